@@ -1,0 +1,3 @@
+#include "anim/CameraEditor.h"
+
+void CameraEditor::Update() {}

@@ -1,0 +1,4 @@
+#include "anim/Cameras.h"
+
+void InitCameras() {}
+void UpdateCameraViews() {}

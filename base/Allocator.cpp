@@ -1,0 +1,111 @@
+#include "base/Allocator.h"
+
+#include "base/MemoryPool.h"
+
+bMemoryAllocator TheMemoryAllocator;
+ShapeMemAllocator TheShapeMemAllocator;
+
+static bUserMemoryFunctions gUserMemory;
+
+int Allocator::AddRef()
+{
+    return ++RefCount;
+}
+
+int Allocator::Release()
+{
+    if (--RefCount <= 0)
+    {
+        delete this;
+        return 0;
+    }
+    return RefCount;
+}
+
+int bAllocatorParamsToFlags(const AllocatorParam *params)
+{
+    int flags = ALLOC_LOW_END;
+    for (const AllocatorParam *p = params; p != nullptr; p = p->Next)
+    {
+        switch (p->Type)
+        {
+        case ALLOCATOR_PARAM_ALIGNMENT:
+            flags += (p->Value & 0x1FFC) << 6;
+            break;
+        case ALLOCATOR_PARAM_FRONT:
+            flags += (p->Value & 0x1FFC) << 17;
+            break;
+        case ALLOCATOR_PARAM_HIGH_END:
+            flags &= ~ALLOC_LOW_END;
+            break;
+        default:
+            break;
+        }
+    }
+    return flags;
+}
+
+static int FrontBytes(int flags)
+{
+    return (int)((unsigned)flags >> ALLOC_FRONT_SHIFT & ALLOC_FIELD_MASK) * 4;
+}
+
+static bool UserMemoryEnabled()
+{
+    return gUserMemory.IsEnabled != nullptr && gUserMemory.IsEnabled();
+}
+
+void bSetUserMemoryFunctions(const bUserMemoryFunctions *functions)
+{
+    if (functions != nullptr)
+        gUserMemory = *functions;
+    else
+        gUserMemory = bUserMemoryFunctions{nullptr, nullptr, nullptr};
+}
+
+void *bMemoryAllocator::Alloc(int size, const AllocatorParam *params)
+{
+    return bMalloc(size, bAllocatorParamsToFlags(params));
+}
+
+void bMemoryAllocator::Free(void *memory, int)
+{
+    bFree(memory);
+}
+
+void *ShapeMemAllocator::Alloc(int size, const AllocatorParam *params)
+{
+    int flags = bAllocatorParamsToFlags(params);
+    if (UserMemoryEnabled())
+        return gUserMemory.Allocate(size, "shape_mem", FrontBytes(flags));
+    return bMalloc(size, flags);
+}
+
+void ShapeMemAllocator::Free(void *memory, int)
+{
+    if (UserMemoryEnabled())
+        gUserMemory.Free(memory);
+    else
+        bFree(memory);
+}
+
+void *MovieMemAlloc(const char *name, int size, int alignment, int extra)
+{
+    if (name == nullptr || name[0] == 0)
+        name = "MovieMemAlloc";
+    if (UserMemoryEnabled())
+        return gUserMemory.Allocate(size + extra, name, extra);
+    if (alignment == 0)
+        alignment = 128;
+    return bMallocTagged(size + extra, name, 0, ALLOC_LOW_END | ALLOC_ALIGN(alignment) | ALLOC_FRONT(extra));
+}
+
+void MovieMemFree(void *memory)
+{
+    if (memory == nullptr)
+        return;
+    if (UserMemoryEnabled())
+        gUserMemory.Free(memory);
+    else
+        bFree(memory);
+}

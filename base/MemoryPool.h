@@ -1,0 +1,159 @@
+// The eight numbered memory pools of the game. Pool 0, "Main Pool", is a general
+// heap that grows on demand; the other pools are created by their owners over a
+// region of their own (usually a block of pool 0) or are handed to an external
+// allocator through a hook. Every block carries a header in front of it, so
+// bFree needs nothing but the pointer.
+//
+// Pool records live only in memory and use native pointers; on this 64-bit build
+// the headers are larger than on the 32-bit original: a block header is 28 bytes
+// (not 20) and a free-block header 24 bytes (not 16), which also makes 24 bytes the
+// smallest free region and the smallest block. System memory comes from the
+// pools' reserved address range (bSystemMemory.h), so bRef32 can name any block.
+#pragma once
+
+#include "base/bBreak.h"
+#include "base/core/SysCriticalSection.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Allocation flags (the flags word of bMalloc).
+#define MEMORY_POOL_MASK 7                // bits 0-2: pool number
+#define ALLOC_LOW_END 0x8                 // carve from the low end of the lowest free block
+#define ALLOC_BEST_FIT 0x10               // search every free block for the smallest remainder
+#define ALLOC_ALIGN_SHIFT 8               // bits 8-18: alignment / 4 (0: 16 bytes)
+#define ALLOC_FRONT_SHIFT 19              // bits 19-29: front bytes / 4
+#define ALLOC_FIELD_MASK 0x7FF
+#define ALLOC_ALIGN(bytes) ((((unsigned)(bytes) >> 2) & ALLOC_FIELD_MASK) << ALLOC_ALIGN_SHIFT)
+#define ALLOC_FRONT(bytes) ((((unsigned)(bytes) >> 2) & ALLOC_FIELD_MASK) << ALLOC_FRONT_SHIFT)
+
+#define NUM_MEMORY_POOLS 8
+#define MEMORY_POOL_BLOCK_MARKER 0x22
+#define MEMORY_POOL_FREE_MARKER 0x44443333u
+#define MEMORY_POOL_MIN_SYSTEM_CHUNK 102400
+#define MEMORY_POOL_LARGEST_MAIN_MALLOC 0x6300000
+
+// A header written at the start of every free region (24 bytes here, 16 on the
+// 32-bit original). Packed so that blocks may start at any multiple of 4.
+struct __attribute__((packed, aligned(4))) MemoryPoolFreeBlock
+{
+    MemoryPoolFreeBlock *Next;
+    MemoryPoolFreeBlock *Prev;
+    int32_t Size; // including this header
+    uint32_t Marker;
+};
+
+// The header immediately in front of the pointer returned to the caller (28
+// bytes here, 20 on the 32-bit original).
+struct __attribute__((packed, aligned(4))) MemoryPoolBlockHeader
+{
+    MemoryPoolBlockHeader *Next;
+    MemoryPoolBlockHeader *Prev;
+    uint8_t PoolNumber;
+    uint8_t Marker;       // 0x22 while live, 0 once freed
+    uint16_t OffsetBack;  // name area plus low-end alignment gap
+    int32_t RawSize;      // the whole region taken from the free list
+    int32_t RequestedSize;
+};
+
+#define MEMORY_POOL_HEADER_SIZE ((int)sizeof(MemoryPoolBlockHeader))
+#define MEMORY_POOL_MIN_BLOCK ((int)sizeof(MemoryPoolFreeBlock))
+
+static_assert(sizeof(MemoryPoolFreeBlock) == 24, "free-block header");
+static_assert(sizeof(MemoryPoolBlockHeader) == 28, "block header");
+
+// One region of system memory that a pool took to grow.
+struct MemoryPoolSystemChunk
+{
+    MemoryPoolSystemChunk *Next;
+    MemoryPoolSystemChunk *Prev;
+    void *Memory;
+    int32_t Size;
+};
+
+struct MemoryPool
+{
+    const char *Name;
+    MemoryPoolFreeBlock FreeHead;       // address-ordered free list (circular, head node)
+    MemoryPoolBlockHeader AllocHead;    // live blocks, newest at the tail
+    MemoryPoolSystemChunk ChunkHead;    // system chunks
+    int32_t NumLiveBlocks;
+    int32_t NumTotalAllocations;
+    int32_t TotalSize;
+    int32_t AllocatedBytes;
+    int32_t PeakAllocatedBytes;
+    int32_t FreeBytes;
+    int32_t LeastFreeBytes;
+    uint8_t DebugFill;
+    uint8_t Option;
+    SysCriticalSection Lock;
+
+    void Init(void *memory, int size, const char *name);
+    void Destroy();
+
+    // Finds and carves a raw block of at least size bytes whose raw start plus
+    // offset is a multiple of alignment; grows the pool when nothing fits. Returns
+    // null only when the system memory is exhausted. *rawSize receives the size taken.
+    void *FindBlock(int size, int alignment, int offset, bool lowEnd, bool bestFit, int *rawSize);
+
+    // Returns a region to the free list, merging it with its neighbours.
+    void AddFreeBlock(void *memory, int size);
+
+    // Checks every free and live block header; stops the program on damage.
+    void Verify(bool checkFill);
+
+    int CountFree();
+    int LargestFree();
+};
+
+// An external allocator that owns a pool number (the track streamer's pool 1).
+struct MemoryPoolHook
+{
+    void *Context;
+    void *Start;   // the address range the external allocator owns
+    size_t Size;
+    void *(*Alloc)(void *context, int size, const char *name, int line, int flags);
+    void (*Free)(void *context, void *memory);
+    int (*CountFree)(void *context);
+    int (*LargestFree)(void *context);
+};
+
+// Process-wide settings of the pools.
+struct MemoryPoolSettings
+{
+    int MinSystemChunk;         // 102400
+    bool ReturnFreeChunks;      // give wholly free system chunks back at once
+    int HeapCheckPeriod;        // verify the pool every n-th allocation and free; 0 off
+    int BreakOnAllocation;      // allocation number at which to stop; -1 never
+};
+extern MemoryPoolSettings bMemoryPoolSettings;
+
+void *bMalloc(int size, int flags);
+void *bMallocTagged(int size, const char *name, int line, int flags);
+void bFree(void *memory);
+
+void bInitMainPool();
+void bInitMemoryPool(int pool, void *memory, int size, const char *name);
+void bDestroyMemoryPool(int pool);
+void bAddMemoryToPool(int pool, void *memory, int size);
+void bRemoveMemoryFromPool(int pool, void *memory, int size);
+int bCountFreeMemory(int pool);
+int bLargestMalloc(int pool);
+void bVerifyMemoryPool(int pool);
+void bSetAllocatorHook(int pool, MemoryPoolHook *hook);
+void bSetMemoryPoolOption(int pool, bool on);
+int bGetMallocCount();
+
+// The pool object of a pool number, or null when that pool is not initialised.
+MemoryPool *bGetMemoryPool(int pool);
+
+// The size the caller asked for when the block was allocated (base pools only).
+int bGetMallocSize(const void *memory);
+
+// Tagged global new: memory from the process heap; the tag (a class name) is
+// accepted and not stored. The matching delete runs when a constructor fails.
+void *operator new(size_t size, const char *tag);
+void *operator new[](size_t size, const char *tag);
+void operator delete(void *memory, const char *tag);
+void operator delete[](void *memory, const char *tag);
+void operator delete(void *memory, const char *tag, int line);

@@ -1,0 +1,44 @@
+#include "base/PidError.h"
+
+#include "base/SnapshotStream.h"
+
+PidError::PidError(int samples)
+    : Dt(samples), Integral(samples), Derivative(samples), Spare(0.0f), Current(0.0f), Previous(0.0f)
+{
+}
+
+void PidError::Update(float e, float dt, bool no_derivative, bool no_integral)
+{
+    Previous = Current;
+    Current = e;
+    Dt.Record(dt);
+    Integral.Record(no_integral ? 0.0f : (Previous + (e - Previous) * 0.5f) * dt);
+    // A zero step has no rate of change; it records 0 rather than infinity.
+    Derivative.Record(no_derivative || dt == 0.0f ? 0.0f : (e - Previous) / dt);
+}
+
+void PidError::Reset(float value)
+{
+    Current = 0.0f;
+    Previous = value;
+    Derivative.Reset(value);
+}
+
+void PidError::ResetBoth(float value)
+{
+    Reset(value);
+    Integral.Reset(value);
+}
+
+bool PidError::Serialize(SnapshotStream *stream)
+{
+    stream->BeginBlock("PidError");
+    bool ok = AverageCompress16::Serialize(stream, &Dt);
+    ok = AverageCompress16::Serialize(stream, &Integral) && ok;
+    ok = AverageCompress16::Serialize(stream, &Derivative) && ok;
+    stream->Value32(&Spare);
+    stream->Value32(&Current);
+    stream->Value32(&Previous);
+    stream->EndBlock();
+    return ok && !stream->Failed;
+}

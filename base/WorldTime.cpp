@@ -1,0 +1,31 @@
+#include "base/WorldTime.h"
+
+#include "base/SnapshotStream.h"
+
+WorldTime gWorldTime = {4000, 1.0f, 0, 1, 0, 1, 0.0f, 0.0f};
+
+void WorldTime::Reset()
+{
+    Ticks60 = 1;
+    Ticks60Copy = 1;
+    Ticks4000 = 4000;
+    Seconds = 1.0f;
+    Ticks60ThisFrame = 0;
+    TimeStep = 0.0f;
+    Carry = 0.0f;
+    FrameCounter = 0;
+}
+
+bool WorldTime::Serialize(SnapshotStream *stream)
+{
+    stream->BeginBlock("WorldTime");
+    stream->Value32(&Ticks4000);
+    stream->Value32(&Seconds);
+    stream->Value32(&FrameCounter);
+    stream->Value32(&Ticks60Copy);
+    stream->Value32(&Ticks60ThisFrame);
+    stream->Value32(&Ticks60);
+    stream->Value32(&Carry);
+    stream->EndBlock();
+    return !stream->Failed;
+}

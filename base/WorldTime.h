@@ -1,0 +1,29 @@
+// The world clock that the main loop advances each frame (world time in
+// 1/4000 s ticks and seconds, the 60 Hz tick counters, the carry of the
+// frame step) and its snapshot block.
+#pragma once
+
+#include <cstdint>
+
+struct SnapshotStream;
+
+struct WorldTime
+{
+    int32_t Ticks4000;        // world time in 1/4000 s
+    float Seconds;            // world time in seconds
+    int32_t FrameCounter;
+    int32_t Ticks60Copy;      // copy of Ticks60 after each update
+    int32_t Ticks60ThisFrame;
+    int32_t Ticks60;          // world ticks of 1/60 s
+    float Carry;              // the part of a frame step not yet counted in 60 Hz ticks
+    float TimeStep;           // world time step of this frame, seconds
+
+    // The clock of a new or reset world: one second in, one 60 Hz tick counted.
+    void Reset();
+
+    // Saves, loads or hashes the seven clock values (block "WorldTime").
+    bool Serialize(SnapshotStream *stream);
+};
+
+// The one world clock of the program.
+extern WorldTime gWorldTime;

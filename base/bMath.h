@@ -1,0 +1,42 @@
+// Scalar helpers of the float math.
+#pragma once
+
+#include <cmath>
+
+#define bPI 3.14159265f
+#define bTWO_PI 6.28318531f
+#define bHALF_PI 1.57079633f
+#define bFLOAT_MAX 3.4028235e38f
+
+inline float bMin(float a, float b) { return a < b ? a : b; }
+inline float bMax(float a, float b) { return a > b ? a : b; }
+inline int bMin(int a, int b) { return a < b ? a : b; }
+inline int bMax(int a, int b) { return a > b ? a : b; }
+inline float bClamp(float x, float lo, float hi) { return bMin(bMax(x, lo), hi); }
+inline int bClamp(int x, int lo, int hi) { return bMin(bMax(x, lo), hi); }
+inline float bAbs(float x) { return x < 0 ? -x : x; }
+inline int bAbs(int x) { return x < 0 ? -x : x; }
+inline float bSqrt(float x) { return std::sqrt(x); }
+inline bool bFloatEqualWithin(float a, float b, float tolerance) { return bAbs(a - b) <= tolerance; }
+
+// x clamped into [in0, in1] and mapped linearly onto [out0, out1].
+inline float bRemapClamped(float x, float in0, float in1, float out0, float out1)
+{
+    x = bClamp(x, bMin(in0, in1), bMax(in0, in1));
+    return out0 + (x - in0) / (in1 - in0) * (out1 - out0);
+}
+
+// x modulo |m| in [0, |m|).
+inline float bFMod(float x, float m)
+{
+    float a = bAbs(m);
+    return x - a * std::floor(x / a);
+}
+
+// a modulo |b| in [0, |b|).
+inline int bIntMod(int a, int b)
+{
+    int m = b < 0 ? -b : b;
+    int r = a % m;
+    return r < 0 ? r + m : r;
+}

@@ -1,0 +1,41 @@
+// The system memory of the memory pools. At first use the base library reserves
+// one address range of B_SYSTEM_ARENA_SIZE bytes (no pages committed; where the
+// system limits address space, the largest of 2 GiB, 1 GiB, ... 256 MiB it
+// grants) and hands
+// out page-rounded pieces of it as the pools grow; pages are committed on
+// allocation and returned to the system on free. Because everything the pools
+// hold lies in this one range, a 32-bit offset into it names any pool memory
+// (see bRef32.h). The first B_SYSTEM_ARENA_GUARD bytes are never handed out, so
+// offset 0 can mean null.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define B_SYSTEM_ARENA_SIZE (4ull << 30)
+#define B_SYSTEM_ARENA_GUARD (64u << 10)
+
+// Start of the reserved range (reserved on first call; stops the program when the
+// system refuses the reservation).
+char *bSystemArenaBase();
+
+// Size of the reserved range.
+size_t bSystemArenaSize();
+
+// True when memory lies inside the reserved range.
+bool bSystemArenaContains(const void *memory);
+
+// Takes *size bytes, rounded up to whole pages (the rounded size is written back),
+// from the range and commits them. Returns null when the range is exhausted or the
+// system refuses the pages.
+void *bSystemAlloc(size_t *size);
+
+// Returns a piece taken by bSystemAlloc (same rounded size) to the range.
+void bSystemFree(void *memory, size_t size);
+
+// Caps the bytes bSystemAlloc may have outstanding (0: no cap beyond the range);
+// tests use it to simulate an exhausted heap. Returns the old cap.
+size_t bSystemSetLimit(size_t bytes);
+
+// Bytes currently taken from the range.
+size_t bSystemBytesInUse();

@@ -1,0 +1,409 @@
+#include "base/core/SysTicks.h"
+
+#include "base/core/SysService.h"
+#include "base/core/SysThread.h"
+
+#include <atomic>
+#include <cmath>
+
+struct SysTickState
+{
+    std::atomic<int> Rate;
+    std::atomic<int> Counter;
+    std::atomic<int> AlarmClock;
+    float MsPerTick;
+    float Accumulator;
+    uint32_t DueMs;
+    std::atomic<uint32_t> TimerId;
+    int Resolution;
+    SysEvent TickEvent;
+    std::atomic<bool> TickThreadAlive;
+    std::atomic<bool> SuppressWake;
+    std::atomic<int> LagResets;
+    int ElapsedMark;
+    int Deadline;
+    bool PeriodBegun;
+    bool ExitRegistered;
+};
+
+static SysTickState sTicks;
+static SysTickHook sTickHooks[SYS_MAX_TICK_HOOKS];
+static bool sTickHooksCleared;
+static SysAlarm sAlarms[SYS_MAX_ALARMS];
+static std::atomic<int> sAlarmAddDepth{0};
+static int sLastAlarmPoll;
+
+static void TickTimerCallback(uint32_t id, void *argument);
+
+// Arms the next one-shot timer event; false when the timer refuses.
+static bool ArmTimer(uint32_t delayMs)
+{
+    uint32_t id = PlatformTimerSetOneShot(delayMs, TickTimerCallback, nullptr);
+    sTicks.TimerId.store(id);
+    return id != 0;
+}
+
+int SysTickTimerDelay(uint32_t *dueMs, uint32_t nowMs, bool *lagReset)
+{
+    *lagReset = false;
+    int delay = int(*dueMs - nowMs) - 1;
+    if (delay < 1)
+    {
+        if (delay < -1000)
+        {
+            *lagReset = true;
+            *dueMs = nowMs + 1;
+        }
+        delay = 1;
+    }
+    return delay;
+}
+
+static void SysTickTimerStepAt(uint32_t nowMs)
+{
+    sTicks.Accumulator += sTicks.MsPerTick;
+    float whole = std::floor(sTicks.Accumulator);
+    sTicks.Accumulator -= whole;
+    sTicks.DueMs += uint32_t(whole);
+
+    if (sTicks.Rate.load() != 0)
+    {
+        bool lagReset;
+        int delay = SysTickTimerDelay(&sTicks.DueMs, nowMs, &lagReset);
+        if (lagReset)
+        {
+            sTicks.LagResets.fetch_add(1);
+        }
+        if (!ArmTimer(uint32_t(delay)))
+        {
+            sTicks.Rate.store(0);
+            sTicks.PeriodBegun = false;
+        }
+    }
+
+    if (!sTicks.SuppressWake.load())
+    {
+        if (sTicks.TickThreadAlive.load())
+        {
+            SysSetEvent(&sTicks.TickEvent);
+        }
+        SysSignalService();
+    }
+}
+
+static void TickTimerCallback(uint32_t, void *)
+{
+    SysTickTimerStepAt(PlatformMilliseconds());
+}
+
+static void TickThread(void *)
+{
+    for (;;)
+    {
+        SysWaitEvent(&sTicks.TickEvent);
+        if (sTicks.Rate.load() == 0)
+        {
+            break;
+        }
+        sTicks.Counter.fetch_add(1);
+        sTicks.AlarmClock.fetch_add(1);
+        for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
+        {
+            SysTickHook hook = sTickHooks[i];
+            if (hook != nullptr)
+            {
+                hook();
+            }
+        }
+    }
+    sTicks.Rate.store(0);
+    sTicks.TickThreadAlive.store(false);
+}
+
+// One attempt of SysInitTicks; returns the rate or 0.
+static int StartTicksOnce(int rate)
+{
+    SysStopTicks();
+    if (rate < 1 || rate > 10000)
+    {
+        rate = 100;
+    }
+    sTicks.Counter.store(0);
+    sTicks.MsPerTick = 1000.0f / float(rate);
+    sTicks.Accumulator = 0.0f;
+    sTicks.Resolution = 1;
+    if (sTicks.MsPerTick < float(sTicks.Resolution))
+    {
+        return 0;
+    }
+
+    // The tick thread owns its event, but the event must exist before the
+    // timer can signal it, so it is created here and the thread only waits.
+    if (!SysCreateEvent(&sTicks.TickEvent))
+    {
+        return 0;
+    }
+    sTicks.TickThreadAlive.store(true);
+    sTicks.Rate.store(rate);
+    if (!SysCreateThread(nullptr, TickThread, nullptr, 0, 0, 2))
+    {
+        sTicks.TickThreadAlive.store(false);
+        sTicks.Rate.store(0);
+        SysCloseEvent(&sTicks.TickEvent);
+        return 0;
+    }
+    sTicks.PeriodBegun = true;
+
+    if (!sTicks.ExitRegistered)
+    {
+        sTicks.ExitRegistered = SysAtExit(SysStopTicks);
+    }
+    if (sTicks.TimerId.load() == 0)
+    {
+        sTicks.DueMs = PlatformMilliseconds();
+        sTicks.SuppressWake.store(true);
+        SysTickTimerStepAt(PlatformMilliseconds());
+        sTicks.SuppressWake.store(false);
+    }
+
+    uint32_t start = PlatformMilliseconds();
+    while (sTicks.Counter.load() == 0)
+    {
+        if (PlatformMilliseconds() - start > uint32_t(rate) * 5u)
+        {
+            SysStopTicks();
+            return -1;
+        }
+        PlatformSleep(1);
+    }
+    return rate;
+}
+
+int SysInitTicks(int rate)
+{
+    if (!sTickHooksCleared)
+    {
+        for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
+        {
+            sTickHooks[i] = nullptr;
+        }
+        sTickHooksCleared = true;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        int started = StartTicksOnce(rate);
+        if (started > 0)
+        {
+            return started;
+        }
+        if (started == 0)
+        {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void SysStopTicks()
+{
+    bool wasRunning = sTicks.Rate.load() != 0 || sTicks.TickThreadAlive.load();
+    if (wasRunning)
+    {
+        sTicks.Rate.store(0);
+        uint32_t id = sTicks.TimerId.exchange(0);
+        if (id != 0)
+        {
+            PlatformTimerKill(id);
+        }
+        sTicks.PeriodBegun = false;
+        while (sTicks.TickThreadAlive.load())
+        {
+            SysSetEvent(&sTicks.TickEvent);
+            PlatformSleep(1);
+        }
+        SysCloseEvent(&sTicks.TickEvent);
+    }
+    // A timer callback already running may have re-armed; drop that event too.
+    uint32_t id = sTicks.TimerId.exchange(0);
+    if (id != 0)
+    {
+        PlatformTimerKill(id);
+    }
+    sTicks.SuppressWake.store(false);
+    sTicks.Resolution = 0;
+    sTicks.Accumulator = 0.0f;
+}
+
+int SysGetTicks()
+{
+    return sTicks.Counter.load(std::memory_order_relaxed);
+}
+
+int SysGetTickRate()
+{
+    return sTicks.Rate.load(std::memory_order_relaxed);
+}
+
+int SysGetTickLagResets()
+{
+    return sTicks.LagResets.load();
+}
+
+int SysGetAlarmClock()
+{
+    return sTicks.AlarmClock.load(std::memory_order_relaxed);
+}
+
+void SysAdvanceAlarmClock(int ticks)
+{
+    sTicks.AlarmClock.fetch_add(ticks);
+}
+
+int SysGetElapsedTicks()
+{
+    int now = SysGetTicks();
+    int elapsed = now - sTicks.ElapsedMark;
+    sTicks.ElapsedMark = now;
+    return elapsed;
+}
+
+void SysResetTicks()
+{
+    sTicks.Counter.store(0);
+    sTicks.ElapsedMark = 0;
+    sTicks.Deadline = 0;
+}
+
+int SysSetTickDeadline(int ticks)
+{
+    sTicks.Deadline = SysGetTicks() + ticks;
+    return sTicks.Deadline;
+}
+
+bool SysTickDeadlineReached()
+{
+    return SysGetTicks() >= sTicks.Deadline;
+}
+
+void SysWaitTickDeadline()
+{
+    while (!SysTickDeadlineReached())
+    {
+        SysPollAlarms();
+        SysSleep(0);
+    }
+}
+
+int SysWaitTicks(int ticks)
+{
+    int target = SysGetTicks() + ticks;
+    while (SysGetTicks() < target)
+    {
+        SysPollAlarms();
+        SysSleep(0);
+    }
+    return SysGetTicks() - target;
+}
+
+bool SysAddTickHook(SysTickHook hook)
+{
+    for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
+    {
+        if (sTickHooks[i] == nullptr)
+        {
+            sTickHooks[i] = hook;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SysRemoveTickHook(SysTickHook hook)
+{
+    for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
+    {
+        if (sTickHooks[i] == hook)
+        {
+            sTickHooks[i] = nullptr;
+        }
+    }
+}
+
+bool SysAddAlarm(SysAlarmCallback callback, int period, int firstDelay, void *argument)
+{
+    if (callback == nullptr)
+    {
+        return false;
+    }
+    // A nested call (from an alarm or another thread) skips as many free
+    // entries as calls are in progress, so two calls never pick the same one.
+    int skip = sAlarmAddDepth.fetch_add(1);
+    SysAlarm *entry = nullptr;
+    for (int i = 0; i < SYS_MAX_ALARMS; ++i)
+    {
+        if (sAlarms[i].Callback == callback)
+        {
+            entry = &sAlarms[i];
+            break;
+        }
+    }
+    if (entry == nullptr)
+    {
+        for (int i = 0; i < SYS_MAX_ALARMS; ++i)
+        {
+            if (sAlarms[i].Callback == nullptr)
+            {
+                if (skip == 0)
+                {
+                    entry = &sAlarms[i];
+                    break;
+                }
+                --skip;
+            }
+        }
+    }
+    if (entry != nullptr)
+    {
+        entry->Argument = argument;
+        entry->Period = period == -1 ? 0 : (period == 0 ? 1 : period);
+        entry->Busy = 0;
+        entry->DueTick = SysGetAlarmClock() + firstDelay;
+        entry->Callback = callback;
+    }
+    sAlarmAddDepth.fetch_sub(1);
+    return entry != nullptr;
+}
+
+void SysRemoveAlarm(SysAlarmCallback callback)
+{
+    for (int i = 0; i < SYS_MAX_ALARMS; ++i)
+    {
+        if (sAlarms[i].Callback == callback)
+        {
+            sAlarms[i].Callback = nullptr;
+            sAlarms[i].Argument = nullptr;
+        }
+    }
+}
+
+void SysPollAlarms()
+{
+    if (!SysIsThread(SYS_MAIN_THREAD))
+    {
+        return;
+    }
+    int now = SysGetAlarmClock();
+    sLastAlarmPoll = now;
+    for (int i = 0; i < SYS_MAX_ALARMS; ++i)
+    {
+        SysAlarm &alarm = sAlarms[i];
+        if (alarm.Callback == nullptr || now - alarm.DueTick < 0 || alarm.Busy)
+        {
+            continue;
+        }
+        alarm.Busy = 1;
+        alarm.Callback(alarm.Argument, now - alarm.DueTick);
+        alarm.Busy = 0;
+        alarm.DueTick = SysGetAlarmClock() + alarm.Period;
+    }
+}

@@ -1,0 +1,277 @@
+#include "base/core/SysFileSystem.h"
+#include "base/core/SysThread.h"
+#include "base/core/Win32FileDevice.h"
+#include "base/core/tests/CoreTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct FileSystemTest : ::testing::Test
+{
+    CoreTestFolder Folder;
+    void SetUp() override { ASSERT_TRUE(Folder.Create()); }
+    void TearDown() override { Folder.Destroy(); }
+};
+
+std::vector<uint8_t> Bytes(const char *text)
+{
+    return std::vector<uint8_t>(text, text + std::strlen(text));
+}
+
+TEST_F(FileSystemTest, ReadsWritesAndSizesThroughTheSearchPath)
+{
+    ASSERT_TRUE(Folder.Write("Data/Sub/File.bin", Bytes("hello world")));
+    // Back-slashes and another letter case find the file.
+    SysFile *file = SysOpen("DATA\\sub\\FILE.BIN", SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SysGetSize(file, 100), 11);
+    char buffer[32] = {};
+    EXPECT_EQ(SysRead(file, 6, buffer, 20, 100), 5);
+    EXPECT_STREQ(buffer, "world");
+    EXPECT_EQ(SysClose(file, 100), 1);
+
+    int64_t size = 0;
+    EXPECT_TRUE(SysGetFileInfo("data/sub/file.bin", SYS_OPEN_READ, &size, nullptr));
+    EXPECT_EQ(size, 11);
+    EXPECT_FALSE(SysGetFileInfo("data/sub/missing.bin", SYS_OPEN_READ, &size, nullptr));
+    EXPECT_TRUE(SysFileExists("Data\\Sub\\File.bin", 100));
+    EXPECT_FALSE(SysFileExists("Data\\Sub\\Nope.bin", 100));
+    EXPECT_EQ(SysOpen("Data\\Sub\\Nope.bin", SYS_OPEN_READ, 100), nullptr);
+}
+
+TEST_F(FileSystemTest, OpenFlagsCreateTruncateAndRefuse)
+{
+    // Flags 2 create a missing file; 1 refuses a missing file; 6 empties.
+    EXPECT_EQ(SysOpen("new1.bin", SYS_OPEN_READ, 100), nullptr);
+    SysFile *file = SysOpen("new1.bin", SYS_OPEN_WRITE, 100);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SysWrite(file, 0, "abcdef", 6, 100), 6);
+    EXPECT_EQ(SysGetSize(file, 100), 6);
+    SysClose(file, 100);
+    EXPECT_EQ(Folder.Read("new1.bin").size(), 6u);
+
+    file = SysOpen("new1.bin", SYS_OPEN_WRITE, 100);  // existing: kept as it is
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SysGetSize(file, 100), 6);
+    SysClose(file, 100);
+
+    file = SysOpen("new1.bin", SYS_OPEN_WRITE | SYS_OPEN_TRUNCATE, 100);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SysGetSize(file, 100), 0);
+    SysClose(file, 100);
+
+    EXPECT_TRUE(SysDeleteFile("new1.bin", 100));
+    EXPECT_FALSE(Folder.Exists("new1.bin"));
+    EXPECT_FALSE(SysDeleteFile("new1.bin", 100));
+}
+
+TEST_F(FileSystemTest, DeviceNamesAndRootedNames)
+{
+    ASSERT_TRUE(Folder.Write("rooted.txt", Bytes("x")));
+    // A rooted name goes to the device of the first search-path entry ("C:").
+    std::string rooted = "\\" + Folder.Root.substr(1) + "\\ROOTED.TXT";
+    SysFile *file = SysOpen(rooted.c_str(), SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+    SysClose(file, 100);
+    // A device prefix picks the device; "B:" is not present.
+    std::string onC = "c:" + Folder.Root + "/rooted.txt";
+    file = SysOpen(onC.c_str(), SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+    SysClose(file, 100);
+    EXPECT_EQ(SysFindDevice("B:"), -1);
+    EXPECT_EQ(SysOpen("B:\\rooted.txt", SYS_OPEN_READ, 100), nullptr);
+    EXPECT_EQ(SysFindDevice("null:"), 0);
+    EXPECT_GE(SysFindDevice("C:"), 1);
+}
+
+TEST_F(FileSystemTest, SearchPathEditing)
+{
+    char path[256];
+    ASSERT_TRUE(SysSetSearchPath("C:/a/;C:\\b\\"));
+    ASSERT_TRUE(SysGetSearchPath(path, sizeof(path)));
+    EXPECT_STREQ(path, "C:/a;C:\\b");
+    EXPECT_FALSE(SysAddSearchPath("C:/c", false));  // two entries is the default limit
+    EXPECT_TRUE(SysRemoveSearchPath("C:/a"));
+    EXPECT_FALSE(SysRemoveSearchPath("C:/a"));
+    EXPECT_TRUE(SysAddSearchPath("discu:", true));
+    ASSERT_TRUE(SysGetSearchPath(path, sizeof(path)));
+    EXPECT_STREQ(path, "discu:;C:\\b");
+}
+
+// A device whose reads wait until the test lets them go, recording their order.
+class GateDevice : public SysFileDevice
+{
+  public:
+    GateDevice() : SysFileDevice("gate:") { Gate = PlatformEventCreate(true, false); }
+    ~GateDevice() override { PlatformEventClose(Gate); }
+    intptr_t Open(const char *, int, SysFile **) override { return 1; }
+    void Close(intptr_t) override {}
+    int64_t Read(intptr_t, void *destination, int64_t length) override
+    {
+        PlatformEventWait(Gate, 2000);
+        std::lock_guard<std::mutex> lock(Mutex);
+        Order.push_back(static_cast<char *>(destination)[0]);
+        return length;
+    }
+    int64_t Seek(intptr_t, int64_t position) override { return position; }
+    int64_t Size(intptr_t) override { return 1 << 20; }
+
+    PlatformEvent Gate;
+    std::mutex Mutex;
+    std::vector<char> Order;
+};
+
+TEST_F(FileSystemTest, LowerPriorityNumberIsServedFirstThenByAge)
+{
+    GateDevice device;
+    int index = SysAddDevice(&device);
+    ASSERT_GT(index, 0);
+    SysFile *file = SysOpen("gate:x", SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+
+    char first = 'F', a = 'A', b = 'B', urgent = 'U';
+    SysAsyncHandle blocker = SysReadAsync(file, 0, &first, 1, 100, nullptr);
+    SysSleep(20);  // the worker is now inside the first read
+    SysAsyncHandle ha = SysReadAsync(file, 0, &a, 1, 100, nullptr);
+    SysAsyncHandle hb = SysReadAsync(file, 0, &b, 1, 100, nullptr);
+    SysAsyncHandle hu = SysReadAsync(file, 0, &urgent, 1, 50, nullptr);
+    PlatformEventSet(device.Gate);
+    for (SysAsyncHandle handle : {blocker, ha, hb, hu})
+    {
+        EXPECT_EQ(SysGetAsyncStatus(handle), SYS_ASYNC_SUCCESS);
+        EXPECT_EQ(SysGetAsyncResult(handle), 1);
+    }
+    ASSERT_EQ(device.Order.size(), 4u);
+    EXPECT_EQ(std::string(device.Order.begin(), device.Order.end()), "FUAB");
+    SysClose(file, 100);
+    SysRemoveDevice(index);
+}
+
+struct CallbackLog
+{
+    std::atomic<int> Calls{0};
+    std::atomic<int> Result{0};
+    std::atomic<uint64_t> Thread{0};
+};
+
+void RecordCallback(SysAsyncHandle, int result, void *userData)
+{
+    CallbackLog *log = static_cast<CallbackLog *>(userData);
+    log->Result.store(result);
+    log->Thread.store(PlatformCurrentThreadId());
+    log->Calls.fetch_add(1);
+}
+
+TEST_F(FileSystemTest, CallbacksRunOnDeviceThreadOrAtOnceWhenFinished)
+{
+    ASSERT_TRUE(Folder.Write("cb.bin", Bytes("0123456789")));
+    CallbackLog pending;
+    SysAsyncHandle open = SysOpenAsync("cb.bin", SYS_OPEN_READ, 100, &pending);
+    ASSERT_NE(open, 0u);
+    SysSetAsyncCallback(open, RecordCallback);
+    EXPECT_EQ(SysGetAsyncStatus(open), SYS_ASYNC_SUCCESS);
+    SysFile *file = reinterpret_cast<SysFile *>(intptr_t(SysGetAsyncResult(open)));
+    ASSERT_NE(file, nullptr);
+    // Either on the worker or, if it had already finished, right here.
+    EXPECT_EQ(pending.Calls.load(), 1);
+
+    CallbackLog late;
+    SysAsyncHandle size = SysGetSizeAsync(file, 100, &late);
+    EXPECT_EQ(SysGetAsyncStatus(size), SYS_ASYNC_SUCCESS);
+    SysSetAsyncCallback(size, RecordCallback);  // finished: called now, on this thread
+    EXPECT_EQ(late.Calls.load(), 1);
+    EXPECT_EQ(late.Thread.load(), PlatformCurrentThreadId());
+    EXPECT_EQ(SysGetAsyncResult(size), 10);
+    EXPECT_EQ(SysGetAsyncStatus(size), SYS_ASYNC_NO_REQUEST);  // collected
+    EXPECT_EQ(SysGetAsyncStatus(0), SYS_ASYNC_INVALID);
+    SysClose(file, 100);
+}
+
+TEST_F(FileSystemTest, SlicedReadAndCancel)
+{
+    std::vector<uint8_t> big(50000);
+    for (size_t i = 0; i < big.size(); ++i)
+    {
+        big[i] = uint8_t(i * 7);
+    }
+    ASSERT_TRUE(Folder.Write("big.bin", big));
+    SysFile *file = SysOpen("big.bin", SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> in(big.size());
+    EXPECT_EQ(SysRead(file, 0, in.data(), int64_t(in.size()), 100), int64_t(big.size()));
+    EXPECT_EQ(in, big);
+
+    GateDevice device;
+    int index = SysAddDevice(&device);
+    SysFile *gated = SysOpen("gate:y", SYS_OPEN_READ, 100);
+    ASSERT_NE(gated, nullptr);
+    char a = 'A', b = 'B';
+    SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, nullptr);
+    SysSleep(20);
+    CallbackLog onWorker;
+    SysSetAsyncCallback(blocker, RecordCallback);
+    blocker = blocker;  // its callback runs on the gate device's worker thread
+    CallbackLog log;
+    SysAsyncHandle cancelled = SysReadAsync(gated, 0, &b, 1, 100, &log);
+    SysSetAsyncCallback(cancelled, RecordCallback);
+    SysCancelAsync(cancelled);
+    PlatformEventSet(device.Gate);
+    EXPECT_EQ(SysGetAsyncStatus(cancelled), SYS_ASYNC_CANCELLED);
+    EXPECT_EQ(log.Result.load(), SYS_ASYNC_CANCELLED);
+    SysGetAsyncResult(cancelled);
+    SysGetAsyncResult(blocker);
+    EXPECT_EQ(std::string(device.Order.begin(), device.Order.end()), "A");
+    SysClose(gated, 100);
+    SysRemoveDevice(index);
+    SysClose(file, 100);
+}
+
+TEST_F(FileSystemTest, RequestPoolExhaustionRefusesCleanly)
+{
+    GateDevice device;
+    int index = SysAddDevice(&device);
+    SysFile *gated = SysOpen("gate:z", SYS_OPEN_READ, 100);
+    ASSERT_NE(gated, nullptr);
+    std::vector<SysAsyncHandle> handles;
+    char sink[200];
+    for (int i = 0; i < 200; ++i)
+    {
+        SysAsyncHandle handle = SysReadAsync(gated, 0, &sink[i], 1, 100, nullptr);
+        if (handle == 0)
+        {
+            break;
+        }
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(handles.size(), 128u);  // the default request count
+    PlatformEventSet(device.Gate);
+    for (SysAsyncHandle handle : handles)
+    {
+        SysGetAsyncResult(handle);
+    }
+    SysClose(gated, 100);
+    SysRemoveDevice(index);
+}
+
+TEST(DriveTest, DriveNamesMapOntoTheFileSystem)
+{
+    char path[256];
+    ASSERT_TRUE(SysDriveNameToPath("C:\\tmp\\X.BIN", path, sizeof(path)));
+    EXPECT_STREQ(path, "/tmp\\X.BIN");
+    EXPECT_FALSE(SysDriveNameToPath("B:\\x", path, sizeof(path)));
+    SysFileDevice *drives[26];
+    int count = SysEnumerateDrives(drives);
+    ASSERT_GE(count, 1);
+    EXPECT_STREQ(drives[0]->GetName(), "C:");
+    EXPECT_GT(SysGetDriveDevice('C')->FreeSpace(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "base/core/SysThread.h"
+#include "base/core/SysTicks.h"
+#include "base/core/SysCriticalSection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+
+struct TicksTest : ::testing::Test
+{
+    void SetUp() override { SysInitMainThread(); }
+    void TearDown() override { SysStopTicks(); }
+};
+
+// Counts ticks over about 0.3 s of real time.
+int MeasureTicks()
+{
+    int start = SysGetTicks();
+    uint32_t startMs = PlatformMilliseconds();
+    SysSleep(300);
+    int ticks = SysGetTicks() - start;
+    uint32_t elapsed = PlatformMilliseconds() - startMs;
+    return int(int64_t(ticks) * 300 / int64_t(elapsed));
+}
+
+TEST_F(TicksTest, RatesOutOfRangeStartAtOneHundredHertz)
+{
+    for (int rate : {0, 20000})
+    {
+        ASSERT_EQ(SysInitTicks(rate), 100) << rate;
+        EXPECT_EQ(SysGetTickRate(), 100);
+        int ticks = MeasureTicks();
+        EXPECT_GE(ticks, 20) << rate;
+        EXPECT_LE(ticks, 40) << rate;
+        SysStopTicks();
+        EXPECT_EQ(SysGetTickRate(), 0);
+    }
+}
+
+TEST_F(TicksTest, TickShorterThanTimerResolutionFails)
+{
+    EXPECT_EQ(SysInitTicks(2000), 0);
+    EXPECT_EQ(SysGetTickRate(), 0);
+}
+
+TEST_F(TicksTest, StoppedClockDoesNotCount)
+{
+    ASSERT_EQ(SysInitTicks(100), 100);
+    SysStopTicks();
+    int before = SysGetTicks();
+    SysSleep(30);
+    EXPECT_EQ(SysGetTicks(), before);
+}
+
+TEST(SysTickScheduleTest, StalledTimerRestartsScheduleInsteadOfCatchingUp)
+{
+    bool reset;
+    uint32_t due = 1000;
+    // On time and slightly late: the next event follows at once, no reset.
+    EXPECT_EQ(SysTickTimerDelay(&due, 990, &reset), 9);
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(SysTickTimerDelay(&due, 1500, &reset), 1);
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(due, 1000u);
+    // Three seconds behind: the schedule restarts from now, so the missed 300
+    // ticks are not delivered in a burst.
+    EXPECT_EQ(SysTickTimerDelay(&due, 4000, &reset), 1);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(due, 4001u);
+    // The millisecond clock wraps without a false reset.
+    due = 5;
+    EXPECT_EQ(SysTickTimerDelay(&due, 0xFFFFFFFBu, &reset), 9);
+    EXPECT_FALSE(reset);
+}
+
+struct AlarmLog
+{
+    int Calls = 0;
+    int LastLate = -1;
+};
+
+void CountAlarm(void *argument, int late)
+{
+    AlarmLog *log = static_cast<AlarmLog *>(argument);
+    ++log->Calls;
+    log->LastLate = late;
+}
+
+void OtherAlarm(void *argument, int late)
+{
+    CountAlarm(argument, late);
+}
+
+TEST_F(TicksTest, AlarmsRunOnPollWithLateness)
+{
+    AlarmLog every, once, late;
+    ASSERT_TRUE(SysAddAlarm(CountAlarm, -1, 0, &every));
+    // Period -1 runs on every poll, even without the clock moving.
+    SysPollAlarms();
+    SysPollAlarms();
+    EXPECT_EQ(every.Calls, 2);
+    SysRemoveAlarm(CountAlarm);
+
+    ASSERT_TRUE(SysAddAlarm(CountAlarm, 0, 0, &once));
+    SysPollAlarms();
+    SysPollAlarms();
+    EXPECT_EQ(once.Calls, 1);  // period 0 is one tick: not again within the same tick
+    SysAdvanceAlarmClock(1);
+    SysPollAlarms();
+    EXPECT_EQ(once.Calls, 2);
+    SysRemoveAlarm(CountAlarm);
+
+    ASSERT_TRUE(SysAddAlarm(OtherAlarm, 10, 0, &late));
+    SysAdvanceAlarmClock(7);
+    SysPollAlarms();
+    EXPECT_EQ(late.Calls, 1);
+    EXPECT_EQ(late.LastLate, 7);
+    SysAdvanceAlarmClock(9);
+    SysPollAlarms();
+    EXPECT_EQ(late.Calls, 1);  // next due one period after it ran
+    SysAdvanceAlarmClock(1);
+    SysPollAlarms();
+    EXPECT_EQ(late.Calls, 2);
+    EXPECT_EQ(late.LastLate, 0);
+    SysRemoveAlarm(OtherAlarm);
+}
+
+std::atomic<int> sThreadPolls{0};
+
+void PollFromThread(void *argument)
+{
+    SysPollAlarms();
+    static_cast<std::atomic<int> *>(argument)->store(1);
+}
+
+TEST_F(TicksTest, PollFromOtherThreadRunsNothing)
+{
+    AlarmLog log;
+    ASSERT_TRUE(SysAddAlarm(CountAlarm, -1, 0, &log));
+    std::atomic<int> done{0};
+    SysThread thread;
+    ASSERT_TRUE(SysCreateThread(&thread, PollFromThread, &done, 0, 0, 0));
+    EXPECT_TRUE(SysWaitThread(&thread, 0));
+    SysCloseThread(&thread);
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(log.Calls, 0);
+    SysRemoveAlarm(CountAlarm);
+}
+
+void NoOpAlarm(void *, int) {}
+
+TEST_F(TicksTest, FullAlarmTableRefusesAndSameCallbackReusesEntry)
+{
+    // Sixteen distinct callbacks: build them from a template.
+    static void (*const callbacks[17])(void *, int) = {
+        [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {},
+        [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {},
+        [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {}, [](void *, int) {},
+        [](void *, int) {}, [](void *, int) {}};
+    for (int i = 0; i < 16; ++i)
+    {
+        ASSERT_TRUE(SysAddAlarm(callbacks[i], 5, 0, nullptr)) << i;
+    }
+    EXPECT_FALSE(SysAddAlarm(callbacks[16], 5, 0, nullptr));
+    EXPECT_TRUE(SysAddAlarm(callbacks[3], 9, 0, nullptr));  // already there: reused
+    for (int i = 0; i < 17; ++i)
+    {
+        SysRemoveAlarm(callbacks[i]);
+    }
+    EXPECT_TRUE(SysAddAlarm(NoOpAlarm, 1, 0, nullptr));
+    SysRemoveAlarm(NoOpAlarm);
+}
+
+struct LockShare
+{
+    SysCriticalSection Lock;
+    int Value = 0;
+};
+
+void AddMany(void *argument)
+{
+    LockShare *share = static_cast<LockShare *>(argument);
+    for (int i = 0; i < 10000; ++i)
+    {
+        share->Lock.Enter();
+        share->Lock.Enter();  // re-entrant on the same thread
+        ++share->Value;
+        share->Lock.Leave();
+        share->Lock.Leave();
+    }
+}
+
+TEST(SysThreadTest, CriticalSectionIsReentrantAndExclusive)
+{
+    LockShare share;
+    share.Lock.Init();
+    SysThread a, b;
+    ASSERT_TRUE(SysCreateThread(&a, AddMany, &share, 0, 0, 0));
+    ASSERT_TRUE(SysCreateThread(&b, AddMany, &share, 0, 0, 0));
+    EXPECT_TRUE(SysWaitThread(&a, 0));
+    EXPECT_TRUE(SysWaitThread(&b, 0));
+    SysCloseThread(&a);
+    SysCloseThread(&b);
+    EXPECT_EQ(share.Value, 20000);
+    share.Lock.Delete();
+}
+
+TEST(SysThreadTest, EventsAreAutoReset)
+{
+    SysEvent event;
+    ASSERT_TRUE(SysCreateEvent(&event));
+    EXPECT_FALSE(SysPollEvent(&event));
+    SysSetEvent(&event);
+    EXPECT_TRUE(SysPollEvent(&event));
+    EXPECT_FALSE(SysPollEvent(&event));
+    EXPECT_FALSE(SysWaitEventTicks(&event, 1));
+    SysCloseEvent(&event);
+}
+
+void SpinForever(void *argument)
+{
+    std::atomic<int> *flag = static_cast<std::atomic<int> *>(argument);
+    while (flag->load() == 0)
+    {
+        SysSleep(1);
+    }
+}
+
+TEST(SysThreadTest, ThreadIdentityPriorityAndKill)
+{
+    SysInitMainThread();
+    EXPECT_TRUE(SysIsThread(SYS_MAIN_THREAD));
+    EXPECT_TRUE(SysIsThread(SYS_CURRENT_THREAD));
+    std::atomic<int> flag{0};
+    SysThread thread;
+    ASSERT_TRUE(SysCreateThread(&thread, SpinForever, &flag, 0, 0, 2));
+    EXPECT_EQ(SysGetThreadPriority(&thread), 2);
+    SysSetThreadPriority(&thread, 7);
+    EXPECT_EQ(SysGetThreadPriority(&thread), 0);
+    EXPECT_FALSE(SysIsThread(&thread));
+    EXPECT_FALSE(SysThreadIsDone(&thread));
+    SysKillThread(&thread);  // ends at its next sleep
+    EXPECT_EQ(thread.Handle, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include "base/files/ChunkLoader.h"
+
+#include "base/bBreak.h"
+#include "base/files/ChunkLoaderPlaceholders.h"
+#include "base/files/ChunkLoaderTable.h"
+
+#include <cstdio>
+
+// The registry lives in zero-initialised storage so that static ChunkLoader
+// objects of any translation unit can register before main.
+static ChunkLoader *gChunkLoaderBuckets[CHUNK_LOADER_BUCKETS];
+static uint8_t gChunkLoaderBucketCounts[CHUNK_LOADER_BUCKETS];
+static bool gChunkRefreshDeferred;
+
+static const int UNLOAD_RING_SIZE = 64;
+static const int MAX_UNLOAD_BATCH_STATS = 64;
+static int gLastUnloadBatches[MAX_UNLOAD_BATCH_STATS];
+static int gLastUnloadBatchCount;
+
+ChunkLoader::ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunction unload)
+    : Next(nullptr), ID(id), Load(load), Unload(unload)
+{
+    int bucket = bGetChunkLoaderBucket(id);
+    Next = gChunkLoaderBuckets[bucket];
+    gChunkLoaderBuckets[bucket] = this;
+    gChunkLoaderBucketCounts[bucket]++;
+}
+
+ChunkLoader *bFindChunkLoader(uint32_t id)
+{
+    for (ChunkLoader *loader = gChunkLoaderBuckets[bGetChunkLoaderBucket(id)]; loader != nullptr;
+         loader = loader->Next)
+        if (loader->ID == id)
+            return loader;
+    return nullptr;
+}
+
+// Padding takes and releases only itself; the walks skip it before asking.
+static int LoadPaddingChunk(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_NULL ? 1 : 0;
+}
+
+static ChunkLoader gPaddingChunkLoader(BCHUNK_NULL, LoadPaddingChunk, LoadPaddingChunk);
+
+int LoadChunk(bChunk *chunk)
+{
+    uint32_t id = chunk->GetID();
+    if (id == BCHUNK_NULL)
+        return 1;
+    ChunkLoader *loader = bFindChunkLoader(id);
+    if (loader != nullptr)
+        return loader->Load(chunk);
+    for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
+        if (ChunkLoaderTableLoaders[slot](chunk) != 0)
+            return 1;
+    return 0;
+}
+
+// Releases one chunk through its registered unloader or the table; false when
+// nobody released it (the caller reports the fatal error).
+static bool UnloadChunk(bChunk *chunk)
+{
+    uint32_t id = chunk->GetID();
+    if (id == BCHUNK_NULL)
+        return true;
+    ChunkLoader *loader = bFindChunkLoader(id);
+    if (loader != nullptr)
+        return loader->Unload(chunk) != 0;
+    for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
+        if (ChunkLoaderTableUnloaders[slot](chunk) != 0)
+            return true;
+    return false;
+}
+
+// Reports a chunk tree that the walks refuse.
+static void ReportBadTree(const char *operation, bChunkTreeCheck check, const char *name)
+{
+    std::fprintf(stderr, "%s: refused %s: %s\n", operation, name != nullptr ? name : "(unnamed)",
+                 check == BCHUNK_TREE_TOO_DEEP ? "chunk tree nests too deep" : "chunk sizes do not fit the buffer");
+}
+
+// A fatal data error with the chunk's diagnostic name and the buffer's name.
+static void BreakOnChunk(const char *what, const bChunk *chunk, const char *name)
+{
+    char message[160];
+    std::snprintf(message, sizeof(message), "%s %s in %s", what, chunk->GetName(),
+                  name != nullptr ? name : "(unnamed)");
+    bBreak(message);
+}
+
+bool LoadChunks(bChunk *chunks, int size, const char *name)
+{
+    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
+    if (check != BCHUNK_TREE_OK)
+    {
+        ReportBadTree("LoadChunks", check, name);
+        return false;
+    }
+    bool allTaken = true;
+    uint8_t *p = (uint8_t *)chunks;
+    uint8_t *end = p + size;
+    while (p < end)
+    {
+        bChunk *chunk = (bChunk *)p;
+        if (LoadChunk(chunk) == 0)
+        {
+            BreakOnChunk("LoadChunks: no loader takes", chunk, name);
+            allTaken = false;
+        }
+        p = (uint8_t *)chunk->GetNext();
+    }
+    RefreshAfterChunkLoad();
+    return allTaken;
+}
+
+// Releases the buffer from its last chunk to its first: each pass walks from the
+// start to the current end, remembering the last 64 chunk addresses in a ring,
+// releases those in reverse and makes the earliest of them the new end.
+bool UnloadChunks(bChunk *chunks, int size, const char *name)
+{
+    gLastUnloadBatchCount = 0;
+    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
+    if (check != BCHUNK_TREE_OK)
+    {
+        ReportBadTree("UnloadChunks", check, name);
+        return false;
+    }
+    bool allReleased = true;
+    uint8_t *start = (uint8_t *)chunks;
+    uint8_t *end = start + size;
+    while (start < end)
+    {
+        bChunk *ring[UNLOAD_RING_SIZE];
+        int count = 0;
+        for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
+        {
+            ring[count % UNLOAD_RING_SIZE] = (bChunk *)p;
+            count++;
+        }
+        int n = count < UNLOAD_RING_SIZE ? count : UNLOAD_RING_SIZE;
+        for (int i = count - 1; i >= count - n; i--)
+        {
+            bChunk *chunk = ring[i % UNLOAD_RING_SIZE];
+            chunk->GetName();
+            if (!UnloadChunk(chunk))
+            {
+                BreakOnChunk("UnloadChunks: no unloader releases", chunk, name);
+                allReleased = false;
+            }
+        }
+        if (gLastUnloadBatchCount < MAX_UNLOAD_BATCH_STATS)
+            gLastUnloadBatches[gLastUnloadBatchCount] = n;
+        gLastUnloadBatchCount++;
+        end = (uint8_t *)ring[(count - n) % UNLOAD_RING_SIZE];
+    }
+    RefreshAfterChunkLoad();
+    return allReleased;
+}
+
+int bGetLastUnloadBatches(int *batches, int maxBatches)
+{
+    int stored = gLastUnloadBatchCount < MAX_UNLOAD_BATCH_STATS ? gLastUnloadBatchCount : MAX_UNLOAD_BATCH_STATS;
+    for (int i = 0; i < stored && i < maxBatches; i++)
+        batches[i] = gLastUnloadBatches[i];
+    return gLastUnloadBatchCount;
+}
+
+void RefreshAfterChunkLoad()
+{
+    if (gChunkRefreshDeferred)
+        return;
+    if (PlaceholderIsTextureChanged())
+        PlaceholderRefreshFixedTextureLookups();
+    PlaceholderRefreshCachedTextures();
+}
+
+void SetChunkRefreshDeferred(bool deferred)
+{
+    gChunkRefreshDeferred = deferred;
+}
+
+bool IsChunkRefreshDeferred()
+{
+    return gChunkRefreshDeferred;
+}
+
+// Bundles are loaded in place. The re-lay measure and check passes that once
+// decided whether to copy a bundle into a 128-byte-aligned buffer never find
+// anything to copy, so only their depth limit remains, enforced by the tree
+// check of LoadChunks.
+bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name)
+{
+    (void)allocationFlags;
+    if (data == nullptr || size == nullptr || *data == nullptr || *size == 0)
+        return false;
+    bChunkTreeCheck check = bCheckChunkTree(*data, *size, 0);
+    if (check == BCHUNK_TREE_TOO_DEEP)
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message), "LoadResourceChunks: chunk tree of %s nests too deep",
+                      name != nullptr ? name : "(unnamed)");
+        bBreak(message);
+    }
+    LoadChunks((bChunk *)*data, *size, name);
+    return false;
+}

@@ -1,0 +1,73 @@
+// Chunk-loader dispatch: how a loaded chunk finds its owner. A chunk id is
+// looked up first in the run-time registry (ChunkLoader records in 64 buckets,
+// newest registration first) and otherwise offered to the fixed table of 36
+// loader/unloader pairs in slot order (ChunkLoaderTable.h). LoadChunks and
+// UnloadChunks walk the top-level chunks of a buffer; containers go whole to
+// their owner, which walks their children itself.
+#pragma once
+
+#include "base/files/bChunk.h"
+
+#include <cstdint>
+
+// A chunk handler: non-zero when it took (or released) the chunk.
+typedef int (*ChunkLoaderFunction)(bChunk *chunk);
+
+const int CHUNK_LOADER_BUCKETS = 64;
+
+// One registration. Owners keep these as static objects for the whole run;
+// constructing one registers it, and records are never removed.
+class ChunkLoader
+{
+public:
+    ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunction unload);
+
+    ChunkLoader *Next;
+    uint32_t ID;
+    ChunkLoaderFunction Load;
+    ChunkLoaderFunction Unload;
+};
+
+// The bucket of an id in the registry.
+inline int bGetChunkLoaderBucket(uint32_t id)
+{
+    return (int)((id + id / 4096 + id / 64) & 63);
+}
+
+// The newest registration of an id, or null.
+ChunkLoader *bFindChunkLoader(uint32_t id);
+
+// Offers one chunk to its owner: 1 for padding, a registered handler's result,
+// or 1 when a table loader took it; 0 when nobody did.
+int LoadChunk(bChunk *chunk);
+
+// Loads every top-level chunk of [chunks, chunks + size) in order, then runs
+// RefreshAfterChunkLoad. The whole tree is checked first: a malformed one is
+// refused (false, nothing loaded). A chunk that nobody takes is a fatal data
+// error (bBreak); if bBreak returns the walk goes on and the result is false.
+// The name is the buffer's allocation name, for messages.
+bool LoadChunks(bChunk *chunks, int size, const char *name);
+
+// Releases every top-level chunk of the buffer from the last to the first,
+// holding at most 64 chunk addresses at a time, then runs RefreshAfterChunkLoad.
+// A malformed tree is refused (false, nothing released); a chunk that nobody
+// releases is a fatal data error (bBreak), after which the result is false.
+bool UnloadChunks(bChunk *chunks, int size, const char *name);
+
+// The batch sizes of the last UnloadChunks call (a statistic for the tools and
+// tests): copies up to maxBatches of them and returns how many there were.
+int bGetLastUnloadBatches(int *batches, int maxBatches);
+
+// After chunks come or go: refreshes the render subsystem's texture lookups,
+// unless the refresh is deferred.
+void RefreshAfterChunkLoad();
+
+// The defer-refresh flag: the track streamer sets it around a batch of section
+// loads and calls RefreshAfterChunkLoad once after the batch.
+void SetChunkRefreshDeferred(bool deferred);
+bool IsChunkRefreshDeferred();
+
+// The load step of a bundle and of directly loaded track data: loads the chunks
+// of *data in place. Returns true only when it replaced the buffer (it never
+// does: every tree is loaded where it lies), so *data and *size stay as they are.
+bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name);

@@ -1,0 +1,174 @@
+// The game's file API: open by name, read synchronously or asynchronously,
+// write, close. Reads go through the core file system; it adds a small cache
+// of open read handles, in-memory files (whole images read by copying), and
+// the packed data file: the device "discu:" that serves the data folder's
+// files out of up to 16 large data files through a sorted hash directory.
+#pragma once
+
+#include "base/core/SysFileSystem.h"
+
+#include <cstdint>
+
+struct bFileCacheEntry;
+struct bFileReadRecord;
+
+enum
+{
+    BFILE_MODE_READ = 1,
+    BFILE_MODE_APPEND = 2,
+    BFILE_MODE_CREATE = 6,
+    BFILE_MAX_NAME = 200,  // names of 200 characters or more are refused
+    BFILE_MAX_HASH_NAME = 160,
+};
+
+typedef void (*bFileCallback)(struct bFile *file, void *argument);
+
+struct bFile
+{
+    int Mode;
+    int Size;  // -1 when not open
+    int Position;
+    SysFile *Handle;
+    bFileCacheEntry *CacheEntry;
+    int ClosePending;
+    int ReadsInFlight;
+    const uint8_t *MemoryData;  // the data of an in-memory file, else null
+    char Name[BFILE_MAX_NAME];
+
+    static void Open(bFile *file, const char *name, int mode);
+    static void Close(bFile *file, bool free);
+    static void OnOpenDone(SysAsyncHandle operation, int result, void *record);
+    static void OnReadDone(SysAsyncHandle operation, int result, void *record);
+};
+
+// bStringHash of the name upper-cased with '/' turned into '\\', after a
+// leading "discu:" prefix and its separators. Names of BFILE_MAX_HASH_NAME
+// characters or more are refused: the result is 0.
+uint32_t bFileNameHash(const char *name);
+
+bFile *bOpen(const char *name, int mode, int unused = 0);
+void bClose(bFile *file);
+// 0 when the file does not open, else its size + 1.
+int bFileExists(const char *name);
+// -1 when the file does not exist, else its size.
+int bFileSizeByName(const char *name);
+int bFileGetSize(bFile *file);
+int bFileGetPosition(bFile *file);
+
+// Starts a read at the file's position (clamped to the end); the callback
+// runs on the main thread from bServiceReads.
+void bFileRead(bFile *file, void *destination, int length, bFileCallback callback, void *argument);
+// Runs the callbacks of completed reads; closes files whose close waited for them.
+void bServiceReads();
+// Reads and waits; a null file waits until no read is in flight anywhere.
+void bRead(bFile *file, void *destination, int length);
+// The whole file in a buffer from bMalloc (flags plus 128-byte alignment); null when missing.
+void *bReadWholeFile(const char *name, int *size, int allocationFlags);
+
+// Writes at the position; returns the bytes written.
+int bFileWrite(bFile *file, const void *data, int length);
+int bFPrintf(bFile *file, const char *format, ...);
+// Writes (or appends) a whole file; returns true when every byte was written.
+bool bWriteFile(const char *name, const void *data, int length);
+bool bAppendFile(const char *name, const void *data, int length);
+
+void bCloseCachedHandles();
+// Waits for every read, closes the cached handles and frees the file pool.
+void bShutdownFiles();
+// Reads in flight over all files.
+int bGetReadsInFlight();
+
+// The drive tried when a file to read is not found ('\0' = none).
+void bSetFallbackDriveLetter(char letter);
+char bGetFallbackDriveLetter();
+
+// In-memory file images: a header and 20-byte entries {name hash, data
+// offset from the image start, unused, size, unused}.
+struct bMemoryFileEntry
+{
+    uint32_t NameHash;
+    uint32_t DataOffset;
+    uint32_t Unused;
+    uint32_t Size;
+    uint32_t Address;  // not used on this platform: addresses come from the offset
+};
+static_assert(sizeof(bMemoryFileEntry) == 20, "memory file entry layout");
+
+// Registers an image of imageSize bytes; false when its entries do not fit
+// inside it (such an image is not registered).
+bool RegisterMemoryFile(void *image, int imageSize);
+void UnregisterMemoryFile(void *image);
+// The first entry over all images whose hash matches the name; its data in *data.
+const bMemoryFileEntry *FindMemoryFile(const char *name, const uint8_t **data);
+
+// One 24-byte record of the packed data file's directory.
+struct PackedDataEntry
+{
+    uint32_t NameHash;
+    uint32_t DataFile;     // 0 to 15
+    uint32_t StartSector;  // within the data file, in 2048-byte sectors
+    uint32_t AbsoluteSector;
+    uint32_t Size;
+    uint32_t Unused;
+};
+static_assert(sizeof(PackedDataEntry) == 24, "packed directory entry layout");
+
+enum
+{
+    PACKED_DATA_FILES = 16,
+    PACKED_SECTOR_SIZE = 2048,
+    PACKED_OPEN_FILES = 64,
+};
+
+// The "discu:" device: reads the files of the packed data file.
+class PackedDataDevice : public SysFileDevice
+{
+  public:
+    PackedDataDevice();
+    ~PackedDataDevice() override;
+
+    // Reads the directory and opens the data files; false when the directory
+    // is missing or not a valid directory of these data files.
+    bool Load(const char *directoryName, const char *dataBaseName);
+    // The entry of a name (nearest copy to the last sector read), or null.
+    const PackedDataEntry *Find(const char *name);
+
+    void Destroy() override;
+    int Available() override;
+    intptr_t Open(const char *name, int flags, SysFile **through) override;
+    void Close(intptr_t handle) override;
+    int64_t Read(intptr_t handle, void *destination, int64_t length) override;
+    int64_t Seek(intptr_t handle, int64_t position) override;
+    int64_t Size(intptr_t handle) override;
+    int64_t Position(intptr_t handle) override;
+
+    int64_t GetSeekDistance() const { return SeekDistance; }
+    uint32_t GetLastSector() const { return LastSector; }
+
+    struct OpenRecord
+    {
+        bool InUse;
+        char Name[128];
+        PackedDataEntry Entry;
+        int64_t Size;
+        int64_t Position;
+    };
+
+  private:
+    PackedDataEntry *Entries;
+    int EntryCount;
+    char DataFileNames[PACKED_DATA_FILES][64];
+    SysFile *DataFiles[PACKED_DATA_FILES];
+    int64_t DataFileSizes[PACKED_DATA_FILES];
+    uint32_t LastSector;
+    int64_t SeekDistance;
+    OpenRecord Records[PACKED_OPEN_FILES];
+    struct SysCriticalSection *Lock;
+};
+
+// Creates the one packed data device ("discu:"); null when one exists or the
+// directory does not load.
+PackedDataDevice *CreatePackedDataDevice(const char *directoryName, const char *dataBaseName);
+// Mounts "QRVHALVE\\ZDIR.BIN" when present: adds "discu:" to the devices and to
+// the front of the search path. True when mounted.
+bool MountPackedDataFile();

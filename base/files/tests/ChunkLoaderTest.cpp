@@ -1,0 +1,280 @@
+#include "ai/AITuning.h"
+#include "base/bBreak.h"
+#include "base/files/ChunkLoader.h"
+#include "base/files/ChunkLoaderPlaceholders.h"
+#include "fe/career/MagazineSceneChunk.h"
+#include "tools/ChunkWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Test-owned chunk ids, registered below for the whole test run.
+static const uint32_t ID_RECORDED = 0x7A0001;
+static const uint32_t ID_TWICE = 0x7A0002;
+static const uint32_t ID_CONTAINER = 0x807A0003;
+static const uint32_t ID_REFUSED = 0x7A0004;
+static const uint32_t ID_NOBODY = 0x7A0005;
+
+static std::vector<uint32_t> gLoaded;   // first payload word of each chunk loaded
+static std::vector<uint32_t> gUnloaded; // the same for each chunk released
+static int gOverrideLoads;
+static int gOverrideUnloads;
+static int gFirstRegistrationCalls;
+
+static uint32_t FirstWord(bChunk *chunk)
+{
+    uint32_t v = 0;
+    if (chunk->GetSize() >= 4)
+        std::memcpy(&v, chunk->GetData(), 4);
+    return v;
+}
+
+static int RecordLoad(bChunk *chunk)
+{
+    gLoaded.push_back(FirstWord(chunk));
+    return 1;
+}
+
+static int RecordUnload(bChunk *chunk)
+{
+    gUnloaded.push_back(FirstWord(chunk));
+    return 1;
+}
+
+static int OverrideLoad(bChunk *)
+{
+    gOverrideLoads++;
+    return 1;
+}
+
+static int OverrideUnload(bChunk *)
+{
+    gOverrideUnloads++;
+    return 1;
+}
+
+static int FirstRegistration(bChunk *)
+{
+    gFirstRegistrationCalls++;
+    return 1;
+}
+
+static int Refuse(bChunk *)
+{
+    return 0;
+}
+
+static ChunkLoader gRecordedLoader(ID_RECORDED, RecordLoad, RecordUnload);
+static ChunkLoader gContainerLoader(ID_CONTAINER, RecordLoad, RecordUnload);
+static ChunkLoader gOverrideLoader(BCHUNK_MAGAZINE_SCENE, OverrideLoad, OverrideUnload);
+static ChunkLoader gFirstTwice(ID_TWICE, FirstRegistration, FirstRegistration);
+static ChunkLoader gSecondTwice(ID_TWICE, RecordLoad, RecordUnload);
+static ChunkLoader gRefusing(ID_REFUSED, RecordLoad, Refuse);
+
+static void ReturningBreak(const char *)
+{
+}
+
+class ChunkLoaderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gLoaded.clear();
+        gUnloaded.clear();
+        gOverrideLoads = 0;
+        gOverrideUnloads = 0;
+        gFirstRegistrationCalls = 0;
+        mOldBreak = bSetBreakHandler(ReturningBreak);
+        SetChunkRefreshDeferred(false);
+    }
+    void TearDown() override { bSetBreakHandler(mOldBreak); }
+
+    static void AddWordChunk(ChunkWriter *w, uint32_t id, uint32_t word) { w->AddChunk(id, &word, 4); }
+    static bChunk *Chunks(ChunkWriter &w) { return (bChunk *)w.Bytes().Data(); }
+    static int Size(ChunkWriter &w) { return (int)w.Bytes().Size(); }
+
+    bBreakHandler mOldBreak;
+};
+
+TEST_F(ChunkLoaderTest, BucketsAndNewestRegistration)
+{
+    EXPECT_EQ(bGetChunkLoaderBucket(0), 0);
+    EXPECT_EQ(bGetChunkLoaderBucket(4096), (4096 + 1 + 64) & 63);
+    EXPECT_EQ(bGetChunkLoaderBucket(0xFFFFFFFFu), (int)((0xFFFFFFFFu + 0xFFFFFu + 0x3FFFFFFu) & 63));
+    EXPECT_EQ(bFindChunkLoader(ID_TWICE), &gSecondTwice);
+    EXPECT_EQ(bFindChunkLoader(ID_NOBODY), nullptr);
+    EXPECT_NE(bFindChunkLoader(BCHUNK_NULL), nullptr);
+
+    ChunkWriter w;
+    AddWordChunk(&w, ID_TWICE, 7);
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "twice"));
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(gFirstRegistrationCalls, 0);
+}
+
+TEST_F(ChunkLoaderTest, RegisteredIdWinsOverItsTableSlot)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, BCHUNK_MAGAZINE_SCENE, 1);
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "magazine"));
+    EXPECT_EQ(gOverrideLoads, 1);
+    EXPECT_EQ(MagazineSceneChunk::Payload, nullptr);
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "magazine"));
+    EXPECT_EQ(gOverrideUnloads, 1);
+}
+
+TEST_F(ChunkLoaderTest, TableSlotsTakeTheirIds)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, BCHUNK_AI_TUNING, 0xAB);
+    AddWordChunk(&w, 0x30201, 0);     // slot 0
+    w.BeginChunk(0x80034020);          // slot 3, a container
+    w.EndChunk();
+    AddWordChunk(&w, 0x30231, 0);     // slot 35, the last
+    bChunk *tuning = Chunks(w);
+    EXPECT_EQ(LoadChunk(tuning), 1);
+    EXPECT_EQ(GetAITuningTable(), tuning->GetData());
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "table"));
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "table"));
+    EXPECT_EQ(GetAITuningTable(), nullptr);
+}
+
+TEST_F(ChunkLoaderTest, ChunkNobodyTakesIsFatal)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, ID_RECORDED, 1);
+    AddWordChunk(&w, ID_NOBODY, 2);
+    AddWordChunk(&w, ID_RECORDED, 3);
+    EXPECT_EQ(LoadChunk((bChunk *)(w.Bytes().Data() + 12)), 0);
+    int breaks = bGetBreakCount();
+    EXPECT_FALSE(LoadChunks(Chunks(w), Size(w), "unknown"));
+    EXPECT_EQ(bGetBreakCount(), breaks + 1);
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{1, 3})); // the walk goes on after the break
+    EXPECT_FALSE(UnloadChunks(Chunks(w), Size(w), "unknown"));
+    EXPECT_EQ(bGetBreakCount(), breaks + 2);
+
+    // A registered unloader that answers 0 is fatal too.
+    ChunkWriter r;
+    AddWordChunk(&r, ID_REFUSED, 4);
+    EXPECT_FALSE(UnloadChunks(Chunks(r), Size(r), "refused"));
+    EXPECT_EQ(bGetBreakCount(), breaks + 3);
+}
+
+TEST_F(ChunkLoaderTest, UnloadReleasesLastToFirstInBatchesOf64)
+{
+    ChunkWriter w;
+    for (uint32_t i = 1; i <= 130; i++)
+    {
+        if (i % 10 == 0)
+            w.AddPadding(8 + i % 7); // padding anywhere is passed over
+        AddWordChunk(&w, ID_RECORDED, i);
+    }
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "many"));
+    ASSERT_EQ(gLoaded.size(), 130u);
+    EXPECT_EQ(gLoaded.front(), 1u);
+    EXPECT_EQ(gLoaded.back(), 130u);
+
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "many"));
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 130; i >= 1; i--)
+        expected.push_back(i);
+    EXPECT_EQ(gUnloaded, expected);
+
+    // Without the padding the 130 chunks fall into batches of 64, 64 and 2.
+    ChunkWriter plain;
+    for (uint32_t i = 1; i <= 130; i++)
+        AddWordChunk(&plain, ID_RECORDED, i);
+    EXPECT_TRUE(UnloadChunks(Chunks(plain), Size(plain), "plain"));
+    int batches[8];
+    ASSERT_EQ(bGetLastUnloadBatches(batches, 8), 3);
+    EXPECT_EQ(batches[0], 64);
+    EXPECT_EQ(batches[1], 64);
+    EXPECT_EQ(batches[2], 2);
+}
+
+TEST_F(ChunkLoaderTest, ContainersGoWholeToTheirOwner)
+{
+    ChunkWriter w;
+    w.BeginChunk(ID_CONTAINER);
+    AddWordChunk(&w, ID_NOBODY, 0x55); // a child that no loader would take
+    w.EndChunk();
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "container"));
+    EXPECT_EQ(gLoaded.size(), 1u);
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "container"));
+    EXPECT_EQ(gUnloaded.size(), 1u);
+}
+
+TEST_F(ChunkLoaderTest, PaddingOnlyBufferStillRefreshesTextures)
+{
+    ChunkWriter w;
+    w.AddPadding(8);
+    w.AddPadding(40);
+    int refreshes = PlaceholderGetCachedTextureRefreshCount();
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 2);
+    EXPECT_TRUE(gLoaded.empty() && gUnloaded.empty());
+
+    // Deferred: nothing until the deferring code refreshes once itself.
+    SetChunkRefreshDeferred(true);
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 2);
+    SetChunkRefreshDeferred(false);
+
+    // A texture change also refreshes the fixed lookups.
+    int fixed = PlaceholderGetFixedTextureRefreshCount();
+    PlaceholderSetTextureChanged(true);
+    RefreshAfterChunkLoad();
+    EXPECT_EQ(PlaceholderGetFixedTextureRefreshCount(), fixed + 1);
+    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 3);
+}
+
+TEST_F(ChunkLoaderTest, MalformedTreesAreRefusedWhole)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, ID_RECORDED, 1);
+    w.BeginChunk(ID_CONTAINER);
+    AddWordChunk(&w, ID_RECORDED, 2);
+    w.EndChunk();
+    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    bytes[12 + 8 + 4] = 0x40; // the child's size now runs past its container
+    int breaks = bGetBreakCount();
+    EXPECT_FALSE(LoadChunks((bChunk *)bytes.data(), (int)bytes.size(), "bad"));
+    EXPECT_FALSE(UnloadChunks((bChunk *)bytes.data(), (int)bytes.size(), "bad"));
+    EXPECT_FALSE(LoadChunks((bChunk *)bytes.data(), (int)bytes.size() - 1, "cut"));
+    EXPECT_TRUE(gLoaded.empty() && gUnloaded.empty());
+    EXPECT_EQ(bGetBreakCount(), breaks);
+}
+
+TEST_F(ChunkLoaderTest, ResourceChunksLoadInPlace)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, ID_RECORDED, 9);
+    void *data = w.Bytes().Data();
+    int size = Size(w);
+    EXPECT_FALSE(LoadResourceChunks(&data, &size, 0x2000, "bundle"));
+    EXPECT_EQ(data, (void *)w.Bytes().Data());
+    EXPECT_EQ(size, Size(w));
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{9}));
+
+    void *none = nullptr;
+    EXPECT_FALSE(LoadResourceChunks(&none, &size, 0, "none"));
+    int zero = 0;
+    EXPECT_FALSE(LoadResourceChunks(&data, &zero, 0, "empty"));
+    EXPECT_EQ(gLoaded.size(), 1u);
+
+    // Eleven nested containers are too deep for a bundle: a fatal error, nothing loaded.
+    ChunkWriter deep;
+    for (int i = 0; i < 11; i++)
+        deep.BeginChunk(ID_CONTAINER);
+    for (int i = 0; i < 11; i++)
+        deep.EndChunk();
+    data = deep.Bytes().Data();
+    size = Size(deep);
+    int breaks = bGetBreakCount();
+    EXPECT_FALSE(LoadResourceChunks(&data, &size, 0, "deep"));
+    EXPECT_EQ(bGetBreakCount(), breaks + 1);
+    EXPECT_EQ(gLoaded.size(), 1u);
+}

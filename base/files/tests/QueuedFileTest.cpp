@@ -1,0 +1,197 @@
+#include "base/SlotPool.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/tests/TestDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+struct Completion
+{
+    int Id;
+    int Failed;
+};
+
+std::vector<Completion> gCompletions;
+
+void OnDone(void *argument, int failed)
+{
+    gCompletions.push_back({(int)(intptr_t)argument, failed});
+}
+
+class QueuedFileTest : public ::testing::Test
+{
+  protected:
+    TestDataFolder Data;
+    std::vector<uint8_t> Pattern;
+
+    void SetUp() override
+    {
+        gCompletions.clear();
+        ASSERT_TRUE(Data.Create("qf"));
+        Pattern = PatternBytes(0x300000 + 0x1000);
+        ASSERT_TRUE(Data.Write("DATA\\A.BIN", Pattern.data(), Pattern.size()));
+        ASSERT_TRUE(Data.Write("DATA\\B.BIN", Pattern.data(), 0x10000));
+        InitQueuedFiles();
+        SetQueuedFileMerging(true);
+    }
+
+    void TearDown() override
+    {
+        ClearQueuedFiles();
+    }
+
+    // Services the queue until want completions have arrived (or five seconds pass).
+    void ServiceUntil(size_t want)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (gCompletions.size() < want && std::chrono::steady_clock::now() < deadline)
+        {
+            ServiceQueuedFiles();
+            std::this_thread::yield();
+        }
+        ASSERT_GE(gCompletions.size(), want);
+    }
+};
+
+TEST_F(QueuedFileTest, ThreeInFlightAndNoInterleavingOfFiles)
+{
+    SetQueuedFileMerging(false);
+    uint8_t a[3][0x1000], b[0x1000];
+    AddQueuedFile(a[0], "DATA\\A.BIN", 0x0, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(a[1], "DATA\\A.BIN", 0x100000, 0x1000, OnDone, (void *)2);
+    AddQueuedFile(a[2], "DATA\\A.BIN", 0x200000, 0x1000, OnDone, (void *)3);
+    AddQueuedFile(b, "DATA\\B.BIN", 0x0, 0x1000, OnDone, (void *)4);
+    ServiceQueuedFiles();
+    EXPECT_EQ(CountQueuedFilesInFlight(), 3);
+    EXPECT_EQ(CountQueuedFilesWaiting(), 1);
+
+    // The other file's read starts only once nothing is in flight.
+    for (int spins = 0; CountQueuedFilesWaiting() > 0 && spins < 10000000; spins++)
+        ServiceQueuedFiles();
+    EXPECT_EQ(gCompletions.size(), 3u) << "B must start after all of A";
+    ServiceUntil(4);
+    ASSERT_EQ(gCompletions.size(), 4u);
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(gCompletions[i].Id, i + 1); // completions in order
+        EXPECT_EQ(gCompletions[i].Failed, 0);
+    }
+    EXPECT_EQ(memcmp(a[1], &Pattern[0x100000], 0x1000), 0);
+    EXPECT_EQ(memcmp(b, &Pattern[0], 0x1000), 0);
+}
+
+TEST_F(QueuedFileTest, LargeRequestIsReadInPieces)
+{
+    std::vector<uint8_t> buffer(0x300000);
+    int handle = AddQueuedFile(buffer.data(), "DATA\\A.BIN", 0x1000, 0x300000, OnDone, (void *)7);
+    std::vector<int> started;
+    while (gCompletions.empty())
+    {
+        ServiceQueuedFiles();
+        QueuedFile *q = FindQueuedFile(handle);
+        if (q && (started.empty() || started.back() != q->BytesStarted))
+            started.push_back(q->BytesStarted);
+    }
+    EXPECT_EQ(started, (std::vector<int>{0x100000, 0x200000, 0x300000}));
+    ASSERT_EQ(gCompletions.size(), 1u);
+    EXPECT_EQ(gCompletions[0].Failed, 0);
+    EXPECT_EQ(memcmp(buffer.data(), &Pattern[0x1000], buffer.size()), 0);
+}
+
+TEST_F(QueuedFileTest, NeighbouringRequestsMerge)
+{
+    uint8_t first[0x1000], second[0x1000], far[0x1000];
+    memset(first, 0, sizeof(first));
+    AddQueuedFile(first, "DATA\\A.BIN", 0x1000, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(second, "DATA\\A.BIN", 0x3000, 0x1000, OnDone, (void *)2);
+    AddQueuedFile(far, "DATA\\A.BIN", 0x50000, 0x1000, OnDone, (void *)3);
+    ServiceQueuedFiles();
+    // One merged read of 0x1000..0x4000, then the far request on its own.
+    EXPECT_EQ(CountQueuedFilesInFlight(), 2);
+    EXPECT_EQ(CountQueuedFilesWaiting(), 0);
+    ServiceUntil(3);
+    ASSERT_EQ(gCompletions.size(), 3u);
+    EXPECT_EQ(gCompletions[0].Id, 1);
+    EXPECT_EQ(gCompletions[1].Id, 2);
+    EXPECT_EQ(gCompletions[2].Id, 3);
+    EXPECT_EQ(memcmp(first, &Pattern[0x1000], 0x1000), 0);
+    EXPECT_EQ(memcmp(second, &Pattern[0x3000], 0x1000), 0);
+    EXPECT_EQ(memcmp(far, &Pattern[0x50000], 0x1000), 0);
+}
+
+TEST_F(QueuedFileTest, ClearingReturnsEveryRecord)
+{
+    uint8_t first[0x1000], second[0x1000], other[0x100];
+    AddQueuedFile(first, "DATA\\A.BIN", 0x1000, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(second, "DATA\\A.BIN", 0x3000, 0x1000, OnDone, (void *)2);
+    AddQueuedFile(other, "DATA\\B.BIN", 0, 0x100, OnDone, (void *)3);
+    ServiceQueuedFiles(); // the merged read is in flight, B waits
+    SlotPool *pool = bFindSlotPool("QueuedFileSlotPool");
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GT(pool->CountAllocated(), 0);
+    ClearQueuedFiles();
+    EXPECT_EQ(pool->CountAllocated(), 0);
+    EXPECT_TRUE(IsQueuedFileIdle());
+    EXPECT_TRUE(gCompletions.empty()); // cleared requests report nothing
+}
+
+TEST_F(QueuedFileTest, MergeGroupSpanAndWaste)
+{
+    uint8_t x[0x1000], y[0x1000];
+    // 0x1000 + 0x9000 apart: 0x9000 bytes read for nobody is above 0x8000, so no merge.
+    AddQueuedFile(x, "DATA\\A.BIN", 0x1000, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(y, "DATA\\A.BIN", 0xB000, 0x1000, OnDone, (void *)2);
+    ServiceQueuedFiles();
+    EXPECT_EQ(CountQueuedFilesInFlight(), 2);
+    ServiceUntil(2);
+    EXPECT_EQ(memcmp(y, &Pattern[0xB000], 0x1000), 0);
+}
+
+TEST_F(QueuedFileTest, PriorityOrderAndFailures)
+{
+    SetQueuedFileMerging(false);
+    uint8_t buf[4][0x100];
+    AddQueuedFile(buf[0], "DATA\\B.BIN", 0x0, 0x100, OnDone, (void *)1);
+    AddQueuedFile(buf[1], "DATA\\B.BIN", 0x1000, 0x100, OnDone, (void *)2);
+    int h3 = AddQueuedFile(buf[2], "DATA\\B.BIN", 0x2000, 0x100, OnDone, (void *)3);
+    AddQueuedFile(buf[3], "DATA\\B.BIN", 0x3000, 0x100, OnDone, (void *)4);
+    int h4 = FindQueuedFile(h3)->Handle + 1;
+    SetQueuedFilePriority(h4, 1, 0x100000); // served first
+    SetQueuedFilePriority(h3, 2, 0x100000);
+    ServiceUntil(4);
+    ASSERT_EQ(gCompletions.size(), 4u);
+    EXPECT_EQ(gCompletions[0].Id, 4);
+    EXPECT_EQ(gCompletions[1].Id, 3);
+    EXPECT_EQ(gCompletions[2].Id, 1);
+
+    gCompletions.clear();
+    uint8_t small[16];
+    AddQueuedFile(small, "DATA\\MISSING.BIN", 0, 16, OnDone, (void *)5);
+    AddQueuedFile(small, "DATA\\B.BIN", 0xFFF8, 16, OnDone, (void *)6);   // ends past the file
+    AddQueuedFile(nullptr, "DATA\\MISSING.BIN", 0, 0, OnDone, (void *)7); // size 0: done without reading
+    AddQueuedFile(small, "DATA\\A_NAME_FAR_TOO_LONG_FOR_THE_REQUEST_RECORD_OF_SIXTY_CHARS.BIN", 0, 16,
+                  OnDone, (void *)8);
+    ServiceUntil(4);
+    ASSERT_EQ(gCompletions.size(), 4u);
+    for (const Completion &c : gCompletions)
+        EXPECT_EQ(c.Failed, c.Id == 7 ? 0 : 1) << c.Id;
+}
+
+TEST_F(QueuedFileTest, HandlesWrapAfterLimit)
+{
+    SetNextQueuedFileHandle(QUEUEDFILE_MAX_HANDLE);
+    uint8_t b[16];
+    EXPECT_EQ(AddQueuedFile(b, "DATA\\B.BIN", 0, 16, OnDone, (void *)1), QUEUEDFILE_MAX_HANDLE);
+    EXPECT_EQ(AddQueuedFile(b, "DATA\\B.BIN", 0, 16, OnDone, (void *)2), 1);
+    EXPECT_NE(FindQueuedFile(1), nullptr);
+    EXPECT_EQ(FindQueuedFile(12345), nullptr);
+    ServiceUntil(2);
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "base/files/ChunkLoader.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "tools/ChunkWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Test-owned chunk ids: a leaf whose first payload word names it, and a container of such leaves.
+const uint32_t ID_LEAF = 0x7B0001;
+const uint32_t ID_GROUP = 0x807B0002;
+
+std::vector<uint32_t> gLoaded;
+std::vector<uint32_t> gUnloaded;
+std::vector<std::string> gCallbacks;
+
+uint32_t FirstWord(bChunk *chunk)
+{
+    bChunk *leaf = chunk->IsContainer() ? chunk->GetFirstChunk() : chunk;
+    uint32_t v = 0;
+    if (leaf->GetSize() >= 4)
+        memcpy(&v, leaf->GetData(), 4);
+    return v;
+}
+
+int LoadTestChunk(bChunk *chunk)
+{
+    gLoaded.push_back(FirstWord(chunk));
+    return 1;
+}
+
+int UnloadTestChunk(bChunk *chunk)
+{
+    gUnloaded.push_back(FirstWord(chunk));
+    return 1;
+}
+
+ChunkLoader gLeafLoader(ID_LEAF, LoadTestChunk, UnloadTestChunk);
+ChunkLoader gGroupLoader(ID_GROUP, LoadTestChunk, UnloadTestChunk);
+
+void OnBundleLoaded(void *argument)
+{
+    gCallbacks.push_back((const char *)argument);
+}
+
+// A bundle of leaves numbered first .. first + count - 1, the middle one inside a container.
+std::vector<uint8_t> MakeTree(uint32_t first, int count)
+{
+    ChunkWriter w;
+    for (int i = 0; i < count; i++)
+    {
+        uint32_t payload[8] = {first + (uint32_t)i, 1, 2, 3, 4, 5, 6, 7};
+        if (i == count / 2)
+            w.BeginChunk(ID_GROUP);
+        w.AddChunk(ID_LEAF, payload, sizeof(payload));
+        if (i == count / 2)
+            w.EndChunk();
+    }
+    return w.Bytes().Bytes();
+}
+
+std::vector<uint8_t> Encode(const std::vector<uint8_t> &tree, BundleCoding coding)
+{
+    ByteWriter out;
+    WriteBundle(tree.data(), tree.size(), coding, &out);
+    return out.Bytes();
+}
+
+class ResourceFileTest : public ::testing::Test
+{
+  protected:
+    TestDataFolder Data;
+
+    void SetUp() override
+    {
+        gLoaded.clear();
+        gUnloaded.clear();
+        gCallbacks.clear();
+        ASSERT_TRUE(Data.Create("rf"));
+        InitQueuedFiles();
+        InitResourceFiles();
+    }
+
+    void TearDown() override
+    {
+        ClearResourceFiles();
+        EXPECT_EQ(CountResourceFiles(), 0);
+    }
+
+    void Write(const char *name, const std::vector<uint8_t> &bytes)
+    {
+        ASSERT_TRUE(Data.Write(name, bytes.data(), bytes.size()));
+    }
+
+    // Services until every bundle has finished (or five seconds pass).
+    void ServiceUntilIdle()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ServiceResourceFiles() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(IsResourceLoadingIdle());
+    }
+
+    // Services until the bundle's read has completed, without finishing it.
+    void WaitForRead(ResourceFile *r)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (r->ReadsPending > 0 && std::chrono::steady_clock::now() < deadline)
+            ServiceQueuedFiles();
+        ASSERT_EQ(r->ReadsPending, 0);
+    }
+};
+
+TEST_F(ResourceFileTest, PlainAndCompressedBundlesLoadTheSameChunks)
+{
+    std::vector<uint8_t> tree = MakeTree(100, 5);
+    Write("GLOBAL\\GLOBALA.BUN", tree);
+    const BundleCoding codings[] = {BUNDLE_JDLZ, BUNDLE_HUFF, BUNDLE_RAWW, BUNDLE_COMP};
+    const char *names[] = {"GLOBAL\\GLOBALB.LZC", "GLOBAL\\HUFF.LZC", "GLOBAL\\RAWW.LZC", "GLOBAL\\COMP.LZC"};
+    for (int i = 0; i < 4; i++)
+        Write(names[i], Encode(tree, codings[i]));
+
+    ResourceFile *plain = LoadResourceFile("GLOBAL\\GLOBALA.BUN", RESOURCE_CATEGORY_GLOBAL, 0, OnBundleLoaded,
+                                           (void *)"A");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Size, (int)tree.size());
+    ResourceFile *packed[4];
+    for (int i = 0; i < 4; i++)
+        packed[i] = LoadResourceFile(names[i], RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_COMPRESSED, OnBundleLoaded,
+                                     (void *)names[i]);
+    EXPECT_FALSE(IsResourceLoadingIdle());
+    ServiceUntilIdle();
+
+    ASSERT_EQ(gCallbacks.size(), 5u);
+    EXPECT_EQ(gCallbacks[0], "A");
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(gCallbacks[i + 1], names[i]); // creation order
+        EXPECT_FALSE(packed[i]->Refused) << names[i];
+        EXPECT_EQ(packed[i]->Size, (int)tree.size());
+        EXPECT_EQ(memcmp(packed[i]->Data, tree.data(), tree.size()), 0);
+    }
+    std::vector<uint32_t> once = {100, 101, 102, 103, 104};
+    ASSERT_EQ(gLoaded.size(), 25u);
+    EXPECT_EQ(std::vector<uint32_t>(gLoaded.begin(), gLoaded.begin() + 5), once);
+
+    UnloadResourceFile(packed[3]);
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{104, 103, 102, 101, 100})); // reverse order
+}
+
+TEST_F(ResourceFileTest, OneBundlePerCallInCreationOrder)
+{
+    Write("A.BUN", MakeTree(1, 2));
+    Write("B.BUN", MakeTree(10, 2));
+    ResourceFile *a = LoadResourceFile("A.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"A");
+    ResourceFile *b = LoadResourceFile("B.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"B");
+    WaitForRead(a);
+    WaitForRead(b);
+
+    // Pretend A's read is the slow one: B is done but must wait for it.
+    a->ReadsPending = 1;
+    EXPECT_EQ(ServiceResourceFiles(), 2);
+    EXPECT_EQ(ServiceResourceFiles(), 2);
+    EXPECT_TRUE(gCallbacks.empty());
+    EXPECT_FALSE(b->Finished);
+
+    a->ReadsPending = 0;
+    EXPECT_EQ(ServiceResourceFiles(), 1);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(ServiceResourceFiles(), 0);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"A", "B"}));
+
+    // Unloading everything goes newest first.
+    ClearResourceFiles();
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{11, 10, 2, 1}));
+}
+
+TEST_F(ResourceFileTest, UnloadWhileLoadingFinishesOlderBundlesFirst)
+{
+    Write("A.BUN", MakeTree(1, 1));
+    Write("B.BUN", MakeTree(2, 1));
+    LoadResourceFile("A.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"A");
+    ResourceFile *b = LoadResourceFile("B.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"B");
+    UnloadResourceFile(b);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(FindResourceFile("B.BUN"), nullptr);
+    EXPECT_NE(FindResourceFile("A.BUN"), nullptr);
+}
+
+TEST_F(ResourceFileTest, DropAfterLoadOverrideAndMissingFiles)
+{
+    std::vector<uint8_t> tree = MakeTree(7, 3);
+    std::vector<uint8_t> file(0x100 + tree.size() + 0x40, 0xEE);
+    memcpy(&file[0x100], tree.data(), tree.size());
+    Write("TRACKS\\PACK.BIN", file);
+
+    // A byte range of a file: the override applies from the offset.
+    ResourceFile *range = CreateResourceFile("TRACKS\\PACK.BIN", RESOURCE_CATEGORY_TRACK,
+                                             RESOURCE_FLAG_DROP_AFTER_LOAD, 0x100, (int)tree.size());
+    EXPECT_EQ(range->Size, (int)tree.size());
+    range->BeginLoad(OnBundleLoaded, (void *)"range");
+    ResourceFile *missing = LoadResourceFile("TRACKS\\NOPE.BIN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded,
+                                             (void *)"missing", 0, 64);
+    EXPECT_EQ(missing->Size, 0); // the override applies only when the file exists
+    ServiceUntilIdle();
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"range", "missing"}));
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{7, 8, 9}));
+    EXPECT_EQ(range->Data, nullptr); // dropped after its chunks were loaded
+    EXPECT_EQ(range->Size, 0);
+    UnloadResourceFile(range);
+    UnloadResourceFile(missing);
+    EXPECT_TRUE(gUnloaded.empty());
+
+    ResourceFile *opt = LoadResourceFileWithOptions("TRACKS\\PACK.BIN", RESOURCE_CATEGORY_TRACK, true, false,
+                                                    nullptr, nullptr);
+    EXPECT_EQ(opt->Flags, RESOURCE_FLAG_OPTION | RESOURCE_FLAG_LOW_END | RESOURCE_FLAG_DROP_AFTER_LOAD);
+    ResourceFile *later = CreateResourceFile("TRACKS\\PACK.BIN", RESOURCE_CATEGORY_TRACK, 0, 0, 0);
+    EXPECT_EQ(FindResourceFile("TRACKS\\PACK.BIN"), later);
+    EXPECT_EQ(FindResourceFile("tracks\\pack.bin"), nullptr); // exact comparison
+    // The whole file from offset 0 is not a chunk tree: refused, nothing walked.
+    ServiceUntilIdle();
+    EXPECT_TRUE(opt->Refused);
+}
+
+TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
+{
+    std::vector<uint8_t> tree = MakeTree(50, 4);
+    std::vector<uint8_t> good = Encode(tree, BUNDLE_JDLZ);
+
+    std::vector<uint8_t> huge = good; // claims more than any bundle may hold
+    uint32_t big = 0x7FFFFFF0;
+    memcpy(&huge[8], &big, 4);
+    std::vector<uint8_t> longer = good; // block length beyond the file
+    uint32_t total = (uint32_t)good.size() + 100;
+    memcpy(&longer[12], &total, 4);
+    std::vector<uint8_t> corrupt = good; // coded data damaged
+    for (size_t i = 18; i < corrupt.size(); i += 3)
+        corrupt[i] ^= 0x5A;
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+    std::vector<uint8_t> raww = Encode(tree, BUNDLE_RAWW); // a stored block cut short: fails to decode
+    raww.resize(raww.size() - 9);
+    std::vector<uint8_t> badTree = tree; // plain bundle whose first chunk size runs past the end
+    uint32_t size = 0x7FFFFFFF;
+    memcpy(&badTree[4], &size, 4);
+
+    Write("BAD\\HUGE.LZC", huge);
+    Write("BAD\\LONGER.LZC", longer);
+    Write("BAD\\CORRUPT.LZC", corrupt);
+    Write("BAD\\TRUNC.LZC", truncated);
+    Write("BAD\\RAWW.LZC", raww);
+    Write("BAD\\TREE.BUN", badTree);
+    const char *names[] = {"BAD\\HUGE.LZC", "BAD\\LONGER.LZC", "BAD\\CORRUPT.LZC", "BAD\\TRUNC.LZC",
+                           "BAD\\RAWW.LZC", "BAD\\TREE.BUN"};
+    const int count = 6;
+    ResourceFile *r[count];
+    for (int i = 0; i < count; i++)
+        r[i] = LoadResourceFile(names[i], RESOURCE_CATEGORY_GLOBAL, i < count - 1 ? RESOURCE_FLAG_COMPRESSED : 0,
+                                OnBundleLoaded, (void *)names[i]);
+    ServiceUntilIdle();
+    EXPECT_EQ(gCallbacks.size(), (size_t)count); // owners still hear that their bundle is done
+    for (int i = 0; i < count; i++)
+    {
+        EXPECT_TRUE(r[i]->Refused) << names[i];
+        EXPECT_TRUE(r[i]->Finished);
+        EXPECT_EQ(r[i]->Data, nullptr);
+    }
+    EXPECT_TRUE(gLoaded.empty());
+    ClearResourceFiles();
+    EXPECT_TRUE(gUnloaded.empty());
+}
+
+TEST_F(ResourceFileTest, AfterLoadCallbackRunsOnceOnNextService)
+{
+    static int calls;
+    calls = 0;
+    SetAfterLoadCallback([](void *arg) { calls += (int)(intptr_t)arg; }, (void *)3);
+    SetAfterLoadCallback([](void *arg) { calls += (int)(intptr_t)arg; }, (void *)5); // replaces the first
+    EXPECT_EQ(ServiceResourceFiles(), 0);
+    EXPECT_EQ(ServiceResourceFiles(), 0);
+    EXPECT_EQ(calls, 5);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "base/QuickSpline.h"
+#include "base/MemoryPool.h"
+#include "base/SnapshotStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+static void ExpectNear(const QuickSplinePoint &a, const QuickSplinePoint &b, float tol = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// Four points on a square of side 10.
+static void FillSquare(QuickSpline &s)
+{
+    s.SetNumPoints(4);
+    s.SetPoint(0, 0, 0, 0);
+    s.SetPoint(1, 10, 0, 0);
+    s.SetPoint(2, 10, 10, 0);
+    s.SetPoint(3, 0, 10, 0);
+}
+
+TEST(QuickSpline, ParameterRangeByEndMode)
+{
+    QuickSpline closed(QUICKSPLINE_CLOSED, 0, 8), clamped(QUICKSPLINE_CLAMPED, 0, 8), open(QUICKSPLINE_OPEN, 0, 8);
+    EXPECT_EQ(closed.ExtraPoints, 2);
+    EXPECT_EQ(open.ExtraPoints, 3);
+    closed.SetNumPoints(5);
+    clamped.SetNumPoints(5);
+    open.SetNumPoints(5);
+    EXPECT_FLOAT_EQ(closed.ParamMax, 5.0f);
+    EXPECT_FLOAT_EQ(clamped.ParamMax, 4.0f);
+    EXPECT_FLOAT_EQ(open.ParamMin, -9999999.0f);
+    closed.SetNumPoints(0);
+    EXPECT_FLOAT_EQ(closed.ParamMax, 0.0f);
+    closed.SetNumPoints(100); // more than the capacity
+    EXPECT_EQ(closed.NumPoints, 8);
+}
+
+TEST(QuickSpline, ClosedWrapsAndPassesThroughPoints)
+{
+    QuickSpline s(QUICKSPLINE_CLOSED, 0, 8);
+    FillSquare(s);
+    QuickSplinePoint a, b;
+    s.Evaluate(&a, 0.0f);
+    s.Evaluate(&b, 4.0f);
+    ExpectNear(a, b);
+    ExpectNear(a, {0, 0, 0, 0});
+    s.Evaluate(&a, 2.0f);
+    ExpectNear(a, {10, 10, 0, 0});
+    s.Evaluate(&a, 1.5f);
+    s.Evaluate(&b, -2.5f); // non-negative modulo
+    ExpectNear(a, b);
+
+    QuickSplinePoint empty;
+    QuickSpline none(QUICKSPLINE_CLOSED, 0, 4);
+    none.Evaluate(&empty, 1.0f);
+    ExpectNear(empty, {0, 0, 0, 0});
+}
+
+TEST(QuickSpline, ClampedHoldsEndsAndOpenExtrapolates)
+{
+    QuickSpline c(QUICKSPLINE_CLAMPED, 0, 8);
+    FillSquare(c);
+    QuickSplinePoint p;
+    c.Evaluate(&p, 3.0f);
+    ExpectNear(p, {0, 10, 0, 0});
+    c.Evaluate(&p, 50.0f);
+    ExpectNear(p, {0, 10, 0, 0});
+
+    QuickSpline o(QUICKSPLINE_OPEN, 0, 8);
+    o.SetNumPoints(3);
+    o.SetPoint(0, 0, 0, 0);
+    o.SetPoint(1, 1, 0, 0);
+    o.SetPoint(2, 2, 0, 0);
+    o.Evaluate(&p, -3.0f);
+    ExpectNear(p, {-3, 0, 0, 0});
+    o.Evaluate(&p, 5.5f);
+    ExpectNear(p, {5.5f, 0, 0, 0});
+    o.Evaluate(&p, 1.0f, QUICKSPLINE_TANGENT);
+    ExpectNear(p, {1, 0, 0, 0});
+}
+
+TEST(QuickSpline, ArcLengthsAndSearches)
+{
+    QuickSpline s(QUICKSPLINE_CLAMPED, 0, 8);
+    s.SetNumPoints(4);
+    for (int i = 0; i < 4; i++)
+        s.SetPoint(i, 10.0f * i, 0, 0);
+    s.ComputeArcLengths(8);
+    EXPECT_NEAR(s.LoopLength, 30.0f, 0.01f);
+    EXPECT_NEAR(s.GetPoints()[2].w, 20.0f, 0.01f);
+
+    EXPECT_NEAR(s.FindParameterForX(15.0f), 1.5f, 0.001f);
+    int before = gQuickSplineMaxRounds;
+    EXPECT_FLOAT_EQ(s.FindParameterForX(-5.0f), 0.0f); // below the range: the start, no rounds
+    EXPECT_EQ(gQuickSplineMaxRounds, before);
+    EXPECT_FLOAT_EQ(s.FindParameterForX(99.0f), 3.0f);
+
+    QuickSplinePoint target = {12.5f, 3.0f, 0, 0};
+    EXPECT_NEAR(s.FindNearestParameter(target, 0.0f, 0.0001f), 1.25f, 0.001f);
+    EXPECT_EQ(s.FindNearestControlPoint(target, 0), 1);
+    EXPECT_EQ(s.FindNearestControlPoint({29, 0, 0, 0}, 0), 3);
+    EXPECT_FALSE(s.HasReversal());
+    s.SetPoint(2, 0, 0, 0);
+    EXPECT_TRUE(s.HasReversal());
+}
+
+TEST(QuickSpline, SnapshotRoundTripAndCapacityCheck)
+{
+    QuickSpline a(QUICKSPLINE_CLOSED, 0, 8);
+    FillSquare(a);
+    SnapshotStream st;
+    st.InitLocal(SNAPSHOT_WRITE);
+    ASSERT_TRUE(a.Serialize(&st, 3));
+
+    QuickSpline b(QUICKSPLINE_CLOSED, 0, 8);
+    st.Rewind(SNAPSHOT_READ);
+    ASSERT_TRUE(b.Serialize(&st, 3));
+    EXPECT_EQ(b.NumPoints, 4);
+    QuickSplinePoint p;
+    b.Evaluate(&p, 2.0f);
+    ExpectNear(p, {10, 10, 0, 0});
+
+    QuickSpline small(QUICKSPLINE_CLOSED, 0, 2);
+    st.Rewind(SNAPSHOT_READ);
+    EXPECT_FALSE(small.Serialize(&st, 3));
+    EXPECT_EQ(small.NumPoints, 0);
+}
+
+// A container chunk with one child spline, in pool memory as a bundle would be.
+TEST(QuickSpline, LoadsAndUnloadsChunk)
+{
+    const int kPoints = 3;
+    int size = 8 + 256;
+    uint8_t *mem = (uint8_t *)bMalloc(size + 16, ALLOC_ALIGN(16));
+    ASSERT_NE(mem, nullptr);
+    memset(mem, 0, size + 16);
+    uint8_t *chunk = mem;
+    uint8_t *child = chunk + 8;
+    uint32_t id = BCHUNK_QUICK_SPLINES, child_id = 0x0003B001, inner = 48;
+    uint32_t child_size = 248;
+    uint32_t chunk_size = 8 + child_size;
+    memcpy(chunk, &id, 4);
+    memcpy(chunk + 4, &chunk_size, 4);
+    memcpy(child, &child_id, 4);
+    memcpy(child + 4, &child_size, 4);
+    memcpy(child + 12, &inner, 4);
+    QuickSpline *rec = (QuickSpline *)(((uintptr_t)child + 16 + 15) & ~(uintptr_t)15);
+    rec->NameHash = 0x1234;
+    rec->EndMode = QUICKSPLINE_CLAMPED;
+    rec->NumPoints = kPoints;
+    rec->ParamMax = kPoints - 1;
+    QuickSplinePoint *block = (QuickSplinePoint *)(((uintptr_t)child + 24 + inner + 15) & ~(uintptr_t)15);
+    for (int i = 0; i < kPoints; i++)
+        block[1 + i] = {(float)i, 5, 0, 0};
+    block[0] = block[1];
+    block[1 + kPoints] = block[kPoints];
+
+    int before = CountLoadedQuickSplines();
+    EXPECT_EQ(LoadQuickSplineChunk((bChunk *)chunk), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before + 1);
+    QuickSpline *found = FindLoadedQuickSpline(0x1234);
+    ASSERT_EQ(found, rec);
+    QuickSplinePoint p;
+    found->Evaluate(&p, 1.0f);
+    ExpectNear(p, {1.0f, 5, 0, 0});
+    found->Evaluate(&p, 1.5f); // the clamped end repeats the last point
+    ExpectNear(p, {1.5625f, 5, 0, 0});
+
+    uint32_t other = 0x12345678;
+    EXPECT_EQ(LoadQuickSplineChunk((bChunk *)&other), 0);
+    EXPECT_EQ(UnloadQuickSplineChunk((bChunk *)chunk), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before);
+
+    // A child whose points run past its end is skipped.
+    rec->NumPoints = 60000;
+    EXPECT_EQ(LoadQuickSplineChunk((bChunk *)chunk), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before);
+    bFree(mem);
+}

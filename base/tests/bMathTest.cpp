@@ -1,0 +1,166 @@
+#include "base/bBoundingBox.h"
+#include "base/bMath.h"
+#include "base/bMatrix.h"
+#include "base/bQuaternion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectMatrixNear(const bMatrix4 &a, const bMatrix4 &b, float tolerance)
+{
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(a(i, j), b(i, j), tolerance) << i << "," << j;
+}
+
+// A rotation about z by the quarter turn followed by a translation.
+bMatrix4 RotateZAndMove(float tx, float ty, float tz)
+{
+    bMatrix4 m;
+    m.v0 = bVector4(0, 1, 0, 0);
+    m.v1 = bVector4(-1, 0, 0, 0);
+    m.v2 = bVector4(0, 0, 1, 0);
+    m.v3 = bVector4(tx, ty, tz, 1);
+    return m;
+}
+
+TEST(bMath, Scalars)
+{
+    EXPECT_EQ(bIntMod(-4, 4), 0);
+    EXPECT_EQ(bIntMod(-5, 4), 3);
+    EXPECT_EQ(bIntMod(5, -4), 1);
+    EXPECT_FLOAT_EQ(bFMod(-1.0f, 3.0f), 2.0f);
+    EXPECT_FLOAT_EQ(bFMod(7.0f, -3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(bClamp(5.0f, 0.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(bRemapClamped(15.0f, 0.0f, 10.0f, 100.0f, 200.0f), 200.0f);
+    EXPECT_FLOAT_EQ(bRemapClamped(2.5f, 0.0f, 10.0f, 100.0f, 200.0f), 125.0f);
+    EXPECT_TRUE(bFloatEqualWithin(1.0f, 1.05f, 0.1f));
+}
+
+TEST(bMath, Vectors)
+{
+    bVector3 v;
+    bNormalize(&v, bVector3(0, 0, 0));
+    EXPECT_EQ(v, bVector3(1, 0, 0));
+    bScaleToLength(&v, bVector3(0, 0, 0), 5);
+    EXPECT_EQ(v, bVector3(5, 0, 0));
+    bScaleToLength(&v, bVector3(0, 3, 4), 10);
+    EXPECT_TRUE(bEqualWithin(v, bVector3(0, 6, 8), 1e-5f));
+    bVector2 v2;
+    bScaleToLength2D(&v2, bVector2(0, 0), 5);
+    EXPECT_EQ(v2, bVector2(1, 0));
+    EXPECT_EQ(bVector2(0, 0).Normalize(), bVector2(1, 0));
+    bVector3 a(1, 2, 3);
+    bCross(&a, a, bVector3(4, 5, 6)); // destination is an operand
+    EXPECT_EQ(a, bVector3(-3, 6, -3));
+    EXPECT_FLOAT_EQ(bDistBetween2D(bVector3(0, 0, 9), bVector3(3, 4, -9)), 5.0f);
+    bVector4 w(0, 0, 0, 0);
+    w.w = 7;
+    bNormalize4(&w, bVector4(0, 0, 0, 2));
+    EXPECT_EQ(w, bVector4(0, 0, 0, 7)) << "the fourth component is not written";
+    bScaleAdd(&a, bVector3(1, 1, 1), bVector3(1, 2, 3), 2);
+    EXPECT_EQ(a, bVector3(3, 5, 7));
+}
+
+TEST(bMath, RowVectorMatrices)
+{
+    bMatrix4 m = RotateZAndMove(10, 20, 30);
+    bVector3 p;
+    bMulMatrixVector3(&p, m, bVector3(1, 0, 0));
+    EXPECT_TRUE(bEqualWithin(p, bVector3(10, 21, 30), 1e-6f)) << "x axis turns to y, then moves";
+
+    // A B applies A first: rotate-and-move then the second move.
+    bMatrix4 move;
+    bIdentity(&move);
+    move.v3 = bVector4(1, 1, 1, 1);
+    bMatrix4 ab, same = m;
+    bMatrix4Multiply(&ab, m, move);
+    bMatrix4Multiply(&same, same, move);
+    ExpectMatrixNear(same, ab, 0);
+    bMulMatrixVector3(&p, ab, bVector3(1, 0, 0));
+    EXPECT_TRUE(bEqualWithin(p, bVector3(11, 22, 31), 1e-6f));
+    bMatrix4 ba;
+    bMulMatrix(&ba, move, m);
+    ExpectMatrixNear(ba, ab, 0);
+
+    bMatrix4 inverse, product, identity;
+    bInvertMatrix(&inverse, m);
+    bMatrix4Multiply(&product, m, inverse);
+    bIdentity(&identity);
+    ExpectMatrixNear(product, identity, 1e-5f);
+
+    bMatrix4 t;
+    bTransposeMatrix(&t, m);
+    EXPECT_EQ(t(0, 3), 10.0f);
+    bVector4 v4;
+    bMulMatrixVector4(&v4, m, bVector4(1, 0, 0, 0));
+    EXPECT_EQ(v4, bVector4(0, 1, 0, 0)) << "a direction ignores the translation";
+    bCopyMatrixRowsSetPosition(&t, m, bVector3(4, 5, 6));
+    EXPECT_EQ(t.v3, bVector4(4, 5, 6, 1));
+}
+
+TEST(bMath, Quaternions)
+{
+    // A quarter turn about z.
+    float h = std::sqrt(0.5f);
+    bQuaternion q(0, 0, h, h);
+    bMatrix4 m;
+    q.GetMatrix(&m);
+    ExpectMatrixNear(m, RotateZAndMove(0, 0, 0), 1e-6f);
+    bQuaternion back;
+    bMatrixToQuaternion(&back, m);
+    EXPECT_NEAR(back.z, h, 1e-6f);
+    EXPECT_NEAR(back.w, h, 1e-6f);
+
+    // Trace below zero: a half turn about x.
+    bMatrix4 half;
+    bQuaternion(1, 0, 0, 0).GetMatrix(&half);
+    bMatrixToQuaternion(&back, half);
+    EXPECT_NEAR(back.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(back.w, 0.0f, 1e-6f);
+
+    bQuaternion qq;
+    q.Multiply(&qq, q);
+    EXPECT_NEAR(qq.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(qq.w, 0.0f, 1e-6f);
+
+    bQuaternion identity(0, 0, 0, 1), mid;
+    identity.Slerp(&mid, qq, 0.5f);
+    EXPECT_NEAR(mid.z, h, 2e-3f);
+    EXPECT_NEAR(mid.w, h, 2e-3f);
+    // The shorter arc: -q is the same rotation as q.
+    identity.Slerp(&mid, q * -1.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(mid.z), h, 2e-3f);
+    EXPECT_NEAR(mid.z * mid.w, 0.5f, 2e-3f);
+}
+
+TEST(bMath, BoundingBoxes)
+{
+    bVector3 min, max;
+    bInitBoundingBox(&min, &max);
+    EXPECT_EQ(min.x, 3.4028235e38f);
+    bExpandBoundingBox(&min, &max, bVector3(1, 2, 3));
+    EXPECT_EQ(min, max);
+    bExpandBoundingBoxSphere(&min, &max, bVector3(0, 0, 0), 1);
+    EXPECT_EQ(min, bVector3(-1, -1, -1));
+    EXPECT_EQ(max, bVector3(1, 2, 3));
+    EXPECT_TRUE(bBoundingBoxIsInside(min, max, bVector3(1, 2, 3), 0));
+    EXPECT_FALSE(bBoundingBoxIsInside(min, max, bVector3(1.5f, 0, 0), 0.25f));
+
+    bVector2 a0(0, 0), a1(1, 1), b0(1, 0), b1(2, 1);
+    EXPECT_FALSE(bBoundingBoxesOverlap2D(a0, a1, b0, b1)) << "sharing an edge is no overlap";
+    EXPECT_TRUE(bBoundingBoxesOverlap2D(a0, a1, bVector2(0.5f, 0.5f), b1));
+    EXPECT_TRUE(bBoundingBoxContains2D(a0, a1, a0, a1));
+    EXPECT_FALSE(bBoundingBoxContains2D(a0, a1, a0, b1));
+    EXPECT_FALSE(bBoundingBoxesOverlap(bVector3(0, 0, 0), bVector3(1, 1, 1), bVector3(1, 0, 0), bVector3(2, 1, 1)));
+
+    const bVector2 square[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    EXPECT_TRUE(bIsPointInPolygon(bVector2(2, 2), square, 4));
+    EXPECT_FALSE(bIsPointInPolygon(bVector2(5, 2), square, 4));
+    const bVector2 notch[6] = {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}, {0, 0}};
+    EXPECT_FALSE(bIsPointInPolygon(bVector2(2, 3), notch, 5));
+    EXPECT_TRUE(bIsPointInPolygon(bVector2(1, 1), notch, 5));
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+#include "carrender/CarEmitterPositions.h"
+
+void InitCarEmitterPositions() {}
+void ReleaseCarEmitterPositions() {}

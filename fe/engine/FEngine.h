@@ -1,0 +1,31 @@
+#pragma once
+// The front-end engine's package stack as the game sees it: packages are
+// pushed and popped by name; a pushed package with a screen gets its screen
+// object, which receives a tick message every frame.
+
+#include <cstdint>
+
+// Creates the front-end engine owner; every entry point below does nothing
+// (or returns false) before it.
+void InitFrontEndEngine();
+bool FEngIsInitialised();
+
+// The per-frame front-end tick.
+void FrontEndTick();
+
+bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMask, void *userData);
+bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData);
+// Flags 0, mask 1, then the front end's joystick handlers.
+bool FEngPushPackageWithJoy(const char *name, void *userData);
+void FEngPopPackage(const char *name);
+// Pops the named package; with null closes every package.
+void FEngPopPackageWithJoy(const char *name);
+bool FEngIsPackageActive(const char *name);
+void FEngSetPackagePersistent(const char *name, bool on);
+// Number of packages on the stack and the name at a position (0 first).
+int FEngGetPackageCount();
+const char *FEngGetPackageName(int index);
+
+// Package names compare without regard to case; a path before the last
+// '/' or '\' is ignored.
+bool FEngIsSamePackageName(const char *a, const char *b);

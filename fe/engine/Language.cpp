@@ -1,0 +1,5 @@
+#include "fe/engine/Language.h"
+
+// pending: the language pool and tables once localised text is in
+void InitLanguageMemory() {}
+void LoadLanguageResources(int, int, int, int) {}

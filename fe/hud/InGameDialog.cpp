@@ -1,0 +1,3 @@
+#include "fe/hud/InGameDialog.h"
+
+void UpdateInGameDialog() {}

@@ -1,0 +1,71 @@
+// Fuzz target: the checks a bundle passes before its chunks are walked. The
+// input is a bundle's bytes: its compressed block header is judged, a sound
+// block is decoded into a buffer of exactly the promised size, and the result
+// (or the plain input) is checked as a chunk tree; a tree the check accepts is
+// then walked to its last header, none of which may fault.
+#include "base/bBreak.h"
+#include "base/files/ResourceFileCheck.h"
+#include "base/files/bChunk.h"
+
+#include <cstdlib>
+#include <vector>
+
+static const uint32_t FUZZ_MAX_BUNDLE = 1u << 20;
+
+static void IgnoreBreak(const char *)
+{
+}
+
+// Visits every chunk header of a checked tree, children first.
+static int Walk(const bChunk *first, const bChunk *end, int depth)
+{
+    int count = 0;
+    for (const bChunk *c = first; c < end; c = c->GetNext())
+    {
+        count++;
+        if (c->IsContainer())
+        {
+            if (depth + 1 >= BCHUNK_MAX_DEPTH)
+                std::abort();
+            count += Walk(c->GetFirstChunk(), c->GetLastChunk(), depth + 1);
+        }
+    }
+    return count;
+}
+
+static void CheckAndWalk(const uint8_t *data, int size)
+{
+    if (CheckResourceTree(data, size) != RESOURCE_BLOCK_PLAIN)
+        return;
+    if (data && size > 0)
+        Walk((const bChunk *)data, (const bChunk *)(data + size), 0);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool initialised = (bSetBreakHandler(IgnoreBreak), true);
+    (void)initialised;
+    if (size > FUZZ_MAX_BUNDLE)
+        return 0;
+    std::vector<uint8_t> bundle(data, data + size);
+    uint32_t uncompressed = 0;
+    int verdict = CheckResourceBlock(bundle.data(), (int)size, &uncompressed);
+    if (verdict == RESOURCE_BLOCK_PLAIN)
+    {
+        CheckAndWalk(bundle.data(), (int)size);
+        return 0;
+    }
+    if (verdict != RESOURCE_BLOCK_COMPRESSED)
+        return 0;
+    if (uncompressed > RESOURCEFILE_MAX_UNCOMPRESSED)
+        std::abort();
+    if (uncompressed > FUZZ_MAX_BUNDLE * 4)
+        return 0;
+    std::vector<uint8_t> decoded(uncompressed);
+    verdict = DecodeResourceBlock(bundle.data(), (int)size, decoded.data(), (int)uncompressed);
+    if (verdict == RESOURCE_BLOCK_COMPRESSED)
+        CheckAndWalk(decoded.data(), (int)uncompressed);
+    else if (verdict != RESOURCE_BLOCK_BAD_DATA)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,105 @@
+// Writes the seed corpora of the fuzz targets: small valid blocks of every
+// coding and variant, and small chunk trees, each in a file of its own under
+// <directory>/<target>/.
+#include "tools/ByteWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/CompEncoder.h"
+#include "tools/HuffEncoder.h"
+#include "tools/JdlzEncoder.h"
+#include "tools/RawwEncoder.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+static bool WriteSeed(const std::string &directory, const char *target, int index, const ByteWriter &bytes)
+{
+    std::string path = directory + "/" + target + "/seed" + std::to_string(index);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool ok = std::fwrite(bytes.Data(), 1, bytes.Size(), f) == bytes.Size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Short samples that reach every token kind: runs, near and far repeats, text, noise.
+static std::vector<std::vector<uint8_t>> Samples()
+{
+    std::vector<std::vector<uint8_t>> samples;
+    samples.push_back({});
+    samples.push_back({'a', 'a', 'a', 'a'});
+    std::vector<uint8_t> mixed;
+    const char *text = "WHEEL_FRONT SPOILER HOOD WHEEL_FRONT SPOILER ROOF ";
+    for (int i = 0; i < 6; i++)
+        mixed.insert(mixed.end(), text, text + 50);
+    mixed.insert(mixed.end(), 300, 0);
+    uint32_t x = 12345;
+    for (int i = 0; i < 200; i++)
+    {
+        x = x * 1103515245 + 12345;
+        mixed.push_back((uint8_t)(x >> 16));
+    }
+    for (int i = 0; i < 100; i++)
+        mixed.push_back((uint8_t)(i * i));
+    for (int i = 0; i < 3000; i++)
+        mixed.push_back(mixed[mixed.size() - 2100]);
+    samples.push_back(mixed);
+    return samples;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: MakeFuzzSeeds <directory>\n");
+        return 1;
+    }
+    std::string dir = argv[1];
+    bool ok = true;
+    int index = 0;
+    for (const std::vector<uint8_t> &s : Samples())
+    {
+        ByteWriter jdlz, comp, stored, raww;
+        EncodeJDLZ(s.data(), s.size(), &jdlz);
+        EncodeCOMP(s.data(), s.size(), &comp);
+        EncodeCOMP(s.data(), s.size(), &stored, true);
+        EncodeRAWW(s.data(), s.size(), &raww);
+        ok &= WriteSeed(dir, "jdlz", index, jdlz);
+        ok &= WriteSeed(dir, "comp", index, comp);
+        ok &= WriteSeed(dir, "comp", 100 + index, stored);
+        ok &= WriteSeed(dir, "raww", index, raww);
+        for (int variant = 0; variant < 4; variant++)
+        {
+            HuffEncodeOptions options;
+            options.Filter = (HuffFilter)(variant % 3);
+            options.WideSizes = variant == 1;
+            options.ExtraSizeField = variant == 2;
+            options.Clue = variant == 3 ? 'a' : -1;
+            options.MinRun = variant == 3 ? 2 : 4;
+            ByteWriter huff;
+            EncodeHUFF(s.data(), s.size(), &huff, options);
+            ok &= WriteSeed(dir, "huff", index * 10 + variant, huff);
+        }
+        index++;
+    }
+
+    ChunkWriter flat;
+    uint8_t payload[40] = {1, 2, 3};
+    flat.AddChunk(0x34B00, payload, 40);
+    flat.AddPadding(12);
+    flat.AddChunk(0x3A000, payload, 5);
+    ok &= WriteSeed(dir, "chunks", 0, flat.Bytes());
+    ChunkWriter nested;
+    nested.BeginChunk(0x80034020);
+    nested.AlignNextPayload(16);
+    nested.AddChunk(0x39200, payload, 16);
+    nested.BeginChunk(0x80000001);
+    nested.BeginChunk(0x80000002);
+    nested.EndChunk();
+    nested.AddChunk(0x1, payload, 3);
+    nested.EndChunk();
+    nested.EndChunk();
+    nested.AddChunk(0x30230, payload, 9);
+    ok &= WriteSeed(dir, "chunks", 1, nested.Bytes());
+    return ok ? 0 : 1;
+}

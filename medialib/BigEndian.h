@@ -1,0 +1,19 @@
+// Big-endian numbers of the media libraries' file headers.
+#pragma once
+
+#include <cstdint>
+
+// The unsigned big-endian number of count bytes (1 to 4); 0 for any other count.
+inline uint32_t ReadBigEndianNumber(const uint8_t *bytes, int count)
+{
+    if (count < 1 || count > 4)
+    {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}

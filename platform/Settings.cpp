@@ -1,0 +1,375 @@
+#include "platform/Settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static const char *const kRootNames[2] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
+
+bool PlatformSettingsPath(char *out, int outSize)
+{
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    std::string path;
+    if (config != nullptr && config[0] == '/')
+    {
+        path = config;
+    }
+    else
+    {
+        const char *home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+        {
+            return false;
+        }
+        path = std::string(home) + "/.config";
+    }
+    path += "/vexorun/settings.ini";
+    if (int(path.size()) >= outSize)
+    {
+        return false;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+static bool EqualNoCase(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x == '/') x = '\\';
+        if (y == '/') y = '\\';
+        if (x != y)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+static std::string SectionName(PlatformSettingsRoot root, const char *key)
+{
+    return std::string(kRootNames[root == PLATFORM_SETTINGS_CURRENT_USER ? 1 : 0]) + "\\" + key;
+}
+
+static void ReadLines(std::vector<std::string> *lines)
+{
+    char path[1024];
+    if (!PlatformSettingsPath(path, sizeof(path)))
+    {
+        return;
+    }
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr)
+    {
+        return;
+    }
+    std::string line;
+    int c;
+    while ((c = std::fgetc(file)) != EOF)
+    {
+        if (c == '\n')
+        {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines->push_back(line);
+            line.clear();
+        }
+        else
+        {
+            line.push_back(char(c));
+        }
+    }
+    if (!line.empty())
+    {
+        lines->push_back(line);
+    }
+    std::fclose(file);
+}
+
+// Finds a value line of a section: returns its line index, or -1. sectionEnd
+// receives the index after the section's last line (-1 when there is no section).
+static int FindValue(const std::vector<std::string> &lines, const std::string &section, const char *value, int *sectionEnd)
+{
+    bool inSection = false;
+    int found = -1;
+    *sectionEnd = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string &line = lines[i];
+        if (!line.empty() && line[0] == '[')
+        {
+            size_t close = line.rfind(']');
+            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            inSection = EqualNoCase(name, section);
+            if (inSection)
+            {
+                *sectionEnd = int(i) + 1;
+            }
+            continue;
+        }
+        if (!inSection)
+        {
+            continue;
+        }
+        *sectionEnd = int(i) + 1;
+        size_t equals = line.find('=');
+        if (value != nullptr && equals != std::string::npos && EqualNoCase(line.substr(0, equals), value))
+        {
+            found = int(i);
+        }
+    }
+    return found;
+}
+
+// Splits the locale (LC_ALL, else LANG) into language and country, "en" and "US".
+static bool LocaleParts(std::string *language, std::string *country)
+{
+    const char *locale = std::getenv("LC_ALL");
+    if (locale == nullptr || locale[0] == '\0')
+    {
+        locale = std::getenv("LANG");
+    }
+    if (locale == nullptr)
+    {
+        return false;
+    }
+    std::string text(locale);
+    size_t cut = text.find_first_of(".@");
+    if (cut != std::string::npos)
+    {
+        text.resize(cut);
+    }
+    size_t underscore = text.find('_');
+    if (underscore == std::string::npos)
+    {
+        return false;
+    }
+    *language = text.substr(0, underscore);
+    *country = text.substr(underscore + 1);
+    return !language->empty() && !country->empty();
+}
+
+struct LocaleRow
+{
+    const char *Language;
+    const char *Country;
+    const char *Lcid;
+};
+
+static const LocaleRow kLocales[] = {
+    {"en", "US", "00000409"}, {"en", "CA", "00001009"}, {"fr", "CA", "00000C0C"}, {"en", "GB", "00000809"},
+    {"fr", "FR", "0000040C"}, {"de", "DE", "00000407"}, {"it", "IT", "00000410"}, {"es", "ES", "00000C0A"},
+    {"ja", "JP", "00000411"}, {"ko", "KR", "00000412"}, {"zh", "TW", "00000404"}, {"zh", "CN", "00000804"},
+    {"th", "TH", "0000041E"}, {"sv", "SE", "0000041D"}, {"da", "DK", "00000406"}, {"nl", "NL", "00000413"},
+    {"en", "AU", "00000C09"}, {"en", "IE", "00001809"}, {"de", "AT", "00000C07"}, {"pt", "BR", "00000416"},
+};
+
+struct NationRow
+{
+    const char *Country;
+    const char *Nation;
+};
+
+static const NationRow kNations[] = {
+    {"US", "244"}, {"CA", "39"}, {"GB", "242"}, {"FR", "84"}, {"DE", "94"}, {"IT", "118"}, {"ES", "217"},
+    {"JP", "122"}, {"KR", "134"}, {"TW", "237"}, {"CN", "45"}, {"TH", "227"}, {"SE", "221"}, {"DK", "61"},
+    {"NL", "176"}, {"AU", "12"}, {"IE", "68"}, {"AT", "14"}, {"BR", "32"},
+};
+
+// Answers the international keys of the current user from the POSIX locale.
+static bool ReadFromLocale(const char *key, const char *value, std::string *out)
+{
+    std::string language, country;
+    if (!LocaleParts(&language, &country))
+    {
+        return false;
+    }
+    if (EqualNoCase(key, "Control Panel\\International\\Geo"))
+    {
+        for (const NationRow &row : kNations)
+        {
+            if (country == row.Country)
+            {
+                if (value != nullptr && !EqualNoCase(value, "Nation"))
+                {
+                    return false;
+                }
+                *out = row.Nation;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (EqualNoCase(key, "Control Panel\\International"))
+    {
+        for (const LocaleRow &row : kLocales)
+        {
+            if (language == row.Language && country == row.Country)
+            {
+                if (value != nullptr && !EqualNoCase(value, "Locale"))
+                {
+                    return false;
+                }
+                *out = row.Lcid;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PlatformSettingsKeyExists(PlatformSettingsRoot root, const char *key)
+{
+    std::vector<std::string> lines;
+    ReadLines(&lines);
+    int sectionEnd;
+    FindValue(lines, SectionName(root, key), nullptr, &sectionEnd);
+    if (sectionEnd >= 0)
+    {
+        return true;
+    }
+    std::string unused;
+    return root == PLATFORM_SETTINGS_CURRENT_USER && ReadFromLocale(key, nullptr, &unused);
+}
+
+bool PlatformSettingsRead(PlatformSettingsRoot root, const char *key, const char *value, char *out, int outSize)
+{
+    std::vector<std::string> lines;
+    ReadLines(&lines);
+    int sectionEnd;
+    int line = FindValue(lines, SectionName(root, key), value, &sectionEnd);
+    std::string text;
+    if (line >= 0)
+    {
+        text = lines[size_t(line)].substr(lines[size_t(line)].find('=') + 1);
+    }
+    else if (sectionEnd >= 0 || root != PLATFORM_SETTINGS_CURRENT_USER || !ReadFromLocale(key, value, &text))
+    {
+        return false;
+    }
+    if (outSize <= 0 || int(text.size()) >= outSize)
+    {
+        return false;
+    }
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// Creates every folder of the path up to its last '/'.
+static bool MakeParentFolders(const char *path)
+{
+    std::string folder(path);
+    for (size_t i = 1; i < folder.size(); ++i)
+    {
+        if (folder[i] == '/')
+        {
+            std::string part = folder.substr(0, i);
+            if (mkdir(part.c_str(), 0700) != 0)
+            {
+                struct stat info;
+                if (stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Writes the lines to a temporary file and renames it over the settings file,
+// so a failed write never leaves half a file.
+static bool WriteLines(const std::vector<std::string> &lines)
+{
+    char path[1024];
+    if (!PlatformSettingsPath(path, sizeof(path)) || !MakeParentFolders(path))
+    {
+        return false;
+    }
+    std::string temporary = std::string(path) + ".tmp";
+    FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    bool ok = true;
+    for (const std::string &line : lines)
+    {
+        ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
+    }
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path) != 0)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+static bool ValidText(const char *text)
+{
+    for (; *text != '\0'; ++text)
+    {
+        if (*text == '\n' || *text == '\r')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PlatformSettingsWrite(PlatformSettingsRoot root, const char *key, const char *value, const char *text)
+{
+    if (!ValidText(key) || !ValidText(value) || !ValidText(text) || std::strchr(value, '=') != nullptr ||
+        std::strchr(key, ']') != nullptr || value[0] == '[' || value[0] == '\0')
+    {
+        return false;
+    }
+    std::vector<std::string> lines;
+    ReadLines(&lines);
+    std::string section = SectionName(root, key);
+    int sectionEnd;
+    int line = FindValue(lines, section, value, &sectionEnd);
+    std::string entry = std::string(value) + "=" + text;
+    if (line >= 0)
+    {
+        lines[size_t(line)] = entry;
+    }
+    else if (sectionEnd >= 0)
+    {
+        lines.insert(lines.begin() + sectionEnd, entry);
+    }
+    else
+    {
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+    }
+    return WriteLines(lines);
+}
+
+bool PlatformSettingsDelete(PlatformSettingsRoot root, const char *key, const char *value)
+{
+    std::vector<std::string> lines;
+    ReadLines(&lines);
+    int sectionEnd;
+    int line = FindValue(lines, SectionName(root, key), value, &sectionEnd);
+    if (line < 0)
+    {
+        return true;
+    }
+    lines.erase(lines.begin() + line);
+    return WriteLines(lines);
+}

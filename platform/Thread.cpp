@@ -1,0 +1,447 @@
+#include "platform/Thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+// ---------------------------------------------------------------------------
+// Critical sections
+
+static_assert(sizeof(std::recursive_mutex) <= sizeof(PlatformCriticalSection::Storage), "critical section storage too small");
+static_assert(alignof(std::recursive_mutex) <= 16, "critical section storage misaligned");
+
+static std::recursive_mutex *CsMutex(PlatformCriticalSection *cs)
+{
+    return std::launder(reinterpret_cast<std::recursive_mutex *>(cs->Storage));
+}
+
+void PlatformCriticalSectionInit(PlatformCriticalSection *cs)
+{
+    new (cs->Storage) std::recursive_mutex();
+}
+
+void PlatformCriticalSectionDelete(PlatformCriticalSection *cs)
+{
+    CsMutex(cs)->~recursive_mutex();
+}
+
+void PlatformCriticalSectionEnter(PlatformCriticalSection *cs)
+{
+    CsMutex(cs)->lock();
+}
+
+bool PlatformCriticalSectionTryEnter(PlatformCriticalSection *cs)
+{
+    return CsMutex(cs)->try_lock();
+}
+
+void PlatformCriticalSectionLeave(PlatformCriticalSection *cs)
+{
+    CsMutex(cs)->unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+// Shared between the handle owner and the running thread; freed by whichever
+// lets go last.
+struct PlatformThreadRecord
+{
+    pthread_t Thread;
+    PlatformThreadId Id;
+    std::atomic<int> References;
+    std::atomic<bool> Done;
+    std::atomic<int> Priority;
+    void (*Function)(void *);
+    void *Argument;
+    bool Joinable;
+};
+
+static std::atomic<PlatformThreadId> sNextThreadId{1};
+static thread_local PlatformThreadId tThreadId = 0;
+static thread_local PlatformThreadRecord *tThreadRecord = nullptr;
+
+static void ReleaseThreadRecord(PlatformThreadRecord *record)
+{
+    if (record->References.fetch_sub(1) == 1)
+    {
+        delete record;
+    }
+}
+
+PlatformThreadId PlatformCurrentThreadId()
+{
+    if (tThreadId == 0)
+    {
+        tThreadId = sNextThreadId.fetch_add(1);
+    }
+    return tThreadId;
+}
+
+// Runs at thread exit however the thread ends (return, PlatformThreadExitCurrent
+// or cancellation): a thread-specific key's destructor always runs.
+static void ThreadCleanup(void *argument)
+{
+    PlatformThreadRecord *record = static_cast<PlatformThreadRecord *>(argument);
+    record->Done.store(true);
+    ReleaseThreadRecord(record);
+}
+
+static pthread_key_t ThreadExitKey()
+{
+    static pthread_key_t key;
+    static const bool created = pthread_key_create(&key, ThreadCleanup) == 0;
+    (void)created;
+    return key;
+}
+
+static void *ThreadStart(void *argument)
+{
+    PlatformThreadRecord *record = static_cast<PlatformThreadRecord *>(argument);
+    tThreadId = record->Id;
+    tThreadRecord = record;
+    pthread_setspecific(ThreadExitKey(), record);
+    record->Function(record->Argument);
+    return nullptr;
+}
+
+PlatformThread PlatformThreadCreate(void (*function)(void *), void *argument, uint32_t stackSize)
+{
+    PlatformThreadRecord *record = new (std::nothrow) PlatformThreadRecord();
+    if (record == nullptr)
+    {
+        return nullptr;
+    }
+    record->Id = sNextThreadId.fetch_add(1);
+    record->References.store(2);
+    record->Done.store(false);
+    record->Priority.store(0);
+    record->Function = function;
+    record->Argument = argument;
+    record->Joinable = false;
+    ThreadExitKey();
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (stackSize != 0)
+    {
+        size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
+        pthread_attr_setstacksize(&attributes, size);
+    }
+    int error = pthread_create(&record->Thread, &attributes, ThreadStart, record);
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+    {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+PlatformThread PlatformThreadOpenCurrent()
+{
+    if (tThreadRecord != nullptr)
+    {
+        tThreadRecord->References.fetch_add(1);
+        return tThreadRecord;
+    }
+    // A thread not started through this layer (the main thread): a record that
+    // only carries its identity.
+    PlatformThreadRecord *record = new (std::nothrow) PlatformThreadRecord();
+    if (record == nullptr)
+    {
+        return nullptr;
+    }
+    record->Thread = pthread_self();
+    record->Id = PlatformCurrentThreadId();
+    record->References.store(1);
+    record->Done.store(false);
+    record->Priority.store(0);
+    record->Function = nullptr;
+    record->Argument = nullptr;
+    record->Joinable = false;
+    return record;
+}
+
+void PlatformThreadClose(PlatformThread thread)
+{
+    if (thread != nullptr)
+    {
+        ReleaseThreadRecord(thread);
+    }
+}
+
+PlatformThreadId PlatformThreadGetId(PlatformThread thread)
+{
+    return thread != nullptr ? thread->Id : 0;
+}
+
+bool PlatformThreadIsDone(PlatformThread thread)
+{
+    return thread == nullptr || thread->Done.load();
+}
+
+void PlatformThreadSetPriority(PlatformThread thread, int level)
+{
+    if (thread == nullptr)
+    {
+        return;
+    }
+    if (level < -3 || level > 3)
+    {
+        level = 0;
+    }
+    // Raising real-time priority needs privileges the game does not have; the
+    // level is kept so that it reads back, and the scheduler is left as it is.
+    thread->Priority.store(level);
+}
+
+int PlatformThreadGetPriority(PlatformThread thread)
+{
+    return thread != nullptr ? thread->Priority.load() : 0;
+}
+
+void PlatformThreadTerminate(PlatformThread thread)
+{
+    if (thread == nullptr)
+    {
+        return;
+    }
+    if (thread->Id == PlatformCurrentThreadId())
+    {
+        PlatformThreadExitCurrent();
+    }
+    if (!thread->Done.load() && thread->Function != nullptr)
+    {
+        pthread_cancel(thread->Thread);
+    }
+}
+
+void PlatformThreadExitCurrent()
+{
+    pthread_exit(nullptr);
+}
+
+int PlatformProcessorCount()
+{
+    unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : int(count);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+struct PlatformEventRecord
+{
+    std::mutex Mutex;
+    std::condition_variable Condition;
+    bool ManualReset;
+    bool Signalled;
+};
+
+PlatformEvent PlatformEventCreate(bool manualReset, bool signalled)
+{
+    PlatformEventRecord *event = new (std::nothrow) PlatformEventRecord();
+    if (event != nullptr)
+    {
+        event->ManualReset = manualReset;
+        event->Signalled = signalled;
+    }
+    return event;
+}
+
+void PlatformEventClose(PlatformEvent event)
+{
+    delete event;
+}
+
+void PlatformEventSet(PlatformEvent event)
+{
+    {
+        std::lock_guard<std::mutex> lock(event->Mutex);
+        event->Signalled = true;
+    }
+    if (event->ManualReset)
+    {
+        event->Condition.notify_all();
+    }
+    else
+    {
+        event->Condition.notify_one();
+    }
+}
+
+void PlatformEventReset(PlatformEvent event)
+{
+    std::lock_guard<std::mutex> lock(event->Mutex);
+    event->Signalled = false;
+}
+
+bool PlatformEventWait(PlatformEvent event, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(event->Mutex);
+    if (timeoutMs < 0)
+    {
+        event->Condition.wait(lock, [event] { return event->Signalled; });
+    }
+    else if (!event->Condition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [event] { return event->Signalled; }))
+    {
+        return false;
+    }
+    if (!event->ManualReset)
+    {
+        event->Signalled = false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sleeping and the millisecond clock
+
+void PlatformSleep(uint32_t milliseconds)
+{
+    if (milliseconds == 0)
+    {
+        sched_yield();
+        return;
+    }
+    timespec request;
+    request.tv_sec = milliseconds / 1000;
+    request.tv_nsec = long(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&request, &request) != 0)
+    {
+    }
+}
+
+uint32_t PlatformMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ms = uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+    return uint32_t(ms);
+}
+
+// ---------------------------------------------------------------------------
+// One-shot timer events: one timer thread of our own fires them in due order.
+
+namespace
+{
+struct TimerEntry
+{
+    uint32_t Id;
+    std::chrono::steady_clock::time_point Due;
+    PlatformTimerCallback Callback;
+    void *Argument;
+};
+
+const int kMaxTimerEntries = 32;
+
+struct TimerState
+{
+    std::mutex Mutex;
+    std::condition_variable Condition;
+    TimerEntry Entries[kMaxTimerEntries];
+    int Count = 0;
+    uint32_t NextId = 1;
+    bool Started = false;
+};
+}  // namespace
+
+// Never destroyed: the timer thread may outlive static destruction at exit.
+static TimerState &Timers()
+{
+    static TimerState *state = new TimerState();
+    return *state;
+}
+
+static void TimerThread(void *)
+{
+    TimerState &timers = Timers();
+    std::unique_lock<std::mutex> lock(timers.Mutex);
+    for (;;)
+    {
+        if (timers.Count == 0)
+        {
+            timers.Condition.wait(lock);
+            continue;
+        }
+        int earliest = 0;
+        for (int i = 1; i < timers.Count; ++i)
+        {
+            if (timers.Entries[i].Due < timers.Entries[earliest].Due)
+            {
+                earliest = i;
+            }
+        }
+        std::chrono::steady_clock::time_point due = timers.Entries[earliest].Due;
+        if (std::chrono::steady_clock::now() < due)
+        {
+            timers.Condition.wait_until(lock, due);
+            continue;
+        }
+        TimerEntry entry = timers.Entries[earliest];
+        timers.Entries[earliest] = timers.Entries[timers.Count - 1];
+        --timers.Count;
+        lock.unlock();
+        entry.Callback(entry.Id, entry.Argument);
+        lock.lock();
+    }
+}
+
+uint32_t PlatformTimerSetOneShot(uint32_t delayMs, PlatformTimerCallback callback, void *argument)
+{
+    TimerState &timers = Timers();
+    std::lock_guard<std::mutex> lock(timers.Mutex);
+    if (!timers.Started)
+    {
+        PlatformThread thread = PlatformThreadCreate(TimerThread, nullptr, 0);
+        if (thread == nullptr)
+        {
+            return 0;
+        }
+        PlatformThreadSetPriority(thread, 3);
+        PlatformThreadClose(thread);
+        timers.Started = true;
+    }
+    if (timers.Count == kMaxTimerEntries)
+    {
+        return 0;
+    }
+    uint32_t id = timers.NextId++;
+    if (timers.NextId == 0)
+    {
+        timers.NextId = 1;
+    }
+    TimerEntry &entry = timers.Entries[timers.Count++];
+    entry.Id = id;
+    entry.Due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    entry.Callback = callback;
+    entry.Argument = argument;
+    timers.Condition.notify_one();
+    return id;
+}
+
+bool PlatformTimerKill(uint32_t id)
+{
+    TimerState &timers = Timers();
+    std::lock_guard<std::mutex> lock(timers.Mutex);
+    for (int i = 0; i < timers.Count; ++i)
+    {
+        if (timers.Entries[i].Id == id)
+        {
+            timers.Entries[i] = timers.Entries[timers.Count - 1];
+            --timers.Count;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,24 @@
+// Address-space reservation and page commitment for the memory pools, and the
+// pointer probe used by the formatter. The base library reserves one large range
+// at start and commits pages of it as the pools grow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Size of one page of the platform (the unit of commit and decommit).
+size_t PlatformPageSize();
+
+// Reserves size bytes of address space with no access. Returns null on failure.
+void *PlatformReserveAddressRange(size_t size);
+
+// Makes [memory, memory + size) readable and writable; both page-aligned.
+// Returns false when the system refuses.
+bool PlatformCommitMemory(void *memory, size_t size);
+
+// Returns the pages to the system and makes the range inaccessible again; the
+// range stays reserved.
+void PlatformDecommitMemory(void *memory, size_t size);
+
+// True when the byte at memory can be read by this process.
+bool PlatformIsPointerReadable(const void *memory);

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+
+namespace
+{
+TEST(ClockTest, VirtualClockAdvancesOneStepPerReadAndCanBeMovedOn)
+{
+    const uint64_t real = PlatformReadCounter();
+    PlatformUseVirtualClock(250);
+    EXPECT_TRUE(PlatformIsVirtualClock());
+    const uint64_t a = PlatformReadCounter();
+    const uint64_t b = PlatformReadCounter();
+    EXPECT_GE(a, real);  // continues from the real counter: differences stay positive
+    EXPECT_EQ(b - a, 250u);
+    PlatformAdvanceVirtualClock(1000);
+    EXPECT_EQ(PlatformReadCounter() - b, 1250u);
+
+    PlatformUseRealClock();
+    EXPECT_FALSE(PlatformIsVirtualClock());
+    PlatformAdvanceVirtualClock(1000000000);  // no effect on the real clock
+    const uint64_t r1 = PlatformReadCounter();
+    const uint64_t r2 = PlatformReadCounter();
+    EXPECT_GE(r2, r1);
+    EXPECT_LT(r2 - r1, PlatformCounterFrequency());
+}
+
+TEST(ClockTest, ZeroStepStillAdvances)
+{
+    PlatformUseVirtualClock(0);
+    const uint64_t a = PlatformReadCounter();
+    EXPECT_GT(PlatformReadCounter(), a);
+    PlatformUseRealClock();
+}
+}  // namespace

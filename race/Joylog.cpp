@@ -1,0 +1,27 @@
+#include "race/Joylog.h"
+
+// The joylog's enable setting is never set, so neither buffer is ever open.
+static bool sPlaying;
+static bool sRecording;
+
+void JoylogOpen() {}
+bool JoylogIsPlaying() { return sPlaying; }
+bool JoylogIsRecording() { return sRecording; }
+
+uint32_t JoylogRead(int, int) { return 0; }
+void JoylogWrite(uint32_t, int, int) {}
+void JoylogRecord(uint32_t, int, int) {}
+
+uint32_t JoylogValue(uint32_t value, int bits, int channel)
+{
+    if (sPlaying) value = JoylogRead(bits, channel);
+    if (sRecording) JoylogRecord(value, bits, channel);
+    return value;
+}
+
+void JoylogString(char *, int) {}
+void JoylogStopPlayback() { sPlaying = false; }
+void JoylogFlush() {}
+void JoylogSkipPrintLog() {}
+void JoylogPrintHook(const char *) {}
+bool LoadJoylogRaceSnapshot() { return false; }

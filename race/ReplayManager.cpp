@@ -1,0 +1,54 @@
+#include "race/ReplayManager.h"
+
+ReplayManager *TheReplayManager = nullptr;
+bool InstantReplayRequested = false;
+
+void ReplayManager::StartPlayback()
+{
+    Recording = 0;
+    PlayingBack = 1;
+    InstantReplayRequested = false;
+}
+
+void ReplayManager::StartRecording()
+{
+    PlayingBack = 0;
+    Recording = 1;
+}
+
+// Decides between recording and playback for this world frame, then records
+// or plays the frame; the skip flag tells the main loop not to step the world.
+void ReplayManager::PreUpdate(int32_t worldFrame, int32_t realFrame)
+{
+    if (Armed)
+    {
+        if (InstantReplayRequested)
+            StartPlayback();
+        else if (worldFrame == RangeEnd)
+        {
+            if (Hold)
+                StartPlayback();
+            else if (!NoRecord)
+                StartRecording();
+        }
+        else if (worldFrame >= RangeStart && worldFrame < RangeEnd)
+            StartPlayback();
+    }
+    if (Recording) RecordedFrames++;
+    if (PlayingBack)
+    {
+        if (Hold)
+            SkipWorldStep = 1;
+        else if (Slow)
+            SkipWorldStep = (realFrame % 4) != 0 ? 1 : 0;
+        else
+            SkipWorldStep = 0;
+        PlayedFrames++;
+    }
+    // The event queue learns whether this is the marked frame.
+    AtMarkedFrame = worldFrame == MarkedFrame ? 1 : 0;
+    UpdatedThisFrame = 1;
+}
+
+void ReplayManager::PostUpdate() {}
+void ReplayManager::UpdateChecksumState() {}

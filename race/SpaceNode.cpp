@@ -1,0 +1,4 @@
+#include "race/SpaceNode.h"
+
+// pending: the slot pool once the world models are in
+void InitSpaceNodePool() {}

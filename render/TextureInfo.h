@@ -1,0 +1,96 @@
+#pragma once
+// TextureInfo: the 124-byte description of a texture, as it lies in a texture pack or as built
+// at run time, and the lookup of loaded textures by name hash.
+#include "base/bRef32.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum
+{
+    TEXTURE_FORMAT_8BIT = 8,   // palettised, 256 entries of 32-bit texels
+    TEXTURE_FORMAT_32BIT = 32, // 32-bit texels, byte order B, G, R, A (0xAARRGGBB as a word)
+    MAX_RUNTIME_TEXTURES = 30,
+};
+
+struct TextureInfo
+{
+    bRef32<void> PlatformRecord; // +0
+    uint8_t Reserved4[8];
+    char Name[24];               // +12
+    uint32_t NameHash;           // +36
+    uint32_t Reserved40;
+    uint32_t AliasHash;          // +44
+    int32_t ImageOffset;         // +48
+    int32_t PaletteOffset;       // +52
+    uint32_t ImageSize;          // +56
+    uint32_t PaletteSize;        // +60
+    uint32_t TopMipSize;         // +64
+    uint16_t Width;              // +68
+    uint16_t Height;             // +70
+    uint8_t Log2Width;           // +72
+    uint8_t Log2Height;          // +73
+    uint8_t Format;              // +74
+    uint8_t Byte75;
+    uint16_t Word76;
+    uint8_t MipLevels;           // +78
+    uint8_t Byte79;
+    uint8_t Byte80;
+    uint8_t DrawLayer;           // +81
+    int8_t ScrollMode;           // +82
+    uint8_t UsedMark;            // +83
+    uint8_t DrawGroup;           // +84
+    uint8_t AlphaTest;           // +85
+    uint8_t BlendMode;           // +86
+    uint8_t Byte87;
+    int16_t ScrollStep;          // +88
+    int16_t UScrollSpeed;        // +90
+    int16_t VScrollSpeed;        // +92
+    int16_t UOffset;             // +94
+    int16_t VOffset;             // +96
+    uint16_t Word98;
+    uint16_t Word100;
+    uint16_t Word102;
+    bRef32<void> Pack;           // +104
+    bRef32<TextureInfo> ResolvedAlias; // +108
+    bRef32<uint8_t> ImageData;   // +112
+    bRef32<uint8_t> PaletteData; // +116
+    uint32_t RuntimeFlag;        // +120
+
+    // Builds a run-time record over caller memory (pixels and palette in pool memory).
+    void Init(const char *name, void *data, int width, int height, int format, void *palette, int word76,
+              int alphaTest, int blendMode);
+
+    bool Is32Bit() const { return Format == TEXTURE_FORMAT_32BIT; }
+    // The texels (and palette) for reading and writing; null while the data is not loaded.
+    uint8_t *Lock() { return ImageData.Get(); }
+    void Unlock() {}
+    uint32_t *LockPalette() { return (uint32_t *)PaletteData.Get(); }
+    void UnlockPalette() {}
+};
+static_assert(sizeof(TextureInfo) == 124, "file layout");
+static_assert(offsetof(TextureInfo, NameHash) == 36, "file layout");
+static_assert(offsetof(TextureInfo, Width) == 68, "file layout");
+static_assert(offsetof(TextureInfo, Format) == 74, "file layout");
+static_assert(offsetof(TextureInfo, ScrollStep) == 88, "file layout");
+static_assert(offsetof(TextureInfo, Pack) == 104, "file layout");
+static_assert(offsetof(TextureInfo, ImageData) == 112, "file layout");
+static_assert(offsetof(TextureInfo, RuntimeFlag) == 120, "file layout");
+
+// The loaded texture with the hash: streamed textures first, then the run-time table; null
+// when none (the default texture is not kept by this layer).
+TextureInfo *eFindTextureInfo(uint32_t hash, int returnDefault = 0, int anyState = 0);
+
+// The run-time texture table (30 entries). Registering a present hash does nothing.
+bool eRegisterRuntimeTexture(uint32_t hash, TextureInfo *texture);
+void eUnregisterRuntimeTexture(uint32_t hash);
+
+// The packed colour (byte 0 red .. byte 3 alpha) in the device texel order (red and blue swapped).
+inline uint32_t eConvertColourToTexel(uint32_t colour)
+{
+    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+}
+
+// Textures attached by the streaming loaders (see StreamingPack.h).
+void eAttachStreamedTexture(TextureInfo *texture);
+void eDetachStreamedTexture(TextureInfo *texture);

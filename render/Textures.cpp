@@ -1,0 +1,4 @@
+#include "render/Textures.h"
+
+void eRefreshCachedTextures() {}
+void eFillEnvironmentCubeMap() {}

@@ -1,0 +1,134 @@
+#include "shell/FrontEndLoading.h"
+
+#include "audio/AudioManager.h"
+#include "base/MemoryPool.h"
+#include "base/SlotPool.h"
+#include "base/core/SysTicks.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/bFile.h"
+#include "carrender/CarEmitterPositions.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "fe/engine/Language.h"
+#include "fe/shell/LoadingScreen.h"
+#include "fe/shops/FrontEndUnloadNotify.h"
+#include "render/Particles.h"
+#include "render/RenderFrame.h"
+#include "render/Textures.h"
+#include "shell/GameFlowManager.h"
+#include "shell/MainLoop.h"
+#include "shell/TrackLoading.h"
+
+// The bundles, memory files and geometry packs of these steps arrive with the
+// resource files; until then each load completes at once and loads nothing,
+// so the steps walk the same states in the same order.
+
+static const char kLoadingPackage[] = "PC_Loading.fng";
+static const char kWaitName[] = "Delay wait for Frontennd\n";
+
+// The memory files held between their load and their release (null when none).
+static void *sGlobalMemoryFile;
+static void *sFrontEndMemoryFile;
+
+// Unlinks a held memory file from the memory-file list, frees it and clears the pointer.
+static void ReleaseMemoryFile(void **file)
+{
+    if (*file == nullptr) return;
+    UnregisterMemoryFile(*file);
+    bFree(*file);
+    *file = nullptr;
+}
+
+void ReleaseGlobalMemoryFile() { ReleaseMemoryFile(&sGlobalMemoryFile); }
+
+void LoadGlobalA()
+{
+    // pending: "GLOBAL\GLOBALA.BUN", waited for, once the resource files are in
+}
+
+void LoadGlobalB()
+{
+    // pending: "GLOBAL\GLOBALB.LZC", the global memory file and the texture packs once the resource files are in
+    FEngSetPackagePersistent(kLoadingPackage, true);
+    RenderFrame();
+}
+
+void LoadingFrontEnd(int32_t)
+{
+    GameFlowManager &flow = TheGameFlowManager;
+    FEngPopPackage("loading_boot.fng");
+    flow.SetState(GAMEFLOW_STATE_LOADING_FRONTEND);
+    // pending: RaceParameters::SetDefaults() once the race parameters are in
+    InitAcidParticlePool();
+    if (!FEngIsPackageActive(kLoadingPackage)) FEngPushPackageWithJoy(kLoadingPackage, nullptr);
+    // pending: "Global\FrontEndMemoryFile.bin" and CarGeometryPacks(0) once the queued files are in
+    LoadLanguageResources(1, 1, 0, 0);
+    flow.MarkBusy("GameFlowLoadingFrontEndPart1", 0);
+    // pending: "FRONTEND\FRONTB.LZC" with its completion once the resource files are in
+    const char *helpBar = GetHelpBarPackageName();
+    if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
+    // pending: BuildTrafficRideList() once the traffic lists are in
+    GameFlowLoadingFrontEndPart2(0);  // the front-end bundle's completion
+}
+
+void GameFlowLoadingFrontEndPart2(int32_t)
+{
+    TheGameFlowManager.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
+    // pending: CarGeometryPacks(1) and the showroom platform bundle once the resource files are in
+    GameFlowLoadFrontEndAudio(0);  // the platform bundle's completion
+}
+
+void GameFlowLoadFrontEndAudio(int32_t)
+{
+    TheGameFlowManager.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
+    if (TheAudioManager != nullptr)
+        TheAudioManager->LoadFrontEndBanks(BeginWaitForFrontEnd, 0);
+    else
+        BeginWaitForFrontEnd(0);
+}
+
+void BeginWaitForFrontEnd(int32_t) { TheGameFlowManager.SetCallback(WaitForFrontEnd, kWaitName); }
+
+void WaitForFrontEnd(int32_t)
+{
+    if (IsFrontEndReady())
+        TheGameFlowManager.SetCallback(EndGameFlowLoadingFrontEnd, "EndGameFlowLoadingFrontEnd");
+    else
+        TheGameFlowManager.SetCallback(WaitForFrontEnd, kWaitName);
+}
+
+void EndGameFlowLoadingFrontEnd(int32_t)
+{
+    eRefreshCachedTextures();
+    eFillEnvironmentCubeMap();
+    InitCarEmitterPositions();
+    PopLoadingScreen();
+    FrontEndLoadedNotify();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    while (!IsQueuedFileIdle()) ServiceQueuedFiles();
+    ReleaseMemoryFile(&sFrontEndMemoryFile);
+}
+
+void UnloadingFrontEnd(int32_t)
+{
+    GameFlowManager &flow = TheGameFlowManager;
+    flow.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
+    FrontEndUnloadNotify();
+    // pending: CarLoader::UnloadCars() and the geometry pack walks once the car loader is in
+    ReleaseCarEmitterPositions();
+    if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
+    // pending: unload the front-end resource files once the resource files are in
+    LoadLanguageResources(1, 0, 0, 0);
+    // pending: InstantReplay::UnloadBundles() once the instant replay is in
+    bTrimSlotPools();
+    ReleaseAcidParticlePool();
+    while (bGetReadsInFlight() > 0)
+    {
+        SysPollAlarms();
+        bServiceReads();
+    }
+    if (ExitState != EXIT_STATE_RUNNING)
+        flow.SetCallback(BeginGameFlowExitDemoDisc, "BeginGameFlowExitDemoDisc");
+    else
+        flow.SetCallback(LoadingRegion, "LoadingRegion");
+}

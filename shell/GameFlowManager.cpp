@@ -1,0 +1,150 @@
+#include "shell/GameFlowManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/bPrintf.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "race/OnlineRaceManager.h"
+#include "race/RaceCoordinator.h"
+#include "shell/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/IdleTimeoutRecord.h"
+#include "shell/MainLoop.h"
+#include "shell/TrackLoading.h"
+
+GameFlowManager TheGameFlowManager;
+
+static const char kMarketingPackage[] = "LS_Demo_Marketing.fng";
+
+// The game flow's progress report on standard output.
+static void PrintGameFlow(const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    bVSNPrintf(text, (int)sizeof(text), format, args);
+    va_end(args);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+const char *GetGameFlowStateName(int32_t state)
+{
+    static const char *const kNames[] = {
+        "GAMEFLOW_STATE_NONE",          "GAMEFLOW_STATE_LOADING_FRONTEND", "GAMEFLOW_STATE_UNLOADING_FRONTEND",
+        "GAMEFLOW_STATE_IN_FRONTEND",   "GAMEFLOW_STATE_LOADING_REGION",   "GAMEFLOW_STATE_LOADING_TRACK",
+        "GAMEFLOW_STATE_RACING",        "GAMEFLOW_STATE_UNLOADING_TRACK",  "GAMEFLOW_STATE_UNLOADING_REGION",
+        "GAMEFLOW_STATE_EXIT_DEMO_DISC",
+    };
+    if (state < 0 || state > GAMEFLOW_STATE_EXIT_DEMO_DISC) return "?";
+    return kNames[state];
+}
+
+GameFlowStep GameFlowManager::SetCallback(GameFlowStep step, const char *name)
+{
+    Busy = 0;
+    NextStep = step;
+    StepName = name;
+    return step;
+}
+
+void GameFlowManager::MarkBusy(const char *pendingName, int32_t step)
+{
+    NextStep = nullptr;
+    StepName = nullptr;
+    Busy = 1;
+    PendingName = pendingName;
+    PendingStep = step;
+}
+
+void GameFlowManager::SetState(int32_t state)
+{
+    if (state != State) PrintGameFlow("GameFlow: state %s\n", GetGameFlowStateName(state));
+    State = state;
+}
+
+void GameFlowManager::Dispatch()
+{
+    static const char *sLastPrinted = nullptr;
+    while (NextStep != nullptr)
+    {
+        GameFlowStep step = NextStep;
+        const int32_t argument = StepArgument;
+        const char *name = StepName;
+        NextStep = nullptr;
+        StepArgument = 0;
+        StepName = nullptr;
+        // A waiting step re-arms itself every dispatch: report it once.
+        if (name != nullptr && name != sLastPrinted)
+        {
+            size_t length = std::strlen(name);
+            while (length > 0 && name[length - 1] == '\n') length--;
+            PrintGameFlow("GameFlow: step %.*s\n", (int)length, name);
+            sLastPrinted = name;
+        }
+        step(argument);
+        if (NextStep == step) break;
+    }
+    if (ServiceHook != nullptr) ServiceHook();
+}
+
+void GameFlowManager::BeginUnloadingFrontEnd() { SetCallback(UnloadingFrontEnd, "UnloadingFrontEnd"); }
+void GameFlowManager::BeginLoadingRegion() { SetCallback(LoadingRegion, "LoadingRegion"); }
+void GameFlowManager::BeginUnloadTrack() { SetCallback(BeginGameFlowUnloadTrack, "BeginGameFlowUnloadTrack"); }
+void GameFlowManager::BeginSwitchTrack() { SetCallback(BeginGameFlowSwitchTrack, "BeginGameFlowSwitchTrack"); }
+
+bool GameFlowManager::IsGamePaused() const
+{
+    return !TheOnlineRaceManager.IsOnline() && TheRaceCoordinator != nullptr &&
+           TheRaceCoordinator->State == RCSTATE_PAUSE;
+}
+
+bool GameFlowManager::IsPostRace() const
+{
+    return TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_POSTRACE;
+}
+
+void GameFlowManager::CheckIdleTimeout()
+{
+    if (State != GAMEFLOW_STATE_IN_FRONTEND && State != GAMEFLOW_STATE_RACING) return;
+    const int32_t now = TheFrameClock.RealTime4000;
+    int32_t reason;
+    if (TheIdleTimeoutRecord.IsAttractTimeoutReached(now))
+        reason = IDLE_EXIT_ATTRACT;
+    else if (TheIdleTimeoutRecord.IsInputTimeoutReached(now))
+        reason = IDLE_EXIT_INPUT;
+    else if (IdleForcedExitSetting != 0)
+        reason = IDLE_EXIT_FORCED;
+    else
+        return;
+
+    if (TheRaceCoordinator != nullptr)
+    {
+        TheRaceCoordinator->QueueMessage(23, 0);
+        NotifyFrontEndOfExit();
+    }
+    else if (State == GAMEFLOW_STATE_IN_FRONTEND)
+        BeginUnloadingFrontEnd();
+    TheIdleTimeoutRecord.SetExitReason(reason);
+}
+
+void BeginGameFlowExitDemoDisc(int32_t)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_EXIT_DEMO_DISC);
+    FEngPopPackageWithJoy(nullptr);
+    FEngPushPackageEx(6, kMarketingPackage, nullptr, 0xFF, nullptr);
+}
+
+void RequestExitDemoMarketing()
+{
+    TheGameFlowManager.SetCallback(GameFlowExitDemoMarketing, "GameFlowExitDemoMarketing");
+}
+
+void GameFlowExitDemoMarketing(int32_t)
+{
+    FEngPopPackage(kMarketingPackage);
+    ExitState = EXIT_STATE_QUIT;
+}

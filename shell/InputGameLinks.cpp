@@ -1,0 +1,38 @@
+// The links of the input code to the game's own state.
+
+#include "shell/InputGameLinks.h"
+
+#include "fe/engine/FELanguage.h"
+#include "race/RaceCoordinator.h"
+#include "race/ReplayManager.h"
+#include "race/World.h"
+#include "shell/FrameClock.h"
+#include "shell/GameFlowManager.h"
+#include "shell/InstallSettings.h"
+#include "shell/UnlockCodes.h"
+#include "shell/WindowsLayer.h"
+#include "shell/input/InputLinks.h"
+
+static int LinkGameFlowState() { return TheGameFlowManager.State; }
+static int LinkRaceCoordinatorState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }
+static bool LinkReplayPlaying() { return TheReplayManager && TheReplayManager->PlayingBack; }
+static bool LinkApplicationActive() { return gWindowActive != 0; }
+static float LinkWorldShakeFactor() { return TheWorld ? 1.0f : 0.0f; }
+static uint32_t LinkRealTicks() { return (uint32_t)TheFrameClock.RealTime4000; }
+static uint32_t LinkFixedTicks() { return (uint32_t)TheFrameClock.FixedTickCount; }
+static int LinkLanguage() { return GetCurrentLanguage(); }
+static int LinkTerritory() { return GetTerritory(); }
+
+void InstallInputGameLinks()
+{
+    gInputLinks.GetGameFlowState = LinkGameFlowState;
+    gInputLinks.GetRaceCoordinatorState = LinkRaceCoordinatorState;
+    gInputLinks.IsInstantReplayPlaying = LinkReplayPlaying;
+    gInputLinks.IsApplicationActive = LinkApplicationActive;
+    gInputLinks.GetWorldShakeFactor = LinkWorldShakeFactor;
+    gInputLinks.GetRealTimeTicks = LinkRealTicks;
+    gInputLinks.GetFixedTicks = LinkFixedTicks;
+    gInputLinks.GetLanguage = LinkLanguage;
+    gUnlockCodeLinks.GetTerritory = LinkTerritory;
+    TheUnlockCodeManager.ApplyTerritory();
+}

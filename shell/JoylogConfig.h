@@ -1,0 +1,59 @@
+#pragma once
+// The start-up settings that a joylog records (and replays over the live
+// ones), the joylog hooks of start-up and the random seed.
+
+#include <cstdint>
+
+#define JOYLOG_CONFIG_MARKER 0x12341111u
+#define RANDOM_SEED_OFFSET 0x12345678u
+
+struct JoylogConfig
+{
+    int32_t BootToRace;        // 1: non-zero skips the front end
+    int32_t BootRaceEventId;   // 2: -1 = chosen from the race kind
+    int32_t BootRacerCount;    // 3
+    int32_t BootRaceSetting4;  // 4
+    int32_t BootRaceSetting5;  // 5
+    int32_t BootRaceSetting6;  // 6
+    int32_t BootRaceKind;      // 7
+    int32_t BootRaceSetting8;  // 8
+    int32_t BootRaceSetting9;  // 9
+    int32_t DevValue10;        // 10
+    int32_t DevValue11;        // 11
+    int32_t GarageSetting1;    // 12: first player's garage setting
+    int32_t GarageSetting2;    // 13: second player's garage setting
+    int32_t DevValue14;        // 14
+    int32_t DevValue15;        // 15
+    int32_t DevValue16;        // 16
+    int32_t DevValue17;        // 17
+    int32_t DevValue18;        // 18
+    int32_t RaceDevValue;      // 19
+    int32_t AudioEnabled;      // 20: chooses the size of the audio memory pool
+    int32_t DevValue21;        // 21
+    int32_t ShopDevValue;      // 22
+};
+
+enum
+{
+    JOYLOG_CONFIG_VALUES = 22,
+};
+
+static_assert(sizeof(JoylogConfig) == JOYLOG_CONFIG_VALUES * 4, "the configuration record is 22 words");
+
+// The program's settings, at their start values.
+extern JoylogConfig TheJoylogConfig;
+// The start values of the record.
+extern const JoylogConfig kDefaultJoylogConfig;
+
+// Opens the joylog (when enabled), hooks it up and records or replays the
+// build identification and the configuration record.
+void StartJoylog();
+// Playback: the 22 values in order from channel CONFIG, then the marker.
+void ReadJoylogConfig();
+// Recording: the 22 values in order on channel CONFIG, then the marker.
+void WriteJoylogConfig();
+// Seeds the global random generator: the ticker plus 0x12345678, or the
+// recorded seed on playback.
+void InitRandomSeed();
+// The seed InitRandomSeed chose last.
+uint32_t GetStartupRandomSeed();

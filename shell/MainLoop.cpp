@@ -1,0 +1,193 @@
+#include "shell/MainLoop.h"
+
+#include "anim/CameraEditor.h"
+#include "anim/Cameras.h"
+#include "audio/AudioManager.h"
+#include "base/WorldTime.h"
+#include "base/bRandom.h"
+#include "base/files/ResourceFile.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "fe/hud/InGameDialog.h"
+#include "race/JoystickEventPump.h"
+#include "race/Joylog.h"
+#include "race/OnlineRaceManager.h"
+#include "race/Player.h"
+#include "race/RaceCoordinator.h"
+#include "race/ReplayManager.h"
+#include "race/World.h"
+#include "render/RenderFrame.h"
+#include "render/eEngine.h"
+#include "shell/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/TrackLoading.h"
+#include "shell/WindowsLayer.h"
+#include "shell/input/CameraShake.h"
+#include "shell/input/Rumble.h"
+#include "world/TrackStreamer.h"
+
+int32_t ExitState = EXIT_STATE_RUNNING;
+
+void HandleExitRequest()
+{
+    if (ExitState != EXIT_STATE_REQUESTED) return;
+    if (TheGameFlowManager.State == GAMEFLOW_STATE_RACING)
+        TheGameFlowManager.SetCallback(BeginGameFlowUnloadTrack, "BeginGameFlowUnloadTrack");
+    else
+        TheGameFlowManager.SetCallback(UnloadingFrontEnd, "UnloadingFrontEnd");
+    ExitState = EXIT_STATE_EXITING;
+}
+
+void CheckJoylogChecksums()
+{
+    const bool playing = JoylogIsPlaying();
+    const bool recording = JoylogIsRecording();
+    if (!playing && !recording) return;
+    const uint16_t w = TheWorld != nullptr ? TheWorld->Checksum() : 0;
+    const uint16_t f = FrontEndChecksum();
+    const uint32_t seed = bGetRandomSeed();
+    const uint32_t frame = (uint32_t)TheFrameClock.RealFrameCounter;
+    const uint16_t s = (uint16_t)(w + f + seed + frame);
+    if (playing)
+    {
+        const uint16_t recorded = (uint16_t)JoylogRead(16, JOYLOG_CHANNEL_CHECKSUM);
+        for (int i = 0; i < 4; i++) JoylogRead(16, JOYLOG_CHANNEL_CHECKSUM);
+        // The playback has departed from its recording: carry on live.
+        if (recorded != s) JoylogStopPlayback();
+    }
+    else
+    {
+        JoylogWrite(s, 16, JOYLOG_CHANNEL_CHECKSUM);
+        JoylogWrite(w, 16, JOYLOG_CHANNEL_CHECKSUM);
+        JoylogWrite(f, 16, JOYLOG_CHANNEL_CHECKSUM);
+        JoylogWrite((uint16_t)seed, 16, JOYLOG_CHANNEL_CHECKSUM);
+        JoylogWrite((uint16_t)frame, 16, JOYLOG_CHANNEL_CHECKSUM);
+    }
+}
+
+// The joystick pump runs once a frame; the world-stepped value is cleared
+// just before it.
+static void PumpJoystickEvents()
+{
+    TheFrameClock.WorldStepped = 0;
+    ServiceJoystickEvents();
+}
+
+// Sets the world time step of this frame and steps the world when a race runs
+// and is neither paused, halted, loading nor held by a replay. Returns true
+// when the world update ran.
+static bool StepWorld()
+{
+    GameFlowManager &flow = TheGameFlowManager;
+    bool stepped = false;
+    if (flow.IsGamePaused())
+    {
+        gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
+        PumpJoystickEvents();
+    }
+    else if (flow.State == GAMEFLOW_STATE_RACING)
+    {
+        if (TheWorld != nullptr) TheWorld->UpdateSlowMotionTimer();
+        const bool halted = TheWorld != nullptr && TheWorld->IsHalted();
+        const bool loading = TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_LOADING;
+        if (halted || loading)
+        {
+            gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
+            PumpJoystickEvents();
+            if (TheWorld != nullptr) TheWorld->ClearHalt();
+        }
+        else
+        {
+            if (TheReplayManager != nullptr)
+                TheReplayManager->PreUpdate(gWorldTime.FrameCounter, TheFrameClock.RealFrameCounter);
+            if (TheReplayManager != nullptr && TheReplayManager->SkipWorldStep)
+            {
+                gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
+                PumpJoystickEvents();
+                TheReplayManager->PostUpdate();
+            }
+            else
+            {
+                const float step = TheWorld != nullptr ? TheWorld->GetTimeStep() : TheFrameClock.TimeStep;
+                const float x = TheOnlineRaceManager.AdjustTimeStep(step);
+                gWorldTime.TimeStep = x;
+                PumpJoystickEvents();
+                TheOnlineRaceManager.BeforeWorldUpdate();
+                if (TheWorld != nullptr)
+                {
+                    TheWorld->Update(x);
+                    stepped = true;
+                }
+                if (TheReplayManager != nullptr) TheReplayManager->PostUpdate();
+            }
+        }
+    }
+    else
+    {
+        gWorldTime.TimeStep = TheFrameClock.TimeStep;
+        PumpJoystickEvents();
+    }
+    return stepped;
+}
+
+void RunMainLoopFrame()
+{
+    FrameClock &clock = TheFrameClock;
+    GameFlowManager &flow = TheGameFlowManager;
+
+    HandleExitRequest();
+
+    clock.FrameStartTicker = bGetTicker();
+    eClearFrameCounters();
+    JoylogFlush();
+
+    flow.Dispatch();
+    flow.CheckIdleTimeout();
+    UpdateInGameDialog();
+    if (TheRaceCoordinator != nullptr)
+    {
+        TheRaceCoordinator->DispatchMessages();
+        TheRaceCoordinator->PostUpdate(3, 0);
+    }
+    flow.Dispatch();
+
+    if (flow.State != GAMEFLOW_STATE_RACING) CheckJoylogChecksums();
+    UpdatePlayerModes();
+    if (TheReplayManager != nullptr) TheReplayManager->UpdateChecksumState();
+
+    // The busy wait of this frame counts into the next frame's measurement.
+    UpdateFrameTime(clock, bGetTickerDifference(clock.PreviousTicker, bGetTicker()) * 0.001f);
+    clock.PreviousTicker = bGetTicker();
+
+    CameraEditor::Update();
+    const bool worldStepped = StepWorld();
+
+    TheOnlineRaceManager.Update(!worldStepped);
+    FrontEndTick();
+    UpdatePlayers();
+    UpdateCameraViews();
+    if (TheAudioManager != nullptr) TheAudioManager->Update(clock.TimeStep);
+    UpdateRumble(clock.TimeStep);
+    UpdateCameraShakes(clock.TimeStep);
+    TheTrackStreamer.Service();
+    ServiceResourceFiles();
+    RenderFrame();
+
+    UpdateRealTicks(clock);
+    UpdateWorldTicks(clock, gWorldTime);
+    if (worldStepped) TheOnlineRaceManager.AfterWorldUpdate();
+
+    clock.FrameEndTicker = bGetTicker();
+    UpdateFrameStatistics(clock);
+    WindowsLayerPumpMessages();
+}
+
+void MainLoop()
+{
+    TheFrameClock.PreviousTicker = bGetTicker();
+    do
+    {
+        RunMainLoopFrame();
+    } while (ExitState != EXIT_STATE_QUIT);
+}

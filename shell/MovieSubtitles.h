@@ -1,0 +1,57 @@
+#pragma once
+// Subtitles of the front end's full-screen movies: a small table file named
+// after the movie, "SUBTITLES\<movie>", of 8-byte entries (start second,
+// two unused bytes, the language-label hash of the line), ended by an entry
+// whose start is 0xFFFF. While the movie plays, the subtitle object of the
+// movie's package shows each line from its start time on.
+
+#include <cstdint>
+
+struct MovieSubtitleEntry
+{
+    uint16_t StartSeconds;
+    uint16_t Unused;
+    uint32_t TextId;
+};
+static_assert(sizeof(MovieSubtitleEntry) == 8, "subtitle entry is 8 bytes");
+
+enum : uint16_t
+{
+    SUBTITLE_END_MARKER = 0xFFFF,
+};
+
+// What the subtitles need of the front-end engine.
+struct MovieSubtitleLinks
+{
+    // The object of a package by its upper-case name hash, null when absent.
+    void *(*FindObject)(const char *package, uint32_t objectHash);
+    // Runs a script on a package's object (restarting it).
+    void (*SetScript)(const char *package, const char *object, const char *script);
+    // Sets a text object's language label.
+    void (*SetLanguageHash)(void *object, uint32_t textId);
+};
+
+extern MovieSubtitleLinks gMovieSubtitleLinks;
+void ResetMovieSubtitleLinks();
+
+struct MovieSubtitles
+{
+    int32_t NextIndex;
+    MovieSubtitleEntry *Table; // null when none
+    void *TextObject;
+    float Elapsed;
+    uint32_t LastTicker;       // 0 = the movie has not started
+    int32_t EntryCount;        // whole entries in the table file
+
+    MovieSubtitles();
+    ~MovieSubtitles();
+
+    bool Load(const char *movieName, const char *packageName);
+    static void Start();
+    void Update();
+    void Release();
+    void Unload();
+};
+
+// The last constructed subtitles object, null after Unload.
+extern MovieSubtitles *gCurrentMovieSubtitles;

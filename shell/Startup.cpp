@@ -1,0 +1,149 @@
+#include "shell/Startup.h"
+
+#include <cstring>
+
+#include "anim/AnimPools.h"
+#include "anim/Cameras.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioMemory.h"
+#include "base/MemoryPool.h"
+#include "base/bList.h"
+#include "base/bRandom.h"
+#include "base/core/PrintChannels.h"
+#include "base/core/SysThread.h"
+#include "base/core/SysTicks.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/bFile.h"
+#include "carrender/CarRenderInit.h"
+#include "cars/CarServices.h"
+#include "fe/engine/FEDatabase.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/Language.h"
+#include "fe/hud/RaceLaunch.h"
+#include "race/Joylog.h"
+#include "race/OnlineRaceManager.h"
+#include "race/RaceCoordinator.h"
+#include "race/SpaceNode.h"
+#include "render/Particles.h"
+#include "render/eEngine.h"
+#include "shell/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/IdleTimeoutRecord.h"
+#include "shell/InstallSettings.h"
+#include "shell/JoylogConfig.h"
+#include "shell/OptionDescriptors.h"
+#include "shell/WindowsLayer.h"
+#include "shell/input/InputDevices.h"
+#include "shell/input/InputLinks.h"
+#include "shell/input/JoystickPort.h"
+#include "world/WorldEventPools.h"
+
+int32_t ForceLowestPerformanceFlag = 0;
+
+// Any non-null pointer: the final wait of start-up always services the reads.
+static const int kAlwaysWait = 0;
+
+// The car data and input code read the game-flow state, the race
+// coordinator's state and the frame clock through their link tables.
+static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
+static int GetRaceCoordinatorStateLink() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : -1; }
+static uint32_t GetRealTimeTicksLink() { return (uint32_t)TheFrameClock.RealTime4000; }
+static uint32_t GetFixedTicksLink() { return (uint32_t)TheFrameClock.FixedTickCount; }
+
+static void InstallServiceLinks()
+{
+    TheCarServices.GetGameFlowState = GetGameFlowStateLink;
+    gInputLinks.GetGameFlowState = GetGameFlowStateLink;
+    gInputLinks.GetRaceCoordinatorState = GetRaceCoordinatorStateLink;
+    gInputLinks.GetRealTimeTicks = GetRealTimeTicksLink;
+    gInputLinks.GetFixedTicks = GetFixedTicksLink;
+}
+
+bool IsLowestPerformanceSwitch(int argc, char **argv)
+{
+    return argc >= 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "/s") == 0;
+}
+
+void InitPlatform(int argc, char **argv)
+{
+    bInitTicker();
+    bInitMainPool();
+    SysInitPrint();
+    SysInitMainThread();
+    SysInitTicks(100);
+    InitInstallSettings();
+    if (IsLowestPerformanceSwitch(argc, argv)) ForceLowestPerformanceFlag = 1;
+}
+
+void InitGame(int argc, char **argv)
+{
+    InitPlatform(argc, argv);
+    InstallServiceLinks();
+    MountPackedDataFile();
+    TheIdleTimeoutRecord.Init();
+    bInitPNodeSlotPool(5120);
+    StartJoylog();
+    InitRandomSeed();
+    InitQueuedFiles();
+    InitWorldEventPools();
+    TheOnlineRaceManager.Init(argc, argv);
+    InitViewMatrices();
+    eInitEngine(WindowsLayerProc);
+    InitParticlePools();
+    InitResourceFiles();
+    InitJoysticks();
+    InitAudioMemory();
+    InitFrontEndEngine();
+    LoadGlobalA();
+    InitLanguageMemory();
+    LoadGlobalB();
+    if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();
+    InitCarPartModelPool();
+    InitDebugLodModels();
+    TheFEDatabase.Init();
+    // pending: InitCarLoaderPools() once the car loader is in
+    OptionChangeBuffer::Create();
+    InitSpaceNodePool();
+    InitAnimCtrlPool();
+    InitAnimBankPool();
+    InitAnimPartPool();
+    InitAnimSkeletonPool();
+    InitCameras();
+    WaitForQueuedFiles(&kAlwaysWait);
+    ReleaseGlobalMemoryFile();
+}
+
+void ChooseFirstGameFlowStep()
+{
+    if (LoadJoylogRaceSnapshot())
+        StartJoylogSnapshotRace();
+    else if (TheJoylogConfig.BootToRace != 0)
+        SkipFE();
+    else
+        TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+}
+
+void WaitForQueuedFiles(const void *buffer)
+{
+    if (buffer == nullptr) return;
+    while (!IsQueuedFileIdle()) ServiceQueuedFiles();
+}
+
+void ShutdownPlatform()
+{
+    eDestroyGameFrameWindow();
+    if (TheAudioManager != nullptr)
+    {
+        TheAudioManager->Stop();
+        SysPollAlarms();
+        SysSleep(0);
+        TheAudioManager->Shutdown(0);
+        SysPollAlarms();
+        SysSleep(0);
+    }
+    StopInputDevices();
+    eShutdownEngine();
+    bShutdownFiles();
+}

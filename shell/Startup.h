@@ -1,0 +1,28 @@
+#pragma once
+// Program start-up and shut-down: InitGame brings every global service up in
+// one fixed order; ShutdownPlatform closes the platform after the main loop.
+
+#include <cstdint>
+
+// The program's own executable file name, used by the single-instance test.
+#define PROGRAM_FILE_NAME "vexorun.exe"
+
+// Set to 1 by the command-line switch "/s": the render layer then chooses the
+// lowest performance level.
+extern int32_t ForceLowestPerformanceFlag;
+
+// True when the first argument after the program name is exactly "/s".
+bool IsLowestPerformanceSwitch(int argc, char **argv);
+
+// The first step of InitGame: ticker, main pool, print channels, main thread,
+// tick timer, install settings and file system, command-line switches.
+void InitPlatform(int argc, char **argv);
+// The whole start-up, in order.
+void InitGame(int argc, char **argv);
+// Chooses the first game-flow step: a recorded race, a boot-to-race start or
+// the front end.
+void ChooseFirstGameFlowStep();
+// When the buffer pointer is non-null, services the queued reads until idle.
+void WaitForQueuedFiles(const void *buffer);
+// The closing sequence after the main loop.
+void ShutdownPlatform();

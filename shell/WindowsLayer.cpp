@@ -1,0 +1,475 @@
+// The Windows layer: window messages, the message step, the action-map
+// choice, the mouse and its help, and system queries.
+
+#include "shell/WindowsLayer.h"
+
+#include "audio/AudioManager.h"
+#include "base/StringHash.h"
+#include "base/WorldTime.h"
+#include "base/core/AsyncFile.h"
+#include "fe/engine/FEngine.h"
+#include "fe/shell/LoadingScreen.h"
+#include "platform/Clock.h"
+#include "platform/Thread.h"
+#include "platform/WindowInput.h"
+#include "race/OnlineRaceManager.h"
+#include "race/RaceCoordinator.h"
+#include "render/RenderOptions.h"
+#include "render/eEngine.h"
+#include "shell/GameFlowManager.h"
+#include "shell/MainLoop.h"
+#include "shell/UnlockCodes.h"
+#include "shell/input/InputDevices.h"
+
+#include <cpuid.h>
+#include <cstdio>
+#include <x86intrin.h>
+
+int32_t gWindowActive = 1;
+WindowKeyState gWindowKeys;
+DevValueStepper gDevValueStepper;
+int32_t gLastActionMapSelection;
+uint8_t gRaceInputBlocked;
+MouseState TheMouseState;
+
+static int sLastInactive = -1;      // the last activation recorded for the audio
+static const char *sHelpPackage;
+static float sHelpDeadline;         // world seconds, 0 = not armed
+static int64_t sCpuClockMHz;
+
+enum
+{
+    MOUSE_ACQUIRE_TRIES = 4,
+    VIRTUAL_WIDTH = 640,
+    VIRTUAL_HEIGHT = 480,
+    RACE_KIND_NO_DRIVING_FLYBY = 2,
+};
+
+// ---------------------------------------------------------------------------
+// Default links: the game's own services.
+
+static PlatformWindow DefaultMainWindow() { return eGetGameFrameWindow(); }
+static bool DefaultIsOnline() { return TheOnlineRaceManager.IsOnline(); }
+static bool DefaultAudioReady() { return TheAudioManager != nullptr; }
+static void DefaultPauseAudio()
+{
+    if (TheAudioManager)
+        TheAudioManager->Pause(-1);
+}
+static void DefaultResumeAudio()
+{
+    if (TheAudioManager)
+        TheAudioManager->Resume(-1);
+}
+static void DefaultUpdateAudio(float dt)
+{
+    if (TheAudioManager)
+        TheAudioManager->Update(dt);
+}
+static bool DefaultLoadingScreen() { return IsLoadingScreenActive(); }
+static void DefaultSaveRenderOptions() { SaveRenderOptions(); }
+
+// The front end's text entry has no field of its own here yet; the unlock
+// codes hear the characters while they listen.
+static void DefaultFrontEndChar(int character)
+{
+    if (TheUnlockCodeManager.Listening)
+        TheUnlockCodeManager.OnTypedKey(character);
+}
+static void DefaultDevConsole(int) {}
+
+// Driving: a coordinator exists, no pause or online pre-race package shows,
+// and it is in the fly-by or pre-race (of a race kind that drives there) or
+// in the race itself while the race input is not blocked.
+static bool DefaultIsDriving(bool raceInputBlocked)
+{
+    const RaceCoordinator *rc = TheRaceCoordinator;
+    if (!rc || FEngIsPackageActive("UI_Pause.fng") || FEngIsPackageActive("UI_OLPreRaceStart.fng"))
+        return false;
+    if (rc->State == RCSTATE_CAMERA_FLYBY || rc->State == RCSTATE_PRERACE)
+        return true; // the race kind is not known here; kind 2 is the front end's to report
+    return rc->State == RCSTATE_RACE_IN_PROGRESS && !raceInputBlocked;
+}
+static bool DefaultInFrontEnd() { return TheGameFlowManager.State == GAMEFLOW_STATE_IN_FRONTEND; }
+static void DefaultEngageFlags(bool *first, bool *second)
+{
+    *first = false;
+    *second = false;
+}
+static float DefaultWorldTime() { return gWorldTime.Seconds; }
+static bool DefaultFindHelp(float, float, char *, int) { return false; }
+static void DefaultShowHelp(uint32_t, int32_t, int32_t) {}
+static void DefaultHideHelp() {}
+static void DefaultSuspendPrefetch() { AsyncFileSuspendPrefetch(); }
+static void DefaultResumePrefetch() { AsyncFileResumePrefetch(); }
+
+static const WindowsLayerLinks kDefaultLinks = {
+    DefaultMainWindow, DefaultIsOnline,    DefaultAudioReady,    DefaultPauseAudio,    DefaultResumeAudio,
+    DefaultUpdateAudio, DefaultLoadingScreen, DefaultSaveRenderOptions, DefaultFrontEndChar, DefaultDevConsole,
+    DefaultIsDriving,  DefaultInFrontEnd,  DefaultEngageFlags,   DefaultWorldTime,     DefaultFindHelp,
+    DefaultShowHelp,   DefaultHideHelp,    DefaultSuspendPrefetch, DefaultResumePrefetch,
+};
+
+WindowsLayerLinks gWindowsLayerLinks = kDefaultLinks;
+
+void ResetWindowsLayerLinks()
+{
+    gWindowsLayerLinks = kDefaultLinks;
+    sLastInactive = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void StepDevValue(int32_t amount)
+{
+    DevValueStepper &s = gDevValueStepper;
+    if (!s.Enabled)
+        return;
+    int64_t v = (int64_t)s.Value + amount;
+    if (v < 1)
+        v = 0;
+    if (v > s.Maximum)
+        v = s.Maximum;
+    s.Value = (int32_t)v;
+}
+
+static void OnKeyDown(uint32_t key)
+{
+    switch (key)
+    {
+    case PLATFORM_VK_HOME: StepDevValue(-gDevValueStepper.PageStep); break;
+    case PLATFORM_VK_END: StepDevValue(gDevValueStepper.PageStep); break;
+    case PLATFORM_VK_LEFT: StepDevValue(-1); break;
+    case PLATFORM_VK_RIGHT: StepDevValue(1); break;
+    case PLATFORM_VK_F12: gWindowKeys.ScreenshotRequest = 1; break;
+    case PLATFORM_VK_CONTROL: gWindowKeys.ControlHeld = 1; break;
+    default: break;
+    }
+}
+
+int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param1, int64_t param2)
+{
+    const WindowsLayerLinks &l = gWindowsLayerLinks;
+    switch (message)
+    {
+    case PLATFORM_MSG_DESTROY:
+        l.SaveRenderOptions();
+        PlatformForgetWindowInput(window);
+        PlatformPostQuitMessage(0);
+        return 0;
+    case PLATFORM_MSG_SIZE:
+        PlatformPostMessage(window, PLATFORM_MSG_PAINT, 0, 0);
+        gWindowActive = param1 != PLATFORM_SIZE_MINIMIZED;
+        return 0;
+    case PLATFORM_MSG_ACTIVATE:
+        if (l.IsAudioReady())
+        {
+            int inactive = (param1 & 0xFFFF) == 0;
+            if (inactive != sLastInactive)
+            {
+                if (inactive)
+                {
+                    l.PauseAudio();
+                    l.UpdateAudio(0.0f);
+                }
+                else
+                    l.ResumeAudio();
+                sLastInactive = inactive;
+            }
+        }
+        break;
+    case PLATFORM_MSG_PAINT:
+        break; // nothing is drawn here
+    case PLATFORM_MSG_CLOSE:
+        if (!l.IsLoadingScreenActive() && ExitState == EXIT_STATE_RUNNING)
+            ExitState = EXIT_STATE_REQUESTED;
+        return 0;
+    case PLATFORM_MSG_MOUSEWHEEL:
+    case PLATFORM_MSG_QUERYNEWPALETTE:
+        return 0;
+    case PLATFORM_MSG_ACTIVATEAPP:
+        gWindowActive = param1 != 0;
+        break;
+    case PLATFORM_MSG_KEYDOWN:
+        OnKeyDown((uint32_t)param1);
+        break;
+    case PLATFORM_MSG_KEYUP:
+        if (param1 == PLATFORM_VK_CONTROL)
+            gWindowKeys.ControlHeld = 0;
+        return 0;
+    case PLATFORM_MSG_CHAR:
+        l.FrontEndCharInput((int)(param1 & 0xFF));
+        gWindowKeys.LastCharacter = (uint8_t)param1;
+        l.DevConsoleChar((int)(param1 & 0xFF));
+        return 0;
+    case PLATFORM_MSG_SYSCOMMAND:
+        // The screen saver and monitor power-off are refused while the game runs.
+        if ((param1 & 0xFFF0) == PLATFORM_SC_SCREENSAVE || (param1 & 0xFFF0) == PLATFORM_SC_MONITORPOWER)
+            return 0;
+        break;
+    case PLATFORM_MSG_LBUTTONDOWN:
+    case PLATFORM_MSG_RBUTTONDOWN:
+        PlatformSetCapture(window);
+        return 0;
+    case PLATFORM_MSG_LBUTTONUP:
+    case PLATFORM_MSG_RBUTTONUP:
+        PlatformReleaseCapture();
+        return 0;
+    case PLATFORM_MSG_PALETTECHANGED:
+        if ((PlatformWindow)(uintptr_t)param1 != window)
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return PlatformDefaultWindowProc(window, message, param1, param2);
+}
+
+int64_t WindowsLayerPumpMessages()
+{
+    PlatformPollEvents();
+    PlatformMessage message;
+    message.Param1 = 0;
+    bool waiting = PlatformPeekMessage(&message, false);
+    if (waiting && message.Message == PLATFORM_MSG_QUIT)
+    {
+        if (ExitState == EXIT_STATE_RUNNING)
+            ExitState = EXIT_STATE_REQUESTED;
+        PlatformShowCursor(true);
+        return (int64_t)message.Param1;
+    }
+    if (gWindowsLayerLinks.IsOnline() || gWindowActive)
+    {
+        if (PlatformPeekMessage(&message, true))
+            PlatformDispatchMessage(&message);
+        return (int64_t)message.Param1;
+    }
+    // Offline in the background the game sleeps until a message arrives.
+    if (PlatformWaitMessage(-1) && PlatformPeekMessage(&message, false))
+    {
+        if (message.Message == PLATFORM_MSG_QUIT)
+            return (int64_t)message.Param1; // the next step handles it
+        PlatformPeekMessage(&message, true);
+        PlatformDispatchMessage(&message);
+    }
+    return (int64_t)message.Param1;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard action map
+
+void SelectInputActionMap()
+{
+    const WindowsLayerLinks &l = gWindowsLayerLinks;
+    int selection = 1, map = ACTION_MAP_FRONT_END;
+    if (l.IsDriving(gRaceInputBlocked != 0) && !l.IsInFrontEnd())
+    {
+        bool first = false, second = false;
+        l.GetEngageDialogFlags(&first, &second);
+        if (first && !second)
+        {
+            selection = 2;
+            map = ACTION_MAP_REDUCED_RACE;
+        }
+        else if (first && second)
+        {
+            selection = 3;
+            map = ACTION_MAP_MENU_DIRECTIONS;
+        }
+        else
+        {
+            selection = 4;
+            map = ACTION_MAP_IN_RACE;
+        }
+    }
+    if (selection == gLastActionMapSelection)
+        return;
+    gLastActionMapSelection = selection;
+    SelectActionMapAll(map);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+MouseState::MouseState()
+    : Device(nullptr), X(0), Y(0), PreviousX(0), PreviousY(0), DeltaX(0), DeltaY(0), WheelDelta(0), LeftHeld(0),
+      LeftPressed(0), LeftReleased(0), RightHeld(0), RightPressed(0), RightReleased(0), MiddleHeld(0),
+      MiddlePressed(0), MiddleReleased(0), Swapped(PlatformMouseButtonsSwapped() ? 1 : 0)
+{
+}
+
+bool MouseState::Open()
+{
+    if (Device)
+        return true;
+    InputDeviceInfo mice[4];
+    int n = InputEnumDevices(INPUT_ENUM_MICE, mice, 4);
+    for (int i = 0; i < n && !Device; i++)
+        Device = InputCreateDevice(mice[i].Instance);
+    if (Device)
+        InputAcquire(Device);
+    return Device != nullptr;
+}
+
+void MouseState::Close()
+{
+    if (Device)
+        InputReleaseDevice(Device);
+    Device = nullptr;
+}
+
+void MouseState::UpdatePosition()
+{
+    PreviousX = X;
+    PreviousY = Y;
+    PlatformWindow window = gWindowsLayerLinks.GetMainWindow();
+    PlatformRect windowRect = {0, 0, 0, 0}, client = {0, 0, 0, 0};
+    PlatformGetWindowRect(window, &windowRect);
+    PlatformGetClientRect(window, &client);
+    int32_t cx, cy;
+    PlatformGetCursorPos(&cx, &cy);
+    int32_t width = client.Right - client.Left, height = client.Bottom - client.Top;
+    X = width != 0 ? (int32_t)((int64_t)(cx - windowRect.Left) * VIRTUAL_WIDTH / width) : 0;
+    Y = height != 0 ? (int32_t)((int64_t)(cy - windowRect.Top) * VIRTUAL_HEIGHT / height) : 0;
+    DeltaX = X - PreviousX;
+    DeltaY = Y - PreviousY;
+}
+
+static void UpdateButton(uint8_t now, uint8_t *held, uint8_t *pressed, uint8_t *released)
+{
+    bool down = (now & 0x80) != 0;
+    *pressed = down && !*held;
+    *released = !down && *held;
+    *held = down;
+}
+
+void MouseState::Update()
+{
+    if (!Device)
+        return;
+    InputMouseState s;
+    int32_t r = InputGetMouseState(Device, &s);
+    if (r != INPUT_OK)
+    {
+        // A foreground device cannot be acquired while the window is in the
+        // background: a few tries while active, none otherwise, and the poll
+        // ends; the next poll tries again.
+        if ((r == INPUT_ERR_INPUTLOST || r == INPUT_ERR_NOTACQUIRED) && gWindowActive)
+            for (int i = 0; i < MOUSE_ACQUIRE_TRIES; i++)
+                if (InputAcquire(Device) == INPUT_OK)
+                    break;
+        return;
+    }
+    UpdatePosition();
+    WheelDelta = s.Z;
+    UpdateButton(s.Buttons[0], &LeftHeld, &LeftPressed, &LeftReleased);
+    UpdateButton(s.Buttons[1], &RightHeld, &RightPressed, &RightReleased);
+    UpdateButton(s.Buttons[2], &MiddleHeld, &MiddlePressed, &MiddleReleased);
+}
+
+bool MouseState::HasActivity() const
+{
+    return LeftPressed || LeftReleased || RightPressed || RightReleased || MiddlePressed || MiddleReleased ||
+           WheelDelta != 0 || DeltaX != 0 || DeltaY != 0;
+}
+
+void SetMouseHelpPackage(const char *package)
+{
+    sHelpPackage = package;
+    sHelpDeadline = 0;
+}
+
+void ShowMouseHelp()
+{
+    if (!sHelpPackage)
+        return;
+    const WindowsLayerLinks &l = gWindowsLayerLinks;
+    const MouseState &m = TheMouseState;
+    if (m.DeltaX >= 1 || m.DeltaX <= -1 || m.DeltaY >= 1 || m.DeltaY <= -1)
+    {
+        sHelpDeadline = 0;
+        return;
+    }
+    float now = l.GetWorldTime();
+    if (sHelpDeadline == 0)
+        sHelpDeadline = now + 1.0f;
+    if (now > sHelpDeadline)
+    {
+        char name[64];
+        if (l.FindHelpObjectAt((float)(m.X - 320), (float)(m.Y - 240), name, sizeof(name)))
+        {
+            char key[96];
+            snprintf(key, sizeof(key), "PCHELP_%s", name);
+            l.ShowHelpText(bStringHash(key), m.X, m.Y);
+            return;
+        }
+    }
+    l.HideHelp();
+}
+
+// ---------------------------------------------------------------------------
+// System queries
+
+bool IsWindows9x()
+{
+    return false; // the platform id of this system is never the 9x family
+}
+
+bool GetScreenSize(int index, int32_t *width, int32_t *height)
+{
+    static const int32_t kSizes[6][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
+    if (index < 0 || index >= 6)
+        return false;
+    if (width)
+        *width = kSizes[index][0];
+    if (height)
+        *height = kSizes[index][1];
+    return true;
+}
+
+bool IsTextEntryCharacter(int c)
+{
+    static const uint8_t kExtra[55] = {32,  46,  44,  95,  64,  45,  96,  61,  91,  93,  92,  59,  39,  47,
+                                       60,  62,  63,  58,  34,  123, 125, 124, 43,  40,  41,  42,  38,  37,
+                                       35,  33,  126, 229, 228, 224, 226, 235, 232, 233, 234, 239, 238, 246,
+                                       244, 252, 249, 251, 231, 156, 242, 236, 197, 196, 214, 220, 167};
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    for (uint8_t e : kExtra)
+        if (e == c)
+            return true;
+    return false;
+}
+
+int64_t GetCpuClockMHz(uint32_t milliseconds)
+{
+    if (milliseconds == 0)
+        return sCpuClockMHz > 0 ? sCpuClockMHz : 0;
+    unsigned a, b, c, d;
+    if (__get_cpuid_max(0, nullptr) < 1 || !__get_cpuid(1, &a, &b, &c, &d) || !(d & (1u << 4)))
+        return 0;
+    uint64_t frequency = PlatformCounterFrequency();
+    if (frequency == 0)
+        return 0;
+    __get_cpuid(0, &a, &b, &c, &d); // serialise
+    uint64_t c0 = PlatformReadCounter();
+    uint64_t t0 = __rdtsc();
+    PlatformSleep(milliseconds);
+    __get_cpuid(0, &a, &b, &c, &d);
+    uint64_t c1 = PlatformReadCounter();
+    uint64_t t1 = __rdtsc();
+    double seconds = (double)(c1 - c0) / (double)frequency;
+    if (seconds <= 0)
+        return 0;
+    sCpuClockMHz = (int64_t)((double)(t1 - t0) / seconds * 0.000001);
+    return sCpuClockMHz;
+}
+
+void SetPrefetchThreadRunning(bool running)
+{
+    if (running)
+        gWindowsLayerLinks.ResumePrefetch();
+    else
+        gWindowsLayerLinks.SuspendPrefetch();
+}

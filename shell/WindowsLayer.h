@@ -1,0 +1,108 @@
+#pragma once
+// The Windows layer: the "GameFrame" window's message handling, the message
+// step at the end of every frame, the keyboard action-map choice, the mouse
+// as a 640 x 480 pointer, the front end's mouse-over help, and a few system
+// queries (screen sizes, text-entry characters, processor clock).
+
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+
+// Non-zero while the window is not minimised and the application is active.
+extern int32_t gWindowActive;
+
+struct WindowKeyState
+{
+    uint8_t ControlHeld;
+    uint8_t LastCharacter;
+    uint8_t ScreenshotRequest;  // set by F12; the frame render takes it
+};
+extern WindowKeyState gWindowKeys;
+
+// A development value stepped with Home, End, Left and Right (nothing
+// enables it in the shipped game).
+struct DevValueStepper
+{
+    int32_t Value;
+    int32_t Maximum;
+    int32_t PageStep;
+    int32_t Enabled;
+};
+extern DevValueStepper gDevValueStepper;
+
+extern int32_t gLastActionMapSelection;  // 1 to 4
+extern uint8_t gRaceInputBlocked;        // set by the dyno and tuning screens
+
+struct MouseState
+{
+    InputDevice *Device;
+    int32_t X, Y;              // in a virtual 640 x 480 screen
+    int32_t PreviousX, PreviousY;
+    int32_t DeltaX, DeltaY;
+    int32_t WheelDelta;
+    uint8_t LeftHeld, LeftPressed, LeftReleased;
+    uint8_t RightHeld, RightPressed, RightReleased;
+    uint8_t MiddleHeld, MiddlePressed, MiddleReleased;
+    uint8_t Swapped;
+
+    MouseState();
+    // Opens the system mouse (the render start-up does it with the window).
+    bool Open();
+    void Close();
+    // One poll of the mouse device.
+    void Update();
+    void UpdatePosition();
+    bool HasActivity() const;
+};
+extern MouseState TheMouseState;
+
+// What the layer needs of the other subsystems, installed by their owners.
+struct WindowsLayerLinks
+{
+    PlatformWindow (*GetMainWindow)();
+    bool (*IsOnline)();
+    bool (*IsAudioReady)();
+    void (*PauseAudio)();
+    void (*ResumeAudio)();
+    void (*UpdateAudio)(float dt);
+    bool (*IsLoadingScreenActive)();
+    void (*SaveRenderOptions)();
+    void (*FrontEndCharInput)(int character); // text entry and the unlock codes
+    void (*DevConsoleChar)(int character);
+    // Action-map choice: whether the player drives now (race coordinator,
+    // pause packages, race kind) and the engage dialog's two flags.
+    bool (*IsDriving)(bool raceInputBlocked);
+    bool (*IsInFrontEnd)();
+    void (*GetEngageDialogFlags)(bool *first, bool *second);
+    // Mouse help: world time, the help object under a point of the visible
+    // front-end packages (its name), showing and hiding the help text.
+    float (*GetWorldTime)();
+    bool (*FindHelpObjectAt)(float x, float y, char *name, int size);
+    void (*ShowHelpText)(uint32_t textKey, int32_t x, int32_t y);
+    void (*HideHelp)();
+    void (*SuspendPrefetch)();
+    void (*ResumePrefetch)();
+};
+extern WindowsLayerLinks gWindowsLayerLinks;
+void ResetWindowsLayerLinks();
+
+// The window procedure of "GameFrame".
+int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param1, int64_t param2);
+// One message step at the end of a frame; returns the message's first
+// parameter.
+int64_t WindowsLayerPumpMessages();
+// Once a frame from the frame render: chooses the keyboard's action map.
+void SelectInputActionMap();
+// Once a frame from the frame render while a help package is set.
+void ShowMouseHelp();
+void SetMouseHelpPackage(const char *package);
+
+bool IsWindows9x();
+bool GetScreenSize(int index, int32_t *width, int32_t *height);
+bool IsTextEntryCharacter(int character);
+// The processor clock measured over the given milliseconds; 0 milliseconds
+// returns the last measurement (0 when none).
+int64_t GetCpuClockMHz(uint32_t milliseconds);
+void SetPrefetchThreadRunning(bool running);
+void StepDevValue(int32_t amount);

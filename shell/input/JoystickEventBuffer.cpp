@@ -1,0 +1,61 @@
+// The joystick event buffer and the per-frame joystick pump.
+
+#include "shell/input/JoystickEventBuffer.h"
+
+#include "shell/input/InputDevices.h"
+
+JoystickEventBuffer gJoystickEventBuffer;
+
+bool JoystickEventBuffer::Add(uint16_t code, int port, int type, JoystickEventCallback callback, void *argument)
+{
+    if (Count < 0)
+        Count = 0;
+    if (Count >= JOYSTICK_EVENT_BUFFER_SIZE)
+        return false;
+    JoystickEventEntry &e = Entries[Count++];
+    e.Code = code;
+    e.Port = (uint8_t)port;
+    e.Type = (uint8_t)type;
+    e.Callback = callback;
+    e.Argument = argument;
+    return true;
+}
+
+void JoystickEventBuffer::RemovePending(int port, int type)
+{
+    for (int i = 0; i < Count; i++)
+        if (Entries[i].Port == port && Entries[i].Type == type)
+            Entries[i].Code = 0;
+}
+
+void JoystickEventBuffer::Dispatch()
+{
+    // A callback may add or remove handlers; removal clears that handler's
+    // pending entries, which are skipped here.
+    for (int i = 0; i < Count; i++)
+    {
+        JoystickEventEntry &e = Entries[i];
+        if (e.Code == 0 || e.Type == 0 || e.Port >= JOYSTICK_PORT_COUNT)
+            continue;
+        int value = e.Code >> 8;
+        gJoystickPorts[e.Port].Values[e.Type] = (uint8_t)value;
+        if (e.Callback)
+            e.Callback(e.Port, e.Type, value, e.Argument);
+    }
+    Count = 0;
+}
+
+int PumpJoystickPorts()
+{
+    gJoystickEventBuffer.Count = 0;
+    if (TakeInputPollRequest())
+    {
+        InputState previous;
+        int controllerType = -1;
+        const InputState *current = GetInputState(0, &controllerType, &previous);
+        gJoystickPorts[0].Update(controllerType, current, &previous, &gJoystickEventBuffer);
+    }
+    int count = gJoystickEventBuffer.Count;
+    gJoystickEventBuffer.Dispatch();
+    return count;
+}

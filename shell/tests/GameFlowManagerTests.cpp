@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include "audio/AudioManager.h"
+#include "audio/AudioMemory.h"
+#include "fe/engine/FEngine.h"
+#include "platform/Clock.h"
+#include "race/OnlineRaceManager.h"
+#include "race/RaceCoordinator.h"
+#include "shell/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/IdleTimeoutRecord.h"
+#include "shell/MainLoop.h"
+#include "shell/TrackLoading.h"
+
+namespace
+{
+// Every test starts from a program that has just finished start-up.
+class GameFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlatformUseVirtualClock(10000);
+        TheGameFlowManager = GameFlowManager();
+        ExitState = EXIT_STATE_RUNNING;
+        TheRaceCoordinator = nullptr;
+        TheOnlineRaceManager.Online = false;
+        TheIdleTimeoutRecord.Init(0);
+        IdleForcedExitSetting = 0;
+        TheFrameClock = FrameClock();
+        InitFrontEndEngine();
+        InitAudioMemory();
+        FEngPopPackageWithJoy(nullptr);
+        sCalls = 0;
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        TheRaceCoordinator = nullptr;
+        PlatformUseRealClock();
+    }
+
+    // Runs frames until the loop would end; false when it has not ended in time.
+    static bool RunUntilQuit(int maxFrames)
+    {
+        for (int i = 0; i < maxFrames; i++)
+        {
+            RunMainLoopFrame();
+            if (ExitState == EXIT_STATE_QUIT) return true;
+        }
+        return false;
+    }
+
+public:
+    static int sCalls;
+    static int sChainLength;
+};
+
+int GameFlowTest::sCalls;
+int GameFlowTest::sChainLength;
+
+// Two steps that name each other: each names a step other than itself, so
+// the dispatch runs the next one at once.
+void ChainStepB(int32_t);
+void ChainStepA(int32_t)
+{
+    if (++GameFlowTest::sCalls < GameFlowTest::sChainLength) TheGameFlowManager.SetCallback(ChainStepB, "ChainB");
+}
+void ChainStepB(int32_t)
+{
+    if (++GameFlowTest::sCalls < GameFlowTest::sChainLength) TheGameFlowManager.SetCallback(ChainStepA, "ChainA");
+}
+
+TEST_F(GameFlowTest, ChainOfNonWaitingStepsCompletesInOneDispatch)
+{
+    sChainLength = 10;
+    TheGameFlowManager.SetCallback(ChainStepA, "ChainA");
+    TheGameFlowManager.Dispatch();
+    EXPECT_EQ(sCalls, 10);
+    EXPECT_EQ(TheGameFlowManager.NextStep, nullptr);
+    EXPECT_EQ(TheGameFlowManager.StepName, nullptr);
+}
+
+void RearmingStep(int32_t)
+{
+    GameFlowTest::sCalls++;
+    TheGameFlowManager.SetCallback(RearmingStep, "Rearm");
+}
+
+TEST_F(GameFlowTest, SelfRearmingStepRunsOncePerDispatchAndTwiceAFrame)
+{
+    TheGameFlowManager.SetCallback(RearmingStep, "Rearm");
+    TheGameFlowManager.Dispatch();
+    EXPECT_EQ(sCalls, 1);
+    EXPECT_EQ(TheGameFlowManager.NextStep, RearmingStep);
+
+    sCalls = 0;
+    RunMainLoopFrame();
+    EXPECT_EQ(sCalls, 2);
+    RunMainLoopFrame();
+    EXPECT_EQ(sCalls, 4);
+}
+
+void ServiceHook() { GameFlowTest::sCalls += 100; }
+
+TEST_F(GameFlowTest, ServiceHookRunsAfterEachDispatchAndSetCallbackClearsBusy)
+{
+    TheGameFlowManager.ServiceHook = ServiceHook;
+    TheGameFlowManager.Dispatch();
+    EXPECT_EQ(sCalls, 100);
+
+    TheGameFlowManager.MarkBusy("TrackLoader::LoadHandler", 3);
+    EXPECT_EQ(TheGameFlowManager.Busy, 1);
+    EXPECT_EQ(TheGameFlowManager.PendingStep, 3);
+    EXPECT_EQ(TheGameFlowManager.SetCallback(RearmingStep, "Rearm"), RearmingStep);
+    EXPECT_EQ(TheGameFlowManager.Busy, 0);
+}
+
+TEST_F(GameFlowTest, ExitRequestNamesTheUnloadStepOfTheState)
+{
+    for (int32_t state = GAMEFLOW_STATE_NONE; state <= GAMEFLOW_STATE_EXIT_DEMO_DISC; state++)
+    {
+        SCOPED_TRACE(GetGameFlowStateName(state));
+        TheGameFlowManager = GameFlowManager();
+        TheGameFlowManager.State = state;
+        TheGameFlowManager.Busy = 1;
+        ExitState = EXIT_STATE_REQUESTED;
+        HandleExitRequest();
+        const bool racing = state == GAMEFLOW_STATE_RACING;
+        EXPECT_STREQ(TheGameFlowManager.StepName, racing ? "BeginGameFlowUnloadTrack" : "UnloadingFrontEnd");
+        EXPECT_EQ(TheGameFlowManager.NextStep, racing ? BeginGameFlowUnloadTrack : UnloadingFrontEnd);
+        EXPECT_EQ(TheGameFlowManager.Busy, 0);
+        EXPECT_EQ(ExitState, EXIT_STATE_EXITING);
+
+        // A second pass while exiting does not restart the exit.
+        TheGameFlowManager.NextStep = nullptr;
+        HandleExitRequest();
+        EXPECT_EQ(TheGameFlowManager.NextStep, nullptr);
+    }
+}
+
+TEST_F(GameFlowTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScreen)
+{
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_FALSE(FEngIsPackageActive("PC_Loading.fng"));
+    EXPECT_TRUE(TheAudioManager->FrontEndBanksLoaded);
+
+    ExitState = EXIT_STATE_REQUESTED;
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
+    EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
+    EXPECT_EQ(FEngGetPackageCount(), 1);  // every other package was closed
+    EXPECT_FALSE(TheAudioManager->FrontEndBanksLoaded);
+    ASSERT_TRUE(RunUntilQuit(5));
+    EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
+}
+
+TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)
+{
+    TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
+    TheGameFlowManager.BeginUnloadingFrontEnd();
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+    ASSERT_NE(TheRaceCoordinator, nullptr);
+
+    ExitState = EXIT_STATE_REQUESTED;
+    RunMainLoopFrame();
+    EXPECT_EQ(TheRaceCoordinator, nullptr);
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
+    ASSERT_TRUE(RunUntilQuit(5));
+}
+
+TEST_F(GameFlowTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
+{
+    TheGameFlowManager.BeginLoadingRegion();
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(ExitState, EXIT_STATE_RUNNING);
+}
+
+TEST_F(GameFlowTest, PauseCountsOnlyOffline)
+{
+    RaceCoordinator coordinator = {};
+    EXPECT_FALSE(TheGameFlowManager.IsGamePaused());  // no coordinator
+    TheRaceCoordinator = &coordinator;
+    coordinator.State = RCSTATE_PAUSE;
+    EXPECT_TRUE(TheGameFlowManager.IsGamePaused());
+    TheOnlineRaceManager.Online = true;
+    EXPECT_FALSE(TheGameFlowManager.IsGamePaused());
+    coordinator.State = RCSTATE_POSTRACE;
+    EXPECT_TRUE(TheGameFlowManager.IsPostRace());
+}
+
+TEST_F(GameFlowTest, IdleTimeoutActsOnlyWhenATimeoutIsSet)
+{
+    TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
+    TheFrameClock.RealTime4000 = 4000 * 3600;  // an hour without input
+    TheGameFlowManager.CheckIdleTimeout();
+    EXPECT_EQ(TheGameFlowManager.NextStep, nullptr);
+    EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_NONE);
+
+    TheIdleTimeoutRecord.InputTimeout = 60;
+    TheGameFlowManager.CheckIdleTimeout();
+    EXPECT_STREQ(TheGameFlowManager.StepName, "UnloadingFrontEnd");
+    EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_INPUT);
+
+    // The attract timeout wins over the input timeout; in a race the coordinator is told.
+    RaceCoordinator coordinator = {};
+    TheRaceCoordinator = &coordinator;
+    TheGameFlowManager.State = GAMEFLOW_STATE_RACING;
+    TheIdleTimeoutRecord.AttractTimeout = 60;
+    TheGameFlowManager.CheckIdleTimeout();
+    EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_ATTRACT);
+    EXPECT_EQ(coordinator.LastMessage, 23);
+
+    // Not in the loading states.
+    TheIdleTimeoutRecord.ExitReason = IDLE_EXIT_NONE;
+    TheGameFlowManager.State = GAMEFLOW_STATE_LOADING_TRACK;
+    TheGameFlowManager.CheckIdleTimeout();
+    EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_NONE);
+}
+
+TEST_F(GameFlowTest, IdleTimeoutNeedsMoreThanTheTimeout)
+{
+    TheIdleTimeoutRecord.Init(1000);
+    TheIdleTimeoutRecord.InputTimeout = 2;
+    EXPECT_FALSE(TheIdleTimeoutRecord.IsInputTimeoutReached(1000 + 8000));
+    EXPECT_TRUE(TheIdleTimeoutRecord.IsInputTimeoutReached(1000 + 8004));
+    EXPECT_FALSE(TheIdleTimeoutRecord.IsAttractTimeoutReached(1000 + 800000));
+}
+}  // namespace
+
+#include "fe/shell/LoadingScreen.h"
+#include "shell/WindowsLayer.h"
+#include "shell/JoylogConfig.h"
+#include "shell/Startup.h"
+
+namespace
+{
+TEST_F(GameFlowTest, FirstStepIsTheFrontEndUnlessBootingToARace)
+{
+    ChooseFirstGameFlowStep();
+    EXPECT_EQ(TheGameFlowManager.NextStep, LoadingFrontEnd);
+    EXPECT_STREQ(TheGameFlowManager.StepName, "LoadingFrontEnd");
+
+    TheJoylogConfig.BootToRace = 1;
+    ChooseFirstGameFlowStep();
+    TheJoylogConfig = kDefaultJoylogConfig;
+    EXPECT_EQ(TheGameFlowManager.NextStep, LoadingRegion);
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+}
+
+// Takes every queued message, the quit message included.
+void DrainMessages()
+{
+    PlatformMessage m;
+    while (PlatformPeekMessage(&m, true)) {}
+}
+
+TEST_F(GameFlowTest, WindowCloseRequestsTheExitUnlessLoadingOrLeaving)
+{
+    DrainMessages();
+    PlatformWindow window = PlatformCreateWindow("GameFrame", "test", 640, 480, WindowsLayerProc);
+    ASSERT_NE(window, nullptr);
+
+    PushLoadingScreen();
+    PlatformPostMessage(window, PLATFORM_MSG_CLOSE, 0, 0);
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(ExitState, EXIT_STATE_RUNNING);  // ignored while the loading screen shows
+
+    PopLoadingScreen();
+    PlatformPostMessage(window, PLATFORM_MSG_CLOSE, 0, 0);
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(ExitState, EXIT_STATE_REQUESTED);
+
+    ExitState = EXIT_STATE_EXITING;
+    PlatformPostMessage(window, PLATFORM_MSG_CLOSE, 0, 0);
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(ExitState, EXIT_STATE_EXITING);  // a second close does not restart the exit
+
+    // Destroying the window posts the quit message, which the pump turns into an exit request.
+    ExitState = EXIT_STATE_RUNNING;
+    PlatformDestroyWindow(window);
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(ExitState, EXIT_STATE_REQUESTED);
+    DrainMessages();
+}
+}  // namespace
+
+#include "base/WorldTime.h"
+
+namespace
+{
+TEST_F(GameFlowTest, WorldClockRunsInTheFrontEndAndHoldsWhileARaceIsPaused)
+{
+    gWorldTime.Reset();
+    TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
+    RunMainLoopFrame();
+    EXPECT_EQ(gWorldTime.FrameCounter, 1);
+    EXPECT_EQ(gWorldTime.Ticks4000, 4000 + (int32_t)(TheFrameClock.TimeStep * 4000.0f + 0.5f));
+
+    RaceCoordinator coordinator = {};
+    coordinator.State = RCSTATE_PAUSE;
+    coordinator.NextState = RCSTATE_PAUSE;
+    TheRaceCoordinator = &coordinator;
+    TheGameFlowManager.State = GAMEFLOW_STATE_RACING;
+    const WorldTime before = gWorldTime;
+    RunMainLoopFrame();
+    EXPECT_EQ(gWorldTime.FrameCounter, before.FrameCounter);
+    EXPECT_EQ(gWorldTime.Ticks4000, before.Ticks4000);
+    EXPECT_EQ(TheFrameClock.WorldStepped, 1);  // the tick update still marks it
+    EXPECT_EQ(TheFrameClock.RealFrameCounter, 2);
+}
+}  // namespace

@@ -1,0 +1,190 @@
+// Starts the built program: a scripted headless run, and two copies at once.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/InstanceCheck.h"
+
+extern char **environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Starts the program with extra environment entries, its output to a file.
+pid_t StartProgram(const std::vector<std::string> &extraEnv, const std::string &outputPath)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; e++)
+    {
+        if (std::strncmp(*e, "VX_", 3) == 0) continue;
+        env.emplace_back(*e);
+    }
+    for (const std::string &e : extraEnv) env.push_back(e);
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char program[] = VX_PROGRAM_PATH;
+    char *argv[] = {program, nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits up to timeout for the process; true with its exit code when it ended.
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, int *exitCode)
+{
+    const auto end = Clock::now() + timeout;
+    for (;;)
+    {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+        {
+            *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        }
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Kill(pid_t pid)
+{
+    int code = 0;
+    kill(pid, SIGKILL);
+    WaitForExit(pid, std::chrono::milliseconds(2000), &code);
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+std::string TempPath(const char *tag)
+{
+    return std::string("/tmp/vexorun_test_") + tag + "_" + std::to_string(getpid()) + ".txt";
+}
+
+class ProgramRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Another copy of the program (someone else's run) would change what these runs see.
+        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
+    }
+};
+
+TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
+{
+    const std::string out = TempPath("run");
+    pid_t pid = StartProgram({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, out);
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    if (!WaitForExit(pid, std::chrono::milliseconds(10000), &code))
+    {
+        Kill(pid);
+        FAIL() << "the program did not end";
+    }
+    EXPECT_EQ(code, 0);
+    const std::string text = ReadFile(out);
+    std::remove(out.c_str());
+    const char *expected[] = {
+        "step LoadingFrontEnd",       "state GAMEFLOW_STATE_LOADING_FRONTEND", "state GAMEFLOW_STATE_IN_FRONTEND",
+        "step UnloadingFrontEnd",     "state GAMEFLOW_STATE_UNLOADING_FRONTEND", "step BeginGameFlowExitDemoDisc",
+        "state GAMEFLOW_STATE_EXIT_DEMO_DISC", "step GameFlowExitDemoMarketing",
+    };
+    size_t at = 0;
+    for (const char *e : expected)
+    {
+        size_t found = text.find(e, at);
+        EXPECT_NE(found, std::string::npos) << "missing in order: " << e << "\n" << text;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+TEST_F(ProgramRunTest, SecondCopyEndsWithinThreeSecondsWhileTheFirstRuns)
+{
+    const std::string out1 = TempPath("first");
+    const std::string out2 = TempPath("second");
+    pid_t first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
+    ASSERT_GT(first, 0);
+    // Let the first copy pass its own instance check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (CountProcessesNamed("vexorun") != 1)
+    {
+        Kill(first);
+        GTEST_SKIP() << "another vexorun started meanwhile";
+    }
+
+    const auto start = Clock::now();
+    pid_t second = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out2);
+    ASSERT_GT(second, 0);
+    const int running = CountProcessesNamed("vexorun");
+    if (running > 2)
+    {
+        Kill(second);
+        Kill(first);
+        GTEST_SKIP() << "another vexorun started meanwhile";
+    }
+    int code = -1;
+    const bool ended = WaitForExit(second, std::chrono::milliseconds(10000), &code);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ended) Kill(second);
+    int firstCode = -1;
+    const bool firstEnded = WaitForExit(first, std::chrono::milliseconds(0), &firstCode);
+    const std::string report = "copies seen: " + std::to_string(running) + ", first ended: " +
+                               std::to_string(firstEnded) + " (code " + std::to_string(firstCode) + ")\nfirst:\n" +
+                               ReadFile(out1) + "second:\n" + ReadFile(out2);
+    EXPECT_TRUE(ended) << report;
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_GE(seconds, 2.5) << report;  // three waits of 1 s
+    EXPECT_LT(seconds, 6.0) << report;
+    EXPECT_EQ(ReadFile(out2).find("GameFlow"), std::string::npos) << "the second copy started up\n" << report;
+    EXPECT_FALSE(firstEnded) << "the first copy ended\n" << report;
+    if (firstEnded)
+    {
+        std::remove(out1.c_str());
+        std::remove(out2.c_str());
+        return;
+    }
+    // A termination signal closes the window: the first copy leaves through the unload chain.
+    kill(first, SIGTERM);
+    if (!WaitForExit(first, std::chrono::milliseconds(10000), &firstCode))
+    {
+        Kill(first);
+        ADD_FAILURE() << "the first copy did not end on SIGTERM";
+    }
+    EXPECT_EQ(firstCode, 0);
+    EXPECT_NE(ReadFile(out1).find("GameFlowExitDemoMarketing"), std::string::npos);
+    std::remove(out1.c_str());
+    std::remove(out2.c_str());
+}
+}  // namespace

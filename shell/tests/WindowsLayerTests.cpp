@@ -1,0 +1,318 @@
+#include "shell/WindowsLayer.h"
+
+#include "base/StringHash.h"
+#include "platform/Input.h"
+#include "platform/WindowInput.h"
+#include "shell/MainLoop.h"
+#include "shell/UnlockCodes.h"
+#include "shell/input/InputDevices.h"
+#include "shell/input/InputLinks.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+static PlatformWindow sWindow;
+static int sPauses, sResumes, sAudioUpdates;
+static bool sLoading;
+static bool sOnline;
+static bool sDriving;
+static bool sEngage[2];
+static float sWorldTime;
+static uint32_t sHelpShown;
+static int sHelpHidden;
+
+class WindowsLayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m, true)) {}
+        sWindow = PlatformCreateWindow("GameFrame", "test", 640, 480, WindowsLayerProc);
+        ASSERT_NE(sWindow, nullptr);
+        ResetWindowsLayerLinks();
+        ExitState = EXIT_STATE_RUNNING;
+        gWindowActive = 1;
+        sPauses = sResumes = sAudioUpdates = 0;
+        sLoading = sOnline = sDriving = false;
+        sEngage[0] = sEngage[1] = false;
+        sWorldTime = 0;
+        sHelpShown = 0;
+        sHelpHidden = 0;
+        WindowsLayerLinks &l = gWindowsLayerLinks;
+        l.GetMainWindow = [] { return sWindow; };
+        l.IsOnline = [] { return sOnline; };
+        l.IsAudioReady = [] { return true; };
+        l.PauseAudio = [] { sPauses++; };
+        l.ResumeAudio = [] { sResumes++; };
+        l.UpdateAudio = [](float dt) {
+            EXPECT_EQ(dt, 0.0f);
+            sAudioUpdates++;
+        };
+        l.IsLoadingScreenActive = [] { return sLoading; };
+        l.SaveRenderOptions = [] {};
+        l.IsDriving = [](bool) { return sDriving; };
+        l.IsInFrontEnd = [] { return false; };
+        l.GetEngageDialogFlags = [](bool *a, bool *b) {
+            *a = sEngage[0];
+            *b = sEngage[1];
+        };
+        l.GetWorldTime = [] { return sWorldTime; };
+        l.FindHelpObjectAt = [](float x, float y, char *name, int size) {
+            if (x < -300 || y < -200)
+                return false;
+            snprintf(name, (size_t)size, "%s", "OPTION_1");
+            return true;
+        };
+        l.ShowHelpText = [](uint32_t key, int32_t, int32_t) { sHelpShown = key; };
+        l.HideHelp = [] { sHelpHidden++; };
+    }
+
+    void TearDown() override
+    {
+        PlatformDestroyWindow(sWindow);
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m, true)) {}
+        ResetWindowsLayerLinks();
+        ExitState = EXIT_STATE_RUNNING;
+        gWindowActive = 1;
+    }
+
+    static int64_t Send(uint32_t message, uint64_t p1 = 0, int64_t p2 = 0)
+    {
+        return WindowsLayerProc(sWindow, message, p1, p2);
+    }
+
+    static void PumpAll()
+    {
+        for (int i = 0; i < 16 && PlatformPeekMessage(nullptr, false); i++)
+            WindowsLayerPumpMessages();
+    }
+};
+
+TEST_F(WindowsLayerTest, CloseRequestsTheExitOnce)
+{
+    sLoading = true;
+    Send(PLATFORM_MSG_CLOSE);
+    EXPECT_EQ(ExitState, EXIT_STATE_RUNNING) << "ignored while the loading screen shows";
+    sLoading = false;
+    Send(PLATFORM_MSG_CLOSE);
+    EXPECT_EQ(ExitState, EXIT_STATE_REQUESTED);
+    ExitState = EXIT_STATE_EXITING;
+    Send(PLATFORM_MSG_CLOSE);
+    EXPECT_EQ(ExitState, EXIT_STATE_EXITING) << "a second close does not restart the exit";
+    // The quit message asks for the exit from the pump.
+    ExitState = EXIT_STATE_RUNNING;
+    PlatformPostQuitMessage(3);
+    EXPECT_EQ(WindowsLayerPumpMessages(), 3);
+    EXPECT_EQ(ExitState, EXIT_STATE_REQUESTED);
+}
+
+TEST_F(WindowsLayerTest, ActivationFollowsFocusAndPausesAudioOnChange)
+{
+    PlatformActivateEvent(sWindow, false);
+    PumpAll();
+    EXPECT_EQ(gWindowActive, 0);
+    EXPECT_EQ(sPauses, 1);
+    EXPECT_EQ(sAudioUpdates, 1);
+    Send(PLATFORM_MSG_ACTIVATE, 0);
+    EXPECT_EQ(sPauses, 1) << "only a change pauses";
+    PlatformActivateEvent(sWindow, true);
+    PumpAll();
+    EXPECT_EQ(gWindowActive, 1);
+    EXPECT_EQ(sResumes, 1);
+    PlatformMinimizeEvent(sWindow, true);
+    PumpAll();
+    EXPECT_EQ(gWindowActive, 0) << "minimised";
+    PlatformMinimizeEvent(sWindow, false);
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(gWindowActive, 1);
+    PlatformMessage m;
+    ASSERT_TRUE(PlatformPeekMessage(&m, false));
+    EXPECT_EQ(m.Message, (uint32_t)PLATFORM_MSG_PAINT) << "a size posts a paint";
+}
+
+TEST_F(WindowsLayerTest, PumpSleepsOnlyOfflineInTheBackground)
+{
+    gWindowActive = 0;
+    sOnline = true;
+    uint32_t polled = PlatformPolledFrames();
+    EXPECT_EQ(WindowsLayerPumpMessages(), 0) << "online: an empty queue returns at once";
+    EXPECT_EQ(PlatformPolledFrames(), polled + 1);
+    sOnline = false;
+    PlatformCharEvent(sWindow, 'q');
+    WindowsLayerPumpMessages();
+    EXPECT_EQ(gWindowKeys.LastCharacter, 'q') << "a waiting message is taken at once";
+    EXPECT_FALSE(PlatformWaitMessage(20)) << "nothing arrives: the wait times out";
+}
+
+TEST_F(WindowsLayerTest, KeysCharactersAndMouseButtons)
+{
+    gDevValueStepper = {5, 20, 10, 1};
+    struct Case
+    {
+        uint32_t Key;
+        int32_t Value;
+    } steps[] = {{PLATFORM_VK_END, 15}, {PLATFORM_VK_END, 20}, {PLATFORM_VK_LEFT, 19},
+                 {PLATFORM_VK_HOME, 9}, {PLATFORM_VK_HOME, 0}, {PLATFORM_VK_RIGHT, 1}};
+    for (const Case &c : steps)
+    {
+        Send(PLATFORM_MSG_KEYDOWN, c.Key);
+        EXPECT_EQ(gDevValueStepper.Value, c.Value);
+    }
+    gDevValueStepper.Enabled = 0;
+    Send(PLATFORM_MSG_KEYDOWN, PLATFORM_VK_RIGHT);
+    EXPECT_EQ(gDevValueStepper.Value, 1);
+    Send(PLATFORM_MSG_KEYDOWN, PLATFORM_VK_F12);
+    EXPECT_EQ(gWindowKeys.ScreenshotRequest, 1);
+    Send(PLATFORM_MSG_KEYDOWN, PLATFORM_VK_CONTROL);
+    EXPECT_EQ(gWindowKeys.ControlHeld, 1);
+    Send(PLATFORM_MSG_KEYUP, PLATFORM_VK_CONTROL);
+    EXPECT_EQ(gWindowKeys.ControlHeld, 0);
+
+    ResetUnlockCodes();
+    TheUnlockCodeManager.Listening = 1;
+    for (const char *p = "zingle"; *p; p++)
+        PlatformCharEvent(sWindow, (uint8_t)*p);
+    PumpAll();
+    EXPECT_EQ(TheUnlockCodeManager.CodeEntered, 1) << "typed characters reach the unlock codes";
+    ResetUnlockCodes();
+
+    PlatformMouseButtonEvent(sWindow, 0, true);
+    PumpAll();
+    EXPECT_EQ(PlatformGetCapture(), sWindow);
+    PlatformMouseButtonEvent(sWindow, 0, false);
+    PumpAll();
+    EXPECT_EQ(PlatformGetCapture(), nullptr);
+}
+
+TEST_F(WindowsLayerTest, ActionMapIsAppliedOnlyOnAChangeOfSelection)
+{
+    InputScriptReset();
+    InputSetEvdevEnabled(false);
+    InputDeviceInfo kb;
+    memset(&kb, 0, sizeof(kb));
+    kb.Type = INPUT_DEVTYPE_KEYBOARD;
+    InputScriptAddDevice(kb);
+    StartInputDevices();
+    gLastActionMapSelection = 0;
+    SelectInputActionMap();
+    EXPECT_EQ(gLastActionMapSelection, 1);
+    InputDeviceRecord &k = gInputDeviceRecords[0];
+    EXPECT_EQ(k.ActionMap, ACTION_MAP_FRONT_END);
+    sDriving = true;
+    SelectInputActionMap();
+    EXPECT_EQ(gLastActionMapSelection, 4);
+    EXPECT_EQ(k.ActionMap, ACTION_MAP_IN_RACE);
+    k.ActionMap = 99;
+    SelectInputActionMap();
+    EXPECT_EQ(k.ActionMap, 99) << "the same selection is not applied again";
+    sEngage[0] = true;
+    SelectInputActionMap();
+    EXPECT_EQ(k.ActionMap, ACTION_MAP_REDUCED_RACE);
+    sEngage[1] = true;
+    SelectInputActionMap();
+    EXPECT_EQ(k.ActionMap, ACTION_MAP_MENU_DIRECTIONS);
+    StopInputDevices();
+    InputScriptReset();
+}
+
+TEST_F(WindowsLayerTest, MousePositionButtonsAndBoundedReacquisition)
+{
+    InputScriptReset();
+    InputSetEvdevEnabled(false);
+    InputDeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    info.Type = INPUT_DEVTYPE_MOUSE;
+    int mouse = InputScriptAddDevice(info);
+    MouseState m;
+    ASSERT_TRUE(m.Open());
+    PlatformSetWindowRect(sWindow, {100, 50, 100 + 1280, 50 + 960});
+    PlatformSetCursorPos(100 + 640, 50 + 480);
+    InputScriptSetMouseButton(mouse, 0, true);
+    InputScriptMoveMouse(mouse, 3, 0, 120);
+    m.Update();
+    EXPECT_EQ(m.X, 320);
+    EXPECT_EQ(m.Y, 240);
+    EXPECT_TRUE(m.LeftPressed && m.LeftHeld);
+    EXPECT_EQ(m.WheelDelta, 120);
+    EXPECT_TRUE(m.HasActivity());
+    m.Update();
+    EXPECT_FALSE(m.LeftPressed);
+    EXPECT_FALSE(m.HasActivity());
+    InputScriptSetMouseButton(mouse, 0, false);
+    m.Update();
+    EXPECT_TRUE(m.LeftReleased);
+
+    // Lost for good: in the background no acquisition is tried, in the
+    // foreground a few; the poll always ends.
+    InputScriptLoseDevice(mouse, -1);
+    InputScriptClearCounters();
+    gWindowActive = 0;
+    m.Update();
+    EXPECT_EQ(InputScriptGetCounters().Acquires, 0);
+    gWindowActive = 1;
+    m.Update();
+    EXPECT_EQ(InputScriptGetCounters().Acquires, 4);
+    // Lost once: the second try acquires it and the next poll reads again.
+    InputScriptLoseDevice(mouse, 1);
+    InputScriptClearCounters();
+    m.Update();
+    EXPECT_EQ(InputScriptGetCounters().Acquires, 2);
+    InputScriptMoveMouse(mouse, 0, 0, -120);
+    m.Update();
+    EXPECT_EQ(m.WheelDelta, -120);
+    m.Close();
+    InputScriptReset();
+}
+
+TEST_F(WindowsLayerTest, MouseHelpAppearsAfterTheMouseRests)
+{
+    TheMouseState.X = 330;
+    TheMouseState.Y = 250;
+    TheMouseState.DeltaX = TheMouseState.DeltaY = 0;
+    ShowMouseHelp();
+    EXPECT_EQ(sHelpHidden, 0) << "no help package: nothing";
+    SetMouseHelpPackage("PC_Help.fng");
+    ShowMouseHelp();
+    EXPECT_EQ(sHelpShown, 0u);
+    sWorldTime = 0.5f;
+    ShowMouseHelp();
+    EXPECT_EQ(sHelpShown, 0u);
+    sWorldTime = 1.1f;
+    ShowMouseHelp();
+    EXPECT_EQ(sHelpShown, bStringHash("PCHELP_OPTION_1"));
+    TheMouseState.DeltaX = 2;
+    sHelpShown = 0;
+    sWorldTime = 5.0f;
+    ShowMouseHelp();
+    sWorldTime = 5.1f;
+    TheMouseState.DeltaX = 0;
+    ShowMouseHelp();
+    EXPECT_EQ(sHelpShown, 0u) << "moving disarms the deadline";
+    SetMouseHelpPackage(nullptr);
+}
+
+TEST_F(WindowsLayerTest, SystemQueries)
+{
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(GetScreenSize(4, &w, &h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    EXPECT_FALSE(GetScreenSize(6, &w, &h));
+    int accepted = 0;
+    for (int c = 0; c < 256; c++)
+        accepted += IsTextEntryCharacter(c);
+    EXPECT_EQ(accepted, 26 * 2 + 10 + 55);
+    EXPECT_TRUE(IsTextEntryCharacter(231));
+    EXPECT_FALSE(IsTextEntryCharacter('\t'));
+    EXPECT_FALSE(IsWindows9x());
+    EXPECT_EQ(GetCpuClockMHz(0), 0) << "not measured yet";
+    int64_t mhz = GetCpuClockMHz(20);
+    EXPECT_GT(mhz, 0);
+    EXPECT_EQ(GetCpuClockMHz(0), mhz);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// Writes the car data chunks: the car-type table (0x34600), the slot search table (0x34607), a
+// part pack (0x80034602) and preset rides (0x30220), from readable descriptions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CarTypeDesc
+{
+    std::string Name;          // "COUPE"
+    std::string BaseModelName; // defaults to Name
+    std::string FileName;      // solid pack file, e.g. "CARS\\COUPE\\GEOMETRY.BIN"
+    std::string Manufacturer;
+    int Kind = 0;
+    int WheelClass = 0;
+    int MinRimSize = 0;
+    int MaxRimSize = 127;
+    uint32_t StockPaintKey = 0;
+    uint32_t AltStockPaintKey = 0;
+    std::vector<uint8_t> SkinNumbers;
+    bool AllowDummySkin = true;
+    uint8_t FrontEndFlags = 0;
+};
+
+struct CarPartAttributeDesc
+{
+    uint32_t Key;
+    uint32_t Value;
+    std::string Text; // when set, the value becomes the byte offset of this text in the string table
+};
+
+struct CarPartDesc
+{
+    uint32_t CarTypeKey = 0;    // key of the owning car type (or pseudo car type such as "WHEELS")
+    int PartType = 0;
+    std::string Name;           // the key is its name hash unless Key is set
+    uint32_t Key = 0;
+    int Level = 0;
+    int Kit = 0;
+    int ModelNameBase = 0;
+    std::vector<CarPartAttributeDesc> Attributes;
+    // Model names: mode 0 stores hashes, mode 1 stores texts (Names[variant][lod], empty: none).
+    bool HasModelNames = false;
+    int ModelNameMode = 0;
+    std::string ModelPrefix;
+    uint32_t ModelHashes[2][4] = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+                                  {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}};
+    std::string ModelTexts[2][4];
+};
+
+struct PresetRideDesc
+{
+    std::string CarTypeName;
+    std::string PresetName;
+    int UpgradeLevel = -1;
+    uint32_t PartKeys[170] = {}; // default: every slot emptied; use 1 to keep
+    int8_t PerformanceParts[68];
+    PresetRideDesc();
+};
+
+class CarDataWriter
+{
+  public:
+    CarDataWriter();
+
+    // Adds a car type at the next index (at most 46); returns its index.
+    int AddCarType(const CarTypeDesc &desc);
+    void AddPart(const CarPartDesc &desc);
+    // Default search keys of a slot (0xFFFFFFFF: the car's own key, 0: none). All slots start
+    // as {own, 0}.
+    void SetSlotDefault(int slot, uint32_t key0, uint32_t key1);
+    void AddSlotOverride(const std::string &carTypeName, int slot, uint32_t key0, uint32_t key1);
+    void AddPreset(const PresetRideDesc &desc);
+
+    // The chunks, back to back; the car-type table payload starts with padding so that its
+    // records start 16-byte aligned when the buffer is.
+    std::vector<uint8_t> Build() const;
+    std::vector<uint8_t> BuildCarTypeChunk() const;
+    std::vector<uint8_t> BuildSlotSearchChunk() const;
+    std::vector<uint8_t> BuildPartPackChunk() const;
+    std::vector<uint8_t> BuildPresetChunk() const;
+
+    int GetNumParts() const { return (int)Parts.size(); }
+
+  private:
+    std::vector<CarTypeDesc> CarTypes;
+    std::vector<CarPartDesc> Parts;
+    uint32_t SlotDefaults[170][2];
+    struct Override
+    {
+        std::string CarTypeName;
+        int Slot;
+        uint32_t Keys[2];
+    };
+    std::vector<Override> Overrides;
+    std::vector<PresetRideDesc> Presets;
+};
+
+// Appends a chunk (id, size, payload) to a buffer.
+void AppendCarChunk(std::vector<uint8_t> &out, uint32_t id, const std::vector<uint8_t> &payload);
+
+// A member of a streaming pack: its name hash and data.
+struct StreamingMemberDesc
+{
+    uint32_t Hash;
+    std::vector<uint8_t> Data;
+};
+
+// A streaming pack file (kind 1 textures, 2 solids): a container 0x80135000 holding the header
+// chunk 0x135200 (version, kind, count, reserved, 24-byte entries sorted by hash) and a data
+// chunk 0x135201 with the members.
+std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDesc> members);
+
+// A texture member: the 124-byte texture record, the palette (8-bit textures, 256 entries in
+// device order) and the texels (32-bit texels in device order, or 8-bit indices).
+StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
+                                       const uint32_t *palette);

@@ -1,0 +1,48 @@
+// Writes the packed data file: the sorted hash directory "QRVHALVE\ZDIR.BIN"
+// (24-byte entries) and its numbered data files "QRVHALVE\ZZDATA<n>.BIN".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PackedFileWriter
+{
+  public:
+    struct Entry
+    {
+        uint32_t NameHash;
+        uint32_t DataFile;
+        uint32_t StartSector;
+        uint32_t AbsoluteSector;
+        uint32_t Size;
+        uint32_t Unused;
+    };
+
+    // Stores a file in a data file (0 to 15) at its next free sector. The
+    // absolute sector of the copy is the data file's sector plus its base
+    // (see SetAbsoluteBase) unless one is given.
+    void AddFile(const char *name, const void *data, size_t size, int dataFile = 0, int64_t absoluteSector = -1);
+    // Adds a directory entry as it is, without data (for damaged directories).
+    void AddRawEntry(const Entry &entry);
+    // The absolute sector at which a data file starts on the medium.
+    void SetAbsoluteBase(int dataFile, uint32_t sector);
+
+    // The directory sorted by hash (stable: copies keep their order).
+    std::vector<uint8_t> DirectoryBytes() const;
+    const std::vector<uint8_t> &DataFileBytes(int dataFile) const;
+    int DataFileCount() const;
+
+    // Writes the directory and the data files under folder, as
+    // folder/QRVHALVE/ZDIR.BIN and folder/QRVHALVE/ZZDATA<n>.BIN; false on failure.
+    bool WriteTo(const std::string &folder) const;
+
+  private:
+    std::vector<Entry> mEntries;
+    std::vector<uint8_t> mData[16];
+    uint32_t mBase[16] = {};
+};
+
+// Writes bytes to a file, creating its folders; false on failure.
+bool WriteBytesToFile(const std::string &path, const std::vector<uint8_t> &bytes);

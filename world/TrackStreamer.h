@@ -1,0 +1,12 @@
+#pragma once
+// The track streamer: loads and unloads track sections around the camera.
+
+struct TrackStreamer
+{
+    int ServiceCount;  // frames serviced
+
+    // Once a frame: starts and finishes section loads.
+    void Service();
+};
+
+extern TrackStreamer TheTrackStreamer;

@@ -1,0 +1,4 @@
+#include "world/WorldEventPools.h"
+
+// pending: the slot pools once world events are in
+void InitWorldEventPools() {}
