@@ -275,7 +275,7 @@ int CarLoader::RequestLayers(CarLoadedSkinLayer *const *layers, int count)
 // would let two cars take turns evicting each other for ever. What does not fit comes from pool 0.
 void CarLoader::StartTextureBatch()
 {
-    while (eGetStreamingTextureShortfall(BatchLayers, NumBatchLayers, CARS_MEMORY_POOL) > 0 && EvictOne(true))
+    while (eGetStreamingTextureShortfall(BatchLayers, NumBatchLayers, CARS_MEMORY_POOL) > 0 && EvictOne(false))
     {
     }
     Busy = 1;
@@ -285,7 +285,7 @@ void CarLoader::StartTextureBatch()
 
 void CarLoader::StartSolidBatch(const uint32_t *models, int count)
 {
-    while (eGetStreamingSolidShortfall(models, count, CARS_MEMORY_POOL) > 0 && EvictOne(true))
+    while (eGetStreamingSolidShortfall(models, count, CARS_MEMORY_POOL) > 0 && EvictOne(false))
     {
     }
     Busy = 1;
@@ -958,7 +958,7 @@ bool CarLoader::EvictOne(bool force)
             tex.PerCarPack = nullptr;
             tex.PerCarState = CAR_LOAD_NOT_REQUESTED;
             car->LoadState = CAR_LOAD_NOT_REQUESTED;
-            fprintf(stderr, "STRIP %s\n", car->Name); TheCarServices.RebuildRenderInfoOfCarType(car->Solids.CarType);
+            TheCarServices.RebuildRenderInfoOfCarType(car->Solids.CarType);
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "carrender/CarEmitterPositions.h"
+#include "cars/CarLoader.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "fe/engine/Language.h"
@@ -19,9 +20,10 @@
 #include "shell/MainLoop.h"
 #include "shell/TrackLoading.h"
 
-// The bundles, memory files and geometry packs of these steps arrive with the
-// resource files; until then each load completes at once and loads nothing,
-// so the steps walk the same states in the same order.
+// The least form of the global and front-end loading: each load completes at
+// once and loads nothing, so the steps walk the same states in the same order.
+// The bundles, memory files and geometry packs come with the full loading code
+// (the lines marked "pending").
 
 static const char kLoadingPackage[] = "PC_Loading.fng";
 static const char kWaitName[] = "Delay wait for Frontennd\n";
@@ -43,12 +45,12 @@ void ReleaseGlobalMemoryFile() { ReleaseMemoryFile(&sGlobalMemoryFile); }
 
 void LoadGlobalA()
 {
-    // pending: "GLOBAL\GLOBALA.BUN", waited for, once the resource files are in
+    // pending: "GLOBAL\GLOBALA.BUN", waited for, with the full loading code
 }
 
 void LoadGlobalB()
 {
-    // pending: "GLOBAL\GLOBALB.LZC", the global memory file and the texture packs once the resource files are in
+    // pending: "GLOBAL\GLOBALB.LZC", the global memory file and the texture packs with the full loading code
     FEngSetPackagePersistent(kLoadingPackage, true);
     RenderFrame();
 }
@@ -61,10 +63,10 @@ void LoadingFrontEnd(int32_t)
     // pending: RaceParameters::SetDefaults() once the race parameters are in
     InitAcidParticlePool();
     if (!FEngIsPackageActive(kLoadingPackage)) FEngPushPackageWithJoy(kLoadingPackage, nullptr);
-    // pending: "Global\FrontEndMemoryFile.bin" and CarGeometryPacks(0) once the queued files are in
+    // pending: "Global\FrontEndMemoryFile.bin" and CarGeometryPacks(0) with the full loading code
     LoadLanguageResources(1, 1, 0, 0);
     flow.MarkBusy("GameFlowLoadingFrontEndPart1", 0);
-    // pending: "FRONTEND\FRONTB.LZC" with its completion once the resource files are in
+    // pending: "FRONTEND\FRONTB.LZC" with its completion with the full loading code
     const char *helpBar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
     // pending: BuildTrafficRideList() once the traffic lists are in
@@ -74,7 +76,7 @@ void LoadingFrontEnd(int32_t)
 void GameFlowLoadingFrontEndPart2(int32_t)
 {
     TheGameFlowManager.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
-    // pending: CarGeometryPacks(1) and the showroom platform bundle once the resource files are in
+    // pending: CarGeometryPacks(1) and the showroom platform bundle with the full loading code
     GameFlowLoadFrontEndAudio(0);  // the platform bundle's completion
 }
 
@@ -105,7 +107,11 @@ void EndGameFlowLoadingFrontEnd(int32_t)
     PopLoadingScreen();
     FrontEndLoadedNotify();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    while (!IsQueuedFileIdle()) ServiceQueuedFiles();
+    while (!IsQueuedFileIdle())
+    {
+        ServiceQueuedFiles();
+        SysPollAlarms();
+    }
     ReleaseMemoryFile(&sFrontEndMemoryFile);
 }
 
@@ -114,10 +120,11 @@ void UnloadingFrontEnd(int32_t)
     GameFlowManager &flow = TheGameFlowManager;
     flow.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
     FrontEndUnloadNotify();
-    // pending: CarLoader::UnloadCars() and the geometry pack walks once the car loader is in
+    TheCarLoader.UnloadCars();
+    // pending: the geometry pack walks (modes 3 and 2) with the full loading code
     ReleaseCarEmitterPositions();
     if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
-    // pending: unload the front-end resource files once the resource files are in
+    // pending: unload the front-end resource files with the full loading code
     LoadLanguageResources(1, 0, 0, 0);
     // pending: InstantReplay::UnloadBundles() once the instant replay is in
     bTrimSlotPools();

@@ -16,6 +16,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "carrender/CarRenderInit.h"
+#include "cars/CarLoader.h"
 #include "cars/CarServices.h"
 #include "fe/engine/FEDatabase.h"
 #include "fe/engine/FEngine.h"
@@ -103,7 +104,7 @@ void InitGame(int argc, char **argv)
     InitCarPartModelPool();
     InitDebugLodModels();
     TheFEDatabase.Init();
-    // pending: InitCarLoaderPools() once the car loader is in
+    TheCarLoader.Init();
     OptionChangeBuffer::Create();
     InitSpaceNodePool();
     InitAnimCtrlPool();
@@ -128,7 +129,11 @@ void ChooseFirstGameFlowStep()
 void WaitForQueuedFiles(const void *buffer)
 {
     if (buffer == nullptr) return;
-    while (!IsQueuedFileIdle()) ServiceQueuedFiles();
+    while (!IsQueuedFileIdle())
+    {
+        ServiceQueuedFiles();
+        SysPollAlarms();
+    }
 }
 
 void ShutdownPlatform()

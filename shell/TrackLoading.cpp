@@ -5,9 +5,9 @@
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
 
-// The region and track bundles arrive with the resource files; until then the
-// steps walk the loading states in order, loading nothing, and the race runs
-// with the race coordinator alone.
+// The least form of the region and track loading: the steps walk the loading
+// states in order, loading nothing, and the race runs with the race
+// coordinator alone. The region and track bundles come with the full loading code.
 
 static RaceCoordinator sRaceCoordinator;
 

@@ -380,6 +380,20 @@ void SetMouseHelpPackage(const char *package)
     sHelpDeadline = 0;
 }
 
+void PositionPCHelpText(int32_t x, int32_t y, float width, float height, float *left, float *top)
+{
+    float l = (float)(x - 320 + 10);
+    float t = (float)(y - 240 - 20);
+    if (l + width > 320.0f)
+        l -= l + width - 320.0f;
+    if (t + height > 240.0f)
+        t -= t + height - 240.0f;
+    if (t < -240.0f)
+        t = -240.0f;
+    *left = l;
+    *top = t;
+}
+
 void ShowMouseHelp()
 {
     if (!sHelpPackage)

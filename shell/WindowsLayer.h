@@ -97,6 +97,11 @@ void SelectInputActionMap();
 // Once a frame from the frame render while a help package is set.
 void ShowMouseHelp();
 void SetMouseHelpPackage(const char *package);
+// Where the PC help text of the given size goes for a mouse at (x, y) of the
+// 640 x 480 screen, in screen-centred coordinates: just right of and above
+// the pointer, pushed back inside the right and bottom edges, never above
+// the top.
+void PositionPCHelpText(int32_t x, int32_t y, float width, float height, float *left, float *top);
 
 bool IsWindows9x();
 bool GetScreenSize(int index, int32_t *width, int32_t *height);

@@ -1164,10 +1164,7 @@ int SysGetAsyncStatus(SysAsyncHandle handle)
     bool mainThread = SysIsThread(SYS_MAIN_THREAD);
     for (;;)
     {
-        if (!mainThread)
-        {
-            PlatformEventReset(record->Done);
-        }
+        PlatformEventReset(record->Done);
         record->Lock.Enter();
         SysRequest *request = FindRequest(record, handle);
         int result = request == nullptr ? SYS_ASYNC_NO_REQUEST : (request->Completed ? request->Result : -1);
@@ -1176,15 +1173,13 @@ int SysGetAsyncStatus(SysAsyncHandle handle)
         {
             return result;
         }
+        // The main thread keeps its alarms running and checks at least every
+        // millisecond; a completion wakes either kind of waiter at once.
         if (mainThread)
         {
             SysPollAlarms();
-            SysSleep(1);
         }
-        else
-        {
-            PlatformEventWait(record->Done, 5);
-        }
+        PlatformEventWait(record->Done, mainThread ? 1 : 5);
     }
 }
 

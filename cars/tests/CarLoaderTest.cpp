@@ -4,6 +4,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
+#include "cars/CarServices.h"
 #include "cars/SkinCompositor.h"
 #include "render/StreamingPack.h"
 #include "render/TextureInfo.h"
@@ -234,6 +235,8 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
               {BuildTextureMember("TRUCK_SKIN2", 32, 32, 32, big.data(), nullptr)});
     WritePack("CARS\\HATCH\\TEXTURES.BIN", STREAMING_PACK_TEXTURES,
               {BuildTextureMember("HATCH_SKIN2", 32, 32, 32, big.data(), nullptr)});
+    static int rebuilds = 0;
+    TheCarServices.RebuildRenderInfoOfCarType = [](int) { rebuilds++; };
     RideInfo truck;
     truck.Init(1, 0, 0, 0);
     RideInfo hatch;
@@ -249,6 +252,8 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
     EXPECT_NE(eFindTextureInfo(bStringHash("TRUCK_SKIN2")), nullptr);
     EXPECT_NE(eFindTextureInfo(bStringHash("HATCH_SKIN2")), nullptr);
     EXPECT_NE(eFindTextureInfo(bStringHash("COUPE_SKIN2")), nullptr);
+    EXPECT_EQ(rebuilds, 0);
+    ResetCarServices();
     TheCarLoader.ReleaseCar(t);
     TheCarLoader.ReleaseCar(k);
 

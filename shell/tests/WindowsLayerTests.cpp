@@ -295,6 +295,27 @@ TEST_F(WindowsLayerTest, MouseHelpAppearsAfterTheMouseRests)
     SetMouseHelpPackage(nullptr);
 }
 
+TEST_F(WindowsLayerTest, HelpTextStaysOnScreen)
+{
+    struct Case
+    {
+        int32_t X, Y;
+        float Width, Height, Left, Top;
+    } cases[] = {
+        {320, 240, 100, 40, 10, -20},     // right of and above the pointer
+        {630, 240, 100, 40, 220, -20},    // pushed back from the right edge
+        {320, 470, 100, 40, 10, 200},     // and from the bottom
+        {320, 240, 100, 600, 10, -240},   // never above the top
+    };
+    for (const Case &c : cases)
+    {
+        float left, top;
+        PositionPCHelpText(c.X, c.Y, c.Width, c.Height, &left, &top);
+        EXPECT_EQ(left, c.Left) << c.X << "," << c.Y;
+        EXPECT_EQ(top, c.Top) << c.X << "," << c.Y;
+    }
+}
+
 TEST_F(WindowsLayerTest, SystemQueries)
 {
     int32_t w = 0, h = 0;

@@ -214,11 +214,10 @@ TEST_F(FileSystemTest, SlicedReadAndCancel)
     SysFile *gated = SysOpen("gate:y", SYS_OPEN_READ, 100);
     ASSERT_NE(gated, nullptr);
     char a = 'A', b = 'B';
-    SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, nullptr);
-    SysSleep(20);
     CallbackLog onWorker;
-    SysSetAsyncCallback(blocker, RecordCallback);
-    blocker = blocker;  // its callback runs on the gate device's worker thread
+    SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, &onWorker);
+    SysSetAsyncCallback(blocker, RecordCallback);  // still held at the gate: runs on the worker
+    SysSleep(20);
     CallbackLog log;
     SysAsyncHandle cancelled = SysReadAsync(gated, 0, &b, 1, 100, &log);
     SysSetAsyncCallback(cancelled, RecordCallback);
@@ -228,6 +227,8 @@ TEST_F(FileSystemTest, SlicedReadAndCancel)
     EXPECT_EQ(log.Result.load(), SYS_ASYNC_CANCELLED);
     SysGetAsyncResult(cancelled);
     SysGetAsyncResult(blocker);
+    EXPECT_EQ(onWorker.Calls.load(), 1);
+    EXPECT_NE(onWorker.Thread.load(), PlatformCurrentThreadId());
     EXPECT_EQ(std::string(device.Order.begin(), device.Order.end()), "A");
     SysClose(gated, 100);
     SysRemoveDevice(index);

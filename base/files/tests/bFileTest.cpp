@@ -130,6 +130,7 @@ struct ReadLog
 {
     int Calls = 0;
     int ClosePendingSeen = 0;
+    bool OnMainThread = false;
 };
 
 void OnRead(bFile *file, void *argument)
@@ -137,6 +138,7 @@ void OnRead(bFile *file, void *argument)
     ReadLog *log = static_cast<ReadLog *>(argument);
     ++log->Calls;
     log->ClosePendingSeen = file->ClosePending;
+    log->OnMainThread = SysIsThread(SYS_MAIN_THREAD);
 }
 
 TEST_F(bFileTest, CloseWhileReadingWaitsForTheCallback)
@@ -153,6 +155,7 @@ TEST_F(bFileTest, CloseWhileReadingWaitsForTheCallback)
     bRead(nullptr, nullptr, 0);  // services reads until none is in flight
     EXPECT_EQ(log.Calls, 1);
     EXPECT_EQ(log.ClosePendingSeen, 1);  // the record was still alive in the callback
+    EXPECT_TRUE(log.OnMainThread);
     EXPECT_EQ(bGetReadsInFlight(), 0);
     EXPECT_EQ(buffer[4999], 'q');
 }
