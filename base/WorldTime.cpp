@@ -2,7 +2,7 @@
 
 #include "base/SnapshotStream.h"
 
-WorldTime gWorldTime = {4000, 1.0f, 0, 1, 0, 1, 0.0f, 0.0f};
+WorldTime gWorldTime = {4000, 1.0f, WORLD_FRAME_COUNTER_START, 1, 0, 1, 0.0f, 0.0f};
 
 void WorldTime::Reset()
 {

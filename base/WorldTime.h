@@ -7,6 +7,13 @@
 
 struct SnapshotStream;
 
+enum
+{
+    // The world frame counter of the program's clock before any world exists;
+    // a new or reset world starts counting from 0.
+    WORLD_FRAME_COUNTER_START = 100000,
+};
+
 struct WorldTime
 {
     int32_t Ticks4000;        // world time in 1/4000 s
@@ -25,5 +32,6 @@ struct WorldTime
     bool Serialize(SnapshotStream *stream);
 };
 
-// The one world clock of the program.
+// The one world clock of the program: one second in, one 60 Hz tick counted,
+// the frame counter at WORLD_FRAME_COUNTER_START.
 extern WorldTime gWorldTime;

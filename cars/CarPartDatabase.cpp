@@ -402,6 +402,13 @@ static bool LoadPartPack(bChunk *container)
     }
     if (sizes[0] < sizeof(CarPartPack))
         return false;
+    // Records are used in place: 32-bit tables must be 4-byte aligned, the 16-bit ones 2-byte.
+    static const int alignment[7] = {4, 1, 2, 4, 4, 4, 2};
+    for (int i = 0; i < 7; i++)
+    {
+        if ((uintptr_t)members[i] % alignment[i] != 0)
+            return false;
+    }
     CarPartPack *pack = (CarPartPack *)members[0];
     if ((uint64_t)pack->NumCarTypeKeys * 4 > sizes[5] || (uint64_t)pack->NumModelNames * 36 > sizes[4] ||
         (uint64_t)pack->NumParts * 14 > sizes[6])
@@ -475,13 +482,18 @@ int LoadCarPartChunks(bChunk *chunk)
         LoadCarTypeTable(chunk);
         return 1;
     case CHUNK_CAR_TYPE_EXTRA:
+        if ((uintptr_t)data % 4 != 0)
+        {
+            ReportBadChunk(id, "records not 4-byte aligned");
+            return 1;
+        }
         t.ExtraRecords = (const CarTypeExtraRecord *)data;
         t.NumExtraRecords = (int)(size / sizeof(CarTypeExtraRecord));
         return 1;
     case CHUNK_CAR_SLOT_SEARCH:
-        if (size < CAR_SLOT_COUNT * 8)
+        if (size < CAR_SLOT_COUNT * 8 || (uintptr_t)data % 4 != 0)
         {
-            ReportBadChunk(id, "slot search table too short");
+            ReportBadChunk(id, "slot search table too short or not 4-byte aligned");
             return 1;
         }
         t.SlotSearchDefaults = (const uint32_t *)data;
@@ -497,7 +509,7 @@ int LoadCarPartChunks(bChunk *chunk)
         return 1;
     case CHUNK_CAR_PART_PACK:
         if (!LoadPartPack(chunk))
-            ReportBadChunk(id, "part pack does not fit its chunk");
+            ReportBadChunk(id, "part pack does not fit its chunk or is not aligned");
         return 1;
     default:
         return 0;

@@ -6,6 +6,7 @@
 #include "cars/CarTypeInfo.h"
 #include "cars/RideInfo.h"
 
+#include <cstdio>
 #include <cstring>
 
 static PresetRide *sFirstPreset = nullptr;
@@ -72,6 +73,12 @@ int LoadPresetRides(bChunk *chunk)
 {
     if (chunk->GetID() != CHUNK_PRESET_RIDES)
         return 0;
+    // Records are used in place and must be 4-byte aligned; a chunk that is not is refused.
+    if ((uintptr_t)chunk->GetData() % 4 != 0)
+    {
+        fputs("LoadPresetRides: preset chunk not 4-byte aligned, refused\n", stderr);
+        return 1;
+    }
     PresetRide *records = (PresetRide *)chunk->GetData();
     int count = (int)(chunk->GetSize() / sizeof(PresetRide));
     for (int i = 0; i < count; i++)
@@ -110,8 +117,8 @@ int LoadCarDataList(bChunk *chunk)
 {
     if (chunk->GetID() != CHUNK_CAR_DATA_LIST)
         return 0;
-    if (chunk->GetSize() < sizeof(CarDataListEntry))
-        return 1; // too short to carry its links: taken and ignored
+    if (chunk->GetSize() < sizeof(CarDataListEntry) || (uintptr_t)chunk->GetData() % 4 != 0)
+        return 1; // too short or misaligned to carry its links: taken and ignored
     CarDataListEntry *e = (CarDataListEntry *)chunk->GetData();
     e->DataAt84 = chunk->GetData() + 84;
     e->Cleared = 0;

@@ -402,9 +402,12 @@ bool PlatformDiskFree(const char *path, uint64_t *bytesFree, uint64_t *freeClust
     return true;
 }
 
-// Mount points that stand for drive letters D: onwards, from /proc/mounts.
+// Mount points that stand for drive letters D: onwards, from /proc/mounts. At
+// most eight are taken, so the core file system keeps device records free for
+// its own devices ("discu:", "bf:") on machines with many mounts.
 static int MountedDriveRoots(char roots[23][256])
 {
+    const int kMaxMountedDrives = 8;
     int count = 0;
     FILE *mounts = std::fopen("/proc/mounts", "r");
     if (mounts == nullptr)
@@ -412,7 +415,7 @@ static int MountedDriveRoots(char roots[23][256])
         return 0;
     }
     char line[1024];
-    while (count < 23 && std::fgets(line, sizeof(line), mounts) != nullptr)
+    while (count < kMaxMountedDrives && std::fgets(line, sizeof(line), mounts) != nullptr)
     {
         char device[256], point[256];
         if (std::sscanf(line, "%255s %255s", device, point) != 2)

@@ -54,8 +54,8 @@ bool PlatformCurrentFolder(char *out, int outSize);
 bool PlatformDiskFree(const char *path, uint64_t *bytesFree, uint64_t *freeClusters, uint64_t *bytesPerCluster);
 
 // Drive letters: "C:" is the root file system; further letters from D: on
-// name the file systems mounted under /media, /mnt and /run/media, in mount
-// order. Bit n of the mask is set when letter 'A' + n is present.
+// (at most eight) name the file systems mounted under /media, /mnt and
+// /run/media, in mount order. Bit n of the mask is set when letter 'A' + n is present.
 uint32_t PlatformLogicalDrives();
 // The folder a drive letter stands for; false when the letter is not present.
 bool PlatformDriveRoot(char letter, char *out, int outSize);

@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -125,6 +129,69 @@ bool PlatformIsSameProgramName(const char *a, const char *b)
     for (size_t i = 0; i < la; i++)
         if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
     return true;
+}
+
+bool PlatformSpawnProcess(const char *path, char *const *argv, char *const *env, const char *outputPath,
+                          PlatformProcessId *pid)
+{
+    if (pid != nullptr) *pid = -1;
+    if (path == nullptr || argv == nullptr || pid == nullptr) return false;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    bool ok = true;
+    if (outputPath != nullptr)
+        ok = posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0;
+    pid_t child = -1;
+    if (ok) ok = posix_spawn(&child, path, &actions, nullptr, argv, env != nullptr ? env : environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ok || child <= 0) return false;
+    *pid = (PlatformProcessId)child;
+    return true;
+}
+
+bool PlatformSignalProcess(PlatformProcessId pid, bool forceKill)
+{
+    // 0 and negative ids name process groups; they are never a child here.
+    if (pid <= 0) return false;
+    return kill((pid_t)pid, forceKill ? SIGKILL : SIGTERM) == 0;
+}
+
+static int64_t MonotonicMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+bool PlatformWaitProcess(PlatformProcessId pid, int32_t timeoutMs, int *exitCode)
+{
+    if (pid <= 0) return false;
+    const int64_t end = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    for (;;)
+    {
+        int status = 0;
+        pid_t r = waitpid((pid_t)pid, &status, WNOHANG);
+        if (r == (pid_t)pid)
+        {
+            if (exitCode != nullptr)
+                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            return true;
+        }
+        if (r < 0) return false;  // not a child of this process (or already reaped)
+        if (timeoutMs >= 0 && MonotonicMs() >= end) return false;
+        const timespec pause = {0, 5 * 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+PlatformProcessId PlatformCurrentProcessId()
+{
+    return (PlatformProcessId)getpid();
+}
+
+char *const *PlatformProcessEnvironment()
+{
+    return environ;
 }
 
 void PlatformExitProcess(int exitCode)

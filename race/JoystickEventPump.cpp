@@ -1,4 +1,12 @@
 #include "race/JoystickEventPump.h"
 
-// pending: the device poll and handler dispatch once the joystick ports are in
-void ServiceJoystickEvents() {}
+#include "shell/FrameClock.h"
+#include "shell/IdleTimeoutRecord.h"
+#include "shell/input/JoystickEventBuffer.h"
+
+// The joylog never records or replays events in this program (nothing
+// switches it on), so the pump goes straight to the joystick ports.
+void ServiceJoystickEvents()
+{
+    if (PumpJoystickPorts() > 0) TheIdleTimeoutRecord.LastInputStamp = TheFrameClock.RealTime4000;
+}

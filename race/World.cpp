@@ -1,8 +1,23 @@
 #include "race/World.h"
 
+#include "base/WorldTime.h"
 #include "shell/FrameClock.h"
+#include "shell/input/CameraShake.h"
+#include "shell/input/Rumble.h"
 
 World *TheWorld = nullptr;
+
+void World::Init()
+{
+    TimeScale = 1.0f;
+    SlowMotionTimer = 0.0f;
+    HaltTimer = 0.0f;
+    HaltFlag = false;
+    UpdateCount = 0;
+    gWorldTime.Reset();
+    ResetRumbleMotors();
+    ResetCameraShakes();
+}
 
 float World::GetTimeStep() const { return TheFrameClock.TimeStep * TimeScale; }
 

@@ -12,6 +12,11 @@ struct World
     bool HaltFlag;            // held until cleared
     int32_t UpdateCount;      // world updates run
 
+    // The world set-up of a new race: normal time, nothing held, the world
+    // clock counting from frame 0, and the rumble motors and camera shakes at
+    // rest.
+    void Init();
+
     // The frame's time step times the world time scale.
     float GetTimeStep() const;
     bool IsHalted() const;

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test (the fuzz label runs
+# each fuzz target for a few seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
-ctest --preset release -j "$(nproc)" --label-exclude fuzz "$@"
-if ctest --test-dir build/release -N -L fuzz | grep -q 'Total Tests: [1-9]'; then
-  ctest --test-dir build/release -L fuzz -j "$(nproc)" --output-on-failure
-fi
+ctest --preset release -j "$(nproc)" "$@"

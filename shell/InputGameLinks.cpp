@@ -6,11 +6,13 @@
 #include "race/RaceCoordinator.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"
+#include "render/RenderFrame.h"
 #include "shell/FrameClock.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/UnlockCodes.h"
 #include "shell/WindowsLayer.h"
+#include "shell/input/InputDevices.h"
 #include "shell/input/InputLinks.h"
 
 static int LinkGameFlowState() { return TheGameFlowManager.State; }
@@ -35,4 +37,15 @@ void InstallInputGameLinks()
     gInputLinks.GetLanguage = LinkLanguage;
     gUnlockCodeLinks.GetTerritory = LinkTerritory;
     TheUnlockCodeManager.ApplyTerritory();
+    eSetFrameInputHook(ServiceFrameInput);
+}
+
+void ServiceFrameInput()
+{
+    ReleaseClosedDeviceRecords();
+    AssignNewChannels();
+    SelectInputActionMap();
+    TheMouseState.Update();
+    ShowMouseHelp();
+    ScanDevices();
 }

@@ -188,7 +188,10 @@ void InitInstallSettings()
     sSettings.CacheSize = 0;
     sSettings.SwapSize = 0;
     ReadInstallSettings();
-    bSetFallbackDriveLetter(sSettings.DiscDrivePath[0]);
+    // Only a drive path ("D:\\") names a drive to fall back on.
+    char letter = sSettings.DiscDrivePath[0];
+    bool drive = ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && sSettings.DiscDrivePath[1] == ':';
+    bSetFallbackDriveLetter(drive ? letter : '\0');
     ApplyFileSystemSettings();
     SysFileSystemInit(nullptr, 0);
     sSettings.StreamingInstall = 0;

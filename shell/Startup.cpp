@@ -7,6 +7,7 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
+#include "base/Timer.h"
 #include "base/bList.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
@@ -19,25 +20,24 @@
 #include "cars/CarLoader.h"
 #include "cars/CarServices.h"
 #include "fe/engine/FEDatabase.h"
+#include "fe/engine/FELanguage.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/Language.h"
 #include "fe/hud/RaceLaunch.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
-#include "race/RaceCoordinator.h"
 #include "race/SpaceNode.h"
 #include "render/Particles.h"
 #include "render/eEngine.h"
-#include "shell/FrameClock.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/IdleTimeoutRecord.h"
+#include "shell/InputGameLinks.h"
 #include "shell/InstallSettings.h"
 #include "shell/JoylogConfig.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/WindowsLayer.h"
 #include "shell/input/InputDevices.h"
-#include "shell/input/InputLinks.h"
 #include "shell/input/JoystickPort.h"
 #include "world/WorldEventPools.h"
 
@@ -46,20 +46,16 @@ int32_t ForceLowestPerformanceFlag = 0;
 // Any non-null pointer: the final wait of start-up always services the reads.
 static const int kAlwaysWait = 0;
 
-// The car data and input code read the game-flow state, the race
-// coordinator's state and the frame clock through their link tables.
+// The car data read the game-flow state through their link table, the time
+// texts the front end's language; the input code's links are installed with
+// the territory known (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
-static int GetRaceCoordinatorStateLink() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : -1; }
-static uint32_t GetRealTimeTicksLink() { return (uint32_t)TheFrameClock.RealTime4000; }
-static uint32_t GetFixedTicksLink() { return (uint32_t)TheFrameClock.FixedTickCount; }
 
 static void InstallServiceLinks()
 {
     TheCarServices.GetGameFlowState = GetGameFlowStateLink;
-    gInputLinks.GetGameFlowState = GetGameFlowStateLink;
-    gInputLinks.GetRaceCoordinatorState = GetRaceCoordinatorStateLink;
-    gInputLinks.GetRealTimeTicks = GetRealTimeTicksLink;
-    gInputLinks.GetFixedTicks = GetFixedTicksLink;
+    SetTimeTextLanguageQuery(GetCurrentLanguage);
+    InstallInputGameLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
@@ -92,6 +88,8 @@ void InitGame(int argc, char **argv)
     TheOnlineRaceManager.Init(argc, argv);
     InitViewMatrices();
     eInitEngine(WindowsLayerProc);
+    // The system mouse opens with the window and the program's input object.
+    TheMouseState.Open();
     InitParticlePools();
     InitResourceFiles();
     InitJoysticks();
@@ -148,6 +146,7 @@ void ShutdownPlatform()
         SysPollAlarms();
         SysSleep(0);
     }
+    TheMouseState.Close();
     StopInputDevices();
     eShutdownEngine();
     bShutdownFiles();

@@ -1,15 +1,25 @@
 #include "shell/TrackLoading.h"
 
+#include "base/bRandom.h"
+#include "fe/engine/Language.h"
+#include "race/Joylog.h"
 #include "race/RaceCoordinator.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
+#include "shell/JoylogConfig.h"
 #include "shell/MainLoop.h"
+#include "shell/OptionDescriptors.h"
+#include "shell/Startup.h"
+#include "shell/UnlockCodes.h"
 
 // The least form of the region and track loading: the steps walk the loading
 // states in order, loading nothing, and the race runs with the race
 // coordinator alone. The region and track bundles come with the full loading code.
 
 static RaceCoordinator sRaceCoordinator;
+
+// Any non-null pointer: the unload always waits for the reads in flight.
+static const int kAlwaysWait = 0;
 
 // Creates the race coordinator and loads the region, then the track.
 void LoadingRegion(int32_t)
@@ -36,27 +46,49 @@ void BeginGameFlowRacing(int32_t)
     }
 }
 
+void TrackLoader::Unload()
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
+    WaitForQueuedFiles(&kAlwaysWait);
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
+    WaitForQueuedFiles(&kAlwaysWait);
+    TheJoylogConfig.BootToRace = 0;
+
+    uint32_t seed = bGetRandomSeed();
+    if (JoylogIsPlaying())
+        seed = JoylogRead(32, JOYLOG_CHANNEL_RANDOM);
+    else if (JoylogIsRecording())
+        JoylogWrite(seed, 32, JOYLOG_CHANNEL_RANDOM);
+    bSetRandomSeed(seed);
+
+    // No race here is a replay or a test run: the held-back changes always apply.
+    if (gOptionChangeBuffer != nullptr) gOptionChangeBuffer->Apply();
+    TheUnlockCodeManager.ApplyPending();
+}
+
+void RegionLoader::Unload()
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
+    LoadLanguageResources(1, 0, 0, 0);
+    TheRaceCoordinator = nullptr;
+}
+
 // Unloads the track and the region, then loads the front end again or, when
 // the player is leaving, shows the marketing screen.
 void BeginGameFlowUnloadTrack(int32_t)
 {
-    GameFlowManager &flow = TheGameFlowManager;
-    flow.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
-    flow.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
-    TheRaceCoordinator = nullptr;
+    TrackLoader::Unload();
+    RegionLoader::Unload();
     if (ExitState != EXIT_STATE_RUNNING)
-        flow.SetCallback(BeginGameFlowExitDemoDisc, "BeginGameFlowExitDemoDisc");
+        TheGameFlowManager.SetCallback(BeginGameFlowExitDemoDisc, "BeginGameFlowExitDemoDisc");
     else
-        flow.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+        TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
 }
 
 // A track switch within the region: unload the track and load it again.
 void BeginGameFlowSwitchTrack(int32_t)
 {
-    GameFlowManager &flow = TheGameFlowManager;
-    flow.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
-    flow.SetState(GAMEFLOW_STATE_LOADING_TRACK);
-    flow.SetCallback(BeginGameFlowRacing, "BeginGameFlowRacing");
+    TrackLoader::Unload();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+    TheGameFlowManager.SetCallback(BeginGameFlowRacing, "BeginGameFlowRacing");
 }

@@ -240,6 +240,8 @@ std::vector<uint8_t> CarDataWriter::BuildPartPackChunk() const
     std::vector<uint8_t> listBytes;
     for (int16_t v : lists)
         Put16(listBytes, (uint16_t)v);
+    if (listBytes.size() % 4 != 0)
+        Put16(listBytes, 0); // every member keeps the next one 4-byte aligned
     std::vector<uint8_t> keyBytes;
     for (uint32_t k : carTypeKeys)
         Put32(keyBytes, k);
@@ -276,16 +278,31 @@ std::vector<uint8_t> CarDataWriter::BuildPresetChunk() const
     return out;
 }
 
+// Appends a padding chunk (id 0, at least 9 bytes, filled 0x11) so that the next chunk's payload
+// starts on a 16-byte boundary of the buffer.
+static void PadForNextChunk(std::vector<uint8_t> &out)
+{
+    size_t pad = (16 - (out.size() + 8) % 16) % 16;
+    if (pad == 0)
+        return;
+    if (pad < 9)
+        pad += 16;
+    AppendCarChunk(out, 0, std::vector<uint8_t>(pad - 8, 0x11));
+}
+
 std::vector<uint8_t> CarDataWriter::Build() const
 {
     std::vector<uint8_t> out = BuildCarTypeChunk();
     std::vector<uint8_t> more = BuildSlotSearchChunk();
+    PadForNextChunk(out);
     out.insert(out.end(), more.begin(), more.end());
     more = BuildPartPackChunk();
+    PadForNextChunk(out);
     out.insert(out.end(), more.begin(), more.end());
     if (!Presets.empty())
     {
         more = BuildPresetChunk();
+        PadForNextChunk(out);
         out.insert(out.end(), more.begin(), more.end());
     }
     return out;

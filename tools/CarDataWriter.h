@@ -72,8 +72,9 @@ class CarDataWriter
     void AddSlotOverride(const std::string &carTypeName, int slot, uint32_t key0, uint32_t key1);
     void AddPreset(const PresetRideDesc &desc);
 
-    // The chunks, back to back; the car-type table payload starts with padding so that its
-    // records start 16-byte aligned when the buffer is.
+    // The chunks, separated by padding chunks so that every payload starts 16-byte aligned when
+    // the buffer does; the car-type table payload starts with 8 bytes of padding so that its
+    // records do too.
     std::vector<uint8_t> Build() const;
     std::vector<uint8_t> BuildCarTypeChunk() const;
     std::vector<uint8_t> BuildSlotSearchChunk() const;

@@ -1,11 +1,11 @@
 #include "tools/DemoData.h"
 
 #include "base/StringHash.h"
+#include "platform/Files.h"
 #include "tools/CarDataWriter.h"
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 // Car types: name, manufacturer, wheel class, rim sizes, skin numbers.
 struct DemoCarType
@@ -213,6 +213,11 @@ static const DemoPreset sDemoPresets[] = {
      {{63, "GLOSS_L2_COLOR13"}, {9, "MUSCLE_HOOD_CARBON"}, {29, "RIM_MUSCLE_19"}, {30, "RIM_MUSCLE_19"}}},
 };
 
+// Attribute keys stored as hashes in the data (the names are not known).
+static const uint32_t ATTRIB_BASE_NAME = 0xEBB03E66;
+static const uint32_t ATTRIB_RIM_SIZE = 0xEB0101E2;
+static const uint32_t ATTRIB_WHEEL_CLASS = 0xCE7D8DB5;
+
 static CarPartAttributeDesc Attribute(const char *name, uint32_t value)
 {
     return {bStringHash(name), value, ""};
@@ -298,8 +303,7 @@ static void AddDemoParts(CarDataWriter &w)
         d.Name = p.Name;
         d.Level = p.Level;
         d.Attributes = {Attribute("RED", p.Red), Attribute("GREEN", p.Green), Attribute("BLUE", p.Blue),
-                        Attribute("GLOSS", p.Gloss), Attribute("BASE_NAME_PLACEHOLDER", 0)};
-        d.Attributes.back() = {0xEBB03E66, bStringHash(p.Finish), ""};
+                        Attribute("GLOSS", p.Gloss), {ATTRIB_BASE_NAME, bStringHash(p.Finish), ""}};
         w.AddPart(d);
     }
     for (const DemoRim &r : sDemoRims)
@@ -309,10 +313,9 @@ static void AddDemoParts(CarDataWriter &w)
         d.PartType = 28;
         d.Name = r.Name;
         d.Level = r.Level;
-        d.Attributes = {Attribute("WHEEL_CLASS_PLACEHOLDER", 0), Attribute("RIM_SIZE_PLACEHOLDER", 0),
+        d.Attributes = {{ATTRIB_WHEEL_CLASS, (uint32_t)r.WheelClass, ""},
+                        {ATTRIB_RIM_SIZE, (uint32_t)r.Size, ""},
                         Attribute("SPINNER_TEXTURE", bStringHash("SPINNER_STAR"))};
-        d.Attributes[0] = {0xCE7D8DB5, (uint32_t)r.WheelClass, ""};
-        d.Attributes[1] = {0xEB0101E2, (uint32_t)r.Size, ""};
         d.HasModelNames = true;
         d.ModelNameMode = 1;
         d.ModelTexts[0][0] = std::string(r.Name) + "_MODEL";
@@ -419,14 +422,6 @@ std::vector<DemoFile> BuildDemoCarFiles()
                                          "BRAKELIGHT_RIGHT", "BRAKELIGHT_CENTRE"};
     for (const char *l : lights)
         shared.push_back(SolidTexture(l, 8, 0xFFFFFFE0, false));
-    for (const DemoRim &r : sDemoRims)
-    {
-        char rim[64];
-        snprintf(rim, sizeof(rim), "%s_WHEEL", r.Name);
-        shared.push_back(SolidTexture(rim, 16, 0xFFC0C0C0, false));
-        snprintf(rim, sizeof(rim), "%s_WHEEL_INNER_MASK", r.Name);
-        shared.push_back(SolidTexture(rim, 16, 0x000000FF, false));
-    }
     shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));
     shared.push_back(SolidTexture("SPINNER_STAR_MASK", 16, 0x000000FF, false));
     files.push_back({"CARS\\TEXTURES.BIN", BuildStreamingPack(1, shared)});
@@ -458,42 +453,63 @@ std::vector<DemoFile> BuildDemoCarFiles()
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
     }
-    std::vector<StreamingMemberDesc> wheelSolids;
+    // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
+    std::vector<StreamingMemberDesc> wheelTextures;
     for (const DemoRim &r : sDemoRims)
     {
         std::string model = std::string(r.Name) + "_MODEL_A";
-        wheelSolids.push_back({bStringHash(model.c_str()), std::vector<uint8_t>(256, 28)});
+        std::vector<StreamingMemberDesc> solid = {{bStringHash(model.c_str()), std::vector<uint8_t>(256, 28)}};
+        files.push_back({std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN", BuildStreamingPack(2, solid)});
+        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL", 16, 0xFFC0C0C0, false));
+        wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL_INNER_MASK", 16, 0x000000FF, false));
     }
-    files.push_back({"CARS\\WHEELS\\GEOMETRY.BIN", BuildStreamingPack(2, wheelSolids)});
+    files.push_back({"CARS\\WHEELS\\TEXTURES.BIN", BuildStreamingPack(1, wheelTextures)});
+
+    // The shared car-part geometry packs the front end opens, each with one model.
+    static const char *const partPacks[] = {"EXHAUST", "BRAKES", "MIRRORS_POST", "MIRRORS_BODY", "MIRRORS_SUV",
+                                            "MIRRORS_TRUCK", "SPOILER", "SPOILER_HATCH", "SPOILER_SUV", "ROOF"};
+    for (const char *folder : partPacks)
+    {
+        std::string model = std::string(folder) + "_GENERIC_A";
+        std::vector<StreamingMemberDesc> solid = {{bStringHash(model.c_str()), std::vector<uint8_t>(256, 1)}};
+        files.push_back({std::string("CARS\\") + folder + "\\GEOMETRY.BIN", BuildStreamingPack(2, solid)});
+    }
+    std::vector<StreamingMemberDesc> audio = {{bStringHash("AUDIO_COMP_EMPTY_SMALL_A"), std::vector<uint8_t>(256, 2)},
+                                              {bStringHash("AUDIO_COMP_EMPTY_MEDIUM_A"), std::vector<uint8_t>(256, 2)},
+                                              {bStringHash("AUDIO_COMP_EMPTY_LARGE_A"), std::vector<uint8_t>(256, 2)}};
+    files.push_back({"CARS\\AUDIO\\GEOMETRY.bin", BuildStreamingPack(2, audio)});
+
+    // Bundles read whole at start-up: brake textures and licence plates (no chunks of their own yet).
+    std::vector<uint8_t> emptyBundle;
+    AppendCarChunk(emptyBundle, 0, std::vector<uint8_t>(8, 0x11));
+    for (const char *name : {"CARS\\BRAKES\\TEXTURES.BIN", "CARS\\PLATES\\GEOMETRY.BIN", "CARS\\PLATES\\TEXTURES.BIN"})
+        files.push_back({name, emptyBundle});
     return files;
 }
 
 // Writes data under folder, turning '\\' into '/' and making the folders on the way.
 static bool WriteFile(const std::string &folder, const std::string &name, const std::vector<uint8_t> &data)
 {
-    std::string path = folder;
+    PlatformMakeFolder(folder.c_str());
+    std::string path = folder + "/";
     for (char c : name)
     {
         if (c == '\\')
         {
-            mkdir(path.c_str(), 0755);
+            PlatformMakeFolder(path.c_str());
             path += '/';
         }
         else
         {
-            if (path.size() == folder.size())
-            {
-                mkdir(path.c_str(), 0755);
-                path += '/';
-            }
             path += c;
         }
     }
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    int file = PlatformFileOpen(path.c_str(), true, PLATFORM_FILE_CREATE_ALWAYS);
+    if (file < 0)
         return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
+    bool ok = PlatformFileWrite(file, data.data(), (int64_t)data.size()) == (int64_t)data.size();
+    PlatformFileClose(file);
+    return ok;
 }
 
 bool WriteDemoCarData(const char *folder)

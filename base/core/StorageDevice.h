@@ -34,7 +34,6 @@ enum
     STORAGE_ERROR_IO = 7,
     STORAGE_ERROR_DAMAGED = 8,
     STORAGE_ERROR_NOT_FOUND = 9,
-    STORAGE_ERROR_BAD_NAME = 10,  // a name that would leave the save folder
 
     STORAGE_ANSWER_NONE = 0,
     STORAGE_ANSWER_YES = 1,

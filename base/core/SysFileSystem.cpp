@@ -726,6 +726,17 @@ void SysRemoveDevice(int index)
     }
     DropRequests(record.Pending);
     DropRequests(record.Completed);
+    // Files still open on the device (closes that were queued but never ran)
+    // are closed here so that their handles are not lost.
+    for (int i = 0; i < sFs.FileCount; ++i)
+    {
+        SysFile *file = &sFs.Files[i];
+        if (file->Device == &record)
+        {
+            record.Device->Close(file->DeviceHandle);
+            FreeFile(file);
+        }
+    }
     record.Pending = nullptr;
     record.Completed = nullptr;
     SysCloseEvent(&record.Wake);

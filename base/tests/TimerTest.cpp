@@ -129,11 +129,25 @@ TEST(Timer, RoundToMultiple)
     EXPECT_FLOAT_EQ(StepUnitsToSeconds(30), 1.0f / 60.0f);
 }
 
+TEST(WorldTime, ProgramClockStartsAtFrame100000AndResetCountsFromZero)
+{
+    // The program's clock before any world: only read here, never changed.
+    EXPECT_EQ(gWorldTime.FrameCounter, 100000);
+    EXPECT_EQ(gWorldTime.Ticks4000, 4000);
+    EXPECT_FLOAT_EQ(gWorldTime.Seconds, 1.0f);
+    EXPECT_EQ(gWorldTime.Ticks60, 1);
+
+    WorldTime clock = gWorldTime;
+    clock.Reset();
+    EXPECT_EQ(clock.FrameCounter, 0);
+}
+
 TEST(WorldTime, ResetAndSnapshotRoundTrip)
 {
     WorldTime a;
     memset(&a, 0x5A, sizeof(a));
     a.Reset();
+    EXPECT_EQ(a.FrameCounter, 0);
     EXPECT_EQ(a.Ticks4000, 4000);
     EXPECT_EQ(a.Ticks60, 1);
     EXPECT_EQ(a.Ticks60Copy, 1);

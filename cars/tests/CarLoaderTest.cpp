@@ -5,6 +5,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/CarServices.h"
+#include "cars/CarTypeInfo.h"
 #include "cars/SkinCompositor.h"
 #include "render/StreamingPack.h"
 #include "render/TextureInfo.h"
@@ -261,4 +262,62 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
     EXPECT_TRUE(TheCarLoader.GrowMemory(64 * 1024));
     EXPECT_TRUE(TheCarLoader.ShrinkMemory());
     TheCarLoader.ReleaseCar(h);
+}
+
+TEST_F(CarLoaderTest, PartsAnimationsInTheFrontEnd)
+{
+    TheCarServices.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
+    uint32_t coupeKey = GetCarTypeInfoByIndex(0)->Key;
+
+    // Without a parts-animation file the car completes and the file counts as missing.
+    int h = TheCarLoader.QueueCar(&Ride, false, 0);
+    TheCarLoader.StartLoading(nullptr, nullptr);
+    ServiceUntil([&]() { return TheCarLoader.IsCarLoaded(h); });
+    EXPECT_EQ(TheCarLoader.GetPartsAnimationFile()->Missing, 1);
+    EXPECT_FALSE(TheCarLoader.IsPartAnimationReady(coupeKey));
+    TheCarLoader.UnloadCars();
+
+    // With one, the car completes once the file has loaded.
+    uint8_t padding[16] = {0, 0, 0, 0, 8, 0, 0, 0};
+    ASSERT_TRUE(Folder.Write("CARS\\COUPE\\PARTS_ANIMATIONS.BIN", padding, sizeof(padding)));
+    h = TheCarLoader.QueueCar(&Ride, false, 0);
+    TheCarLoader.StartLoading(nullptr, nullptr);
+    ServiceUntil([&]() { return TheCarLoader.IsCarLoaded(h); });
+    EXPECT_TRUE(TheCarLoader.IsPartAnimationReady(coupeKey));
+    EXPECT_FALSE(TheCarLoader.IsPartAnimationReady(bStringHash("TRUCK")));
+    TheCarLoader.WaitIdle();
+    EXPECT_FALSE(TheCarLoader.IsPartAnimationReady(coupeKey));
+
+    // The world's first car asks for its car type's file.
+    TheCarServices.GetFirstWorldCarType = []() { return 0; };
+    TheCarLoader.LoadPartAnimationsForWorldCar();
+    EXPECT_TRUE(TheCarLoader.IsPartAnimationReady(coupeKey));
+    TheCarLoader.ReleaseCar(h);
+    ResetCarServices();
+}
+
+TEST_F(CarLoaderTest, WholeSolidPackCarAndCarFiles)
+{
+    EXPECT_TRUE(GetCarTypeInfoByIndex(0)->HasFile());
+    EXPECT_FALSE(GetCarTypeInfoByIndex(1)->HasFile()); // no file name
+    EXPECT_FALSE(GetCarTypeInfoByIndex(2)->HasFile()); // not written yet
+
+    uint8_t padding[16] = {0, 0, 0, 0, 8, 0, 0, 0};
+    ASSERT_TRUE(Folder.Write("CARS\\HATCH\\GEOMETRY.BUN", padding, sizeof(padding)));
+    ASSERT_TRUE(Folder.Write("CARS\\HATCH\\VINYLS.BIN", padding, sizeof(padding)));
+    EXPECT_TRUE(GetCarTypeInfoByIndex(2)->HasFile());
+    RideInfo hatch;
+    hatch.Init(2, 0, 0, 0);
+    int h = TheCarLoader.QueueCar(&hatch, false, 0);
+    CarLoadedRideInfo *car = TheCarLoader.FindCar(h);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->Textures.VinylPack, nullptr);
+    TheCarLoader.StartLoading(nullptr, nullptr);
+    ServiceUntil([&]() { return TheCarLoader.IsCarLoaded(h); });
+    ASSERT_NE(car->Solids.Pack, nullptr);
+    EXPECT_NE(car->Solids.Pack->Resource, nullptr);
+    EXPECT_EQ(car->Solids.Pack->LoadState, (int)CAR_LOAD_DONE);
+    TheCarLoader.ReleaseCar(h);
+    TheCarLoader.StartLoading(nullptr, nullptr);
+    EXPECT_EQ(TheCarLoader.CountSolidPacks(), 0);
 }

@@ -4,6 +4,7 @@
 #include "base/StringHash.h"
 #include "cars/CarSlots.h"
 #include "cars/CarTypeInfo.h"
+#include "cars/RideInfo.h"
 #include "fe/engine/FELanguage.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,64 @@ TEST(CarPartDatabaseChunks, BadChunksAreRefusedAndUnloadLeavesNothing)
     EXPECT_EQ(LoadCarPartChunks((bChunk *)other), 0);
     EXPECT_EQ(UnloadCarPartChunks((bChunk *)other), 0);
     ResetCarPartDatabase();
+}
+
+// Damaged part packs: every lookup stays inside the pack's tables whatever the bytes say.
+TEST(CarPartDatabaseChunks, DamagedPacksKeepLookupsInBounds)
+{
+    CarDataWriter w;
+    AddTestCarData(w);
+    LoadedCarData types(w); // car types and a good pack, then the damaged pack on top
+    std::vector<uint8_t> pack = w.BuildPartPackChunk();
+    uint8_t *buffer = (uint8_t *)bMalloc((int)pack.size(), 0);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; round++)
+    {
+        memcpy(buffer, pack.data(), pack.size());
+        for (int k = 0; k < 8; k++)
+        {
+            seed = seed * 1664525 + 1013904223;
+            size_t at = 16 + (seed >> 8) % (pack.size() - 16); // keep the container header
+            buffer[at] = (uint8_t)(seed >> 24);
+        }
+        LoadCarPartChunks((bChunk *)buffer);
+        for (int slot = 0; slot < CAR_SLOT_COUNT; slot++)
+        {
+            for (const CarPart *p = TheCarPartDatabase.FindPart(0, slot, 0, nullptr, -1); p != nullptr;
+                 p = TheCarPartDatabase.FindPart(0, slot, 0, p, -1))
+            {
+                EXPECT_NE(p->GetName(), nullptr);
+                p->GetAttribute(0, 0);
+                p->GetModelNameSeed();
+                if (p->GetModelNames() != nullptr)
+                    p->GetModelNames()->GetModelNameHash(1, 0, 0);
+            }
+        }
+        RideInfo ride;
+        ride.Init(0, 0, 0, 0);
+        ride.SetStockParts(false);
+        UnloadCarPartChunks((bChunk *)buffer);
+    }
+    bFree(buffer);
+}
+
+TEST(CarPartDatabaseChunks, ExtraRecordsByKeys)
+{
+    uint8_t *buffer = (uint8_t *)bMalloc(8 + 3 * 64, 0);
+    memset(buffer, 0, 8 + 3 * 64);
+    uint32_t header[2] = {CHUNK_CAR_TYPE_EXTRA, 3 * 64};
+    memcpy(buffer, header, 8);
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        uint32_t keys[2] = {10 + i, 20 + i};
+        memcpy(buffer + 8 + 64 * i, keys, 8);
+    }
+    EXPECT_EQ(FindCarTypeExtraRecord(10, 20, true), nullptr);
+    EXPECT_EQ(LoadCarPartChunks((bChunk *)buffer), 1);
+    EXPECT_EQ(FindCarTypeExtraRecord(12, 22, false), (const CarTypeExtraRecord *)(buffer + 8 + 128));
+    EXPECT_EQ(FindCarTypeExtraRecord(12, 21, false), nullptr);
+    EXPECT_EQ(FindCarTypeExtraRecord(12, 21, true), (const CarTypeExtraRecord *)(buffer + 8));
+    EXPECT_EQ(UnloadCarPartChunks((bChunk *)buffer), 1);
+    EXPECT_EQ(FindCarTypeExtraRecord(10, 20, true), nullptr);
+    bFree(buffer);
 }

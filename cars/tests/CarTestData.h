@@ -56,6 +56,8 @@ inline void AddTestCarData(CarDataWriter &w)
     w.AddCarType(truck);
     CarTypeDesc hatch;
     hatch.Name = "HATCH";
+    hatch.Kind = 2; // its solid pack is read whole, and it has no vinyls
+    hatch.FileName = "CARS\\HATCH\\GEOMETRY.BUN";
     w.AddCarType(hatch);
 
     uint32_t wheels = bStringHash("WHEELS");
@@ -219,7 +221,7 @@ struct LoadedCarData
         memcpy(Buffer, bytes.data(), Size);
         for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
         {
-            if (!LoadCarPartChunks(c))
+            if (c->GetID() != 0 && !LoadCarPartChunks(c))
                 LoadPresetRides(c);
         }
     }
@@ -227,7 +229,7 @@ struct LoadedCarData
     {
         for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
         {
-            if (!UnloadCarPartChunks(c))
+            if (c->GetID() != 0 && !UnloadCarPartChunks(c))
                 UnloadPresetRides(c);
         }
         bFree(Buffer);

@@ -149,3 +149,18 @@ TEST_F(PresetRideTest, DriverInfoNamesAndSnapshot)
     EXPECT_EQ(shorter.GetRide().GetPart(CARSLOT_HOOD), exact.GetRide().GetPart(CARSLOT_HOOD));
     delete stream;
 }
+
+TEST_F(PresetRideTest, MisalignedRecordsAreRefused)
+{
+    std::vector<uint8_t> presets = Writer.BuildPresetChunk();
+    std::vector<uint8_t> pack = Writer.BuildPartPackChunk();
+    uint8_t *buffer = (uint8_t *)bMalloc((int)(presets.size() + pack.size() + 16), 0);
+    memcpy(buffer + 2, presets.data(), presets.size());
+    EXPECT_EQ(LoadPresetRides((bChunk *)(buffer + 2)), 1);
+    EXPECT_EQ(CountPresetRides(), 3); // only the aligned chunk of the fixture
+    int parts = TheCarPartDatabase.GetNumParts();
+    memcpy(buffer + 2, pack.data(), pack.size());
+    EXPECT_EQ(LoadCarPartChunks((bChunk *)(buffer + 2)), 1);
+    EXPECT_EQ(TheCarPartDatabase.GetNumParts(), parts);
+    bFree(buffer);
+}

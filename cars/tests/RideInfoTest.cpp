@@ -226,3 +226,16 @@ TEST_F(RideInfoTest, CollisionVolumeAndVinyls)
     RideInfo empty;
     EXPECT_EQ(empty.GetDefaultCollisionVolumeHash(), 0u);
 }
+
+TEST_F(RideInfoTest, CustomTuningValueIsMappedThroughTheRange)
+{
+    Ride.SetCustomTuningValue(0.25f, false, true);
+    EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningMapped(), 0.25f);
+    Ride.SetCustomTuningValue(3.0f, true, true);
+    EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningMapped(), 0.3f);
+    Ride.SetCustomTuningValue(30.0f, true, true); // clamped to the top of the range
+    EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningMapped(), 1.0f);
+    Ride.SetCustomTuningValue(0.5f, false, false);
+    EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningMapped(), -1.0f);
+    EXPECT_FLOAT_EQ(Ride.GetPerformance().GetCustomTuningValue(), 0.5f);
+}

@@ -2,6 +2,9 @@
 
 #include "platform/Process.h"
 
+#include <cstdio>
+#include <string>
+
 namespace
 {
 TEST(ProcessTest, ProgramNamesCompareWithoutCaseAndExe)
@@ -32,5 +35,98 @@ TEST(ProcessTest, ProcessListHoldsThisProgram)
     int found = 0;
     ASSERT_TRUE(PlatformEnumerateProcesses(Collect, &found));
     EXPECT_GE(found, 1);
+}
+// Starts "/bin/sh -c script"; the test fails when it cannot start.
+PlatformProcessId StartShell(const char *script, const char *outputPath = nullptr, char *const *env = nullptr)
+{
+    char sh[] = "/bin/sh";
+    char dashC[] = "-c";
+    std::string text = script;
+    char *argv[] = {sh, dashC, text.data(), nullptr};
+    PlatformProcessId pid = 0;
+    EXPECT_TRUE(PlatformSpawnProcess("/bin/sh", argv, env, outputPath, &pid)) << script;
+    return pid;
+}
+
+std::string ReadWhole(const std::string &path)
+{
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST(ProcessTest, ChildExitCodesAndSignalsAreReported)
+{
+    struct Case
+    {
+        const char *script;
+        int code;
+    };
+    const Case cases[] = {{"exit 0", 0}, {"exit 7", 7}, {"kill -9 $$", 128 + 9}};
+    for (const Case &c : cases)
+    {
+        PlatformProcessId pid = StartShell(c.script);
+        ASSERT_GT(pid, 0);
+        int code = -1;
+        ASSERT_TRUE(PlatformWaitProcess(pid, 5000, &code)) << c.script;
+        EXPECT_EQ(code, c.code) << c.script;
+        // Reaped: a second wait finds no such child.
+        EXPECT_FALSE(PlatformWaitProcess(pid, 0, &code));
+    }
+}
+
+TEST(ProcessTest, OutputFileAndEnvironmentReachTheChild)
+{
+    const std::string out = "/tmp/platform_process_test_" + std::to_string(PlatformCurrentProcessId()) + ".txt";
+    char entry[] = "VX_PROCESS_TEST=seen";
+    char *env[] = {entry, nullptr};
+    PlatformProcessId pid = StartShell("echo \"$VX_PROCESS_TEST\"", out.c_str(), env);
+    int code = -1;
+    ASSERT_TRUE(PlatformWaitProcess(pid, 5000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadWhole(out), "seen\n");
+    std::remove(out.c_str());
+
+    int count = 0;
+    for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++) count++;
+    EXPECT_GT(count, 0);
+}
+
+TEST(ProcessTest, RunningChildTimesOutThenEndsOnRequestOrKill)
+{
+    for (bool force : {false, true})
+    {
+        PlatformProcessId pid = StartShell("exec sleep 30");
+        ASSERT_GT(pid, 0);
+        int code = -1;
+        EXPECT_FALSE(PlatformWaitProcess(pid, 0, &code));
+        EXPECT_FALSE(PlatformWaitProcess(pid, 30, &code));
+        ASSERT_TRUE(PlatformSignalProcess(pid, force));
+        ASSERT_TRUE(PlatformWaitProcess(pid, 5000, &code));
+        EXPECT_EQ(code, 128 + (force ? 9 : 15));
+    }
+}
+
+TEST(ProcessTest, BadStartsAndIdsAreRefused)
+{
+    char missing[] = "/nonexistent/vx-program";
+    char *argv[] = {missing, nullptr};
+    PlatformProcessId pid = 123;
+    EXPECT_FALSE(PlatformSpawnProcess(missing, argv, nullptr, nullptr, &pid));
+    EXPECT_EQ(pid, -1);
+    EXPECT_FALSE(PlatformSpawnProcess(nullptr, argv, nullptr, nullptr, &pid));
+    // Ids that would name process groups are never signalled.
+    EXPECT_FALSE(PlatformSignalProcess(0, false));
+    EXPECT_FALSE(PlatformSignalProcess(-1, true));
+    int code = -1;
+    EXPECT_FALSE(PlatformWaitProcess(0, 0, &code));
+    // Not a child of this process.
+    EXPECT_FALSE(PlatformWaitProcess(1, 0, &code));
 }
 }  // namespace

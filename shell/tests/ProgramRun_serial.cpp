@@ -2,33 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Process.h"
 #include "shell/InstanceCheck.h"
-
-extern char **environ;
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
 // Starts the program with extra environment entries, its output to a file.
-pid_t StartProgram(const std::vector<std::string> &extraEnv, const std::string &outputPath)
+PlatformProcessId StartProgram(const std::vector<std::string> &extraEnv, const std::string &outputPath)
 {
     std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; e++)
+    for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
     {
         if (std::strncmp(*e, "VX_", 3) == 0) continue;
         env.emplace_back(*e);
@@ -38,39 +30,23 @@ pid_t StartProgram(const std::vector<std::string> &extraEnv, const std::string &
     for (std::string &e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char program[] = VX_PROGRAM_PATH;
     char *argv[] = {program, nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    PlatformProcessId pid = -1;
+    PlatformSpawnProcess(program, argv, envp.data(), outputPath.c_str(), &pid);
     return pid;
 }
 
 // Waits up to timeout for the process; true with its exit code when it ended.
-bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, int *exitCode)
+bool WaitForExit(PlatformProcessId pid, std::chrono::milliseconds timeout, int *exitCode)
 {
-    const auto end = Clock::now() + timeout;
-    for (;;)
-    {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-        {
-            *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        }
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return PlatformWaitProcess(pid, (int32_t)timeout.count(), exitCode);
 }
 
-void Kill(pid_t pid)
+void Kill(PlatformProcessId pid)
 {
     int code = 0;
-    kill(pid, SIGKILL);
+    PlatformSignalProcess(pid, true);
     WaitForExit(pid, std::chrono::milliseconds(2000), &code);
 }
 
@@ -89,7 +65,7 @@ std::string ReadFile(const std::string &path)
 
 std::string TempPath(const char *tag)
 {
-    return std::string("/tmp/vexorun_test_") + tag + "_" + std::to_string(getpid()) + ".txt";
+    return std::string("/tmp/vexorun_test_") + tag + "_" + std::to_string(PlatformCurrentProcessId()) + ".txt";
 }
 
 class ProgramRunTest : public ::testing::Test
@@ -105,7 +81,7 @@ protected:
 TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
 {
     const std::string out = TempPath("run");
-    pid_t pid = StartProgram({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, out);
+    PlatformProcessId pid = StartProgram({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, out);
     ASSERT_GT(pid, 0);
     int code = -1;
     if (!WaitForExit(pid, std::chrono::milliseconds(10000), &code))
@@ -134,7 +110,7 @@ TEST_F(ProgramRunTest, SecondCopyEndsWithinThreeSecondsWhileTheFirstRuns)
 {
     const std::string out1 = TempPath("first");
     const std::string out2 = TempPath("second");
-    pid_t first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
+    PlatformProcessId first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
     ASSERT_GT(first, 0);
     // Let the first copy pass its own instance check.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -145,7 +121,7 @@ TEST_F(ProgramRunTest, SecondCopyEndsWithinThreeSecondsWhileTheFirstRuns)
     }
 
     const auto start = Clock::now();
-    pid_t second = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out2);
+    PlatformProcessId second = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out2);
     ASSERT_GT(second, 0);
     const int running = CountProcessesNamed("vexorun");
     if (running > 2)
@@ -176,7 +152,7 @@ TEST_F(ProgramRunTest, SecondCopyEndsWithinThreeSecondsWhileTheFirstRuns)
         return;
     }
     // A termination signal closes the window: the first copy leaves through the unload chain.
-    kill(first, SIGTERM);
+    PlatformSignalProcess(first, false);
     if (!WaitForExit(first, std::chrono::milliseconds(10000), &firstCode))
     {
         Kill(first);

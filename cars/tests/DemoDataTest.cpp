@@ -1,0 +1,151 @@
+// The demo's car data loads through the car chunk loaders, offers parts for every slot kind, and
+// its preset cars load and composite through the car loader.
+#include "tools/DemoData.h"
+
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/bChunk.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "cars/CarLoader.h"
+#include "cars/CarPartDatabase.h"
+#include "cars/CarSlots.h"
+#include "cars/CarTypeInfo.h"
+#include "cars/PresetRide.h"
+#include "cars/SkinCompositor.h"
+#include "render/StreamingPack.h"
+#include "render/TextureInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+class DemoDataTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::vector<uint8_t> bytes = BuildDemoCarChunks();
+        Size = (int)bytes.size();
+        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
+        memcpy(Buffer, bytes.data(), Size);
+        for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
+            ASSERT_TRUE(c->GetID() == 0 || LoadCarPartChunks(c) || LoadPresetRides(c));
+    }
+    void TearDown() override
+    {
+        for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
+            EXPECT_TRUE(c->GetID() == 0 || UnloadCarPartChunks(c) || UnloadPresetRides(c));
+        bFree(Buffer);
+        ResetCarPartDatabase();
+    }
+    uint8_t *Buffer = nullptr;
+    int Size = 0;
+};
+
+TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
+{
+    std::vector<std::string> names = GetDemoCarTypeNames();
+    ASSERT_EQ(names.size(), 3u);
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        const CarTypeInfo *car = GetCarTypeInfo(FEHashUpper(names[i].c_str()));
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->Index, (int)i);
+    }
+    bool typeSeen[CAR_PART_TYPE_COUNT] = {};
+    for (int s = 0; s < CAR_SLOT_COUNT; s++)
+    {
+        if (TheCarPartDatabase.FindPart(0, s, 0, nullptr, -1) != nullptr)
+            typeSeen[GetPartTypeForSlot(s)] = true;
+    }
+    int missing = 0;
+    for (int t = 0; t < CAR_PART_TYPE_COUNT; t++)
+    {
+        // Hud paints (65) and wheel manufacturers (67) are not part of the demo.
+        if (!typeSeen[t] && t != 65 && t != 67)
+        {
+            ADD_FAILURE() << "no part of type " << GetPartTypeName(t);
+            missing++;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(CountPresetRides(), 3);
+}
+
+TEST_F(DemoDataTest, PresetsApplyAndRandomOutfitsStayValid)
+{
+    RideInfo ride;
+    ride.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
+    EXPECT_EQ(ride.GetCarType(), 0);
+    EXPECT_STREQ(ride.GetPart(CARSLOT_FRONT_BUMPER)->GetName(), "COUPE_KIT01_FRONT_BUMPER");
+    EXPECT_STREQ(ride.GetPart(CARSLOT_BASE_PAINT)->GetName(), "GLOSS_L1_COLOR03");
+    EXPECT_STREQ(ride.GetPart(CARSLOT_FRONT_WHEEL)->GetName(), "RIM_SPORT_17");
+    RideInfo wide;
+    wide.ApplyPresetRide(FEHashUpper("DEMO_PRESET_2"));
+    EXPECT_STREQ(wide.GetPart(CARSLOT_DOOR_LEFT)->GetName(), "HATCH_KITW01_DOOR_LEFT");
+    EXPECT_FALSE(wide.IsVisible(CARSLOT_FRONT_BUMPER));
+    for (int car = 0; car < 3; car++)
+    {
+        RideInfo r;
+        r.Init(car, 0, 0, 0);
+        r.SetStockParts(false);
+        r.GetUpgrades().InstallPackage(car + 1, -1);
+        r.ApplyPartPerformance(true, true);
+        ASSERT_NE(r.GetPart(CARSLOT_BASE_PAINT), nullptr);
+        for (int s = 0; s < CAR_SLOT_COUNT; s++)
+        {
+            if (r.GetPart(s) != nullptr)
+            {
+                EXPECT_EQ(r.GetPart(s)->GetPartType(), GetPartTypeForSlot(s)) << s;
+            }
+        }
+    }
+}
+
+TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
+{
+    TestDataFolder folder;
+    ASSERT_TRUE(folder.Create("demo"));
+    for (const DemoFile &file : BuildDemoCarFiles())
+        ASSERT_TRUE(folder.Write(file.Name.c_str(), file.Data.data(), file.Data.size()));
+    InitQueuedFiles();
+    InitResourceFiles();
+    ResetSkinCompositor();
+    TheCarLoader.Init();
+    ASSERT_TRUE(TheCarLoader.InitMemory(1024 * 1024));
+    TheCarLoader.SetMode(1, 0);
+    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
+    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
+
+    RideInfo ride;
+    ride.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
+    ride.SetDummySkin(2);
+    int handle = TheCarLoader.QueueCar(&ride, false, 0);
+    ASSERT_NE(handle, 0);
+    TheCarLoader.StartLoading(nullptr, nullptr);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!TheCarLoader.IsCarLoaded(handle) && std::chrono::steady_clock::now() < deadline)
+        ServiceResourceFiles();
+    ASSERT_TRUE(TheCarLoader.IsCarLoaded(handle));
+    EXPECT_NE(eFindStreamingSolid(bStringHash("COUPE_KIT01_FRONT_BUMPER_A")), nullptr);
+    TextureInfo *skin = eFindTextureInfo(bStringHash("DUMMY_SKIN2"));
+    ASSERT_NE(skin, nullptr);
+    uint32_t *texels = (uint32_t *)skin->ImageData.Get();
+    // Left half: the flames vinyl; right edge: the base paint (GLOSS_L1_COLOR03: 24, 60, 200).
+    EXPECT_TRUE(texels[0] == 0xFFFF0000u || texels[0] == 0xFF00FF00u) << std::hex << texels[0];
+    EXPECT_EQ(texels[31] & 0x00FFFFFF, 0x00183CC8u);
+    // The dummy wheel took the rim texture (untinted: the stock rim paint slot is empty).
+    TextureInfo *wheel = eFindTextureInfo(bStringHash("DUMMY_WHEEL2"));
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(((uint32_t *)wheel->ImageData.Get())[0], 0xFFC0C0C0u);
+
+    TheCarLoader.ReleaseCar(handle);
+    TheCarLoader.Shutdown();
+    eUnloadStreamingTexturePack("CARS\\TEXTURES.BIN");
+    eUnloadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
+    ClearResourceFiles();
+    ClearQueuedFiles();
+}
