@@ -17,8 +17,11 @@
 #include "render/RenderFrame.h"
 #include "render/Textures.h"
 #include "shell/GameFlowManager.h"
+#include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
 #include "shell/TrackLoading.h"
+#include "shell/input/JoystickEvent.h"
+#include "shell/input/JoystickPort.h"
 
 // The least form of the global and front-end loading: each load completes at
 // once and loads nothing, so the steps walk the same states in the same order.
@@ -48,10 +51,15 @@ void LoadGlobalA()
     // pending: "GLOBAL\GLOBALA.BUN", waited for, with the full loading code
 }
 
+// The exit-demo-disc event has a handler on port 0 for the whole run; it does nothing.
+static void IgnoreJoystickEvent(int, int, int, void *) {}
+
 void LoadGlobalB()
 {
     // pending: "GLOBAL\GLOBALB.LZC", the global memory file and the texture packs with the full loading code
+    SetFrontEndLanguage(GetInstallLanguage());
     FEngSetPackagePersistent(kLoadingPackage, true);
+    AddJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC, IgnoreJoystickEvent, nullptr);
     RenderFrame();
 }
 

@@ -51,7 +51,7 @@ static const int kAlwaysWait = 0;
 // the territory known (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 
-static void InstallServiceLinks()
+void InstallServiceLinks()
 {
     TheCarServices.GetGameFlowState = GetGameFlowStateLink;
     SetTimeTextLanguageQuery(GetCurrentLanguage);

@@ -119,6 +119,9 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
     TheCarLoader.SetMode(1, 0);
     ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
     ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
+    auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (eIsStreamingTexturePackBusy(nullptr) && std::chrono::steady_clock::now() < opened)
+        ServiceResourceFiles();
 
     RideInfo ride;
     ride.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));

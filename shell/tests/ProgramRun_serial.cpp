@@ -23,8 +23,13 @@ PlatformProcessId StartProgram(const std::vector<std::string> &extraEnv, const s
     for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
     {
         if (std::strncmp(*e, "VX_", 3) == 0) continue;
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
         env.emplace_back(*e);
     }
+    // The program writes its settings and saves under these: keep them out of the real home.
+    const std::string home = "/tmp/vx-programrun-" + std::to_string(PlatformCurrentProcessId());
+    env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+    env.push_back("XDG_DATA_HOME=" + home + "/data");
     for (const std::string &e : extraEnv) env.push_back(e);
     std::vector<char *> envp;
     for (std::string &e : env) envp.push_back(e.data());

@@ -1,0 +1,211 @@
+// The seams between the program's spine and the input layer: the service
+// links installed at start-up, the input work at the end of each rendered
+// frame, and the joystick pump inside the main loop.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "audio/AudioMemory.h"
+#include "base/Timer.h"
+#include "cars/CarServices.h"
+#include "fe/engine/FELanguage.h"
+#include "fe/engine/FEngine.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "race/RaceCoordinator.h"
+#include "render/RenderFrame.h"
+#include "shell/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/InstallSettings.h"
+#include "shell/IdleTimeoutRecord.h"
+#include "shell/InputGameLinks.h"
+#include "shell/JoylogConfig.h"
+#include "shell/MainLoop.h"
+#include "shell/OptionDescriptors.h"
+#include "shell/Startup.h"
+#include "shell/TrackLoading.h"
+#include "shell/UnlockCodes.h"
+#include "shell/WindowsLayer.h"
+#include "shell/input/InputDevices.h"
+#include "shell/input/InputLinks.h"
+#include "shell/input/JoystickEvent.h"
+#include "shell/input/JoystickPort.h"
+
+namespace
+{
+int sSelectCalls;
+int sSelectValue;
+
+void OnSelect(int, int, int value, void *)
+{
+    sSelectCalls++;
+    sSelectValue = value;
+}
+
+// The input system over a scripted keyboard and mouse, links installed.
+class ServiceLinksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlatformUseVirtualClock(10000);
+        InputScriptReset();
+        InputSetEvdevEnabled(false);
+        ResetInputLinks();
+        ResetWindowsLayerLinks();
+        TheGameFlowManager = GameFlowManager();
+        TheRaceCoordinator = nullptr;
+        TheFrameClock = FrameClock();
+        ExitState = EXIT_STATE_RUNNING;
+        InstallServiceLinks();
+    }
+    void TearDown() override
+    {
+        eSetFrameInputHook(nullptr);
+        TheMouseState.Close();
+        ShutdownJoysticks();
+        InputScriptReset();
+        ResetInputLinks();
+        ResetWindowsLayerLinks();
+        TheRaceCoordinator = nullptr;
+        SetCurrentLanguage(0);
+        SetTimeTextLanguageQuery(nullptr);
+        PlatformUseRealClock();
+    }
+
+    // A keyboard and a mouse; the input devices started and the mouse open.
+    void StartDevices()
+    {
+        InputDeviceInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.Type = INPUT_DEVTYPE_KEYBOARD;
+        mKeyboard = InputScriptAddDevice(info);
+        info.Type = INPUT_DEVTYPE_MOUSE;
+        mMouse = InputScriptAddDevice(info);
+        InitJoysticks();
+        ASSERT_TRUE(TheMouseState.Open());
+    }
+
+    int mKeyboard = -1;
+    int mMouse = -1;
+};
+
+TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
+{
+    TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
+    EXPECT_EQ(gInputLinks.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(TheCarServices.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), -1);
+    RaceCoordinator coordinator = {};
+    coordinator.State = RCSTATE_PAUSE;
+    TheRaceCoordinator = &coordinator;
+    EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), RCSTATE_PAUSE);
+    TheFrameClock.RealTime4000 = 4321;
+    EXPECT_EQ(gInputLinks.GetRealTimeTicks(), 4321u);
+
+    // The front end's language reaches the key names and the time texts.
+    SetCurrentLanguage(6);
+    EXPECT_EQ(gInputLinks.GetLanguage(), 6);
+    char text[16];
+    FormatTime(text, 0, 0, 1, 2, 3);
+    EXPECT_STREQ(text, " 1.02,03");
+    SetCurrentLanguage(0);
+    FormatTime(text, 0, 0, 1, 2, 3);
+    EXPECT_STREQ(text, " 1:02.03");
+}
+
+TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevices)
+{
+    StartDevices();
+    gLastActionMapSelection = 0;
+    TakeInputPollRequest();
+    InputScriptSetMouseButton(mMouse, 0, true);
+
+    RenderFrame();
+    EXPECT_EQ(gLastActionMapSelection, 1);
+    EXPECT_EQ(gInputDeviceRecords[0].ActionMap, ACTION_MAP_FRONT_END);
+    EXPECT_TRUE(TheMouseState.LeftPressed);
+    EXPECT_TRUE(TakeInputPollRequest()) << "the scan requests the next frame's poll";
+    EXPECT_FALSE(TakeInputPollRequest());
+
+    // Without the hook a rendered frame leaves the input alone.
+    eSetFrameInputHook(nullptr);
+    InputScriptSetMouseButton(mMouse, 0, false);
+    RenderFrame();
+    EXPECT_FALSE(TakeInputPollRequest());
+    EXPECT_TRUE(TheMouseState.LeftHeld);
+}
+
+TEST_F(ServiceLinksTest, GlobalLoadingAppliesTheInstallLanguageAndHoldsTheExitHandler)
+{
+    InitFrontEndEngine();
+    StartDevices();
+    SetCurrentLanguage(GetInstallLanguage() == 6 ? 2 : 6);
+    TakeInputPollRequest();
+    LoadGlobalB();
+    EXPECT_EQ(GetCurrentLanguage(), GetInstallLanguage());
+    EXPECT_TRUE(HasJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC));
+    EXPECT_TRUE(TakeInputPollRequest()) << "its rendered frame scans the devices";
+}
+
+TEST_F(ServiceLinksTest, MainLoopDeliversAKeyToItsHandlerTheFrameAfterTheScan)
+{
+    InitFrontEndEngine();
+    InitAudioMemory();
+    StartDevices();
+    TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
+    for (int i = 0; i < 40; i++) RunMainLoopFrame();  // port 0 adopts the keyboard
+    ASSERT_EQ(gJoystickPorts[0].ControllerType, 1);
+    sSelectCalls = 0;
+    AddJoystickEventHandler(0, JOY_EVENT_FENG_SELECT, OnSelect, nullptr);
+    RunMainLoopFrame();
+    EXPECT_EQ(sSelectCalls, 1) << "a fresh handler hears the released state";
+
+    TheIdleTimeoutRecord.Init(0);
+    InputScriptPushKey(mKeyboard, 0x1C, true);  // Return: menu select
+    RunMainLoopFrame();
+    EXPECT_EQ(sSelectValue, 1);
+    EXPECT_EQ(sSelectCalls, 2);
+    EXPECT_GT(TheIdleTimeoutRecord.LastInputStamp, 0);
+    RemoveJoystickEventHandler(0, JOY_EVENT_FENG_SELECT);
+}
+int32_t sHeldBackOption;
+
+// Leaving a race applies what was held back during it: the pending option
+// list and the relock of non-persistent unlock codes.
+TEST(TrackUnloadTest, LeavingTheRaceAppliesHeldBackOptionsAndUnlocks)
+{
+    TheGameFlowManager = GameFlowManager();
+    ExitState = EXIT_STATE_RUNNING;
+    RaceCoordinator coordinator = {};
+    TheRaceCoordinator = &coordinator;
+    TheGameFlowManager.State = GAMEFLOW_STATE_RACING;
+    TheJoylogConfig.BootToRace = 1;
+
+    const OptionDescriptor list[] = {{OPTION_KIND_INT, {&sHeldBackOption}, 0}, {OPTION_KIND_END, {nullptr}, 0}};
+    ASSERT_NE(OptionChangeBuffer::Create(), nullptr);
+    SetOptionList(3, list);
+    const int32_t value = 77;
+    std::memcpy(gOptionChangeBuffer->Buffer, &value, sizeof(value));
+    gOptionChangeBuffer->ListIndex = 3;
+    UnlockCode &code = TheUnlockCodeManager.Table[0];
+    const UnlockCode saved = code;
+    code.Unlocked = 1;
+    code.Persistent = 0;
+
+    BeginGameFlowUnloadTrack(0);
+    EXPECT_EQ(sHeldBackOption, 77);
+    EXPECT_EQ(gOptionChangeBuffer->ListIndex, 0);
+    EXPECT_EQ(code.Unlocked, 0) << "a non-persistent unlock ends with the race";
+    EXPECT_EQ(TheJoylogConfig.BootToRace, 0);
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_UNLOADING_REGION);
+    EXPECT_EQ(TheRaceCoordinator, nullptr);
+    EXPECT_STREQ(TheGameFlowManager.StepName, "LoadingFrontEnd");
+
+    code = saved;
+    SetOptionList(3, nullptr);
+    TheGameFlowManager = GameFlowManager();
+}
+}  // namespace
