@@ -1,7 +1,19 @@
 #pragma once
 // Camera tables and the per-frame camera update of the views.
+#include <cstdint>
+
+struct bChunk;
+
+// Camera-track chunks: route (0x8003B200), scene (0x8003B201) and generic (0x8003B202) cameras.
+const uint32_t BCHUNK_ROUTE_CAMERAS = 0x8003B200;
+const uint32_t BCHUNK_SCENE_CAMERAS = 0x8003B201;
+const uint32_t BCHUNK_GENERIC_CAMERAS = 0x8003B202;
 
 // The camera tables "NisCameras", "RouteCameras" and "GenericCameras".
 void InitCameras();
 // Per-frame update of the views' cameras.
 void UpdateCameraViews();
+
+// The chunk handlers of the camera tracks: 0 for an id outside 0x8003B200..0x8003B202, else 1.
+int LoadCameraChunk(bChunk *chunk);
+int UnloadCameraChunk(bChunk *chunk);

@@ -1,7 +1,17 @@
 #pragma once
 // Texture look-ups refreshed after loads.
 
-// Looks up the cached textures again when a pack or solid list changed.
+// The texture-changed flag: set when loaded textures change in a way the nine fixed texture
+// lookups must follow. The chunk walks then rebuild those lookups.
+bool eIsTextureChanged();
+void eSetTextureChanged(bool changed);
+// Rebuilds the nine fixed texture lookups and clears the texture-changed flag.
+void eRefreshFixedTextureLookups();
+
+// Marks that a texture pack or solid list changed since the last cached-texture refresh.
+void eSetCachedTexturesChanged();
+bool eAreCachedTexturesChanged();
+// Looks up the cached textures again when a pack or solid list changed, and clears the mark.
 void eRefreshCachedTextures();
 // Copies the loaded environment map's faces into the environment cube map.
 void eFillEnvironmentCubeMap();

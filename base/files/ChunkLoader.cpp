@@ -1,8 +1,8 @@
 #include "base/files/ChunkLoader.h"
 
 #include "base/bBreak.h"
-#include "base/files/ChunkLoaderPlaceholders.h"
 #include "base/files/ChunkLoaderTable.h"
+#include "render/Textures.h"
 
 #include <cstdio>
 
@@ -170,9 +170,9 @@ void RefreshAfterChunkLoad()
 {
     if (gChunkRefreshDeferred)
         return;
-    if (PlaceholderIsTextureChanged())
-        PlaceholderRefreshFixedTextureLookups();
-    PlaceholderRefreshCachedTextures();
+    if (eIsTextureChanged())
+        eRefreshFixedTextureLookups();
+    eRefreshCachedTextures();
 }
 
 void SetChunkRefreshDeferred(bool deferred)

@@ -1,6 +1,9 @@
 #include "fe/engine/FrontEndState.h"
 
 static int sLoadedCount;
+static const char *sCurrentPackage;
+static const char *sSelectedPlatform;
+static bool sCribPlatformRequested;
 
 // Nothing is loaded asynchronously by the front end yet, so it is always ready.
 bool IsFrontEndReady() { return true; }
@@ -8,3 +11,10 @@ void FrontEndLoadedNotify() { sLoadedCount++; }
 void NotifyFrontEndOfExit() {}
 uint16_t FrontEndChecksum() { return (uint16_t)sLoadedCount; }
 const char *GetHelpBarPackageName() { return "UI_PC_Help_Bar.fng"; }
+
+const char *GetFrontEndCurrentPackage() { return sCurrentPackage; }
+void SetFrontEndCurrentPackage(const char *name) { sCurrentPackage = name; }
+const char *GetSelectedPlatformFileName() { return sSelectedPlatform; }
+void SetSelectedPlatformFileName(const char *fileName) { sSelectedPlatform = fileName; }
+bool IsCribPlatformRequested() { return sCribPlatformRequested; }
+void SetCribPlatformRequested(bool on) { sCribPlatformRequested = on; }

@@ -13,3 +13,14 @@ void NotifyFrontEndOfExit();
 uint16_t FrontEndChecksum();
 // The name of the help-bar package.
 const char *GetHelpBarPackageName();
+
+// The package the front end shows (or returns to); null when none.
+const char *GetFrontEndCurrentPackage();
+void SetFrontEndCurrentPackage(const char *name);
+// The file name of the showroom platform chosen by the front end (a file under
+// "FRONTEND\PLATFORMS\"); null when none is selected.
+const char *GetSelectedPlatformFileName();
+void SetSelectedPlatformFileName(const char *fileName);
+// The one-shot request to show the crib platform at the next front-end load.
+bool IsCribPlatformRequested();
+void SetCribPlatformRequested(bool on);

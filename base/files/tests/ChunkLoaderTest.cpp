@@ -1,8 +1,9 @@
 #include "ai/AITuning.h"
 #include "base/bBreak.h"
 #include "base/files/ChunkLoader.h"
-#include "base/files/ChunkLoaderPlaceholders.h"
+#include "base/files/ChunkLoaderTable.h"
 #include "fe/career/MagazineSceneChunk.h"
+#include "render/Textures.h"
 #include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ protected:
         gFirstRegistrationCalls = 0;
         mOldBreak = bSetBreakHandler(ReturningBreak);
         SetChunkRefreshDeferred(false);
+        eSetTextureChanged(false);
+        RefreshAfterChunkLoad(); // starts with no cached-texture change pending
     }
     void TearDown() override { bSetBreakHandler(mOldBreak); }
 
@@ -211,24 +214,71 @@ TEST_F(ChunkLoaderTest, PaddingOnlyBufferStillRefreshesTextures)
     ChunkWriter w;
     w.AddPadding(8);
     w.AddPadding(40);
-    int refreshes = PlaceholderGetCachedTextureRefreshCount();
+    // Each walk ends with the cached-texture refresh, which takes up a pending pack change.
+    eSetCachedTexturesChanged();
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_FALSE(eAreCachedTexturesChanged());
+    eSetCachedTexturesChanged();
     EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "padding"));
-    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 2);
+    EXPECT_FALSE(eAreCachedTexturesChanged());
     EXPECT_TRUE(gLoaded.empty() && gUnloaded.empty());
 
-    // Deferred: nothing until the deferring code refreshes once itself.
+    // Deferred: neither refresh runs until the deferring code refreshes once itself.
     SetChunkRefreshDeferred(true);
+    eSetCachedTexturesChanged();
+    eSetTextureChanged(true);
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
-    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 2);
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_TRUE(eAreCachedTexturesChanged());
+    EXPECT_TRUE(eIsTextureChanged());
     SetChunkRefreshDeferred(false);
 
-    // A texture change also refreshes the fixed lookups.
-    int fixed = PlaceholderGetFixedTextureRefreshCount();
-    PlaceholderSetTextureChanged(true);
+    // A texture change also rebuilds the fixed lookups.
     RefreshAfterChunkLoad();
-    EXPECT_EQ(PlaceholderGetFixedTextureRefreshCount(), fixed + 1);
-    EXPECT_EQ(PlaceholderGetCachedTextureRefreshCount(), refreshes + 3);
+    EXPECT_FALSE(eIsTextureChanged());
+    EXPECT_FALSE(eAreCachedTexturesChanged());
+}
+
+// Every id of the fixed table, with the slot that owns it.
+struct TableId
+{
+    int Slot;
+    uint32_t Id;
+};
+static const TableId kTableIds[] = {
+    {0, 0x30201},     {1, 0x80035000},  {1, 0x80035010},  {1, 0x35020},     {1, 0x35021},
+    {2, 0x80036000},  {3, 0x80034020},  {4, 0x80034150},  {5, 0xE34010},    {6, 0xE34009},
+    {7, 0x80037020},  {8, 0x80037050},  {9, 0x37080},     {10, 0x37090},    {11, 0x37110},
+    {12, 0x37140},    {13, 0x37150},    {14, 0x37100},    {15, 0x34202},    {16, 0x34600},
+    {16, 0x34601},    {16, 0x80034602}, {16, 0x34607},    {16, 0x34608},    {16, 0x34609},
+    {17, 0x80034A30}, {18, 0x34A07},    {19, 0x34030},    {20, 0x34121},    {20, 0x34122},
+    {20, 0x34123},    {20, 0x34124},    {21, 0x34B00},    {22, 0x39000},    {23, 0x34250},
+    {24, 0x3A000},    {25, 0x30203},    {25, 0x30210},    {26, 0x8003B000}, {27, 0x8003B200},
+    {27, 0x8003B201}, {27, 0x8003B202}, {28, 0x80034A10}, {29, 0x39020},    {30, 0x8003B500},
+    {31, 0x30220},    {32, 0x8003B600}, {33, 0x3B700},    {34, 0x30230},    {35, 0x30231},
+};
+
+// Each id reaches exactly its own slot: every other slot declines it, and its own slot takes
+// and releases even a chunk with no payload.
+TEST_F(ChunkLoaderTest, EveryTableIdBelongsToOneSlot)
+{
+    for (const TableId &t : kTableIds)
+    {
+        SCOPED_TRACE(testing::Message() << "slot " << t.Slot << " id 0x" << std::hex << t.Id);
+        alignas(16) uint8_t bytes[16] = {};
+        bChunk *chunk = (bChunk *)bytes;
+        chunk->SetID(t.Id);
+        chunk->SetSize(0);
+        for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
+        {
+            if (slot == t.Slot)
+                continue;
+            EXPECT_EQ(ChunkLoaderTableLoaders[slot](chunk), 0) << "slot " << slot;
+            EXPECT_EQ(ChunkLoaderTableUnloaders[slot](chunk), 0) << "slot " << slot;
+        }
+        EXPECT_NE(ChunkLoaderTableLoaders[t.Slot](chunk), 0);
+        EXPECT_NE(ChunkLoaderTableUnloaders[t.Slot](chunk), 0);
+    }
 }
 
 TEST_F(ChunkLoaderTest, MalformedTreesAreRefusedWhole)

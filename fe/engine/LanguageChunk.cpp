@@ -1,0 +1,14 @@
+#include "fe/engine/LanguageChunk.h"
+
+#include "base/files/bChunk.h"
+
+// The chunk is taken as it is; the string table is not read until localised text is in.
+bool LanguageChunk::Load(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_LANGUAGE;
+}
+
+bool LanguageChunk::Unload(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_LANGUAGE;
+}

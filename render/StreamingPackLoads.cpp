@@ -1,0 +1,72 @@
+#include "render/StreamingPackLoads.h"
+
+#include <cstring>
+
+#include "base/core/SysTicks.h"
+#include "base/files/ResourceFile.h"
+#include "render/StreamingPack.h"
+
+enum
+{
+    kMaxActivePacks = STREAMING_MAX_PACKS,
+    kActiveNameLength = 128,
+};
+
+// Names of the solid packs whose models are in use.
+static char sActivePacks[kMaxActivePacks][kActiveNameLength];
+
+// One turn of every wait: the file layer's completions and the core alarms.
+static void ServiceOnce()
+{
+    ServiceResourceFiles();
+    SysPollAlarms();
+}
+
+void eWaitForStreamingTexturePack(const char *name)
+{
+    while (eIsStreamingTexturePackBusy(name)) ServiceOnce();
+}
+
+void eWaitForStreamingSolidPack(const char *name)
+{
+    while (eIsStreamingSolidPackBusy(name)) ServiceOnce();
+}
+
+bool eLoadStreamingTexture(uint32_t hash, void (*callback)(void *), void *argument)
+{
+    if (eFindTexturePackOfTexture(hash) == nullptr) return false;
+    return eLoadStreamingTextures(&hash, 1, callback, argument, 0);
+}
+
+static int FindActive(const char *name)
+{
+    for (int i = 0; i < kMaxActivePacks; i++)
+        if (sActivePacks[i][0] != 0 && std::strcmp(sActivePacks[i], name) == 0) return i;
+    return -1;
+}
+
+bool eActivateSolidPackModels(const char *name)
+{
+    if (name == nullptr || std::strlen(name) >= kActiveNameLength) return false;
+    eWaitForStreamingSolidPack(name);
+    if (!eIsStreamingSolidPackOpen(name)) return false;
+    if (FindActive(name) >= 0) return true;
+    for (int i = 0; i < kMaxActivePacks; i++)
+    {
+        if (sActivePacks[i][0] == 0)
+        {
+            std::strcpy(sActivePacks[i], name);
+            return true;
+        }
+    }
+    return false;
+}
+
+void eDeactivateSolidPackModels(const char *name)
+{
+    if (name == nullptr) return;
+    int i = FindActive(name);
+    if (i >= 0) sActivePacks[i][0] = 0;
+}
+
+bool eAreSolidPackModelsActive(const char *name) { return name != nullptr && FindActive(name) >= 0; }
