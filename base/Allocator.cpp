@@ -7,19 +7,25 @@ ShapeMemAllocator TheShapeMemAllocator;
 
 static bUserMemoryFunctions gUserMemory;
 
+// The count is changed atomically: the libraries that hold an allocator (the
+// sound library among them) take and drop references on their own threads.
 int Allocator::AddRef()
 {
-    return ++RefCount;
+    return __atomic_add_fetch(&RefCount, 1, __ATOMIC_ACQ_REL);
 }
 
+// The two static allocators are never deleted: a release that drops one of them
+// to 0 leaves it in place (deleting a static object would wreck the heap).
 int Allocator::Release()
 {
-    if (--RefCount <= 0)
+    int count = __atomic_sub_fetch(&RefCount, 1, __ATOMIC_ACQ_REL);
+    if (count <= 0)
     {
-        delete this;
+        if (this != &TheMemoryAllocator && this != &TheShapeMemAllocator)
+            delete this;
         return 0;
     }
-    return RefCount;
+    return count;
 }
 
 int bAllocatorParamsToFlags(const AllocatorParam *params)

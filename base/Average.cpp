@@ -154,8 +154,10 @@ bool AverageCompress16::Serialize(SnapshotStream *stream, Average *average)
 // A window holds window x rate samples, rounded, and at least one.
 static int WindowCapacity(float window_seconds, float samples_per_second)
 {
-    int capacity = ClampCapacity((int)(window_seconds * samples_per_second + 0.5f));
-    return capacity < 1 ? 1 : capacity;
+    float slots = window_seconds * samples_per_second + 0.5f;
+    if (!(slots >= 1.0f))
+        return 1;
+    return slots >= (float)AVERAGE_MAX_CAPACITY ? AVERAGE_MAX_CAPACITY : (int)slots;
 }
 
 AverageWindow::AverageWindow(float window_seconds, float samples_per_second)

@@ -12,6 +12,12 @@ void FrameMallocReset(void *memory, int size)
 
 void *FrameMalloc(int size)
 {
+    // A negative or absurd size is refused like any request that does not fit.
+    if (size < 0 || size > 0x7FFFFFF0)
+    {
+        bFrameArena.Overflow = true;
+        return nullptr;
+    }
     int rounded = (size + 15) & ~15;
     char *top = bFrameArena.Top;
     if (top != nullptr && rounded < bFrameArena.End - top)
@@ -26,5 +32,5 @@ void *FrameMalloc(int size)
 
 void *FrameMallocMatrices(int n)
 {
-    return FrameMalloc(n * 64);
+    return FrameMalloc(n >= 0 && n <= 0x7FFFFFF0 / 64 ? n * 64 : -1);
 }

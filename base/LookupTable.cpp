@@ -7,8 +7,8 @@ float LookupTable::GetValue(float x) const
     if (!Values || Count <= 0)
         return 0.0f;
     float p = (x - MinX) * Scale;
-    if (p < 0.0f)
-        return Values[0];
+    if (!(p >= 0.0f))
+        return Values[0]; // below the table, or not a number
     // Compare in floating point first so a huge x cannot overflow the index.
     if (p >= (float)(Count - 1))
         return Values[Count - 1];

@@ -44,6 +44,9 @@ static void Fail(const char *format, ...)
 
 void MemoryPool::Init(void *memory, int size, const char *name)
 {
+    // A region too small for a free-block header cannot be used at all.
+    if (memory == nullptr || size < MEMORY_POOL_MIN_BLOCK)
+        size = 0;
     std::memset((void *)this, 0, sizeof(*this));
     FreeHead.Next = FreeHead.Prev = &FreeHead;
     AllocHead.Next = AllocHead.Prev = &AllocHead;
@@ -55,7 +58,7 @@ void MemoryPool::Init(void *memory, int size, const char *name)
     TotalSize = size;
     FreeBytes = size;
     LeastFreeBytes = size;
-    if (memory != nullptr && size > 0)
+    if (size > 0)
         AddFreeBlock(memory, size);
 }
 
@@ -460,6 +463,7 @@ void bSetMemoryPoolOption(int pool, bool on)
         return;
     if (!on)
         bFree(bMalloc(16, pool | ALLOC_LOW_END));
+    SysCriticalSectionLock guard(&p->Lock);
     p->Option = on ? 1 : 0;
 }
 

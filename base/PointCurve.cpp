@@ -36,12 +36,15 @@ bVector4 PointCurve::GetPoint(float t) const
     int n = NumPoints;
     if (n <= 0 || !Points)
         return bVector4(0, 0, 0, 0);
+    if (t != t)
+        t = 0.0f; // a NaN parameter reads the first point
     if (EndMode == POINTCURVE_WRAP)
     {
         float m = (float)n;
         t = t - m * floorf(t / m);
-        int i = (int)t;
-        return Points[i >= n ? 0 : (i < 0 ? 0 : i)];
+        if (!(t >= 0.0f && t < m))
+            t = 0.0f; // an infinite t, or rounding at the top of the loop
+        return Points[(int)t];
     }
     float m = (float)(n - 1);
     if (EndMode == POINTCURVE_EXTRAPOLATE && n >= 2)

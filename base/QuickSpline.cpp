@@ -196,8 +196,12 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
         if (t < 0.0f)
             t = 0.0f;
     }
-    else
-        t = t < -OPEN_RANGE ? -OPEN_RANGE : (t > OPEN_RANGE ? OPEN_RANGE : t);
+    // Whatever the mode, t stays a number the segment index can hold: a NaN
+    // or a far-off range from damaged data lands on an end instead.
+    if (!(t >= -OPEN_RANGE))
+        t = -OPEN_RANGE;
+    else if (t > OPEN_RANGE)
+        t = OPEN_RANGE;
 
     float fi = floorf(t);
     int i = (int)fi;
@@ -217,11 +221,13 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
         }
         else
         {
-            // Clamp into the block for safety (one-point open splines).
+            // Only prepared points are read: a closed spline prepares two
+            // after its last point, the other modes one.
+            int last = EndMode == QUICKSPLINE_CLOSED ? n + 1 : n;
             if (k < -1)
                 k = -1;
-            if (k > n + 1)
-                k = n + 1;
+            if (k > last)
+                k = last;
             q[j] = p[k];
         }
     }
@@ -249,7 +255,9 @@ void QuickSpline::ComputeArcLengths(int steps)
         steps = 1;
     if (Dirty)
         PrepareEnds();
-    int last_segment = EndMode == QUICKSPLINE_OPEN ? n - 1 : (int)ParamMax;
+    int last_segment = n - 1;
+    if (EndMode != QUICKSPLINE_OPEN)
+        last_segment = !(ParamMax > 0.0f) ? 0 : (ParamMax >= (float)n ? n : (int)ParamMax);
     float total = 0.0f;
     for (int i = 0; i < n; i++)
     {
@@ -503,8 +511,8 @@ int LoadQuickSplineChunk(bChunk *chunk)
         {
             spline->Dirty = 0;
             spline->OwnsPoints = 0;
-            if (spline->Capacity < spline->NumPoints)
-                spline->Capacity = spline->NumPoints;
+            // Only the points the block was checked for may be used.
+            spline->Capacity = spline->NumPoints;
             spline->Basis = spline->BasisKind == 0 ? bases : nullptr;
             sLoadedSplines.AddTail(spline);
             spline->HasReversal();

@@ -29,6 +29,9 @@ static SlotPoolListLifetime gSlotPoolListLifetime;
 // the last slot pointing at tail.
 static SlotPool *NewBlock(int slotSize, int count, const char *name, int memoryFlags, SlotPoolEntry *tail)
 {
+    // A block must stay within what one bMalloc can hand out.
+    if ((int64_t)count * slotSize > 0x70000000 - (int64_t)sizeof(SlotPool))
+        return nullptr;
     SlotPool *block = (SlotPool *)bMalloc((int)sizeof(SlotPool) + count * slotSize, memoryFlags);
     if (block == nullptr)
         return nullptr;
@@ -49,7 +52,7 @@ static SlotPool *NewBlock(int slotSize, int count, const char *name, int memoryF
 
 SlotPool *bNewSlotPool(int slotSize, int count, const char *name, int memoryFlags)
 {
-    if (slotSize <= 0 || count < 0)
+    if (slotSize <= 0 || slotSize > 0x70000000 || count < 0)
         return nullptr;
     slotSize = (slotSize + 7) & ~7;
     SlotPool *pool = NewBlock(slotSize, count, name, memoryFlags, nullptr);

@@ -1,13 +1,27 @@
 #include "base/Timer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 static int (*sGetCurrentLanguage)() = nullptr;
 
+// Ticks beyond the 32-bit range (or from a NaN) do not exist: the value is
+// held at the largest finite time of its sign, and a NaN gives 0.
+static int32_t TicksFromDouble(double ticks)
+{
+    if (!(ticks == ticks))
+        return 0;
+    if (ticks >= (double)(TIMER_INFINITE - 1))
+        return TIMER_INFINITE - 1;
+    if (ticks <= (double)INT32_MIN)
+        return INT32_MIN;
+    return (int32_t)ticks;
+}
+
 int32_t Timer::SetTime(float seconds)
 {
-    Ticks = (int32_t)((double)seconds * TIMER_TICKS_PER_SECOND + 0.5);
+    Ticks = TicksFromDouble((double)seconds * TIMER_TICKS_PER_SECOND + 0.5);
     return Ticks;
 }
 
@@ -23,7 +37,7 @@ bool Timer::CountDown(float dt)
 {
     if (Ticks == 0 || Ticks == TIMER_INFINITE)
         return false;
-    Ticks = (int32_t)((double)Ticks - (double)dt * TIMER_TICKS_PER_SECOND);
+    Ticks = TicksFromDouble((double)Ticks - (double)dt * TIMER_TICKS_PER_SECOND);
     if (Ticks < 0)
     {
         Ticks = 0;
@@ -66,6 +80,9 @@ void Timer::Print(char *out, int flags) const
 // returns it in seconds after rounding the tick count up to a whole tick.
 float Timer::RoundToMultiple(float step) const
 {
+    // No multiple of a step of 0 (or of a negative or NaN step) exists: the time stays.
+    if (!(step > 0.0f))
+        return GetSeconds();
     float q = GetSeconds() / step;
     float whole = floorf(q);
     if (q - whole >= 0.5f)

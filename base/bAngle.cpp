@@ -168,6 +168,8 @@ int bASin(float x)
         return 0x4000;
     if (x <= -1.0f)
         return 0xC000;
+    if (x != x)
+        return 0; // not a number: no table entry may be looked up with it
     float ax = x < 0 ? -x : x;
     int d = (int)(ax * 65536.0f);
     int e = 0x8000, f = 0x8000, i = 0;
@@ -242,7 +244,9 @@ int bATan2Float(float x, float y)
     float m = y < 0 ? -y : y;
     float n = x < 0 ? -x : x;
     int d;
-    if (m < n)
+    if (m != m || n != n)
+        d = 0; // not a number
+    else if (m < n)
         d = kATanTable[(int)(m / n * 256.0f) & 0xFF] * 32;
     else if (m > n)
         d = 0x4000 - kATanTable[(int)(n / m * 256.0f) & 0xFF] * 32;

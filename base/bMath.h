@@ -19,9 +19,12 @@ inline int bAbs(int x) { return x < 0 ? -x : x; }
 inline float bSqrt(float x) { return std::sqrt(x); }
 inline bool bFloatEqualWithin(float a, float b, float tolerance) { return bAbs(a - b) <= tolerance; }
 
-// x clamped into [in0, in1] and mapped linearly onto [out0, out1].
+// x clamped into [in0, in1] and mapped linearly onto [out0, out1]; an empty
+// input range maps everything to out0 rather than dividing by zero.
 inline float bRemapClamped(float x, float in0, float in1, float out0, float out1)
 {
+    if (in1 == in0)
+        return out0;
     x = bClamp(x, bMin(in0, in1), bMax(in0, in1));
     return out0 + (x - in0) / (in1 - in0) * (out1 - out0);
 }
@@ -33,10 +36,12 @@ inline float bFMod(float x, float m)
     return x - a * std::floor(x / a);
 }
 
-// a modulo |b| in [0, |b|).
+// a modulo |b| in [0, |b|); a modulus of 0 gives 0 instead of a division fault.
 inline int bIntMod(int a, int b)
 {
-    int m = b < 0 ? -b : b;
-    int r = a % m;
-    return r < 0 ? r + m : r;
+    if (b == 0)
+        return 0;
+    long long m = b < 0 ? -(long long)b : (long long)b;
+    long long r = (long long)a % m;
+    return (int)(r < 0 ? r + m : r);
 }

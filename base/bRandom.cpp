@@ -2,12 +2,15 @@
 
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <cmath>
 
 static unsigned int gRandomSeed = B_RANDOM_DEFAULT_SEED;
-static int gTickerShift;
-static float gTickerMilliseconds = 1.0f / 1000000.0f;
-static bool gTickerReady;
+// The ticker settings are read from any thread that formats or profiles, and the
+// first reader may set them up; they are atomics so that this is no data race.
+static std::atomic<int> gTickerShift{0};
+static std::atomic<float> gTickerMilliseconds{1.0f / 1000000.0f};
+static std::atomic<bool> gTickerReady{false};
 
 static inline unsigned int StepSeed(unsigned int seed)
 {
@@ -64,6 +67,8 @@ unsigned int bGetRandomSeed()
 
 void bInitTickerFrequency(double frequency)
 {
+    if (!(frequency > 0))
+        frequency = 1000000.0; // a counter that reports no frequency counts microseconds
     double msPerTick = 1000.0 / frequency;
     int shift = 0;
     while (shift < 31 && msPerTick * 2147483648.0 * (double)(1u << shift) < 60000.0)
@@ -92,7 +97,7 @@ unsigned int bGetTicker()
 {
     if (!gTickerReady)
         bInitTicker();
-    return (unsigned int)(PlatformReadCounter() >> gTickerShift);
+    return (unsigned int)(PlatformReadCounter() >> gTickerShift.load());
 }
 
 float bGetTickerDifference(unsigned int start, unsigned int end)
@@ -102,7 +107,7 @@ float bGetTickerDifference(unsigned int start, unsigned int end)
     int d = (int)(end - start);
     if (d < 0)
         d = 0;
-    return (float)d * (float)(1u << gTickerShift) * gTickerMilliseconds;
+    return (float)d * (float)(1u << gTickerShift.load()) * gTickerMilliseconds.load();
 }
 
 float bGetTickerDifferenceToNow(unsigned int start)

@@ -216,6 +216,12 @@ float bAtoF(const char *s)
     if (*s == 'e' || *s == 'E')
     {
         int exponent = bAtoI(s + 1);
+        // Beyond 6000 steps the wide value has long since reached infinity or
+        // zero; the cap keeps a hostile exponent from spinning for seconds.
+        if (exponent > 6000)
+            exponent = 6000;
+        if (exponent < -6000)
+            exponent = -6000;
         for (int i = 0; i < exponent; i++)
             value *= 10;
         for (int i = 0; i > exponent; i--)

@@ -66,10 +66,96 @@ bool bSystemArenaContains(const void *memory)
     return base != nullptr && (const char *)memory >= base && (const char *)memory < base + gArenaSize;
 }
 
+// Pieces given back recently, still committed. Like a process heap, the range
+// keeps a few freed pieces ready instead of returning their pages at once: a
+// pool that gives back a wholly free chunk and grows again a moment later would
+// otherwise pay for a decommit, a commit and a page fault on every page.
+static const int kMaxCachedPieces = 16;
+static const size_t kMaxCachedBytes = 8u << 20;
+static SystemFreeRange gCache[kMaxCachedPieces];
+static int gNumCached;
+static size_t gCachedBytes;
+
+// Takes span bytes of address space from the free ranges; returns the offset or
+// 0 when no range is large enough. Called with the lock held.
+static size_t TakeRange(size_t span)
+{
+    for (int i = 0; i < gNumFreeRanges; i++)
+    {
+        SystemFreeRange *r = &gFreeRanges[i];
+        if (r->Size < span)
+            continue;
+        size_t start = r->Start;
+        r->Start += span;
+        r->Size -= span;
+        if (r->Size == 0)
+        {
+            for (int j = i; j + 1 < gNumFreeRanges; j++)
+                gFreeRanges[j] = gFreeRanges[j + 1];
+            gNumFreeRanges--;
+        }
+        return start;
+    }
+    return 0;
+}
+
+// Returns span bytes of address space at start to the free ranges, merging with
+// the neighbours. Called with the lock held.
+static void ReturnRange(size_t start, size_t span)
+{
+    int i = 0;
+    while (i < gNumFreeRanges && gFreeRanges[i].Start < start)
+        i++;
+    bool joinPrev = i > 0 && gFreeRanges[i - 1].Start + gFreeRanges[i - 1].Size == start;
+    bool joinNext = i < gNumFreeRanges && start + span == gFreeRanges[i].Start;
+    if (joinPrev && joinNext)
+    {
+        gFreeRanges[i - 1].Size += span + gFreeRanges[i].Size;
+        for (int j = i; j + 1 < gNumFreeRanges; j++)
+            gFreeRanges[j] = gFreeRanges[j + 1];
+        gNumFreeRanges--;
+    }
+    else if (joinPrev)
+        gFreeRanges[i - 1].Size += span;
+    else if (joinNext)
+    {
+        gFreeRanges[i].Start = start;
+        gFreeRanges[i].Size += span;
+    }
+    else if (gNumFreeRanges < kMaxFreeRanges)
+    {
+        for (int j = gNumFreeRanges; j > i; j--)
+            gFreeRanges[j] = gFreeRanges[j - 1];
+        gFreeRanges[i].Start = start;
+        gFreeRanges[i].Size = span;
+        gNumFreeRanges++;
+    }
+    // A full table cannot happen while pieces merge on free; were it to, the
+    // address space of this piece stays unused (its pages are already returned).
+}
+
+// Decommits one piece (cached or in use) and returns its address space.
+static void ReleasePiece(char *base, size_t start, size_t size)
+{
+    PlatformDecommitMemory(base + start, size);
+    ReturnRange(start, size + PlatformPageSize()); // with the uncommitted page behind it
+}
+
+// Gives every cached piece back to the system. Called with the lock held.
+static void FlushCache(char *base)
+{
+    for (int i = 0; i < gNumCached; i++)
+        ReleasePiece(base, gCache[i].Start, gCache[i].Size);
+    gNumCached = 0;
+    gCachedBytes = 0;
+}
+
 void *bSystemAlloc(size_t *size)
 {
     char *base = bSystemArenaBase();
     size_t page = PlatformPageSize();
+    if (*size > B_SYSTEM_ARENA_SIZE)
+        return nullptr;
     size_t want = (*size + page - 1) & ~(page - 1);
     if (want == 0 || base == nullptr)
         return nullptr;
@@ -77,27 +163,43 @@ void *bSystemAlloc(size_t *size)
     std::lock_guard<std::mutex> guard(gArenaLock);
     if (gLimit != 0 && gBytesInUse + want > gLimit)
         return nullptr;
-    for (int i = 0; i < gNumFreeRanges; i++)
+
+    // A cached piece of at least the size and at most twice it, the smallest first.
+    int best = -1;
+    for (int i = 0; i < gNumCached; i++)
+        if (gCache[i].Size >= want && gCache[i].Size / 2 <= want && (best < 0 || gCache[i].Size < gCache[best].Size))
+            best = i;
+    if (best >= 0 && (gLimit == 0 || gBytesInUse + gCache[best].Size <= gLimit))
     {
-        SystemFreeRange *r = &gFreeRanges[i];
-        if (r->Size < want)
-            continue;
-        char *memory = base + r->Start;
-        if (!PlatformCommitMemory(memory, want))
-            return nullptr;
-        r->Start += want;
-        r->Size -= want;
-        if (r->Size == 0)
-        {
-            for (int j = i; j + 1 < gNumFreeRanges; j++)
-                gFreeRanges[j] = gFreeRanges[j + 1];
-            gNumFreeRanges--;
-        }
-        gBytesInUse += want;
-        *size = want;
-        return memory;
+        SystemFreeRange piece = gCache[best];
+        gCache[best] = gCache[--gNumCached];
+        gCachedBytes -= piece.Size;
+        gBytesInUse += piece.Size;
+        *size = piece.Size;
+        return base + piece.Start;
     }
-    return nullptr;
+
+    // Each piece is followed by one page that is never committed, so two pieces
+    // are never adjacent: a pool's free blocks cannot merge across two system
+    // chunks (which would keep both from ever going back), and an overrun off
+    // the end of a piece faults at once.
+    size_t span = want + page;
+    size_t start = TakeRange(span);
+    if (start == 0 && gNumCached > 0)
+    {
+        FlushCache(base);
+        start = TakeRange(span);
+    }
+    if (start == 0)
+        return nullptr;
+    if (!PlatformCommitMemory(base + start, want))
+    {
+        ReturnRange(start, span);
+        return nullptr;
+    }
+    gBytesInUse += want;
+    *size = want;
+    return base + start;
 }
 
 void bSystemFree(void *memory, size_t size)
@@ -110,40 +212,41 @@ void bSystemFree(void *memory, size_t size)
         bBreak("bSystemFree: memory outside the pools' address range");
         return;
     }
-    PlatformDecommitMemory(memory, size);
 
     std::lock_guard<std::mutex> guard(gArenaLock);
     gBytesInUse -= size;
     size_t start = (size_t)((char *)memory - base);
-    int i = 0;
-    while (i < gNumFreeRanges && gFreeRanges[i].Start < start)
-        i++;
-    bool joinPrev = i > 0 && gFreeRanges[i - 1].Start + gFreeRanges[i - 1].Size == start;
-    bool joinNext = i < gNumFreeRanges && start + size == gFreeRanges[i].Start;
-    if (joinPrev && joinNext)
+    if (size <= kMaxCachedBytes / 4)
     {
-        gFreeRanges[i - 1].Size += size + gFreeRanges[i].Size;
-        for (int j = i; j + 1 < gNumFreeRanges; j++)
-            gFreeRanges[j] = gFreeRanges[j + 1];
-        gNumFreeRanges--;
+        // Keep it; make room by dropping the oldest cached pieces when needed.
+        while (gNumCached > 0 && (gNumCached == kMaxCachedPieces || gCachedBytes + size > kMaxCachedBytes))
+        {
+            ReleasePiece(base, gCache[0].Start, gCache[0].Size);
+            gCachedBytes -= gCache[0].Size;
+            for (int j = 0; j + 1 < gNumCached; j++)
+                gCache[j] = gCache[j + 1];
+            gNumCached--;
+        }
+        gCache[gNumCached].Start = start;
+        gCache[gNumCached].Size = size;
+        gNumCached++;
+        gCachedBytes += size;
+        return;
     }
-    else if (joinPrev)
-        gFreeRanges[i - 1].Size += size;
-    else if (joinNext)
-    {
-        gFreeRanges[i].Start = start;
-        gFreeRanges[i].Size += size;
-    }
-    else if (gNumFreeRanges < kMaxFreeRanges)
-    {
-        for (int j = gNumFreeRanges; j > i; j--)
-            gFreeRanges[j] = gFreeRanges[j - 1];
-        gFreeRanges[i].Start = start;
-        gFreeRanges[i].Size = size;
-        gNumFreeRanges++;
-    }
-    // A full table cannot happen while pieces merge on free; were it to, the
-    // address space of this piece stays unused (its pages are already returned).
+    ReleasePiece(base, start, size);
+}
+
+void bSystemTrim()
+{
+    char *base = bSystemArenaBase();
+    std::lock_guard<std::mutex> guard(gArenaLock);
+    FlushCache(base);
+}
+
+size_t bSystemBytesCached()
+{
+    std::lock_guard<std::mutex> guard(gArenaLock);
+    return gCachedBytes;
 }
 
 size_t bSystemSetLimit(size_t bytes)

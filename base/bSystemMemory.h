@@ -1,9 +1,9 @@
 // The system memory of the memory pools. At first use the base library reserves
 // one address range of B_SYSTEM_ARENA_SIZE bytes (no pages committed; where the
 // system limits address space, the largest of 2 GiB, 1 GiB, ... 256 MiB it
-// grants) and hands
-// out page-rounded pieces of it as the pools grow; pages are committed on
-// allocation and returned to the system on free. Because everything the pools
+// grants) and hands out page-rounded pieces of it as the pools grow; pages are
+// committed on allocation and returned to the system on free. An uncommitted
+// page separates every two pieces, so no two pieces are ever adjacent. Because everything the pools
 // hold lies in this one range, a 32-bit offset into it names any pool memory
 // (see bRef32.h). The first B_SYSTEM_ARENA_GUARD bytes are never handed out, so
 // offset 0 can mean null.
@@ -30,8 +30,16 @@ bool bSystemArenaContains(const void *memory);
 // system refuses the pages.
 void *bSystemAlloc(size_t *size);
 
-// Returns a piece taken by bSystemAlloc (same rounded size) to the range.
+// Returns a piece taken by bSystemAlloc (same rounded size) to the range. A
+// few recently freed pieces (up to 8 MiB) stay committed and serve the next
+// requests of about their size; larger pieces go back to the system at once.
 void bSystemFree(void *memory, size_t size);
+
+// Gives the committed pieces kept by bSystemFree back to the system.
+void bSystemTrim();
+
+// Bytes of freed pieces kept committed for reuse.
+size_t bSystemBytesCached();
 
 // Caps the bytes bSystemAlloc may have outstanding (0: no cap beyond the range);
 // tests use it to simulate an exhausted heap. Returns the old cap.

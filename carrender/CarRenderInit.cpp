@@ -1,5 +1,13 @@
 #include "carrender/CarRenderInit.h"
 
-// pending: the pool and the debug models once the car renderer is in
-void InitCarPartModelPool() {}
+#include "base/SlotPool.h"
+
+static SlotPool *sCarPartModelPool;
+
+void InitCarPartModelPool()
+{
+    if (sCarPartModelPool == nullptr) sCarPartModelPool = bNewSlotPool(24, 1024, "CarPartModelPool", 0);
+}
+
+// pending: the two debug model handles once models can be bound by name
 void InitDebugLodModels() {}

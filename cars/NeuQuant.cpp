@@ -171,9 +171,10 @@ void NeuQuant::Learn(const uint32_t *colours, int count, int netSize, int sample
         BuildIndex();
         return;
     }
+    // The sampling factor is used as given, also for short lists. With fewer samples than
+    // learning cycles alpha and the radius decay after every sample (the plain division would
+    // leave a decay interval of 0).
     if (sampleFactor < 1)
-        sampleFactor = 1;
-    if (count < kPrime4)
         sampleFactor = 1;
     int alphadec = 30 + (sampleFactor - 1) / 3;
     int samplepixels = count / sampleFactor;

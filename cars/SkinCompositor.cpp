@@ -247,12 +247,15 @@ static int Composite32(const SkinCompositeJob &job)
     return 1;
 }
 
-// Work memory of the 8-bit compositor: from the "Cars" pool when it has room, else pool 0.
+// Work memory of the 8-bit compositor: from the "Cars" pool when it has room, else from pool 0
+// when that has room, else none (an allocation without room would stop the program).
 static void *AllocateWork(int size)
 {
     if (bGetMemoryPool(4) != nullptr && bLargestMalloc(4) >= size + 257)
         return bMalloc(size, 4);
-    return bMalloc(size, 0);
+    if (bLargestMalloc(0) >= size + 257)
+        return bMalloc(size, 0);
+    return nullptr;
 }
 
 static int Composite8(const SkinCompositeJob &job)
@@ -329,6 +332,9 @@ static int Composite8(const SkinCompositeJob &job)
             bool indexed = layerStart[l] >= 0 && layer.Pixels[i] < layer.NumColours;
             if (m >= 128 && indexed)
             {
+                // A pixel blended by an earlier layer is now covered: its blend is dropped.
+                if (index[i] == 255)
+                    blendedPixel[slotOf[i]] = -1;
                 index[i] = (uint8_t)(layerStart[l] + layer.Pixels[i]);
                 continue;
             }
@@ -354,6 +360,17 @@ static int Composite8(const SkinCompositeJob &job)
             }
         }
     }
+
+    int live = 0;
+    for (int b = 0; b < numBlended; b++)
+    {
+        if (blendedPixel[b] < 0)
+            continue;
+        blended[live] = blended[b];
+        blendedPixel[live] = blendedPixel[b];
+        live++;
+    }
+    numBlended = live;
 
     int freeEntries = 255 - used;
     sStats.BlendedPixels = numBlended;

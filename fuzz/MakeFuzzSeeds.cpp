@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: small valid blocks of every
-// coding and variant, and small chunk trees, each in a file of its own under
-// <directory>/<target>/.
+// coding and variant, small chunk trees, bundles and text scripts, each in a
+// file of its own under <directory>/<target>/.
+#include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CompEncoder.h"
@@ -9,6 +10,7 @@
 #include "tools/RawwEncoder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,64 @@ static std::vector<std::vector<uint8_t>> Samples()
         mixed.push_back(mixed[mixed.size() - 2100]);
     samples.push_back(mixed);
     return samples;
+}
+
+// Bundle seeds: one small chunk tree plain and in each compressed coding, and a
+// header that claims more than a bundle may hold.
+static bool WriteBundleSeeds(const std::string &dir)
+{
+    ChunkWriter tree;
+    uint8_t payload[64];
+    for (int i = 0; i < 64; i++)
+        payload[i] = (uint8_t)(i * 7);
+    tree.AddChunk(0x34B00, payload, 24);
+    tree.BeginChunk(0x80034020);
+    tree.AddChunk(0x39200, payload, 64);
+    tree.AddChunk(0x39200, payload, 64);
+    tree.EndChunk();
+    const ByteWriter &bytes = tree.Bytes();
+    bool ok = true;
+    const BundleCoding codings[] = {BUNDLE_PLAIN, BUNDLE_JDLZ, BUNDLE_HUFF, BUNDLE_RAWW, BUNDLE_COMP};
+    int index = 0;
+    for (BundleCoding coding : codings)
+    {
+        ByteWriter out;
+        WriteBundle(bytes.Data(), bytes.Size(), coding, &out);
+        ok &= WriteSeed(dir, "bundle", index++, out);
+        if (coding == BUNDLE_JDLZ && out.Size() >= 16)
+        {
+            std::vector<uint8_t> huge(out.Data(), out.Data() + out.Size());
+            huge[11] = 0x7F; // uncompressed size far beyond any bundle
+            ByteWriter claim;
+            claim.WriteBytes(huge.data(), huge.size());
+            ok &= WriteSeed(dir, "bundle", 100, claim);
+        }
+    }
+    return ok;
+}
+
+// Text-script seeds: commands, quoting, comments, separators, typed arguments,
+// a nested include (the fuzz target reads its own input for every include) and
+// a file that ends inside a token.
+static bool WriteTextScriptSeeds(const std::string &dir)
+{
+    static const char *const scripts[] = {
+        "START: 1 2 3\nMOVE: 0x10 -0x10 +5 -7 hello\nVEC: 1.5,-2=3e1\nEND:\n",
+        "NAME: \"two words\" \"say \"\"hi\"\"\" // comment, with=separators\r\nNEXT: \"a // b\" path/to/file",
+        "A: 1\nINCLUDESCRIPT: SELF.TXT\nB: 70000 -40000 x",
+        "\"open quote: 1\n2",
+        "//only a comment",
+        "size:9 short: 99999 float: 1e40 nan",
+    };
+    bool ok = true;
+    int index = 0;
+    for (const char *text : scripts)
+    {
+        ByteWriter out;
+        out.WriteBytes(text, std::strlen(text));
+        ok &= WriteSeed(dir, "textscript", index++, out);
+    }
+    return ok;
 }
 
 int main(int argc, char **argv)
@@ -101,5 +161,7 @@ int main(int argc, char **argv)
     nested.EndChunk();
     nested.AddChunk(0x30230, payload, 9);
     ok &= WriteSeed(dir, "chunks", 1, nested.Bytes());
+    ok &= WriteBundleSeeds(dir);
+    ok &= WriteTextScriptSeeds(dir);
     return ok ? 0 : 1;
 }

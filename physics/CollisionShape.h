@@ -1,5 +1,6 @@
 // Collision shapes of the track and global bundles: the container chunk
-// 0x80034020 holds the shape records, which the physics walks itself.
+// 0x80034020 holds the shape records, which the physics walks itself; the
+// family's chunks 0x34021 and 0x39200 go to the same handlers.
 #pragma once
 
 #include "base/files/bChunk.h"
@@ -7,10 +8,12 @@
 #include <cstdint>
 
 const uint32_t BCHUNK_COLLISION_SHAPES = 0x80034020u;
+const uint32_t BCHUNK_COLLISION_SHAPE_LIST = 0x34021u;
+const uint32_t BCHUNK_COLLISION_SHAPE_EXTRA = 0x39200u;
 
 struct CollisionShape
 {
-    // Chunk-table handlers of the collision-shape container; false for any other id.
+    // Chunk-table handlers of the collision-shape chunks; false for any other id.
     static bool Load(bChunk *chunk);
     static bool Unload(bChunk *chunk);
 };

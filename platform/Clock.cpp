@@ -11,11 +11,14 @@ static const uint64_t kDefaultVirtualStep = 100000ull;  // 100 us per read
 static std::atomic<bool> sVirtual{false};
 static std::atomic<uint64_t> sVirtualStep{kDefaultVirtualStep};
 static std::atomic<uint64_t> sVirtualCounter{0};
+// Added to the system clock so that the counter never goes back when a run
+// returns from a virtual clock that had moved ahead of real time.
+static std::atomic<uint64_t> sRealOffset{0};
 
 static uint64_t ReadRealCounter() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * kCounterFrequency + uint64_t(ts.tv_nsec);
+    return uint64_t(ts.tv_sec) * kCounterFrequency + uint64_t(ts.tv_nsec) + sRealOffset.load(std::memory_order_relaxed);
 }
 
 static void SetVirtualClock(uint64_t step) {
@@ -62,6 +65,10 @@ void PlatformUseVirtualClock(uint64_t step) {
 
 void PlatformUseRealClock() {
     EnsureConfigured();
+    if (!sVirtual.load(std::memory_order_acquire)) return;
+    const uint64_t last = sVirtualCounter.load();
+    const uint64_t real = ReadRealCounter();
+    if (last > real) sRealOffset.fetch_add(last - real);
     sVirtual.store(false, std::memory_order_release);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 static bool IsSeparator(char c)
 {
@@ -561,7 +562,11 @@ bool PlatformFindFirst(const char *pattern, PlatformFindRecord *record)
         return false;
     }
     char *slash = std::strrchr(resolved, '/');
-    FindState *state = new FindState();
+    FindState *state = new (std::nothrow) FindState();
+    if (state == nullptr)
+    {
+        return false;
+    }
     if (slash == nullptr)
     {
         std::strcpy(state->Folder, ".");

@@ -6,8 +6,10 @@
 // holds devices that tests and headless runs create and feed with states (at
 // once, or queued for a given input frame). The evdev backend opens the
 // Linux event devices (/dev/input/event*) that are readable: keys, absolute
-// axes, buttons and EV_FF force-feedback effects. Enumeration lists the
-// devices of both; the game sees only the interface below.
+// axes, buttons and EV_FF force-feedback effects; every keyboard node is read
+// as one system keyboard and every mouse node as one system mouse, and
+// touchpads, touch screens and motion sensors are left out. Enumeration lists
+// the devices of both; the game sees only the interface below.
 //
 // The records follow the layouts the game's input code was written against:
 // a 272-byte joystick state, 20-byte buffered object data, key codes in the
@@ -263,7 +265,8 @@ void InputScriptSetMouseButton(int index, int button, bool down);
 void InputScriptLoseDevice(int index, int count);
 
 // Timed input: an event queued for input frame f is delivered when
-// InputScriptAdvanceFrame reaches f. Kinds: key (code, down), button (n,
+// InputScriptAdvanceFrame reaches f (the game's device scan advances it once
+// per rendered frame). Kinds: key (code, down), button (n,
 // down), axis (slot, value), hat (n, position).
 enum
 {

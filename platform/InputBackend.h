@@ -44,6 +44,27 @@ InputDevice *InputScriptOpen(const InputGuid &instance);
 int InputEvdevEnum(int filter, InputDeviceInfo *out, int max);
 InputDevice *InputEvdevOpen(const InputGuid &instance);
 
+// The evdev translations, shared with the layer's tests.
+struct ff_effect;
+// The game's key code of a Linux key code, 0 for keys the game does not know.
+uint32_t InputEvdevGameKey(unsigned code);
+// An absolute axis value within minimum..maximum as -10000..10000 (clamped).
+int32_t InputEvdevScaleAxis(int32_t minimum, int32_t maximum, int32_t v);
+// A hat's x and y (-1, 0, 1 each) as hundredths of a degree clockwise from
+// up, or 0xFFFFFFFF when centred.
+uint32_t InputEvdevHatPosition(int32_t x, int32_t y);
+// The device kind (INPUT_DEVTYPE_*) of a node's capability bits, 0 for a
+// node the game does not use (touchpads, touch screens, sensors ...).
+int InputEvdevClassify(const unsigned long *evBits, const unsigned long *keyBits, const unsigned long *absBits,
+                       const unsigned long *relBits, const unsigned long *propBits);
+void InputEvdevFillEffect(struct ff_effect *kernelEffect, const InputEffectParams &params, int16_t id);
+// A controller read from a stream of input_event records instead of an event
+// node (tests): the axis slots of info.HasAxis come from ABS_X, ABS_Y, ABS_Z,
+// ABS_RX, ABS_RY, ABS_RZ, ABS_THROTTLE and ABS_RUDDER with the given range,
+// buttons from BTN_JOYSTICK on; effects are written to the stream. The device
+// owns fd.
+InputDevice *InputEvdevOpenStream(int fd, const InputDeviceInfo &info, int32_t axisMin, int32_t axisMax);
+
 // Shared helpers.
 bool InputFilterMatches(int filter, int32_t type);
 const char *InputKeyNameOf(uint32_t key);

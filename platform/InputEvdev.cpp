@@ -1,6 +1,11 @@
 // The evdev backend of the input layer: keyboards, mice and game controllers
 // read from /dev/input/event*, force feedback through EV_FF. Devices that
 // cannot be opened (missing, or no permission) are simply not listed.
+//
+// Game controllers are listed one by one. Every keyboard node is read through
+// one "System keyboard" device and every mouse node through one "System
+// mouse", as the game expects one keyboard and one pointer whatever is
+// plugged in. Touchpads, touch screens and accelerometers are none of these.
 
 #include "platform/InputBackend.h"
 
@@ -17,6 +22,7 @@
 enum
 {
     EVDEV_MAX_NODES = 64,
+    EVDEV_MAX_FDS = 8,         // nodes behind one system keyboard or mouse
     EVDEV_MAX_KEYS = 64,
     EVDEV_MAX_EFFECTS = 16,
 };
@@ -28,6 +34,10 @@ static bool TestBit(const unsigned long *bits, unsigned bit)
 {
     return (bits[bit / BITS_PER_LONG] >> (bit % BITS_PER_LONG)) & 1;
 }
+
+// Instance GUIDs of the two merged devices.
+static const uint8_t kSystemKeyboardGuid[16] = {'E', 'V', 'D', 'V', 'S', 'Y', 'S', 'K'};
+static const uint8_t kSystemMouseGuid[16] = {'E', 'V', 'D', 'V', 'S', 'Y', 'S', 'M'};
 
 // Linux key codes of the keys whose code differs from the game's key numbering
 // (the main block below 0x59 is the same in both).
@@ -46,7 +56,7 @@ static const KeyPair kExtendedKeys[] = {
     {KEY_F12, 0x58},
 };
 
-static uint32_t GameKeyOf(unsigned code)
+uint32_t InputEvdevGameKey(unsigned code)
 {
     for (const KeyPair &k : kExtendedKeys)
         if (k.Linux == code)
@@ -76,6 +86,68 @@ static int SlotOfAbs(unsigned code)
     }
 }
 
+// The absolute axis code read into each slot by a stream device (tests).
+static const unsigned kStreamAbsCodes[INPUT_AXIS_COUNT] = {ABS_X,  ABS_Y,  ABS_Z,        ABS_RX,
+                                                           ABS_RY, ABS_RZ, ABS_THROTTLE, ABS_RUDDER};
+
+int32_t InputEvdevScaleAxis(int32_t minimum, int32_t maximum, int32_t v)
+{
+    if (maximum <= minimum)
+        return 0;
+    if (v < minimum)
+        v = minimum;
+    if (v > maximum)
+        v = maximum;
+    int64_t span = (int64_t)maximum - minimum;
+    return (int32_t)(((int64_t)v - minimum) * 20000 / span - 10000);
+}
+
+uint32_t InputEvdevHatPosition(int32_t x, int32_t y)
+{
+    if (x == 0 && y == 0)
+        return 0xFFFFFFFFu;
+    // Up is 0 degrees, clockwise, in hundredths of a degree.
+    double deg = atan2((double)x, (double)-y) * 180.0 / M_PI;
+    if (deg < 0)
+        deg += 360.0;
+    return (uint32_t)(deg * 100.0 + 0.5) % 36000u;
+}
+
+int InputEvdevClassify(const unsigned long *evBits, const unsigned long *keyBits, const unsigned long *absBits,
+                       const unsigned long *relBits, const unsigned long *propBits)
+{
+    bool hasKeys = TestBit(evBits, EV_KEY);
+    bool hasAbs = TestBit(evBits, EV_ABS);
+    // Touchpads, touch screens, tablets and motion sensors move no game controls.
+    bool touch = hasKeys && (TestBit(keyBits, BTN_TOUCH) || TestBit(keyBits, BTN_TOOL_FINGER) ||
+                             TestBit(keyBits, BTN_TOOL_PEN));
+    bool sensor = TestBit(propBits, INPUT_PROP_ACCELEROMETER) || TestBit(propBits, INPUT_PROP_DIRECT) ||
+                  TestBit(propBits, INPUT_PROP_POINTER);
+    if (hasAbs && !touch && !sensor && (TestBit(absBits, ABS_X) || TestBit(absBits, ABS_WHEEL)))
+    {
+        bool wheelAxes = TestBit(absBits, ABS_WHEEL) || TestBit(absBits, ABS_GAS) || TestBit(absBits, ABS_BRAKE);
+        bool joyButton = false;
+        if (hasKeys)
+        {
+            for (unsigned c = BTN_JOYSTICK; c < BTN_DIGI && !joyButton; c++)
+                joyButton = TestBit(keyBits, c);
+            for (unsigned c = BTN_TRIGGER_HAPPY; c <= BTN_TRIGGER_HAPPY40 && !joyButton; c++)
+                joyButton = TestBit(keyBits, c);
+        }
+        if (wheelAxes || joyButton)
+        {
+            if (wheelAxes || (hasKeys && TestBit(keyBits, BTN_WHEEL)))
+                return INPUT_DEVTYPE_DRIVING;
+            return (hasKeys && TestBit(keyBits, BTN_GAMEPAD)) ? INPUT_DEVTYPE_GAMEPAD : INPUT_DEVTYPE_JOYSTICK;
+        }
+    }
+    if (hasKeys && TestBit(keyBits, KEY_A) && TestBit(keyBits, KEY_Z))
+        return INPUT_DEVTYPE_KEYBOARD;
+    if (TestBit(evBits, EV_REL) && TestBit(relBits, REL_X) && hasKeys && TestBit(keyBits, BTN_LEFT))
+        return INPUT_DEVTYPE_MOUSE;
+    return 0;
+}
+
 struct NodeProbe
 {
     int Number;                 // N of /dev/input/eventN
@@ -91,14 +163,19 @@ static bool ProbeNode(int fd, int number, InputDeviceInfo *info)
     unsigned long absBits[NLONGS(ABS_CNT)] = {0};
     unsigned long relBits[NLONGS(REL_CNT)] = {0};
     unsigned long ffBits[NLONGS(FF_CNT)] = {0};
+    unsigned long propBits[NLONGS(INPUT_PROP_CNT)] = {0};
     if (ioctl(fd, EVIOCGBIT(0, sizeof(evBits)), evBits) < 0)
         return false;
     ioctl(fd, EVIOCGBIT(EV_KEY, sizeof(keyBits)), keyBits);
     ioctl(fd, EVIOCGBIT(EV_ABS, sizeof(absBits)), absBits);
     ioctl(fd, EVIOCGBIT(EV_REL, sizeof(relBits)), relBits);
     ioctl(fd, EVIOCGBIT(EV_FF, sizeof(ffBits)), ffBits);
+    ioctl(fd, EVIOCGPROP(sizeof(propBits)), propBits);
 
     memset(info, 0, sizeof(*info));
+    info->Type = InputEvdevClassify(evBits, keyBits, absBits, relBits, propBits);
+    if (info->Type == 0)
+        return false;
     struct input_id id;
     memset(&id, 0, sizeof(id));
     ioctl(fd, EVIOCGID, &id);
@@ -112,50 +189,32 @@ static bool ProbeNode(int fd, int number, InputDeviceInfo *info)
     memcpy(info->Instance.Bytes + 6, &id.product, 2);
     memcpy(info->Instance.Bytes + 8, &number, 4);
     memcpy(info->Instance.Bytes + 12, &id.version, 2);
+    if (info->Type < INPUT_DEVTYPE_JOYSTICK)
+        return true;
 
-    bool hasKeys = TestBit(evBits, EV_KEY);
-    bool hasAbs = TestBit(evBits, EV_ABS);
-    if (hasAbs && (TestBit(absBits, ABS_X) || TestBit(absBits, ABS_WHEEL)))
+    for (unsigned c = 0; c < ABS_CNT; c++)
     {
-        bool wheel = TestBit(absBits, ABS_WHEEL) || TestBit(absBits, ABS_GAS) ||
-                     TestBit(absBits, ABS_BRAKE) || (hasKeys && TestBit(keyBits, BTN_WHEEL));
-        bool pad = hasKeys && TestBit(keyBits, BTN_GAMEPAD);
-        info->Type = wheel ? INPUT_DEVTYPE_DRIVING : (pad ? INPUT_DEVTYPE_GAMEPAD : INPUT_DEVTYPE_JOYSTICK);
-        for (unsigned c = 0; c < ABS_CNT; c++)
+        if (!TestBit(absBits, c))
+            continue;
+        int slot = SlotOfAbs(c);
+        if (slot >= 0 && !info->HasAxis[slot])
         {
-            if (!TestBit(absBits, c))
-                continue;
-            int slot = SlotOfAbs(c);
-            if (slot >= 0 && !info->HasAxis[slot])
-            {
-                info->HasAxis[slot] = 1;
-                info->NumAxes++;
-            }
+            info->HasAxis[slot] = 1;
+            info->NumAxes++;
         }
-        for (unsigned h = 0; h < 4; h++)
-            if (TestBit(absBits, ABS_HAT0X + 2 * h))
-                info->NumHats = (int32_t)h + 1;
-        for (unsigned c = BTN_MISC; c < KEY_CNT && info->NumButtons < 128; c++)
-            if (TestBit(keyBits, c))
-                info->NumButtons++;
-        if (TestBit(evBits, EV_FF) && TestBit(ffBits, FF_CONSTANT))
-        {
-            info->ForceFeedback = 1;
-            info->ActuatorAxis[INPUT_AXIS_X] = 1;
-        }
-        return true;
     }
-    if (hasKeys && TestBit(keyBits, KEY_A) && TestBit(keyBits, KEY_Z))
+    for (unsigned h = 0; h < 4; h++)
+        if (TestBit(absBits, ABS_HAT0X + 2 * h))
+            info->NumHats = (int32_t)h + 1;
+    for (unsigned c = BTN_MISC; c < KEY_CNT && info->NumButtons < 128; c++)
+        if (TestBit(keyBits, c))
+            info->NumButtons++;
+    if (TestBit(evBits, EV_FF) && TestBit(ffBits, FF_CONSTANT))
     {
-        info->Type = INPUT_DEVTYPE_KEYBOARD;
-        return true;
+        info->ForceFeedback = 1;
+        info->ActuatorAxis[INPUT_AXIS_X] = 1;
     }
-    if (TestBit(evBits, EV_REL) && TestBit(relBits, REL_X) && hasKeys && TestBit(keyBits, BTN_LEFT))
-    {
-        info->Type = INPUT_DEVTYPE_MOUSE;
-        return true;
-    }
-    return false;
+    return true;
 }
 
 // Walks /dev/input and calls visit for every usable node; stops when it
@@ -186,13 +245,28 @@ static void ScanNodes(Visit visit)
     closedir(dir);
 }
 
+// The listing of the merged keyboard or mouse.
+static InputDeviceInfo SystemInfo(int32_t type)
+{
+    InputDeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    info.Type = type;
+    memcpy(info.Instance.Bytes, type == INPUT_DEVTYPE_KEYBOARD ? kSystemKeyboardGuid : kSystemMouseGuid, 16);
+    info.Product = InputMakeProductGuid(0, 0);
+    snprintf(info.Name, sizeof(info.Name), "%s", type == INPUT_DEVTYPE_KEYBOARD ? "System keyboard" : "System mouse");
+    return info;
+}
+
 int InputEvdevEnum(int filter, InputDeviceInfo *out, int max)
 {
     int n = 0;
+    bool keyboard = false, mouse = false;
     ScanNodes([&](const NodeProbe &p) {
-        if (n >= max)
-            return false;
-        if (InputFilterMatches(filter, p.Info.Type))
+        if (p.Info.Type == INPUT_DEVTYPE_KEYBOARD)
+            keyboard = true;
+        else if (p.Info.Type == INPUT_DEVTYPE_MOUSE)
+            mouse = true;
+        else if (n < max && InputFilterMatches(filter, p.Info.Type))
         {
             if (out)
                 out[n] = p.Info;
@@ -200,6 +274,18 @@ int InputEvdevEnum(int filter, InputDeviceInfo *out, int max)
         }
         return true;
     });
+    if (keyboard && n < max && InputFilterMatches(filter, INPUT_DEVTYPE_KEYBOARD))
+    {
+        if (out)
+            out[n] = SystemInfo(INPUT_DEVTYPE_KEYBOARD);
+        n++;
+    }
+    if (mouse && n < max && InputFilterMatches(filter, INPUT_DEVTYPE_MOUSE))
+    {
+        if (out)
+            out[n] = SystemInfo(INPUT_DEVTYPE_MOUSE);
+        n++;
+    }
     return n;
 }
 
@@ -212,14 +298,18 @@ struct EvdevEffect
 
 struct EvdevDevice : InputDevice
 {
-    int Fd = -1;
+    int Fds[EVDEV_MAX_FDS];
+    int FdCount = 0;
     bool Gone = false;
     bool Acquired = false;
+    bool Stream = false;       // a test stream: no capability queries
+    bool Dropped[EVDEV_MAX_FDS];
     struct input_absinfo Abs[ABS_CNT];
     int8_t AbsSlot[ABS_CNT];
     uint16_t ButtonCode[128];
     InputJoyState Joy;
     int32_t HatX[4], HatY[4];
+    uint8_t KeyDown[256];      // by game key code, for the resync after a drop
     InputObjectData Keys[EVDEV_MAX_KEYS];
     int KeyHead = 0, KeyCount = 0;
     uint32_t Sequence = 0;
@@ -229,54 +319,62 @@ struct EvdevDevice : InputDevice
 
     ~EvdevDevice() override
     {
-        if (Fd >= 0)
-            close(Fd);
+        for (int i = 0; i < FdCount; i++)
+            close(Fds[i]);
     }
 
-    void Setup()
+    // Reads the axis ranges and button codes of a controller, and the axes'
+    // present positions (a pedal at rest is at its minimum, not at 0).
+    void Setup(int32_t streamMin, int32_t streamMax)
     {
+        memset(Dropped, 0, sizeof(Dropped));
         memset(Abs, 0, sizeof(Abs));
         memset(AbsSlot, -1, sizeof(AbsSlot));
         memset(ButtonCode, 0, sizeof(ButtonCode));
         memset(HatX, 0, sizeof(HatX));
         memset(HatY, 0, sizeof(HatY));
+        memset(KeyDown, 0, sizeof(KeyDown));
         memset(&Mouse, 0, sizeof(Mouse));
         memset(Effects, 0, sizeof(Effects));
         InputJoyStateClear(&Joy);
-        unsigned long absBits[NLONGS(ABS_CNT)] = {0};
-        unsigned long keyBits[NLONGS(KEY_CNT)] = {0};
-        ioctl(Fd, EVIOCGBIT(EV_ABS, sizeof(absBits)), absBits);
-        ioctl(Fd, EVIOCGBIT(EV_KEY, sizeof(keyBits)), keyBits);
-        for (unsigned c = 0; c < ABS_CNT; c++)
+        if (Info.Type < INPUT_DEVTYPE_JOYSTICK || FdCount == 0)
+            return;
+        if (Stream)
         {
-            if (!TestBit(absBits, c))
-                continue;
-            ioctl(Fd, EVIOCGABS(c), &Abs[c]);
-            AbsSlot[c] = (int8_t)SlotOfAbs(c);
+            for (int a = 0; a < INPUT_AXIS_COUNT; a++)
+            {
+                if (!Info.HasAxis[a])
+                    continue;
+                unsigned c = kStreamAbsCodes[a];
+                Abs[c].minimum = streamMin;
+                Abs[c].maximum = streamMax;
+                Abs[c].value = streamMin + (streamMax - streamMin) / 2;
+                AbsSlot[c] = (int8_t)a;
+            }
+            for (int b = 0; b < Info.NumButtons && b < 128; b++)
+                ButtonCode[b] = (uint16_t)(BTN_JOYSTICK + b);
         }
-        int b = 0;
-        for (unsigned c = BTN_MISC; c < KEY_CNT && b < 128; c++)
-            if (TestBit(keyBits, c))
-                ButtonCode[b++] = (uint16_t)c;
-    }
-
-    static int32_t Scale(const struct input_absinfo &a, int32_t v)
-    {
-        if (a.maximum <= a.minimum)
-            return 0;
-        int64_t span = (int64_t)a.maximum - a.minimum;
-        return (int32_t)(((int64_t)v - a.minimum) * 20000 / span - 10000);
-    }
-
-    static uint32_t HatPosition(int32_t x, int32_t y)
-    {
-        if (x == 0 && y == 0)
-            return 0xFFFFFFFFu;
-        // Up is 0 degrees, clockwise, in hundredths of a degree.
-        double deg = atan2((double)x, (double)-y) * 180.0 / M_PI;
-        if (deg < 0)
-            deg += 360.0;
-        return (uint32_t)(deg * 100.0 + 0.5) % 36000u;
+        else
+        {
+            unsigned long absBits[NLONGS(ABS_CNT)] = {0};
+            unsigned long keyBits[NLONGS(KEY_CNT)] = {0};
+            ioctl(Fds[0], EVIOCGBIT(EV_ABS, sizeof(absBits)), absBits);
+            ioctl(Fds[0], EVIOCGBIT(EV_KEY, sizeof(keyBits)), keyBits);
+            for (unsigned c = 0; c < ABS_CNT; c++)
+            {
+                if (!TestBit(absBits, c))
+                    continue;
+                ioctl(Fds[0], EVIOCGABS(c), &Abs[c]);
+                AbsSlot[c] = (int8_t)SlotOfAbs(c);
+            }
+            int b = 0;
+            for (unsigned c = BTN_MISC; c < KEY_CNT && b < 128; c++)
+                if (TestBit(keyBits, c))
+                    ButtonCode[b++] = (uint16_t)c;
+        }
+        for (unsigned c = 0; c < ABS_CNT; c++)
+            if (AbsSlot[c] >= 0)
+                (&Joy.lX)[AbsSlot[c]] = InputEvdevScaleAxis(Abs[c].minimum, Abs[c].maximum, Abs[c].value);
     }
 
     void PushKey(uint32_t key, bool down, uint32_t time)
@@ -293,34 +391,94 @@ struct EvdevDevice : InputDevice
         d.Sequence = ++Sequence;
         d.AppData = 0;
         KeyCount++;
+        KeyDown[key & 0xFF] = down ? 1 : 0;
     }
 
-    // Drains the node's pending events into the kept state.
+    // After the kernel dropped events of a node, the kept state is read again
+    // from the node: axis positions, and the keys that went up or down meanwhile.
+    void Resync(int fd)
+    {
+        if (Stream)
+            return;
+        if (Info.Type == INPUT_DEVTYPE_KEYBOARD)
+        {
+            unsigned long keyBits[NLONGS(KEY_CNT)] = {0};
+            if (ioctl(fd, EVIOCGKEY(sizeof(keyBits)), keyBits) < 0)
+                return;
+            for (unsigned c = 1; c < KEY_CNT; c++)
+            {
+                uint32_t key = InputEvdevGameKey(c);
+                if (key && (KeyDown[key] != 0) != TestBit(keyBits, c))
+                    PushKey(key, TestBit(keyBits, c), 0);
+            }
+            return;
+        }
+        for (unsigned c = 0; c < ABS_CNT; c++)
+        {
+            if (AbsSlot[c] < 0 || ioctl(fd, EVIOCGABS(c), &Abs[c]) < 0)
+                continue;
+            (&Joy.lX)[AbsSlot[c]] = InputEvdevScaleAxis(Abs[c].minimum, Abs[c].maximum, Abs[c].value);
+        }
+    }
+
+    // Closes node i of a merged device; the device is gone with its last node.
+    void DropFd(int i)
+    {
+        close(Fds[i]);
+        for (int j = i; j + 1 < FdCount; j++)
+        {
+            Fds[j] = Fds[j + 1];
+            Dropped[j] = Dropped[j + 1];
+        }
+        FdCount--;
+        if (FdCount == 0)
+            Gone = true;
+    }
+
+    // Drains the nodes' pending events into the kept state.
     int32_t Drain()
     {
         if (Gone)
             return INPUT_ERR_INPUTLOST;
         struct input_event ev[32];
-        for (;;)
+        for (int i = 0; i < FdCount;)
         {
-            ssize_t got = read(Fd, ev, sizeof(ev));
+            ssize_t got = read(Fds[i], ev, sizeof(ev));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if ((got < 0 && errno != EAGAIN) || got == 0)
+            {
+                // An unplugged node reports ENODEV; a node never ends otherwise.
+                DropFd(i);
+                continue;
+            }
             if (got < 0)
             {
-                if (errno == EAGAIN || errno == EINTR)
-                    return INPUT_OK;
-                Gone = true;
-                return INPUT_ERR_INPUTLOST;
+                i++;
+                continue;
             }
-            if (got == 0)
-                return INPUT_OK;
             int n = (int)(got / (ssize_t)sizeof(ev[0]));
-            for (int i = 0; i < n; i++)
-                Apply(ev[i]);
+            for (int k = 0; k < n; k++)
+                Apply(i, ev[k]);
         }
+        return Gone ? INPUT_ERR_INPUTLOST : INPUT_OK;
     }
 
-    void Apply(const struct input_event &e)
+    void Apply(int fdIndex, const struct input_event &e)
     {
+        if (e.type == EV_SYN)
+        {
+            if (e.code == SYN_DROPPED)
+                Dropped[fdIndex] = true;
+            else if (e.code == SYN_REPORT && Dropped[fdIndex])
+            {
+                Dropped[fdIndex] = false;
+                Resync(Fds[fdIndex]);
+            }
+            return;
+        }
+        if (Dropped[fdIndex])
+            return; // up to the next report the events are incomplete
         uint32_t ms = (uint32_t)(e.input_event_sec * 1000 + e.input_event_usec / 1000);
         if (e.type == EV_KEY)
         {
@@ -329,7 +487,7 @@ struct EvdevDevice : InputDevice
             {
                 if (e.value == 2)
                     return; // auto-repeat
-                uint32_t key = GameKeyOf(e.code);
+                uint32_t key = InputEvdevGameKey(e.code);
                 if (key)
                     PushKey(key, down, ms);
                 return;
@@ -342,7 +500,7 @@ struct EvdevDevice : InputDevice
                 return;
             }
             for (int b = 0; b < 128; b++)
-                if (ButtonCode[b] == e.code)
+                if (ButtonCode[b] == e.code && ButtonCode[b] != 0)
                     Joy.rgbButtons[b] = down ? 0x80 : 0;
         }
         else if (e.type == EV_REL)
@@ -363,12 +521,15 @@ struct EvdevDevice : InputDevice
                     HatX[h] = e.value;
                 else
                     HatY[h] = e.value;
-                Joy.rgdwPOV[h] = HatPosition(HatX[h], HatY[h]);
+                Joy.rgdwPOV[h] = InputEvdevHatPosition(HatX[h], HatY[h]);
                 return;
             }
             int slot = AbsSlot[e.code];
             if (slot >= 0)
-                (&Joy.lX)[slot] = Scale(Abs[e.code], e.value);
+            {
+                Abs[e.code].value = e.value;
+                (&Joy.lX)[slot] = InputEvdevScaleAxis(Abs[e.code].minimum, Abs[e.code].maximum, e.value);
+            }
         }
     }
 
@@ -429,12 +590,14 @@ struct EvdevDevice : InputDevice
 
     int32_t WriteEvent(uint16_t type, uint16_t code, int32_t value)
     {
+        if (Gone || FdCount == 0)
+            return INPUT_ERR_INPUTLOST;
         struct input_event ev;
         memset(&ev, 0, sizeof(ev));
         ev.type = type;
         ev.code = code;
         ev.value = value;
-        if (write(Fd, &ev, sizeof(ev)) != (ssize_t)sizeof(ev))
+        if (write(Fds[0], &ev, sizeof(ev)) != (ssize_t)sizeof(ev))
             return errno == ENODEV ? INPUT_ERR_INPUTLOST : INPUT_ERR_FAIL;
         return INPUT_OK;
     }
@@ -475,72 +638,18 @@ struct EvdevDevice : InputDevice
         return INPUT_OK;
     }
 
-    // Translates the effect parameters into the kernel's record.
-    static void Fill(struct ff_effect *k, const InputEffectParams &p, int16_t id)
-    {
-        memset(k, 0, sizeof(*k));
-        k->id = id;
-        k->direction = 0x4000; // from the left: the X axis
-        if (p.NumAxes > 0 && p.Direction[0] < 0)
-            k->direction = 0xC000;
-        uint16_t length = p.Duration < 0 ? 0 : (uint16_t)(p.Duration / 1000 > 0x7FFF ? 0x7FFF : p.Duration / 1000);
-        k->replay.length = length;
-        auto level = [](int32_t v) { // -10000..10000 to the kernel's 16-bit range
-            if (v > 10000) v = 10000;
-            if (v < -10000) v = -10000;
-            return (int16_t)(v * 32767 / 10000);
-        };
-        auto ulevel = [](int32_t v) {
-            if (v < 0) v = 0;
-            if (v > 10000) v = 10000;
-            return (uint16_t)(v * 65535 / 10000);
-        };
-        switch (p.Kind)
-        {
-        case INPUT_EFFECT_CONSTANT:
-            k->type = FF_CONSTANT;
-            k->u.constant.level = level(p.Magnitude);
-            break;
-        case INPUT_EFFECT_SPRING:
-        case INPUT_EFFECT_DAMPER:
-            k->type = p.Kind == INPUT_EFFECT_SPRING ? FF_SPRING : FF_DAMPER;
-            for (int a = 0; a < 2; a++)
-            {
-                k->u.condition[a].right_saturation = ulevel(p.PositiveSaturation);
-                k->u.condition[a].left_saturation = ulevel(p.NegativeSaturation);
-                k->u.condition[a].right_coeff = level(p.PositiveCoefficient);
-                k->u.condition[a].left_coeff = level(p.NegativeCoefficient);
-                k->u.condition[a].deadband = ulevel(p.DeadBand);
-                k->u.condition[a].center = level(p.CondOffset);
-            }
-            break;
-        default:
-            k->type = FF_PERIODIC;
-            k->u.periodic.waveform = p.Kind == INPUT_EFFECT_SQUARE     ? FF_SQUARE
-                                     : p.Kind == INPUT_EFFECT_SINE     ? FF_SINE
-                                     : p.Kind == INPUT_EFFECT_TRIANGLE ? FF_TRIANGLE
-                                     : p.Kind == INPUT_EFFECT_SAWTOOTHUP ? FF_SAW_UP
-                                                                         : FF_SAW_DOWN;
-            k->u.periodic.period = (uint16_t)(p.Period / 1000);
-            k->u.periodic.magnitude = level(p.Magnitude);
-            k->u.periodic.offset = level(p.Offset);
-            k->u.periodic.phase = (uint16_t)p.Phase;
-            break;
-        }
-    }
-
     int CreateEffect(const InputEffectParams &p, int32_t *result) override
     {
         *result = INPUT_ERR_UNSUPPORTED;
-        if (!Info.ForceFeedback || Gone)
+        if (!Info.ForceFeedback || Gone || FdCount == 0)
             return -1;
         for (int i = 0; i < EVDEV_MAX_EFFECTS; i++)
         {
             if (Effects[i].Used)
                 continue;
             struct ff_effect k;
-            Fill(&k, p, -1);
-            if (ioctl(Fd, EVIOCSFF, &k) < 0)
+            InputEvdevFillEffect(&k, p, -1);
+            if (ioctl(Fds[0], EVIOCSFF, &k) < 0)
             {
                 *result = INPUT_ERR_FAIL;
                 return -1;
@@ -563,11 +672,11 @@ struct EvdevDevice : InputDevice
     int32_t UpdateEffect(int id, const InputEffectParams &p) override
     {
         EvdevEffect *e = At(id);
-        if (!e)
+        if (!e || FdCount == 0)
             return INPUT_ERR_INVALIDPARAM;
         struct ff_effect k;
-        Fill(&k, p, e->KernelId);
-        return ioctl(Fd, EVIOCSFF, &k) < 0 ? INPUT_ERR_FAIL : INPUT_OK;
+        InputEvdevFillEffect(&k, p, e->KernelId);
+        return ioctl(Fds[0], EVIOCSFF, &k) < 0 ? INPUT_ERR_FAIL : INPUT_OK;
     }
 
     int32_t StartEffect(int id, int iterations) override
@@ -606,17 +715,102 @@ struct EvdevDevice : InputDevice
         EvdevEffect *e = At(id);
         if (!e)
             return;
-        ioctl(Fd, EVIOCRMFF, (long)e->KernelId);
+        if (FdCount > 0)
+            ioctl(Fds[0], EVIOCRMFF, (long)e->KernelId);
         memset(e, 0, sizeof(*e));
     }
 };
 
+void InputEvdevFillEffect(struct ff_effect *k, const InputEffectParams &p, int16_t id)
+{
+    memset(k, 0, sizeof(*k));
+    k->id = id;
+    k->direction = 0x4000; // from the left: the X axis
+    if (p.NumAxes > 0 && p.Direction[0] < 0)
+        k->direction = 0xC000;
+    k->replay.length = p.Duration < 0 ? 0 : (uint16_t)(p.Duration / 1000 > 0x7FFF ? 0x7FFF : p.Duration / 1000);
+    auto level = [](int32_t v) { // -10000..10000 to the kernel's 16-bit range
+        if (v > 10000)
+            v = 10000;
+        if (v < -10000)
+            v = -10000;
+        return (int16_t)(v * 32767 / 10000);
+    };
+    auto ulevel = [](int32_t v) {
+        if (v < 0)
+            v = 0;
+        if (v > 10000)
+            v = 10000;
+        return (uint16_t)(v * 65535 / 10000);
+    };
+    switch (p.Kind)
+    {
+    case INPUT_EFFECT_CONSTANT:
+        k->type = FF_CONSTANT;
+        k->u.constant.level = level(p.Magnitude);
+        break;
+    case INPUT_EFFECT_SPRING:
+    case INPUT_EFFECT_DAMPER:
+        k->type = p.Kind == INPUT_EFFECT_SPRING ? FF_SPRING : FF_DAMPER;
+        for (int a = 0; a < 2; a++)
+        {
+            k->u.condition[a].right_saturation = ulevel(p.PositiveSaturation);
+            k->u.condition[a].left_saturation = ulevel(p.NegativeSaturation);
+            k->u.condition[a].right_coeff = level(p.PositiveCoefficient);
+            k->u.condition[a].left_coeff = level(p.NegativeCoefficient);
+            k->u.condition[a].deadband = ulevel(p.DeadBand);
+            k->u.condition[a].center = level(p.CondOffset);
+        }
+        break;
+    default:
+        k->type = FF_PERIODIC;
+        k->u.periodic.waveform = p.Kind == INPUT_EFFECT_SQUARE       ? FF_SQUARE
+                                 : p.Kind == INPUT_EFFECT_SINE       ? FF_SINE
+                                 : p.Kind == INPUT_EFFECT_TRIANGLE   ? FF_TRIANGLE
+                                 : p.Kind == INPUT_EFFECT_SAWTOOTHUP ? FF_SAW_UP
+                                                                     : FF_SAW_DOWN;
+        k->u.periodic.period = (uint16_t)(p.Period / 1000);
+        k->u.periodic.magnitude = level(p.Magnitude);
+        k->u.periodic.offset = level(p.Offset);
+        k->u.periodic.phase = (uint16_t)p.Phase;
+        break;
+    }
+}
+
+// Opens every node of the given kind into one merged device.
+static InputDevice *OpenSystemDevice(int32_t type)
+{
+    EvdevDevice *d = new EvdevDevice;
+    d->Info = SystemInfo(type);
+    ScanNodes([&](const NodeProbe &p) {
+        if (p.Info.Type != type || d->FdCount == EVDEV_MAX_FDS)
+            return d->FdCount < EVDEV_MAX_FDS;
+        char path[64];
+        snprintf(path, sizeof(path), "/dev/input/event%d", p.Number);
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            d->Fds[d->FdCount++] = fd;
+        return true;
+    });
+    if (d->FdCount == 0)
+    {
+        delete d;
+        return nullptr;
+    }
+    d->Setup(0, 0);
+    return d;
+}
+
 InputDevice *InputEvdevOpen(const InputGuid &instance)
 {
+    if (memcmp(instance.Bytes, kSystemKeyboardGuid, 16) == 0)
+        return OpenSystemDevice(INPUT_DEVTYPE_KEYBOARD);
+    if (memcmp(instance.Bytes, kSystemMouseGuid, 16) == 0)
+        return OpenSystemDevice(INPUT_DEVTYPE_MOUSE);
     int found = -1;
     InputDeviceInfo info;
     ScanNodes([&](const NodeProbe &p) {
-        if (!InputGuidEqual(p.Info.Instance, instance))
+        if (p.Info.Type < INPUT_DEVTYPE_JOYSTICK || !InputGuidEqual(p.Info.Instance, instance))
             return true;
         found = p.Number;
         info = p.Info;
@@ -633,7 +827,28 @@ InputDevice *InputEvdevOpen(const InputGuid &instance)
         return nullptr;
     EvdevDevice *d = new EvdevDevice;
     d->Info = info;
-    d->Fd = fd;
-    d->Setup();
+    d->Fds[0] = fd;
+    d->FdCount = 1;
+    d->Setup(0, 0);
+    return d;
+}
+
+InputDevice *InputEvdevOpenStream(int fd, const InputDeviceInfo &info, int32_t axisMin, int32_t axisMax)
+{
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    EvdevDevice *d = new EvdevDevice;
+    d->Info = info;
+    d->Fds[0] = fd;
+    d->FdCount = 1;
+    d->Stream = true;
+    d->Setup(axisMin, axisMax);
+    d->BufferSize = 16;
+    d->RangeMin = -10000;
+    d->RangeMax = 10000;
+    memset(d->ActionMap, 0, sizeof(d->ActionMap));
     return d;
 }

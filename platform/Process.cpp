@@ -132,7 +132,7 @@ bool PlatformIsSameProgramName(const char *a, const char *b)
 }
 
 bool PlatformSpawnProcess(const char *path, char *const *argv, char *const *env, const char *outputPath,
-                          PlatformProcessId *pid)
+                          const char *workingDirectory, PlatformProcessId *pid)
 {
     if (pid != nullptr) *pid = -1;
     if (path == nullptr || argv == nullptr || pid == nullptr) return false;
@@ -140,7 +140,13 @@ bool PlatformSpawnProcess(const char *path, char *const *argv, char *const *env,
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     bool ok = true;
     if (outputPath != nullptr)
-        ok = posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0;
+    {
+        // Opened before the change of folder, so a relative path is this process's.
+        ok = posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0 &&
+             posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0;
+    }
+    if (ok && workingDirectory != nullptr)
+        ok = posix_spawn_file_actions_addchdir_np(&actions, workingDirectory) == 0;
     pid_t child = -1;
     if (ok) ok = posix_spawn(&child, path, &actions, nullptr, argv, env != nullptr ? env : environ) == 0;
     posix_spawn_file_actions_destroy(&actions);

@@ -23,10 +23,13 @@ typedef int32_t PlatformProcessId;
 // Starts the program at path with the argument words argv (argv[0] the
 // program's name, null-terminated) and the environment entries env
 // (null-terminated; null passes this process's own). When outputPath is not
-// null the child's standard output goes to that file, created or emptied.
-// Returns false, with *pid at -1, when the program cannot be started.
+// null the child's standard output and error go to that file, created or
+// emptied (a relative path names it from this process's folder). When
+// workingDirectory is not null the child starts in that folder. Returns false,
+// with *pid at -1, when the program cannot be started (a missing program or
+// folder included).
 bool PlatformSpawnProcess(const char *path, char *const *argv, char *const *env, const char *outputPath,
-                          PlatformProcessId *pid);
+                          const char *workingDirectory, PlatformProcessId *pid);
 
 // Asks a child to end (the request a program handles by closing its window),
 // or with forceKill ends it at once. False when no such process exists.

@@ -353,6 +353,9 @@ struct TimerState
     int Count = 0;
     uint32_t NextId = 1;
     bool Started = false;
+    uint32_t RunningId = 0;  // the event whose callback runs now, 0 when none
+    PlatformThreadId TimerThreadId = 0;
+    std::condition_variable Finished;  // signalled when a callback returns
 };
 }  // namespace
 
@@ -367,6 +370,7 @@ static void TimerThread(void *)
 {
     TimerState &timers = Timers();
     std::unique_lock<std::mutex> lock(timers.Mutex);
+    timers.TimerThreadId = PlatformCurrentThreadId();
     for (;;)
     {
         if (timers.Count == 0)
@@ -391,9 +395,12 @@ static void TimerThread(void *)
         TimerEntry entry = timers.Entries[earliest];
         timers.Entries[earliest] = timers.Entries[timers.Count - 1];
         --timers.Count;
+        timers.RunningId = entry.Id;
         lock.unlock();
         entry.Callback(entry.Id, entry.Argument);
         lock.lock();
+        timers.RunningId = 0;
+        timers.Finished.notify_all();
     }
 }
 
@@ -433,7 +440,7 @@ uint32_t PlatformTimerSetOneShot(uint32_t delayMs, PlatformTimerCallback callbac
 bool PlatformTimerKill(uint32_t id)
 {
     TimerState &timers = Timers();
-    std::lock_guard<std::mutex> lock(timers.Mutex);
+    std::unique_lock<std::mutex> lock(timers.Mutex);
     for (int i = 0; i < timers.Count; ++i)
     {
         if (timers.Entries[i].Id == id)
@@ -442,6 +449,12 @@ bool PlatformTimerKill(uint32_t id)
             --timers.Count;
             return true;
         }
+    }
+    // Its callback may be running: wait until it has returned, so that the
+    // caller can free what the callback uses (not from the callback itself).
+    if (id != 0 && timers.TimerThreadId != PlatformCurrentThreadId())
+    {
+        timers.Finished.wait(lock, [&timers, id] { return timers.RunningId != id; });
     }
     return false;
 }

@@ -64,4 +64,5 @@ uint32_t PlatformMilliseconds();
 typedef void (*PlatformTimerCallback)(uint32_t id, void *argument);
 uint32_t PlatformTimerSetOneShot(uint32_t delayMs, PlatformTimerCallback callback, void *argument);
 // Cancels an event that has not fired yet; true when it was still pending.
+// When its callback is running on the timer thread, waits until it returns.
 bool PlatformTimerKill(uint32_t id);

@@ -145,7 +145,9 @@ bool PlatformMouseButtonEvent(PlatformWindow window, int button, bool down)
 {
     uint32_t message = button == 0 ? (down ? PLATFORM_MSG_LBUTTONDOWN : PLATFORM_MSG_LBUTTONUP)
                                    : (down ? PLATFORM_MSG_RBUTTONDOWN : PLATFORM_MSG_RBUTTONUP);
-    return PlatformPostMessage(window, message, 0, (int64_t)(sCursorX | (sCursorY << 16)));
+    // The cursor as two 16-bit words, x low and y high.
+    uint32_t packed = ((uint32_t)sCursorX & 0xFFFFu) | (((uint32_t)sCursorY & 0xFFFFu) << 16);
+    return PlatformPostMessage(window, message, 0, (int64_t)packed);
 }
 
 bool PlatformMouseWheelEvent(PlatformWindow window, int32_t delta)

@@ -1,11 +1,22 @@
 #include "race/OnlineRaceManager.h"
 
+#include "base/MemoryPool.h"
+#include "shell/JoylogConfig.h"
+
 OnlineRaceManager TheOnlineRaceManager;
+
+static const int kOnlineMemoryPool = 3;
+static const int kOnlinePoolSize = 215040;
 
 void OnlineRaceManager::Init(int, char **)
 {
-    // pending: the 215040-byte "Online" pool (memory pool 3) once the race state is in
     Online = false;
+    if (PoolMemory == nullptr)
+    {
+        PoolMemory = bMalloc(kOnlinePoolSize, 0);
+        if (PoolMemory != nullptr) bInitMemoryPool(kOnlineMemoryPool, PoolMemory, kOnlinePoolSize, "Online");
+    }
+    if (TheJoylogConfig.BootToRace == 0) OfflineBoot = true;
 }
 
 float OnlineRaceManager::AdjustTimeStep(float seconds) { return seconds; }

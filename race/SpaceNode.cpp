@@ -1,4 +1,10 @@
 #include "race/SpaceNode.h"
 
-// pending: the slot pool once the world models are in
-void InitSpaceNodePool() {}
+#include "base/SlotPool.h"
+
+static SlotPool *sSpaceNodePool;
+
+void InitSpaceNodePool()
+{
+    if (sSpaceNodePool == nullptr) sSpaceNodePool = bNewSlotPool(240, 224, "SpaceNodeSlotPool", 0);
+}

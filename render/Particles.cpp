@@ -1,11 +1,34 @@
 #include "render/Particles.h"
 
+#include "base/SlotPool.h"
 #include "base/files/bChunk.h"
 
-// pending: the slot pools once the particle system is in
-void InitParticlePools() {}
-void InitAcidParticlePool() {}
-void ReleaseAcidParticlePool() {}
+bool (*AcidParticleSmallPoolQuery)() = nullptr;
+
+static SlotPool *sActiveGroupPool;
+static SlotPool *sEmitterPool;
+static SlotPool *sParticlePool;
+
+void InitParticlePools()
+{
+    if (sActiveGroupPool == nullptr) sActiveGroupPool = bNewSlotPool(44, 400, "AcidActiveGroupSlotPool", 0);
+    if (sEmitterPool == nullptr) sEmitterPool = bNewSlotPool(208, 250, "AcidEmitterSlotPool", 0);
+}
+
+void InitAcidParticlePool()
+{
+    // A pool left from an earlier load is replaced: its size may differ.
+    ReleaseAcidParticlePool();
+    const bool small = AcidParticleSmallPoolQuery != nullptr && AcidParticleSmallPoolQuery();
+    sParticlePool = bNewSlotPool(32, small ? 300 : 1000, "AcidParticleSlotPool", 0);
+}
+
+void ReleaseAcidParticlePool()
+{
+    if (sParticlePool == nullptr) return;
+    bDeleteSlotPool(sParticlePool);
+    sParticlePool = nullptr;
+}
 
 static bool IsAcidChunk(const bChunk *chunk)
 {

@@ -26,6 +26,8 @@ struct StreamingPack
     int Pool;
     int RefCount;
     int FileSize;
+    uint8_t *FirstRead;
+    int FirstReadSize;
     uint8_t *HeaderBuffer;
     int HeaderBufferSize;
     StreamingEntry *Entries;
@@ -86,71 +88,171 @@ static StreamingEntry *FindEntry(int kind, uint32_t hash, StreamingPack **packOu
     return nullptr;
 }
 
+static void ClosePackNow(StreamingPack *pack);
+
 static void FinishOpen(StreamingPack *pack)
 {
     pack->HeaderDone = true;
     int n = pack->NumOpenCallbacks;
     pack->NumOpenCallbacks = 0;
+    eStreamingCallback callbacks[MAX_OPEN_CALLBACKS];
+    void *arguments[MAX_OPEN_CALLBACKS];
+    memcpy(callbacks, pack->OpenCallbacks, sizeof(callbacks));
+    memcpy(arguments, pack->OpenArguments, sizeof(arguments));
+    // A pack released while its header was being read closes now instead of holding its slot.
+    if (pack->Closing && pack->ReadsInFlight == 0)
+        ClosePackNow(pack);
     for (int i = 0; i < n; i++)
     {
-        if (pack->OpenCallbacks[i] != nullptr)
-            pack->OpenCallbacks[i](pack->OpenArguments[i]);
+        if (callbacks[i] != nullptr)
+            callbacks[i](arguments[i]);
     }
 }
 
-// Checks the header chunk and the member table against the file; a pack that fails has no members.
+// The child of a container chunk with the id, null when none; children that run past the
+// container end the walk.
+static const bChunk *FindChild(const bChunk *container, uint32_t id)
+{
+    const uint8_t *p = container->GetData();
+    const uint8_t *end = p + container->GetSize();
+    while (end - p >= (ptrdiff_t)BCHUNK_HEADER_SIZE)
+    {
+        const bChunk *c = (const bChunk *)p;
+        if (c->GetSize() > (uint64_t)(end - p) - BCHUNK_HEADER_SIZE)
+            return nullptr;
+        if (c->GetID() == id)
+            return c;
+        p = (const uint8_t *)c->GetNext();
+    }
+    return nullptr;
+}
+
+// Reads the member table from the header chunk: the streaming table (0x33310003) of a texture
+// pack description (0xB3310000), one entry per index entry, or the streaming table (0x134004) of
+// a solid list (0x80134001), as many entries as the list header's solid count. A header that
+// does not hold together, or an entry that lies outside the file, leaves the pack without members.
 static void ParseHeader(StreamingPack *pack)
 {
     pack->Entries = nullptr;
     pack->NumEntries = 0;
-    uint8_t *b = pack->HeaderBuffer;
-    if (pack->HeaderBufferSize < 32)
+    if (pack->HeaderBufferSize < (int)BCHUNK_HEADER_SIZE)
         return;
-    bChunk *outer = (bChunk *)b;
-    bChunk *header = (bChunk *)(b + 8);
-    if (outer->GetID() != STREAMING_PACK_CHUNK || header->GetID() != STREAMING_PACK_HEADER_CHUNK)
+    const bChunk *header = (const bChunk *)pack->HeaderBuffer;
+    if ((int64_t)header->GetSize() + BCHUNK_HEADER_SIZE > pack->HeaderBufferSize)
         return;
-    uint32_t size = header->GetSize();
-    if (size < 16 || (int64_t)size + 16 > pack->HeaderBufferSize)
+    const bChunk *table = nullptr;
+    int64_t count = 0;
+    if (pack->Kind == STREAMING_PACK_TEXTURES)
+    {
+        if (header->GetID() != TEXTURE_PACK_DESCRIPTION_CHUNK)
+            return;
+        const bChunk *index = FindChild(header, TEXTURE_PACK_INDEX_CHUNK);
+        table = FindChild(header, TEXTURE_PACK_STREAMING_TABLE_CHUNK);
+        const bChunk *records = FindChild(header, TEXTURE_PACK_RECORDS_CHUNK);
+        const bChunk *platform = FindChild(header, TEXTURE_PACK_PLATFORM_CHUNK);
+        if (index == nullptr || table == nullptr)
+            return;
+        // Without as many platform records as texture records the description builds no pack.
+        if (records != nullptr && platform != nullptr && records->GetSize() / 124 != platform->GetSize() / 32)
+            return;
+        count = index->GetSize() / 8;
+    }
+    else
+    {
+        if (header->GetID() != SOLID_LIST_CHUNK)
+            return;
+        const bChunk *listHeader = FindChild(header, SOLID_LIST_HEADER_CHUNK);
+        const bChunk *index = FindChild(header, SOLID_LIST_INDEX_CHUNK);
+        table = FindChild(header, SOLID_LIST_STREAMING_TABLE_CHUNK);
+        if (listHeader == nullptr || index == nullptr || table == nullptr || listHeader->GetSize() < 16)
+            return;
+        uint32_t solids;
+        memcpy(&solids, listHeader->GetData() + 12, 4);
+        if ((uint64_t)solids * 8 > index->GetSize())
+            return;
+        count = solids;
+    }
+    if (count * (int64_t)sizeof(StreamingEntry) > (int64_t)table->GetSize() || count > 0xFFFF)
         return;
-    uint32_t words[4];
-    memcpy(words, header->GetData(), 16);
-    if (words[0] != 1 || (int)words[1] != pack->Kind || (uint64_t)words[2] * sizeof(StreamingEntry) > size - 16)
+    StreamingEntry *entries = (StreamingEntry *)const_cast<uint8_t *>(table->GetData());
+    if (((uintptr_t)entries & 3) != 0)
         return;
-    StreamingEntry *entries = (StreamingEntry *)(header->GetData() + 16);
-    for (uint32_t e = 0; e < words[2]; e++)
+    for (int64_t e = 0; e < count; e++)
     {
         StreamingEntry &entry = entries[e];
         if ((uint64_t)entry.FileOffset + entry.StoredSize > (uint64_t)pack->FileSize || entry.StoredSize == 0)
             return;
-        entry.Flags = 0;
-        entry.RefCount = 0;
-        entry.Data = 0;
+    }
+    for (int64_t e = 0; e < count; e++)
+    {
+        entries[e].Flags &= STREAMING_ENTRY_COMPRESSED;
+        entries[e].RefCount = 0;
+        entries[e].Data = 0;
     }
     pack->Entries = entries;
-    pack->NumEntries = (int)words[2];
+    pack->NumEntries = (int)count;
 }
 
+static void OnHeaderRegionRead(void *argument, int failed)
+{
+    StreamingPack *pack = &sPacks[(intptr_t)argument];
+    if (!failed)
+        ParseHeader(pack);
+    FinishOpen(pack);
+}
+
+// The first read is in: the header chunk is the one that follows the first child of the file's
+// first chunk, and its region is its chunk header and payload plus 8 bytes (cut at the file's
+// end). It is copied from the first read when that holds it, else read on its own.
 static void OnHeaderRead(void *argument, int failed)
 {
     StreamingPack *pack = &sPacks[(intptr_t)argument];
-    if (!failed && pack->HeaderBufferSize >= 16)
+    uint8_t *first = pack->FirstRead;
+    int firstSize = pack->FirstReadSize;
+    pack->FirstRead = nullptr;
+    int64_t at = -1;
+    int64_t region = 0;
+    if (!failed && firstSize >= 2 * (int)BCHUNK_HEADER_SIZE)
     {
-        uint32_t headerSize = ((bChunk *)(pack->HeaderBuffer + 8))->GetSize();
-        int64_t region = (int64_t)headerSize + 16;
-        if (region > pack->HeaderBufferSize && region <= pack->FileSize)
+        const bChunk *firstChild = (const bChunk *)(first + BCHUNK_HEADER_SIZE);
+        at = 2 * (int64_t)BCHUNK_HEADER_SIZE + firstChild->GetSize();
+        if (at + (int64_t)BCHUNK_HEADER_SIZE <= firstSize)
         {
-            // The header runs past the first read: read the whole region.
-            bFree(pack->HeaderBuffer);
-            pack->HeaderBufferSize = (int)region;
-            pack->HeaderBuffer = (uint8_t *)AllocateIn((int)region, pack->Pool);
-            sReadsIssued++;
-            AddQueuedFile(pack->HeaderBuffer, pack->FileName, 0, (int)region, OnHeaderRead, argument);
-            return;
+            int64_t payload = ((const bChunk *)(first + at))->GetSize();
+            region = payload + 16;
+            if (at + (int64_t)BCHUNK_HEADER_SIZE + payload > pack->FileSize)
+                region = 0;
+            else if (at + region > pack->FileSize)
+                region = pack->FileSize - at;
         }
-        ParseHeader(pack);
     }
-    FinishOpen(pack);
+    if (region <= 0 || region > 0x7FFFFFFF)
+    {
+        bFree(first);
+        FinishOpen(pack);
+        return;
+    }
+    pack->HeaderBufferSize = (int)region;
+    pack->HeaderBuffer = (uint8_t *)AllocateIn((int)region, pack->Pool);
+    if (pack->HeaderBuffer == nullptr)
+    {
+        pack->HeaderBufferSize = 0;
+        bFree(first);
+        FinishOpen(pack);
+        return;
+    }
+    if (at + region <= firstSize)
+    {
+        memcpy(pack->HeaderBuffer, first + at, (size_t)region);
+        bFree(first);
+        ParseHeader(pack);
+        FinishOpen(pack);
+        return;
+    }
+    bFree(first);
+    sReadsIssued++;
+    if (AddQueuedFile(pack->HeaderBuffer, pack->FileName, (int)at, (int)region, OnHeaderRegionRead, argument) == 0)
+        FinishOpen(pack); // no read record left: the pack opens without members
 }
 
 static bool LoadPack(int kind, const char *name, eStreamingCallback callback, void *argument, int pool)
@@ -195,29 +297,70 @@ static bool LoadPack(int kind, const char *name, eStreamingCallback callback, vo
     pack->OpenCallbacks[0] = callback;
     pack->OpenArguments[0] = argument;
     pack->NumOpenCallbacks = 1;
-    pack->HeaderBufferSize = fileSize < STREAMING_PACK_FIRST_READ ? fileSize : STREAMING_PACK_FIRST_READ;
-    pack->HeaderBuffer = (uint8_t *)AllocateIn(pack->HeaderBufferSize, pool);
+    pack->FirstReadSize = fileSize < STREAMING_PACK_FIRST_READ ? fileSize : STREAMING_PACK_FIRST_READ;
+    pack->FirstRead = (uint8_t *)AllocateIn(pack->FirstReadSize, 0);
+    if (pack->FirstRead == nullptr)
+    {
+        memset(pack, 0, sizeof(*pack));
+        return false;
+    }
     sReadsIssued++;
-    AddQueuedFile(pack->HeaderBuffer, name, 0, pack->HeaderBufferSize, OnHeaderRead, (void *)(intptr_t)slot);
+    if (AddQueuedFile(pack->FirstRead, name, 0, pack->FirstReadSize, OnHeaderRead, (void *)(intptr_t)slot) == 0)
+    {
+        bFree(pack->FirstRead);
+        memset(pack, 0, sizeof(*pack));
+        return false;
+    }
     return true;
 }
 
-// Makes a loaded member usable: a texture's record is bound to its palette and texels.
+// The start of a member's data as the pack kind uses it: a solid member is one solid chunk
+// (0x80134010) and its payload is the solid; a texture member is its pixel data.
+static uint8_t *MemberPayload(const StreamingPack *pack, const StreamingEntry *entry)
+{
+    uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
+    if (data == nullptr || pack->Kind != STREAMING_PACK_SOLIDS)
+        return data;
+    return data + BCHUNK_HEADER_SIZE;
+}
+
+// Makes a loaded member usable. A solid member must be one whole solid chunk. A texture member
+// carries its TextureInfo record and its 32-byte platform record at its end (their end lies at
+// the entry's unpacked size); the record's texels start the member (base offset = its image
+// offset) and its palette lies at (palette offset - image offset).
 static bool AttachMember(StreamingPack *pack, StreamingEntry *entry)
 {
-    if (pack->Kind != STREAMING_PACK_TEXTURES)
-        return true;
     uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
-    if (entry->StoredSize < sizeof(TextureInfo))
+    if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0)
+        return false; // compressed members are not read by this layer
+    if (pack->Kind == STREAMING_PACK_SOLIDS)
+    {
+        const bChunk *solid = (const bChunk *)data;
+        return entry->StoredSize >= BCHUNK_HEADER_SIZE && solid->GetID() == SOLID_CHUNK &&
+               (uint64_t)solid->GetSize() + BCHUNK_HEADER_SIZE <= entry->StoredSize;
+    }
+    const uint32_t trailer = sizeof(TextureInfo) + 32;
+    if (entry->UnpackedSize < trailer || entry->UnpackedSize > entry->StoredSize ||
+        (entry->UnpackedSize & 3) != 0)
         return false;
-    TextureInfo *t = (TextureInfo *)data;
+    TextureInfo *t = (TextureInfo *)(data + entry->UnpackedSize - trailer);
     int bytesPerTexel = t->Format == TEXTURE_FORMAT_32BIT ? 4 : (t->Format == TEXTURE_FORMAT_8BIT ? 1 : 0);
-    int palette = t->Format == TEXTURE_FORMAT_8BIT ? 1024 : 0;
-    int64_t need = (int64_t)sizeof(TextureInfo) + palette + (int64_t)t->Width * t->Height * bytesPerTexel;
-    if (bytesPerTexel == 0 || need > entry->StoredSize || t->NameHash != entry->Hash)
+    int64_t texels = (int64_t)t->Width * t->Height * bytesPerTexel;
+    int64_t end = entry->UnpackedSize - trailer;
+    if (bytesPerTexel == 0 || t->NameHash != entry->Hash || texels > (int64_t)t->ImageSize || t->ImageSize > end)
         return false;
-    t->PaletteData = palette != 0 ? data + sizeof(TextureInfo) : nullptr;
-    t->ImageData = data + sizeof(TextureInfo) + palette;
+    uint8_t *palette = nullptr;
+    if (t->Format == TEXTURE_FORMAT_8BIT)
+    {
+        int64_t at = (int64_t)t->PaletteOffset - t->ImageOffset;
+        if (t->PaletteOffset == -1 || t->PaletteSize < 1024 || at < (int64_t)t->ImageSize ||
+            at + t->PaletteSize > end || (at & 3) != 0)
+            return false;
+        palette = data + at;
+    }
+    t->PlatformRecord = data + entry->UnpackedSize - 32;
+    t->PaletteData = palette;
+    t->ImageData = data;
     t->Pack = nullptr;
     t->ResolvedAlias = t;
     eAttachStreamedTexture(t);
@@ -229,8 +372,9 @@ static void ReleaseMemberData(StreamingPack *pack, StreamingEntry *entry)
     uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
     if (data == nullptr)
         return;
-    if (pack->Kind == STREAMING_PACK_TEXTURES)
-        eDetachStreamedTexture((TextureInfo *)data);
+    if (pack->Kind == STREAMING_PACK_TEXTURES && entry->UnpackedSize >= sizeof(TextureInfo) + 32 &&
+        entry->UnpackedSize <= entry->StoredSize)
+        eDetachStreamedTexture((TextureInfo *)(data + entry->UnpackedSize - sizeof(TextureInfo) - 32));
     bFree(data);
     entry->Data = 0;
 }
@@ -244,6 +388,8 @@ static void ClosePackNow(StreamingPack *pack)
     }
     if (pack->HeaderBuffer != nullptr)
         bFree(pack->HeaderBuffer);
+    if (pack->FirstRead != nullptr)
+        bFree(pack->FirstRead);
     memset(pack, 0, sizeof(*pack));
 }
 
@@ -317,9 +463,18 @@ static bool LoadMembers(int kind, const uint32_t *hashes, int count, eStreamingC
         request.Pending++;
         sReadsIssued++;
         int packIndex = (int)(pack - sPacks);
-        AddQueuedFileWithArgument(buffer, pack->FileName, (int)entry->FileOffset, (int)entry->StoredSize,
-                                  OnMemberRead, (void *)(intptr_t)(packIndex << 16 | (int)(entry - pack->Entries)),
-                                  slot);
+        if (AddQueuedFileWithArgument(buffer, pack->FileName, (int)entry->FileOffset, (int)entry->StoredSize,
+                                      OnMemberRead,
+                                      (void *)(intptr_t)(packIndex << 16 | (int)(entry - pack->Entries)), slot) == 0)
+        {
+            // No read record left: the member stays absent and the request does not wait for it.
+            bFree(buffer);
+            entry->Data = 0;
+            entry->RefCount = 0;
+            entry->Flags &= ~ENTRY_IN_FLIGHT;
+            pack->ReadsInFlight--;
+            request.Pending--;
+        }
     }
     if (--request.Pending == 0)
     {
@@ -506,10 +661,11 @@ bool eFindStreamingSolidPack(const char *name)
 
 const void *eFindStreamingSolid(uint32_t hash)
 {
-    StreamingEntry *entry = FindEntry(STREAMING_PACK_SOLIDS, hash, nullptr);
+    StreamingPack *pack = nullptr;
+    StreamingEntry *entry = FindEntry(STREAMING_PACK_SOLIDS, hash, &pack);
     if (entry == nullptr || (entry->Flags & ENTRY_IN_FLIGHT) != 0)
         return nullptr;
-    return bRef32Decode(entry->Data);
+    return MemberPayload(pack, entry);
 }
 
 bool eIsStreamingSolidLoaded(uint32_t hash)

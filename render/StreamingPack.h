@@ -3,17 +3,31 @@
 // the pack is opened; single members are then read on demand, shared by reference count and
 // freed when released. All reads go through the queued reads and complete on the main thread.
 //
-// Pack file: a container chunk 0x80135000 whose first child 0x135200 is the header:
-//   u32 version (1), u32 kind (1 textures, 2 solids), u32 member count, u32 reserved,
-//   then one 24-byte streaming entry per member, sorted by hash:
-//   u32 name hash, u32 file offset, u32 stored size, u32 unpacked size, u8 0, u8 flags,
-//   u16 reference count (run time), u32 data (run time, 0 in the file).
-// A texture member is its TextureInfo record (124 bytes), its palette (1024 bytes, 8-bit
-// textures only) and its texels; a solid member is the solid's data, used as it is.
+// Pack file: the file's first chunk (a texture pack 0xB3300000 or a solid pack 0x80134000) has a
+// first child, and the chunk after that child is the header: for textures the pack description
+// 0xB3310000 (0x33310001 pack header, 0x33310002 name index of 8-byte entries, 0x33310003
+// streaming table, 0x33310004 TextureInfo records, 0x33310005 32-byte platform records), for
+// solids a solid list 0x80134001 (0x134002 list header with the solid count at +12, 0x134003
+// index of 8-byte entries, 0x134004 streaming table). The streaming table holds one 24-byte
+// entry per member, sorted by hash. A texture member is its texels, its palette (8-bit textures)
+// and, ending at the entry's unpacked size, its TextureInfo record and platform record; a solid
+// member is one solid chunk 0x80134010.
 #include <cstdint>
 
-const uint32_t STREAMING_PACK_CHUNK = 0x80135000;
-const uint32_t STREAMING_PACK_HEADER_CHUNK = 0x135200;
+const uint32_t TEXTURE_PACK_CHUNK = 0xB3300000;
+const uint32_t TEXTURE_PACK_DESCRIPTION_CHUNK = 0xB3310000;
+const uint32_t TEXTURE_PACK_HEADER_CHUNK = 0x33310001;
+const uint32_t TEXTURE_PACK_INDEX_CHUNK = 0x33310002;
+const uint32_t TEXTURE_PACK_STREAMING_TABLE_CHUNK = 0x33310003;
+const uint32_t TEXTURE_PACK_RECORDS_CHUNK = 0x33310004;
+const uint32_t TEXTURE_PACK_PLATFORM_CHUNK = 0x33310005;
+const uint32_t TEXTURE_PACK_PIXELS_CHUNK = 0xB3320000;
+const uint32_t SOLID_PACK_CHUNK = 0x80134000;
+const uint32_t SOLID_LIST_CHUNK = 0x80134001;
+const uint32_t SOLID_LIST_HEADER_CHUNK = 0x134002;
+const uint32_t SOLID_LIST_INDEX_CHUNK = 0x134003;
+const uint32_t SOLID_LIST_STREAMING_TABLE_CHUNK = 0x134004;
+const uint32_t SOLID_CHUNK = 0x80134010;
 
 enum
 {
@@ -22,6 +36,7 @@ enum
     STREAMING_PACK_FIRST_READ = 0x8000,
     STREAMING_MAX_PACKS = 64,
     STREAMING_MAX_REQUESTS = 64,
+    STREAMING_ENTRY_COMPRESSED = 0x01,
 };
 
 struct StreamingEntry
@@ -29,7 +44,7 @@ struct StreamingEntry
     uint32_t Hash;
     uint32_t FileOffset;
     uint32_t StoredSize;
-    uint32_t UnpackedSize;
+    uint32_t UnpackedSize; // for a texture member also the end of its trailing records
     uint8_t Reserved;
     uint8_t Flags;
     uint16_t RefCount;
@@ -69,7 +84,7 @@ const char *eFindTexturePackOfTexture(uint32_t hash);
 // Whether a solid pack of that file name is open; whether a solid is resident.
 bool eFindStreamingSolidPack(const char *name);
 bool eIsStreamingSolidLoaded(uint32_t hash);
-// The resident data of a solid, null when not loaded.
+// The resident data of a solid (the payload of its solid chunk), null when not loaded.
 const void *eFindStreamingSolid(uint32_t hash);
 // Whether every buffer of the pack (header and resident members) lies inside [start, start + size).
 bool eIsStreamingPackInMemoryRange(const char *name, const void *start, int size);

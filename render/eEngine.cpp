@@ -1,12 +1,25 @@
 #include "render/eEngine.h"
 
+#include "base/MemoryPool.h"
+#include "base/SlotPool.h"
+
+enum
+{
+    kRenderBufferSize = 409600,
+};
+
 static PlatformWindow sGameFrameWindow;
+static void *sRenderBuffers[2];
+static SlotPool *sPolyPool;
 static int sFrameCounters;
 static float sViewMatrices[2][16];
 
 void eInitEngine(PlatformWindowProc windowProc)
 {
-    // pending: frame arena, "ePolySlotPool" and the model and texture pools once the render layer is in
+    // pending: the model, texture-pack and streaming-pack pools once the render layer is in
+    for (void *&buffer : sRenderBuffers)
+        if (buffer == nullptr) buffer = bMalloc(kRenderBufferSize, 0);
+    if (sPolyPool == nullptr) sPolyPool = bNewSlotPool(128, 32, "ePolySlotPool", 0);
     if (sGameFrameWindow == nullptr)
         sGameFrameWindow = PlatformCreateWindow("GameFrame", "vexorun", 640, 480, windowProc);
 }
@@ -20,7 +33,16 @@ void eDestroyGameFrameWindow()
     PlatformDestroyWindow(window);
 }
 
-void eShutdownEngine() {}
+void eShutdownEngine()
+{
+    for (void *&buffer : sRenderBuffers)
+    {
+        if (buffer != nullptr) bFree(buffer);
+        buffer = nullptr;
+    }
+    bDeleteSlotPool(sPolyPool);
+    sPolyPool = nullptr;
+}
 
 void InitViewMatrices()
 {

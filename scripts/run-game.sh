@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the game headless until it exits.
+# Installs what is missing, builds, writes the demo data set when it is missing
+# or older than its generator, and runs the game headless from the data folder
+# (the game's data folder is its working directory) until it exits.
 # VX_EXIT_AFTER_FRAMES asks the headless window to close after that many frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
+root="$(pwd)/build/release"
+data="$root/demodata"
+generator="$root/tools/vexorun-demodata"
+if [ ! -f "$data/.generated" ] || [ "$generator" -nt "$data/.generated" ]; then
+  rm -rf "$data"
+  "$generator" "$data"
+  touch "$data/.generated"
+fi
 export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
-exec build/release/shell/vexorun "$@"
+cd "$data"
+exec "$root/shell/vexorun" "$@"

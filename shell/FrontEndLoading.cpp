@@ -1,66 +1,454 @@
 #include "shell/FrontEndLoading.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "ai/TrafficRideList.h"
 #include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
+#include "base/bString.h"
 #include "base/core/SysTicks.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "carrender/CarEmitterPositions.h"
 #include "cars/CarLoader.h"
+#include "cars/CarPartDatabase.h"
+#include "cars/CarSlots.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "fe/engine/Language.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shops/FrontEndUnloadNotify.h"
+#include "platform/Process.h"
+#include "race/InstantReplay.h"
+#include "race/RaceParameters.h"
 #include "render/Particles.h"
 #include "render/RenderFrame.h"
+#include "render/StreamingPack.h"
+#include "render/StreamingPackLoads.h"
+#include "render/TextureInfo.h"
 #include "render/Textures.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
 #include "shell/TrackLoading.h"
 #include "shell/input/JoystickEvent.h"
 #include "shell/input/JoystickPort.h"
 
-// The least form of the global and front-end loading: each load completes at
-// once and loads nothing, so the steps walk the same states in the same order.
-// The bundles, memory files and geometry packs come with the full loading code
-// (the lines marked "pending").
-
 static const char kLoadingPackage[] = "PC_Loading.fng";
 static const char kWaitName[] = "Delay wait for Frontennd\n";
+static const char kGlobalA[] = "GLOBAL\\GLOBALA.BUN";
+static const char kGlobalB[] = "GLOBAL\\GLOBALB.LZC";
+static const char kGlobalBDisplayName[] = "GLOBAL\\GLOBALB.BUN";
+static const char kFrontEndBundle[] = "FRONTEND\\FRONTB.LZC";
+static const char kFrontEndDisplayName[] = "FRONTEND\\FRONTB.BUN";
+static const char kDynamicTextures[] = "GLOBAL\\DYNTEX.BIN";
+// The loading screen's texture, loaded from the dynamic textures when missing.
+static const uint32_t kLoadingTextureHash = 0xAB0E817D;
 
-// The memory files held between their load and their release (null when none).
-static void *sGlobalMemoryFile;
-static void *sFrontEndMemoryFile;
+const char *const CarPartGeometryPackNames[NUM_CAR_PART_GEOMETRY_PACKS] = {
+    "CARS\\EXHAUST\\GEOMETRY.BIN",      "CARS\\BRAKES\\GEOMETRY.BIN",       "CARS\\MIRRORS_POST\\GEOMETRY.BIN",
+    "CARS\\MIRRORS_BODY\\GEOMETRY.BIN", "CARS\\MIRRORS_SUV\\GEOMETRY.BIN",  "CARS\\MIRRORS_TRUCK\\GEOMETRY.BIN",
+    "CARS\\SPOILER\\GEOMETRY.BIN",      "CARS\\SPOILER_HATCH\\GEOMETRY.BIN", "CARS\\SPOILER_SUV\\GEOMETRY.BIN",
+    "CARS\\ROOF\\GEOMETRY.BIN",         "CARS\\AUDIO\\GEOMETRY.bin",
+};
 
-// Unlinks a held memory file from the memory-file list, frees it and clears the pointer.
-static void ReleaseMemoryFile(void **file)
+// ---------------------------------------------------------------------------
+// Reports
+
+enum
 {
-    if (*file == nullptr) return;
-    UnregisterMemoryFile(*file);
-    bFree(*file);
-    *file = nullptr;
+    kMaxFileName = 128,
+    kMaxFrontEndBundles = 8,
+};
+
+static bool sExitOnFailure;
+static bool sFailed;
+static char sFailedFile[kMaxFileName];
+
+void SetExitOnGameDataFailure(bool on) { sExitOnFailure = on; }
+bool HasGameDataFailed() { return sFailed; }
+const char *GetFailedGameDataFile() { return sFailedFile; }
+
+void ClearGameDataFailure()
+{
+    sFailed = false;
+    sFailedFile[0] = 0;
+}
+
+// Loading progress on standard output, next to the game flow's own report.
+static void PrintLoading(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+// A file that could not be loaded, named on the error output. A required
+// file's failure is remembered (the first one named).
+static void ReportFailure(const char *file, const char *why, bool required)
+{
+    std::fprintf(stderr, "vexorun: cannot load \"%s\": %s\n", file, why);
+    std::fflush(stderr);
+    if (required && !sFailed)
+    {
+        sFailed = true;
+        bSafeStrCpy(sFailedFile, file, kMaxFileName);
+    }
+}
+
+// True when a required file failed and the run is to end for it.
+static bool MustStopForFailure() { return sFailed && sExitOnFailure; }
+
+void ExitOnGameDataFailure()
+{
+    std::fprintf(stderr,
+                 "vexorun: stopping: the game cannot run without \"%s\" (its data folder is the working directory)\n",
+                 sFailedFile);
+    std::fflush(stderr);
+    ShutdownPlatform();
+    PlatformExitProcess(1);
+}
+
+// ---------------------------------------------------------------------------
+// Bundles
+
+// Creates a bundle and starts its load. A file that is missing (or empty) is
+// reported at once; its bundle still finishes, with no chunks.
+static ResourceFile *StartBundle(const char *name, int category, int flags, ResourceFileCallback callback,
+                                 bool required)
+{
+    ResourceFile *bundle = CreateResourceFile(name, category, flags, 0, 0);
+    if (bundle == nullptr)
+    {
+        ReportFailure(name, "no bundle record is free", required);
+        return nullptr;
+    }
+    if (bundle->Size == 0)
+        ReportFailure(name, bFileExists(name) == 1 ? "the file is empty" : "the file is missing", required);
+    else
+        PrintLoading("Loading: %s\n", name);
+    bundle->BeginLoad(callback, nullptr);
+    return bundle;
+}
+
+// Looks at a finished bundle: true when it loaded its chunks. A bundle the
+// loader refused (unreadable, bad compressed block, bad chunk tree) is
+// reported here; a missing one was reported when it was created.
+static bool CheckBundle(const ResourceFile *bundle, const char *name, bool required)
+{
+    if (bundle == nullptr) return false;
+    if (bundle->Refused)
+    {
+        ReportFailure(name, bundle->ReadFailed ? "the file could not be read" : "the file is corrupt", required);
+        return false;
+    }
+    if (bundle->Data == nullptr || bundle->Size == 0) return false;
+    PrintLoading("Loaded: %s (%d bytes)\n", name, (int)bundle->Size);
+    return true;
+}
+
+// Services the bundles (and the queued reads) until none is loading.
+static void WaitForBundles()
+{
+    do
+    {
+        ServiceResourceFiles();
+        SysPollAlarms();
+    } while (!IsResourceLoadingIdle());
+}
+
+// The bundles of the front end (category 2), in loading order.
+static ResourceFile *sFrontEndBundles[kMaxFrontEndBundles];
+static int sNumFrontEndBundles;
+
+static void TrackFrontEndBundle(ResourceFile *bundle)
+{
+    if (bundle != nullptr && sNumFrontEndBundles < kMaxFrontEndBundles)
+        sFrontEndBundles[sNumFrontEndBundles++] = bundle;
+}
+
+int CountFrontEndBundles() { return sNumFrontEndBundles; }
+
+// ---------------------------------------------------------------------------
+// Memory files
+
+enum MemoryFileState
+{
+    MEMORYFILE_NONE = 0,
+    MEMORYFILE_READING = 1,
+    MEMORYFILE_REGISTERED = 2,
+};
+
+// A file read whole and registered so that opens of the files inside it are
+// served from memory.
+struct HeldMemoryFile
+{
+    const char *Name;
+    void *Image;
+    int32_t Size;
+    int32_t State;
+};
+
+static HeldMemoryFile sGlobalMemoryFile = {"Global\\GlobalMemoryFile.bin", nullptr, 0, MEMORYFILE_NONE};
+static HeldMemoryFile sFrontEndMemoryFile = {"Global\\FrontEndMemoryFile.bin", nullptr, 0, MEMORYFILE_NONE};
+static HeldMemoryFile sCarHeadersMemoryFile = {"Global\\CarHeadersMemoryFile.bin", nullptr, 0, MEMORYFILE_NONE};
+
+// Completion of a memory file's read: registers the image, or drops it when the
+// read failed or its directory does not fit the image. The files inside a
+// memory file are also in the data folder, so a failure only costs speed.
+static void OnMemoryFileRead(void *argument, int failed, int size)
+{
+    HeldMemoryFile *file = (HeldMemoryFile *)argument;
+    if (!failed && RegisterMemoryFile(file->Image, size))
+    {
+        file->State = MEMORYFILE_REGISTERED;
+        PrintLoading("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
+        return;
+    }
+    ReportFailure(file->Name, failed ? "the file could not be read" : "the memory file is corrupt", false);
+    bFree(file->Image);
+    file->Image = nullptr;
+    file->Size = 0;
+    file->State = MEMORYFILE_NONE;
+}
+
+// Queues the whole file into a buffer of its size.
+static void QueueMemoryFile(HeldMemoryFile *file)
+{
+    if (file->State != MEMORYFILE_NONE) return;
+    int size = bFileSizeByName(file->Name);
+    if (size <= 0)
+    {
+        ReportFailure(file->Name, size < 0 ? "the file is missing" : "the file is empty", false);
+        return;
+    }
+    file->Image = bMalloc(size, RESOURCEFILE_DEFAULT_ALLOCATION_FLAGS);
+    if (file->Image == nullptr)
+    {
+        ReportFailure(file->Name, "no memory for it", false);
+        return;
+    }
+    file->Size = size;
+    file->State = MEMORYFILE_READING;
+    if (AddQueuedFileWithArgument(file->Image, file->Name, 0, size, OnMemoryFileRead, file, size) == 0)
+    {
+        ReportFailure(file->Name, "no read request is free", false);
+        bFree(file->Image);
+        file->Image = nullptr;
+        file->Size = 0;
+        file->State = MEMORYFILE_NONE;
+    }
+}
+
+// Services the queued reads until the memory file's own read has completed.
+static void WaitForMemoryFileRead(HeldMemoryFile *file)
+{
+    while (file->State == MEMORYFILE_READING)
+    {
+        ServiceQueuedFiles();
+        SysPollAlarms();
+    }
+}
+
+// Unlinks the memory file from the memory-file list and frees it. A read still
+// writing into the buffer is waited for first.
+static void ReleaseMemoryFile(HeldMemoryFile *file)
+{
+    WaitForMemoryFileRead(file);
+    if (file->Image == nullptr) return;
+    UnregisterMemoryFile(file->Image);
+    bFree(file->Image);
+    file->Image = nullptr;
+    file->Size = 0;
+    file->State = MEMORYFILE_NONE;
 }
 
 void ReleaseGlobalMemoryFile() { ReleaseMemoryFile(&sGlobalMemoryFile); }
+bool IsGlobalMemoryFileHeld() { return sGlobalMemoryFile.Image != nullptr; }
+bool IsFrontEndMemoryFileHeld() { return sFrontEndMemoryFile.Image != nullptr; }
+bool IsCarHeadersMemoryFileHeld() { return sCarHeadersMemoryFile.Image != nullptr; }
+
+// ---------------------------------------------------------------------------
+// Start-up
 
 void LoadGlobalA()
 {
-    // pending: "GLOBAL\GLOBALA.BUN", waited for, with the full loading code
+    ResourceFile *bundle = StartBundle(kGlobalA, RESOURCE_CATEGORY_GLOBAL, 0, nullptr, true);
+    WaitForBundles();
+    CheckBundle(bundle, kGlobalA, true);
 }
 
 // The exit-demo-disc event has a handler on port 0 for the whole run; it does nothing.
 static void IgnoreJoystickEvent(int, int, int, void *) {}
 
+// Opens a streaming texture pack, reporting one that cannot be opened.
+static void LoadTexturePack(const char *name)
+{
+    if (eLoadStreamingTexturePack(name, nullptr, nullptr, 0))
+        PrintLoading("Loading: %s\n", name);
+    else
+        ReportFailure(name, "the file is missing or too small", false);
+}
+
 void LoadGlobalB()
 {
-    // pending: "GLOBAL\GLOBALB.LZC", the global memory file and the texture packs with the full loading code
+    ResourceFile *bundle =
+        StartBundle(kGlobalB, RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, nullptr, true);
+    if (bundle != nullptr) bSafeStrCpy(bundle->FileName, kGlobalBDisplayName, RESOURCEFILE_NAME_LENGTH);
+    QueueMemoryFile(&sGlobalMemoryFile);
+    WaitForBundles();
+    WaitForQueuedFiles(sGlobalMemoryFile.Image);
+    CheckBundle(bundle, kGlobalB, true);
+    if (MustStopForFailure()) return;
+
+    LoadTexturePack(kDynamicTextures);
+    eWaitForStreamingTexturePack(kDynamicTextures);
     SetFrontEndLanguage(GetInstallLanguage());
+    if (eFindTextureInfo(kLoadingTextureHash) == nullptr) eLoadStreamingTexture(kLoadingTextureHash, nullptr, nullptr);
+    WaitForBundles();
     FEngSetPackagePersistent(kLoadingPackage, true);
     AddJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC, IgnoreJoystickEvent, nullptr);
     RenderFrame();
+
+    struct Optional
+    {
+        const char *Name;
+        int Category;
+    };
+    static const Optional kBundles[] = {
+        {"GLOBAL\\GLOBALTEXTURESROW.BIN", RESOURCE_CATEGORY_GLOBAL},
+        {"CARS\\BRAKES\\TEXTURES.BIN", RESOURCE_CATEGORY_CAR},
+        {"CARS\\PLATES\\GEOMETRY.BIN", RESOURCE_CATEGORY_CAR},
+        {"CARS\\PLATES\\TEXTURES.BIN", RESOURCE_CATEGORY_CAR},
+    };
+    const int count = (int)(sizeof(kBundles) / sizeof(kBundles[0]));
+    ResourceFile *bundles[count];
+    for (int i = 0; i < count; i++) bundles[i] = StartBundle(kBundles[i].Name, kBundles[i].Category, 0, nullptr, false);
+    LoadTexturePack("CARS\\TEXTURES.BIN");
+    LoadTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
+    eWaitForStreamingTexturePack(nullptr);
+    eWaitForStreamingSolidPack(nullptr);
+    WaitForBundles();
+    for (int i = 0; i < count; i++) CheckBundle(bundles[i], kBundles[i].Name, false);
+    TheCarLoader.InitMemory(CAR_LOADER_START_MEMORY);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry packs
+
+int ForEachGeometryPack(void (*visit)(const char *name, void *user), void *user)
+{
+    int visited = 0;
+    for (const char *name : CarPartGeometryPackNames)
+    {
+        visit(name, user);
+        visited++;
+    }
+    char name[512];
+    const int parts = TheCarPartDatabase.GetNumParts();
+    for (int i = 0; i < parts; i++)
+    {
+        const CarPart *part = TheCarPartDatabase.GetPartByIndex(i);
+        if (part == nullptr || part->GetPartType() != CARPART_TYPE_WHEEL) continue;
+        const char *partName = part->GetName();
+        if (partName == nullptr || std::strlen(partName) > MAX_WHEEL_PACK_PART_NAME) continue;
+        std::snprintf(name, sizeof(name), "CARS\\WHEELS\\GEOMETRY_%s.BIN", partName);
+        visit(name, user);
+        visited++;
+    }
+    return visited;
+}
+
+static void LoadGeometryPack(const char *name, void *)
+{
+    if (!eLoadStreamingSolidPack(name, nullptr, nullptr, 0))
+        ReportFailure(name, "the file is missing or too small", false);
+}
+
+static void WaitForGeometryPack(const char *name, void *) { eWaitForStreamingSolidPack(name); }
+static void UnloadGeometryPack(const char *name, void *) { eUnloadStreamingSolidPack(name); }
+static void DeactivateGeometryPack(const char *name, void *) { eDeactivateSolidPackModels(name); }
+static void ActivateGeometryPack(const char *name, void *) { eActivateSolidPackModels(name); }
+
+void CarGeometryPacks(int mode)
+{
+    switch (mode)
+    {
+    case 0:
+        QueueMemoryFile(&sCarHeadersMemoryFile);
+        break;
+    case 1:
+    {
+        // The pack headers are read from the car-headers memory file, so it is
+        // released only once they are in.
+        WaitForMemoryFileRead(&sCarHeadersMemoryFile);
+        int count = ForEachGeometryPack(LoadGeometryPack, nullptr);
+        PrintLoading("Loading: %d car-part and wheel geometry packs\n", count);
+        ForEachGeometryPack(WaitForGeometryPack, nullptr);
+        ReleaseMemoryFile(&sCarHeadersMemoryFile);
+        break;
+    }
+    case 2:
+        ForEachGeometryPack(UnloadGeometryPack, nullptr);
+        break;
+    case 3:
+        ForEachGeometryPack(DeactivateGeometryPack, nullptr);
+        break;
+    case 4:
+        ForEachGeometryPack(ActivateGeometryPack, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Front end
+
+static ResourceFile *sFrontEndBundle;
+static ResourceFile *sPlatformBundle;
+static char sPlatformName[kMaxFileName];
+
+const char *ChooseFrontEndPlatformBundle(char *buffer, int size)
+{
+    bSafeStrCpy(buffer, "FRONTEND\\PLATFORMS\\SHOWROOM.BIN", size);
+    const char *current = GetFrontEndCurrentPackage();
+    if (current == nullptr || FEngIsSamePackageName(current, "UI_Main.fng")) return buffer;
+    const char *selected = GetSelectedPlatformFileName();
+    if (selected != nullptr)
+    {
+        std::snprintf(buffer, (size_t)size, "FRONTEND\\PLATFORMS\\%s", selected);
+    }
+    else if (IsCribPlatformRequested())
+    {
+        SetCribPlatformRequested(false);
+        bSafeStrCpy(buffer, "FRONTEND\\PLATFORMS\\CRIB01.BIN", size);
+    }
+    return buffer;
+}
+
+// The last step of a run whose required data is missing.
+static void GameFlowStopForMissingData(int32_t) { ExitOnGameDataFailure(); }
+
+// Completions of the front end's bundles. A completion that arrives after the
+// front end began to unload (its unload waits for the bundle) does nothing.
+static void OnFrontEndBundleLoaded(void *)
+{
+    if (TheGameFlowManager.State == GAMEFLOW_STATE_LOADING_FRONTEND) GameFlowLoadingFrontEndPart2(0);
+}
+
+static void OnPlatformBundleLoaded(void *)
+{
+    if (TheGameFlowManager.State != GAMEFLOW_STATE_LOADING_FRONTEND) return;
+    CheckBundle(sPlatformBundle, sPlatformName, false);
+    GameFlowLoadFrontEndAudio(0);
 }
 
 void LoadingFrontEnd(int32_t)
@@ -68,24 +456,41 @@ void LoadingFrontEnd(int32_t)
     GameFlowManager &flow = TheGameFlowManager;
     FEngPopPackage("loading_boot.fng");
     flow.SetState(GAMEFLOW_STATE_LOADING_FRONTEND);
-    // pending: RaceParameters::SetDefaults() once the race parameters are in
+    TheRaceParameters.SetDefaults();
     InitAcidParticlePool();
     if (!FEngIsPackageActive(kLoadingPackage)) FEngPushPackageWithJoy(kLoadingPackage, nullptr);
-    // pending: "Global\FrontEndMemoryFile.bin" and CarGeometryPacks(0) with the full loading code
+    QueueMemoryFile(&sFrontEndMemoryFile);
+    CarGeometryPacks(0);
     LoadLanguageResources(1, 1, 0, 0);
     flow.MarkBusy("GameFlowLoadingFrontEndPart1", 0);
-    // pending: "FRONTEND\FRONTB.LZC" with its completion with the full loading code
+    sFrontEndBundle = StartBundle(kFrontEndBundle, RESOURCE_CATEGORY_FRONTEND,
+                                  RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, OnFrontEndBundleLoaded, true);
+    if (sFrontEndBundle != nullptr) bSafeStrCpy(sFrontEndBundle->FileName, kFrontEndDisplayName, RESOURCEFILE_NAME_LENGTH);
+    TrackFrontEndBundle(sFrontEndBundle);
     const char *helpBar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
-    // pending: BuildTrafficRideList() once the traffic lists are in
-    GameFlowLoadingFrontEndPart2(0);  // the front-end bundle's completion
+    BuildTrafficRideList(&TheTrafficRideList);
+    // Without a bundle record no completion will come: go on at once.
+    if (sFrontEndBundle == nullptr) GameFlowLoadingFrontEndPart2(0);
 }
 
 void GameFlowLoadingFrontEndPart2(int32_t)
 {
-    TheGameFlowManager.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
-    // pending: CarGeometryPacks(1) and the showroom platform bundle with the full loading code
-    GameFlowLoadFrontEndAudio(0);  // the platform bundle's completion
+    GameFlowManager &flow = TheGameFlowManager;
+    flow.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
+    CheckBundle(sFrontEndBundle, kFrontEndBundle, true);
+    if (MustStopForFailure())
+    {
+        flow.SetCallback(GameFlowStopForMissingData, "GameFlowStopForMissingData");
+        return;
+    }
+    CarGeometryPacks(1);
+    CarGeometryPacks(4);
+    ChooseFrontEndPlatformBundle(sPlatformName, kMaxFileName);
+    sPlatformBundle = StartBundle(sPlatformName, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION,
+                                  OnPlatformBundleLoaded, false);
+    TrackFrontEndBundle(sPlatformBundle);
+    if (sPlatformBundle == nullptr) GameFlowLoadFrontEndAudio(0);
 }
 
 void GameFlowLoadFrontEndAudio(int32_t)
@@ -129,12 +534,29 @@ void UnloadingFrontEnd(int32_t)
     flow.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
     FrontEndUnloadNotify();
     TheCarLoader.UnloadCars();
-    // pending: the geometry pack walks (modes 3 and 2) with the full loading code
+    CarGeometryPacks(3);
+    CarGeometryPacks(2);
+    while (!IsQueuedFileIdle())
+    {
+        ServiceQueuedFiles();
+        SysPollAlarms();
+    }
     ReleaseCarEmitterPositions();
     if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
-    // pending: unload the front-end resource files with the full loading code
+    // Each front-end bundle is waited for, unlinked, unloaded and returned to the pool.
+    for (int i = 0; i < sNumFrontEndBundles; i++)
+    {
+        UnloadResourceFile(sFrontEndBundles[i]);
+        sFrontEndBundles[i] = nullptr;
+    }
+    sNumFrontEndBundles = 0;
+    sFrontEndBundle = nullptr;
+    sPlatformBundle = nullptr;
+    // A memory file whose front end never finished loading is released here.
+    ReleaseMemoryFile(&sFrontEndMemoryFile);
+    ReleaseMemoryFile(&sCarHeadersMemoryFile);
     LoadLanguageResources(1, 0, 0, 0);
-    // pending: InstantReplay::UnloadBundles() once the instant replay is in
+    InstantReplay::UnloadBundles();
     bTrimSlotPools();
     ReleaseAcidParticlePool();
     while (bGetReadsInFlight() > 0)

@@ -4,11 +4,31 @@
 
 #include <cstdint>
 
+enum
+{
+    NUM_CAR_PART_GEOMETRY_PACKS = 11,
+    CAR_LOADER_START_MEMORY = 9000 * 1024,
+    // A wheel part whose name is longer than this would not fit the pack name.
+    MAX_WHEEL_PACK_PART_NAME = 482,
+};
+
+// The car-part geometry packs, in walk order (the wheel packs follow them).
+extern const char *const CarPartGeometryPackNames[NUM_CAR_PART_GEOMETRY_PACKS];
+
 // Start-up: the global bundles and the loading screen.
 void LoadGlobalA();
 void LoadGlobalB();
 // Frees the global memory file when it is still held (end of start-up).
 void ReleaseGlobalMemoryFile();
+
+// The car-part and wheel geometry packs: 0 queues the car-headers memory file;
+// 1 loads the packs and releases that memory file; 2 unloads the packs; 3
+// deactivates their models; 4 activates them (waiting for each pack first).
+void CarGeometryPacks(int mode);
+// Calls visit with every pack name in walk order: the car-part packs, then one
+// "CARS\WHEELS\GEOMETRY_%s.BIN" per wheel part of the part database. Returns
+// the number of names visited.
+int ForEachGeometryPack(void (*visit)(const char *name, void *user), void *user);
 
 // Game-flow steps of the front end, in chain order.
 void LoadingFrontEnd(int32_t argument);
@@ -18,3 +38,28 @@ void BeginWaitForFrontEnd(int32_t argument);
 void WaitForFrontEnd(int32_t argument);
 void EndGameFlowLoadingFrontEnd(int32_t argument);
 void UnloadingFrontEnd(int32_t argument);
+
+// The showroom platform bundle of the next front-end load, written into the
+// buffer: "FRONTEND\PLATFORMS\SHOWROOM.BIN" unless the front end shows another
+// package than "UI_Main.fng" and has chosen a platform (or asked once for the
+// crib, a request this clears).
+const char *ChooseFrontEndPlatformBundle(char *buffer, int size);
+
+// Game data that cannot be loaded is reported on the error output, naming the
+// file. The global bundles and the front-end bundle are required: with the
+// exit switch on (the program sets it at start-up) their failure ends the run
+// cleanly with exit code 1; with it off the loading goes on without them.
+void SetExitOnGameDataFailure(bool on);
+// A required file failed to load; its name (empty when none failed).
+bool HasGameDataFailed();
+const char *GetFailedGameDataFile();
+void ClearGameDataFailure();
+// Shuts the platform down and ends the process with exit code 1.
+[[noreturn]] void ExitOnGameDataFailure();
+
+// Whether each memory file is held (queued or registered).
+bool IsGlobalMemoryFileHeld();
+bool IsFrontEndMemoryFileHeld();
+bool IsCarHeadersMemoryFileHeld();
+// Front-end bundles loaded and not yet unloaded.
+int CountFrontEndBundles();

@@ -17,6 +17,9 @@
 
 static int LinkGameFlowState() { return TheGameFlowManager.State; }
 static int LinkRaceCoordinatorState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }
+// The race keeps no state of its own yet: the coordinator's stands for it
+// (4 racing, 6 paused, 7 after the race).
+static int LinkRaceState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }
 static bool LinkReplayPlaying() { return TheReplayManager && TheReplayManager->PlayingBack; }
 static bool LinkApplicationActive() { return gWindowActive != 0; }
 static float LinkWorldShakeFactor() { return TheWorld ? 1.0f : 0.0f; }
@@ -29,6 +32,7 @@ void InstallInputGameLinks()
 {
     gInputLinks.GetGameFlowState = LinkGameFlowState;
     gInputLinks.GetRaceCoordinatorState = LinkRaceCoordinatorState;
+    gInputLinks.GetRaceState = LinkRaceState;
     gInputLinks.IsInstantReplayPlaying = LinkReplayPlaying;
     gInputLinks.IsApplicationActive = LinkApplicationActive;
     gInputLinks.GetWorldShakeFactor = LinkWorldShakeFactor;

@@ -93,11 +93,16 @@ void InitGame(int argc, char **argv)
     InitParticlePools();
     InitResourceFiles();
     InitJoysticks();
+    AudioEnabledSetting = TheJoylogConfig.AudioEnabled;
     InitAudioMemory();
     InitFrontEndEngine();
+    // The global bundles are required: without them the run ends here, cleanly.
+    SetExitOnGameDataFailure(true);
     LoadGlobalA();
+    if (HasGameDataFailed()) ExitOnGameDataFailure();
     InitLanguageMemory();
     LoadGlobalB();
+    if (HasGameDataFailed()) ExitOnGameDataFailure();
     if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();
     InitCarPartModelPool();
     InitDebugLodModels();

@@ -18,11 +18,11 @@ const char *const UnlockAdvertNames[5] = {
 
 static void NoSound() {}
 static void NoReward() {}
-static bool CashAllowed() { return false; }
+static bool CashNotForbidden() { return false; }
 static bool NoCash(int) { return false; }
 static int TerritoryZero() { return 0; }
 
-static const UnlockCodeLinks kDefaultLinks = {NoSound, NoReward, CashAllowed, NoCash, TerritoryZero};
+static const UnlockCodeLinks kDefaultLinks = {NoSound, NoReward, CashNotForbidden, NoCash, TerritoryZero};
 UnlockCodeLinks gUnlockCodeLinks = kDefaultLinks;
 
 void ResetUnlockCodeLinks()

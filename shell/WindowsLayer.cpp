@@ -466,6 +466,12 @@ int64_t GetCpuClockMHz(uint32_t milliseconds)
     uint64_t frequency = PlatformCounterFrequency();
     if (frequency == 0)
         return 0;
+    // The measuring thread runs at the highest level for the measurement, so
+    // that the sleep it times is not stretched by other work.
+    PlatformThread self = PlatformThreadOpenCurrent();
+    int savedLevel = self ? PlatformThreadGetPriority(self) : 0;
+    if (self)
+        PlatformThreadSetPriority(self, 3);
     __get_cpuid(0, &a, &b, &c, &d); // serialise
     uint64_t c0 = PlatformReadCounter();
     uint64_t t0 = __rdtsc();
@@ -473,6 +479,11 @@ int64_t GetCpuClockMHz(uint32_t milliseconds)
     __get_cpuid(0, &a, &b, &c, &d);
     uint64_t c1 = PlatformReadCounter();
     uint64_t t1 = __rdtsc();
+    if (self)
+    {
+        PlatformThreadSetPriority(self, savedLevel);
+        PlatformThreadClose(self);
+    }
     double seconds = (double)(c1 - c0) / (double)frequency;
     if (seconds <= 0)
         return 0;

@@ -1,6 +1,7 @@
 #include "tools/CarDataWriter.h"
 
 #include "base/StringHash.h"
+#include "render/StreamingPack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -308,35 +309,126 @@ std::vector<uint8_t> CarDataWriter::Build() const
     return out;
 }
 
+// A texture member ends with its 124-byte record and its 32-byte platform record.
+static const size_t kTextureTrailer = 124 + 32;
+
 std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDesc> members)
 {
     std::sort(members.begin(), members.end(),
               [](const StreamingMemberDesc &a, const StreamingMemberDesc &b) { return a.Hash < b.Hash; });
-    uint32_t headerSize = 16 + 24 * (uint32_t)members.size();
-    uint32_t dataStart = 8 + 8 + headerSize + 8;
-    std::vector<uint8_t> header;
-    Put32(header, 1);
-    Put32(header, (uint32_t)kind);
-    Put32(header, (uint32_t)members.size());
-    Put32(header, 0);
+    bool textures = kind == STREAMING_PACK_TEXTURES;
+    uint32_t n = (uint32_t)members.size();
+
+    // Member data: texture members at 128-byte steps of the pixel data (their records' offsets
+    // rebased to where they lie), solid members each wrapped in a solid chunk.
     std::vector<uint8_t> data;
-    for (const StreamingMemberDesc &m : members)
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> records;
+    for (StreamingMemberDesc &m : members)
     {
-        while (data.size() % 16 != 0)
+        if (!textures)
+            m.Data.resize((m.Data.size() + 3) & ~(size_t)3, 0);
+        while (textures && data.size() % 128 != 0)
             data.push_back(0);
-        Put32(header, m.Hash);
-        Put32(header, dataStart + (uint32_t)data.size());
-        Put32(header, (uint32_t)m.Data.size());
-        Put32(header, (uint32_t)m.Data.size());
-        Put32(header, 0);
-        Put32(header, 0);
-        data.insert(data.end(), m.Data.begin(), m.Data.end());
+        offsets.push_back((uint32_t)data.size());
+        if (textures)
+        {
+            if (m.Data.size() >= kTextureTrailer)
+            {
+                uint8_t *r = m.Data.data() + m.Data.size() - kTextureTrailer;
+                int32_t image, palette;
+                memcpy(&image, r + 48, 4);
+                memcpy(&palette, r + 52, 4);
+                int32_t base = (int32_t)data.size();
+                if (palette != -1)
+                    palette = base + (palette - image);
+                image = base;
+                memcpy(r + 48, &image, 4);
+                memcpy(r + 52, &palette, 4);
+                records.insert(records.end(), r, r + 124);
+            }
+            data.insert(data.end(), m.Data.begin(), m.Data.end());
+        }
+        else
+        {
+            AppendCarChunk(data, SOLID_CHUNK, m.Data);
+        }
     }
+
+    // The header chunk, with the member entries' file offsets patched in below.
+    std::vector<uint8_t> table;
+    for (uint32_t i = 0; i < n; i++)
+    {
+        uint32_t size = textures ? (uint32_t)members[i].Data.size() : (uint32_t)members[i].Data.size() + 8;
+        Put32(table, members[i].Hash);
+        Put32(table, 0);
+        Put32(table, size);
+        Put32(table, size);
+        Put32(table, 0);
+        Put32(table, 0);
+    }
+    std::vector<uint8_t> index;
+    for (uint32_t i = 0; i < n; i++)
+    {
+        Put32(index, members[i].Hash);
+        Put32(index, 0);
+    }
+    std::vector<uint8_t> headerPayload;
+    size_t tableAt;
+    const uint32_t pixelKey = 0x5049584C;
+    if (textures)
+    {
+        std::vector<uint8_t> packHeader(124, 0);
+        PutText(packHeader.data() + 4, 28, "STREAMED");
+        memcpy(packHeader.data() + 96, &pixelKey, 4);
+        AppendCarChunk(headerPayload, TEXTURE_PACK_HEADER_CHUNK, packHeader);
+        AppendCarChunk(headerPayload, TEXTURE_PACK_INDEX_CHUNK, index);
+        tableAt = headerPayload.size() + 8;
+        AppendCarChunk(headerPayload, TEXTURE_PACK_STREAMING_TABLE_CHUNK, table);
+        AppendCarChunk(headerPayload, TEXTURE_PACK_RECORDS_CHUNK, records);
+        AppendCarChunk(headerPayload, TEXTURE_PACK_PLATFORM_CHUNK, std::vector<uint8_t>(records.size() / 124 * 32, 0));
+    }
+    else
+    {
+        std::vector<uint8_t> listHeader(144, 0);
+        memcpy(listHeader.data() + 12, &n, 4);
+        PutText(listHeader.data() + 16, 56, "STREAMED");
+        AppendCarChunk(headerPayload, SOLID_LIST_HEADER_CHUNK, listHeader);
+        AppendCarChunk(headerPayload, SOLID_LIST_INDEX_CHUNK, index);
+        tableAt = headerPayload.size() + 8;
+        AppendCarChunk(headerPayload, SOLID_LIST_STREAMING_TABLE_CHUNK, table);
+    }
+
+    // File: the pack chunk, its first child (8 bytes), the header chunk, then the members.
     std::vector<uint8_t> payload;
-    AppendCarChunk(payload, 0x135200, header);
-    AppendCarChunk(payload, 0x135201, data);
+    AppendCarChunk(payload, 0, std::vector<uint8_t>(8, 0));
+    size_t headerAt = 8 + payload.size();
+    AppendCarChunk(payload, textures ? TEXTURE_PACK_DESCRIPTION_CHUNK : SOLID_LIST_CHUNK, headerPayload);
+    size_t dataAt;
+    if (textures)
+    {
+        // Pixel container: pixel header, a padding chunk, then the pixel chunk whose payload
+        // starts on a 128-byte boundary of the file.
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> pixelHeader(24, 0);
+        memcpy(pixelHeader.data() + 12, &pixelKey, 4);
+        AppendCarChunk(pixels, 0x33320001, pixelHeader);
+        size_t before = 8 + payload.size() + 8 + pixels.size(); // file offset of the padding chunk
+        size_t pad = (128 - (before + 8 + 8) % 128) % 128;
+        AppendCarChunk(pixels, 0, std::vector<uint8_t>(pad, 0));
+        dataAt = 8 + payload.size() + 8 + pixels.size() + 8;
+        AppendCarChunk(pixels, 0x33320002, data);
+        AppendCarChunk(payload, TEXTURE_PACK_PIXELS_CHUNK, pixels);
+    }
+    else
+    {
+        dataAt = 8 + payload.size();
+        payload.insert(payload.end(), data.begin(), data.end());
+    }
+    for (uint32_t i = 0; i < n; i++)
+        Poke32(payload, headerAt + 8 + tableAt + 24 * i + 4 - 8, (uint32_t)(dataAt + offsets[i]));
     std::vector<uint8_t> out;
-    AppendCarChunk(out, 0x80135000, payload);
+    AppendCarChunk(out, textures ? TEXTURE_PACK_CHUNK : SOLID_PACK_CHUNK, payload);
     return out;
 }
 
@@ -348,12 +440,17 @@ StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, 
     int bytes = format == 32 ? 4 : 1;
     int paletteSize = format == 8 ? 1024 : 0;
     int imageSize = width * height * bytes;
-    m.Data.assign(124 + paletteSize + imageSize, 0);
-    uint8_t *r = m.Data.data();
+    int imageAligned = (imageSize + 3) & ~3;
+    m.Data.assign(imageAligned + paletteSize + kTextureTrailer, 0);
+    if (texels != nullptr)
+        memcpy(m.Data.data(), texels, imageSize);
+    if (palette != nullptr && paletteSize != 0)
+        memcpy(m.Data.data() + imageAligned, palette, 1024);
+    uint8_t *r = m.Data.data() + imageAligned + paletteSize;
     PutText(r + 12, 24, name);
     memcpy(r + 36, &m.Hash, 4);
-    int32_t paletteOffset = format == 8 ? 0 : -1;
-    int32_t imageOffset = paletteSize;
+    int32_t imageOffset = 0;
+    int32_t paletteOffset = format == 8 ? imageAligned : -1;
     memcpy(r + 48, &imageOffset, 4);
     memcpy(r + 52, &paletteOffset, 4);
     memcpy(r + 56, &imageSize, 4);
@@ -364,9 +461,5 @@ StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, 
     memcpy(r + 70, &h, 2);
     r[74] = (uint8_t)format;
     r[78] = 1;
-    if (palette != nullptr && paletteSize != 0)
-        memcpy(r + 124, palette, 1024);
-    if (texels != nullptr)
-        memcpy(r + 124 + paletteSize, texels, imageSize);
     return m;
 }

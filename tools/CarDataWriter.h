@@ -107,12 +107,14 @@ struct StreamingMemberDesc
     std::vector<uint8_t> Data;
 };
 
-// A streaming pack file (kind 1 textures, 2 solids): a container 0x80135000 holding the header
-// chunk 0x135200 (version, kind, count, reserved, 24-byte entries sorted by hash) and a data
-// chunk 0x135201 with the members.
+// A streaming pack file (kind 1 textures, 2 solids) in the layout the render device reads: the
+// pack chunk, a first child, the header chunk (texture pack description or solid list) with
+// the streaming table sorted by hash, then the members (texture members in a pixel-data
+// container, solid members each wrapped in a solid chunk 0x80134010).
 std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDesc> members);
 
-// A texture member: the 124-byte texture record, the palette (8-bit textures, 256 entries in
-// device order) and the texels (32-bit texels in device order, or 8-bit indices).
+// A texture member: the texels (32-bit texels in device order, or 8-bit indices), the palette
+// (8-bit textures, 256 entries in device order), then the 124-byte texture record and the
+// 32-byte platform record.
 StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
                                        const uint32_t *palette);

@@ -34,8 +34,9 @@ void ChunkWriter::AddPadding(size_t totalBytes)
     mOut.WriteFill(PADDING_FILL, totalBytes - 8);
 }
 
-// Pads so that position target-to-be lands on the boundary: a padding chunk
-// needs its 8-byte header and, like the game's own padding, one payload byte.
+// Pads so that the given position (counted as if the padding were not there)
+// moves onto an alignment boundary: a padding chunk needs its 8-byte header and,
+// like the game's own padding, at least one payload byte.
 void ChunkWriter::PadTo(size_t position, size_t alignment)
 {
     if (alignment <= 1)

@@ -1,9 +1,13 @@
 #include "tools/DemoData.h"
 
 #include "base/StringHash.h"
+#include "base/files/bFile.h"
 #include "platform/Files.h"
+#include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
+#include "tools/ChunkWriter.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -487,23 +491,274 @@ std::vector<DemoFile> BuildDemoCarFiles()
     return files;
 }
 
-// Writes data under folder, turning '\\' into '/' and making the folders on the way.
-static bool WriteFile(const std::string &folder, const std::string &name, const std::vector<uint8_t> &data)
+// ---------------------------------------------------------------------------
+// The whole data set: what start-up and the front end load.
+
+// Front-end packages carried by the bundles: the bundle and the package's name.
+struct DemoPackageDesc
 {
-    PlatformMakeFolder(folder.c_str());
-    std::string path = folder + "/";
-    for (char c : name)
+    const char *Bundle;
+    const char *Package;
+};
+
+static const DemoPackageDesc sDemoPackages[] = {
+    {"GLOBAL\\GLOBALB.LZC", "PC_Loading.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "loading_boot.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_PC_Help_Bar.fng"},
+    {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
+};
+
+// The bundles: file name, coding, and whether the car data is their content (the others carry
+// the packages listed for them above; a bundle with nothing of its own holds one padding chunk).
+struct DemoBundleDesc
+{
+    const char *Name;
+    BundleCoding Coding;
+    bool CarData;
+};
+
+static const DemoBundleDesc sDemoBundles[] = {
+    {"GLOBAL\\GLOBALA.BUN", BUNDLE_PLAIN, true},
+    {"GLOBAL\\GLOBALB.LZC", BUNDLE_JDLZ, false},
+    {"FRONTEND\\FRONTB.LZC", BUNDLE_COMP, false},
+    {"GLOBAL\\GLOBALTEXTURESROW.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\SHOWROOM.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\CRIB01.BIN", BUNDLE_PLAIN, false},
+};
+
+// The dynamic textures ("GLOBAL\\DYNTEX.BIN"): name, name hash (0: the hash of the name), size,
+// colour (0xAARRGGBB).
+struct DemoTextureDesc
+{
+    const char *Name;
+    uint32_t Hash;
+    int Size;
+    uint32_t Texel;
+};
+
+static const DemoTextureDesc sDemoDynamicTextures[] = {
+    {"LOADING_SCREEN", 0xAB0E817D, 32, 0xFF182848}, // the loading screen looks it up by this hash
+    {"FE_BUTTON", 0, 16, 0xFFC0C0C0},
+    {"FE_HIGHLIGHT", 0, 16, 0xFFFFC000},
+    {"FE_CURSOR", 0, 8, 0xFFFFFFFF},
+};
+
+// Memory files: the memory file and a file of the data set it holds (the file stays in the
+// folder too, for when the memory file is not held).
+struct DemoMemoryFileDesc
+{
+    const char *MemoryFile;
+    const char *File;
+};
+
+static const DemoMemoryFileDesc sDemoMemoryFiles[] = {
+    {"Global\\GlobalMemoryFile.bin", "GLOBAL\\DYNTEX.BIN"},
+    {"Global\\GlobalMemoryFile.bin", "GLOBAL\\GLOBALTEXTURESROW.BIN"},
+    {"Global\\FrontEndMemoryFile.bin", "FRONTEND\\PLATFORMS\\SHOWROOM.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\EXHAUST\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\BRAKES\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\MIRRORS_POST\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\MIRRORS_BODY\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\MIRRORS_SUV\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\MIRRORS_TRUCK\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\SPOILER\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\SPOILER_HATCH\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\SPOILER_SUV\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\ROOF\\GEOMETRY.BIN"},
+    {"Global\\CarHeadersMemoryFile.bin", "CARS\\AUDIO\\GEOMETRY.bin"},
+};
+
+static const char *const sDemoMemoryFileNames[] = {"Global\\GlobalMemoryFile.bin", "Global\\FrontEndMemoryFile.bin",
+                                                    "Global\\CarHeadersMemoryFile.bin"};
+
+// Ids of the front-end package tree (four-character names, containers with bit 31).
+enum : uint32_t
+{
+    FE_PACKAGE_CHUNK = 0x30203,
+    FENG_CONTAINER = 0xE76E4546,
+    FENG_PACKAGE_HEADER = 0x64486B50,
+    FENG_RESOURCES = 0xCC736552,
+    FENG_RESOURCE_NAMES = 0x6D4E7352,
+    FENG_RESOURCE_REQUESTS = 0x71527352,
+    FENG_OBJECTS = 0xCC6A624F,
+    FENG_BUTTONS = 0x6E747542,
+    FENG_VERSION = 0x20000,
+};
+
+// A bundle chunk holding one front-end package with no objects and no resources.
+static void AddFEPackage(ChunkWriter &w, const char *package)
+{
+    const std::string source = std::string("X:") + package; // identity: the name after two characters
+    w.BeginChunk(FE_PACKAGE_CHUNK);
+    w.BeginChunk(FENG_CONTAINER);
+    w.BeginChunk(FENG_PACKAGE_HEADER);
+    ByteWriter &b = w.Bytes();
+    b.WriteU32(FENG_VERSION);
+    b.WriteU32(0);
+    b.WriteU32(0);
+    b.WriteU32(0);
+    b.WriteU32((uint32_t)strlen(package) + 1); // the source name follows the package name
+    b.WriteU32(0);
+    b.WriteBytes(package, strlen(package) + 1);
+    b.WriteBytes(source.c_str(), source.size() + 1);
+    w.EndChunk();
+    w.BeginChunk(FENG_RESOURCES);
+    w.AddChunk(FENG_RESOURCE_NAMES, nullptr, 0);
+    const uint32_t noRequests = 0;
+    w.AddChunk(FENG_RESOURCE_REQUESTS, &noRequests, 4);
+    w.EndChunk();
+    w.BeginChunk(FENG_OBJECTS);
+    const uint32_t noButtons = 0;
+    w.AddChunk(FENG_BUTTONS, &noButtons, 4);
+    w.EndChunk();
+    w.EndChunk();
+    w.EndChunk();
+}
+
+static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
+{
+    std::vector<uint8_t> tree;
+    if (bundle.CarData)
     {
-        if (c == '\\')
-        {
-            PlatformMakeFolder(path.c_str());
-            path += '/';
-        }
-        else
-        {
-            path += c;
-        }
+        tree = BuildDemoCarChunks();
     }
+    else
+    {
+        ChunkWriter w;
+        for (const DemoPackageDesc &p : sDemoPackages)
+        {
+            if (strcmp(p.Bundle, bundle.Name) == 0)
+                AddFEPackage(w, p.Package);
+        }
+        if (w.Bytes().Size() == 0)
+            w.AddPadding(16);
+        tree = w.Bytes().Bytes();
+    }
+    ByteWriter out;
+    WriteBundle(tree.data(), tree.size(), bundle.Coding, &out);
+    return out.Bytes();
+}
+
+static std::vector<uint8_t> BuildDynamicTextures()
+{
+    std::vector<StreamingMemberDesc> members;
+    for (const DemoTextureDesc &t : sDemoDynamicTextures)
+    {
+        std::vector<uint32_t> texels(t.Size * t.Size, t.Texel);
+        StreamingMemberDesc m = BuildTextureMember(t.Name, t.Size, t.Size, 32, texels.data(), nullptr);
+        if (t.Hash != 0)
+        {
+            // The texture record (its name at +12, its name hash at +36) takes the entry's hash.
+            const size_t length = strlen(t.Name);
+            for (size_t at = 12; at + 28 <= m.Data.size(); at++)
+            {
+                if (memcmp(m.Data.data() + at, t.Name, length + 1) == 0 &&
+                    memcmp(m.Data.data() + at + 24, &m.Hash, 4) == 0)
+                {
+                    memcpy(m.Data.data() + at + 24, &t.Hash, 4);
+                    break;
+                }
+            }
+            m.Hash = t.Hash;
+        }
+        members.push_back(m);
+    }
+    return BuildStreamingPack(1, members);
+}
+
+// A memory file image: 16-byte header (entry count at offset 12), 20-byte entries {name hash,
+// data offset, 0, size, 0}, then the files' data, each on a 128-byte boundary.
+static std::vector<uint8_t> BuildMemoryFile(const std::vector<const DemoFile *> &files)
+{
+    ByteWriter b;
+    b.WriteFill(0, 12);
+    b.WriteU32((uint32_t)files.size());
+    size_t offset = 16 + 20 * files.size();
+    std::vector<size_t> offsets;
+    for (const DemoFile *f : files)
+    {
+        offset = (offset + 127) & ~(size_t)127;
+        offsets.push_back(offset);
+        offset += f->Data.size();
+    }
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        b.WriteU32(bFileNameHash(files[i]->Name.c_str()));
+        b.WriteU32((uint32_t)offsets[i]);
+        b.WriteU32(0);
+        b.WriteU32((uint32_t)files[i]->Data.size());
+        b.WriteU32(0);
+    }
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        b.WriteFill(0, offsets[i] - b.Size());
+        b.WriteBytes(files[i]->Data.data(), files[i]->Data.size());
+    }
+    return b.Bytes();
+}
+
+std::vector<DemoFile> BuildDemoDataFiles()
+{
+    std::vector<DemoFile> files;
+    for (const DemoBundleDesc &bundle : sDemoBundles)
+        files.push_back({bundle.Name, BuildBundle(bundle)});
+    files.push_back({"GLOBAL\\DYNTEX.BIN", BuildDynamicTextures()});
+    for (DemoFile &f : BuildDemoCarFiles())
+        files.push_back(std::move(f));
+
+    for (const char *memoryFile : sDemoMemoryFileNames)
+    {
+        std::vector<const DemoFile *> held;
+        for (const DemoMemoryFileDesc &m : sDemoMemoryFiles)
+        {
+            if (strcmp(m.MemoryFile, memoryFile) != 0)
+                continue;
+            for (const DemoFile &f : files)
+            {
+                if (f.Name == m.File)
+                    held.push_back(&f);
+            }
+        }
+        DemoFile image = {memoryFile, BuildMemoryFile(held)};
+        files.push_back(std::move(image));
+    }
+    return files;
+}
+
+std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle)
+{
+    std::vector<std::string> names;
+    for (const DemoPackageDesc &p : sDemoPackages)
+    {
+        if (strcmp(p.Bundle, bundle) == 0)
+            names.push_back(p.Package);
+    }
+    return names;
+}
+
+std::string GetDemoDataPath(const char *folder, const char *name)
+{
+    std::string path = std::string(folder) + "/";
+    const char *leaf = strrchr(name, '\\');
+    for (const char *c = name; *c != 0; c++)
+    {
+        if (*c == '\\')
+            path += '/';
+        else if (leaf != nullptr && c < leaf)
+            path += (char)toupper((unsigned char)*c);
+        else
+            path += *c;
+    }
+    return path;
+}
+
+// Writes data under folder, making the folders on the way.
+static bool WriteDataFile(const char *folder, const std::string &name, const std::vector<uint8_t> &data)
+{
+    const std::string path = GetDemoDataPath(folder, name.c_str());
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        PlatformMakeFolder(path.substr(0, at).c_str());
     int file = PlatformFileOpen(path.c_str(), true, PLATFORM_FILE_CREATE_ALWAYS);
     if (file < 0)
         return false;
@@ -512,12 +767,17 @@ static bool WriteFile(const std::string &folder, const std::string &name, const 
     return ok;
 }
 
-bool WriteDemoCarData(const char *folder)
+int WriteDemoData(const char *folder)
 {
-    for (const DemoFile &file : BuildDemoCarFiles())
+    int written = 0;
+    for (const DemoFile &file : BuildDemoDataFiles())
     {
-        if (!WriteFile(folder, file.Name, file.Data))
-            return false;
+        if (!WriteDataFile(folder, file.Name, file.Data))
+        {
+            fprintf(stderr, "vexorun-demodata: cannot write %s\n", GetDemoDataPath(folder, file.Name.c_str()).c_str());
+            return -1;
+        }
+        written++;
     }
-    return WriteFile(folder, "GLOBAL\\CARDATA.BIN", BuildDemoCarChunks());
+    return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The demo's car data, described in tables: three car types, a part database with parts for
-// every slot kind, preset rides, and the car texture, vinyl and geometry packs.
+// The demo's data set, described in tables: three car types, a part database with parts for
+// every slot kind, preset rides, the car texture, vinyl and geometry packs, and around them the
+// global and front-end bundles, dynamic textures, platforms and memory files the game loads.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ std::vector<DemoFile> BuildDemoCarFiles();
 // The car type names of the demo, in table order.
 std::vector<std::string> GetDemoCarTypeNames();
 
-// Writes the car files and the car chunks (as "GLOBAL\\CARDATA.BIN") under a folder, making
-// sub-folders as needed; false when a file cannot be written.
-bool WriteDemoCarData(const char *folder);
+// Every file that start-up and the front end load: the global bundles "GLOBAL\\GLOBALA.BUN" (the
+// car data) and "GLOBAL\\GLOBALB.LZC" (compressed: the loading packages), the front-end bundle
+// "FRONTEND\\FRONTB.LZC" (compressed), the dynamic textures, the platforms, the car files and
+// the three memory files.
+std::vector<DemoFile> BuildDemoDataFiles();
+
+// The front-end packages the data set puts into a bundle, in order.
+std::vector<std::string> GetDemoFrontEndPackageNames(const char *bundle);
+
+// Where a data name lies under a folder: backslashes become folders, whose names are written
+// in upper case (the game finds them in any letter case); the file name stays as written.
+std::string GetDemoDataPath(const char *folder, const char *name);
+
+// Writes the data set under a folder, making sub-folders as needed; the number of files
+// written, or -1 when a file cannot be written (named on the error output).
+int WriteDemoData(const char *folder);

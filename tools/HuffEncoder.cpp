@@ -9,6 +9,10 @@
 #include <vector>
 
 static const int HUFF_MAX_CODE_LENGTH = 16;
+// The longest run one escape codes. Numbers of 2^18 - 4 and more start with 16
+// or more zero bits, a prefix whose width rule readers do not agree on; keeping
+// every number below it makes the stream read the same under either rule.
+static const uint32_t HUFF_MAX_RUN = (1u << 18) - 5;
 
 // Collects bits most significant first.
 class BitWriter
@@ -188,6 +192,8 @@ void EncodeHuffStream(const uint8_t *data, size_t size, ByteWriter *out, const H
         size_t run = 0;
         while (i + run < bytes.size() && bytes[i + run] == b)
             run++;
+        if (run > HUFF_MAX_RUN)
+            run = HUFF_MAX_RUN;
         if (options.MinRun > 0 && run >= (size_t)options.MinRun)
         {
             tokens.push_back({true, b, (uint32_t)run});
@@ -230,11 +236,13 @@ void EncodeHuffStream(const uint8_t *data, size_t size, ByteWriter *out, const H
     }
 
     uint32_t type = options.Filter == HUFF_FILTER_DELTA ? 0x32FB : options.Filter == HUFF_FILTER_DELTA2 ? 0x34FB : 0x30FB;
-    if (options.WideSizes)
+    // A size that does not fit 24 bits needs the 32-bit fields.
+    bool wide = options.WideSizes || size > 0xFFFFFF;
+    if (wide)
         type |= 0x8000;
     if (options.ExtraSizeField)
         type |= 0x100;
-    int sizeBits = options.WideSizes ? 32 : 24;
+    int sizeBits = wide ? 32 : 24;
 
     BitWriter bits(out);
     bits.Write(type, 16);

@@ -18,10 +18,11 @@ enum HuffFilter
 struct HuffEncodeOptions
 {
     HuffFilter Filter = HUFF_FILTER_NONE;
-    bool WideSizes = false;       // 32-bit size fields (type bit 15)
+    bool WideSizes = false;       // 32-bit size fields (type bit 15); always for sizes over 24 bits
     bool ExtraSizeField = false;  // a skipped size field before the size (type bit 8)
     int Clue = -1;                // escape symbol, or -1 for the rarest byte
-    int MinRun = 4;               // shortest repeat coded as a run; 0 codes no runs
+    int MinRun = 4;               // shortest repeat coded as a run; 0 codes no runs (runs are
+                                  // split at 262139 bytes)
 };
 
 // Appends one "HUFF" version 1 block holding the data.

@@ -32,6 +32,7 @@ struct AsyncFileRecord
     uint8_t *Buffer;
     uint8_t *BufferStart;
     bool CloseFile;
+    std::atomic<bool> Closing;  // the current operation is the close
     std::atomic<bool> Complete;
     bool InUse;
     int Flags;
@@ -122,6 +123,7 @@ static AsyncFileRecord *TakeRecord()
     record->Buffer = nullptr;
     record->BufferStart = nullptr;
     record->CloseFile = true;
+    record->Closing.store(false);
     record->Complete.store(false);
     record->InUse = true;
     record->Flags = 0;
@@ -174,6 +176,18 @@ static void Complete(AsyncFileRecord *record)
     {
         callback(handle);
     }
+    // A cancelled load that nobody waits for is not collected by its owner:
+    // its buffer and record are given back here.
+    SysCriticalSectionLock lock(&sAsync.Lock);
+    if (record->InUse && record->Handle == handle && record->Cancelled.load() && !record->FinishRequested)
+    {
+        if (record->AllocateBuffer)
+        {
+            SysFreeMemory(record->BufferStart);
+            record->BufferStart = nullptr;
+        }
+        FreeRecordLocked(record);
+    }
 }
 
 static void StartClose(AsyncFileRecord *record)
@@ -183,6 +197,7 @@ static void StartClose(AsyncFileRecord *record)
         Complete(record);
         return;
     }
+    record->Closing.store(true);
     SysAsyncHandle operation = SysCloseAsync(record->File, kPiecePriority, record);
     record->File = nullptr;
     record->Operation.store(operation);
@@ -419,6 +434,7 @@ int AsyncFileFinish(AsyncFileHandle handle, void **buffer, int *size)
 void AsyncFileCancel(AsyncFileHandle handle)
 {
     SysAsyncHandle operation = 0;
+    bool closing = false;
     {
         SysCriticalSectionLock lock(&sAsync.Lock);
         AsyncFileRecord *record = RecordOf(handle);
@@ -428,6 +444,7 @@ void AsyncFileCancel(AsyncFileHandle handle)
         }
         record->Cancelled.store(true);
         operation = record->Operation.load();
+        closing = record->Closing.load();
         if (operation == 0 && record->Complete.load() && !record->FinishRequested)
         {
             if (record->AllocateBuffer)
@@ -438,7 +455,8 @@ void AsyncFileCancel(AsyncFileHandle handle)
             return;
         }
     }
-    if (operation != 0)
+    // A close already under way is left to finish, or the file would stay open.
+    if (operation != 0 && !closing)
     {
         SysCancelAsync(operation);
     }

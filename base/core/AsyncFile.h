@@ -34,6 +34,8 @@ int AsyncFileIsDone(AsyncFileHandle handle);
 // Waits for the load and hands over its buffer and byte count, freeing the
 // record: 1, or -1 (null, 0) when it was cancelled or the handle is invalid.
 int AsyncFileFinish(AsyncFileHandle handle, void **buffer, int *size);
+// Cancels the load (a close under way still finishes). A cancelled load that
+// nobody waits for in AsyncFileFinish gives its record and buffer back by itself.
 void AsyncFileCancel(AsyncFileHandle handle);
 void AsyncFileShutdown();
 

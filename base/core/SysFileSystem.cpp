@@ -495,6 +495,16 @@ static void StepDelete(SysRequest *request)
 static bool ExecuteStep(SysRequest *request)
 {
     SysFile *file = request->File;
+    bool named = request->Kind == SYS_REQUEST_OPEN || request->Kind == SYS_REQUEST_EXISTS ||
+                 request->Kind == SYS_REQUEST_DELETE;
+    if (!named && (file == nullptr || file->Device == nullptr))
+    {
+        // The file was closed by an earlier request (a second close, or a
+        // read queued behind the close): nothing to act on.
+        request->Value = 0;
+        request->Result = SYS_ASYNC_FAILED;
+        return true;
+    }
     switch (request->Kind)
     {
     case SYS_REQUEST_OPEN:

@@ -14,6 +14,7 @@ static int sExitCount;
 static bool sExitHooked;
 
 static SysCriticalSection sServiceLock;
+static SysCriticalSection sServiceStartLock;  // held across starting and stopping the thread
 static std::atomic<bool> sServiceLockReady{false};
 static SysServiceFunction sServiceFunctions[kMaxServiceFunctions];
 static int sServiceCount;
@@ -68,6 +69,7 @@ static void EnsureServiceLock()
 {
     static bool initialised = [] {
         sServiceLock.Init();
+        sServiceStartLock.Init();
         sServiceLockReady.store(true);
         return true;
     }();
@@ -102,6 +104,7 @@ static void ServiceThread(void *)
 bool SysAddServiceFunction(SysServiceFunction function)
 {
     EnsureServiceLock();
+    SysCriticalSectionLock startLock(&sServiceStartLock);
     SysCriticalSectionLock lock(&sServiceLock);
     for (int i = 0; i < sServiceCount; ++i)
     {
@@ -135,6 +138,7 @@ bool SysAddServiceFunction(SysServiceFunction function)
 void SysRemoveServiceFunction(SysServiceFunction function)
 {
     EnsureServiceLock();
+    SysCriticalSectionLock startLock(&sServiceStartLock);
     bool stop = false;
     {
         SysCriticalSectionLock lock(&sServiceLock);
@@ -151,23 +155,35 @@ void SysRemoveServiceFunction(SysServiceFunction function)
             }
         }
         stop = sServiceCount == 0 && sServiceRunning.load();
+        if (stop)
+        {
+            // From here on the tick timer no longer signals the event, so it
+            // can be closed once the thread has gone.
+            sServiceRunning.store(false);
+            sServiceQuit.store(true);
+            SysSetEvent(&sServiceEvent);
+        }
     }
     if (stop)
     {
-        sServiceQuit.store(true);
-        SysSetEvent(&sServiceEvent);
         while (!SysThreadIsDone(&sServiceThread))
         {
+            SysSetEvent(&sServiceEvent);
             SysSleep(1);
         }
         SysCloseThread(&sServiceThread);
         SysCloseEvent(&sServiceEvent);
-        sServiceRunning.store(false);
     }
 }
 
 void SysSignalService()
 {
+    if (!sServiceRunning.load())
+    {
+        return;
+    }
+    EnsureServiceLock();
+    SysCriticalSectionLock lock(&sServiceLock);
     if (sServiceRunning.load())
     {
         SysSetEvent(&sServiceEvent);

@@ -22,7 +22,7 @@ struct SysTickState
     std::atomic<int> LagResets;
     int ElapsedMark;
     int Deadline;
-    bool PeriodBegun;
+    std::atomic<bool> PeriodBegun;
     bool ExitRegistered;
 };
 
@@ -401,9 +401,15 @@ void SysPollAlarms()
         {
             continue;
         }
+        SysAlarmCallback callback = alarm.Callback;
         alarm.Busy = 1;
-        alarm.Callback(alarm.Argument, now - alarm.DueTick);
-        alarm.Busy = 0;
-        alarm.DueTick = SysGetAlarmClock() + alarm.Period;
+        callback(alarm.Argument, now - alarm.DueTick);
+        // The callback may have removed its alarm, or the entry may since hold
+        // another alarm: only an entry still of this callback is rescheduled.
+        if (alarm.Callback == callback)
+        {
+            alarm.Busy = 0;
+            alarm.DueTick = SysGetAlarmClock() + alarm.Period;
+        }
     }
 }

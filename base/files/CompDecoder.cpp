@@ -47,20 +47,23 @@ int DecompressCOMP(const void *block, int blockSize, void *destination, int dest
     const uint32_t total = header.TotalSize;
     if (total < (uint32_t)COMPRESSED_BLOCK_HEADER_SIZE || total > (uint32_t)blockSize || destinationSize < 0)
         return DECOMPRESS_ERROR;
+    // The caller sized the destination from the header; nothing is written past either.
+    const uint32_t room =
+        header.UncompressedSize < (uint32_t)destinationSize ? header.UncompressedSize : (uint32_t)destinationSize;
 
     const uint8_t *in = (const uint8_t *)block + COMPRESSED_BLOCK_HEADER_SIZE;
     const uint8_t *const end = (const uint8_t *)block + total;
     if (header.StoredFlag == 1)
     {
         uint32_t count = total - COMPRESSED_BLOCK_HEADER_SIZE;
-        if (count > (uint32_t)destinationSize)
+        if (count > room)
             return DECOMPRESS_ERROR;
         std::memcpy(destination, in, count);
         return (int)count;
     }
 
     uint8_t *const outStart = (uint8_t *)destination;
-    uint8_t *const outEnd = outStart + destinationSize;
+    uint8_t *const outEnd = outStart + room;
     uint8_t *out = outStart;
     uint32_t c = 1;
     while (in != end)

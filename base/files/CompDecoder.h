@@ -5,5 +5,6 @@
 
 // Decodes a COMP block (the version is not checked: callers test it with
 // IsCompressedHeader first) and returns the number of bytes written; 0 for
-// another magic, DECOMPRESS_ERROR for a corrupt block or one that does not fit.
+// another magic, DECOMPRESS_ERROR for a corrupt block or one whose output would
+// pass the header's uncompressed size or the destination.
 int DecompressCOMP(const void *block, int blockSize, void *destination, int destinationSize);

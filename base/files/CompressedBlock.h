@@ -37,6 +37,7 @@ struct CompressedBlockHeader
     uint32_t TotalSize;       // whole block including this header (JDLZ and COMP read it)
 };
 static_assert(sizeof(CompressedBlockHeader) == 16, "CompressedBlockHeader is 16 bytes");
+static_assert(__builtin_offsetof(CompressedBlockHeader, Version) == 4, "version at 4");
 static_assert(__builtin_offsetof(CompressedBlockHeader, StoredFlag) == 6, "stored flag at 6");
 static_assert(__builtin_offsetof(CompressedBlockHeader, UncompressedSize) == 8, "size at 8");
 static_assert(__builtin_offsetof(CompressedBlockHeader, TotalSize) == 12, "total size at 12");

@@ -162,7 +162,7 @@ void StartQueuedRead(QueuedFile *q)
         q->Status = QUEUEDFILE_DONE;
         return;
     }
-    if (q->NameTooLong || q->Size < 0 || q->FileOffset < 0 || q->BytesStarted >= q->Size)
+    if (q->NameTooLong || !q->Destination || q->Size < 0 || q->FileOffset < 0 || q->BytesStarted >= q->Size)
     {
         q->Status = QUEUEDFILE_FAILED;
         return;
@@ -208,7 +208,7 @@ void CompleteMergedRead(void *argument, int failed)
 static bool QueuedFileMergeAdd(QueuedFileMergeGroup *group, QueuedFile *q)
 {
     if (group->NumMembers >= QUEUEDFILE_MERGE_MAX_MEMBERS || q->BytesStarted != 0 || q->NameTooLong ||
-        q->Size <= 0 || q->FileOffset < 0)
+        !q->Destination || q->Size <= 0 || q->FileOffset < 0)
         return false;
     if (group->NumMembers > 0 && strcmp(q->FileName, group->Members[0]->FileName) != 0)
         return false;

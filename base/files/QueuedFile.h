@@ -71,6 +71,9 @@ void InitQueuedFiles();
 
 // Queues a read of size bytes at file_offset of the file into destination;
 // returns the request's handle (1..100000), or 0 when no request record is left.
+// A request without a destination, with a negative offset or size, or with a
+// name of 60 characters or more fails (its callback gets 1); size 0 succeeds
+// without reading.
 int AddQueuedFile(void *destination, const char *file_name, int file_offset, int size,
                   QueuedFileCallback callback, void *argument);
 int AddQueuedFileWithArgument(void *destination, const char *file_name, int file_offset, int size,

@@ -101,6 +101,13 @@ void ResourceFile::BeginLoad(ResourceFileCallback callback, void *argument)
         return;
     Loading = 1;
     sNumLoading++;
+    // A file larger than any bundle may be is not read: the service refuses it in its turn.
+    if ((uint32_t)Size > RESOURCEFILE_MAX_UNCOMPRESSED)
+    {
+        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s is too large (%d bytes)\n", FileName, Size);
+        ReadFailed = 1;
+        return;
+    }
     if (!Data && Size != 0)
     {
         // The compressed block is temporary: it goes to the low end, apart from long-lived data.
@@ -255,12 +262,32 @@ void SetAfterLoadCallback(void (*function)(void *), void *argument)
     sAfterLoadArgument = argument;
 }
 
+// Reads that ClearQueuedFiles dropped never complete: once the queue and the
+// file layer are idle, bundles still waiting for a read count it as failed,
+// so an unload cannot wait forever.
+static void FailLostReads()
+{
+    if (!IsQueuedFileIdle() || bGetReadsInFlight() > 0)
+        return;
+    for (ResourceFile *r = sFiles.GetHead(); r != sFiles.EndOfList(); r = r->GetNext())
+    {
+        if (r->Loading && !r->Finished && r->ReadsPending > 0)
+        {
+            r->ReadsPending = 0;
+            r->ReadFailed = 1;
+        }
+    }
+}
+
 void UnloadResourceFile(ResourceFile *r)
 {
     if (!r)
         return;
     while (r->Loading && !r->Finished)
+    {
         ServiceResourceFiles();
+        FailLostReads();
+    }
     sFiles.Remove(r);
     r->UnloadChunks();
     sPool->FreeSlot(r);

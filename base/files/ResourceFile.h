@@ -92,7 +92,9 @@ bool IsResourceLoadingIdle();
 // Runs function(argument) at the start of the next service call (a later call replaces it).
 void SetAfterLoadCallback(void (*function)(void *), void *argument);
 
-// Exit-time housekeeping: unloads every bundle's chunks and returns the records to the pool.
+// Exit-time housekeeping: unloads every bundle's chunks and returns the records
+// to the pool, newest first. Run it before ClearQueuedFiles: a bundle whose read
+// that call dropped is unloaded as a failed read.
 void ClearResourceFiles();
 // Returns one record to the pool (it must already be unlinked).
 void FreeResourceFileSlot(ResourceFile *file);

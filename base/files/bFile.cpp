@@ -1046,9 +1046,13 @@ int64_t PackedDataDevice::Read(intptr_t handle, void *destination, int64_t lengt
     {
         return 0;
     }
-    uint32_t start = uint32_t(record.Position / PACKED_SECTOR_SIZE) + record.Entry.AbsoluteSector;
-    SeekDistance += start > LastSector ? start - LastSector : LastSector - start;
-    LastSector = uint32_t((record.Position + length) / PACKED_SECTOR_SIZE) + record.Entry.AbsoluteSector;
+    {
+        // Opens may run on another device's worker and read the last sector.
+        SysCriticalSectionLock lock(Lock);
+        uint32_t start = uint32_t(record.Position / PACKED_SECTOR_SIZE) + record.Entry.AbsoluteSector;
+        SeekDistance += start > LastSector ? start - LastSector : LastSector - start;
+        LastSector = uint32_t((record.Position + length) / PACKED_SECTOR_SIZE) + record.Entry.AbsoluteSector;
+    }
     int64_t offset = int64_t(record.Entry.StartSector) * PACKED_SECTOR_SIZE + record.Position;
     int64_t got = SysRead(DataFiles[record.Entry.DataFile], offset, destination, length, kPriority);
     if (got > 0)

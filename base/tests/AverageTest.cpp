@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Average, RingKeepsLastSamples)
 {
     Average a(3);
@@ -53,6 +55,15 @@ TEST(AverageWindow, DropsOldSamplesBeforeRingIsFull)
     w.Record(40.0f, 9.0f); // everything else has gone
     EXPECT_EQ(w.Count, 1);
     EXPECT_FLOAT_EQ(w.Mean, 40.0f);
+
+    // Capacity is window x rate rounded, held between 1 and 255 slots.
+    struct Case
+    {
+        float window, rate;
+        int capacity;
+    } cases[] = {{0.5f, 5.0f, 3}, {0.0f, 10.0f, 1}, {1000.0f, 1000.0f, 255}, {std::nanf(""), 1.0f, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(AverageWindow(c.window, c.rate).Capacity, c.capacity) << c.window << " x " << c.rate;
 }
 
 TEST(AverageSnapshot, RoundTripsAndRefusesOtherCapacity)

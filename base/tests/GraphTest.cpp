@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Graph, InterpolatesAndHoldsEnds)
 {
     static const GraphPoint points[] = {{0.0f, 0.0f}, {1.0f, 10.0f}, {1.0f, 20.0f}, {3.0f, 0.0f}};
@@ -41,6 +43,7 @@ TEST(LookupTable, GetValueAndFindX)
     EXPECT_FLOAT_EQ(t.GetValue(300.0f), 40.0f);
     EXPECT_FLOAT_EQ(t.GetValue(400.0f), 80.0f);  // at the last entry
     EXPECT_FLOAT_EQ(t.GetValue(1e30f), 80.0f);   // far beyond
+    EXPECT_FLOAT_EQ(t.GetValue(std::nanf("")), 10.0f);
 
     EXPECT_FLOAT_EQ(t.FindX(10.0f), 100.0f);
     EXPECT_FLOAT_EQ(t.FindX(30.0f), 250.0f);

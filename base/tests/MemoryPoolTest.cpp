@@ -270,6 +270,35 @@ TEST(MemoryPool, WhollyFreeSystemChunkIsReturnedAtOnce)
     EXPECT_EQ(bGetMemoryPool(3), nullptr);
 }
 
+// Two system chunks in use side by side, with low-end blocks at both their
+// starts: once both blocks are free each chunk is whole again and goes back.
+TEST(MemoryPool, NeighbouringSystemChunksAreReturnedSeparately)
+{
+    bInitMemoryPool(3, nullptr, 0, "Online");
+    MemoryPool *pool = bGetMemoryPool(3);
+    size_t before = bSystemBytesInUse();
+    void *small = bMalloc(100, 3 | ALLOC_LOW_END);
+    void *big = bMalloc(500000, 3 | ALLOC_LOW_END);
+    void *small2 = bMalloc(100, 3 | ALLOC_LOW_END);
+    bFree(small);
+    bFree(big);
+    EXPECT_GE(pool->TotalSize, MEMORY_POOL_MIN_SYSTEM_CHUNK);
+    bFree(small2);
+    EXPECT_EQ(pool->TotalSize, 0);
+    EXPECT_EQ(pool->CountFree(), 0);
+    EXPECT_EQ(bSystemBytesInUse(), before);
+    bDestroyMemoryPool(3);
+}
+
+TEST(MemoryPool, RegionTooSmallForAFreeBlockIsIgnored)
+{
+    char region[64];
+    bInitMemoryPool(7, region, MEMORY_POOL_MIN_BLOCK - 4, "Tiny");
+    EXPECT_EQ(bGetMemoryPool(7)->TotalSize, 0);
+    EXPECT_EQ(bCountFreeMemory(7), 0);
+    bDestroyMemoryPool(7);
+}
+
 struct FakeHookArena
 {
     char Memory[1024];
@@ -480,6 +509,15 @@ TEST(Allocator, ReferenceCounting)
     EXPECT_EQ(CountedAllocator::Destroyed, 1);
 }
 
+TEST(Allocator, StaticInstancesOutliveTheirLastReference)
+{
+    // A library that releases once more than it took must not delete a static.
+    EXPECT_EQ(TheShapeMemAllocator.Release(), 0);
+    EXPECT_EQ(TheShapeMemAllocator.AddRef(), 1);
+    void *p = TheShapeMemAllocator.Alloc(10, nullptr);
+    TheShapeMemAllocator.Free(p, 10);
+}
+
 TEST(Allocator, ParameterListBecomesFlags)
 {
     EXPECT_EQ(bAllocatorParamsToFlags(nullptr), ALLOC_LOW_END);
@@ -551,6 +589,12 @@ TEST(FrameMalloc, BumpsAndCountsOverflow)
     FrameMallocReset(arena, sizeof(arena));
     EXPECT_FALSE(bFrameArena.Overflow);
     EXPECT_EQ(bFrameArena.Shortfall, 0);
+    // Negative sizes and counts are refused, never a move of the top backwards.
+    EXPECT_EQ(FrameMalloc(-64), nullptr);
+    EXPECT_EQ(FrameMallocMatrices(-1), nullptr);
+    EXPECT_EQ(FrameMallocMatrices(0x7FFFFFFF), nullptr);
+    EXPECT_TRUE(bFrameArena.Overflow);
+    EXPECT_EQ(FrameMalloc(16), arena);
 }
 
 TEST(MemoryPool, TaggedNewUsesTheProcessHeap)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 static const bVector4 kLine[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}};
@@ -32,6 +33,11 @@ TEST(PointCurve, EndModes)
     EXPECT_NEAR(a.x, 1.25f, 1e-5f);
     extra.Evaluate(&a, -1.5f);
     EXPECT_NEAR(a.x, -1.5f, 1e-5f);
+
+    // Parameters that are not numbers, or infinite, read a point of the curve.
+    EXPECT_FLOAT_EQ(clamp.GetPoint(std::nanf("")).x, 0.0f);
+    EXPECT_FLOAT_EQ(clamp.GetPoint(INFINITY).x, 3.0f);
+    EXPECT_FLOAT_EQ(wrap.GetPoint(INFINITY).x, 0.0f);
 
     PointCurve empty(POINTCURVE_EXTRAPOLATE);
     empty.Evaluate(&a, 1.0f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 static void ExpectNear(const QuickSplinePoint &a, const QuickSplinePoint &b, float tol = 1e-4f)
@@ -153,6 +154,7 @@ TEST(QuickSpline, LoadsAndUnloadsChunk)
     rec->NameHash = 0x1234;
     rec->EndMode = QUICKSPLINE_CLAMPED;
     rec->NumPoints = kPoints;
+    rec->Capacity = 200; // more than the block holds: never trusted
     rec->ParamMax = kPoints - 1;
     QuickSplinePoint *block = (QuickSplinePoint *)(((uintptr_t)child + 24 + inner + 15) & ~(uintptr_t)15);
     for (int i = 0; i < kPoints; i++)
@@ -170,6 +172,15 @@ TEST(QuickSpline, LoadsAndUnloadsChunk)
     ExpectNear(p, {1.0f, 5, 0, 0});
     found->Evaluate(&p, 1.5f); // the clamped end repeats the last point
     ExpectNear(p, {1.5625f, 5, 0, 0});
+    found->SetNumPoints(150);
+    EXPECT_EQ(found->NumPoints, kPoints);
+    // A damaged parameter range or a NaN parameter lands on an end of the spline.
+    found->ParamMax = 1e30f;
+    found->Evaluate(&p, std::nanf(""));
+    ExpectNear(p, {0.0f, 5, 0, 0});
+    found->Evaluate(&p, 5e20f);
+    ExpectNear(p, {2.0f, 5, 0, 0});
+    found->ParamMax = kPoints - 1;
 
     uint32_t other = 0x12345678;
     EXPECT_EQ(LoadQuickSplineChunk((bChunk *)&other), 0);

@@ -108,6 +108,14 @@ TEST(SlotPool, ExpansionTrimAndSlotNumbers)
     bDeleteSlotPool(pool);
 }
 
+TEST(SlotPool, SizesBeyondOneBlockAreRefused)
+{
+    EXPECT_EQ(bNewSlotPool(0x10000, 0x10000, "Huge SlotPool", 0), nullptr);
+    EXPECT_EQ(bNewSlotPool(0x7FFFFFFF, 1, "Huge SlotPool", 0), nullptr);
+    EXPECT_EQ(bNewSlotPool(0, 1, "Empty SlotPool", 0), nullptr);
+    EXPECT_EQ(bFindSlotPool("Huge SlotPool"), nullptr);
+}
+
 TEST(SlotPool, OneSlotPoolGrowsOneAtATime)
 {
     SlotPool *pool = bNewSlotPool(4, 1, "One SlotPool", 0);

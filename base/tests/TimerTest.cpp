@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 TEST(Timer, ReservedValuesAreNotSet)
@@ -21,6 +23,10 @@ TEST(Timer, SetTimeRoundsToNearestTick)
     EXPECT_EQ(t.SetTime(0.000125f), 1);
     EXPECT_EQ(t.SetTime(61.5f), 246000);
     EXPECT_EQ(t.SetSeconds(2.0f).Ticks, 8000);
+    // Out of range: held at the largest finite time, never turned into "infinite".
+    EXPECT_EQ(t.SetTime(1e12f), TIMER_INFINITE - 1);
+    EXPECT_EQ(t.SetTime(-1e12f), INT32_MIN);
+    EXPECT_EQ(t.SetTime(std::nanf("")), 0);
 }
 
 TEST(Timer, CountDown)
@@ -45,6 +51,9 @@ TEST(Timer, CountDown)
     EXPECT_EQ(t.Ticks, 6000);
     EXPECT_FALSE(t.CountDown(5.0f));
     EXPECT_EQ(t.Ticks, 0);
+    Timer late(4000);
+    EXPECT_FALSE(late.CountDown(1e30f));
+    EXPECT_EQ(late.Ticks, 0);
 }
 
 TEST(Timer, Split)
@@ -125,6 +134,8 @@ TEST(Timer, RoundToMultiple)
     t.SetTime(1.25f); // halves round up
     EXPECT_NEAR(t.RoundToMultiple(0.5f), 1.5f, 1e-6f);
     t.SnapToMultiple(0.5f);
+    EXPECT_EQ(t.Ticks, 6000);
+    t.SnapToMultiple(0.0f); // no multiple of 0: unchanged
     EXPECT_EQ(t.Ticks, 6000);
     EXPECT_FLOAT_EQ(StepUnitsToSeconds(30), 1.0f / 60.0f);
 }

@@ -42,6 +42,7 @@ TEST(bAngle, ArcSine)
     EXPECT_EQ(bASin(0.5f), 0x1555);
     EXPECT_EQ(bASin(-0.5f), 0xEAAB);
     EXPECT_EQ(bASin(0.0f), 0);
+    EXPECT_EQ(bASin(NAN), 0) << "not a number reads no table entry";
     EXPECT_EQ(bACos(0.0f), 0x4000);
     // Across the octaves, up to the last entry next to 1.
     for (double x = 0.0; x < 1.0; x += 0.0137)

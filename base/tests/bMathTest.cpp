@@ -30,11 +30,15 @@ TEST(bMath, Scalars)
     EXPECT_EQ(bIntMod(-4, 4), 0);
     EXPECT_EQ(bIntMod(-5, 4), 3);
     EXPECT_EQ(bIntMod(5, -4), 1);
+    EXPECT_EQ(bIntMod(7, 0), 0) << "no division fault";
+    EXPECT_EQ(bIntMod(-1, (int)0x80000000), 0x7FFFFFFF);
     EXPECT_FLOAT_EQ(bFMod(-1.0f, 3.0f), 2.0f);
     EXPECT_FLOAT_EQ(bFMod(7.0f, -3.0f), 1.0f);
     EXPECT_FLOAT_EQ(bClamp(5.0f, 0.0f, 1.0f), 1.0f);
     EXPECT_FLOAT_EQ(bRemapClamped(15.0f, 0.0f, 10.0f, 100.0f, 200.0f), 200.0f);
     EXPECT_FLOAT_EQ(bRemapClamped(2.5f, 0.0f, 10.0f, 100.0f, 200.0f), 125.0f);
+    EXPECT_FLOAT_EQ(bRemapClamped(2.5f, 10.0f, 0.0f, 100.0f, 200.0f), 175.0f);
+    EXPECT_FLOAT_EQ(bRemapClamped(7.0f, 3.0f, 3.0f, 100.0f, 200.0f), 100.0f) << "an empty input range";
     EXPECT_TRUE(bFloatEqualWithin(1.0f, 1.05f, 0.1f));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -79,6 +80,9 @@ TEST(bString, AtoF)
     EXPECT_FLOAT_EQ(bAtoF("1e-2"), 0.01f);
     EXPECT_FLOAT_EQ(bAtoF("-1.5E2"), -150.0f);
     EXPECT_EQ(bAtoF("x"), 0.0f);
+    // Exponents far out of range end at once in infinity or zero.
+    EXPECT_EQ(bAtoF("1e2000000000"), HUGE_VALF);
+    EXPECT_EQ(bAtoF("1e-2000000000"), 0.0f);
 }
 
 TEST(bString, Wide)

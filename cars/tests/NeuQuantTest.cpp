@@ -55,3 +55,23 @@ TEST(NeuQuant, TinyInputs)
     nq.Learn(nullptr, 0, 300, 20);
     EXPECT_EQ(nq.GetSize(), 256);
 }
+
+TEST(NeuQuant, ShortListsKeepTheSamplingFactor)
+{
+    // 400 colours with factor 20 give 20 samples, taken at positions k x 499 mod 400. Only those
+    // are red; the 380 others are blue and must not be learnt (a quantiser that samples every
+    // colour of a short list would learn blue).
+    const uint32_t red = 0xFF0000FF;
+    const uint32_t blue = 0xFFFF0000;
+    std::vector<uint32_t> colours(400, blue);
+    for (int k = 0; k < 20; k++)
+        colours[(k * 499) % 400] = red;
+    NeuQuant nq;
+    nq.Learn(colours.data(), (int)colours.size(), 4, 20);
+    EXPECT_LE(Distance(nq.GetColour(nq.Map(red)), red), 8);
+    EXPECT_GT(Distance(nq.GetColour(nq.Map(blue)), blue), 200);
+
+    // The same list sampled in full learns both colours.
+    nq.Learn(colours.data(), (int)colours.size(), 4, 1);
+    EXPECT_LE(Distance(nq.GetColour(nq.Map(blue)), blue), 8);
+}

@@ -291,6 +291,40 @@ TEST_F(SkinCompositorTest, EightBitSkinWithManyBlendsIsQuantised)
     EXPECT_LE(total / n, 10);
 }
 
+TEST_F(SkinCompositorTest, EightBitLayerCoveringABlendTakesThePixel)
+{
+    // Flames blend at m = 64 over the right half; the door line covers its left part in full,
+    // so those pixels take the door line's palette index and drop the earlier blend.
+    const int W = 16;
+    TestTexture skin("DUMMY_SKIN1", W, W, 8);
+    TestTexture layer("COUPE_FLAMES", W, W, 8);
+    TestTexture mask("COUPE_FLAMES_MASK", W, W, 8);
+    TestTexture door("COUPE_DOORLINE", W, W, 8);
+    TestTexture doorMask("COUPE_DOORLINE_MASK", W, W, 8);
+    BuildEightBitScene(skin, layer, mask, false);
+    for (int m = 0; m < 256; m++)
+        doorMask.Palette[m] = (uint32_t)m << 8;
+    for (int c = 0; c < 16; c++)
+        door.Palette[c] = eConvertColourToTexel(0xFF000000u | (uint32_t)(16 * c) << 16);
+    for (int i = 0; i < W * W; i++)
+    {
+        door.Pixels[i] = (uint8_t)(i % 16);
+        doorMask.Pixels[i] = i % W == 4 ? 255 : 0;
+    }
+    Ride.SetPart(CARSLOT_VINYL_LAYER0, FindTestPart(0, CARSLOT_VINYL_LAYER0, "VINYL_FLAMES"));
+    ASSERT_EQ(CompositeSkin(&Ride), 1);
+    EXPECT_EQ(GetSkinCompositeStats().BlendedPixels, W); // only column 5 stays blended
+    uint32_t base = Colour("GLOSS_L1_COLOR02");
+    for (int y = 0; y < W; y++)
+    {
+        int i = y * W + 4;
+        EXPECT_EQ(skin.Pixels[i], 12 + door.Pixels[i]) << y;
+        uint32_t layerColour = eConvertColourToTexel(layer.Palette[layer.Pixels[i + 1]]);
+        uint32_t got = eConvertColourToTexel(skin.Palette[skin.Pixels[i + 1]]);
+        EXPECT_LE(MaxChannelDifference(got, ExpectedBlend(layerColour, base, 64)), 1) << y;
+    }
+}
+
 TEST_F(SkinCompositorTest, TintedWheel)
 {
     const CarPart *rim = TheCarPartDatabase.FindPart(0, CARSLOT_FRONT_WHEEL, 0, nullptr, -1);

@@ -5,8 +5,10 @@ static const char *sCurrentPackage;
 static const char *sSelectedPlatform;
 static bool sCribPlatformRequested;
 
-// Nothing is loaded asynchronously by the front end yet, so it is always ready.
-bool IsFrontEndReady() { return true; }
+static bool sFrontEndReady = true;
+
+bool IsFrontEndReady() { return sFrontEndReady; }
+void SetFrontEndReady(bool ready) { sFrontEndReady = ready; }
 void FrontEndLoadedNotify() { sLoadedCount++; }
 void NotifyFrontEndOfExit() {}
 uint16_t FrontEndChecksum() { return (uint16_t)sLoadedCount; }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// True once the front end says it is ready to be shown.
+// True once the front end says it is ready to be shown. Nothing in the front
+// end loads asynchronously yet, so it is ready unless told otherwise.
 bool IsFrontEndReady();
+void SetFrontEndReady(bool ready);
 // Front-end state reset when the front end has loaded.
 void FrontEndLoadedNotify();
 // Called when an idle timeout ends a race.

@@ -16,10 +16,14 @@ TEST(ClockTest, VirtualClockAdvancesOneStepPerReadAndCanBeMovedOn)
     PlatformAdvanceVirtualClock(1000);
     EXPECT_EQ(PlatformReadCounter() - b, 1250u);
 
+    // A virtual clock an hour ahead of real time: the real clock goes on from there.
+    PlatformAdvanceVirtualClock(3600 * PlatformCounterFrequency());
+    const uint64_t ahead = PlatformReadCounter();
     PlatformUseRealClock();
     EXPECT_FALSE(PlatformIsVirtualClock());
     PlatformAdvanceVirtualClock(1000000000);  // no effect on the real clock
     const uint64_t r1 = PlatformReadCounter();
+    EXPECT_GE(r1, ahead);
     const uint64_t r2 = PlatformReadCounter();
     EXPECT_GE(r2, r1);
     EXPECT_LT(r2 - r1, PlatformCounterFrequency());

@@ -1,11 +1,18 @@
 #include "platform/Input.h"
+#include "platform/InputBackend.h"
+#include "platform/WindowInput.h"
 
 #include <cstdio>
+#include <linux/input.h>
+#include <sys/socket.h>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#define NLONGS_(x) (((x) + sizeof(long) * 8 - 1) / (sizeof(long) * 8))
 
 namespace {
 
@@ -150,6 +157,205 @@ TEST_F(InputTest, ScriptFileQueuesTimedInput)
     unlink(path);
     EXPECT_EQ(InputScriptGetInfo(1)->Type, INPUT_DEVTYPE_DRIVING);
     EXPECT_EQ(InputScriptGetInfo(1)->Vendor, 0x046D);
+}
+
+// Capability bits of one made-up node.
+struct NodeBits
+{
+    unsigned long Ev[NLONGS_(EV_CNT)] = {0};
+    unsigned long Key[NLONGS_(KEY_CNT)] = {0};
+    unsigned long Abs[NLONGS_(ABS_CNT)] = {0};
+    unsigned long Rel[NLONGS_(REL_CNT)] = {0};
+    unsigned long Prop[NLONGS_(INPUT_PROP_CNT)] = {0};
+
+    static void Set(unsigned long *bits, unsigned bit)
+    {
+        bits[bit / (sizeof(long) * 8)] |= 1ul << (bit % (sizeof(long) * 8));
+    }
+    NodeBits &Keys(std::initializer_list<unsigned> codes)
+    {
+        Set(Ev, EV_KEY);
+        for (unsigned c : codes)
+            Set(Key, c);
+        return *this;
+    }
+    NodeBits &Axes(std::initializer_list<unsigned> codes)
+    {
+        Set(Ev, EV_ABS);
+        for (unsigned c : codes)
+            Set(Abs, c);
+        return *this;
+    }
+    int Classify() const { return InputEvdevClassify(Ev, Key, Abs, Rel, Prop); }
+};
+
+TEST(InputEvdev, NodesAreClassifiedAndTouchpadsAndSensorsLeftOut)
+{
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_Y}).Keys({BTN_SOUTH, BTN_EAST}).Classify(), INPUT_DEVTYPE_GAMEPAD);
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_Y, ABS_THROTTLE}).Keys({BTN_TRIGGER}).Classify(), INPUT_DEVTYPE_JOYSTICK);
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_GAS, ABS_BRAKE}).Keys({BTN_TRIGGER}).Classify(), INPUT_DEVTYPE_DRIVING);
+    EXPECT_EQ(NodeBits().Axes({ABS_WHEEL}).Classify(), INPUT_DEVTYPE_DRIVING);
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_Y}).Keys({BTN_TRIGGER_HAPPY1}).Classify(), INPUT_DEVTYPE_JOYSTICK);
+    EXPECT_EQ(NodeBits().Keys({KEY_A, KEY_Z, KEY_ENTER}).Classify(), INPUT_DEVTYPE_KEYBOARD);
+    NodeBits mouse;
+    mouse.Keys({BTN_LEFT, BTN_RIGHT});
+    NodeBits::Set(mouse.Ev, EV_REL);
+    NodeBits::Set(mouse.Rel, REL_X);
+    EXPECT_EQ(mouse.Classify(), INPUT_DEVTYPE_MOUSE);
+    // Absolute pointers and sensors move no game controls.
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_Y}).Keys({BTN_LEFT, BTN_TOUCH, BTN_TOOL_FINGER}).Classify(), 0);
+    NodeBits accel;
+    accel.Axes({ABS_X, ABS_Y, ABS_Z});
+    NodeBits::Set(accel.Prop, INPUT_PROP_ACCELEROMETER);
+    EXPECT_EQ(accel.Classify(), 0);
+    EXPECT_EQ(NodeBits().Axes({ABS_X, ABS_Y}).Classify(), 0) << "axes without a controller button";
+    EXPECT_EQ(NodeBits().Keys({KEY_POWER}).Classify(), 0);
+}
+
+TEST(InputEvdev, KeysHatsAxesAndEffectsTranslate)
+{
+    struct KeyCase
+    {
+        unsigned Linux;
+        uint32_t Game;
+    } keys[] = {{KEY_ESC, 0x01}, {KEY_A, 0x1E}, {KEY_UP, 0xC8}, {KEY_RIGHTALT, 0xB8},
+                {KEY_KPENTER, 0x9C}, {KEY_F12, 0x58}, {KEY_MUTE, 0}, {0, 0}};
+    for (const KeyCase &k : keys)
+        EXPECT_EQ(InputEvdevGameKey(k.Linux), k.Game) << k.Linux;
+    struct HatCase
+    {
+        int X, Y;
+        uint32_t Position;
+    } hats[] = {{0, 0, 0xFFFFFFFFu}, {0, -1, 0}, {1, 0, 9000}, {0, 1, 18000}, {-1, 0, 27000}, {1, -1, 4500}};
+    for (const HatCase &h : hats)
+        EXPECT_EQ(InputEvdevHatPosition(h.X, h.Y), h.Position) << h.X << "," << h.Y;
+    EXPECT_EQ(InputEvdevScaleAxis(0, 255, 0), -10000);
+    EXPECT_EQ(InputEvdevScaleAxis(0, 255, 255), 10000);
+    EXPECT_EQ(InputEvdevScaleAxis(-32768, 32767, 40000), 10000) << "clamped";
+    EXPECT_EQ(InputEvdevScaleAxis(5, 5, 5), 0) << "no range";
+
+    InputEffectParams p;
+    memset(&p, 0, sizeof(p));
+    p.Kind = INPUT_EFFECT_SPRING;
+    p.Duration = INPUT_EFFECT_INFINITE;
+    p.NumAxes = 1;
+    p.Direction[0] = 1;
+    p.PositiveCoefficient = p.NegativeCoefficient = 5000;
+    p.PositiveSaturation = p.NegativeSaturation = 10000;
+    struct ff_effect k;
+    InputEvdevFillEffect(&k, p, 3);
+    EXPECT_EQ(k.type, FF_SPRING);
+    EXPECT_EQ(k.id, 3);
+    EXPECT_EQ(k.replay.length, 0) << "infinite";
+    EXPECT_EQ(k.u.condition[0].right_coeff, 16383);
+    EXPECT_EQ(k.u.condition[1].left_saturation, 65535);
+    p.Kind = INPUT_EFFECT_SQUARE;
+    p.Magnitude = -20000;
+    p.Period = 75000;
+    p.Duration = 150000;
+    InputEvdevFillEffect(&k, p, -1);
+    EXPECT_EQ(k.type, FF_PERIODIC);
+    EXPECT_EQ(k.u.periodic.waveform, FF_SQUARE);
+    EXPECT_EQ(k.u.periodic.period, 75);
+    EXPECT_EQ(k.u.periodic.magnitude, -32767) << "clamped to full force";
+    EXPECT_EQ(k.replay.length, 150);
+}
+
+// Writes events to the far end of a stream device.
+static void Send(int fd, std::initializer_list<input_event> events)
+{
+    std::vector<input_event> v(events);
+    ASSERT_EQ(write(fd, v.data(), v.size() * sizeof(input_event)), (ssize_t)(v.size() * sizeof(input_event)));
+}
+
+static input_event Ev(uint16_t type, uint16_t code, int32_t value)
+{
+    input_event e;
+    memset(&e, 0, sizeof(e));
+    e.type = type;
+    e.code = code;
+    e.value = value;
+    return e;
+}
+
+TEST(InputEvdev, StreamDeviceReadsStateDropsAndUnplug)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    InputDeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    info.Type = INPUT_DEVTYPE_DRIVING;
+    info.NumAxes = 2;
+    info.HasAxis[INPUT_AXIS_X] = info.HasAxis[INPUT_AXIS_SLIDER0] = 1;
+    info.NumButtons = 4;
+    info.NumHats = 1;
+    info.ForceFeedback = 1;
+    InputDevice *dev = InputEvdevOpenStream(pair[0], info, 0, 1000);
+    ASSERT_NE(dev, nullptr);
+    InputJoyState s;
+    EXPECT_EQ(InputGetJoyState(dev, &s), INPUT_ERR_NOTACQUIRED);
+    ASSERT_EQ(InputAcquire(dev), INPUT_OK);
+    ASSERT_EQ(InputGetJoyState(dev, &s), INPUT_OK);
+    EXPECT_EQ(s.lX, 0) << "the axes start where the node says they are";
+
+    Send(pair[1], {Ev(EV_ABS, ABS_X, 1000), Ev(EV_ABS, ABS_THROTTLE, 250), Ev(EV_KEY, BTN_JOYSTICK + 2, 1),
+                   Ev(EV_ABS, ABS_HAT0X, 1), Ev(EV_ABS, ABS_HAT0Y, 1), Ev(EV_SYN, SYN_REPORT, 0)});
+    ASSERT_EQ(InputGetJoyState(dev, &s), INPUT_OK);
+    EXPECT_EQ(s.lX, 10000);
+    EXPECT_EQ(s.rglSlider[0], -5000);
+    EXPECT_EQ(s.rgbButtons[2], 0x80);
+    EXPECT_EQ(s.rgbButtons[1], 0);
+    EXPECT_EQ(s.rgdwPOV[0], 13500u) << "right and down";
+
+    // Events the kernel reports as dropped are ignored up to the next report.
+    Send(pair[1], {Ev(EV_SYN, SYN_DROPPED, 0), Ev(EV_ABS, ABS_X, 0), Ev(EV_SYN, SYN_REPORT, 0),
+                   Ev(EV_KEY, BTN_JOYSTICK + 2, 0), Ev(EV_SYN, SYN_REPORT, 0)});
+    ASSERT_EQ(InputGetJoyState(dev, &s), INPUT_OK);
+    EXPECT_EQ(s.lX, 10000);
+    EXPECT_EQ(s.rgbButtons[2], 0);
+
+    // Gain and centring go to the device as force-feedback events.
+    EXPECT_EQ(InputSetGain(dev, 5000), INPUT_OK);
+    EXPECT_EQ(InputSetAutoCenter(dev, false), INPUT_OK);
+    input_event out[2];
+    ASSERT_EQ(read(pair[1], &out[0], sizeof(out[0])), (ssize_t)sizeof(out[0]));
+    ASSERT_EQ(read(pair[1], &out[1], sizeof(out[1])), (ssize_t)sizeof(out[1]));
+    EXPECT_EQ(out[0].type, EV_FF);
+    EXPECT_EQ(out[0].code, FF_GAIN);
+    EXPECT_EQ(out[0].value, 0x7FFF);
+    EXPECT_EQ(out[1].code, FF_AUTOCENTER);
+    EXPECT_EQ(out[1].value, 0);
+    int32_t result = INPUT_OK;
+    InputEffectParams p;
+    memset(&p, 0, sizeof(p));
+    EXPECT_EQ(InputCreateEffect(dev, p, &result), nullptr) << "a stream cannot upload effects";
+    EXPECT_EQ(result, INPUT_ERR_FAIL);
+
+    close(pair[1]);
+    EXPECT_EQ(InputGetJoyState(dev, &s), INPUT_ERR_INPUTLOST) << "unplugged";
+    EXPECT_EQ(InputAcquire(dev), INPUT_ERR_INPUTLOST);
+    InputReleaseDevice(dev);
+}
+
+static int64_t IgnoreMessages(PlatformWindow, uint32_t, uint64_t, int64_t)
+{
+    return 0;
+}
+
+TEST(WindowInput, MouseButtonsCarryTheCursorAsTwoWords)
+{
+    PlatformMessage m;
+    while (PlatformPeekMessage(&m, true)) {}
+    PlatformWindow window = PlatformCreateWindow("GameFrame", "input", 640, 480, IgnoreMessages);
+    ASSERT_NE(window, nullptr);
+    PlatformSetCursorPos(-5, 300);
+    ASSERT_TRUE(PlatformMouseButtonEvent(window, 1, true));
+    ASSERT_TRUE(PlatformPeekMessage(&m, true));
+    EXPECT_EQ(m.Message, (uint32_t)PLATFORM_MSG_RBUTTONDOWN);
+    EXPECT_EQ(m.Param2, (int64_t)(0xFFFBu | (300u << 16))) << "a negative x stays in its own word";
+    PlatformSetCursorPos(0, 0);
+    PlatformDestroyWindow(window);
+    while (PlatformPeekMessage(&m, true)) {}
 }
 
 } // namespace

@@ -37,14 +37,15 @@ TEST(ProcessTest, ProcessListHoldsThisProgram)
     EXPECT_GE(found, 1);
 }
 // Starts "/bin/sh -c script"; the test fails when it cannot start.
-PlatformProcessId StartShell(const char *script, const char *outputPath = nullptr, char *const *env = nullptr)
+PlatformProcessId StartShell(const char *script, const char *outputPath = nullptr, char *const *env = nullptr,
+                             const char *workingDirectory = nullptr)
 {
     char sh[] = "/bin/sh";
     char dashC[] = "-c";
     std::string text = script;
     char *argv[] = {sh, dashC, text.data(), nullptr};
     PlatformProcessId pid = 0;
-    EXPECT_TRUE(PlatformSpawnProcess("/bin/sh", argv, env, outputPath, &pid)) << script;
+    EXPECT_TRUE(PlatformSpawnProcess("/bin/sh", argv, env, outputPath, workingDirectory, &pid)) << script;
     return pid;
 }
 
@@ -86,11 +87,12 @@ TEST(ProcessTest, OutputFileAndEnvironmentReachTheChild)
     const std::string out = "/tmp/platform_process_test_" + std::to_string(PlatformCurrentProcessId()) + ".txt";
     char entry[] = "VX_PROCESS_TEST=seen";
     char *env[] = {entry, nullptr};
-    PlatformProcessId pid = StartShell("echo \"$VX_PROCESS_TEST\"", out.c_str(), env);
+    PlatformProcessId pid = StartShell("echo \"$VX_PROCESS_TEST\"; echo err >&2; pwd", out.c_str(), env, "/tmp");
     int code = -1;
     ASSERT_TRUE(PlatformWaitProcess(pid, 5000, &code));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadWhole(out), "seen\n");
+    // Standard output and error both reach the file; the child runs in the folder asked for.
+    EXPECT_EQ(ReadWhole(out), "seen\nerr\n/tmp\n");
     std::remove(out.c_str());
 
     int count = 0;
@@ -118,9 +120,14 @@ TEST(ProcessTest, BadStartsAndIdsAreRefused)
     char missing[] = "/nonexistent/vx-program";
     char *argv[] = {missing, nullptr};
     PlatformProcessId pid = 123;
-    EXPECT_FALSE(PlatformSpawnProcess(missing, argv, nullptr, nullptr, &pid));
+    EXPECT_FALSE(PlatformSpawnProcess(missing, argv, nullptr, nullptr, nullptr, &pid));
     EXPECT_EQ(pid, -1);
-    EXPECT_FALSE(PlatformSpawnProcess(nullptr, argv, nullptr, nullptr, &pid));
+    EXPECT_FALSE(PlatformSpawnProcess(nullptr, argv, nullptr, nullptr, nullptr, &pid));
+    // A folder that does not exist is no place to start in.
+    char sh[] = "/bin/sh";
+    char *shArgv[] = {sh, nullptr};
+    EXPECT_FALSE(PlatformSpawnProcess(sh, shArgv, nullptr, nullptr, "/nonexistent/vx-folder", &pid));
+    EXPECT_EQ(pid, -1);
     // Ids that would name process groups are never signalled.
     EXPECT_FALSE(PlatformSignalProcess(0, false));
     EXPECT_FALSE(PlatformSignalProcess(-1, true));

@@ -316,7 +316,8 @@ void BindCapturedKey(InputDeviceRecord *kb, uint32_t objId)
     {
         if (first->ObjId == 0 && second->ObjId != 0)
         {
-            *first = *second;
+            BindEntry(first, second->Instance, second->ObjId);
+            first->How = second->How;
             second->ObjId = 0;
             second->Instance = InputGuid{};
             second->How = 0;

@@ -444,6 +444,9 @@ bool TakeInputPollRequest()
 
 void ScanDevices()
 {
+    // Timed input of scripted devices (headless runs) moves on one frame per
+    // rendered frame.
+    InputScriptAdvanceFrame();
     ReleaseClosedDeviceRecords();
     AssignNewChannels();
     sKeyboardSteering = false;
@@ -546,6 +549,9 @@ static void ReadKeyCapture(InputDeviceRecord &r)
 static int AxisStep(const InputJoyState &s, int offset, int sign)
 {
     int value = InputJoyStateAxis(s, offset / 4);
+    // Axes are set to -10000..10000; a device reading past that would wrap
+    // the byte, so it counts as the end of its travel.
+    value = value < -10000 ? -10000 : (value > 10000 ? 10000 : value);
     int8_t t = (int8_t)(int)(value * -0.0127);
     return (int8_t)(t * (int8_t)sign);
 }

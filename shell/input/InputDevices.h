@@ -148,10 +148,10 @@ void ReleaseClosedDeviceRecords();
 // receives the last frame's state.
 const InputState *GetInputState(int flags, int *controllerType, InputState *previous);
 
-// The end-of-frame device step: frees records of closed channels, gives new
-// channels their records, clears the steering flags, re-scans for new
-// controllers when hot-plug is on, reads every open channel and requests an
-// input poll.
+// The end-of-frame device step: moves the scripted devices' timed input on a
+// frame, frees records of closed channels, gives new channels their records,
+// clears the steering flags, re-scans for new controllers when hot-plug is
+// on, reads every open channel and requests an input poll.
 void ScanDevices();
 // True once after each ScanDevices.
 bool TakeInputPollRequest();

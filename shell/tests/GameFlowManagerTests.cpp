@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "cars/CarLoader.h"
+#include "cars/CarPartDatabase.h"
 #include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "render/StreamingPack.h"
 #include "platform/Clock.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
@@ -12,6 +21,7 @@
 #include "shell/IdleTimeoutRecord.h"
 #include "shell/MainLoop.h"
 #include "shell/TrackLoading.h"
+#include "tools/DemoData.h"
 
 namespace
 {
@@ -52,6 +62,19 @@ protected:
         return false;
     }
 
+    // Runs frames until the flow reaches the state; false when it has not within
+    // a few seconds (the front end's bundles load on the reader thread).
+    static bool RunUntilState(int32_t state)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (TheGameFlowManager.State != state)
+        {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            RunMainLoopFrame();
+        }
+        return true;
+    }
+
 public:
     static int sCalls;
     static int sChainLength;
@@ -59,6 +82,53 @@ public:
 
 int GameFlowTest::sCalls;
 int GameFlowTest::sChainLength;
+
+// A program whose start-up loaded the global bundles of the demo data set,
+// found through a data folder of the test's own.
+class GameFlowDataTest : public GameFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        GameFlowTest::SetUp();
+        ASSERT_TRUE(Folder.Create("gfm"));
+        for (const DemoFile &file : BuildDemoDataFiles())
+        {
+            // The folders as the generator writes them (one spelling each).
+            std::string name = GetDemoDataPath("x", file.Name.c_str()).substr(2);
+            for (char &ch : name)
+                if (ch == '/') ch = '\\';
+            ASSERT_TRUE(Folder.Write(name.c_str(), file.Data.data(), file.Data.size())) << file.Name;
+        }
+        InitQueuedFiles();
+        InitResourceFiles();
+        TheCarLoader.Init();
+        ClearGameDataFailure();
+        SetExitOnGameDataFailure(false);
+        LoadGlobalA();
+        LoadGlobalB();
+        ReleaseGlobalMemoryFile();
+        ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+    }
+    // Releases what the loads left, so that tests sharing a process start clean.
+    void TearDown() override
+    {
+        SetFrontEndReady(true);
+        if (TheGameFlowManager.State == GAMEFLOW_STATE_IN_FRONTEND) UnloadingFrontEnd(0);
+        GameFlowTest::TearDown();
+        TheGameFlowManager = GameFlowManager();
+        ReleaseGlobalMemoryFile();
+        for (const char *pack : {"GLOBAL\\DYNTEX.BIN", "CARS\\TEXTURES.BIN", "CARS\\WHEELS\\TEXTURES.BIN"})
+            eUnloadStreamingTexturePack(pack);
+        TheCarLoader.Shutdown();
+        ClearResourceFiles();
+        ClearQueuedFiles();
+        ResetCarPartDatabase();
+        ClearGameDataFailure();
+    }
+
+    TestDataFolder Folder;
+};
 
 // Two steps that name each other: each names a step other than itself, so
 // the dispatch runs the next one at once.
@@ -140,11 +210,13 @@ TEST_F(GameFlowTest, ExitRequestNamesTheUnloadStepOfTheState)
     }
 }
 
-TEST_F(GameFlowTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScreen)
+TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScreen)
 {
     TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
     RunMainLoopFrame();
-    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
     EXPECT_FALSE(FEngIsPackageActive("PC_Loading.fng"));
     EXPECT_TRUE(TheAudioManager->FrontEndBanksLoaded);
 
@@ -173,14 +245,60 @@ TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)
     ASSERT_TRUE(RunUntilQuit(5));
 }
 
-TEST_F(GameFlowTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
+TEST_F(GameFlowDataTest, ExitWhileTheFrontEndLoadsReleasesItsBundlesAndMemoryFiles)
+{
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    RunMainLoopFrame();
+    ASSERT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
+    ExitState = EXIT_STATE_REQUESTED;
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
+    EXPECT_EQ(CountFrontEndBundles(), 0);
+    EXPECT_FALSE(IsFrontEndMemoryFileHeld());
+    EXPECT_FALSE(IsCarHeadersMemoryFileHeld());
+    EXPECT_EQ(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
+    ASSERT_TRUE(RunUntilQuit(5));
+    // A late completion of the front end's loads does not restart it.
+    for (int i = 0; i < 3; i++) RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
+}
+
+TEST_F(GameFlowDataTest, FrontEndWaitReArmsTwiceAFrameUntilTheFrontEndIsReady)
+{
+    SetFrontEndReady(false);
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TheGameFlowManager.NextStep != WaitForFrontEnd && std::chrono::steady_clock::now() < deadline)
+        RunMainLoopFrame();
+    ASSERT_EQ(TheGameFlowManager.NextStep, WaitForFrontEnd);
+    EXPECT_STREQ(TheGameFlowManager.StepName, "Delay wait for Frontennd\n");
+    EXPECT_FALSE(TheGameFlowManager.Busy);
+
+    // The wait is counted through the service hook, which runs after each dispatch.
+    sCalls = 0;
+    TheGameFlowManager.ServiceHook = [] {
+        if (TheGameFlowManager.NextStep == WaitForFrontEnd) sCalls++;
+    };
+    for (int frame = 0; frame < 3; frame++) RunMainLoopFrame();
+    EXPECT_EQ(sCalls, 6);
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
+
+    SetFrontEndReady(true);
+    RunMainLoopFrame();
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    TheGameFlowManager.ServiceHook = nullptr;
+}
+
+TEST_F(GameFlowDataTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
 {
     TheGameFlowManager.BeginLoadingRegion();
     RunMainLoopFrame();
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
-    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
     EXPECT_EQ(ExitState, EXIT_STATE_RUNNING);
 }
 

@@ -1,4 +1,5 @@
-// Starts the built program: a scripted headless run, and two copies at once.
+// Starts the built program from a demo data folder: a scripted headless run,
+// and two copies at once.
 
 #include <gtest/gtest.h>
 
@@ -11,36 +12,11 @@
 
 #include "platform/Process.h"
 #include "shell/InstanceCheck.h"
+#include "shell/tests/ProgramRunner.h"
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-// Starts the program with extra environment entries, its output to a file.
-PlatformProcessId StartProgram(const std::vector<std::string> &extraEnv, const std::string &outputPath)
-{
-    std::vector<std::string> env;
-    for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
-    {
-        if (std::strncmp(*e, "VX_", 3) == 0) continue;
-        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
-        env.emplace_back(*e);
-    }
-    // The program writes its settings and saves under these: keep them out of the real home.
-    const std::string home = "/tmp/vx-programrun-" + std::to_string(PlatformCurrentProcessId());
-    env.push_back("XDG_CONFIG_HOME=" + home + "/config");
-    env.push_back("XDG_DATA_HOME=" + home + "/data");
-    for (const std::string &e : extraEnv) env.push_back(e);
-    std::vector<char *> envp;
-    for (std::string &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    char program[] = VX_PROGRAM_PATH;
-    char *argv[] = {program, nullptr};
-    PlatformProcessId pid = -1;
-    PlatformSpawnProcess(program, argv, envp.data(), outputPath.c_str(), &pid);
-    return pid;
-}
 
 // Waits up to timeout for the process; true with its exit code when it ended.
 bool WaitForExit(PlatformProcessId pid, std::chrono::milliseconds timeout, int *exitCode)
@@ -55,23 +31,7 @@ void Kill(PlatformProcessId pid)
     WaitForExit(pid, std::chrono::milliseconds(2000), &code);
 }
 
-std::string ReadFile(const std::string &path)
-{
-    std::string text;
-    if (FILE *f = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-std::string TempPath(const char *tag)
-{
-    return std::string("/tmp/vexorun_test_") + tag + "_" + std::to_string(PlatformCurrentProcessId()) + ".txt";
-}
+std::string ReadFile(const std::string &path) { return ReadProgramOutput(path); }
 
 class ProgramRunTest : public ::testing::Test
 {
@@ -80,7 +40,17 @@ protected:
     {
         // Another copy of the program (someone else's run) would change what these runs see.
         if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
+        ASSERT_TRUE(Runner.Prepare("programrun"));
     }
+
+    // The program's output file under the temporary folder.
+    std::string TempPath(const char *tag) const { return Runner.Base + "/" + tag + ".txt"; }
+    PlatformProcessId StartProgram(const std::vector<std::string> &extraEnv, const std::string &outputPath) const
+    {
+        return Runner.Start(extraEnv, outputPath);
+    }
+
+    ProgramRunner Runner;
 };
 
 TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
@@ -109,6 +79,7 @@ TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
         EXPECT_NE(found, std::string::npos) << "missing in order: " << e << "\n" << text;
         if (found != std::string::npos) at = found;
     }
+    EXPECT_EQ(text.find("cannot load"), std::string::npos) << text;
 }
 
 TEST_F(ProgramRunTest, SecondCopyEndsWithinThreeSecondsWhileTheFirstRuns)

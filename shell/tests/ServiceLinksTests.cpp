@@ -98,10 +98,12 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
     EXPECT_EQ(gInputLinks.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
     EXPECT_EQ(TheCarServices.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
     EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), -1);
+    EXPECT_EQ(gInputLinks.GetRaceState(), -1);
     RaceCoordinator coordinator = {};
     coordinator.State = RCSTATE_PAUSE;
     TheRaceCoordinator = &coordinator;
     EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), RCSTATE_PAUSE);
+    EXPECT_EQ(gInputLinks.GetRaceState(), RCSTATE_PAUSE) << "rumble plays in a paused race";
     TheFrameClock.RealTime4000 = 4321;
     EXPECT_EQ(gInputLinks.GetRealTimeTicks(), 4321u);
 

@@ -56,6 +56,7 @@ TEST(StartupTest, RandomSeedIsTheTickerPlusTheOffsetWithoutAJoylog)
     const uint32_t ticker = GetStartupRandomSeed() - RANDOM_SEED_OFFSET;
     EXPECT_GE((int32_t)(ticker - before), 0);  // the ticker wraps; compare differences
     EXPECT_GE((int32_t)(after - ticker), 0);
+    EXPECT_EQ(bGetRandomSeed(), GetStartupRandomSeed());  // the global generator was seeded with it
 }
 
 TEST(StartupTest, OwnProcessIsFoundByNameInAnyCase)
@@ -65,5 +66,158 @@ TEST(StartupTest, OwnProcessIsFoundByNameInAnyCase)
     EXPECT_GE(CountProcessesNamed("SHELL_TESTS.EXE"), 1);
     EXPECT_EQ(CountProcessesNamed("no-such-program-here"), 0);
     EXPECT_FALSE(IsAnotherInstanceRunning("no-such-program-here", 1));
+}
+}  // namespace
+
+#include "anim/AnimPools.h"
+#include "base/SlotPool.h"
+#include "carrender/CarEmitterPositions.h"
+#include "carrender/CarRenderInit.h"
+#include "race/SpaceNode.h"
+#include "render/Particles.h"
+#include "world/WorldEventPools.h"
+
+namespace
+{
+TEST(StartupTest, StartUpPoolsAreCreatedOnceWithTheirSizes)
+{
+    struct Case
+    {
+        const char *name;
+        int slotSize;
+        int count;
+    };
+    const Case cases[] = {
+        {"EventSlotPool", 36, 60},           {"EventHandlerSlotPool", 24, 20},
+        {"AcidActiveGroupSlotPool", 44, 400}, {"AcidEmitterSlotPool", 208, 250},
+        {"CarPartModelPool", 24, 1024},       {"SpaceNodeSlotPool", 240, 224},
+        {"AnimCtrlSlotPool", 128, 64},        {"Anim_CQRVAnimBank_SlotPool", 60, 81},
+        {"Anim_CAnimPart_SlotPool", 20, 8},   {"Anim_CAnimSkeleton_SlotPool", 40, 8},
+    };
+    for (int round = 0; round < 2; round++)  // a second call keeps the pool it made
+    {
+        InitWorldEventPools();
+        InitParticlePools();
+        InitCarPartModelPool();
+        InitSpaceNodePool();
+        InitAnimCtrlPool();
+        InitAnimBankPool();
+        InitAnimPartPool();
+        InitAnimSkeletonPool();
+    }
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SlotPool *pool = bFindSlotPool(c.name);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_GE(pool->SlotSize, c.slotSize);
+        EXPECT_EQ(pool->CountTotal(), c.count);
+    }
+}
+
+bool sSmallParticlePool;
+bool SmallParticlePool() { return sSmallParticlePool; }
+
+TEST(StartupTest, ParticleAndEmitterPoolsFollowTheFrontEndLoads)
+{
+    for (bool small : {false, true})
+    {
+        sSmallParticlePool = small;
+        AcidParticleSmallPoolQuery = SmallParticlePool;
+        InitAcidParticlePool();
+        InitAcidParticlePool();  // a second load replaces the pool
+        SlotPool *pool = bFindSlotPool("AcidParticleSlotPool");
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool->CountTotal(), small ? 300 : 1000);
+        ReleaseAcidParticlePool();
+        EXPECT_EQ(bFindSlotPool("AcidParticleSlotPool"), nullptr);
+    }
+    AcidParticleSmallPoolQuery = nullptr;
+
+    InitCarEmitterPositions();
+    SlotPool *emitters = bFindSlotPool("CarEmitterPositionSlotPool");
+    ASSERT_NE(emitters, nullptr);
+    EXPECT_EQ(emitters->CountTotal(), 550);
+    ReleaseCarEmitterPositions();
+    EXPECT_EQ(bFindSlotPool("CarEmitterPositionSlotPool"), nullptr);
+}
+}  // namespace
+
+#include "audio/AudioManager.h"
+#include "audio/AudioMemory.h"
+#include "base/MemoryPool.h"
+#include "race/OnlineRaceManager.h"
+
+namespace
+{
+TEST(StartupTest, AudioAndOnlineMemoryPoolsAreMadeOnce)
+{
+    InitAudioMemory();
+    AudioManager *manager = TheAudioManager;
+    InitAudioMemory();  // a second call keeps the pool and the manager
+    EXPECT_EQ(TheAudioManager, manager);
+    MemoryPool *audio = bGetMemoryPool(AUDIO_MEMORY_POOL);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_STREQ(audio->Name, "Audio Memory Pool");
+    EXPECT_EQ(audio->TotalSize, AUDIO_MEMORY_SIZE);
+    ASSERT_NE(TheAudioManager, nullptr);
+    EXPECT_GE(audio->NumLiveBlocks, 1);  // the manager lives in the pool
+
+    TheOnlineRaceManager.Init(0, nullptr);
+    void *region = TheOnlineRaceManager.PoolMemory;
+    TheOnlineRaceManager.Init(0, nullptr);
+    EXPECT_EQ(TheOnlineRaceManager.PoolMemory, region);
+    MemoryPool *online = bGetMemoryPool(3);
+    ASSERT_NE(online, nullptr);
+    EXPECT_STREQ(online->Name, "Online");
+    EXPECT_EQ(online->TotalSize, 215040);
+    EXPECT_FALSE(TheOnlineRaceManager.IsOnline());
+}
+}  // namespace
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Process.h"
+
+namespace
+{
+// Starts a copy of "sleep" under the given path; -1 when it cannot.
+PlatformProcessId StartSleeper(const std::string &path, const char *seconds)
+{
+    std::string program = path;
+    std::string time = seconds;
+    char *argv[] = {program.data(), time.data(), nullptr};
+    PlatformProcessId pid = -1;
+    PlatformSpawnProcess(program.c_str(), argv, nullptr, nullptr, nullptr, &pid);
+    return pid;
+}
+
+// A copy that ends while the check waits lets the new one start: the check
+// scans again after each 1 s wait, and an ended (not yet reaped) process no
+// longer counts.
+TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
+{
+    const std::string name = "vxinst" + std::to_string(PlatformCurrentProcessId());
+    const std::string path = "/tmp/" + name;
+    ASSERT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
+    const PlatformProcessId longer = StartSleeper(path, "30");
+    const PlatformProcessId shorter = StartSleeper(path, "0.5");
+    ASSERT_GT(longer, 0);
+    ASSERT_GT(shorter, 0);
+    EXPECT_EQ(CountProcessesNamed((name + ".EXE").c_str()), 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(IsAnotherInstanceRunning(name.c_str(), 1));  // two copies, one of them allowed
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 1.0);  // it waited at least once
+    EXPECT_LT(seconds, 1.9);  // and went on at the next scan
+
+    int code = 0;
+    PlatformSignalProcess(longer, true);
+    PlatformWaitProcess(longer, 2000, &code);
+    PlatformWaitProcess(shorter, 2000, &code);
+    std::remove(path.c_str());
 }
 }  // namespace

@@ -1,4 +1,5 @@
-// vexorun-demodata: writes the demo's car data (car chunks and car asset packs) into a folder.
+// vexorun-demodata: writes the demo data set (everything start-up and the front end load) into a
+// folder; the game runs with that folder as its working directory.
 #include "tools/DemoData.h"
 
 #include <cstdio>
@@ -10,11 +11,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: vexorun-demodata <output folder>\n");
         return 2;
     }
-    if (!WriteDemoCarData(argv[1]))
+    int written = WriteDemoData(argv[1]);
+    if (written < 0)
     {
-        fprintf(stderr, "vexorun-demodata: could not write the car data under %s\n", argv[1]);
+        fprintf(stderr, "vexorun-demodata: could not write the demo data under %s\n", argv[1]);
         return 1;
     }
-    printf("vexorun-demodata: car data written under %s\n", argv[1]);
+    printf("vexorun-demodata: %d files written under %s\n", written, argv[1]);
     return 0;
 }

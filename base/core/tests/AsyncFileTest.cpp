@@ -130,6 +130,24 @@ TEST_F(AsyncFileTest, CancelledLoadFinishesWithNothing)
     EXPECT_EQ(size, 0);
 }
 
+TEST_F(AsyncFileTest, CancelledLoadsNobodyCollectsGiveTheirRecordsBack)
+{
+    ASSERT_TRUE(Folder.Write("drop.bin", Pattern(100000)));
+    // More cancelled loads than the table holds: each record comes back once
+    // its load has wound down, so the table never runs dry.
+    for (int i = 0; i < 12; ++i)
+    {
+        AsyncFileHandle handle = AsyncLoadFile("drop.bin", 0);
+        ASSERT_NE(handle, 0u) << i;
+        AsyncFileCancel(handle);
+        for (int wait = 0; wait < 2000 && AsyncFileIsDone(handle) != 255; ++wait)
+        {
+            SysSleep(1);
+        }
+        EXPECT_EQ(AsyncFileIsDone(handle), 255) << i;
+    }
+}
+
 TEST_F(AsyncFileTest, WholeFileCalls)
 {
     std::vector<uint8_t> data = Pattern(3000);

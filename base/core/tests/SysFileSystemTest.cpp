@@ -235,6 +235,30 @@ TEST_F(FileSystemTest, SlicedReadAndCancel)
     SysClose(file, 100);
 }
 
+TEST_F(FileSystemTest, RequestsOnAFileClosedMeanwhileFailCleanly)
+{
+    GateDevice device;
+    int index = SysAddDevice(&device);
+    SysFile *gated = SysOpen("gate:w", SYS_OPEN_READ, 100);
+    ASSERT_NE(gated, nullptr);
+    char a = 'A', b = 'B';
+    SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, nullptr);
+    SysSleep(20);  // the worker waits at the gate
+    SysAsyncHandle close = SysCloseAsync(gated, 100, nullptr);
+    SysAsyncHandle again = SysCloseAsync(gated, 100, nullptr);  // queued before the first close ran
+    SysAsyncHandle read = SysReadAsync(gated, 0, &b, 1, 100, nullptr);
+    PlatformEventSet(device.Gate);
+    EXPECT_EQ(SysGetAsyncResult(blocker), 1);
+    EXPECT_EQ(SysGetAsyncStatus(close), SYS_ASYNC_SUCCESS);
+    EXPECT_EQ(SysGetAsyncStatus(again), SYS_ASYNC_FAILED);
+    EXPECT_EQ(SysGetAsyncStatus(read), SYS_ASYNC_FAILED);
+    SysGetAsyncResult(close);
+    SysGetAsyncResult(again);
+    SysGetAsyncResult(read);
+    EXPECT_EQ(std::string(device.Order.begin(), device.Order.end()), "A");
+    SysRemoveDevice(index);
+}
+
 TEST_F(FileSystemTest, RequestPoolExhaustionRefusesCleanly)
 {
     GateDevice device;

@@ -1,6 +1,7 @@
 #include "base/core/SysThread.h"
 #include "base/core/SysTicks.h"
 #include "base/core/SysCriticalSection.h"
+#include "base/core/SysService.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,21 @@ TEST_F(TicksTest, RatesOutOfRangeStartAtOneHundredHertz)
         SysStopTicks();
         EXPECT_EQ(SysGetTickRate(), 0);
     }
+}
+
+TEST_F(TicksTest, RepeatedStartAndStopLeaveNoTimerBehind)
+{
+    // Each stop must wait out a timer event that is firing at that moment, so
+    // that the tick event it signals is never used after it was closed.
+    for (int round = 0; round < 10; ++round)
+    {
+        ASSERT_EQ(SysInitTicks(1000), 1000) << round;
+        SysStopTicks();
+        EXPECT_EQ(SysGetTickRate(), 0);
+    }
+    int before = SysGetTicks();
+    SysSleep(20);
+    EXPECT_EQ(SysGetTicks(), before);
 }
 
 TEST_F(TicksTest, TickShorterThanTimerResolutionFails)
@@ -126,6 +142,73 @@ TEST_F(TicksTest, AlarmsRunOnPollWithLateness)
     EXPECT_EQ(late.Calls, 2);
     EXPECT_EQ(late.LastLate, 0);
     SysRemoveAlarm(OtherAlarm);
+}
+
+TEST_F(TicksTest, RunningClockMakesAlarmsLateByTheTicksThatPassed)
+{
+    ASSERT_EQ(SysInitTicks(100), 100);
+    AlarmLog log;
+    ASSERT_TRUE(SysAddAlarm(CountAlarm, 1000, 0, &log));
+    int start = SysGetAlarmClock();
+    SysSleep(100);
+    SysPollAlarms();
+    int passed = SysGetAlarmClock() - start;
+    EXPECT_EQ(log.Calls, 1);
+    EXPECT_GE(passed, 5);
+    EXPECT_GE(log.LastLate, 5);  // the tick thread moved the alarm clock on
+    EXPECT_LE(log.LastLate, passed);
+    SysRemoveAlarm(CountAlarm);
+}
+
+AlarmLog sReplacement;
+
+void ReplacementAlarm(void *argument, int late)
+{
+    CountAlarm(argument, late);
+}
+
+// Removes itself and adds another alarm, which takes over the same entry.
+void SelfReplacingAlarm(void *, int)
+{
+    SysRemoveAlarm(SelfReplacingAlarm);
+    SysAddAlarm(ReplacementAlarm, 50, 5, &sReplacement);
+}
+
+TEST_F(TicksTest, AlarmReplacedInsideItsCallbackKeepsTheNewSchedule)
+{
+    ASSERT_TRUE(SysAddAlarm(SelfReplacingAlarm, -1, 0, nullptr));
+    SysPollAlarms();  // runs the first, which hands its entry to the second
+    SysAdvanceAlarmClock(5);
+    SysPollAlarms();
+    EXPECT_EQ(sReplacement.Calls, 1);  // due 5 ticks after it was added
+    EXPECT_EQ(sReplacement.LastLate, 0);
+    SysRemoveAlarm(ReplacementAlarm);
+}
+
+std::atomic<int> sServiceCalls{0};
+
+void CountService()
+{
+    sServiceCalls.fetch_add(1);
+}
+
+TEST_F(TicksTest, ServiceThreadRunsOnTicksAndStopsWithItsLastFunction)
+{
+    ASSERT_EQ(SysInitTicks(100), 100);
+    for (int round = 0; round < 3; ++round)
+    {
+        sServiceCalls.store(0);
+        ASSERT_TRUE(SysAddServiceFunction(CountService));
+        for (int wait = 0; wait < 500 && sServiceCalls.load() < 3; ++wait)
+        {
+            SysSleep(1);
+        }
+        EXPECT_GE(sServiceCalls.load(), 3);
+        SysRemoveServiceFunction(CountService);  // the ticks keep signalling meanwhile
+        int calls = sServiceCalls.load();
+        SysSleep(30);
+        EXPECT_EQ(sServiceCalls.load(), calls);
+    }
 }
 
 std::atomic<int> sThreadPolls{0};

@@ -162,6 +162,8 @@ TEST(CompressedBlock, CorruptBlocksAreRefused)
         {"comp output past the destination", "434F4D50 01000000 02000000 16000000 0000 61 62 63 64", 2},
         {"comp flag word cut short", "434F4D50 01000000 02000000 11000000 00", 2},
         {"comp stored past the destination", "434F4D50 01000100 02000000 13000000 61 62 63", 2},
+        {"comp output past the declared size", "434F4D50 01000000 02000000 16000000 0000 61 62 63 64", 8},
+        {"comp stored past the declared size", "434F4D50 01000100 02000000 13000000 61 62 63", 8},
         {"raww past the block", "52415757 01000000 08000000 00000000 61 62 63", 8},
         {"huff stream empty", "48554646 01000000 04000000 10000000", 4},
     };
@@ -189,6 +191,74 @@ TEST(CompressedBlock, CompRunThroughDistanceOne)
     Bytes out;
     EXPECT_EQ(DecodeGuarded(Block("434F4D50 01000000 07000000 15000000 0200 78 03 01"), 7, &out), 7);
     EXPECT_EQ(std::string(out.begin(), out.end()), "xxxxxxx");
+}
+
+// One LZ token as the data means it: a literal byte, or a copy of length bytes
+// from distance back.
+struct LzToken
+{
+    char Literal;
+    int Distance;
+    int Length;
+};
+
+static std::string ExpandTokens(const std::vector<LzToken> &tokens)
+{
+    std::string out;
+    for (const LzToken &t : tokens)
+    {
+        if (t.Distance == 0)
+            out.push_back(t.Literal);
+        else
+            for (int i = 0; i < t.Length; i++)
+                out.push_back(out[out.size() - t.Distance]);
+    }
+    return out;
+}
+
+TEST(CompressedBlock, JdlzFlagRefillsAndMatchFieldLimits)
+{
+    // 19 tokens: the token flags run out after tokens 8 and 16, the match flags after the
+    // eighth match (token 16), so both refill there, token flags first. Near and far
+    // matches appear at both ends of their ranges.
+    Bytes block = Block("4A444C5A 02000000 F51F0000 32000000"
+                        " 9C AD 61 62 010D 0200 0000 63 64 0000"   // flags 10011100, matches N F N N
+                        " C6 65 0103 F29D 66 68 67 231B 0F00"      // flags 11000110, matches F N F N
+                        " 03 02 FFFF FFFF 7A");                    // flags 011, matches F N
+    std::vector<LzToken> tokens = {
+        {'a', 0, 0}, {'b', 0, 0}, {0, 2, 16}, {0, 17, 5},  {0, 1, 3},     {'c', 0, 0},  {'d', 0, 0},
+        {0, 1, 3},   {'e', 0, 0}, {0, 20, 4}, {0, 3, 4000}, {'f', 0, 0},  {'h', 0, 0},  {'g', 0, 0},
+        {0, 300, 6}, {0, 16, 3},  {0, 2064, 34}, {0, 16, 4098}, {'z', 0, 0},
+    };
+    std::string expected = ExpandTokens(tokens);
+    ASSERT_EQ(expected.size(), 0x1FF5u);
+    Bytes out;
+    EXPECT_EQ(DecodeGuarded(block, expected.size(), &out), (int)expected.size());
+    EXPECT_TRUE(std::string(out.begin(), out.end()) == expected);
+}
+
+TEST(CompressedBlock, CompFlagWordsGroupsAndLongDistances)
+{
+    // The first flag word (F8 FF) covers 16 tokens decoded as one group: three literals and
+    // 13 matches, the last eight flagged in the word's high byte. The second word (0B 00)
+    // covers the last five tokens, decoded one by one, with a 12-bit distance of 0x111.
+    std::string tokens13;
+    for (int i = 0; i < 13; i++)
+        tokens13 += " 0F03";
+    Bytes block = Block(("434F4D50 01000000 18010000 39000000 F8FF 61 62 63" + tokens13 +
+                         " 0B00 0F03 0F03 7A 1211 79")
+                            .c_str());
+    std::vector<LzToken> tokens = {{'a', 0, 0}, {'b', 0, 0}, {'c', 0, 0}};
+    for (int i = 0; i < 15; i++)
+        tokens.push_back({0, 3, 18});
+    tokens.push_back({'z', 0, 0});
+    tokens.push_back({0, 0x111, 5});
+    tokens.push_back({'y', 0, 0});
+    std::string expected = ExpandTokens(tokens);
+    ASSERT_EQ(expected.size(), 280u);
+    Bytes out;
+    EXPECT_EQ(DecodeGuarded(block, 280, &out), 280);
+    EXPECT_TRUE(std::string(out.begin(), out.end()) == expected);
 }
 
 // A HUFF block of the bytes coded unfiltered, with the stream type then changed.
@@ -240,6 +310,39 @@ TEST(CompressedBlock, HuffHandWrittenStream)
 
     // The same stream cut before its end code is refused.
     EXPECT_EQ(HuffDecode(stream.data(), (int)stream.size() - 1, out, 7), DECOMPRESS_ERROR);
+}
+
+TEST(CompressedBlock, HuffHandWrittenLongCodesWideSizesAndDelta)
+{
+    // Lengths 1 to 8 hold one code each ('a' to 'h'), length 9 one ('i') and length 10 two
+    // ('j' and the clue 0x00), so 'i', 'j' and the clue resolve through the 16-bit limits.
+    Bytes stream = FromBits("1011001111111011"                        // type 0xB3FB
+                            "00010010001101000101011001111000"        // skipped size field
+                            "00000000000000100000000000000100"        // size 0x20004
+                            "00000000"                                // clue 0x00
+                            "101 101 101 101 101 101 101 101 101 110" // counts of lengths 1 to 10
+                            "0000 1 100101"                           // 'a': 97 free symbols skipped
+                            "100 100 100 100 100 100 100 100 100"     // 'b' to 'j'
+                            "00000 1 0011001"                         // 0x00: 149 skipped, wrapping
+                            "1111111110 111111110 0 11111110"         // j i a h
+                            "1111111111 000000000000000 1 00000000000000010" // run of 131070
+                            "110"                                     // c
+                            "1111111111 100 0 00000000"               // literal 0x00
+                            "1111111111 100 1");                      // end
+    Bytes raw = {'j', 'i', 'a', 'h'};
+    raw.insert(raw.end(), 131070, 'h');
+    raw.push_back('c');
+    raw.push_back(0x00);
+    ASSERT_EQ(raw.size(), 0x20004u);
+    // Type 0xB3FB less bit 8 is 0xB2FB: each byte becomes the running sum.
+    Bytes expected(raw.size());
+    uint8_t sum = 0;
+    for (size_t i = 0; i < raw.size(); i++)
+        expected[i] = sum = (uint8_t)(sum + raw[i]);
+    EXPECT_EQ(expected[3], 156);
+    Bytes out(raw.size());
+    ASSERT_EQ(HuffDecode(stream.data(), (int)stream.size(), out.data(), (int)out.size()), (int)raw.size());
+    EXPECT_TRUE(out == expected);
 }
 
 TEST(CompressedBlock, HuffDeltaFilters)
@@ -351,6 +454,17 @@ TEST(CompressedBlock, RoundTripsEveryCoding)
                 ASSERT_EQ(DecodeGuarded(block, size, &out), (int)size) << coding << " " << size << " " << kind;
                 ASSERT_EQ(out, data) << coding << " " << size << " " << kind;
             }
+}
+
+TEST(CompressedBlock, HuffSplitsVeryLongRuns)
+{
+    // 600000 equal bytes need runs longer than one escape codes.
+    Bytes data(600000, 0x33);
+    data.push_back(0x44);
+    Bytes block = Encode(CODING_HUFF, data);
+    Bytes out;
+    ASSERT_EQ(DecodeGuarded(block, data.size(), &out), (int)data.size());
+    EXPECT_TRUE(out == data);
 }
 
 TEST(CompressedBlock, RoundTripsFourMegabytes)

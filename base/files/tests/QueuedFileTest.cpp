@@ -110,11 +110,19 @@ TEST_F(QueuedFileTest, NeighbouringRequestsMerge)
     memset(first, 0, sizeof(first));
     AddQueuedFile(first, "DATA\\A.BIN", 0x1000, 0x1000, OnDone, (void *)1);
     AddQueuedFile(second, "DATA\\A.BIN", 0x3000, 0x1000, OnDone, (void *)2);
-    AddQueuedFile(far, "DATA\\A.BIN", 0x50000, 0x1000, OnDone, (void *)3);
+    int far_handle = AddQueuedFile(far, "DATA\\A.BIN", 0x50000, 0x1000, OnDone, (void *)3);
     ServiceQueuedFiles();
     // One merged read of 0x1000..0x4000, then the far request on its own.
     EXPECT_EQ(CountQueuedFilesInFlight(), 2);
     EXPECT_EQ(CountQueuedFilesWaiting(), 0);
+    QueuedFile *merged = FindQueuedFile(far_handle + 1);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->FileOffset, 0x1000);
+    EXPECT_EQ(merged->Size, 0x3000);
+    EXPECT_EQ(merged->Callback, CompleteMergedRead);
+    QueuedFile *alone = FindQueuedFile(far_handle);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->Status == QUEUEDFILE_IN_FLIGHT || alone->Status == QUEUEDFILE_DONE, true);
     ServiceUntil(3);
     ASSERT_EQ(gCompletions.size(), 3u);
     EXPECT_EQ(gCompletions[0].Id, 1);
@@ -153,6 +161,34 @@ TEST_F(QueuedFileTest, MergeGroupSpanAndWaste)
     EXPECT_EQ(memcmp(y, &Pattern[0xB000], 0x1000), 0);
 }
 
+TEST_F(QueuedFileTest, MergeGroupHoldsSixteenAndSharesFailure)
+{
+    // Seventeen neighbours: the first sixteen are one read, the seventeenth its own.
+    uint8_t parts[17][0x100];
+    for (int i = 0; i < 17; i++)
+        AddQueuedFile(parts[i], "DATA\\A.BIN", 0x8000 + 0x100 * i, 0x100, OnDone, (void *)(intptr_t)(i + 1));
+    ServiceQueuedFiles();
+    EXPECT_EQ(CountQueuedFilesInFlight(), 2);
+    ServiceUntil(17);
+    for (int i = 0; i < 17; i++)
+    {
+        EXPECT_EQ(gCompletions[i].Id, i + 1);
+        EXPECT_EQ(gCompletions[i].Failed, 0);
+        EXPECT_EQ(memcmp(parts[i], &Pattern[0x8000 + 0x100 * i], 0x100), 0) << i;
+    }
+
+    // A merged read that fails fails every member, also the one whose own range was sound.
+    gCompletions.clear();
+    uint8_t sound[0x1000], beyond[0x1000];
+    AddQueuedFile(sound, "DATA\\B.BIN", 0xE000, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(beyond, "DATA\\B.BIN", 0xF800, 0x1000, OnDone, (void *)2); // ends past the file
+    ServiceQueuedFiles();
+    EXPECT_EQ(CountQueuedFilesInFlight(), 1);
+    ServiceUntil(2);
+    EXPECT_EQ(gCompletions[0].Failed, 1);
+    EXPECT_EQ(gCompletions[1].Failed, 1);
+}
+
 TEST_F(QueuedFileTest, PriorityOrderAndFailures)
 {
     SetQueuedFileMerging(false);
@@ -169,6 +205,7 @@ TEST_F(QueuedFileTest, PriorityOrderAndFailures)
     EXPECT_EQ(gCompletions[0].Id, 4);
     EXPECT_EQ(gCompletions[1].Id, 3);
     EXPECT_EQ(gCompletions[2].Id, 1);
+    EXPECT_EQ(gCompletions[3].Id, 2);
 
     gCompletions.clear();
     uint8_t small[16];
@@ -177,8 +214,9 @@ TEST_F(QueuedFileTest, PriorityOrderAndFailures)
     AddQueuedFile(nullptr, "DATA\\MISSING.BIN", 0, 0, OnDone, (void *)7); // size 0: done without reading
     AddQueuedFile(small, "DATA\\A_NAME_FAR_TOO_LONG_FOR_THE_REQUEST_RECORD_OF_SIXTY_CHARS.BIN", 0, 16,
                   OnDone, (void *)8);
-    ServiceUntil(4);
-    ASSERT_EQ(gCompletions.size(), 4u);
+    AddQueuedFile(nullptr, "DATA\\B.BIN", 0, 16, OnDone, (void *)9); // bytes with nowhere to go
+    ServiceUntil(5);
+    ASSERT_EQ(gCompletions.size(), 5u);
     for (const Completion &c : gCompletions)
         EXPECT_EQ(c.Failed, c.Id == 7 ? 0 : 1) << c.Id;
 }

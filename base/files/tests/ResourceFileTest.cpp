@@ -196,6 +196,19 @@ TEST_F(ResourceFileTest, UnloadWhileLoadingFinishesOlderBundlesFirst)
     EXPECT_NE(FindResourceFile("A.BUN"), nullptr);
 }
 
+TEST_F(ResourceFileTest, UnloadAfterQueueWasClearedDoesNotWait)
+{
+    Write("A.BUN", MakeTree(1, 1));
+    Write("B.BUN", MakeTree(2, 1));
+    LoadResourceFile("A.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"A");
+    ResourceFile *b = LoadResourceFile("B.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"B");
+    ClearQueuedFiles(); // both reads dropped before they started
+    UnloadResourceFile(b);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(gLoaded.empty()); // a failed read walks no chunks
+    EXPECT_TRUE(IsResourceLoadingIdle());
+}
+
 TEST_F(ResourceFileTest, DropAfterLoadOverrideAndMissingFiles)
 {
     std::vector<uint8_t> tree = MakeTree(7, 3);
@@ -226,9 +239,14 @@ TEST_F(ResourceFileTest, DropAfterLoadOverrideAndMissingFiles)
     ResourceFile *later = CreateResourceFile("TRACKS\\PACK.BIN", RESOURCE_CATEGORY_TRACK, 0, 0, 0);
     EXPECT_EQ(FindResourceFile("TRACKS\\PACK.BIN"), later);
     EXPECT_EQ(FindResourceFile("tracks\\pack.bin"), nullptr); // exact comparison
+    // A size override no read can serve is refused, not allocated.
+    ResourceFile *negative = LoadResourceFile("TRACKS\\PACK.BIN", RESOURCE_CATEGORY_TRACK, 0, nullptr, nullptr, 0, -5);
     // The whole file from offset 0 is not a chunk tree: refused, nothing walked.
     ServiceUntilIdle();
     EXPECT_TRUE(opt->Refused);
+    EXPECT_TRUE(negative->Refused);
+    EXPECT_TRUE(negative->Finished);
+    EXPECT_EQ(gLoaded.size(), 3u); // only the range bundle walked chunks
 }
 
 TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)

@@ -8,7 +8,6 @@ class InputDevicesTest : public InputRig
 protected:
     const InputState &Merged()
     {
-        InputScriptAdvanceFrame();
         ScanDevices();
         InputState previous;
         int type;
@@ -104,6 +103,19 @@ TEST_F(InputDevicesTest, TwoKeyActionFollowsTheLastKeyEvent)
     const InputState &m = Merged();
     EXPECT_TRUE(m.IsHeld(ACTION_MENU_UP));
     EXPECT_FALSE(m.IsHeld(ACTION_THROTTLE));
+}
+
+TEST_F(InputDevicesTest, TimedScriptInputArrivesOnItsFrame)
+{
+    int kb = InputScriptAddDevice(MakeKeyboardInfo());
+    Start();
+    SelectActionMapAll(ACTION_MAP_IN_RACE);
+    Merged();
+    uint32_t now = InputScriptFrame();
+    ASSERT_TRUE(InputScriptQueue(now + 3, kb, INPUT_SCRIPT_KEY, 0xC8, 1)); // Up: throttle
+    EXPECT_FALSE(Merged().IsHeld(ACTION_THROTTLE));
+    EXPECT_FALSE(Merged().IsHeld(ACTION_THROTTLE));
+    EXPECT_TRUE(Merged().IsHeld(ACTION_THROTTLE)) << "each device scan is one script frame";
 }
 
 TEST_F(InputDevicesTest, PadDefaultsDependOnButtonCount)
@@ -236,6 +248,16 @@ TEST_F(InputDevicesTest, KeyCaptureBindsOrEscapeCancels)
     EXPECT_STREQ(k.GetActionControlName(ACTION_NITROUS, 0, name, sizeof(name)), "Space");
     EXPECT_STREQ(k.GetActionControlName(ACTION_HANDBRAKE, 0, name, sizeof(name)), "");
     EXPECT_STREQ(k.GetActionControlName(ACTION_HANDBRAKE, 1, name, sizeof(name)), "K");
+    // A second binding made while the first is empty moves up to the first.
+    k.StartBindingCapture(ACTION_HANDBRAKE, 1);
+    InputScriptPushKey(kb, 0x31, true); // N
+    Merged();
+    EXPECT_STREQ(k.GetActionControlName(ACTION_HANDBRAKE, 0, name, sizeof(name)), "N");
+    EXPECT_STREQ(k.GetActionControlName(ACTION_HANDBRAKE, 1, name, sizeof(name)), "");
+    uint32_t count = 0;
+    const InputAction *race = GetWorkingActions(ACTION_MAP_IN_RACE, &count);
+    ASSERT_GT(count, 13u);
+    EXPECT_EQ(race[12].Semantic, (uint32_t)INPUT_SEMANTIC_KEY_BASE + 0x39) << "the entry keeps its own default";
     k.StartBindingCapture(ACTION_HUD, 0);
     InputScriptPushKey(kb, 0x01, true); // Escape
     Merged();

@@ -108,7 +108,6 @@ protected:
     // render, then the joystick pump.
     int Frame()
     {
-        InputScriptAdvanceFrame();
         ScanDevices();
         return PumpJoystickPorts();
     }

@@ -1,0 +1,345 @@
+// The global bundles and the front-end chain on the generated demo data set:
+// what they load, what the front-end unload releases, and how missing or
+// corrupt files are reported.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/AudioMemory.h"
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/core/SysTicks.h"
+#include "base/files/ChunkLoader.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/bFile.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "cars/CarLoader.h"
+#include "cars/CarPartDatabase.h"
+#include "cars/CarTypeInfo.h"
+#include "cars/PresetRide.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "render/StreamingPack.h"
+#include "render/StreamingPackLoads.h"
+#include "render/TextureInfo.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/MainLoop.h"
+#include "tools/CarDataWriter.h"
+#include "tools/DemoData.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A change to one file of the data set before the run.
+enum Breakage
+{
+    INTACT,
+    MISSING,
+    TRUNCATED,   // the first 100 bytes only
+    SCRAMBLED,   // the header kept, every later byte inverted
+    GARBAGE,     // 64 bytes that are no chunk tree
+};
+
+class FrontEndLoadingTest : public ::testing::Test
+{
+protected:
+    // Writes the demo data set with one file broken as asked.
+    void WriteData(const char *broken = nullptr, Breakage how = INTACT)
+    {
+        ASSERT_TRUE(Folder.Create("fel"));
+        for (DemoFile &file : BuildDemoDataFiles())
+        {
+            if (broken != nullptr && file.Name == broken)
+            {
+                if (how == MISSING) continue;
+                if (how == TRUNCATED) file.Data.resize(100);
+                if (how == SCRAMBLED)
+                    for (size_t i = 20; i < file.Data.size(); i++) file.Data[i] = (uint8_t)~file.Data[i];
+                if (how == GARBAGE) file.Data.assign(64, 0xEE);
+            }
+            // The folders as the generator writes them (one spelling each).
+            std::string name = GetDemoDataPath("x", file.Name.c_str()).substr(2);
+            for (char &ch : name)
+                if (ch == '/') ch = '\\';
+            ASSERT_TRUE(Folder.Write(name.c_str(), file.Data.data(), file.Data.size())) << file.Name;
+        }
+        InitQueuedFiles();
+        InitResourceFiles();
+        InitFrontEndEngine();
+        InitAudioMemory();
+        TheCarLoader.Init();
+        TheGameFlowManager = GameFlowManager();
+        ExitState = EXIT_STATE_RUNNING;
+        ClearGameDataFailure();
+        SetExitOnGameDataFailure(false);
+    }
+
+    // The main loop's part in loading: dispatch and the resource service, until
+    // the state is reached or the next step has the given name.
+    static bool RunFlowUntil(int32_t state, const char *stopAtStep = nullptr)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline)
+        {
+            if (TheGameFlowManager.State == state) return true;
+            if (stopAtStep != nullptr && TheGameFlowManager.StepName != nullptr &&
+                std::strcmp(TheGameFlowManager.StepName, stopAtStep) == 0)
+                return true;
+            TheGameFlowManager.Dispatch();
+            ServiceResourceFiles();
+            SysPollAlarms();
+        }
+        return false;
+    }
+
+    static std::vector<std::string> PackNames()
+    {
+        std::vector<std::string> names;
+        ForEachGeometryPack([](const char *name, void *user) { ((std::vector<std::string> *)user)->push_back(name); },
+                            &names);
+        return names;
+    }
+
+    // Releases what the loads left, so that tests sharing a process start clean.
+    void TearDown() override
+    {
+        TheGameFlowManager = GameFlowManager();
+        ReleaseGlobalMemoryFile();
+        for (const char *pack : {"GLOBAL\\DYNTEX.BIN", "CARS\\TEXTURES.BIN", "CARS\\WHEELS\\TEXTURES.BIN"})
+            eUnloadStreamingTexturePack(pack);
+        TheCarLoader.Shutdown();
+        ClearResourceFiles();
+        ClearQueuedFiles();
+        ResetCarPartDatabase();
+        ClearGameDataFailure();
+        SetExitOnGameDataFailure(false);
+    }
+
+    TestDataFolder Folder;
+};
+
+TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+
+    // The global bundles' chunks: car types, parts and presets.
+    for (const std::string &car : GetDemoCarTypeNames())
+        EXPECT_NE(GetCarTypeInfo(FEHashUpper(car.c_str())), nullptr) << car;
+    EXPECT_NE(TheCarPartDatabase.FindPart(0, 29, bStringHash("RIM_SPORT_17"), nullptr, -1), nullptr);
+    EXPECT_EQ(CountPresetRides(), 3);
+    EXPECT_NE(FindResourceFile("GLOBAL\\GLOBALB.BUN"), nullptr);  // under its display name
+    // The global memory file serves the dynamic textures until start-up ends.
+    EXPECT_NE(FindMemoryFile("GLOBAL\\DYNTEX.BIN", nullptr), nullptr);
+    EXPECT_NE(eFindTextureInfo(0xAB0E817D), nullptr);
+    EXPECT_TRUE(eIsStreamingTexturePackOpen("CARS\\TEXTURES.BIN"));
+    EXPECT_EQ(TheCarLoader.GetMainMemorySize(), CAR_LOADER_START_MEMORY);
+    ReleaseGlobalMemoryFile();
+    EXPECT_FALSE(IsGlobalMemoryFileHeld());
+    EXPECT_EQ(FindMemoryFile("GLOBAL\\DYNTEX.BIN", nullptr), nullptr);
+
+    // The pack list: the car-part packs in order, then one pack per rim.
+    const std::vector<std::string> packs = PackNames();
+    ASSERT_EQ(packs.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 6);
+    EXPECT_EQ(packs[0], "CARS\\EXHAUST\\GEOMETRY.BIN");
+    EXPECT_EQ(packs[10], "CARS\\AUDIO\\GEOMETRY.bin");
+    EXPECT_EQ(packs[11], "CARS\\WHEELS\\GEOMETRY_RIM_STOCK_16.BIN");
+
+    // Twice: the second load finds everything released by the first unload.
+    for (int round = 0; round < 2; round++)
+    {
+        SCOPED_TRACE(round);
+        TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+        ASSERT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
+        EXPECT_FALSE(HasGameDataFailed());
+        EXPECT_NE(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
+        EXPECT_NE(FindResourceFile("FRONTEND\\PLATFORMS\\SHOWROOM.BIN"), nullptr);
+        EXPECT_EQ(CountFrontEndBundles(), 2);
+        for (const std::string &pack : packs)
+        {
+            EXPECT_TRUE(eIsStreamingSolidPackOpen(pack.c_str())) << pack;
+            EXPECT_TRUE(eAreSolidPackModelsActive(pack.c_str())) << pack;
+        }
+        EXPECT_FALSE(IsFrontEndMemoryFileHeld());
+        EXPECT_FALSE(IsCarHeadersMemoryFileHeld());
+        EXPECT_FALSE(FEngIsPackageActive("PC_Loading.fng"));
+        EXPECT_FALSE(TheGameFlowManager.Busy);
+
+        UnloadingFrontEnd(0);
+        EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_UNLOADING_FRONTEND);
+        ASSERT_NE(TheGameFlowManager.StepName, nullptr);
+        EXPECT_STREQ(TheGameFlowManager.StepName, "LoadingRegion");
+        TheGameFlowManager.NextStep = nullptr;
+        EXPECT_EQ(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
+        EXPECT_EQ(FindResourceFile("FRONTEND\\PLATFORMS\\SHOWROOM.BIN"), nullptr);
+        EXPECT_EQ(CountFrontEndBundles(), 0);
+        for (const std::string &pack : packs)
+        {
+            EXPECT_FALSE(eIsStreamingSolidPackOpen(pack.c_str())) << pack;
+            EXPECT_FALSE(eAreSolidPackModelsActive(pack.c_str())) << pack;
+        }
+        // The global data stays for the whole run.
+        EXPECT_NE(GetCarTypeInfo(FEHashUpper("COUPE")), nullptr);
+    }
+}
+
+struct BrokenFileCase
+{
+    const char *file;
+    Breakage how;
+    const char *message;
+    bool required;
+};
+
+void PrintTo(const BrokenFileCase &c, std::ostream *out) { *out << c.file << " " << (int)c.how; }
+
+class BrokenFileTest : public FrontEndLoadingTest, public testing::WithParamInterface<BrokenFileCase>
+{
+};
+
+// Start-up and the front-end chain as the program runs them, with one file broken.
+TEST_P(BrokenFileTest, NamesTheFileAndOnlyARequiredOneStopsTheRun)
+{
+    const BrokenFileCase &c = GetParam();
+    WriteData(c.file, c.how);
+    SetExitOnGameDataFailure(true);
+    testing::internal::CaptureStderr();
+    LoadGlobalA();
+    if (!HasGameDataFailed()) LoadGlobalB();
+    if (!HasGameDataFailed())
+    {
+        ReleaseGlobalMemoryFile();
+        TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+        // A required failure names the step that ends the run; it is not run here.
+        EXPECT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND, "GameFlowStopForMissingData"));
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(HasGameDataFailed(), c.required);
+    if (c.required)
+    {
+        EXPECT_STREQ(GetFailedGameDataFile(), c.file);
+        EXPECT_NE(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    }
+    else
+    {
+        EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_IN_FRONTEND);
+    }
+    if (TheGameFlowManager.State != GAMEFLOW_STATE_NONE) UnloadingFrontEnd(0);
+    TheGameFlowManager.NextStep = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoData, BrokenFileTest,
+    testing::Values(
+        BrokenFileCase{"GLOBAL\\GLOBALA.BUN", MISSING, "cannot load \"GLOBAL\\GLOBALA.BUN\": the file is missing", true},
+        BrokenFileCase{"GLOBAL\\GLOBALB.LZC", SCRAMBLED, "cannot load \"GLOBAL\\GLOBALB.LZC\": the file is corrupt", true},
+        BrokenFileCase{"FRONTEND\\FRONTB.LZC", TRUNCATED, "cannot load \"FRONTEND\\FRONTB.LZC\": the file is corrupt",
+                       true},
+        BrokenFileCase{"FRONTEND\\FRONTB.LZC", MISSING, "cannot load \"FRONTEND\\FRONTB.LZC\": the file is missing", true},
+        BrokenFileCase{"Global\\FrontEndMemoryFile.bin", MISSING,
+                       "cannot load \"Global\\FrontEndMemoryFile.bin\": the file is missing", false},
+        BrokenFileCase{"Global\\CarHeadersMemoryFile.bin", TRUNCATED,
+                       "\"Global\\CarHeadersMemoryFile.bin\": the memory file is corrupt", false},
+        BrokenFileCase{"CARS\\WHEELS\\GEOMETRY_RIM_RACE_18.BIN", MISSING,
+                       "\"CARS\\WHEELS\\GEOMETRY_RIM_RACE_18.BIN\": the file is missing", false},
+        BrokenFileCase{"CARS\\PLATES\\TEXTURES.BIN", GARBAGE, "\"CARS\\PLATES\\TEXTURES.BIN\": the file is corrupt",
+                       false}),
+    [](const testing::TestParamInfo<BrokenFileCase> &info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(FrontEndLoadingTest, RequiredFailureGoesOnWithoutTheExitSwitch)
+{
+    WriteData("FRONTEND\\FRONTB.LZC", SCRAMBLED);
+    LoadGlobalA();
+    LoadGlobalB();
+    testing::internal::CaptureStderr();
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    EXPECT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(HasGameDataFailed());
+    EXPECT_NE(errors.find("\"FRONTEND\\FRONTB.LZC\": the file is corrupt"), std::string::npos) << errors;
+    UnloadingFrontEnd(0);
+    TheGameFlowManager.NextStep = nullptr;
+}
+
+TEST(FrontEndPlatformTest, ShowroomUnlessAnotherScreenChoseAPlatformOrTheCribOnce)
+{
+    struct Case
+    {
+        const char *current;
+        const char *selected;
+        bool crib;
+        const char *expected;
+        bool cribAfter;
+    };
+    const Case cases[] = {
+        {nullptr, "GARAGE.BIN", true, "FRONTEND\\PLATFORMS\\SHOWROOM.BIN", true},
+        {"UI_Main.fng", "GARAGE.BIN", true, "FRONTEND\\PLATFORMS\\SHOWROOM.BIN", true},
+        {"ui_main.FNG", nullptr, true, "FRONTEND\\PLATFORMS\\SHOWROOM.BIN", true},
+        {"UI_Garage.fng", "GARAGE.BIN", true, "FRONTEND\\PLATFORMS\\GARAGE.BIN", true},
+        {"UI_Garage.fng", nullptr, true, "FRONTEND\\PLATFORMS\\CRIB01.BIN", false},
+        {"UI_Garage.fng", nullptr, false, "FRONTEND\\PLATFORMS\\SHOWROOM.BIN", false},
+    };
+    for (const Case &c : cases)
+    {
+        SetFrontEndCurrentPackage(c.current);
+        SetSelectedPlatformFileName(c.selected);
+        SetCribPlatformRequested(c.crib);
+        char name[128];
+        EXPECT_STREQ(ChooseFrontEndPlatformBundle(name, sizeof(name)), c.expected);
+        EXPECT_EQ(IsCribPlatformRequested(), c.cribAfter);
+    }
+    SetFrontEndCurrentPackage(nullptr);
+    SetSelectedPlatformFileName(nullptr);
+    SetCribPlatformRequested(false);
+}
+
+TEST(FrontEndGeometryPackTest, WheelPartsWithTooLongNamesHaveNoPack)
+{
+    CarDataWriter writer;
+    CarTypeDesc car;
+    car.Name = "COUPE";
+    car.FileName = "CARS\\COUPE\\GEOMETRY.BIN";
+    writer.AddCarType(car);
+    const std::string fits(MAX_WHEEL_PACK_PART_NAME, 'R');
+    const std::string tooLong(MAX_WHEEL_PACK_PART_NAME + 1, 'S');
+    for (const std::string &name : {fits, tooLong, std::string("RIM_A")})
+    {
+        CarPartDesc rim;
+        rim.CarTypeKey = bStringHash("WHEELS");
+        rim.PartType = 28;
+        rim.Name = name;
+        writer.AddPart(rim);
+    }
+    CarPartDesc hood;
+    hood.CarTypeKey = bStringHash("COUPE");
+    hood.PartType = 9;
+    hood.Name = "COUPE_HOOD";
+    writer.AddPart(hood);
+    std::vector<uint8_t> bytes = writer.Build();
+    void *buffer = bMalloc((int)bytes.size(), ALLOC_ALIGN(128));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadChunks((bChunk *)buffer, (int)bytes.size(), "wheels"));
+
+    std::vector<std::string> names;
+    ForEachGeometryPack([](const char *name, void *user) { ((std::vector<std::string> *)user)->push_back(name); },
+                        &names);
+    ASSERT_EQ(names.size(), (size_t)NUM_CAR_PART_GEOMETRY_PACKS + 2);
+    EXPECT_EQ(names[11], "CARS\\WHEELS\\GEOMETRY_" + fits + ".BIN");
+    EXPECT_EQ(names[12], "CARS\\WHEELS\\GEOMETRY_RIM_A.BIN");
+
+    UnloadChunks((bChunk *)buffer, (int)bytes.size(), "wheels");
+    bFree(buffer);
+    ResetCarPartDatabase();
+}
+}  // namespace

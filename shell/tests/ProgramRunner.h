@@ -1,0 +1,73 @@
+#pragma once
+// Starts the built program the way a player would: from a generated demo data
+// folder as its working directory, with its settings and saves kept in a
+// temporary home instead of the real one.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "tools/DemoData.h"
+
+struct ProgramRunner
+{
+    std::string Base;  // the temporary folder holding everything below
+    std::string Data;  // the demo data set, the program's working directory
+
+    // Writes the demo data set under a fresh temporary folder; false when it cannot.
+    bool Prepare(const char *tag)
+    {
+        Base = std::string("/tmp/vx-") + tag + "-" + std::to_string(PlatformCurrentProcessId());
+        Data = Base + "/data";
+        std::system(("rm -rf '" + Base + "'").c_str());
+        return WriteDemoData(Data.c_str()) > 0;
+    }
+
+    ~ProgramRunner()
+    {
+        if (!Base.empty()) std::system(("rm -rf '" + Base + "'").c_str());
+    }
+
+    // Starts the program in the data folder with extra environment entries (no
+    // other VX_ entry passes); its standard output and error go to outputPath.
+    // The process id, or -1 when it could not be started.
+    PlatformProcessId Start(const std::vector<std::string> &extraEnv, const std::string &outputPath) const
+    {
+        std::vector<std::string> env;
+        for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
+        {
+            if (std::strncmp(*e, "VX_", 3) == 0 || std::strncmp(*e, "XDG_CONFIG_HOME=", 16) == 0 ||
+                std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0)
+                continue;
+            env.emplace_back(*e);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + Base + "/config");
+        env.push_back("XDG_DATA_HOME=" + Base + "/home");
+        for (const std::string &e : extraEnv) env.push_back(e);
+        std::vector<char *> envp;
+        for (std::string &e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        char program[] = VX_PROGRAM_PATH;
+        char *argv[] = {program, nullptr};
+        PlatformProcessId pid = -1;
+        PlatformSpawnProcess(program, argv, envp.data(), outputPath.c_str(), Data.c_str(), &pid);
+        return pid;
+    }
+};
+
+inline std::string ReadProgramOutput(const std::string &path)
+{
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}

@@ -1,0 +1,97 @@
+// The demo data set as files: memory files hold exact copies of the files they
+// serve, compressed bundles decode to the packages listed for them, and data
+// names map to one folder spelling on disk.
+#include "base/files/ResourceFileCheck.h"
+#include "base/files/bChunk.h"
+#include "base/files/bFile.h"
+#include "tools/DemoData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::map<std::string, std::vector<uint8_t>> FilesByName()
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (DemoFile &f : BuildDemoDataFiles())
+        files[f.Name] = std::move(f.Data);
+    return files;
+}
+
+TEST(DemoDataSetTest, MemoryFilesHoldExactCopiesOfTheirFiles)
+{
+    const auto files = FilesByName();
+    struct Case
+    {
+        const char *memoryFile;
+        int entries;
+    };
+    const Case cases[] = {{"Global\\GlobalMemoryFile.bin", 2},
+                          {"Global\\FrontEndMemoryFile.bin", 1},
+                          {"Global\\CarHeadersMemoryFile.bin", 11}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.memoryFile);
+        ASSERT_EQ(files.count(c.memoryFile), 1u);
+        const std::vector<uint8_t> &image = files.at(c.memoryFile);
+        ASSERT_GE(image.size(), 16u);
+        uint32_t count;
+        memcpy(&count, image.data() + 12, 4);
+        ASSERT_EQ((int)count, c.entries);
+        for (uint32_t i = 0; i < count; i++)
+        {
+            bMemoryFileEntry entry;
+            memcpy(&entry, image.data() + 16 + 20 * i, sizeof(entry));
+            const std::vector<uint8_t> *match = nullptr;
+            for (const auto &f : files)
+                if (bFileNameHash(f.first.c_str()) == entry.NameHash && f.first != c.memoryFile) match = &f.second;
+            ASSERT_NE(match, nullptr) << "entry " << i;
+            ASSERT_LE((size_t)entry.DataOffset + entry.Size, image.size());
+            ASSERT_EQ(entry.Size, match->size());
+            EXPECT_EQ(memcmp(image.data() + entry.DataOffset, match->data(), entry.Size), 0) << "entry " << i;
+        }
+    }
+}
+
+TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
+{
+    const auto files = FilesByName();
+    for (const char *name : {"GLOBAL\\GLOBALB.LZC", "FRONTEND\\FRONTB.LZC"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> &bundle = files.at(name);
+        uint32_t size = 0;
+        ASSERT_EQ(CheckResourceBlock(bundle.data(), (int)bundle.size(), &size), RESOURCE_BLOCK_COMPRESSED);
+        std::vector<uint8_t> tree(size + 16);
+        uint8_t *at = tree.data() + (16 - (uintptr_t)tree.data() % 16) % 16;
+        ASSERT_EQ(DecodeResourceBlock(bundle.data(), (int)bundle.size(), at, (int)size), RESOURCE_BLOCK_COMPRESSED);
+        ASSERT_EQ(CheckResourceTree(at, (int)size), RESOURCE_BLOCK_PLAIN);
+        std::vector<std::string> packages;
+        for (const bChunk *c = (const bChunk *)at; (const uint8_t *)c < at + size; c = c->GetNext())
+        {
+            ASSERT_EQ(c->GetID(), 0x30203u);
+            // FEng container, then the package header with the name at payload offset 24.
+            const bChunk *feng = (const bChunk *)c->GetData();
+            ASSERT_EQ(feng->GetID(), 0xE76E4546u);
+            const bChunk *header = (const bChunk *)feng->GetData();
+            ASSERT_EQ(header->GetID(), 0x64486B50u);
+            packages.push_back((const char *)header->GetData() + 24);
+        }
+        EXPECT_EQ(packages, GetDemoFrontEndPackageNames(name));
+        EXPECT_FALSE(packages.empty());
+    }
+}
+
+TEST(DemoDataSetTest, DataNamesMapToUpperCaseFoldersAndTheFileNameAsWritten)
+{
+    EXPECT_EQ(GetDemoDataPath("/d", "GLOBAL\\GLOBALA.BUN"), "/d/GLOBAL/GLOBALA.BUN");
+    EXPECT_EQ(GetDemoDataPath("/d", "Global\\GlobalMemoryFile.bin"), "/d/GLOBAL/GlobalMemoryFile.bin");
+    EXPECT_EQ(GetDemoDataPath("/d", "CARS\\AUDIO\\GEOMETRY.bin"), "/d/CARS/AUDIO/GEOMETRY.bin");
+    EXPECT_EQ(GetDemoDataPath("/d", "README"), "/d/README");
+}
+}  // namespace
