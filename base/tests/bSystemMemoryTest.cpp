@@ -8,6 +8,7 @@ namespace {
 
 TEST(bSystemMemory, PiecesNeverTouchAndFreedPiecesServeTheNextRequest)
 {
+    bSystemTrim(); // pieces other tests left in the cache
     size_t page = PlatformPageSize();
     size_t a = 100000, b = 100000;
     char *p = (char *)bSystemAlloc(&a);
@@ -45,6 +46,7 @@ TEST(bSystemMemory, PiecesNeverTouchAndFreedPiecesServeTheNextRequest)
 
 TEST(bSystemMemory, LargePiecesGoBackAtOnce)
 {
+    bSystemTrim();
     size_t size = 4u << 20;
     char *p = (char *)bSystemAlloc(&size);
     ASSERT_NE(p, nullptr);

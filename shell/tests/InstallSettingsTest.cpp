@@ -30,6 +30,7 @@ struct InstallSettingsTest : ::testing::Test
         unsetenv("LC_ALL");
         setenv("LANG", "C", 1);
         bInitMainPool();
+        SysFileSystemShutdown(); // start-up sets the file system up itself
     }
 
     void TearDown() override
