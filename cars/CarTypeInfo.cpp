@@ -3,7 +3,7 @@
 #include "base/bRandom.h"
 #include "base/files/bFile.h"
 #include "cars/CarTypeTables.h"
-#include "fe/engine/FELanguage.h"
+#include "fe/engine/LocalisedText.h"
 
 #include <cstring>
 

@@ -473,38 +473,55 @@ bool PlatformDriveRoot(char letter, char *out, int outSize)
     return true;
 }
 
-bool PlatformWildcardMatch(const char *name, const char *pattern)
+static char LowerAscii(char c)
 {
-    if (*pattern == '\0')
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+bool PlatformWildcardMatchRange(const char *name, const char *pattern, const char *patternEnd, int flags)
+{
+    // Greedy with one way back: on a mismatch the last '*' takes one more
+    // character of the name, which is enough when every other pattern
+    // character stands for exactly one name character.
+    const char *p = pattern;
+    const char *afterStar = nullptr;
+    const char *starName = nullptr;
+    while (*name != '\0')
     {
-        return *name == '\0';
-    }
-    if (*pattern == '*')
-    {
-        for (const char *n = name;; ++n)
+        if (p != patternEnd && *p == '*')
         {
-            if (PlatformWildcardMatch(n, pattern + 1))
+            afterStar = ++p;
+            starName = name;
+            continue;
+        }
+        if (p != patternEnd)
+        {
+            char a = LowerAscii(*name), b = LowerAscii(*p);
+            bool digit = (flags & PLATFORM_WILDCARD_DIGIT) != 0 && b == '#' && a >= '0' && a <= '9';
+            if (b == '?' || digit || a == b)
             {
-                return true;
-            }
-            if (*n == '\0')
-            {
-                return false;
+                ++name;
+                ++p;
+                continue;
             }
         }
+        if (afterStar == nullptr)
+        {
+            return false;
+        }
+        p = afterStar;
+        name = ++starName;
     }
-    if (*name == '\0')
+    while (p != patternEnd && *p == '*')
     {
-        return false;
+        ++p;
     }
-    char a = *name, b = *pattern;
-    if (a >= 'A' && a <= 'Z') a = char(a + 32);
-    if (b >= 'A' && b <= 'Z') b = char(b + 32);
-    if (b != '?' && a != b)
-    {
-        return false;
-    }
-    return PlatformWildcardMatch(name + 1, pattern + 1);
+    return p == patternEnd;
+}
+
+bool PlatformWildcardMatch(const char *name, const char *pattern)
+{
+    return PlatformWildcardMatchRange(name, pattern, pattern + std::strlen(pattern), 0);
 }
 
 // Copies text, cutting it to fit; false when it had to be cut.

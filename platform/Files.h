@@ -83,6 +83,15 @@ void PlatformFindClose(PlatformFindRecord *record);
 // Wildcard match of one name against a pattern of '*' and '?', ignoring case.
 bool PlatformWildcardMatch(const char *name, const char *pattern);
 
+enum
+{
+    PLATFORM_WILDCARD_DIGIT = 1,   // '#' stands for any one digit
+};
+// The matcher behind it, for the characters [pattern, patternEnd): '?' any one
+// character, '*' any run, with the flag '#' any one digit; the rest must match
+// ignoring case, and the name must end where the pattern does.
+bool PlatformWildcardMatchRange(const char *name, const char *pattern, const char *patternEnd, int flags);
+
 // The same calls on a path taken literally: '\\' is an ordinary character and
 // no letter case is matched (for names this program made itself, such as saves).
 int PlatformFileOpenExact(const char *path, bool write, PlatformFileCreation creation);

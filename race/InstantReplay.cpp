@@ -2,14 +2,11 @@
 
 #include "base/files/ResourceFile.h"
 
-static ResourceFile *sBundles[INSTANT_REPLAY_MAX_BUNDLES];
-static int sNumBundles;
 static bool sBundlesLoaded;
 
 bool InstantReplay::AddBundle(ResourceFile *bundle)
 {
-    if (bundle == nullptr || sNumBundles >= INSTANT_REPLAY_MAX_BUNDLES) return false;
-    sBundles[sNumBundles++] = bundle;
+    if (bundle == nullptr || bundle->Category != RESOURCE_CATEGORY_INSTANT_REPLAY) return false;
     sBundlesLoaded = true;
     return true;
 }
@@ -17,12 +14,7 @@ bool InstantReplay::AddBundle(ResourceFile *bundle)
 void InstantReplay::UnloadBundles()
 {
     if (!sBundlesLoaded) return;
-    for (int i = 0; i < sNumBundles; i++)
-    {
-        UnloadResourceFile(sBundles[i]);
-        sBundles[i] = nullptr;
-    }
-    sNumBundles = 0;
+    UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_INSTANT_REPLAY);
     sBundlesLoaded = false;
 }
 

@@ -4,16 +4,12 @@
 
 struct ResourceFile;
 
-enum
-{
-    INSTANT_REPLAY_MAX_BUNDLES = 4,
-};
-
 struct InstantReplay
 {
-    // Remembers a bundle the replay loaded (category 8); false when the list is full.
+    // Notes that the replay loaded a bundle; false for none or for a bundle
+    // that is not of the replay's category (8), which the unload would miss.
     static bool AddBundle(ResourceFile *bundle);
-    // When the loaded flag is set: every bundle of the replay is waited for,
+    // When the loaded flag is set: every bundle of category 8 is waited for,
     // unloaded and returned to the pool; then the flag is cleared.
     static void UnloadBundles();
     static bool AreBundlesLoaded();

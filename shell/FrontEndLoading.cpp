@@ -19,7 +19,7 @@
 #include "cars/CarSlots.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
-#include "fe/engine/Language.h"
+#include "fe/engine/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shops/FrontEndUnloadNotify.h"
 #include "platform/Process.h"
@@ -63,7 +63,6 @@ const char *const CarPartGeometryPackNames[NUM_CAR_PART_GEOMETRY_PACKS] = {
 enum
 {
     kMaxFileName = 128,
-    kMaxFrontEndBundles = 8,
 };
 
 static bool sExitOnFailure;
@@ -164,17 +163,7 @@ static void WaitForBundles()
     } while (!IsResourceLoadingIdle());
 }
 
-// The bundles of the front end (category 2), in loading order.
-static ResourceFile *sFrontEndBundles[kMaxFrontEndBundles];
-static int sNumFrontEndBundles;
-
-static void TrackFrontEndBundle(ResourceFile *bundle)
-{
-    if (bundle != nullptr && sNumFrontEndBundles < kMaxFrontEndBundles)
-        sFrontEndBundles[sNumFrontEndBundles++] = bundle;
-}
-
-int CountFrontEndBundles() { return sNumFrontEndBundles; }
+int CountFrontEndBundles() { return CountResourceFiles(RESOURCE_CATEGORY_FRONTEND); }
 
 // ---------------------------------------------------------------------------
 // Memory files
@@ -466,7 +455,6 @@ void LoadingFrontEnd(int32_t)
     sFrontEndBundle = StartBundle(kFrontEndBundle, RESOURCE_CATEGORY_FRONTEND,
                                   RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, OnFrontEndBundleLoaded, true);
     if (sFrontEndBundle != nullptr) bSafeStrCpy(sFrontEndBundle->FileName, kFrontEndDisplayName, RESOURCEFILE_NAME_LENGTH);
-    TrackFrontEndBundle(sFrontEndBundle);
     const char *helpBar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
     BuildTrafficRideList(&TheTrafficRideList);
@@ -489,7 +477,6 @@ void GameFlowLoadingFrontEndPart2(int32_t)
     ChooseFrontEndPlatformBundle(sPlatformName, kMaxFileName);
     sPlatformBundle = StartBundle(sPlatformName, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION,
                                   OnPlatformBundleLoaded, false);
-    TrackFrontEndBundle(sPlatformBundle);
     if (sPlatformBundle == nullptr) GameFlowLoadFrontEndAudio(0);
 }
 
@@ -544,12 +531,7 @@ void UnloadingFrontEnd(int32_t)
     ReleaseCarEmitterPositions();
     if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
     // Each front-end bundle is waited for, unlinked, unloaded and returned to the pool.
-    for (int i = 0; i < sNumFrontEndBundles; i++)
-    {
-        UnloadResourceFile(sFrontEndBundles[i]);
-        sFrontEndBundles[i] = nullptr;
-    }
-    sNumFrontEndBundles = 0;
+    UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
     sFrontEndBundle = nullptr;
     sPlatformBundle = nullptr;
     // A memory file whose front end never finished loading is released here.

@@ -2,7 +2,7 @@
 
 #include "shell/InputGameLinks.h"
 
-#include "fe/engine/FELanguage.h"
+#include "fe/engine/LocalisedText.h"
 #include "race/RaceCoordinator.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"

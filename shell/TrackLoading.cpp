@@ -1,7 +1,7 @@
 #include "shell/TrackLoading.h"
 
 #include "base/bRandom.h"
-#include "fe/engine/Language.h"
+#include "fe/engine/LocalisedText.h"
 #include "race/Joylog.h"
 #include "race/RaceCoordinator.h"
 #include "shell/FrontEndLoading.h"

@@ -7,6 +7,7 @@
 #include "tools/RawwEncoder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 void WriteBundle(const uint8_t *tree, size_t size, BundleCoding coding, ByteWriter *out)
@@ -38,6 +39,17 @@ bool SaveBundleFile(const char *path, const void *data, size_t size)
         return false;
     bool ok = size == 0 || fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && ok;
+}
+
+bool WriteBytesToFile(const std::string &path, const void *data, size_t size)
+{
+    std::filesystem::path target(path);
+    if (target.has_parent_path())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(target.parent_path(), error);
+    }
+    return SaveBundleFile(path.c_str(), data, size);
 }
 
 void WriteSampleChunkTree(uint32_t leaf_id, int count, size_t payload_size, ByteWriter *out)

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum BundleCoding
 {
@@ -26,6 +28,13 @@ bool SaveBundleFile(const char *path, const void *data, size_t size);
 inline bool SaveBundleFile(const char *path, const ByteWriter &bytes)
 {
     return SaveBundleFile(path, bytes.Data(), bytes.Size());
+}
+
+// The same, making the file's folders first; false on failure.
+bool WriteBytesToFile(const std::string &path, const void *data, size_t size);
+inline bool WriteBytesToFile(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    return WriteBytesToFile(path, bytes.data(), bytes.size());
 }
 
 // Appends a chunk tree of count leaf chunks, each inside its own container,

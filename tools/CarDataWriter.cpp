@@ -1,40 +1,29 @@
 #include "tools/CarDataWriter.h"
 
 #include "base/StringHash.h"
+#include "cars/CarPartDatabase.h"
+#include "cars/PresetRide.h"
 #include "render/StreamingPack.h"
+#include "tools/ChunkWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
-static void Put32(std::vector<uint8_t> &out, uint32_t v)
+// Zero-fills up to a field of the record that starts at recordStart, so that fields are written
+// at the offsets the game reads them from.
+static void SkipTo(ByteWriter &b, size_t recordStart, size_t fieldOffset)
 {
-    for (int i = 0; i < 4; i++)
-        out.push_back((uint8_t)(v >> (8 * i)));
+    assert(b.Size() <= recordStart + fieldOffset);
+    b.WriteFill(0, recordStart + fieldOffset - b.Size());
 }
 
-static void Put16(std::vector<uint8_t> &out, uint16_t v)
+// The bytes of a chunk tree written by write into a fresh writer.
+template <typename Write> static std::vector<uint8_t> ChunkBytes(Write write)
 {
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
-}
-
-static void Poke32(std::vector<uint8_t> &out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-static void PutText(uint8_t *field, int size, const std::string &text)
-{
-    memset(field, 0, size);
-    memcpy(field, text.data(), std::min((int)text.size(), size - 1));
-}
-
-void AppendCarChunk(std::vector<uint8_t> &out, uint32_t id, const std::vector<uint8_t> &payload)
-{
-    Put32(out, id);
-    Put32(out, (uint32_t)payload.size());
-    out.insert(out.end(), payload.begin(), payload.end());
+    ChunkWriter w;
+    write(w);
+    return w.Bytes().Bytes();
 }
 
 PresetRideDesc::PresetRideDesc()
@@ -87,82 +76,90 @@ void CarDataWriter::AddPreset(const PresetRideDesc &desc)
 
 // 46 records of 2192 bytes behind 8 bytes of padding (records 16-byte aligned when the chunk
 // starts on a 16-byte boundary).
-std::vector<uint8_t> CarDataWriter::BuildCarTypeChunk() const
+void CarDataWriter::WriteCarTypeChunk(ChunkWriter &w) const
 {
-    std::vector<uint8_t> payload(8 + 46 * 2192, 0);
+    const size_t recordSize = 2192;
+    w.BeginChunk(CHUNK_CAR_TYPE_INFOS);
+    ByteWriter &b = w.Bytes();
+    b.WriteFill(0, 8);
     for (size_t i = 0; i < CarTypes.size(); i++)
     {
         const CarTypeDesc &d = CarTypes[i];
-        uint8_t *r = payload.data() + 8 + i * 2192;
-        PutText(r + 0, 32, d.Name);
-        PutText(r + 32, 32, d.BaseModelName.empty() ? d.Name : d.BaseModelName);
-        PutText(r + 64, 128, d.FileName);
-        PutText(r + 192, 16, d.Manufacturer);
-        uint32_t key = FEHashUpper(d.Name.c_str());
-        memcpy(r + 208, &key, 4);
-        r[217] = (uint8_t)std::min<size_t>(d.SkinNumbers.size(), 12);
-        r[218] = d.FrontEndFlags;
-        r[220] = (uint8_t)(int8_t)d.WheelClass;
-        r[221] = (uint8_t)(int8_t)d.MinRimSize;
-        r[222] = (uint8_t)(int8_t)d.MaxRimSize;
-        int32_t index = (int32_t)i;
-        memcpy(r + 2112, &index, 4);
-        int32_t kind = d.Kind;
-        memcpy(r + 2116, &kind, 4);
-        memcpy(r + 2124, &d.StockPaintKey, 4);
-        memcpy(r + 2128, &d.AltStockPaintKey, 4);
-        for (size_t k = 0; k < d.SkinNumbers.size() && k < 12; k++)
-            r[2176 + k] = d.SkinNumbers[k];
-        int32_t dummy = d.AllowDummySkin ? 1 : 0;
-        memcpy(r + 2188, &dummy, 4);
+        const size_t r = b.Size();
+        b.WriteFixedString(d.Name.c_str(), 32);
+        b.WriteFixedString(d.BaseModelName.empty() ? d.Name.c_str() : d.BaseModelName.c_str(), 32);
+        b.WriteFixedString(d.FileName.c_str(), 128);
+        b.WriteFixedString(d.Manufacturer.c_str(), 16);
+        b.WriteU32(FEHashUpper(d.Name.c_str()));
+        SkipTo(b, r, 217);
+        b.WriteU8((uint8_t)std::min<size_t>(d.SkinNumbers.size(), 12));
+        b.WriteU8(d.FrontEndFlags);
+        SkipTo(b, r, 220);
+        b.WriteU8((uint8_t)(int8_t)d.WheelClass);
+        b.WriteU8((uint8_t)(int8_t)d.MinRimSize);
+        b.WriteU8((uint8_t)(int8_t)d.MaxRimSize);
+        SkipTo(b, r, 2112);
+        b.WriteI32((int32_t)i);
+        b.WriteI32(d.Kind);
+        SkipTo(b, r, 2124);
+        b.WriteU32(d.StockPaintKey);
+        b.WriteU32(d.AltStockPaintKey);
+        SkipTo(b, r, 2176);
+        for (size_t k = 0; k < 12; k++)
+            b.WriteU8(k < d.SkinNumbers.size() ? d.SkinNumbers[k] : 0);
+        b.WriteI32(d.AllowDummySkin ? 1 : 0);
+        assert(b.Size() == r + recordSize);
     }
-    std::vector<uint8_t> out;
-    AppendCarChunk(out, 0x34600, payload);
-    return out;
+    b.WriteFill(0, (46 - CarTypes.size()) * recordSize);
+    w.EndChunk();
 }
 
-std::vector<uint8_t> CarDataWriter::BuildSlotSearchChunk() const
+void CarDataWriter::WriteSlotSearchChunk(ChunkWriter &w) const
 {
-    std::vector<uint8_t> payload;
+    w.BeginChunk(CHUNK_CAR_SLOT_SEARCH);
+    ByteWriter &b = w.Bytes();
     for (int s = 0; s < 170; s++)
     {
-        Put32(payload, SlotDefaults[s][0]);
-        Put32(payload, SlotDefaults[s][1]);
+        b.WriteU32(SlotDefaults[s][0]);
+        b.WriteU32(SlotDefaults[s][1]);
     }
     for (const Override &o : Overrides)
     {
-        Put32(payload, bStringHash(o.CarTypeName.c_str()));
-        Put32(payload, (uint32_t)o.Slot);
-        Put32(payload, o.Keys[0]);
-        Put32(payload, o.Keys[1]);
+        b.WriteU32(bStringHash(o.CarTypeName.c_str()));
+        b.WriteU32((uint32_t)o.Slot);
+        b.WriteU32(o.Keys[0]);
+        b.WriteU32(o.Keys[1]);
     }
-    std::vector<uint8_t> out;
-    AppendCarChunk(out, 0x34607, payload);
-    return out;
+    w.EndChunk();
 }
 
 // The string table: texts on 4-byte boundaries, each added once.
 struct StringTableBuilder
 {
-    std::vector<uint8_t> Bytes;
+    ByteWriter Bytes;
     uint32_t Add(const std::string &text)
     {
-        for (size_t at = 0; at < Bytes.size(); at += 4)
+        const uint8_t *bytes = Bytes.Data();
+        for (size_t at = 0; at < Bytes.Size(); at += 4)
         {
-            if (at + text.size() < Bytes.size() && memcmp(&Bytes[at], text.data(), text.size()) == 0 &&
-                Bytes[at + text.size()] == 0 && (at == 0 || Bytes[at - 1] == 0))
+            if (at + text.size() < Bytes.Size() && memcmp(bytes + at, text.data(), text.size()) == 0 &&
+                bytes[at + text.size()] == 0 && (at == 0 || bytes[at - 1] == 0))
                 return (uint32_t)at;
         }
-        uint32_t at = (uint32_t)Bytes.size();
-        Bytes.insert(Bytes.end(), text.begin(), text.end());
-        Bytes.push_back(0);
-        while (Bytes.size() % 4 != 0)
-            Bytes.push_back(0);
+        uint32_t at = (uint32_t)Bytes.Size();
+        Bytes.WriteBytes(text.data(), text.size());
+        Bytes.WriteU8(0);
+        Bytes.AlignTo(4);
         return at;
     }
 };
 
-std::vector<uint8_t> CarDataWriter::BuildPartPackChunk() const
+static void AddChunk(ChunkWriter &w, uint32_t id, const ByteWriter &payload)
+{
+    w.AddChunk(id, payload.Data(), payload.Size());
+}
+
+void CarDataWriter::WritePartPackChunk(ChunkWriter &w) const
 {
     std::vector<uint32_t> carTypeKeys;
     std::vector<int> order(Parts.size());
@@ -182,10 +179,10 @@ std::vector<uint8_t> CarDataWriter::BuildPartPackChunk() const
 
     StringTableBuilder strings;
     strings.Add("");
-    std::vector<int16_t> lists;
-    std::vector<uint8_t> attributes;
-    std::vector<uint8_t> modelNames;
-    std::vector<uint8_t> parts;
+    ByteWriter lists;
+    ByteWriter attributes;
+    ByteWriter modelNames;
+    ByteWriter parts;
     uint32_t numAttributes = 0;
     uint32_t numModelNames = 0;
     for (int i : order)
@@ -195,118 +192,121 @@ std::vector<uint8_t> CarDataWriter::BuildPartPackChunk() const
         uint16_t listOffset = 0xFFFF;
         if (!d.Attributes.empty())
         {
-            listOffset = (uint16_t)lists.size();
-            lists.push_back((int16_t)d.Attributes.size());
+            listOffset = (uint16_t)(lists.Size() / 2);
+            lists.WriteI16((int16_t)d.Attributes.size());
             for (const CarPartAttributeDesc &a : d.Attributes)
             {
-                lists.push_back((int16_t)numAttributes++);
-                Put32(attributes, a.Key);
-                Put32(attributes, a.Text.empty() ? a.Value : strings.Add(a.Text));
+                lists.WriteI16((int16_t)numAttributes++);
+                attributes.WriteU32(a.Key);
+                attributes.WriteU32(a.Text.empty() ? a.Value : strings.Add(a.Text));
             }
         }
         uint16_t modelIndex = 0xFFFF;
         if (d.HasModelNames)
         {
             modelIndex = (uint16_t)numModelNames++;
-            modelNames.push_back((uint8_t)d.ModelNameMode);
-            modelNames.push_back(0);
-            Put16(modelNames, d.ModelPrefix.empty() ? 0xFFFF : (uint16_t)strings.Add(d.ModelPrefix));
+            modelNames.WriteU8((uint8_t)d.ModelNameMode);
+            modelNames.WriteU8(0);
+            modelNames.WriteU16(d.ModelPrefix.empty() ? 0xFFFF : (uint16_t)strings.Add(d.ModelPrefix));
             for (int v = 0; v < 2; v++)
             {
                 for (int l = 0; l < 4; l++)
                 {
                     if (d.ModelNameMode == 0)
-                        Put32(modelNames, d.ModelHashes[v][l]);
+                        modelNames.WriteU32(d.ModelHashes[v][l]);
                     else
-                        Put32(modelNames, d.ModelTexts[v][l].empty() ? 0xFFFFFFFF : strings.Add(d.ModelTexts[v][l]));
+                        modelNames.WriteU32(d.ModelTexts[v][l].empty() ? 0xFFFFFFFF : strings.Add(d.ModelTexts[v][l]));
                 }
             }
         }
         uint32_t key = d.Key != 0 ? d.Key : bStringHash(d.Name.c_str());
-        Put16(parts, (uint16_t)key);
-        Put16(parts, (uint16_t)(key >> 16));
-        parts.push_back((uint8_t)(int8_t)d.PartType);
-        parts.push_back((uint8_t)((d.Level & 7) << 5 | (d.Kit & 31)));
-        parts.push_back((uint8_t)d.ModelNameBase);
-        parts.push_back((uint8_t)indexOf[i]);
-        Put16(parts, (uint16_t)(nameOffset / 4));
-        Put16(parts, listOffset);
-        Put16(parts, modelIndex);
+        parts.WriteU16((uint16_t)key);
+        parts.WriteU16((uint16_t)(key >> 16));
+        parts.WriteU8((uint8_t)(int8_t)d.PartType);
+        parts.WriteU8((uint8_t)((d.Level & 7) << 5 | (d.Kit & 31)));
+        parts.WriteU8((uint8_t)d.ModelNameBase);
+        parts.WriteU8((uint8_t)indexOf[i]);
+        parts.WriteU16((uint16_t)(nameOffset / 4));
+        parts.WriteU16(listOffset);
+        parts.WriteU16(modelIndex);
     }
+    lists.AlignTo(4); // every member keeps the next one 4-byte aligned
 
-    std::vector<uint8_t> header(60, 0);
-    Poke32(header, 40, (uint32_t)carTypeKeys.size());
-    Poke32(header, 48, numModelNames);
-    Poke32(header, 56, (uint32_t)Parts.size());
-    std::vector<uint8_t> listBytes;
-    for (int16_t v : lists)
-        Put16(listBytes, (uint16_t)v);
-    if (listBytes.size() % 4 != 0)
-        Put16(listBytes, 0); // every member keeps the next one 4-byte aligned
-    std::vector<uint8_t> keyBytes;
+    ByteWriter header;
+    header.WriteFill(0, 40);
+    header.WriteU32((uint32_t)carTypeKeys.size());
+    header.WriteU32(0);
+    header.WriteU32(numModelNames);
+    header.WriteU32(0);
+    header.WriteU32((uint32_t)Parts.size());
+    ByteWriter keys;
     for (uint32_t k : carTypeKeys)
-        Put32(keyBytes, k);
+        keys.WriteU32(k);
 
-    std::vector<uint8_t> payload;
-    AppendCarChunk(payload, 0x34603, header);
-    AppendCarChunk(payload, 0x34604, strings.Bytes);
-    AppendCarChunk(payload, 0x34605, listBytes);
-    AppendCarChunk(payload, 0x34606, attributes);
-    AppendCarChunk(payload, 0x3460A, modelNames);
-    AppendCarChunk(payload, 0x3460B, keyBytes);
-    AppendCarChunk(payload, 0x3460C, parts);
-    std::vector<uint8_t> out;
-    AppendCarChunk(out, 0x80034602, payload);
-    return out;
+    w.BeginChunk(CHUNK_CAR_PART_PACK);
+    AddChunk(w, 0x34603, header);
+    AddChunk(w, 0x34604, strings.Bytes);
+    AddChunk(w, 0x34605, lists);
+    AddChunk(w, 0x34606, attributes);
+    AddChunk(w, 0x3460A, modelNames);
+    AddChunk(w, 0x3460B, keys);
+    AddChunk(w, 0x3460C, parts);
+    w.EndChunk();
+}
+
+// 824-byte records: 8 bytes the game fills in, the names, the upgrade level, the part key of
+// every slot and the performance parts.
+void CarDataWriter::WritePresetChunk(ChunkWriter &w) const
+{
+    w.BeginChunk(CHUNK_PRESET_RIDES);
+    ByteWriter &b = w.Bytes();
+    for (const PresetRideDesc &d : Presets)
+    {
+        b.WriteFill(0, 8);
+        b.WriteFixedString(d.CarTypeName.c_str(), 32);
+        b.WriteFixedString(d.PresetName.c_str(), 32);
+        b.WriteI32(d.UpgradeLevel);
+        for (uint32_t key : d.PartKeys)
+            b.WriteU32(key);
+        b.WriteBytes(d.PerformanceParts, sizeof(d.PerformanceParts));
+    }
+    w.EndChunk();
+}
+
+std::vector<uint8_t> CarDataWriter::BuildCarTypeChunk() const
+{
+    return ChunkBytes([this](ChunkWriter &w) { WriteCarTypeChunk(w); });
+}
+
+std::vector<uint8_t> CarDataWriter::BuildSlotSearchChunk() const
+{
+    return ChunkBytes([this](ChunkWriter &w) { WriteSlotSearchChunk(w); });
+}
+
+std::vector<uint8_t> CarDataWriter::BuildPartPackChunk() const
+{
+    return ChunkBytes([this](ChunkWriter &w) { WritePartPackChunk(w); });
 }
 
 std::vector<uint8_t> CarDataWriter::BuildPresetChunk() const
 {
-    std::vector<uint8_t> payload(Presets.size() * 824, 0);
-    for (size_t i = 0; i < Presets.size(); i++)
-    {
-        const PresetRideDesc &d = Presets[i];
-        uint8_t *r = payload.data() + i * 824;
-        PutText(r + 8, 32, d.CarTypeName);
-        PutText(r + 40, 32, d.PresetName);
-        int32_t level = d.UpgradeLevel;
-        memcpy(r + 72, &level, 4);
-        memcpy(r + 76, d.PartKeys, sizeof(d.PartKeys));
-        memcpy(r + 756, d.PerformanceParts, 68);
-    }
-    std::vector<uint8_t> out;
-    AppendCarChunk(out, 0x30220, payload);
-    return out;
-}
-
-// Appends a padding chunk (id 0, at least 9 bytes, filled 0x11) so that the next chunk's payload
-// starts on a 16-byte boundary of the buffer.
-static void PadForNextChunk(std::vector<uint8_t> &out)
-{
-    size_t pad = (16 - (out.size() + 8) % 16) % 16;
-    if (pad == 0)
-        return;
-    if (pad < 9)
-        pad += 16;
-    AppendCarChunk(out, 0, std::vector<uint8_t>(pad - 8, 0x11));
+    return ChunkBytes([this](ChunkWriter &w) { WritePresetChunk(w); });
 }
 
 std::vector<uint8_t> CarDataWriter::Build() const
 {
-    std::vector<uint8_t> out = BuildCarTypeChunk();
-    std::vector<uint8_t> more = BuildSlotSearchChunk();
-    PadForNextChunk(out);
-    out.insert(out.end(), more.begin(), more.end());
-    more = BuildPartPackChunk();
-    PadForNextChunk(out);
-    out.insert(out.end(), more.begin(), more.end());
+    ChunkWriter w;
+    WriteCarTypeChunk(w);
+    w.AlignNextPayload(16);
+    WriteSlotSearchChunk(w);
+    w.AlignNextPayload(16);
+    WritePartPackChunk(w);
     if (!Presets.empty())
     {
-        more = BuildPresetChunk();
-        PadForNextChunk(out);
-        out.insert(out.end(), more.begin(), more.end());
+        w.AlignNextPayload(16);
+        WritePresetChunk(w);
     }
-    return out;
+    return w.Bytes().Bytes();
 }
 
 // A texture member ends with its 124-byte record and its 32-byte platform record.
@@ -321,115 +321,125 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
 
     // Member data: texture members at 128-byte steps of the pixel data (their records' offsets
     // rebased to where they lie), solid members each wrapped in a solid chunk.
-    std::vector<uint8_t> data;
+    ChunkWriter data;
     std::vector<uint32_t> offsets;
-    std::vector<uint8_t> records;
+    ByteWriter records;
     for (StreamingMemberDesc &m : members)
     {
-        if (!textures)
-            m.Data.resize((m.Data.size() + 3) & ~(size_t)3, 0);
-        while (textures && data.size() % 128 != 0)
-            data.push_back(0);
-        offsets.push_back((uint32_t)data.size());
         if (textures)
         {
+            data.Bytes().AlignTo(128);
+            offsets.push_back((uint32_t)data.Bytes().Size());
             if (m.Data.size() >= kTextureTrailer)
             {
                 uint8_t *r = m.Data.data() + m.Data.size() - kTextureTrailer;
                 int32_t image, palette;
                 memcpy(&image, r + 48, 4);
                 memcpy(&palette, r + 52, 4);
-                int32_t base = (int32_t)data.size();
+                int32_t base = (int32_t)data.Bytes().Size();
                 if (palette != -1)
                     palette = base + (palette - image);
                 image = base;
                 memcpy(r + 48, &image, 4);
                 memcpy(r + 52, &palette, 4);
-                records.insert(records.end(), r, r + 124);
+                records.WriteBytes(r, 124);
             }
-            data.insert(data.end(), m.Data.begin(), m.Data.end());
+            data.Bytes().WriteBytes(m.Data.data(), m.Data.size());
         }
         else
         {
-            AppendCarChunk(data, SOLID_CHUNK, m.Data);
+            m.Data.resize((m.Data.size() + 3) & ~(size_t)3, 0);
+            offsets.push_back((uint32_t)data.Bytes().Size());
+            data.AddChunk(SOLID_CHUNK, m.Data.data(), m.Data.size());
         }
     }
 
-    // The header chunk, with the member entries' file offsets patched in below.
-    std::vector<uint8_t> table;
-    for (uint32_t i = 0; i < n; i++)
+    // The streaming table, whose entries' file offsets are patched in once the data is placed.
+    ByteWriter table;
+    ByteWriter index;
+    for (const StreamingMemberDesc &m : members)
     {
-        uint32_t size = textures ? (uint32_t)members[i].Data.size() : (uint32_t)members[i].Data.size() + 8;
-        Put32(table, members[i].Hash);
-        Put32(table, 0);
-        Put32(table, size);
-        Put32(table, size);
-        Put32(table, 0);
-        Put32(table, 0);
-    }
-    std::vector<uint8_t> index;
-    for (uint32_t i = 0; i < n; i++)
-    {
-        Put32(index, members[i].Hash);
-        Put32(index, 0);
-    }
-    std::vector<uint8_t> headerPayload;
-    size_t tableAt;
-    const uint32_t pixelKey = 0x5049584C;
-    if (textures)
-    {
-        std::vector<uint8_t> packHeader(124, 0);
-        PutText(packHeader.data() + 4, 28, "STREAMED");
-        memcpy(packHeader.data() + 96, &pixelKey, 4);
-        AppendCarChunk(headerPayload, TEXTURE_PACK_HEADER_CHUNK, packHeader);
-        AppendCarChunk(headerPayload, TEXTURE_PACK_INDEX_CHUNK, index);
-        tableAt = headerPayload.size() + 8;
-        AppendCarChunk(headerPayload, TEXTURE_PACK_STREAMING_TABLE_CHUNK, table);
-        AppendCarChunk(headerPayload, TEXTURE_PACK_RECORDS_CHUNK, records);
-        AppendCarChunk(headerPayload, TEXTURE_PACK_PLATFORM_CHUNK, std::vector<uint8_t>(records.size() / 124 * 32, 0));
-    }
-    else
-    {
-        std::vector<uint8_t> listHeader(144, 0);
-        memcpy(listHeader.data() + 12, &n, 4);
-        PutText(listHeader.data() + 16, 56, "STREAMED");
-        AppendCarChunk(headerPayload, SOLID_LIST_HEADER_CHUNK, listHeader);
-        AppendCarChunk(headerPayload, SOLID_LIST_INDEX_CHUNK, index);
-        tableAt = headerPayload.size() + 8;
-        AppendCarChunk(headerPayload, SOLID_LIST_STREAMING_TABLE_CHUNK, table);
+        uint32_t size = (uint32_t)m.Data.size() + (textures ? 0 : 8);
+        table.WriteU32(m.Hash);
+        table.WriteU32(0);
+        table.WriteU32(size);
+        table.WriteU32(size);
+        table.WriteU32(0);
+        table.WriteU32(0);
+        index.WriteU32(m.Hash);
+        index.WriteU32(0);
     }
 
     // File: the pack chunk, its first child (8 bytes), the header chunk, then the members.
-    std::vector<uint8_t> payload;
-    AppendCarChunk(payload, 0, std::vector<uint8_t>(8, 0));
-    size_t headerAt = 8 + payload.size();
-    AppendCarChunk(payload, textures ? TEXTURE_PACK_DESCRIPTION_CHUNK : SOLID_LIST_CHUNK, headerPayload);
-    size_t dataAt;
+    const uint32_t pixelKey = 0x5049584C;
+    ChunkWriter w;
+    ByteWriter &b = w.Bytes();
+    w.BeginChunk(textures ? TEXTURE_PACK_CHUNK : SOLID_PACK_CHUNK);
+    w.BeginChunk(0);
+    b.WriteFill(0, 8);
+    w.EndChunk();
+    w.BeginChunk(textures ? TEXTURE_PACK_DESCRIPTION_CHUNK : SOLID_LIST_CHUNK);
+    size_t tableAt;
     if (textures)
     {
-        // Pixel container: pixel header, a padding chunk, then the pixel chunk whose payload
-        // starts on a 128-byte boundary of the file.
-        std::vector<uint8_t> pixels;
-        std::vector<uint8_t> pixelHeader(24, 0);
-        memcpy(pixelHeader.data() + 12, &pixelKey, 4);
-        AppendCarChunk(pixels, 0x33320001, pixelHeader);
-        size_t before = 8 + payload.size() + 8 + pixels.size(); // file offset of the padding chunk
-        size_t pad = (128 - (before + 8 + 8) % 128) % 128;
-        AppendCarChunk(pixels, 0, std::vector<uint8_t>(pad, 0));
-        dataAt = 8 + payload.size() + 8 + pixels.size() + 8;
-        AppendCarChunk(pixels, 0x33320002, data);
-        AppendCarChunk(payload, TEXTURE_PACK_PIXELS_CHUNK, pixels);
+        w.BeginChunk(TEXTURE_PACK_HEADER_CHUNK);
+        size_t r = b.Size();
+        b.WriteFill(0, 4);
+        b.WriteFixedString("STREAMED", 28);
+        SkipTo(b, r, 96);
+        b.WriteU32(pixelKey);
+        SkipTo(b, r, 124);
+        w.EndChunk();
+        AddChunk(w, TEXTURE_PACK_INDEX_CHUNK, index);
+        tableAt = b.Size() + 8;
+        AddChunk(w, TEXTURE_PACK_STREAMING_TABLE_CHUNK, table);
+        AddChunk(w, TEXTURE_PACK_RECORDS_CHUNK, records);
+        w.BeginChunk(TEXTURE_PACK_PLATFORM_CHUNK);
+        b.WriteFill(0, records.Size() / 124 * 32);
+        w.EndChunk();
     }
     else
     {
-        dataAt = 8 + payload.size();
-        payload.insert(payload.end(), data.begin(), data.end());
+        w.BeginChunk(SOLID_LIST_HEADER_CHUNK);
+        size_t r = b.Size();
+        SkipTo(b, r, 12);
+        b.WriteU32(n);
+        b.WriteFixedString("STREAMED", 56);
+        SkipTo(b, r, 144);
+        w.EndChunk();
+        AddChunk(w, SOLID_LIST_INDEX_CHUNK, index);
+        tableAt = b.Size() + 8;
+        AddChunk(w, SOLID_LIST_STREAMING_TABLE_CHUNK, table);
     }
+    w.EndChunk();
+    size_t dataAt;
+    if (textures)
+    {
+        // Pixel container: pixel header, a zero-filled padding chunk, then the pixel chunk whose
+        // payload starts on a 128-byte boundary of the file.
+        w.BeginChunk(TEXTURE_PACK_PIXELS_CHUNK);
+        w.BeginChunk(0x33320001);
+        size_t r = b.Size();
+        SkipTo(b, r, 12);
+        b.WriteU32(pixelKey);
+        SkipTo(b, r, 24);
+        w.EndChunk();
+        w.BeginChunk(0);
+        b.WriteFill(0, (128 - (b.Size() + 8) % 128) % 128);
+        w.EndChunk();
+        dataAt = b.Size() + 8;
+        AddChunk(w, 0x33320002, data.Bytes());
+        w.EndChunk();
+    }
+    else
+    {
+        dataAt = b.Size();
+        b.WriteBytes(data.Bytes().Data(), data.Bytes().Size());
+    }
+    w.EndChunk();
     for (uint32_t i = 0; i < n; i++)
-        Poke32(payload, headerAt + 8 + tableAt + 24 * i + 4 - 8, (uint32_t)(dataAt + offsets[i]));
-    std::vector<uint8_t> out;
-    AppendCarChunk(out, textures ? TEXTURE_PACK_CHUNK : SOLID_PACK_CHUNK, payload);
-    return out;
+        b.PatchU32(tableAt + 24 * i + 4, (uint32_t)(dataAt + offsets[i]));
+    return w.Bytes().Bytes();
 }
 
 StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
@@ -441,25 +451,33 @@ StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, 
     int paletteSize = format == 8 ? 1024 : 0;
     int imageSize = width * height * bytes;
     int imageAligned = (imageSize + 3) & ~3;
-    m.Data.assign(imageAligned + paletteSize + kTextureTrailer, 0);
+    ByteWriter b;
     if (texels != nullptr)
-        memcpy(m.Data.data(), texels, imageSize);
+        b.WriteBytes(texels, imageSize);
+    else
+        b.WriteFill(0, imageSize);
+    b.WriteFill(0, imageAligned - imageSize);
     if (palette != nullptr && paletteSize != 0)
-        memcpy(m.Data.data() + imageAligned, palette, 1024);
-    uint8_t *r = m.Data.data() + imageAligned + paletteSize;
-    PutText(r + 12, 24, name);
-    memcpy(r + 36, &m.Hash, 4);
-    int32_t imageOffset = 0;
-    int32_t paletteOffset = format == 8 ? imageAligned : -1;
-    memcpy(r + 48, &imageOffset, 4);
-    memcpy(r + 52, &paletteOffset, 4);
-    memcpy(r + 56, &imageSize, 4);
-    memcpy(r + 60, &paletteSize, 4);
-    memcpy(r + 64, &imageSize, 4);
-    uint16_t w = (uint16_t)width, h = (uint16_t)height;
-    memcpy(r + 68, &w, 2);
-    memcpy(r + 70, &h, 2);
-    r[74] = (uint8_t)format;
-    r[78] = 1;
+        b.WriteBytes(palette, paletteSize);
+    else
+        b.WriteFill(0, paletteSize);
+    size_t r = b.Size();
+    SkipTo(b, r, 12);
+    b.WriteFixedString(name, 24);
+    b.WriteU32(m.Hash);
+    SkipTo(b, r, 48);
+    b.WriteI32(0);                                   // image offset
+    b.WriteI32(format == 8 ? imageAligned : -1);     // palette offset
+    b.WriteI32(imageSize);
+    b.WriteI32(paletteSize);
+    b.WriteI32(imageSize);
+    b.WriteU16((uint16_t)width);
+    b.WriteU16((uint16_t)height);
+    SkipTo(b, r, 74);
+    b.WriteU8((uint8_t)format);
+    SkipTo(b, r, 78);
+    b.WriteU8(1);
+    SkipTo(b, r, kTextureTrailer);
+    m.Data = b.Bytes();
     return m;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class ChunkWriter;
+
 struct CarTypeDesc
 {
     std::string Name;          // "COUPE"
@@ -84,6 +86,11 @@ class CarDataWriter
     int GetNumParts() const { return (int)Parts.size(); }
 
   private:
+    void WriteCarTypeChunk(ChunkWriter &w) const;
+    void WriteSlotSearchChunk(ChunkWriter &w) const;
+    void WritePartPackChunk(ChunkWriter &w) const;
+    void WritePresetChunk(ChunkWriter &w) const;
+
     std::vector<CarTypeDesc> CarTypes;
     std::vector<CarPartDesc> Parts;
     uint32_t SlotDefaults[170][2];
@@ -96,9 +103,6 @@ class CarDataWriter
     std::vector<Override> Overrides;
     std::vector<PresetRideDesc> Presets;
 };
-
-// Appends a chunk (id, size, payload) to a buffer.
-void AppendCarChunk(std::vector<uint8_t> &out, uint32_t id, const std::vector<uint8_t> &payload);
 
 // A member of a streaming pack: its name hash and data.
 struct StreamingMemberDesc

@@ -2,7 +2,6 @@
 
 #include "base/StringHash.h"
 #include "base/files/bFile.h"
-#include "platform/Files.h"
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
@@ -484,10 +483,10 @@ std::vector<DemoFile> BuildDemoCarFiles()
     files.push_back({"CARS\\AUDIO\\GEOMETRY.bin", BuildStreamingPack(2, audio)});
 
     // Bundles read whole at start-up: brake textures and licence plates (no chunks of their own yet).
-    std::vector<uint8_t> emptyBundle;
-    AppendCarChunk(emptyBundle, 0, std::vector<uint8_t>(8, 0x11));
+    ChunkWriter emptyBundle;
+    emptyBundle.AddPadding(16);
     for (const char *name : {"CARS\\BRAKES\\TEXTURES.BIN", "CARS\\PLATES\\GEOMETRY.BIN", "CARS\\PLATES\\TEXTURES.BIN"})
-        files.push_back({name, emptyBundle});
+        files.push_back({name, emptyBundle.Bytes().Bytes()});
     return files;
 }
 
@@ -753,28 +752,15 @@ std::string GetDemoDataPath(const char *folder, const char *name)
     return path;
 }
 
-// Writes data under folder, making the folders on the way.
-static bool WriteDataFile(const char *folder, const std::string &name, const std::vector<uint8_t> &data)
-{
-    const std::string path = GetDemoDataPath(folder, name.c_str());
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        PlatformMakeFolder(path.substr(0, at).c_str());
-    int file = PlatformFileOpen(path.c_str(), true, PLATFORM_FILE_CREATE_ALWAYS);
-    if (file < 0)
-        return false;
-    bool ok = PlatformFileWrite(file, data.data(), (int64_t)data.size()) == (int64_t)data.size();
-    PlatformFileClose(file);
-    return ok;
-}
-
 int WriteDemoData(const char *folder)
 {
     int written = 0;
     for (const DemoFile &file : BuildDemoDataFiles())
     {
-        if (!WriteDataFile(folder, file.Name, file.Data))
+        const std::string path = GetDemoDataPath(folder, file.Name.c_str());
+        if (!WriteBytesToFile(path, file.Data))
         {
-            fprintf(stderr, "vexorun-demodata: cannot write %s\n", GetDemoDataPath(folder, file.Name.c_str()).c_str());
+            fprintf(stderr, "vexorun-demodata: cannot write %s\n", path.c_str());
             return -1;
         }
         written++;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 void PackedFileWriter::AddFile(const char *name, const void *data, size_t size, int dataFile, int64_t absoluteSector)
 {
@@ -68,23 +67,6 @@ int PackedFileWriter::DataFileCount() const
         }
     }
     return count;
-}
-
-bool WriteBytesToFile(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    std::error_code error;
-    std::filesystem::path target(path);
-    if (target.has_parent_path())
-    {
-        std::filesystem::create_directories(target.parent_path(), error);
-    }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
 }
 
 bool PackedFileWriter::WriteTo(const std::string &folder) const

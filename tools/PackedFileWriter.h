@@ -2,6 +2,8 @@
 // (24-byte entries) and its numbered data files "QRVHALVE\ZZDATA<n>.BIN".
 #pragma once
 
+#include "tools/BundleWriter.h" // WriteBytesToFile
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +45,3 @@ class PackedFileWriter
     std::vector<uint8_t> mData[16];
     uint32_t mBase[16] = {};
 };
-
-// Writes bytes to a file, creating its folders; false on failure.
-bool WriteBytesToFile(const std::string &path, const std::vector<uint8_t> &bytes);

@@ -260,37 +260,6 @@ const uint16_t *StorageFormatMessage(int messageId, const char *types, ...)
 // ---------------------------------------------------------------------------
 // Name patterns
 
-static bool MatchSimple(const char *name, const char *pattern, const char *patternEnd)
-{
-    if (pattern == patternEnd)
-    {
-        return *name == '\0';
-    }
-    if (*pattern == '*')
-    {
-        for (const char *n = name;; ++n)
-        {
-            if (MatchSimple(n, pattern + 1, patternEnd))
-            {
-                return true;
-            }
-            if (*n == '\0')
-            {
-                return false;
-            }
-        }
-    }
-    if (*name == '\0')
-    {
-        return false;
-    }
-    char a = *name, b = *pattern;
-    if (a >= 'A' && a <= 'Z') a = char(a + 32);
-    if (b >= 'A' && b <= 'Z') b = char(b + 32);
-    bool one = b == '?' || (b == '#' && a >= '0' && a <= '9') || a == b;
-    return one && MatchSimple(name + 1, pattern + 1, patternEnd);
-}
-
 // Splits at the operator that stands last, so operators group from the left.
 static bool MatchRange(const char *name, const char *pattern, const char *patternEnd)
 {
@@ -309,7 +278,7 @@ static bool MatchRange(const char *name, const char *pattern, const char *patter
             return left || right;
         }
     }
-    return MatchSimple(name, pattern, patternEnd);
+    return PlatformWildcardMatchRange(name, pattern, patternEnd, PLATFORM_WILDCARD_DIGIT);
 }
 
 bool StorageMatchName(const char *name, const char *pattern)

@@ -293,6 +293,28 @@ void UnloadResourceFile(ResourceFile *r)
     sPool->FreeSlot(r);
 }
 
+// The oldest bundle of the category (any category for RESOURCE_CATEGORY_ANY), or null.
+static ResourceFile *FindOldestOfCategory(int category)
+{
+    for (ResourceFile *r = sFiles.GetHead(); r != sFiles.EndOfList(); r = r->GetNext())
+        if (category == RESOURCE_CATEGORY_ANY || r->Category == category)
+            return r;
+    return nullptr;
+}
+
+int UnloadResourceFilesOfCategory(int category)
+{
+    // Each unload may service the loader and run callbacks that change the
+    // list, so the walk starts again from the head after every one.
+    int count = 0;
+    while (ResourceFile *r = FindOldestOfCategory(category))
+    {
+        UnloadResourceFile(r);
+        count++;
+    }
+    return count;
+}
+
 ResourceFile *FindResourceFile(const char *name)
 {
     for (ResourceFile *r = sFiles.GetTail(); r != sFiles.EndOfList(); r = r->GetPrev())
@@ -323,7 +345,11 @@ bool RegisterMemoryFileCallback(void *image, int size)
     return RegisterMemoryFile(image, size);
 }
 
-int CountResourceFiles()
+int CountResourceFiles(int category)
 {
-    return sFiles.CountElements();
+    int count = 0;
+    for (ResourceFile *r = sFiles.GetHead(); r != sFiles.EndOfList(); r = r->GetNext())
+        if (category == RESOURCE_CATEGORY_ANY || r->Category == category)
+            count++;
+    return count;
 }

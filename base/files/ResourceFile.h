@@ -24,6 +24,8 @@ enum
     RESOURCE_CATEGORY_INGAME = 3,
     RESOURCE_CATEGORY_TRACK = 4,
     RESOURCE_CATEGORY_CAR = 6,
+    RESOURCE_CATEGORY_INSTANT_REPLAY = 8,
+    RESOURCE_CATEGORY_ANY = -1,   // for the walks below: every category
 };
 
 // Flag bits.
@@ -82,6 +84,10 @@ void FinishResourceFile(ResourceFile *file);
 // Waits (servicing) until the bundle has finished, then releases its chunks and the record.
 void UnloadResourceFile(ResourceFile *file);
 
+// Unloads every bundle of the category, oldest first, each as UnloadResourceFile
+// does (waiting for it to finish); returns how many were unloaded.
+int UnloadResourceFilesOfCategory(int category);
+
 // The newest bundle with exactly this file name, or null.
 ResourceFile *FindResourceFile(const char *name);
 
@@ -101,4 +107,5 @@ void FreeResourceFileSlot(ResourceFile *file);
 // The memory-file registration used as a load callback.
 bool RegisterMemoryFileCallback(void *image, int size);
 
-int CountResourceFiles();
+// The number of bundle records alive, of one category or of all.
+int CountResourceFiles(int category = RESOURCE_CATEGORY_ANY);

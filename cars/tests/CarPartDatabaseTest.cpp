@@ -5,7 +5,7 @@
 #include "cars/CarSlots.h"
 #include "cars/CarTypeInfo.h"
 #include "cars/RideInfo.h"
-#include "fe/engine/FELanguage.h"
+#include "fe/engine/LocalisedText.h"
 
 #include <gtest/gtest.h>
 

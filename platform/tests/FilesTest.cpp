@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,50 @@ TEST_F(FilesTest, PathsResolveAcrossSeparatorsAndLetterCase)
     EXPECT_TRUE(std::filesystem::exists(Root + "/a\\x0101"));
 }
 
+TEST(FilesWildcardTest, MatchTable)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Pattern;
+        int Flags;
+        bool Match;
+    };
+    const Case cases[] = {
+        {"Save01.BIN", "save??.bin", 0, true},
+        {"save1.bin", "save??.bin", 0, false},
+        {"anything", "*", 0, true},
+        {"", "*", 0, true},
+        {"", "", 0, true},
+        {"a", "", 0, false},
+        {"", "?", 0, false},
+        {"abcabd", "*abd", 0, true},         // the star has to give back what it took
+        {"abcab", "a*b*b", 0, true},
+        {"abcac", "a*b*b", 0, false},
+        {"x.txt.bak", "*.txt", 0, false},
+        {"save7", "save#", 0, false},        // without the flag '#' is itself
+        {"save#", "save#", 0, true},
+        {"save7", "save#", PLATFORM_WILDCARD_DIGIT, true},
+        {"savex", "save#", PLATFORM_WILDCARD_DIGIT, false},
+        {"save77", "save#", PLATFORM_WILDCARD_DIGIT, false},
+        {"SAVE12", "save*#", PLATFORM_WILDCARD_DIGIT, true},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*a*c", 0, false},
+    };
+    for (const Case &c : cases)
+    {
+        const char *end = c.Pattern + std::strlen(c.Pattern);
+        EXPECT_EQ(PlatformWildcardMatchRange(c.Name, c.Pattern, end, c.Flags), c.Match) << c.Name << " " << c.Pattern;
+        if (c.Flags == 0)
+        {
+            EXPECT_EQ(PlatformWildcardMatch(c.Name, c.Pattern), c.Match) << c.Name << " " << c.Pattern;
+        }
+    }
+    // Only the range counts: the rest of the text is not part of the pattern.
+    const char *pattern = "ab*|zz";
+    EXPECT_TRUE(PlatformWildcardMatchRange("abc", pattern, pattern + 3, 0));
+    EXPECT_FALSE(PlatformWildcardMatchRange("abc", pattern, pattern + 2, 0));
+}
+
 TEST_F(FilesTest, FullPathsWildcardsAndListing)
 {
     char out[512];
@@ -64,9 +109,6 @@ TEST_F(FilesTest, FullPathsWildcardsAndListing)
     EXPECT_STREQ(out, "/a/c/d");
     ASSERT_TRUE(PlatformFullPath("/..", out, sizeof(out)));
     EXPECT_STREQ(out, "/");
-    EXPECT_TRUE(PlatformWildcardMatch("Save01.BIN", "save??.bin"));
-    EXPECT_TRUE(PlatformWildcardMatch("anything", "*"));
-    EXPECT_FALSE(PlatformWildcardMatch("save1.bin", "save??.bin"));
 
     std::filesystem::create_directories(Root + "/list/folder");
     std::fclose(std::fopen((Root + "/list/one.txt").c_str(), "wb"));

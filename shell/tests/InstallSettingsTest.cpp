@@ -3,7 +3,7 @@
 #include "base/MemoryPool.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/bFile.h"
-#include "fe/engine/FELanguage.h"
+#include "fe/engine/LocalisedText.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "base/bRandom.h"
 #include "base/core/SysFileSystem.h"
 #include "base/core/SysThread.h"
+#include "base/core/tests/TempFolder.h"
 #include "base/files/bFile.h"
 #include "platform/Clock.h"
 
@@ -25,15 +26,15 @@ static int sObject;
 class MovieSubtitlesTest : public testing::Test
 {
 protected:
+    TempFolder Folder;
     std::string Root;
 
     void SetUp() override
     {
         SysInitMainThread();
         bInitMainPool();
-        char pattern[] = "/tmp/vxsubtitlesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Root = pattern;
+        ASSERT_TRUE(Folder.Make("subtitles"));
+        Root = Folder.Root;
         std::filesystem::create_directory(Root + "/SUBTITLES");
         ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
         ASSERT_TRUE(SysSetSearchPath(("C:" + Root).c_str()));
@@ -59,8 +60,7 @@ protected:
         PlatformUseRealClock();
         bShutdownFiles();
         SysFileSystemShutdown();
-        std::error_code error;
-        std::filesystem::remove_all(Root, error);
+        Folder.Remove();
     }
 
     void WriteTable(const char *movie, const std::vector<MovieSubtitleEntry> &entries)

@@ -9,26 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "base/core/tests/TempFolder.h"
 #include "platform/Process.h"
 #include "tools/DemoData.h"
 
 struct ProgramRunner
 {
+    TempFolder Folder; // removed with everything below when the runner goes
     std::string Base;  // the temporary folder holding everything below
     std::string Data;  // the demo data set, the program's working directory
 
     // Writes the demo data set under a fresh temporary folder; false when it cannot.
     bool Prepare(const char *tag)
     {
-        Base = std::string("/tmp/vx-") + tag + "-" + std::to_string(PlatformCurrentProcessId());
+        if (!Folder.Make(tag)) return false;
+        Base = Folder.Root;
         Data = Base + "/data";
-        std::system(("rm -rf '" + Base + "'").c_str());
         return WriteDemoData(Data.c_str()) > 0;
-    }
-
-    ~ProgramRunner()
-    {
-        if (!Base.empty()) std::system(("rm -rf '" + Base + "'").c_str());
     }
 
     // Starts the program in the data folder with extra environment entries (no

@@ -196,6 +196,42 @@ TEST_F(ResourceFileTest, UnloadWhileLoadingFinishesOlderBundlesFirst)
     EXPECT_NE(FindResourceFile("A.BUN"), nullptr);
 }
 
+// A completion that unloads another bundle of the same category while the category is being unloaded.
+ResourceFile *gUnloadFromCallback = nullptr;
+void UnloadOtherOnLoaded(void *argument)
+{
+    OnBundleLoaded(argument);
+    UnloadResourceFile(gUnloadFromCallback);
+    gUnloadFromCallback = nullptr;
+}
+
+TEST_F(ResourceFileTest, UnloadByCategoryTakesOnlyThatCategoryInOrder)
+{
+    for (uint32_t i = 1; i <= 5; i++)
+        Write(("B" + std::to_string(i) + ".BUN").c_str(), MakeTree(i, 1));
+    LoadResourceFile("B1.BUN", RESOURCE_CATEGORY_FRONTEND, 0, OnBundleLoaded, (void *)"1");
+    LoadResourceFile("B2.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"2");
+    ResourceFile *third = LoadResourceFile("B3.BUN", RESOURCE_CATEGORY_FRONTEND, 0, UnloadOtherOnLoaded, (void *)"3");
+    ASSERT_NE(third, nullptr);
+    gUnloadFromCallback = LoadResourceFile("B4.BUN", RESOURCE_CATEGORY_FRONTEND, 0, OnBundleLoaded, (void *)"4");
+    ServiceResourceFiles(); // may finish the first; the rest are still loading
+    LoadResourceFile("B5.BUN", RESOURCE_CATEGORY_INSTANT_REPLAY, 0, OnBundleLoaded, (void *)"5");
+    EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_FRONTEND), 3);
+    EXPECT_EQ(CountResourceFiles(), 5);
+
+    // Waits for each (finishing the older bundle 2 on the way); bundle 3's completion unloads bundle 4.
+    EXPECT_EQ(UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND), 2);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{1, 4, 3}));
+    EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_FRONTEND), 0);
+    EXPECT_NE(FindResourceFile("B2.BUN"), nullptr);
+    EXPECT_NE(FindResourceFile("B5.BUN"), nullptr);
+
+    EXPECT_EQ(UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND), 0);
+    EXPECT_EQ(UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_INSTANT_REPLAY), 1);
+    EXPECT_EQ(CountResourceFiles(), 1);
+}
+
 TEST_F(ResourceFileTest, UnloadAfterQueueWasClearedDoesNotWait)
 {
     Write("A.BUN", MakeTree(1, 1));

@@ -1,68 +1,41 @@
-// A data folder of its own for a file test: a fresh folder under /tmp made
-// the file system's search path, so data names like "GLOBAL\\GLOBALA.BUN"
-// resolve inside it. Files written here are removed when the test ends.
+// A data folder of its own for a file test: a fresh temporary folder made the
+// file system's search path, so data names like "GLOBAL\\GLOBALA.BUN" resolve
+// inside it. The folder and all in it are removed when the test ends.
 #pragma once
 
 #include "base/core/SysFileSystem.h"
 #include "base/core/SysThread.h"
+#include "base/core/tests/TempFolder.h"
 #include "base/files/bFile.h"
-#include "platform/Clock.h"
-#include "platform/Files.h"
-#include "tools/BundleWriter.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-struct TestDataFolder
+struct TestDataFolder : TempFolder
 {
-    std::string Root;
-    std::vector<std::string> Files;
-    std::vector<std::string> Folders;
-
     bool Create(const char *tag)
     {
         SysInitMainThread();
         if (!SysFileSystemInit(nullptr, 0))
             return false;
-        char root[96];
-        snprintf(root, sizeof(root), "/tmp/vx%s%llx", tag,
-                 (unsigned long long)(PlatformReadCounter() & 0xFFFFFFFFFFull));
-        Root = root;
-        if (!PlatformMakeFolder(root))
+        if (!Make(tag))
             return false;
-        Folders.push_back(Root);
         return SysSetSearchPath((std::string("C:") + Root).c_str());
     }
 
-    // Writes a file under the folder; name uses '\\' between folders, which are made as needed.
+    // Writes a file under the folder; name is a data name with '\\' between
+    // folders, which are made as needed.
     bool Write(const char *name, const void *data, size_t size)
     {
-        std::string path = Root;
-        std::string rel = name;
-        for (char &c : rel)
+        std::string path = name;
+        for (char &c : path)
             if (c == '\\')
                 c = '/';
-        for (size_t at = rel.find('/'); at != std::string::npos; at = rel.find('/', at + 1))
-        {
-            std::string folder = Root + "/" + rel.substr(0, at);
-            if (PlatformMakeFolder(folder.c_str()))
-                Folders.push_back(folder);
-        }
-        path += "/" + rel;
-        Files.push_back(path);
-        return SaveBundleFile(path.c_str(), data, size);
+        return TempFolder::Write(path, data, size);
     }
 
-    ~TestDataFolder()
-    {
-        bCloseCachedHandles();
-        for (const std::string &f : Files)
-            PlatformFileDelete(f.c_str());
-        for (size_t i = Folders.size(); i-- > 0;)
-            PlatformRemoveFolder(Folders[i].c_str());
-    }
+    ~TestDataFolder() { bCloseCachedHandles(); }
 };
 
 // Bytes whose value tells their offset, so any misplaced copy shows.

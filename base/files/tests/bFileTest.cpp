@@ -4,6 +4,7 @@
 #include "base/StringHash.h"
 #include "base/core/SysFileSystem.h"
 #include "base/core/SysThread.h"
+#include "base/core/tests/TempFolder.h"
 #include "tools/PackedFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,15 @@ std::vector<uint8_t> Bytes(const std::string &text)
 
 struct bFileTest : ::testing::Test
 {
+    TempFolder Folder;
     std::string Root;
 
     void SetUp() override
     {
         SysInitMainThread();
         bInitMainPool();
-        char pattern[] = "/tmp/vxbfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Root = pattern;
+        ASSERT_TRUE(Folder.Make("bfile"));
+        Root = Folder.Root;
         ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
         ASSERT_TRUE(SysSetSearchPath(("C:" + Root).c_str()));
     }
@@ -41,8 +42,7 @@ struct bFileTest : ::testing::Test
     {
         bShutdownFiles();
         SysFileSystemShutdown();
-        std::error_code error;
-        std::filesystem::remove_all(Root, error);
+        Folder.Remove();
     }
 
     void WriteLoose(const std::string &name, const std::string &text)

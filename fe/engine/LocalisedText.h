@@ -1,9 +1,11 @@
 #pragma once
-// Localised text resources. The current language number itself is kept by
-// FELanguage (GetCurrentLanguage, SetCurrentLanguage); this header is the
-// front end's one include for both.
+// Localised text: the front end's current language and the language resources
+// (the language memory pool, the language bundle and its textures).
 
-#include "fe/engine/FELanguage.h"
+// The current language number (0 English, 2 German, 5 Dutch, 6 Swedish, 8 Korean among others).
+int GetCurrentLanguage();
+// Chooses the current language.
+void SetCurrentLanguage(int language);
 
 // "LanguageMemoryPool" and "LANGUAGES\LANGUAGETEXTURES.BIN".
 void InitLanguageMemory();
