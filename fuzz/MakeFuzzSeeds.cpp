@@ -43,8 +43,13 @@ static std::vector<std::vector<uint8_t>> Samples()
     }
     for (int i = 0; i < 100; i++)
         mixed.push_back((uint8_t)(i * i));
+    // Copies from far back, for the long-distance matches (near ones until the data is long enough).
     for (int i = 0; i < 3000; i++)
-        mixed.push_back(mixed[mixed.size() - 2100]);
+    {
+        const size_t back = mixed.size() > 2100 ? 2100 : 700;
+        const uint8_t b = mixed[mixed.size() - back];
+        mixed.push_back(b);
+    }
     samples.push_back(mixed);
     return samples;
 }
