@@ -737,14 +737,18 @@ void SysRemoveDevice(int index)
     DropRequests(record.Pending);
     DropRequests(record.Completed);
     // Files still open on the device (closes that were queued but never ran)
-    // are closed here so that their handles are not lost.
-    for (int i = 0; i < sFs.FileCount; ++i)
+    // are closed here so that their handles are not lost. The file table is
+    // shared with the other devices' threads, so it is walked under its lock.
     {
-        SysFile *file = &sFs.Files[i];
-        if (file->Device == &record)
+        SysCriticalSectionLock fileLock(&sFs.FreeLock);
+        for (int i = 0; i < sFs.FileCount; ++i)
         {
-            record.Device->Close(file->DeviceHandle);
-            FreeFile(file);
+            SysFile *file = &sFs.Files[i];
+            if (file->Device == &record)
+            {
+                record.Device->Close(file->DeviceHandle);
+                FreeFile(file);
+            }
         }
     }
     record.Pending = nullptr;
