@@ -96,13 +96,9 @@ void *SlotPool::MallocSlot()
 {
     if (FreeSlots == nullptr && (Flags & SLOTPOOL_FLAG_AUTO_EXPAND))
         Expand(this, NumSlots / 4 + 1);
-    SlotPoolEntry *slot = FreeSlots;
+    void *slot = FastMalloc();
     if (slot == nullptr)
         return nullptr;
-    FreeSlots = slot->Next;
-    NumAllocatedSlots++;
-    if (NumAllocatedSlots > MostNumAllocatedSlots)
-        MostNumAllocatedSlots = NumAllocatedSlots;
     if (Flags & SLOTPOOL_FLAG_ZERO_ALLOCATED)
         std::memset(slot, 0, (size_t)SlotSize);
     return slot;

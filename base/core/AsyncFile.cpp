@@ -50,6 +50,18 @@ struct AsyncFileState
 
 static AsyncFileState sAsync;
 
+// Returns a record to the end of the free list; the caller holds the lock.
+static void FreeRecordLocked(AsyncFileRecord *record)
+{
+    record->InUse = false;
+    record->NextFree = nullptr;
+    if (sAsync.FreeTail != nullptr)
+        sAsync.FreeTail->NextFree = record;
+    else
+        sAsync.FreeList = record;
+    sAsync.FreeTail = record;
+}
+
 bool AsyncFileInit(int count, int)
 {
     if (sAsync.Ready)
@@ -73,13 +85,7 @@ bool AsyncFileInit(int count, int)
     {
         AsyncFileRecord *record = new (&sAsync.Records[i]) AsyncFileRecord();
         record->Handle = uint32_t(i);
-        record->InUse = false;
-        record->NextFree = nullptr;
-        if (sAsync.FreeTail != nullptr)
-            sAsync.FreeTail->NextFree = record;
-        else
-            sAsync.FreeList = record;
-        sAsync.FreeTail = record;
+        FreeRecordLocked(record);
     }
     sAsync.Lock.Init();
     sAsync.Ready = true;
@@ -130,17 +136,6 @@ static AsyncFileRecord *TakeRecord()
     return record;
 }
 
-// Returns a record to the end of the free list; the caller holds the lock.
-static void FreeRecordLocked(AsyncFileRecord *record)
-{
-    record->InUse = false;
-    record->NextFree = nullptr;
-    if (sAsync.FreeTail != nullptr)
-        sAsync.FreeTail->NextFree = record;
-    else
-        sAsync.FreeList = record;
-    sAsync.FreeTail = record;
-}
 
 static AsyncFileRecord *RecordOf(AsyncFileHandle handle)
 {

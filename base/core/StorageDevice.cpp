@@ -496,6 +496,42 @@ static void ReportFailure(StorageDevice *device)
     }
 }
 
+// The last step of an operation: once the player has answered the closing
+// message, a failure is reported and the operation ends. True when it ended
+// well and the client is to be told its own way.
+static bool FinishOnAnswer(StorageDevice *device)
+{
+    if (device->Answer == STORAGE_ANSWER_NONE)
+    {
+        return false;
+    }
+    if (device->Result != STORAGE_RESULT_DONE)
+    {
+        ReportFailure(device);
+        return false;
+    }
+    Finish(device);
+    return device->Client != nullptr;
+}
+
+// A yes/no question: true while it waits or after a "no" (which cancels the
+// operation), false once the player said yes and the operation goes on.
+static bool WaitForYes(StorageDevice *device)
+{
+    if (device->Answer == STORAGE_ANSWER_NONE)
+    {
+        return true;
+    }
+    if (device->Answer != STORAGE_ANSWER_YES)
+    {
+        device->Result = STORAGE_RESULT_CANCELLED;
+        device->Error = STORAGE_ERROR_NONE;
+        ReportFailure(device);
+        return true;
+    }
+    return false;
+}
+
 // Writes the save to a temporary file beside the old one and renames it over,
 // so a failed or short write leaves the previous save as it was.
 static bool WriteSave(StorageDevice *device)
@@ -541,15 +577,8 @@ static void StepSave(StorageDevice *device)
         device->Step = 2;
         return;
     case 1:
-        if (device->Answer == STORAGE_ANSWER_NONE)
+        if (WaitForYes(device))
         {
-            return;
-        }
-        if (device->Answer != STORAGE_ANSWER_YES)
-        {
-            device->Result = STORAGE_RESULT_CANCELLED;
-            device->Error = STORAGE_ERROR_NONE;
-            ReportFailure(device);
             return;
         }
         device->Step = 2;
@@ -570,17 +599,7 @@ static void StepSave(StorageDevice *device)
         device->Step = 3;
         return;
     default:
-        if (device->Answer == STORAGE_ANSWER_NONE)
-        {
-            return;
-        }
-        if (device->Result != STORAGE_RESULT_DONE)
-        {
-            ReportFailure(device);
-            return;
-        }
-        Finish(device);
-        if (device->Client != nullptr)
+        if (FinishOnAnswer(device))
         {
             device->Client->SaveDone();
         }
@@ -681,17 +700,7 @@ static void StepLoad(StorageDevice *device)
         device->Step = 1;
         return;
     default:
-        if (device->Answer == STORAGE_ANSWER_NONE)
-        {
-            return;
-        }
-        if (device->Result != STORAGE_RESULT_DONE)
-        {
-            ReportFailure(device);
-            return;
-        }
-        Finish(device);
-        if (device->Client != nullptr)
+        if (FinishOnAnswer(device))
         {
             device->Client->LoadDone(device->RecordName);
         }
@@ -746,15 +755,8 @@ static void StepDelete(StorageDevice *device)
         return;
     default:
     {
-        if (device->Answer == STORAGE_ANSWER_NONE)
+        if (WaitForYes(device))
         {
-            return;
-        }
-        if (device->Answer != STORAGE_ANSWER_YES)
-        {
-            device->Result = STORAGE_RESULT_CANCELLED;
-            device->Error = STORAGE_ERROR_NONE;
-            ReportFailure(device);
             return;
         }
         bool found = false;

@@ -50,22 +50,7 @@ TEST(CarSlots, NameTables)
     EXPECT_EQ(GetSlotName(-1), nullptr);
 }
 
-class CarPartDatabaseTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        AddTestCarData(Writer);
-        Data = new LoadedCarData(Writer);
-    }
-    void TearDown() override
-    {
-        delete Data;
-        ResetCarPartDatabase();
-    }
-    CarDataWriter Writer;
-    LoadedCarData *Data = nullptr;
-};
+using CarPartDatabaseTest = CarDataTest;
 
 TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
 {

@@ -10,6 +10,8 @@
 #include "cars/PresetRide.h"
 #include "tools/CarDataWriter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,6 +236,24 @@ struct LoadedCarData
         }
         bFree(Buffer);
     }
+};
+
+// A test with the test car data loaded, and the part database emptied after it.
+class CarDataTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        AddTestCarData(Writer);
+        Data = new LoadedCarData(Writer);
+    }
+    void TearDown() override
+    {
+        delete Data;
+        ResetCarPartDatabase();
+    }
+    CarDataWriter Writer;
+    LoadedCarData *Data = nullptr;
 };
 
 inline const CarPart *FindTestPart(int carType, int slot, const char *name)

@@ -10,22 +10,7 @@
 
 #include <cstring>
 
-class PresetRideTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        AddTestCarData(Writer);
-        Data = new LoadedCarData(Writer);
-    }
-    void TearDown() override
-    {
-        delete Data;
-        ResetCarPartDatabase();
-    }
-    CarDataWriter Writer;
-    LoadedCarData *Data = nullptr;
-};
+using PresetRideTest = CarDataTest;
 
 TEST_F(PresetRideTest, PresetsApplyByName)
 {

@@ -9,25 +9,21 @@
 
 #include <gtest/gtest.h>
 
-class RideInfoTest : public ::testing::Test
+class RideInfoTest : public CarDataTest
 {
   protected:
     void SetUp() override
     {
-        AddTestCarData(Writer);
-        Data = new LoadedCarData(Writer);
+        CarDataTest::SetUp();
         Ride.Init(0, 0, 0, 0);
         Ride.SetStockParts(false);
     }
     void TearDown() override
     {
-        delete Data;
-        ResetCarPartDatabase();
+        CarDataTest::TearDown();
         ResetCarServices();
     }
     const CarPart *Find(int slot, const char *name) { return FindTestPart(0, slot, name); }
-    CarDataWriter Writer;
-    LoadedCarData *Data = nullptr;
     RideInfo Ride;
 };
 

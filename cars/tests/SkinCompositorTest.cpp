@@ -68,27 +68,19 @@ static int MaxChannelDifference(uint32_t a, uint32_t b)
     return d;
 }
 
-class SkinCompositorTest : public ::testing::Test
+class SkinCompositorTest : public CarDataTest
 {
   protected:
     void SetUp() override
     {
         ResetSkinCompositor();
-        AddTestCarData(Writer);
-        Data = new LoadedCarData(Writer);
+        CarDataTest::SetUp();
         Ride.Init(0, 0, 0, 0);
         Ride.SetStockParts(false);
         Ride.SetDummySkin(1);
         Ride.SetPart(CARSLOT_PAINT_ENGINE, FindTestPart(0, CARSLOT_PAINT_ENGINE, "GLOSS_L1_COLOR07"));
     }
-    void TearDown() override
-    {
-        delete Data;
-        ResetCarPartDatabase();
-    }
     uint32_t Colour(const char *paint) { return GetPaintColour(FindTestPart(0, CARSLOT_BASE_PAINT, paint)); }
-    CarDataWriter Writer;
-    LoadedCarData *Data = nullptr;
     RideInfo Ride;
 };
 

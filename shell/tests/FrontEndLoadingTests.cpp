@@ -29,6 +29,7 @@
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
 #include "shell/FrontEndLoading.h"
+#include "shell/tests/LoadedGameData.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
 #include "tools/CarDataWriter.h"
@@ -111,16 +112,7 @@ protected:
     // Releases what the loads left, so that tests sharing a process start clean.
     void TearDown() override
     {
-        TheGameFlowManager = GameFlowManager();
-        ReleaseGlobalMemoryFile();
-        for (const char *pack : {"GLOBAL\\DYNTEX.BIN", "CARS\\TEXTURES.BIN", "CARS\\WHEELS\\TEXTURES.BIN"})
-            eUnloadStreamingTexturePack(pack);
-        TheCarLoader.Shutdown();
-        ClearResourceFiles();
-        ClearQueuedFiles();
-        ResetCarPartDatabase();
-        ClearGameDataFailure();
-        SetExitOnGameDataFailure(false);
+        ReleaseLoadedGameData();
     }
 
     TestDataFolder Folder;

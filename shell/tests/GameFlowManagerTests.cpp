@@ -17,6 +17,7 @@
 #include "race/RaceCoordinator.h"
 #include "shell/FrameClock.h"
 #include "shell/FrontEndLoading.h"
+#include "shell/tests/LoadedGameData.h"
 #include "shell/GameFlowManager.h"
 #include "shell/IdleTimeoutRecord.h"
 #include "shell/MainLoop.h"
@@ -116,15 +117,7 @@ protected:
         SetFrontEndReady(true);
         if (TheGameFlowManager.State == GAMEFLOW_STATE_IN_FRONTEND) UnloadingFrontEnd(0);
         GameFlowTest::TearDown();
-        TheGameFlowManager = GameFlowManager();
-        ReleaseGlobalMemoryFile();
-        for (const char *pack : {"GLOBAL\\DYNTEX.BIN", "CARS\\TEXTURES.BIN", "CARS\\WHEELS\\TEXTURES.BIN"})
-            eUnloadStreamingTexturePack(pack);
-        TheCarLoader.Shutdown();
-        ClearResourceFiles();
-        ClearQueuedFiles();
-        ResetCarPartDatabase();
-        ClearGameDataFailure();
+        ReleaseLoadedGameData();
     }
 
     TestDataFolder Folder;
