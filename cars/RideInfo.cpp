@@ -226,6 +226,28 @@ static void SetSlotsVisible(uint8_t *visible, const int *slots, int count, uint8
         visible[slots[i]] = value;
 }
 
+struct HideContext
+{
+    uint8_t *Visible;
+    const uint32_t *RowHashes;
+};
+
+// A hiding attribute names a part type; the slot numbered like that name's row is hidden.
+static void HidePartTypeOfAttribute(const CarPartAttribute *attribute, void *context)
+{
+    const HideContext *c = (const HideContext *)context;
+    if (attribute->Key != CARPART_ATTRIB_HIDE_PART_TYPE)
+        return;
+    for (int row = 0; row < CAR_PART_TYPE_COUNT; row++)
+    {
+        if (c->RowHashes[row] == attribute->Value)
+        {
+            c->Visible[row] = 0;
+            return;
+        }
+    }
+}
+
 void RideInfo::UpdatePartVisibility()
 {
     static const int bodySlots[] = {CARSLOT_FRONT_BUMPER, CARSLOT_REAR_BUMPER, CARSLOT_BODY, CARSLOT_SKIRT,
@@ -241,18 +263,10 @@ void RideInfo::UpdatePartVisibility()
         const CarPart *part = Parts[s];
         if (part != nullptr)
         {
-            for (const CarPartAttribute *a = part->FindAttribute(CARPART_ATTRIB_HIDE_PART_TYPE); a != nullptr;
-                 a = part->FindAttribute(CARPART_ATTRIB_HIDE_PART_TYPE, a))
-            {
-                for (int row = 0; row < CAR_PART_TYPE_COUNT; row++)
-                {
-                    if (rowHashes[row] == a->Value)
-                    {
-                        Visible[row] = 0;
-                        break;
-                    }
-                }
-            }
+            // Walked by list position: a damaged list that names one attribute twice would send
+            // a walk that restarts behind an attribute pointer round for ever.
+            HideContext context = {Visible, rowHashes};
+            part->WalkAttributes(HidePartTypeOfAttribute, &context);
         }
         switch (s)
         {

@@ -166,6 +166,15 @@ int main(int argc, char **argv)
     nested.EndChunk();
     nested.AddChunk(0x30230, payload, 9);
     ok &= WriteSeed(dir, "chunks", 1, nested.Bytes());
+    // More top-level chunks than the unload walk holds at once, with padding between.
+    ChunkWriter many;
+    for (uint32_t i = 1; i <= 130; i++)
+    {
+        if (i % 10 == 0)
+            many.AddPadding(9);
+        many.AddChunk(i, payload, i % 5);
+    }
+    ok &= WriteSeed(dir, "chunks", 2, many.Bytes());
     ok &= WriteBundleSeeds(dir);
     ok &= WriteTextScriptSeeds(dir);
     return ok ? 0 : 1;

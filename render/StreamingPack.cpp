@@ -130,58 +130,59 @@ static const bChunk *FindChild(const bChunk *container, uint32_t id)
 // Reads the member table from the header chunk: the streaming table (0x33310003) of a texture
 // pack description (0xB3310000), one entry per index entry, or the streaming table (0x134004) of
 // a solid list (0x80134001), as many entries as the list header's solid count. A header that
-// does not hold together, or an entry that lies outside the file, leaves the pack without members.
-static void ParseHeader(StreamingPack *pack)
+// does not hold together, or an entry that lies outside the file, leaves the pack without members
+// and the result false.
+static bool ParseHeader(StreamingPack *pack)
 {
     pack->Entries = nullptr;
     pack->NumEntries = 0;
     if (pack->HeaderBufferSize < (int)BCHUNK_HEADER_SIZE)
-        return;
+        return false;
     const bChunk *header = (const bChunk *)pack->HeaderBuffer;
     if ((int64_t)header->GetSize() + BCHUNK_HEADER_SIZE > pack->HeaderBufferSize)
-        return;
+        return false;
     const bChunk *table = nullptr;
     int64_t count = 0;
     if (pack->Kind == STREAMING_PACK_TEXTURES)
     {
         if (header->GetID() != TEXTURE_PACK_DESCRIPTION_CHUNK)
-            return;
+            return false;
         const bChunk *index = FindChild(header, TEXTURE_PACK_INDEX_CHUNK);
         table = FindChild(header, TEXTURE_PACK_STREAMING_TABLE_CHUNK);
         const bChunk *records = FindChild(header, TEXTURE_PACK_RECORDS_CHUNK);
         const bChunk *platform = FindChild(header, TEXTURE_PACK_PLATFORM_CHUNK);
         if (index == nullptr || table == nullptr)
-            return;
+            return false;
         // Without as many platform records as texture records the description builds no pack.
         if (records != nullptr && platform != nullptr && records->GetSize() / 124 != platform->GetSize() / 32)
-            return;
+            return false;
         count = index->GetSize() / 8;
     }
     else
     {
         if (header->GetID() != SOLID_LIST_CHUNK)
-            return;
+            return false;
         const bChunk *listHeader = FindChild(header, SOLID_LIST_HEADER_CHUNK);
         const bChunk *index = FindChild(header, SOLID_LIST_INDEX_CHUNK);
         table = FindChild(header, SOLID_LIST_STREAMING_TABLE_CHUNK);
         if (listHeader == nullptr || index == nullptr || table == nullptr || listHeader->GetSize() < 16)
-            return;
+            return false;
         uint32_t solids;
         memcpy(&solids, listHeader->GetData() + 12, 4);
         if ((uint64_t)solids * 8 > index->GetSize())
-            return;
+            return false;
         count = solids;
     }
     if (count * (int64_t)sizeof(StreamingEntry) > (int64_t)table->GetSize() || count > 0xFFFF)
-        return;
+        return false;
     StreamingEntry *entries = (StreamingEntry *)const_cast<uint8_t *>(table->GetData());
     if (((uintptr_t)entries & 3) != 0)
-        return;
+        return false;
     for (int64_t e = 0; e < count; e++)
     {
         StreamingEntry &entry = entries[e];
         if ((uint64_t)entry.FileOffset + entry.StoredSize > (uint64_t)pack->FileSize || entry.StoredSize == 0)
-            return;
+            return false;
     }
     for (int64_t e = 0; e < count; e++)
     {
@@ -191,13 +192,24 @@ static void ParseHeader(StreamingPack *pack)
     }
     pack->Entries = entries;
     pack->NumEntries = (int)count;
+    return true;
+}
+
+// A pack that opens without its members is named on the error output: its textures or models
+// will be missing, and the file is the one to look at.
+static void ReportUnusablePack(const StreamingPack *pack, const char *why)
+{
+    fprintf(stderr, "eStreamingPack: \"%s\" opens without members: %s\n", pack->FileName, why);
+    fflush(stderr);
 }
 
 static void OnHeaderRegionRead(void *argument, int failed)
 {
     StreamingPack *pack = &sPacks[(intptr_t)argument];
-    if (!failed)
-        ParseHeader(pack);
+    if (failed)
+        ReportUnusablePack(pack, "the file could not be read");
+    else if (!ParseHeader(pack))
+        ReportUnusablePack(pack, "its header is damaged");
     FinishOpen(pack);
 }
 
@@ -229,6 +241,7 @@ static void OnHeaderRead(void *argument, int failed)
     if (region <= 0 || region > 0x7FFFFFFF)
     {
         bFree(first);
+        ReportUnusablePack(pack, failed ? "the file could not be read" : "its header is damaged");
         FinishOpen(pack);
         return;
     }
@@ -238,6 +251,7 @@ static void OnHeaderRead(void *argument, int failed)
     {
         pack->HeaderBufferSize = 0;
         bFree(first);
+        ReportUnusablePack(pack, "no memory for its header");
         FinishOpen(pack);
         return;
     }
@@ -245,14 +259,18 @@ static void OnHeaderRead(void *argument, int failed)
     {
         memcpy(pack->HeaderBuffer, first + at, (size_t)region);
         bFree(first);
-        ParseHeader(pack);
+        if (!ParseHeader(pack))
+            ReportUnusablePack(pack, "its header is damaged");
         FinishOpen(pack);
         return;
     }
     bFree(first);
     sReadsIssued++;
     if (AddQueuedFile(pack->HeaderBuffer, pack->FileName, (int)at, (int)region, OnHeaderRegionRead, argument) == 0)
-        FinishOpen(pack); // no read record left: the pack opens without members
+    {
+        ReportUnusablePack(pack, "no read request is free");
+        FinishOpen(pack);
+    }
 }
 
 static bool LoadPack(int kind, const char *name, eStreamingCallback callback, void *argument, int pool)

@@ -1,6 +1,5 @@
 #include "shell/FrontEndLoading.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -79,16 +78,6 @@ void ClearGameDataFailure()
     sFailedFile[0] = 0;
 }
 
-// Loading progress on standard output, next to the game flow's own report.
-static void PrintLoading(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
-
 // A file that could not be loaded, named on the error output. A required
 // file's failure is remembered (the first one named).
 static void ReportFailure(const char *file, const char *why, bool required)
@@ -132,7 +121,7 @@ static ResourceFile *StartBundle(const char *name, int category, int flags, Reso
     if (bundle->Size == 0)
         ReportFailure(name, bFileExists(name) == 1 ? "the file is empty" : "the file is missing", required);
     else
-        PrintLoading("Loading: %s\n", name);
+        GameFlowPrint("Loading: %s\n", name);
     bundle->BeginLoad(callback, nullptr);
     return bundle;
 }
@@ -149,7 +138,7 @@ static bool CheckBundle(const ResourceFile *bundle, const char *name, bool requi
         return false;
     }
     if (bundle->Data == nullptr || bundle->Size == 0) return false;
-    PrintLoading("Loaded: %s (%d bytes)\n", name, (int)bundle->Size);
+    GameFlowPrint("Loaded: %s (%d bytes)\n", name, (int)bundle->Size);
     return true;
 }
 
@@ -198,7 +187,7 @@ static void OnMemoryFileRead(void *argument, int failed, int size)
     if (!failed && RegisterMemoryFile(file->Image, size))
     {
         file->State = MEMORYFILE_REGISTERED;
-        PrintLoading("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
+        GameFlowPrint("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
         return;
     }
     ReportFailure(file->Name, failed ? "the file could not be read" : "the memory file is corrupt", false);
@@ -281,7 +270,7 @@ static void IgnoreJoystickEvent(int, int, int, void *) {}
 static void LoadTexturePack(const char *name)
 {
     if (eLoadStreamingTexturePack(name, nullptr, nullptr, 0))
-        PrintLoading("Loading: %s\n", name);
+        GameFlowPrint("Loading: %s\n", name);
     else
         ReportFailure(name, "the file is missing or too small", false);
 }
@@ -379,7 +368,7 @@ void CarGeometryPacks(int mode)
         // released only once they are in.
         WaitForMemoryFileRead(&sCarHeadersMemoryFile);
         int count = ForEachGeometryPack(LoadGeometryPack, nullptr);
-        PrintLoading("Loading: %d car-part and wheel geometry packs\n", count);
+        GameFlowPrint("Loading: %d car-part and wheel geometry packs\n", count);
         ForEachGeometryPack(WaitForGeometryPack, nullptr);
         ReleaseMemoryFile(&sCarHeadersMemoryFile);
         break;

@@ -1,10 +1,9 @@
 #include "shell/GameFlowManager.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
-#include "base/bPrintf.h"
+#include "base/core/PrintChannels.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "race/OnlineRaceManager.h"
@@ -19,16 +18,18 @@ GameFlowManager TheGameFlowManager;
 
 static const char kMarketingPackage[] = "LS_Demo_Marketing.fng";
 
-// The game flow's progress report on standard output.
-static void PrintGameFlow(const char *format, ...)
+void InitGameFlowPrint()
 {
-    char text[256];
+    SysRegisterPrintChannel(GAMEFLOW_PRINT_CHANNEL, "print_ch_gameflow");
+    SysEnablePrintChannel(GAMEFLOW_PRINT_CHANNEL, true);
+}
+
+void GameFlowPrint(const char *format, ...)
+{
     va_list args;
     va_start(args, format);
-    bVSNPrintf(text, (int)sizeof(text), format, args);
+    SysPrintChannel(GAMEFLOW_PRINT_CHANNEL, format, args);
     va_end(args);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
 }
 
 const char *GetGameFlowStateName(int32_t state)
@@ -62,7 +63,7 @@ void GameFlowManager::MarkBusy(const char *pendingName, int32_t step)
 
 void GameFlowManager::SetState(int32_t state)
 {
-    if (state != State) PrintGameFlow("GameFlow: state %s\n", GetGameFlowStateName(state));
+    if (state != State) GameFlowPrint("GameFlow: state %s\n", GetGameFlowStateName(state));
     State = state;
 }
 
@@ -82,7 +83,7 @@ void GameFlowManager::Dispatch()
         {
             size_t length = std::strlen(name);
             while (length > 0 && name[length - 1] == '\n') length--;
-            PrintGameFlow("GameFlow: step %.*s\n", (int)length, name);
+            GameFlowPrint("GameFlow: step %.*s\n", (int)length, name);
             sLastPrinted = name;
         }
         step(argument);

@@ -67,6 +67,7 @@ void InitPlatform(int argc, char **argv)
     bInitTicker();
     bInitMainPool();
     SysInitPrint();
+    InitGameFlowPrint();
     SysInitMainThread();
     SysInitTicks(100);
     InitInstallSettings();

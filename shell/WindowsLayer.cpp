@@ -14,6 +14,7 @@
 #include "platform/WindowInput.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
+#include "race/RaceParameters.h"
 #include "render/RenderOptions.h"
 #include "render/eEngine.h"
 #include "shell/GameFlowManager.h"
@@ -87,7 +88,7 @@ static bool DefaultIsDriving(bool raceInputBlocked)
     if (!rc || FEngIsPackageActive("UI_Pause.fng") || FEngIsPackageActive("UI_OLPreRaceStart.fng"))
         return false;
     if (rc->State == RCSTATE_CAMERA_FLYBY || rc->State == RCSTATE_PRERACE)
-        return true; // the race kind is not known here; kind 2 is the front end's to report
+        return TheRaceParameters.RaceKind != RACE_KIND_NO_DRIVING_FLYBY;
     return rc->State == RCSTATE_RACE_IN_PROGRESS && !raceInputBlocked;
 }
 static bool DefaultInFrontEnd() { return TheGameFlowManager.State == GAMEFLOW_STATE_IN_FRONTEND; }

@@ -984,6 +984,16 @@ static uint32_t NextSequence()
     return sFs.Sequence;
 }
 
+void SysSetNextAsyncSequence(uint32_t sequence)
+{
+    if (!sFs.Initialised)
+    {
+        return;
+    }
+    SysCriticalSectionLock lock(&sFs.HandleLock);
+    sFs.Sequence = sequence >= 1 && sequence <= 0xFFFF ? sequence - 1 : 0;
+}
+
 static SysRequest *NewRequest(int kind, int deviceIndex, int priority, void *userData)
 {
     if (!sFs.Initialised || deviceIndex < 0 || deviceIndex >= sFs.DeviceCount || !sFs.Devices[deviceIndex].InUse)

@@ -144,6 +144,9 @@ int64_t SysGetAsyncResult(SysAsyncHandle handle);
 void SysSetAsyncCallback(SysAsyncHandle handle, SysAsyncCallback callback);
 void SysSetAsyncPriority(SysAsyncHandle handle, int priority);
 void SysCancelAsync(SysAsyncHandle handle);
+// Makes the next request's handle carry this sequence number (1 to 0xFFFF;
+// anything else means 1). Tests use it to reach the wrap quickly.
+void SysSetNextAsyncSequence(uint32_t sequence);
 // Runs function(argument) while the device serves only requests of priority
 // at most threshold.
 void SysRunWithPriorityThreshold(void (*function)(void *), int deviceIndex, int threshold, void *argument);

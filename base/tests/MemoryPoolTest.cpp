@@ -328,6 +328,7 @@ int FakeLargestFree(void *)
 TEST(MemoryPool, HookOwnsItsPoolNumberAndRange)
 {
     static FakeHookArena arena;
+    arena.Allocs = arena.Frees = 0;
     // The block header in front of the hook's memory is deliberately garbage.
     std::memset(arena.Memory, 0x22, sizeof(arena.Memory));
     MemoryPoolHook hook = {&arena, arena.Memory, sizeof(arena.Memory), FakeAlloc, FakeFree, FakeCountFree,
@@ -500,6 +501,7 @@ int CountedAllocator::Destroyed = 0;
 
 TEST(Allocator, ReferenceCounting)
 {
+    CountedAllocator::Destroyed = 0;
     CountedAllocator *a = new CountedAllocator;
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_EQ(a->AddRef(), 2);
@@ -554,6 +556,7 @@ TEST(Allocator, MovieAndShapeMemoryFollowUserMemory)
 {
     bUserMemoryFunctions functions = {UserEnabled, UserAllocate, UserFree};
     bSetUserMemoryFunctions(&functions);
+    gUserAllocs = gUserFrees = 0;
     gUserEnabled = false;
     char *p = (char *)MovieMemAlloc(nullptr, 1000, 0, 16);
     EXPECT_EQ(((uintptr_t)p + 16) % 128, 0u);

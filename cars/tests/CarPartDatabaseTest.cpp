@@ -61,6 +61,8 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
     EXPECT_EQ((uintptr_t)coupe % 16, 0u);
     EXPECT_EQ(GetCarTypeInfoByIndex(1)->Key, bStringHash("TRUCK"));
     EXPECT_EQ(GetCarTypeInfo(bStringHash("NOPE")), nullptr);
+    // The table holds 46 records, whether or not the data fills them all.
+    EXPECT_NE(GetCarTypeInfoByIndex(45), nullptr);
     EXPECT_EQ(GetCarTypeInfoByIndex(46), nullptr);
 
     uint32_t seed = 1234;
@@ -124,6 +126,55 @@ TEST_F(CarPartDatabaseTest, ExclusionFiltersHideOnlyFromTheirCarTypes)
     const CarPart *first = db.FindPartByCarTypeKey(TEST_SUV_KEY, 12, 0, nullptr, -1);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(db.FindPartByCarTypeKey(TEST_SUV_KEY, 12, 0, first, -1), nullptr);
+}
+
+// Each exclusion attribute hides a part only from the car types of its own set: one car of each
+// set (and one of none) owns a plain part and one part per exclusion attribute.
+TEST(CarPartDatabaseFilters, EachExclusionHidesFromItsOwnSetOnly)
+{
+    static const char *const exclusions[3] = {"EXCLUDE_HV1", "EXCLUDE_HV2", "EXCLUDE_SUV"};
+    struct Case
+    {
+        uint32_t CarTypeKey;
+        int Set; // index into exclusions, -1: in no set
+    } cases[] = {{0xF7B2C85C, 0}, {0xF7B2C881, 0}, {0xAEC74A2B, 1}, {0xAEC74A4E, 1},
+                 {0x03B8D99E, 2}, {0x03B8D9A0, 2}, {bStringHash("COUPE"), -1}};
+    CarDataWriter w;
+    for (const Case &c : cases)
+    {
+        CarPartDesc plain = TestPart("", CARPART_TYPE_HOOD, "PLAIN");
+        plain.CarTypeKey = c.CarTypeKey;
+        plain.Key = 1;
+        w.AddPart(plain);
+        for (int e = 0; e < 3; e++)
+        {
+            CarPartDesc p = plain;
+            p.Key = 2 + e;
+            p.Attributes.push_back({bStringHash(exclusions[e]), 1, ""});
+            w.AddPart(p);
+        }
+    }
+    {
+        LoadedCarData data(w);
+        for (const Case &c : cases)
+        {
+            uint32_t seen = 0;
+            for (const CarPart *p = TheCarPartDatabase.FindPartInPacks(c.CarTypeKey, CARPART_TYPE_HOOD, 0, nullptr, -1);
+                 p != nullptr; p = TheCarPartDatabase.FindPartInPacks(c.CarTypeKey, CARPART_TYPE_HOOD, 0, p, -1))
+                seen |= 1u << p->GetKey();
+            uint32_t expected = 0x1E; // keys 1..4
+            if (c.Set >= 0)
+                expected &= ~(1u << (2 + c.Set));
+            EXPECT_EQ(seen, expected) << std::hex << c.CarTypeKey;
+            // The search without filters offers every part.
+            int all = 0;
+            for (const CarPart *p = TheCarPartDatabase.FindPartByCarTypeKey(c.CarTypeKey, -1, 0, nullptr, -1);
+                 p != nullptr; p = TheCarPartDatabase.FindPartByCarTypeKey(c.CarTypeKey, -1, 0, p, -1))
+                all++;
+            EXPECT_EQ(all, 4) << std::hex << c.CarTypeKey;
+        }
+    }
+    ResetCarPartDatabase();
 }
 
 TEST_F(CarPartDatabaseTest, AttributesAndModelNames)

@@ -169,6 +169,11 @@ inline void AddTestCarData(CarDataWriter &w)
     w.AddPart(noCount);
     w.AddPart(TestPart(C, 60, "COUPE_TRUNK_AUDIO_L3", 3));
 
+    CarPartDesc hoodHider = TestPart(C, 12, "COUPE_SPOILER_HIDES_HOOD", 2);
+    hoodHider.Attributes.push_back({CARPART_ATTRIB_HIDE_PART_TYPE, bStringHash("HOOD"), ""});
+    hoodHider.Attributes.push_back({CARPART_ATTRIB_HIDE_PART_TYPE, bStringHash("ENGINE"), ""});
+    w.AddPart(hoodHider);
+
     CarPartDesc genericNo = suvNo;
     genericNo.CarTypeKey = bStringHash("GENERIC");
     w.AddPart(genericNo);

@@ -116,6 +116,25 @@ TEST_F(RideInfoTest, WidebodyAndVisibilityRules)
     EXPECT_EQ(Ride.GetHydraulicsLevel(), 2);
 }
 
+// A part that hides the hood and the engine hides them outside the front end; in the front end
+// a fitted engine shows the hood slots and itself again.
+TEST_F(RideInfoTest, EngineShowsTheHoodSlotsInTheFrontEnd)
+{
+    ASSERT_NE(Ride.GetPart(CARSLOT_ENGINE), nullptr);
+    Ride.SetPart(CARSLOT_SPOILER, Find(CARSLOT_SPOILER, "COUPE_SPOILER_HIDES_HOOD"));
+    EXPECT_FALSE(Ride.IsVisible(CARSLOT_HOOD));
+    EXPECT_FALSE(Ride.IsVisible(CARSLOT_ENGINE));
+
+    TheCarServices.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
+    Ride.UpdatePartVisibility();
+    for (int s : {CARSLOT_HOOD, CARSLOT_HOOD_UNDER, CARSLOT_DECAL_HOOD, CARSLOT_ENGINE})
+        EXPECT_TRUE(Ride.IsVisible(s)) << s;
+
+    // Without an engine the rule does not apply.
+    Ride.SetPart(CARSLOT_ENGINE, nullptr);
+    EXPECT_FALSE(Ride.IsVisible(CARSLOT_HOOD));
+}
+
 TEST_F(RideInfoTest, SnapshotRoundTrips)
 {
     Ride.SetPart(CARSLOT_WIDE_BODY, Find(CARSLOT_WIDE_BODY, "COUPE_KITW01"));

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static int sLoaded = 0;
@@ -157,8 +158,12 @@ TEST_F(StreamingPackFormatTest, DamagedPacksOpenWithoutMembers)
         std::vector<uint8_t> bytes = good;
         memcpy(&bytes[d.At], &d.Value, 4);
         Write("DAMAGED.BIN", bytes);
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(eLoadStreamingTexturePack("DAMAGED.BIN", nullptr, nullptr, 0)) << d.What;
         WaitIdle();
+        std::string errors = testing::internal::GetCapturedStderr();
+        // The damaged file is named, so that whoever runs the game knows which file to replace.
+        EXPECT_NE(errors.find("\"DAMAGED.BIN\" opens without members"), std::string::npos) << d.What << errors;
         EXPECT_TRUE(eIsStreamingTexturePackOpen("DAMAGED.BIN")) << d.What;
         EXPECT_EQ(eFindTexturePackOfTexture(hash), nullptr) << d.What;
         eUnloadStreamingTexturePack("DAMAGED.BIN");
@@ -172,8 +177,10 @@ TEST_F(StreamingPackFormatTest, DamagedPacksOpenWithoutMembers)
     uint32_t width = 0x4000;
     memcpy(&bytes[entry.FileOffset + entry.UnpackedSize - 156 + 68], &width, 2);
     Write("BADREC.BIN", bytes);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(eLoadStreamingTexturePack("BADREC.BIN", nullptr, nullptr, 0));
     WaitIdle();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // its header is sound
     ASSERT_NE(eFindTexturePackOfTexture(hash), nullptr);
     ASSERT_TRUE(eLoadStreamingTextures(&hash, 1, OnLoaded, nullptr, 0));
     WaitIdle();

@@ -10,7 +10,10 @@ bool JoystickEventBuffer::Add(uint16_t code, int port, int type, JoystickEventCa
 {
     if (Count < 0)
         Count = 0;
-    if (Count >= JOYSTICK_EVENT_BUFFER_SIZE)
+    // Entries may come from a played-back log: a port or type outside the
+    // tables is refused rather than used as an index at dispatch.
+    if (Count >= JOYSTICK_EVENT_BUFFER_SIZE || port < 0 || port >= JOYSTICK_PORT_COUNT || type <= 0 ||
+        type >= JOY_EVENT_MAX)
         return false;
     JoystickEventEntry &e = Entries[Count++];
     e.Code = code;
@@ -35,7 +38,7 @@ void JoystickEventBuffer::Dispatch()
     for (int i = 0; i < Count; i++)
     {
         JoystickEventEntry &e = Entries[i];
-        if (e.Code == 0 || e.Type == 0 || e.Port >= JOYSTICK_PORT_COUNT)
+        if (e.Code == 0 || e.Type == 0 || e.Type >= JOY_EVENT_MAX || e.Port >= JOYSTICK_PORT_COUNT)
             continue;
         int value = e.Code >> 8;
         gJoystickPorts[e.Port].Values[e.Type] = (uint8_t)value;

@@ -23,7 +23,8 @@ struct JoystickEventBuffer
     int32_t Count;
     JoystickEventEntry Entries[JOYSTICK_EVENT_BUFFER_SIZE];
 
-    // Appends an event; false (the event dropped) when the buffer is full.
+    // Appends an event; false (the event dropped) when the buffer is full or
+    // the port or type lies outside the tables.
     bool Add(uint16_t code, int port, int type, JoystickEventCallback callback, void *argument);
     // Clears the code of every pending entry of that port and type.
     void RemovePending(int port, int type);

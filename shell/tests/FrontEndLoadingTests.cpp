@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFileCase{"CARS\\WHEELS\\GEOMETRY_RIM_RACE_18.BIN", MISSING,
                        "\"CARS\\WHEELS\\GEOMETRY_RIM_RACE_18.BIN\": the file is missing", false},
         BrokenFileCase{"CARS\\PLATES\\TEXTURES.BIN", GARBAGE, "\"CARS\\PLATES\\TEXTURES.BIN\": the file is corrupt",
-                       false}),
+                       false},
+        BrokenFileCase{"CARS\\TEXTURES.BIN", TRUNCATED, "\"CARS\\TEXTURES.BIN\" opens without members", false}),
     [](const testing::TestParamInfo<BrokenFileCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(FrontEndLoadingTest, RequiredFailureGoesOnWithoutTheExitSwitch)

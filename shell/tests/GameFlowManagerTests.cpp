@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
@@ -293,6 +296,60 @@ TEST_F(GameFlowDataTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
     EXPECT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
     EXPECT_EQ(ExitState, EXIT_STATE_RUNNING);
+}
+
+std::string sFlowText;
+void CaptureFlowText(int channel, const char *text)
+{
+    if (channel == GAMEFLOW_PRINT_CHANNEL) sFlowText += text;
+}
+
+void ReportedStep(int32_t) { TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK); }
+
+// Steps and states reach the print devices on the game flow's own channel,
+// which start-up switches on and "PRINT_CHANNEL" can switch off.
+TEST_F(GameFlowTest, StepsAndStatesAreReportedOnTheGameFlowPrintChannel)
+{
+    const int kCaptureDevice = 2;
+    struct Case
+    {
+        const char *channels;  // "PRINT_CHANNEL", null when unset
+        const char *stepName;  // one name per case: a repeated name is reported once
+        bool shown;
+    } cases[] = {
+        {nullptr, "ReportedStepA", true},
+        {"-print_ch_gameflow", "ReportedStepB", false},
+        {"-print_ch_all", "ReportedStepC", false},
+        {"-print_ch_alert", "ReportedStepD", true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.channels ? c.channels : "(unset)");
+        if (c.channels)
+            setenv("PRINT_CHANNEL", c.channels, 1);
+        else
+            unsetenv("PRINT_CHANNEL");
+        SysResetPrintInit();
+        SysInitPrint();
+        InitGameFlowPrint();
+        EXPECT_STREQ(SysGetPrintChannelName(GAMEFLOW_PRINT_CHANNEL), "print_ch_gameflow");
+        SysSetPrintDevice(PRINT_DEV_CONSOLE, false);  // keeps the test's own output clean
+        SysRegisterPrintDevice(kCaptureDevice, "print_dev_capture", CaptureFlowText);
+        SysEnablePrintDevice(kCaptureDevice, true);
+        sFlowText.clear();
+        TheGameFlowManager.State = GAMEFLOW_STATE_LOADING_REGION;
+        TheGameFlowManager.SetCallback(ReportedStep, c.stepName);
+        TheGameFlowManager.Dispatch();
+        EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_TRACK);
+        const std::string expected =
+            std::string("GameFlow: step ") + c.stepName + "\nGameFlow: state GAMEFLOW_STATE_LOADING_TRACK\n";
+        EXPECT_EQ(sFlowText, c.shown ? expected : std::string());
+    }
+    unsetenv("PRINT_CHANNEL");
+    SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
+    SysSetPrintDevice(kCaptureDevice, false);
+    SysResetPrintInit();
+    SysInitPrint();
 }
 
 TEST_F(GameFlowTest, PauseCountsOnlyOffline)

@@ -3,6 +3,8 @@
 #include "base/StringHash.h"
 #include "platform/Input.h"
 #include "platform/WindowInput.h"
+#include "race/RaceCoordinator.h"
+#include "race/RaceParameters.h"
 #include "shell/MainLoop.h"
 #include "shell/UnlockCodes.h"
 #include "shell/input/InputDevices.h"
@@ -217,6 +219,44 @@ TEST_F(WindowsLayerTest, ActionMapIsAppliedOnlyOnAChangeOfSelection)
     EXPECT_EQ(k.ActionMap, ACTION_MAP_MENU_DIRECTIONS);
     StopInputDevices();
     InputScriptReset();
+}
+
+// The game's own driving rule: the fly-by and pre-race drive except in race
+// kind 2; the race itself drives unless the race input is blocked.
+TEST_F(WindowsLayerTest, DrivingFollowsTheCoordinatorAndTheRaceKind)
+{
+    const WindowsLayerLinks custom = gWindowsLayerLinks;
+    ResetWindowsLayerLinks();
+    bool (*const isDriving)(bool) = gWindowsLayerLinks.IsDriving;
+    gWindowsLayerLinks = custom;
+    gWindowsLayerLinks.IsDriving = isDriving;
+    RaceCoordinator coordinator = {};
+    RaceCoordinator *const savedCoordinator = TheRaceCoordinator;
+    const RaceParameters savedParameters = TheRaceParameters;
+    TheRaceCoordinator = nullptr;
+    EXPECT_FALSE(gWindowsLayerLinks.IsDriving(false)) << "no coordinator";
+    TheRaceCoordinator = &coordinator;
+    struct Case
+    {
+        int State;
+        int RaceKind;
+        bool Blocked;
+        bool Driving;
+    } cases[] = {
+        {RCSTATE_CAMERA_FLYBY, 1, false, true},  {RCSTATE_CAMERA_FLYBY, 2, false, false},
+        {RCSTATE_PRERACE, 3, true, true},        {RCSTATE_PRERACE, 2, false, false},
+        {RCSTATE_RACE_IN_PROGRESS, 2, false, true}, {RCSTATE_RACE_IN_PROGRESS, 1, true, false},
+        {RCSTATE_POSTRACE, 1, false, false},     {RCSTATE_LOADING, 1, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        coordinator.State = c.State;
+        TheRaceParameters.RaceKind = c.RaceKind;
+        EXPECT_EQ(gWindowsLayerLinks.IsDriving(c.Blocked), c.Driving)
+            << "state " << c.State << " kind " << c.RaceKind << " blocked " << c.Blocked;
+    }
+    TheRaceCoordinator = savedCoordinator;
+    TheRaceParameters = savedParameters;
 }
 
 TEST_F(WindowsLayerTest, MousePositionButtonsAndBoundedReacquisition)

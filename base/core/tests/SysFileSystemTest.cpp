@@ -155,6 +155,26 @@ TEST_F(FileSystemTest, LowerPriorityNumberIsServedFirstThenByAge)
     SysRemoveDevice(index);
 }
 
+TEST_F(FileSystemTest, HandleSequenceWrapsFromFFFFToOneNeverZero)
+{
+    ASSERT_TRUE(Folder.Write("seq.bin", Bytes("abc")));
+    SysFile *file = SysOpen("seq.bin", SYS_OPEN_READ, 100);
+    ASSERT_NE(file, nullptr);
+    SysSetNextAsyncSequence(0xFFFE);
+    std::vector<uint32_t> sequences;
+    for (int i = 0; i < 4; ++i)
+    {
+        SysAsyncHandle handle = SysGetSizeAsync(file, 100, nullptr);
+        ASSERT_NE(handle, 0u);
+        sequences.push_back((handle >> 8) & 0xFFFF);
+        // The wrapped handle still names its own request.
+        EXPECT_EQ(SysGetAsyncStatus(handle), SYS_ASYNC_SUCCESS);
+        EXPECT_EQ(SysGetAsyncResult(handle), 3);
+    }
+    EXPECT_EQ(sequences, (std::vector<uint32_t>{0xFFFE, 0xFFFF, 1, 2}));
+    SysClose(file, 100);
+}
+
 struct CallbackLog
 {
     std::atomic<int> Calls{0};

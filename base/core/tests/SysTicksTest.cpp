@@ -176,6 +176,7 @@ void SelfReplacingAlarm(void *, int)
 
 TEST_F(TicksTest, AlarmReplacedInsideItsCallbackKeepsTheNewSchedule)
 {
+    sReplacement = AlarmLog();
     ASSERT_TRUE(SysAddAlarm(SelfReplacingAlarm, -1, 0, nullptr));
     SysPollAlarms();  // runs the first, which hands its entry to the second
     SysAdvanceAlarmClock(5);

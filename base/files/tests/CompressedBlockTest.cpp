@@ -472,14 +472,17 @@ TEST(CompressedBlock, RoundTripsFourMegabytes)
     const size_t size = 4 << 20;
     Bytes mixed = GameLikeBytes(size, 99);
     Bytes random = RandomBytes(size, 98);
-    for (int coding = CODING_JDLZ; coding <= CODING_HUFF; coding++)
-    {
-        const Bytes &data = coding == CODING_HUFF ? random : mixed;
-        Bytes block = Encode((Coding)coding, data);
-        Bytes out;
-        ASSERT_EQ(DecodeGuarded(block, size, &out), (int)size) << coding;
-        ASSERT_TRUE(out == data) << coding;
-    }
+    Bytes repetitive(size, 0x5A);
+    const Bytes *kinds[] = {&mixed, &random, &repetitive};
+    for (int coding = CODING_JDLZ; coding <= CODING_RAWW; coding++)
+        for (int kind = 0; kind < 3; kind++)
+        {
+            const Bytes &data = *kinds[kind];
+            Bytes block = Encode((Coding)coding, data);
+            Bytes out;
+            ASSERT_EQ(DecodeGuarded(block, size, &out), (int)size) << coding << " " << kind;
+            ASSERT_TRUE(out == data) << coding << " " << kind;
+        }
     // The LZ codings shrink repetitive data a good deal.
     EXPECT_LT(Encode(CODING_JDLZ, mixed).size(), size / 2);
 }

@@ -248,6 +248,98 @@ TEST_F(JoystickPortTest, AnalogAsPadCrossesThresholds)
     EXPECT_EQ(w & 0xFFFF, (uint32_t)row->EventType) << "coming back gives value 0";
 }
 
+static uint32_t sFixedTicks;
+
+TEST_F(JoystickPortTest, AnalogAsPadRepeatsOnTheFixedTicksAndNarrowsForAWheel)
+{
+    gInputLinks.GetFixedTicks = [] { return sFixedTicks; };
+    const JoystickEventMapping *row = FindJoystickEventMapping(JOY_EVENT_DRAG_RACE_CHANGE_LANE_RIGHT_ANALOG, 1, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->KindOrValue, 2);
+    JoystickPort &port = gJoystickPorts[0];
+    auto steer = [](int v) {
+        InputState s = Idle();
+        s.Steering = (uint8_t)v;
+        return s;
+    };
+    // Ticks and steering per call, and the event value expected (-1: none).
+    struct Step
+    {
+        uint32_t Ticks;
+        int Steering;
+        int Value;
+    } steps[] = {
+        {0, 128, -1},  // fresh: records
+        {0, 191, -1},  // touching the threshold
+        {0, 200, 1},   // crossing outward: press, first repeat 25 ticks on
+        {10, 210, -1}, {25, 210, -1},
+        {26, 210, 1},  // then every 6 ticks
+        {31, 210, -1}, {33, 210, 1},
+        {40, 128, 0},  // coming back
+        {80, 128, -1},
+    };
+    sFixedTicks = 0;
+    JoystickEventNode node = MakeNode(row->EventType);
+    for (const Step &st : steps)
+    {
+        sFixedTicks = st.Ticks;
+        InputState s = steer(st.Steering);
+        uint32_t w = DecodeJoystickAnalogAsPad(&node, &s, &s, row, &port);
+        if (st.Value < 0)
+            EXPECT_EQ(w & 0xFFFF, 0u) << "tick " << st.Ticks << " steering " << st.Steering;
+        else
+        {
+            EXPECT_EQ(w & 0xFF, (uint32_t)row->EventType) << "tick " << st.Ticks;
+            EXPECT_EQ((int)Value(w), st.Value) << "tick " << st.Ticks;
+        }
+    }
+
+    // Without a wheel 160 is inside the dead band; with a wheel on the port's
+    // channel the thresholds narrow to 100 and 155.
+    InputState centre = steer(128), part = steer(160);
+    JoystickEventNode plain = MakeNode(row->EventType);
+    DecodeJoystickAnalogAsPad(&plain, &centre, &centre, row, &port);
+    EXPECT_EQ(DecodeJoystickAnalogAsPad(&plain, &part, &part, row, &port) & 0xFFFF, 0u);
+    InputScriptAddDevice(MakeKeyboardInfo());
+    InputScriptAddDevice(MakeWheelInfo(false));
+    Start();
+    Frame();
+    ASSERT_TRUE(IsWheelOpen(0));
+    JoystickEventNode wheel = MakeNode(row->EventType);
+    DecodeJoystickAnalogAsPad(&wheel, &centre, &centre, row, &port);
+    EXPECT_EQ(Value(DecodeJoystickAnalogAsPad(&wheel, &part, &part, row, &port)), 1u);
+}
+
+TEST_F(JoystickPortTest, LiveTypeHandlersAndReplayDecodeOnlyLiveRows)
+{
+    InputScriptAddDevice(MakeKeyboardInfo());
+    Start();
+    InstallJoystickLiveTypeHandlers();
+    EXPECT_TRUE(HasJoystickEventHandler(0, JOY_EVENT_LIVE_TYPE_CHANGED));
+    EXPECT_TRUE(HasJoystickEventHandler(1, JOY_EVENT_LIVE_TYPE_CHANGED));
+    Frame();
+    EXPECT_FALSE(IsJoystickConnectedLive(0));
+    Settle();
+    EXPECT_TRUE(IsJoystickConnectedLive(0));
+    EXPECT_FALSE(IsJoystickConnectedLive(1)) << "port 1 gets nothing from the devices";
+    RemoveJoystickLiveTypeHandlers();
+    EXPECT_FALSE(HasJoystickEventHandler(0, JOY_EVENT_LIVE_TYPE_CHANGED));
+    EXPECT_TRUE(IsJoystickConnectedLive(0)) << "outside live mode the reported type answers";
+
+    // An instant replay decodes only the live rows until the race is over.
+    gInputLinks.IsInstantReplayPlaying = [] { return true; };
+    gInputLinks.GetRaceState = [] { return 4; };
+    AddJoystickEventHandler(0, JOY_EVENT_THROTTLE, RecordEvent, nullptr);    // not live
+    AddJoystickEventHandler(0, JOY_EVENT_FENG_SELECT, RecordEvent, nullptr); // live
+    SeenEvents().clear();
+    Frame();
+    EXPECT_EQ(CountSeen(0, JOY_EVENT_THROTTLE), 0);
+    EXPECT_EQ(CountSeen(0, JOY_EVENT_FENG_SELECT), 1);
+    gInputLinks.GetRaceState = [] { return 7; };
+    Frame();
+    EXPECT_EQ(CountSeen(0, JOY_EVENT_THROTTLE), 1) << "after the race every row decodes";
+}
+
 TEST_F(JoystickPortTest, SameTypeTwiceRunsBothAndRemoveTakesTheFirst)
 {
     InputScriptAddDevice(MakeKeyboardInfo());
@@ -284,6 +376,29 @@ TEST_F(JoystickPortTest, RemovingAHandlerDropsItsPendingEvents)
     RemoveJoystickEventHandler(0, JOY_EVENT_LIVE_TYPE_CHANGED);
     gJoystickEventBuffer.Dispatch();
     EXPECT_EQ(CountSeen(0, JOY_EVENT_LIVE_TYPE_CHANGED), 0);
+}
+
+TEST_F(JoystickPortTest, EventBufferRefusesUnknownPortsAndTypesAndDropsBeyond256)
+{
+    JoystickEventBuffer buffer;
+    buffer.Count = 0;
+    struct Case
+    {
+        int Port;
+        int Type;
+        bool Taken;
+    } cases[] = {{0, 1, true}, {1, 248, true}, {2, 5, false}, {-1, 5, false},
+                 {0, 249, false}, {0, 255, false}, {0, 0, false}, {0, -3, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(buffer.Add(0x0101, c.Port, c.Type, RecordEvent, nullptr), c.Taken) << c.Port << " " << c.Type;
+    EXPECT_EQ(buffer.Count, 2);
+    buffer.Dispatch();
+    EXPECT_EQ(GetJoystickEventValue(1, 248), 1);
+    for (int i = 0; i < 300; i++)
+        buffer.Add(0x0101, 0, 1, nullptr, nullptr);
+    EXPECT_EQ(buffer.Count, JOYSTICK_EVENT_BUFFER_SIZE) << "further events of the frame are dropped";
+    buffer.Count = 0;
+    gJoystickPorts[1].Values[248] = 0;
 }
 
 TEST_F(JoystickPortTest, NodePoolRefusesBeyond160)
