@@ -292,6 +292,7 @@ void LoadGlobalB()
     if (eFindTextureInfo(kLoadingTextureHash) == nullptr) eLoadStreamingTexture(kLoadingTextureHash, nullptr, nullptr);
     WaitForBundles();
     FEngSetPackagePersistent(kLoadingPackage, true);
+    FEngSetPackageKeepOpen(kLoadingPackage, 1);
     AddJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC, IgnoreJoystickEvent, nullptr);
     RenderFrame();
 

@@ -138,6 +138,8 @@ bool FEngIsPackageActive(const char *name) { return sInitialised && name != null
 
 void FEngSetPackagePersistent(const char *, bool) {}
 
+void FEngSetPackageKeepOpen(const char *, int) {}
+
 int FEngGetPackageCount() { return sStackCount; }
 
 const char *FEngGetPackageName(int index)

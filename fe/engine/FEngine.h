@@ -22,6 +22,9 @@ void FEngPopPackage(const char *name);
 void FEngPopPackageWithJoy(const char *name);
 bool FEngIsPackageActive(const char *name);
 void FEngSetPackagePersistent(const char *name, bool on);
+// Sets the keep count of the named package's file: closing every package
+// spares files with a non-zero count.
+void FEngSetPackageKeepOpen(const char *name, int value);
 // Number of packages on the stack and the name at a position (0 first).
 int FEngGetPackageCount();
 const char *FEngGetPackageName(int index);
