@@ -2,13 +2,10 @@
 
 AudioManager *TheAudioManager = nullptr;
 
-void AudioManager::LoadGlobalBanks()
-{
-    GlobalBanksLoaded = true;
-    Playing = true;
-}
+// No banks, sounds or music exist until game audio is in: loads complete at
+// once and the rest has nothing to act on.
+void AudioManager::LoadGlobalBanks() {}
 
-// No banks exist yet, so the load completes at once.
 void AudioManager::LoadFrontEndBanks(AudioLoadCallback completion, int32_t argument)
 {
     FrontEndBanksLoaded = true;
@@ -17,15 +14,7 @@ void AudioManager::LoadFrontEndBanks(AudioLoadCallback completion, int32_t argum
 
 void AudioManager::UnloadFrontEndBanks() { FrontEndBanksLoaded = false; }
 void AudioManager::Update(float) {}
-void AudioManager::Pause(int) { PauseCount++; }
-void AudioManager::Resume(int)
-{
-    if (PauseCount > 0) PauseCount--;
-}
-void AudioManager::Stop() { Playing = false; }
-void AudioManager::Shutdown(int)
-{
-    Playing = false;
-    GlobalBanksLoaded = false;
-    FrontEndBanksLoaded = false;
-}
+void AudioManager::Pause(int) {}
+void AudioManager::Resume(int) {}
+void AudioManager::Stop() {}
+void AudioManager::Shutdown(int) { FrontEndBanksLoaded = false; }

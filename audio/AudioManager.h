@@ -8,10 +8,7 @@ typedef void (*AudioLoadCallback)(int32_t argument);
 
 struct AudioManager
 {
-    bool GlobalBanksLoaded;
     bool FrontEndBanksLoaded;
-    bool Playing;
-    int32_t PauseCount;
 
     // Audio start-up after the global bundles.
     void LoadGlobalBanks();

@@ -31,6 +31,14 @@ static inline int AlignPad(uintptr_t address, int alignment)
     return (int)((uintptr_t)(alignment - (int)(address & (uintptr_t)(alignment - 1))) & (uintptr_t)(alignment - 1));
 }
 
+// Free bytes and least free bytes follow from the total and the allocated and
+// peak counts; every change of those ends here.
+static inline void RecountFree(MemoryPool *pool)
+{
+    pool->FreeBytes = pool->TotalSize - pool->AllocatedBytes;
+    pool->LeastFreeBytes = pool->TotalSize - pool->PeakAllocatedBytes;
+}
+
 static void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 static void Fail(const char *format, ...)
 {
@@ -135,8 +143,7 @@ void MemoryPool::AddFreeBlock(void *memory, int size)
             {
                 UnlinkFree(result);
                 TotalSize -= c->Size;
-                FreeBytes = TotalSize - AllocatedBytes;
-                LeastFreeBytes = TotalSize - PeakAllocatedBytes;
+                RecountFree(this);
                 c->Prev->Next = c->Next;
                 c->Next->Prev = c->Prev;
                 bSystemFree(c->Memory, (size_t)c->Size);
@@ -168,8 +175,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
         return false;
     }
     pool->TotalSize += (int)chunkSize;
-    pool->FreeBytes = pool->TotalSize - pool->AllocatedBytes;
-    pool->LeastFreeBytes = pool->TotalSize - pool->PeakAllocatedBytes;
+    RecountFree(pool);
     // The chunk goes on the free list before its record is listed, so that it is
     // not handed straight back as a wholly free chunk.
     pool->AddFreeBlock(memory, (int)chunkSize);
@@ -253,8 +259,7 @@ void *MemoryPool::FindBlock(int size, int alignment, int offset, bool lowEnd, bo
     AllocatedBytes += size;
     if (AllocatedBytes > PeakAllocatedBytes)
         PeakAllocatedBytes = AllocatedBytes;
-    FreeBytes = TotalSize - AllocatedBytes;
-    LeastFreeBytes = TotalSize - PeakAllocatedBytes;
+    RecountFree(this);
     *rawSize = size;
     return result;
 }
@@ -392,8 +397,7 @@ void bAddMemoryToPool(int pool, void *memory, int size)
         return;
     SysCriticalSectionLock guard(&p->Lock);
     p->TotalSize += size;
-    p->FreeBytes = p->TotalSize - p->AllocatedBytes;
-    p->LeastFreeBytes = p->TotalSize - p->PeakAllocatedBytes;
+    RecountFree(p);
     p->AddFreeBlock(memory, size);
 }
 
@@ -409,8 +413,7 @@ void bRemoveMemoryFromPool(int pool, void *memory, int size)
         {
             UnlinkFree(b);
             p->TotalSize -= size;
-            p->FreeBytes = p->TotalSize - p->AllocatedBytes;
-            p->LeastFreeBytes = p->TotalSize - p->PeakAllocatedBytes;
+            RecountFree(p);
             return;
         }
     }
@@ -535,10 +538,8 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     if (raw == nullptr)
     {
         pool->Lock.Leave();
-        char message[200];
-        std::snprintf(message, sizeof(message), "bMalloc: out of memory allocating %d bytes from pool %d (\"%s\")",
-                      size, poolNumber, pool->Name ? pool->Name : "");
-        bBreak(message);
+        Fail("bMalloc: out of memory allocating %d bytes from pool %d (\"%s\")", size, poolNumber,
+             pool->Name ? pool->Name : "");
         std::abort();
     }
     int pad = lowEnd ? AlignPad((uintptr_t)raw + (uintptr_t)offset, alignment) : 0;
@@ -616,7 +617,7 @@ void bFree(void *memory)
     int rawSize = header->RawSize;
     pool->AddFreeBlock((char *)header - header->OffsetBack, rawSize);
     pool->AllocatedBytes -= rawSize;
-    pool->FreeBytes = pool->TotalSize - pool->AllocatedBytes;
+    RecountFree(pool);
     pool->NumLiveBlocks--;
     if (poolNumber == 0 && pool->NumLiveBlocks == 0)
         ResetMainPool(pool);

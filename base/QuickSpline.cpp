@@ -3,6 +3,7 @@
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
 #include "base/bList.h"
+#include "base/files/bChunk.h"
 
 #include <cmath>
 #include <cstring>
@@ -454,36 +455,47 @@ bool QuickSpline::Serialize(SnapshotStream *stream, int floats_per_point)
     return ok && !stream->Failed;
 }
 
-// Chunk loading. A chunk is an 8-byte header (id, size) and its payload; the
-// children of the spline container are one chunk per spline.
-static uint32_t ReadU32(const uint8_t *p)
-{
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
+// Chunk loading. Each child chunk of the spline container holds one spline:
+// its record at the first 16-byte boundary at or after 16 bytes from the
+// child's start, its point block at the first 16-byte boundary at or after the
+// child's start + 24 + the 32-bit size stored at child start + 12.
 static uintptr_t AlignUp16(uintptr_t a)
 {
     return (a + 15) & ~(uintptr_t)15;
 }
 
-// Locates the spline record of one child chunk; null when the child is too
-// small for the record and the points it claims.
-static QuickSpline *LocateSpline(uint8_t *child, uint32_t child_size)
+static QuickSpline *SplineRecord(bChunk *child)
 {
-    uintptr_t start = (uintptr_t)child;
-    uintptr_t end = start + 8 + (uintptr_t)child_size;
-    if (child_size < 8)
+    return (QuickSpline *)AlignUp16((uintptr_t)child + 16);
+}
+
+// The child after prev (the first one for null); null at the end of the
+// container or at a child that runs past it.
+static bChunk *NextChild(bChunk *container, bChunk *prev)
+{
+    uint8_t *next = prev ? (uint8_t *)prev->GetNext() : container->GetData();
+    uint8_t *end = (uint8_t *)container->GetLastChunk();
+    if (end - next < BCHUNK_HEADER_SIZE)
         return nullptr;
-    uintptr_t record = AlignUp16(start + 16);
-    if (record + sizeof(QuickSpline) > end)
+    bChunk *child = (bChunk *)next;
+    return child->GetSize() <= (uint32_t)(end - child->GetData()) ? child : nullptr;
+}
+
+// Locates the spline record of one child chunk; null for padding and for a
+// child too small for the record and the points it claims.
+static QuickSpline *LocateSpline(bChunk *child)
+{
+    if (child->GetID() == BCHUNK_NULL)
         return nullptr;
-    uint32_t inner = ReadU32(child + 12);
-    if (inner > child_size)
+    uintptr_t end = (uintptr_t)child->GetNext();
+    QuickSpline *spline = SplineRecord(child);
+    if ((uintptr_t)(spline + 1) > end)
         return nullptr;
-    uintptr_t points = AlignUp16(start + 24 + inner);
-    QuickSpline *spline = (QuickSpline *)record;
+    uint32_t inner;
+    memcpy(&inner, child->GetData() + 4, 4);
+    if (inner > child->GetSize())
+        return nullptr;
+    uintptr_t points = AlignUp16((uintptr_t)child + 24 + inner);
     if (spline->EndMode < QUICKSPLINE_CLOSED || spline->EndMode > QUICKSPLINE_OPEN)
         return nullptr;
     if (points + ((uintptr_t)spline->NumPoints + 3) * sizeof(QuickSplinePoint) > end)
@@ -495,52 +507,36 @@ static QuickSpline *LocateSpline(uint8_t *child, uint32_t child_size)
 
 int LoadQuickSplineChunk(bChunk *chunk)
 {
-    uint8_t *c = (uint8_t *)chunk;
-    if (!c || ReadU32(c) != BCHUNK_QUICK_SPLINES)
+    if (!chunk || chunk->GetID() != BCHUNK_QUICK_SPLINES)
         return 0;
-    uint32_t size = ReadU32(c + 4);
     float *bases = GetBases();
-    for (uint32_t at = 0; at + 8 <= size;)
+    for (bChunk *child = NextChild(chunk, nullptr); child; child = NextChild(chunk, child))
     {
-        uint8_t *child = c + 8 + at;
-        uint32_t child_size = ReadU32(child + 4);
-        if (child_size > size - at - 8)
-            break;
-        QuickSpline *spline = LocateSpline(child, child_size);
-        if (spline)
-        {
-            spline->Dirty = 0;
-            spline->OwnsPoints = 0;
-            // Only the points the block was checked for may be used.
-            spline->Capacity = spline->NumPoints;
-            spline->Basis = spline->BasisKind == 0 ? bases : nullptr;
-            sLoadedSplines.AddTail(spline);
-            spline->HasReversal();
-        }
-        at += 8 + child_size;
+        QuickSpline *spline = LocateSpline(child);
+        if (!spline)
+            continue;
+        spline->Dirty = 0;
+        spline->OwnsPoints = 0;
+        // Only the points the block was checked for may be used.
+        spline->Capacity = spline->NumPoints;
+        spline->Basis = spline->BasisKind == 0 ? bases : nullptr;
+        sLoadedSplines.AddTail(spline);
+        spline->HasReversal();
     }
     return 1;
 }
 
 int UnloadQuickSplineChunk(bChunk *chunk)
 {
-    uint8_t *c = (uint8_t *)chunk;
-    if (!c || ReadU32(c) != BCHUNK_QUICK_SPLINES)
+    if (!chunk || chunk->GetID() != BCHUNK_QUICK_SPLINES)
         return 0;
-    uint32_t size = ReadU32(c + 4);
-    for (uint32_t at = 0; at + 8 <= size;)
+    for (bChunk *child = NextChild(chunk, nullptr); child; child = NextChild(chunk, child))
     {
-        uint8_t *child = c + 8 + at;
-        uint32_t child_size = ReadU32(child + 4);
-        if (child_size > size - at - 8)
-            break;
         // The list cell of exactly this record goes, so a spline of another
         // bundle with the same name is never left behind without its memory.
-        uintptr_t record = AlignUp16((uintptr_t)child + 16);
-        bPNode *node = sLoadedSplines.Find((void *)record);
+        bPNode *node = sLoadedSplines.Find(SplineRecord(child));
         if (node)
             sLoadedSplines.Remove(node);
-        at += 8 + child_size;
     }
     return 1;
 }

@@ -46,6 +46,11 @@ struct Crc32Table
 };
 static constexpr Crc32Table kCrcTable;
 
+const uint32_t *bCrc32Table()
+{
+    return kCrcTable.Entries;
+}
+
 uint32_t bCrc32(const void *data, int length, uint32_t start)
 {
     uint32_t c = start;

@@ -18,3 +18,6 @@ uint32_t FEHashUpper(const char *text);
 // output of the cksum program for the same bytes. A length of 0 or less
 // returns ~start.
 uint32_t bCrc32(const void *data, int length, uint32_t start);
+// The 256-entry table of the CRC-32 polynomial 0x04C11DB7, most significant bit
+// first, that bCrc32 steps with; other checksums of the same polynomial share it.
+const uint32_t *bCrc32Table();

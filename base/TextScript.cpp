@@ -218,7 +218,6 @@ void TextScript::IncludeScript(const char *file_name)
             return;
         }
         included->Parse(file_name, text, size);
-        included->ErrorCallback = ErrorCallback;
         bFree(text);
     }
 

@@ -113,34 +113,40 @@ static const uint16_t kATanRatioB[113] = {
     16047, 16050, 16052, 16055, 16058,
 };
 
-float bSin(int a)
+// Brings the angle into [-pi/2, pi/2] in radians; *sign is -1 when half a turn
+// was taken off (sine and cosine both change sign there).
+static inline float ReduceAngle(int a, float *sign)
 {
     float c = (float)(a & 0xFFFF) * bANGLE_RADIANS;
-    float sign = 1.0f;
+    *sign = 1.0f;
     if (c >= 4.712389f)
         c -= 6.2831855f;
     else if (c >= 1.5707964f)
     {
         c -= 3.1415927f;
-        sign = -1.0f;
+        *sign = -1.0f;
     }
-    float c2 = c * c;
-    return sign * c * (1.0f - c2 * (0.16666667f - c2 * (0.008333334f - c2 * (0.0001984127f - c2 * 2.7557319e-6f))));
+    return c;
+}
+
+static inline float SinPolynomial(float c, float c2)
+{
+    return c * (1.0f - c2 * (0.16666667f - c2 * (0.008333334f - c2 * (0.0001984127f - c2 * 2.7557319e-6f))));
+}
+
+float bSin(int a)
+{
+    float sign;
+    float c = ReduceAngle(a, &sign);
+    return sign * SinPolynomial(c, c * c);
 }
 
 void bSinCos(int a, float *sine, float *cosine)
 {
-    float c = (float)(a & 0xFFFF) * bANGLE_RADIANS;
-    float sign = 1.0f;
-    if (c >= 4.712389f)
-        c -= 6.2831855f;
-    else if (c >= 1.5707964f)
-    {
-        c -= 3.1415927f;
-        sign = -1.0f;
-    }
+    float sign;
+    float c = ReduceAngle(a, &sign);
     float c2 = c * c;
-    *sine = sign * c * (1.0f - c2 * (0.16666667f - c2 * (0.008333334f - c2 * (0.0001984127f - c2 * 2.7557319e-6f))));
+    *sine = sign * SinPolynomial(c, c2);
     *cosine = sign * (1.0f - c2 * (0.5f - c2 * (0.041666668f - c2 * (0.0013888889f - c2 * (0.000024801588f -
                                                                                           c2 * 2.755732e-7f)))));
 }
@@ -197,6 +203,21 @@ static inline int Quadrant(bool xNegative, bool yNegative)
     return xNegative ? 2 : 3;
 }
 
+// The direction angle in a quadrant from the first-quadrant angle d. Modulo
+// 65536, d - 0x8000 is the same angle as 0x8000 + d, and -d as 0x10000 - d.
+static inline int QuadrantResult(int quadrant, int d)
+{
+    int result;
+    switch (quadrant)
+    {
+    case 0: result = d; break;
+    case 1: result = 0x8000 - d; break;
+    case 2: result = d - 0x8000; break;
+    default: result = -d; break;
+    }
+    return result & 0xFFFF;
+}
+
 int bATan(float x, float y)
 {
     int quadrant = Quadrant(x < 0, y < 0);
@@ -214,28 +235,7 @@ int bATan(float x, float y)
         float s = (r2 <= 0.0001f || x == 0) ? 0.0f : ax / std::sqrt(r2);
         d = 0x4000 - bASin(s);
     }
-    int result;
-    switch (quadrant)
-    {
-    case 0: result = d; break;
-    case 1: result = 0x8000 - d; break;
-    case 2: result = 0x8000 + d; break;
-    default: result = 0x10000 - d; break;
-    }
-    return result & 0xFFFF;
-}
-
-static inline int QuadrantResult(int quadrant, int d)
-{
-    int result;
-    switch (quadrant)
-    {
-    case 0: result = d; break;
-    case 1: result = 0x8000 - d; break;
-    case 2: result = d - 0x8000; break;
-    default: result = -d; break;
-    }
-    return result & 0xFFFF;
+    return QuadrantResult(quadrant, d);
 }
 
 int bATan2Float(float x, float y)

@@ -408,8 +408,7 @@ static void ConvertString(PrintOutput *out, const ConversionSpec &spec, va_list 
     int length = 0;
     while (s[length] != 0 && (spec.Precision < 0 || length < spec.Precision))
         length++;
-    ConversionSpec plain = spec;
-    EmitField(out, plain, "", 0, s, length);
+    EmitField(out, spec, "", 0, s, length);
 }
 
 // %v2 / %v3: returns the number of format characters consumed after the 'v'.

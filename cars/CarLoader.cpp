@@ -434,19 +434,12 @@ CarLoadedRideInfo *CarLoader::AddCar(const RideInfo *ride, int lock)
     tex.NumPerCarLayers = 0;
     tex.NumVinylLayers = 0;
     BuildTextureNameSet(&tex.Names, &car->Ride, ModeZero != 0, lock);
+    TakePerCarTextures(car);
     char fileName[96];
-    snprintf(fileName, sizeof(fileName), "CARS\\%s\\TEXTURES.BIN", carName);
-    tex.PerCarPack = GetTexturePack(fileName);
     snprintf(fileName, sizeof(fileName), "CARS\\%s\\VINYLS.BIN", carName);
     tex.VinylPack = nullptr;
     if (carType->Kind != CAR_TYPE_KIND_WHOLE_SOLID_PACK && bFileExists(fileName))
         tex.VinylPack = GetTexturePack(fileName);
-    for (int i = 0; i < tex.Names.GetNumPerCarTextures(); i++)
-    {
-        CarLoadedSkinLayer *layer = GetSkinLayer(tex.Names.GetPerCarTextures()[i]);
-        if (layer != nullptr)
-            tex.PerCarLayers[tex.NumPerCarLayers++] = layer;
-    }
     for (int i = 0; i < tex.Names.GetNumSourceTextures(); i++)
     {
         CarLoadedSkinLayer *layer = GetSkinLayer(tex.Names.GetSourceTextures()[i]);
@@ -455,13 +448,30 @@ CarLoadedRideInfo *CarLoader::AddCar(const RideInfo *ride, int lock)
     }
 
     char solidName[sizeof(carType->FileName) + 1];
-    memcpy(solidName, carType->FileName, sizeof(carType->FileName));
-    solidName[sizeof(carType->FileName)] = 0;
+    carType->GetFileName(solidName, sizeof(solidName));
     solids.Pack = solidName[0] != 0 ? GetSolidPack(solidName) : nullptr;
 
     Cars.AddTail(car);
     NumHeld++;
     return car;
+}
+
+// References the car's own texture pack and the per-car textures of its name set (when a car
+// is added, and again after EvictOne gave them up).
+void CarLoader::TakePerCarTextures(CarLoadedRideInfo *car)
+{
+    CarTextureRecord &tex = car->Textures;
+    char carName[33];
+    char fileName[96];
+    car->CarType->GetName(carName, sizeof(carName));
+    snprintf(fileName, sizeof(fileName), "CARS\\%s\\TEXTURES.BIN", carName);
+    tex.PerCarPack = GetTexturePack(fileName);
+    for (int i = 0; i < tex.Names.GetNumPerCarTextures(); i++)
+    {
+        CarLoadedSkinLayer *layer = GetSkinLayer(tex.Names.GetPerCarTextures()[i]);
+        if (layer != nullptr)
+            tex.PerCarLayers[tex.NumPerCarLayers++] = layer;
+    }
 }
 
 int CarLoader::QueueCar(const RideInfo *ride, bool atHead, int lock)
@@ -685,21 +695,9 @@ int CarLoader::StepCar(CarLoadedRideInfo *car)
     CarTextureRecord &tex = car->Textures;
     if (tex.PerCarState == CAR_LOAD_NOT_REQUESTED)
     {
+        // The textures were given up to make room: take them again.
         if (tex.PerCarPack == nullptr && tex.NumPerCarLayers == 0)
-        {
-            // The textures were given up to make room: take them again.
-            char carName[33];
-            char fileName[96];
-            carType->GetName(carName, sizeof(carName));
-            snprintf(fileName, sizeof(fileName), "CARS\\%s\\TEXTURES.BIN", carName);
-            tex.PerCarPack = GetTexturePack(fileName);
-            for (int i = 0; i < tex.Names.GetNumPerCarTextures(); i++)
-            {
-                CarLoadedSkinLayer *layer = GetSkinLayer(tex.Names.GetPerCarTextures()[i]);
-                if (layer != nullptr)
-                    tex.PerCarLayers[tex.NumPerCarLayers++] = layer;
-            }
-        }
+            TakePerCarTextures(car);
         if (OpenTexturePack(this, tex.PerCarPack))
         {
             Busy = 1;

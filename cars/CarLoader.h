@@ -172,6 +172,7 @@ class CarLoader
     CarLoadedSkinLayer *GetSkinLayer(uint32_t hash);
     void ReleaseSkinLayer(CarLoadedSkinLayer *layer);
     void ReleaseLayers(CarLoadedSkinLayer **layers, int32_t *count);
+    void TakePerCarTextures(CarLoadedRideInfo *car);
     int RequestLayers(CarLoadedSkinLayer *const *layers, int count);
     void StartTextureBatch();
     void StartSolidBatch(const uint32_t *models, int count);

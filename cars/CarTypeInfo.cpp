@@ -34,10 +34,15 @@ void CarTypeInfo::GetBaseModelName(char *out, int size) const
     CopyField(out, size, BaseModelName, sizeof(BaseModelName));
 }
 
+void CarTypeInfo::GetFileName(char *out, int size) const
+{
+    CopyField(out, size, FileName, sizeof(FileName));
+}
+
 bool CarTypeInfo::HasFile() const
 {
     char name[sizeof(FileName) + 1];
-    CopyField(name, sizeof(name), FileName, sizeof(FileName));
+    GetFileName(name, sizeof(name));
     return name[0] != 0 && bFileExists(name);
 }
 

@@ -44,6 +44,7 @@ struct CarTypeInfo
     // The field texts, bounded by their fields even when the data forgot a terminator.
     void GetName(char *out, int size) const;
     void GetBaseModelName(char *out, int size) const;
+    void GetFileName(char *out, int size) const;
 };
 static_assert(sizeof(CarTypeInfo) == 2192, "file layout");
 static_assert(offsetof(CarTypeInfo, Key) == 208, "file layout");

@@ -28,7 +28,8 @@ inline void FuzzDecoder(FuzzDecoderFunction decoder, const uint8_t *data, size_t
         capacity++;
     // The block in a buffer of its own exact size, for the same reason.
     std::vector<uint8_t> block(data, data + size);
-    uint8_t *destination = new uint8_t[capacity + 1];
+    // No spare byte: a write one past the room must land outside the allocation.
+    uint8_t *destination = new uint8_t[capacity];
     int result = decoder(block.data(), (int)size, destination, (int)capacity);
     delete[] destination;
     if (result < DECOMPRESS_ERROR || result > (int)capacity)

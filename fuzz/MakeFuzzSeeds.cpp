@@ -16,12 +16,7 @@
 
 static bool WriteSeed(const std::string &directory, const char *target, int index, const ByteWriter &bytes)
 {
-    std::string path = directory + "/" + target + "/seed" + std::to_string(index);
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.Data(), 1, bytes.Size(), f) == bytes.Size();
-    return std::fclose(f) == 0 && ok;
+    return SaveBundleFile((directory + "/" + target + "/seed" + std::to_string(index)).c_str(), bytes);
 }
 
 // Short samples that reach every token kind: runs, near and far repeats, text, noise.

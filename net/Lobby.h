@@ -4,5 +4,3 @@
 // Leaves online play (the garage calls it before tuning when online); with
 // force the connection is dropped without the goodbye exchange.
 void LobbyShutdown(bool force);
-// True while the game is connected to the lobby.
-bool LobbyIsOnline();

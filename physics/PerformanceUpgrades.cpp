@@ -2,9 +2,18 @@
 
 #include <cstring>
 
-// The default package table: every category has three levels; the aero kits and the brakes use
-// the part numbers that the car parts map to.
-static const PerformancePackageInfo sDefaultPackages[] = {
+// A package of the career database: the parts of one category and level.
+struct PerformancePackageInfo
+{
+    int Category;
+    int Level;
+    int NumParts;
+    int Parts[4];
+};
+
+// The package table until the career database supplies one: every category has three levels;
+// the aero kits and the brakes use the part numbers that the car parts map to.
+static const PerformancePackageInfo sPackages[] = {
     {0, 1, 2, {0, 1}},        {0, 2, 2, {2, 3}},        {0, 3, 2, {4, 5}},
     {1, 1, 2, {6, 7}},        {1, 2, 2, {8, 9}},        {1, 3, 2, {10, 11}},
     {2, 1, 2, {12, 13}},      {2, 2, 2, {14, 15}},      {2, 3, 2, {16, 17}},
@@ -17,22 +26,10 @@ static const PerformancePackageInfo sDefaultPackages[] = {
     {9, 1, 4, {56, 59, 62, 65}}, {9, 2, 4, {57, 60, 63, 66}}, {9, 3, 4, {58, 61, 64, 67}},
 };
 
-static const PerformancePackageInfo *sPackages = sDefaultPackages;
-static int sNumPackages = sizeof(sDefaultPackages) / sizeof(sDefaultPackages[0]);
+static const int sNumPackages = sizeof(sPackages) / sizeof(sPackages[0]);
 
-void SetPerformancePackageTable(const PerformancePackageInfo *packages, int count)
-{
-    if (packages == nullptr)
-    {
-        sPackages = sDefaultPackages;
-        sNumPackages = sizeof(sDefaultPackages) / sizeof(sDefaultPackages[0]);
-        return;
-    }
-    sPackages = packages;
-    sNumPackages = count;
-}
-
-const PerformancePackageInfo *FindPerformancePackage(int category, int level)
+// The package of a category and level; null when there is none.
+static const PerformancePackageInfo *FindPerformancePackage(int category, int level)
 {
     for (int i = 0; i < sNumPackages; i++)
     {

@@ -16,15 +16,6 @@ enum
     PERF_PACKAGE_TYPE_AERO = 9,
 };
 
-// A package of the career database: the parts of one category and level.
-struct PerformancePackageInfo
-{
-    int Category;
-    int Level;
-    int NumParts;
-    int Parts[4];
-};
-
 // The packed form carried by replays and online play (14 bytes).
 struct PerformanceUpgradesPacked
 {
@@ -59,7 +50,3 @@ struct PerformanceUpgrades
   private:
     void RecomputeLevels();
 };
-
-// The package table of the career database; a default table serves until one is set.
-void SetPerformancePackageTable(const PerformancePackageInfo *packages, int count);
-const PerformancePackageInfo *FindPerformancePackage(int category, int level);

@@ -81,7 +81,6 @@ bool PlatformResolvePath(const char *path, char *out, int outSize)
             ++p;
         }
         int count = int(p - start);
-        bool more = *p != '\0';
         while (IsSeparator(*p))
         {
             ++p;
@@ -136,7 +135,6 @@ bool PlatformResolvePath(const char *path, char *out, int outSize)
             closedir(dir);
         }
         exists = found;
-        (void)more;
     }
     return true;
 }

@@ -158,13 +158,6 @@ InputDevice *InputCreateDevice(const InputGuid &instance)
     InputDevice *dev = InputScriptOpen(instance);
     if (!dev && EvdevEnabled())
         dev = InputEvdevOpen(instance);
-    if (dev)
-    {
-        memset(dev->ActionMap, 0, sizeof(dev->ActionMap));
-        dev->BufferSize = 16;
-        dev->RangeMin = -10000;
-        dev->RangeMax = 10000;
-    }
     return dev;
 }
 

@@ -6,10 +6,12 @@
 struct InputDevice
 {
     InputDeviceInfo Info;
-    uint32_t ActionMap[256];   // application data per key code
-    int BufferSize;
-    int32_t RangeMin;
-    int32_t RangeMax;
+    // A device opens with no key mapped, 16 buffered key events and its axes
+    // over -10000..10000.
+    uint32_t ActionMap[256] = {}; // application data per key code
+    int BufferSize = 16;
+    int32_t RangeMin = -10000;
+    int32_t RangeMax = 10000;
 
     virtual ~InputDevice() {}
     virtual int32_t Acquire() = 0;

@@ -846,9 +846,5 @@ InputDevice *InputEvdevOpenStream(int fd, const InputDeviceInfo &info, int32_t a
     d->FdCount = 1;
     d->Stream = true;
     d->Setup(axisMin, axisMax);
-    d->BufferSize = 16;
-    d->RangeMin = -10000;
-    d->RangeMax = 10000;
-    memset(d->ActionMap, 0, sizeof(d->ActionMap));
     return d;
 }

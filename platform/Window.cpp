@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/WindowInput.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -110,6 +111,9 @@ void PlatformDestroyWindow(PlatformWindow window)
         kept++;
     }
     sQueueCount = kept;
+    // The slot is reused by the next window made: its focus, size and capture
+    // state must not carry over.
+    PlatformForgetWindowInput(window);
     window->Live = false;
 }
 

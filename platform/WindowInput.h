@@ -6,7 +6,7 @@
 // The headless backend has no system to report these: the program (or a test,
 // or a headless script) raises them with the Platform*Event calls, which post
 // the same messages a system window would receive. Windows start active, not
-// minimised, at (0, 0) with their created size unless told otherwise.
+// minimised, at (0, 0) and 640 x 480 unless told otherwise.
 
 #include "platform/Window.h"
 

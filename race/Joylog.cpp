@@ -10,15 +10,6 @@ bool JoylogIsRecording() { return sRecording; }
 
 uint32_t JoylogRead(int, int) { return 0; }
 void JoylogWrite(uint32_t, int, int) {}
-void JoylogRecord(uint32_t, int, int) {}
-
-uint32_t JoylogValue(uint32_t value, int bits, int channel)
-{
-    if (sPlaying) value = JoylogRead(bits, channel);
-    if (sRecording) JoylogRecord(value, bits, channel);
-    return value;
-}
-
 void JoylogString(char *, int) {}
 void JoylogStopPlayback() { sPlaying = false; }
 void JoylogFlush() {}

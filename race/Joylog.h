@@ -33,9 +33,6 @@ bool JoylogIsRecording();
 uint32_t JoylogRead(int bits, int channel);
 // Recording: appends the value; nothing when not recording.
 void JoylogWrite(uint32_t value, int bits, int channel);
-void JoylogRecord(uint32_t value, int bits, int channel);
-// The recorded value on playback, else the given one (recorded when recording).
-uint32_t JoylogValue(uint32_t value, int bits, int channel);
 // Records the zero-terminated text, or replays the recorded text over it.
 void JoylogString(char *buffer, int channel);
 void JoylogStopPlayback();

@@ -34,7 +34,8 @@ void ReplayManager::PreUpdate(int32_t worldFrame, int32_t realFrame)
         else if (worldFrame >= RangeStart && worldFrame < RangeEnd)
             StartPlayback();
     }
-    if (Recording) RecordedFrames++;
+    // Replays keep no frames yet, so a frame is neither recorded nor played;
+    // only the decision to skip the world step is made.
     if (PlayingBack)
     {
         if (Hold)
@@ -43,7 +44,6 @@ void ReplayManager::PreUpdate(int32_t worldFrame, int32_t realFrame)
             SkipWorldStep = (realFrame % 4) != 0 ? 1 : 0;
         else
             SkipWorldStep = 0;
-        PlayedFrames++;
     }
     // The event queue learns whether this is the marked frame.
     AtMarkedFrame = worldFrame == MarkedFrame ? 1 : 0;

@@ -18,8 +18,6 @@ struct ReplayManager
     int32_t RangeEnd;
     int32_t MarkedFrame;
     uint8_t AtMarkedFrame;    // the world frame of the last update was the marked frame
-    int32_t RecordedFrames;   // frames recorded so far
-    int32_t PlayedFrames;     // frames played back so far
 
     // The replay side of a racing frame before the world step. worldFrame is
     // the world frame counter, realFrame the real frame counter.

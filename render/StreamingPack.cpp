@@ -278,13 +278,17 @@ static bool LoadPack(int kind, const char *name, eStreamingCallback callback, vo
     StreamingPack *pack = FindPack(kind, name);
     if (pack != nullptr)
     {
+        // A caller waiting for a header that has no room left for its callback is refused rather
+        // than left waiting for a call that would never come.
+        if (!pack->HeaderDone && callback != nullptr && pack->NumOpenCallbacks >= MAX_OPEN_CALLBACKS)
+            return false;
         pack->RefCount++;
         if (pack->HeaderDone)
         {
             if (callback != nullptr)
                 callback(argument);
         }
-        else if (pack->NumOpenCallbacks < MAX_OPEN_CALLBACKS)
+        else if (callback != nullptr)
         {
             pack->OpenCallbacks[pack->NumOpenCallbacks] = callback;
             pack->OpenArguments[pack->NumOpenCallbacks++] = argument;

@@ -55,7 +55,8 @@ static_assert(sizeof(StreamingEntry) == 24, "file layout");
 typedef void (*eStreamingCallback)(void *argument);
 
 // Opening and closing packs: true when the pack is open or opening (the callback runs when its
-// header is in; at once for a pack already open). Null for a missing or too small file.
+// header is in; at once for a pack already open). False for a missing or too small file, and for
+// a callback that cannot be kept because eight callers already wait for the pack's header.
 bool eLoadStreamingTexturePack(const char *name, eStreamingCallback callback, void *argument, int pool);
 bool eUnloadStreamingTexturePack(const char *name);
 bool eLoadStreamingSolidPack(const char *name, eStreamingCallback callback, void *argument, int pool);

@@ -437,7 +437,7 @@ void LoadingFrontEnd(int32_t)
     flow.SetState(GAMEFLOW_STATE_LOADING_FRONTEND);
     TheRaceParameters.SetDefaults();
     InitAcidParticlePool();
-    if (!FEngIsPackageActive(kLoadingPackage)) FEngPushPackageWithJoy(kLoadingPackage, nullptr);
+    PushLoadingScreen();
     QueueMemoryFile(&sFrontEndMemoryFile);
     CarGeometryPacks(0);
     LoadLanguageResources(1, 1, 0, 0);

@@ -3,6 +3,7 @@
 #include "shell/UnlockCodes.h"
 
 #include "base/StringHash.h"
+#include "base/bString.h"
 
 #include <cstring>
 
@@ -121,11 +122,6 @@ void UnlockCodeManager::ApplyTerritory()
             Table[i].Available = allowed ? 1 : 0;
 }
 
-static int FoldUpper(int c)
-{
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
-
 void UnlockCodeManager::OnTypedKey(int character)
 {
     if (!Listening)
@@ -141,7 +137,7 @@ void UnlockCodeManager::OnTypedKey(int character)
         for (int j = 0; j < n && match; j++)
         {
             char typed = Ring[(uint32_t)(TypedCount - n + j) % UNLOCK_RING_SIZE];
-            match = FoldUpper((unsigned char)Table[i].Code[j]) == FoldUpper((unsigned char)typed);
+            match = bToUpper((unsigned char)Table[i].Code[j]) == bToUpper((unsigned char)typed);
         }
         if (match)
             EnterCode(i);

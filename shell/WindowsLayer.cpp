@@ -156,7 +156,6 @@ int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param
     {
     case PLATFORM_MSG_DESTROY:
         l.SaveRenderOptions();
-        PlatformForgetWindowInput(window);
         PlatformPostQuitMessage(0);
         return 0;
     case PLATFORM_MSG_SIZE:

@@ -1,8 +1,8 @@
 #include "tools/ChunkWriter.h"
 
-#include <cassert>
+#include "base/files/bChunk.h"
 
-static const uint8_t PADDING_FILL = 0x11;
+#include <cassert>
 
 void ChunkWriter::BeginChunk(uint32_t id)
 {
@@ -31,7 +31,7 @@ void ChunkWriter::AddPadding(size_t totalBytes)
     assert(totalBytes >= 8);
     mOut.WriteU32(0);
     mOut.WriteU32((uint32_t)(totalBytes - 8));
-    mOut.WriteFill(PADDING_FILL, totalBytes - 8);
+    mOut.WriteFill(BCHUNK_PADDING_FILL, totalBytes - 8);
 }
 
 // Pads so that the given position (counted as if the padding were not there)

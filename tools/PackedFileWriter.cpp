@@ -1,6 +1,5 @@
 #include "tools/PackedFileWriter.h"
 
-#include "base/files/bFile.h"
 #include "tools/ByteWriter.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // (24-byte entries) and its numbered data files "QRVHALVE\ZZDATA<n>.BIN".
 #pragma once
 
+#include "base/files/bFile.h"
 #include "tools/BundleWriter.h" // WriteBytesToFile
 
 #include <cstddef>
@@ -12,15 +13,8 @@
 class PackedFileWriter
 {
   public:
-    struct Entry
-    {
-        uint32_t NameHash;
-        uint32_t DataFile;
-        uint32_t StartSector;
-        uint32_t AbsoluteSector;
-        uint32_t Size;
-        uint32_t Unused;
-    };
+    // A directory entry, laid out as the packed data device reads it.
+    typedef PackedDataEntry Entry;
 
     // Stores a file in a data file (0 to 15) at its next free sector. The
     // absolute sector of the copy is the data file's sector plus its base

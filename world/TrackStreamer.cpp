@@ -2,5 +2,5 @@
 
 TrackStreamer TheTrackStreamer;
 
-// No track is streamed yet; the frame is counted.
-void TrackStreamer::Service() { ServiceCount++; }
+// No track is streamed until track loading is in.
+void TrackStreamer::Service() {}

@@ -3,8 +3,6 @@
 
 struct TrackStreamer
 {
-    int ServiceCount;  // frames serviced
-
     // Once a frame: starts and finishes section loads.
     void Service();
 };

@@ -694,14 +694,7 @@ bool SysSaveWholeFile(const char *name, const void *data, int size)
 bool CreateDirectoryPath(const char *path)
 {
     char native[1024];
-    if (path[0] != '\0' && path[1] == ':')
-    {
-        if (!SysDriveNameToPath(path, native, sizeof(native)))
-        {
-            return false;
-        }
-    }
-    else if (std::snprintf(native, sizeof(native), "%s", path) >= int(sizeof(native)))
+    if (!SysNativePath(path, native, sizeof(native)))
     {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "base/core/PrintChannels.h"
 
+#include "base/bString.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,16 +59,11 @@ static inline bool ValidDevice(int device)
     return device >= 0 && device < NUM_PRINT_DEVICES;
 }
 
-static inline char FoldLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c + ('a' - 'A')) : c;
-}
-
 // Length of the common leading part of a word and a name, without case.
 static int CommonLength(const char *word, const char *name)
 {
     int n = 0;
-    while (word[n] != 0 && name[n] != 0 && FoldLower(word[n]) == FoldLower(name[n]))
+    while (word[n] != 0 && name[n] != 0 && bToLower((unsigned char)word[n]) == bToLower((unsigned char)name[n]))
         n++;
     return n;
 }
@@ -82,7 +79,7 @@ static void ApplyNameList(const char *variable, bool channels)
     char list[256];
     int length = 0;
     for (; length < 255 && value[length] != 0; length++)
-        list[length] = FoldLower(value[length]);
+        list[length] = (char)bToLower((unsigned char)value[length]);
     list[length] = 0;
 
     const char *separators = channels ? " ,;" : " ,";

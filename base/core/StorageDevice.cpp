@@ -1,5 +1,6 @@
 #include "base/core/StorageDevice.h"
 
+#include "base/StringHash.h"
 #include "base/core/SysMemory.h"
 #include "platform/Files.h"
 
@@ -18,26 +19,6 @@ static char sRoot[STORAGE_MAX_ROOT + 1];
 // ---------------------------------------------------------------------------
 // Checksums, names, texts
 
-// The MSB-first CRC-32 table of the polynomial 0x04C11DB7.
-static const uint32_t *CrcTable()
-{
-    static uint32_t table[256];
-    static bool built = [] {
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i << 24;
-            for (int k = 0; k < 8; ++k)
-            {
-                c = (c & 0x80000000u) != 0 ? (c << 1) ^ 0x04C11DB7u : c << 1;
-            }
-            table[i] = c;
-        }
-        return true;
-    }();
-    (void)built;
-    return table;
-}
-
 uint32_t StorageChecksum(const void *data, int size)
 {
     if (size < 4)
@@ -45,7 +26,7 @@ uint32_t StorageChecksum(const void *data, int size)
         return 0;
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    const uint32_t *table = CrcTable();
+    const uint32_t *table = bCrc32Table();
     uint32_t h = ~((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3]);
     for (int i = 4; i < size; ++i)
     {

@@ -1,5 +1,6 @@
 #include "base/core/SysFileSystem.h"
 
+#include "base/bString.h"
 #include "base/core/SysCriticalSection.h"
 #include "base/core/SysMemory.h"
 #include "base/core/SysService.h"
@@ -337,25 +338,6 @@ static void FreeFile(SysFile *file)
     sFs.FreeFiles = file;
 }
 
-static bool EqualNoCase(const char *a, const char *b, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-        {
-            return false;
-        }
-        if (x == '\0')
-        {
-            return true;
-        }
-    }
-    return true;
-}
-
 // The device whose name equals the name's text up to and including its first ':'.
 static int DeviceOfPrefix(const char *name)
 {
@@ -369,7 +351,7 @@ static int DeviceOfPrefix(const char *name)
     {
         SysDeviceRecord &record = sFs.Devices[i];
         if (record.InUse && int(std::strlen(record.Device->Name)) == length &&
-            EqualNoCase(record.Device->Name, name, length))
+            bStrNICmp(record.Device->Name, name, length) == 0)
         {
             return i;
         }
@@ -802,7 +784,7 @@ int SysFindDevice(const char *name)
     for (int i = 0; i < sFs.DeviceCount; ++i)
     {
         SysDeviceRecord &record = sFs.Devices[i];
-        if (record.InUse && EqualNoCase(record.Device->Name, name, int(sizeof(record.Device->Name))))
+        if (record.InUse && bStrNICmp(record.Device->Name, name, int(sizeof(record.Device->Name))) == 0)
         {
             return i;
         }

@@ -82,25 +82,41 @@ bool SysDriveNameToPath(const char *name, char *out, int outSize)
     return written > 0 && written < outSize;
 }
 
+bool SysNativePath(const char *name, char *out, int outSize)
+{
+    if (name[0] != '\0' && name[1] == ':')
+    {
+        return SysDriveNameToPath(name, out, outSize);
+    }
+    int written = std::snprintf(out, size_t(outSize), "%s", name);
+    return written >= 0 && written < outSize;
+}
+
 // ---------------------------------------------------------------------------
 
 Win32FileDevice::Win32FileDevice(const char *name) : SysFileDevice(name) {}
 
-intptr_t Win32FileDevice::Open(const char *name, int flags, SysFile **)
+// The platform path of a name on this drive: a rooted name ("\\GAME\\X.BIN")
+// is taken as being on the device's own drive.
+static bool DevicePath(const char *deviceName, const char *name, char *path, int pathSize)
 {
     char full[kPathLength];
-    char path[kPathLength];
     if (name[0] == '/' || name[0] == '\\')
     {
-        // A rooted name is on this drive.
-        int written = std::snprintf(full, sizeof(full), "%s%s", Name, name);
+        int written = std::snprintf(full, sizeof(full), "%s%s", deviceName, name);
         if (written <= 0 || written >= int(sizeof(full)))
         {
-            return -1;
+            return false;
         }
         name = full;
     }
-    if (!SysDriveNameToPath(name, path, sizeof(path)))
+    return SysDriveNameToPath(name, path, pathSize);
+}
+
+intptr_t Win32FileDevice::Open(const char *name, int flags, SysFile **)
+{
+    char path[kPathLength];
+    if (!DevicePath(Name, name, path, sizeof(path)))
     {
         return -1;
     }
@@ -158,18 +174,8 @@ int64_t Win32FileDevice::Size(intptr_t handle)
 
 bool Win32FileDevice::Delete(const char *name)
 {
-    char full[kPathLength];
     char path[kPathLength];
-    if (name[0] == '/' || name[0] == '\\')
-    {
-        int written = std::snprintf(full, sizeof(full), "%s%s", Name, name);
-        if (written <= 0 || written >= int(sizeof(full)))
-        {
-            return false;
-        }
-        name = full;
-    }
-    return SysDriveNameToPath(name, path, sizeof(path)) && PlatformFileDelete(path);
+    return DevicePath(Name, name, path, sizeof(path)) && PlatformFileDelete(path);
 }
 
 int64_t Win32FileDevice::FreeSpace()
@@ -194,17 +200,6 @@ int64_t NullFileDevice::Size(intptr_t) { return 0; }
 
 // ---------------------------------------------------------------------------
 
-// Patterns may carry a drive prefix; others are platform paths already.
-static bool PatternToPath(const char *pattern, char *out, int outSize)
-{
-    if (pattern[0] != '\0' && pattern[1] == ':')
-    {
-        return SysDriveNameToPath(pattern, out, outSize);
-    }
-    int written = std::snprintf(out, size_t(outSize), "%s", pattern);
-    return written >= 0 && written < outSize;
-}
-
 static void FillFindRecord(SysFindRecord *record, const PlatformFindRecord *found)
 {
     record->Attributes = found->Attributes;
@@ -217,7 +212,7 @@ bool SysFindFirst(const char *pattern, SysFindRecord *record)
     record->Handle = -1;
     record->Search = nullptr;
     char path[kPathLength];
-    if (!PatternToPath(pattern, path, sizeof(path)))
+    if (!SysNativePath(pattern, path, sizeof(path)))
     {
         return false;
     }

@@ -45,8 +45,11 @@ int SysEnumerateDrives(SysFileDevice *drives[26]);
 // the platform's file system; false when the drive is not present or the
 // result does not fit.
 bool SysDriveNameToPath(const char *name, char *out, int outSize);
+// A name with a drive prefix mapped as SysDriveNameToPath does; any other
+// name is taken as a path of the platform already. False when it does not fit.
+bool SysNativePath(const char *name, char *out, int outSize);
 
-// Folder listing for the core library's own use.
+// Folder listing for the core library's own use (patterns as SysNativePath takes them).
 struct SysFindRecord
 {
     uint32_t Attributes;

@@ -148,10 +148,12 @@ static void CallCallback(QueuedFile *q, int failed)
         q->Callback(q->Argument, failed);
 }
 
-// The file layer's completion of one piece: the service reports it later.
-static void OnPieceDone(bFile *, void *argument)
+// The file layer's completion of one piece: the service reports it later. A
+// piece the file layer could not read in full fails the request, so nobody is
+// told that a buffer holds data it never received.
+static void OnPieceDone(bFile *file, void *argument)
 {
-    ((QueuedFile *)argument)->Status = QUEUEDFILE_DONE;
+    ((QueuedFile *)argument)->Status = file->ReadFailures != 0 ? QUEUEDFILE_FAILED : QUEUEDFILE_DONE;
 }
 
 void StartQueuedRead(QueuedFile *q)

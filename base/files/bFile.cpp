@@ -376,6 +376,7 @@ void bFile::Open(bFile *file, const char *name, int mode)
     file->CacheEntry = nullptr;
     file->ClosePending = 0;
     file->ReadsInFlight = 0;
+    file->ReadFailures = 0;
     file->MemoryData = nullptr;
     std::snprintf(file->Name, sizeof(file->Name), "%s", name);
 
@@ -540,10 +541,14 @@ int bGetReadsInFlight()
 // ---------------------------------------------------------------------------
 // Reads
 
-// Moves a record to the completed list (the read is over, with or without data).
-static void CompleteRecord(bFileReadRecord *record)
+// Moves a record to the completed list (the read is over, with or without its
+// data); a failed read is counted on its file first. Callers hold the lock.
+static void CompleteRecordLocked(bFileReadRecord *record, bool failed)
 {
-    SysCriticalSectionLock lock(&sFiles.Lock);
+    if (failed)
+    {
+        ++record->File->ReadFailures;
+    }
     ListRemove(&sFiles.Pending, record);
     ListAppend(&sFiles.Completed, record);
 }
@@ -551,15 +556,14 @@ static void CompleteRecord(bFileReadRecord *record)
 void bFile::OnReadDone(SysAsyncHandle operation, int, void *argument)
 {
     bFileReadRecord *record = static_cast<bFileReadRecord *>(argument);
-    SysGetAsyncResult(operation);
+    int64_t moved = SysGetAsyncResult(operation);
     SysFile *second;
     {
         SysCriticalSectionLock lock(&sFiles.Lock);
         record->Operation = 0;
         second = record->SecondHandle;
         record->SecondHandle = nullptr;
-        ListRemove(&sFiles.Pending, record);
-        ListAppend(&sFiles.Completed, record);
+        CompleteRecordLocked(record, moved != record->Length);
     }
     if (second != nullptr)
     {
@@ -571,12 +575,12 @@ void bFile::OnOpenDone(SysAsyncHandle operation, int, void *argument)
 {
     bFileReadRecord *record = static_cast<bFileReadRecord *>(argument);
     SysFile *opened = reinterpret_cast<SysFile *>(intptr_t(SysGetAsyncResult(operation)));
+    SysCriticalSectionLock lock(&sFiles.Lock);
     if (opened == nullptr)
     {
-        CompleteRecord(record);
+        CompleteRecordLocked(record, true);
         return;
     }
-    SysCriticalSectionLock lock(&sFiles.Lock);
     bFile *file = record->File;
     if (file->Handle == nullptr)
     {
@@ -591,8 +595,7 @@ void bFile::OnOpenDone(SysAsyncHandle operation, int, void *argument)
     {
         SysFile *second = record->SecondHandle;
         record->SecondHandle = nullptr;
-        ListRemove(&sFiles.Pending, record);
-        ListAppend(&sFiles.Completed, record);
+        CompleteRecordLocked(record, true);
         if (second != nullptr)
         {
             CloseHandleAsync(second);
@@ -626,12 +629,25 @@ void bFileRead(bFile *file, void *destination, int length, bFileCallback callbac
         }
         return;
     }
-    SysCriticalSectionLock lock(&sFiles.Lock);
-    bFileReadRecord *record = static_cast<bFileReadRecord *>(PoolAlloc());
+    bFileReadRecord *record;
+    {
+        SysCriticalSectionLock lock(&sFiles.Lock);
+        record = static_cast<bFileReadRecord *>(PoolAlloc());
+        if (record == nullptr)
+        {
+            ++file->ReadFailures;
+        }
+    }
     if (record == nullptr)
     {
+        // No record to track the read: it fails at once, and the caller still hears of it.
+        if (callback != nullptr)
+        {
+            callback(file, argument);
+        }
         return;
     }
+    SysCriticalSectionLock lock(&sFiles.Lock);
     record->File = file;
     record->Destination = destination;
     record->Position = file->Position;
@@ -649,8 +665,7 @@ void bFileRead(bFile *file, void *destination, int length, bFileCallback callbac
         record->Operation = SysReadAsync(file->Handle, record->Position, destination, length, kPriority, record);
         if (record->Operation == 0)
         {
-            ListRemove(&sFiles.Pending, record);
-            ListAppend(&sFiles.Completed, record);
+            CompleteRecordLocked(record, true);
             return;
         }
         SysSetAsyncCallback(record->Operation, bFile::OnReadDone);
@@ -660,8 +675,7 @@ void bFileRead(bFile *file, void *destination, int length, bFileCallback callbac
         record->Operation = SysOpenAsync(file->Name, SYS_OPEN_READ, kPriority, record);
         if (record->Operation == 0)
         {
-            ListRemove(&sFiles.Pending, record);
-            ListAppend(&sFiles.Completed, record);
+            CompleteRecordLocked(record, true);
             return;
         }
         SysSetAsyncCallback(record->Operation, bFile::OnOpenDone);
@@ -736,7 +750,13 @@ void *bReadWholeFile(const char *name, int *size, int allocationFlags)
         return nullptr;
     }
     bRead(file, buffer, length);
+    bool failed = file->ReadFailures != 0;
     bClose(file);
+    if (failed)
+    {
+        bFree(buffer);
+        return nullptr;
+    }
     if (size != nullptr)
     {
         *size = length;

@@ -32,6 +32,7 @@ struct bFile
     bFileCacheEntry *CacheEntry;
     int ClosePending;
     int ReadsInFlight;
+    int ReadFailures;  // reads that could not start, failed or came up short
     const uint8_t *MemoryData;  // the data of an in-memory file, else null
     char Name[BFILE_MAX_NAME];
 
@@ -56,13 +57,16 @@ int bFileGetSize(bFile *file);
 int bFileGetPosition(bFile *file);
 
 // Starts a read at the file's position (clamped to the end); the callback
-// runs on the main thread from bServiceReads.
+// runs on the main thread from bServiceReads. A read that fails or delivers
+// fewer bytes than asked counts in the file's ReadFailures before its
+// callback runs.
 void bFileRead(bFile *file, void *destination, int length, bFileCallback callback, void *argument);
 // Runs the callbacks of completed reads; closes files whose close waited for them.
 void bServiceReads();
 // Reads and waits; a null file waits until no read is in flight anywhere.
 void bRead(bFile *file, void *destination, int length);
-// The whole file in a buffer from bMalloc (flags plus 128-byte alignment); null when missing.
+// The whole file in a buffer from bMalloc (flags plus 128-byte alignment); null
+// when missing or when the read fails.
 void *bReadWholeFile(const char *name, int *size, int allocationFlags);
 
 // Writes at the position; returns the bytes written.

@@ -1,6 +1,8 @@
 #include "base/QuickSpline.h"
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
+#include "base/files/bChunk.h"
+#include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,80 @@ TEST(QuickSpline, LoadsAndUnloadsChunk)
     // A child whose points run past its end is skipped.
     rec->NumPoints = 60000;
     EXPECT_EQ(LoadQuickSplineChunk((bChunk *)chunk), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before);
+    bFree(mem);
+}
+
+// One spline child as the data lays it out: the child header on a 16-byte
+// boundary, the 44-byte record 16 bytes in, the points behind a 48-byte inner
+// block (at child start + 80). Point i is (i, y, 0).
+static void WriteSplineChild(ChunkWriter &w, uint32_t id, uint32_t name_hash, int count, float y)
+{
+    w.AlignNextChunk(16);
+    w.BeginChunk(id);
+    ByteWriter &b = w.Bytes();
+    b.WriteU32(0);
+    b.WriteU32(48); // the inner size read at child start + 12
+    b.WriteU32(name_hash);
+    b.WriteI32(QUICKSPLINE_CLAMPED);
+    b.WriteI32(0);                  // basis kind
+    b.WriteF32((float)(count - 1)); // parameter maximum
+    b.WriteF32(0.0f);
+    b.WriteF32(0.0f);
+    b.WriteU8(1);                   // dirty: the loader clears it
+    b.WriteU8(1);                   // owns points: the loader clears it
+    b.WriteU8(3);
+    b.WriteU8(0);
+    b.WriteU16(0);                  // capacity
+    b.WriteU16((uint16_t)count);
+    b.WriteFill(0, 12);             // the three references, set at load
+    b.WriteFill(0, 20);
+    for (int i = -1; i <= count + 1; i++)
+    {
+        int k = i < 0 ? 0 : (i >= count ? count - 1 : i);
+        b.WriteF32((float)k);
+        b.WriteF32(y);
+        b.WriteF32(0.0f);
+        b.WriteF32(0.0f);
+    }
+    w.EndChunk();
+}
+
+// The children of the container are walked as chunks: padding between them is
+// passed over, even a padding chunk whose bytes would read as a spline.
+TEST(QuickSpline, ChunkChildrenSkipPadding)
+{
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_QUICK_SPLINES);
+    WriteSplineChild(w, 0x0003B001, 0xA1, 3, 1.0f);
+    WriteSplineChild(w, BCHUNK_NULL, 0xB2, 3, 2.0f);
+    w.AddPadding(40);
+    WriteSplineChild(w, 0x0003B001, 0xC3, 4, 3.0f);
+    w.EndChunk();
+    ASSERT_TRUE(bCheckChunks(w.Bytes().Data(), (int)w.Bytes().Size()));
+
+    // In 16-byte aligned pool memory, as a loaded bundle lies.
+    int size = (int)w.Bytes().Size();
+    uint8_t *mem = (uint8_t *)bMalloc(size, ALLOC_ALIGN(16));
+    ASSERT_NE(mem, nullptr);
+    memcpy(mem, w.Bytes().Data(), (size_t)size);
+
+    int before = CountLoadedQuickSplines();
+    EXPECT_EQ(LoadQuickSplineChunk((bChunk *)mem), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before + 2);
+    EXPECT_EQ(FindLoadedQuickSpline(0xB2), nullptr);
+    QuickSpline *a = FindLoadedQuickSpline(0xA1);
+    QuickSpline *c = FindLoadedQuickSpline(0xC3);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Capacity, 4);
+    QuickSplinePoint p;
+    a->Evaluate(&p, 1.0f);
+    ExpectNear(p, {1.0f, 1.0f, 0, 0});
+    c->Evaluate(&p, 3.0f);
+    ExpectNear(p, {3.0f, 3.0f, 0, 0});
+
+    EXPECT_EQ(UnloadQuickSplineChunk((bChunk *)mem), 1);
     EXPECT_EQ(CountLoadedQuickSplines(), before);
     bFree(mem);
 }

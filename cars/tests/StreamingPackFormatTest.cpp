@@ -212,3 +212,26 @@ TEST_F(StreamingPackFormatTest, PackReleasedWhileOpeningFreesItsSlot)
     eUnloadStreamingSolidPack("SOLIDS.BIN");
     EXPECT_EQ(eCountStreamingPacks(), BaseCount);
 }
+
+TEST_F(StreamingPackFormatTest, EveryAcceptedOpenIsCalledBack)
+{
+    Write("WAITERS.BIN", BuildStreamingPack(STREAMING_PACK_SOLIDS, {{0x1234, std::vector<uint8_t>(100, 9)}}));
+    // The first open and seven more callers wait for the header; a ninth has no room left and is
+    // refused instead of waiting for a call that would never come.
+    int accepted = 0;
+    for (int i = 0; i < 9; i++)
+        accepted += eLoadStreamingSolidPack("WAITERS.BIN", OnLoaded, nullptr, 0) ? 1 : 0;
+    EXPECT_EQ(accepted, 8);
+    // A caller without a callback waits for nothing and is still taken.
+    EXPECT_TRUE(eLoadStreamingSolidPack("WAITERS.BIN", nullptr, nullptr, 0));
+    WaitIdle();
+    EXPECT_EQ(sLoaded, accepted);
+    // Once open, a caller is called back at once.
+    EXPECT_TRUE(eLoadStreamingSolidPack("WAITERS.BIN", OnLoaded, nullptr, 0));
+    EXPECT_EQ(sLoaded, accepted + 1);
+    // Each accepted open holds one reference (eight, the one without a callback, the late one);
+    // the refused one holds none.
+    for (int i = 0; i < accepted + 2; i++)
+        EXPECT_TRUE(eUnloadStreamingSolidPack("WAITERS.BIN"));
+    EXPECT_EQ(eCountStreamingPacks(), BaseCount);
+}

@@ -14,16 +14,12 @@ enum
 struct FEngStackEntry
 {
     const char *PackageName;  // the caller's string, not copied
-    uint32_t Flags;
-    uint32_t ControlMask;
-    void *UserData;
     MenuScreen *Screen;
 };
 
 static bool sInitialised;
 static FEngStackEntry sStack[kMaxStackEntries];
 static int sStackCount;
-static bool sJoyHandlersAdded;
 
 // Screens removed while the tick runs are deleted after it, so that a screen
 // may pop packages (its own included) from its tick.
@@ -73,8 +69,6 @@ static void RemoveEntry(int index)
 
 void InitFrontEndEngine() { sInitialised = true; }
 
-bool FEngIsInitialised() { return sInitialised; }
-
 // Each active screen gets the tick; a screen may pop packages while it runs.
 void FrontEndTick()
 {
@@ -89,15 +83,14 @@ void FrontEndTick()
     while (sDeferredCount > 0) delete sDeferredDeletes[--sDeferredCount];
 }
 
-bool FEngPushPackageEx(uint32_t flags, const char *name, const char *, uint32_t controlMask, void *userData)
+// The flags, reference and control mask matter to the package loader and the
+// controls, which are not in yet; the stack keeps the name and the screen.
+bool FEngPushPackageEx(uint32_t, const char *name, const char *, uint32_t, void *userData)
 {
     if (!sInitialised || name == nullptr || sStackCount >= kMaxStackEntries) return false;
     if (FindEntry(name) >= 0) return true;
     FEngStackEntry &entry = sStack[sStackCount++];
     entry.PackageName = name;
-    entry.Flags = flags;
-    entry.ControlMask = controlMask;
-    entry.UserData = userData;
     entry.Screen = nullptr;
     entry.Screen = FEScreenCreate(name, userData);
     return true;
@@ -110,9 +103,7 @@ bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMa
 
 bool FEngPushPackageWithJoy(const char *name, void *userData)
 {
-    bool pushed = FEngPushPackageEx(0, name, nullptr, 1, userData);
-    if (pushed) sJoyHandlersAdded = true;
-    return pushed;
+    return FEngPushPackageEx(0, name, nullptr, 1, userData);
 }
 
 void FEngPopPackage(const char *name)
@@ -131,7 +122,6 @@ void FEngPopPackageWithJoy(const char *name)
     }
     else
         FEngPopPackage(name);
-    sJoyHandlersAdded = false;
 }
 
 bool FEngIsPackageActive(const char *name) { return sInitialised && name != nullptr && FindEntry(name) >= 0; }
@@ -141,9 +131,3 @@ void FEngSetPackagePersistent(const char *, bool) {}
 void FEngSetPackageKeepOpen(const char *, int) {}
 
 int FEngGetPackageCount() { return sStackCount; }
-
-const char *FEngGetPackageName(int index)
-{
-    if (index < 0 || index >= sStackCount) return nullptr;
-    return sStack[index].PackageName;
-}

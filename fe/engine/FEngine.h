@@ -8,7 +8,6 @@
 // Creates the front-end engine owner; every entry point below does nothing
 // (or returns false) before it.
 void InitFrontEndEngine();
-bool FEngIsInitialised();
 
 // The per-frame front-end tick.
 void FrontEndTick();
@@ -25,9 +24,8 @@ void FEngSetPackagePersistent(const char *name, bool on);
 // Sets the keep count of the named package's file: closing every package
 // spares files with a non-zero count.
 void FEngSetPackageKeepOpen(const char *name, int value);
-// Number of packages on the stack and the name at a position (0 first).
+// Number of packages on the stack.
 int FEngGetPackageCount();
-const char *FEngGetPackageName(int index);
 
 // Package names compare without regard to case; a path before the last
 // '/' or '\' is ignored.

@@ -10,7 +10,8 @@ static const FEScreenRecord kScreenRecords[] = {
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
 };
 
-const FEScreenRecord *FEScreenFindRecordByName(const char *packageName)
+// The record of a package (name compared without regard to case); null when none.
+static const FEScreenRecord *FEScreenFindRecordByName(const char *packageName)
 {
     for (const FEScreenRecord &record : kScreenRecords)
         if (FEngIsSamePackageName(record.PackageName, packageName)) return &record;

@@ -18,7 +18,5 @@ struct FEScreenRecord
     FEScreenCreator Create;  // null for packages without a screen
 };
 
-// The record of a package (name compared without regard to case); null when none.
-const FEScreenRecord *FEScreenFindRecordByName(const char *packageName);
 // Creates the package's screen; null for packages without one.
 MenuScreen *FEScreenCreate(const char *packageName, void *userData);

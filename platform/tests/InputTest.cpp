@@ -358,4 +358,23 @@ TEST(WindowInput, MouseButtonsCarryTheCursorAsTwoWords)
     while (PlatformPeekMessage(&m, true)) {}
 }
 
+TEST(WindowInput, ANewWindowInAReusedSlotStartsActiveAndRestored)
+{
+    PlatformMessage m;
+    PlatformWindow first = PlatformCreateWindow("GameFrame", "first", 640, 480, IgnoreMessages);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(PlatformActivateEvent(first, false));
+    ASSERT_TRUE(PlatformMinimizeEvent(first, true));
+    PlatformSetCapture(first);
+    PlatformDestroyWindow(first);
+    while (PlatformPeekMessage(&m, true)) {}
+
+    PlatformWindow second = PlatformCreateWindow("GameFrame", "second", 640, 480, IgnoreMessages);
+    ASSERT_EQ(second, first) << "the freed slot is taken again";
+    EXPECT_TRUE(PlatformIsWindowActive(second));
+    EXPECT_FALSE(PlatformIsWindowMinimized(second));
+    PlatformDestroyWindow(second);
+    while (PlatformPeekMessage(&m, true)) {}
+}
+
 } // namespace

@@ -58,17 +58,13 @@ InputDeviceRecord::InputDeviceRecord()
     NumHats = 0;
     Device = nullptr;
     Channel = -1;
-    Bits[0] = Bits[1] = 0xFFFFFFFFu;
-    Throttle = Brake = 0;
-    Steering = Vertical = 128;
+    Reset();
 }
 
 void InputDeviceRecord::Clear()
 {
     Channel = -1;
-    Bits[0] = Bits[1] = 0xFFFFFFFFu;
-    Throttle = Brake = 0;
-    Steering = Vertical = 128;
+    Reset();
     CaptureAction = 0;
 }
 
@@ -392,9 +388,7 @@ void OpenJoystickRecord(int channel)
     snprintf(r->ProductName, sizeof(r->ProductName), "%s", ch.Info.Name);
     SetupJoystickDefaults(*r, ch);
     r->Kind = kind;
-    r->Bits[0] = r->Bits[1] = 0xFFFFFFFFu;
-    r->Throttle = r->Brake = 0;
-    r->Steering = r->Vertical = 128;
+    r->Reset();
     sOpenDeviceCount++;
 }
 
@@ -478,16 +472,6 @@ static void EndCapture(InputDeviceRecord &r, bool reapplyMaps)
         ApplyKeyboardActionMaps();
 }
 
-static void SetCode(InputDeviceRecord &r, int code, bool held)
-{
-    if (code <= 0 || code >= ACTION_COUNT)
-        return;
-    if (held)
-        r.Bits[code / 32] &= ~(1u << (code % 32));
-    else
-        r.Bits[code / 32] |= 1u << (code % 32);
-}
-
 // Reads the buffered key events; false when the read failed (the device is
 // then re-acquired for the next frame).
 static bool ReadKeys(InputDeviceRecord &r, InputObjectData *data, int *count)
@@ -518,7 +502,7 @@ static void ReadKeyboard(InputDeviceRecord &r)
     {
         int action = (int)data[i].AppData;
         bool down = data[i].Data != 0;
-        SetCode(r, action, down);
+        r.SetHeld(action, down);
         if (down && (action == ACTION_LEFT || action == ACTION_RIGHT))
         {
             sKeyboardSteering = true;
@@ -572,7 +556,7 @@ static void ReadController(InputDeviceRecord &r)
     for (int b = 0; b < 16; b++)
         if (s->rgbButtons[b] & 0x80)
             for (int set = 0; set < INPUT_ACTION_MAP_COUNT; set++)
-                SetCode(r, r.Bindings[set][b], true);
+                r.SetHeld(r.Bindings[set][b], true);
     for (int h = 0; h < r.NumHats && h < 4; h++)
     {
         uint32_t pos = s->rgdwPOV[h];
@@ -584,13 +568,13 @@ static void ReadController(InputDeviceRecord &r)
         {
             const int32_t *dir = &r.Bindings[set][16 + 4 * h];
             if (c < -0.1)
-                SetCode(r, dir[0], true);
+                r.SetHeld(dir[0], true);
             if (c > 0.1)
-                SetCode(r, dir[1], true);
+                r.SetHeld(dir[1], true);
             if (sn < -0.1)
-                SetCode(r, dir[2], true);
+                r.SetHeld(dir[2], true);
             if (sn > 0.1)
-                SetCode(r, dir[3], true);
+                r.SetHeld(dir[3], true);
         }
     }
     r.Steering = r.SteeringOnAxis ? (uint8_t)(128 - AxisStep(*s, r.SteeringAxis, r.SteeringSign)) : 128;
@@ -786,7 +770,6 @@ const InputState *GetInputState(int flags, int *controllerType, InputState *prev
         if (gInputLinks.IsApplicationActive())
         {
             const InputDeviceRecord *steeringFrom = nullptr;
-            const InputDeviceRecord *verticalFrom = nullptr;
             for (InputDeviceRecord &r : gInputDeviceRecords)
             {
                 if (r.Channel == -1)
@@ -814,12 +797,8 @@ const InputState *GetInputState(int flags, int *controllerType, InputState *prev
                     steeringFrom = &r;
                 }
                 if (abs(r.Vertical - 128) > abs(sMerged.Vertical - 128))
-                {
                     sMerged.Vertical = r.Vertical;
-                    verticalFrom = &r;
-                }
             }
-            (void)verticalFrom;
             if (steeringFrom && !steeringFrom->IsKeyboard() && IsWheelOpen(steeringFrom->Channel) &&
                 !sKeyboardSteering)
                 sWheelSteering = true;

@@ -90,13 +90,10 @@ struct InputActionFormat
     const char *ActionMapName;
 };
 
-struct InputDeviceRecord
+// A device's own input state (its action bits and analog bytes, merged into
+// the frame's state) and what it is bound to.
+struct InputDeviceRecord : InputState
 {
-    uint32_t Bits[2];
-    uint8_t Throttle;
-    uint8_t Brake;
-    uint8_t Steering;
-    uint8_t Vertical;
     // Four sets (one per action map) of 32 codes: 0..15 buttons, 16 + 4h + d
     // hat h in direction d (0 down, 1 up, 2 left, 3 right).
     int32_t Bindings[INPUT_ACTION_MAP_COUNT][INPUT_BINDINGS_PER_SET];

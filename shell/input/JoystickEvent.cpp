@@ -2,6 +2,8 @@
 
 #include "shell/input/JoystickEvent.h"
 
+#include "base/bString.h"
+
 #include <cstddef>
 
 const JoystickEventName JoystickEventNames[JOY_EVENT_NAME_COUNT] = {
@@ -230,25 +232,12 @@ const JoystickEventName JoystickEventNames[JOY_EVENT_NAME_COUNT] = {
     {JOY_EVENT_CAMERA_EDITOR_SHUTTLE_SPEED, "JOY_EVENT_CAMERA_EDITOR_SHUTTLE_SPEED"},
 };
 
-static int FoldCase(int c)
-{
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
-
-static bool SameTextNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (FoldCase((unsigned char)*a) != FoldCase((unsigned char)*b))
-            return false;
-    return *a == *b;
-}
-
 int FindJoystickEventByName(const char *name)
 {
     if (!name)
         return 0;
     for (const JoystickEventName &e : JoystickEventNames)
-        if (SameTextNoCase(e.Name, name))
+        if (bStrICmp(e.Name, name) == 0)
             return e.Type;
     return 0;
 }

@@ -67,10 +67,8 @@ protected:
                 if (how == GARBAGE) file.Data.assign(64, 0xEE);
             }
             // The folders as the generator writes them (one spelling each).
-            std::string name = GetDemoDataPath("x", file.Name.c_str()).substr(2);
-            for (char &ch : name)
-                if (ch == '/') ch = '\\';
-            ASSERT_TRUE(Folder.Write(name.c_str(), file.Data.data(), file.Data.size())) << file.Name;
+            ASSERT_TRUE(WriteBytesToFile(GetDemoDataPath(Folder.Root.c_str(), file.Name.c_str()), file.Data))
+                << file.Name;
         }
         InitQueuedFiles();
         InitResourceFiles();

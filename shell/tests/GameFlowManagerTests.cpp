@@ -96,14 +96,7 @@ protected:
     {
         GameFlowTest::SetUp();
         ASSERT_TRUE(Folder.Create("gfm"));
-        for (const DemoFile &file : BuildDemoDataFiles())
-        {
-            // The folders as the generator writes them (one spelling each).
-            std::string name = GetDemoDataPath("x", file.Name.c_str()).substr(2);
-            for (char &ch : name)
-                if (ch == '/') ch = '\\';
-            ASSERT_TRUE(Folder.Write(name.c_str(), file.Data.data(), file.Data.size())) << file.Name;
-        }
+        ASSERT_GT(WriteDemoData(Folder.Root.c_str()), 0);
         InitQueuedFiles();
         InitResourceFiles();
         TheCarLoader.Init();

@@ -180,6 +180,10 @@ TEST_F(AsyncFileTest, WholeFileCalls)
 
     EXPECT_TRUE(CreateDirectoryPath((Folder.Root + "\\one\\two\\three").c_str()));
     EXPECT_TRUE(Folder.Exists("one/two/three"));
+    // A drive prefix is mapped onto the drive's folder first.
+    EXPECT_TRUE(CreateDirectoryPath(("C:" + Folder.Root + "\\four\\five").c_str()));
+    EXPECT_TRUE(Folder.Exists("four/five"));
+    EXPECT_FALSE(CreateDirectoryPath("B:\\nowhere"));
 }
 
 TEST_F(AsyncFileTest, BigFileHeaderLoadsWhole)

@@ -86,6 +86,10 @@ TEST_F(FileSystemTest, DeviceNamesAndRootedNames)
     file = SysOpen(onC.c_str(), SYS_OPEN_READ, 100);
     ASSERT_NE(file, nullptr);
     SysClose(file, 100);
+    // Deleting goes through the same rooted-name mapping as opening.
+    ASSERT_TRUE(Folder.Write("gone.txt", Bytes("x")));
+    EXPECT_TRUE(SysDeleteFile(("\\" + Folder.Root.substr(1) + "\\GONE.TXT").c_str(), 100));
+    EXPECT_FALSE(Folder.Exists("gone.txt"));
     EXPECT_EQ(SysFindDevice("B:"), -1);
     EXPECT_EQ(SysOpen("B:\\rooted.txt", SYS_OPEN_READ, 100), nullptr);
     EXPECT_EQ(SysFindDevice("null:"), 0);

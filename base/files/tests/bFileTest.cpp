@@ -130,6 +130,7 @@ struct ReadLog
 {
     int Calls = 0;
     int ClosePendingSeen = 0;
+    int FailuresSeen = 0;
     bool OnMainThread = false;
 };
 
@@ -138,6 +139,7 @@ void OnRead(bFile *file, void *argument)
     ReadLog *log = static_cast<ReadLog *>(argument);
     ++log->Calls;
     log->ClosePendingSeen = file->ClosePending;
+    log->FailuresSeen = file->ReadFailures;
     log->OnMainThread = SysIsThread(SYS_MAIN_THREAD);
 }
 
@@ -156,8 +158,40 @@ TEST_F(bFileTest, CloseWhileReadingWaitsForTheCallback)
     EXPECT_EQ(log.Calls, 1);
     EXPECT_EQ(log.ClosePendingSeen, 1);  // the record was still alive in the callback
     EXPECT_TRUE(log.OnMainThread);
+    EXPECT_EQ(log.FailuresSeen, 0);
     EXPECT_EQ(bGetReadsInFlight(), 0);
     EXPECT_EQ(buffer[4999], 'q');
+}
+
+// A file that changes between the open (which takes its size) and the read
+// cannot deliver what was asked: the read is counted as failed before its
+// callback runs, never passed off as a full buffer.
+TEST_F(bFileTest, ReadsThatComeUpShortAreCountedAsFailed)
+{
+    struct Case
+    {
+        const char *What;
+        void (*Damage)(const std::string &path);
+    };
+    const Case cases[] = {
+        {"shortened after the open", [](const std::string &path) { std::filesystem::resize_file(path, 100); }},
+        {"removed after the open", [](const std::string &path) { std::filesystem::remove(path); }},
+    };
+    for (const Case &c : cases)
+    {
+        WriteLoose("short.bin", std::string(5000, 'r'));
+        bFile *file = bOpen("short.bin", BFILE_MODE_READ);
+        ASSERT_NE(file, nullptr) << c.What;
+        EXPECT_EQ(bFileGetSize(file), 5000);
+        c.Damage(Root + "/short.bin");
+        std::vector<char> buffer(5000);
+        ReadLog log;
+        bFileRead(file, buffer.data(), 5000, OnRead, &log);
+        bRead(nullptr, nullptr, 0);
+        EXPECT_EQ(log.Calls, 1) << c.What;
+        EXPECT_EQ(log.FailuresSeen, 1) << c.What;
+        bClose(file);
+    }
 }
 
 TEST_F(bFileTest, MemoryFilesReadByCopyAndBadImagesAreRefused)
