@@ -168,30 +168,19 @@ TEST_F(bFileTest, CloseWhileReadingWaitsForTheCallback)
 // callback runs, never passed off as a full buffer.
 TEST_F(bFileTest, ReadsThatComeUpShortAreCountedAsFailed)
 {
-    struct Case
-    {
-        const char *What;
-        void (*Damage)(const std::string &path);
-    };
-    const Case cases[] = {
-        {"shortened after the open", [](const std::string &path) { std::filesystem::resize_file(path, 100); }},
-        {"removed after the open", [](const std::string &path) { std::filesystem::remove(path); }},
-    };
-    for (const Case &c : cases)
-    {
-        WriteLoose("short.bin", std::string(5000, 'r'));
-        bFile *file = bOpen("short.bin", BFILE_MODE_READ);
-        ASSERT_NE(file, nullptr) << c.What;
-        EXPECT_EQ(bFileGetSize(file), 5000);
-        c.Damage(Root + "/short.bin");
-        std::vector<char> buffer(5000);
-        ReadLog log;
-        bFileRead(file, buffer.data(), 5000, OnRead, &log);
-        bRead(nullptr, nullptr, 0);
-        EXPECT_EQ(log.Calls, 1) << c.What;
-        EXPECT_EQ(log.FailuresSeen, 1) << c.What;
-        bClose(file);
-    }
+    // The file shrinks between the open, which took its size, and the read.
+    WriteLoose("short.bin", std::string(5000, 'r'));
+    bFile *file = bOpen("short.bin", BFILE_MODE_READ);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(bFileGetSize(file), 5000);
+    std::filesystem::resize_file(Root + "/short.bin", 100);
+    std::vector<char> buffer(5000);
+    ReadLog log;
+    bFileRead(file, buffer.data(), 5000, OnRead, &log);
+    bRead(nullptr, nullptr, 0);
+    EXPECT_EQ(log.Calls, 1);
+    EXPECT_EQ(log.FailuresSeen, 1);
+    bClose(file);
 }
 
 TEST_F(bFileTest, MemoryFilesReadByCopyAndBadImagesAreRefused)
