@@ -1,5 +1,6 @@
 #include "base/bAngle.h"
 
+#include <cfloat>
 #include <cmath>
 
 struct bASinEntry
@@ -151,10 +152,16 @@ void bSinCos(int a, float *sine, float *cosine)
                                                                                           c2 * 2.755732e-7f)))));
 }
 
+// The sine over the cosine of the same angle (the cosine polynomial of bSinCos differs from
+// bCos by up to half a percent near the poles). At the two poles, 0x4000 and 0xC000, the cosine
+// is exactly zero; there the result is the largest float with the sign of the sine, so that a
+// caller never receives an infinity.
 float bTan(int a)
 {
-    float s, c;
-    bSinCos(a, &s, &c);
+    float s = bSin(a);
+    float c = bCos(a);
+    if (c == 0.0f)
+        return s < 0.0f ? -FLT_MAX : FLT_MAX;
     return s / c;
 }
 

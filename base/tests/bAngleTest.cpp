@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,29 @@ TEST(bAngle, SineAndCosine)
     EXPECT_NEAR(bTan(0x2000), 1.0f, 1e-4f);
     EXPECT_NEAR(bSinRadians(1.0f), std::sin(1.0f), 1e-3f);
     EXPECT_NEAR(bCosRadians(1.0f), std::cos(1.0f), 1e-3f);
+}
+
+// The tangent is the sine over the cosine of the same angle at every angle; at the two poles,
+// where that cosine is zero, it is the largest float carrying the sine's sign.
+TEST(bAngle, TangentIsSineOverCosine)
+{
+    int differing = 0;
+    for (int a = 0; a < 0x10000; a++)
+    {
+        float c = bCos(a);
+        if (c == 0.0f)
+            continue;
+        float expected = bSin(a) / c;
+        differing += bTan(a) != expected;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(bCos(0x4000), 0.0f);
+    EXPECT_EQ(bCos(0xC000), 0.0f);
+    EXPECT_EQ(bTan(0x4000), FLT_MAX);
+    EXPECT_EQ(bTan(0xC000), -FLT_MAX);
+    EXPECT_EQ(bTan(0x14000), FLT_MAX) << "only the low 16 bits count";
+    EXPECT_NEAR(bTan(0xC001), -10430.41f, 0.01f);
+    EXPECT_NEAR(bTan(0x3FFF), std::tan(0x3FFF * 2.0 * M_PI / 65536.0), 10.0);
 }
 
 TEST(bAngle, ArcSine)
