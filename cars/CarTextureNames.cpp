@@ -29,7 +29,7 @@ uint32_t GetPartTextureHash(const CarPart *part)
     static const uint32_t textureNameKey = bStringHash("TEXTURE_NAME");
     if (part == nullptr)
         return 0;
-    return part->GetAttribute(textureNameKey, part->GetKey());
+    return part->GetAttribute(textureNameKey, 0);
 }
 
 // The base model name of the ride's car type ("" without one).
@@ -182,38 +182,46 @@ int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool loade
     w[CAR_TEXTURE_SET_RIM_BLUR] = FormatHash("%s_RIM_BLUR", base);
     w[CAR_TEXTURE_SET_LICENSE_PLATE] = FormatHash("%s_LICENSE_PLATE", base);
     bool dummy = ride->GetDummySkinHash() != 0;
-    w[CAR_TEXTURE_SET_SUBSTITUTIONS + 0] = dummy ? ride->GetDummySkinHash() : skin1;
-    w[CAR_TEXTURE_SET_SUBSTITUTIONS + 1] = dummy ? ride->GetDummyWheelHash() : skin1;
-    w[CAR_TEXTURE_SET_SUBSTITUTIONS + 2] = dummy ? ride->GetDummySpinnerHash() : skin1;
+    uint32_t bodySkin = dummy ? ride->GetDummySkinHash() : skin1;
+    w[CAR_TEXTURE_SET_BODY_SKIN] = bodySkin;
+    w[CAR_TEXTURE_SET_BODY_SKIN + 2] = bodySkin;
+    w[CAR_TEXTURE_SET_BODY_SKIN + 5] = bodySkin;
+    w[CAR_TEXTURE_SET_BODY_SKIN + 6] = bodySkin;
+    w[CAR_TEXTURE_SET_WHEEL_SKIN] = dummy ? ride->GetDummyWheelHash() : skin1;
+    w[CAR_TEXTURE_SET_SPINNER_SKIN] = dummy ? ride->GetDummySpinnerHash() : skin1;
 
-    static const char *const lights[10] = {"HEADLIGHT_LEFT",        "HEADLIGHT_RIGHT",       "HEADLIGHT_GLASS_LEFT",
-                                           "HEADLIGHT_GLASS_RIGHT", "BRAKELIGHT_LEFT",       "BRAKELIGHT_RIGHT",
-                                           "BRAKELIGHT_CENTRE",     "BRAKELIGHT_GLASS_LEFT", "BRAKELIGHT_GLASS_RIGHT",
-                                           "BRAKELIGHT_GLASS_CENTRE"};
-    for (int i = 0; i < 10; i++)
-    {
+    static const char *const lights[CAR_TEXTURE_SET_NUM_LIGHTS] = {
+        "HEADLIGHT_LEFT",        "HEADLIGHT_RIGHT",        "BRAKELIGHT_LEFT",       "BRAKELIGHT_RIGHT",
+        "BRAKELIGHT_CENTRE",     "HEADLIGHT_GLASS_LEFT",   "HEADLIGHT_GLASS_RIGHT", "BRAKELIGHT_GLASS_LEFT",
+        "BRAKELIGHT_GLASS_RIGHT", "BRAKELIGHT_GLASS_CENTRE"};
+    for (int i = 0; i < CAR_TEXTURE_SET_NUM_LIGHTS; i++)
         w[CAR_TEXTURE_SET_LIGHTS + i] = bStringHash(lights[i]);
-        w[CAR_TEXTURE_SET_LIGHTS_OFF + i] = bStringHashAppend("_OFF", bStringHash(lights[i]));
-    }
-    w[CAR_TEXTURE_SET_LIGHTS_OFF + 10] = bStringHash("HEADLIGHT_GLASS_DAMAGE0");
-    w[CAR_TEXTURE_SET_LIGHTS_OFF + 11] = bStringHash("BRAKELIGHT_GLASS_DAMAGE0");
-    w[CAR_TEXTURE_SET_LIGHTS_OFF + 12] = FormatHash("%s_CENTRE_BRAKELIGHT", base);
-    w[CAR_TEXTURE_SET_LIGHTS_OFF + 13] = FormatHash("%s_CENTRE_BRAKELIGHT_OFF", base);
+    w[CAR_TEXTURE_SET_HEADLIGHT_OFF] = bStringHash("HEADLIGHT_OFF");
+    w[CAR_TEXTURE_SET_HEADLIGHT_GLASS_OFF] = bStringHash("HEADLIGHT_GLASS_OFF");
+    w[CAR_TEXTURE_SET_HEADLIGHT_GLASS_DAMAGED] = bStringHash("HEADLIGHT_GLASS_DAMAGE0");
+    w[CAR_TEXTURE_SET_BRAKELIGHT_OFF] = bStringHash("BRAKELIGHT_OFF");
+    w[CAR_TEXTURE_SET_BRAKELIGHT_OFF + 1] = bStringHash("BRAKELIGHT_ON");
+    w[CAR_TEXTURE_SET_BRAKELIGHT_GLASS_OFF] = bStringHash("BRAKELIGHT_GLASS_OFF");
+    w[CAR_TEXTURE_SET_BRAKELIGHT_GLASS_OFF + 1] = bStringHash("BRAKELIGHT_GLASS_ON");
+    w[CAR_TEXTURE_SET_BRAKELIGHT_GLASS_DAMAGED] = bStringHash("BRAKELIGHT_GLASS_DAMAGE0");
+    w[CAR_TEXTURE_SET_CENTRE_BRAKELIGHT] = FormatHash("%s_CENTRE_BRAKELIGHT", base);
+    w[CAR_TEXTURE_SET_CENTRE_BRAKELIGHT_OFF] = FormatHash("%s_CENTRE_BRAKELIGHT_OFF", base);
     char shadow[64];
     snprintf(shadow, sizeof(shadow), "%s_SHADOW%s", base, loaderModeZero ? "FE" : "IG");
     w[CAR_TEXTURE_SET_SHADOW] = bStringHash(shadow);
 
     HashList perCar = {&w[CAR_TEXTURE_SET_PER_CAR], 0, false};
-    perCar.Add(dummy ? ride->GetDummySkinHash() : skin1);
+    perCar.Add(bodySkin);
     perCar.Add(ride->GetDummyWheelHash());
     perCar.Add(ride->GetDummySpinnerHash());
     perCar.Add(FormatHash("%s_SKIN2", base));
     perCar.Add(FormatHash("%s_SKIN3", base));
     perCar.Add(FormatHash("%s_SKIN4", base));
-    for (int i = 0; i < 10; i++)
+    // Every light texture the renderer may swap in (zero entries are skipped).
+    for (int i = 0; i < CAR_TEXTURE_SET_NUM_LIGHTS; i++)
         perCar.Add(w[CAR_TEXTURE_SET_LIGHTS + i]);
-    for (int i = 0; i < 14; i++)
-        perCar.Add(w[CAR_TEXTURE_SET_LIGHTS_OFF + i]);
+    for (int i = 0; i < CAR_TEXTURE_SET_NUM_LIGHT_STATES; i++)
+        perCar.Add(w[CAR_TEXTURE_SET_LIGHT_STATES + i]);
     static const char *const misc[] = {"%s_MISC", "%s_INTERIOR", "%s_BADGING", "%s_BADGING_EU",
                                        "%s_SIDELIGHT", "%s_DOOR_HANDLE", "%s_LOGO"};
     for (const char *format : misc)

@@ -318,7 +318,8 @@ static void AddDemoParts(CarDataWriter &w)
         d.Level = r.Level;
         d.Attributes = {{ATTRIB_WHEEL_CLASS, (uint32_t)r.WheelClass, ""},
                         {ATTRIB_RIM_SIZE, (uint32_t)r.Size, ""},
-                        Attribute("SPINNER_TEXTURE", bStringHash("SPINNER_STAR"))};
+                        Attribute("SPINNER_TEXTURE", bStringHash("SPINNER_STAR")),
+                        Attribute("TEXTURE_NAME", bStringHash(r.Name))};
         d.HasModelNames = true;
         d.ModelNameMode = 1;
         d.ModelTexts[0][0] = std::string(r.Name) + "_MODEL";
@@ -422,7 +423,9 @@ std::vector<DemoFile> BuildDemoCarFiles()
         shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
     }
     static const char *const lights[] = {"HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT",
-                                         "BRAKELIGHT_RIGHT", "BRAKELIGHT_CENTRE"};
+                                         "BRAKELIGHT_RIGHT", "BRAKELIGHT_CENTRE", "HEADLIGHT_OFF",
+                                         "HEADLIGHT_GLASS_OFF", "BRAKELIGHT_OFF", "BRAKELIGHT_ON",
+                                         "BRAKELIGHT_GLASS_OFF", "BRAKELIGHT_GLASS_ON"};
     for (const char *l : lights)
         shared.push_back(SolidTexture(l, 8, 0xFFFFFFE0, false));
     shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));

@@ -138,6 +138,8 @@ inline void AddTestCarData(CarDataWriter &w)
         CarPartDesc rim = TestPart("WHEELS", CARPART_TYPE_WHEEL, "RIM_" + std::to_string(i), 1);
         rim.Attributes.push_back({CARPART_ATTRIB_WHEEL_CLASS, 1, ""});
         rim.Attributes.push_back({CARPART_ATTRIB_RIM_SIZE, (uint32_t)(15 + i), ""});
+        if (i < 2) // the last rim names no texture
+            rim.Attributes.push_back({bStringHash("TEXTURE_NAME"), bStringHash(rim.Name.c_str()), ""});
         w.AddPart(rim);
     }
 

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 class DemoDataTest : public ::testing::Test
 {
@@ -128,6 +129,23 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
     ride.SetDummySkin(2);
     int handle = TheCarLoader.QueueCar(&ride, false, 0);
     ASSERT_NE(handle, 0);
+    // The per-car textures the loader asks for, in the order the texture-name list gives them.
+    static const char *const perCarNames[] = {
+        "DUMMY_SKIN2", "DUMMY_WHEEL2", "DUMMY_SPINNER2", "COUPE_SKIN2", "COUPE_SKIN3", "COUPE_SKIN4",
+        "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT", "BRAKELIGHT_CENTRE",
+        "HEADLIGHT_GLASS_LEFT", "HEADLIGHT_GLASS_RIGHT", "BRAKELIGHT_GLASS_LEFT", "BRAKELIGHT_GLASS_RIGHT",
+        "BRAKELIGHT_GLASS_CENTRE", "HEADLIGHT_OFF", "HEADLIGHT_GLASS_OFF", "HEADLIGHT_GLASS_DAMAGE0",
+        "BRAKELIGHT_OFF", "BRAKELIGHT_ON", "BRAKELIGHT_GLASS_OFF", "BRAKELIGHT_GLASS_ON",
+        "BRAKELIGHT_GLASS_DAMAGE0", "COUPE_CENTRE_BRAKELIGHT", "COUPE_CENTRE_BRAKELIGHT_OFF", "COUPE_MISC",
+        "COUPE_INTERIOR", "COUPE_BADGING", "COUPE_BADGING_EU", "COUPE_SIDELIGHT", "COUPE_DOOR_HANDLE",
+        "COUPE_LOGO", "AUDIO_SKIN", "COUPE_SHADOWIG", "COUPE_NEON", "COUPE_TIRE", "COUPE_RIM", "COUPE_RIM_BLUR"};
+    const CarLoadedRideInfo *held = TheCarLoader.FindCar(handle);
+    std::vector<uint32_t> requested, expected;
+    for (int i = 0; i < held->Textures.NumPerCarLayers; i++)
+        requested.push_back(held->Textures.PerCarLayers[i]->Hash);
+    for (const char *name : perCarNames)
+        expected.push_back(bStringHash(name));
+    EXPECT_EQ(requested, expected);
     TheCarLoader.StartLoading(nullptr, nullptr);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!TheCarLoader.IsCarLoaded(handle) && std::chrono::steady_clock::now() < deadline)

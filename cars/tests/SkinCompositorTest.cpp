@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -356,7 +357,6 @@ TEST_F(SkinCompositorTest, TextureNameSet)
     EXPECT_EQ(sources, set.GetNumSourceTextures());
     EXPECT_EQ(set.Words[CAR_TEXTURE_SET_SKIN1], bStringHash("COUPE_SKIN1"));
     EXPECT_EQ(set.Words[CAR_TEXTURE_SET_SHADOW], bStringHash("COUPE_SHADOWFE"));
-    EXPECT_EQ(set.Words[CAR_TEXTURE_SET_SUBSTITUTIONS], Ride.GetDummySkinHash());
     EXPECT_EQ(set.GetPerCarTextures()[0], Ride.GetDummySkinHash());
     EXPECT_EQ(set.GetSourceTextures()[0], bStringHash("COUPE_FLAMES"));
     EXPECT_EQ(set.GetSourceTextures()[1], bStringHash("COUPE_FLAMES_MASK"));
@@ -374,4 +374,105 @@ TEST_F(SkinCompositorTest, TextureNameSet)
     list[1] = 8;
     list[2] = 9;
     EXPECT_EQ(AddUniqueHash(list, 3, 3, 10), 3);
+}
+
+// The named entries 143..186 as the car renderer reads them: the rim textures, the light
+// textures and their glass, the skin substitutions and the light states.
+TEST_F(SkinCompositorTest, TextureNameSetNamedEntries)
+{
+    const CarPart *rim = FindTestPart(0, CARSLOT_FRONT_WHEEL, "RIM_1");
+    ASSERT_NE(rim, nullptr);
+    for (bool dummy : {true, false})
+    {
+        RideInfo ride;
+        ride.Init(0, 0, 0, 0);
+        ride.SetStockParts(false);
+        if (dummy)
+            ride.SetDummySkin(3);
+        ride.SetPart(CARSLOT_FRONT_WHEEL, rim);
+        uint32_t body = dummy ? bStringHash("DUMMY_SKIN3") : bStringHash("COUPE_SKIN1");
+        uint32_t wheel = dummy ? bStringHash("DUMMY_WHEEL3") : bStringHash("COUPE_SKIN1");
+        uint32_t spinner = dummy ? bStringHash("DUMMY_SPINNER3") : bStringHash("COUPE_SKIN1");
+        struct Entry
+        {
+            int Index;
+            uint32_t Hash;
+        };
+        const Entry expected[] = {
+            {143, bStringHash("RIM_1_WHEEL")},
+            {144, 0}, // the rim names no spinner texture
+            {145, bStringHash("COUPE_BADGING")},
+            {146, bStringHash("SPOILER_SKIN")},
+            {147, bStringHash("ROOF_SKIN")},
+            {148, 0},
+            {149, bStringHash("HEADLIGHT_LEFT")},
+            {150, bStringHash("HEADLIGHT_RIGHT")},
+            {151, bStringHash("BRAKELIGHT_LEFT")},
+            {152, bStringHash("BRAKELIGHT_RIGHT")},
+            {153, bStringHash("BRAKELIGHT_CENTRE")},
+            {154, bStringHash("HEADLIGHT_GLASS_LEFT")},
+            {155, bStringHash("HEADLIGHT_GLASS_RIGHT")},
+            {156, bStringHash("BRAKELIGHT_GLASS_LEFT")},
+            {157, bStringHash("BRAKELIGHT_GLASS_RIGHT")},
+            {158, bStringHash("BRAKELIGHT_GLASS_CENTRE")},
+            {159, 0},
+            {160, bStringHash("COUPE_TIRE")},
+            {161, bStringHash("COUPE_RIM")},
+            {162, bStringHash("COUPE_RIM_BLUR")},
+            {163, bStringHash("COUPE_LICENSE_PLATE")},
+            {164, body},
+            {165, 0},
+            {166, body},
+            {167, wheel},
+            {168, spinner},
+            {169, body},
+            {170, body},
+            {171, 0},
+            {172, 0},
+            {173, bStringHash("HEADLIGHT_OFF")},
+            {174, 0},
+            {175, 0},
+            {176, bStringHash("HEADLIGHT_GLASS_OFF")},
+            {177, bStringHash("HEADLIGHT_GLASS_DAMAGE0")},
+            {178, bStringHash("BRAKELIGHT_OFF")},
+            {179, bStringHash("BRAKELIGHT_ON")},
+            {180, 0},
+            {181, bStringHash("BRAKELIGHT_GLASS_OFF")},
+            {182, bStringHash("BRAKELIGHT_GLASS_ON")},
+            {183, bStringHash("BRAKELIGHT_GLASS_DAMAGE0")},
+            {184, bStringHash("COUPE_CENTRE_BRAKELIGHT")},
+            {185, bStringHash("COUPE_CENTRE_BRAKELIGHT_OFF")},
+            {186, 0},
+        };
+        CarTextureNameSet set;
+        BuildTextureNameSet(&set, &ride, false, 0);
+        for (const Entry &e : expected)
+            EXPECT_EQ(set.Words[e.Index], e.Hash) << "entry " << e.Index << (dummy ? " with" : " without")
+                                                  << " a dummy skin";
+        // Every texture the renderer may swap in is one the car loads.
+        const uint32_t *perCar = set.GetPerCarTextures();
+        const uint32_t *end = perCar + set.GetNumPerCarTextures();
+        for (const Entry &e : expected)
+        {
+            bool swapped = (e.Index >= 149 && e.Index <= 158) || (e.Index >= 164 && e.Index <= 186);
+            if (swapped && e.Hash != 0)
+                EXPECT_NE(std::find(perCar, end, e.Hash), end) << "entry " << e.Index;
+        }
+    }
+}
+
+// A rim without a "TEXTURE_NAME" names its texture from 0, as the car renderer does; the part's
+// key is not a texture name.
+TEST_F(SkinCompositorTest, RimWithoutTextureName)
+{
+    const CarPart *rim = FindTestPart(0, CARSLOT_FRONT_WHEEL, "RIM_2");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(GetPartTextureHash(rim), 0u);
+    EXPECT_EQ(GetPartTextureHash(FindTestPart(0, CARSLOT_FRONT_WHEEL, "RIM_0")), bStringHash("RIM_0"));
+    Ride.SetPart(CARSLOT_FRONT_WHEEL, rim);
+    EXPECT_EQ(GetWheelTextureHash(&Ride), bStringHashAppend("_WHEEL", 0));
+    EXPECT_EQ(GetWheelMaskHash(&Ride), bStringHashAppend("_WHEEL_INNER_MASK", 0));
+    CarTextureNameSet set;
+    BuildTextureNameSet(&set, &Ride, false, 0);
+    EXPECT_EQ(set.Words[CAR_TEXTURE_SET_WHEEL], bStringHashAppend("_WHEEL", 0));
 }
