@@ -887,8 +887,19 @@ void CarLoader::LoadPartAnimationsForWorldCar()
     InService = 0;
 }
 
+static bool IsInBlock(const void *data, int size, const void *block, int blockSize)
+{
+    const uint8_t *d = (const uint8_t *)data;
+    const uint8_t *b = (const uint8_t *)block;
+    return block != nullptr && d >= b && size <= blockSize && d - b <= blockSize - size;
+}
+
+// A car is resident when everything it holds lies inside the car memory blocks: the streaming
+// packs of its textures and solids, and for a car whose solid pack is read whole, that data.
 bool CarLoader::IsResident(const CarLoadedRideInfo *car) const
 {
+    if (MainMemory == nullptr)
+        return false;
     const char *names[3] = {car->Textures.PerCarPack != nullptr ? car->Textures.PerCarPack->FileName : nullptr,
                             car->Textures.VinylPack != nullptr ? car->Textures.VinylPack->FileName : nullptr,
                             car->Solids.Pack != nullptr ? car->Solids.Pack->FileName : nullptr};
@@ -896,12 +907,17 @@ bool CarLoader::IsResident(const CarLoadedRideInfo *car) const
     {
         if (name == nullptr)
             continue;
-        bool inMain = MainMemory != nullptr && eIsStreamingPackInMemoryRange(name, MainMemory, MainMemorySize);
+        bool inMain = eIsStreamingPackInMemoryRange(name, MainMemory, MainMemorySize);
         bool inExtra = ExtraMemory != nullptr && eIsStreamingPackInMemoryRange(name, ExtraMemory, ExtraMemorySize);
         if (!inMain && !inExtra)
             return false;
     }
-    return MainMemory != nullptr;
+    const ResourceFile *whole = car->Solids.Pack != nullptr ? car->Solids.Pack->Resource : nullptr;
+    if (whole != nullptr && whole->Data != nullptr &&
+        !IsInBlock(whole->Data, whole->Size, MainMemory, MainMemorySize) &&
+        !IsInBlock(whole->Data, whole->Size, ExtraMemory, ExtraMemorySize))
+        return false;
+    return true;
 }
 
 void CarLoader::UnloadCar(CarLoadedRideInfo *car, bool keepResident)

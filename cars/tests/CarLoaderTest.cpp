@@ -321,3 +321,34 @@ TEST_F(CarLoaderTest, WholeSolidPackCarAndCarFiles)
     TheCarLoader.StartLoading(nullptr, nullptr);
     EXPECT_EQ(TheCarLoader.CountSolidPacks(), 0);
 }
+
+// A car whose solid pack is read whole stays cached only while that data lies in the car memory:
+// read into the general pool (the car memory is too small for it), it is unloaded with the rest.
+TEST_F(CarLoaderTest, WholeSolidPackOutsideTheCarMemoryIsNotResident)
+{
+    std::vector<uint8_t> bundle(16 * 1024, 0);
+    bundle[4] = (uint8_t)((bundle.size() - 8) & 0xFF); // one padding chunk filling the file
+    bundle[5] = (uint8_t)((bundle.size() - 8) >> 8);
+    ASSERT_TRUE(Folder.Write("CARS\\HATCH\\GEOMETRY.BUN", bundle.data(), bundle.size()));
+    RideInfo hatch;
+    hatch.Init(2, 0, 0, 0);
+    for (int carMemory : {512 * 1024, 8 * 1024})
+    {
+        TheCarLoader.Shutdown();
+        TheCarLoader.Init();
+        ASSERT_TRUE(TheCarLoader.InitMemory(carMemory));
+        TheCarLoader.SetMode(2, 0);
+        int h = TheCarLoader.QueueCar(&hatch, false, 0);
+        TheCarLoader.StartLoading(nullptr, nullptr);
+        ServiceUntil([&]() { return TheCarLoader.IsCarLoaded(h); });
+        const ResourceFile *file = TheCarLoader.FindCar(h)->Solids.Pack->Resource;
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(file->Data, nullptr);
+        bool inCarMemory = InCarsPool(file->Data);
+        EXPECT_EQ(inCarMemory, carMemory > (int)bundle.size());
+        TheCarLoader.ReleaseCar(h);
+        TheCarLoader.UnloadCars();
+        EXPECT_EQ(TheCarLoader.GetNumHeld(), inCarMemory ? 1 : 0) << carMemory;
+        EXPECT_EQ(TheCarLoader.FindCar(h) != nullptr, inCarMemory);
+    }
+}
