@@ -944,6 +944,7 @@ void CarLoader::UnloadCar(CarLoadedRideInfo *car, bool keepResident)
     SlotPool::Free(RidePool, car);
     NumHeld--;
     NumUnloaded++;
+    TheCarServices.DropCarRenderCache();
 }
 
 bool CarLoader::EvictOne(bool force)

@@ -11,6 +11,7 @@ static void DefaultEmitCarEffect(void *, int, float) {}
 static void DefaultUpdateCarRenderDamage(void *) {}
 static bool DefaultIsCarTypeUsedByPlayer(int, bool) { return false; }
 static int DefaultFirstWorldCarType() { return -1; }
+static void DefaultDropCarRenderCache() {}
 
 // Sectors run anticlockwise from straight ahead (+x) around the box centre in the ground plane.
 static int DefaultDamageSector(const bVector3 &position, const bVector3 &boxMin, const bVector3 &boxMax)
@@ -30,7 +31,7 @@ static const CarServices sDefaultCarServices = {
     DefaultGameFlowState,      DefaultPaintScreenFlag,        DefaultIsAdvertiserVinyl,
     DefaultRebuildRenderInfo,  DefaultDamageOption,           DefaultEmitCarEffect,
     DefaultUpdateCarRenderDamage, DefaultIsCarTypeUsedByPlayer, DefaultFirstWorldCarType,
-    DefaultDamageSector,
+    DefaultDamageSector,       DefaultDropCarRenderCache,
 };
 
 CarServices TheCarServices = sDefaultCarServices;

@@ -39,6 +39,9 @@ struct CarServices
     int (*GetFirstWorldCarType)();
     // The damage sector 0..31 of a position around a car's box, -1 when none.
     int (*GetDamageSector)(const bVector3 &position, const bVector3 &boxMin, const bVector3 &boxMax);
+    // The car renderer drops what it cached of loaded cars (texture lookups); called for every
+    // car the loader unloads.
+    void (*DropCarRenderCache)();
 };
 
 extern CarServices TheCarServices;

@@ -16,6 +16,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
+#include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "cars/CarLoader.h"
 #include "cars/CarServices.h"
@@ -53,6 +54,7 @@ static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 void InstallServiceLinks()
 {
     TheCarServices.GetGameFlowState = GetGameFlowStateLink;
+    InstallCarRenderLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
 }

@@ -148,14 +148,20 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
     EXPECT_EQ(eFindTextureInfo(bStringHash("COUPE_FLAMES")), nullptr);
     EXPECT_EQ(TheCarLoader.CountTexturePacks(), 1);
 
-    // Released cars stay cached until a mode-1 service step evicts them.
+    // Released cars stay cached until a mode-1 service step evicts them; the car renderer drops
+    // its cached data once for each car unloaded.
+    static int drops = 0;
+    TheCarServices.DropCarRenderCache = []() { drops++; };
     TheCarLoader.ReleaseCar(first);
     TheCarLoader.ReleaseCar(second);
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 2);
     EXPECT_EQ(TheCarLoader.GetNumReferenced(), 0);
+    EXPECT_EQ(drops, 0);
     TheCarLoader.StartLoading(nullptr, nullptr);
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 0);
     EXPECT_EQ(TheCarLoader.GetNumUnloaded(), 2);
+    EXPECT_EQ(drops, 2);
+    ResetCarServices();
     EXPECT_EQ(TheCarLoader.CountSolidPacks(), 0);
     EXPECT_EQ(TheCarLoader.CountSkinLayers(), 0);
     ServiceUntil([]() { return !eIsStreamingSolidPackBusy(nullptr) && !eIsStreamingTexturePackBusy(nullptr); });

@@ -8,6 +8,7 @@
 
 #include "audio/AudioMemory.h"
 #include "base/Timer.h"
+#include "carrender/CarRenderCache.h"
 #include "cars/CarServices.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/LocalisedText.h"
@@ -97,6 +98,7 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
     TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
     EXPECT_EQ(gInputLinks.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
     EXPECT_EQ(TheCarServices.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(TheCarServices.DropCarRenderCache, &DropCarRenderCache) << "the car renderer's entry";
     EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), -1);
     EXPECT_EQ(gInputLinks.GetRaceState(), -1);
     RaceCoordinator coordinator = {};
