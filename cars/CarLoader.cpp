@@ -82,6 +82,7 @@ void CarLoader::Shutdown()
     Callback = nullptr;
     Mode = 0;
     ModeZero = 1;
+    ModeValue = 0;
 }
 
 bool CarLoader::InitMemory(int size)
@@ -433,7 +434,8 @@ CarLoadedRideInfo *CarLoader::AddCar(const RideInfo *ride, int lock)
     tex.Composited = 0;
     tex.NumPerCarLayers = 0;
     tex.NumVinylLayers = 0;
-    BuildTextureNameSet(&tex.Names, &car->Ride, ModeZero != 0, lock);
+    // The value given with the loader's mode goes to every car queued after it.
+    BuildTextureNameSet(&tex.Names, &car->Ride, ModeZero != 0, ModeValue);
     TakePerCarTextures(car);
     char fileName[96];
     snprintf(fileName, sizeof(fileName), "CARS\\%s\\VINYLS.BIN", carName);

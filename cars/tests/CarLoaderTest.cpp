@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -357,4 +358,28 @@ TEST_F(CarLoaderTest, WholeSolidPackOutsideTheCarMemoryIsNotResident)
         EXPECT_EQ(TheCarLoader.GetNumHeld(), inCarMemory ? 1 : 0) << carMemory;
         EXPECT_EQ(TheCarLoader.FindCar(h) != nullptr, inCarMemory);
     }
+}
+
+// The value given with the loader's mode goes to the cars queued after it: with it set, a car
+// outside mode 0 loads its engine texture too. The lock given to QueueCar does not choose that.
+TEST_F(CarLoaderTest, ModeValueGoesToTheCarsQueuedAfterIt)
+{
+    uint32_t engine = bStringHash("COUPE_ENGINE");
+    auto loadsEngine = [&](int handle) {
+        const CarTextureNameSet &names = TheCarLoader.FindCar(handle)->Textures.Names;
+        const uint32_t *list = names.GetPerCarTextures();
+        return std::find(list, list + names.GetNumPerCarTextures(), engine) != list + names.GetNumPerCarTextures();
+    };
+    TheCarLoader.SetMode(1, 0);
+    int plain = TheCarLoader.QueueCar(&Ride, false, 1);
+    TheCarLoader.SetMode(1, 1);
+    int valued = TheCarLoader.QueueCar(&Ride, false, 0);
+    TheCarLoader.SetMode(0, 0);
+    int frontEnd = TheCarLoader.QueueCar(&Ride, false, 0);
+    EXPECT_FALSE(loadsEngine(plain));
+    EXPECT_TRUE(loadsEngine(valued));
+    EXPECT_TRUE(loadsEngine(frontEnd));
+    for (int h : {plain, valued, frontEnd})
+        TheCarLoader.ReleaseCar(h);
+    EXPECT_EQ(TheCarLoader.GetNumHeld(), 0);
 }

@@ -109,7 +109,9 @@ inline void AddTestCarData(CarDataWriter &w)
     spoiler.Attributes.push_back({CARPART_ATTRIB_HIDE_PART_TYPE, bStringHash("ROOF"), ""});
     spoiler.Attributes.push_back({CARPART_ATTRIB_HIDE_PART_TYPE, bStringHash("NOT_A_PART_TYPE"), ""});
     w.AddPart(spoiler);
-    w.AddPart(TestPart(C, 13, "COUPE_ENGINE_STOCK"));
+    CarPartDesc engine = TestPart(C, 13, "COUPE_ENGINE_STOCK");
+    engine.Attributes.push_back({bStringHash("TEXTURE_NAME"), bStringHash("COUPE_ENGINE"), ""});
+    w.AddPart(engine);
     w.AddPart(TestPart(C, 13, "COUPE_ENGINE_L2", 2));
     w.AddPart(TestPart(C, 13, "COUPE_ENGINE_L3", 3));
     for (int l = 0; l < 4; l++)
