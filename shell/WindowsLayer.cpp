@@ -7,6 +7,7 @@
 #include "base/StringHash.h"
 #include "base/WorldTime.h"
 #include "base/core/AsyncFile.h"
+#include "fe/engine/FEObject.h"
 #include "fe/engine/FEngine.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
@@ -35,6 +36,7 @@ MouseState TheMouseState;
 
 static int sLastInactive = -1;      // the last activation recorded for the audio
 static const char *sHelpPackage;
+static FEObject *sHelpTextObject;
 static float sHelpDeadline;         // world seconds, 0 = not armed
 static int64_t sCpuClockMHz;
 
@@ -99,7 +101,7 @@ static void DefaultEngageFlags(bool *first, bool *second)
 }
 static float DefaultWorldTime() { return gWorldTime.Seconds; }
 static bool DefaultFindHelp(float, float, char *, int) { return false; }
-static void DefaultShowHelp(uint32_t, int32_t, int32_t) {}
+static void DefaultShowHelp(uint32_t textKey, int32_t x, int32_t y) { ShowPCHelpText(x, y, textKey); }
 static void DefaultHideHelp() {}
 static void DefaultSuspendPrefetch() { AsyncFileSuspendPrefetch(); }
 static void DefaultResumePrefetch() { AsyncFileResumePrefetch(); }
@@ -392,6 +394,25 @@ void PositionPCHelpText(int32_t x, int32_t y, float width, float height, float *
         t = -240.0f;
     *left = l;
     *top = t;
+}
+
+void SetPCHelpTextObject(FEObject *object)
+{
+    sHelpTextObject = object;
+}
+
+void ShowPCHelpText(int32_t x, int32_t y, uint32_t label)
+{
+    FEObject *text = sHelpTextObject;
+    if (text == nullptr)
+        return;
+    FEngSetLanguageHash(text, label);
+    float left, top, right, bottom;
+    FEngGetObjectTopLeft(text, &left, &top);
+    FEngGetObjectBottomRight(text, &right, &bottom);
+    PositionPCHelpText(x, y, right - left, bottom - top, &left, &top);
+    FEngSetObjectTopLeft(text, left, top);
+    FEngShowObject(text);
 }
 
 void ShowMouseHelp()

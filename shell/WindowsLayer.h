@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct FEObject;
+
 // Non-zero while the window is not minimised and the application is active.
 extern int32_t gWindowActive;
 
@@ -102,6 +104,11 @@ void SetMouseHelpPackage(const char *package);
 // the pointer, pushed back inside the right and bottom edges, never above
 // the top.
 void PositionPCHelpText(int32_t x, int32_t y, float width, float height, float *left, float *top);
+// The front end's PC help text object, which ShowPCHelpText labels and places (null: none).
+void SetPCHelpTextObject(FEObject *object);
+// Shows the help text with the given language label at the mouse position (x, y) of the
+// 640 x 480 screen, placed by PositionPCHelpText. The default of the ShowHelpText link.
+void ShowPCHelpText(int32_t x, int32_t y, uint32_t label);
 
 bool IsWindows9x();
 bool GetScreenSize(int index, int32_t *width, int32_t *height);

@@ -1,6 +1,7 @@
 #include "shell/WindowsLayer.h"
 
 #include "base/StringHash.h"
+#include "fe/engine/FEObject.h"
 #include "platform/Input.h"
 #include "platform/WindowInput.h"
 #include "race/RaceCoordinator.h"
@@ -354,6 +355,44 @@ TEST_F(WindowsLayerTest, HelpTextStaysOnScreen)
         EXPECT_EQ(left, c.Left) << c.X << "," << c.Y;
         EXPECT_EQ(top, c.Top) << c.X << "," << c.Y;
     }
+}
+
+// The help text object takes the label and goes next to the pointer, inside the screen; the
+// mouse help shows it through the default link.
+TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
+{
+    ShowPCHelpText(320, 240, 1); // no object set: nothing to do
+    FEObject text = {};
+    text.Right = 100.0f;
+    text.Bottom = 40.0f;
+    SetPCHelpTextObject(&text);
+    ShowPCHelpText(630, 470, 0x1234);
+    EXPECT_EQ(text.LabelHash, 0x1234u);
+    EXPECT_EQ(text.Left, 220.0f);
+    EXPECT_EQ(text.Top, 200.0f);
+    EXPECT_EQ(text.Right, 320.0f) << "the size stays";
+    EXPECT_EQ(text.Bottom, 240.0f);
+    EXPECT_EQ(text.Visible, 1);
+
+    text.Visible = 0;
+    WindowsLayerLinks links = gWindowsLayerLinks;
+    ResetWindowsLayerLinks();
+    links.ShowHelpText = gWindowsLayerLinks.ShowHelpText; // the default: ShowPCHelpText
+    gWindowsLayerLinks = links;
+    TheMouseState.X = 320;
+    TheMouseState.Y = 240;
+    TheMouseState.DeltaX = TheMouseState.DeltaY = 0;
+    SetMouseHelpPackage("PC_Help.fng");
+    sWorldTime = 1.0f;
+    ShowMouseHelp();
+    sWorldTime = 2.5f;
+    ShowMouseHelp();
+    EXPECT_EQ(text.LabelHash, bStringHash("PCHELP_OPTION_1"));
+    EXPECT_EQ(text.Left, 10.0f);
+    EXPECT_EQ(text.Top, -20.0f);
+    EXPECT_EQ(text.Visible, 1);
+    SetMouseHelpPackage(nullptr);
+    SetPCHelpTextObject(nullptr);
 }
 
 TEST_F(WindowsLayerTest, SystemQueries)
