@@ -247,15 +247,17 @@ static int Composite32(const SkinCompositeJob &job)
     return 1;
 }
 
-// Work memory of the 8-bit compositor: from the "Cars" pool when it has room, else from pool 0
-// when that has room, else none (an allocation without room would stop the program).
+// Work memory of the 8-bit compositor: from the "Cars" pool when its largest free block holds the
+// work size and 257 bytes more, else from pool 0 on the same terms, else none (an allocation
+// without room would stop the program). The pool used is recorded in the statistics.
 static void *AllocateWork(int size)
 {
+    sStats.WorkPool = -1;
     if (bGetMemoryPool(4) != nullptr && bLargestMalloc(4) >= size + 257)
-        return bMalloc(size, 4);
-    if (bLargestMalloc(0) >= size + 257)
-        return bMalloc(size, 0);
-    return nullptr;
+        sStats.WorkPool = 4;
+    else if (bLargestMalloc(0) >= size + 257)
+        sStats.WorkPool = 0;
+    return sStats.WorkPool >= 0 ? bMalloc(size, sStats.WorkPool) : nullptr;
 }
 
 static int Composite8(const SkinCompositeJob &job)
@@ -269,13 +271,17 @@ static int Composite8(const SkinCompositeJob &job)
     if (count > SKIN_WORK_BUFFER_SIZE)
         return 0;
 
-    int workSize = count + count * 2 + SKIN_MAX_BLENDED_PIXELS * 8;
+    // One work block: a palette index per pixel, a blend slot per pixel, then the blended colours
+    // and their pixel positions (the block itself is aligned to 16 bytes).
+    int slotOffset = (count + 1) & ~1;
+    int blendedOffset = (slotOffset + count * 2 + 3) & ~3;
+    int workSize = blendedOffset + SKIN_MAX_BLENDED_PIXELS * 8;
     uint8_t *work = (uint8_t *)AllocateWork(workSize);
     if (work == nullptr)
         return 0;
     uint8_t *index = work;
-    uint16_t *slotOf = (uint16_t *)(work + count + (count & 1));
-    uint32_t *blended = (uint32_t *)(((uintptr_t)(slotOf + count) + 3) & ~(uintptr_t)3);
+    uint16_t *slotOf = (uint16_t *)(work + slotOffset);
+    uint32_t *blended = (uint32_t *)(work + blendedOffset);
     int32_t *blendedPixel = (int32_t *)(blended + SKIN_MAX_BLENDED_PIXELS);
 
     if (!sMarkers8.Found)

@@ -67,5 +67,6 @@ struct SkinCompositeStats
     int FreeEntries;
     bool Quantised;
     int Composites;
+    int WorkPool; // the memory pool of the work buffers, -1 when none had room
 };
 const SkinCompositeStats &GetSkinCompositeStats();

@@ -167,6 +167,38 @@ TEST_F(RideInfoTest, SnapshotRoundTrips)
     delete stream;
 }
 
+// Reading a snapshot keeps only what the loaded car data can hold: a car type without a record
+// becomes -1 (no car), and a part of another part type than its slot's leaves the slot empty.
+TEST_F(RideInfoTest, SnapshotReadRefusesWhatTheCarDataCannotHold)
+{
+    const CarPart *hood = Find(CARSLOT_HOOD, "COUPE_HOOD_STOCK");
+    ASSERT_NE(hood, nullptr);
+    Ride.SetPart(CARSLOT_SPOILER, hood); // a hood in the spoiler slot
+    RideInfo unknown;
+    unknown.Init(CAR_TYPE_COUNT, 0, 0, 0); // one past the car type table
+    for (RideInfo *written : {&Ride, &unknown})
+    {
+        SnapshotStream *stream = new SnapshotStream;
+        stream->InitLocal(SNAPSHOT_WRITE);
+        written->DoSnapshot(stream);
+        stream->Rewind(SNAPSHOT_READ);
+        RideInfo back;
+        back.DoSnapshot(stream);
+        EXPECT_FALSE(stream->Failed);
+        if (written == &Ride)
+        {
+            EXPECT_EQ(back.GetCarType(), 0);
+            EXPECT_EQ(back.GetPart(CARSLOT_SPOILER), nullptr);
+            EXPECT_EQ(back.GetPart(CARSLOT_HOOD), hood);
+        }
+        else
+        {
+            EXPECT_EQ(back.GetCarType(), -1);
+        }
+        delete stream;
+    }
+}
+
 TEST_F(RideInfoTest, RandomOutfitsUseOnlyTheCarsParts)
 {
     bSetRandomSeed(0x12345678);

@@ -318,6 +318,58 @@ TEST_F(SkinCompositorTest, EightBitLayerCoveringABlendTakesThePixel)
     }
 }
 
+// A failed composite leaves no cached job, so the same job is tried again (and fails again)
+// rather than passing as done; a layer whose texture or mask differs in size from the skin is
+// left out of the job.
+TEST_F(SkinCompositorTest, FailedJobsAreNotCachedAndMismatchedLayersAreLeftOut)
+{
+    Ride.SetPart(CARSLOT_VINYL_LAYER0, FindTestPart(0, CARSLOT_VINYL_LAYER0, "VINYL_FLAMES"));
+    {
+        TestTexture odd("DUMMY_SKIN1", 4, 4, 16); // a format no compositor takes
+        EXPECT_EQ(CompositeSkin(&Ride), 0);
+        EXPECT_EQ(GetSkinJobCache(Ride.GetDummySkinHash())->Target, nullptr);
+        EXPECT_EQ(CompositeSkin(&Ride), 0) << "the same job is tried again";
+    }
+    TestTexture skin("DUMMY_SKIN1", 8, 8, 32);
+    TestTexture layer("COUPE_FLAMES", 4, 4, 32);
+    TestTexture mask("COUPE_FLAMES_MASK", 8, 8, 32);
+    for (int i = 0; i < 64; i++)
+        mask.Texels()[i] = 0xFF00;
+    ASSERT_EQ(CompositeSkin(&Ride), 1);
+    EXPECT_EQ(GetSkinJobCache(Ride.GetDummySkinHash())->NumLayers, 0);
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(eConvertColourToTexel(skin.Texels()[i]), Colour("GLOSS_L1_COLOR02")) << i;
+}
+
+// The 8-bit compositor's work block (a byte and a 16-bit slot a pixel, then 49,152 blended
+// colours and their positions) comes from the "Cars" pool when that pool's largest free block
+// holds it and 257 bytes more, else from pool 0.
+TEST_F(SkinCompositorTest, EightBitWorkMemoryComesFromTheCarsPoolWhenItHasRoom)
+{
+    const int W = 16;
+    TestTexture skin("DUMMY_SKIN1", W, W, 8);
+    TestTexture layer("COUPE_FLAMES", W, W, 8);
+    TestTexture mask("COUPE_FLAMES_MASK", W, W, 8);
+    BuildEightBitScene(skin, layer, mask, false);
+    Ride.SetPart(CARSLOT_VINYL_LAYER0, FindTestPart(0, CARSLOT_VINYL_LAYER0, "VINYL_FLAMES"));
+    const int workSize = 3 * W * W + SKIN_MAX_BLENDED_PIXELS * 8;
+    const int probe = workSize + 4096;
+    void *memory = bMalloc(probe, 0);
+    bInitMemoryPool(4, memory, probe, "Cars");
+    const int overhead = probe - bLargestMalloc(4);
+    bDestroyMemoryPool(4);
+    for (int margin : {257, 256})
+    {
+        bInitMemoryPool(4, memory, workSize + margin + overhead, "Cars");
+        ASSERT_EQ(bLargestMalloc(4), workSize + margin);
+        ClearSkinJobCache(Ride.GetDummySkinHash());
+        EXPECT_EQ(CompositeSkin(&Ride), 1);
+        EXPECT_EQ(GetSkinCompositeStats().WorkPool, margin >= 257 ? 4 : 0) << margin;
+        bDestroyMemoryPool(4);
+    }
+    bFree(memory);
+}
+
 TEST_F(SkinCompositorTest, TintedWheel)
 {
     const CarPart *rim = TheCarPartDatabase.FindPart(0, CARSLOT_FRONT_WHEEL, 0, nullptr, -1);
