@@ -174,11 +174,16 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
 
 TEST_F(CarLoaderTest, ReleaseBusyAndModeZeroRules)
 {
-    // Releasing a car that never started loading unloads it at once.
+    // Releasing a car that never started loading unloads it at once, with every texture reference
+    // it took (its vinyl layers and vinyl pack as well, though never loaded nor composited).
     int h = TheCarLoader.QueueCar(&Ride, false, 0);
+    ASSERT_GT(TheCarLoader.FindCar(h)->Textures.NumVinylLayers, 0);
+    ASSERT_NE(TheCarLoader.FindCar(h)->Textures.VinylPack, nullptr);
     TheCarLoader.ReleaseCar(h);
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 0);
     EXPECT_EQ(TheCarLoader.FindCar(h), nullptr);
+    EXPECT_EQ(TheCarLoader.CountSkinLayers(), 0);
+    EXPECT_EQ(TheCarLoader.CountTexturePacks(), 0);
 
     // StartLoading while busy changes nothing and returns the busy value.
     TheCarLoader.SetMode(0, 0);
