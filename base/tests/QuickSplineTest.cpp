@@ -269,3 +269,33 @@ TEST(QuickSpline, ChunkChildrenSkipPadding)
     EXPECT_EQ(CountLoadedQuickSplines(), before);
     bFree(mem);
 }
+
+// Two bundles holding a spline of the same name: unloading one unlinks exactly its own record,
+// so the other stays findable and nothing is left pointing into the unloaded bundle.
+TEST(QuickSpline, UnloadUnlinksItsOwnRecordOfASharedName)
+{
+    uint8_t *bundles[2];
+    for (int k = 0; k < 2; k++)
+    {
+        ChunkWriter w;
+        w.BeginChunk(BCHUNK_QUICK_SPLINES);
+        WriteSplineChild(w, 0x0003B001, 0xD4, 3, 1.0f + k);
+        w.EndChunk();
+        bundles[k] = (uint8_t *)bMalloc((int)w.Bytes().Size(), ALLOC_ALIGN(16));
+        memcpy(bundles[k], w.Bytes().Data(), w.Bytes().Size());
+    }
+    int before = CountLoadedQuickSplines();
+    ASSERT_EQ(LoadQuickSplineChunk((bChunk *)bundles[0]), 1);
+    QuickSpline *first = FindLoadedQuickSpline(0xD4);
+    ASSERT_EQ(LoadQuickSplineChunk((bChunk *)bundles[1]), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before + 2);
+
+    EXPECT_EQ(UnloadQuickSplineChunk((bChunk *)bundles[1]), 1);
+    EXPECT_EQ(CountLoadedQuickSplines(), before + 1);
+    EXPECT_EQ(FindLoadedQuickSpline(0xD4), first);
+    EXPECT_EQ(UnloadQuickSplineChunk((bChunk *)bundles[0]), 1);
+    EXPECT_EQ(FindLoadedQuickSpline(0xD4), nullptr);
+    EXPECT_EQ(CountLoadedQuickSplines(), before);
+    bFree(bundles[0]);
+    bFree(bundles[1]);
+}
