@@ -190,6 +190,24 @@ TEST_F(TextScriptFileTest, IncludesUpToFourFiles)
     EXPECT_EQ(gErrors[0], "Too many nested INCLUDESCRIPT commands at line 5 in S\\MAIN.TXT\n");
 }
 
+// A missing included file is reported where it is named and takes none of the four file slots.
+TEST_F(TextScriptFileTest, MissingIncludeIsReportedAndTakesNoSlot)
+{
+    WriteText("S\\ONE.TXT", "ONE: 1");
+    WriteText("S\\MAIN.TXT", "BEGIN:\nINCLUDESCRIPT: S\\NONE.TXT\nINCLUDESCRIPT: S\\ONE.TXT\nLAST: 9\n");
+    Script.SetErrorCallback(CollectError);
+    int size = 0;
+    char *text = (char *)bReadWholeFile("S\\MAIN.TXT", &size, 0);
+    ASSERT_NE(text, nullptr);
+    Script.Parse("S\\MAIN.TXT", text, size);
+    bFree(text);
+    EXPECT_EQ(Script.FileCount, 2);
+    ASSERT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gErrors[0], "Cannot read INCLUDESCRIPT file S\\NONE.TXT at line 2 in S\\MAIN.TXT\n");
+    EXPECT_STREQ(Script.FindCommand("ONE:"), "ONE:");
+    EXPECT_STREQ(Script.FindCommand("LAST:"), "LAST:");
+}
+
 TEST_F(TextScriptFileTest, SelfIncludeEnds)
 {
     WriteText("S\\LOOP.TXT", "X: 1\nINCLUDESCRIPT: S\\LOOP.TXT\n");

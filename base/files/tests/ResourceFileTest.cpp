@@ -183,6 +183,21 @@ TEST_F(ResourceFileTest, OneBundlePerCallInCreationOrder)
     EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{11, 10, 2, 1}));
 }
 
+// A record created but never asked to load does not hold back the bundles created after it.
+TEST_F(ResourceFileTest, RecordNeverStartedIsPassedOver)
+{
+    Write("A.BUN", MakeTree(1, 2));
+    Write("B.BUN", MakeTree(10, 2));
+    ResourceFile *idle = CreateResourceFile("A.BUN", RESOURCE_CATEGORY_TRACK, 0, 0, 0);
+    ResourceFile *b = LoadResourceFile("B.BUN", RESOURCE_CATEGORY_TRACK, 0, OnBundleLoaded, (void *)"B");
+    WaitForRead(b);
+    EXPECT_EQ(ServiceResourceFiles(), 0);
+    EXPECT_TRUE(b->Finished);
+    EXPECT_FALSE(idle->Finished);
+    EXPECT_EQ(gCallbacks, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{10, 11}));
+}
+
 TEST_F(ResourceFileTest, UnloadWhileLoadingFinishesOlderBundlesFirst)
 {
     Write("A.BUN", MakeTree(1, 1));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -204,6 +206,17 @@ TEST_F(bFileTest, MemoryFilesReadByCopyAndBadImagesAreRefused)
     EXPECT_FALSE(RegisterMemoryFile(bad.data(), int(bad.size())));
     UnregisterMemoryFile(image.data());
     EXPECT_EQ(ReadAll("mem/a.bin"), "<missing>");
+
+    // At most 16 images are registered at once; the 17th is refused until one goes.
+    std::vector<std::vector<uint8_t>> images(17, image);
+    for (int i = 0; i < 16; i++)
+        EXPECT_TRUE(RegisterMemoryFile(images[i].data(), int(image.size()))) << i;
+    EXPECT_FALSE(RegisterMemoryFile(images[16].data(), int(image.size())));
+    UnregisterMemoryFile(images[0].data());
+    EXPECT_TRUE(RegisterMemoryFile(images[16].data(), int(image.size())));
+    for (int i = 1; i < 17; i++)
+        UnregisterMemoryFile(images[i].data());
+    EXPECT_EQ(ReadAll("mem/a.bin"), "<missing>");
 }
 
 TEST_F(bFileTest, PackedDataFileServesBeforeLooseFiles)
@@ -284,11 +297,18 @@ TEST_F(bFileTest, DamagedDirectoriesAreRefused)
         ASSERT_TRUE(writer.WriteTo(Root));
         EXPECT_EQ(CreatePackedDataDevice("QRVHALVE\\ZDIR.BIN", "QRVHALVE\\ZZDATA"), nullptr) << c.What;
     }
-    // A directory whose length is not a multiple of 24.
+    // A directory whose entries are out of hash order (a search could not find them).
     PackedFileWriter writer;
     writer.AddFile("good.bin", "good", 4, 0);
+    writer.AddFile("other.bin", "other", 5, 0);
     ASSERT_TRUE(writer.WriteTo(Root));
     std::vector<uint8_t> directory = writer.DirectoryBytes();
+    ASSERT_EQ(directory.size(), 48u);
+    std::swap_ranges(directory.begin(), directory.begin() + 24, directory.begin() + 24);
+    ASSERT_TRUE(WriteBytesToFile(Root + "/QRVHALVE/ZDIR.BIN", directory));
+    EXPECT_EQ(CreatePackedDataDevice("QRVHALVE\\ZDIR.BIN", "QRVHALVE\\ZZDATA"), nullptr) << "unsorted";
+    // A directory whose length is not a multiple of 24.
+    directory.resize(24);
     directory.push_back(0);
     ASSERT_TRUE(WriteBytesToFile(Root + "/QRVHALVE/ZDIR.BIN", directory));
     EXPECT_FALSE(MountPackedDataFile());
