@@ -151,6 +151,17 @@ class TextScriptFileTest : public TextScriptTest
     {
         ASSERT_TRUE(Data.Write(name, text, strlen(text)));
     }
+
+    // Reads a file and parses it into Script, errors going to gErrors.
+    void ParseFile(const char *name)
+    {
+        Script.SetErrorCallback(CollectError);
+        int size = 0;
+        char *text = (char *)bReadWholeFile(name, &size, 0);
+        ASSERT_NE(text, nullptr);
+        Script.Parse(name, text, size);
+        bFree(text);
+    }
 };
 
 TEST_F(TextScriptFileTest, FileWithoutFinalSeparator)
@@ -195,12 +206,7 @@ TEST_F(TextScriptFileTest, MissingIncludeIsReportedAndTakesNoSlot)
 {
     WriteText("S\\ONE.TXT", "ONE: 1");
     WriteText("S\\MAIN.TXT", "BEGIN:\nINCLUDESCRIPT: S\\NONE.TXT\nINCLUDESCRIPT: S\\ONE.TXT\nLAST: 9\n");
-    Script.SetErrorCallback(CollectError);
-    int size = 0;
-    char *text = (char *)bReadWholeFile("S\\MAIN.TXT", &size, 0);
-    ASSERT_NE(text, nullptr);
-    Script.Parse("S\\MAIN.TXT", text, size);
-    bFree(text);
+    ParseFile("S\\MAIN.TXT");
     EXPECT_EQ(Script.FileCount, 2);
     ASSERT_EQ(gErrors.size(), 1u);
     EXPECT_EQ(gErrors[0], "Cannot read INCLUDESCRIPT file S\\NONE.TXT at line 2 in S\\MAIN.TXT\n");
@@ -211,12 +217,7 @@ TEST_F(TextScriptFileTest, MissingIncludeIsReportedAndTakesNoSlot)
 TEST_F(TextScriptFileTest, SelfIncludeEnds)
 {
     WriteText("S\\LOOP.TXT", "X: 1\nINCLUDESCRIPT: S\\LOOP.TXT\n");
-    Script.SetErrorCallback(CollectError);
-    int size = 0;
-    char *text = (char *)bReadWholeFile("S\\LOOP.TXT", &size, 0);
-    ASSERT_NE(text, nullptr);
-    Script.Parse("S\\LOOP.TXT", text, size);
-    bFree(text);
+    ParseFile("S\\LOOP.TXT");
     EXPECT_EQ(Script.FileCount, 4);
     EXPECT_EQ(gErrors.size(), 1u);
     int commands = 0;
