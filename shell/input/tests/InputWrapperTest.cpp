@@ -186,16 +186,24 @@ TEST_F(InputWrapperTest, GainAndWaveforms)
 TEST_F(InputWrapperTest, UnpluggedWheelTakesItsEffectsWithIt)
 {
     int wheel = StartWithWheel(true);
+    // Effects of the condition, constant and periodic groups: all are released with the device
+    // (not only the condition group's handles forgotten), and every group's flags cleared.
     gInputWrapper->PlaySpring(0, 0, 1000, 1000);
+    gInputWrapper->PlayConstantForce(0, 500);
     gInputWrapper->PlaySineVibration(0, 1000);
     InputScriptRemoveDevice(wheel);
     EXPECT_EQ(gInputWrapper->ReadChannel(0), INPUT_ERR_INPUTLOST);
     EXPECT_FALSE(gInputWrapper->IsChannelOpen(0));
-    EXPECT_EQ(InputScriptGetCounters().EffectReleases, 2);
-    for (int s = 0; s < INPUT_WRAPPER_SLOTS; s++)
+    EXPECT_EQ(InputScriptGetCounters().EffectReleases, 3);
+    const EffectGroup *groups[5] = {&gInputWrapper->Condition, &gInputWrapper->Constant, &gInputWrapper->Periodic,
+                                    &gInputWrapper->Spare[0], &gInputWrapper->Spare[1]};
+    for (const EffectGroup *g : groups)
     {
-        EXPECT_EQ(gInputWrapper->Condition.Effects[s], nullptr);
-        EXPECT_EQ(gInputWrapper->Periodic.Effects[s], nullptr);
+        for (int s = 0; s < INPUT_WRAPPER_SLOTS; s++)
+        {
+            EXPECT_EQ(g->Effects[s], nullptr);
+            EXPECT_EQ(g->Playing[s], 0);
+        }
     }
     // A new wheel on the same channel starts clean.
     InputScriptAddDevice(MakeWheelInfo(true));
