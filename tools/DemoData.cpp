@@ -5,6 +5,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSkeleton.h"
 
 #include <cctype>
 #include <cstdio>
@@ -624,6 +625,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
     if (bundle.CarData)
     {
         tree = BuildDemoCarChunks();
+        AppendDemoSkeletonChunks(&tree);
     }
     else
     {
