@@ -5,6 +5,8 @@
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CompEncoder.h"
+#include "tools/DemoSkeleton.h"
+#include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/RawwEncoder.h"
@@ -107,6 +109,81 @@ static bool WriteTextScriptSeeds(const std::string &dir)
     return ok;
 }
 
+// Images for the loader: the demo skeleton, and one reaching every symbol source
+// and relocation kind; glyph data of both font forms and a shape chain.
+static bool WriteGfxlibSeeds(const std::string &dir)
+{
+    bool ok = true;
+    ByteWriter demo;
+    const std::vector<uint8_t> skeleton = BuildDemoSkeletonImage();
+    demo.WriteBytes(skeleton.data(), skeleton.size());
+    ok &= WriteSeed(dir, "loader", 0, demo);
+
+    ElfImageWriter w;
+    const int data = w.AddDataSection(".data");
+    w.Bytes(data).WriteFill(0, 64);
+    const int root = w.AddTypedSymbol("Skeleton", "ROOT", data, 0);
+    const int method = w.AddTypedSymbol("RenderMethod", "Shiny", data, 16);
+    const int pooled = w.AddUndefinedSymbol("Pooled");
+    const int runtime = w.AddSymbol("__Buffer:::RUNTIME_ALLOC::Scratch", 0, 0);
+    const int absolute = w.AddAbsoluteSymbol("Value", 0x12348000);
+    const int missing = w.AddUndefinedSymbol("Missing");
+    w.AddPointer(data, 4, root, 32);
+    w.AddPointer(data, 8, pooled);
+    w.AddPointer(data, 12, runtime);
+    w.AddPointer(data, 20, missing);
+    w.AddRelocation(data, 24, (uint32_t)absolute, ELF_R_MIPS_HI16);
+    w.AddRelocation(data, 28, (uint32_t)absolute, ELF_R_MIPS_LO16);
+    w.AddRelocation(data, 32, (uint32_t)method, ELF_R_MIPS_26);
+    w.AddRelocation(data, 36, (uint32_t)root, ELF_R_MIPS_GOT16);
+    const uint8_t note[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    w.AddSection(".note", 7, note, sizeof(note));
+    w.AddSection(".bss", 8, nullptr, 32);
+    ByteWriter image;
+    const std::vector<uint8_t> built = w.Build();
+    image.WriteBytes(built.data(), built.size());
+    ok &= WriteSeed(dir, "loader", 1, image);
+
+    // Glyph data: header, three glyphs, kerning; wide and older forms.
+    for (int wide = 0; wide < 2; wide++)
+    {
+        const int stride = wide ? 16 : 12;
+        ByteWriter font;
+        font.WriteFill(0, 28);
+        font.PatchU16(10, 3);
+        font.PatchU32(12, wide ? 0x40000 : 0);
+        font.PatchU32(20, 28);
+        const uint16_t codes[3] = {'A', 'T', 'V'};
+        for (int g = 0; g < 3; g++)
+        {
+            const size_t at = font.Size();
+            font.WriteFill(0, (size_t)stride);
+            font.PatchU16(at, codes[g]);
+            font.PatchU8(at + 11, 1);
+            if (wide)
+                font.PatchU16(at + 12, (uint16_t)g);
+        }
+        font.PatchU32(24, (uint32_t)font.Size());
+        font.WriteU32(wide ? 0 : 3);
+        for (int g = 0; g < 3; g++)
+        {
+            font.WriteU16(codes[(g + 1) % 3]);
+            font.WriteU8((uint8_t)(0xFD - g));
+            font.WriteU8((uint8_t)codes[g]);
+        }
+        ok &= WriteSeed(dir, "shape", wide, font);
+    }
+    ByteWriter chain;
+    const uint32_t blocks[3][8] = {{42, 32, 32, 0, 0, 0, 4, 1}, {105, 16, 16, 0}, {5, 0, 32, 16, 0, 0, 2, 2}};
+    for (const auto &b : blocks)
+    {
+        for (int k = 0; k < (b[0] == 105 ? 4 : 8); k++)
+            chain.WriteU32(b[k]);
+    }
+    ok &= WriteSeed(dir, "shape", 2, chain);
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -172,5 +249,6 @@ int main(int argc, char **argv)
     ok &= WriteSeed(dir, "chunks", 2, many.Bytes());
     ok &= WriteBundleSeeds(dir);
     ok &= WriteTextScriptSeeds(dir);
+    ok &= WriteGfxlibSeeds(dir);
     return ok ? 0 : 1;
 }
