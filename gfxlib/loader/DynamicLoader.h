@@ -76,6 +76,8 @@ public:
     // Loads the image (16-byte aligned, in pool memory) in place and resolves it.
     // An image can be loaded once only: loading rewrites it.
     DynamicLoader(void *image, uint32_t size, DynamicResolver resolver);
+    DynamicLoader(const DynamicLoader &) = delete;
+    DynamicLoader &operator=(const DynamicLoader &) = delete;
 
     // Patches the image and constructs its typed symbols; runs once.
     void Resolve();
