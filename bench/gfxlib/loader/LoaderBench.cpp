@@ -100,7 +100,7 @@ void BM_SymbolPoolFindHit(benchmark::State &state)
 }
 BENCHMARK(BM_SymbolPoolFindHit);
 
-// A miss looks at every slot of the table, as the pool is specified to.
+// A miss looks at every slot of the table (capacity + 2 probes).
 void BM_SymbolPoolFindMiss(benchmark::State &state)
 {
     ZJGL::SymbolPool *pool = FilledPool();
