@@ -4,6 +4,7 @@
 #include "base/files/bFile.h"
 #include "cars/CarTypeTables.h"
 #include "fe/engine/LocalisedText.h"
+#include "physics/performance/PerformanceLinks.h"
 
 #include <cstring>
 
@@ -108,4 +109,20 @@ const CarTypeExtraRecord *FindCarTypeExtraRecord(uint32_t key0, uint32_t key1, b
 const void *GetCarRenderDataTable()
 {
     return TheCarTypeTables.RenderData;
+}
+
+static bool LinkCarTypeData(int carType, CarTypePerformanceData *out)
+{
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
+    if (info == nullptr)
+        return false;
+    out->Physics = &info->PhysicsData;
+    out->FixedClass = info->FixedClass;
+    out->TopSpeedBonus = info->TopSpeedBonus;
+    return true;
+}
+
+void InstallCarPerformanceLinks()
+{
+    gPerformanceLinks.GetCarTypeData = LinkCarTypeData;
 }

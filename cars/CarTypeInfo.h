@@ -1,5 +1,7 @@
 #pragma once
 // Car types: the 46 records of chunk 0x34600, used in place in the global bundle.
+#include "physics/performance/CarPhysicsData.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,11 @@ struct CarTypeInfo
     int8_t WheelClass;          // +220
     int8_t MinRimSize;          // +221
     int8_t MaxRimSize;          // +222
-    uint8_t Reserved223[2112 - 223];
+    uint8_t Reserved223[CAR_TYPE_PHYSICS_DATA_OFFSET - 223];
+    CarPhysicsData PhysicsData; // +272 base tuning record and upgrade targets
+    int32_t FixedClass;         // +1820 nonzero: always performance class 3
+    int8_t TopSpeedBonus;       // +1824 the physics mover's top-speed bonus flag
+    uint8_t Reserved1825[2112 - 1825];
     int32_t Index;              // +2112
     int32_t Kind;               // +2116
     uint32_t Reserved2120;
@@ -50,6 +56,9 @@ static_assert(sizeof(CarTypeInfo) == 2192, "file layout");
 static_assert(offsetof(CarTypeInfo, Key) == 208, "file layout");
 static_assert(offsetof(CarTypeInfo, NumSkinNumbers) == 217, "file layout");
 static_assert(offsetof(CarTypeInfo, WheelClass) == 220, "file layout");
+static_assert(offsetof(CarTypeInfo, PhysicsData) == CAR_TYPE_PHYSICS_DATA_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, FixedClass) == CAR_TYPE_FIXED_CLASS_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, TopSpeedBonus) == CAR_TYPE_TOP_SPEED_BONUS_OFFSET, "file layout");
 static_assert(offsetof(CarTypeInfo, Index) == 2112, "file layout");
 static_assert(offsetof(CarTypeInfo, StockPaintKey) == 2124, "file layout");
 static_assert(offsetof(CarTypeInfo, SkinNumbers) == 2176, "file layout");
@@ -78,3 +87,7 @@ const CarTypeExtraRecord *FindCarTypeExtraRecord(uint32_t key0, uint32_t key1, b
 
 // The payload of chunk 0x34608 (read by the car renderer), null when not loaded.
 const void *GetCarRenderDataTable();
+
+// Points the performance model's car-type link at this table (start-up): the physics data
+// block, fixed-class flag and top-speed bonus of a loaded car type.
+void InstallCarPerformanceLinks();

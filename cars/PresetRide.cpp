@@ -163,7 +163,7 @@ void RideInfo::ApplyPresetRide(uint32_t presetNameHash)
     const PresetRide *preset = FindPresetRide(presetNameHash);
     if (preset == nullptr)
     {
-        Performance.Update(1, 1, 1);
+        Performance.Update(true, true, true);
         return;
     }
     char carName[sizeof(preset->CarTypeName) + 1];
@@ -171,7 +171,7 @@ void RideInfo::ApplyPresetRide(uint32_t presetNameHash)
     const CarTypeInfo *carType = ::GetCarTypeInfo(FEHashUpper(carName));
     if (carType == nullptr || GetCarTypeInfoByIndex(carType->Index) != carType)
     {
-        Performance.Update(1, 1, 1);
+        Performance.Update(true, true, true);
         return;
     }
     int c = carType->Index;
@@ -202,12 +202,12 @@ void RideInfo::ApplyPresetRide(uint32_t presetNameHash)
         for (int i = 0; i < NUM_PERFORMANCE_PARTS; i++)
         {
             if (preset->PerformanceParts[i] != -1)
-                upgrades.SetPartInstalled(i, preset->PerformanceParts[i] != 0, false);
+                upgrades.InstallPartById(i, preset->PerformanceParts[i] != 0, false);
         }
     }
     else
     {
         upgrades.InstallPackage(preset->UpgradeLevel, -1);
     }
-    Performance.Update(1, 1, 1);
+    Performance.Update(true, true, true);
 }

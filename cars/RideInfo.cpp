@@ -397,7 +397,7 @@ void RideInfo::UpdatePerformance(bool computerDriven, int a, int b, int c)
     if (Type == -1)
         return;
     ApplyPartPerformance(computerDriven, false);
-    Performance.Update(a, b, c);
+    Performance.Update(a != 0, b != 0, c != 0);
 }
 
 // Fits the first part of a level into a slot when one exists.
@@ -418,7 +418,7 @@ void RideInfo::ApplyPartPerformance(bool computerDriven, bool randomize)
                        3.0f;
         target = target < 0.0f ? 0.0f : (target > 1.0f ? 1.0f : target);
         static const int aero[1] = {PERF_PACKAGE_TYPE_AERO};
-        upgrades.ChooseForFraction(target, aero, 1);
+        upgrades.ChoosePartsForTarget(target, aero, 1);
         if (randomize)
             RandomizeVisualParts();
     }
@@ -438,14 +438,14 @@ void RideInfo::ApplyPartPerformance(bool computerDriven, bool randomize)
                 if (part == nullptr || part->GetUpgradeLevel() < 1)
                     continue;
                 int level = part->GetUpgradeLevel() > 3 ? 3 : part->GetUpgradeLevel();
-                upgrades.SetPartInstalled(sAeroParts[i][1] + level - 1, true, false);
+                upgrades.InstallPartById(sAeroParts[i][1] + level - 1, true, false);
             }
         }
     }
     int engineLevel = 0;
-    if (upgrades.IsLevelComplete(3, 3) && upgrades.IsLevelComplete(7, 3) && upgrades.IsLevelComplete(4, 3))
+    if (upgrades.IsPackageInstalled(3, 3) && upgrades.IsPackageInstalled(7, 3) && upgrades.IsPackageInstalled(4, 3))
         engineLevel = 3;
-    else if (upgrades.IsLevelComplete(3, 2) && upgrades.IsLevelComplete(7, 2) && upgrades.IsLevelComplete(4, 2))
+    else if (upgrades.IsPackageInstalled(3, 2) && upgrades.IsPackageInstalled(7, 2) && upgrades.IsPackageInstalled(4, 2))
         engineLevel = 2;
     SetFirstPartOfLevel(this, CARSLOT_ENGINE, engineLevel);
 
@@ -679,7 +679,7 @@ void RideInfo::SetCustomTuningValue(float value, bool inTenths, bool active)
     float mapped = -1.0f;
     if (active)
     {
-        const TuningRangeRecord *range = GetTuningRangeRecord();
+        const CustomTuningRange *range = GetTuningRangeRecord();
         float position;
         if (inTenths)
             position = value * 0.1f;
@@ -713,7 +713,7 @@ void RideInfo::DoSnapshot(SnapshotStream *stream)
         stream->Value32(&upgrades.FixedFlags[i]);
     PerformanceUpgradesPacked packed;
     if (!stream->IsReading())
-        upgrades.Pack(&packed, 0);
+        upgrades.Pack(packed, 0);
     else
         packed.Clear();
     stream->Bytes(&packed.Bytes[5], 1, 9);
@@ -721,7 +721,7 @@ void RideInfo::DoSnapshot(SnapshotStream *stream)
     {
         upgrades.Unpack(packed.Bytes);
         if (Type != -1)
-            Performance.Update(1, 1, 1);
+            Performance.Update(true, true, true);
     }
     stream->Value32(&DummySkinHash);
     stream->Value32(&DummyWheelHash);

@@ -3,7 +3,7 @@
 // visibility of each slot re-derived by one refresh after every change of a part.
 #include "cars/CarPart.h"
 #include "cars/CarSlots.h"
-#include "physics/CarPerformance.h"
+#include "physics/performance/CarPerformance.h"
 
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #include "physics/CollisionShape.h"
 
+#include "base/files/ChunkLoader.h"
+
 static bool IsCollisionShapeChunk(const bChunk *chunk)
 {
     uint32_t id = chunk->GetID();
@@ -17,3 +19,13 @@ bool CollisionShape::Unload(bChunk *chunk)
 {
     return IsCollisionShapeChunk(chunk);
 }
+
+// STAND-IN: the props' loaders (prop types and the props of a section) replace these; until then
+// the two chunks are registered before any data loads and taken without reading them.
+static int TakePropChunk(bChunk *)
+{
+    return 1;
+}
+
+static ChunkLoader gPropTypesLoader(BCHUNK_PROP_TYPES, TakePropChunk, TakePropChunk);
+static ChunkLoader gSectionPropsLoader(BCHUNK_SECTION_PROPS, TakePropChunk, TakePropChunk);

@@ -10,6 +10,8 @@
 const uint32_t BCHUNK_COLLISION_SHAPES = 0x80034020u;
 const uint32_t BCHUNK_COLLISION_SHAPE_LIST = 0x34021u;
 const uint32_t BCHUNK_COLLISION_SHAPE_EXTRA = 0x39200u;
+const uint32_t BCHUNK_PROP_TYPES = 0x34026u;
+const uint32_t BCHUNK_SECTION_PROPS = 0x34027u;
 
 struct CollisionShape
 {

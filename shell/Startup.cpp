@@ -20,6 +20,8 @@
 #include "carrender/CarRenderInit.h"
 #include "cars/CarLoader.h"
 #include "cars/CarServices.h"
+#include "cars/CarTypeInfo.h"
+#include "fe/career/PerformancePackageTable.h"
 #include "fe/engine/FEDatabase.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/LocalisedText.h"
@@ -46,15 +48,18 @@ int32_t ForceLowestPerformanceFlag = 0;
 // Any non-null pointer: the final wait of start-up always services the reads.
 static const int kAlwaysWait = 0;
 
-// The car data read the game-flow state through their link table, the time
-// texts the front end's language; the input code's links are installed with
-// the territory known (InstallInputGameLinks).
+// The car data read the game-flow state through their link table, the
+// performance model the car types and the career's packages through its own,
+// the time texts the front end's language; the input code's links are
+// installed with the territory known (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 
 void InstallServiceLinks()
 {
     TheCarServices.GetGameFlowState = GetGameFlowStateLink;
     InstallCarRenderLinks();
+    InstallCarPerformanceLinks();
+    InstallCareerPerformanceLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
 }

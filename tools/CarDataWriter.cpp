@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "cars/CarPartDatabase.h"
+#include "physics/performance/CarPhysicsData.h"
 #include "cars/PresetRide.h"
 #include "render/StreamingPack.h"
 #include "tools/ChunkWriter.h"
@@ -98,6 +99,11 @@ void CarDataWriter::WriteCarTypeChunk(ChunkWriter &w) const
         b.WriteU8((uint8_t)(int8_t)d.WheelClass);
         b.WriteU8((uint8_t)(int8_t)d.MinRimSize);
         b.WriteU8((uint8_t)(int8_t)d.MaxRimSize);
+        SkipTo(b, r, CAR_TYPE_PHYSICS_DATA_OFFSET);
+        b.WriteBytes(d.PhysicsData.data(), std::min<size_t>(d.PhysicsData.size(), CAR_PHYSICS_DATA_SIZE));
+        SkipTo(b, r, CAR_TYPE_FIXED_CLASS_OFFSET);
+        b.WriteI32(d.FixedClass);
+        b.WriteU8((uint8_t)(int8_t)d.TopSpeedBonus);
         SkipTo(b, r, 2112);
         b.WriteI32((int32_t)i);
         b.WriteI32(d.Kind);

@@ -22,6 +22,9 @@ struct CarTypeDesc
     std::vector<uint8_t> SkinNumbers;
     bool AllowDummySkin = true;
     uint8_t FrontEndFlags = 0;
+    std::vector<uint8_t> PhysicsData; // the physics data block (CarPhysicsDataBytes); empty: zeros
+    int FixedClass = 0;
+    int TopSpeedBonus = 0;
 };
 
 struct CarPartAttributeDesc

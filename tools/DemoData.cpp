@@ -5,6 +5,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
 
 #include <cctype>
@@ -361,6 +362,10 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
         d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
         d.SkinNumbers = {1, 2, 3};
+        const int index = (int)(&car - sDemoCars);
+        d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(index));
+        d.FixedClass = GetDemoFixedClass(index);
+        d.TopSpeedBonus = GetDemoTopSpeedBonus(index);
         w.AddCarType(d);
     }
     AddDemoParts(w);
@@ -379,7 +384,11 @@ std::vector<uint8_t> BuildDemoCarChunks()
         }
         w.AddPreset(d);
     }
-    return w.Build();
+    const std::vector<uint8_t> cars = w.Build();
+    ChunkWriter chunks;
+    chunks.Bytes().WriteBytes(cars.data(), cars.size());
+    AppendDemoPerformanceChunks(chunks);
+    return chunks.Bytes().Bytes();
 }
 
 // A 32-bit texture of one colour (device order 0xAARRGGBB), with optional marker pixels.

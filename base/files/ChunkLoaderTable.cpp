@@ -15,8 +15,8 @@
 #include "fe/career/ShowcaseSceneChunk.h"
 #include "fe/engine/FEPackageFiles.h"
 #include "fe/engine/LanguageChunk.h"
-#include "physics/CarPhysicsDataChunk.h"
 #include "physics/CollisionShape.h"
+#include "physics/performance/CarDataChunk.h"
 #include "race/AttributeInstance.h"
 #include "race/StyleMoment.h"
 #include "render/Lighting.h"
@@ -94,7 +94,7 @@ const ChunkLoaderFunction ChunkLoaderTableLoaders[CHUNK_LOADER_TABLE_SIZE] = {
     LoadCarPartsChunk,                // 14: 0x37100
     LoadTrackLightingChunk,           // 15: 0x34202
     LoadCarPartChunks,                // 16: 0x34600
-    LoadCarPhysicsDataChunk,          // 17: 0x80034A30
+    LoadCarPerformanceDataChunk,      // 17: 0x80034A30
     LoadStyleMomentChunk,             // 18: 0x34A07
     LoadCarDataList,                  // 19: 0x34030
     LoadRoadChunk,                    // 20: 0x34121
@@ -133,7 +133,7 @@ const ChunkLoaderFunction ChunkLoaderTableUnloaders[CHUNK_LOADER_TABLE_SIZE] = {
     UnloadCarPartsChunk,                // 14
     UnloadTrackLightingChunk,           // 15
     UnloadCarPartChunks,                // 16
-    UnloadCarPhysicsDataChunk,          // 17
+    UnloadCarPerformanceDataChunk,      // 17
     UnloadStyleMomentChunk,             // 18
     UnloadCarDataList,                  // 19
     UnloadRoadChunk,                    // 20

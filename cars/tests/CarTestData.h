@@ -8,7 +8,9 @@
 #include "cars/CarPartDatabase.h"
 #include "cars/CarSlots.h"
 #include "cars/PresetRide.h"
+#include "cars/CarTypeInfo.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoPerformanceData.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +53,12 @@ inline void AddTestCarData(CarDataWriter &w)
     coupe.WheelClass = 1;
     coupe.MinRimSize = 16;
     coupe.MaxRimSize = 18;
+    coupe.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(0));
     w.AddCarType(coupe);
     CarTypeDesc truck;
     truck.Name = "TRUCK";
     truck.Kind = 1;
+    truck.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(2));
     w.AddCarType(truck);
     CarTypeDesc hatch;
     hatch.Name = "HATCH";
@@ -247,7 +251,8 @@ struct LoadedCarData
     }
 };
 
-// A test with the test car data loaded, and the part database emptied after it.
+// A test with the test car data loaded, the performance model reading its car types and the
+// demo's performance packages, and the part database emptied after it.
 class CarDataTest : public ::testing::Test
 {
   protected:
@@ -255,12 +260,17 @@ class CarDataTest : public ::testing::Test
     {
         AddTestCarData(Writer);
         Data = new LoadedCarData(Writer);
+        Tables = new PerformanceTables;
+        Tables->SetPackages(GetDemoPerformancePackages());
+        InstallCarPerformanceLinks();
     }
     void TearDown() override
     {
+        delete Tables;
         delete Data;
         ResetCarPartDatabase();
     }
+    PerformanceTables *Tables = nullptr;
     CarDataWriter Writer;
     LoadedCarData *Data = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bChunk.h"
@@ -32,13 +33,11 @@ class DemoDataTest : public ::testing::Test
         Size = (int)bytes.size();
         Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
         memcpy(Buffer, bytes.data(), Size);
-        for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
-            ASSERT_TRUE(c->GetID() == 0 || LoadCarPartChunks(c) || LoadPresetRides(c));
+        ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo cars"));
     }
     void TearDown() override
     {
-        for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
-            EXPECT_TRUE(c->GetID() == 0 || UnloadCarPartChunks(c) || UnloadPresetRides(c));
+        EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo cars"));
         bFree(Buffer);
         ResetCarPartDatabase();
     }

@@ -52,13 +52,16 @@ TEST_F(PresetRideTest, UnknownCarTypeOrPresetIsRefused)
     ride.Init(0, 0, 0, 0);
     ride.SetStockParts(false);
     RideInfo before = ride;
-    int updates = ride.GetPerformance().GetUpdateCount();
+    // Each refused preset still brings the performance up to date.
+    ASSERT_TRUE(ride.GetPerformance().IsStale());
     ride.ApplyPresetRide(FEHashUpper("BAD_PRESET"));
+    EXPECT_FALSE(ride.GetPerformance().IsStale());
+    ride.GetUpgrades().InstallPackage(3, PERF_PACKAGE_TYPE_ENGINE);
     ride.ApplyPresetRide(FEHashUpper("NO_SUCH_PRESET"));
+    EXPECT_EQ(ride.GetUpgrades().GetLevel(PERF_PACKAGE_TYPE_ENGINE), 3);
     EXPECT_EQ(ride.GetCarType(), 0);
     for (int s = 0; s < CAR_SLOT_COUNT; s++)
         EXPECT_EQ(ride.GetPart(s), before.GetPart(s));
-    EXPECT_EQ(ride.GetPerformance().GetUpdateCount(), updates + 2);
 }
 
 TEST_F(PresetRideTest, UnloadingOnePresetChunkEmptiesTheList)

@@ -237,11 +237,11 @@ TEST_F(RideInfoTest, PartPerformanceFollowsTheBodyKit)
     EXPECT_TRUE(Ride.GetUpgrades().IsPartInstalled(56));
     EXPECT_FALSE(Ride.GetUpgrades().IsPartInstalled(62));
     Ride.SetPart(CARSLOT_WIDE_BODY, Find(CARSLOT_WIDE_BODY, "COUPE_KITW01"));
-    Ride.ApplyPartPerformance(false, false);
+    Ride.UpdatePerformance(false, 1, 1, 1);
     EXPECT_EQ(Ride.GetUpgrades().GetLevel(PERF_PACKAGE_TYPE_AERO), 3);
 
     Ride.GetUpgrades().InstallPackage(3, -1);
-    Ride.GetUpgrades().SetPartInstalled(40, false, false);
+    Ride.GetUpgrades().InstallPartById(40, false, false);
     Ride.ApplyPartPerformance(false, false);
     EXPECT_EQ(Ride.GetPart(CARSLOT_ENGINE), Find(CARSLOT_ENGINE, "COUPE_ENGINE_L3"));
     EXPECT_EQ(Ride.GetPart(CARSLOT_FRONT_BRAKE), Find(CARSLOT_FRONT_BRAKE, "COUPE_BRAKE_L2"));

@@ -1,13 +1,43 @@
 #include "fe/career/CareerDatabase.h"
 
-// The database's tables are read by the career screens; until they are in place
-// the container is taken and released without reading it.
+#include "base/core/PrintChannels.h"
+#include "fe/career/PerformancePackageTable.h"
+#include "physics/performance/TuningSettings.h"
+
+// The database's sub-chunks are taken in file order until the end of the payload. The
+// performance packages go to their table and the tuning-range records to the performance
+// model's tuning settings; the career screens' tables are read once the career is in place.
 bool CareerDatabase::Load(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_CAREER_DATABASE;
+    if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
+        return false;
+    PerformancePackageTable::Load(nullptr, 0);
+    LoadTuningRangeRecords(nullptr, 0);
+    const uint8_t *p = chunk->GetData();
+    const uint8_t *end = p + chunk->GetSize();
+    while (end - p >= BCHUNK_HEADER_SIZE)
+    {
+        const bChunk *child = (const bChunk *)p;
+        const uint32_t size = child->GetSize();
+        if (size > (uint32_t)(end - p - BCHUNK_HEADER_SIZE))
+        {
+            SysPrint(PRINT_CH_ALERT, "Career database: sub-chunk 0x%08X runs past the database\n", child->GetID());
+            break;
+        }
+        if (child->GetID() == BCHUNK_PERFORMANCE_PACKAGE_TABLE)
+            PerformancePackageTable::Load(child->GetData(), size);
+        else if (child->GetID() == BCHUNK_TUNING_RANGE_TABLE && !LoadTuningRangeRecords(child->GetData(), size))
+            SysPrint(PRINT_CH_ALERT, "Career database: tuning ranges refused: not 4-byte aligned\n");
+        p += BCHUNK_HEADER_SIZE + size;
+    }
+    return true;
 }
 
 bool CareerDatabase::Unload(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_CAREER_DATABASE;
+    if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
+        return false;
+    PerformancePackageTable::Load(nullptr, 0);
+    LoadTuningRangeRecords(nullptr, 0);
+    return true;
 }

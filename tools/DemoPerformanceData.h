@@ -1,0 +1,31 @@
+#pragma once
+// The demo's performance data, in tables: per demo car type a physics data block (base record
+// and every upgrade target), its fixed-class flag and top-speed bonus; the performance packages
+// of ten categories by three levels over parts 0..67; the tuning-range records; and the car data
+// chunk with part sets (scored by the performance model itself), rating bounds and reference
+// force curves.
+#include "physics/performance/CarPhysicsData.h"
+#include "tools/PerformanceDataWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+class ChunkWriter;
+
+// The demo car types, in car-type order (COUPE, HATCH, MUSCLE).
+int GetDemoPerformanceCarCount();
+CarPhysicsData BuildDemoCarPhysicsData(int carType);
+int GetDemoFixedClass(int carType);
+int GetDemoTopSpeedBonus(int carType);
+
+std::vector<PerformancePackageDesc> GetDemoPerformancePackages();
+std::vector<TuningRangeDesc> GetDemoTuningRanges();
+
+// Points the tables at every demo car type, the packages and the range records.
+void FillDemoPerformanceTables(PerformanceTables &tables);
+
+// The car data chunk's description, part sets scored with the demo tables.
+CarPerformanceDataDesc BuildDemoCarPerformanceData();
+
+// Appends the career database container (packages and range records) and the car data chunk.
+void AppendDemoPerformanceChunks(ChunkWriter &w);
