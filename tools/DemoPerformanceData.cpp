@@ -325,8 +325,8 @@ static const TuningRangeDesc sDemoTuningRanges[] = {
     // part, priority, setting, mode, A, B, display min, display max
     {31, 1, 0, 3, -0.25f, 0.25f},
     {31, 1, 4, 3, -0.25f, 0.25f},
-    {31, 1, 1, 1, -0.5f, 0.5f},
-    {31, 1, 5, 1, -0.5f, 0.5f},
+    {31, 1, 1, 2, 0.0f, 0.2f},
+    {31, 1, 5, 2, 0.0f, 0.2f},
     {31, 1, 2, 2, 0.0f, 0.3f},
     {31, 1, 6, 2, 0.0f, 0.3f},
     {31, 1, 3, 4, 0.0f, 0.06f},

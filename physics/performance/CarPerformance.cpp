@@ -301,7 +301,7 @@ void CarPerformance::ComputeForceCurve()
     CurveTopSpeed = vEnd;
 }
 
-void CarPerformance::SimulateLaunch()
+int CarPerformance::SimulateLaunch()
 {
     AccelerationMeasure = ComputeAccelerationMeasure();
     TimeTo60 = 0.0f;
@@ -310,7 +310,7 @@ void CarPerformance::SimulateLaunch()
     QuarterMileSpeed = 0.0f;
     const DriveGeometry g = GetDriveGeometry(Tuning);
     if (g.TopGear < 2)
-        return;
+        return 0;
     float shiftRpm[TUNING_NUM_GEAR_RATIOS], rpmAfterShift[TUNING_NUM_GEAR_RATIOS];
     ComputeShiftPoints(Tuning.Drivetrain, Tuning.Engine, shiftRpm, rpmAfterShift);
     const float *ratios = Tuning.Drivetrain.Ratios;
@@ -325,8 +325,10 @@ void CarPerformance::SimulateLaunch()
     bool engaged = true;
     bool pending = false;
     bool reached60 = false, reached100 = false, reachedQuarter = false;
-    for (int step = 0; step < LAUNCH_MAX_STEPS; step++)
+    int step = 0;
+    while (step < LAUNCH_MAX_STEPS)
     {
+        step++;
         const float rpm = EngineRpm(g, speed, ratios[gear]);
         // No shift past the top gear.
         const bool atShiftPoint = gear < g.TopGear && rpm >= shiftRpm[gear] - 100.0f;
@@ -361,6 +363,7 @@ void CarPerformance::SimulateLaunch()
             drive = g.Torque.GetValue(rpm) * ratios[gear] * g.FinalDrive / g.Radius / mass;
         }
         const float a = drive - speed * speed * Tuning.Aero.DragCoefficient / mass;
+        const float speedBefore = speed;
         time += LAUNCH_STEP;
         distance += (speed + a / 120.0f) / 60.0f;
         speed += a / 60.0f;
@@ -382,9 +385,10 @@ void CarPerformance::SimulateLaunch()
         }
         if (reached60 && reached100 && reachedQuarter)
             break;
-        // A driving step outside a shift that gains no speed: the car goes no faster in any gear,
-        // so the speeds not reached never will be; only the distance may still come.
-        if (!shiftStep && !atShiftPoint && !(a > 0.0f))
+        // A driving step outside a shift that gains no speed (the drag has caught up, or the gain
+        // is too small to change the speed): the car goes no faster in any gear, so the speeds
+        // not reached never will be; only the distance may still come.
+        if (!shiftStep && !atShiftPoint && !(speed > speedBefore))
         {
             reached60 = true;
             reached100 = true;
@@ -392,6 +396,7 @@ void CarPerformance::SimulateLaunch()
                 break;
         }
     }
+    return step;
 }
 
 float CarPerformance::ComputeAccelerationMeasure() const

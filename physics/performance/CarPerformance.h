@@ -77,8 +77,11 @@ class CarPerformance
     // each gear lands on after the shift into it. Arrays of 8, by gear index (2 = first gear).
     static void ComputeShiftPoints(const DrivetrainTuning &drivetrain, const EngineTuning &engine, float *shiftRpm,
                                    float *rpmAfterShift);
-    // The standing start: 0-60 mph, 0-100 mph, quarter-mile time and speed.
-    void SimulateLaunch();
+    // The standing start: 0-60 mph, 0-100 mph, quarter-mile time and speed. It ends when every
+    // result is in (a car type without time factors counts its times as in, at 0) or when the
+    // car can go no faster and only results that will never come are left. Returns the number
+    // of 1/60 s steps it took.
+    int SimulateLaunch();
 
     // Installs the car type's stored part set whose score is nearest the target (an index 0..10
     // when targetIsIndex); with a handling target the choice is corrected once for handling.
