@@ -5,6 +5,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CompEncoder.h"
+#include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
@@ -184,6 +185,36 @@ static bool WriteGfxlibSeeds(const std::string &dir)
     return ok;
 }
 
+// The payload of a container chunk written by write (its 8-byte header dropped).
+template <typename Write> static ByteWriter ContainerPayload(Write write)
+{
+    ChunkWriter w;
+    write(w);
+    ByteWriter payload;
+    payload.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+    return payload;
+}
+
+// Performance seeds: the demo's car data chunk and career performance tables, and each with
+// its part sets or packages cut short.
+static bool WritePerformanceSeeds(const std::string &dir)
+{
+    const CarPerformanceDataDesc carData = BuildDemoCarPerformanceData();
+    bool ok = WriteSeed(dir, "cardata", 0, ContainerPayload([&](ChunkWriter &w) { WriteCarPerformanceDataChunk(w, carData); }));
+    ByteWriter cut = ContainerPayload([&](ChunkWriter &w) { WriteCarPerformanceDataChunk(w, carData); });
+    ByteWriter shortData;
+    shortData.WriteBytes(cut.Data(), 200);
+    ok &= WriteSeed(dir, "cardata", 1, shortData);
+    const std::vector<PerformancePackageDesc> packages = GetDemoPerformancePackages();
+    const std::vector<TuningRangeDesc> ranges = GetDemoTuningRanges();
+    ok &= WriteSeed(dir, "careerperf", 0,
+                    ContainerPayload([&](ChunkWriter &w) { WriteCareerPerformanceChunk(w, packages, ranges); }));
+    const std::vector<PerformancePackageDesc> few(packages.begin(), packages.begin() + 6);
+    ok &= WriteSeed(dir, "careerperf", 1,
+                    ContainerPayload([&](ChunkWriter &w) { WriteCareerPerformanceChunk(w, few, ranges); }));
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -250,5 +281,6 @@ int main(int argc, char **argv)
     ok &= WriteBundleSeeds(dir);
     ok &= WriteTextScriptSeeds(dir);
     ok &= WriteGfxlibSeeds(dir);
+    ok &= WritePerformanceSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -752,19 +752,21 @@ void CarTuningSettings::WriteValue(int setting, int point, float value)
 }
 
 // Sets gear g (0..5) of the working ratios to x within its range, pushing a neighbour that would
-// come within 0.05 along by the same rule; returns the part of x that could not be taken.
-float CarTuningSettings::SetGearRatio(int g, float x, float *ratios)
+// come within 0.05 along by the same rule; returns the part of x that could not be taken. A push
+// travels one way only (push: -1 toward gear 1, +1 toward gear 6, 0 either from the edited gear),
+// so a gear whose range turns the push around cannot send it back.
+float CarTuningSettings::SetGearRatio(int g, float x, float *ratios, int push)
 {
     float low, high;
     GetAdjustOrRawRange(TUNING_SETTING_GEAR_1 + g, &low, &high, 0);
     const float clamped = bMin(bMax(x, low), high);
     float unabsorbed = x - clamped;
     const int count = Tuning->Drivetrain.GearCount;
-    if (clamped > ratios[g] && g > 0 && ratios[g - 1] < clamped + GEAR_GAP)
-        unabsorbed += SetGearRatio(g - 1, clamped + GEAR_GAP, ratios);
-    else if (clamped < ratios[g] && g + 1 < TUNING_MAX_FORWARD_GEARS && g + 1 < count &&
+    if (push <= 0 && clamped > ratios[g] && g > 0 && ratios[g - 1] < clamped + GEAR_GAP)
+        unabsorbed += SetGearRatio(g - 1, clamped + GEAR_GAP, ratios, -1);
+    else if (push >= 0 && clamped < ratios[g] && g + 1 < TUNING_MAX_FORWARD_GEARS && g + 1 < count &&
              ratios[g + 1] > clamped - GEAR_GAP)
-        unabsorbed += SetGearRatio(g + 1, clamped - GEAR_GAP, ratios);
+        unabsorbed += SetGearRatio(g + 1, clamped - GEAR_GAP, ratios, 1);
     ratios[g] = x - unabsorbed;
     return unabsorbed;
 }
@@ -774,7 +776,7 @@ void CarTuningSettings::WriteGear(int setting, float x)
     float *ratios = Tuning->Drivetrain.Ratios + 2;
     float working[TUNING_MAX_FORWARD_GEARS];
     memcpy(working, ratios, sizeof(working));
-    SetGearRatio(setting - TUNING_SETTING_GEAR_1, x, working);
+    SetGearRatio(setting - TUNING_SETTING_GEAR_1, x, working, 0);
     for (int g = Tuning->Drivetrain.GearCount; g < TUNING_MAX_FORWARD_GEARS; g++)
     {
         if (g >= 0)

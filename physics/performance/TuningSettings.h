@@ -138,7 +138,7 @@ class CarTuningSettings
     void GetAdjustOrRawRange(int setting, float *low, float *high, int point);
     void StoreSlider(int setting, int point, float value);
     void WriteValue(int setting, int point, float value);
-    float SetGearRatio(int gear, float x, float *ratios);
+    float SetGearRatio(int gear, float x, float *ratios, int push);
     void WriteGear(int setting, float x);
     void WriteNitrousPair(int setting, float x);
     void WriteCurvePoint(int setting, int point, float x, bool spread);
