@@ -445,7 +445,8 @@ void RideInfo::ApplyPartPerformance(bool computerDriven, bool randomize)
     int engineLevel = 0;
     if (upgrades.IsPackageInstalled(3, 3) && upgrades.IsPackageInstalled(7, 3) && upgrades.IsPackageInstalled(4, 3))
         engineLevel = 3;
-    else if (upgrades.IsPackageInstalled(3, 2) && upgrades.IsPackageInstalled(7, 2) && upgrades.IsPackageInstalled(4, 2))
+    else if (upgrades.IsPackageInstalled(3, 2) && upgrades.IsPackageInstalled(7, 2) &&
+             upgrades.IsPackageInstalled(4, 2))
         engineLevel = 2;
     SetFirstPartOfLevel(this, CARSLOT_ENGINE, engineLevel);
 

@@ -58,7 +58,8 @@ static CarPhysicsData MakeCar()
     d.UpshiftFraction = 0.85f;
     for (int k = 0; k < 3; k++)
     {
-        p.DrivetrainOptions[k] = {0.9f, 1.0f, {3.8f, 3.8f}, 1.0f, {0, 0, 0}, {-3.2f, 0, 3.2f, 2.0f, 1.5f, 1.2f, 1.0f, 0.8f}};
+        p.DrivetrainOptions[k] = {
+            0.9f, 1.0f, {3.8f, 3.8f}, 1.0f, {0, 0, 0}, {-3.2f, 0, 3.2f, 2.0f, 1.5f, 1.2f, 1.0f, 0.8f}};
         p.EcuRpmAdd1[k] = p.EcuRpmAdd2[k] = p.EcuRpmAdd3[k] = 100.0f;
     }
     EngineTuning &e = b.Engine;

@@ -200,8 +200,8 @@ template <typename Write> static ByteWriter ContainerPayload(Write write)
 static bool WritePerformanceSeeds(const std::string &dir)
 {
     const CarPerformanceDataDesc carData = BuildDemoCarPerformanceData();
-    bool ok = WriteSeed(dir, "cardata", 0, ContainerPayload([&](ChunkWriter &w) { WriteCarPerformanceDataChunk(w, carData); }));
-    ByteWriter cut = ContainerPayload([&](ChunkWriter &w) { WriteCarPerformanceDataChunk(w, carData); });
+    const ByteWriter cut = ContainerPayload([&](ChunkWriter &w) { WriteCarPerformanceDataChunk(w, carData); });
+    bool ok = WriteSeed(dir, "cardata", 0, cut);
     ByteWriter shortData;
     shortData.WriteBytes(cut.Data(), 200);
     ok &= WriteSeed(dir, "cardata", 1, shortData);

@@ -152,7 +152,8 @@ PerformanceTables::~PerformanceTables()
     gPerformanceLinks = Saved;
     sCurrentTables = Previous;
     if (Previous != nullptr && !Previous->Ranges.empty())
-        LoadTuningRangeRecords(Previous->Ranges.data(), (uint32_t)(Previous->Ranges.size() * sizeof(TuningRangeRecord)));
+        LoadTuningRangeRecords(Previous->Ranges.data(),
+                               (uint32_t)(Previous->Ranges.size() * sizeof(TuningRangeRecord)));
     else if (!Ranges.empty())
         LoadTuningRangeRecords(nullptr, 0);
 }

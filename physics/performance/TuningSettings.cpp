@@ -380,7 +380,7 @@ static void WidenOverData(const CarPhysicsData &p, int setting, float *lo, float
     }
 }
 
-void CarTuningSettings::GetFullRange(int setting, float *lo, float *hi, int point, bool averaged) const
+void CarTuningSettings::GetRawRange(int setting, float *lo, float *hi, int point, bool averaged) const
 {
     *lo = 0.0f;
     *hi = 0.0f;
@@ -433,11 +433,6 @@ void CarTuningSettings::GetFullRange(int setting, float *lo, float *hi, int poin
         *lo = bMax(*lo, 0.0f);
         *hi = bMax(*hi, 0.0f);
     }
-}
-
-void CarTuningSettings::GetRawRange(int setting, float *lo, float *hi, int point, bool averaged) const
-{
-    GetFullRange(setting, lo, hi, point, averaged);
 }
 
 float CarTuningSettings::PeakPowerOfBase(int setting) const

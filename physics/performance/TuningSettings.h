@@ -134,7 +134,6 @@ class CarTuningSettings
     const TuningRangeRecord *FindRangeRecord(int setting) const;
     void EnterStrip();
     void LeaveStrip();
-    void GetFullRange(int setting, float *lo, float *hi, int point, bool averaged) const;
     void GetAdjustOrRawRange(int setting, float *low, float *high, int point);
     void StoreSlider(int setting, int point, float value);
     void WriteValue(int setting, int point, float value);
