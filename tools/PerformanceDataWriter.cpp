@@ -136,7 +136,9 @@ std::vector<uint8_t> CarPhysicsDataBytes(const CarPhysicsData &data)
 
 static PerformanceTables *sCurrentTables = nullptr;
 
-PerformanceTables::PerformanceTables() : Saved(gPerformanceLinks), Previous(sCurrentTables)
+PerformanceTables::PerformanceTables()
+    : Saved(gPerformanceLinks), SavedRanges(GetTuningRangeRecords()), SavedRangeCount(GetTuningRangeRecordCount()),
+      Previous(sCurrentTables)
 {
     sCurrentTables = this;
     gPerformanceLinks.GetCarTypeData = LinkCarTypeData;
@@ -151,11 +153,7 @@ PerformanceTables::~PerformanceTables()
 {
     gPerformanceLinks = Saved;
     sCurrentTables = Previous;
-    if (Previous != nullptr && !Previous->Ranges.empty())
-        LoadTuningRangeRecords(Previous->Ranges.data(),
-                               (uint32_t)(Previous->Ranges.size() * sizeof(TuningRangeRecord)));
-    else if (!Ranges.empty())
-        LoadTuningRangeRecords(nullptr, 0);
+    LoadTuningRangeRecords(SavedRanges, (uint32_t)SavedRangeCount * sizeof(TuningRangeRecord));
 }
 
 void PerformanceTables::SetCarType(int carType, const CarPhysicsData &data, int fixedClass, int topSpeedBonus)

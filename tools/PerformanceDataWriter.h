@@ -85,7 +85,7 @@ std::vector<uint8_t> CarPhysicsDataBytes(const CarPhysicsData &data);
 
 // In-memory tables behind the performance model's links while the object lives: car types with
 // their physics data, a package table, tuning-range records and the race kind. The links it
-// replaced (and the range records of an enclosing one) come back when it goes.
+// and range records it replaced come back when it goes.
 class PerformanceTables
 {
   public:
@@ -120,5 +120,7 @@ class PerformanceTables
     std::vector<CarTypeEntry> CarTypes;
     int RaceKindFlags = 0;
     PerformanceLinks Saved;
+    const TuningRangeRecord *SavedRanges;
+    int SavedRangeCount;
     PerformanceTables *Previous;
 };

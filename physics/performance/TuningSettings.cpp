@@ -36,6 +36,11 @@ int GetTuningRangeRecordCount()
     return sNumRangeRecords;
 }
 
+const TuningRangeRecord *GetTuningRangeRecords()
+{
+    return sRangeRecords;
+}
+
 // The slider byte of a setting's point; -1 outside the 41.
 static int ValueIndex(int setting, int point)
 {

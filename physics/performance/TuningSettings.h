@@ -80,6 +80,8 @@ static_assert(offsetof(TuningRangeRecord, A) == 8, "stored layout");
 // refused (false).
 bool LoadTuningRangeRecords(const void *records, uint32_t size);
 int GetTuningRangeRecordCount();
+// The kept records (null without any).
+const TuningRangeRecord *GetTuningRangeRecords();
 
 class CarTuningSettings
 {
