@@ -1,0 +1,2 @@
+#include "platform/RenderBackend.h"
+RenderBackend *RenderCreateGlBackend() { return nullptr; }

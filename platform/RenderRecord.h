@@ -1,0 +1,61 @@
+#pragma once
+// The recording backend of the render device: it draws nothing, logs every
+// call as one line of text (states, draws, targets, effect values, object
+// lifetimes), keeps surfaces in memory so that clears, copies and locks work,
+// and fails on request so that the renderer's recovery paths can be driven:
+// a device creation or reset attempt, losing the device (or asking for a
+// reset) from a given frame, the n-th object creation. Caps, adapter
+// identifier, display modes, multisample quality levels and the techniques
+// that validate are configurable.
+//
+// VX_RENDER_DEVICE=record selects it for the whole program; VX_RENDER_RECORD
+// then configures it from comma-separated settings: "createfail=N",
+// "resetfail=N", "resetfailcount=N", "lost=FRAME", "lostframes=N",
+// "notreset=FRAME", "creationfail=N", "vendor=HEX", "device=HEX",
+// "quality=N", "log=PATH" (the log is also written to that file).
+
+#include "platform/RenderDevice.h"
+
+#include <cstdint>
+
+enum
+{
+    RENDER_RECORD_MAX_MODES = 32,
+    RENDER_RECORD_MAX_REFUSED = 32,
+};
+
+struct RenderRecordConfig
+{
+    uint32_t FailCreateAttempt = 0;      // CreateDevice attempt N (from 1) fails
+    uint32_t FailCreateCount = 1;        // ... and the attempts after it, this many in all
+    RenderResult FailCreateResult = RENDER_ERR_NOTAVAILABLE;
+    uint32_t FailResetAttempt = 0;       // Reset attempt N (from 1) fails
+    uint32_t FailResetCount = 1;
+    RenderResult FailResetResult = RENDER_ERR_OUTOFVIDEOMEMORY;
+    uint32_t LostFromFrame = 0;          // from this present on the device is lost ...
+    uint32_t LostFrames = 1;             // ... for this many presents, then asks for a reset
+    uint32_t NotResetFromFrame = 0;      // from this present on the device asks for a reset
+    uint32_t FailCreationNumber = 0;     // object creation N (from 1) fails
+    bool HasCaps = false;
+    RenderCaps Caps = {};
+    bool HasIdentifier = false;
+    RenderAdapterIdentifier Identifier = {};
+    uint32_t ModeCount = 0;              // 0: the default modes
+    RenderDisplayMode Modes[RENDER_RECORD_MAX_MODES] = {};
+    uint32_t QualityLevels = 2;          // of non-maskable multisampling
+    // Techniques that fail validation: "RESOURCE:INDEX" or "RESOURCE:*".
+    uint32_t RefusedCount = 0;
+    char Refused[RENDER_RECORD_MAX_REFUSED][64] = {};
+    const char *LogPath = nullptr;       // also append the log to this file
+};
+
+// A render system with a recording backend configured as given.
+RenderSystem *RenderCreateRecordSystem(const RenderRecordConfig &config);
+// Reads VX_RENDER_RECORD into a configuration; false (with a message) for a
+// setting it does not know.
+bool RenderRecordConfigFromEnvironment(RenderRecordConfig *out);
+// The log written so far (empty for a system of another backend).
+const char *RenderRecordLog(RenderSystem *system);
+void RenderRecordClearLog(RenderSystem *system);
+// Whether a system records.
+bool RenderIsRecording(RenderSystem *system);
