@@ -1,2 +1,1252 @@
-#include "platform/RenderBackend.h"
-RenderBackend *RenderCreateGlBackend() { return nullptr; }
+// The OpenGL 3.3 backend of the render device. The back buffer is an
+// offscreen framebuffer of the present size (multisampled when asked) that
+// Present copies, upright, into the SDL window; the device is never lost.
+// Every target keeps row 0 at its top, so rectangles, viewports and read-back
+// rows are Direct3D's without conversion (see platform/RenderGl.h).
+
+#include "platform/RenderGl.h"
+
+#include "platform/RenderObjects.h"
+#include "platform/WindowSdl.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// A surface's storage: a level or face of a texture, its own texture, or a
+// renderbuffer (multisampled targets and depth surfaces).
+struct GlSurface
+{
+    GLuint Texture = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    GLint Level = 0;
+    bool OwnsTexture = false;
+    GLuint Renderbuffer = 0;
+    GLenum Attachment = GL_COLOR_ATTACHMENT0;
+    GLsizei Samples = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+
+struct GlTexture
+{
+    GLuint Name = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    std::vector<GlSurface> Surfaces;
+};
+
+struct GlBuffer
+{
+    GLuint Name = 0;
+};
+
+struct GlFramebuffer
+{
+    GlSurface *Color = nullptr;
+    GlSurface *Depth = nullptr;
+    GLuint Name = 0;
+    bool Complete = false;
+};
+
+enum
+{
+    kMaxFramebuffers = 32,
+    kScratchUnit = 15,
+};
+
+static GLenum CompareFunc(uint32_t f)
+{
+    static const GLenum kFuncs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f <= 8 ? kFuncs[f] : GL_ALWAYS;
+}
+
+static GLenum BlendFactor(uint32_t b)
+{
+    switch (b)
+    {
+    case RENDER_BLEND_ZERO: return GL_ZERO;
+    case RENDER_BLEND_ONE: return GL_ONE;
+    case RENDER_BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case RENDER_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case RENDER_BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case RENDER_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case RENDER_BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case RENDER_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case RENDER_BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case RENDER_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case RENDER_BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case RENDER_BLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case RENDER_BLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+static GLenum BlendEquation(uint32_t op)
+{
+    switch (op)
+    {
+    case RENDER_BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case RENDER_BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case RENDER_BLENDOP_MIN: return GL_MIN;
+    case RENDER_BLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+static GLenum StencilOp(uint32_t op)
+{
+    static const GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
+                                  GL_DECR_WRAP};
+    return op <= 8 ? kOps[op] : GL_KEEP;
+}
+
+static GLenum AddressMode(uint32_t mode)
+{
+    switch (mode)
+    {
+    case RENDER_TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case RENDER_TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case RENDER_TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case RENDER_TADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+static GLenum PrimitiveMode(uint32_t type)
+{
+    switch (type)
+    {
+    case RENDER_PT_POINTLIST: return GL_POINTS;
+    case RENDER_PT_LINELIST: return GL_LINES;
+    case RENDER_PT_LINESTRIP: return GL_LINE_STRIP;
+    case RENDER_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case RENDER_PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+static void ColorOf(uint32_t argb, float out[4])
+{
+    out[0] = (float)((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = (float)((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (float)(argb & 0xFF) / 255.0f;
+    out[3] = (float)(argb >> 24) / 255.0f;
+}
+
+static int AttributeOf(const RenderVertexElement &e)
+{
+    switch (e.Usage)
+    {
+    case RENDER_DECLUSAGE_POSITION: return GL_ATTRIB_POSITION;
+    case RENDER_DECLUSAGE_NORMAL: return GL_ATTRIB_NORMAL;
+    case RENDER_DECLUSAGE_COLOR: return e.UsageIndex == 0 ? GL_ATTRIB_COLOR0 : GL_ATTRIB_COLOR1;
+    case RENDER_DECLUSAGE_TEXCOORD: return GL_ATTRIB_TEXCOORD0 + e.UsageIndex;
+    case RENDER_DECLUSAGE_BLENDWEIGHT: return GL_ATTRIB_BLENDWEIGHT;
+    case RENDER_DECLUSAGE_BLENDINDICES: return GL_ATTRIB_BLENDINDICES;
+    default: return -1;
+    }
+}
+
+static uint32_t ElementComponents(uint32_t type)
+{
+    switch (type)
+    {
+    case RENDER_DECLTYPE_FLOAT1: return 1;
+    case RENDER_DECLTYPE_FLOAT2: return 2;
+    case RENDER_DECLTYPE_FLOAT3: return 3;
+    default: return 4;
+    }
+}
+
+static GLsizei SamplesOf(uint32_t type, uint32_t quality, GLint maxSamples)
+{
+    GLsizei samples = 0;
+    if (type == RENDER_MULTISAMPLE_NONMASKABLE)
+        samples = (GLsizei)(2u << (quality < 4 ? quality : 3));
+    else if (type >= 2 && type <= 16)
+        samples = (GLsizei)type;
+    return samples > maxSamples ? maxSamples : samples;
+}
+
+class GlBackend : public RenderBackend
+{
+public:
+    ~GlBackend() override { DestroyDevice(); }
+    const char *Name() const override { return "gl"; }
+
+    void GetAdapterIdentifier(uint32_t flags, RenderAdapterIdentifier *out) override;
+    void GetCaps(RenderCaps *out) override { RenderDefaultCaps(out); }
+    uint32_t GetModeCount(uint32_t format) override { return RenderDefaultModeCount(format); }
+    bool GetMode(uint32_t format, uint32_t index, RenderDisplayMode *out) override
+    {
+        return RenderDefaultMode(format, index, out);
+    }
+    uint32_t GetMultiSampleQualityLevels(uint32_t format, uint32_t type) override;
+
+    RenderResult CreateDevice(PlatformWindow window, uint32_t behaviourFlags, RenderDeviceState *state) override;
+    RenderResult Reset(RenderDeviceState *state) override;
+    void DestroyDevice() override;
+    RenderResult TestCooperativeLevel() override { return RENDER_OK; }
+    RenderResult Present() override;
+    void BeginScene() override {}
+    void EndScene() override {}
+
+    RenderResult CreateObject(RenderResource *object) override;
+    void DestroyObject(RenderResource *object) override;
+    void WriteSurface(RenderSurface *surface, const RenderRect &rect, const uint8_t *bits, uint32_t pitch) override;
+    bool ReadSurface(RenderSurface *surface, const RenderRect &rect, uint8_t *bits, uint32_t pitch) override;
+    void WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size, bool discard) override;
+
+    void OnState(RenderStateKind kind, uint32_t index, uint32_t, uint32_t) override;
+    void OnTexture(uint32_t stage) override { TexturesDirty |= 1u << stage; StateVersion++; }
+    void OnTransform(uint32_t) override { StateVersion++; }
+    void OnLight(uint32_t) override { StateVersion++; }
+    void OnMaterial() override { StateVersion++; }
+    void OnViewport() override { ViewportDirty = true; StateVersion++; }
+    void OnTargets() override { TargetsDirty = true; }
+    void OnStreams() override { StreamsDirty = true; }
+    void OnProgram() override {}
+
+    void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
+               uint32_t stencil) override;
+    void Draw(const RenderDrawCall &call) override;
+    void StretchRect(RenderSurface *source, const RenderRect &sourceRect, RenderSurface *dest,
+                     const RenderRect &destRect, uint32_t filter) override;
+
+    RenderProgram *CreateProgram(const char *name, const char *vertexSource, const char *vertexEntry,
+                                 const char *fragmentSource, const char *fragmentEntry, char *errors,
+                                 size_t errorsSize) override;
+    void DestroyProgram(RenderProgram *program) override;
+    int FindUniform(RenderProgram *program, const char *name) override;
+    void SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &value) override;
+    bool ValidateTechnique(const char *, uint32_t) override { return Context != nullptr; }
+    void Note(const char *) override {}
+
+private:
+    bool MakeCurrent();
+    void MakeImplicitSurfaces();
+    void FreeImplicitSurfaces();
+    bool MakeSurfaceStorage(GlSurface *s, uint32_t format, uint32_t width, uint32_t height, GLsizei samples,
+                            bool texture);
+    void FreeSurface(GlSurface *s);
+    GlFramebuffer *FramebufferFor(GlSurface *color, GlSurface *depth);
+    bool ApplyTargets();
+    void ApplyStates();
+    void ApplyTextures();
+    void SetupVertices(const RenderDrawCall &call);
+    void UploadBuiltins(RenderProgram *program);
+    void UseProgram(GLuint program);
+
+    PlatformWindow Window = nullptr;
+    SDL_Window *Sdl = nullptr;
+    SDL_GLContext Context = nullptr;
+    RenderDeviceState *State = nullptr;
+    GLint MaxSamples = 4;
+    GLuint Vao = 0;
+    GLuint Samplers[RENDER_MAX_SAMPLERS] = {};
+    GLuint StreamVertices = 0;
+    GLuint StreamIndices = 0;
+    GLuint ResolveTexture = 0;
+    uint32_t ResolveWidth = 0;
+    uint32_t ResolveHeight = 0;
+    RenderProgram *Fixed = nullptr;
+    GlSurface BackBuffer;
+    GlSurface DepthBuffer;
+    GlFramebuffer Framebuffers[kMaxFramebuffers];
+    uint32_t NextFramebuffer = 0;
+    GLuint CurrentProgram = 0;
+    bool StatesDirty = true;
+    bool TargetsDirty = true;
+    bool ViewportDirty = true;
+    bool StreamsDirty = true;
+    uint32_t TexturesDirty = 0xFF;
+    uint32_t SamplersDirty = 0xFF;
+    uint32_t StateVersion = 1;
+    bool TargetComplete = false;
+    // What the bound declaration gives the fixed-function program.
+    bool HasColor0 = false;
+    bool HasColor1 = false;
+    uint32_t TexCoordComponents[8] = {};
+};
+
+// ---------------------------------------------------------------------------
+// Adapter
+
+void GlBackend::GetAdapterIdentifier(uint32_t, RenderAdapterIdentifier *out)
+{
+    std::snprintf(out->Driver, sizeof(out->Driver), "vexorun-gl");
+    if (Context && MakeCurrent())
+    {
+        std::snprintf(out->Description, sizeof(out->Description), "%s", (const char *)glGetString(GL_RENDERER));
+        std::snprintf(out->Driver, sizeof(out->Driver), "%s", (const char *)glGetString(GL_VERSION));
+    }
+    else
+    {
+        std::snprintf(out->Description, sizeof(out->Description), "OpenGL 3.3 through SDL2");
+    }
+    std::snprintf(out->DeviceName, sizeof(out->DeviceName), "gl");
+}
+
+uint32_t GlBackend::GetMultiSampleQualityLevels(uint32_t format, uint32_t type)
+{
+    if (RenderFormatBytes(format) == 0) return 0;
+    // OpenGL 3.3 guarantees four samples: quality 0 is two, quality 1 four.
+    if (type == RENDER_MULTISAMPLE_NONMASKABLE) return 2;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Device
+
+bool GlBackend::MakeCurrent()
+{
+    if (!Context || !Sdl || PlatformSdlWindowOf(Window) != Sdl) return false;
+    if (SDL_GL_GetCurrentContext() == Context) return true;
+    return SDL_GL_MakeCurrent(Sdl, Context) == 0;
+}
+
+static bool FullScreenAsked(const RenderPresentParameters &p)
+{
+    const char *value = std::getenv("VX_FULLSCREEN");
+    return !p.Windowed && value && value[0] == '1';
+}
+
+RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDeviceState *state)
+{
+    if (Context)
+    {
+        RenderMessage("render device (gl): one device at a time");
+        return RENDER_ERR_NOTAVAILABLE;
+    }
+    const RenderPresentParameters &p = state->Present;
+    char error[512] = "";
+    Sdl = PlatformSdlWindowForGl(window, (int)p.BackBufferWidth, (int)p.BackBufferHeight, FullScreenAsked(p), error,
+                                 sizeof(error));
+    if (!Sdl)
+    {
+        RenderMessage("render device (gl): no window: %s", error);
+        return RENDER_ERR_NOTAVAILABLE;
+    }
+    Window = window;
+    Context = SDL_GL_CreateContext(Sdl);
+    if (!Context)
+    {
+        RenderMessage("render device (gl): no OpenGL 3.3 core context (driver %s): %s",
+                      SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none", SDL_GetError());
+        Sdl = nullptr;
+        return RENDER_ERR_NOTAVAILABLE;
+    }
+    SDL_GL_MakeCurrent(Sdl, Context);
+    if (epoxy_gl_version() < 33)
+    {
+        RenderMessage("render device (gl): the context gives OpenGL %d.%d, 3.3 is needed", epoxy_gl_version() / 10,
+                      epoxy_gl_version() % 10);
+        SDL_GL_DeleteContext(Context);
+        Context = nullptr;
+        return RENDER_ERR_NOTAVAILABLE;
+    }
+    char programErrors[2048] = "";
+    Fixed = GlBuildFixedFunctionProgram(programErrors, sizeof(programErrors));
+    if (!Fixed)
+    {
+        RenderMessage("render device (gl): the fixed-function program does not build: %s", programErrors);
+        SDL_GL_DeleteContext(Context);
+        Context = nullptr;
+        return RENDER_ERR_NOTAVAILABLE;
+    }
+    glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+    glGenVertexArrays(1, &Vao);
+    glBindVertexArray(Vao);
+    glGenSamplers(RENDER_MAX_SAMPLERS, Samplers);
+    glGenBuffers(1, &StreamVertices);
+    glGenBuffers(1, &StreamIndices);
+    glFrontFace(GL_CCW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    SDL_GL_SetSwapInterval(p.PresentationInterval == RENDER_PRESENT_INTERVAL_ONE ? 1 : 0);
+    State = state;
+    MakeImplicitSurfaces();
+    StatesDirty = TargetsDirty = ViewportDirty = StreamsDirty = true;
+    TexturesDirty = SamplersDirty = 0xFF;
+    return RENDER_OK;
+}
+
+void GlBackend::MakeImplicitSurfaces()
+{
+    const RenderPresentParameters &p = State->Present;
+    GLsizei samples = SamplesOf(p.MultiSampleType, p.MultiSampleQuality, MaxSamples);
+    MakeSurfaceStorage(&BackBuffer, p.BackBufferFormat, p.BackBufferWidth, p.BackBufferHeight, samples, samples == 0);
+    State->BackBuffer->Backend = &BackBuffer;
+    if (p.EnableAutoDepthStencil)
+    {
+        MakeSurfaceStorage(&DepthBuffer, p.AutoDepthStencilFormat, p.BackBufferWidth, p.BackBufferHeight, samples,
+                           false);
+        State->AutoDepthStencil->Backend = &DepthBuffer;
+    }
+}
+
+void GlBackend::FreeImplicitSurfaces()
+{
+    FreeSurface(&BackBuffer);
+    FreeSurface(&DepthBuffer);
+}
+
+RenderResult GlBackend::Reset(RenderDeviceState *state)
+{
+    if (!MakeCurrent()) return RENDER_ERR_DEVICELOST;
+    FreeImplicitSurfaces();
+    State = state;
+    MakeImplicitSurfaces();
+    const RenderPresentParameters &p = state->Present;
+    PlatformSdlResize(Window, (int)p.BackBufferWidth, (int)p.BackBufferHeight);
+    SDL_GL_SetSwapInterval(p.PresentationInterval == RENDER_PRESENT_INTERVAL_ONE ? 1 : 0);
+    StatesDirty = TargetsDirty = ViewportDirty = StreamsDirty = true;
+    TexturesDirty = SamplersDirty = 0xFF;
+    StateVersion++;
+    return RENDER_OK;
+}
+
+void GlBackend::DestroyDevice()
+{
+    if (!Context) return;
+    if (MakeCurrent())
+    {
+        FreeImplicitSurfaces();
+        for (GlFramebuffer &f : Framebuffers)
+            if (f.Name) glDeleteFramebuffers(1, &f.Name);
+        GlDestroyProgram(Fixed);
+        glDeleteSamplers(RENDER_MAX_SAMPLERS, Samplers);
+        glDeleteBuffers(1, &StreamVertices);
+        glDeleteBuffers(1, &StreamIndices);
+        glDeleteVertexArrays(1, &Vao);
+        if (ResolveTexture) glDeleteTextures(1, &ResolveTexture);
+    }
+    else
+    {
+        delete Fixed;
+    }
+    for (GlFramebuffer &f : Framebuffers) f = GlFramebuffer();
+    Fixed = nullptr;
+    ResolveTexture = 0;
+    SDL_GL_DeleteContext(Context);
+    Context = nullptr;
+    Sdl = nullptr;
+    State = nullptr;
+}
+
+RenderResult GlBackend::Present()
+{
+    if (!MakeCurrent()) return RENDER_OK;
+    GlSurface *source = &BackBuffer;
+    uint32_t width = State->Present.BackBufferWidth, height = State->Present.BackBufferHeight;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GlFramebuffer *from = FramebufferFor(source, nullptr);
+    if (!from || !from->Complete) return RENDER_OK;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->Name);
+    if (source->Samples > 0)
+    {
+        // Resolve first: a multisampled copy cannot flip or scale.
+        if (!ResolveTexture || ResolveWidth != width || ResolveHeight != height)
+        {
+            if (ResolveTexture) glDeleteTextures(1, &ResolveTexture);
+            glGenTextures(1, &ResolveTexture);
+            glActiveTexture(GL_TEXTURE0 + kScratchUnit);
+            glBindTexture(GL_TEXTURE_2D, ResolveTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)width, (GLsizei)height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            ResolveWidth = width;
+            ResolveHeight = height;
+        }
+        GLuint resolve = 0;
+        glGenFramebuffers(1, &resolve);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolveTexture, 0);
+        glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, 0, (GLint)width, (GLint)height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(Sdl, &w, &h);
+        glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glDeleteFramebuffers(1, &resolve);
+    }
+    else
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(Sdl, &w, &h);
+        glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                          (uint32_t)w == width && (uint32_t)h == height ? GL_NEAREST : GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(Sdl);
+    TargetsDirty = StatesDirty = true;
+    return RENDER_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+bool GlBackend::MakeSurfaceStorage(GlSurface *s, uint32_t format, uint32_t width, uint32_t height, GLsizei samples,
+                                   bool texture)
+{
+    *s = GlSurface();
+    s->Width = width;
+    s->Height = height;
+    s->Samples = samples;
+    bool depth = format == RENDER_FMT_D24S8 || format == RENDER_FMT_D16;
+    GLenum internal = format == RENDER_FMT_D24S8 ? GL_DEPTH24_STENCIL8
+                      : format == RENDER_FMT_D16 ? GL_DEPTH_COMPONENT16
+                                                 : GL_RGBA8;
+    s->Attachment = format == RENDER_FMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                    : depth                    ? GL_DEPTH_ATTACHMENT
+                                               : GL_COLOR_ATTACHMENT0;
+    if (texture && !depth)
+    {
+        glGenTextures(1, &s->Texture);
+        s->OwnsTexture = true;
+        glActiveTexture(GL_TEXTURE0 + kScratchUnit);
+        glBindTexture(GL_TEXTURE_2D, s->Texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)width, (GLsizei)height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (format == RENDER_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        TexturesDirty = 0xFF;
+    }
+    else
+    {
+        glGenRenderbuffers(1, &s->Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, s->Renderbuffer);
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, (GLsizei)width, (GLsizei)height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, internal, (GLsizei)width, (GLsizei)height);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlBackend::FreeSurface(GlSurface *s)
+{
+    for (GlFramebuffer &f : Framebuffers)
+    {
+        if (f.Name && (f.Color == s || f.Depth == s))
+        {
+            glDeleteFramebuffers(1, &f.Name);
+            f = GlFramebuffer();
+        }
+    }
+    if (s->OwnsTexture && s->Texture) glDeleteTextures(1, &s->Texture);
+    if (s->Renderbuffer) glDeleteRenderbuffers(1, &s->Renderbuffer);
+    *s = GlSurface();
+    TargetsDirty = true;
+}
+
+static GLenum FaceTarget(GLenum target, uint32_t face)
+{
+    return target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+}
+
+RenderResult GlBackend::CreateObject(RenderResource *object)
+{
+    if (!MakeCurrent()) return RENDER_ERR_DEVICELOST;
+    while (glGetError() != GL_NO_ERROR) {}
+    switch (object->Type)
+    {
+    case RENDER_RTYPE_TEXTURE:
+    case RENDER_RTYPE_CUBETEXTURE:
+    {
+        RenderBaseTexture *t = static_cast<RenderBaseTexture *>(object);
+        GlTexture *g = new GlTexture();
+        g->Target = object->Type == RENDER_RTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        glGenTextures(1, &g->Name);
+        glActiveTexture(GL_TEXTURE0 + kScratchUnit);
+        glBindTexture(g->Target, g->Name);
+        glTexParameteri(g->Target, GL_TEXTURE_MAX_LEVEL, (GLint)t->Levels - 1);
+        if (t->Format == RENDER_FMT_X8R8G8B8) glTexParameteri(g->Target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        g->Surfaces.resize(t->Levels * t->FaceCount);
+        for (uint32_t face = 0; face < t->FaceCount; face++)
+        {
+            for (uint32_t level = 0; level < t->Levels; level++)
+            {
+                RenderSurface *s = t->SurfaceAt(face, level);
+                glTexImage2D(FaceTarget(g->Target, face), (GLint)level, GL_RGBA8, (GLsizei)s->Width,
+                             (GLsizei)s->Height, 0, GL_BGRA, GL_UNSIGNED_BYTE, s->Memory);
+                GlSurface &gs = g->Surfaces[face * t->Levels + level];
+                gs.Texture = g->Name;
+                gs.Target = FaceTarget(g->Target, face);
+                gs.Level = (GLint)level;
+                gs.Width = s->Width;
+                gs.Height = s->Height;
+                s->Backend = &gs;
+            }
+        }
+        object->Backend = g;
+        TexturesDirty = 0xFF;
+        if (glGetError() != GL_NO_ERROR) return RENDER_ERR_OUTOFVIDEOMEMORY;
+        return RENDER_OK;
+    }
+    case RENDER_RTYPE_SURFACE:
+    {
+        RenderSurface *s = static_cast<RenderSurface *>(object);
+        GlSurface *g = new GlSurface();
+        object->Backend = g;
+        GLsizei samples = SamplesOf(s->MultiSampleType, s->MultiSampleQuality, MaxSamples);
+        bool texture = samples == 0 && (s->Usage & RENDER_USAGE_RENDERTARGET);
+        return MakeSurfaceStorage(g, s->Format, s->Width, s->Height, samples, texture) ? RENDER_OK
+                                                                                        : RENDER_ERR_OUTOFVIDEOMEMORY;
+    }
+    case RENDER_RTYPE_VERTEXBUFFER:
+    case RENDER_RTYPE_INDEXBUFFER:
+    {
+        RenderBuffer *b = static_cast<RenderBuffer *>(object);
+        GlBuffer *g = new GlBuffer();
+        object->Backend = g;
+        glGenBuffers(1, &g->Name);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, g->Name);
+        glBufferData(GL_COPY_WRITE_BUFFER, b->Size, b->Memory,
+                     (b->Usage & RENDER_USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        return glGetError() == GL_NO_ERROR ? RENDER_OK : RENDER_ERR_OUTOFVIDEOMEMORY;
+    }
+    case RENDER_RTYPE_VERTEXDECLARATION:
+        return RENDER_OK;
+    default:
+        return RENDER_ERR_INVALIDCALL;
+    }
+}
+
+void GlBackend::DestroyObject(RenderResource *object)
+{
+    if (RenderObjectIsImplicit(object)) return;
+    bool current = MakeCurrent();
+    switch (object->Type)
+    {
+    case RENDER_RTYPE_TEXTURE:
+    case RENDER_RTYPE_CUBETEXTURE:
+    {
+        GlTexture *g = (GlTexture *)object->Backend;
+        if (!g) break;
+        if (current)
+        {
+            for (GlSurface &s : g->Surfaces) FreeSurface(&s);
+            glDeleteTextures(1, &g->Name);
+        }
+        delete g;
+        TexturesDirty = 0xFF;
+        break;
+    }
+    case RENDER_RTYPE_SURFACE:
+    {
+        GlSurface *g = (GlSurface *)object->Backend;
+        if (g && current) FreeSurface(g);
+        delete g;
+        break;
+    }
+    case RENDER_RTYPE_VERTEXBUFFER:
+    case RENDER_RTYPE_INDEXBUFFER:
+    {
+        GlBuffer *g = (GlBuffer *)object->Backend;
+        if (g && current) glDeleteBuffers(1, &g->Name);
+        delete g;
+        StreamsDirty = true;
+        break;
+    }
+    default:
+        break;
+    }
+    object->Backend = nullptr;
+}
+
+void GlBackend::WriteSurface(RenderSurface *surface, const RenderRect &rect, const uint8_t *bits, uint32_t pitch)
+{
+    GlSurface *g = (GlSurface *)surface->Backend;
+    if (!g || !MakeCurrent()) return;
+    if (!g->Texture)
+    {
+        RenderMessage("render device (gl): surface #%u keeps no texture to write", surface->Serial);
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0 + kScratchUnit);
+    glBindTexture(g->Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g->Texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(pitch / 4));
+    glTexSubImage2D(g->Target, g->Level, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
+                    GL_UNSIGNED_BYTE, bits);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    TexturesDirty = 0xFF;
+}
+
+bool GlBackend::ReadSurface(RenderSurface *surface, const RenderRect &rect, uint8_t *bits, uint32_t pitch)
+{
+    GlSurface *g = (GlSurface *)surface->Backend;
+    if (!g || !MakeCurrent() || g->Samples > 0 || g->Attachment != GL_COLOR_ATTACHMENT0) return false;
+    GlFramebuffer *f = FramebufferFor(g, nullptr);
+    if (!f || !f->Complete) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, f->Name);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, (GLint)(pitch / 4));
+    glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA, GL_UNSIGNED_BYTE,
+                 bits);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    TargetsDirty = true;
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlBackend::WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size, bool discard)
+{
+    GlBuffer *g = (GlBuffer *)buffer->Backend;
+    if (!g || !MakeCurrent()) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, g->Name);
+    // A discard gives the buffer new storage: draws still queued keep the old.
+    if (discard) glBufferData(GL_COPY_WRITE_BUFFER, buffer->Size, nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer->Memory + offset);
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void GlBackend::OnState(RenderStateKind kind, uint32_t index, uint32_t, uint32_t)
+{
+    if (kind == RENDER_STATE_SAMPLER)
+        SamplersDirty |= 1u << index;
+    else
+        StatesDirty = true;
+    StateVersion++;
+}
+
+GlFramebuffer *GlBackend::FramebufferFor(GlSurface *color, GlSurface *depth)
+{
+    for (GlFramebuffer &f : Framebuffers)
+        if (f.Name && f.Color == color && f.Depth == depth) return &f;
+    GlFramebuffer &f = Framebuffers[NextFramebuffer];
+    NextFramebuffer = (NextFramebuffer + 1) % kMaxFramebuffers;
+    if (f.Name) glDeleteFramebuffers(1, &f.Name);
+    f = GlFramebuffer();
+    f.Color = color;
+    f.Depth = depth;
+    glGenFramebuffers(1, &f.Name);
+    glBindFramebuffer(GL_FRAMEBUFFER, f.Name);
+    GlSurface *attached[2] = {color, depth};
+    for (GlSurface *s : attached)
+    {
+        if (!s) continue;
+        if (s->Renderbuffer)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, s->Attachment, GL_RENDERBUFFER, s->Renderbuffer);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, s->Attachment, s->Target, s->Texture, s->Level);
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    f.Complete = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!f.Complete)
+        RenderMessage("render device (gl): a target of %ux%u with its depth surface cannot be drawn (status 0x%x)",
+                      color ? color->Width : 0, color ? color->Height : 0, status);
+    TargetsDirty = true;
+    return &f;
+}
+
+bool GlBackend::ApplyTargets()
+{
+    if (TargetsDirty)
+    {
+        GlSurface *color = (GlSurface *)State->RenderTarget->Backend;
+        GlSurface *depth = State->DepthStencil ? (GlSurface *)State->DepthStencil->Backend : nullptr;
+        GlFramebuffer *f = FramebufferFor(color, depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, f->Name);
+        TargetComplete = f->Complete;
+        TargetsDirty = false;
+        ViewportDirty = true;
+    }
+    if (ViewportDirty)
+    {
+        const RenderViewport &v = State->Viewport;
+        glViewport((GLint)v.X, (GLint)v.Y, (GLsizei)v.Width, (GLsizei)v.Height);
+        glDepthRange(v.MinZ, v.MaxZ);
+        ViewportDirty = false;
+    }
+    return TargetComplete;
+}
+
+void GlBackend::ApplyStates()
+{
+    if (!StatesDirty) return;
+    StatesDirty = false;
+    const uint32_t *rs = State->RenderStates;
+    bool depth = State->DepthStencil != nullptr;
+    if (rs[RENDER_RS_ZENABLE] && depth)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(rs[RENDER_RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glDepthFunc(CompareFunc(rs[RENDER_RS_ZFUNC]));
+    if (rs[RENDER_RS_ALPHABLENDENABLE])
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    uint32_t source = rs[RENDER_RS_SRCBLEND], dest = rs[RENDER_RS_DESTBLEND];
+    if (source == RENDER_BLEND_BOTHSRCALPHA)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    else if (source == RENDER_BLEND_BOTHINVSRCALPHA)
+        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    else
+        glBlendFunc(BlendFactor(source), BlendFactor(dest));
+    glBlendEquation(BlendEquation(rs[RENDER_RS_BLENDOP]));
+    float factor[4];
+    ColorOf(rs[RENDER_RS_BLENDFACTOR], factor);
+    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+    // Direct3D's clockwise triangles arrive counter-clockwise (y is flipped).
+    uint32_t cull = rs[RENDER_RS_CULLMODE];
+    if (cull == RENDER_CULL_CW || cull == RENDER_CULL_CCW)
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == RENDER_CULL_CW ? GL_FRONT : GL_BACK);
+    }
+    else
+    {
+        glDisable(GL_CULL_FACE);
+    }
+    uint32_t mask = rs[RENDER_RS_COLORWRITEENABLE];
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    if (rs[RENDER_RS_STENCILENABLE] && depth)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+    glStencilFunc(CompareFunc(rs[RENDER_RS_STENCILFUNC]), (GLint)rs[RENDER_RS_STENCILREF], rs[RENDER_RS_STENCILMASK]);
+    glStencilOp(StencilOp(rs[RENDER_RS_STENCILFAIL]), StencilOp(rs[RENDER_RS_STENCILZFAIL]),
+                StencilOp(rs[RENDER_RS_STENCILPASS]));
+    glStencilMask(rs[RENDER_RS_STENCILWRITEMASK]);
+    uint32_t fill = rs[RENDER_RS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == RENDER_FILL_POINT ? GL_POINT : fill == RENDER_FILL_WIREFRAME ? GL_LINE
+                                                                                                         : GL_FILL);
+    if (rs[RENDER_RS_MULTISAMPLEANTIALIAS])
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlBackend::ApplyTextures()
+{
+    for (uint32_t stage = 0; stage < RENDER_MAX_SAMPLERS; stage++)
+    {
+        uint32_t bit = 1u << stage;
+        if (SamplersDirty & bit)
+        {
+            const uint32_t *ss = State->SamplerStates[stage];
+            GLuint s = Samplers[stage];
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, (GLint)AddressMode(ss[RENDER_SAMP_ADDRESSU]));
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, (GLint)AddressMode(ss[RENDER_SAMP_ADDRESSV]));
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_R, (GLint)AddressMode(ss[RENDER_SAMP_ADDRESSW]));
+            float border[4];
+            ColorOf(ss[RENDER_SAMP_BORDERCOLOR], border);
+            glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+            bool minLinear = ss[RENDER_SAMP_MINFILTER] >= RENDER_TEXF_LINEAR;
+            uint32_t mip = ss[RENDER_SAMP_MIPFILTER];
+            GLenum minFilter = mip == RENDER_TEXF_NONE    ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                               : mip == RENDER_TEXF_POINT ? (minLinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                                       : GL_NEAREST_MIPMAP_NEAREST)
+                                                          : (minLinear ? GL_LINEAR_MIPMAP_LINEAR
+                                                                       : GL_NEAREST_MIPMAP_LINEAR);
+            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter);
+            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
+                                ss[RENDER_SAMP_MAGFILTER] >= RENDER_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+            float bias;
+            std::memcpy(&bias, &ss[RENDER_SAMP_MIPMAPLODBIAS], 4);
+            glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bias);
+            glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, (float)ss[RENDER_SAMP_MAXMIPLEVEL]);
+            if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+            {
+                bool anisotropic = ss[RENDER_SAMP_MINFILTER] == RENDER_TEXF_ANISOTROPIC ||
+                                   ss[RENDER_SAMP_MAGFILTER] == RENDER_TEXF_ANISOTROPIC;
+                uint32_t level = ss[RENDER_SAMP_MAXANISOTROPY];
+                glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                    anisotropic ? (float)(level < 1 ? 1 : level > 16 ? 16 : level) : 1.0f);
+            }
+            glBindSampler(stage, s);
+            glBindSampler(GL_CUBE_UNIT_BASE + stage, s);
+        }
+        if (TexturesDirty & bit)
+        {
+            const RenderBaseTexture *t = State->Textures[stage];
+            const GlTexture *g = t ? (const GlTexture *)t->Backend : nullptr;
+            bool cube = g && g->Target == GL_TEXTURE_CUBE_MAP;
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, g && !cube ? g->Name : 0);
+            glActiveTexture(GL_TEXTURE0 + GL_CUBE_UNIT_BASE + stage);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? g->Name : 0);
+        }
+    }
+    SamplersDirty = 0;
+    TexturesDirty = 0;
+}
+
+void GlBackend::UseProgram(GLuint program)
+{
+    if (CurrentProgram == program) return;
+    glUseProgram(program);
+    CurrentProgram = program;
+}
+
+// Sends the values the backend keeps for a program: the pixel offset and the
+// alpha test always, the fixed-function state when the program reads it.
+void GlBackend::UploadBuiltins(RenderProgram *p)
+{
+    if (p->UploadedVersion == StateVersion) return;
+    p->UploadedVersion = StateVersion;
+    const GlBuiltinUniforms &b = p->Builtins;
+    const RenderDeviceState *s = State;
+    const uint32_t *rs = s->RenderStates;
+    if (b.PixelOffset >= 0)
+        glUniform2f(b.PixelOffset, 1.0f / (float)s->Viewport.Width, 1.0f / (float)s->Viewport.Height);
+    if (b.AlphaFunc >= 0)
+        glUniform1i(b.AlphaFunc, rs[RENDER_RS_ALPHATESTENABLE] ? (GLint)rs[RENDER_RS_ALPHAFUNC] : (GLint)RENDER_CMP_ALWAYS);
+    if (b.AlphaRef >= 0) glUniform1i(b.AlphaRef, (GLint)(rs[RENDER_RS_ALPHAREF] & 0xFF));
+    if (b.World >= 0) glUniformMatrix4fv(b.World, 1, GL_FALSE, &s->World.m[0][0]);
+    if (b.View >= 0) glUniformMatrix4fv(b.View, 1, GL_FALSE, &s->View.m[0][0]);
+    if (b.Projection >= 0) glUniformMatrix4fv(b.Projection, 1, GL_FALSE, &s->Projection.m[0][0]);
+    float color[4];
+    if (b.TextureFactor >= 0)
+    {
+        ColorOf(rs[RENDER_RS_TEXTUREFACTOR], color);
+        glUniform4fv(b.TextureFactor, 1, color);
+    }
+    if (!p->FixedFunction) return;
+
+    glUniformMatrix4fv(b.TexMatrix, RENDER_MAX_STAGES, GL_FALSE, &s->TextureTransforms[0].m[0][0]);
+    GLint setup[RENDER_MAX_STAGES * 4], ops[RENDER_MAX_STAGES * 4], args[RENDER_MAX_STAGES * 4],
+        kinds[RENDER_MAX_STAGES * 4];
+    for (uint32_t i = 0; i < RENDER_MAX_STAGES; i++)
+    {
+        const uint32_t *ts = s->StageStates[i];
+        uint32_t set = ts[RENDER_TSS_TEXCOORDINDEX] & 7;
+        uint32_t components = TexCoordComponents[set] ? TexCoordComponents[set] : 4;
+        uint32_t flags = ts[RENDER_TSS_TEXTURETRANSFORMFLAGS];
+        setup[i * 4 + 0] = (GLint)(set | components << 8);
+        setup[i * 4 + 1] = (GLint)((ts[RENDER_TSS_TEXCOORDINDEX] >> 16) & 3);
+        setup[i * 4 + 2] = (GLint)(flags & 0xFF);
+        setup[i * 4 + 3] = (flags & RENDER_TTFF_PROJECTED) ? 1 : 0;
+        ops[i * 4 + 0] = (GLint)ts[RENDER_TSS_COLOROP];
+        ops[i * 4 + 1] = (GLint)ts[RENDER_TSS_COLORARG1];
+        ops[i * 4 + 2] = (GLint)ts[RENDER_TSS_COLORARG2];
+        ops[i * 4 + 3] = (GLint)ts[RENDER_TSS_ALPHAOP];
+        args[i * 4 + 0] = (GLint)ts[RENDER_TSS_ALPHAARG1];
+        args[i * 4 + 1] = (GLint)ts[RENDER_TSS_ALPHAARG2];
+        args[i * 4 + 2] = (GLint)ts[RENDER_TSS_COLORARG0];
+        args[i * 4 + 3] = (GLint)ts[RENDER_TSS_ALPHAARG0];
+        const RenderBaseTexture *t = i < RENDER_MAX_SAMPLERS ? s->Textures[i] : nullptr;
+        kinds[i * 4 + 0] = !t ? 0 : t->Type == RENDER_RTYPE_CUBETEXTURE ? 2 : 1;
+        kinds[i * 4 + 1] = ts[RENDER_TSS_RESULTARG] == RENDER_TA_TEMP ? 1 : 0;
+        kinds[i * 4 + 2] = setup[i * 4 + 3];
+        kinds[i * 4 + 3] = setup[i * 4 + 2];
+    }
+    glUniform4iv(b.TexCoordSetup, RENDER_MAX_STAGES, setup);
+    glUniform4iv(b.StageOps, RENDER_MAX_STAGES, ops);
+    glUniform4iv(b.StageArgs, RENDER_MAX_STAGES, args);
+    glUniform4iv(b.StageTexture, RENDER_MAX_STAGES, kinds);
+    glUniform1i(b.Lighting, rs[RENDER_RS_LIGHTING] ? 1 : 0);
+    bool vertexColor = rs[RENDER_RS_COLORVERTEX] != 0;
+    glUniform4i(b.ColorSources, vertexColor ? (GLint)rs[RENDER_RS_DIFFUSEMATERIALSOURCE] : 0,
+                vertexColor ? (GLint)rs[RENDER_RS_SPECULARMATERIALSOURCE] : 0,
+                vertexColor ? (GLint)rs[RENDER_RS_AMBIENTMATERIALSOURCE] : 0,
+                vertexColor ? (GLint)rs[RENDER_RS_EMISSIVEMATERIALSOURCE] : 0);
+    glUniform2i(b.HasColor, HasColor0 ? 1 : 0, HasColor1 ? 1 : 0);
+    glUniform1i(b.SpecularEnable, rs[RENDER_RS_SPECULARENABLE] ? 1 : 0);
+    glUniform1i(b.NormalizeNormals, rs[RENDER_RS_NORMALIZENORMALS] ? 1 : 0);
+    glUniform1i(b.LocalViewer, rs[RENDER_RS_LOCALVIEWER] ? 1 : 0);
+    ColorOf(rs[RENDER_RS_AMBIENT], color);
+    glUniform4fv(b.AmbientLight, 1, color);
+    glUniform4fv(b.Material, 4, &s->Material.Diffuse.r);
+    glUniform1f(b.MaterialPower, s->Material.Power > 0.0f ? s->Material.Power : 1.0f);
+    float diffuse[32], specular[32], ambient[32], position[32], direction[32], attenuation[32];
+    GLint count = 0;
+    for (uint32_t i = 0; i < RENDER_MAX_LIGHTS; i++)
+    {
+        if (!s->LightEnabled[i]) continue;
+        const RenderLight &l = s->Lights[i];
+        float *d = diffuse + count * 4, *sp = specular + count * 4, *a = ambient + count * 4;
+        std::memcpy(d, &l.Diffuse, 16);
+        std::memcpy(sp, &l.Specular, 16);
+        std::memcpy(a, &l.Ambient, 16);
+        float *p4 = position + count * 4, *dir = direction + count * 4, *at = attenuation + count * 4;
+        p4[0] = l.Position.x, p4[1] = l.Position.y, p4[2] = l.Position.z, p4[3] = (float)l.Type;
+        dir[0] = l.Direction.x, dir[1] = l.Direction.y, dir[2] = l.Direction.z, dir[3] = 0.0f;
+        at[0] = l.Attenuation0, at[1] = l.Attenuation1, at[2] = l.Attenuation2, at[3] = l.Range;
+        count++;
+    }
+    glUniform1i(b.LightCount, count);
+    if (count > 0)
+    {
+        glUniform4fv(b.LightDiffuse, count, diffuse);
+        glUniform4fv(b.LightSpecular, count, specular);
+        glUniform4fv(b.LightAmbient, count, ambient);
+        glUniform4fv(b.LightPosition, count, position);
+        glUniform4fv(b.LightDirection, count, direction);
+        glUniform4fv(b.LightAttenuation, count, attenuation);
+    }
+}
+
+// Points the vertex attributes at the streams of the declaration (stream 0 at
+// the stream buffer for a draw from caller memory).
+void GlBackend::SetupVertices(const RenderDrawCall &call)
+{
+    bool user = call.UserVertices != nullptr;
+    if (!StreamsDirty && !user) return;
+    StreamsDirty = user; // the next buffer draw must point back at the streams
+    const RenderVertexDeclaration *decl = State->Declaration;
+    bool enabled[GL_ATTRIB_COUNT] = {};
+    bool hadColor0 = HasColor0, hadColor1 = HasColor1;
+    HasColor0 = HasColor1 = false;
+    uint32_t components[8] = {};
+    for (uint32_t i = 0; i < decl->Count; i++)
+    {
+        const RenderVertexElement &e = decl->Elements[i];
+        int location = AttributeOf(e);
+        if (location < 0) continue;
+        GLuint buffer = 0;
+        uint32_t stride = 0, offset = 0;
+        if (e.Stream == 0 && user)
+        {
+            buffer = StreamVertices;
+            stride = call.UserStride;
+        }
+        else
+        {
+            const RenderVertexBuffer *vb = State->Streams[e.Stream];
+            if (!vb) continue;
+            buffer = ((const GlBuffer *)vb->Backend)->Name;
+            stride = State->StreamStrides[e.Stream];
+            offset = State->StreamOffsets[e.Stream];
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const void *pointer = (const void *)(uintptr_t)(offset + e.Offset);
+        if (e.Type == RENDER_DECLTYPE_D3DCOLOR)
+            glVertexAttribPointer((GLuint)location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride, pointer);
+        else if (e.Type == RENDER_DECLTYPE_UBYTE4)
+            glVertexAttribPointer((GLuint)location, 4, GL_UNSIGNED_BYTE, GL_FALSE, (GLsizei)stride, pointer);
+        else
+            glVertexAttribPointer((GLuint)location, (GLint)ElementComponents(e.Type), GL_FLOAT, GL_FALSE,
+                                  (GLsizei)stride, pointer);
+        glEnableVertexAttribArray((GLuint)location);
+        enabled[location] = true;
+        if (location == GL_ATTRIB_COLOR0) HasColor0 = true;
+        if (location == GL_ATTRIB_COLOR1) HasColor1 = true;
+        if (e.Usage == RENDER_DECLUSAGE_TEXCOORD) components[e.UsageIndex] = ElementComponents(e.Type);
+    }
+    for (int location = 0; location < GL_ATTRIB_COUNT; location++)
+    {
+        if (enabled[location]) continue;
+        glDisableVertexAttribArray((GLuint)location);
+        // Direct3D's values of missing components: white diffuse, black specular.
+        if (location == GL_ATTRIB_COLOR0)
+            glVertexAttrib4f((GLuint)location, 1.0f, 1.0f, 1.0f, 1.0f);
+        else if (location == GL_ATTRIB_COLOR1)
+            glVertexAttrib4f((GLuint)location, 0.0f, 0.0f, 0.0f, 0.0f);
+        else
+            glVertexAttrib4f((GLuint)location, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    if (std::memcmp(components, TexCoordComponents, sizeof(components)) != 0 || hadColor0 != HasColor0 ||
+        hadColor1 != HasColor1)
+    {
+        std::memcpy(TexCoordComponents, components, sizeof(components));
+        StateVersion++;
+    }
+    const RenderIndexBuffer *ib = State->Indices;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib && ib->Backend ? ((const GlBuffer *)ib->Backend)->Name : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void GlBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
+                      uint32_t stencil)
+{
+    if (!MakeCurrent() || !ApplyTargets()) return;
+    const RenderViewport &v = State->Viewport;
+    RenderRect viewport = {(int32_t)v.X, (int32_t)v.Y, (int32_t)(v.X + v.Width), (int32_t)(v.Y + v.Height)};
+    float c[4];
+    ColorOf(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearDepth(z);
+    glClearStencil((GLint)(stencil & 0xFF));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield bits = 0;
+    if (flags & RENDER_CLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & RENDER_CLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & RENDER_CLEAR_STENCIL) bits |= GL_STENCIL_BUFFER_BIT;
+    for (uint32_t i = 0; i < (count ? count : 1); i++)
+    {
+        RenderRect r = viewport;
+        if (count)
+        {
+            const RenderRect &a = rects[i];
+            r.left = a.left > r.left ? a.left : r.left;
+            r.top = a.top > r.top ? a.top : r.top;
+            r.right = a.right < r.right ? a.right : r.right;
+            r.bottom = a.bottom < r.bottom ? a.bottom : r.bottom;
+            if (r.right <= r.left || r.bottom <= r.top) continue;
+        }
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glClear(bits);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    StatesDirty = true;
+}
+
+void GlBackend::Draw(const RenderDrawCall &call)
+{
+    if (!MakeCurrent() || !ApplyTargets()) return;
+    ApplyStates();
+    ApplyTextures();
+    RenderProgram *program = State->Program ? State->Program : Fixed;
+    UseProgram(program->Program);
+    SetupVertices(call);
+    UploadBuiltins(program);
+    GLenum mode = PrimitiveMode(call.PrimitiveType);
+    if (call.UserVertices)
+    {
+        uint32_t vertices = call.Indexed ? call.MinIndex + call.NumVertices : call.VertexCount;
+        glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertices * call.UserStride, call.UserVertices, GL_STREAM_DRAW);
+        if (call.Indexed)
+        {
+            uint32_t indexBytes = call.UserIndexFormat == RENDER_FMT_INDEX32 ? 4 : 2;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, StreamIndices);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)call.VertexCount * indexBytes, call.UserIndices,
+                         GL_STREAM_DRAW);
+            glDrawElements(mode, (GLsizei)call.VertexCount, indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                           nullptr);
+        }
+        else
+        {
+            glDrawArrays(mode, 0, (GLsizei)call.VertexCount);
+        }
+        return;
+    }
+    if (call.Indexed)
+    {
+        uint32_t indexBytes = State->Indices->Format == RENDER_FMT_INDEX32 ? 4 : 2;
+        glDrawElementsBaseVertex(mode, (GLsizei)call.VertexCount,
+                                 indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 (const void *)(uintptr_t)(call.StartIndex * indexBytes), call.BaseVertex);
+    }
+    else
+    {
+        glDrawArrays(mode, (GLint)call.StartVertex, (GLsizei)call.VertexCount);
+    }
+}
+
+void GlBackend::StretchRect(RenderSurface *source, const RenderRect &s, RenderSurface *dest, const RenderRect &d,
+                            uint32_t filter)
+{
+    if (!MakeCurrent()) return;
+    GlSurface *from = (GlSurface *)source->Backend;
+    GlSurface *to = (GlSurface *)dest->Backend;
+    if (!from || !to) return;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GlFramebuffer *read = FramebufferFor(from, nullptr);
+    GlFramebuffer *draw = FramebufferFor(to, nullptr);
+    if (!read->Complete || !draw->Complete) return;
+    GLenum glFilter = filter == RENDER_STRETCH_LINEAR ? GL_LINEAR : GL_NEAREST;
+    bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+    if (from->Samples > 0 && !(sameSize && s.left == d.left && s.top == d.top))
+    {
+        // A multisampled source is resolved whole first, then copied.
+        GlSurface resolved;
+        MakeSurfaceStorage(&resolved, RENDER_FMT_A8R8G8B8, from->Width, from->Height, 0, true);
+        GlFramebuffer *middle = FramebufferFor(&resolved, nullptr);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read->Name);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, middle->Name);
+        glBlitFramebuffer(0, 0, (GLint)from->Width, (GLint)from->Height, 0, 0, (GLint)from->Width,
+                          (GLint)from->Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, middle->Name);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw->Name);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                          glFilter);
+        FreeSurface(&resolved);
+    }
+    else
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read->Name);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw->Name);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                          glFilter);
+    }
+    TargetsDirty = StatesDirty = true;
+}
+
+// ---------------------------------------------------------------------------
+// Programs
+
+RenderProgram *GlBackend::CreateProgram(const char *name, const char *vertexSource, const char *vertexEntry,
+                                        const char *fragmentSource, const char *fragmentEntry, char *errors,
+                                        size_t errorsSize)
+{
+    if (!MakeCurrent())
+    {
+        if (errors && errorsSize) std::snprintf(errors, errorsSize, "no OpenGL context");
+        return nullptr;
+    }
+    RenderProgram *p =
+        GlBuildProgram(name, vertexSource, vertexEntry, fragmentSource, fragmentEntry, errors, errorsSize);
+    CurrentProgram = 0;
+    glUseProgram(0);
+    return p;
+}
+
+void GlBackend::DestroyProgram(RenderProgram *program)
+{
+    if (!program) return;
+    if (MakeCurrent())
+    {
+        if (CurrentProgram == program->Program) UseProgram(0);
+        GlDestroyProgram(program);
+    }
+    else
+    {
+        delete program;
+    }
+}
+
+int GlBackend::FindUniform(RenderProgram *program, const char *name)
+{
+    if (!MakeCurrent()) return -1;
+    return glGetUniformLocation(program->Program, name);
+}
+
+void GlBackend::SetUniform(RenderProgram *program, int slot, const char *, const RenderUniformValue &v)
+{
+    if (!MakeCurrent()) return;
+    UseProgram(program->Program);
+    GLsizei n = (GLsizei)v.Elements;
+    if (v.Type == RENDER_UNIFORM_MATRIX)
+    {
+        glUniformMatrix4fv(slot, n, GL_FALSE, (const GLfloat *)v.Data);
+    }
+    else if (v.Type == RENDER_UNIFORM_INT)
+    {
+        const GLint *i = (const GLint *)v.Data;
+        if (v.Columns == 1) glUniform1iv(slot, n, i);
+        else if (v.Columns == 2) glUniform2iv(slot, n, i);
+        else if (v.Columns == 3) glUniform3iv(slot, n, i);
+        else glUniform4iv(slot, n, i);
+    }
+    else
+    {
+        const GLfloat *f = (const GLfloat *)v.Data;
+        if (v.Columns == 1) glUniform1fv(slot, n, f);
+        else if (v.Columns == 2) glUniform2fv(slot, n, f);
+        else if (v.Columns == 3) glUniform3fv(slot, n, f);
+        else glUniform4fv(slot, n, f);
+    }
+}
+
+} // namespace
+
+RenderBackend *RenderCreateGlBackend() { return new GlBackend(); }

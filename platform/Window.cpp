@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
+#include "platform/WindowSdl.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -114,11 +115,13 @@ void PlatformDestroyWindow(PlatformWindow window)
     // The slot is reused by the next window made: its focus, size and capture
     // state must not carry over.
     PlatformForgetWindowInput(window);
+    PlatformSdlForgetWindow(window);
     window->Live = false;
 }
 
 void PlatformPollEvents()
 {
+    PlatformSdlPollEvents();
     sPolledFrames++;
     ReadExitAfterFrames();
     if (sSignalCount > 0) sCloseDue = true;
@@ -163,6 +166,8 @@ void PlatformPostQuitMessage(int exitCode)
 
 int64_t PlatformDefaultWindowProc(PlatformWindow, uint32_t, uint64_t, int64_t) { return 0; }
 
-void PlatformShowCursor(bool) {}
+void PlatformShowCursor(bool show) { PlatformSdlShowCursor(show); }
+
+const char *PlatformWindowTitle(PlatformWindow window) { return window ? window->Title : ""; }
 
 uint32_t PlatformPolledFrames() { return sPolledFrames; }

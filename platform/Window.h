@@ -7,11 +7,14 @@
 // procedure (PlatformDispatchMessage). Once a frame PlatformPollEvents lets the
 // backend turn what the system reports into queued messages.
 //
-// The headless backend (the only one so far) has no screen: it posts the close
-// message to each window when the process receives SIGINT or SIGTERM, or after
-// the number of polled frames given by the environment variable
-// VX_EXIT_AFTER_FRAMES, and repeats it every 60 frames while the window lives
-// (a close may be ignored while a loading screen shows).
+// A window is a record without a screen until the OpenGL render device is
+// created on it: then it gets an SDL2 window (platform/WindowSdl.h) whose
+// events (close, focus, minimise, keys, characters, mouse) become its
+// messages. Either way the close message is posted to each window when the
+// process receives SIGINT or SIGTERM, or after the number of polled frames
+// given by the environment variable VX_EXIT_AFTER_FRAMES, and repeated every
+// 60 frames while the window lives (a close may be ignored while a loading
+// screen shows).
 
 #include <cstdint>
 
@@ -67,7 +70,7 @@ void PlatformPostQuitMessage(int exitCode);
 // The default handling of a message: nothing, result 0.
 int64_t PlatformDefaultWindowProc(PlatformWindow window, uint32_t message, uint64_t param1, int64_t param2);
 
-// Shows or hides the mouse cursor (nothing to show in the headless backend).
+// Shows or hides the mouse cursor (over SDL windows; nothing to show without).
 void PlatformShowCursor(bool show);
 
 // Frames polled since the process started (PlatformPollEvents calls).

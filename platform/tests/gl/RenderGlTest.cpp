@@ -1,0 +1,382 @@
+// The OpenGL backend on the software rasteriser: Direct3D's conventions as the
+// renderer relies on them, the test frame against its reference image,
+// dynamic buffers, multisampling and the window's close paths.
+
+#include <gtest/gtest.h>
+
+#include "platform/RenderDevice.h"
+#include "platform/RenderEffect.h"
+#include "platform/Window.h"
+#include "platform/tests/RenderTestFrame.h"
+#include "tools/ImageCompare.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// The tests always run on Mesa's software rasteriser with SDL's offscreen
+// driver, whether or not the machine has a display or a graphics card.
+bool ForceSoftwareGl()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return true;
+}
+
+const bool kForced = ForceSoftwareGl();
+
+const uint32_t kClear = 0xFF102030;
+
+class RenderGl : public ::testing::Test
+{
+protected:
+    void Open(uint32_t width, uint32_t height, uint32_t multiSample = RENDER_MULTISAMPLE_NONE)
+    {
+        ASSERT_TRUE(kForced);
+        RenderSystem *system = RenderCreateSystemOf(RENDER_BACKEND_GL);
+        ASSERT_TRUE(RenderTestOpen(&Context, system, width, height, multiSample))
+            << "no OpenGL 3.3 context on the software rasteriser: " << RenderLastMessage();
+        Device = Context.Device;
+        RenderMatrix identity = RenderTestIdentity();
+        Device->SetTransform(RENDER_TS_WORLD, &identity);
+        Device->SetTransform(RENDER_TS_VIEW, &identity);
+        Device->SetTransform(RENDER_TS_PROJECTION, &identity);
+        Device->SetRenderState(RENDER_RS_LIGHTING, 0);
+        Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+        Device->SetRenderState(RENDER_RS_ZENABLE, RENDER_ZB_FALSE);
+        Device->SetVertexDeclaration(Context.Declaration);
+    }
+
+    void TearDown() override
+    {
+        if (Context.Device)
+        {
+            EXPECT_EQ(RenderTestClose(&Context), 0u) << "objects were left alive";
+        }
+    }
+
+    void Draw(uint32_t type, uint32_t count, const TestVertex *vertices)
+    {
+        ASSERT_EQ(Device->DrawPrimitiveUP(type, count, vertices, sizeof(TestVertex)), RENDER_OK);
+    }
+
+    ImageData ReadBack(RenderSurface *surface = nullptr)
+    {
+        ImageData image;
+        EXPECT_TRUE(RenderTestReadBack(Device, surface, &image));
+        return image;
+    }
+
+    RenderTestContext Context;
+    RenderDevice *Device = nullptr;
+};
+
+TEST_F(RenderGl, TopLeftTriangleReadsBackTopLeftOnTheBackBufferAndATextureTarget)
+{
+    Open(64, 64);
+    const TestVertex corner[3] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0},
+                                  {0, 1, 0.5f, 0xFFFF0000, 0, 0},
+                                  {-1, 0, 0.5f, 0xFFFF0000, 0, 0}};
+    RenderTexture *texture = nullptr;
+    RenderSurface *level = nullptr, *back = nullptr;
+    ASSERT_EQ(Device->CreateTexture(64, 64, 1, RENDER_USAGE_RENDERTARGET, RENDER_FMT_A8R8G8B8, RENDER_POOL_DEFAULT,
+                                    &texture),
+              RENDER_OK);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), RENDER_OK);
+    ASSERT_EQ(Device->GetBackBuffer(0, 0, RENDER_BACKBUFFER_TYPE_MONO, &back), RENDER_OK);
+
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->SetRenderTarget(0, level);
+    Device->SetDepthStencilSurface(nullptr);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLELIST, 1, corner);
+    Device->SetRenderTarget(0, back);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLELIST, 1, corner);
+    Device->EndScene();
+
+    for (RenderSurface *surface : {back, level})
+    {
+        ImageData image = ReadBack(surface);
+        ASSERT_EQ(image.Width, 64u);
+        EXPECT_EQ(RenderTestPixel(image, 0, 0), 0xFFFF0000u);
+        EXPECT_EQ(RenderTestPixel(image, 10, 10), 0xFFFF0000u);
+        EXPECT_EQ(RenderTestPixel(image, 63, 0), kClear);
+        EXPECT_EQ(RenderTestPixel(image, 0, 63), kClear);
+        EXPECT_EQ(RenderTestPixel(image, 63, 63), kClear);
+    }
+
+    // Sampled as a texture, the target's top-left corner is at (0, 0) too.
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->SetTexture(0, texture);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const TestVertex whole[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                 {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                 {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1},
+                                 {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, whole);
+    Device->EndScene();
+    Device->SetTexture(0, nullptr);
+    ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(RenderTestPixel(image, 61, 61), kClear);
+    back->Release();
+    level->Release();
+    texture->Release();
+}
+
+TEST_F(RenderGl, TwoByTwoTextureDrawnOneToOneWithTheHalfTexelRuleReadsBackExactly)
+{
+    Open(8, 8);
+    RenderTexture *texture = nullptr;
+    ASSERT_EQ(Device->CreateTexture(2, 2, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &texture), RENDER_OK);
+    const uint32_t texels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    RenderLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), RENDER_OK);
+    for (int y = 0; y < 2; y++) std::memcpy((uint8_t *)locked.pBits + y * locked.Pitch, texels + y * 2, 8);
+    texture->UnlockRect(0);
+
+    // Filtered linearly: only exact texel centres give the texels back.
+    Device->SetSamplerState(0, RENDER_SAMP_MINFILTER, RENDER_TEXF_LINEAR);
+    Device->SetSamplerState(0, RENDER_SAMP_MAGFILTER, RENDER_TEXF_LINEAR);
+    Device->SetSamplerState(0, RENDER_SAMP_ADDRESSU, RENDER_TADDRESS_CLAMP);
+    Device->SetSamplerState(0, RENDER_SAMP_ADDRESSV, RENDER_TADDRESS_CLAMP);
+    RenderMatrix pixels = RenderTestPixelMatrix(8, 8);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    Device->SetTexture(0, texture);
+    const float h = 0.5f / 2.0f; // half a texel
+    const TestVertex quad[4] = {{2, 3, 0.5f, 0xFFFFFFFF, 0 + h, 0 + h},
+                                {4, 3, 0.5f, 0xFFFFFFFF, 1 + h, 0 + h},
+                                {2, 5, 0.5f, 0xFFFFFFFF, 0 + h, 1 + h},
+                                {4, 5, 0.5f, 0xFFFFFFFF, 1 + h, 1 + h}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, quad);
+    Device->EndScene();
+    Device->SetTexture(0, nullptr);
+
+    ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 2, 3), 0xFF0000FFu);
+    EXPECT_EQ(RenderTestPixel(image, 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(RenderTestPixel(image, 2, 4), 0xFFFF0000u);
+    EXPECT_EQ(RenderTestPixel(image, 3, 4), 0xFFFFFFFFu);
+    // The quad covers exactly those four pixels.
+    EXPECT_EQ(RenderTestPixel(image, 1, 3), kClear);
+    EXPECT_EQ(RenderTestPixel(image, 4, 4), kClear);
+    EXPECT_EQ(RenderTestPixel(image, 2, 2), kClear);
+    EXPECT_EQ(RenderTestPixel(image, 3, 5), kClear);
+    texture->Release();
+}
+
+TEST_F(RenderGl, DepthOnePassesLessEqualAgainstAClearOfOneButNotLess)
+{
+    Open(16, 16);
+    const TestVertex far[4] = {{-1, 1, 1.0f, 0xFF00FF00, 0, 0},
+                               {1, 1, 1.0f, 0xFF00FF00, 0, 0},
+                               {-1, -1, 1.0f, 0xFF00FF00, 0, 0},
+                               {1, -1, 1.0f, 0xFF00FF00, 0, 0}};
+    const struct
+    {
+        uint32_t Func;
+        uint32_t Expected;
+    } kCases[] = {{RENDER_CMP_LESSEQUAL, 0xFF00FF00}, {RENDER_CMP_LESS, kClear}};
+    for (const auto &c : kCases)
+    {
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+        Device->SetRenderState(RENDER_RS_ZENABLE, RENDER_ZB_TRUE);
+        Device->SetRenderState(RENDER_RS_ZFUNC, c.Func);
+        Draw(RENDER_PT_TRIANGLESTRIP, 2, far);
+        Device->EndScene();
+        ImageData image = ReadBack();
+        EXPECT_EQ(RenderTestPixel(image, 8, 8), c.Expected) << "depth function " << c.Func;
+    }
+}
+
+TEST_F(RenderGl, CullingDropsTrianglesByTheirWindingOnTheScreen)
+{
+    Open(32, 16);
+    RenderMatrix pixels = RenderTestPixelMatrix(32, 16);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    // Left: clockwise on the screen (y grows downwards); right: counter-clockwise.
+    const TestVertex triangles[6] = {{2, 2, 0.5f, 0xFFFF0000, 0, 0},  {14, 2, 0.5f, 0xFFFF0000, 0, 0},
+                                     {2, 14, 0.5f, 0xFFFF0000, 0, 0}, {18, 2, 0.5f, 0xFF00FF00, 0, 0},
+                                     {18, 14, 0.5f, 0xFF00FF00, 0, 0}, {30, 2, 0.5f, 0xFF00FF00, 0, 0}};
+    const struct
+    {
+        uint32_t Cull;
+        uint32_t Left, Right;
+    } kCases[] = {{RENDER_CULL_CW, kClear, 0xFF00FF00},
+                  {RENDER_CULL_CCW, 0xFFFF0000, kClear},
+                  {RENDER_CULL_NONE, 0xFFFF0000, 0xFF00FF00}};
+    for (const auto &c : kCases)
+    {
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+        Device->SetRenderState(RENDER_RS_CULLMODE, c.Cull);
+        Draw(RENDER_PT_TRIANGLELIST, 2, triangles);
+        Device->EndScene();
+        ImageData image = ReadBack();
+        EXPECT_EQ(RenderTestPixel(image, 5, 5), c.Left) << "cull mode " << c.Cull;
+        EXPECT_EQ(RenderTestPixel(image, 21, 5), c.Right) << "cull mode " << c.Cull;
+    }
+}
+
+TEST_F(RenderGl, DiscardBufferRefilledEveryFrameNeverDrawsAnOlderFramesVertices)
+{
+    // 1,000 quads of 2 x 2 pixels tile an 80 x 50 target; each frame fills the
+    // buffer anew in its own colour and draws fewer of them.
+    const uint32_t kQuads = 1000, kColumns = 40;
+    Open(80, 50);
+    RenderVertexBuffer *vertices = nullptr;
+    RenderIndexBuffer *indices = nullptr;
+    ASSERT_EQ(Device->CreateVertexBuffer(kQuads * 4 * 24, RENDER_USAGE_DYNAMIC | RENDER_USAGE_WRITEONLY, 0,
+                                         RENDER_POOL_DEFAULT, &vertices),
+              RENDER_OK);
+    ASSERT_EQ(Device->CreateIndexBuffer(kQuads * 6 * 2, RENDER_USAGE_WRITEONLY, RENDER_FMT_INDEX16,
+                                        RENDER_POOL_MANAGED, &indices),
+              RENDER_OK);
+    uint16_t *index = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, (void **)&index, 0), RENDER_OK);
+    for (uint32_t k = 0; k < kQuads; k++)
+    {
+        const uint16_t quad[6] = {(uint16_t)(4 * k + 3), (uint16_t)(4 * k), (uint16_t)(4 * k + 1),
+                                  (uint16_t)(4 * k + 1), (uint16_t)(4 * k + 2), (uint16_t)(4 * k + 3)};
+        std::memcpy(index + 6 * k, quad, sizeof(quad));
+    }
+    indices->Unlock();
+    RenderMatrix pixels = RenderTestPixelMatrix(80, 50);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    for (uint32_t frame = 0; frame < 6; frame++)
+    {
+        uint32_t drawn = kQuads - frame * 150;
+        uint32_t color = 0xFF000000u | (40 + frame * 30) << 16 | (200 - frame * 30) << 8 | 0x40;
+        TestVertex *v = nullptr;
+        ASSERT_EQ(vertices->Lock(0, drawn * 4 * 24, (void **)&v, RENDER_LOCK_DISCARD | RENDER_LOCK_NOSYSLOCK),
+                  RENDER_OK);
+        for (uint32_t k = 0; k < drawn; k++)
+        {
+            float x = (float)(k % kColumns) * 2.0f, y = (float)(k / kColumns) * 2.0f;
+            v[4 * k + 0] = {x, y, 0.5f, color, 0, 0};
+            v[4 * k + 1] = {x + 2, y, 0.5f, color, 0, 0};
+            v[4 * k + 2] = {x + 2, y + 2, 0.5f, color, 0, 0};
+            v[4 * k + 3] = {x, y + 2, 0.5f, color, 0, 0};
+        }
+        vertices->Unlock();
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Device->SetStreamSource(0, vertices, 0, 24);
+        Device->SetIndices(indices);
+        ASSERT_EQ(Device->DrawIndexedPrimitive(RENDER_PT_TRIANGLELIST, 0, 0, drawn * 4, 0, drawn * 2), RENDER_OK);
+        Device->EndScene();
+        ASSERT_EQ(Device->Present(), RENDER_OK);
+        ImageData image = ReadBack();
+        uint32_t wrong = 0;
+        for (uint32_t k = 0; k < kQuads; k++)
+        {
+            uint32_t expected = k < drawn ? color : 0xFF000000u;
+            uint32_t x = (k % kColumns) * 2, y = (k / kColumns) * 2;
+            for (uint32_t dy = 0; dy < 2; dy++)
+                for (uint32_t dx = 0; dx < 2; dx++) wrong += RenderTestPixel(image, x + dx, y + dy) != expected;
+        }
+        EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
+    Device->SetStreamSource(0, nullptr, 0, 0);
+    Device->SetIndices(nullptr);
+    vertices->Release();
+    indices->Release();
+}
+
+TEST_F(RenderGl, MultisampledBackBufferResolvesWhenCopied)
+{
+    Open(32, 32, RENDER_MULTISAMPLE_NONMASKABLE);
+    const TestVertex whole[4] = {{-1, 1, 0.5f, 0xFF4080C0, 0, 0},
+                                 {1, 1, 0.5f, 0xFF4080C0, 0, 0},
+                                 {-1, -1, 0.5f, 0xFF4080C0, 0, 0},
+                                 {1, -1, 0.5f, 0xFF4080C0, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, whole);
+    Device->EndScene();
+    ASSERT_EQ(Device->Present(), RENDER_OK);
+    ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 16, 16), 0xFF4080C0u);
+}
+
+TEST_F(RenderGl, TestFrameMatchesItsReferenceImage)
+{
+    Open(TEST_FRAME_WIDTH, TEST_FRAME_HEIGHT);
+    ASSERT_TRUE(RenderTestDrawFrame(&Context)) << RenderLastMessage();
+    ASSERT_EQ(Device->Present(), RENDER_OK);
+    ImageData image = ReadBack();
+    std::string reference = std::string(VX_PLATFORM_TEST_DATA) + "/testframe.png";
+    std::string error;
+    if (const char *folder = std::getenv("VX_WRITE_REFERENCES"))
+    {
+        ASSERT_TRUE(WritePngFile((std::string(folder) + "/testframe.png").c_str(), image, &error)) << error;
+        return;
+    }
+    ImageData expected;
+    ASSERT_TRUE(ReadImageFile(reference.c_str(), &expected, &error)) << error;
+    ImageComparison comparison;
+    CompareImages(image, expected, 2, 0.1, &comparison);
+    if (!comparison.Matches)
+    {
+        WritePngFile("testframe-actual.png", image, &error);
+        WritePngFile("testframe-difference.png", comparison.Difference, &error);
+    }
+    EXPECT_TRUE(comparison.Matches) << DescribeComparison(comparison)
+                                    << " (testframe-actual.png and testframe-difference.png written)";
+}
+
+// The window of a GL device still closes on SIGTERM and after
+// VX_EXIT_AFTER_FRAMES polled frames; each case runs in a child process so
+// that the signal and the frame count stay its own.
+int64_t CloseCountingProc(PlatformWindow window, uint32_t message, uint64_t param1, int64_t param2)
+{
+    if (message == PLATFORM_MSG_CLOSE) std::exit(0);
+    return PlatformDefaultWindowProc(window, message, param1, param2);
+}
+
+void RunUntilClosed(bool signal)
+{
+    RenderSystem *system = RenderCreateSystemOf(RENDER_BACKEND_GL);
+    PlatformWindow window = PlatformCreateWindow("GameFrame", "close test", 64, 64, CloseCountingProc);
+    RenderPresentParameters p = {};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 64;
+    p.BackBufferFormat = RENDER_FMT_A8R8G8B8;
+    p.hDeviceWindow = window;
+    RenderDevice *device = nullptr;
+    if (RENDER_FAILED(system->CreateDevice(0, RENDER_DEVTYPE_HAL, window, 0, &p, &device))) std::exit(3);
+    if (signal) std::raise(SIGTERM);
+    for (int frame = 0; frame < 20; frame++)
+    {
+        PlatformPollEvents();
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m, true)) PlatformDispatchMessage(&m);
+        device->Present();
+    }
+    std::exit(4);
+}
+
+TEST(RenderGlWindow, ClosesOnSigterm)
+{
+    ASSERT_TRUE(kForced);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunUntilClosed(true), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenderGlWindow, ClosesAfterTheScriptedFrames)
+{
+    ASSERT_TRUE(kForced);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((setenv("VX_EXIT_AFTER_FRAMES", "5", 1), RunUntilClosed(false)), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
