@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets: small valid blocks of every
-// coding and variant, small chunk trees, bundles and text scripts, each in a
+// coding and variant, small chunk trees, bundles, text scripts, resource
+// images, shapes, performance data, effect files and TGA images, each in a
 // file of its own under <directory>/<target>/.
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -215,6 +216,62 @@ static bool WritePerformanceSeeds(const std::string &dir)
     return ok;
 }
 
+// Effect-file seeds: declarations of every type, techniques with annotations,
+// passes of constants, value names and parameter reads, and GLSL blocks.
+static bool WriteEffectSeeds(const std::string &dir)
+{
+    static const char *const effects[] = {
+        "shared float4x4 Wvp : WORLDVIEWPROJECTION;\nint Blend[5] : BLENDSTATE = {0, 0, 1, 5, 6};\n"
+        "texture Map : DiffuseMap;\nfloat4 Tint = {1, 0.5, 0, 1};\n"
+        "technique T < int shader = 1; float w = 0.5; >\n{\n  pass P\n  {\n    ZEnable = TRUE;\n"
+        "    SrcBlend = Blend[3];\n    ColorWriteEnable = RED | GREEN;\n    Texture[0] = Map;\n"
+        "    MinFilter[0] = LINEAR;\n    WorldTransform[0] = Wvp;\n    VertexShader = V;\n    PixelShader = F;\n"
+        "  }\n}\nglsl vertex\nvec4 V() { return vec4(0.0); }\nendglsl\nglsl fragment\n"
+        "vec4 F() { return vec4(1.0); }\nendglsl\n",
+        "technique Fixed { pass P0 { Lighting = FALSE; ColorOp[0] = MODULATE; FogStart = 2.5; } pass P1 { } }",
+        "bool b = true; float f = -1.5e3; # comment\n// comment\ntechnique T { pass P { AlphaRef = 0x5F; } }",
+    };
+    bool ok = true;
+    int index = 0;
+    for (const char *text : effects)
+    {
+        ByteWriter out;
+        out.WriteBytes(text, std::strlen(text));
+        ok &= WriteSeed(dir, "effectfile", index++, out);
+    }
+    return ok;
+}
+
+// TGA seeds: 24-bit rows from the bottom, 32-bit rows from the top with an
+// image id, and a compressed image the reader refuses.
+static bool WriteTgaSeeds(const std::string &dir)
+{
+    const struct
+    {
+        uint8_t IdLength, Type, Depth, Descriptor;
+    } kImages[] = {{0, 2, 24, 0x00}, {3, 2, 32, 0x28}, {0, 10, 32, 0x28}};
+    bool ok = true;
+    int index = 0;
+    for (const auto &image : kImages)
+    {
+        ByteWriter out;
+        out.WriteU8(image.IdLength);
+        out.WriteU8(0);
+        out.WriteU8(image.Type);
+        out.WriteFill(0, 5);
+        out.WriteU16(0);
+        out.WriteU16(0);
+        out.WriteU16(3);
+        out.WriteU16(2);
+        out.WriteU8(image.Depth);
+        out.WriteU8(image.Descriptor);
+        out.WriteFill('i', image.IdLength);
+        for (int i = 0; i < 3 * 2 * image.Depth / 8; i++) out.WriteU8((uint8_t)(i * 37));
+        ok &= WriteSeed(dir, "tga", index++, out);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -282,5 +339,7 @@ int main(int argc, char **argv)
     ok &= WriteTextScriptSeeds(dir);
     ok &= WriteGfxlibSeeds(dir);
     ok &= WritePerformanceSeeds(dir);
+    ok &= WriteEffectSeeds(dir);
+    ok &= WriteTgaSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -40,6 +40,7 @@ struct GlBuiltinUniforms
     // The fixed-function program's.
     GLint TexMatrix;
     GLint TexCoordSetup;
+    GLint StageCount;
     GLint Lighting;
     GLint ColorSources;
     GLint HasColor;
@@ -67,7 +68,8 @@ struct RenderProgram
     std::string Name;
     bool FixedFunction = false;
     GlBuiltinUniforms Builtins = {};
-    uint32_t UploadedVersion = 0;   // the backend's state version last sent
+    uint32_t UploadedVersion = 0;    // the backend's state version last sent
+    uint32_t UploadedTransforms = 0; // its transform version last sent
 };
 
 // Builds a program from an effect's GLSL blocks and entry names; null with

@@ -205,7 +205,13 @@ public:
 
     void OnState(RenderStateKind kind, uint32_t index, uint32_t, uint32_t) override;
     void OnTexture(uint32_t stage) override { TexturesDirty |= 1u << stage; StateVersion++; }
-    void OnTransform(uint32_t) override { StateVersion++; }
+    void OnTransform(uint32_t state) override
+    {
+        if (state == RENDER_TS_WORLD || state == RENDER_TS_VIEW || state == RENDER_TS_PROJECTION)
+            TransformVersion++;
+        else
+            StateVersion++;
+    }
     void OnLight(uint32_t) override { StateVersion++; }
     void OnMaterial() override { StateVersion++; }
     void OnViewport() override { ViewportDirty = true; StateVersion++; }
@@ -268,6 +274,7 @@ private:
     uint32_t TexturesDirty = 0xFF;
     uint32_t SamplersDirty = 0xFF;
     uint32_t StateVersion = 1;
+    uint32_t TransformVersion = 1;
     bool TargetComplete = false;
     // What the bound declaration gives the fixed-function program.
     bool HasColor0 = false;
@@ -409,6 +416,7 @@ RenderResult GlBackend::Reset(RenderDeviceState *state)
     StatesDirty = TargetsDirty = ViewportDirty = StreamsDirty = true;
     TexturesDirty = SamplersDirty = 0xFF;
     StateVersion++;
+    TransformVersion++;
     return RENDER_OK;
 }
 
@@ -894,19 +902,23 @@ void GlBackend::UseProgram(GLuint program)
 // alpha test always, the fixed-function state when the program reads it.
 void GlBackend::UploadBuiltins(RenderProgram *p)
 {
-    if (p->UploadedVersion == StateVersion) return;
-    p->UploadedVersion = StateVersion;
     const GlBuiltinUniforms &b = p->Builtins;
     const RenderDeviceState *s = State;
+    if (p->UploadedTransforms != TransformVersion)
+    {
+        p->UploadedTransforms = TransformVersion;
+        if (b.World >= 0) glUniformMatrix4fv(b.World, 1, GL_FALSE, &s->World.m[0][0]);
+        if (b.View >= 0) glUniformMatrix4fv(b.View, 1, GL_FALSE, &s->View.m[0][0]);
+        if (b.Projection >= 0) glUniformMatrix4fv(b.Projection, 1, GL_FALSE, &s->Projection.m[0][0]);
+    }
+    if (p->UploadedVersion == StateVersion) return;
+    p->UploadedVersion = StateVersion;
     const uint32_t *rs = s->RenderStates;
     if (b.PixelOffset >= 0)
         glUniform2f(b.PixelOffset, 1.0f / (float)s->Viewport.Width, 1.0f / (float)s->Viewport.Height);
     if (b.AlphaFunc >= 0)
         glUniform1i(b.AlphaFunc, rs[RENDER_RS_ALPHATESTENABLE] ? (GLint)rs[RENDER_RS_ALPHAFUNC] : (GLint)RENDER_CMP_ALWAYS);
     if (b.AlphaRef >= 0) glUniform1i(b.AlphaRef, (GLint)(rs[RENDER_RS_ALPHAREF] & 0xFF));
-    if (b.World >= 0) glUniformMatrix4fv(b.World, 1, GL_FALSE, &s->World.m[0][0]);
-    if (b.View >= 0) glUniformMatrix4fv(b.View, 1, GL_FALSE, &s->View.m[0][0]);
-    if (b.Projection >= 0) glUniformMatrix4fv(b.Projection, 1, GL_FALSE, &s->Projection.m[0][0]);
     float color[4];
     if (b.TextureFactor >= 0)
     {
@@ -942,6 +954,9 @@ void GlBackend::UploadBuiltins(RenderProgram *p)
         kinds[i * 4 + 2] = setup[i * 4 + 3];
         kinds[i * 4 + 3] = setup[i * 4 + 2];
     }
+    GLint live = 0;
+    while (live < (GLint)RENDER_MAX_STAGES && s->StageStates[live][RENDER_TSS_COLOROP] != RENDER_TOP_DISABLE) live++;
+    glUniform1i(b.StageCount, live);
     glUniform4iv(b.TexCoordSetup, RENDER_MAX_STAGES, setup);
     glUniform4iv(b.StageOps, RENDER_MAX_STAGES, ops);
     glUniform4iv(b.StageArgs, RENDER_MAX_STAGES, args);

@@ -92,6 +92,7 @@ uniform mat4 vx_View;
 uniform mat4 vx_Projection;
 uniform mat4 vx_TexMatrix[8];
 uniform ivec4 vx_TexCoordSetup[8]; // set | components << 8, generator, transform count, projected
+uniform int vx_StageCount;         // stages before the first disabled one
 uniform bool vx_Lighting;
 uniform ivec4 vx_ColorSources;     // diffuse, specular, ambient, emissive: 0 material, 1 colour 0, 2 colour 1
 uniform ivec2 vx_HasColor;
@@ -184,6 +185,11 @@ vec4 vx_FixedVertex()
 
     for (int stage = 0; stage < 8; stage++)
     {
+        if (stage >= vx_StageCount)
+        {
+            v_TexCoord[stage] = vec4(0.0);
+            continue;
+        }
         ivec4 setup = vx_TexCoordSetup[stage];
         int set = setup.x & 255;
         int components = setup.x >> 8;
@@ -330,6 +336,7 @@ static void FindBuiltins(RenderProgram *p)
     b.TextureFactor = glGetUniformLocation(g, "vx_TextureFactor");
     b.TexMatrix = glGetUniformLocation(g, "vx_TexMatrix");
     b.TexCoordSetup = glGetUniformLocation(g, "vx_TexCoordSetup");
+    b.StageCount = glGetUniformLocation(g, "vx_StageCount");
     b.Lighting = glGetUniformLocation(g, "vx_Lighting");
     b.ColorSources = glGetUniformLocation(g, "vx_ColorSources");
     b.HasColor = glGetUniformLocation(g, "vx_HasColor");

@@ -18,6 +18,7 @@ class RenderEffect_ : public ::testing::Test
 protected:
     void Open(const RenderRecordConfig &config = RenderRecordConfig())
     {
+        RenderTestRegisterEffects();
         ASSERT_TRUE(RenderTestOpen(&Context, RenderCreateRecordSystem(config), 64, 64)) << RenderLastMessage();
         Device = Context.Device;
         ASSERT_EQ(D3DXCreateEffectPool(&Pool), RENDER_OK);

@@ -18,17 +18,7 @@
 namespace
 {
 
-// The tests always run on Mesa's software rasteriser with SDL's offscreen
-// driver, whether or not the machine has a display or a graphics card.
-bool ForceSoftwareGl()
-{
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return true;
-}
-
-const bool kForced = ForceSoftwareGl();
+const bool kForced = (RenderForceSoftwareGl(), true);
 
 const uint32_t kClear = 0xFF102030;
 
