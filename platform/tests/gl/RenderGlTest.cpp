@@ -282,6 +282,38 @@ TEST_F(RenderGl, DiscardBufferRefilledEveryFrameNeverDrawsAnOlderFramesVertices)
     indices->Release();
 }
 
+TEST_F(RenderGl, ResetResizesTheBackBufferAndDrawingGoesOn)
+{
+    Open(32, 32);
+    RenderPresentParameters p = {};
+    p.BackBufferWidth = 48;
+    p.BackBufferHeight = 24;
+    p.BackBufferFormat = RENDER_FMT_A8R8G8B8;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = RENDER_FMT_D16;
+    p.MultiSampleType = RENDER_MULTISAMPLE_NONMASKABLE;
+    ASSERT_EQ(Device->Reset(&p), RENDER_OK);
+    EXPECT_EQ(Device->TestCooperativeLevel(), RENDER_OK);
+    // The reset brought back Direct3D's start states.
+    Device->SetRenderState(RENDER_RS_LIGHTING, 0);
+    Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+    Device->SetVertexDeclaration(Context.Declaration);
+    const TestVertex left[4] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                {0, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                {-1, -1, 0.5f, 0xFF00FF00, 0, 0},
+                                {0, -1, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, left);
+    Device->EndScene();
+    ASSERT_EQ(Device->Present(), RENDER_OK);
+    ImageData image = ReadBack();
+    ASSERT_EQ(image.Width, 48u);
+    ASSERT_EQ(image.Height, 24u);
+    EXPECT_EQ(RenderTestPixel(image, 10, 12), 0xFF00FF00u);
+    EXPECT_EQ(RenderTestPixel(image, 40, 12), kClear);
+}
+
 TEST_F(RenderGl, MultisampledBackBufferResolvesWhenCopied)
 {
     Open(32, 32, RENDER_MULTISAMPLE_NONMASKABLE);
