@@ -5,33 +5,36 @@
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "gfxlib/ZJGLMemory.h"
+#include "gfxlib/animation/AnimationBank.h"
+#include "gfxlib/animation/Skeleton.h"
 #include "gfxlib/loader/DynamicLoader.h"
 
 #include <new>
 
 // STAND-IN: the animation subsystem's bank and skeleton lists in their slot pools replace these tables.
-struct AnimBankImage
-{
-    bChunk *Chunk;
-    DynamicLoader *Object;
-    void *Bank;
-};
-
 static CAnimSkeleton sSkeletons[ANIM_MAX_SKELETONS];
 static int sSkeletonCount;
 static AnimBankImage sBanks[ANIM_MAX_BANKS];
 static int sBankCount;
 
-// Loads the chunk's image into a loader from the library's allocation function. Null when the
-// chunk holds no image, the image is refused or memory runs out; the loader's status, when it is
-// not clean, is printed with the chunk's kind.
-static DynamicLoader *LoadImage(bChunk *chunk, const char *kind, uint32_t *imageSize)
+// The chunk's image: from the payload's first 16-byte boundary to the chunk end; false when the
+// payload ends before the boundary.
+static bool ChunkImage(bChunk *chunk, uint8_t **image, uint32_t *size)
 {
     uint8_t *start = chunk->GetAlignedData16();
     uint8_t *end = chunk->GetData() + chunk->GetSize();
     if (start >= end)
-        return nullptr;
-    *imageSize = (uint32_t)(end - start);
+        return false;
+    *image = start;
+    *size = (uint32_t)(end - start);
+    return true;
+}
+
+// Loads an image into a loader from the library's allocation function. Null when the image is
+// refused or memory runs out; the loader's status, when it is not clean, is printed with the
+// image's kind.
+static DynamicLoader *LoadImage(uint8_t *start, const char *kind, uint32_t *imageSize)
+{
     void *memory = ZJGL::Alloc(sizeof(DynamicLoader), nullptr);
     if (memory == nullptr)
     {
@@ -72,6 +75,27 @@ static void *FirstRecord(const DynamicLoader *loader, const char *type, const ch
     return loader->BytesAt(info.Address) > 0 ? bRef32Decode(info.Address) : nullptr;
 }
 
+int AnimBankImage::Load(void *image, uint32_t size)
+{
+    Object = LoadImage((uint8_t *)image, "animation bank", &size);
+    Bank = Object != nullptr ? (const ZJGL::AnimationBank *)FirstRecord(Object, "AnimationBank", nullptr) : nullptr;
+    return 0;
+}
+
+const void *AnimBankImage::FindClipData(const char *name) const
+{
+    return Bank != nullptr ? ZJGL::AnimationBank::GetClipData(Bank, ZJGL::AnimationBank::FindClip(Bank, name))
+                           : nullptr;
+}
+
+void AnimBankImage::Unload()
+{
+    if (Object != nullptr)
+        ReleaseImage(Object);
+    Object = nullptr;
+    Bank = nullptr;
+}
+
 int LoadAnimationBankChunk(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_ANIMATION_BANK)
@@ -81,10 +105,15 @@ int LoadAnimationBankChunk(bChunk *chunk)
         SysPrintAlert("animation bank chunk ignored: %d banks are loaded\n", ANIM_MAX_BANKS);
         return 1;
     }
-    uint32_t size = 0;
-    DynamicLoader *loader = LoadImage(chunk, "animation bank", &size);
-    if (loader != nullptr)
-        sBanks[sBankCount++] = AnimBankImage{chunk, loader, FirstRecord(loader, "AnimationBank", nullptr)};
+    uint8_t *image;
+    uint32_t size;
+    if (!ChunkImage(chunk, &image, &size))
+        return 1;
+    AnimBankImage &bank = sBanks[sBankCount];
+    bank = AnimBankImage{chunk, nullptr, nullptr};
+    bank.Load(image, size);
+    if (bank.Object != nullptr)
+        sBankCount++;
     return 1;
 }
 
@@ -96,7 +125,7 @@ int UnloadAnimationBankChunk(bChunk *chunk)
     {
         if (sBanks[i].Chunk != chunk)
             continue;
-        ReleaseImage(sBanks[i].Object);
+        sBanks[i].Unload();
         for (int k = i + 1; k < sBankCount; k++)
             sBanks[k - 1] = sBanks[k];
         sBankCount--;
@@ -114,8 +143,11 @@ int LoadSkeletonChunk(bChunk *chunk)
         SysPrintAlert("skeleton chunk ignored: %d skeletons are loaded\n", ANIM_MAX_SKELETONS);
         return 1;
     }
-    uint32_t size = 0;
-    DynamicLoader *loader = LoadImage(chunk, "skeleton", &size);
+    uint8_t *image;
+    uint32_t size;
+    if (!ChunkImage(chunk, &image, &size))
+        return 1;
+    DynamicLoader *loader = LoadImage(image, "skeleton", &size);
     if (loader == nullptr)
         return 1;
     CAnimSkeleton &s = sSkeletons[sSkeletonCount++];
@@ -123,7 +155,7 @@ int LoadSkeletonChunk(bChunk *chunk)
     s.Skeleton = FirstRecord(loader, "Skeleton", &s.Name);
     if (s.Name != nullptr)
         s.NameHash = bStringHash(s.Name);
-    s.Valid = s.Skeleton != nullptr;
+    s.Valid = s.Skeleton != nullptr && ZJGL::Skeleton::Check((const ZJGL::Skeleton *)s.Skeleton, loader);
     return 1;
 }
 
@@ -160,5 +192,26 @@ int GetLoadedAnimationBankCount()
 
 void *GetLoadedAnimationBank(int index)
 {
-    return index >= 0 && index < sBankCount ? sBanks[index].Bank : nullptr;
+    return index >= 0 && index < sBankCount ? (void *)sBanks[index].Bank : nullptr;
+}
+
+bool AnimFindClip(uint32_t nameHash, const ZJGL::AnimationBank **bank, int32_t *index)
+{
+    for (int b = 0; b < sBankCount; b++)
+    {
+        const ZJGL::AnimationBank *candidate = sBanks[b].Bank;
+        if (candidate == nullptr)
+            continue;
+        const int32_t count = ZJGL::AnimationBank::GetClipCount(candidate);
+        for (int32_t i = 0; i < count; i++)
+        {
+            if (bStringHash(ZJGL::AnimationBank::GetClipName(candidate, i)) == nameHash)
+            {
+                *bank = candidate;
+                *index = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -1,11 +1,12 @@
 // Writes the seed corpora of the fuzz targets: small valid blocks of every
 // coding and variant, small chunk trees, bundles, text scripts, resource
-// images, shapes, performance data, effect files and TGA images, each in a
-// file of its own under <directory>/<target>/.
+// images, animation banks, shapes, performance data, effect files and TGA
+// images, each in a file of its own under <directory>/<target>/.
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CompEncoder.h"
+#include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/ElfImageWriter.h"
@@ -272,6 +273,15 @@ static bool WriteTgaSeeds(const std::string &dir)
     return ok;
 }
 
+// Animation-bank images: the demo bank.
+static bool WriteAnimSeeds(const std::string &dir)
+{
+    ByteWriter bank;
+    const std::vector<uint8_t> image = BuildDemoAnimBankImage();
+    bank.WriteBytes(image.data(), image.size());
+    return WriteSeed(dir, "anim", 0, bank);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -341,5 +351,6 @@ int main(int argc, char **argv)
     ok &= WritePerformanceSeeds(dir);
     ok &= WriteEffectSeeds(dir);
     ok &= WriteTgaSeeds(dir);
+    ok &= WriteAnimSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
@@ -95,6 +96,7 @@ void InitGame(int argc, char **argv)
     TheOnlineRaceManager.Init(argc, argv);
     InitViewMatrices();
     eInitEngine(WindowsLayerProc);
+    AnimGraphicsStartup();
     // The system mouse opens with the window and the program's input object.
     TheMouseState.Open();
     InitParticlePools();

@@ -5,6 +5,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
 
@@ -635,6 +636,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
     {
         tree = BuildDemoCarChunks();
         AppendDemoSkeletonChunks(&tree);
+        AppendDemoAnimBankChunks(&tree);
     }
     else
     {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// Its bones: root, body (child of root), head (child of body).
+const int DEMO_SKELETON_BONES = 3;
+
 // The skeleton image.
 std::vector<uint8_t> BuildDemoSkeletonImage();
 

@@ -90,7 +90,7 @@ TEST_F(AnimChunkLoadersTest, ASkeletonIsFoundByItsNameUntilItsChunkUnloads)
     CAnimSkeleton *skeleton = FindSkeletonByHash(bStringHash("ROOT"));
     ASSERT_NE(skeleton, nullptr);
     EXPECT_STREQ(skeleton->Name, "ROOT");
-    EXPECT_EQ(skeleton->Valid, 1);
+    EXPECT_EQ(skeleton->Valid, 0); // four words are no skeleton: its bone count reaches past the image
     ASSERT_NE(skeleton->Skeleton, nullptr);
     EXPECT_EQ(*(const uint32_t *)skeleton->Skeleton, 0x5E1E0001u);
     EXPECT_EQ(FindSkeletonByHash(bStringHash("root")), nullptr);

@@ -612,6 +612,29 @@ uint32_t DynamicLoader::BytesAt(uint32_t address) const
     return offset < ImageSize ? ImageSize - offset : 0;
 }
 
+bool DynamicLoader::IsDataRange(uint32_t address, uint32_t size) const
+{
+    if (Record == nullptr || size == 0 || BytesAt(address) < size)
+        return false;
+    const uint64_t start = address;
+    const uint64_t end = start + size;
+    const auto overlaps = [&](uint64_t tableStart, uint64_t tableSize) {
+        return tableSize > 0 && start < tableStart + tableSize && tableStart < end;
+    };
+    const uint32_t headers = bRef32Encode(Record->SectionHeaders);
+    if (overlaps(Record->ImageRef, ELF_HEADER_SIZE) ||
+        overlaps(headers, (uint64_t)Record->SectionCount * sizeof(ElfSectionHeader)))
+        return false;
+    for (uint32_t i = 0; i < Record->SectionCount; i++)
+    {
+        const ElfSectionHeader h = ReadSection(Record, i);
+        const bool table = h.Type == ELF_SHT_SYMTAB || h.Type == ELF_SHT_STRTAB || h.Type == ELF_SHT_REL;
+        if (table && h.Offset != 0 && overlaps(h.Offset, h.Size))
+            return false;
+    }
+    return true;
+}
+
 void DynamicLoader::ReleaseRecord()
 {
     if (Record == nullptr)

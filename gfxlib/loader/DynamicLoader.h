@@ -96,6 +96,12 @@ public:
     // image: the typed-symbol constructors bound their reads with it.
     uint32_t BytesAt(uint32_t address) const;
 
+    // True when [address, address + size) lies inside the loaded image and
+    // shares no byte with the tables the loader keeps reading (the ELF header,
+    // the section headers, symbol, string and relocation tables): the bytes a
+    // typed-symbol constructor may rewrite. False without a record.
+    bool IsDataRange(uint32_t address, uint32_t size) const;
+
     // Unlinks the image (later images no longer resolve against it), then runs
     // the destructors last to first and frees the run-time allocations.
     void Unload();
