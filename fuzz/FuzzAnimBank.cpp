@@ -13,6 +13,9 @@
 #include "gfxlib/animation/AnimChannel.h"
 #include "gfxlib/animation/AnimMemoryPool.h"
 #include "gfxlib/animation/AnimationBank.h"
+#include "gfxlib/animation/InPlaceChannels.h"
+#include "base/bRef32.h"
+#include "gfxlib/loader/DynamicLoader.h"
 #include "gfxlib/loader/DynamicRecord.h"
 
 #include <cmath>
@@ -64,8 +67,25 @@ static void Sum(const float *values, size_t count)
         gChecksum += std::isnan(values[i]) ? 1u : (uint32_t)(int32_t)values[i];
 }
 
+// The first pose table of the loaded images that passes its check, or null.
+static const PoseTable *CheckedPoseTable()
+{
+    for (const DynamicRecord *r = gLoadedObjects; r != nullptr; r = r->Next)
+    {
+        int32_t iterator = 0;
+        uint32_t address;
+        while (r->Loader->FindNextSymbolAddress(POSE_TABLE_SYMBOL_TYPE, &iterator, &address))
+        {
+            const PoseTable *table = (const PoseTable *)bRef32Decode(address);
+            if (r->Loader->BytesAt(address) > 0 && CheckPoseTable(table, r->Loader))
+                return table;
+        }
+    }
+    return nullptr;
+}
+
 // Asks one clip's channel everything at one time.
-static void Exercise(AnimChannel *channel, float t0, float t1, const BoneMask *mask)
+static void Exercise(AnimChannel *channel, float t0, float t1, const BoneMask *mask, const PoseTable *poses)
 {
     static PoseEntry entries[kBones];
     static CountingHandler handler;
@@ -87,7 +107,7 @@ static void Exercise(AnimChannel *channel, float t0, float t1, const BoneMask *m
     float found = 0;
     gChecksum += channel->FindStateTime(&predicate, t0, &found);
     gChecksum += channel->QueryAt(t1, &found);
-    gChecksum += channel->EvaluateKeyedPose(t1, nullptr, &pose);
+    gChecksum += channel->EvaluateKeyedPose(t1, poses, &pose);
     gChecksum += channel->GetHeadingData() != nullptr;
     Sum((const float *)entries, sizeof(entries) / 4);
     Sum(scalars, 8);
@@ -116,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint32_t b = 0; b < 256; b += 3)
         mask.Set(b);
 
+    const PoseTable *poses = CheckedPoseTable();
     for (int b = 0; b < GetLoadedAnimationBankCount(); b++)
     {
         const AnimationBank *bank = (const AnimationBank *)GetLoadedAnimationBank(b);
@@ -131,10 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             AffectedBones bones;
             gChecksum += channel->GetAffectedBones(&bones) + (uint32_t)bones.Count;
             for (int i = 0; i < 12; i++)
-                Exercise(channel, times[(i + 11) % 12], times[i], (i & 1) ? &mask : nullptr);
+                Exercise(channel, times[(i + 11) % 12], times[i], (i & 1) ? &mask : nullptr, poses);
             channel->SetRateEnabled(true);
             for (int i = 0; i < 12; i++)
-                Exercise(channel, times[i], times[(i + 5) % 12], nullptr);
+                Exercise(channel, times[i], times[(i + 5) % 12], nullptr, poses);
             DestroyAnimChannel(channel);
         }
     }

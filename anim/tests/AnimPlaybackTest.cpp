@@ -11,7 +11,9 @@
 #include "base/files/bChunk.h"
 #include "gfxlib/ZJGLMemory.h"
 #include "gfxlib/animation/AnimMemoryPool.h"
+#include "gfxlib/animation/AnimDataCheck.h"
 #include "gfxlib/animation/AnimationBank.h"
+#include "gfxlib/animation/ChannelGroup.h"
 #include "gfxlib/animation/Skeleton.h"
 #include "gfxlib/loader/DynamicRecord.h"
 #include "gfxlib/loader/SymbolTypeRegistry.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -137,6 +140,67 @@ TEST_F(AnimPlaybackTest, TheDemoClipPlaysSixtyFramesIntoBoneMatrices)
     ASSERT_TRUE(instance.Bind((const ZJGL::Skeleton *)skeleton->Skeleton));
     instance.Update(61, false);
     EXPECT_EQ(ZJGL::GetCurrentAnimMemoryPool()->UsedBytes(), used);
+    instance.ReleaseAll();
+}
+
+// Counts the events fired.
+class EventCounter : public ZJGL::AnimEventHandler
+{
+public:
+    void Handle(float, const void *, const void *) override { Count++; }
+    int Count = 0;
+};
+
+TEST_F(AnimPlaybackTest, TheSamplerHoldsEveryDataFormatAndPlaysWithTheWave)
+{
+    const ZJGL::AnimationBank *bank = (const ZJGL::AnimationBank *)GetLoadedAnimationBank(0);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(ZJGL::AnimationBank::GetClipCount(bank), 3);
+    for (int32_t i = 0; i < 3; i++)
+        EXPECT_TRUE(ZJGL::AnimationBank::IsClipAccepted(bank, i)) << ZJGL::AnimationBank::GetClipName(bank, i);
+
+    ZJGL::AnimChannel *sampler = ZJGL::AnimationBank::GetClipChannel(bank, ZJGL::AnimationBank::FindClip(bank, "Sampler"));
+    ASSERT_NE(sampler, nullptr);
+    // The types of the channels below the clip, nested groups included.
+    uint32_t types = 0;
+    std::vector<ZJGL::ChannelGroup *> groups = {(ZJGL::ChannelGroup *)sampler};
+    while (!groups.empty())
+    {
+        ZJGL::ChannelGroup *group = groups.back();
+        groups.pop_back();
+        ASSERT_TRUE(group->MakeChildren());
+        for (uint32_t i = 0; i < group->ChildCount; i++)
+        {
+            ASSERT_NE(group->Children[i], nullptr);
+            types |= 1u << group->Children[i]->Type;
+            if (group->Children[i]->Type == ZJGL::ANIM_GROUP)
+                groups.push_back((ZJGL::ChannelGroup *)group->Children[i]);
+        }
+    }
+    EXPECT_EQ(types, ZJGL::ANIM_DATA_TYPES);
+    ZJGL::DestroyAnimChannel(sampler);
+
+    CAnimSkeleton *skeleton = FindSkeletonByHash(bStringHash("ROOT"));
+    ASSERT_NE(skeleton, nullptr);
+    AnimClipHandle instance;
+    ASSERT_TRUE(instance.Bind((const ZJGL::Skeleton *)skeleton->Skeleton));
+    ASSERT_TRUE(instance.Acquire(bStringHash("Sampler"), 0));
+    ASSERT_TRUE(instance.Acquire(bStringHash("Wave"), 1));
+    instance.Channels[0]->SetRateEnabled(true);
+    instance.Channels[1]->SetRateEnabled(true);
+    EventCounter counter;
+    ZJGL::AnimEventHandler *table[1] = {&counter};
+    const ZJGL::AnimEventHandlers handlers = {table, 1};
+    for (uint32_t frame = 0; frame < 60; frame++)
+    {
+        instance.PlaybackTime = frame / ANIM_FRAMES_PER_SECOND / 2.0f; // played at half speed
+        instance.Update(frame, false);
+        for (int k = 0; k < 16; k++)
+            ASSERT_TRUE(std::isfinite((&instance.Matrices[2].v0.x)[k])) << frame;
+        instance.Channels[0]->FireEvents((frame - 1) / ANIM_FRAMES_PER_SECOND / 2.0f, instance.PlaybackTime, &handlers,
+                                         nullptr);
+    }
+    EXPECT_EQ(counter.Count, 2 * 3); // both event channels, three events each
     instance.ReleaseAll();
 }
 

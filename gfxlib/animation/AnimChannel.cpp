@@ -190,4 +190,15 @@ void AnimStoreData(AnimChannel *channel, const void *data)
     channel->DataRef = bRef32Encode(data);
 }
 
+void AnimEvaluateLater(AnimChannel *channel, float, float t1, AnimPose *out)
+{
+    channel->Evaluate(t1, out, nullptr);
+}
+
+bool AnimEvaluateRangeAt(AnimChannel *channel, float t, AnimPose *out)
+{
+    channel->EvaluateRange(t, t, out);
+    return true;
+}
+
 } // namespace ZJGL

@@ -178,8 +178,13 @@ bool FindAnimAttribute(const void *table, uint16_t key, uint32_t *value);
 // The 32-bit reference of data in pool memory (0 for null).
 uint32_t AnimDataRef(const void *data);
 
-// Base behaviours the classes reuse.
+// Base behaviours the classes reuse: the data's kind word; storing the data;
+// EvaluateRange as Evaluate at the later time without a mask; and
+// EvaluateSecondary and EvaluateTertiary of the scalar channels as
+// EvaluateRange (t, t, out), answering true.
 uint32_t AnimDataKind(const AnimChannel *channel);
 void AnimStoreData(AnimChannel *channel, const void *data);
+void AnimEvaluateLater(AnimChannel *channel, float t0, float t1, AnimPose *out);
+bool AnimEvaluateRangeAt(AnimChannel *channel, float t, AnimPose *out);
 
 } // namespace ZJGL

@@ -16,5 +16,23 @@ extern const AnimChannelClass gChannelListClass;
 extern const AnimChannelClass gTransitionChannelClass;
 extern const AnimChannelClass gMirrorChannelClass;
 extern const AnimChannelClass gChannelGroupClass;
+extern const AnimChannelClass gEventChannelClass;
+extern const AnimChannelClass gLocomotionBlenderClass;
+extern const AnimChannelClass gCycleBlenderClass;
+extern const AnimChannelClass gDeltaCurveChannelClass;
+extern const AnimChannelClass gDeltaQuatChannelClass;
+extern const AnimChannelClass gKeyedDeltaCurveChannelClass;
+extern const AnimChannelClass gKeyedDeltaQuatChannelClass;
+extern const AnimChannelClass gByteAngleChannelClass;
+extern const AnimChannelClass gStateChannelClass;
+extern const AnimChannelClass gQuat3ChannelClass;
+extern const AnimChannelClass gQuat4ChannelClass;
+extern const AnimChannelClass gAxisAngleChannelClass;
+extern const AnimChannelClass gBlockDeltaVec3ChannelClass;
+extern const AnimChannelClass gBlockDeltaChannelClass;
+extern const AnimChannelClass gInPlaceVectorChannelClass;
+extern const AnimChannelClass gInPlaceShortChannelClass;
+extern const AnimChannelClass gPackedEventChannelClass;
+extern const AnimChannelClass gKeyedPoseChannelClass;
 
 } // namespace ZJGL

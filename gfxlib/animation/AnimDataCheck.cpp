@@ -128,19 +128,19 @@ bool AnimDataCheck::AddExtent(uint64_t start, uint64_t end, uint32_t owner, bool
     return true;
 }
 
-const uint8_t *AnimDataCheck::Read(uint32_t ref, uint64_t size, uint32_t alignment)
+const uint8_t *AnimDataCheck::Read(uint64_t ref, uint64_t size, uint32_t alignment)
 {
-    if (ref == 0)
+    if (ref == 0 || ref > 0xFFFFFFFFu)
         return nullptr;
     if (alignment > 1 && ref % alignment != 0)
         return nullptr;
     if (size == 0)
-        return (const uint8_t *)bRef32Decode(ref);
-    if (size > mLoader->BytesAt(ref))
+        return (const uint8_t *)bRef32Decode((uint32_t)ref);
+    if (size > mLoader->BytesAt((uint32_t)ref))
         return nullptr;
     if (!AddExtent(ref, ref + size, mCurrentOwner, false))
         return nullptr;
-    return (const uint8_t *)bRef32Decode(ref);
+    return (const uint8_t *)bRef32Decode((uint32_t)ref);
 }
 
 const char *AnimDataCheck::ReadString(uint32_t ref)

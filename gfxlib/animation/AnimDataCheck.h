@@ -45,8 +45,9 @@ public:
 
     // The bytes [ref, ref + size) when they lie in the image and ref is a
     // multiple of alignment; recorded as read by the channel being checked.
-    // Null otherwise. A size of 0 gives the address unchecked (nothing is read).
-    const uint8_t *Read(uint32_t ref, uint64_t size, uint32_t alignment);
+    // Null otherwise (a reference past 32 bits, computed from data, included).
+    // A size of 0 gives the address unchecked (nothing is read).
+    const uint8_t *Read(uint64_t ref, uint64_t size, uint32_t alignment);
     // A zero-terminated string inside the image, recorded as read.
     const char *ReadString(uint32_t ref);
     // Bytes the channel rewrites: its in-place object (object true) or words of

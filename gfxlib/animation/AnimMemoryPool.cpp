@@ -4,6 +4,7 @@
 #include "gfxlib/ZJGLMemory.h"
 #include "gfxlib/animation/AnimDataCheck.h"
 #include "gfxlib/animation/AnimationBank.h"
+#include "gfxlib/animation/InPlaceChannels.h"
 #include "gfxlib/loader/SymbolTypeRegistry.h"
 
 #include <cstring>
@@ -16,8 +17,6 @@ static AnimMemoryPool *sLastPool;
 static AnimMemoryPool *sCreatedPools;
 
 static const uint32_t OBJECT_ALIGNMENT = 8;
-static const uint32_t IN_PLACE_OBJECT_BYTES = 24; // before the data of types 22 and 23
-static const uint32_t KEYED_POSE_OBJECT_BYTES = 16; // before the data of type 25
 
 static uint32_t RoundUp(uint32_t bytes)
 {

@@ -6,6 +6,7 @@
 #include "gfxlib/animation/AnimChannel.h"
 #include "gfxlib/animation/AnimDataCheck.h"
 #include "gfxlib/animation/AnimMemoryPool.h"
+#include "gfxlib/animation/InPlaceChannels.h"
 #include "gfxlib/animation/Skeleton.h"
 #include "gfxlib/loader/DynamicLoader.h"
 
@@ -96,7 +97,8 @@ static bool CheckBank(AnimDataCheck *check, const AnimationBank *bank, const Lis
     return true;
 }
 
-// The bytes of a skeleton record of the image, as a fixed structure.
+// The bytes of a skeleton record of the image, as a fixed structure: no
+// preparation may write over a skeleton or a pose table loaded beside a bank.
 static void CheckSkeletonBytes(AnimDataCheck *check, uint32_t ref)
 {
     check->BeginStructure(true);
@@ -122,9 +124,12 @@ void AnimationBank::OnLoad(uint32_t address, DynamicLoader *loader, const char *
             CheckBank(&check, l->Bank, l, &owner, nullptr);
     }
     int32_t iterator = 0;
-    uint32_t skeleton;
-    while (loader->FindNextSymbolAddress("Skeleton", &iterator, &skeleton))
-        CheckSkeletonBytes(&check, skeleton);
+    uint32_t record;
+    while (loader->FindNextSymbolAddress("Skeleton", &iterator, &record))
+        CheckSkeletonBytes(&check, record);
+    iterator = 0;
+    while (loader->FindNextSymbolAddress(POSE_TABLE_SYMBOL_TYPE, &iterator, &record))
+        CheckPoseTableBytes(&check, record);
     check.ClearReason();
 
     const int32_t count = bank->ClipCount > 0 && bank->ClipCount <= MAX_BANK_CLIPS ? bank->ClipCount : 0;

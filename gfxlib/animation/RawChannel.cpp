@@ -247,16 +247,11 @@ static bool RawEvaluate(AnimChannel *channel, float t, AnimPose *pose, const Bon
     return true;
 }
 
-static void RawEvaluateRange(AnimChannel *channel, float, float t1, AnimPose *pose)
-{
-    RawEvaluate(channel, t1, pose, nullptr);
-}
-
 const AnimChannelClass gRawChannelClass = {
     .Name = "RawChannel",
     .ObjectSize = sizeof(RawChannel),
     .Construct = RawConstruct,
-    .EvaluateRange = RawEvaluateRange,
+    .EvaluateRange = AnimEvaluateLater,
     .GetLength = RawGetLength,
     .Evaluate = RawEvaluate,
     .AttachData = RawAttachData,

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,50 @@ protected:
 private:
     static void Capture(int, const char *text) { Printed() += text; }
     ZJGL::PrintHook mPrintHook = nullptr;
+};
+
+// A test of channels loaded as the children of the group of a one-clip bank;
+// the clip and the image live until the test ends or the next load.
+class ClipTest : public AnimTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyAnimChannel(mClip);
+        for (ZJGL::AnimChannel *c : mExtra)
+            DestroyAnimChannel(c);
+        mImage.reset();
+        AnimTest::TearDown();
+    }
+    // The clip of the channels.
+    ZJGL::AnimChannel *LoadClip(AnimImageWriter *w, const std::vector<int> &channels)
+    {
+        DestroyAnimChannel(mClip);
+        mClip = nullptr;
+        mHandle = channels.empty() ? 0 : channels[0];
+        AddGroupClip(w, channels);
+        mImage.reset(new LoadedImage(w->Build()));
+        mClip = ZJGL::AnimationBank::GetClipChannel(mImage->Bank(), 0);
+        EXPECT_NE(mClip, nullptr);
+        return mClip;
+    }
+    // The object of one channel (the clip's only child).
+    ZJGL::AnimChannel *Load(AnimImageWriter *w, int channel)
+    {
+        return LoadClip(w, {channel}) != nullptr ? ChildOf(mClip, 0) : nullptr;
+    }
+    // A second object over the loaded channel, with a decoder of its own.
+    ZJGL::AnimChannel *Fresh()
+    {
+        ZJGL::AnimChannel *c = ZJGL::AnimationBank::GetClipChannel(mImage->Bank(), 0);
+        mExtra.push_back(c);
+        return ChildOf(c, 0);
+    }
+
+    int mHandle = 0; // the first channel's data handle
+    ZJGL::AnimChannel *mClip = nullptr;
+    std::vector<ZJGL::AnimChannel *> mExtra;
+    std::unique_ptr<LoadedImage> mImage;
 };
 
 // A pose of n bones, every float set to a marker value.

@@ -171,6 +171,24 @@ TEST_F(AnimationBankTest, DataThatPreparationWouldOverwriteIsRefusedOnBothSides)
     EXPECT_EQ(((const uint32_t *)(data + 1))[1], (uint32_t)RAW_STEP_TRANSLATION);
 }
 
+TEST_F(AnimationBankTest, AnInPlaceObjectMayNotBeBuiltOverASkeletonOfItsImage)
+{
+    // A skeleton record ends right where an in-place channel's data begins:
+    // the channel's object would be built over the skeleton's last bone.
+    AnimImageWriter w;
+    w.AddSkeleton("Figure", {RestBone(-1), RestBone(0, 1, 2, 3)}, false);
+    ByteWriter d;
+    d.WriteU16(ANIM_INPLACE_SHORT);
+    d.WriteFill(0, 22);
+    const int channel = w.AddBytes(d.Data(), d.Size());
+    ASSERT_EQ(channel, (int)(sizeof(Skeleton) + 2 * sizeof(SkeletonBone)));
+    w.AddBank("Test", {{"short", channel}});
+    LoadedImage image(w.Build());
+    EXPECT_FALSE(AnimationBank::IsClipAccepted(image.Bank(), 0));
+    EXPECT_TRUE(Skeleton::Check(image.Skeleton(), image.Loader));
+    EXPECT_EQ(image.Skeleton()->Bones()[1].Translation[2], 3.0f);
+}
+
 TEST_F(AnimationBankTest, ABankWhoseTablesLeaveItsImageIsNotListed)
 {
     AnimImageWriter w;

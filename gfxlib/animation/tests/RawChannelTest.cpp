@@ -9,26 +9,10 @@ using namespace ZJGL;
 namespace
 {
 
-class RawChannelTest : public AnimTest
+class RawChannelTest : public ClipTest
 {
 protected:
-    // Loads the channels as children of one clip and returns the clip.
-    AnimChannel *Clip(AnimImageWriter *w, const std::vector<int> &channels)
-    {
-        AddGroupClip(w, channels);
-        mImage.reset(new LoadedImage(w->Build()));
-        mClip = AnimationBank::GetClipChannel(mImage->Bank(), 0);
-        EXPECT_NE(mClip, nullptr);
-        return mClip;
-    }
-    void TearDown() override
-    {
-        DestroyAnimChannel(mClip);
-        mImage.reset();
-        AnimTest::TearDown();
-    }
-    AnimChannel *mClip = nullptr;
-    std::unique_ptr<LoadedImage> mImage;
+    AnimChannel *Clip(AnimImageWriter *w, const std::vector<int> &channels) { return LoadClip(w, channels); }
 };
 
 TEST_F(RawChannelTest, TimesPickAFrameOrBlendTheTwoAroundThem)
