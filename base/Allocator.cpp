@@ -7,25 +7,22 @@ ShapeMemAllocator TheShapeMemAllocator;
 
 static bUserMemoryFunctions gUserMemory;
 
-// The count is changed atomically: the libraries that hold an allocator (the
-// sound library among them) take and drop references on their own threads.
-int Allocator::AddRef()
-{
-    return __atomic_add_fetch(&RefCount, 1, __ATOMIC_ACQ_REL);
-}
-
 // The two static allocators are never deleted: a release that drops one of them
 // to 0 leaves it in place (deleting a static object would wreck the heap).
-int Allocator::Release()
+static int ReleaseStatic(int *refCount)
 {
-    int count = __atomic_sub_fetch(&RefCount, 1, __ATOMIC_ACQ_REL);
-    if (count <= 0)
-    {
-        if (this != &TheMemoryAllocator && this != &TheShapeMemAllocator)
-            delete this;
-        return 0;
-    }
-    return count;
+    int count = __atomic_sub_fetch(refCount, 1, __ATOMIC_ACQ_REL);
+    return count > 0 ? count : 0;
+}
+
+int bMemoryAllocator::Release()
+{
+    return this == &TheMemoryAllocator ? ReleaseStatic(&RefCount) : Allocator::Release();
+}
+
+int ShapeMemAllocator::Release()
+{
+    return this == &TheShapeMemAllocator ? ReleaseStatic(&RefCount) : Allocator::Release();
 }
 
 int bAllocatorParamsToFlags(const AllocatorParam *params)

@@ -1,43 +1,10 @@
-// The memory interface handed to the system's libraries (core library, graphics
-// library, movie player, sound library): a reference-counted object whose Alloc
-// takes a list of parameters in place of allocation flags.
+// The base library's allocators: the memory interface (base/core/Allocator.h)
+// served from the memory pools, and the movie player's allocation callbacks.
 #pragma once
 
+#include "base/core/Allocator.h"
+
 #include <cstdint>
-
-enum AllocatorParamType
-{
-    ALLOCATOR_PARAM_NAME = 1,      // ignored
-    ALLOCATOR_PARAM_ALIGNMENT = 2, // bytes, multiple of 4, at most 0x1FFC
-    ALLOCATOR_PARAM_FRONT = 3,     // front bytes, multiple of 4, at most 0x1FFC
-    ALLOCATOR_PARAM_HIGH_END = 4,  // present: place at the high end
-    ALLOCATOR_PARAM_FILE = 5,      // ignored
-    ALLOCATOR_PARAM_LINE = 6,      // ignored
-};
-
-struct AllocatorParam
-{
-    int32_t Type;
-    int32_t Value;
-    AllocatorParam *Next;
-};
-
-class Allocator
-{
-  public:
-    Allocator() : RefCount(1) {}
-    virtual void *Alloc(int size, const AllocatorParam *params) = 0;
-    virtual void Free(void *memory, int size) = 0;
-    virtual int AddRef();
-    // Drops a reference; at 0 or below deletes the object and returns 0.
-    virtual int Release();
-    virtual ~Allocator() {}
-
-    int GetRefCount() const { return RefCount; }
-
-  protected:
-    int RefCount;
-};
 
 // The allocation flags an Alloc parameter list stands for: low-end placement,
 // alignment and front bytes from the list, high end when type 4 is present.
@@ -49,6 +16,8 @@ class bMemoryAllocator : public Allocator
   public:
     void *Alloc(int size, const AllocatorParam *params) override;
     void Free(void *memory, int size) override;
+    // A static object: a release to 0 leaves it in place.
+    int Release() override;
 };
 
 // The graphics library's shape allocator while a front-end movie plays: blocks
@@ -58,6 +27,8 @@ class ShapeMemAllocator : public Allocator
   public:
     void *Alloc(int size, const AllocatorParam *params) override;
     void Free(void *memory, int size) override;
+    // A static object: a release to 0 leaves it in place.
+    int Release() override;
 };
 
 extern bMemoryAllocator TheMemoryAllocator;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 MemoryPoolSettings bMemoryPoolSettings = {MEMORY_POOL_MIN_SYSTEM_CHUNK, true, 0, -1};
@@ -353,10 +352,10 @@ int MemoryPool::LargestFree()
 // the lock only guards two threads making that first allocation together.
 void bInitMainPool()
 {
-    static std::mutex createLock;
+    static SysReadyCriticalSection createLock;
     if (__atomic_load_n(&gPools[0], __ATOMIC_ACQUIRE) != nullptr)
         return;
-    std::lock_guard<std::mutex> guard(createLock);
+    SysCriticalSectionLock guard(&createLock);
     if (gPools[0] == nullptr)
     {
         PoolObject(0)->Init(nullptr, 0, "Main Pool");

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-struct bChunk;
 struct SnapshotStream;
 
 static const uint32_t BCHUNK_QUICK_SPLINES = 0x8003B000u;
@@ -99,9 +98,10 @@ static_assert(__builtin_offsetof(QuickSpline, Dirty) == 24, "QuickSpline record 
 static_assert(__builtin_offsetof(QuickSpline, Capacity) == 28, "QuickSpline record layout");
 static_assert(__builtin_offsetof(QuickSpline, PointBlock) == 32, "QuickSpline record layout");
 
-// The chunk handlers of 0x8003B000; both return 0 for any other id.
-int LoadQuickSplineChunk(bChunk *chunk);
-int UnloadQuickSplineChunk(bChunk *chunk);
+// A spline record placed by loaded data (base/files/QuickSplineChunks.h) joins
+// the loaded splines, or leaves them.
+void AttachLoadedQuickSpline(QuickSpline *spline);
+void DetachLoadedQuickSpline(QuickSpline *spline);
 
 // The spline loaded from chunk data with this name hash, or null.
 QuickSpline *FindLoadedQuickSpline(uint32_t name_hash);

@@ -1,5 +1,8 @@
 #include "base/StringHash.h"
 
+#include "base/core/SysAscii.h"
+#include "base/core/SysCrc32.h"
+
 uint32_t bStringHashAppend(const char *text, uint32_t h)
 {
     if (text == nullptr)
@@ -21,45 +24,26 @@ uint32_t FEHashUpper(const char *text)
         return h;
     for (const unsigned char *p = (const unsigned char *)text; *p != 0; p++)
     {
-        unsigned c = *p;
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        h = h * 33 + c;
+        h = h * 33 + (unsigned)SysFoldUpper(*p);
     }
     return h;
 }
 
-// The 256-entry table of the CRC-32 polynomial 0x04C11DB7, most significant bit first.
-struct Crc32Table
-{
-    uint32_t Entries[256];
-    constexpr Crc32Table() : Entries()
-    {
-        for (uint32_t i = 0; i < 256; i++)
-        {
-            uint32_t c = i << 24;
-            for (int k = 0; k < 8; k++)
-                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : (c << 1);
-            Entries[i] = c;
-        }
-    }
-};
-static constexpr Crc32Table kCrcTable;
-
 const uint32_t *bCrc32Table()
 {
-    return kCrcTable.Entries;
+    return SysCrc32Table();
 }
 
 uint32_t bCrc32(const void *data, int length, uint32_t start)
 {
+    const uint32_t *table = SysCrc32Table();
     uint32_t c = start;
     if (length <= 0)
         return ~c;
     const unsigned char *p = (const unsigned char *)data;
     for (int i = 0; i < length; i++)
-        c = kCrcTable.Entries[((c >> 24) ^ p[i]) & 0xFF] ^ (c << 8);
+        c = table[((c >> 24) ^ p[i]) & 0xFF] ^ (c << 8);
     for (uint32_t n = (uint32_t)length; n > 0; n >>= 8)
-        c = kCrcTable.Entries[((c >> 24) ^ (n & 0xFF)) & 0xFF] ^ (c << 8);
+        c = table[((c >> 24) ^ (n & 0xFF)) & 0xFF] ^ (c << 8);
     return ~c;
 }

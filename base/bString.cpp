@@ -1,12 +1,13 @@
 #include "base/bString.h"
 
+#include "base/core/SysAscii.h"
 #include "platform/VirtualMemory.h"
 
 #include <cstring>
 
 static inline int FoldUpper(int c)
 {
-    return (c >= 'a' && c <= 'z') ? c & ~0x20 : c;
+    return SysFoldUpper(c);
 }
 
 int bToUpper(int c)
@@ -16,7 +17,7 @@ int bToUpper(int c)
 
 int bToLower(int c)
 {
-    return (c >= 'A' && c <= 'Z') ? c | 0x20 : c;
+    return SysFoldLower(c);
 }
 
 int bStrLen(const char *s)
@@ -116,16 +117,7 @@ int bStrNCmp(const char *a, const char *b, int n)
 
 int bStrNICmp(const char *a, const char *b, int n)
 {
-    for (int i = 0; i < n; i++)
-    {
-        int c = FoldUpper((signed char)a[i]);
-        int d = FoldUpper((signed char)b[i]);
-        if (c != d)
-            return c - d;
-        if (c == 0)
-            return 0;
-    }
-    return 0;
+    return SysStrNICmp(a, b, n);
 }
 
 char *bStrChr(const char *s, int c)

@@ -1,10 +1,10 @@
 #include "base/bSystemMemory.h"
 
 #include "base/bBreak.h"
+#include "base/core/SysCriticalSection.h"
 #include "platform/VirtualMemory.h"
 
 #include <atomic>
-#include <mutex>
 
 // Free pieces of the range, address ordered, as offsets from the base. Pieces
 // are merged on free, so the table holds at most one more entry than there are
@@ -20,16 +20,22 @@ static SystemFreeRange gFreeRanges[kMaxFreeRanges];
 static int gNumFreeRanges;
 static std::atomic<char *> gArenaBase{nullptr};
 static size_t gArenaSize;
-static std::mutex gArenaLock;
 static size_t gBytesInUse;
 static size_t gLimit;
+
+// The arena's lock, ready from its first use.
+static SysCriticalSection *ArenaLock()
+{
+    static SysReadyCriticalSection lock;
+    return &lock;
+}
 
 char *bSystemArenaBase()
 {
     char *base = gArenaBase.load(std::memory_order_acquire);
     if (base != nullptr)
         return base;
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     base = gArenaBase.load(std::memory_order_relaxed);
     if (base == nullptr)
     {
@@ -160,7 +166,7 @@ void *bSystemAlloc(size_t *size)
     if (want == 0 || base == nullptr)
         return nullptr;
 
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     if (gLimit != 0 && gBytesInUse + want > gLimit)
         return nullptr;
 
@@ -213,7 +219,7 @@ void bSystemFree(void *memory, size_t size)
         return;
     }
 
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     gBytesInUse -= size;
     size_t start = (size_t)((char *)memory - base);
     if (size <= kMaxCachedBytes / 4)
@@ -239,19 +245,19 @@ void bSystemFree(void *memory, size_t size)
 void bSystemTrim()
 {
     char *base = bSystemArenaBase();
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     FlushCache(base);
 }
 
 size_t bSystemBytesCached()
 {
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     return gCachedBytes;
 }
 
 size_t bSystemSetLimit(size_t bytes)
 {
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     size_t old = gLimit;
     gLimit = bytes;
     return old;
@@ -259,6 +265,6 @@ size_t bSystemSetLimit(size_t bytes)
 
 size_t bSystemBytesInUse()
 {
-    std::lock_guard<std::mutex> guard(gArenaLock);
+    SysCriticalSectionLock guard(ArenaLock());
     return gBytesInUse;
 }

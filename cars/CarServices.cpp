@@ -12,6 +12,7 @@ static void DefaultUpdateCarRenderDamage(void *) {}
 static bool DefaultIsCarTypeUsedByPlayer(int, bool) { return false; }
 static int DefaultFirstWorldCarType() { return -1; }
 static void DefaultDropCarRenderCache() {}
+static int DefaultCurrentLanguage() { return 0; }
 
 // Sectors run anticlockwise from straight ahead (+x) around the box centre in the ground plane.
 static int DefaultDamageSector(const bVector3 &position, const bVector3 &boxMin, const bVector3 &boxMax)
@@ -31,7 +32,7 @@ static const CarServices sDefaultCarServices = {
     DefaultGameFlowState,      DefaultPaintScreenFlag,        DefaultIsAdvertiserVinyl,
     DefaultRebuildRenderInfo,  DefaultDamageOption,           DefaultEmitCarEffect,
     DefaultUpdateCarRenderDamage, DefaultIsCarTypeUsedByPlayer, DefaultFirstWorldCarType,
-    DefaultDamageSector,       DefaultDropCarRenderCache,
+    DefaultDamageSector,       DefaultDropCarRenderCache, DefaultCurrentLanguage,
 };
 
 CarServices TheCarServices = sDefaultCarServices;

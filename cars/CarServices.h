@@ -1,5 +1,6 @@
 #pragma once
-// What the car data code reads of the program shell, the shops, the race and the renderer.
+// What the car data code reads of the program shell, the front end, the shops, the race and the
+// renderer.
 // Each owner sets its entries at start-up; until then the defaults answer as an idle program
 // would (no game-flow state, damage option on, no world cars).
 #include "base/bVector.h"
@@ -42,6 +43,8 @@ struct CarServices
     // The car renderer drops what it cached of loaded cars (texture lookups); called for every
     // car the loader unloads.
     void (*DropCarRenderCache)();
+    // The front end's language number (0 while none is chosen).
+    int (*GetCurrentLanguage)();
 };
 
 extern CarServices TheCarServices;

@@ -2,12 +2,11 @@
 
 #include "base/bRandom.h"
 #include "base/files/bFile.h"
+#include "cars/CarServices.h"
 #include "cars/CarTypeTables.h"
-#include "fe/engine/LocalisedText.h"
 #include "physics/performance/PerformanceLinks.h"
 
 #include <cstring>
-
 
 CarTypeTables TheCarTypeTables;
 
@@ -51,7 +50,7 @@ bool CarTypeInfo::HasFile() const
 int CarTypeInfo::GetRandomSkinNumber(uint32_t *seed) const
 {
     if (Kind == CAR_TYPE_KIND_LANGUAGE_SKIN)
-        return GetCurrentLanguage() != 0 ? 2 : 1;
+        return TheCarServices.GetCurrentLanguage() != 0 ? 2 : 1;
     int count = NumSkinNumbers;
     if (count == 0)
         return 0;

@@ -14,10 +14,6 @@ function(vx_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
-    # The subsystem libraries call each other in cycles; a third pass over a
-    # cycle resolves what the second pass pulls in late (type information
-    # that the sanitizer builds reference, for example).
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,13 +1,13 @@
 // Fuzz target: the chunk-tree walks. Any input is checked as a tree and handed to
-// LoadChunks and UnloadChunks, whose owners here are a stand-in table of 36
-// slots and two registered handlers: a malformed tree must reach no owner, a
+// LoadChunks and UnloadChunks, whose owners here are a fixed table of 36 rows
+// and two registered handlers: a malformed tree must reach no owner, a
 // well-formed one must offer its top-level chunks in order on load and in
 // reverse on unload. A tree the check accepts is then re-laid (measured, copied
 // into a buffer of exactly the measured size, checked again) and cleared, none
 // of which may fault.
 #include "base/bBreak.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
-#include "base/files/ChunkLoaderTable.h"
 #include "base/files/bChunk.h"
 
 #include <cstdlib>
@@ -22,33 +22,30 @@ static std::vector<const bChunk *> gLoaded;
 static std::vector<const bChunk *> gUnloaded;
 static int gRefreshes;
 
-// Ids the registered handlers take; REGISTERED_SLOT_ID would also match table slot 5.
+// Ids the registered handlers take; REGISTERED_ROW_ID also has a table row.
 static const uint32_t REGISTERED_ID = 0x80000077u;
-static const uint32_t REGISTERED_SLOT_ID = 0x00000005u;
+static const uint32_t REGISTERED_ROW_ID = 0x00000005u;
 
-// Stand-in slot owners: slot k owns the ids whose low byte is k modulo 40, so ids
-// with a remainder of 36 to 39 have no owner at all.
-static int OwningSlot(uint32_t id)
+// The table rows own the ids 1 to TABLE_ROWS.
+static const int TABLE_ROWS = 36;
+
+static bool OwnedByTable(uint32_t id)
 {
-    return (int)((id & 0xFF) % 40);
+    return id >= 1 && id <= (uint32_t)TABLE_ROWS;
 }
 
-template <int Slot> static int TableLoad(bChunk *chunk)
+static int TableLoad(bChunk *chunk)
 {
-    if (OwningSlot(chunk->GetID()) != Slot)
-        return 0;
     // A registered id never reaches the table.
-    if (chunk->GetID() == REGISTERED_ID || chunk->GetID() == REGISTERED_SLOT_ID || chunk->GetID() == 0)
+    if (chunk->GetID() == REGISTERED_ROW_ID || !OwnedByTable(chunk->GetID()))
         std::abort();
     gLoaded.push_back(chunk);
     return 1;
 }
 
-template <int Slot> static int TableUnload(bChunk *chunk)
+static int TableUnload(bChunk *chunk)
 {
-    if (OwningSlot(chunk->GetID()) != Slot)
-        return 0;
-    if (chunk->GetID() == REGISTERED_ID || chunk->GetID() == REGISTERED_SLOT_ID || chunk->GetID() == 0)
+    if (chunk->GetID() == REGISTERED_ROW_ID || !OwnedByTable(chunk->GetID()))
         std::abort();
     gUnloaded.push_back(chunk);
     return 1;
@@ -67,29 +64,12 @@ static int RegisteredUnload(bChunk *chunk)
 }
 
 static ChunkLoader gRegistered(REGISTERED_ID, RegisteredLoad, RegisteredUnload);
-static ChunkLoader gRegisteredOverSlot(REGISTERED_SLOT_ID, RegisteredLoad, RegisteredUnload);
+static ChunkLoader gRegisteredOverRow(REGISTERED_ROW_ID, RegisteredLoad, RegisteredUnload);
 
-#define SLOTS_0_9(F, b) F<b + 0>, F<b + 1>, F<b + 2>, F<b + 3>, F<b + 4>, F<b + 5>, F<b + 6>, F<b + 7>, F<b + 8>, F<b + 9>
-const ChunkLoaderFunction ChunkLoaderTableLoaders[CHUNK_LOADER_TABLE_SIZE] = {
-    SLOTS_0_9(TableLoad, 0), SLOTS_0_9(TableLoad, 10), SLOTS_0_9(TableLoad, 20),
-    TableLoad<30>, TableLoad<31>, TableLoad<32>, TableLoad<33>, TableLoad<34>, TableLoad<35>,
-};
-const ChunkLoaderFunction ChunkLoaderTableUnloaders[CHUNK_LOADER_TABLE_SIZE] = {
-    SLOTS_0_9(TableUnload, 0), SLOTS_0_9(TableUnload, 10), SLOTS_0_9(TableUnload, 20),
-    TableUnload<30>, TableUnload<31>, TableUnload<32>, TableUnload<33>, TableUnload<34>, TableUnload<35>,
-};
+static ChunkLoaderRow gTableRows[TABLE_ROWS];
 
-// The render side of RefreshAfterChunkLoad: only counted.
-bool eIsTextureChanged()
-{
-    return false;
-}
-
-void eRefreshFixedTextureLookups()
-{
-}
-
-void eRefreshCachedTextures()
+// The refresh hook of the walks: only counted.
+static void CountRefresh()
 {
     gRefreshes++;
 }
@@ -116,7 +96,7 @@ static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
         uint32_t id = chunk->GetID();
         if (id == 0)
             continue;
-        if (id != REGISTERED_ID && id != REGISTERED_SLOT_ID && OwningSlot(id) >= CHUNK_LOADER_TABLE_SIZE)
+        if (id != REGISTERED_ID && id != REGISTERED_ROW_ID && !OwnedByTable(id))
         {
             allOwned = false;
             continue;
@@ -134,8 +114,17 @@ static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool initialised = (bSetBreakHandler(IgnoreBreak), true);
-    (void)initialised;
+    static bool initialised = false;
+    if (!initialised)
+    {
+        bSetBreakHandler(IgnoreBreak);
+        SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
+        for (int i = 0; i < TABLE_ROWS; i++)
+            gTableRows[i] = {(uint32_t)(i + 1), TableLoad, TableUnload};
+        bSetChunkLoaderTable(gTableRows, TABLE_ROWS);
+        bSetChunkRefreshHook(CountRefresh);
+        initialised = true;
+    }
     if (size > (1u << 20))
         return 0;
     std::vector<uint8_t> tree(data, data + size);

@@ -7,9 +7,9 @@
 // C heap (so the address sanitizer sees each block's exact bounds) and the
 // file layer is the input itself.
 #include "base/MemoryPool.h"
-#include "base/TextScript.h"
 #include "base/bBreak.h"
 #include "base/bVector.h"
+#include "base/files/TextScript.h"
 #include "base/files/bFile.h"
 
 #include <cstdlib>

@@ -10,14 +10,14 @@ static bool IsCollisionShapeChunk(const bChunk *chunk)
 
 // The shapes themselves are read by the collision code; until it is in place the
 // chunks are taken and released without reading them.
-bool CollisionShape::Load(bChunk *chunk)
+int CollisionShape::Load(bChunk *chunk)
 {
-    return IsCollisionShapeChunk(chunk);
+    return IsCollisionShapeChunk(chunk) ? 1 : 0;
 }
 
-bool CollisionShape::Unload(bChunk *chunk)
+int CollisionShape::Unload(bChunk *chunk)
 {
-    return IsCollisionShapeChunk(chunk);
+    return IsCollisionShapeChunk(chunk) ? 1 : 0;
 }
 
 // STAND-IN: the props' loaders (prop types and the props of a section) replace these; until then

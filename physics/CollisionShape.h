@@ -15,7 +15,7 @@ const uint32_t BCHUNK_SECTION_PROPS = 0x34027u;
 
 struct CollisionShape
 {
-    // Chunk-table handlers of the collision-shape chunks; false for any other id.
-    static bool Load(bChunk *chunk);
-    static bool Unload(bChunk *chunk);
+    // Chunk-table handlers of the collision-shape chunks; 0 for any other id.
+    static int Load(bChunk *chunk);
+    static int Unload(bChunk *chunk);
 };

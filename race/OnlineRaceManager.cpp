@@ -1,7 +1,7 @@
 #include "race/OnlineRaceManager.h"
 
 #include "base/MemoryPool.h"
-#include "shell/JoylogConfig.h"
+#include "shell/services/JoylogConfig.h"
 
 OnlineRaceManager TheOnlineRaceManager;
 

@@ -1,9 +1,9 @@
 #include "race/World.h"
 
 #include "base/WorldTime.h"
-#include "shell/FrameClock.h"
 #include "shell/input/CameraShake.h"
 #include "shell/input/Rumble.h"
+#include "shell/services/FrameClock.h"
 
 World *TheWorld = nullptr;
 

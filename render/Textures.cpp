@@ -37,4 +37,11 @@ void eRefreshCachedTextures()
     sCachedTexturesChanged = false;
 }
 
+void eRefreshTexturesAfterChunkLoad()
+{
+    if (eIsTextureChanged())
+        eRefreshFixedTextureLookups();
+    eRefreshCachedTextures();
+}
+
 void eFillEnvironmentCubeMap() {}

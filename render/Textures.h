@@ -15,3 +15,8 @@ bool eAreCachedTexturesChanged();
 void eRefreshCachedTextures();
 // Copies the loaded environment map's faces into the environment cube map.
 void eFillEnvironmentCubeMap();
+
+// The renderer's part of a chunk load or unload: rebuilds the fixed lookups
+// after a texture change and refreshes the cached textures. eInitEngine
+// installs it as the chunk walks' refresh hook (bSetChunkRefreshHook).
+void eRefreshTexturesAfterChunkLoad();

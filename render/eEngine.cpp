@@ -2,6 +2,8 @@
 
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
+#include "base/files/ChunkLoader.h"
+#include "render/Textures.h"
 
 enum
 {
@@ -22,6 +24,7 @@ void eInitEngine(PlatformWindowProc windowProc)
     if (sPolyPool == nullptr) sPolyPool = bNewSlotPool(128, 32, "ePolySlotPool", 0);
     if (sGameFrameWindow == nullptr)
         sGameFrameWindow = PlatformCreateWindow("GameFrame", "vexorun", 640, 480, windowProc);
+    bSetChunkRefreshHook(eRefreshTexturesAfterChunkLoad);
 }
 
 PlatformWindow eGetGameFrameWindow() { return sGameFrameWindow; }

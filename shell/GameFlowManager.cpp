@@ -8,11 +8,11 @@
 #include "fe/engine/FrontEndState.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
-#include "shell/FrameClock.h"
 #include "shell/FrontEndLoading.h"
-#include "shell/IdleTimeoutRecord.h"
 #include "shell/MainLoop.h"
 #include "shell/TrackLoading.h"
+#include "shell/services/FrameClock.h"
+#include "shell/services/IdleTimeoutRecord.h"
 
 GameFlowManager TheGameFlowManager;
 

@@ -7,13 +7,13 @@
 #include "race/ReplayManager.h"
 #include "race/World.h"
 #include "render/RenderFrame.h"
-#include "shell/FrameClock.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/UnlockCodes.h"
 #include "shell/WindowsLayer.h"
 #include "shell/input/InputDevices.h"
 #include "shell/input/InputLinks.h"
+#include "shell/services/FrameClock.h"
 
 static int LinkGameFlowState() { return TheGameFlowManager.State; }
 static int LinkRaceCoordinatorState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }

@@ -27,21 +27,24 @@
 #include "fe/engine/FEngine.h"
 #include "fe/engine/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
+#include "fe/shell/ShellScreens.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
 #include "race/SpaceNode.h"
 #include "render/Particles.h"
 #include "render/eEngine.h"
+#include "shell/ChunkLoaderTable.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
-#include "shell/IdleTimeoutRecord.h"
 #include "shell/InputGameLinks.h"
 #include "shell/InstallSettings.h"
-#include "shell/JoylogConfig.h"
+#include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/WindowsLayer.h"
 #include "shell/input/InputDevices.h"
 #include "shell/input/JoystickPort.h"
+#include "shell/services/GameFlowLinks.h"
+#include "shell/services/IdleTimeoutRecord.h"
 #include "world/WorldEventPools.h"
 
 int32_t ForceLowestPerformanceFlag = 0;
@@ -49,18 +52,29 @@ int32_t ForceLowestPerformanceFlag = 0;
 // Any non-null pointer: the final wait of start-up always services the reads.
 static const int kAlwaysWait = 0;
 
-// The car data read the game-flow state through their link table, the
-// performance model the car types and the career's packages through its own,
-// the time texts the front end's language; the input code's links are
+// The car data read the game-flow state and the language through their link
+// table, the performance model the car types and the career's packages through
+// its own, the time texts the front end's language; the input code's links are
 // installed with the territory known (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
+static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
+
+void InstallStartupRegistrations()
+{
+    InstallChunkLoaderTable();
+    RegisterShellScreens();
+    gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
+    gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
+}
 
 void InstallServiceLinks()
 {
+    InstallStartupRegistrations();
     TheCarServices.GetGameFlowState = GetGameFlowStateLink;
     InstallCarRenderLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
+    TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
 }

@@ -17,9 +17,14 @@ bool IsLowestPerformanceSwitch(int argc, char **argv);
 // The first step of InitGame: ticker, main pool, print channels, main thread,
 // tick timer, install settings and file system, command-line switches.
 void InitPlatform(int argc, char **argv);
-// Connects the car data, the time texts and the input code (with the unlock
-// codes, the Windows layer and the end-of-frame input work) to the game's
-// state; InitGame runs it right after InitPlatform, once the territory is known.
+// What the lower floors reach of the higher ones only through registration:
+// the fixed chunk-loader table, the front end's screens and the game-flow
+// links. Idempotent; InstallServiceLinks runs it.
+void InstallStartupRegistrations();
+// Makes the start-up registrations and connects the car data, the time texts
+// and the input code (with the unlock codes, the Windows layer and the
+// end-of-frame input work) to the game's state; InitGame runs it right after
+// InitPlatform, once the territory is known.
 void InstallServiceLinks();
 // The whole start-up, in order.
 void InitGame(int argc, char **argv);

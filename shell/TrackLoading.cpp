@@ -6,11 +6,11 @@
 #include "race/RaceCoordinator.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
-#include "shell/JoylogConfig.h"
 #include "shell/MainLoop.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/Startup.h"
 #include "shell/UnlockCodes.h"
+#include "shell/services/JoylogConfig.h"
 
 // The least form of the region and track loading: the steps walk the loading
 // states in order, loading nothing, and the race runs with the race

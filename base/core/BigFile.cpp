@@ -1,7 +1,7 @@
 #include "base/core/BigFile.h"
 
+#include "base/core/BigEndian.h"
 #include "base/core/SysMemory.h"
-#include "medialib/BigEndian.h"
 
 #include <cstdio>
 #include <cstring>

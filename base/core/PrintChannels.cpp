@@ -1,6 +1,6 @@
 #include "base/core/PrintChannels.h"
 
-#include "base/bString.h"
+#include "base/core/SysAscii.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ static inline bool ValidDevice(int device)
 static int CommonLength(const char *word, const char *name)
 {
     int n = 0;
-    while (word[n] != 0 && name[n] != 0 && bToLower((unsigned char)word[n]) == bToLower((unsigned char)name[n]))
+    while (word[n] != 0 && name[n] != 0 && SysFoldLower((unsigned char)word[n]) == SysFoldLower((unsigned char)name[n]))
         n++;
     return n;
 }
@@ -79,7 +79,7 @@ static void ApplyNameList(const char *variable, bool channels)
     char list[256];
     int length = 0;
     for (; length < 255 && value[length] != 0; length++)
-        list[length] = (char)bToLower((unsigned char)value[length]);
+        list[length] = (char)SysFoldLower((unsigned char)value[length]);
     list[length] = 0;
 
     const char *separators = channels ? " ,;" : " ,";

@@ -1,6 +1,6 @@
 #include "base/core/StorageDevice.h"
 
-#include "base/StringHash.h"
+#include "base/core/SysCrc32.h"
 #include "base/core/SysMemory.h"
 #include "platform/Files.h"
 
@@ -26,7 +26,7 @@ uint32_t StorageChecksum(const void *data, int size)
         return 0;
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    const uint32_t *table = bCrc32Table();
+    const uint32_t *table = SysCrc32Table();
     uint32_t h = ~((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3]);
     for (int i = 4; i < size; ++i)
     {

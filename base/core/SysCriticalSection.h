@@ -18,6 +18,14 @@ struct SysCriticalSection
     void Leave();
 };
 
+// A lock that is ready once constructed, for a lock kept as a function-local
+// static: constructed at its first use, so it also serves code that runs
+// during static initialisation.
+struct SysReadyCriticalSection : SysCriticalSection
+{
+    SysReadyCriticalSection() { Init(); }
+};
+
 // Free-function forms of the same four calls.
 void SysInitCriticalSection(SysCriticalSection *cs);
 void SysDeleteCriticalSection(SysCriticalSection *cs);

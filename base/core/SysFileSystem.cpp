@@ -1,6 +1,6 @@
 #include "base/core/SysFileSystem.h"
 
-#include "base/bString.h"
+#include "base/core/SysAscii.h"
 #include "base/core/SysCriticalSection.h"
 #include "base/core/SysMemory.h"
 #include "base/core/SysService.h"
@@ -351,7 +351,7 @@ static int DeviceOfPrefix(const char *name)
     {
         SysDeviceRecord &record = sFs.Devices[i];
         if (record.InUse && int(std::strlen(record.Device->Name)) == length &&
-            bStrNICmp(record.Device->Name, name, length) == 0)
+            SysStrNICmp(record.Device->Name, name, length) == 0)
         {
             return i;
         }
@@ -784,7 +784,7 @@ int SysFindDevice(const char *name)
     for (int i = 0; i < sFs.DeviceCount; ++i)
     {
         SysDeviceRecord &record = sFs.Devices[i];
-        if (record.InUse && bStrNICmp(record.Device->Name, name, int(sizeof(record.Device->Name))) == 0)
+        if (record.InUse && SysStrNICmp(record.Device->Name, name, int(sizeof(record.Device->Name))) == 0)
         {
             return i;
         }

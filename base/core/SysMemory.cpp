@@ -1,6 +1,6 @@
 #include "base/core/SysMemory.h"
 
-#include "base/Allocator.h"
+#include "base/core/Allocator.h"
 #include "base/core/SysFileSystem.h"
 
 #include <cstdint>

@@ -1,8 +1,7 @@
 #include "base/files/ChunkLoader.h"
 
 #include "base/bBreak.h"
-#include "base/files/ChunkLoaderTable.h"
-#include "render/Textures.h"
+#include "base/core/PrintChannels.h"
 
 #include <cstdio>
 
@@ -11,6 +10,9 @@
 static ChunkLoader *gChunkLoaderBuckets[CHUNK_LOADER_BUCKETS];
 static uint8_t gChunkLoaderBucketCounts[CHUNK_LOADER_BUCKETS];
 static bool gChunkRefreshDeferred;
+static ChunkRefreshHook gChunkRefreshHook;
+static const ChunkLoaderRow *gTableRows;
+static int gTableRowCount;
 
 static const int UNLOAD_RING_SIZE = 64;
 static const int MAX_UNLOAD_BATCH_STATS = 64;
@@ -35,6 +37,20 @@ ChunkLoader *bFindChunkLoader(uint32_t id)
     return nullptr;
 }
 
+void bSetChunkLoaderTable(const ChunkLoaderRow *rows, int count)
+{
+    gTableRows = count > 0 ? rows : nullptr;
+    gTableRowCount = rows != nullptr && count > 0 ? count : 0;
+}
+
+const ChunkLoaderRow *bFindChunkLoaderRow(uint32_t id)
+{
+    for (int i = 0; i < gTableRowCount; i++)
+        if (gTableRows[i].ID == id)
+            return &gTableRows[i];
+    return nullptr;
+}
+
 // Padding takes and releases only itself; the walks skip it before asking.
 static int LoadPaddingChunk(bChunk *chunk)
 {
@@ -51,10 +67,8 @@ int LoadChunk(bChunk *chunk)
     ChunkLoader *loader = bFindChunkLoader(id);
     if (loader != nullptr)
         return loader->Load(chunk);
-    for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
-        if (ChunkLoaderTableLoaders[slot](chunk) != 0)
-            return 1;
-    return 0;
+    const ChunkLoaderRow *row = bFindChunkLoaderRow(id);
+    return row != nullptr && row->Load(chunk) != 0 ? 1 : 0;
 }
 
 // Releases one chunk through its registered unloader or the table; false when
@@ -67,16 +81,14 @@ static bool UnloadChunk(bChunk *chunk)
     ChunkLoader *loader = bFindChunkLoader(id);
     if (loader != nullptr)
         return loader->Unload(chunk) != 0;
-    for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
-        if (ChunkLoaderTableUnloaders[slot](chunk) != 0)
-            return true;
-    return false;
+    const ChunkLoaderRow *row = bFindChunkLoaderRow(id);
+    return row != nullptr && row->Unload(chunk) != 0;
 }
 
 // Reports a chunk tree that the walks refuse.
 static void ReportBadTree(const char *operation, bChunkTreeCheck check, const char *name)
 {
-    std::fprintf(stderr, "%s: refused %s: %s\n", operation, name != nullptr ? name : "(unnamed)",
+    SysPrintAlert("%s: refused %s: %s\n", operation, name != nullptr ? name : "(unnamed)",
                  check == BCHUNK_TREE_TOO_DEEP ? "chunk tree nests too deep" : "chunk sizes do not fit the buffer");
 }
 
@@ -170,9 +182,13 @@ void RefreshAfterChunkLoad()
 {
     if (gChunkRefreshDeferred)
         return;
-    if (eIsTextureChanged())
-        eRefreshFixedTextureLookups();
-    eRefreshCachedTextures();
+    if (gChunkRefreshHook != nullptr)
+        gChunkRefreshHook();
+}
+
+void bSetChunkRefreshHook(ChunkRefreshHook hook)
+{
+    gChunkRefreshHook = hook;
 }
 
 void SetChunkRefreshDeferred(bool deferred)

@@ -1,17 +1,34 @@
 // Chunk-loader dispatch: how a loaded chunk finds its owner. A chunk id is
 // looked up first in the run-time registry (ChunkLoader records in 64 buckets,
-// newest registration first) and otherwise offered to the fixed table of 36
-// loader/unloader pairs in slot order (ChunkLoaderTable.h). LoadChunks and
-// UnloadChunks walk the top-level chunks of a buffer; containers go whole to
-// their owner, which walks their children itself.
+// newest registration first) and otherwise in the fixed table of
+// {id, load, unload} rows that the program installs at start-up
+// (shell/ChunkLoaderTable.h). LoadChunks and UnloadChunks walk the top-level
+// chunks of a buffer; containers go whole to their owner, which walks their
+// children itself.
 #pragma once
 
 #include "base/files/bChunk.h"
 
 #include <cstdint>
 
-// A chunk handler: non-zero when it took (or released) the chunk.
+// A chunk handler, the one signature of every loader and unloader: non-zero
+// when it took (or released) the chunk.
 typedef int (*ChunkLoaderFunction)(bChunk *chunk);
+
+// One row of the fixed table: the id and its handlers.
+struct ChunkLoaderRow
+{
+    uint32_t ID;
+    ChunkLoaderFunction Load;
+    ChunkLoaderFunction Unload;
+};
+
+// Installs the fixed table (the rows stay the caller's for the whole run); ids
+// without a run-time registration are looked up in it, first row first. Null
+// or a count of 0 leaves no table.
+void bSetChunkLoaderTable(const ChunkLoaderRow *rows, int count);
+// The row of an id in the fixed table, or null.
+const ChunkLoaderRow *bFindChunkLoaderRow(uint32_t id);
 
 const int CHUNK_LOADER_BUCKETS = 64;
 
@@ -38,7 +55,7 @@ inline int bGetChunkLoaderBucket(uint32_t id)
 ChunkLoader *bFindChunkLoader(uint32_t id);
 
 // Offers one chunk to its owner: 1 for padding, a registered handler's result,
-// or 1 when a table loader took it; 0 when nobody did.
+// or 1 when its table row's loader took it; 0 when nobody did.
 int LoadChunk(bChunk *chunk);
 
 // Loads every top-level chunk of [chunks, chunks + size) in order, then runs
@@ -58,9 +75,13 @@ bool UnloadChunks(bChunk *chunks, int size, const char *name);
 // tests): copies up to maxBatches of them and returns how many there were.
 int bGetLastUnloadBatches(int *batches, int maxBatches);
 
-// After chunks come or go: refreshes the render subsystem's texture lookups,
-// unless the refresh is deferred.
+// After chunks come or go: runs the refresh hook (the renderer installs one
+// that refreshes its texture lookups), unless the refresh is deferred.
 void RefreshAfterChunkLoad();
+
+// The refresh hook; null (the start value) refreshes nothing.
+typedef void (*ChunkRefreshHook)();
+void bSetChunkRefreshHook(ChunkRefreshHook hook);
 
 // The defer-refresh flag: the track streamer sets it around a batch of section
 // loads and calls RefreshAfterChunkLoad once after the batch.

@@ -1,7 +1,7 @@
 #include "base/QuickSpline.h"
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
-#include "base/files/bChunk.h"
+#include "base/files/QuickSplineChunks.h"
 #include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "CarTestData.h"
 #include "base/StringHash.h"
+#include "cars/CarServices.h"
 #include "cars/CarSlots.h"
 #include "cars/CarTypeInfo.h"
 #include "cars/RideInfo.h"
-#include "fe/engine/LocalisedText.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +73,9 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
     }
     const CarTypeInfo *truck = GetCarTypeInfoByIndex(1);
     EXPECT_EQ(truck->GetRandomSkinNumber(nullptr), 1);
-    SetCurrentLanguage(2);
+    TheCarServices.GetCurrentLanguage = [] { return 2; };
     EXPECT_EQ(truck->GetRandomSkinNumber(nullptr), 2);
-    SetCurrentLanguage(0);
+    ResetCarServices();
 }
 
 TEST_F(CarPartDatabaseTest, PartsAreFoundBySlotKeyAndLevel)

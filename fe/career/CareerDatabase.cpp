@@ -7,10 +7,10 @@
 // The database's sub-chunks are taken in file order until the end of the payload. The
 // performance packages go to their table and the tuning-range records to the performance
 // model's tuning settings; the career screens' tables are read once the career is in place.
-bool CareerDatabase::Load(bChunk *chunk)
+int CareerDatabase::Load(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
-        return false;
+        return 0;
     PerformancePackageTable::Load(nullptr, 0);
     LoadTuningRangeRecords(nullptr, 0);
     const uint8_t *p = chunk->GetData();
@@ -30,14 +30,14 @@ bool CareerDatabase::Load(bChunk *chunk)
             SysPrint(PRINT_CH_ALERT, "Career database: tuning ranges refused: not 4-byte aligned\n");
         p += BCHUNK_HEADER_SIZE + size;
     }
-    return true;
+    return 1;
 }
 
-bool CareerDatabase::Unload(bChunk *chunk)
+int CareerDatabase::Unload(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
-        return false;
+        return 0;
     PerformancePackageTable::Load(nullptr, 0);
     LoadTuningRangeRecords(nullptr, 0);
-    return true;
+    return 1;
 }

@@ -10,7 +10,7 @@ const uint32_t BCHUNK_CAREER_DATABASE = 0x80034A10u;
 
 struct CareerDatabase
 {
-    // Chunk-table handlers of the career database; false for any other id.
-    static bool Load(bChunk *chunk);
-    static bool Unload(bChunk *chunk);
+    // Chunk-table handlers of the career database; 0 for any other id.
+    static int Load(bChunk *chunk);
+    static int Unload(bChunk *chunk);
 };

@@ -2,18 +2,18 @@
 
 const uint8_t *MagazineSceneChunk::Payload = nullptr;
 
-bool MagazineSceneChunk::Load(bChunk *chunk)
+int MagazineSceneChunk::Load(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_MAGAZINE_SCENE)
-        return false;
+        return 0;
     Payload = chunk->GetData();
-    return true;
+    return 1;
 }
 
-bool MagazineSceneChunk::Unload(bChunk *chunk)
+int MagazineSceneChunk::Unload(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_MAGAZINE_SCENE)
-        return false;
+        return 0;
     Payload = nullptr;
-    return true;
+    return 1;
 }

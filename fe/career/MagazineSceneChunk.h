@@ -10,9 +10,9 @@ const uint32_t BCHUNK_MAGAZINE_SCENE = 0x30230u;
 
 struct MagazineSceneChunk
 {
-    // Chunk-table handlers: keep or clear the payload pointer; false for any other id.
-    static bool Load(bChunk *chunk);
-    static bool Unload(bChunk *chunk);
+    // Chunk-table handlers: keep or clear the payload pointer; 0 for any other id.
+    static int Load(bChunk *chunk);
+    static int Unload(bChunk *chunk);
 
     // The payload of the loaded chunk, or null.
     static const uint8_t *Payload;

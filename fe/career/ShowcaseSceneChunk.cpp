@@ -2,18 +2,18 @@
 
 const uint8_t *ShowcaseSceneChunk::Payload = nullptr;
 
-bool ShowcaseSceneChunk::Load(bChunk *chunk)
+int ShowcaseSceneChunk::Load(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_SHOWCASE_SCENE)
-        return false;
+        return 0;
     Payload = chunk->GetData();
-    return true;
+    return 1;
 }
 
-bool ShowcaseSceneChunk::Unload(bChunk *chunk)
+int ShowcaseSceneChunk::Unload(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_SHOWCASE_SCENE)
-        return false;
+        return 0;
     Payload = nullptr;
-    return true;
+    return 1;
 }

@@ -3,12 +3,12 @@
 #include "base/files/bChunk.h"
 
 // The chunk is taken as it is; the string table is not read until localised text is in.
-bool LanguageChunk::Load(bChunk *chunk)
+int LanguageChunk::Load(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE;
+    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
 }
 
-bool LanguageChunk::Unload(bChunk *chunk)
+int LanguageChunk::Unload(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE;
+    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
 }

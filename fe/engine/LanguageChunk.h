@@ -10,6 +10,6 @@ const uint32_t BCHUNK_LANGUAGE = 0x39000;
 struct LanguageChunk
 {
     // False for a chunk of another id; true when the chunk was taken (or released).
-    static bool Load(bChunk *chunk);
-    static bool Unload(bChunk *chunk);
+    static int Load(bChunk *chunk);
+    static int Unload(bChunk *chunk);
 };

@@ -1,20 +1,37 @@
 #include "fe/engine/ScreenFactory.h"
 
 #include "fe/engine/FEngine.h"
-#include "fe/shell/DemoMarketingScreen.h"
 
-static const FEScreenRecord kScreenRecords[] = {
-    {"PC_Loading.fng", nullptr},
-    {"loading_boot.fng", nullptr},
-    {"UI_PC_Help_Bar.fng", nullptr},
-    {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
+struct FEScreenRegistration
+{
+    const FEScreenRecord *Records;
+    int Count;
 };
+
+static FEScreenRegistration sRegistrations[FE_SCREEN_MAX_REGISTRATIONS];
+static int sRegistrationCount;
+
+bool FEScreenRegister(const FEScreenRecord *records, int count)
+{
+    if (records == nullptr || count <= 0 || sRegistrationCount >= FE_SCREEN_MAX_REGISTRATIONS) return false;
+    sRegistrations[sRegistrationCount++] = {records, count};
+    return true;
+}
+
+void FEScreenClearRegistrations()
+{
+    sRegistrationCount = 0;
+}
 
 // The record of a package (name compared without regard to case); null when none.
 static const FEScreenRecord *FEScreenFindRecordByName(const char *packageName)
 {
-    for (const FEScreenRecord &record : kScreenRecords)
-        if (FEngIsSamePackageName(record.PackageName, packageName)) return &record;
+    for (int r = 0; r < sRegistrationCount; r++)
+        for (int i = 0; i < sRegistrations[r].Count; i++)
+        {
+            const FEScreenRecord &record = sRegistrations[r].Records[i];
+            if (FEngIsSamePackageName(record.PackageName, packageName)) return &record;
+        }
     return nullptr;
 }
 

@@ -1,13 +1,13 @@
 #include "fe/shell/DemoMarketingScreen.h"
 
 #include "fe/engine/ScreenFactory.h"
-#include "shell/GameFlowManager.h"
+#include "shell/services/GameFlowLinks.h"
 
 // The package has no animation to hold on yet, so the screen is done at its
 // first tick; it asks for the exit step on every tick until the flow takes it.
 void DemoMarketingScreen::NotificationMessage(uint32_t message, uint32_t)
 {
-    if (message == FE_MESSAGE_TICK) RequestExitDemoMarketing();
+    if (message == FE_MESSAGE_TICK) gGameFlowLinks.RequestExitDemoMarketing();
 }
 
 MenuScreen *CreateDemoMarketingScreen(const FEScreenCreateData *data)

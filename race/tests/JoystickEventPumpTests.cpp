@@ -4,12 +4,12 @@
 
 #include "platform/Input.h"
 #include "race/JoystickEventPump.h"
-#include "shell/FrameClock.h"
-#include "shell/IdleTimeoutRecord.h"
 #include "shell/input/InputDevices.h"
 #include "shell/input/InputLinks.h"
 #include "shell/input/JoystickEvent.h"
 #include "shell/input/JoystickPort.h"
+#include "shell/services/FrameClock.h"
+#include "shell/services/IdleTimeoutRecord.h"
 
 namespace
 {

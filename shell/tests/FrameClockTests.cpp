@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/WorldTime.h"
-#include "platform/Clock.h"
 #include "base/bRandom.h"
-#include "shell/FrameClock.h"
+#include "platform/Clock.h"
+#include "shell/FrameTime.h"
 
 namespace
 {

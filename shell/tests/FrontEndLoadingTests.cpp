@@ -29,9 +29,10 @@
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
 #include "shell/FrontEndLoading.h"
-#include "shell/tests/LoadedGameData.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
+#include "shell/tests/LoadedGameData.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoData.h"
 
@@ -70,6 +71,7 @@ protected:
             ASSERT_TRUE(WriteBytesToFile(GetDemoDataPath(Folder.Root.c_str(), file.Name.c_str()), file.Data))
                 << file.Name;
         }
+        InstallStartupRegistrations();
         InitQueuedFiles();
         InitResourceFiles();
         InitFrontEndEngine();
@@ -297,6 +299,7 @@ TEST(FrontEndPlatformTest, ShowroomUnlessAnotherScreenChoseAPlatformOrTheCribOnc
 
 TEST(FrontEndGeometryPackTest, WheelPartsWithTooLongNamesHaveNoPack)
 {
+    InstallStartupRegistrations();
     CarDataWriter writer;
     CarTypeDesc car;
     car.Name = "COUPE";

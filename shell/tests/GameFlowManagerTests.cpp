@@ -14,17 +14,18 @@
 #include "cars/CarPartDatabase.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
-#include "render/StreamingPack.h"
 #include "platform/Clock.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
-#include "shell/FrameClock.h"
+#include "render/StreamingPack.h"
 #include "shell/FrontEndLoading.h"
-#include "shell/tests/LoadedGameData.h"
 #include "shell/GameFlowManager.h"
-#include "shell/IdleTimeoutRecord.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
 #include "shell/TrackLoading.h"
+#include "shell/services/FrameClock.h"
+#include "shell/services/IdleTimeoutRecord.h"
+#include "shell/tests/LoadedGameData.h"
 #include "tools/DemoData.h"
 
 namespace
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         PlatformUseVirtualClock(10000);
+        InstallStartupRegistrations();
         TheGameFlowManager = GameFlowManager();
         ExitState = EXIT_STATE_RUNNING;
         TheRaceCoordinator = nullptr;
@@ -399,8 +401,7 @@ TEST_F(GameFlowTest, IdleTimeoutNeedsMoreThanTheTimeout)
 
 #include "fe/shell/LoadingScreen.h"
 #include "shell/WindowsLayer.h"
-#include "shell/JoylogConfig.h"
-#include "shell/Startup.h"
+#include "shell/services/JoylogConfig.h"
 
 namespace
 {

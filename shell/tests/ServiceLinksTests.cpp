@@ -16,13 +16,10 @@
 #include "platform/Input.h"
 #include "race/RaceCoordinator.h"
 #include "render/RenderFrame.h"
-#include "shell/FrameClock.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
-#include "shell/InstallSettings.h"
-#include "shell/IdleTimeoutRecord.h"
 #include "shell/InputGameLinks.h"
-#include "shell/JoylogConfig.h"
+#include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/Startup.h"
@@ -33,6 +30,9 @@
 #include "shell/input/InputLinks.h"
 #include "shell/input/JoystickEvent.h"
 #include "shell/input/JoystickPort.h"
+#include "shell/services/FrameClock.h"
+#include "shell/services/IdleTimeoutRecord.h"
+#include "shell/services/JoylogConfig.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/bRandom.h"
-#include "shell/FrameClock.h"
 #include "shell/InstanceCheck.h"
-#include "shell/JoylogConfig.h"
+#include "shell/JoylogStartup.h"
 #include "shell/Startup.h"
+#include "shell/services/FrameClock.h"
 
 namespace
 {

@@ -1,9 +1,5 @@
-#include "ai/AITuning.h"
 #include "base/bBreak.h"
 #include "base/files/ChunkLoader.h"
-#include "base/files/ChunkLoaderTable.h"
-#include "fe/career/MagazineSceneChunk.h"
-#include "render/Textures.h"
 #include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +12,11 @@ static const uint32_t ID_TWICE = 0x7A0002;
 static const uint32_t ID_CONTAINER = 0x807A0003;
 static const uint32_t ID_REFUSED = 0x7A0004;
 static const uint32_t ID_NOBODY = 0x7A0005;
+// Ids of the test's fixed table; ID_TABLE_OVERRIDDEN also has a registration.
+static const uint32_t ID_TABLE_FIRST = 0x7A0010;
+static const uint32_t ID_TABLE_CONTAINER = 0x807A0011;
+static const uint32_t ID_TABLE_LAST = 0x7A0012;
+static const uint32_t ID_TABLE_OVERRIDDEN = 0x7A0013;
 
 static std::vector<uint32_t> gLoaded;   // first payload word of each chunk loaded
 static std::vector<uint32_t> gUnloaded; // the same for each chunk released
@@ -68,10 +69,38 @@ static int Refuse(bChunk *)
 
 static ChunkLoader gRecordedLoader(ID_RECORDED, RecordLoad, RecordUnload);
 static ChunkLoader gContainerLoader(ID_CONTAINER, RecordLoad, RecordUnload);
-static ChunkLoader gOverrideLoader(BCHUNK_MAGAZINE_SCENE, OverrideLoad, OverrideUnload);
+static ChunkLoader gOverrideLoader(ID_TABLE_OVERRIDDEN, OverrideLoad, OverrideUnload);
 static ChunkLoader gFirstTwice(ID_TWICE, FirstRegistration, FirstRegistration);
 static ChunkLoader gSecondTwice(ID_TWICE, RecordLoad, RecordUnload);
 static ChunkLoader gRefusing(ID_REFUSED, RecordLoad, Refuse);
+
+static int gTableLoads;
+static int gTableUnloads;
+
+static int TableLoad(bChunk *)
+{
+    gTableLoads++;
+    return 1;
+}
+
+static int TableUnload(bChunk *)
+{
+    gTableUnloads++;
+    return 1;
+}
+
+static const ChunkLoaderRow kTestTable[] = {
+    {ID_TABLE_FIRST, TableLoad, TableUnload},
+    {ID_TABLE_CONTAINER, TableLoad, TableUnload},
+    {ID_TABLE_OVERRIDDEN, TableLoad, TableUnload},
+    {ID_TABLE_LAST, TableLoad, TableUnload},
+};
+
+static int gRefreshes;
+static void CountRefresh()
+{
+    gRefreshes++;
+}
 
 static void ReturningBreak(const char *)
 {
@@ -87,12 +116,20 @@ protected:
         gOverrideLoads = 0;
         gOverrideUnloads = 0;
         gFirstRegistrationCalls = 0;
+        gTableLoads = 0;
+        gTableUnloads = 0;
+        gRefreshes = 0;
         mOldBreak = bSetBreakHandler(ReturningBreak);
         SetChunkRefreshDeferred(false);
-        eSetTextureChanged(false);
-        RefreshAfterChunkLoad(); // starts with no cached-texture change pending
+        bSetChunkLoaderTable(kTestTable, (int)(sizeof(kTestTable) / sizeof(kTestTable[0])));
+        bSetChunkRefreshHook(CountRefresh);
     }
-    void TearDown() override { bSetBreakHandler(mOldBreak); }
+    void TearDown() override
+    {
+        bSetBreakHandler(mOldBreak);
+        bSetChunkLoaderTable(nullptr, 0);
+        bSetChunkRefreshHook(nullptr);
+    }
 
     static void AddWordChunk(ChunkWriter *w, uint32_t id, uint32_t word) { w->AddChunk(id, &word, 4); }
     static bChunk *Chunks(ChunkWriter &w) { return (bChunk *)w.Bytes().Data(); }
@@ -109,12 +146,6 @@ TEST_F(ChunkLoaderTest, BucketsAndNewestRegistration)
     EXPECT_EQ(bFindChunkLoader(ID_TWICE), &gSecondTwice);
     EXPECT_EQ(bFindChunkLoader(ID_NOBODY), nullptr);
     EXPECT_NE(bFindChunkLoader(BCHUNK_NULL), nullptr);
-    // Handlers the owners register before any data is loaded.
-    for (uint32_t id : {0x34026u, 0x34027u})
-    {
-        ASSERT_NE(bFindChunkLoader(id), nullptr) << std::hex << id;
-        EXPECT_EQ(bFindChunkLoader(id)->ID, id);
-    }
 
     ChunkWriter w;
     AddWordChunk(&w, ID_TWICE, 7);
@@ -123,31 +154,38 @@ TEST_F(ChunkLoaderTest, BucketsAndNewestRegistration)
     EXPECT_EQ(gFirstRegistrationCalls, 0);
 }
 
-TEST_F(ChunkLoaderTest, RegisteredIdWinsOverItsTableSlot)
+TEST_F(ChunkLoaderTest, RegisteredIdWinsOverItsTableRow)
 {
     ChunkWriter w;
-    AddWordChunk(&w, BCHUNK_MAGAZINE_SCENE, 1);
-    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "magazine"));
+    AddWordChunk(&w, ID_TABLE_OVERRIDDEN, 1);
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "overridden"));
     EXPECT_EQ(gOverrideLoads, 1);
-    EXPECT_EQ(MagazineSceneChunk::Payload, nullptr);
-    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "magazine"));
+    EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "overridden"));
     EXPECT_EQ(gOverrideUnloads, 1);
+    EXPECT_EQ(gTableLoads + gTableUnloads, 0);
 }
 
-TEST_F(ChunkLoaderTest, TableSlotsTakeTheirIds)
+TEST_F(ChunkLoaderTest, TableRowsTakeTheirIds)
 {
     ChunkWriter w;
-    AddWordChunk(&w, BCHUNK_AI_TUNING, 0xAB);
-    AddWordChunk(&w, 0x30201, 0);     // slot 0
-    w.BeginChunk(0x80034020);          // slot 3, a container
+    AddWordChunk(&w, ID_TABLE_FIRST, 0);
+    w.BeginChunk(ID_TABLE_CONTAINER);
+    AddWordChunk(&w, ID_NOBODY, 0); // the container goes whole to its row
     w.EndChunk();
-    AddWordChunk(&w, 0x30231, 0);     // slot 35, the last
-    bChunk *tuning = Chunks(w);
-    EXPECT_EQ(LoadChunk(tuning), 1);
-    EXPECT_EQ(GetAITuningTable(), tuning->GetData());
+    AddWordChunk(&w, ID_TABLE_LAST, 0);
+    EXPECT_EQ(bFindChunkLoaderRow(ID_TABLE_LAST), &kTestTable[3]);
+    EXPECT_EQ(bFindChunkLoaderRow(ID_NOBODY), nullptr);
+    EXPECT_EQ(LoadChunk(Chunks(w)), 1);
+    EXPECT_EQ(gTableLoads, 1);
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "table"));
+    EXPECT_EQ(gTableLoads, 4);
     EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "table"));
-    EXPECT_EQ(GetAITuningTable(), nullptr);
+    EXPECT_EQ(gTableUnloads, 3);
+
+    // Without a table only the registrations take chunks.
+    bSetChunkLoaderTable(nullptr, 0);
+    EXPECT_EQ(LoadChunk(Chunks(w)), 0);
+    EXPECT_EQ(bFindChunkLoaderRow(ID_TABLE_FIRST), nullptr);
 }
 
 TEST_F(ChunkLoaderTest, ChunkNobodyTakesIsFatal)
@@ -215,77 +253,32 @@ TEST_F(ChunkLoaderTest, ContainersGoWholeToTheirOwner)
     EXPECT_EQ(gUnloaded.size(), 1u);
 }
 
-TEST_F(ChunkLoaderTest, PaddingOnlyBufferStillRefreshesTextures)
+TEST_F(ChunkLoaderTest, PaddingOnlyBufferStillRunsTheRefreshHook)
 {
     ChunkWriter w;
     w.AddPadding(8);
     w.AddPadding(40);
-    // Each walk ends with the cached-texture refresh, which takes up a pending pack change.
-    eSetCachedTexturesChanged();
+    // Each walk ends with the refresh.
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
-    EXPECT_FALSE(eAreCachedTexturesChanged());
-    eSetCachedTexturesChanged();
+    EXPECT_EQ(gRefreshes, 1);
     EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "padding"));
-    EXPECT_FALSE(eAreCachedTexturesChanged());
+    EXPECT_EQ(gRefreshes, 2);
     EXPECT_TRUE(gLoaded.empty() && gUnloaded.empty());
 
-    // Deferred: neither refresh runs until the deferring code refreshes once itself.
+    // Deferred: no refresh runs until the deferring code refreshes once itself.
     SetChunkRefreshDeferred(true);
-    eSetCachedTexturesChanged();
-    eSetTextureChanged(true);
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
     EXPECT_TRUE(UnloadChunks(Chunks(w), Size(w), "padding"));
-    EXPECT_TRUE(eAreCachedTexturesChanged());
-    EXPECT_TRUE(eIsTextureChanged());
-    SetChunkRefreshDeferred(false);
-
-    // A texture change also rebuilds the fixed lookups.
     RefreshAfterChunkLoad();
-    EXPECT_FALSE(eIsTextureChanged());
-    EXPECT_FALSE(eAreCachedTexturesChanged());
-}
+    EXPECT_EQ(gRefreshes, 2);
+    SetChunkRefreshDeferred(false);
+    RefreshAfterChunkLoad();
+    EXPECT_EQ(gRefreshes, 3);
 
-// Every id of the fixed table, with the slot that owns it.
-struct TableId
-{
-    int Slot;
-    uint32_t Id;
-};
-static const TableId kTableIds[] = {
-    {0, 0x30201},     {1, 0x80035000},  {1, 0x80035010},  {1, 0x35020},     {1, 0x35021},
-    {2, 0x80036000},  {3, 0x80034020},  {3, 0x34021},     {3, 0x39200},     {4, 0x80034150},
-    {5, 0xE34010},    {6, 0xE34009},    {7, 0x80037020},  {8, 0x80037050},  {9, 0x37080},
-    {10, 0x37090},    {11, 0x37110},    {12, 0x37140},    {13, 0x37150},    {14, 0x37100},
-    {15, 0x34202},    {16, 0x34600},    {16, 0x34601},    {16, 0x80034602}, {16, 0x34607},
-    {16, 0x34608},    {16, 0x34609},    {17, 0x80034A30},
-    {18, 0x34A07},    {19, 0x34030},    {20, 0x34121},    {20, 0x34122},    {20, 0x34123},
-    {20, 0x34124},    {21, 0x34B00},    {22, 0x39000},    {23, 0x34250},    {24, 0x3A000},
-    {25, 0x30203},    {25, 0x30210},    {26, 0x8003B000}, {27, 0x8003B200}, {27, 0x8003B201},
-    {27, 0x8003B202}, {28, 0x80034A10}, {29, 0x39020},    {30, 0x8003B500}, {31, 0x30220},
-    {32, 0x8003B600}, {33, 0x3B700},    {34, 0x30230},    {35, 0x30231},
-};
-
-// Each id reaches exactly its own slot: every other slot declines it, and its own slot takes
-// and releases even a chunk with no payload.
-TEST_F(ChunkLoaderTest, EveryTableIdBelongsToOneSlot)
-{
-    for (const TableId &t : kTableIds)
-    {
-        SCOPED_TRACE(testing::Message() << "slot " << t.Slot << " id 0x" << std::hex << t.Id);
-        alignas(16) uint8_t bytes[16] = {};
-        bChunk *chunk = (bChunk *)bytes;
-        chunk->SetID(t.Id);
-        chunk->SetSize(0);
-        for (int slot = 0; slot < CHUNK_LOADER_TABLE_SIZE; slot++)
-        {
-            if (slot == t.Slot)
-                continue;
-            EXPECT_EQ(ChunkLoaderTableLoaders[slot](chunk), 0) << "slot " << slot;
-            EXPECT_EQ(ChunkLoaderTableUnloaders[slot](chunk), 0) << "slot " << slot;
-        }
-        EXPECT_NE(ChunkLoaderTableLoaders[t.Slot](chunk), 0);
-        EXPECT_NE(ChunkLoaderTableUnloaders[t.Slot](chunk), 0);
-    }
+    // Without a hook the walks still run.
+    bSetChunkRefreshHook(nullptr);
+    EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
+    EXPECT_EQ(gRefreshes, 3);
 }
 
 TEST_F(ChunkLoaderTest, MalformedTreesAreRefusedWhole)

@@ -1,13 +1,16 @@
 // A bundle-like chunk tree with car data, preset rides, a car data list, a spline container and a
-// chunk of a registered owner goes through the chunk walks to the real owners and back out.
+// chunk of a registered owner goes through the chunk walks and the program's fixed table to the
+// real owners and back out.
 #include "base/MemoryPool.h"
 #include "base/QuickSpline.h"
 #include "base/StringHash.h"
 #include "base/bBreak.h"
 #include "base/files/ChunkLoader.h"
+#include "base/files/QuickSplineChunks.h"
 #include "cars/CarPartDatabase.h"
 #include "cars/CarTypeInfo.h"
 #include "cars/PresetRide.h"
+#include "shell/ChunkLoaderTable.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 
@@ -82,6 +85,7 @@ protected:
         gRegisteredUnloads = 0;
         gBreaks = 0;
         mOldBreak = bSetBreakHandler(CountingBreak);
+        InstallChunkLoaderTable();
 
         CarDataWriter cars;
         CarTypeDesc coupe;

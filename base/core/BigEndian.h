@@ -1,4 +1,4 @@
-// Big-endian numbers of the media libraries' file headers.
+// Big-endian numbers of file headers (big-file archives, the media libraries).
 #pragma once
 
 #include <cstdint>

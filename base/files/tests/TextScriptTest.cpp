@@ -1,6 +1,6 @@
 #include "base/MemoryPool.h"
-#include "base/TextScript.h"
 #include "base/bVector.h"
+#include "base/files/TextScript.h"
 #include "base/files/tests/TestDataFolder.h"
 
 #include <gtest/gtest.h>

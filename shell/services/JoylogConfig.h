@@ -1,6 +1,7 @@
 #pragma once
 // The start-up settings that a joylog records (and replays over the live
-// ones), the joylog hooks of start-up and the random seed.
+// ones); the race and the front end read and set them. Start-up records or
+// replays them (shell/JoylogStartup.h).
 
 #include <cstdint>
 
@@ -44,16 +45,3 @@ static_assert(sizeof(JoylogConfig) == JOYLOG_CONFIG_VALUES * 4, "the configurati
 extern JoylogConfig TheJoylogConfig;
 // The start values of the record.
 extern const JoylogConfig kDefaultJoylogConfig;
-
-// Opens the joylog (when enabled), hooks it up and records or replays the
-// build identification and the configuration record.
-void StartJoylog();
-// Playback: the 22 values in order from channel CONFIG, then the marker.
-void ReadJoylogConfig();
-// Recording: the 22 values in order on channel CONFIG, then the marker.
-void WriteJoylogConfig();
-// Seeds the global random generator: the ticker plus 0x12345678, or the
-// recorded seed on playback.
-void InitRandomSeed();
-// The seed InitRandomSeed chose last.
-uint32_t GetStartupRandomSeed();

@@ -1,71 +1,9 @@
-#include "shell/FrameClock.h"
+#include "shell/services/FrameClock.h"
 
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
-#include "race/Joylog.h"
 
 FrameClock TheFrameClock;
-
-// Seconds of one 1/1800 s step unit, and 1/4000 s ticks per step unit.
-static const float kStepUnit = 1.0f / 1800.0f;
-static const float kTicksPerStepUnit = 2.2222223f;
-
-void UpdateFrameTime(FrameClock &clock, float elapsed)
-{
-    const int32_t n = clock.RealFrameCounter;
-    int32_t k;
-    if (JoylogIsPlaying())
-    {
-        k = (int32_t)JoylogRead(8, JOYLOG_CHANNEL_TIMESTEP);
-        JoylogRead(4, JOYLOG_CHANNEL_LOOP_COUNTER);
-    }
-    else
-    {
-        FrameHistoryEntry &history = clock.History[(uint32_t)n % FRAME_HISTORY_SIZE];
-        history.RawElapsed = elapsed;
-
-        // Spin until the minimum frame time is reached; no sleep, so frames
-        // end on it exactly.
-        float e = elapsed;
-        const float wait = clock.MinFrameTime - e;
-        if (e > 0.0f && e < clock.MinFrameTime)
-        {
-            const uint32_t start = bGetTicker();
-            while (bGetTickerDifference(start, bGetTicker()) < wait * 1000.0f)
-            {
-            }
-            e = e + wait;
-        }
-        history.LimitedElapsed = e;
-        history.RealTicksLastFrame = clock.RealTicksLastFrame;
-        history.PreviousTimeStep = clock.TimeStep;
-
-        float t = clock.TimeStepCarry + e;
-        if (clock.Is60HzMode != 0)
-        {
-            if (t < clock.MinFrameTime) t = clock.MinFrameTime;
-            const float longest = clock.MaxFramesPerStep * (1.0f / 60.0f);
-            if (t > longest) t = longest;
-        }
-        else
-        {
-            if (t < 0.02f) t = 0.02f;
-            const float longest = clock.MaxFramesPerStep * 0.02f;
-            if (t > longest) t = longest;
-        }
-
-        k = (int32_t)(t * 1800.0f + 0.5f);
-        const int32_t q = (int32_t)((float)k * kTicksPerStepUnit + 0.5f);
-        clock.TimeStepCarry = t - (float)q * 0.00025f;
-        if (JoylogIsRecording())
-        {
-            JoylogWrite((uint32_t)k, 8, JOYLOG_CHANNEL_TIMESTEP);
-            JoylogWrite((uint32_t)n % 16u, 4, JOYLOG_CHANNEL_LOOP_COUNTER);
-        }
-    }
-    clock.TimeStepUnits = k;
-    clock.TimeStep = (float)k * kStepUnit;
-}
 
 void UpdateRealTicks(FrameClock &clock)
 {
@@ -122,7 +60,6 @@ void UpdateFrameStatistics(FrameClock &clock)
     }
 }
 
-void UpdateFrameTime(float elapsed) { UpdateFrameTime(TheFrameClock, elapsed); }
 void UpdateRealTicks() { UpdateRealTicks(TheFrameClock); }
 void UpdateWorldTicks() { UpdateWorldTicks(TheFrameClock, gWorldTime); }
 float GetFixedTickTime() { return GetFixedTickTime(TheFrameClock); }

@@ -1,6 +1,8 @@
 #pragma once
-// Frame timing: the frame limiter and time-step quantiser, the real and world
-// tick counters at 60 Hz and 4000 Hz, and the frame statistics.
+// Frame timing: the frame clock record with the time step of the frame, the
+// real and world tick counters at 60 Hz and 4000 Hz, and the frame statistics.
+// The race and the front end read it; the main loop advances it (the frame
+// limiter and time-step quantiser are the program's, shell/FrameTime.h).
 //
 // The functions work on a FrameClock record (and the world clock) so that they
 // can be driven directly; the forms without a record use the program's own
@@ -60,12 +62,6 @@ struct FrameClock
 };
 
 extern FrameClock TheFrameClock;
-
-// The frame limiter and quantiser: waits (spinning on the ticker) until the
-// minimum frame time has passed, clamps the step, counts it in 1/1800 s units
-// and carries the remainder. elapsed: seconds since the previous measurement.
-void UpdateFrameTime(FrameClock &clock, float elapsed);
-void UpdateFrameTime(float elapsed);
 
 // Advances the real 60 Hz tick count (at least one tick a frame) and real time.
 void UpdateRealTicks(FrameClock &clock);

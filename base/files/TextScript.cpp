@@ -1,4 +1,4 @@
-#include "base/TextScript.h"
+#include "base/files/TextScript.h"
 
 #include "base/MemoryPool.h"
 #include "base/bBreak.h"

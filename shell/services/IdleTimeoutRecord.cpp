@@ -1,6 +1,6 @@
-#include "shell/IdleTimeoutRecord.h"
+#include "shell/services/IdleTimeoutRecord.h"
 
-#include "shell/FrameClock.h"
+#include "shell/services/FrameClock.h"
 
 IdleTimeoutRecord TheIdleTimeoutRecord = {0, 0, IDLE_EXIT_NONE, 0, 0, 10};
 int32_t IdleForcedExitSetting = 0;

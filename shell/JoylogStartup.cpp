@@ -1,17 +1,10 @@
-#include "shell/JoylogConfig.h"
+#include "shell/JoylogStartup.h"
 
 #include <cstddef>
 
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
 #include "race/Joylog.h"
-#include "shell/FrameClock.h"
-
-const JoylogConfig kDefaultJoylogConfig = {
-    0, -1, 1, 0, 2, 0, 1, 0, 1, 128, 128, 22, 22, 1, 1, 0, 7, 0, 0, 1, 1, 0,
-};
-
-JoylogConfig TheJoylogConfig = kDefaultJoylogConfig;
 
 static uint32_t sStartupSeed;
 

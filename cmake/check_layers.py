@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Checks the library graph against the floor map.
+
+Reads every folder's CMakeLists.txt for its vx_library(NAME DEPS ... TEST_DEPS ...)
+declaration and the floor of every library from the table in docs/LAYERS.md,
+and fails (exit status 1) when
+
+  - the declared dependencies between the project's libraries form a cycle,
+  - a library is missing from the floor map or depends on a library of a
+    higher floor, or
+  - a source file includes a header of a project library that its own library
+    does not depend on, directly or through the libraries below it.
+
+A library's tests may also use its TEST_DEPS; a benchmark in bench/<lib>/ may
+use <lib> and tools. Headers are named by their path from the source root
+("base/files/bChunk.h"); includes in angle brackets are system headers.
+
+Usage: check_layers.py [SOURCE_ROOT]   (default: the folder above this script)
+"""
+
+import os
+import re
+import sys
+
+VX_LIBRARY = re.compile(r"vx_library\s*\(([^)]*)\)", re.S)
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+FLOOR_ROW = re.compile(r"^\|\s*(\d+)[^|]*\|([^|]*)\|", re.M)
+LIBRARY_NAME = re.compile(r"`([A-Za-z0-9_]+)`")
+SKIP_DIRS = {"build", ".git", "fuzz", "docs", "cmake", "scripts"}
+
+
+def read_libraries(root):
+    """Returns {folder: (name, deps, test_deps)} for every vx_library folder."""
+    libraries = {}
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        dirs[:] = sorted(d for d in dirs if not (rel == "." and d in SKIP_DIRS) and d != "tests")
+        if "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = re.sub(r"#[^\n]*", "", f.read())
+        match = VX_LIBRARY.search(text)
+        if not match:
+            continue
+        words = match.group(1).split()
+        name, deps, test_deps, current = words[0], [], [], None
+        for word in words[1:]:
+            if word in ("DEPS", "TEST_DEPS"):
+                current = deps if word == "DEPS" else test_deps
+            elif current is not None:
+                current.append(word)
+        libraries["" if rel == "." else rel] = (name, deps, test_deps)
+    return libraries
+
+
+def read_floors(root):
+    """Returns {library: floor} from the floor table of docs/LAYERS.md (the
+    library names in backticks of each row's second column)."""
+    floors = {}
+    path = os.path.join(root, "docs", "LAYERS.md")
+    if not os.path.exists(path):
+        return floors
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    for match in FLOOR_ROW.finditer(text):
+        for name in LIBRARY_NAME.findall(match.group(2)):
+            floors[name] = int(match.group(1))
+    return floors
+
+
+def find_cycle(graph):
+    """Returns one cycle as a list of names, or None. Walks in sorted order so the
+    report is stable."""
+    state = {}
+    stack = []
+
+    def visit(node):
+        state[node] = "open"
+        stack.append(node)
+        for dep in sorted(graph.get(node, ())):
+            if state.get(dep) == "open":
+                return stack[stack.index(dep):] + [dep]
+            if dep not in state:
+                cycle = visit(dep)
+                if cycle:
+                    return cycle
+        stack.pop()
+        state[node] = "done"
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            cycle = visit(node)
+            if cycle:
+                return cycle
+    return None
+
+
+def closure(graph, start):
+    """Every library reachable from start, start included."""
+    seen = set()
+    todo = list(start)
+    while todo:
+        node = todo.pop()
+        if node in seen:
+            continue
+        seen.add(node)
+        todo.extend(graph.get(node, ()))
+    return seen
+
+
+def owner(folders, path):
+    """The library folder owning a file path (longest folder prefix), or None."""
+    best = None
+    for folder in folders:
+        if folder and (path == folder or path.startswith(folder + "/")):
+            if best is None or len(folder) > len(best):
+                best = folder
+    return best
+
+
+def source_files(root):
+    """(path, text) of every .h and .cpp file the check covers."""
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        dirs[:] = sorted(d for d in dirs if not (rel == "." and d in SKIP_DIRS))
+        for file in sorted(files):
+            if file.endswith((".h", ".cpp")):
+                path = os.path.normpath(os.path.join(rel, file))
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    yield path, f.read()
+
+
+def check(root, extra_deps=(), extra_sources=()):
+    """Returns the list of problems. extra_deps adds (library, dependency) edges
+    and extra_sources adds (path, text) files, so a test can show what the check
+    refuses without touching the tree."""
+    libraries = read_libraries(root)
+    for lib, dep in extra_deps:
+        for folder, (name, deps, test_deps) in libraries.items():
+            if name == lib:
+                libraries[folder] = (name, deps + [dep], test_deps)
+    names = {name for name, _, _ in libraries.values()}
+    graph = {name: [d for d in deps if d in names] for name, deps, _ in libraries.values()}
+    floors = read_floors(root)
+    errors = []
+
+    cycle = find_cycle(graph)
+    if cycle:
+        errors.append("library dependency cycle: " + " -> ".join(cycle))
+
+    if floors:
+        for name in sorted(names):
+            if name not in floors:
+                errors.append(f"library {name} is not on the floor map (docs/LAYERS.md)")
+                continue
+            for dep in sorted(graph[name]):
+                if dep in floors and floors[dep] > floors[name]:
+                    errors.append(f"library {name} (floor {floors[name]}) depends on {dep}, "
+                                  f"a higher floor ({floors[dep]})")
+
+    folders = list(libraries)
+    files = list(source_files(root)) + list(extra_sources)
+    for path, text in files:
+        parts = path.split("/")
+        if parts[0] == "bench" and len(parts) > 2:
+            lib = parts[1]
+            if lib not in names:
+                continue
+            allowed = closure(graph, [lib, "tools"])
+        else:
+            home = owner(folders, path)
+            if home is None:
+                continue
+            name, _, test_deps = libraries[home]
+            in_tests = path[len(home) + 1:].split("/")[0] == "tests"
+            start = [name] + ([d for d in test_deps if d in names] if in_tests else [])
+            allowed = closure(graph, start)
+        for match in INCLUDE.finditer(text):
+            header = match.group(1)
+            target = owner(folders, header)
+            if target is None or not os.path.exists(os.path.join(root, header)):
+                continue
+            target_name = libraries[target][0]
+            if target_name not in allowed:
+                line = text.count("\n", 0, match.start()) + 1
+                errors.append(f"{path}:{line}: includes {header} of {target_name}, "
+                              f"which its library does not depend on")
+    return errors
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                           os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    errors = check(root)
+    for error in errors:
+        print(error)
+    if errors:
+        print(f"check_layers: {len(errors)} problem(s)")
+        return 1
+    print(f"check_layers: {len(read_libraries(root))} libraries, no cycle, "
+          "every dependency and include points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,18 @@
+#include "fe/shell/ShellScreens.h"
+
+#include "fe/engine/ScreenFactory.h"
+#include "fe/shell/DemoMarketingScreen.h"
+
+static const FEScreenRecord kShellScreens[] = {
+    {"PC_Loading.fng", nullptr},
+    {"loading_boot.fng", nullptr},
+    {"UI_PC_Help_Bar.fng", nullptr},
+    {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
+};
+
+void RegisterShellScreens()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = FEScreenRegister(kShellScreens, (int)(sizeof(kShellScreens) / sizeof(kShellScreens[0])));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The frame limiter and time-step quantiser of the main loop; the step it
+// chooses passes through the joylog, so a played-back run steps as recorded.
+
+#include "shell/services/FrameClock.h"
+
+// The frame limiter and quantiser: waits (spinning on the ticker) until the
+// minimum frame time has passed, clamps the step, counts it in 1/1800 s units
+// and carries the remainder. elapsed: seconds since the previous measurement.
+void UpdateFrameTime(FrameClock &clock, float elapsed);
+void UpdateFrameTime(float elapsed);

@@ -1,0 +1,20 @@
+#pragma once
+// The joylog's part of start-up: the configuration record and the random seed
+// pass through the joylog, so a played-back run starts as the recorded one.
+
+#include "shell/services/JoylogConfig.h"
+
+#include <cstdint>
+
+// Opens the joylog (when enabled), hooks it up and records or replays the
+// build identification and the configuration record.
+void StartJoylog();
+// Playback: the 22 values in order from channel CONFIG, then the marker.
+void ReadJoylogConfig();
+// Recording: the 22 values in order on channel CONFIG, then the marker.
+void WriteJoylogConfig();
+// Seeds the global random generator: the ticker plus 0x12345678, or the
+// recorded seed on playback.
+void InitRandomSeed();
+// The seed InitRandomSeed chose last.
+uint32_t GetStartupRandomSeed();
