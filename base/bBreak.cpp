@@ -1,16 +1,19 @@
 #include "base/bBreak.h"
 
+#include "base/core/PrintChannels.h"
+
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 static std::atomic<bBreakHandler> gBreakHandler{nullptr};
 static std::atomic<int> gBreakCount{0};
 
+// A fatal break: the message goes out on the alert channel, to the debugger
+// device (the error stream) as well as the console, before the process stops.
 static void DefaultBreakHandler(const char *message)
 {
-    std::fprintf(stderr, "bBreak: %s\n", message);
-    std::fflush(stderr);
+    SysSetPrintDevice(PRINT_DEV_DEBUGGER, true);
+    SysPrintAlert("bBreak: %s\n", message);
     std::abort();
 }
 

@@ -4,6 +4,7 @@
 #include "base/SlotPool.h"
 #include "base/StringHash.h"
 #include "base/bRandom.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "cars/CarPartDatabase.h"
@@ -46,13 +47,26 @@ void CarLoader::Init()
     memset(PartsAnimation, 0, sizeof(*PartsAnimation));
 }
 
+static bool IsLoaderIdle(void *loader)
+{
+    return ((CarLoader *)loader)->IsBusy() == 0;
+}
+
+// Every wait of the loader: services the bundles and reads until the batch in
+// progress is done; false when its reads stalled (the batch stays in progress).
+bool CarLoader::WaitWhileBusy(const char *what)
+{
+    return bWaitForReads(IsLoaderIdle, this, READ_WAIT_BUNDLES, what);
+}
+
 // Unloads every car and releases the pools and the memory blocks (tests and program exit).
+// With a batch whose reads stalled, everything stays: the reads still own the memory.
 void CarLoader::Shutdown()
 {
     if (RidePool == nullptr)
         return;
-    while (Busy)
-        ServiceResourceFiles();
+    if (!WaitWhileBusy("CarLoader::Shutdown"))
+        return;
     for (CarLoadedRideInfo *car = Cars.GetHead(); car != Cars.EndOfList();)
     {
         CarLoadedRideInfo *next = car->GetNext();
@@ -81,7 +95,7 @@ void CarLoader::Shutdown()
     NumHeld = NumReferenced = NumUnloaded = 0;
     Callback = nullptr;
     Mode = 0;
-    ModeZero = 1;
+    FrontEndMode = 1;
     ModeValue = 0;
 }
 
@@ -138,7 +152,7 @@ bool CarLoader::ShrinkMemory()
 void CarLoader::SetMode(int mode, int value)
 {
     Mode = mode;
-    ModeZero = mode == 0 ? 1 : 0;
+    FrontEndMode = mode == 0 ? 1 : 0;
     ModeValue = value;
 }
 
@@ -351,9 +365,7 @@ CarLoadedRideInfo *CarLoader::AddCar(const RideInfo *ride, int lock)
     // Only an unreferenced car gives its slot back; when none is left the new car is refused.
     while (RidePool->IsFull())
     {
-        while (Busy)
-            ServiceResourceFiles();
-        if (!EvictOne(false))
+        if (!WaitWhileBusy("CarLoader::AddCar") || !EvictOne(false))
             return nullptr;
     }
     void *slot = SlotPool::Malloc(RidePool);
@@ -435,7 +447,7 @@ CarLoadedRideInfo *CarLoader::AddCar(const RideInfo *ride, int lock)
     tex.NumPerCarLayers = 0;
     tex.NumVinylLayers = 0;
     // The value given with the loader's mode goes to every car queued after it.
-    BuildTextureNameSet(&tex.Names, &car->Ride, ModeZero != 0, ModeValue);
+    BuildTextureNameSet(&tex.Names, &car->Ride, FrontEndMode != 0, ModeValue);
     TakePerCarTextures(car);
     char fileName[96];
     snprintf(fileName, sizeof(fileName), "CARS\\%s\\VINYLS.BIN", carName);
@@ -529,7 +541,7 @@ bool CarLoader::IsComplete(const CarLoadedRideInfo *car) const
 // One pass of the state machine: returns 1 after it requested a batch, 0 when nothing is left.
 int CarLoader::Step()
 {
-    if (ModeZero)
+    if (FrontEndMode)
     {
         while (NumHeld - NumReferenced >= 2)
         {
@@ -770,8 +782,8 @@ void CarLoader::ReleasePartsAnimation()
 {
     if (PartsAnimation == nullptr)
         return;
-    while (PartsAnimation->State == CAR_LOAD_REQUESTED && Busy)
-        ServiceResourceFiles();
+    if (PartsAnimation->State == CAR_LOAD_REQUESTED && !WaitForPartsAnimation())
+        return;
     if (PartsAnimation->Resource != nullptr)
         UnloadResourceFile(PartsAnimation->Resource);
     for (CarLoadedRideInfo *car = Cars.GetHead(); car != Cars.EndOfList(); car = car->GetNext())
@@ -810,10 +822,33 @@ bool CarLoader::IsCarLoaded(int handle) const
     return car != nullptr && car->RefCount > 0 && IsComplete(car);
 }
 
-void CarLoader::WaitForCar(int handle)
+struct CarWait
 {
-    while (!IsCarLoaded(handle) && Busy)
-        ServiceResourceFiles();
+    CarLoader *Loader;
+    int Handle;
+};
+
+static bool IsCarLoadedOrLoaderIdle(void *context)
+{
+    CarWait *wait = (CarWait *)context;
+    return wait->Loader->IsCarLoaded(wait->Handle) || wait->Loader->IsBusy() == 0;
+}
+
+bool CarLoader::WaitForCar(int handle)
+{
+    CarWait wait = {this, handle};
+    return bWaitForReads(IsCarLoadedOrLoaderIdle, &wait, READ_WAIT_BUNDLES, "CarLoader::WaitForCar");
+}
+
+static bool IsPartsAnimationSettled(void *loader)
+{
+    const CarLoader *l = (const CarLoader *)loader;
+    return l->GetPartsAnimationFile()->State != CAR_LOAD_REQUESTED || l->IsBusy() == 0;
+}
+
+bool CarLoader::WaitForPartsAnimation()
+{
+    return bWaitForReads(IsPartsAnimationSettled, this, READ_WAIT_BUNDLES, PartsAnimation->FileName);
 }
 
 void CarLoader::ReleaseCar(int handle)
@@ -851,8 +886,8 @@ void CarLoader::UnloadCars()
         Cars.AddTail(lastPriority);
         lastPriority->Priority = 0;
     }
-    while (Busy)
-        ServiceResourceFiles();
+    if (!WaitWhileBusy("CarLoader::UnloadCars"))
+        return;
     for (CarLoadedRideInfo *car = Cars.GetHead(); car != Cars.EndOfList();)
     {
         CarLoadedRideInfo *next = car->GetNext();
@@ -868,11 +903,15 @@ bool CarLoader::IsPartAnimationReady(uint32_t carTypeKey) const
            PartsAnimation->State == CAR_LOAD_DONE;
 }
 
-void CarLoader::WaitIdle()
+static bool IsLoaderAndBundlesIdle(void *loader)
+{
+    return IsResourceLoadingIdle() && ((CarLoader *)loader)->IsBusy() == 0;
+}
+
+bool CarLoader::WaitIdle()
 {
     ReleasePartsAnimation();
-    while (!IsResourceLoadingIdle() || Busy)
-        ServiceResourceFiles();
+    return bWaitForReads(IsLoaderAndBundlesIdle, this, READ_WAIT_BUNDLES, "CarLoader::WaitIdle");
 }
 
 void CarLoader::LoadPartAnimationsForWorldCar()
@@ -884,8 +923,7 @@ void CarLoader::LoadPartAnimationsForWorldCar()
         return;
     InService = 1; // the completion only marks the file loaded
     LoadPartsAnimation(carType);
-    while (Busy)
-        ServiceResourceFiles();
+    WaitWhileBusy(PartsAnimation->FileName);
     InService = 0;
 }
 

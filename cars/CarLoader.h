@@ -130,11 +130,13 @@ class CarLoader
     int StartLoading(CarLoaderCallback callback, void *argument);
     int Service();
     bool IsCarLoaded(int handle) const;
-    void WaitForCar(int handle);
+    // The waits service the bundles and reads (base/files/ReadWait.h); false when
+    // the reads stalled and the wait gave up.
+    bool WaitForCar(int handle);
     void ReleaseCar(int handle);
     void UnloadCars();
     bool IsPartAnimationReady(uint32_t carTypeKey) const;
-    void WaitIdle();
+    bool WaitIdle();
     void LoadPartAnimationsForWorldCar();
 
     // Evicts one car (or, forced, the per-car textures of a complete car); false when nothing
@@ -159,6 +161,8 @@ class CarLoader
     void OnBatchDone();
 
   private:
+    bool WaitWhileBusy(const char *what);
+    bool WaitForPartsAnimation();
     CarLoadedRideInfo *AddCar(const RideInfo *ride, int lock);
     void UnloadCar(CarLoadedRideInfo *car, bool keepResident);
     bool IsResident(const CarLoadedRideInfo *car) const;
@@ -183,7 +187,7 @@ class CarLoader
     CarLoaderCallback Callback = nullptr;
     void *CallbackArgument = nullptr;
     int Mode = 0;
-    int ModeZero = 1;
+    int FrontEndMode = 1;  // set exactly while the mode is 0 (the front end)
     int ModeValue = 0;
     int Busy = 0;
     int InService = 0;

@@ -1,7 +1,7 @@
 #include "cars/CarPartDatabase.h"
 
 #include "base/StringHash.h"
-#include "base/bPrintf.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "cars/CarSlots.h"
 #include "cars/CarTypeTables.h"
@@ -449,9 +449,7 @@ static bool LoadPartPack(bChunk *container)
 
 static void ReportBadChunk(uint32_t id, const char *what)
 {
-    char text[128];
-    bSNPrintf(text, sizeof(text), "CarPartDatabase: chunk 0x%08X refused: %s\n", id, what);
-    fputs(text, stderr);
+    SysPrintAlert("CarPartDatabase: chunk 0x%08X refused: %s\n", id, what);
 }
 
 // The payload of the car-type table starts at the first 16-byte boundary of the chunk payload.

@@ -159,7 +159,7 @@ struct HashList
     }
 };
 
-int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool loaderModeZero, int queueValue)
+int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool frontEndMode, int queueValue)
 {
     static const uint32_t shapeKey = bStringHash("SHAPE");
     static const uint32_t nameKey = bStringHash("NAME");
@@ -207,7 +207,7 @@ int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool loade
     w[CAR_TEXTURE_SET_CENTRE_BRAKELIGHT] = FormatHash("%s_CENTRE_BRAKELIGHT", base);
     w[CAR_TEXTURE_SET_CENTRE_BRAKELIGHT_OFF] = FormatHash("%s_CENTRE_BRAKELIGHT_OFF", base);
     char shadow[64];
-    snprintf(shadow, sizeof(shadow), "%s_SHADOW%s", base, loaderModeZero ? "FE" : "IG");
+    snprintf(shadow, sizeof(shadow), "%s_SHADOW%s", base, frontEndMode ? "FE" : "IG");
     w[CAR_TEXTURE_SET_SHADOW] = bStringHash(shadow);
 
     HashList perCar = {&w[CAR_TEXTURE_SET_PER_CAR], 0, false};
@@ -233,7 +233,7 @@ int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool loade
     perCar.Add(w[CAR_TEXTURE_SET_TIRE]);
     perCar.Add(w[CAR_TEXTURE_SET_RIM]);
     perCar.Add(w[CAR_TEXTURE_SET_RIM_BLUR]);
-    if (loaderModeZero || queueValue != 0)
+    if (frontEndMode || queueValue != 0)
         perCar.Add(GetPartTextureHash(ride->GetPart(CARSLOT_ENGINE)));
     static const char *const shapes[3] = {"SQUARE", "RECT", "WIDE"};
     for (int zone = 0; zone < 7; zone++)

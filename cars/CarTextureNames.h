@@ -68,7 +68,7 @@ static_assert(sizeof(CarTextureNameSet) == 764, "texture name set");
 int AddUniqueHash(uint32_t *list, int count, int capacity, uint32_t hash);
 
 // Fills the set; returns the number of composite sources, doubled when that list overflowed.
-int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool loaderModeZero, int queueValue);
+int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool frontEndMode, int queueValue);
 
 // The texture name hash of a part: its "TEXTURE_NAME" attribute, 0 when it has none (the car
 // renderer names rim textures from the same value).

@@ -1,6 +1,7 @@
 #include "cars/PresetRide.h"
 
 #include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "cars/CarPartDatabase.h"
 #include "cars/CarTypeInfo.h"
@@ -76,7 +77,7 @@ int LoadPresetRides(bChunk *chunk)
     // Records are used in place and must be 4-byte aligned; a chunk that is not is refused.
     if ((uintptr_t)chunk->GetData() % 4 != 0)
     {
-        fputs("LoadPresetRides: preset chunk not 4-byte aligned, refused\n", stderr);
+        SysPrintAlert("LoadPresetRides: preset chunk not 4-byte aligned, refused\n");
         return 1;
     }
     PresetRide *records = (PresetRide *)chunk->GetData();

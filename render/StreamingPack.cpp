@@ -1,6 +1,7 @@
 #include "render/StreamingPack.h"
 
 #include "base/MemoryPool.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
@@ -199,8 +200,7 @@ static bool ParseHeader(StreamingPack *pack)
 // will be missing, and the file is the one to look at.
 static void ReportUnusablePack(const StreamingPack *pack, const char *why)
 {
-    fprintf(stderr, "eStreamingPack: \"%s\" opens without members: %s\n", pack->FileName, why);
-    fflush(stderr);
+    SysPrintAlert("eStreamingPack: \"%s\" opens without members: %s\n", pack->FileName, why);
 }
 
 static void OnHeaderRegionRead(void *argument, int failed)

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "base/core/SysTicks.h"
-#include "base/files/ResourceFile.h"
+#include "base/files/ReadWait.h"
 #include "render/StreamingPack.h"
 
 enum
@@ -15,21 +14,19 @@ enum
 // Names of the solid packs whose models are in use.
 static char sActivePacks[kMaxActivePacks][kActiveNameLength];
 
-// One turn of every wait: the file layer's completions and the core alarms.
-static void ServiceOnce()
+static bool IsTexturePackSettled(void *name) { return !eIsStreamingTexturePackBusy((const char *)name); }
+static bool IsSolidPackSettled(void *name) { return !eIsStreamingSolidPackBusy((const char *)name); }
+
+bool eWaitForStreamingTexturePack(const char *name)
 {
-    ServiceResourceFiles();
-    SysPollAlarms();
+    return bWaitForReads(IsTexturePackSettled, (void *)name, READ_WAIT_BUNDLES,
+                         name != nullptr ? name : "the texture packs");
 }
 
-void eWaitForStreamingTexturePack(const char *name)
+bool eWaitForStreamingSolidPack(const char *name)
 {
-    while (eIsStreamingTexturePackBusy(name)) ServiceOnce();
-}
-
-void eWaitForStreamingSolidPack(const char *name)
-{
-    while (eIsStreamingSolidPackBusy(name)) ServiceOnce();
+    return bWaitForReads(IsSolidPackSettled, (void *)name, READ_WAIT_BUNDLES,
+                         name != nullptr ? name : "the solid packs");
 }
 
 bool eLoadStreamingTexture(uint32_t hash, void (*callback)(void *), void *argument)

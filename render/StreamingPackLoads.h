@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-// Services the resource files (and with them the queued reads) until the named
-// texture pack, or every texture pack with null, has read its header and has
-// no member read in flight.
-void eWaitForStreamingTexturePack(const char *name);
+// Waits (base/files/ReadWait.h) until the named texture pack, or every texture
+// pack with null, has read its header and has no member read in flight; false
+// when its reads stalled.
+bool eWaitForStreamingTexturePack(const char *name);
 // The same for the solid packs.
-void eWaitForStreamingSolidPack(const char *name);
+bool eWaitForStreamingSolidPack(const char *name);
 
 // Loads one texture of the open texture packs by name hash; false when no
 // open pack holds it or no request could be made.

@@ -8,8 +8,10 @@
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
 #include "base/bString.h"
+#include "base/core/PrintChannels.h"
 #include "base/core/SysTicks.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "carrender/CarEmitterPositions.h"
@@ -66,6 +68,7 @@ enum
 
 static bool sExitOnFailure;
 static bool sFailed;
+static bool sStoppedForStall;
 static char sFailedFile[kMaxFileName];
 
 void SetExitOnGameDataFailure(bool on) { sExitOnFailure = on; }
@@ -75,15 +78,15 @@ const char *GetFailedGameDataFile() { return sFailedFile; }
 void ClearGameDataFailure()
 {
     sFailed = false;
+    sStoppedForStall = false;
     sFailedFile[0] = 0;
 }
 
-// A file that could not be loaded, named on the error output. A required
+// A file that could not be loaded, named on the alert channel. A required
 // file's failure is remembered (the first one named).
 static void ReportFailure(const char *file, const char *why, bool required)
 {
-    std::fprintf(stderr, "vexorun: cannot load \"%s\": %s\n", file, why);
-    std::fflush(stderr);
+    SysPrintAlert("vexorun: cannot load \"%s\": %s\n", file, why);
     if (required && !sFailed)
     {
         sFailed = true;
@@ -94,12 +97,18 @@ static void ReportFailure(const char *file, const char *why, bool required)
 // True when a required file failed and the run is to end for it.
 static bool MustStopForFailure() { return sFailed && sExitOnFailure; }
 
+static void ReportStalledRead()
+{
+    if (sFailed && std::strcmp(sFailedFile, bGetStalledReadFile()) == 0) return;  // named already
+    ReportFailure(bGetStalledReadFile(), "the read did not complete", true);
+}
+
+void ReportStalledGameData() { ReportStalledRead(); }
+
 void ExitOnGameDataFailure()
 {
-    std::fprintf(stderr,
-                 "vexorun: stopping: the game cannot run without \"%s\" (its data folder is the working directory)\n",
-                 sFailedFile);
-    std::fflush(stderr);
+    SysPrintAlert("vexorun: stopping: the game cannot run without \"%s\" (its data folder is the working directory)\n",
+                  sFailedFile);
     ShutdownPlatform();
     PlatformExitProcess(1);
 }
@@ -142,14 +151,22 @@ static bool CheckBundle(const ResourceFile *bundle, const char *name, bool requi
     return true;
 }
 
-// Services the bundles (and the queued reads) until none is loading.
-static void WaitForBundles()
+// Passes a wait's answer on; a wait that gave up is reported as the failure of
+// the file it waited for.
+static bool Settled(bool waited)
 {
-    do
-    {
-        ServiceResourceFiles();
-        SysPollAlarms();
-    } while (!IsResourceLoadingIdle());
+    if (!waited) ReportStalledRead();
+    return waited;
+}
+
+static bool AreBundlesIdle(void *) { return IsResourceLoadingIdle(); }
+
+// Services the bundles (and the queued reads) until none is loading; a stall
+// is reported as the failure of the file waited for.
+static bool WaitForBundles()
+{
+    ServiceResourceFiles();
+    return Settled(bWaitForReads(AreBundlesIdle, nullptr, READ_WAIT_BUNDLES, "the front-end loading"));
 }
 
 int CountFrontEndBundles() { return CountResourceFiles(RESOURCE_CATEGORY_FRONTEND); }
@@ -225,21 +242,20 @@ static void QueueMemoryFile(HeldMemoryFile *file)
     }
 }
 
+static bool IsMemoryFileRead(void *file) { return ((HeldMemoryFile *)file)->State != MEMORYFILE_READING; }
+
 // Services the queued reads until the memory file's own read has completed.
-static void WaitForMemoryFileRead(HeldMemoryFile *file)
+static bool WaitForMemoryFileRead(HeldMemoryFile *file)
 {
-    while (file->State == MEMORYFILE_READING)
-    {
-        ServiceQueuedFiles();
-        SysPollAlarms();
-    }
+    return Settled(bWaitForReads(IsMemoryFileRead, file, READ_WAIT_QUEUED_READS, file->Name));
 }
 
 // Unlinks the memory file from the memory-file list and frees it. A read still
-// writing into the buffer is waited for first.
+// writing into the buffer is waited for first; when it never completes, the
+// buffer stays.
 static void ReleaseMemoryFile(HeldMemoryFile *file)
 {
-    WaitForMemoryFileRead(file);
+    if (!WaitForMemoryFileRead(file)) return;
     if (file->Image == nullptr) return;
     UnregisterMemoryFile(file->Image);
     bFree(file->Image);
@@ -259,8 +275,7 @@ bool IsCarHeadersMemoryFileHeld() { return sCarHeadersMemoryFile.Image != nullpt
 void LoadGlobalA()
 {
     ResourceFile *bundle = StartBundle(kGlobalA, RESOURCE_CATEGORY_GLOBAL, 0, nullptr, true);
-    WaitForBundles();
-    CheckBundle(bundle, kGlobalA, true);
+    if (WaitForBundles()) CheckBundle(bundle, kGlobalA, true);
 }
 
 // The exit-demo-disc event has a handler on port 0 for the whole run; it does nothing.
@@ -281,16 +296,15 @@ void LoadGlobalB()
         StartBundle(kGlobalB, RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, nullptr, true);
     if (bundle != nullptr) bSafeStrCpy(bundle->FileName, kGlobalBDisplayName, RESOURCEFILE_NAME_LENGTH);
     QueueMemoryFile(&sGlobalMemoryFile);
-    WaitForBundles();
-    WaitForQueuedFiles(sGlobalMemoryFile.Image);
+    if (!WaitForBundles() || !Settled(WaitForQueuedFiles(sGlobalMemoryFile.Image))) return;
     CheckBundle(bundle, kGlobalB, true);
     if (MustStopForFailure()) return;
 
     LoadTexturePack(kDynamicTextures);
-    eWaitForStreamingTexturePack(kDynamicTextures);
+    if (!Settled(eWaitForStreamingTexturePack(kDynamicTextures))) return;
     SetFrontEndLanguage(GetInstallLanguage());
     if (eFindTextureInfo(kLoadingTextureHash) == nullptr) eLoadStreamingTexture(kLoadingTextureHash, nullptr, nullptr);
-    WaitForBundles();
+    if (!WaitForBundles()) return;
     FEngSetPackagePersistent(kLoadingPackage, true);
     FEngSetPackageKeepOpen(kLoadingPackage, 1);
     AddJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC, IgnoreJoystickEvent, nullptr);
@@ -312,9 +326,9 @@ void LoadGlobalB()
     for (int i = 0; i < count; i++) bundles[i] = StartBundle(kBundles[i].Name, kBundles[i].Category, 0, nullptr, false);
     LoadTexturePack("CARS\\TEXTURES.BIN");
     LoadTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
-    eWaitForStreamingTexturePack(nullptr);
-    eWaitForStreamingSolidPack(nullptr);
-    WaitForBundles();
+    if (!Settled(eWaitForStreamingTexturePack(nullptr)) || !Settled(eWaitForStreamingSolidPack(nullptr)) ||
+        !WaitForBundles())
+        return;
     for (int i = 0; i < count; i++) CheckBundle(bundles[i], kBundles[i].Name, false);
     TheCarLoader.InitMemory(CAR_LOADER_START_MEMORY);
 }
@@ -351,7 +365,7 @@ static void LoadGeometryPack(const char *name, void *)
         ReportFailure(name, "the file is missing or too small", false);
 }
 
-static void WaitForGeometryPack(const char *name, void *) { eWaitForStreamingSolidPack(name); }
+static void WaitForGeometryPack(const char *name, void *) { Settled(eWaitForStreamingSolidPack(name)); }
 static void UnloadGeometryPack(const char *name, void *) { eUnloadStreamingSolidPack(name); }
 static void DeactivateGeometryPack(const char *name, void *) { eDeactivateSolidPackModels(name); }
 static void ActivateGeometryPack(const char *name, void *) { eActivateSolidPackModels(name); }
@@ -367,7 +381,7 @@ void CarGeometryPacks(int mode)
     {
         // The pack headers are read from the car-headers memory file, so it is
         // released only once they are in.
-        WaitForMemoryFileRead(&sCarHeadersMemoryFile);
+        if (!WaitForMemoryFileRead(&sCarHeadersMemoryFile)) break;
         int count = ForEachGeometryPack(LoadGeometryPack, nullptr);
         GameFlowPrint("Loading: %d car-part and wheel geometry packs\n", count);
         ForEachGeometryPack(WaitForGeometryPack, nullptr);
@@ -413,8 +427,23 @@ const char *ChooseFrontEndPlatformBundle(char *buffer, int size)
     return buffer;
 }
 
-// The last step of a run whose required data is missing.
-static void GameFlowStopForMissingData(int32_t) { ExitOnGameDataFailure(); }
+// The last step of a run whose required data is missing: the run ends when the
+// exit switch is on; without it the flow just stops here.
+static void GameFlowStopForMissingData(int32_t)
+{
+    if (sExitOnFailure) ExitOnGameDataFailure();
+}
+
+bool StopGameFlowForStalledRead()
+{
+    if (sStoppedForStall) return false;
+    sStoppedForStall = true;
+    GameFlowManager &flow = TheGameFlowManager;
+    bReportReadStall(flow.PendingName != nullptr && flow.Busy ? flow.PendingName : "the game flow");
+    ReportStalledRead();
+    flow.SetCallback(GameFlowStopForMissingData, "GameFlowStopForMissingData");
+    return true;
+}
 
 // Completions of the front end's bundles. A completion that arrives after the
 // front end began to unload (its unload waits for the bundle) does nothing.
@@ -479,6 +508,14 @@ void GameFlowLoadFrontEndAudio(int32_t)
         BeginWaitForFrontEnd(0);
 }
 
+static bool IsQueueIdle(void *) { return IsQueuedFileIdle(); }
+
+// Services the queued reads until none is waiting or in flight.
+static bool WaitForQueuedReads()
+{
+    return Settled(bWaitForReads(IsQueueIdle, nullptr, READ_WAIT_QUEUED_READS, "the front-end loading"));
+}
+
 void BeginWaitForFrontEnd(int32_t) { TheGameFlowManager.SetCallback(WaitForFrontEnd, kWaitName); }
 
 void WaitForFrontEnd(int32_t)
@@ -497,11 +534,7 @@ void EndGameFlowLoadingFrontEnd(int32_t)
     PopLoadingScreen();
     FrontEndLoadedNotify();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    while (!IsQueuedFileIdle())
-    {
-        ServiceQueuedFiles();
-        SysPollAlarms();
-    }
+    WaitForQueuedReads();
     ReleaseMemoryFile(&sFrontEndMemoryFile);
 }
 
@@ -513,11 +546,7 @@ void UnloadingFrontEnd(int32_t)
     TheCarLoader.UnloadCars();
     CarGeometryPacks(3);
     CarGeometryPacks(2);
-    while (!IsQueuedFileIdle())
-    {
-        ServiceQueuedFiles();
-        SysPollAlarms();
-    }
+    WaitForQueuedReads();
     ReleaseCarEmitterPositions();
     if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
     // Each front-end bundle is waited for, unlinked, unloaded and returned to the pool.
@@ -531,11 +560,7 @@ void UnloadingFrontEnd(int32_t)
     InstantReplay::UnloadBundles();
     bTrimSlotPools();
     ReleaseAcidParticlePool();
-    while (bGetReadsInFlight() > 0)
-    {
-        SysPollAlarms();
-        bServiceReads();
-    }
+    Settled(bRead(nullptr, nullptr, 0));
     if (ExitState != EXIT_STATE_RUNNING)
         flow.SetCallback(BeginGameFlowExitDemoDisc, "BeginGameFlowExitDemoDisc");
     else

@@ -45,10 +45,12 @@ void UnloadingFrontEnd(int32_t argument);
 // crib, a request this clears).
 const char *ChooseFrontEndPlatformBundle(char *buffer, int size);
 
-// Game data that cannot be loaded is reported on the error output, naming the
+// Game data that cannot be loaded is reported on the alert channel, naming the
 // file. The global bundles and the front-end bundle are required: with the
 // exit switch on (the program sets it at start-up) their failure ends the run
 // cleanly with exit code 1; with it off the loading goes on without them.
+// Reads that never complete (base/files/ReadWait.h) are a required failure of
+// the file waited for: the waits give up and the run ends instead of hanging.
 void SetExitOnGameDataFailure(bool on);
 // A required file failed to load; its name (empty when none failed).
 bool HasGameDataFailed();
@@ -56,6 +58,12 @@ const char *GetFailedGameDataFile();
 void ClearGameDataFailure();
 // Shuts the platform down and ends the process with exit code 1.
 [[noreturn]] void ExitOnGameDataFailure();
+// A wait whose reads stalled: reports the file it waited for as a required failure.
+void ReportStalledGameData();
+// The game flow's loading stalled: reports it and stops the flow at
+// "GameFlowStopForMissingData", which ends the run when the exit switch is on.
+// False when the flow was stopped for a stall already.
+bool StopGameFlowForStalledRead();
 
 // Whether each memory file is held (queued or registered).
 bool IsGlobalMemoryFileHeld();

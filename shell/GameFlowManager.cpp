@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/core/PrintChannels.h"
+#include "base/files/ReadWait.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "race/OnlineRaceManager.h"
@@ -67,9 +68,20 @@ void GameFlowManager::SetState(int32_t state)
     State = state;
 }
 
+// The states in which the flow waits for loads (or their unloads) to finish.
+static bool IsLoadingState(int32_t state)
+{
+    return state == GAMEFLOW_STATE_LOADING_FRONTEND || state == GAMEFLOW_STATE_UNLOADING_FRONTEND ||
+           state == GAMEFLOW_STATE_LOADING_REGION || state == GAMEFLOW_STATE_LOADING_TRACK ||
+           state == GAMEFLOW_STATE_UNLOADING_TRACK || state == GAMEFLOW_STATE_UNLOADING_REGION;
+}
+
 void GameFlowManager::Dispatch()
 {
     static const char *sLastPrinted = nullptr;
+    // A load whose reads never complete would keep the flow waiting for ever:
+    // it stops instead, naming the file; the stop step runs at the next dispatch.
+    if ((Busy || IsLoadingState(State)) && bIsReadStalled() && StopGameFlowForStalledRead()) return;
     while (NextStep != nullptr)
     {
         GameFlowStep step = NextStep;

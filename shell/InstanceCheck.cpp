@@ -27,6 +27,18 @@ int CountProcessesNamed(const char *fileName)
     return context.Count;
 }
 
+static void SleepBetweenLooks(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+static InstanceCheckWait sWait = SleepBetweenLooks;
+
+void SetInstanceCheckWait(InstanceCheckWait wait)
+{
+    sWait = wait != nullptr ? wait : SleepBetweenLooks;
+}
+
 bool IsAnotherInstanceRunning(const char *fileName, int allowedCount)
 {
     const int kScans = 4;
@@ -35,7 +47,7 @@ bool IsAnotherInstanceRunning(const char *fileName, int allowedCount)
         const int count = CountProcessesNamed(fileName);
         if (count < 0) return false;
         if (count <= allowedCount) return false;
-        if (scan + 1 < kScans) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (scan + 1 < kScans) sWait(1000);
     }
     return true;
 }

@@ -10,3 +10,8 @@ int CountProcessesNamed(const char *fileName);
 // copy that is just ending does not stop the new one. A process list that
 // cannot be read counts as no other instance.
 bool IsAnotherInstanceRunning(const char *fileName, int allowedCount);
+
+// The wait between two looks: a sleep of the given milliseconds unless a test
+// installs its own (to act while the check waits); null restores the sleep.
+typedef void (*InstanceCheckWait)(int milliseconds);
+void SetInstanceCheckWait(InstanceCheckWait wait);

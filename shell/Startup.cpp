@@ -15,6 +15,7 @@
 #include "base/core/SysThread.h"
 #include "base/core/SysTicks.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
@@ -138,8 +139,9 @@ void InitGame(int argc, char **argv)
     InitAnimPartPool();
     InitAnimSkeletonPool();
     InitCameras();
-    WaitForQueuedFiles(&kAlwaysWait);
+    if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
+    if (HasGameDataFailed()) ExitOnGameDataFailure();
 }
 
 void ChooseFirstGameFlowStep()
@@ -152,14 +154,12 @@ void ChooseFirstGameFlowStep()
         TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
 }
 
-void WaitForQueuedFiles(const void *buffer)
+static bool IsQueueIdle(void *) { return IsQueuedFileIdle(); }
+
+bool WaitForQueuedFiles(const void *buffer)
 {
-    if (buffer == nullptr) return;
-    while (!IsQueuedFileIdle())
-    {
-        ServiceQueuedFiles();
-        SysPollAlarms();
-    }
+    if (buffer == nullptr) return true;
+    return bWaitForReads(IsQueueIdle, nullptr, READ_WAIT_QUEUED_READS, "WaitForQueuedFiles");
 }
 
 void ShutdownPlatform()

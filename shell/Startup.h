@@ -31,7 +31,8 @@ void InitGame(int argc, char **argv);
 // Chooses the first game-flow step: a recorded race, a boot-to-race start or
 // the front end.
 void ChooseFirstGameFlowStep();
-// When the buffer pointer is non-null, services the queued reads until idle.
-void WaitForQueuedFiles(const void *buffer);
+// When the buffer pointer is non-null, services the queued reads until idle
+// (base/files/ReadWait.h); false when they stalled.
+bool WaitForQueuedFiles(const void *buffer);
 // The closing sequence after the main loop.
 void ShutdownPlatform();

@@ -1,5 +1,6 @@
 #include "base/core/SysFileSystem.h"
 
+#include "base/core/PrintChannels.h"
 #include "base/core/SysAscii.h"
 #include "base/core/SysCriticalSection.h"
 #include "base/core/SysMemory.h"
@@ -698,18 +699,35 @@ static void DropRequests(SysRequest *list)
     }
 }
 
-void SysRemoveDevice(int index)
+static int sDeviceStopLimitMs = SYS_DEVICE_STOP_DEFAULT_LIMIT_MS;
+
+void SysSetDeviceStopLimit(int milliseconds)
+{
+    sDeviceStopLimitMs = milliseconds > 0 ? milliseconds : SYS_DEVICE_STOP_DEFAULT_LIMIT_MS;
+}
+
+bool SysRemoveDevice(int index)
 {
     if (!sFs.Initialised || index < 0 || index >= sFs.DeviceCount || !sFs.Devices[index].InUse)
     {
-        return;
+        return true;
     }
     SysDeviceRecord &record = sFs.Devices[index];
     if (record.ThreadRunning.load())
     {
+        // A device that never answers keeps its thread inside a call: after the
+        // limit the device stays as it is (the thread still uses it) instead of
+        // holding up the caller for ever.
         record.Quit.store(true);
+        const uint32_t start = PlatformMilliseconds();
         while (!SysThreadIsDone(&record.Thread))
         {
+            if (PlatformMilliseconds() - start > uint32_t(sDeviceStopLimitMs))
+            {
+                SysPrintAlert("SysRemoveDevice: device \"%s\" does not answer; it stays in place\n",
+                              record.Device->Name);
+                return false;
+            }
             SysSetEvent(&record.Wake);
             SysSleep(1);
         }
@@ -744,6 +762,7 @@ void SysRemoveDevice(int index)
     record.Device = nullptr;
     record.InUse = false;
     device->Destroy();
+    return true;
 }
 
 void SysFileSystemShutdown()
@@ -752,9 +771,15 @@ void SysFileSystemShutdown()
     {
         return;
     }
+    bool allStopped = true;
     for (int i = sFs.DeviceCount - 1; i >= 0; --i)
     {
-        SysRemoveDevice(i);
+        allStopped = SysRemoveDevice(i) && allStopped;
+    }
+    if (!allStopped)
+    {
+        // A device thread is still inside a call: the tables it uses stay.
+        return;
     }
     for (int i = 0; i < sFs.RequestCount; ++i)
     {

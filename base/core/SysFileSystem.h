@@ -107,12 +107,22 @@ bool SysFileSystemInit(void *memory, int size);
 // The bytes SysFileSystemInit needs for the current settings.
 int SysFileSystemMemorySize();
 bool SysFileSystemIsInitialised();
-// Removes every device (stopping its worker) and frees the file system.
+// Removes every device (stopping its worker) and frees the file system; a
+// device that does not answer keeps its thread and the tables in place.
 void SysFileSystemShutdown();
 
 // Registers a device; returns its index or -1 when the table is full.
 int SysAddDevice(SysFileDevice *device);
-void SysRemoveDevice(int index);
+// Stops the device's thread and removes the device; false when the thread did
+// not come back within the stop limit (a device that never answers): the
+// device then stays in place, and a later call tries again.
+bool SysRemoveDevice(int index);
+enum
+{
+    SYS_DEVICE_STOP_DEFAULT_LIMIT_MS = 10000,
+};
+// The stop limit in milliseconds of real time (0 restores the default).
+void SysSetDeviceStopLimit(int milliseconds);
 // The index of the device of that name ("C:", "discu:"), or -1.
 int SysFindDevice(const char *name);
 // The index of the device that serves a name (for relative names the device

@@ -4,6 +4,7 @@
 #include "base/SlotPool.h"
 #include "base/bString.h"
 #include "base/core/SysTicks.h"
+#include "base/files/ReadWait.h"
 #include "base/files/bFile.h"
 #include "platform/Clock.h"
 
@@ -54,6 +55,7 @@ static QueuedFile *NewRequest(void *destination, const char *file_name, int file
     q->Handle = sNextHandle;
     sNextHandle = sNextHandle >= QUEUEDFILE_MAX_HANDLE ? 1 : sNextHandle + 1;
     q->Status = QUEUEDFILE_WAITING;
+    bNoteReadProgress();
     return q;
 }
 
@@ -135,6 +137,15 @@ int CountQueuedFilesWaiting()
 bool IsQueuedFileIdle()
 {
     return sNumInFlight == 0 && sWaiting.IsEmpty();
+}
+
+const char *GetOldestQueuedFileName()
+{
+    if (!sInFlight.IsEmpty())
+        return sInFlight.GetHead()->FileName;
+    if (!sWaiting.IsEmpty())
+        return sWaiting.GetHead()->FileName;
+    return nullptr;
 }
 
 static void CallCallback(QueuedFile *q, int failed)
@@ -335,14 +346,17 @@ void ServiceQueuedFiles()
     }
 }
 
+static bool AreFileReadsDone(void *)
+{
+    return bGetReadsInFlight() == 0;
+}
+
 void ClearQueuedFiles()
 {
-    // Requests in flight are still the file layer's destination; wait for them first.
-    while (bGetReadsInFlight() > 0)
-    {
-        SysPollAlarms();
-        bServiceReads();
-    }
+    // Requests in flight are still the file layer's destination; wait for them
+    // first. When they never complete, the requests stay as they are.
+    if (!bWaitForReads(AreFileReadsDone, nullptr, READ_WAIT_FILE_READS, "ClearQueuedFiles"))
+        return;
     bTList<QueuedFile> *lists[2] = {&sInFlight, &sWaiting};
     for (bTList<QueuedFile> *list : lists)
     {

@@ -97,6 +97,8 @@ int CountQueuedFilesInFlight();
 int CountQueuedFilesWaiting();
 // True when nothing is waiting or in flight.
 bool IsQueuedFileIdle();
+// The file of the oldest request in flight (else the oldest waiting), or null.
+const char *GetOldestQueuedFileName();
 
 // Starts the next piece of a request (the file layer completes it).
 void StartQueuedRead(QueuedFile *file);

@@ -6,6 +6,7 @@
 #include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFileCheck.h"
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
@@ -279,25 +280,37 @@ static void FailLostReads()
     }
 }
 
-void UnloadResourceFile(ResourceFile *r)
+static bool IsSettled(void *record)
+{
+    FailLostReads();
+    ResourceFile *r = (ResourceFile *)record;
+    return !r->Loading || r->Finished;
+}
+
+bool UnloadResourceFile(ResourceFile *r)
 {
     if (!r)
-        return;
-    while (r->Loading && !r->Finished)
+        return false;
+    // A read that never completes still writes into the record's buffer: the
+    // bundle is abandoned (kept; the category and clear walks pass it over)
+    // instead of freed under the read. Another unload of it tries again.
+    if (!bWaitForReads(IsSettled, r, READ_WAIT_BUNDLES, r->FileName))
     {
-        ServiceResourceFiles();
-        FailLostReads();
+        r->Abandoned = 1;
+        return false;
     }
+    r->Abandoned = 0;
     sFiles.Remove(r);
     r->UnloadChunks();
     sPool->FreeSlot(r);
+    return true;
 }
 
 // The oldest bundle of the category (any category for RESOURCE_CATEGORY_ANY), or null.
 static ResourceFile *FindOldestOfCategory(int category)
 {
     for (ResourceFile *r = sFiles.GetHead(); r != sFiles.EndOfList(); r = r->GetNext())
-        if (category == RESOURCE_CATEGORY_ANY || r->Category == category)
+        if ((category == RESOURCE_CATEGORY_ANY || r->Category == category) && !r->Abandoned)
             return r;
     return nullptr;
 }
@@ -309,8 +322,8 @@ int UnloadResourceFilesOfCategory(int category)
     int count = 0;
     while (ResourceFile *r = FindOldestOfCategory(category))
     {
-        UnloadResourceFile(r);
-        count++;
+        if (UnloadResourceFile(r))
+            count++;
     }
     return count;
 }
@@ -325,12 +338,15 @@ ResourceFile *FindResourceFile(const char *name)
 
 void ClearResourceFiles()
 {
-    // Newest first, so bundles unload in the reverse of their loading.
+    // Newest first, so bundles unload in the reverse of their loading; an
+    // abandoned bundle stays, and so do the older ones.
     while (ResourceFile *r = sFiles.GetTail())
     {
-        if (r == sFiles.EndOfList())
+        if (r == sFiles.EndOfList() || r->Abandoned)
             break;
         UnloadResourceFile(r);
+        if (r->Abandoned)
+            break;
     }
 }
 

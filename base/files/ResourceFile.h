@@ -58,6 +58,7 @@ struct ResourceFile : public bTNode<ResourceFile>
     int32_t Loading;      // BeginLoad has run: the service finishes it in its turn
     int32_t ReadFailed;   // the queued read reported a failure
     int32_t Refused;      // the bundle was refused (read failed, bad header, bad block or tree)
+    int32_t Abandoned;    // its read stalled during an unload: the record and its buffer stay
 
     void BeginLoad(ResourceFileCallback callback, void *argument);
     void SetAllocationInfo(int allocation_flags, const char *name);
@@ -81,11 +82,14 @@ ResourceFile *LoadResourceFileWithOptions(const char *name, int category, bool o
 // Decompresses (when flagged) and loads the chunks of a bundle whose read is done.
 void FinishResourceFile(ResourceFile *file);
 
-// Waits (servicing) until the bundle has finished, then releases its chunks and the record.
-void UnloadResourceFile(ResourceFile *file);
+// Waits (base/files/ReadWait.h) until the bundle has finished, then releases its
+// chunks and the record. When its read stalls, the bundle is marked Abandoned
+// and stays as it is (false); a later unload of it tries again.
+bool UnloadResourceFile(ResourceFile *file);
 
 // Unloads every bundle of the category, oldest first, each as UnloadResourceFile
-// does (waiting for it to finish); returns how many were unloaded.
+// does (waiting for it to finish), passing over abandoned ones; returns how
+// many were unloaded.
 int UnloadResourceFilesOfCategory(int category);
 
 // The newest bundle with exactly this file name, or null.
@@ -99,7 +103,7 @@ bool IsResourceLoadingIdle();
 void SetAfterLoadCallback(void (*function)(void *), void *argument);
 
 // Exit-time housekeeping: unloads every bundle's chunks and returns the records
-// to the pool, newest first. Run it before ClearQueuedFiles: a bundle whose read
+// to the pool, newest first, stopping at an abandoned one. Run it before ClearQueuedFiles: a bundle whose read
 // that call dropped is unloaded as a failed read.
 void ClearResourceFiles();
 // Returns one record to the pool (it must already be unlinked).

@@ -7,6 +7,7 @@
 #include "base/core/SysCriticalSection.h"
 #include "base/core/SysThread.h"
 #include "base/core/SysTicks.h"
+#include "base/files/ReadWait.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -659,6 +660,7 @@ void bFileRead(bFile *file, void *destination, int length, bFileCallback callbac
     ++sFiles.ReadsInFlight;
     ++file->ReadsInFlight;
     ListAppend(&sFiles.Pending, record);
+    bNoteReadProgress();
     file->Position += length;
     if (file->Handle != nullptr)
     {
@@ -699,6 +701,7 @@ void bServiceReads()
         --sFiles.ReadsInFlight;
         bFile *file = record->File;
         --file->ReadsInFlight;
+        bNoteReadProgress();
         bFileCallback callback = record->Callback;
         void *argument = record->Argument;
         sFiles.Lock.Leave();
@@ -717,18 +720,18 @@ void bServiceReads()
     sFiles.Lock.Leave();
 }
 
-void bRead(bFile *file, void *destination, int length)
+static bool AreFileReadsDone(void *file)
+{
+    return file != nullptr ? static_cast<bFile *>(file)->ReadsInFlight == 0 : sFiles.ReadsInFlight == 0;
+}
+
+bool bRead(bFile *file, void *destination, int length)
 {
     if (file != nullptr)
     {
         bFileRead(file, destination, length, nullptr, nullptr);
     }
-    while (file != nullptr ? file->ReadsInFlight != 0 : sFiles.ReadsInFlight != 0)
-    {
-        SysPollAlarms();
-        bServiceReads();
-        SysSleep(0);
-    }
+    return bWaitForReads(AreFileReadsDone, file, READ_WAIT_FILE_READS, "bRead");
 }
 
 void *bReadWholeFile(const char *name, int *size, int allocationFlags)
@@ -749,7 +752,11 @@ void *bReadWholeFile(const char *name, int *size, int allocationFlags)
         bClose(file);
         return nullptr;
     }
-    bRead(file, buffer, length);
+    if (!bRead(file, buffer, length))
+    {
+        // The read still owns the buffer and the file: both stay.
+        return nullptr;
+    }
     bool failed = file->ReadFailures != 0;
     bClose(file);
     if (failed)
@@ -820,7 +827,11 @@ void bShutdownFiles()
     {
         return;
     }
-    bRead(nullptr, nullptr, 0);
+    // A read that never completes still owns its record: the pool stays.
+    if (!bRead(nullptr, nullptr, 0))
+    {
+        return;
+    }
     bCloseCachedHandles();
     if (sFiles.Pool != nullptr)
     {

@@ -63,8 +63,9 @@ int bFileGetPosition(bFile *file);
 void bFileRead(bFile *file, void *destination, int length, bFileCallback callback, void *argument);
 // Runs the callbacks of completed reads; closes files whose close waited for them.
 void bServiceReads();
-// Reads and waits; a null file waits until no read is in flight anywhere.
-void bRead(bFile *file, void *destination, int length);
+// Reads and waits (base/files/ReadWait.h); a null file waits until no read is
+// in flight anywhere. False when the reads stalled and the wait gave up.
+bool bRead(bFile *file, void *destination, int length);
 // The whole file in a buffer from bMalloc (flags plus 128-byte alignment); null
 // when missing or when the read fails.
 void *bReadWholeFile(const char *name, int *size, int allocationFlags);
@@ -77,7 +78,8 @@ bool bWriteFile(const char *name, const void *data, int length);
 bool bAppendFile(const char *name, const void *data, int length);
 
 void bCloseCachedHandles();
-// Waits for every read, closes the cached handles and frees the file pool.
+// Waits for every read, closes the cached handles and frees the file pool;
+// when the reads stalled, everything stays as it is.
 void bShutdownFiles();
 // Reads in flight over all files.
 int bGetReadsInFlight();

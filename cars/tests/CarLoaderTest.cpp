@@ -2,6 +2,7 @@
 
 #include "CarTestData.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/CarServices.h"
@@ -92,13 +93,10 @@ class CarLoaderTest : public ::testing::Test
         std::vector<uint8_t> bytes = BuildStreamingPack(kind, members);
         ASSERT_TRUE(Folder.Write(name, bytes.data(), bytes.size()));
     }
-    // Services the reads until the condition holds (at most five seconds).
+    // Services the reads until the condition holds.
     template <typename F> void ServiceUntil(F done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            ServiceResourceFiles();
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(bWaitForReads([](void *f) { return (*(F *)f)(); }, &done, READ_WAIT_BUNDLES, "test"));
     }
     bool InCarsPool(const void *p)
     {
@@ -172,7 +170,7 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
     EXPECT_EQ(eCountResidentStreamingMembers(), 0);
 }
 
-TEST_F(CarLoaderTest, ReleaseBusyAndModeZeroRules)
+TEST_F(CarLoaderTest, ReleaseBusyAndFrontEndModeRules)
 {
     // Releasing a car that never started loading unloads it at once, with every texture reference
     // it took (its vinyl layers and vinyl pack as well, though never loaded nor composited).

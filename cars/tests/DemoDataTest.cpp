@@ -6,6 +6,7 @@
 #include "base/StringHash.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bChunk.h"
 #include "base/files/tests/TestDataFolder.h"
@@ -16,6 +17,7 @@
 #include "cars/PresetRide.h"
 #include "cars/SkinCompositor.h"
 #include "render/StreamingPack.h"
+#include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +121,7 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
     TheCarLoader.SetMode(1, 0);
     ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
     ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
-    auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (eIsStreamingTexturePackBusy(nullptr) && std::chrono::steady_clock::now() < opened)
-        ServiceResourceFiles();
+    ASSERT_TRUE(eWaitForStreamingTexturePack(nullptr));
 
     RideInfo ride;
     ride.ApplyPresetRide(FEHashUpper("DEMO_PRESET_1"));
@@ -146,9 +146,7 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
         expected.push_back(bStringHash(name));
     EXPECT_EQ(requested, expected);
     TheCarLoader.StartLoading(nullptr, nullptr);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!TheCarLoader.IsCarLoaded(handle) && std::chrono::steady_clock::now() < deadline)
-        ServiceResourceFiles();
+    ASSERT_TRUE(TheCarLoader.WaitForCar(handle));
     ASSERT_TRUE(TheCarLoader.IsCarLoaded(handle));
     EXPECT_NE(eFindStreamingSolid(bStringHash("COUPE_KIT01_FRONT_BUMPER_A")), nullptr);
     TextureInfo *skin = eFindTextureInfo(bStringHash("DUMMY_SKIN2"));

@@ -3,6 +3,7 @@
 // texture records at the end of their members; damaged packs open without members.
 #include "base/StringHash.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bChunk.h"
 #include "base/files/tests/TestDataFolder.h"
@@ -43,12 +44,10 @@ class StreamingPackFormatTest : public ::testing::Test
     {
         ASSERT_TRUE(Folder.Write(name, bytes.data(), bytes.size()));
     }
+    // Services the reads until the condition holds.
     template <typename F> void ServiceUntil(F done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            ServiceResourceFiles();
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(bWaitForReads([](void *f) { return (*(F *)f)(); }, &done, READ_WAIT_BUNDLES, "test"));
     }
     void WaitIdle()
     {
@@ -158,10 +157,10 @@ TEST_F(StreamingPackFormatTest, DamagedPacksOpenWithoutMembers)
         std::vector<uint8_t> bytes = good;
         memcpy(&bytes[d.At], &d.Value, 4);
         Write("DAMAGED.BIN", bytes);
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         ASSERT_TRUE(eLoadStreamingTexturePack("DAMAGED.BIN", nullptr, nullptr, 0)) << d.What;
         WaitIdle();
-        std::string errors = testing::internal::GetCapturedStderr();
+        std::string errors = testing::internal::GetCapturedStdout();
         // The damaged file is named, so that whoever runs the game knows which file to replace.
         EXPECT_NE(errors.find("\"DAMAGED.BIN\" opens without members"), std::string::npos) << d.What << errors;
         EXPECT_TRUE(eIsStreamingTexturePackOpen("DAMAGED.BIN")) << d.What;
@@ -177,10 +176,10 @@ TEST_F(StreamingPackFormatTest, DamagedPacksOpenWithoutMembers)
     uint32_t width = 0x4000;
     memcpy(&bytes[entry.FileOffset + entry.UnpackedSize - 156 + 68], &width, 2);
     Write("BADREC.BIN", bytes);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(eLoadStreamingTexturePack("BADREC.BIN", nullptr, nullptr, 0));
     WaitIdle();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // its header is sound
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // its header is sound
     ASSERT_NE(eFindTexturePackOfTexture(hash), nullptr);
     ASSERT_TRUE(eLoadStreamingTextures(&hash, 1, OnLoaded, nullptr, 0));
     WaitIdle();

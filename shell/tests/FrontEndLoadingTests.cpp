@@ -13,9 +13,12 @@
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/bString.h"
+#include "base/core/SysFileSystem.h"
 #include "base/core/SysTicks.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "base/files/tests/TestDataFolder.h"
@@ -87,7 +90,8 @@ protected:
     // the state is reached or the next step has the given name.
     static bool RunFlowUntil(int32_t state, const char *stopAtStep = nullptr)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        // The bound only keeps a broken flow from hanging the test.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline)
         {
             if (TheGameFlowManager.State == state) return true;
@@ -99,6 +103,12 @@ protected:
             SysPollAlarms();
         }
         return false;
+    }
+
+    static bool AreBundlesIdle(void *) { return IsResourceLoadingIdle() && IsQueuedFileIdle(); }
+    static bool WaitForBundlesToSettle()
+    {
+        return bWaitForReads(AreBundlesIdle, nullptr, READ_WAIT_BUNDLES, "the test");
     }
 
     static std::vector<std::string> PackNames()
@@ -205,7 +215,7 @@ TEST_P(BrokenFileTest, NamesTheFileAndOnlyARequiredOneStopsTheRun)
     const BrokenFileCase &c = GetParam();
     WriteData(c.file, c.how);
     SetExitOnGameDataFailure(true);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     LoadGlobalA();
     if (!HasGameDataFailed()) LoadGlobalB();
     if (!HasGameDataFailed())
@@ -215,7 +225,7 @@ TEST_P(BrokenFileTest, NamesTheFileAndOnlyARequiredOneStopsTheRun)
         // A required failure names the step that ends the run; it is not run here.
         EXPECT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND, "GameFlowStopForMissingData"));
     }
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = testing::internal::GetCapturedStdout();
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     EXPECT_EQ(HasGameDataFailed(), c.required);
     if (c.required)
@@ -255,14 +265,88 @@ TEST_F(FrontEndLoadingTest, RequiredFailureGoesOnWithoutTheExitSwitch)
     WriteData("FRONTEND\\FRONTB.LZC", SCRAMBLED);
     LoadGlobalA();
     LoadGlobalB();
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
     EXPECT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(HasGameDataFailed());
     EXPECT_NE(errors.find("\"FRONTEND\\FRONTB.LZC\": the file is corrupt"), std::string::npos) << errors;
     UnloadingFrontEnd(0);
     TheGameFlowManager.NextStep = nullptr;
+}
+
+// A device that never answers: it opens one file (any other name is left to the
+// next search-path entry) and its reads wait at a gate that only the test's end
+// opens; they then fail.
+class SilentDevice : public SysFileDevice
+{
+  public:
+    SilentDevice(const char *fileName, int64_t size) : SysFileDevice("silent:"), FileName(fileName), FileSize(size)
+    {
+        Gate = PlatformEventCreate(true, false);
+    }
+    ~SilentDevice() override { PlatformEventClose(Gate); }
+    intptr_t Open(const char *name, int, SysFile **) override
+    {
+        const size_t length = std::strlen(name), wanted = std::strlen(FileName);
+        return length >= wanted && bStrICmp(name + length - wanted, FileName) == 0 ? 1 : -1;
+    }
+    void Close(intptr_t) override {}
+    int64_t Read(intptr_t, void *, int64_t) override
+    {
+        PlatformEventWait(Gate, 120000);
+        return -1;
+    }
+    int64_t Seek(intptr_t, int64_t position) override { return position; }
+    int64_t Size(intptr_t) override { return FileSize; }
+
+    const char *FileName;
+    int64_t FileSize;
+    PlatformEvent Gate;
+};
+
+// The front-end bundle's read never completes: the load gives up after the
+// stall limit, names the file as a required failure and stops the flow at the
+// step that ends the run, instead of waiting for ever.
+TEST_F(FrontEndLoadingTest, ReadThatNeverCompletesEndsTheLoadNamingTheFile)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ReleaseGlobalMemoryFile();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+
+    SilentDevice device("FRONTB.LZC", 4096);
+    const int index = SysAddDevice(&device);
+    ASSERT_GT(index, 0);
+    ASSERT_TRUE(SysAddSearchPath("silent:", true));
+    bSetReadStallLimit(200);
+    SetExitOnGameDataFailure(true);
+    testing::internal::CaptureStdout();
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    const bool stopped = RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND, "GameFlowStopForMissingData");
+    const std::string output = testing::internal::GetCapturedStdout();
+    SetExitOnGameDataFailure(false);
+    EXPECT_TRUE(stopped) << output;
+    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
+    EXPECT_TRUE(HasGameDataFailed());
+    EXPECT_STREQ(GetFailedGameDataFile(), "FRONTEND\\FRONTB.LZC");
+    EXPECT_NE(output.find("gave up waiting for \"FRONTEND\\FRONTB.LZC\""), std::string::npos) << output;
+    EXPECT_NE(output.find("cannot load \"FRONTEND\\FRONTB.LZC\": the read did not complete"), std::string::npos)
+        << output;
+
+    // The device answers at last (with a failure): the bundle finishes and everything unloads.
+    SysRemoveSearchPath("silent:");
+    PlatformEventSet(device.Gate);
+    TheGameFlowManager.NextStep = nullptr;
+    bSetReadStallLimit(0);
+    bClearReadStall();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(WaitForBundlesToSettle());
+    UnloadingFrontEnd(0);
+    TheGameFlowManager.NextStep = nullptr;
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(SysRemoveDevice(index));
 }
 
 TEST(FrontEndPlatformTest, ShowroomUnlessAnotherScreenChoseAPlatformOrTheCribOnce)

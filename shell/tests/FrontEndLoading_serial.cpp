@@ -46,7 +46,7 @@ protected:
         RunResult result;
         PlatformProcessId pid = Runner.Start({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, out);
         if (pid <= 0) return result;
-        result.ended = PlatformWaitProcess(pid, 10000, &result.code);
+        result.ended = PlatformWaitProcess(pid, 60000, &result.code);
         if (!result.ended)
         {
             PlatformSignalProcess(pid, true);

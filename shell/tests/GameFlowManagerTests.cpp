@@ -68,11 +68,11 @@ protected:
         return false;
     }
 
-    // Runs frames until the flow reaches the state; false when it has not within
-    // a few seconds (the front end's bundles load on the reader thread).
+    // Runs frames until the flow reaches the state (the front end's bundles load
+    // on the reader thread); the bound only keeps a broken flow from hanging the test.
     static bool RunUntilState(int32_t state)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (TheGameFlowManager.State != state)
         {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -258,7 +258,7 @@ TEST_F(GameFlowDataTest, FrontEndWaitReArmsTwiceAFrameUntilTheFrontEndIsReady)
 {
     SetFrontEndReady(false);
     TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (TheGameFlowManager.NextStep != WaitForFrontEnd && std::chrono::steady_clock::now() < deadline)
         RunMainLoopFrame();
     ASSERT_EQ(TheGameFlowManager.NextStep, WaitForFrontEnd);

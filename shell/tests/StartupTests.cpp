@@ -175,10 +175,11 @@ TEST(StartupTest, AudioAndOnlineMemoryPoolsAreMadeOnce)
 }
 }  // namespace
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "base/core/SysThread.h"
 #include "platform/Process.h"
 
 namespace
@@ -194,30 +195,57 @@ PlatformProcessId StartSleeper(const std::string &path, const char *seconds)
     return pid;
 }
 
+// The check's wait: ends the shorter copy (it stays unreaped, as a copy that
+// just ended would) and returns once the process list no longer shows it.
+std::string sCheckName;
+PlatformProcessId sShorter = -1;
+std::vector<int> sWaits;
+
+void EndShorterCopyWhileWaiting(int milliseconds)
+{
+    sWaits.push_back(milliseconds);
+    if (sWaits.size() != 1) return;
+    PlatformSignalProcess(sShorter, true);
+    for (int look = 0; look < 30000 && CountProcessesNamed((sCheckName + ".EXE").c_str()) > 1; look++)
+        SysSleep(1);
+}
+
 // A copy that ends while the check waits lets the new one start: the check
 // scans again after each 1 s wait, and an ended (not yet reaped) process no
 // longer counts.
 TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
 {
-    const std::string name = "vxinst" + std::to_string(PlatformCurrentProcessId());
-    const std::string path = "/tmp/" + name;
+    sCheckName = "vxinst" + std::to_string(PlatformCurrentProcessId());
+    const std::string path = "/tmp/" + sCheckName;
     ASSERT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
-    const PlatformProcessId longer = StartSleeper(path, "30");
-    const PlatformProcessId shorter = StartSleeper(path, "0.5");
+    const PlatformProcessId longer = StartSleeper(path, "60");
+    sShorter = StartSleeper(path, "60");
     ASSERT_GT(longer, 0);
-    ASSERT_GT(shorter, 0);
-    EXPECT_EQ(CountProcessesNamed((name + ".EXE").c_str()), 2);
+    ASSERT_GT(sShorter, 0);
+    EXPECT_EQ(CountProcessesNamed((sCheckName + ".EXE").c_str()), 2);
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(IsAnotherInstanceRunning(name.c_str(), 1));  // two copies, one of them allowed
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 1.0);  // it waited at least once
-    EXPECT_LT(seconds, 1.9);  // and went on at the next scan
+    sWaits.clear();
+    SetInstanceCheckWait(EndShorterCopyWhileWaiting);
+    EXPECT_FALSE(IsAnotherInstanceRunning(sCheckName.c_str(), 1));  // two copies, one of them allowed
+    SetInstanceCheckWait(nullptr);
+    EXPECT_EQ(sWaits, (std::vector<int>{1000}));  // it waited once and went on at the next look
+
+    // With both copies running it looks four times, waiting 1 s between looks.
+    const PlatformProcessId third = StartSleeper(path, "60");
+    ASSERT_GT(third, 0);
+    sWaits.clear();
+    SetInstanceCheckWait([](int milliseconds) { sWaits.push_back(milliseconds); });
+    EXPECT_TRUE(IsAnotherInstanceRunning(sCheckName.c_str(), 1));
+    SetInstanceCheckWait(nullptr);
+    EXPECT_EQ(sWaits, (std::vector<int>{1000, 1000, 1000}));
 
     int code = 0;
-    PlatformSignalProcess(longer, true);
-    PlatformWaitProcess(longer, 2000, &code);
-    PlatformWaitProcess(shorter, 2000, &code);
+    for (PlatformProcessId pid : {longer, third})
+    {
+        PlatformSignalProcess(pid, true);
+        PlatformWaitProcess(pid, 30000, &code);
+    }
+    PlatformWaitProcess(sShorter, 30000, &code);
     std::remove(path.c_str());
 }
 }  // namespace

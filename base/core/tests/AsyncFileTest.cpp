@@ -76,6 +76,26 @@ TEST_F(AsyncFileTest, MissingFileFinishesEmptyAndIntoBufferStopsAtItsSize)
     EXPECT_EQ(target, expected);
 }
 
+// Polls until the load reports the wanted state (0: any state but "not done");
+// the bound only keeps a broken loader from hanging the test.
+bool WaitForLoadState(AsyncFileHandle handle, int wanted)
+{
+    uint32_t start = PlatformMilliseconds();
+    for (;;)
+    {
+        int state = AsyncFileIsDone(handle);
+        if (wanted == 0 ? state != 0 : state == wanted)
+        {
+            return true;
+        }
+        if (PlatformMilliseconds() - start > 30000)
+        {
+            return false;
+        }
+        SysSleep(1);
+    }
+}
+
 std::atomic<int> sCallbacks{0};
 void CountCallback(AsyncFileHandle)
 {
@@ -86,10 +106,7 @@ TEST_F(AsyncFileTest, StaleHandlesAreRejectedAndLateCallbacksRunAtOnce)
 {
     ASSERT_TRUE(Folder.Write("small.bin", Pattern(10)));
     AsyncFileHandle first = AsyncLoadFile("small.bin", 0);
-    while (AsyncFileIsDone(first) == 0)
-    {
-        SysSleep(1);
-    }
+    ASSERT_TRUE(WaitForLoadState(first, 0));
     sCallbacks.store(0);
     AsyncFileSetCallback(first, CountCallback);
     EXPECT_EQ(sCallbacks.load(), 1);
@@ -140,11 +157,7 @@ TEST_F(AsyncFileTest, CancelledLoadsNobodyCollectsGiveTheirRecordsBack)
         AsyncFileHandle handle = AsyncLoadFile("drop.bin", 0);
         ASSERT_NE(handle, 0u) << i;
         AsyncFileCancel(handle);
-        for (int wait = 0; wait < 2000 && AsyncFileIsDone(handle) != 255; ++wait)
-        {
-            SysSleep(1);
-        }
-        EXPECT_EQ(AsyncFileIsDone(handle), 255) << i;
+        EXPECT_TRUE(WaitForLoadState(handle, 255)) << i;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/core/SysCriticalSection.h"
 #include "base/core/SysFileSystem.h"
 #include "base/core/SysThread.h"
 #include "base/core/Win32FileDevice.h"
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,25 +111,44 @@ TEST_F(FileSystemTest, SearchPathEditing)
 }
 
 // A device whose reads wait until the test lets them go, recording their order.
+// Each read signals Entered as it reaches the gate, so the test knows the worker
+// is inside a read. The waits are bounded only so that a broken file system
+// fails the test instead of hanging it.
 class GateDevice : public SysFileDevice
 {
   public:
-    GateDevice() : SysFileDevice("gate:") { Gate = PlatformEventCreate(true, false); }
-    ~GateDevice() override { PlatformEventClose(Gate); }
+    GateDevice() : SysFileDevice("gate:")
+    {
+        Gate = PlatformEventCreate(true, false);
+        Entered = PlatformEventCreate(false, false);
+        Lock.Init();
+    }
+    ~GateDevice() override
+    {
+        PlatformEventClose(Gate);
+        PlatformEventClose(Entered);
+        Lock.Delete();
+    }
     intptr_t Open(const char *, int, SysFile **) override { return 1; }
     void Close(intptr_t) override {}
     int64_t Read(intptr_t, void *destination, int64_t length) override
     {
-        PlatformEventWait(Gate, 2000);
-        std::lock_guard<std::mutex> lock(Mutex);
+        PlatformEventSet(Entered);
+        PlatformEventWait(Gate, kHangBoundMs);
+        SysCriticalSectionLock lock(&Lock);
         Order.push_back(static_cast<char *>(destination)[0]);
         return length;
     }
     int64_t Seek(intptr_t, int64_t position) override { return position; }
     int64_t Size(intptr_t) override { return 1 << 20; }
 
+    // Returns once a read is inside the device.
+    bool WaitForRead() { return PlatformEventWait(Entered, kHangBoundMs); }
+
+    static const int kHangBoundMs = 30000;
     PlatformEvent Gate;
-    std::mutex Mutex;
+    PlatformEvent Entered;
+    SysCriticalSection Lock;
     std::vector<char> Order;
 };
 
@@ -143,7 +162,7 @@ TEST_F(FileSystemTest, LowerPriorityNumberIsServedFirstThenByAge)
 
     char first = 'F', a = 'A', b = 'B', urgent = 'U';
     SysAsyncHandle blocker = SysReadAsync(file, 0, &first, 1, 100, nullptr);
-    SysSleep(20);  // the worker is now inside the first read
+    ASSERT_TRUE(device.WaitForRead());  // the worker is now inside the first read
     SysAsyncHandle ha = SysReadAsync(file, 0, &a, 1, 100, nullptr);
     SysAsyncHandle hb = SysReadAsync(file, 0, &b, 1, 100, nullptr);
     SysAsyncHandle hu = SysReadAsync(file, 0, &urgent, 1, 50, nullptr);
@@ -241,7 +260,7 @@ TEST_F(FileSystemTest, SlicedReadAndCancel)
     CallbackLog onWorker;
     SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, &onWorker);
     SysSetAsyncCallback(blocker, RecordCallback);  // still held at the gate: runs on the worker
-    SysSleep(20);
+    ASSERT_TRUE(device.WaitForRead());
     CallbackLog log;
     SysAsyncHandle cancelled = SysReadAsync(gated, 0, &b, 1, 100, &log);
     SysSetAsyncCallback(cancelled, RecordCallback);
@@ -267,7 +286,7 @@ TEST_F(FileSystemTest, RequestsOnAFileClosedMeanwhileFailCleanly)
     ASSERT_NE(gated, nullptr);
     char a = 'A', b = 'B';
     SysAsyncHandle blocker = SysReadAsync(gated, 0, &a, 1, 100, nullptr);
-    SysSleep(20);  // the worker waits at the gate
+    ASSERT_TRUE(device.WaitForRead());  // the worker waits at the gate
     SysAsyncHandle close = SysCloseAsync(gated, 100, nullptr);
     SysAsyncHandle again = SysCloseAsync(gated, 100, nullptr);  // queued before the first close ran
     SysAsyncHandle read = SysReadAsync(gated, 0, &b, 1, 100, nullptr);
@@ -281,6 +300,28 @@ TEST_F(FileSystemTest, RequestsOnAFileClosedMeanwhileFailCleanly)
     SysGetAsyncResult(read);
     EXPECT_EQ(std::string(device.Order.begin(), device.Order.end()), "A");
     SysRemoveDevice(index);
+}
+
+// A device whose thread never comes back from a read is not waited for
+// forever: the removal gives up after the stop limit and leaves it in place,
+// and a later removal, once the device has answered, completes.
+TEST_F(FileSystemTest, RemovingADeviceThatNeverAnswersGivesUp)
+{
+    GateDevice device;
+    int index = SysAddDevice(&device);
+    SysFile *gated = SysOpen("gate:v", SYS_OPEN_READ, 100);
+    ASSERT_NE(gated, nullptr);
+    char a = 'A';
+    SysAsyncHandle read = SysReadAsync(gated, 0, &a, 1, 100, nullptr);
+    ASSERT_TRUE(device.WaitForRead());
+    SysSetDeviceStopLimit(50);
+    EXPECT_FALSE(SysRemoveDevice(index));
+    EXPECT_EQ(SysFindDevice("gate:"), index);
+    PlatformEventSet(device.Gate);
+    SysSetDeviceStopLimit(0);
+    EXPECT_TRUE(SysRemoveDevice(index));
+    EXPECT_EQ(SysFindDevice("gate:"), -1);
+    SysGetAsyncStatus(read);
 }
 
 TEST_F(FileSystemTest, RequestPoolExhaustionRefusesCleanly)

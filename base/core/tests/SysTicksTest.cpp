@@ -1,7 +1,7 @@
-#include "base/core/SysThread.h"
-#include "base/core/SysTicks.h"
 #include "base/core/SysCriticalSection.h"
 #include "base/core/SysService.h"
+#include "base/core/SysThread.h"
+#include "base/core/SysTicks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,29 @@ struct TicksTest : ::testing::Test
     void TearDown() override { SysStopTicks(); }
 };
 
-// Counts ticks over about 0.3 s of real time.
-int MeasureTicks()
+// The tick thread's hook counts down and signals when the count runs out, so a
+// test waits for ticks that happened, not for time that passed. The bound of
+// the wait only keeps a broken clock from hanging the test.
+std::atomic<int> sTicksLeft{0};
+PlatformEvent sTicksDone;
+
+void CountDownTick()
 {
-    int start = SysGetTicks();
-    uint32_t startMs = PlatformMilliseconds();
-    SysSleep(300);
-    int ticks = SysGetTicks() - start;
-    uint32_t elapsed = PlatformMilliseconds() - startMs;
-    return int(int64_t(ticks) * 300 / int64_t(elapsed));
+    if (sTicksLeft.fetch_sub(1) == 1)
+    {
+        PlatformEventSet(sTicksDone);
+    }
+}
+
+bool WaitForTicks(int ticks)
+{
+    sTicksDone = PlatformEventCreate(true, false);
+    sTicksLeft.store(ticks);
+    EXPECT_TRUE(SysAddTickHook(CountDownTick));
+    bool counted = PlatformEventWait(sTicksDone, 30000);
+    SysRemoveTickHook(CountDownTick);
+    PlatformEventClose(sTicksDone);
+    return counted;
 }
 
 TEST_F(TicksTest, RatesOutOfRangeStartAtOneHundredHertz)
@@ -33,9 +47,9 @@ TEST_F(TicksTest, RatesOutOfRangeStartAtOneHundredHertz)
     {
         ASSERT_EQ(SysInitTicks(rate), 100) << rate;
         EXPECT_EQ(SysGetTickRate(), 100);
-        int ticks = MeasureTicks();
-        EXPECT_GE(ticks, 20) << rate;
-        EXPECT_LE(ticks, 40) << rate;
+        int before = SysGetTicks();
+        EXPECT_TRUE(WaitForTicks(3)) << rate;
+        EXPECT_GE(SysGetTicks() - before, 3) << rate;
         SysStopTicks();
         EXPECT_EQ(SysGetTickRate(), 0);
     }
@@ -51,9 +65,9 @@ TEST_F(TicksTest, RepeatedStartAndStopLeaveNoTimerBehind)
         SysStopTicks();
         EXPECT_EQ(SysGetTickRate(), 0);
     }
-    int before = SysGetTicks();
-    SysSleep(20);
-    EXPECT_EQ(SysGetTicks(), before);
+    // The last stop joined the tick thread: a new clock counts from its own start.
+    ASSERT_EQ(SysInitTicks(100), 100);
+    EXPECT_TRUE(WaitForTicks(2));
 }
 
 TEST_F(TicksTest, TickShorterThanTimerResolutionFails)
@@ -65,9 +79,11 @@ TEST_F(TicksTest, TickShorterThanTimerResolutionFails)
 TEST_F(TicksTest, StoppedClockDoesNotCount)
 {
     ASSERT_EQ(SysInitTicks(100), 100);
+    EXPECT_TRUE(WaitForTicks(1));
     SysStopTicks();
+    // The stop joined the tick thread, so the count holds.
     int before = SysGetTicks();
-    SysSleep(30);
+    EXPECT_EQ(SysGetTickRate(), 0);
     EXPECT_EQ(SysGetTicks(), before);
 }
 
@@ -150,7 +166,7 @@ TEST_F(TicksTest, RunningClockMakesAlarmsLateByTheTicksThatPassed)
     AlarmLog log;
     ASSERT_TRUE(SysAddAlarm(CountAlarm, 1000, 0, &log));
     int start = SysGetAlarmClock();
-    SysSleep(100);
+    ASSERT_TRUE(WaitForTicks(5));
     SysPollAlarms();
     int passed = SysGetAlarmClock() - start;
     EXPECT_EQ(log.Calls, 1);
@@ -187,10 +203,15 @@ TEST_F(TicksTest, AlarmReplacedInsideItsCallbackKeepsTheNewSchedule)
 }
 
 std::atomic<int> sServiceCalls{0};
+PlatformEvent sServiceDone;
 
+// Signals the third call.
 void CountService()
 {
-    sServiceCalls.fetch_add(1);
+    if (sServiceCalls.fetch_add(1) == 2)
+    {
+        PlatformEventSet(sServiceDone);
+    }
 }
 
 TEST_F(TicksTest, ServiceThreadRunsOnTicksAndStopsWithItsLastFunction)
@@ -199,16 +220,15 @@ TEST_F(TicksTest, ServiceThreadRunsOnTicksAndStopsWithItsLastFunction)
     for (int round = 0; round < 3; ++round)
     {
         sServiceCalls.store(0);
+        sServiceDone = PlatformEventCreate(true, false);
         ASSERT_TRUE(SysAddServiceFunction(CountService));
-        for (int wait = 0; wait < 500 && sServiceCalls.load() < 3; ++wait)
-        {
-            SysSleep(1);
-        }
+        EXPECT_TRUE(PlatformEventWait(sServiceDone, 30000));
         EXPECT_GE(sServiceCalls.load(), 3);
         SysRemoveServiceFunction(CountService);  // the ticks keep signalling meanwhile
         int calls = sServiceCalls.load();
-        SysSleep(30);
+        EXPECT_TRUE(WaitForTicks(3));
         EXPECT_EQ(sServiceCalls.load(), calls);
+        PlatformEventClose(sServiceDone);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "base/SlotPool.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/tests/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,11 @@ class QueuedFileTest : public ::testing::Test
         ClearQueuedFiles();
     }
 
-    // Services the queue until want completions have arrived (or five seconds pass).
+    // Services the queue until want completions have arrived.
     void ServiceUntil(size_t want)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (gCompletions.size() < want && std::chrono::steady_clock::now() < deadline)
-        {
-            ServiceQueuedFiles();
-            std::this_thread::yield();
-        }
-        ASSERT_GE(gCompletions.size(), want);
+        ASSERT_TRUE(bWaitForReads([](void *want) { return gCompletions.size() >= *(size_t *)want; }, &want,
+                                  READ_WAIT_QUEUED_READS, "test"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "tools/ChunkWriter.h"
@@ -100,22 +101,17 @@ class ResourceFileTest : public ::testing::Test
         ASSERT_TRUE(Data.Write(name, bytes.data(), bytes.size()));
     }
 
-    // Services until every bundle has finished (or five seconds pass).
+    // Services until every bundle has finished.
     void ServiceUntilIdle()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ServiceResourceFiles() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        ASSERT_TRUE(IsResourceLoadingIdle());
+        ASSERT_TRUE(bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES, "test"));
     }
 
     // Services until the bundle's read has completed, without finishing it.
     void WaitForRead(ResourceFile *r)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (r->ReadsPending > 0 && std::chrono::steady_clock::now() < deadline)
-            ServiceQueuedFiles();
-        ASSERT_EQ(r->ReadsPending, 0);
+        ASSERT_TRUE(bWaitForReads([](void *r) { return ((ResourceFile *)r)->ReadsPending == 0; }, r,
+                                  READ_WAIT_QUEUED_READS, "test"));
     }
 };
 

@@ -1,0 +1,102 @@
+#include "base/files/ReadWait.h"
+
+#include "base/bString.h"
+#include "base/core/PrintChannels.h"
+#include "base/core/SysThread.h"
+#include "base/core/SysTicks.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/bFile.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+
+static std::atomic<uint32_t> sLastProgressMs{0};
+static int sStallLimitMs = READ_STALL_DEFAULT_LIMIT_MS;
+static std::atomic<bool> sStallReported{false};
+static char sStalledFile[READ_STALL_NAME_LENGTH];
+
+void bNoteReadProgress()
+{
+    sLastProgressMs.store(PlatformMilliseconds());
+    sStallReported.store(false);
+}
+
+bool bIsReadStalled()
+{
+    uint32_t now = PlatformMilliseconds();
+    if (bGetReadsInFlight() == 0 && IsQueuedFileIdle())
+    {
+        // Nothing outstanding: a read that starts later counts from now.
+        sLastProgressMs.store(now);
+        sStallReported.store(false);
+        return false;
+    }
+    return sStallReported.load() || now - sLastProgressMs.load() > (uint32_t)sStallLimitMs;
+}
+
+const char *bReportReadStall(const char *what)
+{
+    // One report for one stall: the waits that give up after it stay quiet.
+    if (sStallReported.exchange(true))
+        return sStalledFile;
+    const char *file = GetOldestQueuedFileName();
+    bSafeStrCpy(sStalledFile, file != nullptr ? file : "(a direct file read)", READ_STALL_NAME_LENGTH);
+    SysPrintAlert("%s: gave up waiting for \"%s\": no read started or completed for %d ms\n",
+                  what != nullptr ? what : "a wait", sStalledFile, sStallLimitMs);
+    return sStalledFile;
+}
+
+const char *bGetStalledReadFile()
+{
+    return sStalledFile;
+}
+
+void bClearReadStall()
+{
+    sStalledFile[0] = 0;
+    sStallReported.store(false);
+    sLastProgressMs.store(PlatformMilliseconds());
+}
+
+void bSetReadStallLimit(int milliseconds)
+{
+    sStallLimitMs = milliseconds > 0 ? milliseconds : READ_STALL_DEFAULT_LIMIT_MS;
+}
+
+int bGetReadStallLimit()
+{
+    return sStallLimitMs;
+}
+
+static void ServiceLevel(int level)
+{
+    if (level >= READ_WAIT_BUNDLES)
+        ServiceResourceFiles();
+    else if (level == READ_WAIT_QUEUED_READS)
+        ServiceQueuedFiles();
+    else
+        bServiceReads();
+    SysPollAlarms();
+}
+
+bool bWaitForReads(ReadWaitDone done, void *context, int level, const char *what)
+{
+    // The wait starts with a fresh stall clock (time spent before it is not the
+    // reads' fault) unless a stall has been reported and nothing moved since.
+    if (!sStallReported.load())
+        sLastProgressMs.store(PlatformMilliseconds());
+    while (!done(context))
+    {
+        ServiceLevel(level);
+        if (done(context))
+            break;
+        if (bIsReadStalled())
+        {
+            bReportReadStall(what);
+            return false;
+        }
+        SysSleep(0);
+    }
+    return true;
+}
