@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The record is taken as it is; no parts scene is built until car-part animations are in.
+// STAND-IN: the record is taken as it is; the car-part animation scenes replace it.
 int LoadCarPartsChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_CAR_PART_ANIMATIONS ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The records are taken as they are; nothing is instantiated until world animations are in.
+// STAND-IN: the records are taken as they are; world animation instancing replaces it.
 int LoadWorldAnimEntityChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_WORLD_ANIM_ENTITY ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The chunk is taken as it is; its descriptions are not registered until stitched sounds are in.
+// STAND-IN: the chunk is taken as it is; stitched-sound registration replaces it.
 int LoadAudioDataChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_AUDIO_DATA ? 1 : 0;

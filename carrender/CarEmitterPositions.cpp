@@ -2,8 +2,8 @@
 
 #include "base/SlotPool.h"
 
-// The positions themselves (name hashes and matrices) come with the car
-// effects; the pool is held while the front end is loaded.
+// STAND-IN: only the pool, held while the front end is loaded; the car effects
+// bring the positions themselves (name hashes and matrices).
 static SlotPool *sEmitterPositionPool;
 
 void InitCarEmitterPositions()

@@ -9,5 +9,5 @@ void InitCarPartModelPool()
     if (sCarPartModelPool == nullptr) sCarPartModelPool = bNewSlotPool(24, 1024, "CarPartModelPool", 0);
 }
 
-// pending: the two debug model handles once models can be bound by name
+// STAND-IN: does nothing; binding the two debug model handles by name replaces it.
 void InitDebugLodModels() {}

@@ -136,12 +136,12 @@ RideInfo::RideInfo(const RideInfo &other) : DummyWheelHash(0), DummySpinnerHash(
     *this = other;
 }
 
-void RideInfo::Init(int carType, int, int flag2, int flag3)
+void RideInfo::Init(int carType, int, int savedFlag, int sessionFlag)
 {
     Type = carType;
     Flags[0] = 0;
-    Flags[1] = (uint8_t)flag2;
-    Flags[2] = (uint8_t)flag3;
+    Flags[1] = (uint8_t)savedFlag;
+    Flags[2] = (uint8_t)sessionFlag;
     Flags[3] = 1;
     ByteAfterPerformance = 255;
     HydraulicsLevel = 0;
@@ -392,12 +392,12 @@ void RideInfo::SetDummySkin(int n)
     DummySpinnerHash = bStringHash(name);
 }
 
-void RideInfo::UpdatePerformance(bool computerDriven, int a, int b, int c)
+void RideInfo::UpdatePerformance(bool computerDriven, bool simulateLaunch, bool partsAreCurrent, bool useRaceMode)
 {
     if (Type == -1)
         return;
     ApplyPartPerformance(computerDriven, false);
-    Performance.Update(a != 0, b != 0, c != 0);
+    Performance.Update(simulateLaunch, partsAreCurrent, useRaceMode);
 }
 
 // Fits the first part of a level into a slot when one exists.

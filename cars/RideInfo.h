@@ -19,7 +19,8 @@ class RideInfo
     RideInfo &operator=(const RideInfo &other);
 
     // Sets the car type and flags, clears every slot and shows every slot; no refresh runs.
-    void Init(int carType, int ignored, int flag2, int flag3);
+    // savedFlag is kept in snapshots, sessionFlag is not; every caller passes 0 for both.
+    void Init(int carType, int ignored, int savedFlag, int sessionFlag);
 
     int GetCarType() const { return Type; }
     const CarTypeInfo *GetCarTypeInfo() const;
@@ -47,7 +48,7 @@ class RideInfo
     void SetRandomPartOfLevel(int slot, int level);
     void ApplyPresetRide(uint32_t presetNameHash);
     void SetDummySkin(int n);
-    void UpdatePerformance(bool computerDriven, int a, int b, int c);
+    void UpdatePerformance(bool computerDriven, bool simulateLaunch, bool partsAreCurrent, bool useRaceMode);
     void ApplyPartPerformance(bool computerDriven, bool randomize);
     void RandomizeVisualParts();
     void RandomizeVinylsAndPaint();

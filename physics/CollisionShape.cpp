@@ -8,8 +8,7 @@ static bool IsCollisionShapeChunk(const bChunk *chunk)
     return id == BCHUNK_COLLISION_SHAPES || id == BCHUNK_COLLISION_SHAPE_LIST || id == BCHUNK_COLLISION_SHAPE_EXTRA;
 }
 
-// The shapes themselves are read by the collision code; until it is in place the
-// chunks are taken and released without reading them.
+// STAND-IN: the chunks are taken and released unread; the collision code's shape reader replaces it.
 int CollisionShape::Load(bChunk *chunk)
 {
     return IsCollisionShapeChunk(chunk) ? 1 : 0;

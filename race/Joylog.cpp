@@ -1,6 +1,6 @@
 #include "race/Joylog.h"
 
-// The joylog's enable setting is never set, so neither buffer is ever open.
+// STAND-IN: never enabled, every call answers the live value; the joylog recorder and player replace it.
 static bool sPlaying;
 static bool sRecording;
 

@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The table is taken as it is; it is not read until style points are in.
+// STAND-IN: the table is taken as it is; the style-points reader replaces it.
 int LoadStyleMomentChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_STYLE_MOMENTS ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The records are taken as they are; nothing is selected until lighting is in.
+// STAND-IN: the records are taken as they are; the lighting selection replaces it.
 int LoadTrackLightingChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_TRACK_LIGHTING ? 1 : 0;

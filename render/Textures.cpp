@@ -13,7 +13,7 @@ void eSetTextureChanged(bool changed)
     sTextureChanged = changed;
 }
 
-// pending: the fixed lookups themselves once the texture system is in
+// STAND-IN: only clears the flag; the texture system's fixed lookups replace it.
 void eRefreshFixedTextureLookups()
 {
     sTextureChanged = false;
@@ -29,7 +29,7 @@ bool eAreCachedTexturesChanged()
     return sCachedTexturesChanged;
 }
 
-// pending: the platform's cached textures once the texture system is in
+// STAND-IN: only takes up the flag; the texture system's cached-texture refresh replaces it.
 void eRefreshCachedTextures()
 {
     if (!sCachedTexturesChanged)

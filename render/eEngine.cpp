@@ -18,7 +18,8 @@ static float sViewMatrices[2][16];
 
 void eInitEngine(PlatformWindowProc windowProc)
 {
-    // pending: the model, texture-pack and streaming-pack pools once the render layer is in
+    // STAND-IN: buffers and the poly pool only; the render layer adds the model, texture-pack and
+    // streaming-pack pools.
     for (void *&buffer : sRenderBuffers)
         if (buffer == nullptr) buffer = bMalloc(kRenderBufferSize, 0);
     if (sPolyPool == nullptr) sPolyPool = bNewSlotPool(128, 32, "ePolySlotPool", 0);

@@ -17,6 +17,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
+#include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"

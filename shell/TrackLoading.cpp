@@ -12,9 +12,8 @@
 #include "shell/UnlockCodes.h"
 #include "shell/services/JoylogConfig.h"
 
-// The least form of the region and track loading: the steps walk the loading
-// states in order, loading nothing, and the race runs with the race
-// coordinator alone. The region and track bundles come with the full loading code.
+// STAND-IN: the steps walk the loading states in order, loading nothing, and the
+// race runs with the race coordinator alone; the region and track loading replaces it.
 
 static RaceCoordinator sRaceCoordinator;
 

@@ -2,6 +2,7 @@
 // (24-byte entries) and its numbered data files "QRVHALVE\ZZDATA<n>.BIN".
 #pragma once
 
+#include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h" // WriteBytesToFile
 

@@ -8,7 +8,7 @@ static bool IsRoadChunk(const bChunk *chunk)
     return id == BCHUNK_ROADS || id == BCHUNK_ROAD_LINKS || id == BCHUNK_ROAD_TABLE_3 || id == BCHUNK_ROAD_TABLE_4;
 }
 
-// The chunks are taken as they are; the roads are not added to a network until it is in.
+// STAND-IN: the chunks are taken as they are; the road network builder replaces it.
 int LoadRoadChunk(bChunk *chunk)
 {
     return IsRoadChunk(chunk) ? 1 : 0;

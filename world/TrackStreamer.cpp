@@ -2,5 +2,5 @@
 
 TrackStreamer TheTrackStreamer;
 
-// No track is streamed until track loading is in.
+// STAND-IN: nothing is streamed; the track streamer replaces it.
 void TrackStreamer::Service() {}

@@ -17,7 +17,7 @@ static StorageStringLookup sLookup;
 static char sRoot[STORAGE_MAX_ROOT + 1];
 
 // ---------------------------------------------------------------------------
-// Checksums, names, texts
+// Checksums and texts
 
 uint32_t StorageChecksum(const void *data, int size)
 {
@@ -33,127 +33,6 @@ uint32_t StorageChecksum(const void *data, int size)
         h = ((h << 8) | bytes[i]) ^ table[h >> 24];
     }
     return ~h;
-}
-
-bool StorageEncodeName(const uint16_t *name, char *out, int outSize)
-{
-    int length = 0;
-    for (int i = 0; name[i] != 0; ++i)
-    {
-        uint16_t c = name[i];
-        if (c > 255 || (c == '\\' && name[i + 1] == 'x'))
-        {
-            if (length + 6 >= outSize)
-            {
-                return false;
-            }
-            std::snprintf(out + length, 7, "\\x%04x", unsigned(c));
-            length += 6;
-        }
-        else
-        {
-            if (length + 1 >= outSize)
-            {
-                return false;
-            }
-            out[length++] = char(c);
-        }
-    }
-    if (length >= outSize)
-    {
-        return false;
-    }
-    out[length] = '\0';
-    return true;
-}
-
-static int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool StorageDecodeName(const char *text, uint16_t *out, int outSize)
-{
-    int length = 0;
-    for (int i = 0; text[i] != '\0';)
-    {
-        if (length + 1 >= outSize)
-        {
-            return false;
-        }
-        if (text[i] == '\\' && text[i + 1] == 'x')
-        {
-            int value = 0, digits = 0;
-            while (digits < 4 && HexDigit(text[i + 2 + digits]) >= 0)
-            {
-                value = value * 16 + HexDigit(text[i + 2 + digits]);
-                ++digits;
-            }
-            out[length++] = uint16_t(value);
-            i += 2 + digits;
-        }
-        else
-        {
-            out[length++] = uint8_t(text[i++]);
-        }
-    }
-    out[length] = 0;
-    return true;
-}
-
-bool StorageIsSafeName(const char *encoded)
-{
-    size_t length = std::strlen(encoded);
-    if (length == 0 || length > STORAGE_MAX_NAME || std::strcmp(encoded, ".") == 0 || std::strcmp(encoded, "..") == 0)
-    {
-        return false;
-    }
-    for (size_t i = 0; i < length; ++i)
-    {
-        unsigned char c = uint8_t(encoded[i]);
-        if (c < 32 || c == '/' || c == ':')
-        {
-            return false;
-        }
-        // The only back-slashes allowed are the "\x" escapes of the name text.
-        if (c == '\\')
-        {
-            if (encoded[i + 1] != 'x')
-            {
-                return false;
-            }
-            for (int k = 2; k < 6; ++k)
-            {
-                if (HexDigit(encoded[i + size_t(k)]) < 0)
-                {
-                    return false;
-                }
-            }
-            i += 5;
-        }
-    }
-    return true;
-}
-
-// Encodes a UTF-16 name and checks that it stays inside the save folder.
-static bool EncodeSafeName(const uint16_t *name, char *out)
-{
-    if (name == nullptr)
-    {
-        return false;
-    }
-    for (int i = 0; name[i] != 0; ++i)
-    {
-        if (name[i] == '/' || name[i] == '\\' || name[i] == ':')
-        {
-            return false;
-        }
-    }
-    return StorageEncodeName(name, out, STORAGE_MAX_NAME + 1) && StorageIsSafeName(out);
 }
 
 void StorageSetStringLookup(StorageStringLookup lookup)
@@ -236,35 +115,6 @@ const uint16_t *StorageFormatMessage(int messageId, const char *types, ...)
     }
     out[length] = 0;
     return out;
-}
-
-// ---------------------------------------------------------------------------
-// Name patterns
-
-// Splits at the operator that stands last, so operators group from the left.
-static bool MatchRange(const char *name, const char *pattern, const char *patternEnd)
-{
-    for (const char *p = patternEnd; p > pattern;)
-    {
-        --p;
-        char op = *p;
-        if (op == '&' || op == '|' || op == '^' || op == '!' || op == '~')
-        {
-            bool left = MatchRange(name, pattern, p);
-            bool right = MatchRange(name, p + 1, patternEnd);
-            if (op == '&')
-                return left && right;
-            if (op == '^')
-                return left != right;
-            return left || right;
-        }
-    }
-    return PlatformWildcardMatchRange(name, pattern, patternEnd, PLATFORM_WILDCARD_DIGIT);
-}
-
-bool StorageMatchName(const char *name, const char *pattern)
-{
-    return MatchRange(name, pattern, pattern + std::strlen(pattern));
 }
 
 uint32_t StorageTimeFromDate(const StorageDate &date)
@@ -927,7 +777,7 @@ bool StorageSave(const uint16_t *name, const void *blockA, const void *blockB, i
 {
     StorageDevice *device = IdleDevice();
     char encoded[STORAGE_MAX_NAME + 1];
-    if (device == nullptr || !EncodeSafeName(name, encoded) || sizeA < 0 || sizeB < 0 ||
+    if (device == nullptr || !StorageEncodeSafeName(name, encoded) || sizeA < 0 || sizeB < 0 ||
         (sizeA > 0 && blockA == nullptr) || (sizeB > 0 && blockB == nullptr) ||
         int64_t(sizeA) + sizeB + STORAGE_HEADER_SIZE > 0x7FFFFFFF)
     {
@@ -977,14 +827,14 @@ bool StorageLoad(const uint16_t *name, void *blockA, int capacityA, void *blockB
         }
         std::memcpy(folderText, name, size_t(split) * sizeof(uint16_t));
         folderText[split] = 0;
-        if (!EncodeSafeName(folderText, folder) || !EncodeSafeName(name + split + 1, record))
+        if (!StorageEncodeSafeName(folderText, folder) || !StorageEncodeSafeName(name + split + 1, record))
         {
             return false;
         }
     }
     else
     {
-        if (!EncodeSafeName(name, record))
+        if (!StorageEncodeSafeName(name, record))
         {
             return false;
         }
@@ -1012,7 +862,7 @@ bool StorageDeleteMany(int count, const uint16_t *const *names, int messageParam
     }
     for (int i = 0; i < count; ++i)
     {
-        if (!EncodeSafeName(names[i], device->DeleteNames[i]))
+        if (!StorageEncodeSafeName(names[i], device->DeleteNames[i]))
         {
             return false;
         }

@@ -7,13 +7,14 @@
 // through the client interface.
 #pragma once
 
+#include "base/core/StorageNames.h"
+
 #include <cstdint>
 
 enum
 {
     STORAGE_MAGIC = 0x4D433032,  // "20CM" in file order
     STORAGE_HEADER_SIZE = 28,
-    STORAGE_MAX_NAME = 31,
     STORAGE_MAX_ROOT = 260,
 
     STORAGE_OP_NONE = 0,
@@ -193,13 +194,6 @@ bool StorageCapacity();
 // The player's answer: 1 yes, 2 no, 3 and 4 other buttons.
 void StorageAnswer(int answer);
 
-// Name text: UTF-16 to 8-bit, characters above 255 and a backslash followed
-// by 'x' written as "\x%04x"; false when the result does not fit.
-bool StorageEncodeName(const uint16_t *name, char *out, int outSize);
-bool StorageDecodeName(const char *text, uint16_t *out, int outSize);
-// True for a name that stays inside its folder: 1 to 31 characters, no
-// separators, no drive prefix, not "." or "..".
-bool StorageIsSafeName(const char *encoded);
 
 uint32_t StorageChecksum(const void *data, int size);
 
@@ -211,9 +205,6 @@ const uint16_t *StorageFormatMessage(int messageId, const char *types, ...);
 typedef const uint16_t *(*StorageStringLookup)(int id);
 void StorageSetStringLookup(StorageStringLookup lookup);
 
-// Wildcard match ignoring case: '?' any one, '#' any digit, '*' any run;
-// sub-patterns joined by '&', '|', '^' (and '!', '~' as '|'), grouped from the left.
-bool StorageMatchName(const char *name, const char *pattern);
 
 struct StorageDate
 {

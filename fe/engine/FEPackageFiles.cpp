@@ -2,8 +2,8 @@
 
 #include "base/files/bChunk.h"
 
-// The chunks are taken as they are; fonts, package entries and movie records are not listed
-// until the front-end package loader is in.
+// STAND-IN: the chunks are taken as they are; the front-end package loader lists fonts,
+// package entries and movie records.
 int LoadFontChunk(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_FE_FONT ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "base/files/bChunk.h"
 
-// The chunk is taken as it is; the string table is not read until localised text is in.
+// STAND-IN: the chunk is taken as it is; the localised-text reader of its string table replaces it.
 int LanguageChunk::Load(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;

@@ -12,7 +12,7 @@ void SetCurrentLanguage(int language)
     sCurrentLanguage = language;
 }
 
-// pending: the language pool and tables once localised text is in
+// STAND-IN: do nothing; the language pool and tables of localised text replace them.
 void InitLanguageMemory() {}
 void LoadLanguageResources(int, int, int, int) {}
 

@@ -3,8 +3,8 @@
 #include "shell/services/GameFlowLinks.h"
 #include "shell/services/JoylogConfig.h"
 
-// The race set-up from the boot settings comes with the race launch screens;
-// until then the race starts with the current race parameters.
+// STAND-IN: the race starts with the current race parameters; the race launch
+// screens' set-up from the boot settings replaces it.
 void SkipFE() { gGameFlowLinks.BeginLoadingRegion(); }
 
 void StartJoylogSnapshotRace()

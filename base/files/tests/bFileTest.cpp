@@ -1,3 +1,4 @@
+#include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
 
 #include "base/MemoryPool.h"
