@@ -78,6 +78,7 @@ TEST_F(FrontEndLoadingRunTest, DemoDataRunsToTheFrontEndAndExitsCleanly)
 {
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
+    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 0) << run.output;
     ExpectInOrder(run.output, {
                                   "Loaded: GLOBAL\\GLOBALA.BUN",
@@ -97,6 +98,7 @@ TEST_F(FrontEndLoadingRunTest, MissingGlobalBundleEndsStartUpWithItsName)
     ASSERT_TRUE(PlatformFileDelete(Path("GLOBAL\\GLOBALA.BUN").c_str()));
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
+    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("cannot load \"GLOBAL\\GLOBALA.BUN\": the file is missing"), std::string::npos)
         << run.output;
@@ -116,6 +118,7 @@ TEST_F(FrontEndLoadingRunTest, CorruptFrontEndBundleEndsTheRunWithItsName)
 
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
+    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("cannot load \"FRONTEND\\FRONTB.LZC\": the file is corrupt"), std::string::npos)
         << run.output;

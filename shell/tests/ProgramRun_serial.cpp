@@ -33,13 +33,20 @@ void Kill(PlatformProcessId pid)
 
 std::string ReadFile(const std::string &path) { return ReadProgramOutput(path); }
 
-// Waits until the program's output holds the text (polling its file); the bound
-// only keeps a program that never gets there from hanging the test.
-bool WaitForOutput(const std::string &path, const char *text)
+// Waits until the program's output holds the text (polling its file) or the
+// program has ended (*ended set, with its exit code); the bound only keeps a
+// program that never gets there from hanging the test.
+bool WaitForOutput(PlatformProcessId pid, const std::string &path, const char *text, bool *ended, int *exitCode)
 {
     const auto start = Clock::now();
+    *ended = false;
     while (ReadFile(path).find(text) == std::string::npos)
     {
+        if (PlatformWaitProcess(pid, 0, exitCode))
+        {
+            *ended = true;
+            return ReadFile(path).find(text) != std::string::npos;
+        }
         if (Clock::now() - start > std::chrono::seconds(30)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -77,9 +84,10 @@ TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
         Kill(pid);
         FAIL() << "the program did not end";
     }
-    EXPECT_EQ(code, 0);
     const std::string text = ReadFile(out);
     std::remove(out.c_str());
+    if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0);
     const char *expected[] = {
         "step LoadingFrontEnd",       "state GAMEFLOW_STATE_LOADING_FRONTEND", "state GAMEFLOW_STATE_IN_FRONTEND",
         "step UnloadingFrontEnd",     "state GAMEFLOW_STATE_UNLOADING_FRONTEND", "step BeginGameFlowExitDemoDisc",
@@ -102,9 +110,13 @@ TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)
     PlatformProcessId first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
     ASSERT_GT(first, 0);
     // The first copy has passed its own instance check once it loads data.
-    if (!WaitForOutput(out1, "Loading: GLOBAL"))
+    bool firstGone = false;
+    int firstExit = -1;
+    if (!WaitForOutput(first, out1, "Loading: GLOBAL", &firstGone, &firstExit))
     {
-        Kill(first);
+        if (firstGone && StoppedAtInstanceCheck(firstExit, ReadFile(out1)))
+            GTEST_SKIP() << "another vexorun ran meanwhile";
+        if (!firstGone) Kill(first);
         FAIL() << "the first copy did not start loading\n" << ReadFile(out1);
     }
     if (CountProcessesNamed("vexorun") != 1)

@@ -56,6 +56,14 @@ struct ProgramRunner
     }
 };
 
+// True for a run that ended at the instance check: another "vexorun" (of
+// another test run on this machine) was running, so the program left at once,
+// silently and with exit code 0. Such a run tests nothing and is skipped.
+inline bool StoppedAtInstanceCheck(int exitCode, const std::string &output)
+{
+    return exitCode == 0 && output.empty();
+}
+
 inline std::string ReadProgramOutput(const std::string &path)
 {
     std::string text;
