@@ -53,8 +53,8 @@ expect("a back-edge base_core -> shell is a cycle",
 expect("a back-edge base_core -> shell points up the floors",
        check_layers.check(ROOT, extra_deps=[("base_core", "shell")]), "depends on shell, a higher floor")
 expect("base_files including the program's chunk-loader table is refused",
-       check_layers.check(ROOT, extra_sources=[("base/files/ChunkLoader.cpp", '#include "shell/ChunkLoaderTable.h"\n')]),
-       "includes shell/ChunkLoaderTable.h of shell")
+       check_layers.check(ROOT, extra_sources=[("base/files/ChunkLoader.cpp", '#include "shell/loaders/ChunkLoaderTable.h"\n')]),
+       "includes shell/loaders/ChunkLoaderTable.h of shell")
 
 with tempfile.TemporaryDirectory() as tmp:
     small_tree(tmp)

@@ -35,7 +35,7 @@
 #include "race/SpaceNode.h"
 #include "render/Particles.h"
 #include "render/eEngine.h"
-#include "shell/ChunkLoaderTable.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InputGameLinks.h"

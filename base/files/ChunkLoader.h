@@ -2,7 +2,7 @@
 // looked up first in the run-time registry (ChunkLoader records in 64 buckets,
 // newest registration first) and otherwise in the fixed table of
 // {id, load, unload} rows that the program installs at start-up
-// (shell/ChunkLoaderTable.h). LoadChunks and UnloadChunks walk the top-level
+// (shell/loaders/ChunkLoaderTable.h). LoadChunks and UnloadChunks walk the top-level
 // chunks of a buffer; containers go whole to their owner, which walks their
 // children itself.
 #pragma once

@@ -19,6 +19,7 @@
 #include "render/StreamingPack.h"
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class DemoDataTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        InstallChunkLoaderTable();
         std::vector<uint8_t> bytes = BuildDemoCarChunks();
         Size = (int)bytes.size();
         Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));

@@ -10,7 +10,7 @@
 #include "cars/CarPartDatabase.h"
 #include "cars/CarTypeInfo.h"
 #include "cars/PresetRide.h"
-#include "shell/ChunkLoaderTable.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 

@@ -3,7 +3,7 @@
 #include "ai/AITuning.h"
 #include "base/bBreak.h"
 #include "base/files/ChunkLoader.h"
-#include "shell/ChunkLoaderTable.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>

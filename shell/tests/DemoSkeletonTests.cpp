@@ -11,6 +11,7 @@
 #include "gfxlib/ZJGLMemory.h"
 #include "gfxlib/loader/DynamicLoader.h"
 #include "gfxlib/loader/DynamicRecord.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ TEST(DemoSkeletonTest, TheGlobalBundlesSkeletonLoadsThroughItsChunkLoaderAndUnlo
             bundle = f.Data;
     }
     ASSERT_FALSE(bundle.empty());
+    InstallChunkLoaderTable();
     ZJGL::SetAllocFunction(CountedAlloc);
     ZJGL::SetFreeFunction(CountedFree);
     void *buffer = bMalloc((int)bundle.size(), ALLOC_ALIGN(128));

@@ -12,6 +12,7 @@
 #include "physics/performance/CarPerformance.h"
 #include "physics/performance/PerformanceLinks.h"
 #include "physics/performance/PerformanceRatings.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ class DemoPerformanceDataTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        InstallChunkLoaderTable();
         std::vector<uint8_t> bytes = BuildDemoCarChunks();
         Size = (int)bytes.size();
         Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));

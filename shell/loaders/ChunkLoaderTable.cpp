@@ -1,4 +1,4 @@
-#include "shell/ChunkLoaderTable.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 
 #include "ai/AITuning.h"
 #include "anim/AnimChunkLoaders.h"
