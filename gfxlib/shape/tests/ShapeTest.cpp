@@ -1,6 +1,7 @@
 // Creating, walking and destroying shapes through the shape allocator.
 #include "gfxlib/shape/Shape.h"
 
+#include "base/MemoryPool.h"
 #include "tools/ByteWriter.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@ namespace
 using ZJGL::Shape;
 using ZJGL::ShapeDesc;
 
-// Records what shapes ask of their allocator; blocks come from the C heap.
+// Records what shapes ask of their allocator. Blocks come from the memory pools,
+// as the game's shape allocator's do: a shape reaches separate data through a
+// 32-bit offset, and the pools lie in one reserved range (the C heap of a
+// sanitizer build can place two blocks further apart than that).
 class RecordingAllocator : public Allocator
 {
 public:
@@ -25,7 +29,7 @@ public:
         Params.clear();
         for (const AllocatorParam *p = params; p != nullptr; p = p->Next)
             Params.push_back({p->Type, p->Value});
-        void *memory = std::aligned_alloc(128, ((size_t)size + 127) & ~(size_t)127);
+        void *memory = bMalloc(size, ALLOC_ALIGN(128));
         std::memset(memory, 0xEE, (size_t)size);
         Live[memory] = size;
         return memory;
@@ -35,7 +39,7 @@ public:
         EXPECT_EQ(size, 0);
         ASSERT_EQ(Live.count(memory), 1u) << "freed memory that is no allocation";
         Live.erase(memory);
-        std::free(memory);
+        bFree(memory);
     }
 
     std::vector<std::pair<int, int>> Params;
