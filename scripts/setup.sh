@@ -5,8 +5,9 @@ need=()
 # The render device draws with OpenGL 3.3 through SDL2 (libepoxy loads the GL
 # functions); without a display SDL's offscreen driver reaches Mesa's
 # software rasteriser through EGL. libpng reads and writes reference images.
+# python3 runs the layer check (cmake/check_layers.py).
 for pkg in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-dev \
-    libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev; do
+    libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
