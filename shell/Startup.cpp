@@ -24,6 +24,7 @@
 #include "cars/CarLoader.h"
 #include "cars/CarServices.h"
 #include "cars/CarTypeInfo.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "fe/engine/FEDatabase.h"
 #include "fe/engine/FEngine.h"
@@ -77,6 +78,7 @@ void InstallServiceLinks()
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
     TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
+    InstallCareerGarageLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
 }

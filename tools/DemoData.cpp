@@ -177,6 +177,7 @@ static const DemoVinyl sDemoVinyls[] = {
     {"VINYL_STRIPES", 1, 5, "STRIPES", 4, true},
     {"VINYL_TRIBAL", 2, 25, "TRIBAL", 4, true},
     {"VINYL_FULL_WAVE", 2, 24, "FULL_WAVE", 8, false},
+    {"VINYL_FULL_ART", 3, 27, "FULL_ART", 64, false}, // a full vinyl: it covers every layer
 };
 
 // Rims (pseudo car type "WHEELS"): name, level, wheel class, size.
@@ -217,6 +218,18 @@ static const DemoPreset sDemoPresets[] = {
       {30, "RIM_RACE_18"}}},
     {"DEMO_PRESET_3", "MUSCLE", 3,
      {{63, "GLOSS_L2_COLOR13"}, {9, "MUSCLE_HOOD_CARBON"}, {29, "RIM_MUSCLE_19"}, {30, "RIM_MUSCLE_19"}}},
+    // The shops' body-kit and vinyl previews.
+    {"DEMO_PRESET_BODY_KIT_1", "COUPE", 1,
+     {{1, "COUPE_KIT01_FRONT_BUMPER"}, {2, "COUPE_KIT01_REAR_BUMPER"}, {11, "COUPE_KIT01_SKIRT"}}},
+    {"DEMO_PRESET_BODY_KIT_2", "COUPE", 2, {{6, "COUPE_KITW01"}, {9, "COUPE_HOOD_VENTED"}, {12, "COUPE_SPOILER_WING"}}},
+    {"DEMO_PRESET_VINYLS_1", "COUPE", 1,
+     {{64, "COUPE_VINYL_FLAMES"}, {65, "COUPE_VINYL_STRIPES"}, {77, "VINYL_L1_COLOR03"}, {81, "VINYL_L1_COLOR04"}}},
+    {"DEMO_PRESET_VINYLS_2", "COUPE", 1, {{64, "COUPE_VINYL_FULL_ART"}}},
+    // The sponsors' cars (the sponsor table names them).
+    {"DEMO_SPONSOR_1", "COUPE", 1, {{63, "GLOSS_L1_COLOR04"}, {29, "RIM_SPORT_17"}, {30, "RIM_SPORT_17"}}},
+    {"DEMO_SPONSOR_2", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}}},
+    {"DEMO_SPONSOR_3", "MUSCLE", 2, {{63, "METAL_L2_COLOR05"}, {29, "RIM_MUSCLE_18"}, {30, "RIM_MUSCLE_18"}}},
+    {"DEMO_SPONSOR_4", "COUPE", 3, {{63, "PEARL_L3_COLOR01"}, {6, "COUPE_KITW01"}}},
 };
 
 // Attribute keys stored as hashes in the data (the names are not known).
@@ -363,6 +376,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
         d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
         d.SkinNumbers = {1, 2, 3};
+        d.FrontEndFlags = 2; // listed among the garage's stock cars
         const int index = (int)(&car - sDemoCars);
         d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(index));
         d.FixedClass = GetDemoFixedClass(index);

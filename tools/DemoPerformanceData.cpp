@@ -3,6 +3,7 @@
 #include "physics/performance/CarPerformance.h"
 #include "physics/performance/PerformanceUpgrades.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoGarageData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -440,7 +441,7 @@ CarPerformanceDataDesc BuildDemoCarPerformanceData()
 void AppendDemoPerformanceChunks(ChunkWriter &w)
 {
     w.AlignNextPayload(16);
-    WriteCareerPerformanceChunk(w, GetDemoPerformancePackages(), GetDemoTuningRanges());
+    WriteCareerPerformanceChunk(w, GetDemoPerformancePackages(), GetDemoTuningRanges(), AppendDemoCareerGarageTables);
     w.AlignNextPayload(16);
     WriteCarPerformanceDataChunk(w, BuildDemoCarPerformanceData());
 }

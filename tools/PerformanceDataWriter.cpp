@@ -73,7 +73,7 @@ std::vector<uint8_t> BuildTuningRangeRecords(const std::vector<TuningRangeDesc> 
 }
 
 void WriteCareerPerformanceChunk(ChunkWriter &w, const std::vector<PerformancePackageDesc> &packages,
-                                 const std::vector<TuningRangeDesc> &ranges)
+                                 const std::vector<TuningRangeDesc> &ranges, void (*more)(ChunkWriter &))
 {
     const std::vector<uint8_t> packageBytes = BuildPerformancePackageRecords(packages);
     const std::vector<uint8_t> rangeBytes = BuildTuningRangeRecords(ranges);
@@ -82,6 +82,8 @@ void WriteCareerPerformanceChunk(ChunkWriter &w, const std::vector<PerformancePa
     w.AddChunk(BCHUNK_PERFORMANCE_PACKAGES, packageBytes.data(), packageBytes.size());
     w.AlignNextPayload(16);
     w.AddChunk(BCHUNK_TUNING_RANGE_RECORDS, rangeBytes.data(), rangeBytes.size());
+    if (more != nullptr)
+        more(w);
     w.EndChunk();
 }
 

@@ -73,9 +73,9 @@ std::vector<uint8_t> BuildPerformancePackageRecords(const std::vector<Performanc
 std::vector<uint8_t> BuildTuningRangeRecords(const std::vector<TuningRangeDesc> &ranges);
 
 // The career database container 0x80034A10 holding the two performance sub-chunks (payloads
-// 16-byte aligned when the buffer is).
+// 16-byte aligned when the buffer is); `more` appends further sub-chunks of the container.
 void WriteCareerPerformanceChunk(ChunkWriter &w, const std::vector<PerformancePackageDesc> &packages,
-                                 const std::vector<TuningRangeDesc> &ranges);
+                                 const std::vector<TuningRangeDesc> &ranges, void (*more)(ChunkWriter &) = nullptr);
 
 // The car data container 0x80034A30.
 void WriteCarPerformanceDataChunk(ChunkWriter &w, const CarPerformanceDataDesc &desc);

@@ -76,7 +76,7 @@ TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
         }
     }
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(CountPresetRides(), 3);
+    EXPECT_EQ(CountPresetRides(), 11); // three cars, four shop previews, the four sponsors' cars
 }
 
 TEST_F(DemoDataTest, PresetsApplyAndRandomOutfitsStayValid)

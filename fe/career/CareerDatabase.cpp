@@ -1,8 +1,37 @@
 #include "fe/career/CareerDatabase.h"
 
 #include "base/core/PrintChannels.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "physics/performance/TuningSettings.h"
+
+static void ForgetTables()
+{
+    PerformancePackageTable::Load(nullptr, 0);
+    LoadTuningRangeRecords(nullptr, 0);
+    LoadCareerSponsors(nullptr, 0);
+    LoadCareerStrings(nullptr, 0);
+    LoadCareerUnlockCategories(nullptr, 0);
+    LoadCareerExtraCars(nullptr, 0);
+}
+
+// The garage's tables; true for other ids (nothing to take).
+static bool LoadGarageTable(uint32_t id, const uint8_t *data, uint32_t size)
+{
+    switch (id)
+    {
+    case BCHUNK_CAREER_SPONSORS:
+        return LoadCareerSponsors(data, size);
+    case BCHUNK_CAREER_STRINGS:
+        return LoadCareerStrings(data, size);
+    case BCHUNK_CAREER_UNLOCK_CATEGORIES:
+        return LoadCareerUnlockCategories(data, size);
+    case BCHUNK_CAREER_EXTRA_CARS:
+        return LoadCareerExtraCars(data, size);
+    default:
+        return true;
+    }
+}
 
 // The database's sub-chunks are taken in file order until the end of the payload. The
 // performance packages go to their table and the tuning-range records to the performance
@@ -11,8 +40,7 @@ int CareerDatabase::Load(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
         return 0;
-    PerformancePackageTable::Load(nullptr, 0);
-    LoadTuningRangeRecords(nullptr, 0);
+    ForgetTables();
     const uint8_t *p = chunk->GetData();
     const uint8_t *end = p + chunk->GetSize();
     while (end - p >= BCHUNK_HEADER_SIZE)
@@ -28,6 +56,8 @@ int CareerDatabase::Load(bChunk *chunk)
             PerformancePackageTable::Load(child->GetData(), size);
         else if (child->GetID() == BCHUNK_TUNING_RANGE_TABLE && !LoadTuningRangeRecords(child->GetData(), size))
             SysPrint(PRINT_CH_ALERT, "Career database: tuning ranges refused: not 4-byte aligned\n");
+        else if (!LoadGarageTable(child->GetID(), child->GetData(), size))
+            SysPrint(PRINT_CH_ALERT, "Career database: sub-chunk 0x%08X refused: misaligned\n", child->GetID());
         p += BCHUNK_HEADER_SIZE + size;
     }
     return 1;
@@ -37,7 +67,6 @@ int CareerDatabase::Unload(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_CAREER_DATABASE)
         return 0;
-    PerformancePackageTable::Load(nullptr, 0);
-    LoadTuningRangeRecords(nullptr, 0);
+    ForgetTables();
     return 1;
 }
