@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: small valid blocks of every
 // coding and variant, small chunk trees, bundles, text scripts, resource
-// images, animation banks, shapes, performance data, effect files and TGA
-// images, each in a file of its own under <directory>/<target>/.
+// images, animation banks, shapes, performance data, effect files, TGA
+// images and garage saves, each in a file of its own under <directory>/<target>/.
+#include "cars/ProfileDatabase.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
@@ -282,6 +283,29 @@ static bool WriteAnimSeeds(const std::string &dir)
     return WriteSeed(dir, "anim", 0, bank);
 }
 
+// Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
+// blob); a garage with a tuned car and purchases, and the blob of a profile holding it.
+static bool WriteGarageSeeds(const std::string &dir)
+{
+    static ProfileDatabase database;
+    PlayerGarage &garage = database.Profiles[0].Garage;
+    garage.NumStockCars = 2;
+    garage.StockCars[1].CarTypeIndex = 1;
+    garage.NumCareerCars = 5;
+    garage.CareerCars[0].Key = 0x1234;
+    garage.CareerCars[0].Purchases.MarkPerformancePart(3, 3);
+    garage.TunedCars[2].Key = 0x5678;
+    garage.NumExtraCars = 6;
+    std::vector<uint8_t> blob(ProfileDatabase::GetProfileBlobSize());
+    database.WriteProfileBlob(blob.data(), (int)blob.size());
+    ByteWriter layout, whole;
+    layout.WriteU8(0);
+    layout.WriteBytes(blob.data(), GARAGE_SAVE_SIZE);
+    whole.WriteU8(1);
+    whole.WriteBytes(blob.data(), blob.size());
+    return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -352,5 +376,6 @@ int main(int argc, char **argv)
     ok &= WriteEffectSeeds(dir);
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
+    ok &= WriteGarageSeeds(dir);
     return ok ? 0 : 1;
 }
