@@ -28,6 +28,8 @@ class GarageCar
     virtual uint32_t GetCarTypeKey() const = 0;
     // Fills a ride for player 0 or 1 with the given tuning set (0..4; others use set 0).
     virtual const CarPart *BuildRide(int player, RideInfo *ride, int tuningSet) = 0;
+    // The car's stored ride; null for the kinds that keep none (stock and preset cars).
+    virtual StoredRide *GetStoredRide() { return nullptr; }
 
     // The five header words; the key is the car's identity (0: a free record).
     int32_t Word1;
@@ -73,6 +75,7 @@ class TunedCarRecord : public GarageCar
     uint32_t GetCarTypeKey() const override { return Ride.CarTypeKey; }
     // Restores the stored ride, takes the chosen tuning set and updates the performance.
     const CarPart *BuildRide(int player, RideInfo *ride, int tuningSet) override;
+    StoredRide *GetStoredRide() override { return &Ride; }
 
     // Header words and the trailing word 0, the stored ride cleared.
     void Reset();

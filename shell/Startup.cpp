@@ -24,6 +24,7 @@
 #include "cars/CarLoader.h"
 #include "cars/CarServices.h"
 #include "cars/CarTypeInfo.h"
+#include "cars/custom/CustomizationContext.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "fe/engine/FEDatabase.h"
@@ -79,6 +80,7 @@ void InstallServiceLinks()
     InstallCareerPerformanceLinks();
     TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
     InstallCareerGarageLinks();
+    InstallCustomizationLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
 }

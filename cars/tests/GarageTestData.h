@@ -12,6 +12,7 @@
 #include "cars/CarTypeInfo.h"
 #include "cars/GarageLinks.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/PerformancePackageTable.h"
 #include "physics/performance/PerformanceLinks.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
@@ -41,6 +42,7 @@ class DemoGarageTest : public ::testing::Test
         InstallChunkLoaderTable();
         ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo cars"));
         InstallCarPerformanceLinks();
+        InstallCareerPerformanceLinks();
         InstallCareerGarageLinks();
         FrontEndCurrentCar = {0, 0};
     }

@@ -1,8 +1,15 @@
 #pragma once
-// Front-end objects as the rest of the game places and labels them: a String object's language
-// label, its rectangle in screen-centred coordinates of the 640 x 480 screen, and its visibility.
+// Front-end objects as the rest of the game places, sizes, colours and labels them: a String
+// object's language label, its rectangle in screen-centred coordinates of the 640 x 480 screen,
+// its colour, its visibility and the scripts started on it; packages hold their objects in a
+// chain, and the engine keeps the current button.
 
 #include <cstdint>
+
+enum
+{
+    FE_OBJECT_SCRIPT_LOG = 8,
+};
 
 // STAND-IN: the front-end engine's object model (package objects with scripts and render
 // records) replaces this record; the operations below keep their names and meaning.
@@ -14,6 +21,18 @@ struct FEObject
     float Right, Bottom;
     uint8_t Visible;
     uint8_t Changed;           // set by every operation that changes the object
+    uint32_t Colour;           // 0xAARRGGBB
+    FEObject *Next;            // the next object of its package
+    uint32_t Scripts[FE_OBJECT_SCRIPT_LOG]; // hashes of the scripts started, oldest first
+    int32_t ScriptCount;       // scripts started (the log keeps the last eight)
+    uint32_t RunningScript;    // the last script started, 0 when none
+};
+
+// A package as far as its objects go.
+struct FEPackage
+{
+    const char *Name;
+    FEObject *FirstObject;
 };
 
 // Sets the text label of a String object.
@@ -24,3 +43,37 @@ void FEngGetObjectBottomRight(const FEObject *object, float *x, float *y);
 void FEngSetObjectTopLeft(FEObject *object, float x, float y);
 void FEngShowObject(FEObject *object);
 void FEngHideObject(FEObject *object);
+
+void FEngGetObjectSize(const FEObject *object, float *width, float *height);
+void FEngGetObjectCenter(const FEObject *object, float *x, float *y);
+// Moves the object so that its centre lies at (x, y); its size stays.
+void FEngSetObjectCenter(FEObject *object, float x, float y);
+// Width and height change about the object's centre.
+void FEngSetObjectWidth(FEObject *object, float width);
+void FEngSetObjectHeight(FEObject *object, float height);
+// Left, top, width and height.
+void FEngGetObjectBounds(const FEObject *object, float *left, float *top, float *width, float *height);
+void FEngSetObjectColor(FEObject *object, uint32_t argb);
+uint32_t FEngGetObjectARGB(const FEObject *object);
+
+// Starts a script (by name, hashed upper-case) on an object; without restart a script that is
+// already running is left alone.
+void FEngSetObjectScript(FEObject *object, const char *script, bool restart);
+bool FEngIsScriptRunning(const FEObject *object, const char *script);
+// The number of times a script was started on the object, as far as the log reaches.
+int FEngCountScriptStarts(const FEObject *object, const char *script);
+
+// The package's first object after `after` (from the first with null) whose name hash is `hash`;
+// null when none.
+FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, uint32_t hash);
+
+// The engine owner as far as the current button goes.
+struct cFEng
+{
+    const char *CurrentPackage;
+    uint32_t CurrentButton;
+
+    // Makes the package's object with the hash the button that has the focus.
+    void SetCurrentButton(const char *package, uint32_t objectHash);
+};
+extern cFEng TheFEng;

@@ -1,0 +1,63 @@
+// STAND-IN: see the header.
+#include "audio/AudioNotification.h"
+
+#include "audio/AudioManager.h"
+
+static AudioNotification sNotification = {};
+static int sLastSound = -1;
+static int sSoundCount = 0;
+static int sJukeboxRebuilds = 0;
+
+void AudioNotification::Notify(int a, int b, uint32_t bit, int group)
+{
+    Posted++;
+    LastBit = bit;
+    LastGroup = group;
+    LastLeading[0] = a;
+    LastLeading[1] = b;
+}
+
+void AudioNotification::NotifyGroup(uint32_t bit, int group)
+{
+    Notify(0, 0, bit, group);
+}
+
+AudioNotification *GetAudioNotification()
+{
+    return TheAudioManager != nullptr ? &sNotification : nullptr;
+}
+
+int GetFrontEndSoundId(int event, int scheme)
+{
+    if (event < 0 || event >= FE_SOUND_EVENTS || scheme < 0 || scheme >= FE_SOUND_SCHEMES)
+        return -1;
+    return event * FE_SOUND_SCHEMES + scheme;
+}
+
+void PlayFrontEndSound(int soundId)
+{
+    if (soundId < 0 || TheAudioManager == nullptr)
+        return;
+    sLastSound = soundId;
+    sSoundCount++;
+}
+
+int GetLastFrontEndSound()
+{
+    return sLastSound;
+}
+
+int GetFrontEndSoundCount()
+{
+    return sSoundCount;
+}
+
+void UpdateJukeboxPlaylist()
+{
+    sJukeboxRebuilds++;
+}
+
+int GetJukeboxRebuildCount()
+{
+    return sJukeboxRebuilds;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the front end tells the game audio: career notifications (a bit of a group), front-end
+// sounds by event and scheme, and playlist changes.
+#include <cstdint>
+
+enum
+{
+    FE_SOUND_EVENTS = 26,
+    FE_SOUND_SCHEMES = 27,
+};
+
+// STAND-IN: the audio manager's notification object replaces this record of what was posted.
+struct AudioNotification
+{
+    int32_t Posted;        // notifications received
+    uint32_t LastBit;
+    int32_t LastGroup;
+    int32_t LastLeading[2]; // the leading arguments of the first operation (0, 0 for the second)
+
+    // The first delivery operation: (2, 1, bit, group) for career kinds 0..18.
+    void Notify(int a, int b, uint32_t bit, int group);
+    // The second: (bit, group) for kinds 19..27.
+    void NotifyGroup(uint32_t bit, int group);
+};
+
+// The audio manager's notification object; null while audio is off (no audio manager).
+AudioNotification *GetAudioNotification();
+
+// The front-end sound table: the sound id of an event and scheme, -1 for none.
+// STAND-IN: the front-end banks' sound table replaces this; until then entry event x 27 + scheme
+// is its own id.
+int GetFrontEndSoundId(int event, int scheme);
+
+// Plays a front-end sound when audio is on; -1 plays nothing.
+// STAND-IN: the audio manager plays it; until then the last id and a count are kept.
+void PlayFrontEndSound(int soundId);
+int GetLastFrontEndSound();
+int GetFrontEndSoundCount();
+
+// Rebuilds the jukebox selection from the player's playlist settings.
+// STAND-IN: the audio manager's jukebox replaces this count of rebuilds.
+void UpdateJukeboxPlaylist();
+int GetJukeboxRebuildCount();

@@ -1,0 +1,67 @@
+#pragma once
+// What the customisation model reads of the career and garage screens and the menus above it:
+// the garage car display and camera, the player's cash, the career unlock tests, the current
+// career event, the magazine page table and the memory-card requests, and the real-time clock.
+// The owners install their entries at start-up; until then they answer as if no screen were up
+// (nothing shown, no cash, everything unlocked, no career event, no magazines).
+#include <cstdint>
+
+class RideInfo;
+
+// What the career notifier reads of a career event record.
+struct CareerEventFacts
+{
+    uint32_t NameHash;     // the hash of the event's name
+    uint8_t IntroDone;     // the record's byte 80
+    uint8_t MegaLowClass;  // the record's class is "CC_MEGALOW"
+    uint8_t Byte52;        // the record's byte 52 (follow-up flag)
+    uint8_t Stage;         // the record's byte 55
+    uint8_t IsStageFinal;  // the event is the final event of its stage
+};
+
+// A magazine page record (64 bytes in the career's table): its id at byte 40 and, for a cover
+// car, a garage scene of twelve words and the door flags.
+struct MagazinePageRecord
+{
+    uint32_t TextureKeys[4];   // the four page textures
+    uint32_t EnvironmentMap;   // 0: none; else the index of its name (see GetEnvironmentMapName)
+    uint8_t Reserved20[20];
+    int32_t Id;                // +40
+    uint8_t HasCoverCar;
+    uint8_t DoorFlags;         // bit 0 part 0, bit 1 part 2, bit 2 part 3, bit 3 part 1
+    uint8_t Reserved46[18];
+};
+static_assert(sizeof(MagazinePageRecord) == 64, "magazine page record");
+
+struct CustomizationLinks
+{
+    // Shows a ride on the garage car display (1 or 2).
+    void (*SetGarageCar)(const RideInfo *ride, int display, int flag);
+    // Opens or closes body part 0..3 of the garage car.
+    void (*GarageAnimateCarPart)(int part, bool open, float speed);
+    void (*SetGarageCameraView)(uint32_t view, uint32_t target, int player, int flag);
+    // Whether the player car model of the car type is loaded.
+    bool (*IsPlayerCarModelReady)(int carType);
+    // The career unlock test of a category at a level for a race-mode mask.
+    bool (*IsUnlockedByCareer)(int modeMask, int category, int level);
+    int (*GetCash)();
+    void (*SetCash)(int cash);
+    // The current career event; false when there is none.
+    bool (*GetCurrentCareerEvent)(CareerEventFacts *out);
+    // The magazine page table and its count; the default record follows the table.
+    const MagazinePageRecord *(*GetMagazineTable)(int *count, const MagazinePageRecord **defaultRecord);
+    // The name of an environment map of a magazine page ("%s" of "FRONTEND\\ENVMAPS\\%s.BIN").
+    const char *(*GetEnvironmentMapName)(uint32_t map);
+    // The garage scene of a cover car (twelve words).
+    void (*SetGarageScene)(const uint32_t *words);
+    // The memory-card request and the operation that carries it out.
+    void (*MemcardManagerSetRequest)(int operation, int value, const void *data, int extra);
+    void (*StartMemcardOperation)(const char *package, int flags);
+    // The real-time clock in 1/4000 s ticks.
+    uint32_t (*GetRealTicks)();
+};
+
+extern CustomizationLinks gCustomizationLinks;
+
+// Puts every link back to its default answer.
+void ResetCustomizationLinks();
