@@ -17,7 +17,7 @@ static const MagazinePageRecord *NoMagazines(int *count, const MagazinePageRecor
     return nullptr;
 }
 static const char *NoEnvironmentMap(uint32_t) { return nullptr; }
-static void NoScene(const uint32_t *) {}
+static void NoScene(const MagazinePageRecord *) {}
 static void NoMemcardRequest(int, int, const void *, int) {}
 static void NoMemcardOperation(const char *, int) {}
 

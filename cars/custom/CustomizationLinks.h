@@ -19,19 +19,21 @@ struct CareerEventFacts
     uint8_t IsStageFinal;  // the event is the final event of its stage
 };
 
-// A magazine page record (64 bytes in the career's table): its id at byte 40 and, for a cover
-// car, a garage scene of twelve words and the door flags.
+// A magazine page record (64 bytes in the career's table): its four page textures, the
+// environment map, its id at byte 40 and, for a cover car, the garage scene and the door flags.
 struct MagazinePageRecord
 {
     uint32_t TextureKeys[4];   // the four page textures
-    uint32_t EnvironmentMap;   // 0: none; else the index of its name (see GetEnvironmentMapName)
-    uint8_t Reserved20[20];
+    uint32_t EnvironmentMap;   // 0: none; else the key of its name (see GetEnvironmentMapName)
+    uint32_t SceneKey;         // the cover car's garage scene record
+    uint8_t Reserved24[16];
     int32_t Id;                // +40
     uint8_t HasCoverCar;
     uint8_t DoorFlags;         // bit 0 part 0, bit 1 part 2, bit 2 part 3, bit 3 part 1
     uint8_t Reserved46[18];
 };
 static_assert(sizeof(MagazinePageRecord) == 64, "magazine page record");
+static_assert(__builtin_offsetof(MagazinePageRecord, Id) == 40, "magazine page record");
 
 struct CustomizationLinks
 {
@@ -52,8 +54,8 @@ struct CustomizationLinks
     const MagazinePageRecord *(*GetMagazineTable)(int *count, const MagazinePageRecord **defaultRecord);
     // The name of an environment map of a magazine page ("%s" of "FRONTEND\\ENVMAPS\\%s.BIN").
     const char *(*GetEnvironmentMapName)(uint32_t map);
-    // The garage scene of a cover car (twelve words).
-    void (*SetGarageScene)(const uint32_t *words);
+    // Sets the garage scene (its twelve words) of a page's cover car.
+    void (*SetGarageScene)(const MagazinePageRecord *page);
     // The memory-card request and the operation that carries it out.
     void (*MemcardManagerSetRequest)(int operation, int value, const void *data, int extra);
     void (*StartMemcardOperation)(const char *package, int flags);
