@@ -4,14 +4,46 @@
 
 #include <cstdint>
 
+class DriverInfo;
+
+enum
+{
+    RACE_MAX_DRIVERS = 22,
+    RACE_DRIVER_HUMAN = 1,
+    RACE_DRIVER_COMPUTER = 2,
+};
+
+// STAND-IN: the race rules' race parameters replace the fields from TrackNumber on and the
+// driver array; the front end's race set-up writes them as named here.
 struct RaceParameters
 {
     int32_t NumRacers;   // racers in the race, the player included
     int32_t RaceKind;    // 1: circuit
     int32_t EventId;     // -1: chosen from the race kind
+    int32_t TrackNumber = 0;
+    int32_t OptionWords[3] = {};
+    uint8_t Started = 0;
+    uint8_t TrackOption = 0;     // the track's option byte
+    uint8_t Laps = 0;
+    uint8_t Direction = 0;
+    uint8_t RaceFlags[2] = {};   // set by the race options kind: [0] for kind 2, [1] for kind 4
+    int32_t ModeValue = 0;
+    int32_t SecondModeValue = 0;
+    int32_t ThirdModeWord = 0;
+    DriverInfo *Drivers[RACE_MAX_DRIVERS] = {};
+    int32_t NumDrivers = 0;
+    int32_t NumHumanDrivers = 0;
+    int32_t NumComputerDrivers = 0;
 
-    // Fills the record with its defaults.
+    // Fills the record with its defaults (no drivers).
     void SetDefaults();
+    // Copies a driver in (at most 22) and counts the human and computer ones; false when full.
+    bool AddDriver(const DriverInfo &driver);
+    // The driver of a participant index; null outside the drivers.
+    DriverInfo *GetDriverInfo(int index) const;
+    // The driver of human player 0 or 1; null when unset.
+    DriverInfo *GetPlayerDriverInfo(int player) const;
+    void ClearDrivers();
 };
 
 extern RaceParameters TheRaceParameters;

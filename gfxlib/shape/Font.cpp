@@ -83,4 +83,20 @@ void NotifyFontReleased(const uint8_t *)
 {
 }
 
+const uint8_t *GlyphTable::Find(uint16_t code) const
+{
+    if (Font == nullptr || FontBytes < FONT_HEADER_SIZE)
+        return nullptr;
+    const uint32_t flags = ReadU32(Font + FONT_FLAGS_OFFSET);
+    const int count = ReadU16(Font + FONT_GLYPH_COUNT_OFFSET);
+    const uint32_t table = ReadU32(Font + FONT_GLYPH_TABLE_OFFSET);
+    const int stride = (flags & FONT_WIDE_GLYPHS) != 0 ? 16 : 12;
+    if (table > FontBytes || (uint64_t)count * (uint64_t)stride > FontBytes - table)
+        return nullptr;
+    const uint8_t *records = Font + table;
+    if (code >= 32 && code - 32 < count && ReadU16(records + (code - 32) * stride) == code)
+        return records + (code - 32) * stride;
+    return FindGlyph(code, records, count, stride);
+}
+
 } // namespace ZJGL

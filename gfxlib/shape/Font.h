@@ -29,6 +29,18 @@ const uint8_t *FindGlyph(uint16_t code, const uint8_t *records, int count, int s
 // table: entries outside the font's bytes are not read.
 int GetKerning(const uint8_t *font, uint32_t fontBytes, const uint8_t *glyph, uint16_t nextCode);
 
+// A font's glyph table: direct look-up by code - 32, else the binary search.
+struct GlyphTable
+{
+    const uint8_t *Font;
+    uint32_t FontBytes;
+
+    // The glyph record of a code: the entry at code - 32 when it is below the glyph count and
+    // carries that code, else the binary search over the records (16 bytes with the wide-glyph
+    // flag, else 12). Null when the font has none, or its table does not lie inside its bytes.
+    const uint8_t *Find(uint16_t code) const;
+};
+
 // The font hooks: none is installed in this system, so a loaded font is used as
 // it is and a released one needs nothing.
 const uint8_t *NotifyFontLoaded(const uint8_t *font);

@@ -73,3 +73,8 @@ void SetMaxFrameRate(float rate)
 void ResetMinFrameTime() { TheFrameClock.MinFrameTime = TheFrameClock.BaseMinFrameTime; }
 
 int32_t Is60HzMode() { return TheFrameClock.Is60HzMode; }
+
+int GetFrameMilliseconds()
+{
+    return Is60HzMode() ? 16 : 20;
+}

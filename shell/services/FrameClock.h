@@ -78,6 +78,8 @@ float GetFixedTickTime();
 void SetMaxFrameRate(float rate);
 void ResetMinFrameTime();
 int32_t Is60HzMode();
+// The frame time of the 60 Hz or 50 Hz stepping in whole milliseconds: 16 or 20.
+int GetFrameMilliseconds();
 
 // Frame time of the last frame, kept for display when bit 3 of the real tick count changes.
 void UpdateFrameStatistics(FrameClock &clock);

@@ -130,3 +130,22 @@ TEST(FontTest, FontHooksLeaveTheFontAsItIs)
 }
 
 } // namespace
+
+TEST(FontTest, GlyphTableTakesTheDirectEntryOrSearches)
+{
+    for (bool wide : {false, true})
+    {
+        const int stride = wide ? 16 : 12;
+        // Codes 32, 33 sit at their direct places; 40 does not (its direct place holds 34).
+        const ByteWriter font = MakeFont(wide, {{32, 0, 0}, {33, 0, 0}, {34, 0, 0}, {40, 0, 0}, {200, 0, 0}}, {});
+        const ZJGL::GlyphTable table = {font.Data(), (uint32_t)font.Size()};
+        EXPECT_EQ(table.Find(33), Glyphs(font) + stride) << wide;
+        EXPECT_EQ(table.Find(40), Glyphs(font) + 3 * stride) << wide;
+        EXPECT_EQ(table.Find(200), Glyphs(font) + 4 * stride) << wide;
+        EXPECT_EQ(table.Find(35), nullptr) << wide;
+        EXPECT_EQ(table.Find(5), nullptr) << wide;
+        // A glyph table that runs past the font's bytes is not read.
+        const ZJGL::GlyphTable cut = {font.Data(), (uint32_t)(ZJGL::FONT_HEADER_SIZE + stride)};
+        EXPECT_EQ(cut.Find(32), nullptr) << wide;
+    }
+}

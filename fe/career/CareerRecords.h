@@ -1,0 +1,92 @@
+// STAND-IN: the career database's event records, keyed lists and territory entries and the
+// career state (current event, engage state, rewards) until the career database and career
+// screens are built; the helpers that read them keep these names.
+//
+// What the shared game helpers read of the career: the race options of the profile (a view of
+// its 380-byte block), the event records with their key lists, the territory entries, and the
+// career state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum
+{
+    RACE_OPTIONS_SIZE = 380,
+    RACE_OPTIONS_OPPONENTS = 5,
+    CAREER_MAX_REWARDS = 32,
+    ENGAGE_STATE_STARTING = 9,
+};
+
+// The race options of a profile: the race the front end has set up.
+struct RaceOptions
+{
+    int32_t Header[3];          // +0 copied into the race parameters
+    uint8_t Kind;               // +12 race kind
+    uint8_t Laps;               // +13
+    uint8_t Direction;          // +14
+    uint8_t Reserved15;
+    int32_t TrackNumber;        // +16
+    int32_t AllOpponentsRating; // +20 -1: none
+    int32_t OpponentRatings[RACE_OPTIONS_OPPONENTS]; // +24 -1: none
+    uint32_t OpponentKeys[RACE_OPTIONS_OPPONENTS];   // +44 the cars of the opponents (stock keys)
+    uint8_t Reserved64[RACE_OPTIONS_SIZE - 64];
+};
+static_assert(sizeof(RaceOptions) == RACE_OPTIONS_SIZE, "race options block");
+static_assert(offsetof(RaceOptions, TrackNumber) == 16, "race options block");
+
+// A keyed list of the career: keys, and a second set of keys.
+struct RecordList
+{
+    const uint32_t *Keys;
+    int32_t Count;
+    const uint32_t *OtherKeys;
+    int32_t OtherCount;
+
+    bool Contains(uint32_t key) const;
+    bool ContainsOther(uint32_t key) const;
+};
+
+struct CareerEventRecord
+{
+    uint32_t Key;
+    int32_t TrackNumber;
+    int32_t RaceKind;
+    uint32_t RewardKey;
+    RecordList Racers; // the keys of the event's racers
+};
+
+// The entry of a key that names one career record for territory 0 and another for the others.
+struct CareerTerritoryEntry
+{
+    uint32_t Key;
+    uint32_t RecordKeys[2];
+};
+
+struct CareerTables
+{
+    const CareerEventRecord *Events;
+    int32_t EventCount;
+    const RecordList *Groups; // the key lists of the event groups
+    int32_t GroupCount;
+    const CareerTerritoryEntry *Territory;
+    int32_t TerritoryCount;
+};
+extern CareerTables TheCareerTables;
+
+// The event record with the key; null when none.
+const CareerEventRecord *FindCareerRecord(uint32_t key);
+
+struct CareerState
+{
+    const CareerEventRecord *CurrentEvent;
+    uint32_t SelectedKey;       // the matching sub-record: the selected event's key
+    int32_t SelectedProgress;
+    int32_t EngageState;        // 0 and 9 idle
+    int32_t EngageSecondWord;
+    uint8_t EngageStarted;
+    uint32_t EngageRacerKeys[RACE_OPTIONS_OPPONENTS];
+    uint32_t AwardedRewards[CAREER_MAX_REWARDS];
+    int32_t AwardedCount;
+};
+extern CareerState TheCareerState;

@@ -1,0 +1,36 @@
+#pragma once
+// Career tests and updates on the career's records: key look-ups, the current event, the racers
+// an event allows and rewards given once.
+#include <cstdint>
+
+struct CareerEventRecord;
+
+// Whether the key occurs in any key list of the career's event groups.
+bool IsKeyInCareerTables(uint32_t key);
+// The career record that the keyed territory entry names for the territory (its second key when
+// the territory is non-zero, else its first); null when the entry is missing.
+const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory);
+// Whether an event matches the current one by its key, track and race kind.
+bool CareerEventMatches(const CareerEventRecord &event);
+
+struct CareerEvent
+{
+    // Makes the event current and prepares its progress record.
+    static void Select(const CareerEventRecord &event);
+};
+
+// A racer of a career race: excluded racers fail, racers not of kind 1 pass, the others pass when
+// the current event's racer list holds their key.
+struct CareerRacer
+{
+    uint32_t Key;
+    uint8_t Kind;
+    uint8_t Excluded;
+};
+bool RacerCheck(const CareerRacer &racer);
+
+struct CareerReward
+{
+    // Gives a reward once: true the first time, false after (or when no more can be kept).
+    static bool AwardOnce(uint32_t rewardKey);
+};

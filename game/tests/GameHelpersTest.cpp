@@ -1,0 +1,142 @@
+// The shared game helpers on game modes, selections, career records and track names.
+#include "game/CareerTests.h"
+#include "game/GameModeTests.h"
+#include "game/TrackNames.h"
+
+#include "anim/NISDirector.h"
+#include "base/FEHashFormat.h"
+#include "fe/career/CareerRecords.h"
+#include "race/RaceParameters.h"
+#include "world/TrackInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(GameHelpersTest, CycleSelectionWrapsOverFourOrFive)
+{
+    TheRaceParameters.SetDefaults();
+    EXPECT_EQ(CycleSelection(3, 1), 0);
+    EXPECT_EQ(CycleSelection(0, -1), 3);
+    EXPECT_EQ(CycleSelection(1, 1), 2);
+    TheRaceParameters.RaceFlags[1] = 1; // a split-screen race
+    EXPECT_EQ(CycleSelection(3, 1), 4);
+    EXPECT_EQ(CycleSelection(4, 1), 0);
+    EXPECT_EQ(CycleSelection(0, -1), 4);
+    TheRaceParameters.RaceFlags[1] = 0;
+    TheRaceParameters.TrackNumber = 4179;
+    EXPECT_EQ(CycleSelection(3, 1), 4);
+    TheRaceParameters.TrackNumber = 4180;
+    EXPECT_EQ(CycleSelection(3, 1), 0);
+    TheRaceParameters.SetDefaults();
+}
+
+TEST(GameHelpersTest, Mappings)
+{
+    const int slots[12] = {-1, 3, 7, 5, 2, 1, 0, 8, 6, 4, 9, -1};
+    for (int type = 0; type <= 11; type++)
+        EXPECT_EQ(UnlockTypeToSlot(type), slots[type]) << type;
+    EXPECT_EQ(UnlockTypeToSlot(-3), -1);
+    const int indices[6] = {2, 4, 1, 0, 5, 0};
+    for (int kind = 0; kind < 6; kind++)
+        EXPECT_EQ(RaceKindToIndex(kind), indices[kind]) << kind;
+    for (int type : {3, 22, 23, 27})
+        EXPECT_TRUE(IsSpecialEventType(type));
+    EXPECT_FALSE(IsSpecialEventType(4));
+    for (int id : {4000, 4021, 4177})
+        EXPECT_TRUE(IsSpecialEventId(id));
+    EXPECT_FALSE(IsSpecialEventId(4001));
+}
+
+TEST(GameHelpersTest, StateWordsFlagsAndIdleScenes)
+{
+    struct Case
+    {
+        int State, Second;
+        bool Two, AboveTwo, AboveFive, AboveSix, AboveEight;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, false, false}, {9, 0, false, false, false, false, false},
+        {2, 0, true, false, false, false, false},  {5, 0, false, true, false, false, false},
+        {5, 1, false, false, false, false, false}, {7, 1, false, true, true, true, false},
+        {10, 0, false, true, true, true, true},
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(IsStateActiveAndTwo(c.State), c.Two) << c.State;
+        EXPECT_EQ(IsStateActiveAboveTwo(c.State, c.Second), c.AboveTwo) << c.State << "/" << c.Second;
+        EXPECT_EQ(IsStateActiveAboveFive(c.State), c.AboveFive) << c.State;
+        EXPECT_EQ(IsStateActiveAboveSix(c.State), c.AboveSix) << c.State;
+        EXPECT_EQ(IsStateActiveAboveEight(c.State), c.AboveEight) << c.State;
+    }
+    uint8_t flag = 0;
+    uint8_t *pointer = &flag;
+    SetFlagByte(&pointer);
+    EXPECT_EQ(flag, 1);
+
+    int32_t word = 0;
+    NISDirector::SetEventSceneState(true, false);
+    SetFirstFlagWhenIdle(&word);
+    EXPECT_EQ(word, 0);
+    NISDirector::SetEventSceneState(false, false);
+    SetFirstFlagWhenIdle(&word);
+    EXPECT_EQ(word, 1);
+    word = 5;
+    SetFirstFlagWhenIdle(&word);
+    EXPECT_EQ(word, 5);
+}
+
+TEST(GameHelpersTest, CareerRecordsAndRewards)
+{
+    static const uint32_t groupKeys[2] = {11, 12};
+    static const uint32_t racerKeys[1] = {77};
+    static const RecordList groups[1] = {{groupKeys, 2, nullptr, 0}};
+    static const CareerEventRecord events[2] = {{100, 4001, 1, 5, {racerKeys, 1, nullptr, 0}},
+                                                {200, 4002, 2, 6, {nullptr, 0, nullptr, 0}}};
+    static const CareerTerritoryEntry territory[1] = {{55, {100, 200}}};
+    TheCareerTables = {events, 2, groups, 1, territory, 1};
+    TheCareerState = CareerState();
+
+    EXPECT_TRUE(IsKeyInCareerTables(12));
+    EXPECT_FALSE(IsKeyInCareerTables(13));
+    EXPECT_EQ(GetRecordForTerritory(55, 0), &events[0]);
+    EXPECT_EQ(GetRecordForTerritory(55, 3), &events[1]);
+    EXPECT_EQ(GetRecordForTerritory(56, 0), nullptr);
+
+    EXPECT_FALSE(CareerEventMatches(events[0]));
+    CareerEvent::Select(events[0]);
+    EXPECT_TRUE(CareerEventMatches(events[0]));
+    CareerEventRecord moved = events[0];
+    moved.TrackNumber = 4003;
+    EXPECT_FALSE(CareerEventMatches(moved));
+    EXPECT_EQ(TheCareerState.SelectedKey, 100u);
+
+    EXPECT_TRUE(RacerCheck({77, 1, 0}));
+    EXPECT_FALSE(RacerCheck({78, 1, 0}));
+    EXPECT_TRUE(RacerCheck({78, 2, 0}));
+    EXPECT_FALSE(RacerCheck({77, 1, 1}));
+
+    EXPECT_TRUE(CareerReward::AwardOnce(5));
+    EXPECT_FALSE(CareerReward::AwardOnce(5));
+    for (uint32_t key = 1000; key < 1000 + CAREER_MAX_REWARDS; key++)
+        CareerReward::AwardOnce(key);
+    EXPECT_FALSE(CareerReward::AwardOnce(9999)); // the list is full
+    TheCareerTables = CareerTables();
+    TheCareerState = CareerState();
+}
+
+TEST(GameHelpersTest, TrackNamesOfKnownTracksOnly)
+{
+    static TrackInfo tracks[2];
+    memset(tracks, 0, sizeof(tracks));
+    tracks[0].TrackNumber = 4001;
+    tracks[1].TrackNumber = 4177;
+    TrackInfoTable = tracks;
+    TrackInfoCount = 2;
+    EXPECT_EQ(GetTrackNameStringHash(4177, false), FEHashFormat("TRACK_NAME_%d", 4177));
+    EXPECT_EQ(GetTrackNameStringHash(4001, true), FEHashFormat("REVERSE_TRACK_NAME_%d", 4001));
+    EXPECT_EQ(GetTrackNameStringHash(4002, false), 0u);
+    TrackInfoTable = nullptr;
+    TrackInfoCount = 0;
+    EXPECT_EQ(GetTrackNameStringHash(4001, false), 0u);
+}

@@ -1,0 +1,40 @@
+#include "medialib/FrontEndMovie.h"
+
+#include "medialib/MoviePlayer.h"
+
+#include <cstring>
+
+static bool sMoviePlaying = false;
+
+void MovieState::Init()
+{
+    memset(this, 0, sizeof(*this));
+    Enabled[0] = Enabled[1] = 1;
+}
+
+bool IsMoviePlaying()
+{
+    return sMoviePlaying;
+}
+
+void SetMoviePlaying(bool playing)
+{
+    sMoviePlaying = playing;
+}
+
+void MovieFreeThunk(void *memory)
+{
+    MovieFreeFunction free = MoviePlayerGetFree();
+    if (free != nullptr)
+        free(memory);
+}
+
+int YuvPlanes::Convert(const MovieFrame &frame, void *target, int pitch, int kind)
+{
+    const int pad = frame.Padded ? 96 : 0;
+    const size_t width = (size_t)(frame.Width + pad), height = (size_t)(frame.Height + pad);
+    Y = frame.Data;
+    U = Y + width * height;
+    V = U + (width / 2) * (height / 2);
+    return YuvToRgbConvert(Y, U, V, target, pitch, kind);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The front-end movie's state as the rest of the game sees it: whether a movie plays (audio,
+// rendering and race code skip work meanwhile), the movie object's reset, the hand-back of movie
+// memory, and the planes of a decoded frame.
+#include <cstdint>
+
+struct MovieState
+{
+    uint8_t Enabled[2];
+    int32_t Frame;
+    int32_t Width;
+    int32_t Height;
+    void *Buffer;
+    uint8_t Finished;
+
+    // Clears the fields; both enabled bytes become 1.
+    void Init();
+};
+
+// The movie flag: set by the movie start, cleared by its end.
+bool IsMoviePlaying();
+void SetMoviePlaying(bool playing);
+// Hands memory back through the movie player's registered free callback.
+void MovieFreeThunk(void *memory);
+
+// A decoded frame: Y plane, then U and V planes of half its size.
+struct MovieFrame
+{
+    uint8_t *Data;
+    int32_t Width;
+    int32_t Height;
+    uint8_t Padded; // planes of (w + 96) x (h + 96)
+};
+
+struct YuvPlanes
+{
+    const uint8_t *Y;
+    const uint8_t *U;
+    const uint8_t *V;
+
+    // Finds the frame's planes and converts them into the target; the converter's result.
+    int Convert(const MovieFrame &frame, void *target, int pitch, int kind);
+};
