@@ -361,6 +361,11 @@ std::vector<std::string> GetDemoCarTypeNames()
     return names;
 }
 
+int GetDemoPresetCount()
+{
+    return (int)(sizeof(sDemoPresets) / sizeof(sDemoPresets[0]));
+}
+
 std::vector<uint8_t> BuildDemoCarChunks()
 {
     CarDataWriter w;

@@ -20,6 +20,8 @@ std::vector<DemoFile> BuildDemoCarFiles();
 
 // The car type names of the demo, in table order.
 std::vector<std::string> GetDemoCarTypeNames();
+// The number of preset rides in the demo's car data.
+int GetDemoPresetCount();
 
 // Every file that start-up and the front end load: the global bundles "GLOBAL\\GLOBALA.BUN" (the
 // car data) and "GLOBAL\\GLOBALB.LZC" (compressed: the loading packages), the front-end bundle

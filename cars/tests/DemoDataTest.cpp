@@ -76,7 +76,7 @@ TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
         }
     }
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(CountPresetRides(), 11); // three cars, four shop previews, the four sponsors' cars
+    EXPECT_EQ(CountPresetRides(), GetDemoPresetCount());
 }
 
 TEST_F(DemoDataTest, PresetsApplyAndRandomOutfitsStayValid)

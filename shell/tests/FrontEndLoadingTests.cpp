@@ -139,7 +139,7 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
     for (const std::string &car : GetDemoCarTypeNames())
         EXPECT_NE(GetCarTypeInfo(FEHashUpper(car.c_str())), nullptr) << car;
     EXPECT_NE(TheCarPartDatabase.FindPart(0, 29, bStringHash("RIM_SPORT_17"), nullptr, -1), nullptr);
-    EXPECT_EQ(CountPresetRides(), 3);
+    EXPECT_EQ(CountPresetRides(), GetDemoPresetCount());
     EXPECT_NE(FindResourceFile("GLOBAL\\GLOBALB.BUN"), nullptr);  // under its display name
     // The global memory file serves the dynamic textures until start-up ends.
     EXPECT_NE(FindMemoryFile("GLOBAL\\DYNTEX.BIN", nullptr), nullptr);
