@@ -45,6 +45,7 @@
 #include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/WindowsLayer.h"
+#include "shell/WorldGameLinks.h"
 #include "shell/input/InputDevices.h"
 #include "shell/input/JoystickPort.h"
 #include "shell/services/GameFlowLinks.h"
@@ -83,6 +84,7 @@ void InstallServiceLinks()
     InstallCustomizationLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
+    InstallWorldGameLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

@@ -1,14 +1,319 @@
 #pragma once
-// The road network's chunks: roads (0x34121), the link table (0x34122) and two further tables
-// (0x34123, 0x34124). Both handlers return 0 for a chunk of another id and 1 when they took it.
+// The road network: the city's drivable graph for the AI-driven cars, with three
+// driving classes. Roads are runs of short straight segments with widths, lanes,
+// heights and per-class permissions, joined by link records at junctions. The
+// four chunks of the track's route data are read in place; the track load cuts
+// and annotates them once (the road network build), after which they are only read.
+
+#include "base/bVector.h"
+#include "world/RecordList.h"
+
 #include <cstdint>
 
 struct bChunk;
+struct SnapshotStream;
+struct RoadLink;
+struct Road;
 
 const uint32_t BCHUNK_ROADS = 0x34121;
 const uint32_t BCHUNK_ROAD_LINKS = 0x34122;
-const uint32_t BCHUNK_ROAD_TABLE_3 = 0x34123;
-const uint32_t BCHUNK_ROAD_TABLE_4 = 0x34124;
+const uint32_t BCHUNK_ROAD_PAIRS = 0x34123;
+const uint32_t BCHUNK_ROAD_KEYED = 0x34124;
+// Former names of the last two.
+const uint32_t BCHUNK_ROAD_TABLE_3 = BCHUNK_ROAD_PAIRS;
+const uint32_t BCHUNK_ROAD_TABLE_4 = BCHUNK_ROAD_KEYED;
 
+const int ROAD_TABLE_SIZE = 1500;
+const int ENABLED_NORMAL_ROADS = 1300;
+const int ENABLED_OTHER_ROADS = 200;
+const int ROAD_LANES = 10;
+const int ROAD_DRIVING_CLASSES = 3;
+const uint16_t ROAD_NO_LINK = 0xFFFF;
+const float ROAD_DIRECTION_SCALE = 32767.0f;
+
+// Road flags (+112).
+enum
+{
+    ROAD_AGAINST_TRACK = 0x2,
+    ROAD_JUNCTION_MARK_A = 0x4,
+    ROAD_JUNCTION_MARK_B = 0x8,
+    ROAD_ENABLED = 0x40,
+    ROAD_CROSSES_ROUTE = 0x80,
+    ROAD_LOCKED = 0x100,
+    ROAD_ON_ROUTE = 0x200,
+    ROAD_EXCLUDED = 0x400,
+    ROAD_BOTH_WAYS = 0x800,
+    ROAD_NEAR_BARRIER = 0x1000,
+};
+
+// Segment flags (+12).
+enum
+{
+    SEGMENT_ROAD_ID_MASK = 0x7FF,
+    SEGMENT_CLASS0_FORWARD = 1u << 11,
+    SEGMENT_CLASS0_BACKWARD = 1u << 18,
+    SEGMENT_PAIR_SHIFT = 19,
+    SEGMENT_PAIR_MASK = 0x3Fu << 19,
+    SEGMENT_CLASS1_FORWARD = 1u << 25,
+    SEGMENT_CLASS1_BACKWARD = 1u << 26,
+    SEGMENT_CLASS2_FORWARD = 1u << 27,
+    SEGMENT_CLASS2_BACKWARD = 1u << 28,
+    SEGMENT_ON_RACE_ROUTE = 1u << 29,
+    SEGMENT_NO_PAIR = 63,
+};
+
+// Link flags (+12).
+enum
+{
+    LINK_TYPE_MASK_CLASS02 = 0xF,
+    LINK_TYPE_SHIFT_CLASS1 = 4,
+    LINK_LOADED_TYPES_SHIFT = 8,
+    LINK_DIRECTION = 1u << 18,
+    LINK_REVERSES = 1u << 23,
+    LINK_PENDING = 1u << 26,
+};
+
+// Link types.
+enum
+{
+    LINK_NONE = 0,
+    LINK_CONNECTION = 2,
+    LINK_REVERSED = 3,
+    LINK_JUNCTION_A = 5,
+    LINK_BLOCKED = 7,
+    LINK_CONNECTION_CLASS2 = 8,
+    LINK_JUNCTION_B = 10,
+};
+
+// 56 bytes.
+struct RoadSegment
+{
+    float X, Y;
+    float TrackDistance;       // +8: written by the build
+    uint32_t Flags;            // +12
+    uint16_t Length;           // +16: 1/256 units
+    int16_t Height;            // +18: 1/8 units
+    uint16_t LeftHalfWidth;    // +20: 1/256 units
+    uint16_t RightHalfWidth;   // +22
+    int16_t DirectionX;        // +24: x 32767
+    int16_t DirectionY;
+    uint16_t Links[2];         // +28: RoadLink indices (0xFFFF or not below the count: none)
+    int8_t CrossSlope;         // +32: height per unit to the right, / 128
+    int8_t Grade;              // +33: height per unit along, / 128
+    int8_t LaneOffsets[ROAD_LANES];   // +34: / 128 x the larger half-width, to the right
+    uint8_t LaneSpeeds[ROAD_LANES];   // +44: whole units per second
+    uint8_t AIBytes[2];        // +54
+
+    int GetRoadId() const { return (int)(Flags & SEGMENT_ROAD_ID_MASK); }
+    bVector2 GetDirection() const
+    {
+        return bVector2(DirectionX / ROAD_DIRECTION_SCALE, DirectionY / ROAD_DIRECTION_SCALE);
+    }
+    float GetHeight() const { return Height / 8.0f; }
+    float GetLengthUnits() const { return Length / 256.0f; }
+    float GetLargerHalfWidth() const;
+
+    Road *GetRoad() const;
+    // The segment's index in its road, -1 when it does not lie in that road.
+    int GetIndexInRoad() const;
+    RoadSegment *GetPrevious() const;
+    RoadSegment *GetAdjacentSegment(bool forward) const;
+    int GetLinkCount() const;
+    RoadLink *GetLink(int n) const;
+    bool CanDrive(int drivingClass, bool forward) const;
+    bool IsForwardOpen(int drivingClass) const { return CanDrive(drivingClass, true); }
+    bool AnyForwardOpen() const;
+    bool AnyBackwardOpen() const;
+    bool IsOnRaceRoute() const;
+    struct RoadPairRecord *GetPairRecord() const;
+    bool HasActivePairRecord() const { return GetPairRecord() != nullptr; }
+    void SetLaneOffset(int lane, float metres);
+    float GetLaneOffset(int lane) const;
+    bVector2 GetPointAtOffset2D(float along, float across) const;
+    bVector3 GetPointAtOffset(float along, float across) const;
+    bVector2 GetPointAtOffsetEnd2D(float along, float across) const;
+    bVector3 GetPointAtOffsetEnd(float along, float across) const;
+    float Distance3D(const bVector3 &point) const;
+    float TrackDistanceMetric(const bVector2 &point, float trackDistance) const;
+    // The next segment for a car of a class (see the .cpp); the direction flag
+    // may turn over on the way.
+    RoadSegment *NextAlongClass(bool *forward, int drivingClass, bool noTest, bool acceptZero);
+};
+
+static_assert(sizeof(RoadSegment) == 56, "RoadSegment record layout");
+static_assert(__builtin_offsetof(RoadSegment, Links) == 28, "RoadSegment record layout");
+static_assert(__builtin_offsetof(RoadSegment, LaneSpeeds) == 44, "RoadSegment record layout");
+
+// A direction's lane state, 8 bytes: reset to {0, 1, 999.0}.
+struct RoadLaneState
+{
+    uint8_t Keep;       // nonzero: the lanes stay when the lane preparation runs
+    uint8_t Value;
+    uint8_t Unused[2];
+    float Limit;
+};
+
+// The 140-byte header of a road; its segments follow it.
+struct Road
+{
+    bRef32<Road> Next;
+    bRef32<Road> Prev;
+    uint8_t Unused8[2];
+    uint16_t Id;                   // +10
+    uint32_t Kind;                 // +12: 0 ordinary, else the other kind
+    uint8_t Unused16[36];
+    int16_t SegmentCount;          // +52
+    uint8_t Unused54[2];
+    float LowestDistance;          // +56: written by the build
+    float HighestDistance;         // +60
+    uint8_t Unused64[4];
+    int16_t ClosedRouteKeys[4];    // +68: 4000 closes it in free roam
+    int16_t OpenRouteKeys[4];      // +76
+    uint8_t Unused84[4];
+    char PathKey[8];               // +88: selects the path node of the same key hash
+    float BoxMin[2];               // +96
+    float BoxMax[2];               // +104
+    uint32_t Flags;                // +112
+    RoadLaneState LaneState[2];    // +116
+    uint8_t LanesDirection1[4];    // +132
+    uint8_t LanesDirection0[4];    // +136
+
+    RoadSegment *GetSegments() const { return (RoadSegment *)(this + 1); }
+    int GetSegmentCount() const { return SegmentCount > 0 ? SegmentCount : 0; }
+    // The segment at an index, null outside the road.
+    RoadSegment *GetSegment(int index) const;
+    uint32_t GetRecordSize() const { return 140u + 56u * (uint32_t)GetSegmentCount(); }
+    bool IsEnabled() const { return (Flags & ROAD_ENABLED) != 0; }
+
+    bool HasLanes(int direction) const;
+    bool HasAnyLanes() const;
+    bool ContainsTrackDistance(float d) const;
+    float TrackSpan() const;
+    float SpanFraction(float d) const;
+    RoadSegment *FindSegmentAhead(const bVector2 *point, float trackDistance, float minimumGap) const;
+};
+
+static_assert(sizeof(Road) == 140, "Road record layout");
+static_assert(__builtin_offsetof(Road, SegmentCount) == 52, "Road record layout");
+static_assert(__builtin_offsetof(Road, PathKey) == 88, "Road record layout");
+static_assert(__builtin_offsetof(Road, Flags) == 112, "Road record layout");
+static_assert(__builtin_offsetof(Road, LanesDirection1) == 132, "Road record layout");
+
+// 32 bytes.
+struct RoadLink
+{
+    float SortKey;
+    int16_t SegmentA;   // +4: in road A
+    int16_t SegmentB;   // +6: in road B (the origin)
+    int16_t RoadA;      // +8: negative none
+    int16_t RoadB;      // +10
+    uint32_t Flags;     // +12
+    uint8_t Unused16[16];
+
+    int GetType(int drivingClass) const;
+    void SetType(int drivingClass, int type);
+    bool IsConnection(int drivingClass) const;
+    bool IsBlocked(int drivingClass) const;
+    bool IsJunctionMark(int drivingClass) const;
+    // The segment the link leads to: segment A of road A, or for a type-3 link
+    // segment B itself.
+    RoadSegment *GetOwnSegment() const;
+    Road *GetOwnRoad() const;
+    // Segment B of road B, where the link is listed.
+    RoadSegment *GetFarSegment() const;
+    Road *GetFarRoad() const;
+    RoadLink *FindReverse();
+};
+
+static_assert(sizeof(RoadLink) == 32, "RoadLink record layout");
+
+// 276 bytes; beyond the two road ids the record is the AI's.
+struct RoadPairRecord
+{
+    uint8_t Unused0[4];
+    int16_t RoadA;
+    int16_t RoadB;
+    uint8_t AIData[268];
+};
+
+static_assert(sizeof(RoadPairRecord) == 276, "RoadPairRecord record layout");
+
+// 264 bytes; the road id is also the key saved game state uses.
+struct RoadKeyedRecord
+{
+    int32_t RoadId;
+    uint8_t AIData[252];
+    uint8_t State;        // +256
+    uint8_t AIData2[7];
+};
+
+static_assert(sizeof(RoadKeyedRecord) == 264, "RoadKeyedRecord record layout");
+
+struct RoadNetwork
+{
+    RecordList<Road> NormalRoads;
+    RecordList<Road> OtherRoads;
+    Road *RoadTable[ROAD_TABLE_SIZE];
+    Road *EnabledRoads[ROAD_TABLE_SIZE];
+    int32_t EnabledRoadCount;
+    Road *EnabledNormalRoads[ENABLED_NORMAL_ROADS];
+    int32_t EnabledNormalRoadCount;   // may pass the capacity: the surplus is counted, not kept
+    Road *EnabledOtherRoads[ENABLED_OTHER_ROADS];
+    int32_t EnabledOtherRoadCount;
+    int32_t RouteLoaded;
+    int32_t TotalBytes;
+    int32_t TotalRoads;
+    int32_t TotalSegments;
+    int32_t RoadMode;
+    float RoadModeParameters[8];
+    RoadLink *Links;
+    int32_t LinkCount;
+    int32_t LoadedLinkCount;
+    RoadPairRecord *PairRecords;
+    int32_t PairRecordCount;
+    RoadKeyedRecord *KeyedRecords;
+    int32_t KeyedRecordCount;
+
+    // Enters the roads of a 0x34121 payload in the table.
+    void AddRoads(bChunk *chunk);
+    // Takes the roads of a 0x34121 payload out of the table again.
+    void RemoveRoads(bChunk *chunk);
+    void RebuildRoadLists();
+    void ClearRoadMarks();
+    void SetAllRoadsEnabled(bool enabled);
+    void ClearSegmentPermissions();
+    void ResetRoadLinks();
+    void MarkRoadsNearBarriers();
+    int DisableLinksOfDisabledRoads();
+    void OrderSegmentLinks();
+    int FindFirstLinkAfter(float key) const;
+
+    Road *GetRoad(int id) const { return (id >= 0 && id < ROAD_TABLE_SIZE) ? RoadTable[id] : nullptr; }
+    RoadLink *GetLink(int index) const { return (index >= 0 && index < LinkCount) ? &Links[index] : nullptr; }
+    int GetLinkIndex(const RoadLink *link) const;
+    // The number of roads held by the enabled arrays and lists (at most their capacity).
+    int GetListedNormalRoads() const;
+};
+
+extern RoadNetwork TheRoadNetwork;
+
+// The segment of a (road id, segment index) pair as the AI's records keep them;
+// null for a negative road id, an index of -1, or a pair naming no segment.
+RoadSegment *SegmentAt(int roadId, int segmentIndex);
+
+// The factors of a car class 0..3 (special: the car type's special flag).
+float GetCarCorneringFactor(int carClass, bool special);
+float GetCarAccelerationFactor(int carClass, bool special);
+
+// Saves, loads or hashes a segment pointer (road id x 65536 + index, -1 null) and
+// a link pointer (16-bit index, -1 null).
+void SnapshotRoadSegmentPointer(SnapshotStream *stream, RoadSegment **segment);
+void SnapshotRoadLinkPointer(SnapshotStream *stream, RoadLink **link);
+
+// The heap sort of an array of records of any size by a caller's comparison
+// (negative: a before b); fewer than 2 records are left alone.
+void SortRoadLinks(void *records, int count, int recordSize, int (*compare)(const void *a, const void *b));
+
+// The handlers of the road chunks (0x34121..0x34124); 0 for any other id.
 int LoadRoadChunk(bChunk *chunk);
 int UnloadRoadChunk(bChunk *chunk);

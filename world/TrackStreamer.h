@@ -1,6 +1,17 @@
 #pragma once
 // The track streamer: loads and unloads track sections around the camera.
 
+#include <cstdint>
+
+struct bChunk;
+
+// The streaming chunks of the track bundle: the section table, a chunk that is
+// only stored, the look-ahead barrier lines and the section groups.
+const uint32_t BCHUNK_STREAMING_SECTIONS = 0x34110;
+const uint32_t BCHUNK_STREAMING_UNREAD = 0x34111;
+const uint32_t BCHUNK_STREAMING_BARRIERS = 0x34112;
+const uint32_t BCHUNK_SECTION_GROUPS = 0x34113;
+
 struct TrackStreamer
 {
     // Once a frame: starts and finishes section loads.
@@ -15,3 +26,7 @@ struct TrackStreamer
 };
 
 extern TrackStreamer TheTrackStreamer;
+
+// The handlers of chunks 0x34110..0x34113; 0 for any other id.
+int LoadStreamingSectionChunk(bChunk *chunk);
+int UnloadStreamingSectionChunk(bChunk *chunk);

@@ -1,0 +1,39 @@
+#include "world/WorldChunkLoaders.h"
+
+#include "world/SceneryGroups.h"
+#include "world/SectionScenery.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackInfo.h"
+#include "world/TrackPathManager.h"
+#include "world/TrackStreamer.h"
+
+#include <new>
+
+const WorldChunkHandler WorldChunkHandlers[] = {
+    {BCHUNK_COLLISION_SECTION, LoadCollisionSectionChunk, UnloadCollisionSectionChunk},
+    {BCHUNK_POLYGON_GROUPS, LoadPolygonGroupChunk, UnloadPolygonGroupChunk},
+    {BCHUNK_TRACK_INFO, LoadTrackInfoChunk, UnloadTrackInfoChunk},
+    {BCHUNK_TRACK_PATH, LoadTrackPathChunk, UnloadTrackPathChunk},
+    {BCHUNK_STREAMING_SECTIONS, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
+    {BCHUNK_SECTION_GROUPS, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
+    {BCHUNK_STREAMING_UNREAD, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
+    {BCHUNK_STREAMING_BARRIERS, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
+    {BCHUNK_SCENERY_GROUPS, LoadSceneryGroupChunk, UnloadSceneryGroupChunk},
+    {BCHUNK_SECTION_SCENERY, LoadSectionSceneryChunk, UnloadSectionSceneryChunk},
+    {BCHUNK_SCENERY_OVERRIDES, LoadSceneryOverrideChunk, UnloadSceneryOverrideChunk},
+};
+
+const int WorldChunkHandlerCount = (int)(sizeof(WorldChunkHandlers) / sizeof(WorldChunkHandlers[0]));
+
+void RegisterWorldChunkLoaders()
+{
+    // The registry keeps the records for the whole run.
+    alignas(ChunkLoader) static unsigned char sStorage[sizeof(WorldChunkHandlers) / sizeof(WorldChunkHandlers[0])]
+                                                       [sizeof(ChunkLoader)];
+    static bool sRegistered;
+    if (sRegistered)
+        return;
+    sRegistered = true;
+    for (int i = 0; i < WorldChunkHandlerCount; i++)
+        new (sStorage[i]) ChunkLoader(WorldChunkHandlers[i].Id, WorldChunkHandlers[i].Load, WorldChunkHandlers[i].Unload);
+}
