@@ -8,6 +8,7 @@
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
+#include "tools/DemoTrack.h"
 
 #include <cctype>
 #include <cstdio>
@@ -656,6 +657,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         tree = BuildDemoCarChunks();
         AppendDemoSkeletonChunks(&tree);
         AppendDemoAnimBankChunks(&tree);
+        AppendDemoTrackInfoChunks(&tree);
     }
     else
     {
@@ -739,6 +741,8 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back({bundle.Name, BuildBundle(bundle)});
     files.push_back({"GLOBAL\\DYNTEX.BIN", BuildDynamicTextures()});
     for (DemoFile &f : BuildDemoCarFiles())
+        files.push_back(std::move(f));
+    for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
 
     for (const char *memoryFile : sDemoMemoryFileNames)

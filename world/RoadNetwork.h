@@ -264,8 +264,11 @@ struct RoadNetwork
     int32_t TotalBytes;
     int32_t TotalRoads;
     int32_t TotalSegments;
-    int32_t RoadMode;
+    int32_t RoadMode;                 // 0..6, chosen from the track's flags
     float RoadModeParameters[8];
+    int32_t NetworkCarClass;          // the car class the lanes are prepared for
+    int32_t LaneCycleCounter;
+    int32_t LaneCyclePeriod;
     RoadLink *Links;
     int32_t LinkCount;
     int32_t LoadedLinkCount;

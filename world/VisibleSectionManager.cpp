@@ -1,10 +1,12 @@
 #include "world/VisibleSectionManager.h"
 
+#include "base/StringHash.h"
 #include "base/bBoundingBox.h"
 #include "base/bVector.h"
 #include "world/SectionNumber.h"
 #include "world/TrackSectionChunks.h"
 #include "world/WorldChunkData.h"
+#include "world/WorldLinks.h"
 
 #include <cstring>
 
@@ -350,4 +352,24 @@ int UnloadTrackSectionChunk(bChunk *chunk)
     TheVisibleSectionManager.Reset();
     SetSectionsPerLetter(DEFAULT_SECTIONS_PER_LETTER);
     return 1;
+}
+
+static uint32_t sMarkerBoundaryModel;
+
+void SetupRegion()
+{
+    if (sMarkerBoundaryModel == 0 && gWorldRenderLinks.InitModel != nullptr)
+        sMarkerBoundaryModel = gWorldRenderLinks.InitModel(bStringHash("MARKER_BOUNDARY"));
+}
+
+void ReleaseRegionSetup()
+{
+    if (sMarkerBoundaryModel != 0 && gWorldRenderLinks.UnInitModel != nullptr)
+        gWorldRenderLinks.UnInitModel(sMarkerBoundaryModel);
+    sMarkerBoundaryModel = 0;
+}
+
+uint32_t GetMarkerBoundaryModel()
+{
+    return sMarkerBoundaryModel;
 }

@@ -150,3 +150,12 @@ struct VisibleSectionManager
 };
 
 extern VisibleSectionManager TheVisibleSectionManager;
+
+// Region set-up when the track world is created: the marker boundary's model
+// instance is made once. The region script of the track's folder would be read
+// through a tool hook that this program does not have, so nothing more happens.
+void SetupRegion();
+// World teardown: the marker boundary's model instance is released.
+void ReleaseRegionSetup();
+// The marker boundary's model instance (0 while there is none).
+uint32_t GetMarkerBoundaryModel();

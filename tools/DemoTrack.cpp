@@ -1,0 +1,560 @@
+#include "tools/DemoTrack.h"
+
+#include "base/StringHash.h"
+#include "world/RoadNetwork.h"
+#include "world/SceneryInstance.h"
+#include "world/SurfaceType.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackPathRecords.h"
+#include "world/WorldEvents.h"
+#include "tools/BundleWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/TrackDataWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+const char *const DemoTrackRegion = "DEMO";
+
+// The course: two straights of 300 at y = 300 -+ R joined by half circles of
+// radius R = 200 / pi around (250, 300) and (550, 300); 1000 units in all,
+// driven counter-clockwise from the start line at (380, 300 - R).
+static const float kRadius = 200.0f / 3.14159265f;
+static const float kCentreY = 300.0f;
+static const float kLeftCentreX = 250.0f;
+static const float kRightCentreX = 550.0f;
+static const float kStartX = 380.0f;
+
+// The parts of the course: where each begins, its length, and for the half
+// circles the centre and starting angle.
+struct DemoCoursePart
+{
+    float Start;
+    float Length;
+    bool Curve;
+    float CentreX;
+    float StartAngle;
+};
+
+static const DemoCoursePart sCourse[] = {
+    {0.0f, 170.0f, false, 0.0f, 0.0f},                    // bottom straight, east, to x = 550
+    {170.0f, 200.0f, true, kRightCentreX, -1.57079633f},  // right half circle
+    {370.0f, 300.0f, false, 0.0f, 0.0f},                  // top straight, west
+    {670.0f, 200.0f, true, kLeftCentreX, 1.57079633f},    // left half circle
+    {870.0f, 130.0f, false, 0.0f, 0.0f},                  // bottom straight back to the start line
+};
+
+// Half widths: road, then grass to the walls.
+static const float kRoadHalfWidth = 6.0f;
+static const float kWallOffset = 12.0f;
+
+// Drivable sections A1..A4: quarters of the area around the course, split at
+// x = 400 and y = 300, where the course crosses them square on.
+struct DemoSectionDesc
+{
+    int Number;
+    float MinX, MinY, MaxX, MaxY;
+};
+
+static const DemoSectionDesc sSections[] = {
+    {101, 150.0f, 200.0f, 400.0f, 300.0f},
+    {102, 400.0f, 200.0f, 650.0f, 300.0f},
+    {103, 400.0f, 300.0f, 650.0f, 400.0f},
+    {104, 150.0f, 300.0f, 400.0f, 400.0f},
+};
+
+// Scenery models: three levels of detail and a radius.
+static const struct
+{
+    const char *Name;
+    float Radius;
+} sSceneryModels[] = {
+    {"DEMO_TREE", 4.0f},
+    {"DEMO_GRANDSTAND", 20.0f},
+    {"DEMO_BARRICADE", 3.0f},
+    {"DEMO_LAMP", 2.0f},
+};
+
+// Scenery placed by track distance and side (positive lateral: the infield).
+struct DemoSceneryDesc
+{
+    int Model;
+    float Distance;
+    float Lateral;
+    float HalfSize;
+    uint16_t Flags;
+};
+
+static const DemoSceneryDesc sScenery[] = {
+    {0, 930.0f, -20.0f, 4.0f, 0x60},   {0, 950.0f, -20.0f, 4.0f, 0x60}, {0, 970.0f, -22.0f, 4.0f, 0x60},
+    {1, 990.0f, -35.0f, 20.0f, 0x60},  {3, 5.0f, -14.0f, 2.0f, 0x60},   {3, 900.0f, -14.0f, 2.0f, 0x60},
+    {2, 60.0f, -16.0f, 3.0f, 0x70},    {2, 64.0f, -16.0f, 3.0f, 0x70},  // the BARRIERS_1201 barricades, hidden
+    {0, 120.0f, -20.0f, 4.0f, 0x60},   {0, 230.0f, -20.0f, 4.0f, 0x60}, {3, 300.0f, 14.0f, 2.0f, 0x60},
+    {0, 420.0f, -20.0f, 4.0f, 0x60},   {1, 560.0f, -35.0f, 20.0f, 0x60}, {0, 700.0f, -20.0f, 4.0f, 0x60},
+    {3, 800.0f, 14.0f, 2.0f, 0x60},
+};
+
+// Trigger spheres: a bush beside the course and the start gate.
+static const struct
+{
+    uint32_t EventType;
+    const char *Key;
+    float Distance, Lateral, Height, Radius;
+} sTriggers[] = {
+    {EVENT_TRIGGER_BUSH, "DEMO_BUSH_1", 920.0f, -9.0f, 0.5f, 2.5f},
+    {EVENT_TRIGGER_HOOK, "DEMO_START_GATE", 0.0f, 0.0f, 1.0f, 6.0f},
+};
+
+// Effect points: a world light and a point of type 0 with value 0 (read as 5).
+static const struct
+{
+    int Type;
+    float Distance, Lateral, Height, Value;
+} sEffectPoints[] = {
+    {6, 940.0f, -14.0f, 8.0f, 1.0f},
+    {0, 520.0f, -14.0f, 6.0f, 0.0f},
+};
+
+// The path: eight nodes of 125 units with a point every 5 units.
+static const int kPathNodes = 8;
+static const float kPathNodeLength = 125.0f;
+static const float kPathPointSpacing = 5.0f;
+
+// The race route: control points by track distance; the last closes the loop.
+static const float sRouteControlDistances[] = {0.0f, 250.0f, 500.0f, 750.0f, 0.0f};
+
+// Track markers: name, track distance and lateral offset.
+static const struct
+{
+    const char *Name;
+    float Distance;
+} sLineMarkers[] = {
+    {"ForwardStartLine", 0.0f},
+    {"ForwardSplitLine1", 250.0f},
+    {"ForwardSplitLine2", 500.0f},
+    {"ForwardSplitLine3", 750.0f},
+};
+
+// Precull records: region, SET or CLR, position.
+static const struct
+{
+    const char *Region;
+    bool Set;
+    float X, Y;
+} sPrecull[] = {
+    {"DEMO", true, 380.0f, 236.0f},
+    {"OTHR", true, 550.0f, 300.0f},
+    {"DEMO", true, 250.0f, 300.0f},
+    {"DEMO", false, 250.0f, 300.0f},
+};
+
+static const DemoCoursePart &PartAt(float s)
+{
+    for (const DemoCoursePart &p : sCourse)
+        if (s < p.Start + p.Length)
+            return p;
+    return sCourse[4];
+}
+
+static float Wrap(float s)
+{
+    float w = std::fmod(s, DEMO_TRACK_LENGTH);
+    return w < 0.0f ? w + DEMO_TRACK_LENGTH : w;
+}
+
+bVector2 GetDemoTrackDirection(float distance)
+{
+    const float s = Wrap(distance);
+    const DemoCoursePart &p = PartAt(s);
+    if (!p.Curve)
+        return p.Start == 370.0f ? bVector2(-1.0f, 0.0f) : bVector2(1.0f, 0.0f);
+    const float a = p.StartAngle + (s - p.Start) / kRadius;
+    return bVector2(-std::sin(a), std::cos(a));
+}
+
+bVector2 GetDemoTrackPoint(float distance, float lateral)
+{
+    const float s = Wrap(distance);
+    const DemoCoursePart &p = PartAt(s);
+    bVector2 centre;
+    if (!p.Curve)
+    {
+        if (p.Start == 0.0f)
+            centre = bVector2(kStartX + s, kCentreY - kRadius);
+        else if (p.Start == 370.0f)
+            centre = bVector2(kRightCentreX - (s - p.Start), kCentreY + kRadius);
+        else
+            centre = bVector2(kLeftCentreX + (s - p.Start), kCentreY - kRadius);
+    }
+    else
+    {
+        const float a = p.StartAngle + (s - p.Start) / kRadius;
+        centre = bVector2(p.CentreX + kRadius * std::cos(a), kCentreY + kRadius * std::sin(a));
+    }
+    const bVector2 d = GetDemoTrackDirection(s);
+    return centre + bVector2(-d.y, d.x) * lateral;
+}
+
+static bVector3 Point3(float distance, float lateral, float height)
+{
+    const bVector2 p = GetDemoTrackPoint(distance, lateral);
+    return bVector3(p.x, p.y, height);
+}
+
+static uint16_t HeadingAt(float distance)
+{
+    const bVector2 d = GetDemoTrackDirection(distance);
+    const float turns = std::atan2(d.y, d.x) / 6.28318531f;
+    return (uint16_t)(int)std::lround((turns < 0.0f ? turns + 1.0f : turns) * 65536.0f);
+}
+
+std::vector<bVector3> GetDemoStartPositions()
+{
+    std::vector<bVector3> positions;
+    for (int row = 0; row < 4; row++)
+        for (int column = 0; column < 2; column++)
+            positions.push_back(Point3(DEMO_TRACK_LENGTH - 6.0f - 8.0f * row, column == 0 ? 3.0f : -3.0f, 0.0f));
+    return positions;
+}
+
+std::vector<int> GetDemoDrivableSections()
+{
+    std::vector<int> numbers;
+    for (const DemoSectionDesc &s : sSections)
+        numbers.push_back(s.Number);
+    return numbers;
+}
+
+// The section whose rectangle holds a point (the course never runs along an edge).
+static int SectionAt(const bVector2 &p)
+{
+    for (const DemoSectionDesc &s : sSections)
+        if (p.x >= s.MinX && p.x < s.MaxX && p.y >= s.MinY && p.y < s.MaxY)
+            return s.Number;
+    return 0;
+}
+
+std::vector<DemoTrigger> GetDemoTriggers()
+{
+    std::vector<DemoTrigger> triggers;
+    for (const auto &t : sTriggers)
+    {
+        const bVector3 c = Point3(t.Distance, t.Lateral, t.Height);
+        triggers.push_back({t.EventType, t.Key, c, t.Radius, SectionAt(bVector2(c.x, c.y))});
+    }
+    return triggers;
+}
+
+static TrackInfo MakeDemoTrackInfo()
+{
+    TrackInfo t = MakeTrackInfo(DEMO_TRACK_NUMBER, DemoTrackRegion, "TRACKS\\DEMO", TRACKINFO_KIND_BIT0);
+    t.DynamicTextureNumber = 1;
+    t.RouteLength = (uint32_t)(DEMO_TRACK_LENGTH / 0.000625f);
+    t.ReferenceTimeForward = 60000.0f;
+    t.ReferenceTimeReverse = 60000.0f;
+    t.StartHeading = HeadingAt(0.0f);
+    t.SecondStartHeading = HeadingAt(0.0f);
+    t.MapX = 400.0f;
+    t.MapY = 300.0f;
+    t.MapScale = 1.0f;
+    t.MapZoomReference = 1.0f;
+    for (int slot = 0; slot < 6; slot++)
+        t.StartPlaces[0][slot] = (int16_t)slot;
+    t.ObjectCounts[0] = 4;
+    t.CatchUpDistance[0] = t.CatchUpDistance[1] = 100.0f;
+    return t;
+}
+
+void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree)
+{
+    // The chunk is written as if from the tree's end, so its alignment holds there.
+    ChunkWriter w;
+    w.Bytes().WriteFill(0, tree->size());
+    WriteTrackInfoChunk(w, {MakeDemoTrackInfo()});
+    tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
+}
+
+// The road, grass and wall polygons of one 10-unit piece of the course.
+static void AddCoursePiece(float s0, float s1, std::vector<CollisionPolygonDesc> *polygons)
+{
+    const float lanes[4] = {-kWallOffset, -kRoadHalfWidth, kRoadHalfWidth, kWallOffset};
+    const int surfaces[3] = {SURFACE_GRASS, SURFACE_ROAD, SURFACE_GRASS};
+    for (int band = 0; band < 3; band++)
+    {
+        CollisionPolygonDesc p;
+        p.Vertices = {Point3(s0, lanes[band], 0.0f), Point3(s1, lanes[band], 0.0f), Point3(s1, lanes[band + 1], 0.0f),
+                      Point3(s0, lanes[band + 1], 0.0f)};
+        p.Surface = surfaces[band];
+        polygons->push_back(p);
+    }
+    // The walls face the road: the outer one runs with the course, the inner one against it.
+    polygons->push_back(
+        MakeWallPolygon(GetDemoTrackPoint(s0, -kWallOffset), GetDemoTrackPoint(s1, -kWallOffset), SURFACE_SOLID_WALL));
+    polygons->push_back(
+        MakeWallPolygon(GetDemoTrackPoint(s1, kWallOffset), GetDemoTrackPoint(s0, kWallOffset), SURFACE_SOLID_WALL));
+}
+
+static std::vector<uint8_t> BuildCollisionTree(const DemoSectionDesc &section)
+{
+    CollisionSectionDesc d;
+    d.SectionNumber = section.Number + DEMO_SECTIONS_PER_LETTER;
+    d.Origin = bVector2(section.MinX, section.MinY);
+    d.Width = (int)std::ceil((section.MaxX - section.MinX) / COLLISION_CELL_SIZE);
+    d.Height = (int)std::ceil((section.MaxY - section.MinY) / COLLISION_CELL_SIZE);
+    for (float s = 0.0f; s < DEMO_TRACK_LENGTH; s += 10.0f)
+        if (SectionAt(GetDemoTrackPoint(s + 5.0f, 0.0f)) == section.Number)
+            AddCoursePiece(s, s + 10.0f, &d.Polygons);
+    // A barricade wall of the barrier group across the side road's mouth.
+    if (section.Number == 102)
+    {
+        CollisionPolygonDesc gate = MakeWallPolygon(GetDemoTrackPoint(56.0f, -kWallOffset - 2.0f),
+                                                    GetDemoTrackPoint(64.0f, -kWallOffset - 2.0f), SURFACE_SOLID_WALL);
+        gate.Group = 1;
+        d.Polygons.push_back(gate);
+    }
+    ChunkWriter w;
+    WriteCollisionSectionChunk(w, d);
+    return w.Bytes().Bytes();
+}
+
+static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
+{
+    SectionSceneryDesc d;
+    d.SectionNumber = section.Number;
+    for (const auto &m : sSceneryModels)
+    {
+        const std::string name = m.Name;
+        d.Models.push_back({{name + "_LOD0", name, name + "_LOD2"}, m.Radius});
+    }
+    for (const DemoSceneryDesc &s : sScenery)
+    {
+        const bVector3 p = Point3(s.Distance, s.Lateral, 0.0f);
+        if (SectionAt(bVector2(p.x, p.y)) != section.Number)
+            continue;
+        const bVector2 dir = GetDemoTrackDirection(s.Distance);
+        const float heading = std::atan2(dir.y, dir.x) * 180.0f / 3.14159265f;
+        d.Instances.push_back({s.Model, p, heading, bVector3(s.HalfSize, s.HalfSize, s.HalfSize), s.Flags, -1});
+    }
+    ChunkWriter w;
+    WriteSectionSceneryChunk(w, d);
+    std::vector<TriggerSphereDesc> spheres;
+    uint32_t id = 1;
+    for (const DemoTrigger &t : GetDemoTriggers())
+        if (t.Section == section.Number)
+            spheres.push_back({id++, t.EventType, bStringHash(t.KeyName.c_str()), t.Centre, t.Radius});
+    if (!spheres.empty())
+        WriteSectionTriggerChunk(w, section.Number, spheres);
+    return w.Bytes().Bytes();
+}
+
+std::vector<std::pair<int, std::vector<uint8_t>>> BuildDemoSectionTrees()
+{
+    std::vector<std::pair<int, std::vector<uint8_t>>> trees;
+    for (const DemoSectionDesc &s : sSections)
+        trees.push_back({s.Number, BuildSceneryTree(s)});
+    for (const DemoSectionDesc &s : sSections)
+        trees.push_back({s.Number + DEMO_SECTIONS_PER_LETTER, BuildCollisionTree(s)});
+    return trees;
+}
+
+// The indices of the barricade instances of section 101, in their order.
+static std::vector<uint16_t> BarricadeInstances(int section)
+{
+    std::vector<uint16_t> indices;
+    uint16_t index = 0;
+    for (const DemoSceneryDesc &s : sScenery)
+    {
+        const bVector3 p = Point3(s.Distance, s.Lateral, 0.0f);
+        if (SectionAt(bVector2(p.x, p.y)) != section)
+            continue;
+        if (s.Model == 2)
+            indices.push_back(index);
+        index++;
+    }
+    return indices;
+}
+
+static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSectionDesc> &streaming)
+{
+    ChunkWriter w;
+    TrackSectionsDesc sections;
+    sections.SectionsPerLetter = DEMO_SECTIONS_PER_LETTER;
+    std::vector<int> all = GetDemoDrivableSections();
+    for (const DemoSectionDesc &s : sSections)
+    {
+        sections.Sections.push_back(
+            {s.Number, {bVector2(s.MinX, s.MinY), bVector2(s.MaxX, s.MinY), bVector2(s.MaxX, s.MaxY), bVector2(s.MinX, s.MaxY)}});
+        sections.Neighbours.push_back({s.Number, all});
+    }
+    sections.TrackLists.push_back({DEMO_TRACK_NUMBER, all});
+    sections.Sets.push_back({all, {}});
+    WriteTrackSectionsChunk(w, sections);
+
+    std::vector<EffectPointDesc> points;
+    for (const auto &e : sEffectPoints)
+        points.push_back({e.Type, Point3(e.Distance, e.Lateral, e.Height), e.Value});
+    WriteEffectPointChunk(w, points);
+
+    // The barricades of BARRIERS_1201: hidden until the group is switched on.
+    const int barricadeSection = SectionAt(GetDemoTrackPoint(60.0f, -16.0f));
+    std::vector<SceneryOverride> overrides;
+    std::vector<uint16_t> groupOverrides;
+    for (uint16_t instance : BarricadeInstances(barricadeSection))
+    {
+        groupOverrides.push_back((uint16_t)overrides.size());
+        overrides.push_back({(int16_t)barricadeSection, (int16_t)instance, (uint16_t)(0x60 | SCENERY_FLAG_HIDDEN), {0, 0}});
+    }
+    WriteSceneryOverrideChunk(w, overrides);
+    const std::string group = "BARRIERS_" + std::to_string(DEMO_TRACK_NUMBER);
+    WriteSceneryGroupChunk(w, {{group, groupOverrides}});
+    WritePolygonGroupChunk(w, {"DEMO_ALWAYS", group});
+    WriteStreamingSectionChunk(w, streaming);
+    return w.Bytes().Bytes();
+}
+
+static TrackPathDesc BuildPathDesc()
+{
+    TrackPathDesc d;
+    const int pointsPerNode = (int)(kPathNodeLength / kPathPointSpacing) + 1;
+    for (int n = 0; n < kPathNodes; n++)
+    {
+        PathNodeDesc node;
+        node.Key = "DEMO_PATH_" + std::to_string(n);
+        for (int i = 0; i < pointsPerNode; i++)
+            node.Points.push_back(GetDemoTrackPoint(n * kPathNodeLength + i * kPathPointSpacing, 0.0f));
+        node.Links[1].push_back({(n + 1) % kPathNodes, 0});
+        node.Links[0].push_back({(n + kPathNodes - 1) % kPathNodes, 1});
+        node.NearThreshold = 2;
+        node.FarThreshold = 40;
+        d.Nodes.push_back(node);
+    }
+    PathZoneDesc reset;
+    reset.Type = ZONE_RESET;
+    reset.Polygon = {bVector2(160.0f, 210.0f), bVector2(640.0f, 210.0f), bVector2(640.0f, 390.0f), bVector2(160.0f, 390.0f)};
+    const bVector3 start = GetDemoStartPositions()[0];
+    reset.Placement[0] = start.x;
+    reset.Placement[1] = start.y;
+    reset.Placement[2] = start.z;
+    PathZoneDesc trigger;
+    trigger.Type = ZONE_RACE_START_TRIGGER;
+    const bVector2 gate = GetDemoTrackPoint(0.0f, 0.0f);
+    trigger.Polygon = {gate + bVector2(-10.0f, -8.0f), gate + bVector2(10.0f, -8.0f), gate + bVector2(10.0f, 8.0f),
+                       gate + bVector2(-10.0f, 8.0f)};
+    trigger.Key = bStringHash("DEMO_RACE_START");
+    d.Zones = {trigger, reset};
+    PathRouteDesc route;
+    route.Key = DEMO_TRACK_NUMBER;
+    for (float s : sRouteControlDistances)
+        route.ControlPoints.push_back(GetDemoTrackPoint(s, 0.0f));
+    route.Loop = true;
+    route.Branch = false;
+    route.Width = 20;
+    d.Routes.push_back(route);
+    const std::string group = "BARRIERS_" + std::to_string(DEMO_TRACK_NUMBER);
+    d.Barriers.push_back({GetDemoTrackPoint(56.0f, -kWallOffset - 2.0f), GetDemoTrackPoint(64.0f, -kWallOffset - 2.0f), {group}});
+    return d;
+}
+
+static RoadSegmentDesc CourseSegment(float s)
+{
+    RoadSegmentDesc seg;
+    seg.Position = Point3(s, 0.0f, 0.0f);
+    seg.Direction = GetDemoTrackDirection(s);
+    seg.Length = 10.0f;
+    seg.LeftHalfWidth = seg.RightHalfWidth = kRoadHalfWidth;
+    seg.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
+    seg.LaneOffsets = {-3.0f, 3.0f};
+    seg.LaneSpeeds = {30, 30};
+    return seg;
+}
+
+// Road 0 is the course, a loop of 100 segments closed by link 0; road 1 a side
+// road leaving it at distance 60, closed in free roam; road 2 a short road of
+// the other kind.
+static RoadNetworkDesc BuildRoadDesc()
+{
+    RoadNetworkDesc d;
+    RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {0, 0, 0, 0}}, {}};
+    for (int i = 0; i < 100; i++)
+        course.Segments.push_back(CourseSegment(10.0f * i));
+    course.Segments[99].Links[0] = 0;
+    course.Segments[6].Links[0] = 1;
+    d.Roads.push_back(course);
+
+    RoadDesc side = {1, 0, ROAD_ENABLED, "", {4000}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
+    for (int i = 0; i < 5; i++)
+    {
+        RoadSegmentDesc seg = CourseSegment(60.0f);
+        seg.Position = Point3(60.0f, -kRoadHalfWidth - 5.0f - 10.0f * i, 0.0f);
+        seg.Direction = bVector2(0.0f, -1.0f);
+        seg.LeftHalfWidth = seg.RightHalfWidth = 4.0f;
+        seg.Permissions = SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD;
+        side.Segments.push_back(seg);
+    }
+    d.Roads.push_back(side);
+
+    RoadDesc other = {2, 1, ROAD_ENABLED, "", {}, {}, {{0, 0, 0, 0}, {0, 0, 0, 0}}, {}};
+    for (int i = 0; i < 3; i++)
+    {
+        RoadSegmentDesc seg = CourseSegment(0.0f);
+        seg.Position = Point3(500.0f + 10.0f * i, 30.0f, 0.0f);
+        seg.Direction = GetDemoTrackDirection(500.0f);
+        other.Segments.push_back(seg);
+    }
+    d.Roads.push_back(other);
+
+    d.Links.push_back({0, 0, 0, 99, LINK_CONNECTION, LINK_CONNECTION, 0});
+    d.Links.push_back({1, 0, 0, 6, LINK_BLOCKED, LINK_CONNECTION, 0});
+    d.PairRecords.push_back({0, 1});
+    d.KeyedRecords.push_back(0);
+    return d;
+}
+
+static std::vector<TrackMarkerDesc> BuildMarkers()
+{
+    std::vector<TrackMarkerDesc> markers;
+    for (const auto &m : sLineMarkers)
+        markers.push_back({m.Name, 0, Point3(m.Distance, 0.0f, 0.0f), HeadingAt(m.Distance), DEMO_TRACK_NUMBER});
+    const std::vector<bVector3> starts = GetDemoStartPositions();
+    for (size_t i = 0; i < starts.size(); i++)
+        markers.push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), DEMO_TRACK_NUMBER});
+    return markers;
+}
+
+static std::vector<uint8_t> PlainBundle(const std::vector<uint8_t> &tree)
+{
+    ByteWriter out;
+    WriteBundle(tree.data(), tree.size(), BUNDLE_PLAIN, &out);
+    return out.Bytes();
+}
+
+std::vector<DemoFile> BuildDemoTrackFiles()
+{
+    const std::string region = DemoTrackRegion;
+    const std::string routes = "Tracks\\Routes" + region + "\\";
+    std::vector<DemoFile> files;
+
+    std::vector<StreamSectionData> sections;
+    for (auto &tree : BuildDemoSectionTrees())
+        sections.push_back({tree.first, tree.second});
+    std::vector<StreamingSectionDesc> streaming;
+    files.push_back({"TRACKS\\STREAM" + region + ".BUN", BuildStreamFile(sections, &streaming)});
+    files.push_back({"TRACKS\\" + region + ".BUN", PlainBundle(BuildRegionBundle(streaming))});
+
+    ChunkWriter roads;
+    WriteRoadChunks(roads, BuildRoadDesc());
+    files.push_back({routes + "Routes" + std::to_string(DEMO_TRACK_NUMBER) + "F.bin", PlainBundle(roads.Bytes().Bytes())});
+    ChunkWriter paths;
+    WriteTrackPathChunk(paths, BuildPathDesc());
+    files.push_back({routes + "Paths" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", PlainBundle(paths.Bytes().Bytes())});
+    ChunkWriter markers;
+    WriteTrackMarkerChunk(markers, BuildMarkers());
+    files.push_back({routes + "TrackPosMarkersAll.bin", PlainBundle(markers.Bytes().Bytes())});
+
+    std::vector<PrecullRecordDesc> precull;
+    for (const auto &p : sPrecull)
+        precull.push_back({p.Region, p.Set, bVector3(p.X, p.Y, 0.0f)});
+    const std::string script = BuildPrecullScript(precull);
+    files.push_back({"TRACKS\\PrecullScript.txt", std::vector<uint8_t>(script.begin(), script.end())});
+    return files;
+}

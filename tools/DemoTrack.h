@@ -1,0 +1,48 @@
+#pragma once
+// The demo circuit: a looped track of 1000 units (two straights of 300 joined by
+// two half circles) in the region "DEMO", described in tables and written with
+// the track data writer. Its track record goes into the global bundle; its other
+// data into the region bundle, the route, path and marker files, the stream file
+// and the precull script.
+#include "base/bVector.h"
+#include "tools/DemoData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+const int DEMO_TRACK_NUMBER = 1201;
+const float DEMO_TRACK_LENGTH = 1000.0f;
+const int DEMO_SECTIONS_PER_LETTER = 10;
+
+extern const char *const DemoTrackRegion;
+
+// Appends the track record chunk of the global bundle to a chunk tree (after
+// padding that keeps its records on their boundary).
+void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree);
+// The region bundle, routes, paths, markers, stream file and precull script.
+std::vector<DemoFile> BuildDemoTrackFiles();
+
+// The centre line at a track distance (0 at the start line, counter-clockwise),
+// moved sideways by lateral units (positive: to the left of the driving direction).
+bVector2 GetDemoTrackPoint(float distance, float lateral);
+// The unit driving direction there.
+bVector2 GetDemoTrackDirection(float distance);
+// The eight starting positions behind the start line (z = 0), in grid order.
+std::vector<bVector3> GetDemoStartPositions();
+// The drivable sections and their collision numbers.
+std::vector<int> GetDemoDrivableSections();
+
+struct DemoTrigger
+{
+    uint32_t EventType;
+    std::string KeyName;
+    bVector3 Centre;
+    float Radius;
+    int Section;
+};
+
+std::vector<DemoTrigger> GetDemoTriggers();
+
+// The section trees of the stream file, by section number.
+std::vector<std::pair<int, std::vector<uint8_t>>> BuildDemoSectionTrees();

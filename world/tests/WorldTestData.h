@@ -1,0 +1,78 @@
+#pragma once
+// Track data for the world tests: chunk trees written with the track data writer,
+// copied into pool memory (where loaded bundles live) and loaded and unloaded
+// through the chunk-loader dispatch, with a break handler that counts instead of
+// stopping.
+
+#include "base/MemoryPool.h"
+#include "base/bBreak.h"
+#include "base/files/ChunkLoader.h"
+#include "tools/ChunkWriter.h"
+#include "world/WorldChunkLoaders.h"
+#include "world/WorldLinks.h"
+
+#include <cstring>
+#include <vector>
+
+inline int &WorldTestBreaks()
+{
+    static int sBreaks;
+    return sBreaks;
+}
+
+inline void CountWorldTestBreak(const char *)
+{
+    WorldTestBreaks()++;
+}
+
+// A chunk tree held in pool memory on a 128-byte boundary, loaded while it lives.
+class LoadedTree
+{
+  public:
+    LoadedTree() = default;
+    explicit LoadedTree(const std::vector<uint8_t> &tree) { Load(tree); }
+    LoadedTree(const LoadedTree &) = delete;
+    LoadedTree &operator=(const LoadedTree &) = delete;
+    ~LoadedTree() { Unload(); }
+
+    // Loads the tree; false when the walk refused it or a chunk found no owner.
+    bool Load(const std::vector<uint8_t> &tree)
+    {
+        Unload();
+        RegisterWorldChunkLoaders();
+        mSize = (int)tree.size();
+        mBuffer = (uint8_t *)bMalloc(mSize > 0 ? mSize : 1, ALLOC_ALIGN(128));
+        std::memcpy(mBuffer, tree.data(), tree.size());
+        bBreakHandler old = bSetBreakHandler(CountWorldTestBreak);
+        const int breaks = WorldTestBreaks();
+        mLoaded = LoadChunks((bChunk *)mBuffer, mSize, "world test");
+        bSetBreakHandler(old);
+        return mLoaded && breaks == WorldTestBreaks();
+    }
+    bool Load(const ChunkWriter &w) { return Load(w.Bytes().Bytes()); }
+
+    bool Unload()
+    {
+        bool ok = true;
+        if (mBuffer != nullptr)
+        {
+            bBreakHandler old = bSetBreakHandler(CountWorldTestBreak);
+            const int breaks = WorldTestBreaks();
+            if (mLoaded)
+                ok = UnloadChunks((bChunk *)mBuffer, mSize, "world test") && breaks == WorldTestBreaks();
+            bSetBreakHandler(old);
+            bFree(mBuffer);
+        }
+        mBuffer = nullptr;
+        mLoaded = false;
+        return ok;
+    }
+
+    uint8_t *Data() const { return mBuffer; }
+    int Size() const { return mSize; }
+
+  private:
+    uint8_t *mBuffer = nullptr;
+    int mSize = 0;
+    bool mLoaded = false;
+};
