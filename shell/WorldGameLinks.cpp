@@ -6,11 +6,9 @@
 #include "race/RaceWorldLinks.h"
 #include "render/RenderWorldLinks.h"
 #include "world/SurfaceType.h"
-#include "world/WorldChunkLoaders.h"
 
 void InstallWorldGameLinks()
 {
-    RegisterWorldChunkLoaders();
     InitSurfaceHashes();
     InstallPhysicsWorldLinks();
     InstallRaceWorldLinks();

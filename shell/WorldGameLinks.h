@@ -1,6 +1,6 @@
 #pragma once
-// Connects the track world to the subsystems above it: registers its chunk
-// loaders and installs the physics', race's, AI's and renderers' functions in
-// its links. Start-up calls it once, before the first bundle loads.
+// Connects the track world to the subsystems above it: fills its name hashes and
+// installs the physics', race's, AI's and renderers' functions in its links.
+// Start-up calls it once, before the first bundle loads.
 
 void InstallWorldGameLinks();

@@ -19,9 +19,6 @@ const uint32_t BCHUNK_ROADS = 0x34121;
 const uint32_t BCHUNK_ROAD_LINKS = 0x34122;
 const uint32_t BCHUNK_ROAD_PAIRS = 0x34123;
 const uint32_t BCHUNK_ROAD_KEYED = 0x34124;
-// Former names of the last two.
-const uint32_t BCHUNK_ROAD_TABLE_3 = BCHUNK_ROAD_PAIRS;
-const uint32_t BCHUNK_ROAD_TABLE_4 = BCHUNK_ROAD_KEYED;
 
 const int ROAD_TABLE_SIZE = 1500;
 const int ENABLED_NORMAL_ROADS = 1300;

@@ -5,12 +5,23 @@
 #include "base/bVector.h"
 #include "world/SectionNumber.h"
 #include "world/TrackSectionChunks.h"
+#include "world/WorldChunkLoaders.h"
 #include "world/WorldChunkData.h"
 #include "world/WorldLinks.h"
 
 #include <cstring>
 
 VisibleSectionManager TheVisibleSectionManager;
+
+// The track world's registered chunk loaders are entered before main from here:
+// every program that can load chunks links the fixed loader table, whose slot 4
+// names this file's handler, so the registrations cannot be left out of a
+// statically linked program.
+struct WorldChunkLoaderRegistration
+{
+    WorldChunkLoaderRegistration() { RegisterWorldChunkLoaders(); }
+};
+static WorldChunkLoaderRegistration sWorldChunkLoaderRegistration;
 
 static int HeldCount(int32_t count, int capacity)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The track world's chunk handlers that have no slot in the fixed loader table,
-// as {id, loader, unloader} rows. Start-up registers them with the chunk-loader
-// registry before the first bundle loads.
+// as {id, loader, unloader} rows. They are registered with the chunk-loader
+// registry by static initialisation, before main.
 
 #include "base/files/ChunkLoader.h"
 

@@ -150,16 +150,7 @@ TEST(TrackPathManagerTest, DamagedRecordsAreLeftOut)
     d.Zones = {Zone(ZONE_RESET, 0, 0, 10, 10), Zone(ZONE_TUNNEL, 0, 0, 10, 10)};
     std::vector<uint8_t> bytes = PathTree(d);
     // Find the second zone's size field (+66) and claim less than its points take.
-    const size_t zones = [&] {
-        for (size_t at = 0; at + 8 <= bytes.size(); at += 4)
-        {
-            uint32_t id;
-            std::memcpy(&id, bytes.data() + at, 4);
-            if (id == BCHUNK_TRACK_PATH_ZONES)
-                return at + 8;
-        }
-        return (size_t)0;
-    }();
+    const size_t zones = FindChunkPayload(bytes, BCHUNK_TRACK_PATH_ZONES);
     ASSERT_NE(zones, 0u);
     const int16_t tooSmall = 68;
     std::memcpy(bytes.data() + zones + 100 + 66, &tooSmall, 2);
@@ -176,14 +167,8 @@ TEST(TrackPathManagerTest, NodesWithPointRangesOutsideTheTableHaveNoPoints)
 {
     TrackPathDesc d = Chain(2);
     std::vector<uint8_t> bytes = PathTree(d);
-    size_t nodes = 0;
-    for (size_t at = 0; at + 8 <= bytes.size(); at += 4)
-    {
-        uint32_t id;
-        std::memcpy(&id, bytes.data() + at, 4);
-        if (id == BCHUNK_TRACK_PATH_NODES)
-            nodes = at + 8;
-    }
+    const size_t nodes = FindChunkPayload(bytes, BCHUNK_TRACK_PATH_NODES);
+    ASSERT_NE(nodes, 0u);
     const int16_t end = 500;
     std::memcpy(bytes.data() + nodes + 220 + 30, &end, 2);
     LoadedTree tree(bytes);

@@ -25,6 +25,29 @@ inline void CountWorldTestBreak(const char *)
     WorldTestBreaks()++;
 }
 
+// The offset of the payload of the first chunk with an id in a chunk tree
+// (containers are searched too); 0 when there is none.
+inline size_t FindChunkPayload(const std::vector<uint8_t> &tree, uint32_t id, size_t start = 0, size_t end = 0)
+{
+    if (end == 0)
+        end = tree.size();
+    for (size_t at = start; at + 8 <= end;)
+    {
+        const bChunk *c = (const bChunk *)(tree.data() + at);
+        const size_t next = at + 8 + c->GetSize();
+        if (c->GetID() == id)
+            return at + 8;
+        if (c->IsContainer() && next <= end)
+        {
+            const size_t inside = FindChunkPayload(tree, id, at + 8, next);
+            if (inside != 0)
+                return inside;
+        }
+        at = next;
+    }
+    return 0;
+}
+
 // A chunk tree held in pool memory on a 128-byte boundary, loaded while it lives.
 class LoadedTree
 {

@@ -1,0 +1,218 @@
+// The demo circuit as the generator writes it: every chunk of its region, route
+// and section data finds its owner, the route measures the designed 1000 units,
+// the starting grid stands on road, the walls stop a segment and the triggers fire.
+#include "base/StringHash.h"
+#include "base/files/bChunk.h"
+#include "tools/DemoTrack.h"
+#include "world/EffectPoints.h"
+#include "world/PrecullScript.h"
+#include "world/RoadNetwork.h"
+#include "world/SceneryGroups.h"
+#include "world/SectionTriggers.h"
+#include "world/SurfaceType.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackInfo.h"
+#include "world/TrackPathCoordinate.h"
+#include "world/TrackPathManager.h"
+#include "world/VisibleSectionManager.h"
+#include "world/WorldCollider.h"
+#include "world/WorldEventPools.h"
+#include "world/WorldEvents.h"
+#include "world/tests/WorldTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace
+{
+std::map<std::string, std::vector<uint8_t>> DemoFiles()
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (DemoFile &f : BuildDemoTrackFiles())
+        files[f.Name] = std::move(f.Data);
+    return files;
+}
+
+// The sections of the stream file by the table of the region bundle (records of
+// 80 bytes: number at +8, offset +20, size +24).
+std::vector<std::pair<int, std::vector<uint8_t>>> SectionsOfStreamFile(const std::vector<uint8_t> &region,
+                                                                       const std::vector<uint8_t> &stream)
+{
+    std::vector<std::pair<int, std::vector<uint8_t>>> sections;
+    for (const bChunk *c = (const bChunk *)region.data(); (const uint8_t *)c < region.data() + region.size();
+         c = c->GetNext())
+    {
+        if (c->GetID() != 0x34110)
+            continue;
+        const uint8_t *records = c->GetData();
+        for (uint32_t at = 0; at + 80 <= c->GetSize(); at += 80)
+        {
+            int16_t number;
+            uint32_t offset, size;
+            std::memcpy(&number, records + at + 8, 2);
+            std::memcpy(&offset, records + at + 20, 4);
+            std::memcpy(&size, records + at + 24, 4);
+            EXPECT_EQ(offset % 128, 0u);
+            EXPECT_LE(offset + size, stream.size());
+            sections.push_back({number, std::vector<uint8_t>(stream.begin() + offset, stream.begin() + offset + size)});
+        }
+    }
+    return sections;
+}
+
+class DemoTrackTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        InitWorldEventPools();
+        InitTrackPolygonTable(false);
+        Files = DemoFiles();
+        const std::string region = DemoTrackRegion;
+        const std::string routes = "Tracks\\Routes" + region + "\\";
+        ASSERT_TRUE(Region.Load(Files.at("TRACKS\\" + region + ".BUN")));
+        ASSERT_TRUE(Roads.Load(Files.at(routes + "Routes1201F.bin")));
+        ASSERT_TRUE(Paths.Load(Files.at(routes + "Paths1201.bin")));
+        for (auto &s : SectionsOfStreamFile(Files.at("TRACKS\\" + region + ".BUN"), Files.at("TRACKS\\STREAM" + region + ".BUN")))
+        {
+            Sections.push_back(std::make_unique<LoadedTree>());
+            ASSERT_TRUE(Sections.back()->Load(s.second)) << "section " << s.first;
+            Numbers.push_back(s.first);
+        }
+    }
+    void TearDown() override
+    {
+        for (auto &s : Sections)
+            EXPECT_TRUE(s->Unload());
+        EXPECT_TRUE(Paths.Unload());
+        EXPECT_TRUE(Roads.Unload());
+        EXPECT_TRUE(Region.Unload());
+        FreeTrackPolygonTable();
+        ClearWorldEvents();
+    }
+    std::map<std::string, std::vector<uint8_t>> Files;
+    LoadedTree Region, Roads, Paths;
+    std::vector<std::unique_ptr<LoadedTree>> Sections;
+    std::vector<int> Numbers;
+};
+
+TEST_F(DemoTrackTest, EveryRegionAndSectionChunkIsTaken)
+{
+    EXPECT_EQ(Numbers, (std::vector<int>{101, 102, 103, 104, 111, 112, 113, 114}));
+    EXPECT_EQ(TheVisibleSectionManager.DrivableSections.Count, 4);
+    EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 4);
+    EXPECT_EQ(TheRoadNetwork.TotalRoads, 3);
+    EXPECT_EQ(TheTrackPathManager.NodeCount, 8);
+    EXPECT_EQ(TheTrackPathManager.ZoneCount, 2);
+    EXPECT_NE(TheTrackPathManager.FindNextZoneOfTypes(nullptr, 0xE000, nullptr), nullptr);
+    EXPECT_NE(FindSceneryGroup(bStringHash("BARRIERS_1201")), nullptr);
+    EXPECT_EQ(EffectPointLists[6].Count, 1);
+    EXPECT_EQ(EffectPointLists[5].Count, 1);
+}
+
+TEST_F(DemoTrackTest, TheRouteIsWithinOnePercentOfTheDesignedLength)
+{
+    TrackPathManager &m = TheTrackPathManager;
+    ASSERT_TRUE(m.SelectRoute(DEMO_TRACK_NUMBER, false));
+    EXPECT_NEAR(m.TrackLength, DEMO_TRACK_LENGTH, DEMO_TRACK_LENGTH * 0.01f);
+    EXPECT_EQ(m.RouteNodeCount, 8);
+    // Driving a lap beside the centre line, the distance never falls back and adds
+    // up to a lap; at a node's end it may wait a step for the next node to take over.
+    TrackPathCoordinate c(GetDemoTrackPoint(1.0f, 2.0f));
+    float last = c.Distance, driven = 0.0f;
+    int wraps = 0;
+    for (float s = 3.0f; s <= 1005.0f; s += 2.0f)
+    {
+        c.Update(GetDemoTrackPoint(s, 2.0f));
+        const float step = m.LoopDistanceDelta(c.Distance, last);
+        EXPECT_GE(step, 0.0f) << s;
+        EXPECT_LT(step, 5.0f) << s;
+        driven += step;
+        wraps += c.Distance < last ? 1 : 0;
+        last = c.Distance;
+    }
+    EXPECT_NEAR(driven, 1004.0f, 10.0f);
+    EXPECT_EQ(wraps, 1);
+}
+
+TEST_F(DemoTrackTest, EveryStartingPositionStandsOnRoad)
+{
+    WorldCollider c;
+    for (const bVector3 &p : GetDemoStartPositions())
+    {
+        int surface = -1, found = 0;
+        bVector3 normal;
+        const float h = c.GetWorldHeight(bVector3(p.x, p.y, p.z + 0.5f), &surface, &normal, &found);
+        EXPECT_EQ(found, 1) << p.x << ", " << p.y;
+        EXPECT_EQ(surface, SURFACE_ROAD);
+        EXPECT_NEAR(h, 0.0f, 1e-3f);
+        EXPECT_NEAR(normal.z, 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(DemoTrackTest, ASegmentIntoAWallHitsIt)
+{
+    WorldCollider c;
+    for (float s : {50.0f, 260.0f, 520.0f, 760.0f})
+    {
+        const bVector2 on = GetDemoTrackPoint(s, 0.0f), out = GetDemoTrackPoint(s, -20.0f), in = GetDemoTrackPoint(s, 20.0f);
+        bVector3 hit, normal;
+        ASSERT_TRUE(c.CheckSegment(bVector3(on.x, on.y, 1.0f), bVector3(out.x, out.y, 1.0f), &hit, &normal, true)) << s;
+        EXPECT_NEAR(bDistBetween2D(bVector2(hit.x, hit.y), on), 12.0f, 0.2f) << s;
+        ASSERT_TRUE(c.CheckSegment(bVector3(on.x, on.y, 1.0f), bVector3(in.x, in.y, 1.0f), &hit, &normal, true)) << s;
+        EXPECT_NEAR(bDistBetween2D(bVector2(hit.x, hit.y), on), 12.0f, 0.2f) << s;
+        const bVector2 ahead = GetDemoTrackPoint(s + 8.0f, 0.0f);
+        EXPECT_FALSE(c.CheckSegment(bVector3(on.x, on.y, 1.0f), bVector3(ahead.x, ahead.y, 1.0f), &hit, &normal, false));
+    }
+}
+
+TEST_F(DemoTrackTest, TheTriggersFire)
+{
+    for (const DemoTrigger &t : GetDemoTriggers())
+    {
+        Event **fired = CheckTriggerSpheres(t.Centre, t.Section);
+        ASSERT_NE(fired, nullptr) << t.KeyName;
+        EXPECT_EQ(fired[0]->Type, t.EventType);
+        EXPECT_EQ(fired[0]->Trigger->Key, bStringHash(t.KeyName.c_str()));
+        const bVector3 away(t.Centre.x + t.Radius + 1.0f, t.Centre.y, t.Centre.z);
+        EXPECT_EQ(CheckTriggerSpheres(away, t.Section), nullptr);
+    }
+}
+
+TEST_F(DemoTrackTest, TheGlobalBundleAndThePrecullScriptCarryTheTrack)
+{
+    std::vector<uint8_t> global;
+    AppendDemoTrackInfoChunks(&global);
+    LoadedTree tracks(global);
+    TrackInfo *t = TrackInfo::GetTrackInfo(DEMO_TRACK_NUMBER);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(DEMO_TRACK_NUMBER % 1000, 0);
+    char region[8];
+    t->GetRegionName(region);
+    EXPECT_STREQ(region, DemoTrackRegion);
+    EXPECT_STRNE(region, "L4RG");
+    EXPECT_EQ(GetRoadModeForTrack(DEMO_TRACK_NUMBER), 2);
+    CurrentTrackInfo = t;
+    const std::vector<uint8_t> &script = Files.at("TRACKS\\PrecullScript.txt");
+    RunPrecullScriptText("demo", std::string(script.begin(), script.end()).c_str(), true);
+    EXPECT_TRUE(IsPrecullCellSet(380.0f, 236.0f));
+    EXPECT_FALSE(IsPrecullCellSet(550.0f, 300.0f)) << "another region's record";
+    EXPECT_FALSE(IsPrecullCellSet(250.0f, 300.0f)) << "set, then cleared";
+    CurrentTrackInfo = nullptr;
+}
+
+TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
+{
+    const std::vector<uint8_t> &markers = Files.at("Tracks\\RoutesDEMO\\TrackPosMarkersAll.bin");
+    ASSERT_TRUE(bCheckChunks(markers.data(), (int)markers.size()));
+    int records = 0;
+    for (const bChunk *c = (const bChunk *)markers.data(); (const uint8_t *)c < markers.data() + markers.size();
+         c = c->GetNext())
+        if (c->GetID() == 0x34146)
+            records += (int)c->GetSize() / 48;
+    EXPECT_EQ(records, 12);
+}
+}  // namespace
