@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: small valid blocks of every
 // coding and variant, small chunk trees, bundles, text scripts, resource
 // images, animation banks, shapes, performance data, effect files, TGA
-// images and garage saves, each in a file of its own under <directory>/<target>/.
+// images, garage saves and the demo track's data, each in a file of its own
+// under <directory>/<target>/.
 #include "cars/ProfileDatabase.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -10,6 +11,7 @@
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
+#include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
 #include "tools/JdlzEncoder.h"
@@ -306,6 +308,34 @@ static bool WriteGarageSeeds(const std::string &dir)
     return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole);
 }
 
+// World seeds: the demo track's region bundle, route and path files, its track
+// record, and each of its streamed sections.
+static bool WriteWorldSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    for (const DemoFile &f : BuildDemoTrackFiles())
+    {
+        if (f.Name.find(".txt") != std::string::npos || f.Name.find("STREAM") != std::string::npos)
+            continue;
+        ByteWriter b;
+        b.WriteBytes(f.Data.data(), f.Data.size());
+        ok &= WriteSeed(dir, "world", index++, b);
+    }
+    std::vector<uint8_t> tracks;
+    AppendDemoTrackInfoChunks(&tracks);
+    ByteWriter t;
+    t.WriteBytes(tracks.data(), tracks.size());
+    ok &= WriteSeed(dir, "world", index++, t);
+    for (const auto &section : BuildDemoSectionTrees())
+    {
+        ByteWriter b;
+        b.WriteBytes(section.second.data(), section.second.size());
+        ok &= WriteSeed(dir, "world", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -377,5 +407,6 @@ int main(int argc, char **argv)
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
     ok &= WriteGarageSeeds(dir);
+    ok &= WriteWorldSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -19,14 +19,6 @@ static PolygonGroup *sPolygonGroups;
 static int sPolygonGroupCount;
 static bool sReclaiming;
 
-void PackedTrackPolygon::GetBox(float *minX, float *minY, float *maxX, float *maxY) const
-{
-    *minX = X[BoxSelectors & 3] / 8.0f;
-    *minY = Y[(BoxSelectors >> 2) & 3] / 8.0f;
-    *maxX = X[(BoxSelectors >> 4) & 3] / 8.0f;
-    *maxY = Y[(BoxSelectors >> 6) & 3] / 8.0f;
-}
-
 // (b.y - a.y)(p.x - a.x) - (p.y - a.y)(b.x - a.x): at most 0 on the inner side.
 static float EdgeValue(const bVector3 &a, const bVector3 &b, float x, float y)
 {

@@ -53,7 +53,13 @@ struct PackedTrackPolygon
 
     int GetVertexCount() const { return (Flags & POLYGON_QUAD) ? 4 : 3; }
     // The 2-D box from the box selectors.
-    void GetBox(float *minX, float *minY, float *maxX, float *maxY) const;
+    void GetBox(float *minX, float *minY, float *maxX, float *maxY) const
+    {
+        *minX = X[BoxSelectors & 3] / 8.0f;
+        *minY = Y[(BoxSelectors >> 2) & 3] / 8.0f;
+        *maxX = X[(BoxSelectors >> 4) & 3] / 8.0f;
+        *maxY = Y[(BoxSelectors >> 6) & 3] / 8.0f;
+    }
 };
 
 static_assert(sizeof(PackedTrackPolygon) == 32, "PackedTrackPolygon record layout");

@@ -105,6 +105,9 @@ TrackPathPoint *TrackPathManager::FindNearestPathPoint(const bVector2 &position,
         for (int i = 0; i < n.PointCount; i++)
         {
             TrackPathPoint *p = n.GetPoint(i);
+            // A point counts for the node that owns it (damaged data may overlap ranges).
+            if (p->Node != (uint16_t)ni)
+                continue;
             const float d = bDistBetween2D(position, PointPosition(p));
             if (d < bestDistance)
             {
@@ -296,6 +299,11 @@ void TrackPathManager::UpdateCoordinate(TrackPathCoordinate *c, const bVector2 &
         return;
     }
     TrackPathNode *node = GetNodeOfPoint(h);
+    if (node == nullptr)
+    {
+        SetUnresolved(c, position);
+        return;
+    }
     // Step to the nearer neighbour within the node when it is the closer one.
     const int index = (int)(h - Points) - node->FirstPoint;
     float nearest = bDistBetween2D(position, PointPosition(h));
@@ -311,6 +319,12 @@ void TrackPathManager::UpdateCoordinate(TrackPathCoordinate *c, const bVector2 &
     h = ReSearch(*this, h, position, PolylineDistance(*this, h, position));
     node = GetNodeOfPoint(h);
     QuickSpline *curve = GetCurve(node);
+    // Damaged data may give a point to two nodes; one without a curve cannot place it.
+    if (curve == nullptr)
+    {
+        SetUnresolved(c, position);
+        return;
+    }
     if (h != c->Point || c->Parameter == 0.0f)
         c->Parameter = (float)((int)(h - Points) - node->FirstPoint + 1);
     const float t = RefineParameter(curve, node, c->Parameter, position);

@@ -194,7 +194,12 @@ void TrackPathManager::LinkPathData()
             }
         }
         n.BarrierCount = (int16_t)bClamp((int)n.BarrierCount, 0, TRACK_PATH_NODE_BARRIERS);
-        // The point ranges decide which node a point belongs to.
+    }
+    // The point ranges decide which node a point belongs to: the node it names
+    // when that node's range holds it, else the first node whose range does.
+    for (int ni = 0; ni < NodeCount; ni++)
+    {
+        const TrackPathNode &n = Nodes[ni];
         for (int i = n.FirstPoint; i < n.EndPoint; i++)
         {
             const TrackPathNode *owner = GetNodeOfPoint(&Points[i]);

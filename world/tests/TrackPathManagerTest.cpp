@@ -180,6 +180,29 @@ TEST(TrackPathManagerTest, NodesWithPointRangesOutsideTheTableHaveNoPoints)
     EXPECT_EQ(p->X, 100.0f) << "only node 0's points are found";
 }
 
+TEST(TrackPathManagerTest, APointInTwoNodesRangesBelongsToOne)
+{
+    TrackPathDesc d = Chain(2);
+    d.Routes.push_back({1, {bVector2(150.0f, 50.0f), bVector2(195.0f, 50.0f)}, false, false, 20});
+    std::vector<uint8_t> bytes = PathTree(d);
+    const size_t nodes = FindChunkPayload(bytes, BCHUNK_TRACK_PATH_NODES);
+    ASSERT_NE(nodes, 0u);
+    // Node 1's range starts inside node 0's (points 5..21 instead of 11..21).
+    const int16_t first = 5;
+    std::memcpy(bytes.data() + nodes + 220 + 28, &first, 2);
+    LoadedTree tree(bytes);
+    TrackPathManager &m = TheTrackPathManager;
+    EXPECT_EQ(m.Points[7].Node, 0) << "the node it names holds it";
+    EXPECT_EQ(m.Nodes[1].PointCount, 17);
+    ASSERT_TRUE(m.SelectRoute(1, false));
+    // Only node 1 has a curve; the shared points stay node 0's and are not offered.
+    const TrackPathPoint *p = m.FindNearestPathPoint(bVector2(60.0f, 50.0f), true, -1.0f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(m.GetNodeOfPoint(p), &m.Nodes[1]);
+    const TrackPathCoordinate c(bVector2(60.0f, 50.0f));
+    EXPECT_NE(c.Point, nullptr);
+}
+
 TEST(TrackPathManagerTest, ARouteFarBeyondTheSearchDepthFails)
 {
     TrackPathDesc d = Chain(13);

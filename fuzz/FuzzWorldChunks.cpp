@@ -1,0 +1,226 @@
+// Fuzz target: the track world's chunk loaders and queries. Any input is taken
+// as a chunk tree of region and section data (the kinds of the region bundle,
+// the route and path files and a streamed section's blob); when the tree is
+// well formed every top-level chunk is handed to its world owner, the loaded
+// data is queried the way a frame of a race does (sections, ground, walls,
+// triggers, scenery, the track path and the road network), and everything is
+// unloaded again in reverse. Nothing may fault, read outside the data or hang.
+#include "base/FrameMalloc.h"
+#include "base/MemoryPool.h"
+#include "base/SnapshotStream.h"
+#include "base/bVector.h"
+#include "base/files/ChunkLoader.h"
+#include "world/RoadNetwork.h"
+#include "world/SceneryDraw.h"
+#include "world/SectionScenery.h"
+#include "world/SectionTriggers.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackPathCoordinate.h"
+#include "world/TrackPathManager.h"
+#include "world/TrackSectionChunks.h"
+#include "world/ViewSections.h"
+#include "world/VisibleSectionManager.h"
+#include "world/WorldChunkLoaders.h"
+#include "world/WorldCollider.h"
+#include "world/WorldEventPools.h"
+#include "world/WorldEvents.h"
+#include "world/WorldLinks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// The target carries no chunk-loader registry: the world's rows are looked up
+// in its table directly, so registering does nothing here.
+ChunkLoader::ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunction unload)
+    : Next(nullptr), ID(id), Load(load), Unload(unload)
+{
+}
+
+// Big files are not part of this target.
+int BigFileHeaderLength(const uint8_t *, int)
+{
+    return 0;
+}
+
+struct Handler
+{
+    ChunkLoaderFunction Load;
+    ChunkLoaderFunction Unload;
+};
+
+// The owner of a chunk: a registered row of the world, or one of its four slots
+// of the fixed loader table.
+static bool FindHandler(bChunk *chunk, Handler *handler)
+{
+    for (int i = 0; i < WorldChunkHandlerCount; i++)
+    {
+        if (WorldChunkHandlers[i].Id == chunk->GetID())
+        {
+            *handler = {WorldChunkHandlers[i].Load, WorldChunkHandlers[i].Unload};
+            return true;
+        }
+    }
+    static const Handler slots[4] = {{LoadSectionTriggerChunk, UnloadSectionTriggerChunk},
+                                     {LoadTrackSectionChunk, UnloadTrackSectionChunk},
+                                     {LoadRoadChunk, UnloadRoadChunk},
+                                     {LoadEffectPointChunk, UnloadEffectPointChunk}};
+    for (const Handler &h : slots)
+    {
+        if (h.Load(chunk) != 0)
+        {
+            // The slot took it: it is loaded already.
+            *handler = {nullptr, h.Unload};
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool GetViewInfo(int, WorldViewInfo *info)
+{
+    std::memset(info, 0, sizeof(*info));
+    info->CameraX = 380.0f;
+    info->CameraY = 236.0f;
+    info->DirectionX = 1.0f;
+    info->ProjectionScale = 400.0f;
+    info->Flags = 0x40;
+    info->VisibilityBit = 5;
+    return true;
+}
+
+// Points to query: a fixed set over the demo track's area and a few taken from the input.
+static void QueryPoints(const uint8_t *data, size_t size, std::vector<bVector3> *points)
+{
+    for (float x = 100.0f; x <= 700.0f; x += 75.0f)
+        for (float y = 150.0f; y <= 450.0f; y += 75.0f)
+            points->push_back(bVector3(x, y, 1.0f));
+    for (size_t at = 0; at + 12 <= size && points->size() < 48; at += 97)
+    {
+        float v[3];
+        std::memcpy(v, data + at, 12);
+        points->push_back(bVector3(v[0], v[1], v[2]));
+    }
+}
+
+static void QueryWorld(const uint8_t *data, size_t size)
+{
+    std::vector<bVector3> points;
+    QueryPoints(data, size, &points);
+    {
+        WorldCollider collider;
+        for (size_t i = 0; i < points.size(); i++)
+        {
+            const bVector3 &p = points[i];
+            int surface = 0, found = 0;
+            bVector3 normal, hit;
+            collider.GetWorldHeight(p, &surface, &normal, &found);
+            collider.HasGround(p.x, p.y);
+            const bVector3 &q = points[(i * 7 + 3) % points.size()];
+            if (bDistBetween(p, q) < 400.0f)
+                collider.CheckSegment(p, q, &hit, &normal, (i & 1) != 0);
+            collider.IsNearSpecialPolygon(p, 2.0f);
+            float distance = 0.0f;
+            TheVisibleSectionManager.FindNearest(bVector2(p.x, p.y), &distance);
+            TheVisibleSectionManager.FindNeighbours(bVector2(p.x, p.y));
+        }
+    }
+    for (const SectionTriggerHeader *h = CompleteTriggerHeaders.Head; h != nullptr; h = h->Next.Get())
+        for (const bVector3 &p : points)
+            CheckTriggerSpheres(p, (int)h->SectionSlot);
+    DispatchWorldEvents();
+    ClearWorldEvents();
+
+    int16_t sections[VIEW_SECTION_CAPACITY];
+    GetSectionsSeenFrom(bVector2(points[0].x, points[0].y), sections, VIEW_SECTION_CAPACITY);
+    for (const VisibleSet *s = TheVisibleSectionManager.Sets.Head; s != nullptr; s = s->Next.Get())
+    {
+        int16_t expanded[EXPANDED_SET_CAPACITY];
+        TheVisibleSectionManager.ExpandSet(s, expanded, EXPANDED_SET_CAPACITY);
+    }
+    static char frameArena[1 << 16];
+    for (SectionScenery *s = SectionSceneryList.Head; s != nullptr; s = s->Next.Get())
+    {
+        FrameMallocReset(frameArena, sizeof(frameArena));
+        BeginSceneryView(1);
+        CollectSectionScenery(s, GetSceneryDrawContext(1));
+        DrawCollectedScenery(s, 1, 0);
+        MirrorSceneryForDirection(s);
+    }
+
+    TrackPathManager &m = TheTrackPathManager;
+    for (const bVector3 &p : points)
+    {
+        const bVector2 p2(p.x, p.y);
+        m.FindNearestPathPoint(p2, false, 50.0f);
+        m.FindNextZoneOfTypes(&p2, 0x1FFFFF, nullptr);
+        m.FindResetZone(p2);
+        m.FindCrossedBarrier(p2, bVector2(p.y, p.x));
+    }
+    m.EnableBarrierGroup("BARRIERS_1201");
+    if (m.RouteCount > 0 && m.SelectRoute(m.Routes[0].Key, (data[0] & 1) != 0))
+    {
+        TrackPathCoordinate c(bVector2(points[0].x, points[0].y));
+        for (const bVector3 &p : points)
+            c.Update(bVector2(p.x, p.y));
+        c.SetAtDistance(m.TrackLength * 0.5f, 1.0f, 0);
+        SnapshotStream stream;
+        stream.InitLocal(SNAPSHOT_WRITE);
+        SnapshotTrackPathCoordinate(&c, &stream);
+        m.SnapshotZones(&stream);
+    }
+    m.ClearZoneTriggers();
+
+    RoadNetwork &n = TheRoadNetwork;
+    for (Road *road : n.RoadTable)
+    {
+        if (road == nullptr)
+            continue;
+        road->FindSegmentAhead(nullptr, 10.0f, 1.0f);
+        road->SpanFraction(5.0f);
+        for (int i = 0; i < road->GetSegmentCount(); i++)
+        {
+            RoadSegment *s = road->GetSegment(i);
+            s->GetPairRecord();
+            for (int k = 0; k < s->GetLinkCount(); k++)
+                s->GetLink(k)->FindReverse();
+            bool forward = (i & 1) != 0;
+            s->NextAlongClass(&forward, i % 3, false, true);
+        }
+    }
+    n.OrderSegmentLinks();
+    n.MarkRoadsNearBarriers();
+    m.ResetRoute();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool ready = false;
+    if (!ready)
+    {
+        InitWorldEventPools();
+        InitTrackPolygonTable(false);
+        gWorldRenderLinks.GetViewInfo = GetViewInfo;
+        ready = true;
+    }
+    if (size == 0 || size > (1u << 20) || !bCheckChunks(data, (int)size))
+        return 0;
+    uint8_t *buffer = (uint8_t *)bMalloc((int)size, ALLOC_ALIGN(128));
+    std::memcpy(buffer, data, size);
+    std::vector<std::pair<bChunk *, ChunkLoaderFunction>> loaded;
+    for (bChunk *c = (bChunk *)buffer; (uint8_t *)c < buffer + size; c = c->GetNext())
+    {
+        Handler h;
+        if (c->GetID() == BCHUNK_NULL || !FindHandler(c, &h))
+            continue;
+        if (h.Load != nullptr && h.Load(c) == 0)
+            continue;
+        loaded.push_back({c, h.Unload});
+    }
+    QueryWorld(data, size);
+    for (size_t i = loaded.size(); i-- > 0;)
+        loaded[i].second(loaded[i].first);
+    bFree(buffer);
+    return 0;
+}
