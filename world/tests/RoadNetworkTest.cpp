@@ -248,6 +248,26 @@ TEST(RoadNetworkTest, TrackSpansWrapAcrossTheStartLine)
     m.Reset();
 }
 
+TEST(RoadNetworkTest, TheSegmentAheadIsTheNearestOneBeyondTheGap)
+{
+    RoadNetworkDesc d;
+    d.Roads.push_back(StraightRoad(0, 0, 30, 0.0f));
+    LoadedTree tree(Roads(d));
+    Road *road = TheRoadNetwork.GetRoad(0);
+    for (int i = 0; i < 30; i++)
+        road->GetSegment(i)->TrackDistance = 10.0f * i;
+    TrackPathManager &m = TheTrackPathManager;
+    m.Reset();
+    m.TrackLength = 1000.0f;
+    m.HalfTrackLength = 500.0f;
+    EXPECT_EQ(road->FindSegmentAhead(nullptr, 42.0f, 0.0f), road->GetSegment(5));
+    EXPECT_EQ(road->FindSegmentAhead(nullptr, 42.0f, 20.0f), road->GetSegment(7));
+    EXPECT_EQ(road->FindSegmentAhead(nullptr, 500.0f, 0.0f), nullptr) << "nothing ahead";
+    const bVector2 beside(100.0f, 3.0f);
+    EXPECT_EQ(road->FindSegmentAhead(&beside, 95.0f, 0.0f), road->GetSegment(10));
+    m.Reset();
+}
+
 TEST(RoadNetworkTest, ARoadRunningPastItsChunkEndsTheWalk)
 {
     RoadNetworkDesc d;

@@ -114,6 +114,26 @@ TEST_F(SceneryTest, PackedTransformsUnpackAndPackAgain)
     EXPECT_EQ(s.Rotation[2][2], 32767) << "held inside 16 bits";
 }
 
+TEST_F(SceneryTest, MovedSceneryIsPutBack)
+{
+    SceneryInstance s;
+    std::memset(&s, 0, sizeof(s));
+    s.Rotation[0][0] = s.Rotation[1][1] = s.Rotation[2][2] = 8192;
+    s.Position[0] = 4.0f;
+    ASSERT_NE(RecordMovedScenery(&s), nullptr);
+    s.Position[0] = 40.0f;
+    s.Rotation[0][0] = 0;
+    ReleaseAllMovedScenery();
+    EXPECT_EQ(s.Position[0], 4.0f);
+    EXPECT_EQ(s.Rotation[0][0], 8192);
+    // A record of an instance whose section goes is forgotten, not restored.
+    RecordMovedScenery(&s);
+    s.Position[0] = 40.0f;
+    ForgetMovedScenery(&s, sizeof(s));
+    ReleaseAllMovedScenery();
+    EXPECT_EQ(s.Position[0], 40.0f);
+}
+
 TEST_F(SceneryTest, ToggleKeyLeavesAHoleOrAppends)
 {
     int16_t keys[4] = {0, 0, 0, 0};

@@ -238,6 +238,35 @@ TEST(TrackPathManagerTest, ANodeMetTwiceFailsTheRouteButASharedSeamIsKeptOnce)
     EXPECT_EQ(m.RouteNodeEnds[0], 0);
 }
 
+TEST(TrackPathManagerTest, ABranchingRouteFindsItsSideRoutes)
+{
+    // A square ring with a detour (node 4) from its corner (100, 0) out to (150, 50)
+    // and back in at (100, 100), where node 2 begins.
+    TrackPathDesc d = Square();
+    PathNodeDesc detour;
+    detour.Key = "DETOUR";
+    for (int i = 0; i <= 10; i++)
+        detour.Points.push_back(i <= 5 ? bVector2(100.0f + 10.0f * i, 10.0f * i) : bVector2(200.0f - 10.0f * i, 10.0f * i));
+    detour.Links[1].push_back({2, 0});
+    d.Nodes.push_back(detour);
+    d.Nodes[0].Links[1].push_back({4, 0});
+    d.Routes.push_back({2, {bVector2(5, 0), bVector2(100, 50), bVector2(50, 100), bVector2(0, 50), bVector2(5, 0)}, true,
+                        true, 20});
+    LoadedTree tree(PathTree(d));
+    TrackPathManager &m = TheTrackPathManager;
+    ASSERT_TRUE(m.SelectRoute(2, false));
+    ASSERT_EQ(m.EntryCount, 2);
+    const TrackRouteEntry &side = m.Entries[1];
+    EXPECT_EQ(side.NodeCount, 1);
+    EXPECT_EQ(m.RouteNodes[side.FirstNode], &m.Nodes[4]);
+    EXPECT_NEAR(side.StartDistance, 100.0f, 2.0f);
+    EXPECT_NEAR(side.EndDistance, 200.0f, 2.0f);
+    // The detour's own distances run from where it leaves to where it rejoins.
+    EXPECT_NEAR(m.Nodes[4].GetPoint(0)->TrackDistance, 100.0f, 2.0f);
+    EXPECT_NEAR(m.Nodes[4].GetPoint(10)->TrackDistance, 200.0f, 2.0f);
+    EXPECT_NEAR(m.TrackLength, 400.0f, 4.0f) << "the main route keeps its length";
+}
+
 TEST(TrackPathManagerTest, EnabledBarriersCloseNodesAndAreFoundAcrossSegments)
 {
     TrackPathDesc d = Chain(4);

@@ -1,5 +1,6 @@
 // Track sections: outlines, the nearest-section rules, neighbour lists and sets,
 // the section slot store, and the sections a view draws.
+#include "base/StringHash.h"
 #include "base/bVector.h"
 #include "tools/TrackDataWriter.h"
 #include "world/SectionNumber.h"
@@ -121,6 +122,46 @@ TEST_F(VisibleSectionsTest, TrackersKeepTheirSectionUntilTheyLeaveIt)
     EXPECT_TRUE(t.Update(bVector2(105, 50), 0.0f));
     EXPECT_EQ(t.Section, nullptr) << "between sections";
     EXPECT_EQ(t.Radius, 5.0f) << "the distance to the nearest section";
+}
+
+TEST_F(VisibleSectionsTest, EightGroupKeysAreKept)
+{
+    M.ClearActiveGroups();
+    for (uint32_t k = 1; k <= 9; k++)
+        M.AddActiveGroup(k * 100);
+    EXPECT_TRUE(M.IsGroupActive(800));
+    EXPECT_FALSE(M.IsGroupActive(900)) << "all eight were used";
+    EXPECT_FALSE(M.IsGroupActive(0));
+    M.ClearActiveGroups();
+    EXPECT_FALSE(M.IsGroupActive(100));
+}
+
+uint32_t sMarkerModel;
+uint32_t MarkerInit(uint32_t hash)
+{
+    sMarkerModel = hash;
+    return 77;
+}
+void MarkerUnInit(uint32_t model)
+{
+    sMarkerModel = model;
+}
+
+TEST(RegionSetupTest, TheMarkerBoundaryModelIsMadeOnceAndReleased)
+{
+    ResetWorldLinks();
+    gWorldRenderLinks.InitModel = MarkerInit;
+    gWorldRenderLinks.UnInitModel = MarkerUnInit;
+    SetupRegion();
+    EXPECT_EQ(sMarkerModel, bStringHash("MARKER_BOUNDARY"));
+    sMarkerModel = 0;
+    SetupRegion();
+    EXPECT_EQ(sMarkerModel, 0u) << "made once";
+    EXPECT_EQ(GetMarkerBoundaryModel(), 77u);
+    ReleaseRegionSetup();
+    EXPECT_EQ(sMarkerModel, 77u);
+    EXPECT_EQ(GetMarkerBoundaryModel(), 0u);
+    ResetWorldLinks();
 }
 
 TEST(SectionSlotTableTest, AnExhaustedStoreGivesNull)
