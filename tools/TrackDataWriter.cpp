@@ -43,6 +43,30 @@ template <typename T> static void WriteRecordChunk(ChunkWriter &w, uint32_t id, 
     w.EndChunk();
 }
 
+// The 2-D box of a list of points.
+static void BoxOf(const std::vector<bVector2> &points, float *minX, float *minY, float *maxX, float *maxY)
+{
+    *minX = *minY = 1.0e30f;
+    *maxX = *maxY = -1.0e30f;
+    for (const bVector2 &p : points)
+    {
+        *minX = std::fmin(*minX, p.x);
+        *minY = std::fmin(*minY, p.y);
+        *maxX = std::fmax(*maxX, p.x);
+        *maxY = std::fmax(*maxY, p.y);
+    }
+}
+
+// (x, y) pairs of 32-bit floats.
+static void WritePoints(ByteWriter &b, const std::vector<bVector2> &points)
+{
+    for (const bVector2 &p : points)
+    {
+        b.WriteF32(p.x);
+        b.WriteF32(p.y);
+    }
+}
+
 static int16_t ToI16(float value)
 {
     return (int16_t)std::lround(std::fmax(-32768.0f, std::fmin(32767.0f, value)));
@@ -90,21 +114,9 @@ void WriteTrackSectionsChunk(ChunkWriter &w, const TrackSectionsDesc &d)
         VisibleSection v = Zeroed<VisibleSection>();
         v.SectionNumber = (int16_t)s.Number;
         v.PointCount = (int16_t)s.Outline.size();
-        v.MinX = v.MinY = 1.0e30f;
-        v.MaxX = v.MaxY = -1.0e30f;
-        for (const bVector2 &p : s.Outline)
-        {
-            v.MinX = std::fmin(v.MinX, p.x);
-            v.MinY = std::fmin(v.MinY, p.y);
-            v.MaxX = std::fmax(v.MaxX, p.x);
-            v.MaxY = std::fmax(v.MaxY, p.y);
-        }
+        BoxOf(s.Outline, &v.MinX, &v.MinY, &v.MaxX, &v.MaxY);
         WriteRecord(w.Bytes(), v);
-        for (const bVector2 &p : s.Outline)
-        {
-            w.Bytes().WriteF32(p.x);
-            w.Bytes().WriteF32(p.y);
-        }
+        WritePoints(w.Bytes(), s.Outline);
     }
     w.EndChunk();
 
@@ -494,8 +506,7 @@ void WriteTrackPathChunk(ChunkWriter &w, const TrackPathDesc &d)
         r.FirstPoint = (int16_t)points.size();
         r.PointCount = (int16_t)n.Points.size();
         r.EndPoint = (int16_t)(points.size() + n.Points.size());
-        r.BoxMin[0] = r.BoxMin[1] = 1.0e30f;
-        r.BoxMax[0] = r.BoxMax[1] = -1.0e30f;
+        BoxOf(n.Points, &r.BoxMin[0], &r.BoxMin[1], &r.BoxMax[0], &r.BoxMax[1]);
         for (size_t i = 0; i < n.Points.size(); i++)
         {
             const bVector2 &p = n.Points[i];
@@ -507,10 +518,6 @@ void WriteTrackPathChunk(ChunkWriter &w, const TrackPathDesc &d)
             q.FarThreshold = n.FarThreshold;
             q.Alternatives[0] = q.Alternatives[1] = q.Alternatives[2] = -1;
             points.push_back(q);
-            r.BoxMin[0] = std::fmin(r.BoxMin[0], p.x);
-            r.BoxMin[1] = std::fmin(r.BoxMin[1], p.y);
-            r.BoxMax[0] = std::fmax(r.BoxMax[0], p.x);
-            r.BoxMax[1] = std::fmax(r.BoxMax[1], p.y);
             if (i > 0)
                 r.Length += bDistBetween2D(n.Points[i - 1], p);
         }
@@ -580,25 +587,13 @@ void WriteTrackPathChunk(ChunkWriter &w, const TrackPathDesc &d)
         r.Type = (uint32_t)z.Type;
         std::memcpy(r.Placement, z.Placement, sizeof(r.Placement));
         r.AudioValue = z.AudioValue;
-        r.BoxMin[0] = r.BoxMin[1] = 1.0e30f;
-        r.BoxMax[0] = r.BoxMax[1] = -1.0e30f;
-        for (const bVector2 &p : z.Polygon)
-        {
-            r.BoxMin[0] = std::fmin(r.BoxMin[0], p.x);
-            r.BoxMin[1] = std::fmin(r.BoxMin[1], p.y);
-            r.BoxMax[0] = std::fmax(r.BoxMax[0], p.x);
-            r.BoxMax[1] = std::fmax(r.BoxMax[1], p.y);
-        }
+        BoxOf(z.Polygon, &r.BoxMin[0], &r.BoxMin[1], &r.BoxMax[0], &r.BoxMax[1]);
         r.Key = z.Key;
         r.Value = z.Value;
         r.PointCount = (int16_t)z.Polygon.size();
         r.Size = (int16_t)(sizeof(TrackPathZone) + 8 * z.Polygon.size());
         WriteRecord(w.Bytes(), r);
-        for (const bVector2 &p : z.Polygon)
-        {
-            w.Bytes().WriteF32(p.x);
-            w.Bytes().WriteF32(p.y);
-        }
+        WritePoints(w.Bytes(), z.Polygon);
     }
     w.EndChunk();
 
