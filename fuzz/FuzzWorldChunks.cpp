@@ -10,6 +10,7 @@
 #include "base/SnapshotStream.h"
 #include "base/bVector.h"
 #include "base/files/ChunkLoader.h"
+#include "base/files/ReadWait.h"
 #include "world/RoadNetwork.h"
 #include "world/SceneryDraw.h"
 #include "world/SectionScenery.h"
@@ -44,6 +45,15 @@ int BigFileHeaderLength(const uint8_t *, int)
     return 0;
 }
 
+// Nor are queued reads: the data comes from memory, so a wait has nothing to
+// wait for.
+bool bWaitForReads(ReadWaitDone done, void *context, int, const char *)
+{
+    return done == nullptr || done(context);
+}
+
+void bNoteReadProgress() {}
+
 struct Handler
 {
     ChunkLoaderFunction Load;
@@ -54,11 +64,11 @@ struct Handler
 // of the fixed loader table.
 static bool FindHandler(bChunk *chunk, Handler *handler)
 {
-    for (int i = 0; i < WorldChunkHandlerCount; i++)
+    for (int i = 0; i < WORLD_CHUNK_LOADER_ROWS; i++)
     {
-        if (WorldChunkHandlers[i].Id == chunk->GetID())
+        if (WorldChunkLoaderRows[i].ID == chunk->GetID())
         {
-            *handler = {WorldChunkHandlers[i].Load, WorldChunkHandlers[i].Unload};
+            *handler = {WorldChunkLoaderRows[i].Load, WorldChunkLoaderRows[i].Unload};
             return true;
         }
     }

@@ -1,8 +1,8 @@
 #include "world/PrecullScript.h"
 
-#include "base/TextScript.h"
 #include "base/bString.h"
 #include "base/bVector.h"
+#include "base/files/TextScript.h"
 #include "world/TrackInfo.h"
 
 #include <cmath>

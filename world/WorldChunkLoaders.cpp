@@ -9,7 +9,7 @@
 
 #include <new>
 
-const WorldChunkHandler WorldChunkHandlers[] = {
+const ChunkLoaderRow WorldChunkLoaderRows[] = {
     {BCHUNK_COLLISION_SECTION, LoadCollisionSectionChunk, UnloadCollisionSectionChunk},
     {BCHUNK_POLYGON_GROUPS, LoadPolygonGroupChunk, UnloadPolygonGroupChunk},
     {BCHUNK_TRACK_INFO, LoadTrackInfoChunk, UnloadTrackInfoChunk},
@@ -23,17 +23,20 @@ const WorldChunkHandler WorldChunkHandlers[] = {
     {BCHUNK_SCENERY_OVERRIDES, LoadSceneryOverrideChunk, UnloadSceneryOverrideChunk},
 };
 
-const int WorldChunkHandlerCount = (int)(sizeof(WorldChunkHandlers) / sizeof(WorldChunkHandlers[0]));
+const int WORLD_CHUNK_LOADER_ROWS = (int)(sizeof(WorldChunkLoaderRows) / sizeof(WorldChunkLoaderRows[0]));
 
 void RegisterWorldChunkLoaders()
 {
     // The registry keeps the records for the whole run.
-    alignas(ChunkLoader) static unsigned char sStorage[sizeof(WorldChunkHandlers) / sizeof(WorldChunkHandlers[0])]
-                                                       [sizeof(ChunkLoader)];
+    alignas(ChunkLoader) static unsigned char
+        sStorage[sizeof(WorldChunkLoaderRows) / sizeof(WorldChunkLoaderRows[0])][sizeof(ChunkLoader)];
     static bool sRegistered;
     if (sRegistered)
         return;
     sRegistered = true;
-    for (int i = 0; i < WorldChunkHandlerCount; i++)
-        new (sStorage[i]) ChunkLoader(WorldChunkHandlers[i].Id, WorldChunkHandlers[i].Load, WorldChunkHandlers[i].Unload);
+    for (int i = 0; i < WORLD_CHUNK_LOADER_ROWS; i++)
+    {
+        const ChunkLoaderRow &row = WorldChunkLoaderRows[i];
+        new (sStorage[i]) ChunkLoader(row.ID, row.Load, row.Unload);
+    }
 }

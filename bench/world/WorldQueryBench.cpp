@@ -4,6 +4,9 @@
 #include "base/MemoryPool.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/DemoTrack.h"
+#include "world/RoadNetwork.h"
+#include "world/SectionTriggers.h"
+#include "world/TrackSectionChunks.h"
 #include "world/TopologySectionTable.h"
 #include "world/TrackPathCoordinate.h"
 #include "world/TrackPathManager.h"
@@ -13,9 +16,21 @@
 
 #include <cstring>
 
+// The world's rows of the program's fixed loader table, for the track data.
+static const ChunkLoaderRow sWorldRows[] = {
+    {BCHUNK_SECTION_TRIGGERS, LoadSectionTriggerChunk, UnloadSectionTriggerChunk},
+    {BCHUNK_TRACK_SECTIONS, LoadTrackSectionChunk, UnloadTrackSectionChunk},
+    {BCHUNK_ROADS, LoadRoadChunk, UnloadRoadChunk},
+    {BCHUNK_ROAD_LINKS, LoadRoadChunk, UnloadRoadChunk},
+    {BCHUNK_ROAD_PAIRS, LoadRoadChunk, UnloadRoadChunk},
+    {BCHUNK_ROAD_KEYED, LoadRoadChunk, UnloadRoadChunk},
+    {BCHUNK_EFFECT_POINTS, LoadEffectPointChunk, UnloadEffectPointChunk},
+};
+
 // Loads a chunk tree into pool memory for the whole run.
 static void LoadForRun(const std::vector<uint8_t> &tree)
 {
+    bSetChunkLoaderTable(sWorldRows, (int)(sizeof(sWorldRows) / sizeof(sWorldRows[0])));
     uint8_t *buffer = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
     std::memcpy(buffer, tree.data(), tree.size());
     if (!LoadChunks((bChunk *)buffer, (int)tree.size(), "bench"))

@@ -13,12 +13,12 @@ TEST(WorldGameLinksTest, WorldChunkLoadersSurviveStaticLinking)
 {
     // Nothing in this program calls the world's registration: static
     // initialisation has to have made it.
-    ASSERT_GT(WorldChunkHandlerCount, 0);
-    for (int i = 0; i < WorldChunkHandlerCount; i++)
+    ASSERT_GT(WORLD_CHUNK_LOADER_ROWS, 0);
+    for (int i = 0; i < WORLD_CHUNK_LOADER_ROWS; i++)
     {
-        const ChunkLoader *loader = bFindChunkLoader(WorldChunkHandlers[i].Id);
-        ASSERT_NE(loader, nullptr) << std::hex << WorldChunkHandlers[i].Id;
-        EXPECT_EQ(loader->Load, WorldChunkHandlers[i].Load);
+        const ChunkLoader *loader = bFindChunkLoader(WorldChunkLoaderRows[i].ID);
+        ASSERT_NE(loader, nullptr) << std::hex << WorldChunkLoaderRows[i].ID;
+        EXPECT_EQ(loader->Load, WorldChunkLoaderRows[i].Load);
     }
     for (uint32_t id : {0x34201u, 0x80034147u, 0x80034130u, 0x3412Fu, 0x34108u, 0x80034100u, 0x34107u, 0x34110u})
         EXPECT_NE(bFindChunkLoader(id), nullptr) << std::hex << id;

@@ -1,12 +1,13 @@
 #pragma once
 // Track data for the world tests: chunk trees written with the track data writer,
 // copied into pool memory (where loaded bundles live) and loaded and unloaded
-// through the chunk-loader dispatch, with a break handler that counts instead of
-// stopping.
+// through the chunk-loader dispatch with the program's fixed table installed,
+// with a break handler that counts instead of stopping.
 
 #include "base/MemoryPool.h"
 #include "base/bBreak.h"
 #include "base/files/ChunkLoader.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/ChunkWriter.h"
 #include "world/WorldChunkLoaders.h"
 #include "world/WorldLinks.h"
@@ -62,6 +63,7 @@ class LoadedTree
     bool Load(const std::vector<uint8_t> &tree)
     {
         Unload();
+        InstallChunkLoaderTable();
         RegisterWorldChunkLoaders();
         mSize = (int)tree.size();
         mBuffer = (uint8_t *)bMalloc(mSize > 0 ? mSize : 1, ALLOC_ALIGN(128));
