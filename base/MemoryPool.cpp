@@ -49,6 +49,10 @@ static void Fail(const char *format, ...)
     bBreak(message);
 }
 
+// A system chunk handed back with every byte behind its free-block header
+// still 0xEE: whoever takes it next with the debug fill on need not fill it again.
+static const uint32_t CHUNK_CONTENTS_FREE_FILL = 0xEEEEEEEEu;
+
 void MemoryPool::Init(void *memory, int size, const char *name)
 {
     // A region too small for a free-block header cannot be used at all.
@@ -69,88 +73,210 @@ void MemoryPool::Init(void *memory, int size, const char *name)
         AddFreeBlock(memory, size);
 }
 
-// Returns every system chunk to the system; the free list may then point at
-// released memory, so callers either drop the pool or empty the list too.
-static void ReleaseSystemChunks(MemoryPool *pool)
-{
-    while (pool->ChunkHead.Next != &pool->ChunkHead)
-    {
-        MemoryPoolSystemChunk *c = pool->ChunkHead.Next;
-        c->Prev->Next = c->Next;
-        c->Next->Prev = c->Prev;
-        bSystemFree(c->Memory, (size_t)c->Size);
-        std::free(c);
-    }
-}
-
-void MemoryPool::Destroy()
-{
-    Lock.Enter();
-    ReleaseSystemChunks(this);
-    Lock.Leave();
-    Lock.Delete();
-}
-
 static inline void UnlinkFree(MemoryPoolFreeBlock *b)
 {
     b->Prev->Next = b->Next;
     b->Next->Prev = b->Prev;
 }
 
-void MemoryPool::AddFreeBlock(void *memory, int size)
+// The system chunks by start address: open addressing with linear probing.
+static inline uint32_t ChunkHome(const void *memory, uint32_t tableSize)
+{
+    return (uint32_t)(((uint64_t)(uintptr_t)memory * 0x9E3779B97F4A7C15ull) >> 32) & (tableSize - 1);
+}
+
+// Makes room for one more chunk in the table; false when the heap refuses.
+static bool ReserveChunkSlot(MemoryPool *pool)
+{
+    if ((pool->NumChunks + 1) * 2 <= pool->ChunkTableSize)
+        return true;
+    uint32_t size = pool->ChunkTableSize < 16 ? 16 : pool->ChunkTableSize * 2;
+    MemoryPoolSystemChunk **table = (MemoryPoolSystemChunk **)std::calloc(size, sizeof(*table));
+    if (table == nullptr)
+        return false;
+    for (uint32_t i = 0; i < pool->ChunkTableSize; i++)
+    {
+        MemoryPoolSystemChunk *c = pool->ChunkTable[i];
+        if (c == nullptr)
+            continue;
+        uint32_t slot = ChunkHome(c->Memory, size);
+        while (table[slot] != nullptr)
+            slot = (slot + 1) & (size - 1);
+        table[slot] = c;
+    }
+    std::free(pool->ChunkTable);
+    pool->ChunkTable = table;
+    pool->ChunkTableSize = size;
+    return true;
+}
+
+static uint32_t FindChunkSlot(const MemoryPool *pool, const void *memory)
+{
+    if (pool->NumChunks == 0)
+        return UINT32_MAX;
+    uint32_t mask = pool->ChunkTableSize - 1;
+    for (uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);; slot = (slot + 1) & mask)
+    {
+        MemoryPoolSystemChunk *c = pool->ChunkTable[slot];
+        if (c == nullptr)
+            return UINT32_MAX;
+        if (c->Memory == memory)
+            return slot;
+    }
+}
+
+// Empties a slot and moves later entries of its probe run back into the gap.
+static void ClearChunkSlot(MemoryPool *pool, uint32_t slot)
+{
+    uint32_t mask = pool->ChunkTableSize - 1;
+    uint32_t gap = slot;
+    for (uint32_t j = (slot + 1) & mask; pool->ChunkTable[j] != nullptr; j = (j + 1) & mask)
+    {
+        uint32_t home = ChunkHome(pool->ChunkTable[j]->Memory, pool->ChunkTableSize);
+        // The entry may fill the gap when its home does not lie after the gap (cyclically) up to j.
+        if (((j - home) & mask) >= ((j - gap) & mask))
+        {
+            pool->ChunkTable[gap] = pool->ChunkTable[j];
+            gap = j;
+        }
+    }
+    pool->ChunkTable[gap] = nullptr;
+}
+
+// Unlinks a chunk's record and hands the chunk and the record back.
+static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c, uint32_t contents)
+{
+    uint32_t slot = FindChunkSlot(pool, c->Memory);
+    if (slot != UINT32_MAX)
+        ClearChunkSlot(pool, slot);
+    pool->NumChunks--;
+    c->Prev->Next = c->Next;
+    c->Next->Prev = c->Prev;
+    bSystemFree(c->Memory, (size_t)c->Size, contents);
+    std::free(c);
+}
+
+// Returns every system chunk to the system (contents: what the chunks hold, as
+// bSystemFree takes it) and drops the index and the chunk table; callers drop
+// or empty the free list too.
+static void ReleaseSystemChunks(MemoryPool *pool, uint32_t contents)
+{
+    while (pool->ChunkHead.Next != &pool->ChunkHead)
+        ReleaseChunk(pool, pool->ChunkHead.Next, contents);
+    std::free(pool->ChunkTable);
+    pool->ChunkTable = nullptr;
+    pool->ChunkTableSize = 0;
+    pool->NumChunks = 0;
+    pool->SmallestChunk = 0;
+    pool->Index.Release();
+}
+
+void MemoryPool::Destroy()
+{
+    Lock.Enter();
+    ReleaseSystemChunks(this, 0);
+    Lock.Leave();
+    Lock.Delete();
+}
+
+// Inserts a region into the free list and its index, merging it with the free
+// blocks on either side, fills what became free and gives back a system chunk
+// that became wholly free. filled: the region is a chunk whose bytes behind the
+// header are 0xEE already. Called with the pool lock held.
+static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool filled)
 {
     if (size == 0)
         return;
-    SysCriticalSectionLock guard(&Lock);
-
+    MemoryPoolIndex &index = pool->Index;
+    if (!index.Reserve())
+    {
+        Fail("MemoryPool: no memory left to index a free block of pool \"%s\"", pool->Name ? pool->Name : "");
+        return;
+    }
     MemoryPoolFreeBlock *r = (MemoryPoolFreeBlock *)memory;
-    MemoryPoolFreeBlock *next = FreeHead.Next;
-    while (next != &FreeHead && next < r)
-        next = next->Next;
-    r->Size = size;
-    r->Marker = MEMORY_POOL_FREE_MARKER;
-    r->Next = next;
-    r->Prev = next->Prev;
-    next->Prev->Next = r;
-    next->Prev = r;
+    MemoryPoolTreeCursor above = index.LowerBound(r);
+    MemoryPoolTreeCursor below = index.Previous(above);
+    MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : &pool->FreeHead;
+    MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : &pool->FreeHead;
+    // The sizes come from the index, so the neighbours' headers are only written.
+    const int prevSize = below.Node != 0 ? index.SizeAt(below) : 0;
+    const int nextSize = above.Node != 0 ? index.SizeAt(above) : 0;
+    // A region that overlaps a free block was never the pool's to take back.
+    if ((below.Node != 0 && (char *)prev + prevSize > (char *)r) || (above.Node != 0 && (char *)r + size > (char *)next))
+    {
+        Fail("MemoryPool: region %p of %d bytes overlaps free memory of pool \"%s\"", memory, size,
+             pool->Name ? pool->Name : "");
+        return;
+    }
+    const bool joinNext = above.Node != 0 && (char *)r + size == (char *)next;
+    const bool joinPrev = below.Node != 0 && (char *)prev + prevSize == (char *)r;
 
     char *fillStart = (char *)(r + 1);
     char *fillEnd = (char *)memory + size;
-    if (next != &FreeHead && (char *)r + r->Size == (char *)next)
+    MemoryPoolFreeBlock *result;
+    MemoryPoolTreeCursor at;
+    if (joinPrev)
     {
-        r->Size += next->Size;
-        UnlinkFree(next);
-        fillEnd += sizeof(MemoryPoolFreeBlock);
-    }
-    MemoryPoolFreeBlock *result = r;
-    MemoryPoolFreeBlock *prev = r->Prev;
-    if (prev != &FreeHead && (char *)prev + prev->Size == (char *)r)
-    {
-        prev->Size += r->Size;
-        UnlinkFree(r);
-        result = prev;
+        // The previous block absorbs the region (and the next block with it).
+        int total = prevSize + size + (joinNext ? nextSize : 0);
+        prev->Size = total;
+        if (joinNext)
+        {
+            UnlinkFree(next);
+            fillEnd += sizeof(MemoryPoolFreeBlock);
+        }
         fillStart = (char *)memory;
+        result = prev;
+        index.Set(below, prev, total);
+        if (joinNext)
+            index.Erase(above);
+        at = below;
     }
-    if (DebugFill)
+    else
+    {
+        r->Size = size;
+        r->Marker = MEMORY_POOL_FREE_MARKER;
+        r->Next = next;
+        r->Prev = prev;
+        prev->Next = r;
+        next->Prev = r;
+        if (joinNext)
+        {
+            r->Size += nextSize;
+            UnlinkFree(next);
+            fillEnd += sizeof(MemoryPoolFreeBlock);
+            index.Set(above, r, r->Size);
+            at = above;
+        }
+        else
+            at = index.InsertAt(above, r, size);
+        result = r;
+    }
+
+    if (!pool->DebugFill)
+        pool->FillGaps = 1;
+    else if (!filled || joinNext || joinPrev)
         std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
 
-    if (bMemoryPoolSettings.ReturnFreeChunks)
+    if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && index.SizeAt(at) >= pool->SmallestChunk)
     {
-        for (MemoryPoolSystemChunk *c = ChunkHead.Next; c != &ChunkHead; c = c->Next)
+        uint32_t slot = FindChunkSlot(pool, result);
+        MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
+        if (c != nullptr && c->Size == index.SizeAt(at))
         {
-            if (c->Memory == (void *)result && c->Size == result->Size)
-            {
-                UnlinkFree(result);
-                TotalSize -= c->Size;
-                RecountFree(this);
-                c->Prev->Next = c->Next;
-                c->Next->Prev = c->Prev;
-                bSystemFree(c->Memory, (size_t)c->Size);
-                std::free(c);
-                break;
-            }
+            UnlinkFree(result);
+            index.Erase(at);
+            pool->TotalSize -= c->Size;
+            RecountFree(pool);
+            ReleaseChunk(pool, c, pool->DebugFill && !pool->FillGaps ? CHUNK_CONTENTS_FREE_FILL : 0);
         }
     }
+}
+
+void MemoryPool::AddFreeBlock(void *memory, int size)
+{
+    SysCriticalSectionLock guard(&Lock);
+    AddFreeLocked(this, memory, size, false);
 }
 
 // Takes a system chunk big enough for a request of size bytes at this
@@ -160,107 +286,191 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
     int64_t want = (int64_t)size + alignment + MEMORY_POOL_MIN_BLOCK;
     if (want < bMemoryPoolSettings.MinSystemChunk)
         want = bMemoryPoolSettings.MinSystemChunk;
-    size_t chunkSize = (size_t)want;
     if (want > 0x7FFF0000)
         return false;
-    void *memory = bSystemAlloc(&chunkSize);
+    // The bookkeeping of the new chunk must not fail once it is in the free list.
+    if (!pool->Index.Reserve() || !ReserveChunkSlot(pool))
+        return false;
+    size_t chunkSize = (size_t)want;
+    uint32_t contents = 0;
+    void *memory = bSystemAlloc(&chunkSize, &contents);
     if (memory == nullptr)
         return false;
     MemoryPoolSystemChunk *record = (MemoryPoolSystemChunk *)std::malloc(sizeof(MemoryPoolSystemChunk));
     if (record == nullptr || chunkSize > 0x7FFF0000)
     {
         std::free(record);
-        bSystemFree(memory, chunkSize);
+        bSystemFree(memory, chunkSize, contents);
         return false;
     }
     pool->TotalSize += (int)chunkSize;
     RecountFree(pool);
     // The chunk goes on the free list before its record is listed, so that it is
     // not handed straight back as a wholly free chunk.
-    pool->AddFreeBlock(memory, (int)chunkSize);
+    AddFreeLocked(pool, memory, (int)chunkSize, contents == CHUNK_CONTENTS_FREE_FILL);
     record->Memory = memory;
     record->Size = (int)chunkSize;
     record->Next = &pool->ChunkHead;
     record->Prev = pool->ChunkHead.Prev;
     pool->ChunkHead.Prev->Next = record;
     pool->ChunkHead.Prev = record;
+    uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);
+    while (pool->ChunkTable[slot] != nullptr)
+        slot = (slot + 1) & (pool->ChunkTableSize - 1);
+    pool->ChunkTable[slot] = record;
+    if (pool->NumChunks == 0 || record->Size < pool->SmallestChunk)
+        pool->SmallestChunk = record->Size;
+    pool->NumChunks++;
     return true;
 }
 
-void *MemoryPool::FindBlock(int size, int alignment, int offset, bool lowEnd, bool bestFit, int *rawSize)
+// The alignment gap of a block carved from free block b (of bsize bytes): from
+// the start of b for the low end, from its end for the high end.
+static inline int PadFor(const MemoryPoolFreeBlock *b, int32_t bsize, int size, int alignment, int offset, bool lowEnd)
+{
+    if (lowEnd)
+        return AlignPad((uintptr_t)b + (uintptr_t)offset, alignment);
+    return (int)(((uintptr_t)b + (uintptr_t)bsize - (uintptr_t)size + (uintptr_t)offset) & (uintptr_t)(alignment - 1));
+}
+
+// A block may be carved when it fits exactly or leaves room for a free block.
+static inline bool RestAllowed(int64_t remainder)
+{
+    return remainder == 0 || remainder >= MEMORY_POOL_MIN_BLOCK;
+}
+
+// The free block the address-ordered walk would take, or none. First fit takes
+// the first acceptable block met from the chosen end; only blocks of at least
+// size bytes can be acceptable, and the index finds them in address order.
+// Best fit takes the smallest rest, a tie going to the block met first; since
+// the rest of a block of s bytes is at least s - size - (alignment - 1), the
+// blocks are visited by size until no larger one can win or tie.
+static MemoryPoolTreeCursor ChooseBlock(MemoryPool *pool, int size, int alignment, int offset, bool lowEnd,
+                                        bool bestFit, int *padOut)
+{
+    MemoryPoolIndex &index = pool->Index;
+    if (!bestFit)
+    {
+        MemoryPoolAddressTree &tree = index.ByAddress;
+        MemoryPoolTreeCursor c = lowEnd ? tree.FirstAtLeast(0, size) : tree.LastAtLeast(UINT64_MAX, size);
+        while (c.Node != 0)
+        {
+            MemoryPoolFreeBlock *b = index.BlockAt(c);
+            int32_t bsize = index.SizeAt(c);
+            int pad = PadFor(b, bsize, size, alignment, offset, lowEnd);
+            if (RestAllowed((int64_t)bsize - pad - size))
+            {
+                *padOut = pad;
+                return c;
+            }
+            c = lowEnd ? tree.FirstAtLeast((uintptr_t)b, size) : tree.LastAtLeast((uintptr_t)b, size);
+        }
+        return c;
+    }
+
+    if (!index.EnableSizeTree())
+        return MemoryPoolTreeCursor{0, 0};
+    MemoryPoolSizeTree &bySize = index.BySize;
+    MemoryPoolFreeBlock *best = nullptr;
+    int64_t bestRemainder = 0x7FFFFFFF;
+    for (MemoryPoolTreeCursor c = bySize.LowerBound(MemoryPoolSizeKey(size, nullptr)); c.Node != 0;
+         c = bySize.Next(c))
+    {
+        int32_t bsize = bySize.SizeAt(c);
+        if ((int64_t)bsize - size - (alignment - 1) > bestRemainder)
+            break;
+        MemoryPoolFreeBlock *b = (MemoryPoolFreeBlock *)(uintptr_t)(uint64_t)bySize.KeyAt(c);
+        int pad = PadFor(b, bsize, size, alignment, offset, lowEnd);
+        int64_t remainder = (int64_t)bsize - pad - size;
+        if (!RestAllowed(remainder))
+            continue;
+        bool metFirst = best != nullptr && (lowEnd ? b < best : b > best);
+        if (remainder < bestRemainder || (remainder == bestRemainder && metFirst))
+        {
+            best = b;
+            bestRemainder = remainder;
+            *padOut = pad;
+        }
+    }
+    return best != nullptr ? index.LowerBound(best) : MemoryPoolTreeCursor{0, 0};
+}
+
+// FindBlock with the pool lock held.
+static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, bool lowEnd, bool bestFit,
+                        int *rawSize)
 {
     size = (size + 3) & ~3;
     if (size < MEMORY_POOL_MIN_BLOCK)
         size = MEMORY_POOL_MIN_BLOCK;
-    SysCriticalSectionLock guard(&Lock);
 
-    MemoryPoolFreeBlock *best = nullptr;
-    int bestPad = 0;
+    MemoryPoolIndex &index = pool->Index;
+    MemoryPoolTreeCursor c;
+    int pad = 0;
     for (;;)
     {
-        int64_t bestRemainder = 0x7FFFFFFF;
-        MemoryPoolFreeBlock *b = lowEnd ? FreeHead.Next : FreeHead.Prev;
-        while (b != &FreeHead)
-        {
-            int pad;
-            if (lowEnd)
-                pad = AlignPad((uintptr_t)b + (uintptr_t)offset, alignment);
-            else
-                pad = (int)(((uintptr_t)b + (uintptr_t)b->Size - (uintptr_t)size + (uintptr_t)offset) &
-                            (uintptr_t)(alignment - 1));
-            int64_t remainder = (int64_t)b->Size - pad - size;
-            if ((remainder == 0 || remainder >= MEMORY_POOL_MIN_BLOCK) && remainder < bestRemainder)
-            {
-                best = b;
-                bestPad = pad;
-                bestRemainder = remainder;
-                if (!bestFit)
-                    break;
-            }
-            b = lowEnd ? b->Next : b->Prev;
-        }
-        if (best != nullptr)
+        if (!index.Reserve())
+            return nullptr;
+        c = ChooseBlock(pool, size, alignment, offset, lowEnd, bestFit, &pad);
+        if (c.Node != 0)
             break;
-        if (!GrowPool(this, size, alignment))
+        if (!GrowPool(pool, size, alignment))
             return nullptr;
     }
 
-    size += bestPad;
+    MemoryPoolFreeBlock *best = index.BlockAt(c);
+    int32_t bsize = index.SizeAt(c);
+    size += pad;
     char *result;
     if (lowEnd)
     {
-        if (best->Size > size)
+        if (bsize > size)
         {
             MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)((char *)best + size);
-            rest->Size = best->Size - size;
+            rest->Size = bsize - size;
             rest->Marker = MEMORY_POOL_FREE_MARKER;
             rest->Next = best->Next;
             rest->Prev = best->Prev;
             rest->Prev->Next = rest;
             rest->Next->Prev = rest;
+            index.Set(c, rest, rest->Size);
         }
         else
+        {
             UnlinkFree(best);
+            index.Erase(c);
+        }
         result = (char *)best;
     }
     else
     {
-        best->Size -= size;
-        result = (char *)best + best->Size;
-        if (best->Size == 0)
+        bsize -= size;
+        best->Size = bsize;
+        result = (char *)best + bsize;
+        if (bsize == 0)
+        {
             UnlinkFree(best);
+            index.Erase(c);
+        }
+        else
+            index.Set(c, best, bsize);
     }
-    if (DebugFill)
+    if (pool->DebugFill)
         std::memset(result, 0xAA, (size_t)size);
 
-    NumLiveBlocks++;
-    NumTotalAllocations++;
-    AllocatedBytes += size;
-    if (AllocatedBytes > PeakAllocatedBytes)
-        PeakAllocatedBytes = AllocatedBytes;
-    RecountFree(this);
+    pool->NumLiveBlocks++;
+    pool->NumTotalAllocations++;
+    pool->AllocatedBytes += size;
+    if (pool->AllocatedBytes > pool->PeakAllocatedBytes)
+        pool->PeakAllocatedBytes = pool->AllocatedBytes;
+    RecountFree(pool);
     *rawSize = size;
     return result;
+}
+
+void *MemoryPool::FindBlock(int size, int alignment, int offset, bool lowEnd, bool bestFit, int *rawSize)
+{
+    SysCriticalSectionLock guard(&Lock);
+    return FindLocked(this, size, alignment, offset, lowEnd, bestFit, rawSize);
 }
 
 // Puts the live-block list in raw address order, so that a damaged pool can be
@@ -317,6 +527,12 @@ void MemoryPool::Verify(bool checkFill)
             }
         }
     }
+    const char *fault = Index.Check(FreeHead.Next, &FreeHead);
+    if (fault != nullptr)
+    {
+        Fail("MemoryPool::Verify: %s in pool \"%s\"", fault, Name ? Name : "");
+        return;
+    }
     for (MemoryPoolBlockHeader *h = AllocHead.Next; h != &AllocHead; h = h->Next)
     {
         if (!bIsPointerAccessible(h) || !bIsPointerAccessible(h->Next) || !bIsPointerAccessible(h->Prev) ||
@@ -332,24 +548,18 @@ void MemoryPool::Verify(bool checkFill)
 int MemoryPool::CountFree()
 {
     SysCriticalSectionLock guard(&Lock);
-    int total = 0;
-    for (MemoryPoolFreeBlock *b = FreeHead.Next; b != &FreeHead; b = b->Next)
-        total += b->Size;
-    return total;
+    return (int)Index.TotalSize();
 }
 
 int MemoryPool::LargestFree()
 {
     SysCriticalSectionLock guard(&Lock);
-    int largest = 0;
-    for (MemoryPoolFreeBlock *b = FreeHead.Next; b != &FreeHead; b = b->Next)
-        if (b->Size > largest)
-            largest = b->Size;
-    return largest;
+    return Index.Largest();
 }
 
-// Pool 0 is created once, by the platform start or by the first allocation;
-// the lock only guards two threads making that first allocation together.
+// Pool 0 is created once by the platform start or by the first allocation, and
+// again after an explicit bDestroyMemoryPool(0); the lock only guards two
+// threads making that first allocation together.
 void bInitMainPool()
 {
     static SysReadyCriticalSection createLock;
@@ -397,7 +607,7 @@ void bAddMemoryToPool(int pool, void *memory, int size)
     SysCriticalSectionLock guard(&p->Lock);
     p->TotalSize += size;
     RecountFree(p);
-    p->AddFreeBlock(memory, size);
+    AddFreeLocked(p, memory, size, false);
 }
 
 void bRemoveMemoryFromPool(int pool, void *memory, int size)
@@ -406,15 +616,13 @@ void bRemoveMemoryFromPool(int pool, void *memory, int size)
     if (p == nullptr)
         return;
     SysCriticalSectionLock guard(&p->Lock);
-    for (MemoryPoolFreeBlock *b = p->FreeHead.Next; b != &p->FreeHead; b = b->Next)
+    MemoryPoolTreeCursor c = p->Index.LowerBound(memory);
+    if (c.Node != 0 && p->Index.BlockAt(c) == memory && p->Index.SizeAt(c) == size)
     {
-        if ((void *)b == memory && b->Size == size)
-        {
-            UnlinkFree(b);
-            p->TotalSize -= size;
-            RecountFree(p);
-            return;
-        }
+        UnlinkFree(p->Index.BlockAt(c));
+        p->Index.Erase(c);
+        p->TotalSize -= size;
+        RecountFree(p);
     }
 }
 
@@ -532,8 +740,8 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     // live-block list is safe when several threads share the pool.
     pool->Lock.Enter();
     int rawSize = 0;
-    char *raw = (char *)pool->FindBlock(size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
-                                        (flags & ALLOC_BEST_FIT) != 0, &rawSize);
+    char *raw = (char *)FindLocked(pool, size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
+                                   (flags & ALLOC_BEST_FIT) != 0, &rawSize);
     if (raw == nullptr)
     {
         pool->Lock.Leave();
@@ -565,7 +773,7 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
 // destroyed), so a thread allocating at that moment never meets a deleted lock.
 static void ResetMainPool(MemoryPool *pool)
 {
-    ReleaseSystemChunks(pool);
+    ReleaseSystemChunks(pool, pool->DebugFill && !pool->FillGaps ? CHUNK_CONTENTS_FREE_FILL : 0);
     pool->FreeHead.Next = pool->FreeHead.Prev = &pool->FreeHead;
     pool->AllocHead.Next = pool->AllocHead.Prev = &pool->AllocHead;
     pool->NumLiveBlocks = 0;
@@ -575,6 +783,7 @@ static void ResetMainPool(MemoryPool *pool)
     pool->PeakAllocatedBytes = 0;
     pool->FreeBytes = 0;
     pool->LeastFreeBytes = 0;
+    pool->FillGaps = 0;
 }
 
 void bFree(void *memory)
@@ -614,7 +823,7 @@ void bFree(void *memory)
     header->Next->Prev = header->Prev;
     header->Marker = 0;
     int rawSize = header->RawSize;
-    pool->AddFreeBlock((char *)header - header->OffsetBack, rawSize);
+    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize, false);
     pool->AllocatedBytes -= rawSize;
     RecountFree(pool);
     pool->NumLiveBlocks--;

@@ -11,6 +11,7 @@
 // pools' reserved address range (bSystemMemory.h), so bRef32 can name any block.
 #pragma once
 
+#include "base/MemoryPoolIndex.h"
 #include "base/bBreak.h"
 #include "base/core/SysCriticalSection.h"
 
@@ -88,6 +89,16 @@ struct MemoryPool
     uint8_t Option;
     SysCriticalSection Lock;
 
+    // Kept beside the lists so that no operation walks them: an index of the
+    // free blocks (the walk's choice in logarithmic time) and the system
+    // chunks by start address.
+    MemoryPoolIndex Index;
+    MemoryPoolSystemChunk **ChunkTable;  // open addressing; ChunkTableSize is a power of two
+    uint32_t ChunkTableSize;
+    uint32_t NumChunks;
+    int32_t SmallestChunk;               // no smaller free block can be a whole chunk
+    uint8_t FillGaps;                    // memory was freed with the debug fill off
+
     void Init(void *memory, int size, const char *name);
     void Destroy();
 
@@ -105,6 +116,13 @@ struct MemoryPool
     int CountFree();
     int LargestFree();
 };
+
+// Every operation of a pool takes its lock once, and the search, the carve,
+// the merge and the return of a wholly free chunk cost time logarithmic in the
+// number of free blocks (plus, for the first-fit walks, one step for each
+// block passed over because the rest it would leave is 1 to 23 bytes; for best
+// fit, one step for each block within the alignment of the best rest). The
+// block chosen is always the one the walk of the free list would choose.
 
 // An external allocator that owns a pool number (the track streamer's pool 1).
 struct MemoryPoolHook

@@ -5,6 +5,7 @@
 #include "platform/VirtualMemory.h"
 
 #include <atomic>
+#include <cstring>
 
 // Free pieces of the range, address ordered, as offsets from the base. Pieces
 // are merged on free, so the table holds at most one more entry than there are
@@ -72,13 +73,18 @@ bool bSystemArenaContains(const void *memory)
     return base != nullptr && (const char *)memory >= base && (const char *)memory < base + gArenaSize;
 }
 
-// Pieces given back recently, still committed. Like a process heap, the range
-// keeps a few freed pieces ready instead of returning their pages at once: a
-// pool that gives back a wholly free chunk and grows again a moment later would
-// otherwise pay for a decommit, a commit and a page fault on every page.
-static const int kMaxCachedPieces = 16;
-static const size_t kMaxCachedBytes = 8u << 20;
-static SystemFreeRange gCache[kMaxCachedPieces];
+// Pieces given back recently, still committed, oldest first. Like a process
+// heap, the range keeps freed pieces ready instead of returning their pages at
+// once: a pool that gives back a wholly free chunk and grows again a moment
+// later (a bundle loaded, freed and loaded again) would otherwise pay for a
+// decommit, a commit and a page fault on every page.
+struct CachedPiece
+{
+    size_t Start;
+    size_t Size;
+    uint32_t Contents;
+};
+static CachedPiece gCache[B_SYSTEM_CACHE_PIECES];
 static int gNumCached;
 static size_t gCachedBytes;
 
@@ -156,10 +162,12 @@ static void FlushCache(char *base)
     gCachedBytes = 0;
 }
 
-void *bSystemAlloc(size_t *size)
+void *bSystemAlloc(size_t *size, uint32_t *contents)
 {
     char *base = bSystemArenaBase();
     size_t page = PlatformPageSize();
+    if (contents != nullptr)
+        *contents = 0;
     if (*size > B_SYSTEM_ARENA_SIZE)
         return nullptr;
     size_t want = (*size + page - 1) & ~(page - 1);
@@ -170,18 +178,30 @@ void *bSystemAlloc(size_t *size)
     if (gLimit != 0 && gBytesInUse + want > gLimit)
         return nullptr;
 
-    // A cached piece of at least the size and at most twice it, the smallest first.
+    // A kept piece of exactly the size, the newest first; else the smallest of
+    // at least the size and at most twice it.
     int best = -1;
-    for (int i = 0; i < gNumCached; i++)
-        if (gCache[i].Size >= want && gCache[i].Size / 2 <= want && (best < 0 || gCache[i].Size < gCache[best].Size))
+    for (int i = gNumCached - 1; i >= 0; i--)
+    {
+        size_t s = gCache[i].Size;
+        if (s == want)
+        {
             best = i;
+            break;
+        }
+        if (s > want && s / 2 <= want && (best < 0 || s < gCache[best].Size))
+            best = i;
+    }
     if (best >= 0 && (gLimit == 0 || gBytesInUse + gCache[best].Size <= gLimit))
     {
-        SystemFreeRange piece = gCache[best];
-        gCache[best] = gCache[--gNumCached];
+        CachedPiece piece = gCache[best];
+        std::memmove(&gCache[best], &gCache[best + 1], (size_t)(gNumCached - best - 1) * sizeof(gCache[0]));
+        gNumCached--;
         gCachedBytes -= piece.Size;
         gBytesInUse += piece.Size;
         *size = piece.Size;
+        if (contents != nullptr)
+            *contents = piece.Contents;
         return base + piece.Start;
     }
 
@@ -208,7 +228,7 @@ void *bSystemAlloc(size_t *size)
     return base + start;
 }
 
-void bSystemFree(void *memory, size_t size)
+void bSystemFree(void *memory, size_t size, uint32_t contents)
 {
     if (memory == nullptr || size == 0)
         return;
@@ -222,19 +242,27 @@ void bSystemFree(void *memory, size_t size)
     SysCriticalSectionLock guard(ArenaLock());
     gBytesInUse -= size;
     size_t start = (size_t)((char *)memory - base);
-    if (size <= kMaxCachedBytes / 4)
+    if (size <= B_SYSTEM_CACHE_BYTES)
     {
-        // Keep it; make room by dropping the oldest cached pieces when needed.
-        while (gNumCached > 0 && (gNumCached == kMaxCachedPieces || gCachedBytes + size > kMaxCachedBytes))
+        // Keep it; make room by giving back the oldest kept pieces when needed.
+        int drop = 0;
+        size_t dropped = 0;
+        while (drop < gNumCached &&
+               (gNumCached - drop == B_SYSTEM_CACHE_PIECES || gCachedBytes - dropped + size > B_SYSTEM_CACHE_BYTES))
         {
-            ReleasePiece(base, gCache[0].Start, gCache[0].Size);
-            gCachedBytes -= gCache[0].Size;
-            for (int j = 0; j + 1 < gNumCached; j++)
-                gCache[j] = gCache[j + 1];
-            gNumCached--;
+            ReleasePiece(base, gCache[drop].Start, gCache[drop].Size);
+            dropped += gCache[drop].Size;
+            drop++;
+        }
+        if (drop > 0)
+        {
+            std::memmove(&gCache[0], &gCache[drop], (size_t)(gNumCached - drop) * sizeof(gCache[0]));
+            gNumCached -= drop;
+            gCachedBytes -= dropped;
         }
         gCache[gNumCached].Start = start;
         gCache[gNumCached].Size = size;
+        gCache[gNumCached].Contents = contents;
         gNumCached++;
         gCachedBytes += size;
         return;

@@ -265,9 +265,10 @@ TEST(MemoryPool, WhollyFreeSystemChunkIsReturnedAtOnce)
     EXPECT_GE(pool->TotalSize, MEMORY_POOL_MIN_SYSTEM_CHUNK);
     bFree(small);
     EXPECT_EQ(pool->TotalSize, 0);
-    EXPECT_EQ(bSystemBytesInUse(), before);
+    EXPECT_EQ(pool->ChunkHead.Next, &pool->ChunkHead) << "no system chunk is kept";
     bDestroyMemoryPool(3);
     EXPECT_EQ(bGetMemoryPool(3), nullptr);
+    EXPECT_EQ(bSystemBytesInUse(), before) << "nor the pool's bookkeeping once it is destroyed";
 }
 
 // Two system chunks in use side by side, with low-end blocks at both their
@@ -286,8 +287,9 @@ TEST(MemoryPool, NeighbouringSystemChunksAreReturnedSeparately)
     bFree(small2);
     EXPECT_EQ(pool->TotalSize, 0);
     EXPECT_EQ(pool->CountFree(), 0);
-    EXPECT_EQ(bSystemBytesInUse(), before);
+    EXPECT_EQ(pool->ChunkHead.Next, &pool->ChunkHead);
     bDestroyMemoryPool(3);
+    EXPECT_EQ(bSystemBytesInUse(), before);
 }
 
 TEST(MemoryPool, RegionTooSmallForAFreeBlockIsIgnored)

@@ -44,10 +44,10 @@ TEST(bSystemMemory, PiecesNeverTouchAndFreedPiecesServeTheNextRequest)
     bSystemFree(q, b);
 }
 
-TEST(bSystemMemory, LargePiecesGoBackAtOnce)
+TEST(bSystemMemory, PiecesBeyondTheCacheGoBackAtOnce)
 {
     bSystemTrim();
-    size_t size = 4u << 20;
+    size_t size = B_SYSTEM_CACHE_BYTES + (1u << 20);
     char *p = (char *)bSystemAlloc(&size);
     ASSERT_NE(p, nullptr);
     p[size - 1] = 1;

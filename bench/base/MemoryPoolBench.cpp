@@ -1,67 +1,167 @@
-// bMalloc/bFree against malloc/free on a steady mix of live blocks of 16 B to
-// 64 KiB (sizes spread evenly on a log scale), replacing one block per step.
+// bMalloc/bFree against malloc/free with 100, 1,000 and 10,000 live blocks,
+// of mixed sizes (16 B to 64 KiB, spread evenly on a log scale) and of 64 KiB.
+// One item is one step of a steady churn: a random live block is freed and a
+// new one allocated in its place.
+//
+// Counters: x_malloc is the time per item against malloc/free on the same
+// blocks (debug fill off and on); with the debug fill on, x_100_live is the
+// time per item against the same churn with 100 live blocks.
 #include "base/MemoryPool.h"
-#include "base/bRandom.h"
+#include "bench/base/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-const int kLiveBlocks = 256;
-const int kSequence = 4096;
-
-std::vector<int> MakeSizes()
+enum BlockKind
 {
-    std::vector<int> sizes(kSequence);
-    unsigned int seed = 1234;
-    for (int &s : sizes)
+    MIXED_SIZES = 0,
+    BLOCKS_64K = 1,
+};
+
+const int kSequence = 1 << 16; // sizes and slots repeat after this many steps
+
+struct Workload
+{
+    std::vector<int> Sizes;
+    std::vector<uint32_t> Slots;
+};
+
+const Workload &GetWorkload(int kind, int live)
+{
+    static std::map<std::pair<int, int>, Workload> cache;
+    Workload &w = cache[{kind, live}];
+    if (!w.Sizes.empty())
+        return w;
+    std::mt19937 rng(1234);
+    w.Sizes.resize(kSequence);
+    w.Slots.resize(kSequence);
+    for (int &s : w.Sizes)
     {
-        int shift = 4 + (int)bRandomSeeded(13, &seed); // 16 B .. 64 KiB
-        s = (1 << shift) + (int)bRandomSeeded(1u << shift, &seed);
+        if (kind == BLOCKS_64K)
+        {
+            s = 65536;
+            continue;
+        }
+        int shift = 4 + (int)(rng() % 12); // 16 B .. 64 KiB
+        s = (1 << shift) + (int)(rng() % (1u << shift));
         if (s > 65536)
             s = 65536;
     }
-    return sizes;
+    for (uint32_t &slot : w.Slots)
+        slot = rng() % (uint32_t)live;
+    return w;
 }
 
-template <typename Alloc, typename Free> void Churn(benchmark::State &state, Alloc alloc, Free release)
+std::string KindName(int kind)
 {
-    static const std::vector<int> sizes = MakeSizes();
-    void *live[kLiveBlocks] = {};
-    int next = 0;
-    for (int i = 0; i < kLiveBlocks; i++)
-        live[i] = alloc(sizes[next++ % kSequence]);
-    int slot = 0;
+    return kind == BLOCKS_64K ? "64KiB" : "mixed";
+}
+
+// Runs the churn and returns the time per item.
+template <typename Alloc, typename Release>
+double Churn(benchmark::State &state, int kind, int live, Alloc alloc, Release release)
+{
+    const Workload &w = GetWorkload(kind, live);
+    std::vector<void *> blocks((size_t)live);
+    size_t next = 0;
+    for (void *&p : blocks)
+        p = alloc(w.Sizes[next++ % kSequence]);
+    size_t step = 0;
+    BenchStopwatch watch;
     for (auto _ : state)
     {
-        release(live[slot]);
-        live[slot] = alloc(sizes[next++ % kSequence]);
-        benchmark::DoNotOptimize(live[slot]);
-        slot = (slot + 1) % kLiveBlocks;
+        uint32_t slot = w.Slots[step++ % kSequence];
+        release(blocks[slot]);
+        blocks[slot] = alloc(w.Sizes[next++ % kSequence]);
+        benchmark::DoNotOptimize(blocks[slot]);
     }
-    for (void *p : live)
+    double ns = watch.NsPer((double)state.iterations());
+    for (void *p : blocks)
         release(p);
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(KindName(kind));
+    return ns;
+}
+
+std::string Key(const char *what, int kind, int live)
+{
+    return std::string(what) + "/" + KindName(kind) + "/" + std::to_string(live);
+}
+
+void BM_malloc(benchmark::State &state)
+{
+    int kind = (int)state.range(0);
+    int live = (int)state.range(1);
+    double ns = Churn(
+        state, kind, live, [](int size) { return std::malloc((size_t)size); }, [](void *p) { std::free(p); });
+    BenchRecordBaseline(Key("malloc", kind, live), ns);
+}
+
+// flags: the placement of every block; fill: the pools' debug fill.
+double RunPool(benchmark::State &state, int kind, int live, int flags, bool fill)
+{
+    void *keep = bMalloc(16, 0); // keeps pool 0 from resetting between runs
+    MemoryPool *pool = bGetMemoryPool(0);
+    pool->DebugFill = fill ? 1 : 0;
+    double ns = Churn(
+        state, kind, live, [flags](int size) { return bMalloc(size, flags); }, [](void *p) { bFree(p); });
+    pool->DebugFill = 1;
+    bFree(keep);
+    BenchReportRatio(state, "malloc", Key("malloc", kind, live), ns);
+    return ns;
 }
 
 void BM_bMalloc(benchmark::State &state)
 {
-    int flags = (int)state.range(0);
-    void *keep = bMalloc(16, 0); // keeps pool 0 from resetting between runs
-    Churn(
-        state, [flags](int size) { return bMalloc(size, flags); }, [](void *p) { bFree(p); });
-    bFree(keep);
+    int kind = (int)state.range(0);
+    int live = (int)state.range(1);
+    bool fill = state.range(2) != 0;
+    double ns = RunPool(state, kind, live, 0, fill);
+    if (fill)
+    {
+        BenchRecordBaseline(Key("fill", kind, live), ns);
+        if (live != 100)
+            BenchReportRatio(state, "100_live", Key("fill", kind, 100), ns);
+    }
 }
-BENCHMARK(BM_bMalloc)->Arg(0)->Arg(ALLOC_LOW_END)->Arg(ALLOC_BEST_FIT);
 
-void BM_malloc(benchmark::State &state)
+// The other placements, with the debug fill off.
+void BM_bMallocPlacement(benchmark::State &state)
 {
-    Churn(
-        state, [](int size) { return std::malloc((size_t)size); }, [](void *p) { std::free(p); });
+    int flags = (int)state.range(0);
+    RunPool(state, MIXED_SIZES, (int)state.range(1), flags, false);
 }
-BENCHMARK(BM_malloc);
+
+void MallocArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"kind", "live"});
+    for (int kind : {MIXED_SIZES, BLOCKS_64K})
+        for (int live : {100, 1000, 10000})
+            b->Args({kind, live});
+}
+
+void PoolArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"kind", "live", "fill"});
+    for (int fill : {0, 1})
+        for (int kind : {MIXED_SIZES, BLOCKS_64K})
+            for (int live : {100, 1000, 10000})
+                b->Args({kind, live, fill});
+}
+
+BENCHMARK(BM_malloc)->Apply(MallocArgs);
+BENCHMARK(BM_bMalloc)->Apply(PoolArgs);
+BENCHMARK(BM_bMallocPlacement)
+    ->ArgNames({"flags", "live"})
+    ->Args({ALLOC_LOW_END, 10000})
+    ->Args({ALLOC_BEST_FIT, 10000})
+    ->Args({ALLOC_LOW_END | ALLOC_BEST_FIT, 10000});
 
 } // namespace

@@ -1,0 +1,530 @@
+#include "base/MemoryPoolIndex.h"
+
+#include "base/MemoryPool.h"
+#include "base/bSystemMemory.h"
+
+#include <cstring>
+
+static const uint32_t FANOUT = MEMORY_POOL_TREE_FANOUT;
+static const uint32_t HALF = MEMORY_POOL_TREE_FANOUT / 2;
+static const MemoryPoolTreeCursor NO_ENTRY = {0, 0};
+
+template <typename Key> static int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+{
+    int32_t m = 0;
+    for (uint32_t i = 0; i < node.Count; i++)
+        if (node.Sizes[i] > m)
+            m = node.Sizes[i];
+    return m;
+}
+
+template <typename Key> static uint32_t SlotOf(const MemoryPoolTreeNode<Key> &parent, uint32_t child)
+{
+    uint32_t i = 0;
+    while (parent.Children[i] != child)
+        i++;
+    return i;
+}
+
+// The child of an inner node whose keys may hold key.
+template <typename Key> static uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
+{
+    uint32_t i = 0;
+    while (i + 1 < node.Count && node.Keys[i + 1] <= key)
+        i++;
+    return i;
+}
+
+template <typename Key> bool MemoryPoolTree<Key>::Reserve()
+{
+    uint32_t need = Depth + 3;
+    if (NumUnused >= need)
+        return true;
+    uint32_t capacity = Capacity < 32 ? 32 : Capacity * 2;
+    size_t bytes = (size_t)capacity * sizeof(MemoryPoolTreeNode<Key>);
+    if (bytes > ((size_t)1 << 32))
+        return false;
+    MemoryPoolTreeNode<Key> *grown = (MemoryPoolTreeNode<Key> *)bSystemAlloc(&bytes);
+    if (grown == nullptr)
+        return false;
+    capacity = (uint32_t)(bytes / sizeof(MemoryPoolTreeNode<Key>));
+    uint32_t used = Capacity;
+    if (Nodes != nullptr)
+    {
+        std::memcpy((void *)grown, (const void *)Nodes, (size_t)Capacity * sizeof(MemoryPoolTreeNode<Key>));
+        bSystemFree(Nodes, Bytes);
+    }
+    else
+        used = 1; // node 0 means none
+    // Unused nodes chain through their parent link, lowest first.
+    for (uint32_t i = capacity - 1; i >= used; i--)
+    {
+        grown[i].Parent = FirstUnused;
+        FirstUnused = i;
+        NumUnused++;
+    }
+    Nodes = grown;
+    Bytes = bytes;
+    Capacity = capacity;
+    return true;
+}
+
+template <typename Key> void MemoryPoolTree<Key>::Release()
+{
+    if (Nodes != nullptr)
+        bSystemFree(Nodes, Bytes);
+    std::memset((void *)this, 0, sizeof(*this));
+}
+
+template <typename Key> static uint32_t NewNode(MemoryPoolTree<Key> *tree, bool leaf)
+{
+    uint32_t n = tree->FirstUnused;
+    tree->FirstUnused = tree->Nodes[n].Parent;
+    tree->NumUnused--;
+    std::memset((void *)&tree->Nodes[n], 0, sizeof(tree->Nodes[n]));
+    tree->Nodes[n].IsLeaf = leaf ? 1 : 0;
+    return n;
+}
+
+template <typename Key> static void FreeNode(MemoryPoolTree<Key> *tree, uint32_t n)
+{
+    tree->Nodes[n].Count = 0;
+    tree->Nodes[n].Parent = tree->FirstUnused;
+    tree->FirstUnused = n;
+    tree->NumUnused++;
+}
+
+// Carries a node's smallest key and largest size up into its ancestors, as
+// far as they change.
+template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
+{
+    for (uint32_t p = nodes[n].Parent; p != 0; n = p, p = nodes[n].Parent)
+    {
+        uint32_t i = SlotOf(nodes[p], n);
+        Key key = nodes[n].Keys[0];
+        int32_t largest = LargestIn(nodes[n]);
+        if (nodes[p].Keys[i] == key && nodes[p].Sizes[i] == largest)
+            return;
+        nodes[p].Keys[i] = key;
+        nodes[p].Sizes[i] = largest;
+    }
+}
+
+// Puts a new child into parent right after the child after (splitting the
+// parent when it is full), or makes a new root over the two.
+template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t after, uint32_t child)
+{
+    MemoryPoolTreeNode<Key> *nodes = tree->Nodes;
+    uint32_t p = nodes[after].Parent;
+    if (p == 0)
+    {
+        uint32_t root = NewNode(tree, false);
+        nodes[root].Count = 2;
+        nodes[root].Children[0] = after;
+        nodes[root].Children[1] = child;
+        nodes[root].Keys[0] = nodes[after].Keys[0];
+        nodes[root].Keys[1] = nodes[child].Keys[0];
+        nodes[root].Sizes[0] = LargestIn(nodes[after]);
+        nodes[root].Sizes[1] = LargestIn(nodes[child]);
+        nodes[after].Parent = nodes[child].Parent = root;
+        tree->Root = root;
+        tree->Depth++;
+        return;
+    }
+    uint32_t slot = SlotOf(nodes[p], after) + 1;
+    uint32_t target = p;
+    if (nodes[p].Count == FANOUT)
+    {
+        // Split the parent: its upper half goes to a new sibling.
+        uint32_t q = NewNode(tree, false);
+        nodes[q].Count = FANOUT - HALF;
+        std::memcpy(nodes[q].Keys, nodes[p].Keys + HALF, (FANOUT - HALF) * sizeof(Key));
+        std::memcpy(nodes[q].Sizes, nodes[p].Sizes + HALF, (FANOUT - HALF) * sizeof(int32_t));
+        std::memcpy(nodes[q].Children, nodes[p].Children + HALF, (FANOUT - HALF) * sizeof(uint32_t));
+        for (uint32_t i = 0; i < nodes[q].Count; i++)
+            nodes[nodes[q].Children[i]].Parent = q;
+        nodes[p].Count = HALF;
+        if (slot > HALF)
+        {
+            target = q;
+            slot -= HALF;
+        }
+        AddChild(tree, p, q);
+        Refresh(nodes, p);
+    }
+    MemoryPoolTreeNode<Key> &t = nodes[target];
+    uint32_t move = t.Count - slot;
+    std::memmove(t.Keys + slot + 1, t.Keys + slot, move * sizeof(Key));
+    std::memmove(t.Sizes + slot + 1, t.Sizes + slot, move * sizeof(int32_t));
+    std::memmove(t.Children + slot + 1, t.Children + slot, move * sizeof(uint32_t));
+    t.Keys[slot] = nodes[child].Keys[0];
+    t.Sizes[slot] = LargestIn(nodes[child]);
+    t.Children[slot] = child;
+    t.Count++;
+    nodes[child].Parent = target;
+    Refresh(nodes, target);
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key key) const
+{
+    if (Root == 0)
+        return NO_ENTRY;
+    uint32_t n = Root;
+    while (!Nodes[n].IsLeaf)
+        n = Nodes[n].Children[ChildFor(Nodes[n], key)];
+    const MemoryPoolTreeNode<Key> &leaf = Nodes[n];
+    uint32_t slot = 0;
+    while (slot < leaf.Count && leaf.Keys[slot] < key)
+        slot++;
+    if (slot < leaf.Count)
+        return {n, slot};
+    return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Last() const
+{
+    if (Root == 0)
+        return NO_ENTRY;
+    uint32_t n = Root;
+    while (!Nodes[n].IsLeaf)
+        n = Nodes[n].Children[Nodes[n].Count - 1];
+    return {n, Nodes[n].Count - 1u};
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Previous(MemoryPoolTreeCursor c) const
+{
+    if (c.Node == 0)
+        return Last();
+    if (c.Slot > 0)
+        return {c.Node, c.Slot - 1};
+    uint32_t prev = Nodes[c.Node].PrevLeaf;
+    return prev != 0 ? MemoryPoolTreeCursor{prev, Nodes[prev].Count - 1u} : NO_ENTRY;
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Next(MemoryPoolTreeCursor c) const
+{
+    if (c.Slot + 1 < Nodes[c.Node].Count)
+        return {c.Node, c.Slot + 1};
+    uint32_t next = Nodes[c.Node].NextLeaf;
+    return next != 0 ? MemoryPoolTreeCursor{next, 0} : NO_ENTRY;
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
+{
+    Count++;
+    TotalSize += size;
+    if (Root == 0)
+    {
+        Root = NewNode(this, true);
+        Depth = 0;
+        Nodes[Root].Count = 1;
+        Nodes[Root].Keys[0] = key;
+        Nodes[Root].Sizes[0] = size;
+        return {Root, 0};
+    }
+    uint32_t n;
+    uint32_t slot;
+    if (c.Node == 0)
+    {
+        MemoryPoolTreeCursor last = Last();
+        n = last.Node;
+        slot = last.Slot + 1;
+    }
+    else
+    {
+        n = c.Node;
+        slot = c.Slot;
+    }
+    if (Nodes[n].Count == FANOUT)
+    {
+        // Split the leaf: its upper half goes to a new leaf after it.
+        uint32_t m = NewNode(this, true);
+        MemoryPoolTreeNode<Key> *nodes = Nodes;
+        nodes[m].Count = FANOUT - HALF;
+        std::memcpy(nodes[m].Keys, nodes[n].Keys + HALF, (FANOUT - HALF) * sizeof(Key));
+        std::memcpy(nodes[m].Sizes, nodes[n].Sizes + HALF, (FANOUT - HALF) * sizeof(int32_t));
+        nodes[n].Count = HALF;
+        nodes[m].PrevLeaf = n;
+        nodes[m].NextLeaf = nodes[n].NextLeaf;
+        if (nodes[n].NextLeaf != 0)
+            nodes[nodes[n].NextLeaf].PrevLeaf = m;
+        nodes[n].NextLeaf = m;
+        AddChild(this, n, m);
+        Refresh(nodes, n);
+        if (slot > HALF)
+        {
+            n = m;
+            slot -= HALF;
+        }
+    }
+    MemoryPoolTreeNode<Key> &leaf = Nodes[n];
+    uint32_t move = leaf.Count - slot;
+    std::memmove(leaf.Keys + slot + 1, leaf.Keys + slot, move * sizeof(Key));
+    std::memmove(leaf.Sizes + slot + 1, leaf.Sizes + slot, move * sizeof(int32_t));
+    leaf.Keys[slot] = key;
+    leaf.Sizes[slot] = size;
+    leaf.Count++;
+    Refresh(Nodes, n);
+    return {n, slot};
+}
+
+template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
+{
+    MemoryPoolTreeNode<Key> *nodes = Nodes;
+    uint32_t n = c.Node;
+    Count--;
+    TotalSize -= nodes[n].Sizes[c.Slot];
+    uint32_t move = nodes[n].Count - c.Slot - 1;
+    std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
+    std::memmove(nodes[n].Sizes + c.Slot, nodes[n].Sizes + c.Slot + 1, move * sizeof(int32_t));
+    nodes[n].Count--;
+
+    // An emptied node leaves its parent, which may empty in turn.
+    while (nodes[n].Count == 0)
+    {
+        uint32_t p = nodes[n].Parent;
+        if (nodes[n].IsLeaf)
+        {
+            if (nodes[n].PrevLeaf != 0)
+                nodes[nodes[n].PrevLeaf].NextLeaf = nodes[n].NextLeaf;
+            if (nodes[n].NextLeaf != 0)
+                nodes[nodes[n].NextLeaf].PrevLeaf = nodes[n].PrevLeaf;
+        }
+        FreeNode(this, n);
+        if (p == 0)
+        {
+            Root = 0;
+            Depth = 0;
+            return;
+        }
+        uint32_t slot = SlotOf(nodes[p], n);
+        uint32_t rest = nodes[p].Count - slot - 1;
+        std::memmove(nodes[p].Keys + slot, nodes[p].Keys + slot + 1, rest * sizeof(Key));
+        std::memmove(nodes[p].Sizes + slot, nodes[p].Sizes + slot + 1, rest * sizeof(int32_t));
+        std::memmove(nodes[p].Children + slot, nodes[p].Children + slot + 1, rest * sizeof(uint32_t));
+        nodes[p].Count--;
+        n = p;
+    }
+    Refresh(nodes, n);
+    // A root with a single child hands the root over to it.
+    while (!nodes[Root].IsLeaf && nodes[Root].Count == 1)
+    {
+        uint32_t child = nodes[Root].Children[0];
+        FreeNode(this, Root);
+        nodes[child].Parent = 0;
+        Root = child;
+        Depth--;
+    }
+}
+
+template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Key key, int32_t size)
+{
+    TotalSize += (int64_t)size - Nodes[c.Node].Sizes[c.Slot];
+    Nodes[c.Node].Keys[c.Slot] = key;
+    Nodes[c.Node].Sizes[c.Slot] = size;
+    Refresh(Nodes, c.Node);
+}
+
+// The searches below only enter a child whose largest size suffices; a child
+// wholly inside the key range then always holds an answer, so beyond the one
+// path along the bound every level is entered once.
+template <typename Key>
+static MemoryPoolTreeCursor FirstIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key after, int32_t size)
+{
+    const MemoryPoolTreeNode<Key> &node = nodes[n];
+    if (node.IsLeaf)
+    {
+        for (uint32_t i = 0; i < node.Count; i++)
+            if (node.Sizes[i] >= size && node.Keys[i] > after)
+                return {n, i};
+        return NO_ENTRY;
+    }
+    for (uint32_t i = 0; i < node.Count; i++)
+    {
+        if (node.Sizes[i] < size || (i + 1 < node.Count && node.Keys[i + 1] <= after))
+            continue;
+        MemoryPoolTreeCursor found = FirstIn(nodes, node.Children[i], after, size);
+        if (found.Node != 0)
+            return found;
+    }
+    return NO_ENTRY;
+}
+
+template <typename Key>
+static MemoryPoolTreeCursor LastIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key before, int32_t size)
+{
+    const MemoryPoolTreeNode<Key> &node = nodes[n];
+    if (node.IsLeaf)
+    {
+        for (uint32_t i = node.Count; i-- > 0;)
+            if (node.Sizes[i] >= size && node.Keys[i] < before)
+                return {n, i};
+        return NO_ENTRY;
+    }
+    for (uint32_t i = node.Count; i-- > 0;)
+    {
+        if (node.Sizes[i] < size || node.Keys[i] >= before)
+            continue;
+        MemoryPoolTreeCursor found = LastIn(nodes, node.Children[i], before, size);
+        if (found.Node != 0)
+            return found;
+    }
+    return NO_ENTRY;
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
+{
+    return Root != 0 ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
+{
+    return Root != 0 ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
+}
+
+template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
+{
+    return Root != 0 ? LargestIn(Nodes[Root]) : 0;
+}
+
+// Checks one subtree at the given height; counts its entries and sizes.
+template <typename Key>
+static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32_t parent, uint32_t height,
+                             uint32_t *count, int64_t *total)
+{
+    const MemoryPoolTreeNode<Key> &node = tree.Nodes[n];
+    if (n == 0 || n >= tree.Capacity || node.Parent != parent || node.Count == 0 || node.Count > FANOUT)
+        return "a node of the free-block index is damaged";
+    if ((height == 0) != (node.IsLeaf != 0))
+        return "the free-block index is unevenly deep";
+    for (uint32_t i = 1; i < node.Count; i++)
+        if (!(node.Keys[i - 1] < node.Keys[i]))
+            return "the free-block index is out of order";
+    if (node.IsLeaf)
+    {
+        *count += node.Count;
+        for (uint32_t i = 0; i < node.Count; i++)
+            *total += node.Sizes[i];
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < node.Count; i++)
+    {
+        uint32_t child = node.Children[i];
+        const char *fault = CheckNode(tree, child, n, height - 1, count, total);
+        if (fault != nullptr)
+            return fault;
+        if (tree.Nodes[child].Keys[0] != node.Keys[i] || LargestIn(tree.Nodes[child]) != node.Sizes[i])
+            return "the free-block index has a wrong key or largest size";
+    }
+    return nullptr;
+}
+
+template <typename Key> const char *MemoryPoolTree<Key>::Check() const
+{
+    if (Root == 0)
+        return Count == 0 && TotalSize == 0 ? nullptr : "the free-block index lost its entries";
+    uint32_t count = 0;
+    int64_t total = 0;
+    const char *fault = CheckNode(*this, Root, 0, Depth, &count, &total);
+    if (fault != nullptr)
+        return fault;
+    if (count != Count || total != TotalSize)
+        return "the free-block index miscounts its entries";
+    // The leaves, followed through their links, hold the entries in order.
+    uint32_t seen = 0;
+    MemoryPoolTreeCursor c = LowerBound((Key)0);
+    for (MemoryPoolTreeCursor next; c.Node != 0; c = next)
+    {
+        seen++;
+        next = Next(c);
+        if (next.Node != 0 && !(KeyAt(c) < KeyAt(next)))
+            return "the leaves of the free-block index are out of order";
+    }
+    return seen == Count ? nullptr : "the leaves of the free-block index are misjoined";
+}
+
+template struct MemoryPoolTree<uint64_t>;
+template struct MemoryPoolTree<unsigned __int128>;
+
+bool MemoryPoolIndex::Reserve()
+{
+    return ByAddress.Reserve() && (!SizeTreeOn || BySize.Reserve());
+}
+
+void MemoryPoolIndex::Release()
+{
+    ByAddress.Release();
+    BySize.Release();
+    SizeTreeOn = 0;
+}
+
+bool MemoryPoolIndex::EnableSizeTree()
+{
+    if (SizeTreeOn)
+        return true;
+    for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c))
+    {
+        unsigned __int128 key = MemoryPoolSizeKey(SizeAt(c), BlockAt(c));
+        if (!BySize.Reserve())
+        {
+            BySize.Release();
+            return false;
+        }
+        BySize.InsertAt(BySize.LowerBound(key), key, SizeAt(c));
+    }
+    if (!BySize.Reserve())
+    {
+        BySize.Release();
+        return false;
+    }
+    SizeTreeOn = 1;
+    return true;
+}
+
+MemoryPoolTreeCursor MemoryPoolIndex::InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+{
+    if (SizeTreeOn)
+    {
+        unsigned __int128 key = MemoryPoolSizeKey(size, block);
+        BySize.InsertAt(BySize.LowerBound(key), key, size);
+    }
+    return ByAddress.InsertAt(c, (uintptr_t)block, size);
+}
+
+void MemoryPoolIndex::Erase(MemoryPoolTreeCursor c)
+{
+    if (SizeTreeOn)
+        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
+    ByAddress.Erase(c);
+}
+
+void MemoryPoolIndex::Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+{
+    if (SizeTreeOn)
+    {
+        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
+        unsigned __int128 key = MemoryPoolSizeKey(size, block);
+        BySize.InsertAt(BySize.LowerBound(key), key, size);
+    }
+    ByAddress.Set(c, (uintptr_t)block, size);
+}
+
+const char *MemoryPoolIndex::Check(const MemoryPoolFreeBlock *first, const MemoryPoolFreeBlock *head) const
+{
+    const char *fault = ByAddress.Check();
+    if (fault == nullptr && SizeTreeOn)
+    {
+        fault = BySize.Check();
+        if (fault == nullptr && BySize.Count != ByAddress.Count)
+            fault = "the size index misses free blocks";
+    }
+    if (fault != nullptr)
+        return fault;
+    const MemoryPoolFreeBlock *b = first;
+    for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c), b = b->Next)
+    {
+        if (b == head || BlockAt(c) != b || SizeAt(c) != b->Size)
+            return "the free-block index and the free list disagree";
+    }
+    return b == head ? nullptr : "free blocks are missing from the index";
+}

@@ -1,0 +1,129 @@
+// The free-block index of a memory pool: lets the pool find the block its
+// address-ordered walk would take without walking, in time logarithmic in the
+// number of free blocks.
+//
+// MemoryPoolTree is an ordered set of (key, size) entries kept in a B+ tree of
+// wide nodes (few cache lines touched per level) whose inner nodes also carry
+// the smallest key and the largest size below each child, so "the highest (or
+// lowest) entry of at least n bytes beyond a given key" is one descent. Nodes
+// live in the tree's own node array, outside the pool's blocks (a free block
+// may be as small as its header).
+//
+// MemoryPoolIndex keeps the pool's free blocks in a tree ordered by address
+// and, once the pool is asked for a best fit, in a second tree ordered by
+// (size, address). It holds no lock of its own: the pool calls it under the
+// pool lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct MemoryPoolFreeBlock;
+
+#define MEMORY_POOL_TREE_FANOUT 16
+
+template <typename Key> struct MemoryPoolTreeNode
+{
+    Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child
+    int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child
+    uint32_t Children[MEMORY_POOL_TREE_FANOUT];
+    uint32_t Parent;
+    uint32_t PrevLeaf, NextLeaf;               // leaves, in key order
+    uint8_t Count;
+    uint8_t IsLeaf;
+};
+
+// A position in the tree: valid until the next insertion or erasure.
+struct MemoryPoolTreeCursor
+{
+    uint32_t Node;  // 0: no entry
+    uint32_t Slot;
+};
+
+template <typename Key> struct MemoryPoolTree
+{
+    MemoryPoolTreeNode<Key> *Nodes;  // Nodes[0] is never used
+    size_t Bytes;                    // size of the node array as taken from the system
+    uint32_t Capacity;
+    uint32_t FirstUnused;            // chain of unused nodes
+    uint32_t NumUnused;
+    uint32_t Root;
+    uint32_t Depth;                  // levels below the root
+    uint32_t Count;
+    int64_t TotalSize;
+
+    // Makes sure one insertion cannot run out of nodes; false when the system has no memory.
+    bool Reserve();
+    // Gives the node array back; the tree is empty afterwards.
+    void Release();
+
+    Key KeyAt(MemoryPoolTreeCursor c) const { return Nodes[c.Node].Keys[c.Slot]; }
+    int32_t SizeAt(MemoryPoolTreeCursor c) const { return Nodes[c.Node].Sizes[c.Slot]; }
+
+    // The first entry whose key is not below key (or none), and the entries before and after one.
+    MemoryPoolTreeCursor LowerBound(Key key) const;
+    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const;
+    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const;
+    // The last entry (or none).
+    MemoryPoolTreeCursor Last() const;
+
+    // Adds an entry before the entry at c (none: at the end); c must be the
+    // lower bound of the key. Reserve first. Returns the new entry's position.
+    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size);
+    void Erase(MemoryPoolTreeCursor c);
+    // Changes an entry whose key keeps its place among the others.
+    void Set(MemoryPoolTreeCursor c, Key key, int32_t size);
+
+    // The first entry after key with at least size, and the last one before key.
+    MemoryPoolTreeCursor FirstAtLeast(Key after, int32_t size) const;
+    MemoryPoolTreeCursor LastAtLeast(Key before, int32_t size) const;
+
+    int32_t Largest() const;
+
+    // Checks the links, the order and the smallest keys and largest sizes
+    // kept in the inner nodes; returns a message for the first fault, or null.
+    const char *Check() const;
+};
+
+typedef MemoryPoolTree<uint64_t> MemoryPoolAddressTree;
+typedef MemoryPoolTree<unsigned __int128> MemoryPoolSizeTree;
+
+// The size tree's key: size first, then address.
+inline unsigned __int128 MemoryPoolSizeKey(int32_t size, const void *block)
+{
+    return (unsigned __int128)(uint32_t)size << 64 | (uint64_t)(uintptr_t)block;
+}
+
+struct MemoryPoolIndex
+{
+    MemoryPoolAddressTree ByAddress;
+    MemoryPoolSizeTree BySize;
+    uint8_t SizeTreeOn;
+
+    // Makes sure one more block can be added; false when no memory is left for it.
+    bool Reserve();
+    // Gives the trees' memory back; the index is empty afterwards.
+    void Release();
+    // Builds the size tree; from then on every change keeps it. False when out of memory.
+    bool EnableSizeTree();
+
+    MemoryPoolFreeBlock *BlockAt(MemoryPoolTreeCursor c) const { return (MemoryPoolFreeBlock *)(uintptr_t)ByAddress.KeyAt(c); }
+    int32_t SizeAt(MemoryPoolTreeCursor c) const { return ByAddress.SizeAt(c); }
+
+    // The first free block at or above address (or none).
+    MemoryPoolTreeCursor LowerBound(const void *address) const { return ByAddress.LowerBound((uintptr_t)address); }
+    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const { return ByAddress.Previous(c); }
+
+    // The block changes of the pool: add one at its lower bound c, drop one,
+    // or move or resize one without passing another free block.
+    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
+    void Erase(MemoryPoolTreeCursor c);
+    void Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
+
+    int64_t TotalSize() const { return ByAddress.TotalSize; }
+    int32_t Largest() const { return ByAddress.Largest(); }
+
+    // Checks both trees and that the address tree holds exactly the pool's
+    // free list (first block, list head); returns a message, or null.
+    const char *Check(const MemoryPoolFreeBlock *first, const MemoryPoolFreeBlock *head) const;
+};
