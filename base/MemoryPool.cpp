@@ -49,10 +49,6 @@ static void Fail(const char *format, ...)
     bBreak(message);
 }
 
-// A system chunk handed back with every byte behind its free-block header
-// still 0xEE: whoever takes it next with the debug fill on need not fill it again.
-static const uint32_t CHUNK_CONTENTS_FREE_FILL = 0xEEEEEEEEu;
-
 void MemoryPool::Init(void *memory, int size, const char *name)
 {
     // A region too small for a free-block header cannot be used at all.
@@ -144,7 +140,7 @@ static void ClearChunkSlot(MemoryPool *pool, uint32_t slot)
 }
 
 // Unlinks a chunk's record and hands the chunk and the record back.
-static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c, uint32_t contents)
+static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
 {
     uint32_t slot = FindChunkSlot(pool, c->Memory);
     if (slot != UINT32_MAX)
@@ -152,17 +148,17 @@ static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c, uint32_t co
     pool->NumChunks--;
     c->Prev->Next = c->Next;
     c->Next->Prev = c->Prev;
-    bSystemFree(c->Memory, (size_t)c->Size, contents);
+    bSystemFree(c->Memory, (size_t)c->Size);
     std::free(c);
 }
 
-// Returns every system chunk to the system (contents: what the chunks hold, as
-// bSystemFree takes it) and drops the index and the chunk table; callers drop
-// or empty the free list too.
-static void ReleaseSystemChunks(MemoryPool *pool, uint32_t contents)
+// Returns every system chunk to the system and drops the index and the chunk
+// table; callers drop or empty the free list too.
+static void ReleaseSystemChunks(MemoryPool *pool)
 {
+    pool->PendingFillStart = pool->PendingFillEnd = nullptr;
     while (pool->ChunkHead.Next != &pool->ChunkHead)
-        ReleaseChunk(pool, pool->ChunkHead.Next, contents);
+        ReleaseChunk(pool, pool->ChunkHead.Next);
     std::free(pool->ChunkTable);
     pool->ChunkTable = nullptr;
     pool->ChunkTableSize = 0;
@@ -174,16 +170,17 @@ static void ReleaseSystemChunks(MemoryPool *pool, uint32_t contents)
 void MemoryPool::Destroy()
 {
     Lock.Enter();
-    ReleaseSystemChunks(this, 0);
+    ReleaseSystemChunks(this);
     Lock.Leave();
     Lock.Delete();
 }
 
 // Inserts a region into the free list and its index, merging it with the free
 // blocks on either side, fills what became free and gives back a system chunk
-// that became wholly free. filled: the region is a chunk whose bytes behind the
-// header are 0xEE already. Called with the pool lock held.
-static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool filled)
+// that became wholly free. A new chunk (newChunk) is not filled here: the
+// allocation that took it fills it once it knows which part it carves.
+// Called with the pool lock held.
+static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChunk)
 {
     if (size == 0)
         return;
@@ -253,23 +250,31 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool filled)
         result = r;
     }
 
-    if (!pool->DebugFill)
-        pool->FillGaps = 1;
-    else if (!filled || joinNext || joinPrev)
-        std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
-
+    // A chunk that is whole again goes back to the system; what it holds is
+    // no longer the pool's, so it is not filled first.
+    MemoryPoolSystemChunk *whole = nullptr;
     if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && index.SizeAt(at) >= pool->SmallestChunk)
     {
         uint32_t slot = FindChunkSlot(pool, result);
         MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
         if (c != nullptr && c->Size == index.SizeAt(at))
-        {
-            UnlinkFree(result);
-            index.Erase(at);
-            pool->TotalSize -= c->Size;
-            RecountFree(pool);
-            ReleaseChunk(pool, c, pool->DebugFill && !pool->FillGaps ? CHUNK_CONTENTS_FREE_FILL : 0);
-        }
+            whole = c;
+    }
+    if (pool->DebugFill && newChunk && !joinNext && !joinPrev)
+    {
+        pool->PendingFillStart = fillStart;
+        pool->PendingFillEnd = fillEnd;
+    }
+    else if (pool->DebugFill && whole == nullptr)
+        std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
+
+    if (whole != nullptr)
+    {
+        UnlinkFree(result);
+        index.Erase(at);
+        pool->TotalSize -= whole->Size;
+        RecountFree(pool);
+        ReleaseChunk(pool, whole);
     }
 }
 
@@ -277,6 +282,28 @@ void MemoryPool::AddFreeBlock(void *memory, int size)
 {
     SysCriticalSectionLock guard(&Lock);
     AddFreeLocked(this, memory, size, false);
+}
+
+// Gives the chunk the pool has just taken the 0xEE fill that adding it as a
+// free block calls for, except over the block about to be carved from it,
+// which the allocation fills with 0xAA at once: the memory ends as the two
+// fills in turn would leave it, written once.
+static void FillNewChunk(MemoryPool *pool, char *carved, int size)
+{
+    char *start = pool->PendingFillStart;
+    char *end = pool->PendingFillEnd;
+    pool->PendingFillStart = pool->PendingFillEnd = nullptr;
+    if (!pool->DebugFill)
+        return;
+    char *cutStart = carved > start ? carved : start;
+    char *cutEnd = carved + size < end ? carved + size : end;
+    if (cutStart >= cutEnd)
+    {
+        std::memset(start, 0xEE, (size_t)(end - start));
+        return;
+    }
+    std::memset(start, 0xEE, (size_t)(cutStart - start));
+    std::memset(cutEnd, 0xEE, (size_t)(end - cutEnd));
 }
 
 // Takes a system chunk big enough for a request of size bytes at this
@@ -291,23 +318,24 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
     // The bookkeeping of the new chunk must not fail once it is in the free list.
     if (!pool->Index.Reserve() || !ReserveChunkSlot(pool))
         return false;
+    if (pool->PendingFillStart != nullptr)
+        FillNewChunk(pool, nullptr, 0);
     size_t chunkSize = (size_t)want;
-    uint32_t contents = 0;
-    void *memory = bSystemAlloc(&chunkSize, &contents);
+    void *memory = bSystemAlloc(&chunkSize);
     if (memory == nullptr)
         return false;
     MemoryPoolSystemChunk *record = (MemoryPoolSystemChunk *)std::malloc(sizeof(MemoryPoolSystemChunk));
     if (record == nullptr || chunkSize > 0x7FFF0000)
     {
         std::free(record);
-        bSystemFree(memory, chunkSize, contents);
+        bSystemFree(memory, chunkSize);
         return false;
     }
     pool->TotalSize += (int)chunkSize;
     RecountFree(pool);
     // The chunk goes on the free list before its record is listed, so that it is
     // not handed straight back as a wholly free chunk.
-    AddFreeLocked(pool, memory, (int)chunkSize, contents == CHUNK_CONTENTS_FREE_FILL);
+    AddFreeLocked(pool, memory, (int)chunkSize, true);
     record->Memory = memory;
     record->Size = (int)chunkSize;
     record->Next = &pool->ChunkHead;
@@ -420,7 +448,9 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     MemoryPoolFreeBlock *best = index.BlockAt(c);
     int32_t bsize = index.SizeAt(c);
     size += pad;
-    char *result;
+    char *result = lowEnd ? (char *)best : (char *)best + bsize - size;
+    if (pool->PendingFillStart != nullptr)
+        FillNewChunk(pool, result, size);
     if (lowEnd)
     {
         if (bsize > size)
@@ -439,13 +469,11 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
             UnlinkFree(best);
             index.Erase(c);
         }
-        result = (char *)best;
     }
     else
     {
         bsize -= size;
         best->Size = bsize;
-        result = (char *)best + bsize;
         if (bsize == 0)
         {
             UnlinkFree(best);
@@ -773,7 +801,7 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
 // destroyed), so a thread allocating at that moment never meets a deleted lock.
 static void ResetMainPool(MemoryPool *pool)
 {
-    ReleaseSystemChunks(pool, pool->DebugFill && !pool->FillGaps ? CHUNK_CONTENTS_FREE_FILL : 0);
+    ReleaseSystemChunks(pool);
     pool->FreeHead.Next = pool->FreeHead.Prev = &pool->FreeHead;
     pool->AllocHead.Next = pool->AllocHead.Prev = &pool->AllocHead;
     pool->NumLiveBlocks = 0;
@@ -783,7 +811,6 @@ static void ResetMainPool(MemoryPool *pool)
     pool->PeakAllocatedBytes = 0;
     pool->FreeBytes = 0;
     pool->LeastFreeBytes = 0;
-    pool->FillGaps = 0;
 }
 
 void bFree(void *memory)

@@ -97,7 +97,8 @@ struct MemoryPool
     uint32_t ChunkTableSize;
     uint32_t NumChunks;
     int32_t SmallestChunk;               // no smaller free block can be a whole chunk
-    uint8_t FillGaps;                    // memory was freed with the debug fill off
+    char *PendingFillStart;              // a new chunk's 0xEE fill, done by the allocation that took it
+    char *PendingFillEnd;
 
     void Init(void *memory, int size, const char *name);
     void Destroy();

@@ -78,13 +78,7 @@ bool bSystemArenaContains(const void *memory)
 // once: a pool that gives back a wholly free chunk and grows again a moment
 // later (a bundle loaded, freed and loaded again) would otherwise pay for a
 // decommit, a commit and a page fault on every page.
-struct CachedPiece
-{
-    size_t Start;
-    size_t Size;
-    uint32_t Contents;
-};
-static CachedPiece gCache[B_SYSTEM_CACHE_PIECES];
+static SystemFreeRange gCache[B_SYSTEM_CACHE_PIECES];
 static int gNumCached;
 static size_t gCachedBytes;
 
@@ -162,12 +156,10 @@ static void FlushCache(char *base)
     gCachedBytes = 0;
 }
 
-void *bSystemAlloc(size_t *size, uint32_t *contents)
+void *bSystemAlloc(size_t *size)
 {
     char *base = bSystemArenaBase();
     size_t page = PlatformPageSize();
-    if (contents != nullptr)
-        *contents = 0;
     if (*size > B_SYSTEM_ARENA_SIZE)
         return nullptr;
     size_t want = (*size + page - 1) & ~(page - 1);
@@ -194,14 +186,12 @@ void *bSystemAlloc(size_t *size, uint32_t *contents)
     }
     if (best >= 0 && (gLimit == 0 || gBytesInUse + gCache[best].Size <= gLimit))
     {
-        CachedPiece piece = gCache[best];
+        SystemFreeRange piece = gCache[best];
         std::memmove(&gCache[best], &gCache[best + 1], (size_t)(gNumCached - best - 1) * sizeof(gCache[0]));
         gNumCached--;
         gCachedBytes -= piece.Size;
         gBytesInUse += piece.Size;
         *size = piece.Size;
-        if (contents != nullptr)
-            *contents = piece.Contents;
         return base + piece.Start;
     }
 
@@ -228,7 +218,7 @@ void *bSystemAlloc(size_t *size, uint32_t *contents)
     return base + start;
 }
 
-void bSystemFree(void *memory, size_t size, uint32_t contents)
+void bSystemFree(void *memory, size_t size)
 {
     if (memory == nullptr || size == 0)
         return;
@@ -262,7 +252,6 @@ void bSystemFree(void *memory, size_t size, uint32_t contents)
         }
         gCache[gNumCached].Start = start;
         gCache[gNumCached].Size = size;
-        gCache[gNumCached].Contents = contents;
         gNumCached++;
         gCachedBytes += size;
         return;

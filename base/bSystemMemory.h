@@ -29,17 +29,15 @@ bool bSystemArenaContains(const void *memory);
 
 // Takes *size bytes, rounded up to whole pages (the rounded size is written back),
 // from the range and commits them. Returns null when the range is exhausted or the
-// system refuses the pages. When contents is given it receives what the piece
-// holds: 0 for fresh pages (all zero), else the word the piece was freed with.
-void *bSystemAlloc(size_t *size, uint32_t *contents = nullptr);
+// system refuses the pages.
+void *bSystemAlloc(size_t *size);
 
 // Returns a piece taken by bSystemAlloc (same rounded size) to the range.
 // Recently freed pieces stay committed, up to B_SYSTEM_CACHE_PIECES pieces and
 // B_SYSTEM_CACHE_BYTES bytes (the oldest go first), and serve the next requests
 // of their size (or up to half of it) without a page fault; larger pieces go
-// back to the system at once. contents: a word describing what the piece holds
-// (0: nothing known), handed to the next bSystemAlloc that takes it.
-void bSystemFree(void *memory, size_t size, uint32_t contents = 0);
+// back to the system at once.
+void bSystemFree(void *memory, size_t size);
 
 // Gives the committed pieces kept by bSystemFree back to the system.
 void bSystemTrim();

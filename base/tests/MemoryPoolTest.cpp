@@ -271,6 +271,36 @@ TEST(MemoryPool, WhollyFreeSystemChunkIsReturnedAtOnce)
     EXPECT_EQ(bSystemBytesInUse(), before) << "nor the pool's bookkeeping once it is destroyed";
 }
 
+// A chunk taken for an allocation is filled once: the carved block with 0xAA,
+// the rest of the chunk with 0xEE, the same whether the chunk is fresh from
+// the system or one the pool gave back a moment ago.
+TEST(MemoryPool, NewChunksHoldTheDebugFillValues)
+{
+    bInitMemoryPool(6, nullptr, 0, "Audio Memory Pool");
+    MemoryPool *pool = bGetMemoryPool(6);
+    BreakCatcher catcher;
+    for (int flags : {0, ALLOC_LOW_END, 0, ALLOC_LOW_END})
+    {
+        const int size = 150000;
+        unsigned char *p = (unsigned char *)bMalloc(size, 6 | flags);
+        int notFilled = 0;
+        for (int i = 0; i < size; i++)
+            notFilled += p[i] != 0xAA;
+        EXPECT_EQ(notFilled, 0) << "flags " << flags;
+        ASSERT_EQ(pool->FreeHead.Next->Next, &pool->FreeHead) << "one free block: the rest of the chunk";
+        MemoryPoolFreeBlock *rest = pool->FreeHead.Next;
+        const unsigned char *b = (const unsigned char *)(rest + 1);
+        for (int i = 0; i < rest->Size - (int)sizeof(MemoryPoolFreeBlock); i++)
+            notFilled += b[i] != 0xEE;
+        EXPECT_EQ(notFilled, 0) << "flags " << flags;
+        bVerifyMemoryPool(6);
+        EXPECT_EQ(gLastBreak, "");
+        bFree(p);
+        EXPECT_EQ(pool->TotalSize, 0);
+    }
+    bDestroyMemoryPool(6);
+}
+
 // Two system chunks in use side by side, with low-end blocks at both their
 // starts: once both blocks are free each chunk is whole again and goes back.
 TEST(MemoryPool, NeighbouringSystemChunksAreReturnedSeparately)
