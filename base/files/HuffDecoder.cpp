@@ -4,57 +4,106 @@
 
 #include <cstring>
 
-// Fast-table lengths that are not code lengths.
-static const uint8_t HUFF_LONG_CODE = 64;  // the code is longer than 8 bits
-static const uint8_t HUFF_CLUE_CODE = 96;  // the escape symbol's short code
 static const int HUFF_MAX_CODE_LENGTH = 16;
 static const int HUFF_MAX_NUMBER_BITS = 30;
 
-// Reads the stream most significant bit first. Peeking past the end yields zero
-// bits (as a reader that fetches ahead would see padding); taking bits past the
-// end marks the reader overrun, which the decoder turns into an error.
+// The first-level table resolves every code of up to HUFF_TABLE_BITS bits in
+// one lookup (wider than the 8 bits the coding needs), and as many of the
+// following codes (up to four symbols in all) as lie wholly within the bits
+// looked up. An entry holds the bits its symbols take in bits 0-5 (so that
+// the bit buffer shifts by the entry itself), HUFF_ENTRY_LONG (a prefix of a
+// longer code) and HUFF_ENTRY_CLUE (the escape symbol's own code, which
+// always takes the escape path; neither is ever a later symbol of an entry)
+// in bits 6-7, the number of symbols in bits 8-10, the first code's length in
+// bits 16-20, and the symbols in bits 32-63, first symbol lowest.
+static const int HUFF_TABLE_BITS = 11;
+static const int HUFF_ENTRY_SYMBOLS = 4;
+static const uint64_t HUFF_ENTRY_LONG = 0x80;
+static const uint64_t HUFF_ENTRY_CLUE = 0x40;
+static const uint64_t HUFF_ENTRY_SPECIAL = HUFF_ENTRY_LONG | HUFF_ENTRY_CLUE;
+
+static inline uint64_t HuffEntry(uint32_t symbols, uint32_t bits, uint32_t count, uint32_t firstLength)
+{
+    return bits | count << 8 | firstLength << 16 | (uint64_t)symbols << 32;
+}
+
+static inline int EntryBits(uint64_t entry)
+{
+    return (int)(entry & 0x3F);
+}
+
+static inline int EntrySymbols(uint64_t entry)
+{
+    return (int)(entry >> 8 & 7);
+}
+
+static inline int EntryFirstLength(uint64_t entry)
+{
+    return (int)(entry >> 16 & 0x1F);
+}
+
+static inline uint8_t EntryFirstSymbol(uint64_t entry)
+{
+    return (uint8_t)(entry >> 32);
+}
+
+// Reads the stream most significant bit first through a 64-bit buffer that
+// is refilled eight bytes at a time (a byte at a time near the end). Bytes
+// past the end read as zero (as a reader that fetches ahead would see
+// padding); taking bits past the end is an overrun, which the decoder turns
+// into an error.
 struct HuffReader
 {
     const uint8_t *Data;
-    uint64_t Size;
-    uint64_t Position;  // in bits
-    bool Overrun;
+    uint64_t Size;   // bytes
+    uint64_t Next;   // the next byte to load; may pass Size (zero bytes)
+    uint64_t Bits;   // the next bit is bit 63
+    int Count;       // bits held; the bits below them are zero or the stream's next bits
 };
 
+static inline void Refill(HuffReader &r)
+{
+    if (r.Next + 8 <= r.Size)
+    {
+        uint64_t word;
+        std::memcpy(&word, r.Data + r.Next, 8);
+        r.Bits |= __builtin_bswap64(word) >> r.Count;
+        r.Next += (uint64_t)(63 - r.Count) >> 3;
+        r.Count |= 56;
+        return;
+    }
+    while (r.Count <= 56)
+    {
+        uint64_t byte = r.Next < r.Size ? r.Data[r.Next] : 0;
+        r.Bits |= byte << (56 - r.Count);
+        r.Next++;
+        r.Count += 8;
+    }
+}
+
+static inline bool Overrun(const HuffReader &r)
+{
+    return r.Next * 8 - (uint64_t)r.Count > r.Size * 8;
+}
+
+// The next n bits (1 to 32; the buffer holds at least that many).
 static inline uint32_t PeekBits(const HuffReader &r, int n)
 {
-    uint64_t byte = r.Position >> 3;
-    int shift = (int)(r.Position & 7);
-    uint32_t word;
-    if (byte + 4 <= r.Size)
-    {
-        const uint8_t *p = r.Data + byte;
-        word = (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-    }
-    else
-    {
-        word = 0;
-        for (int i = 0; i < 4; i++)
-            word = word << 8 | (byte + i < r.Size ? r.Data[byte + i] : 0);
-    }
-    return (word << shift) >> (32 - n);
+    return (uint32_t)(r.Bits >> (64 - n));
 }
 
 static inline void SkipBits(HuffReader &r, int n)
 {
-    r.Position += n;
-    if (r.Position > r.Size * 8)
-        r.Overrun = true;
+    r.Bits <<= n;
+    r.Count -= n;
 }
 
-// getbits: the next n bits (n up to 32) as an unsigned number.
+// getbits: the next n bits (n up to 32) as an unsigned number (for n above 16
+// the high n - 16 bits then the low 16, which is the same number).
 static uint32_t GetBits(HuffReader &r, int n)
 {
-    if (n > 16)
-    {
-        uint32_t high = GetBits(r, n - 16);
-        return high << 16 | GetBits(r, 16);
-    }
+    if (r.Count < n)
+        Refill(r);
     uint32_t value = PeekBits(r, n);
     SkipBits(r, n);
     return value;
@@ -64,24 +113,22 @@ static uint32_t GetBits(HuffReader &r, int n)
 // code value + 2^n - 4. Numbers wider than 30 bits are refused.
 static bool GetNumber(HuffReader &r, uint32_t *value)
 {
-    if (PeekBits(r, 1))
+    Refill(r);
+    if (r.Bits >> 63)
     {
         *value = GetBits(r, 3) - 4;
-        return !r.Overrun;
+        return !Overrun(r);
     }
-    int zeros = 0;
-    while (PeekBits(r, 1) == 0)
-    {
-        zeros++;
-        SkipBits(r, 1);
-        if (r.Overrun || zeros + 2 > HUFF_MAX_NUMBER_BITS)
-            return false;
-    }
-    SkipBits(r, 1);
+    // Past the end the stream reads as zeros, so a run of zeros ends within
+    // the refusal limit or is refused.
+    int zeros = r.Bits != 0 ? __builtin_clzll(r.Bits) : 64;
+    if (zeros + 2 > HUFF_MAX_NUMBER_BITS)
+        return false;
+    SkipBits(r, zeros + 1);
     int n = zeros + 2;
     uint32_t bits = GetBits(r, n);
     *value = bits + (1u << n) - 4;
-    return !r.Overrun;
+    return !Overrun(r);
 }
 
 // The canonical code of one stream: per length the first code's offset into the
@@ -94,8 +141,7 @@ struct HuffCode
     int MaxLength;
     int SymbolCount;
     uint8_t Symbols[256];
-    uint8_t FastLength[256];
-    uint8_t FastSymbol[256];
+    uint64_t Table[1 << HUFF_TABLE_BITS];
     int ClueLength;
 };
 
@@ -153,8 +199,9 @@ static bool ReadCode(HuffReader &r, uint8_t clue, HuffCode *code)
         previous = p;
     }
 
-    std::memset(code->FastLength, HUFF_LONG_CODE, sizeof(code->FastLength));
-    std::memset(code->FastSymbol, 0, sizeof(code->FastSymbol));
+    // One symbol per entry first, then more wherever they fit.
+    for (uint64_t &entry : code->Table)
+        entry = HUFF_ENTRY_LONG;
     code->ClueLength = 0;
     uint32_t first = 0;
     uint32_t index = 0;
@@ -163,20 +210,47 @@ static bool ReadCode(HuffReader &r, uint8_t clue, HuffCode *code)
         first = first * 2;
         for (uint32_t k = 0; k < code->Count[length]; k++, index++)
         {
-            if (length > 8)
+            if (length > HUFF_TABLE_BITS)
                 continue;
             uint8_t symbol = code->Symbols[index];
-            uint32_t start = (first + k) << (8 - length);
-            uint32_t span = 1u << (8 - length);
+            uint64_t entry = HuffEntry(symbol, (uint32_t)length, 1, (uint32_t)length) |
+                             (symbol == clue ? HUFF_ENTRY_CLUE : 0);
+            uint32_t start = (first + k) << (HUFF_TABLE_BITS - length);
+            uint32_t span = 1u << (HUFF_TABLE_BITS - length);
             for (uint32_t e = start; e < start + span; e++)
-            {
-                code->FastSymbol[e] = symbol;
-                code->FastLength[e] = symbol == clue ? HUFF_CLUE_CODE : (uint8_t)length;
-            }
+                code->Table[e] = entry;
             if (symbol == clue)
                 code->ClueLength = length;
         }
         first += code->Count[length];
+    }
+    // A later code is known when all its bits lie within the index. Only the
+    // first symbol and the flags of an entry are read for it, which extending
+    // an entry does not change.
+    const uint32_t mask = (1u << HUFF_TABLE_BITS) - 1;
+    uint8_t single[1 << HUFF_TABLE_BITS];
+    for (uint32_t i = 0; i <= mask; i++)
+        single[i] = (uint8_t)EntryFirstLength(code->Table[i]);
+    for (uint32_t i = 0; i <= mask; i++)
+    {
+        uint64_t entry = code->Table[i];
+        if (entry & HUFF_ENTRY_SPECIAL)
+            continue;
+        uint32_t symbols = EntryFirstSymbol(entry);
+        int used = single[i];
+        int count = 1;
+        while (count < HUFF_ENTRY_SYMBOLS)
+        {
+            uint32_t next = (i << used) & mask;
+            int l = single[next];
+            uint64_t nextEntry = code->Table[next];
+            if (l == 0 || used + l > HUFF_TABLE_BITS || (nextEntry & HUFF_ENTRY_SPECIAL))
+                break;
+            symbols |= (uint32_t)EntryFirstSymbol(nextEntry) << (8 * count);
+            used += l;
+            count++;
+        }
+        code->Table[i] = HuffEntry(symbols, (uint32_t)used, (uint32_t)count, single[i]);
     }
     return true;
 }
@@ -207,11 +281,45 @@ static void ApplyFilter(uint32_t type, uint8_t *data, uint32_t size)
     }
 }
 
+// Decodes one symbol the careful way: a short code near the end of the
+// output, the escape symbol, or a code longer than the table. Returns false
+// for a corrupt stream, else sets *symbol.
+static bool DecodeSymbol(HuffReader &r, const HuffCode &code, uint8_t clue, uint8_t *symbol)
+{
+    uint64_t entry = code.Table[PeekBits(r, HUFF_TABLE_BITS)];
+    if (!(entry & HUFF_ENTRY_SPECIAL))
+    {
+        *symbol = EntryFirstSymbol(entry);
+        SkipBits(r, EntryFirstLength(entry));
+        return true;
+    }
+    if (entry & HUFF_ENTRY_CLUE)
+    {
+        *symbol = clue;
+        SkipBits(r, code.ClueLength);
+        return true;
+    }
+    if (code.MaxLength <= HUFF_TABLE_BITS)
+        return false;
+    // Codes of up to the table's width never get here, so the search for the
+    // length can start above it: below, no limit is ever passed.
+    uint32_t next = PeekBits(r, 16);
+    int l = HUFF_TABLE_BITS + 1;
+    while (l < code.MaxLength && next >= code.Limit[l])
+        l++;
+    int32_t at = (int32_t)(next >> (16 - l)) - code.Base[l];
+    if (at < 0 || at >= code.SymbolCount)
+        return false;
+    *symbol = code.Symbols[at];
+    SkipBits(r, l);
+    return true;
+}
+
 int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int destinationSize)
 {
     if (stream == nullptr || destination == nullptr || streamSize < 0 || destinationSize < 0)
         return DECOMPRESS_ERROR;
-    HuffReader r = {stream, (uint64_t)streamSize, 0, false};
+    HuffReader r = {stream, (uint64_t)streamSize, 0, 0, 0};
 
     uint32_t type = GetBits(r, 16);
     int sizeBits = (type & 0x8000) ? 32 : 24;
@@ -219,7 +327,7 @@ int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int 
         GetBits(r, sizeBits);
     uint32_t size = GetBits(r, sizeBits);
     uint8_t clue = (uint8_t)GetBits(r, 8);
-    if (r.Overrun || size > (uint32_t)destinationSize)
+    if (Overrun(r) || size > (uint32_t)destinationSize)
         return DECOMPRESS_ERROR;
 
     HuffCode code;
@@ -230,39 +338,95 @@ int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int 
     uint8_t *const outEnd = destination + size;
     for (;;)
     {
-        uint32_t index = PeekBits(r, 8);
-        uint32_t length = code.FastLength[index];
-        if (length <= 8)
+        // A full buffer holds at least 56 bits: five table entries of up to
+        // 11 bits, four symbols each, so the output needs room for 20. The
+        // bit buffer stays in registers for the run of table hits.
+        Refill(r);
+        if (Overrun(r))
+            return DECOMPRESS_ERROR;
+        if (outEnd - out >= 20)
         {
-            if (out >= outEnd)
-                return DECOMPRESS_ERROR;
-            *out++ = code.FastSymbol[index];
-            SkipBits(r, (int)length);
-            if (r.Overrun)
-                return DECOMPRESS_ERROR;
-            continue;
+            uint64_t bits = r.Bits;
+            int count = r.Count;
+            uint64_t entry = code.Table[bits >> (64 - HUFF_TABLE_BITS)];
+            if (entry & HUFF_ENTRY_CLUE)
+            {
+                // The escape right after a refill: with at least 45 bits left
+                // after the escape symbol, every number below 2^23 and the
+                // literal or end code that may follow are in the buffer.
+                bits <<= code.ClueLength;
+                count -= code.ClueLength;
+                uint32_t n;
+                if (bits >> 63)
+                {
+                    n = (uint32_t)(bits >> 61) - 4;
+                    bits <<= 3;
+                    count -= 3;
+                }
+                else
+                {
+                    int zeros = bits != 0 ? __builtin_clzll(bits) : 64;
+                    if (zeros > 20)
+                        goto careful;
+                    int width = zeros + 2;
+                    bits <<= zeros + 1;
+                    n = (uint32_t)(bits >> (64 - width)) + (1u << width) - 4;
+                    bits <<= width;
+                    count -= zeros + 1 + width;
+                }
+                if (n > 0)
+                {
+                    if (out == destination || n > (uint32_t)(outEnd - out))
+                        return DECOMPRESS_ERROR;
+                    if (n <= 16)
+                    {
+                        uint64_t pattern = 0x0101010101010101ull * out[-1];
+                        std::memcpy(out, &pattern, 8);
+                        std::memcpy(out + 8, &pattern, 8);
+                    }
+                    else
+                        std::memset(out, out[-1], n);
+                    out += n;
+                }
+                else if (bits >> 63)
+                {
+                    r.Bits = bits << 1;
+                    r.Count = count - 1;
+                    if (Overrun(r))
+                        return DECOMPRESS_ERROR;
+                    break;
+                }
+                else
+                {
+                    *out++ = (uint8_t)(bits >> 55);
+                    bits <<= 9;
+                    count -= 9;
+                }
+                r.Bits = bits;
+                r.Count = count;
+                continue;
+            }
+            int k = 0;
+            for (; k < 5; k++)
+            {
+                if (entry & HUFF_ENTRY_SPECIAL)
+                    break;
+                uint32_t symbols = (uint32_t)(entry >> 32);
+                std::memcpy(out, &symbols, 4);
+                out += EntrySymbols(entry);
+                bits <<= entry & 63;
+                count -= EntryBits(entry);
+                entry = code.Table[bits >> (64 - HUFF_TABLE_BITS)];
+            }
+            r.Bits = bits;
+            r.Count = count;
+            if (k != 0)
+                continue;
         }
+
+    careful:
         uint8_t symbol;
-        if (length == HUFF_CLUE_CODE)
-        {
-            symbol = clue;
-            SkipBits(r, code.ClueLength);
-        }
-        else
-        {
-            if (code.MaxLength < 9)
-                return DECOMPRESS_ERROR;
-            uint32_t next = PeekBits(r, 16);
-            int l = 9;
-            while (l < code.MaxLength && next >= code.Limit[l])
-                l++;
-            int32_t at = (int32_t)(next >> (16 - l)) - code.Base[l];
-            if (at < 0 || at >= code.SymbolCount)
-                return DECOMPRESS_ERROR;
-            symbol = code.Symbols[at];
-            SkipBits(r, l);
-        }
-        if (r.Overrun)
+        if (!DecodeSymbol(r, code, clue, &symbol) || Overrun(r))
             return DECOMPRESS_ERROR;
         if (symbol != clue)
         {
@@ -285,12 +449,12 @@ int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int 
             continue;
         }
         uint32_t end = GetBits(r, 1);
-        if (r.Overrun)
+        if (Overrun(r))
             return DECOMPRESS_ERROR;
         if (end)
             break;
         uint8_t literal = (uint8_t)GetBits(r, 8);
-        if (r.Overrun || out >= outEnd)
+        if (Overrun(r) || out >= outEnd)
             return DECOMPRESS_ERROR;
         *out++ = literal;
     }
