@@ -3,6 +3,8 @@
 # or older than its generator, and runs the game headless from the data folder
 # (the game's data folder is its working directory) until it exits.
 # VX_EXIT_AFTER_FRAMES asks the headless window to close after that many frames.
+# The run uses the virtual clock (100 us a counter read: as fast as the frames'
+# work allows); VX_VIRTUAL_CLOCK=0 runs it on the real clock, for a person watching.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,5 +18,6 @@ if [ ! -f "$data/.generated" ] || [ "$generator" -nt "$data/.generated" ]; then
   touch "$data/.generated"
 fi
 export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
+export VX_VIRTUAL_CLOCK="${VX_VIRTUAL_CLOCK-100}"
 cd "$data"
 exec "$root/shell/vexorun" "$@"

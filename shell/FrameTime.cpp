@@ -1,11 +1,38 @@
 #include "shell/FrameTime.h"
 
 #include "base/bRandom.h"
+#include "platform/Clock.h"
 #include "race/Joylog.h"
+
+#include <chrono>
+#include <thread>
 
 // Seconds of one 1/1800 s step unit, and 1/4000 s ticks per step unit.
 static const float kStepUnit = 1.0f / 1800.0f;
 static const float kTicksPerStepUnit = 2.2222223f;
+
+// The last stretch of a wait that is spun rather than slept on the real clock:
+// a sleep may end late by about this much, and the spin ends the frame on time.
+static const float kSpinMilliseconds = 0.3f;
+
+// Waits until ms milliseconds have passed since start. On the real clock the
+// bulk of the wait is slept, so a waiting loop leaves the processor to others;
+// the virtual clock moves only when read, so there the wait is spun (a few reads).
+static void WaitFrom(uint32_t start, float ms)
+{
+    if (!PlatformIsVirtualClock())
+    {
+        for (;;)
+        {
+            const float left = ms - bGetTickerDifference(start, bGetTicker());
+            if (left <= kSpinMilliseconds) break;
+            std::this_thread::sleep_for(std::chrono::microseconds((int64_t)((left - kSpinMilliseconds) * 1000.0f)));
+        }
+    }
+    while (bGetTickerDifference(start, bGetTicker()) < ms)
+    {
+    }
+}
 
 void UpdateFrameTime(FrameClock &clock, float elapsed)
 {
@@ -21,16 +48,13 @@ void UpdateFrameTime(FrameClock &clock, float elapsed)
         FrameHistoryEntry &history = clock.History[(uint32_t)n % FRAME_HISTORY_SIZE];
         history.RawElapsed = elapsed;
 
-        // Spin until the minimum frame time is reached; no sleep, so frames
-        // end on it exactly.
+        // Wait until the minimum frame time is reached; the frame then counts
+        // as exactly that long.
         float e = elapsed;
         const float wait = clock.MinFrameTime - e;
         if (e > 0.0f && e < clock.MinFrameTime)
         {
-            const uint32_t start = bGetTicker();
-            while (bGetTickerDifference(start, bGetTicker()) < wait * 1000.0f)
-            {
-            }
+            WaitFrom(bGetTicker(), wait * 1000.0f);
             e = e + wait;
         }
         history.LimitedElapsed = e;

@@ -4,8 +4,10 @@
 
 #include "shell/services/FrameClock.h"
 
-// The frame limiter and quantiser: waits (spinning on the ticker) until the
-// minimum frame time has passed, clamps the step, counts it in 1/1800 s units
-// and carries the remainder. elapsed: seconds since the previous measurement.
+// The frame limiter and quantiser: waits until the minimum frame time has
+// passed (sleeping for the bulk of the wait on the real clock, spinning the
+// last fraction of a millisecond and on the virtual clock), clamps the step,
+// counts it in 1/1800 s units and carries the remainder. elapsed: seconds
+// since the previous measurement.
 void UpdateFrameTime(FrameClock &clock, float elapsed);
 void UpdateFrameTime(float elapsed);

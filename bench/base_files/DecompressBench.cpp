@@ -1,6 +1,8 @@
 // Decoding speed of the four block codings on 4 MiB of game-like data (records
-// with slowly changing fields, runs, repeats and noise), beside memcpy.
+// with slowly changing fields, runs, repeats and noise), beside memcpy of the
+// same 4 MiB measured in the same run: x_memcpy is a decoder's time against it.
 #include "base/files/CompressedBlock.h"
+#include "bench/base/BenchRatio.h"
 #include "tools/ByteWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/HuffEncoder.h"
@@ -86,6 +88,7 @@ static void BM_Decompress(benchmark::State &state, Coding coding)
     case COMP: EncodeCOMP(data.data(), data.size(), &block); break;
     }
     std::vector<uint8_t> out(data.size());
+    BenchStopwatch watch;
     for (auto _ : state)
     {
         int n = Decompress(block.Data(), (int)block.Size(), out.data(), (int)out.size());
@@ -94,26 +97,28 @@ static void BM_Decompress(benchmark::State &state, Coding coding)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    BenchReportRatio(state, "memcpy", "memcpy", watch.NsPer((double)state.iterations()));
     if (out != data)
         state.SkipWithError("decoded bytes differ");
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
     state.counters["ratio"] = (double)block.Size() / (double)data.size();
 }
-BENCHMARK_CAPTURE(BM_Decompress, JDLZ, JDLZ)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decompress, HUFF, HUFF)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decompress, RAWW, RAWW)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decompress, COMP, COMP)->Unit(benchmark::kMillisecond);
-
 static void BM_Memcpy(benchmark::State &state)
 {
     const std::vector<uint8_t> &data = GameLikeData();
     std::vector<uint8_t> out(data.size());
+    BenchStopwatch watch;
     for (auto _ : state)
     {
         std::memcpy(out.data(), data.data(), data.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    BenchRecordBaseline("memcpy", watch.NsPer((double)state.iterations()));
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, JDLZ, JDLZ)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, HUFF, HUFF)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, RAWW, RAWW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, COMP, COMP)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,64 @@
+// The program run headless for 6,000 frames from a generated demo data set,
+// as scripts/run-game.sh runs it, on the virtual clock (the default) and on
+// the real clock. Counters: seconds of wall time, and core_share, the
+// processor time of the program over its wall time (1 is one core kept busy).
+#include "shell/tests/ProgramRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+const int kFrames = 6000;
+
+double ChildProcessorSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double)usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
+// virtualClock: the VX_VIRTUAL_CLOCK value ("0" for the real clock).
+void RunHeadless(benchmark::State &state, const char *virtualClock)
+{
+    ProgramRunner runner;
+    if (!runner.Prepare("vxheadless"))
+        return state.SkipWithError("the demo data could not be written");
+    const std::string log = runner.Base + "/run.log";
+    for (auto _ : state)
+    {
+        double cpuBefore = ChildProcessorSeconds();
+        auto start = std::chrono::steady_clock::now();
+        PlatformProcessId pid = runner.Start({"VX_EXIT_AFTER_FRAMES=" + std::to_string(kFrames),
+                                              std::string("VX_VIRTUAL_CLOCK=") + virtualClock},
+                                             log);
+        int exitCode = -1;
+        if (pid < 0 || !PlatformWaitProcess(pid, -1, &exitCode) || exitCode != 0)
+            return state.SkipWithError("the program did not run to a clean exit");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double cpu = ChildProcessorSeconds() - cpuBefore;
+        state.SetIterationTime(seconds);
+        state.counters["seconds"] = seconds;
+        state.counters["core_share"] = cpu / seconds;
+    }
+    state.counters["frames"] = kFrames;
+}
+
+void BM_HeadlessRunVirtualClock(benchmark::State &state)
+{
+    RunHeadless(state, "100");
+}
+
+void BM_HeadlessRunRealClock(benchmark::State &state)
+{
+    RunHeadless(state, "0");
+}
+
+} // namespace
+
+BENCHMARK(BM_HeadlessRunVirtualClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessRunRealClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
