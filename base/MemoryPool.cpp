@@ -207,75 +207,76 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
     }
     const bool joinNext = above.Node != 0 && (char *)r + size == (char *)next;
     const bool joinPrev = below.Node != 0 && (char *)prev + prevSize == (char *)r;
+    MemoryPoolFreeBlock *result = joinPrev ? prev : r;
+    const int64_t total = (int64_t)size + (joinPrev ? prevSize : 0) + (joinNext ? nextSize : 0);
+
+    // A chunk that the merge makes whole again goes back to the system at once:
+    // the blocks it absorbs leave the free list, and the region never enters
+    // it. What the chunk holds is no longer the pool's, so it is not filled.
+    if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && total >= pool->SmallestChunk && !newChunk)
+    {
+        uint32_t slot = FindChunkSlot(pool, result);
+        MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
+        if (c != nullptr && c->Size == total)
+        {
+            // The later entry goes first, so that the earlier one's position holds.
+            if (joinNext)
+            {
+                UnlinkFree(next);
+                index.Erase(above);
+            }
+            if (joinPrev)
+            {
+                UnlinkFree(prev);
+                index.Erase(below);
+            }
+            pool->TotalSize -= c->Size;
+            RecountFree(pool);
+            ReleaseChunk(pool, c);
+            return;
+        }
+    }
 
     char *fillStart = (char *)(r + 1);
     char *fillEnd = (char *)memory + size;
-    MemoryPoolFreeBlock *result;
-    MemoryPoolTreeCursor at;
     if (joinPrev)
     {
         // The previous block absorbs the region (and the next block with it).
-        int total = prevSize + size + (joinNext ? nextSize : 0);
-        prev->Size = total;
+        prev->Size = (int)total;
         if (joinNext)
         {
             UnlinkFree(next);
             fillEnd += sizeof(MemoryPoolFreeBlock);
         }
         fillStart = (char *)memory;
-        result = prev;
-        index.Set(below, prev, total);
+        index.Set(below, prev, (int)total);
         if (joinNext)
             index.Erase(above);
-        at = below;
     }
     else
     {
-        r->Size = size;
+        r->Size = (int)total;
         r->Marker = MEMORY_POOL_FREE_MARKER;
-        r->Next = next;
+        r->Next = joinNext ? next->Next : next;
         r->Prev = prev;
         prev->Next = r;
-        next->Prev = r;
+        r->Next->Prev = r;
         if (joinNext)
         {
-            r->Size += nextSize;
-            UnlinkFree(next);
             fillEnd += sizeof(MemoryPoolFreeBlock);
-            index.Set(above, r, r->Size);
-            at = above;
+            index.Set(above, r, (int)total);
         }
         else
-            at = index.InsertAt(above, r, size);
-        result = r;
+            index.InsertAt(above, r, size);
     }
 
-    // A chunk that is whole again goes back to the system; what it holds is
-    // no longer the pool's, so it is not filled first.
-    MemoryPoolSystemChunk *whole = nullptr;
-    if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && index.SizeAt(at) >= pool->SmallestChunk)
-    {
-        uint32_t slot = FindChunkSlot(pool, result);
-        MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
-        if (c != nullptr && c->Size == index.SizeAt(at))
-            whole = c;
-    }
     if (pool->DebugFill && newChunk && !joinNext && !joinPrev)
     {
         pool->PendingFillStart = fillStart;
         pool->PendingFillEnd = fillEnd;
     }
-    else if (pool->DebugFill && whole == nullptr)
+    else if (pool->DebugFill)
         std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
-
-    if (whole != nullptr)
-    {
-        UnlinkFree(result);
-        index.Erase(at);
-        pool->TotalSize -= whole->Size;
-        RecountFree(pool);
-        ReleaseChunk(pool, whole);
-    }
 }
 
 void MemoryPool::AddFreeBlock(void *memory, int size)
@@ -790,7 +791,10 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     pool->AllocHead.Prev = header;
     pool->Lock.Leave();
 
-    int count = ++gMallocCount;
+    // The count is not locked (as the pool table is not): a plain load and
+    // store, no locked instruction, which would wait on the header's stores.
+    int count = gMallocCount.load(std::memory_order_relaxed) + 1;
+    gMallocCount.store(count, std::memory_order_relaxed);
     if (count == bMemoryPoolSettings.BreakOnAllocation)
         bBreak("bMalloc: reached the allocation number set to stop at");
     return header + 1;
