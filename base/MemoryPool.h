@@ -121,9 +121,10 @@ struct MemoryPool
 // Every operation of a pool takes its lock once, and the search, the carve,
 // the merge and the return of a wholly free chunk cost time logarithmic in the
 // number of free blocks (plus, for the first-fit walks, one step for each
-// block passed over because the rest it would leave is 1 to 23 bytes; for best
-// fit, one step for each block within the alignment of the best rest). The
-// block chosen is always the one the walk of the free list would choose.
+// large enough block passed over because its alignment gap leaves too little
+// or a rest of 1 to 23 bytes; for best fit, one step for each block within
+// the alignment of the best rest). The block chosen is always the one the walk
+// of the free list would choose.
 
 // An external allocator that owns a pool number (the track streamer's pool 1).
 struct MemoryPoolHook

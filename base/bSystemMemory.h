@@ -2,9 +2,10 @@
 // one address range of B_SYSTEM_ARENA_SIZE bytes (no pages committed; where the
 // system limits address space, the largest of 2 GiB, 1 GiB, ... 256 MiB it
 // grants) and hands out page-rounded pieces of it as the pools grow; pages are
-// committed on allocation and returned to the system on free. An uncommitted
-// page separates every two pieces, so no two pieces are ever adjacent. Because everything the pools
-// hold lies in this one range, a 32-bit offset into it names any pool memory
+// committed on allocation and returned to the system on free, after a bounded
+// stay in a cache of recently freed pieces (bSystemFree). An uncommitted page
+// separates every two pieces, so no two pieces are ever adjacent. Because
+// everything the pools hold lies in this one range, a 32-bit offset into it names any pool memory
 // (see bRef32.h). The first B_SYSTEM_ARENA_GUARD bytes are never handed out, so
 // offset 0 can mean null.
 #pragma once
