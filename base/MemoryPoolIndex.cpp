@@ -94,19 +94,33 @@ template <typename Key> static void FreeNode(MemoryPoolTree<Key> *tree, uint32_t
     tree->NumUnused++;
 }
 
+// Records a node's smallest key and largest size in the node itself.
+template <typename Key> static void Summarize(MemoryPoolTreeNode<Key> &node)
+{
+    node.FirstKey = node.Keys[0];
+    node.Largest = LargestIn(node);
+}
+
 // Carries a node's smallest key and largest size up into its ancestors, as
-// far as they change.
+// far as they change. Each node keeps the two as its parent has them, so a
+// change that leaves them alone touches no other node.
 template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
 {
-    for (uint32_t p = nodes[n].Parent; p != 0; n = p, p = nodes[n].Parent)
+    for (;;)
     {
-        uint32_t i = SlotOf(nodes[p], n);
         Key key = nodes[n].Keys[0];
         int32_t largest = LargestIn(nodes[n]);
-        if (nodes[p].Keys[i] == key && nodes[p].Sizes[i] == largest)
+        if (nodes[n].FirstKey == key && nodes[n].Largest == largest)
             return;
+        nodes[n].FirstKey = key;
+        nodes[n].Largest = largest;
+        uint32_t p = nodes[n].Parent;
+        if (p == 0)
+            return;
+        uint32_t i = SlotOf(nodes[p], n);
         nodes[p].Keys[i] = key;
         nodes[p].Sizes[i] = largest;
+        n = p;
     }
 }
 
@@ -122,10 +136,13 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
         nodes[root].Count = 2;
         nodes[root].Children[0] = after;
         nodes[root].Children[1] = child;
-        nodes[root].Keys[0] = nodes[after].Keys[0];
-        nodes[root].Keys[1] = nodes[child].Keys[0];
-        nodes[root].Sizes[0] = LargestIn(nodes[after]);
-        nodes[root].Sizes[1] = LargestIn(nodes[child]);
+        Summarize(nodes[after]);
+        Summarize(nodes[child]);
+        nodes[root].Keys[0] = nodes[after].FirstKey;
+        nodes[root].Keys[1] = nodes[child].FirstKey;
+        nodes[root].Sizes[0] = nodes[after].Largest;
+        nodes[root].Sizes[1] = nodes[child].Largest;
+        Summarize(nodes[root]);
         nodes[after].Parent = nodes[child].Parent = root;
         tree->Root = root;
         tree->Depth++;
@@ -157,8 +174,9 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
     std::memmove(t.Keys + slot + 1, t.Keys + slot, move * sizeof(Key));
     std::memmove(t.Sizes + slot + 1, t.Sizes + slot, move * sizeof(int32_t));
     std::memmove(t.Children + slot + 1, t.Children + slot, move * sizeof(uint32_t));
-    t.Keys[slot] = nodes[child].Keys[0];
-    t.Sizes[slot] = LargestIn(nodes[child]);
+    Summarize(nodes[child]);
+    t.Keys[slot] = nodes[child].FirstKey;
+    t.Sizes[slot] = nodes[child].Largest;
     t.Children[slot] = child;
     t.Count++;
     nodes[child].Parent = target;
@@ -220,6 +238,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
         Nodes[Root].Count = 1;
         Nodes[Root].Keys[0] = key;
         Nodes[Root].Sizes[0] = size;
+        Summarize(Nodes[Root]);
         return {Root, 0};
     }
     uint32_t n;
@@ -384,7 +403,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
 
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
 {
-    return Root != 0 ? LargestIn(Nodes[Root]) : 0;
+    return Root != 0 ? Nodes[Root].Largest : 0;
 }
 
 // Checks one subtree at the given height; counts its entries and sizes.
@@ -397,6 +416,8 @@ static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32
         return "a node of the free-block index is damaged";
     if ((height == 0) != (node.IsLeaf != 0))
         return "the free-block index is unevenly deep";
+    if (node.FirstKey != node.Keys[0] || node.Largest != LargestIn(node))
+        return "a node of the free-block index misremembers its summary";
     for (uint32_t i = 1; i < node.Count; i++)
         if (!(node.Keys[i - 1] < node.Keys[i]))
             return "the free-block index is out of order";

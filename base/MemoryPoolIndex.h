@@ -27,6 +27,8 @@ template <typename Key> struct MemoryPoolTreeNode
     Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child
     int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child
     uint32_t Children[MEMORY_POOL_TREE_FANOUT];
+    Key FirstKey;                              // the smallest key and largest size below this
+    int32_t Largest;                           // node as its parent last recorded them
     uint32_t Parent;
     uint32_t PrevLeaf, NextLeaf;               // leaves, in key order
     uint8_t Count;
