@@ -15,7 +15,7 @@
 
 #define B_SYSTEM_ARENA_SIZE (4ull << 30)
 #define B_SYSTEM_ARENA_GUARD (64u << 10)
-#define B_SYSTEM_CACHE_PIECES 64
+#define B_SYSTEM_CACHE_PIECES 512
 #define B_SYSTEM_CACHE_BYTES (64u << 20)
 
 // Start of the reserved range (reserved on first call; stops the program when the
