@@ -77,7 +77,9 @@ void Average::Recompute()
 // state of another capacity or sample size would run past our samples.
 bool AverageBase::ReadHeader(SnapshotStream *stream, uint8_t header[4]) const
 {
-    if (!stream->ReadBytes(header, 4))
+    const int before = stream->Position;
+    stream->Bytes(header, 4);
+    if (stream->Position != before + 4)
         return false;
     bool fits = header[0] == SampleSize && header[1] == Capacity && header[2] <= Capacity &&
                 (Capacity == 0 ? header[3] == 0 : header[3] < Capacity);
@@ -97,7 +99,9 @@ bool AverageBase::Serialize(SnapshotStream *stream, void *samples)
         ok = ReadHeader(stream, header);
         if (ok)
         {
-            ok = stream->ReadBytes(samples, bytes);
+            const int before = stream->Position;
+            stream->Bytes(samples, bytes);
+            ok = stream->Position == before + bytes;
             if (ok)
             {
                 Count = header[2];
@@ -107,11 +111,14 @@ bool AverageBase::Serialize(SnapshotStream *stream, void *samples)
     }
     else
     {
-        stream->Bytes(&SampleSize, 1, 4);
+        stream->Bytes(&SampleSize, 4);
         if (SampleSize == 4)
-            stream->FloatArray((float *)samples, Capacity);
+        {
+            for (int i = 0; i < Capacity; i++)
+                stream->Value32((float *)samples + i);
+        }
         else
-            stream->Bytes(samples, 1, bytes);
+            stream->Bytes(samples, bytes);
     }
     stream->EndBlock();
     ok = ok && !stream->Failed;
@@ -130,7 +137,11 @@ bool AverageCompress16::Serialize(SnapshotStream *stream, Average *average)
         float samples[AVERAGE_MAX_CAPACITY];
         ok = average->ReadHeader(stream, header);
         for (int i = 0; ok && i < average->Capacity; i++)
-            ok = stream->ReadBytes(&samples[i], 4);
+        {
+            const int before = stream->Position;
+            stream->Value32(&samples[i]);
+            ok = stream->Position == before + 4;
+        }
         if (ok)
         {
             memcpy(average->Samples, samples, (size_t)average->Capacity * 4);
@@ -140,7 +151,7 @@ bool AverageCompress16::Serialize(SnapshotStream *stream, Average *average)
     }
     else
     {
-        stream->Bytes(&average->SampleSize, 1, 4);
+        stream->Bytes(&average->SampleSize, 4);
         for (int i = 0; i < average->Capacity; i++)
             stream->Value32(&average->Samples[i]);
     }
@@ -216,7 +227,11 @@ bool AverageWindow::Serialize(SnapshotStream *stream, bool compress16)
         float samples[AVERAGE_MAX_CAPACITY];
         memcpy(samples, Samples, (size_t)Capacity * 4);
         uint8_t count = Count, next = NextIndex;
-        ok = stream->ReadBytes(&oldest, 4) && stream->ReadBytes(times, Capacity * 4);
+        const int before = stream->Position;
+        stream->Value32(&oldest);
+        for (int i = 0; i < Capacity; i++)
+            stream->Value32(&times[i]);
+        ok = stream->Position == before + 4 + Capacity * 4;
         ok = ok && oldest >= 0 && oldest < (Capacity ? Capacity : 1);
         if (ok)
             ok = compress16 ? AverageCompress16::Serialize(stream, this)
@@ -238,7 +253,8 @@ bool AverageWindow::Serialize(SnapshotStream *stream, bool compress16)
     else
     {
         stream->Value32(&Oldest);
-        stream->Bytes(Times, 4, Capacity);
+        for (int i = 0; i < Capacity; i++)
+            stream->Value32(&Times[i]);
         ok = compress16 ? AverageCompress16::Serialize(stream, this)
                         : AverageBase::Serialize(stream, Samples);
     }

@@ -22,7 +22,7 @@ static const float sBasisRows[3][4][4] = {
 // The bases are built once, in pool memory so that loaded records can refer to them,
 // and stored transposed: basis[b][power][k].
 static float *sBases = nullptr;
-static bPNodeList sLoadedSplines;
+static bPList sLoadedSplines;
 
 static float *GetBases()
 {
@@ -448,7 +448,7 @@ bool QuickSpline::Serialize(SnapshotStream *stream, int floats_per_point)
         SetNumPoints(count);
         QuickSplinePoint *p = Points.Get();
         for (int i = 0; p && i < count; i++)
-            stream->Bytes(&p[i], 4, floats_per_point);
+            stream->Bytes(&p[i], 4 * floats_per_point);
     }
     stream->EndBlock();
     return ok && !stream->Failed;

@@ -42,7 +42,7 @@ FEDrawRecord::FEDrawRecord()
     Reserved1 = 0;
 }
 
-void MovePendingToList(bPNodeList *from, bPNodeList *to)
+void MovePendingToList(bPList *from, bPList *to)
 {
     if (from->IsEmpty())
         return;

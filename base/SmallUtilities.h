@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct bPNodeList;
+struct bPList;
 
 // True when the territory sub-code byte is 1 or 5..9. Nothing sets the byte, so it stays 0.
 bool TestTerritorySubcode();
@@ -42,7 +42,7 @@ extern FEDrawRecord gFEDrawRecord;
 
 // Moves the payload of the first cell of from to the tail of to and drops that cell;
 // nothing happens when from is empty or its first cell has no payload.
-void MovePendingToList(bPNodeList *from, bPNodeList *to);
+void MovePendingToList(bPList *from, bPList *to);
 
 // The frame-statistics hook over the four debug timers; it changes no state.
 void DebugTimerHook();

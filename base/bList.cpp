@@ -164,7 +164,12 @@ static SlotPool *gPNodePool;
 void bInitPNodeSlotPool(int count)
 {
     if (gPNodePool == nullptr)
+    {
+        // The cell pool does not grow: a full pool answers null.
         gPNodePool = bNewSlotPool(sizeof(bPNode), count, "bPNode SlotPool", 0);
+        if (gPNodePool != nullptr)
+            gPNodePool->ClearFlag(SLOTPOOL_FLAG_AUTO_EXPAND);
+    }
 }
 
 SlotPool *bGetPNodeSlotPool()
@@ -176,7 +181,7 @@ bPNode *bMallocPNode()
 {
     if (gPNodePool == nullptr)
         bInitPNodeSlotPool(256);
-    return (bPNode *)gPNodePool->MallocSlot();
+    return gPNodePool != nullptr ? (bPNode *)gPNodePool->MallocSlot() : nullptr;
 }
 
 void bFreePNode(bPNode *node)
@@ -184,23 +189,27 @@ void bFreePNode(bPNode *node)
     gPNodePool->FreeSlot(node);
 }
 
-bPNode *bPNodeList::AddTail(void *object)
+bPNode *bPList::AddTail(void *object)
 {
     bPNode *node = bMallocPNode();
+    if (node == nullptr)
+        return nullptr;
     node->Object = object;
     bList::AddTail(node);
     return node;
 }
 
-bPNode *bPNodeList::AddHead(void *object)
+bPNode *bPList::AddHead(void *object)
 {
     bPNode *node = bMallocPNode();
+    if (node == nullptr)
+        return nullptr;
     node->Object = object;
     bList::AddHead(node);
     return node;
 }
 
-void *bPNodeList::Remove(bPNode *node)
+void *bPList::Remove(bPNode *node)
 {
     void *object = node->Object;
     node->bNode::Remove();
@@ -208,7 +217,7 @@ void *bPNodeList::Remove(bPNode *node)
     return object;
 }
 
-bPNode *bPNodeList::Find(const void *object)
+bPNode *bPList::Find(const void *object)
 {
     for (bPNode *n = GetHead(); n != EndOfList(); n = n->GetNext())
         if (n->Object == object)
@@ -216,7 +225,7 @@ bPNode *bPNodeList::Find(const void *object)
     return nullptr;
 }
 
-void bPNodeList::RemoveAll()
+void bPList::Clear()
 {
     while (!IsEmpty())
         Remove(GetHead());

@@ -122,21 +122,44 @@ struct bPNode : public bNode
     void *GetObject() const { return Object; }
 };
 
-struct bPNodeList : public bList
+// A list of bPNode cells. The cells belong to the list; the objects they point
+// at belong to their owners unless the list's owner says otherwise
+// (DeleteAllPayloads).
+struct bPList : public bList
 {
     bPNode *GetHead() const { return (bPNode *)HeadNode.Next; }
     bPNode *GetTail() const { return (bPNode *)HeadNode.Prev; }
     bPNode *EndOfList() { return (bPNode *)&HeadNode; }
-    // Takes a cell, points it at object and appends it.
+    // Take a cell, point it at object and link it last (first); with the cell
+    // pool exhausted nothing is linked and the result is null.
     bPNode *AddTail(void *object);
     bPNode *AddHead(void *object);
     // Unlinks a cell and returns it to the pool; returns its object.
     void *Remove(bPNode *node);
     // The first cell that points at object, or null.
     bPNode *Find(const void *object);
-    // Returns every cell to the pool.
-    void RemoveAll();
+    // Returns every cell to the pool; the objects are left to their owners.
+    void Clear();
+    // Deletes every non-null object (as a T), then returns every cell.
+    template <typename T> void DeleteAllPayloads()
+    {
+        for (bPNode *n = GetHead(); n != EndOfList(); n = n->GetNext())
+            delete (T *)n->Object;
+        Clear();
+    }
 };
+
+// Deletes every object of a list whose objects embed their node and are owned
+// by the list. The first node is read again after each deletion, so a
+// destructor may unlink (and delete) further objects of the same list.
+template <typename T> void DeleteAllListElements(bTList<T> *list)
+{
+    while (!list->IsEmpty())
+    {
+        bNode *node = list->bList::GetHead()->Remove();
+        delete static_cast<T *>(static_cast<bTNode<T> *>(node));
+    }
+}
 
 struct SlotPool;
 // Creates the "bPNode SlotPool" with count cells once; later calls do nothing.

@@ -46,7 +46,7 @@ void DriverInfo::DoSnapshot(SnapshotStream *stream)
     stream->Value8(&AIType);
     stream->Value8(&Byte6);
     stream->Value32(&Word);
-    stream->Bytes(Name, 1, DRIVER_NAME_LENGTH);
+    stream->Bytes(Name, DRIVER_NAME_LENGTH);
     Name[DRIVER_NAME_LENGTH] = 0;
     stream->Value32(&CarType);
     stream->EndBlock();

@@ -717,7 +717,7 @@ void RideInfo::DoSnapshot(SnapshotStream *stream)
         upgrades.Pack(packed, 0);
     else
         packed.Clear();
-    stream->Bytes(&packed.Bytes[5], 1, 9);
+    stream->Bytes(&packed.Bytes[5], 9);
     if (stream->IsReading())
     {
         upgrades.Unpack(packed.Bytes);

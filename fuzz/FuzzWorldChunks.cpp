@@ -176,7 +176,7 @@ static void QueryWorld(const uint8_t *data, size_t size)
             c.Update(bVector2(p.x, p.y));
         c.SetAtDistance(m.TrackLength * 0.5f, 1.0f, 0);
         SnapshotStream stream;
-        stream.InitLocal(SNAPSHOT_WRITE);
+        stream.Start(SNAPSHOT_WRITE);
         SnapshotTrackPathCoordinate(&c, &stream);
         m.SnapshotZones(&stream);
     }

@@ -447,14 +447,17 @@ void SnapshotTrackPathCoordinate(TrackPathCoordinate *c, SnapshotStream *stream)
 {
     TrackPathManager &m = TheTrackPathManager;
     stream->BeginBlock("TrackPathCoordinate");
-    stream->FloatArray(&c->LastPosition.x, 2);
-    stream->FloatArray(&c->CurvePoint.x, 2);
+    stream->Value32(&c->LastPosition.x);
+    stream->Value32(&c->LastPosition.y);
+    stream->Value32(&c->CurvePoint.x);
+    stream->Value32(&c->CurvePoint.y);
     int16_t index = (int16_t)m.GetPointIndex(c->Point);
     stream->Value16(&index);
     stream->Value32(&c->Parameter);
     stream->Value32(&c->Fraction);
     stream->Value32(&c->Distance);
-    stream->FloatArray(&c->Direction.x, 2);
+    stream->Value32(&c->Direction.x);
+    stream->Value32(&c->Direction.y);
     if (stream->IsReading())
         c->Point = (index >= 0 && index < m.PointCount) ? &m.Points[index] : nullptr;
     stream->EndBlock();

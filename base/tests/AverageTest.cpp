@@ -74,12 +74,13 @@ TEST(AverageSnapshot, RoundTripsAndRefusesOtherCapacity)
         for (float x : {1.0f, 2.0f, 3.0f})
             a.Record(x);
         SnapshotStream s;
-        s.InitLocal(SNAPSHOT_WRITE);
+        s.Start(SNAPSHOT_WRITE);
         bool ok = form == 0 ? a.Serialize(&s, a.Samples) : AverageCompress16::Serialize(&s, &a);
         ASSERT_TRUE(ok);
 
         Average b(6);
-        s.Rewind(SNAPSHOT_READ);
+        s.Finish();
+        s.Start(SNAPSHOT_READ);
         ok = form == 0 ? b.Serialize(&s, b.Samples) : AverageCompress16::Serialize(&s, &b);
         ASSERT_TRUE(ok);
         EXPECT_EQ(b.Count, 3);
@@ -89,7 +90,8 @@ TEST(AverageSnapshot, RoundTripsAndRefusesOtherCapacity)
         // A saved state of another capacity would overrun the samples: refused, unchanged.
         Average small(2);
         small.Record(9.0f);
-        s.Rewind(SNAPSHOT_READ);
+        s.Finish();
+        s.Start(SNAPSHOT_READ);
         ok = form == 0 ? small.Serialize(&s, small.Samples) : AverageCompress16::Serialize(&s, &small);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(s.Failed);
@@ -106,18 +108,20 @@ TEST(AverageSnapshot, WindowRoundTripAndRefusal)
         a.Record(4.0f, 0.2f);
         a.Record(6.0f, 0.4f);
         SnapshotStream s;
-        s.InitLocal(SNAPSHOT_WRITE);
+        s.Start(SNAPSHOT_WRITE);
         ASSERT_TRUE(a.Serialize(&s, compress));
 
         AverageWindow b(1.0f, 5.0f);
-        s.Rewind(SNAPSHOT_READ);
+        s.Finish();
+        s.Start(SNAPSHOT_READ);
         ASSERT_TRUE(b.Serialize(&s, compress));
         EXPECT_FLOAT_EQ(b.Mean, 5.0f);
         EXPECT_FLOAT_EQ(b.Times[1], 0.4f);
 
         AverageWindow other(2.0f, 5.0f); // 10 slots: the saved 5 do not fit
         other.Record(1.0f, 0.1f);
-        s.Rewind(SNAPSHOT_READ);
+        s.Finish();
+        s.Start(SNAPSHOT_READ);
         EXPECT_FALSE(other.Serialize(&s, compress));
         EXPECT_FLOAT_EQ(other.Times[0], 0.1f);
         EXPECT_FLOAT_EQ(other.Mean, 1.0f);
@@ -130,16 +134,17 @@ TEST(AverageSnapshot, HashModeIsStableAndSensitive)
     a.Record(1.0f);
     b.Record(1.0f);
     SnapshotStream sa, sb;
-    sa.InitLocal(SNAPSHOT_HASH);
-    sb.InitLocal(SNAPSHOT_HASH);
+    sa.Start(SNAPSHOT_HASH);
+    sb.Start(SNAPSHOT_HASH);
     a.Serialize(&sa, a.Samples);
     b.Serialize(&sb, b.Samples);
-    ASSERT_EQ(sa.WritePosition, sb.WritePosition);
-    EXPECT_EQ(memcmp(sa.Buffer, sb.Buffer, sa.WritePosition), 0);
+    ASSERT_EQ(sa.Position, sb.Position);
+    EXPECT_EQ(memcmp(sa.Data, sb.Data, sa.Position), 0);
     b.Record(2.0f);
-    sb.Rewind(SNAPSHOT_HASH);
+    sb.Finish();
+    sb.Start(SNAPSHOT_HASH);
     b.Serialize(&sb, b.Samples);
-    EXPECT_NE(memcmp(sa.Buffer, sb.Buffer, sa.WritePosition), 0);
+    EXPECT_NE(memcmp(sa.Data, sb.Data, sa.Position), 0);
 }
 
 TEST(PidError, UpdateAndSnapshot)
@@ -158,10 +163,11 @@ TEST(PidError, UpdateAndSnapshot)
     EXPECT_FLOAT_EQ(pid.Derivative.Samples[3], 0.0f);
 
     SnapshotStream s;
-    s.InitLocal(SNAPSHOT_WRITE);
+    s.Start(SNAPSHOT_WRITE);
     ASSERT_TRUE(pid.Serialize(&s));
     PidError copy(4);
-    s.Rewind(SNAPSHOT_READ);
+    s.Finish();
+    s.Start(SNAPSHOT_READ);
     ASSERT_TRUE(copy.Serialize(&s));
     EXPECT_FLOAT_EQ(copy.Current, 6.0f);
     EXPECT_FLOAT_EQ(copy.Integral.Sum, pid.Integral.Sum);

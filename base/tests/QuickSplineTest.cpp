@@ -117,11 +117,12 @@ TEST(QuickSpline, SnapshotRoundTripAndCapacityCheck)
     QuickSpline a(QUICKSPLINE_CLOSED, 0, 8);
     FillSquare(a);
     SnapshotStream st;
-    st.InitLocal(SNAPSHOT_WRITE);
+    st.Start(SNAPSHOT_WRITE);
     ASSERT_TRUE(a.Serialize(&st, 3));
 
     QuickSpline b(QUICKSPLINE_CLOSED, 0, 8);
-    st.Rewind(SNAPSHOT_READ);
+    st.Finish();
+    st.Start(SNAPSHOT_READ);
     ASSERT_TRUE(b.Serialize(&st, 3));
     EXPECT_EQ(b.NumPoints, 4);
     QuickSplinePoint p;
@@ -129,7 +130,8 @@ TEST(QuickSpline, SnapshotRoundTripAndCapacityCheck)
     ExpectNear(p, {10, 10, 0, 0});
 
     QuickSpline small(QUICKSPLINE_CLOSED, 0, 2);
-    st.Rewind(SNAPSHOT_READ);
+    st.Finish();
+    st.Start(SNAPSHOT_READ);
     EXPECT_FALSE(small.Serialize(&st, 3));
     EXPECT_EQ(small.NumPoints, 0);
 }

@@ -139,7 +139,7 @@ TEST(PNode, SharedCellPool)
     bInitPNodeSlotPool(100);
     EXPECT_EQ(bGetPNodeSlotPool(), pool) << "later calls do nothing";
     int values[3] = {1, 2, 3};
-    bPNodeList list;
+    bPList list;
     for (int &v : values)
         list.AddTail(&v);
     EXPECT_EQ(pool->NumAllocatedSlots, 3);
@@ -149,7 +149,7 @@ TEST(PNode, SharedCellPool)
     EXPECT_EQ(sum, 123);
     EXPECT_EQ(list.Remove(list.Find(&values[1])), &values[1]);
     EXPECT_EQ(list.CountElements(), 2);
-    list.RemoveAll();
+    list.Clear();
     EXPECT_EQ(pool->NumAllocatedSlots, 0);
 }
 

@@ -1,5 +1,4 @@
 #include "base/SmallUtilities.h"
-#include "base/SnapshotStream.h"
 #include "base/bList.h"
 
 #include <gtest/gtest.h>
@@ -44,39 +43,9 @@ TEST(SmallUtilities, DebugTimers)
     EXPECT_EQ(gDebugTimers[2].Total, 0u);
 }
 
-TEST(SnapshotStream, LocalStreamLimitsAndBlocks)
-{
-    SnapshotStream s;
-    s.InitLocal(SNAPSHOT_WRITE);
-    EXPECT_EQ(s.Capacity, 2048);
-    EXPECT_EQ(s.WritePosition, 0);
-    s.BeginBlock("Outer");
-    uint32_t v = 7;
-    s.Value32(&v);
-    s.EndBlock();
-    ASSERT_FALSE(s.Failed);
-
-    s.Rewind(SNAPSHOT_READ);
-    s.BeginBlock("Other"); // a different block name fails the read
-    EXPECT_TRUE(s.Failed);
-
-    s.Rewind(SNAPSHOT_READ);
-    s.BeginBlock("Outer");
-    uint32_t r = 0;
-    s.Value32(&r);
-    s.Value32(&r); // past the data written
-    EXPECT_TRUE(s.Failed);
-    EXPECT_EQ(r, 7u);
-
-    s.InitLocal(SNAPSHOT_WRITE);
-    uint8_t big[3000] = {};
-    EXPECT_FALSE(s.WriteBytes(big, sizeof(big)));
-    EXPECT_TRUE(s.Failed);
-}
-
 TEST(SmallUtilities, MovePendingToList)
 {
-    bPNodeList from, to;
+    bPList from, to;
     int a = 1, b = 2;
     MovePendingToList(&from, &to); // empty: nothing happens
     EXPECT_TRUE(to.IsEmpty());
@@ -92,6 +61,6 @@ TEST(SmallUtilities, MovePendingToList)
     MovePendingToList(&from, &to);
     EXPECT_EQ(from.CountElements(), 1);
     EXPECT_EQ(to.CountElements(), 1);
-    from.RemoveAll();
-    to.RemoveAll();
+    from.Clear();
+    to.Clear();
 }

@@ -167,13 +167,14 @@ TEST(WorldTime, ResetAndSnapshotRoundTrip)
     a.Carry = 0.25f;
 
     SnapshotStream stream;
-    stream.InitLocal(SNAPSHOT_WRITE);
+    stream.Start(SNAPSHOT_WRITE);
     ASSERT_TRUE(a.Serialize(&stream));
-    EXPECT_EQ(stream.WritePosition, 4 + 7 * 4);
+    EXPECT_EQ(stream.Position, 7 * 4);
 
     WorldTime b;
     b.Reset();
-    stream.Rewind(SNAPSHOT_READ);
+    stream.Finish();
+    stream.Start(SNAPSHOT_READ);
     ASSERT_TRUE(b.Serialize(&stream));
     EXPECT_EQ(b.FrameCounter, 77);
     EXPECT_FLOAT_EQ(b.Carry, 0.25f);

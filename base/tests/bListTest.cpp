@@ -1,8 +1,10 @@
+#include "base/SlotPool.h"
 #include "base/bList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,101 @@ TEST_F(ListFixture, ReSort)
     Items[3].Key = 0;
     List.ReSort(KeyNotAbove);
     EXPECT_EQ(Order(List), "dacb");
+}
+
+
+// Objects owned by a list through their embedded node.
+struct Owned : public bTNode<Owned>
+{
+    static int Deleted;
+    bTList<Owned> *List = nullptr;
+    Owned *Partner = nullptr; // deleted together with this one
+
+    virtual ~Owned()
+    {
+        Deleted++;
+        if (Partner != nullptr && List != nullptr)
+        {
+            Owned *p = Partner;
+            Partner = nullptr;
+            p->bNode::Remove();
+            delete p;
+        }
+    }
+};
+int Owned::Deleted = 0;
+
+TEST(ListHelpers, DeleteAllListElementsDeletesEachObjectOnce)
+{
+    bTList<Owned> list;
+    DeleteAllListElements(&list);
+    EXPECT_TRUE(list.IsEmpty());
+
+    Owned::Deleted = 0;
+    Owned *a = new Owned, *b = new Owned, *c = new Owned;
+    for (Owned *o : {a, b, c})
+    {
+        o->List = &list;
+        list.AddTail(o);
+    }
+    a->Partner = b; // a's destructor takes b with it
+    DeleteAllListElements(&list);
+    EXPECT_EQ(Owned::Deleted, 3);
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(ListHelpers, PointerListAddHeadOrderAndFullPool)
+{
+    bInitPNodeSlotPool(256);
+    bPList list;
+    int a = 1, b = 2;
+    ASSERT_NE(list.AddHead(&a), nullptr);
+    EXPECT_EQ(list.GetHead(), list.GetTail()) << "the first cell is both first and last";
+    ASSERT_NE(list.AddHead(&b), nullptr);
+    EXPECT_EQ(list.GetHead()->GetObject(), &b);
+    EXPECT_EQ(list.GetHead()->GetNext()->GetObject(), &a);
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(a, 1);
+
+    // Exhaust the shared cell pool: the list links nothing and says so.
+    SlotPool *pool = bGetPNodeSlotPool();
+    ASSERT_NE(pool, nullptr);
+    std::vector<bPNode *> taken;
+    for (bPNode *n = bMallocPNode(); n != nullptr; n = bMallocPNode())
+        taken.push_back(n);
+    EXPECT_EQ(list.AddHead(&a), nullptr);
+    EXPECT_EQ(list.AddTail(&a), nullptr);
+    EXPECT_TRUE(list.IsEmpty());
+    for (bPNode *n : taken)
+        bFreePNode(n);
+}
+
+struct Payload
+{
+    static int Deleted;
+    ~Payload() { Deleted++; }
+};
+int Payload::Deleted = 0;
+
+TEST(ListHelpers, DeleteAllPayloadsSkipsNullAndReturnsEveryCell)
+{
+    bInitPNodeSlotPool(256);
+    bPList list;
+    list.DeleteAllPayloads<Payload>();
+    EXPECT_TRUE(list.IsEmpty());
+
+    Payload::Deleted = 0;
+    SlotPool *pool = bGetPNodeSlotPool();
+    const int before = pool->NumAllocatedSlots;
+    list.AddTail(new Payload);
+    list.AddTail(nullptr);
+    list.AddTail(new Payload);
+    EXPECT_EQ(pool->NumAllocatedSlots, before + 3);
+    list.DeleteAllPayloads<Payload>();
+    EXPECT_EQ(Payload::Deleted, 2);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(pool->NumAllocatedSlots, before);
 }
 
 } // namespace

@@ -142,9 +142,10 @@ TEST_F(CarPartDamageTest, RegionCellsAndSnapshot)
     EXPECT_GT(region.Damage[0], region.Damage[1]);
 
     SnapshotStream *stream = new SnapshotStream;
-    stream->InitLocal(SNAPSHOT_WRITE);
+    stream->Start(SNAPSHOT_WRITE);
     damage.DoSnapshot(stream);
-    stream->Rewind(SNAPSHOT_READ);
+    stream->Finish();
+    stream->Start(SNAPSHOT_READ);
     CarPartDamage other(nullptr, 0, BoxMin, BoxMax);
     int marker = 1;
     other.GetRegionRecord().Effects[2] = &marker;

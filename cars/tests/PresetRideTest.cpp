@@ -125,9 +125,10 @@ TEST_F(PresetRideTest, DriverInfoNamesAndSnapshot)
     SetDriverAITestFlag(false);
 
     SnapshotStream *stream = new SnapshotStream;
-    stream->InitLocal(SNAPSHOT_WRITE);
+    stream->Start(SNAPSHOT_WRITE);
     exact.DoSnapshot(stream);
-    stream->Rewind(SNAPSHOT_READ);
+    stream->Finish();
+    stream->Start(SNAPSHOT_READ);
     shorter.DoSnapshot(stream);
     EXPECT_FALSE(stream->Failed);
     EXPECT_STREQ(shorter.GetName(), "ABCDEFGHIJKLMNOP");

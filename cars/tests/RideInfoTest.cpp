@@ -144,10 +144,11 @@ TEST_F(RideInfoTest, SnapshotRoundTrips)
     Ride.GetUpgrades().FixedFlags[4] = 7;
 
     SnapshotStream *stream = new SnapshotStream;
-    stream->InitLocal(SNAPSHOT_WRITE);
+    stream->Start(SNAPSHOT_WRITE);
     Ride.DoSnapshot(stream);
     ASSERT_FALSE(stream->Failed);
-    stream->Rewind(SNAPSHOT_READ);
+    stream->Finish();
+    stream->Start(SNAPSHOT_READ);
     RideInfo back;
     back.DoSnapshot(stream);
     ASSERT_FALSE(stream->Failed);
@@ -179,9 +180,10 @@ TEST_F(RideInfoTest, SnapshotReadRefusesWhatTheCarDataCannotHold)
     for (RideInfo *written : {&Ride, &unknown})
     {
         SnapshotStream *stream = new SnapshotStream;
-        stream->InitLocal(SNAPSHOT_WRITE);
+        stream->Start(SNAPSHOT_WRITE);
         written->DoSnapshot(stream);
-        stream->Rewind(SNAPSHOT_READ);
+        stream->Finish();
+        stream->Start(SNAPSHOT_READ);
         RideInfo back;
         back.DoSnapshot(stream);
         EXPECT_FALSE(stream->Failed);

@@ -159,14 +159,15 @@ TEST(RoadNetworkTest, SegmentAndLinkPointersSurviveASnapshot)
     RoadSegment *segments[3] = {SegmentAt(9, 4), nullptr, SegmentAt(2, 0)};
     RoadLink *links[2] = {&TheRoadNetwork.Links[2], nullptr};
     SnapshotStream s;
-    s.InitLocal(SNAPSHOT_WRITE);
+    s.Start(SNAPSHOT_WRITE);
     for (RoadSegment *&p : segments)
         SnapshotRoadSegmentPointer(&s, &p);
     for (RoadLink *&p : links)
         SnapshotRoadLinkPointer(&s, &p);
     RoadSegment *readSegments[3] = {SegmentAt(2, 1), SegmentAt(2, 1), nullptr};
     RoadLink *readLinks[2] = {nullptr, &TheRoadNetwork.Links[0]};
-    s.Rewind(SNAPSHOT_READ);
+    s.Finish();
+    s.Start(SNAPSHOT_READ);
     for (RoadSegment *&p : readSegments)
         SnapshotRoadSegmentPointer(&s, &p);
     for (RoadLink *&p : readLinks)

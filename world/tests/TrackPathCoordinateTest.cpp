@@ -127,10 +127,11 @@ TEST_F(TrackPathCoordinateTest, ACoordinateSurvivesASnapshot)
     ASSERT_TRUE(TheTrackPathManager.SelectRoute(4, false));
     TrackPathCoordinate c(bVector2(60.0f, 2.0f));
     SnapshotStream s;
-    s.InitLocal(SNAPSHOT_WRITE);
+    s.Start(SNAPSHOT_WRITE);
     SnapshotTrackPathCoordinate(&c, &s);
     TrackPathCoordinate copy;
-    s.Rewind(SNAPSHOT_READ);
+    s.Finish();
+    s.Start(SNAPSHOT_READ);
     SnapshotTrackPathCoordinate(&copy, &s);
     EXPECT_FALSE(s.Failed);
     EXPECT_EQ(copy.Point, c.Point);
@@ -143,7 +144,8 @@ TEST_F(TrackPathCoordinateTest, ACoordinateSurvivesASnapshot)
     ASSERT_GT(m.GetPointIndex(c.Point), 10);
     const int32_t points = m.PointCount;
     m.PointCount = 10;
-    s.Rewind(SNAPSHOT_READ);
+    s.Finish();
+    s.Start(SNAPSHOT_READ);
     TrackPathCoordinate read;
     SnapshotTrackPathCoordinate(&read, &s);
     m.PointCount = points;

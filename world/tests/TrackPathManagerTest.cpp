@@ -131,12 +131,13 @@ TEST(TrackPathManagerTest, ZoneTriggersClearAndSurviveASnapshot)
     reset->Triggered = 1;
     tunnel->Triggered = 7;
     SnapshotStream s;
-    s.InitLocal(SNAPSHOT_WRITE);
+    s.Start(SNAPSHOT_WRITE);
     m.SnapshotZones(&s);
     m.ClearZoneTriggers();
     EXPECT_EQ(reset->Triggered, 0);
     EXPECT_EQ(tunnel->Triggered, 0);
-    s.Rewind(SNAPSHOT_READ);
+    s.Finish();
+    s.Start(SNAPSHOT_READ);
     m.SnapshotZones(&s);
     EXPECT_FALSE(s.Failed);
     EXPECT_EQ(reset->Triggered, 1);
