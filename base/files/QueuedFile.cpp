@@ -167,8 +167,9 @@ static void OnPieceDone(bFile *file, void *argument)
     ((QueuedFile *)argument)->Status = file->ReadFailures != 0 ? QUEUEDFILE_FAILED : QUEUEDFILE_DONE;
 }
 
-void StartQueuedRead(QueuedFile *q)
+void QueuedFile::ReadNextChunk()
 {
+    QueuedFile *q = this;
     q->StartTime = ClockSeconds();
     if (q->Size == 0)
     {
@@ -338,7 +339,7 @@ void ServiceQueuedFiles()
             TryMerge();
         head = sWaiting.RemoveHead();
         bSafeStrCpy(sLastFileName, head->FileName, QUEUEDFILE_NAME_LENGTH);
-        StartQueuedRead(head);
+        head->ReadNextChunk();
         sInFlight.AddTail(head);
         sNumInFlight++;
         if (sNumInFlight >= QUEUEDFILE_MAX_IN_FLIGHT)

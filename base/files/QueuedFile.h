@@ -53,6 +53,12 @@ struct QueuedFile : public bTNode<QueuedFile>
     int32_t Status;
     int32_t NameTooLong;       // the name did not fit: the request fails instead of reading another file
     float StartTime;           // seconds, when the current piece started
+
+    // Starts the next piece of the request: status 2 at once for a size of
+    // 0 (the file is not opened), 3 when the file does not open or the piece
+    // would run past its end (nothing is read), else 1 while the piece is read
+    // and 2 when it has arrived.
+    void ReadNextChunk();
 };
 
 // A group of waiting requests read together into one buffer.
@@ -99,9 +105,6 @@ int CountQueuedFilesWaiting();
 bool IsQueuedFileIdle();
 // The file of the oldest request in flight (else the oldest waiting), or null.
 const char *GetOldestQueuedFileName();
-
-// Starts the next piece of a request (the file layer completes it).
-void StartQueuedRead(QueuedFile *file);
 
 // Completes the members of a merged read from its buffer.
 void CompleteMergedRead(void *group, int failed);

@@ -12,13 +12,14 @@ enum
     CAMERA_SHAKE_COUNT = 2,
 };
 
+// Built at program start as at rest: no envelope, time scale 1, flicker rate 17.
 struct CameraShake
 {
-    bVector3 Direction;        // the shake vector negated
-    const Graph *Envelope;     // null = idle
-    float Time;
-    float Duration;
-    float Frequency;
+    bVector3 Direction = bVector3(0, 0, 0);  // the shake vector negated
+    const Graph *Envelope = nullptr;         // null = idle
+    float Time = 0.0f;
+    float Duration = 1.0f;                   // the time scale: frame time is divided by it
+    float Frequency = 17.0f;                 // the flicker rate
 };
 
 extern CameraShake gCameraShakes[CAMERA_SHAKE_COUNT];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,54 @@ TEST_F(QueuedFileTest, HandlesWrapAfterLimit)
     EXPECT_NE(FindQueuedFile(1), nullptr);
     EXPECT_EQ(FindQueuedFile(12345), nullptr);
     ServiceUntil(2);
+}
+
+} // namespace
+
+namespace
+{
+
+// One request record driven piece by piece, as the service drives it.
+TEST_F(QueuedFileTest, NextChunkStatuses)
+{
+    QueuedFile q = {};
+    std::vector<uint8_t> buffer(2500000);
+    q.Destination = buffer.data();
+    q.PieceSize = QUEUEDFILE_DEFAULT_PIECE;
+
+    // Nothing to read: done at once, the (missing) file is never opened.
+    strcpy(q.FileName, "DATA\\MISSING.BIN");
+    q.Size = 0;
+    q.ReadNextChunk();
+    EXPECT_EQ(q.Status, QUEUEDFILE_DONE);
+
+    // A range past the end fails and starts no read.
+    strcpy(q.FileName, "DATA\\B.BIN");
+    q.FileOffset = 0xFF00;
+    q.Size = 0x200;
+    q.ReadNextChunk();
+    EXPECT_EQ(q.Status, QUEUEDFILE_FAILED);
+    EXPECT_EQ(q.BytesStarted, 0);
+    EXPECT_EQ(bGetReadsInFlight(), 0);
+
+    // 2,500,000 bytes go in pieces of 1,048,576, 1,048,576 and 402,848.
+    strcpy(q.FileName, "DATA\\A.BIN");
+    q.FileOffset = 0x100;
+    q.Size = 2500000;
+    q.BytesStarted = 0;
+    std::vector<int> pieces;
+    while (q.BytesStarted < q.Size)
+    {
+        const int before = q.BytesStarted;
+        q.ReadNextChunk();
+        ASSERT_NE(q.Status, QUEUEDFILE_FAILED);
+        pieces.push_back(q.BytesStarted - before);
+        bRead(nullptr, nullptr, 0); // wait for the piece
+        bServiceReads();
+        EXPECT_EQ(q.Status, QUEUEDFILE_DONE);
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{1048576, 1048576, 402848}));
+    EXPECT_EQ(memcmp(buffer.data(), &Pattern[0x100], buffer.size()), 0);
 }
 
 } // namespace

@@ -104,4 +104,14 @@ TEST_F(CameraShakeTest, ApplyTurnsTheCamera)
     EXPECT_EQ(memcmp(&n, &id, sizeof(n)), 0) << "the world's shake factor is below 1";
 }
 
+TEST_F(CameraShakeTest, FreshRecordIsAtRest)
+{
+    CameraShake fresh;
+    EXPECT_EQ(fresh.Envelope, nullptr);
+    EXPECT_EQ(fresh.Time, 0.0f);
+    EXPECT_EQ(fresh.Duration, 1.0f);
+    EXPECT_EQ(fresh.Frequency, 17.0f);
+    EXPECT_EQ(GetCameraShakeOffset(0), bVector3(0, 0, 0));
+}
+
 } // namespace
