@@ -27,6 +27,11 @@ class DriverInfo
     RideInfo &GetRide() { return Ride; }
     const RideInfo &GetRide() const { return Ride; }
     uint8_t IsCounted() const { return CountedFlag; }
+    // The driver's id byte (signed), which names the driver's car.
+    int GetId() const { return (int8_t)Byte1; }
+    // A human driver whose car another machine drives (online races).
+    bool IsRemote() const { return Remote != 0; }
+    void SetRemote(bool on) { Remote = on ? 1 : 0; }
     void SetCounted(bool on) { CountedFlag = on ? 1 : 0; }
 
     void DoSnapshot(SnapshotStream *stream);
@@ -48,6 +53,7 @@ class DriverInfo
     uint8_t ByteAfterName;
     int32_t Words[3];
     int16_t Word16;
+    uint8_t Remote = 0;
 };
 
 // The AI's test flag (set by the AI while it runs its test mode).

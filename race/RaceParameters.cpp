@@ -14,6 +14,9 @@ void RaceParameters::SetDefaults()
     Started = TrackOption = Laps = Direction = 0;
     RaceFlags[0] = RaceFlags[1] = 0;
     ModeValue = SecondModeValue = ThirdModeWord = 0;
+    GameMode = 1;
+    NumPlayers = 1;
+    DragRace = DriftTypeRace = 0;
     ClearDrivers();
 }
 

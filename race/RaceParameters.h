@@ -14,7 +14,8 @@ enum
 };
 
 // STAND-IN: the race rules' race parameters replace the fields from TrackNumber on and the
-// driver array; the front end's race set-up writes them as named here.
+// driver array; the front end's race set-up writes them as named here, the world reads
+// the game mode, the laps, the local players and the race kind flags.
 struct RaceParameters
 {
     int32_t NumRacers;   // racers in the race, the player included
@@ -34,6 +35,10 @@ struct RaceParameters
     int32_t NumDrivers = 0;
     int32_t NumHumanDrivers = 0;
     int32_t NumComputerDrivers = 0;
+    int32_t GameMode = 1;        // 0 free roam, 1 race, 2 lap-time target, 3 knockout, 5 online, 7 get-away, 8 dyno
+    int32_t NumPlayers = 1;      // human players on this machine
+    uint8_t DragRace = 0;
+    uint8_t DriftTypeRace = 0;
 
     // Fills the record with its defaults (no drivers).
     void SetDefaults();

@@ -52,3 +52,20 @@ void ReplayManager::PreUpdate(int32_t worldFrame, int32_t realFrame)
 
 void ReplayManager::PostUpdate() {}
 void ReplayManager::UpdateChecksumState() {}
+
+uint32_t ReplayManager::ReadInput(int, int)
+{
+    if (!PlayingBack || InputCursor < 0 || InputCursor >= InputCount) return 0;
+    return InputValues[InputCursor++];
+}
+
+void ReplayManager::WriteInput(uint32_t value, int bits, int)
+{
+    if (!Recording) return;
+    if (InputCount < 0 || InputCount >= (int)(sizeof(InputValues) / sizeof(InputValues[0])))
+    {
+        Recording = 0;
+        return;
+    }
+    InputValues[InputCount++] = bits >= 32 ? value : value & ((1u << bits) - 1u);
+}

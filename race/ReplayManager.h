@@ -18,6 +18,11 @@ struct ReplayManager
     int32_t RangeEnd;
     int32_t MarkedFrame;
     uint8_t AtMarkedFrame;    // the world frame of the last update was the marked frame
+    uint8_t Desynced;         // playback departed from its recording
+    // STAND-IN: the recorded input channels; the compressed replay input stream replaces them.
+    uint32_t InputValues[256];
+    int32_t InputCount;
+    int32_t InputCursor;
 
     // The replay side of a racing frame before the world step. worldFrame is
     // the world frame counter, realFrame the real frame counter.
@@ -26,6 +31,12 @@ struct ReplayManager
     void PostUpdate();
     // Per-frame replay checksum state machine.
     void UpdateChecksumState();
+
+    // The next recorded value while playing (0 otherwise, or when the
+    // recording is exhausted); the channel and width are the writer's.
+    uint32_t ReadInput(int bits, int channel);
+    // Appends a value while recording; a full recording stops recording.
+    void WriteInput(uint32_t value, int bits, int channel);
 
     void StartPlayback();
     void StartRecording();

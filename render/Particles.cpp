@@ -48,3 +48,18 @@ int UnloadAcidEmitterChunk(bChunk *chunk)
 {
     return IsAcidChunk(chunk) ? 1 : 0;
 }
+
+void AcidActiveGroupList::Update(float) {}
+void AcidActiveGroupList::ReleaseAll() {}
+
+int AcidCountGroupEmitters(uint32_t)
+{
+    return 0;
+}
+
+int AcidCloneEmitters(uint32_t, const bMatrix4 &, bPList *)
+{
+    return 0;
+}
+
+void AcidDeleteEmitterList(bPList *) {}

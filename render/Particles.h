@@ -25,3 +25,26 @@ extern bool (*AcidParticleSmallPoolQuery)();
 // The chunk handlers of the Acid particle data: 0 for a chunk of another id, 1 when taken.
 int LoadAcidEmitterChunk(bChunk *chunk);
 int UnloadAcidEmitterChunk(bChunk *chunk);
+
+struct bPList;
+struct bMatrix4;
+
+// STAND-IN: the world's active particle groups and emitter cloning; the particle system replaces them.
+// No world emitter group is loaded yet: groups have nothing to update and a
+// clone finds no emitters.
+struct AcidActiveGroupList
+{
+    // Steps every active particle group (once a frame from the world update).
+    static void Update(float dt);
+    // Releases every active group (world end, snapshot restore).
+    static void ReleaseAll();
+};
+
+// The emitters of the world emitter group whose key matches.
+int AcidCountGroupEmitters(uint32_t groupKey);
+// Copies every emitter of the world emitter group whose key matches into the
+// list, placed at the transform and running in the active groups; returns how
+// many were placed.
+int AcidCloneEmitters(uint32_t groupKey, const bMatrix4 &transform, bPList *list);
+// Detaches and frees every emitter of the list.
+void AcidDeleteEmitterList(bPList *list);

@@ -44,7 +44,7 @@ void CheckJoylogChecksums()
     const bool playing = JoylogIsPlaying();
     const bool recording = JoylogIsRecording();
     if (!playing && !recording) return;
-    const uint16_t w = TheWorld != nullptr ? TheWorld->Checksum() : 0;
+    const uint16_t w = TheWorld != nullptr ? TheWorld->ComputeHash() : 0;
     const uint16_t f = FrontEndChecksum();
     const uint32_t seed = bGetRandomSeed();
     const uint32_t frame = (uint32_t)TheFrameClock.RealFrameCounter;
@@ -88,14 +88,14 @@ static bool StepWorld()
     }
     else if (flow.State == GAMEFLOW_STATE_RACING)
     {
-        if (TheWorld != nullptr) TheWorld->UpdateSlowMotionTimer();
+        if (TheWorld != nullptr) TheWorld->UpdateTimeCallback(TheFrameClock.TimeStep);
         const bool halted = TheWorld != nullptr && TheWorld->IsHalted();
         const bool loading = TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_LOADING;
         if (halted || loading)
         {
             gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
             PumpJoystickEvents();
-            if (TheWorld != nullptr) TheWorld->ClearHalt();
+            if (TheWorld != nullptr) TheWorld->ClearHalt(TheFrameClock.TimeStep);
         }
         else
         {
@@ -109,7 +109,7 @@ static bool StepWorld()
             }
             else
             {
-                const float step = TheWorld != nullptr ? TheWorld->GetTimeStep() : TheFrameClock.TimeStep;
+                const float step = TheWorld != nullptr ? TheWorld->GetTimeStep(TheFrameClock.TimeStep) : TheFrameClock.TimeStep;
                 const float x = TheOnlineRaceManager.AdjustTimeStep(step);
                 gWorldTime.TimeStep = x;
                 PumpJoystickEvents();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/NullController.h"
 #include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
@@ -32,6 +33,7 @@
 #include "fe/engine/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
+#include "race/DamageCell.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
 #include "race/SpaceNode.h"
@@ -82,6 +84,8 @@ void InstallServiceLinks()
     TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
     InstallCareerGarageLinks();
     InstallCustomizationLinks();
+    TheCarServices.GetDamageSector = GetDamageCell;
+    RegisterCarControllers();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
     InstallWorldGameLinks();

@@ -1,0 +1,293 @@
+#include "physics/CarState.h"
+
+#include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
+#include "base/bAngle.h"
+#include "physics/performance/TuningRecord.h"
+
+#include <cstring>
+
+static const float kSecondsPerTick = 0.00025f;
+
+static int32_t SecondsToTicks(float seconds)
+{
+    return (int32_t)(seconds * 4000.0f + 0.5f);
+}
+
+static int32_t NowTicks()
+{
+    return gWorldTime.Ticks4000;
+}
+
+CarState::CarState(WorldCollider *collider, const TuningRecord *t)
+{
+    memset((void *)this, 0, sizeof(*this));
+    tuning = t;
+    worldCollider = collider;
+    for (int i = 0; i < CAR_WHEELS; i++)
+        wheelPresent[i] = 1;
+    Init();
+}
+
+void CarState::Init()
+{
+    velocity = acceleration = bVector3(0, 0, 0);
+    bIdentity(&matrix);
+    heading = steeringAngle = 0;
+    angularVelocity = angularAcceleration = bVector3(0, 0, 0);
+    for (int i = 0; i < CAR_WHEELS; i++)
+    {
+        wheelSpinSpeed[i] = wheelSpinAngle[i] = wheelLoad[i] = 0.0f;
+        bumpStopImpulse[i] = wheelCompression[i] = 0.0f;
+        wheelSlip[i][0] = wheelSlip[i][1] = 0.0f;
+        wheelGripUsage[i] = wheelValueC[i] = 0.0f;
+        wheelSurface[i] = 0;
+        wheelOnGround[i] = 1;
+        wheelPresent[i] = 1;
+        wheelSurfaceMax[i] = 1;
+    }
+    wheelsOnGround = wheelsPresent = CAR_WHEELS;
+    UpdateWheelMatrices();
+    meanGripUsage = slipPairA = slipPairB = 0.0f;
+    forwardSpeed = speed = 0.0f;
+    gear = 1;
+    effectiveThrottle = 0.0f;
+    intAfterThrottle = 0;
+    rpm = 1000.0f;
+    floatAfterRpm = -1.0f;
+    clutchEngagedFlag = 1;
+    if (nitrousTank == 0) RefillNitrous();
+    baseScale = 1.0f;
+    wheelHopCount = 0;
+    wheelHopTimer = 0.0f;
+    wheelHopDepth = 1.0f;
+    memset(&headingFrame, 0, sizeof(headingFrame));
+    headingFrameValid = 0;
+}
+
+void CarState::SetVelocity(const bVector3 &v)
+{
+    velocity = v;
+    speed = bLength(v);
+    headingFrameValid = 0;
+}
+
+void CarState::SetWheelOnGround(int wheel, bool on)
+{
+    if (wheel < 0 || wheel >= CAR_WHEELS) return;
+    const uint8_t was = wheelOnGround[wheel];
+    wheelOnGround[wheel] = on ? 1 : 0;
+    if (on && !was) wheelsOnGround++;
+    if (!on && was) wheelsOnGround--;
+}
+
+void CarState::SetWheelSurface(int wheel, int surface)
+{
+    if (wheel < 0 || wheel >= CAR_WHEELS) return;
+    wheelSurface[wheel] = surface;
+    if (surface > wheelSurfaceMax[wheel]) wheelSurfaceMax[wheel] = surface;
+}
+
+void CarState::ResetWheelSurfaceMax()
+{
+    for (int i = 0; i < CAR_WHEELS; i++)
+        wheelSurfaceMax[i] = 1;
+}
+
+void CarState::SetWheelPresent(int wheel, bool present)
+{
+    if (wheel < 0 || wheel >= CAR_WHEELS) return;
+    const uint8_t was = wheelPresent[wheel];
+    wheelPresent[wheel] = present ? 1 : 0;
+    if (present && !was) wheelsPresent++;
+    if (!present && was) wheelsPresent--;
+    if (present) return;
+    bIdentity(&wheelMatrix[wheel]);
+    wheelSpinSpeed[wheel] = wheelSpinAngle[wheel] = wheelLoad[wheel] = wheelBumpHeight[wheel] = 0.0f;
+    wheelCompression[wheel] = wheelGripUsage[wheel] = bumpStopImpulse[wheel] = 0.0f;
+    wheelSlip[wheel][0] = wheelSlip[wheel][1] = 0.0f;
+    SetWheelOnGround(wheel, true);
+}
+
+// Multiplies m by the rotation about z by a 16-bit angle (row vectors: the
+// rotation applies after m).
+static void RotateZ(bMatrix4 *m, int angle)
+{
+    float s, c;
+    bSinCos(angle, &s, &c);
+    bMatrix4 r;
+    bIdentity(&r);
+    r(0, 0) = c;
+    r(0, 1) = s;
+    r(1, 0) = -s;
+    r(1, 1) = c;
+    bMatrix4Multiply(m, *m, r);
+}
+
+void CarState::UpdateWheelMatrix(int i)
+{
+    if (i < 0 || i >= CAR_WHEELS || !wheelPresent[i]) return;
+    bMatrix4 spin, noSpin;
+    bIdentity(&spin);
+    bIdentity(&noSpin);
+    float s, c;
+    bSinCos((int)(wheelSpinAngle[i] * bRADIANS_ANGLE), &s, &c);
+    spin(0, 0) = c;
+    spin(0, 2) = -s;
+    spin(2, 0) = s;
+    spin(2, 2) = c;
+    if (i < 2)
+    {
+        RotateZ(&spin, steeringAngle);
+        RotateZ(&noSpin, steeringAngle);
+    }
+    const float *mount = tuning != nullptr ? tuning->Wheels[i].Position : nullptr;
+    const bVector4 t(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, (mount ? mount[2] : 0.0f) + wheelCompression[i],
+                     1.0f);
+    spin.v3 = t;
+    noSpin.v3 = t;
+    wheelMatrix[i] = spin;
+    wheelMatrixNoSpin[i] = noSpin;
+}
+
+void CarState::UpdateWheelMatrices()
+{
+    for (int i = 0; i < CAR_WHEELS; i++)
+        UpdateWheelMatrix(i);
+}
+
+void CarState::UpdateReferencePoint(const bVector3 &offset)
+{
+    bVector3 mapped;
+    bMulMatrixDirection(&mapped, matrix, offset);
+    referencePoint = position - mapped;
+}
+
+void CarState::UpdateReferencePoint()
+{
+    const bVector3 offset = tuning != nullptr
+                                ? bVector3(tuning->CentreOfMass[0], tuning->CentreOfMass[1], tuning->CentreOfMass[2])
+                                : bVector3(0, 0, 0);
+    UpdateReferencePoint(offset);
+}
+
+bool CarState::IsDriveWheel(int wheel) const
+{
+    const float r = tuning != nullptr ? tuning->Drivetrain.RearDriveShare : 0.5f;
+    if (r < 0.2f) return wheel == 0 || wheel == 1;
+    if (r > 0.8f) return wheel == 2 || wheel == 3;
+    return wheel >= 0 && wheel < CAR_WHEELS;
+}
+
+void CarState::RefillNitrous()
+{
+    const float duration = tuning != nullptr ? tuning->Nitrous.Duration : 0.0f;
+    const int charges = tuning != nullptr ? tuning->Nitrous.Charges : 0;
+    nitrousTank = nitrousRemaining = SecondsToTicks(duration);
+    nitrousReserve = charges >= 1 ? SecondsToTicks(duration / (float)charges) : 0;
+    nitrousStart = 0;
+}
+
+float CarState::GetNitrousRemaining() const
+{
+    float seconds = nitrousRemaining * kSecondsPerTick;
+    if (IsNitrousRunning()) seconds -= (float)(NowTicks() - nitrousStart) * kSecondsPerTick;
+    return seconds;
+}
+
+float CarState::GetNitrousFraction() const
+{
+    if (nitrousTank == 0 || nitrousTank == 0x7FFFFFFF) return 0.0f;
+    return GetNitrousRemaining() / (nitrousTank * kSecondsPerTick);
+}
+
+void CarState::StopNitrous()
+{
+    if (!IsNitrousRunning()) return;
+    nitrousRemaining = SecondsToTicks(bMax(0.0f, GetNitrousRemaining()));
+    nitrousReserve = 0;
+    nitrousStart = 0;
+}
+
+int CarState::GetNitrousLevel()
+{
+    if (!IsNitrousRunning()) return 0;
+    const float f = GetNitrousFraction();
+    if (f > 1.7f) return 3;
+    if (f > 1.4f) return 2;
+    if (f > 0.0f) return 1;
+    StopNitrous();
+    return 0;
+}
+
+void CarState::DoSnapshot(SnapshotStream *stream)
+{
+    const bool restoring = stream->IsWriting() || stream->IsReading();
+    stream->BeginBlock("CarState");
+    stream->Vector3(&referencePoint);
+    if (restoring)
+    {
+        uint32_t bits;
+        memcpy(&bits, &position.x, 4);
+        bits &= ~0xFu;
+        memcpy(&position.x, &bits, 4);
+    }
+    stream->Vector3(&position);
+    stream->Vector3(&velocity);
+    stream->Vector3(&acceleration);
+    stream->Matrix(&matrix.v0.x);
+    stream->Vector3(&angularVelocity);
+    stream->Vector3(&angularAcceleration);
+    for (int i = 0; i < CAR_WHEELS; i++)
+    {
+        stream->Value32(&wheelSpinSpeed[i]);
+        stream->Value32(&wheelSpinAngle[i]);
+        stream->Value32(&wheelLoad[i]);
+        stream->Value32(&bumpStopImpulse[i]);
+        stream->Value8(&wheelOnGround[i]);
+        stream->Bytes(&wheelSurface[i], 1, 4, true);
+        stream->Bytes(wheelSlip[i], 8);
+        stream->Value32(&wheelGripUsage[i]);
+        stream->Value32(&wheelCompression[i]);
+        stream->Value32(&wheelValueC[i]);
+        stream->Value8(&wheelPresent[i]);
+        stream->Value32(&hydraulicHeight[i]);
+        if (restoring) wheelSurfaceMax[i] = 1;
+    }
+    stream->Value16(&heading);
+    stream->Value16(&steeringAngle);
+    stream->Value32(&distanceTravelled);
+    stream->Value32(&distanceStraight);
+    if (restoring) meanGripUsage = slipPairA = slipPairB = 0.0f;
+    stream->Value32(&forwardSpeed);
+    stream->Value32(&speed);
+    stream->Bytes(&gear, 1, 4, true);
+    stream->Value32(&effectiveThrottle);
+    stream->Value32(&intAfterThrottle);
+    stream->Value32(&rpm);
+    stream->Bytes(&clutchEngagedFlag, 1, 4, true);
+    stream->Value32(&transmittedTorque);
+    stream->Value32(&nitrousRemaining);
+    stream->Value32(&nitrousStart);
+    stream->Bytes(&handlingMode, 1, 4, true);
+    stream->Value32(&baseScale);
+    stream->Value32(&wheelHopCount);
+    stream->Value32(&wheelHopTimer);
+    stream->Value32(&wheelHopDepth);
+    stream->Value32(&wheelHopCalm);
+    if (restoring)
+    {
+        bIdentity(&headingFrame);
+        headingFrameValid = 0;
+        wheelsOnGround = wheelsPresent = 0;
+        for (int i = 0; i < CAR_WHEELS; i++)
+        {
+            wheelsOnGround += wheelOnGround[i] ? 1 : 0;
+            wheelsPresent += wheelPresent[i] ? 1 : 0;
+            hydraulicJump[i] = 0;
+        }
+        UpdateWheelMatrices();
+        previousMatrix = matrix;
+    }
+    stream->EndBlock();
+}

@@ -1,0 +1,8 @@
+#include "race/RaceServices.h"
+
+RaceServices TheRaceServices;
+
+void ResetRaceServices()
+{
+    TheRaceServices = RaceServices();
+}
