@@ -290,7 +290,11 @@ void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane
 
     const float carDistance = car->RoadPosition.TrackDistance;
     const Avoidable *own = car->AvoidableRecord;
-    const float radius = own != nullptr ? own->GetRadius() : AVOIDABLE_MIN_RADIUS;
+    float radius = AVOIDABLE_MIN_RADIUS;
+    if (car->Controller != nullptr && TheRaceServices.GetAvoidanceRadius != nullptr)
+        radius = bMax(radius, TheRaceServices.GetAvoidanceRadius(car->Controller));
+    else if (own != nullptr)
+        radius = own->GetRadius();
     const bVector3 &carPosition = car->Body.position;
     const bVector3 &carVelocity = car->Body.velocity;
     const bVector3 carForward = car->GetForwardVector();

@@ -1,0 +1,157 @@
+// What the race tests share: controllers of every kind that count their
+// steps, a flat test track, drivers and a world built the way a race builds
+// one, and the main loop's advance of the world clock.
+#pragma once
+
+#include "ai/control/CarController.h"
+#include "ai/control/CarDriver.h"
+#include "base/WorldTime.h"
+#include "base/bRandom.h"
+#include "cars/DriverInfo.h"
+#include "physics/tests/TestTuning.h"
+#include "race/Car.h"
+#include "race/CarControllerTable.h"
+#include "race/World.h"
+#include "world/TrackPathManager.h"
+#include "world/WorldCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace racetest
+{
+
+struct TestDriver : public CarDriver
+{
+    int Updates = 0;
+    void Update(float) override { Updates++; }
+    void ReleaseGear() override {}
+    void SetSpeedCommand(float, float, float, bool) override {}
+    int GetCarId() override { return 0; }
+};
+
+// A controller of any kind: it counts its steps and, for kind 3, wanders its
+// car by the world's random generator so that the world's state moves.
+struct TestController : public CarController
+{
+    int Kind;
+    int Updates = 0;
+    static int TotalUpdates;
+
+    TestController(Car *owner, int kind) : CarController(owner), Kind(kind) { Driver = new TestDriver; }
+    ~TestController() override { delete Driver; }
+    void Update(float) override
+    {
+        Updates++;
+        TotalUpdates++;
+        if (Kind != CONTROLLER_KIND_RACE_CAR || TheWorld == nullptr) return;
+        const bVector3 p = Owner->Body.position;
+        const float dx = TheWorld->RandomFloat(2.0f) - 1.0f;
+        const float dy = TheWorld->RandomFloat(2.0f) - 1.0f;
+        Owner->Place(bVector3(p.x + dx, p.y + dy, p.z), TheWorld->RandomFloat(10.0f),
+                     (int)TheWorld->RandomInt(65536));
+    }
+    int GetLane() override { return 0; }
+    void SetLane(int) override {}
+    void *GetFuturePoints() override { return nullptr; }
+    bool IsRacer() override { return Kind == CONTROLLER_KIND_RACE_CAR; }
+    float GetDistanceOutsideRoad() override { return 0.0f; }
+    void ResnapRoadSegment(bool) override {}
+    void Restart() override {}
+    bool MustTakeConnection(RoadLink *) override { return false; }
+    bool WantsConnection(RoadLink *) override { return false; }
+    void OnConnectionChosen(RoadLink *) override {}
+    bool RemembersDecisions(RoadLink *) override { return false; }
+    float GetLookAheadTime() override { return 0.0f; }
+};
+inline int TestController::TotalUpdates = 0;
+
+template <int K> CarController *MakeTestController(Car *car)
+{
+    return new TestController(car, K);
+}
+
+inline void RegisterTestControllers()
+{
+    RegisterCarController(0, MakeTestController<0>);
+    RegisterCarController(1, MakeTestController<1>);
+    RegisterCarController(2, MakeTestController<2>);
+    RegisterCarController(3, MakeTestController<3>);
+    RegisterCarController(4, MakeTestController<4>);
+    RegisterCarController(5, MakeTestController<5>);
+}
+
+// The main loop's advance of the world clock by a frame's step.
+inline void AdvanceWorldClock(float dt)
+{
+    const float e = dt + gWorldTime.Carry;
+    const int32_t f = (int32_t)(e * 60.0f);
+    gWorldTime.Ticks60 += f;
+    gWorldTime.Carry = e - (float)f / 60.0f;
+    gWorldTime.Ticks4000 += (int32_t)(dt * 4000.0f + 0.5f);
+    gWorldTime.FrameCounter++;
+    gWorldTime.Seconds = (float)gWorldTime.Ticks4000 * 0.00025f;
+}
+
+// A world with its drivers, torn down in the order a race tears it down.
+class RaceTest : public ::testing::Test
+{
+  protected:
+    std::vector<std::unique_ptr<DriverInfo>> Drivers;
+    std::unique_ptr<World> TheTestWorld;
+
+    void SetUp() override
+    {
+        RegisterTestControllers();
+        // A flat section 2 km square around the origin, ground at height 0.
+        UnloadAllStandInTrackSections();
+        LoadStandInTrackSection(101, -1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f, 1);
+        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+        TheTestWorld.reset(new World);
+    }
+
+    void TearDown() override
+    {
+        TheTestWorld.reset();
+        Drivers.clear();
+        UnloadAllStandInTrackSections();
+        TheTrackPathManager.RaceRouteActive = 0;
+    }
+
+    World *GetWorld() { return TheTestWorld.get(); }
+
+    DriverInfo *NewDriver(int id, int kind)
+    {
+        Drivers.emplace_back(new DriverInfo(id, kind, nullptr, "TEST", 0, 0));
+        return Drivers.back().get();
+    }
+
+    // A car added as the race adds it, at (x, y) facing +x. Its ride has no
+    // car type, so the car is given the test tuning record and set on its
+    // wheels again.
+    Car *AddCar(int id, int kind, float x, float y, int controllerKind)
+    {
+        CarStartPosition start = {bVector3(x, y, 0.0f), 0};
+        Car *car = GetWorld()->AddCar(&start, NewDriver(id, kind), controllerKind, nullptr);
+        if (car != nullptr) UseTestTuning(car);
+        return car;
+    }
+
+    static void UseTestTuning(Car *car)
+    {
+        car->Tuning = car->Body.tuning = GetTestTuning();
+        car->Body.RefillNitrous();
+        car->Body.UpdateWheelMatrices();
+        car->UpdateBodyOffset();
+    }
+
+    void Step(float dt = 1.0f / 60.0f)
+    {
+        GetWorld()->Update(dt);
+        AdvanceWorldClock(dt);
+    }
+};
+
+} // namespace racetest
