@@ -1,0 +1,79 @@
+// The world's per-frame step with 1, 8 and 22 cars (the most a world holds),
+// and the snapshot of an 8-car world written, read back and checksummed. The
+// cars stand on a flat section under null controllers and null movers, so the
+// figures are those of the world's own frame work and of its snapshot.
+#include "ai/NullController.h"
+#include "base/SnapshotStream.h"
+#include "base/bRandom.h"
+#include "cars/DriverInfo.h"
+#include "race/World.h"
+#include "world/WorldCollider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+struct BenchWorld
+{
+    std::vector<std::unique_ptr<DriverInfo>> Drivers;
+    std::unique_ptr<World> W;
+
+    explicit BenchWorld(int cars)
+    {
+        RegisterCarControllers();
+        UnloadAllStandInTrackSections();
+        LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+        W.reset(new World);
+        for (int i = 0; i < cars; i++)
+        {
+            const int kind = i == 0 ? DRIVER_KIND_HUMAN : (i < 8 ? DRIVER_KIND_RACER : DRIVER_KIND_TRAFFIC);
+            Drivers.emplace_back(new DriverInfo(i + 1, kind, nullptr, "BENCH", 0, 0));
+            CarStartPosition start = {bVector3(7.0f * i, 2.0f * (i % 3), 0), (uint16_t)(i * 1000)};
+            W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
+        }
+        W->RebuildCarArray();
+    }
+    ~BenchWorld()
+    {
+        W.reset();
+        UnloadAllStandInTrackSections();
+    }
+};
+
+void BM_WorldStep(benchmark::State &state)
+{
+    BenchWorld b((int)state.range(0));
+    for (auto _ : state)
+        b.W->Update(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
+
+void BM_WorldSnapshot(benchmark::State &state, SnapshotMode mode)
+{
+    BenchWorld b(8);
+    static uint8_t image[94208];
+    SnapshotStream s;
+    s.SetBuffer(image, (int)sizeof(image));
+    s.Start(SNAPSHOT_WRITE);
+    b.W->DoSnapshot(&s);
+    s.Finish();
+    for (auto _ : state)
+    {
+        s.Start(mode);
+        b.W->DoSnapshot(&s);
+        s.Finish();
+        benchmark::DoNotOptimize(image[0]);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)s.Size);
+}
+BENCHMARK_CAPTURE(BM_WorldSnapshot, write, SNAPSHOT_WRITE);
+BENCHMARK_CAPTURE(BM_WorldSnapshot, read, SNAPSHOT_READ);
+BENCHMARK_CAPTURE(BM_WorldSnapshot, checksum, SNAPSHOT_HASH);
+
+} // namespace

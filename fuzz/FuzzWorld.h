@@ -1,0 +1,34 @@
+// The world the world-snapshot fuzz target reads its inputs into, shared with
+// the writer of its seed: one human, three racers and a traffic car on a flat
+// section, under null controllers.
+#pragma once
+
+#include "ai/NullController.h"
+#include "base/bRandom.h"
+#include "cars/DriverInfo.h"
+#include "race/World.h"
+#include "world/WorldCollider.h"
+
+#include <memory>
+#include <vector>
+
+typedef std::vector<std::unique_ptr<DriverInfo>> FuzzDrivers;
+
+inline void PrepareFuzzWorlds()
+{
+    RegisterCarControllers();
+    UnloadAllStandInTrackSections();
+    LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+}
+
+inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
+{
+    const int kinds[5] = {1, 2, 2, 2, 3};
+    for (int i = 0; i < 5; i++)
+    {
+        drivers->emplace_back(new DriverInfo(i + 1, kinds[i], nullptr, "FUZZ", 0, 0));
+        CarStartPosition start = {bVector3(5.0f * i, 1.0f * i, 0), (uint16_t)(i * 9000)};
+        world->AddCar(&start, drivers->back().get(), CONTROLLER_KIND_NULL, nullptr);
+    }
+    world->RebuildCarArray();
+}

@@ -1,0 +1,33 @@
+// Writes the seed of the world-snapshot fuzz target: the image of the fuzz
+// world after a few frames, in <directory>/seed0.
+#include "base/SnapshotStream.h"
+#include "fuzz/FuzzWorld.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) return 1;
+    PrepareFuzzWorlds();
+    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+    FuzzDrivers drivers;
+    static uint8_t image[94208];
+    SnapshotStream s;
+    s.SetBuffer(image, (int)sizeof(image));
+    {
+        World world;
+        PopulateFuzzWorld(&world, &drivers);
+        for (int i = 0; i < 3; i++)
+            world.Update(1.0f / 60.0f);
+        world.Cars[1]->Park();
+        s.Start(SNAPSHOT_WRITE);
+        world.DoSnapshot(&s);
+        s.Finish();
+    }
+    if (s.IsOverflowed()) return 1;
+    FILE *f = fopen((std::string(argv[1]) + "/seed0").c_str(), "wb");
+    if (f == nullptr) return 1;
+    const bool ok = fwrite(image, 1, (size_t)s.Size, f) == (size_t)s.Size;
+    return fclose(f) == 0 && ok ? 0 : 1;
+}
