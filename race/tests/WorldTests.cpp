@@ -290,5 +290,26 @@ TEST_F(WorldTest, WorldHashFollowsTimeAndCarPositions)
     EXPECT_NE(GetWorld()->ComputeHash(), (uint16_t)(h + (h >> 16)));
 }
 
+TEST_F(WorldTest, CarReferencesTravelAsOneByteIds)
+{
+    Car *a = AddCar(100, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
+    Car *b = AddCar(-1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
+    Car *none = nullptr;
+    SnapshotStream s;
+    s.Start(SNAPSHOT_WRITE);
+    World::SnapshotCarRef(&s, &a);
+    World::SnapshotCarRef(&s, &none);
+    World::SnapshotCarRef(&s, &b);
+    s.Finish();
+    EXPECT_EQ(s.Size, 3);
+    Car *r[3] = {b, b, a};
+    s.Start(SNAPSHOT_READ);
+    for (Car *&c : r)
+        World::SnapshotCarRef(&s, &c);
+    EXPECT_EQ(r[0], a);
+    EXPECT_EQ(r[1], nullptr);
+    EXPECT_EQ(r[2], nullptr) << "a car whose id is -1 reads as no car";
+}
+
 } // namespace
 } // namespace racetest
