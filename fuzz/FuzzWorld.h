@@ -1,14 +1,16 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
-// the writer of its seed: one human, three racers and a traffic car on a flat
-// section, under null controllers.
+// the writer of its seed: one human, three racers and a traffic car on the
+// flat test track, under null controllers.
 #pragma once
 
 #include "ai/NullController.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
 #include "race/World.h"
-#include "world/WorldCollider.h"
+#include "tools/FlatTestTrack.h"
+#include "world/WorldEventPools.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,8 +19,11 @@ typedef std::vector<std::unique_ptr<DriverInfo>> FuzzDrivers;
 inline void PrepareFuzzWorlds()
 {
     RegisterCarControllers();
-    UnloadAllStandInTrackSections();
-    LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+    InitWorldEventPools();
+    // Loaded for the whole run and never torn down.
+    static FlatTestTrack *sTrack = new FlatTestTrack;
+    if (!sTrack->IsLoaded() && !sTrack->Load())
+        abort();
 }
 
 inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)

@@ -6,6 +6,7 @@
 #include "base/bAngle.h"
 #include "race/Car.h"
 #include "race/RaceServices.h"
+#include "world/TrackPathCoordinate.h"
 #include "world/TrackPathManager.h"
 
 static Avoidable *sIdTable[AVOIDABLE_MAX_ID + 1];
@@ -59,7 +60,7 @@ void Avoidable::DoSnapshot(SnapshotStream *stream)
     uint8_t present = RoadPosition != nullptr ? 1 : 0;
     stream->Value8(&present);
     if (stream->IsReading() && present != 0 && RoadPosition == nullptr) RoadPosition = new TrackPathCoordinate;
-    if (present != 0 && RoadPosition != nullptr) RoadPosition->DoSnapshot(stream);
+    if (present != 0 && RoadPosition != nullptr) SnapshotTrackPathCoordinate(RoadPosition, stream);
     stream->EndBlock();
 }
 
@@ -85,7 +86,7 @@ bool Avoidable::IsTrafficCar() const
 
 float Avoidable::GetOwnerTrackDistance() const
 {
-    return Owner != nullptr ? Owner->RoadPosition.TrackDistance : 0.0f;
+    return Owner != nullptr ? Owner->RoadPosition.Distance : 0.0f;
 }
 
 bool Avoidable::IsOwnerFadingIn() const
@@ -288,7 +289,7 @@ void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane
     Car *car = list->ScanningCar;
     if (car == nullptr || graph == nullptr || !graph->HasRoads()) return;
 
-    const float carDistance = car->RoadPosition.TrackDistance;
+    const float carDistance = car->RoadPosition.Distance;
     const Avoidable *own = car->AvoidableRecord;
     float radius = AVOIDABLE_MIN_RADIUS;
     if (car->Controller != nullptr && TheRaceServices.GetAvoidanceRadius != nullptr)
@@ -322,7 +323,7 @@ void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane
         const bVector3 otherForward = a->Forward != nullptr ? *a->Forward : bVector3(1, 0, 0);
         if (carForward.x * otherForward.x + carForward.y * otherForward.y < 0.0f) relativeSpeed = -relativeSpeed;
         const float gap = owner != nullptr
-                              ? bAbs(TheTrackPathManager.LoopDistanceDelta(carDistance, owner->RoadPosition.TrackDistance))
+                              ? bAbs(TheTrackPathManager.LoopDistanceDelta(carDistance, owner->RoadPosition.Distance))
                               : 0.0f;
         bool nearBy = d <= radius;
         if (!nearBy && TheRaceServices.CanReachAvoidable != nullptr)

@@ -80,6 +80,17 @@ static void InstallCarLinks()
 // events stay queued for the other handlers.
 static void CarEventHandler(Event *) {}
 
+// The ground height under a point; found false (and the point's own height)
+// where the collider finds no ground.
+static float GroundHeight(WorldCollider *collider, const bVector3 &point, bool *found)
+{
+    int surface = 0, hit = 0;
+    bVector3 normal;
+    const float height = collider->GetWorldHeight(point, &surface, &normal, &hit);
+    *found = hit != 0;
+    return height;
+}
+
 // A flat orientation whose forward row points along a 16-bit heading.
 static void HeadingMatrix(bMatrix4 *m, int heading)
 {
@@ -98,7 +109,7 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     Info = driverInfo;
     const bVector3 start = position != nullptr ? *position : bVector3(0, 0, 0);
     if (roadParameter < 0.0f)
-        RoadPosition.UpdateFresh(start);
+        RoadPosition.UpdateFresh(bVector2(start.x, start.y));
     else
         RoadPosition.SetAtDistance(roadParameter, 0.0f, 0);
     if (GetDriverKind() == DRIVER_KIND_TRAFFIC) RoadPosition.Threshold = 16.0f;
@@ -289,7 +300,7 @@ void Car::OrientOnGround()
         const bVector3 p(Body.position.x + m[0] * c - m[1] * s, Body.position.y + m[0] * s + m[1] * c,
                          Body.position.z);
         bool found = false;
-        h[i] = Collider.GetWorldHeight(p, nullptr, nullptr, &found);
+        h[i] = GroundHeight(&Collider, p, &found);
         if (!found) return;
         ride += m[2];
     }
@@ -361,7 +372,7 @@ void Car::StampSpawn(bool stamp)
 void Car::Teleport(const bVector3 &position, float speed, int heading, bool stampSpawn)
 {
     Place(position, speed, heading);
-    RoadPosition.UpdateFresh(position);
+    RoadPosition.UpdateFresh(bVector2(position.x, position.y));
     if (Controller != nullptr)
     {
         Controller->ResnapRoadSegment(true);
@@ -375,7 +386,8 @@ void Car::PlaceOnRoad(Road *road, RoadSegment *segment, float speed, bool stampS
                       float alongOffset, float lateralOffset)
 {
     if (road == nullptr || segment == nullptr) return;
-    const float dx = segment->GetDirectionX(), dy = segment->GetDirectionY();
+    const bVector2 along = segment->GetDirection();
+    const float dx = along.x, dy = along.y;
     // The side vector is the direction turned a quarter turn clockwise.
     const bVector3 point(segment->X + dy * lateralOffset + dx * alongOffset,
                          segment->Y - dx * lateralOffset + dy * alongOffset, segment->GetHeight());
@@ -384,7 +396,7 @@ void Car::PlaceOnRoad(Road *road, RoadSegment *segment, float speed, bool stampS
     if (segment->IsOnRaceRoute())
         RoadPosition.SetAtDistance(segment->TrackDistance + alongOffset, lateralOffset, 0);
     else
-        RoadPosition.UpdateFresh(point);
+        RoadPosition.UpdateFresh(bVector2(point.x, point.y));
     if (Controller != nullptr)
     {
         Controller->SetRoadSegment(segment);
@@ -489,7 +501,7 @@ void Car::CheckBelowGround()
 {
     if (CarBody == nullptr || CarBody->Contacts == 0 || Body.wheelsOnGround != CAR_WHEELS) return;
     bool found = false;
-    const float ground = Collider.GetWorldHeight(Body.position, nullptr, nullptr, &found);
+    const float ground = GroundHeight(&Collider, Body.position, &found);
     if (found && ground > Body.position.z + 0.25f) RequestReset();
 }
 
@@ -511,9 +523,9 @@ void Car::ResetFromRequest()
     const bool along = Controller == nullptr || Controller->TravelDirection != 0;
     bVector3 road;
     if (TheTrackPathManager.RaceRouteActive)
-        road = bVector3(RoadPosition.DirectionX, RoadPosition.DirectionY, 0.0f);
+        road = bVector3(RoadPosition.Direction.x, RoadPosition.Direction.y, 0.0f);
     else
-        road = bVector3(segment->GetDirectionX(), segment->GetDirectionY(), 0.0f) * (along ? 1.0f : -1.0f);
+        road = bVector3(segment->GetDirection().x, segment->GetDirection().y, 0.0f) * (along ? 1.0f : -1.0f);
     const bVector3 forward = GetForwardVector();
     const float d = road.x * forward.x + road.y * forward.y;
     float speed = bMax(0.0f, Body.forwardSpeed) * bMax(0.0f, d);
@@ -712,7 +724,8 @@ RoadSegment *Car::GetRoadSegment() const
 
 Road *Car::GetRoad() const
 {
-    return GetRoadOfSegment(GetRoadSegment());
+    const RoadSegment *segment = GetRoadSegment();
+    return segment != nullptr ? segment->GetRoad() : nullptr;
 }
 
 int Car::GetLane() const
@@ -827,7 +840,7 @@ void Car::DoSnapshot(SnapshotStream *stream)
     stream->Value32(&CrashTime);
     stream->Value32(&SettleClock);
 
-    RoadPosition.DoSnapshot(stream);
+    SnapshotTrackPathCoordinate(&RoadPosition, stream);
     Avoidable *previous = AvoidableRecord;
     SnapshotAvoidableRef(stream, &AvoidableRecord);
     if (stream->IsReading())

@@ -9,6 +9,7 @@
 #include "base/bList.h"
 #include "base/bVector.h"
 #include "physics/CarState.h"
+#include "world/TrackPathCoordinate.h"
 #include "world/TrackPathManager.h"
 #include "world/WorldCollider.h"
 

@@ -14,7 +14,9 @@
 #include "race/RaceParameters.h"
 #include "race/RaceServices.h"
 #include "race/World.h"
-#include "world/TrackWorldStandIns.h"
+#include "world/FernShaker.h"
+#include "world/SectionTriggers.h"
+#include "world/SurfaceType.h"
 #include "world/WorldEvents.h"
 
 #include <cstdio>
@@ -79,7 +81,7 @@ float Car::GetSlipstreamFactor() const
 void Car::UpdateWorldTriggers()
 {
     const bVector3 point = Body.referencePoint + Body.velocity * 0.15f;
-    Event **events = CheckTriggerSpheres(point, Collider.GetSectionNumber());
+    Event **events = CheckTriggerSpheres(point, Collider.GetTrackerSection());
     if (events == nullptr) return;
     for (int i = 0; events[i] != nullptr && i < 40; i++)
     {
@@ -121,10 +123,21 @@ static float SkidTimeScale(float seconds)
     return 1.0f;
 }
 
+// A tyre-effect slot (1..7) of a surface's row: its effect and the start and
+// full values of the quantity that drives it; null when the row names no
+// effect there.
+static const SurfaceEffectSlot *GetEffectSlot(int surface, int slot)
+{
+    const SurfaceType *row = GetSurfaceType(surface);
+    if (row == nullptr || slot < 1 || slot > SURFACE_EFFECT_SLOTS) return nullptr;
+    const SurfaceEffectSlot *effect = &row->Effects[slot - 1];
+    return effect->EffectName != nullptr ? effect : nullptr;
+}
+
 static float Ramp(float x, const SurfaceEffectSlot *slot)
 {
-    if (slot == nullptr || slot->Full == slot->Start) return 0.0f;
-    return bClamp((x - slot->Start) / (slot->Full - slot->Start), 0.0f, 1.0f);
+    if (slot == nullptr || slot->Value2 == slot->Value1) return 0.0f;
+    return bClamp((x - slot->Value1) / (slot->Value2 - slot->Value1), 0.0f, 1.0f);
 }
 
 void Car::UpdateEffects(float distanceToPlayer)
@@ -142,8 +155,8 @@ void Car::UpdateEffects(float distanceToPlayer)
         inDeepWater = inDeepWater || surface == SURFACE_DEEP_WATER;
         const int key = 0x50000 + i * 0x10000;
         const float s = bSqrt(Body.wheelSlip[i][0] * Body.wheelSlip[i][0] + Body.wheelSlip[i][1] * Body.wheelSlip[i][1]);
-        const SurfaceEffectSlot *skid = GetSurfaceEffectSlot(surface, CAR_EFFECT_SKID);
-        if (skid == nullptr || s < skid->Start)
+        const SurfaceEffectSlot *skid = GetEffectSlot(surface, CAR_EFFECT_SKID);
+        if (skid == nullptr || s < skid->Value1)
             WheelSkidTimers[i] = 0.0f;
         else
         {
@@ -152,37 +165,37 @@ void Car::UpdateEffects(float distanceToPlayer)
             Body.wheelValueC[i] = intensity;
             if (intensity > 0.0f) Emit(this, CAR_EFFECT_SKID, intensity, surface + key, nullptr);
         }
-        const SurfaceEffectSlot *spray = GetSurfaceEffectSlot(surface, CAR_EFFECT_SPRAY);
-        if (distanceToPlayer < 40.0f && i >= 2 && spray != nullptr && s >= spray->Start)
+        const SurfaceEffectSlot *spray = GetEffectSlot(surface, CAR_EFFECT_SPRAY);
+        if (distanceToPlayer < 40.0f && i >= 2 && spray != nullptr && s >= spray->Value1)
             Emit(this, CAR_EFFECT_SPRAY, Ramp(s, spray), surface + key, nullptr);
     }
 
     // 2. The surface under the car by speed, and the bumps.
     if (Body.wheelsOnGround > 2)
     {
-        int surface = 0;
-        bool found = false;
-        Collider.GetWorldHeight(Body.position, &surface, nullptr, &found);
-        const SurfaceEffectSlot *a = GetSurfaceEffectSlot(surface, CAR_EFFECT_SPEED_A);
-        const SurfaceEffectSlot *b = GetSurfaceEffectSlot(surface, CAR_EFFECT_SPEED_B);
+        int surface = 0, found = 0;
+        bVector3 normal;
+        Collider.GetWorldHeight(Body.position, &surface, &normal, &found);
+        const SurfaceEffectSlot *a = GetEffectSlot(surface, CAR_EFFECT_SPEED_A);
+        const SurfaceEffectSlot *b = GetEffectSlot(surface, CAR_EFFECT_SPEED_B);
         const float mph = Body.speed * kMphPerMetrePerSecond;
         float ia = Ramp(mph, a), ib = Ramp(mph, b);
         if (ia + ib > 1.0f && a != nullptr && b != nullptr)
         {
             const float excess = 2.0f * (ia + ib - 1.0f);
-            if (a->Start <= b->Start)
+            if (a->Value1 <= b->Value1)
                 ia = bMax(0.0f, ia - excess);
             else
                 ib = bMax(0.0f, ib - excess);
         }
         if (ia > 0.0f) Emit(this, CAR_EFFECT_SPEED_A, ia, surface, nullptr);
         if (ib > 0.0f) Emit(this, CAR_EFFECT_SPEED_B, ib, surface, nullptr);
-        const SurfaceEffectSlot *bump = GetSurfaceEffectSlot(surface, CAR_EFFECT_BUMP);
-        if (bump != nullptr && bump->Full != bump->Start)
+        const SurfaceEffectSlot *bump = GetEffectSlot(surface, CAR_EFFECT_BUMP);
+        if (bump != nullptr && bump->Value2 != bump->Value1)
         {
             const float impulses =
                 Body.bumpStopImpulse[0] + Body.bumpStopImpulse[1] + Body.bumpStopImpulse[2] + Body.bumpStopImpulse[3];
-            const float intensity = bMin((impulses - bump->Start) / (bump->Full - bump->Start), 1.0f);
+            const float intensity = bMin((impulses - bump->Value1) / (bump->Value2 - bump->Value1), 1.0f);
             if (intensity > 0.0f)
             {
                 if (SoundObject != nullptr && TheRaceServices.SendCarSoundEvent != nullptr)

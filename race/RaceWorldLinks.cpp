@@ -1,5 +1,6 @@
 #include "race/RaceWorldLinks.h"
 
+#include "cars/DriverInfo.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "world/WorldLinks.h"
@@ -15,21 +16,31 @@ static void LinkQueueMessage(int message, int argument)
         TheRaceCoordinator->QueueMessage(message, argument);
 }
 
-// STAND-IN: the race's driver records replace these: racer 0 is the player, the
-// others computer racers, every car of class 0, none with the special road factors.
+// The participants are the drivers of the race set-up, in their order.
 static int LinkParticipantCount()
 {
-    return TheRaceParameters.NumRacers > 0 ? TheRaceParameters.NumRacers : 0;
+    return TheRaceParameters.NumDrivers;
 }
 
 static int LinkParticipantKind(int participant)
 {
-    return participant == 0 ? 1 : 2;
+    const DriverInfo *driver = TheRaceParameters.GetDriverInfo(participant);
+    return driver != nullptr ? driver->GetKind() : 0;
 }
 
-static int LinkParticipantCarClass(int)
+// The class of the participant's car (0..3); 3 for a car with nothing to rate.
+static int LinkParticipantCarClass(int participant)
 {
-    return 0;
+    DriverInfo *driver = TheRaceParameters.GetDriverInfo(participant);
+    if (driver == nullptr)
+        return 3;
+    const int carClass = driver->GetRide().GetPerformance().GetClass();
+    return carClass <= 3 ? carClass : 3;
+}
+
+static int LinkRaceDirection()
+{
+    return TheRaceParameters.Direction == 1 ? 1 : 0;
 }
 
 void InstallRaceWorldLinks()
@@ -39,4 +50,5 @@ void InstallRaceWorldLinks()
     gWorldRaceLinks.GetParticipantCount = LinkParticipantCount;
     gWorldRaceLinks.GetParticipantKind = LinkParticipantKind;
     gWorldRaceLinks.GetParticipantCarClass = LinkParticipantCarClass;
+    gWorldRaceLinks.GetRaceDirection = LinkRaceDirection;
 }

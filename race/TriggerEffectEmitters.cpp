@@ -57,10 +57,13 @@ bool EmitterSlot::PlaceAt(const bVector3 &position)
     {
         if (at.z == 0.0f)
         {
-            static WorldCollider sGround;
-            bool found = false;
-            at.z = sGround.GetWorldHeight(at, nullptr, nullptr, &found);
-            if (!found) return false;
+            // A collider of its own for the one query: it gives its polygons
+            // back when it goes.
+            WorldCollider ground;
+            int surface = 0, found = 0;
+            bVector3 normal;
+            at.z = ground.GetWorldHeight(at, &surface, &normal, &found);
+            if (found == 0) return false;
         }
         bMatrix4 transform;
         bIdentity(&transform);
@@ -134,7 +137,7 @@ void TriggerEffectEmitters::Update()
 {
     if (sSlots == nullptr) return;
     const int mode = TheRaceParameters.GameMode;
-    const bool freeRoam = mode == 0 || (mode == 1 && TheRaceParameters.NumLaps == 0);
+    const bool freeRoam = mode == 0 || (mode == 1 && TheRaceParameters.Laps == 0);
     const Car *player = TheWorld != nullptr && TheWorld->HumanCount > 0 ? TheWorld->Cars[0] : nullptr;
     if (!sEnabled || !freeRoam || player == nullptr)
     {

@@ -21,8 +21,11 @@
 #include "race/TriggerEffectEmitters.h"
 #include "render/Particles.h"
 #include "shell/input/CameraShake.h"
+#include "world/FernShaker.h"
+#include "world/TerrainEffectEmitters.h"
 #include "world/TrackPathManager.h"
 #include "world/TrackWorldStandIns.h"
+#include "world/VisibleSectionManager.h"
 #include "world/WorldEvents.h"
 
 #include <cstring>
@@ -112,9 +115,8 @@ World::World()
     CreateSkidSetSlotPool(TheRaceParameters.NumPlayers == 2 ? 64 : 128);
     InitFernShakers();
     ResetCameraShakes();
-    CreateBoundaryMarker();
-    RunRegionScript();
-    ClearZoneTriggers();
+    SetupRegion();
+    TheTrackPathManager.ClearZoneTriggers();
     if (TheOnlineRaceManager.IsOnline() && TheRaceServices.SetMinimumFrameRate != nullptr)
         TheRaceServices.SetMinimumFrameRate(30.0f);
     InitSmokeables();
@@ -137,9 +139,9 @@ World::~World()
     ShutdownSmokeables();
     if (TheOnlineRaceManager.IsOnline() && TheRaceServices.RestoreMinimumFrameTime != nullptr)
         TheRaceServices.RestoreMinimumFrameTime();
-    ReleaseBoundaryMarker();
+    ReleaseRegionSetup();
     ShutdownFernShakers();
-    ReleaseWorldEventList();
+    ReleaseQueuedWorldEvents();
     ReleaseClans();
     ReleaseSkidSets();
     ReleaseWorldEffectModels();
@@ -427,7 +429,7 @@ void World::RefreshPlayerSlots()
         if (i < HumanCount)
         {
             PlayerPositions[i] = Cars[i]->Body.position;
-            PlayerTrackDistances[i] = Cars[i]->RoadPosition.TrackDistance;
+            PlayerTrackDistances[i] = Cars[i]->RoadPosition.Distance;
         }
         else
         {
@@ -563,7 +565,7 @@ void World::DoSnapshot(SnapshotStream *stream)
         ResetCameraShakes();
     }
     gWorldTime.Serialize(stream);
-    SnapshotZones(stream);
+    TheTrackPathManager.SnapshotZones(stream);
     SnapshotAllAvoidables(stream);
     for (int i = 0; i < CarCount; i++)
         Cars[i]->DoSnapshot(stream);

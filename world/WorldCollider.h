@@ -45,6 +45,10 @@ struct WorldCollider : public bNode
     // Adds the group of a key (among the groups after the first); false when
     // there is none or no room.
     bool AddPolygonGroup(uint32_t key);
+    // Empties the list of added groups.
+    void ClearPolygonGroups() { ExtraGroupCount = 0; }
+    // The collider stands in a loaded section.
+    bool HasSection() const { return Tree != nullptr; }
 
     // Keeps the tracker current and moves the collider to the matching section.
     void UpdateSection(const bVector3 &position, float margin);

@@ -133,10 +133,15 @@ Event *GetNextQueuedEvent(Event *event)
     return next == sEventQueue.EndOfList() ? nullptr : next;
 }
 
-void ClearWorldEvents()
+void ReleaseQueuedWorldEvents()
 {
     while (!sEventQueue.IsEmpty())
         GetEventSlotPool()->FreeSlot(sEventQueue.RemoveHead());
+}
+
+void ClearWorldEvents()
+{
+    ReleaseQueuedWorldEvents();
     while (!sEventHandlerList.IsEmpty())
         GetEventHandlerSlotPool()->FreeSlot(sEventHandlerList.RemoveHead());
 }

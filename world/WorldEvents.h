@@ -67,5 +67,8 @@ int CountQueuedEvents();
 Event *GetFirstQueuedEvent();
 Event *GetNextQueuedEvent(Event *event);
 
+// Returns every queued event to its pool; the handlers stay registered (world
+// teardown: the next race's world starts with an empty queue).
+void ReleaseQueuedWorldEvents();
 // Returns every queued event and every handler to its pool.
 void ClearWorldEvents();

@@ -19,7 +19,7 @@ TEST_F(CarMoverTest, PhysicsMoverNeedsALoadedSection)
     Car *racer = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
     Car *human = AddCar(2, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
     human->SetMover(MOVER_KIND_NONE);
-    UnloadStandInTrackSection(101);
+    Track.UnloadCollision();
     racer->UpdateWorldSection();
     human->UpdateWorldSection();
     racer->SetMover(MOVER_KIND_PHYSICS);
@@ -28,7 +28,7 @@ TEST_F(CarMoverTest, PhysicsMoverNeedsALoadedSection)
     EXPECT_EQ(human->MoverKind, MOVER_KIND_NONE) << "the real controller's car gets no movement";
     EXPECT_EQ(racer->CarBody->HasPhysics, 0);
 
-    LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+    ASSERT_TRUE(Track.LoadCollision());
     racer->UpdateWorldSection();
     racer->SetMover(MOVER_KIND_PHYSICS);
     EXPECT_EQ(racer->MoverKind, MOVER_KIND_PHYSICS);

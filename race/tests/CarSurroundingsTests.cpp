@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "race/RaceParameters.h"
 #include "race/RaceServices.h"
+#include "world/TopologySectionTable.h"
 
 namespace racetest
 {
@@ -67,14 +68,21 @@ TEST_F(CarSurroundingsTest, SlipstreamOfSeveralRacersIsCapped)
 
 TEST_F(CarSurroundingsTest, BarrierGroupsForRacersOnly)
 {
+    // The track's groups, in an order of their own, and one that is not asked for.
+    FlatTrackDesc d;
+    d.PolygonGroups = {"ALWAYS", "BARRIERS_4007", "BARRIERS_4001", "BARRIERS_DEMO", "PLAYER_BARRIERS_4007"};
+    LoadTrack(d);
     TheRaceParameters.TrackNumber = 4007;
     Car *racer = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
     Car *traffic = AddCar(2, DRIVER_KIND_TRAFFIC, 0, 0, CONTROLLER_KIND_NULL);
-    ASSERT_EQ(racer->Collider.NumPolygonGroups, 3);
-    EXPECT_EQ(racer->Collider.PolygonGroups[0], bStringHash("PLAYER_BARRIERS_4007"));
-    EXPECT_EQ(racer->Collider.PolygonGroups[1], bStringHash("BARRIERS_DEMO"));
-    EXPECT_EQ(racer->Collider.PolygonGroups[2], bStringHash("BARRIERS_4007"));
-    EXPECT_EQ(traffic->Collider.NumPolygonGroups, 0);
+    ASSERT_EQ(racer->Collider.ExtraGroupCount, 3);
+    const char *expected[3] = {"PLAYER_BARRIERS_4007", "BARRIERS_DEMO", "BARRIERS_4007"};
+    for (int i = 0; i < 3; i++)
+    {
+        ASSERT_NE(racer->Collider.ExtraGroups[i], nullptr) << i;
+        EXPECT_EQ(racer->Collider.ExtraGroups[i]->Key, bStringHash(expected[i])) << i;
+    }
+    EXPECT_EQ(traffic->Collider.ExtraGroupCount, 0);
     TheRaceParameters.SetDefaults();
 }
 
@@ -99,7 +107,7 @@ TEST_F(CarSurroundingsTest, NitrousAndWaterEffects)
     car->Body.SetVelocity(bVector3(10, 0, 0));
     sEffects.clear();
     car->UpdateEffects(0.0f);
-    EXPECT_EQ(sEffects, (std::vector<int>{10}));
+    EXPECT_EQ(sEffects, (std::vector<int>{1, 10})) << "the road's speed effect (22 mph), then nitrous";
 
     // Fast through a puddle near a player: the splash window opens.
     car->Body.nitrousStart = 0;

@@ -6,35 +6,30 @@
 #include "world/RoadNetwork.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace racetest
 {
 namespace
 {
 
-// One road of two segments heading +x from the origin, registered as road 5.
-struct TestRoad
+// One road (id 5) of two segments of 50 heading +x from the origin.
+FlatTrackDesc TrackWithRoad()
 {
-    Road Header;
-    RoadSegment Segments[2];
-
-    TestRoad()
+    FlatTrackDesc d;
+    RoadDesc road = {5, 0, ROAD_ENABLED, "", {}, {}, {{1, 0, 0, 0}, {0, 0, 0, 0}}, {}};
+    for (int i = 0; i < 2; i++)
     {
-        memset(this, 0, sizeof(*this));
-        const int16_t count = 2;
-        memcpy(Header.Header + 52, &count, 2);
-        for (int i = 0; i < 2; i++)
-        {
-            Segments[i].X = 50.0f * i;
-            Segments[i].Flags = 5;
-            Segments[i].Length = 50 * 256;
-            Segments[i].DirectionX = 32767;
-        }
-        TheRoadNetwork.RoadTable[5] = &Header;
+        RoadSegmentDesc segment;
+        segment.Position = bVector3(50.0f * i, 0.0f, 0.0f);
+        segment.Direction = bVector2(1.0f, 0.0f);
+        segment.Length = 50.0f;
+        segment.LeftHalfWidth = segment.RightHalfWidth = 6.0f;
+        segment.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS0_BACKWARD;
+        road.Segments.push_back(segment);
     }
-    ~TestRoad() { TheRoadNetwork.RoadTable[5] = nullptr; }
-};
+    d.Roads.Roads.push_back(road);
+    return d;
+}
 
 class CarTest : public RaceTest
 {
@@ -68,14 +63,16 @@ TEST_F(CarTest, NewCarStartsAsSpecified)
 
 TEST_F(CarTest, RoadParameterSnapsOrIsKept)
 {
-    TheTrackPathManager.RaceRouteActive = 1;
-    TheTrackPathManager.TrackLength = 1000.0f;
-    TheTrackPathManager.HalfTrackLength = 500.0f;
+    FlatTrackDesc d;
+    d.RouteLength = 1000.0f;
+    LoadTrack(d);
+    ASSERT_TRUE(TheTrackPathManager.SelectRoute(FLAT_TRACK_ROUTE, false));
     const bVector3 at(120.0f, 5.0f, 0.0f);
     Car snapped(NewDriver(1, DRIVER_KIND_RACER), &at, 0, -1.0f);
     Car kept(NewDriver(2, DRIVER_KIND_RACER), &at, 0, 0.0f);
-    EXPECT_FLOAT_EQ(snapped.RoadPosition.TrackDistance, 120.0f);
-    EXPECT_FLOAT_EQ(kept.RoadPosition.TrackDistance, 0.0f);
+    ASSERT_NE(snapped.RoadPosition.Point, nullptr) << "the position is found on the route";
+    EXPECT_NEAR(snapped.RoadPosition.Distance, 120.0f, 2.0f);
+    EXPECT_NEAR(kept.RoadPosition.Distance, 0.0f, 2.0f) << "the given road parameter, not the position";
     Car traffic(NewDriver(3, DRIVER_KIND_TRAFFIC), &at, 0, -1.0f);
     EXPECT_FLOAT_EQ(traffic.RoadPosition.Threshold, 16.0f);
 }
@@ -103,7 +100,9 @@ TEST_F(CarTest, ParkingPlaceCountsWithinAThousandth)
 
 TEST_F(CarTest, ResetRacerReturnsAtMostEightMetresASecond)
 {
-    TestRoad road;
+    LoadTrack(TrackWithRoad());
+    RoadSegment *segment = SegmentAt(5, 0);
+    ASSERT_NE(segment, nullptr);
     struct Case
     {
         float speed;
@@ -117,7 +116,7 @@ TEST_F(CarTest, ResetRacerReturnsAtMostEightMetresASecond)
         TheTestWorld.reset(new World);
         Car *car = AddCar(1, DRIVER_KIND_RACER, 20, 1, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        car->Controller->CurrentSegment = &road.Segments[0];
+        car->Controller->CurrentSegment = segment;
         car->Body.SetVelocity(bVector3(c.speed, 0, 0));
         car->RequestReset();
         Step();
@@ -207,7 +206,11 @@ TEST_F(CarTest, WheelQueriesFollowTheBody)
     EXPECT_FALSE(car->HasAnyInput());
     car->Body.hydraulicHeight[3] = 0.1f;
     EXPECT_TRUE(car->HasAnyInput());
-    EXPECT_FALSE(car->LeavesSkidMarks()) << "no section found yet";
+    EXPECT_TRUE(car->LeavesSkidMarks()) << "standing on the track";
+    Track.UnloadCollision();
+    car->UpdateWorldSection();
+    EXPECT_FALSE(car->LeavesSkidMarks()) << "no section under the car";
+    ASSERT_TRUE(Track.LoadCollision());
     car->UpdateWorldSection();
     EXPECT_TRUE(car->LeavesSkidMarks());
     EXPECT_FLOAT_EQ(car->GetHalfWidth(), 0.971f);
@@ -224,14 +227,14 @@ TEST_F(CarTest, SectionLossTellsTheControllerAndLiftsTheWheels)
     RegisterCarController(4, [](Car *car) -> CarController * { return new Watcher(car, 4); });
     Car *car = AddCar(1, DRIVER_KIND_TRAFFIC, 0, 0, 4);
     Watcher *w = static_cast<Watcher *>(car->Controller);
-    UnloadStandInTrackSection(101);
+    Track.UnloadCollision();
     car->UpdateWorldSection();
     EXPECT_EQ(car->InSection, 0);
     EXPECT_EQ(w->Lost, 1);
     EXPECT_EQ(car->Body.wheelsOnGround, 0);
     car->UpdateWorldSection();
     EXPECT_EQ(w->Lost, 1) << "told only of a change";
-    LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+    ASSERT_TRUE(Track.LoadCollision());
     car->UpdateWorldSection();
     EXPECT_EQ(w->Gained, 1);
 }

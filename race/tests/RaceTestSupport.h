@@ -1,6 +1,7 @@
 // What the race tests share: controllers of every kind that count their
-// steps, a flat test track, drivers and a world built the way a race builds
-// one, and the main loop's advance of the world clock.
+// steps, the flat test track of the track data writer, drivers and a world
+// built the way a race builds one, and the main loop's advance of the world
+// clock.
 #pragma once
 
 #include "ai/control/CarController.h"
@@ -12,8 +13,8 @@
 #include "race/Car.h"
 #include "race/CarControllerTable.h"
 #include "race/World.h"
-#include "world/TrackPathManager.h"
-#include "world/WorldCollider.h"
+#include "tools/FlatTestTrack.h"
+#include "world/WorldEventPools.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +102,14 @@ class RaceTest : public ::testing::Test
   protected:
     std::vector<std::unique_ptr<DriverInfo>> Drivers;
     std::unique_ptr<World> TheTestWorld;
+    FlatTestTrack Track;
 
     void SetUp() override
     {
         RegisterTestControllers();
-        // A flat section 2 km square around the origin, ground at height 0.
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(101, -1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f, 1);
+        InitWorldEventPools();
+        // Section A1, 2 km square around the origin, ground at height 0.
+        ASSERT_TRUE(Track.Load());
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
         TheTestWorld.reset(new World);
     }
@@ -116,9 +118,11 @@ class RaceTest : public ::testing::Test
     {
         TheTestWorld.reset();
         Drivers.clear();
-        UnloadAllStandInTrackSections();
-        TheTrackPathManager.RaceRouteActive = 0;
+        Track.Unload();
     }
+
+    // The flat track again with more on it (before any car is added).
+    void LoadTrack(const FlatTrackDesc &desc) { ASSERT_TRUE(Track.Load(desc)); }
 
     World *GetWorld() { return TheTestWorld.get(); }
 

@@ -4,6 +4,7 @@
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
 #include "race/ReplayManager.h"
+#include "world/FernShaker.h"
 #include "world/WorldEvents.h"
 
 namespace racetest
@@ -123,26 +124,37 @@ TEST_F(WorldTest, OnlineSlotsCountByTheNumberOfHumans)
         World *w = GetWorld();
         w->RebuildCarArray();
         for (int i = 0; i < c.humans; i++)
-            w->Cars[i]->RoadPosition.TrackDistance = 100.0f * i;
+            w->Cars[i]->RoadPosition.Distance = 100.0f * i;
         Step();
         const Car *last = w->Cars[c.humans - 1];
         EXPECT_FLOAT_EQ(w->GetDistanceToNearestPlayer(last->Body.position), c.nearest3D);
-        EXPECT_FLOAT_EQ(w->GetTrackDistanceToNearestPlayer(last->RoadPosition.TrackDistance), c.nearestTrack);
+        EXPECT_FLOAT_EQ(w->GetTrackDistanceToNearestPlayer(last->RoadPosition.Distance), c.nearestTrack);
     }
     TheOnlineRaceManager.Online = false;
 }
 
 TEST_F(WorldTest, TriggerAndEffectDistancesAreStrict)
 {
-    AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_NULL);
-    Car *near = AddCar(2, DRIVER_KIND_RACER, 99.9f, 0, CONTROLLER_KIND_NULL);
-    Car *edge = AddCar(3, DRIVER_KIND_RACER, 100.0f, 0, CONTROLLER_KIND_NULL);
+    // A bush around each car's reference point, keyed by the car: the trigger
+    // check runs for the human and the car 99.9 m away, not for the one at 100.0 m.
+    const bVector2 places[3] = {bVector2(0, 0), bVector2(99.9f, 0), bVector2(0, 100.0f)};
+    FlatTrackDesc d;
+    for (uint32_t i = 0; i < 3; i++)
+        d.Triggers.push_back({i + 1, EVENT_TRIGGER_BUSH, i + 1, bVector3(places[i].x, places[i].y, 0.3f), 2.0f});
+    LoadTrack(d);
+    AddCar(1, DRIVER_KIND_HUMAN, places[0].x, places[0].y, CONTROLLER_KIND_NULL);
+    Car *near = AddCar(2, DRIVER_KIND_RACER, places[1].x, places[1].y, CONTROLLER_KIND_NULL);
+    Car *edge = AddCar(3, DRIVER_KIND_RACER, places[2].x, places[2].y, CONTROLLER_KIND_NULL);
     GetWorld()->RebuildCarArray();
     Step();
-    // The trigger check runs for the human and the car at 99.9 m, not at 100.0 m.
-    int before = CountTriggerSphereQueries();
-    Step();
-    EXPECT_EQ(CountTriggerSphereQueries() - before, 2);
+    EXPECT_EQ(CountFernShakers(), 2);
+    EXPECT_EQ(CountQueuedEvents(), 0) << "the bush events were delivered";
+    const FernShaker *human = StartFernShake(1, bVector3(0, 0, 0));
+    EXPECT_EQ(CountFernShakers(), 2) << "the human's bush shakes already";
+    ASSERT_NE(human, nullptr);
+    EXPECT_EQ(human->Key, 1u);
+    StartFernShake(3, bVector3(0, 0, 0));
+    EXPECT_EQ(CountFernShakers(), 3) << "the bush at 100.0 m was not shaking";
 
     near->Place(bVector3(149.9f, 0, 0), 0, 0);
     edge->Place(bVector3(150.0f, 0, 0), 0, 0);

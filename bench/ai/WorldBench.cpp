@@ -1,16 +1,19 @@
-// The world's per-frame step with 1, 8 and 22 cars (the most a world holds),
-// and the snapshot of an 8-car world written, read back and checksummed. The
-// cars stand on a flat section under null controllers and null movers, so the
-// figures are those of the world's own frame work and of its snapshot.
+// The race world's per-frame step with 1, 8 and 22 cars (the most a world
+// holds), and the snapshot of an 8-car world written, read back and
+// checksummed. The cars stand on the flat test track under the AI's null
+// controllers (hence a benchmark of the AI's) and null movers, so the figures
+// are those of the world's own frame work and of its snapshot.
 #include "ai/NullController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
 #include "race/World.h"
-#include "world/WorldCollider.h"
+#include "tools/FlatTestTrack.h"
+#include "world/WorldEventPools.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,12 +24,14 @@ struct BenchWorld
 {
     std::vector<std::unique_ptr<DriverInfo>> Drivers;
     std::unique_ptr<World> W;
+    FlatTestTrack Track;
 
     explicit BenchWorld(int cars)
     {
         RegisterCarControllers();
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(101, -1000, -1000, 1000, 1000, 0, 1);
+        InitWorldEventPools();
+        if (!Track.Load())
+            std::abort();
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
         W.reset(new World);
         for (int i = 0; i < cars; i++)
@@ -41,7 +46,7 @@ struct BenchWorld
     ~BenchWorld()
     {
         W.reset();
-        UnloadAllStandInTrackSections();
+        Track.Unload();
     }
 };
 

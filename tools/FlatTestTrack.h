@@ -1,0 +1,67 @@
+#pragma once
+// A flat test track for the race's tests, benchmarks and fuzz targets, written
+// with the track data writer and loaded in place: drivable section A1 (101), a
+// square around the origin, and its collision section (111), one ground quad at
+// height 0 of the road surface; optionally polygon groups, trigger spheres in
+// A1, roads, and a straight race route from the origin along +x.
+#include "tools/TrackDataWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+const int FLAT_TRACK_SECTION = 101;
+const int FLAT_TRACK_COLLISION_SECTION = 111;
+const float FLAT_TRACK_HALF_SIZE = 1000.0f;
+// The key of the route along +x.
+const int FLAT_TRACK_ROUTE = 1;
+
+struct FlatTrackDesc
+{
+    float HalfSize = FLAT_TRACK_HALF_SIZE;
+    std::vector<std::string> PolygonGroups;  // the first is always on; none when empty
+    std::vector<TriggerSphereDesc> Triggers;
+    RoadNetworkDesc Roads;      // no road chunks when it has no roads
+    float RouteLength = 0.0f;   // in whole nodes of 100; 0: no path data
+};
+
+// The chunk trees of the track, in loading order; the collision section is a
+// tree of its own so that it can go and come back like a streamed section.
+std::vector<uint8_t> BuildFlatTrackRegion(const FlatTrackDesc &desc);
+std::vector<uint8_t> BuildFlatTrackCollision(const FlatTrackDesc &desc);
+
+// The track loaded for a test or a benchmark: the trees sit in pool memory, as
+// loaded bundles do, and each top-level chunk goes straight to the track
+// world's handler of its id (no loader table is needed).
+class FlatTestTrack
+{
+  public:
+    FlatTestTrack() = default;
+    FlatTestTrack(const FlatTestTrack &) = delete;
+    FlatTestTrack &operator=(const FlatTestTrack &) = delete;
+    ~FlatTestTrack() { Unload(); }
+
+    // Writes and loads the track (the polygon table is made first); false when
+    // a chunk found no handler or was refused, and then nothing stays loaded.
+    bool Load(const FlatTrackDesc &desc = FlatTrackDesc());
+    // The collision section leaves and comes back.
+    void UnloadCollision();
+    bool LoadCollision();
+    // Unloads everything and frees the polygon table.
+    void Unload();
+    bool IsLoaded() const { return mRegion.Data != nullptr; }
+
+  private:
+    struct LoadedPiece
+    {
+        uint8_t *Data = nullptr;
+        int Size = 0;
+        bool Loaded = false;
+    };
+    static bool LoadPiece(LoadedPiece *piece);
+    static void UnloadPiece(LoadedPiece *piece);
+    static void FreePiece(LoadedPiece *piece);
+
+    LoadedPiece mRegion;
+    LoadedPiece mCollision;
+};
