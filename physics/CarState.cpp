@@ -3,6 +3,7 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
+#include "physics/RigidBody.h"
 #include "physics/performance/TuningRecord.h"
 
 #include <cstring>
@@ -218,6 +219,93 @@ int CarState::GetNitrousLevel()
     if (f > 0.0f) return 1;
     StopNitrous();
     return 0;
+}
+
+int CarState::CanStartNitrous() const
+{
+    if (IsNitrousRunning()) return 0;
+    const float f = GetNitrousFraction();
+    if (f > 1.7f) return 3;
+    if (f > 1.4f) return 2;
+    if (f > 0.0f) return 1;
+    return 0;
+}
+
+bool CarState::StartNitrous()
+{
+    if (CanStartNitrous() == 0) return false;
+    nitrousStart = NowTicks();
+    nitrousReserve = nitrousRemaining;
+    return true;
+}
+
+// Ticks of a part of a tank, rounded to nearest.
+static int32_t TankTicks(float part, int32_t tank)
+{
+    const float t = part * (float)tank;
+    return t < 0.0f ? -(int32_t)(-t + 0.5f) : (int32_t)(t + 0.5f);
+}
+
+void CarState::AddNitrous(float tanks)
+{
+    if (nitrousTank == 0 || nitrousTank == 0x7FFFFFFF || !(tanks == tanks)) return;
+    float f = GetNitrousFraction();
+    // The part to the first tank boundary, then the rest to the second one.
+    const float firstLimit = 1.0f;
+    const float lastLimit = tanks > 0.0f ? 2.0f : 0.0f;
+    float first = 0.0f;
+    if (tanks > 0.0f && f < firstLimit) first = bMin(tanks, firstLimit - f);
+    if (tanks < 0.0f && f > firstLimit) first = bMax(tanks, firstLimit - f);
+    nitrousRemaining += TankTicks(first, nitrousTank);
+    f += first;
+    const float rest = tanks - first;
+    float second = 0.0f;
+    if (rest > 0.0f && f < lastLimit) second = bMin(rest, lastLimit - f);
+    if (rest < 0.0f && f > lastLimit) second = bMax(rest, lastLimit - f);
+    nitrousRemaining += TankTicks(second, nitrousTank);
+}
+
+float CarState::CalcSlipAngle() const
+{
+    const uint16_t d = (uint16_t)(heading - bATan(velocity.x, velocity.y));
+    float angle = (float)d * bANGLE_RADIANS;
+    if (angle > bPI) angle -= bTWO_PI;
+    return angle;
+}
+
+float CarState::GetSlipAngle() const
+{
+    return forwardSpeed < 1.0f ? 0.0f : CalcSlipAngle();
+}
+
+const bMatrix4 &CarState::GetHeadingFrame()
+{
+    if (headingFrameValid) return headingFrame;
+    const bVector3 u = forwardSpeed < 0.0f ? -velocity : velocity;
+    bIdentity(&headingFrame);
+    if (bDot(u, u) > 1.0f)
+    {
+        headingFrame.v0 = bVector4(u.y, -u.x, 0.0f, 0.0f);
+        headingFrame.v1 = bVector4(u.x, u.y, 0.0f, 0.0f);
+    }
+    else
+    {
+        float s, c;
+        bSinCos(heading, &s, &c);
+        headingFrame.v0 = bVector4(s, -c, 0.0f, 0.0f);
+        headingFrame.v1 = bVector4(c, s, 0.0f, 0.0f);
+    }
+    OrthonormalizeMatrix(&headingFrame);
+    headingFrameValid = 1;
+    return headingFrame;
+}
+
+bVector2 CarState::ToHeadingFrame(const bVector3 &p)
+{
+    const bMatrix4 &m = GetHeadingFrame();
+    const float dx = p.x - position.x, dy = p.y - position.y;
+    // Projected on the frame's rows: (to the right, ahead).
+    return bVector2(dx * m(0, 0) + dy * m(0, 1), dx * m(1, 0) + dy * m(1, 1));
 }
 
 void CarState::DoSnapshot(SnapshotStream *stream)

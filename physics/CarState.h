@@ -98,6 +98,16 @@ struct CarState
     // The same with the tuning record's centre-of-mass offset.
     void UpdateReferencePoint();
     void StorePreviousMatrix() { previousMatrix = matrix; }
+    // The angle from the heading to the direction of travel, in (-pi, pi].
+    float CalcSlipAngle() const;
+    // 0 below a forward speed of 1, else CalcSlipAngle.
+    float GetSlipAngle() const;
+    // A frame whose row 1 is the direction of travel in the ground plane
+    // (reversed while reversing; the heading itself below a speed of 1) and
+    // row 0 that direction turned a quarter turn clockwise; cached.
+    const bMatrix4 &GetHeadingFrame();
+    // A world point relative to the car in the heading frame: (side, ahead).
+    bVector2 ToHeadingFrame(const bVector3 &point);
     // Rear drive share below 0.2 drives the front wheels, above 0.8 the rear ones, else all four.
     bool IsDriveWheel(int wheel) const;
 
@@ -109,6 +119,13 @@ struct CarState
     // 0 with no boost running; else 3, 2 or 1 by the fraction left; a boost
     // that has run dry is stopped and reports 0.
     int GetNitrousLevel();
+    // 0 while a boost runs; else 3, 2 or 1 by the fraction stored, 0 when empty.
+    int CanStartNitrous() const;
+    // Starts a boost when one can start.
+    bool StartNitrous();
+    // Adds (or takes) tanks: up to a full tank first, then up to a second
+    // one; taking goes down to one tank first, then to empty.
+    void AddNitrous(float tanks);
     bool IsNitrousRunning() const { return nitrousStart != 0 && nitrousStart != 0x7FFFFFFF; }
 
     // Block "CarState".

@@ -25,9 +25,9 @@ class NullMover : public SimpleMover
   public:
     explicit NullMover(CarState *body) : SimpleMover(body) {}
 
-    // Slots of the pool; a car never holds more than one mover, so the pool
-    // has one slot per car the world can hold. Should it still run dry, the
-    // mover comes from the heap: a car must always have a mover.
+    // Slots of "NullMoverSlotPool", one of the behaviour pools. Outside a
+    // world, or should the pool run dry, the mover comes from the heap: a car
+    // must always have a mover.
     static void *operator new(size_t size);
     static void operator delete(void *slot);
 };

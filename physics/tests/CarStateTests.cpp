@@ -2,6 +2,7 @@
 #include "base/WorldTime.h"
 #include "physics/CarState.h"
 #include "physics/tests/TestTuning.h"
+#include "physics/BehaviourSlotPools.h"
 #include "physics/NullMover.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,129 @@ TEST(CarState, SnapshotRoundTripRebuildsDerivedState)
     EXPECT_EQ(memcmp(&b.previousMatrix, &b.matrix, sizeof(bMatrix4)), 0);
 }
 
-TEST(NullMover, RefreshesTheBodyAndReturnsItsStep)
+TEST(CarState, HeadingFrameFollowsTheTravelAboveASpeedOfOne)
+{
+    CarState s(nullptr, GetTestTuning());
+    s.position = bVector3(10, 10, 0);
+    const struct
+    {
+        const char *name;
+        bVector3 velocity;
+        float forwardSpeed;
+        int heading;
+        bVector3 ahead;  // row 1: the direction of travel
+    } cases[] = {
+        {"slow: the heading", bVector3(0.5f, 0.5f, 0), 0.7f, 0x4000, bVector3(0, 1, 0)},
+        {"moving: the velocity", bVector3(0, -3, 0), 3.0f, 0x0000, bVector3(0, -1, 0)},
+        {"reversing: against the velocity", bVector3(3, 0, 0), -3.0f, 0x8000, bVector3(-1, 0, 0)},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s.SetVelocity(c.velocity);
+        s.forwardSpeed = c.forwardSpeed;
+        s.heading = (uint16_t)c.heading;
+        const bMatrix4 &m = s.GetHeadingFrame();
+        EXPECT_EQ(s.headingFrameValid, 1);
+        EXPECT_NEAR(m(1, 0), c.ahead.x, 1e-4f);
+        EXPECT_NEAR(m(1, 1), c.ahead.y, 1e-4f);
+        EXPECT_NEAR(m(0, 0), c.ahead.y, 1e-4f) << "row 0 is row 1 turned clockwise";
+        EXPECT_NEAR(m(0, 1), -c.ahead.x, 1e-4f);
+        EXPECT_NEAR(m(2, 2), 1.0f, 1e-6f);
+        const bVector2 p = s.ToHeadingFrame(bVector3(10 + 2 * c.ahead.x, 10 + 2 * c.ahead.y, 5));
+        EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(p.y, 2.0f, 1e-4f) << "a point ahead";
+        // A point to the right: the direction of travel turned clockwise.
+        const bVector2 r = s.ToHeadingFrame(bVector3(10 + 3 * c.ahead.y, 10 - 3 * c.ahead.x, 0));
+        EXPECT_NEAR(r.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(r.y, 0.0f, 1e-4f);
+    }
+    s.heading = 0x1234;
+    EXPECT_NEAR(s.GetHeadingFrame()(1, 0), -1.0f, 1e-4f) << "cached until the velocity changes";
+}
+
+TEST(CarState, SlipAngleIsZeroBelowAForwardSpeedOfOne)
+{
+    CarState s(nullptr, GetTestTuning());
+    s.heading = 0;
+    s.SetVelocity(bVector3(0.5f, 0.5f, 0));
+    s.forwardSpeed = 0.99f;
+    EXPECT_EQ(s.GetSlipAngle(), 0.0f);
+    EXPECT_NEAR(s.CalcSlipAngle(), -bPI / 4.0f, 1e-3f);
+    s.forwardSpeed = 1.0f;
+    EXPECT_NEAR(s.GetSlipAngle(), -bPI / 4.0f, 1e-3f);
+    s.SetVelocity(bVector3(-1.0f, -0.001f, 0));
+    const float a = s.CalcSlipAngle();
+    EXPECT_GT(a, -bPI);
+    EXPECT_LE(a, bPI);
+}
+
+TEST(CarState, NitrousStartsStopsAndRefills)
+{
+    gWorldTime.Reset();
+    TuningRecord t = *GetTestTuning();
+    t.Nitrous.Duration = 2.5f;
+    t.Nitrous.Charges = 3;
+    CarState s(nullptr, &t);
+    EXPECT_EQ(s.nitrousTank, 10000) << "2.5 x 4000 + 0.5";
+    EXPECT_EQ(s.nitrousReserve, 3333);
+    const struct
+    {
+        float fraction;
+        int level;
+    } levels[] = {{1.9f, 3}, {1.71f, 3}, {1.6f, 2}, {1.41f, 2}, {1.0f, 1}, {0.01f, 1}, {0.0f, 0}};
+    for (const auto &c : levels)
+    {
+        s.nitrousStart = 0;
+        s.nitrousRemaining = (int32_t)(c.fraction * (float)s.nitrousTank + 0.5f);
+        EXPECT_EQ(s.CanStartNitrous(), c.level) << c.fraction;
+    }
+    s.nitrousRemaining = 4000;
+    ASSERT_TRUE(s.StartNitrous());
+    EXPECT_EQ(s.nitrousReserve, 4000);
+    EXPECT_EQ(s.CanStartNitrous(), 0) << "one boost at a time";
+    gWorldTime.Ticks4000 += 2000;
+    EXPECT_NEAR(s.GetNitrousRemaining(), 0.5f, 1e-6f);
+    EXPECT_EQ(s.GetNitrousLevel(), 1);
+    gWorldTime.Ticks4000 += 2400;
+    EXPECT_EQ(s.GetNitrousLevel(), 0) << "run dry: stopped";
+    EXPECT_FALSE(s.IsNitrousRunning());
+    EXPECT_EQ(s.nitrousRemaining, 0);
+    EXPECT_FALSE(s.StartNitrous());
+    s.RefillNitrous();
+    EXPECT_EQ(s.nitrousRemaining, 10000);
+}
+
+TEST(CarState, AddNitrousFillsOneTankBeforeTheSecond)
+{
+    CarState s(nullptr, GetTestTuning());
+    const int tank = s.nitrousTank;
+    const struct
+    {
+        float from;
+        float add;
+        float to;
+    } cases[] = {
+        {0.5f, 0.25f, 0.75f}, {0.5f, 1.0f, 1.5f}, {1.5f, 1.0f, 2.0f}, {2.5f, 0.5f, 2.5f},
+        {1.5f, -0.25f, 1.25f}, {1.5f, -1.0f, 0.5f}, {0.25f, -1.0f, 0.0f},
+    };
+    for (const auto &c : cases)
+    {
+        s.nitrousRemaining = (int32_t)(c.from * (float)tank);
+        s.AddNitrous(c.add);
+        EXPECT_EQ(s.nitrousRemaining, (int32_t)(c.to * (float)tank)) << c.from << " + " << c.add;
+    }
+}
+
+// The null movers' pool is one of the behaviour pools of a world.
+class NullMoverTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { CreateBehaviourSlotPools(22); }
+    void TearDown() override { DeleteBehaviourSlotPools(); }
+};
+
+TEST_F(NullMoverTest, RefreshesTheBodyAndReturnsItsStep)
 {
     CarState s(nullptr, GetTestTuning());
     s.position = bVector3(10, 0, 1);
@@ -138,7 +261,7 @@ TEST(NullMover, RefreshesTheBodyAndReturnsItsStep)
     EXPECT_EQ(CountNullMoversInUse(), before);
 }
 
-TEST(NullMover, AFullPoolStillGivesAMover)
+TEST_F(NullMoverTest, AFullPoolStillGivesAMover)
 {
     CarState s(nullptr, GetTestTuning());
     std::vector<CarMover *> movers;

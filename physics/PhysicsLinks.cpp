@@ -1,0 +1,45 @@
+#include "physics/PhysicsLinks.h"
+
+static CarState *NoCarState(Car *) { return nullptr; }
+static CarPerformance *NoPerformance(Car *) { return nullptr; }
+static int NoKind(Car *) { return 0; }
+static int NoDifficulty(Car *) { return -1; }
+static float NoScale(Car *) { return 0.0f; }
+static bool NoSkidMarks(Car *) { return false; }
+static void NoCarAction(Car *) {}
+static void NoRace(PhysicsRaceSetup *out)
+{
+    out->DragRace = out->DriftRace = out->SpecialRace = out->ShortTrackRace = false;
+    out->TrackNumber = 0;
+    out->AiSkill = 0;
+}
+static bool NoAISkillFloats(int, int, int, float *) { return false; }
+static bool NotFreeRoam() { return false; }
+
+static PhysicsLinks NeutralLinks()
+{
+    PhysicsLinks l;
+    l.GetCarState = NoCarState;
+    l.GetPerformance = NoPerformance;
+    l.GetDriverKind = NoKind;
+    l.GetControllerKind = NoKind;
+    l.GetControllerDifficulty = NoDifficulty;
+    l.GetRacingDriverKind = NoKind;
+    l.GetSettleState = NoKind;
+    l.GetPerformanceScale = NoScale;
+    l.GetSlipstreamFactor = NoScale;
+    l.LeavesSkidMarks = NoSkidMarks;
+    l.ApplyCarStepHook = NoCarAction;
+    l.WakeCollisionBody = NoCarAction;
+    l.GetRaceSetup = NoRace;
+    l.GetAISkillFloats = NoAISkillFloats;
+    l.IsFreeRoamMode = NotFreeRoam;
+    return l;
+}
+
+PhysicsLinks gPhysicsLinks = NeutralLinks();
+
+void ResetPhysicsLinks()
+{
+    gPhysicsLinks = NeutralLinks();
+}

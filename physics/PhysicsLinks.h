@@ -1,0 +1,56 @@
+#pragma once
+// What the car physics reads of the floors above it: the car that owns a
+// mover and the race it drives in (installed by the race), the AI's tuning
+// table (installed by the AI) and the front end's mode (installed by the
+// program). Until an owner installs its entries they answer neutrally: no
+// car state, no performance model, no race, no AI data, not free roam.
+#include <cstdint>
+
+class Car;
+class CarPerformance;
+struct CarState;
+
+// The race set-up as the physics reads it.
+struct PhysicsRaceSetup
+{
+    bool DragRace;
+    bool DriftRace;
+    bool SpecialRace;     // the third race-kind flag byte
+    bool ShortTrackRace;  // the fourth race-kind flag byte
+    int32_t TrackNumber;
+    int32_t AiSkill;      // 0..2
+};
+
+struct PhysicsLinks
+{
+    // The car.
+    CarState *(*GetCarState)(Car *car);
+    CarPerformance *(*GetPerformance)(Car *car);
+    int (*GetDriverKind)(Car *car);             // 1 human, 2 computer racer, 3 traffic; 0 unknown
+    int (*GetControllerKind)(Car *car);
+    int (*GetControllerDifficulty)(Car *car);   // -1 when the controller has none
+    int (*GetRacingDriverKind)(Car *car);       // the driver kind of the car's racing entry; 0 without one
+    int (*GetSettleState)(Car *car);            // 0 none, 1 settling after a drop, 2 in contact
+    float (*GetPerformanceScale)(Car *car);     // 0: the body's own base scale
+    float (*GetSlipstreamFactor)(Car *car);
+    bool (*LeavesSkidMarks)(Car *car);
+    // The car's own step inside the force computation (the heading assist).
+    void (*ApplyCarStepHook)(Car *car);
+    // Marks the car's collision body awake.
+    void (*WakeCollisionBody)(Car *car);
+
+    // The race.
+    void (*GetRaceSetup)(PhysicsRaceSetup *out);
+
+    // The AI: count floats of the skill record of a difficulty 0..9 from the
+    // given field on; false (out untouched) without a loaded tuning table.
+    bool (*GetAISkillFloats)(int difficulty, int first, int count, float *out);
+
+    // The front end: career free roam.
+    bool (*IsFreeRoamMode)();
+};
+
+extern PhysicsLinks gPhysicsLinks;
+
+// Puts every link back to its neutral answer.
+void ResetPhysicsLinks();
