@@ -1,8 +1,16 @@
 #include "ai/AITuning.h"
 
+#include "physics/PhysicsLinks.h"
+
 #include <cstring>
 
 static const uint8_t *gAITuningTable;
+static uint32_t gAITuningSize;
+
+// The skill records: ten of 26 four-byte fields from byte 1328 of the table.
+static const uint32_t kSkillRecordsOffset = 1328;
+static const int kSkillRecordFields = 26;
+static const int kSkillRecords = 10;
 static int gAIChunkValueA;
 static int gAIChunkValueB;
 static const uint8_t *gAIChunkData;
@@ -12,6 +20,7 @@ int LoadAITuning(bChunk *chunk)
     if (chunk->GetID() != BCHUNK_AI_TUNING)
         return 0;
     gAITuningTable = chunk->GetData();
+    gAITuningSize = chunk->GetSize();
     return 1;
 }
 
@@ -20,6 +29,7 @@ int UnloadAITuning(bChunk *chunk)
     if (chunk->GetID() != BCHUNK_AI_TUNING)
         return 0;
     gAITuningTable = nullptr;
+    gAITuningSize = 0;
     return 1;
 }
 
@@ -72,4 +82,21 @@ int GetAIChunk3A000ValueB()
 const uint8_t *GetAIChunk3A000Data()
 {
     return gAIChunkData;
+}
+
+bool GetAISkillFloats(int skill, int first, int count, float *out)
+{
+    if (gAITuningTable == nullptr || skill < 0 || skill >= kSkillRecords || first < 0 || count < 0 ||
+        first + count > kSkillRecordFields)
+        return false;
+    const uint32_t offset = kSkillRecordsOffset + (uint32_t)(skill * kSkillRecordFields + first) * 4u;
+    // A table too short to hold the fields is not read.
+    if (offset + (uint32_t)count * 4u > gAITuningSize) return false;
+    std::memcpy(out, gAITuningTable + offset, (size_t)count * 4u);
+    return true;
+}
+
+void InstallAITuningLinks()
+{
+    gPhysicsLinks.GetAISkillFloats = GetAISkillFloats;
 }

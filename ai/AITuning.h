@@ -24,3 +24,11 @@ const uint8_t *GetAITuningTable();
 int GetAIChunk3A000ValueA();
 int GetAIChunk3A000ValueB();
 const uint8_t *GetAIChunk3A000Data();
+
+// count floats of the skill record of skill 0..9 from field first on (26
+// fields a record); false without a table, outside the record, or when the
+// loaded table is too short to hold them.
+bool GetAISkillFloats(int skill, int first, int count, float *out);
+
+// Gives the physics the skill records (the drivetrain offsets of drag racers).
+void InstallAITuningLinks();

@@ -11,6 +11,7 @@
 #include "cars/DriverInfo.h"
 #include "physics/performance/TuningRecord.h"
 #include "physics/NullMover.h"
+#include "physics/RigidBody.h"
 #include "physics/collision/CollisionBody.h"
 #include "race/Avoidable.h"
 #include "race/CarControllerTable.h"
@@ -74,6 +75,7 @@ static void InstallCarLinks()
 {
     TheCarBodyLinks = {StepCarLink, CarStateLink, CarColliderLink, CarIdLink};
     TheCarControllerLinks = {MoverKindLink, HasPlayerLink, SetMoverLink, SetCatchUpScaleLink};
+    InstallPhysicsCarLinks();
 }
 
 // The handler every car registers for the car events of the world; the
@@ -326,8 +328,11 @@ void Car::OrientOnGround()
 void Car::UpdateBodyOffset()
 {
     OrientOnGround();
-    // A mover's rigid body would carry its own centre-of-mass offset; no mover has one yet.
-    Body.UpdateReferencePoint();
+    const RigidBody *body = Mover != nullptr ? Mover->GetRigidBody() : nullptr;
+    if (body != nullptr)
+        Body.UpdateReferencePoint(body->centreOfMassOffset);
+    else
+        Body.UpdateReferencePoint();
 }
 
 void Car::Place(const bVector3 &position, float speed, int heading)
@@ -819,7 +824,14 @@ void Car::DoSnapshot(SnapshotStream *stream)
         }
         SetMover(MOVER_KIND_NONE);
         SetController(controllerKind);
+        // The saved mover comes back even when the car has left its section
+        // since it was made: its block follows and must be read by its kind.
+        const uint8_t inSection = InSection;
+        InSection = 1;
         SetMover(moverKind);
+        InSection = inSection;
+        // A mover that could not be rebuilt cannot read its block.
+        if (MoverKind != moverKind) stream->Fail();
     }
     if (Controller != nullptr) Controller->DoSnapshot(stream);
     if (Mover != nullptr) Mover->DoSnapshot(stream);

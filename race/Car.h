@@ -107,6 +107,8 @@ class Car : public bTNode<Car>
     bool IsAtRest() const;
     void SyncMoverFromBody();
     void RequestPhysicsMover(Car *otherCar);
+    // The car's own step inside the physics mover's force computation.
+    void ApplyHeadingAssist();
 
     // Surroundings and effects.
     float GetSlipstreamFrom(const Car *other) const;
@@ -229,6 +231,9 @@ class Car : public bTNode<Car>
     void OrientOnGround();
     void RebuildCollisionBody(int number);
 };
+
+// Installs what the car physics reads of cars and of the race.
+void InstallPhysicsCarLinks();
 
 // Set by the code that changes a ride; the world refreshes every car's ride
 // from it at its next step (not while a replay plays).

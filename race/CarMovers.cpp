@@ -4,6 +4,7 @@
 #include "ai/control/CarMover.h"
 #include "base/core/PrintChannels.h"
 #include "physics/NullMover.h"
+#include "physics/PhysicsMover.h"
 #include "physics/collision/CollisionBody.h"
 #include "race/Car.h"
 #include "race/CarControllerTable.h"
@@ -31,11 +32,23 @@ bool Car::SetController(int kind)
     return true;
 }
 
-// Movers other than the null mover arrive with the physics; until then every
-// kind moves the car as the null mover does, under its own kind.
-static CarMover *MakeMover(int, CarState *body)
+// The physics mover for kind 1. The light, traffic, belt and scripted movers
+// are not here yet: those kinds move the car as the null mover does, under
+// their own kind.
+static CarMover *MakeMover(Car *car, int *kind)
 {
-    return new NullMover(body);
+    if (*kind == MOVER_KIND_PHYSICS)
+    {
+        PhysicsMover *physics = PhysicsMover::Create(car->Tuning, car->CarType, car->Driver, car);
+        if (physics != nullptr)
+        {
+            physics->gripFactor = car->GripFactor;
+            return physics;
+        }
+        // The pools are sized for the race: a car that finds them empty does not move.
+        *kind = MOVER_KIND_NONE;
+    }
+    return new NullMover(&car->Body);
 }
 
 void Car::SetMover(int kind)
@@ -47,7 +60,7 @@ void Car::SetMover(int kind)
     TheCarSlotTables.SetMover(Slot, MOVER_KIND_NONE, nullptr);
     if (InSection == 0 && kind != MOVER_KIND_NONE && kind != MOVER_KIND_BELT)
         kind = ControllerKind == CONTROLLER_KIND_REAL ? MOVER_KIND_NONE : MOVER_KIND_BELT;
-    Mover = MakeMover(kind, &Body);
+    Mover = MakeMover(this, &kind);
     if (CarBody != nullptr) CarBody->HasPhysics = kind == MOVER_KIND_PHYSICS || kind == MOVER_KIND_MELLOW ? 1 : 0;
     MoverKind = kind;
     if (CarBody != nullptr) CarBody->RefreshPhysicsLinks();
@@ -73,9 +86,12 @@ bool Car::IsAtRest() const
            Mover->GetRestState() == 2;
 }
 
-// Movers with behaviours take their state from the body; none exists yet,
-// and the others keep nothing of their own.
-void Car::SyncMoverFromBody() {}
+// Movers with behaviours take their state from the body; the others keep
+// nothing of their own.
+void Car::SyncMoverFromBody()
+{
+    if (MoverKind == MOVER_KIND_PHYSICS && Mover != nullptr) static_cast<PhysicsMover *>(Mover)->SyncFromCarState();
+}
 
 void Car::RequestPhysicsMover(Car *otherCar)
 {

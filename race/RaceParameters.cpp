@@ -17,6 +17,9 @@ void RaceParameters::SetDefaults()
     GameMode = 1;
     NumPlayers = 1;
     DragRace = DriftTypeRace = 0;
+    for (uint8_t &flag : RaceKindFlags)
+        flag = 0;
+    AiSkill = 0;
     ClearDrivers();
 }
 

@@ -15,7 +15,8 @@ enum
 
 // STAND-IN: the race rules' race parameters replace the fields from TrackNumber on and the
 // driver array; the front end's race set-up writes them as named here, the world reads
-// the game mode, the laps, the local players and the race kind flags.
+// the game mode, the laps, the local players and the race kind flags, the physics mover the
+// race kind flags and the AI skill.
 struct RaceParameters
 {
     int32_t NumRacers;   // racers in the race, the player included
@@ -39,6 +40,8 @@ struct RaceParameters
     int32_t NumPlayers = 1;      // human players on this machine
     uint8_t DragRace = 0;
     uint8_t DriftTypeRace = 0;
+    uint8_t RaceKindFlags[6] = {}; // the third marks a special race, the fourth a short-track race
+    int32_t AiSkill = 0;           // 0..2 of the race options
 
     // Fills the record with its defaults (no drivers).
     void SetDefaults();

@@ -8,6 +8,7 @@
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
+#include "physics/BehaviourSlotPools.h"
 #include "physics/collision/CollisionBody.h"
 #include "physics/collision/Smokeables.h"
 #include "race/Avoidable.h"
@@ -119,6 +120,9 @@ World::World()
     TheTrackPathManager.ClearZoneTriggers();
     if (TheOnlineRaceManager.IsOnline() && TheRaceServices.SetMinimumFrameRate != nullptr)
         TheRaceServices.SetMinimumFrameRate(30.0f);
+    // The behaviour pools serve every car the world can hold: traffic cars
+    // that are struck ask for movers too, beside the race's drivers.
+    CreateBehaviourSlotPools(WORLD_MAX_CARS);
     InitSmokeables();
     if (TheRaceServices.InitPrecipitation != nullptr) TheRaceServices.InitPrecipitation();
     CreateTerrainEffectEmitters();
@@ -137,6 +141,7 @@ World::~World()
     DestroyTerrainEffectEmitters();
     CollisionBodyWitness::DeleteAll();
     ShutdownSmokeables();
+    DeleteBehaviourSlotPools();
     if (TheOnlineRaceManager.IsOnline() && TheRaceServices.RestoreMinimumFrameTime != nullptr)
         TheRaceServices.RestoreMinimumFrameTime();
     ReleaseRegionSetup();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/AITuning.h"
 #include "ai/NullController.h"
 #include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
@@ -33,6 +34,7 @@
 #include "fe/engine/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
+#include "physics/PhysicsLinks.h"
 #include "race/DamageCell.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
@@ -64,6 +66,7 @@ static const int kAlwaysWait = 0;
 // its own, the time texts the front end's language; the input code's links are
 // installed with the territory known (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
+static bool IsFreeRoamModeLink() { return TheFEDatabase.IsFreeRoamMode(); }
 static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
 
 void InstallStartupRegistrations()
@@ -86,6 +89,8 @@ void InstallServiceLinks()
     InstallCustomizationLinks();
     TheCarServices.GetDamageSector = GetDamageCell;
     RegisterCarControllers();
+    InstallAITuningLinks();
+    gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
     InstallWorldGameLinks();

@@ -86,6 +86,8 @@ class CarController
     virtual bool RemembersDecisions(RoadLink *connection) = 0;
     virtual float GetLookAheadTime() = 0;
     virtual bool GetForcedDecision(RoadLink *, bool *) { return false; }
+    // The driver's difficulty 0..9; -1 for controllers without one.
+    virtual int GetDifficulty() { return -1; }
 
     Car *Owner;
     CarDriver *Driver;            // owned; made and destroyed by the derived controller

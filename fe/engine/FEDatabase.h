@@ -38,6 +38,11 @@ struct FEDatabase : ProfileDatabase
     bool IsModeFlagged() const;
     // Game mode 1, or 2 in sub-state 9.
     bool IsCareerMode() const;
+    // Career free roam: game mode 1, or game mode 2 with race kind 9 (the sub-state).
+    bool IsFreeRoamMode() const
+    {
+        return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_QUICK_RACE && SubState == FE_SUB_STATE_CAREER_RACE);
+    }
 };
 
 extern FEDatabase TheFEDatabase;

@@ -6,6 +6,7 @@
 
 #include "ai/control/CarController.h"
 #include "ai/control/CarDriver.h"
+#include "ai/control/CarMover.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
@@ -133,8 +134,8 @@ class RaceTest : public ::testing::Test
     }
 
     // A car added as the race adds it, at (x, y) facing +x. Its ride has no
-    // car type, so the car is given the test tuning record and set on its
-    // wheels again.
+    // car type, so the car is given the test tuning record, set on its wheels
+    // again and given its mover anew.
     Car *AddCar(int id, int kind, float x, float y, int controllerKind)
     {
         CarStartPosition start = {bVector3(x, y, 0.0f), 0};
@@ -149,6 +150,10 @@ class RaceTest : public ::testing::Test
         car->Body.RefillNitrous();
         car->Body.UpdateWheelMatrices();
         car->UpdateBodyOffset();
+        // The mover is built again on the new tuning.
+        const int kind = car->MoverKind;
+        car->SetMover(MOVER_KIND_NONE);
+        car->SetMover(kind);
     }
 
     void Step(float dt = 1.0f / 60.0f)

@@ -48,6 +48,24 @@ TEST(FEDatabaseTest, ReturnPackageAndCareerRecordQuestions)
     EXPECT_FALSE(db->IsModeFlagged());
 }
 
+TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNine)
+{
+    const struct
+    {
+        int mode, kind;
+        bool freeRoam;
+    } cases[] = {{1, 0, true}, {1, 9, true}, {2, 9, true}, {2, 0, false}, {2, 8, false}, {4, 9, false}, {0, 9, false}};
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    db->Init();
+    EXPECT_FALSE(db->IsFreeRoamMode());
+    for (const auto &c : cases)
+    {
+        db->GameMode = c.mode;
+        db->SubState = c.kind;
+        EXPECT_EQ(db->IsFreeRoamMode(), c.freeRoam) << c.mode << " " << c.kind;
+    }
+}
+
 TEST(FEStringTest, EightBitTextThroughTheCharacterTableOrPlain)
 {
     FEString text;
