@@ -41,11 +41,14 @@ void OrthonormalizeMatrix(bMatrix4 *m)
     m->v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-// v scaled down to the given length when it is longer.
+// v scaled down to the given length when it is longer. The square root is
+// taken only for vectors whose square is past the limit's; one that rounds
+// to the limit itself is scaled by exactly 1.
 static bVector3 ClampLength(const bVector3 &v, float limit)
 {
-    const float length = bLength(v);
-    return length > limit ? v * (limit / length) : v;
+    const float square = bDot(v, v);
+    if (!(square > limit * limit)) return v;
+    return v * (limit / bSqrt(square));
 }
 
 // The world vector v in the body frame of the orientation m.

@@ -2,11 +2,15 @@
 // holds), and the snapshot of an 8-car world written, read back and
 // checksummed. The cars stand on the flat test track under the AI's null
 // controllers (hence a benchmark of the AI's) and null movers, so the figures
-// are those of the world's own frame work and of its snapshot.
+// are those of the world's own frame work and of its snapshot; the same worlds
+// with every car under the physics mover add the cars' physics.
 #include "ai/NullController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
+#include "ai/control/CarDriver.h"
+#include "ai/control/CarMover.h"
 #include "cars/DriverInfo.h"
+#include "physics/tests/TestTuning.h"
 #include "race/World.h"
 #include "tools/FlatTestTrack.h"
 #include "world/WorldEventPools.h"
@@ -26,7 +30,7 @@ struct BenchWorld
     std::unique_ptr<World> W;
     FlatTestTrack Track;
 
-    explicit BenchWorld(int cars)
+    explicit BenchWorld(int cars, bool physics = false)
     {
         RegisterCarControllers();
         InitWorldEventPools();
@@ -39,7 +43,14 @@ struct BenchWorld
             const int kind = i == 0 ? DRIVER_KIND_HUMAN : (i < 8 ? DRIVER_KIND_RACER : DRIVER_KIND_TRAFFIC);
             Drivers.emplace_back(new DriverInfo(i + 1, kind, nullptr, "BENCH", 0, 0));
             CarStartPosition start = {bVector3(7.0f * i, 2.0f * (i % 3), 0), (uint16_t)(i * 1000)};
-            W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
+            Car *car = W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
+            if (physics && car != nullptr)
+            {
+                car->Tuning = car->Body.tuning = GetTestTuning();
+                car->SetMover(MOVER_KIND_NONE);
+                car->SetMover(MOVER_KIND_PHYSICS);
+                car->Driver->SetGas(0.5f);
+            }
         }
         W->RebuildCarArray();
     }
@@ -58,6 +69,24 @@ void BM_WorldStep(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
+
+void BM_PhysicsWorldStep(benchmark::State &state)
+{
+    BenchWorld b((int)state.range(0), true);
+    for (auto _ : state)
+    {
+        b.W->Update(1.0f / 60.0f);
+        // The cars fall freely until their wheels reach the ground: held at their start height.
+        for (int i = 0; i < b.W->CarCount; i++)
+        {
+            Car *car = b.W->Cars[i];
+            car->Body.position.z = 1.0f;
+            car->SyncMoverFromBody();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsWorldStep)->Arg(1)->Arg(8)->Arg(22);
 
 void BM_WorldSnapshot(benchmark::State &state, SnapshotMode mode)
 {

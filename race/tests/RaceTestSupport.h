@@ -7,6 +7,7 @@
 #include "ai/control/CarController.h"
 #include "ai/control/CarDriver.h"
 #include "ai/control/CarMover.h"
+#include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
@@ -154,6 +155,15 @@ class RaceTest : public ::testing::Test
         const int kind = car->MoverKind;
         car->SetMover(MOVER_KIND_NONE);
         car->SetMover(kind);
+    }
+
+    // One snapshot chain of the world in the mode, over the caller's buffer.
+    void SnapshotWorld(SnapshotStream *s, uint8_t *buffer, int capacity, SnapshotMode mode)
+    {
+        s->SetBuffer(buffer, capacity);
+        s->Start(mode);
+        GetWorld()->DoSnapshot(s);
+        if (mode != SNAPSHOT_READ) s->Finish();
     }
 
     void Step(float dt = 1.0f / 60.0f)

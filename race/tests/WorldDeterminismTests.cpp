@@ -75,11 +75,8 @@ TEST_F(WorldDeterminismTest, SnapshotReadIntoAFreshWorldGoesOnTheSame)
     Run(0, split, &before);
     static uint8_t image[94208];
     SnapshotStream s;
-    s.SetBuffer(image, (int)sizeof(image));
     s.Init("REPLAY_RACE_SNAPSHOT");
-    s.Start(SNAPSHOT_WRITE);
-    GetWorld()->DoSnapshot(&s);
-    s.Finish();
+    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_WRITE);
     ASSERT_FALSE(s.IsOverflowed());
     ASSERT_FALSE(s.Failed);
     const uint64_t atSplit = GetWorld()->ComputeDebugHash();
