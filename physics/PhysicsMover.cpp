@@ -1,5 +1,6 @@
 #include "physics/PhysicsMover.h"
 
+#include "ai/control/CarController.h"
 #include "ai/control/CarDriver.h"
 #include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
@@ -35,12 +36,11 @@ static const float kClutchRateScale[3] = {0.4f, 0.8f, 1.0f};
 static const int kAIOffsetFirstField = 11;
 static const int kAIOffsetFields = 6;
 
+// Driver kinds of the race and states of the car that the mover asks about.
 enum
 {
     DRIVER_KIND_HUMAN_PLAYER = 1,
     DRIVER_KIND_COMPUTER = 2,
-    CONTROLLER_KIND_DRAG_RACER = 2,
-    CONTROLLER_KIND_TRAFFIC_CAR = 4,
     SETTLE_SETTLING = 1,
     GEAR_NEUTRAL = 1,
 };
@@ -151,8 +151,8 @@ void PhysicsMover::SetupDragRace()
         return;
     }
     const int controllerKind = gPhysicsLinks.GetControllerKind(car);
-    if (driverKind != DRIVER_KIND_COMPUTER || controllerKind < CONTROLLER_KIND_DRAG_RACER ||
-        controllerKind > CONTROLLER_KIND_TRAFFIC_CAR)
+    if (driverKind != DRIVER_KIND_COMPUTER || controllerKind < CONTROLLER_KIND_DRAG ||
+        controllerKind > CONTROLLER_KIND_TRAFFIC)
         return;
     if (!freeRoam) driveTrain->clutchRateScale = kClutchRateScale[skill];
     const int difficulty = gPhysicsLinks.GetControllerDifficulty(car);
@@ -302,6 +302,7 @@ void PhysicsMover::SetupFrame()
         b->yawTorqueLimit = counterSteering ? 20.0f : 0.0f;
     }
     b->topSpeedLimit = onDyno ? 0.0f : tuning->TopSpeedLimit;
+    // STAND-IN: the steps for a racing car (over-rev meter, rest damping off under gas) and the rear share after wall contacts come with the driving-aids issue.
 }
 
 float PhysicsMover::ShapeThrottle() const
@@ -338,6 +339,7 @@ void PhysicsMover::ApplyInputs()
         driveTrain->wantedGear = wish;
     }
     engine->nitrousLevel = carState->GetNitrousLevel();
+    // STAND-IN: the drivetrain's gear request from the driver comes with the drivetrain issue.
     aerodynamics->throttle = t;
     aerodynamics->groundFraction = (float)carState->wheelsOnGround * 0.25f;
 }
