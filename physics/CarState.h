@@ -77,6 +77,9 @@ struct CarState
     float wheelHopCalm;
     bMatrix4 headingFrame;
     uint8_t headingFrameValid;
+    // How the drivetrain splits an axle's torque: 0 by the wheels' spin (the
+    // limited-slip rule), 1 and 2 fixed shares. Nothing sets it yet: 0.
+    int32_t differentialMode;
 
     // No nitrous, grip driving, zero odometers, every wheel present, then Init.
     CarState(WorldCollider *collider, const TuningRecord *tuning);

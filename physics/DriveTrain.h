@@ -1,7 +1,14 @@
 #pragma once
-// STAND-IN: a drivetrain that holds its clutch and the fields the mover reads and writes, without gears, clutch logic or torque; the drivetrain issue replaces it.
-// The link of the engine to the four wheels; the clutch engagement (0..1) is
-// its one state float. The stand-in stays in the gear it was given.
+// The link of the engine to the four wheels: a gearbox with automatic,
+// automatic-with-override and manual selection, a clutch with a four-phase
+// state machine (or the player's own pedal), the front/rear torque split and
+// a limited-slip rule on each axle, and in drag races a shift-quality bonus.
+// The clutch engagement (0..1) is its one state float. It also carries the
+// slide assist of drift races, which reads the same drive-type record.
+//
+// Gears are numbered by index: 0 reverse, 1 neutral, 2 first gear, up to the
+// top gear index = forward gears + 1. Speeds on the drivetrain side are
+// crankshaft angular speeds (rad/s).
 #include "physics/Behaviour.h"
 
 #include <cstddef>
@@ -18,7 +25,16 @@ enum
 {
     DRIVETRAIN_STATE_SIZE = 1,
     DRIVETRAIN_SHIFT_GEARS = 9,
+    GEAR_REVERSE = 0,
+    GEAR_NEUTRAL = 1,
+    GEAR_FIRST = 2,
+    CLUTCH_PHASE_DISENGAGING = 0,
+    CLUTCH_PHASE_DISENGAGED = 1,
+    CLUTCH_PHASE_ENGAGING = 2,
     CLUTCH_PHASE_ENGAGED = 3,
+    CLUTCH_MODE_PEDAL = 3,
+    GEAR_REQUEST_AUTOMATIC = -1,
+    GEAR_REQUEST_OVERRIDE = -2,
 };
 
 class DriveTrain : public Behaviour
@@ -28,19 +44,53 @@ class DriveTrain : public Behaviour
     static void *operator new(size_t size) noexcept;
     static void operator delete(void *slot);
 
-    // Neutral, the clutch engaging, the default offset ranges, scales 1,
-    // class 3, the rear share of the gearbox tuning.
+    // Neutral, the clutch engaging, the shift points from the gearbox and
+    // the engine's rpm range, the default offset ranges, scales 1, class 3,
+    // the rear share of the gearbox tuning; three offsets drawn.
     DriveTrain(const DrivetrainTuning *gearTuning, const float *driveType, Engine *engine, Wheel **wheels,
                CarState *carState);
 
     int GetStateSize() override { return DRIVETRAIN_STATE_SIZE; }
     void GetState(float *out) override { out[0] = clutch; }
     float *GetStateAddress() override { return &clutch; }
-    void SetState(const float *in) override { clutch = in[0]; }
-    void GetDerivative(float *out) override { out[0] = 0.0f; }
+    // Sets the clutch and forgets the last slip.
+    void SetState(const float *in) override;
+    // The clutch rate of the phase (0 under the pedal).
+    void GetDerivative(float *out) override;
+    // The wheel-side speed and the clutch state machine.
+    void Update() override;
 
-    // The slide assist of drift races, once a sub-step.
-    void ApplySlideAssist(RigidBody *body);
+    // Once a frame, the driver's gear request (-1 automatic, -2 automatic
+    // with override, else a gear index) at rpm (-1 or less: the engine's);
+    // returns the request the driver keeps.
+    int RequestGear(int request, float rpm);
+    // The player's clutch pedal 0..1 drives the clutch directly.
+    void SetClutchPedal(float x);
+
+    // The coupling steps of the tyre-force computation: the clutch torque at
+    // the start, one relaxation of the engaged engine against the wheels per
+    // pass, and the lock of the driven wheels to the engine at the end.
+    void ApplyClutchTorque();
+    void SolveEngaged();
+    void LockToWheels();
+
+    // The wheels' speed seen at the crankshaft through the current gear.
+    float GetWheelSideSpeed() const;
+    float GetUpshiftRpm(int gear, bool forced) const;
+    float GetDownshiftRpm(int gear, bool forced) const;
+    float GetShiftWindow(int gear) const;
+    // 1 for a shift just past the upshift point, -1 for one too late, up to
+    // 1 for an early one (0.5 or 0.85 when quantised), 0 without a window.
+    float GetShiftQuality(float rpm, int gear, bool quantize) const;
+    // The ratio of a gear index, 0 outside the gearbox.
+    float GetRatio(int gear) const;
+    int GetTopGear() const;
+    // Draws the three shift offsets from the world's generator.
+    void DrawOffsets();
+
+    // Drift races: a yaw torque against sliding from the drive-type record's
+    // gain for the AI skill, and the rear wheels' grip by slip and yaw.
+    void ApplySlideAssist(RigidBody *body, int aiSkill, bool computerDriver);
 
     // Block "DriveTrain".
     void DoSnapshot(SnapshotStream *stream);
@@ -54,16 +104,16 @@ class DriveTrain : public Behaviour
     int32_t targetGear;
     int32_t currentGear;
     int32_t requestStartGear;
-    int32_t clutchPhase;  // 0 disengaging, 1 disengaged, 2 engaging, 3 engaged
+    int32_t clutchPhase;  // CLUTCH_PHASE_*
     int32_t shiftInProgress;
     float wheelSideSpeed;
     float requestTimer;
-    int32_t wantedGear;
+    int32_t wantedGear;   // the override's wish; 1 none
     float lastSlipRpm;
-    float grindTime;
-    int32_t clutchMode;
-    float bonusStartTime;
-    float shiftQuality;
+    float grindTime;      // world seconds; 0 none
+    int32_t clutchMode;   // CLUTCH_MODE_PEDAL under the pedal
+    float bonusStartTime; // world seconds; 0 none
+    float shiftQuality;   // -1..1
     float shiftStartRpm;
     float transmittedTorque;
     uint8_t handbrakeDeclutch;
@@ -82,4 +132,11 @@ class DriveTrain : public Behaviour
     float clutchRateScale;
     float rearShare;
     int32_t performanceClass;
+    // Set by the mover each frame: the race is a drag race.
+    uint8_t dragRace;
+
+  private:
+    void ApplyTorque(float t);
+    void TakeShiftQuality(float rpm);
+    bool StallRisk() const;
 };

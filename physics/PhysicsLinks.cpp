@@ -7,9 +7,15 @@ static int NoDifficulty(Car *) { return -1; }
 static float NoScale(Car *) { return 0.0f; }
 static bool NoSkidMarks(Car *) { return false; }
 static void NoCarAction(Car *) {}
+static void NoAwake(Car *, bool) {}
+static int32_t NoTime(Car *) { return 0; }
+static bool NoExtents(Car *, float *, float *) { return false; }
+static bool NoCarFlag(Car *) { return false; }
+static float NoRandom(float) { return 0.0f; }
+static bool NoReplay() { return false; }
 static void NoRace(PhysicsRaceSetup *out)
 {
-    out->DragRace = out->DriftRace = out->SpecialRace = out->ShortTrackRace = false;
+    out->DragRace = out->DriftRace = out->SpecialRace = out->ShortTrackRace = out->Racing = false;
     out->TrackNumber = 0;
     out->AiSkill = 0;
 }
@@ -30,7 +36,17 @@ static PhysicsLinks NeutralLinks()
     l.GetSlipstreamFactor = NoScale;
     l.LeavesSkidMarks = NoSkidMarks;
     l.ApplyCarStepHook = NoCarAction;
-    l.WakeCollisionBody = NoCarAction;
+    l.SetCollisionBodyAwake = NoAwake;
+    l.GetCollisionCount = NoKind;
+    l.GetWallContacts = NoKind;
+    l.GetLastSolidContactTime = NoTime;
+    l.GetCollisionExtents = NoExtents;
+    l.HasDriverInput = NoCarFlag;
+    l.IsSpawnFadeRunning = NoCarFlag;
+    l.IsRacingEntryActive = NoCarFlag;
+    l.RequestReset = NoCarAction;
+    l.RandomFloat = NoRandom;
+    l.IsReplayPlaying = NoReplay;
     l.GetRaceSetup = NoRace;
     l.GetAISkillFloats = NoAISkillFloats;
     l.IsFreeRoamMode = NotFreeRoam;

@@ -17,6 +17,7 @@ struct PhysicsRaceSetup
     bool DriftRace;
     bool SpecialRace;     // the third race-kind flag byte
     bool ShortTrackRace;  // the fourth race-kind flag byte
+    bool Racing;          // the race is in its racing state
     int32_t TrackNumber;
     int32_t AiSkill;      // 0..2
 };
@@ -36,11 +37,30 @@ struct PhysicsLinks
     bool (*LeavesSkidMarks)(Car *car);
     // The car's own step inside the force computation (the heading assist).
     void (*ApplyCarStepHook)(Car *car);
-    // Marks the car's collision body awake.
-    void (*WakeCollisionBody)(Car *car);
+    // Marks the car's collision body awake or asleep.
+    void (*SetCollisionBodyAwake)(Car *car, bool awake);
+    // The car's collision body: its live collisions, its live collisions with
+    // walls, the world time (ticks) of its last solid contact (0 unset), and
+    // its extents below and above the reference point (false without a body).
+    int (*GetCollisionCount)(Car *car);
+    int (*GetWallContacts)(Car *car);
+    int32_t (*GetLastSolidContactTime)(Car *car);
+    bool (*GetCollisionExtents)(Car *car, float *below, float *above);
+    // A hydraulic kick input of the car's driver is pressed.
+    bool (*HasDriverInput)(Car *car);
+    bool (*IsSpawnFadeRunning)(Car *car);
+    // The car's racing entry is active in the race.
+    bool (*IsRacingEntryActive)(Car *car);
+    // The car asks to be put back on the road.
+    void (*RequestReset)(Car *car);
 
     // The race.
     void (*GetRaceSetup)(PhysicsRaceSetup *out);
+
+    // The world's own random generator: a float in [0, range); and whether a
+    // replay is being played back (nothing is drawn then).
+    float (*RandomFloat)(float range);
+    bool (*IsReplayPlaying)();
 
     // The AI: count floats of the skill record of a difficulty 0..9 from the
     // given field on; false (out untouched) without a loaded tuning table.

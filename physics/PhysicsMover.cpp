@@ -24,8 +24,6 @@
 static const float kDegreesPerAngle = 0.0054931640625f;
 // How fast the shown steering angle follows the driver, degrees per second.
 static const float kSteeringDisplayRate = 120.0f;
-// Gravity while a car settles after a drop.
-static const float kSettlingGravity = 11.0f;
 // The pull that limits how fast the shown revs may fall, by shift and
 // drivetrain upgrade level.
 static const float kRevFallTorque[8] = {2.5f, 2.5f, 2.5f, 2.5f, 15.0f, 15.0f, 15.0f, 15.0f};
@@ -36,13 +34,11 @@ static const float kClutchRateScale[3] = {0.4f, 0.8f, 1.0f};
 static const int kAIOffsetFirstField = 11;
 static const int kAIOffsetFields = 6;
 
-// Driver kinds of the race and states of the car that the mover asks about.
+// Driver kinds of the race that the mover asks about.
 enum
 {
     DRIVER_KIND_HUMAN_PLAYER = 1,
     DRIVER_KIND_COMPUTER = 2,
-    SETTLE_SETTLING = 1,
-    GEAR_NEUTRAL = 1,
 };
 
 PhysicsMover::PhysicsMover(const TuningRecord *t, CarDriver *driver, Car *c, CarState *state)
@@ -204,7 +200,7 @@ PhysicsMover::~PhysicsMover()
 {
     if (built)
     {
-        gPhysicsLinks.WakeCollisionBody(car);
+        gPhysicsLinks.SetCollisionBodyAwake(car, true);
         rigidBody->gravity = RIGID_BODY_GRAVITY;
         if (comShifted)
         {
@@ -258,92 +254,6 @@ void PhysicsMover::SetOnDyno(bool on)
     onDyno = on ? 1 : 0;
 }
 
-// Damping, gravity, inertia and limits of the body for this frame, from the
-// car's settle state and handling.
-void PhysicsMover::SetupFrame()
-{
-    RigidBody *b = rigidBody;
-    // STAND-IN: no wheel touches the ground yet, so the surfaces' drag is not looked up; the wheel issue adds it.
-    const float surfaceDrag = 1.0f;
-    const int settle = gPhysicsLinks.GetSettleState(car);
-    if (settle == SETTLE_SETTLING)
-    {
-        b->restDampingOn = b->angularDampingOn = 0;
-        b->gravity = kSettlingGravity;
-        aerodynamics->forceScale = 0.0f;
-        aerodynamics->dragScale2 = 1.0f;
-        if (Driver != nullptr && Driver->Gas > 0.4f) Driver->SetGas(0.4f);
-    }
-    else
-    {
-        b->restDampingOn = b->angularDampingOn = 1;
-        b->gravity = RIGID_BODY_GRAVITY;
-        aerodynamics->forceScale = onDyno ? 0.0f : 1.0f;
-        aerodynamics->dragScale2 = surfaceDrag;
-    }
-    const int32_t groundInertia = settle != SETTLE_SETTLING && carState->wheelsOnGround > 0 ? 1 : 0;
-    if (b->onGroundInertia && !groundInertia && tuning->Body.YawInertiaScale != 0.0f)
-        b->angularMomentum.z = b->angularMomentum.z / tuning->Body.YawInertiaScale;
-    b->onGroundInertia = groundInertia;
-
-    const float scale = gPhysicsLinks.GetPerformanceScale(car);
-    SetPerformanceScale(scale != 0.0f ? scale : carState->baseScale);
-
-    if (onDyno)
-        b->yawTorqueLimit = 1e-14f;
-    else if (carState->handlingMode == 0)
-        b->yawTorqueLimit = tuning->Brakes.YawTorqueLimit[0];
-    else if (tuning->Brakes.YawTorqueLimit[1] != 0.0f)
-        b->yawTorqueLimit = tuning->Brakes.YawTorqueLimit[1];
-    else
-    {
-        const float slip = carState->GetSlipAngle();
-        const bool counterSteering = slip * b->angularMomentum.z < 0.0f && bAbs(slip) > 0.1f;
-        b->yawTorqueLimit = counterSteering ? 20.0f : 0.0f;
-    }
-    b->topSpeedLimit = onDyno ? 0.0f : tuning->TopSpeedLimit;
-    // STAND-IN: the steps for a racing car (over-rev meter, rest damping off under gas) and the rear share after wall contacts come with the driving-aids issue.
-}
-
-float PhysicsMover::ShapeThrottle() const
-{
-    const float gas = Driver != nullptr ? Driver->Gas : 0.0f;
-    if (gas <= 0.15f) return 0.0f;
-    if (gas < 0.5f && driveTrain->currentGear > GEAR_NEUTRAL && engine->GetRpm() < 3000.0f) return 0.5f;
-    return gas;
-}
-
-// The driver's pedals, steering and gear wish into the engine, drivetrain,
-// steering and aerodynamics.
-void PhysicsMover::ApplyInputs()
-{
-    CarDriver *d = Driver;
-    if (d != nullptr && driveTrain->currentGear != GEAR_NEUTRAL && !raceSetup.SpecialRace)
-    {
-        // Pressing gas with the brakes cancels the lighter of them.
-        if (d->Gas > d->Brake && d->Gas > d->Handbrake)
-        {
-            if (d->Brake < 0.5f) d->SetBrake(0.0f);
-            if (d->Handbrake < 0.5f) d->SetHandbrake(0.0f);
-        }
-        else if (d->Gas < 0.5f)
-            d->SetGas(0.0f);
-    }
-    const float t = ShapeThrottle();
-    steering->SetAngle(d != nullptr ? d->Steering : 0);
-    engine->throttle = t;
-    const int wish = d != nullptr ? d->GetGearTarget() : GEAR_NEUTRAL;
-    if (wish > GEAR_NEUTRAL && wish <= tuning->Drivetrain.GearCount + 1)
-    {
-        if (driveTrain->wantedGear == GEAR_NEUTRAL) driveTrain->requestTimer = 0.0f;
-        driveTrain->wantedGear = wish;
-    }
-    engine->nitrousLevel = carState->GetNitrousLevel();
-    // STAND-IN: the drivetrain's gear request from the driver comes with the drivetrain issue.
-    aerodynamics->throttle = t;
-    aerodynamics->groundFraction = (float)carState->wheelsOnGround * 0.25f;
-}
-
 float PhysicsMover::Update(float dt)
 {
     gPhysicsLinks.GetRaceSetup(&raceSetup);
@@ -355,7 +265,7 @@ float PhysicsMover::Update(float dt)
     SetupAxleLoads();
     SetupFrame();
     ApplyInputs();
-    SetupWheels();
+    SetupWheels(dt);
     ApplyTractionAids(dt);
 
     meanForce = meanTorque = bVector3(0, 0, 0);
@@ -392,16 +302,65 @@ void PhysicsMover::ComputeForces()
     aerodynamics->Apply(nullptr, raceSetup.DriftRace);
     for (int i = 0; i < PHYSICS_WHEELS; i++)
         wheels[i]->SetLoad(suspensions[i]->contact, suspensions[i]->springForce);
-    for (int i = 0; i < PHYSICS_WHEELS; i++)
-        wheels[i]->ComputeTyreForces(false);
+    ComputeTyreForces();
     for (int i = 0; i < PHYSICS_WHEELS; i++)
         if (suspensions[i]->contact)
             rigidBody->AddForceAtPoint(wheels[i]->tyreForce, wheels[i]->contactPoint - rigidBody->position);
     ApplySpinDamping();
     gPhysicsLinks.ApplyCarStepHook(car);
-    if (raceSetup.DriftRace && !raceSetup.DragRace) driveTrain->ApplySlideAssist(rigidBody);
+    if (raceSetup.DriftRace && !raceSetup.DragRace)
+        driveTrain->ApplySlideAssist(rigidBody, raceSetup.AiSkill,
+                                     gPhysicsLinks.GetDriverKind(car) == DRIVER_KIND_COMPUTER);
     ApplyHydraulics();
     if (onDyno) ApplyDynoHold();
+}
+
+// The body frame's view of a world vector.
+static bVector3 ToBodyFrame(const bMatrix4 &m, const bVector3 &v)
+{
+    return bVector3(bDot(v, m.v0.Vec3()), bDot(v, m.v1.Vec3()), bDot(v, m.v2.Vec3()));
+}
+
+void PhysicsMover::ComputeTyreForces()
+{
+    driveTrain->ApplyClutchTorque();
+    const bool inCollision = gPhysicsLinks.GetCollisionCount(car) != 0;
+    for (int i = 0; i < PHYSICS_WHEELS; i++)
+        wheels[i]->ComputeTyreForces(inCollision);
+
+    // Each gripping tyre's force is relaxed towards what its torque gives
+    // once the wheel turns with the body's acceleration at its mount.
+    RigidBody *b = rigidBody;
+    const bVector3 applied = ToBodyFrame(b->orientation, b->forceAccumulator);
+    const float yawInverse = (b->onGroundInertia ? b->inverseInertiaGround : b->inverseInertia)(2, 2);
+    for (int pass = 0; pass < 5; pass++)
+    {
+        bVector3 sum = applied;
+        float yaw = 0.0f;
+        for (int i = 0; i < PHYSICS_WHEELS; i++)
+        {
+            const bVector3 f = wheels[i]->GetForceInCarFrame();
+            const bVector3 &m = suspensions[i]->mountOffset;
+            sum += f;
+            yaw += f.y * m.x - f.x * m.y;
+        }
+        const float ax = sum.x * b->inverseMass, ay = sum.y * b->inverseMass;
+        const float z = yaw * yawInverse;
+        for (int i = 0; i < PHYSICS_WHEELS; i++)
+        {
+            Wheel *w = wheels[i];
+            if (w->sliding || w->locked) continue;
+            const bVector3 &m = suspensions[i]->mountOffset;
+            const bMatrix4 &l = w->localMatrix;
+            const float p = (z * m.x + ay) * l(1, 0) + (ax - z * m.y) * l(0, 0);
+            const float radius = w->GetRadius();
+            if (radius > 0.0f) w->forceX += (w->driveTorque - radius * w->forceX) - w->inertia * p / radius;
+        }
+        driveTrain->SolveEngaged();
+    }
+    for (int i = 0; i < PHYSICS_WHEELS; i++)
+        wheels[i]->ApplyFrictionCircle();
+    driveTrain->LockToWheels();
 }
 
 // The shown steering angle follows the driver's at most 120 degrees a second.

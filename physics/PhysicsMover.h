@@ -110,19 +110,27 @@ class PhysicsMover : public CarMover, public BehaviourSystem
 
     // The frame steps of the driving set-up and aids.
     void SetupAxleLoads();
+    void AdjustCentreOfMass();
     void SetupFrame();
     void ApplyInputs();
-    void SetupWheels();
+    void SetupWheels(float dt);
     void ApplyTractionAids(float dt);
     void UpdateRestAndBumpStops();
+    int TestRest() const;
     void ApplySpinDamping();
     void ApplyHydraulics();
     void ApplyDynoHold();
+    // The four tyres' forces, coupled with the body's acceleration and the
+    // drivetrain in five relaxation passes.
+    void ComputeTyreForces();
 
     void Publish(float dt);
     void UpdateSkidMarks(float dt);
     // The throttle the engine and the aerodynamics get from the gas pedal.
     float ShapeThrottle() const;
+    // The rear tyres' grip factor under the handbrake and while sliding.
+    float GetHandbrakeGripFactor(const Wheel *wheel) const;
+    bool AnyWheelOnGround() const;
 
     bool built;  // every behaviour exists
 };

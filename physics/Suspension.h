@@ -1,8 +1,12 @@
 #pragma once
-// STAND-IN: a suspension that holds its state and the fields the mover reads and writes, without springs or ground search; the suspension issue replaces it.
-// The link of one wheel to the car's rigid body; its compression and
-// compression speed are the behaviour's two state floats. The stand-in finds
-// no ground, so its wheel never touches and it makes no force.
+// The link of one wheel to the car's rigid body. Each sub-step it finds the
+// ground under its mount point, sets the wheel's compression (its two state
+// floats are recomputed, not integrated), places the wheel with the steering
+// on the front axle, gives the wheel its velocity and transforms, and makes
+// the spring force that becomes the wheel's load: a static preload (the
+// axle's share of the weight and downforce, set once a frame), a progressive
+// spring, bump and rebound damping and an anti-roll term against the other
+// wheel of the axle. At full compression a bump stop kicks the body.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "physics/Behaviour.h"
@@ -11,7 +15,7 @@
 #include <cstdint>
 
 class RigidBody;
-class Steering;
+class TwoWheelAckermanSteering;
 class Wheel;
 struct SnapshotStream;
 struct SuspensionTuning;
@@ -29,7 +33,8 @@ class Suspension : public Behaviour
     static void operator delete(void *slot);
 
     // Wheel i of the body; steering only for the front wheels; no partner yet.
-    Suspension(int index, RigidBody *rigidBody, Wheel *wheel, Steering *steering, const SuspensionTuning *block);
+    Suspension(int index, RigidBody *rigidBody, Wheel *wheel, TwoWheelAckermanSteering *steering,
+               const SuspensionTuning *block);
 
     int GetStateSize() override { return SUSPENSION_STATE_SIZE; }
     void GetState(float *out) override;
@@ -37,11 +42,19 @@ class Suspension : public Behaviour
     void SetState(const float *in) override;
     // The state is recomputed by Update, not integrated: (0, 0).
     void GetDerivative(float *out) override;
+    // Ground, compression, wheel pose and velocity, spring force.
+    void Update() override;
 
-    // The impulse of the bump stop at full compression.
+    // The axle's static share of the load and the mount offset from the
+    // centre of mass, lowered by the wheel's hydraulic height.
+    void SetPreload(float preload, float hydraulicHeight);
+    // At full compression: an impulse of 22.5 % of the speed towards the
+    // ground times the mass, along the ground normal; returns its size (0
+    // when the wheel moves away from the ground).
     float ApplyBumpStop();
     // The compression the car shows: at most the visual limit.
     float GetVisualCompression() const;
+    float GetMaxCompression() const;
 
     // Block "Suspension".
     void DoSnapshot(SnapshotStream *stream);
@@ -51,14 +64,14 @@ class Suspension : public Behaviour
     float compression;       // state; positive = compressed
     float compressionSpeed;  // state
     float springForce;
-    bVector3 wheelCentre;
+    bVector3 wheelCentre;    // body frame, from the centre of mass
     bMatrix4 wheelLocalMatrix;
     int32_t contact;
     float preload;
     bVector3 mountOffset;
     Wheel *wheel;
     RigidBody *rigidBody;
-    Steering *steering;
+    TwoWheelAckermanSteering *steering;
     int32_t index;
     float lastLoad;
 };

@@ -1,11 +1,16 @@
 #pragma once
-// STAND-IN: a wheel that holds its state and the fields the mover reads and writes, without the tyre model; the wheel and tyre issue replaces it.
 // One wheel of a full-physics car: its spin angle and spin speed are the
-// behaviour's two state floats. The stand-in makes no force, never touches
-// the ground and keeps its spin as it was set.
+// behaviour's two state floats. From the load its suspension gives it, the
+// velocity of the body at its centre and the drive and brake torques, the
+// tyre model makes a longitudinal and a lateral force, either gripping
+// (drive torque through, lateral force from a table of curves by load and
+// slip angle) or sliding (forces against the slip velocity), bounded by a
+// friction circle. The wheel also finds the ground under a point and lays
+// its skid mark.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "physics/Behaviour.h"
+#include "world/SkidMarks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +25,18 @@ struct WheelTuning;
 enum
 {
     WHEEL_STATE_SIZE = 2,
+    WHEEL_ROLLING_FORWARDS = 0,
+    WHEEL_STOPPED = 1,
+    WHEEL_ROLLING_BACKWARDS = 2,
+};
+
+// Where a skidding wheel's mark goes this frame: the point on the ground, the
+// half-width vector across the mark and the mark's intensity.
+struct WheelSkidMark
+{
+    bVector3 Point;
+    bVector3 Sideways;
+    float Intensity;
 };
 
 class Wheel : public Behaviour
@@ -37,15 +54,39 @@ class Wheel : public Behaviour
     void GetState(float *out) override;
     float *GetStateAddress() override { return &spinAngle; }
     void SetState(const float *in) override;
+    // d(angle) = spin; d(spin) from the net torque and the rolling
+    // resistance, and, while gripping, the correction that makes the spin
+    // follow the ground within one sub-step.
     void GetDerivative(float *out) override;
+    // The spin matrix, cleared forces and torque, the angle kept in range
+    // and no reversal of the spin within a step.
+    void Update() override;
 
     // The suspension's contact and spring force become the wheel's contact
-    // and load.
+    // and load: a tyre tilted against the ground carries less.
     void SetLoad(int contact, float springForce);
-    // The two tyre forces and the total force on the car.
+    // The distance from the point to the ground along the axis (negative when
+    // the ground is below), through the car's world collider; it sets the
+    // wheel's surface, ground normal and bump height. -100 (surface 0) when
+    // the ground is parallel to the axis.
+    float FindGround(const bVector3 &point, const bVector3 &axis);
+    // Brakes, slip and the two tyre forces of the gripping or the sliding
+    // regime; skipBrakeRelief while the car's body is in a collision.
     void ComputeTyreForces(bool skipBrakeRelief);
+    // Scales the forces into the friction circle and gives the tyre's total
+    // force on the car in the world.
+    void ApplyFrictionCircle();
+    // The tyre force in the car's frame.
+    bVector3 GetForceInCarFrame() const;
+    // The lateral force of a gripping tyre at the load and slip angle
+    // (radians), before the wheel's own scale and sign.
+    float GetLateralForce(float load, float slipAngle) const;
+    // The skid mark of this frame; false when the wheel does not skid.
+    bool GetSkidMark(WheelSkidMark *mark);
+    // Extends or ends the wheel's skid mark after a physics frame.
     void UpdateSkidMark(float dt, Car *car);
     float GetRadius() const;
+    int GetIndex() const;
 
     // Block "Wheel".
     void DoSnapshot(SnapshotStream *stream);
@@ -58,20 +99,20 @@ class Wheel : public Behaviour
     float spinSpeed;  // state, radians per second
     float inertia;
     bMatrix4 spinMatrix;
-    bMatrix4 worldMatrix;
-    bMatrix4 localMatrix;
+    bMatrix4 worldMatrix;   // rows forward, axle, up; row 3 the centre
+    bMatrix4 localMatrix;   // the same in the car's body frame
     bVector3 contactVelocity;
     float slipOut[2];
     float driveTorque;
     int32_t locked;
-    int32_t rotationState;
+    int32_t rotationState;  // WHEEL_ROLLING_FORWARDS, _STOPPED, _BACKWARDS
     int32_t surface;
-    float longitudinalSlip;
+    float longitudinalSlip; // radius × spin - ground speed along the wheel
     int32_t onGround;
     float smoothedTorque;
-    float forceX;
-    float forceY;
-    bVector3 tyreForce;
+    float forceX;           // longitudinal, wheel frame
+    float forceY;           // lateral, wheel frame
+    bVector3 tyreForce;     // world, the load included
     bVector3 contactPoint;
     bVector3 groundNormal;
     uint8_t sliding;
@@ -87,4 +128,13 @@ class Wheel : public Behaviour
     float heightOffset;
     float longitudinalScale;
     float lateralScale;
+    SkidMaker skidTrail;
+
+    // Set by the mover each frame: in a drag race every surface reads as road.
+    uint8_t roadOnly;
+    // The ground velocity in the wheel frame and its slip angle, as the last
+    // tyre-force computation found them.
+    float groundSpeedX;
+    float groundSpeedY;
+    float slipAngle;
 };

@@ -12,6 +12,8 @@
 #include "physics/collision/CollisionBody.h"
 #include "race/Car.h"
 #include "race/RaceParameters.h"
+#include "race/ReplayManager.h"
+#include "race/World.h"
 
 static CarState *CarStateLink(Car *car)
 {
@@ -58,9 +60,55 @@ static void StepHookLink(Car *car)
 {
     car->ApplyHeadingAssist();
 }
-static void WakeLink(Car *car)
+static void AwakeLink(Car *car, bool awake)
 {
-    if (car->CarBody != nullptr) car->CarBody->Awake = 1;
+    if (car->CarBody != nullptr) car->CarBody->Awake = awake ? 1 : 0;
+}
+static int CollisionCountLink(Car *car)
+{
+    return car->CarBody != nullptr ? car->CarBody->Contacts : 0;
+}
+static int WallContactsLink(Car *car)
+{
+    return car->CarBody != nullptr ? car->CarBody->WallContacts : 0;
+}
+static int32_t SolidContactLink(Car *car)
+{
+    return car->CarBody != nullptr ? car->CarBody->LastSolidContactTime : 0;
+}
+// The body's extents below and above the reference point, each with a margin.
+static bool ExtentsLink(Car *car, float *below, float *above)
+{
+    if (car->CarBody == nullptr) return false;
+    *below = 0.05f - car->CarBody->LocalMin.z;
+    *above = car->CarBody->LocalMax.z + 0.05f;
+    return true;
+}
+static bool DriverInputLink(Car *car)
+{
+    return car->HasDriverInput();
+}
+static bool SpawnFadeLink(Car *car)
+{
+    return car->IsSpawnFadeRunning();
+}
+static bool RacingEntryLink(Car *car)
+{
+    return car->Racing != nullptr;
+}
+static void ResetLink(Car *car)
+{
+    car->RequestReset();
+}
+static float RandomLink(float range)
+{
+    return TheWorld != nullptr ? TheWorld->RandomFloat(range) : 0.0f;
+}
+// A replay plays back, or a snapshot is being read into the world.
+static bool ReplayLink()
+{
+    return (TheReplayManager != nullptr && TheReplayManager->PlayingBack) ||
+           (TheWorld != nullptr && TheWorld->ReadingSnapshot);
 }
 static void RaceSetupLink(PhysicsRaceSetup *out)
 {
@@ -69,6 +117,8 @@ static void RaceSetupLink(PhysicsRaceSetup *out)
     out->DriftRace = r.DriftTypeRace != 0;
     out->SpecialRace = r.RaceKindFlags[2] != 0;
     out->ShortTrackRace = r.RaceKindFlags[3] != 0;
+    // STAND-IN: no race runs its stages yet, so no car is racing; the race replaces it.
+    out->Racing = false;
     out->TrackNumber = r.TrackNumber;
     out->AiSkill = r.AiSkill;
 }
@@ -87,7 +137,17 @@ void InstallPhysicsCarLinks()
     l.GetSlipstreamFactor = SlipstreamLink;
     l.LeavesSkidMarks = SkidMarksLink;
     l.ApplyCarStepHook = StepHookLink;
-    l.WakeCollisionBody = WakeLink;
+    l.SetCollisionBodyAwake = AwakeLink;
+    l.GetCollisionCount = CollisionCountLink;
+    l.GetWallContacts = WallContactsLink;
+    l.GetLastSolidContactTime = SolidContactLink;
+    l.GetCollisionExtents = ExtentsLink;
+    l.HasDriverInput = DriverInputLink;
+    l.IsSpawnFadeRunning = SpawnFadeLink;
+    l.IsRacingEntryActive = RacingEntryLink;
+    l.RequestReset = ResetLink;
+    l.RandomFloat = RandomLink;
+    l.IsReplayPlaying = ReplayLink;
     l.GetRaceSetup = RaceSetupLink;
 }
 

@@ -92,8 +92,8 @@ void WorldCarSlotTables::ClearRow(int slot)
 }
 
 World::World()
-    : CarCount(0), HumanCount(0), RacerCount(0), RandomSeed(0), TimeCallbackDelay(0.0f), TimeScale(1.0f),
-      TimeScale2(0.0f), TimeCallback(nullptr), TimeCallbackPlayer(-1), Teleporter(nullptr), QueryCounterA(1),
+    : CarCount(0), HumanCount(0), RacerCount(0), RandomSeed(0), ReadingSnapshot(0), TimeCallbackDelay(0.0f),
+      TimeScale(1.0f), TimeScale2(0.0f), TimeCallback(nullptr), TimeCallbackPlayer(-1), Teleporter(nullptr), QueryCounterA(1),
       AiQueryCounter(1), WallCollisionManager(nullptr), HaltTimer(0.0f), HaltFlag(false)
 {
     TheWorld = this;
@@ -537,6 +537,7 @@ void World::SnapshotCarRef(SnapshotStream *stream, Car **car)
 
 void World::DoSnapshot(SnapshotStream *stream)
 {
+    ReadingSnapshot = stream->IsReading() ? 1 : 0;
     stream->BeginBlock("World");
     stream->Value32(&RandomSeed);
     stream->Value32(&TimeCallbackDelay);
@@ -584,4 +585,5 @@ void World::DoSnapshot(SnapshotStream *stream)
     if (TheRaceServices.SnapshotTrafficManager != nullptr) TheRaceServices.SnapshotTrafficManager(stream);
     stream->EndBlock();
     if (TheRaceServices.SnapshotWorldAnimations != nullptr) TheRaceServices.SnapshotWorldAnimations(stream);
+    ReadingSnapshot = 0;
 }

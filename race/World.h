@@ -116,6 +116,9 @@ class World
     bVector3 PlayerPositions[WORLD_PLAYER_SLOTS];
     float PlayerTrackDistances[WORLD_PLAYER_SLOTS];
     uint32_t RandomSeed;
+    // Set while a snapshot is read into the world: movers rebuilt for their
+    // blocks draw nothing from the generator the snapshot restores.
+    uint8_t ReadingSnapshot;
     float TimeCallbackDelay;
     float TimeScale;
     float TimeScale2;

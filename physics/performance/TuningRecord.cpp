@@ -5,15 +5,26 @@
 
 #include <cstring>
 
-float EngineTuning::GetPeakValue() const
+// The largest of the nine points of a curve, never below 0.
+static float PeakOf(const float *points)
 {
     float peak = 0.0f;
     for (int i = 0; i < TUNING_NUM_CURVE_POINTS; i++)
     {
-        if (Turbo[i] > peak)
-            peak = Turbo[i];
+        if (points[i] > peak)
+            peak = points[i];
     }
     return peak;
+}
+
+float EngineTuning::GetPeakValue() const
+{
+    return PeakOf(Turbo);
+}
+
+float EngineTuning::GetPeakTorquePoint() const
+{
+    return PeakOf(Torque);
 }
 
 float FindEngineCurvePeak(const float *points, float idleRpm, float maxRpm, bool power, float *rpmOut)

@@ -103,6 +103,8 @@ struct EngineTuning
 
     // The largest turbo-curve point, never below 0 (the engine, turbo gauge and sound read it).
     float GetPeakValue() const;
+    // The largest torque-curve point, never below 0 (the engine sound reads it).
+    float GetPeakTorquePoint() const;
 };
 static_assert(sizeof(EngineTuning) == 112, "stored layout");
 

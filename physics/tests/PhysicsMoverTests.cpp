@@ -79,18 +79,20 @@ TEST_F(PhysicsMoverTest, BuildsItsBehavioursInListOrderFromThePools)
     EXPECT_EQ(m->rigidBody->position, car.Body.position);
     EXPECT_FLOAT_EQ(m->engine->angularSpeed, 1000.0f * ENGINE_RADIAN_PER_RPM);
     EXPECT_EQ(m->driveTrain->currentGear, 2);
-    EXPECT_EQ(m->driveTrain->clutchPhase, CLUTCH_PHASE_ENGAGED);
     EXPECT_EQ(m->driveTrain->clutch, 1.0f);
+    EXPECT_EQ(m->driveTrain->clutchPhase, CLUTCH_PHASE_DISENGAGING)
+        << "engaged from the state, then opened: a car in gear without throttle does not stall";
     EXPECT_EQ(m->restState, REST_MOVING);
     EXPECT_EQ(m->handbrakeEase, 1.0f);
     EXPECT_EQ(gPhysicsSubStep, 0.0f);
     EXPECT_FLOAT_EQ(m->rigidBody->forceAccumulator.z, -9.8f * 1.4f);
     EXPECT_EQ(car.StepHooks, 1) << "the car's own step runs with the forces";
 
+    const int wakes = car.Wakes;
     delete m;
     for (int p = 0; p < NUM_BEHAVIOUR_POOLS; p++)
         EXPECT_EQ(SlotsInUse(p), 0);
-    EXPECT_EQ(car.Wakes, 1) << "the collision body wakes when the mover goes";
+    EXPECT_EQ(car.Wakes, wakes + 1) << "the collision body wakes when the mover goes";
 }
 
 TEST_F(PhysicsMoverTest, FrameCutsIntoSubStepsOfAtMost0044)
@@ -202,7 +204,7 @@ TEST_F(PhysicsMoverTest, PublishesTheBodyIntoTheCarState)
     EXPECT_EQ(s.heading, 0) << "facing +x while moving along +y";
     EXPECT_EQ(s.forwardSpeed, bDot(b->GetForward(), b->velocity));
     EXPECT_NEAR(s.referencePoint.z, b->position.z - 0.45f, 1e-5f);
-    EXPECT_EQ(s.wheelsOnGround, 0) << "the stand-in wheels never touch";
+    EXPECT_EQ(s.wheelsOnGround, 0) << "no ground under the car";
     EXPECT_EQ(s.gear, m->driveTrain->currentGear);
     EXPECT_EQ(s.clutchEngagedFlag, 1);
     EXPECT_FLOAT_EQ(s.effectiveThrottle, 1.0f);
@@ -257,9 +259,9 @@ TEST_F(PhysicsMoverTest, ShownRevsFallNoFasterThanTheCrankshaftAllows)
     {
         SCOPED_TRACE(c.name);
         TestCar car(GetTestTuning());
-        PhysicsMover *m = Make(&car);  // the engine turns at the state's 1000 rpm
+        PhysicsMover *m = Make(&car);  // the engine turns at the state's 1000 rpm, in neutral
         m->driveTrain->shiftInProgress = c.shifting ? 1 : 0;
-        m->driveTrain->targetGear = 3;
+        m->driveTrain->targetGear = c.shifting ? 3 : m->driveTrain->currentGear;
         car.Body.rpm = c.shown;
         m->Update(c.step);
         EXPECT_NEAR(car.Body.rpm, c.expected, 0.01f);

@@ -60,7 +60,7 @@ inline void InstallTestLinks()
     l.GetSettleState = [](Car *c) { return TestCar::Of(c)->SettleState; };
     l.GetPerformanceScale = [](Car *c) { return TestCar::Of(c)->PerformanceScale; };
     l.GetSlipstreamFactor = [](Car *c) { return TestCar::Of(c)->Slipstream; };
-    l.WakeCollisionBody = [](Car *c) { TestCar::Of(c)->Wakes++; };
+    l.SetCollisionBodyAwake = [](Car *c, bool awake) { TestCar::Of(c)->Wakes += awake ? 1 : 0; };
     l.ApplyCarStepHook = [](Car *c) { TestCar::Of(c)->StepHooks++; };
     l.GetRaceSetup = [](PhysicsRaceSetup *out) { *out = TestRace(); };
 }
@@ -73,7 +73,7 @@ class PhysicsTest : public ::testing::Test
     {
         CreateBehaviourSlotPools(4);
         InstallTestLinks();
-        TestRace() = PhysicsRaceSetup{false, false, false, false, 0, 0};
+        TestRace() = PhysicsRaceSetup{false, false, false, false, false, 0, 0};
     }
     void TearDown() override
     {
