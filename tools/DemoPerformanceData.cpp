@@ -15,6 +15,7 @@ struct DemoCarPhysics
     float Mass;
     float Length, Width, Height;
     float ComHeight;
+    float ComForward;     // the centre of mass ahead of the middle of the wheelbase
     float DragCoefficient;
     float RearDriveShare;
     float WheelRadius;
@@ -34,26 +35,26 @@ struct DemoCarPhysics
 
 static const DemoCarPhysics sDemoCarPhysics[] = {
     // COUPE: rear-wheel drive, six gears.
-    {1.30f, 4.4f, 1.8f, 1.3f, 0.48f, 0.00045f, 1.0f, 0.32f,
-     {3.30f, 2.10f, 1.55f, 1.20f, 1.00f, 0.85f}, 3.70f, 900.0f, 7200.0f, 7600.0f,
+    {1.30f, 4.4f, 1.8f, 1.3f, 0.48f, 0.0f, 0.00045f, 1.0f, 0.32f,
+     {3.30f, 2.10f, 1.55f, 1.20f, 0.97f, 0.78f}, 3.70f, 900.0f, 7200.0f, 7600.0f,
      {0.20f, 0.24f, 0.27f, 0.29f, 0.30f, 0.30f, 0.29f, 0.27f, 0.24f},
      {0, 0, 0, 0, 0, 0, 0, 0, 0},
      {0.00f, 0.02f, 0.05f, 0.07f, 0.08f, 0.08f, 0.07f, 0.06f, 0.05f},
-     0.04f, 0.02f, 155.0f, {0.10f, 0.15f}, 0, 0},
-    // HATCH: front-wheel drive, five gears, a turbo from the factory.
-    {1.10f, 4.0f, 1.7f, 1.4f, 0.52f, 0.00042f, 0.0f, 0.30f,
-     {3.45f, 2.00f, 1.35f, 1.00f, 0.80f, 0.0f}, 3.90f, 850.0f, 6500.0f, 6900.0f,
+     0.04f, 0.02f, 155.0f, {0.02f, 0.03f}, 0, 0},
+    // HATCH: front-wheel drive, nose-heavy, five gears, a turbo from the factory.
+    {1.10f, 4.0f, 1.7f, 1.4f, 0.52f, 0.25f, 0.00042f, 0.0f, 0.30f,
+     {3.05f, 2.00f, 1.35f, 1.00f, 0.72f, 0.0f}, 3.90f, 850.0f, 6500.0f, 6900.0f,
      {0.13f, 0.16f, 0.18f, 0.19f, 0.19f, 0.185f, 0.18f, 0.17f, 0.15f},
      {0.00f, 0.01f, 0.03f, 0.04f, 0.045f, 0.045f, 0.04f, 0.035f, 0.03f},
      {0.00f, 0.03f, 0.06f, 0.08f, 0.09f, 0.09f, 0.08f, 0.07f, 0.06f},
-     0.03f, 0.015f, 130.0f, {0.05f, 0.08f}, 0, 1},
+     0.03f, 0.015f, 130.0f, {0.01f, 0.016f}, 0, 1},
     // MUSCLE: rear-biased all-wheel drive, six gears, a big engine.
-    {1.60f, 4.8f, 1.9f, 1.35f, 0.50f, 0.00052f, 0.85f, 0.34f,
+    {1.60f, 4.8f, 1.9f, 1.35f, 0.50f, 0.0f, 0.00052f, 0.85f, 0.34f,
      {2.90f, 1.90f, 1.40f, 1.10f, 0.90f, 0.72f}, 3.40f, 700.0f, 6000.0f, 6400.0f,
      {0.48f, 0.55f, 0.60f, 0.63f, 0.63f, 0.62f, 0.59f, 0.55f, 0.50f},
      {0, 0, 0, 0, 0, 0, 0, 0, 0},
      {0.00f, 0.03f, 0.07f, 0.10f, 0.11f, 0.11f, 0.10f, 0.09f, 0.07f},
-     0.06f, 0.03f, 170.0f, {0.12f, 0.20f}, 0, 0},
+     0.06f, 0.03f, 170.0f, {0.024f, 0.04f}, 0, 0},
 };
 
 static const int DEMO_CAR_COUNT = (int)(sizeof(sDemoCarPhysics) / sizeof(sDemoCarPhysics[0]));
@@ -82,10 +83,12 @@ static void SetSuspension(SuspensionTuning *s, float scale)
     s->VisualCompression = 0.08f;
 }
 
+// The maximum slip angle is stored in degrees: the lateral force curves read
+// it so, and the tyres slide from wheel slip and locking, not from the angle.
 static void SetTyre(TyreTuning *t, float grip)
 {
-    t->MaxSlipAngle = 0.16f;
-    t->NominalLoad = 4.0f;
+    t->MaxSlipAngle = 8.0f;
+    t->NominalLoad = 2.0f;
     t->LateralScale = 1.0f;
     t->GripA = grip;
     t->GripB = grip * 0.85f;
@@ -100,6 +103,7 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
     const DemoCarPhysics &c = sDemoCarPhysics[carType];
     TuningRecord &b = p.Base;
 
+    b.CentreOfMass[0] = c.ComForward;
     b.CentreOfMass[2] = c.ComHeight;
     const float halfBase = c.Length * 0.3f;
     const float halfTrack = c.Width * 0.42f;
@@ -115,8 +119,8 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
         wheel.Unread28 = 1.0f;
         wheel.Unread32 = 0.5f;
     }
-    SetTyre(&b.Tyres[TUNING_FRONT], 1.0f);
-    SetTyre(&b.Tyres[TUNING_REAR], 1.05f);
+    SetTyre(&b.Tyres[TUNING_FRONT], 1.5f);
+    SetTyre(&b.Tyres[TUNING_REAR], 1.575f);
     b.Body.Mass = c.Mass;
     b.Body.Dimensions[0] = c.Length;
     b.Body.Dimensions[1] = c.Width;
@@ -131,7 +135,7 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
     d.FinalDrive[0] = c.FinalDrive;
     d.FinalDrive[1] = c.FinalDrive;
     d.RearDriveShare = c.RearDriveShare;
-    d.ClutchStiffness = 1.0f;
+    d.ClutchStiffness = 0.012f;
     d.ClutchRate = 2.0f;
     d.Ratios[0] = -3.2f;
     d.GearCount = 0;
@@ -146,7 +150,7 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
     e.IdleRpm = c.IdleRpm;
     e.RedlineRpm = c.RedlineRpm;
     e.MaxRpm = c.MaxRpm;
-    e.CrankInertia = 0.12f;
+    e.CrankInertia = 0.0002f;
     memcpy(e.Torque, c.Torque, sizeof(e.Torque));
     memcpy(e.Turbo, c.Turbo, sizeof(e.Turbo));
     e.Braking[0] = 0.02f;
@@ -158,8 +162,8 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
     b.Aero.Downforce[1] = c.Downforce[1];
     b.Aero.DownforceLoadFactor = 1.0f;
     b.Brakes.Base = 1.0f;
-    b.Brakes.Torque = 2.5f * c.Mass;
-    b.Brakes.HandbrakeTorque = 1.5f * c.Mass;
+    b.Brakes.Torque = 0.2f * c.Mass;
+    b.Brakes.HandbrakeTorque = 0.12f * c.Mass;
     b.Brakes.Balance = 0.4f;
     b.Brakes.HandbrakeGrip[0] = 0.6f;
     b.Brakes.HandbrakeGrip[1] = 0.4f;
@@ -185,9 +189,9 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
         for (int g = 0; g < 6; g++)
             o.Ratios[2 + g] = c.Ratios[g] * sGearboxRatioScale[k];
     }
-    p.DrivetrainOptions[2].Words20[0] = 1.6f; // clutch stiffness target
+    p.DrivetrainOptions[2].Words20[0] = 0.016f; // clutch stiffness target
     p.DrivetrainOptions[2].Words20[2] = 4.0f; // clutch rate target
-    p.CrankInertiaAdd = -0.04f;
+    p.CrankInertiaAdd = -0.00004f;
     for (int i = 0; i < 9; i++)
     {
         p.EngineTorqueAdd[i] = c.EngineAdd;
@@ -199,18 +203,18 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
     memcpy(p.EcuRpmAdd1, sEcuRpmAdd[0], sizeof(p.EcuRpmAdd1));
     memcpy(p.EcuRpmAdd2, sEcuRpmAdd[1], sizeof(p.EcuRpmAdd2));
     memcpy(p.EcuRpmAdd3, sEcuRpmAdd[2], sizeof(p.EcuRpmAdd3));
-    SetTyre(&p.TyreTargets[TUNING_FRONT], 1.25f);
-    SetTyre(&p.TyreTargets[TUNING_REAR], 1.3f);
+    SetTyre(&p.TyreTargets[TUNING_FRONT], 1.875f);
+    SetTyre(&p.TyreTargets[TUNING_REAR], 1.95f);
     p.NitrousDurationTarget = 8.0f;
     p.NitrousTorque = 0.3f;
-    p.AeroAdd1[0] = 0.08f;
-    p.AeroAdd1[1] = 0.10f;
+    p.AeroAdd1[0] = 0.016f;
+    p.AeroAdd1[1] = 0.02f;
     p.AeroAdd1[2] = 0.1f;
-    p.AeroAdd2[0] = 0.06f;
-    p.AeroAdd2[1] = 0.12f;
+    p.AeroAdd2[0] = 0.012f;
+    p.AeroAdd2[1] = 0.024f;
     p.AeroAdd2[2] = 0.1f;
-    p.BrakeTorqueTarget = 4.0f * c.Mass;
-    p.HandbrakeTorqueTarget = 2.2f * c.Mass;
+    p.BrakeTorqueTarget = 0.32f * c.Mass;
+    p.HandbrakeTorqueTarget = 0.176f * c.Mass;
     p.BrakeBalanceTarget = 0.45f;
     p.BrakeBaseTarget = 1.3f;
     SetSuspension(&p.SuspensionTargets[TUNING_FRONT], 1.4f);
@@ -388,13 +392,13 @@ static const float sDemoRatingBounds[30] = {
     0.0f,   3.0f,   // nitrous torque × duration
     150.0f, 720.0f, // score of index 0 and index 10
     5.0f,   40.0f,  // suspension stiffness per tonne
-    0.5f,   1.3f,   // tyre grip per tonne
-    1.5f,   4.5f,   // brake torque per tonne
+    0.75f,  1.95f,  // tyre grip per tonne
+    0.12f,  0.36f,  // brake torque per tonne
     0.9f,   2.0f,   // mass (t)
     0.30f,  0.60f,  // centre-of-mass height (m)
     0.85f,  1.05f,  // yaw inertia scale
-    0.0f,   0.40f,  // front downforce
-    0.0f,   0.50f,  // rear downforce
+    0.0f,   0.08f,  // front downforce
+    0.0f,   0.10f,  // rear downforce
     0.0f,   1.0f,   // not used
 };
 

@@ -4,14 +4,15 @@
 
 #include <cstring>
 
-// The drive-type records. Floats 0..14 are the drivetrain's ([4] first-gear upshift scale,
+// The drive-type records. Floats 0..14 are the drivetrain's ([0..3] the traction value of
+// performance classes 0..3 for the launch boost and wheel hop, [4] first-gear upshift scale,
 // [10..12] slide-assist yaw gain by AI skill, [13] slide/yaw blend, [14] rear grip scale); the
 // race-kind profiles follow, 11 low values then 11 high values each: brake balance add, drive
 // share add, front and rear downforce factors, yaw inertia scale factor, mass factor,
 // centre-of-mass lowering, front and rear grip A factors, front and rear grip B factors.
 static const float sDriveTypeRecords[3][DRIVE_TYPE_RECORD_FLOATS] = {
     {
-        0, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, -10, -7, -4, 0.35f, 1,
+        0.55f, 0.7f, 0.85f, 1.0f, 1.0f, 0, 0, 0, 0, 0, -10, -7, -4, 0.35f, 1,
         // drift
         0, 0.15f, 1, 1, 0.95f, 1, 0, 0.95f, 0.95f, 1, 1,
         0, 0.15f, 1, 1, 0.95f, 1, 0, 0.9f, 0.9f, 0.9f, 0.9f,
@@ -23,7 +24,7 @@ static const float sDriveTypeRecords[3][DRIVE_TYPE_RECORD_FLOATS] = {
         0, 0, 1.4f, 1.4f, 0.9f, 0.95f, 0, 1, 1, 1, 1,
     },
     {
-        0, 0, 0, 0, 1.2f, 0, 0, 0, 0, 0, -7.5f, -5, -4, 0.55f, 1,
+        5.0f, 4.6f, 4.3f, 4.0f, 1.2f, 0, 0, 0, 0, 0, -7.5f, -5, -4, 0.55f, 1,
         0, 0, 1, 1, 0.95f, 1, 0, 1, 1, 1, 1,
         0, 0, 1, 1, 0.9f, 1, 0, 1, 1, 1.1f, 1.1f,
         -0.015f, 0, 1.07f, 1.4f, 0.88f, 0.985f, 0.02f, 1.12f, 1.1f, 1.35f, 1.12f,
@@ -32,7 +33,7 @@ static const float sDriveTypeRecords[3][DRIVE_TYPE_RECORD_FLOATS] = {
         0, 0, 1.4f, 1.4f, 0.9f, 0.95f, 0, 1, 1, 1, 1,
     },
     {
-        0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 0, -15, -10, -6, 0.5f, 1.125f,
+        0.6f, 0.7f, 0.85f, 1.0f, 1.1f, 0, 0, 0, 0, 0, -15, -10, -6, 0.5f, 1.125f,
         0, -0.15f, 1, 1, 0.95f, 1, 0, 1, 1, 1, 1,
         0, -0.15f, 1, 1, 0.95f, 1, 0, 1, 1, 1, 1,
         0, 0, 1.13f, 1.35f, 0.9f, 1, 0.02f, 1.06f, 1.1f, 1.1f, 1.1f,

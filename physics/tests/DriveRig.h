@@ -1,0 +1,134 @@
+// A car under the physics mover on flat road, for the tests that drive: a
+// stand-in flat section of road under a world collider, the car's body on
+// it, a driver, a performance model when the car is a demo car type, the
+// world clock stepped with the frames and the world's random generator.
+#pragma once
+
+#include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
+#include "base/bRandom.h"
+#include "cars/CarTypeInfo.h"
+#include "physics/DriveTrain.h"
+#include "physics/Engine.h"
+#include "physics/RigidBody.h"
+#include "physics/Suspension.h"
+#include "physics/Wheel.h"
+#include "physics/performance/CarPerformance.h"
+#include "physics/tests/PhysicsTestSupport.h"
+#include "world/SurfaceType.h"
+#include "world/WorldCollider.h"
+
+#include <cstring>
+#include <memory>
+
+namespace physicstest
+{
+
+// The section of road every drive runs on: 40 km square, ground at height 0.
+static const int kRoadSection = 4000;
+
+struct DriveCar : public TestCar
+{
+    WorldCollider Collider;
+    CarPerformance *Performance = nullptr;
+    uint32_t Seed = 0x1234567u;
+    bool Racing = false;
+    int CollisionCount = 0;
+    int Resets = 0;
+    bool RacingEntry = false;
+
+    explicit DriveCar(const TuningRecord *tuning) : TestCar(tuning) { Body.worldCollider = &Collider; }
+    static DriveCar *Of(Car *car) { return reinterpret_cast<DriveCar *>(car); }
+};
+
+// The drive rig's car for the links that need one: one car drives at a time.
+inline DriveCar *&CurrentDriveCar()
+{
+    static DriveCar *car = nullptr;
+    return car;
+}
+
+inline void InstallDriveLinks()
+{
+    PhysicsLinks &l = gPhysicsLinks;
+    l.GetPerformance = [](Car *c) { return DriveCar::Of(c)->Performance; };
+    l.GetCollisionCount = [](Car *c) { return DriveCar::Of(c)->CollisionCount; };
+    l.RequestReset = [](Car *c) { DriveCar::Of(c)->Resets++; };
+    l.IsRacingEntryActive = [](Car *c) { return DriveCar::Of(c)->RacingEntry; };
+    l.RandomFloat = [](float range) {
+        DriveCar *car = CurrentDriveCar();
+        return car != nullptr ? bRandomFloatSeeded(range, &car->Seed) : 0.0f;
+    };
+    l.GetRaceSetup = [](PhysicsRaceSetup *out) {
+        *out = TestRace();
+        if (CurrentDriveCar() != nullptr) out->Racing = CurrentDriveCar()->Racing;
+    };
+}
+
+class DriveTest : public PhysicsTest
+{
+  protected:
+    TestDriver Driver;
+    std::unique_ptr<DriveCar> TheCar;
+    PhysicsMover *Mover = nullptr;
+    CarTypeInfo CarType;
+
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        InstallDriveLinks();
+        UnloadAllStandInTrackSections();
+        LoadStandInTrackSection(kRoadSection, -20000.0f, -20000.0f, 20000.0f, 20000.0f, 0.0f, SURFACE_ROAD);
+        gWorldTime.Reset();
+        gWorldTime.TimeStep = 0.0f;
+        memset((void *)&CarType, 0, sizeof(CarType));
+    }
+
+    void TearDown() override
+    {
+        delete Mover;
+        Mover = nullptr;
+        CurrentDriveCar() = nullptr;
+        TheCar.reset();
+        UnloadAllStandInTrackSections();
+        PhysicsTest::TearDown();
+    }
+
+    // A car standing on its wheels at (x, y) facing +x, in neutral, with its
+    // mover built; performance may be null.
+    PhysicsMover *Build(const TuningRecord *tuning, CarPerformance *performance, float x, float y,
+                        int topSpeedBonus = 0)
+    {
+        delete Mover;
+        Mover = nullptr;
+        TheCar.reset(new DriveCar(tuning));
+        CurrentDriveCar() = TheCar.get();
+        TheCar->Performance = performance;
+        const float ride = tuning->Wheels[0].Radius - tuning->Wheels[0].Position[2] + tuning->CentreOfMass[2];
+        TheCar->Body.position = bVector3(x, y, ride);
+        TheCar->Body.UpdateReferencePoint();
+        TheCar->Body.UpdateWheelMatrices();
+        CarType.TopSpeedBonus = (int8_t)topSpeedBonus;
+        Driver.Steering = 0;
+        Driver.SetGas(0.0f);
+        Driver.SetBrake(0.0f);
+        Driver.SetHandbrake(0.0f);
+        Driver.SetGearRequest(GEAR_REQUEST_AUTOMATIC);
+        Driver.SetGearTarget(GEAR_NEUTRAL);
+        Mover = PhysicsMover::Create(tuning, &CarType, &Driver, TheCar->AsCar());
+        return Mover;
+    }
+
+    // One frame of the world: the mover, then the clock.
+    void Frame(float dt = 1.0f / 60.0f)
+    {
+        gWorldTime.TimeStep = dt;
+        Mover->Update(dt);
+        gWorldTime.Ticks4000 += (int32_t)(dt * 4000.0f + 0.5f);
+        gWorldTime.Seconds = (float)gWorldTime.Ticks4000 * 0.00025f;
+    }
+
+    CarState &Body() { return TheCar->Body; }
+};
+
+} // namespace physicstest
