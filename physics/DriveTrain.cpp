@@ -238,7 +238,13 @@ void DriveTrain::Update()
                 if (bAbs(engine->angularSpeed - wheelSideSpeed) <= kEngageSpeedMatch || neutral)
                     clutchPhase = CLUTCH_PHASE_ENGAGED;
             }
-            if (stall && !neutral) clutchPhase = CLUTCH_PHASE_DISENGAGING;
+            // Opening on a stalling engine ends the shift: the gear is in, and
+            // the clutch then rests open instead of closing on it again.
+            if (stall && !neutral)
+            {
+                clutchPhase = CLUTCH_PHASE_DISENGAGING;
+                shiftInProgress = 0;
+            }
             if (held) clutchPhase = CLUTCH_PHASE_DISENGAGED;
             break;
         default:

@@ -217,7 +217,10 @@ TEST_F(DemoCarDriveTest, EachDemoCarDrivesFromRestToItsTopSpeedAndBackToRest)
             // A car as it comes grips when its revs reach the shift point, so
             // it shifts within the frame's rise; a fully upgraded hatch spins
             // its front tyres in first gear, and its shift waits for them.
-            if (level == 0) EXPECT_LT(u.Rpm, redline);
+            if (level == 0)
+            {
+                EXPECT_LT(u.Rpm, redline);
+            }
         }
         EXPECT_LE(r.MaxEngineRpm, tuning.Engine.MaxRpm);
         EXPECT_LE(r.MaxShownRpm, tuning.Engine.MaxRpm);

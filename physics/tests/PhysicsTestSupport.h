@@ -14,8 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace physicstest
 {
+
+// A behaviour built outside the slot pools, in memory the test owns; undone
+// by Destroy.
+template <class T, class... A> T *Construct(A... args)
+{
+    return ::new (::operator new(sizeof(T))) T(args...);
+}
+template <class T> void Destroy(T *p)
+{
+    if (p == nullptr) return;
+    p->~T();
+    ::operator delete(p);
+}
 
 struct TestDriver : public CarDriver
 {
