@@ -36,6 +36,7 @@ struct DriveCar : public TestCar
     int CollisionCount = 0;
     int Resets = 0;
     bool RacingEntry = false;
+    CarDriver *Driver = nullptr;
 
     explicit DriveCar(const TuningRecord *tuning) : TestCar(tuning) { Body.worldCollider = &Collider; }
     static DriveCar *Of(Car *car) { return reinterpret_cast<DriveCar *>(car); }
@@ -55,6 +56,13 @@ inline void InstallDriveLinks()
     l.GetCollisionCount = [](Car *c) { return DriveCar::Of(c)->CollisionCount; };
     l.RequestReset = [](Car *c) { DriveCar::Of(c)->Resets++; };
     l.IsRacingEntryActive = [](Car *c) { return DriveCar::Of(c)->RacingEntry; };
+    // As the car answers: a hydraulic kick is pressed.
+    l.HasDriverInput = [](Car *c) {
+        const CarDriver *d = DriveCar::Of(c)->Driver;
+        for (int i = 0; d != nullptr && i < CAR_DRIVER_WHEELS; i++)
+            if (d->HydraulicBounce[i] > 0.0f) return true;
+        return false;
+    };
     l.RandomFloat = [](float range) {
         DriveCar *car = CurrentDriveCar();
         return car != nullptr ? bRandomFloatSeeded(range, &car->Seed) : 0.0f;
@@ -104,6 +112,7 @@ class DriveTest : public PhysicsTest
         TheCar.reset(new DriveCar(tuning));
         CurrentDriveCar() = TheCar.get();
         TheCar->Performance = performance;
+        TheCar->Driver = &Driver;
         const float ride = tuning->Wheels[0].Radius - tuning->Wheels[0].Position[2] + tuning->CentreOfMass[2];
         TheCar->Body.position = bVector3(x, y, ride);
         TheCar->Body.UpdateReferencePoint();

@@ -59,7 +59,7 @@ inline const TuningRecord *GetTestTuning()
     d.GearboxValue = 1.0f;
     d.FinalDrive[0] = d.FinalDrive[1] = 3.7f;
     d.RearDriveShare = 1.0f;
-    d.ClutchStiffness = 0.005f;
+    d.ClutchStiffness = 0.012f;
     d.GearCount = 5;
     d.ClutchRate = 2.0f;
     const float ratios[8] = {-3.2f, 0.0f, 3.2f, 2.1f, 1.5f, 1.15f, 0.92f, 0.0f};
