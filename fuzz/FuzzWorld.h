@@ -1,7 +1,8 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
 // the writer of its seed: one human, three racers and a traffic car on the
 // flat test track, under null controllers; the human and the second racer
-// drive under the physics mover on the test cars' tuning.
+// drive under the physics mover on the test cars' tuning, the automatic box
+// choosing their gears.
 #pragma once
 
 #include "ai/NullController.h"
@@ -44,6 +45,7 @@ inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
             car->SetMover(MOVER_KIND_PHYSICS);
             car->Driver->Steering = 0x0800;
             car->Driver->SetGas(0.6f);
+            car->Driver->SetGearRequest(-1);
         }
     }
     world->RebuildCarArray();

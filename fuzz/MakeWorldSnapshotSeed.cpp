@@ -18,7 +18,9 @@ int main(int argc, char **argv)
     {
         World world;
         PopulateFuzzWorld(&world, &drivers);
-        for (int i = 0; i < 3; i++)
+        // Long enough for the physics cars to stand on their wheels and pull
+        // away in gear.
+        for (int i = 0; i < 90; i++)
             world.Update(1.0f / 60.0f);
         world.Cars[1]->Park();
         s.Start(SNAPSHOT_WRITE);

@@ -263,7 +263,7 @@ float PhysicsMover::GetHandbrakeGripFactor(const Wheel *wheel) const
         const int32_t stamp = gPhysicsLinks.GetLastSolidContactTime(car);
         if (IsTimeSet(stamp))
         {
-            const float seconds = (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f;
+            const float seconds = (float)((int64_t)gWorldTime.Ticks4000 - stamp) * 0.00025f;
             if (seconds < 4.0f) k = kRecentImpact.GetValue(seconds);
         }
         share = e * k + d;
@@ -334,6 +334,7 @@ void PhysicsMover::ApplyTractionAids(float dt)
         return;
 
     CarState *s = carState;
+    if (s->wheelHopCount < 0) s->wheelHopCount = 0;  // a count from outside that no hop makes
     if (s->wheelHopCount != 0)
     {
         if (bAbs(s->GetSlipAngle()) > 0.3f)
@@ -451,7 +452,7 @@ void PhysicsMover::UpdateRestAndBumpStops()
             const int32_t now = gWorldTime.Ticks4000;
             if (IsTimeSet(restTimer))
             {
-                if ((float)(now - restTimer) * 0.00025f > 1.0f && !gPhysicsLinks.IsRacingEntryActive(car))
+                if ((float)((int64_t)now - restTimer) * 0.00025f > 1.0f && !gPhysicsLinks.IsRacingEntryActive(car))
                     gPhysicsLinks.RequestReset(car);
             }
             else

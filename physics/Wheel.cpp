@@ -119,8 +119,9 @@ void Wheel::GetDerivative(float *out)
 
 void Wheel::Update()
 {
+    // An angle beyond any the wrap below leaves (or not a number) turns by 0.
     float s, c;
-    bSinCos(bRadToAng(spinAngle), &s, &c);
+    bSinCos(bAbs(spinAngle) < kSpinAngleLimit * 2.0f ? bRadToAng(spinAngle) : 0, &s, &c);
     bIdentity(&spinMatrix);
     spinMatrix(0, 0) = c;
     spinMatrix(0, 2) = -s;

@@ -3,7 +3,9 @@
 // checksummed. The cars stand on the flat test track under the AI's null
 // controllers (hence a benchmark of the AI's) and null movers, so the figures
 // are those of the world's own frame work and of its snapshot; the same worlds
-// with every car under the physics mover add the cars' physics.
+// with every car under the physics mover, driving circles on their wheels, add
+// the cars' physics (8 cars at 200 times real time leave about 83 microseconds
+// a step).
 #include "ai/NullController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
@@ -42,7 +44,7 @@ struct BenchWorld
         {
             const int kind = i == 0 ? DRIVER_KIND_HUMAN : (i < 8 ? DRIVER_KIND_RACER : DRIVER_KIND_TRAFFIC);
             Drivers.emplace_back(new DriverInfo(i + 1, kind, nullptr, "BENCH", 0, 0));
-            CarStartPosition start = {bVector3(7.0f * i, 2.0f * (i % 3), 0), (uint16_t)(i * 1000)};
+            CarStartPosition start = {bVector3(40.0f * i, 30.0f * (i % 3), 0), (uint16_t)(i * 1000)};
             Car *car = W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
             if (physics && car != nullptr)
             {
@@ -50,6 +52,8 @@ struct BenchWorld
                 car->SetMover(MOVER_KIND_NONE);
                 car->SetMover(MOVER_KIND_PHYSICS);
                 car->Driver->SetGas(0.5f);
+                car->Driver->Steering = 0x0600;
+                car->Driver->SetGearRequest(-1);
             }
         }
         W->RebuildCarArray();
@@ -73,17 +77,11 @@ BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
 void BM_PhysicsWorldStep(benchmark::State &state)
 {
     BenchWorld b((int)state.range(0), true);
-    for (auto _ : state)
-    {
+    // Settled on their wheels and under way before the clock starts.
+    for (int i = 0; i < 120; i++)
         b.W->Update(1.0f / 60.0f);
-        // The cars fall freely until their wheels reach the ground: held at their start height.
-        for (int i = 0; i < b.W->CarCount; i++)
-        {
-            Car *car = b.W->Cars[i];
-            car->Body.position.z = 1.0f;
-            car->SyncMoverFromBody();
-        }
-    }
+    for (auto _ : state)
+        b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PhysicsWorldStep)->Arg(1)->Arg(8)->Arg(22);

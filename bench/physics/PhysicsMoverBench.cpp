@@ -1,14 +1,20 @@
-// One car's physics frame at 1/60 s: the mover's set-up, four sub-steps of
-// its 50 state floats with the forces after each, and the publishing into the
-// car state. At 200 times real time a world step of 8 cars has about 83
-// microseconds, so one car's frame must stay well under 10.
+// One car's full physics frame at 1/60 s: the mover's set-up and aids, four
+// sub-steps of its 50 state floats with the ground found under each wheel,
+// the tyre forces and their coupling with the drivetrain after each, and the
+// publishing into the car state. The car drives a steady curve at speed in
+// gear on flat road. At 200 times real time a world step of 8 cars has about
+// 83 microseconds, so one car's frame must stay well under 10.
 #include "ai/control/CarDriver.h"
+#include "base/WorldTime.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/CarState.h"
+#include "physics/DriveTrain.h"
 #include "physics/PhysicsLinks.h"
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
 #include "physics/tests/TestTuning.h"
+#include "world/SurfaceType.h"
+#include "world/WorldCollider.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,24 +39,34 @@ void BM_PhysicsMoverFrame(benchmark::State &state)
 {
     CreateBehaviourSlotPools(1);
     gPhysicsLinks.GetCarState = BodyOf;
-    CarState body(nullptr, GetTestTuning());
-    body.position = bVector3(0, 0, 1);
+    UnloadAllStandInTrackSections();
+    LoadStandInTrackSection(1, -1000, -1000, 1000, 1000, 0, SURFACE_ROAD);
+    WorldCollider collider;
+    const TuningRecord *tuning = GetTestTuning();
+    CarState body(&collider, tuning);
+    body.position = bVector3(0, 0, tuning->Wheels[0].Radius - tuning->Wheels[0].Position[2] + tuning->CentreOfMass[2]);
     body.SetVelocity(bVector3(25, 0, 0));
+    body.gear = 4;
+    body.rpm = 5000.0f;
     BenchDriver driver;
     driver.Steering = 0x0400;
     driver.SetGas(0.8f);
-    PhysicsMover *mover = PhysicsMover::Create(GetTestTuning(), nullptr, &driver, reinterpret_cast<Car *>(&body));
+    driver.SetGearRequest(GEAR_REQUEST_AUTOMATIC);
+    PhysicsMover *mover = PhysicsMover::Create(tuning, nullptr, &driver, reinterpret_cast<Car *>(&body));
+    for (int i = 0; i < 120; i++)
+        mover->Update(1.0f / 60.0f);
     for (auto _ : state)
     {
         mover->Update(1.0f / 60.0f);
-        // Keep the car near the origin so that every frame does the same work.
-        mover->rigidBody->position = bVector3(0, 0, 1);
+        // Kept near the origin, on the ground, so that every frame does the same work.
+        mover->rigidBody->position.x = mover->rigidBody->position.y = 0.0f;
         benchmark::DoNotOptimize(body.position);
     }
     state.SetItemsProcessed(state.iterations());
     delete mover;
     DeleteBehaviourSlotPools();
     ResetPhysicsLinks();
+    UnloadAllStandInTrackSections();
 }
 BENCHMARK(BM_PhysicsMoverFrame);
 

@@ -121,6 +121,44 @@ TEST_F(DrivingAidsTest, GripAndBrakesPerWheel)
     EXPECT_FLOAT_EQ(Mover->wheels[0]->gripScale, 0.85f * 1.5f) << "class 3, rear drive: a traction value of 1";
 }
 
+TEST_F(DrivingAidsTest, ABrakedCarComesToRestEvenOnAlmostNoGrip)
+{
+    BuildTestCar();
+    Frames(30);
+    Mover->gripFactor = 0.15f;  // the tyres' grip scaled to 0.13: mu just above 0.1
+    Mover->rigidBody->momentum = bVector3(5.0f * Mover->rigidBody->mass, 0.0f, 0.0f);
+    Driver.SetBrake(1.0f);
+    Frame();
+    EXPECT_GT(Body().speed, 4.5f);
+    int frames = 1;
+    while (Body().speed > 0.05f && frames < 60 * 20)
+    {
+        Frame();
+        frames++;
+    }
+    EXPECT_LT(Body().speed, 0.05f);
+    EXPECT_GT(frames, 60) << "slowly, on so little grip";
+    Driver.SetBrake(0.0f);
+    Frames(60);
+    EXPECT_EQ(Mover->GetRestState(), REST_AT_REST);
+}
+
+TEST_F(DrivingAidsTest, AWheelInTheAirSpinsFreely)
+{
+    BuildTestCar();
+    RigidBody *b = Mover->rigidBody;
+    b->position.z += 5.0f;
+    b->momentum = bVector3(0.0f, 0.0f, -0.5f * b->mass);
+    Frame();
+    ASSERT_EQ(Body().wheelsOnGround, 0);
+    EXPECT_EQ(Mover->suspensions[0]->compression, GetTestTuning()->Suspension[0].MaxExtension);
+    EXPECT_EQ(Mover->suspensions[0]->springForce, 0.0f);
+    Mover->wheels[0]->spinSpeed = 50.0f;
+    Frame();
+    EXPECT_GT(Mover->wheels[0]->spinSpeed, 49.0f) << "only rolling resistance slows it";
+    EXPECT_LT(Mover->wheels[0]->spinSpeed, 50.0f);
+}
+
 TEST_F(DrivingAidsTest, SurfaceDragFromTheWheelsOnTheGround)
 {
     UnloadAllStandInTrackSections();
