@@ -228,7 +228,9 @@ void PhysicsMover::SyncFromCarState()
     engine->angularSpeed = s->rpm * ENGINE_RADIAN_PER_RPM;
     driveTrain->clutch = 1.0f;
     driveTrain->clutchPhase = CLUTCH_PHASE_ENGAGED;
-    driveTrain->targetGear = driveTrain->currentGear = s->gear;
+    // A gear the gearbox does not have (from a damaged state) is neutral.
+    const int gear = s->gear >= GEAR_REVERSE && s->gear <= driveTrain->GetTopGear() ? s->gear : GEAR_NEUTRAL;
+    driveTrain->targetGear = driveTrain->currentGear = gear;
     driveTrain->lastSlipRpm = 0.0f;
 }
 

@@ -95,6 +95,18 @@ TEST_F(PhysicsMoverTest, BuildsItsBehavioursInListOrderFromThePools)
     EXPECT_EQ(car.Wakes, wakes + 1) << "the collision body wakes when the mover goes";
 }
 
+TEST_F(PhysicsMoverTest, AGearTheBoxDoesNotHaveSyncsAsNeutral)
+{
+    TestCar car(GetTestTuning());
+    for (int gear : {-3, 7, 100})
+    {
+        car.Body.gear = gear;
+        PhysicsMover *m = Make(&car);
+        EXPECT_EQ(m->driveTrain->currentGear, GEAR_NEUTRAL) << gear;
+        delete m;
+    }
+}
+
 TEST_F(PhysicsMoverTest, FrameCutsIntoSubStepsOfAtMost0044)
 {
     const struct
