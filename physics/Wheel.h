@@ -10,7 +10,7 @@
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "physics/Behaviour.h"
-#include "world/SkidMarks.h"
+#include "world/TrackWorldStandIns.h"
 
 #include <cstddef>
 #include <cstdint>
