@@ -155,13 +155,19 @@ void RigidBody::SetMassProperties()
     ZeroTensor(&inverseInertiaGround);
 }
 
+// Every one of the 32 floats is written, the pads too, so that a copy of the
+// state is fully defined.
 void RigidBody::GetState(float *out)
 {
     memcpy(out, &position, 12);
+    out[3] = positionPad;
     memcpy(out + 4, &orientation, 64);
     memcpy(out + 20, &momentum, 12);
+    out[23] = momentumPad;
     memcpy(out + 24, &angularMomentum, 12);
+    out[27] = angularMomentumPad;
     memcpy(out + 28, &restDamping, 4);
+    memcpy(out + 29, restDampingPad, 12);
 }
 
 void RigidBody::SetState(const float *in)

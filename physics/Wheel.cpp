@@ -359,8 +359,11 @@ bool Wheel::GetSkidMark(WheelSkidMark *mark)
     WorldCollider *collider = carState != nullptr ? carState->worldCollider : nullptr;
     if (collider != nullptr)
     {
-        h1 = collider->GetWorldHeight(centre + q, nullptr, nullptr, (int *)nullptr) + heightOffset;
-        h2 = collider->GetWorldHeight(centre - q, nullptr, nullptr, (int *)nullptr) + heightOffset;
+        // The collider writes every output; only the heights are wanted here.
+        int edgeSurface = 0, edgeFound = 0;
+        bVector3 edgeNormal;
+        h1 = collider->GetWorldHeight(centre + q, &edgeSurface, &edgeNormal, &edgeFound) + heightOffset;
+        h2 = collider->GetWorldHeight(centre - q, &edgeSurface, &edgeNormal, &edgeFound) + heightOffset;
     }
     mark->Point = bVector3(centre.x, centre.y, (h1 + h2) * 0.5f);
     q.z = (h1 - h2) * 0.5f;

@@ -44,7 +44,11 @@ TEST_F(RigidBodyTest, StateIsThirtyTwoContiguousFloats)
     b->momentum = bVector3(4, 5, 6);
     b->restDamping = 0.5f;
     float image[32];
+    memset(image, 0xFF, sizeof(image));
     b->GetState(image);
+    // Every float is written, the pads as the body holds them: a copy of the
+    // state is the block the integrator steps.
+    EXPECT_EQ(memcmp(image, b->GetStateAddress(), sizeof(image)), 0);
     EXPECT_EQ(image[2], 3.0f);
     EXPECT_EQ(image[4], 1.0f) << "orientation[0][0]";
     EXPECT_EQ(image[21], 5.0f);
