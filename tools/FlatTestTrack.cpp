@@ -59,8 +59,9 @@ std::vector<uint8_t> BuildFlatTrackCollision(const FlatTrackDesc &desc)
     d.Origin = bVector2(-h, -h);
     d.Width = d.Height = (int)std::ceil(2.0f * h / COLLISION_CELL_SIZE);
     CollisionPolygonDesc ground;
-    ground.Vertices = {bVector3(-h, -h, 0.0f), bVector3(h, -h, 0.0f), bVector3(h, h, 0.0f), bVector3(-h, h, 0.0f)};
-    ground.Surface = SURFACE_ROAD;
+    const float z = desc.GroundHeight;
+    ground.Vertices = {bVector3(-h, -h, z), bVector3(h, -h, z), bVector3(h, h, z), bVector3(-h, h, z)};
+    ground.Surface = desc.GroundSurface;
     d.Polygons.push_back(ground);
     ChunkWriter w;
     WriteCollisionSectionChunk(w, d);

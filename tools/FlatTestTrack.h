@@ -2,9 +2,10 @@
 // A flat test track for the race's tests, benchmarks and fuzz targets, written
 // with the track data writer and loaded in place: drivable section A1 (101), a
 // square around the origin, and its collision section (111), one ground quad at
-// height 0 of the road surface; optionally polygon groups, trigger spheres in
+// height 0 of the road surface (or another height and surface); optionally polygon groups, trigger spheres in
 // A1, roads, and a straight race route from the origin along +x.
 #include "tools/TrackDataWriter.h"
+#include "world/SurfaceType.h"
 
 #include <cstdint>
 #include <string>
@@ -13,12 +14,17 @@
 const int FLAT_TRACK_SECTION = 101;
 const int FLAT_TRACK_COLLISION_SECTION = 111;
 const float FLAT_TRACK_HALF_SIZE = 1000.0f;
+// The largest half size: polygon coordinates are stored in eighths in 16 bits,
+// and the grid cells of one section number their entries in 16 bits.
+const float FLAT_TRACK_MAX_HALF_SIZE = 4000.0f;
 // The key of the route along +x.
 const int FLAT_TRACK_ROUTE = 1;
 
 struct FlatTrackDesc
 {
     float HalfSize = FLAT_TRACK_HALF_SIZE;
+    float GroundHeight = 0.0f;
+    int GroundSurface = SURFACE_ROAD;
     std::vector<std::string> PolygonGroups;  // the first is always on; none when empty
     std::vector<TriggerSphereDesc> Triggers;
     RoadNetworkDesc Roads;      // no road chunks when it has no roads

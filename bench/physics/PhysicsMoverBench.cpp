@@ -13,10 +13,13 @@
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
 #include "physics/tests/TestTuning.h"
+#include "tools/FlatTestTrack.h"
 #include "world/SurfaceType.h"
 #include "world/WorldCollider.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -39,8 +42,9 @@ void BM_PhysicsMoverFrame(benchmark::State &state)
 {
     CreateBehaviourSlotPools(1);
     gPhysicsLinks.GetCarState = BodyOf;
-    UnloadAllStandInTrackSections();
-    LoadStandInTrackSection(1, -1000, -1000, 1000, 1000, 0, SURFACE_ROAD);
+    FlatTestTrack track;
+    if (!track.Load())
+        std::abort();
     WorldCollider collider;
     const TuningRecord *tuning = GetTestTuning();
     CarState body(&collider, tuning);
@@ -66,7 +70,6 @@ void BM_PhysicsMoverFrame(benchmark::State &state)
     delete mover;
     DeleteBehaviourSlotPools();
     ResetPhysicsLinks();
-    UnloadAllStandInTrackSections();
 }
 BENCHMARK(BM_PhysicsMoverFrame);
 

@@ -191,7 +191,7 @@ TEST_F(DemoCarDriveTest, EachDemoCarDrivesFromRestToItsTopSpeedAndBackToRest)
         MakeDemoCar(&performance, type, level);
         const TuningRecord &tuning = performance.GetTuning(true);
         const int bonus = GetDemoTopSpeedBonus(type);
-        ASSERT_NE(Build(&tuning, &performance, -15000.0f, 0.0f, bonus), nullptr);
+        ASSERT_NE(Build(&tuning, &performance, 0.0f, 0.0f, bonus), nullptr);
         const DriveResult r = DriveFlatOut(kRunSeconds);
         const float redline = tuning.Engine.RedlineRpm;
 

@@ -1,5 +1,5 @@
-// A car under the physics mover on flat road, for the tests that drive: a
-// stand-in flat section of road under a world collider, the car's body on
+// A car under the physics mover on flat road, for the tests that drive: the
+// flat test track's road under a world collider, the car's body on
 // it, a driver, a performance model when the car is a demo car type, the
 // world clock stepped with the frames and the world's random generator.
 #pragma once
@@ -15,6 +15,7 @@
 #include "physics/Wheel.h"
 #include "physics/performance/CarPerformance.h"
 #include "physics/tests/PhysicsTestSupport.h"
+#include "tools/FlatTestTrack.h"
 #include "world/SurfaceType.h"
 #include "world/WorldCollider.h"
 
@@ -24,8 +25,15 @@
 namespace physicstest
 {
 
-// The section of road every drive runs on: 40 km square, ground at height 0.
-static const int kRoadSection = 4000;
+// The road every drive runs on: the flat test track at its largest, 8 km
+// square, ground at height 0 (a car that runs far is carried back along it,
+// see KeepOnRoad).
+inline FlatTrackDesc DriveRoad()
+{
+    FlatTrackDesc road;
+    road.HalfSize = FLAT_TRACK_MAX_HALF_SIZE;
+    return road;
+}
 
 struct DriveCar : public TestCar
 {
@@ -80,13 +88,13 @@ class DriveTest : public PhysicsTest
     std::unique_ptr<DriveCar> TheCar;
     PhysicsMover *Mover = nullptr;
     CarTypeInfo CarType;
+    FlatTestTrack Track;
 
     void SetUp() override
     {
         PhysicsTest::SetUp();
         InstallDriveLinks();
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(kRoadSection, -20000.0f, -20000.0f, 20000.0f, 20000.0f, 0.0f, SURFACE_ROAD);
+        ASSERT_TRUE(Track.Load(DriveRoad()));
         gWorldTime.Reset();
         gWorldTime.TimeStep = 0.0f;
         memset((void *)&CarType, 0, sizeof(CarType));
@@ -98,7 +106,7 @@ class DriveTest : public PhysicsTest
         Mover = nullptr;
         CurrentDriveCar() = nullptr;
         TheCar.reset();
-        UnloadAllStandInTrackSections();
+        Track.Unload();
         PhysicsTest::TearDown();
     }
 
@@ -128,11 +136,33 @@ class DriveTest : public PhysicsTest
         return Mover;
     }
 
+    // A car at its top speed runs further than the road is long: past 3 km
+    // from the middle it is carried back 6 km along the same flat road, its
+    // body, its wheels and its published state alike, which changes nothing
+    // the car feels (the shift is exact at these distances).
+    void KeepOnRoad()
+    {
+        const float reach = 3000.0f;
+        RigidBody *b = Mover->rigidBody;
+        if (bAbs(b->position.x) < reach) return;
+        const float shift = b->position.x > 0.0f ? -2.0f * reach : 2.0f * reach;
+        b->position.x += shift;
+        b->transform.v3.x += shift;
+        for (int i = 0; i < PHYSICS_WHEELS; i++)
+        {
+            Mover->wheels[i]->worldMatrix.v3.x += shift;
+            Mover->wheels[i]->contactPoint.x += shift;
+        }
+        Body().position.x += shift;
+        Body().referencePoint.x += shift;
+    }
+
     // One frame of the world: the mover, then the clock.
     void Frame(float dt = 1.0f / 60.0f)
     {
         gWorldTime.TimeStep = dt;
         Mover->Update(dt);
+        KeepOnRoad();
         gWorldTime.Ticks4000 += (int32_t)(dt * 4000.0f + 0.5f);
         gWorldTime.Seconds = (float)gWorldTime.Ticks4000 * 0.00025f;
     }

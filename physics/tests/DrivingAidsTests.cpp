@@ -161,8 +161,10 @@ TEST_F(DrivingAidsTest, AWheelInTheAirSpinsFreely)
 
 TEST_F(DrivingAidsTest, SurfaceDragFromTheWheelsOnTheGround)
 {
-    UnloadAllStandInTrackSections();
-    LoadStandInTrackSection(kRoadSection, -100.0f, -100.0f, 100.0f, 100.0f, 0.0f, SURFACE_GRASS);
+    FlatTrackDesc grass;
+    grass.HalfSize = 100.0f;
+    grass.GroundSurface = SURFACE_GRASS;
+    ASSERT_TRUE(Track.Load(grass));
     BuildTestCar();
     Frames(2);
     ASSERT_EQ(Body().wheelsOnGround, 4);

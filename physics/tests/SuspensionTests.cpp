@@ -4,6 +4,7 @@
 #include "physics/RigidBody.h"
 #include "physics/Wheel.h"
 #include "physics/tests/PhysicsTestSupport.h"
+#include "tools/FlatTestTrack.h"
 #include "world/SurfaceType.h"
 #include "world/WorldCollider.h"
 
@@ -17,6 +18,7 @@ namespace
 class SuspensionTest : public PhysicsTest
 {
   protected:
+    FlatTestTrack Track;
     WorldCollider Collider;
     CarState State{&Collider, GetTestTuning()};
     RigidBody *Body = nullptr;
@@ -27,8 +29,9 @@ class SuspensionTest : public PhysicsTest
     void SetUp() override
     {
         PhysicsTest::SetUp();
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(1, -100, -100, 100, 100, 0.0f, SURFACE_ROAD);
+        FlatTrackDesc road;
+        road.HalfSize = 100.0f;
+        ASSERT_TRUE(Track.Load(road));
         Body = new RigidBody(&T.Body);
         Body->centreOfMassOffset = bVector3(0, 0, T.CentreOfMass[2]);
         for (int i = 0; i < 2; i++)
@@ -49,7 +52,7 @@ class SuspensionTest : public PhysicsTest
             delete Wheels[i];
         }
         delete Body;
-        UnloadAllStandInTrackSections();
+        Track.Unload();
         PhysicsTest::TearDown();
     }
 
