@@ -56,6 +56,7 @@ class PhysicsMover : public CarMover, public BehaviourSystem
     // Block "PhysicsMover".
     void DoSnapshot(SnapshotStream *stream) override;
     RigidBody *GetRigidBody() override { return rigidBody; }
+    BehaviourSystem *GetBehaviourSystem() override { return this; }
     bool NeedsTrackSection() override { return true; }
     int GetRestState() override { return restState; }
     const bVector3 *GetMeanForce() override { return &meanForce; }

@@ -12,7 +12,8 @@
 #include "physics/performance/TuningRecord.h"
 #include "physics/NullMover.h"
 #include "physics/RigidBody.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/CollisionLinks.h"
 #include "race/Avoidable.h"
 #include "race/CarControllerTable.h"
 #include "race/RaceServices.h"
@@ -73,7 +74,11 @@ static void SetCatchUpScaleLink(Car *car, float scale)
 // installs them before it makes either.
 static void InstallCarLinks()
 {
-    TheCarBodyLinks = {StepCarLink, CarStateLink, CarColliderLink, CarIdLink};
+    gCollisionLinks.StepCar = StepCarLink;
+    gCollisionLinks.GetCarState = CarStateLink;
+    gCollisionLinks.GetCarCollider = CarColliderLink;
+    gCollisionLinks.GetCarId = CarIdLink;
+    InstallCollisionCarLinks();
     TheCarControllerLinks = {MoverKindLink, HasPlayerLink, SetMoverLink, SetCatchUpScaleLink};
     InstallPhysicsCarLinks();
 }
@@ -238,7 +243,9 @@ bool Car::IsRemote() const
 void Car::RebuildCollisionBody(int number)
 {
     delete CarBody;
+    // A car whose body pool is missing or full goes on without a body.
     CarBody = new CarCollisionBody(this, number);
+    if (CarBody == nullptr) return;
     CarBody->HasPhysics = MoverKind == MOVER_KIND_PHYSICS || MoverKind == MOVER_KIND_MELLOW ? 1 : 0;
     CarBody->RefreshPhysicsLinks();
 }
@@ -478,7 +485,7 @@ void Car::PrePhysics(float dt)
 
 void Car::UpdateSettle(float dt)
 {
-    const bool contacts = CarBody != nullptr && CarBody->Contacts > 0;
+    const bool contacts = CarBody != nullptr && CarBody->CollisionCount > 0;
     const bool allDown = Body.wheelsOnGround == CAR_WHEELS;
     switch (SettleState)
     {
@@ -504,7 +511,7 @@ void Car::UpdateSettle(float dt)
 
 void Car::CheckBelowGround()
 {
-    if (CarBody == nullptr || CarBody->Contacts == 0 || Body.wheelsOnGround != CAR_WHEELS) return;
+    if (CarBody == nullptr || CarBody->CollisionCount == 0 || Body.wheelsOnGround != CAR_WHEELS) return;
     bool found = false;
     const float ground = GroundHeight(&Collider, Body.position, &found);
     if (found && ground > Body.position.z + 0.25f) RequestReset();

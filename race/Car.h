@@ -234,6 +234,9 @@ class Car : public bTNode<Car>
 
 // Installs what the car physics reads of cars and of the race.
 void InstallPhysicsCarLinks();
+// Installs what the collision system reads of cars, of the world and of the
+// props' models.
+void InstallCollisionCarLinks();
 
 // Set by the code that changes a ride; the world refreshes every car's ride
 // from it at its next step (not while a replay plays).

@@ -5,7 +5,7 @@
 #include "base/core/PrintChannels.h"
 #include "physics/NullMover.h"
 #include "physics/PhysicsMover.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/Car.h"
 #include "race/CarControllerTable.h"
 #include "race/RaceParameters.h"

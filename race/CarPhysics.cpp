@@ -9,7 +9,12 @@
 #include "cars/RideInfo.h"
 #include "physics/PhysicsLinks.h"
 #include "physics/RigidBody.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/CollisionLinks.h"
+#include "race/RaceCoordinator.h"
+#include "race/World.h"
+#include "race/WorldModel.h"
+#include "shell/input/Rumble.h"
 #include "race/Car.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayManager.h"
@@ -66,7 +71,7 @@ static void AwakeLink(Car *car, bool awake)
 }
 static int CollisionCountLink(Car *car)
 {
-    return car->CarBody != nullptr ? car->CarBody->Contacts : 0;
+    return car->CarBody != nullptr ? car->CarBody->CollisionCount : 0;
 }
 static int WallContactsLink(Car *car)
 {
@@ -179,4 +184,111 @@ void Car::ApplyHeadingAssist()
     bCross(&turn, v, d);
     // |v × d| (1 - d·v) I 50 along v × d: the sense that turns v towards d.
     body->AddTorque(turn * ((1.0f - bDot(d, v)) * inertia * 50.0f));
+}
+
+// What the collision system reads of cars, the world and the props' models.
+static CarMover *MoverLink(Car *car)
+{
+    return car->Mover;
+}
+static int MoverKindOfLink(Car *car)
+{
+    return car->MoverKind;
+}
+static const RideInfo *RideLink(Car *car)
+{
+    return car->Ride;
+}
+static CarPartDamage *DamageLink(Car *car)
+{
+    return car->Damage;
+}
+static bool SpawnFadingLink(Car *car)
+{
+    return car->IsSpawnFadeRunning() || car->GetSpawnFadeFlag() != 0;
+}
+static bool HasPlayerLink(Car *car)
+{
+    return car->PlayerOwner != nullptr;
+}
+static bool LocalHumanLink(Car *car)
+{
+    return car->IsLocalHuman();
+}
+static bool RacerLink(Car *car)
+{
+    return car->Racing != nullptr;
+}
+static void SetSettleLink(Car *car, int state)
+{
+    car->SetSettleState(state);
+}
+static void RequestMoverLink(Car *car, Car *other)
+{
+    car->RequestPhysicsMover(other);
+}
+static void DragCrashLink(Car *car)
+{
+    car->Crashed = 1;
+}
+static bool RumbleAllowedLink()
+{
+    return TheRaceCoordinator != nullptr && TheRaceCoordinator->State != RCSTATE_INSTANT_REPLAY;
+}
+static void RumbleLink(int port, float strength)
+{
+    PlayRumbleEffect(0, port, strength);
+}
+static float DistanceLink(const bVector3 &p)
+{
+    return TheWorld != nullptr ? TheWorld->GetDistanceToNearestPlayer(p) : WORLD_NO_PLAYER;
+}
+static float Distance2DLink(const bVector3 &p)
+{
+    return TheWorld != nullptr ? TheWorld->GetDistance2DToNearestPlayer(p) : WORLD_NO_PLAYER;
+}
+static uint32_t RandomLink(uint32_t n)
+{
+    return TheWorld != nullptr ? TheWorld->RandomInt(n) : 0;
+}
+static void *CreateModelLink(uint32_t hash, const bMatrix4 *matrix)
+{
+    return WorldModel::Create(hash, matrix);
+}
+static void SetModelMatrixLink(void *model, const bMatrix4 *matrix)
+{
+    static_cast<WorldModel *>(model)->SetTransform(matrix);
+}
+static void GetModelMatrixLink(void *model, bMatrix4 *matrix)
+{
+    *matrix = static_cast<WorldModel *>(model)->Matrix;
+}
+static void DestroyModelLink(void *model)
+{
+    WorldModel::Destroy(static_cast<WorldModel *>(model));
+}
+
+void InstallCollisionCarLinks()
+{
+    CollisionLinks &l = gCollisionLinks;
+    l.GetMover = MoverLink;
+    l.GetMoverKind = MoverKindOfLink;
+    l.GetRide = RideLink;
+    l.GetDamage = DamageLink;
+    l.IsSpawnFading = SpawnFadingLink;
+    l.HasPlayer = HasPlayerLink;
+    l.IsLocalHuman = LocalHumanLink;
+    l.IsRacer = RacerLink;
+    l.SetSettleState = SetSettleLink;
+    l.RequestPhysicsMover = RequestMoverLink;
+    l.SetDragCrash = DragCrashLink;
+    l.IsRumbleAllowed = RumbleAllowedLink;
+    l.PlayRumble = RumbleLink;
+    l.GetDistanceToNearestPlayer = DistanceLink;
+    l.GetDistance2DToNearestPlayer = Distance2DLink;
+    l.RandomInt = RandomLink;
+    l.CreatePropModel = CreateModelLink;
+    l.SetPropModelMatrix = SetModelMatrixLink;
+    l.GetPropModelMatrix = GetModelMatrixLink;
+    l.DestroyPropModel = DestroyModelLink;
 }

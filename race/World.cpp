@@ -10,6 +10,9 @@
 #include "cars/DriverInfo.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/collision/CollisionBody.h"
+#include "physics/collision/CollisionBodyWitness.h"
+#include "physics/collision/Contact.h"
+#include "physics/collision/TrackPolygonCollisionBody.h"
 #include "physics/collision/Smokeables.h"
 #include "race/Avoidable.h"
 #include "race/Joylog.h"
@@ -123,6 +126,7 @@ World::World()
     // The behaviour pools serve every car the world can hold: traffic cars
     // that are struck ask for movers too, beside the race's drivers.
     CreateBehaviourSlotPools(WORLD_MAX_CARS);
+    CollisionBody::CreatePools();
     InitSmokeables();
     if (TheRaceServices.InitPrecipitation != nullptr) TheRaceServices.InitPrecipitation();
     CreateTerrainEffectEmitters();
@@ -141,6 +145,7 @@ World::~World()
     DestroyTerrainEffectEmitters();
     CollisionBodyWitness::DeleteAll();
     ShutdownSmokeables();
+    CollisionBody::DeletePools();
     DeleteBehaviourSlotPools();
     if (TheOnlineRaceManager.IsOnline() && TheRaceServices.RestoreMinimumFrameTime != nullptr)
         TheRaceServices.RestoreMinimumFrameTime();
@@ -169,7 +174,6 @@ World::~World()
         delete WallCollisionManager;
         WallCollisionManager = nullptr;
     }
-    CollisionList.InitList();
     CarList.InitList();
 }
 
@@ -506,8 +510,8 @@ void World::Update(float dt)
         Cars[i]->PrePhysics(dt);
     UpdateSmokeablePruning();
     UpdateBodies(dt);
-    // The collision step and the race's own step of each car follow the
-    // bodies here once the collision system and the race rules are in.
+    UpdateCollisions(dt);
+    // The race's own step of each car follows here once the race rules are in.
     UpdateAllWorldSections(this);
     for (int i = 0; i < CarCount; i++)
         if (GetDistanceToNearestPlayer(Cars[i]->Body.position) < 100.0f) Cars[i]->UpdateWorldTriggers();

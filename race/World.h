@@ -108,7 +108,6 @@ class World
     static Car *FindCarById(int id);
 
     bTList<Car> CarList;
-    bList CollisionList;
     int32_t CarCount;
     int32_t HumanCount;
     int32_t RacerCount;

@@ -4,6 +4,7 @@
 // it which driver to read whenever the controller or the mover changes.
 #include <cstdint>
 
+class BehaviourSystem;
 class CarDriver;
 struct RigidBody;
 struct SnapshotStream;
@@ -38,6 +39,9 @@ class CarMover
     // The rigid body of movers that have one: the car then takes its
     // centre-of-mass offset and reference matrix from it.
     virtual RigidBody *GetRigidBody() { return nullptr; }
+    // The behaviour system of movers that have one: the collision body
+    // refreshes it after an impulse.
+    virtual BehaviourSystem *GetBehaviourSystem() { return nullptr; }
     // True for movers that need a loaded track section under the car.
     virtual bool NeedsTrackSection() = 0;
     // 0 moving, 1 nearly at rest, 2 at rest.

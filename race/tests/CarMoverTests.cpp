@@ -2,7 +2,7 @@
 
 #include "ai/control/CarMover.h"
 #include "base/SnapshotStream.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/RaceParameters.h"
 
 namespace racetest

@@ -1,7 +1,7 @@
 #include "race/tests/RaceTestSupport.h"
 
 #include "ai/control/CarMover.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/Avoidable.h"
 #include "world/RoadNetwork.h"
 

@@ -7,7 +7,7 @@
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
 #include "physics/Wheel.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
 
 #include <string>
 #include <vector>

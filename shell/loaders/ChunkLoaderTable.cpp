@@ -15,7 +15,7 @@
 #include "fe/career/ShowcaseSceneChunk.h"
 #include "fe/engine/FEPackageFiles.h"
 #include "fe/engine/LanguageChunk.h"
-#include "physics/CollisionShape.h"
+#include "physics/collision/CollisionShape.h"
 #include "physics/performance/CarDataChunk.h"
 #include "race/AttributeInstance.h"
 #include "race/StyleMoment.h"
