@@ -32,10 +32,16 @@ static const float kFastProp = 55.555557f;
 static const float kSecondsPerTick = 0.00025f;
 
 static bool sResolving;
+static int sLastPasses;
 
 bool IsResolvingContact()
 {
     return sResolving;
+}
+
+int GetLastCollisionPasses()
+{
+    return sLastPasses;
 }
 
 Contact::Contact(CollisionBody *a, CollisionBody *b, CollisionBodyWitness *witness)
@@ -443,6 +449,7 @@ void UpdateCollisions(float)
         }
         pass++;
     }
+    sLastPasses = pass;
     Contact::DropAll(&pending);
 
     bTList<Collision> *collisions = Collision::GetList();

@@ -57,3 +57,5 @@ bVector3 GetPolygonNormal(CollisionBody *polygon, CollisionBody *other, Collisio
 float GetCombinedFriction(CollisionBody *a, CollisionBody *b);
 // The collision step of a world step (after every dynamic body advanced by dt).
 void UpdateCollisions(float dt);
+// The resolution passes of the last collision step (at most 20).
+int GetLastCollisionPasses();
