@@ -7,6 +7,7 @@
 
 #include "ai/control/CarMover.h"
 #include "base/MemoryPool.h"
+#include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
