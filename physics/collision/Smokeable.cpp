@@ -329,7 +329,9 @@ void Smokeable::Advance(float dt)
     {
         Rigid->SetMassProperties();
         Rigid->restDampingOn = 1;
-        const int n = (int)(dt / SMOKEABLE_SUB_STEP) + 1;
+        // The quotient is taken in double: 0.05 s is just under three
+        // sixtieths there and makes three sub-steps.
+        const int n = (int)((double)dt / (double)SMOKEABLE_SUB_STEP) + 1;
         const float h = dt / (float)n;
         for (int i = 0; i < n; i++)
         {
