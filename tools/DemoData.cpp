@@ -6,6 +6,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoAnimBank.h"
+#include "tools/DemoCollisionData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoTrack.h"
@@ -658,6 +659,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoSkeletonChunks(&tree);
         AppendDemoAnimBankChunks(&tree);
         AppendDemoTrackInfoChunks(&tree);
+        AppendDemoCollisionData(&tree);
     }
     else
     {

@@ -89,6 +89,7 @@ struct TestCar
     int MoverRequests = 0;
     bool ControllerGivesMover = true;
     CarCollisionBody *CollisionBodyOf = nullptr;
+    const RideInfo *Ride = nullptr;
 
     explicit TestCar(int id) : Body(&Collider, GetTestTuning()), Id(id) {}
     ~TestCar()
@@ -174,6 +175,7 @@ inline void InstallTestCarLinks()
     l.GetCarId = [](Car *c) { return TestCar::Of(c)->Id; };
     l.GetMover = [](Car *c) -> CarMover * { return TestCar::Of(c)->Mover.get(); };
     l.GetMoverKind = [](Car *c) { return TestCar::Of(c)->MoverKind; };
+    l.GetRide = [](Car *c) { return TestCar::Of(c)->Ride; };
     l.IsSpawnFading = [](Car *c) { return TestCar::Of(c)->Fading; };
     l.HasPlayer = [](Car *c) { return TestCar::Of(c)->Player; };
     l.IsLocalHuman = [](Car *c) { return TestCar::Of(c)->DriverKind == 1; };

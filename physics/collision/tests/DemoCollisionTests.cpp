@@ -1,0 +1,180 @@
+// The demo's collision data: the demo cars take their shapes, and on the
+// stretch of the demo circuit where the props stand (its floor and walls laid
+// out here) a car clips a cone loose and is held by the wall, the same way on
+// every run.
+#include "physics/collision/tests/CollisionTestSupport.h"
+
+#include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
+#include "cars/CarPartDatabase.h"
+#include "cars/RideInfo.h"
+#include "physics/collision/Smokeable.h"
+#include "tools/DemoCollisionData.h"
+#include "tools/DemoData.h"
+
+#include <cstdint>
+#include <cstring>
+
+using namespace collisiontest;
+
+class DemoCollisionTest : public CollisionTest
+{
+  protected:
+    void SetUp() override
+    {
+        CollisionTest::SetUp();
+        UnloadAllStandInTrackSections();
+        LoadStandInTrackSection(DEMO_PROP_SECTION, 300, 200, 600, 300, 0, 1);
+        // The straight's floor and its two walls, in 20 m pieces, facing the road.
+        const float y0 = DEMO_PROP_WALL_Y[0], y1 = DEMO_PROP_WALL_Y[1];
+        for (float x = 380.0f; x < 560.0f; x += 20.0f)
+        {
+            AddPolygon({bVector3(x, y0, 0), bVector3(x + 20, y0, 0), bVector3(x + 20, y1, 0), bVector3(x, y1, 0)}, 1,
+                       0, 0, DEMO_PROP_SECTION);
+            AddPolygon({bVector3(x, y0, -1), bVector3(x, y0, 2), bVector3(x + 20, y0, 2), bVector3(x + 20, y0, -1)},
+                       20, 0, 0, DEMO_PROP_SECTION);
+            AddPolygon({bVector3(x, y1, -1), bVector3(x + 20, y1, -1), bVector3(x + 20, y1, 2), bVector3(x, y1, 2)},
+                       20, 0, 0, DEMO_PROP_SECTION);
+        }
+        std::vector<uint8_t> tree = BuildDemoCarChunks();
+        AppendDemoCollisionData(&tree);
+        Size = (int)tree.size();
+        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
+        memcpy(Buffer, tree.data(), Size);
+        ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo collision"));
+        InitSmokeables();
+    }
+    void TearDown() override
+    {
+        ShutdownSmokeables();
+        CollisionBodyWitness::DeleteAll();
+        Cars.clear();
+        EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo collision"));
+        bFree(Buffer);
+        ResetCarPartDatabase();
+        CollisionTest::TearDown();
+    }
+
+    // A demo car of a type on its stock parts.
+    TestCar *DemoCar(int carType, const bVector3 &at)
+    {
+        Rides.emplace_back(new RideInfo);
+        RideInfo *ride = Rides.back().get();
+        ride->Init(carType, 0, 0, 0);
+        ride->SetStockParts(false);
+        Cars.emplace_back(new TestCar((int)Cars.size() + 1));
+        TestCar *c = Cars.back().get();
+        c->Ride = ride;
+        c->Place(at.x, at.y, at.z);
+        c->GivePhysics();
+        c->MakeBody(CollisionBody::GetFreeNumber());
+        return c;
+    }
+
+    // The highest y any vertex of the car's shape reaches.
+    static float MaxY(TestCar *car)
+    {
+        CarCollisionBody *body = car->CollisionBodyOf;
+        const bVector3 offset = body->GetShapeOffset();
+        const bMatrix4 m = body->GetOrientation();
+        float best = -1e30f;
+        for (int i = 0; i < body->Shape->VertexCount; i++)
+        {
+            CollisionSupport s;
+            body->Shape->GetVertex(i, &offset, &s);
+            bVector3 w;
+            bMulMatrixDirection(&w, m, s.Point);
+            best = bMax(best, w.y + body->GetPosition().y);
+        }
+        return best;
+    }
+
+    // Drives a coupe along the straight into the cones and the wall and
+    // returns a hash of every step's state.
+    uint64_t Drive(int *conesLoose, float *highest)
+    {
+        TestCar *car = DemoCar(0, bVector3(400.0f, 235.8f, 0.3f));
+        car->Mover->Rigid->gravity = 0.0f;
+        car->SetVelocity(bVector3(12.0f, 3.5f, 0.0f));
+        uint64_t h = 0xCBF29CE484222325ull;
+        *highest = -1e30f;
+        for (int i = 0; i < 240; i++)
+        {
+            Step();
+            *highest = bMax(*highest, MaxY(car));
+            const RigidBody *r = car->Mover->Rigid;
+            const float state[6] = {r->position.x, r->position.y, r->position.z,
+                                    r->momentum.x, r->momentum.y, r->angularMomentum.z};
+            for (float f : state)
+            {
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                h = (h ^ bits) * 0x100000001B3ull;
+            }
+            h = (h ^ (uint32_t)CollisionBodyWitness::GetList()->CountElements()) * 0x100000001B3ull;
+        }
+        *conesLoose = 0;
+        bList *list = CollisionBody::GetBodyList();
+        for (bNode *n = list->GetHead(); n != list->EndOfList(); n = n->GetNext())
+        {
+            CollisionBody *b = CollisionBody::FromNode(n);
+            if (b->Kind != COLLISION_BODY_SMOKEABLE) continue;
+            Smokeable *s = static_cast<Smokeable *>(b);
+            if (s->Type->Key == bStringHash("DEMO_CONE") && s->HasActivationTime()) (*conesLoose)++;
+            const bVector3 p = s->GetPosition();
+            uint32_t bits;
+            memcpy(&bits, &p.x, 4);
+            h = (h ^ bits) * 0x100000001B3ull;
+        }
+        return h;
+    }
+
+    uint8_t *Buffer = nullptr;
+    int Size = 0;
+    std::vector<std::unique_ptr<RideInfo>> Rides;
+};
+
+TEST_F(DemoCollisionTest, DemoCarsTakeTheirShapes)
+{
+    TestCar *coupe = DemoCar(0, bVector3(400, 230, 0.3f));
+    TestCar *hatch = DemoCar(1, bVector3(420, 230, 0.3f));
+    TestCar *muscle = DemoCar(2, bVector3(440, 230, 0.3f));
+    CarCollisionBody *c = coupe->CollisionBodyOf;
+    ASSERT_EQ(c->Shape->Kind, COLLISION_SHAPE_POLYHEDRON);
+    EXPECT_EQ(c->Shape->Key, bStringHash("COUPE_CV"));
+    EXPECT_GT(c->Shape->VertexCount, 16);
+    EXPECT_EQ(c->OwnsShape, 0);
+    ASSERT_NE(c->BoxShape, nullptr);
+    EXPECT_EQ(hatch->CollisionBodyOf->Shape->VertexCount, 8);
+    EXPECT_EQ(muscle->CollisionBodyOf->Shape->Kind, COLLISION_SHAPE_BOX);
+    EXPECT_EQ(muscle->CollisionBodyOf->OwnsShape, 1);
+    // The box around the coupe's shape is its bounds less the centre-of-mass offset.
+    bVector3 lo, hi;
+    c->GetLocalBounds(&lo, &hi);
+    EXPECT_NEAR(hi.x, 2.2f, 1e-4f);
+    EXPECT_NEAR(c->BoxShape->HalfExtents.y, hi.y, 1e-4f);
+    // Every placed prop is dormant, the bench through its group.
+    EXPECT_EQ(CountBodies(COLLISION_BODY_VIRGIN_SMOKEABLE), (int)GetDemoPropPlaces().size());
+}
+
+TEST_F(DemoCollisionTest, ACarKnocksAConeLooseAndTheWallHolds)
+{
+    int loose = 0;
+    float highest = 0.0f;
+    const uint64_t first = Drive(&loose, &highest);
+    EXPECT_GE(loose, 1);
+    EXPECT_GT(highest, DEMO_PROP_WALL_Y[1] - 0.5f);
+    EXPECT_LT(highest, DEMO_PROP_WALL_Y[1] + 0.02f);
+
+    // The same drive from the start again gives the same states.
+    ShutdownSmokeables();
+    CollisionBodyWitness::DeleteAll();
+    Cars.clear();
+    InitSmokeables();
+    gWorldTime.Reset();
+    gWorldTime.FrameCounter = 0;
+    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+    int looseAgain = 0;
+    EXPECT_EQ(Drive(&looseAgain, &highest), first);
+    EXPECT_EQ(looseAgain, loose);
+}
