@@ -293,8 +293,8 @@ void RefreshCarsFromRideInfo()
 // The car stands on the ground under its four wheels: its forward row follows
 // the height difference of the axles, its side row that of the sides, and it
 // rides at the mean ground height plus its ride and centre-of-mass heights.
-// With any wheel over no ground the orientation is the flat heading and the
-// height stays.
+// With any wheel over no ground, or wheels that span no length or width, the
+// orientation is the flat heading and the height stays.
 void Car::OrientOnGround()
 {
     HeadingMatrix(&Body.matrix, Body.heading);
@@ -319,6 +319,9 @@ void Car::OrientOnGround()
     const float *w3 = Tuning->Wheels[3].Position;
     const float axles = w0[0] - w3[0];
     const float sides = w0[1] - w1[1];
+    // Wheels without a span along or across the car give no rows: the car
+    // keeps its flat heading.
+    if (axles == 0.0f || sides == 0.0f) return;
     bVector3 forward(c * axles, s * axles, (h[0] + h[1]) * 0.5f - (h[2] + h[3]) * 0.5f);
     bVector3 side(-s * sides, c * sides, (h[0] + h[3]) * 0.5f - (h[1] + h[2]) * 0.5f);
     bNormalize(&forward, forward);

@@ -61,6 +61,19 @@ TEST_F(CarTest, NewCarStartsAsSpecified)
     EXPECT_FLOAT_EQ(car->Body.referencePoint.z, 0.3f);
 }
 
+TEST_F(CarTest, WheelsWithoutASpanKeepTheFlatHeading)
+{
+    Car *car = AddCar(7, DRIVER_KIND_RACER, 3, 4, CONTROLLER_KIND_NULL);
+    TuningRecord flat = *car->Tuning;
+    for (int i = 0; i < CAR_WHEELS; i++)
+        flat.Wheels[i].Position[0] = flat.Wheels[i].Position[1] = 0.0f;
+    car->Tuning = &flat;
+    car->Place(bVector3(3, 4, 0), 0.0f, 0x4000);
+    EXPECT_NEAR(car->Body.matrix.v0.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car->Body.matrix.v1.x, -1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(car->Body.matrix.v2.z, 1.0f);
+}
+
 TEST_F(CarTest, RoadParameterSnapsOrIsKept)
 {
     FlatTrackDesc d;
