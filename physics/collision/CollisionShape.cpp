@@ -27,7 +27,13 @@ static void LinkShape(CollisionShape *s)
     else
         sFirstShape = s;
     sLastShape = s;
-    s->Listed = 1;
+}
+
+static bool IsListed(const CollisionShape *s)
+{
+    for (const CollisionShape *t = sFirstShape; t != nullptr; t = t->Next.Get())
+        if (t == s) return true;
+    return false;
 }
 
 static void UnlinkShape(CollisionShape *s)
@@ -44,7 +50,6 @@ static void UnlinkShape(CollisionShape *s)
         sLastShape = prev;
     s->Next = (CollisionShape *)nullptr;
     s->Prev = (CollisionShape *)nullptr;
-    s->Listed = 0;
 }
 
 // The payload of a chunk from its first 16-byte boundary: start and length
@@ -95,8 +100,7 @@ static bool CheckPolyhedron(CollisionVertex *vertices, uint32_t vertexCount, con
 static bool LoadPolyhedron(bChunk *header, bChunk *vertexChunk, bChunk *indexChunk)
 {
     CollisionShape *s = HeaderRecord(header);
-    if (s == nullptr) return false;
-    s->Listed = 0;
+    if (s == nullptr || IsListed(s)) return false;
     uint32_t vertexBytes, indexBytes;
     CollisionVertex *vertices = (CollisionVertex *)AlignedPayload(vertexChunk, &vertexBytes);
     int16_t *indices = (int16_t *)AlignedPayload(indexChunk, &indexBytes);
@@ -142,13 +146,8 @@ int CollisionShape::Load(bChunk *chunk)
         }
         bChunk *vertexChunk = c->GetNext();
         bChunk *indexChunk = vertexChunk < end ? vertexChunk->GetNext() : end;
-        if (indexChunk >= end)
-        {
-            // A header without its two chunks: nothing to load.
-            CollisionShape *s = HeaderRecord(c);
-            if (s != nullptr) s->Listed = 0;
-            break;
-        }
+        // A header without its two chunks: nothing to load.
+        if (indexChunk >= end) break;
         LoadPolyhedron(c, vertexChunk, indexChunk);
         c = indexChunk->GetNext();
     }
@@ -163,8 +162,10 @@ int CollisionShape::Unload(bChunk *chunk)
     for (bChunk *c = chunk->GetFirstChunk(); c < end; c = c->GetNext())
     {
         if (c->GetID() != BCHUNK_COLLISION_SHAPE_HEADER) continue;
+        // Data can put a header's id where a shape's vertices or indices
+        // belong: only a record that is really in the list is taken out.
         CollisionShape *s = HeaderRecord(c);
-        if (s != nullptr && s->Listed == 1) UnlinkShape(s);
+        if (s != nullptr && IsListed(s)) UnlinkShape(s);
     }
     return 1;
 }
@@ -174,6 +175,11 @@ CollisionShape *CollisionShape::FindByKey(uint32_t key)
     for (CollisionShape *s = sFirstShape; s != nullptr; s = s->Next.Get())
         if (s->Key == key) return s;
     return nullptr;
+}
+
+CollisionShape *CollisionShape::GetFirstLoaded()
+{
+    return sFirstShape;
 }
 
 int CollisionShape::CountLoaded()

@@ -83,8 +83,7 @@ struct CollisionShape
     bRef32<CollisionShape> Next;  // the list of loaded shapes
     bRef32<CollisionShape> Prev;
     uint16_t QueryMark;           // run time: the mark of the last support query
-    uint8_t Listed;               // run time: 1 while in the list of loaded shapes
-    uint8_t Reserved11[5];
+    uint8_t Reserved10[6];
     int32_t Kind;
     int32_t VertexCount;
     union
@@ -116,8 +115,10 @@ struct CollisionShape
     static int Unload(bChunk *chunk);
     // The first loaded shape with the key, or null.
     static CollisionShape *FindByKey(uint32_t key);
-    // The loaded shapes, for diagnosis and tests.
+    // The loaded shapes, for diagnosis and tests; the first of them (the
+    // rest follow through Next).
     static int CountLoaded();
+    static CollisionShape *GetFirstLoaded();
 
     void InitBox(const bVector3 &min, const bVector3 &max);
     void InitPoint(const bVector3 &point, int id);
