@@ -1,5 +1,9 @@
 #include "physics/collision/tests/CollisionTestSupport.h"
 
+#include "cars/CarServices.h"
+#include "cars/RideInfo.h"
+#include "cars/tests/CarTestData.h"
+
 using namespace collisiontest;
 
 class CarCollisionBodyTest : public CollisionTest
@@ -34,6 +38,49 @@ TEST_F(CarCollisionBodyTest, WithoutAShapeACarIsTheFallbackBox)
     // The rectangle is the position grown by the radius.
     EXPECT_FLOAT_EQ(body->MinX, 10.0f - body->Radius);
     EXPECT_FLOAT_EQ(body->MaxY, 20.0f + body->Radius);
+}
+
+TEST_F(CarCollisionBodyTest, OwnShapeFirstThenTheBaseShapeThenTheBox)
+{
+    CarDataWriter writer;
+    AddTestCarData(writer);
+    std::unique_ptr<LoadedCarData> data(new LoadedCarData(writer));
+    RideInfo ride;
+    ride.Init(0, 0, 0, 0);
+    ride.SetStockParts(false);
+    // The body part's "CV" attribute names the car's own shape.
+    ride.SetPart(CARSLOT_BODY, FindTestPart(0, CARSLOT_BODY, "COUPE_BODY_CV"));
+    const uint32_t baseKey = bStringHash("COUPE_CV"), ownKey = 0xC0FFEE;
+    const CollisionPolyhedronDesc base = MakeBoxPolyhedron(baseKey, bVector3(-2, -1, 0), bVector3(2, 1, 1));
+    const CollisionPolyhedronDesc own = MakePrismPolyhedron(ownKey, 10, 1.0f, 0.0f, 1.0f);
+    TestCar *car = NewCar(0, 0, 1, true);
+    car->Ride = &ride;
+    struct Case
+    {
+        std::vector<CollisionPolyhedronDesc> Loaded;
+        uint32_t Key;  // 0: the fallback box
+    };
+    const Case cases[] = {{{base, own}, ownKey}, {{base}, baseKey}, {{own}, ownKey}, {{}, 0}};
+    for (const Case &c : cases)
+    {
+        LoadedShapes shapes(c.Loaded);
+        CarCollisionBody *body = car->MakeBody(0);
+        if (c.Key == 0)
+        {
+            EXPECT_EQ(body->Shape, &body->FallbackStorage);
+            EXPECT_EQ(body->OwnsShape, 1);
+        }
+        else
+        {
+            ASSERT_EQ(body->Shape->Kind, COLLISION_SHAPE_POLYHEDRON);
+            EXPECT_EQ(body->Shape->Key, c.Key);
+            EXPECT_EQ(body->OwnsShape, 0);
+        }
+        delete car->CollisionBodyOf;
+        car->CollisionBodyOf = nullptr;
+    }
+    data.reset();
+    ResetCarPartDatabase();
 }
 
 TEST_F(CarCollisionBodyTest, InverseMassIsCappedAndImpulsesScaled)

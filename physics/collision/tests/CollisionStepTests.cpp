@@ -35,7 +35,7 @@ class CollisionStepTest : public CollisionTest
     }
 };
 
-TEST_F(CollisionStepTest, ARestingCarGetsNoImpulseAFallingOneAtLeastATenth)
+TEST_F(CollisionStepTest, ARestingCarGetsNoImpulseAFallingOneAtLeastThreeTenths)
 {
     struct Case
     {
@@ -204,7 +204,7 @@ TEST_F(CollisionStepTest, PassesAndResolutionsAreBounded)
     EXPECT_EQ(CollisionBody::GetPool(COLLISION_POOL_CONTACT)->CountAllocated(), 0);
     for (auto &c : Cars)
         EXPECT_TRUE(IsFinite(c->Mover->Rigid->position));
-    (void)resolvedTwice;
+    EXPECT_GT(resolvedTwice, 0);
 }
 
 TEST_F(CollisionStepTest, APairAndItsCollisionComeBackFromASnapshot)

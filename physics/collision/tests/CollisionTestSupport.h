@@ -1,255 +1,34 @@
-// What the collision tests share: the pools of a world, a car as the
-// collision system sees it (its body state, a mover with a bare rigid body,
-// what the race would answer about it), a flat track section to stand on with
-// walls and floors added as needed, shapes loaded from written chunks, and a
-// clock that steps the way the main loop does.
+// What the collision tests share beyond the cars and their world
+// (CollisionTestCars.h): a fixture that opens the world around each test,
+// walls and floors added as needed, and a step the way the world takes it.
 #pragma once
 
-#include "ai/control/CarMover.h"
-#include "base/MemoryPool.h"
 #include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
-#include "base/WorldTime.h"
 #include "base/bRandom.h"
-#include "physics/Behaviour.h"
 #include "physics/BehaviourSlotPools.h"
-#include "physics/CarState.h"
-#include "physics/PhysicsLinks.h"
-#include "physics/RigidBody.h"
-#include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBody.h"
 #include "physics/collision/CollisionBodyWitness.h"
-#include "physics/collision/CollisionLinks.h"
-#include "physics/collision/CollisionShape.h"
 #include "physics/collision/Contact.h"
 #include "physics/collision/Smokeables.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
-#include "physics/tests/TestTuning.h"
-#include "tools/ChunkWriter.h"
-#include "tools/CollisionDataWriter.h"
+#include "physics/collision/tests/CollisionTestCars.h"
 #include "world/TopologySectionTable.h"
-#include "world/WorldCollider.h"
 #include "world/WorldLinks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <vector>
-
 namespace collisiontest
 {
 
-// A mover that carries nothing but a rigid body (no damping), integrated in
-// steps of at most 1/240 s.
-class TestMover : public CarMover, public BehaviourSystem
-{
-  public:
-    explicit TestMover(const BodyTuning *mass) : BehaviourSystem("TestMov")
-    {
-        Rigid = new RigidBody(mass);
-        if (Rigid == nullptr) return;
-        Rigid->restDampingOn = 0;
-        Rigid->angularDampingOn = 0;
-        Append(Rigid);
-        Rigid->Update();
-    }
-    float Update(float dt) override
-    {
-        if (Rigid == nullptr) return dt;
-        const int n = (int)(dt / 0.0041666f) + 1;
-        for (int i = 0; i < n; i++)
-            Step(dt / (float)n);
-        return dt;
-    }
-    RigidBody *GetRigidBody() override { return Rigid; }
-    BehaviourSystem *GetBehaviourSystem() override { return this; }
-    bool NeedsTrackSection() override { return false; }
-    int GetRestState() override { return RestState; }
-
-    RigidBody *Rigid = nullptr;
-    int RestState = 0;
-};
-
-// A car as the collision system knows it.
-struct TestCar
-{
-    WorldCollider Collider;
-    CarState Body;
-    std::unique_ptr<TestMover> Mover;
-    int MoverKind = MOVER_KIND_NONE;
-    int DriverKind = 1;
-    int SettleState = 0;
-    bool Fading = false;
-    bool Player = false;
-    bool Racer = false;
-    int Id = 1;
-    int Steps = 0;
-    int MoverRequests = 0;
-    bool ControllerGivesMover = true;
-    CarCollisionBody *CollisionBodyOf = nullptr;
-    const RideInfo *Ride = nullptr;
-
-    explicit TestCar(int id) : Body(&Collider, GetTestTuning()), Id(id) {}
-    ~TestCar()
-    {
-        delete CollisionBodyOf;
-    }
-    Car *AsCar() { return reinterpret_cast<Car *>(this); }
-    static TestCar *Of(Car *car) { return reinterpret_cast<TestCar *>(car); }
-
-    // At rest at (x, y, z) facing along +x, without physics.
-    void Place(float x, float y, float z)
-    {
-        Body.Init();
-        Body.position = bVector3(x, y, z);
-        Body.UpdateReferencePoint();
-        Collider.UpdateSection(Body.position, 0.0f);
-        if (Mover) Mover->Rigid->SetState(Body.position, Body.matrix, bVector3(0, 0, 0), bVector3(0, 0, 0));
-    }
-    // Under a mover with a rigid body (kind 1), synchronised with the body state.
-    void GivePhysics()
-    {
-        Mover.reset(new TestMover(&GetTestTuning()->Body));
-        Mover->Rigid->centreOfMassOffset = bVector3(0, 0, 0);
-        Mover->Rigid->SetState(Body.position, Body.matrix, Body.velocity, Body.angularVelocity);
-        Mover->Rigid->Update();
-        MoverKind = MOVER_KIND_PHYSICS;
-        if (CollisionBodyOf != nullptr)
-        {
-            CollisionBodyOf->HasPhysics = 1;
-            CollisionBodyOf->RefreshPhysicsLinks();
-        }
-    }
-    void SetVelocity(const bVector3 &v)
-    {
-        Body.velocity = v;
-        if (Mover)
-        {
-            Mover->Rigid->momentum = v * Mover->Rigid->mass;
-            Mover->Rigid->Update();
-        }
-    }
-    CarCollisionBody *MakeBody(int number)
-    {
-        delete CollisionBodyOf;
-        CollisionBodyOf = new CarCollisionBody(AsCar(), number);
-        if (CollisionBodyOf != nullptr)
-        {
-            CollisionBodyOf->HasPhysics = Mover ? 1 : 0;
-            CollisionBodyOf->RefreshPhysicsLinks();
-        }
-        return CollisionBodyOf;
-    }
-    // The body state follows the rigid body, as a mover publishes it.
-    void Publish()
-    {
-        if (!Mover) return;
-        const RigidBody *r = Mover->Rigid;
-        Body.position = r->position;
-        Body.velocity = r->velocity;
-        Body.matrix = r->orientation;
-        Body.angularVelocity = r->angularVelocity;
-    }
-};
-
-inline float StepLink(Car *car, float seconds)
-{
-    TestCar *c = TestCar::Of(car);
-    c->Steps++;
-    if (c->Mover) c->Mover->Update(seconds);
-    c->Publish();
-    c->Collider.UpdateSection(c->Body.position, 0.0f);
-    return seconds;
-}
-
-inline void InstallTestCarLinks()
-{
-    ResetCollisionLinks();
-    ResetPhysicsLinks();
-    CollisionLinks &l = gCollisionLinks;
-    l.StepCar = StepLink;
-    l.GetCarState = [](Car *c) { return &TestCar::Of(c)->Body; };
-    l.GetCarCollider = [](Car *c) { return &TestCar::Of(c)->Collider; };
-    l.GetCarId = [](Car *c) { return TestCar::Of(c)->Id; };
-    l.GetMover = [](Car *c) -> CarMover * { return TestCar::Of(c)->Mover.get(); };
-    l.GetMoverKind = [](Car *c) { return TestCar::Of(c)->MoverKind; };
-    l.GetRide = [](Car *c) { return TestCar::Of(c)->Ride; };
-    l.IsSpawnFading = [](Car *c) { return TestCar::Of(c)->Fading; };
-    l.HasPlayer = [](Car *c) { return TestCar::Of(c)->Player; };
-    l.IsLocalHuman = [](Car *c) { return TestCar::Of(c)->DriverKind == 1; };
-    l.IsRacer = [](Car *c) { return TestCar::Of(c)->Racer; };
-    l.SetSettleState = [](Car *c, int s) { TestCar::Of(c)->SettleState = s; };
-    l.RequestPhysicsMover = [](Car *c, Car *) {
-        TestCar *t = TestCar::Of(c);
-        t->MoverRequests++;
-        if (t->ControllerGivesMover && !t->Mover) t->GivePhysics();
-    };
-    gPhysicsLinks.GetDriverKind = [](Car *c) { return TestCar::Of(c)->DriverKind; };
-    gPhysicsLinks.GetSettleState = [](Car *c) { return TestCar::Of(c)->SettleState; };
-    gPhysicsLinks.GetCarState = [](Car *c) { return &TestCar::Of(c)->Body; };
-}
-
-// The main loop's advance of the world clock by a frame's step.
-inline void AdvanceClock(float dt)
-{
-    gWorldTime.Ticks4000 += (int32_t)(dt * 4000.0f + 0.5f);
-    gWorldTime.FrameCounter++;
-    gWorldTime.Seconds = (float)gWorldTime.Ticks4000 * 0.00025f;
-}
-
-// Shape chunks written by the data tools and loaded in place from pool memory.
-class LoadedShapes
-{
-  public:
-    LoadedShapes() = default;
-    explicit LoadedShapes(const std::vector<CollisionPolyhedronDesc> &shapes) { Load(shapes); }
-    ~LoadedShapes() { Unload(); }
-    LoadedShapes(const LoadedShapes &) = delete;
-    LoadedShapes &operator=(const LoadedShapes &) = delete;
-
-    bChunk *Load(const std::vector<CollisionPolyhedronDesc> &shapes)
-    {
-        ChunkWriter w;
-        WriteCollisionShapes(w, shapes);
-        return LoadBytes(w.Bytes().Bytes());
-    }
-    bChunk *LoadBytes(const std::vector<uint8_t> &bytes)
-    {
-        Unload();
-        Buffer = (uint8_t *)bMalloc((int)bytes.size(), ALLOC_ALIGN(16));
-        memcpy(Buffer, bytes.data(), bytes.size());
-        Chunk = (bChunk *)Buffer;
-        CollisionShape::Load(Chunk);
-        return Chunk;
-    }
-    void Unload()
-    {
-        if (Chunk != nullptr) CollisionShape::Unload(Chunk);
-        if (Buffer != nullptr) bFree(Buffer);
-        Buffer = nullptr;
-        Chunk = nullptr;
-    }
-
-    uint8_t *Buffer = nullptr;
-    bChunk *Chunk = nullptr;
-};
-
-// A world's worth of pools on a flat section 101 (-500..500 square, ground at
-// height 0), the test links, and a clean clock; everything undone after.
+// The world of OpenCollisionWorld around each test.
 class CollisionTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(101, -500.0f, -500.0f, 500.0f, 500.0f, 0.0f, 1);
-        CreateBehaviourSlotPools(22);
-        CollisionBody::CreatePools();
-        InstallTestCarLinks();
-        gWorldTime.Reset();
-        gWorldTime.FrameCounter = 0;
+        OpenCollisionWorld();
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
     }
     void TearDown() override
@@ -259,15 +38,7 @@ class CollisionTest : public ::testing::Test
         for (CollisionBody *b : Extra)
             delete b;
         Extra.clear();
-        ShutdownSmokeables();
-        CollisionBodyWitness::DeleteAll();
-        UnloadAllStandInTrackSections();
-        CollisionBody::DeletePools();
-        DeleteBehaviourSlotPools();
-        ResetCollisionLinks();
-        ResetPhysicsLinks();
-        ResetWorldLinks();
-        gPhysicsSubStep = 1.0f;
+        CloseCollisionWorld();
     }
 
     TestCar *NewCar(float x, float y, float z, bool physics)
