@@ -2,23 +2,78 @@
 // the writer of its seed: one human, three racers and a traffic car on the
 // flat test track, under null controllers; the human and the second racer
 // drive under the physics mover on the test cars' tuning, the automatic box
-// choosing their gears.
+// choosing their gears. A wall stands across the human's nose and two props
+// beside the second racer, so that an image holds track-polygon bodies, pairs,
+// a collision, a live and a dormant prop.
 #pragma once
 
 #include "ai/NullController.h"
 #include "ai/control/CarMover.h"
+#include "base/MemoryPool.h"
 #include "base/bRandom.h"
+#include "base/files/bChunk.h"
 #include "cars/DriverInfo.h"
+#include "physics/collision/Smokeables.h"
 #include "physics/tests/TestTuning.h"
 #include "race/World.h"
 #include "tools/FlatTestTrack.h"
+#include "world/SceneryGroups.h"
+#include "world/SurfaceType.h"
 #include "world/WorldEventPools.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 typedef std::vector<std::unique_ptr<DriverInfo>> FuzzDrivers;
+
+// One prop type and a section of two of its props, in pool memory as a
+// track bundle's chunks lie, each instance a prop by its override's kind.
+inline void LoadFuzzProps()
+{
+    static SceneryOverride overrides[2];
+    overrides[0].Unused6[0] = overrides[1].Unused6[0] = 1;
+    SceneryOverrideTable = overrides;
+    SceneryOverrideCount = 2;
+    const size_t sectionBytes = 16 + 2 * sizeof(SmokeableInstance);
+    uint8_t *memory = (uint8_t *)bMalloc((int)(32 + sizeof(SmokeableType) + sectionBytes), ALLOC_ALIGN(16));
+    memset(memory, 0, 32 + sizeof(SmokeableType) + sectionBytes);
+    bChunk *types = (bChunk *)(memory + 8);
+    types->SetID(BCHUNK_PROP_TYPES);
+    types->SetSize((uint32_t)sizeof(SmokeableType));
+    SmokeableType *t = (SmokeableType *)types->GetData();
+    strcpy(t->Name, "FUZZCRATE");
+    t->Body.Mass = 0.02f;
+    for (int i = 0; i < 4; i++)
+        t->Body.Inertia[i][i] = i == 3 ? 1.0f : 0.002f;
+    t->Body.YawInertiaScale = 1.0f;
+    t->Key = 0xF022;
+    t->CentreOfMass[2] = 0.3f;
+    t->Friction = 0.4f;
+    bChunk *section = (bChunk *)(memory + 16 + sizeof(SmokeableType) + 8);
+    section->SetID(BCHUNK_SECTION_PROPS);
+    section->SetSize((uint32_t)sectionBytes);
+    SmokeableSection *s = (SmokeableSection *)section->GetData();
+    s->SectionNumber = 101;
+    s->InstanceCount = 2;
+    const float places[2][2] = {{11.0f, 3.9f}, {60.0f, 40.0f}};
+    for (int i = 0; i < 2; i++)
+    {
+        SmokeableInstance &in = s->Instances[i];
+        in.TypeKey = 0xF022;
+        in.OverrideNumber = (uint16_t)i;
+        bIdentity(&in.Placement);
+        in.Placement.v3 = bVector4(places[i][0], places[i][1], 0.0f, 1.0f);
+        in.Min[0] = places[i][0] - 0.3f;
+        in.Min[1] = places[i][1] - 0.3f;
+        in.Max[0] = places[i][0] + 0.3f;
+        in.Max[1] = places[i][1] + 0.3f;
+        in.Max[2] = 0.6f;
+    }
+    LoadSmokeableChunk(types);
+    LoadSmokeableChunk(section);
+}
 
 inline void PrepareFuzzWorlds()
 {
@@ -26,8 +81,14 @@ inline void PrepareFuzzWorlds()
     InitWorldEventPools();
     // Loaded for the whole run and never torn down.
     static FlatTestTrack *sTrack = new FlatTestTrack;
-    if (!sTrack->IsLoaded() && !sTrack->Load())
-        abort();
+    if (!sTrack->IsLoaded())
+    {
+        FlatTrackDesc desc;
+        desc.Polygons.push_back(MakeWallPolygon(bVector2(2.0f, -3.0f), bVector2(2.0f, 3.0f), SURFACE_SOLID_WALL));
+        if (!sTrack->Load(desc))
+            abort();
+    }
+    LoadFuzzProps();
 }
 
 inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)

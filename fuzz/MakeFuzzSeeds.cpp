@@ -7,6 +7,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
@@ -336,6 +337,64 @@ static bool WriteWorldSeeds(const std::string &dir)
     return ok;
 }
 
+// The payload of the first chunk of an id in a written tree (empty when none).
+static std::vector<uint8_t> PayloadOf(const ByteWriter &tree, uint32_t id)
+{
+    const uint8_t *p = tree.Data();
+    size_t at = 0;
+    while (at + 8 <= tree.Size())
+    {
+        uint32_t chunkId, size;
+        std::memcpy(&chunkId, p + at, 4);
+        std::memcpy(&size, p + at + 4, 4);
+        if (chunkId == id) return std::vector<uint8_t>(p + at + 8, p + at + 8 + size);
+        at += 8 + size;
+    }
+    return {};
+}
+
+// Collision shapes (the container's payload) and prop chunks (two bytes of
+// the types' length, the types, then one section's props).
+static bool WriteCollisionSeeds(const std::string &dir)
+{
+    ChunkWriter shapes;
+    WriteCollisionShapes(shapes, {MakeBoxPolyhedron(1, bVector3(-1, -1, 0), bVector3(1, 1, 2)),
+                                  MakePrismPolyhedron(2, 12, 1.5f, -0.2f, 0.6f)});
+    ByteWriter container;
+    const std::vector<uint8_t> payload = PayloadOf(shapes.Bytes(), 0x80034020);
+    container.WriteBytes(payload.data(), payload.size());
+    bool ok = WriteSeed(dir, "collisionshapes", 0, container);
+
+    PropTypeDesc drum;
+    drum.Name = "DRUM";
+    drum.Key = 10;
+    drum.Strength = 1.0f;
+    drum.ChildKeys = {11, 12};
+    drum.CentreOfMass = bVector3(0, 0, 0.4f);
+    PropTypeDesc lid = drum;
+    lid.Name = "LID";
+    lid.Key = 11;
+    lid.ChildKeys = {};
+    lid.Lifetime = 3.0f;
+    PropSectionDesc section;
+    section.Section = 101;
+    section.FirstInstance = 3;
+    section.Instances = {MakePropInstance(10, 0, 7, bVector3(5, 5, 0), 0.5f, bVector3(0.3f, 0.3f, 0.4f)),
+                         MakePropInstance(11, 1, 8, bVector3(9, 5, 0), 0.0f, bVector3(0.3f, 0.3f, 0.1f)),
+                         MakePropInstance(12, 2, 9, bVector3(7, 5, 0), 0.0f, bVector3(0.3f, 0.3f, 0.1f))};
+    ChunkWriter props;
+    WritePropTypes(props, {drum, lid});
+    WritePropSection(props, section);
+    const std::vector<uint8_t> types = PayloadOf(props.Bytes(), 0x34026);
+    const std::vector<uint8_t> placed = PayloadOf(props.Bytes(), 0x34027);
+    ByteWriter seed;
+    seed.WriteU16((uint16_t)types.size());
+    seed.WriteBytes(types.data(), types.size());
+    seed.WriteBytes(placed.data(), placed.size());
+    ok &= WriteSeed(dir, "props", 0, seed);
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -408,5 +467,6 @@ int main(int argc, char **argv)
     ok &= WriteAnimSeeds(dir);
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);
+    ok &= WriteCollisionSeeds(dir);
     return ok ? 0 : 1;
 }

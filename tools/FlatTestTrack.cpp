@@ -63,6 +63,7 @@ std::vector<uint8_t> BuildFlatTrackCollision(const FlatTrackDesc &desc)
     ground.Vertices = {bVector3(-h, -h, z), bVector3(h, -h, z), bVector3(h, h, z), bVector3(-h, h, z)};
     ground.Surface = desc.GroundSurface;
     d.Polygons.push_back(ground);
+    d.Polygons.insert(d.Polygons.end(), desc.Polygons.begin(), desc.Polygons.end());
     ChunkWriter w;
     WriteCollisionSectionChunk(w, d);
     return w.Bytes().Bytes();
@@ -163,6 +164,15 @@ void FlatTestTrack::UnloadCollision()
 bool FlatTestTrack::LoadCollision()
 {
     return mCollision.Data != nullptr && (mCollision.Loaded || LoadPiece(&mCollision));
+}
+
+bool FlatTestTrack::ReloadCollision(const FlatTrackDesc &desc)
+{
+    if (mRegion.Data == nullptr)
+        return false;
+    FreePiece(&mCollision);
+    CopyTree(BuildFlatTrackCollision(desc), &mCollision.Data, &mCollision.Size);
+    return LoadPiece(&mCollision);
 }
 
 void FlatTestTrack::Unload()

@@ -2,8 +2,9 @@
 // A flat test track for the race's tests, benchmarks and fuzz targets, written
 // with the track data writer and loaded in place: drivable section A1 (101), a
 // square around the origin, and its collision section (111), one ground quad at
-// height 0 of the road surface (or another height and surface); optionally polygon groups, trigger spheres in
-// A1, roads, and a straight race route from the origin along +x.
+// height 0 of the road surface (or another height and surface); optionally
+// more collision polygons (walls, kerbs, floors), polygon groups, trigger
+// spheres in A1, roads, and a straight race route from the origin along +x.
 #include "tools/TrackDataWriter.h"
 #include "world/SurfaceType.h"
 
@@ -25,6 +26,7 @@ struct FlatTrackDesc
     float HalfSize = FLAT_TRACK_HALF_SIZE;
     float GroundHeight = 0.0f;
     int GroundSurface = SURFACE_ROAD;
+    std::vector<CollisionPolygonDesc> Polygons;  // after the ground quad (polygon 0 of the section)
     std::vector<std::string> PolygonGroups;  // the first is always on; none when empty
     std::vector<TriggerSphereDesc> Triggers;
     RoadNetworkDesc Roads;      // no road chunks when it has no roads
@@ -53,6 +55,9 @@ class FlatTestTrack
     // The collision section leaves and comes back.
     void UnloadCollision();
     bool LoadCollision();
+    // The collision section leaves and comes back written from another
+    // description (its polygons); false when it could not be loaded.
+    bool ReloadCollision(const FlatTrackDesc &desc);
     // Unloads everything and frees the polygon table.
     void Unload();
     bool IsLoaded() const { return mRegion.Data != nullptr; }
