@@ -17,7 +17,12 @@ std::vector<uint8_t> BuildFlatTrackRegion(const FlatTrackDesc &desc)
 {
     const float h = desc.HalfSize;
     TrackSectionsDesc sections;
-    sections.Sections.push_back({FLAT_TRACK_SECTION, {bVector2(-h, -h), bVector2(h, -h), bVector2(h, h), bVector2(-h, h)}});
+    const float split = desc.Split ? 0.0f : h;
+    sections.Sections.push_back(
+        {FLAT_TRACK_SECTION, {bVector2(-h, -h), bVector2(split, -h), bVector2(split, h), bVector2(-h, h)}});
+    if (desc.Split)
+        sections.Sections.push_back(
+            {FLAT_TRACK_EAST_SECTION, {bVector2(0.0f, -h), bVector2(h, -h), bVector2(h, h), bVector2(0.0f, h)}});
     ChunkWriter w;
     WriteTrackSectionsChunk(w, sections);
     if (!desc.PolygonGroups.empty())
@@ -54,18 +59,24 @@ std::vector<uint8_t> BuildFlatTrackRegion(const FlatTrackDesc &desc)
 std::vector<uint8_t> BuildFlatTrackCollision(const FlatTrackDesc &desc)
 {
     const float h = desc.HalfSize;
-    CollisionSectionDesc d;
-    d.SectionNumber = FLAT_TRACK_COLLISION_SECTION;
-    d.Origin = bVector2(-h, -h);
-    d.Width = d.Height = (int)std::ceil(2.0f * h / COLLISION_CELL_SIZE);
     CollisionPolygonDesc ground;
     const float z = desc.GroundHeight;
     ground.Vertices = {bVector3(-h, -h, z), bVector3(h, -h, z), bVector3(h, h, z), bVector3(-h, h, z)};
     ground.Surface = desc.GroundSurface;
-    d.Polygons.push_back(ground);
-    d.Polygons.insert(d.Polygons.end(), desc.Polygons.begin(), desc.Polygons.end());
     ChunkWriter w;
-    WriteCollisionSectionChunk(w, d);
+    const int halves = desc.Split ? 2 : 1;
+    for (int i = 0; i < halves; i++)
+    {
+        CollisionSectionDesc d;
+        d.SectionNumber = i == 0 ? FLAT_TRACK_COLLISION_SECTION : FLAT_TRACK_EAST_COLLISION_SECTION;
+        d.Origin = bVector2(i == 0 ? -h : 0.0f, -h);
+        d.Width = (int)std::ceil((desc.Split ? h : 2.0f * h) / COLLISION_CELL_SIZE);
+        d.Height = (int)std::ceil(2.0f * h / COLLISION_CELL_SIZE);
+        if (desc.Ground)
+            d.Polygons.push_back(ground);
+        d.Polygons.insert(d.Polygons.end(), desc.Polygons.begin(), desc.Polygons.end());
+        WriteCollisionSectionChunk(w, d);
+    }
     return w.Bytes().Bytes();
 }
 

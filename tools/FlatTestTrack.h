@@ -2,9 +2,10 @@
 // A flat test track for the race's tests, benchmarks and fuzz targets, written
 // with the track data writer and loaded in place: drivable section A1 (101), a
 // square around the origin, and its collision section (111), one ground quad at
-// height 0 of the road surface (or another height and surface); optionally
-// more collision polygons (walls, kerbs, floors), polygon groups, trigger
-// spheres in A1, roads, and a straight race route from the origin along +x.
+// height 0 of the road surface (or another height and surface, or none);
+// optionally more collision polygons (walls, kerbs, floors), polygon groups,
+// trigger spheres in A1, roads, and a straight race route from the origin
+// along +x.
 #include "tools/TrackDataWriter.h"
 #include "world/SurfaceType.h"
 
@@ -14,6 +15,9 @@
 
 const int FLAT_TRACK_SECTION = 101;
 const int FLAT_TRACK_COLLISION_SECTION = 111;
+// The east half of a split track, and its collision section.
+const int FLAT_TRACK_EAST_SECTION = 102;
+const int FLAT_TRACK_EAST_COLLISION_SECTION = 112;
 const float FLAT_TRACK_HALF_SIZE = 1000.0f;
 // The largest half size: polygon coordinates are stored in eighths in 16 bits,
 // and the grid cells of one section number their entries in 16 bits.
@@ -26,7 +30,10 @@ struct FlatTrackDesc
     float HalfSize = FLAT_TRACK_HALF_SIZE;
     float GroundHeight = 0.0f;
     int GroundSurface = SURFACE_ROAD;
-    std::vector<CollisionPolygonDesc> Polygons;  // after the ground quad (polygon 0 of the section)
+    bool Split = false;  // two halves: A1 west of x = 0 and A2 east of it, each collision section
+                         // holding the ground quad and every polygon
+    bool Ground = true;                          // the ground quad, polygon 0 of the section
+    std::vector<CollisionPolygonDesc> Polygons;  // after the ground quad
     std::vector<std::string> PolygonGroups;  // the first is always on; none when empty
     std::vector<TriggerSphereDesc> Triggers;
     RoadNetworkDesc Roads;      // no road chunks when it has no roads
