@@ -176,37 +176,13 @@ void WritePropSection(ChunkWriter &w, const PropSectionDesc &section)
     w.EndChunk();
 }
 
-void WriteSceneryOverrides(ChunkWriter &w, const std::vector<SceneryOverrideDesc> &overrides)
+SceneryOverride MakeSceneryOverride(int section, int instance, uint16_t flags, uint8_t kind)
 {
-    w.AlignNextPayload(4);
-    w.BeginChunk(BCHUNK_SCENERY_OVERRIDES);
-    for (const SceneryOverrideDesc &d : overrides)
-    {
-        SceneryOverride o;
-        memset(&o, 0, sizeof(o));
-        o.SectionSlot = (int16_t)d.Section;
-        o.InstanceIndex = (int16_t)d.Instance;
-        o.Flags = d.Flags;
-        o.Unused6[0] = d.Kind;
-        w.Bytes().WriteBytes(&o, sizeof(o));
-    }
-    w.EndChunk();
-}
-
-void WriteSceneryGroup(ChunkWriter &w, const char *name, bool enabled, const std::vector<uint16_t> &overrides)
-{
-    w.AlignNextPayload(4);
-    w.BeginChunk(BCHUNK_SCENERY_GROUPS);
-    const size_t start = w.Bytes().Size();
-    SceneryGroup g;
-    memset((void *)&g, 0, sizeof(g));
-    g.NameHash = bStringHash(name);
-    g.Active = enabled ? 1 : 0;
-    g.OverrideCount = (int32_t)overrides.size();
-    w.Bytes().WriteBytes(&g, sizeof(g));
-    for (uint16_t o : overrides)
-        w.Bytes().WriteU16(o);
-    const size_t size = SceneryGroup::GetRecordSize(g.OverrideCount);
-    w.Bytes().WriteFill(0, start + size - w.Bytes().Size());
-    w.EndChunk();
+    SceneryOverride o;
+    memset(&o, 0, sizeof(o));
+    o.SectionSlot = (int16_t)section;
+    o.InstanceIndex = (int16_t)instance;
+    o.Flags = flags;
+    o.Unused6[0] = kind;
+    return o;
 }

@@ -1,13 +1,14 @@
 // Writes the collision data of the bundles: the container of collision shapes
 // (polyhedra with their vertex and neighbour arrays), the prop types, the props
-// of a section, and the scenery overrides and groups that make placed props
-// dormant bodies. Records are filled from the game's own record types, so every
+// of a section, and the scenery overrides that make placed props dormant
+// bodies. Records are filled from the game's own record types, so every
 // layout has one definition.
 #pragma once
 
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "tools/ChunkWriter.h"
+#include "world/SceneryGroups.h"
 
 #include <cstdint>
 #include <string>
@@ -82,15 +83,6 @@ void WritePropTypes(ChunkWriter &w, const std::vector<PropTypeDesc> &types);
 // Chunk 0x34027: one section's record on a 16-byte boundary of the payload.
 void WritePropSection(ChunkWriter &w, const PropSectionDesc &section);
 
-struct SceneryOverrideDesc
-{
-    int Section = 0;
-    int Instance = 0;
-    uint16_t Flags = 0;
-    uint8_t Kind = 0;  // 1 makes the instance a prop
-};
-
-// Chunk 0x34107: the override table.
-void WriteSceneryOverrides(ChunkWriter &w, const std::vector<SceneryOverrideDesc> &overrides);
-// Chunk 0x34108 holding one named group of override numbers.
-void WriteSceneryGroup(ChunkWriter &w, const char *name, bool enabled, const std::vector<uint16_t> &overrides);
+// A scenery override of an instance of a section; kind 1 makes the instance a
+// prop (the track data writer lays out the table).
+SceneryOverride MakeSceneryOverride(int section, int instance, uint16_t flags, uint8_t kind);

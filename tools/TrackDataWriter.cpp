@@ -290,6 +290,7 @@ void WriteSceneryGroupChunk(ChunkWriter &w, const std::vector<SceneryGroupDesc> 
         SceneryGroup r = Zeroed<SceneryGroup>();
         std::snprintf((char *)r.Unused8, sizeof(r.Unused8), "%s", g.Name.c_str());
         r.NameHash = bStringHash(g.Name.c_str());
+        r.Active = g.Active ? 1 : 0;
         r.OverrideCount = (int32_t)g.Overrides.size();
         WriteRecord(b, r);
         for (uint16_t o : g.Overrides)

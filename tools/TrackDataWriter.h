@@ -96,6 +96,7 @@ struct SceneryGroupDesc
 {
     std::string Name;
     std::vector<uint16_t> Overrides;
+    bool Active = false;  // the enabled flag as stored
 };
 
 void WriteSceneryGroupChunk(ChunkWriter &w, const std::vector<SceneryGroupDesc> &groups);
