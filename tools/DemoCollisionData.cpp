@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CollisionDataWriter.h"
+#include "world/SceneryInstance.h"
 
 #include <cstring>
 #include <string>
@@ -104,7 +105,7 @@ void AppendDemoCollisionShapeChunks(std::vector<uint8_t> *tree)
     *tree = w.Bytes().Bytes();
 }
 
-void AppendDemoPropChunks(std::vector<uint8_t> *tree)
+void WriteDemoPropTypes(ChunkWriter &w)
 {
     std::vector<PropTypeDesc> types;
     for (const DemoPropType &t : sPropTypes)
@@ -128,33 +129,56 @@ void AppendDemoPropChunks(std::vector<uint8_t> *tree)
             if (child != nullptr) d.ChildKeys.push_back(bStringHash(child));
         types.push_back(d);
     }
-    PropSectionDesc section;
-    section.Section = DEMO_PROP_SECTION;
-    section.FirstInstance = kFirstInstance;
-    std::vector<SceneryOverrideDesc> overrides;
-    std::vector<uint16_t> group;
-    for (size_t i = 0; i < sizeof(sPlaces) / sizeof(sPlaces[0]); i++)
-    {
-        const DemoPropPlace &p = sPlaces[i];
-        const DemoPropType *t = FindType(p.Type);
-        const bool persistent = t->Persistent;
-        section.Instances.push_back(MakePropInstance(bStringHash(t->Name), (uint16_t)i,
-                                                     bStringHash((std::string(t->Name) + "_MODEL").c_str()),
-                                                     p.Position, 0.0f, t->Size * 0.5f));
-        overrides.push_back({DEMO_PROP_SECTION, (int)i, 0, (uint8_t)(persistent ? 0 : 1)});
-        if (persistent) group.push_back((uint16_t)i);
-    }
-    ChunkWriter w;
-    w.Bytes().WriteBytes(tree->data(), tree->size());
     WritePropTypes(w, types);
-    WritePropSection(w, section);
-    WriteSceneryOverrides(w, overrides);
-    WriteSceneryGroup(w, "SMOKEABLE", true, group);
-    *tree = w.Bytes().Bytes();
 }
 
-void AppendDemoCollisionData(std::vector<uint8_t> *tree)
+static const int kPlaceCount = (int)(sizeof(sPlaces) / sizeof(sPlaces[0]));
+// Scenery flags of a prop's instance: drawn as the track's other scenery, and
+// hidden until a dormant prop shows it.
+static const uint16_t kPropSceneryFlags = 0x60 | SCENERY_FLAG_HIDDEN;
+
+void AddDemoPropOverrides(int firstScenery, std::vector<SceneryOverride> *overrides,
+                          std::vector<SceneryGroupDesc> *groups)
 {
-    AppendDemoCollisionShapeChunks(tree);
-    AppendDemoPropChunks(tree);
+    SceneryGroupDesc group;
+    group.Name = "SMOKEABLE";
+    group.Active = true;
+    for (int i = 0; i < kPlaceCount; i++)
+    {
+        const bool persistent = FindType(sPlaces[i].Type)->Persistent;
+        if (persistent) group.Overrides.push_back((uint16_t)overrides->size());
+        overrides->push_back(
+            MakeSceneryOverride(DEMO_PROP_SECTION, firstScenery + i, kPropSceneryFlags, (uint8_t)(persistent ? 0 : 1)));
+    }
+    groups->push_back(group);
+}
+
+void AddDemoPropScenery(int section, SectionSceneryDesc *scenery)
+{
+    if (section != DEMO_PROP_SECTION) return;
+    const int firstModel = (int)scenery->Models.size();
+    for (const DemoPropType &t : sPropTypes)
+        scenery->Models.push_back({{t.Name, "", ""}, bLength(t.Size) * 0.5f});
+    for (const DemoPropPlace &p : sPlaces)
+    {
+        const DemoPropType *t = FindType(p.Type);
+        scenery->Instances.push_back(
+            {firstModel + (int)(t - sPropTypes), p.Position, 0.0f, t->Size * 0.5f, kPropSceneryFlags});
+    }
+}
+
+void WriteDemoSectionProps(ChunkWriter &w, int section)
+{
+    if (section != DEMO_PROP_SECTION) return;
+    PropSectionDesc props;
+    props.Section = DEMO_PROP_SECTION;
+    props.FirstInstance = kFirstInstance;
+    for (int i = 0; i < kPlaceCount; i++)
+    {
+        const DemoPropType *t = FindType(sPlaces[i].Type);
+        props.Instances.push_back(MakePropInstance(bStringHash(t->Name), (uint16_t)i,
+                                                   bStringHash((std::string(t->Name) + "_MODEL").c_str()),
+                                                   sPlaces[i].Position, 0.0f, t->Size * 0.5f));
+    }
+    WritePropSection(w, props);
 }

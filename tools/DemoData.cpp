@@ -659,7 +659,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoSkeletonChunks(&tree);
         AppendDemoAnimBankChunks(&tree);
         AppendDemoTrackInfoChunks(&tree);
-        AppendDemoCollisionData(&tree);
+        AppendDemoCollisionShapeChunks(&tree);
     }
     else
     {

@@ -9,6 +9,7 @@
 #include "world/WorldEvents.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoCollisionData.h"
 #include "tools/TrackDataWriter.h"
 
 #include <cmath>
@@ -335,8 +336,10 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
         const float heading = std::atan2(dir.y, dir.x) * 180.0f / 3.14159265f;
         d.Instances.push_back({s.Model, p, heading, bVector3(s.HalfSize, s.HalfSize, s.HalfSize), s.Flags, -1});
     }
+    AddDemoPropScenery(section.Number, &d);
     ChunkWriter w;
     WriteSectionSceneryChunk(w, d);
+    WriteDemoSectionProps(w, section.Number);
     std::vector<TriggerSphereDesc> spheres;
     uint32_t id = 1;
     for (const DemoTrigger &t : GetDemoTriggers())
@@ -357,8 +360,8 @@ std::vector<std::pair<int, std::vector<uint8_t>>> BuildDemoSectionTrees()
     return trees;
 }
 
-// The indices of the barricade instances of section 101, in their order.
-static std::vector<uint16_t> BarricadeInstances(int section)
+// The indices of a section's instances of a model (all of them for -1), in their order.
+static std::vector<uint16_t> SceneryInstances(int section, int model)
 {
     std::vector<uint16_t> indices;
     uint16_t index = 0;
@@ -367,7 +370,7 @@ static std::vector<uint16_t> BarricadeInstances(int section)
         const bVector3 p = Point3(s.Distance, s.Lateral, 0.0f);
         if (SectionAt(bVector2(p.x, p.y)) != section)
             continue;
-        if (s.Model == 2)
+        if (model < 0 || s.Model == model)
             indices.push_back(index);
         index++;
     }
@@ -397,16 +400,21 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
 
     // The barricades of BARRIERS_1201: hidden until the group is switched on.
     const int barricadeSection = SectionAt(GetDemoTrackPoint(60.0f, -16.0f));
+    // The props' overrides come first.
     std::vector<SceneryOverride> overrides;
+    std::vector<SceneryGroupDesc> groups;
+    AddDemoPropOverrides((int)SceneryInstances(DEMO_PROP_SECTION, -1).size(), &overrides, &groups);
     std::vector<uint16_t> groupOverrides;
-    for (uint16_t instance : BarricadeInstances(barricadeSection))
+    for (uint16_t instance : SceneryInstances(barricadeSection, 2))
     {
         groupOverrides.push_back((uint16_t)overrides.size());
         overrides.push_back({(int16_t)barricadeSection, (int16_t)instance, (uint16_t)(0x60 | SCENERY_FLAG_HIDDEN), {0, 0}});
     }
     WriteSceneryOverrideChunk(w, overrides);
     const std::string group = "BARRIERS_" + std::to_string(DEMO_TRACK_NUMBER);
-    WriteSceneryGroupChunk(w, {{group, groupOverrides}});
+    groups.push_back({group, groupOverrides});
+    WriteSceneryGroupChunk(w, groups);
+    WriteDemoPropTypes(w);
     WritePolygonGroupChunk(w, {"DEMO_ALWAYS", group});
     WriteStreamingSectionChunk(w, streaming);
     return w.Bytes().Bytes();
