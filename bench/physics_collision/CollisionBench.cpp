@@ -11,31 +11,40 @@
 #include "physics/collision/Smokeables.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
 #include "physics/collision/tests/CollisionTestCars.h"
-#include "world/TopologySectionTable.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 using namespace collisiontest;
 
 namespace
 {
 
-// The collision world of the tests (OpenCollisionWorld) with its props running.
+// The collision world of the tests, its track floored with 160 tiles of 4 m in
+// a 16 x 10 grid from the origin (and no ground quad), with its props running.
 struct BenchWorld
 {
+    CollisionWorld World;
     std::vector<std::unique_ptr<TestCar>> Cars;
     SmokeableType *PropType = nullptr;
 
-    BenchWorld()
+    explicit BenchWorld(const std::vector<CollisionPolygonDesc> &walls = {})
     {
-        OpenCollisionWorld();
+        FlatTrackDesc desc;
+        desc.Ground = false;
+        for (int j = 0; j < 10; j++)
+            for (int i = 0; i < 16; i++)
+                desc.Polygons.push_back(MakeFloor(4.0f * i, 4.0f * j, 4.0f * i + 4.0f, 4.0f * j + 4.0f, 0.0f));
+        desc.Polygons.insert(desc.Polygons.end(), walls.begin(), walls.end());
+        if (!World.Open(desc)) abort();
         InitSmokeables();
     }
     ~BenchWorld()
     {
         CollisionBodyWitness::DeleteAll();
         Cars.clear();
-        CloseCollisionWorld();
+        World.Close();
         if (PropType != nullptr) bFree(PropType);
     }
     TestCar *Car(float x, float y, float z)
@@ -71,23 +80,9 @@ struct BenchWorld
     }
 };
 
-// 160 floor tiles of 4 m in a 16 x 10 grid from the origin.
-void AddFloorTiles()
-{
-    for (int j = 0; j < 10; j++)
-        for (int i = 0; i < 16; i++)
-        {
-            const float x = 4.0f * i, y = 4.0f * j;
-            const bVector3 corners[4] = {bVector3(x, y, 0), bVector3(x + 4, y, 0), bVector3(x + 4, y + 4, 0),
-                                         bVector3(x, y + 4, 0)};
-            AddStandInTrackPolygon(101, corners, 4, 0, 1, 0);
-        }
-}
-
 void BM_BroadPhase(benchmark::State &state)
 {
     BenchWorld world;
-    AddFloorTiles();
     const int bodies = (int)state.range(0);
     for (int n = 0; n < bodies; n++)
     {
@@ -181,16 +176,10 @@ BENCHMARK(BM_GJKWarm);
 // every second so the work stays the same.
 void BM_CollisionStep8Cars(benchmark::State &state)
 {
-    BenchWorld world;
-    AddFloorTiles();
-    const bVector3 walls[4][4] = {
-        {bVector3(0, 0, -1), bVector3(0, 0, 3), bVector3(0, 40, 3), bVector3(0, 40, -1)},
-        {bVector3(64, 0, -1), bVector3(64, 40, -1), bVector3(64, 40, 3), bVector3(64, 0, 3)},
-        {bVector3(0, 0, -1), bVector3(64, 0, -1), bVector3(64, 0, 3), bVector3(0, 0, 3)},
-        {bVector3(0, 40, -1), bVector3(0, 40, 3), bVector3(64, 40, 3), bVector3(64, 40, -1)},
-    };
-    for (const auto &w : walls)
-        AddStandInTrackPolygon(101, w, 4, 0, 20, 0);
+    BenchWorld world({MakeTestPolygon({bVector3(0, 0, -1), bVector3(0, 0, 3), bVector3(0, 40, 3), bVector3(0, 40, -1)}),
+                      MakeTestPolygon({bVector3(64, 0, -1), bVector3(64, 40, -1), bVector3(64, 40, 3), bVector3(64, 0, 3)}),
+                      MakeTestPolygon({bVector3(0, 0, -1), bVector3(64, 0, -1), bVector3(64, 0, 3), bVector3(0, 0, 3)}),
+                      MakeTestPolygon({bVector3(0, 40, -1), bVector3(0, 40, 3), bVector3(64, 40, 3), bVector3(64, 40, -1)})});
     const float dt = 1.0f / 60.0f;
     int frame = 0;
     for (auto _ : state)

@@ -8,12 +8,6 @@ using namespace collisiontest;
 
 class CarCollisionBodyTest : public CollisionTest
 {
-  protected:
-    // A body for one polygon of section 101.
-    TrackPolygonCollisionBody *PolygonBody(PackedTrackPolygon *p)
-    {
-        return TrackPolygonCollisionBody::Create(CollisionBody::GetFreeNumber(), TopologySectionTable::Get(101), p);
-    }
 };
 
 TEST_F(CarCollisionBodyTest, WithoutAShapeACarIsTheFallbackBox)
@@ -105,10 +99,11 @@ TEST_F(CarCollisionBodyTest, FrictionAndRestitutionByWhatIsHit)
 {
     TestCar *car = NewCar(0, 0, 1, true);
     CarCollisionBody *body = car->CollisionBodyOf;
-    CollisionBody *floor = PolygonBody(AddFloor(-5, -5, 5, 5, 0));
-    CollisionBody *wall = PolygonBody(AddWallFacingMinusX(3, -5, 5, 0, 2));
     // A slope of 2 in 1: |normal z| 0.447, neither floor nor wall.
-    CollisionBody *ramp = PolygonBody(AddPolygon({bVector3(0, -5, 0), bVector3(5, -5, 10), bVector3(5, 5, 10)}, 1));
+    const std::vector<PackedTrackPolygon *> p =
+        AddPolygons({MakeFloor(-5, -5, 5, 5, 0), MakeWallFacingMinusX(3, -5, 5, 0, 2),
+                     MakeTestPolygon({bVector3(0, -5, 0), bVector3(5, -5, 10), bVector3(5, 5, 10)}, SURFACE_ROAD)});
+    CollisionBody *floor = PolygonBody(p[0]), *wall = PolygonBody(p[1]), *ramp = PolygonBody(p[2]);
     ASSERT_TRUE(floor != nullptr && wall != nullptr && ramp != nullptr);
     struct Case
     {
@@ -142,8 +137,7 @@ TEST_F(CarCollisionBodyTest, ComputerCarsWithAllWheelsDownCollideAsBoxes)
     body->Shape = &full;
     body->BoxShape = &body->BoxStorage;
     body->BoxStorage.InitBox(bVector3(-1, -1, -1), bVector3(1, 1, 1));
-    CollisionBody *wall = TrackPolygonCollisionBody::Create(0, TopologySectionTable::Get(101),
-                                                          AddWallFacingMinusX(8, -5, 5, 0, 2));
+    CollisionBody *wall = PolygonBody(AddWallFacingMinusX(8, -5, 5, 0, 2));
     ai->Body.wheelsOnGround = other->Body.wheelsOnGround = 4;
     EXPECT_EQ(body->GetShape(wall), body->BoxShape);
     EXPECT_EQ(body->GetShape(other->CollisionBodyOf), body->BoxShape);
@@ -160,9 +154,7 @@ TEST_F(CarCollisionBodyTest, WhatACarMayHit)
 {
     TestCar *a = NewCar(0, 0, 1, true);
     TestCar *b = NewCar(5, 0, 1, true);
-    CollisionBody *wall = TrackPolygonCollisionBody::Create(CollisionBody::GetFreeNumber(),
-                                                          TopologySectionTable::Get(101),
-                                                          AddWallFacingMinusX(8, -5, 5, 0, 2));
+    CollisionBody *wall = PolygonBody(AddWallFacingMinusX(8, -5, 5, 0, 2));
     CarCollisionBody *body = a->CollisionBodyOf;
     EXPECT_TRUE(body->CanCollideWith(b->CollisionBodyOf));
     body->CollidesWithCars = 0;
@@ -170,7 +162,7 @@ TEST_F(CarCollisionBodyTest, WhatACarMayHit)
     EXPECT_TRUE(body->CanCollideWith(wall));
     EXPECT_TRUE(body->CanCollideWith(nullptr));
     // Off every track section a car takes part in nothing.
-    a->Place(800, 0, 1);
+    a->Place(1200, 0, 1);
     EXPECT_FALSE(body->CanCollideWith(nullptr));
     EXPECT_TRUE(CarCollisionBody::IsSolidBody(b->CollisionBodyOf));
     EXPECT_FALSE(CarCollisionBody::IsSolidBody(wall));

@@ -1,11 +1,22 @@
 #include "physics/collision/tests/CollisionTestSupport.h"
 
+#include "base/StringHash.h"
 #include "world/SurfaceType.h"
+#include "world/TerrainEffectEmitters.h"
+#include "world/WorldLinks.h"
 
 using namespace collisiontest;
 
 namespace
 {
+
+// An effect started: the name hash of the effect whose emitters were cloned,
+// and the strength they were started with.
+struct Effect
+{
+    uint32_t Name;
+    float Strength;
+};
 
 struct Recorded
 {
@@ -13,10 +24,28 @@ struct Recorded
     float Distance3D = 10.0f;
     int SoundUpdates = 0;
     std::vector<float> Rumbles;
+    std::vector<Effect> Effects;
     bool Drag = false;
 };
 
 Recorded sSeen;
+
+// The emitter lists of the surfaces' effects stand for their effect names.
+void *CloneEmitters(uint32_t name)
+{
+    return new uint32_t(name);
+}
+
+void DeleteEmitterList(void *list)
+{
+    delete (uint32_t *)list;
+}
+
+int SpawnEmitterList(void *list, const bVector3 *, const bVector3 *, float strength)
+{
+    sSeen.Effects.push_back({*(uint32_t *)list, strength});
+    return 1;
+}
 
 // A body that is only its kind: a prop or a wall stand-in for the reactions.
 class KindBody : public StaticCollisionBody
@@ -36,7 +65,10 @@ class CollisionReactionTest : public CollisionTest
     {
         CollisionTest::SetUp();
         sSeen = Recorded();
-        ClearSurfaceEffectRequests();
+        gWorldRenderLinks.CloneEmitters = CloneEmitters;
+        gWorldRenderLinks.DeleteEmitterList = DeleteEmitterList;
+        gWorldCarRenderLinks.SpawnEmitterList = SpawnEmitterList;
+        CreateTerrainEffectEmitters();
         CollisionLinks &l = gCollisionLinks;
         l.GetDistance2DToNearestPlayer = [](const bVector3 &) { return sSeen.Distance2D; };
         l.GetDistanceToNearestPlayer = [](const bVector3 &) { return sSeen.Distance3D; };
@@ -60,6 +92,7 @@ class CollisionReactionTest : public CollisionTest
     {
         for (KindBody *b : Kinds)
             delete b;
+        DestroyTerrainEffectEmitters();
         CollisionTest::TearDown();
     }
     Collision *Hit() { return Pair->TheCollision; }
@@ -105,7 +138,7 @@ TEST_F(CollisionReactionTest, BelowThirtyNoCrash)
     EXPECT_EQ(A->SettleState, 0);
     EXPECT_FLOAT_EQ(kick, 0.0f);
     // Effects and rumble as usual.
-    EXPECT_EQ(CountSurfaceEffectRequests(), 1);
+    EXPECT_EQ(sSeen.Effects.size(), 1u);
     EXPECT_EQ(sSeen.Rumbles.size(), 1u);
     EXPECT_FLOAT_EQ(Hit()->ImpulseSumLength, 29.9f);
 }
@@ -117,32 +150,40 @@ TEST_F(CollisionReactionTest, EffectsAndSoundsByDistanceToThePlayers)
         float Distance2D, Distance3D;
         int Effects, Sounds;
     };
-    // Impact 12 on cars (10..15) and a slide of 3 (2..4): both effects.
-    const Case cases[] = {{10, 10, 2, 2}, {60, 10, 0, 0}, {40, 120, 2, 0}};
+    // Impact 12 on cars (10..15): the impact effect; cars name no slide effect.
+    const Case cases[] = {{10, 10, 1, 2}, {60, 10, 0, 0}, {40, 120, 1, 0}};
     for (const Case &c : cases)
     {
         sSeen.Distance2D = c.Distance2D;
         sSeen.Distance3D = c.Distance3D;
         sSeen.SoundUpdates = 0;
-        ClearSurfaceEffectRequests();
+        sSeen.Effects.clear();
         Hit()->AddImpulse(Point, bVector3(-12, 0, 0), 3.0f);
-        EXPECT_EQ(CountSurfaceEffectRequests(), c.Effects) << c.Distance2D;
+        EXPECT_EQ((int)sSeen.Effects.size(), c.Effects) << c.Distance2D;
         EXPECT_EQ(sSeen.SoundUpdates, c.Sounds) << c.Distance2D;
     }
     sSeen.Distance2D = 10;
-    ClearSurfaceEffectRequests();
+    sSeen.Effects.clear();
     Hit()->AddImpulse(Point, bVector3(-12, 0, 0), 3.0f);
-    const SurfaceEffectRequest *impact = GetLastSurfaceEffectRequest();
-    ASSERT_NE(impact, nullptr);
-    EXPECT_EQ(impact->EffectSlot, 5);
-    EXPECT_EQ(impact->Surface, SURFACE_CAR);
-    EXPECT_FLOAT_EQ(impact->Intensity, 0.4f);
-    // Below the surface's impact bound, only the slide.
-    ClearSurfaceEffectRequests();
-    Hit()->AddImpulse(Point, bVector3(-5, 0, 0), 3.0f);
-    ASSERT_EQ(CountSurfaceEffectRequests(), 1);
-    EXPECT_EQ(GetLastSurfaceEffectRequest()->EffectSlot, 6);
-    EXPECT_FLOAT_EQ(GetLastSurfaceEffectRequest()->Intensity, 0.5f);
+    ASSERT_EQ(sSeen.Effects.size(), 1u);
+    EXPECT_EQ(sSeen.Effects[0].Name, bStringHash(GetSurfaceType(SURFACE_CAR)->Effects[5].EffectName));
+    EXPECT_FLOAT_EQ(sSeen.Effects[0].Strength, -0.4f);
+
+    // Against a body of the wall's surface, which outranks the car's: slide
+    // (15..50) and impact (10..15); below the impact bound, only the slide.
+    KindBody *wall = new KindBody(COLLISION_BODY_VIRGIN_SMOKEABLE);
+    Kinds = {wall};
+    CollisionBodyWitness *withWall = new CollisionBodyWitness(A->CollisionBodyOf, wall);
+    withWall->CreateCollision(&Point);
+    const uint32_t scrape = bStringHash(GetSurfaceType(SURFACE_SOLID_WALL)->Effects[6].EffectName);
+    sSeen.Effects.clear();
+    withWall->TheCollision->AddImpulse(Point, bVector3(-12, 0, 0), 20.0f);
+    EXPECT_EQ(sSeen.Effects.size(), 2u);
+    sSeen.Effects.clear();
+    withWall->TheCollision->AddImpulse(Point, bVector3(-5, 0, 0), 20.0f);
+    ASSERT_EQ(sSeen.Effects.size(), 1u);
+    EXPECT_EQ(sSeen.Effects[0].Name, scrape);
+    EXPECT_FLOAT_EQ(sSeen.Effects[0].Strength, -5.0f / 35.0f);
 }
 
 TEST_F(CollisionReactionTest, RumbleByMassAndTenfoldForProps)

@@ -19,15 +19,11 @@ bool IsFinite(const bVector3 &v)
 class CollisionStepTest : public CollisionTest
 {
   protected:
-    TrackPolygonCollisionBody *Body(PackedTrackPolygon *p)
-    {
-        return TrackPolygonCollisionBody::Create(CollisionBody::GetFreeNumber(), TopologySectionTable::Get(101), p);
-    }
-    // A contact of a car with the floor of section 101 at height 0, queued
-    // when the two are close.
+    // A contact of a car with the track's ground at height 0, queued when the
+    // two are close.
     Contact *FloorContact(TestCar *car, bTList<Contact> *pending)
     {
-        CollisionBody *floor = Body(AddFloor(-10, -10, 10, 10, 0));
+        CollisionBody *floor = PolygonBody(&CollisionWorld::GetSection()->Polygons[0]);
         car->CollisionBodyOf->SaveStepStart(1.0f / 60.0f);
         CollisionBodyWitness *w = new CollisionBodyWitness(car->CollisionBodyOf, floor);
         w->Evaluate(pending);
@@ -160,9 +156,8 @@ TEST_F(CollisionStepTest, AGhostPassesCarsButNotWalls)
     EXPECT_EQ(Collision::GetList()->CountElements(), 0);
     EXPECT_EQ(ghost->CollisionBodyOf->LastGhostContactTime, other->CollisionBodyOf->LastGhostContactTime);
     EXPECT_GT(ghost->CollisionBodyOf->LastGhostContactTime, ghost->CollisionBodyOf->LastContactTime);
-    // A wall across the ghost (the collider gathers again).
+    // A wall across the ghost.
     AddWallFacingMinusX(-1.0f, -5, 5, 90, 110);
-    ghost->Collider.Clear();
     Step();
     ASSERT_EQ(Collision::GetList()->CountElements(), 1);
     EXPECT_TRUE(Collision::GetList()->GetHead()->IsWithWall());

@@ -1,8 +1,7 @@
 // The cars of the collision tests and benchmarks: a car as the collision
 // system sees it (its body state, a mover with a bare rigid body, what the
 // race would answer about it), the links that read it, shapes loaded from
-// written chunks, the main loop's clock, and the pools of a world on a flat
-// section.
+// written chunks, the main loop's clock, and the world they drive in.
 #pragma once
 
 #include "ai/control/CarMover.h"
@@ -21,6 +20,8 @@
 #include "physics/tests/TestTuning.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CollisionDataWriter.h"
+#include "tools/FlatTestTrack.h"
+#include "world/SurfaceType.h"
 #include "world/TopologySectionTable.h"
 #include "world/WorldCollider.h"
 #include "world/WorldLinks.h"
@@ -190,31 +191,82 @@ inline void AdvanceClock(float dt)
     gWorldTime.Seconds = (float)gWorldTime.Ticks4000 * 0.00025f;
 }
 
-// A world's worth of pools on a flat section 101 (-500..500 square, ground at
-// height 0), the test links and a clean clock; closing undoes it all once the
-// cars and any other bodies are gone.
-inline void OpenCollisionWorld()
+// The world of the collision tests and benchmarks: the flat test track
+// (drivable section A1 over -1000..1000, its collision section A11 with the
+// ground quad at height 0 unless left out, then the polygons added; or split
+// in two halves), the
+// pools and links of a world and a clean clock; closing undoes it all once
+// the cars and any other bodies are gone.
+class CollisionWorld
 {
-    UnloadAllStandInTrackSections();
-    LoadStandInTrackSection(101, -500.0f, -500.0f, 500.0f, 500.0f, 0.0f, 1);
-    CreateBehaviourSlotPools(22);
-    CollisionBody::CreatePools();
-    InstallTestCarLinks();
-    gWorldTime.Reset();
-    gWorldTime.FrameCounter = 0;
-}
+  public:
+    // Without the flat track a caller loads a track of its own.
+    bool Open(const FlatTrackDesc &desc = FlatTrackDesc(), bool flatTrack = true)
+    {
+        Desc = desc;
+        CreateBehaviourSlotPools(22);
+        CollisionBody::CreatePools();
+        InstallTestCarLinks();
+        gWorldTime.Reset();
+        gWorldTime.FrameCounter = 0;
+        return !flatTrack || Track.Load(Desc);
+    }
+    void Close()
+    {
+        ShutdownSmokeables();
+        CollisionBodyWitness::DeleteAll();
+        // Bodies still made for the track's polygons go with it.
+        Track.Unload();
+        CollisionBody::DeletePools();
+        DeleteBehaviourSlotPools();
+        ResetCollisionLinks();
+        ResetPhysicsLinks();
+        ResetWorldLinks();
+        gPhysicsSubStep = 1.0f;
+    }
+    // Adds polygons to the collision section, which is written and loaded
+    // again: the records of the polygons before them move and the bodies made
+    // for them go, and every collider leaves the section until it looks again.
+    bool AddPolygons(const std::vector<CollisionPolygonDesc> &polygons)
+    {
+        Desc.Polygons.insert(Desc.Polygons.end(), polygons.begin(), polygons.end());
+        return Track.ReloadCollision(Desc);
+    }
+    // The collision section and the record of the index-th added polygon (null when there is none).
+    static TopologyTree *GetSection() { return TopologySectionTable::Get(FLAT_TRACK_COLLISION_SECTION); }
+    PackedTrackPolygon *GetPolygon(int index) const
+    {
+        TopologyTree *section = GetSection();
+        const int at = index + (Desc.Ground ? 1 : 0);
+        return section != nullptr && index >= 0 && at < section->PolygonCount ? &section->Polygons[at] : nullptr;
+    }
+    int CountPolygons() const { return (int)Desc.Polygons.size(); }
 
-inline void CloseCollisionWorld()
+    FlatTestTrack Track;
+    FlatTrackDesc Desc;
+};
+
+// A polygon of 3 or 4 corners (in order around it) at the heights given.
+inline CollisionPolygonDesc MakeTestPolygon(const std::vector<bVector3> &corners, int surface = SURFACE_SOLID_WALL,
+                                            int flags = 0, int group = 0)
 {
-    ShutdownSmokeables();
-    CollisionBodyWitness::DeleteAll();
-    UnloadAllStandInTrackSections();
-    CollisionBody::DeletePools();
-    DeleteBehaviourSlotPools();
-    ResetCollisionLinks();
-    ResetPhysicsLinks();
-    ResetWorldLinks();
-    gPhysicsSubStep = 1.0f;
+    CollisionPolygonDesc p;
+    p.Vertices = corners;
+    p.Surface = surface;
+    p.Flags = (uint8_t)flags;
+    p.Group = group;
+    return p;
+}
+// A wall across the x axis at x, facing -x, from y0 to y1 and z0 to z1.
+inline CollisionPolygonDesc MakeWallFacingMinusX(float x, float y0, float y1, float z0, float z1)
+{
+    return MakeTestPolygon({bVector3(x, y0, z0), bVector3(x, y0, z1), bVector3(x, y1, z1), bVector3(x, y1, z0)});
+}
+// A floor at height z over a rectangle.
+inline CollisionPolygonDesc MakeFloor(float x0, float y0, float x1, float y1, float z)
+{
+    return MakeTestPolygon({bVector3(x0, y0, z), bVector3(x1, y0, z), bVector3(x1, y1, z), bVector3(x0, y1, z)},
+                           SURFACE_ROAD);
 }
 
 // Shape chunks written by the data tools and loaded in place from pool memory.

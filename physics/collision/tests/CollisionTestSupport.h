@@ -1,6 +1,6 @@
 // What the collision tests share beyond the cars and their world
 // (CollisionTestCars.h): a fixture that opens the world around each test,
-// walls and floors added as needed, and a step the way the world takes it.
+// polygons added to the track as needed, and a step the way the world takes it.
 #pragma once
 
 #include "base/SlotPool.h"
@@ -14,21 +14,20 @@
 #include "physics/collision/Smokeables.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
 #include "physics/collision/tests/CollisionTestCars.h"
-#include "world/TopologySectionTable.h"
-#include "world/WorldLinks.h"
 
 #include <gtest/gtest.h>
 
 namespace collisiontest
 {
 
-// The world of OpenCollisionWorld around each test.
+// The collision world (CollisionWorld) around each test, on the track a
+// fixture describes before SetUp.
 class CollisionTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        OpenCollisionWorld();
+        ASSERT_TRUE(World.Open(Track, WithFlatTrack));
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
     }
     void TearDown() override
@@ -38,7 +37,7 @@ class CollisionTest : public ::testing::Test
         for (CollisionBody *b : Extra)
             delete b;
         Extra.clear();
-        CloseCollisionWorld();
+        World.Close();
     }
 
     TestCar *NewCar(float x, float y, float z, bool physics)
@@ -51,21 +50,35 @@ class CollisionTest : public ::testing::Test
         return c;
     }
 
-    // A polygon of section 101 from its corners (in order around it).
-    static PackedTrackPolygon *AddPolygon(std::vector<bVector3> corners, int surface = 20, int flags = 0,
-                                          int group = 0, int section = 101)
+    // Adds polygons to the track (see CollisionWorld::AddPolygons; the cars
+    // look for their section again) and returns their records.
+    std::vector<PackedTrackPolygon *> AddPolygons(const std::vector<CollisionPolygonDesc> &polygons)
     {
-        return AddStandInTrackPolygon(section, corners.data(), (int)corners.size(), flags, surface, group);
+        const int first = World.CountPolygons();
+        EXPECT_TRUE(World.AddPolygons(polygons));
+        for (auto &c : Cars)
+        {
+            c->Collider.Clear();
+            c->Collider.UpdateSection(c->Body.position, 0.0f);
+        }
+        std::vector<PackedTrackPolygon *> added;
+        for (size_t i = 0; i < polygons.size(); i++)
+            added.push_back(World.GetPolygon(first + (int)i));
+        return added;
     }
-    // A wall across the x axis at x, facing -x, from y0 to y1 and z0 to z1.
-    static PackedTrackPolygon *AddWallFacingMinusX(float x, float y0, float y1, float z0, float z1)
+    PackedTrackPolygon *AddPolygon(const CollisionPolygonDesc &polygon) { return AddPolygons({polygon})[0]; }
+    PackedTrackPolygon *AddWallFacingMinusX(float x, float y0, float y1, float z0, float z1)
     {
-        return AddPolygon({bVector3(x, y0, z0), bVector3(x, y0, z1), bVector3(x, y1, z1), bVector3(x, y1, z0)});
+        return AddPolygon(MakeWallFacingMinusX(x, y0, y1, z0, z1));
     }
-    // A floor at height z over a square.
-    static PackedTrackPolygon *AddFloor(float x0, float y0, float x1, float y1, float z)
+    PackedTrackPolygon *AddFloor(float x0, float y0, float x1, float y1, float z)
     {
-        return AddPolygon({bVector3(x0, y0, z), bVector3(x1, y0, z), bVector3(x1, y1, z), bVector3(x0, y1, z)}, 1);
+        return AddPolygon(MakeFloor(x0, y0, x1, y1, z));
+    }
+    // A body for a polygon record of the track.
+    static TrackPolygonCollisionBody *PolygonBody(PackedTrackPolygon *p)
+    {
+        return TrackPolygonCollisionBody::Create(CollisionBody::GetFreeNumber(), CollisionWorld::GetSection(), p);
     }
 
     // One frame: every dynamic body advances, then the collision step.
@@ -91,6 +104,9 @@ class CollisionTest : public ::testing::Test
     }
     static int CountPairs() { return CollisionBody::GetBodyList() ? CollisionBodyWitness::GetList()->CountElements() : 0; }
 
+    CollisionWorld World;
+    FlatTrackDesc Track;
+    bool WithFlatTrack = true;
     std::vector<std::unique_ptr<TestCar>> Cars;
     std::vector<CollisionBody *> Extra;
 };

@@ -1,7 +1,7 @@
-// The demo's collision data: the demo cars take their shapes, and on the
-// stretch of the demo circuit where the props stand (its floor and walls laid
-// out here) a car clips a cone loose and is held by the wall, the same way on
-// every run.
+// The demo's collision data on the demo circuit as the generator writes it:
+// the demo cars take their shapes, and on the bottom straight, where the props
+// stand in section A2, a car clips a cone loose and is held by the wall, the
+// same way on every run.
 #include "physics/collision/tests/CollisionTestSupport.h"
 
 #include "base/StringHash.h"
@@ -9,39 +9,66 @@
 #include "cars/CarPartDatabase.h"
 #include "cars/RideInfo.h"
 #include "physics/collision/Smokeable.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoData.h"
+#include "tools/DemoTrack.h"
+#include "world/WorldChunkLoaders.h"
+#include "world/WorldEventPools.h"
+#include "world/WorldEvents.h"
 
 #include <cstdint>
 #include <cstring>
 
 using namespace collisiontest;
 
+namespace
+{
+
+// A chunk tree loaded in place from pool memory through the program's loaders.
+struct LoadedChunks
+{
+    uint8_t *Buffer = nullptr;
+    int Size = 0;
+    bool Loaded = false;
+
+    explicit LoadedChunks(const std::vector<uint8_t> &tree)
+    {
+        Size = (int)tree.size();
+        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
+        memcpy(Buffer, tree.data(), tree.size());
+        Loaded = LoadChunks((bChunk *)Buffer, Size, "demo collision");
+    }
+    ~LoadedChunks()
+    {
+        if (Loaded) EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo collision"));
+        bFree(Buffer);
+    }
+};
+
+} // namespace
+
 class DemoCollisionTest : public CollisionTest
 {
   protected:
+    DemoCollisionTest() { WithFlatTrack = false; }
     void SetUp() override
     {
         CollisionTest::SetUp();
-        UnloadAllStandInTrackSections();
-        LoadStandInTrackSection(DEMO_PROP_SECTION, 300, 200, 600, 300, 0, 1);
-        // The straight's floor and its two walls, in 20 m pieces, facing the road.
-        const float y0 = DEMO_PROP_WALL_Y[0], y1 = DEMO_PROP_WALL_Y[1];
-        for (float x = 380.0f; x < 560.0f; x += 20.0f)
-        {
-            AddPolygon({bVector3(x, y0, 0), bVector3(x + 20, y0, 0), bVector3(x + 20, y1, 0), bVector3(x, y1, 0)}, 1,
-                       0, 0, DEMO_PROP_SECTION);
-            AddPolygon({bVector3(x, y0, -1), bVector3(x, y0, 2), bVector3(x + 20, y0, 2), bVector3(x + 20, y0, -1)},
-                       20, 0, 0, DEMO_PROP_SECTION);
-            AddPolygon({bVector3(x, y1, -1), bVector3(x + 20, y1, -1), bVector3(x + 20, y1, 2), bVector3(x, y1, 2)},
-                       20, 0, 0, DEMO_PROP_SECTION);
-        }
-        std::vector<uint8_t> tree = BuildDemoCarChunks();
-        AppendDemoCollisionData(&tree);
-        Size = (int)tree.size();
-        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
-        memcpy(Buffer, tree.data(), Size);
-        ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo collision"));
+        InstallChunkLoaderTable();
+        RegisterWorldChunkLoaders();
+        InitWorldEventPools();
+        InitTrackPolygonTable(false);
+        std::vector<uint8_t> cars = BuildDemoCarChunks();
+        AppendDemoCollisionShapeChunks(&cars);
+        Trees.emplace_back(new LoadedChunks(cars));
+        for (const DemoFile &f : BuildDemoTrackFiles())
+            if (f.Name == std::string("TRACKS\\") + DemoTrackRegion + ".BUN") Trees.emplace_back(new LoadedChunks(f.Data));
+        for (const auto &section : BuildDemoSectionTrees())
+            Trees.emplace_back(new LoadedChunks(section.second));
+        ASSERT_EQ(Trees.size(), 10u);
+        for (auto &t : Trees)
+            ASSERT_TRUE(t->Loaded);
         InitSmokeables();
     }
     void TearDown() override
@@ -49,8 +76,10 @@ class DemoCollisionTest : public CollisionTest
         ShutdownSmokeables();
         CollisionBodyWitness::DeleteAll();
         Cars.clear();
-        EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo collision"));
-        bFree(Buffer);
+        while (!Trees.empty())
+            Trees.pop_back();
+        FreeTrackPolygonTable();
+        ClearWorldEvents();
         ResetCarPartDatabase();
         CollisionTest::TearDown();
     }
@@ -71,6 +100,17 @@ class DemoCollisionTest : public CollisionTest
         return c;
     }
 
+    // The y of the straight's wall on the infield side, as the collision data has it.
+    static float InfieldWallY()
+    {
+        const TopologyTree *t = TopologySectionTable::Get(DEMO_PROP_SECTION);
+        for (int i = 0; t != nullptr && i < t->PolygonCount; i++)
+        {
+            const PackedTrackPolygon &p = t->Polygons[i];
+            if ((p.Flags & POLYGON_WALL) && p.Y[0] == p.Y[2] && p.Y[0] > 240 * 8) return p.Y[0] / 8.0f;
+        }
+        return 0.0f;
+    }
     // The highest y any vertex of the car's shape reaches.
     static float MaxY(TestCar *car)
     {
@@ -129,8 +169,7 @@ class DemoCollisionTest : public CollisionTest
         return h;
     }
 
-    uint8_t *Buffer = nullptr;
-    int Size = 0;
+    std::vector<std::unique_ptr<LoadedChunks>> Trees;
     std::vector<std::unique_ptr<RideInfo>> Rides;
 };
 
@@ -163,8 +202,10 @@ TEST_F(DemoCollisionTest, ACarKnocksAConeLooseAndTheWallHolds)
     float highest = 0.0f;
     const uint64_t first = Drive(&loose, &highest);
     EXPECT_GE(loose, 1);
-    EXPECT_GT(highest, DEMO_PROP_WALL_Y[1] - 0.5f);
-    EXPECT_LT(highest, DEMO_PROP_WALL_Y[1] + 0.02f);
+    const float wall = InfieldWallY();
+    ASSERT_GT(wall, 240.0f);
+    EXPECT_GT(highest, wall - 0.5f);
+    EXPECT_LT(highest, wall + 0.02f);
 
     // The same drive from the start again gives the same states.
     ShutdownSmokeables();

@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "physics/collision/Smokeable.h"
+#include "tools/TrackDataWriter.h"
 #include "world/SceneryGroups.h"
 #include "world/SurfaceType.h"
 
@@ -83,9 +84,9 @@ class SmokeableTest : public CollisionTest
         // A placement that is not orthonormal is made so once.
         section.Instances[0].Placement.v0 = bVector4(2, 0, 0, 0);
         WritePropSection(w, section);
-        WriteSceneryOverrides(w, {{101, 0, 0, 1}, {101, 1, 0, 0}, {101, 2, 0, 0}});
-        WriteSceneryGroup(w, "SMOKEABLE", true, {1});
-        WriteSceneryGroup(w, "SMOKEABLE", false, {2});
+        WriteSceneryOverrideChunk(w, {MakeSceneryOverride(101, 0, 0, 1), MakeSceneryOverride(101, 1, 0, 0),
+                                      MakeSceneryOverride(101, 2, 0, 0)});
+        WriteSceneryGroupChunk(w, {{"SMOKEABLE", {1}, true}, {"SMOKEABLE", {2}, false}});
         Load(w.Bytes().Bytes());
     }
     void TearDown() override

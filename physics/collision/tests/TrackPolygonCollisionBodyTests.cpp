@@ -4,9 +4,11 @@
 
 using namespace collisiontest;
 
+// Without the ground quad: the polygons are the ones a test adds.
 class TrackPolygonBodyTest : public CollisionTest
 {
   protected:
+    TrackPolygonBodyTest() { Track.Ground = false; }
     static std::vector<std::string> PolygonBodies()
     {
         std::vector<std::string> names;
@@ -23,12 +25,12 @@ class TrackPolygonBodyTest : public CollisionTest
 TEST_F(TrackPolygonBodyTest, BodiesComeForNearPolygonsOnly)
 {
     TestCar *car = NewCar(0, 0, 0.25f, true);
-    AddWallFacingMinusX(2.4f, -5, 5, -1, 2);   // within the car's reach
-    AddWallFacingMinusX(40.0f, -5, 5, -1, 2);  // far away
-    AddFloor(-5, -5, 5, 5, 0.1f);              // just under its bottom
-    AddFloor(-5, -5, 5, 5, 5.0f);              // high above it
+    AddPolygons({MakeWallFacingMinusX(2.4f, -5, 5, -1, 2),   // within the car's reach
+                 MakeWallFacingMinusX(40.0f, -5, 5, -1, 2),  // far away
+                 MakeFloor(-5, -5, 5, 5, 0.1f),              // just under its bottom
+                 MakeFloor(-5, -5, 5, 5, 5.0f)});            // high above it
     EXPECT_EQ(TrackPolygonCollisionBody::GatherAround(car->CollisionBodyOf), 2);
-    EXPECT_EQ(PolygonBodies(), (std::vector<std::string>{"1 TrackPolygon0 A1", "2 TrackPolygon2 A1"}));
+    EXPECT_EQ(PolygonBodies(), (std::vector<std::string>{"1 TrackPolygon0 A11", "2 TrackPolygon2 A11"}));
     // Polygons that have a body are not gathered again.
     car->Collider.Clear();
     car->Collider.UpdateSection(car->Body.position, 0.0f);
@@ -73,23 +75,26 @@ TEST_F(TrackPolygonBodyTest, ReachFollowsTheTiltOfTheBody)
     EXPECT_GT(body->GetRadius(), 2.2f);
 }
 
-TEST_F(TrackPolygonBodyTest, APolygonTwoSectionsShareGetsOneBody)
+// The track in two halves, each collision section holding the polygons added.
+class SplitTrackPolygonBodyTest : public TrackPolygonBodyTest
 {
-    UnloadAllStandInTrackSections();
-    LoadStandInTrackSection(101, -500, -500, 0, 500, 0, 1);
-    LoadStandInTrackSection(102, 0, -500, 500, 500, 0, 1);
-    const std::vector<bVector3> floor = {bVector3(-3, -3, 0.1f), bVector3(3, -3, 0.1f), bVector3(3, 3, 0.1f),
-                                         bVector3(-3, 3, 0.1f)};
-    AddPolygon(floor, 1, 0, 0, 101);
-    AddPolygon(floor, 1, 0, 0, 102);
+  protected:
+    SplitTrackPolygonBodyTest() { Track.Split = true; }
+};
+
+TEST_F(SplitTrackPolygonBodyTest, APolygonTwoSectionsShareGetsOneBody)
+{
+    AddFloor(-3, -3, 3, 3, 0.1f);
     TestCar *car = NewCar(-0.5f, 0, 0.25f, true);
     Step();
     ASSERT_EQ(CountBodies(COLLISION_BODY_TRACK_POLYGON), 1);
+    EXPECT_EQ(PolygonBodies(), (std::vector<std::string>{"1 TrackPolygon0 A11"}));
     // Over the other section the same outline is found to have a body already.
     car->Mover->Rigid->position = bVector3(0.5f, 0, car->Mover->Rigid->position.z);
     car->Publish();
     car->CollisionBodyOf->RefreshBounds();
     TrackPolygonCollisionBody::GatherAround(car->CollisionBodyOf);
+    ASSERT_EQ(car->Collider.Tree, TopologySectionTable::Get(FLAT_TRACK_EAST_SECTION));
     EXPECT_EQ(CountBodies(COLLISION_BODY_TRACK_POLYGON), 1);
     int considered, checked, duplicates;
     TrackPolygonCollisionBody::GetGatherCounts(&considered, &checked, &duplicates);
@@ -98,9 +103,11 @@ TEST_F(TrackPolygonBodyTest, APolygonTwoSectionsShareGetsOneBody)
 
 TEST_F(TrackPolygonBodyTest, ThePoolHoldsOneHundredAndSixty)
 {
-    TopologyTree *section = TopologySectionTable::Get(101);
+    std::vector<CollisionPolygonDesc> floors;
     for (int i = 0; i < 161; i++)
-        AddFloor((float)i, 0, (float)i + 1, 1, 0);
+        floors.push_back(MakeFloor((float)i, 0, (float)i + 1, 1, 0));
+    AddPolygons(floors);
+    TopologyTree *section = CollisionWorld::GetSection();
     for (int i = 0; i < 160; i++)
         ASSERT_NE(TrackPolygonCollisionBody::Create(i, section, &section->Polygons[i]), nullptr) << i;
     EXPECT_EQ(TrackPolygonCollisionBody::Create(160, section, &section->Polygons[160]), nullptr);
@@ -115,10 +122,12 @@ TEST_F(TrackPolygonBodyTest, ThePoolHoldsOneHundredAndSixty)
 
 TEST_F(TrackPolygonBodyTest, SnapshotBringsBackTheSameNumbersAndNames)
 {
+    std::vector<CollisionPolygonDesc> polygons;
     for (int i = 0; i < 4; i++)
-        AddWallFacingMinusX(100.0f + i, -5, 5, -1, 2);
-    AddFloor(-5, -5, 5, 5, 0.1f);
-    AddWallFacingMinusX(2.4f, -5, 5, -1, 2);
+        polygons.push_back(MakeWallFacingMinusX(100.0f + i, -5, 5, -1, 2));
+    polygons.push_back(MakeFloor(-5, -5, 5, 5, 0.1f));
+    polygons.push_back(MakeWallFacingMinusX(2.4f, -5, 5, -1, 2));
+    AddPolygons(polygons);
     TestCar *car = NewCar(0, 0, 0.25f, true);
     Step();
     const std::vector<std::string> before = PolygonBodies();
