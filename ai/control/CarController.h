@@ -8,6 +8,7 @@
 
 class Car;
 class CarDriver;
+struct RouteRecord;
 struct RoadLink;
 struct RoadSegment;
 struct SnapshotStream;
@@ -85,9 +86,14 @@ class CarController
     virtual void OnConnectionChosen(RoadLink *connection) = 0;
     virtual bool RemembersDecisions(RoadLink *connection) = 0;
     virtual float GetLookAheadTime() = 0;
-    virtual bool GetForcedDecision(RoadLink *, bool *) { return false; }
+    // A decision the controller imposes at a junction: true to take the
+    // connection when travelling in the given direction.
+    virtual bool GetForcedDecision(RoadLink *, bool) { return false; }
     // The driver's difficulty 0..9; -1 for controllers without one.
     virtual int GetDifficulty() { return -1; }
+    // The navigation route the player's aids follow (GPS modes 1 and 2 with a
+    // route present); null for every other controller.
+    virtual const RouteRecord *GetGpsRoute() { return nullptr; }
 
     Car *Owner;
     CarDriver *Driver;            // owned; made and destroyed by the derived controller

@@ -1,7 +1,7 @@
 #pragma once
-// A driver's drive target: the short polyline of world points that the AI
-// actions fill and the AI drivers steer along, with the road position of
-// each point.
+// A driver's drive target: the short polyline of world points that the
+// controllers and the AI actions fill and the drivers steer along, with the
+// road position of each point, and the queries the drivers make of it.
 #include "base/bVector.h"
 
 #include <cstdint>
@@ -11,6 +11,18 @@ struct SnapshotStream;
 enum
 {
     DRIVE_TARGET_MAX_POINTS = 20,
+    // The road number and segment index of a point that lies on no road.
+    DRIVE_TARGET_NO_ROAD = 0xFFFF,
+    // The lane code of a point that lies on no line.
+    DRIVE_TARGET_NO_LINE = 255,
+};
+
+// The car a point is tested against when it is appended: its position and
+// its direction of motion (velocity, or forward vector when slow).
+struct DriveTargetCar
+{
+    bVector3 Position;
+    bVector3 Direction;
 };
 
 struct DriveTarget
@@ -21,19 +33,58 @@ struct DriveTarget
     uint16_t RoadNumbers[DRIVE_TARGET_MAX_POINTS];
     uint16_t SegmentIndices[DRIVE_TARGET_MAX_POINTS];
     uint8_t LaneCodes[DRIVE_TARGET_MAX_POINTS];
-    uint8_t NextPoint;                           // index of the next point to reach
-    float Values[2];                             // zeroed whenever points are added or dropped
+    uint8_t NextPoint;                           // the current point as last found
+    int32_t NextPointTime;                       // world ticks it was found at; 0 none
+    float CachedValue;                           // cleared with the current point
     int32_t ClearedTime;                         // world ticks when the target was last emptied
-    float Length;                                // sum of the distances between consecutive points
+    float Length;                                // sum of the 3-D distances between consecutive points
     uint8_t RestartFlag;
     uint8_t FromChoice;                          // built from a driving choice
 
-    // Empty (count 0) with every field zeroed.
+    // Every field zeroed: no points, no stamps.
     void Clear();
+    // Empties the target: no points, length 0, emptied now, the restart byte,
+    // the near-first-point flag, the built flag and the current point cleared.
+    void RestartEmpty();
+    // The whole record.
+    void Copy(const DriveTarget &source) { *this = source; }
 
-    // Block "DriveTarget": count, next point, the two values, the stamp, the
-    // length, the two flags, then each point in use with its segment index,
-    // road number and lane code. A count outside 0..20 or a next point past
-    // the count read from a damaged stream empties the target.
+    // Appends a point with its road position; false when it is refused: a full
+    // target; a first point closer than 1 m to the car or neither ahead of it
+    // nor more than 20 m (8 m with the near-first-point flag) away; a later
+    // point closer than 1 m to the last, or (with checkDirection, within 20 m)
+    // turning back on the last leg. Without a car the first point is taken.
+    bool AddPoint(const bVector3 &position, int road, int segment, int line, bool checkDirection,
+                  const DriveTargetCar *car);
+    void RecomputeLength();
+
+    // The first point ahead of the position along the 2-D direction (its
+    // offset has a positive dot product with it) and more than the minimum
+    // distance away; the last point when none is. Found once a world tick: a
+    // second call in the same tick gives the same index. 0 when empty.
+    int FindCurrentPoint(const bVector3 &position, const bVector3 &direction);
+
+    // The signed sideways distance of a position from the path (positive to
+    // the right): 0 without points, the plain distance to a single point.
+    float GetLateralOffset(const bVector3 &position) const;
+
+    // The point t metres along the path that runs from the car's position
+    // through the points from the current one on, each bend adding its
+    // detour times bendWeight; returns the index of the point that starts the
+    // leg it lies on (-1 on the leg from the car, or without points).
+    int GetPointAhead(const bVector3 &carPosition, const bVector3 &carVelocity, float t, float bendWeight,
+                      bVector3 *out);
+
+    // Block "DriveTarget": count, current point, its stamp and the cached
+    // value, the emptying stamp, the length, the two flags, then each point in
+    // use with its segment index, road number and lane code. A count outside
+    // 0..20 or a current point past it read from a damaged stream empties the
+    // target.
     void DoSnapshot(SnapshotStream *stream);
 };
+
+// Restarts the target and appends five points distance x 0.2 apart from the
+// start along the direction, or along the 16-bit heading when the direction
+// is shorter than 1; the points carry no road.
+void BuildStraightTarget(DriveTarget *target, float distance, const bVector3 &direction, const bVector3 &start,
+                         int heading);
