@@ -165,6 +165,7 @@ class Car : public bTNode<Car>
     WorldCollider Collider;  // before the body, which keeps a pointer to it
     CarState Body;
     float GripFactor;
+    float SteeringLockFactor = 1.0f;  // the player's steering lock is scaled by it
     float SlipstreamFactor;
     float FloatBeforePerformanceScale;
     float PerformanceScale;

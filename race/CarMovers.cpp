@@ -11,25 +11,23 @@
 #include "race/RaceParameters.h"
 #include "race/World.h"
 
-// The new controller is made before the old one goes, so that a car always
-// has one; a kind nobody registered leaves the car as it was.
+// The new controller is made before the old one goes. A kind outside the
+// table changes nothing; a controller that cannot be made leaves the car
+// without one (the world's steps pass it by and its mover reads no inputs),
+// and the failure is printed.
 bool Car::SetController(int kind)
 {
     if (kind < 0 || kind >= NUM_CONTROLLER_KINDS) return false;
     CarController *old = Controller;
     CarController *made = MakeCarController(kind, this);
-    if (made == nullptr)
-    {
-        SysPrintAlert("Car %d: no controller of kind %d\n", CarId, kind);
-        return false;
-    }
+    if (made == nullptr) SysPrintAlert("Car %d: no controller of kind %d\n", CarId, kind);
     ControllerKind = kind;
     Controller = made;
     delete old;
-    Driver = Controller->Driver;
+    Driver = Controller != nullptr ? Controller->Driver : nullptr;
     if (Mover != nullptr) Mover->Driver = Driver;
     TheCarSlotTables.SetController(Slot, ControllerKind, Controller, Driver);
-    return true;
+    return Controller != nullptr;
 }
 
 // The physics mover for kind 1. The light, traffic, belt and scripted movers

@@ -1,10 +1,18 @@
 #include "race/RaceCoordinator.h"
 
+#include "race/Race.h"
+
 RaceCoordinator *TheRaceCoordinator = nullptr;
 
+// The race follows the coordinator into its countdown and its racing state.
 void RaceCoordinator::DispatchMessages()
 {
-    if (QueuedMessages > 0 && NextState != State) State = NextState;
+    if (QueuedMessages > 0 && NextState != State)
+    {
+        State = NextState;
+        if (State == RCSTATE_PRERACE) SetRaceState(RACE_STATE_COUNTDOWN);
+        if (State == RCSTATE_RACE_IN_PROGRESS) SetRaceState(RACE_STATE_RACING);
+    }
     QueuedMessages = 0;
 }
 

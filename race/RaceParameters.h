@@ -40,7 +40,7 @@ struct RaceParameters
     int32_t NumPlayers = 1;      // human players on this machine
     uint8_t DragRace = 0;
     uint8_t DriftTypeRace = 0;
-    uint8_t RaceKindFlags[6] = {}; // the third marks a special race, the fourth a short-track race
+    uint8_t RaceKindFlags[6] = {}; // the third marks a special race, the fourth a short-track race, the fifth a drift variant
     int32_t AiSkill = 0;           // 0..2 of the race options
 
     // Fills the record with its defaults (no drivers).
@@ -49,6 +49,13 @@ struct RaceParameters
     bool AddDriver(const DriverInfo &driver);
     // The driver of a participant index; null outside the drivers.
     DriverInfo *GetDriverInfo(int index) const;
+    // The race kinds the drivers and the AI ask about. The stand-in has one
+    // drift flag and no overrides of the race coordinator.
+    bool IsDragRace() const { return DragRace != 0; }
+    bool IsDriftRace() const { return DriftTypeRace != 0; }
+    bool IsDriftTypeRace() const { return !IsDragRace() && IsDriftRace(); }
+    bool IsSpecialRace() const { return RaceKindFlags[2] != 0; }
+    bool IsDriftVariantRace() const { return RaceKindFlags[4] != 0; }
     // The driver of human player 0 or 1; null when unset.
     DriverInfo *GetPlayerDriverInfo(int player) const;
     void ClearDrivers();

@@ -5,6 +5,7 @@
 #include "physics/collision/CarCollisionBody.h"
 #include "race/RaceParameters.h"
 
+
 namespace racetest
 {
 namespace
@@ -55,14 +56,28 @@ TEST_F(CarMoverTest, SameKindKeepsTheMoverAndANewControllerKeepsIt)
     EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_RACE_CAR);
 }
 
-TEST_F(CarMoverTest, UnregisteredControllerLeavesTheCarAsItWas)
+// A controller that cannot be made leaves the car without one: the world's
+// controller and driver steps pass it by, its mover reads no inputs, and the
+// failure is printed.
+TEST_F(CarMoverTest, AControllerThatCannotBeMadeLeavesTheCarWithoutOne)
 {
+    AlertCapture alerts;
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
-    CarController *before = car->Controller;
+    car->SetMover(MOVER_KIND_PHYSICS);
+    GetWorld()->RebuildCarArray();
     RegisterCarController(CONTROLLER_KIND_DRAG, nullptr);
     EXPECT_FALSE(car->SetController(CONTROLLER_KIND_DRAG));
-    EXPECT_EQ(car->Controller, before);
-    EXPECT_EQ(car->ControllerKind, CONTROLLER_KIND_NULL);
+    EXPECT_EQ(car->Controller, nullptr);
+    EXPECT_EQ(car->Driver, nullptr);
+    EXPECT_EQ(car->Mover->Driver, nullptr) << "the mover reads inputs at rest";
+    EXPECT_EQ(TheCarSlotTables.Controllers[car->Slot], nullptr);
+    EXPECT_NE(alerts.Text().find("no controller of kind 2"), std::string::npos) << alerts.Text();
+    const int before = TestController::TotalUpdates;
+    Step();
+    EXPECT_EQ(TestController::TotalUpdates, before);
+    RegisterTestControllers();
+    EXPECT_TRUE(car->SetController(CONTROLLER_KIND_DRAG));
+    EXPECT_EQ(car->Mover->Driver, car->Driver);
 }
 
 TEST_F(CarMoverTest, MoverKindForACarEnteringPlay)

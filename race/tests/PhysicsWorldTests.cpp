@@ -2,7 +2,6 @@
 
 #include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
-#include "base/core/PrintChannels.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
@@ -124,18 +123,9 @@ TEST_F(PhysicsWorldTest, SnapshotOfEightPhysicsCarsGoesOnTheSame)
     EXPECT_NE(original.front(), original.back()) << "the cars really move";
 }
 
-static std::string sAlerts;
-static void CaptureAlert(int, const char *text)
-{
-    sAlerts += text;
-}
-
 TEST_F(PhysicsWorldTest, AnEmptyWheelPoolLeavesTheCarOnTheNullMover)
 {
-    const int kCapture = 6;
-    SysRegisterPrintDevice(kCapture, "print_dev_race_capture", CaptureAlert);
-    SysEnablePrintDevice(kCapture, true);
-    sAlerts.clear();
+    AlertCapture alerts;
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
     std::vector<Wheel *> taken;
     while (Wheel *w = new Wheel(nullptr, nullptr, nullptr, nullptr))
@@ -144,7 +134,7 @@ TEST_F(PhysicsWorldTest, AnEmptyWheelPoolLeavesTheCarOnTheNullMover)
     EXPECT_EQ(car->MoverKind, MOVER_KIND_NONE);
     EXPECT_EQ(car->Mover->GetRigidBody(), nullptr);
     EXPECT_EQ(car->CarBody->HasPhysics, 0);
-    EXPECT_NE(sAlerts.find("WheelSlotPool"), std::string::npos) << sAlerts;
+    EXPECT_NE(alerts.Text().find("WheelSlotPool"), std::string::npos) << alerts.Text();
     EXPECT_EQ(GetBehaviourSlotPool(POOL_RIGID_BODY)->CountAllocated(), 0) << "nothing half-built is kept";
     GetWorld()->RebuildCarArray();
     Step();
@@ -158,8 +148,6 @@ TEST_F(PhysicsWorldTest, AnEmptyWheelPoolLeavesTheCarOnTheNullMover)
     EXPECT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
     for (Wheel *w : taken)
         delete w;
-    SysEnablePrintDevice(kCapture, false);
-    SysRegisterPrintDevice(kCapture, nullptr, nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "base/core/PrintChannels.h"
 #include "cars/DriverInfo.h"
 #include "physics/tests/TestTuning.h"
 #include "race/Car.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace racetest
@@ -85,6 +87,29 @@ inline void RegisterTestControllers()
     RegisterCarController(4, MakeTestController<4>);
     RegisterCarController(5, MakeTestController<5>);
 }
+
+// Collects what is printed on the alert channel while it lives.
+struct AlertCapture
+{
+    static const int kDevice = 6;
+    AlertCapture()
+    {
+        Text().clear();
+        SysRegisterPrintDevice(kDevice, "print_dev_race_capture", Capture);
+        SysEnablePrintDevice(kDevice, true);
+    }
+    ~AlertCapture()
+    {
+        SysEnablePrintDevice(kDevice, false);
+        SysRegisterPrintDevice(kDevice, nullptr, nullptr);
+    }
+    static std::string &Text()
+    {
+        static std::string text;
+        return text;
+    }
+    static void Capture(int, const char *text) { Text() += text; }
+};
 
 // The main loop's advance of the world clock by a frame's step.
 inline void AdvanceWorldClock(float dt)
