@@ -1,16 +1,12 @@
 #include "ai/AITuning.h"
 
+#include "base/core/PrintChannels.h"
 #include "physics/PhysicsLinks.h"
 
 #include <cstring>
 
 static const uint8_t *gAITuningTable;
 static uint32_t gAITuningSize;
-
-// The skill records: ten of 26 four-byte fields from byte 1328 of the table.
-static const uint32_t kSkillRecordsOffset = 1328;
-static const int kSkillRecordFields = 26;
-static const int kSkillRecords = 10;
 static int gAIChunkValueA;
 static int gAIChunkValueB;
 static const uint8_t *gAIChunkData;
@@ -19,6 +15,11 @@ int LoadAITuning(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_AI_TUNING)
         return 0;
+    if (chunk->GetSize() < (uint32_t)AI_TUNING_SIZE)
+    {
+        SysPrintAlert("LoadAITuning: refused a table of %u bytes (at least %d)\n", chunk->GetSize(), AI_TUNING_SIZE);
+        return 1;
+    }
     gAITuningTable = chunk->GetData();
     gAITuningSize = chunk->GetSize();
     return 1;
@@ -28,8 +29,11 @@ int UnloadAITuning(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_AI_TUNING)
         return 0;
-    gAITuningTable = nullptr;
-    gAITuningSize = 0;
+    if (chunk->GetData() == gAITuningTable)
+    {
+        gAITuningTable = nullptr;
+        gAITuningSize = 0;
+    }
     return 1;
 }
 
@@ -84,19 +88,49 @@ const uint8_t *GetAIChunk3A000Data()
     return gAIChunkData;
 }
 
+int GetAISkillRecordOffset(int skill)
+{
+    if (skill >= AI_SKILLS) return -1;
+    if (skill < 0) skill = 0;
+    return AI_SKILL_RECORDS_OFFSET + AI_SKILL_RECORD_SIZE * skill;
+}
+
+// The fields are read from the table as it lies in the bundle.
+static bool ReadSkillFields(int skill, int first, int count, float *out)
+{
+    const int offset = GetAISkillRecordOffset(skill);
+    if (gAITuningTable == nullptr || offset < 0 || first < 0 || count < 0 || first + count > AI_SKILL_FIELDS)
+        return false;
+    std::memcpy(out, gAITuningTable + offset + 4 * first, (size_t)count * 4u);
+    return true;
+}
+
+bool GetAISkillField(int skill, int field, float *out)
+{
+    return ReadSkillFields(skill, field, 1, out);
+}
+
 bool GetAISkillFloats(int skill, int first, int count, float *out)
 {
-    if (gAITuningTable == nullptr || skill < 0 || skill >= kSkillRecords || first < 0 || count < 0 ||
-        first + count > kSkillRecordFields)
-        return false;
-    const uint32_t offset = kSkillRecordsOffset + (uint32_t)(skill * kSkillRecordFields + first) * 4u;
-    // A table too short to hold the fields is not read.
-    if (offset + (uint32_t)count * 4u > gAITuningSize) return false;
-    std::memcpy(out, gAITuningTable + offset, (size_t)count * 4u);
-    return true;
+    return skill >= 0 && ReadSkillFields(skill, first, count, out);
 }
 
 void InstallAITuningLinks()
 {
     gPhysicsLinks.GetAISkillFloats = GetAISkillFloats;
+}
+
+void BuildAILookupTable(LookupTable *table, const float *values, int count, float lo, float hi)
+{
+    table->Count = count;
+    table->MinX = lo;
+    table->MaxX = hi;
+    table->Values = values;
+    table->Scale = hi != lo ? (float)(count - 1) / (hi - lo) : 0.0f;
+}
+
+void CopyAILookupTable64(OwnedLookupTable64 *out, const float *values, float lo, float hi)
+{
+    std::memcpy(out->Values, values, sizeof(out->Values));
+    BuildAILookupTable(&out->Table, out->Values, 64, lo, hi);
 }

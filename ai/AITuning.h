@@ -1,7 +1,8 @@
-// The AI's data chunks: the tuning table (chunk 0x34B00), kept in place in its
-// bundle for the whole run, and chunk 0x3A000, which is kept but not read.
 #pragma once
-
+// The AI's data chunks: the tuning table (chunk 0x34B00), kept in place in its
+// bundle for the whole run, and chunk 0x3A000, which is kept but not read;
+// and the lookup tables the catch-up builds over the table's values.
+#include "base/LookupTable.h"
 #include "base/files/bChunk.h"
 
 #include <cstdint>
@@ -9,8 +10,20 @@
 const uint32_t BCHUNK_AI_TUNING = 0x34B00u;
 const uint32_t BCHUNK_AI_3A000 = 0x3A000u;
 
-// Chunk 0x34B00: keeps (or clears) the payload as the current tuning table; 0 for other ids.
+enum
+{
+    AI_TUNING_SIZE = 2784,             // the smallest payload the table is taken from
+    AI_SKILL_RECORDS_OFFSET = 1328,
+    AI_SKILL_RECORD_SIZE = 104,
+    AI_SKILL_FIELDS = 26,
+    AI_SKILLS = 10,
+};
+
+// Chunk 0x34B00: keeps the payload as the current tuning table and clears it
+// again, 0 for other ids. A payload shorter than 2784 bytes is refused: the
+// chunk is taken, the refusal printed and the current table kept.
 int LoadAITuning(bChunk *chunk);
+// Clears the table when the chunk is the one that holds it.
 int UnloadAITuning(bChunk *chunk);
 
 // Chunk 0x3A000: keeps (or clears) its two 16-bit values and its data pointer; 0 for other ids.
@@ -25,10 +38,29 @@ int GetAIChunk3A000ValueA();
 int GetAIChunk3A000ValueB();
 const uint8_t *GetAIChunk3A000Data();
 
-// count floats of the skill record of skill 0..9 from field first on (26
-// fields a record); false without a table, outside the record, or when the
-// loaded table is too short to hold them.
+// The table offset of a skill's record: negative skills read record 0;
+// -1 above skill 9.
+int GetAISkillRecordOffset(int skill);
+// One field 0..25 of a skill's record (negative skills read record 0); false
+// without a table, for a skill above 9 or a field outside the record.
+bool GetAISkillField(int skill, int field, float *out);
+
+// count floats of the skill record of skill 0..9 from field first on; false
+// without a table, for other skills or outside the record. The physics reads
+// the drivetrain offsets of drag racers with it.
 bool GetAISkillFloats(int skill, int first, int count, float *out);
 
 // Gives the physics the skill records (the drivetrain offsets of drag racers).
 void InstallAITuningLinks();
+
+// An evenly spaced table over count values from lo to hi (scale (count - 1)
+// / (hi - lo), 0 for an empty range); the values stay the caller's.
+void BuildAILookupTable(LookupTable *table, const float *values, int count, float lo, float hi);
+
+// A table that owns its 64 values, copied from another with its bounds.
+struct OwnedLookupTable64
+{
+    LookupTable Table;
+    float Values[64];
+};
+void CopyAILookupTable64(OwnedLookupTable64 *out, const float *values, float lo, float hi);

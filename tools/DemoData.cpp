@@ -5,6 +5,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoPerformanceData.h"
@@ -660,6 +661,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoAnimBankChunks(&tree);
         AppendDemoTrackInfoChunks(&tree);
         AppendDemoCollisionShapeChunks(&tree);
+        AppendDemoAITuningChunks(&tree);
     }
     else
     {

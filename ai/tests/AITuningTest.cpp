@@ -1,87 +1,167 @@
+// The AI's tuning chunk as the demo data writes it: taken and cleared by its
+// loaders, refused when short, its skill records read by skill, and the
+// catch-up's lookup tables.
 #include "ai/AITuning.h"
+#include "tools/AIDataWriter.h"
+#include "tools/DemoAITuning.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+namespace
+{
 
 // A chunk header and payload laid out as they are in a bundle.
 struct TestChunk
 {
-    uint8_t Bytes[8 + 16];
-    bChunk *Chunk() { return (bChunk *)Bytes; }
+    std::vector<uint8_t> Bytes;
+    bChunk *Chunk() { return (bChunk *)Bytes.data(); }
+    const uint8_t *Payload() const { return Bytes.data() + 8; }
 
-    TestChunk(uint32_t id, uint32_t size, const uint8_t *payload)
+    TestChunk(uint32_t id, const std::vector<uint8_t> &payload) : Bytes(8 + payload.size())
     {
-        std::memset(Bytes, 0, sizeof(Bytes));
         Chunk()->SetID(id);
-        Chunk()->SetSize(size);
-        std::memcpy(Bytes + 8, payload, size);
+        Chunk()->SetSize((uint32_t)payload.size());
+        std::memcpy(Bytes.data() + 8, payload.data(), payload.size());
     }
 };
 
-TEST(AITuning, ChunksKeepAndClearTheirPayload)
+float FloatAt(const uint8_t *table, int offset)
 {
-    const uint8_t payload[8] = {0xFE, 0xFF, 0x05, 0x00, 1, 2, 3, 4};
-    TestChunk tuning(BCHUNK_AI_TUNING, 8, payload);
-    TestChunk other(0x3A001, 8, payload);
-    TestChunk extra(BCHUNK_AI_3A000, 8, payload);
+    float f;
+    std::memcpy(&f, table + offset, 4);
+    return f;
+}
+
+TEST(AITuning, TheTableIsKeptClearedByItsOwnChunkAndRefusedWhenShort)
+{
+    const std::vector<uint8_t> payload = WriteAITuningPayload(BuildDemoAITuning());
+    ASSERT_EQ(payload.size(), 2784u);
+    TestChunk tuning(BCHUNK_AI_TUNING, payload);
+    TestChunk other(0x3A001, payload);
+    std::vector<uint8_t> cut(payload.begin(), payload.begin() + 2783);
+    TestChunk shortChunk(BCHUNK_AI_TUNING, cut);
 
     EXPECT_EQ(LoadAITuning(other.Chunk()), 0);
+    EXPECT_EQ(GetAITuningTable(), nullptr);
+    EXPECT_EQ(LoadAITuning(shortChunk.Chunk()), 1) << "taken, so the bundle loads";
+    EXPECT_EQ(GetAITuningTable(), nullptr) << "but not used";
     EXPECT_EQ(LoadAITuning(tuning.Chunk()), 1);
-    EXPECT_EQ(GetAITuningTable(), tuning.Bytes + 8);
+    EXPECT_EQ(GetAITuningTable(), tuning.Payload());
+    EXPECT_EQ(LoadAITuning(shortChunk.Chunk()), 1);
+    EXPECT_EQ(GetAITuningTable(), tuning.Payload()) << "a short table does not replace a good one";
     EXPECT_EQ(UnloadAITuning(other.Chunk()), 0);
-    EXPECT_EQ(GetAITuningTable(), tuning.Bytes + 8);
-
-    EXPECT_EQ(LoadAIChunk3A000(tuning.Chunk()), 0);
-    EXPECT_EQ(LoadAIChunk3A000(extra.Chunk()), 1);
-    EXPECT_EQ(GetAIChunk3A000ValueA(), -2);
-    EXPECT_EQ(GetAIChunk3A000ValueB(), 5);
-    EXPECT_EQ(GetAIChunk3A000Data(), extra.Bytes + 12);
-    EXPECT_EQ(UnloadAIChunk3A000(extra.Chunk()), 1);
-    EXPECT_EQ(GetAIChunk3A000Data(), nullptr);
-
-    TestChunk tiny(BCHUNK_AI_3A000, 2, payload);
-    EXPECT_EQ(LoadAIChunk3A000(tiny.Chunk()), 1);
-    EXPECT_EQ(GetAIChunk3A000ValueA(), 0);
-    EXPECT_EQ(GetAIChunk3A000Data(), nullptr);
-
+    EXPECT_EQ(UnloadAITuning(shortChunk.Chunk()), 1);
+    EXPECT_EQ(GetAITuningTable(), tuning.Payload()) << "another bundle's chunk leaves the table";
     EXPECT_EQ(UnloadAITuning(tuning.Chunk()), 1);
     EXPECT_EQ(GetAITuningTable(), nullptr);
 }
 
-TEST(AITuning, SkillRecordsGiveThePhysicsTheirDrivetrainOffsets)
+TEST(AITuning, Chunk3A000KeepsItsValuesAndData)
 {
-    // A whole table: skill record s at byte 1328 + 104 s, field f at 4 f.
-    static uint8_t chunk[8 + 2784];
-    std::memset(chunk, 0, sizeof(chunk));
-    bChunk *c = (bChunk *)chunk;
-    c->SetID(BCHUNK_AI_TUNING);
-    c->SetSize(2784);
+    const std::vector<uint8_t> payload = {0xFE, 0xFF, 0x05, 0x00, 1, 2, 3, 4};
+    TestChunk extra(BCHUNK_AI_3A000, payload);
+    TestChunk tuning(BCHUNK_AI_TUNING, payload);
+    EXPECT_EQ(LoadAIChunk3A000(tuning.Chunk()), 0);
+    EXPECT_EQ(LoadAIChunk3A000(extra.Chunk()), 1);
+    EXPECT_EQ(GetAIChunk3A000ValueA(), -2);
+    EXPECT_EQ(GetAIChunk3A000ValueB(), 5);
+    EXPECT_EQ(GetAIChunk3A000Data(), extra.Payload() + 4);
+    EXPECT_EQ(UnloadAIChunk3A000(extra.Chunk()), 1);
+    EXPECT_EQ(GetAIChunk3A000Data(), nullptr);
+    TestChunk tiny(BCHUNK_AI_3A000, {1, 2});
+    EXPECT_EQ(LoadAIChunk3A000(tiny.Chunk()), 1);
+    EXPECT_EQ(GetAIChunk3A000ValueA(), 0);
+    EXPECT_EQ(GetAIChunk3A000Data(), nullptr);
+}
+
+TEST(AITuning, SkillRecordsAreReadBySkillWithNegativeSkillsOnRecordZero)
+{
+    AITuningDesc desc = BuildDemoAITuning();
     for (int skill = 0; skill < 10; skill++)
         for (int field = 0; field < 26; field++)
-        {
-            const float v = (float)(skill * 100 + field);
-            std::memcpy(chunk + 8 + 1328 + 104 * skill + 4 * field, &v, 4);
-        }
+            desc.Skills[skill].Fields[field] = (float)(skill * 100 + field);
+    TestChunk tuning(BCHUNK_AI_TUNING, WriteAITuningPayload(desc));
     float out[6] = {0};
-    EXPECT_FALSE(GetAISkillFloats(4, 11, 6, out)) << "no table loaded";
-    ASSERT_EQ(LoadAITuning(c), 1);
+    EXPECT_FALSE(GetAISkillField(0, 0, out)) << "no table loaded";
+    ASSERT_EQ(LoadAITuning(tuning.Chunk()), 1);
+
+    EXPECT_EQ(GetAISkillRecordOffset(9), 2264);
+    EXPECT_EQ(GetAISkillRecordOffset(0), 1328);
+    EXPECT_EQ(GetAISkillRecordOffset(-1), 1328);
+    EXPECT_EQ(GetAISkillRecordOffset(-2), 1328);
+    EXPECT_EQ(GetAISkillRecordOffset(10), -1);
+    ASSERT_TRUE(GetAISkillField(9, 0, out));
+    EXPECT_EQ(out[0], 900.0f);
+    EXPECT_EQ(FloatAt(GetAITuningTable(), 2264), 900.0f);
+    ASSERT_TRUE(GetAISkillField(-1, 14, out));
+    EXPECT_EQ(out[0], 14.0f) << "skill -1 reads record 0";
+    ASSERT_TRUE(GetAISkillField(-2, 2, out));
+    EXPECT_EQ(out[0], 2.0f);
+    EXPECT_FALSE(GetAISkillField(10, 0, out));
+    EXPECT_FALSE(GetAISkillField(3, 26, out));
+
+    // The physics reads six fields from 11 for skills 0 to 9 only.
     ASSERT_TRUE(GetAISkillFloats(4, 11, 6, out));
     EXPECT_EQ(out[0], 411.0f);
     EXPECT_EQ(out[5], 416.0f);
-    ASSERT_TRUE(GetAISkillFloats(9, 25, 1, out));
-    EXPECT_EQ(out[0], 925.0f) << "the last field of the last record";
     const struct
     {
         int skill, first, count;
     } refused[] = {{-1, 11, 6}, {10, 11, 6}, {4, 21, 6}, {4, -1, 2}};
     for (const auto &r : refused)
         EXPECT_FALSE(GetAISkillFloats(r.skill, r.first, r.count, out)) << r.skill << " " << r.first;
-
-    // A table cut short is not read past its end.
-    c->SetSize(1328 + 104 * 4 + 4 * 14);
-    ASSERT_EQ(LoadAITuning(c), 1);
-    EXPECT_TRUE(GetAISkillFloats(4, 11, 3, out));
-    EXPECT_FALSE(GetAISkillFloats(4, 11, 4, out));
-    EXPECT_EQ(UnloadAITuning(c), 1);
+    EXPECT_EQ(UnloadAITuning(tuning.Chunk()), 1);
 }
+
+TEST(AITuning, TheDemoTableLaysItsRegionsAtTheirOffsets)
+{
+    const AITuningDesc d = BuildDemoAITuning();
+    const std::vector<uint8_t> t = WriteAITuningPayload(d);
+    // The catch-up graph of skill 9, four laps or more, variant 2 or 3.
+    EXPECT_EQ(FloatAt(t.data(), 352 + 176 + 88), d.CatchUpGap[1][1][1][0].X);
+    EXPECT_EQ(FloatAt(t.data(), 352 + 176 + 88 + 84), d.CatchUpGap[1][1][1][10].Y);
+    EXPECT_EQ(t[1056 + 3], d.ShortTrackSwitches[3]);
+    EXPECT_EQ(FloatAt(t.data(), 1180), d.Stage2High[0][0]) << "over skill 9's position term 14";
+    EXPECT_EQ(FloatAt(t.data(), 1228 + 8 * 6 + 4), d.Stage2Low[6][1]);
+    EXPECT_EQ(t[1328 + 104 * 3 + 88], d.Skills[3].NitrousGearMinusOne);
+    EXPECT_EQ(t[1328 + 104 * 3 + 89], d.Skills[3].NitrousReserveSwitch);
+    int32_t threshold;
+    std::memcpy(&threshold, t.data() + 2356, 4);
+    EXPECT_EQ(threshold, d.Classes[0].Threshold) << "over skill 9's field 23";
+    EXPECT_EQ(t[2360 + 16], d.Classes[2].Switch);
+    EXPECT_EQ(FloatAt(t.data(), 2380 + 16 * 3 + 4 * 2), d.PlayerStrength[3][2]);
+    EXPECT_EQ(FloatAt(t.data(), 2700 + 8 * 8 + 4), d.SpawnRanges[8][1]);
+    EXPECT_EQ(FloatAt(t.data(), 2780), d.CatchUpGapLimit);
+    for (const auto &range : d.SpawnRanges)
+        EXPECT_LT(range[0], range[1]);
+}
+
+TEST(AITuning, LookupTablesOverTheTableValues)
+{
+    const float values[3] = {1.0f, 3.0f, 7.0f};
+    LookupTable t;
+    BuildAILookupTable(&t, values, 3, 10.0f, 20.0f);
+    EXPECT_EQ(t.Count, 3);
+    EXPECT_FLOAT_EQ(t.Scale, 0.2f);
+    EXPECT_FLOAT_EQ(t.GetValue(12.5f), 2.0f);
+    EXPECT_FLOAT_EQ(t.GetValue(30.0f), 7.0f);
+    BuildAILookupTable(&t, values, 3, 5.0f, 5.0f);
+    EXPECT_EQ(t.Scale, 0.0f) << "an empty range gives the first value";
+    EXPECT_EQ(t.GetValue(9.0f), 1.0f);
+
+    float ramp[64];
+    for (int i = 0; i < 64; i++)
+        ramp[i] = (float)i;
+    OwnedLookupTable64 owned;
+    CopyAILookupTable64(&owned, ramp, 0.0f, 126.0f);
+    ramp[10] = -1.0f;
+    EXPECT_EQ(owned.Table.Values, owned.Values);
+    EXPECT_EQ(owned.Table.Count, 64);
+    EXPECT_FLOAT_EQ(owned.Table.Scale, 0.5f);
+    EXPECT_FLOAT_EQ(owned.Table.GetValue(20.0f), 10.0f) << "its own copy";
+}
+
+} // namespace

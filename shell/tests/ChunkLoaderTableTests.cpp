@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // Every id of the fixed table, with the historical slot of its owner, in row order.
 struct TableId
 {
@@ -73,7 +75,8 @@ TEST(ChunkLoaderTableTest, InstalledTableServesTheWalks)
 
     ChunkWriter w;
     uint32_t word = 0xAB;
-    w.AddChunk(BCHUNK_AI_TUNING, &word, 4);
+    const std::vector<uint8_t> table(AI_TUNING_SIZE, 0);
+    w.AddChunk(BCHUNK_AI_TUNING, table.data(), table.size());
     w.AddChunk(0x30201, &word, 4); // the first row
     w.BeginChunk(0x80034020);      // a container
     w.EndChunk();
