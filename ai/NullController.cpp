@@ -1,23 +1,17 @@
 #include "ai/NullController.h"
 
-#include "race/CarControllerTable.h"
+#include "ai/NullDriver.h"
 
-NullController::NullController(Car *owner) : CarController(owner)
+NullController::NullController(Car *owner) : NullController(owner, new NullDriver)
 {
-    Driver = new NullDriver;
+}
+
+NullController::NullController(Car *owner, CarDriver *driver) : CarController(owner)
+{
+    Driver = driver;
 }
 
 NullController::~NullController()
 {
     delete Driver;
-}
-
-static CarController *MakeNullController(Car *car)
-{
-    return new NullController(car);
-}
-
-void RegisterCarControllers()
-{
-    RegisterCarController(CONTROLLER_KIND_NULL, MakeNullController);
 }

@@ -1,20 +1,7 @@
 #pragma once
-// The controller of a car that nothing drives (controller kind 0): parked or
-// inert cars. Every operation does nothing; its driver, the null driver,
-// never changes its inputs.
+// The controller of a parked or inert car (controller kind 0): every
+// operation does nothing; its driver is the null driver.
 #include "ai/control/CarController.h"
-#include "ai/control/CarDriver.h"
-
-class NullDriver : public CarDriver
-{
-  public:
-    void Update(float) override {}
-    void ReleaseGear() override {}
-    void SetSpeedCommand(float, float, float, bool) override {}
-    void SetDriveTarget(const DriveTarget &) override {}
-    void SetAimPoint(float, float) override {}
-    int GetCarId() override { return -99999; }
-};
 
 class NullController : public CarController
 {
@@ -36,7 +23,8 @@ class NullController : public CarController
     void OnConnectionChosen(RoadLink *) override {}
     bool RemembersDecisions(RoadLink *) override { return false; }
     float GetLookAheadTime() override { return 0.0f; }
-};
 
-// STAND-IN: registers the controllers the AI has so far (kind 0); the controller issue registers all six.
-void RegisterCarControllers();
+  protected:
+    // A controller that does nothing but drives with the given driver (owned).
+    NullController(Car *owner, CarDriver *driver);
+};

@@ -7,7 +7,9 @@
 // a collision, a live and a dormant prop.
 #pragma once
 
-#include "ai/NullController.h"
+#include "ai/CarControllers.h"
+#include "ai/control/CarController.h"
+#include "ai/control/CarDriver.h"
 #include "ai/control/CarMover.h"
 #include "base/MemoryPool.h"
 #include "base/bRandom.h"

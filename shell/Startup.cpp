@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ai/AITuning.h"
-#include "ai/NullController.h"
+#include "ai/CarControllers.h"
 #include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"

@@ -6,7 +6,8 @@
 // with every car under the physics mover, driving circles on their wheels, add
 // the cars' physics (8 cars at 200 times real time leave about 83 microseconds
 // a step).
-#include "ai/NullController.h"
+#include "ai/CarControllers.h"
+#include "ai/control/CarController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
 #include "ai/control/CarDriver.h"

@@ -1,0 +1,17 @@
+#pragma once
+// The drive targets the controllers build for their drivers: straight ahead
+// along a car's motion, or along the road points at an offset.
+class Car;
+class FuturePoints;
+struct DriveTarget;
+
+// max(the controller's look-ahead time x the car's speed, 125 m).
+float LookAheadDistance(Car *car);
+// A straight target over the look-ahead distance along the car's velocity
+// (its heading when slower than 1 m/s).
+void BuildCarTarget(DriveTarget *target, Car *car);
+// A straight target over the look-ahead distance along the car's heading.
+void BuildHeadingTarget(DriveTarget *target, Car *car);
+// The target along the road points from the car's point on: the lateral
+// offset moves from `from` toward `to` by at most rate x each point's spacing.
+void BuildRoadTarget(DriveTarget *target, Car *car, const FuturePoints &points, float from, float to, float rate);
