@@ -2,6 +2,8 @@
 // The AI's fixed-size object pools, made when a track is set up for a race
 // and deleted when it is unloaded, and the route table that the route test
 // reads from "RoutesToTake.bin" while its switch is on.
+#include "ai/RouteTable.h"
+
 #include <cstdint>
 
 struct SlotPool;
@@ -15,26 +17,6 @@ enum AIPool
     AI_POOL_PATHFINDING_LITE = 4,   // "PathfindingNodeLiteSlotPool": 1280 of 12
     NUM_AI_POOLS = 5,
 };
-
-// The road numbers a route test may drive on.
-struct RouteTable
-{
-    int32_t Count;
-    int32_t *Roads;   // null when empty
-
-    // Linear search; an empty table contains nothing.
-    bool Contains(int road) const;
-};
-
-extern RouteTable TheRouteTable;
-// The route test's switch: nothing sets it, so it is off unless a build turns it on.
-extern bool gRouteTestSwitch;
-
-// The table from the bytes of a route table file: a signed 32-bit count, then
-// that many road numbers. Any other size, a negative count or a file shorter
-// than its count gives an empty table. The table's old array is freed.
-void ReadRouteTable(RouteTable *table, const uint8_t *data, int size);
-void FreeRouteTable(RouteTable *table);
 
 // Creates the five pools in order (no growth, no zeroing, no leak check),
 // then loads the route table when the switch is on.

@@ -4,11 +4,13 @@
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
 #include "cars/ProfileDatabase.h"
+#include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
+#include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSkeleton.h"
@@ -395,6 +397,33 @@ static bool WriteCollisionSeeds(const std::string &dir)
     return ok;
 }
 
+// AI seeds: route table files (the first byte of a tuning seed chooses the
+// chunk: 0 the tuning table, 1 chunk 0x3A000).
+static bool WriteAISeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    for (const std::vector<int32_t> &roads : {std::vector<int32_t>{}, {3}, {1, 7, 400}})
+    {
+        ByteWriter out;
+        const std::vector<uint8_t> file = WriteRouteTableFile(roads);
+        out.WriteBytes(file.data(), file.size());
+        ok &= WriteSeed(dir, "routetable", index++, out);
+    }
+    ByteWriter tuning;
+    tuning.WriteU8(0);
+    const std::vector<uint8_t> table = WriteAITuningPayload(BuildDemoAITuning());
+    tuning.WriteBytes(table.data(), table.size());
+    ok &= WriteSeed(dir, "aituning", 0, tuning);
+    ByteWriter extra;
+    extra.WriteU8(1);
+    extra.WriteI16(-2);
+    extra.WriteI16(5);
+    extra.WriteU32(0x12345678);
+    ok &= WriteSeed(dir, "aituning", 1, extra);
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -468,5 +497,6 @@ int main(int argc, char **argv)
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);
     ok &= WriteCollisionSeeds(dir);
+    ok &= WriteAISeeds(dir);
     return ok ? 0 : 1;
 }
