@@ -10,7 +10,9 @@
 #include "base/WorldTime.h"
 #include "base/bMath.h"
 #include "cars/RideInfo.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/PhysicsMover.h"
+#include "physics/Wheel.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/Car.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
@@ -224,10 +226,13 @@ static void RoadTexture(int front, int rear, int *waveform, int *period, int *ma
     }
 }
 
-// The summed lateral force of the front tyres.
-static float FrontSideForce(const Car *)
+// The summed lateral force of the front tyres (none without the physics mover).
+static float FrontSideForce(const Car *car)
 {
-    return 0.0f;
+    if (car->MoverKind != MOVER_KIND_PHYSICS || car->Mover == nullptr) return 0.0f;
+    const PhysicsMover *mover = static_cast<const PhysicsMover *>(car->Mover);
+    if (mover->wheels[0] == nullptr || mover->wheels[1] == nullptr) return 0.0f;
+    return mover->wheels[0]->forceY + mover->wheels[1]->forceY;
 }
 
 void PlayerSteering::UpdateForceFeedback(float input, int port)

@@ -464,10 +464,7 @@ void RealDriver::UpdateGearbox()
             gearbox->clutchMode = 0;
         }
         else
-        {
-            gearbox->clutchMode = TRANSMISSION_CLUTCH;
-            gearbox->clutch = ClutchInput;
-        }
+            gearbox->SetClutchPedal(ClutchInput);
     }
     else if (Transmission == TRANSMISSION_SHIFTING)
     {
