@@ -7,6 +7,8 @@
 #include "ai/PlayerInputLinks.h"
 #include "ai/RealDriver.h"
 #include "base/bAngle.h"
+#include "physics/PhysicsMover.h"
+#include "physics/Wheel.h"
 #include "race/RaceCoordinator.h"
 
 #include <cmath>
@@ -178,6 +180,27 @@ TEST_F(WheelSteeringTest, OnlyAForceFeedbackDeviceIsSentEffects)
     // The wheel on port 0 gets its damper and road texture.
     Steering->Update(0.3f, 1.0f / 60.0f, 0);
     EXPECT_GT(InputScriptGetCounters().EffectStarts, 0);
+    TheCar->PlayerOwner = nullptr;
+}
+
+TEST_F(WheelSteeringTest, TheSideForceIsDividedByTheSettingAndADivisorOfZeroSendsNone)
+{
+    gPlayerInputLinks.IsForceFeedbackOn = [](int) { return true; };
+    TheCar->PlayerOwner = FakePlayer();
+    ASSERT_EQ(TheCar->MoverKind, MOVER_KIND_PHYSICS);
+    PhysicsMover *mover = static_cast<PhysicsMover *>(TheCar->Mover);
+    MoveBody(TheCar, TheCar->Body.position, bVector3(15, 0, 0));
+    InputEffectParams effect;
+    bool playing = false;
+    Steering->SideForceDivisor = 0;
+    mover->wheels[0]->forceY = mover->wheels[1]->forceY = 0.35f;
+    Steering->UpdateForceFeedback(0.2f, 0);
+    EXPECT_FALSE(InputScriptGetEffect(Pad.Device, INPUT_EFFECT_CONSTANT, &effect, &playing)) << "no side force";
+    Steering->SideForceDivisor = 7;
+    mover->wheels[0]->forceY = mover->wheels[1]->forceY = 0.35f;
+    Steering->UpdateForceFeedback(0.2f, 0);
+    EXPECT_TRUE(InputScriptGetEffect(Pad.Device, INPUT_EFFECT_CONSTANT, &effect, &playing));
+    EXPECT_TRUE(playing);
     TheCar->PlayerOwner = nullptr;
 }
 
