@@ -4,6 +4,7 @@
 #include "base/StringHash.h"
 #include "cars/custom/CustomizationLinks.h"
 #include "fe/engine/FEObject.h"
+#include "fe/engine/IconOption.h"
 
 #include <new>
 
@@ -43,10 +44,17 @@ IconScroller::IconScroller()
 {
 }
 
+// Frees an item with the option it owns.
+static void FreeItem(IconItem *item)
+{
+    delete item->Option;
+    bFree(item);
+}
+
 IconScroller::~IconScroller()
 {
     while (!Items.IsEmpty())
-        bFree(Items.RemoveHead());
+        FreeItem((IconItem *)Items.RemoveHead());
 }
 
 IconItem *IconScroller::GetItem(int index) const
@@ -195,7 +203,7 @@ void IconScroller::ResetItems()
         FEngSetObjectHeight(item->Object, item->InitialHeight);
         FEngSetObjectColor(item->Object, item->Colour);
         FEngSetObjectTopLeft(item->Object, OFF_SCREEN, OFF_SCREEN);
-        bFree(item);
+        FreeItem(item);
     }
     Current = nullptr;
     RunningOffset = 0.0f;
@@ -207,6 +215,31 @@ FEObject *IconScroller::FindTemplateObject(const FEObject *after) const
     if (ItemObjectName == nullptr)
         return nullptr;
     return FEngFindObjectAfter(Package, after, FEHashUpper(ItemObjectName));
+}
+
+// Fills a new item for an option on an object (null: none) and appends it, or inserts it before
+// an item.
+static IconItem *PlaceItem(IconScroller *scroller, void *memory, IconOption *option, FEObject *object, int value,
+                           bool enabled, IconItem *before)
+{
+    IconItem *item = new (memory) IconItem;
+    item->Option = option;
+    item->Object = object;
+    FEngGetObjectSize(object, &item->InitialWidth, &item->InitialHeight);
+    FEngGetObjectCenter(object, &item->InitialCentreX, &item->InitialCentreY);
+    item->Colour = FEngGetObjectARGB(object);
+    item->Animation = {0.0f, 0.0f, 1.0f, 1.0f, 1};
+    item->Scale = 1.0f;
+    item->Offset = scroller->RunningOffset;
+    item->Value = value;
+    item->Enabled = enabled ? 1 : 0;
+    scroller->RunningOffset += (scroller->Horizontal ? item->InitialWidth : item->InitialHeight) + scroller->Spacing;
+    if (before != nullptr)
+        scroller->Items.AddBefore(before, item);
+    else
+        scroller->Items.AddTail(item);
+    scroller->Cleared = 0;
+    return item;
 }
 
 IconItem *IconScroller::AddItem(IconOption *option, int value, bool enabled, bool autoSize, float size)
@@ -225,21 +258,29 @@ IconItem *IconScroller::AddItem(IconOption *option, int value, bool enabled, boo
         else
             FEngSetObjectHeight(object, size);
     }
-    IconItem *item = new (memory) IconItem;
-    item->Option = option;
-    item->Object = object;
-    FEngGetObjectSize(object, &item->InitialWidth, &item->InitialHeight);
-    FEngGetObjectCenter(object, &item->InitialCentreX, &item->InitialCentreY);
-    item->Colour = FEngGetObjectARGB(object);
-    item->Animation = {0.0f, 0.0f, 1.0f, 1.0f, 1};
-    item->Scale = 1.0f;
-    item->Offset = RunningOffset;
-    item->Value = value;
-    item->Enabled = enabled ? 1 : 0;
-    RunningOffset += (Horizontal ? item->InitialWidth : item->InitialHeight) + Spacing;
-    Items.AddTail(item);
-    Cleared = 0;
+    return PlaceItem(this, memory, option, object, value, enabled, nullptr);
+}
+
+IconItem *IconScroller::AddOption(IconOption *option, bool enabled, int index)
+{
+    if (option == nullptr)
+        return nullptr;
+    void *memory = bMallocTagged(sizeof(IconItem), "IconItem", __LINE__, 0);
+    if (memory == nullptr)
+    {
+        delete option;
+        return nullptr;
+    }
+    const IconItem *last = Items.IsEmpty() ? nullptr : (const IconItem *)Items.GetTail();
+    FEObject *object = FindTemplateObject(last != nullptr ? last->Object : nullptr);
+    IconItem *item = PlaceItem(this, memory, option, object, option->Value, enabled, index >= 1 ? GetItem(index) : nullptr);
+    option->ScrollerItem = item;
     return item;
+}
+
+IconOption *IconScroller::GetCurrentOption() const
+{
+    return Current != nullptr ? Current->Option : nullptr;
 }
 
 void IconScroller::ScrollToItem(IconItem *item)

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+class IconOption;
 struct FEObject;
 struct FEPackage;
-struct IconOption; // a shop option (the option classes of the shops)
 
 // An icon's scale animation; times in seconds of the real-time clock.
 struct IconAnimation
@@ -77,12 +77,19 @@ struct IconScroller
     bool SelectUnderMouse(float x, float y);
     void RestoreSizes();
     void RestoreCentres();
-    // Gives every object its size and colour back, parks it off screen and frees the items.
+    // Gives every object its size and colour back, parks it off screen and frees the items and
+    // their options.
     void ResetItems();
     // The next template object after `after` (from the package's first with null).
     FEObject *FindTemplateObject(const FEObject *after) const;
     // Appends an item for an option on the next template object; null when none is left.
     IconItem *AddItem(IconOption *option, int value, bool enabled, bool autoSize, float size);
+    // Binds an option to the next template object (none when no template is left) and appends
+    // it, or inserts it at a 1-based index when the index is 1 or more. The scroller then owns
+    // the option. A null option (one that could not be made) is skipped: null.
+    IconItem *AddOption(IconOption *option, bool enabled, int index = -1);
+    // The option of the current item; null when none.
+    IconOption *GetCurrentOption() const;
     // Makes the item current and scrolls to it.
     void ScrollToItem(IconItem *item);
     void GroupBounds(float *left, float *top, float *width, float *height) const;

@@ -1,6 +1,10 @@
 #include "fe/engine/FEObject.h"
 
 #include "base/StringHash.h"
+#include "base/bPrintf.h"
+#include "fe/engine/FEngine.h"
+
+#include <cstdarg>
 
 // STAND-IN: these become the object operations of the front-end engine's object model.
 
@@ -9,6 +13,7 @@ void FEngSetLanguageHash(FEObject *object, uint32_t label)
     if (object == nullptr)
         return;
     object->LabelHash = label;
+    object->Text[0] = 0;
     object->Changed = 1;
 }
 
@@ -119,7 +124,13 @@ void FEngSetObjectScript(FEObject *object, const char *script, bool restart)
 {
     if (object == nullptr || script == nullptr)
         return;
-    const uint32_t hash = FEHashUpper(script);
+    FEngSetObjectScriptHash(object, FEHashUpper(script), restart);
+}
+
+void FEngSetObjectScriptHash(FEObject *object, uint32_t hash, bool restart)
+{
+    if (object == nullptr)
+        return;
     if (!restart && object->RunningScript == hash)
         return;
     if (object->ScriptCount >= FE_OBJECT_SCRIPT_LOG)
@@ -140,6 +151,52 @@ void FEngSetObjectScript(FEObject *object, const char *script, bool restart)
 bool FEngIsScriptRunning(const FEObject *object, const char *script)
 {
     return object != nullptr && script != nullptr && object->RunningScript == FEHashUpper(script);
+}
+
+bool FEngIsScriptRunningHash(const FEObject *object, uint32_t script)
+{
+    return object != nullptr && object->RunningScript == script;
+}
+
+void FEngSetObjectBottomRight(FEObject *object, float x, float y)
+{
+    if (object == nullptr)
+        return;
+    object->Right = x;
+    object->Bottom = y;
+    object->Changed = 1;
+}
+
+void FEngSetObjectRotation(FEObject *object, float degrees)
+{
+    if (object == nullptr)
+        return;
+    object->Rotation = degrees;
+    object->Changed = 1;
+}
+
+void FEngSetTextureHash(FEObject *object, uint32_t texture)
+{
+    if (object == nullptr)
+        return;
+    object->TextureHash = texture;
+    object->Changed = 1;
+}
+
+void FEngVPrintfObject(FEObject *object, const char *format, va_list args)
+{
+    if (object == nullptr || format == nullptr)
+        return;
+    bVSNPrintf(object->Text, FE_OBJECT_TEXT_SIZE, format, args);
+    object->Changed = 1;
+}
+
+void FEngPrintfObject(FEObject *object, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FEngVPrintfObject(object, format, args);
+    va_end(args);
 }
 
 int FEngCountScriptStarts(const FEObject *object, const char *script)
@@ -167,10 +224,27 @@ FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, u
     return nullptr;
 }
 
-cFEng TheFEng = {nullptr, 0};
+cFEng TheFEng = {nullptr, 0, nullptr, nullptr, 0, 0};
 
 void cFEng::SetCurrentButton(const char *package, uint32_t objectHash)
 {
     CurrentPackage = package;
     CurrentButton = objectHash;
+}
+
+void cFEng::SwitchPackage(const char *from, const char *to, uint32_t argument)
+{
+    SwitchedFrom = from;
+    SwitchedTo = to;
+    SwitchArgument = argument;
+    SwitchCount++;
+    if (from != nullptr)
+        FEngPopPackage(from);
+    if (to != nullptr)
+        FEngPushPackageWithJoy(to, nullptr);
+}
+
+void cFEng::PopPackage(const char *package)
+{
+    FEngPopPackage(package);
 }

@@ -28,7 +28,7 @@ class IconScrollerTest : public ::testing::Test
             o.Colour = 0xFF102030;
             o.Next = i < 5 ? &Objects[i + 1] : nullptr;
         }
-        Package = {"UI_Test.fng", &Objects[0]};
+        Package = {"UI_Test.fng", &Objects[0], {}};
         Centre = FEObject();
         Centre.Left = Centre.Right = 0.0f;
         Centre.Top = Centre.Bottom = 10.0f;
@@ -259,7 +259,7 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_EQ(list.ItemCount, 2);
     EXPECT_EQ(list.RowCount, 4);
 
-    FEPackage package = {"UI_List.fng", nullptr};
+    FEPackage package = {"UI_List.fng", nullptr, {}};
     list.RememberedIndex = 2;
     EXPECT_FALSE(list.SetCurrentButtonFromPackage());
     list.Package = &package;
