@@ -9,6 +9,7 @@
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoTrack.h"
 
@@ -300,6 +301,7 @@ static void AddDemoParts(CarDataWriter &w)
             d.PartType = 37 + zone;
             d.Name = name + "_DECAL_ZONE_" + std::to_string(zone);
             d.Attributes.push_back(Attribute("SHAPE", bStringHash(sDecalShapes[zone])));
+            d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(zone)));
             w.AddPart(d);
         }
         for (const DemoVinyl &v : sDemoVinyls)
@@ -316,6 +318,7 @@ static void AddDemoParts(CarDataWriter &w)
                 d.Attributes.push_back(Attribute("REMAP", 1));
             w.AddPart(d);
         }
+        AddDemoShopCarParts(w, name, key);
     }
     for (const DemoPaint &p : sDemoPaints)
     {
@@ -344,6 +347,7 @@ static void AddDemoParts(CarDataWriter &w)
         d.ModelTexts[0][0] = std::string(r.Name) + "_MODEL";
         w.AddPart(d);
     }
+    AddDemoShopSharedParts(w);
     static const char *const decalNames[] = {"DECAL_STAR", "DECAL_FLAME", "DECAL_SPONSOR"};
     for (const char *n : decalNames)
     {
@@ -748,6 +752,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
+    AppendDemoShopFiles(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

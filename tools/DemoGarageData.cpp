@@ -3,6 +3,7 @@
 #include "base/FEHashFormat.h"
 #include "fe/career/CareerGarageTables.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoShopData.h"
 
 #include <cstring>
 #include <vector>
@@ -86,4 +87,5 @@ void AppendDemoCareerGarageTables(ChunkWriter &w)
                           sDemoExtraCars[i].Value});
     w.AlignNextPayload(16);
     w.AddChunk(BCHUNK_CAREER_EXTRA_CARS, extras.data(), extras.size() * sizeof(ExtraCarTableEntry));
+    AppendDemoCareerMagazines(w);
 }

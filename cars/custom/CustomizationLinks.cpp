@@ -21,6 +21,19 @@ static void NoScene(const MagazinePageRecord *) {}
 static void NoMemcardRequest(int, int, const void *, int) {}
 static void NoMemcardOperation(const char *, int) {}
 
+static void NoShopReaction(int, IconOption *, const char *, uint32_t) {}
+static bool NoCarLot() { return false; }
+static bool UnlockedAtLevel(int, int, int) { return true; }
+static bool NoUnlockAll() { return false; }
+static bool CareerUnlocked(int, int) { return true; }
+static bool OnlineUnlocked(int, int, int) { return true; }
+static bool PartUnlocked(int, int, const CarPart *, int) { return true; }
+static uint32_t NoRaceCar(int) { return 0; }
+static void KeepNoRaceCar(int, uint32_t) {}
+static void NoGarage() {}
+static int NoRatingPoints(int, int, const CarPart *) { return 0; }
+static int NoMagazineUnlock(int) { return 0; }
+
 // Milliseconds of the performance counter, in 1/4000 s.
 static uint32_t CounterTicks()
 {
@@ -30,7 +43,9 @@ static uint32_t CounterTicks()
 static const CustomizationLinks sDefaultLinks = {
     ShowNoCar,      AnimateNothing,  KeepCamera,       NoModel,        AllUnlocked,      NoCash,
     KeepNoCash,     NoCareerEvent,   NoMagazines,      NoEnvironmentMap, NoScene,        NoMemcardRequest,
-    NoMemcardOperation, CounterTicks,
+    NoMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
+    CareerUnlocked, OnlineUnlocked,  PartUnlocked,     NoRaceCar,      KeepNoRaceCar,    NoGarage,
+    NoRatingPoints, NoMagazineUnlock,
 };
 
 CustomizationLinks gCustomizationLinks = sDefaultLinks;

@@ -6,7 +6,9 @@
 // (nothing shown, no cash, everything unlocked, no career event, no magazines).
 #include <cstdint>
 
+class IconOption;
 class RideInfo;
+struct CarPart;
 
 // What the career notifier reads of a career event record.
 struct CareerEventFacts
@@ -19,21 +21,24 @@ struct CareerEventFacts
     uint8_t IsStageFinal;  // the event is the final event of its stage
 };
 
-// A magazine page record (64 bytes in the career's table): its four page textures, the
-// environment map, its id at byte 40 and, for a cover car, the garage scene and the door flags.
+// A magazine record (64 bytes in the career's table): its four page textures, the environment
+// map, its name (16 characters, not always terminated), its id at byte 40, for a cover car the
+// garage scene and the door flags, and its kind (1 or 3: a reward magazine, 2 or 4: one to pick).
 struct MagazinePageRecord
 {
     uint32_t TextureKeys[4];   // the four page textures
     uint32_t EnvironmentMap;   // 0: none; else the key of its name (see GetEnvironmentMapName)
     uint32_t SceneKey;         // the cover car's garage scene record
-    uint8_t Reserved24[16];
+    char Name[16];             // +24
     int32_t Id;                // +40
     uint8_t HasCoverCar;
     uint8_t DoorFlags;         // bit 0 part 0, bit 1 part 2, bit 2 part 3, bit 3 part 1
-    uint8_t Reserved46[18];
+    uint8_t Kind;              // +46
+    uint8_t Reserved47[17];
 };
 static_assert(sizeof(MagazinePageRecord) == 64, "magazine page record");
 static_assert(__builtin_offsetof(MagazinePageRecord, Id) == 40, "magazine page record");
+static_assert(__builtin_offsetof(MagazinePageRecord, Kind) == 46, "magazine page record");
 
 struct CustomizationLinks
 {
@@ -61,6 +66,42 @@ struct CustomizationLinks
     void (*StartMemcardOperation)(const char *package, int flags);
     // The real-time clock in 1/4000 s ticks.
     uint32_t (*GetRealTicks)();
+
+    // The reaction of the shop screens' own option classes (SHOP_REACTION_*) to a menu message.
+    void (*ReactShopOption)(int reaction, IconOption *option, const char *package, uint32_t message);
+    // Whether the online car lot can be entered.
+    bool (*IsOnlineCarLotAvailable)();
+    // The unlock tests of the menus: career or unlock code (mask, id, level); the unlock-all flag;
+    // the career test (mask, id); the online test (mask, id, player); a part's test (mask, slot,
+    // part, player).
+    bool (*IsUnlockedByCareerOrCode)(int modeMask, int id, int level);
+    bool (*IsUnlockAll)();
+    bool (*IsCareerUnlocked)(int modeMask, int id);
+    bool (*IsOnlineUnlocked)(int modeMask, int id, int player);
+    bool (*IsPartUnlocked)(int modeMask, int slot, const CarPart *part, int player);
+    // The player's car in the race options of the profile (0: none), and setting it.
+    uint32_t (*GetRaceOptionsCar)(int player);
+    void (*SetRaceOptionsCar)(int player, uint32_t key);
+    // Queues the garage package when it is not loaded.
+    void (*EnsureGarageLoaded)();
+    // The visual rating points of a part of a car type in a slot.
+    int (*GetPartRatingValue)(int carType, int slot, const CarPart *part);
+    // The unlock state of a magazine id in the career's unlock list (0: not listed).
+    int (*GetMagazineUnlockState)(int id);
+};
+
+// The reactions of the shop screens' own options.
+enum
+{
+    SHOP_REACTION_CATEGORY_EXTRA = 1, // the extra option of the category menus
+    SHOP_REACTION_UNIQUE_PART = 2,
+    SHOP_REACTION_VINYL_LAYER = 3,
+    SHOP_REACTION_DYNO_SHOP = 4,       // the dyno main menu's second option
+    SHOP_REACTION_DYNO_CHART = 5,      // the dyno main menu's fourth option
+    SHOP_REACTION_DYNO_SELECTABLE = 6, // the selectable option of the dyno and tuning menus
+    SHOP_REACTION_GO_TO_SETTING = 7,
+    SHOP_REACTION_SAVE_CHANGES = 8,
+    SHOP_REACTION_TUNING_CATEGORY = 9,
 };
 
 extern CustomizationLinks gCustomizationLinks;

@@ -2,6 +2,7 @@
 
 #include "base/core/PrintChannels.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerShopTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "physics/performance/TuningSettings.h"
 
@@ -13,6 +14,7 @@ static void ForgetTables()
     LoadCareerStrings(nullptr, 0);
     LoadCareerUnlockCategories(nullptr, 0);
     LoadCareerExtraCars(nullptr, 0);
+    LoadCareerMagazines(nullptr, 0);
 }
 
 // The garage's tables; true for other ids (nothing to take).
@@ -28,6 +30,8 @@ static bool LoadGarageTable(uint32_t id, const uint8_t *data, uint32_t size)
         return LoadCareerUnlockCategories(data, size);
     case BCHUNK_CAREER_EXTRA_CARS:
         return LoadCareerExtraCars(data, size);
+    case BCHUNK_CAREER_MAGAZINES:
+        return LoadCareerMagazines(data, size);
     default:
         return true;
     }

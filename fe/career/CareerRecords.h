@@ -30,7 +30,8 @@ struct RaceOptions
     int32_t AllOpponentsRating; // +20 -1: none
     int32_t OpponentRatings[RACE_OPTIONS_OPPONENTS]; // +24 -1: none
     uint32_t OpponentKeys[RACE_OPTIONS_OPPONENTS];   // +44 the cars of the opponents (stock keys)
-    uint8_t Reserved64[RACE_OPTIONS_SIZE - 64];
+    uint32_t PlayerCarKey;      // +64 the player's car (garage key, 0: none)
+    uint8_t Reserved68[RACE_OPTIONS_SIZE - 68];
 };
 static_assert(sizeof(RaceOptions) == RACE_OPTIONS_SIZE, "race options block");
 static_assert(offsetof(RaceOptions, TrackNumber) == 16, "race options block");

@@ -1,0 +1,47 @@
+// STAND-IN: see CareerShopTables.h.
+#include "fe/career/CareerShopTables.h"
+
+#include "cars/CarPart.h"
+#include "cars/custom/CustomizationLinks.h"
+#include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerRecords.h"
+#include "fe/engine/FEDatabase.h"
+
+#include <cstring>
+
+int GetPartRatingValue(int, int slot, const CarPart *part)
+{
+    if (part == nullptr)
+        return 0;
+    const int level = part->GetUpgradeLevel();
+    const PartUnlockCategory *category = GetPartUnlockCategory(PartSlotToUnlockCategory(slot, part));
+    if (category == nullptr || level < 1 || level > 3)
+        return 0;
+    return category->Levels[level - 1].Points;
+}
+
+static RaceOptions *ProfileRaceOptions(int player)
+{
+    return (RaceOptions *)TheFEDatabase.Profiles[player == 1 ? 1 : 0].RaceOptions;
+}
+
+static uint32_t LinkGetRaceCar(int player)
+{
+    uint32_t key;
+    memcpy(&key, &ProfileRaceOptions(player)->PlayerCarKey, sizeof(key));
+    return key;
+}
+
+static void LinkSetRaceCar(int player, uint32_t key)
+{
+    memcpy(&ProfileRaceOptions(player)->PlayerCarKey, &key, sizeof(key));
+}
+
+void InstallCareerCustomizationLinks()
+{
+    gCustomizationLinks.GetMagazineTable = GetCareerMagazines;
+    gCustomizationLinks.GetMagazineUnlockState = GetMagazineUnlockState;
+    gCustomizationLinks.GetPartRatingValue = GetPartRatingValue;
+    gCustomizationLinks.GetRaceOptionsCar = LinkGetRaceCar;
+    gCustomizationLinks.SetRaceOptionsCar = LinkSetRaceCar;
+}

@@ -1,0 +1,191 @@
+#include "tools/DemoShopData.h"
+
+#include "base/FEHashFormat.h"
+#include "base/StringHash.h"
+#include "cars/CarPart.h"
+#include "cars/custom/CustomizationLinks.h"
+#include "fe/career/CareerShopTables.h"
+#include "tools/CarDataWriter.h"
+#include "tools/ChunkWriter.h"
+
+#include <cstring>
+
+const char *const kDemoIntroMovie = "scene01";
+
+// The start second that ends a subtitle table.
+static const uint16_t SUBTITLE_TABLE_END = 0xFFFF;
+
+// The first layout of each zone (the car's "<CAR>_DECAL_ZONE_<n>" part) and its decal count.
+static const int sDemoZoneDecals[7] = {3, 2, 2, 4, 4, 2, 2};
+
+// Further layouts: part type, name stem, decal count. The hood and both quarters have a second
+// layout (which the decal screen offers); the wide body's door and quarter zones have one each.
+struct DemoDecalLayout
+{
+    int PartType;
+    const char *Stem;
+    int Decals;
+};
+
+static const DemoDecalLayout sDemoDecalLayouts[] = {
+    {37, "DECAL_HOOD_LAYOUT2", 5},
+    {42, "DECAL_LEFT_QUARTER_LAYOUT2", 4},
+    {43, "DECAL_RIGHT_QUARTER_LAYOUT2", 4},
+    {44, "WIDE_DECAL_LEFT_DOOR_LAYOUT", 6},
+    {45, "WIDE_DECAL_RIGHT_DOOR_LAYOUT", 6},
+    {46, "WIDE_DECAL_LEFT_QUARTER_LAYOUT", 3},
+    {47, "WIDE_DECAL_RIGHT_QUARTER_LAYOUT", 3},
+};
+
+// The HUD colours: name stem, red, green, blue.
+struct DemoHudColour
+{
+    const char *Stem;
+    uint8_t Red, Green, Blue;
+};
+
+static const DemoHudColour sDemoHudColours[] = {
+    {"HUD_COLOUR_RED", 220, 30, 30},
+    {"HUD_COLOUR_GREEN", 40, 210, 60},
+    {"HUD_COLOUR_BLUE", 30, 90, 230},
+};
+
+// Paints of the paintable slots: name, paint kind (the hash of the kind word, or the brake kind
+// whose word is not known), level, red, green, blue.
+struct DemoSlotPaint
+{
+    const char *Name;
+    uint32_t Kind;
+    int Level;
+    uint8_t Red, Green, Blue;
+};
+
+static const uint32_t BRAKE_PAINT_KIND = 0xD6640DFFu;
+
+static CarPartAttributeDesc Attribute(const char *name, uint32_t value)
+{
+    return {bStringHash(name), value, ""};
+}
+
+int GetDemoDecalZoneCount(int zone)
+{
+    return zone >= 0 && zone < 7 ? sDemoZoneDecals[zone] : 0;
+}
+
+void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey)
+{
+    for (const DemoDecalLayout &layout : sDemoDecalLayouts)
+    {
+        CarPartDesc d;
+        d.CarTypeKey = carKey;
+        d.PartType = layout.PartType;
+        d.Name = car + "_" + layout.Stem;
+        d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)layout.Decals));
+        w.AddPart(d);
+    }
+    // A vinyl of group 6 whose three colours may be chosen.
+    CarPartDesc vinyl;
+    vinyl.CarTypeKey = carKey;
+    vinyl.PartType = 50;
+    vinyl.Name = car + "_VINYL_RACING_STRIPE";
+    vinyl.Level = 1;
+    vinyl.Kit = 6;
+    vinyl.Attributes = {{bStringHash("TEXTURE"), 0, "STRIPES"}, Attribute("NUMCOLOURS", 4),
+                        Attribute("REMAP", 1), Attribute("NUMREMAPCOLOURS", 3)};
+    w.AddPart(vinyl);
+    // A custom HUD of its own and the three HUD colours.
+    CarPartDesc hud;
+    hud.CarTypeKey = carKey;
+    hud.PartType = 64;
+    hud.Name = car + "_CUSTOM_HUD_SPORT";
+    hud.Level = 1;
+    hud.Attributes.push_back(Attribute("HUDINDEX", 2));
+    w.AddPart(hud);
+    for (const DemoHudColour &c : sDemoHudColours)
+    {
+        CarPartDesc d;
+        d.CarTypeKey = carKey;
+        d.PartType = 65;
+        d.Name = car + "_" + c.Stem;
+        d.Level = 1;
+        d.Attributes = {Attribute("RED", c.Red), Attribute("GREEN", c.Green), Attribute("BLUE", c.Blue)};
+        w.AddPart(d);
+    }
+}
+
+void AddDemoShopSharedParts(CarDataWriter &w)
+{
+    const DemoSlotPaint paints[] = {
+        {"HOSE_L1_COLOR01", bStringHash("HOSE"), 1, 200, 20, 20},
+        {"HOSE_L2_COLOR02", bStringHash("HOSE"), 2, 20, 20, 200},
+        {"CALIPER_L1_COLOR01", BRAKE_PAINT_KIND, 1, 230, 200, 0},
+        {"CALIPER_L2_COLOR02", BRAKE_PAINT_KIND, 2, 200, 0, 0},
+        {"MUFFLER_L1_COLOR01", bStringHash("MUFFLER"), 1, 180, 180, 190},
+        {"MUFFLER_L3_COLOR02", bStringHash("MUFFLER"), 3, 60, 40, 120},
+        {"RIM_L1_COLOR01", bStringHash("RIM"), 1, 210, 210, 210},
+        {"RIM_L2_COLOR02", bStringHash("RIM"), 2, 20, 20, 20},
+    };
+    const uint32_t shared = bStringHash("PAINTS");
+    for (const DemoSlotPaint &p : paints)
+    {
+        CarPartDesc d;
+        d.CarTypeKey = shared;
+        d.PartType = 48;
+        d.Name = p.Name;
+        d.Level = p.Level;
+        d.Attributes = {Attribute("RED", p.Red), Attribute("GREEN", p.Green), Attribute("BLUE", p.Blue),
+                        Attribute("GLOSS", 60), {CARPART_ATTRIB_BASE_NAME, p.Kind, ""}};
+        w.AddPart(d);
+    }
+}
+
+// Magazines: name (16 characters at most), id, kind (1 or 3 reward, 2 or 4 to pick), page stem.
+struct DemoMagazine
+{
+    const char *Name;
+    int Id;
+    int Kind;
+};
+
+static const DemoMagazine sDemoMagazines[] = {
+    {"MAG_TUNER_01", 101, 1}, {"MAG_TUNER_02", 102, 3}, {"MAG_STREET_01", 201, 2}, {"MAG_STREET_02", 202, 4},
+    {"MAG_DEFAULT", 0, 0}, // the default record ends the table
+};
+
+void AppendDemoCareerMagazines(ChunkWriter &w)
+{
+    std::vector<MagazinePageRecord> records;
+    for (const DemoMagazine &m : sDemoMagazines)
+    {
+        MagazinePageRecord r;
+        memset(&r, 0, sizeof(r));
+        for (int page = 0; page < 4; page++)
+            r.TextureKeys[page] = FEHashFormat("%s_PAGE%d", m.Name, page + 1);
+        strncpy(r.Name, m.Name, sizeof(r.Name));
+        r.Id = m.Id;
+        r.Kind = (uint8_t)m.Kind;
+        records.push_back(r);
+    }
+    w.AlignNextPayload(16);
+    w.AddChunk(BCHUNK_CAREER_MAGAZINES, records.data(), records.size() * sizeof(MagazinePageRecord));
+}
+
+std::vector<DemoSubtitleLine> GetDemoIntroSubtitles()
+{
+    return {{0, FEHashFormat("SUBTITLE_INTRO_1")}, {3, FEHashFormat("SUBTITLE_INTRO_2")},
+            {7, FEHashFormat("SUBTITLE_INTRO_3")}};
+}
+
+void AppendDemoShopFiles(std::vector<DemoFile> &files)
+{
+    std::vector<uint8_t> table;
+    auto add = [&table](uint16_t start, uint32_t label) {
+        const uint8_t bytes[8] = {(uint8_t)start,        (uint8_t)(start >> 8),  0, 0, (uint8_t)label,
+                                  (uint8_t)(label >> 8), (uint8_t)(label >> 16), (uint8_t)(label >> 24)};
+        table.insert(table.end(), bytes, bytes + 8);
+    };
+    for (const DemoSubtitleLine &line : GetDemoIntroSubtitles())
+        add(line.Start, line.Label);
+    add(SUBTITLE_TABLE_END, 0);
+    files.push_back({std::string("SUBTITLES\\") + kDemoIntroMovie, table});
+}
