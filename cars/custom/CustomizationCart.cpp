@@ -6,6 +6,7 @@
 #include "base/StringHash.h"
 #include "cars/CarPart.h"
 #include "cars/GarageLinks.h"
+#include "cars/custom/ShopPartQuestions.h"
 #include "cars/custom/ShopSlotMaps.h"
 
 SelectablePart *SelectablePart::Create(int slot, const CarPart *part)
@@ -229,4 +230,57 @@ const CarPart *CustomizationContext::CartFindPart(int slot) const
             return entry->Part;
     }
     return nullptr;
+}
+
+SelectablePart *CustomizationContext::CartSetPart(int slot, const CarPart *part)
+{
+    if (part == nullptr || slot < 0 || slot >= CAR_SLOT_COUNT)
+        return nullptr;
+    RemoveEntries(Cart, [slot](SelectablePart *entry) { return entry->Slot == slot; });
+    return CartAppend(slot, part);
+}
+
+void CustomizationContext::CartRemoveLayer(int layer)
+{
+    if (!IsLayerSlot(layer))
+        return;
+    RemoveEntries(Cart, [layer](SelectablePart *entry) {
+        return entry->Slot == layer || IsColourSlotOfLayer(layer, entry->Slot);
+    });
+}
+
+void CustomizationContext::CartRemoveColourSlot(int slot)
+{
+    if (!IsVinylColourSlot(slot))
+        return;
+    RemoveEntries(Cart, [slot](SelectablePart *entry) { return entry->Slot == slot; });
+}
+
+// The layer of the first cart entry that shows the committed vinyl of its layer and either has
+// no part or no changed colour; -1 when none.
+static int FindUnchangedLayer(const bList &cart, const RideInfo &committed)
+{
+    FOR_EACH_ENTRY(cart, entry)
+    {
+        const int layer = entry->Slot;
+        if (!IsLayerSlot(layer) || entry->Part != GetLayerPartForDisplay(layer))
+            continue;
+        if (entry->Part == nullptr)
+            return layer;
+        bool coloursChanged = false;
+        FOR_EACH_ENTRY(cart, colour)
+        {
+            if (IsColourSlotOfLayer(layer, colour->Slot) && colour->Part != committed.GetPart(colour->Slot))
+                coloursChanged = true;
+        }
+        if (!coloursChanged)
+            return layer;
+    }
+    return -1;
+}
+
+void CustomizationContext::CartPruneLayers()
+{
+    for (int layer = FindUnchangedLayer(Cart, Committed); layer >= 0; layer = FindUnchangedLayer(Cart, Committed))
+        CartRemoveLayer(layer);
 }

@@ -116,6 +116,16 @@ class CustomizationContext
     // Appends an entry; null (the cart unchanged) when it cannot be allocated.
     SelectablePart *CartAppend(int slot, const CarPart *part);
     void CartClear();
+    // With a part: every entry of the slot leaves and (slot, part) is appended (the new entry is
+    // returned). Without a part nothing changes (null).
+    SelectablePart *CartSetPart(int slot, const CarPart *part);
+    // A layer 64..67 leaves the cart with the entries of its colour slots.
+    void CartRemoveLayer(int layer);
+    // Every entry of a colour slot 77..92 leaves.
+    void CartRemoveColourSlot(int slot);
+    // A layer whose entry shows the committed vinyl and whose colours are all unchanged leaves
+    // the cart (with its colour entries); repeated until no such layer is left.
+    void CartPruneLayers();
     int CartCount() const { return Cart.CountElements(); }
 
     // Stores the committed ride in the current car.
