@@ -37,5 +37,11 @@ void RaceCoordinator::QueueStateChange(int state)
     QueuedMessages++;
 }
 
+void RaceCoordinator::QueueScreenExit(int code)
+{
+    LastScreenExit = code;
+    QueueMessage(RC_MESSAGE_SCREEN_EXIT, code);
+}
+
 void RaceCoordinator::Begin() {}
 void RaceCoordinator::End() {}

@@ -24,6 +24,8 @@ struct RaceCoordinator
     int32_t LastMessage;          // the last queued message and its argument
     int32_t LastMessageArgument;
     int32_t QueuedMessages;       // messages queued and not yet dispatched
+    int32_t ControllingPort;      // the pad port (0..3) that drives the race's menus
+    int32_t LastScreenExit;       // the last screen-exit code queued (0: none)
 
     // Runs the queued messages once a frame.
     void DispatchMessages();
@@ -31,8 +33,15 @@ struct RaceCoordinator
     void QueueMessage(int message, int argument);
     void QueueEnterState(int state);
     void QueueStateChange(int state);
+    // Queues the screen-exit message with its result code (1 or 6).
+    void QueueScreenExit(int code);
     void Begin();
     void End();
+};
+
+enum
+{
+    RC_MESSAGE_SCREEN_EXIT = 24,
 };
 
 // Null until the first region load creates it.
