@@ -3,6 +3,8 @@
 
 static bool sPending = false;
 static bool sPlaying = false;
+static int sPrepareCount = 0;
+static int sStopSlot1Count = 0;
 
 bool NISDirector::IsEventScenePending()
 {
@@ -18,4 +20,24 @@ void NISDirector::SetEventSceneState(bool pending, bool playing)
 {
     sPending = pending;
     sPlaying = playing;
+}
+
+void NISDirector::PrepareEventScene()
+{
+    sPrepareCount++;
+}
+
+void NISDirector::StopSceneSlot1()
+{
+    sStopSlot1Count++;
+}
+
+int NISDirector::GetPrepareCount()
+{
+    return sPrepareCount;
+}
+
+int NISDirector::GetStopSlot1Count()
+{
+    return sStopSlot1Count;
 }

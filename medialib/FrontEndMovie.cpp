@@ -38,3 +38,20 @@ int YuvPlanes::Convert(const MovieFrame &frame, void *target, int pitch, int kin
     V = U + (width / 2) * (height / 2);
     return YuvToRgbConvert(Y, U, V, target, pitch, kind);
 }
+
+MovieSceneList TheMovieSceneList = {};
+
+void MovieSceneList::Clear()
+{
+    memset(this, 0, sizeof(*this));
+}
+
+bool MovieSceneList::Add(const char *name)
+{
+    if (name == nullptr || Count >= MOVIE_SCENE_NAMES)
+        return false;
+    strncpy(Names[Count], name, MOVIE_SCENE_NAME_SIZE - 1);
+    Names[Count][MOVIE_SCENE_NAME_SIZE - 1] = 0;
+    Count++;
+    return true;
+}

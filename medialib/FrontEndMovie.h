@@ -41,3 +41,25 @@ struct YuvPlanes
     // Finds the frame's planes and converts them into the target; the converter's result.
     int Convert(const MovieFrame &frame, void *target, int pitch, int kind);
 };
+
+enum
+{
+    MOVIE_SCENE_NAMES = 4,
+    MOVIE_SCENE_NAME_SIZE = 64,
+    MOVIE_MODE_TUTORIAL = 1,
+    MOVIE_MODE_NAMED_SCENE = 4,
+    MOVIE_MODE_INTRO = 6,
+};
+
+// What the movie package plays next: a mode and up to four scene or movie names.
+struct MovieSceneList
+{
+    int32_t Mode;
+    int32_t Count;
+    char Names[MOVIE_SCENE_NAMES][MOVIE_SCENE_NAME_SIZE];
+
+    void Clear();
+    // Appends a name, cut to 63 characters; false when the list is full or the name is null.
+    bool Add(const char *name);
+};
+extern MovieSceneList TheMovieSceneList;
