@@ -13,6 +13,7 @@
 #include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
@@ -424,6 +425,23 @@ static bool WriteAISeeds(const std::string &dir)
     return ok;
 }
 
+// Subtitle seeds: the demo's subtitle tables as they are, and one whose end marker is missing.
+static bool WriteSubtitleSeeds(const std::string &dir)
+{
+    std::vector<DemoFile> files;
+    AppendDemoShopFiles(files);
+    bool ok = true;
+    int index = 0;
+    for (const DemoFile &file : files)
+    {
+        ByteWriter whole, torn;
+        whole.WriteBytes(file.Data.data(), file.Data.size());
+        torn.WriteBytes(file.Data.data(), file.Data.size() > 11 ? file.Data.size() - 11 : 0);
+        ok &= WriteSeed(dir, "subtitles", index++, whole) && WriteSeed(dir, "subtitles", index++, torn);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -498,5 +516,6 @@ int main(int argc, char **argv)
     ok &= WriteWorldSeeds(dir);
     ok &= WriteCollisionSeeds(dir);
     ok &= WriteAISeeds(dir);
+    ok &= WriteSubtitleSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 
 static MovieAllocFunction sAlloc = nullptr;
 static MovieFreeFunction sFree = nullptr;
+static MovieStartHook sStartHook = nullptr;
+static bool sPlaying = false;
 
 void MoviePlayerSetAllocator(MovieAllocFunction alloc, MovieFreeFunction free)
 {
@@ -18,4 +20,29 @@ MovieFreeFunction MoviePlayerGetFree()
 int YuvToRgbConvert(const uint8_t *, const uint8_t *, const uint8_t *, void *, int pitch, int kind)
 {
     return kind < 0 || kind > 7 || (pitch & 1) != 0 ? 1 : 0;
+}
+
+void MoviePlayerSetStartHook(MovieStartHook hook)
+{
+    sStartHook = hook;
+}
+
+bool MoviePlayerStart(const char *name)
+{
+    if (name == nullptr || name[0] == 0)
+        return false;
+    sPlaying = true;
+    if (sStartHook != nullptr)
+        sStartHook();
+    return true;
+}
+
+void MoviePlayerStop()
+{
+    sPlaying = false;
+}
+
+bool MoviePlayerIsPlaying()
+{
+    return sPlaying;
 }

@@ -5,10 +5,19 @@
 typedef void *(*MovieAllocFunction)(const char *name, int size, int alignment, int extra);
 typedef void (*MovieFreeFunction)(void *memory);
 
-// STAND-IN: the movie player library replaces these; until then they keep the hooks given and
-// take the converter's arguments without converting.
+// STAND-IN: the movie player library replaces these; until then they keep the hooks given,
+// take the converter's arguments without converting and "play" a movie from its start until it
+// is stopped, without decoding anything.
 void MoviePlayerSetAllocator(MovieAllocFunction alloc, MovieFreeFunction free);
 MovieFreeFunction MoviePlayerGetFree();
 // Converts the Y, U and V planes into the target with its pitch; non-zero for a kind above 7 or
 // an odd pitch.
 int YuvToRgbConvert(const uint8_t *y, const uint8_t *u, const uint8_t *v, void *target, int pitch, int kind);
+
+// Run when a movie starts playing (the program hangs the subtitles' start on it); null: none.
+typedef void (*MovieStartHook)();
+void MoviePlayerSetStartHook(MovieStartHook hook);
+// Starts a movie by name (the start hook runs); false for no name.
+bool MoviePlayerStart(const char *name);
+void MoviePlayerStop();
+bool MoviePlayerIsPlaying();

@@ -66,15 +66,21 @@ bool MovieSubtitles::Load(const char *movieName, const char *packageName)
         gMovieSubtitleLinks.SetScript(packageName, "Subtitles", "Hide");
         return false;
     }
-    Table = (MovieSubtitleEntry *)data;
-    EntryCount = size / (int)sizeof(MovieSubtitleEntry);
-    NextIndex = 0;
-    Elapsed = 0;
-    LastTicker = 0;
+    TakeTable(data, size);
     TextObject = gMovieSubtitleLinks.FindObject(packageName, FEHashUpper("Subtitles_Text"));
     if (TextObject)
         gMovieSubtitleLinks.SetScript(packageName, "Subtitles", "Show");
     return true;
+}
+
+void MovieSubtitles::TakeTable(void *data, int size)
+{
+    Release();
+    Table = (MovieSubtitleEntry *)data;
+    EntryCount = data != nullptr && size > 0 ? size / (int)sizeof(MovieSubtitleEntry) : 0;
+    NextIndex = 0;
+    Elapsed = 0;
+    LastTicker = 0;
 }
 
 void MovieSubtitles::Start()

@@ -47,6 +47,9 @@ struct MovieSubtitles
     ~MovieSubtitles();
 
     bool Load(const char *movieName, const char *packageName);
+    // Takes a table read whole (from the base allocator; the object frees it): its whole 8-byte
+    // entries count, a torn tail is ignored, and the reading starts over from the first line.
+    void TakeTable(void *data, int size);
     static void Start();
     void Update();
     void Release();
@@ -55,3 +58,8 @@ struct MovieSubtitles
 
 // The last constructed subtitles object, null after Unload.
 extern MovieSubtitles *gCurrentMovieSubtitles;
+
+// Connects the subtitles to the front end and the movie stand-ins (start-up): the links find and
+// script the package's objects, the movie player's start stamps the current subtitles, and the
+// movie screen loads, updates and unloads one subtitles object of its own.
+void InstallMovieSubtitleHooks();

@@ -48,6 +48,7 @@
 #include "shell/InstallSettings.h"
 #include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
+#include "shell/ShopLinks.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "shell/input/InputDevices.h"
@@ -91,6 +92,7 @@ void InstallServiceLinks()
     RegisterCarControllers();
     InstallAITuningLinks();
     gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
+    InstallShopLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
     InstallWorldGameLinks();

@@ -2,12 +2,14 @@
 
 #include "fe/engine/ScreenFactory.h"
 #include "fe/shell/DemoMarketingScreen.h"
+#include "fe/shell/MovieScreen.h"
 
 static const FEScreenRecord kShellScreens[] = {
     {"PC_Loading.fng", nullptr},
     {"loading_boot.fng", nullptr},
     {"UI_PC_Help_Bar.fng", nullptr},
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
+    {"IG_PlayMovie.fng", CreateMovieScreen},
 };
 
 void RegisterShellScreens()

@@ -1,0 +1,48 @@
+// STAND-IN: see the header.
+#include "fe/shell/MovieScreen.h"
+
+#include "fe/engine/ScreenFactory.h"
+#include "medialib/FrontEndMovie.h"
+#include "medialib/MoviePlayer.h"
+
+#include <cstdio>
+
+static void NoOpen(const char *, const char *) {}
+static void NoFrame() {}
+static void NoClose() {}
+
+static const MovieScreenLinks sDefaultMovieScreenLinks = {NoOpen, NoFrame, NoClose};
+MovieScreenLinks gMovieScreenLinks = sDefaultMovieScreenLinks;
+
+void ResetMovieScreenLinks()
+{
+    gMovieScreenLinks = sDefaultMovieScreenLinks;
+}
+
+MovieScreen::MovieScreen(const char *packageName, const char *movieName) : MenuScreen(packageName), Started(0)
+{
+    snprintf(MovieName, sizeof(MovieName), "%s", movieName != nullptr ? movieName : "");
+    gMovieScreenLinks.Open(MovieName, packageName);
+}
+
+MovieScreen::~MovieScreen()
+{
+    if (Started)
+        MoviePlayerStop();
+    gMovieScreenLinks.Close();
+}
+
+void MovieScreen::NotificationMessage(uint32_t message, uint32_t)
+{
+    if (message != FE_MESSAGE_TICK)
+        return;
+    if (!Started)
+        Started = MoviePlayerStart(MovieName) ? 1 : 0;
+    gMovieScreenLinks.Frame();
+}
+
+MenuScreen *CreateMovieScreen(const FEScreenCreateData *data)
+{
+    const char *movie = TheMovieSceneList.Count > 0 ? TheMovieSceneList.Names[0] : "";
+    return new MovieScreen(data->PackageName, movie);
+}

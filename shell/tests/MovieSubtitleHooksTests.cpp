@@ -1,0 +1,126 @@
+// A movie played through the front end's movie screen and the movie player's stand-ins shows the
+// lines of the demo's subtitle table on time in its package's subtitle object.
+#include "shell/MovieSubtitles.h"
+
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/bRandom.h"
+#include "base/core/SysFileSystem.h"
+#include "base/core/SysThread.h"
+#include "base/core/tests/TempFolder.h"
+#include "base/files/bFile.h"
+#include "cars/custom/MagazineMenus.h"
+#include "fe/engine/FEObject.h"
+#include "fe/engine/FEngPackages.h"
+#include "fe/engine/FEngine.h"
+#include "fe/shell/MovieScreen.h"
+#include "fe/shell/ShellScreens.h"
+#include "medialib/MoviePlayer.h"
+#include "platform/Clock.h"
+#include "tools/DemoShopData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+class MovieSubtitleHooksTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SysInitMainThread();
+        bInitMainPool();
+        ASSERT_TRUE(Folder.Make("moviehooks"));
+        std::vector<DemoFile> files;
+        AppendDemoShopFiles(files);
+        for (const DemoFile &file : files)
+        {
+            const std::string path = GetDemoDataPath(Folder.Root.c_str(), file.Name.c_str());
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            FILE *f = fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(file.Data.data(), 1, file.Data.size(), f);
+            fclose(f);
+        }
+        ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root).c_str()));
+        PlatformUseVirtualClock(1);
+        InstallMovieSubtitleHooks();
+        InitFrontEndEngine();
+        RegisterShellScreens();
+        for (int i = 0; i < 3; i++)
+            Objects[i] = FEObject();
+        Objects[0].NameHash = FEHashUpper("Subtitles");
+        Objects[1].NameHash = FEHashUpper("Subtitles_Text");
+        Objects[0].Next = &Objects[1];
+        Package = {"IG_PlayMovie.fng", &Objects[0], {}};
+        FEngAddPackage(&Package);
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        FEngRemoveAllPackages();
+        ResetMovieSubtitleLinks();
+        ResetMovieScreenLinks();
+        MoviePlayerSetStartHook(nullptr);
+        PlatformUseRealClock();
+        bShutdownFiles();
+        SysFileSystemShutdown();
+        Folder.Remove();
+    }
+    // Lets seconds pass, then runs one front-end frame.
+    static void Frame(double seconds)
+    {
+        PlatformAdvanceVirtualClock((uint64_t)(seconds * (double)PlatformCounterFrequency()));
+        FrontEndTick();
+    }
+
+    TempFolder Folder;
+    FEObject Objects[3];
+    FEPackage Package;
+};
+
+TEST_F(MovieSubtitleHooksTest, TheIntroMovieShowsItsLinesOnTime)
+{
+    const std::vector<DemoSubtitleLine> lines = GetDemoIntroSubtitles();
+    ASSERT_EQ(lines.size(), 3u);
+    // The intro scene is asked for from a menu; the movie package opens its screen.
+    PlayIntroScene("UI_Main.fng");
+    ASSERT_STREQ(TheFEng.SwitchedTo, "IG_PlayMovie.fng");
+    ASSERT_TRUE(FEngIsPackageActive("IG_PlayMovie.fng"));
+    EXPECT_TRUE(FEngIsScriptRunning(&Objects[0], "Show")) << "the subtitle area is shown";
+    EXPECT_EQ(Objects[1].LabelHash, 0u) << "nothing before the movie starts";
+
+    Frame(0.0); // the movie starts on the screen's first frame
+    EXPECT_TRUE(MoviePlayerIsPlaying());
+    EXPECT_EQ(Objects[1].LabelHash, lines[0].Label);
+    Frame(2.9);
+    EXPECT_EQ(Objects[1].LabelHash, lines[0].Label);
+    Frame(0.2); // 3.1 s
+    EXPECT_EQ(Objects[1].LabelHash, lines[1].Label);
+    Frame(3.8); // 6.9 s
+    EXPECT_EQ(Objects[1].LabelHash, lines[1].Label);
+    Frame(0.2);
+    EXPECT_EQ(Objects[1].LabelHash, lines[2].Label);
+    Frame(1000.0);
+    EXPECT_EQ(Objects[1].LabelHash, lines[2].Label) << "the end marker is never shown";
+
+    FEngPopPackage("IG_PlayMovie.fng");
+    FrontEndTick();
+    EXPECT_FALSE(MoviePlayerIsPlaying());
+    EXPECT_EQ(gCurrentMovieSubtitles, nullptr) << "closing the screen unloads its subtitles";
+}
+
+TEST_F(MovieSubtitleHooksTest, AMovieWithoutATableHidesTheSubtitleArea)
+{
+    PlayTutorialMovie("UI_Main.fng", "Scene20");
+    EXPECT_TRUE(FEngIsScriptRunning(&Objects[0], "Hide"));
+    Frame(5.0);
+    EXPECT_EQ(Objects[1].LabelHash, 0u);
+}
+
+} // namespace
