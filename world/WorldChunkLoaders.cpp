@@ -4,6 +4,7 @@
 #include "world/SectionScenery.h"
 #include "world/TopologySectionTable.h"
 #include "world/TrackInfo.h"
+#include "world/TrackMarkers.h"
 #include "world/TrackPathManager.h"
 #include "world/TrackStreamer.h"
 
@@ -14,6 +15,7 @@ const ChunkLoaderRow WorldChunkLoaderRows[] = {
     {BCHUNK_POLYGON_GROUPS, LoadPolygonGroupChunk, UnloadPolygonGroupChunk},
     {BCHUNK_TRACK_INFO, LoadTrackInfoChunk, UnloadTrackInfoChunk},
     {BCHUNK_TRACK_PATH, LoadTrackPathChunk, UnloadTrackPathChunk},
+    {BCHUNK_TRACK_MARKERS, LoadTrackMarkerChunk, UnloadTrackMarkerChunk},
     {BCHUNK_STREAMING_SECTIONS, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
     {BCHUNK_SECTION_GROUPS, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},
     {BCHUNK_STREAMING_UNREAD, LoadStreamingSectionChunk, UnloadStreamingSectionChunk},

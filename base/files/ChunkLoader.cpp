@@ -4,6 +4,7 @@
 #include "base/core/PrintChannels.h"
 
 #include <cstdio>
+#include <new>
 
 // The registry lives in zero-initialised storage so that static ChunkLoader
 // objects of any translation unit can register before main.
@@ -26,6 +27,19 @@ ChunkLoader::ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunct
     Next = gChunkLoaderBuckets[bucket];
     gChunkLoaderBuckets[bucket] = this;
     gChunkLoaderBucketCounts[bucket]++;
+}
+
+// Zero-initialised like the registry, so registrations of any translation unit may use it.
+alignas(ChunkLoader) static unsigned char gRowRecords[CHUNK_LOADER_ROW_RECORDS][sizeof(ChunkLoader)];
+static int gRowRecordCount;
+
+ChunkLoaderRowRegistration::ChunkLoaderRowRegistration(const ChunkLoaderRow *rows, int count) : Registered(0)
+{
+    for (int i = 0; i < count && gRowRecordCount < CHUNK_LOADER_ROW_RECORDS; i++)
+    {
+        new (gRowRecords[gRowRecordCount++]) ChunkLoader(rows[i].ID, rows[i].Load, rows[i].Unload);
+        Registered++;
+    }
 }
 
 ChunkLoader *bFindChunkLoader(uint32_t id)

@@ -45,6 +45,21 @@ public:
     ChunkLoaderFunction Unload;
 };
 
+// Registers rows of handlers before main: an owner whose ids have no row in the program's table
+// keeps one of these as a static object in a file that every program linking the table links
+// anyway (a file whose handler the table names), so a statically linked program cannot leave
+// the registrations out. The records come from a fixed store of CHUNK_LOADER_ROW_RECORDS kept
+// for the whole run; rows beyond it are not registered (Registered tells how many were).
+const int CHUNK_LOADER_ROW_RECORDS = 64;
+
+class ChunkLoaderRowRegistration
+{
+public:
+    ChunkLoaderRowRegistration(const ChunkLoaderRow *rows, int count);
+
+    int Registered;
+};
+
 // The bucket of an id in the registry.
 inline int bGetChunkLoaderBucket(uint32_t id)
 {

@@ -20,15 +20,13 @@ enum : uint32_t
     ATTRIB_DECAL_KIND = 0xEBB03E66u,
 };
 
-static uint32_t NumDecalsKey()
-{
-    static const uint32_t key = bStringHash("NUM_DECALS");
-    return key;
-}
+// The attribute names of the decal parts, hashed before main.
+static const uint32_t sNumDecalsKey = bStringHash("NUM_DECALS");
+static const uint32_t sDecalNameKey = bStringHash("NAME");
 
 static int NumDecals(const CarPart *part)
 {
-    return part != nullptr ? (int)part->GetAttribute(NumDecalsKey(), 0) : 0;
+    return part != nullptr ? (int)part->GetAttribute(sNumDecalsKey, 0) : 0;
 }
 
 static bool IsZone(int zone)
@@ -200,12 +198,11 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
     const int carType = TheCustomizationContext.Committed.GetCarType();
     if (carType < 0)
         return 0;
-    static const uint32_t nameKey = bStringHash("NAME");
     int added = 0;
     for (const CarPart *part = TheCarPartDatabase.FindPart(carType, textureSlot, 0, nullptr, -1); part != nullptr;
          part = TheCarPartDatabase.FindNextPart(part, carType, textureSlot, 0, -1))
     {
-        const bool same = part->GetAttribute(nameKey, 0) == part->GetAttribute(ATTRIB_DECAL_KIND, 0);
+        const bool same = part->GetAttribute(sDecalNameKey, 0) == part->GetAttribute(ATTRIB_DECAL_KIND, 0);
         if (same == sameName && list->Append(part))
             added++;
     }

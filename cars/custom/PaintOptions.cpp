@@ -14,6 +14,9 @@ enum
     VINYL_COLOURS_PER_LAYER = 4,
 };
 
+// The vinyl's attribute of its recolourable colours, hashed before main.
+static const uint32_t sRemapColoursKey = bStringHash("NUMREMAPCOLOURS");
+
 CPPaintOption::CPPaintOption(int slot, uint32_t icon, uint32_t label, uint32_t description, bool locked)
     : IconOption(icon, label, description, slot)
 {
@@ -39,8 +42,7 @@ int BuildPaintOptions(PaintScreen *screen)
     case PAINT_MODE_VINYL_LAYERS:
         if (context.ColourVinyl != nullptr)
         {
-            static const uint32_t remapKey = bStringHash("NUMREMAPCOLOURS");
-            int n = (int)context.ColourVinyl->GetAttribute(remapKey, 0);
+            int n = (int)context.ColourVinyl->GetAttribute(sRemapColoursKey, 0);
             // The data may ask for more colours than a layer has slots for.
             if (n > VINYL_COLOURS_PER_LAYER)
                 n = VINYL_COLOURS_PER_LAYER;
