@@ -337,3 +337,37 @@ TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)
         TheMovieSceneList.Add("more");
     EXPECT_EQ(TheMovieSceneList.Count, MOVIE_SCENE_NAMES);
 }
+
+TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValue)
+{
+    const char *names[9] = {"accel_backing",   "accel_handle",  "accel_cur",       "top_speed_backing", "top_speed_handle",
+                            "top_speed_cur",   "handling_backing", "handling_handle", "handling_cur"};
+    FEObject objects[9] = {};
+    for (int i = 0; i < 9; i++)
+    {
+        objects[i].NameHash = FEHashUpper(names[i]);
+        objects[i].Next = i < 8 ? &objects[i + 1] : nullptr;
+        objects[i].Right = 46.0f;
+    }
+    FEPackage package = {"UI_PerformanceBars.fng", &objects[0], {}};
+    FEngAddPackage(&package);
+    PerformanceBars bars;
+    InitPerformanceBars(&bars, package.Name);
+    EXPECT_EQ(bars.Bars[1].Handle, &objects[4]);
+    EXPECT_EQ(bars.Bars[2].Width, 46.0f);
+    TheTuningContext.WorkingRide = Context->Committed;
+    UpdatePerformanceBars(&bars);
+    const float acceleration = bars.Bars[0].Value;
+    EXPECT_GE(acceleration, 0.03f);
+    EXPECT_LE(acceleration, 1.0f);
+    EXPECT_EQ(acceleration, TheTuningContext.WorkingRide.GetPerformance().GetAccelerationRating());
+    TheTuningContext.WorkingRide.GetUpgrades().InstallPackage(3, -1);
+    TheTuningContext.WorkingRide.UpdatePerformance(false, 1, 1, 1);
+    UpdatePerformanceBars(&bars);
+    EXPECT_EQ(bars.Bars[0].Previous, acceleration);
+    EXPECT_GT(bars.Bars[0].Value, acceleration) << "the full upgrades accelerate better";
+    float x, y;
+    FEngGetObjectCenter(&objects[1], &x, &y);
+    EXPECT_NEAR(x, bars.Bars[0].Value * 46.0f, 0.001f);
+    TheTuningContext.WorkingRide.Init(-1, 0, 0, 0);
+}

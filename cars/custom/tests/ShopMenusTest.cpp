@@ -375,3 +375,89 @@ TEST_F(ShopMenusTest, ACarSetBackToStockIsReleased)
     EXPECT_EQ(tuned->Ride.CarTypeKey, 0u);
     EXPECT_EQ(sRaceCar, stockKey);
 }
+
+TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
+{
+    static int sMask;
+    sMask = 0;
+    gCustomizationLinks.IsCareerUnlocked = [](int mask, int) {
+        sMask = mask;
+        return true;
+    };
+    gCustomizationLinks.IsOnlineUnlocked = [](int mask, int, int) {
+        sMask = mask;
+        return false;
+    };
+    struct Case
+    {
+        int Mode;
+        int SubState;
+        int Origin;
+        int Mask;
+        bool Unlocked;
+    };
+    for (const Case &c : {Case{0, 0, 0, 1, true}, Case{GAME_MODE_CAREER, 0, 1, 2, true},
+                          Case{GAME_MODE_CAREER, 0, 0, 6, true}, Case{GAME_MODE_QUICK_RACE, 9, 1, 2, true},
+                          Case{GAME_MODE_ONLINE, 1, 0, 64, false}})
+    {
+        TheFEDatabase.GameMode = c.Mode;
+        TheFEDatabase.SubState = c.SubState;
+        Context->Origin = c.Origin;
+        EXPECT_EQ(IsUnlockedForMode(7), c.Unlocked) << c.Mode;
+        EXPECT_EQ(sMask, c.Mask) << c.Mode;
+    }
+    gCustomizationLinks.IsUnlockAll = [] { return true; };
+    EXPECT_TRUE(IsUnlockedForMode(7));
+
+    const PerformancePackage *package = gPerformanceLinks.GetPackage(0);
+    ASSERT_GE(package->PartCount, 1u);
+    EXPECT_FALSE(IsPackageOwned(*package));
+    GarageCarRecord *car = Garage().FindCareerSlot(FrontEndCurrentCar.Key);
+    for (uint32_t i = 0; i < package->PartCount; i++)
+        car->Purchases.MarkPerformancePart(package->Parts[i].Id, 0);
+    EXPECT_TRUE(IsPackageOwned(*package));
+}
+
+TEST_F(ShopMenusTest, UniquePartMenusListCategoriesOrRimsOfTheChosenBrand)
+{
+    const int32_t categories[2] = {4, 7};
+    BuildUniquePartMenu(Menu, UniquePartList{true, 0, 2, categories, nullptr});
+    EXPECT_EQ(Values(), (std::vector<int>{4, 7}));
+    EXPECT_EQ(Option(2)->LabelHash, GetCategoryLabel(7));
+    EXPECT_EQ(Menu->Scroller.Current, nullptr);
+
+    delete Menu;
+    Menu = new IconScrollerMenu;
+    // The coupe's rim field names brand 18: of the rims only those of wheel class 18 are listed.
+    ASSERT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
+    const CarPart *rims[2] = {Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_STOCK_16"), Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP")};
+    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_FRONT_WHEEL, 2, nullptr, rims});
+    EXPECT_EQ(Menu->Scroller.Count(), 0) << "neither is of wheel class 18";
+    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_SPOILER, 2, nullptr, rims});
+    ASSERT_EQ(Menu->Scroller.Count(), 2);
+    EXPECT_EQ(((ShopOption *)Option(2))->Part, rims[1]);
+    EXPECT_EQ(Option(2)->IconHash, GetPartCameraView(CARSLOT_SPOILER));
+}
+
+TEST_F(ShopMenusTest, TheRaceCarIsShownInTheSecondDisplay)
+{
+    static int sDisplay;
+    static int sGarageLoads;
+    static int sCarType;
+    sDisplay = 0;
+    sGarageLoads = 0;
+    gCustomizationLinks.SetGarageCar = [](const RideInfo *ride, int display, int) {
+        sDisplay = display;
+        sCarType = ride->GetCarType();
+    };
+    gCustomizationLinks.EnsureGarageLoaded = [] { sGarageLoads++; };
+    ShowRaceCarInGarage();
+    EXPECT_EQ(sDisplay, 2);
+    EXPECT_EQ(sCarType, -1) << "no race car: an empty ride";
+    EXPECT_EQ(sGarageLoads, 1);
+    static uint32_t sKey;
+    sKey = FrontEndCurrentCar.Key;
+    gCustomizationLinks.GetRaceOptionsCar = [](int) { return sKey; };
+    ShowRaceCarInGarage();
+    EXPECT_EQ(sCarType, CarType("COUPE"));
+}

@@ -14,6 +14,8 @@
 #include "race/RaceCoordinator.h"
 #include "race/RaceRestart.h"
 #include "race/World.h"
+#include "shell/input/JoystickPort.h"
+#include "shell/services/FrameClock.h"
 #include "world/WorldEventPools.h"
 
 #include <memory>
@@ -311,4 +313,89 @@ TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)
     for (int setting : {3, 7, 10, 17, 23, 24})
         EXPECT_NE(GetSettingUnitLabel(setting, true), GetSettingUnitLabel(setting, false)) << setting;
     EXPECT_EQ(GetSettingUnitLabel(16, true), 0u);
+}
+
+TEST_F(TuningContextTest, TuningFromTheGarageTakesTheExtraCarFirstAndLaunchesTheDyno)
+{
+    static int sLaunches;
+    static int sLaunchFlag;
+    sLaunches = 0;
+    gTuningLinks.LaunchDynoRace = [](int flag) {
+        sLaunches++;
+        sLaunchFlag = flag;
+    };
+    TheTuningContext.DynoRunCount = 3;
+    ExtraCarRecord &extra = Garage().ExtraCars[0];
+    ASSERT_NE(extra.Key, 0u);
+    CustomizeGarageCar(0, extra.Key, TUNING_RETURN_CUSTOMIZE);
+    EXPECT_EQ(TheTuningContext.Car, &extra);
+    EXPECT_EQ(TheTuningContext.ReturnTarget, TUNING_RETURN_CUSTOMIZE);
+    EXPECT_EQ(TheTuningContext.GarageTuning, 1);
+    EXPECT_EQ(TheTuningContext.DynoRunCount, 0);
+    EXPECT_EQ(sLaunches, 1);
+    EXPECT_EQ(sLaunchFlag, 1);
+    CustomizeGarageCar(0, Car->Key, TUNING_RETURN_CAREER);
+    EXPECT_EQ(TheTuningContext.Car, Car) << "no extra car with the key: the career car";
+    CustomizeGarageCar(2, Car->Key, TUNING_RETURN_CAREER);
+    EXPECT_EQ(TheTuningContext.Car, nullptr) << "only players 0 and 1 have garages";
+}
+
+TEST_F(TuningContextTest, TestDrivesWaitForAnotherFrameAndNeedThePadOrTheGarage)
+{
+    TheTuningContext.GarageTuning = 1;
+    EXPECT_FALSE(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount)) << "not in the frame the screen opened";
+    EXPECT_TRUE(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount - 1));
+    TheTuningContext.GarageTuning = 0;
+    Coordinator.ControllingPort = 1;
+    EXPECT_EQ(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount - 1), IsJoystickConnected(1));
+}
+
+TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
+{
+    DynoChartMenu menu = {Package.Name, 0, 0};
+    const int switches = TheFEng.SwitchCount;
+    menu.Notify(FE_MESSAGE_PAD_ACCEPT);
+    EXPECT_EQ(ForwardStarts(), 1);
+    menu.Notify(FE_MESSAGE_PAD_BACK); // FORWARD already runs: ignored
+    EXPECT_EQ(menu.Message, (uint32_t)FE_MESSAGE_PAD_ACCEPT);
+    menu.Notify(FE_MESSAGE_DIALOG);
+    EXPECT_EQ(TheFEng.SwitchCount, switches) << "not armed yet";
+    menu.Notify(FE_MESSAGE_EXIT_COMPLETE);
+    menu.Notify(FE_MESSAGE_DIALOG);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_MAIN.fng");
+
+    DynoChartMenu back = {"UI_Other.fng", 0, 0};
+    back.Notify(FE_MESSAGE_PAD_BACK);
+    back.Notify(FE_MESSAGE_EXIT_COMPLETE);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
+    EXPECT_EQ(TheFEng.SwitchArgument, 1u);
+}
+
+TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
+{
+    WorldUpgrades().InstallPartById(47, true, false);
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
+    FEObject points[3] = {}, bars[2] = {};
+    TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
+    EXPECT_EQ(graph.AreaWidth, 455.0f);
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(graph.AddPoint(&points[i], i + 1));
+    EXPECT_FALSE(graph.AddPoint(&points[0], 10));
+    graph.Segments[0] = &bars[0];
+    graph.Segments[1] = &bars[1];
+    graph.RefreshAll();
+    graph.MoveLeft();
+    EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
+    graph.MoveRight();
+    EXPECT_EQ(graph.CurrentIndex, 0);
+    const float before = graph.Points[0].Value;
+    ASSERT_TRUE(graph.StepUp());
+    EXPECT_GT(graph.Points[0].Value, before);
+    EXPECT_EQ(graph.Points[0].Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true));
+    EXPECT_NE(bars[0].Rotation, 0.0f) << "the first segment now rises";
+    EXPECT_TRUE(graph.SelectAt(455.0f * 0.5f));
+    EXPECT_EQ(graph.CurrentIndex, 1);
+    const float second = graph.Points[1].Value;
+    graph.MouseWheel(-1);
+    EXPECT_LT(graph.Points[1].Value, second) << "a notch down steps the point under the mouse down";
 }
