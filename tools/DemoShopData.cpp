@@ -161,7 +161,8 @@ void AppendDemoCareerMagazines(ChunkWriter &w)
         memset(&r, 0, sizeof(r));
         for (int page = 0; page < 4; page++)
             r.TextureKeys[page] = FEHashFormat("%s_PAGE%d", m.Name, page + 1);
-        strncpy(r.Name, m.Name, sizeof(r.Name));
+        // The name field holds 16 characters without a terminator when the name fills it.
+        memcpy(r.Name, m.Name, strnlen(m.Name, sizeof(r.Name)));
         r.Id = m.Id;
         r.Kind = (uint8_t)m.Kind;
         records.push_back(r);

@@ -86,7 +86,8 @@ struct IconScroller
     IconItem *AddItem(IconOption *option, int value, bool enabled, bool autoSize, float size);
     // Binds an option to the next template object (none when no template is left) and appends
     // it, or inserts it at a 1-based index when the index is 1 or more. The scroller then owns
-    // the option. A null option (one that could not be made) is skipped: null.
+    // the option (and deletes it at once when its item cannot be allocated). A null option (one
+    // that could not be made) is skipped: null.
     IconItem *AddOption(IconOption *option, bool enabled, int index = -1);
     // The option of the current item; null when none.
     IconOption *GetCurrentOption() const;

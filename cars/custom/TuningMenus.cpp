@@ -1,6 +1,5 @@
 #include "cars/custom/TuningMenus.h"
 
-#include "cars/custom/CareerNotifier.h"
 #include "cars/custom/CustomizationLinks.h"
 #include "cars/custom/IconScroller.h"
 #include "cars/custom/ShopOptions.h"

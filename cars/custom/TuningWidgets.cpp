@@ -77,16 +77,6 @@ void TuningSlider::Refresh()
     Slider.Update();
 }
 
-void TuningSlider::Show()
-{
-    FEOptionWidget::Show();
-}
-
-void TuningSlider::Hide()
-{
-    FEOptionWidget::Hide();
-}
-
 void TuningSlider::Highlight()
 {
     FEWidget::Highlight();

@@ -26,8 +26,6 @@ class TuningSlider : public FEOptionWidget
     // 1.0), the step, the value clamped to them, the adjustable range (0 and 1.0 when unavailable
     // or when its upper end is 0); then the handle is placed.
     void Refresh() override;
-    void Show() override;
-    void Hide() override;
     // "Highlight" / "UnHighlight" on the arrows.
     void Highlight() override;
     void UnHighlight() override;
