@@ -20,6 +20,7 @@
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +34,14 @@ class DemoDataTest : public ::testing::Test
     void SetUp() override
     {
         InstallChunkLoaderTable();
-        std::vector<uint8_t> bytes = BuildDemoCarChunks();
-        Size = (int)bytes.size();
-        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
-        memcpy(Buffer, bytes.data(), Size);
-        ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo cars"));
+        ASSERT_TRUE(Cars.Load());
     }
     void TearDown() override
     {
-        EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo cars"));
-        bFree(Buffer);
+        EXPECT_TRUE(Cars.Unload());
         ResetCarPartDatabase();
     }
-    uint8_t *Buffer = nullptr;
-    int Size = 0;
+    LoadedDemoCars Cars;
 };
 
 TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
@@ -68,8 +63,8 @@ TEST_F(DemoDataTest, EveryCarHasPartsForEverySlotKind)
     int missing = 0;
     for (int t = 0; t < CAR_PART_TYPE_COUNT; t++)
     {
-        // Hud paints (65) and wheel manufacturers (67) are not part of the demo.
-        if (!typeSeen[t] && t != 65 && t != 67)
+        // Wheel manufacturers (67) are not part of the demo.
+        if (!typeSeen[t] && t != 67)
         {
             ADD_FAILURE() << "no part of type " << GetPartTypeName(t);
             missing++;

@@ -14,6 +14,7 @@
 #include "physics/performance/PerformanceRatings.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
+#include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +27,18 @@ class DemoPerformanceDataTest : public ::testing::Test
     void SetUp() override
     {
         InstallChunkLoaderTable();
-        std::vector<uint8_t> bytes = BuildDemoCarChunks();
-        Size = (int)bytes.size();
-        Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
-        memcpy(Buffer, bytes.data(), Size);
-        ASSERT_TRUE(LoadChunks((bChunk *)Buffer, Size, "demo cars"));
+        ASSERT_TRUE(Cars.Load());
         InstallCarPerformanceLinks();
         InstallCareerPerformanceLinks();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(UnloadChunks((bChunk *)Buffer, Size, "demo cars"));
-        bFree(Buffer);
+        EXPECT_TRUE(Cars.Unload());
         ResetCarPartDatabase();
         ResetPerformanceLinks();
         ResetRatingBounds();
     }
-    uint8_t *Buffer = nullptr;
-    int Size = 0;
+    LoadedDemoCars Cars;
 };
 
 TEST_F(DemoPerformanceDataTest, DemoCarsPerformApart)
