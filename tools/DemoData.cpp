@@ -293,7 +293,7 @@ static void AddDemoParts(CarDataWriter &w)
             if (p.PartType == 5)
                 d.Attributes.push_back(Attribute("CV", bStringHash((name + "_CV").c_str())));
             if (p.PartType >= 44 && p.PartType <= 47) // the wide body's door and quarter zones
-                d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 41)));
+                d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 37)));
             w.AddPart(d);
         }
         for (int zone = 0; zone < 7; zone++)

@@ -15,8 +15,10 @@ const char *const kDemoIntroMovie = "scene01";
 // The start second that ends a subtitle table.
 static const uint16_t SUBTITLE_TABLE_END = 0xFFFF;
 
-// The first layout of each zone (the car's "<CAR>_DECAL_ZONE_<n>" part) and its decal count.
-static const int sDemoZoneDecals[7] = {3, 2, 2, 4, 4, 2, 2};
+// The first layout of each zone (the car's "<CAR>_DECAL_ZONE_<n>" part, and the wide body's
+// "<CAR>_WIDE1_DECAL_..." parts of zones 59..62) and its decal count. A wide body's door and
+// quarter zones take other counts than the narrow body's.
+static const int sDemoZoneDecals[11] = {3, 2, 2, 4, 4, 2, 2, 5, 5, 3, 3};
 
 // Further layouts: part type, name stem, decal count. The hood and both quarters have a second
 // layout (which the decal screen offers); the wide body's door and quarter zones have one each.
@@ -69,7 +71,7 @@ static CarPartAttributeDesc Attribute(const char *name, uint32_t value)
 
 int GetDemoDecalZoneCount(int zone)
 {
-    return zone >= 0 && zone < 7 ? sDemoZoneDecals[zone] : 0;
+    return zone >= 0 && zone < 11 ? sDemoZoneDecals[zone] : 0;
 }
 
 void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carKey)

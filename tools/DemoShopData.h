@@ -11,8 +11,8 @@
 class CarDataWriter;
 class ChunkWriter;
 
-// The NUM_DECALS of the first layout of decal zone 0..6 (hood, front and rear window, doors,
-// quarters).
+// The NUM_DECALS of the first layout of decal zone 0..10 (hood, front and rear window, doors,
+// quarters, then the wide body's doors and quarters).
 int GetDemoDecalZoneCount(int zone);
 // The shop parts every car type gets besides its body parts (more decal layouts, the remap vinyl,
 // HUD parts and colours).

@@ -95,9 +95,9 @@ TEST_F(VinylsAndDecalsTest, ZonesReadTheCartThenTheCommittedLayoutAndTheWideBody
     EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 4);
     MakeWidebody();
     EXPECT_EQ(Context->Committed.GetPart(59), Coupe(59, "COUPE_WIDE1_DECAL_LEFT_DOOR_RECT_MEDIUM"));
-    EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 0) << "the wide body's own zone part has no layout";
+    EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 5) << "zone 55 is read as 59, with its own layout";
     Context->CartAppend(59, Coupe(59, "COUPE_WIDE_DECAL_LEFT_DOOR_LAYOUT"));
-    EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 6) << "zone 55 is read as 59";
+    EXPECT_EQ(GetZoneDecalCount(CARSLOT_DECAL_LEFT_DOOR), 6) << "the cart's layout first";
     EXPECT_EQ(GetZoneDecalCount(59), 6);
     EXPECT_EQ(FindDecalLayout(CARSLOT_DECAL_LEFT_DOOR, 1), Coupe(59, "COUPE_WIDE1_DECAL_LEFT_DOOR_RECT_MEDIUM"));
 }
