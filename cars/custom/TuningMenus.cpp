@@ -27,6 +27,13 @@ enum
     PROFILE_PLAYER_WORD = 2, // the profile word of player 0; player 1's follows
 };
 
+// Messages the tuning screens give a sound of their own.
+enum : uint32_t
+{
+    TUNING_MESSAGE_SOUND_10 = 0xC519BFC0u,
+    TUNING_MESSAGE_SOUND_2 = 0xC519BFC3u,
+};
+
 static void PopHelpBar()
 {
     if (FEngIsPackageActive(HELP_BAR_PACKAGE))
@@ -124,6 +131,25 @@ void LeaveDynoToRace(const char *package)
     if (TheRaceCoordinator != nullptr)
         TheRaceCoordinator->QueueScreenExit(SCREEN_EXIT_RACE);
     FEScreenSetMenuIndex(package, 0);
+}
+
+int FilterTuningScreenSound(uint32_t message, int defaultEvent)
+{
+    switch (message)
+    {
+    case FE_MESSAGE_PAD_BACK:
+    case FE_MESSAGE_PAD_DOWN:
+    case FE_MESSAGE_PAD_LEFT:
+    case FE_MESSAGE_PAD_RIGHT:
+    case FE_MESSAGE_PAD_UP:
+        return defaultEvent;
+    case TUNING_MESSAGE_SOUND_10:
+        return 10;
+    case TUNING_MESSAGE_SOUND_2:
+        return 2;
+    default:
+        return -1;
+    }
 }
 
 // The lowest of bits 0..3 set in the flags; -1 when none is.

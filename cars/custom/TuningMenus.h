@@ -46,6 +46,11 @@ void OpenDynoChart(const char *package);
 void OpenPauseOptions(const char *package);
 void OpenTuningMaster(const char *package);
 
+// The sound event the tuning screens play for a front-end message: the screen's default event
+// for the pad's back and four directions, event 10 for 0xC519BFC0, event 2 for 0xC519BFC3, and
+// nothing (-1) for any other message.
+int FilterTuningScreenSound(uint32_t message, int defaultEvent);
+
 // The menu over the dyno chart: accept leaves for the dyno main menu, back returns to the chart.
 struct DynoChartMenu
 {

@@ -1,5 +1,6 @@
 #include "cars/custom/TuningWidgets.h"
 
+#include "audio/AudioNotification.h"
 #include "base/bAngle.h"
 #include "cars/custom/TuningContext.h"
 #include "cars/custom/TuningSettingTexts.h"
@@ -14,6 +15,13 @@
 enum : uint32_t
 {
     TUNING_VALUE_UNIT_LABEL = 0xCBBCB1C5u,
+};
+
+// The front-end sound events of the graph's arrows (scheme 0).
+enum
+{
+    GRAPH_SOUND_UP = 4,
+    GRAPH_SOUND_DOWN = 5,
 };
 
 static CarTuningSettings *Live()
@@ -266,6 +274,15 @@ void TuningGraph::MouseWheel(int notches)
     if (notches > 0)
         StepUp();
     else if (notches < 0)
+        StepDown();
+}
+
+void TuningGraph::ClickArrow(bool up)
+{
+    PlayFrontEndSound(GetFrontEndSoundId(up ? GRAPH_SOUND_UP : GRAPH_SOUND_DOWN, 0));
+    if (up)
+        StepUp();
+    else
         StepDown();
 }
 

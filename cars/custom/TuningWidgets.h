@@ -81,6 +81,9 @@ class TuningGraph
     bool SelectAt(float x);
     // Steps the current point once per notch, up for positive notches.
     void MouseWheel(int notches);
+    // A click on the graph's up (or down) arrow: front-end sound event 4 (5) of scheme 0, then
+    // the current point steps up (down).
+    void ClickArrow(bool up);
     // Reads every point from the live setting (0 when it is unavailable) and redraws.
     void RefreshAll();
     // Places the points and turns each segment bar by the arctangent of its rise over its run.

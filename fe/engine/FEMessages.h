@@ -9,6 +9,8 @@ enum : uint32_t
     FE_MESSAGE_PAD_BACK = 0x911AB364u,
     FE_MESSAGE_PAD_LEFT = 0x9120409Eu,
     FE_MESSAGE_PAD_RIGHT = 0xB5971BF1u,
+    FE_MESSAGE_PAD_UP = 0x72619778u,
+    FE_MESSAGE_PAD_DOWN = 0x911C0A4Bu,
     FE_MESSAGE_EXIT_COMPLETE = 0xE1FDE1D1u,
     FE_MESSAGE_DIALOG = 0xC98356BAu,   // the per-frame tick, which dialogs answer through
     FE_SCRIPT_FORWARD = 0xDE6EFF34u,   // moves a menu on

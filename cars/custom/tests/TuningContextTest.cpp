@@ -3,6 +3,8 @@
 #include "cars/custom/tests/ShopMenuTestData.h"
 
 #include "ai/control/CarController.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
 #include "cars/DriverInfo.h"
 #include "cars/custom/TuningContext.h"
 #include "cars/custom/TuningLinks.h"
@@ -398,4 +400,31 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     const float second = graph.Points[1].Value;
     graph.MouseWheel(-1);
     EXPECT_LT(graph.Points[1].Value, second) << "a notch down steps the point under the mouse down";
+
+    // The arrows step the current point with their own sounds.
+    AudioManager audio = {};
+    TheAudioManager = &audio;
+    const float lowered = graph.Points[1].Value;
+    graph.ClickArrow(true);
+    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(4, 0));
+    EXPECT_GT(graph.Points[1].Value, lowered);
+    graph.ClickArrow(false);
+    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(5, 0));
+    EXPECT_EQ(graph.Points[1].Value, lowered);
+    TheAudioManager = nullptr;
+}
+
+TEST(TuningScreenSoundTest, OnlyItsMessagesPlay)
+{
+    struct Case
+    {
+        uint32_t Message;
+        int Event;
+    };
+    const int def = 7;
+    for (const Case &c : {Case{FE_MESSAGE_PAD_BACK, def}, Case{FE_MESSAGE_PAD_DOWN, def}, Case{FE_MESSAGE_PAD_LEFT, def},
+                          Case{FE_MESSAGE_PAD_RIGHT, def}, Case{1918998392u /* PAD_UP */, def}, Case{0xC519BFC0u, 10},
+                          Case{0xC519BFC3u, 2}, Case{FE_MESSAGE_PAD_ACCEPT, -1}, Case{0x6FFB6F23u /* PAD_UPLEFT */, -1},
+                          Case{0u, -1}})
+        EXPECT_EQ(FilterTuningScreenSound(c.Message, def), c.Event) << std::hex << c.Message;
 }
