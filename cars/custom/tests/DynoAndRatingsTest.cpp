@@ -275,6 +275,40 @@ TEST_F(DynoAndRatingsTest, HudPreviewColoursItsObjectsAndCachesAppliedColours)
     EXPECT_EQ(objects[0].Colour, 0xFF28D23Cu);
 }
 
+TEST_F(DynoAndRatingsTest, HudHelpShowsItsObjectsAndRunsTheBarsScript)
+{
+    FEObject bar = {}, help = {}, others[2] = {};
+    bar.NameHash = 0xDB285767u;
+    FEPackage hud = {"UI_CustomHUD.fng", &bar, {}};
+    HudScreen screen = {hud.Name, &help, {&others[0], &others[1]}};
+    FEngAddPackage(&hud);
+    ShowHudHelpText(&screen);
+    EXPECT_EQ(FEngCountScriptStarts(&bar, "Show"), 1);
+    for (const FEObject *o : {&help, &others[0], &others[1]})
+        EXPECT_EQ(o->Visible, 1);
+    HideHudHelpText(&screen);
+    EXPECT_EQ(FEngCountScriptStarts(&bar, "Hide"), 1);
+    for (const FEObject *o : {&help, &others[0], &others[1]})
+        EXPECT_EQ(o->Visible, 0);
+
+    // Without the screen's package loaded the bar is found wherever it is.
+    FEngRemoveAllPackages();
+    FEPackage elsewhere = {"UI_Other.fng", &bar, {}};
+    FEngAddPackage(&elsewhere);
+    ShowHudHelpText(&screen);
+    EXPECT_EQ(FEngCountScriptStarts(&bar, "Show"), 2);
+}
+
+TEST_F(DynoAndRatingsTest, ChartScreenIsQuietWhileBusyAndForTheStepSounds)
+{
+    DynoChartScreen screen;
+    EXPECT_EQ(FilterDynoChartSound(&screen, 3), 3);
+    EXPECT_EQ(FilterDynoChartSound(&screen, 4), -1);
+    EXPECT_EQ(FilterDynoChartSound(&screen, 5), -1);
+    screen.Busy = 1;
+    EXPECT_EQ(FilterDynoChartSound(&screen, 3), -1);
+}
+
 TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
 {
     const std::string longName(200, 'P');

@@ -12,6 +12,7 @@
 #include "cars/custom/TuningSettingTexts.h"
 #include "cars/custom/TuningWidgets.h"
 #include "fe/engine/FrontEndState.h"
+#include "fe/engine/LocalisedText.h"
 #include "race/PlayerWorldCar.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceRestart.h"
@@ -20,6 +21,8 @@
 #include "shell/services/FrameClock.h"
 #include "world/WorldEventPools.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 static int sPauseBlocks;
@@ -300,6 +303,50 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
     EXPECT_EQ(unavailable.Min, 0.0f);
     EXPECT_EQ(unavailable.Max, 1.0f);
     EXPECT_FALSE(unavailable.StepUp());
+}
+
+TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
+{
+    WorldUpgrades().InstallPartById(40, true, false);
+    const LanguageString strings[] = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
+                                      {GetSettingLabel(TUNING_SETTING_GEAR_1 + 1), "Second gear"},
+                                      {GetSettingUnitLabel(3, false), "in"},
+                                      {GetSettingLabel(3), "Ride height"}};
+    SetLanguageStrings(strings, 4);
+    FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
+    auto row = [&](int setting) {
+        TuningSlider *r = new TuningSlider(setting);
+        r->Objects[TUNING_ROW_NAME][0] = &name;
+        r->Objects[TUNING_ROW_NAME][1] = &value;
+        r->Objects[TUNING_ROW_HINTS][0] = &hintA;
+        r->Objects[TUNING_ROW_HINTS][1] = &hintB;
+        r->UnitObject = &unit;
+        return std::unique_ptr<TuningSlider>(r);
+    };
+
+    std::unique_ptr<TuningSlider> brake = row(TUNING_SETTING_BRAKE_BALANCE);
+    brake->Hints[0] = 11;
+    ShowSettingRow(brake.get());
+    EXPECT_STREQ(name.Text, "Brake bias") << "no unit: the label alone";
+    char expected[32];
+    snprintf(expected, sizeof(expected), "%.2f", brake->Value);
+    EXPECT_STREQ(value.Text, expected) << "two decimals";
+    EXPECT_EQ(unit.LabelHash, 0xCBBCB1C5u);
+    EXPECT_EQ(hintA.LabelHash, 0u) << "hints only when both are set";
+    brake->Hints[1] = 12;
+    ShowSettingRow(brake.get());
+    EXPECT_EQ(hintA.LabelHash, 11u);
+    EXPECT_EQ(hintB.LabelHash, 12u);
+
+    unit.LabelHash = 0;
+    ShowSettingRow(row(TUNING_SETTING_GEAR_1 + 1).get());
+    EXPECT_STREQ(name.Text, "Second gear");
+    EXPECT_EQ(strchr(value.Text, '.') != nullptr ? strlen(strchr(value.Text, '.')) : 0u, 2u) << "one decimal";
+    EXPECT_EQ(unit.LabelHash, 0u) << "gears take no unit object label";
+
+    ShowSettingRow(row(3).get());
+    EXPECT_STREQ(name.Text, "Ride height (in)") << "imperial units here";
+    SetLanguageStrings(nullptr, 0);
 }
 
 TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)
