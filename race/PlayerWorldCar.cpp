@@ -1,10 +1,21 @@
 #include "race/PlayerWorldCar.h"
 
+#include "race/RaceParameters.h"
 #include "race/World.h"
 
 Car *GetPlayerWorldCar(int player)
 {
-    if (TheWorld == nullptr || player < 0 || player > 1 || player >= TheWorld->HumanCount)
+    if (TheWorld == nullptr || player < 0 || player > 1)
         return nullptr;
-    return TheWorld->GetCar(player);
+    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(player);
+    if (driver == nullptr)
+        return nullptr;
+    // The world keeps its human cars first.
+    for (int i = 0; i < TheWorld->HumanCount; i++)
+    {
+        Car *car = TheWorld->GetCar(i);
+        if (car != nullptr && car->Info == driver)
+            return car;
+    }
+    return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "fe/engine/LocalisedText.h"
 #include "race/PlayerWorldCar.h"
 #include "race/RaceCoordinator.h"
+#include "race/RaceParameters.h"
 #include "race/RaceRestart.h"
 #include "race/World.h"
 #include "shell/input/JoystickPort.h"
@@ -35,12 +36,18 @@ class TuningContextTest : public ShopMenuTest
         ShopMenuTest::SetUp();
         InitWorldEventPools();
         WorldRecord.reset(new World);
-        // Player 0's car in the world, a coupe with no parts yet: binding builds its ride.
+        // The players' cars in the world, coupes with no parts yet: binding builds player 0's
+        // ride. Player 1's car comes first in the world's list.
         RideInfo ride;
         ride.Init(CarType("COUPE"), 0, 0, 0);
-        Driver.reset(new DriverInfo(0, DRIVER_KIND_HUMAN, &ride, "P1", 0, 0));
+        TheRaceParameters.ClearDrivers();
+        ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(0, DRIVER_KIND_HUMAN, &ride, "P1", 0, 0)));
+        ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(1, DRIVER_KIND_HUMAN, &ride, "P2", 0, 0)));
         CarStartPosition start = {bVector3(0, 0, 0), 0};
-        ASSERT_NE(WorldRecord->AddCar(&start, Driver.get(), CONTROLLER_KIND_NULL, nullptr), nullptr);
+        ASSERT_NE(WorldRecord->AddCar(&start, TheRaceParameters.GetPlayerDriverInfo(1), CONTROLLER_KIND_NULL, nullptr),
+                  nullptr);
+        ASSERT_NE(WorldRecord->AddCar(&start, TheRaceParameters.GetPlayerDriverInfo(0), CONTROLLER_KIND_NULL, nullptr),
+                  nullptr);
         WorldRecord->RebuildCarArray();
         Coordinator = RaceCoordinator();
         TheRaceCoordinator = &Coordinator;
@@ -58,7 +65,7 @@ class TuningContextTest : public ShopMenuTest
         TheTuningContext.ChosenSet = TUNING_NO_SET;
         TheRaceCoordinator = nullptr;
         WorldRecord.reset();
-        Driver.reset();
+        TheRaceParameters.ClearDrivers();
         ResetTuningLinks();
         ShopMenuTest::TearDown();
     }
@@ -66,7 +73,6 @@ class TuningContextTest : public ShopMenuTest
     static PerformanceUpgrades &WorldUpgrades() { return GetPlayerWorldCar(0)->Ride->GetUpgrades(); }
 
     std::unique_ptr<World> WorldRecord;
-    std::unique_ptr<DriverInfo> Driver;
     RaceCoordinator Coordinator;
     GarageCarRecord *Car = nullptr;
 };
@@ -79,7 +85,10 @@ TEST_F(TuningContextTest, BeginAndBindTakeTheCarsSetsAndTheWorldCar)
     EXPECT_EQ(context.WorkingRide.GetCarType(), CarType("COUPE"));
     EXPECT_EQ(GetPlayerWorldCar(0)->Ride->GetCarType(), CarType("COUPE"));
     EXPECT_EQ(TheTuningContext.LiveSettings, &GetPlayerWorldCar(0)->Ride->GetPerformance().GetTuningSettings());
-    EXPECT_EQ(GetPlayerWorldCar(1), nullptr) << "one human car in this world";
+    EXPECT_EQ(GetPlayerWorldCar(0)->Info, TheRaceParameters.GetPlayerDriverInfo(0));
+    EXPECT_EQ(GetPlayerWorldCar(1), WorldRecord->GetCar(0)) << "player 1's car, first in the world";
+    EXPECT_NE(&GetPlayerWorldCar(1)->Ride->GetPerformance().GetTuningSettings(), context.LiveSettings);
+    EXPECT_EQ(GetPlayerWorldCar(2), nullptr);
     CarTuningSettings *bound = context.LiveSettings;
     context.BindLiveCar();
     EXPECT_EQ(context.LiveSettings, bound) << "bound once per tuning";
