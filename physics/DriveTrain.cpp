@@ -11,6 +11,7 @@
 #include "physics/PhysicsLinks.h"
 #include "physics/RigidBody.h"
 #include "physics/Wheel.h"
+#include "physics/performance/CarPhysicsData.h"
 #include "physics/performance/TuningRecord.h"
 
 // The engagement change per second per unit of clutch rate, by phase.
@@ -42,7 +43,6 @@ static const LookupTable kSlideGrip = {10, 0.0f, 1.0f, 9.0f, kSlideGripValues};
 // Fields of the drive-type record.
 enum
 {
-    DRIVE_TYPE_FIRST_GEAR_SCALE = 4,
     DRIVE_TYPE_SLIDE_GAIN = 10,
     DRIVE_TYPE_SLIDE_BLEND = 13,
     DRIVE_TYPE_REAR_GRIP = 14,

@@ -37,9 +37,7 @@ void Engine::operator delete(void *slot)
     FreeBehaviourSlot(POOL_ENGINE, slot);
 }
 
-// A table of count points over [low, high] rpm; a range that is empty or
-// reversed gives a flat table (its first point everywhere).
-static LookupTable MakeCurve(const float *values, int count, float low, float high)
+LookupTable MakeEngineCurve(const float *values, int count, float low, float high)
 {
     const float span = high - low;
     const float scale = span > 0.0f ? (float)(count - 1) / span : 0.0f;
@@ -56,10 +54,20 @@ Engine::Engine(const EngineTuning *t, CarState *state)
     const float idle = t != nullptr ? t->IdleRpm : 0.0f;
     const float maximum = t != nullptr ? t->MaxRpm : 0.0f;
     const float redline = t != nullptr ? t->RedlineRpm : 0.0f;
-    torqueCurve = MakeCurve(t != nullptr ? t->Torque : kNone, TUNING_NUM_CURVE_POINTS, idle, maximum);
-    brakingCurve = MakeCurve(t != nullptr ? t->Braking : kNone, TUNING_NUM_BRAKING_POINTS, idle, maximum);
-    turboCurve = MakeCurve(t != nullptr ? t->Turbo : kNone, TUNING_NUM_CURVE_POINTS, idle, maximum);
-    nitrousShape = MakeCurve(kNitrousShapeValues, 9, idle, redline);
+    torqueCurve = MakeEngineCurve(t != nullptr ? t->Torque : kNone, TUNING_NUM_CURVE_POINTS, idle, maximum);
+    brakingCurve = MakeEngineCurve(t != nullptr ? t->Braking : kNone, TUNING_NUM_BRAKING_POINTS, idle, maximum);
+    turboCurve = MakeEngineCurve(t != nullptr ? t->Turbo : kNone, TUNING_NUM_CURVE_POINTS, idle, maximum);
+    nitrousShape = MakeNitrousShape(idle, redline);
+}
+
+LookupTable MakeNitrousShape(float idleRpm, float redlineRpm)
+{
+    return MakeEngineCurve(kNitrousShapeValues, 9, idleRpm, redlineRpm);
+}
+
+float GetNitrousTorqueFactor(int level)
+{
+    return kNitrousFactor[bClamp(level, 0, 3)];
 }
 
 float Engine::GetCrankInertia() const
@@ -80,10 +88,7 @@ float Engine::GetTorque() const
     const float t = GetEffectiveThrottle();
     drive *= t;
     if (nitrousLevel > 0 && carState != nullptr && carState->tuning != nullptr)
-    {
-        const int level = nitrousLevel > 3 ? 3 : nitrousLevel;
-        drive += kNitrousFactor[level] * nitrousShape.GetValue(rpm) * carState->tuning->Nitrous.Torque * t;
-    }
+        drive += GetNitrousTorqueFactor(nitrousLevel) * nitrousShape.GetValue(rpm) * carState->tuning->Nitrous.Torque * t;
     // A meter past 0.6 takes the drive away, down to a quarter at 1.0.
     if (overRevMeter > 0.6f) drive *= 1.0f - (bMin(overRevMeter, 1.0f) - 0.6f) / 0.4f * 0.75f;
     float braking = -brakingCurve.GetValue(rpm) * (1.0f - t);

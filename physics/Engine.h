@@ -31,6 +31,14 @@ static const float ENGINE_RADIAN_PER_RPM = 0.10471967f;
 static const float ENGINE_OVER_REV_OFF = -1.0f;
 static const float ENGINE_BLOWN = 2.0f;
 
+// A table of count points evenly over [low, high] rpm; a range that is empty
+// or reversed gives a flat table (its first point everywhere).
+LookupTable MakeEngineCurve(const float *values, int count, float low, float high);
+// The shape of the nitrous torque over [idle, redline] rpm.
+LookupTable MakeNitrousShape(float idleRpm, float redlineRpm);
+// The nitrous torque of a boost level 1..3 (0 without a boost).
+float GetNitrousTorqueFactor(int level);
+
 class Engine : public Behaviour
 {
   public:

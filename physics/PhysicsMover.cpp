@@ -20,10 +20,6 @@
 #include "physics/performance/CarPhysicsData.h"
 #include "physics/performance/TuningRecord.h"
 
-// Degrees per 16-bit angle unit.
-static const float kDegreesPerAngle = 0.0054931640625f;
-// How fast the shown steering angle follows the driver, degrees per second.
-static const float kSteeringDisplayRate = 120.0f;
 // The pull that limits how fast the shown revs may fall, by shift and
 // drivetrain upgrade level.
 static const float kRevFallTorque[8] = {2.5f, 2.5f, 2.5f, 2.5f, 15.0f, 15.0f, 15.0f, 15.0f};
@@ -365,18 +361,6 @@ void PhysicsMover::ComputeTyreForces()
     driveTrain->LockToWheels();
 }
 
-// The shown steering angle follows the driver's at most 120 degrees a second.
-static uint16_t FollowSteering(uint16_t shown, uint16_t target, float dt)
-{
-    float current = (float)shown * kDegreesPerAngle;
-    if (current >= 180.0f) current -= 360.0f;
-    float wanted = (float)target * kDegreesPerAngle;
-    if (wanted >= 180.0f) wanted -= 360.0f;
-    const float step = kSteeringDisplayRate * dt;
-    const float next = bClamp(wanted, current - step, current + step);
-    return (uint16_t)((int)(next * 65536.0f) / 360);
-}
-
 void PhysicsMover::Publish(float dt)
 {
     CarState *s = carState;
@@ -391,7 +375,7 @@ void PhysicsMover::Publish(float dt)
     const bVector3 forward = b->GetForward();
     s->heading = (uint16_t)bATan(forward.x, forward.y);
     s->forwardSpeed = bDot(forward, s->velocity);
-    s->steeringAngle = FollowSteering(s->steeringAngle, Driver != nullptr ? Driver->Steering : 0, dt);
+    s->steeringAngle = FollowShownSteering(s->steeringAngle, Driver != nullptr ? Driver->Steering : 0, dt);
 
     for (int i = 0; i < PHYSICS_WHEELS; i++)
     {

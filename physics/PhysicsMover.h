@@ -11,6 +11,7 @@
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "physics/Behaviour.h"
+#include "physics/MoverAids.h"
 #include "physics/PhysicsLinks.h"
 
 #include <cstdint>
@@ -33,9 +34,6 @@ enum
     PHYSICS_WHEELS = 4,
     // The state floats of a physics mover's behaviours: 32 + 4 × (2 + 2) + 1 + 1.
     PHYSICS_MOVER_STATE_SIZE = 50,
-    REST_MOVING = 0,
-    REST_NEARLY = 1,
-    REST_AT_REST = 2,
 };
 
 // The longest sub-step of a frame.
@@ -117,7 +115,7 @@ class PhysicsMover : public CarMover, public BehaviourSystem
     void SetupWheels(float dt);
     void ApplyTractionAids(float dt);
     void UpdateRestAndBumpStops();
-    int TestRest() const;
+    void GetAidView(MoverAidSubject *m, MoverAidWheels *w);
     void ApplySpinDamping();
     void ApplyHydraulics();
     void ApplyDynoHold();
@@ -131,7 +129,6 @@ class PhysicsMover : public CarMover, public BehaviourSystem
     float ShapeThrottle() const;
     // The rear tyres' grip factor under the handbrake and while sliding.
     float GetHandbrakeGripFactor(const Wheel *wheel) const;
-    bool AnyWheelOnGround() const;
 
     bool built;  // every behaviour exists
 };

@@ -12,10 +12,10 @@
 #include "physics/Aerodynamics.h"
 #include "physics/CarState.h"
 #include "physics/DriveTrain.h"
+#include "physics/MoverAids.h"
 #include "physics/Engine.h"
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
-#include "physics/SurfaceFactors.h"
 #include "physics/Suspension.h"
 #include "physics/TwoWheelAckermanSteering.h"
 #include "physics/Wheel.h"
@@ -34,14 +34,6 @@ static const float kHandbrakeSmallSlip = 20.0f / 57.295776f;
 // The base grip of a grip race, and the handbrake's share by wheel.
 static const float kGripRaceScale = 0.85f;
 static const float kHandbrakeShare[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-// Hydraulics: kick speed factor, minimum raised height, hanging threshold,
-// kick base, rise and fall rate per second, height per unit of input.
-static const float kKickSpeedFactor = 0.3f;
-static const float kRaisedHeight = 0.2f;
-static const float kHangingCompression = -0.01f;
-static const float kKickBase = 0.9f;
-static const float kHydraulicRate = 0.5f;
-static const float kHydraulicHeightScale = 0.2f;
 // The recent-impact value by seconds since the last solid contact.
 static const GraphPoint kRecentImpactPoints[4] = {{0.0f, 0.0f}, {0.4f, 1.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}};
 static const Graph kRecentImpact(kRecentImpactPoints, 4);
@@ -58,11 +50,6 @@ enum
     SETTLE_NONE = 0,
     SETTLE_SETTLING = 1,
     SETTLE_CONTACT = 2,
-    HYDRAULIC_IDLE = 0,
-    HYDRAULIC_HELD = 1,
-    HYDRAULIC_RISING = 2,
-    HYDRAULIC_FALLING = 3,
-    DRIVER_KIND_HUMAN = 1,
     CONTROLLER_REAL = 1,
     CONTROLLER_RACE_CAR = 3,
 };
@@ -70,20 +57,6 @@ enum
 static bool IsTimeSet(int32_t stamp)
 {
     return stamp != 0 && stamp != 0x7FFFFFFF;
-}
-
-static bVector3 ToWorld(const RigidBody *b, const bVector3 &v)
-{
-    bVector3 out;
-    bMulMatrixDirection(&out, b->orientation, v);
-    return out;
-}
-
-bool PhysicsMover::AnyWheelOnGround() const
-{
-    for (int i = 0; i < PHYSICS_WHEELS; i++)
-        if (wheels[i]->onGround) return true;
-    return false;
 }
 
 // A car that settles after a drop carries its centre of mass raised towards
@@ -136,14 +109,7 @@ void PhysicsMover::SetupAxleLoads()
 void PhysicsMover::SetupFrame()
 {
     RigidBody *b = rigidBody;
-    float surfaceDrag = 1.0f;
-    if (carState->wheelsOnGround > 0)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < PHYSICS_WHEELS; i++)
-            if (carState->wheelOnGround[i]) sum += GetSurfaceDrag(carState->wheelSurface[i]);
-        surfaceDrag = sum / (float)carState->wheelsOnGround;
-    }
+    const float surfaceDrag = GetMeanSurfaceDrag(*carState);
     const int settle = gPhysicsLinks.GetSettleState(car);
     if (settle == SETTLE_SETTLING)
     {
@@ -399,76 +365,27 @@ void PhysicsMover::ApplyTractionAids(float dt)
     }
 }
 
-// 0 moving, 1 nearly at rest, 2 at rest.
-int PhysicsMover::TestRest() const
+// What the shared rest test and hydraulics see of this mover.
+void PhysicsMover::GetAidView(MoverAidSubject *m, MoverAidWheels *w)
 {
-    const RigidBody *b = rigidBody;
-    if (gPhysicsLinks.HasDriverInput(car)) return REST_MOVING;
+    *m = MoverAidSubject{rigidBody, car, carState, Driver, driveTrain->currentGear, hydraulicState, &restTimer};
     for (int i = 0; i < PHYSICS_WHEELS; i++)
-        if (hydraulicState[i] == HYDRAULIC_RISING || hydraulicState[i] == HYDRAULIC_FALLING) return REST_MOVING;
-    const bool wheelDown = AnyWheelOnGround();
-    const float gas = Driver != nullptr ? Driver->Gas : 0.0f;
-    if (gas > 0.3f && driveTrain->currentGear != GEAR_NEUTRAL && wheelDown && carState->wheelsPresent > 2)
-        return REST_MOVING;
-    const float speed = bLength(b->velocity), spin = bLength(b->angularVelocity);
-    if (speed > 0.7f || spin > 0.7f) return REST_MOVING;
-    if (wheelDown && (bAbs(b->GetForward().z) > 0.15f || bAbs(b->orientation.v1.z) > 0.15f)) return REST_MOVING;
-    if (gPhysicsLinks.IsSpawnFadeRunning(car)) return REST_MOVING;
-    if (!wheelDown && restState != REST_AT_REST) return REST_MOVING;
-    return speed > 0.25f || spin > 0.25f ? REST_NEARLY : REST_AT_REST;
+    {
+        w->OnGround[i] = wheels[i]->onGround != 0;
+        w->Spin[i] = &wheels[i]->spinSpeed;
+        w->Compression[i] = suspensions[i]->compression;
+        w->Centre[i] = suspensions[i]->wheelCentre;
+        w->GroundNormal[i] = wheels[i]->groundNormal;
+    }
 }
 
 void PhysicsMover::UpdateRestAndBumpStops()
 {
-    RigidBody *b = rigidBody;
-    const int r = TestRest();
+    MoverAidSubject m;
+    MoverAidWheels w;
+    GetAidView(&m, &w);
+    const int r = UpdateMoverRest(m, w, restState);
     restState = r;
-    const float movingGravity = gPhysicsLinks.GetSettleState(car) == SETTLE_SETTLING ? kSettlingGravity : RIGID_BODY_GRAVITY;
-    const float speed = bLength(b->velocity);
-    if (r == REST_NEARLY)
-    {
-        b->momentum *= 0.95f;
-        b->angularMomentum *= 0.95f;
-        for (int i = 0; i < PHYSICS_WHEELS; i++)
-            wheels[i]->spinSpeed *= 0.95f;
-        if (speed > 0.8f) restTimer = 0;
-        gPhysicsLinks.SetCollisionBodyAwake(car, true);
-        b->gravity = movingGravity;
-    }
-    else if (r == REST_AT_REST)
-    {
-        b->momentum = b->angularMomentum = bVector3(0, 0, 0);
-        if (AnyWheelOnGround())
-            for (int i = 0; i < PHYSICS_WHEELS; i++)
-                wheels[i]->spinSpeed = 0.0f;
-        // A car resting on its side or roof, or a player's car without a
-        // driven wheel on the ground, asks for a reset after a second.
-        bool drivenDown = false;
-        for (int i = 0; i < PHYSICS_WHEELS; i++)
-            if (wheels[i]->onGround && carState->IsDriveWheel(i)) drivenDown = true;
-        const bool stuck = b->GetUp().z < 0.1f || (gPhysicsLinks.GetDriverKind(car) == DRIVER_KIND_HUMAN && !drivenDown);
-        if (stuck)
-        {
-            const int32_t now = gWorldTime.Ticks4000;
-            if (IsTimeSet(restTimer))
-            {
-                if ((float)((int64_t)now - restTimer) * 0.00025f > 1.0f && !gPhysicsLinks.IsRacingEntryActive(car))
-                    gPhysicsLinks.RequestReset(car);
-            }
-            else
-                restTimer = now;
-        }
-        else
-            restTimer = 0;
-        gPhysicsLinks.SetCollisionBodyAwake(car, false);
-        b->gravity = 0.0f;
-    }
-    else
-    {
-        if (speed > 0.8f) restTimer = 0;
-        gPhysicsLinks.SetCollisionBodyAwake(car, true);
-        b->gravity = movingGravity;
-    }
 
     bool bumped = false;
     for (int i = 0; i < PHYSICS_WHEELS; i++)
@@ -496,69 +413,10 @@ void PhysicsMover::ApplySpinDamping()
 
 void PhysicsMover::ApplyHydraulics()
 {
-    if (gPhysicsLinks.GetCollisionCount(car) != 0) return;
-    const CarDriver *d = Driver;
-    float kick[4] = {0, 0, 0, 0}, height[4] = {0, 0, 0, 0};
-    if (d != nullptr)
-        for (int i = 0; i < PHYSICS_WHEELS; i++)
-        {
-            kick[i] = d->HydraulicBounce[i];
-            height[i] = d->HydraulicPressurize[i];
-        }
-
-    // The wheels a kick throws: the rear pair, the front pair, or a diagonal
-    // (which throws none but still counts as a kick).
-    bool maskSet = true;
-    bool inMask[4] = {false, false, false, false};
-    if (kick[0] != 0.0f && kick[1] != 0.0f)
-        inMask[2] = inMask[3] = true;
-    else if (kick[2] != 0.0f && kick[3] != 0.0f)
-        inMask[0] = inMask[1] = true;
-    else if (!((kick[2] != 0.0f && kick[1] != 0.0f) || (kick[3] != 0.0f && kick[0] != 0.0f)))
-        maskSet = false;
-
-    const float h = gPhysicsSubStep;
-    bool ready = true;
-    for (int i = 0; i < PHYSICS_WHEELS; i++)
-    {
-        float target = height[i] * kHydraulicHeightScale;
-        if (inMask[i]) target = bMax(target, kRaisedHeight);
-        float &H = carState->hydraulicHeight[i];
-        if (target > H)
-        {
-            H = bMin(target, H + kHydraulicRate * h);
-            hydraulicState[i] = HYDRAULIC_RISING;
-        }
-        else if (target < H)
-        {
-            H = bMax(0.0f, H - kHydraulicRate * h);
-            hydraulicState[i] = HYDRAULIC_FALLING;
-        }
-        else
-            hydraulicState[i] = H > 0.0f ? HYDRAULIC_HELD : HYDRAULIC_IDLE;
-        if (inMask[i] && H < kRaisedHeight) ready = false;
-    }
-    if (!maskSet || !ready) return;
-
-    for (int i = 0; i < PHYSICS_WHEELS; i++)
-        if (kick[i] != 0.0f && suspensions[i]->compression < kHangingCompression) return;
-    RigidBody *b = rigidBody;
-    for (int i = 0; i < PHYSICS_WHEELS; i++)
-    {
-        if (!(kick[i] > 0.0f)) continue;
-        const bVector3 r = ToWorld(b, suspensions[i]->wheelCentre);
-        bVector3 spin;
-        bCross(&spin, b->angularVelocity, r);
-        const bVector3 u = b->velocity + spin;
-        const bVector3 n = wheels[i]->groundNormal;
-        const float un = bDot(u, n);
-        const float m = (kKickBase - kKickSpeedFactor * un) * kick[i];
-        if (un >= 0.0f && m > 0.0f)
-        {
-            b->ApplyImpulse(n * (m * b->mass), r);
-            carState->hydraulicJump[i] = 1;
-        }
-    }
+    MoverAidSubject m;
+    MoverAidWheels w;
+    GetAidView(&m, &w);
+    ApplyMoverHydraulics(m, w);
 }
 
 void PhysicsMover::ApplyDynoHold()

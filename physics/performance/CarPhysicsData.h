@@ -128,6 +128,7 @@ void ApplyRaceProfile(TuningRecord *record, const float *levels, RaceProfile pro
 enum
 {
     DRIVE_TYPE_RECORD_FLOATS = 81,
+    DRIVE_TYPE_FIRST_GEAR_SCALE = 4,  // scales the launch shift point
     DRIVE_TYPE_DRIFT_PROFILE = 15,
     DRIVE_TYPE_SHORT_TRACK_PROFILE = 37,
     DRIVE_TYPE_DRAG_PROFILE = 59,
