@@ -4,15 +4,14 @@
 #include "physics/Aerodynamics.h"
 #include "physics/DriveTrain.h"
 #include "physics/Engine.h"
+#include "physics/MellowMover.h"
+#include "physics/Mellovator.h"
 #include "physics/NullMover.h"
 #include "physics/RigidBody.h"
 #include "physics/Suspension.h"
 #include "physics/TwoWheelAckermanSteering.h"
 #include "physics/Wheel.h"
 
-// The slots of the light movers' objects until they exist here.
-static const int kMellovatorSlotSize = 592;
-static const int kMellowMoverSlotSize = 96;
 // Live props take rigid bodies from the cars' pool.
 static const int kPropRigidBodies = 32;
 
@@ -32,8 +31,8 @@ static const PoolSpec kPools[NUM_BEHAVIOUR_POOLS] = {
     {"DriveTrainSlotPool", (int)sizeof(DriveTrain), 1, 0},
     {"AerodynamicsSlotPool", (int)sizeof(Aerodynamics), 1, 0},
     {"SuspensionSlotPool", (int)sizeof(Suspension), 4, 0},
-    {"MellovatorSlotPool", kMellovatorSlotSize, 1, 0},
-    {"MellowMoverSlotPool", kMellowMoverSlotSize, 1, 0},
+    {"MellovatorSlotPool", (int)sizeof(Mellovator), 1, 0},
+    {"MellowMoverSlotPool", (int)sizeof(MellowMover), 1, 0},
     {"NullMoverSlotPool", (int)sizeof(NullMover), 1, 0},
 };
 

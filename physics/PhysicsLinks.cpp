@@ -18,9 +18,16 @@ static void NoRace(PhysicsRaceSetup *out)
     out->DragRace = out->DriftRace = out->SpecialRace = out->ShortTrackRace = out->Racing = false;
     out->TrackNumber = 0;
     out->AiSkill = 0;
+    out->GameMode = 0;
 }
 static bool NoAISkillFloats(int, int, int, float *) { return false; }
 static bool NotFreeRoam() { return false; }
+static CarMover *NoMover(Car *) { return nullptr; }
+static void NoTeleport(Car *, const bVector3 &, int) {}
+static float NoHeight(Car *, const bVector3 &) { return 0.0f; }
+static float NoDriveForce(Car *, float) { return 0.0f; }
+static void NoTimer(Car *, int32_t) {}
+static float FarFromPlayers(Car *) { return 9999999.0f; }
 
 static PhysicsLinks NeutralLinks()
 {
@@ -50,6 +57,17 @@ static PhysicsLinks NeutralLinks()
     l.GetRaceSetup = NoRace;
     l.GetAISkillFloats = NoAISkillFloats;
     l.IsFreeRoamMode = NotFreeRoam;
+    l.IsRemote = NoCarFlag;
+    l.HasAnyInput = NoCarFlag;
+    l.GetMoverKind = NoKind;
+    l.GetMover = NoMover;
+    l.Teleport = NoTeleport;
+    l.GetRollerHeight = NoHeight;
+    l.GetNetDriveForce = NoDriveForce;
+    l.SetAirborneTimer = NoTimer;
+    l.UpdateBodyOffset = NoCarAction;
+    l.UpdateSimulatedEngine = NoCarAction;
+    l.GetNearestPlayerDistance = FarFromPlayers;
     return l;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 class Car;
+class CarMover;
 class CarPerformance;
 struct CarState;
+struct bVector3;
 
 // The race set-up as the physics reads it.
 struct PhysicsRaceSetup
@@ -20,6 +22,7 @@ struct PhysicsRaceSetup
     bool Racing;          // the race is in its racing state
     int32_t TrackNumber;
     int32_t AiSkill;      // 0..2
+    int32_t GameMode;     // 8: the dyno
 };
 
 struct PhysicsLinks
@@ -68,6 +71,27 @@ struct PhysicsLinks
 
     // The front end: career free roam.
     bool (*IsFreeRoamMode)();
+
+    // What the light, scripted-scene and belt movers ask of their car.
+    bool (*IsRemote)(Car *car);                 // an online car driven by another machine
+    bool (*HasAnyInput)(Car *car);              // a hydraulic height is up or its input pressed
+    int (*GetMoverKind)(Car *car);
+    CarMover *(*GetMover)(Car *car);
+    // Places the car standing at a heading without a spawn stamp; the car's
+    // mover is made anew.
+    void (*Teleport)(Car *car, const bVector3 &position, int heading);
+    // The height of the dyno rollers above the ground at a point (0 where none).
+    float (*GetRollerHeight)(Car *car, const bVector3 &point);
+    // The car's net forward drive per unit mass at a speed (m/s²).
+    float (*GetNetDriveForce)(Car *car, float speed);
+    // Sets the controller's airborne timer (world ticks).
+    void (*SetAirborneTimer)(Car *car, int32_t ticks);
+    // The car stands on the ground under its wheels at its heading.
+    void (*UpdateBodyOffset)(Car *car);
+    // Gear and revs from the speed, for a car without a drivetrain.
+    void (*UpdateSimulatedEngine)(Car *car);
+    // The distance to the nearest player's car.
+    float (*GetNearestPlayerDistance)(Car *car);
 };
 
 extern PhysicsLinks gPhysicsLinks;

@@ -6,6 +6,7 @@
 #include "base/bMath.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/CarState.h"
+#include "physics/PhysicsLinks.h"
 #include "physics/SurfaceFactors.h"
 #include "physics/performance/TuningRecord.h"
 #include "world/SurfaceType.h"
@@ -80,6 +81,21 @@ Wheel::Wheel(const WheelTuning *wheel, const TyreTuning *tyre, const BrakeTuning
     roadOnly = 0;
 }
 
+float WrapWheelSpinAngle(float angle)
+{
+    if (angle > kSpinAngleWrap)
+    {
+        angle -= kSpinAngleWrap;
+        if (angle > kSpinAngleLimit) angle = 0.0f;
+    }
+    else if (angle < -kSpinAngleWrap)
+    {
+        angle += kSpinAngleWrap;
+        if (angle < -kSpinAngleLimit) angle = 0.0f;
+    }
+    return angle;
+}
+
 float Wheel::GetRadius() const
 {
     return wheelBlock != nullptr ? wheelBlock->Radius : 0.0f;
@@ -132,16 +148,7 @@ void Wheel::Update()
     driveTorque = 0.0f;
     longitudinalSlip = 0.0f;
 
-    if (spinAngle > kSpinAngleWrap)
-    {
-        spinAngle -= kSpinAngleWrap;
-        if (spinAngle > kSpinAngleLimit) spinAngle = 0.0f;
-    }
-    else if (spinAngle < -kSpinAngleWrap)
-    {
-        spinAngle += kSpinAngleWrap;
-        if (spinAngle < -kSpinAngleLimit) spinAngle = 0.0f;
-    }
+    spinAngle = WrapWheelSpinAngle(spinAngle);
 
     if ((rotationState == WHEEL_ROLLING_FORWARDS && spinSpeed < 0.0f) ||
         (rotationState == WHEEL_ROLLING_BACKWARDS && spinSpeed > 0.0f))
@@ -152,6 +159,58 @@ void Wheel::Update()
         rotationState = WHEEL_ROLLING_BACKWARDS;
     else
         rotationState = WHEEL_STOPPED;
+}
+
+// The car state's wheel of this wheel's index.
+static int StateWheel(const Wheel *w)
+{
+    return bClamp(w->GetIndex(), 0, CAR_WHEELS - 1);
+}
+
+void Wheel::FollowCarState(const CarState *state)
+{
+    const int i = StateWheel(this);
+    localMatrix = state->wheelMatrixNoSpin[i];
+    // The wheel matrices are placed from the car's reference point.
+    bMatrix4 pose;
+    bCopyMatrixRowsSetPosition(&pose, state->matrix, state->referencePoint);
+    bMatrix4Multiply(&worldMatrix, localMatrix, pose);
+    bVector3 r;
+    bMulMatrixDirection(&r, state->matrix, localMatrix.v3.Vec3());
+    r += state->referencePoint - state->position;
+    bVector3 turn;
+    bCross(&turn, state->angularVelocity, r);
+    contactVelocity = state->velocity + turn;
+}
+
+void Wheel::PlaceOnGround(CarState *state, float angle, float spin, uint16_t steering, float offset)
+{
+    const int i = StateWheel(this);
+    spinAngle = angle;
+    spinSpeed = spin;
+    // Only the front wheels steer: a rear wheel leaves the car's angle alone.
+    if (i < 2) state->steeringAngle = steering;
+    state->wheelSpinSpeed[i] = spin;
+    state->wheelSpinAngle[i] = angle;
+    state->wheelCompression[i] = offset;
+    state->UpdateWheelMatrix(i);
+    FollowCarState(state);
+
+    int s = 0, found = 0;
+    bVector3 normal(0, 0, 1);
+    const bVector3 centre = worldMatrix.v3.Vec3();
+    float height = centre.z;
+    WorldCollider *collider = state->worldCollider;
+    if (collider != nullptr) height = collider->GetWorldHeight(centre, &s, &normal, &found);
+    PhysicsRaceSetup race;
+    gPhysicsLinks.GetRaceSetup(&race);
+    if (race.DragRace || race.ShortTrackRace) s = SURFACE_ROAD;
+    state->SetWheelOnGround(i, true);
+    state->SetWheelSurface(i, s);
+    contactPoint = bVector3(centre.x, centre.y, height + heightOffset);
+    groundNormal = normal;
+    onGround = 1;
+    surface = s;
 }
 
 void Wheel::SetLoad(int contact, float springForce)

@@ -39,6 +39,10 @@ struct WheelSkidMark
     float Intensity;
 };
 
+// A spin angle (radians) kept within a hundred turns either way, as the
+// integrated wheels keep theirs.
+float WrapWheelSpinAngle(float angle);
+
 class Wheel : public Behaviour
 {
   public:
@@ -87,6 +91,16 @@ class Wheel : public Behaviour
     void UpdateSkidMark(float dt, Car *car);
     float GetRadius() const;
     int GetIndex() const;
+
+    // A wheel that a mover turns without integrating it: its local and world
+    // matrices follow the car state's wheel matrix without spin and the car's
+    // pose, and its velocity that of the car at the wheel centre.
+    void FollowCarState(const CarState *state);
+    // The same after storing the spin and the car state's spin and
+    // compression of this wheel (and, for a front wheel, its steering); then the wheel stands on the ground under
+    // its centre (in drag and short-track races on road), and the car state
+    // counts it on the ground with that surface.
+    void PlaceOnGround(CarState *state, float angle, float spin, uint16_t steering, float offset);
 
     // Block "Wheel".
     void DoSnapshot(SnapshotStream *stream);

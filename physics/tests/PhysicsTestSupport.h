@@ -34,7 +34,11 @@ template <class T> void Destroy(T *p)
 
 struct TestDriver : public CarDriver
 {
+    float TopSpeed = 0.0f;  // m/s
+    float Response = 0.0f;  // s
     void Update(float) override {}
+    float GetTargetSpeed() override { return TopSpeed; }
+    float GetHoldTime() override { return Response; }
     void ReleaseGear() override {}
     void SetSpeedCommand(float, float, float, bool) override {}
     int GetCarId() override { return 0; }
@@ -88,7 +92,7 @@ class PhysicsTest : public ::testing::Test
     {
         CreateBehaviourSlotPools(4);
         InstallTestLinks();
-        TestRace() = PhysicsRaceSetup{false, false, false, false, false, 0, 0};
+        TestRace() = PhysicsRaceSetup{false, false, false, false, false, 0, 0, 0};
     }
     void TearDown() override
     {
