@@ -131,6 +131,8 @@ class Car : public bTNode<Car>
     const bVector3 *GetVelocity() const { return &Body.velocity; }
     bVector3 GetForwardVector() const { return Body.matrix.v0.Vec3(); }
     float GetForwardAcceleration() const;
+    // The net forward drive per unit mass (m/s²) at a speed.
+    float GetNetDriveForce(float speed);
     void GetLocalBounds(bVector3 *min, bVector3 *max) const;
     float GetHalfWidth() const;
     bVector3 CrossDirectionTo(const bVector3 &point, const bVector3 &vector) const;

@@ -3,11 +3,20 @@
 #include "ai/control/CarDriver.h"
 #include "ai/control/CarMover.h"
 #include "base/core/PrintChannels.h"
+#include "cars/RideInfo.h"
+#include "physics/BeltMover.h"
+#include "physics/MellowMover.h"
+#include "physics/NISMover.h"
 #include "physics/NullMover.h"
+#include "physics/PhysicsLinks.h"
+#include "physics/performance/CarPerformance.h"
+#include "physics/performance/TuningRecord.h"
 #include "physics/PhysicsMover.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "race/Car.h"
 #include "race/CarControllerTable.h"
+#include "race/CarMoverLinks.h"
+#include "race/DynoManager.h"
 #include "race/RaceParameters.h"
 #include "race/World.h"
 
@@ -30,22 +39,35 @@ bool Car::SetController(int kind)
     return Controller != nullptr;
 }
 
-// The physics mover for kind 1. The light, traffic, belt and scripted movers
-// are not here yet: those kinds move the car as the null mover does, under
-// their own kind.
+// The movers of kinds 1, 3, 4 and 5. The traffic mover is not here yet: kind
+// 2 moves the car as the null mover does, under its own kind.
 static CarMover *MakeMover(Car *car, int *kind)
 {
-    if (*kind == MOVER_KIND_PHYSICS)
+    CarMover *made = nullptr;
+    switch (*kind)
+    {
+    case MOVER_KIND_PHYSICS:
     {
         PhysicsMover *physics = PhysicsMover::Create(car->Tuning, car->CarType, car->Driver, car);
-        if (physics != nullptr)
-        {
-            physics->gripFactor = car->GripFactor;
-            return physics;
-        }
-        // The pools are sized for the race: a car that finds them empty does not move.
-        *kind = MOVER_KIND_NONE;
+        if (physics != nullptr) physics->gripFactor = car->GripFactor;
+        made = physics;
+        break;
     }
+    case MOVER_KIND_MELLOW:
+        made = MellowMover::Create(car->Tuning, car->Driver, car);
+        break;
+    case MOVER_KIND_BELT:
+        if (car->Tuning != nullptr) made = new BeltMover(car, car->Tuning, car->Driver);
+        break;
+    case MOVER_KIND_NIS:
+        made = NISMover::Create(car->Tuning, car->Driver, car);
+        break;
+    default:
+        return new NullMover(&car->Body);
+    }
+    if (made != nullptr) return made;
+    // The pools are sized for the race: a car that finds them empty does not move.
+    *kind = MOVER_KIND_NONE;
     return new NullMover(&car->Body);
 }
 
@@ -88,7 +110,11 @@ bool Car::IsAtRest() const
 // nothing of their own.
 void Car::SyncMoverFromBody()
 {
-    if (MoverKind == MOVER_KIND_PHYSICS && Mover != nullptr) static_cast<PhysicsMover *>(Mover)->SyncFromCarState();
+    if (Mover == nullptr) return;
+    if (MoverKind == MOVER_KIND_PHYSICS)
+        static_cast<PhysicsMover *>(Mover)->SyncFromCarState();
+    else if (MoverKind == MOVER_KIND_MELLOW || MoverKind == MOVER_KIND_NIS)
+        static_cast<MellowMover *>(Mover)->SyncFromCarState();
 }
 
 void Car::RequestPhysicsMover(Car *otherCar)
@@ -100,4 +126,92 @@ void Car::RequestPhysicsMover(Car *otherCar)
     }
     if (MoverKind != MOVER_KIND_PHYSICS && MoverKind != MOVER_KIND_MELLOW)
         SetMover(PlayerOwner != nullptr ? MOVER_KIND_PHYSICS : MOVER_KIND_MELLOW);
+}
+
+// The net forward drive per unit mass at a speed: the force curve of the
+// car's performance less the air's drag (lowered by the slipstream), held to
+// the drag at the curve's top speed, and the pull of the slope along the
+// belt's path or along the car's motion.
+float Car::GetNetDriveForce(float speed)
+{
+    const float s = speed / (CatchUpScale > 0.0f ? CatchUpScale : 1.0f);
+    CarPerformance *performance = Ride != nullptr ? &Ride->GetPerformance() : nullptr;
+    float drive = performance != nullptr ? performance->GetForceCurve().GetValue(s) : 0.0f;
+    const float mass = Tuning != nullptr ? Tuning->Body.Mass : 0.0f;
+    const float drafting = bMin(SlipstreamFactor, 0.9f);
+    const float drag = mass > 0.0f ? (1.0f - drafting) * Tuning->Aero.DragCoefficient * s * s / mass : 0.0f;
+    const float cap = performance != nullptr ? performance->GetCurveTopSpeed() : 0.0f;
+    if (cap > 0.0f && s >= cap && drive > drag) drive = drag;
+    bVector3 along(0, 0, 0);
+    if (MoverKind == MOVER_KIND_BELT && Mover != nullptr)
+        along = static_cast<BeltMover *>(Mover)->GetPathTangent();
+    else
+    {
+        const bVector3 sum = Body.velocity + GetForwardVector();
+        if (bLength(sum) > 0.0f) bNormalize(&along, sum);
+    }
+    return drive - drag - 9.8f * along.z;
+}
+
+// What the light, scripted-scene and belt movers ask of their car.
+static bool RemoteLink(Car *car)
+{
+    return car->IsRemote();
+}
+static bool AnyInputLink(Car *car)
+{
+    return car->HasAnyInput();
+}
+static int MoverKindLink(Car *car)
+{
+    return car->MoverKind;
+}
+static CarMover *MoverLink(Car *car)
+{
+    return car->Mover;
+}
+static void TeleportLink(Car *car, const bVector3 &position, int heading)
+{
+    car->Teleport(position, 0.0f, heading, false);
+}
+static float RollerHeightLink(Car *, const bVector3 &point)
+{
+    static const DynoManager sRollers;
+    return sRollers.GetRollerHeight(point);
+}
+static float DriveForceLink(Car *car, float speed)
+{
+    return car->GetNetDriveForce(speed);
+}
+static void AirborneTimerLink(Car *car, int32_t ticks)
+{
+    if (car->Controller != nullptr) car->Controller->AirborneTimer = ticks;
+}
+static void BodyOffsetLink(Car *car)
+{
+    car->UpdateBodyOffset();
+}
+static void SimulatedEngineLink(Car *car)
+{
+    car->UpdateSimulatedEngine();
+}
+static float NearestPlayerLink(Car *car)
+{
+    return TheWorld != nullptr ? TheWorld->GetDistanceToNearestPlayer(car->Body.position) : WORLD_NO_PLAYER;
+}
+
+void InstallMoverCarLinks()
+{
+    PhysicsLinks &l = gPhysicsLinks;
+    l.IsRemote = RemoteLink;
+    l.HasAnyInput = AnyInputLink;
+    l.GetMoverKind = MoverKindLink;
+    l.GetMover = MoverLink;
+    l.Teleport = TeleportLink;
+    l.GetRollerHeight = RollerHeightLink;
+    l.GetNetDriveForce = DriveForceLink;
+    l.SetAirborneTimer = AirborneTimerLink;
+    l.UpdateBodyOffset = BodyOffsetLink;
+    l.UpdateSimulatedEngine = SimulatedEngineLink;
+    l.GetNearestPlayerDistance = NearestPlayerLink;
 }

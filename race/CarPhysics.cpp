@@ -16,6 +16,7 @@
 #include "race/WorldModel.h"
 #include "shell/input/Rumble.h"
 #include "race/Car.h"
+#include "race/CarMoverLinks.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"
@@ -126,6 +127,7 @@ static void RaceSetupLink(PhysicsRaceSetup *out)
     out->Racing = false;
     out->TrackNumber = r.TrackNumber;
     out->AiSkill = r.AiSkill;
+    out->GameMode = r.GameMode;
 }
 
 void InstallPhysicsCarLinks()
@@ -154,6 +156,7 @@ void InstallPhysicsCarLinks()
     l.RandomFloat = RandomLink;
     l.IsReplayPlaying = ReplayLink;
     l.GetRaceSetup = RaceSetupLink;
+    InstallMoverCarLinks();
 }
 
 // The damping of the heading assist by spin rate.

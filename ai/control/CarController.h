@@ -100,4 +100,8 @@ class CarController
     RoadSegment *CurrentSegment;  // null when the car is off every road
     uint8_t TravelDirection;      // 1 along the segment's own direction
     uint32_t Decisions[CONTROLLER_DECISIONS];
+    // The airborne timer the belt mover sets (world ticks, one second) when
+    // its path throws the car into the air; 0 none.
+    // STAND-IN: only held; the AI controllers count it down and act on it.
+    int32_t AirborneTimer = 0;
 };

@@ -36,20 +36,8 @@ class PhysicsWorldTest : public RaceTest
 
     void Fresh(uint32_t seed)
     {
-        TheTestWorld.reset();
-        Drivers.clear();
-        bSetRandomSeed(seed);
-        TheTestWorld.reset(new World);
+        RemakeWorld(seed);
         Populate();
-    }
-
-    void Run(int frames, std::vector<uint64_t> *hashes)
-    {
-        for (int f = 0; f < frames; f++)
-        {
-            Step((1.0f + (float)(f % 2)) / 60.0f);
-            hashes->push_back(GetWorld()->ComputeDebugHash() ^ GetWorld()->ComputeHash());
-        }
     }
 };
 
@@ -87,40 +75,15 @@ TEST_F(PhysicsWorldTest, KindOneIsThePhysicsMover)
 
 TEST_F(PhysicsWorldTest, SnapshotOfEightPhysicsCarsGoesOnTheSame)
 {
-    const int split = 20, frames = 50;
-    Fresh(B_RANDOM_DEFAULT_SEED);
+    ExpectSnapshotGoesOnTheSame(
+        [this](uint32_t seed) {
+            Fresh(seed);
+            for (int i = 0; i < kCars; i++)
+                ASSERT_EQ(GetWorld()->Cars[i]->MoverKind, MOVER_KIND_PHYSICS);
+        },
+        20, 50);
     for (int i = 0; i < kCars; i++)
-        ASSERT_EQ(GetWorld()->Cars[i]->MoverKind, MOVER_KIND_PHYSICS);
-    std::vector<uint64_t> before;
-    Run(split, &before);
-
-    static uint8_t image[94208], writtenHashes[94208], readHashes[94208];
-    SnapshotStream s, written, read;
-    s.Init("REPLAY_RACE_SNAPSHOT");
-    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_WRITE);
-    ASSERT_FALSE(s.IsOverflowed());
-    ASSERT_FALSE(s.Failed);
-    SnapshotWorld(&written, writtenHashes, (int)sizeof(writtenHashes), SNAPSHOT_HASH);
-    std::vector<uint64_t> original;
-    Run(frames - split, &original);
-
-    // A fresh world with the same cars, its own seed, stepped elsewhere, then the image.
-    Fresh(4321);
-    Step(0.3f);
-    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_READ);
-    ASSERT_FALSE(s.Failed);
-    EXPECT_EQ(s.Position, s.Size);
-    SnapshotWorld(&read, readHashes, (int)sizeof(readHashes), SNAPSHOT_HASH);
-    ASSERT_FALSE(read.IsOverflowed());
-    ASSERT_EQ(read.Size, written.Size);
-    EXPECT_EQ(memcmp(read.Data, written.Data, (size_t)read.Size), 0) << "equal checksum streams";
-    for (int i = 0; i < kCars; i++)
-        EXPECT_EQ(GetWorld()->Cars[i]->MoverKind, MOVER_KIND_PHYSICS);
-
-    std::vector<uint64_t> restored;
-    Run(frames - split, &restored);
-    EXPECT_EQ(restored, original);
-    EXPECT_NE(original.front(), original.back()) << "the cars really move";
+        EXPECT_EQ(GetWorld()->Cars[i]->MoverKind, MOVER_KIND_PHYSICS) << "restored";
 }
 
 TEST_F(PhysicsWorldTest, AnEmptyWheelPoolLeavesTheCarOnTheNullMover)

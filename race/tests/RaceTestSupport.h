@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +150,15 @@ class RaceTest : public ::testing::Test
         Track.Unload();
     }
 
+    // The world and its drivers made anew from a random seed.
+    void RemakeWorld(uint32_t seed)
+    {
+        TheTestWorld.reset();
+        Drivers.clear();
+        bSetRandomSeed(seed);
+        TheTestWorld.reset(new World);
+    }
+
     // The flat track again with more on it (before any car is added).
     void LoadTrack(const FlatTrackDesc &desc) { ASSERT_TRUE(Track.Load(desc)); }
 
@@ -195,6 +206,48 @@ class RaceTest : public ::testing::Test
     {
         GetWorld()->Update(dt);
         AdvanceWorldClock(dt);
+    }
+
+    // Steps of 1/60 and 1/30 s in turn, the world's hashes kept after each.
+    void RunHashed(int frames, std::vector<uint64_t> *hashes)
+    {
+        for (int f = 0; f < frames; f++)
+        {
+            Step((1.0f + (float)(f % 2)) / 60.0f);
+            hashes->push_back(GetWorld()->ComputeDebugHash() ^ GetWorld()->ComputeHash());
+        }
+    }
+
+    // A world made by fresh(seed) runs split frames and is written (writing
+    // sets what a snapshot does not carry), then runs on; another one, made
+    // with another seed and stepped elsewhere, reads the image, checksums the
+    // same and runs on with the same hashes.
+    void ExpectSnapshotGoesOnTheSame(const std::function<void(uint32_t)> &fresh, int split, int frames)
+    {
+        static uint8_t image[131072], writtenHashes[131072], readHashes[131072];
+        fresh(B_RANDOM_DEFAULT_SEED);
+        std::vector<uint64_t> before, original, restored;
+        RunHashed(split, &before);
+        SnapshotStream s, written, read;
+        s.Init("REPLAY_RACE_SNAPSHOT");
+        SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_WRITE);
+        ASSERT_FALSE(s.IsOverflowed());
+        ASSERT_FALSE(s.Failed);
+        SnapshotWorld(&written, writtenHashes, (int)sizeof(writtenHashes), SNAPSHOT_HASH);
+        RunHashed(frames - split, &original);
+
+        fresh(4321);
+        Step(0.3f);
+        SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_READ);
+        ASSERT_FALSE(s.Failed);
+        EXPECT_EQ(s.Position, s.Size);
+        SnapshotWorld(&read, readHashes, (int)sizeof(readHashes), SNAPSHOT_HASH);
+        ASSERT_FALSE(read.IsOverflowed());
+        ASSERT_EQ(read.Size, written.Size);
+        EXPECT_EQ(memcmp(read.Data, written.Data, (size_t)read.Size), 0) << "equal checksum streams";
+        RunHashed(frames - split, &restored);
+        EXPECT_EQ(restored, original);
+        EXPECT_NE(original.front(), original.back()) << "the cars really move";
     }
 };
 
