@@ -101,14 +101,25 @@ inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
         drivers->emplace_back(new DriverInfo(i + 1, kinds[i], nullptr, "FUZZ", 0, 0));
         CarStartPosition start = {bVector3(5.0f * i, 1.0f * i, 0), (uint16_t)(i * 9000)};
         Car *car = world->AddCar(&start, drivers->back().get(), CONTROLLER_KIND_NULL, nullptr);
-        if (car != nullptr && (i == 0 || i == 2))
+        // The human and the second racer on full physics, the third racer on
+        // the light mover and the traffic car on the belt along +x.
+        static const int kMovers[5] = {MOVER_KIND_PHYSICS, MOVER_KIND_NONE, MOVER_KIND_PHYSICS, MOVER_KIND_MELLOW,
+                                       MOVER_KIND_BELT};
+        if (car != nullptr && kMovers[i] != MOVER_KIND_NONE)
         {
             car->Tuning = car->Body.tuning = GetTestTuning();
-            car->SetMover(MOVER_KIND_NONE);
-            car->SetMover(MOVER_KIND_PHYSICS);
             car->Driver->Steering = 0x0800;
             car->Driver->SetGas(0.6f);
             car->Driver->SetGearRequest(-1);
+            DriveTarget &t = car->Driver->Target;
+            for (int k = 0; k < 6 && kMovers[i] == MOVER_KIND_BELT; k++)
+            {
+                t.Points[k] = bVector3(car->Body.position.x + 10.0f * k, car->Body.position.y, 0.0f);
+                t.Length = 10.0f * k;
+                t.Count = (int8_t)(k + 1);
+            }
+            car->SetMover(MOVER_KIND_NONE);
+            car->SetMover(kMovers[i]);
         }
     }
     world->RebuildCarArray();

@@ -33,7 +33,9 @@ struct BenchWorld
     std::unique_ptr<World> W;
     FlatTestTrack Track;
 
-    explicit BenchWorld(int cars, bool physics = false)
+    // moverKind 0: every car stands on the null mover; otherwise every car
+    // drives circles under that kind, but the human's car under full physics.
+    explicit BenchWorld(int cars, int moverKind = MOVER_KIND_NONE)
     {
         RegisterCarControllers();
         InitWorldEventPools();
@@ -47,11 +49,11 @@ struct BenchWorld
             Drivers.emplace_back(new DriverInfo(i + 1, kind, nullptr, "BENCH", 0, 0));
             CarStartPosition start = {bVector3(40.0f * i, 30.0f * (i % 3), 0), (uint16_t)(i * 1000)};
             Car *car = W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
-            if (physics && car != nullptr)
+            if (moverKind != MOVER_KIND_NONE && car != nullptr)
             {
                 car->Tuning = car->Body.tuning = GetTestTuning();
                 car->SetMover(MOVER_KIND_NONE);
-                car->SetMover(MOVER_KIND_PHYSICS);
+                car->SetMover(i == 0 ? MOVER_KIND_PHYSICS : moverKind);
                 car->Driver->SetGas(0.5f);
                 car->Driver->Steering = 0x0600;
                 car->Driver->SetGearRequest(-1);
@@ -75,17 +77,29 @@ void BM_WorldStep(benchmark::State &state)
 }
 BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
 
-void BM_PhysicsWorldStep(benchmark::State &state)
+// Settled on their wheels and under way before the clock starts.
+void RunDrivingWorld(benchmark::State &state, int moverKind)
 {
-    BenchWorld b((int)state.range(0), true);
-    // Settled on their wheels and under way before the clock starts.
+    BenchWorld b((int)state.range(0), moverKind);
     for (int i = 0; i < 120; i++)
         b.W->Update(1.0f / 60.0f);
     for (auto _ : state)
         b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_PhysicsWorldStep(benchmark::State &state)
+{
+    RunDrivingWorld(state, MOVER_KIND_PHYSICS);
+}
 BENCHMARK(BM_PhysicsWorldStep)->Arg(1)->Arg(8)->Arg(22);
+
+// The racers (and traffic) on the light mover, the human's car on full physics.
+void BM_LightWorldStep(benchmark::State &state)
+{
+    RunDrivingWorld(state, MOVER_KIND_MELLOW);
+}
+BENCHMARK(BM_LightWorldStep)->Arg(8)->Arg(22);
 
 void BM_WorldSnapshot(benchmark::State &state, SnapshotMode mode)
 {

@@ -1,14 +1,17 @@
 // One car's full physics frame at 1/60 s: the mover's set-up and aids, four
 // sub-steps of its 50 state floats with the ground found under each wheel,
 // the tyre forces and their coupling with the drivetrain after each, and the
-// publishing into the car state. The car drives a steady curve at speed in
-// gear on flat road. At 200 times real time a world step of 8 cars has about
-// 83 microseconds, so one car's frame must stay well under 10.
+// publishing into the car state. Beside it the same car's frame under the
+// light mover: two sub-steps of its 36 state floats (the rigid body and the
+// Mellovator). The car drives a steady curve at speed in gear on flat road.
+// At 200 times real time a world step of 8 cars has about 83 microseconds, so
+// one car's frame must stay well under 10.
 #include "ai/control/CarDriver.h"
 #include "base/WorldTime.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/CarState.h"
 #include "physics/DriveTrain.h"
+#include "physics/MellowMover.h"
 #include "physics/PhysicsLinks.h"
 #include "physics/PhysicsMover.h"
 #include "physics/RigidBody.h"
@@ -38,7 +41,9 @@ CarState *BodyOf(Car *car)
     return reinterpret_cast<CarState *>(car);
 }
 
-void BM_PhysicsMoverFrame(benchmark::State &state)
+// A car driving a steady curve on the flat test track under a mover made
+// by make, settled for two seconds before the clock starts.
+template <class M> void RunMoverFrames(benchmark::State &state, M *(*make)(const TuningRecord *, CarDriver *, Car *))
 {
     CreateBehaviourSlotPools(1);
     gPhysicsLinks.GetCarState = BodyOf;
@@ -56,7 +61,9 @@ void BM_PhysicsMoverFrame(benchmark::State &state)
     driver.Steering = 0x0400;
     driver.SetGas(0.8f);
     driver.SetGearRequest(GEAR_REQUEST_AUTOMATIC);
-    PhysicsMover *mover = PhysicsMover::Create(tuning, nullptr, &driver, reinterpret_cast<Car *>(&body));
+    M *mover = make(tuning, &driver, reinterpret_cast<Car *>(&body));
+    if (mover == nullptr)
+        std::abort();
     for (int i = 0; i < 120; i++)
         mover->Update(1.0f / 60.0f);
     for (auto _ : state)
@@ -71,6 +78,22 @@ void BM_PhysicsMoverFrame(benchmark::State &state)
     DeleteBehaviourSlotPools();
     ResetPhysicsLinks();
 }
+
+PhysicsMover *MakePhysicsMover(const TuningRecord *tuning, CarDriver *driver, Car *car)
+{
+    return PhysicsMover::Create(tuning, nullptr, driver, car);
+}
+
+void BM_PhysicsMoverFrame(benchmark::State &state)
+{
+    RunMoverFrames(state, MakePhysicsMover);
+}
 BENCHMARK(BM_PhysicsMoverFrame);
+
+void BM_MellowMoverFrame(benchmark::State &state)
+{
+    RunMoverFrames(state, MellowMover::Create);
+}
+BENCHMARK(BM_MellowMoverFrame);
 
 } // namespace
