@@ -434,9 +434,12 @@ float Mellovator::ApplyBumpStops(CarState *carState)
     return sum;
 }
 
-static bool IsFinite(float x)
+// A number read from a damaged block that is not one becomes 0; true when it was.
+static bool Mend(float *x)
 {
-    return std::isfinite(x);
+    if (std::isfinite(*x)) return false;
+    *x = 0.0f;
+    return true;
 }
 
 void Mellovator::DoSnapshot(SnapshotStream *stream)
@@ -474,17 +477,25 @@ void Mellovator::DoSnapshot(SnapshotStream *stream)
         bool bad = false;
         float *floats[] = {&engineRpm, &throttle, &brake, &gripScale, &grip, &slipGrip};
         for (float *f : floats)
-            if (!IsFinite(*f)) bad = true, *f = 0.0f;
+            bad = Mend(f) || bad;
         for (int i = 0; i < MELLOVATOR_WHEELS; i++)
         {
             float *wheel[] = {&spin[i], &compression[i], &compressionSpeed[i], &springForce[i], &tyreForce[i][0],
                               &tyreForce[i][1], &groundData[i][0], &groundData[i][1], &penetration[i],
                               &groundNormal[i].x, &groundNormal[i].y, &groundNormal[i].z};
             for (float *f : wheel)
-                if (!IsFinite(*f)) bad = true, *f = 0.0f;
+                bad = Mend(f) || bad;
         }
-        if (gear < kGearReverse || gear > GetTopGear()) bad = true, gear = kGearNeutral;
-        if (nitrousLevel < 0 || nitrousLevel > 3) bad = true, nitrousLevel = 0;
+        if (gear < kGearReverse || gear > GetTopGear())
+        {
+            gear = kGearNeutral;
+            bad = true;
+        }
+        if (nitrousLevel < 0 || nitrousLevel > 3)
+        {
+            nitrousLevel = 0;
+            bad = true;
+        }
         if (bad) stream->Fail();
     }
     stream->EndBlock();

@@ -52,6 +52,7 @@ class MellowMover : public CarMover, public BehaviourSystem
     // Block "MellowMover".
     void DoSnapshot(SnapshotStream *stream) override;
     RigidBody *GetRigidBody() override { return rigidBody; }
+    BehaviourSystem *GetBehaviourSystem() override { return this; }
     bool NeedsTrackSection() override { return true; }
     int GetRestState() override { return restState; }
 

@@ -13,7 +13,7 @@
 #include "physics/PhysicsLinks.h"
 #include "physics/RigidBody.h"
 #include "physics/Wheel.h"
-#include "physics/collision/CollisionBody.h"
+#include "physics/collision/CarCollisionBody.h"
 
 #include <cstring>
 #include <vector>
