@@ -3,18 +3,25 @@
 #include "base/core/PrintChannels.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 static std::atomic<bBreakHandler> gBreakHandler{nullptr};
 static std::atomic<int> gBreakCount{0};
 
 // A fatal break: the message goes out on the alert channel, to the debugger
-// device (the error stream) as well as the console, before the process stops.
+// device (the error stream) as well as the console, and the process ends with
+// its own exit code. A break while the message is printed ends it at once.
 static void DefaultBreakHandler(const char *message)
 {
-    SysSetPrintDevice(PRINT_DEV_DEBUGGER, true);
-    SysPrintAlert("bBreak: %s\n", message);
-    std::abort();
+    static std::atomic<bool> stopping{false};
+    if (!stopping.exchange(true))
+    {
+        SysSetPrintDevice(PRINT_DEV_DEBUGGER, true);
+        SysPrintAlert("bBreak: %s\n", message);
+        std::fflush(nullptr);
+    }
+    std::_Exit(B_BREAK_EXIT_CODE);
 }
 
 void bBreak(const char *message)

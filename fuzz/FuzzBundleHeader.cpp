@@ -3,7 +3,6 @@
 // block is decoded into a buffer of exactly the promised size, and the result
 // (or the plain input) is checked as a chunk tree; a tree the check accepts is
 // then walked to its last header, none of which may fault.
-#include "base/bBreak.h"
 #include "base/files/ResourceFileCheck.h"
 #include "base/files/bChunk.h"
 
@@ -11,10 +10,6 @@
 #include <vector>
 
 static const uint32_t FUZZ_MAX_BUNDLE = 1u << 20;
-
-static void IgnoreBreak(const char *)
-{
-}
 
 // Visits every chunk header of a checked tree, children first.
 static int Walk(const bChunk *first, const bChunk *end, int depth)
@@ -43,8 +38,6 @@ static void CheckAndWalk(const uint8_t *data, int size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool initialised = (bSetBreakHandler(IgnoreBreak), true);
-    (void)initialised;
     if (size > FUZZ_MAX_BUNDLE)
         return 0;
     std::vector<uint8_t> bundle(data, data + size);

@@ -1,21 +1,20 @@
 // Fuzz target: the chunk-tree walks. Any input is checked as a tree and handed to
-// LoadChunks and UnloadChunks, whose owners here are a fixed table of 36 rows
-// and two registered handlers: a malformed tree must reach no owner, a
-// well-formed one must offer its top-level chunks in order on load and in
-// reverse on unload. A tree the check accepts is then re-laid (measured, copied
-// into a buffer of exactly the measured size, checked again) and cleared, none
-// of which may fault.
-#include "base/bBreak.h"
+// LoadChunks and UnloadChunks, whose owners here are a fixed table of 37 rows
+// (the last of which refuses every chunk it is offered) and two registered
+// handlers: a malformed tree, or one with a top-level id nobody owns, must reach
+// no owner; a well-formed one must offer its top-level chunks in order on load
+// (releasing them again, last first, when an owner refuses one) and in reverse
+// on unload. A tree the check accepts is then re-laid (measured, copied into a
+// buffer of exactly the measured size, checked again) and cleared, none of
+// which may fault. The game's own break handling stays in place: a walk that
+// would stop the game ends the fuzz run.
 #include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/bChunk.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
-
-static void IgnoreBreak(const char *)
-{
-}
 
 // The chunks the owners saw, in the order they saw them.
 static std::vector<const bChunk *> gLoaded;
@@ -26,8 +25,9 @@ static int gRefreshes;
 static const uint32_t REGISTERED_ID = 0x80000077u;
 static const uint32_t REGISTERED_ROW_ID = 0x00000005u;
 
-// The table rows own the ids 1 to TABLE_ROWS.
-static const int TABLE_ROWS = 36;
+// The table rows own the ids 1 to TABLE_ROWS; the last row refuses its chunks on load.
+static const int TABLE_ROWS = 37;
+static const uint32_t REFUSING_ROW_ID = (uint32_t)TABLE_ROWS;
 
 static bool OwnedByTable(uint32_t id)
 {
@@ -39,6 +39,8 @@ static int TableLoad(bChunk *chunk)
     // A registered id never reaches the table.
     if (chunk->GetID() == REGISTERED_ROW_ID || !OwnedByTable(chunk->GetID()))
         std::abort();
+    if (chunk->GetID() == REFUSING_ROW_ID)
+        return 0;
     gLoaded.push_back(chunk);
     return 1;
 }
@@ -74,6 +76,12 @@ static void CountRefresh()
     gRefreshes++;
 }
 
+static void Expect(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 // Loads and unloads the buffer through the walks and checks what the owners saw.
 static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
 {
@@ -81,15 +89,16 @@ static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
     gUnloaded.clear();
     gRefreshes = 0;
     bool loaded = LoadChunks((bChunk *)data, n, "fuzz");
-    bool unloaded = UnloadChunks((bChunk *)data, n, "fuzz");
     if (!wellFormed)
     {
-        if (loaded || unloaded || !gLoaded.empty() || !gUnloaded.empty() || gRefreshes != 0)
-            std::abort();
+        bool unloaded = UnloadChunks((bChunk *)data, n, "fuzz");
+        Expect(!loaded && !unloaded && gLoaded.empty() && gUnloaded.empty() && gRefreshes == 0);
         return;
     }
-    std::vector<const bChunk *> expected;
+    // The owned chunks in order, and how many of them come before the first refusing one.
+    std::vector<const bChunk *> owned;
     bool allOwned = true;
+    size_t beforeRefusal = SIZE_MAX;
     for (const uint8_t *p = data; p < data + n; p = (const uint8_t *)((const bChunk *)p)->GetNext())
     {
         const bChunk *chunk = (const bChunk *)p;
@@ -101,15 +110,39 @@ static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
             allOwned = false;
             continue;
         }
-        expected.push_back(chunk);
+        if (id == REFUSING_ROW_ID && beforeRefusal == SIZE_MAX)
+            beforeRefusal = owned.size();
+        if (id != REFUSING_ROW_ID)
+            owned.push_back(chunk);
     }
-    if (loaded != allOwned || unloaded != allOwned || gLoaded != expected || gRefreshes != 2)
-        std::abort();
-    if (gUnloaded.size() != expected.size())
-        std::abort();
-    for (size_t i = 0; i < expected.size(); i++)
-        if (gUnloaded[i] != expected[expected.size() - 1 - i])
-            std::abort();
+    if (!allOwned)
+    {
+        Expect(!loaded && gLoaded.empty() && gUnloaded.empty() && gRefreshes == 0);
+    }
+    else if (beforeRefusal != SIZE_MAX)
+    {
+        // The load is undone: the chunks before the refused one, released last first.
+        std::vector<const bChunk *> taken(owned.begin(), owned.begin() + beforeRefusal);
+        std::vector<const bChunk *> released(taken.rbegin(), taken.rend());
+        Expect(!loaded && gLoaded == taken && gUnloaded == released && gRefreshes == 1);
+    }
+    else
+    {
+        Expect(loaded && gLoaded == owned && gUnloaded.empty() && gRefreshes == 1);
+    }
+    // Unloading releases every owned chunk (refusing ones included) last first.
+    gUnloaded.clear();
+    gRefreshes = 0;
+    bool unloaded = UnloadChunks((bChunk *)data, n, "fuzz");
+    std::vector<const bChunk *> expected;
+    for (const uint8_t *p = data; p < data + n; p = (const uint8_t *)((const bChunk *)p)->GetNext())
+    {
+        uint32_t id = ((const bChunk *)p)->GetID();
+        if (id != 0 && (id == REGISTERED_ID || id == REGISTERED_ROW_ID || OwnedByTable(id)))
+            expected.push_back((const bChunk *)p);
+    }
+    std::reverse(expected.begin(), expected.end());
+    Expect(unloaded == allOwned && gUnloaded == expected && gRefreshes == 1);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -117,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool initialised = false;
     if (!initialised)
     {
-        bSetBreakHandler(IgnoreBreak);
+        // The walks report every refusal; a fuzz run prints nothing per input.
         SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         for (int i = 0; i < TABLE_ROWS; i++)
             gTableRows[i] = {(uint32_t)(i + 1), TableLoad, TableUnload};

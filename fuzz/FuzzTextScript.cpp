@@ -7,7 +7,6 @@
 // C heap (so the address sanitizer sees each block's exact bounds) and the
 // file layer is the input itself.
 #include "base/MemoryPool.h"
-#include "base/bBreak.h"
 #include "base/bVector.h"
 #include "base/files/TextScript.h"
 #include "base/files/bFile.h"
@@ -65,14 +64,8 @@ static void CountError(const char *message)
     sErrors++;
 }
 
-static void IgnoreBreak(const char *)
-{
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool initialised = (bSetBreakHandler(IgnoreBreak), true);
-    (void)initialised;
     if (size > (1u << 16))
         return 0;
     sInput = data;

@@ -1,9 +1,7 @@
 #include "base/files/ChunkLoader.h"
 
-#include "base/bBreak.h"
 #include "base/core/PrintChannels.h"
 
-#include <cstdio>
 #include <new>
 
 // The registry lives in zero-initialised storage so that static ChunkLoader
@@ -86,7 +84,7 @@ int LoadChunk(bChunk *chunk)
 }
 
 // Releases one chunk through its registered unloader or the table; false when
-// nobody released it (the caller reports the fatal error).
+// nobody released it.
 static bool UnloadChunk(bChunk *chunk)
 {
     uint32_t id = chunk->GetID();
@@ -99,62 +97,40 @@ static bool UnloadChunk(bChunk *chunk)
     return row != nullptr && row->Unload(chunk) != 0;
 }
 
+// True when a registration or a table row owns the id (padding owns itself).
+static bool HasChunkOwner(uint32_t id)
+{
+    return id == BCHUNK_NULL || bFindChunkLoader(id) != nullptr || bFindChunkLoaderRow(id) != nullptr;
+}
+
+static const char *BufferName(const char *name)
+{
+    return name != nullptr ? name : "(unnamed)";
+}
+
 // Reports a chunk tree that the walks refuse.
 static void ReportBadTree(const char *operation, bChunkTreeCheck check, const char *name)
 {
-    SysPrintAlert("%s: refused %s: %s\n", operation, name != nullptr ? name : "(unnamed)",
-                 check == BCHUNK_TREE_TOO_DEEP ? "chunk tree nests too deep" : "chunk sizes do not fit the buffer");
+    SysPrintAlert("%s: refused %s: %s\n", operation, BufferName(name),
+                  check == BCHUNK_TREE_TOO_DEEP ? "chunk tree nests too deep" : "chunk sizes do not fit the buffer");
 }
 
-// A fatal data error with the chunk's diagnostic name and the buffer's name.
-static void BreakOnChunk(const char *what, const bChunk *chunk, const char *name)
+// Reports a chunk that stopped a walk, with the buffer's name and the chunk's
+// diagnostic name (its id).
+static void ReportChunk(const char *operation, const char *what, const bChunk *chunk, const char *name)
 {
-    char message[160];
-    std::snprintf(message, sizeof(message), "%s %s in %s", what, chunk->GetName(),
-                  name != nullptr ? name : "(unnamed)");
-    bBreak(message);
+    SysPrintAlert("%s: refused %s: %s %s\n", operation, BufferName(name), what, chunk->GetName());
 }
 
-bool LoadChunks(bChunk *chunks, int size, const char *name)
-{
-    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
-    if (check != BCHUNK_TREE_OK)
-    {
-        ReportBadTree("LoadChunks", check, name);
-        return false;
-    }
-    bool allTaken = true;
-    uint8_t *p = (uint8_t *)chunks;
-    uint8_t *end = p + size;
-    while (p < end)
-    {
-        bChunk *chunk = (bChunk *)p;
-        if (LoadChunk(chunk) == 0)
-        {
-            BreakOnChunk("LoadChunks: no loader takes", chunk, name);
-            allTaken = false;
-        }
-        p = (uint8_t *)chunk->GetNext();
-    }
-    RefreshAfterChunkLoad();
-    return allTaken;
-}
-
-// Releases the buffer from its last chunk to its first: each pass walks from the
-// start to the current end, remembering the last 64 chunk addresses in a ring,
-// releases those in reverse and makes the earliest of them the new end.
-bool UnloadChunks(bChunk *chunks, int size, const char *name)
+// Releases the chunks of [start, end) from the last to the first: each pass
+// walks from the start to the current end, remembering the last 64 chunk
+// addresses in a ring, releases those in reverse and makes the earliest of them
+// the new end. A chunk that nobody releases is reported and passed over; the
+// result is then false.
+static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
 {
     gLastUnloadBatchCount = 0;
-    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
-    if (check != BCHUNK_TREE_OK)
-    {
-        ReportBadTree("UnloadChunks", check, name);
-        return false;
-    }
     bool allReleased = true;
-    uint8_t *start = (uint8_t *)chunks;
-    uint8_t *end = start + size;
     while (start < end)
     {
         bChunk *ring[UNLOAD_RING_SIZE];
@@ -168,10 +144,9 @@ bool UnloadChunks(bChunk *chunks, int size, const char *name)
         for (int i = count - 1; i >= count - n; i--)
         {
             bChunk *chunk = ring[i % UNLOAD_RING_SIZE];
-            chunk->GetName();
             if (!UnloadChunk(chunk))
             {
-                BreakOnChunk("UnloadChunks: no unloader releases", chunk, name);
+                ReportChunk("UnloadChunks", "no unloader releases", chunk, name);
                 allReleased = false;
             }
         }
@@ -180,6 +155,56 @@ bool UnloadChunks(bChunk *chunks, int size, const char *name)
         gLastUnloadBatchCount++;
         end = (uint8_t *)ring[(count - n) % UNLOAD_RING_SIZE];
     }
+    return allReleased;
+}
+
+// A buffer is loaded whole or not at all. Every top-level id is matched with an
+// owner before any chunk is offered, so damaged data with an unknown id reaches
+// nobody; an owner that still refuses its chunk has the chunks before it
+// released again, in reverse.
+bool LoadChunks(bChunk *chunks, int size, const char *name)
+{
+    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
+    if (check != BCHUNK_TREE_OK)
+    {
+        ReportBadTree("LoadChunks", check, name);
+        return false;
+    }
+    uint8_t *start = (uint8_t *)chunks;
+    uint8_t *end = start + size;
+    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
+    {
+        if (!HasChunkOwner(((bChunk *)p)->GetID()))
+        {
+            ReportChunk("LoadChunks", "no loader takes", (bChunk *)p, name);
+            return false;
+        }
+    }
+    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
+    {
+        bChunk *chunk = (bChunk *)p;
+        if (LoadChunk(chunk) == 0)
+        {
+            ReportChunk("LoadChunks", "its loader refused", chunk, name);
+            ReleaseChunks(start, p, name);
+            RefreshAfterChunkLoad();
+            return false;
+        }
+    }
+    RefreshAfterChunkLoad();
+    return true;
+}
+
+bool UnloadChunks(bChunk *chunks, int size, const char *name)
+{
+    gLastUnloadBatchCount = 0;
+    bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
+    if (check != BCHUNK_TREE_OK)
+    {
+        ReportBadTree("UnloadChunks", check, name);
+        return false;
+    }
+    bool allReleased = ReleaseChunks((uint8_t *)chunks, (uint8_t *)chunks + size, name);
     RefreshAfterChunkLoad();
     return allReleased;
 }
@@ -217,21 +242,17 @@ bool IsChunkRefreshDeferred()
 
 // Bundles are loaded in place. The re-lay measure and check passes that once
 // decided whether to copy a bundle into a 128-byte-aligned buffer never find
-// anything to copy, so only their depth limit remains, enforced by the tree
-// check of LoadChunks.
-bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name)
+// anything to copy, so only their depth limit remains, enforced (as a refusal)
+// by the tree check of LoadChunks.
+bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name, bool *loaded)
 {
     (void)allocationFlags;
+    if (loaded != nullptr)
+        *loaded = false;
     if (data == nullptr || size == nullptr || *data == nullptr || *size == 0)
         return false;
-    bChunkTreeCheck check = bCheckChunkTree(*data, *size, 0);
-    if (check == BCHUNK_TREE_TOO_DEEP)
-    {
-        char message[160];
-        std::snprintf(message, sizeof(message), "LoadResourceChunks: chunk tree of %s nests too deep",
-                      name != nullptr ? name : "(unnamed)");
-        bBreak(message);
-    }
-    LoadChunks((bChunk *)*data, *size, name);
+    bool taken = LoadChunks((bChunk *)*data, *size, name);
+    if (loaded != nullptr)
+        *loaded = taken;
     return false;
 }

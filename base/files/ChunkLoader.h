@@ -74,16 +74,18 @@ ChunkLoader *bFindChunkLoader(uint32_t id);
 int LoadChunk(bChunk *chunk);
 
 // Loads every top-level chunk of [chunks, chunks + size) in order, then runs
-// RefreshAfterChunkLoad. The whole tree is checked first: a malformed one is
-// refused (false, nothing loaded). A chunk that nobody takes is a fatal data
-// error (bBreak); if bBreak returns the walk goes on and the result is false.
-// The name is the buffer's allocation name, for messages.
+// RefreshAfterChunkLoad; true when every chunk was taken. A buffer is loaded
+// whole or not at all: a malformed tree, or a chunk whose id no registration or
+// table row owns, is refused before any chunk is offered; when an owner refuses
+// its chunk, the chunks loaded before it are released again. Each refusal is
+// reported on the alert channel with the buffer's name (the bundle's allocation
+// name) and the chunk's diagnostic name, and the result is false.
 bool LoadChunks(bChunk *chunks, int size, const char *name);
 
 // Releases every top-level chunk of the buffer from the last to the first,
 // holding at most 64 chunk addresses at a time, then runs RefreshAfterChunkLoad.
 // A malformed tree is refused (false, nothing released); a chunk that nobody
-// releases is a fatal data error (bBreak), after which the result is false.
+// releases is reported and passed over, and the result is false.
 bool UnloadChunks(bChunk *chunks, int size, const char *name);
 
 // The batch sizes of the last UnloadChunks call (a statistic for the tools and
@@ -104,6 +106,8 @@ void SetChunkRefreshDeferred(bool deferred);
 bool IsChunkRefreshDeferred();
 
 // The load step of a bundle and of directly loaded track data: loads the chunks
-// of *data in place. Returns true only when it replaced the buffer (it never
-// does: every tree is loaded where it lies), so *data and *size stay as they are.
-bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name);
+// of *data in place (LoadChunks). Returns true only when it replaced the buffer
+// (it never does: every tree is loaded where it lies), so *data and *size stay
+// as they are. *loaded (when given) tells whether the chunks were taken; when
+// they were not, nothing of the buffer stays loaded.
+bool LoadResourceChunks(void **data, int *size, int allocationFlags, const char *name, bool *loaded = nullptr);

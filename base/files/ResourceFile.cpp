@@ -151,10 +151,15 @@ ResourceFile *LoadResourceFileWithOptions(const char *name, int category, bool o
     return LoadResourceFile(name, category, flags, callback, argument, 0, 0);
 }
 
-// Refuses a bundle: reports why, drops its data and leaves it finished with no chunks.
+// Refuses a bundle: reports why (and the memory file its data came from, when
+// it came from one), drops its data and leaves it finished with no chunks.
 static void Refuse(ResourceFile *r, const char *why)
 {
-    SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s\n", r->FileName, why);
+    const char *source = FindMemoryFileSource(r->FileName);
+    if (source != nullptr)
+        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s (its data came from %s)\n", r->FileName, why, source);
+    else
+        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s\n", r->FileName, why);
     r->FreeData();
     r->Data = nullptr;
     r->Size = 0;
@@ -205,7 +210,13 @@ void FinishResourceFile(ResourceFile *r)
         if (verdict != RESOURCE_BLOCK_PLAIN)
             Refuse(r, GetResourceBlockVerdictText(verdict));
         else
-            LoadResourceChunks(&r->Data, &r->Size, r->AllocationFlags, r->AllocationName);
+        {
+            bool loaded = false;
+            LoadResourceChunks(&r->Data, &r->Size, r->AllocationFlags, r->AllocationName, &loaded);
+            // Nothing of a bundle whose chunks were not all taken stays loaded.
+            if (!loaded)
+                Refuse(r, "its chunks were not taken");
+        }
     }
     if (r->Flags & RESOURCE_FLAG_DROP_AFTER_LOAD)
     {
@@ -358,7 +369,7 @@ void FreeResourceFileSlot(ResourceFile *file)
 
 bool RegisterMemoryFileCallback(void *image, int size)
 {
-    return RegisterMemoryFile(image, size);
+    return RegisterMemoryFile(image, size, nullptr);
 }
 
 int CountResourceFiles(int category)

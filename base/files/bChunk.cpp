@@ -1,6 +1,6 @@
 #include "base/files/bChunk.h"
 
-#include "base/bBreak.h"
+#include "base/core/PrintChannels.h"
 
 #include <cstdio>
 
@@ -137,7 +137,7 @@ int AlignChunks(int mode, const bChunk *chunks, int size, uint8_t *destination, 
     bChunkTreeCheck check = bCheckChunkTree(chunks, size, depth);
     if (check == BCHUNK_TREE_TOO_DEEP)
     {
-        bBreak("AlignChunks: chunk tree nests too deep");
+        SysPrintAlert("AlignChunks: refused a chunk tree that nests too deep\n");
         return -1;
     }
     if (check != BCHUNK_TREE_OK)

@@ -96,7 +96,7 @@ int bCountChunks(const void *chunks, int size);
 // 0x11) in between; containers that end up empty are dropped. Mode 0 copies
 // (or only measures with a null destination), mode 1 checks and produces
 // nothing. Returns the end offset, or -1 when the tree is malformed, nests too
-// deep (also a bBreak) or the copy would pass destinationSize.
+// deep (also reported on the alert channel) or the copy would pass destinationSize.
 int AlignChunks(int mode, const bChunk *chunks, int size, uint8_t *destination, int destinationSize,
                 int startOffset, int depth);
 

@@ -62,6 +62,7 @@ struct bFileGlobals
     int CacheCount;
     void *Images[kMaxMemoryImages];
     int ImageSizes[kMaxMemoryImages];
+    const char *ImageNames[kMaxMemoryImages];
     int ImageCount;
     char FallbackDrive;
 };
@@ -248,7 +249,7 @@ void bCloseCachedHandles()
 // ---------------------------------------------------------------------------
 // Memory files
 
-bool RegisterMemoryFile(void *image, int imageSize)
+bool RegisterMemoryFile(void *image, int imageSize, const char *name)
 {
     if (image == nullptr || imageSize < 16 || sFiles.ImageCount == kMaxMemoryImages)
     {
@@ -272,6 +273,7 @@ bool RegisterMemoryFile(void *image, int imageSize)
     }
     sFiles.Images[sFiles.ImageCount] = image;
     sFiles.ImageSizes[sFiles.ImageCount] = imageSize;
+    sFiles.ImageNames[sFiles.ImageCount] = name;
     ++sFiles.ImageCount;
     return true;
 }
@@ -286,6 +288,7 @@ void UnregisterMemoryFile(void *image)
             {
                 sFiles.Images[j - 1] = sFiles.Images[j];
                 sFiles.ImageSizes[j - 1] = sFiles.ImageSizes[j];
+                sFiles.ImageNames[j - 1] = sFiles.ImageNames[j];
             }
             --sFiles.ImageCount;
             return;
@@ -293,7 +296,8 @@ void UnregisterMemoryFile(void *image)
     }
 }
 
-const bMemoryFileEntry *FindMemoryFile(const char *name, const uint8_t **data)
+// The first entry over all images whose hash matches the name; the index of its image in *image.
+static const bMemoryFileEntry *FindMemoryEntry(const char *name, const uint8_t **data, int *image)
 {
     uint32_t hash = bFileNameHash(name);
     if (hash == 0 || sFiles.ImageCount == 0)
@@ -314,11 +318,31 @@ const bMemoryFileEntry *FindMemoryFile(const char *name, const uint8_t **data)
                 {
                     *data = bytes + entry->DataOffset;
                 }
+                if (image != nullptr)
+                {
+                    *image = i;
+                }
                 return entry;
             }
         }
     }
     return nullptr;
+}
+
+const bMemoryFileEntry *FindMemoryFile(const char *name, const uint8_t **data)
+{
+    return FindMemoryEntry(name, data, nullptr);
+}
+
+const char *FindMemoryFileSource(const char *name)
+{
+    int image = -1;
+    if (FindMemoryEntry(name, nullptr, &image) == nullptr)
+    {
+        return nullptr;
+    }
+    const char *source = sFiles.ImageNames[image];
+    return source != nullptr ? source : "a memory file";
 }
 
 // ---------------------------------------------------------------------------

@@ -101,8 +101,13 @@ struct bMemoryFileEntry
 static_assert(sizeof(bMemoryFileEntry) == 20, "memory file entry layout");
 
 // Registers an image of imageSize bytes; false when its entries do not fit
-// inside it (such an image is not registered).
-bool RegisterMemoryFile(void *image, int imageSize);
+// inside it (such an image is not registered). The name (the file the image was
+// read from, kept by the caller while the image is registered) is what reports
+// about the files inside it name as their source.
+bool RegisterMemoryFile(void *image, int imageSize, const char *name = nullptr);
 void UnregisterMemoryFile(void *image);
 // The first entry over all images whose hash matches the name; its data in *data.
 const bMemoryFileEntry *FindMemoryFile(const char *name, const uint8_t **data);
+// The name of the registered image that serves the name ("a memory file" for
+// an unnamed one), or null when the name is not served from memory.
+const char *FindMemoryFileSource(const char *name);

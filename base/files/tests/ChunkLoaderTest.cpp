@@ -1,4 +1,5 @@
 #include "base/bBreak.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/ChunkWriter.h"
 
@@ -102,10 +103,6 @@ static void CountRefresh()
     gRefreshes++;
 }
 
-static void ReturningBreak(const char *)
-{
-}
-
 class ChunkLoaderTest : public testing::Test
 {
 protected:
@@ -119,14 +116,12 @@ protected:
         gTableLoads = 0;
         gTableUnloads = 0;
         gRefreshes = 0;
-        mOldBreak = bSetBreakHandler(ReturningBreak);
         SetChunkRefreshDeferred(false);
         bSetChunkLoaderTable(kTestTable, (int)(sizeof(kTestTable) / sizeof(kTestTable[0])));
         bSetChunkRefreshHook(CountRefresh);
     }
     void TearDown() override
     {
-        bSetBreakHandler(mOldBreak);
         bSetChunkLoaderTable(nullptr, 0);
         bSetChunkRefreshHook(nullptr);
     }
@@ -134,8 +129,6 @@ protected:
     static void AddWordChunk(ChunkWriter *w, uint32_t id, uint32_t word) { w->AddChunk(id, &word, 4); }
     static bChunk *Chunks(ChunkWriter &w) { return (bChunk *)w.Bytes().Data(); }
     static int Size(ChunkWriter &w) { return (int)w.Bytes().Size(); }
-
-    bBreakHandler mOldBreak;
 };
 
 TEST_F(ChunkLoaderTest, BucketsAndNewestRegistration)
@@ -188,25 +181,68 @@ TEST_F(ChunkLoaderTest, TableRowsTakeTheirIds)
     EXPECT_EQ(bFindChunkLoaderRow(ID_TABLE_FIRST), nullptr);
 }
 
-TEST_F(ChunkLoaderTest, ChunkNobodyTakesIsFatal)
+TEST_F(ChunkLoaderTest, ChunkNobodyTakesRefusesTheWholeBuffer)
 {
     ChunkWriter w;
     AddWordChunk(&w, ID_RECORDED, 1);
-    AddWordChunk(&w, ID_NOBODY, 2);
-    AddWordChunk(&w, ID_RECORDED, 3);
-    EXPECT_EQ(LoadChunk((bChunk *)(w.Bytes().Data() + 12)), 0);
+    AddWordChunk(&w, ID_TABLE_FIRST, 2);
+    AddWordChunk(&w, ID_NOBODY, 3);
+    AddWordChunk(&w, ID_RECORDED, 4);
+    EXPECT_EQ(LoadChunk((bChunk *)(w.Bytes().Data() + 24)), 0);
     int breaks = bGetBreakCount();
-    EXPECT_FALSE(LoadChunks(Chunks(w), Size(w), "unknown"));
-    EXPECT_EQ(bGetBreakCount(), breaks + 1);
-    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{1, 3})); // the walk goes on after the break
-    EXPECT_FALSE(UnloadChunks(Chunks(w), Size(w), "unknown"));
-    EXPECT_EQ(bGetBreakCount(), breaks + 2);
+    AlertCapture alerts;
+    // Damaged data is no programming error: the buffer is refused before any
+    // owner sees a chunk, and the report names the buffer and the chunk id.
+    EXPECT_FALSE(LoadChunks(Chunks(w), Size(w), "GLOBAL\\DAMAGED.BUN"));
+    EXPECT_TRUE(gLoaded.empty());
+    EXPECT_EQ(gTableLoads, 0);
+    EXPECT_EQ(gRefreshes, 0);
+    EXPECT_NE(alerts.Get().find("GLOBAL\\DAMAGED.BUN"), std::string::npos) << alerts.Get();
+    EXPECT_NE(alerts.Get().find("BCHUNK_0x007A0005"), std::string::npos) << alerts.Get();
 
-    // A registered unloader that answers 0 is fatal too.
+    // Unloading passes over a chunk nobody releases, reports it and releases the rest.
+    alerts.Clear();
+    EXPECT_FALSE(UnloadChunks(Chunks(w), Size(w), "unknown"));
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{4, 1}));
+    EXPECT_EQ(gTableUnloads, 1);
+    EXPECT_NE(alerts.Get().find("BCHUNK_0x007A0005"), std::string::npos) << alerts.Get();
+
+    // So does a registered unloader that answers 0.
     ChunkWriter r;
-    AddWordChunk(&r, ID_REFUSED, 4);
+    AddWordChunk(&r, ID_REFUSED, 5);
+    EXPECT_TRUE(LoadChunks(Chunks(r), Size(r), "refused"));
     EXPECT_FALSE(UnloadChunks(Chunks(r), Size(r), "refused"));
-    EXPECT_EQ(bGetBreakCount(), breaks + 3);
+    EXPECT_EQ(bGetBreakCount(), breaks);
+}
+
+static int RefuseLoad(bChunk *)
+{
+    return 0;
+}
+
+static const uint32_t ID_LOAD_REFUSED = 0x7A0006;
+static ChunkLoader gLoadRefusing(ID_LOAD_REFUSED, RefuseLoad, RecordUnload);
+
+TEST_F(ChunkLoaderTest, OwnerThatRefusesItsChunkUndoesTheLoad)
+{
+    ChunkWriter w;
+    AddWordChunk(&w, ID_RECORDED, 1);
+    AddWordChunk(&w, ID_TABLE_FIRST, 2);
+    AddWordChunk(&w, ID_RECORDED, 3);
+    AddWordChunk(&w, ID_LOAD_REFUSED, 4);
+    AddWordChunk(&w, ID_RECORDED, 5);
+    int breaks = bGetBreakCount();
+    AlertCapture alerts;
+    EXPECT_FALSE(LoadChunks(Chunks(w), Size(w), "partial"));
+    // The chunks before the refused one were taken and are released again, last first.
+    EXPECT_EQ(gLoaded, (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{3, 1}));
+    EXPECT_EQ(gTableLoads, 1);
+    EXPECT_EQ(gTableUnloads, 1);
+    EXPECT_EQ(gRefreshes, 1);
+    EXPECT_NE(alerts.Get().find("partial"), std::string::npos) << alerts.Get();
+    EXPECT_NE(alerts.Get().find("BCHUNK_0x007A0006"), std::string::npos) << alerts.Get();
+    EXPECT_EQ(bGetBreakCount(), breaks);
 }
 
 TEST_F(ChunkLoaderTest, UnloadReleasesLastToFirstInBatchesOf64)
@@ -315,7 +351,12 @@ TEST_F(ChunkLoaderTest, ResourceChunksLoadInPlace)
     EXPECT_FALSE(LoadResourceChunks(&data, &zero, 0, "empty"));
     EXPECT_EQ(gLoaded.size(), 1u);
 
-    // Eleven nested containers are too deep for a bundle: a fatal error, nothing loaded.
+    bool loaded = false;
+    EXPECT_FALSE(LoadResourceChunks(&data, &size, 0x2000, "bundle", &loaded));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(gLoaded.size(), 2u);
+
+    // Eleven nested containers are too deep for a bundle: refused, nothing loaded.
     ChunkWriter deep;
     for (int i = 0; i < 11; i++)
         deep.BeginChunk(ID_CONTAINER);
@@ -324,7 +365,10 @@ TEST_F(ChunkLoaderTest, ResourceChunksLoadInPlace)
     data = deep.Bytes().Data();
     size = Size(deep);
     int breaks = bGetBreakCount();
-    EXPECT_FALSE(LoadResourceChunks(&data, &size, 0, "deep"));
-    EXPECT_EQ(bGetBreakCount(), breaks + 1);
-    EXPECT_EQ(gLoaded.size(), 1u);
+    AlertCapture alerts;
+    EXPECT_FALSE(LoadResourceChunks(&data, &size, 0, "deep", &loaded));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(bGetBreakCount(), breaks);
+    EXPECT_EQ(gLoaded.size(), 2u);
+    EXPECT_NE(alerts.Get().find("deep"), std::string::npos);
 }

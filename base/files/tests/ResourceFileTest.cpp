@@ -1,7 +1,9 @@
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
+#include "base/files/bFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "tools/ChunkWriter.h"
 
@@ -339,6 +341,60 @@ TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
         EXPECT_EQ(r[i]->Data, nullptr);
     }
     EXPECT_TRUE(gLoaded.empty());
+    ClearResourceFiles();
+    EXPECT_TRUE(gUnloaded.empty());
+}
+
+// A memory file image holding one file.
+std::vector<uint8_t> MemoryImage(const char *name, const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint8_t> image(16 + 20);
+    uint32_t count = 1, hash = bFileNameHash(name), offset = (uint32_t)image.size(), size = (uint32_t)bytes.size();
+    memcpy(&image[12], &count, 4);
+    memcpy(&image[16], &hash, 4);
+    memcpy(&image[20], &offset, 4);
+    memcpy(&image[28], &size, 4);
+    image.insert(image.end(), bytes.begin(), bytes.end());
+    return image;
+}
+
+TEST_F(ResourceFileTest, ChunkNoOwnerTakesRefusesTheBundleBeforeAnyChunkLoads)
+{
+    // Damage as it happens on disk: the first chunk's id overwritten with one nobody owns.
+    std::vector<uint8_t> tree = MakeTree(70, 3);
+    const uint8_t unknown[4] = {0x00, 0x00, 0x99, 0x00};
+    std::vector<uint8_t> damaged = tree;
+    memcpy(&damaged[0], unknown, 4);
+    std::vector<uint8_t> lateDamage = tree; // the last chunk's id: the earlier ones must not load either
+    memcpy(&lateDamage[tree.size() - 40], unknown, 4);
+    Write("BAD\\FIRST.BUN", damaged);
+    Write("BAD\\LAST.LZC", Encode(lateDamage, BUNDLE_JDLZ));
+
+    AlertCapture alerts;
+    ResourceFile *first = LoadResourceFile("BAD\\FIRST.BUN", RESOURCE_CATEGORY_GLOBAL, 0, nullptr, nullptr);
+    ResourceFile *last =
+        LoadResourceFile("BAD\\LAST.LZC", RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_COMPRESSED, nullptr, nullptr);
+    ServiceUntilIdle();
+    EXPECT_TRUE(first->Refused);
+    EXPECT_TRUE(last->Refused);
+    EXPECT_EQ(first->Data, nullptr);
+    EXPECT_TRUE(gLoaded.empty());
+    const std::string &text = alerts.Get();
+    EXPECT_NE(text.find("BAD\\FIRST.BUN"), std::string::npos) << text;
+    EXPECT_NE(text.find("BAD\\LAST.LZC"), std::string::npos) << text;
+    EXPECT_NE(text.find("BCHUNK_0x00990000"), std::string::npos) << text;
+
+    // The same bundle read out of a memory file: the report names the memory file too.
+    std::vector<uint8_t> image = MemoryImage("MEM\\INSIDE.BUN", damaged);
+    Write("MEM\\INSIDE.BUN", tree); // the loose copy is sound, but the memory file is served first
+    ASSERT_TRUE(RegisterMemoryFile(image.data(), (int)image.size(), "Global\\Held.bin"));
+    alerts.Clear();
+    ResourceFile *inside = LoadResourceFile("MEM\\INSIDE.BUN", RESOURCE_CATEGORY_GLOBAL, 0, nullptr, nullptr);
+    ServiceUntilIdle();
+    EXPECT_TRUE(inside->Refused);
+    EXPECT_TRUE(gLoaded.empty());
+    EXPECT_NE(alerts.Get().find("Global\\Held.bin"), std::string::npos) << alerts.Get();
+    UnregisterMemoryFile(image.data());
     ClearResourceFiles();
     EXPECT_TRUE(gUnloaded.empty());
 }

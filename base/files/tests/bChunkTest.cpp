@@ -220,10 +220,11 @@ TEST(bChunk, AlignRefusesMalformedAndTooDeepTrees)
         w.BeginChunk(0x80000000u + i);
     for (int i = 0; i < 10; i++)
         w.EndChunk();
+    // Damaged data is refused, not a programming error: no break.
     bBreakHandler old = bSetBreakHandler(CountingBreak);
     int breaks = bGetBreakCount();
     EXPECT_EQ(AlignChunks(0, (const bChunk *)w.Bytes().Data(), (int)w.Bytes().Size(), nullptr, 0, 0, 0), -1);
-    EXPECT_EQ(bGetBreakCount(), breaks + 1);
+    EXPECT_EQ(bGetBreakCount(), breaks);
     bSetBreakHandler(old);
 }
 
