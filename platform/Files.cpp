@@ -165,16 +165,23 @@ int PlatformFileOpen(const char *path, bool write, PlatformFileCreation creation
     {
         flags = (flags & ~O_RDONLY) | O_RDWR;
     }
-    int file = open(resolved, flags, 0644);
+    // Opened without waiting (a FIFO's open would wait for a writer), then kept
+    // only when it is a regular file; reads of a regular file never wait anyway.
+    int file = open(resolved, flags | O_NONBLOCK, 0644);
     if (file < 0)
     {
         return -1;
     }
     struct stat info;
-    if (fstat(file, &info) != 0 || S_ISDIR(info.st_mode))
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
     {
         close(file);
         return -1;
+    }
+    int status = fcntl(file, F_GETFL);
+    if (status != -1)
+    {
+        fcntl(file, F_SETFL, status & ~O_NONBLOCK);
     }
     return file;
 }
@@ -244,9 +251,116 @@ int64_t PlatformFileSize(int file)
     return int64_t(info.st_size);
 }
 
+static PlatformDurableListener sDurableListener;
+
+void PlatformSetDurableListener(PlatformDurableListener listener)
+{
+    sDurableListener = listener;
+}
+
+static void NoteDurableStep(PlatformDurableStep step, const char *path)
+{
+    if (sDurableListener != nullptr)
+    {
+        sDurableListener(step, path);
+    }
+}
+
 bool PlatformFileSync(int file)
 {
-    return fsync(file) == 0;
+    if (fsync(file) != 0)
+    {
+        return false;
+    }
+    NoteDurableStep(PLATFORM_DURABLE_FILE_SYNC, nullptr);
+    return true;
+}
+
+bool PlatformSyncFolder(const char *path)
+{
+    char resolved[PATH_MAX];
+    if (!ResolveFor(path, resolved, sizeof(resolved)))
+    {
+        return false;
+    }
+    int folder = open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+    {
+        return false;
+    }
+    bool synced = fsync(folder) == 0;
+    close(folder);
+    if (synced)
+    {
+        NoteDurableStep(PLATFORM_DURABLE_FOLDER_SYNC, path);
+    }
+    return synced;
+}
+
+PlatformFileProblem PlatformFileCheck(const char *path)
+{
+    char resolved[PATH_MAX];
+    if (!ResolveFor(path, resolved, sizeof(resolved)))
+    {
+        return PLATFORM_FILE_NAME_TOO_LONG;
+    }
+    struct stat st;
+    if (stat(resolved, &st) != 0)
+    {
+        switch (errno)
+        {
+        case ENOENT:
+        case ENOTDIR:
+            return PLATFORM_FILE_MISSING;
+        case EACCES:
+            return PLATFORM_FILE_NO_PERMISSION;
+        case ELOOP:
+            return PLATFORM_FILE_LINK_LOOP;
+        case ENAMETOOLONG:
+            return PLATFORM_FILE_NAME_TOO_LONG;
+        default:
+            return PLATFORM_FILE_UNREADABLE;
+        }
+    }
+    if (S_ISDIR(st.st_mode))
+    {
+        return PLATFORM_FILE_IS_FOLDER;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        return PLATFORM_FILE_NOT_REGULAR;
+    }
+    // A regular file: its open cannot block.
+    int file = open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+    {
+        return errno == EACCES || errno == EPERM ? PLATFORM_FILE_NO_PERMISSION : PLATFORM_FILE_UNREADABLE;
+    }
+    close(file);
+    return PLATFORM_FILE_OK;
+}
+
+const char *PlatformFileProblemText(PlatformFileProblem problem)
+{
+    switch (problem)
+    {
+    case PLATFORM_FILE_OK:
+        return "the file can be read";
+    case PLATFORM_FILE_MISSING:
+        return "the file is missing";
+    case PLATFORM_FILE_NO_PERMISSION:
+        return "permission to read it is denied";
+    case PLATFORM_FILE_IS_FOLDER:
+        return "a folder stands in its place";
+    case PLATFORM_FILE_NOT_REGULAR:
+        return "it is not a regular file (a FIFO, device or socket)";
+    case PLATFORM_FILE_LINK_LOOP:
+        return "its path runs into a loop of symbolic links";
+    case PLATFORM_FILE_NAME_TOO_LONG:
+        return "its path is too long";
+    default:
+        return "it cannot be opened";
+    }
 }
 
 bool PlatformFileStat(const char *path, PlatformFileInfo *info)
@@ -285,7 +399,12 @@ bool PlatformFileRename(const char *from, const char *to)
     {
         return false;
     }
-    return rename(resolvedFrom, resolvedTo) == 0;
+    if (rename(resolvedFrom, resolvedTo) != 0)
+    {
+        return false;
+    }
+    NoteDurableStep(PLATFORM_DURABLE_RENAME, to);
+    return true;
 }
 
 bool PlatformMakeFolder(const char *path)
@@ -555,8 +674,9 @@ static bool FindStep(PlatformFindRecord *record)
         }
         char full[PATH_MAX + 260];
         std::snprintf(full, sizeof(full), "%s/%s", state->Folder, entry->d_name);
+        // A link is listed as what it points to; a link that points nowhere as a file.
         struct stat st;
-        if (stat(full, &st) != 0)
+        if (stat(full, &st) != 0 && lstat(full, &st) != 0)
         {
             continue;
         }
@@ -668,6 +788,12 @@ bool PlatformFileStatExact(const char *path, PlatformFileInfo *info)
     return PlatformFileStat(path, info);
 }
 
+bool PlatformIsLinkExact(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool PlatformFileDeleteExact(const char *path)
 {
     ExactScope scope;
@@ -696,4 +822,10 @@ bool PlatformFindFirstExact(const char *pattern, PlatformFindRecord *record)
 {
     ExactScope scope;
     return PlatformFindFirst(pattern, record);
+}
+
+bool PlatformSyncFolderExact(const char *path)
+{
+    ExactScope scope;
+    return PlatformSyncFolder(path);
 }

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+enum
+{
+    // Room for any path the system takes (its PATH_MAX, terminator included):
+    // host paths such as the data folder and the user's folders may be this long.
+    PLATFORM_MAX_PATH = 4096,
+};
+
 enum PlatformFileCreation
 {
     PLATFORM_FILE_OPEN_EXISTING = 0,      // fails when missing
@@ -15,6 +22,8 @@ enum PlatformFileCreation
 };
 
 // Opens a file for reading, or for reading and writing; returns a handle or -1.
+// Only regular files open, and the open never blocks: a FIFO, device or socket
+// (whose open could wait for a writer) is refused, as is a folder.
 int PlatformFileOpen(const char *path, bool write, PlatformFileCreation creation);
 void PlatformFileClose(int file);
 // Reads or writes up to length bytes; returns the bytes moved (0 on failure).
@@ -25,6 +34,39 @@ int64_t PlatformFileSeek(int file, int64_t position, int origin);
 int64_t PlatformFileSize(int file);
 // Pushes written data to the medium; false on failure.
 bool PlatformFileSync(int file);
+// Pushes a folder's entries (a file created or renamed into it) to the medium.
+bool PlatformSyncFolder(const char *path);
+
+// What keeps a file from being opened for reading.
+enum PlatformFileProblem
+{
+    PLATFORM_FILE_OK = 0,
+    PLATFORM_FILE_MISSING,
+    PLATFORM_FILE_NO_PERMISSION,
+    PLATFORM_FILE_IS_FOLDER,
+    PLATFORM_FILE_NOT_REGULAR,    // a FIFO, device or socket
+    PLATFORM_FILE_LINK_LOOP,
+    PLATFORM_FILE_NAME_TOO_LONG,
+    PLATFORM_FILE_UNREADABLE,     // any other failure of the open
+};
+// Looks at the file a path names (resolved as PlatformFileOpen resolves it)
+// without opening anything that could block, and says what would keep a read
+// open from succeeding.
+PlatformFileProblem PlatformFileCheck(const char *path);
+// A short text for a problem ("permission to read it is denied", ...).
+const char *PlatformFileProblemText(PlatformFileProblem problem);
+
+// Tests may watch the steps that make written data durable: each successful
+// file sync, folder sync and rename is reported, in order, to the listener
+// (null: none). Files are named by path where the call has one, else null.
+enum PlatformDurableStep
+{
+    PLATFORM_DURABLE_FILE_SYNC = 0,
+    PLATFORM_DURABLE_RENAME = 1,
+    PLATFORM_DURABLE_FOLDER_SYNC = 2,
+};
+typedef void (*PlatformDurableListener)(PlatformDurableStep step, const char *path);
+void PlatformSetDurableListener(PlatformDurableListener listener);
 
 struct PlatformFileInfo
 {
@@ -96,11 +138,14 @@ bool PlatformWildcardMatchRange(const char *name, const char *pattern, const cha
 // no letter case is matched (for names this program made itself, such as saves).
 int PlatformFileOpenExact(const char *path, bool write, PlatformFileCreation creation);
 bool PlatformFileStatExact(const char *path, PlatformFileInfo *info);
+// True when the path itself (its last component, taken literally) is a symbolic link.
+bool PlatformIsLinkExact(const char *path);
 bool PlatformFileDeleteExact(const char *path);
 bool PlatformFileRenameExact(const char *from, const char *to);
 bool PlatformMakeFolderExact(const char *path);
 bool PlatformRemoveFolderExact(const char *path);
 bool PlatformFindFirstExact(const char *pattern, PlatformFindRecord *record);
+bool PlatformSyncFolderExact(const char *path);
 
 // The user's application-data folder of the game ($XDG_DATA_HOME, else
 // ~/.local/share, followed by "/vexorun"); it is not created here.

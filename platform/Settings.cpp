@@ -1,7 +1,12 @@
 #include "platform/Settings.h"
 
+#include "platform/Files.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,81 @@
 #include <vector>
 
 static const char *const kRootNames[2] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
+
+// The file as last read: its lines, and what identified it on disk then. Reads
+// and writes use the copy while the file is unchanged.
+struct SettingsFileCopy
+{
+    bool Valid;
+    std::string Path;
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+    struct timespec Modified;
+    std::vector<std::string> Lines;
+};
+
+static SettingsFileCopy sCopy;
+static int sFileReads;
+static std::string sRefusedPath;    // the refusal said last: the file, its identity and why
+static std::string sWarning;        // a refusal not yet taken by PlatformSettingsTakeWarning
+static bool sWarningPending;
+
+static bool SameFile(const SettingsFileCopy &copy, const std::string &path, const struct stat &info)
+{
+    return copy.Valid && copy.Path == path && copy.Device == info.st_dev && copy.Inode == info.st_ino &&
+           copy.Size == info.st_size && copy.Modified.tv_sec == info.st_mtim.tv_sec &&
+           copy.Modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+static void Remember(const std::string &path, const struct stat &info, const std::vector<std::string> &lines)
+{
+    sCopy.Valid = true;
+    sCopy.Path = path;
+    sCopy.Device = info.st_dev;
+    sCopy.Inode = info.st_ino;
+    sCopy.Size = info.st_size;
+    sCopy.Modified = info.st_mtim;
+    sCopy.Lines = lines;
+}
+
+// A settings file that is not used: said once per file, kept untouched.
+static void Refuse(const std::string &path, const struct stat &info, const std::string &why)
+{
+    const std::string refusal = path + "\n" + std::to_string((unsigned long long)info.st_dev) + ":" +
+                                std::to_string((unsigned long long)info.st_ino) + "\n" + why;
+    if (sRefusedPath == refusal)
+    {
+        return;
+    }
+    sRefusedPath = refusal;
+    sWarning = "the settings file \"" + path + "\" " + why + "; the defaults are used and it is left as it is";
+    sWarningPending = true;
+}
+
+static void SplitLines(const std::string &text, std::vector<std::string> *lines)
+{
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        if (end == std::string::npos && line.empty())
+        {
+            break;
+        }
+        lines->push_back(line);
+        if (end == std::string::npos)
+        {
+            break;
+        }
+        start = end + 1;
+    }
+}
 
 bool PlatformSettingsPath(char *out, int outSize)
 {
@@ -63,38 +143,78 @@ static std::string SectionName(PlatformSettingsRoot root, const char *key)
     return std::string(kRootNames[root == PLATFORM_SETTINGS_CURRENT_USER ? 1 : 0]) + "\\" + key;
 }
 
-static void ReadLines(std::vector<std::string> *lines)
+// The lines of the settings file: none when it is missing, and none when it is
+// refused (not a regular file, or larger than PLATFORM_SETTINGS_MAX_BYTES).
+// The file is read whole in one go, and only again once it has changed on disk.
+// False when the file is refused.
+static bool ReadLines(std::vector<std::string> *lines)
 {
-    char path[1024];
+    char path[PLATFORM_SETTINGS_PATH_LENGTH];
     if (!PlatformSettingsPath(path, sizeof(path)))
     {
-        return;
+        return true;
     }
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
+    struct stat info;
+    if (stat(path, &info) != 0)
     {
-        return;
+        sCopy.Valid = false;
+        sRefusedPath.clear();
+        return true;
     }
-    std::string line;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
+    if (!S_ISREG(info.st_mode))
     {
-        if (c == '\n')
+        Refuse(path, info, "is not a regular file");
+        return false;
+    }
+    if (info.st_size > PLATFORM_SETTINGS_MAX_BYTES)
+    {
+        Refuse(path, info, "is " + std::to_string((long long)info.st_size) + " bytes, more than a settings file may be (" +
+                         std::to_string(PLATFORM_SETTINGS_MAX_BYTES) + ")");
+        return false;
+    }
+    if (SameFile(sCopy, path, info))
+    {
+        *lines = sCopy.Lines;
+        return true;
+    }
+    // Opened without waiting and checked again: the file may have been replaced meanwhile.
+    int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+    {
+        return true;
+    }
+    std::string text;
+    bool usable = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= PLATFORM_SETTINGS_MAX_BYTES;
+    if (usable)
+    {
+        text.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < text.size())
         {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines->push_back(line);
-            line.clear();
+            ssize_t got = read(file, &text[done], text.size() - done);
+            if (got < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (got <= 0)
+            {
+                break;
+            }
+            done += size_t(got);
         }
-        else
-        {
-            line.push_back(char(c));
-        }
+        text.resize(done);
     }
-    if (!line.empty())
+    close(file);
+    if (!usable)
     {
-        lines->push_back(line);
+        Refuse(path, info, "changed while it was read");
+        return false;
     }
-    std::fclose(file);
+    ++sFileReads;
+    sRefusedPath.clear();
+    SplitLines(text, lines);
+    Remember(path, info, *lines);
+    return true;
 }
 
 // Finds a value line of a section: returns its line index, or -1. sectionEnd
@@ -289,32 +409,56 @@ static bool MakeParentFolders(const char *path)
 }
 
 // Writes the lines to a temporary file and renames it over the settings file,
-// so a failed write never leaves half a file.
+// so a failed write never leaves half a file; the file is synced before the
+// rename and its folder after it.
 static bool WriteLines(const std::vector<std::string> &lines)
 {
-    char path[1024];
+    char path[PLATFORM_SETTINGS_PATH_LENGTH];
     if (!PlatformSettingsPath(path, sizeof(path)) || !MakeParentFolders(path))
     {
         return false;
     }
     std::string temporary = std::string(path) + ".tmp";
-    FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    std::remove(temporary.c_str());
+    int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
     {
         return false;
     }
-    bool ok = true;
+    std::string text;
     for (const std::string &line : lines)
     {
-        ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
+        text += line;
+        text += '\n';
     }
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path) != 0)
+    size_t done = 0;
+    while (done < text.size())
+    {
+        ssize_t put = write(file, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (put <= 0)
+        {
+            break;
+        }
+        done += size_t(put);
+    }
+    bool ok = done == text.size() && PlatformFileSync(file);
+    ok = close(file) == 0 && ok;
+    if (!ok || !PlatformFileRename(temporary.c_str(), path))
     {
         std::remove(temporary.c_str());
         return false;
+    }
+    std::string folder(path);
+    folder.resize(folder.rfind('/'));
+    PlatformSyncFolder(folder.c_str());
+    struct stat info;
+    if (stat(path, &info) == 0)
+    {
+        Remember(path, info, lines);
     }
     return true;
 }
@@ -339,7 +483,10 @@ bool PlatformSettingsWrite(PlatformSettingsRoot root, const char *key, const cha
         return false;
     }
     std::vector<std::string> lines;
-    ReadLines(&lines);
+    if (!ReadLines(&lines))
+    {
+        return false;
+    }
     std::string section = SectionName(root, key);
     int sectionEnd;
     int line = FindValue(lines, section, value, &sectionEnd);
@@ -363,7 +510,10 @@ bool PlatformSettingsWrite(PlatformSettingsRoot root, const char *key, const cha
 bool PlatformSettingsDelete(PlatformSettingsRoot root, const char *key, const char *value)
 {
     std::vector<std::string> lines;
-    ReadLines(&lines);
+    if (!ReadLines(&lines))
+    {
+        return false;
+    }
     int sectionEnd;
     int line = FindValue(lines, SectionName(root, key), value, &sectionEnd);
     if (line < 0)
@@ -372,4 +522,19 @@ bool PlatformSettingsDelete(PlatformSettingsRoot root, const char *key, const ch
     }
     lines.erase(lines.begin() + line);
     return WriteLines(lines);
+}
+
+const char *PlatformSettingsTakeWarning()
+{
+    if (!sWarningPending)
+    {
+        return nullptr;
+    }
+    sWarningPending = false;
+    return sWarning.c_str();
+}
+
+int PlatformSettingsFileReads()
+{
+    return sFileReads;
 }

@@ -5,7 +5,15 @@
 // regard to case, as in the registry. The international keys of the current
 // user ("Control Panel\International" and its "Geo" subkey) are answered from
 // the POSIX locale (LC_ALL, else LANG) when the file does not hold them.
+// The path may be as long as the system allows.
 #pragma once
+
+enum
+{
+    // A settings file larger than this is refused (it holds a few dozen short lines).
+    PLATFORM_SETTINGS_MAX_BYTES = 256 * 1024,
+    PLATFORM_SETTINGS_PATH_LENGTH = 4096,
+};
 
 enum PlatformSettingsRoot
 {
@@ -23,3 +31,13 @@ bool PlatformSettingsWrite(PlatformSettingsRoot root, const char *key, const cha
 bool PlatformSettingsDelete(PlatformSettingsRoot root, const char *key, const char *value);
 // The path of the settings file; false when no configuration folder is known.
 bool PlatformSettingsPath(char *out, int outSize);
+
+// The file is read whole, once, and read again only when it has changed on
+// disk. A settings file that is not a regular file (a FIFO, a device, a link
+// to one) or is larger than PLATFORM_SETTINGS_MAX_BYTES is refused: reads see
+// no values (the defaults hold), writes fail and leave it as it is.
+// The refusal not yet reported, as a sentence naming the file (null when none);
+// each refusal is given once.
+const char *PlatformSettingsTakeWarning();
+// How many times the file's contents have been read (a statistic for tests).
+int PlatformSettingsFileReads();

@@ -180,7 +180,7 @@ bool StorageDefaultRoot(char *out, int outSize)
 
 bool StorageSetRoot(const char *path)
 {
-    char full[1024];
+    char full[PLATFORM_MAX_PATH];
     if (path == nullptr || !PlatformFullPath(path, full, sizeof(full)) || std::strlen(full) > STORAGE_MAX_ROOT)
     {
         return false;
@@ -261,7 +261,7 @@ StorageDevice *StorageDevice::Open(StorageClient *client, StorageMessageInterfac
     device->RecordName[0] = device->FolderName[0] = '\0';
     if (sRoot[0] == '\0')
     {
-        char root[1024];
+        char root[PLATFORM_MAX_PATH];
         if (StorageDefaultRoot(root, sizeof(root)))
         {
             StorageSetRoot(root);
@@ -364,18 +364,29 @@ static bool WaitForYes(StorageDevice *device)
 }
 
 // Writes the save to a temporary file beside the old one and renames it over,
-// so a failed or short write leaves the previous save as it was.
+// so a failed or short write leaves the previous save as it was. The file is
+// synced before the rename and its folder after it, so the new save survives a
+// crash or power cut once this returns. A save folder that is a symbolic link
+// is refused (nothing is written where it points), and the temporary file is
+// made new, so a link left in its place is not followed either.
 static bool WriteSave(StorageDevice *device)
 {
     char folder[kPathLength], path[kPathLength], temporary[kPathLength];
     if (!MakeRoot(device->Root) || !JoinPath(folder, device->Root, device->FolderName, nullptr, "") ||
         !JoinPath(path, device->Root, device->FolderName, device->RecordName, "") ||
         !JoinPath(temporary, device->Root, device->FolderName, device->RecordName, ".tmp") ||
-        !PlatformMakeFolderExact(folder))
+        PlatformIsLinkExact(folder))
     {
         return false;
     }
-    int file = PlatformFileOpenExact(temporary, true, PLATFORM_FILE_CREATE_ALWAYS);
+    PlatformFileInfo info;
+    bool newFolder = !PlatformFileStatExact(folder, &info);
+    if (!PlatformMakeFolderExact(folder))
+    {
+        return false;
+    }
+    PlatformFileDeleteExact(temporary);
+    int file = PlatformFileOpenExact(temporary, true, PLATFORM_FILE_CREATE_NEW);
     if (file < 0)
     {
         return false;
@@ -389,7 +400,8 @@ static bool WriteSave(StorageDevice *device)
         PlatformFileDeleteExact(temporary);
         return false;
     }
-    return true;
+    // The rename lives in the folder's entries, and a new folder in the root's.
+    return PlatformSyncFolderExact(folder) && (!newFolder || PlatformSyncFolderExact(device->Root));
 }
 
 static void StepSave(StorageDevice *device)
@@ -442,9 +454,16 @@ static void StepSave(StorageDevice *device)
 static int ReadSave(StorageDevice *device)
 {
     char path[kPathLength];
-    if (!JoinPath(path, device->Root, device->FolderName, device->RecordName, ""))
+    char folder[kPathLength];
+    if (!JoinPath(path, device->Root, device->FolderName, device->RecordName, "") ||
+        !JoinPath(folder, device->Root, device->FolderName, nullptr, ""))
     {
         return STORAGE_ERROR_NOT_FOUND;
+    }
+    // A save is never read through a symbolic link.
+    if (PlatformIsLinkExact(folder) || PlatformIsLinkExact(path))
+    {
+        return STORAGE_ERROR_IO;
     }
     int file = PlatformFileOpenExact(path, false, PLATFORM_FILE_OPEN_EXISTING);
     if (file < 0)
@@ -540,12 +559,23 @@ static void StepLoad(StorageDevice *device)
 }
 
 // Removes the files directly inside one save folder and then the folder.
-// Sub-folders are not entered: a save folder holds files only.
+// Sub-folders are not entered: a save folder holds files only. Links are
+// removed as links, never followed: a save folder that is a link goes as a
+// link, and so does a link inside a save folder.
 static int DeleteSaveFolder(StorageDevice *device, const char *name, bool *found)
 {
     char folder[kPathLength], pattern[kPathLength + 4], file[kPathLength + 264];
     PlatformFileInfo info;
-    if (!JoinPath(folder, device->Root, name, nullptr, "") || !PlatformFileStatExact(folder, &info) || !info.IsFolder)
+    if (!JoinPath(folder, device->Root, name, nullptr, ""))
+    {
+        return 0;
+    }
+    if (PlatformIsLinkExact(folder))
+    {
+        *found = true;
+        return PlatformFileDeleteExact(folder) ? 0 : STORAGE_ERROR_IO;
+    }
+    if (!PlatformFileStatExact(folder, &info) || !info.IsFolder)
     {
         return 0;
     }
@@ -557,11 +587,15 @@ static int DeleteSaveFolder(StorageDevice *device, const char *name, bool *found
     {
         do
         {
-            if ((record.Attributes & PLATFORM_FIND_FOLDER) != 0)
+            if (std::strcmp(record.Name, ".") == 0 || std::strcmp(record.Name, "..") == 0)
             {
                 continue;
             }
             std::snprintf(file, sizeof(file), "%s/%s", folder, record.Name);
+            if ((record.Attributes & PLATFORM_FIND_FOLDER) != 0 && !PlatformIsLinkExact(file))
+            {
+                continue;
+            }
             if (!PlatformFileDeleteExact(file))
             {
                 error = STORAGE_ERROR_IO;
@@ -623,7 +657,7 @@ static void StepDelete(StorageDevice *device)
 
 static void StepList(StorageDevice *device)
 {
-    char pattern[kPathLength + 4], save[1024];
+    char pattern[kPathLength + 4], folder[kPathLength + 264], save[2 * kPathLength];
     std::snprintf(pattern, sizeof(pattern), "%s/*", device->Root);
     int count = 0;
     PlatformFindRecord record;
@@ -640,9 +674,12 @@ static void StepList(StorageDevice *device)
             {
                 continue;
             }
-            int written = std::snprintf(save, sizeof(save), "%s/%s/%s", device->Root, record.Name, record.Name);
+            // A folder that is a link is not a save: the list does not follow it.
+            std::snprintf(folder, sizeof(folder), "%s/%s", device->Root, record.Name);
+            int written = std::snprintf(save, sizeof(save), "%s/%s", folder, record.Name);
             PlatformFileInfo info;
-            if (written <= 0 || written >= int(sizeof(save)) || !PlatformFileStatExact(save, &info) || info.IsFolder)
+            if (written <= 0 || written >= int(sizeof(save)) || PlatformIsLinkExact(folder) ||
+                PlatformIsLinkExact(save) || !PlatformFileStatExact(save, &info) || info.IsFolder)
             {
                 continue;
             }

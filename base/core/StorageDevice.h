@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/core/StorageNames.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ enum
 {
     STORAGE_MAGIC = 0x4D433032,  // "20CM" in file order
     STORAGE_HEADER_SIZE = 28,
-    STORAGE_MAX_ROOT = 260,
+    STORAGE_MAX_ROOT = PLATFORM_MAX_PATH - 1,  // the root is a host path: any length the system takes
 
     STORAGE_OP_NONE = 0,
     STORAGE_OP_FREE_SPACE = 1,
@@ -171,7 +172,9 @@ class StorageDevice
 // The device that the Storage* calls act on (the last one opened), or null.
 StorageDevice *StorageGetDevice();
 
-// Makes the root absolute and keeps it (at most 260 characters).
+// Makes the root absolute and keeps it (any path the system takes). The save
+// operations never follow a symbolic link below the root: a save folder or file
+// that is a link is not written through or read, and deleting it removes the link.
 bool StorageSetRoot(const char *path);
 // The default root: the user's application-data folder of the game.
 bool StorageDefaultRoot(char *out, int outSize);

@@ -27,7 +27,12 @@ enum SysRequestKind
     SYS_REQUEST_DELETE,
 };
 
+// A request names a file the way the game composes names (relative to the
+// search path, or with a device prefix); search-path entries are host paths
+// (the data folder) and take any length the system does, and so do the names
+// they resolve to.
 static const int kMaxNameLength = 260;
+static const int kMaxHostPath = PLATFORM_MAX_PATH;
 static const int kMaxSearchEntries = 32;
 
 struct SysRequest
@@ -86,6 +91,7 @@ struct SysFileSystemState
     int RequestCount;
     int FileCount;
     char *PathText;
+    int PathCapacity;
     char **PathEntries;
     int PathEntryCount;
     SysCriticalSection FreeLock;
@@ -119,6 +125,7 @@ bool SysFileDevice::Delete(const char *) { return false; }
 int64_t SysFileDevice::FreeSpace() { return 0; }
 const char *SysFileDevice::GetName() { return Name; }
 int64_t SysFileDevice::LargestTransfer() { return 0; }
+int SysFileDevice::Check(const char *) { return PLATFORM_FILE_MISSING; }
 
 // ---------------------------------------------------------------------------
 // Settings and set-up
@@ -142,6 +149,14 @@ static size_t AlignUp(size_t value)
     return (value + 15) & ~size_t(15);
 }
 
+// Characters of search-path text: the settings' length, but at least room for
+// each entry to be a host path of the longest kind.
+static int SearchPathCapacity()
+{
+    int hostPaths = sSettings.SearchPathEntries * (kMaxHostPath + 1);
+    return sSettings.SearchPathLength > hostPaths ? sSettings.SearchPathLength : hostPaths;
+}
+
 int SysFileSystemMemorySize()
 {
     size_t size = 0;
@@ -149,7 +164,7 @@ int SysFileSystemMemorySize()
     size += AlignUp(sizeof(SysFile) * size_t(sSettings.OpenFiles));
     size += AlignUp(sizeof(SysDeviceRecord) * size_t(sSettings.Devices));
     size += AlignUp(sizeof(char *) * size_t(sSettings.SearchPathEntries));
-    size += AlignUp(size_t(sSettings.SearchPathLength));
+    size += AlignUp(size_t(SearchPathCapacity()));
     return int(size);
 }
 
@@ -206,6 +221,7 @@ bool SysFileSystemInit(void *memory, int size)
     sFs.PathEntries = reinterpret_cast<char **>(cursor);
     cursor += AlignUp(sizeof(char *) * size_t(sSettings.SearchPathEntries));
     sFs.PathText = cursor;
+    sFs.PathCapacity = SearchPathCapacity();
     sFs.PathEntryCount = 0;
 
     sFs.FreeRequests = nullptr;
@@ -242,8 +258,8 @@ bool SysFileSystemInit(void *memory, int size)
         SysAddDevice(drives[i]);
     }
 
-    char current[512];
-    char path[520];
+    char current[kMaxHostPath];
+    char path[kMaxHostPath + 2];
     if (PlatformCurrentFolder(current, sizeof(current)))
     {
         std::snprintf(path, sizeof(path), "C:%s", current);
@@ -360,16 +376,17 @@ static int DeviceOfPrefix(const char *name)
     return -1;
 }
 
-// Copies the search path so that name resolution runs without the lock.
-static int CopySearchPath(char entries[][kMaxNameLength])
+// Copies one search-path entry so that name resolution runs without the
+// lock; false when there is no such entry.
+static bool CopySearchEntry(int index, char *out, int outSize)
 {
     SysCriticalSectionLock lock(&sFs.PathLock);
-    int count = 0;
-    for (int i = 0; i < sFs.PathEntryCount && i < kMaxSearchEntries; ++i)
+    if (index < 0 || index >= sFs.PathEntryCount)
     {
-        std::snprintf(entries[count++], kMaxNameLength, "%s", sFs.PathEntries[i]);
+        return false;
     }
-    return count;
+    int written = std::snprintf(out, size_t(outSize), "%s", sFs.PathEntries[index]);
+    return written >= 0 && written < outSize;
 }
 
 // The device of a search-path entry; entries without a device prefix are on C:.
@@ -379,52 +396,60 @@ static int DeviceOfEntry(const char *entry)
     return index >= 0 ? index : DeviceOfPrefix("C:");
 }
 
-// Candidate (device, full name) pairs for a name, in the order they are tried.
-static int ResolveName(const char *name, int *devices, char names[][kMaxNameLength])
+// The (device, full name) pairs a name is tried as, one at a time in order:
+// a name with a device prefix goes to that device, a rooted name to the device
+// of the first search-path entry, a relative name to each entry in turn.
+struct NameCandidates
 {
-    if (std::strchr(name, ':') != nullptr)
+    const char *Name;
+    int Next;
+};
+
+static bool NextCandidate(NameCandidates *candidates, int *device, char *out, int outSize)
+{
+    const char *name = candidates->Name;
+    char entry[kMaxHostPath];
+    if (std::strchr(name, ':') != nullptr || name[0] == '/' || name[0] == '\\')
     {
-        devices[0] = DeviceOfPrefix(name);
-        std::snprintf(names[0], kMaxNameLength, "%s", name);
-        return devices[0] >= 0 ? 1 : 0;
-    }
-    char entries[kMaxSearchEntries][kMaxNameLength];
-    int entryCount = CopySearchPath(entries);
-    if (name[0] == '/' || name[0] == '\\')
-    {
-        if (entryCount == 0)
+        if (candidates->Next++ > 0)
         {
-            return 0;
+            return false;
         }
-        devices[0] = DeviceOfEntry(entries[0]);
-        std::snprintf(names[0], kMaxNameLength, "%s", name);
-        return devices[0] >= 0 ? 1 : 0;
-    }
-    int count = 0;
-    for (int i = 0; i < entryCount; ++i)
-    {
-        int device = DeviceOfEntry(entries[i]);
-        int written = std::snprintf(names[count], kMaxNameLength, "%s/%s", entries[i], name);
-        if (device >= 0 && written > 0 && written < kMaxNameLength)
+        if (std::strchr(name, ':') != nullptr)
         {
-            devices[count++] = device;
+            *device = DeviceOfPrefix(name);
+        }
+        else
+        {
+            *device = CopySearchEntry(0, entry, sizeof(entry)) ? DeviceOfEntry(entry) : -1;
+        }
+        int written = std::snprintf(out, size_t(outSize), "%s", name);
+        return *device >= 0 && written >= 0 && written < outSize;
+    }
+    while (CopySearchEntry(candidates->Next++, entry, sizeof(entry)))
+    {
+        *device = DeviceOfEntry(entry);
+        int written = std::snprintf(out, size_t(outSize), "%s/%s", entry, name);
+        if (*device >= 0 && written > 0 && written < outSize)
+        {
+            return true;
         }
     }
-    return count;
+    return false;
 }
 
 // Runs an open (or an existence test) through the candidate devices.
 static void StepOpen(SysRequest *request, bool testOnly)
 {
-    int devices[kMaxSearchEntries];
-    char names[kMaxSearchEntries][kMaxNameLength];
-    int count = ResolveName(request->Name, devices, names);
+    NameCandidates candidates = {request->Name, 0};
+    int device;
+    char name[kMaxHostPath];
     int flags = request->Flags & ~SYS_OPEN_TEST;
-    for (int i = 0; i < count; ++i)
+    while (NextCandidate(&candidates, &device, name, sizeof(name)))
     {
-        SysDeviceRecord *record = &sFs.Devices[devices[i]];
+        SysDeviceRecord *record = &sFs.Devices[device];
         SysFile *through = nullptr;
-        intptr_t handle = record->Device->Open(names[i], flags, &through);
+        intptr_t handle = record->Device->Open(name, flags, &through);
         if (handle == -1)
         {
             continue;
@@ -458,12 +483,12 @@ static void StepOpen(SysRequest *request, bool testOnly)
 
 static void StepDelete(SysRequest *request)
 {
-    int devices[kMaxSearchEntries];
-    char names[kMaxSearchEntries][kMaxNameLength];
-    int count = ResolveName(request->Name, devices, names);
-    for (int i = 0; i < count; ++i)
+    NameCandidates candidates = {request->Name, 0};
+    int device;
+    char name[kMaxHostPath];
+    while (NextCandidate(&candidates, &device, name, sizeof(name)))
     {
-        if (sFs.Devices[devices[i]].Device->Delete(names[i]))
+        if (sFs.Devices[device].Device->Delete(name))
         {
             request->Value = 1;
             request->Result = SYS_ASYNC_SUCCESS;
@@ -827,52 +852,76 @@ int SysFindDeviceForName(const char *name)
     {
         return DeviceOfPrefix(name);
     }
-    char entries[kMaxSearchEntries][kMaxNameLength];
-    int count = CopySearchPath(entries);
-    return count > 0 ? DeviceOfEntry(entries[0]) : -1;
+    char entry[kMaxHostPath];
+    return CopySearchEntry(0, entry, sizeof(entry)) ? DeviceOfEntry(entry) : -1;
 }
 
 // ---------------------------------------------------------------------------
 // The search path
 
+// One entry of a search path being built: text that is not the path's own.
+struct SearchSpan
+{
+    const char *Text;
+    int Length;
+};
+
 // Rebuilds the entry table from a list of entries; false when it does not fit.
-static bool StoreSearchPath(char entries[][kMaxNameLength], int count)
+// The caller holds the path lock.
+static bool StoreSearchPath(const SearchSpan *spans, int count)
 {
     int total = 0;
     for (int i = 0; i < count; ++i)
     {
-        total += int(std::strlen(entries[i])) + 1;
+        total += spans[i].Length + 1;
     }
-    if (count > sSettings.SearchPathEntries || total > sSettings.SearchPathLength)
+    if (count > sSettings.SearchPathEntries || total > sFs.PathCapacity)
     {
         return false;
     }
     char *cursor = sFs.PathText;
     for (int i = 0; i < count; ++i)
     {
-        size_t length = std::strlen(entries[i]);
-        std::memcpy(cursor, entries[i], length + 1);
+        std::memcpy(cursor, spans[i].Text, size_t(spans[i].Length));
+        cursor[spans[i].Length] = '\0';
         sFs.PathEntries[i] = cursor;
-        cursor += length + 1;
+        cursor += spans[i].Length + 1;
     }
     sFs.PathEntryCount = count;
     return true;
 }
 
-// Copies one entry, dropping a trailing separator; false when it is too long.
-static bool CopyEntry(char *out, const char *text, int length)
+// Makes one entry of text, dropping a trailing separator; false when it is
+// empty or longer than a host path may be.
+static bool MakeSpan(SearchSpan *span, const char *text, int length)
 {
     if (length > 1 && (text[length - 1] == '/' || text[length - 1] == '\\'))
     {
         --length;
     }
-    if (length >= kMaxNameLength)
+    if (length <= 0 || length >= kMaxHostPath)
     {
         return false;
     }
-    std::memcpy(out, text, size_t(length));
-    out[length] = '\0';
+    span->Text = text;
+    span->Length = length;
     return true;
+}
+
+// Copies the current entries (the copy outlives the rebuild of the table) and
+// makes them spans; the caller holds the path lock. Returns their count.
+static int CurrentSpans(char *copy, SearchSpan *spans)
+{
+    int count = 0;
+    char *cursor = copy;
+    for (int i = 0; i < sFs.PathEntryCount && i < kMaxSearchEntries; ++i)
+    {
+        int length = int(std::strlen(sFs.PathEntries[i]));
+        std::memcpy(cursor, sFs.PathEntries[i], size_t(length) + 1);
+        spans[count++] = {cursor, length};
+        cursor += length + 1;
+    }
+    return count;
 }
 
 bool SysSetSearchPath(const char *text)
@@ -881,7 +930,7 @@ bool SysSetSearchPath(const char *text)
     {
         return false;
     }
-    char entries[kMaxSearchEntries][kMaxNameLength];
+    SearchSpan spans[kMaxSearchEntries];
     int count = 0;
     const char *start = text;
     for (;;)
@@ -890,7 +939,7 @@ bool SysSetSearchPath(const char *text)
         int length = end != nullptr ? int(end - start) : int(std::strlen(start));
         if (length > 0)
         {
-            if (count == kMaxSearchEntries || !CopyEntry(entries[count], start, length))
+            if (count == kMaxSearchEntries || !MakeSpan(&spans[count], start, length))
             {
                 return false;
             }
@@ -903,7 +952,7 @@ bool SysSetSearchPath(const char *text)
         start = end + 1;
     }
     SysCriticalSectionLock lock(&sFs.PathLock);
-    return StoreSearchPath(entries, count);
+    return StoreSearchPath(spans, count);
 }
 
 bool SysAddSearchPath(const char *prefix, bool atFront)
@@ -912,26 +961,34 @@ bool SysAddSearchPath(const char *prefix, bool atFront)
     {
         return false;
     }
-    char entries[kMaxSearchEntries][kMaxNameLength];
+    SearchSpan added;
+    if (!MakeSpan(&added, prefix, int(std::strlen(prefix))))
+    {
+        return false;
+    }
     SysCriticalSectionLock lock(&sFs.PathLock);
-    int count = 0;
     if (sFs.PathEntryCount >= kMaxSearchEntries)
     {
         return false;
     }
-    if (atFront && !CopyEntry(entries[count++], prefix, int(std::strlen(prefix))))
+    char *copy = new (std::nothrow) char[size_t(sFs.PathCapacity)];
+    if (copy == nullptr)
     {
         return false;
     }
-    for (int i = 0; i < sFs.PathEntryCount; ++i)
+    SearchSpan spans[kMaxSearchEntries];
+    int count = CurrentSpans(copy, atFront ? spans + 1 : spans);
+    if (atFront)
     {
-        std::snprintf(entries[count++], kMaxNameLength, "%s", sFs.PathEntries[i]);
+        spans[0] = added;
     }
-    if (!atFront && !CopyEntry(entries[count++], prefix, int(std::strlen(prefix))))
+    else
     {
-        return false;
+        spans[count] = added;
     }
-    return StoreSearchPath(entries, count);
+    bool stored = StoreSearchPath(spans, count + 1);
+    delete[] copy;
+    return stored;
 }
 
 bool SysRemoveSearchPath(const char *entry)
@@ -940,20 +997,31 @@ bool SysRemoveSearchPath(const char *entry)
     {
         return false;
     }
-    char entries[kMaxSearchEntries][kMaxNameLength];
     SysCriticalSectionLock lock(&sFs.PathLock);
-    int count = 0;
-    bool found = false;
-    for (int i = 0; i < sFs.PathEntryCount; ++i)
+    char *copy = new (std::nothrow) char[size_t(sFs.PathCapacity)];
+    if (copy == nullptr)
     {
-        if (!found && std::strcmp(sFs.PathEntries[i], entry) == 0)
-        {
-            found = true;
-            continue;
-        }
-        std::snprintf(entries[count++], kMaxNameLength, "%s", sFs.PathEntries[i]);
+        return false;
     }
-    return found && StoreSearchPath(entries, count);
+    SearchSpan spans[kMaxSearchEntries];
+    int count = CurrentSpans(copy, spans);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strcmp(spans[i].Text, entry) == 0)
+        {
+            for (int j = i + 1; j < count; ++j)
+            {
+                spans[j - 1] = spans[j];
+            }
+            --count;
+            found = true;
+            break;
+        }
+    }
+    bool stored = found && StoreSearchPath(spans, count);
+    delete[] copy;
+    return stored;
 }
 
 bool SysGetSearchPath(char *out, int outSize)
@@ -1427,4 +1495,30 @@ bool SysGetFileInfo(const char *name, int flags, int64_t *size, int64_t *second)
     }
     if (size != nullptr) *size = extra;
     return true;
+}
+
+int SysCheckFile(const char *name)
+{
+    if (!sFs.Initialised || name == nullptr || std::strlen(name) >= size_t(kMaxNameLength))
+    {
+        return name != nullptr && std::strlen(name) >= size_t(kMaxNameLength) ? PLATFORM_FILE_NAME_TOO_LONG
+                                                                               : PLATFORM_FILE_MISSING;
+    }
+    NameCandidates candidates = {name, 0};
+    int device;
+    char candidate[kMaxHostPath];
+    int found = PLATFORM_FILE_MISSING;
+    while (NextCandidate(&candidates, &device, candidate, sizeof(candidate)))
+    {
+        int problem = sFs.Devices[device].Device->Check(candidate);
+        if (problem == PLATFORM_FILE_OK)
+        {
+            return PLATFORM_FILE_OK;
+        }
+        if (found == PLATFORM_FILE_MISSING)
+        {
+            found = problem;
+        }
+    }
+    return found;
 }

@@ -79,6 +79,10 @@ class SysFileDevice
     virtual const char *GetName();
     // Largest transfer of one read step; 0 for no limit.
     virtual int64_t LargestTransfer();
+    // Why a name of this device does not open for reading, as a
+    // PlatformFileProblem (platform/Files.h): looked at without opening
+    // anything that could block. Devices that cannot tell say it is missing.
+    virtual int Check(const char *name);
 
     char Name[16];
 };
@@ -170,3 +174,9 @@ bool SysFileExists(const char *name, int priority);
 bool SysDeleteFile(const char *name, int priority);
 // Tests that a file opens and gives its size; false when it cannot be opened.
 bool SysGetFileInfo(const char *name, int flags, int64_t *size, int64_t *second);
+// Why a name does not open for reading, as a PlatformFileProblem: the name is
+// tried as an open tries it, and the first candidate that exists in some form
+// (a folder, a FIFO, a file without read permission, a loop of links) answers;
+// PLATFORM_FILE_OK when a candidate opens, PLATFORM_FILE_MISSING when none
+// exists. Runs on the calling thread.
+int SysCheckFile(const char *name);

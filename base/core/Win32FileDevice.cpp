@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-static const int kPathLength = 1024;
+// Host paths: a drive root and a name under it, as long as the system takes.
+static const int kPathLength = PLATFORM_MAX_PATH;
 
 // The 26 drive devices, built before first use and never destroyed (the
 // file system may still be shutting down during static destruction).
@@ -176,6 +177,16 @@ bool Win32FileDevice::Delete(const char *name)
 {
     char path[kPathLength];
     return DevicePath(Name, name, path, sizeof(path)) && PlatformFileDelete(path);
+}
+
+int Win32FileDevice::Check(const char *name)
+{
+    char path[kPathLength];
+    if (!DevicePath(Name, name, path, sizeof(path)))
+    {
+        return std::strlen(name) + 2 >= sizeof(path) ? PLATFORM_FILE_NAME_TOO_LONG : PLATFORM_FILE_MISSING;
+    }
+    return PlatformFileCheck(path);
 }
 
 int64_t Win32FileDevice::FreeSpace()

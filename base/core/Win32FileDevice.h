@@ -17,6 +17,7 @@ class Win32FileDevice : public SysFileDevice
     int64_t Size(intptr_t handle) override;
     bool Delete(const char *name) override;
     int64_t FreeSpace() override;
+    int Check(const char *name) override;
 
     // Seeks from the current position (origin 1) or from the start (any other).
     int64_t SeekFrom(intptr_t handle, int64_t position, int origin);

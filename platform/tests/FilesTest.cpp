@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +137,60 @@ TEST_F(FilesTest, FullPathsWildcardsAndListing)
     EXPECT_EQ(std::string(out), Root + "/data/vexorun");
 }
 
+TEST_F(FilesTest, OnlyRegularFilesOpenAndEachProblemIsNamed)
+{
+    std::filesystem::create_directories(Root + "/data/folder");
+    FILE *file = std::fopen((Root + "/data/plain.bin").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("data", file);
+    std::fclose(file);
+    ASSERT_EQ(mkfifo((Root + "/data/fifo.bin").c_str(), 0644), 0);
+    std::filesystem::create_symlink("loop2.bin", Root + "/data/loop1.bin");
+    std::filesystem::create_symlink("loop1.bin", Root + "/data/loop2.bin");
+    std::filesystem::create_symlink("/dev/zero", Root + "/data/zero.bin");
+
+    // Both ends of the FIFO are held open here, so an open that waited for a
+    // writer would not hang this test: it would succeed, which is the fault.
+    int ends = open((Root + "/data/fifo.bin").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(ends, 0);
+    struct Case
+    {
+        const char *Name;
+        PlatformFileProblem Problem;
+    };
+    const Case cases[] = {
+        {"/data/PLAIN.BIN", PLATFORM_FILE_OK},
+        {"/data/missing.bin", PLATFORM_FILE_MISSING},
+        {"/data/folder", PLATFORM_FILE_IS_FOLDER},
+        {"/data/fifo.bin", PLATFORM_FILE_NOT_REGULAR},
+        {"/data/zero.bin", PLATFORM_FILE_NOT_REGULAR},
+        {"/data/loop1.bin", PLATFORM_FILE_LINK_LOOP},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Root + c.Name;
+        EXPECT_EQ(PlatformFileCheck(path.c_str()), c.Problem);
+        int handle = PlatformFileOpen(path.c_str(), false, PLATFORM_FILE_OPEN_EXISTING);
+        EXPECT_EQ(handle >= 0, c.Problem == PLATFORM_FILE_OK);
+        PlatformFileClose(handle);
+        EXPECT_NE(std::string(PlatformFileProblemText(c.Problem)), "");
+    }
+    // Nor does a write open take a FIFO or a device.
+    EXPECT_LT(PlatformFileOpen((Root + "/data/fifo.bin").c_str(), true, PLATFORM_FILE_CREATE_ALWAYS), 0);
+    EXPECT_LT(PlatformFileOpen((Root + "/data/zero.bin").c_str(), true, PLATFORM_FILE_OPEN_EXISTING), 0);
+    close(ends);
+
+    // Permissions are not checked for the superuser.
+    ASSERT_EQ(chmod((Root + "/data/plain.bin").c_str(), 0), 0);
+    if (geteuid() != 0)
+    {
+        EXPECT_EQ(PlatformFileCheck((Root + "/data/plain.bin").c_str()), PLATFORM_FILE_NO_PERMISSION);
+    }
+    EXPECT_EQ(PlatformFileCheck((Root + "/" + std::string(PLATFORM_MAX_PATH, 'x')).c_str()),
+              PLATFORM_FILE_NAME_TOO_LONG);
+}
+
 TEST_F(FilesTest, SettingsStoreKeysWithoutCaseAndRefusesBrokenText)
 {
     const char *key = "Software\\Maker\\Game";
@@ -153,6 +211,58 @@ TEST_F(FilesTest, SettingsStoreKeysWithoutCaseAndRefusesBrokenText)
     char path[512];
     ASSERT_TRUE(PlatformSettingsPath(path, sizeof(path)));
     EXPECT_EQ(std::string(path), Root + "/config/vexorun/settings.ini");
+}
+
+TEST_F(FilesTest, SettingsFileIsReadOnceAndOnlyWhenItIsASaneRegularFile)
+{
+    const char *key = "Software\\Maker\\Game";
+    char text[64];
+    char path[PLATFORM_SETTINGS_PATH_LENGTH];
+    ASSERT_TRUE(PlatformSettingsPath(path, sizeof(path)));
+    ASSERT_TRUE(PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", "kept"));
+    // Many reads of an unchanged file read it from disk at most once.
+    const int reads = PlatformSettingsFileReads();
+    for (int i = 0; i < 10; i++)
+        ASSERT_TRUE(PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", text, sizeof(text)));
+    EXPECT_LE(PlatformSettingsFileReads(), reads + 1);
+    // A change on disk is seen.
+    FILE *file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[HKEY_LOCAL_MACHINE\\Software\\Maker\\Game]\nValue=changed\n", file);
+    std::fclose(file);
+    ASSERT_TRUE(PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", text, sizeof(text)));
+    EXPECT_STREQ(text, "changed");
+    EXPECT_EQ(PlatformSettingsTakeWarning(), nullptr);
+
+    // A settings file that is a link to /dev/zero, a FIFO or an oversized file is
+    // refused at once, said once, and left as it is; the defaults hold.
+    const std::string oversized(PLATFORM_SETTINGS_MAX_BYTES + 1, 'x');
+    for (int kind = 0; kind < 3; kind++)
+    {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove(path);
+        if (kind == 0)
+            std::filesystem::create_symlink("/dev/zero", path);
+        else if (kind == 1)
+            ASSERT_EQ(mkfifo(path, 0600), 0);
+        else
+        {
+            FILE *big = std::fopen(path, "wb");
+            ASSERT_NE(big, nullptr);
+            std::fwrite(oversized.data(), 1, oversized.size(), big);
+            std::fclose(big);
+        }
+        EXPECT_FALSE(PlatformSettingsKeyExists(PLATFORM_SETTINGS_LOCAL_MACHINE, key));
+        EXPECT_FALSE(PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", text, sizeof(text)));
+        EXPECT_FALSE(PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", "new"));
+        const char *warning = PlatformSettingsTakeWarning();
+        ASSERT_NE(warning, nullptr);
+        EXPECT_NE(std::string(warning).find(path), std::string::npos) << warning;
+        EXPECT_EQ(PlatformSettingsTakeWarning(), nullptr);
+        EXPECT_FALSE(PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, key, "Value", text, sizeof(text)));
+        EXPECT_EQ(PlatformSettingsTakeWarning(), nullptr);  // the same refusal is said once
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), oversized.size());
 }
 
 }  // namespace

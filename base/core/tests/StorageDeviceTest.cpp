@@ -257,6 +257,104 @@ TEST_F(StorageTest, DeleteRemovesOnlyThatSave)
     EXPECT_EQ(Client.LastError, STORAGE_ERROR_NOT_FOUND);
 }
 
+TEST_F(StorageTest, LinksOutOfTheSaveRootAreNeverFollowed)
+{
+    // Someone else's folder with files of the same names as a save's.
+    std::filesystem::create_directories(Folder.Root + "/elsewhere");
+    ASSERT_TRUE(Folder.Write("elsewhere/linked", Block(8, 7)));
+    ASSERT_TRUE(Folder.Write("elsewhere/other.txt", {1, 2, 3}));
+    Save("real", Block(8, 1), {});
+    std::filesystem::create_directory_symlink(Folder.Root + "/elsewhere", Root + "/linked");
+    // A link inside a real save folder, pointing out of the root.
+    std::filesystem::create_symlink(Folder.Root + "/elsewhere/other.txt", Root + "/real/extra");
+    std::filesystem::create_directory_symlink(Folder.Root + "/elsewhere", Root + "/real/sub");
+
+    // Reading and writing through the linked folder is refused; the list skips it.
+    std::vector<uint8_t> in(8);
+    ASSERT_TRUE(StorageLoad(W(U("linked")), in.data(), 8, nullptr, 0, 0, 0));
+    Run(1);
+    EXPECT_EQ(Client.LastError, STORAGE_ERROR_IO);
+    ASSERT_TRUE(StorageSave(W(U("linked")), Block(8, 3).data(), nullptr, 8, 0, 0));
+    Run(1);
+    EXPECT_EQ(Client.LastError, STORAGE_ERROR_IO);
+    EXPECT_EQ(Folder.Read("elsewhere/linked"), Block(8, 7));
+    ASSERT_TRUE(StorageListSaves(nullptr, 0));
+    Run(1);
+    EXPECT_EQ(Client.Listed, (std::vector<std::string>{"real"}));
+
+    // Deleting removes the links themselves and leaves what they point to.
+    ASSERT_TRUE(StorageDelete(W(U("linked")), 0));
+    Run(1);
+    EXPECT_EQ(Client.Deleted, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Root + "/linked")));
+    ASSERT_TRUE(StorageDelete(W(U("real")), 0));
+    Run(1);
+    EXPECT_EQ(Client.Deleted, 2);
+    EXPECT_FALSE(Folder.Exists("saves/real"));
+    EXPECT_EQ(Folder.Read("elsewhere/linked"), Block(8, 7));
+    EXPECT_EQ(Folder.Read("elsewhere/other.txt"), (std::vector<uint8_t>{1, 2, 3}));
+
+    // A link left where the temporary file goes is replaced, not written through.
+    std::filesystem::create_directories(Root + "/slot");
+    std::filesystem::create_symlink(Folder.Root + "/elsewhere/other.txt", Root + "/slot/slot.tmp");
+    Save("slot", Block(8, 5), {});
+    EXPECT_EQ(Client.Saved, 2);
+    EXPECT_EQ(Folder.Read("elsewhere/other.txt"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(FileBytes("slot/slot").size(), 36u);
+}
+
+std::vector<std::pair<int, std::string>> gDurableSteps;
+
+void RecordDurableStep(PlatformDurableStep step, const char *path)
+{
+    gDurableSteps.emplace_back(int(step), path != nullptr ? path : "");
+}
+
+TEST_F(StorageTest, SaveIsSyncedBeforeItsRenameAndItsFolderAfter)
+{
+    gDurableSteps.clear();
+    PlatformSetDurableListener(RecordDurableStep);
+    Save("Durable", Block(40, 2), {});
+    PlatformSetDurableListener(nullptr);
+    EXPECT_EQ(Client.Saved, 1);
+    // The new folder is synced too, in the root's entries.
+    const std::vector<std::pair<int, std::string>> expected = {
+        {PLATFORM_DURABLE_FILE_SYNC, ""},
+        {PLATFORM_DURABLE_RENAME, Root + "/Durable/Durable"},
+        {PLATFORM_DURABLE_FOLDER_SYNC, Root + "/Durable"},
+        {PLATFORM_DURABLE_FOLDER_SYNC, Root},
+    };
+    EXPECT_EQ(gDurableSteps, expected);
+
+    // Saving over it: the folder exists already, so only it is synced.
+    gDurableSteps.clear();
+    PlatformSetDurableListener(RecordDurableStep);
+    Save("Durable", Block(40, 3), {});
+    PlatformSetDurableListener(nullptr);
+    ASSERT_EQ(gDurableSteps.size(), 3u);
+    EXPECT_EQ(gDurableSteps[2], std::make_pair(int(PLATFORM_DURABLE_FOLDER_SYNC), Root + "/Durable"));
+}
+
+TEST_F(StorageTest, RootTakesAnyHostPath)
+{
+    std::string longRoot = Folder.Root;
+    while (longRoot.size() < Folder.Root.size() + 1100)
+        longRoot += "/" + std::string(100, 'r');
+    ASSERT_TRUE(StorageSetRoot(longRoot.c_str()));
+    StorageDevice::Close(Device);
+    Device = StorageDevice::Open(&Client, nullptr, nullptr);
+    ASSERT_NE(Device, nullptr);
+    EXPECT_EQ(std::string(Device->Root), longRoot);
+    Save("Deep", Block(8, 1), {});
+    EXPECT_EQ(Client.Saved, 1);
+    std::vector<uint8_t> in(8);
+    ASSERT_TRUE(StorageLoad(W(U("Deep")), in.data(), 8, nullptr, 0, 0, 0));
+    Run(1);
+    EXPECT_EQ(Client.Loaded, 1);
+    EXPECT_EQ(in, Block(8, 1));
+    EXPECT_FALSE(StorageSetRoot(("/" + std::string(PLATFORM_MAX_PATH, 'x')).c_str()));
+}
+
 TEST_F(StorageTest, ListFindsFoldersHoldingSaves)
 {
     Save("one", Block(8, 1), {});

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,76 @@ TEST_F(FileSystemTest, SearchPathEditing)
     EXPECT_TRUE(SysAddSearchPath("discu:", true));
     ASSERT_TRUE(SysGetSearchPath(path, sizeof(path)));
     EXPECT_STREQ(path, "discu:;C:\\b");
+}
+
+// A data folder deep enough that its path passes 1,000 characters.
+std::string LongFolder(const std::string &root)
+{
+    std::string path = root;
+    for (int i = 0; path.size() < root.size() + 1100; i++)
+        path += "/" + std::string(120, char('a' + i % 26));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+TEST_F(FileSystemTest, HostPathsTakeAnyLengthTheSystemTakes)
+{
+    const std::string folder = LongFolder(Folder.Root);
+    const std::string relative = folder.substr(Folder.Root.size() + 1);
+    ASSERT_TRUE(Folder.Write(relative + "/GLOBAL/GLOBALA.BUN", Bytes("bundle")));
+    ASSERT_TRUE(SysSetSearchPath(("C:" + folder).c_str()));
+    std::vector<char> path(folder.size() + 16);
+    ASSERT_TRUE(SysGetSearchPath(path.data(), (int)path.size()));
+    EXPECT_EQ(std::string(path.data()), "C:" + folder);
+    int64_t size = 0;
+    EXPECT_TRUE(SysGetFileInfo("GLOBAL\\GLOBALA.BUN", SYS_OPEN_READ, &size, nullptr));
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(SysCheckFile("GLOBAL\\GLOBALA.BUN"), PLATFORM_FILE_OK);
+    EXPECT_TRUE(SysAddSearchPath("discu:", true));  // editing keeps the long entry whole
+    EXPECT_TRUE(SysFileExists("global/globala.bun", 100));
+
+    // Started from the folder, the file system takes it as its search path.
+    char previous[PLATFORM_MAX_PATH];
+    ASSERT_TRUE(PlatformCurrentFolder(previous, sizeof(previous)));
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    SysFileSystemShutdown();
+    bool started = SysFileSystemInit(nullptr, 0);
+    EXPECT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(SysGetFileInfo("GLOBAL\\GLOBALA.BUN", SYS_OPEN_READ, &size, nullptr));
+    // Names the game composes keep their limit.
+    EXPECT_EQ(SysOpenAsync(std::string(300, 'n').c_str(), SYS_OPEN_READ, 100, nullptr), 0u);
+}
+
+TEST_F(FileSystemTest, CheckSaysWhyANameDoesNotOpen)
+{
+    ASSERT_TRUE(Folder.Write("Data/plain.bin", Bytes("x")));
+    std::filesystem::create_directories(Folder.Root + "/Data/Folder.bin");
+    ASSERT_EQ(mkfifo((Folder.Root + "/Data/fifo.bin").c_str(), 0644), 0);
+    std::filesystem::create_symlink("loop.bin", Folder.Root + "/Data/loop.bin");
+    struct Case
+    {
+        const char *Name;
+        int Problem;
+    };
+    const Case cases[] = {
+        {"DATA\\PLAIN.BIN", PLATFORM_FILE_OK},
+        {"Data\\none.bin", PLATFORM_FILE_MISSING},
+        {"Data\\folder.bin", PLATFORM_FILE_IS_FOLDER},
+        {"Data\\fifo.bin", PLATFORM_FILE_NOT_REGULAR},
+        {"Data\\loop.bin", PLATFORM_FILE_LINK_LOOP},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(SysCheckFile(c.Name), c.Problem);
+        // Only the readable one opens, and none of the opens waits.
+        EXPECT_EQ(SysGetFileInfo(c.Name, SYS_OPEN_READ, nullptr, nullptr), c.Problem == PLATFORM_FILE_OK);
+    }
+    // A name on a second search-path entry is found there; the first entry's lack of it is no problem.
+    ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root + "/Data;C:" + Folder.Root).c_str()));
+    EXPECT_EQ(SysCheckFile("Data\\plain.bin"), PLATFORM_FILE_OK);
+    EXPECT_EQ(SysCheckFile("fifo.bin"), PLATFORM_FILE_NOT_REGULAR);
 }
 
 // A device whose reads wait until the test lets them go, recording their order.
