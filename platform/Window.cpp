@@ -119,6 +119,8 @@ void PlatformDestroyWindow(PlatformWindow window)
     window->Live = false;
 }
 
+bool PlatformTerminationRequested() { return sSignalCount > 0; }
+
 void PlatformPollEvents()
 {
     PlatformSdlPollEvents();

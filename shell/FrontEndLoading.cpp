@@ -9,6 +9,7 @@
 #include "base/SlotPool.h"
 #include "base/bString.h"
 #include "base/core/PrintChannels.h"
+#include "base/core/SysFileSystem.h"
 #include "base/core/SysTicks.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
@@ -23,6 +24,7 @@
 #include "fe/engine/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shops/FrontEndUnloadNotify.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "race/InstantReplay.h"
 #include "race/RaceParameters.h"
@@ -94,6 +96,29 @@ static void ReportFailure(const char *file, const char *why, bool required)
     }
 }
 
+// Why a file that did not open cannot be read: missing, a folder or a FIFO in
+// its place, no permission, a loop of links. fallback is said when the file
+// itself opens (it is then too small or otherwise unusable).
+static const char *DescribeOpenFailure(const char *file, const char *fallback)
+{
+    const int problem = SysCheckFile(file);
+    return problem == PLATFORM_FILE_OK ? fallback : PlatformFileProblemText((PlatformFileProblem)problem);
+}
+
+// A file whose contents were refused; one read out of a memory file names it too.
+static void ReportRefused(const char *file, const char *why, bool required)
+{
+    const char *source = FindMemoryFileSource(file);
+    if (source == nullptr)
+    {
+        ReportFailure(file, why, required);
+        return;
+    }
+    char text[kMaxFileName + 64];
+    std::snprintf(text, sizeof(text), "%s (its data came from \"%s\")", why, source);
+    ReportFailure(file, text, required);
+}
+
 // True when a required file failed and the run is to end for it.
 static bool MustStopForFailure() { return sFailed && sExitOnFailure; }
 
@@ -116,8 +141,9 @@ void ExitOnGameDataFailure()
 // ---------------------------------------------------------------------------
 // Bundles
 
-// Creates a bundle and starts its load. A file that is missing (or empty) is
-// reported at once; its bundle still finishes, with no chunks.
+// Creates a bundle and starts its load. A file that does not open (missing,
+// unreadable, not a regular file) or is empty is reported at once, saying
+// which; its bundle still finishes, with no chunks.
 static ResourceFile *StartBundle(const char *name, int category, int flags, ResourceFileCallback callback,
                                  bool required)
 {
@@ -128,7 +154,8 @@ static ResourceFile *StartBundle(const char *name, int category, int flags, Reso
         return nullptr;
     }
     if (bundle->Size == 0)
-        ReportFailure(name, bFileExists(name) == 1 ? "the file is empty" : "the file is missing", required);
+        ReportFailure(name, bFileExists(name) == 1 ? "the file is empty" : DescribeOpenFailure(name, "the file is empty"),
+                      required);
     else
         GameFlowPrint("Loading: %s\n", name);
     bundle->BeginLoad(callback, nullptr);
@@ -136,14 +163,14 @@ static ResourceFile *StartBundle(const char *name, int category, int flags, Reso
 }
 
 // Looks at a finished bundle: true when it loaded its chunks. A bundle the
-// loader refused (unreadable, bad compressed block, bad chunk tree) is
-// reported here; a missing one was reported when it was created.
+// loader refused (unreadable, bad compressed block, bad chunk tree, a chunk no
+// loader takes) is reported here; a missing one was reported when it was created.
 static bool CheckBundle(const ResourceFile *bundle, const char *name, bool required)
 {
     if (bundle == nullptr) return false;
     if (bundle->Refused)
     {
-        ReportFailure(name, bundle->ReadFailed ? "the file could not be read" : "the file is corrupt", required);
+        ReportRefused(name, bundle->ReadFailed ? "the file could not be read" : "the file is corrupt", required);
         return false;
     }
     if (bundle->Data == nullptr || bundle->Size == 0) return false;
@@ -201,7 +228,7 @@ static HeldMemoryFile sCarHeadersMemoryFile = {"Global\\CarHeadersMemoryFile.bin
 static void OnMemoryFileRead(void *argument, int failed, int size)
 {
     HeldMemoryFile *file = (HeldMemoryFile *)argument;
-    if (!failed && RegisterMemoryFile(file->Image, size))
+    if (!failed && RegisterMemoryFile(file->Image, size, file->Name))
     {
         file->State = MEMORYFILE_REGISTERED;
         GameFlowPrint("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
@@ -221,7 +248,8 @@ static void QueueMemoryFile(HeldMemoryFile *file)
     int size = bFileSizeByName(file->Name);
     if (size <= 0)
     {
-        ReportFailure(file->Name, size < 0 ? "the file is missing" : "the file is empty", false);
+        ReportFailure(file->Name, size < 0 ? DescribeOpenFailure(file->Name, "the file is missing") : "the file is empty",
+                      false);
         return;
     }
     file->Image = bMalloc(size, RESOURCEFILE_DEFAULT_ALLOCATION_FLAGS);
@@ -287,7 +315,7 @@ static void LoadTexturePack(const char *name)
     if (eLoadStreamingTexturePack(name, nullptr, nullptr, 0))
         GameFlowPrint("Loading: %s\n", name);
     else
-        ReportFailure(name, "the file is missing or too small", false);
+        ReportFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
 
 void LoadGlobalB()
@@ -362,7 +390,7 @@ int ForEachGeometryPack(void (*visit)(const char *name, void *user), void *user)
 static void LoadGeometryPack(const char *name, void *)
 {
     if (!eLoadStreamingSolidPack(name, nullptr, nullptr, 0))
-        ReportFailure(name, "the file is missing or too small", false);
+        ReportFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
 
 static void WaitForGeometryPack(const char *name, void *) { Settled(eWaitForStreamingSolidPack(name)); }

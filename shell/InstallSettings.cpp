@@ -1,6 +1,7 @@
 #include "shell/InstallSettings.h"
 
 #include "base/Allocator.h"
+#include "base/core/PrintChannels.h"
 #include "base/core/SysFileSystem.h"
 #include "base/core/Win32FileDevice.h"
 #include "base/files/bFile.h"
@@ -188,6 +189,8 @@ void InitInstallSettings()
     sSettings.CacheSize = 0;
     sSettings.SwapSize = 0;
     ReadInstallSettings();
+    // A settings file that cannot be used (not a regular file, far too large) is said once.
+    if (const char *warning = PlatformSettingsTakeWarning()) SysPrintAlert("vexorun: %s\n", warning);
     // Only a drive path ("D:\\") names a drive to fall back on.
     char letter = sSettings.DiscDrivePath[0];
     bool drive = ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && sSettings.DiscDrivePath[1] == ':';

@@ -8,6 +8,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "platform/Thread.h"
+#include "platform/Window.h"
 
 #include <atomic>
 
@@ -22,6 +23,14 @@ void bNoteReadProgress()
     sStallReported.store(false);
 }
 
+// The stall limit in force: shorter once the run has been asked to end.
+static int StallLimitMs()
+{
+    if (PlatformTerminationRequested() && sStallLimitMs > READ_STALL_TERMINATING_LIMIT_MS)
+        return READ_STALL_TERMINATING_LIMIT_MS;
+    return sStallLimitMs;
+}
+
 bool bIsReadStalled()
 {
     uint32_t now = PlatformMilliseconds();
@@ -32,7 +41,7 @@ bool bIsReadStalled()
         sStallReported.store(false);
         return false;
     }
-    return sStallReported.load() || now - sLastProgressMs.load() > (uint32_t)sStallLimitMs;
+    return sStallReported.load() || now - sLastProgressMs.load() > (uint32_t)StallLimitMs();
 }
 
 const char *bReportReadStall(const char *what)
@@ -42,8 +51,9 @@ const char *bReportReadStall(const char *what)
         return sStalledFile;
     const char *file = GetOldestQueuedFileName();
     bSafeStrCpy(sStalledFile, file != nullptr ? file : "(a direct file read)", READ_STALL_NAME_LENGTH);
-    SysPrintAlert("%s: gave up waiting for \"%s\": no read started or completed for %d ms\n",
-                  what != nullptr ? what : "a wait", sStalledFile, sStallLimitMs);
+    SysPrintAlert("%s: gave up waiting for \"%s\": no read started or completed for %d ms%s\n",
+                  what != nullptr ? what : "a wait", sStalledFile, StallLimitMs(),
+                  PlatformTerminationRequested() ? " while the run was asked to end" : "");
     return sStalledFile;
 }
 

@@ -8,7 +8,9 @@
 // that never answers). The wait then gives up: it names the file of the oldest
 // outstanding queued read on the alert channel, remembers it, and returns
 // false. The reads are left as they are, so the caller must not free what a
-// stalled read may still write into.
+// stalled read may still write into. Once the run has been asked to end (a
+// termination signal), the limit is READ_STALL_TERMINATING_LIMIT_MS at most,
+// so that a wait on a device that never answers does not hold the end up.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ enum ReadWaitLevel
 enum
 {
     READ_STALL_DEFAULT_LIMIT_MS = 30000,
+    READ_STALL_TERMINATING_LIMIT_MS = 2000,
     READ_STALL_NAME_LENGTH = 64,
 };
 

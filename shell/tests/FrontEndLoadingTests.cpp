@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <cstring>
 #include <string>
@@ -28,6 +34,7 @@
 #include "cars/PresetRide.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
+#include "platform/Window.h"
 #include "render/StreamingPack.h"
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
@@ -51,7 +58,58 @@ enum Breakage
     TRUNCATED,   // the first 100 bytes only
     SCRAMBLED,   // the header kept, every later byte inverted
     GARBAGE,     // 64 bytes that are no chunk tree
+    UNKNOWN_CHUNK,         // the first chunk's id overwritten with one no loader takes
+    UNKNOWN_CHUNK_INSIDE,  // the same inside the first file a memory file holds
+    FOLDER,      // a folder in the file's place
+    LINK_LOOP,   // a symbolic link to itself
+    FIFO,        // a FIFO in the file's place: an open that waited for a writer would hang
+    UNREADABLE,  // no read permission (not checked for the superuser)
 };
+
+// Writes one file of the data set broken as asked; false when it cannot.
+bool WriteBroken(const std::string &path, std::vector<uint8_t> data, Breakage how)
+{
+    static const uint8_t kUnknownId[4] = {0x00, 0x00, 0x99, 0x00};
+    std::error_code error;
+    switch (how)
+    {
+    case MISSING:
+        return true;
+    case TRUNCATED:
+        data.resize(100);
+        break;
+    case SCRAMBLED:
+        for (size_t i = 20; i < data.size(); i++) data[i] = (uint8_t)~data[i];
+        break;
+    case GARBAGE:
+        data.assign(64, 0xEE);
+        break;
+    case UNKNOWN_CHUNK:
+        std::memcpy(data.data(), kUnknownId, 4);
+        break;
+    case UNKNOWN_CHUNK_INSIDE:
+    {
+        uint32_t offset = 0;
+        std::memcpy(&offset, data.data() + 20, 4);  // the first entry's data offset
+        if (offset + 4 > data.size()) return false;
+        std::memcpy(data.data() + offset, kUnknownId, 4);
+        break;
+    }
+    case FOLDER:
+        return std::filesystem::create_directories(path, error);
+    case LINK_LOOP:
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        std::filesystem::create_symlink(std::filesystem::path(path).filename(), path, error);
+        return !error;
+    case FIFO:
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        return mkfifo(path.c_str(), 0644) == 0;
+    default:
+        break;
+    }
+    if (!WriteBytesToFile(path, data)) return false;
+    return how != UNREADABLE || chmod(path.c_str(), 0) == 0;
+}
 
 class FrontEndLoadingTest : public ::testing::Test
 {
@@ -62,17 +120,12 @@ protected:
         ASSERT_TRUE(Folder.Create("fel"));
         for (DemoFile &file : BuildDemoDataFiles())
         {
-            if (broken != nullptr && file.Name == broken)
-            {
-                if (how == MISSING) continue;
-                if (how == TRUNCATED) file.Data.resize(100);
-                if (how == SCRAMBLED)
-                    for (size_t i = 20; i < file.Data.size(); i++) file.Data[i] = (uint8_t)~file.Data[i];
-                if (how == GARBAGE) file.Data.assign(64, 0xEE);
-            }
             // The folders as the generator writes them (one spelling each).
-            ASSERT_TRUE(WriteBytesToFile(GetDemoDataPath(Folder.Root.c_str(), file.Name.c_str()), file.Data))
-                << file.Name;
+            const std::string path = GetDemoDataPath(Folder.Root.c_str(), file.Name.c_str());
+            if (broken != nullptr && file.Name == broken)
+                ASSERT_TRUE(WriteBroken(path, file.Data, how)) << file.Name;
+            else
+                ASSERT_TRUE(WriteBytesToFile(path, file.Data)) << file.Name;
         }
         InstallStartupRegistrations();
         InitQueuedFiles();
@@ -213,6 +266,7 @@ class BrokenFileTest : public FrontEndLoadingTest, public testing::WithParamInte
 TEST_P(BrokenFileTest, NamesTheFileAndOnlyARequiredOneStopsTheRun)
 {
     const BrokenFileCase &c = GetParam();
+    if (c.how == UNREADABLE && geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
     WriteData(c.file, c.how);
     SetExitOnGameDataFailure(true);
     testing::internal::CaptureStdout();
@@ -257,7 +311,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"CARS\\WHEELS\\GEOMETRY_RIM_RACE_18.BIN\": the file is missing", false},
         BrokenFileCase{"CARS\\PLATES\\TEXTURES.BIN", GARBAGE, "\"CARS\\PLATES\\TEXTURES.BIN\": the file is corrupt",
                        false},
-        BrokenFileCase{"CARS\\TEXTURES.BIN", TRUNCATED, "\"CARS\\TEXTURES.BIN\" opens without members", false}),
+        BrokenFileCase{"CARS\\TEXTURES.BIN", TRUNCATED, "\"CARS\\TEXTURES.BIN\" opens without members", false},
+        // A chunk no loader takes refuses its bundle whole, naming the file and the chunk.
+        BrokenFileCase{"GLOBAL\\GLOBALA.BUN", UNKNOWN_CHUNK,
+                       "refused GLOBAL\\GLOBALA.BUN: no loader takes BCHUNK_0x00990000", true},
+        BrokenFileCase{"CARS\\PLATES\\GEOMETRY.BIN", UNKNOWN_CHUNK,
+                       "refused CARS\\PLATES\\GEOMETRY.BIN: no loader takes BCHUNK_0x00990000", false},
+        BrokenFileCase{"Global\\FrontEndMemoryFile.bin", UNKNOWN_CHUNK_INSIDE,
+                       "\"FRONTEND\\PLATFORMS\\SHOWROOM.BIN\": the file is corrupt (its data came from "
+                       "\"Global\\FrontEndMemoryFile.bin\")",
+                       false},
+        // A file that cannot be read says why.
+        BrokenFileCase{"GLOBAL\\GLOBALA.BUN", FOLDER, "\"GLOBAL\\GLOBALA.BUN\": a folder stands in its place", true},
+        BrokenFileCase{"FRONTEND\\FRONTB.LZC", LINK_LOOP,
+                       "\"FRONTEND\\FRONTB.LZC\": its path runs into a loop of symbolic links", true},
+        BrokenFileCase{"GLOBAL\\GLOBALB.LZC", UNREADABLE, "\"GLOBAL\\GLOBALB.LZC\": permission to read it is denied",
+                       true},
+        BrokenFileCase{"CARS\\PLATES\\TEXTURES.BIN", FIFO,
+                       "\"CARS\\PLATES\\TEXTURES.BIN\": it is not a regular file", false},
+        BrokenFileCase{"Global\\GlobalMemoryFile.bin", FIFO,
+                       "\"Global\\GlobalMemoryFile.bin\": it is not a regular file", false},
+        BrokenFileCase{"CARS\\TEXTURES.BIN", FOLDER, "\"CARS\\TEXTURES.BIN\": a folder stands in its place", false}),
     [](const testing::TestParamInfo<BrokenFileCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(FrontEndLoadingTest, RequiredFailureGoesOnWithoutTheExitSwitch)
@@ -304,6 +378,41 @@ class SilentDevice : public SysFileDevice
     int64_t FileSize;
     PlatformEvent Gate;
 };
+
+// The front-end load in a run that has been asked to end (a termination
+// signal) while its bundle's read never completes: the wait gives up at the
+// shorter limit of a run that is ending, says so, and the flow stops at the
+// step that ends the run.
+// Run in a child of its own: the request to end stays with the process.
+TEST_F(FrontEndLoadingTest, TerminationRequestCutsAWaitForAReadThatNeverCompletes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ReleaseGlobalMemoryFile();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+    EXPECT_EXIT(
+        {
+            SilentDevice device("FRONTB.LZC", 4096);
+            if (SysAddDevice(&device) <= 0 || !SysAddSearchPath("silent:", true)) std::_Exit(2);
+            PlatformCreateWindow("TerminationTest", "TerminationTest", 4, 4, nullptr);  // the signal handlers
+            std::raise(SIGTERM);
+            if (!PlatformTerminationRequested()) std::_Exit(3);
+            SetExitOnGameDataFailure(true);
+            testing::internal::CaptureStdout();
+            TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+            const bool stopped = RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND, "GameFlowStopForMissingData");
+            const std::string output = testing::internal::GetCapturedStdout();
+            std::fputs(output.c_str(), stderr);
+            const bool named = output.find("while the run was asked to end") != std::string::npos &&
+                               output.find("cannot load \"FRONTEND\\FRONTB.LZC\"") != std::string::npos;
+            std::_Exit(stopped && named ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    UnloadingFrontEnd(0);
+    TheGameFlowManager.NextStep = nullptr;
+}
 
 // The front-end bundle's read never completes: the load gives up after the
 // stall limit, names the file as a required failure and stops the flow at the

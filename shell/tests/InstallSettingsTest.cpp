@@ -1,6 +1,7 @@
 #include "shell/InstallSettings.h"
 
 #include "base/MemoryPool.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/bFile.h"
 #include "fe/engine/LocalisedText.h"
@@ -73,6 +74,37 @@ TEST_F(InstallSettingsTest, DefaultsWhenNothingIsStoredAndFirstRunIsRemembered)
     char version[8];
     GetVersionText(version, sizeof(version));
     EXPECT_STREQ(version, "1.0");
+}
+
+TEST_F(InstallSettingsTest, StartReadsTheSettingsFileOnce)
+{
+    // Written as an installer would, behind the settings store's back.
+    char path[PLATFORM_SETTINGS_PATH_LENGTH];
+    ASSERT_TRUE(PlatformSettingsPath(path, sizeof(path)));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE *file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "[HKEY_LOCAL_MACHINE\\%s]\nLanguage=French\nCacheSize=12\n", InstallSettingsKey);
+    std::fclose(file);
+    const int reads = PlatformSettingsFileReads();
+    InitInstallSettings();
+    EXPECT_EQ(PlatformSettingsFileReads(), reads + 1);
+    EXPECT_EQ(GetInstallLanguage(), 1);
+    EXPECT_EQ(GetInstallSettings()->CacheSize, 12);
+}
+
+TEST_F(InstallSettingsTest, UnusableSettingsFileGivesDefaultsAndIsNamed)
+{
+    char path[PLATFORM_SETTINGS_PATH_LENGTH];
+    ASSERT_TRUE(PlatformSettingsPath(path, sizeof(path)));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::create_symlink("/dev/zero", path);
+    AlertCapture alerts;
+    InitInstallSettings();
+    EXPECT_EQ(GetInstallLanguage(), 0);
+    EXPECT_EQ(GetInstallSettings()->NotFirstTime, 0);
+    EXPECT_NE(alerts.Get().find(path), std::string::npos) << alerts.Get();
+    EXPECT_TRUE(std::filesystem::is_symlink(path));  // left as it is
 }
 
 TEST_F(InstallSettingsTest, StoredValuesAreRead)

@@ -19,12 +19,13 @@ struct ProgramRunner
     std::string Base;  // the temporary folder holding everything below
     std::string Data;  // the demo data set, the program's working directory
 
-    // Writes the demo data set under a fresh temporary folder; false when it cannot.
-    bool Prepare(const char *tag)
+    // Writes the demo data set under a fresh temporary folder (into the given
+    // folder below it); false when it cannot.
+    bool Prepare(const char *tag, const std::string &dataFolder = "data")
     {
         if (!Folder.Make(tag)) return false;
         Base = Folder.Root;
-        Data = Base + "/data";
+        Data = Base + "/" + dataFolder;
         return WriteDemoData(Data.c_str()) > 0;
     }
 
