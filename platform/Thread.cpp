@@ -354,6 +354,7 @@ struct TimerState
     uint32_t NextId = 1;
     bool Started = false;
     uint32_t RunningId = 0;  // the event whose callback runs now, 0 when none
+    PlatformTimerCallback RunningCallback = nullptr;
     PlatformThreadId TimerThreadId = 0;
     std::condition_variable Finished;  // signalled when a callback returns
 };
@@ -396,10 +397,12 @@ static void TimerThread(void *)
         timers.Entries[earliest] = timers.Entries[timers.Count - 1];
         --timers.Count;
         timers.RunningId = entry.Id;
+        timers.RunningCallback = entry.Callback;
         lock.unlock();
         entry.Callback(entry.Id, entry.Argument);
         lock.lock();
         timers.RunningId = 0;
+        timers.RunningCallback = nullptr;
         timers.Finished.notify_all();
     }
 }
@@ -457,4 +460,32 @@ bool PlatformTimerKill(uint32_t id)
         timers.Finished.wait(lock, [&timers, id] { return timers.RunningId != id; });
     }
     return false;
+}
+
+int PlatformTimerKillCallback(PlatformTimerCallback callback)
+{
+    TimerState &timers = Timers();
+    std::unique_lock<std::mutex> lock(timers.Mutex);
+    bool timerThread = timers.TimerThreadId == PlatformCurrentThreadId();
+    int cancelled = 0;
+    for (;;)
+    {
+        for (int i = 0; i < timers.Count;)
+        {
+            if (timers.Entries[i].Callback == callback)
+            {
+                timers.Entries[i] = timers.Entries[timers.Count - 1];
+                --timers.Count;
+                ++cancelled;
+                continue;
+            }
+            ++i;
+        }
+        if (timerThread || timers.RunningCallback != callback)
+        {
+            return cancelled;
+        }
+        // A running call may arm its next event before it returns: look again after it.
+        timers.Finished.wait(lock, [&timers, callback] { return timers.RunningCallback != callback; });
+    }
 }

@@ -66,3 +66,8 @@ uint32_t PlatformTimerSetOneShot(uint32_t delayMs, PlatformTimerCallback callbac
 // Cancels an event that has not fired yet; true when it was still pending.
 // When its callback is running on the timer thread, waits until it returns.
 bool PlatformTimerKill(uint32_t id);
+// Cancels every pending event of the callback and waits until no call of it
+// runs, including events that a running call arms meanwhile: once it returns,
+// the callback neither runs nor is due, unless something arms it again. (From
+// the timer thread itself it only cancels.) Returns the events cancelled.
+int PlatformTimerKillCallback(PlatformTimerCallback callback);

@@ -204,17 +204,24 @@ int SysInitTicks(int rate)
     return 0;
 }
 
+// Stopping waits for every timer callback of the clock before it closes the
+// tick event the callbacks signal. A callback that was already running when the
+// rate went to 0 may re-arm under a new timer id, so the platform drops every
+// pending event of the callback and waits out every running call, looking again
+// after each; callbacks that see the rate at 0 arm nothing.
+static void KillTickTimer()
+{
+    PlatformTimerKillCallback(TickTimerCallback);
+    sTicks.TimerId.store(0);
+}
+
 void SysStopTicks()
 {
     bool wasRunning = sTicks.Rate.load() != 0 || sTicks.TickThreadAlive.load();
+    sTicks.Rate.store(0);
+    KillTickTimer();
     if (wasRunning)
     {
-        sTicks.Rate.store(0);
-        uint32_t id = sTicks.TimerId.exchange(0);
-        if (id != 0)
-        {
-            PlatformTimerKill(id);
-        }
         sTicks.PeriodBegun = false;
         while (sTicks.TickThreadAlive.load())
         {
@@ -222,12 +229,6 @@ void SysStopTicks()
             PlatformSleep(1);
         }
         SysCloseEvent(&sTicks.TickEvent);
-    }
-    // A timer callback already running may have re-armed; drop that event too.
-    uint32_t id = sTicks.TimerId.exchange(0);
-    if (id != 0)
-    {
-        PlatformTimerKill(id);
     }
     sTicks.SuppressWake.store(false);
     sTicks.Resolution = 0;
