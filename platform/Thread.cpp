@@ -59,6 +59,7 @@ struct PlatformThreadRecord
     PlatformThreadId Id;
     std::atomic<int> References;
     std::atomic<bool> Done;
+    std::atomic<bool> KillRequested;
     std::atomic<int> Priority;
     void (*Function)(void *);
     void *Argument;
@@ -123,6 +124,7 @@ PlatformThread PlatformThreadCreate(void (*function)(void *), void *argument, ui
     record->Id = sNextThreadId.fetch_add(1);
     record->References.store(2);
     record->Done.store(false);
+    record->KillRequested.store(false);
     record->Priority.store(0);
     record->Function = function;
     record->Argument = argument;
@@ -165,6 +167,7 @@ PlatformThread PlatformThreadOpenCurrent()
     record->Id = PlatformCurrentThreadId();
     record->References.store(1);
     record->Done.store(false);
+    record->KillRequested.store(false);
     record->Priority.store(0);
     record->Function = nullptr;
     record->Argument = nullptr;
@@ -220,9 +223,20 @@ void PlatformThreadTerminate(PlatformThread thread)
     {
         PlatformThreadExitCurrent();
     }
+    // The thread ends itself at its next sleep or wait (EndIfKilled): ending it
+    // from outside at an arbitrary point could leave a lock it holds taken.
     if (!thread->Done.load() && thread->Function != nullptr)
     {
-        pthread_cancel(thread->Thread);
+        thread->KillRequested.store(true);
+    }
+}
+
+// Ends the calling thread when another thread has asked for its end.
+static void EndIfKilled()
+{
+    if (tThreadRecord != nullptr && tThreadRecord->KillRequested.load())
+    {
+        PlatformThreadExitCurrent();
     }
 }
 
@@ -288,6 +302,7 @@ void PlatformEventReset(PlatformEvent event)
 
 bool PlatformEventWait(PlatformEvent event, int timeoutMs)
 {
+    EndIfKilled();
     std::unique_lock<std::mutex> lock(event->Mutex);
     if (timeoutMs < 0)
     {
@@ -307,18 +322,27 @@ bool PlatformEventWait(PlatformEvent event, int timeoutMs)
 // ---------------------------------------------------------------------------
 // Sleeping and the millisecond clock
 
+// A long sleep is taken in slices, so that a thread asked to end ends soon.
 void PlatformSleep(uint32_t milliseconds)
 {
+    EndIfKilled();
     if (milliseconds == 0)
     {
         sched_yield();
         return;
     }
-    timespec request;
-    request.tv_sec = milliseconds / 1000;
-    request.tv_nsec = long(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&request, &request) != 0)
+    const uint32_t kSlice = 50;
+    while (milliseconds > 0)
     {
+        uint32_t step = milliseconds < kSlice ? milliseconds : kSlice;
+        timespec request;
+        request.tv_sec = 0;
+        request.tv_nsec = long(step) * 1000000L;
+        while (nanosleep(&request, &request) != 0)
+        {
+        }
+        milliseconds -= step;
+        EndIfKilled();
     }
 }
 

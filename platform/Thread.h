@@ -37,7 +37,8 @@ bool PlatformThreadIsDone(PlatformThread thread);
 // the system's scheduler is asked for them only where it allows it.
 void PlatformThreadSetPriority(PlatformThread thread, int level);
 int PlatformThreadGetPriority(PlatformThread thread);
-// Ends another thread at its next wait or sleep; ends the calling thread at once.
+// Ends another thread at its next sleep (long sleeps are cut short) or the
+// start of its next event wait; ends the calling thread at once.
 void PlatformThreadTerminate(PlatformThread thread);
 void PlatformThreadExitCurrent();
 int PlatformProcessorCount();

@@ -2,6 +2,7 @@
 
 #include "base/core/SysService.h"
 #include "base/core/SysThread.h"
+#include "platform/Thread.h"
 
 #include <atomic>
 #include <cmath>
@@ -27,7 +28,16 @@ struct SysTickState
 };
 
 static SysTickState sTicks;
-static SysTickHook sTickHooks[SYS_MAX_TICK_HOOKS];
+// The tick thread reads the hooks while other threads add and remove them; the
+// hook it is calling is kept so that a removal can wait for that call to end.
+static std::atomic<SysTickHook> sTickHooks[SYS_MAX_TICK_HOOKS];
+static std::atomic<SysTickHook> sRunningTickHook{nullptr};
+static std::atomic<PlatformThreadId> sTickThreadId{0};
+
+static bool IsTickThread()
+{
+    return sTickThreadId.load() == PlatformCurrentThreadId();
+}
 static bool sTickHooksCleared;
 static SysAlarm sAlarms[SYS_MAX_ALARMS];
 static std::atomic<int> sAlarmAddDepth{0};
@@ -98,6 +108,7 @@ static void TickTimerCallback(uint32_t, void *)
 
 static void TickThread(void *)
 {
+    sTickThreadId.store(PlatformCurrentThreadId());
     for (;;)
     {
         SysWaitEvent(&sTicks.TickEvent);
@@ -109,10 +120,16 @@ static void TickThread(void *)
         sTicks.AlarmClock.fetch_add(1);
         for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
         {
-            SysTickHook hook = sTickHooks[i];
+            SysTickHook hook = sTickHooks[i].load();
             if (hook != nullptr)
             {
-                hook();
+                sRunningTickHook.store(hook);
+                // Removed meanwhile: the removal may already have looked at the running hook.
+                if (sTickHooks[i].load() == hook)
+                {
+                    hook();
+                }
+                sRunningTickHook.store(nullptr);
             }
         }
     }
@@ -185,7 +202,7 @@ int SysInitTicks(int rate)
     {
         for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
         {
-            sTickHooks[i] = nullptr;
+            sTickHooks[i].store(nullptr);
         }
         sTickHooksCleared = true;
     }
@@ -310,9 +327,9 @@ bool SysAddTickHook(SysTickHook hook)
 {
     for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
     {
-        if (sTickHooks[i] == nullptr)
+        SysTickHook empty = nullptr;
+        if (sTickHooks[i].compare_exchange_strong(empty, hook))
         {
-            sTickHooks[i] = hook;
             return true;
         }
     }
@@ -323,10 +340,14 @@ void SysRemoveTickHook(SysTickHook hook)
 {
     for (int i = 0; i < SYS_MAX_TICK_HOOKS; ++i)
     {
-        if (sTickHooks[i] == hook)
-        {
-            sTickHooks[i] = nullptr;
-        }
+        SysTickHook expected = hook;
+        sTickHooks[i].compare_exchange_strong(expected, nullptr);
+    }
+    // A call of the hook already under way on the tick thread ends before this
+    // returns, so the caller may free what the hook uses.
+    while (sRunningTickHook.load() == hook && sTicks.TickThreadAlive.load() && !IsTickThread())
+    {
+        PlatformSleep(0);
     }
 }
 

@@ -39,6 +39,8 @@ void SysWaitTickDeadline();
 // Waits n ticks from now while polling the alarms; returns the ticks of overshoot.
 int SysWaitTicks(int ticks);
 
+// Tick hooks run on the tick thread at every tick. Removing one waits for a
+// call of it under way to end (unless called from the hook itself).
 bool SysAddTickHook(SysTickHook hook);
 void SysRemoveTickHook(SysTickHook hook);
 
