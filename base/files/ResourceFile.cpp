@@ -11,6 +11,7 @@
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 static SlotPool *sPool = nullptr;
@@ -151,15 +152,22 @@ ResourceFile *LoadResourceFileWithOptions(const char *name, int category, bool o
     return LoadResourceFile(name, category, flags, callback, argument, 0, 0);
 }
 
-// Refuses a bundle: reports why (and the memory file its data came from, when
-// it came from one), drops its data and leaves it finished with no chunks.
+// Refuses a bundle: reports why, drops its data and leaves it finished with no
+// chunks. The report names the file the data was read from when the record
+// shows another name (its allocation name keeps the file name it was created
+// with), and the memory file that served it, when one did.
 static void Refuse(ResourceFile *r, const char *why)
 {
+    char from[RESOURCEFILE_ALLOCATION_NAME_LENGTH + 16] = "";
+    const size_t allocationLength = strlen(r->AllocationName);
+    if (allocationLength != 0 && strncmp(r->FileName, r->AllocationName, allocationLength) != 0)
+        snprintf(from, sizeof(from), " (read from %s)", r->AllocationName);
     const char *source = FindMemoryFileSource(r->FileName);
     if (source != nullptr)
-        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s (its data came from %s)\n", r->FileName, why, source);
+        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s%s (its data came from %s)\n", r->FileName, why, from,
+                 source);
     else
-        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s\n", r->FileName, why);
+        SysPrint(PRINT_CH_ALERT, "ResourceFile: %s refused: %s%s\n", r->FileName, why, from);
     r->FreeData();
     r->Data = nullptr;
     r->Size = 0;

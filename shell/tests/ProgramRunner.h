@@ -34,6 +34,14 @@ struct ProgramRunner
     // The process id, or -1 when it could not be started.
     PlatformProcessId Start(const std::vector<std::string> &extraEnv, const std::string &outputPath) const
     {
+        return StartProgram(VX_PROGRAM_PATH, Base, Data, extraEnv, outputPath);
+    }
+
+    // The same for a program at another path (a copy of the program): its
+    // settings and saves under base, data as its working directory.
+    static PlatformProcessId StartProgram(const std::string &path, const std::string &base, const std::string &data,
+                                          const std::vector<std::string> &extraEnv, const std::string &outputPath)
+    {
         std::vector<std::string> env;
         for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
         {
@@ -42,17 +50,18 @@ struct ProgramRunner
                 continue;
             env.emplace_back(*e);
         }
-        env.push_back("XDG_CONFIG_HOME=" + Base + "/config");
-        env.push_back("XDG_DATA_HOME=" + Base + "/home");
+        env.push_back("XDG_CONFIG_HOME=" + base + "/config");
+        env.push_back("XDG_DATA_HOME=" + base + "/home");
         for (const std::string &e : extraEnv) env.push_back(e);
         std::vector<char *> envp;
         for (std::string &e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        char program[] = VX_PROGRAM_PATH;
-        char *argv[] = {program, nullptr};
+        std::string program = path;
+        std::string name = program.substr(program.rfind('/') + 1);
+        char *argv[] = {name.data(), nullptr};
         PlatformProcessId pid = -1;
-        PlatformSpawnProcess(program, argv, envp.data(), outputPath.c_str(), Data.c_str(), &pid);
+        PlatformSpawnProcess(program.c_str(), argv, envp.data(), outputPath.c_str(), data.c_str(), &pid);
         return pid;
     }
 };
