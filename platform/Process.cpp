@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include <csignal>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -205,4 +207,16 @@ void PlatformExitProcess(int exitCode)
     // The normal exit runs the exit lists, which stop the helper threads.
     std::fflush(nullptr);
     std::exit(exitCode);
+}
+
+static volatile std::sig_atomic_t sTerminationRequested;
+
+bool PlatformTerminationRequested()
+{
+    return sTerminationRequested != 0;
+}
+
+void PlatformNoteTerminationRequest()
+{
+    sTerminationRequested = 1;
 }

@@ -47,5 +47,12 @@ PlatformProcessId PlatformCurrentProcessId();
 // This process's environment entries ("NAME=value"), null-terminated.
 char *const *PlatformProcessEnvironment();
 
+// True once the run has been asked to end: the window's SIGINT and SIGTERM
+// handlers (platform/Window.h) note the request here. Code that waits gives up
+// sooner then, so that the request is not held up by a wait.
+bool PlatformTerminationRequested();
+// Notes the request (safe to call from a signal handler).
+void PlatformNoteTerminationRequest();
+
 // Ends the process with the given exit code; the exit lists run (std::exit).
 [[noreturn]] void PlatformExitProcess(int exitCode);

@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/Process.h"
 #include "platform/WindowInput.h"
 #include "platform/WindowSdl.h"
 
@@ -43,6 +44,7 @@ static bool sSignalsInstalled;
 static void OnTerminateSignal(int signal)
 {
     sSignalCount = sSignalCount + 1;
+    PlatformNoteTerminationRequest();
     if (sSignalCount >= 2) std::signal(signal, SIG_DFL);
 }
 
@@ -118,8 +120,6 @@ void PlatformDestroyWindow(PlatformWindow window)
     PlatformSdlForgetWindow(window);
     window->Live = false;
 }
-
-bool PlatformTerminationRequested() { return sSignalCount > 0; }
 
 void PlatformPollEvents()
 {

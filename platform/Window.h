@@ -73,10 +73,5 @@ int64_t PlatformDefaultWindowProc(PlatformWindow window, uint32_t message, uint6
 // Shows or hides the mouse cursor (over SDL windows; nothing to show without).
 void PlatformShowCursor(bool show);
 
-// True once the process has received SIGINT or SIGTERM (the handlers go in
-// with the first window): the run has been asked to end. Code that waits
-// gives up sooner then, so that the request is not held up by a wait.
-bool PlatformTerminationRequested();
-
 // Frames polled since the process started (PlatformPollEvents calls).
 uint32_t PlatformPolledFrames();

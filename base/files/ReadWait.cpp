@@ -8,7 +8,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
+#include "platform/Process.h"
 
 #include <atomic>
 

@@ -34,6 +34,7 @@
 #include "cars/PresetRide.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 #include "render/StreamingPack.h"
 #include "render/StreamingPackLoads.h"
