@@ -4,6 +4,7 @@
 // step, hash and write itself again, and be torn down, without a fault; the
 // avoidables the read made go with it.
 #include "base/SnapshotStream.h"
+#include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
 #include "race/Avoidable.h"
 
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool ready = false;
     if (!ready)
     {
+        // A snapshot may name controllers and states the world reports and
+        // passes over; a fuzz run prints nothing per input.
+        SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         PrepareFuzzWorlds();
         ready = true;
     }
