@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/tests/UnprivilegedScope.h"
 
 #include <gtest/gtest.h>
 
@@ -181,11 +182,15 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndEachProblemIsNamed)
     EXPECT_LT(PlatformFileOpen((Root + "/data/zero.bin").c_str(), true, PLATFORM_FILE_OPEN_EXISTING), 0);
     close(ends);
 
-    // Permissions are not checked for the superuser.
+    // A file without read permission (a superuser run acts as "nobody" here).
     ASSERT_EQ(chmod((Root + "/data/plain.bin").c_str(), 0), 0);
-    if (geteuid() != 0)
     {
-        EXPECT_EQ(PlatformFileCheck((Root + "/data/plain.bin").c_str()), PLATFORM_FILE_NO_PERMISSION);
+        UnprivilegedScope unprivileged;
+        if (unprivileged.ChecksPermissions())
+        {
+            EXPECT_EQ(PlatformFileCheck((Root + "/data/plain.bin").c_str()), PLATFORM_FILE_NO_PERMISSION);
+            EXPECT_LT(PlatformFileOpen((Root + "/data/plain.bin").c_str(), false, PLATFORM_FILE_OPEN_EXISTING), 0);
+        }
     }
     EXPECT_EQ(PlatformFileCheck((Root + "/" + std::string(PLATFORM_MAX_PATH, 'x')).c_str()),
               PLATFORM_FILE_NAME_TOO_LONG);

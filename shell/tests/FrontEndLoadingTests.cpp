@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@
 #include "fe/engine/FrontEndState.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "platform/tests/UnprivilegedScope.h"
 #include "render/StreamingPack.h"
 #include "render/StreamingPackLoads.h"
 #include "render/TextureInfo.h"
@@ -64,7 +66,7 @@ enum Breakage
     FOLDER,      // a folder in the file's place
     LINK_LOOP,   // a symbolic link to itself
     FIFO,        // a FIFO in the file's place: an open that waited for a writer would hang
-    UNREADABLE,  // no read permission (not checked for the superuser)
+    UNREADABLE,  // no read permission (a superuser run acts as "nobody" for the load)
 };
 
 // Writes one file of the data set broken as asked; false when it cannot.
@@ -267,8 +269,13 @@ class BrokenFileTest : public FrontEndLoadingTest, public testing::WithParamInte
 TEST_P(BrokenFileTest, NamesTheFileAndOnlyARequiredOneStopsTheRun)
 {
     const BrokenFileCase &c = GetParam();
-    if (c.how == UNREADABLE && geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
     WriteData(c.file, c.how);
+    std::unique_ptr<UnprivilegedScope> unprivileged;
+    if (c.how == UNREADABLE)
+    {
+        unprivileged = std::make_unique<UnprivilegedScope>();
+        if (!unprivileged->ChecksPermissions()) GTEST_SKIP() << "the superuser reads every file";
+    }
     SetExitOnGameDataFailure(true);
     testing::internal::CaptureStdout();
     LoadGlobalA();
@@ -406,7 +413,8 @@ TEST_F(FrontEndLoadingTest, TerminationRequestCutsAWaitForAReadThatNeverComplete
             const bool stopped = RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND, "GameFlowStopForMissingData");
             const std::string output = testing::internal::GetCapturedStdout();
             std::fputs(output.c_str(), stderr);
-            const bool named = output.find("while the run was asked to end") != std::string::npos &&
+            const std::string limit = "for " + std::to_string(READ_STALL_TERMINATING_LIMIT_MS) + " ms";
+            const bool named = output.find(limit + " while the run was asked to end") != std::string::npos &&
                                output.find("cannot load \"FRONTEND\\FRONTB.LZC\"") != std::string::npos;
             std::_Exit(stopped && named ? 0 : 1);
         },
