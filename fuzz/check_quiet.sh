@@ -13,7 +13,7 @@ output="$("$binary" -runs=4000 -seed=1 -print_final_stats=0 -print_funcs=0 "$scr
 status=$?
 rm -rf "$scratch"
 own="$(printf '%s\n' "$output" |
-  grep -vE '^(#[0-9]+[[:space:]]|INFO:|Done [0-9]+ runs|###### |"[^"]*" # Uses: |[[:space:]]*$)')"
+  grep -vE '^(#[0-9]+[[:space:]]|INFO:|Done [0-9]+ runs|###### |".*" # Uses: [0-9]+$|[[:space:]]*$)')"
 if [ "$status" -ne 0 ]; then
   printf '%s\n' "$output" | tail -40
   echo "fuzz target failed (exit $status)"
