@@ -11,6 +11,7 @@
 #include "base/bVector.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/ReadWait.h"
+#include "base/files/QueuedFile.h"
 #include "world/RoadNetwork.h"
 #include "world/SceneryDraw.h"
 #include "world/SectionScenery.h"
@@ -53,6 +54,31 @@ bool bWaitForReads(ReadWaitDone done, void *context, int, const char *)
 }
 
 void bNoteReadProgress() {}
+// Streaming reads and section chunk loads are not part of this target: no
+// arena is made, so the streamer only keeps its tables.
+int AddQueuedFile(void *, const char *, int, int, QueuedFileCallback, void *)
+{
+    return 0;
+}
+void SetQueuedFilePriority(int, int, int) {}
+void ServiceQueuedFiles() {}
+int CheckResourceTree(const void *, int)
+{
+    return -4;
+}
+bool LoadResourceChunks(void **, int *, int, const char *, bool *loaded)
+{
+    if (loaded != nullptr)
+        *loaded = false;
+    return false;
+}
+bool UnloadChunks(bChunk *, int, const char *)
+{
+    return true;
+}
+void RefreshAfterChunkLoad() {}
+void SetChunkRefreshDeferred(bool) {}
+void SetAfterLoadCallback(void (*)(void *), void *) {}
 
 struct Handler
 {

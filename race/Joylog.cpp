@@ -10,6 +10,13 @@ bool JoylogIsRecording() { return sRecording; }
 
 uint32_t JoylogRead(int, int) { return 0; }
 void JoylogWrite(uint32_t, int, int) {}
+uint32_t JoylogValue(uint32_t value, int bits, int channel)
+{
+    if (JoylogIsPlaying()) return JoylogRead(bits, channel);
+    if (JoylogIsRecording()) JoylogWrite(value, bits, channel);
+    return value;
+}
+
 void JoylogString(char *, int) {}
 void JoylogStopPlayback() { sPlaying = false; }
 void JoylogFlush() {}

@@ -33,6 +33,9 @@ bool JoylogIsRecording();
 uint32_t JoylogRead(int bits, int channel);
 // Recording: appends the value; nothing when not recording.
 void JoylogWrite(uint32_t value, int bits, int channel);
+// Records the value when recording, returns the logged value when playing
+// back, else returns the value.
+uint32_t JoylogValue(uint32_t value, int bits, int channel);
 // Records the zero-terminated text, or replays the recorded text over it.
 void JoylogString(char *buffer, int channel);
 void JoylogStopPlayback();

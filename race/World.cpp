@@ -28,6 +28,7 @@
 #include "world/FernShaker.h"
 #include "world/TerrainEffectEmitters.h"
 #include "world/TrackPathManager.h"
+#include "world/TrackStreamer.h"
 #include "world/TrackWorldStandIns.h"
 #include "world/VisibleSectionManager.h"
 #include "world/WorldEvents.h"
@@ -530,6 +531,7 @@ void World::Update(float dt)
     SortCarList();
     if (TheRaceServices.UpdateWorldAnimations != nullptr) TheRaceServices.UpdateWorldAnimations(dt);
     ReleaseQueuedSpaceNodes();
+    TheTrackStreamer.Update();
 }
 
 void World::SnapshotCarRef(SnapshotStream *stream, Car **car)

@@ -591,6 +591,8 @@ void WriteTrackPathChunk(ChunkWriter &w, const TrackPathDesc &d)
         BoxOf(z.Polygon, &r.BoxMin[0], &r.BoxMin[1], &r.BoxMax[0], &r.BoxMax[1]);
         r.Key = z.Key;
         r.Value = z.Value;
+        for (size_t k = 0; k < z.PredictionSections.size() && k < 4; k++)
+            r.PredictionSections[k] = (int16_t)z.PredictionSections[k];
         r.PointCount = (int16_t)z.Polygon.size();
         r.Size = (int16_t)(sizeof(TrackPathZone) + 8 * z.Polygon.size());
         WriteRecord(w.Bytes(), r);
@@ -774,6 +776,46 @@ void WriteStreamingSectionChunk(ChunkWriter &w, const std::vector<StreamingSecti
         b.WriteU32(s.MemorySize);
         b.WriteI32(s.BasePriority);
         b.WriteFill(0, 44);
+    }
+    w.EndChunk();
+}
+
+void WriteSectionGroupChunk(ChunkWriter &w, const std::vector<SectionGroupDesc> &groups)
+{
+    // 20 bytes and 8 per member: file offset, total size, 11-byte name, count;
+    // per member number, offset in 128-byte units and the run-time section word.
+    w.AlignNextPayload(4);
+    w.BeginChunk(0x34113);
+    ByteWriter &b = w.Bytes();
+    for (const SectionGroupDesc &g : groups)
+    {
+        b.WriteU32(g.FileOffset);
+        b.WriteU32(g.TotalSize);
+        char name[11] = {};
+        std::strncpy(name, g.Name.c_str(), sizeof(name) - 1);
+        b.WriteBytes(name, sizeof(name));
+        b.WriteU8((uint8_t)g.Members.size());
+        for (const SectionGroupMemberDesc &m : g.Members)
+        {
+            b.WriteI16((int16_t)m.Number);
+            b.WriteI16((int16_t)(m.Offset / 128));
+            b.WriteU32(0);
+        }
+    }
+    w.EndChunk();
+}
+
+void WriteStreamingBarrierChunk(ChunkWriter &w, const std::vector<StreamingBarrierDesc> &lines)
+{
+    w.AlignNextPayload(4);
+    w.BeginChunk(0x34112);
+    ByteWriter &b = w.Bytes();
+    for (const StreamingBarrierDesc &l : lines)
+    {
+        b.WriteF32(l.A.x);
+        b.WriteF32(l.A.y);
+        b.WriteF32(l.B.x);
+        b.WriteF32(l.B.y);
     }
     w.EndChunk();
 }

@@ -165,6 +165,7 @@ struct PathZoneDesc
     uint32_t Value = 0;
     float Placement[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float AudioValue = 0.0f;
+    std::vector<int> PredictionSections;  // a STREAMER_PREDICTION zone's sections (up to 4)
 };
 
 struct PathRouteDesc
@@ -261,6 +262,32 @@ struct StreamingSectionDesc
 };
 
 void WriteStreamingSectionChunk(ChunkWriter &w, const std::vector<StreamingSectionDesc> &sections);
+
+// Section groups (0x34113): sections laid together in stream file 1 and read
+// with one request.
+struct SectionGroupMemberDesc
+{
+    int Number;
+    uint32_t Offset;  // in the group block, a multiple of 128
+};
+
+struct SectionGroupDesc
+{
+    std::string Name;
+    uint32_t FileOffset;
+    uint32_t TotalSize;
+    std::vector<SectionGroupMemberDesc> Members;
+};
+
+void WriteSectionGroupChunk(ChunkWriter &w, const std::vector<SectionGroupDesc> &groups);
+
+// The look-ahead barrier lines of the streamer (0x34112).
+struct StreamingBarrierDesc
+{
+    bVector2 A, B;
+};
+
+void WriteStreamingBarrierChunk(ChunkWriter &w, const std::vector<StreamingBarrierDesc> &lines);
 
 struct StreamSectionData
 {

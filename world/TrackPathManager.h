@@ -154,6 +154,10 @@ extern TrackPathManager TheTrackPathManager;
 // whose text begins the name, or null.
 const BarrierGroupPrefix *FindBarrierGroupPrefix(const char *name);
 
+// Whether the segments p-q and a-b cross, both crossing parameters within [0, 1];
+// parallel segments never cross.
+bool SegmentsCross2D(const bVector2 &p, const bVector2 &q, const bVector2 &a, const bVector2 &b);
+
 // The handlers of chunk 0x80034147; 0 for any other id.
 int LoadTrackPathChunk(bChunk *chunk);
 int UnloadTrackPathChunk(bChunk *chunk);

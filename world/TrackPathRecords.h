@@ -20,6 +20,7 @@ const int TRACK_PATH_NODE_BARRIERS = 15;
 const int TRACK_ROUTE_CONTROL_POINTS = 32;
 const int TRACK_BARRIER_GROUPS = 4;
 const uint8_t TRACK_PATH_NO_RESEARCH = 255;
+const int TRACK_ZONE_PREDICTION_SECTIONS = 4;
 
 // 24 bytes.
 struct TrackPathPoint
@@ -137,7 +138,7 @@ struct TrackPathZone
     float BoxMin[2];        // +32
     float BoxMax[2];        // +40
     uint32_t Key;           // +48
-    uint8_t Unused52[8];
+    int16_t PredictionSections[4];  // +52: a STREAMER_PREDICTION zone's sections (ends at the first 0)
     uint32_t Value;         // +60: the traffic type of a TRAFFIC_TYPE zone
     int16_t PointCount;     // +64
     int16_t Size;           // +66: bytes of this record

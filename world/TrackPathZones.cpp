@@ -122,9 +122,7 @@ const BarrierGroupPrefix *FindBarrierGroupPrefix(const char *name)
     return nullptr;
 }
 
-// Whether the segments p-q and a-b cross, both crossing parameters within [0, 1];
-// parallel segments never cross.
-static bool SegmentsCross(const bVector2 &p, const bVector2 &q, const bVector2 &a, const bVector2 &b)
+bool SegmentsCross2D(const bVector2 &p, const bVector2 &q, const bVector2 &a, const bVector2 &b)
 {
     const bVector2 r = q - p, s = b - a;
     const float denominator = r.x * s.y - r.y * s.x;
@@ -141,7 +139,7 @@ TrackBarrier *TrackPathManager::FindCrossedBarrier(const bVector2 &from, const b
     for (int i = 0; i < BarrierCount; i++)
     {
         TrackBarrier &b = Barriers[i];
-        if (b.Enabled != 0 && SegmentsCross(from, to, bVector2(b.A[0], b.A[1]), bVector2(b.B[0], b.B[1])))
+        if (b.Enabled != 0 && SegmentsCross2D(from, to, bVector2(b.A[0], b.A[1]), bVector2(b.B[0], b.B[1])))
             return &b;
     }
     return nullptr;

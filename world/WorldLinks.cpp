@@ -7,6 +7,7 @@ WorldRaceLinks gWorldRaceLinks;
 WorldAILinks gWorldAILinks;
 WorldRenderLinks gWorldRenderLinks;
 WorldCarRenderLinks gWorldCarRenderLinks;
+WorldStreamerLinks gWorldStreamerLinks;
 
 void ResetWorldLinks()
 {
@@ -15,4 +16,5 @@ void ResetWorldLinks()
     std::memset(&gWorldAILinks, 0, sizeof(gWorldAILinks));
     std::memset(&gWorldRenderLinks, 0, sizeof(gWorldRenderLinks));
     std::memset(&gWorldCarRenderLinks, 0, sizeof(gWorldCarRenderLinks));
+    std::memset(&gWorldStreamerLinks, 0, sizeof(gWorldStreamerLinks));
 }

@@ -110,11 +110,39 @@ struct WorldCarRenderLinks
     int (*SpawnEmitterList)(void *list, const bVector3 *position, const bVector3 *velocity, float strength);
 };
 
+// What the track streamer asks of the race, the input log, the car loader and
+// the renderers.
+struct WorldStreamerLinks
+{
+    // The position and velocity of a car by its index; false when there is no such car.
+    bool (*GetCarPositionAndVelocity)(int car, bVector2 *position, bVector2 *velocity);
+    // The input log: records the value when recording, returns the logged value
+    // when playing back, else returns the value.
+    uint32_t (*JoylogValue)(uint32_t value, int bits, int channel);
+    // The replay's recorded input: whether a replay plays or records, and its reads
+    // and writes.
+    bool (*IsReplayPlaying)();
+    bool (*IsReplayRecording)();
+    uint32_t (*ReplayReadInput)(int bits, int channel);
+    void (*ReplayWriteInput)(uint32_t value, int bits, int channel);
+    // The race coordinator's pending state and its state requests.
+    int (*GetRaceCoordinatorNextState)();
+    void (*QueueRaceCoordinatorEnterState)(int state);
+    void (*QueueRaceCoordinatorStateChange)(int state);
+    // True while the car loader has loads in flight (streaming waits for it).
+    bool (*IsCarLoaderBusy)();
+    // The sky is redrawn from the newly streamed textures.
+    void (*RequestSkyRefresh)();
+    // The texture-load context around a section's chunk load (0 before, 1 after).
+    void (*SetTextureLoadContext)(int context);
+};
+
 extern WorldPhysicsLinks gWorldPhysicsLinks;
 extern WorldRaceLinks gWorldRaceLinks;
 extern WorldAILinks gWorldAILinks;
 extern WorldRenderLinks gWorldRenderLinks;
 extern WorldCarRenderLinks gWorldCarRenderLinks;
+extern WorldStreamerLinks gWorldStreamerLinks;
 
 // Puts every link back to its unset answer.
 void ResetWorldLinks();
