@@ -8,6 +8,7 @@
 #include "world/SectionScenery.h"
 #include "world/SectionTriggers.h"
 #include "world/TopologySectionTable.h"
+#include "world/TrackMarkers.h"
 #include "world/TrackPathRecords.h"
 #include "world/TrackSectionChunks.h"
 #include "world/VisibleSectionManager.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-const uint32_t TRACK_MARKER_CHUNK = 0x34146;
 
 template <typename T> static void WriteRecord(ByteWriter &b, const T &record)
 {
@@ -739,7 +739,7 @@ void WriteTrackMarkerChunk(ChunkWriter &w, const std::vector<TrackMarkerDesc> &m
 {
     // 48 bytes each: links, name hash, ordinal, position, heading, track number.
     w.AlignNextPayload(16);
-    w.BeginChunk(TRACK_MARKER_CHUNK);
+    w.BeginChunk(BCHUNK_TRACK_MARKERS);
     ByteWriter &b = w.Bytes();
     for (const TrackMarkerDesc &m : markers)
     {
