@@ -1,6 +1,8 @@
 // STAND-IN: see the header.
 #include "anim/NISDirector.h"
 
+NISDirector TheNISDirector;
+
 static bool sPending = false;
 static bool sPlaying = false;
 static int sPrepareCount = 0;
@@ -40,4 +42,19 @@ int NISDirector::GetPrepareCount()
 int NISDirector::GetStopSlot1Count()
 {
     return sStopSlot1Count;
+}
+
+bool NISDirector::CheckEventSceneLoaded() { return true; }
+void NISDirector::PrepareIntroScene() { IntroPrepared = true; }
+void NISDirector::StartIntroSceneLoad() {}
+bool NISDirector::IsLoaderActive() const { return false; }
+void NISDirector::ServiceLoader() {}
+bool NISDirector::HasLoadToStart() const { return false; }
+void NISDirector::StartLoad() {}
+
+void NISDirector::OnTrackSwitch(bool, bool)
+{
+    FinishSceneRequested = false;
+    StartLineSceneRequested = false;
+    IntroPrepared = false;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// The director of scripted scenes, as far as other code asks it whether a scene is about to start
-// or running.
+// The director of in-game cinematics (NIS): the event scenes at the finish or
+// start line, the race's intro scene and the loader that streams a scene in;
+// other code asks it whether a scene is about to start or running.
 
-// STAND-IN: the scripted-scene director replaces this record; until then no scene is pending or
+// STAND-IN: the scripted-scene director of the animation subsystem replaces this record; no
+// scene is ever requested or loaded, so every load is done at once, no scene is pending or
 // playing unless set here, and the preparing and stopping of scenes are only counted.
 struct NISDirector
 {
+    bool FinishSceneRequested;
+    bool StartLineSceneRequested;
+    bool IntroPrepared;
+
     static bool IsEventScenePending();
     static bool IsEventScenePlaying();
     static void SetEventSceneState(bool pending, bool playing);
@@ -15,4 +21,20 @@ struct NISDirector
     static void StopSceneSlot1();
     static int GetPrepareCount();
     static int GetStopSlot1Count();
+
+    // True when the requested event scene has loaded.
+    bool CheckEventSceneLoaded();
+    // The intro scene of a race: chosen, then loaded.
+    void PrepareIntroScene();
+    void StartIntroSceneLoad();
+    // The scene loader: active while it streams; a load may wait to be started.
+    bool IsLoaderActive() const;
+    void ServiceLoader();
+    bool HasLoadToStart() const;
+    void StartLoad();
+    // A track switch: the first flag keeps no scene of the old region, the second
+    // keeps the career's event scenes.
+    void OnTrackSwitch(bool regionChange, bool keepEventScenes);
 };
+
+extern NISDirector TheNISDirector;

@@ -13,6 +13,14 @@ void AudioManager::LoadFrontEndBanks(AudioLoadCallback completion, int32_t argum
 }
 
 void AudioManager::UnloadFrontEndBanks() { FrontEndBanksLoaded = false; }
+
+void AudioManager::LoadInGameBanks(AudioLoadCallback completion, int32_t argument)
+{
+    InGameBanksLoaded = true;
+    if (completion != nullptr) completion(argument);
+}
+
+void AudioManager::UnloadInGameBanks() { InGameBanksLoaded = false; }
 void AudioManager::Update(float) {}
 void AudioManager::Pause(int) {}
 void AudioManager::Resume(int) {}

@@ -16,7 +16,7 @@ void RaceParameters::SetDefaults()
     ModeValue = SecondModeValue = ThirdModeWord = 0;
     GameMode = 1;
     NumPlayers = 1;
-    DragRace = DriftTypeRace = 0;
+    DragRace = DriftTypeRace = PerformanceTuning = 0;
     for (uint8_t &flag : RaceKindFlags)
         flag = 0;
     AiSkill = 0;
@@ -59,4 +59,11 @@ void RaceParameters::ClearDrivers()
         Drivers[i] = nullptr;
     }
     NumDrivers = NumHumanDrivers = NumComputerDrivers = 0;
+    for (RaceRacerLoad &load : RacerLoads)
+        load = RaceRacerLoad{};
+}
+
+bool RaceParameters::SkipsIntroNIS() const
+{
+    return RaceKind == 0;
 }

@@ -13,14 +13,24 @@ enum
     RACE_DRIVER_COMPUTER = 2,
 };
 
+// The car-loading state of one racer (a driver of the array), kept by the track loading.
+struct RaceRacerLoad
+{
+    uint8_t Skipped;           // takes no car in this race
+    uint8_t PreloadedTraffic;  // drives a traffic car that is loaded already
+    uint8_t Loaded;            // its car has loaded
+    int32_t CarHandle;         // the car loader's handle (0: none)
+};
+
 // STAND-IN: the race rules' race parameters replace the fields from TrackNumber on and the
 // driver array; the front end's race set-up writes them as named here, the world reads
 // the game mode, the laps, the local players and the race kind flags, the physics mover the
-// race kind flags and the AI skill.
+// race kind flags and the AI skill, the region and track loading the direction, the drag,
+// drift and tuning flags and the racers' loading state.
 struct RaceParameters
 {
     int32_t NumRacers;   // racers in the race, the player included
-    int32_t RaceKind;    // 1: circuit
+    int32_t RaceKind;    // 0: free roam; 1: circuit
     int32_t EventId;     // -1: chosen from the race kind
     int32_t TrackNumber = 0;
     int32_t OptionWords[3] = {};
@@ -42,6 +52,8 @@ struct RaceParameters
     uint8_t DriftTypeRace = 0;
     uint8_t RaceKindFlags[6] = {}; // the third marks a special race, the fourth a short-track race, the fifth a drift variant
     int32_t AiSkill = 0;           // 0..2 of the race options
+    uint8_t PerformanceTuning = 0;   // a performance-tuning run (the dyno)
+    RaceRacerLoad RacerLoads[RACE_MAX_DRIVERS] = {};  // by driver index
 
     // Fills the record with its defaults (no drivers).
     void SetDefaults();
@@ -59,6 +71,8 @@ struct RaceParameters
     // The driver of human player 0 or 1; null when unset.
     DriverInfo *GetPlayerDriverInfo(int player) const;
     void ClearDrivers();
+    // True when the race plays no intro scene (free roam).
+    bool SkipsIntroNIS() const;
 };
 
 extern RaceParameters TheRaceParameters;

@@ -11,6 +11,7 @@
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
+#include "tools/DemoRaceData.h"
 #include "tools/DemoTrack.h"
 
 #include <cctype>
@@ -608,10 +609,11 @@ static const DemoMemoryFileDesc sDemoMemoryFiles[] = {
     {"Global\\CarHeadersMemoryFile.bin", "CARS\\SPOILER_SUV\\GEOMETRY.BIN"},
     {"Global\\CarHeadersMemoryFile.bin", "CARS\\ROOF\\GEOMETRY.BIN"},
     {"Global\\CarHeadersMemoryFile.bin", "CARS\\AUDIO\\GEOMETRY.bin"},
+    {"Global\\InGameMemoryFile.bin", "Global\\InGameRace.bun"},
 };
 
 static const char *const sDemoMemoryFileNames[] = {"Global\\GlobalMemoryFile.bin", "Global\\FrontEndMemoryFile.bin",
-                                                    "Global\\CarHeadersMemoryFile.bin"};
+                                                    "Global\\CarHeadersMemoryFile.bin", "Global\\InGameMemoryFile.bin"};
 
 // Ids of the front-end package tree (four-character names, containers with bit 31).
 enum : uint32_t
@@ -755,6 +757,8 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
     AppendDemoShopFiles(files);
+    for (DemoFile &f : BuildDemoRaceFiles())
+        files.push_back(std::move(f));
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

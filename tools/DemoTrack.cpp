@@ -377,6 +377,27 @@ static std::vector<uint16_t> SceneryInstances(int section, int model)
     return indices;
 }
 
+static RoadNetworkDesc BuildRoadDesc();
+
+// The collision sections lie one after another in the stream file: one group
+// reads them with one request.
+static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<StreamingSectionDesc> &streaming)
+{
+    SectionGroupDesc group = {"DEMO_COLL", 0, 0, {}};
+    uint32_t end = 0;
+    for (const StreamingSectionDesc &e : streaming)
+    {
+        if (e.Number < 100 + DEMO_SECTIONS_PER_LETTER + 1 || e.Number >= 100 + 2 * DEMO_SECTIONS_PER_LETTER)
+            continue;
+        if (group.Members.empty())
+            group.FileOffset = e.Offset;
+        group.Members.push_back({e.Number, e.Offset - group.FileOffset});
+        end = e.Offset + e.Size;
+    }
+    group.TotalSize = end - group.FileOffset;
+    return {group};
+}
+
 static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSectionDesc> &streaming)
 {
     ChunkWriter w;
@@ -417,6 +438,9 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteDemoPropTypes(w);
     WritePolygonGroupChunk(w, {"DEMO_ALWAYS", group});
     WriteStreamingSectionChunk(w, streaming);
+    WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
+    // The region carries its roads: the track load builds them for each race.
+    WriteRoadChunks(w, BuildRoadDesc());
     return w.Bytes().Bytes();
 }
 
@@ -549,9 +573,6 @@ std::vector<DemoFile> BuildDemoTrackFiles()
     files.push_back({"TRACKS\\STREAM" + region + ".BUN", BuildStreamFile(sections, &streaming)});
     files.push_back({"TRACKS\\" + region + ".BUN", PlainBundle(BuildRegionBundle(streaming))});
 
-    ChunkWriter roads;
-    WriteRoadChunks(roads, BuildRoadDesc());
-    files.push_back({routes + "Routes" + std::to_string(DEMO_TRACK_NUMBER) + "F.bin", PlainBundle(roads.Bytes().Bytes())});
     ChunkWriter paths;
     WriteTrackPathChunk(paths, BuildPathDesc());
     files.push_back({routes + "Paths" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", PlainBundle(paths.Bytes().Bytes())});

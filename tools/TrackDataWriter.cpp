@@ -288,7 +288,7 @@ void WriteSceneryGroupChunk(ChunkWriter &w, const std::vector<SceneryGroupDesc> 
     {
         const size_t start = b.Size();
         SceneryGroup r = Zeroed<SceneryGroup>();
-        std::snprintf((char *)r.Unused8, sizeof(r.Unused8), "%s", g.Name.c_str());
+        std::snprintf(r.Name, sizeof(r.Name), "%s", g.Name.c_str());
         r.NameHash = bStringHash(g.Name.c_str());
         r.Active = g.Active ? 1 : 0;
         r.OverrideCount = (int32_t)g.Overrides.size();

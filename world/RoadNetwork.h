@@ -132,6 +132,8 @@ struct RoadSegment
     bVector3 GetPointAtOffsetEnd(float along, float across) const;
     float Distance3D(const bVector3 &point) const;
     float TrackDistanceMetric(const bVector2 &point, float trackDistance) const;
+    // Signed lateral distance of a point from the segment's line (to the right positive).
+    float GetLateralOffset(const bVector2 &point, float distance) const;
     // The next segment for a car of a class (see the .cpp); the direction flag
     // may turn over on the way.
     RoadSegment *NextAlongClass(bool *forward, int drivingClass, bool noTest, bool acceptZero);
@@ -188,6 +190,10 @@ struct Road
     float TrackSpan() const;
     float SpanFraction(float d) const;
     RoadSegment *FindSegmentAhead(const bVector2 *point, float trackDistance, float minimumGap) const;
+    // The nearest segment to a point within the road's box grown by the limit
+    // (flags: ROAD_SEARCH_*); *distance receives its distance. Null when none is
+    // nearer than the limit.
+    RoadSegment *FindNearestSegment(const bVector3 &point, float limit, uint32_t flags, float *distance) const;
 };
 
 static_assert(sizeof(Road) == 140, "Road record layout");
@@ -246,6 +252,19 @@ struct RoadKeyedRecord
 
 static_assert(sizeof(RoadKeyedRecord) == 264, "RoadKeyedRecord record layout");
 
+// Flags of the nearest-segment searches.
+enum
+{
+    ROAD_SEARCH_AHEAD = 0x1,          // only segments ahead of the point by more than 0.1
+    ROAD_SEARCH_BEHIND = 0x2,         // only segments behind it by more than 0.1
+    ROAD_SEARCH_CLASS0_FORWARD = 0x4, // only segments with bit 0x800
+    ROAD_SEARCH_NO_NORMAL = 0x8,      // the network search skips the normal roads
+    ROAD_SEARCH_NO_OTHER = 0x10,      // ... and the other roads
+    ROAD_SEARCH_TRACK_METRIC = 0x20,  // the track-distance metric while the race route is active
+    ROAD_SEARCH_CLASS1_FORWARD = 0x200,  // only segments with bit 0x2000000
+    ROAD_SEARCH_CLASS2_FORWARD = 0x400,  // only segments with bit 0x8000000
+};
+
 struct RoadNetwork
 {
     RecordList<Road> NormalRoads;
@@ -287,6 +306,9 @@ struct RoadNetwork
     int DisableLinksOfDisabledRoads();
     void OrderSegmentLinks();
     int FindFirstLinkAfter(float key) const;
+    // The nearest segment over the enabled roads (see the flags), null when none
+    // lies within the limit.
+    RoadSegment *FindNearestSegment(const bVector3 &point, float limit, uint32_t flags) const;
 
     Road *GetRoad(int id) const { return (id >= 0 && id < ROAD_TABLE_SIZE) ? RoadTable[id] : nullptr; }
     RoadLink *GetLink(int index) const { return (index >= 0 && index < LinkCount) ? &Links[index] : nullptr; }

@@ -1,8 +1,11 @@
 #include "world/SceneryGroups.h"
 
+#include "base/StringHash.h"
+#include "base/bString.h"
 #include "world/SceneryInstance.h"
 #include "world/SectionScenery.h"
 #include "world/SectionSlotTable.h"
+#include "world/VisibleSectionManager.h"
 #include "world/WorldChunkData.h"
 
 SceneryOverride *SceneryOverrideTable = nullptr;
@@ -22,21 +25,53 @@ bool SceneryOverride::Apply() const
     return true;
 }
 
-void SceneryGroup::SetActive(bool active)
+static void ApplyGroup(SceneryGroup *group, bool shown)
 {
-    Active = active ? 1 : 0;
-    const uint16_t *indices = GetOverrideIndices();
-    for (int i = 0; i < OverrideCount; i++)
+    const uint16_t *indices = group->GetOverrideIndices();
+    for (int i = 0; i < group->OverrideCount; i++)
     {
         SceneryOverride *o = GetSceneryOverride(indices[i]);
         if (o == nullptr)
             continue;
-        if (active)
+        if (shown)
             o->Flags &= (uint16_t)~SCENERY_FLAG_HIDDEN;
         else
             o->Flags |= SCENERY_FLAG_HIDDEN;
         o->Apply();
     }
+    group->Active = shown ? 1 : 0;
+}
+
+void SceneryGroup::Enable()
+{
+    ApplyGroup(this, true);
+}
+
+void SceneryGroup::Disable()
+{
+    ApplyGroup(this, false);
+}
+
+SceneryGroup *FindSceneryGroupByName(const char *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (SceneryGroup *g = SceneryGroupList.Head; g != nullptr; g = g->Next.Get())
+        if (bStrNCmp(g->Name, name, (int)sizeof(g->Name)) == 0 && bStrLen(name) < (int)sizeof(g->Name))
+            return g;
+    return nullptr;
+}
+
+SceneryGroup *EnableSceneryGroupByName(const char *name)
+{
+    if (FindSceneryGroupByName(name) == nullptr)
+        return nullptr;
+    const uint32_t h = bStringHash(name);
+    TheVisibleSectionManager.AddActiveGroup(h);
+    SceneryGroup *group = FindSceneryGroup(h);
+    if (group != nullptr)
+        group->Enable();
+    return group;
 }
 
 void BuildSceneryOverrideIndex()

@@ -36,7 +36,8 @@ struct SceneryGroup
 {
     bRef32<SceneryGroup> Next;
     bRef32<SceneryGroup> Prev;
-    uint8_t Unused8[32];
+    char Name[31];           // +8
+    uint8_t ShowFlag;        // +39
     uint32_t NameHash;       // +40
     uint32_t Active;         // +44
     int32_t OverrideCount;   // +48
@@ -45,9 +46,10 @@ struct SceneryGroup
     const uint16_t *GetOverrideIndices() const { return (const uint16_t *)(this + 1); }
     static uint32_t GetRecordSize(int32_t overrideCount) { return ((uint32_t)(2 * overrideCount) + 55u) & ~3u; }
 
-    // Activating clears the hide flag on each of the group's overrides and applies
-    // them; deactivating sets it and applies them.
-    void SetActive(bool active);
+    // Enabling clears the hide flag on each of the group's overrides and applies
+    // them; disabling sets it and applies them.
+    void Enable();
+    void Disable();
 };
 
 static_assert(sizeof(SceneryGroup) == 52, "SceneryGroup record layout");
@@ -68,6 +70,11 @@ void BuildSceneryOverrideIndex();
 SceneryOverride *GetSceneryOverride(int index);
 // The group with this name hash, or null.
 SceneryGroup *FindSceneryGroup(uint32_t nameHash);
+// The group of this name, or null.
+SceneryGroup *FindSceneryGroupByName(const char *name);
+// Finds the group by name, registers its hash as an active group of the
+// sections, and enables it; the group, or null when there is none.
+SceneryGroup *EnableSceneryGroupByName(const char *name);
 
 // Chunk 0x34107 (the override table) and 0x34108 (the groups); 0 for other ids.
 int LoadSceneryOverrideChunk(bChunk *chunk);

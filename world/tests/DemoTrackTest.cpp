@@ -74,7 +74,6 @@ class DemoTrackTest : public ::testing::Test
         const std::string region = DemoTrackRegion;
         const std::string routes = "Tracks\\Routes" + region + "\\";
         ASSERT_TRUE(Region.Load(Files.at("TRACKS\\" + region + ".BUN")));
-        ASSERT_TRUE(Roads.Load(Files.at(routes + "Routes1201F.bin")));
         ASSERT_TRUE(Paths.Load(Files.at(routes + "Paths1201.bin")));
         for (auto &s : SectionsOfStreamFile(Files.at("TRACKS\\" + region + ".BUN"), Files.at("TRACKS\\STREAM" + region + ".BUN")))
         {
@@ -88,13 +87,12 @@ class DemoTrackTest : public ::testing::Test
         for (auto &s : Sections)
             EXPECT_TRUE(s->Unload());
         EXPECT_TRUE(Paths.Unload());
-        EXPECT_TRUE(Roads.Unload());
         EXPECT_TRUE(Region.Unload());
         FreeTrackPolygonTable();
         ClearWorldEvents();
     }
     std::map<std::string, std::vector<uint8_t>> Files;
-    LoadedTree Region, Roads, Paths;
+    LoadedTree Region, Paths;
     std::vector<std::unique_ptr<LoadedTree>> Sections;
     std::vector<int> Numbers;
 };

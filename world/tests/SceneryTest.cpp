@@ -226,15 +226,15 @@ TEST_F(SceneryTest, GroupsShowAndHideTheirOverridesAndAnOverrideListedTwiceActsO
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(FindSceneryGroup(bStringHash("NONE")), nullptr);
     SceneryInstance *barrier = SectionSlotTable::Get(107)->Scenery->GetInstance(1);
-    g->SetActive(true);
+    g->Enable();
     EXPECT_EQ(barrier->Flags, 0x60);
     EXPECT_EQ(g->Active, 1u);
-    g->SetActive(false);
+    g->Disable();
     EXPECT_EQ(barrier->Flags, 0x60 | SCENERY_FLAG_HIDDEN);
     EXPECT_FALSE(GetSceneryOverride(2)->Apply()) << "no instance 9 in the section";
     EXPECT_FALSE(GetSceneryOverride(0)->Apply()) << "section 300 is not loaded";
     EXPECT_EQ(GetSceneryOverride(3), nullptr);
-    FindSceneryGroup(bStringHash("OTHER"))->SetActive(true);  // index 40 is skipped
+    FindSceneryGroup(bStringHash("OTHER"))->Enable();  // index 40 is skipped
     EXPECT_EQ(SceneryOverrideIndex[0], 0);
     EXPECT_EQ(SceneryOverrideIndex[44], 0);
     EXPECT_EQ(SceneryOverrideIndex[45], 1);

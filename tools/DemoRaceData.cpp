@@ -1,0 +1,54 @@
+#include "tools/DemoRaceData.h"
+
+#include "tools/BundleWriter.h"
+#include "tools/CarDataWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoTrack.h"
+
+#include <string>
+
+// Bundles of the race with nothing of their own yet: name and coding.
+static const struct
+{
+    const char *Name;
+    BundleCoding Coding;
+} sRaceBundles[] = {
+    {"Global\\InGameCommon.lzc", BUNDLE_JDLZ},
+    {"Global\\InGameRace.bun", BUNDLE_PLAIN},
+    {"Global\\InGameFreeRoam.bun", BUNDLE_PLAIN},
+};
+
+// Texture packs: file, texture name, size, colour (0xAARRGGBB).
+static const struct
+{
+    const char *File;
+    const char *Texture;
+    int Size;
+    uint32_t Texel;
+} sRaceTexturePacks[] = {
+    {"TRACKS\\LOC1DYNTEX.BIN", "DEMO_LOC_SIGN", 16, 0xFF30A030},
+    {"GLOBAL\\HUD_CustomTextures_00.bin", "HUD_DEMO_GAUGE", 16, 0xFFE0E0E0},
+};
+
+static std::vector<uint8_t> EmptyBundle(BundleCoding coding)
+{
+    ChunkWriter w;
+    w.AddPadding(16);
+    ByteWriter out;
+    WriteBundle(w.Bytes().Data(), w.Bytes().Size(), coding, &out);
+    return out.Bytes();
+}
+
+std::vector<DemoFile> BuildDemoRaceFiles()
+{
+    std::vector<DemoFile> files;
+    for (const auto &b : sRaceBundles)
+        files.push_back({b.Name, EmptyBundle(b.Coding)});
+    for (const auto &p : sRaceTexturePacks)
+    {
+        std::vector<uint32_t> texels((size_t)(p.Size * p.Size), p.Texel);
+        files.push_back({p.File, BuildStreamingPack(1, {BuildTextureMember(p.Texture, p.Size, p.Size, 32, texels.data(), nullptr)})});
+    }
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", EmptyBundle(BUNDLE_PLAIN)});
+    return files;
+}
