@@ -1,6 +1,7 @@
 #include "race/RaceCoordinator.h"
 
 #include "race/Race.h"
+#include "race/World.h"
 
 RaceCoordinator *TheRaceCoordinator = nullptr;
 
@@ -43,5 +44,14 @@ void RaceCoordinator::QueueScreenExit(int code)
     QueueMessage(RC_MESSAGE_SCREEN_EXIT, code);
 }
 
-void RaceCoordinator::Begin() {}
-void RaceCoordinator::End() {}
+// STAND-IN: the race rules' session replaces these: no race and no replay
+// manager are made, and the world holds no cars.
+void RaceCoordinator::Begin()
+{
+    if (TheWorld == nullptr) new World;
+}
+
+void RaceCoordinator::End()
+{
+    delete TheWorld;
+}

@@ -86,7 +86,7 @@ void ClearGameDataFailure()
 
 // A file that could not be loaded, named on the alert channel. A required
 // file's failure is remembered (the first one named).
-static void ReportFailure(const char *file, const char *why, bool required)
+void ReportGameDataFailure(const char *file, const char *why, bool required)
 {
     SysPrintAlert("vexorun: cannot load \"%s\": %s\n", file, why);
     if (required && !sFailed)
@@ -111,12 +111,12 @@ static void ReportRefused(const char *file, const char *why, bool required)
     const char *source = FindMemoryFileSource(file);
     if (source == nullptr)
     {
-        ReportFailure(file, why, required);
+        ReportGameDataFailure(file, why, required);
         return;
     }
     char text[kMaxFileName + 64];
     std::snprintf(text, sizeof(text), "%s (its data came from \"%s\")", why, source);
-    ReportFailure(file, text, required);
+    ReportGameDataFailure(file, text, required);
 }
 
 // True when a required file failed and the run is to end for it.
@@ -125,7 +125,7 @@ static bool MustStopForFailure() { return sFailed && sExitOnFailure; }
 static void ReportStalledRead()
 {
     if (sFailed && std::strcmp(sFailedFile, bGetStalledReadFile()) == 0) return;  // named already
-    ReportFailure(bGetStalledReadFile(), "the read did not complete", true);
+    ReportGameDataFailure(bGetStalledReadFile(), "the read did not complete", true);
 }
 
 void ReportStalledGameData() { ReportStalledRead(); }
@@ -144,28 +144,28 @@ void ExitOnGameDataFailure()
 // Creates a bundle and starts its load. A file that does not open (missing,
 // unreadable, not a regular file) or is empty is reported at once, saying
 // which; its bundle still finishes, with no chunks.
-static ResourceFile *StartBundle(const char *name, int category, int flags, ResourceFileCallback callback,
-                                 bool required)
+ResourceFile *StartGameBundle(const char *name, int category, int flags, ResourceFileCallback callback,
+                              void *argument, bool required)
 {
     ResourceFile *bundle = CreateResourceFile(name, category, flags, 0, 0);
     if (bundle == nullptr)
     {
-        ReportFailure(name, "no bundle record is free", required);
+        ReportGameDataFailure(name, "no bundle record is free", required);
         return nullptr;
     }
     if (bundle->Size == 0)
-        ReportFailure(name, bFileExists(name) == 1 ? "the file is empty" : DescribeOpenFailure(name, "the file is empty"),
+        ReportGameDataFailure(name, bFileExists(name) == 1 ? "the file is empty" : DescribeOpenFailure(name, "the file is empty"),
                       required);
     else
         GameFlowPrint("Loading: %s\n", name);
-    bundle->BeginLoad(callback, nullptr);
+    bundle->BeginLoad(callback, argument);
     return bundle;
 }
 
 // Looks at a finished bundle: true when it loaded its chunks. A bundle the
 // loader refused (unreadable, bad compressed block, bad chunk tree, a chunk no
 // loader takes) is reported here; a missing one was reported when it was created.
-static bool CheckBundle(const ResourceFile *bundle, const char *name, bool required)
+bool CheckGameBundle(const ResourceFile *bundle, const char *name, bool required)
 {
     if (bundle == nullptr) return false;
     if (bundle->Refused)
@@ -208,15 +208,6 @@ enum MemoryFileState
     MEMORYFILE_REGISTERED = 2,
 };
 
-// A file read whole and registered so that opens of the files inside it are
-// served from memory.
-struct HeldMemoryFile
-{
-    const char *Name;
-    void *Image;
-    int32_t Size;
-    int32_t State;
-};
 
 static HeldMemoryFile sGlobalMemoryFile = {"Global\\GlobalMemoryFile.bin", nullptr, 0, MEMORYFILE_NONE};
 static HeldMemoryFile sFrontEndMemoryFile = {"Global\\FrontEndMemoryFile.bin", nullptr, 0, MEMORYFILE_NONE};
@@ -234,7 +225,7 @@ static void OnMemoryFileRead(void *argument, int failed, int size)
         GameFlowPrint("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
         return;
     }
-    ReportFailure(file->Name, failed ? "the file could not be read" : "the memory file is corrupt", false);
+    ReportGameDataFailure(file->Name, failed ? "the file could not be read" : "the memory file is corrupt", false);
     bFree(file->Image);
     file->Image = nullptr;
     file->Size = 0;
@@ -242,27 +233,27 @@ static void OnMemoryFileRead(void *argument, int failed, int size)
 }
 
 // Queues the whole file into a buffer of its size.
-static void QueueMemoryFile(HeldMemoryFile *file)
+void QueueMemoryFile(HeldMemoryFile *file)
 {
     if (file->State != MEMORYFILE_NONE) return;
     int size = bFileSizeByName(file->Name);
     if (size <= 0)
     {
-        ReportFailure(file->Name, size < 0 ? DescribeOpenFailure(file->Name, "the file is missing") : "the file is empty",
+        ReportGameDataFailure(file->Name, size < 0 ? DescribeOpenFailure(file->Name, "the file is missing") : "the file is empty",
                       false);
         return;
     }
     file->Image = bMalloc(size, RESOURCEFILE_DEFAULT_ALLOCATION_FLAGS);
     if (file->Image == nullptr)
     {
-        ReportFailure(file->Name, "no memory for it", false);
+        ReportGameDataFailure(file->Name, "no memory for it", false);
         return;
     }
     file->Size = size;
     file->State = MEMORYFILE_READING;
     if (AddQueuedFileWithArgument(file->Image, file->Name, 0, size, OnMemoryFileRead, file, size) == 0)
     {
-        ReportFailure(file->Name, "no read request is free", false);
+        ReportGameDataFailure(file->Name, "no read request is free", false);
         bFree(file->Image);
         file->Image = nullptr;
         file->Size = 0;
@@ -281,7 +272,7 @@ static bool WaitForMemoryFileRead(HeldMemoryFile *file)
 // Unlinks the memory file from the memory-file list and frees it. A read still
 // writing into the buffer is waited for first; when it never completes, the
 // buffer stays.
-static void ReleaseMemoryFile(HeldMemoryFile *file)
+void ReleaseMemoryFile(HeldMemoryFile *file)
 {
     if (!WaitForMemoryFileRead(file)) return;
     if (file->Image == nullptr) return;
@@ -302,8 +293,8 @@ bool IsCarHeadersMemoryFileHeld() { return sCarHeadersMemoryFile.Image != nullpt
 
 void LoadGlobalA()
 {
-    ResourceFile *bundle = StartBundle(kGlobalA, RESOURCE_CATEGORY_GLOBAL, 0, nullptr, true);
-    if (WaitForBundles()) CheckBundle(bundle, kGlobalA, true);
+    ResourceFile *bundle = StartGameBundle(kGlobalA, RESOURCE_CATEGORY_GLOBAL, 0, nullptr, nullptr, true);
+    if (WaitForBundles()) CheckGameBundle(bundle, kGlobalA, true);
 }
 
 // The exit-demo-disc event has a handler on port 0 for the whole run; it does nothing.
@@ -315,17 +306,17 @@ static void LoadTexturePack(const char *name)
     if (eLoadStreamingTexturePack(name, nullptr, nullptr, 0))
         GameFlowPrint("Loading: %s\n", name);
     else
-        ReportFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
+        ReportGameDataFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
 
 void LoadGlobalB()
 {
     ResourceFile *bundle =
-        StartBundle(kGlobalB, RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, nullptr, true);
+        StartGameBundle(kGlobalB, RESOURCE_CATEGORY_GLOBAL, RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, nullptr, nullptr, true);
     if (bundle != nullptr) bSafeStrCpy(bundle->FileName, kGlobalBDisplayName, RESOURCEFILE_NAME_LENGTH);
     QueueMemoryFile(&sGlobalMemoryFile);
     if (!WaitForBundles() || !Settled(WaitForQueuedFiles(sGlobalMemoryFile.Image))) return;
-    CheckBundle(bundle, kGlobalB, true);
+    CheckGameBundle(bundle, kGlobalB, true);
     if (MustStopForFailure()) return;
 
     LoadTexturePack(kDynamicTextures);
@@ -351,13 +342,13 @@ void LoadGlobalB()
     };
     const int count = (int)(sizeof(kBundles) / sizeof(kBundles[0]));
     ResourceFile *bundles[count];
-    for (int i = 0; i < count; i++) bundles[i] = StartBundle(kBundles[i].Name, kBundles[i].Category, 0, nullptr, false);
+    for (int i = 0; i < count; i++) bundles[i] = StartGameBundle(kBundles[i].Name, kBundles[i].Category, 0, nullptr, nullptr, false);
     LoadTexturePack("CARS\\TEXTURES.BIN");
     LoadTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
     if (!Settled(eWaitForStreamingTexturePack(nullptr)) || !Settled(eWaitForStreamingSolidPack(nullptr)) ||
         !WaitForBundles())
         return;
-    for (int i = 0; i < count; i++) CheckBundle(bundles[i], kBundles[i].Name, false);
+    for (int i = 0; i < count; i++) CheckGameBundle(bundles[i], kBundles[i].Name, false);
     TheCarLoader.InitMemory(CAR_LOADER_START_MEMORY);
 }
 
@@ -390,7 +381,7 @@ int ForEachGeometryPack(void (*visit)(const char *name, void *user), void *user)
 static void LoadGeometryPack(const char *name, void *)
 {
     if (!eLoadStreamingSolidPack(name, nullptr, nullptr, 0))
-        ReportFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
+        ReportGameDataFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
 
 static void WaitForGeometryPack(const char *name, void *) { Settled(eWaitForStreamingSolidPack(name)); }
@@ -483,7 +474,7 @@ static void OnFrontEndBundleLoaded(void *)
 static void OnPlatformBundleLoaded(void *)
 {
     if (TheGameFlowManager.State != GAMEFLOW_STATE_LOADING_FRONTEND) return;
-    CheckBundle(sPlatformBundle, sPlatformName, false);
+    CheckGameBundle(sPlatformBundle, sPlatformName, false);
     GameFlowLoadFrontEndAudio(0);
 }
 
@@ -499,8 +490,8 @@ void LoadingFrontEnd(int32_t)
     CarGeometryPacks(0);
     LoadLanguageResources(1, 1, 0, 0);
     flow.MarkBusy("GameFlowLoadingFrontEndPart1", 0);
-    sFrontEndBundle = StartBundle(kFrontEndBundle, RESOURCE_CATEGORY_FRONTEND,
-                                  RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, OnFrontEndBundleLoaded, true);
+    sFrontEndBundle = StartGameBundle(kFrontEndBundle, RESOURCE_CATEGORY_FRONTEND,
+                                  RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, OnFrontEndBundleLoaded, nullptr, true);
     if (sFrontEndBundle != nullptr) bSafeStrCpy(sFrontEndBundle->FileName, kFrontEndDisplayName, RESOURCEFILE_NAME_LENGTH);
     const char *helpBar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
@@ -513,7 +504,7 @@ void GameFlowLoadingFrontEndPart2(int32_t)
 {
     GameFlowManager &flow = TheGameFlowManager;
     flow.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
-    CheckBundle(sFrontEndBundle, kFrontEndBundle, true);
+    CheckGameBundle(sFrontEndBundle, kFrontEndBundle, true);
     if (MustStopForFailure())
     {
         flow.SetCallback(GameFlowStopForMissingData, "GameFlowStopForMissingData");
@@ -522,8 +513,8 @@ void GameFlowLoadingFrontEndPart2(int32_t)
     CarGeometryPacks(1);
     CarGeometryPacks(4);
     ChooseFrontEndPlatformBundle(sPlatformName, kMaxFileName);
-    sPlatformBundle = StartBundle(sPlatformName, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION,
-                                  OnPlatformBundleLoaded, false);
+    sPlatformBundle = StartGameBundle(sPlatformName, RESOURCE_CATEGORY_FRONTEND, RESOURCE_FLAG_OPTION,
+                                  OnPlatformBundleLoaded, nullptr, false);
     if (sPlatformBundle == nullptr) GameFlowLoadFrontEndAudio(0);
 }
 

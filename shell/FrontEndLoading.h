@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/files/ResourceFile.h"
+
 enum
 {
     NUM_CAR_PART_GEOMETRY_PACKS = 11,
@@ -64,6 +66,33 @@ void ReportStalledGameData();
 // "GameFlowStopForMissingData", which ends the run when the exit switch is on.
 // False when the flow was stopped for a stall already.
 bool StopGameFlowForStalledRead();
+
+// Reports a file that cannot be loaded on the alert channel, naming it; a
+// required file's failure is remembered (the first one named).
+void ReportGameDataFailure(const char *file, const char *why, bool required);
+// Creates a bundle and begins its load with a completion. A missing or empty
+// file is reported at once (its bundle still finishes, with no chunks); null
+// (reported) when no bundle record is free: no completion will come.
+ResourceFile *StartGameBundle(const char *name, int category, int flags, ResourceFileCallback callback,
+                              void *argument, bool required);
+// Looks at a finished bundle: true when it loaded its chunks; a refused one is reported.
+bool CheckGameBundle(const ResourceFile *bundle, const char *name, bool required);
+
+// A file read whole and registered so that opens of the files inside it are
+// served from memory.
+struct HeldMemoryFile
+{
+    const char *Name;
+    void *Image;
+    int32_t Size;
+    int32_t State;
+};
+// Queues the whole file into a buffer of its size (a missing file is reported,
+// not required: the files inside are also in the data folder).
+void QueueMemoryFile(HeldMemoryFile *file);
+// Waits for its read, unlinks it from the memory-file list and frees it; when
+// the read never completes, the buffer stays.
+void ReleaseMemoryFile(HeldMemoryFile *file);
 
 // Whether each memory file is held (queued or registered).
 bool IsGlobalMemoryFileHeld();

@@ -32,7 +32,10 @@ int32_t ExitState = EXIT_STATE_RUNNING;
 void HandleExitRequest()
 {
     if (ExitState != EXIT_STATE_REQUESTED) return;
-    if (TheGameFlowManager.State == GAMEFLOW_STATE_RACING)
+    // A race that is still loading is left like a running one: its track and
+    // region unload before the front end's turn.
+    const int32_t state = TheGameFlowManager.State;
+    if (state == GAMEFLOW_STATE_RACING || state == GAMEFLOW_STATE_LOADING_REGION || state == GAMEFLOW_STATE_LOADING_TRACK)
         TheGameFlowManager.SetCallback(BeginGameFlowUnloadTrack, "BeginGameFlowUnloadTrack");
     else
         TheGameFlowManager.SetCallback(UnloadingFrontEnd, "UnloadingFrontEnd");

@@ -1,56 +1,500 @@
 #include "shell/TrackLoading.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "anim/NISDirector.h"
+#include "audio/AudioManager.h"
+#include "base/SlotPool.h"
+#include "base/StringHash.h"
 #include "base/bRandom.h"
+#include "base/bString.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
+#include "base/files/bFile.h"
+#include "cars/CarLoader.h"
+#include "cars/DriverInfo.h"
 #include "fe/engine/LocalisedText.h"
+#include "fe/shell/LoadingScreen.h"
+#include "race/InstantReplay.h"
 #include "race/Joylog.h"
+#include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
-#include "shell/FrontEndLoading.h"
+#include "race/RaceParameters.h"
+#include "render/Particles.h"
+#include "render/StreamingPack.h"
+#include "render/StreamingPackLoads.h"
+#include "render/Textures.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/Startup.h"
 #include "shell/UnlockCodes.h"
 #include "shell/services/JoylogConfig.h"
+#include "world/BuildRoadNetwork.h"
+#include "world/PrecullScript.h"
+#include "world/RoadNetwork.h"
+#include "world/SectionScenery.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackInfo.h"
+#include "world/TrackMarkers.h"
+#include "world/TrackPathManager.h"
+#include "world/TrackStreamer.h"
+#include "world/VisibleSectionManager.h"
 
-// STAND-IN: the steps walk the loading states in order, loading nothing, and the
-// race runs with the race coordinator alone; the region and track loading replaces it.
+RegionLoader TheRegionLoader = {0, {"Global\\InGameMemoryFile.bin", nullptr, 0, 0}, nullptr, nullptr, "", "", ""};
+TrackLoader TheTrackLoader;
 
+// The coordinator of the race session; the region load makes it, the region
+// unload takes it away.
 static RaceCoordinator sRaceCoordinator;
 
-// Any non-null pointer: the unload always waits for the reads in flight.
-static const int kAlwaysWait = 0;
+static const RegionMemoryBudget kBudgets[] = {
+    {11000, 60000},  // default
+    {9000, 43000},   // two racers (split screen)
+    {16000, 36000},  // the region "L4RG"
+};
 
-// Creates the race coordinator and loads the region, then the track.
-void LoadingRegion(int32_t)
+int GetRegionMemoryKind(int racerCount, const char *regionName)
+{
+    if (racerCount == 2) return REGION_KIND_TWO_RACERS;
+    if (regionName != nullptr && std::strcmp(regionName, "L4RG") == 0) return REGION_KIND_L4RG;
+    return REGION_KIND_DEFAULT;
+}
+
+const RegionMemoryBudget &GetRegionMemoryBudget(int kind)
+{
+    return kBudgets[kind >= 0 && kind <= REGION_KIND_L4RG ? kind : REGION_KIND_DEFAULT];
+}
+
+// The current track's region name ("" without a track).
+static const char *CurrentRegion()
+{
+    static char sRegion[8];
+    sRegion[0] = 0;
+    if (CurrentTrackInfo != nullptr) CurrentTrackInfo->GetRegionName(sRegion);
+    return sRegion;
+}
+
+static void Format(char *buffer, const char *format, const char *text, int number)
+{
+    if (text != nullptr)
+        std::snprintf(buffer, TRACK_LOADER_FILE_NAME, format, text, number);
+    else
+        std::snprintf(buffer, TRACK_LOADER_FILE_NAME, format, number);
+}
+
+const char *ChooseTrackMarkersFile(char *buffer, const char *region, int eventId)
+{
+    Format(buffer, eventId % 1000 != 0 ? "Tracks\\Routes%s\\TrackPosMarkersAll.bin" : "Tracks\\Routes%s\\TrackPosMarkersFreeRoam.bin",
+           region, 0);
+    return buffer;
+}
+
+const char *ChoosePathsFile(char *buffer, const char *region, int eventId, int raceKind)
+{
+    Format(buffer, "Tracks\\Routes%s\\Paths%d.bin", region, eventId);
+    if (raceKind == 0 || bFileExists(buffer) == 0) Format(buffer, "Tracks\\Routes%s\\PathsFreeRoam.bin", region, 0);
+    return buffer;
+}
+
+const char *ChooseRoutesFile(char *buffer, const char *region, int eventId, int raceKind, int direction)
+{
+    if (raceKind == 0)
+        Format(buffer, "Tracks\\Routes%s\\RoutesFreeRoam.bin", region, 0);
+    else
+        std::snprintf(buffer, TRACK_LOADER_FILE_NAME, "Tracks\\Routes%s\\Routes%d%s.bin", region, eventId,
+                      direction == 1 ? "B" : "F");
+    return buffer;
+}
+
+const char *ChooseGameModeBundle()
+{
+    const RaceParameters &p = TheRaceParameters;
+    if (p.DragRace) return "Global\\InGameDrag.bun";
+    if (p.DriftTypeRace) return "Global\\InGameDrift.bun";
+    if (p.RaceKind != 0 || p.NumRacers != 1) return "Global\\InGameRace.bun";
+    return "Global\\InGameFreeRoam.bun";
+}
+
+bool FindRaceStartPosition(float *x, float *y, float *z)
+{
+    const char *name = TheRaceParameters.Direction == 1 ? "BackwardStartingPosition" : "ForwardStartingPosition";
+    const TrackMarker *m = GetTrackMarkerByName(name, 0);
+    if (m == nullptr) return false;
+    *x = m->X;
+    *y = m->Y;
+    *z = m->Z;
+    return true;
+}
+
+// The completions of every asynchronous load of the loaders.
+static void RegionLoaderCompletion(void *loader) { ((RegionLoader *)loader)->LoadHandler(); }
+static void TrackLoaderCompletion(void *loader) { ((TrackLoader *)loader)->LoadHandler(); }
+static void RegionAudioCompletion(int32_t) { TheRegionLoader.LoadHandler(); }
+
+// Starts a bundle whose completion is the handler; without a bundle record no
+// completion would come, so the handler goes on at once.
+static ResourceFile *StartWithCompletion(const char *name, int category, int flags, ResourceFileCallback completion,
+                                         void *loader)
+{
+    ResourceFile *bundle = StartGameBundle(name, category, flags, completion, loader, false);
+    if (bundle == nullptr) completion(loader);
+    return bundle;
+}
+
+static void UnloadBundle(ResourceFile **bundle)
+{
+    if (*bundle != nullptr) UnloadResourceFile(*bundle);
+    *bundle = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The region
+
+void RegionLoader::Begin()
 {
     GameFlowManager &flow = TheGameFlowManager;
-    if (TheRaceCoordinator == nullptr)
-    {
-        sRaceCoordinator = RaceCoordinator();
-        TheRaceCoordinator = &sRaceCoordinator;
-    }
     flow.SetState(GAMEFLOW_STATE_LOADING_REGION);
-    flow.SetState(GAMEFLOW_STATE_LOADING_TRACK);
-    TheRaceCoordinator->QueueEnterState(RCSTATE_LOADING);
-    flow.SetCallback(BeginGameFlowRacing, "BeginGameFlowRacing");
+    CurrentTrackInfo = TrackInfo::GetTrackInfo(TheRaceParameters.EventId);
+    if (CurrentTrackInfo == nullptr)
+    {
+        char what[48];
+        std::snprintf(what, sizeof(what), "the track of event %d", TheRaceParameters.EventId);
+        ReportGameDataFailure(what, "no track record has its number", false);
+    }
+    InitAcidParticlePool();
+    sRaceCoordinator = RaceCoordinator();
+    TheRaceCoordinator = &sRaceCoordinator;
+    TheRegionLoader.Step = 0;
+    TheTrackLoader.Step = 0;
+    TheRegionLoader.LoadHandler();
 }
 
-void BeginGameFlowRacing(int32_t)
+// A loader being unloaded ignores the completions that still arrive.
+static const int kAbandoned = 1000;
+
+void RegionLoader::LoadHandler()
 {
-    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
-    if (TheRaceCoordinator != nullptr)
+    GameFlowManager &flow = TheGameFlowManager;
+    if (Step >= kAbandoned) return;
+    Step++;
+    flow.MarkBusy("RegionLoader::LoadHandler", Step);
+    GameFlowPrint("RegionLoader::LoadHandler step %d\n", (int)Step);
+    switch (Step)
     {
-        TheRaceCoordinator->Begin();
-        TheRaceCoordinator->QueueStateChange(RCSTATE_RACE_IN_PROGRESS);
+    case 1:
+        if (TheJoylogConfig.BootToRace == 0) PushLoadingScreen();
+        QueueMemoryFile(&InGameMemoryFile);
+        LoadLanguageResources(1, 0, 1, 0);
+        CommonBundle = StartWithCompletion("Global\\InGameCommon.lzc", RESOURCE_CATEGORY_INGAME,
+                                           RESOURCE_FLAG_OPTION | RESOURCE_FLAG_COMPRESSED, RegionLoaderCompletion, this);
+        if (CommonBundle != nullptr)
+            bSafeStrCpy(CommonBundle->FileName, "Global\\InGameCommon.bun", RESOURCEFILE_NAME_LENGTH);
+        break;
+    case 2:
+        CheckGameBundle(CommonBundle, "Global\\InGameCommon.lzc", false);
+        Format(RegionBundleName, "TRACKS\\%s.BUN", CurrentRegion(), 0);
+        RegionBundle = StartWithCompletion(RegionBundleName, RESOURCE_CATEGORY_TRACK, RESOURCE_FLAG_OPTION,
+                                           RegionLoaderCompletion, this);
+        break;
+    case 3:
+        CheckGameBundle(RegionBundle, RegionBundleName, false);
+        if (TheAudioManager != nullptr)
+            TheAudioManager->LoadInGameBanks(RegionAudioCompletion, 0);
+        else
+            LoadHandler();
+        break;
+    case 4:
+        Format(DynamicTexturePack, "TRACKS\\LOC%dDYNTEX.BIN", nullptr,
+               CurrentTrackInfo != nullptr ? (int)CurrentTrackInfo->DynamicTextureNumber : 0);
+        if (!eLoadStreamingTexturePack(DynamicTexturePack, RegionLoaderCompletion, this, 0))
+        {
+            ReportGameDataFailure(DynamicTexturePack, "the file is missing or too small", false);
+            LoadHandler();
+        }
+        break;
+    case 5:
+        flow.Busy = 0;
+        Finish();
+        break;
+    default:
+        break;
     }
 }
+
+void RegionLoader::Finish()
+{
+    ReleaseMemoryFile(&InGameMemoryFile);
+    const char *region = CurrentRegion();
+    Format(StreamFileName, "TRACKS\\STREAM%s.BUN", region, 0);
+    InitTrackPolygonTable(false);
+    TheTrackStreamer.Init(StreamFileName);
+    if (bFileExists(StreamFileName) == 0) ReportGameDataFailure(StreamFileName, "the file is missing", false);
+
+    const int racers = TheRaceParameters.NumRacers;
+    const RegionMemoryBudget &budget = GetRegionMemoryBudget(GetRegionMemoryKind(racers, region));
+    TheCarLoader.GrowMemory(budget.CarLoaderKB * 1024);
+    TheTrackStreamer.TwoPlayers = racers == 2 ? 1 : 0;
+    if (!TheTrackStreamer.CreateArena(budget.StreamingKB * 1024))
+        ReportGameDataFailure("the track streaming arena", "no memory for it", false);
+    // The region's own roads are built for each race; no route file is read.
+    TheRoadNetwork.RouteLoaded = TheRoadNetwork.TotalRoads > 0 ? 1 : 0;
+    SetupRegion();
+
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+    TheTrackLoader.Step = 0;
+    CurrentTrackInfo = TrackInfo::GetTrackInfo(TheRaceParameters.EventId);
+    TheTrackLoader.LoadHandler();
+}
+
+void RegionLoader::Unload()
+{
+    Step = kAbandoned;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
+    TheTrackStreamer.UnloadAll();
+    TheTrackStreamer.DestroyArena();
+    FreeTrackPolygonTable();
+    TheCarLoader.ShrinkMemory();
+    if (TheAudioManager != nullptr) TheAudioManager->UnloadInGameBanks();
+    // "GLOBAL\DYNTEX.BIN" stays: only start-up loads it, and the front end needs it.
+    if (DynamicTexturePack[0] != 0) eUnloadStreamingTexturePack(DynamicTexturePack);
+    DynamicTexturePack[0] = 0;
+    UnloadBundle(&RegionBundle);
+    UnloadBundle(&CommonBundle);
+    ReleaseMemoryFile(&InGameMemoryFile);
+    ReleaseRegionSetup();
+    TheRoadNetwork.RouteLoaded = 0;
+    LoadLanguageResources(1, 0, 0, 0);
+    TheRaceCoordinator = nullptr;
+    CurrentTrackInfo = TrackInfo::GetTrackInfo(0);
+    bTrimSlotPools();
+    ReleaseAcidParticlePool();
+}
+
+// ---------------------------------------------------------------------------
+// The track
+
+// The skies of the night events.
+static bool HasNightSky(int eventId)
+{
+    return eventId == 1001 || eventId == 1002 || eventId == 1003 || eventId == 1102;
+}
+
+static const char *const kNightSkyTextures[] = {
+    "SKY_OVERCASTA", "SKY_OVERCASTA_CAP", "SKY_OVERCASTA_ENVMAP", "SKY_OVERCASTA_ENVMAP_CAP", "SKY_MOON_A",
+};
+
+// Places streaming position 0 at the start of the race, where the intro scene
+// opens the race.
+static void PlaceStreamingAtStart()
+{
+    float x, y, z;
+    if (FindRaceStartPosition(&x, &y, &z)) TheTrackStreamer.SetStreamingPosition(0, bVector2(x, y));
+}
+
+void TrackLoader::LoadHandler()
+{
+    GameFlowManager &flow = TheGameFlowManager;
+    RaceParameters &race = TheRaceParameters;
+    char name[TRACK_LOADER_FILE_NAME];
+    if (Step >= kAbandoned) return;
+    Step++;
+    flow.MarkBusy("TrackLoader::LoadHandler", Step);
+    GameFlowPrint("TrackLoader::LoadHandler step %d\n", (int)Step);
+    switch (Step)
+    {
+    case 1:
+        PushLoadingScreen();
+        PerformanceTuningBundle = nullptr;
+        if (race.PerformanceTuning)
+            PerformanceTuningBundle = StartGameBundle("Global\\InGamePerformanceTuning.bun", RESOURCE_CATEGORY_INGAME,
+                                                      0, nullptr, nullptr, false);
+        GameModeBundle = StartWithCompletion(ChooseGameModeBundle(), RESOURCE_CATEGORY_INGAME, 0, TrackLoaderCompletion, this);
+        break;
+    case 2:
+        LoadHudTextures(TrackLoaderCompletion, this);
+        break;
+    case 3:
+    {
+        const char *region = CurrentRegion();
+        MarkersBundle = StartGameBundle(ChooseTrackMarkersFile(name, region, race.EventId), RESOURCE_CATEGORY_TRACK, 0,
+                                        nullptr, nullptr, false);
+        // With the route data present the paths bundle carries the completion
+        // (bundles finish in order, so the markers are in by then).
+        const bool routeDataPresent = TheRoadNetwork.RouteLoaded != 0;
+        PathsBundle = StartGameBundle(ChoosePathsFile(name, region, race.EventId, race.RaceKind), RESOURCE_CATEGORY_TRACK,
+                                      0, routeDataPresent ? TrackLoaderCompletion : nullptr, this, false);
+        if (routeDataPresent)
+        {
+            RoutesBundle = nullptr;
+            if (PathsBundle == nullptr) LoadHandler();
+            break;
+        }
+        RoutesBundle = StartWithCompletion(ChooseRoutesFile(name, region, race.EventId, race.RaceKind, race.Direction),
+                                           RESOURCE_CATEGORY_TRACK, 0, TrackLoaderCompletion, this);
+        break;
+    }
+    case 4:
+        flow.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+        TheCarLoader.SetMode(1, race.NumRacers == 2);
+        CarGeometryPacks(1);
+        CarGeometryPacks(4);
+        for (int i = 0; i < race.NumDrivers; i++)
+        {
+            DriverInfo *driver = race.GetDriverInfo(i);
+            RaceRacerLoad &load = race.RacerLoads[i];
+            if (driver == nullptr || load.Skipped || load.PreloadedTraffic) continue;
+            const bool player = driver->GetKind() == RACE_DRIVER_HUMAN;
+            load.CarHandle = TheCarLoader.QueueCar(&driver->GetRide(), player, player && race.RaceKind == 0);
+            load.Loaded = 0;
+        }
+        TheTrackStreamer.MakeRoom(TRACK_LOADER_CAR_RESERVE, false);
+        TheCarLoader.StartLoading(TrackLoaderCompletion, this);
+        break;
+    case 5:
+        CarGeometryPacks(3);
+        CarGeometryPacks(2);
+        Format(name, "TRACKS\\TRACKMAP%d.bin", nullptr, race.EventId);
+        TrackMapBundle = StartGameBundle(name, RESOURCE_CATEGORY_TRACK, 0, nullptr, nullptr, false);
+        SkyCount = 0;
+        if (HasNightSky(race.EventId))
+            for (const char *sky : kNightSkyTextures) Textures[SkyCount++] = bStringHash(sky);
+        if (!eLoadStreamingTextures(Textures, SkyCount, TrackLoaderCompletion, this, 0)) LoadHandler();
+        break;
+    case 6:
+    {
+        PrepareWorld();
+        if (TheRaceCoordinator != nullptr)
+        {
+            TheRaceCoordinator->Begin();
+            TheRaceCoordinator->QueueEnterState(RCSTATE_LOADING);
+        }
+        TheTrackStreamer.ClearStreamingPositions();
+        PlaceStreamingAtStart();
+        NISDirector &nis = TheNISDirector;
+        if (nis.FinishSceneRequested || nis.StartLineSceneRequested)
+            nis.PrepareEventScene();
+        else
+            nis.PrepareIntroScene();
+        TheTrackStreamer.InitialLoad = 1;
+        TheTrackStreamer.Refresh();
+        TheTrackStreamer.SetCompletionCallback(TrackLoaderCompletion, this);
+        break;
+    }
+    case 7:
+        flow.Busy = 0;
+        flow.SetCallback(ServiceNISLoad, "ServiceNISLoad");
+        break;
+    case 8:
+    {
+        NISDirector &nis = TheNISDirector;
+        if (nis.FinishSceneRequested)
+        {
+            nis.CheckEventSceneLoaded();
+            nis.FinishSceneRequested = false;
+        }
+        else if (nis.StartLineSceneRequested)
+        {
+            nis.CheckEventSceneLoaded();
+            nis.StartLineSceneRequested = false;
+        }
+        else if (race.RaceKind != 0 && !race.SkipsIntroNIS() && TheJoylogConfig.BootToRace == 0)
+        {
+            nis.StartIntroSceneLoad();
+        }
+        flow.Busy = 0;
+        flow.SetCallback(ServiceNISLoad, "ServiceNISLoad");
+        break;
+    }
+    case 9:
+        flow.Busy = 0;
+        flow.SetCallback(BeginGameFlowRacing, "BeginGameFlowRacing");
+        break;
+    default:
+        break;
+    }
+}
+
+void TrackLoader::PrepareWorld()
+{
+    const RaceParameters &race = TheRaceParameters;
+    eRefreshCachedTextures();
+    TheCarLoader.SetMode(2, race.NumRacers == 2);
+    SetupBarriers();
+    MirrorAllSceneries();
+    if (race.RaceKind != 0)
+        TheTrackPathManager.SelectRoute(race.EventId, race.Direction == 1);
+    else
+        TheTrackPathManager.ResetRoute();
+    LoadPrecullScript();
+    BuildRoadNetwork(race.EventId);
+}
+
+void TrackLoader::LoadHudTextures(void (*completion)(void *), void *argument)
+{
+    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    if (driver == nullptr) driver = TheRaceParameters.GetPlayerDriverInfo(1);
+    const RideInfo *ride = driver != nullptr ? &driver->GetRide() : nullptr;
+    if (ride == nullptr)
+    {
+        // No human player: nothing to load, so the flow goes on now.
+        if (completion != nullptr) completion(argument);
+        return;
+    }
+    const CarPart *hud = ride->GetPart(163);
+    UnloadHudTextures();
+    HudIndex = hud != nullptr ? (int)hud->GetAttribute(bStringHash("HUDINDEX"), 0) : 0;
+    char name[TRACK_LOADER_FILE_NAME];
+    std::snprintf(name, sizeof(name), "GLOBAL\\HUD_CustomTextures_%02d.bin", HudIndex);
+    HudPackLoaded = eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
+    if (!HudPackLoaded) ReportGameDataFailure(name, "the file is missing or too small", false);
+    eWaitForStreamingTexturePack(nullptr);
+    // The gauge textures come from the race's tachometer, which names none yet.
+    std::memset(GaugeTextures, 0, sizeof(GaugeTextures));
+    if (!eLoadStreamingTextures(GaugeTextures, TRACK_LOADER_GAUGE_TEXTURES, completion, argument, 0) &&
+        completion != nullptr)
+        completion(argument);
+}
+
+void TrackLoader::UnloadHudTextures()
+{
+    eUnloadStreamingTextures(GaugeTextures, TRACK_LOADER_GAUGE_TEXTURES);
+    std::memset(GaugeTextures, 0, sizeof(GaugeTextures));
+    if (HudPackLoaded)
+    {
+        char name[TRACK_LOADER_FILE_NAME];
+        std::snprintf(name, sizeof(name), "GLOBAL\\HUD_CustomTextures_%02d.bin", HudIndex);
+        eUnloadStreamingTexturePack(name);
+        HudPackLoaded = false;
+    }
+}
+
+static bool AreFileReadsDone(void *) { return bGetReadsInFlight() == 0; }
 
 void TrackLoader::Unload()
 {
-    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
-    WaitForQueuedFiles(&kAlwaysWait);
+    GameFlowManager &flow = TheGameFlowManager;
+    Step = kAbandoned;
+    if (TheOnlineRaceManager.IsOnline()) TheOnlineRaceManager.Stop();
+    flow.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
+    if (!WaitForQueuedFiles(this)) ReportStalledGameData();
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
-    WaitForQueuedFiles(&kAlwaysWait);
+    TheCarLoader.UnloadCars();
+    eUnloadStreamingTextures(Textures, SkyCount);
+    SkyCount = 0;
+    UnloadBundle(&TrackMapBundle);
+    TheTrackPathManager.ResetRoute();
+    ReleaseBarriers();
+    UnloadHudTextures();
+    UnloadBundle(&GameModeBundle);
+    UnloadBundle(&RoutesBundle);
+    UnloadBundle(&PathsBundle);
+    UnloadBundle(&MarkersBundle);
+    UnloadBundle(&PerformanceTuningBundle);
+    InstantReplay::UnloadBundles();
+    bTrimSlotPools();
+    if (!bWaitForReads(AreFileReadsDone, nullptr, READ_WAIT_FILE_READS, "TrackLoader::Unload")) ReportStalledGameData();
     TheJoylogConfig.BootToRace = 0;
 
     uint32_t seed = bGetRandomSeed();
@@ -65,29 +509,79 @@ void TrackLoader::Unload()
     TheUnlockCodeManager.ApplyPending();
 }
 
-void RegionLoader::Unload()
+// ---------------------------------------------------------------------------
+// Game-flow steps
+
+void LoadingRegion(int32_t) { RegionLoader::Begin(); }
+
+void ServiceNISLoad(int32_t)
 {
-    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
-    LoadLanguageResources(1, 0, 0, 0);
-    TheRaceCoordinator = nullptr;
+    NISDirector &nis = TheNISDirector;
+    bool active = false;
+    if (nis.IsLoaderActive())
+    {
+        nis.ServiceLoader();
+        active = true;
+    }
+    else if (nis.HasLoadToStart())
+    {
+        nis.StartLoad();
+        active = true;
+    }
+    if (active && !IsResourceLoadingIdle())
+    {
+        TheGameFlowManager.SetCallback(ServiceNISLoad, "ServiceNISLoad");
+        return;
+    }
+    TheTrackLoader.LoadHandler();
+}
+
+void BeginGameFlowRacing(int32_t)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueStateChange(RCSTATE_RACE_IN_PROGRESS);
 }
 
 // Unloads the track and the region, then loads the front end again or, when
 // the player is leaving, shows the marketing screen.
 void BeginGameFlowUnloadTrack(int32_t)
 {
-    TrackLoader::Unload();
-    RegionLoader::Unload();
+    TheNISDirector.OnTrackSwitch(true, false);
+    TheTrackLoader.Unload();
+    TheRegionLoader.Unload();
     if (ExitState != EXIT_STATE_RUNNING)
         TheGameFlowManager.SetCallback(BeginGameFlowExitDemoDisc, "BeginGameFlowExitDemoDisc");
     else
         TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
 }
 
-// A track switch within the region: unload the track and load it again.
+// The region of an event's track ("" without one).
+static void RegionOfEvent(int eventId, char out[8])
+{
+    out[0] = 0;
+    if (const TrackInfo *t = TrackInfo::GetTrackInfo(eventId)) t->GetRegionName(out);
+}
+
+// A switch to the next race: within the region only the track is loaded again.
 void BeginGameFlowSwitchTrack(int32_t)
 {
-    TrackLoader::Unload();
+    RaceParameters &race = TheRaceParameters;
+    const int next = race.PerformanceTuning ? 4000 : race.EventId;
+    char current[8], following[8];
+    std::strcpy(current, CurrentRegion());
+    RegionOfEvent(next, following);
+    const bool regionChange = std::strcmp(current, following) != 0;
+    TheNISDirector.OnTrackSwitch(race.PerformanceTuning || regionChange, false);
+    TheTrackLoader.Unload();
+    race.EventId = next;
+    if (race.PerformanceTuning || regionChange)
+    {
+        TheRegionLoader.Unload();
+        RegionLoader::Begin();
+        return;
+    }
     TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK);
-    TheGameFlowManager.SetCallback(BeginGameFlowRacing, "BeginGameFlowRacing");
+    TheTrackLoader.Step = 0;
+    CurrentTrackInfo = TrackInfo::GetTrackInfo(next);
+    TheTrackLoader.LoadHandler();
 }

@@ -436,6 +436,8 @@ void TrackStreamer::UnloadAll()
     MoreToAllocate = 0;
     InitialLoad = 0;
     Busy = 0;
+    Callback = nullptr;
+    CallbackArgument = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,17 +97,7 @@ protected:
     void SetUp() override
     {
         GameFlowTest::SetUp();
-        ASSERT_TRUE(Folder.Create("gfm"));
-        ASSERT_GT(WriteDemoData(Folder.Root.c_str()), 0);
-        InitQueuedFiles();
-        InitResourceFiles();
-        TheCarLoader.Init();
-        ClearGameDataFailure();
-        SetExitOnGameDataFailure(false);
-        LoadGlobalA();
-        LoadGlobalB();
-        ReleaseGlobalMemoryFile();
-        ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+        ASSERT_TRUE(LoadDemoGameData(Folder, "gfm")) << GetFailedGameDataFile();
     }
     // Releases what the loads left, so that tests sharing a process start clean.
     void TearDown() override
@@ -188,7 +178,9 @@ TEST_F(GameFlowTest, ExitRequestNamesTheUnloadStepOfTheState)
         TheGameFlowManager.Busy = 1;
         ExitState = EXIT_STATE_REQUESTED;
         HandleExitRequest();
-        const bool racing = state == GAMEFLOW_STATE_RACING;
+        // A race still loading is left like a running one.
+        const bool racing = state == GAMEFLOW_STATE_RACING || state == GAMEFLOW_STATE_LOADING_REGION ||
+                            state == GAMEFLOW_STATE_LOADING_TRACK;
         EXPECT_STREQ(TheGameFlowManager.StepName, racing ? "BeginGameFlowUnloadTrack" : "UnloadingFrontEnd");
         EXPECT_EQ(TheGameFlowManager.NextStep, racing ? BeginGameFlowUnloadTrack : UnloadingFrontEnd);
         EXPECT_EQ(TheGameFlowManager.Busy, 0);
@@ -225,8 +217,7 @@ TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)
 {
     TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
     TheGameFlowManager.BeginUnloadingFrontEnd();
-    RunMainLoopFrame();
-    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
     ASSERT_NE(TheRaceCoordinator, nullptr);
 
     ExitState = EXIT_STATE_REQUESTED;
@@ -283,8 +274,7 @@ TEST_F(GameFlowDataTest, FrontEndWaitReArmsTwiceAFrameUntilTheFrontEndIsReady)
 TEST_F(GameFlowDataTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
 {
     TheGameFlowManager.BeginLoadingRegion();
-    RunMainLoopFrame();
-    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_FRONTEND);
@@ -415,8 +405,7 @@ TEST_F(GameFlowTest, FirstStepIsTheFrontEndUnlessBootingToARace)
     ChooseFirstGameFlowStep();
     TheJoylogConfig = kDefaultJoylogConfig;
     EXPECT_EQ(TheGameFlowManager.NextStep, LoadingRegion);
-    RunMainLoopFrame();
-    EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_RACING);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
 }
 
 // Takes every queued message, the quit message included.

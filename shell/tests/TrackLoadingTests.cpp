@@ -1,0 +1,334 @@
+// Region and track loading: the memory budgets, the file choices of the track
+// steps, the barrier groups, and the demo event loaded in this process from the
+// demo data on disk: from a boot-to-race start through every region and track
+// step to racing on streamed sections, a track switch within the region, and a
+// close request that unloads it all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "audio/AudioMemory.h"
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "cars/CarLoader.h"
+#include "fe/engine/FEngine.h"
+#include "fe/engine/FrontEndState.h"
+#include "fe/hud/RaceLaunch.h"
+#include "fe/shell/LoadingScreen.h"
+#include "platform/Clock.h"
+#include "race/RaceCoordinator.h"
+#include "race/RaceParameters.h"
+#include "race/World.h"
+#include "shell/services/FrameClock.h"
+#include "shell/FrontEndLoading.h"
+#include "shell/GameFlowManager.h"
+#include "shell/services/IdleTimeoutRecord.h"
+#include "shell/services/JoylogConfig.h"
+#include "shell/MainLoop.h"
+#include "shell/TrackLoading.h"
+#include "shell/WorldGameLinks.h"
+#include "shell/tests/LoadedGameData.h"
+#include "tools/DemoData.h"
+#include "tools/DemoTrack.h"
+#include "tools/TrackDataWriter.h"
+#include "world/SceneryGroups.h"
+#include "world/TopologySectionTable.h"
+#include "world/TrackInfo.h"
+#include "world/TrackPathManager.h"
+#include "world/TrackStreamer.h"
+#include "world/VisibleSectionManager.h"
+#include "world/WorldCollider.h"
+#include "world/tests/WorldTestData.h"
+
+namespace
+{
+TEST(TrackLoadingChoiceTest, BudgetsFollowTheRegionKind)
+{
+    const struct
+    {
+        int Racers;
+        const char *Region;
+        int Kind, CarKB, StreamKB;
+    } cases[] = {
+        {2, "L4RG", REGION_KIND_TWO_RACERS, 9000, 43000}, {2, "DEMO", REGION_KIND_TWO_RACERS, 9000, 43000},
+        {1, "L4RG", REGION_KIND_L4RG, 16000, 36000},       {1, "L4RGX", REGION_KIND_DEFAULT, 11000, 60000},
+        {1, "DEMO", REGION_KIND_DEFAULT, 11000, 60000},    {4, "l4rg", REGION_KIND_DEFAULT, 11000, 60000},
+    };
+    for (const auto &c : cases)
+    {
+        const int kind = GetRegionMemoryKind(c.Racers, c.Region);
+        EXPECT_EQ(kind, c.Kind) << c.Racers << " " << c.Region;
+        EXPECT_EQ(GetRegionMemoryBudget(kind).CarLoaderKB, c.CarKB);
+        EXPECT_EQ(GetRegionMemoryBudget(kind).StreamingKB, c.StreamKB);
+    }
+}
+
+TEST(TrackLoadingChoiceTest, TheTrackStepsChooseTheirFiles)
+{
+    char name[TRACK_LOADER_FILE_NAME];
+    EXPECT_STREQ(ChooseTrackMarkersFile(name, "L4RA", 4000), "Tracks\\RoutesL4RA\\TrackPosMarkersFreeRoam.bin");
+    EXPECT_STREQ(ChooseTrackMarkersFile(name, "L4RA", 4021), "Tracks\\RoutesL4RA\\TrackPosMarkersAll.bin");
+    EXPECT_STREQ(ChooseRoutesFile(name, "L4RA", 4021, 1, 1), "Tracks\\RoutesL4RA\\Routes4021B.bin");
+    EXPECT_STREQ(ChooseRoutesFile(name, "L4RA", 4021, 1, 0), "Tracks\\RoutesL4RA\\Routes4021F.bin");
+    EXPECT_STREQ(ChooseRoutesFile(name, "L4RA", 4021, 0, 0), "Tracks\\RoutesL4RA\\RoutesFreeRoam.bin");
+    // No such paths file here: the free-roam paths.
+    EXPECT_STREQ(ChoosePathsFile(name, "L4RA", 4021, 1), "Tracks\\RoutesL4RA\\PathsFreeRoam.bin");
+
+    const RaceParameters saved = TheRaceParameters;
+    TheRaceParameters.SetDefaults();
+    TheRaceParameters.RaceKind = 0;
+    EXPECT_STREQ(ChooseGameModeBundle(), "Global\\InGameFreeRoam.bun");
+    TheRaceParameters.NumRacers = 2;
+    EXPECT_STREQ(ChooseGameModeBundle(), "Global\\InGameRace.bun");
+    TheRaceParameters.DriftTypeRace = 1;
+    EXPECT_STREQ(ChooseGameModeBundle(), "Global\\InGameDrift.bun");
+    TheRaceParameters.DragRace = 1;
+    EXPECT_STREQ(ChooseGameModeBundle(), "Global\\InGameDrag.bun");
+    TheRaceParameters = saved;
+}
+
+// Groups BARRIERS_0 and PLAYER_BARRIERS_0 hide overrides 0 and 1; FREE_ROAM override 2.
+class BarrierGroupTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        CurrentTrackInfo = nullptr;
+        TheRaceParameters.SetDefaults();
+        ChunkWriter w;
+        WriteSceneryOverrideChunk(w, {{101, 0, 0x70, {0, 0}}, {101, 1, 0x70, {0, 0}}, {101, 2, 0x70, {0, 0}}});
+        WriteSceneryGroupChunk(w, {{"BARRIERS_0", {0}}, {"PLAYER_BARRIERS_0", {1}}, {"FREE_ROAM", {2}}});
+        ASSERT_TRUE(Tree.Load(w));
+        Loader = TrackLoader();
+    }
+    void TearDown() override
+    {
+        Loader.ReleaseBarriers();
+        TheVisibleSectionManager.ClearActiveGroups();
+    }
+    LoadedTree Tree;
+    TrackLoader Loader;
+};
+
+TEST_F(BarrierGroupTest, WithoutATrackTheGroupsOfNumberZeroAreEnabled)
+{
+    TheRaceParameters.RaceKind = 1;
+    Loader.SetupBarriers();
+    ASSERT_NE(Loader.Barriers[0], nullptr);
+    ASSERT_NE(Loader.Barriers[1], nullptr);
+    EXPECT_EQ(Loader.Barriers[2], nullptr) << "no BARRIERS_DEMO group";
+    EXPECT_EQ(Loader.Barriers[4], nullptr) << "FREE_ROAM only in free roam";
+    EXPECT_EQ(Loader.Barriers[0]->Active, 1u);
+    EXPECT_EQ(GetSceneryOverride(0)->Flags & 0x10, 0);
+    EXPECT_EQ(GetSceneryOverride(2)->Flags & 0x10, 0x10);
+    EXPECT_TRUE(TheVisibleSectionManager.IsGroupActive(bStringHash("BARRIERS_0")));
+    EXPECT_FALSE(TheVisibleSectionManager.IsGroupActive(bStringHash("BARRIERS_DEMO")));
+
+    Loader.ReleaseBarriers();
+    for (SceneryGroup *g : Loader.Barriers)
+        EXPECT_EQ(g, nullptr);
+    EXPECT_EQ(FindSceneryGroup(bStringHash("BARRIERS_0"))->Active, 0u);
+    EXPECT_EQ(GetSceneryOverride(0)->Flags & 0x10, 0x10);
+    EXPECT_FALSE(TheVisibleSectionManager.IsGroupActive(bStringHash("BARRIERS_0")));
+}
+
+TEST_F(BarrierGroupTest, FreeRoamAlsoEnablesTheFreeRoamGroup)
+{
+    TheRaceParameters.RaceKind = 0;
+    Loader.SetupBarriers();
+    ASSERT_NE(Loader.Barriers[4], nullptr);
+    EXPECT_EQ(GetSceneryOverride(2)->Flags & 0x10, 0);
+    EXPECT_NE(Loader.Barriers[0], nullptr);
+    Loader.ResetBarriers();
+    EXPECT_NE(Loader.Barriers[4], nullptr);
+    EXPECT_EQ(GetSceneryOverride(2)->Flags & 0x10, 0);
+}
+
+// The demo data written to a folder of its own, loaded like start-up does.
+class DemoRaceTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ResetProgramForTest();
+        InstallWorldGameLinks();
+        ASSERT_TRUE(LoadDemoGameData(Folder, "race")) << GetFailedGameDataFile();
+
+        InitGameFlowPrint();
+        SysSetPrintDevice(PRINT_DEV_CONSOLE, false);
+        SysRegisterPrintDevice(kCaptureDevice, "print_dev_capture", Capture);
+        SysEnablePrintDevice(kCaptureDevice, true);
+        FlowText().clear();
+
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.EventId = DEMO_TRACK_NUMBER;
+        TheRaceParameters.RaceKind = 1;
+        TheRaceParameters.NumRacers = 1;
+        TheJoylogConfig.BootToRace = 1;
+    }
+    void TearDown() override
+    {
+        SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
+        TheJoylogConfig = kDefaultJoylogConfig;
+        TheRaceCoordinator = nullptr;
+        TheRaceParameters.SetDefaults();
+        PlatformUseRealClock();
+        ReleaseLoadedGameData();
+    }
+
+    static std::string &FlowText()
+    {
+        static std::string sText;
+        return sText;
+    }
+    static std::string &AlertText()
+    {
+        static std::string sText;
+        return sText;
+    }
+    static void Capture(int channel, const char *text)
+    {
+        if (channel == GAMEFLOW_PRINT_CHANNEL)
+            FlowText() += text;
+        else if (channel == PRINT_CH_ALERT)
+            AlertText() += text;
+    }
+
+    // Runs frames until done; false when it is not done within the frames.
+    static bool RunUntil(bool (*done)(), int maxFrames = 2000)
+    {
+        for (int i = 0; i < maxFrames && !done(); i++)
+            RunMainLoopFrame();
+        return done();
+    }
+    static bool Racing() { return TheGameFlowManager.State == GAMEFLOW_STATE_RACING; }
+    static bool Quit() { return ExitState == EXIT_STATE_QUIT; }
+
+    // The texts appear in the flow report in this order.
+    static void ExpectInOrder(const std::vector<std::string> &texts)
+    {
+        size_t at = 0;
+        for (const std::string &t : texts)
+        {
+            const size_t found = FlowText().find(t, at);
+            EXPECT_NE(found, std::string::npos) << "missing in order: " << t << "\n" << FlowText();
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
+
+    static const int kCaptureDevice = 2;
+    TestDataFolder Folder;
+};
+
+int StateOf(int number)
+{
+    const TrackStreamingSection *s = TheTrackStreamer.FindSection(number);
+    return s != nullptr ? s->State : -1;
+}
+
+TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
+{
+    testing::internal::CaptureStderr();
+    SkipFE();
+    RunMainLoopFrame();
+    EXPECT_FALSE(IsLoadingScreenActive()) << "a boot-to-race start pushes no loading screen for the region";
+    ASSERT_TRUE(RunUntil(Racing));
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 5; i++)
+        steps.push_back("RegionLoader::LoadHandler step " + std::to_string(i) + "\n");
+    for (int i = 1; i <= 9; i++)
+        steps.push_back("TrackLoader::LoadHandler step " + std::to_string(i) + "\n");
+    steps.push_back("state GAMEFLOW_STATE_RACING");
+    ExpectInOrder(steps);
+
+    ASSERT_NE(CurrentTrackInfo, nullptr);
+    EXPECT_EQ(CurrentTrackInfo->TrackNumber, DEMO_TRACK_NUMBER);
+    EXPECT_TRUE(TheTrackPathManager.RaceRouteActive);
+    ASSERT_TRUE(TheTrackStreamer.HasArena());
+    EXPECT_EQ(TheTrackStreamer.ArenaSize, 60000 * 1024);
+    EXPECT_EQ(TheTrackStreamer.Phase, LOADING_IDLE);
+    EXPECT_EQ(TheTrackStreamer.Positions[0].CurrentSection, 101) << "the grid lies in A1";
+    for (int n : {101, 102, 103, 104})
+        EXPECT_EQ(StateOf(n), SECTION_ACTIVE) << n;
+    for (int n : {111, 112, 113, 114})
+        EXPECT_EQ(StateOf(n), SECTION_LOADED) << n;
+    EXPECT_NE(TheTrackStreamer.FindSection(111)->Group.Get(), nullptr) << "read as the demo's group";
+
+    // Racing frames switch the collision sections on, one a frame.
+    for (int i = 0; i < 6; i++)
+        RunMainLoopFrame();
+    ASSERT_NE(TheWorld, nullptr);
+    for (int n : {111, 112, 113, 114})
+        EXPECT_EQ(StateOf(n), SECTION_ACTIVE) << n;
+    EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 4);
+    WorldCollider collider;
+    for (const bVector3 &p : GetDemoStartPositions())
+    {
+        int surface = 0, found = 0;
+        bVector3 normal;
+        const float h = collider.GetWorldHeight(bVector3(p.x, p.y, 1.0f), &surface, &normal, &found);
+        EXPECT_EQ(found, 1) << p.x << ", " << p.y;
+        EXPECT_NEAR(h, 0.0f, 0.01f);
+    }
+
+    ExitState = EXIT_STATE_REQUESTED;
+    ASSERT_TRUE(RunUntil(Quit));
+    ExpectInOrder({"step BeginGameFlowUnloadTrack", "state GAMEFLOW_STATE_UNLOADING_TRACK",
+                   "state GAMEFLOW_STATE_UNLOADING_REGION", "step GameFlowExitDemoMarketing"});
+    EXPECT_FALSE(TheTrackStreamer.HasArena());
+    EXPECT_EQ(bCountFreeMemory(1), 0) << "pool 1 is handed back";
+    EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 0);
+    EXPECT_EQ(TopologySectionTable::CountFreePolygons(), 0) << "the polygon table is freed";
+    EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_TRACK), 0);
+    EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_INGAME), 0);
+    EXPECT_EQ(TheRaceCoordinator, nullptr);
+    EXPECT_EQ(CurrentTrackInfo, nullptr);
+    EXPECT_EQ(TheVisibleSectionManager.DrivableSections.Count, 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("cannot load"), std::string::npos) << errors;
+    EXPECT_FALSE(HasGameDataFailed());
+}
+
+TEST_F(DemoRaceTest, ASwitchWithinTheRegionReloadsOnlyTheTrack)
+{
+    TheJoylogConfig.BootToRace = 0;
+    SkipFE();
+    ASSERT_TRUE(RunUntil(Racing));
+    ResourceFile *region = TheRegionLoader.RegionBundle;
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(IsLoadingScreenActive());
+    FlowText().clear();
+    TheGameFlowManager.BeginSwitchTrack();
+    RunMainLoopFrame();
+    ExpectInOrder({"state GAMEFLOW_STATE_UNLOADING_TRACK", "state GAMEFLOW_STATE_LOADING_TRACK",
+                   "TrackLoader::LoadHandler step 1"});
+    EXPECT_EQ(FlowText().find("UNLOADING_REGION"), std::string::npos) << FlowText();
+    EXPECT_EQ(FlowText().find("RegionLoader"), std::string::npos) << FlowText();
+    ASSERT_TRUE(RunUntil(Racing));
+    EXPECT_EQ(TheRegionLoader.RegionBundle, region);
+    EXPECT_TRUE(TheTrackStreamer.HasArena());
+    EXPECT_EQ(StateOf(101), SECTION_ACTIVE);
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+    EXPECT_FALSE(TheTrackStreamer.HasArena());
+}
+
+TEST_F(DemoRaceTest, AMissingTrackFileIsReportedByItsName)
+{
+    ASSERT_EQ(std::remove(GetDemoDataPath(Folder.Root.c_str(), "TRACKS\\STREAMDEMO.BUN").c_str()), 0);
+    AlertText().clear();
+    SkipFE();
+    ASSERT_TRUE(RunUntil(Racing));
+    const std::string errors = AlertText();
+    EXPECT_NE(errors.find("\"TRACKS\\STREAMDEMO.BUN\""), std::string::npos) << errors;
+    EXPECT_EQ(StateOf(101), SECTION_NOT_RESIDENT) << "nothing of it is read";
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+}
+}  // namespace
