@@ -6,6 +6,7 @@ static int NoKind(Car *) { return 0; }
 static int NoDifficulty(Car *) { return -1; }
 static float NoScale(Car *) { return 0.0f; }
 static bool NoSkidMarks(Car *) { return false; }
+static const SkidCar *NoSkidCar(Car *) { return nullptr; }
 static void NoCarAction(Car *) {}
 static void NoAwake(Car *, bool) {}
 static int32_t NoTime(Car *) { return 0; }
@@ -42,6 +43,7 @@ static PhysicsLinks NeutralLinks()
     l.GetPerformanceScale = NoScale;
     l.GetSlipstreamFactor = NoScale;
     l.LeavesSkidMarks = NoSkidMarks;
+    l.GetSkidCar = NoSkidCar;
     l.ApplyCarStepHook = NoCarAction;
     l.SetCollisionBodyAwake = NoAwake;
     l.GetCollisionCount = NoKind;

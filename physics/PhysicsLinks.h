@@ -10,6 +10,7 @@ class Car;
 class CarMover;
 class CarPerformance;
 struct CarState;
+struct SkidCar;
 struct bVector3;
 
 // The race set-up as the physics reads it.
@@ -38,6 +39,8 @@ struct PhysicsLinks
     float (*GetPerformanceScale)(Car *car);     // 0: the body's own base scale
     float (*GetSlipstreamFactor)(Car *car);
     bool (*LeavesSkidMarks)(Car *car);
+    // What the car's skid marks read of it (position, view flags and mask); null for none.
+    const SkidCar *(*GetSkidCar)(Car *car);
     // The car's own step inside the force computation (the heading assist).
     void (*ApplyCarStepHook)(Car *car);
     // Marks the car's collision body awake or asleep.

@@ -96,6 +96,11 @@ float WrapWheelSpinAngle(float angle)
     return angle;
 }
 
+Wheel::~Wheel()
+{
+    skidTrail.Detach();
+}
+
 float Wheel::GetRadius() const
 {
     return wheelBlock != nullptr ? wheelBlock->Radius : 0.0f;
@@ -439,7 +444,7 @@ void Wheel::UpdateSkidMark(float, Car *car)
 {
     WheelSkidMark mark;
     if (GetSkidMark(&mark))
-        skidTrail.Add(car, mark.Point, mark.Sideways, surface, mark.Intensity);
+        skidTrail.Add(gPhysicsLinks.GetSkidCar(car), mark.Point, mark.Sideways, surface, mark.Intensity);
     else
         skidTrail.Detach();
 }

@@ -10,7 +10,7 @@
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "physics/Behaviour.h"
-#include "world/TrackWorldStandIns.h"
+#include "world/SkidMarks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,8 @@ class Wheel : public Behaviour
     // Every float 0 but the five scales (1.0); rolling state 1 (stopped).
     Wheel(const WheelTuning *wheelBlock, const TyreTuning *tyreBlock, const BrakeTuning *brakeBlock,
           CarState *carState);
+    // The wheel's skid set forgets it.
+    ~Wheel() override;
 
     int GetStateSize() override { return WHEEL_STATE_SIZE; }
     void GetState(float *out) override;

@@ -672,6 +672,14 @@ bool Car::LeavesSkidMarks() const
     return GetDriverKind() != DRIVER_KIND_TRAFFIC && SpawnFade == 0 && InWorld != 0 && Collider.HasSection();
 }
 
+const SkidCar *Car::GetSkidCar()
+{
+    Skid.Position = Body.position;
+    Skid.ViewFlags = 0;
+    Skid.ViewMask = 0xFFFFFFFFu;
+    return &Skid;
+}
+
 bool Car::NoDrivenWheelOnGround() const
 {
     for (int i = 0; i < CAR_WHEELS; i++)

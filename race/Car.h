@@ -11,6 +11,7 @@
 #include "physics/CarState.h"
 #include "world/TrackPathCoordinate.h"
 #include "world/TrackPathManager.h"
+#include "world/SkidMarks.h"
 #include "world/WorldCollider.h"
 
 #include <cstdint>
@@ -123,6 +124,9 @@ class Car : public bTNode<Car>
     bool IsLocalHuman() const { return IsHuman() && !IsRemote(); }
     int GetDriverKind() const;
     bool LeavesSkidMarks() const;
+    // What the car's skid marks read of it: its position now; no view flags,
+    // seen in every view.
+    const SkidCar *GetSkidCar();
     bool NoDrivenWheelOnGround() const;
     bool HasDriverInput() const;
     bool HasAnyInput() const;
@@ -215,6 +219,7 @@ class Car : public bTNode<Car>
     uint8_t SpawnFade;
     uint8_t ByteAfterSpawnFade;
     float WheelSkidTimers[CAR_WHEELS];
+    SkidCar Skid;
     float LastEffectsTime;
     int32_t LastPlacementTime;  // world ticks; 0 never placed
     uint8_t DeepWaterFlag;

@@ -62,6 +62,11 @@ static bool SkidMarksLink(Car *car)
 {
     return car->LeavesSkidMarks();
 }
+// The car's record for its skid marks, brought up to date.
+static const SkidCar *SkidCarLink(Car *car)
+{
+    return car->GetSkidCar();
+}
 static void StepHookLink(Car *car)
 {
     car->ApplyHeadingAssist();
@@ -143,6 +148,7 @@ void InstallPhysicsCarLinks()
     l.GetPerformanceScale = PerformanceScaleLink;
     l.GetSlipstreamFactor = SlipstreamLink;
     l.LeavesSkidMarks = SkidMarksLink;
+    l.GetSkidCar = SkidCarLink;
     l.ApplyCarStepHook = StepHookLink;
     l.SetCollisionBodyAwake = AwakeLink;
     l.GetCollisionCount = CollisionCountLink;

@@ -106,14 +106,16 @@ static const struct
     {EVENT_TRIGGER_HOOK, "DEMO_START_GATE", 0.0f, 0.0f, 1.0f, 6.0f},
 };
 
-// Effect points: a world light and a point of type 0 with value 0 (read as 5).
+// Effect points: a world light (colour, outer and inner fade distances) and a
+// point of type 0 with value 0 (read as 5).
 static const struct
 {
     int Type;
     float Distance, Lateral, Height, Value;
+    float Red, Green, Blue, Outer, Inner;
 } sEffectPoints[] = {
-    {6, 940.0f, -14.0f, 8.0f, 1.0f},
-    {0, 520.0f, -14.0f, 6.0f, 0.0f},
+    {6, 940.0f, -14.0f, 8.0f, 1.0f, 255.0f, 220.0f, 160.0f, 80.0f, 10.0f},
+    {0, 520.0f, -14.0f, 6.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
 };
 
 // The path: eight nodes of 125 units with a point every 5 units.
@@ -416,7 +418,8 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
 
     std::vector<EffectPointDesc> points;
     for (const auto &e : sEffectPoints)
-        points.push_back({e.Type, Point3(e.Distance, e.Lateral, e.Height), e.Value});
+        points.push_back({e.Type, Point3(e.Distance, e.Lateral, e.Height), e.Value, bVector3(e.Red, e.Green, e.Blue),
+                          e.Outer, e.Inner});
     WriteEffectPointChunk(w, points);
 
     // The barricades of BARRIERS_1201: hidden until the group is switched on.

@@ -172,6 +172,11 @@ void WriteEffectPointChunk(ChunkWriter &w, const std::vector<EffectPointDesc> &p
         r.Position[1] = p.Position.y;
         r.Position[2] = p.Position.z;
         r.Value = p.Value;
+        r.LightColour[0] = p.LightColour.x;
+        r.LightColour[1] = p.LightColour.y;
+        r.LightColour[2] = p.LightColour.z;
+        r.LightOuter = p.LightOuter;
+        r.LightInner = p.LightInner;
         WriteRecord(b, r);
     }
     w.EndChunk();

@@ -57,6 +57,9 @@ struct EffectPointDesc
     int Type;
     bVector3 Position;
     float Value;
+    bVector3 LightColour = bVector3(0.0f, 0.0f, 0.0f);  // a world light's (type 6)
+    float LightOuter = 0.0f;
+    float LightInner = 0.0f;
 };
 
 void WriteEffectPointChunk(ChunkWriter &w, const std::vector<EffectPointDesc> &points, uint32_t version = 2);

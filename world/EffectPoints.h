@@ -17,7 +17,10 @@ struct EffectPoint
     bRef32<EffectPoint> Prev;
     int32_t Type;             // +8: 0..7
     float Position[3];        // +12
-    uint8_t Unused24[24];
+    float LightColour[3];     // +24: a world light's red, green, blue (0..255)
+    float LightOuter;         // +36: a world light is fully seen beyond this distance
+    float LightInner;         // +40: ... and not at all within this one
+    uint8_t Unused44[4];
     float Value;              // +48: a type-0 point whose value is 0 becomes type 5
     uint8_t Unused52[48];
 };

@@ -32,7 +32,11 @@ bool BeginSceneryView(int view)
 
 float ProjectedSize(const SceneryDrawContext &context, const bVector3 &position, float radius)
 {
-    const WorldViewInfo &v = context.Info;
+    return ProjectedSizeInView(context.Info, position, radius);
+}
+
+float ProjectedSizeInView(const WorldViewInfo &v, const bVector3 &position, float radius)
+{
     const bVector3 camera(v.CameraX, v.CameraY, v.CameraZ);
     const bVector3 direction(v.DirectionX, v.DirectionY, v.DirectionZ);
     const bVector3 toPoint = position - camera;

@@ -48,6 +48,7 @@ bool BeginSceneryView(int view);
 // 0 when the sphere lies behind the camera; the full projection scale when the
 // camera is within the radius; else radius x scale / (distance - radius).
 float ProjectedSize(const SceneryDrawContext &context, const bVector3 &position, float radius);
+float ProjectedSizeInView(const WorldViewInfo &view, const bVector3 &position, float radius);
 
 // Walks the section's tree and fills the context's list.
 void CollectSectionScenery(SectionScenery *section, SceneryDrawContext *context);

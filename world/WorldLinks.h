@@ -40,6 +40,8 @@ struct WorldRaceLinks
     bool (*UsesSpecialRoadFactors)();
     // The direction the current race runs in: 1 reversed, else 0.
     int (*GetRaceDirection)();
+    // The intensity factor of a view's lighting record (false: the view has none).
+    bool (*GetViewLightIntensity)(int view, float *factor);
 };
 
 // The car AI's reading of the road network.
@@ -96,6 +98,12 @@ struct WorldRenderLinks
     void (*DeleteEmitterList)(void *list);
     // The number of emitter templates in a list.
     int (*CountEmitters)(const void *list);
+    // A loaded texture by name, or null.
+    void *(*FindTexture)(const char *name);
+    // Draws a textured quad in a view: four corners with a colour and an alpha each.
+    void (*DrawQuad)(int view, void *texture, const bVector3 *corners, const uint32_t *colours, const uint8_t *alphas);
+    // Projects a world position to the screen of a view; false when it lies behind the camera.
+    bool (*ProjectToScreen)(int view, const bVector3 *position, float *screenX, float *screenY);
 };
 
 // The car and environment rendering.

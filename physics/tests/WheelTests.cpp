@@ -2,10 +2,12 @@
 
 #include "base/SnapshotStream.h"
 #include "physics/CarState.h"
+#include "physics/PhysicsLinks.h"
 #include "physics/SurfaceFactors.h"
 #include "physics/tests/PhysicsTestSupport.h"
 #include "world/SurfaceType.h"
 #include "tools/FlatTestTrack.h"
+#include "world/SkidMarks.h"
 #include "world/WorldCollider.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +265,40 @@ TEST_F(WheelTest, SkidMarks)
     W->contactVelocity = bVector3(5.0f, 0.0f, 0.0f);
     W->onGround = 0;
     EXPECT_FALSE(W->GetSkidMark(&mark));
+}
+
+// A skidding wheel extends a set of the track world's skid marks through its
+// car's skid record; the set forgets the wheel when the skid ends or the wheel goes.
+TEST_F(WheelTest, ASkidLaysASkidSetThatForgetsTheWheel)
+{
+    InitSkidCells();
+    InitSkids(4);
+    static SkidCar sCar;
+    sCar = {bVector3(0.0f, 0.0f, 0.32f), 0, 0xFFFFFFFFu};
+    gPhysicsLinks.GetSkidCar = [](Car *) -> const SkidCar * { return &sCar; };
+
+    Roll(5.0f, 0.0f, 5.0f / Radius() + 10.0f);
+    W->UpdateSkidMark(0.0f, nullptr);
+    ASSERT_EQ(CountSkidSets(), 1);
+    SkidSet *set = GetSkidSetList().GetHead();
+    EXPECT_EQ(set->Maker, &W->skidTrail);
+    EXPECT_EQ(set->Car, &sCar);
+    W->contactVelocity = bVector3(0.0f, 0.0f, 0.0f);
+    W->UpdateSkidMark(0.0f, nullptr);
+    EXPECT_EQ(set->Maker, nullptr) << "the skid ended";
+    EXPECT_EQ(W->skidTrail.Current, nullptr);
+
+    Roll(5.0f, 0.0f, 5.0f / Radius() + 10.0f);
+    W->UpdateSkidMark(0.0f, nullptr);
+    ASSERT_EQ(CountSkidSets(), 2);
+    set = GetSkidSetList().GetHead();
+    Destroy(W);
+    W = MakeWheel(2);
+    EXPECT_EQ(set->Maker, nullptr) << "the wheel went";
+
+    ShutdownSkidCells();
+    ShutdownSkids();
+    ResetPhysicsLinks();
 }
 
 TEST_F(WheelTest, UpdateKeepsTheSpinInRangeAndNeverReversesInAStep)
