@@ -12,13 +12,16 @@
 #include "base/files/ChunkLoader.h"
 #include "base/files/ReadWait.h"
 #include "base/files/QueuedFile.h"
+#include "world/BuildRoadNetwork.h"
 #include "world/RoadNetwork.h"
 #include "world/SceneryDraw.h"
 #include "world/SectionScenery.h"
 #include "world/SectionTriggers.h"
 #include "world/TopologySectionTable.h"
 #include "world/TrackPathCoordinate.h"
+#include "world/TrackMarkers.h"
 #include "world/TrackPathManager.h"
+#include "world/TrackStreamer.h"
 #include "world/TrackSectionChunks.h"
 #include "world/ViewSections.h"
 #include "world/VisibleSectionManager.h"
@@ -195,8 +198,10 @@ static void QueryWorld(const uint8_t *data, size_t size)
         m.FindCrossedBarrier(p2, bVector2(p.y, p.x));
     }
     m.EnableBarrierGroup("BARRIERS_1201");
+    bool route = false;
     if (m.RouteCount > 0 && m.SelectRoute(m.Routes[0].Key, (data[0] & 1) != 0))
     {
+        route = true;
         TrackPathCoordinate c(bVector2(points[0].x, points[0].y));
         for (const bVector3 &p : points)
             c.Update(bVector2(p.x, p.y));
@@ -227,7 +232,62 @@ static void QueryWorld(const uint8_t *data, size_t size)
     }
     n.OrderSegmentLinks();
     n.MarkRoadsNearBarriers();
+    // The road build of a race on the route (the roads as the region's own) or of free roam.
+    if (route)
+    {
+        n.RouteLoaded = 1;
+        BuildRoadNetwork(m.RouteKey);
+        n.RouteLoaded = 0;
+    }
+    else
+    {
+        BuildRoadNetwork(0);
+    }
+    for (const bVector3 &p : points)
+        n.FindNearestSegment(p, 100.0f, (uint32_t)p.x & 0x63F);
     m.ResetRoute();
+
+    uint32_t hash = 0;
+    if (size >= 4)
+        std::memcpy(&hash, data, 4);
+    for (int i = 0; i < 4; i++)
+        GetTrackMarkerOf(i == 0 ? 0 : 1201, hash + (uint32_t)i, i);
+    CountTrackMarkers(0, hash);
+}
+
+// The streamer over the loaded section table and groups: a stream file of the
+// input's size is assumed, the wanted sections follow a position over the
+// points, and the phases allocate (no read is ever queued here).
+static void StreamWorld(const uint8_t *data, size_t size)
+{
+    TrackStreamer &t = TheTrackStreamer;
+    if (t.Sections == nullptr)
+        return;
+    std::strcpy(t.FileNames[1], "FUZZ");
+    t.FileSizes[1] = (int32_t)(size * 64);
+    t.TwoPlayers = data[0] & 1;
+    t.ExtraSections[0] = (int16_t)(size >= 2 ? data[1] * 11 : 0);
+    if (!t.CreateArena(1 << 20))
+        return;
+    std::vector<bVector3> points;
+    QueryPoints(data, size, &points);
+    for (size_t i = 0; i < points.size() && i < 24; i++)
+    {
+        t.SetStreamingPositionAndVelocity((int)(i & 1), bVector2(points[i].x, points[i].y),
+                                          bVector2(points[i].z, 30.0f));
+        t.Update();
+        t.Service();
+    }
+    t.MakeRoom(1 << 19, (data[0] & 2) != 0);
+    void *block = t.AllocateUserMemory(4096, "fuzz", 16);
+    t.FreeUserMemory(block);
+    SnapshotStream stream;
+    stream.Start(SNAPSHOT_WRITE);
+    t.DoSnapshot(&stream);
+    stream.Finish();
+    t.DestroyArena();
+    t.FileNames[1][0] = 0;
+    t.FileSizes[1] = -1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -255,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         loaded.push_back({c, h.Unload});
     }
     QueryWorld(data, size);
+    StreamWorld(data, size);
     for (size_t i = loaded.size(); i-- > 0;)
         loaded[i].second(loaded[i].first);
     bFree(buffer);

@@ -312,12 +312,14 @@ static bool WriteGarageSeeds(const std::string &dir)
     return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole);
 }
 
-// World seeds: the demo track's region bundle, route and path files, its track
-// record, and each of its streamed sections.
+// World seeds: the demo track's region bundle (sections, streaming table and
+// groups, roads), marker and path files, the region with the path (the road
+// build on the route), its track record, and each of its streamed sections.
 static bool WriteWorldSeeds(const std::string &dir)
 {
     bool ok = true;
     int index = 0;
+    ByteWriter roadsWithPath;
     for (const DemoFile &f : BuildDemoTrackFiles())
     {
         if (f.Name.find(".txt") != std::string::npos || f.Name.find("STREAM") != std::string::npos)
@@ -325,7 +327,22 @@ static bool WriteWorldSeeds(const std::string &dir)
         ByteWriter b;
         b.WriteBytes(f.Data.data(), f.Data.size());
         ok &= WriteSeed(dir, "world", index++, b);
+        if (f.Name.find("Paths") != std::string::npos || f.Name == "TRACKS\\DEMO.BUN")
+        {
+            // Each tree keeps its 128-byte alignment behind a padding chunk.
+            size_t pad = (128 - roadsWithPath.Size() % 128) % 128;
+            if (pad != 0 && pad < 8)
+                pad += 128;
+            if (pad != 0)
+            {
+                roadsWithPath.WriteU32(0);
+                roadsWithPath.WriteU32((uint32_t)(pad - 8));
+                roadsWithPath.WriteFill(0x11, pad - 8);
+            }
+            roadsWithPath.WriteBytes(f.Data.data(), f.Data.size());
+        }
     }
+    ok &= WriteSeed(dir, "world", index++, roadsWithPath);
     std::vector<uint8_t> tracks;
     AppendDemoTrackInfoChunks(&tracks);
     ByteWriter t;

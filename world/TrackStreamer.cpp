@@ -1116,7 +1116,9 @@ static bool StartRead(TrackStreamer *t, TrackStreamingSection *s)
     return true;
 }
 
-static void IssueReads(TrackStreamer *t)
+// Starts reads while fewer than two are in flight; false when a read could not
+// be queued (no request record is free): the phases wait for the next frame.
+static bool IssueReads(TrackStreamer *t)
 {
     while (t->ReadsInFlight < STREAMER_MAX_READS)
     {
@@ -1136,9 +1138,12 @@ static void IssueReads(TrackStreamer *t)
                 bestKey = key;
             }
         }
-        if (best == nullptr || !StartRead(t, best))
-            return;
+        if (best == nullptr)
+            return true;
+        if (!StartRead(t, best))
+            return false;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1184,8 +1189,7 @@ static void RunPhases(TrackStreamer *t)
             return;
         if (t->Phase % 2 == 0)
         {
-            IssueReads(t);
-            if (t->ReadsInFlight > 0)
+            if (!IssueReads(t) || t->ReadsInFlight > 0)
                 return;
             if (t->MoreToAllocate)
                 t->Phase--;
