@@ -5,9 +5,9 @@
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
 #include "base/bString.h"
-#include "base/core/SysTicks.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/ResourceFileCheck.h"
 #include "base/files/bChunk.h"
@@ -235,7 +235,7 @@ bool TrackStreamer::CreateArena(int size)
 {
     if (HasArena())
         DestroyArena();
-    if (size < TS_MEMORY_ALIGNMENT)
+    if (HasArena() || size < TS_MEMORY_ALIGNMENT)
         return false;
     size &= ~(TS_MEMORY_ALIGNMENT - 1);
     ArenaBlock = bMallocTagged(size, "Track Streaming", 0, ALLOC_ALIGN(TS_MEMORY_ALIGNMENT));
@@ -254,6 +254,10 @@ void TrackStreamer::DestroyArena()
     if (!HasArena())
         return;
     UnloadAll();
+    // A read that never completed may still write into the arena: it stays
+    // until a later destroy finds the reads ended.
+    if (ReadsInFlight > 0)
+        return;
     Arena.RemoveHook();
     bFree(ArenaBlock);
     ArenaBlock = nullptr;
@@ -406,22 +410,33 @@ static bool FreeOldestUnwantedLoaded(TrackStreamer *t)
     return true;
 }
 
-static void WaitForReads(TrackStreamer *t)
+static bool NoReadsInFlight(void *t)
 {
-    while (t->ReadsInFlight > 0)
-    {
-        ServiceQueuedFiles();
-        SysPollAlarms();
-    }
+    return ((TrackStreamer *)t)->ReadsInFlight == 0;
+}
+
+static bool SectionNotReading(void *section)
+{
+    return ((TrackStreamingSection *)section)->State != SECTION_READING;
+}
+
+// Waits for the streamer's reads; false when they stalled (base/files/ReadWait.h).
+static bool WaitForReads(TrackStreamer *t)
+{
+    return bWaitForReads(NoReadsInFlight, t, READ_WAIT_QUEUED_READS, "TrackStreamer");
 }
 
 void TrackStreamer::UnloadAll()
 {
-    WaitForReads(this);
+    // A read that never completed may still write into its section's memory:
+    // such a section keeps it.
+    const bool settled = WaitForReads(this);
     SetChunkRefreshDeferred(true);
     for (int i = SectionCount - 1; i >= 0; i--)
     {
         TrackStreamingSection *s = &Sections[i];
+        if (s->State == SECTION_READING && !settled)
+            continue;
         if (s->State != SECTION_NOT_RESIDENT)
             Deactivate(this, s);
         s->WantedMask = 0;
@@ -432,7 +447,9 @@ void TrackStreamer::UnloadAll()
     Phase = LOADING_IDLE;
     WantedCount = 0;
     DroppedCount = DroppedBytes = 0;
-    LoadedCount = ActiveCount = DeferredCount = ReadsInFlight = 0;
+    LoadedCount = ActiveCount = DeferredCount = 0;
+    if (settled)
+        ReadsInFlight = 0;
     MoreToAllocate = 0;
     InitialLoad = 0;
     Busy = 0;
@@ -1006,7 +1023,8 @@ bool TrackStreamer::MakeRoom(int bytes, bool evict)
         return false;
     if (Arena.GetLargestFree() >= bytes)
         return true;
-    WaitForReads(this);
+    if (!WaitForReads(this))
+        return false;
     FreeAllocatedUnread(this);
     if (Phase != LOADING_IDLE)
         Phase = ALLOCATING_TEXTURE_SECTIONS;
@@ -1277,21 +1295,55 @@ void TrackStreamer::Service()
     Busy = 0;
 }
 
+// A wait for the phase machine: each look runs the phases once. It ends when
+// the goal holds (every wanted section in, or only the phase idle), when a lent
+// block stops the phases, or when two looks in a row moved nothing (no read in
+// flight, no phase or load change).
+struct PhaseWait
+{
+    TrackStreamer *Streamer;
+    bool WholeSet;
+    int32_t Phase, Reads, Loads;
+    int32_t Unmoved;
+};
+
+static bool PhaseWaitEnds(const PhaseWait *w)
+{
+    const TrackStreamer *t = w->Streamer;
+    const bool goal = w->WholeSet ? t->IsIdle() : t->Phase == LOADING_IDLE;
+    return goal || t->UserBlocks > 0 || w->Unmoved >= 2;
+}
+
+static bool RunPhasesOnce(void *context)
+{
+    PhaseWait *w = (PhaseWait *)context;
+    TrackStreamer *t = w->Streamer;
+    if (PhaseWaitEnds(w))
+        return true;
+    t->Busy = 0;
+    RunPhases(t);
+    const bool moved = t->Phase != w->Phase || t->ReadsInFlight != w->Reads || t->CompletedLoads != w->Loads ||
+                       t->ReadsInFlight > 0;
+    w->Unmoved = moved ? 0 : w->Unmoved + 1;
+    w->Phase = t->Phase;
+    w->Reads = t->ReadsInFlight;
+    w->Loads = t->CompletedLoads;
+    return PhaseWaitEnds(w);
+}
+
+// Runs the phases and services the reads until the wait ends; false when the
+// reads stalled.
+static bool RunPhasesUntil(TrackStreamer *t, bool wholeSet)
+{
+    PhaseWait w = {t, wholeSet, t->Phase, t->ReadsInFlight, t->CompletedLoads, 0};
+    const bool settled = bWaitForReads(RunPhasesOnce, &w, READ_WAIT_QUEUED_READS, "TrackStreamer");
+    t->Busy = 0;
+    return settled;
+}
+
 void TrackStreamer::WaitUntilIdle()
 {
-    for (int stalled = 0; !IsIdle() && stalled < 2;)
-    {
-        const int phase = Phase, reads = ReadsInFlight, loads = CompletedLoads;
-        Busy = 0;
-        RunPhases(this);
-        ServiceQueuedFiles();
-        SysPollAlarms();
-        const bool progressed = Phase != phase || ReadsInFlight != reads || CompletedLoads != loads || ReadsInFlight > 0;
-        stalled = progressed ? 0 : stalled + 1;
-        if (UserBlocks > 0)
-            break;
-    }
-    Busy = 0;
+    RunPhasesUntil(this, true);
 }
 
 void TrackStreamer::RefreshAndWait()
@@ -1352,12 +1404,9 @@ static void SwitchOnCollision(TrackStreamer *t)
     TrackStreamingSection *s = t->FindSection(number);
     if (s == nullptr)
         return;
-    if (s->State == SECTION_READING && s->WantedMask != 0)
-        while (s->State == SECTION_READING)
-        {
-            ServiceQueuedFiles();
-            SysPollAlarms();
-        }
+    if (s->State == SECTION_READING && s->WantedMask != 0 &&
+        !bWaitForReads(SectionNotReading, s, READ_WAIT_QUEUED_READS, "TrackStreamer collision"))
+        return;
     if (s->State == SECTION_LOADED)
         Activate(t, s);
 }
@@ -1402,16 +1451,7 @@ void TrackStreamer::DoSnapshot(SnapshotStream *stream)
         // The sections read become current through the wanted set.
         Positions[0].CurrentSection = Positions[1].CurrentSection = 0;
         SetWantedSections(s0, s1);
-        for (int guard = 0; Phase != LOADING_IDLE && guard < 100000; guard++)
-        {
-            Busy = 0;
-            RunPhases(this);
-            ServiceQueuedFiles();
-            SysPollAlarms();
-            if (UserBlocks > 0)
-                break;
-        }
-        Busy = 0;
+        RunPhasesUntil(this, false);
     }
     for (int i = 0; i < WantedCount; i++)
     {

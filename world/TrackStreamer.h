@@ -197,11 +197,14 @@ struct TrackStreamer
     // Track load: names stream file 1 and clears phase, counters, positions and lists.
     void Init(const char *streamFileName);
     // The arena: a 128-aligned block of pool 0 made memory pool 1. False when
-    // there is no memory for it.
+    // there is no memory for it (or an old arena cannot go yet).
     bool CreateArena(int size);
+    // Unloads everything and frees the arena; while a read that never completed
+    // is still out the arena stays (a later call frees it).
     void DestroyArena();
     bool HasArena() const { return ArenaBlock != nullptr; }
-    // Waits for the reads, unloads and frees every section, clears the state.
+    // Waits for the reads, unloads and frees every section, clears the state; a
+    // section whose read never completed keeps its memory and stays reading.
     void UnloadAll();
 
     void ClearStreamingPositions();

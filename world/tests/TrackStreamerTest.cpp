@@ -8,6 +8,8 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/bChunk.h"
+#include "base/files/ReadWait.h"
+#include "base/files/tests/SilentDevice.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "tools/TrackDataWriter.h"
 #include "world/SectionNumber.h"
@@ -516,6 +518,50 @@ TEST_F(TrackStreamerTest, TheCompletionIsHandedOnOnceWhenThePhasesFinish)
     StreamUntilIdle();
     ServiceResourceFiles();
     EXPECT_EQ(done, 1);
+}
+
+// The stream file's reads never complete: the wait for them gives up after the
+// stall limit, the unload leaves the sections being read with their memory and
+// the arena stays; once the reads end (failing) everything goes.
+TEST_F(TrackStreamerTest, ReadsThatNeverCompleteKeepTheirMemoryUntilTheyEnd)
+{
+    Build(256 * 1024);
+    SilentDevice device("STREAMTEST.BUN", (int64_t)Stream.size());
+    const int index = SysAddDevice(&device);
+    ASSERT_GT(index, 0);
+    ASSERT_TRUE(SysAddSearchPath("silent:", true));
+    bSetReadStallLimit(200);
+    TheTrackStreamer.SetStreamingPosition(0, bVector2(50.0f, 50.0f));
+    TheTrackStreamer.Update();
+    TheTrackStreamer.WaitUntilIdle();
+    EXPECT_STRNE(bGetStalledReadFile(), "");
+    ASSERT_GT(TheTrackStreamer.ReadsInFlight, 0);
+    std::vector<int> reading;
+    for (int i = 0; i < TheTrackStreamer.SectionCount; i++)
+        if (TheTrackStreamer.Sections[i].State == SECTION_READING)
+            reading.push_back(TheTrackStreamer.Sections[i].SectionNumber);
+    ASSERT_FALSE(reading.empty());
+
+    TheTrackStreamer.DestroyArena();
+    EXPECT_TRUE(TheTrackStreamer.HasArena());
+    for (int n : reading)
+    {
+        EXPECT_EQ(StateOf(n), SECTION_READING) << n;
+        EXPECT_NE(TheTrackStreamer.FindSection(n)->Memory.Get(), nullptr) << n;
+    }
+    EXPECT_FALSE(TheTrackStreamer.CreateArena(128 * 1024));
+
+    // The device answers at last, with a failure.
+    SysRemoveSearchPath("silent:");
+    PlatformEventSet(device.Gate);
+    bSetReadStallLimit(0);
+    bClearReadStall();
+    TheTrackStreamer.DestroyArena();
+    EXPECT_FALSE(TheTrackStreamer.HasArena());
+    EXPECT_EQ(TheTrackStreamer.ReadsInFlight, 0);
+    for (int n : reading)
+        EXPECT_EQ(StateOf(n), SECTION_NOT_RESIDENT) << n;
+    EXPECT_TRUE(SysRemoveDevice(index));
 }
 
 TEST(TrackStreamerPhaseTest, PhasesHaveTheirNames)
