@@ -29,6 +29,7 @@
 #include "world/TerrainEffectEmitters.h"
 #include "world/TrackPathManager.h"
 #include "world/TrackStreamer.h"
+#include "world/SkidMarks.h"
 #include "world/TrackWorldStandIns.h"
 #include "world/VisibleSectionManager.h"
 #include "world/WorldEvents.h"
@@ -116,8 +117,8 @@ World::World()
     TriggerEffectEmitters::Create();
     TriggerEffectEmitters::Enable();
     if (TheRaceServices.InitCarRenderServices != nullptr) TheRaceServices.InitCarRenderServices();
-    CreateClanSlotPool();
-    CreateSkidSetSlotPool(TheRaceParameters.NumPlayers == 2 ? 64 : 128);
+    InitSkidCells();
+    InitSkids(TheRaceParameters.NumPlayers == 2 ? 64 : 128);
     InitFernShakers();
     ResetCameraShakes();
     SetupRegion();
@@ -153,8 +154,8 @@ World::~World()
     ReleaseRegionSetup();
     ShutdownFernShakers();
     ReleaseQueuedWorldEvents();
-    ReleaseClans();
-    ReleaseSkidSets();
+    ShutdownSkidCells();
+    ShutdownSkids();
     ReleaseWorldEffectModels();
     if (TheRaceServices.ReleaseCarRenderServices != nullptr) TheRaceServices.ReleaseCarRenderServices();
     TriggerEffectEmitters::Destroy();
@@ -571,7 +572,7 @@ void World::DoSnapshot(SnapshotStream *stream)
     stream->Value32(&AiQueryCounter);
     if (stream->IsReading())
     {
-        ReleaseClans();
+        ReleaseSkidCells();
         AcidActiveGroupList::ReleaseAll();
         ReleaseAllFernShakers();
         ResetCameraShakes();

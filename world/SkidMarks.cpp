@@ -100,7 +100,7 @@ void ShutdownSkids()
     std::memset(sSkidTextures, 0, sizeof(sSkidTextures));
 }
 
-void ShutdownSkidCells()
+void ReleaseSkidCells()
 {
     while (!sCells.IsEmpty())
     {
@@ -108,6 +108,11 @@ void ShutdownSkidCells()
         cell->ReleaseSets();
         FreeSkidCell(cell);
     }
+}
+
+void ShutdownSkidCells()
+{
+    ReleaseSkidCells();
     if (sCellPool != nullptr)
         bDeleteSlotPool(sCellPool);
     sCellPool = nullptr;

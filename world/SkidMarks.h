@@ -88,6 +88,8 @@ void InitSkidCells();
 // World teardown.
 void ShutdownSkids();
 void ShutdownSkidCells();
+// Frees every cell with its sets; the pools stay (a world snapshot being read).
+void ReleaseSkidCells();
 // Once per view and frame: draws the sets of the visible cells.
 void DrawSkids(int view);
 
