@@ -3,7 +3,6 @@
 #include "ai/RoadSegmentGeometry.h"
 #include "race/Car.h"
 #include "world/RoadNetwork.h"
-#include "world/RoadSegmentSearch.h"
 
 static bool ContainsCar(const RoadSegment *segment, const bVector3 &position)
 {
@@ -38,7 +37,7 @@ RoadSegment *FindNearestRoadSegment(Car *car, uint32_t flags, float)
         const Road *road = TheRoadNetwork.RoadTable[id];
         if (road == nullptr) continue;
         float distance = limit;
-        RoadSegment *candidate = FindNearestSegmentOfRoad(road, car->Body.position, limit, &distance);
+        RoadSegment *candidate = road->FindNearestSegment(car->Body.position, limit, flags, &distance);
         if (candidate == nullptr || !PassesFilters(car, road, candidate, distance, flags)) continue;
         best = candidate;
         limit = distance;

@@ -15,7 +15,6 @@
 #include "race/Race.h"
 #include "race/RaceParameters.h"
 #include "world/RoadNetwork.h"
-#include "world/RoadSegmentSearch.h"
 #include "world/TrackPathManager.h"
 
 static const uint32_t kDecisionsUnused = ~(uint32_t)(DECISION_IN_USE | DECISION_WRITTEN);
@@ -194,7 +193,7 @@ void RealController::SnapAtJunction()
         }
     }
     if (best == nullptr || (CurrentSegment != nullptr && best->GetRoad() == CurrentSegment->GetRoad())) return;
-    RoadSegment *onto = FindNearestSegmentOfRoad(best->GetRoad(), position, 100000.0f, nullptr);
+    RoadSegment *onto = best->GetRoad()->FindNearestSegment(position, 100000.0f, ROAD_SEARCH_AHEAD, nullptr);
     if (onto == nullptr || GetSegmentOutsideDistance(onto, position, true) > 0.0f ||
         bAbs(onto->GetHeight() - position.z) > 5.0f)
         return;

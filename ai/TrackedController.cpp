@@ -8,7 +8,6 @@
 #include "base/SnapshotStream.h"
 #include "race/Car.h"
 #include "world/RoadNetwork.h"
-#include "world/RoadSegmentSearch.h"
 
 static const float kTrackPeriod = 0.1f;
 // How far the car may stray from the road it is on before the search goes global.
@@ -67,7 +66,8 @@ void TrackedController::ResnapRoadSegment(bool strict)
     RoadSegment *segment = nullptr;
     if (CurrentSegment != nullptr)
     {
-        segment = FindNearestSegmentOfRoad(CurrentSegment->GetRoad(), position, kKeepRoadSearch, nullptr);
+        segment = CurrentSegment->GetRoad()->FindNearestSegment(position, kKeepRoadSearch,
+                                                           ROAD_SEARCH_TRACK_METRIC | ROAD_SEARCH_CLASS2_FORWARD, nullptr);
         if (segment != nullptr && (GetSegmentOutsideDistance(segment, position, TravelDirection != 0) > kKeepRoadMargin ||
                                    GetSegmentDistancePastEnd(segment, position) > kKeepRoadMargin))
             segment = nullptr;

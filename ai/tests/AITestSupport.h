@@ -7,12 +7,14 @@
 #include "race/Race.h"
 #include "race/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
+#include "world/RoadNetwork.h"
 
 namespace aitest
 {
 
 // A straight road along +x from the origin: segments of 10 m, 5 m to each side,
-// with traffic lanes.
+// with traffic lanes, open forward to every driving class as the road build
+// leaves a road its links lead along.
 inline RoadDesc StraightRoad(int id, bVector2 start, bVector2 direction, int segments, float length = 10.0f)
 {
     RoadDesc road;
@@ -27,7 +29,7 @@ inline RoadDesc StraightRoad(int id, bVector2 start, bVector2 direction, int seg
         s.Direction = direction;
         s.Length = length;
         s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
-        s.Permissions = 0;
+        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
         road.Segments.push_back(s);
     }
     return road;
