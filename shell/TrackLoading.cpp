@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/AIPools.h"
 #include "anim/NISDirector.h"
 #include "audio/AudioManager.h"
 #include "base/SlotPool.h"
@@ -428,6 +429,7 @@ void TrackLoader::PrepareWorld()
     else
         TheTrackPathManager.ResetRoute();
     LoadPrecullScript();
+    CreateAIPools();
     BuildRoadNetwork(race.EventId);
 }
 
@@ -486,6 +488,7 @@ void TrackLoader::Unload()
     UnloadBundle(&TrackMapBundle);
     TheTrackPathManager.ResetRoute();
     ReleaseBarriers();
+    DeleteAIPools();
     UnloadHudTextures();
     UnloadBundle(&GameModeBundle);
     UnloadBundle(&RoutesBundle);

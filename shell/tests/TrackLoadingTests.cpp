@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/AIPools.h"
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
@@ -259,6 +260,8 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     for (int n : {111, 112, 113, 114})
         EXPECT_EQ(StateOf(n), SECTION_LOADED) << n;
     EXPECT_NE(TheTrackStreamer.FindSection(111)->Group.Get(), nullptr) << "read as the demo's group";
+    for (int pool = 0; pool < NUM_AI_POOLS; pool++)
+        EXPECT_NE(GetAIPool(pool), nullptr) << "the world's set-up makes the AI's pools: " << pool;
 
     // Racing frames switch the collision sections on, one a frame.
     for (int i = 0; i < 6; i++)
@@ -290,6 +293,8 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     EXPECT_EQ(TheRaceCoordinator, nullptr);
     EXPECT_EQ(CurrentTrackInfo, nullptr);
     EXPECT_EQ(TheVisibleSectionManager.DrivableSections.Count, 0);
+    for (int pool = 0; pool < NUM_AI_POOLS; pool++)
+        EXPECT_EQ(GetAIPool(pool), nullptr) << "the unload deletes the AI's pools: " << pool;
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("cannot load"), std::string::npos) << errors;
     EXPECT_FALSE(HasGameDataFailed());
