@@ -30,7 +30,7 @@
 #include "world/TrackPathManager.h"
 #include "world/TrackStreamer.h"
 #include "world/SkidMarks.h"
-#include "world/TrackWorldStandIns.h"
+#include "world/WorldEffectModels.h"
 #include "world/VisibleSectionManager.h"
 #include "world/WorldEvents.h"
 

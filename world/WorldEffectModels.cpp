@@ -1,4 +1,4 @@
-#include "world/TrackWorldStandIns.h"
+#include "world/WorldEffectModels.h"
 
 void ReleaseWorldEffectModels() {}
 void RemoveFinishedWorldEffectModels() {}
