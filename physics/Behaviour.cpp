@@ -25,7 +25,7 @@ BehaviourSystem::~BehaviourSystem()
 {
     while (!Behaviours.IsEmpty())
     {
-        Behaviour *b = Behaviours.GetHead();
+        Behaviour *b = Behaviour::FromNode(Behaviours.bList::GetHead());
         b->Remove();
         delete b;
     }
@@ -33,8 +33,8 @@ BehaviourSystem::~BehaviourSystem()
 
 void BehaviourSystem::UpdateBehaviours()
 {
-    for (Behaviour *b = Behaviours.GetHead(); b != Behaviours.EndOfList(); b = b->GetNext())
-        b->Update();
+    for (bNode *n = Behaviours.bList::GetHead(); n != Behaviours.bList::EndOfList(); n = n->GetNext())
+        Behaviour::FromNode(n)->Update();
 }
 
 bool BehaviourSystem::Append(Behaviour *behaviour)
@@ -50,8 +50,9 @@ bool BehaviourSystem::Append(Behaviour *behaviour)
 void BehaviourSystem::GetDerivatives(float *buffer)
 {
     int offset = 0;
-    for (Behaviour *b = Behaviours.GetHead(); b != Behaviours.EndOfList(); b = b->GetNext())
+    for (bNode *n = Behaviours.bList::GetHead(); n != Behaviours.bList::EndOfList(); n = n->GetNext())
     {
+        Behaviour *b = Behaviour::FromNode(n);
         b->GetDerivative(buffer + offset);
         offset += b->GetStateSize();
     }
@@ -62,8 +63,9 @@ void BehaviourSystem::Step(float h)
     float derivative[BEHAVIOUR_MAX_STATE];
     GetDerivatives(derivative);
     int offset = 0;
-    for (Behaviour *b = Behaviours.GetHead(); b != Behaviours.EndOfList(); b = b->GetNext())
+    for (bNode *n = Behaviours.bList::GetHead(); n != Behaviours.bList::EndOfList(); n = n->GetNext())
     {
+        Behaviour *b = Behaviour::FromNode(n);
         const int count = b->GetStateSize();
         float *s = b->GetStateAddress();
         b->GetStateInfo();

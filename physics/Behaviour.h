@@ -45,6 +45,13 @@ class Behaviour : public bTNode<Behaviour>
     // Asked before the behaviour is integrated; the answer is not used.
     virtual const void *GetStateInfo() { return nullptr; }
 
+    // The behaviour of a node of a system's list. Walks compare nodes with the
+    // list's head and convert only listed behaviours: the head is no behaviour.
+    static Behaviour *FromNode(bNode *node)
+    {
+        return static_cast<Behaviour *>(static_cast<bTNode<Behaviour> *>(node));
+    }
+
     char Name[BEHAVIOUR_NAME_LENGTH];
 };
 

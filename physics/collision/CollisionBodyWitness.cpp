@@ -62,11 +62,12 @@ void CollisionBodyWitness::FindPairs(CollisionBody *body)
     if (body->IsDynamic()) TrackPolygonCollisionBody::GatherAround(static_cast<DynamicCollisionBody *>(body));
     bList *list = CollisionBody::GetBodyList();
     bNode *end = list->EndOfList();
-    bNode *low = body->GetPrev();
+    // The neighbours are walked as nodes: either may be the list's head, which is no body.
+    bNode *low = body->bNode::GetPrev();
     while (low != end && BodyOf(low)->MaxX >= body->MinX)
         low = low->GetPrev();
     const float reach = body->MaxX + CollisionBody::GetWidestExtent();
-    bNode *high = body->GetNext();
+    bNode *high = body->bNode::GetNext();
     while (high != end && BodyOf(high)->MaxX <= reach)
         high = high->GetNext();
     SlotPool *pool = CollisionBody::GetPool(COLLISION_POOL_WITNESS);

@@ -257,8 +257,9 @@ static uint32_t HashFrame(PhysicsMover *m, const CarState &s)
 {
     float state[BEHAVIOUR_MAX_STATE];
     int offset = 0;
-    for (Behaviour *b = m->Behaviours.GetHead(); b != m->Behaviours.EndOfList(); b = b->GetNext())
+    for (bNode *n = m->Behaviours.bList::GetHead(); n != m->Behaviours.bList::EndOfList(); n = n->GetNext())
     {
+        Behaviour *b = Behaviour::FromNode(n);
         b->GetState(state + offset);
         offset += b->GetStateSize();
     }

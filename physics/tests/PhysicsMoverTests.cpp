@@ -59,8 +59,8 @@ TEST_F(PhysicsMoverTest, BuildsItsBehavioursInListOrderFromThePools)
     EXPECT_STREQ(m->BehaviourSystem::Name, "PhysMov");
     EXPECT_EQ(m->StateSize, PHYSICS_MOVER_STATE_SIZE);
     std::string names;
-    for (Behaviour *b = m->Behaviours.GetHead(); b != m->Behaviours.EndOfList(); b = b->GetNext())
-        names += std::string(b->Name) + " ";
+    for (bNode *n = m->Behaviours.bList::GetHead(); n != m->Behaviours.bList::EndOfList(); n = n->GetNext())
+        names += std::string(Behaviour::FromNode(n)->Name) + " ";
     EXPECT_EQ(names, "Rigid Wheel Suspnsn Wheel Suspnsn Wheel Suspnsn Wheel Suspnsn Engine Drvtrn ")
         << "steering and aerodynamics are not listed: they are never integrated";
     const int used[NUM_BEHAVIOUR_POOLS] = {1, 1, 4, 1, 1, 1, 4, 0, 0, 0};

@@ -80,6 +80,32 @@ TEST_F(CollisionStepTest, EarlierImpactsQueueFirst)
     EXPECT_TRUE(pending.IsEmpty());
 }
 
+// The sweep walks out from the body to its neighbours in the body list; the
+// first and the last body reach the list's head on one side.
+TEST_F(CollisionStepTest, ASweepFromEitherEndOfTheBodyListFindsItsNeighbour)
+{
+    for (bool fromFirst : {true, false})
+    {
+        NewCar(0, 0, 100, true);
+        NewCar(1, 3, 100, true);
+        bList *list = CollisionBody::GetBodyList();
+        ASSERT_EQ(list->CountElements(), 2);
+        CollisionBody *first = CollisionBody::FromNode(list->GetHead());
+        CollisionBody *last = CollisionBody::FromNode(list->GetTail());
+        ASSERT_LT(first->MaxX, last->MaxX);
+        CollisionBodyWitness::FindPairs(fromFirst ? first : last);
+        ASSERT_EQ(CountPairs(), 1) << fromFirst;
+        CollisionBodyWitness *w = CollisionBodyWitness::FromNode(CollisionBodyWitness::GetList()->GetHead());
+        EXPECT_TRUE(w->Holds(first) && w->Holds(last)) << fromFirst;
+        CollisionBodyWitness::DeleteAll();
+        Cars.clear();
+    }
+    // A body alone in the list has the head on both sides and no pair.
+    NewCar(0, 0, 100, true);
+    CollisionBodyWitness::FindPairs(CollisionBody::FromNode(CollisionBody::GetBodyList()->GetHead()));
+    EXPECT_EQ(CountPairs(), 0);
+}
+
 TEST_F(CollisionStepTest, PartedPairsGoUnlessACollisionHoldsThem)
 {
     TestCar *a = NewCar(0, 0, 100, true);
