@@ -36,13 +36,14 @@ function(vx_library name)
   if(parallel_tests)
     add_executable(${name}_tests ${parallel_tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+    # A sanitizer build on a busy machine lists its tests slower than the 5 s default allows.
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${name})
   endif()
   if(serial_tests)
     add_executable(${name}_serial_tests ${serial_tests})
     target_link_libraries(${name}_serial_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name}_serial_tests DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name}_serial_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${name} RESOURCE_LOCK program)
   endif()
 endfunction()
