@@ -14,6 +14,7 @@
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/CarLoader.h"
@@ -200,11 +201,17 @@ class DemoRaceTest : public ::testing::Test
             AlertText() += text;
     }
 
+    static bool NoReadInFlight(void *) { return CountQueuedFilesInFlight() == 0; }
     // Runs frames until done; false when it is not done within the frames.
+    // After each frame the reads it started are waited for, so the number of
+    // frames a load takes does not hang on how busy the machine is.
     static bool RunUntil(bool (*done)(), int maxFrames = 2000)
     {
         for (int i = 0; i < maxFrames && !done(); i++)
+        {
             RunMainLoopFrame();
+            bWaitForReads(NoReadInFlight, nullptr, READ_WAIT_QUEUED_READS, "test frame");
+        }
         return done();
     }
     static bool Racing() { return TheGameFlowManager.State == GAMEFLOW_STATE_RACING; }
