@@ -153,6 +153,13 @@ class Car : public bTNode<Car>
 
     void DoSnapshot(SnapshotStream *stream);
 
+    // The race step after the physics, and its parts.
+    void RaceStep(float dt);
+    float PredictJump(float seconds, float *avgClearance, float *airTime, bool stopAtLanding);
+    void CheckRoadPosition();
+    void UpdateBrakeLight();
+    bool CanStartNitrous();
+
     int16_t Slot;
     int16_t CarId;
     const CarTypeInfo *CarType;
@@ -245,6 +252,12 @@ void InstallPhysicsCarLinks();
 // Installs what the collision system reads of cars, of the world and of the
 // props' models.
 void InstallCollisionCarLinks();
+
+// A computer racer with car id 100..105 waits at the start a little longer
+// the higher its id; never in drag races or on track 1099.
+bool IsRacerHeldAtStart(const Car *car);
+// Seconds to the start signal: counting down, negative after the start, 1 otherwise.
+float GetTimeToStart();
 
 // Set by the code that changes a ride; the world refreshes every car's ride
 // from it at its next step (not while a replay plays).

@@ -42,6 +42,9 @@ struct RaceServices
     float (*GetAvoidanceRadius)(CarController *controller);
     // The AI's test whether a car can reach an avoidable at a distance.
     bool (*CanReachAvoidable)(const void *avoidable, const Car *car, float distance, float relativeSpeed);
+    // The point at the driver's look-ahead distance along its GPS route, when
+    // the route finds the car's place on it.
+    bool (*GetGpsRoutePoint)(Car *car, bVector3 *point);
 
     // Car rendering, effects and sound.
     void (*InitCarRenderServices)();

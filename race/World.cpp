@@ -1,4 +1,5 @@
 #include "race/World.h"
+#include "race/Player.h"
 
 #include "ai/control/CarController.h"
 #include "ai/control/CarDriver.h"
@@ -41,8 +42,6 @@ WorldCarSlotTables TheCarSlotTables;
 
 static WorldTimeCallback sTimeCallbacks[WORLD_MAX_TIME_CALLBACKS];
 
-// The replay's out-of-step message to the race coordinator.
-static const int kReplayMismatchMessage = 12;
 // Bodies the world steps at most: 22 cars, 32 live props and room to spare.
 static const int kMaxDynamicBodies = 182;
 
@@ -427,7 +426,7 @@ bool World::CheckConsistency()
     else if (replay->PlayingBack && (uint8_t)replay->ReadInput(8, 2) != check)
     {
         replay->Desynced = 1;
-        if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(kReplayMismatchMessage, 0);
+        if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(RCMSG_REPLAY_DONE, 0);
         return false;
     }
     return true;
@@ -513,7 +512,8 @@ void World::Update(float dt)
     UpdateSmokeablePruning();
     UpdateBodies(dt);
     UpdateCollisions(dt);
-    // The race's own step of each car follows here once the race rules are in.
+    for (int i = 0; i < CarCount; i++)
+        Cars[i]->RaceStep(dt);
     UpdateAllWorldSections(this);
     for (int i = 0; i < CarCount; i++)
         if (GetDistanceToNearestPlayer(Cars[i]->Body.position) < 100.0f) Cars[i]->UpdateWorldTriggers();
@@ -530,6 +530,8 @@ void World::Update(float dt)
     RemoveFinishedWorldEffectModels();
     DispatchWorldEvents();
     SortCarList();
+    for (int i = 0; i < gPlayerCount; i++)
+        gPlayers[i]->Update(dt);
     if (TheRaceServices.UpdateWorldAnimations != nullptr) TheRaceServices.UpdateWorldAnimations(dt);
     ReleaseQueuedSpaceNodes();
     TheTrackStreamer.Update();

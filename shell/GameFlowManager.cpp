@@ -136,7 +136,7 @@ void GameFlowManager::CheckIdleTimeout()
 
     if (TheRaceCoordinator != nullptr)
     {
-        TheRaceCoordinator->QueueMessage(23, 0);
+        TheRaceCoordinator->QueueMessage(RCMSG_IDLE_TIMEOUT, 0);
         NotifyFrontEndOfExit();
     }
     else if (State == GAMEFLOW_STATE_IN_FRONTEND)

@@ -151,7 +151,7 @@ void RunMainLoopFrame()
     if (TheRaceCoordinator != nullptr)
     {
         TheRaceCoordinator->DispatchMessages();
-        TheRaceCoordinator->PostUpdate(3, 0);
+        TheRaceCoordinator->PostMessage(RCMSG_UPDATE, 0);
     }
     flow.Dispatch();
 

@@ -48,6 +48,7 @@
 #include "shell/InstallSettings.h"
 #include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
+#include "shell/RaceScreenLinks.h"
 #include "shell/ShopLinks.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
@@ -96,6 +97,7 @@ void InstallServiceLinks()
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
     InstallWorldGameLinks();
+    InstallRaceScreenLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

@@ -48,7 +48,6 @@ TrackLoader TheTrackLoader;
 
 // The coordinator of the race session; the region load makes it, the region
 // unload takes it away.
-static RaceCoordinator sRaceCoordinator;
 
 static const RegionMemoryBudget kBudgets[] = {
     {11000, 60000},  // default
@@ -165,8 +164,8 @@ void RegionLoader::Begin()
         ReportGameDataFailure(what, "no track record has its number", false);
     }
     InitAcidParticlePool();
-    sRaceCoordinator = RaceCoordinator();
-    TheRaceCoordinator = &sRaceCoordinator;
+    delete TheRaceCoordinator;
+    TheRaceCoordinator = new RaceCoordinator;
     TheRegionLoader.Step = 0;
     TheTrackLoader.Step = 0;
     TheRegionLoader.LoadHandler();
@@ -267,7 +266,7 @@ void RegionLoader::Unload()
     ReleaseRegionSetup();
     TheRoadNetwork.RouteLoaded = 0;
     LoadLanguageResources(1, 0, 0, 0);
-    TheRaceCoordinator = nullptr;
+    delete TheRaceCoordinator;
     CurrentTrackInfo = TrackInfo::GetTrackInfo(0);
     bTrimSlotPools();
     ReleaseAcidParticlePool();
@@ -542,7 +541,7 @@ void ServiceNISLoad(int32_t)
 void BeginGameFlowRacing(int32_t)
 {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueStateChange(RCSTATE_RACE_IN_PROGRESS);
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->BeginRacing();
 }
 
 // Unloads the track and the region, then loads the front end again or, when

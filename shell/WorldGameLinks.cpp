@@ -37,7 +37,7 @@ static void StreamerCoordinatorEnterState(int state)
 
 static void StreamerCoordinatorStateChange(int state)
 {
-    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueStateChange(state);
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueStart(state);
 }
 
 static bool StreamerCarLoaderBusy() { return TheCarLoader.IsBusy() != 0; }

@@ -123,8 +123,12 @@ TEST_F(WorldTest, OnlineSlotsCountByTheNumberOfHumans)
             AddCar(i + 1, DRIVER_KIND_HUMAN, 100.0f * i, 0, CONTROLLER_KIND_NULL);
         World *w = GetWorld();
         w->RebuildCarArray();
+        // The given track distances stay: the race step does not resolve them again.
         for (int i = 0; i < c.humans; i++)
+        {
             w->Cars[i]->RoadPosition.Distance = 100.0f * i;
+            w->Cars[i]->RoadPosition.Threshold = 1.0e9f;
+        }
         Step();
         const Car *last = w->Cars[c.humans - 1];
         EXPECT_FLOAT_EQ(w->GetDistanceToNearestPlayer(last->Body.position), c.nearest3D);
@@ -206,7 +210,7 @@ TEST_F(WorldTest, ReplayMismatchLeavesTheFrameUnstepped)
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
     GetWorld()->RebuildCarArray();
     TestController *controller = static_cast<TestController *>(car->Controller);
-    RaceCoordinator coordinator = {};
+    RaceCoordinator coordinator;
     TheRaceCoordinator = &coordinator;
     static ReplayManager replay;
     replay = ReplayManager();
@@ -225,7 +229,8 @@ TEST_F(WorldTest, ReplayMismatchLeavesTheFrameUnstepped)
     replay.InputCursor = 0;
     GetWorld()->Update(1.0f / 60.0f);
     EXPECT_EQ(replay.Desynced, 1);
-    EXPECT_EQ(coordinator.LastMessage, 12);
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetHead()->Kind, RCMSG_REPLAY_DONE);
     EXPECT_EQ(controller->Updates, 1);
     TheReplayManager = nullptr;
     TheRaceCoordinator = nullptr;

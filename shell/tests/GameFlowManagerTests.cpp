@@ -339,7 +339,7 @@ TEST_F(GameFlowTest, StepsAndStatesAreReportedOnTheGameFlowPrintChannel)
 
 TEST_F(GameFlowTest, PauseCountsOnlyOffline)
 {
-    RaceCoordinator coordinator = {};
+    RaceCoordinator coordinator;
     EXPECT_FALSE(TheGameFlowManager.IsGamePaused());  // no coordinator
     TheRaceCoordinator = &coordinator;
     coordinator.State = RCSTATE_PAUSE;
@@ -364,13 +364,14 @@ TEST_F(GameFlowTest, IdleTimeoutActsOnlyWhenATimeoutIsSet)
     EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_INPUT);
 
     // The attract timeout wins over the input timeout; in a race the coordinator is told.
-    RaceCoordinator coordinator = {};
+    RaceCoordinator coordinator;
     TheRaceCoordinator = &coordinator;
     TheGameFlowManager.State = GAMEFLOW_STATE_RACING;
     TheIdleTimeoutRecord.AttractTimeout = 60;
     TheGameFlowManager.CheckIdleTimeout();
     EXPECT_EQ(TheIdleTimeoutRecord.ExitReason, IDLE_EXIT_ATTRACT);
-    EXPECT_EQ(coordinator.LastMessage, 23);
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetTail()->Kind, RCMSG_IDLE_TIMEOUT);
 
     // Not in the loading states.
     TheIdleTimeoutRecord.ExitReason = IDLE_EXIT_NONE;
@@ -457,7 +458,7 @@ TEST_F(GameFlowTest, WorldClockRunsInTheFrontEndAndHoldsWhileARaceIsPaused)
     EXPECT_EQ(gWorldTime.FrameCounter, 1);
     EXPECT_EQ(gWorldTime.Ticks4000, 4000 + (int32_t)(TheFrameClock.TimeStep * 4000.0f + 0.5f));
 
-    RaceCoordinator coordinator = {};
+    RaceCoordinator coordinator;
     coordinator.State = RCSTATE_PAUSE;
     coordinator.NextState = RCSTATE_PAUSE;
     TheRaceCoordinator = &coordinator;

@@ -49,7 +49,6 @@ class TuningContextTest : public ShopMenuTest
         ASSERT_NE(WorldRecord->AddCar(&start, TheRaceParameters.GetPlayerDriverInfo(0), CONTROLLER_KIND_NULL, nullptr),
                   nullptr);
         WorldRecord->RebuildCarArray();
-        Coordinator = RaceCoordinator();
         TheRaceCoordinator = &Coordinator;
         sPauseBlocks = 0;
         gTuningLinks.SetFocusPauseBlocked = [](bool on) { sPauseBlocks += on ? 1 : -1; };

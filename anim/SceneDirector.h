@@ -1,0 +1,31 @@
+#pragma once
+// The scene director as the race sees it: the pre-race scene, the event scenes,
+// the post-race scene in scene slot 1, and the camera director.
+// STAND-IN: the scripted-scene director replaces this record; it plays no scene: it keeps what
+// it is asked, and a scene "plays" only while a test sets it so.
+#include <cstdint>
+
+struct SceneDirector
+{
+    int32_t PreRaceStarts;
+    uint8_t ScenePlaying;           // the scene manager's answer
+    int32_t SceneStops;
+    uint8_t EventRequests[3];       // dyno, finish, start line
+    int32_t EventPrepares;
+    uint8_t RequestedEventScene;    // at Begin: a requested event scene opens the race
+    uint8_t EventScenePlaying;
+    uint8_t EventSceneRaceOver;     // the event scene reports the race over
+    uint8_t Slot1Scene;             // a scene is held in slot 1
+    int32_t Slot1Stops;
+    int32_t PostRaceLoads;
+    int32_t PostRaceStarts;
+    int32_t Steps;
+    int32_t DirectorResets;
+
+    void Reset();
+};
+
+extern SceneDirector TheSceneDirector;
+
+// Installs the scene director's and the camera movers' entries of the race links.
+void InstallAnimRaceLinks();

@@ -1,0 +1,27 @@
+#include "fe/career/CareerRaceLinks.h"
+
+#include "race/RaceLinks.h"
+
+CareerRaceRecord TheCareerRaceRecord;
+
+static CareerRaceRecord &R() { return TheCareerRaceRecord; }
+
+void InstallCareerRaceLinks()
+{
+    RaceCareerLinks &l = gRaceCareerLinks;
+    l.IsActive = [] { return R().Active != 0; };
+    l.SetMenuFlag = [](bool on) { R().MenuFlag = on ? 1 : 0; };
+    l.EnterRaceInProgress = [] { R().RaceInProgressNotices++; };
+    l.OpenMessageBox = [](int) { R().MessageBoxOpens++; };
+    l.CloseMessageBox = [] { R().MessageBoxCloses++; };
+    l.OpenStatus = [](int) { R().StatusOpens++; };
+    l.CloseStatus = [] { R().StatusCloses++; };
+    l.RaceQuit = [] { R().RaceQuits++; };
+    l.ResetAfterIdle = [] { R().IdleResets++; };
+    l.IsTutorial = [] { return R().Tutorial != 0; };
+    l.GetTutorialPackage = [] { return "UI_Tutorial.fng"; };
+    l.TutorialAsksTuning = [] { return R().TutorialAsksTuning != 0; };
+    l.TutorialAsksDyno = [] { return R().TutorialAsksDyno != 0; };
+    l.TutorialAsksCamera = [] { return R().TutorialAsksCamera != 0; };
+    l.AdvanceTutorial = [] { R().TutorialAdvances++; };
+}

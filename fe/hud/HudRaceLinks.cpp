@@ -1,0 +1,56 @@
+#include "fe/hud/HudRaceLinks.h"
+
+#include "fe/hud/PlayerHud.h"
+#include "fe/hud/PostRaceScreenManager.h"
+#include "race/RaceLinks.h"
+
+static void *CreateHud(const char *package, int index) { return new PlayerHud(package, index); }
+static void DestroyHud(void *hud) { delete (PlayerHud *)hud; }
+
+static void SetFeatures(void *hud, Player *player, uint64_t mask)
+{
+    if (hud != nullptr) ((PlayerHud *)hud)->SetFeatures(player, mask);
+}
+
+static void UpdateHud(void *hud, Player *player, Car *car)
+{
+    if (hud != nullptr) ((PlayerHud *)hud)->Update(player, car);
+}
+
+static void ClearFinish(void *hud)
+{
+    if (hud != nullptr) ((PlayerHud *)hud)->FinishCleared++;
+}
+
+static void *CreatePostRace(const CarState *resultsCopy) { return new cPostRaceScreenManager(resultsCopy); }
+
+static void ShowPostRace(void *manager)
+{
+    if (manager != nullptr) ((cPostRaceScreenManager *)manager)->ShowScreens();
+}
+
+static void HidePostRace(void *manager)
+{
+    if (manager != nullptr) ((cPostRaceScreenManager *)manager)->HideScreens();
+}
+
+static void DestroyPostRace(void *manager) { delete (cPostRaceScreenManager *)manager; }
+
+void InstallHudRaceLinks()
+{
+    RaceHudLinks &l = gRaceHudLinks;
+    l.CreatePlayerHud = CreateHud;
+    l.DestroyPlayerHud = DestroyHud;
+    l.SetHudFeatures = SetFeatures;
+    l.UpdatePlayerHud = UpdateHud;
+    l.ClearPlayerFinish = ClearFinish;
+    l.CreatePostRaceManager = CreatePostRace;
+    l.ShowPostRace = ShowPostRace;
+    l.HidePostRace = HidePostRace;
+    l.DestroyPostRace = DestroyPostRace;
+    l.PrepareServices = [] { TheHudRaceServices.Prepared = 1; };
+    l.ReleaseServices = [] { TheHudRaceServices.Prepared = 0; };
+    l.Refresh = [] { TheHudRaceServices.Refreshes++; };
+    l.PauseEnded = [] { TheHudRaceServices.PauseEnds++; };
+    l.DialogEnded = [] { TheHudRaceServices.DialogEnds++; };
+}

@@ -1,0 +1,323 @@
+// The player's camera: which mover each camera type makes, restoring the
+// chase camera, the track-side cameras along the road, the replay director,
+// the replay menu's view cycle, the look-back camera, the turret aim and the
+// rear-view mirror. The movers themselves belong to the animation system.
+#include "race/Player.h"
+
+#include "base/WorldTime.h"
+#include "base/bAngle.h"
+#include "base/bRandom.h"
+#include "race/Car.h"
+#include "race/RaceCoordinator.h"
+#include "race/RaceLinks.h"
+#include "race/RaceSession.h"
+#include "race/ReplayManager.h"
+#include "race/World.h"
+#include "shell/services/FrameClock.h"
+#include "world/RoadNetwork.h"
+
+// The replay director's own generator: its cuts never touch the world's
+// random sequence, so cameras cannot change the simulation.
+static unsigned int sDirectorSeed = 0x2545F491u;
+
+static int CoordinatorState() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : RCSTATE_NONE; }
+
+int Player::GetCameraType() const
+{
+    return cameraMover != nullptr ? gRaceSceneLinks.GetMoverType(cameraMover) : -1;
+}
+
+CameraMover *Player::SetCameraMode(int type, bool keepOld)
+{
+    RaceSceneLinks &scenes = gRaceSceneLinks;
+    if (gRaceFrontEndLinks.IsShowcaseMode() && type != 20) return cameraMover;
+    if (cameraMover != nullptr && type != 18 && !spectating && scenes.GetMoverType(cameraMover) == type)
+        return cameraMover;
+    if (CoordinatorState() == RCSTATE_INSTANT_REPLAY && type == 17) return cameraMover;
+
+    Car *target = car != nullptr ? car : (TheWorld != nullptr ? TheWorld->GetCar(0) : nullptr);
+    if (spectating && lastFocusCar != nullptr) target = lastFocusCar;
+
+    if (cameraMover != nullptr)
+    {
+        if (keepOld)
+        {
+            if (olderMover != nullptr) scenes.DestroyMover(olderMover);
+            olderMover = previousMover;
+            previousMover = cameraMover;
+            scenes.PauseMover(cameraMover);
+        }
+        else
+            scenes.DestroyMover(cameraMover);
+        cameraMover = nullptr;
+    }
+    cameraChangeWorldTime = gWorldTime.Ticks4000;
+    cameraChangeRealTime = TheFrameClock.RealTime4000;
+    if (cameraChangeRealTime == 0) cameraChangeRealTime = 1;
+    if (type == 0) return nullptr;
+
+    CameraMoverArgs args = {};
+    args.Type = type;
+    args.View = mainView;
+    args.TargetCar = target;
+    args.Owner = this;
+    args.ChaseView = GetChaseView();
+    args.Inverted = settings.Bytes[2];
+    args.LookBack = lookBack;
+    bVector3 eye;
+    if (type == 2 && target != nullptr)
+    {
+        eye = *target->GetPosition();
+        eye.z += 4.0f;
+        args.Eye = &eye.x;
+    }
+    if (type == 15 || type == 16)
+    {
+        if (type == 16) trackCamSide = -trackCamSide;
+        for (int k = 0; k < PLAYER_TRACK_CAM_KEYS; k++)
+            trackCamKeys[k * 4] = type == 15 ? 20.0f : 20.0f - 0.25f * k;
+        if (!trackCamValid)
+        {
+            args.Type = 1;
+        }
+        else
+        {
+            args.Eye = &trackCamEye[0].x;
+            args.Target = &trackCamTarget.x;
+            args.Keys = trackCamKeys;
+            args.Side = trackCamSide;
+        }
+    }
+    if (type == 18) args.Track = cameraTrack;
+    if (type == 19) args.OtherCar = proximityCar;
+    cameraMover = scenes.CreateMover(&args);
+    return cameraMover;
+}
+
+void Player::RestoreCamera(bool refresh)
+{
+    const bool hadMover = cameraMover != nullptr;
+    SetCameraMode(gRaceFrontEndLinks.IsShowcaseMode() ? 20 : 1, false);
+    if ((refresh || !hadMover) && cameraMover != nullptr) gRaceSceneLinks.RefreshMover(cameraMover);
+}
+
+// The replay menu's camera button: automatic (0), then the five chase views.
+void Player::CycleReplayView()
+{
+    static const int kViews[6] = {0, 2, 4, 1, 0, 5};
+    replayView = (replayView + 1) % 6;
+    if (replayView == 0) return;
+    if (lastReplayView == 0 && chaseReplayView == kViews[replayView] && GetCameraType() == 1)
+        replayView = (replayView + 1) % 6;
+    RestoreCamera(true);
+    chaseReplayView = kViews[replayView];
+    if (cameraMover != nullptr) gRaceSceneLinks.SetMoverChaseView(cameraMover, chaseReplayView);
+}
+
+void Player::SetRearViewMirror(bool on)
+{
+    if (mirrorView == 0) return;
+    if (mirrorMover != nullptr) gRaceSceneLinks.DestroyMover(mirrorMover);
+    mirrorMover = nullptr;
+    if (!on || car == nullptr) return;
+    CameraMoverArgs args = {};
+    args.Type = -1;
+    args.View = mirrorView;
+    args.TargetCar = car;
+    args.Owner = this;
+    mirrorMover = gRaceSceneLinks.CreateMover(&args);
+}
+
+// The road stretch ahead of the car for the track-side cameras: from the
+// segment of the car's road, forward until 75 m of road lie behind; accepted
+// with more than four points. The camera spot stands 2 m beyond the road's
+// edge near the stretch's end, on the side the car faces.
+bool Player::ChooseRoadStretch()
+{
+    ClearRoadStretch();
+    trackCamValid = 0;
+    roadStretchCount = 0;
+    if (RaceIsOnline() || car == nullptr) return false;
+    Road *road = car->GetRoad();
+    RoadSegment *segment = car->GetRoadSegment();
+    if (road == nullptr || segment == nullptr) return false;
+    const int count = road->GetSegmentCount();
+    int at = (int)(segment - road->GetSegments());
+    float walked = 0.0f;
+    for (; at < count && roadStretchCount < PLAYER_ROAD_STRETCH_MAX; at++)
+    {
+        const RoadSegment *s = road->GetSegment(at);
+        roadStretch[roadStretchCount] = bVector3(s->X, s->Y, s->GetHeight());
+        roadStretchEdges[roadStretchCount] = s->GetLargerHalfWidth();
+        roadStretchCount++;
+        if (walked >= 75.0f) break;
+        walked += s->GetLengthUnits();
+    }
+    if (roadStretchCount <= 4 || walked < 75.0f)
+    {
+        roadStretchCount = 0;
+        return false;
+    }
+    stretchFirst = 0;
+    stretchLast = roadStretchCount - 1;
+    const int spot = roadStretchCount > 4 ? stretchLast - 2 : stretchLast;
+    const bVector3 &p = roadStretch[spot];
+    const bVector3 &q = roadStretch[spot + 1];
+    bVector3 along = q - p;
+    bNormalize(&along, along);
+    const bVector3 right(along.y, -along.x, 0.0f);
+    const float edge = roadStretchEdges[spot] + 2.0f;
+    const bVector3 side = car->Body.matrix.v1.Vec3();
+    const float facing = bDot(side, right) > 0.0f ? 1.0f : -1.0f;
+    trackCamSide = facing > 0.0f ? 0.4f : -0.4f;
+    trackCamEye[0] = p + right * (edge * facing);
+    trackCamEye[0].z = p.z + 1.0f;
+    trackCamEye[1] = p - right * (edge * facing);
+    trackCamEye[1].z = p.z + 1.0f;
+    trackCamTarget = roadStretch[0];
+    trackCamValid = 1;
+    return true;
+}
+
+// Cuts between the world's camera tracks and the chase views while a replay
+// plays or the player spectates; otherwise a leftover track camera returns
+// to the chase camera.
+void Player::UpdateReplayDirector()
+{
+    RaceSceneLinks &scenes = gRaceSceneLinks;
+    const int state = CoordinatorState();
+    const bool acts = sceneCamera != 0 || scenes.IsCameraEditorActive() ||
+                      (RaceRollingStart() > 0.0f && RaceGetStage() == RACE_STAGE_COUNTDOWN) ||
+                      state == RCSTATE_INSTANT_REPLAY || spectating;
+    const int type = GetCameraType();
+    if (!acts)
+    {
+        if (type == 18) RestoreCamera(true);
+        return;
+    }
+    if (state == RCSTATE_INSTANT_REPLAY && TheReplayManager != nullptr && TheReplayManager->Hold) return;
+    if (type >= 2 && type <= 4) return;
+    const float cameraTime = GetCameraTime();
+    if (type == 1 && cameraTime > 1.5f && cameraTime < 4.0f) return;
+    Car *focus = GetFocusCar();
+    if (focus == nullptr) return;
+    bool wantNew = forceNewTrack != 0;
+    if (replayView == 0 || spectating)
+    {
+        if (cameraTrack == nullptr || type != 18) wantNew = true;
+        if (spectating && focus != lastFocusCar) wantNew = true;
+        if (bDot(focus->Body.velocity, focus->GetForwardVector()) < 0.0f) wantNew = true;
+        if (!wantNew && cameraTime >= 4.0f) wantNew = true;
+    }
+    lastReplayView = replayView;
+    if (!wantNew) return;
+    int status = 0;
+    const int draw = (int)bRandomSeeded(100, &sDirectorSeed);
+    void *track = scenes.FindCameraTrack(&focus->GetPosition()->x, forceNewTrack != 0, draw, &status);
+    const bool backwards = bDot(focus->Body.velocity, focus->GetForwardVector()) < 0.0f;
+    if (track == nullptr || status < 2 || backwards || (gPlayerCount == 2 && index == 1))
+    {
+        if (type != 1)
+            RestoreCamera(true);
+        else if (replayView == 0)
+        {
+            static const int kChase[5] = {2, 4, 1, 0, 5};
+            int pick = kChase[bRandomSeeded(5, &sDirectorSeed)];
+            if (forceNewTrack && pick == chaseReplayView) pick = kChase[(pick + 1) % 5];
+            chaseReplayView = pick;
+            gRaceSceneLinks.SetMoverChaseView(cameraMover, pick);
+            cameraChangeWorldTime = gWorldTime.Ticks4000;
+            cameraChangeRealTime = TheFrameClock.RealTime4000;
+        }
+        forceNewTrack = 0;
+        return;
+    }
+    recentTracks[2] = recentTracks[1];
+    recentTracks[1] = recentTracks[0];
+    recentTracks[0] = track;
+    cameraTrack = track;
+    lastFocusCar = focus;
+    SetCameraMode(18, false);
+    forceNewTrack = 0;
+}
+
+// A car close behind for the look-back camera: within 10 m of track position,
+// heading the same way, and with the player's car in a trapezoid ahead of it.
+static bool IsLookBackCandidate(const Car *player, const Car *other, bool loose)
+{
+    const float trackDelta = bAbs(player->RoadPosition.Distance - other->RoadPosition.Distance);
+    if (trackDelta > 10.0f) return false;
+    const float limit = loose ? 0.7f : 0.9f;
+    if (bDot(player->GetForwardVector(), other->GetForwardVector()) < limit) return false;
+    const bVector3 d = *other->GetPosition() - *player->GetPosition();
+    const float ahead = -bDot(d, other->GetForwardVector());
+    const float side = bAbs(bDot(d, other->Body.matrix.v1.Vec3()));
+    const float near = loose ? 7.0f : 10.0f, far = loose ? 30.0f : 20.0f;
+    const float w0 = loose ? 8.0f : 4.0f, w1 = loose ? 20.0f : 12.0f;
+    if (ahead < near || ahead > far) return false;
+    return side <= w0 + (w1 - w0) * (ahead - near) / (far - near);
+}
+
+void Player::UpdateLookBackCamera()
+{
+    const int option = gRaceFrontEndLinks.GetLookBackCameraOption();
+    if (option == 0 || car == nullptr || TheWorld == nullptr) return;
+    const int32_t now = gWorldTime.Ticks4000;
+    if (proximityCar != nullptr && !IsLookBackCandidate(car, proximityCar, true)) proximityCar = nullptr;
+    if (proximityCar == nullptr && !lookBack && now - proximityTime >= 5 * 4000)
+    {
+        proximityTime = now;
+        for (int i = 0; i < TheWorld->CarCount; i++)
+        {
+            Car *other = TheWorld->Cars[i];
+            if (other == car) continue;
+            if (CoordinatorState() != RCSTATE_INSTANT_REPLAY && other->GetDriverKind() != 4) continue;
+            if (IsLookBackCandidate(car, other, false))
+            {
+                proximityCar = other;
+                break;
+            }
+        }
+    }
+    const int type = GetCameraType();
+    if (lookBack && proximityCar != nullptr && option != 3)
+        SetCameraMode(19, false);
+    else if (!lookBack && type == 19)
+        RestoreCamera(false);
+}
+
+void Player::BeginTurretAim()
+{
+    aimedCar = nullptr;
+    if (GetCameraType() == 17 || car == nullptr) return;
+    lookHeading = car->Body.heading;
+    const bVector3 f = car->GetForwardVector();
+    int pitch = bATan2Int((int)(bSqrt(f.x * f.x + f.y * f.y) * 4096.0f), (int)(f.z * 4096.0f));
+    if (pitch > 0x8000) pitch -= 0x10000;
+    if (pitch > 4000) pitch = 4000;
+    if (pitch < -4000) pitch = -4000;
+    lookPitch = (uint16_t)pitch;
+}
+
+void Player::UpdateTurretAim(float dt)
+{
+    if (aimedCar == nullptr)
+    {
+        int pitch = (int16_t)lookPitch + (int)(dt * lookPitchRate);
+        if (pitch > 4000) pitch = 4000;
+        if (pitch < -4000) pitch = -4000;
+        lookPitch = (uint16_t)pitch;
+        lookHeading = (uint16_t)(lookHeading + (int)(dt * lookHeadingRate));
+    }
+    lookFov = 13020;
+}
+
+int Player::StepChaseView(int direction)
+{
+    const int track = RaceTrackNumber();
+    const int last = RaceIsDrift() || (track >= 4174 && track <= 4179) ? 4 : 3;
+    gRaceFrontEndLinks.StepChaseView(index, direction, last);
+    const int view = GetChaseView();
+    if (cameraMover != nullptr && GetCameraType() == 1) gRaceSceneLinks.SetMoverChaseView(cameraMover, view);
+    return view;
+}

@@ -1,0 +1,193 @@
+#pragma once
+// What the race coordinator and the players ask of the subsystems above the
+// race: the front end's package stack, database and profile, the in-race HUD
+// and the race-end screens, the scene director and the camera movers, audio,
+// the career and the tutorial, and the program's game flow. Each owner
+// installs its entries at start-up; until then every entry answers the
+// neutral value (no package active, no scene, no HUD, option defaults).
+#include <cstdint>
+
+class Car;
+struct CameraMover;
+struct CarState;
+struct Player;
+
+struct RaceFrontEndLinks
+{
+    // The package stack (pushes and pops go with the joystick handlers).
+    void (*PushPackage)(const char *name);
+    void (*PopPackage)(const char *name);
+    void (*SwitchPackage)(const char *from, const char *to);
+    bool (*IsPackageActive)(const char *name);
+    void (*SetPackageText)(const char *package, const char *object, int textKey);
+    // The loading screen "PC_Loading.fng".
+    void (*PopLoadingScreen)();
+    bool (*IsLoadingScreenActive)();
+    // The database.
+    bool (*IsFreeRoamFlow)();          // flow mode 1, or 2 with race kind 9
+    bool (*IsOnlineFlow)();            // flow mode 8 or 512
+    int (*GetOnlineKind)();
+    int (*GetFrontEndRaceKind)();
+    bool (*IsShowcaseMode)();
+    bool (*IsDialogUp)();              // an in-game dialog is up
+    int (*GetMenuDepth)();
+    void (*NotifyRaceStart)();
+    void (*TakeRaceResults)();
+    void (*UpdateAfterPause)(int result);
+    void (*NotifyFreeRoamBegin)();     // the dialog manager at Begin in free roam
+    // The profile's player records, by player index.
+    uint8_t (*GetManualTransmission)(int index);
+    uint8_t (*GetCarOption)(int index);
+    int (*GetOptionsInt)(int index);
+    const char *(*GetPlayerName)(int index);
+    int (*GetChaseView)(int index);
+    // Steps the chase view by +1 or -1 wrapping over 0..last.
+    void (*StepChaseView)(int index, int direction, int last);
+    // The 40-byte HUD option record of a player; false when there is none.
+    bool (*GetHudOptions)(int index, uint8_t out[40]);
+    uint8_t (*GetTrackMapOption)(bool freeRoam);
+    int (*GetLookBackCameraOption)();
+    bool (*IsCameraEventOptionOn)();
+    bool (*IsCrashCameraOptionOn)(int index);
+};
+
+struct RaceHudLinks
+{
+    // The player's HUD object.
+    void *(*CreatePlayerHud)(const char *package, int index);
+    void (*DestroyPlayerHud)(void *hud);
+    void (*SetHudFeatures)(void *hud, Player *player, uint64_t mask);
+    void (*UpdatePlayerHud)(void *hud, Player *player, Car *car);
+    void (*ClearPlayerFinish)(void *hud);
+    // The post-race screen manager; it reads the copy of player 1's car state.
+    void *(*CreatePostRaceManager)(const CarState *resultsCopy);
+    void (*ShowPostRace)(void *manager);
+    void (*HidePostRace)(void *manager);
+    void (*DestroyPostRace)(void *manager);
+    // The HUD services of a race.
+    void (*PrepareServices)();
+    void (*ReleaseServices)();
+    void (*Refresh)();
+    void (*PauseEnded)();
+    void (*DialogEnded)();
+};
+
+enum RaceSceneRequest
+{
+    RACE_SCENE_REQUEST_DYNO = 0,
+    RACE_SCENE_REQUEST_FINISH = 1,
+    RACE_SCENE_REQUEST_START_LINE = 2,
+    RACE_SCENE_REQUEST_KINDS = 3,
+};
+
+// What a camera mover is made with (the player's camera table).
+struct CameraMoverArgs
+{
+    int Type;
+    int View;
+    Car *TargetCar;
+    Car *OtherCar;
+    int ChaseView;
+    int Inverted;
+    int LookBack;
+    const float *Eye;     // 3 floats (types 2, 15, 16)
+    const float *Target;  // 3 floats (types 15, 16)
+    const float *Keys;    // 32 keys of 4 floats (types 15, 16)
+    float Side;           // the track-side camera's side value
+    void *Track;          // the camera track (type 18)
+    Player *Owner;
+};
+
+struct RaceSceneLinks
+{
+    // The scene director.
+    void (*StartPreRaceScene)();
+    bool (*IsScenePlaying)();          // the scene manager
+    bool (*HasSceneEnded)();
+    void (*StopScene)();
+    bool (*HasEventSceneRequest)(int kind);
+    void (*PrepareEventScene)(int kind);
+    bool (*IsEventSceneLoaded)(int kind);
+    void (*ClearEventSceneRequest)(int kind);
+    bool (*HasRequestedEventScene)();  // at Begin: a requested event scene plays first
+    bool (*StepEventScene)();          // true when the event scene reports the race over
+    void (*StopEventScene)();
+    bool (*IsEventScenePlaying)();
+    bool (*IsIntroScene)();
+    bool (*IsSlot1SceneOver)();        // true when there is none
+    void (*StopSlot1Scene)();
+    void (*StartPostRaceSceneLoad)();
+    bool (*IsPostRaceSceneReady)();
+    void (*StartPostRaceScene)();
+    void (*PreRaceCameraStep)();
+    void (*Step)();
+    void (*ResetCameraDirector)();
+    // The camera movers.
+    CameraMover *(*CreateMover)(const CameraMoverArgs *args);
+    void (*DestroyMover)(CameraMover *mover);
+    int (*GetMoverType)(const CameraMover *mover);
+    void (*PauseMover)(CameraMover *mover);
+    void (*RefreshMover)(CameraMover *mover);
+    void (*SetMoverChaseView)(CameraMover *mover, int view);
+    void (*SetMoverLookBack)(CameraMover *mover, bool on);
+    bool (*IsMoverDone)(const CameraMover *mover);
+    // The camera tracks near a position: a track and its status (0..2); null for none.
+    void *(*FindCameraTrack)(const float *position, bool forceNew, int randomDraw, int *status);
+    bool (*IsCameraEditorActive)();
+};
+
+struct RaceAudioLinks
+{
+    void (*Pause)(int reason);
+    void (*Resume)(int reason);
+    void (*PrepareRace)();
+    void (*CarsInPlace)();
+    void (*FirstState)(int state);
+    void (*RaceEndSettings)();
+    void (*CameraEventEnded)(Car *car);
+};
+
+struct RaceCareerLinks
+{
+    bool (*IsActive)();
+    void (*SetMenuFlag)(bool on);
+    void (*EnterRaceInProgress)();     // free roam's race-in-progress state
+    void (*OpenMessageBox)(int value);
+    void (*CloseMessageBox)();
+    void (*OpenStatus)(int value);
+    void (*CloseStatus)();
+    void (*RaceQuit)();                // the pause menu left the race
+    void (*ResetAfterIdle)();          // career save data reset, career slots made again
+    // The tutorial.
+    bool (*IsTutorial)();
+    const char *(*GetTutorialPackage)();
+    bool (*TutorialAsksTuning)();
+    bool (*TutorialAsksDyno)();
+    bool (*TutorialAsksCamera)();
+    void (*AdvanceTutorial)();
+};
+
+struct RaceGameFlowLinks
+{
+    void (*SwitchTrack)(int reason);   // "BeginGameFlowSwitchTrack" with the exit reason
+    void (*UnloadTrack)();             // "BeginGameFlowUnloadTrack"
+    bool (*IsRacing)();
+    bool (*IsPaused)();
+    bool (*IsSkippingFrontEnd)();      // the test mode that boots straight into a race
+    bool (*IsSkipAllowed)();
+    void (*PumpLoading)();
+    void (*ServiceTrackStreamer)();
+    bool (*AreSectionsReady)();
+    void (*ResetJoystickTypeHandlers)();
+    void (*UnloadPreRaceAnimation)();
+};
+
+extern RaceFrontEndLinks gRaceFrontEndLinks;
+extern RaceHudLinks gRaceHudLinks;
+extern RaceSceneLinks gRaceSceneLinks;
+extern RaceAudioLinks gRaceAudioLinks;
+extern RaceCareerLinks gRaceCareerLinks;
+extern RaceGameFlowLinks gRaceGameFlowLinks;
+
+// Puts every entry of every group back to its neutral answer.
+void ResetRaceLinks();

@@ -1,0 +1,58 @@
+#include "shell/RaceScreenLinks.h"
+
+#include "anim/SceneDirector.h"
+#include "audio/AudioRaceLinks.h"
+#include "fe/career/CareerRaceLinks.h"
+#include "fe/engine/FEDatabase.h"
+#include "fe/engine/FEngine.h"
+#include "fe/hud/HudRaceLinks.h"
+#include "fe/shell/LoadingScreen.h"
+#include "race/RaceLinks.h"
+#include "shell/GameFlowManager.h"
+#include "shell/input/JoystickPort.h"
+#include "shell/services/JoylogConfig.h"
+#include "world/TrackStreamer.h"
+
+static void PushPackage(const char *name) { FEngPushPackageWithJoy(name, nullptr); }
+static void PopPackage(const char *name) { FEngPopPackageWithJoy(name); }
+
+static void SwitchPackage(const char *from, const char *to)
+{
+    FEngPopPackageWithJoy(from);
+    FEngPushPackageWithJoy(to, nullptr);
+}
+
+static bool IsOnlineFlow()
+{
+    return TheFEDatabase.GameMode == GAME_MODE_ONLINE || TheFEDatabase.GameMode == GAME_MODE_ONLINE_LOBBY;
+}
+
+// The exits of a race run as game-flow steps after the coordinator's dispatch.
+static void SwitchTrack(int) { TheGameFlowManager.BeginSwitchTrack(); }
+static void UnloadTrack() { TheGameFlowManager.BeginUnloadTrack(); }
+
+void InstallRaceScreenLinks()
+{
+    RaceFrontEndLinks &fe = gRaceFrontEndLinks;
+    fe.PushPackage = PushPackage;
+    fe.PopPackage = PopPackage;
+    fe.SwitchPackage = SwitchPackage;
+    fe.IsPackageActive = FEngIsPackageActive;
+    fe.PopLoadingScreen = PopLoadingScreen;
+    fe.IsLoadingScreenActive = IsLoadingScreenActive;
+    fe.IsFreeRoamFlow = [] { return TheFEDatabase.IsFreeRoamMode(); };
+    fe.IsOnlineFlow = IsOnlineFlow;
+
+    RaceGameFlowLinks &flow = gRaceGameFlowLinks;
+    flow.SwitchTrack = SwitchTrack;
+    flow.UnloadTrack = UnloadTrack;
+    flow.IsRacing = [] { return TheGameFlowManager.State == GAMEFLOW_STATE_RACING; };
+    flow.IsPaused = [] { return TheGameFlowManager.IsGamePaused(); };
+    flow.IsSkippingFrontEnd = [] { return TheJoylogConfig.BootToRace != 0; };
+    flow.ResetJoystickTypeHandlers = ReinstallJoystickTypeHandlers;
+
+    InstallHudRaceLinks();
+    InstallAnimRaceLinks();
+    InstallAudioRaceLinks();
+    InstallCareerRaceLinks();
+}
