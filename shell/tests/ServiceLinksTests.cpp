@@ -183,8 +183,8 @@ TEST(TrackUnloadTest, LeavingTheRaceAppliesHeldBackOptionsAndUnlocks)
 {
     TheGameFlowManager = GameFlowManager();
     ExitState = EXIT_STATE_RUNNING;
-    RaceCoordinator coordinator = {};
-    TheRaceCoordinator = &coordinator;
+    // The region's unload deletes the coordinator the region load made.
+    TheRaceCoordinator = new RaceCoordinator;
     TheGameFlowManager.State = GAMEFLOW_STATE_RACING;
     TheJoylogConfig.BootToRace = 1;
 
