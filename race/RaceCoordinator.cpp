@@ -4,6 +4,12 @@
 #include "race/World.h"
 
 RaceCoordinator *TheRaceCoordinator = nullptr;
+int32_t gRaceHoldCounter = 0;
+
+static void SetRaceStage(int stage)
+{
+    if (TheRace != nullptr) TheRace->SetState(stage);
+}
 
 // The race follows the coordinator into its countdown and its racing state.
 void RaceCoordinator::DispatchMessages()
@@ -11,8 +17,8 @@ void RaceCoordinator::DispatchMessages()
     if (QueuedMessages > 0 && NextState != State)
     {
         State = NextState;
-        if (State == RCSTATE_PRERACE) SetRaceState(RACE_STATE_COUNTDOWN);
-        if (State == RCSTATE_RACE_IN_PROGRESS) SetRaceState(RACE_STATE_RACING);
+        if (State == RCSTATE_PRERACE) SetRaceStage(RACE_STAGE_COUNTDOWN);
+        if (State == RCSTATE_RACE_IN_PROGRESS) SetRaceStage(RACE_STAGE_RACING);
     }
     QueuedMessages = 0;
 }
@@ -44,14 +50,17 @@ void RaceCoordinator::QueueScreenExit(int code)
     QueueMessage(RC_MESSAGE_SCREEN_EXIT, code);
 }
 
-// STAND-IN: the race rules' session replaces these: no race and no replay
-// manager are made, and the world holds no cars.
+// The race comes before the world and is started once the world exists.
+// STAND-IN: the coordinator's own session (replay manager, spawning the racers, players) replaces this: the world holds no cars.
 void RaceCoordinator::Begin()
 {
+    if (TheRace == nullptr) new Race;
     if (TheWorld == nullptr) new World;
+    TheRace->Start(RACE_STAGE_NONE);
 }
 
 void RaceCoordinator::End()
 {
     delete TheWorld;
+    delete TheRace;
 }
