@@ -50,12 +50,13 @@ void RaceCoordinator::QueueScreenExit(int code)
     QueueMessage(RC_MESSAGE_SCREEN_EXIT, code);
 }
 
-// The race comes before the world and is started once the world exists.
-// STAND-IN: the coordinator's own session (replay manager, spawning the racers, players) replaces this: the world holds no cars.
+// The race comes before the world and is started once the racers stand on the grid.
+// STAND-IN: the coordinator's own session (replay manager, players, its states) replaces this.
 void RaceCoordinator::Begin()
 {
     if (TheRace == nullptr) new Race;
     if (TheWorld == nullptr) new World;
+    SpawnRacers();
     TheRace->Start(RACE_STAGE_NONE);
 }
 

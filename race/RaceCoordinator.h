@@ -37,6 +37,8 @@ struct RaceCoordinator
     void QueueScreenExit(int code);
     void Begin();
     void End();
+    // Puts every grid driver of the race set-up in its slot and the traffic drivers in the world.
+    void SpawnRacers();
 };
 
 enum

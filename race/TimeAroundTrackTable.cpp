@@ -17,8 +17,10 @@ enum
 static float SegmentRate(const Race &race, const RoadSegment *segment, bool forward, float *fractionStart)
 {
     const TrackPathManager &path = TheTrackPathManager;
-    const bVector2 a = forward ? segment->GetPointAtOffset2D(0.0f, 0.0f) : segment->GetPointAtOffsetEnd2D(0.0f, 0.0f);
-    const bVector2 b = forward ? segment->GetPointAtOffsetEnd2D(0.0f, 0.0f) : segment->GetPointAtOffset2D(0.0f, 0.0f);
+    const bVector2 start = segment->GetPointAtOffset2D(0.0f, 0.0f);
+    const bVector2 end = segment->GetPointAtOffset2D(segment->GetLengthUnits(), 0.0f);
+    const bVector2 a = forward ? start : end;
+    const bVector2 b = forward ? end : start;
     TrackPathCoordinate ca(a);
     TrackPathCoordinate cb(b);
     float fa = race.GetLapFraction(ca.Fraction * 100.0f);
@@ -70,7 +72,8 @@ void TimeAroundTrackTable::Build(const Race &race, int)
                     Bins[k].Rate = rate;
             }
             walked += segment->GetLengthUnits();
-            const bVector2 end = forward ? segment->GetPointAtOffsetEnd2D(0.0f, 0.0f) : segment->GetPointAtOffset2D(0.0f, 0.0f);
+            const bVector2 end = forward ? segment->GetPointAtOffset2D(segment->GetLengthUnits(), 0.0f)
+                                        : segment->GetPointAtOffset2D(0.0f, 0.0f);
             if (walked > 0.75f * trackLength)
             {
                 TrackPathCoordinate c(end);

@@ -324,3 +324,43 @@ TEST_F(RaceRulesTest, TheRaceBlockRoundTripsAndRefusesBadCountsAndOrders)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(RaceRulesTest, AResultRecordKeepsLapsOneToTwentyOfALongRace)
+{
+    TheRaceParameters.LapCount = 25;
+    Car *car = AddRacer(DRIVER_KIND_RACER, 3.0f);
+    Race *race = MakeRace();
+    RacingCar *r = car->Racing;
+    for (int lap = 0; lap < RACE_MAX_LAPS; lap++)
+    {
+        r->LapTime[lap] = 4000 + lap;
+        r->CumulativeTime[lap] = 100000 + lap;
+        r->LapStyle[lap] = (float)lap + 0.4f;
+    }
+    r->Status = RACING_CAR_NORMAL_COMPLETION;
+    r->Stats.DragMarkSpeed = 50.0f;
+    r->Stats.DragMarkTime = 4000;
+    r->Stats.TimeTo60 = 8000;
+    RacerInfo info;
+    memset(&info, 0x55, sizeof(info));
+    info.SetFromCar(r, false);
+    EXPECT_EQ(race->LapCount, 25);
+    EXPECT_EQ(info.LapTime[0], 0);
+    EXPECT_EQ(info.CumulativeTime[0], 0);
+    for (int lap = 1; lap <= 20; lap++)
+    {
+        EXPECT_EQ(info.LapTime[lap], 4000 + lap);
+        EXPECT_EQ(info.CumulativeTime[lap], 100000 + lap);
+        EXPECT_EQ(info.LapStyle[lap], lap) << "rounded";
+    }
+    EXPECT_EQ(info.CumulativeStyle[20], 210);
+    EXPECT_EQ(info.StyleKind, -1) << "no player, no style tracking";
+    EXPECT_EQ(info.Stats.AverageWord, 0u);
+    EXPECT_EQ(info.Stats.DragMarkTime, 4000) << "measured figures stay";
+    EXPECT_EQ(info.Zero, 0);
+}
+
+} // namespace
