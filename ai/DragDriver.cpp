@@ -31,7 +31,7 @@ DragDriver::DragDriver(Car *car)
     SetGas(Player.Gas);
     SetHandbrake(Player.Handbrake);
     SetBrake(Player.Brake);
-    if (TheRace.State == RACE_STATE_RACING) Player.SetHeld(false);
+    if (GetRaceStage() == RACE_STAGE_RACING) Player.SetHeld(false);
     if (car != nullptr && car->PlayerOwner != nullptr) Player.SetTransmissionMode(TRANSMISSION_MANUAL);
 }
 

@@ -13,6 +13,7 @@
 #include "base/bMath.h"
 #include "race/Car.h"
 #include "race/Race.h"
+#include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "world/RoadNetwork.h"
 #include "world/TrackPathManager.h"
@@ -63,12 +64,12 @@ void RealController::DoSnapshot(SnapshotStream *stream)
 void RealController::OnWorldGeometryChanged(bool present)
 {
     if (TheCarControllerLinks.SetMover == nullptr) return;
-    TheCarControllerLinks.SetMover(Owner, present && TheRace.HoldCounter <= 0 ? MOVER_KIND_PHYSICS : MOVER_KIND_NONE);
+    TheCarControllerLinks.SetMover(Owner, present && gRaceHoldCounter <= 0 ? MOVER_KIND_PHYSICS : MOVER_KIND_NONE);
 }
 
 void RealController::OnRaceStateChanged(int newState, int)
 {
-    if (Driver != nullptr) Driver->SetHeld(newState != RACE_STATE_RACING);
+    if (Driver != nullptr) Driver->SetHeld(newState != RACE_STAGE_RACING);
 }
 
 // In drag races, the lane of the car's segment whose position lies nearest
@@ -311,7 +312,7 @@ void RealController::HandDriveTarget(float dt)
 
 void RealController::Update(float dt)
 {
-    if (TheRace.HoldCounter > 0 || Owner == nullptr) return;
+    if (gRaceHoldCounter > 0 || Owner == nullptr) return;
     CheckTurnAround();
     DropDecisionsOffRoute();
     SnapAtJunction();

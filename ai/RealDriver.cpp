@@ -74,7 +74,7 @@ static void OnRealDriverEvent(int, int eventType, int value, void *argument)
 }
 
 RealDriver::RealDriver(Car *car, bool steeringEnabled)
-    : SteeringModel(car), TheCar(car), Port(-1), Attached(0), Held(TheRace.State != RACE_STATE_RACING ? 1 : 0),
+    : SteeringModel(car), TheCar(car), Port(-1), Attached(0), Held(GetRaceStage() != RACE_STAGE_RACING ? 1 : 0),
       ForceStop(0), EBrakeHoldTime(0.0f), Transmission(TRANSMISSION_AUTOMATIC), ClutchInput(1.0f),
       SteeringEnabled(steeringEnabled ? 1 : 0), HydraulicsAllowed(0)
 {

@@ -16,7 +16,11 @@ class DriverInfo
 {
   public:
     DriverInfo(int firstByte, int kind, const RideInfo *ride, const char *name, int aiType, int sixthByte);
+    // An unused record of the race's driver array: no kind, no car, no name.
+    DriverInfo() : DriverInfo(0, 0, nullptr, nullptr, 0, 0) {}
     ~DriverInfo() {}
+    // Takes another record's driver, car, remote state and name.
+    void CopyFrom(const DriverInfo &other) { *this = other; }
 
     // The AI type; while the AI's test flag is set any value but 254 and 255 reads as 9.
     int GetAIType() const;
@@ -29,6 +33,12 @@ class DriverInfo
     uint8_t IsCounted() const { return CountedFlag; }
     // The driver's id byte (signed), which names the driver's car.
     int GetId() const { return (int8_t)Byte1; }
+    // The record's first byte: 0 or below for a driver that takes a grid slot.
+    int GetFirstByte() const { return (int8_t)Byte0; }
+    void SetFirstByte(int value) { Byte0 = (uint8_t)value; }
+    // The grid slot (1..6) the driver starts from.
+    int GetGridSlot() const { return Byte3; }
+    void SetGridSlot(int slot) { Byte3 = (uint8_t)slot; }
     // A human driver whose car another machine drives (online races).
     bool IsRemote() const { return Remote != 0; }
     void SetRemote(bool on) { Remote = on ? 1 : 0; }

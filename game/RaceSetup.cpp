@@ -58,7 +58,7 @@ DriverInfo *SetupRaceFromDatabase(int index, const RaceOptions &options, bool fu
     const TrackInfo *track = TrackInfo::GetTrackInfo(options.TrackNumber);
     race.TrackOption = track != nullptr ? track->TrackOption : 0;
     race.TrackNumber = options.TrackNumber;
-    race.Laps = options.Laps;
+    race.LapCount = options.Laps;
     race.Direction = options.Direction;
     race.RaceFlags[0] = options.Kind == 2 ? 1 : 0;
     race.RaceFlags[1] = options.Kind == 4 ? 1 : 0;
@@ -89,7 +89,7 @@ void MatchOpponentPerformance(const RaceOptions &options)
     DriverInfo *reference = nullptr;
     for (int i = 0; i < race.NumDrivers; i++)
     {
-        DriverInfo *driver = race.Drivers[i];
+        DriverInfo *driver = race.GetDriverInfo(i);
         if (driver->GetKind() != RACE_DRIVER_HUMAN)
             continue;
         // With two human players the better rated one is the reference.
@@ -101,7 +101,7 @@ void MatchOpponentPerformance(const RaceOptions &options)
     int n = 0;
     for (int i = 0; i < race.NumDrivers; i++)
     {
-        DriverInfo *driver = race.Drivers[i];
+        DriverInfo *driver = race.GetDriverInfo(i);
         if (driver->GetKind() != RACE_DRIVER_COMPUTER)
             continue;
         n++;

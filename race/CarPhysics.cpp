@@ -11,6 +11,7 @@
 #include "physics/RigidBody.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/CollisionLinks.h"
+#include "race/Race.h"
 #include "race/RaceCoordinator.h"
 #include "race/World.h"
 #include "race/WorldModel.h"
@@ -128,8 +129,7 @@ static void RaceSetupLink(PhysicsRaceSetup *out)
     out->DriftRace = r.DriftTypeRace != 0;
     out->SpecialRace = r.RaceKindFlags[2] != 0;
     out->ShortTrackRace = r.RaceKindFlags[3] != 0;
-    // STAND-IN: no race runs its stages yet, so no car is racing; the race replaces it.
-    out->Racing = false;
+    out->Racing = GetRaceStage() == RACE_STAGE_RACING;
     out->TrackNumber = r.TrackNumber;
     out->AiSkill = r.AiSkill;
     out->GameMode = r.GameMode;

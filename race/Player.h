@@ -184,6 +184,8 @@ struct Player
     uint8_t wrongWay;
     Car *previewTarget;
     Car *engagedOpponent;
+    float leadTime;           // the get-away lead-time value
+    uint8_t styleMode;        // the style mode byte the racer results carry
     PlayerCookieTrail *cookieTrail;
     void *hud;
     uint64_t lastHudMask;

@@ -129,7 +129,7 @@ uint64_t Player::GetHudFeatures() const
         const bool driftPosition = drift && !(gameMode == 2 && !RaceIsPointToPoint());
         if (several || driftPosition) mask |= HudBit(HUD_FEATURE_RACE_POSITION);
     }
-    if (o.Bytes[4] && RaceTargetTimeUnset() && gameMode != 7 && !TheRaceParameters.SkipsIntroNIS() && !RaceIsDrag())
+    if (o.Bytes[4] && RaceTargetTimeUnset() && gameMode != 7 && !TheRaceParameters.SkipsIntroScene() && !RaceIsDrag())
         mask |= HudBit(HUD_FEATURE_LIVE_SPLIT);
     if (!(gameMode == 1 && laps == 0)) mask |= HudBit(HUD_FEATURE_WRONG_WAY);
     if (gameMode == 7) mask |= HudBit(HUD_FEATURE_GETAWAY_METER);

@@ -8,6 +8,7 @@
 #include "cars/DriverInfo.h"
 #include "physics/CarState.h"
 #include "race/Player.h"
+#include "race/Race.h"
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
 #include "race/RaceSession.h"
@@ -18,6 +19,7 @@
 #include "world/TrackStreamer.h"
 
 RaceCoordinator *TheRaceCoordinator = nullptr;
+int32_t gRaceHoldCounter = 0;
 
 RaceCoordinator::RaceCoordinator()
     : State(RCSTATE_NONE), StateTime(0), NextState(0), Dispatching(0), StartState(0), StartStage(0), PauseValue(-1),
@@ -221,8 +223,6 @@ void RaceCoordinator::Begin()
     }
 }
 
-void RaceCoordinator::SpawnRacers() { RaceSpawnRacers(); }
-
 // A player for each human driver of the race set-up that takes a grid slot,
 // then each player attached to the world's car of its driver.
 void RaceCoordinator::SpawnPlayers()
@@ -298,6 +298,7 @@ void RaceCoordinator::DoSnapshot(SnapshotStream *stream)
     stream->BeginBlock("RaceCoordinator");
     TheTrackStreamer.DoSnapshot(stream);
     if (TheWorld != nullptr) TheWorld->DoSnapshot(stream);
+    if (TheRace != nullptr) TheRace->DoSnapshot(stream);
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->DoSnapshot(stream);
     stream->EndBlock();
 }

@@ -144,3 +144,5 @@ struct RaceCoordinator
 
 // Null until the first region load creates it.
 extern RaceCoordinator *TheRaceCoordinator;
+// While positive the player's controller does not step and its mover choice is the static one.
+extern int32_t gRaceHoldCounter;

@@ -1,16 +1,34 @@
 #pragma once
-// The race set-up record: what the next race will be. The front end fills it;
-// loading the front end resets it to its defaults.
+// The race set-up record: what the next (or the running) race is. There is one
+// for the whole run; the front end's launchers and the online code fill it
+// before the track loads, and the track loading, the race coordinator, the race
+// and much of the simulation read it while the race runs. The driver records
+// of everybody taking part live in a separate array of 22 that lasts as long as
+// the program.
 
 #include <cstdint>
 
 class DriverInfo;
+struct SnapshotStream;
 
 enum
 {
     RACE_MAX_DRIVERS = 22,
     RACE_DRIVER_HUMAN = 1,
     RACE_DRIVER_COMPUTER = 2,
+    RACE_DRIVER_TRAFFIC = 3,
+};
+
+// Game modes of the race set-up.
+enum RaceGameMode
+{
+    RACE_MODE_FREE_ROAM = 0,
+    RACE_MODE_RACE = 1,
+    RACE_MODE_LAP_TARGET = 2,
+    RACE_MODE_KNOCKOUT = 3,
+    RACE_MODE_ONLINE = 5,
+    RACE_MODE_GET_AWAY = 7,
+    RACE_MODE_DYNO = 8,
 };
 
 // The car-loading state of one racer (a driver of the array), kept by the track loading.
@@ -22,57 +40,96 @@ struct RaceRacerLoad
     int32_t CarHandle;         // the car loader's handle (0: none)
 };
 
-// STAND-IN: the race rules' race parameters replace the fields from TrackNumber on and the
-// driver array; the front end's race set-up writes them as named here, the world reads
-// the game mode, the laps, the local players and the race kind flags, the physics mover the
-// race kind flags and the AI skill, the region and track loading the direction, the drag,
-// drift and tuning flags and the racers' loading state.
 struct RaceParameters
 {
+    // What the front end's race set-up and the track loading keep beside the race's own fields.
     int32_t NumRacers;   // racers in the race, the player included
     int32_t RaceKind;    // 0: free roam; 1: circuit
-    int32_t EventId;     // -1: chosen from the race kind
-    int32_t TrackNumber = 0;
-    int32_t OptionWords[3] = {};
-    uint8_t Started = 0;
-    uint8_t TrackOption = 0;     // the track's option byte
-    uint8_t Laps = 0;
-    uint8_t Direction = 0;
-    uint8_t RaceFlags[2] = {};   // set by the race options kind: [0] for kind 2, [1] for kind 4
-    int32_t ModeValue = 0;
-    int32_t SecondModeValue = 0;
-    int32_t ThirdModeWord = 0;
-    DriverInfo *Drivers[RACE_MAX_DRIVERS] = {};
-    int32_t NumDrivers = 0;
-    int32_t NumHumanDrivers = 0;
-    int32_t NumComputerDrivers = 0;
-    int32_t GameMode = 1;        // 0 free roam, 1 race, 2 lap-time target, 3 knockout, 5 online, 7 get-away, 8 dyno
-    int32_t NumPlayers = 1;      // human players on this machine
-    uint8_t DragRace = 0;
-    uint8_t DriftTypeRace = 0;
-    uint8_t RaceKindFlags[6] = {}; // the third marks a special race, the fourth a short-track race, the fifth a drift variant
-    int32_t AiSkill = 0;           // 0..2 of the race options
-    uint8_t PerformanceTuning = 0;   // a performance-tuning run (the dyno)
-    RaceRacerLoad RacerLoads[RACE_MAX_DRIVERS] = {};  // by driver index
+    int32_t EventId;     // the track the loading streams (-1: chosen from the race kind)
 
-    // Fills the record with its defaults (no drivers).
+    // The race's set-up, in its stored order.
+    int32_t TrackNumber;          // 4000 is the test track
+    int32_t Direction;            // 1: the track runs backwards
+    int32_t TrafficLevel;         // 0..3
+    uint8_t Reserved;
+    uint8_t ReplayStart;          // started from a recorded race snapshot
+    int32_t GameMode;             // RACE_MODE_*
+    int32_t PointToPoint;         // the track does not loop
+    float RollingStart;           // above 0: human racers start rolling
+    int32_t LapCount;             // 0 in free roam and get-away races
+    int32_t NumPlayers;           // human players on this machine (1 or 2)
+    int32_t OpponentCount;
+    int32_t RemoteHumanCount;     // remote online drivers in the array
+    int32_t RemoteComputerCount;
+    uint8_t LocalRacerNumber;     // the local player's grid number online
+    uint8_t ByteAfterRacerNumber;
+    uint8_t LaunchFlag;           // set by every launcher; read by the car loader
+    int32_t FinishLineKey;        // selects among several finish-line markers
+    uint8_t DragRace;
+    uint8_t DriftTypeRace;
+    float FinishTimeout;          // seconds the others get after the first finisher
+    // Race-kind flags of the launchers: the third marks a special race, the
+    // fourth a short-track race, the fifth a drift variant.
+    uint8_t RaceKindFlags[6];
+    uint8_t Tutorial;
+    uint8_t EarnedNitrous;        // racers earn nitrous from style points or distance
+    int32_t PlayerPorts[2];       // input ports of players 1 and 2 (-1: none)
+    float FloatAfterPorts;
+    int32_t AiSkill;              // 0..2
+    int32_t CatchUp;
+    float PlayerScales[2];        // per-player AI tuning values of the launchers
+    int32_t IntAfterScales;
+    int32_t PlayerDriverIds[2];   // id bytes of the drivers of players 1 and 2 (-1: unset)
+    DriverInfo *Drivers;          // the program's array of RACE_MAX_DRIVERS records
+    int32_t NumDrivers;           // records in use
+    int32_t TargetTime;           // lap-time target (ticks)
+    uint8_t LastByte;
+
+    // What the front end's race set-up and the track loading keep beside the race's own fields.
+    int32_t OptionWords[3];
+    uint8_t Started;
+    uint8_t TrackOption;         // the track's option byte
+    uint8_t RaceFlags[2];        // set by the race options kind: [0] for kind 2, [1] for kind 4
+    int32_t ModeValue;
+    int32_t SecondModeValue;
+    int32_t ThirdModeWord;
+    int32_t NumHumanDrivers;
+    int32_t NumComputerDrivers;
+    uint8_t PerformanceTuning;   // a performance-tuning run (the dyno)
+    RaceRacerLoad RacerLoads[RACE_MAX_DRIVERS];  // by driver index
+
+    // Clears every field and sets the defaults: track 2000, 2 laps, one player,
+    // seven opponents, 30 s finish time-out, earned nitrous, no player drivers.
     void SetDefaults();
-    // Copies a driver in (at most 22) and counts the human and computer ones; false when full.
+    // Copies a driver into the next free record; a local human also takes the
+    // first free player driver id. False (and nothing changed) when all 22 are in use.
     bool AddDriver(const DriverInfo &driver);
-    // The driver of a participant index; null outside the drivers.
+    // Removes the first record with the id byte, keeping the array packed.
+    void RemoveDriver(int id);
+    void ClearDrivers();
+    // The record of an index; null outside the records in use.
     DriverInfo *GetDriverInfo(int index) const;
-    // The race kinds the drivers and the AI ask about. The stand-in has one
-    // drift flag and no overrides of the race coordinator.
+    // The first record in use with the id byte, or null.
+    DriverInfo *FindDriver(int id) const;
+    // The driver of player 0 or 1; null when its id is unset or not found.
+    DriverInfo *GetPlayerDriverInfo(int player) const;
+    int GetPlayerDriverId(int player) const;
+    // The race kinds the drivers and the AI ask about.
     bool IsDragRace() const { return DragRace != 0; }
     bool IsDriftRace() const { return DriftTypeRace != 0; }
     bool IsDriftTypeRace() const { return !IsDragRace() && IsDriftRace(); }
     bool IsSpecialRace() const { return RaceKindFlags[2] != 0; }
+    bool IsShortTrackRace() const { return RaceKindFlags[3] != 0; }
     bool IsDriftVariantRace() const { return RaceKindFlags[4] != 0; }
-    // The driver of human player 0 or 1; null when unset.
-    DriverInfo *GetPlayerDriverInfo(int player) const;
-    void ClearDrivers();
-    // True when the race plays no intro scene (free roam).
-    bool SkipsIntroNIS() const;
+    bool IsPointToPoint() const { return PointToPoint != 0; }
+    // True when the track loader plays no intro scene: free roam, or a race of no laps.
+    bool SkipsIntroScene() const;
+
+    // Block "RaceParameters" with the driver records in use. A driver count
+    // outside 0..22 is refused (the stream fails) before any record is read.
+    void DoSnapshot(SnapshotStream *stream);
 };
 
 extern RaceParameters TheRaceParameters;
+// The driver records, constructed at program start.
+extern DriverInfo TheRaceDrivers[RACE_MAX_DRIVERS];

@@ -3,54 +3,51 @@
 #include "base/WorldTime.h"
 #include "cars/DriverInfo.h"
 #include "race/OnlineRaceManager.h"
-#include "race/Race.h"
 #include "race/RaceParameters.h"
-
-// STAND-IN: the race rules' Race replaces this session record: the stage and its two
-// stamps are kept here, no racers are made and finishing, resetting and spawning do nothing.
-static bool sRaceExists;
-static int32_t sGoTime;
-static int32_t sCountdownTime;
 
 void RaceSessionCreate()
 {
-    sRaceExists = true;
-    sGoTime = sCountdownTime = 0;
-    TheRace.State = RACE_STAGE_NONE;
+    if (TheRace == nullptr) new Race;
 }
 
-void RaceSessionDestroy()
-{
-    sRaceExists = false;
-    TheRace.State = RACE_STAGE_NONE;
-}
+void RaceSessionDestroy() { delete TheRace; }
 
-bool RaceSessionExists() { return sRaceExists; }
-int RaceGetStage() { return TheRace.State; }
+bool RaceSessionExists() { return TheRace != nullptr; }
+int RaceGetStage() { return GetRaceStage(); }
 
 void RaceSetStage(int stage)
 {
-    if (stage == RACE_STAGE_COUNTDOWN) sCountdownTime = gWorldTime.Ticks4000;
-    if (stage == RACE_STAGE_RACING)
-    {
-        sGoTime = gWorldTime.Ticks4000;
-        sCountdownTime = 0;
-    }
-    SetRaceState(stage);
+    if (TheRace != nullptr) TheRace->SetState(stage);
 }
 
-void RaceStart(int stage) { RaceSetStage(stage); }
-void RaceFinishAll() {}
-void RaceResetRacers() {}
-void RaceReturnToFreeRoam() { TheRaceParameters.GameMode = 0; }
-void RaceSpawnRacers() {}
-
-float RaceSecondsSinceGo() { return sGoTime != 0 ? (gWorldTime.Ticks4000 - sGoTime) * 0.00025f : 0.0f; }
-float RaceSecondsSinceCountdown()
+void RaceStart(int stage)
 {
-    return sCountdownTime != 0 ? (gWorldTime.Ticks4000 - sCountdownTime) * 0.00025f : 0.0f;
+    if (TheRace != nullptr) TheRace->Start(stage);
 }
-float RaceCountdownStep() { return 0.9f; }
+
+void RaceFinishAll()
+{
+    if (TheRace != nullptr) TheRace->FinishAll();
+}
+
+void RaceResetRacers()
+{
+    if (TheRace != nullptr) TheRace->ResetRacers();
+}
+
+void RaceReturnToFreeRoam()
+{
+    if (TheRace != nullptr) TheRace->ReturnToFreeRoam();
+}
+
+static float SecondsSince(const Timer &t)
+{
+    return t.IsSet() ? (gWorldTime.Ticks4000 - t.Ticks) * 0.00025f : 0.0f;
+}
+
+float RaceSecondsSinceGo() { return TheRace != nullptr ? SecondsSince(TheRace->GoTime) : 0.0f; }
+float RaceSecondsSinceCountdown() { return TheRace != nullptr ? SecondsSince(TheRace->CountdownStartTime) : 0.0f; }
+float RaceCountdownStep() { return TheRace != nullptr ? TheRace->CountdownStep : 0.9f; }
 
 int RaceGameMode() { return TheRaceParameters.GameMode; }
 int RaceTrackNumber() { return TheRaceParameters.TrackNumber; }
@@ -58,12 +55,13 @@ int RaceEventId() { return TheRaceParameters.EventId; }
 int RacePlayerCount() { return TheRaceParameters.NumPlayers; }
 bool RaceIsDrag() { return TheRaceParameters.IsDragRace(); }
 bool RaceIsDrift() { return TheRaceParameters.IsDriftRace(); }
-bool RaceIsTutorial() { return false; }
-bool RaceIsReplayStart() { return false; }
+bool RaceIsTutorial() { return TheRaceParameters.Tutorial != 0; }
+bool RaceIsReplayStart() { return TheRaceParameters.ReplayStart != 0; }
+// STAND-IN: the quick-race launcher's get-away flag replaces this; no quick race is launched as a get-away yet.
 bool RaceIsQuickRaceGetAway() { return false; }
 bool RaceIsOnline() { return TheOnlineRaceManager.IsOnline(); }
-float RaceRollingStart() { return 0.0f; }
-int RaceLapCount() { return TheRaceParameters.Laps; }
+float RaceRollingStart() { return TheRaceParameters.RollingStart; }
+int RaceLapCount() { return TheRace != nullptr ? TheRace->GetLapCount() : TheRaceParameters.LapCount; }
 int RacePlayerPort(int player) { return player; }
 
 int RacePlayerDriverId(int player)
@@ -75,8 +73,19 @@ int RacePlayerDriverId(int player)
 uint8_t RaceKindFlag(int n) { return n >= 0 && n < 6 ? TheRaceParameters.RaceKindFlags[n] : 0; }
 
 int RaceRacerTotal() { return TheRaceParameters.NumDrivers; }
-bool RaceIsPointToPoint() { return false; }
-bool RaceTargetTimeUnset() { return true; }
-Car *RaceGetLeaderCar() { return nullptr; }
-float RaceGetAwayGap(const Car *) { return 0.0f; }
-float RaceTimeSeconds() { return RaceSecondsSinceGo(); }
+bool RaceIsPointToPoint() { return TheRaceParameters.IsPointToPoint(); }
+bool RaceTargetTimeUnset() { return TheRaceParameters.TargetTime <= 0; }
+
+Car *RaceGetLeaderCar()
+{
+    const RacingCar *leader = TheRace != nullptr ? TheRace->GetRacer(0) : nullptr;
+    return leader != nullptr ? leader->TheCar : nullptr;
+}
+
+float RaceGetAwayGap(const Car *car)
+{
+    const RacingCar *racer = TheRace != nullptr ? TheRace->FindRacer(car) : nullptr;
+    return racer != nullptr ? racer->Gap : 0.0f;
+}
+
+float RaceTimeSeconds() { return TheRace != nullptr ? TheRace->RaceTime * 0.00025f : 0.0f; }

@@ -4,18 +4,11 @@
 // coordinator's states read as the race's own steps.
 #include <cstdint>
 
+#include "race/Race.h"
+
 class Car;
 
-enum RaceStage
-{
-    RACE_STAGE_NONE = 0,
-    RACE_STAGE_FLYBY = 1,
-    RACE_STAGE_PRERACE = 2,
-    RACE_STAGE_COUNTDOWN = 3,
-    RACE_STAGE_RACING = 4,
-};
-
-// The race object of a session: made at Begin, destroyed at End.
+// TheRace: made at Begin, destroyed at End; the rest forward to it.
 void RaceSessionCreate();
 void RaceSessionDestroy();
 bool RaceSessionExists();
@@ -25,7 +18,6 @@ void RaceStart(int stage);
 void RaceFinishAll();
 void RaceResetRacers();
 void RaceReturnToFreeRoam();
-void RaceSpawnRacers();
 // Seconds since the start signal (0 before it).
 float RaceSecondsSinceGo();
 // Seconds since the countdown began (0 outside it).

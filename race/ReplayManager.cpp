@@ -51,6 +51,13 @@ void ReplayManager::PreUpdate(int32_t worldFrame, int32_t realFrame)
 }
 
 void ReplayManager::PostUpdate() {}
+
+void ReplayManager::AddHighlight(const char *name, float weight)
+{
+    HighlightCount++;
+    LastHighlight = name;
+    LastHighlightWeight = weight;
+}
 void ReplayManager::UpdateChecksumState() {}
 
 uint32_t ReplayManager::ReadInput(int, int)

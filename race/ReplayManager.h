@@ -23,6 +23,10 @@ struct ReplayManager
     uint32_t InputValues[256];
     int32_t InputCount;
     int32_t InputCursor;
+    // STAND-IN: the replay highlights replace this count of highlights and the last one added.
+    int32_t HighlightCount;
+    const char *LastHighlight;
+    float LastHighlightWeight;
 
     // The replay side of a racing frame before the world step. worldFrame is
     // the world frame counter, realFrame the real frame counter.
@@ -37,6 +41,9 @@ struct ReplayManager
     uint32_t ReadInput(int bits, int channel);
     // Appends a value while recording; a full recording stops recording.
     void WriteInput(uint32_t value, int bits, int channel);
+
+    // A moment worth showing in the instant replay, with its weight.
+    void AddHighlight(const char *name, float weight);
 
     void StartPlayback();
     void StartRecording();

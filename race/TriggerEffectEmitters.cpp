@@ -137,7 +137,7 @@ void TriggerEffectEmitters::Update()
 {
     if (sSlots == nullptr) return;
     const int mode = TheRaceParameters.GameMode;
-    const bool freeRoam = mode == 0 || (mode == 1 && TheRaceParameters.Laps == 0);
+    const bool freeRoam = mode == 0 || (mode == 1 && TheRaceParameters.LapCount == 0);
     const Car *player = TheWorld != nullptr && TheWorld->HumanCount > 0 ? TheWorld->Cars[0] : nullptr;
     if (!sEnabled || !freeRoam || player == nullptr)
     {

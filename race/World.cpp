@@ -18,6 +18,7 @@
 #include "race/Avoidable.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
+#include "race/Race.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "race/RaceServices.h"
@@ -535,6 +536,7 @@ void World::Update(float dt)
     if (TheRaceServices.UpdateWorldAnimations != nullptr) TheRaceServices.UpdateWorldAnimations(dt);
     ReleaseQueuedSpaceNodes();
     TheTrackStreamer.Update();
+    if (TheRace != nullptr) TheRace->Update();
 }
 
 void World::SnapshotCarRef(SnapshotStream *stream, Car **car)

@@ -399,7 +399,7 @@ void TrackLoader::LoadHandler()
             nis.CheckEventSceneLoaded();
             nis.StartLineSceneRequested = false;
         }
-        else if (race.RaceKind != 0 && !race.SkipsIntroNIS() && TheJoylogConfig.BootToRace == 0)
+        else if (race.RaceKind != 0 && !race.SkipsIntroScene() && TheJoylogConfig.BootToRace == 0)
         {
             nis.StartIntroSceneLoad();
         }

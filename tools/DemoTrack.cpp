@@ -8,6 +8,7 @@
 #include "world/TrackPathRecords.h"
 #include "world/WorldEvents.h"
 #include "tools/BundleWriter.h"
+#include "tools/DemoRaceMarkers.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/TrackDataWriter.h"
@@ -553,6 +554,7 @@ static std::vector<TrackMarkerDesc> BuildMarkers()
     const std::vector<bVector3> starts = GetDemoStartPositions();
     for (size_t i = 0; i < starts.size(); i++)
         markers.push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), DEMO_TRACK_NUMBER});
+    AppendDemoRaceMarkers(&markers, DEMO_TRACK_NUMBER);
     return markers;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ai/CarControllers.h"
 #include "race/Race.h"
+#include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
 #include "world/RoadNetwork.h"
@@ -43,15 +44,17 @@ class AITest : public racetest::RaceTest
         racetest::RaceTest::SetUp();
         RegisterCarControllers();
         TheRaceParameters.SetDefaults();
-        TheRace.State = RACE_STATE_RACING;
-        TheRace.HoldCounter = 0;
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+        new Race;
+        TheRace->Stage = RACE_STAGE_RACING;
+        gRaceHoldCounter = 0;
     }
 
     void TearDown() override
     {
         racetest::RaceTest::TearDown();
         TheRaceParameters.SetDefaults();
-        TheRace.State = RACE_STATE_NONE;
+        delete TheRace;
     }
 
     // The car's body moved without the car being placed again.

@@ -69,6 +69,7 @@ class HumanLapTest : public ::testing::Test
         for (const auto &section : BuildDemoSectionTrees())
             Load(section.second);
         ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
+        new Race;
     }
 
     void TearDown() override
@@ -81,7 +82,7 @@ class HumanLapTest : public ::testing::Test
         FreeTrackPolygonTable();
         ClearWorldEvents();
         ResetCarPartDatabase();
-        TheRace.State = RACE_STATE_NONE;
+        delete TheRace;
     }
 
     void Load(const std::vector<uint8_t> &tree)
@@ -130,7 +131,8 @@ class HumanLapTest : public ::testing::Test
         ScriptedPad pad;
         pad.Start(false);
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-        TheRace.State = RACE_STATE_COUNTDOWN;
+        delete TheRace;
+        (new Race)->Stage = RACE_STAGE_COUNTDOWN;
         std::unique_ptr<World> world(new World);
         RideInfo ride;
         ride.Init(0, 0, 0, 0);
@@ -164,7 +166,7 @@ class HumanLapTest : public ::testing::Test
         }
         EXPECT_EQ(static_cast<RealDriver *>(car->Driver)->Held, 1);
         EXPECT_LT(car->Body.speed, 0.5f) << "held at the line";
-        SetRaceState(RACE_STATE_RACING);
+        TheRace->SetState(RACE_STAGE_RACING);
         const float lap = TheTrackPathManager.TrackLength;
         TrackPathCoordinate route(bVector2(start.x, start.y));
         for (int f = 0; f < 60 * 150 && run.Driven < DEMO_TRACK_LENGTH + 10.0f; f++)

@@ -160,7 +160,7 @@ TEST_F(RealControllerTest, TheMoverFollowsTheTrackAndTheHold)
     EXPECT_EQ(TheCar->MoverKind, MOVER_KIND_NONE);
     Controller->OnWorldGeometryChanged(true);
     EXPECT_EQ(TheCar->MoverKind, MOVER_KIND_PHYSICS);
-    TheRace.HoldCounter = 1;
+    gRaceHoldCounter = 1;
     Controller->OnWorldGeometryChanged(true);
     EXPECT_EQ(TheCar->MoverKind, MOVER_KIND_NONE);
 
@@ -168,7 +168,7 @@ TEST_F(RealControllerTest, TheMoverFollowsTheTrackAndTheHold)
     Drive(180.0f, 20.0f);
     Controller->Update(1.0f / 60.0f);
     EXPECT_EQ(Controller->TravelDirection, 1);
-    TheRace.HoldCounter = 0;
+    gRaceHoldCounter = 0;
     EXPECT_EQ(Controller->GetLane(), 0);
 }
 

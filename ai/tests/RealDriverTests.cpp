@@ -155,20 +155,20 @@ TEST_F(RealDriverTest, ShiftingInEachTransmissionMode)
 TEST_F(RealDriverTest, HeldInEveryRaceStateButRacing)
 {
     Driver->HandleEvent(JOY_EVENT_THROTTLE, 255);
-    for (int state : {(int)RACE_STATE_COUNTDOWN, 7, (int)RACE_STATE_NONE, (int)RACE_STATE_RACING})
+    for (int state : {(int)RACE_STAGE_COUNTDOWN, 7, (int)RACE_STAGE_NONE, (int)RACE_STAGE_RACING})
     {
-        SetRaceState(state);
+        TheRace->SetState(state);
         DriverStep();
-        const bool held = state != RACE_STATE_RACING;
+        const bool held = state != RACE_STAGE_RACING;
         EXPECT_EQ(Driver->Held, held ? 1 : 0) << state;
         EXPECT_EQ(Driver->Brake, held ? 1.0f : 0.0f) << state;
         EXPECT_EQ(Driver->GearRequest, held ? 1 : -1) << state;
     }
     // A driver made before the race is racing starts held.
-    SetRaceState(RACE_STATE_COUNTDOWN);
+    TheRace->SetState(RACE_STAGE_COUNTDOWN);
     RealDriver early(TheCar, true);
     EXPECT_EQ(early.Held, 1);
-    SetRaceState(RACE_STATE_RACING);
+    TheRace->SetState(RACE_STAGE_RACING);
 }
 
 TEST_F(RealDriverTest, ALostDeviceLeavesEveryInputAtRest)

@@ -332,15 +332,20 @@ TEST_F(PlayerTest, ComputerRacersWaitAtTheStartByTheirId)
     Car *c105 = AddCar(105, DRIVER_KIND_RACER, 20, 0, CONTROLLER_KIND_NULL);
     c100->CarId = 100;
     c105->CarId = 105;
-    racetest::AdvanceWorldClock(9.5f);
+    // The race clock moves in the race's own step.
+    auto advance = [](float seconds) {
+        racetest::AdvanceWorldClock(seconds);
+        TheRace->Update();
+    };
+    advance(9.5f);
     EXPECT_TRUE(IsRacerHeldAtStart(c105));
-    racetest::AdvanceWorldClock(0.05f);
+    advance(0.05f);
     EXPECT_FALSE(IsRacerHeldAtStart(c105));
     EXPECT_TRUE(IsRacerHeldAtStart(c100));
-    racetest::AdvanceWorldClock(2.5f);
+    advance(2.5f);
     EXPECT_FALSE(IsRacerHeldAtStart(c100));
     TheRaceParameters.DragRace = 1;
-    racetest::AdvanceWorldClock(-5.0f);
+    advance(-5.0f);
     EXPECT_FALSE(IsRacerHeldAtStart(c100));
 }
 

@@ -15,6 +15,7 @@
 #include "physics/tests/TestTuning.h"
 #include "race/Car.h"
 #include "race/CarControllerTable.h"
+#include "race/RaceParameters.h"
 #include "race/World.h"
 #include "tools/FlatTestTrack.h"
 #include "world/WorldEventPools.h"
@@ -140,6 +141,8 @@ class RaceTest : public ::testing::Test
         // Section A1, 2 km square around the origin, ground at height 0.
         ASSERT_TRUE(Track.Load());
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
         TheTestWorld.reset(new World);
     }
 
@@ -148,6 +151,7 @@ class RaceTest : public ::testing::Test
         TheTestWorld.reset();
         Drivers.clear();
         Track.Unload();
+        TheRaceParameters.SetDefaults();
     }
 
     // The world and its drivers made anew from a random seed.

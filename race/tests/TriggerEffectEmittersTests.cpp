@@ -82,11 +82,11 @@ TEST_F(TriggerEffectEmittersTest, RacesAndClearingRemoveEveryEmitter)
     ASSERT_TRUE(TriggerEffectEmitters::GetSlot(10)->Active);
 
     TheRaceParameters.GameMode = 1;
-    TheRaceParameters.Laps = 3;
+    TheRaceParameters.LapCount = 3;
     TriggerEffectEmitters::Update();
     EXPECT_FALSE(TriggerEffectEmitters::GetSlot(10)->Active) << "a race with laps";
 
-    TheRaceParameters.Laps = 0;
+    TheRaceParameters.LapCount = 0;
     TriggerEffectEmitters::Update();
     EXPECT_TRUE(TriggerEffectEmitters::GetSlot(10)->Active) << "mode 1 without laps counts as free roam";
 

@@ -211,6 +211,7 @@ TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
          c = c->GetNext())
         if (c->GetID() == 0x34146)
             records += (int)c->GetSize() / 48;
-    EXPECT_EQ(records, 12);
+    // Four lines and eight grid slots, the split boundaries, the backward start line and six backward slots.
+    EXPECT_EQ(records, 22);
 }
 }  // namespace

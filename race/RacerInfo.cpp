@@ -1,0 +1,125 @@
+#include "race/RacerInfo.h"
+
+#include "base/bRandom.h"
+#include "cars/RideInfo.h"
+#include "race/Car.h"
+#include "race/Player.h"
+#include "race/Race.h"
+#include "race/RaceParameters.h"
+#include "race/RacingCar.h"
+#include "race/RacingCarStats.h"
+#include "race/StylePoints.h"
+
+#include <cstring>
+
+enum
+{
+    STYLE_SLOT_DRIFT = 0,
+    STYLE_SLOT_POWERSLIDE = 34,
+    STYLE_SLOT_AIR_TIME = 35,
+};
+
+void RacerResultStats::Init()
+{
+    ClearRacingStats(this);
+    AverageWord = 0;
+}
+
+// A uniform number in [-1, 1) from the program's generator.
+static float SignedNoise()
+{
+    return bRandomFloat(2.0f) - 1.0f;
+}
+
+static int32_t SecondsToTicks(float seconds)
+{
+    return (int32_t)(seconds * (float)TIMER_TICKS_PER_SECOND);
+}
+
+void RacerInfo::SetFromCar(const RacingCar *racer, bool)
+{
+    if (racer == nullptr)
+        return;
+    const Car *car = racer->TheCar;
+    const RaceParameters &p = TheRaceParameters;
+    Place = racer->Place;
+    CarId = car != nullptr ? car->CarId : -1;
+    Status = racer->Status;
+    FinishTime = racer->FinishTime;
+    BestLapStyle = (int32_t)racer->GetBestLapStyle();
+    LapsCompleted = racer->LapsCompleted;
+    Progress = racer->Progress;
+    CarValue = car != nullptr ? car->Body.meanGripUsage : 0.0f;
+    const RacingCarStats &s = racer->Stats;
+    Stats.TopSpeed = s.TopSpeed;
+    Stats.AverageSpeed = s.AverageSpeed;
+    Stats.TimeTo60 = s.TimeTo60;
+    Stats.TimeTo100 = s.TimeTo100;
+    Stats.DragMarkSpeed = s.DragMarkSpeed;
+    Stats.DragMarkTime = s.DragMarkTime;
+    Stats.ShiftCount = s.ShiftCount;
+    Stats.GoodShiftCount = s.GoodShiftCount;
+    Stats.MaxLateralG = s.MaxLateralG;
+    Stats.LateralG = s.LateralG;
+    Stats.LaunchMeasure = s.LaunchMeasure;
+    Stats.LastGear = s.LastGear;
+    Stats.AverageWord = 0;
+    BestLapTime = racer->LapsCompleted == 0 ? racer->FinishTime : racer->GetBestFinishLineSplit();
+
+    const Player *player = racer->GetPlayer();
+    const StylePointAccumulator *style = racer->StyleAccumulator;
+    if (player != nullptr && style != nullptr)
+    {
+        StyleTotal = style->GetTotal();
+        StyleScale = 1.0f;
+        StyleKind = player->styleMode;
+        StyleRecord1 = style->GetMomentLongest(STYLE_SLOT_AIR_TIME);
+        StyleRecord2 = style->GetMomentLongest(STYLE_SLOT_POWERSLIDE);
+    }
+    else
+    {
+        StyleTotal = StyleScale = StyleRecord1 = StyleRecord2 = 0.0f;
+        StyleKind = -1;
+    }
+    memset(Reserved492, 0, sizeof(Reserved492));
+    Zero = 0;
+    DriftValue1 = 0;
+    DriftValue2 = DriftValue3 = 0.0f;
+    memset(LapTime, 0, sizeof(LapTime));
+    memset(CumulativeTime, 0, sizeof(CumulativeTime));
+    memset(LapStyle, 0, sizeof(LapStyle));
+    memset(CumulativeStyle, 0, sizeof(CumulativeStyle));
+    if (p.IsDriftRace() && style != nullptr)
+    {
+        DriftValue1 = (int32_t)style->GetMomentBest(STYLE_SLOT_DRIFT);
+        DriftValue2 = style->GetMomentLongest(STYLE_SLOT_DRIFT);
+        DriftValue3 = style->GetMomentBanked(STYLE_SLOT_DRIFT);
+    }
+    const int lapCount = TheRace != nullptr ? TheRace->LapCount : p.LapCount;
+    const int laps = lapCount < 20 ? lapCount : 20;
+    for (int i = 1; i <= laps; i++)
+    {
+        LapTime[i] = racer->LapTime[i];
+        CumulativeTime[i] = racer->CumulativeTime[i];
+        LapStyle[i] = (int32_t)(racer->LapStyle[i] + 0.5f);
+        CumulativeStyle[i] = LapStyle[i] + CumulativeStyle[i - 1];
+    }
+    if (p.IsDriftRace())
+        Place = StylePoints::GetCarRank(car);
+    if (Status == RACING_CAR_KNOCKED_OUT)
+        FinishTime = 0;
+    else if (Status == RACING_CAR_NORMAL_COMPLETION && car != nullptr && car->Ride != nullptr)
+    {
+        // A racer that never ran the measured stretches gets its car's own figures, a little noisy.
+        CarPerformance &performance = car->Ride->GetPerformance();
+        if (!(Stats.DragMarkSpeed > 0.0f) || !Timer(Stats.DragMarkTime).IsSet())
+        {
+            Stats.DragMarkSpeed = performance.GetQuarterMileSpeed() * (1.0f + SignedNoise() * 0.05f);
+            Stats.DragMarkTime = SecondsToTicks(performance.GetQuarterMileTime() * (1.0f + SignedNoise() * 0.05f));
+        }
+        if (!Timer(Stats.TimeTo60).IsSet())
+            Stats.TimeTo60 = SecondsToTicks(performance.GetTimeTo60() * (1.0f + SignedNoise() * 0.05f));
+        if (racer->FinishTimeEstimated && p.IsDragRace())
+            Stats.TopSpeed = performance.GetTopSpeed() * (1.0f - bRandomFloat(1.0f) * 0.05f);
+    }
+}
