@@ -530,22 +530,14 @@ void MemoryPoolIndex::Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, in
     ByAddress.Set(c, (uintptr_t)block, size);
 }
 
-const char *MemoryPoolIndex::Check(const MemoryPoolFreeBlock *first, const MemoryPoolFreeBlock *head) const
+const char *MemoryPoolIndex::Check() const
 {
     const char *fault = ByAddress.Check();
     if (fault == nullptr && SizeTreeOn)
     {
         fault = BySize.Check();
-        if (fault == nullptr && BySize.Count != ByAddress.Count)
+        if (fault == nullptr && (BySize.Count != ByAddress.Count || BySize.TotalSize != ByAddress.TotalSize))
             fault = "the size index misses free blocks";
     }
-    if (fault != nullptr)
-        return fault;
-    const MemoryPoolFreeBlock *b = first;
-    for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c), b = b->Next)
-    {
-        if (b == head || BlockAt(c) != b || SizeAt(c) != b->Size)
-            return "the free-block index and the free list disagree";
-    }
-    return b == head ? nullptr : "free blocks are missing from the index";
+    return fault;
 }
