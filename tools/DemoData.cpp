@@ -6,6 +6,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoAITuning.h"
+#include "tools/DemoStyleData.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoPerformanceData.h"
@@ -670,6 +671,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoTrackInfoChunks(&tree);
         AppendDemoCollisionShapeChunks(&tree);
         AppendDemoAITuningChunks(&tree);
+        AppendDemoStyleMomentChunks(&tree);
     }
     else
     {
