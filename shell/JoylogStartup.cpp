@@ -1,9 +1,12 @@
 #include "shell/JoylogStartup.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
+#include "base/core/PrintChannels.h"
 #include "race/Joylog.h"
 
 static uint32_t sStartupSeed;
@@ -42,8 +45,16 @@ void WriteJoylogConfig()
     if (JoylogIsRecording()) JoylogWrite(JOYLOG_CONFIG_MARKER, 32, JOYLOG_CHANNEL_CONFIG);
 }
 
+// A switch of the run's environment: "1" turns it on.
+static bool EnvironmentSwitch(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 void StartJoylog()
 {
+    if (EnvironmentSwitch("VX_JOYLOG")) JoylogEnabled = 1;
     JoylogOpen();
     if (JoylogIsRecording())
         bSetPrintHook(JoylogPrintHook);
@@ -51,9 +62,19 @@ void StartJoylog()
         JoylogSkipPrintLog();
     char build[sizeof(kBuildIdentification)];
     for (size_t i = 0; i < sizeof(build); i++) build[i] = kBuildIdentification[i];
-    JoylogString(build, JOYLOG_CHANNEL_CONFIG);
-    if (JoylogIsPlaying()) ReadJoylogConfig();
+    JoylogString(build, (int)sizeof(build), JOYLOG_CHANNEL_CONFIG);
+    if (JoylogIsPlaying())
+        ReadJoylogConfig();
+    else if (EnvironmentSwitch("VX_BOOT_TO_RACE"))
+        TheJoylogConfig.BootToRace = 1;
     WriteJoylogConfig();
+}
+
+void EndJoylog()
+{
+    char report[256];
+    if (JoylogPlaybackReport(report, (int)sizeof(report))) SysPrint(PRINT_CH_ALERT, "%s\n", report);
+    JoylogClose();
 }
 
 void InitRandomSeed()

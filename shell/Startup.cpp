@@ -199,5 +199,6 @@ void ShutdownPlatform()
     TheMouseState.Close();
     StopInputDevices();
     eShutdownEngine();
+    EndJoylog();
     bShutdownFiles();
 }

@@ -13,6 +13,7 @@
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
+#include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
 #include <cctype>
@@ -761,6 +762,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoShopFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
+    AppendDemoReplayFiles(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

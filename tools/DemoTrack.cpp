@@ -10,6 +10,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCollisionData.h"
+#include "tools/DemoReplayData.h"
 #include "tools/TrackDataWriter.h"
 
 #include <cmath>
@@ -444,6 +445,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
     // The region carries its roads: the track load builds them for each race.
     WriteRoadChunks(w, BuildRoadDesc());
+    WriteDemoAttributeTables(w);
     return w.Bytes().Bytes();
 }
 
