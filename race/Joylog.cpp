@@ -58,6 +58,8 @@ enum
     PLAYBACK_AT_END,
     PLAYBACK_CHANNEL_DEPARTURE,
     PLAYBACK_STOPPED,
+    PLAYBACK_AT_EXIT,
+    PLAYBACK_RACE_SNAPSHOT,
 };
 static int sPlaybackState = PLAYBACK_NOT_RUN;
 static int sPlaybackReads;
@@ -154,6 +156,11 @@ void JoylogOpen()
 
 void JoylogClose()
 {
+    if (sPlaybackState == PLAYBACK_RUNNING && sPlaying)
+    {
+        sPlaybackState = PLAYBACK_AT_EXIT;
+        PrintPlaybackReport();
+    }
     JoylogStopPlayback();
     if (sCapture != nullptr)
     {
@@ -170,9 +177,19 @@ bool JoylogIsPlaying() { return sPlaying && !sSuspended; }
 bool JoylogIsRecording() { return sRecording; }
 int32_t JoylogCapturePosition() { return sRecording && sCapture != nullptr ? sCapture->Position : 0; }
 
+static void PrintPlaybackReport()
+{
+    char report[192];
+    if (JoylogPlaybackReport(report, (int)sizeof(report))) SysPrint(PRINT_CH_ALERT, "%s\n", report);
+}
+
 void JoylogStopPlayback()
 {
-    if (sPlaybackState == PLAYBACK_RUNNING) sPlaybackState = PLAYBACK_STOPPED;
+    if (sPlaybackState == PLAYBACK_RUNNING)
+    {
+        sPlaybackState = PLAYBACK_STOPPED;
+        PrintPlaybackReport();
+    }
     sPlaying = false;
     sSuspended = false;
     if (sPlaybackFile >= 0) PlatformFileClose(sPlaybackFile);
@@ -253,6 +270,7 @@ uint32_t JoylogRead(int, int channel)
     if (b->Position >= b->Total)
     {
         if (sPlaybackState == PLAYBACK_RUNNING) sPlaybackState = PLAYBACK_AT_END;
+        if (sPlaybackState != PLAYBACK_STOPPED) PrintPlaybackReport();
         JoylogStopPlayback();
     }
     return ok ? value : 0;
@@ -476,7 +494,12 @@ bool LoadJoylogRaceSnapshot()
             FreeReplayStream(first);
     }
     JoylogReleaseWholeFile();
-    if (loaded) JoylogStopPlayback();
+    if (loaded)
+    {
+        sPlaybackState = PLAYBACK_RACE_SNAPSHOT;
+        PrintPlaybackReport();
+        JoylogStopPlayback();
+    }
     return loaded;
 }
 
@@ -487,7 +510,11 @@ bool JoylogPlaybackReport(char *out, int size)
     if (out == nullptr || size <= 0 || sPlaybackState == PLAYBACK_NOT_RUN) return false;
     switch (sPlaybackState)
     {
+    case PLAYBACK_RACE_SNAPSHOT:
+        bSNPrintf(out, size, "joylog: playback ends after %d values: the race is replayed from its snapshots", sPlaybackReads);
+        break;
     case PLAYBACK_RUNNING:
+    case PLAYBACK_AT_EXIT:
     case PLAYBACK_AT_END:
         bSNPrintf(out, size, "joylog: playback in step: %d values, %s", sPlaybackReads,
                   sPlaybackState == PLAYBACK_AT_END ? "to the end of the log" : "the log continues");

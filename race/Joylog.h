@@ -136,7 +136,8 @@ void JoylogReleaseWholeFile();
 // playback stops. True when they were found and sound.
 bool LoadJoylogRaceSnapshot();
 // How the playback of this run went (in step to the end of the log, or where
-// and how it departed); false when nothing was played back.
+// and how it departed); false when nothing was played back. Playback that
+// reaches the end of the log or departs from it prints this on the alert channel.
 bool JoylogPlaybackReport(char *out, int size);
 
 // The streams loaded from a recording, for the replay manager to take.

@@ -6,7 +6,6 @@
 
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
-#include "base/core/PrintChannels.h"
 #include "race/Joylog.h"
 
 static uint32_t sStartupSeed;
@@ -72,8 +71,6 @@ void StartJoylog()
 
 void EndJoylog()
 {
-    char report[256];
-    if (JoylogPlaybackReport(report, (int)sizeof(report))) SysPrint(PRINT_CH_ALERT, "%s\n", report);
     JoylogClose();
 }
 
