@@ -4,6 +4,7 @@
 // snapshot records are decoded into streams. Playback must end cleanly
 // whatever the records claim.
 #include "base/SnapshotStream.h"
+#include "base/core/PrintChannels.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "race/Joylog.h"
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::string sFolder;
     if (sFolder.empty())
     {
+        // Playback reports how it ended; a fuzz run prints nothing per input.
+        SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         sFolder = "/tmp/vxfuzzjoylog-" + std::to_string(PlatformCurrentProcessId());
         std::error_code error;
         std::filesystem::create_directories(sFolder, error);

@@ -5,7 +5,7 @@
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
 #include "base/files/bChunk.h"
-#include "base/files/bFile.h"
+#include "platform/Files.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayManager.h"
 #include "race/ReplayStreams.h"
@@ -104,12 +104,23 @@ static void PutChunk(std::vector<uint8_t> *out, uint32_t id, const void *payload
     if (size > 0) out->insert(out->end(), p, p + size);
 }
 
-// Appends one chunk to the file: each part opens, writes and closes the file.
+// Writes bytes at the end of the file (creating it empty first when asked):
+// each part opens, writes and closes the file; a part that cannot be written is lost.
+static bool WriteToFile(const char *path, const std::vector<uint8_t> &bytes, bool create)
+{
+    const int file = PlatformFileOpen(path, true, create ? PLATFORM_FILE_CREATE_ALWAYS : PLATFORM_FILE_OPEN_EXISTING);
+    if (file < 0) return false;
+    PlatformFileSeek(file, 0, 2);
+    const bool ok = PlatformFileWrite(file, bytes.data(), (int64_t)bytes.size()) == (int64_t)bytes.size();
+    PlatformFileClose(file);
+    return ok;
+}
+
 static void AppendChunk(const char *path, uint32_t id, const void *payload, size_t size)
 {
     std::vector<uint8_t> bytes;
     PutChunk(&bytes, id, payload, size);
-    bAppendFile(path, bytes.data(), (int)bytes.size());
+    WriteToFile(path, bytes, false);
 }
 
 void DemoController::SaveReplayFile()
@@ -124,7 +135,7 @@ void DemoController::SaveReplayFile()
     if (path[0] == 0) return;
     std::vector<uint8_t> padding;
     PutChunk(&padding, 0, nullptr, 0);
-    if (!bWriteFile(path, padding.data(), (int)padding.size())) return;
+    if (!WriteToFile(path, padding, true)) return;
 
     ReplayFileHeader header = {};
     header.Version = REPLAY_FILE_VERSION;

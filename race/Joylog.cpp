@@ -67,6 +67,12 @@ static int sAskedChannel;
 static int sRecordedChannel;
 static int sDepartureOffset;
 
+static void PrintPlaybackReport()
+{
+    char report[192];
+    if (JoylogPlaybackReport(report, (int)sizeof(report))) SysPrint(PRINT_CH_ALERT, "%s\n", report);
+}
+
 static JoylogBuffer *NewBuffer(const char *fileName)
 {
     void *block = bMalloc((int)sizeof(JoylogBuffer), 0);
@@ -176,12 +182,6 @@ void JoylogClose()
 bool JoylogIsPlaying() { return sPlaying && !sSuspended; }
 bool JoylogIsRecording() { return sRecording; }
 int32_t JoylogCapturePosition() { return sRecording && sCapture != nullptr ? sCapture->Position : 0; }
-
-static void PrintPlaybackReport()
-{
-    char report[192];
-    if (JoylogPlaybackReport(report, (int)sizeof(report))) SysPrint(PRINT_CH_ALERT, "%s\n", report);
-}
 
 void JoylogStopPlayback()
 {
@@ -296,15 +296,15 @@ void JoylogString(char *buffer, int capacity, int channel)
     if (buffer == nullptr || capacity <= 0) return;
     if (JoylogIsPlaying())
     {
-        // Every recorded character is read, so the log stays in step even when
-        // the text does not fit.
-        const int length = (int)JoylogRead(16, channel);
-        for (int i = 0; i < length; i++)
+        // Every recorded character is read (while the log lasts), whatever fits.
+        const uint32_t length = JoylogRead(16, channel) & 0xFFFFu;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < length && JoylogIsPlaying(); i++)
         {
             const char c = (char)JoylogRead(8, channel);
-            if (i < capacity - 1) buffer[i] = c;
+            if (i < (uint32_t)capacity - 1) buffer[kept++] = c;
         }
-        buffer[length < capacity - 1 ? length : capacity - 1] = 0;
+        buffer[kept] = 0;
     }
     else if (sRecording)
     {
@@ -319,13 +319,14 @@ void JoylogWideString(uint16_t *buffer, int capacity, int channel)
     if (buffer == nullptr || capacity <= 0) return;
     if (JoylogIsPlaying())
     {
-        const int length = (int)JoylogRead(16, channel);
-        for (int i = 0; i < length; i++)
+        const uint32_t length = JoylogRead(16, channel) & 0xFFFFu;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < length && JoylogIsPlaying(); i++)
         {
             const uint16_t c = (uint16_t)JoylogRead(16, channel);
-            if (i < capacity - 1) buffer[i] = c;
+            if (i < (uint32_t)capacity - 1) buffer[kept++] = c;
         }
-        buffer[length < capacity - 1 ? length : capacity - 1] = 0;
+        buffer[kept] = 0;
     }
     else if (sRecording)
     {

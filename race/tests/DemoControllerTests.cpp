@@ -111,6 +111,7 @@ TEST_F(DemoControllerTest, AKeptDemoIsSavedAsFiveChunksAndPlayedByTheNextRace)
         GetReplayFilePath(0, path, sizeof(path));
         EXPECT_STREQ(path, "REPLAY\\REPLAY0.BIN");
         file = mFolder.Read("REPLAY/REPLAY0.BIN");
+        ASSERT_FALSE(file.empty());
         EXPECT_EQ((size_t)r.Input->SavedBytes(), ParseChunks(file).back().Payload.size());
         TheDemoController.Reset();
         EXPECT_EQ(r.FindSnapshot("DEMO_MODE_SNAPSHOT", 0), nullptr);
