@@ -67,7 +67,7 @@ class ReplayManagerTest : public ::testing::Test
         return true;
     }
 
-    RaceCoordinator mCoordinator = {};
+    RaceCoordinator mCoordinator;
 };
 
 TEST_F(ReplayManagerTest, FreeRoamOnlineAndSplitScreenRecordNothing)
@@ -140,8 +140,8 @@ TEST_F(ReplayManagerTest, PlaybackFromASnapshotReachesThePresentHoldsAndSaysSoOn
     r.RestoreSnapshot(lap);
     RunFrame(r, 0.125f, 0x5A);
     EXPECT_EQ(r.Desynced, 1);
-    EXPECT_EQ(mCoordinator.LastMessage, REPLAY_MISMATCH_MESSAGE);
-    EXPECT_EQ(mCoordinator.LastMessageArgument, 0);
+    ASSERT_EQ(mCoordinator.CountQueued(), 1);
+    EXPECT_EQ(mCoordinator.Queue.GetHead()->Kind, REPLAY_MISMATCH_MESSAGE);
 }
 
 TEST_F(ReplayManagerTest, MeasuringSnapshotsRunAtTheSameFramesInRecordingAndPlayback)
