@@ -3,6 +3,7 @@
 #include "base/bString.h"
 #include "base/bSystemMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -55,8 +56,7 @@ void MemoryPool::Init(void *memory, int size, const char *name)
     if (memory == nullptr || size < MEMORY_POOL_MIN_BLOCK)
         size = 0;
     std::memset((void *)this, 0, sizeof(*this));
-    FreeHead.Next = FreeHead.Prev = &FreeHead;
-    AllocHead.Next = AllocHead.Prev = &AllocHead;
+    FreeSlot = UINT32_MAX;
     ChunkHead.Next = ChunkHead.Prev = &ChunkHead;
     Lock.Init();
     DebugFill = 1;
@@ -69,10 +69,12 @@ void MemoryPool::Init(void *memory, int size, const char *name)
         AddFreeBlock(memory, size);
 }
 
-static inline void UnlinkFree(MemoryPoolFreeBlock *b)
+// Writes the header of a free block.
+static inline void MarkFree(MemoryPoolFreeBlock *b, int size)
 {
-    b->Prev->Next = b->Next;
-    b->Next->Prev = b->Prev;
+    b->Unused[0] = b->Unused[1] = 0;
+    b->Size = size;
+    b->Marker = MEMORY_POOL_FREE_MARKER;
 }
 
 // The system chunks by start address: open addressing with linear probing.
@@ -167,10 +169,20 @@ static void ReleaseSystemChunks(MemoryPool *pool)
     pool->Index.Release();
 }
 
+// Drops the live-block table.
+static void ReleaseLiveTable(MemoryPool *pool)
+{
+    std::free(pool->LiveTable);
+    pool->LiveTable = nullptr;
+    pool->LiveCapacity = pool->LiveUsed = 0;
+    pool->FreeSlot = UINT32_MAX;
+}
+
 void MemoryPool::Destroy()
 {
     Lock.Enter();
     ReleaseSystemChunks(this);
+    ReleaseLiveTable(this);
     Lock.Leave();
     Lock.Delete();
 }
@@ -193,9 +205,10 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
     MemoryPoolFreeBlock *r = (MemoryPoolFreeBlock *)memory;
     MemoryPoolTreeCursor above = index.LowerBound(r);
     MemoryPoolTreeCursor below = index.Previous(above);
-    MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : &pool->FreeHead;
-    MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : &pool->FreeHead;
-    // The sizes come from the index, so the neighbours' headers are only written.
+    MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : nullptr;
+    MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : nullptr;
+    // The sizes come from the index: a neighbour's header is written only when
+    // it absorbs the region, and never read.
     const int prevSize = below.Node != 0 ? index.SizeAt(below) : 0;
     const int nextSize = above.Node != 0 ? index.SizeAt(above) : 0;
     // A region that overlaps a free block was never the pool's to take back.
@@ -221,15 +234,9 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
         {
             // The later entry goes first, so that the earlier one's position holds.
             if (joinNext)
-            {
-                UnlinkFree(next);
                 index.Erase(above);
-            }
             if (joinPrev)
-            {
-                UnlinkFree(prev);
                 index.Erase(below);
-            }
             pool->TotalSize -= c->Size;
             RecountFree(pool);
             ReleaseChunk(pool, c);
@@ -244,10 +251,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
         // The previous block absorbs the region (and the next block with it).
         prev->Size = (int)total;
         if (joinNext)
-        {
-            UnlinkFree(next);
             fillEnd += sizeof(MemoryPoolFreeBlock);
-        }
         fillStart = (char *)memory;
         index.Set(below, prev, (int)total);
         if (joinNext)
@@ -255,12 +259,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
     }
     else
     {
-        r->Size = (int)total;
-        r->Marker = MEMORY_POOL_FREE_MARKER;
-        r->Next = joinNext ? next->Next : next;
-        r->Prev = prev;
-        prev->Next = r;
-        r->Next->Prev = r;
+        MarkFree(r, (int)total);
         if (joinNext)
         {
             fillEnd += sizeof(MemoryPoolFreeBlock);
@@ -457,29 +456,18 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         if (bsize > size)
         {
             MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)((char *)best + size);
-            rest->Size = bsize - size;
-            rest->Marker = MEMORY_POOL_FREE_MARKER;
-            rest->Next = best->Next;
-            rest->Prev = best->Prev;
-            rest->Prev->Next = rest;
-            rest->Next->Prev = rest;
-            index.Set(c, rest, rest->Size);
+            MarkFree(rest, bsize - size);
+            index.Set(c, rest, bsize - size);
         }
         else
-        {
-            UnlinkFree(best);
             index.Erase(c);
-        }
     }
     else
     {
         bsize -= size;
         best->Size = bsize;
         if (bsize == 0)
-        {
-            UnlinkFree(best);
             index.Erase(c);
-        }
         else
             index.Set(c, best, bsize);
     }
@@ -502,41 +490,63 @@ void *MemoryPool::FindBlock(int size, int alignment, int offset, bool lowEnd, bo
     return FindLocked(this, size, alignment, offset, lowEnd, bestFit, rawSize);
 }
 
-// Puts the live-block list in raw address order, so that a damaged pool can be
-// read block by block in the debugger.
-static void SortAllocatedList(MemoryPool *pool)
+static inline bool SlotInUse(const MemoryPoolBlockHeader *entry)
 {
-    MemoryPoolBlockHeader *head = &pool->AllocHead;
-    MemoryPoolBlockHeader *h = head->Next->Next;
-    while (h != head)
-    {
-        MemoryPoolBlockHeader *next = h->Next;
-        MemoryPoolBlockHeader *p = h->Prev;
-        char *raw = (char *)h - h->OffsetBack;
-        while (p != head && (char *)p - p->OffsetBack > raw)
-            p = p->Prev;
-        if (p != h->Prev)
-        {
-            h->Prev->Next = h->Next;
-            h->Next->Prev = h->Prev;
-            h->Prev = p;
-            h->Next = p->Next;
-            p->Next->Prev = h;
-            p->Next = h;
-        }
-        h = next;
-    }
+    return ((uintptr_t)entry & 1) == 0;
+}
+
+MemoryPoolBlockHeader *MemoryPool::LiveBlockAt(uint32_t slot) const
+{
+    return slot < LiveUsed && SlotInUse(LiveTable[slot]) ? LiveTable[slot] : nullptr;
+}
+
+// Puts the live blocks in raw address order at the start of the live-block
+// table, so that a damaged pool can be read block by block in the debugger.
+// Called with the pool lock held, only for headers already checked.
+static void SortLiveTable(MemoryPool *pool)
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < pool->LiveUsed; i++)
+        if (SlotInUse(pool->LiveTable[i]))
+            pool->LiveTable[n++] = pool->LiveTable[i];
+    std::sort(pool->LiveTable, pool->LiveTable + n, [](const MemoryPoolBlockHeader *a, const MemoryPoolBlockHeader *b) {
+        return (const char *)a - a->OffsetBack < (const char *)b - b->OffsetBack;
+    });
+    for (uint32_t i = 0; i < n; i++)
+        pool->LiveTable[i]->LiveSlot = i;
+    pool->LiveUsed = n;
+    pool->FreeSlot = UINT32_MAX;
 }
 
 void MemoryPool::Verify(bool checkFill)
 {
     SysCriticalSectionLock guard(&Lock);
-    for (MemoryPoolFreeBlock *b = FreeHead.Next; b != &FreeHead; b = b->Next)
+    const char *fault = Index.Check();
+    if (fault != nullptr)
     {
-        if (!bIsPointerAccessible(b) || !bIsPointerAccessible(b->Next) || !bIsPointerAccessible(b->Prev) ||
-            b->Marker != MEMORY_POOL_FREE_MARKER)
+        Fail("MemoryPool::Verify: %s in pool \"%s\"", fault, Name ? Name : "");
+        return;
+    }
+    // The live blocks first: the table is sorted for inspection only once
+    // every header in it is known to be sound.
+    for (uint32_t i = 0; i < LiveUsed; i++)
+    {
+        MemoryPoolBlockHeader *h = LiveTable[i];
+        if (!SlotInUse(h))
+            continue;
+        if (!bIsPointerAccessible(h) || h->Marker != MEMORY_POOL_BLOCK_MARKER || h->LiveSlot != i)
         {
-            SortAllocatedList(this);
+            Fail("MemoryPool::Verify: header of block %p is damaged (marker 0x%02x)", h + 1,
+                 bIsPointerAccessible(h) ? h->Marker : 0);
+            return;
+        }
+    }
+    for (MemoryPoolTreeCursor c = Index.LowerBound(nullptr); c.Node != 0; c = Index.Next(c))
+    {
+        MemoryPoolFreeBlock *b = Index.BlockAt(c);
+        if (!bIsPointerAccessible(b) || b->Marker != MEMORY_POOL_FREE_MARKER || b->Size != Index.SizeAt(c))
+        {
+            SortLiveTable(this);
             Fail("MemoryPool::Verify: free block %p is damaged (size %d)", b, bIsPointerAccessible(b) ? b->Size : 0);
             return;
         }
@@ -549,29 +559,27 @@ void MemoryPool::Verify(bool checkFill)
                 if (*p != 0xEE)
                 {
                     gFillDamaged = true;
-                    SortAllocatedList(this);
+                    SortLiveTable(this);
                     Fail("MemoryPool::Verify: free memory at %p was written after it was freed (byte 0x%02x)", p, *p);
                     return;
                 }
             }
         }
     }
-    const char *fault = Index.Check(FreeHead.Next, &FreeHead);
-    if (fault != nullptr)
-    {
-        Fail("MemoryPool::Verify: %s in pool \"%s\"", fault, Name ? Name : "");
-        return;
-    }
-    for (MemoryPoolBlockHeader *h = AllocHead.Next; h != &AllocHead; h = h->Next)
-    {
-        if (!bIsPointerAccessible(h) || !bIsPointerAccessible(h->Next) || !bIsPointerAccessible(h->Prev) ||
-            h->Marker != MEMORY_POOL_BLOCK_MARKER)
-        {
-            Fail("MemoryPool::Verify: header of block %p is damaged (marker 0x%02x)", h + 1,
-                 bIsPointerAccessible(h) ? h->Marker : 0);
-            return;
-        }
-    }
+}
+
+MemoryPoolFreeBlock *MemoryPool::FirstFree()
+{
+    SysCriticalSectionLock guard(&Lock);
+    MemoryPoolTreeCursor c = Index.LowerBound(nullptr);
+    return c.Node != 0 ? Index.BlockAt(c) : nullptr;
+}
+
+MemoryPoolFreeBlock *MemoryPool::NextFree(const MemoryPoolFreeBlock *block)
+{
+    SysCriticalSectionLock guard(&Lock);
+    MemoryPoolTreeCursor c = Index.LowerBound((const char *)block + 1);
+    return c.Node != 0 ? Index.BlockAt(c) : nullptr;
 }
 
 int MemoryPool::CountFree()
@@ -648,7 +656,6 @@ void bRemoveMemoryFromPool(int pool, void *memory, int size)
     MemoryPoolTreeCursor c = p->Index.LowerBound(memory);
     if (c.Node != 0 && p->Index.BlockAt(c) == memory && p->Index.SizeAt(c) == size)
     {
-        UnlinkFree(p->Index.BlockAt(c));
         p->Index.Erase(c);
         p->TotalSize -= size;
         RecountFree(p);
@@ -711,6 +718,22 @@ int bGetMallocCount()
     return gMallocCount.load(std::memory_order_relaxed);
 }
 
+// Makes sure the live-block table has a slot for one more block; false when
+// the process heap refuses to grow it.
+static bool ReserveLiveSlot(MemoryPool *pool)
+{
+    if (pool->FreeSlot != UINT32_MAX || pool->LiveUsed < pool->LiveCapacity)
+        return true;
+    uint32_t capacity = pool->LiveCapacity < 64 ? 64 : pool->LiveCapacity * 2;
+    MemoryPoolBlockHeader **table =
+        (MemoryPoolBlockHeader **)std::realloc(pool->LiveTable, (size_t)capacity * sizeof(*table));
+    if (table == nullptr)
+        return false;
+    pool->LiveTable = table;
+    pool->LiveCapacity = capacity;
+    return true;
+}
+
 static inline bool HeapCheckDue()
 {
     int period = bMemoryPoolSettings.HeapCheckPeriod;
@@ -765,12 +788,14 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     int offset = nameArea + front + MEMORY_POOL_HEADER_SIZE;
     bool lowEnd = (flags & ALLOC_LOW_END) != 0;
 
-    // The lock is held from the search to the link of the new header, so the
-    // live-block list is safe when several threads share the pool.
+    // The lock is held from the search to the entry of the new header, so the
+    // live-block table is safe when several threads share the pool.
     pool->Lock.Enter();
     int rawSize = 0;
-    char *raw = (char *)FindLocked(pool, size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
-                                   (flags & ALLOC_BEST_FIT) != 0, &rawSize);
+    char *raw = ReserveLiveSlot(pool)
+                    ? (char *)FindLocked(pool, size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
+                                         (flags & ALLOC_BEST_FIT) != 0, &rawSize)
+                    : nullptr;
     if (raw == nullptr)
     {
         pool->Lock.Leave();
@@ -785,10 +810,14 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     header->OffsetBack = (uint16_t)(nameArea + pad);
     header->RawSize = rawSize;
     header->RequestedSize = size;
-    header->Next = &pool->AllocHead;
-    header->Prev = pool->AllocHead.Prev;
-    pool->AllocHead.Prev->Next = header;
-    pool->AllocHead.Prev = header;
+    header->Unused[0] = header->Unused[1] = header->Unused[2] = 0;
+    uint32_t slot = pool->FreeSlot;
+    if (slot != UINT32_MAX)
+        pool->FreeSlot = (uint32_t)((uintptr_t)pool->LiveTable[slot] >> 1);
+    else
+        slot = pool->LiveUsed++;
+    pool->LiveTable[slot] = header;
+    header->LiveSlot = slot;
     pool->Lock.Leave();
 
     // The count is not locked (as the pool table is not): a plain load and
@@ -806,8 +835,7 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
 static void ResetMainPool(MemoryPool *pool)
 {
     ReleaseSystemChunks(pool);
-    pool->FreeHead.Next = pool->FreeHead.Prev = &pool->FreeHead;
-    pool->AllocHead.Next = pool->AllocHead.Prev = &pool->AllocHead;
+    ReleaseLiveTable(pool);
     pool->NumLiveBlocks = 0;
     pool->NumTotalAllocations = 0;
     pool->TotalSize = 0;
@@ -850,8 +878,14 @@ void bFree(void *memory)
              header->Marker);
         return;
     }
-    header->Prev->Next = header->Next;
-    header->Next->Prev = header->Prev;
+    uint32_t slot = header->LiveSlot;
+    if (slot >= pool->LiveUsed || pool->LiveTable[slot] != header)
+    {
+        Fail("bFree: block %p is missing from the live blocks of pool \"%s\"", memory, pool->Name ? pool->Name : "");
+        return;
+    }
+    pool->LiveTable[slot] = (MemoryPoolBlockHeader *)((uintptr_t)pool->FreeSlot << 1 | 1);
+    pool->FreeSlot = slot;
     header->Marker = 0;
     int rawSize = header->RawSize;
     AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize, false);

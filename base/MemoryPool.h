@@ -36,20 +36,27 @@
 
 // A header written at the start of every free region (24 bytes here, 16 on the
 // 32-bit original). Packed so that blocks may start at any multiple of 4.
+// The pool's address-ordered free list is its index (MemoryPoolIndex.h), not a
+// chain through the blocks: a change to the list then never writes to the
+// headers of other free blocks, which lie anywhere in memory. The two words of
+// the header where the chain would run are written zero and keep the header,
+// and so the smallest free region, at 24 bytes.
 struct __attribute__((packed, aligned(4))) MemoryPoolFreeBlock
 {
-    MemoryPoolFreeBlock *Next;
-    MemoryPoolFreeBlock *Prev;
+    uint64_t Unused[2];
     int32_t Size; // including this header
     uint32_t Marker;
 };
 
 // The header immediately in front of the pointer returned to the caller (28
-// bytes here, 20 on the 32-bit original).
+// bytes here, 20 on the 32-bit original). The pool's list of live blocks is a
+// table of their headers (MemoryPool::LiveTable) in place of a chain through
+// them, so freeing a block touches no other block's header; the header keeps
+// its place in that table where the chain's two links would be.
 struct __attribute__((packed, aligned(4))) MemoryPoolBlockHeader
 {
-    MemoryPoolBlockHeader *Next;
-    MemoryPoolBlockHeader *Prev;
+    uint32_t LiveSlot;    // the block's entry in the pool's live-block table
+    uint32_t Unused[3];
     uint8_t PoolNumber;
     uint8_t Marker;       // 0x22 while live, 0 once freed
     uint16_t OffsetBack;  // name area plus low-end alignment gap
@@ -75,8 +82,13 @@ struct MemoryPoolSystemChunk
 struct MemoryPool
 {
     const char *Name;
-    MemoryPoolFreeBlock FreeHead;       // address-ordered free list (circular, head node)
-    MemoryPoolBlockHeader AllocHead;    // live blocks, newest at the tail
+    // The live blocks' headers; an entry with bit 0 set is an unused slot and
+    // holds the next unused one (times 2, plus 1). LiveUsed slots are in use or
+    // chained, FreeSlot is the first of the chain (UINT32_MAX: none).
+    MemoryPoolBlockHeader **LiveTable;
+    uint32_t LiveCapacity;
+    uint32_t LiveUsed;
+    uint32_t FreeSlot;
     MemoryPoolSystemChunk ChunkHead;    // system chunks
     int32_t NumLiveBlocks;
     int32_t NumTotalAllocations;
@@ -116,6 +128,13 @@ struct MemoryPool
 
     int CountFree();
     int LargestFree();
+
+    // The free blocks in address order (null after the last), and the header
+    // of the live block in a slot of the live-block table (null for a slot
+    // not in use). For inspection: callers hold no lock across calls.
+    MemoryPoolFreeBlock *FirstFree();
+    MemoryPoolFreeBlock *NextFree(const MemoryPoolFreeBlock *block);
+    MemoryPoolBlockHeader *LiveBlockAt(uint32_t slot) const;
 };
 
 // Every operation of a pool takes its lock once, and the search, the carve,

@@ -9,13 +9,32 @@ static const uint32_t FANOUT = MEMORY_POOL_TREE_FANOUT;
 static const uint32_t HALF = MEMORY_POOL_TREE_FANOUT / 2;
 static const MemoryPoolTreeCursor NO_ENTRY = {0, 0};
 
+// The sizes of a node's unused slots are kept 0, so the largest is taken over
+// every slot, four at a time.
+typedef int32_t SizeVector __attribute__((vector_size(16)));
+static_assert(MEMORY_POOL_TREE_FANOUT % 4 == 0, "whole vectors of sizes");
+
 template <typename Key> static int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
 {
-    int32_t m = 0;
-    for (uint32_t i = 0; i < node.Count; i++)
-        if (node.Sizes[i] > m)
-            m = node.Sizes[i];
-    return m;
+    SizeVector m;
+    std::memcpy(&m, node.Sizes, sizeof(m));
+    for (uint32_t i = 4; i < FANOUT; i += 4)
+    {
+        SizeVector v;
+        std::memcpy(&v, node.Sizes + i, sizeof(v));
+        m = v > m ? v : m;
+    }
+    int32_t a = m[0] > m[1] ? m[0] : m[1];
+    int32_t b = m[2] > m[3] ? m[2] : m[3];
+    return a > b ? a : b;
+}
+
+// Drops a node's entries from count on.
+template <typename Key> static void Truncate(MemoryPoolTreeNode<Key> &node, uint32_t count)
+{
+    for (uint32_t i = count; i < node.Count; i++)
+        node.Sizes[i] = 0;
+    node.Count = (uint8_t)count;
 }
 
 template <typename Key> static uint32_t SlotOf(const MemoryPoolTreeNode<Key> &parent, uint32_t child)
@@ -160,7 +179,7 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
         std::memcpy(nodes[q].Children, nodes[p].Children + HALF, (FANOUT - HALF) * sizeof(uint32_t));
         for (uint32_t i = 0; i < nodes[q].Count; i++)
             nodes[nodes[q].Children[i]].Parent = q;
-        nodes[p].Count = HALF;
+        Truncate(nodes[p], HALF);
         if (slot > HALF)
         {
             target = q;
@@ -262,7 +281,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
         nodes[m].Count = FANOUT - HALF;
         std::memcpy(nodes[m].Keys, nodes[n].Keys + HALF, (FANOUT - HALF) * sizeof(Key));
         std::memcpy(nodes[m].Sizes, nodes[n].Sizes + HALF, (FANOUT - HALF) * sizeof(int32_t));
-        nodes[n].Count = HALF;
+        Truncate(nodes[n], HALF);
         nodes[m].PrevLeaf = n;
         nodes[m].NextLeaf = nodes[n].NextLeaf;
         if (nodes[n].NextLeaf != 0)
@@ -296,7 +315,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     uint32_t move = nodes[n].Count - c.Slot - 1;
     std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
     std::memmove(nodes[n].Sizes + c.Slot, nodes[n].Sizes + c.Slot + 1, move * sizeof(int32_t));
-    nodes[n].Count--;
+    Truncate(nodes[n], nodes[n].Count - 1u);
 
     // An emptied node leaves its parent, which may empty in turn.
     while (nodes[n].Count == 0)
@@ -321,7 +340,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
         std::memmove(nodes[p].Keys + slot, nodes[p].Keys + slot + 1, rest * sizeof(Key));
         std::memmove(nodes[p].Sizes + slot, nodes[p].Sizes + slot + 1, rest * sizeof(int32_t));
         std::memmove(nodes[p].Children + slot, nodes[p].Children + slot + 1, rest * sizeof(uint32_t));
-        nodes[p].Count--;
+        Truncate(nodes[p], nodes[p].Count - 1u);
         n = p;
     }
     Refresh(nodes, n);
@@ -338,9 +357,15 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
 
 template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Key key, int32_t size)
 {
-    TotalSize += (int64_t)size - Nodes[c.Node].Sizes[c.Slot];
-    Nodes[c.Node].Keys[c.Slot] = key;
-    Nodes[c.Node].Sizes[c.Slot] = size;
+    MemoryPoolTreeNode<Key> &node = Nodes[c.Node];
+    const int32_t old = node.Sizes[c.Slot];
+    TotalSize += (int64_t)size - old;
+    node.Keys[c.Slot] = key;
+    node.Sizes[c.Slot] = size;
+    // The node's smallest key and largest size stay as they were when the
+    // entry is not the first and neither was nor becomes the largest.
+    if (c.Slot != 0 && size < node.Largest && old < node.Largest)
+        return;
     Refresh(Nodes, c.Node);
 }
 
@@ -418,6 +443,9 @@ static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32
         return "the free-block index is unevenly deep";
     if (node.FirstKey != node.Keys[0] || node.Largest != LargestIn(node))
         return "a node of the free-block index misremembers its summary";
+    for (uint32_t i = node.Count; i < FANOUT; i++)
+        if (node.Sizes[i] != 0)
+            return "a node of the free-block index keeps a size in an unused slot";
     for (uint32_t i = 1; i < node.Count; i++)
         if (!(node.Keys[i - 1] < node.Keys[i]))
             return "the free-block index is out of order";
@@ -530,22 +558,14 @@ void MemoryPoolIndex::Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, in
     ByAddress.Set(c, (uintptr_t)block, size);
 }
 
-const char *MemoryPoolIndex::Check(const MemoryPoolFreeBlock *first, const MemoryPoolFreeBlock *head) const
+const char *MemoryPoolIndex::Check() const
 {
     const char *fault = ByAddress.Check();
     if (fault == nullptr && SizeTreeOn)
     {
         fault = BySize.Check();
-        if (fault == nullptr && BySize.Count != ByAddress.Count)
+        if (fault == nullptr && (BySize.Count != ByAddress.Count || BySize.TotalSize != ByAddress.TotalSize))
             fault = "the size index misses free blocks";
     }
-    if (fault != nullptr)
-        return fault;
-    const MemoryPoolFreeBlock *b = first;
-    for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c), b = b->Next)
-    {
-        if (b == head || BlockAt(c) != b || SizeAt(c) != b->Size)
-            return "the free-block index and the free list disagree";
-    }
-    return b == head ? nullptr : "free blocks are missing from the index";
+    return fault;
 }

@@ -10,7 +10,7 @@
 // may be as small as its header).
 //
 // MemoryPoolIndex keeps the pool's free blocks in a tree ordered by address
-// and, once the pool is asked for a best fit, in a second tree ordered by
+// (its leaves, in order, are the pool's free list) and, once the pool is asked for a best fit, in a second tree ordered by
 // (size, address). It holds no lock of its own: the pool calls it under the
 // pool lock.
 #pragma once
@@ -115,6 +115,7 @@ struct MemoryPoolIndex
     // The first free block at or above address (or none).
     MemoryPoolTreeCursor LowerBound(const void *address) const { return ByAddress.LowerBound((uintptr_t)address); }
     MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const { return ByAddress.Previous(c); }
+    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const { return ByAddress.Next(c); }
 
     // The block changes of the pool: add one at its lower bound c, drop one,
     // or move or resize one without passing another free block.
@@ -125,7 +126,6 @@ struct MemoryPoolIndex
     int64_t TotalSize() const { return ByAddress.TotalSize; }
     int32_t Largest() const { return ByAddress.Largest(); }
 
-    // Checks both trees and that the address tree holds exactly the pool's
-    // free list (first block, list head); returns a message, or null.
-    const char *Check(const MemoryPoolFreeBlock *first, const MemoryPoolFreeBlock *head) const;
+    // Checks both trees and that they hold the same blocks; returns a message, or null.
+    const char *Check() const;
 };

@@ -15,6 +15,7 @@
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
+#include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
@@ -459,6 +460,38 @@ static bool WriteSubtitleSeeds(const std::string &dir)
     return ok;
 }
 
+// Style seeds: the demo's moment table as a payload (records from its first byte), and one cut short.
+// Peer-message seeds: a digest, a style report of one moment and a car state, each after its kind byte.
+static bool WriteStyleAndPeerSeeds(const std::string &dir)
+{
+    ChunkWriter w;
+    WriteStyleMomentChunk(w, GetDemoStyleMoments(), 39);
+    const size_t records = 39 * 48;
+    ByteWriter table, cut;
+    table.WriteBytes(w.Bytes().Data() + w.Bytes().Size() - records, records);
+    cut.WriteBytes(w.Bytes().Data() + w.Bytes().Size() - records, records - 1);
+    bool ok = WriteSeed(dir, "stylemoments", 0, table) && WriteSeed(dir, "stylemoments", 1, cut);
+
+    const uint8_t digest[] = {3, 1, 0x12, 0x34, 0x56, 0x78};
+    const uint8_t report[] = {5, 1, 0, 0, 0, 1, 0, 0, 0, 100, 1, 21, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0x80, 0x3F};
+    uint8_t state[48] = {0x81, 1, 0xF0};
+    for (size_t i = 3; i < sizeof(state); i++)
+        state[i] = (uint8_t)(i * 37);
+    const struct
+    {
+        const uint8_t *Bytes;
+        size_t Size;
+    } peers[] = {{digest, sizeof(digest)}, {report, sizeof(report)}, {state, sizeof(state)}};
+    int index = 0;
+    for (const auto &p : peers)
+    {
+        ByteWriter b;
+        b.WriteBytes(p.Bytes, p.Size);
+        ok &= WriteSeed(dir, "peermessages", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -534,5 +567,6 @@ int main(int argc, char **argv)
     ok &= WriteCollisionSeeds(dir);
     ok &= WriteAISeeds(dir);
     ok &= WriteSubtitleSeeds(dir);
+    ok &= WriteStyleAndPeerSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -284,7 +284,7 @@ void Car::RefreshFromRideInfo(bool computerRacer)
 void RefreshCarsFromRideInfo()
 {
     if (!gRideInfoChanged || TheWorld == nullptr) return;
-    if (TheReplayManager != nullptr && TheReplayManager->PlayingBack) return;
+    if (TheReplayManager != nullptr && TheReplayManager->Playing) return;
     gRideInfoChanged = false;
     for (Car *c = TheWorld->CarList.GetHead(); c != TheWorld->CarList.EndOfList(); c = c->GetNext())
         c->RefreshFromRideInfo(false);

@@ -174,10 +174,9 @@ static void TeleportLink(Car *car, const bVector3 &position, int heading)
 {
     car->Teleport(position, 0.0f, heading, false);
 }
-static float RollerHeightLink(Car *, const bVector3 &point)
+static float RollerHeightLink(Car *car, const bVector3 &point)
 {
-    static const DynoManager sRollers;
-    return sRollers.GetRollerHeight(point);
+    return GetDynoRollerHeight(car, point);
 }
 static float DriveForceLink(Car *car, float speed)
 {

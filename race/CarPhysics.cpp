@@ -119,7 +119,7 @@ static float RandomLink(float range)
 // A replay plays back, or a snapshot is being read into the world.
 static bool ReplayLink()
 {
-    return (TheReplayManager != nullptr && TheReplayManager->PlayingBack) ||
+    return (TheReplayManager != nullptr && TheReplayManager->Playing) ||
            (TheWorld != nullptr && TheWorld->ReadingSnapshot);
 }
 static void RaceSetupLink(PhysicsRaceSetup *out)

@@ -195,7 +195,7 @@ void Player::UpdateReplayDirector()
         if (type == 18) RestoreCamera(true);
         return;
     }
-    if (state == RCSTATE_INSTANT_REPLAY && TheReplayManager != nullptr && TheReplayManager->Hold) return;
+    if (state == RCSTATE_INSTANT_REPLAY && TheReplayManager != nullptr && TheReplayManager->HoldAtPresent) return;
     if (type >= 2 && type <= 4) return;
     const float cameraTime = GetCameraTime();
     if (type == 1 && cameraTime > 1.5f && cameraTime < 4.0f) return;

@@ -11,6 +11,7 @@
 #include "race/Player.h"
 #include "race/RaceParameters.h"
 #include "race/RaceRuleLinks.h"
+#include "race/StylePointAccumulator.h"
 #include "race/StylePoints.h"
 #include "race/TimeAroundTrackTable.h"
 #include "race/UnitsOption.h"
@@ -110,7 +111,7 @@ void Race::Start(int stage)
         TimeTable = new TimeAroundTrackTable;
     TimeTable->Build(*this, 0);
     if (IsDriftRace() && !TheOnlineRaceManager.IsOnline())
-        StylePoints::ResetOpponents();
+        StylePoints::BuildRanking();
 }
 
 static void AddRacer(Race *race, Car *car)
@@ -341,7 +342,7 @@ void Race::Update()
         }
     }
     if (IsDriftRace())
-        StylePoints::UpdateDriftScoring();
+        StylePoints::UpdateRanking();
     if (mode == RACE_MODE_GET_AWAY && gRaceRuleLinks.UpdateEncounters != nullptr)
         gRaceRuleLinks.UpdateEncounters();
 }
@@ -396,7 +397,7 @@ void Race::EndRacerLost(RacingCar *r, int place)
     r->RankProgress = r->Progress;
     r->Status = RACING_CAR_GET_AWAY_LOST;
     if (r->StyleAccumulator != nullptr)
-        r->StyleAccumulator->Close();
+        r->StyleAccumulator->FinishAll();
     if (IsDriftRace() && r->LapsCompleted < LapCount)
         r->RecordLapStyle();
     r->Place = (int8_t)place;
@@ -502,7 +503,7 @@ bool Race::FinishRacer(int orderIndex, int place, bool fade, int kind)
     r->Status = (int16_t)kind;
     r->RankProgress = r->Progress;
     if (r->StyleAccumulator != nullptr)
-        r->StyleAccumulator->Close();
+        r->StyleAccumulator->FinishAll();
     if (IsDriftRace() && r->LapsCompleted < LapCount)
         r->RecordLapStyle();
     if (place == 0)

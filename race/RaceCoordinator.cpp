@@ -217,7 +217,7 @@ void RaceCoordinator::Begin()
     StartState = state;
     if (RaceIsReplayStart())
     {
-        if (TheReplayManager != nullptr) TheReplayManager->StartPlayback();
+        if (TheReplayManager != nullptr) TheReplayManager->BeginFromRecordedRace();
         gRaceFrontEndLinks.PopPackage("PC_Loading.fng");
         EnterState(RCSTATE_RACE_IN_PROGRESS);
     }

@@ -483,7 +483,7 @@ static void EnterPostRace(RC *rc)
     gRaceAudioLinks.RaceEndSettings();
     if (!FE().IsDialogUp()) gRaceHudLinks.ShowPostRace(rc->PostRaceManager);
     if (RaceIsTutorial() && RaceIsDrag()) rc->PostRaceScenePending = 0;
-    if (TheReplayManager != nullptr && TheReplayManager->PlayingBack) return;
+    if (TheReplayManager != nullptr && TheReplayManager->Playing) return;
     if (rc->PostRaceScenePending)
     {
         rc->PostRaceScenePending = 0;

@@ -175,11 +175,11 @@ void Race::RaisePositionEvents()
         if (!(speed > 40.0f) || !(distance < 25.0f))
             continue;
         if (now < before)
-            TheReplayManager->AddHighlight("GainPosition", 4.0f / (float)now + 1.0f);
+            TheReplayManager->AddHighlightScore(4.0f / (float)now + 1.0f, "GainPosition");
         else
-            TheReplayManager->AddHighlight("LosePosition", 2.0f / (float)before);
+            TheReplayManager->AddHighlightScore(2.0f / (float)before, "LosePosition");
         if (std::fabs(speed - other->TheCar->Body.speed) < 7.0f)
-            TheReplayManager->AddHighlight("ClosePass", 2.5f);
+            TheReplayManager->AddHighlightScore(2.5f, "ClosePass");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "race/RaceParameters.h"
 #include "race/RacingCar.h"
 #include "race/RacingCarStats.h"
+#include "race/StylePointAccumulator.h"
 #include "race/StylePoints.h"
 
 #include <cstring>
@@ -18,6 +19,24 @@ enum
     STYLE_SLOT_POWERSLIDE = 34,
     STYLE_SLOT_AIR_TIME = 35,
 };
+
+static float MomentLongest(const StylePointAccumulator *style, int slot)
+{
+    const StyleMoment *m = style->GetMoment(slot);
+    return m != nullptr ? m->Longest : 0.0f;
+}
+
+static float MomentBest(const StylePointAccumulator *style, int slot)
+{
+    const StyleMoment *m = style->GetMoment(slot);
+    return m != nullptr ? m->BestPoints : 0.0f;
+}
+
+static float MomentBanked(const StylePointAccumulator *style, int slot)
+{
+    const StyleMoment *m = style->GetMoment(slot);
+    return m != nullptr ? m->Banked : 0.0f;
+}
 
 void RacerResultStats::Init()
 {
@@ -70,11 +89,11 @@ void RacerInfo::SetFromCar(const RacingCar *racer, bool)
     const StylePointAccumulator *style = racer->StyleAccumulator;
     if (player != nullptr && style != nullptr)
     {
-        StyleTotal = style->GetTotal();
+        StyleTotal = style->Total;
         StyleScale = 1.0f;
         StyleKind = player->styleMode;
-        StyleRecord1 = style->GetMomentLongest(STYLE_SLOT_AIR_TIME);
-        StyleRecord2 = style->GetMomentLongest(STYLE_SLOT_POWERSLIDE);
+        StyleRecord1 = MomentLongest(style, STYLE_SLOT_AIR_TIME);
+        StyleRecord2 = MomentLongest(style, STYLE_SLOT_POWERSLIDE);
     }
     else
     {
@@ -91,9 +110,9 @@ void RacerInfo::SetFromCar(const RacingCar *racer, bool)
     memset(CumulativeStyle, 0, sizeof(CumulativeStyle));
     if (p.IsDriftRace() && style != nullptr)
     {
-        DriftValue1 = (int32_t)style->GetMomentBest(STYLE_SLOT_DRIFT);
-        DriftValue2 = style->GetMomentLongest(STYLE_SLOT_DRIFT);
-        DriftValue3 = style->GetMomentBanked(STYLE_SLOT_DRIFT);
+        DriftValue1 = (int32_t)MomentBest(style, STYLE_SLOT_DRIFT);
+        DriftValue2 = MomentLongest(style, STYLE_SLOT_DRIFT);
+        DriftValue3 = MomentBanked(style, STYLE_SLOT_DRIFT);
     }
     const int lapCount = TheRace != nullptr ? TheRace->LapCount : p.LapCount;
     const int laps = lapCount < 20 ? lapCount : 20;
@@ -105,7 +124,7 @@ void RacerInfo::SetFromCar(const RacingCar *racer, bool)
         CumulativeStyle[i] = LapStyle[i] + CumulativeStyle[i - 1];
     }
     if (p.IsDriftRace())
-        Place = StylePoints::GetCarRank(car);
+        Place = StylePoints::GetCarRank(car->CarId);
     if (Status == RACING_CAR_KNOCKED_OUT)
         FinishTime = 0;
     else if (Status == RACING_CAR_NORMAL_COMPLETION && car != nullptr && car->Ride != nullptr)

@@ -7,6 +7,8 @@
 #include "race/Race.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayManager.h"
+#include "race/StyleManagers.h"
+#include "race/StylePointAccumulator.h"
 #include "race/StylePoints.h"
 #include "race/TimeAroundTrackTable.h"
 #include "race/World.h"
@@ -82,7 +84,7 @@ static void MakeStyleObjects(RacingCar *r)
     if (!TakesStyle(r->TheCar))
         return;
     if (r->StyleAccumulator == nullptr)
-        r->StyleAccumulator = new StylePointAccumulator(r);
+        r->StyleAccumulator = new StylePointAccumulator(r->TheCar->CarId);
     if (r->MiscStyle == nullptr)
         r->MiscStyle = new MiscStyleManager(r);
     if (TheRaceParameters.IsDriftRace() && r->Drift == nullptr)
@@ -109,7 +111,7 @@ void RacingCar::Init(Car *car)
     LapsCompleted = 0;
     MakeStyleObjects(this);
     if (StyleAccumulator != nullptr)
-        StyleTotal = StyleAccumulator->GetTotal();
+        StyleTotal = StyleAccumulator->GetTotal(false);
     const int mode = TheRaceParameters.GameMode;
     if (mode == RACE_MODE_GET_AWAY || mode == RACE_MODE_DYNO)
     {
@@ -148,7 +150,7 @@ void RacingCar::UpdateProgress()
     if (race == nullptr)
         return;
     const RaceLines &lines = race->Lines;
-    const bool playingBack = TheReplayManager != nullptr && TheReplayManager->PlayingBack;
+    const bool playingBack = TheReplayManager != nullptr && TheReplayManager->Playing;
     for (int i = 0; i < lines.Count; i++)
     {
         LineCrossing crossing;
@@ -249,7 +251,7 @@ void RacingCar::Update()
         UpdateProgress();
     Stats.Update(*this);
     if (StyleAccumulator != nullptr)
-        StyleAccumulator->Update(dt);
+        StyleAccumulator->Update(TheCar, dt);
     if (MiscStyle != nullptr)
         MiscStyle->Update(dt);
     if (Drift != nullptr)
@@ -260,7 +262,7 @@ void RacingCar::Update()
         return;
     if (StyleAccumulator != nullptr)
     {
-        const float total = StyleAccumulator->GetTotal();
+        const float total = StyleAccumulator->GetTotal(false);
         AddNitrous(TheCar, (total - StyleTotal) / 15.0f * 0.01f);
         StyleTotal = total;
     }
@@ -280,7 +282,7 @@ void RacingCar::Update()
 void RacingCar::RecordLapStyle()
 {
     MakeStyleObjects(this);
-    const float b = StyleAccumulator != nullptr ? StyleAccumulator->GetTotal() : 0.0f;
+    const float b = StyleAccumulator != nullptr ? StyleAccumulator->GetTotal(false) : 0.0f;
     const int lapCount = TheRace != nullptr ? TheRace->LapCount : 0;
     int e = LapsCompleted;
     if (!LapCompleted)

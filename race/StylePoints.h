@@ -1,65 +1,38 @@
 #pragma once
-// The style objects a racer owns: the style-point accumulator, the stunt and
-// race moments and the drift scoring, and the style ranking of the race.
-// STAND-IN: the style points, moments and drift scoring replace these records, which keep what they are told.
+// The style ranking: every racer of the race (at most 6 entries), with up to
+// three phantom opponents in the offline drift events 4174..4179, sorted by
+// style score for the HUD and for leading in drift races.
+#include "base/bList.h"
+
 #include <cstdint>
 
-class Car;
-struct RacingCar;
-struct SnapshotStream;
-
-class StylePointAccumulator
+enum
 {
-  public:
-    explicit StylePointAccumulator(RacingCar *racer) : Racer(racer) {}
-    float GetTotal() const { return Total; }
-    void Close() { Closed = 1; }
-    void Update(float) { Updates++; }
-    // The longest occurrence (seconds), the best points of one occurrence and
-    // the banked points of a moment slot.
-    float GetMomentLongest(int) const { return 0.0f; }
-    float GetMomentBest(int) const { return 0.0f; }
-    float GetMomentBanked(int) const { return 0.0f; }
-    // Block "StylePointsAccum".
-    void DoSnapshot(SnapshotStream *stream);
-
-    RacingCar *Racer;
-    float Total = 0.0f;
-    int32_t Closed = 0;
-    int32_t Updates = 0;
+    STYLE_RANKING_ENTRIES = 6,
+    STYLE_PHANTOM_FIRST_ID = 100,
 };
 
-class MiscStyleManager
+struct StyleRankingEntry : public bTNode<StyleRankingEntry>
 {
-  public:
-    explicit MiscStyleManager(RacingCar *racer) : Racer(racer) {}
-    void Update(float) { Updates++; }
-    // Block "MiscStyleManager".
-    void DoSnapshot(SnapshotStream *stream);
-
-    RacingCar *Racer;
-    int32_t Updates = 0;
+    int32_t CarId;      // -1 empty
+    int32_t Class;      // 3 empty
+    float Score;
+    int32_t PlayerFlag;
+    const char *Name;
+    int32_t RacerKey;   // online id; -1 none
 };
 
-class DriftManager
-{
-  public:
-    explicit DriftManager(RacingCar *racer) : Racer(racer) {}
-    void Update(float) { Updates++; }
-
-    RacingCar *Racer;
-    int32_t Updates = 0;
-};
-
-// The style ranking of the race and its phantom opponents.
 struct StylePoints
 {
-    // The car's rank in the style ranking; 0 when it has none.
-    static int GetCarRank(const Car *car);
-    static void ResetOpponents();
-    // The drift scoring step of the race update.
-    static void UpdateDriftScoring();
-
-    static int32_t OpponentResets;
-    static int32_t DriftSteps;
+    // Rebuilds the list from the race set-up.
+    static void BuildRanking();
+    // Refreshes the scores, sorts best first and shows the list.
+    static void UpdateRanking();
+    static StyleRankingEntry *FindRankingEntry(int carId);
+    // 1-based rank, 0 when the car has no entry.
+    static int GetCarRank(int carId);
+    static void ClearRanking();
+    static bTList<StyleRankingEntry> *GetRanking();
+    // The expected score of a phantom opponent of an event (0 for other events).
+    static float GetPhantomScore(int eventId, int bestClass, int skill, int phantom);
 };

@@ -368,7 +368,8 @@ void World::UpdateTimeCallback(float realFrameTime)
 
 float World::GetTimeStep(float frameStep) const
 {
-    return frameStep * TimeScale;
+    const float dt = TheReplayManager != nullptr ? TheReplayManager->GetReplayTimeStep(frameStep) : frameStep;
+    return dt * TimeScale;
 }
 
 void World::ClearHalt(float realFrameTime)
@@ -420,17 +421,7 @@ bool World::CheckConsistency()
         JoylogWrite(hash, 16, JOYLOG_CHANNEL_CHECKSUM);
 
     const uint8_t check = (uint8_t)((hash >> 8) + (hash & 0xFF) + (RandomSeed & 0xFF));
-    ReplayManager *replay = TheReplayManager;
-    if (replay == nullptr) return true;
-    if (replay->Recording)
-        replay->WriteInput(check, 8, 2);
-    else if (replay->PlayingBack && (uint8_t)replay->ReadInput(8, 2) != check)
-    {
-        replay->Desynced = 1;
-        if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(RCMSG_REPLAY_DONE, 0);
-        return false;
-    }
-    return true;
+    return TheReplayManager == nullptr || TheReplayManager->CheckWorldChecksum(check);
 }
 
 void World::RefreshPlayerSlots()

@@ -90,7 +90,8 @@ class World
     // Once a frame before the world step: counts the callback delay down by
     // the real frame time and runs the callback when it runs out.
     void UpdateTimeCallback(float realFrameTime);
-    // The frame's world time step: the frame step times the time scale.
+    // The frame's world time step: the frame step (recorded in the replay, or
+    // its recorded value while a replay plays) times the time scale.
     float GetTimeStep(float frameStep) const;
     // A hold of the world that the main loop honours; nothing in the race sets it yet.
     bool IsHalted() const { return HaltFlag || HaltTimer > 0.0f; }

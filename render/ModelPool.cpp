@@ -1,11 +1,43 @@
 #include "render/ModelPool.h"
 
+static const int kMaxBounds = 16;
+static struct
+{
+    uint32_t NameHash;
+    float Radius;
+} sBounds[kMaxBounds];
+
+void ModelInstance::Bind(uint32_t nameHash)
+{
+    NameHash = nameHash;
+    BoundingRadius = 0.0f;
+    for (const auto &b : sBounds)
+        if (b.NameHash == nameHash && b.Radius > 0.0f) BoundingRadius = b.Radius;
+}
+
 ModelInstance *ModelPool::Take()
 {
-    return new ModelInstance{0};
+    return new ModelInstance{0, 0.0f};
 }
 
 void ModelPool::Release(ModelInstance *instance)
 {
     delete instance;
+}
+
+void ModelPool::SetBounds(uint32_t nameHash, float radius)
+{
+    for (auto &b : sBounds)
+        if (b.NameHash == nameHash)
+        {
+            b.Radius = radius;
+            return;
+        }
+    for (auto &b : sBounds)
+        if (b.Radius <= 0.0f)
+        {
+            b.NameHash = nameHash;
+            b.Radius = radius;
+            return;
+        }
 }

@@ -3,6 +3,9 @@
 # or older than its generator, and runs the game headless from the data folder
 # (the game's data folder is its working directory) until it exits.
 # VX_EXIT_AFTER_FRAMES asks the headless window to close after that many frames.
+# VX_JOYLOG=1 plays ReplayJoylog.jlg from the data folder when it is there, else
+# records the run to CaptureJoylog.jlg; VX_BOOT_TO_RACE=1 starts a race on the demo
+# track instead of the front end.
 # The run uses the virtual clock (100 us a counter read: as fast as the frames'
 # work allows); VX_VIRTUAL_CLOCK=0 runs it on the real clock, for a person watching.
 set -euo pipefail
@@ -19,5 +22,7 @@ if [ ! -f "$data/.generated" ] || [ "$generator" -nt "$data/.generated" ]; then
 fi
 export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
 export VX_VIRTUAL_CLOCK="${VX_VIRTUAL_CLOCK-100}"
+export VX_JOYLOG="${VX_JOYLOG:-0}"
+export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
 cd "$data"
 exec "$root/shell/vexorun" "$@"

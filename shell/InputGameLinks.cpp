@@ -20,7 +20,7 @@ static int LinkRaceCoordinatorState() { return TheRaceCoordinator ? TheRaceCoord
 // The race keeps no state of its own yet: the coordinator's stands for it
 // (4 racing, 6 paused, 7 after the race).
 static int LinkRaceState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }
-static bool LinkReplayPlaying() { return TheReplayManager && TheReplayManager->PlayingBack; }
+static bool LinkReplayPlaying() { return TheReplayManager && TheReplayManager->Playing; }
 static bool LinkApplicationActive() { return gWindowActive != 0; }
 static float LinkWorldShakeFactor() { return TheWorld ? 1.0f : 0.0f; }
 static uint32_t LinkRealTicks() { return (uint32_t)TheFrameClock.RealTime4000; }

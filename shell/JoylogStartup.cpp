@@ -1,6 +1,8 @@
 #include "shell/JoylogStartup.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
@@ -42,8 +44,16 @@ void WriteJoylogConfig()
     if (JoylogIsRecording()) JoylogWrite(JOYLOG_CONFIG_MARKER, 32, JOYLOG_CHANNEL_CONFIG);
 }
 
+// A switch of the run's environment: "1" turns it on.
+static bool EnvironmentSwitch(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 void StartJoylog()
 {
+    if (EnvironmentSwitch("VX_JOYLOG")) JoylogEnabled = 1;
     JoylogOpen();
     if (JoylogIsRecording())
         bSetPrintHook(JoylogPrintHook);
@@ -51,9 +61,17 @@ void StartJoylog()
         JoylogSkipPrintLog();
     char build[sizeof(kBuildIdentification)];
     for (size_t i = 0; i < sizeof(build); i++) build[i] = kBuildIdentification[i];
-    JoylogString(build, JOYLOG_CHANNEL_CONFIG);
-    if (JoylogIsPlaying()) ReadJoylogConfig();
+    JoylogString(build, (int)sizeof(build), JOYLOG_CHANNEL_CONFIG);
+    if (JoylogIsPlaying())
+        ReadJoylogConfig();
+    else if (EnvironmentSwitch("VX_BOOT_TO_RACE"))
+        TheJoylogConfig.BootToRace = 1;
     WriteJoylogConfig();
+}
+
+void EndJoylog()
+{
+    JoylogClose();
 }
 
 void InitRandomSeed()

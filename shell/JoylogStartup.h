@@ -6,9 +6,14 @@
 
 #include <cstdint>
 
-// Opens the joylog (when enabled), hooks it up and records or replays the
-// build identification and the configuration record.
+// Opens the joylog (enabled by VX_JOYLOG=1), hooks it up and records or
+// replays the build identification and the configuration record; with
+// VX_BOOT_TO_RACE=1 a run that is not played back sets the boot-to-race flag
+// before the record is recorded.
 void StartJoylog();
+// At exit: reports how a playback went and closes the log (a recording's
+// pending bytes are appended to its file).
+void EndJoylog();
 // Playback: the 22 values in order from channel CONFIG, then the marker.
 void ReadJoylogConfig();
 // Recording: the 22 values in order on channel CONFIG, then the marker.

@@ -71,10 +71,10 @@ void CheckJoylogChecksums()
 
 // The joystick pump runs once a frame; the world-stepped value is cleared
 // just before it.
-static void PumpJoystickEvents()
+static void PumpFrameJoystickEvents()
 {
     TheFrameClock.WorldStepped = 0;
-    ServiceJoystickEvents();
+    PumpJoystickEvents();
 }
 
 // Sets the world time step of this frame and steps the world when a race runs
@@ -87,7 +87,7 @@ static bool StepWorld()
     if (flow.IsGamePaused())
     {
         gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
-        PumpJoystickEvents();
+        PumpFrameJoystickEvents();
     }
     else if (flow.State == GAMEFLOW_STATE_RACING)
     {
@@ -97,17 +97,16 @@ static bool StepWorld()
         if (halted || loading)
         {
             gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
-            PumpJoystickEvents();
+            PumpFrameJoystickEvents();
             if (TheWorld != nullptr) TheWorld->ClearHalt(TheFrameClock.TimeStep);
         }
         else
         {
-            if (TheReplayManager != nullptr)
-                TheReplayManager->PreUpdate(gWorldTime.FrameCounter, TheFrameClock.RealFrameCounter);
-            if (TheReplayManager != nullptr && TheReplayManager->SkipWorldStep)
+            if (TheReplayManager != nullptr) TheReplayManager->Update();
+            if (TheReplayManager != nullptr && TheReplayManager->Frozen)
             {
                 gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);
-                PumpJoystickEvents();
+                PumpFrameJoystickEvents();
                 TheReplayManager->PostUpdate();
             }
             else
@@ -115,7 +114,7 @@ static bool StepWorld()
                 const float step = TheWorld != nullptr ? TheWorld->GetTimeStep(TheFrameClock.TimeStep) : TheFrameClock.TimeStep;
                 const float x = TheOnlineRaceManager.AdjustTimeStep(step);
                 gWorldTime.TimeStep = x;
-                PumpJoystickEvents();
+                PumpFrameJoystickEvents();
                 TheOnlineRaceManager.BeforeWorldUpdate();
                 if (TheWorld != nullptr)
                 {
@@ -129,7 +128,7 @@ static bool StepWorld()
     else
     {
         gWorldTime.TimeStep = TheFrameClock.TimeStep;
-        PumpJoystickEvents();
+        PumpFrameJoystickEvents();
     }
     return stepped;
 }
@@ -157,7 +156,7 @@ void RunMainLoopFrame()
 
     if (flow.State != GAMEFLOW_STATE_RACING) CheckJoylogChecksums();
     UpdatePlayerModes();
-    if (TheReplayManager != nullptr) TheReplayManager->UpdateChecksumState();
+    if (TheReplayManager != nullptr) TheReplayManager->UpdateChecksumScript();
 
     // The busy wait of this frame counts into the next frame's measurement.
     UpdateFrameTime(clock, bGetTickerDifference(clock.PreviousTicker, bGetTicker()) * 0.001f);

@@ -35,6 +35,7 @@
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
+#include "net/LoopbackTransport.h"
 #include "race/DamageCell.h"
 #include "race/Joylog.h"
 #include "race/OnlineRaceManager.h"
@@ -98,6 +99,7 @@ void InstallServiceLinks()
     InstallInputGameLinks();
     InstallWorldGameLinks();
     InstallRaceScreenLinks();
+    InstallLoopbackTransport();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
@@ -197,5 +199,6 @@ void ShutdownPlatform()
     TheMouseState.Close();
     StopInputDevices();
     eShutdownEngine();
+    EndJoylog();
     bShutdownFiles();
 }

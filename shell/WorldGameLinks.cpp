@@ -15,7 +15,7 @@
 
 // The track streamer's view of the input log, the replay, the race coordinator
 // and the car loader.
-static bool StreamerReplayPlaying() { return TheReplayManager != nullptr && TheReplayManager->PlayingBack; }
+static bool StreamerReplayPlaying() { return TheReplayManager != nullptr && TheReplayManager->Playing; }
 static bool StreamerReplayRecording() { return TheReplayManager != nullptr && TheReplayManager->Recording; }
 
 static uint32_t StreamerReplayReadInput(int bits, int channel)

@@ -6,12 +6,14 @@
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoAITuning.h"
+#include "tools/DemoStyleData.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
+#include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
 #include <cctype>
@@ -670,6 +672,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoTrackInfoChunks(&tree);
         AppendDemoCollisionShapeChunks(&tree);
         AppendDemoAITuningChunks(&tree);
+        AppendDemoStyleMomentChunks(&tree);
     }
     else
     {
@@ -759,6 +762,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoShopFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
+    AppendDemoReplayFiles(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

@@ -11,6 +11,7 @@
 #include "tools/DemoRaceMarkers.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCollisionData.h"
+#include "tools/DemoReplayData.h"
 #include "tools/TrackDataWriter.h"
 
 #include <cmath>
@@ -445,6 +446,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
     // The region carries its roads: the track load builds them for each race.
     WriteRoadChunks(w, BuildRoadDesc());
+    WriteDemoAttributeTables(w);
     return w.Bytes().Bytes();
 }
 

@@ -69,7 +69,7 @@ class ScriptedPad
     {
         InputScriptAdvanceFrame();
         ScanDevices();
-        ServiceJoystickEvents();
+        PumpJoystickEvents();
     }
 
     int Device = -1;

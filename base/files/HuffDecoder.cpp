@@ -378,11 +378,17 @@ int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int 
                 {
                     if (out == destination || n > (uint32_t)(outEnd - out))
                         return DECOMPRESS_ERROR;
-                    if (n <= 16)
+                    // Runs up to a few hundred bytes (a record's zero padding)
+                    // are stored 16 bytes at a time, over-writing at most 15
+                    // bytes that the output still has room for.
+                    uint64_t pattern = 0x0101010101010101ull * out[-1];
+                    if (n <= 16 || (n <= 512 && (uint32_t)(outEnd - out) >= n + 16))
                     {
-                        uint64_t pattern = 0x0101010101010101ull * out[-1];
-                        std::memcpy(out, &pattern, 8);
-                        std::memcpy(out + 8, &pattern, 8);
+                        for (uint32_t i = 0; i < n; i += 16)
+                        {
+                            std::memcpy(out + i, &pattern, 8);
+                            std::memcpy(out + i + 8, &pattern, 8);
+                        }
                     }
                     else
                         std::memset(out, out[-1], n);

@@ -174,7 +174,7 @@ protected:
 std::vector<Region> RealFreeList(MemoryPool *pool)
 {
     std::vector<Region> list;
-    for (MemoryPoolFreeBlock *b = pool->FreeHead.Next; b != &pool->FreeHead; b = b->Next)
+    for (MemoryPoolFreeBlock *b = pool->FirstFree(); b != nullptr; b = pool->NextFree(b))
         list.push_back({(uintptr_t)b, b->Size});
     return list;
 }

@@ -50,7 +50,7 @@ struct PoolFixture : public ::testing::Test
     int FreeBlockCount()
     {
         int n = 0;
-        for (MemoryPoolFreeBlock *b = Pool()->FreeHead.Next; b != &Pool()->FreeHead; b = b->Next)
+        for (MemoryPoolFreeBlock *b = Pool()->FirstFree(); b != nullptr; b = Pool()->NextFree(b))
             n++;
         return n;
     }
@@ -185,12 +185,12 @@ TEST_F(PoolFixture, FreeBlocksMerge)
     bFree(a);
     bFree(b);
     EXPECT_EQ(FreeBlockCount(), 2) << "two adjacent blocks make one free block, plus the tail";
-    EXPECT_EQ(Pool()->FreeHead.Next->Size, 2 * 136);
+    EXPECT_EQ(Pool()->FirstFree()->Size, 2 * 136);
     bFree(guard);
     EXPECT_EQ(FreeBlockCount(), 2);
     bFree(c);
     EXPECT_EQ(FreeBlockCount(), 1) << "the block between two free blocks joins both";
-    EXPECT_EQ(Pool()->FreeHead.Next->Size, 4096);
+    EXPECT_EQ(Pool()->FirstFree()->Size, 4096);
     bVerifyMemoryPool(kPool);
 }
 
@@ -287,8 +287,8 @@ TEST(MemoryPool, NewChunksHoldTheDebugFillValues)
         for (int i = 0; i < size; i++)
             notFilled += p[i] != 0xAA;
         EXPECT_EQ(notFilled, 0) << "flags " << flags;
-        ASSERT_EQ(pool->FreeHead.Next->Next, &pool->FreeHead) << "one free block: the rest of the chunk";
-        MemoryPoolFreeBlock *rest = pool->FreeHead.Next;
+        MemoryPoolFreeBlock *rest = pool->FirstFree();
+        ASSERT_EQ(pool->NextFree(rest), nullptr) << "one free block: the rest of the chunk";
         const unsigned char *b = (const unsigned char *)(rest + 1);
         for (int i = 0; i < rest->Size - (int)sizeof(MemoryPoolFreeBlock); i++)
             notFilled += b[i] != 0xEE;
@@ -436,6 +436,13 @@ TEST_F(PoolFixture, VerifyFindsDamagedHeader)
     EXPECT_NE(gLastBreak.find("damaged"), std::string::npos);
     Header(p)->Marker = MEMORY_POOL_BLOCK_MARKER;
     bFree(p);
+
+    // A free block whose header no longer gives the size the pool knows.
+    gLastBreak.clear();
+    Pool()->FirstFree()->Size -= 4;
+    bVerifyMemoryPool(kPool);
+    EXPECT_NE(gLastBreak.find("free block"), std::string::npos);
+    Pool()->FirstFree()->Size += 4;
 }
 
 // Four threads allocate and free in one pool: pool 4, and pool 0, which also
@@ -477,7 +484,8 @@ TEST(MemoryPool, ThreadsShareAPool)
         MemoryPool *pool = bGetMemoryPool(poolNumber);
         EXPECT_EQ(pool->NumLiveBlocks, 0);
         EXPECT_EQ(pool->AllocatedBytes, 0);
-        EXPECT_EQ(pool->AllocHead.Next, &pool->AllocHead);
+        for (uint32_t slot = 0; slot < pool->LiveUsed; slot++)
+            EXPECT_EQ(pool->LiveBlockAt(slot), nullptr) << "slot " << slot;
         bVerifyMemoryPool(poolNumber);
     }
     bDestroyMemoryPool(4);

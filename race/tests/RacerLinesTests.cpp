@@ -1,5 +1,6 @@
 // Racers against the timing lines: laps and splits, ranking, the position
 // highlights and the time around the track.
+#include "base/SnapshotStream.h"
 #include "race/Player.h"
 #include "race/ReplayManager.h"
 #include "race/TimeAroundTrackTable.h"
@@ -123,8 +124,13 @@ TEST_F(RaceRulesTest, RankingKeepsTiesAndPlacesFirst)
 
 TEST_F(RaceRulesTest, APassAtFortyMetresASecondRaisesNoHighlight)
 {
-    ReplayManager replay = {};
+    // A recording replay whose instant replay gathers the pass's highlight scores.
+    ReplayManager replay;
     TheReplayManager = &replay;
+    replay.StartRecording();
+    replay.Recording = 1;
+    SnapshotStream *instant = replay.TakeSnapshot("INSTANT_REPLAY");
+    ASSERT_NE(instant, nullptr);
     Player player(0, 0);
     Car *human = AddRacer(DRIVER_KIND_HUMAN, 3.0f);
     Car *other = AddRacer(DRIVER_KIND_RACER, 3.5f);
@@ -135,8 +141,8 @@ TEST_F(RaceRulesTest, APassAtFortyMetresASecondRaisesNoHighlight)
     struct Case
     {
         float speed;
-        int highlights;
-    } cases[] = {{40.0f, 0}, {40.5f, 2}};
+        float score;  // gaining first place (4/1 + 1) and the close pass (2.5)
+    } cases[] = {{40.0f, 0.0f}, {40.5f, 7.5f}};
     for (const Case &c : cases)
     {
         delete TheRace;
@@ -146,14 +152,12 @@ TEST_F(RaceRulesTest, APassAtFortyMetresASecondRaisesNoHighlight)
         race->SetState(RACE_STAGE_RACING);
         Tick();
         ASSERT_EQ(race->Order[0]->TheCar, other);
-        replay.HighlightCount = 0;
+        instant->Score = 0.0f;
         human->Body.speed = c.speed;
         Move(human, 4.0f);
         Tick();
         EXPECT_EQ(race->Order[0]->TheCar, human);
-        EXPECT_EQ(replay.HighlightCount, c.highlights) << c.speed;
-        if (c.highlights > 0)
-            EXPECT_STREQ(replay.LastHighlight, "ClosePass");
+        EXPECT_FLOAT_EQ(instant->Score, c.score) << c.speed;
     }
     human->PlayerOwner = nullptr;
     TheReplayManager = nullptr;

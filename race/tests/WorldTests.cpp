@@ -4,6 +4,7 @@
 #include "race/OnlineRaceManager.h"
 #include "race/RaceCoordinator.h"
 #include "race/ReplayManager.h"
+#include "race/bRepeat.h"
 #include "world/FernShaker.h"
 #include "world/WorldEvents.h"
 
@@ -212,21 +213,22 @@ TEST_F(WorldTest, ReplayMismatchLeavesTheFrameUnstepped)
     TestController *controller = static_cast<TestController *>(car->Controller);
     RaceCoordinator coordinator;
     TheRaceCoordinator = &coordinator;
-    static ReplayManager replay;
-    replay = ReplayManager();
+    ReplayManager replay;
     TheReplayManager = &replay;
+    replay.StartRecording();
+    ASSERT_NE(replay.Input, nullptr);
 
     // Recording: the check byte goes to the replay and the frame runs.
+    const int first = replay.Input->WriteBit;
     replay.Recording = 1;
     Step();
-    ASSERT_EQ(replay.InputCount, 1);
+    ASSERT_EQ(replay.Input->WriteBit - first, 4 + 8);
     EXPECT_EQ(controller->Updates, 1);
 
     // Playing back a byte that differs: flagged, reported, nothing stepped.
     replay.Recording = 0;
-    replay.PlayingBack = 1;
-    replay.InputValues[0] ^= 0x5A;
-    replay.InputCursor = 0;
+    replay.Playing = 1;
+    replay.Input->WriteBits(first + 4, replay.Input->ReadBits(first + 4, 8) ^ 0x5A, 8);
     GetWorld()->Update(1.0f / 60.0f);
     EXPECT_EQ(replay.Desynced, 1);
     ASSERT_EQ(coordinator.CountQueued(), 1);

@@ -48,16 +48,19 @@ void JoystickEventBuffer::Dispatch()
     Count = 0;
 }
 
+int PollJoystickPorts(JoystickEventBuffer *buffer)
+{
+    if (!TakeInputPollRequest()) return 0;
+    InputState previous;
+    int controllerType = -1;
+    const InputState *current = GetInputState(0, &controllerType, &previous);
+    return gJoystickPorts[0].Update(controllerType, current, &previous, buffer);
+}
+
 int PumpJoystickPorts()
 {
     gJoystickEventBuffer.Count = 0;
-    if (TakeInputPollRequest())
-    {
-        InputState previous;
-        int controllerType = -1;
-        const InputState *current = GetInputState(0, &controllerType, &previous);
-        gJoystickPorts[0].Update(controllerType, current, &previous, &gJoystickEventBuffer);
-    }
+    PollJoystickPorts(&gJoystickEventBuffer);
     int count = gJoystickEventBuffer.Count;
     gJoystickEventBuffer.Dispatch();
     return count;

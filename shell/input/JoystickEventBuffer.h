@@ -35,6 +35,11 @@ struct JoystickEventBuffer
 
 extern JoystickEventBuffer gJoystickEventBuffer;
 
+// When an input poll was requested (after the device scan at the end of the
+// frame render), reads the merged state once and decodes port 0 into buffer.
+// Returns the number of events appended.
+int PollJoystickPorts(JoystickEventBuffer *buffer);
+
 // The per-frame pump: when an input poll was requested (after the device
 // scan at the end of the frame render), reads the merged state once and
 // decodes port 0, then dispatches the frame's events. Returns the number of

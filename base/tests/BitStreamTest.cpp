@@ -1,0 +1,95 @@
+#include "base/BitReader.h"
+#include "base/BitWriter.h"
+#include "base/Quantizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(BitStream, ValuesBytesAndStringsRoundTripMostSignificantBitFirst)
+{
+    uint8_t buffer[64] = {};
+    BitWriter w(buffer, sizeof(buffer));
+    EXPECT_TRUE(w.WriteBits(1, 1));
+    EXPECT_TRUE(w.WriteBits(0x5, 3));
+    EXPECT_TRUE(w.WriteBits(0xDEADBEEF, 32));
+    EXPECT_TRUE(w.WriteBytes("abc", 3));
+    EXPECT_TRUE(w.WriteString("racer"));
+    EXPECT_EQ(buffer[0] >> 4, 0xD);  // 1, then 101
+    EXPECT_EQ(w.GetBitCount(), 4 + 32 + 16 + 24 + 16 + 40);
+
+    BitReader r(buffer, w.GetByteCount());
+    uint32_t v;
+    ASSERT_TRUE(r.ReadBits(&v, 1));
+    EXPECT_EQ(v, 1u);
+    ASSERT_TRUE(r.ReadBits(&v, 3));
+    EXPECT_EQ(v, 5u);
+    ASSERT_TRUE(r.ReadBits(&v, 32));
+    EXPECT_EQ(v, 0xDEADBEEFu);
+    char bytes[8];
+    int n;
+    ASSERT_TRUE(r.ReadBytes(bytes, sizeof(bytes), &n));
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(std::memcmp(bytes, "abc", 3), 0);
+    char name[4];  // keeps three characters and a terminator, skips the rest
+    ASSERT_TRUE(r.ReadString(name, sizeof(name)));
+    EXPECT_STREQ(name, "rac");
+    EXPECT_LT(r.GetBitsRemaining(), 8);
+}
+
+TEST(BitStream, OverrunsFailWithoutTouchingMemory)
+{
+    uint8_t buffer[2] = {};
+    BitWriter w(buffer, sizeof(buffer));
+    EXPECT_TRUE(w.WriteBits(0xFFF, 12));
+    EXPECT_FALSE(w.WriteBits(0x1F, 5));
+    EXPECT_TRUE(w.Overflow);
+    EXPECT_EQ(w.GetBitCount(), 12);
+
+    // A byte block claiming more than the capacity or the message is refused.
+    const uint8_t claim[] = {0x00, 0x10, 1, 2};
+    BitReader r(claim, sizeof(claim));
+    uint8_t out[8];
+    int n = -1;
+    EXPECT_FALSE(r.ReadBytes(out, sizeof(out), &n));
+    EXPECT_EQ(n, 0);
+    uint32_t v = 7;
+    EXPECT_FALSE(r.ReadBits(&v, 1));  // stays failed
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(r.GetBitsRemaining(), 0);
+
+    BitReader s(claim, sizeof(claim));
+    char text[8] = "x";
+    EXPECT_FALSE(s.ReadString(text, sizeof(text)));  // 16 characters claimed, 2 present
+    EXPECT_STREQ(text, "");
+}
+
+TEST(Quantizer, BitCountsStepsAndClamping)
+{
+    Quantizer x, rpm, gear, slot, time;
+    x.InitFloat("x", -16384.0f, 16384.0f, 0.01f);
+    rpm.InitFloat("rpm", 500.0f, 10000.0f, 100.0f);
+    gear.InitInt("gear", 0, 7);
+    slot.InitInt("slot", 0, 170);
+    time.InitFloatBits("time", 0.0f, 14400.0f, 24);
+    EXPECT_EQ(x.Bits, 21);
+    EXPECT_EQ(rpm.Bits, 6);
+    EXPECT_EQ(gear.Bits, 3);
+    EXPECT_EQ(slot.Bits, 8);
+    EXPECT_EQ(time.Bits, 24);
+
+    EXPECT_EQ(x.EncodeFloat(20000.0f), (1u << 21) - 1);  // clamped to the largest code
+    EXPECT_EQ(x.EncodeFloat(-1e9f), 0u);
+    EXPECT_EQ(rpm.EncodeFloat(3000.0f), 17u);
+    EXPECT_NEAR(rpm.DecodeFloat(17), 3063.49f, 0.01f);
+    EXPECT_EQ(gear.EncodeInt(8), 7u);
+    EXPECT_EQ(slot.DecodeInt(255), 170);  // a hostile code decodes inside the range
+
+    uint8_t buffer[8];
+    BitWriter w(buffer, sizeof(buffer));
+    w.WriteQuantizedFloat(3000.0f, rpm);
+    BitReader r(buffer, sizeof(buffer));
+    float f = 0.0f;
+    ASSERT_TRUE(r.ReadQuantizedFloat(&f, rpm));
+    EXPECT_NEAR(f, 3063.49f, 0.01f);
+}

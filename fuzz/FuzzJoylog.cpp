@@ -1,0 +1,55 @@
+// Fuzz target: any bytes as a played-back joylog. The log is read the way a
+// run reads it (start-up block, then frames of time steps, loop counters,
+// input events and checksums) and, with the race-from-recording switch, its
+// snapshot records are decoded into streams. Playback must end cleanly
+// whatever the records claim.
+#include "base/SnapshotStream.h"
+#include "base/core/PrintChannels.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "race/Joylog.h"
+#include "race/ReplayStreams.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static std::string sFolder;
+    if (sFolder.empty())
+    {
+        // Playback reports how it ended; a fuzz run prints nothing per input.
+        SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
+        sFolder = "/tmp/vxfuzzjoylog-" + std::to_string(PlatformCurrentProcessId());
+        std::error_code error;
+        std::filesystem::create_directories(sFolder, error);
+        std::filesystem::current_path(sFolder, error);
+        if (error) return 0;
+        JoylogEnabled = 1;
+    }
+    const int file = PlatformFileOpen("ReplayJoylog.jlg", true, PLATFORM_FILE_CREATE_ALWAYS);
+    if (file < 0) return 0;
+    PlatformFileWrite(file, data, (int64_t)size);
+    PlatformFileClose(file);
+    JoylogRaceFromRecording = size > 0 && (data[0] & 1);
+    JoylogOpen();
+    if (LoadJoylogRaceSnapshot())
+    {
+        while (SnapshotStream *s = JoylogLoadedSnapshots().RemoveHead()) FreeReplayStream(s);
+    }
+    char text[64];
+    JoylogString(text, (int)sizeof(text), JOYLOG_CHANNEL_CONFIG);
+    for (int i = 0; i < 23; i++) JoylogRead(32, JOYLOG_CHANNEL_CONFIG);
+    JoylogRead(32, JOYLOG_CHANNEL_RANDOM);
+    for (int frame = 0; frame < 64 && JoylogIsPlaying(); frame++)
+    {
+        JoylogRead(8, JOYLOG_CHANNEL_TIMESTEP);
+        JoylogRead(4, JOYLOG_CHANNEL_LOOP_COUNTER);
+        const uint32_t events = JoylogRead(8, JOYLOG_CHANNEL_JOYEVENTS);
+        for (uint32_t e = 0; e < events; e++) JoylogRead(19, JOYLOG_CHANNEL_JOYEVENTS);
+        JoylogRead(16, JOYLOG_CHANNEL_CHECKSUM);
+    }
+    JoylogClose();
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The joylog end to end, on the built program and the demo data: a boot from
+// the demo's start-up log to the race, and a recorded run played back from
+// its start-up block.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/InstanceCheck.h"
+#include "shell/tests/ProgramRunner.h"
+
+namespace
+{
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=400";
+
+
+// Throttle from the start, a stretch of right steering, then straight on.
+const char kInputScript[] = "device keyboard\n"
+                            "5 0 key 0xC8 1\n"
+                            "120 0 key 0xCD 1\n"
+                            "180 0 key 0xCD 0\n";
+
+std::string ReadText(const std::string &path)
+{
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+class ReplayRunTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
+        ASSERT_TRUE(Runner.Prepare("replayrun"));
+        ScriptPath = Runner.Base + "/input.txt";
+        FILE *f = std::fopen(ScriptPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(kInputScript, 1, sizeof(kInputScript) - 1, f);
+        std::fclose(f);
+    }
+
+    // Runs the program to its end; its output, or empty after a failure.
+    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
+    {
+        const std::string out = Runner.Base + "/" + tag + ".txt";
+        const PlatformProcessId pid = Runner.Start(env, out);
+        EXPECT_GT(pid, 0);
+        *code = -1;
+        // The bound only keeps a program that never ends from hanging the test.
+        if (!PlatformWaitProcess(pid, 240000, code))
+        {
+            PlatformSignalProcess(pid, true);
+            PlatformWaitProcess(pid, 2000, code);
+            ADD_FAILURE() << tag << ": the program did not end";
+            return std::string();
+        }
+        return ReadText(out);
+    }
+
+    std::string Data(const char *name) const { return Runner.Data + "/" + name; }
+
+    ProgramRunner Runner;
+    std::string ScriptPath;
+};
+
+// Waits until the output holds the text or the program ends; the bound only
+// keeps a program that never gets there from hanging the test.
+bool WaitForText(PlatformProcessId pid, const std::string &path, const char *text, int *code, bool *ended)
+{
+    *ended = false;
+    for (int i = 0; i < 24000; i++)
+    {
+        if (ReadText(path).find(text) != std::string::npos) return true;
+        if (PlatformWaitProcess(pid, 10, code))
+        {
+            *ended = true;
+            return ReadText(path).find(text) != std::string::npos;
+        }
+    }
+    return false;
+}
+
+TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string out = Runner.Base + "/boot.txt";
+    const PlatformProcessId pid =
+        Runner.Start({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + ScriptPath}, out);
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    bool ended = false;
+    // The boot settings do not reach the race parameters yet: the run goes as
+    // far as loading the region and is stopped there.
+    const bool racing = WaitForText(pid, out, "state GAMEFLOW_STATE_LOADING_REGION", &code, &ended);
+    if (!ended)
+    {
+        PlatformSignalProcess(pid, true);
+        PlatformWaitProcess(pid, 2000, &code);
+    }
+    const std::string boot = ReadText(out);
+    if (ended && StoppedAtInstanceCheck(code, boot)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_TRUE(racing) << boot;
+    const size_t report = boot.find("joylog: playback in step");
+    EXPECT_NE(report, std::string::npos) << boot;
+    EXPECT_NE(boot.find("to the end of the log"), std::string::npos) << boot;
+    EXPECT_LT(report, boot.find("state GAMEFLOW_STATE_LOADING_REGION")) << "playback ended with the start-up block";
+    EXPECT_EQ(boot.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
+    EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
+}
+
+TEST_F(ReplayRunTest, ARecordedRunIsPlayedBackFromItsStartUpBlock)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string recorded =
+        Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=120", "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + ScriptPath}, "record", &code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    const std::string log = ReadText(Data("CaptureJoylog.jlg"));
+    // The start-up block: the build identification's length on CONFIG, its characters, ...
+    ASSERT_GT(log.size(), 200u);
+    ASSERT_EQ((uint8_t)log[0], 0x21);
+    const size_t length = (uint8_t)log[1] | (size_t)(uint8_t)log[2] << 8;
+    size_t at = 3 + 2 * length;
+    // ... the 22 settings and the marker, 32 bits each, then the seed on RANDOM.
+    for (int i = 0; i < 23; i++, at += 5) ASSERT_EQ((uint8_t)log[at], 0x41) << i;
+    EXPECT_EQ(log.substr(at - 4, 4), std::string("\x11\x11\x34\x12", 4));
+    EXPECT_EQ((uint8_t)log[at], 0x4A);
+
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=120", "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
+    EXPECT_EQ(code, 0) << replayed;
+    const size_t report = replayed.find("joylog: playback");
+    ASSERT_NE(report, std::string::npos) << replayed;
+    const int values = std::atoi(replayed.c_str() + replayed.find_first_of("0123456789", report));
+    EXPECT_GT(values, (int)(1 + length + 23 + 1)) << "the run read past its start-up block in step\n" << replayed;
+    EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg")));
+}
+}  // namespace

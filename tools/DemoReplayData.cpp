@@ -1,0 +1,87 @@
+#include "tools/DemoReplayData.h"
+
+#include "shell/services/JoylogConfig.h"
+#include "tools/AttributeTableWriter.h"
+#include "tools/DemoTrack.h"
+#include "tools/JoylogWriter.h"
+
+// The boot settings of the demo race: one human on the demo track.
+static const int32_t kBootEventId = DEMO_TRACK_NUMBER;
+static const int32_t kBootRacers = 1;
+static const uint32_t kBootSeed = 0x12345678u;
+
+std::vector<uint8_t> BuildDemoBootToRaceJoylog()
+{
+    JoylogConfig config = kDefaultJoylogConfig;
+    config.BootToRace = 1;
+    config.BootRaceEventId = kBootEventId;
+    config.BootRacerCount = kBootRacers;
+    JoylogWriter w;
+    w.StartupBlock("vexorun demo", &config.BootToRace, JOYLOG_CONFIG_VALUES, kBootSeed);
+    return w.Data();
+}
+
+void AppendDemoReplayFiles(std::vector<DemoFile> &files)
+{
+    files.push_back({"BootToRace.jlg", BuildDemoBootToRaceJoylog()});
+}
+
+// The demo region's map rectangle, split into quarters: the west half is open
+// country, the north-east a wooded stretch and the south-east the town.
+static const float kMinX = 150.0f, kMinY = 200.0f, kMaxX = 650.0f, kMaxY = 400.0f;
+
+static const struct
+{
+    const char *Name;
+    float Values[3][3];  // per record: three float attributes
+} sBlendedTables[] = {
+    {"Wind", {{0.2f, 0.0f, 1.0f}, {0.6f, 0.7f, 0.7f}, {0.1f, -1.0f, 0.0f}}},
+    {"Normal Fog", {{400.0f, 900.0f, 0.55f}, {150.0f, 500.0f, 0.70f}, {250.0f, 700.0f, 0.60f}}},
+    {"Horizon Fog Visibility", {{0.9f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}}},
+};
+
+static const struct
+{
+    const char *Name;
+    int32_t Values[3];  // per record: one integer attribute
+} sPlainTables[] = {
+    {"Ambience", {1, 2, 3}},
+    {"Reverb", {0, 4, 2}},
+};
+
+static std::vector<std::array<uint16_t, 4>> DemoTree()
+{
+    // Root: west half (both y quarters) record 0, north-east record 1, south-east record 2.
+    return {AttributeInner(1, 1, 2, 3), AttributeLeaf(0), AttributeLeaf(2), AttributeLeaf(1)};
+}
+
+void WriteDemoAttributeTables(ChunkWriter &w)
+{
+    std::vector<AttributeTableDesc> tables;
+    for (const auto &t : sBlendedTables)
+    {
+        AttributeTableDesc d;
+        d.Name = t.Name;
+        d.MinX = kMinX, d.MinY = kMinY, d.MaxX = kMaxX, d.MaxY = kMaxY;
+        d.Types = {0, 0, 0};
+        d.Offsets = {0, 4, 8};
+        d.RecordSize = 12;
+        for (const auto &r : t.Values) d.Records.push_back(AttributeRecord({AttrFloat(r[0]), AttrFloat(r[1]), AttrFloat(r[2])}));
+        d.Tree = DemoTree();
+        tables.push_back(d);
+    }
+    for (const auto &t : sPlainTables)
+    {
+        AttributeTableDesc d;
+        d.Name = t.Name;
+        d.MinX = kMinX, d.MinY = kMinY, d.MaxX = kMaxX, d.MaxY = kMaxY;
+        d.Types = {1};
+        d.Offsets = {0};
+        d.RecordSize = 4;
+        for (int32_t v : t.Values) d.Records.push_back(AttributeRecord({AttrInt(v)}));
+        d.Tree = DemoTree();
+        d.WordTree = true;
+        tables.push_back(d);
+    }
+    WriteAttributeTablesChunk(w, tables);
+}

@@ -1,0 +1,91 @@
+#include "tools/DemoStyleData.h"
+
+#include "base/StringHash.h"
+#include "tools/ChunkWriter.h"
+
+// Race-kind masks.
+static const uint8_t kRaces = 1 | 8 | 16 | 32 | 64;  // every race but drift and drag
+static const uint8_t kDrift = 4;
+static const uint8_t kAll = 0x7F;
+
+// name, cap index, timed, races, hold, time-out, threshold, cap, max multiplier, step, factor, max completions
+static const StyleMomentDesc kDemoStyleMoments[39] = {
+    {"STYLE_DRIFT", 0, 1, kDrift, 0.5f, 0.75f, 10.0f, 0.0f, 5.0f, 0.0f, 100.0f, -1},
+    {"STYLE_DRIFT_LINK", 1, 1, kDrift, 0.5f, 1.0f, 1.0f, 0.0f, 3.0f, 0.5f, 50.0f, -1},
+    {"STYLE_UNUSED_2", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_3", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_4", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_5", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_6", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_7", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    // Drift praise: the hold time holds the drift points at which the message shows.
+    {"STYLE_PRAISE_NICE", 1, 0, kDrift, 1000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_GOOD", 1, 0, kDrift, 2500.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_GREAT", 1, 0, kDrift, 5000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_SUPERB", 1, 0, kDrift, 10000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_AWESOME", 1, 0, kDrift, 20000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_INSANE", 1, 0, kDrift, 40000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PRAISE_LEGEND", 1, 0, kDrift, 80000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_UNUSED_15", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_TRAFFIC_HIT", 1, 0, kAll, 0.0f, 1.0f, 0.0f, -500.0f, 1.0f, 0.0f, -250.0f, -1},
+    {"STYLE_LAP_LEAD", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 3.0f, 0.5f, 300.0f, -1},
+    {"STYLE_CLEAN_SPLIT", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 4.0f, 0.5f, 100.0f, -1},
+    {"STYLE_CLEAN_LAP", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 4.0f, 0.5f, 250.0f, -1},
+    {"STYLE_ZONE", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 500.0f, -1},
+    {"STYLE_NEAR_MISS", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 3.0f, 0.5f, 150.0f, -1},
+    {"STYLE_SPIN", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 200.0f, -1},
+    {"STYLE_UNUSED_23", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_HOLESHOT", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 400.0f, 1},
+    {"STYLE_J_TURN", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 300.0f, -1},
+    {"STYLE_UNUSED_26", 26, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_JUMP_OVER", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 500.0f, -1},
+    {"STYLE_UNUSED_28", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    {"STYLE_PASS_FOURTH", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 100.0f, -1},
+    {"STYLE_PASS_THIRD", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 150.0f, -1},
+    {"STYLE_PASS_SECOND", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 200.0f, -1},
+    {"STYLE_PASS_FIRST", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 300.0f, -1},
+    {"STYLE_HYDRAULIC_HOP", 1, 0, kAll, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 50.0f, -1},
+    {"STYLE_POWERSLIDE", 1, 1, kRaces, 0.5f, 0.5f, 1.0f, 0.0f, 3.0f, 0.5f, 40.0f, -1},
+    {"STYLE_AIR_TIME", 1, 1, kAll, 0.3f, 0.3f, 1.0f, 0.0f, 2.0f, 0.5f, 150.0f, -1},
+    {"STYLE_SLIPSTREAM", 1, 1, kRaces, 1.0f, 0.5f, 10.0f, 0.0f, 2.0f, 0.5f, 60.0f, -1},
+    {"STYLE_REVERSE", 1, 1, kRaces, 1.0f, 0.5f, 10.0f, 0.0f, 2.0f, 0.5f, 40.0f, -1},
+    {"STYLE_HYDRAULIC_BOUNCE", 1, 1, kAll, 0.5f, 0.5f, 5.0f, 0.0f, 2.0f, 0.5f, 30.0f, -1},
+};
+
+const StyleMomentDesc *GetDemoStyleMoments() { return kDemoStyleMoments; }
+
+void WriteStyleMomentChunk(ChunkWriter &w, const StyleMomentDesc *moments, int count)
+{
+    w.AlignNextPayload(16);
+    w.BeginChunk(STYLE_MOMENT_CHUNK_ID);
+    ByteWriter &b = w.Bytes();
+    for (int i = 0; i < count; i++)
+    {
+        const StyleMomentDesc &m = moments[i];
+        b.WriteU32(bStringHash(m.Name));
+        b.WriteU8(m.OnlineCapIndex);
+        b.WriteU8(0);
+        b.WriteU8(m.Timed);
+        b.WriteU8(m.RaceKinds);
+        b.WriteF32(m.MinHoldTime);
+        b.WriteF32(m.TimeOut);
+        b.WriteF32(m.Threshold);
+        b.WriteF32(m.Cap);
+        b.WriteF32(m.MaxMultiplier);
+        b.WriteF32(m.MultiplierStep);
+        b.WriteFill(0, 8);
+        b.WriteF32(m.Factor);
+        b.WriteU8((uint8_t)m.MaxCompletions);
+        b.WriteFill(0, 3);
+    }
+    w.EndChunk();
+}
+
+void AppendDemoStyleMomentChunks(std::vector<uint8_t> *tree)
+{
+    // Written as if from the tree's end, so that its alignment holds there.
+    ChunkWriter w;
+    w.Bytes().WriteFill(0, tree->size());
+    WriteStyleMomentChunk(w, kDemoStyleMoments, 39);
+    tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The style-moment table (chunk 0x34A07): its writer and the demo's 39
+// moments, from the readable table in DemoStyleData.cpp.
+#include <cstdint>
+#include <vector>
+
+class ChunkWriter;
+
+const uint32_t STYLE_MOMENT_CHUNK_ID = 0x34A07;
+
+// One moment kind as the table holds it (48 bytes written).
+struct StyleMomentDesc
+{
+    const char *Name;         // the HUD message's name; its hash is written
+    uint8_t OnlineCapIndex;
+    uint8_t Timed;
+    uint8_t RaceKinds;        // 1 circuit, 2 drag, 4 drift, 8 sprint, 16 short track, 32, 64
+    float MinHoldTime;
+    float TimeOut;
+    float Threshold;
+    float Cap;
+    float MaxMultiplier;
+    float MultiplierStep;
+    float Factor;
+    int8_t MaxCompletions;
+};
+
+// Writes the chunk: padding up to a 16-byte boundary, then the records.
+void WriteStyleMomentChunk(ChunkWriter &w, const StyleMomentDesc *moments, int count);
+// The demo's table of 39 moments.
+const StyleMomentDesc *GetDemoStyleMoments();
+// Appends the demo table's chunk to a chunk tree.
+void AppendDemoStyleMomentChunks(std::vector<uint8_t> *tree);
