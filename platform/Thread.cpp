@@ -280,10 +280,10 @@ void PlatformEventClose(PlatformEvent event)
 
 void PlatformEventSet(PlatformEvent event)
 {
-    {
-        std::lock_guard<std::mutex> lock(event->Mutex);
-        event->Signalled = true;
-    }
+    // Notified under the lock: a waiter woken by this set may close the event
+    // as soon as it returns, so nothing here may touch it after the unlock.
+    std::lock_guard<std::mutex> lock(event->Mutex);
+    event->Signalled = true;
     if (event->ManualReset)
     {
         event->Condition.notify_all();
