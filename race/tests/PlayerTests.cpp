@@ -1,3 +1,4 @@
+#include <utility>
 // The players: registry and views, the finish, the cookie trail, the
 // transmission answer, the cameras, the camera events, the per-frame checks,
 // the car race step, the HUD feature mask, the aid arrows and the "Player"
@@ -17,6 +18,7 @@
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
 #include "race/RaceSession.h"
+#include "race/Race.h"
 #include "race/tests/RaceTestSupport.h"
 #include "render/ModelPool.h"
 #include "render/eView.h"
@@ -406,6 +408,35 @@ TEST_F(PlayerTest, AnArrowNeedsAMatrixFromTheFrameArena)
     EXPECT_FALSE(P1->DrawAidArrow(&view, &model, bVector3(0, 100, 0)));
     EXPECT_TRUE(bFrameArena.Overflow);
     EXPECT_EQ(view.ModelsDrawn, 1);
+}
+
+TEST_F(PlayerTest, TheGetAwayArrowPointsAtTheLeaderOnlyBeyondSixtyMetres)
+{
+    TheRaceParameters.GameMode = RACE_MODE_GET_AWAY;
+    Car *leaderCar = AddCar(2, DRIVER_KIND_RACER, 10, 0, CONTROLLER_KIND_NULL);
+    GetWorld()->RebuildCarArray();
+    TheRace->Start(RACE_STAGE_RACING);
+    RacingCar *chaser = TheRace->FindRacer(Car1);
+    RacingCar *leader = TheRace->FindRacer(leaderCar);
+    ASSERT_NE(chaser, nullptr);
+    ASSERT_NE(leader, nullptr);
+    TheRace->Order[0] = leader;
+    TheRace->Order[1] = chaser;
+    P1->SetCameraMode(1, false);  // the chase camera
+    ASSERT_EQ(P1->GetCameraType(), 1);
+    eView view;
+    bMatrix4 camera;
+    bIdentity(&camera);
+    view.SetCamera(camera, 0x2000);
+    static char arena[64 * 4];
+    for (const auto &c : {std::pair<float, int>{59.9f, 0}, {60.0f, 0}, {60.1f, 1}})
+    {
+        FrameMallocReset(arena, (int)sizeof(arena));
+        chaser->Gap = c.first;
+        const int before = view.ModelsDrawn;
+        P1->DrawGetAwayAids(&view);
+        EXPECT_EQ(view.ModelsDrawn - before, c.second) << c.first;
+    }
 }
 
 TEST_F(PlayerTest, PlayerAndCoordinatorBlocksRoundTrip)
