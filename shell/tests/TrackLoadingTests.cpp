@@ -307,6 +307,23 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     EXPECT_FALSE(HasGameDataFailed());
 }
 
+TEST_F(DemoRaceTest, TheBootSettingsNameTheEventTheStartLoads)
+{
+    TheRaceParameters.EventId = -1;
+    TheRaceParameters.NumRacers = 4;
+    TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
+    TheJoylogConfig.BootRacerCount = 1;
+    TheJoylogConfig.BootRaceKind = 1;
+    SkipFE();
+    EXPECT_EQ(TheRaceParameters.EventId, DEMO_TRACK_NUMBER);
+    EXPECT_EQ(TheRaceParameters.NumRacers, 1);
+    EXPECT_EQ(TheRaceParameters.RaceKind, 1);
+    ASSERT_TRUE(RunUntil(Racing));
+    EXPECT_EQ(StateOf(101), SECTION_ACTIVE);
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+}
+
 TEST_F(DemoRaceTest, ASwitchWithinTheRegionReloadsOnlyTheTrack)
 {
     TheJoylogConfig.BootToRace = 0;
