@@ -2,10 +2,13 @@
 
 #include "ai/control/CarDriver.h"
 #include "base/StringHash.h"
+#include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "physics/PhysicsMover.h"
 #include "physics/performance/TuningRecord.h"
 #include "race/Car.h"
+#include "race/Race.h"
+#include "race/RacingCar.h"
 #include "race/WorldModel.h"
 #include "render/ModelPool.h"
 
@@ -24,8 +27,15 @@ float GetDynoRollerHeight(const Car *car, const bVector3 &p)
     return sActiveDyno != nullptr && car != nullptr && sActiveDyno->TheCar == car ? sActiveDyno->GetRollerHeight(p) : 0.0f;
 }
 
-// STAND-IN: the race rules' racer statistics and race clock replace this; until then a run restarts nothing of the race.
-static void DynoRestartRaceClock(Car *) {}
+// A run measures from a clean start: the car's racer statistics are cleared
+// and the race clock starts again at the current world time.
+static void DynoRestartRaceClock(Car *car)
+{
+    if (TheRace == nullptr) return;
+    if (RacingCar *racer = TheRace->FindRacer(car)) racer->Stats.Reset();
+    TheRace->RaceTime = 0;
+    TheRace->StartTime = Timer(gWorldTime.Ticks4000);
+}
 
 DynoManager::DynoManager() : TheCar(nullptr), State(DYNO_STATE_IDLE), TargetGear(2), RpmAverage(20)
 {

@@ -1,9 +1,10 @@
 // The dyno: the rollers placed under the wheels and the heights of their
 // surfaces, and the run's states from the shift up to the stop.
-#include "race/tests/RaceTestSupport.h"
+#include "race/tests/RaceRulesTestSupport.h"
 
 #include "base/StringHash.h"
 #include "race/DynoManager.h"
+#include "race/RacingCar.h"
 #include "render/ModelPool.h"
 
 #include <cmath>
@@ -103,6 +104,31 @@ TEST_F(DynoTest, TheSweepEndsWhenTheAverageReachesTheTopRevs)
     EXPECT_EQ(dyno.State, DYNO_STATE_BRAKING);
     EXPECT_EQ(car->Driver->GetGearRequest(), -1);
     EXPECT_LE(frames, 20);
+}
+
+
+class DynoRaceTest : public RaceRulesTest
+{
+};
+
+TEST_F(DynoRaceTest, ARunClearsTheRacersStatisticsAndRestartsTheRaceClock)
+{
+    Car *car = AddRacer(DRIVER_KIND_HUMAN, 0.0f);
+    Race *race = MakeRace();
+    RacingCar *racer = race->FindRacer(car);
+    ASSERT_NE(racer, nullptr);
+    racer->Stats.TopSpeed = 50.0f;
+    racer->Stats.ShiftCount = 7;
+    race->RaceTime = 500;
+    for (int i = 0; i < 30; i++)
+        Tick();
+    DynoManager dyno(car);
+    dyno.StartRun();
+    EXPECT_FLOAT_EQ(racer->Stats.TopSpeed, 0.0f);
+    EXPECT_EQ(racer->Stats.ShiftCount, 0);
+    EXPECT_NE(racer->Stats.LateralAverage, nullptr) << "the racer keeps a lateral average";
+    EXPECT_EQ(race->RaceTime, 0);
+    EXPECT_EQ(race->StartTime.Ticks, gWorldTime.Ticks4000);
 }
 
 } // namespace
