@@ -5,6 +5,7 @@
 #include "base/bPrintf.h"
 #include "base/core/PrintChannels.h"
 #include "base/core/SysThread.h"
+#include "base/files/QueuedFile.h"
 #include "platform/Files.h"
 #include "race/ReplayStreams.h"
 
@@ -505,6 +506,17 @@ bool LoadJoylogRaceSnapshot()
 }
 
 bTList<SnapshotStream> &JoylogLoadedSnapshots() { return sLoadedSnapshots; }
+
+static_assert(QUEUEDFILE_RECORDER_CHANNEL == JOYLOG_CHANNEL_QUEUEDFILE_STATUS, "the queued reads record on their channel");
+
+void InstallJoylogQueuedFileLinks()
+{
+    QueuedFileRecorderLinks &l = gQueuedFileRecorderLinks;
+    l.IsReplaying = JoylogIsPlaying;
+    l.IsRecording = JoylogIsRecording;
+    l.Read = JoylogRead;
+    l.Write = JoylogWrite;
+}
 
 bool JoylogPlaybackReport(char *out, int size)
 {

@@ -140,5 +140,9 @@ bool LoadJoylogRaceSnapshot();
 // reaches the end of the log or departs from it prints this on the alert channel.
 bool JoylogPlaybackReport(char *out, int size);
 
+// Start-up: the queued reads' completion statuses pass through the log
+// (recorded, or taken from the log on playback).
+void InstallJoylogQueuedFileLinks();
+
 // The streams loaded from a recording, for the replay manager to take.
 bTList<SnapshotStream> &JoylogLoadedSnapshots();

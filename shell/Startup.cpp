@@ -98,6 +98,7 @@ void InstallServiceLinks()
     SetTimeTextLanguageQuery(GetCurrentLanguage);
     InstallInputGameLinks();
     InstallWorldGameLinks();
+    InstallJoylogQueuedFileLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
 }

@@ -19,6 +19,8 @@ static int sNextHandle = 1;
 static bool sMergeOn = true;
 static bool sCaptureOn = true;
 
+QueuedFileRecorderLinks gQueuedFileRecorderLinks;
+
 static const int MERGE_BUFFER_FLAGS = 0x1008; // low end, 64-byte alignment
 
 void InitQueuedFiles()
@@ -288,13 +290,44 @@ static int ComparePriority(QueuedFile *a, QueuedFile *b)
     return a->Priority <= b->Priority;
 }
 
+static bool HasLeftReading(void *request)
+{
+    return ((QueuedFile *)request)->Status != QUEUEDFILE_IN_FLIGHT;
+}
+
+// The status the service acts on: the live one, or on a replay the recorded
+// one. A recorded end waits for the live read to end first, so its data is
+// there; a live failure stays a failure, so nobody is told of data that never
+// arrived. A value that is no status (the log departed) leaves the live one.
+static int ObservedStatus(QueuedFile *q)
+{
+    const QueuedFileRecorderLinks &links = gQueuedFileRecorderLinks;
+    int status = q->Status;
+    if (!sCaptureOn)
+        return status;
+    if (links.IsReplaying != nullptr && links.IsReplaying() && links.Read != nullptr)
+    {
+        const uint32_t recorded = links.Read(QUEUEDFILE_RECORDER_BITS, QUEUEDFILE_RECORDER_CHANNEL);
+        if (recorded == QUEUEDFILE_IN_FLIGHT)
+            status = QUEUEDFILE_IN_FLIGHT;
+        else if (recorded == QUEUEDFILE_DONE || recorded == QUEUEDFILE_FAILED)
+        {
+            bWaitForReads(HasLeftReading, q, READ_WAIT_FILE_READS, q->FileName);
+            status = q->Status == QUEUEDFILE_IN_FLIGHT || q->Status == QUEUEDFILE_FAILED ? q->Status : (int)recorded;
+        }
+    }
+    else if (links.IsRecording != nullptr && links.IsRecording() && links.Write != nullptr)
+        links.Write((uint32_t)status, QUEUEDFILE_RECORDER_BITS, QUEUEDFILE_RECORDER_CHANNEL);
+    return status;
+}
+
 // Reports the oldest read in flight when it has finished.
 static void ReportOldestInFlight()
 {
     if (sInFlight.IsEmpty())
         return;
     QueuedFile *q = sInFlight.GetHead();
-    int status = q->Status;
+    const int status = ObservedStatus(q);
     if (status == QUEUEDFILE_DONE)
     {
         sInFlight.Remove(q);

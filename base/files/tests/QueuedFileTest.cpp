@@ -277,4 +277,145 @@ TEST_F(QueuedFileTest, NextChunkStatuses)
     EXPECT_EQ(memcmp(buffer.data(), &Pattern[0x100], buffer.size()), 0);
 }
 
+// A stand-in input recorder: a list of recorded statuses, appended to when
+// recording and consumed in order when replaying.
+struct FakeRecorder
+{
+    static bool Recording;
+    static bool Replaying;
+    static std::vector<uint32_t> Log;
+    static size_t Next;
+    static bool WrongChannel;
+
+    static void Install()
+    {
+        Recording = Replaying = WrongChannel = false;
+        Log.clear();
+        Next = 0;
+        gQueuedFileRecorderLinks.IsReplaying = [] { return Replaying && Next < Log.size(); };
+        gQueuedFileRecorderLinks.IsRecording = [] { return Recording; };
+        gQueuedFileRecorderLinks.Read = [](int bits, int channel) {
+            WrongChannel |= bits != 4 || channel != 6;
+            return Log[Next++];
+        };
+        gQueuedFileRecorderLinks.Write = [](uint32_t value, int bits, int channel) {
+            WrongChannel |= bits != 4 || channel != 6;
+            Log.push_back(value);
+        };
+    }
+};
+bool FakeRecorder::Recording;
+bool FakeRecorder::Replaying;
+std::vector<uint32_t> FakeRecorder::Log;
+size_t FakeRecorder::Next;
+bool FakeRecorder::WrongChannel;
+
+static bool NoFileReads(void *) { return bGetReadsInFlight() == 0; }
+
+class QueuedFileRecorderTest : public QueuedFileTest
+{
+  protected:
+    void SetUp() override
+    {
+        QueuedFileTest::SetUp();
+        SetQueuedFileMerging(false);
+        FakeRecorder::Install();
+    }
+    void TearDown() override
+    {
+        gQueuedFileRecorderLinks = QueuedFileRecorderLinks();
+        QueuedFileTest::TearDown();
+    }
+
+    // Services the queue pass by pass until want completions arrived; the
+    // pass (from 1) of each completion. With settle, every live read has
+    // ended before a pass looks at the queue.
+    std::vector<int> PassesUntil(size_t want, bool settle)
+    {
+        std::vector<int> passes;
+        for (int pass = 1; gCompletions.size() < want && pass < 10000000; pass++)
+        {
+            if (settle)
+            {
+                EXPECT_TRUE(bWaitForReads(NoFileReads, nullptr, READ_WAIT_FILE_READS, "test"));
+            }
+            const size_t before = gCompletions.size();
+            ServiceQueuedFiles();
+            for (size_t i = before; i < gCompletions.size(); i++) passes.push_back(pass);
+        }
+        return passes;
+    }
+};
+
+TEST_F(QueuedFileRecorderTest, ARecordedRunsCompletionsComeOnTheSamePassesWhenReplayed)
+{
+    uint8_t a[2][0x1000];
+    FakeRecorder::Recording = true;
+    AddQueuedFile(a[0], "DATA\\A.BIN", 0x0, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(a[1], "DATA\\A.BIN", 0x100000, 0x1000, OnDone, (void *)2);
+    const std::vector<int> recorded = PassesUntil(2, false);
+    FakeRecorder::Recording = false;
+    ASSERT_EQ(recorded.size(), 2u);
+    // One status for each look at a read in flight; each ends with its completion.
+    ASSERT_GE(FakeRecorder::Log.size(), 2u);
+    EXPECT_EQ(FakeRecorder::Log.back(), (uint32_t)QUEUEDFILE_DONE);
+
+    // Replayed with the live reads ending before every pass, as they never did
+    // when recording: the game still hears of them on the recorded passes.
+    gCompletions.clear();
+    memset(a, 0, sizeof(a));
+    FakeRecorder::Replaying = true;
+    AddQueuedFile(a[0], "DATA\\A.BIN", 0x0, 0x1000, OnDone, (void *)1);
+    AddQueuedFile(a[1], "DATA\\A.BIN", 0x100000, 0x1000, OnDone, (void *)2);
+    EXPECT_EQ(PassesUntil(2, true), recorded);
+    EXPECT_EQ(FakeRecorder::Next, FakeRecorder::Log.size()) << "every recorded status was used";
+    EXPECT_FALSE(FakeRecorder::WrongChannel);
+    EXPECT_EQ(memcmp(a[0], &Pattern[0], 0x1000), 0);
+    EXPECT_EQ(memcmp(a[1], &Pattern[0x100000], 0x1000), 0);
+}
+
+TEST_F(QueuedFileRecorderTest, ARecordedEndWaitsForTheLiveReadAndALiveFailureStaysAFailure)
+{
+    // Recorded: still reading twice, then done; the live read has long ended.
+    std::vector<uint8_t> big(0x300000);
+    FakeRecorder::Replaying = true;
+    FakeRecorder::Log = {QUEUEDFILE_IN_FLIGHT, QUEUEDFILE_IN_FLIGHT, QUEUEDFILE_DONE};
+    SetQueuedFilePriority(AddQueuedFile(big.data(), "DATA\\A.BIN", 0x1000, 0x300000, OnDone, (void *)1), 5, 0x2000000);
+    EXPECT_EQ(PassesUntil(1, true), (std::vector<int>{4})) << "started on pass 1, done as recorded on pass 4";
+
+    // Recorded done on the first look, while the live read may still run: the
+    // data is there when the game hears of it.
+    gCompletions.clear();
+    FakeRecorder::Log = {QUEUEDFILE_DONE};
+    FakeRecorder::Next = 0;
+    std::fill(big.begin(), big.end(), 0);
+    SetQueuedFilePriority(AddQueuedFile(big.data(), "DATA\\A.BIN", 0x1000, 0x300000, OnDone, (void *)2), 5, 0x2000000);
+    EXPECT_EQ(PassesUntil(1, false), (std::vector<int>{2}));
+    EXPECT_EQ(memcmp(big.data(), &Pattern[0x1000], big.size()), 0);
+
+    // A recorded success over a live failure (the range runs past the end of
+    // the file) is a failure; so is a recorded failure.
+    const uint32_t recordedStatuses[2] = {QUEUEDFILE_DONE, QUEUEDFILE_FAILED};
+    for (uint32_t recordedStatus : recordedStatuses)
+    {
+        gCompletions.clear();
+        FakeRecorder::Log = {recordedStatus};
+        FakeRecorder::Next = 0;
+        uint8_t b[0x200];
+        AddQueuedFile(b, "DATA\\B.BIN", 0xFF00, 0x200, OnDone, (void *)3);
+        PassesUntil(1, false);
+        ASSERT_EQ(gCompletions.size(), 1u);
+        EXPECT_EQ(gCompletions[0].Failed, 1) << recordedStatus;
+    }
+
+    // A value that is no status (a log that departed) leaves the live one.
+    gCompletions.clear();
+    FakeRecorder::Log = {9};
+    FakeRecorder::Next = 0;
+    uint8_t c[0x100];
+    AddQueuedFile(c, "DATA\\B.BIN", 0, 0x100, OnDone, (void *)4);
+    EXPECT_EQ(PassesUntil(1, true), (std::vector<int>{2}));
+    EXPECT_EQ(gCompletions[0].Failed, 0);
+}
+
 } // namespace

@@ -120,12 +120,45 @@ TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
 }
 
-TEST_F(ReplayRunTest, ARecordedRunIsPlayedBackFromItsStartUpBlock)
+// The records of a joylog that playback reads (the printed text is stepped
+// over), and of them the frames' time steps.
+struct LogCounts
+{
+    int Values = 0;
+    int TimeSteps = 0;
+};
+LogCounts CountLogValues(const std::string &log)
+{
+    LogCounts counts;
+    for (size_t at = 0; at < log.size(); at += 1 + ((uint8_t)log[at] >> 4))
+    {
+        const int channel = (uint8_t)log[at] & 15;
+        if (channel >= 11 && channel <= 13) continue;
+        counts.Values++;
+        if (channel == 3) counts.TimeSteps++;
+    }
+    return counts;
+}
+
+// The output without the joylog's report of the playback.
+std::string WithoutJoylogReport(const std::string &output)
+{
+    std::string kept;
+    for (size_t at = 0; at < output.size();)
+    {
+        size_t end = output.find('\n', at);
+        end = end == std::string::npos ? output.size() : end + 1;
+        if (output.compare(at, 8, "joylog: ") != 0) kept.append(output, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+TEST_F(ReplayRunTest, ARecordedFrontEndRunPlaysBackInStepToItsLastFrame)
 {
     namespace fs = std::filesystem;
     int code = -1;
-    const std::string recorded =
-        Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=120", "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + ScriptPath}, "record", &code);
+    const std::string recorded = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + ScriptPath}, "record", &code);
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
@@ -139,14 +172,20 @@ TEST_F(ReplayRunTest, ARecordedRunIsPlayedBackFromItsStartUpBlock)
     for (int i = 0; i < 23; i++, at += 5) ASSERT_EQ((uint8_t)log[at], 0x41) << i;
     EXPECT_EQ(log.substr(at - 4, 4), std::string("\x11\x11\x34\x12", 4));
     EXPECT_EQ((uint8_t)log[at], 0x4A);
+    const LogCounts counts = CountLogValues(log);
+    EXPECT_GE(counts.TimeSteps, 400) << "a time step for every frame";
+    // The front end loads its bundles meanwhile: their completions are in the log.
+    EXPECT_NE(log.find('\x16'), std::string::npos) << "queued-read statuses";
 
+    // Played back with no script: every recorded value is read in step, to
+    // the log's last record, and the run prints what the recorded one printed.
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
-    const std::string replayed = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=120", "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
+    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
     EXPECT_EQ(code, 0) << replayed;
-    const size_t report = replayed.find("joylog: playback");
-    ASSERT_NE(report, std::string::npos) << replayed;
-    const int values = std::atoi(replayed.c_str() + replayed.find_first_of("0123456789", report));
-    EXPECT_GT(values, (int)(1 + length + 23 + 1)) << "the run read past its start-up block in step\n" << replayed;
+    const std::string report = "joylog: playback in step: " + std::to_string(counts.Values) + " values, to the end of the log";
+    EXPECT_NE(replayed.find(report), std::string::npos) << "expected \"" << report << "\"\n" << replayed;
+    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
+    EXPECT_EQ(WithoutJoylogReport(replayed), WithoutJoylogReport(recorded));
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg")));
 }
 }  // namespace
