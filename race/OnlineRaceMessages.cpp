@@ -28,7 +28,8 @@ static void OnlineRaceCheckFinishRecord(OnlineRacer *, int) {}
 void OnlineRacer::SetScore(int score)
 {
     if (score == Score) return;
-    const bool earnsNitrous = !TheRaceParameters.IsDriftRace() && TheRaceParameters.RaceKindFlags[3] == 0;
+    const bool earnsNitrous = !TheRaceParameters.IsDriftRace() && TheRaceParameters.RaceKindFlags[3] == 0 &&
+                              TheRaceParameters.EarnedNitrous != 0;
     Car *car = GetCar();
     if (earnsNitrous && car != nullptr && car->OnlineState != nullptr)
         car->OnlineState->AddNitrousAllowance((float)(score - Score));

@@ -99,11 +99,19 @@ Race::~Race()
         racer.ReleaseOwned();
     delete TimeTable;
     if (TheRace == this)
+    {
+        // The race's style moments and ranking end with it.
+        StylePoints::ClearRanking();
+        DeleteStyleMomentPool();
         TheRace = nullptr;
+    }
 }
 
 void Race::Start(int stage)
 {
+    // The racers take their style moments from the race's pool.
+    if (!HasStyleMomentPool())
+        CreateStyleMomentPool(GetStyleRaceKindBit(TheRaceParameters), GetStyleMomentPoolRacers(TheRaceParameters));
     InitRacers();
     SetState(stage);
     GetAwayRequest = 0;

@@ -6,13 +6,19 @@
 #include "base/WorldTime.h"
 #include "physics/DriveTrain.h"
 #include "physics/PhysicsMover.h"
+#include "physics/performance/TuningRecord.h"
 #include "race/Car.h"
 #include "race/Race.h"
 #include "race/RaceParameters.h"
 #include "race/RacingCar.h"
+#include "race/StylePointAccumulator.h"
 #include "world/TrackPathManager.h"
 
+#include <cfloat>
 #include <cmath>
+
+// The style moment a good launch raises, with the metres it took.
+static const int kLaunchMoment = 26;
 
 void RacingCarStats::Init()
 {
@@ -39,6 +45,70 @@ static const PhysicsMover *FullPhysics(const Car *car)
                                                                          : nullptr;
 }
 
+// The drivetrain's shift quality of a full-physics car; 0 under any other mover.
+static float ShiftQuality(const Car *car)
+{
+    const PhysicsMover *mover = FullPhysics(car);
+    return mover != nullptr && mover->driveTrain != nullptr ? mover->driveTrain->shiftQuality : 0.0f;
+}
+
+float EngineTopSpeedInGear(const TuningRecord &tuning, int gear)
+{
+    const DrivetrainTuning &d = tuning.Drivetrain;
+    const float s = d.RearDriveShare;
+    const float radius = s * tuning.Wheels[2].Radius + (1.0f - s) * tuning.Wheels[0].Radius;
+    const float finalDrive = (1.0f - s) * d.FinalDrive[0] + s * d.FinalDrive[1];
+    if (!(finalDrive > 0.0f) || !(radius > 0.0f))
+        return FLT_MAX;
+    // The speed at the maximum revs through the final drive alone.
+    const float engineTop = tuning.Engine.MaxRpm / 9.549304f * radius / finalDrive;
+    float ratio = gear >= 0 && gear < TUNING_NUM_GEAR_RATIOS ? std::fabs(d.Ratios[gear]) : 1.0f;
+    if (ratio < 1.0f)
+        ratio = 1.0f;
+    return engineTop / ratio;
+}
+
+float ComputerTopSpeedCandidate(const CarState &body)
+{
+    float candidate = std::fabs(body.speed);
+    if (body.tuning == nullptr)
+        return candidate;
+    const float inGear = EngineTopSpeedInGear(*body.tuning, body.gear);
+    if (inGear < candidate)
+        candidate = inGear;
+    // The tuning's top speed is a limit in mph; 0 sets none.
+    if (body.tuning->TopSpeedLimit > 0.0f)
+    {
+        const float limit = body.tuning->TopSpeedLimit * 0.44702727f;
+        if (limit < candidate)
+            candidate = limit;
+    }
+    return candidate;
+}
+
+// The mean slip ratio of the wheels on the ground: each wheel's longitudinal
+// slip speed over the car's forward speed (at least 1 m/s). False with no
+// wheel down.
+static bool MeanSlipRatio(const CarState &body, float *out)
+{
+    float ground = std::fabs(body.forwardSpeed);
+    if (ground < 1.0f)
+        ground = 1.0f;
+    float sum = 0.0f;
+    int count = 0;
+    for (int i = 0; i < CAR_WHEELS; i++)
+    {
+        if (!body.wheelOnGround[i])
+            continue;
+        sum += body.wheelSlip[i][0] / ground;
+        count++;
+    }
+    if (count == 0)
+        return false;
+    *out = sum / (float)count;
+    return true;
+}
+
 void RacingCarStats::Update(RacingCar &racer)
 {
     const Car *car = racer.TheCar;
@@ -54,7 +124,7 @@ void RacingCarStats::Update(RacingCar &racer)
         else
         {
             // A computer driver counts only what its car could really reach.
-            const float candidate = std::fabs(speed);
+            const float candidate = ComputerTopSpeedCandidate(car->Body);
             if (candidate >= 0.0f && candidate <= 1000.0f && candidate > TopSpeed)
                 TopSpeed = candidate;
         }
@@ -83,8 +153,7 @@ void RacingCarStats::Update(RacingCar &racer)
     if (body.gear > LastGear && body.gear != 0)
     {
         ShiftCount++;
-        const PhysicsMover *mover = FullPhysics(car);
-        if (mover != nullptr && mover->driveTrain != nullptr && mover->driveTrain->shiftQuality > 0.5f)
+        if (ShiftQuality(car) > 0.5f)
             GoodShiftCount++;
     }
     LastGear = body.gear;
@@ -95,6 +164,24 @@ void RacingCarStats::Update(RacingCar &racer)
         LateralAverage->Record(std::fabs(along) * 0.10204081f * 0.21f);
         LateralG = LateralAverage->GetMean();
         MaxLateralG = LateralG > MaxLateralG ? LateralG : MaxLateralG;
+    }
+    // The launch: armed by wheelspin in the first 5 s of racing, recorded
+    // (distance travelled) once the wheels grip again.
+    float slip = 0.0f;
+    if ((LaunchMeasure == 0.0f || LaunchMeasure == -1.0f) && race->Stage == RACE_STAGE_RACING &&
+        TheRaceParameters.GameMode != RACE_MODE_GET_AWAY && MeanSlipRatio(body, &slip))
+    {
+        if (LaunchMeasure == -1.0f)
+        {
+            if ((float)t * 0.00025f < 5.0f && slip > 0.5f)
+                LaunchMeasure = 0.0f;
+        }
+        else if (slip < 0.5f)
+        {
+            LaunchMeasure = body.distanceTravelled;
+            if (racer.StyleAccumulator != nullptr)
+                racer.StyleAccumulator->TriggerSlot(kLaunchMoment, LaunchMeasure, 0);
+        }
     }
 }
 

@@ -4,8 +4,18 @@
 #include <cstdint>
 
 struct Average;
+struct CarState;
 struct RacingCar;
 struct SnapshotStream;
+struct TuningRecord;
+
+// The speed the engine allows in a gear index: the speed at the maximum revs
+// through the final drive, divided by the gear's ratio (at least 1). A
+// tuning without a final drive or wheel radius allows any speed.
+float EngineTopSpeedInGear(const TuningRecord &tuning, int gear);
+// What a computer racer's top speed may count: the smallest of its engine's
+// top speed in the gear, |speed| and the tuning's top-speed limit (when set).
+float ComputerTopSpeedCandidate(const CarState &body);
 
 // Clears the statistics words of a racer's record or of a result record's copy of them.
 template <typename Stats> void ClearRacingStats(Stats *s)

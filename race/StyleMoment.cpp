@@ -5,6 +5,7 @@
 #include "base/WorldTime.h"
 #include "base/files/bChunk.h"
 #include "race/OnlineRaceManager.h"
+#include "race/RaceParameters.h"
 
 #include <cstring>
 #include <new>
@@ -56,6 +57,13 @@ void CreateStyleMomentPool(int raceKindBit, int racers)
     const int slots = kinds * (racers > 0 ? racers : 0);
     // An empty pool still exists, so that it can grow when a racer needs moments.
     sMomentPool = bNewSlotPool((int)sizeof(StyleMoment), slots > 0 ? slots : 1, "StyleMomentSlotPool", 0);
+}
+
+bool HasStyleMomentPool() { return sMomentPool != nullptr; }
+
+int GetStyleMomentPoolRacers(const RaceParameters &p)
+{
+    return p.NumPlayers + (p.IsDriftRace() ? p.OpponentCount : 0);
 }
 
 void DeleteStyleMomentPool()

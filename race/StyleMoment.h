@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct bChunk;
+struct RaceParameters;
 struct SnapshotStream;
 
 const uint32_t BCHUNK_STYLE_MOMENTS = 0x34A07;
@@ -118,6 +119,10 @@ int32_t StyleNow();
 // racers that keep style points; it grows when it runs out.
 void CreateStyleMomentPool(int raceKindBit, int racers);
 void DeleteStyleMomentPool();
+bool HasStyleMomentPool();
+// The racers a race's pool is sized for: the players, and in drift races the
+// computer opponents too.
+int GetStyleMomentPoolRacers(const RaceParameters &parameters);
 
 // A moment an online peer reports.
 struct MomentReport

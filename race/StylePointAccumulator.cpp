@@ -14,7 +14,7 @@ int GetStyleRaceKindBit(const RaceParameters &p)
 {
     if (p.IsDriftRace()) return STYLE_RACE_DRIFT;
     if (p.IsDragRace()) return STYLE_RACE_DRAG;
-    if (p.RaceKind == 2) return STYLE_RACE_SPRINT;
+    if (p.IsPointToPoint()) return STYLE_RACE_SPRINT;
     if (p.RaceKindFlags[5] != 0) return STYLE_RACE_KIND_32;
     if (p.RaceKindFlags[3] != 0) return STYLE_RACE_SHORT_TRACK;
     if (p.RaceKindFlags[1] != 0) return STYLE_RACE_KIND_64;

@@ -1,6 +1,7 @@
 #include "race/StylePoints.h"
 
 #include "cars/DriverInfo.h"
+#include "cars/RideInfo.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceParameters.h"
 #include "race/StyleDisplayLinks.h"
@@ -67,6 +68,16 @@ static StyleRankingEntry *AddEntry(int carId, int carClass, int playerFlag, cons
 
 static int DriverClass(DriverInfo *d) { return (int)d->GetRide().GetPerformance().GetClass(); }
 
+// A phantom opponent drives a computer racer's copy of the best human car it
+// stands against; its class is that ride's.
+static int PhantomClass(DriverInfo *best)
+{
+    if (best == nullptr) return 3;
+    RideInfo ride(best->GetRide());
+    ride.UpdatePerformance(true, false, true, false);
+    return (int)ride.GetPerformance().GetClass();
+}
+
 // The online id of a driver's racer, or -1 offline.
 static int OnlineKey(DriverInfo *d)
 {
@@ -80,6 +91,7 @@ void StylePoints::BuildRanking()
     ClearRanking();
     const RaceParameters &p = TheRaceParameters;
     int bestClass = 3;
+    DriverInfo *best = nullptr;
     int localPlayers = 0;
     // Local human players first, then the remote human racers.
     for (int pass = 0; pass < 2; pass++)
@@ -88,7 +100,11 @@ void StylePoints::BuildRanking()
             DriverInfo *d = p.GetDriverInfo(i);
             if (d == nullptr || d->GetKind() != RACE_DRIVER_HUMAN || d->IsRemote() != (pass == 1)) continue;
             const int c = DriverClass(d);
-            if (c < bestClass) bestClass = c;
+            if (best == nullptr || c < bestClass)
+            {
+                bestClass = c;
+                best = d;
+            }
             if (pass == 0) localPlayers++;
             AddEntry(d->GetId(), c, 1, d->GetName(), OnlineKey(d));
         }
@@ -105,10 +121,10 @@ void StylePoints::BuildRanking()
         return;
     }
     if (localPlayers != 1) return;
+    const int phantomClass = PhantomClass(best);
     for (int k = 0; k < 3; k++)
     {
-        // A phantom is ranked at the class of the best human car it stands against.
-        StyleRankingEntry *e = AddEntry(STYLE_PHANTOM_FIRST_ID + k, bestClass, 0, kNoName, -1);
+        StyleRankingEntry *e = AddEntry(STYLE_PHANTOM_FIRST_ID + k, phantomClass, 0, kNoName, -1);
         if (e != nullptr) e->Score = GetPhantomScore(p.EventId, bestClass, p.AiSkill, k);
     }
 }

@@ -6,8 +6,10 @@
 #include "fe/engine/FEDatabase.h"
 #include "fe/engine/FEngine.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/HudStyleDisplay.h"
 #include "fe/shell/LoadingScreen.h"
 #include "race/RaceLinks.h"
+#include "race/RaceStyleLinks.h"
 #include "shell/GameFlowManager.h"
 #include "shell/input/JoystickPort.h"
 #include "shell/services/JoylogConfig.h"
@@ -52,6 +54,8 @@ void InstallRaceScreenLinks()
     flow.ResetJoystickTypeHandlers = ReinstallJoystickTypeHandlers;
 
     InstallHudRaceLinks();
+    InstallHudStyleDisplayLinks();
+    InstallRaceStyleLinks();
     InstallAnimRaceLinks();
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();

@@ -1,7 +1,11 @@
 #include "tools/DemoStyleData.h"
 
 #include "base/StringHash.h"
+#include "base/files/bChunk.h"
+#include "race/StyleMoment.h"
 #include "tools/ChunkWriter.h"
+
+#include <cstring>
 
 // Race-kind masks.
 static const uint8_t kRaces = 1 | 8 | 16 | 32 | 64;  // every race but drift and drag
@@ -37,7 +41,8 @@ static const StyleMomentDesc kDemoStyleMoments[39] = {
     {"STYLE_UNUSED_23", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
     {"STYLE_HOLESHOT", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 400.0f, 1},
     {"STYLE_J_TURN", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 300.0f, -1},
-    {"STYLE_UNUSED_26", 26, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
+    // The launch: its value is the metres the wheels spun for after the start.
+    {"STYLE_LAUNCH", 26, 0, kAll, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 10.0f, 1},
     {"STYLE_JUMP_OVER", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 500.0f, -1},
     {"STYLE_UNUSED_28", 1, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0},
     {"STYLE_PASS_FOURTH", 1, 0, kRaces, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 100.0f, -1},
@@ -88,4 +93,23 @@ void AppendDemoStyleMomentChunks(std::vector<uint8_t> *tree)
     w.Bytes().WriteFill(0, tree->size());
     WriteStyleMomentChunk(w, kDemoStyleMoments, 39);
     tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
+}
+
+bool DemoStyleTableLoader::Load()
+{
+    ChunkWriter w;
+    WriteStyleMomentChunk(w, kDemoStyleMoments, 39);
+    if (w.Bytes().Size() > sizeof(Buffer)) return false;
+    std::memcpy(Buffer, w.Bytes().Data(), w.Bytes().Size());
+    bChunk *chunk = (bChunk *)Buffer;
+    while (chunk->GetID() != STYLE_MOMENT_CHUNK_ID)  // past the alignment padding
+        chunk = chunk->GetNext();
+    if (LoadStyleMomentChunk(chunk) != 1 || GetStyleMomentTable() == nullptr) return false;
+    Chunk = chunk;
+    return true;
+}
+
+DemoStyleTableLoader::~DemoStyleTableLoader()
+{
+    if (Chunk != nullptr) UnloadStyleMomentChunk(Chunk);
 }

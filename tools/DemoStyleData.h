@@ -5,6 +5,7 @@
 #include <vector>
 
 class ChunkWriter;
+struct bChunk;
 
 const uint32_t STYLE_MOMENT_CHUNK_ID = 0x34A07;
 
@@ -31,3 +32,20 @@ void WriteStyleMomentChunk(ChunkWriter &w, const StyleMomentDesc *moments, int c
 const StyleMomentDesc *GetDemoStyleMoments();
 // Appends the demo table's chunk to a chunk tree.
 void AppendDemoStyleMomentChunks(std::vector<uint8_t> *tree);
+
+// The demo table loaded as the race's style-moment table from a buffer of its
+// own, for tests and benchmarks; unloaded when the loader goes.
+class DemoStyleTableLoader
+{
+  public:
+    DemoStyleTableLoader() = default;
+    DemoStyleTableLoader(const DemoStyleTableLoader &) = delete;
+    DemoStyleTableLoader &operator=(const DemoStyleTableLoader &) = delete;
+    ~DemoStyleTableLoader();
+    // False when the table's chunk could not be loaded.
+    bool Load();
+
+  private:
+    alignas(16) uint8_t Buffer[4096];
+    bChunk *Chunk = nullptr;
+};

@@ -5,7 +5,9 @@
 // are those of the world's own frame work and of its snapshot; the same worlds
 // with every car under the physics mover, driving circles on their wheels, add
 // the cars' physics (8 cars at 200 times real time leave about 83 microseconds
-// a step).
+// a step). Every world runs a drift race with the demo's style moments, so
+// each step also runs the racers' style points: their moments, stunt watchers
+// and drift scoring, and the style ranking.
 #include "ai/CarControllers.h"
 #include "ai/control/CarController.h"
 #include "base/SnapshotStream.h"
@@ -14,7 +16,11 @@
 #include "ai/control/CarMover.h"
 #include "cars/DriverInfo.h"
 #include "physics/tests/TestTuning.h"
+#include "race/Race.h"
+#include "race/RaceParameters.h"
+#include "race/RacingCar.h"
 #include "race/World.h"
+#include "tools/DemoStyleData.h"
 #include "tools/FlatTestTrack.h"
 #include "world/WorldEventPools.h"
 
@@ -32,6 +38,7 @@ struct BenchWorld
     std::vector<std::unique_ptr<DriverInfo>> Drivers;
     std::unique_ptr<World> W;
     FlatTestTrack Track;
+    DemoStyleTableLoader StyleTable;
 
     // moverKind 0: every car stands on the null mover; otherwise every car
     // drives circles under that kind, but the human's car under full physics.
@@ -60,13 +67,31 @@ struct BenchWorld
             }
         }
         W->RebuildCarArray();
+        if (!StyleTable.Load())
+            std::abort();
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+        TheRaceParameters.DriftTypeRace = 1;
+        Race *race = new Race;
+        race->Start(RACE_STAGE_NONE);
+        race->SetState(RACE_STAGE_RACING);
     }
     ~BenchWorld()
     {
+        delete TheRace;
         W.reset();
         Track.Unload();
     }
 };
+
+// The racers whose style points the step runs.
+double StyleRacers()
+{
+    int n = 0;
+    for (int i = 0; TheRace != nullptr && i < TheRace->GetRacerCount(); i++)
+        n += TheRace->GetRacer(i)->MiscStyle != nullptr && TheRace->GetRacer(i)->StyleAccumulator != nullptr ? 1 : 0;
+    return (double)n;
+}
 
 void BM_WorldStep(benchmark::State &state)
 {
@@ -74,6 +99,7 @@ void BM_WorldStep(benchmark::State &state)
     for (auto _ : state)
         b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
+    state.counters["style_racers"] = StyleRacers();
 }
 BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
 
@@ -86,6 +112,7 @@ void RunDrivingWorld(benchmark::State &state, int moverKind)
     for (auto _ : state)
         b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
+    state.counters["style_racers"] = StyleRacers();
 }
 
 void BM_PhysicsWorldStep(benchmark::State &state)
