@@ -132,7 +132,7 @@ static float Entry(const float *table, int gear)
 void DriveTrain::DrawOffsets()
 {
     upshiftOffset = downshiftOffset = secondGearOffset = 0.0f;
-    if (gPhysicsLinks.IsReplayPlaying()) return;
+    if (gPhysicsLinks.IsReplaySnapshotRead()) return;
     upshiftOffset = gPhysicsLinks.RandomFloat(upshiftOffsetMax - upshiftOffsetMin) + upshiftOffsetMin;
     downshiftOffset = gPhysicsLinks.RandomFloat(downshiftOffsetMax - downshiftOffsetMin) + downshiftOffsetMin;
     secondGearOffset = gPhysicsLinks.RandomFloat(secondGearOffsetMax - secondGearOffsetMin) + secondGearOffsetMin;

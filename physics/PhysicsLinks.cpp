@@ -55,7 +55,7 @@ static PhysicsLinks NeutralLinks()
     l.IsRacingEntryActive = NoCarFlag;
     l.RequestReset = NoCarAction;
     l.RandomFloat = NoRandom;
-    l.IsReplayPlaying = NoReplay;
+    l.IsReplaySnapshotRead = NoReplay;
     l.GetRaceSetup = NoRace;
     l.GetAISkillFloats = NoAISkillFloats;
     l.IsFreeRoamMode = NotFreeRoam;

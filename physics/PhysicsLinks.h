@@ -64,9 +64,10 @@ struct PhysicsLinks
     void (*GetRaceSetup)(PhysicsRaceSetup *out);
 
     // The world's own random generator: a float in [0, range); and whether a
-    // replay is being played back (nothing is drawn then).
+    // replay's snapshot is being read into the world (nothing is drawn then:
+    // the snapshot holds what was drawn; frames played back draw as recorded).
     float (*RandomFloat)(float range);
-    bool (*IsReplayPlaying)();
+    bool (*IsReplaySnapshotRead)();
 
     // The AI: count floats of the skill record of a difficulty 0..9 from the
     // given field on; false (out untouched) without a loaded tuning table.

@@ -4,6 +4,7 @@
 #include "ai/control/CarDriver.h"
 #include "ai/control/CarMover.h"
 #include "base/Graph.h"
+#include "base/SnapshotStream.h"
 #include "base/bAngle.h"
 #include "cars/DriverInfo.h"
 #include "cars/RideInfo.h"
@@ -116,11 +117,13 @@ static float RandomLink(float range)
 {
     return TheWorld != nullptr ? TheWorld->RandomFloat(range) : 0.0f;
 }
-// A replay plays back, or a snapshot is being read into the world.
+// A snapshot is being read into the world, by the replay or the world itself.
+// A played-back frame is not: it draws from the world's generator exactly as
+// the recorded frame did, so the generator stays in step with the recording.
 static bool ReplayLink()
 {
-    return (TheReplayManager != nullptr && TheReplayManager->Playing) ||
-           (TheWorld != nullptr && TheWorld->ReadingSnapshot);
+    const SnapshotStream *stream = TheReplayManager != nullptr ? TheReplayManager->CurrentStream : nullptr;
+    return (stream != nullptr && stream->IsReading()) || (TheWorld != nullptr && TheWorld->ReadingSnapshot);
 }
 static void RaceSetupLink(PhysicsRaceSetup *out)
 {
@@ -160,7 +163,7 @@ void InstallPhysicsCarLinks()
     l.IsRacingEntryActive = RacingEntryLink;
     l.RequestReset = ResetLink;
     l.RandomFloat = RandomLink;
-    l.IsReplayPlaying = ReplayLink;
+    l.IsReplaySnapshotRead = ReplayLink;
     l.GetRaceSetup = RaceSetupLink;
     InstallMoverCarLinks();
 }

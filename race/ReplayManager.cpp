@@ -10,7 +10,6 @@
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayStreams.h"
-#include "race/World.h"
 #include "race/bRepeat.h"
 #include "shell/input/JoystickEvent.h"
 #include "shell/services/FrameClock.h"
@@ -297,11 +296,7 @@ void ReplayManager::SerializeState(SnapshotStream *stream)
         if (TheReplayLinks.SnapshotRaceParameters != nullptr) TheReplayLinks.SnapshotRaceParameters(stream);
         if (Input != nullptr)
             Input->DoSnapshot(stream, (stream->IsWriting() || stream->IsHashing()) && Frame() == PresentFrame);
-        if (TheReplayLinks.SnapshotRaceCoordinator != nullptr)
-            TheReplayLinks.SnapshotRaceCoordinator(stream);
-        // STAND-IN: the race coordinator's block (world, race, cars, players) replaces the world's alone.
-        else if (TheWorld != nullptr)
-            TheWorld->DoSnapshot(stream);
+        if (TheReplayLinks.SnapshotRaceCoordinator != nullptr) TheReplayLinks.SnapshotRaceCoordinator(stream);
         SnapshotJoystickState(stream);
     }
     CurrentStream = nullptr;

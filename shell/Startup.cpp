@@ -38,6 +38,7 @@
 #include "net/LoopbackTransport.h"
 #include "race/DamageCell.h"
 #include "race/Joylog.h"
+#include "race/RaceReplayLinks.h"
 #include "race/OnlineRaceManager.h"
 #include "race/SpaceNode.h"
 #include "render/Particles.h"
@@ -99,6 +100,7 @@ void InstallServiceLinks()
     InstallInputGameLinks();
     InstallWorldGameLinks();
     InstallJoylogQueuedFileLinks();
+    InstallRaceReplayLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
 }

@@ -39,7 +39,7 @@ class DriveTrainTest : public ::testing::Test
         sDraw = 0.25f;
         sReplay = false;
         gPhysicsLinks.RandomFloat = [](float range) { return sDraw * range; };
-        gPhysicsLinks.IsReplayPlaying = [] { return sReplay; };
+        gPhysicsLinks.IsReplaySnapshotRead = [] { return sReplay; };
         gWorldTime.Reset();
         gPhysicsSubStep = kStep;
         Make();
@@ -130,7 +130,8 @@ TEST_F(DriveTrainTest, ShiftPointsAndOffsetsAtConstruction)
     EXPECT_FLOAT_EQ(D->GetUpshiftRpm(3, false), e.RedlineRpm - 175.0f);
     EXPECT_FLOAT_EQ(D->GetUpshiftRpm(3, true), e.RedlineRpm - 200.0f);
 
-    // A gear with no ratio is never divided by; a replay draws nothing.
+    // A gear with no ratio is never divided by; a drivetrain made while a
+    // snapshot is read draws nothing (the snapshot holds its offsets).
     Tuning.Drivetrain.Ratios[3] = 0.0f;
     sReplay = true;
     Make();

@@ -8,6 +8,15 @@
 #include "race/RacerInfo.h"
 #include "race/StartingGrid.h"
 #include "race/TimeAroundTrackTable.h"
+#include "platform/Input.h"
+#include "race/JoystickEventPump.h"
+#include "race/RaceCoordinator.h"
+#include "race/RaceReplayLinks.h"
+#include "race/ReplayManager.h"
+#include "shell/input/InputDevices.h"
+#include "shell/input/InputLinks.h"
+#include "shell/input/JoystickEvent.h"
+#include "shell/input/JoystickPort.h"
 #include "race/tests/RaceRulesTestSupport.h"
 #include "tools/DemoData.h"
 #include "tools/DemoTrack.h"
@@ -250,6 +259,190 @@ TEST_F(DemoRaceTest, WithoutMarkersTheGridFollowsThePath)
         EXPECT_NEAR(grid[i].Position.y, p.y, 0.5f) << i;
         EXPECT_NEAR(grid[i].Position.z, 0.0f, 0.01f) << i << " on the ground";
         EXPECT_LT(std::abs((int16_t)(uint16_t)grid[i].Heading), 200) << "along the first straight, east";
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The human's car follows its port's throttle and steering events.
+void OnRaceThrottle(int, int, int value, void *car) { static_cast<Car *>(car)->Driver->SetGas(value != 0 ? 1.0f : 0.0f); }
+void OnRaceSteer(int, int, int value, void *car)
+{
+    static_cast<Car *>(car)->Driver->Steering = (uint16_t)((int8_t)value * 0x0C00);
+}
+
+// What a frame left: the world hash, the byte the replay's checksum channel
+// carries for it, and the whole world's hash.
+struct FrameHashes
+{
+    uint16_t World;
+    uint8_t Checksum;
+    uint64_t Debug;
+    bool operator==(const FrameHashes &o) const { return World == o.World && Checksum == o.Checksum && Debug == o.Debug; }
+};
+
+// A race on the demo circuit whose human drives on full physics from a
+// scripted keyboard, the racers wandering by the world's random generator,
+// run frame by frame as the main loop runs a racing frame, under a replay
+// manager that records it.
+class RecordedDemoRaceTest : public DemoRaceTest
+{
+  protected:
+    void SetUp() override
+    {
+        DemoRaceTest::SetUp();
+        InputScriptReset();
+        InputSetEvdevEnabled(false);
+        ResetInputLinks();
+        gInputLinks.IsInstantReplayPlaying = [] { return TheReplayManager != nullptr && TheReplayManager->Playing != 0; };
+        InputDeviceInfo keyboard;
+        memset(&keyboard, 0, sizeof(keyboard));
+        keyboard.Type = INPUT_DEVTYPE_KEYBOARD;
+        Keyboard = InputScriptAddDevice(keyboard);
+        InitJoysticks();
+        SelectActionMapAll(ACTION_MAP_IN_RACE);
+        for (int i = 0; i < 40; i++) ScanAndPump();
+        InstallRaceReplayLinks();
+        TheRaceCoordinator = &Coordinator;
+    }
+    void TearDown() override
+    {
+        RemoveJoystickEventHandler(0, JOY_EVENT_THROTTLE);
+        RemoveJoystickEventHandler(0, JOY_EVENT_STEER);
+        delete TheReplayManager;
+        TheReplayManager = nullptr;
+        delete TheRace;
+        TheWorld = nullptr;
+        Owned.reset();
+        TheRaceCoordinator = nullptr;
+        TheReplayLinks = ReplayLinks();
+        ShutdownJoysticks();
+        InputScriptReset();
+        ResetInputLinks();
+        DemoRaceTest::TearDown();
+    }
+
+    static void ScanAndPump()
+    {
+        InputScriptAdvanceFrame();
+        ScanDevices();
+        PumpJoystickEvents();
+    }
+
+    void Build()
+    {
+        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+        gWorldTime.Reset();
+        Owned.reset(new World);
+        CarStartPosition grid[GRID_SLOTS];
+        GetStartingPositions(grid);
+        for (int i = 0; i < 4; i++)
+        {
+            Drivers.emplace_back(new DriverInfo(i, i == 0 ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER, nullptr, "DEMO", 0, 0));
+            Car *car = Owned->AddCar(&grid[i], Drivers.back().get(), i == 0 ? CONTROLLER_KIND_NULL : CONTROLLER_KIND_RACE_CAR, nullptr);
+            ASSERT_NE(car, nullptr);
+            if (i == 0) Human = car;
+        }
+        Human->Tuning = Human->Body.tuning = GetTestTuning();
+        Human->Driver->SetGearRequest(-1);
+        Human->SetMover(MOVER_KIND_NONE);
+        Human->SetMover(MOVER_KIND_PHYSICS);
+        Owned->RebuildCarArray();
+        AddJoystickEventHandler(0, JOY_EVENT_THROTTLE, OnRaceThrottle, Human);
+        AddJoystickEventHandler(0, JOY_EVENT_STEER, OnRaceSteer, Human);
+        Race *race = new Race;
+        race->Start(RACE_STAGE_RACING);
+        TheReplayManager = new ReplayManager;
+        TheReplayManager->StartRecording();
+        ASSERT_NE(TheReplayManager->Input, nullptr);
+    }
+
+    // One racing frame: the replay's update, the world's time step, the
+    // pump, the world step, the replay's post-update, the clock; then the
+    // frame's device scan. False when the replay held the world.
+    bool Frame(float liveStep, FrameHashes *out)
+    {
+        ReplayManager *replay = TheReplayManager;
+        replay->Update();
+        bool stepped = false;
+        if (replay->Frozen)
+        {
+            PumpJoystickEvents();
+            replay->PostUpdate();
+        }
+        else
+        {
+            const float dt = TheWorld->GetTimeStep(liveStep);
+            gWorldTime.TimeStep = dt;
+            PumpJoystickEvents();
+            TheWorld->Update(dt);
+            replay->PostUpdate();
+            racetest::AdvanceWorldClock(dt);
+            stepped = true;
+        }
+        const uint16_t h = TheWorld->ComputeHash();
+        *out = {h, (uint8_t)((h >> 8) + (h & 0xFF) + (TheWorld->RandomSeed & 0xFF)), TheWorld->ComputeDebugHash()};
+        InputScriptAdvanceFrame();
+        ScanDevices();
+        return stepped;
+    }
+
+    RaceCoordinator Coordinator;
+    std::unique_ptr<World> Owned;
+    std::vector<std::unique_ptr<DriverInfo>> Drivers;
+    Car *Human = nullptr;
+    int Keyboard = -1;
+};
+
+TEST_F(RecordedDemoRaceTest, ARecordedRaceReplaysWithTheSameWorldHashAndChecksumEveryFrame)
+{
+    Build();
+    // Recorded on uneven frames, the throttle held and a stretch of right steering.
+    std::vector<FrameHashes> recorded;
+    const int start = gWorldTime.FrameCounter;
+    for (int f = 0; f < 240; f++)
+    {
+        if (f == 2) InputScriptPushKey(Keyboard, 0xC8, true);
+        if (f == 90) InputScriptPushKey(Keyboard, 0xCD, true);
+        if (f == 150) InputScriptPushKey(Keyboard, 0xCD, false);
+        FrameHashes h;
+        ASSERT_TRUE(Frame(f % 3 == 0 ? 1.0f / 30.0f : 1.0f / 60.0f, &h));
+        recorded.push_back(h);
+    }
+    ASSERT_EQ(TheReplayManager->PresentFrame, start + 240);
+    // The human drove off under its own power and the world changed from frame to frame.
+    EXPECT_GT(Human->Body.speed, 2.0f);
+    EXPECT_NE(recorded[100].World, recorded[101].World);
+    EXPECT_NE(recorded[100].Debug, recorded[101].Debug);
+
+    // Played back from the race's first snapshot with other live input: the
+    // brake held, steady long frames. Every frame comes out as recorded.
+    SnapshotStream *first = TheReplayManager->FindSnapshot("LAP_SNAPSHOT", 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->CreatedFrame, start);
+    InputScriptPushKey(Keyboard, 0xCD, false);
+    InputScriptPushKey(Keyboard, 0xC8, false);
+    InputScriptPushKey(Keyboard, 0xD0, true);
+    TheReplayManager->RestoreSnapshot(first);
+    EXPECT_EQ(gWorldTime.FrameCounter, start);
+    std::vector<FrameHashes> replayed;
+    for (int f = 0; f < 300 && TheReplayManager->HoldAtPresent == 0; f++)
+    {
+        FrameHashes h;
+        if (Frame(0.05f, &h)) replayed.push_back(h);
+    }
+    EXPECT_EQ(TheReplayManager->Desynced, 0) << "the checksum channel matched every frame";
+    EXPECT_EQ(TheReplayManager->HoldAtPresent, 1);
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (size_t f = 0; f < recorded.size(); f++)
+    {
+        EXPECT_EQ(replayed[f].World, recorded[f].World) << "frame " << f;
+        EXPECT_EQ(replayed[f].Checksum, recorded[f].Checksum) << "frame " << f;
+        EXPECT_EQ(replayed[f].Debug, recorded[f].Debug) << "frame " << f;
+        if (!(replayed[f] == recorded[f])) break;
     }
 }
 
