@@ -85,7 +85,11 @@ static void MakeStyleObjects(RacingCar *r)
     if (!TakesStyle(r->TheCar))
         return;
     if (r->StyleAccumulator == nullptr)
+    {
         r->StyleAccumulator = new StylePointAccumulator(r->TheCar->CarId);
+        // The ranking is made again for every racer that starts scoring.
+        StylePoints::BuildRanking();
+    }
     if (r->MiscStyle == nullptr)
         r->MiscStyle = new MiscStyleManager(r);
     if (TheRaceParameters.IsDriftRace() && r->Drift == nullptr)

@@ -11,8 +11,18 @@ void ModelInstance::Bind(uint32_t nameHash)
 {
     NameHash = nameHash;
     BoundingRadius = 0.0f;
+}
+
+float ModelInstance::GetBoundingRadius() const
+{
+    return ModelPool::FindBounds(NameHash);
+}
+
+float ModelPool::FindBounds(uint32_t nameHash)
+{
     for (const auto &b : sBounds)
-        if (b.NameHash == nameHash && b.Radius > 0.0f) BoundingRadius = b.Radius;
+        if (b.NameHash == nameHash && b.Radius > 0.0f) return b.Radius;
+    return 0.0f;
 }
 
 ModelInstance *ModelPool::Take()
@@ -27,6 +37,7 @@ void ModelPool::Release(ModelInstance *instance)
 
 void ModelPool::SetBounds(uint32_t nameHash, float radius)
 {
+    if (!(radius > 0.0f)) radius = 0.0f;
     for (auto &b : sBounds)
         if (b.NameHash == nameHash)
         {

@@ -1,9 +1,13 @@
 #include "render/PackChunks.h"
 
 #include "base/files/bChunk.h"
+#include "render/ModelPool.h"
+#include "render/StreamingPack.h"
+
+#include <cstring>
 
 // STAND-IN: the render device's solid and texture packs replace these handlers; until then a pack
-// chunk is taken as it is and counted.
+// chunk is counted, and of a solid pack only its solids' bounding spheres are taken.
 static int sSolidPacks;
 static int sTexturePacks;
 static int sStreamingPackChunks;
@@ -17,13 +21,46 @@ static int Count(bChunk *chunk, uint32_t a, uint32_t b, uint32_t c, int *count, 
     return 1;
 }
 
+// Of each solid (0x80134010) of a pack only the bounding sphere of its record
+// (0x134011, used from its payload's first 16-byte boundary) is taken: the
+// models of its name find their bounding radius while the pack is loaded. A
+// record too short to hold the sphere is passed over.
+static void RegisterSolidBounds(bChunk *pack, bool loaded)
+{
+    for (bChunk *c = pack->GetFirstChunk(); c < pack->GetLastChunk(); c = c->GetNext())
+    {
+        if (c->GetID() != SOLID_CHUNK)
+            continue;
+        for (bChunk *r = c->GetFirstChunk(); r < c->GetLastChunk(); r = r->GetNext())
+        {
+            if (r->GetID() != BCHUNK_SOLID_RECORD)
+                continue;
+            const uint8_t *record = r->GetAlignedData16();
+            const uint8_t *end = r->GetData() + r->GetSize();
+            if (end < record || (size_t)(end - record) < SOLID_RECORD_SPHERE_END)
+                continue;
+            uint32_t hash;
+            float radius;
+            std::memcpy(&hash, record + SOLID_RECORD_NAME_HASH, 4);
+            std::memcpy(&radius, record + SOLID_RECORD_SPHERE + 12, 4);
+            ModelPool::SetBounds(hash, loaded ? radius : 0.0f);
+        }
+    }
+}
+
 static int LoadSolidPackChunk(bChunk *chunk)
 {
+    if (chunk->GetID() != BCHUNK_SOLID_PACK)
+        return 0;
+    RegisterSolidBounds(chunk, true);
     return Count(chunk, BCHUNK_SOLID_PACK, BCHUNK_SOLID_PACK, BCHUNK_SOLID_PACK, &sSolidPacks, 1);
 }
 
 static int UnloadSolidPackChunk(bChunk *chunk)
 {
+    if (chunk->GetID() != BCHUNK_SOLID_PACK)
+        return 0;
+    RegisterSolidBounds(chunk, false);
     return Count(chunk, BCHUNK_SOLID_PACK, BCHUNK_SOLID_PACK, BCHUNK_SOLID_PACK, &sSolidPacks, -1);
 }
 

@@ -8,6 +8,20 @@
 #include <cstdint>
 
 const uint32_t BCHUNK_SOLID_PACK = 0x80134000u;
+// A solid's record (0x134011 inside a solid 0x80134010, used from its
+// payload's first 16-byte boundary).
+const uint32_t BCHUNK_SOLID_RECORD = 0x134011u;
+// Offsets in a solid's record: its name hash, its bounding box (minimum and
+// maximum corners) and bounding sphere (centre and radius).
+enum
+{
+    SOLID_RECORD_NAME_HASH = 16,
+    SOLID_RECORD_BOX_MIN = 32,
+    SOLID_RECORD_BOX_MAX = 48,
+    SOLID_RECORD_SPHERE = 112,
+    SOLID_RECORD_SPHERE_END = 128,
+    SOLID_RECORD_SIZE = 148,
+};
 const uint32_t BCHUNK_TEXTURE_PACK_TABLE = 0x135200u;
 const uint32_t BCHUNK_TEXTURE_PACK_INFO = 0x80135100u;
 const uint32_t BCHUNK_TEXTURE_PACK = 0x80135000u;

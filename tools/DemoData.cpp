@@ -9,6 +9,7 @@
 #include "tools/DemoStyleData.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/DemoCollisionData.h"
+#include "tools/DemoDynoData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
@@ -673,6 +674,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoCollisionShapeChunks(&tree);
         AppendDemoAITuningChunks(&tree);
         AppendDemoStyleMomentChunks(&tree);
+        AppendDemoDynoModelChunks(&tree);
     }
     else
     {

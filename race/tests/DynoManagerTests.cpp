@@ -3,9 +3,15 @@
 #include "race/tests/RaceRulesTestSupport.h"
 
 #include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
 #include "race/DynoManager.h"
 #include "race/RacingCar.h"
 #include "render/ModelPool.h"
+#include "render/PackChunks.h"
+#include "render/StreamingPack.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoDynoData.h"
 
 #include <cmath>
 
@@ -106,6 +112,57 @@ TEST_F(DynoTest, TheSweepEndsWhenTheAverageReachesTheTopRevs)
     EXPECT_LE(frames, 20);
 }
 
+// A chunk tree loaded through the loaders from a 16-byte aligned buffer.
+struct LoadedTree
+{
+    alignas(16) uint8_t Buffer[1024];
+    int Size = 0;
+    bool Load(const std::vector<uint8_t> &tree)
+    {
+        if (tree.size() > sizeof(Buffer)) return false;
+        std::memcpy(Buffer, tree.data(), tree.size());
+        Size = (int)tree.size();
+        return LoadChunks((bChunk *)Buffer, Size, "dyno model");
+    }
+    void Unload() { UnloadChunks((bChunk *)Buffer, Size, "dyno model"); }
+};
+
+TEST_F(RaceTest, TheDemoRollerModelGivesTheRollersTheirBounds)
+{
+    InstallChunkLoaderTable();
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0.0f, 0.0f, CONTROLLER_KIND_NULL);
+    DynoManager dyno(car);
+    EXPECT_FLOAT_EQ(dyno.GetRollerRadius(0), 0.0f) << "no model loaded";
+    std::vector<uint8_t> tree;
+    AppendDemoDynoModelChunks(&tree);
+    LoadedTree pack;
+    ASSERT_TRUE(pack.Load(tree));
+    const float r = GetDemoDynoRollerRadius();
+    EXPECT_NEAR(r, 0.3905f, 1e-4f);
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(dyno.GetRollerRadius(i), r) << "rollers made before the model came find it";
+    const DynoRoller &roller = dyno.Rollers[2];
+    EXPECT_NEAR(dyno.GetRollerHeight(roller.Position), r - 0.215f, 1e-5f);
+    EXPECT_FLOAT_EQ(dyno.GetRollerHeight(roller.Position + roller.Base.v0.Vec3() * r), 0.0f);
+    pack.Unload();
+    EXPECT_FLOAT_EQ(dyno.GetRollerRadius(0), 0.0f) << "the model went with its pack";
+
+    // A solid whose record is too short to hold its sphere gives no bounds.
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_SOLID_PACK);
+    w.BeginChunk(SOLID_CHUNK);
+    w.AlignNextPayload(16);
+    w.BeginChunk(BCHUNK_SOLID_RECORD);
+    w.Bytes().WriteFill(0, SOLID_RECORD_NAME_HASH);
+    w.Bytes().WriteU32(bStringHash("XO_DYNOROLLERA_1A_01"));
+    w.Bytes().WriteFill(0x40, SOLID_RECORD_SPHERE_END - SOLID_RECORD_NAME_HASH - 5);
+    w.EndChunk();
+    w.EndChunk();
+    w.EndChunk();
+    ASSERT_TRUE(pack.Load(w.Bytes().Bytes()));
+    EXPECT_FLOAT_EQ(dyno.GetRollerRadius(0), 0.0f);
+    pack.Unload();
+}
 
 class DynoRaceTest : public RaceRulesTest
 {

@@ -1,5 +1,5 @@
-// Style points inside a running race: the moment pool the race makes at its
-// start and drops at its end, a collision of the world reaching the racer's
+// Style points inside a running race: the moment pool and the ranking the
+// race makes at its start and drops at its end, a collision of the world reaching the racer's
 // moment watcher through the installed link, the ranking refreshed and shown
 // as a drift race runs, a phantom's class from its own ride, and a peer's
 // score earning nitrous only while the race earns it.
@@ -67,10 +67,13 @@ class StyleInRaceTest : public RaceTest
 TEST_F(StyleInRaceTest, TheRaceMakesTheMomentPoolAtItsStartAndDropsItAtItsEnd)
 {
     ASSERT_FALSE(HasStyleMomentPool());
-    Car *human = AddCar(1, DRIVER_KIND_HUMAN, 0.0f, 0.0f, CONTROLLER_KIND_REAL);
-    Car *computer = AddCar(2, DRIVER_KIND_RACER, 20.0f, 0.0f, CONTROLLER_KIND_NULL);
+    TheRaceParameters.ClearDrivers();
+    Car *human = AddDriverCar(1, DRIVER_KIND_HUMAN, 0.0f, CONTROLLER_KIND_REAL);
+    Car *computer = AddDriverCar(2, DRIVER_KIND_RACER, 20.0f, CONTROLLER_KIND_NULL);
     Race *race = StartRacing();
     EXPECT_TRUE(HasStyleMomentPool());
+    EXPECT_EQ(StylePoints::GetCarRank(1), 1) << "a racer that starts scoring has the ranking made";
+    EXPECT_EQ(StylePoints::GetCarRank(2), 2);
     RacingCar *h = race->FindRacer(human);
     ASSERT_NE(h->StyleAccumulator, nullptr);
     EXPECT_NE(h->MiscStyle, nullptr);
@@ -79,6 +82,7 @@ TEST_F(StyleInRaceTest, TheRaceMakesTheMomentPoolAtItsStartAndDropsItAtItsEnd)
     EXPECT_EQ(race->FindRacer(computer)->StyleAccumulator, nullptr) << "computer racers score only in drift races";
     delete race;
     EXPECT_FALSE(HasStyleMomentPool());
+    EXPECT_EQ(StylePoints::GetCarRank(1), 0);
 
     // A point-to-point race's moments are the sprint's.
     TheRaceParameters.PointToPoint = 1;

@@ -1,0 +1,78 @@
+#include "tools/SolidPackWriter.h"
+
+#include "base/StringHash.h"
+#include "render/PackChunks.h"
+#include "render/StreamingPack.h"
+#include "tools/ChunkWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+static const size_t kListHeaderSize = 144;
+static const size_t kStreamingEntrySize = 24;
+static const uint32_t kListPlatformChunk = 0x80134008;
+
+static void WriteVector(ByteWriter &b, const bVector3 &v)
+{
+    b.WriteF32(v.x);
+    b.WriteF32(v.y);
+    b.WriteF32(v.z);
+}
+
+void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count)
+{
+    std::vector<uint32_t> hashes;
+    for (int i = 0; i < count; i++)
+        hashes.push_back(bStringHash(solids[i].Name));
+    std::sort(hashes.begin(), hashes.end());
+    ByteWriter &b = w.Bytes();
+
+    w.BeginChunk(BCHUNK_SOLID_PACK);
+    w.BeginChunk(SOLID_LIST_CHUNK);
+    w.BeginChunk(SOLID_LIST_HEADER_CHUNK);
+    const size_t header = b.Size();
+    b.WriteFill(0, 12);
+    b.WriteU32((uint32_t)count);
+    b.WriteFixedString(listName, 56);
+    b.WriteFill(0, kListHeaderSize - (b.Size() - header));
+    w.EndChunk();
+    w.BeginChunk(SOLID_LIST_INDEX_CHUNK);
+    for (uint32_t h : hashes)
+    {
+        b.WriteU32(h);
+        b.WriteU32(0);
+    }
+    w.EndChunk();
+    w.BeginChunk(SOLID_LIST_STREAMING_TABLE_CHUNK);
+    for (uint32_t h : hashes)
+    {
+        b.WriteU32(h);
+        b.WriteFill(0, kStreamingEntrySize - 4);
+    }
+    w.EndChunk();
+    w.BeginChunk(kListPlatformChunk);
+    w.EndChunk();
+    w.EndChunk();
+
+    for (int i = 0; i < count; i++)
+    {
+        const SolidDesc &s = solids[i];
+        w.BeginChunk(SOLID_CHUNK);
+        w.AlignNextPayload(16);
+        w.BeginChunk(BCHUNK_SOLID_RECORD);
+        const size_t record = b.Size();
+        b.WriteFill(0, SOLID_RECORD_NAME_HASH);
+        b.WriteU32(bStringHash(s.Name));
+        b.WriteFill(0, SOLID_RECORD_BOX_MIN - (b.Size() - record));
+        WriteVector(b, s.BoxMin);
+        b.WriteFill(0, SOLID_RECORD_BOX_MAX - (b.Size() - record));
+        WriteVector(b, s.BoxMax);
+        b.WriteFill(0, SOLID_RECORD_SPHERE - (b.Size() - record));
+        WriteVector(b, s.SphereCentre);
+        b.WriteF32(s.SphereRadius);
+        b.WriteFill(0, SOLID_RECORD_SIZE - (b.Size() - record));
+        w.EndChunk();
+        w.EndChunk();
+    }
+    w.EndChunk();
+}
