@@ -12,6 +12,7 @@
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
+#include "tools/DemoDynoData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
@@ -460,6 +461,17 @@ static bool WriteSubtitleSeeds(const std::string &dir)
     return ok;
 }
 
+// Solid-pack seeds: the payload of the demo's roller pack, whole and cut inside the solid's record.
+static bool WriteSolidPackSeeds(const std::string &dir)
+{
+    std::vector<uint8_t> tree;
+    AppendDemoDynoModelChunks(&tree);
+    ByteWriter whole, cut;
+    whole.WriteBytes(tree.data() + 8, tree.size() - 8);
+    cut.WriteBytes(tree.data() + 8, tree.size() - 40);
+    return WriteSeed(dir, "solidpack", 0, whole) && WriteSeed(dir, "solidpack", 1, cut);
+}
+
 // Style seeds: the demo's moment table as a payload (records from its first byte), and one cut short.
 // Peer-message seeds: a digest, a style report of one moment and a car state, each after its kind byte.
 static bool WriteStyleAndPeerSeeds(const std::string &dir)
@@ -568,5 +580,6 @@ int main(int argc, char **argv)
     ok &= WriteAISeeds(dir);
     ok &= WriteSubtitleSeeds(dir);
     ok &= WriteStyleAndPeerSeeds(dir);
+    ok &= WriteSolidPackSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "render/ModelPool.h"
 
+#include <cmath>
+
 static const int kMaxBounds = 16;
 static struct
 {
@@ -25,6 +27,14 @@ float ModelPool::FindBounds(uint32_t nameHash)
     return 0.0f;
 }
 
+int ModelPool::CountBounds()
+{
+    int n = 0;
+    for (const auto &b : sBounds)
+        n += b.Radius > 0.0f ? 1 : 0;
+    return n;
+}
+
 ModelInstance *ModelPool::Take()
 {
     return new ModelInstance{0, 0.0f};
@@ -37,7 +47,7 @@ void ModelPool::Release(ModelInstance *instance)
 
 void ModelPool::SetBounds(uint32_t nameHash, float radius)
 {
-    if (!(radius > 0.0f)) radius = 0.0f;
+    if (!(radius > 0.0f) || !std::isfinite(radius)) radius = 0.0f;
     for (auto &b : sBounds)
         if (b.NameHash == nameHash)
         {

@@ -23,8 +23,10 @@ struct ModelPool
     static ModelInstance *Take();
     static void Release(ModelInstance *instance);
     // The bounding radius of the model of a name; a radius of 0 (or one that is
-    // not a positive number) forgets it.
+    // not a positive finite number) forgets it.
     static void SetBounds(uint32_t nameHash, float radius);
     // The registered radius of a name, 0 when none is.
     static float FindBounds(uint32_t nameHash);
+    // The names with a registered radius.
+    static int CountBounds();
 };
