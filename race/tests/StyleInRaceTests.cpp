@@ -1,6 +1,7 @@
 // Style points inside a running race: the moment pool and the ranking the
 // race makes at its start and drops at its end, a collision of the world reaching the racer's
-// moment watcher through the installed link, the ranking refreshed and shown
+// moment watcher and a player's wrong way reaching the drift scoring through
+// the installed links, the ranking refreshed and shown
 // as a drift race runs, a phantom's class from its own ride, and a peer's
 // score earning nitrous only while the race earns it.
 #include "race/tests/RaceTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include "fe/hud/HudStyleDisplay.h"
 #include "physics/collision/CollisionLinks.h"
+#include "race/DriftManager.h"
 #include "race/MiscStyleManager.h"
 #include "race/OnlineCarState.h"
 #include "race/OnlineRaceManager.h"
@@ -148,6 +150,25 @@ TEST_F(StyleInRaceTest, TheRankingFollowsTheDriftScoresAsTheRaceRuns)
     EXPECT_EQ(TheHudStyleDisplay.RankingShows, shows + 1);
     delete race;
     EXPECT_EQ(StylePoints::GetCarRank(1), 0) << "the ranking ends with the race";
+}
+
+TEST_F(StyleInRaceTest, TheDriftsWrongWayTimerAsksThePlayer)
+{
+    TheRaceParameters.DriftTypeRace = 1;
+    Car *human = AddCar(1, DRIVER_KIND_HUMAN, 0.0f, 0.0f, CONTROLLER_KIND_REAL);
+    Race *race = StartRacing();
+    Player *player = new Player(0, 0);
+    player->AttachCar(human);
+    DriftManager *drift = race->FindRacer(human)->Drift;
+    ASSERT_NE(drift, nullptr);
+    human->Body.forwardSpeed = 10.0f;
+    gWorldTime.Ticks4000 += 4000;
+    drift->Update(1.0f / 60.0f);
+    EXPECT_EQ(drift->WrongWayTimer, 0) << "going the right way";
+    player->wrongWay = 1;
+    drift->Update(1.0f / 60.0f);
+    EXPECT_NE(drift->WrongWayTimer, 0) << "the player's wrong way starts the timer";
+    delete player;
 }
 
 TEST_F(StyleInRaceTest, APhantomTakesItsClassFromItsOwnRideAndItsScoreFromTheEvent)
