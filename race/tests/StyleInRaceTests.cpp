@@ -1,8 +1,8 @@
 // Style points inside a running race: the moment pool and the ranking the
-// race makes at its start and drops at its end, a collision of the world reaching the racer's
-// moment watcher and a player's wrong way reaching the drift scoring through
-// the installed links, the ranking refreshed and shown
-// as a drift race runs, a phantom's class from its own ride, and a peer's
+// race makes at its start and drops at its end; a collision of the world
+// reaching the racer's moment watcher, and a player's wrong way reaching the
+// drift scoring, through the installed links; the ranking refreshed and shown
+// as a drift race runs; a phantom's class from its own ride; and a peer's
 // score earning nitrous only while the race earns it.
 #include "race/tests/RaceTestSupport.h"
 #include "tools/DemoStyleData.h"
