@@ -33,6 +33,7 @@ class DriverInfo
     uint8_t IsCounted() const { return CountedFlag; }
     // The driver's id byte (signed), which names the driver's car.
     int GetId() const { return (int8_t)Byte1; }
+    void SetId(int id) { Byte1 = (uint8_t)id; }
     // The record's first byte: 0 or below for a driver that takes a grid slot.
     int GetFirstByte() const { return (int8_t)Byte0; }
     void SetFirstByte(int value) { Byte0 = (uint8_t)value; }

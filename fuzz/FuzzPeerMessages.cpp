@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as a peer message of the online race. The first
 // byte picks the message (car state, digest, clock, style report, driver
-// finish, the get-away messages, and the car and driver descriptions read
-// on their own); the rest is its payload. The fuzz world's cars race for six
+// finish, the get-away messages, the start, pre-race, rematch, leave and
+// race settings messages, and the car and driver descriptions read on their
+// own); the rest is its payload. The fuzz world's cars race for six
 // online racers, the second one's car remote with its online state. A hostile
 // slot, count or length must be refused, never read outside the message.
 #include "base/BitReader.h"

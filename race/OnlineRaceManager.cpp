@@ -358,6 +358,7 @@ void OnlineRaceManager::Update(bool noWorldStep)
         }
         break;
     case ONLINE_STATE_WAITING:
+        ScheduleStart();
         if (IsStampSet(WaitStamp) && StartTime <= 0.0f && CountActiveRemote() > 0)
         {
             const float waited = (float)(RealNow() - WaitStamp) * 0.00025f;

@@ -91,6 +91,15 @@ struct OnlineRacer
     bool IsStateActive() const;
     // A peer's finish record: its problem counts, its result and its end.
     void ReadDriverFinish(BitReader &reader);
+    // Seconds left on the second stuck timer; out: the stuck value.
+    float GetStuckTimeLeft(int *stuck) const;
+    float GetTimeLeft() const { return TimeLeft; }
+    // Sends this racer's end (place, fade, kind, problem counts, result record); state 3.
+    void SendFinish(int place, bool fade, int kind);
+    // Takes the racer out with a new state and ends its car's race with the kind.
+    void Retire(int newState, int kind);
+    // The result record from its car.
+    void FillResult();
 };
 
 struct OnlineGetAwayRecord
@@ -102,6 +111,27 @@ struct OnlineGetAwayRecord
     uint8_t Finished;
     uint8_t Leader;
     int32_t NextLeaderChange;               // ticks
+};
+
+// The front end's race options of the match, as the online screens set them
+// and the race settings message carries them.
+struct OnlineRaceOptions
+{
+    int32_t RaceKind;
+    int32_t Track;
+    uint8_t Reversed;
+    uint8_t Knockout;    // the track settings' knockout flag
+    uint8_t CatchUp;
+    int32_t AiSkill;
+    int32_t Laps;
+};
+
+// The front end's online flows: its online kind and flow mode.
+enum
+{
+    ONLINE_KIND_GET_AWAY = 8,
+    ONLINE_FLOW_MODE_LAN = 8,
+    ONLINE_FLOW_MODE_LOBBY = 512,
 };
 
 struct OnlineRaceManager
@@ -149,6 +179,19 @@ struct OnlineRaceManager
     uint8_t RematchFlag;
     // The room's collision setting: cars collide with each other.
     uint8_t RoomCollisions;
+    OnlineRaceOptions RaceOptions;
+    // The front end's online kind and flow mode (the online screens set them).
+    int32_t OnlineKind;
+    int32_t FlowMode;
+    // Racer names whose skin is the entry's index, applied once at set-up.
+    char SkinNames[ONLINE_MAX_RACERS][ONLINE_RACER_NAME];
+    // Remote racers whose pre-race message arrived (bit per slot).
+    uint8_t ReadyMask;
+    // The results state of the get-away match's screens (3: left).
+    int32_t ResultsState;
+    // The get-away match's results by car id: points and time (ticks).
+    int32_t ResultPoints[ONLINE_MAX_RACERS];
+    int32_t ResultTimes[ONLINE_MAX_RACERS];
 
     // Creates the "Online" memory pool and the quantizers (the arguments are not used).
     void Init(int argc, char **argv);
@@ -211,6 +254,27 @@ struct OnlineRaceManager
     // The race side of the local racer's update.
     void UpdateLocalRacer(float dt);
 
+    // The get-away match of an online flow (online kind 8 in flow mode 8 or 512).
+    bool IsGetAwayMatch() const { return OnlineKind == ONLINE_KIND_GET_AWAY; }
+    bool IsGetAwayMatchFlow() const;
+
+    // Set-up: the local slot, skins, presence and the grid.
+    void SetLocalSlot(int slot);
+    void ApplySkinsByName();
+    void MarkPresent(int slot);
+    void FinishSetup();
+    void AssignGrid();
+    // The race settings the host deals to a slot, and their reading on the other side.
+    void WriteRaceSettings(int slot, BitWriter &writer);
+    bool ReadRaceSettings(BitReader &reader, int slot, OnlineRaceOptions *settings);
+    void SendRaceSettings(int slot);
+    void PrepareRematch();
+    void Leave();
+    void OnRaceStart(BitReader &reader);
+    void OnPreRace(BitReader &reader);
+    void OnRematch(BitReader &reader);
+    void OnLeave(BitReader &reader);
+
     // The race side: the start, the finish of a racer, leaving and the results.
     void BeginRace();
     void StartPreRace();
@@ -220,12 +284,16 @@ struct OnlineRaceManager
     void EndRace(bool finished);
     // The results message to the lobby; returns its length in bytes (0 when nothing was sent).
     int SendResults();
+    void SortResults();
     bool AllRacersDone() const;
 
   private:
     void UpdateRacing();
     void RunPeriodicTasks();
     bool IsRaceSeenOver() const;
+    void ClearRaceFields();
+    void SendPreRace();
+    void ScheduleStart();
     OnlineRacer *NewRacer(int slot);
     void FreeRacer(int slot);
 };
@@ -235,6 +303,9 @@ extern OnlineRaceManager TheOnlineRaceManager;
 // The LAN server library ("server"), loaded once on first start.
 bool StartLanServer(const char *name);
 void StopLanServer();
+
+// The room's get-away time limit in seconds ("BRKTIME" 1..4: 2, 5, 8 or 10 minutes; 0 none).
+int OnlineTimeLimitSeconds();
 
 // Sends a finished message through the network links (nothing when none is installed).
 bool OnlineSendMessage(int messageId, const BitWriter &writer, bool reliable);

@@ -10,6 +10,7 @@
 #include "race/OnlineNetLinks.h"
 #include "race/Race.h"
 #include "race/RaceParameters.h"
+#include "race/RacerInfo.h"
 #include "race/StyleMoment.h"
 #include "race/StylePoints.h"
 #include "race/World.h"
@@ -20,10 +21,6 @@
 static int32_t RealNow() { return TheFrameClock.RealTime4000; }
 static bool IsStampSet(int32_t s) { return s != 0 && s != 0x7FFFFFFF; }
 static bool IsOutState(int s) { return s == 0 || s >= 4; }
-
-// STAND-IN: the race rules' racers replace these two: a finished peer ends its racer in the race, and its record's laps are checked.
-static void OnlineRaceFinishRacer(OnlineRacer *, int, bool) {}
-static void OnlineRaceCheckFinishRecord(OnlineRacer *, int) {}
 
 void OnlineRacer::SetScore(int score)
 {
@@ -67,6 +64,26 @@ void OnlineRaceManager::OnPeerMessage(int messageId, int sender, BitReader &read
     case R_SC_GETAWAYLOST:
         OnGetAwayLost(reader);
         break;
+    case ONLINE_MSG_RACE_START:
+        OnRaceStart(reader);
+        break;
+    case ONLINE_MSG_PRE_RACE:
+        OnPreRace(reader);
+        break;
+    case ONLINE_MSG_REMATCH:
+        OnRematch(reader);
+        break;
+    case ONLINE_MSG_LEAVE:
+        OnLeave(reader);
+        break;
+    case ONLINE_MSG_RACE_SETTINGS:
+    {
+        uint32_t slot;
+        OnlineRaceOptions settings = RaceOptions;
+        if (!reader.ReadBits(&slot, 8) || slot >= ONLINE_MAX_RACERS) return;
+        if (ReadRaceSettings(reader, (int)slot, &settings)) RaceOptions = settings;
+        break;
+    }
     default:
         (void)sender;
         break;
@@ -171,25 +188,44 @@ void OnlineRacer::ReadDriverFinish(BitReader &reader)
 {
     uint32_t place, flag, kind;
     uint8_t problems[ONLINE_PROBLEM_KINDS * 2];
-    uint8_t record[ONLINE_RESULT_RECORD];
-    int length = 0;
+    RacerInfo record;
     reader.ReadBits(&place, 8);
     reader.ReadBits(&flag, 8);
     reader.ReadBits(&kind, 8);
-    const bool problemsRead = reader.ReadBytes(problems, sizeof(problems), &length) && length == (int)sizeof(problems);
-    const bool recordRead = reader.ReadBytes(record, sizeof(record), &length) && length == (int)sizeof(record);
-    if (reader.Failed || !problemsRead || !recordRead) return;
+    reader.ReadRaw(problems, sizeof(problems));
+    reader.ReadRaw(&record, sizeof(record));
+    if (reader.Failed) return;
     for (int k = 0; k < ONLINE_PROBLEM_KINDS; k++)
     {
         const uint16_t v = (uint16_t)(problems[2 * k] | problems[2 * k + 1] << 8);
         if (v > Problems[k]) Problems[k] = v;
     }
-    std::memcpy(StateBuffer, record, sizeof(StateBuffer));
+    std::memcpy(StateBuffer, &record, sizeof(StateBuffer));
     State = 3;
-    OnlineRaceFinishRacer(this, (int)kind, flag != 0);
-    if (!TheOnlineRaceManager.CountsProblems()) return;
-    if (Digest == 0) CountProblem(ONLINE_PROBLEM_COLLISION);
-    OnlineRaceCheckFinishRecord(this, (int)kind);
+    // A kind outside the racers' end kinds cannot end a racer; the record is kept.
+    Car *car = GetCar();
+    Race *race = TheRace;
+    RacingCar *rc = race != nullptr && car != nullptr ? race->FindRacer(car) : nullptr;
+    if (rc != nullptr && kind >= RACING_CAR_NORMAL_COMPLETION && kind <= RACING_CAR_ONLINE_DISCONNECT)
+    {
+        const int index = race->FindOrderIndex(rc);
+        if (rc->Status == RACING_CAR_NOT_FINISHED) race->FinishRacer(index, 0, flag != 0, (int)kind);
+    }
+    const RaceParameters &p = TheRaceParameters;
+    if (TheOnlineRaceManager.CountsProblems())
+    {
+        if (Digest == 0) CountProblem(ONLINE_PROBLEM_COLLISION);
+        if (kind == RACING_CAR_NORMAL_COMPLETION && !p.IsDriftRace() && !p.IsDragRace() && !p.IsPointToPoint() &&
+            record.LapsCompleted < p.LapCount)
+            CountProblem(ONLINE_PROBLEM_LAPS);
+    }
+    if (p.IsDriftRace())
+    {
+        const float score = record.DriftValue3;
+        SetScore(score > -2.0e9f && score < 2.0e9f ? (int)score : 0);
+        StyleRankingEntry *entry = car != nullptr ? StylePoints::FindRankingEntry(car->CarId) : nullptr;
+        if (entry != nullptr) entry->Score = (float)Score;
+    }
 }
 
 // ---------------------------------------------------------------- get-away

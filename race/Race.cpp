@@ -7,7 +7,6 @@
 #include "physics/PhysicsMover.h"
 #include "race/Car.h"
 #include "race/OnlineRaceManager.h"
-#include "race/OnlineRaceSide.h"
 #include "race/Player.h"
 #include "race/RaceParameters.h"
 #include "race/RaceRuleLinks.h"
@@ -155,12 +154,12 @@ void Race::SetState(int stage)
 {
     if (stage == RACE_STAGE_COUNTDOWN && TheOnlineRaceManager.IsOnline())
     {
-        const int state = GetOnlineRaceState();
-        if (state == 4)
+        OnlineRaceManager &online = TheOnlineRaceManager;
+        if (online.State == ONLINE_STATE_WAITING)
             return;
-        if (state != 5)
+        if (online.State != ONLINE_STATE_RACING)
         {
-            BeginOnlinePreRace();
+            online.StartPreRace();
             return;
         }
     }
@@ -433,7 +432,10 @@ void Race::SwitchPlayerAtFinish(RacingCar *r, int kind)
 void Race::ApplyGetAwayRule()
 {
     if (TheOnlineRaceManager.IsOnline())
-        return;  // the online race manager's get-away record decides online
+    {
+        ApplyOnlineGetAwayRule();
+        return;
+    }
     int left = RacerCount - FinishedCount;
     float g = 0.0f;
     RacingCar *leader = RacerCount > 0 ? Order[0] : nullptr;
@@ -497,13 +499,106 @@ void Race::ApplyGetAwayRule()
         FinishRacer(0, 1, leader->GetPlayer() == nullptr, RACING_CAR_GET_AWAY_WON);
 }
 
+// The online get-away: the online race manager's record says who is lost.
+// Those still racing end in the order they were lost (once the record is
+// finished; the leader, lost with the others at the time limit, counts as
+// lost last), with places counted down from the racers left. Only this
+// machine's racers end here; a remote racer's end is refused until its own
+// message arrives, and it keeps its place in the count.
+void Race::ApplyOnlineGetAwayRule()
+{
+    const OnlineGetAwayRecord &g = TheOnlineRaceManager.GetAway;
+    RacingCar *lost[RACE_MAX_RACERS];
+    int32_t times[RACE_MAX_RACERS];
+    int n = 0;
+    for (int i = 0; i < RacerCount; i++)
+    {
+        RacingCar *r = Order[i];
+        const int slot = r->TheCar != nullptr ? r->TheCar->CarId : -1;
+        if (r->Status != RACING_CAR_NOT_FINISHED || slot < 0 || slot >= RACE_MAX_RACERS || !Timer(g.LostTime[slot]).IsSet())
+            continue;
+        times[n] = g.LostTime[slot];
+        lost[n++] = r;
+    }
+    if (g.Finished)
+    {
+        auto later = [&](int a, int b) {
+            if (times[a] != times[b])
+                return times[a] > times[b];
+            return lost[a]->TheCar->CarId == g.Leader && lost[b]->TheCar->CarId != g.Leader;
+        };
+        for (int i = 1; i < n; i++)
+            for (int j = i; j > 0 && later(j - 1, j); j--)
+            {
+                RacingCar *t = lost[j];
+                lost[j] = lost[j - 1];
+                lost[j - 1] = t;
+                const int32_t tt = times[j];
+                times[j] = times[j - 1];
+                times[j - 1] = tt;
+            }
+    }
+    const int left = RacerCount - FinishedCount;
+    for (int i = 0; i < n; i++)
+    {
+        RacingCar *r = lost[i];
+        const int place = left - i;
+        const int kind = place == 1 ? RACING_CAR_GET_AWAY_WON : RACING_CAR_GET_AWAY_LOST;
+        FinishRacer(FindOrderIndex(r), place, r->GetPlayer() == nullptr, kind);
+    }
+}
+
+// The online steps of a racer's end: the place, the finish time, the report
+// the online race manager may refuse, and the finish time-out of the winner.
+bool Race::FinishOnline(RacingCar *r, int place, bool fade, int kind)
+{
+    const RaceParameters &p = TheRaceParameters;
+    OnlineRaceManager &online = TheOnlineRaceManager;
+    if (place == 0)
+        place = kind == RACING_CAR_NORMAL_COMPLETION || kind == RACING_CAR_GET_AWAY_WON ? FirstFreePlace()
+                                                                                       : LastFreePlace();
+    const int carId = r->TheCar != nullptr ? r->TheCar->CarId : -1;
+    if (online.IsGetAwayMatchFlow())
+    {
+        // The get-away match keeps its times in its results table, by car.
+        if ((kind == RACING_CAR_GET_AWAY_WON || kind == RACING_CAR_GET_AWAY_LOST) && carId >= 0 && carId < RACE_MAX_RACERS)
+            online.ResultTimes[carId] = r->FinishTime;
+    }
+    else if (LapCount > 0 && r->LapsCompleted >= LapCount)
+        r->FinishTime = r->LineTime[Lines.FinishLine] - StartTime.Ticks;
+    else
+        r->FinishTime = Now() - StartTime.Ticks;
+    r->Place = (int8_t)place;
+    if (!online.ReportFinish(carId, place, fade, kind))
+    {
+        r->Status = RACING_CAR_NOT_FINISHED;
+        r->Place = 0;
+        return false;
+    }
+    const OnlineRacer *record = online.GetRacer(carId);
+    if (r->TheCar != nullptr && r->TheCar->IsLocalHuman() && kind == RACING_CAR_NORMAL_COMPLETION && place == 1 &&
+        !(FinishTimeout > 0.0f) && record != nullptr && record->IsOut())
+    {
+        FinishTimeoutStart = Timer(r->FinishTime + StartTime.Ticks);
+        FinishTimeout = p.FinishTimeout > 0.0f ? p.FinishTimeout : 30.0f;
+    }
+    return true;
+}
+
 bool Race::FinishRacer(int orderIndex, int place, bool fade, int kind)
 {
     RacingCar *r = GetRacer(orderIndex);
     if (r == nullptr)
         return false;
     const RaceParameters &p = TheRaceParameters;
+    const bool online = TheOnlineRaceManager.IsOnline();
     const int32_t now = Now();
+    if (online && IsDriftRace() && kind == RACING_CAR_TIMEUP && r->TheCar != nullptr && r->TheCar->IsLocalHuman())
+    {
+        const OnlineRacer *local = TheOnlineRaceManager.LocalRacer;
+        if (local == nullptr || local->Problems[ONLINE_PROBLEM_STUCK] == 0)
+            kind = RACING_CAR_NORMAL_COMPLETION;
+    }
     if (kind == RACING_CAR_BE_THE_COP_WON || kind == RACING_CAR_GET_AWAY_WON || kind == RACING_CAR_GET_AWAY_LOST)
         r->FinishTime = RoundTicksToHundredths(now - StartTime.Ticks);
     else if (kind == RACING_CAR_BE_THE_COP_LOST)
@@ -514,34 +609,33 @@ bool Race::FinishRacer(int orderIndex, int place, bool fade, int kind)
         r->StyleAccumulator->FinishAll();
     if (IsDriftRace() && r->LapsCompleted < LapCount)
         r->RecordLapStyle();
-    if (place == 0)
+    if (online)
     {
-        place = FirstFreePlace();
-        if (LapCount > 0 && r->LapsCompleted >= LapCount)
-            r->FinishTime = r->LineTime[Lines.FinishLine] - StartTime.Ticks;
-        else
-            r->EstimateFinish(LapCount, StartTime);
-    }
-    else if (p.GameMode == RACE_MODE_KNOCKOUT)
-        r->EstimateFinish(LapCount, StartTime);
-    r->Place = (int8_t)place;
-    if (TheOnlineRaceManager.IsOnline())
-    {
-        if (!ReportOnlineResult(r))
-        {
-            r->Status = RACING_CAR_NOT_FINISHED;
-            r->Place = 0;
+        if (!FinishOnline(r, place, fade, kind))
             return false;
-        }
     }
-    else if (IsDriftRace() && kind == RACING_CAR_NORMAL_COMPLETION && place == 1 && !(FinishTimeout > 0.0f))
+    else
     {
-        const bool computer = r->TheCar != nullptr && r->TheCar->GetDriverKind() == DRIVER_KIND_RACER;
-        const bool humanOfTwo = r->TheCar != nullptr && r->TheCar->IsHuman() && p.NumPlayers == 2;
-        if (computer || humanOfTwo)
+        if (place == 0)
         {
-            FinishTimeoutStart = Timer(StartTime.Ticks + r->FinishTime);
-            FinishTimeout = p.FinishTimeout;
+            place = FirstFreePlace();
+            if (LapCount > 0 && r->LapsCompleted >= LapCount)
+                r->FinishTime = r->LineTime[Lines.FinishLine] - StartTime.Ticks;
+            else
+                r->EstimateFinish(LapCount, StartTime);
+        }
+        else if (p.GameMode == RACE_MODE_KNOCKOUT)
+            r->EstimateFinish(LapCount, StartTime);
+        r->Place = (int8_t)place;
+        if (IsDriftRace() && kind == RACING_CAR_NORMAL_COMPLETION && place == 1 && !(FinishTimeout > 0.0f))
+        {
+            const bool computer = r->TheCar != nullptr && r->TheCar->GetDriverKind() == DRIVER_KIND_RACER;
+            const bool humanOfTwo = r->TheCar != nullptr && r->TheCar->IsHuman() && p.NumPlayers == 2;
+            if (computer || humanOfTwo)
+            {
+                FinishTimeoutStart = Timer(StartTime.Ticks + r->FinishTime);
+                FinishTimeout = p.FinishTimeout;
+            }
         }
     }
     FinishedCount++;

@@ -146,6 +146,8 @@ class Race
     void EndRacerLost(RacingCar *racer, int place);
     void SwitchPlayerAtFinish(RacingCar *racer, int kind);
     void ApplyGetAwayRule();
+    void ApplyOnlineGetAwayRule();
+    bool FinishOnline(RacingCar *racer, int place, bool fade, int kind);
     void ApplyForcedResult();
 };
 

@@ -3,6 +3,7 @@
 #include "base/WorldTime.h"
 #include "cars/DriverInfo.h"
 #include "race/OnlineRaceManager.h"
+#include "race/RaceRuleLinks.h"
 #include "race/RaceParameters.h"
 
 void RaceSessionCreate()
@@ -57,8 +58,10 @@ bool RaceIsDrag() { return TheRaceParameters.IsDragRace(); }
 bool RaceIsDrift() { return TheRaceParameters.IsDriftRace(); }
 bool RaceIsTutorial() { return TheRaceParameters.Tutorial != 0; }
 bool RaceIsReplayStart() { return TheRaceParameters.ReplayStart != 0; }
-// STAND-IN: the quick-race launcher's get-away flag replaces this; no quick race is launched as a get-away yet.
-bool RaceIsQuickRaceGetAway() { return false; }
+bool RaceIsQuickRaceGetAway()
+{
+    return gRaceRuleLinks.IsQuickRaceGetAway != nullptr && gRaceRuleLinks.IsQuickRaceGetAway();
+}
 bool RaceIsOnline() { return TheOnlineRaceManager.IsOnline(); }
 float RaceRollingStart() { return TheRaceParameters.RollingStart; }
 int RaceLapCount() { return TheRace != nullptr ? TheRace->GetLapCount() : TheRaceParameters.LapCount; }

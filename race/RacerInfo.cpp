@@ -1,8 +1,10 @@
 #include "race/RacerInfo.h"
 
 #include "base/bRandom.h"
+#include "cars/DriverInfo.h"
 #include "cars/RideInfo.h"
 #include "race/Car.h"
+#include "race/OnlineRaceManager.h"
 #include "race/Player.h"
 #include "race/Race.h"
 #include "race/RaceParameters.h"
@@ -55,12 +57,28 @@ static int32_t SecondsToTicks(float seconds)
     return (int32_t)(seconds * (float)TIMER_TICKS_PER_SECOND);
 }
 
-void RacerInfo::SetFromCar(const RacingCar *racer, bool)
+// A remote racer that has ended its race sent its own record; that record
+// stands for it, except in the get-away match, whose results are the match's.
+static bool CopyOnlineRecord(RacerInfo *info, const Car *car)
+{
+    const OnlineRaceManager &m = TheOnlineRaceManager;
+    if (car == nullptr || car->Info == nullptr || !car->Info->IsRemote() || m.IsGetAwayMatch())
+        return false;
+    const OnlineRacer *r = m.GetRacer(car->CarId);
+    if (r == nullptr || r->State < 3)
+        return false;
+    std::memcpy(info, r->StateBuffer, sizeof(*info));
+    return true;
+}
+
+void RacerInfo::SetFromCar(const RacingCar *racer, bool fromOnline)
 {
     if (racer == nullptr)
         return;
     const Car *car = racer->TheCar;
     const RaceParameters &p = TheRaceParameters;
+    if (!fromOnline && CopyOnlineRecord(this, car))
+        return;
     Place = racer->Place;
     CarId = car != nullptr ? car->CarId : -1;
     Status = racer->Status;
@@ -140,5 +158,11 @@ void RacerInfo::SetFromCar(const RacingCar *racer, bool)
             Stats.TimeTo60 = SecondsToTicks(performance.GetTimeTo60() * (1.0f + SignedNoise() * 0.05f));
         if (racer->FinishTimeEstimated && p.IsDragRace())
             Stats.TopSpeed = performance.GetTopSpeed() * (1.0f - bRandomFloat(1.0f) * 0.05f);
+    }
+    const OnlineRaceManager &m = TheOnlineRaceManager;
+    if (m.IsGetAwayMatchFlow() && car != nullptr && car->CarId >= 0 && car->CarId < ONLINE_MAX_RACERS)
+    {
+        OnlineValue = m.ResultPoints[car->CarId];
+        FinishTime = m.ResultTimes[car->CarId];
     }
 }

@@ -4,6 +4,8 @@
 #include "base/WorldTime.h"
 #include "race/Car.h"
 #include "race/DynoManager.h"
+#include "race/GetAwayLead.h"
+#include "race/OnlineRaceManager.h"
 #include "race/Race.h"
 #include "race/RaceParameters.h"
 #include "race/ReplayManager.h"
@@ -227,18 +229,40 @@ static void AddNitrous(Car *car, float fraction)
         body.nitrousRemaining = body.nitrousTank;
 }
 
-// STAND-IN: the get-away rules' gap replaces this straight distance to the leader; the refinement along the leader's road segment comes with them.
+// A get-away racer's distance behind the leader. Online the leader is the
+// one the online race manager names, and the gap is the straight distance.
+// Offline the first racer leads; near the leader's road segment a chaser
+// that keeps up is measured along the road (or, behind a slow leader, from
+// the segment's point), so that a chaser ahead of the leader has a gap below 0.
 static void UpdateGetAwayGap(RacingCar *r)
 {
     const Race *race = TheRace;
-    const RacingCar *leader = race != nullptr && race->RacerCount > 0 ? race->Order[0] : nullptr;
-    if (leader == nullptr || leader == r || leader->TheCar == nullptr || r->TheCar == nullptr)
+    const Car *car = r->TheCar;
+    r->Gap = 0.0f;
+    if (race == nullptr || car == nullptr)
+        return;
+    if (TheOnlineRaceManager.IsOnline())
     {
-        r->Gap = 0.0f;
+        const OnlineRacer *entry = TheOnlineRaceManager.GetRacer(TheOnlineRaceManager.GetAway.Leader);
+        const Car *leaderCar = entry != nullptr ? entry->GetCar() : nullptr;
+        if (leaderCar != nullptr && leaderCar != car)
+            r->Gap = GetAwayDistance(car, leaderCar);
         return;
     }
-    const bVector3 d = *leader->TheCar->GetPosition() - *r->TheCar->GetPosition();
-    r->Gap = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const RacingCar *leader = race->RacerCount > 0 ? race->Order[0] : nullptr;
+    if (leader == nullptr || leader == r || leader->TheCar == nullptr)
+        return;
+    const Car *leaderCar = leader->TheCar;
+    r->Gap = GetAwayDistance(car, leaderCar);
+    const float leaderSpeed = GetAwaySpeed(leaderCar);
+    const bool fast = leaderSpeed > GETAWAY_FAST_SPEED;
+    if (GetAwaySpeed(car) < GETAWAY_FAST_SPEED && fast)
+        return;
+    if (!fast && !(leaderSpeed < GETAWAY_FAST_SPEED))
+        return;
+    GetAwayLead lead;
+    if (MeasureGetAwayLead(leaderCar, car, fast, &lead) && lead.Along)
+        r->Gap = -lead.Lead;
 }
 
 void RacingCar::Update()
