@@ -16,6 +16,7 @@ struct CameraMover;
 struct ModelInstance;
 struct SnapshotStream;
 struct eView;
+struct WorldCollider;
 
 enum PlayerMode
 {
@@ -168,6 +169,7 @@ struct Player
     bVector3 trackCamEye[2];
     bVector3 trackCamTarget;
     uint8_t trackCamValid;
+    WorldCollider *cameraCollider;  // the track-side cameras' ground and sight tests
     uint16_t lookHeading;
     uint16_t lookPitch;
     uint16_t lookFov;
@@ -257,6 +259,8 @@ struct Player
     void BeginTurretAim();
     void UpdateTurretAim(float dt);
     int StepChaseView(int direction);
+    bool PlaceTrackCamera();
+    void CycleDebugCamera();
     int GetCameraType() const;
 
     // The per-frame update.
@@ -297,6 +301,8 @@ extern Player *gPlayersByIndex[PLAYER_MAX];
 extern bool gPlayersChanged;
 // Set when the race was started from a recorded race.
 extern bool gPlaybackRace;
+// The debug camera switch: player 0's debug camera control cycles the debug cameras.
+extern bool gDebugCameraSwitch;
 
 // Sets each player's mode from the race coordinator's state, once a frame.
 void UpdatePlayerModes();
