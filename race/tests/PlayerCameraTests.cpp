@@ -1,16 +1,10 @@
 // The player's track-side camera on a road with walls beside it (the stretch,
-// the spot's ground and the car's line of sight to it) and the debug camera
-// cycle.
+// the spot's ground and the car's line of sight to it), the car reset's sight
+// of the road and the debug camera cycle.
 #include <gtest/gtest.h>
 
 #include "anim/CameraMover.h"
-#include "anim/SceneDirector.h"
-#include "fe/hud/HudRaceLinks.h"
-#include "race/Player.h"
-#include "race/RaceCoordinator.h"
-#include "race/RaceLinks.h"
-#include "race/RaceSession.h"
-#include "race/tests/RaceTestSupport.h"
+#include "race/tests/PlayerTestSupport.h"
 #include "shell/input/JoystickPort.h"
 #include "tools/TrackDataWriter.h"
 #include "world/RoadNetwork.h"
@@ -38,35 +32,13 @@ FlatTrackDesc TrackWithRoad(int segments, float length, const std::vector<Collis
     return d;
 }
 
-class PlayerCameraTest : public racetest::RaceTest
+class PlayerCameraTest : public racetest::PlayerRaceTest
 {
   protected:
-    RaceCoordinator *Rc = nullptr;
-    Player *P1 = nullptr;
-    Car *Car1 = nullptr;
-
-    void SetUp() override
-    {
-        RaceTest::SetUp();
-        ResetRaceLinks();
-        InstallHudRaceLinks();
-        InstallAnimRaceLinks();
-        TheSceneDirector.Reset();
-        TheRaceParameters.NumPlayers = 1;
-        RaceSessionCreate();
-        Rc = new RaceCoordinator;
-        TheRaceCoordinator = Rc;
-    }
-
     void TearDown() override
     {
-        while (gPlayerCount > 0) delete gPlayers[gPlayerCount - 1];
         gDebugCameraSwitch = false;
-        delete Rc;
-        TheRaceCoordinator = nullptr;
-        RaceSessionDestroy();
-        ResetRaceLinks();
-        RaceTest::TearDown();
+        PlayerRaceTest::TearDown();
     }
 
     // The track, then the player's car at (5, 0) facing +x on the road's first segment.
@@ -78,8 +50,7 @@ class PlayerCameraTest : public racetest::RaceTest
         GetWorld()->RebuildCarArray();
         Car1->Controller->CurrentSegment = SegmentAt(5, 0);
         ASSERT_NE(Car1->Controller->CurrentSegment, nullptr);
-        P1 = new Player(0, 0);
-        P1->AttachCar(Car1);
+        AttachPlayer(Car1);
     }
 };
 
@@ -172,4 +143,29 @@ TEST_F(PlayerCameraTest, TheDebugControlCyclesOrbitFreeEditorAndTheTrackEditor)
     ShutdownJoysticks();
 }
 
+// A car reset off the road goes to its segment when it can see the road
+// beside it; behind a wall, to the nearest segment it can see.
+TEST_F(PlayerCameraTest, AResetTakesASegmentTheCarCanSee)
+{
+    const struct
+    {
+        std::vector<CollisionPolygonDesc> Walls;
+        float X;
+    } cases[] = {
+        {{}, 0.0f},
+        {{MakeWallPolygon(bVector2(-5.0f, 10.0f), bVector2(12.0f, 10.0f), SURFACE_SOLID_WALL)}, 30.0f},
+    };
+    for (const auto &c : cases)
+    {
+        Build(8, 15.0f, c.Walls);
+        Car1->Teleport(bVector3(5.0f, 20.0f, 0.0f), 0.0f, 0, false);
+        Car1->Controller->CurrentSegment = SegmentAt(5, 0);
+        P1->ResetCar();
+        EXPECT_NEAR(Car1->Body.position.x, c.X, 0.5f) << c.Walls.size();
+        EXPECT_NEAR(Car1->Body.position.y, 0.0f, 0.5f) << c.Walls.size();
+        delete P1;
+        P1 = nullptr;
+        RemakeWorld(B_RANDOM_DEFAULT_SEED);
+    }
+}
 } // namespace

@@ -20,50 +20,23 @@
 #include "race/RaceServices.h"
 #include "race/RaceSession.h"
 #include "race/Race.h"
-#include "race/tests/RaceTestSupport.h"
+#include "race/tests/PlayerTestSupport.h"
 #include "render/ModelPool.h"
 #include "render/eView.h"
 #include "world/TrackPathManager.h"
 
 namespace
 {
-class PlayerTest : public racetest::RaceTest
+class PlayerTest : public racetest::PlayerRaceTest
 {
   protected:
-    RaceCoordinator *Rc = nullptr;
-    Player *P1 = nullptr;
-    Car *Car1 = nullptr;
-
     void SetUp() override
     {
-        RaceTest::SetUp();
-        ResetRaceLinks();
-        InstallHudRaceLinks();
-        InstallAnimRaceLinks();
-        TheSceneDirector.Reset();
+        PlayerRaceTest::SetUp();
         TheRaceParameters.GameMode = 1;
-        TheRaceParameters.NumPlayers = 1;
-        TheRaceParameters.DragRace = TheRaceParameters.DriftTypeRace = 0;
-        RaceSessionCreate();
-        Rc = new RaceCoordinator;
-        TheRaceCoordinator = Rc;
-        Car1 = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+        Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
         GetWorld()->RebuildCarArray();
-        P1 = new Player(0, 0);
-        P1->AttachCar(Car1);
-    }
-
-    void TearDown() override
-    {
-        while (gPlayerCount > 0) delete gPlayers[gPlayerCount - 1];
-        delete Rc;
-        RaceSessionDestroy();
-        TheRaceParameters.GameMode = 1;
-        TheRaceParameters.NumPlayers = 1;
-        TheRaceParameters.DragRace = TheRaceParameters.DriftTypeRace = 0;
-        TheRaceParameters.EventId = -1;
-        ResetRaceLinks();
-        RaceTest::TearDown();
+        AttachPlayer(car);
     }
 
     void Racing()
