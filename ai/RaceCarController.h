@@ -12,6 +12,21 @@ class RaceCarController : public AICarController
     explicit RaceCarController(Car *owner);
 
     bool IsRacer() override { return true; }
+    // The racer keeps the road segment and the lane it starts in.
+    void SetRoadSegment(RoadSegment *segment) override { CurrentSegment = segment; }
+    int GetLane() override { return Lane; }
+    void SetLane(int lane) override { Lane = lane; }
+
+    // The start: the road position found anew (roads holding the car first,
+    // then any); the start on a route of the track (a road of the network,
+    // from its segment nearest the car, in the car's lane); or a lane found
+    // alone (the two drag lanes, left first, when asked; a fresh search when
+    // the car has no segment).
+    void ResolveRoadPosition();
+    bool StartOnRoute(int route);
+    void FindStartLane(bool dragLanes);
+
+    int32_t Lane = -1;   // the traffic lane (2..5) the car drives in; -1 none
 
   protected:
     // A racer with the given driver (the drag controller's own).

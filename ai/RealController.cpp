@@ -266,7 +266,7 @@ void RealController::UpdateNavigationRoute()
     }
     if (RouteSegment != nullptr)
     {
-        RoutePoints.Extend(this, RouteSegment, bMax(1.5f * body.speed, 100.0f) + 30.0f);
+        RoutePoints.Extend(this, RouteSegment, GetNavigationLookAhead(body.speed));
         RouteState = ROUTE_STATE_FOLLOWING;
         return;
     }

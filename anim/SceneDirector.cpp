@@ -59,5 +59,6 @@ void InstallAnimRaceLinks()
         if (status != nullptr) *status = 0;
         return nullptr;
     };
-    l.IsCameraEditorActive = [] { return false; };
+    l.IsCameraEditorActive = [] { return D().CameraEditor != 0; };
+    l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
 }

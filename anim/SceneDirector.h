@@ -21,6 +21,7 @@ struct SceneDirector
     int32_t PostRaceStarts;
     int32_t Steps;
     int32_t DirectorResets;
+    uint8_t CameraEditor;           // the camera-track editor runs
 
     void Reset();
 };

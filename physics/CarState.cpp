@@ -125,30 +125,31 @@ static void RotateZ(bMatrix4 *m, int angle)
     bMatrix4Multiply(m, *m, r);
 }
 
+void CarState::ComputeWheelMatrix(int i, bool withSpin, bMatrix4 *out) const
+{
+    bMatrix4 m;
+    bIdentity(&m);
+    if (withSpin)
+    {
+        float s, c;
+        bSinCos((int)(wheelSpinAngle[i] * bRADIANS_ANGLE), &s, &c);
+        m(0, 0) = c;
+        m(0, 2) = -s;
+        m(2, 0) = s;
+        m(2, 2) = c;
+    }
+    if (i < 2) RotateZ(&m, steeringAngle);
+    const float *mount = tuning != nullptr ? tuning->Wheels[i].Position : nullptr;
+    m.v3 = bVector4(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, (mount ? mount[2] : 0.0f) + wheelCompression[i],
+                    1.0f);
+    *out = m;
+}
+
 void CarState::UpdateWheelMatrix(int i)
 {
     if (i < 0 || i >= CAR_WHEELS || !wheelPresent[i]) return;
-    bMatrix4 spin, noSpin;
-    bIdentity(&spin);
-    bIdentity(&noSpin);
-    float s, c;
-    bSinCos((int)(wheelSpinAngle[i] * bRADIANS_ANGLE), &s, &c);
-    spin(0, 0) = c;
-    spin(0, 2) = -s;
-    spin(2, 0) = s;
-    spin(2, 2) = c;
-    if (i < 2)
-    {
-        RotateZ(&spin, steeringAngle);
-        RotateZ(&noSpin, steeringAngle);
-    }
-    const float *mount = tuning != nullptr ? tuning->Wheels[i].Position : nullptr;
-    const bVector4 t(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, (mount ? mount[2] : 0.0f) + wheelCompression[i],
-                     1.0f);
-    spin.v3 = t;
-    noSpin.v3 = t;
-    wheelMatrix[i] = spin;
-    wheelMatrixNoSpin[i] = noSpin;
+    ComputeWheelMatrix(i, true, &wheelMatrix[i]);
+    ComputeWheelMatrix(i, false, &wheelMatrixNoSpin[i]);
 }
 
 void CarState::UpdateWheelMatrices()

@@ -95,6 +95,9 @@ struct CarState
     // A removed wheel loses its motion and loads and counts as on the ground.
     void SetWheelPresent(int wheel, bool present);
     void UpdateWheelMatrix(int wheel);
+    // A wheel's matrix in the car's frame: its spin (when asked) and, for a
+    // front wheel, the steering turn, at its mount lifted by the suspension.
+    void ComputeWheelMatrix(int wheel, bool withSpin, bMatrix4 *out) const;
     void UpdateWheelMatrices();
     // referencePoint = position - offset mapped by the matrix.
     void UpdateReferencePoint(const bVector3 &offset);

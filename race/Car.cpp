@@ -175,6 +175,10 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     IntAfterBrakeTime = 0;
     BrakeLight = 0;
     BrakeTime = 0;
+    HonkRequest = 0;
+    GearEffectValue = -1;
+    GearEffectTime = 0;
+    GearShiftFlag = 0;
     SplashWindowStart = SplashWindowEnd = 0;
     IntAfterSplash = 0;
     Damage = nullptr;

@@ -159,6 +159,15 @@ class Car : public bTNode<Car>
     void CheckRoadPosition();
     void UpdateBrakeLight();
     bool CanStartNitrous();
+    // The computer car's horn pattern: on, off and rest seconds and three
+    // flags (first beat, second beat, the horn state kept after the pattern).
+    void SetHonkPattern(float on, float off, float cycle, int f1, int f2, int f3);
+    void UpdateHonkPattern();
+    // The gear the car shows now: a change may fire the shift effect.
+    void OnGearValue(int gear);
+    // Four wheel matrices in the car's frame; a wheel whose bit is set in
+    // the mask is drawn unturned and unsprung.
+    void BuildWheelMatrices(bMatrix4 *out, unsigned hiddenMask) const;
 
     int16_t Slot;
     int16_t CarId;
@@ -200,12 +209,16 @@ class Car : public bTNode<Car>
     int32_t RaceByteIntA;
     int32_t RaceByteIntB;
     uint8_t ExhaustPopArmed;
-    uint8_t HonkPattern[5];
+    uint8_t HonkPattern[5];     // the three pattern flags, the horn held, the driver told
+    uint8_t HonkRequest;        // the AI asks for its honk pattern
     int32_t HonkStartTime;
     float HonkTimes[3];
     int32_t IntAfterBrakeTime;
     uint8_t BrakeLight;
     int32_t BrakeTime;
+    int32_t GearEffectValue;    // the gear last shown; -1 none yet
+    int32_t GearEffectTime;     // world ticks of the last change
+    uint8_t GearShiftFlag;      // the drivetrain's shift flag at the last change
     int32_t SplashWindowStart;  // 60 Hz ticks
     int32_t SplashWindowEnd;
     int32_t IntAfterSplash;

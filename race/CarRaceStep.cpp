@@ -63,8 +63,9 @@ float Car::PredictJump(float seconds, float *avgClearance, float *airTime, bool 
         v.z -= 9.8f * step;
         p = p + v * step;
         taken = i;
-        int found = 0;
-        const float ground = Collider.GetWorldHeight(p, nullptr, nullptr, &found);
+        int found = 0, surface = 0;
+        bVector3 normal;
+        const float ground = Collider.GetWorldHeight(p, &surface, &normal, &found);
         const float clearance = found ? p.z - ground : p.z;
         if (clearance > 0.0f)
         {
@@ -136,7 +137,9 @@ void Car::RaceStep(float dt)
             RequestReset();
     }
     CheckRoadPosition();
+    UpdateHonkPattern();
     UpdateBrakeLight();
+    OnGearValue(b.gear);
     if (PlayerOwner != nullptr) PlayerCarTriggers(this, PlayerOwner);
 }
 

@@ -18,13 +18,18 @@
 #include "race/RaceSession.h"
 #include "race/World.h"
 #include "render/ModelPool.h"
+#include "shell/input/JoystickPort.h"
 #include "shell/services/FrameClock.h"
+#include "world/WorldCollider.h"
 
 Player *gPlayers[PLAYER_MAX];
 int gPlayerCount;
 Player *gPlayersByIndex[PLAYER_MAX];
 bool gPlayersChanged;
 bool gPlaybackRace;
+bool gDebugCameraSwitch;
+
+static const int kDebugCameraPort = 1;
 
 static const float kMph = 2.237f;
 
@@ -100,17 +105,22 @@ Player::Player(int port_, int index_)
     InitFollower(&targetFollower);
     stretchFirst = stretchLast = -1;
     eventBudget = 1.0f;
+    if (index == 0 && gDebugCameraSwitch)
+        AddJoystickEventHandler(kDebugCameraPort, JOY_EVENT_CHANGE_DEBUG_CAMERA, Player::OnJoystickEvent, this);
     mode = PLAYER_MODE_NONE;
     requestedMode = PLAYER_MODE_CAR_RACING;
 }
 
 Player::~Player()
 {
+    if (index == 0 && HasJoystickEventHandler(kDebugCameraPort, JOY_EVENT_CHANGE_DEBUG_CAMERA))
+        RemoveJoystickEventHandler(kDebugCameraPort, JOY_EVENT_CHANGE_DEBUG_CAMERA);
     LeaveRace();
     gRaceHudLinks.DestroyPlayerHud(hud);
     hud = nullptr;
     delete speedAverage;
     delete[] trackCamKeys;
+    delete cameraCollider;
     for (int i = 0; i < gPlayerCount; i++)
     {
         if (gPlayers[i] != this) continue;

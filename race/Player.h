@@ -16,6 +16,8 @@ struct CameraMover;
 struct ModelInstance;
 struct SnapshotStream;
 struct eView;
+struct WorldCollider;
+struct TrackPathZone;
 
 enum PlayerMode
 {
@@ -168,6 +170,7 @@ struct Player
     bVector3 trackCamEye[2];
     bVector3 trackCamTarget;
     uint8_t trackCamValid;
+    WorldCollider *cameraCollider;  // the track-side cameras' ground and sight tests
     uint16_t lookHeading;
     uint16_t lookPitch;
     uint16_t lookFov;
@@ -201,6 +204,10 @@ struct Player
     float jumpViewEndTime;    // world seconds
     int32_t zone;
     int32_t previousZone;
+    const TrackPathZone *careerZone;             // the event zone in effect
+    const TrackPathZone *neighbourhoodZone;
+    const TrackPathZone *previousNeighbourhood;
+    char neighbourhoodName[64];
 
     Player(int port, int index);
     ~Player();
@@ -257,6 +264,8 @@ struct Player
     void BeginTurretAim();
     void UpdateTurretAim(float dt);
     int StepChaseView(int direction);
+    bool PlaceTrackCamera();
+    void CycleDebugCamera();
     int GetCameraType() const;
 
     // The per-frame update.
@@ -271,6 +280,14 @@ struct Player
     void SwitchToAutopilot();
     void SwitchFromAutopilot();
     void UpdateCrashCamera(float dt);
+    void UpdateZones();
+    void ApplyPendingTeleport();
+    // The current value of the speed-ratio average.
+    float GetSpeedRatio() const;
+    // Debug: appends the car's place to the track's hot-position file when asked.
+    void WriteHotPosition();
+    void EnterZone(const TrackPathZone *zone);
+    void LeaveZone(const TrackPathZone *zone);
 
     // The HUD.
     uint64_t GetHudFeatures() const;
@@ -297,6 +314,21 @@ extern Player *gPlayersByIndex[PLAYER_MAX];
 extern bool gPlayersChanged;
 // Set when the race was started from a recorded race.
 extern bool gPlaybackRace;
+// The debug camera switch: player 0's debug camera control cycles the debug cameras.
+extern bool gDebugCameraSwitch;
+// A teleport asked for by the world map or the debug tools, applied to the
+// player's car at its next update.
+struct PlayerTeleportRequest
+{
+    uint8_t Pending;
+    bVector3 Position;
+    uint16_t Heading;
+};
+extern PlayerTeleportRequest gPlayerTeleportRequest;
+// The debug request to write the car's place, and the place last written,
+// kept for a later teleport.
+extern bool gWriteHotPositionRequest;
+extern PlayerTeleportRequest gHotPosition;
 
 // Sets each player's mode from the race coordinator's state, once a frame.
 void UpdatePlayerModes();

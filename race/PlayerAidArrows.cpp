@@ -1,6 +1,7 @@
 // The guidance arrows drawn in the player's view: the direction-aid arrow
 // toward the leader of a get-away race and the GPS-aid arrow toward the route
 // ahead in free roam. Each draw takes one matrix from the frame's arena.
+#include "ai/control/CarController.h"
 #include "base/FrameMalloc.h"
 #include "base/bAngle.h"
 #include "race/Car.h"
@@ -59,19 +60,20 @@ void Player::DrawGetAwayAids(eView *view)
 }
 
 // The route point ahead of the car while it follows a GPS route; the last
-// point found stands in while the route gives none.
+// point found stands in while the route gives none. Outside free roam, off
+// the real controller or away from the chase camera the point is forgotten.
 void Player::DrawGpsAid(eView *view)
 {
-    if (RaceGameMode() != 0 || car == nullptr || car->ControllerKind != 1 || GetCameraType() != 1) return;
+    if (RaceGameMode() != 0 || car == nullptr || car->ControllerKind != CONTROLLER_KIND_REAL || GetCameraType() != 1)
+    {
+        gpsTargetValid = 0;
+        return;
+    }
     bVector3 point;
     if (TheRaceServices.GetGpsRoutePoint != nullptr && TheRaceServices.GetGpsRoutePoint(car, &point))
     {
         gpsTarget = point;
         gpsTargetValid = 1;
-        DrawAidArrow(view, gpsAidMarker, gpsTarget);
     }
-    else if (gpsTargetValid)
-        DrawAidArrow(view, gpsAidMarker, gpsTarget);
-    else
-        gpsTargetValid = 0;
+    if (gpsTargetValid) DrawAidArrow(view, gpsAidMarker, gpsTarget);
 }

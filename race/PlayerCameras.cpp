@@ -15,6 +15,7 @@
 #include "race/World.h"
 #include "shell/services/FrameClock.h"
 #include "world/RoadNetwork.h"
+#include "world/WorldCollider.h"
 
 // The replay director's own generator: its cuts never touch the world's
 // random sequence, so cameras cannot change the simulation.
@@ -73,7 +74,10 @@ CameraMover *Player::SetCameraMode(int type, bool keepOld)
     }
     if (type == 15 || type == 16)
     {
-        if (type == 16) trackCamSide = -trackCamSide;
+        if (type == 15)
+            PlaceTrackCamera();
+        else
+            trackCamSide = -trackCamSide;
         for (int k = 0; k < PLAYER_TRACK_CAM_KEYS; k++)
             trackCamKeys[k * 4] = type == 15 ? 20.0f : 20.0f - 0.25f * k;
         if (!trackCamValid)
@@ -130,8 +134,7 @@ void Player::SetRearViewMirror(bool on)
 
 // The road stretch ahead of the car for the track-side cameras: from the
 // segment of the car's road, forward until 75 m of road lie behind; accepted
-// with more than four points. The camera spot stands 2 m beyond the road's
-// edge near the stretch's end, on the side the car faces.
+// with more than four points.
 bool Player::ChooseRoadStretch()
 {
     ClearRoadStretch();
@@ -160,23 +163,57 @@ bool Player::ChooseRoadStretch()
     }
     stretchFirst = 0;
     stretchLast = roadStretchCount - 1;
-    const int spot = roadStretchCount > 4 ? stretchLast - 2 : stretchLast;
+    return true;
+}
+
+// A spot 2 m beyond the road's edge on one side of a stretch point, lifted 1 m
+// above the ground there (never below 1 m above the road).
+static bVector3 TrackCameraSpot(WorldCollider *collider, const bVector3 &point, const bVector3 &right, float edge,
+                                float side)
+{
+    bVector3 spot = point + right * (edge * side);
+    spot.z = point.z + 2.0f;
+    int found = 0, surface = 0;
+    bVector3 normal;
+    const float ground = collider->GetWorldHeight(spot, &surface, &normal, &found);
+    spot.z = bMax((found ? ground : point.z) + 1.0f, point.z + 1.0f);
+    return spot;
+}
+
+// Places the track-side camera near the end of the road stretch: the road
+// edge on the side the car faces is tried first, the other when the car's
+// line of sight to it is blocked. False when the car can see neither spot.
+// The camera keeps a collider of its own, so its probes never move the
+// car's gather.
+bool Player::PlaceTrackCamera()
+{
+    trackCamValid = 0;
+    if (car == nullptr || stretchFirst < 0 || roadStretchCount <= 4) return false;
+    if (cameraCollider == nullptr) cameraCollider = new WorldCollider();
+    const int spot = stretchLast - 2;
     const bVector3 &p = roadStretch[spot];
-    const bVector3 &q = roadStretch[spot + 1];
-    bVector3 along = q - p;
+    bVector3 along = roadStretch[spot + 1] - p;
+    along.z = 0.0f;
     bNormalize(&along, along);
     const bVector3 right(along.y, -along.x, 0.0f);
     const float edge = roadStretchEdges[spot] + 2.0f;
-    const bVector3 side = car->Body.matrix.v1.Vec3();
-    const float facing = bDot(side, right) > 0.0f ? 1.0f : -1.0f;
-    trackCamSide = facing > 0.0f ? 0.4f : -0.4f;
-    trackCamEye[0] = p + right * (edge * facing);
-    trackCamEye[0].z = p.z + 1.0f;
-    trackCamEye[1] = p - right * (edge * facing);
-    trackCamEye[1].z = p.z + 1.0f;
-    trackCamTarget = roadStretch[0];
-    trackCamValid = 1;
-    return true;
+    const float facing = bDot(car->Body.matrix.v1.Vec3(), right) > 0.0f ? 1.0f : -1.0f;
+    bVector3 eye = *car->GetPosition();
+    eye.z += 1.0f;
+    for (int attempt = 0; attempt < 2; attempt++)
+    {
+        const float side = attempt == 0 ? facing : -facing;
+        const bVector3 at = TrackCameraSpot(cameraCollider, p, right, edge, side);
+        bVector3 hit, normal;
+        if (cameraCollider->CheckSegment(eye, at, &hit, &normal, false)) continue;
+        trackCamSide = attempt == 0 ? 0.4f : -0.4f;
+        trackCamEye[0] = at;
+        trackCamEye[1] = TrackCameraSpot(cameraCollider, p, right, edge, -side);
+        trackCamTarget = roadStretch[stretchFirst];
+        trackCamValid = 1;
+        return true;
+    }
+    return false;
 }
 
 // Cuts between the world's camera tracks and the chase views while a replay
@@ -320,4 +357,35 @@ int Player::StepChaseView(int direction)
     const int view = GetChaseView();
     if (cameraMover != nullptr && GetCameraType() == 1) gRaceSceneLinks.SetMoverChaseView(cameraMover, view);
     return view;
+}
+
+// The debug camera control: chase, orbit (4), free (2), route editor (3), then
+// the camera-track editor with the chase camera back; while the editor runs
+// the control stops it.
+void Player::CycleDebugCamera()
+{
+    if (!gDebugCameraSwitch || sceneCamera != 0) return;
+    RaceSceneLinks &scenes = gRaceSceneLinks;
+    if (scenes.IsCameraEditorActive())
+    {
+        scenes.SetCameraEditor(false);
+        RestoreCamera(true);
+        return;
+    }
+    switch (GetCameraType())
+    {
+    case 4:
+        SetCameraMode(2, false);
+        break;
+    case 2:
+        SetCameraMode(3, false);
+        break;
+    case 3:
+        scenes.SetCameraEditor(true);
+        RestoreCamera(true);
+        break;
+    default:
+        SetCameraMode(4, false);
+        break;
+    }
 }

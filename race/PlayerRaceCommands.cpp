@@ -173,6 +173,9 @@ void Player::HandleJoystickEvent(int event, int value)
     case JOY_EVENT_RESET_CAR:
         if (!dialog && pressed && car != nullptr) car->RequestReset();
         break;
+    case JOY_EVENT_CHANGE_DEBUG_CAMERA:
+        if (pressed) CycleDebugCamera();
+        break;
     case JOY_EVENT_NITRO_BOOST:
     case JOY_EVENT_NITRO_BOOST_ALTERNATE:
         if (car == nullptr) break;

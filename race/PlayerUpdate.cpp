@@ -4,17 +4,21 @@
 // player's car reset itself.
 #include "race/Player.h"
 
+#include <cstdio>
+
 #include "ai/control/CarController.h"
 #include "ai/control/CarDriver.h"
 #include "base/Average.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
+#include "base/files/bFile.h"
 #include "race/Car.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/RaceSession.h"
 #include "race/World.h"
 #include "world/RoadNetwork.h"
+#include "world/TrackInfo.h"
 #include "world/TrackPathManager.h"
 #include "world/TrackPathRecords.h"
 
@@ -71,7 +75,9 @@ bool Player::IsFarFromDragLane() const
 void Player::UpdateDragMode()
 {
     if (car == nullptr) return;
-    if (car->Body.forwardSpeed > 1.0f && !wrongWay)
+    const bool againstSegment = car->Controller != nullptr && car->GetRoadSegment() != nullptr &&
+                                car->Controller->TravelDirection == 0;
+    if (car->Body.forwardSpeed > 1.0f && !wrongWay && !againstSegment)
         requestedMode = PLAYER_MODE_DRAG_RACING;
     else if (requestedMode == PLAYER_MODE_DRAG_RACING)
         requestedMode = PLAYER_MODE_CAR_RACING;
@@ -167,9 +173,53 @@ void Player::UpdateSafePositions()
     }
 }
 
+PlayerTeleportRequest gPlayerTeleportRequest;
+
+// The car goes to the requested place at rest; the track streamer catches up
+// with the new place before the car is put there again on the loaded ground.
+void Player::ApplyPendingTeleport()
+{
+    PlayerTeleportRequest &r = gPlayerTeleportRequest;
+    if (!r.Pending || car == nullptr) return;
+    car->Teleport(r.Position, 0.0f, r.Heading, false);
+    gRaceGameFlowLinks.ServiceTrackStreamer();
+    car->Teleport(r.Position, 0.0f, r.Heading, false);
+    r.Pending = 0;
+}
+
+bool gWriteHotPositionRequest;
+PlayerTeleportRequest gHotPosition;
+
+// Appends to "TRACKS\HotPosition<region>.HOT" a comment with the file's name
+// and the car's position and heading, and keeps them as the hot position.
+void Player::WriteHotPosition()
+{
+    if (!gWriteHotPositionRequest || car == nullptr) return;
+    gWriteHotPositionRequest = false;
+    char region[8] = "";
+    const TrackInfo *info = TrackInfo::GetTrackInfo(RaceTrackNumber());
+    if (info != nullptr) info->GetRegionName(region);
+    char file[64];
+    std::snprintf(file, sizeof(file), "TRACKS\\HotPosition%s.HOT", region);
+    const bVector3 &p = car->Body.position;
+    const unsigned heading = car->Body.heading;
+    char text[256];
+    const int length = std::snprintf(text, sizeof(text),
+                                     "//\n// HotPosition - %s\n//\nHOTPOSITION: %8.2f,%8.2f,%8.2f  Angle=0x%04x\n", file,
+                                     (double)p.x, (double)p.y, (double)p.z, heading);
+    if (length > 0) bAppendFile(file, text, length < (int)sizeof(text) ? length : (int)sizeof(text) - 1);
+    gHotPosition.Pending = 1;
+    gHotPosition.Position = p;
+    gHotPosition.Heading = (uint16_t)heading;
+}
+
+float Player::GetSpeedRatio() const { return speedAverage != nullptr ? speedAverage->GetMean() : 0.0f; }
+
 void Player::Update(float dt)
 {
     if (car == nullptr) return;
+    ApplyPendingTeleport();
+    WriteHotPosition();
     wrongWay = CheckWrongWay(wrongWay != 0) ? 1 : 0;
     if (IsFarFromDragLane()) car->RequestReset();
     UpdateCrashDetection();
@@ -204,11 +254,53 @@ void Player::Update(float dt)
     else if (requestedMode == PLAYER_MODE_DRAG_RACING)
         requestedMode = PLAYER_MODE_CAR_RACING;
     UpdateCookieTrail();
+    UpdateZones();
     UpdateSafePositions();
 }
 
+// The road point of a segment beside the car, 1 m up.
+static bVector3 ResetPoint(const RoadSegment *segment, const bVector3 &at)
+{
+    const bVector2 d = segment->GetDirection();
+    const float along = bMax(0.0f, bMin((at.x - segment->X) * d.x + (at.y - segment->Y) * d.y, segment->GetLengthUnits()));
+    bVector3 p = segment->GetPointAtOffset(along, 0.0f);
+    p.z += 1.0f;
+    return p;
+}
+
+// The car's segment when the line from the car to the road beside it is
+// clear; otherwise the nearest segment of the road, up to ten either way,
+// that the car can see (the car's own when none). point gets the segment's
+// road point beside the car.
+static RoadSegment *FindVisibleResetSegment(Car *car, RoadSegment *segment, bVector3 *point)
+{
+    static const int kSearch = 10;
+    const bVector3 from = car->Body.referencePoint;
+    bVector3 hit, normal;
+    *point = ResetPoint(segment, from);
+    if (!car->Collider.CheckSegment(from, *point, &hit, &normal, false)) return segment;
+    const Road *road = segment->GetRoad();
+    const int at = segment->GetIndexInRoad();
+    if (road == nullptr || at < 0) return segment;
+    for (int step = 1; step <= kSearch; step++)
+    {
+        for (int side = 0; side < 2; side++)
+        {
+            const int index = side == 0 ? at + step : at - step;
+            if (index < 0 || index >= road->GetSegmentCount()) continue;
+            RoadSegment *other = road->GetSegment(index);
+            const bVector3 p = ResetPoint(other, from);
+            if (car->Collider.CheckSegment(from, p, &hit, &normal, false)) continue;
+            *point = p;
+            return other;
+        }
+    }
+    return segment;
+}
+
 // Puts the car back on the road: a reset zone's point, else the segment
-// beside it when it lies within 150 m, else the oldest safe position.
+// beside it (one the car can see) when it lies within 150 m, in drag races
+// in the controller's lane, else the oldest safe position.
 void Player::ResetCar()
 {
     if (car == nullptr) return;
@@ -235,10 +327,17 @@ void Player::ResetCar()
         car->Teleport(bVector3(zone->Placement[0], zone->Placement[1], 0.0f), 8.0f, (int)zone->Placement[3], true);
         return;
     }
-    if (segment != nullptr && bDistBetween2D(here, bVector2(segment->X, segment->Y)) <= 150.0f)
+    if (segment != nullptr)
     {
-        car->PlaceOnRoad(car->GetRoad(), segment, speed, true, direction, true, 0.0f, 0.0f);
-        return;
+        bVector3 point;
+        segment = FindVisibleResetSegment(car, segment, &point);
+        if (bDistBetween2D(here, XY(point)) <= 150.0f)
+        {
+            const int lane = car->GetLane();
+            const float lateral = RaceIsDrag() && lane >= 0 ? segment->GetLaneOffset(2 + lane) : 0.0f;
+            car->PlaceOnRoad(segment->GetRoad(), segment, speed, true, direction, true, 0.0f, lateral);
+            return;
+        }
     }
     const int oldest = safePositionIndex & 3;
     car->Teleport(safePositions[oldest], 0.0f, safeHeadings[oldest], true);

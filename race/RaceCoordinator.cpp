@@ -11,11 +11,13 @@
 #include "race/Race.h"
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
+#include "race/RaceServices.h"
 #include "race/RaceSession.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"
 #include "render/Particles.h"
 #include "shell/services/FrameClock.h"
+#include "world/TrackInfo.h"
 #include "world/TrackStreamer.h"
 
 RaceCoordinator *TheRaceCoordinator = nullptr;
@@ -244,9 +246,27 @@ void RaceCoordinator::SpawnPlayers()
     }
 }
 
-// The computer racers' start routes belong to the AI's racing controller; the
-// road positions of every car are current once the world has placed them.
-void RaceCoordinator::AssignStartRoutes() {}
+// Once the world has placed the grid: every car's road position is found
+// anew, then each computer racer in play starts on the route the track names
+// for its grid slot and direction, or finds a lane of its own.
+void RaceCoordinator::AssignStartRoutes()
+{
+    RaceServices &ai = TheRaceServices;
+    if (TheWorld == nullptr) return;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+        if (ai.ResolveStartRoadPosition != nullptr) ai.ResolveStartRoadPosition(TheWorld->Cars[i]);
+    const TrackInfo *info = TrackInfo::GetTrackInfo(RaceTrackNumber());
+    const int direction = TheRaceParameters.Direction == 1 ? 1 : 0;
+    const bool dragLanes = RaceIsDrag() || (RaceTrackNumber() == 1099 && TheRaceParameters.TrackOption != 0);
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        Car *car = TheWorld->Cars[i];
+        if (car->GetDriverKind() != DRIVER_KIND_RACER || !car->IsInPlay() || car->Info == nullptr) continue;
+        const int route = info != nullptr ? info->GetStartPlace(direction, car->Info->GetGridSlot()) : -1;
+        if (route >= 0 && ai.StartOnRoute != nullptr && ai.StartOnRoute(car, route)) continue;
+        if (ai.FindStartLane != nullptr) ai.FindStartLane(car, dragLanes);
+    }
+}
 
 void RaceCoordinator::GoToPostRace()
 {

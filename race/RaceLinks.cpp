@@ -57,6 +57,7 @@ static const RaceHudLinks kNeutralHud = {
     .PrepareServices = Nothing, .ReleaseServices = Nothing, .Refresh = Nothing, .PauseEnded = Nothing,
     .DialogEnded = Nothing,
 };
+static void NoFlag(bool) {}
 static const RaceSceneLinks kNeutralScene = {
     .StartPreRaceScene = Nothing, .IsScenePlaying = No, .HasSceneEnded = Yes, .StopScene = Nothing,
     .HasEventSceneRequest = NoKind, .PrepareEventScene = NoInt, .IsEventSceneLoaded = NoKind,
@@ -67,8 +68,8 @@ static const RaceSceneLinks kNeutralScene = {
     .CreateMover = NoMover, .DestroyMover = NoMoverCall, .GetMoverType = NoMoverType, .PauseMover = NoMoverCall,
     .RefreshMover = NoMoverCall, .SetMoverChaseView = NoMoverView, .SetMoverLookBack = NoMoverFlag,
     .IsMoverDone = MoverNotDone, .FindCameraTrack = NoTrack, .IsCameraEditorActive = No,
+    .SetCameraEditor = NoFlag,
 };
-static void NoFlag(bool) {}
 static const RaceAudioLinks kNeutralAudio = {
     .Pause = NoInt, .Resume = NoInt, .PrepareRace = Nothing, .CarsInPlace = Nothing, .FirstState = NoInt,
     .RaceEndSettings = Nothing, .CameraEventEnded = NoCarCall,

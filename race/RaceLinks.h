@@ -134,6 +134,7 @@ struct RaceSceneLinks
     // The camera tracks near a position: a track and its status (0..2); null for none.
     void *(*FindCameraTrack)(const float *position, bool forceNew, int randomDraw, int *status);
     bool (*IsCameraEditorActive)();
+    void (*SetCameraEditor)(bool on);
 };
 
 struct RaceAudioLinks

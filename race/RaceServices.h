@@ -45,6 +45,12 @@ struct RaceServices
     // The point at the driver's look-ahead distance along its GPS route, when
     // the route finds the car's place on it.
     bool (*GetGpsRoutePoint)(Car *car, bVector3 *point);
+    // A computer racer's start: its road position found anew, its start on a
+    // route of the track (false when there is none), or a lane of its own
+    // (the drag lanes, left first, in drag races).
+    void (*ResolveStartRoadPosition)(Car *car);
+    bool (*StartOnRoute)(Car *car, int route);
+    void (*FindStartLane)(Car *car, bool dragLanes);
 
     // Car rendering, effects and sound.
     void (*InitCarRenderServices)();

@@ -4,6 +4,7 @@
 
 #include "ai/AITuning.h"
 #include "ai/CarControllers.h"
+#include "ai/AIRaceServices.h"
 #include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
@@ -94,6 +95,7 @@ void InstallServiceLinks()
     TheCarServices.GetDamageSector = GetDamageCell;
     RegisterCarControllers();
     InstallAITuningLinks();
+    InstallAIRaceServices();
     gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
     InstallShopLinks();
     SetTimeTextLanguageQuery(GetCurrentLanguage);

@@ -17,52 +17,26 @@
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
+#include "race/RaceServices.h"
 #include "race/RaceSession.h"
 #include "race/Race.h"
-#include "race/tests/RaceTestSupport.h"
+#include "race/tests/PlayerTestSupport.h"
 #include "render/ModelPool.h"
 #include "render/eView.h"
 #include "world/TrackPathManager.h"
 
 namespace
 {
-class PlayerTest : public racetest::RaceTest
+class PlayerTest : public racetest::PlayerRaceTest
 {
   protected:
-    RaceCoordinator *Rc = nullptr;
-    Player *P1 = nullptr;
-    Car *Car1 = nullptr;
-
     void SetUp() override
     {
-        RaceTest::SetUp();
-        ResetRaceLinks();
-        InstallHudRaceLinks();
-        InstallAnimRaceLinks();
-        TheSceneDirector.Reset();
+        PlayerRaceTest::SetUp();
         TheRaceParameters.GameMode = 1;
-        TheRaceParameters.NumPlayers = 1;
-        TheRaceParameters.DragRace = TheRaceParameters.DriftTypeRace = 0;
-        RaceSessionCreate();
-        Rc = new RaceCoordinator;
-        TheRaceCoordinator = Rc;
-        Car1 = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+        Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
         GetWorld()->RebuildCarArray();
-        P1 = new Player(0, 0);
-        P1->AttachCar(Car1);
-    }
-
-    void TearDown() override
-    {
-        while (gPlayerCount > 0) delete gPlayers[gPlayerCount - 1];
-        delete Rc;
-        RaceSessionDestroy();
-        TheRaceParameters.GameMode = 1;
-        TheRaceParameters.NumPlayers = 1;
-        TheRaceParameters.DragRace = TheRaceParameters.DriftTypeRace = 0;
-        TheRaceParameters.EventId = -1;
-        ResetRaceLinks();
-        RaceTest::TearDown();
+        AttachPlayer(car);
     }
 
     void Racing()
@@ -437,6 +411,41 @@ TEST_F(PlayerTest, TheGetAwayArrowPointsAtTheLeaderOnlyBeyondSixtyMetres)
         P1->DrawGetAwayAids(&view);
         EXPECT_EQ(view.ModelsDrawn - before, c.second) << c.first;
     }
+}
+
+// The GPS arrow aims at the AI's route point; while the route gives none the
+// last point stands in; outside free roam the point is forgotten.
+TEST_F(PlayerTest, TheGpsArrowFollowsTheRoutePointAndKeepsTheLastOne)
+{
+    static bool sHasPoint;
+    TheRaceServices.GetGpsRoutePoint = [](Car *, bVector3 *p) {
+        *p = bVector3(0, 200, 0);
+        return sHasPoint;
+    };
+    TheRaceParameters.GameMode = 0;
+    P1->SetCameraMode(1, false);
+    eView view;
+    bMatrix4 camera;
+    bIdentity(&camera);
+    view.SetCamera(camera, 0x2000);
+    static char arena[64 * 8];
+    FrameMallocReset(arena, (int)sizeof(arena));
+    sHasPoint = false;
+    P1->DrawGpsAid(&view);
+    EXPECT_EQ(view.ModelsDrawn, 0) << "no route point yet";
+    sHasPoint = true;
+    P1->DrawGpsAid(&view);
+    EXPECT_EQ(view.ModelsDrawn, 1);
+    EXPECT_LT(bDot(view.LastMatrix.v2.Vec3(), bVector3(0, 200, 0) - view.LastMatrix.v3.Vec3()), 0.0f);
+    sHasPoint = false;
+    P1->DrawGpsAid(&view);
+    EXPECT_EQ(view.ModelsDrawn, 2) << "the remembered point";
+    TheRaceParameters.GameMode = 1;
+    P1->DrawGpsAid(&view);
+    TheRaceParameters.GameMode = 0;
+    P1->DrawGpsAid(&view);
+    EXPECT_EQ(view.ModelsDrawn, 2) << "forgotten outside free roam";
+    TheRaceServices.GetGpsRoutePoint = nullptr;
 }
 
 TEST_F(PlayerTest, PlayerAndCoordinatorBlocksRoundTrip)
