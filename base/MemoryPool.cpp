@@ -58,6 +58,7 @@ void MemoryPool::Init(void *memory, int size, const char *name)
     std::memset((void *)this, 0, sizeof(*this));
     FreeSlot = UINT32_MAX;
     ChunkHead.Next = ChunkHead.Prev = &ChunkHead;
+    SpareHead.Next = SpareHead.Prev = &SpareHead;
     Lock.Init();
     DebugFill = 1;
     Option = 1;
@@ -141,6 +142,21 @@ static void ClearChunkSlot(MemoryPool *pool, uint32_t slot)
     pool->ChunkTable[gap] = nullptr;
 }
 
+static inline void LinkChunk(MemoryPoolSystemChunk *head, MemoryPoolSystemChunk *c, bool atTail)
+{
+    MemoryPoolSystemChunk *before = atTail ? head : head->Next;
+    c->Next = before;
+    c->Prev = before->Prev;
+    before->Prev->Next = c;
+    before->Prev = c;
+}
+
+static inline void UnlinkChunk(MemoryPoolSystemChunk *c)
+{
+    c->Prev->Next = c->Next;
+    c->Next->Prev = c->Prev;
+}
+
 // Unlinks a chunk's record and hands the chunk and the record back.
 static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
 {
@@ -148,17 +164,76 @@ static void ReleaseChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
     if (slot != UINT32_MAX)
         ClearChunkSlot(pool, slot);
     pool->NumChunks--;
-    c->Prev->Next = c->Next;
-    c->Next->Prev = c->Prev;
+    UnlinkChunk(c);
     bSystemFree(c->Memory, (size_t)c->Size);
     std::free(c);
+}
+
+// Hands a spare chunk back to the system; its entry leaves the index unless
+// the whole index is about to go.
+static void ReleaseSpareChunk(MemoryPool *pool, MemoryPoolSystemChunk *c, bool eraseEntry)
+{
+    if (eraseEntry)
+    {
+        MemoryPoolTreeCursor at = pool->Index.LowerBound(c->Memory);
+        if (at.Node != 0 && pool->Index.BlockAt(at) == c->Memory && pool->Index.SizeAt(at) == 0)
+            pool->Index.Erase(at);
+    }
+    pool->NumSpareChunks--;
+    pool->SpareBytes -= c->Size;
+    ReleaseChunk(pool, c);
+}
+
+// Sets a wholly free chunk aside for the pool's next growth; the oldest spare
+// chunks go back to the system beyond the bound. The chunk keeps its entry in
+// the chunk table (no free block can start at it while it is spare).
+static void KeepSpareChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
+{
+    UnlinkChunk(c);
+    LinkChunk(&pool->SpareHead, c, false);
+    pool->NumSpareChunks++;
+    pool->SpareBytes += c->Size;
+    while (pool->NumSpareChunks > MEMORY_POOL_SPARE_CHUNKS || pool->SpareBytes > MEMORY_POOL_SPARE_BYTES)
+        ReleaseSpareChunk(pool, pool->SpareHead.Prev, true);
+}
+
+// Takes back the newest spare chunk of want bytes, else the smallest of up to
+// twice that; null when none suits.
+static MemoryPoolSystemChunk *TakeSpareChunk(MemoryPool *pool, int64_t want)
+{
+    MemoryPoolSystemChunk *best = nullptr;
+    for (MemoryPoolSystemChunk *c = pool->SpareHead.Next; c != &pool->SpareHead; c = c->Next)
+    {
+        if (c->Size < want || c->Size / 2 > want)
+            continue;
+        if (c->Size == want)
+        {
+            best = c;
+            break;
+        }
+        if (best == nullptr || c->Size < best->Size)
+            best = c;
+    }
+    if (best == nullptr)
+        return nullptr;
+    UnlinkChunk(best);
+    pool->NumSpareChunks--;
+    pool->SpareBytes -= best->Size;
+    return best;
+}
+
+// Gives the spare chunks back to the system.
+static void ReleaseSpareChunks(MemoryPool *pool, bool eraseEntries)
+{
+    while (pool->SpareHead.Next != &pool->SpareHead)
+        ReleaseSpareChunk(pool, pool->SpareHead.Next, eraseEntries);
 }
 
 // Returns every system chunk to the system and drops the index and the chunk
 // table; callers drop or empty the free list too.
 static void ReleaseSystemChunks(MemoryPool *pool)
 {
-    pool->PendingFillStart = pool->PendingFillEnd = nullptr;
+    ReleaseSpareChunks(pool, false);
     while (pool->ChunkHead.Next != &pool->ChunkHead)
         ReleaseChunk(pool, pool->ChunkHead.Next);
     std::free(pool->ChunkTable);
@@ -189,10 +264,8 @@ void MemoryPool::Destroy()
 
 // Inserts a region into the free list and its index, merging it with the free
 // blocks on either side, fills what became free and gives back a system chunk
-// that became wholly free. A new chunk (newChunk) is not filled here: the
-// allocation that took it fills it once it knows which part it carves.
-// Called with the pool lock held.
-static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChunk)
+// that became wholly free. Called with the pool lock held.
+static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
 {
     if (size == 0)
         return;
@@ -223,23 +296,31 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
     MemoryPoolFreeBlock *result = joinPrev ? prev : r;
     const int64_t total = (int64_t)size + (joinPrev ? prevSize : 0) + (joinNext ? nextSize : 0);
 
-    // A chunk that the merge makes whole again goes back to the system at once:
-    // the blocks it absorbs leave the free list, and the region never enters
-    // it. What the chunk holds is no longer the pool's, so it is not filled.
-    if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && total >= pool->SmallestChunk && !newChunk)
+    // A chunk that the merge makes whole again leaves the pool at once: the
+    // blocks it absorbs leave the free list, and the region never enters it.
+    // What the chunk holds is no longer the pool's, so it is not filled. The
+    // chunk is kept spare, its start left in the index as an entry of no
+    // size, which no search takes and no walk of the free list shows.
+    if (bMemoryPoolSettings.ReturnFreeChunks && pool->NumChunks != 0 && total >= pool->SmallestChunk)
     {
         uint32_t slot = FindChunkSlot(pool, result);
         MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
         if (c != nullptr && c->Size == total)
         {
             // The later entry goes first, so that the earlier one's position holds.
-            if (joinNext)
-                index.Erase(above);
             if (joinPrev)
-                index.Erase(below);
+            {
+                if (joinNext)
+                    index.Erase(above);
+                index.Set(below, prev, 0);
+            }
+            else if (joinNext)
+                index.Set(above, r, 0);
+            else
+                index.InsertAt(above, r, 0);
             pool->TotalSize -= c->Size;
             RecountFree(pool);
-            ReleaseChunk(pool, c);
+            KeepSpareChunk(pool, c);
             return;
         }
     }
@@ -269,46 +350,21 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, bool newChun
             index.InsertAt(above, r, size);
     }
 
-    if (pool->DebugFill && newChunk && !joinNext && !joinPrev)
-    {
-        pool->PendingFillStart = fillStart;
-        pool->PendingFillEnd = fillEnd;
-    }
-    else if (pool->DebugFill)
+    if (pool->DebugFill)
         std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
 }
 
 void MemoryPool::AddFreeBlock(void *memory, int size)
 {
     SysCriticalSectionLock guard(&Lock);
-    AddFreeLocked(this, memory, size, false);
-}
-
-// Gives the chunk the pool has just taken the 0xEE fill that adding it as a
-// free block calls for, except over the block about to be carved from it,
-// which the allocation fills with 0xAA at once: the memory ends as the two
-// fills in turn would leave it, written once.
-static void FillNewChunk(MemoryPool *pool, char *carved, int size)
-{
-    char *start = pool->PendingFillStart;
-    char *end = pool->PendingFillEnd;
-    pool->PendingFillStart = pool->PendingFillEnd = nullptr;
-    if (!pool->DebugFill)
-        return;
-    char *cutStart = carved > start ? carved : start;
-    char *cutEnd = carved + size < end ? carved + size : end;
-    if (cutStart >= cutEnd)
-    {
-        std::memset(start, 0xEE, (size_t)(end - start));
-        return;
-    }
-    std::memset(start, 0xEE, (size_t)(cutStart - start));
-    std::memset(cutEnd, 0xEE, (size_t)(end - cutEnd));
+    AddFreeLocked(this, memory, size);
 }
 
 // Takes a system chunk big enough for a request of size bytes at this
-// alignment and adds it to the pool. False when the system has no memory.
-static bool GrowPool(MemoryPool *pool, int size, int alignment)
+// alignment, a spare one when one suits, and lists it; the caller enters it in
+// the free list. False when the system has no memory. *parked is set when the
+// chunk was spare, so that its start is still in the index (with no size).
+static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked)
 {
     int64_t want = (int64_t)size + alignment + MEMORY_POOL_MIN_BLOCK;
     if (want < bMemoryPoolSettings.MinSystemChunk)
@@ -318,10 +374,26 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
     // The bookkeeping of the new chunk must not fail once it is in the free list.
     if (!pool->Index.Reserve() || !ReserveChunkSlot(pool))
         return false;
-    if (pool->PendingFillStart != nullptr)
-        FillNewChunk(pool, nullptr, 0);
+    MemoryPoolSystemChunk *spare = TakeSpareChunk(pool, want);
+    if (spare != nullptr)
+    {
+        pool->TotalSize += spare->Size;
+        RecountFree(pool);
+        LinkChunk(&pool->ChunkHead, spare, true);
+        *memoryOut = (char *)spare->Memory;
+        *sizeOut = spare->Size;
+        *parked = true;
+        return true;
+    }
     size_t chunkSize = (size_t)want;
     void *memory = bSystemAlloc(&chunkSize);
+    if (memory == nullptr && pool->NumSpareChunks != 0)
+    {
+        // The spare chunks may be what keeps the system range from granting this one.
+        ReleaseSpareChunks(pool, true);
+        chunkSize = (size_t)want;
+        memory = bSystemAlloc(&chunkSize);
+    }
     if (memory == nullptr)
         return false;
     MemoryPoolSystemChunk *record = (MemoryPoolSystemChunk *)std::malloc(sizeof(MemoryPoolSystemChunk));
@@ -333,15 +405,9 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
     }
     pool->TotalSize += (int)chunkSize;
     RecountFree(pool);
-    // The chunk goes on the free list before its record is listed, so that it is
-    // not handed straight back as a wholly free chunk.
-    AddFreeLocked(pool, memory, (int)chunkSize, true);
     record->Memory = memory;
     record->Size = (int)chunkSize;
-    record->Next = &pool->ChunkHead;
-    record->Prev = pool->ChunkHead.Prev;
-    pool->ChunkHead.Prev->Next = record;
-    pool->ChunkHead.Prev = record;
+    LinkChunk(&pool->ChunkHead, record, true);
     uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);
     while (pool->ChunkTable[slot] != nullptr)
         slot = (slot + 1) & (pool->ChunkTableSize - 1);
@@ -349,6 +415,9 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment)
     if (pool->NumChunks == 0 || record->Size < pool->SmallestChunk)
         pool->SmallestChunk = record->Size;
     pool->NumChunks++;
+    *memoryOut = (char *)memory;
+    *sizeOut = (int)chunkSize;
+    *parked = false;
     return true;
 }
 
@@ -423,6 +492,69 @@ static MemoryPoolTreeCursor ChooseBlock(MemoryPool *pool, int size, int alignmen
     return best != nullptr ? index.LowerBound(best) : MemoryPoolTreeCursor{0, 0};
 }
 
+// Fills a chunk just taken by the pool as entering it in the free list and
+// carving the block [carved, carved + size) from it would: 0xEE behind the
+// chunk's free-block header, then 0xAA over the block; each byte written once.
+static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
+{
+    char *start = chunk + sizeof(MemoryPoolFreeBlock);
+    char *end = chunk + chunkSize;
+    char *cutStart = carved > start ? carved : start;
+    char *cutEnd = carved + size;
+    if (cutStart < cutEnd)
+    {
+        std::memset(start, 0xEE, (size_t)(cutStart - start));
+        std::memset(cutEnd, 0xEE, (size_t)(end - cutEnd));
+    }
+    else
+        std::memset(start, 0xEE, (size_t)(end - start));
+    std::memset(carved, 0xAA, (size_t)size);
+}
+
+// Carves the block from a chunk the pool has just taken, as the walk would
+// after entering the chunk in the free list: nothing there was acceptable
+// before, and the system range keeps a page between any two chunks, so the
+// chunk stays a free block of its own and is the only acceptable one. The
+// rest of the chunk enters the index at once with its final size. Returns
+// null when the chunk does not take the block (it always does, being sized
+// for it), after entering the chunk whole.
+static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int size, int alignment,
+                           int offset, bool lowEnd, int *carvedSize)
+{
+    MemoryPoolIndex &index = pool->Index;
+    MemoryPoolTreeCursor at = index.LowerBound(chunk);
+    const int pad = PadFor((MemoryPoolFreeBlock *)chunk, chunkSize, size, alignment, offset, lowEnd);
+    if (!RestAllowed((int64_t)chunkSize - pad - size))
+    {
+        MarkFree((MemoryPoolFreeBlock *)chunk, chunkSize);
+        if (parked)
+            index.Set(at, (MemoryPoolFreeBlock *)chunk, chunkSize);
+        else
+            index.InsertAt(at, (MemoryPoolFreeBlock *)chunk, chunkSize);
+        if (pool->DebugFill)
+            std::memset(chunk + sizeof(MemoryPoolFreeBlock), 0xEE, (size_t)chunkSize - sizeof(MemoryPoolFreeBlock));
+        return nullptr;
+    }
+    size += pad;
+    char *result = lowEnd ? chunk : chunk + chunkSize - size;
+    if (pool->DebugFill)
+        FillNewChunk(chunk, chunkSize, result, size);
+    const int restSize = chunkSize - size;
+    MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)(lowEnd ? chunk + size : chunk);
+    if (restSize > 0)
+    {
+        MarkFree(rest, restSize);
+        if (parked)
+            index.Set(at, rest, restSize);
+        else
+            index.InsertAt(at, rest, restSize);
+    }
+    else if (parked)
+        index.Erase(at);
+    *carvedSize = size;
+    return result;
+}
+
 // FindBlock with the pool lock held.
 static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, bool lowEnd, bool bestFit,
                         int *rawSize)
@@ -434,6 +566,7 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     MemoryPoolIndex &index = pool->Index;
     MemoryPoolTreeCursor c;
     int pad = 0;
+    char *result = nullptr;
     for (;;)
     {
         if (!index.Reserve())
@@ -441,38 +574,45 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         c = ChooseBlock(pool, size, alignment, offset, lowEnd, bestFit, &pad);
         if (c.Node != 0)
             break;
-        if (!GrowPool(pool, size, alignment))
+        char *chunk;
+        int chunkSize;
+        bool parked;
+        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked))
             return nullptr;
+        result = CarveNewChunk(pool, chunk, chunkSize, parked, size, alignment, offset, lowEnd, &size);
+        if (result != nullptr)
+            break;
     }
 
-    MemoryPoolFreeBlock *best = index.BlockAt(c);
-    int32_t bsize = index.SizeAt(c);
-    size += pad;
-    char *result = lowEnd ? (char *)best : (char *)best + bsize - size;
-    if (pool->PendingFillStart != nullptr)
-        FillNewChunk(pool, result, size);
-    if (lowEnd)
+    if (result == nullptr)
     {
-        if (bsize > size)
+        MemoryPoolFreeBlock *best = index.BlockAt(c);
+        int32_t bsize = index.SizeAt(c);
+        size += pad;
+        result = lowEnd ? (char *)best : (char *)best + bsize - size;
+        if (lowEnd)
         {
-            MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)((char *)best + size);
-            MarkFree(rest, bsize - size);
-            index.Set(c, rest, bsize - size);
+            if (bsize > size)
+            {
+                MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)((char *)best + size);
+                MarkFree(rest, bsize - size);
+                index.Set(c, rest, bsize - size);
+            }
+            else
+                index.Erase(c);
         }
         else
-            index.Erase(c);
+        {
+            bsize -= size;
+            best->Size = bsize;
+            if (bsize == 0)
+                index.Erase(c);
+            else
+                index.Set(c, best, bsize);
+        }
+        if (pool->DebugFill)
+            std::memset(result, 0xAA, (size_t)size);
     }
-    else
-    {
-        bsize -= size;
-        best->Size = bsize;
-        if (bsize == 0)
-            index.Erase(c);
-        else
-            index.Set(c, best, bsize);
-    }
-    if (pool->DebugFill)
-        std::memset(result, 0xAA, (size_t)size);
 
     pool->NumLiveBlocks++;
     pool->NumTotalAllocations++;
@@ -541,9 +681,15 @@ void MemoryPool::Verify(bool checkFill)
             return;
         }
     }
+    int spareEntries = 0;
     for (MemoryPoolTreeCursor c = Index.LowerBound(nullptr); c.Node != 0; c = Index.Next(c))
     {
         MemoryPoolFreeBlock *b = Index.BlockAt(c);
+        if (Index.SizeAt(c) == 0)
+        {
+            spareEntries++;
+            continue;
+        }
         if (!bIsPointerAccessible(b) || b->Marker != MEMORY_POOL_FREE_MARKER || b->Size != Index.SizeAt(c))
         {
             SortLiveTable(this);
@@ -566,20 +712,30 @@ void MemoryPool::Verify(bool checkFill)
             }
         }
     }
+    // Each spare chunk keeps exactly one entry, of no size, at its start.
+    if (spareEntries != NumSpareChunks)
+        Fail("MemoryPool::Verify: the free-block index holds %d entries for %d spare chunks in pool \"%s\"",
+             spareEntries, NumSpareChunks, Name ? Name : "");
+}
+
+// The first free block from c on, passing over the entries of spare chunks.
+static MemoryPoolFreeBlock *FreeBlockFrom(const MemoryPoolIndex &index, MemoryPoolTreeCursor c)
+{
+    while (c.Node != 0 && index.SizeAt(c) == 0)
+        c = index.Next(c);
+    return c.Node != 0 ? index.BlockAt(c) : nullptr;
 }
 
 MemoryPoolFreeBlock *MemoryPool::FirstFree()
 {
     SysCriticalSectionLock guard(&Lock);
-    MemoryPoolTreeCursor c = Index.LowerBound(nullptr);
-    return c.Node != 0 ? Index.BlockAt(c) : nullptr;
+    return FreeBlockFrom(Index, Index.LowerBound(nullptr));
 }
 
 MemoryPoolFreeBlock *MemoryPool::NextFree(const MemoryPoolFreeBlock *block)
 {
     SysCriticalSectionLock guard(&Lock);
-    MemoryPoolTreeCursor c = Index.LowerBound((const char *)block + 1);
-    return c.Node != 0 ? Index.BlockAt(c) : nullptr;
+    return FreeBlockFrom(Index, Index.LowerBound((const char *)block + 1));
 }
 
 int MemoryPool::CountFree()
@@ -644,7 +800,7 @@ void bAddMemoryToPool(int pool, void *memory, int size)
     SysCriticalSectionLock guard(&p->Lock);
     p->TotalSize += size;
     RecountFree(p);
-    AddFreeLocked(p, memory, size, false);
+    AddFreeLocked(p, memory, size);
 }
 
 void bRemoveMemoryFromPool(int pool, void *memory, int size)
@@ -888,7 +1044,7 @@ void bFree(void *memory)
     pool->FreeSlot = slot;
     header->Marker = 0;
     int rawSize = header->RawSize;
-    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize, false);
+    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize);
     pool->AllocatedBytes -= rawSize;
     RecountFree(pool);
     pool->NumLiveBlocks--;

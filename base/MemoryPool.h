@@ -33,6 +33,8 @@
 #define MEMORY_POOL_FREE_MARKER 0x44443333u
 #define MEMORY_POOL_MIN_SYSTEM_CHUNK 102400
 #define MEMORY_POOL_LARGEST_MAIN_MALLOC 0x6300000
+#define MEMORY_POOL_SPARE_CHUNKS 16
+#define MEMORY_POOL_SPARE_BYTES (4 << 20)
 
 // A header written at the start of every free region (24 bytes here, 16 on the
 // 32-bit original). Packed so that blocks may start at any multiple of 4.
@@ -109,8 +111,14 @@ struct MemoryPool
     uint32_t ChunkTableSize;
     uint32_t NumChunks;
     int32_t SmallestChunk;               // no smaller free block can be a whole chunk
-    char *PendingFillStart;              // a new chunk's 0xEE fill, done by the allocation that took it
-    char *PendingFillEnd;
+    // Wholly free chunks the pool has given up (they count in no statistic,
+    // list or free block) but keeps for its next growth, newest first, so a
+    // block that empties its chunk and a request that needs one again cost no
+    // trip through the system range. Bounded by MEMORY_POOL_SPARE_CHUNKS and
+    // MEMORY_POOL_SPARE_BYTES.
+    MemoryPoolSystemChunk SpareHead;
+    int32_t NumSpareChunks;
+    int64_t SpareBytes;
 
     void Init(void *memory, int size, const char *name);
     void Destroy();

@@ -271,6 +271,48 @@ TEST(MemoryPool, WhollyFreeSystemChunkIsReturnedAtOnce)
     EXPECT_EQ(bSystemBytesInUse(), before) << "nor the pool's bookkeeping once it is destroyed";
 }
 
+// A wholly free chunk leaves the pool's statistics, chunk list and free list
+// at once; the pool keeps a bounded number of them aside and takes the newest
+// back for its next growth.
+TEST(MemoryPool, WhollyFreeChunksAreKeptAsideWithinABound)
+{
+    bInitMemoryPool(3, nullptr, 0, "Online");
+    MemoryPool *pool = bGetMemoryPool(3);
+    BreakCatcher catcher;
+    size_t before = bSystemBytesInUse();
+    const int count = MEMORY_POOL_SPARE_CHUNKS + 4;
+    std::vector<void *> blocks;
+    for (int i = 0; i < count; i++)
+        blocks.push_back(bMalloc(80000, 3)); // one chunk each
+    size_t grown = bSystemBytesInUse();
+    for (void *p : blocks)
+        bFree(p);
+    EXPECT_EQ(pool->TotalSize, 0);
+    EXPECT_EQ(pool->CountFree(), 0);
+    EXPECT_EQ(pool->FirstFree(), nullptr);
+    EXPECT_EQ(pool->ChunkHead.Next, &pool->ChunkHead);
+    EXPECT_EQ(pool->NumSpareChunks, MEMORY_POOL_SPARE_CHUNKS);
+    EXPECT_LT(bSystemBytesInUse(), grown) << "chunks beyond the bound go back to the system";
+    bVerifyMemoryPool(3);
+    EXPECT_EQ(gLastBreak, "");
+
+    // The newest spare chunk serves the next growth, carved as a fresh one would be.
+    char *again = (char *)bMalloc(80000, 3);
+    EXPECT_EQ(again, blocks.back());
+    EXPECT_EQ(pool->NumSpareChunks, MEMORY_POOL_SPARE_CHUNKS - 1);
+    EXPECT_EQ(pool->TotalSize, pool->ChunkHead.Next->Size);
+    MemoryPoolFreeBlock *rest = pool->FirstFree();
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(pool->NextFree(rest), nullptr);
+    EXPECT_EQ((void *)rest, pool->ChunkHead.Next->Memory);
+    EXPECT_EQ(rest->Size, pool->CountFree());
+    bVerifyMemoryPool(3);
+    EXPECT_EQ(gLastBreak, "");
+    bFree(again);
+    bDestroyMemoryPool(3);
+    EXPECT_EQ(bSystemBytesInUse(), before) << "destroying the pool gives the spare chunks back";
+}
+
 // A chunk taken for an allocation is filled once: the carved block with 0xAA,
 // the rest of the chunk with 0xEE, the same whether the chunk is fresh from
 // the system or one the pool gave back a moment ago.
