@@ -101,8 +101,8 @@ TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
     ASSERT_GT(pid, 0);
     int code = -1;
     bool ended = false;
-    // The boot settings do not reach the race parameters yet: the run goes as
-    // far as loading the region and is stopped there.
+    // The run is stopped once it loads the region: the race itself is the demo
+    // race test's (DemoRaceRunTest.cpp).
     const bool racing = WaitForText(pid, out, "state GAMEFLOW_STATE_LOADING_REGION", &code, &ended);
     if (!ended)
     {
