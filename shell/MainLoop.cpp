@@ -168,10 +168,11 @@ static bool NoQueuedReadInFlight(void *) { return CountQueuedFilesInFlight() == 
 // On the virtual clock the reads a frame started are done before the next
 // frame: a headless run then takes the same frames to load each time, however
 // busy the machine is, and its world clock stands the same when the race
-// starts. A played-back log brings the reads' completions itself.
+// starts. A recorded run records the completions the wait looks at, and its
+// playback takes them from the log at the same points.
 static void FinishFrameReads()
 {
-    if (!PlatformIsVirtualClock() || JoylogIsPlaying()) return;
+    if (!PlatformIsVirtualClock()) return;
     if (!bWaitForReads(NoQueuedReadInFlight, nullptr, READ_WAIT_QUEUED_READS, "headless frame"))
         SysPrintAlert("headless frame: the reads stalled\n");
 }

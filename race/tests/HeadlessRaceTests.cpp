@@ -6,6 +6,7 @@
 // HUD's lines tell the race as a player sees it, and a second run tells it the
 // same way.
 #include "ai/CarControllers.h"
+#include "ai/tests/ScriptedPad.h"
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
 #include "base/bAngle.h"
@@ -16,7 +17,6 @@
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/PlayerHud.h"
 #include "fe/hud/RaceLaunch.h"
-#include "platform/Input.h"
 #include "race/Player.h"
 #include "race/Race.h"
 #include "race/RaceCoordinator.h"
@@ -24,11 +24,7 @@
 #include "race/RaceSession.h"
 #include "race/RacerInfo.h"
 #include "race/RacingCar.h"
-#include "race/JoystickEventPump.h"
 #include "race/tests/RaceTestSupport.h"
-#include "shell/input/InputDevices.h"
-#include "shell/input/InputLinks.h"
-#include "shell/input/JoystickPort.h"
 #include "shell/services/JoylogConfig.h"
 #include "tools/DemoData.h"
 #include "tools/DemoTrack.h"
@@ -115,7 +111,7 @@ class HeadlessRaceTest : public ::testing::Test
   protected:
     static const int kCaptureDevice = 7;
     std::vector<std::unique_ptr<LoadedTree>> Trees;
-    int Pad = -1;
+    aitest::ScriptedPad Pad;
 
     void SetUp() override
     {
@@ -168,62 +164,6 @@ class HeadlessRaceTest : public ::testing::Test
         ASSERT_TRUE(Trees.back()->Load(tree));
     }
 
-    // A gamepad on joystick port 1, adopted by the port as the main loop adopts it.
-    void PlugPad()
-    {
-        InputScriptReset();
-        InputSetEvdevEnabled(false);
-        ResetInputLinks();
-        InputDeviceInfo info;
-        std::memset(&info, 0, sizeof(info));
-        info.Type = INPUT_DEVTYPE_GAMEPAD;
-        info.Vendor = 0x1234;
-        info.ProductId = 0x5678;
-        info.NumButtons = 12;
-        info.NumHats = 1;
-        info.NumAxes = 2;
-        info.HasAxis[0] = info.HasAxis[1] = 1;
-        std::snprintf(info.Name, sizeof(info.Name), "Scripted pad");
-        Pad = InputScriptAddDevice(info);
-        InitJoysticks();
-        SelectActionMapAll(ACTION_MAP_IN_RACE);
-        SetPad(0, 0);
-        for (int i = 0; i < 40; i++) PadFrame();
-    }
-
-    void SetPad(int x, int y)
-    {
-        InputJoyState s;
-        InputJoyStateClear(&s);
-        s.lX = x;
-        s.lY = y;
-        InputScriptSetJoyState(Pad, s);
-    }
-
-    // The device scan at the end of a frame, then the event pump.
-    static void PadFrame()
-    {
-        ScanDevices();
-        PumpJoystickEvents();
-    }
-
-    // The distance along the circuit nearest a point, searched near a guess.
-    static float NearestDistance(const bVector3 &p, float guess)
-    {
-        float best = guess, bestGap = 1e30f;
-        for (float s = guess - 10.0f; s <= guess + 20.0f; s += 0.25f)
-        {
-            const bVector2 c = GetDemoTrackPoint(s, 0.0f);
-            const float gap = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
-            if (gap < bestGap)
-            {
-                best = s;
-                bestGap = gap;
-            }
-        }
-        return best;
-    }
-
     // The driver at the pad: the stick steers for a point on the centre line
     // ahead and the pedal holds a speed the half circles allow.
     void Drive(const Car *car, float along)
@@ -236,7 +176,7 @@ class HeadlessRaceTest : public ::testing::Test
         const float turn = std::atan2(forward.x * dy - forward.y * dx, forward.x * dx + forward.y * dy);
         const int x = (int)bClamp(-turn * 40000.0f, -10000.0f, 10000.0f);
         const float pedal = bClamp((18.0f - b.speed) * 0.5f, -0.4f, 1.0f);
-        SetPad(x, (int)(-pedal * 10000.0f));
+        Pad.Set(x, (int)(-pedal * 10000.0f));
     }
 
     // One frame as the main loop runs it: the coordinator's messages and
@@ -244,7 +184,7 @@ class HeadlessRaceTest : public ::testing::Test
     // the players' cameras and HUDs, the world clock.
     static bool StepFrame(RaceCoordinator *rc)
     {
-        PadFrame();
+        aitest::ScriptedPad::Frame();
         rc->DispatchMessages();
         rc->PostMessage(RCMSG_UPDATE, 0);
         UpdatePlayerModes();
@@ -265,7 +205,7 @@ class HeadlessRaceTest : public ::testing::Test
         HudText().clear();
         gWorldTime.Reset();
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-        PlugPad();
+        Pad.Start(false);
         TheJoylogConfig = kDefaultJoylogConfig;
         TheJoylogConfig.BootToRace = 1;
         TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
@@ -290,16 +230,16 @@ class HeadlessRaceTest : public ::testing::Test
             return run;
         }
         Car *car = player->car;
-        float along = NearestDistance(car->Body.position, DEMO_TRACK_LENGTH - 10.0f);
+        float along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), DEMO_TRACK_LENGTH - 10.0f);
         for (; run.Frames < kMaxFrames; run.Frames++)
         {
             if (RaceGetStage() == RACE_STAGE_RACING && player->finishFrame == 0)
             {
-                along = NearestDistance(car->Body.position, along);
+                along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), along);
                 Drive(car, along);
             }
             else
-                SetPad(0, 0);
+                Pad.Set(0, 0);
             const bool stepped = StepFrame(rc);
             if (stepped && RaceGetStage() == RACE_STAGE_RACING && gWorldTime.FrameCounter % 120 == 0)
                 run.Hashes.push_back(TheWorld->ComputeHash());
@@ -315,9 +255,7 @@ class HeadlessRaceTest : public ::testing::Test
         run.Hud = HudText();
         rc->End();
         delete rc;
-        ShutdownJoysticks();
-        InputScriptReset();
-        ResetInputLinks();
+        Pad.Stop();
         return run;
     }
 };

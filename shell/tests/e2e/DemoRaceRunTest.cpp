@@ -31,19 +31,9 @@ class DemoRaceRunTest : public ::testing::Test
     // Runs the program to its end; its output, or empty after a failure.
     std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
     {
-        const std::string out = Runner.Base + "/" + tag + ".txt";
-        const PlatformProcessId pid = Runner.Start(env, out);
-        EXPECT_GT(pid, 0);
-        *code = -1;
-        // The bound only keeps a program that never ends from hanging the test.
-        if (!PlatformWaitProcess(pid, 240000, code))
-        {
-            PlatformSignalProcess(pid, true);
-            PlatformWaitProcess(pid, 2000, code);
-            ADD_FAILURE() << tag << ": the program did not end";
-            return std::string();
-        }
-        return ReadProgramOutput(out);
+        std::string out;
+        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
+        return out;
     }
 
     std::string Data(const char *name) const { return Runner.Data + "/" + name; }
@@ -89,5 +79,47 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     const size_t row = out.find("POSTRACE:     1 SkipFE");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
+}
+
+// The HUD's and the post-race screens' lines of a run's output.
+std::string RaceLines(const std::string &out)
+{
+    std::string lines;
+    for (size_t at = 0; at < out.size();)
+    {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        if (line.compare(0, 4, "HUD ") == 0 || line.compare(0, 9, "POSTRACE:") == 0) lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A boot-to-race run driven by the demo script is recorded, then played back
+// from its log alone (no script): the playback stays in step to the last frame
+// (every world hash matched) and prints the same race.
+TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRace)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                                      "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                     "record", &code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    const std::string race = RaceLines(recorded);
+    ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n"});
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
+    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
+    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
+    EXPECT_EQ(RaceLines(replayed), race);
+    EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
 }
 }  // namespace
