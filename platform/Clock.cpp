@@ -7,6 +7,7 @@
 // The counter runs in nanoseconds on both clocks.
 static const uint64_t kCounterFrequency = 1000000000ull;
 static const uint64_t kDefaultVirtualStep = 100000ull;  // 100 us per read
+static const uint64_t kVirtualOrigin = kCounterFrequency;  // where a virtual run's counter starts: 1 s
 
 static std::atomic<bool> sVirtual{false};
 static std::atomic<uint64_t> sVirtualStep{kDefaultVirtualStep};
@@ -37,7 +38,12 @@ static bool ApplyEnvironment() {
         long micros = std::strtol(value, &end, 10);
         uint64_t step = kDefaultVirtualStep;
         if (end != value && *end == '\0' && micros > 0 && micros <= 1000000) step = uint64_t(micros) * 1000ull;
-        SetVirtualClock(step);
+        // A run on the virtual clock from its start counts from a fixed origin,
+        // so what it reads of the clock (its random seed among it) is the same
+        // each time it runs.
+        sVirtualCounter.store(kVirtualOrigin);
+        sVirtualStep.store(step);
+        sVirtual.store(true, std::memory_order_release);
     }
     return true;
 }

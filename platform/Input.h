@@ -281,8 +281,13 @@ uint32_t InputScriptFrame();
 
 // Loads timed input from a text file, one event a line: "<frame> <device>
 // key|button|axis|hat <a> <b>"; '#' starts a comment. Devices must exist.
+// A line "wait <name>" holds the events after it until the program signals
+// the name; their frames then count from the frame of the signal (a script
+// that drives a race waits for "go", as a player waits for the start).
 // Returns the number of events queued, -1 when the file cannot be read.
 int InputScriptLoadFile(const char *path);
+// Releases the events held by the first unsignalled wait of that name.
+void InputScriptSignal(const char *name);
 
 // Counters of the calls that reach the scripted devices.
 struct InputScriptCounters

@@ -13,6 +13,8 @@ enum
     SCRIPT_MAX_KEYS = 64,
     SCRIPT_MAX_EFFECTS = 16,
     SCRIPT_MAX_TIMED = 512,
+    SCRIPT_MAX_WAITS = 8,
+    SCRIPT_WAIT_NAME = 32,
 };
 
 struct ScriptEffect
@@ -43,6 +45,7 @@ struct ScriptSlot
 
 struct ScriptTimed
 {
+    int Wait;        // the wait it is held by (-1: none); its frame counts from the signal
     uint32_t Frame;
     int Index;
     int Kind;
@@ -52,6 +55,11 @@ struct ScriptTimed
 static ScriptSlot sSlots[SCRIPT_MAX_DEVICES];
 static ScriptTimed sTimed[SCRIPT_MAX_TIMED];
 static int sTimedCount;
+// The named waits of a script: the timed input after a wait line is held until
+// the program signals that name.
+static char sWaitNames[SCRIPT_MAX_WAITS][SCRIPT_WAIT_NAME];
+static bool sWaitSignalled[SCRIPT_MAX_WAITS];
+static int sWaitCount;
 static uint32_t sScriptFrame;
 static uint32_t sInstanceCounter;
 static uint32_t sTouchCounter;
@@ -105,6 +113,7 @@ void InputScriptReset()
     memset(sSlots, 0, sizeof(sSlots));
     sTimedCount = 0;
     sScriptFrame = 0;
+    sWaitCount = 0;
     memset(&sCounters, 0, sizeof(sCounters));
 }
 
@@ -195,22 +204,47 @@ static void ApplyTimed(const ScriptTimed &t)
     }
 }
 
-bool InputScriptQueue(uint32_t frame, int index, int kind, int32_t a, int32_t b)
+// Queues an event, held by a wait (-1: none).
+static bool QueueTimed(int wait, uint32_t frame, int index, int kind, int32_t a, int32_t b)
 {
     if (sTimedCount == SCRIPT_MAX_TIMED || kind < INPUT_SCRIPT_KEY || kind > INPUT_SCRIPT_HAT)
         return false;
     ScriptTimed &t = sTimed[sTimedCount++];
+    t.Wait = wait;
     t.Frame = frame;
     t.Index = index;
     t.Kind = kind;
     t.A = a;
     t.B = b;
-    if (frame <= sScriptFrame)
+    if (wait < 0 && frame <= sScriptFrame)
     {
         ApplyTimed(t);
         sTimedCount--;
     }
     return true;
+}
+
+bool InputScriptQueue(uint32_t frame, int index, int kind, int32_t a, int32_t b)
+{
+    return QueueTimed(-1, frame, index, kind, a, b);
+}
+
+void InputScriptSignal(const char *name)
+{
+    for (int w = 0; w < sWaitCount; w++)
+    {
+        if (sWaitSignalled[w] || strcmp(sWaitNames[w], name) != 0)
+            continue;
+        sWaitSignalled[w] = true;
+        for (int i = 0; i < sTimedCount; i++)
+        {
+            if (sTimed[i].Wait != w)
+                continue;
+            sTimed[i].Wait = -1;
+            sTimed[i].Frame += sScriptFrame;
+        }
+        return;
+    }
 }
 
 void InputScriptAdvanceFrame()
@@ -219,7 +253,7 @@ void InputScriptAdvanceFrame()
     int kept = 0;
     for (int i = 0; i < sTimedCount; i++)
     {
-        if (sTimed[i].Frame <= sScriptFrame)
+        if (sTimed[i].Wait < 0 && sTimed[i].Frame <= sScriptFrame)
             ApplyTimed(sTimed[i]);
         else
             sTimed[kept++] = sTimed[i];
@@ -272,6 +306,7 @@ int InputScriptLoadFile(const char *path)
         return -1;
     char line[256];
     int queued = 0;
+    int wait = -1;
     while (fgets(line, sizeof(line), f))
     {
         char *hash = strchr(line, '#');
@@ -282,6 +317,17 @@ int InputScriptLoadFile(const char *path)
         unsigned vendor = 0, product = 0;
         if (sscanf(line, "%31s", word) != 1)
             continue;
+        if (strcmp(word, "wait") == 0)
+        {
+            char name[SCRIPT_WAIT_NAME] = {0};
+            if (sscanf(line, "%*s %31s", name) == 1 && sWaitCount < SCRIPT_MAX_WAITS)
+            {
+                wait = sWaitCount++;
+                memcpy(sWaitNames[wait], name, sizeof(name));
+                sWaitSignalled[wait] = false;
+            }
+            continue;
+        }
         if (strcmp(word, "device") == 0)
         {
             if (sscanf(line, "%*s %31s %x %x", kind, &vendor, &product) >= 1)
@@ -301,7 +347,7 @@ int InputScriptLoadFile(const char *path)
             k = INPUT_SCRIPT_AXIS;
         else if (strcmp(kind, "hat") == 0)
             k = INPUT_SCRIPT_HAT;
-        if (k >= 0 && SlotAt(index) && InputScriptQueue(frame, index, k, a, b))
+        if (k >= 0 && SlotAt(index) && QueueTimed(wait, frame, index, k, a, b))
             queued++;
     }
     fclose(f);

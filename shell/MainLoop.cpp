@@ -1,18 +1,26 @@
 #include "shell/MainLoop.h"
 
+#include <cmath>
+
 #include "anim/CameraEditor.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "base/WorldTime.h"
+#include "base/core/PrintChannels.h"
 #include "base/bRandom.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "fe/hud/InGameDialog.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
 #include "race/Joylog.h"
 #include "race/JoystickEventPump.h"
 #include "race/OnlineRaceManager.h"
 #include "race/Player.h"
+#include "race/RaceSession.h"
 #include "race/RaceCoordinator.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"
@@ -133,6 +141,42 @@ static bool StepWorld()
     return stepped;
 }
 
+// On the virtual clock a frame has no duration of its own: it lasts the
+// shortest frame, rounded up to whole 1/200 s, which is a whole number of both
+// the step units (1/1800 s) and the ticks (1/4000 s). Every frame then steps
+// the world by the same time with nothing carried over, so a headless run
+// steps the same way each time, whatever the loading threads read of the
+// clock meanwhile.
+static float VirtualFrameTime(const FrameClock &clock)
+{
+    const float fifths = std::ceil(clock.MinFrameTime * 200.0f - 0.001f);
+    return (fifths < 1.0f ? 1.0f : fifths) * 0.005f;
+}
+
+// Scripted input that waits for the start of a race ("wait go") is released
+// on the frame the race goes racing.
+static void SignalRaceStart()
+{
+    static int sLastStage = -1;
+    const int stage = RaceSessionExists() ? RaceGetStage() : -1;
+    if (stage == RACE_STAGE_RACING && sLastStage != RACE_STAGE_RACING) InputScriptSignal("go");
+    sLastStage = stage;
+}
+
+static bool NoQueuedReadInFlight(void *) { return CountQueuedFilesInFlight() == 0; }
+
+// On the virtual clock the reads a frame started are done before the next
+// frame: a headless run then takes the same frames to load each time, however
+// busy the machine is, and its world clock stands the same when the race
+// starts. A recorded run records the completions the wait looks at, and its
+// playback takes them from the log at the same points.
+static void FinishFrameReads()
+{
+    if (!PlatformIsVirtualClock()) return;
+    if (!bWaitForReads(NoQueuedReadInFlight, nullptr, READ_WAIT_QUEUED_READS, "headless frame"))
+        SysPrintAlert("headless frame: the reads stalled\n");
+}
+
 void RunMainLoopFrame()
 {
     FrameClock &clock = TheFrameClock;
@@ -159,11 +203,13 @@ void RunMainLoopFrame()
     if (TheReplayManager != nullptr) TheReplayManager->UpdateChecksumScript();
 
     // The busy wait of this frame counts into the next frame's measurement.
-    UpdateFrameTime(clock, bGetTickerDifference(clock.PreviousTicker, bGetTicker()) * 0.001f);
+    const float elapsed = bGetTickerDifference(clock.PreviousTicker, bGetTicker()) * 0.001f;
+    UpdateFrameTime(clock, PlatformIsVirtualClock() ? VirtualFrameTime(clock) : elapsed);
     clock.PreviousTicker = bGetTicker();
 
     CameraEditor::Update();
     const bool worldStepped = StepWorld();
+    SignalRaceStart();
 
     TheOnlineRaceManager.Update(!worldStepped);
     FrontEndTick();
@@ -180,6 +226,7 @@ void RunMainLoopFrame()
     UpdateWorldTicks(clock, gWorldTime);
     if (worldStepped) TheOnlineRaceManager.AfterWorldUpdate();
 
+    FinishFrameReads();
     clock.FrameEndTicker = bGetTicker();
     UpdateFrameStatistics(clock);
     WindowsLayerPumpMessages();

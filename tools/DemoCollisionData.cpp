@@ -18,9 +18,12 @@ struct DemoCarShape
     int PrismSides;  // 0: a box
 };
 
+// The corners are in the car's model frame, whose floor is the ground under the
+// tyres at rest: the hulls start 0.12 above it, clear of the road, so that a car
+// stands on its wheels and not on its body.
 static const DemoCarShape sCarShapes[] = {
-    {"COUPE", bVector3(-2.25f, -0.95f, -0.22f), bVector3(2.2f, 0.95f, 0.6f), 10},
-    {"HATCH", bVector3(-1.95f, -0.9f, -0.2f), bVector3(1.85f, 0.9f, 0.75f), 0},
+    {"COUPE", bVector3(-2.25f, -0.95f, 0.12f), bVector3(2.2f, 0.95f, 0.6f), 10},
+    {"HATCH", bVector3(-1.95f, -0.9f, 0.12f), bVector3(1.85f, 0.9f, 0.75f), 0},
 };
 
 // Prop types: name, prop kind, surface, mass, size, strength, lifetime,

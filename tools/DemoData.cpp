@@ -14,6 +14,7 @@
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
+#include "tools/DemoRaceScript.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
@@ -765,6 +766,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);
+    AppendDemoRaceScript(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

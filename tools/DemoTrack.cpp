@@ -177,6 +177,22 @@ bVector2 GetDemoTrackDirection(float distance)
     return bVector2(-std::sin(a), std::cos(a));
 }
 
+float FindDemoTrackDistance(const bVector2 &point, float guess)
+{
+    float best = guess, bestGap = 1e30f;
+    for (float s = guess - 10.0f; s <= guess + 20.0f; s += 0.25f)
+    {
+        const bVector2 c = GetDemoTrackPoint(s, 0.0f);
+        const float gap = (c.x - point.x) * (c.x - point.x) + (c.y - point.y) * (c.y - point.y);
+        if (gap < bestGap)
+        {
+            best = s;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
 bVector2 GetDemoTrackPoint(float distance, float lateral)
 {
     const float s = Wrap(distance);

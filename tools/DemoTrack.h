@@ -28,6 +28,9 @@ std::vector<DemoFile> BuildDemoTrackFiles();
 bVector2 GetDemoTrackPoint(float distance, float lateral);
 // The unit driving direction there.
 bVector2 GetDemoTrackDirection(float distance);
+// The track distance whose centre-line point lies nearest a point, searched in
+// quarter units from 10 before to 20 past a guess (a car's last distance).
+float FindDemoTrackDistance(const bVector2 &point, float guess);
 // The eight starting positions behind the start line (z = 0), in grid order.
 std::vector<bVector3> GetDemoStartPositions();
 // The drivable sections and their collision numbers.

@@ -94,18 +94,7 @@ class HumanLapTest : public ::testing::Test
     // The distance along the circuit nearest a point, searched near a guess.
     static float NearestDistance(const bVector3 &p, float guess)
     {
-        float best = guess, bestGap = 1e30f;
-        for (float s = guess - 10.0f; s <= guess + 20.0f; s += 0.25f)
-        {
-            const bVector2 c = GetDemoTrackPoint(s, 0.0f);
-            const float gap = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
-            if (gap < bestGap)
-            {
-                best = s;
-                bestGap = gap;
-            }
-        }
-        return best;
+        return FindDemoTrackDistance(bVector2(p.x, p.y), guess);
     }
 
     // The driver at the pad: the stick steers toward a point on the racing

@@ -7,6 +7,7 @@
 
 class Car;
 struct Player;
+struct RacingCar;
 
 // The HUD's print channel, "print_ch_hud": on by default.
 #define HUD_PRINT_CHANNEL 33
@@ -24,10 +25,13 @@ struct PlayerHud
     int32_t ShownLap;
     int32_t ShownPosition;
     int32_t ShownFinish;
+    int32_t ShownCheckpoint;  // the racer's best checkpoint last shown (-1: none)
 
     PlayerHud(const char *package, int index);
     void SetFeatures(Player *player, uint64_t mask);
     void Update(Player *player, Car *car);
+    // Prints a timing line the racer has newly crossed.
+    void ShowCheckpoint(const RacingCar *racer);
 };
 
 // The HUD services of a race: prepared at Begin, released at End; counts of the

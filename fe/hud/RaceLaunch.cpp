@@ -1,21 +1,73 @@
 #include "fe/hud/RaceLaunch.h"
 
+#include "base/core/PrintChannels.h"
+#include "cars/DriverInfo.h"
+#include "cars/GarageLinks.h"
+#include "cars/RideInfo.h"
+#include "fe/engine/FEDatabase.h"
 #include "race/RaceParameters.h"
-
 #include "shell/services/GameFlowLinks.h"
 #include "shell/services/JoylogConfig.h"
+#include "world/TrackInfo.h"
 
-// STAND-IN: the boot settings' event, racer count and race kind go into the
-// race parameters when an event is named; the race launch's full set-up from
-// its debug launch record replaces this. With no event named (-1) the current
-// race parameters stand.
+// The boot race's event when the settings name none: the test track in free
+// roam, the circuit test track in a race.
+static int DefaultBootEvent(int gameMode) { return gameMode == RACE_MODE_FREE_ROAM ? 4000 : 4021; }
+
+// The event the boot race runs on. An event whose track the loaded data does
+// not hold cannot be raced: the first track of the track table stands in, so
+// a boot to race always reaches a track when the data has one.
+static int ChooseBootEvent(int gameMode)
+{
+    int event = TheJoylogConfig.BootRaceEventId;
+    if (event == -1) event = DefaultBootEvent(gameMode);
+    if (TrackInfo::GetTrackInfo(event) != nullptr) return event;
+    const TrackInfo *first = TrackInfo::GetTrackInfoByIndex(0);
+    if (first == nullptr) return event;
+    SysPrintAlert("SkipFE: no track %d in the data; the race runs on track %d\n", event, (int)first->TrackNumber);
+    return first->TrackNumber;
+}
+
+// A human's ride: the player's current garage car, or a stock car of the
+// first car type when the garage has none.
+static void BuildHumanRide(int player, RideInfo *ride)
+{
+    GarageCar *car = TheFEDatabase.Profiles[player == 1 ? 1 : 0].Garage.FindCar(gGarageLinks.GetCurrentCarKey());
+    if (car != nullptr && car->BuildRide(player, ride, 0) != nullptr && ride->GetCarType() >= 0) return;
+    ride->Init(0, 1, 0, 0);
+    ride->SetStockParts(player != 0);
+}
+
+// STAND-IN: the race launch's full set-up from its debug launch record
+// replaces this. The boot settings' event, human count and laps make a race
+// of the humans alone: each from player i's port with its garage car, on the
+// grid in player order, named "SkipFE"; no computer racers or traffic.
 void SkipFE()
 {
-    if (TheJoylogConfig.BootRaceEventId != -1)
+    RaceParameters &race = TheRaceParameters;
+    const JoylogConfig &boot = TheJoylogConfig;
+    race.SetDefaults();
+    race.RaceKind = boot.BootRaceKind;
+    race.GameMode = boot.BootRaceKind != 0 ? RACE_MODE_RACE : RACE_MODE_FREE_ROAM;
+    race.EventId = ChooseBootEvent(race.GameMode);
+    race.TrackNumber = race.EventId;
+    const int humans = boot.BootRacerCount == 2 ? 2 : 1;
+    race.NumRacers = humans;
+    race.NumPlayers = humans;
+    race.OpponentCount = 0;
+    race.LapCount = race.GameMode == RACE_MODE_FREE_ROAM ? 0 : (boot.BootRaceSetting5 > 0 ? boot.BootRaceSetting5 : 1);
+    const TrackInfo *track = TrackInfo::GetTrackInfo(race.EventId);
+    if (track != nullptr && track->OneLap != 0 && race.LapCount > 1) race.LapCount = 1;
+    race.TrafficLevel = 0;
+    race.LaunchFlag = 1;
+    for (int i = 0; i < humans; i++)
     {
-        TheRaceParameters.EventId = TheJoylogConfig.BootRaceEventId;
-        TheRaceParameters.NumRacers = TheJoylogConfig.BootRacerCount;
-        TheRaceParameters.RaceKind = TheJoylogConfig.BootRaceKind;
+        RideInfo ride;
+        BuildHumanRide(i, &ride);
+        DriverInfo driver(i, RACE_DRIVER_HUMAN, &ride, "SkipFE", 254, 0);
+        driver.SetGridSlot(i + 1);
+        race.PlayerPorts[i] = i;
+        race.AddDriver(driver);
     }
     gGameFlowLinks.BeginLoadingRegion();
 }

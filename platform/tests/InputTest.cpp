@@ -159,6 +159,53 @@ TEST_F(InputTest, ScriptFileQueuesTimedInput)
     EXPECT_EQ(InputScriptGetInfo(1)->Vendor, 0x046D);
 }
 
+// Lines after "wait go" are held until the program signals the name; their
+// frames then count from the signal, and a second signal releases nothing more.
+TEST_F(InputTest, ScriptWaitHoldsItsLinesUntilTheSignal)
+{
+    InputSetEvdevEnabled(false);
+    char path[] = "/tmp/vxinputscriptXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char *text = "device gamepad\n"
+                       "1 0 axis 1 -2000\n"
+                       "wait go\n"
+                       "0 0 axis 0 3000\n"
+                       "2 0 axis 1 -10000\n";
+    ASSERT_EQ(write(fd, text, strlen(text)), (ssize_t)strlen(text));
+    close(fd);
+    EXPECT_EQ(InputScriptLoadFile(path), 3);
+    unlink(path);
+    InputDeviceInfo info;
+    ASSERT_EQ(InputScriptEnum(INPUT_ENUM_ALL, &info, 1), 1);
+    InputDevice *dev = InputCreateDevice(info.Instance);
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(InputAcquire(dev), INPUT_OK);
+    InputJoyState s;
+    auto read = [&] {
+        InputJoyStateClear(&s);
+        EXPECT_EQ(InputGetJoyState(dev, &s), INPUT_OK);
+    };
+    for (int f = 0; f < 50; f++) InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lY, -2000) << "the line before the wait plays at its frame";
+    EXPECT_EQ(s.lX, 0) << "held by the wait";
+    InputScriptSignal("other");
+    InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lX, 0) << "another name releases nothing";
+    InputScriptSignal("go");
+    InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lX, 3000);
+    EXPECT_EQ(s.lY, -2000) << "two frames after the signal";
+    InputScriptAdvanceFrame();
+    read();
+    EXPECT_EQ(s.lY, -10000);
+    InputScriptSignal("go");
+    InputReleaseDevice(dev);
+}
+
 // Capability bits of one made-up node.
 struct NodeBits
 {

@@ -13,6 +13,8 @@
 #include "platform/Process.h"
 #include "tools/DemoData.h"
 
+inline std::string ReadProgramOutput(const std::string &path);
+
 struct ProgramRunner
 {
     TempFolder Folder; // removed with everything below when the runner goes
@@ -35,6 +37,27 @@ struct ProgramRunner
     PlatformProcessId Start(const std::vector<std::string> &extraEnv, const std::string &outputPath) const
     {
         return StartProgram(VX_PROGRAM_PATH, Base, Data, extraEnv, outputPath);
+    }
+
+    // Runs the program to its end with the environment entries; its output
+    // goes to Base/<tag>.txt and comes back in *out. False when it did not end
+    // within the bound and was killed: the bound only keeps a program that
+    // never ends from hanging a test.
+    bool RunToEnd(const std::vector<std::string> &env, const char *tag, int *code, std::string *out) const
+    {
+        const std::string path = Base + "/" + tag + ".txt";
+        const PlatformProcessId pid = Start(env, path);
+        *code = -1;
+        out->clear();
+        if (pid <= 0) return false;
+        if (!PlatformWaitProcess(pid, 240000, code))
+        {
+            PlatformSignalProcess(pid, true);
+            PlatformWaitProcess(pid, 2000, code);
+            return false;
+        }
+        *out = ReadProgramOutput(path);
+        return true;
     }
 
     // The same for a program at another path (a copy of the program): its

@@ -53,19 +53,9 @@ class ReplayRunTest : public ::testing::Test
     // Runs the program to its end; its output, or empty after a failure.
     std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
     {
-        const std::string out = Runner.Base + "/" + tag + ".txt";
-        const PlatformProcessId pid = Runner.Start(env, out);
-        EXPECT_GT(pid, 0);
-        *code = -1;
-        // The bound only keeps a program that never ends from hanging the test.
-        if (!PlatformWaitProcess(pid, 240000, code))
-        {
-            PlatformSignalProcess(pid, true);
-            PlatformWaitProcess(pid, 2000, code);
-            ADD_FAILURE() << tag << ": the program did not end";
-            return std::string();
-        }
-        return ReadText(out);
+        std::string out;
+        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
+        return out;
     }
 
     std::string Data(const char *name) const { return Runner.Data + "/" + name; }
@@ -101,8 +91,8 @@ TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
     ASSERT_GT(pid, 0);
     int code = -1;
     bool ended = false;
-    // The boot settings do not reach the race parameters yet: the run goes as
-    // far as loading the region and is stopped there.
+    // The run is stopped once it loads the region: the race itself is the demo
+    // race test's (DemoRaceRunTest.cpp).
     const bool racing = WaitForText(pid, out, "state GAMEFLOW_STATE_LOADING_REGION", &code, &ended);
     if (!ended)
     {

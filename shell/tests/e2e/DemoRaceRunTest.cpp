@@ -1,0 +1,125 @@
+// The demo race end to end, on the built program and the demo data: the demo's
+// start-up log boots past the front end into a race on the demo circuit, the
+// demo input script drives the player's car to the finish under the full
+// physics, the HUD and the post-race screens print the race, and the program
+// ends by its frame limit with exit code 0.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/InstanceCheck.h"
+#include "shell/tests/ProgramRunner.h"
+
+namespace
+{
+// The race starts about 300 frames in and takes about 10,000 frames of 1/100 s.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
+
+class DemoRaceRunTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
+        ASSERT_TRUE(Runner.Prepare("demorace"));
+    }
+
+    // Runs the program to its end; its output, or empty after a failure.
+    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
+    {
+        std::string out;
+        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
+        return out;
+    }
+
+    std::string Data(const char *name) const { return Runner.Data + "/" + name; }
+
+    ProgramRunner Runner;
+};
+
+// The texts appear in the output in this order.
+void ExpectInOrder(const std::string &out, const std::vector<std::string> &texts)
+{
+    size_t at = 0;
+    for (const std::string &t : texts)
+    {
+        const size_t found = out.find(t, at);
+        EXPECT_NE(found, std::string::npos) << "missing in order: " << t << "\n" << out;
+        if (found != std::string::npos) at = found + t.size();
+    }
+}
+
+TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
+    int code = -1;
+    const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                "race", &code);
+    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << out;
+    ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
+                        "state GAMEFLOW_STATE_RACING", "HUD 1: countdown 3", "HUD 1: countdown 2",
+                        "HUD 1: countdown 1", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1: ",
+                        "HUD 1: lap 1 of 2: ", "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ",
+                        "HUD 1: FINISHED, place 1, time ", "POSTRACE: results", "POSTRACE:     1 SkipFE",
+                        " 2 finished", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+    EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
+    // The race time the HUD shows at the finish is the result table's.
+    const size_t finish = out.find("HUD 1: FINISHED, place 1, time ");
+    ASSERT_NE(finish, std::string::npos);
+    const size_t timeAt = finish + std::strlen("HUD 1: FINISHED, place 1, time ");
+    std::string time = out.substr(timeAt, out.find('\n', timeAt) - timeAt);
+    time.erase(0, time.find_first_not_of(' '));
+    const size_t row = out.find("POSTRACE:     1 SkipFE");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
+}
+
+// The HUD's and the post-race screens' lines of a run's output.
+std::string RaceLines(const std::string &out)
+{
+    std::string lines;
+    for (size_t at = 0; at < out.size();)
+    {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        if (line.compare(0, 4, "HUD ") == 0 || line.compare(0, 9, "POSTRACE:") == 0) lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A boot-to-race run driven by the demo script is recorded, then played back
+// from its log alone (no script): the playback stays in step to the last frame
+// (every world hash matched) and prints the same race.
+TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRace)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                                      "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                     "record", &code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    const std::string race = RaceLines(recorded);
+    ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n"});
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
+    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
+    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
+    EXPECT_EQ(RaceLines(replayed), race);
+    EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
+}
+}  // namespace
