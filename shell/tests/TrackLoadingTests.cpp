@@ -18,6 +18,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/CarLoader.h"
+#include "cars/DriverInfo.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "fe/hud/RaceLaunch.h"
@@ -320,6 +321,38 @@ TEST_F(DemoRaceTest, TheBootSettingsNameTheEventTheStartLoads)
     EXPECT_EQ(TheRaceParameters.RaceKind, 1);
     ASSERT_TRUE(RunUntil(Racing));
     EXPECT_EQ(StateOf(101), SECTION_ACTIVE);
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+}
+
+// With no event named the boot race takes the circuit test track; the demo
+// data has none, so the race runs on the data's first track and says so. The
+// race is one human's: its driver on grid slot 1 from port 1, the boot laps.
+TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
+{
+    TheJoylogConfig.BootRaceEventId = -1;
+    TheJoylogConfig.BootRacerCount = 1;
+    TheJoylogConfig.BootRaceKind = 1;
+    TheJoylogConfig.BootRaceSetting5 = 3;
+    AlertText().clear();
+    SkipFE();
+    EXPECT_NE(AlertText().find("no track 4021"), std::string::npos) << AlertText();
+    EXPECT_EQ(TheRaceParameters.EventId, DEMO_TRACK_NUMBER);
+    EXPECT_EQ(TheRaceParameters.TrackNumber, DEMO_TRACK_NUMBER);
+    EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_RACE);
+    EXPECT_EQ(TheRaceParameters.LapCount, 3);
+    ASSERT_EQ(TheRaceParameters.NumDrivers, 1);
+    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->GetKind(), RACE_DRIVER_HUMAN);
+    EXPECT_EQ(driver->GetGridSlot(), 1);
+    EXPECT_STREQ(driver->GetName(), "SkipFE");
+    EXPECT_GE(driver->GetRide().GetCarType(), 0) << "a car the data holds";
+    EXPECT_EQ(TheRaceParameters.PlayerPorts[0], 0);
+    EXPECT_EQ(TheRaceParameters.GetPlayerDriverInfo(1), nullptr);
+    ASSERT_TRUE(RunUntil(Racing));
+    ASSERT_NE(TheWorld, nullptr);
+    EXPECT_NE(TheWorld->FindCar(driver->GetId()), nullptr) << "the human's car stands on the grid";
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
 }
