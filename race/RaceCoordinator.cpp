@@ -165,7 +165,7 @@ static void ChooseFirstState(const RaceCoordinator *rc, int *state, int *stage)
         *state = RCSTATE_RACE_IN_PROGRESS;
         *stage = RACE_STAGE_RACING;
     }
-    else if (rc->TrackChanged)
+    else if (rc->TrackChanged || RaceOnlineRematch())
     {
         *state = RCSTATE_CAMERA_FLYBY;
         *stage = RACE_STAGE_FLYBY;
@@ -282,6 +282,12 @@ void RaceCoordinator::GoToPostRace()
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->EndCameraEvent(false);
     RaceFinishAll();
     gRaceFrontEndLinks.TakeRaceResults();
+    if (RaceIsOnline() && RaceOnlineEndsBeforePostRace())
+    {
+        EnterState(RCSTATE_NONE);
+        QueueMessage(RCMSG_QUIT, 0);
+        return;
+    }
 
     const int mode = RaceGameMode();
     if (mode == 7 && !RaceIsOnline() && !RaceIsQuickRaceGetAway())

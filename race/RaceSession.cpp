@@ -2,6 +2,7 @@
 
 #include "base/WorldTime.h"
 #include "cars/DriverInfo.h"
+#include "race/Car.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceRuleLinks.h"
 #include "race/RaceParameters.h"
@@ -63,6 +64,18 @@ bool RaceIsQuickRaceGetAway()
     return gRaceRuleLinks.IsQuickRaceGetAway != nullptr && gRaceRuleLinks.IsQuickRaceGetAway();
 }
 bool RaceIsOnline() { return TheOnlineRaceManager.IsOnline(); }
+bool RaceOnlineRematch() { return TheOnlineRaceManager.RematchFlag != 0; }
+
+bool RaceOnlineEndsBeforePostRace()
+{
+    const OnlineRaceManager &m = TheOnlineRaceManager;
+    const OnlineRacer *local = m.LocalRacer;
+    if (local == nullptr) return false;
+    if (local->Problems[ONLINE_PROBLEM_STUCK] != 0) return true;
+    if (m.IsLobbyRace()) return false;
+    const Car *car = local->GetCar();
+    return car != nullptr && car->Racing != nullptr && car->Racing->Status == RACING_CAR_ONLINE_DISCONNECT;
+}
 float RaceRollingStart() { return TheRaceParameters.RollingStart; }
 int RaceLapCount() { return TheRace != nullptr ? TheRace->GetLapCount() : TheRaceParameters.LapCount; }
 int RacePlayerPort(int player) { return player; }

@@ -35,6 +35,11 @@ bool RaceIsTutorial();
 bool RaceIsReplayStart();
 bool RaceIsQuickRaceGetAway();
 bool RaceIsOnline();
+// Online: the match goes on to a rematch (its race opens with the fly-by again).
+bool RaceOnlineRematch();
+// Online: this machine's racer leaves the race instead of seeing the post-race
+// screens: it was stuck, or outside a lobby race it was disconnected.
+bool RaceOnlineEndsBeforePostRace();
 float RaceRollingStart();
 int RaceLapCount();
 int RacePlayerPort(int player);

@@ -77,6 +77,9 @@ class OnlineRaceSideTest : public RaceRulesTest
     {
         TheOnlineRaceManager.Stop(false);
         TheOnlineRaceManager.State = ONLINE_STATE_OFF;
+        TheOnlineRaceManager.RematchFlag = 0;
+        TheOnlineRaceManager.OnlineKind = 0;
+        TheOnlineRaceManager.FlowMode = 0;
         std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
         RaceRulesTest::TearDown();
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/PlayerHud.h"
 #include "fe/hud/PostRaceScreenManager.h"
+#include "race/OnlineNetLinks.h"
+#include "race/OnlineRaceManager.h"
 #include "race/Player.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
@@ -286,5 +289,53 @@ TEST_F(CoordinatorStatesTest, TheFirstPostRaceEntryPlaysThePostRaceSceneThroughL
     EXPECT_EQ(Rc->State, RCSTATE_POSTRACE);
     EXPECT_EQ(Rc->NextState, 0);
     EXPECT_TRUE(((cPostRaceScreenManager *)Rc->PostRaceManager)->Visible);
+}
+// Online, a racer that was stuck leaves the race instead of seeing the
+// post-race screens, and a rematch on the same track opens with the fly-by.
+struct OnlineMatch
+{
+    OnlineMatch()
+    {
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        gOnlineNetLinks.HostConnectionCount = []() { return 1; };
+        TheOnlineRaceManager.Init(0, nullptr);
+        TheOnlineRaceManager.AddOrUpdateRacer(0, true, "LOCAL");
+    }
+    ~OnlineMatch()
+    {
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_OFF;
+        TheOnlineRaceManager.RematchFlag = 0;
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+    }
+};
+
+TEST_F(CoordinatorStatesTest, OnlineAStuckRacerQuitsAndARematchOpensWithTheFlyby)
+{
+    OnlineMatch match;
+    for (bool stuck : {false, true})
+    {
+        SCOPED_TRACE(stuck ? "stuck" : "not stuck");
+        TheOnlineRaceManager.LocalRacer->Problems[ONLINE_PROBLEM_STUCK] = stuck ? 1 : 0;
+        sUnloads = 0;
+        StartRace();
+        Rc->GoToPostRace();
+        Rc->DispatchMessages();
+        EXPECT_EQ(Rc->PostRaceManager != nullptr, !stuck);
+        EXPECT_EQ(sUnloads, stuck ? 1 : 0) << "an online quit unloads the track";
+        Rc->End();
+        delete Rc;
+        Rc = new RaceCoordinator;
+        TheRaceCoordinator = Rc;
+    }
+    for (bool rematch : {false, true})
+    {
+        TheOnlineRaceManager.RematchFlag = rematch ? 1 : 0;
+        Rc->Begin();
+        Rc->End();
+        Rc->Begin();
+        EXPECT_EQ(Rc->StartState, rematch ? RCSTATE_CAMERA_FLYBY : RCSTATE_RACE_IN_PROGRESS);
+        Rc->End();
+    }
 }
 } // namespace
