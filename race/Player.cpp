@@ -374,6 +374,7 @@ Player *GetLastFinisher()
 
 bool AllPlayersFinished()
 {
+    if (RaceIsOnlineOrNetworked()) return RaceOnlineAllRacersDone();
     if (gPlayerCount == 0) return false;
     for (int i = 0; i < gPlayerCount; i++)
         if (gPlayers[i]->finishFrame == 0) return false;

@@ -65,6 +65,12 @@ bool RaceIsQuickRaceGetAway()
 }
 bool RaceIsOnline() { return TheOnlineRaceManager.IsOnline(); }
 bool RaceOnlineRematch() { return TheOnlineRaceManager.RematchFlag != 0; }
+bool RaceOnlineAllRacersDone() { return TheOnlineRaceManager.AllRacersDone(); }
+
+bool RaceIsOnlineOrNetworked()
+{
+    return RaceIsOnline() || (gRaceRuleLinks.IsNetworkedRace != nullptr && gRaceRuleLinks.IsNetworkedRace());
+}
 
 bool RaceOnlineEndsBeforePostRace()
 {

@@ -37,6 +37,9 @@ bool RaceIsQuickRaceGetAway();
 bool RaceIsOnline();
 // Online: the match goes on to a rematch (its race opens with the fly-by again).
 bool RaceOnlineRematch();
+// Online or over the network: every racer of the match is done (the online race manager's answer).
+bool RaceIsOnlineOrNetworked();
+bool RaceOnlineAllRacersDone();
 // Online: this machine's racer leaves the race instead of seeing the post-race
 // screens: it was stuck, or outside a lobby race it was disconnected.
 bool RaceOnlineEndsBeforePostRace();

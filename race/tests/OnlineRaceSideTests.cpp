@@ -6,6 +6,7 @@
 #include "race/GetAwayLead.h"
 #include "race/OnlineNetLinks.h"
 #include "race/OnlineRaceManager.h"
+#include "race/Player.h"
 #include "race/RacerInfo.h"
 #include "race/UnitsOption.h"
 #include "race/tests/RaceRulesTestSupport.h"
@@ -295,6 +296,22 @@ TEST_F(OnlineRaceSideTest, EveryMachineDealsTheSameGridFromTheSeedAndARematchLea
     sorted = rematch;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(OnlineRaceSideTest, EveryoneIsDoneWhenTheMatchIsOverALeftLocalRacerAfterThreeSeconds)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    OnlineRacer *local = m.AddOrUpdateRacer(0, true, "LOCAL");
+    local->SetState(2);
+    EXPECT_FALSE(AllPlayersFinished()) << "still racing";
+    m.State = ONLINE_STATE_OVER;
+    EXPECT_TRUE(AllPlayersFinished());
+    local->SetState(4);
+    m.RaceOverTime = gWorldTime.Ticks4000;
+    AdvanceWorldClock(2.9f);
+    EXPECT_FALSE(m.AllRacersDone());
+    AdvanceWorldClock(0.2f);
+    EXPECT_TRUE(m.AllRacersDone());
 }
 
 // ---------------------------------------------------------------- get-away
