@@ -12,12 +12,20 @@
 #include "ai/control/CarDriver.h"
 #include "ai/control/CarMover.h"
 #include "base/MemoryPool.h"
+#include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "base/files/bChunk.h"
 #include "cars/DriverInfo.h"
 #include "physics/collision/Smokeables.h"
 #include "physics/tests/TestTuning.h"
+#include "race/Player.h"
+#include "race/Race.h"
+#include "race/RaceCoordinator.h"
+#include "race/RaceParameters.h"
+#include "race/RaceReplayLinks.h"
+#include "race/ReplayManager.h"
 #include "race/World.h"
+#include "shell/services/FrameClock.h"
 #include "tools/FlatTestTrack.h"
 #include "world/SceneryGroups.h"
 #include "world/SurfaceType.h"
@@ -124,3 +132,77 @@ inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
     }
     world->RebuildCarArray();
 }
+
+// The whole game state a replay snapshot holds, over the fuzz world: the race
+// set-up, a race under way, the race coordinator, a player in the human's car
+// and a replay manager recording the race (its input stream, the joystick
+// block). Made and torn down the way a race makes and ends them.
+struct FuzzGameState
+{
+    FuzzDrivers Drivers;
+    World *TheFuzzWorld = nullptr;
+    RaceCoordinator *Coordinator = nullptr;
+
+    void Make()
+    {
+        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+        gWorldTime.Reset();
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+        TheRaceParameters.NumPlayers = 1;
+        InstallRaceReplayLinks();
+        Coordinator = new RaceCoordinator;
+        Coordinator->State = RCSTATE_RACE_IN_PROGRESS;
+        TheRaceCoordinator = Coordinator;
+        TheFuzzWorld = new World;
+        PopulateFuzzWorld(TheFuzzWorld, &Drivers);
+        TheReplayManager = new ReplayManager;
+        TheReplayManager->StartRecording();
+    }
+
+    // The race under way (its start puts the cars on its grid).
+    void AddRace()
+    {
+        Race *race = new Race;
+        race->Start(RACE_STAGE_RACING);
+    }
+
+    // The player in the human's car.
+    void AddPlayer()
+    {
+        Player *player = new Player(0, 0);
+        player->AttachCar(TheFuzzWorld->Cars[0]);
+    }
+
+    // One racing frame as the main loop runs it, the world clock advanced
+    // after it.
+    void Frame()
+    {
+        TheReplayManager->Update();
+        float dt = 0.0f;
+        if (!TheReplayManager->Frozen)
+        {
+            dt = TheFuzzWorld->GetTimeStep(1.0f / 60.0f);
+            TheFuzzWorld->Update(dt);
+        }
+        TheReplayManager->PostUpdate();
+        gWorldTime.TimeStep = dt;
+        UpdateWorldTicks(TheFrameClock, gWorldTime);
+    }
+
+    void End()
+    {
+        delete TheReplayManager;
+        TheReplayManager = nullptr;
+        while (gPlayerCount > 0) delete gPlayers[gPlayerCount - 1];
+        delete TheRace;
+        delete TheFuzzWorld;
+        TheFuzzWorld = nullptr;
+        Drivers.clear();
+        delete Coordinator;
+        Coordinator = nullptr;
+        TheRaceCoordinator = nullptr;
+        TheReplayLinks = ReplayLinks();
+        TheRaceParameters.SetDefaults();
+    }
+};

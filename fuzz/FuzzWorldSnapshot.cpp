@@ -1,8 +1,11 @@
-// Fuzz target: any bytes read as the image of a world snapshot. The fuzz
-// world (FuzzWorld.h) reads the input in read mode; the stream bounds every
-// read by the image's size, and whatever the world takes in, it must then
-// step, hash and write itself again, and be torn down, without a fault; the
-// avoidables the read made go with it.
+// Fuzz target: any bytes read as the image of a whole game-state snapshot, as
+// the replay restores one: the race set-up, the replay's input stream, the
+// race coordinator's block (the track streamer, the world with its cars, the
+// race, the player) and the joystick block; then the same bytes as the replay
+// manager's own state. The stream bounds every read by the image's size;
+// whatever the game state takes in, the race must then run a frame, hash the
+// world, take a snapshot of itself again and be torn down without a fault;
+// the avoidables the read made go with it.
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
@@ -25,27 +28,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PrepareFuzzWorlds();
         ready = true;
     }
-    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-    FuzzDrivers drivers;
+    const size_t n = size < (size_t)kImageCapacity ? size : (size_t)kImageCapacity;
+    FuzzGameState game;
+    game.Make();
+    game.AddRace();
+    game.AddPlayer();
+    const char *const names[2] = {"LAP_SNAPSHOT", "REPLAY_MANAGER_STATE"};
+    for (const char *name : names)
     {
-        World world;
-        PopulateFuzzWorld(&world, &drivers);
         SnapshotStream s;
+        s.Init(name);
         s.SetBuffer(image, kImageCapacity);
-        const size_t n = size < (size_t)kImageCapacity ? size : (size_t)kImageCapacity;
         memcpy(image, data, n);
         s.Size = (int32_t)n;
-        s.Start(SNAPSHOT_READ);
-        world.DoSnapshot(&s);
-        s.Finish();
-
-        world.Update(1.0f / 60.0f);
-        world.ComputeHash();
-        world.ComputeDebugHash();
-        s.Start(SNAPSHOT_WRITE);
-        world.DoSnapshot(&s);
-        s.Finish();
+        TheReplayManager->RestoreSnapshot(&s);
     }
+    if (TheReplayManager->SnapshotFrameCount < 0 || TheReplayManager->SnapshotFrameCount > REPLAY_MAX_SNAPSHOT_FRAMES ||
+        TheReplayManager->OptionEventCount < 0 || TheReplayManager->OptionEventCount > REPLAY_MAX_OPTION_EVENTS)
+        abort();
+    game.Frame();
+    TheWorld->ComputeHash();
+    TheWorld->ComputeDebugHash();
+    TheReplayManager->TakeSnapshot("THE_PRESENT");
+    game.End();
     if (!Avoidable::GetList()->IsEmpty()) abort();
     return 0;
 }

@@ -1,11 +1,13 @@
-// Writes the seed of the world-snapshot fuzz target: the image of the fuzz
-// world after a few frames, in <directory>/seed0.
+// Writes the seed of the world-snapshot fuzz target: the game-state image of
+// the race over the fuzz world after a few frames, as the replay takes it, in
+// <directory>/seed0.
 #include "base/SnapshotStream.h"
 #include "fuzz/FuzzWorld.h"
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // Whether the world holds what the seed is meant to carry: pairs, a
@@ -37,27 +39,27 @@ int main(int argc, char **argv)
 {
     if (argc < 2) return 1;
     PrepareFuzzWorlds();
-    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-    FuzzDrivers drivers;
     static uint8_t image[94208];
-    SnapshotStream s;
-    s.SetBuffer(image, (int)sizeof(image));
+    int size = 0;
     {
-        World world;
-        PopulateFuzzWorld(&world, &drivers);
+        FuzzGameState game;
+        game.Make();
         // Long enough for the physics cars to stand on their wheels and pull
         // away in gear.
         for (int i = 0; i < 90; i++)
-            world.Update(1.0f / 60.0f);
-        world.Cars[1]->Park();
+            game.Frame();
+        game.TheFuzzWorld->Cars[1]->Park();
         if (!HoldsCollisionState()) return 1;
-        s.Start(SNAPSHOT_WRITE);
-        world.DoSnapshot(&s);
-        s.Finish();
+        game.AddRace();
+        game.AddPlayer();
+        SnapshotStream *s = TheReplayManager->TakeSnapshot("LAP_SNAPSHOT");
+        if (s == nullptr || s->Size > (int)sizeof(image)) return 1;
+        size = s->Size;
+        memcpy(image, s->Data, (size_t)size);
+        game.End();
     }
-    if (s.IsOverflowed()) return 1;
     FILE *f = fopen((std::string(argv[1]) + "/seed0").c_str(), "wb");
     if (f == nullptr) return 1;
-    const bool ok = fwrite(image, 1, (size_t)s.Size, f) == (size_t)s.Size;
+    const bool ok = fwrite(image, 1, (size_t)size, f) == (size_t)size;
     return fclose(f) == 0 && ok ? 0 : 1;
 }

@@ -237,13 +237,13 @@ void Player::UpdateCookieTrail()
     const bVector3 &p = car->Body.position;
     if (t.Count > 0)
     {
-        const float *newest = t.Points[(t.Next + 3) % 4];
+        const float *newest = t.Points[((uint32_t)t.Next + 3u) % 4u];
         const float dx = p.x - newest[0], dy = p.y - newest[1];
         if (dx * dx + dy * dy < 64.0f) return;
     }
-    t.Points[t.Next % 4][0] = p.x;
-    t.Points[t.Next % 4][1] = p.y;
-    t.Next++;
+    t.Points[(uint32_t)t.Next % 4u][0] = p.x;
+    t.Points[(uint32_t)t.Next % 4u][1] = p.y;
+    t.Next = (int32_t)((uint32_t)t.Next + 1u);
     t.Count = t.Count + 1 < 4 ? t.Count + 1 : 4;
 }
 
@@ -253,9 +253,9 @@ uint16_t Player::GetCookieTrailHeading() const
 {
     if (cookieTrail == nullptr || cookieTrail->Count < 3) return 0;
     const PlayerCookieTrail &t = *cookieTrail;
-    const float *a = t.Points[(t.Next + 1) % 4];
-    const float *b = t.Points[(t.Next + 2) % 4];
-    const float *c = t.Points[(t.Next + 3) % 4];
+    const float *a = t.Points[((uint32_t)t.Next + 1u) % 4u];
+    const float *b = t.Points[((uint32_t)t.Next + 2u) % 4u];
+    const float *c = t.Points[((uint32_t)t.Next + 3u) % 4u];
     // The tangent of the curve at the newest point of a parabola through the three points.
     const float x = 3.0f * c[0] - 4.0f * b[0] + a[0];
     const float y = 3.0f * c[1] - 4.0f * b[1] + a[1];
@@ -427,7 +427,7 @@ void Player::DoSnapshot(SnapshotStream *s)
     s->Value32(&trail->Next);
     s->Value32(&trail->Count);
     s->Bytes(trail->Points, 32);
-    if (s->IsReading() && (trail->Count < 0 || trail->Count > 4))
+    if (s->IsReading() && (trail->Count < 0 || trail->Count > 4 || trail->Next < 0))
     {
         s->Fail();
         *trail = PlayerCookieTrail{};

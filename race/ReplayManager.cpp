@@ -425,8 +425,11 @@ void ReplayManager::ApplyOptionEvents()
 uint32_t ReplayManager::ReadInput(int bits, int channel)
 {
     if (!Playing || InputEnded || Input == nullptr) return 0;
-    const uint32_t value = Input->Read(bits, channel);
+    uint32_t value = Input->Read(bits, channel);
     if (Input->Exhausted) InputEnded = 1;
+    // A stream from a file may hold a wider record where this read expects
+    // bits: the value is cut to them, so a count or a step stays in its range.
+    if (bits < 32) value &= bits <= 0 ? 0u : (1u << bits) - 1u;
     return value;
 }
 

@@ -558,6 +558,13 @@ void World::DoSnapshot(SnapshotStream *stream)
         }
         TimeCallback = callback > 0 ? sTimeCallbacks[callback - 1] : nullptr;
         if (TimeCallbackPlayer < -1 || TimeCallbackPlayer >= WORLD_PLAYER_SLOTS) TimeCallbackPlayer = -1;
+        // The scale slows time (1.0 normally, below it in slow motion); any
+        // other value would stretch every step of the world without bound.
+        if (!(TimeScale >= 0.0f && TimeScale <= 1.0f))
+        {
+            stream->Fail();
+            TimeScale = 1.0f;
+        }
     }
     stream->Bytes(&PlayerPositions[0], 12);
     stream->Bytes(&PlayerPositions[1], 12);

@@ -247,6 +247,11 @@ float WorldCollider::FindGround(const bVector3 &position, float ceiling, bool us
 
 float WorldCollider::GetWorldHeight(const bVector3 &position, int *surface, bVector3 *normal, int *found)
 {
+    int unusedSurface, unusedFound;
+    bVector3 unusedNormal;
+    if (surface == nullptr) surface = &unusedSurface;
+    if (normal == nullptr) normal = &unusedNormal;
+    if (found == nullptr) found = &unusedFound;
     UpdateSection(position, 9.0f);
     if (Tree != nullptr)
     {

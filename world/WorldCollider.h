@@ -59,7 +59,8 @@ struct WorldCollider : public bNode
     bool SetRegionBox(const bVector3 &min, const bVector3 &max, const bVector3 *velocity);
 
     // The ground height under a position (the input height when nothing is
-    // found, with surface 1 and normal (0, 0, -1)).
+    // found, with surface 1 and normal (0, 0, -1)). Surface, normal and found
+    // may be null when the caller needs only the height.
     float GetWorldHeight(const bVector3 &position, int *surface, bVector3 *normal, int *found);
     // A ground polygon exists under (x, y) at any height.
     bool HasGround(float x, float y);

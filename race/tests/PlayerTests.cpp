@@ -495,4 +495,29 @@ TEST_F(PlayerTest, PlayerAndCoordinatorBlocksRoundTrip)
     ASSERT_EQ(h1.Size, h2.Size);
     EXPECT_EQ(memcmp(hashA, hashB, (size_t)h1.Size), 0);
 }
+
+TEST_F(PlayerTest, ABlockWhoseCookieTrailStandsBeforeItsStartIsRefused)
+{
+    // An image whose trail position is negative (it only ever counts up).
+    P1->cookieTrail->Next = -3;
+    P1->cookieTrail->Count = 2;
+    static uint8_t image[65536];
+    SnapshotStream w, r;
+    w.Init("WRITE");
+    w.SetBuffer(image, (int)sizeof(image));
+    w.Start(SNAPSHOT_WRITE);
+    P1->DoSnapshot(&w);
+    w.Finish();
+    r.SetBuffer(image, (int)sizeof(image));
+    r.Size = w.Size;
+    r.Start(SNAPSHOT_READ);
+    P1->DoSnapshot(&r);
+    EXPECT_TRUE(r.Failed);
+    EXPECT_EQ(P1->cookieTrail->Next, 0);
+    EXPECT_EQ(P1->cookieTrail->Count, 0);
+    Car1->Body.position = bVector3(5, 0, 0);
+    P1->UpdateCookieTrail();
+    EXPECT_EQ(P1->cookieTrail->Next, 1);
+    EXPECT_EQ(P1->cookieTrail->Points[0][0], 5.0f);
+}
 } // namespace

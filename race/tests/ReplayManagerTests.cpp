@@ -260,4 +260,19 @@ TEST_F(ReplayManagerTest, AFullInputStreamEndsRecordingAndThePlaybackOfWhatWasRe
     EXPECT_EQ(r.Recording, 0);
     EXPECT_EQ(r.PresentFrame, present) << "nothing more is recorded";
 }
+
+TEST_F(ReplayManagerTest, ARecordWiderThanItsReadIsCutToTheReadsWidth)
+{
+    // A stream from a file whose time-step record holds 32 bits: the step
+    // played back stays an 8-bit count of 1/1800 s.
+    ReplayManager r;
+    r.StartRecording();
+    r.Input->Write(0x7FFFF0F0u, 32, REPLAY_CHANNEL_TIMESTEP);
+    r.StartFrame = gWorldTime.FrameCounter;
+    r.PresentFrame = gWorldTime.FrameCounter + 1;
+    r.Playing = 1;
+    r.HoldAtPresent = 1;  // no pacing to real time
+    EXPECT_FLOAT_EQ(r.GetReplayTimeStep(0.05f), 240.0f / 1800.0f);
+    EXPECT_EQ(r.InputEnded, 0);
+}
 }  // namespace

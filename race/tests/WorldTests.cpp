@@ -8,6 +8,8 @@
 #include "world/FernShaker.h"
 #include "world/WorldEvents.h"
 
+#include <cmath>
+
 namespace racetest
 {
 namespace
@@ -293,6 +295,19 @@ TEST_F(WorldTest, TimeCallbackRunsOnceAndTravelsByNumber)
     w->DoSnapshot(&s);
     EXPECT_TRUE(s.Failed);
     EXPECT_EQ(w->TimeCallback, nullptr);
+
+    // So is a time scale that would stretch the world's steps, or no number.
+    const float scales[2] = {1.0e30f, std::nanf("")};
+    for (float scale : scales)
+    {
+        const int32_t none = 0;
+        memcpy(s.Data + 16, &none, 4);
+        memcpy(s.Data + 8, &scale, 4);
+        s.Start(SNAPSHOT_READ);
+        w->DoSnapshot(&s);
+        EXPECT_TRUE(s.Failed);
+        EXPECT_FLOAT_EQ(w->TimeScale, 1.0f);
+    }
     w->ClearTimeScale();
     EXPECT_FLOAT_EQ(w->TimeScale, 1.0f);
 }

@@ -113,6 +113,9 @@ TEST_F(WorldColliderTest, GroundHeightsRespectOverpassesAndFallBackBelowEverythi
     EXPECT_EQ(surface, SURFACE_GRASS);
     EXPECT_EQ(Height(c, 75.0f, 55.0f, 0.0f, &surface, &found), 2.0f);
     EXPECT_EQ(surface, 16);
+    // A caller that wants the height alone, from the cache and from a scan.
+    EXPECT_EQ(c.GetWorldHeight(bVector3(75.0f, 55.0f, 0.0f), nullptr, nullptr, &found), 2.0f);
+    EXPECT_EQ(c.GetWorldHeight(bVector3(500.0f, 500.0f, 7.0f), nullptr, nullptr, nullptr), 7.0f);
     // Inside the section but over no polygon: nothing found, the input height back.
     bVector3 normal;
     EXPECT_EQ(c.GetWorldHeight(bVector3(20.0f, 80.0f, 3.0f), &surface, &normal, &found), 3.0f);
