@@ -33,6 +33,7 @@ template <typename Key> struct MemoryPoolTreeNode
     uint32_t PrevLeaf, NextLeaf;               // leaves, in key order
     uint8_t Count;
     uint8_t IsLeaf;
+    uint8_t ParentSlot;                        // this node's slot in its parent
 };
 
 // A position in the tree: valid until the next insertion or erasure.
