@@ -254,6 +254,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Next(MemoryPoo
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
 {
     Count++;
+    Changes++;
     TotalSize += size;
     if (Root == 0)
     {
@@ -316,6 +317,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     MemoryPoolTreeNode<Key> *nodes = Nodes;
     uint32_t n = c.Node;
     Count--;
+    Changes++;
     TotalSize -= nodes[n].Sizes[c.Slot];
     uint32_t move = nodes[n].Count - c.Slot - 1;
     std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
@@ -422,14 +424,16 @@ static MemoryPoolTreeCursor LastIn(const MemoryPoolTreeNode<Key> *nodes, uint32_
     return NO_ENTRY;
 }
 
+// Both searches first ask the root's largest size, which settles at once the
+// common case of a request that nothing in the pool can take.
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
 {
-    return Root != 0 ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
+    return Root != 0 && Nodes[Root].Largest >= size ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
 {
-    return Root != 0 ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
+    return Root != 0 && Nodes[Root].Largest >= size ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
 }
 
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const

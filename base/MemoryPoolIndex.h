@@ -53,6 +53,7 @@ template <typename Key> struct MemoryPoolTree
     uint32_t Root;
     uint32_t Depth;                  // levels below the root
     uint32_t Count;
+    uint32_t Changes;                // insertions and erasures so far: a kept cursor holds while this stays
     int64_t TotalSize;
 
     // Makes sure one insertion cannot run out of nodes; false when the system has no memory.
