@@ -234,6 +234,7 @@ static void ReleaseSpareChunks(MemoryPool *pool, bool eraseEntries)
 static void ReleaseSystemChunks(MemoryPool *pool)
 {
     ReleaseSpareChunks(pool, false);
+    pool->LastSpareChunk = nullptr;
     while (pool->ChunkHead.Next != &pool->ChunkHead)
         ReleaseChunk(pool, pool->ChunkHead.Next);
     std::free(pool->ChunkTable);
@@ -308,6 +309,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
         if (c != nullptr && c->Size == total)
         {
             // The later entry goes first, so that the earlier one's position holds.
+            MemoryPoolTreeCursor entry = below;
             if (joinPrev)
             {
                 if (joinNext)
@@ -315,9 +317,15 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
                 index.Set(below, prev, 0);
             }
             else if (joinNext)
+            {
                 index.Set(above, r, 0);
+                entry = above;
+            }
             else
-                index.InsertAt(above, r, 0);
+                entry = index.InsertAt(above, r, 0);
+            pool->LastSpareEntry = entry;
+            pool->LastSpareChunk = result;
+            pool->LastSpareChanges = index.ByAddress.Changes;
             pool->TotalSize -= c->Size;
             RecountFree(pool);
             KeepSpareChunk(pool, c);
@@ -522,7 +530,11 @@ static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool pa
                            int offset, bool lowEnd, int *carvedSize)
 {
     MemoryPoolIndex &index = pool->Index;
-    MemoryPoolTreeCursor at = index.LowerBound(chunk);
+    MemoryPoolTreeCursor at = pool->LastSpareEntry;
+    if (!parked || chunk != pool->LastSpareChunk || index.ByAddress.Changes != pool->LastSpareChanges ||
+        index.BlockAt(at) != (MemoryPoolFreeBlock *)chunk || index.SizeAt(at) != 0)
+        at = index.LowerBound(chunk);
+    pool->LastSpareChunk = nullptr;
     const int pad = PadFor((MemoryPoolFreeBlock *)chunk, chunkSize, size, alignment, offset, lowEnd);
     if (!RestAllowed((int64_t)chunkSize - pad - size))
     {

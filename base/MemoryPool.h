@@ -119,6 +119,12 @@ struct MemoryPool
     MemoryPoolSystemChunk SpareHead;
     int32_t NumSpareChunks;
     int64_t SpareBytes;
+    // Where the index holds the entry of the chunk set aside last, while the
+    // index has not changed shape since: a block that empties its chunk is
+    // often followed by a request that takes the chunk straight back.
+    MemoryPoolTreeCursor LastSpareEntry;
+    const void *LastSpareChunk;
+    uint32_t LastSpareChanges;
 
     void Init(void *memory, int size, const char *name);
     void Destroy();

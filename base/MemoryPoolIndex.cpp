@@ -37,20 +37,27 @@ template <typename Key> static void Truncate(MemoryPoolTreeNode<Key> &node, uint
     node.Count = (uint8_t)count;
 }
 
-template <typename Key> static uint32_t SlotOf(const MemoryPoolTreeNode<Key> &parent, uint32_t child)
+// Tells the children of inner node p from slot from on where they stand.
+template <typename Key> static void AdoptChildren(MemoryPoolTreeNode<Key> *nodes, uint32_t p, uint32_t from)
 {
-    uint32_t i = 0;
-    while (parent.Children[i] != child)
-        i++;
-    return i;
+    for (uint32_t i = from; i < nodes[p].Count; i++)
+    {
+        nodes[nodes[p].Children[i]].Parent = p;
+        nodes[nodes[p].Children[i]].ParentSlot = (uint8_t)i;
+    }
 }
 
-// The child of an inner node whose keys may hold key.
+// The child of an inner node whose keys may hold key: the last whose smallest
+// key is not above key (the first when none is), by halving.
 template <typename Key> static uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
 {
     uint32_t i = 0;
-    while (i + 1 < node.Count && node.Keys[i + 1] <= key)
-        i++;
+    for (uint32_t n = node.Count; n > 1;)
+    {
+        uint32_t half = n / 2;
+        i = node.Keys[i + half] <= key ? i + half : i;
+        n -= half;
+    }
     return i;
 }
 
@@ -136,7 +143,7 @@ template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint
         uint32_t p = nodes[n].Parent;
         if (p == 0)
             return;
-        uint32_t i = SlotOf(nodes[p], n);
+        uint32_t i = nodes[n].ParentSlot;
         nodes[p].Keys[i] = key;
         nodes[p].Sizes[i] = largest;
         n = p;
@@ -162,12 +169,12 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
         nodes[root].Sizes[0] = nodes[after].Largest;
         nodes[root].Sizes[1] = nodes[child].Largest;
         Summarize(nodes[root]);
-        nodes[after].Parent = nodes[child].Parent = root;
+        AdoptChildren(nodes, root, 0);
         tree->Root = root;
         tree->Depth++;
         return;
     }
-    uint32_t slot = SlotOf(nodes[p], after) + 1;
+    uint32_t slot = nodes[after].ParentSlot + 1u;
     uint32_t target = p;
     if (nodes[p].Count == FANOUT)
     {
@@ -177,8 +184,7 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
         std::memcpy(nodes[q].Keys, nodes[p].Keys + HALF, (FANOUT - HALF) * sizeof(Key));
         std::memcpy(nodes[q].Sizes, nodes[p].Sizes + HALF, (FANOUT - HALF) * sizeof(int32_t));
         std::memcpy(nodes[q].Children, nodes[p].Children + HALF, (FANOUT - HALF) * sizeof(uint32_t));
-        for (uint32_t i = 0; i < nodes[q].Count; i++)
-            nodes[nodes[q].Children[i]].Parent = q;
+        AdoptChildren(nodes, q, 0);
         Truncate(nodes[p], HALF);
         if (slot > HALF)
         {
@@ -198,7 +204,7 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
     t.Sizes[slot] = nodes[child].Largest;
     t.Children[slot] = child;
     t.Count++;
-    nodes[child].Parent = target;
+    AdoptChildren(nodes, target, slot);
     Refresh(nodes, target);
 }
 
@@ -210,9 +216,8 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
     while (!Nodes[n].IsLeaf)
         n = Nodes[n].Children[ChildFor(Nodes[n], key)];
     const MemoryPoolTreeNode<Key> &leaf = Nodes[n];
-    uint32_t slot = 0;
-    while (slot < leaf.Count && leaf.Keys[slot] < key)
-        slot++;
+    uint32_t slot = ChildFor(leaf, key);
+    slot += leaf.Keys[slot] < key ? 1 : 0;
     if (slot < leaf.Count)
         return {n, slot};
     return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
@@ -249,6 +254,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Next(MemoryPoo
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
 {
     Count++;
+    Changes++;
     TotalSize += size;
     if (Root == 0)
     {
@@ -311,6 +317,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     MemoryPoolTreeNode<Key> *nodes = Nodes;
     uint32_t n = c.Node;
     Count--;
+    Changes++;
     TotalSize -= nodes[n].Sizes[c.Slot];
     uint32_t move = nodes[n].Count - c.Slot - 1;
     std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
@@ -335,12 +342,13 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
             Depth = 0;
             return;
         }
-        uint32_t slot = SlotOf(nodes[p], n);
+        uint32_t slot = nodes[n].ParentSlot;
         uint32_t rest = nodes[p].Count - slot - 1;
         std::memmove(nodes[p].Keys + slot, nodes[p].Keys + slot + 1, rest * sizeof(Key));
         std::memmove(nodes[p].Sizes + slot, nodes[p].Sizes + slot + 1, rest * sizeof(int32_t));
         std::memmove(nodes[p].Children + slot, nodes[p].Children + slot + 1, rest * sizeof(uint32_t));
         Truncate(nodes[p], nodes[p].Count - 1u);
+        AdoptChildren(nodes, p, slot);
         n = p;
     }
     Refresh(nodes, n);
@@ -416,14 +424,16 @@ static MemoryPoolTreeCursor LastIn(const MemoryPoolTreeNode<Key> *nodes, uint32_
     return NO_ENTRY;
 }
 
+// Both searches first ask the root's largest size, which settles at once the
+// common case of a request that nothing in the pool can take.
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
 {
-    return Root != 0 ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
+    return Root != 0 && Nodes[Root].Largest >= size ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
 {
-    return Root != 0 ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
+    return Root != 0 && Nodes[Root].Largest >= size ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
 }
 
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
@@ -459,6 +469,8 @@ static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32
     for (uint32_t i = 0; i < node.Count; i++)
     {
         uint32_t child = node.Children[i];
+        if (tree.Nodes[child].ParentSlot != i)
+            return "a node of the free-block index mistakes its place in its parent";
         const char *fault = CheckNode(tree, child, n, height - 1, count, total);
         if (fault != nullptr)
             return fault;

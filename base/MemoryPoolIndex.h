@@ -33,6 +33,7 @@ template <typename Key> struct MemoryPoolTreeNode
     uint32_t PrevLeaf, NextLeaf;               // leaves, in key order
     uint8_t Count;
     uint8_t IsLeaf;
+    uint8_t ParentSlot;                        // this node's slot in its parent
 };
 
 // A position in the tree: valid until the next insertion or erasure.
@@ -52,6 +53,7 @@ template <typename Key> struct MemoryPoolTree
     uint32_t Root;
     uint32_t Depth;                  // levels below the root
     uint32_t Count;
+    uint32_t Changes;                // insertions and erasures so far: a kept cursor holds while this stays
     int64_t TotalSize;
 
     // Makes sure one insertion cannot run out of nodes; false when the system has no memory.

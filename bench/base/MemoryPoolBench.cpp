@@ -1,7 +1,8 @@
 // bMalloc/bFree against malloc/free with 100, 1,000 and 10,000 live blocks,
 // of mixed sizes (16 B to 64 KiB, spread evenly on a log scale) and of 64 KiB.
 // One item is one step of a steady churn: a random live block is freed and a
-// new one allocated in its place.
+// new one allocated in its place; both allocators see the same sizes and slots
+// in the same order, after the same untimed warm-up.
 //
 // Counters: x_malloc is the time per item against malloc/free on the same
 // blocks (debug fill off and on); with the debug fill on, x_100_live is the
@@ -74,6 +75,15 @@ double Churn(benchmark::State &state, int kind, int live, Alloc alloc, Release r
     for (void *&p : blocks)
         p = alloc(w.Sizes[next++ % kSequence]);
     size_t step = 0;
+    // The same untimed churn first, for malloc and the pools alike, so that
+    // the timed steps meet a heap grown to its working size and mixed by the
+    // churn rather than one freshly filled in address order.
+    for (int i = 0; i < live + 1000; i++)
+    {
+        uint32_t slot = w.Slots[step++ % kSequence];
+        release(blocks[slot]);
+        blocks[slot] = alloc(w.Sizes[next++ % kSequence]);
+    }
     BenchStopwatch watch;
     for (auto _ : state)
     {
