@@ -182,12 +182,14 @@ static bVector3 TrackCameraSpot(WorldCollider *collider, const bVector3 &point, 
 
 // Places the track-side camera near the end of the road stretch: the road
 // edge on the side the car faces is tried first, the other when the car's
-// line of sight to it is blocked. False when the car can see neither spot.
+// line of sight to it is blocked; without a stretch one is chosen first.
+// False when there is none or the car can see neither spot.
 // The camera keeps a collider of its own, so its probes never move the
 // car's gather.
 bool Player::PlaceTrackCamera()
 {
     trackCamValid = 0;
+    if (car != nullptr && stretchFirst < 0) ChooseRoadStretch();
     if (car == nullptr || stretchFirst < 0 || roadStretchCount <= 4) return false;
     if (cameraCollider == nullptr) cameraCollider = new WorldCollider();
     const int spot = stretchLast - 2;
