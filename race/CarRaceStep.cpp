@@ -105,14 +105,14 @@ static int CountRacersNear(const Car *car, float distance)
     return n;
 }
 
-// The air-time stamp: the world ticks when the car last left the ground. The
-// race-side byte int beside it says whether the car is in the air now; both
-// travel in the car's block.
+// The air-time stamp: the world ticks when the car last left the ground;
+// the airborne flag says whether it is in the air now. Both travel in the
+// car's block.
 static void UpdateAirStamp(Car *car)
 {
     const bool airborne = car->Body.wheelsOnGround == 0;
-    if (airborne && car->RaceByteIntA == 0) car->IntBeforeCrashed = gWorldTime.Ticks4000;
-    car->RaceByteIntA = airborne ? 1 : 0;
+    if (airborne && car->Airborne == 0) car->AirTime = gWorldTime.Ticks4000;
+    car->Airborne = airborne ? 1 : 0;
 }
 
 // After a jump view's planned end, or 3 s in the air on the full-physics
@@ -121,7 +121,7 @@ static void FollowJumpView(Car *car, Player *p)
 {
     if (car->MoverKind == MOVER_KIND_PHYSICS)
     {
-        if (car->Body.wheelsOnGround != 0 || AgeSeconds(car->IntBeforeCrashed) <= 3.0f) return;
+        if (car->Body.wheelsOnGround != 0 || AgeSeconds(car->AirTime) <= 3.0f) return;
         p->EndCameraEvent(false);
         if (MayStartJumpView(p, CAMERA_EVENT_JUMPVIEW2)) p->StartCameraEvent(CAMERA_EVENT_JUMPVIEW2, false, 1);
         return;
@@ -139,7 +139,7 @@ static void PlayerCarTriggers(Car *car, Player *p)
 {
     const int e = p->cameraEvent;
     const bool jumpView = e == CAMERA_EVENT_JUMPVIEW || e == CAMERA_EVENT_JUMPVIEW2;
-    if (jumpView && HasLanded(car) && (car->MoverKind != MOVER_KIND_PHYSICS || AgeSeconds(car->IntBeforeCrashed) > 0.5f))
+    if (jumpView && HasLanded(car) && (car->MoverKind != MOVER_KIND_PHYSICS || AgeSeconds(car->AirTime) > 0.5f))
     {
         p->EndCameraEvent(false);
         return;

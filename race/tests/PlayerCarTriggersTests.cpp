@@ -93,16 +93,16 @@ TEST_F(PlayerCarTriggersTest, TheAirStampIsWhenTheCarLeftTheGround)
     gWorldTime.Ticks4000 = 8000;
     Car1->Body.wheelsOnGround = 0;
     Car1->RaceStep(1.0f / 60.0f);
-    EXPECT_EQ(Car1->IntBeforeCrashed, 8000);
+    EXPECT_EQ(Car1->AirTime, 8000);
     gWorldTime.Ticks4000 = 9000;
     Car1->Body.wheelsOnGround = 0;
     Car1->RaceStep(1.0f / 60.0f);
-    EXPECT_EQ(Car1->IntBeforeCrashed, 8000) << "still the take-off";
+    EXPECT_EQ(Car1->AirTime, 8000) << "still the take-off";
     Car1->Body.wheelsOnGround = 4;
     Car1->RaceStep(1.0f / 60.0f);
     gWorldTime.Ticks4000 = 12000;
     Car1->Body.wheelsOnGround = 0;
     Car1->RaceStep(1.0f / 60.0f);
-    EXPECT_EQ(Car1->IntBeforeCrashed, 12000) << "the next take-off";
+    EXPECT_EQ(Car1->AirTime, 12000) << "the next take-off";
 }
 } // namespace
