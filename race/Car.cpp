@@ -165,7 +165,7 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     SpawnFadeDuration = CAR_SPAWN_FADE_SECONDS;
     SpawnFade = 0;
     ByteAfterSpawnFade = 1;
-    RaceByteIntA = RaceByteIntB = 0;
+    Airborne = RaceByteIntB = 0;
     HonkStartTime = 0;
     for (float &t : HonkTimes)
         t = -1.0f;
@@ -183,7 +183,7 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     IntAfterSplash = 0;
     Damage = nullptr;
     DamagedWheelMask = DamagedWheelCount = 0;
-    IntBeforeCrashed = 0;
+    AirTime = 0;
     Crashed = 0;
     SoundObject = nullptr;
     RenderData = nullptr;
@@ -783,7 +783,7 @@ void Car::DoSnapshot(SnapshotStream *stream)
     snprintf(name, sizeof(name), "Car%d", Slot);
     stream->BeginBlock(name);
 
-    SnapshotByteInt(stream, &RaceByteIntA);
+    SnapshotByteInt(stream, &Airborne);
     SnapshotByteInt(stream, &RaceByteIntB);
     stream->Value32(&HonkStartTime);
     for (float &t : HonkTimes)
@@ -799,7 +799,7 @@ void Car::DoSnapshot(SnapshotStream *stream)
     stream->Value8(&DamagedWheelMask);
     stream->Value8(&DamagedWheelCount);
     stream->Value8(&Crashed);
-    stream->Value32(&IntBeforeCrashed);
+    stream->Value32(&AirTime);
 
     if (Damage != nullptr) Damage->DoSnapshot(stream);
 

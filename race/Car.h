@@ -168,6 +168,10 @@ class Car : public bTNode<Car>
     // Four wheel matrices in the car's frame; a wheel whose bit is set in
     // the mask is drawn unturned and unsprung.
     void BuildWheelMatrices(bMatrix4 *out, unsigned hiddenMask) const;
+    // The clutch engagement (0..1) of the full-physics mover's drivetrain; 0 on any other mover.
+    float GetClutch() const;
+    // The car's heading frame (its motion's direction in the ground plane).
+    void GetHeadingMatrix(bMatrix4 *out);
 
     int16_t Slot;
     int16_t CarId;
@@ -206,7 +210,7 @@ class Car : public bTNode<Car>
 
     // Race-side car state (honk pattern, brake light; their meaning is the
     // race step's), kept and saved here.
-    int32_t RaceByteIntA;
+    int32_t Airborne;          // 1 while no wheel touches the ground (the race step)
     int32_t RaceByteIntB;
     uint8_t ExhaustPopArmed;
     uint8_t HonkPattern[5];     // the three pattern flags, the horn held, the driver told
@@ -225,7 +229,7 @@ class Car : public bTNode<Car>
     CarPartDamage *Damage;
     uint8_t DamagedWheelMask;
     uint8_t DamagedWheelCount;
-    int32_t IntBeforeCrashed;
+    int32_t AirTime;           // world ticks of the last take-off; the jump views read it
     uint8_t Crashed;
     void *SoundObject;
     void *RenderData;

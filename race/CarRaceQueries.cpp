@@ -1,8 +1,11 @@
-// Small race-side operations on a car that the AI, the renderer and audio
-// call: the computer car's horn pattern, the shift effect that follows the
-// gear, and the wheel matrices the car renderer draws with.
+// Small race-side operations on a car that the AI, the renderer, the HUD and
+// audio call: the computer car's horn pattern, the shift effect that follows
+// the gear, the wheel matrices the car renderer draws with, and the clutch
+// and heading readings.
 #include "ai/control/CarDriver.h"
 #include "base/WorldTime.h"
+#include "physics/DriveTrain.h"
+#include "physics/PhysicsMover.h"
 #include "physics/performance/TuningRecord.h"
 #include "race/Car.h"
 #include "ai/control/CarMover.h"
@@ -119,3 +122,13 @@ void Car::BuildWheelMatrices(bMatrix4 *out, unsigned hiddenMask) const
         out[i].v3 = bVector4(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, mount ? mount[2] : 0.0f, 1.0f);
     }
 }
+
+float Car::GetClutch() const
+{
+    if (MoverKind != MOVER_KIND_PHYSICS || Mover == nullptr) return 0.0f;
+    const DriveTrain *drive = static_cast<const PhysicsMover *>(Mover)->driveTrain;
+    if (drive == nullptr) return 0.0f;
+    return bMax(0.0f, bMin(drive->clutch, 1.0f));
+}
+
+void Car::GetHeadingMatrix(bMatrix4 *out) { *out = Body.GetHeadingFrame(); }

@@ -4,10 +4,12 @@
 // jumps; beside it the race-side car queries (the hold at the start, the time
 // to the start, the nitrous test).
 #include "ai/control/CarDriver.h"
+#include "ai/control/CarMover.h"
 #include "base/WorldTime.h"
 #include "race/Car.h"
 #include "race/Player.h"
 #include "race/RaceSession.h"
+#include "race/ReplayManager.h"
 #include "race/World.h"
 
 static const float kMph = 2.237f;
@@ -84,35 +86,93 @@ float Car::PredictJump(float seconds, float *avgClearance, float *airTime, bool 
     return sum / taken;
 }
 
-// The player's car starts and ends its jump views.
+static void Highlight(float score, const char *reason)
+{
+    if (TheReplayManager != nullptr) TheReplayManager->AddHighlightScore(score, reason);
+}
+
+// The computer racers in play within the distance of the car.
+static int CountRacersNear(const Car *car, float distance)
+{
+    int n = 0;
+    if (TheWorld == nullptr) return 0;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *other = TheWorld->Cars[i];
+        if (other == car || other->GetDriverKind() != DRIVER_KIND_RACER || !other->IsInPlay()) continue;
+        if (bDistBetween(*other->GetPosition(), *car->GetPosition()) <= distance) n++;
+    }
+    return n;
+}
+
+// The air-time stamp: the world ticks when the car last left the ground;
+// the airborne flag says whether it is in the air now. Both travel in the
+// car's block.
+static void UpdateAirStamp(Car *car)
+{
+    const bool airborne = car->Body.wheelsOnGround == 0;
+    if (airborne && car->Airborne == 0) car->AirTime = gWorldTime.Ticks4000;
+    car->Airborne = airborne ? 1 : 0;
+}
+
+// After a jump view's planned end, or 3 s in the air on the full-physics
+// mover, the view moves on to the second jump view when the car still flies.
+static void FollowJumpView(Car *car, Player *p)
+{
+    if (car->MoverKind == MOVER_KIND_PHYSICS)
+    {
+        if (car->Body.wheelsOnGround != 0 || AgeSeconds(car->AirTime) <= 3.0f) return;
+        p->EndCameraEvent(false);
+        if (MayStartJumpView(p, CAMERA_EVENT_JUMPVIEW2)) p->StartCameraEvent(CAMERA_EVENT_JUMPVIEW2, false, 1);
+        return;
+    }
+    if (!(gWorldTime.Seconds > p->jumpViewEndTime)) return;
+    p->EndCameraEvent(false);
+    float height, air;
+    car->PredictJump(1.0f, &height, &air, true);
+    if (height > 0.5f && MayStartJumpView(p, CAMERA_EVENT_JUMPVIEW2)) p->StartCameraEvent(CAMERA_EVENT_JUMPVIEW2, false, 1);
+}
+
+// The player's car starts and ends its jump views and, every eighth frame,
+// scores what it does for the replay's highlights.
 static void PlayerCarTriggers(Car *car, Player *p)
 {
     const int e = p->cameraEvent;
-    if ((e == CAMERA_EVENT_JUMPVIEW || e == CAMERA_EVENT_JUMPVIEW2) && HasLanded(car) &&
-        (car->MoverKind != 1 || AgeSeconds(car->IntBeforeCrashed) > 0.5f))
+    const bool jumpView = e == CAMERA_EVENT_JUMPVIEW || e == CAMERA_EVENT_JUMPVIEW2;
+    if (jumpView && HasLanded(car) && (car->MoverKind != MOVER_KIND_PHYSICS || AgeSeconds(car->AirTime) > 0.5f))
     {
         p->EndCameraEvent(false);
         return;
     }
     if (gWorldTime.FrameCounter % 8 != 5) return;
     const float v = car->Body.speed;
-    if (e != CAMERA_EVENT_JUMPVIEW && e != CAMERA_EVENT_JUMPVIEW2 && car->Body.wheelsOnGround == 0 &&
-        !p->previewsLocked && v > kJumpSpeed)
+    const float slip = bAbs(car->Body.GetSlipAngle());
+    if (v > kJumpSpeed && car->Body.wheelsOnGround < 4 && slip < 0.098125f) Highlight(2.0f, "CarInAir");
+    if (!jumpView && car->Body.wheelsOnGround == 0 && !p->previewsLocked && v > kJumpSpeed)
     {
         float height, air;
         car->PredictJump(kJumpPredictSeconds, &height, &air, true);
         p->jumpViewEndTime = gWorldTime.Seconds + (air < 1.0f ? 5.0f : air * 0.5f);
         if (air > kJumpMinAirTime && height > kJumpMinHeight && MayStartJumpView(p, CAMERA_EVENT_JUMPVIEW))
+        {
+            p->highestJumpPoint = car->Body.position.z;
             p->StartCameraEvent(CAMERA_EVENT_JUMPVIEW, false, 1);
+        }
     }
-    else if (e == CAMERA_EVENT_JUMPVIEW && gWorldTime.Seconds > p->jumpViewEndTime)
+    else if (e == CAMERA_EVENT_JUMPVIEW)
     {
-        p->EndCameraEvent(false);
-        float height, air;
-        car->PredictJump(1.0f, &height, &air, true);
-        if (height > 0.5f && MayStartJumpView(p, CAMERA_EVENT_JUMPVIEW2))
-            p->StartCameraEvent(CAMERA_EVENT_JUMPVIEW2, false, 1);
+        if (car->Body.velocity.z < 0.0f && car->Body.position.z > p->highestJumpPoint)
+            p->highestJumpPoint = car->Body.position.z;
+        FollowJumpView(car, p);
     }
+    if (v < 5.0f && p->finishFrame == 0) Highlight(-10.0f, "GoingSlow");
+    if (v > 40.0f)
+    {
+        const int n = CountRacersNear(car, 40.0f);
+        if (n > 0) Highlight(n * 0.5f, "CloseCars");
+    }
+    Highlight(v / 150.0f, "Speed");
+    if (v > 30.0f && slip > 0.3925f) Highlight(1.0f, "CarSlidingSideways");
 }
 
 void Car::RaceStep(float dt)
@@ -141,6 +201,7 @@ void Car::RaceStep(float dt)
     UpdateBrakeLight();
     OnGearValue(b.gear);
     if (PlayerOwner != nullptr) PlayerCarTriggers(this, PlayerOwner);
+    UpdateAirStamp(this);
 }
 
 // A car far from its resolved path point is lost: beyond 5000 it is reset,

@@ -16,6 +16,8 @@
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/RaceSession.h"
+#include "race/RacingCar.h"
+#include "race/ReplayManager.h"
 #include "race/World.h"
 #include "render/ModelPool.h"
 #include "shell/input/JoystickPort.h"
@@ -216,6 +218,15 @@ void Player::CrossFinishLine()
     if (finishFrame != 0) return;
     finishFrame = gWorldTime.Ticks60;
     if (finishFrame == 0) finishFrame = 1;
+    // The winner's finish is a highlight, the more so with cars close by.
+    if (car != nullptr && car->Racing != nullptr && car->Racing->Place == 1 && TheWorld != nullptr &&
+        TheReplayManager != nullptr)
+    {
+        int near = 0;
+        for (int i = 0; i < TheWorld->CarCount; i++)
+            if (bDistBetween(*TheWorld->Cars[i]->GetPosition(), *car->GetPosition()) <= 30.0f) near++;
+        TheReplayManager->AddHighlightScore((near - 1) * 7.5f + 10.0f, "CrossFinishLine");
+    }
     if (cameraEvent == CAMERA_EVENT_JUMPVIEW || cameraEvent == CAMERA_EVENT_JUMPVIEW2)
         postFinishDelay = 360;
     else if (RaceGameMode() == 8 || (RaceGameMode() == 7 && !RaceIsQuickRaceGetAway()))

@@ -5,6 +5,7 @@
 // detection, safe positions, the cookie trail). At most two players exist
 // (split screen); the race coordinator makes them when a race begins and
 // destroys them when it ends.
+#include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "shell/input/JoystickEvent.h"
 
@@ -179,6 +180,7 @@ struct Player
     Car *aimedCar;
     AimFollower eyeFollower;
     AimFollower targetFollower;
+    bMatrix4 lookMatrix;      // the turret camera's view, read by its mover through the owner
     float aimX, aimY;
     uint8_t aimEnabled;
 

@@ -4,6 +4,8 @@
 // rear-view mirror. The movers themselves belong to the animation system.
 #include "race/Player.h"
 
+#include <initializer_list>
+
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "base/bRandom.h"
@@ -13,6 +15,7 @@
 #include "race/RaceSession.h"
 #include "race/ReplayManager.h"
 #include "race/World.h"
+#include "shell/input/JoystickPort.h"
 #include "shell/services/FrameClock.h"
 #include "world/RoadNetwork.h"
 #include "world/WorldCollider.h"
@@ -182,12 +185,14 @@ static bVector3 TrackCameraSpot(WorldCollider *collider, const bVector3 &point, 
 
 // Places the track-side camera near the end of the road stretch: the road
 // edge on the side the car faces is tried first, the other when the car's
-// line of sight to it is blocked. False when the car can see neither spot.
+// line of sight to it is blocked; without a stretch one is chosen first.
+// False when there is none or the car can see neither spot.
 // The camera keeps a collider of its own, so its probes never move the
 // car's gather.
 bool Player::PlaceTrackCamera()
 {
     trackCamValid = 0;
+    if (car != nullptr && stretchFirst < 0) ChooseRoadStretch();
     if (car == nullptr || stretchFirst < 0 || roadStretchCount <= 4) return false;
     if (cameraCollider == nullptr) cameraCollider = new WorldCollider();
     const int spot = stretchLast - 2;
@@ -334,19 +339,92 @@ void Player::BeginTurretAim()
     if (pitch > 4000) pitch = 4000;
     if (pitch < -4000) pitch = -4000;
     lookPitch = (uint16_t)pitch;
+    // The followers start on the car, at rest.
+    const bVector3 base = *car->GetPosition() + car->Body.matrix.v2.Vec3() * 2.0f;
+    for (AimFollower *follower : {&eyeFollower, &targetFollower})
+        for (int i = 0; i < 3; i++)
+        {
+            follower->Position[i] = (&base.x)[i];
+            follower->Velocity[i] = 0.0f;
+        }
 }
 
+static int ClampPitch(int pitch)
+{
+    if (pitch > 0x8000) pitch -= 0x10000;
+    return pitch > 4000 ? 4000 : pitch < -4000 ? -4000 : pitch;
+}
+
+// A follower closes on its goal as a damped spring on each axis: the gain is
+// its natural frequency, the damping its damping ratio.
+static void FollowTowards(AimFollower *f, const bVector3 &goal, float dt)
+{
+    const float g[3] = {goal.x, goal.y, goal.z};
+    for (int i = 0; i < 3; i++)
+    {
+        const float a = f->Gain * f->Gain * (g[i] - f->Position[i]) - 2.0f * f->Damping * f->Gain * f->Velocity[i];
+        f->Velocity[i] += a * dt;
+        f->Position[i] += f->Velocity[i] * dt;
+    }
+}
+
+// The car the view looks at: the nearest car within 200 m whose direction
+// from the eye lies within about 14 degrees of the view.
+static Car *FindCarAlongView(const Car *own, const bVector3 &eye, const bVector3 &view)
+{
+    Car *best = nullptr;
+    float bestDistance = 200.0f;
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+    {
+        Car *other = TheWorld->Cars[i];
+        if (other == own || !other->IsInPlay()) continue;
+        const bVector3 d = *other->GetPosition() - eye;
+        const float distance = bLength(d);
+        if (distance <= 0.0f || distance > bestDistance || bDot(d, view) < 0.97f * distance) continue;
+        best = other;
+        bestDistance = distance;
+    }
+    return best;
+}
+
+// The turret camera: the view turns at the aim rates, or follows the aimed
+// car; holding the zoom on an aimed car narrows the field of view to it. The
+// eye and target followers trail the car along the view, and the car seen
+// along it becomes the next aimed car.
 void Player::UpdateTurretAim(float dt)
 {
-    if (aimedCar == nullptr)
+    if (car == nullptr) return;
+    const bVector3 up = car->Body.matrix.v2.Vec3();
+    const bVector3 base = *car->GetPosition() + up * 2.0f;
+    lookFov = 13020;
+    if (aimedCar != nullptr)
     {
-        int pitch = (int16_t)lookPitch + (int)(dt * lookPitchRate);
-        if (pitch > 4000) pitch = 4000;
-        if (pitch < -4000) pitch = -4000;
-        lookPitch = (uint16_t)pitch;
+        const bVector3 d = *aimedCar->GetPosition() - base;
+        const float horizontal = bSqrt(d.x * d.x + d.y * d.y);
+        lookHeading = (uint16_t)bATan2Int((int)(d.x * 256.0f), (int)(d.y * 256.0f));
+        lookPitch = (uint16_t)ClampPitch(bATan2Int((int)(horizontal * 256.0f), (int)(d.z * 256.0f)));
+        if (GetJoystickEventValue(port, JOY_EVENT_AIM_ZOOM) != 0)
+            lookFov = (uint16_t)(2 * bATan2Int((int)(bLength(d) * 256.0f), (int)(2.5f * 256.0f)));
+    }
+    else
+    {
+        lookPitch = (uint16_t)ClampPitch((int16_t)lookPitch + (int)(dt * lookPitchRate));
         lookHeading = (uint16_t)(lookHeading + (int)(dt * lookHeadingRate));
     }
-    lookFov = 13020;
+    const float cp = bCos(lookPitch), sp = bSin(lookPitch);
+    const bVector3 view(cp * bCos(lookHeading), cp * bSin(lookHeading), sp);
+    FollowTowards(&eyeFollower, base - view * 4.0f, dt);
+    FollowTowards(&targetFollower, base + view * 20.0f, dt);
+    bVector3 side, top;
+    bCross(&side, bVector3(0.0f, 0.0f, 1.0f), view);
+    bNormalize(&side, side);
+    bCross(&top, view, side);
+    bIdentity(&lookMatrix);
+    lookMatrix.v0 = bVector4(view.x, view.y, view.z, 0.0f);
+    lookMatrix.v1 = bVector4(side.x, side.y, side.z, 0.0f);
+    lookMatrix.v2 = bVector4(top.x, top.y, top.z, 0.0f);
+    lookMatrix.v3 = bVector4(eyeFollower.Position[0], eyeFollower.Position[1], eyeFollower.Position[2], 1.0f);
+    aimedCar = FindCarAlongView(car, base, view);
 }
 
 int Player::StepChaseView(int direction)

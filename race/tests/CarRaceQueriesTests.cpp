@@ -1,9 +1,12 @@
 // The race-side car operations: the computer car's honk pattern, the shift
-// effect of a gear change and the wheel matrices.
+// effect of a gear change, the wheel matrices and the clutch reading.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "physics/DriveTrain.h"
+#include "physics/PhysicsMover.h"
 #include "race/RaceServices.h"
 #include "race/tests/RaceTestSupport.h"
 
@@ -154,5 +157,21 @@ TEST_F(CarRaceQueriesTest, HiddenWheelsAreDrawnUnturnedAtTheirMount)
     // A rear wheel spins but is not steered.
     EXPECT_EQ(m[2](0, 1), 0.0f);
     EXPECT_NEAR(m[2](0, 0), cosf(1.0f), 1e-3f);
+}
+TEST_F(CarRaceQueriesTest, TheClutchIsTheFullPhysicsDrivetrainsWithinZeroToOne)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+    ASSERT_NE(car, nullptr);
+    car->SetMover(MOVER_KIND_PHYSICS);
+    ASSERT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
+    DriveTrain *drive = static_cast<PhysicsMover *>(car->Mover)->driveTrain;
+    ASSERT_NE(drive, nullptr);
+    for (const auto &c : {std::pair<float, float>{0.25f, 0.25f}, {1.5f, 1.0f}, {-0.5f, 0.0f}})
+    {
+        drive->clutch = c.first;
+        EXPECT_EQ(car->GetClutch(), c.second) << c.first;
+    }
+    car->SetMover(MOVER_KIND_NONE);
+    EXPECT_EQ(car->GetClutch(), 0.0f);
 }
 } // namespace

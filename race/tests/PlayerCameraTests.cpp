@@ -3,6 +3,8 @@
 // of the road and the debug camera cycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "anim/CameraMover.h"
 #include "race/tests/PlayerTestSupport.h"
 #include "shell/input/JoystickPort.h"
@@ -167,5 +169,39 @@ TEST_F(PlayerCameraTest, AResetTakesASegmentTheCarCanSee)
         P1 = nullptr;
         RemakeWorld(B_RANDOM_DEFAULT_SEED);
     }
+}
+// The turret camera finds the car along its view, then follows it; its
+// followers trail the car along the view.
+TEST_F(PlayerCameraTest, TheTurretAimFollowsTheCarAlongItsView)
+{
+    Build(8, 15.0f);
+    Car *other = AddCar(2, DRIVER_KIND_RACER, 50.0f, 10.0f, CONTROLLER_KIND_RACE_CAR);
+    ASSERT_NE(other, nullptr);
+    Car *aside = AddCar(3, DRIVER_KIND_RACER, 0.0f, 60.0f, CONTROLLER_KIND_RACE_CAR);
+    ASSERT_NE(aside, nullptr);
+    GetWorld()->RebuildCarArray();
+    P1->BeginTurretAim();
+    EXPECT_EQ(P1->lookHeading, Car1->Body.heading);
+    P1->UpdateTurretAim(1.0f / 60.0f);
+    EXPECT_EQ(P1->aimedCar, other) << "the car within the view's cone, not the one beside";
+    for (int i = 0; i < 300; i++) P1->UpdateTurretAim(1.0f / 60.0f);
+    EXPECT_EQ(P1->aimedCar, other);
+    // 45 m ahead and 10 m to the left of the player's car: about 12.5 degrees.
+    const bVector3 to = *other->GetPosition() - *Car1->GetPosition();
+    EXPECT_NEAR((int16_t)P1->lookHeading, std::atan2(to.y, to.x) * 10430.378f, 30.0f);
+    EXPECT_GT((int16_t)P1->lookHeading, 2000);
+    EXPECT_EQ(P1->lookFov, 13020) << "no zoom asked";
+    const bVector3 view = P1->lookMatrix.v0.Vec3();
+    EXPECT_NEAR(bLength(view), 1.0f, 1e-4f);
+    const bVector3 base = *Car1->GetPosition() + Car1->Body.matrix.v2.Vec3() * 2.0f;
+    const bVector3 eye(P1->eyeFollower.Position[0], P1->eyeFollower.Position[1], P1->eyeFollower.Position[2]);
+    EXPECT_LT(bDistBetween(eye, base - view * 4.0f), 0.05f) << "the eye has settled behind the car";
+    // Without a car along the view the aim turns at its rates.
+    other->Park();
+    P1->UpdateTurretAim(1.0f / 60.0f);
+    EXPECT_EQ(P1->aimedCar, nullptr);
+    const int heading = P1->lookHeading;
+    P1->UpdateTurretAim(0.5f);
+    EXPECT_EQ(P1->lookHeading, (uint16_t)(heading + (int)(0.5f * P1->lookHeadingRate)));
 }
 } // namespace
