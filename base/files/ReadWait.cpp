@@ -13,13 +13,20 @@
 #include <atomic>
 
 static std::atomic<uint32_t> sLastProgressMs{0};
+static std::atomic<ReadStallClock> sClock{nullptr};
 static int sStallLimitMs = READ_STALL_DEFAULT_LIMIT_MS;
 static std::atomic<bool> sStallReported{false};
 static char sStalledFile[READ_STALL_NAME_LENGTH];
 
+static uint32_t Now()
+{
+    const ReadStallClock clock = sClock.load();
+    return clock != nullptr ? clock() : PlatformMilliseconds();
+}
+
 void bNoteReadProgress()
 {
-    sLastProgressMs.store(PlatformMilliseconds());
+    sLastProgressMs.store(Now());
     sStallReported.store(false);
 }
 
@@ -33,15 +40,21 @@ static int StallLimitMs()
 
 bool bIsReadStalled()
 {
-    uint32_t now = PlatformMilliseconds();
     if (bGetReadsInFlight() == 0 && IsQueuedFileIdle())
     {
         // Nothing outstanding: a read that starts later counts from now.
-        sLastProgressMs.store(now);
+        sLastProgressMs.store(Now());
         sStallReported.store(false);
         return false;
     }
-    return sStallReported.load() || now - sLastProgressMs.load() > (uint32_t)StallLimitMs();
+    if (sStallReported.load())
+        return true;
+    // The read thread notes progress at any moment: a note made after this
+    // look at the clock is later than now, which is no stall (unsigned, the
+    // difference would wrap to a huge one).
+    const uint32_t last = sLastProgressMs.load();
+    const int32_t quiet = (int32_t)(Now() - last);
+    return quiet > StallLimitMs();
 }
 
 const char *bReportReadStall(const char *what)
@@ -66,7 +79,7 @@ void bClearReadStall()
 {
     sStalledFile[0] = 0;
     sStallReported.store(false);
-    sLastProgressMs.store(PlatformMilliseconds());
+    sLastProgressMs.store(Now());
 }
 
 void bSetReadStallLimit(int milliseconds)
@@ -77,6 +90,12 @@ void bSetReadStallLimit(int milliseconds)
 int bGetReadStallLimit()
 {
     return sStallLimitMs;
+}
+
+void bSetReadStallClock(ReadStallClock clock)
+{
+    sClock.store(clock);
+    sLastProgressMs.store(Now());
 }
 
 static void ServiceLevel(int level)
@@ -95,7 +114,7 @@ bool bWaitForReads(ReadWaitDone done, void *context, int level, const char *what
     // The wait starts with a fresh stall clock (time spent before it is not the
     // reads' fault) unless a stall has been reported and nothing moved since.
     if (!sStallReported.load())
-        sLastProgressMs.store(PlatformMilliseconds());
+        sLastProgressMs.store(Now());
     while (!done(context))
     {
         ServiceLevel(level);

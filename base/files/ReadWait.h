@@ -55,3 +55,8 @@ void bClearReadStall();
 // The stall limit in milliseconds of real time (tests shorten it).
 void bSetReadStallLimit(int milliseconds);
 int bGetReadStallLimit();
+
+// The clock the stall limit is measured on, in milliseconds: the real clock
+// (PlatformMilliseconds) unless a test installs its own; nullptr restores it.
+typedef uint32_t (*ReadStallClock)();
+void bSetReadStallClock(ReadStallClock clock);

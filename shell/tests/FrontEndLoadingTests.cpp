@@ -378,6 +378,7 @@ TEST_F(FrontEndLoadingTest, TerminationRequestCutsAWaitForAReadThatNeverComplete
             PlatformCreateWindow("TerminationTest", "TerminationTest", 4, 4, nullptr);  // the signal handlers
             std::raise(SIGTERM);
             if (!PlatformTerminationRequested()) std::_Exit(3);
+            bSetReadStallClock(SilentDevice::StallClock);
             SetExitOnGameDataFailure(true);
             testing::internal::CaptureStdout();
             TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
@@ -409,6 +410,7 @@ TEST_F(FrontEndLoadingTest, ReadThatNeverCompletesEndsTheLoadNamingTheFile)
     const int index = SysAddDevice(&device);
     ASSERT_GT(index, 0);
     ASSERT_TRUE(SysAddSearchPath("silent:", true));
+    bSetReadStallClock(SilentDevice::StallClock);
     bSetReadStallLimit(200);
     SetExitOnGameDataFailure(true);
     testing::internal::CaptureStdout();
@@ -429,6 +431,7 @@ TEST_F(FrontEndLoadingTest, ReadThatNeverCompletesEndsTheLoadNamingTheFile)
     PlatformEventSet(device.Gate);
     TheGameFlowManager.NextStep = nullptr;
     bSetReadStallLimit(0);
+    bSetReadStallClock(nullptr);
     bClearReadStall();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(WaitForBundlesToSettle());

@@ -530,6 +530,7 @@ TEST_F(TrackStreamerTest, ReadsThatNeverCompleteKeepTheirMemoryUntilTheyEnd)
     const int index = SysAddDevice(&device);
     ASSERT_GT(index, 0);
     ASSERT_TRUE(SysAddSearchPath("silent:", true));
+    bSetReadStallClock(SilentDevice::StallClock);
     bSetReadStallLimit(200);
     TheTrackStreamer.SetStreamingPosition(0, bVector2(50.0f, 50.0f));
     TheTrackStreamer.Update();
@@ -555,6 +556,7 @@ TEST_F(TrackStreamerTest, ReadsThatNeverCompleteKeepTheirMemoryUntilTheyEnd)
     SysRemoveSearchPath("silent:");
     PlatformEventSet(device.Gate);
     bSetReadStallLimit(0);
+    bSetReadStallClock(nullptr);
     bClearReadStall();
     TheTrackStreamer.DestroyArena();
     EXPECT_FALSE(TheTrackStreamer.HasArena());
