@@ -8,6 +8,7 @@
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "physics/performance/TuningRecord.h"
 #include "race/Car.h"
 #include "race/OnlineNetLinks.h"
@@ -50,6 +51,7 @@ void OnlineRaceManager::SetLocalSlot(int slot)
     p.LocalRacerNumber = (uint8_t)slot;
     driver->SetId(slot);
     driver->SetGridSlot(slot + 1);
+    driver->GetRide().SetDummySkin(slot + 1);
     if (slot != 0 && Racers[0] != nullptr && Racers[slot] == nullptr)
     {
         Racers[slot] = Racers[0];
@@ -179,8 +181,10 @@ void OnlineRaceManager::StartPreRace()
     if (State != ONLINE_STATE_SETUP) return;
     State = ONLINE_STATE_WAITING;
     gRaceFrontEndLinks.PushPackage(kPreRacePackage);
+    gRaceSceneLinks.OnlinePreRace();
     if (TheWorld != nullptr)
     {
+        gRaceSceneLinks.SetCameraPullBack(6.0f);
         WaitStamp = TheFrameClock.RealTime4000;
         ResultsSent = 0;
     }
@@ -211,6 +215,7 @@ void OnlineRaceManager::ScheduleStart()
 
 void OnlineRaceManager::StartRace()
 {
+    gRaceSceneLinks.OnlineRaceStart();
     ResultsSent = 0;
     if (IsGetAwayMatchFlow() && TheRace != nullptr)
     {
@@ -230,6 +235,7 @@ void OnlineRaceManager::StartRace()
         Car *car = r->GetCar();
         if (car == nullptr) continue;
         if (!car->IsLocalHuman()) car->SetController(CONTROLLER_KIND_ONLINE);
+        if (car->CarBody != nullptr) car->CarBody->CollidesWithCars = RoomCollisions != 0 ? 1 : 0;
     }
     State = ONLINE_STATE_RACING;
     if (TheWorld != nullptr && TheRace != nullptr) TheRace->SetState(RACE_STAGE_COUNTDOWN);
