@@ -20,6 +20,7 @@
 #include "shell/services/FrameClock.h"
 #include "shell/services/GameFlowLinks.h"
 
+#include <cmath>
 #include <cstring>
 
 // Seconds between the host fixing the start and the start itself, so that
@@ -172,7 +173,13 @@ void OnlineRaceManager::SendPreRace()
     w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
     const bool timed = IsHost() && StartTime > 0.0f;
     w.WriteBits(timed ? 1 : 0, 1);
-    if (timed) w.WriteQuantizedFloat(StartTime, Quantizers.FloatTime);
+    if (timed)
+    {
+        // The start time travels as the bit pattern of its float, as the host's start state carries it.
+        uint32_t bits;
+        std::memcpy(&bits, &StartTime, 4);
+        w.WriteBits(bits, 32);
+    }
     OnlineSendMessage(ONLINE_MSG_PRE_RACE, w, true);
 }
 
@@ -335,7 +342,13 @@ void OnlineRaceManager::OnPreRace(BitReader &reader)
     if (!reader.ReadBits(&slot, 8) || !reader.ReadBits(&timed, 1)) return;
     if (GetRacer((int)slot) == nullptr) return;  // a slot of 6 or more drops the message
     float start = 0.0f;
-    if (timed != 0 && !reader.ReadQuantizedFloat(&start, Quantizers.FloatTime)) return;
+    if (timed != 0)
+    {
+        uint32_t bits;
+        if (!reader.ReadBits(&bits, 32)) return;
+        std::memcpy(&start, &bits, 4);
+        if (!std::isfinite(start)) return;  // no start at an unreachable time
+    }
     MarkPresent((int)slot);
     if (IsHost())
         ScheduleStart();
