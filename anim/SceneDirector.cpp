@@ -45,6 +45,9 @@ void InstallAnimRaceLinks()
     l.PreRaceCameraStep = [] {};
     l.Step = [] { D().Steps++; };
     l.ResetCameraDirector = [] { D().DirectorResets++; };
+    l.OnlinePreRace = [] { D().OnlinePreRaces++; };
+    l.OnlineRaceStart = [] { D().OnlineStarts++; };
+    l.SetCameraPullBack = [](float distance) { D().CameraPullBack = distance; };
     l.CreateMover = [](const CameraMoverArgs *args) { return new CameraMover(*args); };
     l.DestroyMover = [](CameraMover *m) { delete m; };
     l.GetMoverType = [](const CameraMover *m) { return m != nullptr ? m->Type : -1; };

@@ -21,6 +21,9 @@ struct SceneDirector
     int32_t PostRaceStarts;
     int32_t Steps;
     int32_t DirectorResets;
+    int32_t OnlinePreRaces;         // the scene manager's online pre-race hook
+    int32_t OnlineStarts;           // and its online race start
+    float CameraPullBack;           // the camera director's pull-back distance (0: never set)
     uint8_t CameraEditor;           // the camera-track editor runs
 
     void Reset();

@@ -10,6 +10,7 @@
 #include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
 #include "race/OnlineCarState.h"
+#include "race/OnlineNetLinks.h"
 #include "race/OnlineRaceManager.h"
 #include "race/RaceParameters.h"
 
@@ -49,9 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(payload, data + 1, size - 1);
         BitReader reader(payload, (int)size - 1);
         const int kind = data[0] & 0x0F;
+        // An id no message has, then every message the race reads.
+        static const int kIds[14] = {0,
+                                     ONLINE_MSG_DRIVER_DESCRIPTION,
+                                     ONLINE_MSG_CAR_STATE,
+                                     ONLINE_MSG_STYLE_REPORT,
+                                     R_BI_DRIVERFINISH,
+                                     ONLINE_MSG_TUNING_DIGEST,
+                                     R_SC_GETAWAYLEADER,
+                                     R_SC_GETAWAYLOST,
+                                     ONLINE_MSG_CLOCK,
+                                     ONLINE_MSG_RACE_START,
+                                     ONLINE_MSG_PRE_RACE,
+                                     ONLINE_MSG_REMATCH,
+                                     ONLINE_MSG_LEAVE,
+                                     ONLINE_MSG_RACE_SETTINGS};
         if (kind <= 13)
         {
-            m.OnPeerMessage(kind, 1, reader, gWorldTime.Seconds);
+            m.OnPeerMessage(kIds[kind], 1, reader, gWorldTime.Seconds);
         }
         else if (kind == 14)
         {

@@ -131,7 +131,21 @@ RigidBody::RigidBody(const BodyTuning *record) : Behaviour("Rigid"), massRecord(
     centreOfMassPad = 0.0f;
     yawTorqueLimit = topSpeedLimit = 0.0f;
     performanceScale = 1.0f;
+    active = 1;
     SetMassProperties();
+}
+
+static void ClearMotion(RigidBody *b)
+{
+    b->momentum = b->angularMomentum = bVector3(0, 0, 0);
+    b->velocity = b->angularVelocity = b->accelerationG = bVector3(0, 0, 0);
+    b->forceAccumulator = b->torqueAccumulator = bVector3(0, 0, 0);
+}
+
+void RigidBody::SetActive(bool on)
+{
+    active = on ? 1 : 0;
+    if (!on) ClearMotion(this);
 }
 
 void RigidBody::SetMassProperties()
@@ -285,6 +299,12 @@ static void ApplyTopSpeedGovernor(RigidBody *b)
 
 void RigidBody::GetDerivative(float *out)
 {
+    if (!active)
+    {
+        for (int i = 0; i < RIGID_BODY_STATE_SIZE; i++)
+            out[i] = 0.0f;
+        return;
+    }
     if (topSpeedLimit != 0.0f) ApplyTopSpeedGovernor(this);
     for (int i = 0; i < RIGID_BODY_STATE_SIZE; i++)
         out[i] = 0.0f;
@@ -320,6 +340,7 @@ void RigidBody::GetDerivative(float *out)
 
 void RigidBody::Update()
 {
+    if (!active) ClearMotion(this);
     velocity = momentum * inverseMass;
     const float speed = bLength(velocity);
     if (speed > RIGID_BODY_MAX_SPEED && mass > RIGID_BODY_SPEED_CLAMP_MASS)
@@ -336,7 +357,7 @@ void RigidBody::Update()
     lastForce = forceAccumulator;
     lastTorque = torqueAccumulator;
     forceAccumulator = torqueAccumulator = bVector3(0, 0, 0);
-    if (gravity > 0.0f) AddForceAtPoint(bVector3(0.0f, 0.0f, -gravity * mass), bVector3(0, 0, 0));
+    if (gravity > 0.0f && active) AddForceAtPoint(bVector3(0.0f, 0.0f, -gravity * mass), bVector3(0, 0, 0));
 }
 
 void RigidBody::DoSnapshot(SnapshotStream *stream)

@@ -97,6 +97,13 @@ class RigidBody : public Behaviour
     // Block "RigidBody".
     void DoSnapshot(SnapshotStream *stream);
 
+    // An inactive body stays where it is: its momenta, velocities and
+    // accumulators are cleared, its derivative is zero and forces and
+    // impulses given to it are dropped at the next Update (gravity too).
+    // Switching it active again lets it move from rest.
+    void SetActive(bool on);
+    bool IsActive() const { return active != 0; }
+
     const BodyTuning *massRecord;
     // The 32 state floats, in the order GetState copies them.
     bVector3 position;
@@ -135,4 +142,5 @@ class RigidBody : public Behaviour
     float yawTorqueLimit;           // 0: none
     float topSpeedLimit;            // mph; 0: none
     float performanceScale;
+    int32_t active;                 // 1 at construction
 };

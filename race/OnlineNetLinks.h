@@ -6,22 +6,28 @@
 #include <cstdint>
 
 // The peer messages of the race. The network layer frames and delivers them
-// by these ids to OnlineRaceManager::OnPeerMessage.
+// by these ids to OnlineRaceManager::OnPeerMessage. The ids of the messages of
+// the network's in-race catalogue are the catalogue's own; the clock and the
+// match steps (settings, start, pre-race, rematch, leave) are not catalogue
+// messages: the network's peer session carries them (its welcome record, its
+// host and client state changes with the start time, its restart and quit
+// messages), and until it does the loopback transport carries them under ids
+// past the catalogue's.
 enum OnlinePeerMessage
 {
-    ONLINE_MSG_CAR_STATE = 1,
-    ONLINE_MSG_DRIVER_DESCRIPTION = 2,
-    ONLINE_MSG_TUNING_DIGEST = 3,
-    ONLINE_MSG_CLOCK = 4,
-    ONLINE_MSG_STYLE_REPORT = 5,
-    R_BI_DRIVERFINISH = 6,
-    R_SC_GETAWAYLEADER = 7,
-    R_SC_GETAWAYLOST = 8,
-    ONLINE_MSG_RACE_START = 9,
-    ONLINE_MSG_PRE_RACE = 10,
-    ONLINE_MSG_REMATCH = 11,
-    ONLINE_MSG_LEAVE = 12,
-    ONLINE_MSG_RACE_SETTINGS = 13,
+    ONLINE_MSG_DRIVER_DESCRIPTION = 1,  // R_BI_CARDESCRIPTION
+    ONLINE_MSG_CAR_STATE = 2,           // U_BI_CARSPAM
+    ONLINE_MSG_STYLE_REPORT = 5,        // U_BI_SCORE
+    R_BI_DRIVERFINISH = 7,
+    ONLINE_MSG_TUNING_DIGEST = 14,      // R_BI_DATACRC
+    R_SC_GETAWAYLEADER = 15,
+    R_SC_GETAWAYLOST = 16,
+    ONLINE_MSG_CLOCK = 18,
+    ONLINE_MSG_RACE_START = 19,
+    ONLINE_MSG_PRE_RACE = 20,
+    ONLINE_MSG_REMATCH = 21,
+    ONLINE_MSG_LEAVE = 22,
+    ONLINE_MSG_RACE_SETTINGS = 23,
 };
 
 struct OnlineNetLinks

@@ -11,6 +11,7 @@
 #include "race/OnlineNetLinks.h"
 #include "race/Race.h"
 #include "race/RaceCoordinator.h"
+#include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
 #include "race/RacerInfo.h"
 #include "race/World.h"
@@ -134,6 +135,13 @@ void OnlineRaceManager::OnRacerLeft(int slot, bool quit)
         return;
     }
     const int newState = State == ONLINE_STATE_OVER ? 0 : quit ? 6 : 4;
+    if (TheRace != nullptr)
+    {
+        char name[ONLINE_RACER_NAME + 1];
+        std::memcpy(name, r->Name, ONLINE_RACER_NAME);
+        name[ONLINE_RACER_NAME] = 0;
+        gRaceHudLinks.ShowRacerLeft(name, quit);
+    }
     for (OnlineRacer *o : Racers)
     {
         if (o == nullptr || (o != r && !local)) continue;
@@ -178,6 +186,7 @@ static void DetectHostSideDrop(OnlineRaceManager &m)
 
 void OnlineRaceManager::EndRace(bool finished)
 {
+    gRaceSceneLinks.SetCameraPullBack(3.0f);
     if (State >= ONLINE_STATE_SETUP && State <= ONLINE_STATE_RACING)
     {
         if (finished)

@@ -8,6 +8,7 @@
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/DriverInfo.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "physics/performance/TuningRecord.h"
 #include "race/Car.h"
 #include "race/OnlineNetLinks.h"
@@ -19,6 +20,7 @@
 #include "shell/services/FrameClock.h"
 #include "shell/services/GameFlowLinks.h"
 
+#include <cmath>
 #include <cstring>
 
 // Seconds between the host fixing the start and the start itself, so that
@@ -50,6 +52,7 @@ void OnlineRaceManager::SetLocalSlot(int slot)
     p.LocalRacerNumber = (uint8_t)slot;
     driver->SetId(slot);
     driver->SetGridSlot(slot + 1);
+    driver->GetRide().SetDummySkin(slot + 1);
     if (slot != 0 && Racers[0] != nullptr && Racers[slot] == nullptr)
     {
         Racers[slot] = Racers[0];
@@ -170,7 +173,13 @@ void OnlineRaceManager::SendPreRace()
     w.WriteBits(LocalRacer != nullptr ? LocalRacer->DriverIndex : 0, 8);
     const bool timed = IsHost() && StartTime > 0.0f;
     w.WriteBits(timed ? 1 : 0, 1);
-    if (timed) w.WriteQuantizedFloat(StartTime, Quantizers.FloatTime);
+    if (timed)
+    {
+        // The start time travels as the bit pattern of its float, as the host's start state carries it.
+        uint32_t bits;
+        std::memcpy(&bits, &StartTime, 4);
+        w.WriteBits(bits, 32);
+    }
     OnlineSendMessage(ONLINE_MSG_PRE_RACE, w, true);
 }
 
@@ -179,8 +188,10 @@ void OnlineRaceManager::StartPreRace()
     if (State != ONLINE_STATE_SETUP) return;
     State = ONLINE_STATE_WAITING;
     gRaceFrontEndLinks.PushPackage(kPreRacePackage);
+    gRaceSceneLinks.OnlinePreRace();
     if (TheWorld != nullptr)
     {
+        gRaceSceneLinks.SetCameraPullBack(6.0f);
         WaitStamp = TheFrameClock.RealTime4000;
         ResultsSent = 0;
     }
@@ -211,6 +222,7 @@ void OnlineRaceManager::ScheduleStart()
 
 void OnlineRaceManager::StartRace()
 {
+    gRaceSceneLinks.OnlineRaceStart();
     ResultsSent = 0;
     if (IsGetAwayMatchFlow() && TheRace != nullptr)
     {
@@ -230,6 +242,7 @@ void OnlineRaceManager::StartRace()
         Car *car = r->GetCar();
         if (car == nullptr) continue;
         if (!car->IsLocalHuman()) car->SetController(CONTROLLER_KIND_ONLINE);
+        if (car->CarBody != nullptr) car->CarBody->CollidesWithCars = RoomCollisions != 0 ? 1 : 0;
     }
     State = ONLINE_STATE_RACING;
     if (TheWorld != nullptr && TheRace != nullptr) TheRace->SetState(RACE_STAGE_COUNTDOWN);
@@ -329,7 +342,13 @@ void OnlineRaceManager::OnPreRace(BitReader &reader)
     if (!reader.ReadBits(&slot, 8) || !reader.ReadBits(&timed, 1)) return;
     if (GetRacer((int)slot) == nullptr) return;  // a slot of 6 or more drops the message
     float start = 0.0f;
-    if (timed != 0 && !reader.ReadQuantizedFloat(&start, Quantizers.FloatTime)) return;
+    if (timed != 0)
+    {
+        uint32_t bits;
+        if (!reader.ReadBits(&bits, 32)) return;
+        std::memcpy(&start, &bits, 4);
+        if (!std::isfinite(start)) return;  // no start at an unreachable time
+    }
     MarkPresent((int)slot);
     if (IsHost())
         ScheduleStart();

@@ -5,6 +5,7 @@
 #include "base/WorldTime.h"
 #include "physics/Engine.h"
 #include "physics/PhysicsMover.h"
+#include "physics/RigidBody.h"
 #include "race/Car.h"
 #include "race/OnlineRaceManager.h"
 #include "race/Player.h"
@@ -582,6 +583,12 @@ bool Race::FinishOnline(RacingCar *r, int place, bool fade, int kind)
         FinishTimeoutStart = Timer(r->FinishTime + StartTime.Ticks);
         FinishTimeout = p.FinishTimeout > 0.0f ? p.FinishTimeout : 30.0f;
     }
+    // A drift or short-track racer, or a drag car that blew or wrecked, stays where it ended.
+    const bool freeze = IsDriftRace() || p.IsShortTrackRace() || kind == RACING_CAR_DRAG_BLOWNENGINE ||
+                        kind == RACING_CAR_DRAG_TOTALLED;
+    RigidBody *body = freeze && r->TheCar != nullptr && r->TheCar->Mover != nullptr ? r->TheCar->Mover->GetRigidBody()
+                                                                                   : nullptr;
+    if (body != nullptr) body->SetActive(false);
     return true;
 }
 

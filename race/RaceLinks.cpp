@@ -25,6 +25,8 @@ static void NoHudCall(void *) {}
 static void NoHudFeatures(void *, Player *, uint64_t) {}
 static void NoHudUpdate(void *, Player *, Car *) {}
 static void *NoPostRace(const CarState *) { return nullptr; }
+static void NoRacerLeft(const char *, bool) {}
+static void NoDistance(float) {}
 
 static CameraMover *NoMover(const CameraMoverArgs *) { return nullptr; }
 static void NoMoverCall(CameraMover *) {}
@@ -55,7 +57,7 @@ static const RaceHudLinks kNeutralHud = {
     .UpdatePlayerHud = NoHudUpdate, .ClearPlayerFinish = NoHudCall, .CreatePostRaceManager = NoPostRace,
     .ShowPostRace = NoHudCall, .HidePostRace = NoHudCall, .DestroyPostRace = NoHudCall,
     .PrepareServices = Nothing, .ReleaseServices = Nothing, .Refresh = Nothing, .PauseEnded = Nothing,
-    .DialogEnded = Nothing,
+    .DialogEnded = Nothing, .ShowRacerLeft = NoRacerLeft,
 };
 static void NoFlag(bool) {}
 static const RaceSceneLinks kNeutralScene = {
@@ -65,6 +67,7 @@ static const RaceSceneLinks kNeutralScene = {
     .StopEventScene = Nothing, .IsEventScenePlaying = No, .IsIntroScene = No, .IsSlot1SceneOver = Yes,
     .StopSlot1Scene = Nothing, .StartPostRaceSceneLoad = Nothing, .IsPostRaceSceneReady = Yes,
     .StartPostRaceScene = Nothing, .PreRaceCameraStep = Nothing, .Step = Nothing, .ResetCameraDirector = Nothing,
+    .OnlinePreRace = Nothing, .OnlineRaceStart = Nothing, .SetCameraPullBack = NoDistance,
     .CreateMover = NoMover, .DestroyMover = NoMoverCall, .GetMoverType = NoMoverType, .PauseMover = NoMoverCall,
     .RefreshMover = NoMoverCall, .SetMoverChaseView = NoMoverView, .SetMoverLookBack = NoMoverFlag,
     .IsMoverDone = MoverNotDone, .FindCameraTrack = NoTrack, .IsCameraEditorActive = No,

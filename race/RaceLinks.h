@@ -70,6 +70,8 @@ struct RaceHudLinks
     void (*Refresh)();
     void (*PauseEnded)();
     void (*DialogEnded)();
+    // The message that a racer left the race (quit: it closed its connection).
+    void (*ShowRacerLeft)(const char *name, bool quit);
 };
 
 enum RaceSceneRequest
@@ -122,6 +124,11 @@ struct RaceSceneLinks
     void (*PreRaceCameraStep)();
     void (*Step)();
     void (*ResetCameraDirector)();
+    // The scene manager's online hooks: the pre-race wait begins, the race starts.
+    void (*OnlinePreRace)();
+    void (*OnlineRaceStart)();
+    // The camera director's pull-back distance (metres behind the car).
+    void (*SetCameraPullBack)(float distance);
     // The camera movers.
     CameraMover *(*CreateMover)(const CameraMoverArgs *args);
     void (*DestroyMover)(CameraMover *mover);

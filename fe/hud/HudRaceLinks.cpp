@@ -53,4 +53,9 @@ void InstallHudRaceLinks()
     l.Refresh = [] { TheHudRaceServices.Refreshes++; };
     l.PauseEnded = [] { TheHudRaceServices.PauseEnds++; };
     l.DialogEnded = [] { TheHudRaceServices.DialogEnds++; };
+    l.ShowRacerLeft = [](const char *name, bool quit) {
+        TheHudRaceServices.RacersLeft++;
+        HudPrint("HUD: %s %s\n", name != nullptr && name[0] != 0 ? name : "A racer",
+                 quit ? "has left the race" : "has lost the connection");
+    };
 }

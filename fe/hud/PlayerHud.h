@@ -42,6 +42,7 @@ struct HudRaceServices
     int32_t Refreshes;
     int32_t PauseEnds;
     int32_t DialogEnds;
+    int32_t RacersLeft;  // departure messages shown
 };
 extern HudRaceServices TheHudRaceServices;
 

@@ -146,7 +146,7 @@ TEST_F(OnlineRaceExchangeTest, TheHostStartsOnceTheClientIsInItsPreRaceAndBothSt
     Become(false, ONLINE_STATE_WAITING);
     m.StartTime = 0.0f;
     Deliver(HOST_SLOT);
-    EXPECT_NEAR(m.StartTime, start, 0.001f);
+    EXPECT_EQ(m.StartTime, start) << "the start time travels as its float's bits";
     m.Update(false);
     EXPECT_EQ(m.State, ONLINE_STATE_WAITING);
     AdvanceWorldClock(2.01f);

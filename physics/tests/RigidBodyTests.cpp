@@ -121,6 +121,40 @@ TEST_F(RigidBodyTest, GravityObeysTheForceClamp)
     }
 }
 
+// A body made inactive stays put under gravity, forces and impulses, and moves
+// again from rest once active.
+TEST_F(RigidBodyTest, AnInactiveBodyStaysWhereItIs)
+{
+    RigidBody *b = Make(1.4f);
+    b->gravity = RIGID_BODY_GRAVITY;
+    b->position = bVector3(5, 6, 7);
+    b->momentum = bVector3(14, 0, 0);
+    b->angularMomentum = bVector3(0, 0, 1);
+    b->Update();
+    b->SetActive(false);
+    EXPECT_FALSE(b->IsActive());
+    EXPECT_EQ(bLength(b->velocity), 0.0f);
+    BehaviourSystem system("test");
+    ASSERT_TRUE(system.Append(b));
+    for (int i = 0; i < 10; i++)
+    {
+        b->AddForceAtPoint(bVector3(100, 0, 0), bVector3(0, 1, 0));
+        b->ApplyImpulse(bVector3(0, 10, 0), bVector3(1, 0, 0));
+        system.Step(0.01f);
+    }
+    EXPECT_EQ(b->position.x, 5.0f);
+    EXPECT_EQ(b->position.y, 6.0f);
+    EXPECT_EQ(b->position.z, 7.0f);
+    EXPECT_EQ(bLength(b->momentum), 0.0f);
+    EXPECT_EQ(bLength(b->angularVelocity), 0.0f);
+    EXPECT_EQ(b->orientation.v0.x, 1.0f);
+    b->SetActive(true);
+    b->Update();
+    system.Step(0.01f);
+    system.Step(0.01f);
+    EXPECT_LT(b->position.z, 7.0f) << "gravity pulls it again";
+}
+
 TEST_F(RigidBodyTest, TopSpeedGovernor)
 {
     // 150 mph + 1.9 is 67.9 m/s; the body moves at 70 m/s on the level.

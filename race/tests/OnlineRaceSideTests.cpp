@@ -3,7 +3,14 @@
 // (the host's leader and lost chasers, the gap along the leader's road).
 #include "base/BitReader.h"
 #include "base/BitWriter.h"
+#include "anim/SceneDirector.h"
+#include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/PlayerHud.h"
+#include "base/StringHash.h"
+#include "physics/RigidBody.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/GetAwayLead.h"
+#include "race/RaceLinks.h"
 #include "race/OnlineNetLinks.h"
 #include "race/OnlineRaceManager.h"
 #include "race/Player.h"
@@ -100,6 +107,17 @@ class OnlineRaceSideTest : public RaceRulesTest
         return cars;
     }
 
+    // A fresh world and a racing online race with default race settings.
+    void StartAgain()
+    {
+        RemakeWorld(B_RANDOM_DEFAULT_SEED);
+        NextX = 0;
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_RACING;
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+    }
+
     static int CountSent(int id)
     {
         int n = 0;
@@ -184,12 +202,7 @@ TEST_F(OnlineRaceSideTest, RemoteRacersDroppingTogetherOnTheHostAreAHostSideDrop
     } cases[] = {{0.2f, true}, {0.25f, true}, {0.5f, false}};
     for (const auto &c : cases)
     {
-        RemakeWorld(B_RANDOM_DEFAULT_SEED);
-        NextX = 0;
-        TheOnlineRaceManager.Stop(false);
-        TheOnlineRaceManager.State = ONLINE_STATE_RACING;
-        TheRaceParameters.SetDefaults();
-        TheRaceParameters.GameMode = RACE_MODE_RACE;
+        StartAgain();
         std::vector<Car *> cars = AddOnlineRacers(3);
         Race *race = MakeRace();
         race->SetState(RACE_STAGE_RACING);
@@ -312,6 +325,91 @@ TEST_F(OnlineRaceSideTest, EveryoneIsDoneWhenTheMatchIsOverALeftLocalRacerAfterT
     EXPECT_FALSE(m.AllRacersDone());
     AdvanceWorldClock(0.2f);
     EXPECT_TRUE(m.AllRacersDone());
+}
+
+// A drift or short-track racer and a drag car that blew its engine or wrecked
+// stay where they ended; any other end leaves the body free.
+TEST_F(OnlineRaceSideTest, DriftShortTrackAndWreckedDragEndsFreezeTheBody)
+{
+    const struct
+    {
+        bool Drift, ShortTrack;
+        int Kind;
+        bool Frozen;
+    } cases[] = {
+        {true, false, RACING_CAR_NORMAL_COMPLETION, true},
+        {false, true, RACING_CAR_NORMAL_COMPLETION, true},
+        {false, false, RACING_CAR_DRAG_TOTALLED, true},
+        {false, false, RACING_CAR_DRAG_BLOWNENGINE, true},
+        {false, false, RACING_CAR_NORMAL_COMPLETION, false},
+    };
+    for (const auto &c : cases)
+    {
+        StartAgain();
+        TheRaceParameters.LapCount = 1;
+        TheRaceParameters.DriftTypeRace = c.Drift ? 1 : 0;
+        TheRaceParameters.RaceKindFlags[3] = c.ShortTrack ? 1 : 0;
+        std::vector<Car *> cars = AddOnlineRacers(2);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        cars[0]->SetMover(MOVER_KIND_PHYSICS);
+        RigidBody *body = cars[0]->Mover->GetRigidBody();
+        ASSERT_NE(body, nullptr);
+        body->momentum = bVector3(5, 0, 0);
+        cars[0]->Racing->LapsCompleted = 1;
+        ASSERT_TRUE(race->FinishRacer(race->FindOrderIndex(cars[0]->Racing), 0, false, c.Kind)) << c.Kind;
+        EXPECT_EQ(body->IsActive(), !c.Frozen) << c.Drift << c.ShortTrack << c.Kind;
+        EXPECT_EQ(body->momentum.x, c.Frozen ? 0.0f : 5.0f);
+        delete race;
+    }
+}
+
+// The local racer's slot picks its car's colours; the pre-race and the start
+// tell the scene manager and pull the camera back, the cars take the room's
+// collision setting, a departure shows on the HUD, and the race's end brings
+// the camera in again.
+TEST_F(OnlineRaceSideTest, TheOnlineRaceTellsTheCarsTheHudAndTheScenes)
+{
+    ResetRaceLinks();
+    InstallHudRaceLinks();
+    InstallAnimRaceLinks();
+    TheSceneDirector.Reset();
+    TheHudRaceServices = HudRaceServices{};
+    OnlineRaceManager &m = TheOnlineRaceManager;
+
+    DriverInfo *driver = NewDriver(0, DRIVER_KIND_HUMAN);
+    TheRaceParameters.AddDriver(*driver);
+    TheRaceParameters.PlayerDriverIds[0] = 0;
+    m.AddOrUpdateRacer(0, true, "LOCAL");
+    m.SetLocalSlot(2);
+    DriverInfo *placed = TheRaceParameters.FindDriver(2);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetGridSlot(), 3);
+    EXPECT_EQ(placed->GetRide().GetDummyWheelHash(), bStringHash("DUMMY_WHEEL3"));
+    m.Stop(false);
+    TheRaceParameters.SetDefaults();
+    TheRaceParameters.GameMode = RACE_MODE_RACE;
+
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    m.State = ONLINE_STATE_SETUP;
+    m.RoomCollisions = 0;
+    m.StartPreRace();
+    EXPECT_EQ(TheSceneDirector.OnlinePreRaces, 1);
+    EXPECT_EQ(TheSceneDirector.CameraPullBack, 6.0f);
+    m.StartRace();
+    EXPECT_EQ(TheSceneDirector.OnlineStarts, 1);
+    for (Car *car : cars)
+        EXPECT_EQ(car->CarBody->CollidesWithCars, 0) << car->CarId;
+
+    EXPECT_EQ(TheHudRaceServices.RacersLeft, 0);
+    m.OnRacerLeft(1, true);
+    EXPECT_EQ(TheHudRaceServices.RacersLeft, 1);
+    EXPECT_EQ(m.GetRacer(1)->State, 6);
+    m.EndRace(false);
+    EXPECT_EQ(TheSceneDirector.CameraPullBack, 3.0f);
+    delete race;
+    ResetRaceLinks();
 }
 
 // ---------------------------------------------------------------- get-away
