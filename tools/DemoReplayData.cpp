@@ -8,7 +8,10 @@
 // The boot settings of the demo race: one human on the demo track.
 static const int32_t kBootEventId = DEMO_TRACK_NUMBER;
 static const int32_t kBootRacers = 1;
-static const uint32_t kBootSeed = 0x12345678u;
+// The seed a fresh VX_BOOT_TO_RACE=1 run on the virtual clock (100 us a counter
+// read, fixed origin) takes from the clock: the demo log boots that run exactly,
+// so the demo script, made with it, drives either to the finish.
+static const uint32_t kBootSeed = 0x141138FDu;
 
 std::vector<uint8_t> BuildDemoBootToRaceJoylog()
 {

@@ -96,9 +96,10 @@ std::string RaceLines(const std::string &out)
     return lines;
 }
 
-// A boot-to-race run driven by the demo script is recorded, then played back
-// from its log alone (no script): the playback stays in step to the last frame
-// (every world hash matched) and prints the same race.
+// A boot-to-race run driven by the demo script is recorded (it boots with the
+// demo start-up log's seed, so the script drives it to the finish too), then
+// played back from its log alone (no script): the playback stays in step to the
+// last frame (every world hash matched) and prints the same race and result.
 TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRace)
 {
     namespace fs = std::filesystem;
@@ -109,7 +110,9 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
-    ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n"});
+    ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: lap 2 of 2\n",
+                         "HUD 1: FINISHED, place 1, time ", "POSTRACE: results", "POSTRACE:     1 SkipFE",
+                         " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
