@@ -610,3 +610,18 @@ std::vector<DemoFile> BuildDemoTrackFiles()
     files.push_back({"TRACKS\\PrecullScript.txt", std::vector<uint8_t>(script.begin(), script.end())});
     return files;
 }
+
+std::vector<std::vector<uint8_t>> BuildDemoTrackLoadSet(bool withMarkers)
+{
+    std::vector<std::vector<uint8_t>> set(1);
+    AppendDemoTrackInfoChunks(&set[0]);
+    const std::string region = DemoTrackRegion;
+    const std::string routes = "Tracks\\Routes" + region + "\\";
+    for (DemoFile &f : BuildDemoTrackFiles())
+        if (f.Name == "TRACKS\\" + region + ".BUN" || f.Name == routes + "Routes1201F.bin" ||
+            f.Name == routes + "Paths1201.bin" || (withMarkers && f.Name == routes + "TrackPosMarkersAll.bin"))
+            set.push_back(std::move(f.Data));
+    for (auto &section : BuildDemoSectionTrees())
+        set.push_back(std::move(section.second));
+    return set;
+}

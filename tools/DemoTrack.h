@@ -49,3 +49,8 @@ std::vector<DemoTrigger> GetDemoTriggers();
 
 // The section trees of the stream file, by section number.
 std::vector<std::pair<int, std::vector<uint8_t>>> BuildDemoSectionTrees();
+
+// What a test loads to race on the demo circuit, in load order: the global
+// track record, the region bundle, the route and paths (and the starting
+// markers when asked), then the section trees.
+std::vector<std::vector<uint8_t>> BuildDemoTrackLoadSet(bool withMarkers);

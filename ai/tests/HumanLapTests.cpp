@@ -58,16 +58,8 @@ class HumanLapTest : public ::testing::Test
         InitWorldEventPools();
         InitTrackPolygonTable(false);
         Load(BuildDemoCarChunks());
-        std::vector<uint8_t> global;
-        AppendDemoTrackInfoChunks(&global);
-        Load(global);
-        const std::string region = DemoTrackRegion;
-        for (DemoFile &f : BuildDemoTrackFiles())
-            if (f.Name == "TRACKS\\" + region + ".BUN" || f.Name == "Tracks\\Routes" + region + "\\Routes1201F.bin" ||
-                f.Name == "Tracks\\Routes" + region + "\\Paths1201.bin")
-                Load(f.Data);
-        for (const auto &section : BuildDemoSectionTrees())
-            Load(section.second);
+        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(false))
+            Load(data);
         ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
         new Race;
     }

@@ -65,17 +65,8 @@ class DemoRaceTest : public ::testing::Test
         InstallPhysicsWorldLinks();
         InitWorldEventPools();
         InitTrackPolygonTable(false);
-        std::vector<uint8_t> global;
-        AppendDemoTrackInfoChunks(&global);
-        Load(global);
-        const std::string region = DemoTrackRegion;
-        for (DemoFile &f : BuildDemoTrackFiles())
-            if (f.Name == "TRACKS\\" + region + ".BUN" || f.Name == "Tracks\\Routes" + region + "\\Routes1201F.bin" ||
-                f.Name == "Tracks\\Routes" + region + "\\Paths1201.bin" ||
-                f.Name == "Tracks\\Routes" + region + "\\TrackPosMarkersAll.bin")
-                Load(f.Data);
-        for (const auto &section : BuildDemoSectionTrees())
-            Load(section.second);
+        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(true))
+            Load(data);
         ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
         BuildRoadNetwork(DEMO_TRACK_NUMBER);
         TheRaceParameters.SetDefaults();

@@ -125,17 +125,8 @@ class HeadlessRaceTest : public ::testing::Test
         InitWorldEventPools();
         InitTrackPolygonTable(false);
         Load(BuildDemoCarChunks());
-        std::vector<uint8_t> global;
-        AppendDemoTrackInfoChunks(&global);
-        Load(global);
-        const std::string region = DemoTrackRegion;
-        for (DemoFile &f : BuildDemoTrackFiles())
-            if (f.Name == "TRACKS\\" + region + ".BUN" || f.Name == "Tracks\\Routes" + region + "\\Routes1201F.bin" ||
-                f.Name == "Tracks\\Routes" + region + "\\Paths1201.bin" ||
-                f.Name == "Tracks\\Routes" + region + "\\TrackPosMarkersAll.bin")
-                Load(f.Data);
-        for (const auto &section : BuildDemoSectionTrees())
-            Load(section.second);
+        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(true))
+            Load(data);
         HudPrint("%s", "");
         SysRegisterPrintDevice(kCaptureDevice, "print_dev_headless_race", CaptureHud);
         SysEnablePrintDevice(kCaptureDevice, true);
