@@ -21,7 +21,21 @@ enum
     STYLE_SLOT_POWERSLIDE = 34,
 };
 
-static RacerInfo *InfoOf(OnlineRacer *r) { return reinterpret_cast<RacerInfo *>(r->StateBuffer); }
+// The racer's result record, copied out of (and back into) its byte buffer,
+// which has no alignment of its own.
+static RacerInfo InfoOf(const OnlineRacer *r)
+{
+    RacerInfo info;
+    std::memcpy(&info, r->StateBuffer, sizeof(info));
+    return info;
+}
+
+static void SetPlace(OnlineRacer *r, int place)
+{
+    RacerInfo info = InfoOf(r);
+    info.Place = place;
+    std::memcpy(r->StateBuffer, &info, sizeof(info));
+}
 
 static_assert(sizeof(RacerInfo) == ONLINE_RESULT_RECORD, "an online racer keeps one result record");
 
@@ -61,7 +75,7 @@ void OnlineRaceManager::SortResults()
         if (r != nullptr) order[n++] = r;
     for (int pass = 0; pass < n - 1; pass++)
         for (int i = 0; i < n - 1 - pass; i++)
-            if (RanksAhead(*InfoOf(order[i]), *InfoOf(order[i + 1])))
+            if (RanksAhead(InfoOf(order[i]), InfoOf(order[i + 1])))
             {
                 OnlineRacer *t = order[i];
                 order[i] = order[i + 1];
@@ -69,7 +83,7 @@ void OnlineRaceManager::SortResults()
             }
     for (int i = 0; i < n; i++)
     {
-        InfoOf(order[i])->Place = i + 1;
+        SetPlace(order[i], i + 1);
         Car *car = order[i]->GetCar();
         if (car != nullptr && car->Racing != nullptr) car->Racing->Place = (int8_t)(i + 1);
     }
@@ -127,7 +141,7 @@ int OnlineRaceManager::SendResults()
     {
         if (r == nullptr) continue;
         if (r != LocalRacer) r->FillResult();
-        const RacerInfo &info = *InfoOf(r);
+        const RacerInfo info = InfoOf(r);
         const DriverInfo *driver = p.FindDriver(r->DriverIndex);
         const Car *car = r->GetCar();
         w.WriteBits(r->Skin, 8);

@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
+        delete TheRaceCoordinator;  // a test that reached a race leaves its coordinator
         TheRaceCoordinator = nullptr;
         PlatformUseRealClock();
     }
