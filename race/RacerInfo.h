@@ -63,11 +63,15 @@ struct RacerInfo
 
 static_assert(sizeof(RacerResultStats) == 52, "RacerInfo stats block");
 static_assert(sizeof(RacerInfo) == 548, "RacerInfo layout");
+static_assert(__builtin_offsetof(RacerInfo, FinishTime) == 12, "RacerInfo layout");
+static_assert(__builtin_offsetof(RacerInfo, StyleKind) == 24, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, LapTime) == 28, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, CumulativeTime) == 112, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, LapsCompleted) == 196, "RacerInfo layout");
+static_assert(__builtin_offsetof(RacerInfo, Progress) == 200, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, Zero) == 244, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, CarValue) == 248, "RacerInfo layout");
+static_assert(__builtin_offsetof(RacerInfo, StyleRecord1) == 252, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, StyleScale) == 264, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, Stats) == 268, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, BestLapStyle) == 320, "RacerInfo layout");
@@ -75,4 +79,5 @@ static_assert(__builtin_offsetof(RacerInfo, LapStyle) == 324, "RacerInfo layout"
 static_assert(__builtin_offsetof(RacerInfo, CumulativeStyle) == 408, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, Reserved492) == 492, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, DriftValue1) == 532, "RacerInfo layout");
+static_assert(__builtin_offsetof(RacerInfo, DriftValue2) == 536, "RacerInfo layout");
 static_assert(__builtin_offsetof(RacerInfo, DriftValue3) == 540, "RacerInfo layout");

@@ -29,6 +29,9 @@ TEST_F(RaceRulesTest, TheCountdownCountsThreeTwoOneThenRaces)
             const float fraction = race->GetCountdownFraction();
             EXPECT_GE(fraction, 0.0f);
             EXPECT_LT(fraction, 1.0f);
+            // The progress within the phase: (e - k x 0.9) / 0.9, and 0 once the three are over.
+            const int k = expected == 4 ? -1 : 3 - expected;
+            EXPECT_NEAR(fraction, k < 0 ? 0.0f : (e - 0.9f * (float)k) / 0.9f, 1e-3f) << e;
             if (e >= 0.43f && e <= 0.47f)
             {
                 EXPECT_NEAR(fraction, 0.5f, 0.03f);
@@ -174,16 +177,32 @@ TEST_F(RaceRulesTest, TheFinishTimeOutOfADriftRaceEndsTheStragglers)
     EXPECT_EQ(human->Racing->Place, 2);
 }
 
-TEST_F(RaceRulesTest, AHumanWinnerOfAOnePlayerDriftRaceArmsNoTimeOut)
+TEST_F(RaceRulesTest, AHumanWinnerArmsTheDriftTimeOutOnlyInATwoPlayerRace)
 {
-    TheRaceParameters.DriftTypeRace = 1;
-    TheRaceParameters.LapCount = 1;
-    Car *human = AddRacer(DRIVER_KIND_HUMAN, 3.5f);
-    Race *race = MakeRace();
-    race->SetState(RACE_STAGE_RACING);
-    race->FinishRacer(0, 1, false, RACING_CAR_NORMAL_COMPLETION);
-    EXPECT_EQ(human->Racing->Status, RACING_CAR_NORMAL_COMPLETION);
-    EXPECT_LT(race->FinishTimeout, 0.0f);
+    struct Case
+    {
+        int players;
+        bool armed;
+    } cases[] = {{1, false}, {2, true}};
+    for (const Case &c : cases)
+    {
+        TheRaceParameters.DriftTypeRace = 1;
+        TheRaceParameters.LapCount = 1;
+        TheRaceParameters.NumPlayers = c.players;
+        RemakeWorld(B_RANDOM_DEFAULT_SEED);
+        NextX = 0;
+        Car *human = AddRacer(DRIVER_KIND_HUMAN, 3.5f);
+        AddRacer(DRIVER_KIND_HUMAN, 3.0f);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        Tick();
+        race->FinishCar(human, 1, false, RACING_CAR_NORMAL_COMPLETION);
+        EXPECT_EQ(human->Racing->Status, RACING_CAR_NORMAL_COMPLETION) << c.players;
+        EXPECT_EQ(race->FinishTimeout, c.armed ? 30.0f : -1.0f) << c.players;
+        if (c.armed)
+            EXPECT_EQ(race->FinishTimeoutStart.Ticks, race->StartTime.Ticks + human->Racing->FinishTime);
+        delete race;
+    }
 }
 
 TEST_F(RaceRulesTest, AGetAwayChaserIsLostOnlyBeyondTheDistance)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "race/RaceCoordinator.h"
@@ -259,6 +260,50 @@ TEST_F(ReplayManagerTest, AFullInputStreamEndsRecordingAndThePlaybackOfWhatWasRe
     RunFrame(r);
     EXPECT_EQ(r.Recording, 0);
     EXPECT_EQ(r.PresentFrame, present) << "nothing more is recorded";
+}
+
+// A main pool that grants only so many more blocks; the blocks it grants come
+// from the real pool and are freed there.
+int sBlocksLeft;
+MemoryPoolHook sScarceHook;
+
+void *ScarceAlloc(void *, int size, const char *name, int line, int flags)
+{
+    if (sBlocksLeft-- <= 0) return nullptr;
+    bSetAllocatorHook(0, nullptr);
+    void *block = bMallocTagged(size, name, line, flags);
+    bSetAllocatorHook(0, &sScarceHook);
+    return block;
+}
+
+// No free-memory count stops recording (the main pool grows on demand, so its
+// count says little): only a block that cannot be had does, and the race goes on.
+TEST_F(ReplayManagerTest, AFailedAllocationEndsRecordingAndTheRaceRunsOn)
+{
+    sScarceHook = {nullptr, nullptr, 0, ScarceAlloc, nullptr, [](void *) { return 0; }, [](void *) { return 0; }};
+    struct Case
+    {
+        const char *name;
+        int blocks;  // the input stream, then the eight preallocated snapshot streams
+        bool records;
+    };
+    const Case cases[] = {{"all granted", 1000, true}, {"no input stream", 0, false}, {"fourth stream", 4, false}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ReplayManager r;
+        sBlocksLeft = c.blocks;
+        bSetAllocatorHook(0, &sScarceHook);
+        r.StartRecording();
+        bSetAllocatorHook(0, nullptr);
+        EXPECT_EQ(r.Input != nullptr, c.records);
+        EXPECT_EQ(r.StartFrame, c.records ? gWorldTime.FrameCounter : -1);
+        EXPECT_EQ(r.FreeStreams.CountElements(), c.records ? REPLAY_PREALLOCATED_STREAMS : 0);
+        const int32_t frame = gWorldTime.FrameCounter;
+        for (int i = 0; i < 10; i++) EXPECT_TRUE(RunFrame(r)) << "the race runs on";
+        EXPECT_EQ(gWorldTime.FrameCounter, frame + 10);
+        EXPECT_EQ(r.TakeSnapshot("THE_PRESENT") != nullptr, c.records);
+    }
 }
 
 TEST_F(ReplayManagerTest, ARecordWiderThanItsReadIsCutToTheReadsWidth)

@@ -249,3 +249,52 @@ TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
     std::remove(path.c_str());
 }
 }  // namespace
+
+#include "base/core/tests/TempFolder.h"
+#include "race/Joylog.h"
+#include "tools/DemoReplayData.h"
+#include "tools/DemoTrack.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+// The demo's start-up log, played back as a run's start-up reads it: the
+// boot-to-race flag and the demo race's settings come out of the
+// configuration record, the seed out of RANDOM, and playback ends there.
+TEST(StartupTest, TheDemoStartUpLogBootsTheDemoRaceAndEndsWithTheStartUp)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("startup"));
+    const std::vector<uint8_t> log = BuildDemoBootToRaceJoylog();
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", log));
+    // The seed is the last record: 32 bits on RANDOM.
+    ASSERT_GT(log.size(), 5u);
+    ASSERT_EQ(log[log.size() - 5], 0x4A);
+    uint32_t seed;
+    memcpy(&seed, &log[log.size() - 4], 4);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Root);
+    JoylogEnabled = 1;
+    TheJoylogConfig = kDefaultJoylogConfig;
+    StartJoylog();
+    EXPECT_TRUE(JoylogIsPlaying());
+    EXPECT_EQ(TheJoylogConfig.BootToRace, 1);
+    EXPECT_EQ(TheJoylogConfig.BootRaceEventId, DEMO_TRACK_NUMBER);
+    EXPECT_EQ(TheJoylogConfig.BootRacerCount, 1);
+    EXPECT_EQ(TheJoylogConfig.GarageSetting1, kDefaultJoylogConfig.GarageSetting1) << "the rest as by default";
+    InitRandomSeed();
+    EXPECT_EQ(GetStartupRandomSeed(), seed);
+    EXPECT_EQ(bGetRandomSeed(), seed);
+    EXPECT_FALSE(JoylogIsPlaying()) << "the log holds the start-up block alone";
+    char report[160];
+    ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
+    EXPECT_NE(strstr(report, "to the end of the log"), nullptr) << report;
+    EXPECT_FALSE(std::filesystem::exists(folder.Root + "/CaptureJoylog.jlg")) << "a played-back run records nothing";
+    EndJoylog();
+    JoylogEnabled = 0;
+    TheJoylogConfig = kDefaultJoylogConfig;
+    std::filesystem::current_path(previous);
+}
+}  // namespace

@@ -24,6 +24,7 @@
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
+#include "race/AttributeInstance.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "race/World.h"
@@ -270,6 +271,14 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     EXPECT_NE(TheTrackStreamer.FindSection(111)->Group.Get(), nullptr) << "read as the demo's group";
     for (int pool = 0; pool < NUM_AI_POOLS; pool++)
         EXPECT_NE(GetAIPool(pool), nullptr) << "the world's set-up makes the AI's pools: " << pool;
+    // The region carries the place-dependent settings: its five attribute tables.
+    EXPECT_EQ(CountAttributeTables(), 5);
+    {
+        AttributeInstance ambience("Ambience");
+        ASSERT_TRUE(ambience.IsBound());
+        ambience.SetPosition(200.0f, 300.0f);  // the region's west half
+        EXPECT_EQ(ambience.GetInt(0), 1);
+    }
 
     // Racing frames switch the collision sections on, one a frame.
     for (int i = 0; i < 6; i++)
@@ -296,6 +305,7 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     EXPECT_EQ(bCountFreeMemory(1), 0) << "pool 1 is handed back";
     EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 0);
     EXPECT_EQ(TopologySectionTable::CountFreePolygons(), 0) << "the polygon table is freed";
+    EXPECT_EQ(CountAttributeTables(), 0);
     EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_TRACK), 0);
     EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_INGAME), 0);
     EXPECT_EQ(TheRaceCoordinator, nullptr);
