@@ -151,6 +151,11 @@ class DemoRaceTest : public ::testing::Test
 TEST_F(DemoRaceTest, TheGridComesFromTheMarkersOnTheGround)
 {
     EXPECT_EQ(CountTrackMarkersByName("SplitTimeBoundary3"), 1);
+    // Markers a metre above the road: the grid stands on the road.
+    const int markers = CountTrackMarkersByName("ForwardStartingPosition");
+    ASSERT_GE(markers, GRID_SLOTS);
+    for (int n = 0; n < markers; n++)
+        GetTrackMarkerByName("ForwardStartingPosition", n)->Z = 1.0f;
     CarStartPosition grid[GRID_SLOTS];
     GetStartingPositions(grid);
     const std::vector<bVector3> starts = GetDemoStartPositions();
