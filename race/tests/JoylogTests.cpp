@@ -159,6 +159,32 @@ TEST_F(JoylogTest, StringsWideStringsAndByteBlocksRoundTrip)
     EXPECT_FALSE(JoylogIsPlaying()) << "the printed text after the last value is stepped over: the log is done";
 }
 
+// The library's writer and a recording run write the same bytes for the same
+// values, strings and byte blocks.
+TEST_F(JoylogTest, TheWritersLogIsTheOneARunRecords)
+{
+    char text[16] = "vexorun 1.0";
+    uint16_t wide[8] = {0x41, 0x20AC, 0x42, 0};
+    const uint8_t block[3] = {9, 8, 7};
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsRecording());
+    JoylogWrite(0x12345, 19, JOYLOG_CHANNEL_JOYEVENTS);
+    JoylogWrite(0xFFFFFFFFu, 32, JOYLOG_CHANNEL_RANDOM);
+    JoylogString(text, (int)sizeof(text), JOYLOG_CHANNEL_CONFIG);
+    JoylogWideString(wide, 8, JOYLOG_CHANNEL_MEMORY_CARD);
+    JoylogRecordBytes(block, 3, JOYLOG_CHANNEL_MEMORY_CARD);
+    JoylogClose();
+
+    JoylogWriter w;
+    w.Record(0x12345, 19, JOYLOG_CHANNEL_JOYEVENTS);
+    w.Record(0xFFFFFFFFu, 32, JOYLOG_CHANNEL_RANDOM);
+    w.String(text, JOYLOG_CHANNEL_CONFIG);
+    w.WideString(wide, JOYLOG_CHANNEL_MEMORY_CARD);
+    w.Bytes(block, 3, JOYLOG_CHANNEL_MEMORY_CARD);
+    EXPECT_EQ(w.Data(), Captured());
+    EXPECT_EQ(w.Data().size(), 4u + 5u + (3u + 11u * 2u) + (3u + 3u * 3u) + 3u * 2u);
+}
+
 TEST_F(JoylogTest, ARecordedRaceLoadsItsTwoSnapshotsIntoStreams)
 {
     const std::vector<uint8_t> first = BuildSnapshotImage("REPLAY_MANAGER_STATE", 4000, 100001, {1, 2, 3, 4, 5});

@@ -283,6 +283,8 @@ TEST(StartupTest, TheDemoStartUpLogBootsTheDemoRaceAndEndsWithTheStartUp)
     EXPECT_EQ(TheJoylogConfig.BootToRace, 1);
     EXPECT_EQ(TheJoylogConfig.BootRaceEventId, DEMO_TRACK_NUMBER);
     EXPECT_EQ(TheJoylogConfig.BootRacerCount, 1);
+    EXPECT_EQ(TheJoylogConfig.BootRaceKind, 1) << "a race";
+    EXPECT_EQ(TheJoylogConfig.BootRaceSetting5, 2) << "of two laps";
     EXPECT_EQ(TheJoylogConfig.GarageSetting1, kDefaultJoylogConfig.GarageSetting1) << "the rest as by default";
     InitRandomSeed();
     EXPECT_EQ(GetStartupRandomSeed(), seed);
