@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "anim/CameraMover.h"
+#include "race/OnlineRaceManager.h"
 #include "race/tests/PlayerTestSupport.h"
 #include "shell/input/JoystickPort.h"
 #include "tools/TrackDataWriter.h"
@@ -63,6 +64,21 @@ TEST_F(PlayerCameraTest, AStretchOfFourPointsOrFewerGivesNoTrackSideCamera)
     EXPECT_EQ(P1->stretchFirst, -1);
     P1->SetCameraMode(15, false);
     EXPECT_EQ(P1->GetCameraType(), 1) << "the chase camera stands in";
+}
+
+// The stretch a road gives offline is refused online, and the track-side
+// type then makes a chase camera.
+TEST_F(PlayerCameraTest, AnOnlineRaceGivesNoTrackSideCamera)
+{
+    Build(8, 15.0f);
+    ASSERT_TRUE(P1->ChooseRoadStretch());
+    P1->ClearRoadStretch();
+    TheOnlineRaceManager.Online = true;
+    EXPECT_FALSE(P1->ChooseRoadStretch());
+    EXPECT_EQ(P1->stretchFirst, -1);
+    P1->SetCameraMode(15, false);
+    TheOnlineRaceManager.Online = false;
+    EXPECT_EQ(P1->GetCameraType(), 1);
 }
 
 // 15 m segments: six points make 75 m; the spot stands beside the fourth, 2 m
@@ -170,6 +186,32 @@ TEST_F(PlayerCameraTest, AResetTakesASegmentTheCarCanSee)
         RemakeWorld(B_RANDOM_DEFAULT_SEED);
     }
 }
+
+// The road beside the car serves a reset within 150 m; farther away the car
+// goes back to the oldest of its safe positions.
+TEST_F(PlayerCameraTest, AResetBeyondOneHundredFiftyMetresOfTheRoadTakesTheOldestSafePosition)
+{
+    const struct
+    {
+        float Y;
+        bool OnRoad;
+    } cases[] = {{140.0f, true}, {160.0f, false}};
+    for (const auto &c : cases)
+    {
+        Build(8, 15.0f);
+        for (int i = 0; i < 4; i++) P1->safePositions[i] = bVector3(100.0f * i, -50.0f, 0.0f);
+        P1->safePositionIndex = 3;  // the oldest is entry 3
+        Car1->Teleport(bVector3(5.0f, c.Y, 0.0f), 0.0f, 0, false);
+        Car1->Controller->CurrentSegment = SegmentAt(5, 0);
+        P1->ResetCar();
+        EXPECT_NEAR(Car1->Body.position.x, c.OnRoad ? 0.0f : 300.0f, 0.5f) << c.Y;
+        EXPECT_NEAR(Car1->Body.position.y, c.OnRoad ? 0.0f : -50.0f, 0.5f) << c.Y;
+        delete P1;
+        P1 = nullptr;
+        RemakeWorld(B_RANDOM_DEFAULT_SEED);
+    }
+}
+
 // The turret camera finds the car along its view, then follows it; its
 // followers trail the car along the view.
 TEST_F(PlayerCameraTest, TheTurretAimFollowsTheCarAlongItsView)

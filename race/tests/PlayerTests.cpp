@@ -1,13 +1,17 @@
-#include <utility>
 // The players: registry and views, the finish, the cookie trail, the
 // transmission answer, the cameras, the camera events, the per-frame checks,
 // the car race step, the HUD feature mask, the aid arrows and the "Player"
 // and "RaceCoordinator" blocks.
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "anim/CameraMover.h"
 #include "anim/SceneDirector.h"
 #include "base/FrameMalloc.h"
+#include "base/bRandom.h"
 #include "base/SnapshotStream.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/PlayerHud.h"
@@ -17,6 +21,7 @@
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
+#include "race/RaceRuleLinks.h"
 #include "race/RaceServices.h"
 #include "race/RaceSession.h"
 #include "race/Race.h"
@@ -75,16 +80,22 @@ TEST_F(PlayerTest, TheFirstFinishCountsAndSetsTheDelay)
     EXPECT_EQ(P1->postFinishDelay, 180);
     struct Case
     {
-        int Mode, Event, Delay;
-    } cases[] = {{1, CAMERA_EVENT_JUMPVIEW, 360}, {8, CAMERA_EVENT_JUMPVIEW2, 360}, {8, 0, 0}, {7, 0, 0}, {3, 0, 180}};
+        int Mode, Event;
+        bool QuickGetAway;
+        int Delay;
+    } cases[] = {{1, CAMERA_EVENT_JUMPVIEW, false, 360}, {8, CAMERA_EVENT_JUMPVIEW2, false, 360},
+                 {8, 0, false, 0},   {7, 0, false, 0},  {7, 0, true, 180},  {3, 0, false, 180}};
     for (const Case &c : cases)
     {
         TheRaceParameters.GameMode = c.Mode;
+        gRaceRuleLinks.IsQuickRaceGetAway = nullptr;
+        if (c.QuickGetAway) gRaceRuleLinks.IsQuickRaceGetAway = [] { return true; };
         P1->cameraEvent = c.Event;
         P1->finishFrame = 0;
         P1->CrossFinishLine();
-        EXPECT_EQ(P1->postFinishDelay, c.Delay) << c.Mode << " " << c.Event;
+        EXPECT_EQ(P1->postFinishDelay, c.Delay) << c.Mode << " " << c.Event << " " << c.QuickGetAway;
     }
+    gRaceRuleLinks.IsQuickRaceGetAway = nullptr;
 }
 
 TEST_F(PlayerTest, TheCookieTrailKeepsFourPointsEightMetresApart)
@@ -169,6 +180,35 @@ TEST_F(PlayerTest, CyclingTheReplayViewFromFiveReturnsToAutomaticUntouched)
     EXPECT_EQ(before->Refreshes, refreshes);
 }
 
+// The replay director's cuts draw from a generator of their own: directing a
+// replay leaves the world's and the global random sequences where they were.
+TEST_F(PlayerTest, TheReplayDirectorDrawsWithoutMovingTheSimulationsGenerators)
+{
+    static std::vector<int> sDraws;
+    sDraws.clear();
+    gRaceSceneLinks.FindCameraTrack = [](const float *, bool, int draw, int *status) -> void * {
+        sDraws.push_back(draw);
+        *status = 0;
+        return nullptr;
+    };
+    P1->SetCameraMode(1, false);
+    Rc->State = RCSTATE_INSTANT_REPLAY;
+    const unsigned int global = bGetRandomSeed();
+    const uint32_t world = GetWorld()->RandomSeed;
+    std::set<int> views;
+    for (int i = 0; i < 20; i++)
+    {
+        P1->UpdateReplayDirector();
+        views.insert(P1->cameraMover->ChaseView);
+    }
+    Rc->State = RCSTATE_NONE;
+    ASSERT_EQ(sDraws.size(), 20u) << "no camera track: every update looks for one";
+    EXPECT_GT(std::set<int>(sDraws.begin(), sDraws.end()).size(), 1u);
+    EXPECT_GT(views.size(), 1u) << "the chase views are drawn too";
+    EXPECT_EQ(bGetRandomSeed(), global);
+    EXPECT_EQ(GetWorld()->RandomSeed, world);
+}
+
 TEST_F(PlayerTest, CameraEventsAreRefusedTooSoonAgain)
 {
     Racing();
@@ -196,6 +236,8 @@ TEST_F(PlayerTest, CameraEventsAreRefusedTooSoonAgain)
     Player *p2 = new Player(1, 1);
     EXPECT_FALSE(P1->StartCameraEvent(CAMERA_EVENT_JUMPVIEW, false, 1));
     delete p2;
+    EXPECT_TRUE(P1->StartCameraEvent(CAMERA_EVENT_JUMPVIEW, false, 1)) << "one player, no drift";
+    P1->EndCameraEvent(false);
 }
 
 TEST_F(PlayerTest, TheHudCyclesByThePlayerCount)
@@ -244,10 +286,14 @@ TEST_F(PlayerTest, FarFromTheDragLaneResetsOnlyInTheLaneEvents)
     TheRaceParameters.DragRace = 1;
     Car1->RoadPosition.CurvePoint = bVector2(0, 0);
     Car1->Body.position = bVector3(0, 31, 0);
-    TheRaceParameters.EventId = 4402;
-    EXPECT_TRUE(P1->IsFarFromDragLane());
-    TheRaceParameters.EventId = 4405;
-    EXPECT_FALSE(P1->IsFarFromDragLane());
+    for (const auto &c : {std::pair<int, bool>{4402, true}, {4405, false}})
+    {
+        TheRaceParameters.EventId = c.first;
+        EXPECT_EQ(P1->IsFarFromDragLane(), c.second) << c.first;
+        Car1->ResetRequest = 0;
+        P1->Update(1.0f / 60.0f);
+        EXPECT_EQ(Car1->ResetRequest != 0, c.second) << "the player's update asks for the reset in " << c.first;
+    }
 }
 
 TEST_F(PlayerTest, AResetFarFromAnySegmentGoesToTheOldestSafePosition)
@@ -318,7 +364,9 @@ TEST_F(PlayerTest, ComputerRacersWaitAtTheStartByTheirId)
     advance(0.05f);
     EXPECT_FALSE(IsRacerHeldAtStart(c105));
     EXPECT_TRUE(IsRacerHeldAtStart(c100));
-    advance(2.5f);
+    advance(2.4f);
+    EXPECT_TRUE(IsRacerHeldAtStart(c100)) << "11.95 s";
+    advance(0.1f);
     EXPECT_FALSE(IsRacerHeldAtStart(c100));
     TheRaceParameters.DragRace = 1;
     advance(-5.0f);

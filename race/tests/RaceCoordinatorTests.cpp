@@ -16,6 +16,7 @@
 #include "race/OnlineNetLinks.h"
 #include "race/OnlineRaceManager.h"
 #include "race/Player.h"
+#include "race/Race.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/RaceParameters.h"
@@ -254,12 +255,15 @@ TEST_F(CoordinatorStatesTest, MenuResultsRestartTheRaceOrQuitToFreeRoam)
 {
     StartRace();
     RaceSetStage(RACE_STAGE_RACING);
+    const int32_t started = TheRace->StartTime.Ticks;
+    racetest::AdvanceWorldClock(10.0f);
     Rc->QueuePause(0);
     Rc->DispatchMessages();
     Rc->QueueMenuResult(4);
     Rc->DispatchMessages();
     EXPECT_EQ(Rc->State, RCSTATE_RACE_IN_PROGRESS);
     EXPECT_EQ(RaceGetStage(), RACE_STAGE_RACING);
+    EXPECT_EQ(TheRace->StartTime.Ticks, started + 40000) << "the race clock starts anew";
     EXPECT_EQ(TheRaceParameters.GameMode, 1);
 
     Rc->QueuePause(0);
