@@ -1,6 +1,8 @@
 // The online race manager's waits, clock following, problem counting and
 // misconduct score, and the LAN server library, over network links that
 // the tests play.
+#include "base/BitReader.h"
+#include "base/BitWriter.h"
 #include "base/WorldTime.h"
 #include "platform/Library.h"
 #include "race/OnlineNetLinks.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -143,6 +146,64 @@ TEST_F(OnlineRaceManagerTest, MisconductScoreByRateAndWeight)
     EXPECT_TRUE(r->IsCheating());
     m.State = ONLINE_STATE_OVER - 2;  // no race running
     EXPECT_EQ(r->GetMisconductScore(), 0);
+}
+
+// Every racer record and the get-away record, as bytes to compare.
+static std::vector<uint8_t> RacerBytes()
+{
+    const OnlineRaceManager &m = TheOnlineRaceManager;
+    std::vector<uint8_t> bytes((const uint8_t *)&m.GetAway, (const uint8_t *)(&m.GetAway + 1));
+    for (int slot = 0; slot < ONLINE_MAX_RACERS; slot++)
+    {
+        const uint8_t *r = (const uint8_t *)m.GetRacer(slot);
+        bytes.insert(bytes.end(), r, r + sizeof(OnlineRacer));
+    }
+    return bytes;
+}
+
+// A peer message naming a racer slot of 6 or more is dropped whole; the same
+// message naming slot 5 reaches that racer.
+TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    for (int slot = 2; slot < ONLINE_MAX_RACERS; slot++)
+        m.AddOrUpdateRacer(slot, false, "PEER");
+    for (int slot = 1; slot < ONLINE_MAX_RACERS; slot++)
+        m.GetRacer(slot)->SetState(2);
+    m.State = ONLINE_STATE_RACING;
+    m.StartTime = 0.0f;  // a car state now is early: problem 0
+    const int ids[] = {ONLINE_MSG_CAR_STATE, ONLINE_MSG_TUNING_DIGEST, ONLINE_MSG_STYLE_REPORT, R_BI_DRIVERFINISH,
+                       R_SC_GETAWAYLOST, ONLINE_MSG_LEAVE};
+    for (int id : ids)
+        for (int slot : {6, 7, 255, 5})
+        {
+            static uint8_t buffer[1024];
+            std::memset(buffer, 0, sizeof(buffer));
+            BitWriter w(buffer, sizeof(buffer));
+            w.WriteBits((uint32_t)slot, 8);
+            if (id == ONLINE_MSG_CAR_STATE) w.WriteBits(0, 4);              // no groups
+            if (id == ONLINE_MSG_TUNING_DIGEST) w.WriteBits(0x1234, 32);    // not the racer's digest
+            if (id == ONLINE_MSG_STYLE_REPORT)
+            {
+                w.WriteBits(1, 32);  // sequence
+                w.WriteBits(7, 32);  // total
+                w.WriteBits(0, 8);   // no moments
+            }
+            if (id == R_BI_DRIVERFINISH)
+            {
+                w.WriteBits(1, 8);
+                w.WriteBits(0, 8);
+                w.WriteBits(1, 8);
+                static const uint8_t zeros[ONLINE_PROBLEM_KINDS * 2 + ONLINE_RESULT_RECORD] = {};
+                w.WriteRaw(zeros, sizeof(zeros));
+            }
+            if (id == R_SC_GETAWAYLOST) w.WriteBits(4000, 32);
+            ASSERT_FALSE(w.Overflow);
+            const std::vector<uint8_t> before = RacerBytes();
+            BitReader r(buffer, w.GetByteCount());
+            m.OnPeerMessage(id, 1, r, gWorldTime.Seconds);
+            EXPECT_EQ(RacerBytes() != before, slot == 5) << "message " << id << ", slot " << slot;
+        }
 }
 
 TEST_F(OnlineRaceManagerTest, ServerTuningComesFromTheLobbyRecord)

@@ -21,6 +21,9 @@
 #include "race/StylePointAccumulator.h"
 #include "race/StylePoints.h"
 
+#include <utility>
+#include <vector>
+
 namespace racetest
 {
 namespace
@@ -96,6 +99,43 @@ TEST_F(StyleInRaceTest, TheRaceMakesTheMomentPoolAtItsStartAndDropsItAtItsEnd)
     EXPECT_EQ(GetStyleMomentPoolRacers(TheRaceParameters), 4) << "the drift opponents score too";
     TheRaceParameters.DriftTypeRace = 0;
     EXPECT_EQ(GetStyleMomentPoolRacers(TheRaceParameters), 1);
+}
+
+// The moments a player's display is shown, as (index, points) pairs.
+static std::vector<std::pair<int, float>> sShown;
+static void RecordShownMoments(Player *, bTList<StyleMoment> *moments)
+{
+    for (StyleMoment *m = moments->GetHead(); m != moments->EndOfList(); m = m->GetNext())
+        sShown.push_back({m->Index, m->Points});
+}
+
+// An instantaneous moment banks when triggered; the next update reports it to
+// the player's display once and returns it to idle.
+TEST_F(StyleInRaceTest, ACompletedMomentIsReportedOnTheNextUpdateOnly)
+{
+    Car *human = AddDriverCar(1, DRIVER_KIND_HUMAN, 0.0f, CONTROLLER_KIND_REAL);
+    Race *race = StartRacing();
+    Player *player = new Player(0, 0);
+    player->AttachCar(human);
+    gStyleDisplayLinks.ShowMoments = RecordShownMoments;
+    sShown.clear();
+    StylePointAccumulator *a = race->FindRacer(human)->StyleAccumulator;
+    ASSERT_NE(a, nullptr);
+    StyleMoment *zone = a->GetMoment(20);
+    ASSERT_NE(zone, nullptr);
+    a->TriggerSlot(20, 1.0f, 0);
+    ASSERT_EQ(zone->State, STYLE_STATE_COMPLETED);
+    const float points = zone->Points;
+    EXPECT_GT(points, 0.0f);
+    EXPECT_TRUE(sShown.empty()) << "nothing shown before the update";
+    a->Update(human, 1.0f / 60.0f);
+    ASSERT_EQ(sShown.size(), 1u);
+    EXPECT_EQ(sShown[0].first, 20);
+    EXPECT_FLOAT_EQ(sShown[0].second, points);
+    EXPECT_EQ(zone->State, STYLE_STATE_IDLE);
+    a->Update(human, 1.0f / 60.0f);
+    EXPECT_EQ(sShown.size(), 1u) << "reported once";
+    delete player;
 }
 
 TEST_F(StyleInRaceTest, ACollisionInTheWorldReachesTheRacersMomentWatcher)

@@ -6,6 +6,8 @@
 #include "base/SnapshotStream.h"
 #include "base/bAngle.h"
 #include "base/files/bChunk.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/CollisionBodyWitness.h"
 #include "race/DriftManager.h"
 #include "race/MiscStyleManager.h"
 #include "race/Race.h"
@@ -108,6 +110,60 @@ TEST_F(StyleManagerTest, TwoHalfTurnsOnTheWheelsMakeASpin)
     }
 }
 
+// The heading turns in whole ticks (360/65536 degrees): 30948 ticks is the
+// first step of at least 170 degrees, 30947 falls just short.
+TEST_F(StyleManagerTest, ASpinNeedsTwoHeadingStepsOfAtLeast170Degrees)
+{
+    Make(false);
+    for (int step : {30947, 30948})
+    {
+        MiscStyleManager *m = Racer.MiscStyle;
+        m->SpinPhase = 0;
+        Moment(22)->Reset();
+        TheCar->Body.wheelsOnGround = 4;
+        TheCar->Body.angularVelocity = bVector3(0.0f, 0.0f, 3.0f);
+        for (int turns : {0, 1, 2, 2})
+        {
+            TheCar->Body.heading = (uint16_t)(turns * step);
+            m->Update(1.0f / 60.0f);
+        }
+        EXPECT_EQ(Moment(22)->State == STYLE_STATE_COMPLETED, step == 30948) << step;
+    }
+}
+
+// A watched pass scores once the pair is apart again, and nothing when the
+// pair holds a collision by then.
+TEST_F(StyleManagerTest, ANearMissThatEndsInContactScoresNothing)
+{
+    Make(false);
+    Car *other = AddCar(2, DRIVER_KIND_RACER, 2.0f, 3.0f, CONTROLLER_KIND_NULL);
+    ASSERT_NE(TheCar->CarBody, nullptr);
+    ASSERT_NE(other->CarBody, nullptr);
+    MiscStyleManager *m = Racer.MiscStyle;
+    TheCar->Body.speed = 40.0f;
+    for (bool contact : {true, false})
+    {
+        Moment(21)->Reset();
+        Moment(21)->Banked = 0.0f;
+        CollisionBodyWitness *pair = new CollisionBodyWitness(TheCar->CarBody, other->CarBody);
+        ASSERT_NE(pair, nullptr);
+        pair->Distance = 2.0f;  // apart again
+        const bVector3 point(1.0f, 1.5f, 0.5f);
+        if (contact) pair->CreateCollision(&point);
+        ASSERT_EQ(pair->TheCollision != nullptr, contact);
+        m->NearMissPair = pair;
+        m->NearMissBodies[0] = pair->BodyA;
+        m->NearMissBodies[1] = pair->BodyB;
+        m->NearMissKind = 0;
+        m->NearMissPhase = 1;
+        for (int frame = 0; frame < 3; frame++)
+            m->Update(1.0f / 60.0f);
+        EXPECT_EQ(Moment(21)->Banked > 0.0f, !contact) << contact;
+        EXPECT_EQ(m->NearMissPhase, 0);
+        delete pair;
+    }
+}
+
 TEST_F(StyleManagerTest, FromThirdToFirstInOneFrameIsOneOvertakeForFirstPlace)
 {
     Make(false);
@@ -138,6 +194,19 @@ TEST_F(StyleManagerTest, APowerslideCarriesTheWholeMetresTravelled)
     Racer.MiscStyle->Update(1.0f / 60.0f);
     EXPECT_NE(Moment(34)->State, STYLE_STATE_IDLE);
     EXPECT_EQ(Moment(34)->EndValue, 123);
+
+    // Slid on for 30 m and then left: its best difference is the metres slid.
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 0; frame < 120; frame++)
+    {
+        AdvanceWorldClock(dt);
+        if (frame < 60) TheCar->Body.distanceTravelled += 0.5f;
+        TheCar->Body.wheelsOnGround = frame < 60 ? 4 : 3;
+        Racer.MiscStyle->Update(dt);
+        Racer.StyleAccumulator->Update(nullptr, dt);
+    }
+    EXPECT_GT(Moment(34)->Banked, 0.0f);
+    EXPECT_FLOAT_EQ(Moment(34)->BestDifference, 30.0f);
 }
 
 TEST_F(StyleManagerTest, ARestoredNearMissWhoseBodiesAreGoneIsDropped)
@@ -176,6 +245,8 @@ TEST_F(StyleManagerTest, DriftNeedsMoreThanTheStartSpeedUntilItRuns)
     Moment(0)->State = STYLE_STATE_RUNNING;
     TheCar->Body.speed = 11.12f;
     EXPECT_GT(d->DriftRate(), 0.0f);
+    TheCar->Body.speed = 11.1f;  // below the running drift's minimum of 11.111111
+    EXPECT_FLOAT_EQ(d->DriftRate(), 0.0f);
 }
 
 TEST_F(StyleManagerTest, ASlowCarLosesALevelEveryOneAndAHalfSeconds)
