@@ -1,7 +1,9 @@
 #include "platform/Thread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,37 +17,145 @@
 // ---------------------------------------------------------------------------
 // Critical sections
 
-static_assert(sizeof(std::recursive_mutex) <= sizeof(PlatformCriticalSection::Storage), "critical section storage too small");
-static_assert(alignof(std::recursive_mutex) <= 16, "critical section storage misaligned");
-
-static std::recursive_mutex *CsMutex(PlatformCriticalSection *cs)
+// A re-entrant lock on one word: State is 0 when free, 1 when held and 2 when
+// held with threads (possibly) asleep on it. Owner and Count are the holder's:
+// others only compare Owner with their own id, so a thread re-enters without
+// touching State. Waiters sleep on the word in the kernel (a private futex).
+struct CsLock
 {
-    return std::launder(reinterpret_cast<std::recursive_mutex *>(cs->Storage));
+    std::atomic<int> State;
+    int Count;
+    std::atomic<PlatformThreadId> Owner;
+};
+
+static_assert(sizeof(CsLock) <= sizeof(PlatformCriticalSection::Storage), "critical section storage too small");
+static_assert(alignof(CsLock) <= 16, "critical section storage misaligned");
+
+// The calling thread's id, given out on its first PlatformCurrentThreadId.
+static thread_local PlatformThreadId tThreadId = 0;
+
+// PlatformCurrentThreadId without the call once the id is cached: every enter
+// asks for it.
+static PlatformThreadId CsCallerId()
+{
+    const PlatformThreadId id = tThreadId;
+    return id != 0 ? id : PlatformCurrentThreadId();
+}
+
+// Spins while the lock is held, at most this many rounds, before sleeping:
+// the sections it guards are short, so a holder on another core often leaves
+// sooner than a sleep and wake-up would take.
+static const int kCsSpinRounds = 100;
+
+static CsLock *CsOf(PlatformCriticalSection *cs)
+{
+    return std::launder(reinterpret_cast<CsLock *>(cs->Storage));
+}
+
+static void CsPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+static void CsFutexWait(std::atomic<int> *word, int expected)
+{
+    syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+static void CsFutexWakeOne(std::atomic<int> *word)
+{
+    syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// The way in when the first try found the lock held: spin briefly, then mark
+// the word as having sleepers and sleep until a leave wakes one. A woken thread
+// marks the word again, since others may still be asleep behind it. Kept out
+// of line so that the uncontended enter stays a few instructions.
+__attribute__((noinline)) static void CsAcquireContended(CsLock *lock)
+{
+    for (int round = 0; round < kCsSpinRounds; round++)
+    {
+        int state = lock->State.load(std::memory_order_relaxed);
+        if (state == 0 && lock->State.compare_exchange_weak(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        {
+            return;
+        }
+        if (state == 2)
+        {
+            break;
+        }
+        CsPause();
+    }
+    while (lock->State.exchange(2, std::memory_order_acquire) != 0)
+    {
+        CsFutexWait(&lock->State, 2);
+    }
 }
 
 void PlatformCriticalSectionInit(PlatformCriticalSection *cs)
 {
-    new (cs->Storage) std::recursive_mutex();
+    CsLock *lock = new (cs->Storage) CsLock;
+    lock->State.store(0, std::memory_order_relaxed);
+    lock->Count = 0;
+    lock->Owner.store(0, std::memory_order_relaxed);
 }
 
 void PlatformCriticalSectionDelete(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->~recursive_mutex();
+    CsOf(cs)->~CsLock();
 }
 
 void PlatformCriticalSectionEnter(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->lock();
+    CsLock *lock = CsOf(cs);
+    const PlatformThreadId me = CsCallerId();
+    if (lock->Owner.load(std::memory_order_relaxed) == me)
+    {
+        lock->Count++;
+        return;
+    }
+    int expected = 0;
+    if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        CsAcquireContended(lock);
+    }
+    lock->Owner.store(me, std::memory_order_relaxed);
+    lock->Count = 1;
 }
 
 bool PlatformCriticalSectionTryEnter(PlatformCriticalSection *cs)
 {
-    return CsMutex(cs)->try_lock();
+    CsLock *lock = CsOf(cs);
+    const PlatformThreadId me = CsCallerId();
+    if (lock->Owner.load(std::memory_order_relaxed) == me)
+    {
+        lock->Count++;
+        return true;
+    }
+    int expected = 0;
+    if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        return false;
+    }
+    lock->Owner.store(me, std::memory_order_relaxed);
+    lock->Count = 1;
+    return true;
 }
 
 void PlatformCriticalSectionLeave(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->unlock();
+    CsLock *lock = CsOf(cs);
+    if (--lock->Count != 0)
+    {
+        return;
+    }
+    lock->Owner.store(0, std::memory_order_relaxed);
+    if (lock->State.exchange(0, std::memory_order_release) == 2)
+    {
+        CsFutexWakeOne(&lock->State);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -67,7 +177,6 @@ struct PlatformThreadRecord
 };
 
 static std::atomic<PlatformThreadId> sNextThreadId{1};
-static thread_local PlatformThreadId tThreadId = 0;
 static thread_local PlatformThreadRecord *tThreadRecord = nullptr;
 
 static void ReleaseThreadRecord(PlatformThreadRecord *record)
