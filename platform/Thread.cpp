@@ -6,6 +6,9 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -42,21 +45,22 @@ static PlatformThreadId CsCallerId()
     return id != 0 ? id : PlatformCurrentThreadId();
 }
 
-// Spins while the lock is held, at most this many rounds, before sleeping:
-// the sections it guards are short, so a holder on another core often leaves
-// sooner than a sleep and wake-up would take.
-static const int kCsSpinRounds = 100;
+// True while the process has a single thread, as the C library keeps it: no
+// other thread can hold or wait for a lock then, so plain loads and stores do.
+// Only the one thread can start a second, and starting it orders what came
+// before for the new thread. The C library's own mutexes and malloc do the same.
+static bool CsSingleThreaded()
+{
+#if __has_include(<sys/single_threaded.h>)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
 
 static CsLock *CsOf(PlatformCriticalSection *cs)
 {
     return std::launder(reinterpret_cast<CsLock *>(cs->Storage));
-}
-
-static void CsPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 static void CsFutexWait(std::atomic<int> *word, int expected)
@@ -69,25 +73,14 @@ static void CsFutexWakeOne(std::atomic<int> *word)
     syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-// The way in when the first try found the lock held: spin briefly, then mark
-// the word as having sleepers and sleep until a leave wakes one. A woken thread
-// marks the word again, since others may still be asleep behind it. Kept out
-// of line so that the uncontended enter stays a few instructions.
+// The way in when the first try found the lock held: mark the word as having
+// sleepers and sleep until a leave wakes one. A woken thread marks the word
+// again when it takes the lock, since others may still be asleep behind it.
+// Like the C library's mutex it does not spin: under steady contention the
+// spinning costs more than it saves. Kept out of line so that the uncontended
+// enter stays a few instructions.
 __attribute__((noinline)) static void CsAcquireContended(CsLock *lock)
 {
-    for (int round = 0; round < kCsSpinRounds; round++)
-    {
-        int state = lock->State.load(std::memory_order_relaxed);
-        if (state == 0 && lock->State.compare_exchange_weak(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
-        {
-            return;
-        }
-        if (state == 2)
-        {
-            break;
-        }
-        CsPause();
-    }
     while (lock->State.exchange(2, std::memory_order_acquire) != 0)
     {
         CsFutexWait(&lock->State, 2);
@@ -117,7 +110,11 @@ void PlatformCriticalSectionEnter(PlatformCriticalSection *cs)
         return;
     }
     int expected = 0;
-    if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    if (CsSingleThreaded() && lock->State.load(std::memory_order_relaxed) == 0)
+    {
+        lock->State.store(1, std::memory_order_relaxed);
+    }
+    else if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
     {
         CsAcquireContended(lock);
     }
@@ -152,7 +149,11 @@ void PlatformCriticalSectionLeave(PlatformCriticalSection *cs)
         return;
     }
     lock->Owner.store(0, std::memory_order_relaxed);
-    if (lock->State.exchange(0, std::memory_order_release) == 2)
+    if (CsSingleThreaded())
+    {
+        lock->State.store(0, std::memory_order_relaxed);
+    }
+    else if (lock->State.exchange(0, std::memory_order_release) == 2)
     {
         CsFutexWakeOne(&lock->State);
     }

@@ -2,7 +2,10 @@
 // call: an uncontended enter and leave, a nested enter, enter, leave, leave,
 // and four threads taking turns on one lock. Beside each, the same with the
 // std::recursive_mutex the section used to be, held in the same raw storage
-// behind out-of-line calls, as the baseline.
+// behind out-of-line calls, as the baseline. Both locks skip their atomic
+// instructions while the process has one thread, so the uncontended figures
+// come twice: alone (other_thread:0, run first) and with a second thread
+// alive (other_thread:1; from then on the process stays multi-threaded).
 #include "platform/Thread.h"
 
 #include <benchmark/benchmark.h>
@@ -49,9 +52,35 @@ struct MutexLock
     void Leave() { MutexSectionLeave(&Section); }
 };
 
+// Keeps a second thread parked on an event while it lives, when asked to.
+struct OtherThread
+{
+    PlatformEvent Release = nullptr;
+    PlatformThread Thread = nullptr;
+
+    static void Park(void *argument) { PlatformEventWait(static_cast<PlatformEvent>(argument), -1); }
+
+    explicit OtherThread(bool wanted)
+    {
+        if (!wanted) return;
+        Release = PlatformEventCreate(true, false);
+        Thread = PlatformThreadCreate(Park, Release, 0);
+    }
+
+    ~OtherThread()
+    {
+        if (Release == nullptr) return;
+        PlatformEventSet(Release);
+        while (!PlatformThreadIsDone(Thread)) PlatformSleep(0);
+        PlatformThreadClose(Thread);
+        PlatformEventClose(Release);
+    }
+};
+
 template <typename Lock>
 void BM_EnterLeave(benchmark::State &state)
 {
+    OtherThread other(state.range(0) != 0);
     Lock lock;
     lock.Init();
     for (auto _ : state)
@@ -65,6 +94,7 @@ void BM_EnterLeave(benchmark::State &state)
 template <typename Lock>
 void BM_NestedEnterLeave(benchmark::State &state)
 {
+    OtherThread other(state.range(0) != 0);
     Lock lock;
     lock.Init();
     for (auto _ : state)
@@ -101,10 +131,14 @@ void BM_Contended(benchmark::State &state)
     }
 }
 
-BENCHMARK_TEMPLATE(BM_EnterLeave, PlatformLock);
-BENCHMARK_TEMPLATE(BM_EnterLeave, MutexLock);
-BENCHMARK_TEMPLATE(BM_NestedEnterLeave, PlatformLock);
-BENCHMARK_TEMPLATE(BM_NestedEnterLeave, MutexLock);
+BENCHMARK_TEMPLATE(BM_EnterLeave, PlatformLock)->ArgName("other_thread")->Arg(0);
+BENCHMARK_TEMPLATE(BM_EnterLeave, MutexLock)->ArgName("other_thread")->Arg(0);
+BENCHMARK_TEMPLATE(BM_NestedEnterLeave, PlatformLock)->ArgName("other_thread")->Arg(0);
+BENCHMARK_TEMPLATE(BM_NestedEnterLeave, MutexLock)->ArgName("other_thread")->Arg(0);
+BENCHMARK_TEMPLATE(BM_EnterLeave, PlatformLock)->ArgName("other_thread")->Arg(1);
+BENCHMARK_TEMPLATE(BM_EnterLeave, MutexLock)->ArgName("other_thread")->Arg(1);
+BENCHMARK_TEMPLATE(BM_NestedEnterLeave, PlatformLock)->ArgName("other_thread")->Arg(1);
+BENCHMARK_TEMPLATE(BM_NestedEnterLeave, MutexLock)->ArgName("other_thread")->Arg(1);
 BENCHMARK_TEMPLATE(BM_Contended, PlatformLock)->Threads(4)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Contended, MutexLock)->Threads(4)->UseRealTime();
 

@@ -67,6 +67,8 @@ TEST(PlatformCriticalSectionTest, StaysHeldUntilEveryEnterIsLeft)
     PlatformCriticalSectionInit(&section);
     // Entered three times by this thread (the last by TryEnter, which also
     // nests); the lock is free for another thread only after the third leave.
+    // Run on its own, the process has one thread until the first attempt, so
+    // this also checks the enters made before any other thread existed.
     PlatformCriticalSectionEnter(&section);
     PlatformCriticalSectionEnter(&section);
     ASSERT_TRUE(PlatformCriticalSectionTryEnter(&section));
