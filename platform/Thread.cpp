@@ -1,9 +1,14 @@
 #include "platform/Thread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -15,37 +20,143 @@
 // ---------------------------------------------------------------------------
 // Critical sections
 
-static_assert(sizeof(std::recursive_mutex) <= sizeof(PlatformCriticalSection::Storage), "critical section storage too small");
-static_assert(alignof(std::recursive_mutex) <= 16, "critical section storage misaligned");
-
-static std::recursive_mutex *CsMutex(PlatformCriticalSection *cs)
+// A re-entrant lock on one word: State is 0 when free, 1 when held and 2 when
+// held with threads (possibly) asleep on it. Owner and Count are the holder's:
+// others only compare Owner with their own id, so a thread re-enters without
+// touching State. Waiters sleep on the word in the kernel (a private futex).
+struct CsLock
 {
-    return std::launder(reinterpret_cast<std::recursive_mutex *>(cs->Storage));
+    std::atomic<int> State;
+    int Count;
+    std::atomic<PlatformThreadId> Owner;
+};
+
+static_assert(sizeof(CsLock) <= sizeof(PlatformCriticalSection::Storage), "critical section storage too small");
+static_assert(alignof(CsLock) <= 16, "critical section storage misaligned");
+
+// The calling thread's id, given out on its first PlatformCurrentThreadId.
+static thread_local PlatformThreadId tThreadId = 0;
+
+// PlatformCurrentThreadId without the call once the id is cached: every enter
+// asks for it.
+static PlatformThreadId CsCallerId()
+{
+    const PlatformThreadId id = tThreadId;
+    return id != 0 ? id : PlatformCurrentThreadId();
+}
+
+// True while the process has a single thread, as the C library keeps it: no
+// other thread can hold or wait for a lock then, so plain loads and stores do.
+// Only the one thread can start a second, and starting it orders what came
+// before for the new thread. The C library's own mutexes and malloc do the same.
+static bool CsSingleThreaded()
+{
+#if __has_include(<sys/single_threaded.h>)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
+
+static CsLock *CsOf(PlatformCriticalSection *cs)
+{
+    return std::launder(reinterpret_cast<CsLock *>(cs->Storage));
+}
+
+static void CsFutexWait(std::atomic<int> *word, int expected)
+{
+    syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+static void CsFutexWakeOne(std::atomic<int> *word)
+{
+    syscall(SYS_futex, reinterpret_cast<int *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// The way in when the first try found the lock held: mark the word as having
+// sleepers and sleep until a leave wakes one. A woken thread marks the word
+// again when it takes the lock, since others may still be asleep behind it.
+// Like the C library's mutex it does not spin: under steady contention the
+// spinning costs more than it saves. Kept out of line so that the uncontended
+// enter stays a few instructions.
+__attribute__((noinline)) static void CsAcquireContended(CsLock *lock)
+{
+    while (lock->State.exchange(2, std::memory_order_acquire) != 0)
+    {
+        CsFutexWait(&lock->State, 2);
+    }
 }
 
 void PlatformCriticalSectionInit(PlatformCriticalSection *cs)
 {
-    new (cs->Storage) std::recursive_mutex();
+    CsLock *lock = new (cs->Storage) CsLock;
+    lock->State.store(0, std::memory_order_relaxed);
+    lock->Count = 0;
+    lock->Owner.store(0, std::memory_order_relaxed);
 }
 
 void PlatformCriticalSectionDelete(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->~recursive_mutex();
+    CsOf(cs)->~CsLock();
 }
 
 void PlatformCriticalSectionEnter(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->lock();
+    CsLock *lock = CsOf(cs);
+    const PlatformThreadId me = CsCallerId();
+    if (lock->Owner.load(std::memory_order_relaxed) == me)
+    {
+        lock->Count++;
+        return;
+    }
+    int expected = 0;
+    if (CsSingleThreaded() && lock->State.load(std::memory_order_relaxed) == 0)
+    {
+        lock->State.store(1, std::memory_order_relaxed);
+    }
+    else if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        CsAcquireContended(lock);
+    }
+    lock->Owner.store(me, std::memory_order_relaxed);
+    lock->Count = 1;
 }
 
 bool PlatformCriticalSectionTryEnter(PlatformCriticalSection *cs)
 {
-    return CsMutex(cs)->try_lock();
+    CsLock *lock = CsOf(cs);
+    const PlatformThreadId me = CsCallerId();
+    if (lock->Owner.load(std::memory_order_relaxed) == me)
+    {
+        lock->Count++;
+        return true;
+    }
+    int expected = 0;
+    if (!lock->State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        return false;
+    }
+    lock->Owner.store(me, std::memory_order_relaxed);
+    lock->Count = 1;
+    return true;
 }
 
 void PlatformCriticalSectionLeave(PlatformCriticalSection *cs)
 {
-    CsMutex(cs)->unlock();
+    CsLock *lock = CsOf(cs);
+    if (--lock->Count != 0)
+    {
+        return;
+    }
+    lock->Owner.store(0, std::memory_order_relaxed);
+    if (CsSingleThreaded())
+    {
+        lock->State.store(0, std::memory_order_relaxed);
+    }
+    else if (lock->State.exchange(0, std::memory_order_release) == 2)
+    {
+        CsFutexWakeOne(&lock->State);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -67,7 +178,6 @@ struct PlatformThreadRecord
 };
 
 static std::atomic<PlatformThreadId> sNextThreadId{1};
-static thread_local PlatformThreadId tThreadId = 0;
 static thread_local PlatformThreadRecord *tThreadRecord = nullptr;
 
 static void ReleaseThreadRecord(PlatformThreadRecord *record)

@@ -18,16 +18,6 @@ void SysCriticalSection::Delete()
     PlatformCriticalSectionDelete(&Section);
 }
 
-void SysCriticalSection::Enter()
-{
-    PlatformCriticalSectionEnter(&Section);
-}
-
-void SysCriticalSection::Leave()
-{
-    PlatformCriticalSectionLeave(&Section);
-}
-
 void SysInitCriticalSection(SysCriticalSection *cs)
 {
     cs->Init();

@@ -14,8 +14,10 @@ struct SysCriticalSection
 
     void Init();
     void Delete();
-    void Enter();
-    void Leave();
+    // Defined here so that the lock calls of the memory pools reach the
+    // platform's lock directly.
+    void Enter() { PlatformCriticalSectionEnter(&Section); }
+    void Leave() { PlatformCriticalSectionLeave(&Section); }
 };
 
 // A lock that is ready once constructed, for a lock kept as a function-local
