@@ -18,6 +18,10 @@ MemoryPoolSettings bMemoryPoolSettings = {MEMORY_POOL_MIN_SYSTEM_CHUNK, true, 0,
 alignas(MemoryPool) static unsigned char gPoolStorage[NUM_MEMORY_POOLS][sizeof(MemoryPool)];
 static MemoryPool *gPools[NUM_MEMORY_POOLS];
 static MemoryPoolHook *gHooks[NUM_MEMORY_POOLS];
+// The span of every hook's address range together (empty without hooks), so
+// that bFree of a pool block asks the hooks nothing.
+static uintptr_t gHookSpanStart = UINTPTR_MAX;
+static uintptr_t gHookSpanEnd = 0;
 static std::atomic<int> gMallocCount;
 static bool gFillDamaged;
 
@@ -328,6 +332,8 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
             pool->LastSpareChanges = index.ByAddress.Changes;
             pool->TotalSize -= c->Size;
             RecountFree(pool);
+            // The chunk's start keeps the header of the block that absorbed the region.
+            c->HeadSize = joinPrev ? prevSize : 0;
             KeepSpareChunk(pool, c);
             return;
         }
@@ -371,8 +377,10 @@ void MemoryPool::AddFreeBlock(void *memory, int size)
 // Takes a system chunk big enough for a request of size bytes at this
 // alignment, a spare one when one suits, and lists it; the caller enters it in
 // the free list. False when the system has no memory. *parked is set when the
-// chunk was spare, so that its start is still in the index (with no size).
-static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked)
+// chunk was spare, so that its start is still in the index (with no size), and
+// *headSize to the size of the free-block header its start still holds (0: none).
+static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked,
+                     int *headSize)
 {
     int64_t want = (int64_t)size + alignment + MEMORY_POOL_MIN_BLOCK;
     if (want < bMemoryPoolSettings.MinSystemChunk)
@@ -391,6 +399,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
         *memoryOut = (char *)spare->Memory;
         *sizeOut = spare->Size;
         *parked = true;
+        *headSize = spare->HeadSize;
         return true;
     }
     size_t chunkSize = (size_t)want;
@@ -415,6 +424,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     RecountFree(pool);
     record->Memory = memory;
     record->Size = (int)chunkSize;
+    record->HeadSize = 0;
     LinkChunk(&pool->ChunkHead, record, true);
     uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);
     while (pool->ChunkTable[slot] != nullptr)
@@ -426,6 +436,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     *memoryOut = (char *)memory;
     *sizeOut = (int)chunkSize;
     *parked = false;
+    *headSize = 0;
     return true;
 }
 
@@ -526,8 +537,8 @@ static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
 // rest of the chunk enters the index at once with its final size. Returns
 // null when the chunk does not take the block (it always does, being sized
 // for it), after entering the chunk whole.
-static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int size, int alignment,
-                           int offset, bool lowEnd, int *carvedSize)
+static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int headSize, int size,
+                           int alignment, int offset, bool lowEnd, int *carvedSize)
 {
     MemoryPoolIndex &index = pool->Index;
     MemoryPoolTreeCursor at = pool->LastSpareEntry;
@@ -555,7 +566,10 @@ static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool pa
     MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)(lowEnd ? chunk + size : chunk);
     if (restSize > 0)
     {
-        MarkFree(rest, restSize);
+        // A spare chunk carved as it was last time still holds the rest's
+        // header: the write, to memory long out of the cache, is saved.
+        if (rest != (MemoryPoolFreeBlock *)chunk || headSize != restSize)
+            MarkFree(rest, restSize);
         if (parked)
             index.Set(at, rest, restSize);
         else
@@ -589,9 +603,10 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         char *chunk;
         int chunkSize;
         bool parked;
-        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked))
+        int headSize;
+        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked, &headSize))
             return nullptr;
-        result = CarveNewChunk(pool, chunk, chunkSize, parked, size, alignment, offset, lowEnd, &size);
+        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, size, alignment, offset, lowEnd, &size);
         if (result != nullptr)
             break;
     }
@@ -866,8 +881,18 @@ void bVerifyMemoryPool(int pool)
 
 void bSetAllocatorHook(int pool, MemoryPoolHook *hook)
 {
-    if (pool >= 0 && pool < NUM_MEMORY_POOLS)
-        gHooks[pool] = hook;
+    if (pool < 0 || pool >= NUM_MEMORY_POOLS)
+        return;
+    gHooks[pool] = hook;
+    gHookSpanStart = UINTPTR_MAX;
+    gHookSpanEnd = 0;
+    for (MemoryPoolHook *h : gHooks)
+    {
+        if (h == nullptr)
+            continue;
+        gHookSpanStart = std::min(gHookSpanStart, (uintptr_t)h->Start);
+        gHookSpanEnd = std::max(gHookSpanEnd, (uintptr_t)h->Start + h->Size);
+    }
 }
 
 void bSetMemoryPoolOption(int pool, bool on)
@@ -924,9 +949,12 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
         Fail("bMalloc: size %d is out of range", size);
         std::abort();
     }
-    if (poolNumber == 0)
+    MemoryPool *pool = __atomic_load_n(&gPools[poolNumber], __ATOMIC_ACQUIRE);
+    if (pool == nullptr && poolNumber == 0)
+    {
         bInitMainPool();
-    MemoryPool *pool = gPools[poolNumber];
+        pool = gPools[0];
+    }
     if (pool == nullptr)
     {
         Fail("bMalloc: pool %d is not initialised and has no hook", poolNumber);
@@ -1017,13 +1045,17 @@ void bFree(void *memory)
 {
     if (memory == nullptr)
         return;
-    for (int i = 0; i < NUM_MEMORY_POOLS; i++)
+    if ((uintptr_t)memory >= gHookSpanStart && (uintptr_t)memory < gHookSpanEnd)
     {
-        MemoryPoolHook *hook = gHooks[i];
-        if (hook != nullptr && (char *)memory >= (char *)hook->Start && (char *)memory < (char *)hook->Start + hook->Size)
+        for (int i = 0; i < NUM_MEMORY_POOLS; i++)
         {
-            hook->Free(hook->Context, memory);
-            return;
+            MemoryPoolHook *hook = gHooks[i];
+            if (hook != nullptr && (char *)memory >= (char *)hook->Start &&
+                (char *)memory < (char *)hook->Start + hook->Size)
+            {
+                hook->Free(hook->Context, memory);
+                return;
+            }
         }
     }
 

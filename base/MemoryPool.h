@@ -79,6 +79,7 @@ struct MemoryPoolSystemChunk
     MemoryPoolSystemChunk *Prev;
     void *Memory;
     int32_t Size;
+    int32_t HeadSize; // while spare: the size in the free-block header its start still holds (0: none)
 };
 
 struct MemoryPool
@@ -163,7 +164,7 @@ struct MemoryPool
 struct MemoryPoolHook
 {
     void *Context;
-    void *Start;   // the address range the external allocator owns
+    void *Start;   // the address range the external allocator owns (read when the hook is installed)
     size_t Size;
     void *(*Alloc)(void *context, int size, const char *name, int line, int flags);
     void (*Free)(void *context, void *memory);
