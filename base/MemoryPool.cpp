@@ -267,10 +267,37 @@ void MemoryPool::Destroy()
     Lock.Delete();
 }
 
+// The first free block at or above address, found from a leaf of the index
+// that may still hold the address's neighbours (a hint kept from when the
+// block was carved) without a descent from the root. A hint is only trusted
+// when the leaf is in use and its keys enclose the address; any other hint,
+// or 0, means a search from the root.
+static MemoryPoolTreeCursor LowerBoundNear(const MemoryPoolIndex &index, uint32_t leaf, const void *address)
+{
+    const MemoryPoolAddressTree &tree = index.ByAddress;
+    const uint64_t key = (uintptr_t)address;
+    if (leaf != 0 && leaf < tree.Capacity)
+    {
+        const MemoryPoolTreeNode<uint64_t> &node = tree.Nodes[leaf];
+        if (node.IsLeaf && node.Count != 0 && node.Keys[0] <= key &&
+            (node.NextLeaf == 0 || tree.Nodes[node.NextLeaf].Keys[0] > key))
+        {
+            uint32_t slot = 0;
+            while (slot < node.Count && node.Keys[slot] < key)
+                slot++;
+            if (slot < node.Count)
+                return {leaf, slot};
+            return node.NextLeaf != 0 ? MemoryPoolTreeCursor{node.NextLeaf, 0} : MemoryPoolTreeCursor{0, 0};
+        }
+    }
+    return index.LowerBound(address);
+}
+
 // Inserts a region into the free list and its index, merging it with the free
 // blocks on either side, fills what became free and gives back a system chunk
-// that became wholly free. Called with the pool lock held.
-static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
+// that became wholly free. leafHint names a leaf of the index that may hold the
+// region's neighbours (0: none). Called with the pool lock held.
+static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t leafHint = 0)
 {
     if (size == 0)
         return;
@@ -281,7 +308,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
         return;
     }
     MemoryPoolFreeBlock *r = (MemoryPoolFreeBlock *)memory;
-    MemoryPoolTreeCursor above = index.LowerBound(r);
+    MemoryPoolTreeCursor above = LowerBoundNear(index, leafHint, r);
     MemoryPoolTreeCursor below = index.Previous(above);
     MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : nullptr;
     MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : nullptr;
@@ -536,9 +563,10 @@ static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
 // chunk stays a free block of its own and is the only acceptable one. The
 // rest of the chunk enters the index at once with its final size. Returns
 // null when the chunk does not take the block (it always does, being sized
-// for it), after entering the chunk whole.
+// for it), after entering the chunk whole. *leaf receives the index leaf that
+// holds the block's neighbour.
 static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int headSize, int size,
-                           int alignment, int offset, bool lowEnd, int *carvedSize)
+                           int alignment, int offset, bool lowEnd, int *carvedSize, uint32_t *leaf)
 {
     MemoryPoolIndex &index = pool->Index;
     MemoryPoolTreeCursor at = pool->LastSpareEntry;
@@ -573,17 +601,19 @@ static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool pa
         if (parked)
             index.Set(at, rest, restSize);
         else
-            index.InsertAt(at, rest, restSize);
+            at = index.InsertAt(at, rest, restSize);
     }
     else if (parked)
         index.Erase(at);
+    *leaf = at.Node;
     *carvedSize = size;
     return result;
 }
 
-// FindBlock with the pool lock held.
+// FindBlock with the pool lock held. *leafHint (when asked for) receives the
+// index leaf where the block's neighbours stood when it was carved, for its free.
 static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, bool lowEnd, bool bestFit,
-                        int *rawSize)
+                        int *rawSize, uint32_t *leafHint = nullptr)
 {
     size = (size + 3) & ~3;
     if (size < MEMORY_POOL_MIN_BLOCK)
@@ -593,6 +623,7 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     MemoryPoolTreeCursor c;
     int pad = 0;
     char *result = nullptr;
+    uint32_t leaf = 0;
     for (;;)
     {
         if (!index.Reserve())
@@ -606,7 +637,8 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         int headSize;
         if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked, &headSize))
             return nullptr;
-        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, size, alignment, offset, lowEnd, &size);
+        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, size, alignment, offset, lowEnd, &size,
+                               &leaf);
         if (result != nullptr)
             break;
     }
@@ -615,6 +647,7 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     {
         MemoryPoolFreeBlock *best = index.BlockAt(c);
         int32_t bsize = index.SizeAt(c);
+        leaf = c.Node;
         size += pad;
         result = lowEnd ? (char *)best : (char *)best + bsize - size;
         if (lowEnd)
@@ -648,6 +681,8 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         pool->PeakAllocatedBytes = pool->AllocatedBytes;
     RecountFree(pool);
     *rawSize = size;
+    if (leafHint != nullptr)
+        *leafHint = leaf;
     return result;
 }
 
@@ -988,9 +1023,10 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     // live-block table is safe when several threads share the pool.
     pool->Lock.Enter();
     int rawSize = 0;
+    uint32_t leaf = 0;
     char *raw = ReserveLiveSlot(pool)
                     ? (char *)FindLocked(pool, size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
-                                         (flags & ALLOC_BEST_FIT) != 0, &rawSize)
+                                         (flags & ALLOC_BEST_FIT) != 0, &rawSize, &leaf)
                     : nullptr;
     if (raw == nullptr)
     {
@@ -1006,7 +1042,8 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     header->OffsetBack = (uint16_t)(nameArea + pad);
     header->RawSize = rawSize;
     header->RequestedSize = size;
-    header->Unused[0] = header->Unused[1] = header->Unused[2] = 0;
+    header->IndexLeaf = leaf;
+    header->Unused[0] = header->Unused[1] = 0;
     uint32_t slot = pool->FreeSlot;
     if (slot != UINT32_MAX)
         pool->FreeSlot = (uint32_t)((uintptr_t)pool->LiveTable[slot] >> 1);
@@ -1088,7 +1125,7 @@ void bFree(void *memory)
     pool->FreeSlot = slot;
     header->Marker = 0;
     int rawSize = header->RawSize;
-    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize);
+    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize, header->IndexLeaf);
     pool->AllocatedBytes -= rawSize;
     RecountFree(pool);
     pool->NumLiveBlocks--;
