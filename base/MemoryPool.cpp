@@ -18,6 +18,10 @@ MemoryPoolSettings bMemoryPoolSettings = {MEMORY_POOL_MIN_SYSTEM_CHUNK, true, 0,
 alignas(MemoryPool) static unsigned char gPoolStorage[NUM_MEMORY_POOLS][sizeof(MemoryPool)];
 static MemoryPool *gPools[NUM_MEMORY_POOLS];
 static MemoryPoolHook *gHooks[NUM_MEMORY_POOLS];
+// The span of every hook's address range together (empty without hooks), so
+// that bFree of a pool block asks the hooks nothing.
+static uintptr_t gHookSpanStart = UINTPTR_MAX;
+static uintptr_t gHookSpanEnd = 0;
 static std::atomic<int> gMallocCount;
 static bool gFillDamaged;
 
@@ -263,10 +267,37 @@ void MemoryPool::Destroy()
     Lock.Delete();
 }
 
+// The first free block at or above address, found from a leaf of the index
+// that may still hold the address's neighbours (a hint kept from when the
+// block was carved) without a descent from the root. A hint is only trusted
+// when the leaf is in use and its keys enclose the address; any other hint,
+// or 0, means a search from the root.
+static MemoryPoolTreeCursor LowerBoundNear(const MemoryPoolIndex &index, uint32_t leaf, const void *address)
+{
+    const MemoryPoolAddressTree &tree = index.ByAddress;
+    const uint64_t key = (uintptr_t)address;
+    if (leaf != 0 && leaf < tree.Capacity)
+    {
+        const MemoryPoolTreeNode<uint64_t> &node = tree.Nodes[leaf];
+        if (node.IsLeaf && node.Count != 0 && node.Keys[0] <= key &&
+            (node.NextLeaf == 0 || tree.Nodes[node.NextLeaf].Keys[0] > key))
+        {
+            uint32_t slot = 0;
+            while (slot < node.Count && node.Keys[slot] < key)
+                slot++;
+            if (slot < node.Count)
+                return {leaf, slot};
+            return node.NextLeaf != 0 ? MemoryPoolTreeCursor{node.NextLeaf, 0} : MemoryPoolTreeCursor{0, 0};
+        }
+    }
+    return index.LowerBound(address);
+}
+
 // Inserts a region into the free list and its index, merging it with the free
 // blocks on either side, fills what became free and gives back a system chunk
-// that became wholly free. Called with the pool lock held.
-static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
+// that became wholly free. leafHint names a leaf of the index that may hold the
+// region's neighbours (0: none). Called with the pool lock held.
+static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t leafHint = 0)
 {
     if (size == 0)
         return;
@@ -277,7 +308,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
         return;
     }
     MemoryPoolFreeBlock *r = (MemoryPoolFreeBlock *)memory;
-    MemoryPoolTreeCursor above = index.LowerBound(r);
+    MemoryPoolTreeCursor above = LowerBoundNear(index, leafHint, r);
     MemoryPoolTreeCursor below = index.Previous(above);
     MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : nullptr;
     MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : nullptr;
@@ -328,6 +359,8 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size)
             pool->LastSpareChanges = index.ByAddress.Changes;
             pool->TotalSize -= c->Size;
             RecountFree(pool);
+            // The chunk's start keeps the header of the block that absorbed the region.
+            c->HeadSize = joinPrev ? prevSize : 0;
             KeepSpareChunk(pool, c);
             return;
         }
@@ -371,8 +404,10 @@ void MemoryPool::AddFreeBlock(void *memory, int size)
 // Takes a system chunk big enough for a request of size bytes at this
 // alignment, a spare one when one suits, and lists it; the caller enters it in
 // the free list. False when the system has no memory. *parked is set when the
-// chunk was spare, so that its start is still in the index (with no size).
-static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked)
+// chunk was spare, so that its start is still in the index (with no size), and
+// *headSize to the size of the free-block header its start still holds (0: none).
+static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked,
+                     int *headSize)
 {
     int64_t want = (int64_t)size + alignment + MEMORY_POOL_MIN_BLOCK;
     if (want < bMemoryPoolSettings.MinSystemChunk)
@@ -391,6 +426,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
         *memoryOut = (char *)spare->Memory;
         *sizeOut = spare->Size;
         *parked = true;
+        *headSize = spare->HeadSize;
         return true;
     }
     size_t chunkSize = (size_t)want;
@@ -415,6 +451,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     RecountFree(pool);
     record->Memory = memory;
     record->Size = (int)chunkSize;
+    record->HeadSize = 0;
     LinkChunk(&pool->ChunkHead, record, true);
     uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);
     while (pool->ChunkTable[slot] != nullptr)
@@ -426,6 +463,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     *memoryOut = (char *)memory;
     *sizeOut = (int)chunkSize;
     *parked = false;
+    *headSize = 0;
     return true;
 }
 
@@ -525,9 +563,10 @@ static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
 // chunk stays a free block of its own and is the only acceptable one. The
 // rest of the chunk enters the index at once with its final size. Returns
 // null when the chunk does not take the block (it always does, being sized
-// for it), after entering the chunk whole.
-static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int size, int alignment,
-                           int offset, bool lowEnd, int *carvedSize)
+// for it), after entering the chunk whole. *leaf receives the index leaf that
+// holds the block's neighbour.
+static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int headSize, int size,
+                           int alignment, int offset, bool lowEnd, int *carvedSize, uint32_t *leaf)
 {
     MemoryPoolIndex &index = pool->Index;
     MemoryPoolTreeCursor at = pool->LastSpareEntry;
@@ -555,21 +594,26 @@ static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool pa
     MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)(lowEnd ? chunk + size : chunk);
     if (restSize > 0)
     {
-        MarkFree(rest, restSize);
+        // A spare chunk carved as it was last time still holds the rest's
+        // header: the write, to memory long out of the cache, is saved.
+        if (rest != (MemoryPoolFreeBlock *)chunk || headSize != restSize)
+            MarkFree(rest, restSize);
         if (parked)
             index.Set(at, rest, restSize);
         else
-            index.InsertAt(at, rest, restSize);
+            at = index.InsertAt(at, rest, restSize);
     }
     else if (parked)
         index.Erase(at);
+    *leaf = at.Node;
     *carvedSize = size;
     return result;
 }
 
-// FindBlock with the pool lock held.
+// FindBlock with the pool lock held. *leafHint (when asked for) receives the
+// index leaf where the block's neighbours stood when it was carved, for its free.
 static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, bool lowEnd, bool bestFit,
-                        int *rawSize)
+                        int *rawSize, uint32_t *leafHint = nullptr)
 {
     size = (size + 3) & ~3;
     if (size < MEMORY_POOL_MIN_BLOCK)
@@ -579,6 +623,7 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     MemoryPoolTreeCursor c;
     int pad = 0;
     char *result = nullptr;
+    uint32_t leaf = 0;
     for (;;)
     {
         if (!index.Reserve())
@@ -589,9 +634,11 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         char *chunk;
         int chunkSize;
         bool parked;
-        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked))
+        int headSize;
+        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked, &headSize))
             return nullptr;
-        result = CarveNewChunk(pool, chunk, chunkSize, parked, size, alignment, offset, lowEnd, &size);
+        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, size, alignment, offset, lowEnd, &size,
+                               &leaf);
         if (result != nullptr)
             break;
     }
@@ -600,6 +647,7 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
     {
         MemoryPoolFreeBlock *best = index.BlockAt(c);
         int32_t bsize = index.SizeAt(c);
+        leaf = c.Node;
         size += pad;
         result = lowEnd ? (char *)best : (char *)best + bsize - size;
         if (lowEnd)
@@ -633,6 +681,8 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         pool->PeakAllocatedBytes = pool->AllocatedBytes;
     RecountFree(pool);
     *rawSize = size;
+    if (leafHint != nullptr)
+        *leafHint = leaf;
     return result;
 }
 
@@ -866,8 +916,18 @@ void bVerifyMemoryPool(int pool)
 
 void bSetAllocatorHook(int pool, MemoryPoolHook *hook)
 {
-    if (pool >= 0 && pool < NUM_MEMORY_POOLS)
-        gHooks[pool] = hook;
+    if (pool < 0 || pool >= NUM_MEMORY_POOLS)
+        return;
+    gHooks[pool] = hook;
+    gHookSpanStart = UINTPTR_MAX;
+    gHookSpanEnd = 0;
+    for (MemoryPoolHook *h : gHooks)
+    {
+        if (h == nullptr)
+            continue;
+        gHookSpanStart = std::min(gHookSpanStart, (uintptr_t)h->Start);
+        gHookSpanEnd = std::max(gHookSpanEnd, (uintptr_t)h->Start + h->Size);
+    }
 }
 
 void bSetMemoryPoolOption(int pool, bool on)
@@ -924,9 +984,12 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
         Fail("bMalloc: size %d is out of range", size);
         std::abort();
     }
-    if (poolNumber == 0)
+    MemoryPool *pool = __atomic_load_n(&gPools[poolNumber], __ATOMIC_ACQUIRE);
+    if (pool == nullptr && poolNumber == 0)
+    {
         bInitMainPool();
-    MemoryPool *pool = gPools[poolNumber];
+        pool = gPools[0];
+    }
     if (pool == nullptr)
     {
         Fail("bMalloc: pool %d is not initialised and has no hook", poolNumber);
@@ -960,9 +1023,10 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     // live-block table is safe when several threads share the pool.
     pool->Lock.Enter();
     int rawSize = 0;
+    uint32_t leaf = 0;
     char *raw = ReserveLiveSlot(pool)
                     ? (char *)FindLocked(pool, size + nameArea + MEMORY_POOL_HEADER_SIZE, alignment, offset, lowEnd,
-                                         (flags & ALLOC_BEST_FIT) != 0, &rawSize)
+                                         (flags & ALLOC_BEST_FIT) != 0, &rawSize, &leaf)
                     : nullptr;
     if (raw == nullptr)
     {
@@ -978,7 +1042,8 @@ void *bMallocTagged(int size, const char *name, int line, int flags)
     header->OffsetBack = (uint16_t)(nameArea + pad);
     header->RawSize = rawSize;
     header->RequestedSize = size;
-    header->Unused[0] = header->Unused[1] = header->Unused[2] = 0;
+    header->IndexLeaf = leaf;
+    header->Unused[0] = header->Unused[1] = 0;
     uint32_t slot = pool->FreeSlot;
     if (slot != UINT32_MAX)
         pool->FreeSlot = (uint32_t)((uintptr_t)pool->LiveTable[slot] >> 1);
@@ -1017,13 +1082,17 @@ void bFree(void *memory)
 {
     if (memory == nullptr)
         return;
-    for (int i = 0; i < NUM_MEMORY_POOLS; i++)
+    if ((uintptr_t)memory >= gHookSpanStart && (uintptr_t)memory < gHookSpanEnd)
     {
-        MemoryPoolHook *hook = gHooks[i];
-        if (hook != nullptr && (char *)memory >= (char *)hook->Start && (char *)memory < (char *)hook->Start + hook->Size)
+        for (int i = 0; i < NUM_MEMORY_POOLS; i++)
         {
-            hook->Free(hook->Context, memory);
-            return;
+            MemoryPoolHook *hook = gHooks[i];
+            if (hook != nullptr && (char *)memory >= (char *)hook->Start &&
+                (char *)memory < (char *)hook->Start + hook->Size)
+            {
+                hook->Free(hook->Context, memory);
+                return;
+            }
         }
     }
 
@@ -1056,7 +1125,7 @@ void bFree(void *memory)
     pool->FreeSlot = slot;
     header->Marker = 0;
     int rawSize = header->RawSize;
-    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize);
+    AddFreeLocked(pool, (char *)header - header->OffsetBack, rawSize, header->IndexLeaf);
     pool->AllocatedBytes -= rawSize;
     RecountFree(pool);
     pool->NumLiveBlocks--;

@@ -54,11 +54,14 @@ struct __attribute__((packed, aligned(4))) MemoryPoolFreeBlock
 // bytes here, 20 on the 32-bit original). The pool's list of live blocks is a
 // table of their headers (MemoryPool::LiveTable) in place of a chain through
 // them, so freeing a block touches no other block's header; the header keeps
-// its place in that table where the chain's two links would be.
+// its place in that table where the chain's two links would be, and the leaf
+// of the free-block index that held its neighbours when it was carved (where
+// its free is likely to find them again without a search from the root).
 struct __attribute__((packed, aligned(4))) MemoryPoolBlockHeader
 {
     uint32_t LiveSlot;    // the block's entry in the pool's live-block table
-    uint32_t Unused[3];
+    uint32_t IndexLeaf;   // a hint only: checked before it is used
+    uint32_t Unused[2];
     uint8_t PoolNumber;
     uint8_t Marker;       // 0x22 while live, 0 once freed
     uint16_t OffsetBack;  // name area plus low-end alignment gap
@@ -79,6 +82,7 @@ struct MemoryPoolSystemChunk
     MemoryPoolSystemChunk *Prev;
     void *Memory;
     int32_t Size;
+    int32_t HeadSize; // while spare: the size in the free-block header its start still holds (0: none)
 };
 
 struct MemoryPool
@@ -163,7 +167,7 @@ struct MemoryPool
 struct MemoryPoolHook
 {
     void *Context;
-    void *Start;   // the address range the external allocator owns
+    void *Start;   // the address range the external allocator owns (read when the hook is installed)
     size_t Size;
     void *(*Alloc)(void *context, int size, const char *name, int line, int flags);
     void (*Free)(void *context, void *memory);

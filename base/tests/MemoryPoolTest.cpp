@@ -194,6 +194,34 @@ TEST_F(PoolFixture, FreeBlocksMerge)
     bVerifyMemoryPool(kPool);
 }
 
+// A block remembers where the free-block index held its neighbours when it was
+// carved; that is only a hint, and a wrong one must cost a search, never a
+// wrong merge.
+TEST_F(PoolFixture, AFreeFindsItsNeighboursWhateverItsIndexHint)
+{
+    MakePool(64 * 1024);
+    const int flags = kPool | kAlign4;
+    std::vector<void *> blocks;
+    for (int i = 0; i < 300; i++)
+        blocks.push_back(bMalloc(100, flags));
+    // Every other block freed: a free list long enough for many index leaves.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        bFree(blocks[i]);
+    EXPECT_EQ(FreeBlockCount(), 151);
+    const uint32_t otherLeaf = Header(blocks[1])->IndexLeaf;
+    const uint32_t hints[] = {0, 1, 2, otherLeaf, Pool()->Index.ByAddress.Root, 0x7FFFFFFF, UINT32_MAX};
+    int n = 0;
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        Header(blocks[i])->IndexLeaf = hints[n++ % (sizeof(hints) / sizeof(hints[0]))];
+    for (int i = (int)blocks.size() - 1; i >= 1; i -= 2)
+    {
+        bFree(blocks[i]);
+        bVerifyMemoryPool(kPool);
+    }
+    EXPECT_EQ(FreeBlockCount(), 1);
+    EXPECT_EQ(Pool()->FirstFree()->Size, 64 * 1024);
+}
+
 TEST_F(PoolFixture, Statistics)
 {
     MakePool(4096);

@@ -6,13 +6,19 @@
 //
 // Counters: x_malloc is the time per item against malloc/free on the same
 // blocks (debug fill off and on); with the debug fill on, x_100_live is the
-// time per item against the same churn with 100 live blocks.
+// time per item against the same churn with 100 live blocks, and x_malloc_fill
+// the time against malloc/free that write the same fill bytes (each freed
+// block filled before its free, each new block after its malloc), which shows
+// how much of the time is the writing of the fills itself: from some thousand
+// live blocks on they no longer fit the caches.
 #include "base/MemoryPool.h"
 #include "bench/base/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -114,6 +120,27 @@ void BM_malloc(benchmark::State &state)
     BenchRecordBaseline(Key("malloc", kind, live), ns);
 }
 
+// malloc/free writing the fills the pools write with the debug fill on: 0xAA
+// over each new block, 0xEE over each block being freed.
+void BM_malloc_fill(benchmark::State &state)
+{
+    int kind = (int)state.range(0);
+    int live = (int)state.range(1);
+    double ns = Churn(
+        state, kind, live,
+        [](int size) {
+            void *p = std::malloc((size_t)size);
+            std::memset(p, 0xAA, (size_t)size);
+            return p;
+        },
+        [](void *p) {
+            if (p != nullptr)
+                std::memset(p, 0xEE, malloc_usable_size(p));
+            std::free(p);
+        });
+    BenchRecordBaseline(Key("malloc_fill", kind, live), ns);
+}
+
 // flags: the placement of every block; fill: the pools' debug fill.
 double RunPool(benchmark::State &state, int kind, int live, int flags, bool fill)
 {
@@ -136,6 +163,7 @@ void BM_bMalloc(benchmark::State &state)
     double ns = RunPool(state, kind, live, 0, fill);
     if (fill)
     {
+        BenchReportRatio(state, "malloc_fill", Key("malloc_fill", kind, live), ns);
         BenchRecordBaseline(Key("fill", kind, live), ns);
         if (live != 100)
             BenchReportRatio(state, "100_live", Key("fill", kind, 100), ns);
@@ -167,6 +195,7 @@ void PoolArgs(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_malloc)->Apply(MallocArgs);
+BENCHMARK(BM_malloc_fill)->Apply(MallocArgs);
 BENCHMARK(BM_bMalloc)->Apply(PoolArgs);
 BENCHMARK(BM_bMallocPlacement)
     ->ArgNames({"flags", "live"})
