@@ -34,6 +34,17 @@ enum BlockKind
 
 const int kSequence = 1 << 16; // sizes and slots repeat after this many steps
 
+// malloc keeps the memory it frees, as the pools keep their spare chunks: left
+// to its defaults it may hand the top of its heap back to the system on a free
+// and ask for it again on the next malloc (thousands of system calls a second
+// at 100 live blocks), which makes the baseline measure the system, and
+// differently from run to run.
+const bool kMallocKeepsItsMemory = [] {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    return true;
+}();
+
 struct Workload
 {
     std::vector<int> Sizes;
