@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static const uint32_t FANOUT = MEMORY_POOL_TREE_FANOUT;
 static const uint32_t HALF = MEMORY_POOL_TREE_FANOUT / 2;
 static const MemoryPoolTreeCursor NO_ENTRY = {0, 0};
@@ -29,11 +33,21 @@ template <typename Key> static int32_t LargestIn(const MemoryPoolTreeNode<Key> &
     return a > b ? a : b;
 }
 
+// The key kept in a node's unused slots, so that searching a node never looks
+// at its count: no key sorts above it.
+template <typename Key> static inline Key UnusedKey()
+{
+    return (Key)~(Key)0;
+}
+
 // Drops a node's entries from count on.
 template <typename Key> static void Truncate(MemoryPoolTreeNode<Key> &node, uint32_t count)
 {
     for (uint32_t i = count; i < node.Count; i++)
+    {
+        node.Keys[i] = UnusedKey<Key>();
         node.Sizes[i] = 0;
+    }
     node.Count = (uint8_t)count;
 }
 
@@ -47,18 +61,61 @@ template <typename Key> static void AdoptChildren(MemoryPoolTreeNode<Key> *nodes
     }
 }
 
-// The child of an inner node whose keys may hold key: the last whose smallest
-// key is not above key (the first when none is), by halving.
-template <typename Key> static uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
+// How many of a node's keys lie below key (or, orEqual, not above it): a
+// halving over every slot, the unused ones holding the largest key.
+template <bool orEqual, typename Key> static inline uint32_t KeysBefore(const MemoryPoolTreeNode<Key> &node, Key key)
 {
-    uint32_t i = 0;
-    for (uint32_t n = node.Count; n > 1;)
-    {
-        uint32_t half = n / 2;
-        i = node.Keys[i + half] <= key ? i + half : i;
-        n -= half;
-    }
-    return i;
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "four halvings");
+    const Key *k = node.Keys;
+    uint32_t base = (orEqual ? k[7] <= key : k[7] < key) ? 8 : 0;
+    base += (orEqual ? k[base + 3] <= key : k[base + 3] < key) ? 4 : 0;
+    base += (orEqual ? k[base + 1] <= key : k[base + 1] < key) ? 2 : 0;
+    base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
+    base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
+    // Only the largest key itself passes the unused slots.
+    return orEqual && base > node.Count ? node.Count : base;
+}
+
+// The child of an inner node whose keys may hold key: the last whose smallest
+// key is not above key (the first when none is).
+template <typename Key> static inline uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
+{
+    const uint32_t n = KeysBefore<true>(node, key);
+    return n > 0 ? n - 1 : 0;
+}
+
+// Bit i set when slot i holds a size of at least size. The unused slots hold
+// size 0, so they need the count only for a request of no size.
+template <typename Key> static inline uint32_t SizesAtLeast(const MemoryPoolTreeNode<Key> &node, int32_t size)
+{
+#ifdef __SSE2__
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "one 16-bit mask of sizes");
+    const __m128i s = _mm_set1_epi32(size);
+    const __m128i *v = (const __m128i *)node.Sizes;
+    const __m128i a = _mm_cmpgt_epi32(s, _mm_loadu_si128(v));
+    const __m128i b = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 1));
+    const __m128i c = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 2));
+    const __m128i d = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 3));
+    const __m128i below = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    uint32_t mask = ~(uint32_t)_mm_movemask_epi8(below) & 0xFFFFu;
+#else
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < FANOUT; i++)
+        mask |= (node.Sizes[i] >= size ? 1u : 0u) << i;
+#endif
+    if (size <= 0)
+        mask &= (1u << node.Count) - 1;
+    return mask;
+}
+
+static inline uint32_t HighestBit(uint32_t mask)
+{
+    return 31u - (uint32_t)__builtin_clz(mask);
+}
+
+static inline uint32_t LowestBit(uint32_t mask)
+{
+    return (uint32_t)__builtin_ctz(mask);
 }
 
 template <typename Key> bool MemoryPoolTree<Key>::Reserve()
@@ -108,6 +165,8 @@ template <typename Key> static uint32_t NewNode(MemoryPoolTree<Key> *tree, bool 
     tree->FirstUnused = tree->Nodes[n].Parent;
     tree->NumUnused--;
     std::memset((void *)&tree->Nodes[n], 0, sizeof(tree->Nodes[n]));
+    for (uint32_t i = 0; i < FANOUT; i++)
+        tree->Nodes[n].Keys[i] = UnusedKey<Key>();
     tree->Nodes[n].IsLeaf = leaf ? 1 : 0;
     return n;
 }
@@ -127,27 +186,46 @@ template <typename Key> static void Summarize(MemoryPoolTreeNode<Key> &node)
     node.Largest = LargestIn(node);
 }
 
-// Carries a node's smallest key and largest size up into its ancestors, as
-// far as they change. Each node keeps the two as its parent has them, so a
+// A node's largest size after one of its slots went from size was to now,
+// looking at the other slots only when the one that was largest shrank.
+template <typename Key> static inline int32_t LargestAfter(const MemoryPoolTreeNode<Key> &node, int32_t was, int32_t now)
+{
+    const int32_t largest = node.Largest;
+    if (now >= largest)
+        return now;
+    return was == largest ? LargestIn(node) : largest;
+}
+
+// Carries node n's new smallest key and largest size up into its ancestors,
+// as far as they change. Each node keeps the two as its parent has them, so a
 // change that leaves them alone touches no other node.
-template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
+template <typename Key> static void Propagate(MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key first, int32_t largest)
 {
     for (;;)
     {
-        Key key = nodes[n].Keys[0];
-        int32_t largest = LargestIn(nodes[n]);
-        if (nodes[n].FirstKey == key && nodes[n].Largest == largest)
+        MemoryPoolTreeNode<Key> &node = nodes[n];
+        const int32_t was = node.Largest;
+        if (node.FirstKey == first && was == largest)
             return;
-        nodes[n].FirstKey = key;
-        nodes[n].Largest = largest;
-        uint32_t p = nodes[n].Parent;
+        node.FirstKey = first;
+        node.Largest = largest;
+        const uint32_t p = node.Parent;
         if (p == 0)
             return;
-        uint32_t i = nodes[n].ParentSlot;
-        nodes[p].Keys[i] = key;
-        nodes[p].Sizes[i] = largest;
+        MemoryPoolTreeNode<Key> &parent = nodes[p];
+        const uint32_t i = node.ParentSlot;
+        parent.Keys[i] = first;
+        parent.Sizes[i] = largest;
+        first = parent.Keys[0];
+        largest = LargestAfter(parent, was, largest);
         n = p;
     }
+}
+
+// Propagate for a node whose slots changed in more than one place.
+template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
+{
+    Propagate(nodes, n, nodes[n].Keys[0], LargestIn(nodes[n]));
 }
 
 // Puts a new child into parent right after the child after (splitting the
@@ -213,11 +291,10 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
     if (Root == 0)
         return NO_ENTRY;
     uint32_t n = Root;
-    while (!Nodes[n].IsLeaf)
+    for (uint32_t d = Depth; d > 0; d--)
         n = Nodes[n].Children[ChildFor(Nodes[n], key)];
     const MemoryPoolTreeNode<Key> &leaf = Nodes[n];
-    uint32_t slot = ChildFor(leaf, key);
-    slot += leaf.Keys[slot] < key ? 1 : 0;
+    const uint32_t slot = KeysBefore<false>(leaf, key);
     if (slot < leaf.Count)
         return {n, slot};
     return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
@@ -308,7 +385,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
     leaf.Keys[slot] = key;
     leaf.Sizes[slot] = size;
     leaf.Count++;
-    Refresh(Nodes, n);
+    Propagate(Nodes, n, leaf.Keys[0], size > leaf.Largest ? size : leaf.Largest);
     return {n, slot};
 }
 
@@ -318,11 +395,17 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     uint32_t n = c.Node;
     Count--;
     Changes++;
-    TotalSize -= nodes[n].Sizes[c.Slot];
+    const int32_t erased = nodes[n].Sizes[c.Slot];
+    TotalSize -= erased;
     uint32_t move = nodes[n].Count - c.Slot - 1;
     std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
     std::memmove(nodes[n].Sizes + c.Slot, nodes[n].Sizes + c.Slot + 1, move * sizeof(int32_t));
     Truncate(nodes[n], nodes[n].Count - 1u);
+    if (nodes[n].Count != 0)
+    {
+        Propagate(nodes, n, nodes[n].Keys[0], LargestAfter(nodes[n], erased, 0));
+        return;
+    }
 
     // An emptied node leaves its parent, which may empty in turn.
     while (nodes[n].Count == 0)
@@ -374,66 +457,117 @@ template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Ke
     // entry is not the first and neither was nor becomes the largest.
     if (c.Slot != 0 && size < node.Largest && old < node.Largest)
         return;
-    Refresh(Nodes, c.Node);
+    Propagate(Nodes, c.Node, node.Keys[0], LargestAfter(node, old, size));
 }
 
-// The searches below only enter a child whose largest size suffices; a child
-// wholly inside the key range then always holds an answer, so beyond the one
-// path along the bound every level is entered once.
+// The searches below only enter a child whose largest size suffices, and such
+// a child wholly inside the key range always holds an answer: from there they
+// go straight down to the leaves, taking the last (first) child with room.
 template <typename Key>
-static MemoryPoolTreeCursor FirstIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key after, int32_t size)
+static MemoryPoolTreeCursor LastDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
 {
-    const MemoryPoolTreeNode<Key> &node = nodes[n];
-    if (node.IsLeaf)
+    for (;; depth--)
     {
-        for (uint32_t i = 0; i < node.Count; i++)
-            if (node.Sizes[i] >= size && node.Keys[i] > after)
-                return {n, i};
-        return NO_ENTRY;
+        const uint32_t room = SizesAtLeast(nodes[n], size);
+        if (room == 0)
+            return NO_ENTRY; // a damaged summary; Check tells
+        const uint32_t i = HighestBit(room);
+        if (depth == 0)
+            return {n, i};
+        n = nodes[n].Children[i];
     }
-    for (uint32_t i = 0; i < node.Count; i++)
-    {
-        if (node.Sizes[i] < size || (i + 1 < node.Count && node.Keys[i + 1] <= after))
-            continue;
-        MemoryPoolTreeCursor found = FirstIn(nodes, node.Children[i], after, size);
-        if (found.Node != 0)
-            return found;
-    }
-    return NO_ENTRY;
 }
 
 template <typename Key>
-static MemoryPoolTreeCursor LastIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key before, int32_t size)
+static MemoryPoolTreeCursor FirstDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
 {
-    const MemoryPoolTreeNode<Key> &node = nodes[n];
-    if (node.IsLeaf)
+    for (;; depth--)
     {
-        for (uint32_t i = node.Count; i-- > 0;)
-            if (node.Sizes[i] >= size && node.Keys[i] < before)
-                return {n, i};
-        return NO_ENTRY;
+        const uint32_t room = SizesAtLeast(nodes[n], size);
+        if (room == 0)
+            return NO_ENTRY;
+        const uint32_t i = LowestBit(room);
+        if (depth == 0)
+            return {n, i};
+        n = nodes[n].Children[i];
     }
-    for (uint32_t i = node.Count; i-- > 0;)
-    {
-        if (node.Sizes[i] < size || node.Keys[i] >= before)
-            continue;
-        MemoryPoolTreeCursor found = LastIn(nodes, node.Children[i], before, size);
-        if (found.Node != 0)
-            return found;
-    }
-    return NO_ENTRY;
 }
 
-// Both searches first ask the root's largest size, which settles at once the
-// common case of a request that nothing in the pool can take.
+// Only the path along the bound needs care: the child the bound falls in may
+// hold no answer, and then the nearest child with room on the near side of it,
+// at the deepest level that has one, does. Both searches first ask the root's
+// largest size, which settles at once a request that nothing can take.
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
 {
-    return Root != 0 && Nodes[Root].Largest >= size ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
+    if (Root == 0 || Nodes[Root].Largest < size)
+        return NO_ENTRY;
+    uint32_t n = Root;
+    uint32_t spareNode = 0;
+    uint32_t spareSlot = 0;
+    uint32_t spareDepth = 0;
+    for (uint32_t depth = Depth;; depth--)
+    {
+        const MemoryPoolTreeNode<Key> &node = Nodes[n];
+        // Slots from notAbove on hold keys above after; so may the child before them.
+        const uint32_t notAbove = node.Keys[0] > after ? 0 : KeysBefore<true>(node, after);
+        uint32_t room = SizesAtLeast(node, size);
+        if (depth == 0)
+        {
+            room &= ~((1u << notAbove) - 1);
+            if (room == 0)
+                break;
+            return {n, LowestBit(room)};
+        }
+        const uint32_t edge = notAbove > 0 ? notAbove - 1 : 0;
+        room &= ~((1u << edge) - 1);
+        if (room == 0)
+            break;
+        const uint32_t i = LowestBit(room);
+        if (notAbove == 0 || i != edge)
+            return FirstDown(Nodes, node.Children[i], depth - 1, size);
+        room &= room - 1;
+        if (room != 0)
+        {
+            spareNode = n;
+            spareSlot = LowestBit(room);
+            spareDepth = depth;
+        }
+        n = node.Children[i];
+    }
+    return spareNode != 0 ? FirstDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
 {
-    return Root != 0 && Nodes[Root].Largest >= size ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
+    if (Root == 0 || Nodes[Root].Largest < size)
+        return NO_ENTRY;
+    uint32_t n = Root;
+    uint32_t spareNode = 0;
+    uint32_t spareSlot = 0;
+    uint32_t spareDepth = 0;
+    for (uint32_t depth = Depth;; depth--)
+    {
+        const MemoryPoolTreeNode<Key> &node = Nodes[n];
+        // Slots below `below` hold keys below before; all but the last of them wholly.
+        const uint32_t below = node.Keys[node.Count - 1] < before ? node.Count : KeysBefore<false>(node, before);
+        uint32_t room = SizesAtLeast(node, size) & ((1u << below) - 1);
+        if (room == 0)
+            break;
+        const uint32_t i = HighestBit(room);
+        if (depth == 0)
+            return {n, i};
+        if (i + 1 != below)
+            return LastDown(Nodes, node.Children[i], depth - 1, size);
+        room ^= 1u << i;
+        if (room != 0)
+        {
+            spareNode = n;
+            spareSlot = HighestBit(room);
+            spareDepth = depth;
+        }
+        n = node.Children[i];
+    }
+    return spareNode != 0 ? LastDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
@@ -454,8 +588,8 @@ static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32
     if (node.FirstKey != node.Keys[0] || node.Largest != LargestIn(node))
         return "a node of the free-block index misremembers its summary";
     for (uint32_t i = node.Count; i < FANOUT; i++)
-        if (node.Sizes[i] != 0)
-            return "a node of the free-block index keeps a size in an unused slot";
+        if (node.Sizes[i] != 0 || node.Keys[i] != UnusedKey<Key>())
+            return "a node of the free-block index keeps an entry in an unused slot";
     for (uint32_t i = 1; i < node.Count; i++)
         if (!(node.Keys[i - 1] < node.Keys[i]))
             return "the free-block index is out of order";

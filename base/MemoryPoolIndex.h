@@ -24,8 +24,8 @@ struct MemoryPoolFreeBlock;
 
 template <typename Key> struct MemoryPoolTreeNode
 {
-    Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child
-    int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child
+    Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child; unused: all ones
+    int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child; unused: 0
     uint32_t Children[MEMORY_POOL_TREE_FANOUT];
     Key FirstKey;                              // the smallest key and largest size below this
     int32_t Largest;                           // node as its parent last recorded them
