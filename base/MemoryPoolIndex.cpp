@@ -15,23 +15,33 @@ static const MemoryPoolTreeCursor NO_ENTRY = {0, 0};
 
 // The sizes of a node's unused slots are kept 0, so the largest is taken over
 // every slot, four at a time.
-typedef int32_t SizeVector __attribute__((vector_size(16)));
 static_assert(MEMORY_POOL_TREE_FANOUT % 4 == 0, "whole vectors of sizes");
-
-template <typename Key> static int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+#ifdef __SSE2__
+static inline __m128i Max4(__m128i a, __m128i b)
 {
-    SizeVector m;
-    std::memcpy(&m, node.Sizes, sizeof(m));
-    for (uint32_t i = 4; i < FANOUT; i += 4)
-    {
-        SizeVector v;
-        std::memcpy(&v, node.Sizes + i, sizeof(v));
-        m = v > m ? v : m;
-    }
-    int32_t a = m[0] > m[1] ? m[0] : m[1];
-    int32_t b = m[2] > m[3] ? m[2] : m[3];
-    return a > b ? a : b;
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
 }
+
+template <typename Key> static inline int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+{
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "four vectors of sizes");
+    const __m128i *v = (const __m128i *)node.Sizes;
+    __m128i m = Max4(Max4(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                     Max4(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    m = Max4(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max4(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+}
+#else
+template <typename Key> static inline int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+{
+    int32_t m = node.Sizes[0];
+    for (uint32_t i = 1; i < FANOUT; i++)
+        m = node.Sizes[i] > m ? node.Sizes[i] : m;
+    return m;
+}
+#endif
 
 // The key kept in a node's unused slots, so that searching a node never looks
 // at its count: no key sorts above it.
@@ -77,11 +87,16 @@ template <bool orEqual, typename Key> static inline uint32_t KeysBefore(const Me
 }
 
 // The child of an inner node whose keys may hold key: the last whose smallest
-// key is not above key (the first when none is).
+// key is not above key (the first when none is). Past the count only for the
+// largest key itself, which LowerBound takes apart.
 template <typename Key> static inline uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
 {
-    const uint32_t n = KeysBefore<true>(node, key);
-    return n > 0 ? n - 1 : 0;
+    const Key *k = node.Keys;
+    uint32_t i = k[8] <= key ? 8 : 0;
+    i += k[i + 4] <= key ? 4 : 0;
+    i += k[i + 2] <= key ? 2 : 0;
+    i += k[i + 1] <= key ? 1 : 0;
+    return i;
 }
 
 // Bit i set when slot i holds a size of at least size. The unused slots hold
@@ -118,11 +133,9 @@ static inline uint32_t LowestBit(uint32_t mask)
     return (uint32_t)__builtin_ctz(mask);
 }
 
-template <typename Key> bool MemoryPoolTree<Key>::Reserve()
+// Reserve's slow part: doubles the node array.
+template <typename Key> bool MemoryPoolTree<Key>::Grow()
 {
-    uint32_t need = Depth + 3;
-    if (NumUnused >= need)
-        return true;
     uint32_t capacity = Capacity < 32 ? 32 : Capacity * 2;
     size_t bytes = (size_t)capacity * sizeof(MemoryPoolTreeNode<Key>);
     if (bytes > ((size_t)1 << 32))
@@ -290,6 +303,11 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
 {
     if (Root == 0)
         return NO_ENTRY;
+    if (key == UnusedKey<Key>())
+    {
+        const MemoryPoolTreeCursor last = Last();
+        return KeyAt(last) == key ? last : NO_ENTRY;
+    }
     uint32_t n = Root;
     for (uint32_t d = Depth; d > 0; d--)
         n = Nodes[n].Children[ChildFor(Nodes[n], key)];
@@ -304,10 +322,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Last() const
 {
     if (Root == 0)
         return NO_ENTRY;
-    uint32_t n = Root;
-    while (!Nodes[n].IsLeaf)
-        n = Nodes[n].Children[Nodes[n].Count - 1];
-    return {n, Nodes[n].Count - 1u};
+    return {LastLeaf, Nodes[LastLeaf].Count - 1u};
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Previous(MemoryPoolTreeCursor c) const
@@ -336,6 +351,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
     if (Root == 0)
     {
         Root = NewNode(this, true);
+        FirstLeaf = LastLeaf = Root;
         Depth = 0;
         Nodes[Root].Count = 1;
         Nodes[Root].Keys[0] = key;
@@ -370,6 +386,8 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
         if (nodes[n].NextLeaf != 0)
             nodes[nodes[n].NextLeaf].PrevLeaf = m;
         nodes[n].NextLeaf = m;
+        if (LastLeaf == n)
+            LastLeaf = m;
         AddChild(this, n, m);
         Refresh(nodes, n);
         if (slot > HALF)
@@ -415,8 +433,12 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
         {
             if (nodes[n].PrevLeaf != 0)
                 nodes[nodes[n].PrevLeaf].NextLeaf = nodes[n].NextLeaf;
+            else
+                FirstLeaf = nodes[n].NextLeaf;
             if (nodes[n].NextLeaf != 0)
                 nodes[nodes[n].NextLeaf].PrevLeaf = nodes[n].PrevLeaf;
+            else
+                LastLeaf = nodes[n].PrevLeaf;
         }
         FreeNode(this, n);
         if (p == 0)
@@ -493,7 +515,9 @@ static MemoryPoolTreeCursor FirstDown(const MemoryPoolTreeNode<Key> *nodes, uint
     }
 }
 
-// Only the path along the bound needs care: the child the bound falls in may
+// A request beyond every key looks first in the end leaf, where the pools'
+// answers often lie, then goes down from the root.
+// Otherwise only the path along the bound needs care: the child the bound falls in may
 // hold no answer, and then the nearest child with room on the near side of it,
 // at the deepest level that has one, does. Both searches first ask the root's
 // largest size, which settles at once a request that nothing can take.
@@ -501,6 +525,13 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(K
 {
     if (Root == 0 || Nodes[Root].Largest < size)
         return NO_ENTRY;
+    const MemoryPoolTreeNode<Key> &head = Nodes[FirstLeaf];
+    if (head.Keys[0] > after)
+    {
+        if (head.Largest >= size)
+            return {FirstLeaf, LowestBit(SizesAtLeast(head, size))};
+        return FirstDown(Nodes, Root, Depth, size);
+    }
     uint32_t n = Root;
     uint32_t spareNode = 0;
     uint32_t spareSlot = 0;
@@ -541,6 +572,13 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
 {
     if (Root == 0 || Nodes[Root].Largest < size)
         return NO_ENTRY;
+    const MemoryPoolTreeNode<Key> &tail = Nodes[LastLeaf];
+    if (tail.Keys[tail.Count - 1] < before)
+    {
+        if (tail.Largest >= size)
+            return {LastLeaf, HighestBit(SizesAtLeast(tail, size))};
+        return LastDown(Nodes, Root, Depth, size);
+    }
     uint32_t n = Root;
     uint32_t spareNode = 0;
     uint32_t spareSlot = 0;
@@ -625,13 +663,17 @@ template <typename Key> const char *MemoryPoolTree<Key>::Check() const
         return fault;
     if (count != Count || total != TotalSize)
         return "the free-block index miscounts its entries";
-    // The leaves, followed through their links, hold the entries in order.
+    // The leaves, followed through their links from the first, hold the entries in order.
     uint32_t seen = 0;
     MemoryPoolTreeCursor c = LowerBound((Key)0);
+    if (c.Node != FirstLeaf || Nodes[FirstLeaf].PrevLeaf != 0)
+        return "the free-block index misplaces its first leaf";
     for (MemoryPoolTreeCursor next; c.Node != 0; c = next)
     {
         seen++;
         next = Next(c);
+        if (next.Node == 0 && c.Node != LastLeaf)
+            return "the free-block index misplaces its last leaf";
         if (next.Node != 0 && !(KeyAt(c) < KeyAt(next)))
             return "the leaves of the free-block index are out of order";
     }
@@ -640,11 +682,6 @@ template <typename Key> const char *MemoryPoolTree<Key>::Check() const
 
 template struct MemoryPoolTree<uint64_t>;
 template struct MemoryPoolTree<unsigned __int128>;
-
-bool MemoryPoolIndex::Reserve()
-{
-    return ByAddress.Reserve() && (!SizeTreeOn || BySize.Reserve());
-}
 
 void MemoryPoolIndex::Release()
 {
@@ -659,13 +696,12 @@ bool MemoryPoolIndex::EnableSizeTree()
         return true;
     for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c))
     {
-        unsigned __int128 key = MemoryPoolSizeKey(SizeAt(c), BlockAt(c));
         if (!BySize.Reserve())
         {
             BySize.Release();
             return false;
         }
-        BySize.InsertAt(BySize.LowerBound(key), key, SizeAt(c));
+        InsertBySize(BlockAt(c), SizeAt(c));
     }
     if (!BySize.Reserve())
     {
@@ -676,32 +712,15 @@ bool MemoryPoolIndex::EnableSizeTree()
     return true;
 }
 
-MemoryPoolTreeCursor MemoryPoolIndex::InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+void MemoryPoolIndex::InsertBySize(MemoryPoolFreeBlock *block, int32_t size)
 {
-    if (SizeTreeOn)
-    {
-        unsigned __int128 key = MemoryPoolSizeKey(size, block);
-        BySize.InsertAt(BySize.LowerBound(key), key, size);
-    }
-    return ByAddress.InsertAt(c, (uintptr_t)block, size);
+    const unsigned __int128 key = MemoryPoolSizeKey(size, block);
+    BySize.InsertAt(BySize.LowerBound(key), key, size);
 }
 
-void MemoryPoolIndex::Erase(MemoryPoolTreeCursor c)
+void MemoryPoolIndex::EraseBySize(MemoryPoolTreeCursor c)
 {
-    if (SizeTreeOn)
-        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
-    ByAddress.Erase(c);
-}
-
-void MemoryPoolIndex::Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
-{
-    if (SizeTreeOn)
-    {
-        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
-        unsigned __int128 key = MemoryPoolSizeKey(size, block);
-        BySize.InsertAt(BySize.LowerBound(key), key, size);
-    }
-    ByAddress.Set(c, (uintptr_t)block, size);
+    BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
 }
 
 const char *MemoryPoolIndex::Check() const

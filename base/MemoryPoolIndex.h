@@ -51,13 +51,15 @@ template <typename Key> struct MemoryPoolTree
     uint32_t FirstUnused;            // chain of unused nodes
     uint32_t NumUnused;
     uint32_t Root;
+    uint32_t FirstLeaf, LastLeaf;
     uint32_t Depth;                  // levels below the root
     uint32_t Count;
     uint32_t Changes;                // insertions and erasures so far: a kept cursor holds while this stays
     int64_t TotalSize;
 
     // Makes sure one insertion cannot run out of nodes; false when the system has no memory.
-    bool Reserve();
+    bool Reserve() { return NumUnused >= Depth + 3 || Grow(); }
+    bool Grow();
     // Gives the node array back; the tree is empty afterwards.
     void Release();
 
@@ -105,7 +107,7 @@ struct MemoryPoolIndex
     uint8_t SizeTreeOn;
 
     // Makes sure one more block can be added; false when no memory is left for it.
-    bool Reserve();
+    bool Reserve() { return ByAddress.Reserve() && (!SizeTreeOn || BySize.Reserve()); }
     // Gives the trees' memory back; the index is empty afterwards.
     void Release();
     // Builds the size tree; from then on every change keeps it. False when out of memory.
@@ -121,9 +123,30 @@ struct MemoryPoolIndex
 
     // The block changes of the pool: add one at its lower bound c, drop one,
     // or move or resize one without passing another free block.
-    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
-    void Erase(MemoryPoolTreeCursor c);
-    void Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
+    // The size tree's part of each is out of line, the common case being without it.
+    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+    {
+        if (SizeTreeOn)
+            InsertBySize(block, size);
+        return ByAddress.InsertAt(c, (uintptr_t)block, size);
+    }
+    void Erase(MemoryPoolTreeCursor c)
+    {
+        if (SizeTreeOn)
+            EraseBySize(c);
+        ByAddress.Erase(c);
+    }
+    void Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+    {
+        if (SizeTreeOn)
+        {
+            EraseBySize(c);
+            InsertBySize(block, size);
+        }
+        ByAddress.Set(c, (uintptr_t)block, size);
+    }
+    void InsertBySize(MemoryPoolFreeBlock *block, int32_t size);
+    void EraseBySize(MemoryPoolTreeCursor c);
 
     int64_t TotalSize() const { return ByAddress.TotalSize; }
     int32_t Largest() const { return ByAddress.Largest(); }
