@@ -82,8 +82,7 @@ template <bool orEqual, typename Key> static inline uint32_t KeysBefore(const Me
     base += (orEqual ? k[base + 1] <= key : k[base + 1] < key) ? 2 : 0;
     base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
     base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
-    // Only the largest key itself passes the unused slots.
-    return orEqual && base > node.Count ? node.Count : base;
+    return base; // past the count only for orEqual and the largest key
 }
 
 // The child of an inner node whose keys may hold key: the last whose smallest
@@ -523,7 +522,7 @@ static MemoryPoolTreeCursor FirstDown(const MemoryPoolTreeNode<Key> *nodes, uint
 // largest size, which settles at once a request that nothing can take.
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
 {
-    if (Root == 0 || Nodes[Root].Largest < size)
+    if (Root == 0 || Nodes[Root].Largest < size || after == UnusedKey<Key>())
         return NO_ENTRY;
     const MemoryPoolTreeNode<Key> &head = Nodes[FirstLeaf];
     if (head.Keys[0] > after)
