@@ -317,31 +317,6 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
     return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
 }
 
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Last() const
-{
-    if (Root == 0)
-        return NO_ENTRY;
-    return {LastLeaf, Nodes[LastLeaf].Count - 1u};
-}
-
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Previous(MemoryPoolTreeCursor c) const
-{
-    if (c.Node == 0)
-        return Last();
-    if (c.Slot > 0)
-        return {c.Node, c.Slot - 1};
-    uint32_t prev = Nodes[c.Node].PrevLeaf;
-    return prev != 0 ? MemoryPoolTreeCursor{prev, Nodes[prev].Count - 1u} : NO_ENTRY;
-}
-
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Next(MemoryPoolTreeCursor c) const
-{
-    if (c.Slot + 1 < Nodes[c.Node].Count)
-        return {c.Node, c.Slot + 1};
-    uint32_t next = Nodes[c.Node].NextLeaf;
-    return next != 0 ? MemoryPoolTreeCursor{next, 0} : NO_ENTRY;
-}
-
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
 {
     Count++;

@@ -68,10 +68,22 @@ template <typename Key> struct MemoryPoolTree
 
     // The first entry whose key is not below key (or none), and the entries before and after one.
     MemoryPoolTreeCursor LowerBound(Key key) const;
-    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const;
-    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const;
+    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const
+    {
+        if (c.Node != 0 && c.Slot > 0)
+            return {c.Node, c.Slot - 1};
+        const uint32_t leaf = c.Node != 0 ? Nodes[c.Node].PrevLeaf : LastLeaf;
+        return leaf != 0 ? MemoryPoolTreeCursor{leaf, Nodes[leaf].Count - 1u} : MemoryPoolTreeCursor{0, 0};
+    }
+    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const
+    {
+        if (c.Slot + 1 < Nodes[c.Node].Count)
+            return {c.Node, c.Slot + 1};
+        const uint32_t leaf = Nodes[c.Node].NextLeaf;
+        return MemoryPoolTreeCursor{leaf, 0};
+    }
     // The last entry (or none).
-    MemoryPoolTreeCursor Last() const;
+    MemoryPoolTreeCursor Last() const { return Previous(MemoryPoolTreeCursor{0, 0}); }
 
     // Adds an entry before the entry at c (none: at the end); c must be the
     // lower bound of the key. Reserve first. Returns the new entry's position.
