@@ -22,7 +22,9 @@ struct MemoryPoolFreeBlock;
 
 #define MEMORY_POOL_TREE_FANOUT 16
 
-template <typename Key> struct MemoryPoolTreeNode
+// Nodes start on cache lines (the node array is whole pages), so the sizes
+// a search compares and the children it follows are a line each.
+template <typename Key> struct alignas(64) MemoryPoolTreeNode
 {
     Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child; unused: all ones
     int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child; unused: 0
