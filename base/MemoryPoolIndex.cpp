@@ -5,35 +5,59 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static const uint32_t FANOUT = MEMORY_POOL_TREE_FANOUT;
 static const uint32_t HALF = MEMORY_POOL_TREE_FANOUT / 2;
 static const MemoryPoolTreeCursor NO_ENTRY = {0, 0};
 
 // The sizes of a node's unused slots are kept 0, so the largest is taken over
 // every slot, four at a time.
-typedef int32_t SizeVector __attribute__((vector_size(16)));
 static_assert(MEMORY_POOL_TREE_FANOUT % 4 == 0, "whole vectors of sizes");
-
-template <typename Key> static int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+#ifdef __SSE2__
+static inline __m128i Max4(__m128i a, __m128i b)
 {
-    SizeVector m;
-    std::memcpy(&m, node.Sizes, sizeof(m));
-    for (uint32_t i = 4; i < FANOUT; i += 4)
-    {
-        SizeVector v;
-        std::memcpy(&v, node.Sizes + i, sizeof(v));
-        m = v > m ? v : m;
-    }
-    int32_t a = m[0] > m[1] ? m[0] : m[1];
-    int32_t b = m[2] > m[3] ? m[2] : m[3];
-    return a > b ? a : b;
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+template <typename Key> static inline int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+{
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "four vectors of sizes");
+    const __m128i *v = (const __m128i *)node.Sizes;
+    __m128i m = Max4(Max4(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                     Max4(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    m = Max4(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max4(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+}
+#else
+template <typename Key> static inline int32_t LargestIn(const MemoryPoolTreeNode<Key> &node)
+{
+    int32_t m = node.Sizes[0];
+    for (uint32_t i = 1; i < FANOUT; i++)
+        m = node.Sizes[i] > m ? node.Sizes[i] : m;
+    return m;
+}
+#endif
+
+// The key kept in a node's unused slots, so that searching a node never looks
+// at its count: no key sorts above it.
+template <typename Key> static inline Key UnusedKey()
+{
+    return (Key)~(Key)0;
 }
 
 // Drops a node's entries from count on.
 template <typename Key> static void Truncate(MemoryPoolTreeNode<Key> &node, uint32_t count)
 {
     for (uint32_t i = count; i < node.Count; i++)
+    {
+        node.Keys[i] = UnusedKey<Key>();
         node.Sizes[i] = 0;
+    }
     node.Count = (uint8_t)count;
 }
 
@@ -47,25 +71,70 @@ template <typename Key> static void AdoptChildren(MemoryPoolTreeNode<Key> *nodes
     }
 }
 
-// The child of an inner node whose keys may hold key: the last whose smallest
-// key is not above key (the first when none is), by halving.
-template <typename Key> static uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
+// How many of a node's keys lie below key (or, orEqual, not above it): a
+// halving over every slot, the unused ones holding the largest key.
+template <bool orEqual, typename Key> static inline uint32_t KeysBefore(const MemoryPoolTreeNode<Key> &node, Key key)
 {
-    uint32_t i = 0;
-    for (uint32_t n = node.Count; n > 1;)
-    {
-        uint32_t half = n / 2;
-        i = node.Keys[i + half] <= key ? i + half : i;
-        n -= half;
-    }
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "four halvings");
+    const Key *k = node.Keys;
+    uint32_t base = (orEqual ? k[7] <= key : k[7] < key) ? 8 : 0;
+    base += (orEqual ? k[base + 3] <= key : k[base + 3] < key) ? 4 : 0;
+    base += (orEqual ? k[base + 1] <= key : k[base + 1] < key) ? 2 : 0;
+    base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
+    base += (orEqual ? k[base] <= key : k[base] < key) ? 1 : 0;
+    return base; // past the count only for orEqual and the largest key
+}
+
+// The child of an inner node whose keys may hold key: the last whose smallest
+// key is not above key (the first when none is). Past the count only for the
+// largest key itself, which LowerBound takes apart.
+template <typename Key> static inline uint32_t ChildFor(const MemoryPoolTreeNode<Key> &node, Key key)
+{
+    const Key *k = node.Keys;
+    uint32_t i = k[8] <= key ? 8 : 0;
+    i += k[i + 4] <= key ? 4 : 0;
+    i += k[i + 2] <= key ? 2 : 0;
+    i += k[i + 1] <= key ? 1 : 0;
     return i;
 }
 
-template <typename Key> bool MemoryPoolTree<Key>::Reserve()
+// Bit i set when slot i holds a size of at least size. The unused slots hold
+// size 0, so they need the count only for a request of no size.
+template <typename Key> static inline uint32_t SizesAtLeast(const MemoryPoolTreeNode<Key> &node, int32_t size)
 {
-    uint32_t need = Depth + 3;
-    if (NumUnused >= need)
-        return true;
+#ifdef __SSE2__
+    static_assert(MEMORY_POOL_TREE_FANOUT == 16, "one 16-bit mask of sizes");
+    const __m128i s = _mm_set1_epi32(size);
+    const __m128i *v = (const __m128i *)node.Sizes;
+    const __m128i a = _mm_cmpgt_epi32(s, _mm_loadu_si128(v));
+    const __m128i b = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 1));
+    const __m128i c = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 2));
+    const __m128i d = _mm_cmpgt_epi32(s, _mm_loadu_si128(v + 3));
+    const __m128i below = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    uint32_t mask = ~(uint32_t)_mm_movemask_epi8(below) & 0xFFFFu;
+#else
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < FANOUT; i++)
+        mask |= (node.Sizes[i] >= size ? 1u : 0u) << i;
+#endif
+    if (size <= 0)
+        mask &= (1u << node.Count) - 1;
+    return mask;
+}
+
+static inline uint32_t HighestBit(uint32_t mask)
+{
+    return 31u - (uint32_t)__builtin_clz(mask);
+}
+
+static inline uint32_t LowestBit(uint32_t mask)
+{
+    return (uint32_t)__builtin_ctz(mask);
+}
+
+// Reserve's slow part: doubles the node array.
+template <typename Key> bool MemoryPoolTree<Key>::Grow()
+{
     uint32_t capacity = Capacity < 32 ? 32 : Capacity * 2;
     size_t bytes = (size_t)capacity * sizeof(MemoryPoolTreeNode<Key>);
     if (bytes > ((size_t)1 << 32))
@@ -108,6 +177,8 @@ template <typename Key> static uint32_t NewNode(MemoryPoolTree<Key> *tree, bool 
     tree->FirstUnused = tree->Nodes[n].Parent;
     tree->NumUnused--;
     std::memset((void *)&tree->Nodes[n], 0, sizeof(tree->Nodes[n]));
+    for (uint32_t i = 0; i < FANOUT; i++)
+        tree->Nodes[n].Keys[i] = UnusedKey<Key>();
     tree->Nodes[n].IsLeaf = leaf ? 1 : 0;
     return n;
 }
@@ -127,27 +198,46 @@ template <typename Key> static void Summarize(MemoryPoolTreeNode<Key> &node)
     node.Largest = LargestIn(node);
 }
 
-// Carries a node's smallest key and largest size up into its ancestors, as
-// far as they change. Each node keeps the two as its parent has them, so a
+// A node's largest size after one of its slots went from size was to now,
+// looking at the other slots only when the one that was largest shrank.
+template <typename Key> static inline int32_t LargestAfter(const MemoryPoolTreeNode<Key> &node, int32_t was, int32_t now)
+{
+    const int32_t largest = node.Largest;
+    if (now >= largest)
+        return now;
+    return was == largest ? LargestIn(node) : largest;
+}
+
+// Carries node n's new smallest key and largest size up into its ancestors,
+// as far as they change. Each node keeps the two as its parent has them, so a
 // change that leaves them alone touches no other node.
-template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
+template <typename Key> static void Propagate(MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key first, int32_t largest)
 {
     for (;;)
     {
-        Key key = nodes[n].Keys[0];
-        int32_t largest = LargestIn(nodes[n]);
-        if (nodes[n].FirstKey == key && nodes[n].Largest == largest)
+        MemoryPoolTreeNode<Key> &node = nodes[n];
+        const int32_t was = node.Largest;
+        if (node.FirstKey == first && was == largest)
             return;
-        nodes[n].FirstKey = key;
-        nodes[n].Largest = largest;
-        uint32_t p = nodes[n].Parent;
+        node.FirstKey = first;
+        node.Largest = largest;
+        const uint32_t p = node.Parent;
         if (p == 0)
             return;
-        uint32_t i = nodes[n].ParentSlot;
-        nodes[p].Keys[i] = key;
-        nodes[p].Sizes[i] = largest;
+        MemoryPoolTreeNode<Key> &parent = nodes[p];
+        const uint32_t i = node.ParentSlot;
+        parent.Keys[i] = first;
+        parent.Sizes[i] = largest;
+        first = parent.Keys[0];
+        largest = LargestAfter(parent, was, largest);
         n = p;
     }
+}
+
+// Propagate for a node whose slots changed in more than one place.
+template <typename Key> static void Refresh(MemoryPoolTreeNode<Key> *nodes, uint32_t n)
+{
+    Propagate(nodes, n, nodes[n].Keys[0], LargestIn(nodes[n]));
 }
 
 // Puts a new child into parent right after the child after (splitting the
@@ -212,43 +302,19 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
 {
     if (Root == 0)
         return NO_ENTRY;
+    if (key == UnusedKey<Key>())
+    {
+        const MemoryPoolTreeCursor last = Last();
+        return KeyAt(last) == key ? last : NO_ENTRY;
+    }
     uint32_t n = Root;
-    while (!Nodes[n].IsLeaf)
+    for (uint32_t d = Depth; d > 0; d--)
         n = Nodes[n].Children[ChildFor(Nodes[n], key)];
     const MemoryPoolTreeNode<Key> &leaf = Nodes[n];
-    uint32_t slot = ChildFor(leaf, key);
-    slot += leaf.Keys[slot] < key ? 1 : 0;
+    const uint32_t slot = KeysBefore<false>(leaf, key);
     if (slot < leaf.Count)
         return {n, slot};
     return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
-}
-
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Last() const
-{
-    if (Root == 0)
-        return NO_ENTRY;
-    uint32_t n = Root;
-    while (!Nodes[n].IsLeaf)
-        n = Nodes[n].Children[Nodes[n].Count - 1];
-    return {n, Nodes[n].Count - 1u};
-}
-
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Previous(MemoryPoolTreeCursor c) const
-{
-    if (c.Node == 0)
-        return Last();
-    if (c.Slot > 0)
-        return {c.Node, c.Slot - 1};
-    uint32_t prev = Nodes[c.Node].PrevLeaf;
-    return prev != 0 ? MemoryPoolTreeCursor{prev, Nodes[prev].Count - 1u} : NO_ENTRY;
-}
-
-template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::Next(MemoryPoolTreeCursor c) const
-{
-    if (c.Slot + 1 < Nodes[c.Node].Count)
-        return {c.Node, c.Slot + 1};
-    uint32_t next = Nodes[c.Node].NextLeaf;
-    return next != 0 ? MemoryPoolTreeCursor{next, 0} : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
@@ -259,6 +325,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
     if (Root == 0)
     {
         Root = NewNode(this, true);
+        FirstLeaf = LastLeaf = Root;
         Depth = 0;
         Nodes[Root].Count = 1;
         Nodes[Root].Keys[0] = key;
@@ -293,6 +360,8 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
         if (nodes[n].NextLeaf != 0)
             nodes[nodes[n].NextLeaf].PrevLeaf = m;
         nodes[n].NextLeaf = m;
+        if (LastLeaf == n)
+            LastLeaf = m;
         AddChild(this, n, m);
         Refresh(nodes, n);
         if (slot > HALF)
@@ -308,7 +377,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(Memor
     leaf.Keys[slot] = key;
     leaf.Sizes[slot] = size;
     leaf.Count++;
-    Refresh(Nodes, n);
+    Propagate(Nodes, n, leaf.Keys[0], size > leaf.Largest ? size : leaf.Largest);
     return {n, slot};
 }
 
@@ -318,11 +387,17 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     uint32_t n = c.Node;
     Count--;
     Changes++;
-    TotalSize -= nodes[n].Sizes[c.Slot];
+    const int32_t erased = nodes[n].Sizes[c.Slot];
+    TotalSize -= erased;
     uint32_t move = nodes[n].Count - c.Slot - 1;
     std::memmove(nodes[n].Keys + c.Slot, nodes[n].Keys + c.Slot + 1, move * sizeof(Key));
     std::memmove(nodes[n].Sizes + c.Slot, nodes[n].Sizes + c.Slot + 1, move * sizeof(int32_t));
     Truncate(nodes[n], nodes[n].Count - 1u);
+    if (nodes[n].Count != 0)
+    {
+        Propagate(nodes, n, nodes[n].Keys[0], LargestAfter(nodes[n], erased, 0));
+        return;
+    }
 
     // An emptied node leaves its parent, which may empty in turn.
     while (nodes[n].Count == 0)
@@ -332,8 +407,12 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
         {
             if (nodes[n].PrevLeaf != 0)
                 nodes[nodes[n].PrevLeaf].NextLeaf = nodes[n].NextLeaf;
+            else
+                FirstLeaf = nodes[n].NextLeaf;
             if (nodes[n].NextLeaf != 0)
                 nodes[nodes[n].NextLeaf].PrevLeaf = nodes[n].PrevLeaf;
+            else
+                LastLeaf = nodes[n].PrevLeaf;
         }
         FreeNode(this, n);
         if (p == 0)
@@ -374,66 +453,133 @@ template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Ke
     // entry is not the first and neither was nor becomes the largest.
     if (c.Slot != 0 && size < node.Largest && old < node.Largest)
         return;
-    Refresh(Nodes, c.Node);
+    Propagate(Nodes, c.Node, node.Keys[0], LargestAfter(node, old, size));
 }
 
-// The searches below only enter a child whose largest size suffices; a child
-// wholly inside the key range then always holds an answer, so beyond the one
-// path along the bound every level is entered once.
+// The searches below only enter a child whose largest size suffices, and such
+// a child wholly inside the key range always holds an answer: from there they
+// go straight down to the leaves, taking the last (first) child with room.
 template <typename Key>
-static MemoryPoolTreeCursor FirstIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key after, int32_t size)
+static MemoryPoolTreeCursor LastDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
 {
-    const MemoryPoolTreeNode<Key> &node = nodes[n];
-    if (node.IsLeaf)
+    for (;; depth--)
     {
-        for (uint32_t i = 0; i < node.Count; i++)
-            if (node.Sizes[i] >= size && node.Keys[i] > after)
-                return {n, i};
-        return NO_ENTRY;
+        const uint32_t room = SizesAtLeast(nodes[n], size);
+        if (room == 0)
+            return NO_ENTRY; // a damaged summary; Check tells
+        const uint32_t i = HighestBit(room);
+        if (depth == 0)
+            return {n, i};
+        n = nodes[n].Children[i];
     }
-    for (uint32_t i = 0; i < node.Count; i++)
-    {
-        if (node.Sizes[i] < size || (i + 1 < node.Count && node.Keys[i + 1] <= after))
-            continue;
-        MemoryPoolTreeCursor found = FirstIn(nodes, node.Children[i], after, size);
-        if (found.Node != 0)
-            return found;
-    }
-    return NO_ENTRY;
 }
 
 template <typename Key>
-static MemoryPoolTreeCursor LastIn(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key before, int32_t size)
+static MemoryPoolTreeCursor FirstDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
 {
-    const MemoryPoolTreeNode<Key> &node = nodes[n];
-    if (node.IsLeaf)
+    for (;; depth--)
     {
-        for (uint32_t i = node.Count; i-- > 0;)
-            if (node.Sizes[i] >= size && node.Keys[i] < before)
-                return {n, i};
-        return NO_ENTRY;
+        const uint32_t room = SizesAtLeast(nodes[n], size);
+        if (room == 0)
+            return NO_ENTRY;
+        const uint32_t i = LowestBit(room);
+        if (depth == 0)
+            return {n, i};
+        n = nodes[n].Children[i];
     }
-    for (uint32_t i = node.Count; i-- > 0;)
-    {
-        if (node.Sizes[i] < size || node.Keys[i] >= before)
-            continue;
-        MemoryPoolTreeCursor found = LastIn(nodes, node.Children[i], before, size);
-        if (found.Node != 0)
-            return found;
-    }
-    return NO_ENTRY;
 }
 
-// Both searches first ask the root's largest size, which settles at once the
-// common case of a request that nothing in the pool can take.
+// A request beyond every key looks first in the end leaf, where the pools'
+// answers often lie, then goes down from the root.
+// Otherwise only the path along the bound needs care: the child the bound falls in may
+// hold no answer, and then the nearest child with room on the near side of it,
+// at the deepest level that has one, does. Both searches first ask the root's
+// largest size, which settles at once a request that nothing can take.
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(Key after, int32_t size) const
 {
-    return Root != 0 && Nodes[Root].Largest >= size ? FirstIn(Nodes, Root, after, size) : NO_ENTRY;
+    if (Root == 0 || Nodes[Root].Largest < size || after == UnusedKey<Key>())
+        return NO_ENTRY;
+    const MemoryPoolTreeNode<Key> &head = Nodes[FirstLeaf];
+    if (head.Keys[0] > after)
+    {
+        if (head.Largest >= size)
+            return {FirstLeaf, LowestBit(SizesAtLeast(head, size))};
+        return FirstDown(Nodes, Root, Depth, size);
+    }
+    uint32_t n = Root;
+    uint32_t spareNode = 0;
+    uint32_t spareSlot = 0;
+    uint32_t spareDepth = 0;
+    for (uint32_t depth = Depth;; depth--)
+    {
+        const MemoryPoolTreeNode<Key> &node = Nodes[n];
+        // Slots from notAbove on hold keys above after; so may the child before them.
+        const uint32_t notAbove = node.Keys[0] > after ? 0 : KeysBefore<true>(node, after);
+        uint32_t room = SizesAtLeast(node, size);
+        if (depth == 0)
+        {
+            room &= ~((1u << notAbove) - 1);
+            if (room == 0)
+                break;
+            return {n, LowestBit(room)};
+        }
+        const uint32_t edge = notAbove > 0 ? notAbove - 1 : 0;
+        room &= ~((1u << edge) - 1);
+        if (room == 0)
+            break;
+        const uint32_t i = LowestBit(room);
+        if (notAbove == 0 || i != edge)
+            return FirstDown(Nodes, node.Children[i], depth - 1, size);
+        room &= room - 1;
+        if (room != 0)
+        {
+            spareNode = n;
+            spareSlot = LowestBit(room);
+            spareDepth = depth;
+        }
+        n = node.Children[i];
+    }
+    return spareNode != 0 ? FirstDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
 {
-    return Root != 0 && Nodes[Root].Largest >= size ? LastIn(Nodes, Root, before, size) : NO_ENTRY;
+    if (Root == 0 || Nodes[Root].Largest < size)
+        return NO_ENTRY;
+    const MemoryPoolTreeNode<Key> &tail = Nodes[LastLeaf];
+    if (tail.Keys[tail.Count - 1] < before)
+    {
+        if (tail.Largest >= size)
+            return {LastLeaf, HighestBit(SizesAtLeast(tail, size))};
+        return LastDown(Nodes, Root, Depth, size);
+    }
+    uint32_t n = Root;
+    uint32_t spareNode = 0;
+    uint32_t spareSlot = 0;
+    uint32_t spareDepth = 0;
+    for (uint32_t depth = Depth;; depth--)
+    {
+        const MemoryPoolTreeNode<Key> &node = Nodes[n];
+        // Slots below `below` hold keys below before; all but the last of them wholly.
+        const uint32_t below = node.Keys[node.Count - 1] < before ? node.Count : KeysBefore<false>(node, before);
+        uint32_t room = SizesAtLeast(node, size) & ((1u << below) - 1);
+        if (room == 0)
+            break;
+        const uint32_t i = HighestBit(room);
+        if (depth == 0)
+            return {n, i};
+        if (i + 1 != below)
+            return LastDown(Nodes, node.Children[i], depth - 1, size);
+        room ^= 1u << i;
+        if (room != 0)
+        {
+            spareNode = n;
+            spareSlot = HighestBit(room);
+            spareDepth = depth;
+        }
+        n = node.Children[i];
+    }
+    return spareNode != 0 ? LastDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
@@ -454,8 +600,8 @@ static const char *CheckNode(const MemoryPoolTree<Key> &tree, uint32_t n, uint32
     if (node.FirstKey != node.Keys[0] || node.Largest != LargestIn(node))
         return "a node of the free-block index misremembers its summary";
     for (uint32_t i = node.Count; i < FANOUT; i++)
-        if (node.Sizes[i] != 0)
-            return "a node of the free-block index keeps a size in an unused slot";
+        if (node.Sizes[i] != 0 || node.Keys[i] != UnusedKey<Key>())
+            return "a node of the free-block index keeps an entry in an unused slot";
     for (uint32_t i = 1; i < node.Count; i++)
         if (!(node.Keys[i - 1] < node.Keys[i]))
             return "the free-block index is out of order";
@@ -491,13 +637,17 @@ template <typename Key> const char *MemoryPoolTree<Key>::Check() const
         return fault;
     if (count != Count || total != TotalSize)
         return "the free-block index miscounts its entries";
-    // The leaves, followed through their links, hold the entries in order.
+    // The leaves, followed through their links from the first, hold the entries in order.
     uint32_t seen = 0;
     MemoryPoolTreeCursor c = LowerBound((Key)0);
+    if (c.Node != FirstLeaf || Nodes[FirstLeaf].PrevLeaf != 0)
+        return "the free-block index misplaces its first leaf";
     for (MemoryPoolTreeCursor next; c.Node != 0; c = next)
     {
         seen++;
         next = Next(c);
+        if (next.Node == 0 && c.Node != LastLeaf)
+            return "the free-block index misplaces its last leaf";
         if (next.Node != 0 && !(KeyAt(c) < KeyAt(next)))
             return "the leaves of the free-block index are out of order";
     }
@@ -506,11 +656,6 @@ template <typename Key> const char *MemoryPoolTree<Key>::Check() const
 
 template struct MemoryPoolTree<uint64_t>;
 template struct MemoryPoolTree<unsigned __int128>;
-
-bool MemoryPoolIndex::Reserve()
-{
-    return ByAddress.Reserve() && (!SizeTreeOn || BySize.Reserve());
-}
 
 void MemoryPoolIndex::Release()
 {
@@ -525,13 +670,12 @@ bool MemoryPoolIndex::EnableSizeTree()
         return true;
     for (MemoryPoolTreeCursor c = ByAddress.LowerBound(0); c.Node != 0; c = ByAddress.Next(c))
     {
-        unsigned __int128 key = MemoryPoolSizeKey(SizeAt(c), BlockAt(c));
         if (!BySize.Reserve())
         {
             BySize.Release();
             return false;
         }
-        BySize.InsertAt(BySize.LowerBound(key), key, SizeAt(c));
+        InsertBySize(BlockAt(c), SizeAt(c));
     }
     if (!BySize.Reserve())
     {
@@ -542,32 +686,15 @@ bool MemoryPoolIndex::EnableSizeTree()
     return true;
 }
 
-MemoryPoolTreeCursor MemoryPoolIndex::InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+void MemoryPoolIndex::InsertBySize(MemoryPoolFreeBlock *block, int32_t size)
 {
-    if (SizeTreeOn)
-    {
-        unsigned __int128 key = MemoryPoolSizeKey(size, block);
-        BySize.InsertAt(BySize.LowerBound(key), key, size);
-    }
-    return ByAddress.InsertAt(c, (uintptr_t)block, size);
+    const unsigned __int128 key = MemoryPoolSizeKey(size, block);
+    BySize.InsertAt(BySize.LowerBound(key), key, size);
 }
 
-void MemoryPoolIndex::Erase(MemoryPoolTreeCursor c)
+void MemoryPoolIndex::EraseBySize(MemoryPoolTreeCursor c)
 {
-    if (SizeTreeOn)
-        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
-    ByAddress.Erase(c);
-}
-
-void MemoryPoolIndex::Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
-{
-    if (SizeTreeOn)
-    {
-        BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
-        unsigned __int128 key = MemoryPoolSizeKey(size, block);
-        BySize.InsertAt(BySize.LowerBound(key), key, size);
-    }
-    ByAddress.Set(c, (uintptr_t)block, size);
+    BySize.Erase(BySize.LowerBound(MemoryPoolSizeKey(SizeAt(c), BlockAt(c))));
 }
 
 const char *MemoryPoolIndex::Check() const

@@ -22,10 +22,12 @@ struct MemoryPoolFreeBlock;
 
 #define MEMORY_POOL_TREE_FANOUT 16
 
-template <typename Key> struct MemoryPoolTreeNode
+// Nodes start on cache lines (the node array is whole pages), so the sizes
+// a search compares and the children it follows are a line each.
+template <typename Key> struct alignas(64) MemoryPoolTreeNode
 {
-    Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child
-    int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child
+    Key Keys[MEMORY_POOL_TREE_FANOUT];         // leaf: entry keys; inner: smallest key of each child; unused: all ones
+    int32_t Sizes[MEMORY_POOL_TREE_FANOUT];    // leaf: entry sizes; inner: largest size of each child; unused: 0
     uint32_t Children[MEMORY_POOL_TREE_FANOUT];
     Key FirstKey;                              // the smallest key and largest size below this
     int32_t Largest;                           // node as its parent last recorded them
@@ -51,13 +53,15 @@ template <typename Key> struct MemoryPoolTree
     uint32_t FirstUnused;            // chain of unused nodes
     uint32_t NumUnused;
     uint32_t Root;
+    uint32_t FirstLeaf, LastLeaf;
     uint32_t Depth;                  // levels below the root
     uint32_t Count;
     uint32_t Changes;                // insertions and erasures so far: a kept cursor holds while this stays
     int64_t TotalSize;
 
     // Makes sure one insertion cannot run out of nodes; false when the system has no memory.
-    bool Reserve();
+    bool Reserve() { return NumUnused >= Depth + 3 || Grow(); }
+    bool Grow();
     // Gives the node array back; the tree is empty afterwards.
     void Release();
 
@@ -66,10 +70,22 @@ template <typename Key> struct MemoryPoolTree
 
     // The first entry whose key is not below key (or none), and the entries before and after one.
     MemoryPoolTreeCursor LowerBound(Key key) const;
-    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const;
-    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const;
+    MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const
+    {
+        if (c.Node != 0 && c.Slot > 0)
+            return {c.Node, c.Slot - 1};
+        const uint32_t leaf = c.Node != 0 ? Nodes[c.Node].PrevLeaf : LastLeaf;
+        return leaf != 0 ? MemoryPoolTreeCursor{leaf, Nodes[leaf].Count - 1u} : MemoryPoolTreeCursor{0, 0};
+    }
+    MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const
+    {
+        if (c.Slot + 1 < Nodes[c.Node].Count)
+            return {c.Node, c.Slot + 1};
+        const uint32_t leaf = Nodes[c.Node].NextLeaf;
+        return MemoryPoolTreeCursor{leaf, 0};
+    }
     // The last entry (or none).
-    MemoryPoolTreeCursor Last() const;
+    MemoryPoolTreeCursor Last() const { return Previous(MemoryPoolTreeCursor{0, 0}); }
 
     // Adds an entry before the entry at c (none: at the end); c must be the
     // lower bound of the key. Reserve first. Returns the new entry's position.
@@ -105,7 +121,7 @@ struct MemoryPoolIndex
     uint8_t SizeTreeOn;
 
     // Makes sure one more block can be added; false when no memory is left for it.
-    bool Reserve();
+    bool Reserve() { return ByAddress.Reserve() && (!SizeTreeOn || BySize.Reserve()); }
     // Gives the trees' memory back; the index is empty afterwards.
     void Release();
     // Builds the size tree; from then on every change keeps it. False when out of memory.
@@ -121,9 +137,30 @@ struct MemoryPoolIndex
 
     // The block changes of the pool: add one at its lower bound c, drop one,
     // or move or resize one without passing another free block.
-    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
-    void Erase(MemoryPoolTreeCursor c);
-    void Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size);
+    // The size tree's part of each is out of line, the common case being without it.
+    MemoryPoolTreeCursor InsertAt(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+    {
+        if (SizeTreeOn)
+            InsertBySize(block, size);
+        return ByAddress.InsertAt(c, (uintptr_t)block, size);
+    }
+    void Erase(MemoryPoolTreeCursor c)
+    {
+        if (SizeTreeOn)
+            EraseBySize(c);
+        ByAddress.Erase(c);
+    }
+    void Set(MemoryPoolTreeCursor c, MemoryPoolFreeBlock *block, int32_t size)
+    {
+        if (SizeTreeOn)
+        {
+            EraseBySize(c);
+            InsertBySize(block, size);
+        }
+        ByAddress.Set(c, (uintptr_t)block, size);
+    }
+    void InsertBySize(MemoryPoolFreeBlock *block, int32_t size);
+    void EraseBySize(MemoryPoolTreeCursor c);
 
     int64_t TotalSize() const { return ByAddress.TotalSize; }
     int32_t Largest() const { return ByAddress.Largest(); }

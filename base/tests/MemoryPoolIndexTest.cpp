@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,16 @@ TEST(MemoryPoolTree, AgreesWithAnOrderedMapThroughGrowthAndShrinkage)
             MemoryPoolTreeCursor l = tree.LastAtLeast(probe, size);
             ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, probe, size)) << "step " << step;
             ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, probe, size)) << "step " << step;
+            // The pool's calls: from either end, and again from a block it turned down.
+            const uint64_t turnedDown = model.lower_bound(probe) == model.end() ? probe : model.lower_bound(probe)->first;
+            const uint64_t bounds[3] = {0, UINT64_MAX, turnedDown};
+            for (uint64_t bound : bounds)
+            {
+                f = tree.FirstAtLeast(bound, size);
+                l = tree.LastAtLeast(bound, size);
+                ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, bound, size)) << "step " << step;
+                ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, bound, size)) << "step " << step;
+            }
             MemoryPoolTreeCursor lb = tree.LowerBound(probe);
             auto mlb = model.lower_bound(probe);
             ASSERT_EQ(lb.Node ? tree.KeyAt(lb) : 0, mlb == model.end() ? 0 : mlb->first);
@@ -124,6 +135,70 @@ TEST(MemoryPoolTree, AgreesWithAnOrderedMapThroughGrowthAndShrinkage)
     EXPECT_EQ(tree.Root, 0u);
     EXPECT_EQ(tree.Count, 0u);
     EXPECT_EQ(tree.Check(), nullptr);
+    tree.Release();
+}
+
+// Every search at every kind of bound over a tree several levels deep with
+// sparse nodes: bounds on, between and beyond the keys, the smallest and
+// largest keys as entries, entries of no size, and requests of no size, of
+// the largest size present and beyond it.
+TEST(MemoryPoolTree, SearchesAgreeWithAnOrderedMapAtEveryBound)
+{
+    MemoryPoolAddressTree tree = {};
+    Model model;
+    std::mt19937_64 rng(11);
+    const int32_t kLargest = 5000;
+    auto add = [&](uint64_t key, int32_t size) {
+        ASSERT_TRUE(tree.Reserve());
+        tree.InsertAt(tree.LowerBound(key), key, size);
+        model[key] = size;
+    };
+    add(1, 7); // (key 0 would read as no answer below)
+    add(UINT64_MAX, 9);
+    for (uint64_t i = 0; i < 6000; i++)
+    {
+        const unsigned pick = (unsigned)(rng() % 100);
+        add(10 + 3 * i, pick < 10 ? 0 : pick < 99 ? 1 + (int32_t)(rng() % 1000) : kLargest);
+    }
+    // Thin the tree out in runs, emptying whole leaves and leaving many far from full.
+    for (int run = 0; run < 300; run++)
+    {
+        auto it = model.lower_bound(10 + 3 * (rng() % 6000));
+        for (int n = 1 + (int)(rng() % 24); n > 0 && it != model.end() && it->first != UINT64_MAX; n--)
+        {
+            tree.Erase(tree.LowerBound(it->first));
+            it = model.erase(it);
+        }
+    }
+    ASSERT_EQ(tree.Check(), nullptr);
+    ASSERT_GE(tree.Depth, 2u);
+    ASSERT_EQ(tree.Largest(), kLargest);
+
+    std::vector<uint64_t> bounds = {0, 1, UINT64_MAX - 1, UINT64_MAX};
+    for (auto it = model.begin(); it != model.end(); std::advance(it, 1 + (long)(rng() % 17)))
+    {
+        bounds.push_back(it->first);
+        bounds.push_back(it->first + 1);
+        if (std::distance(it, model.end()) < 18)
+            break;
+    }
+    const int32_t sizes[] = {-1, 0, 1, 500, 1000, kLargest, kLargest + 1};
+    for (uint64_t bound : bounds)
+        for (int32_t size : sizes)
+        {
+            MemoryPoolTreeCursor f = tree.FirstAtLeast(bound, size);
+            MemoryPoolTreeCursor l = tree.LastAtLeast(bound, size);
+            ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, bound, size)) << bound << " " << size;
+            ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, bound, size)) << bound << " " << size;
+        }
+    for (uint64_t bound : bounds)
+    {
+        MemoryPoolTreeCursor lb = tree.LowerBound(bound);
+        auto mlb = model.lower_bound(bound);
+        ASSERT_EQ(lb.Node != 0, mlb != model.end()) << bound;
+        if (lb.Node != 0)
+            ASSERT_EQ(tree.KeyAt(lb), mlb->first) << bound;
+    }
     tree.Release();
 }
 
