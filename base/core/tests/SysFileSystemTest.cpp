@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -299,7 +301,12 @@ TEST_F(FileSystemTest, CallbacksRunOnDeviceThreadOrAtOnceWhenFinished)
     EXPECT_EQ(SysGetAsyncStatus(open), SYS_ASYNC_SUCCESS);
     SysFile *file = reinterpret_cast<SysFile *>(intptr_t(SysGetAsyncResult(open)));
     ASSERT_NE(file, nullptr);
-    // Either on the worker or, if it had already finished, right here.
+    // Either on the worker or, if it had already finished, right here. The
+    // worker lists the request as finished before it calls back (outside the
+    // device lock), so the call may still be on its way when the status says
+    // success.
+    for (int i = 0; i < 10000 && pending.Calls.load() == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(pending.Calls.load(), 1);
 
     CallbackLog late;
