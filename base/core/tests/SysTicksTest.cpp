@@ -48,7 +48,9 @@ TEST_F(TicksTest, RatesOutOfRangeStartAtOneHundredHertz)
         ASSERT_EQ(SysInitTicks(rate), 100) << rate;
         EXPECT_EQ(SysGetTickRate(), 100);
         int before = SysGetTicks();
-        EXPECT_TRUE(WaitForTicks(3)) << rate;
+        // The hook may be installed between a tick's count and its hook
+        // calls, so its first call can belong to a tick counted before.
+        EXPECT_TRUE(WaitForTicks(4)) << rate;
         EXPECT_GE(SysGetTicks() - before, 3) << rate;
         SysStopTicks();
         EXPECT_EQ(SysGetTickRate(), 0);
@@ -166,7 +168,7 @@ TEST_F(TicksTest, RunningClockMakesAlarmsLateByTheTicksThatPassed)
     AlarmLog log;
     ASSERT_TRUE(SysAddAlarm(CountAlarm, 1000, 0, &log));
     int start = SysGetAlarmClock();
-    ASSERT_TRUE(WaitForTicks(5));
+    ASSERT_TRUE(WaitForTicks(6)); // one more: the first hook call may belong to a tick before start
     SysPollAlarms();
     int passed = SysGetAlarmClock() - start;
     EXPECT_EQ(log.Calls, 1);
