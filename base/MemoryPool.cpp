@@ -267,32 +267,6 @@ void MemoryPool::Destroy()
     Lock.Delete();
 }
 
-// The first free block at or above address, found from a leaf of the index
-// that may still hold the address's neighbours (a hint kept from when the
-// block was carved) without a descent from the root. A hint is only trusted
-// when the leaf is in use and its keys enclose the address; any other hint,
-// or 0, means a search from the root.
-static MemoryPoolTreeCursor LowerBoundNear(const MemoryPoolIndex &index, uint32_t leaf, const void *address)
-{
-    const MemoryPoolAddressTree &tree = index.ByAddress;
-    const uint64_t key = (uintptr_t)address;
-    if (leaf != 0 && leaf < tree.Capacity)
-    {
-        const MemoryPoolTreeNode<uint64_t> &node = tree.Nodes[leaf];
-        if (node.IsLeaf && node.Count != 0 && node.Keys[0] <= key &&
-            (node.NextLeaf == 0 || tree.Nodes[node.NextLeaf].Keys[0] > key))
-        {
-            uint32_t slot = 0;
-            while (slot < node.Count && node.Keys[slot] < key)
-                slot++;
-            if (slot < node.Count)
-                return {leaf, slot};
-            return node.NextLeaf != 0 ? MemoryPoolTreeCursor{node.NextLeaf, 0} : MemoryPoolTreeCursor{0, 0};
-        }
-    }
-    return index.LowerBound(address);
-}
-
 // Inserts a region into the free list and its index, merging it with the free
 // blocks on either side, fills what became free and gives back a system chunk
 // that became wholly free. leafHint names a leaf of the index that may hold the
@@ -308,7 +282,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
         return;
     }
     MemoryPoolFreeBlock *r = (MemoryPoolFreeBlock *)memory;
-    MemoryPoolTreeCursor above = LowerBoundNear(index, leafHint, r);
+    MemoryPoolTreeCursor above = index.LowerBoundFrom(leafHint, r);
     MemoryPoolTreeCursor below = index.Previous(above);
     MemoryPoolFreeBlock *prev = below.Node != 0 ? index.BlockAt(below) : nullptr;
     MemoryPoolFreeBlock *next = above.Node != 0 ? index.BlockAt(above) : nullptr;

@@ -298,6 +298,18 @@ template <typename Key> static void AddChild(MemoryPoolTree<Key> *tree, uint32_t
     Refresh(nodes, target);
 }
 
+// The last step of a search: the first entry of leaf n not below key, else
+// the first of the next leaf (or none).
+template <typename Key>
+static MemoryPoolTreeCursor LeafLowerBound(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, Key key)
+{
+    const MemoryPoolTreeNode<Key> &leaf = nodes[n];
+    const uint32_t slot = KeysBefore<false>(leaf, key);
+    if (slot < leaf.Count)
+        return {n, slot};
+    return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
+}
+
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key key) const
 {
     if (Root == 0)
@@ -310,11 +322,19 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBound(Key
     uint32_t n = Root;
     for (uint32_t d = Depth; d > 0; d--)
         n = Nodes[n].Children[ChildFor(Nodes[n], key)];
-    const MemoryPoolTreeNode<Key> &leaf = Nodes[n];
-    const uint32_t slot = KeysBefore<false>(leaf, key);
-    if (slot < leaf.Count)
-        return {n, slot};
-    return leaf.NextLeaf != 0 ? MemoryPoolTreeCursor{leaf.NextLeaf, 0} : NO_ENTRY;
+    return LeafLowerBound(Nodes, n, key);
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBoundFrom(uint32_t leaf, Key key) const
+{
+    if (leaf != 0 && leaf < Capacity && key != UnusedKey<Key>())
+    {
+        const MemoryPoolTreeNode<Key> &node = Nodes[leaf];
+        if (node.IsLeaf && node.Count != 0 && node.Keys[0] <= key &&
+            (node.NextLeaf == 0 || Nodes[node.NextLeaf].Keys[0] > key))
+            return LeafLowerBound(Nodes, leaf, key);
+    }
+    return LowerBound(key);
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)

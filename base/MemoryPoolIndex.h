@@ -70,6 +70,10 @@ template <typename Key> struct MemoryPoolTree
 
     // The first entry whose key is not below key (or none), and the entries before and after one.
     MemoryPoolTreeCursor LowerBound(Key key) const;
+    // The same, starting from a leaf that may hold the answer (a hint kept
+    // from an earlier search): trusted only while that leaf is in use and its
+    // keys enclose key, otherwise a search from the root.
+    MemoryPoolTreeCursor LowerBoundFrom(uint32_t leaf, Key key) const;
     MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const
     {
         if (c.Node != 0 && c.Slot > 0)
@@ -132,6 +136,10 @@ struct MemoryPoolIndex
 
     // The first free block at or above address (or none).
     MemoryPoolTreeCursor LowerBound(const void *address) const { return ByAddress.LowerBound((uintptr_t)address); }
+    MemoryPoolTreeCursor LowerBoundFrom(uint32_t leaf, const void *address) const
+    {
+        return ByAddress.LowerBoundFrom(leaf, (uintptr_t)address);
+    }
     MemoryPoolTreeCursor Previous(MemoryPoolTreeCursor c) const { return ByAddress.Previous(c); }
     MemoryPoolTreeCursor Next(MemoryPoolTreeCursor c) const { return ByAddress.Next(c); }
 

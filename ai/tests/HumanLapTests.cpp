@@ -49,7 +49,7 @@ struct LapRun
 class HumanLapTest : public ::testing::Test
 {
   protected:
-    std::vector<std::unique_ptr<LoadedTree>> Trees;
+    LoadedTrees Trees;
 
     void SetUp() override
     {
@@ -66,11 +66,7 @@ class HumanLapTest : public ::testing::Test
 
     void TearDown() override
     {
-        while (!Trees.empty())
-        {
-            EXPECT_TRUE(Trees.back()->Unload());
-            Trees.pop_back();
-        }
+        EXPECT_TRUE(Trees.UnloadAll());
         FreeTrackPolygonTable();
         ClearWorldEvents();
         ResetCarPartDatabase();
@@ -79,8 +75,7 @@ class HumanLapTest : public ::testing::Test
 
     void Load(const std::vector<uint8_t> &tree)
     {
-        Trees.emplace_back(new LoadedTree);
-        ASSERT_TRUE(Trees.back()->Load(tree));
+        ASSERT_TRUE(Trees.Load(tree));
     }
 
     // The distance along the circuit nearest a point, searched near a guess.

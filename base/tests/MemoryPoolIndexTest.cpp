@@ -197,7 +197,9 @@ TEST(MemoryPoolTree, SearchesAgreeWithAnOrderedMapAtEveryBound)
         auto mlb = model.lower_bound(bound);
         ASSERT_EQ(lb.Node != 0, mlb != model.end()) << bound;
         if (lb.Node != 0)
+        {
             ASSERT_EQ(tree.KeyAt(lb), mlb->first) << bound;
+        }
     }
     tree.Release();
 }

@@ -57,7 +57,7 @@ static const float kFrame = 1.0f / 60.0f;
 class DemoRaceTest : public ::testing::Test
 {
   protected:
-    std::vector<std::unique_ptr<LoadedTree>> Trees;
+    LoadedTrees Trees;
 
     void SetUp() override
     {
@@ -77,19 +77,14 @@ class DemoRaceTest : public ::testing::Test
     void TearDown() override
     {
         TheRaceParameters.SetDefaults();
-        while (!Trees.empty())
-        {
-            EXPECT_TRUE(Trees.back()->Unload());
-            Trees.pop_back();
-        }
+        EXPECT_TRUE(Trees.UnloadAll());
         FreeTrackPolygonTable();
         ClearWorldEvents();
     }
 
     void Load(const std::vector<uint8_t> &tree)
     {
-        Trees.emplace_back(new LoadedTree);
-        ASSERT_TRUE(Trees.back()->Load(tree));
+        ASSERT_TRUE(Trees.Load(tree));
     }
 
     // The car on the centre line at a track distance, moved sideways as on its grid slot.
@@ -240,9 +235,8 @@ TEST_F(DemoRaceTest, TheBackwardGridFacesTheOtherWay)
 TEST_F(DemoRaceTest, WithoutMarkersTheGridFollowsThePath)
 {
     // Unload the marker file (the fourth tree loaded).
-    ASSERT_GE(Trees.size(), 4u);
-    ASSERT_TRUE(Trees[3]->Unload());
-    Trees.erase(Trees.begin() + 3);
+    ASSERT_GE(Trees.Count(), 4u);
+    ASSERT_TRUE(Trees.Unload(3));
     ASSERT_EQ(CountTrackMarkersByName("ForwardStartingPosition"), 0);
     CarStartPosition grid[GRID_SLOTS];
     GetStartingPositions(grid);

@@ -12,6 +12,7 @@
 #include "base/bAngle.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
+#include "base/core/tests/TextInOrder.h"
 #include "cars/CarPartDatabase.h"
 #include "cars/CarTypeInfo.h"
 #include "fe/hud/HudRaceLinks.h"
@@ -110,7 +111,7 @@ class HeadlessRaceTest : public ::testing::Test
 {
   protected:
     static const int kCaptureDevice = 7;
-    std::vector<std::unique_ptr<LoadedTree>> Trees;
+    LoadedTrees Trees;
     aitest::ScriptedPad Pad;
 
     void SetUp() override
@@ -138,11 +139,7 @@ class HeadlessRaceTest : public ::testing::Test
         SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
         TheJoylogConfig = kDefaultJoylogConfig;
         TheRaceParameters.SetDefaults();
-        while (!Trees.empty())
-        {
-            EXPECT_TRUE(Trees.back()->Unload());
-            Trees.pop_back();
-        }
+        EXPECT_TRUE(Trees.UnloadAll());
         FreeTrackPolygonTable();
         ClearWorldEvents();
         ResetCarPartDatabase();
@@ -151,8 +148,7 @@ class HeadlessRaceTest : public ::testing::Test
 
     void Load(const std::vector<uint8_t> &tree)
     {
-        Trees.emplace_back(new LoadedTree);
-        ASSERT_TRUE(Trees.back()->Load(tree));
+        ASSERT_TRUE(Trees.Load(tree));
     }
 
     // The driver at the pad: the stick steers for a point on the centre line
@@ -250,18 +246,6 @@ class HeadlessRaceTest : public ::testing::Test
         return run;
     }
 };
-
-// The texts appear in the HUD's lines in this order.
-void ExpectInOrder(const std::string &hud, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const std::string &t : texts)
-    {
-        const size_t found = hud.find(t, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: " << t << "\n" << hud;
-        if (found != std::string::npos) at = found + t.size();
-    }
-}
 
 TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
 {

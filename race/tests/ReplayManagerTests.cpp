@@ -153,7 +153,10 @@ TEST_F(ReplayManagerTest, MeasuringSnapshotsRunAtTheSameFramesInRecordingAndPlay
     r.StartRecording();
     for (int i = 0; i < 215; i++)  // frames 990..1204
     {
-        if (gWorldTime.FrameCounter == 1050) ASSERT_NE(r.TakeSnapshot("THE_PRESENT"), nullptr);
+        if (gWorldTime.FrameCounter == 1050)
+        {
+            ASSERT_NE(r.TakeSnapshot("THE_PRESENT"), nullptr);
+        }
         RunFrame(r, 0.02f);
     }
     const int recorded = sMeasured;

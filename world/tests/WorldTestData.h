@@ -13,6 +13,7 @@
 #include "world/WorldLinks.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 inline int &WorldTestBreaks()
@@ -100,4 +101,43 @@ class LoadedTree
     uint8_t *mBuffer = nullptr;
     int mSize = 0;
     bool mLoaded = false;
+};
+
+// Chunk trees loaded one after another and unloaded newest first.
+class LoadedTrees
+{
+  public:
+    ~LoadedTrees() { UnloadAll(); }
+
+    // Loads and keeps a tree; false when the load refused it.
+    bool Load(const std::vector<uint8_t> &tree)
+    {
+        mTrees.emplace_back(new LoadedTree);
+        return mTrees.back()->Load(tree);
+    }
+
+    // Unloads the index-th tree loaded (of those still held); false when it failed.
+    bool Unload(size_t index)
+    {
+        const bool ok = mTrees[index]->Unload();
+        mTrees.erase(mTrees.begin() + (long)index);
+        return ok;
+    }
+
+    // Unloads every tree, newest first; false when any unload failed.
+    bool UnloadAll()
+    {
+        bool ok = true;
+        while (!mTrees.empty())
+        {
+            ok = mTrees.back()->Unload() && ok;
+            mTrees.pop_back();
+        }
+        return ok;
+    }
+
+    size_t Count() const { return mTrees.size(); }
+
+  private:
+    std::vector<std::unique_ptr<LoadedTree>> mTrees;
 };

@@ -10,48 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "base/core/tests/TextInOrder.h"
 #include "platform/Process.h"
 #include "shell/InstanceCheck.h"
-#include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
 
 namespace
 {
 // The race starts about 300 frames in and takes about 10,000 frames of 1/100 s.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 
-class DemoRaceRunTest : public ::testing::Test
+class DemoRaceRunTest : public ProgramRunTest
 {
   protected:
-    void SetUp() override
-    {
-        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
-        ASSERT_TRUE(Runner.Prepare("demorace"));
-    }
-
-    // Runs the program to its end; its output, or empty after a failure.
-    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
-    {
-        std::string out;
-        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
-        return out;
-    }
-
-    std::string Data(const char *name) const { return Runner.Data + "/" + name; }
-
-    ProgramRunner Runner;
+    void SetUp() override { PrepareRun("demorace"); }
 };
-
-// The texts appear in the output in this order.
-void ExpectInOrder(const std::string &out, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const std::string &t : texts)
-    {
-        const size_t found = out.find(t, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: " << t << "\n" << out;
-        if (found != std::string::npos) at = found + t.size();
-    }
-}
 
 TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
 {

@@ -10,7 +10,7 @@
 
 #include "platform/Process.h"
 #include "shell/InstanceCheck.h"
-#include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
 
 namespace
 {
@@ -36,13 +36,13 @@ std::string ReadText(const std::string &path)
     return text;
 }
 
-class ReplayRunTest : public ::testing::Test
+class ReplayRunTest : public ProgramRunTest
 {
   protected:
     void SetUp() override
     {
-        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
-        ASSERT_TRUE(Runner.Prepare("replayrun"));
+        PrepareRun("replayrun");
+        if (IsSkipped() || HasFatalFailure()) return;
         ScriptPath = Runner.Base + "/input.txt";
         FILE *f = std::fopen(ScriptPath.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -50,17 +50,6 @@ class ReplayRunTest : public ::testing::Test
         std::fclose(f);
     }
 
-    // Runs the program to its end; its output, or empty after a failure.
-    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
-    {
-        std::string out;
-        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
-        return out;
-    }
-
-    std::string Data(const char *name) const { return Runner.Data + "/" + name; }
-
-    ProgramRunner Runner;
     std::string ScriptPath;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+// A test that runs the built program on a fresh demo data set, alone: it is
+// skipped while another copy of the program runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "shell/tests/ProgramRunner.h"
+
+class ProgramRunTest : public ::testing::Test
+{
+  protected:
+    // Prepares the data set under a temporary folder named by tag (or skips
+    // the test); callers check IsSkipped and HasFatalFailure after it.
+    void PrepareRun(const char *tag)
+    {
+        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
+        ASSERT_TRUE(Runner.Prepare(tag));
+    }
+
+    // Runs the program to its end; its output, or empty after a failure.
+    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
+    {
+        std::string out;
+        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
+        return out;
+    }
+
+    std::string Data(const char *name) const { return Runner.Data + "/" + name; }
+
+    ProgramRunner Runner;
+};
