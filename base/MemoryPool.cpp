@@ -189,8 +189,11 @@ static void ReleaseSpareChunk(MemoryPool *pool, MemoryPoolSystemChunk *c, bool e
 }
 
 // Sets a wholly free chunk aside for the pool's next growth; the oldest spare
-// chunks go back to the system beyond the bound. The chunk keeps its entry in
-// the chunk table (no free block can start at it while it is spare).
+// chunks go back to the system beyond the bound. The newest stays even when it
+// alone is beyond the bound in bytes (up to a bound of its own), so that one
+// large block freed and asked for again, a bundle loaded once more, costs no
+// trip through the system. The chunk keeps its entry in the chunk table (no
+// free block can start at it while it is spare).
 static void KeepSpareChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
 {
     UnlinkChunk(c);
@@ -198,7 +201,11 @@ static void KeepSpareChunk(MemoryPool *pool, MemoryPoolSystemChunk *c)
     pool->NumSpareChunks++;
     pool->SpareBytes += c->Size;
     while (pool->NumSpareChunks > MEMORY_POOL_SPARE_CHUNKS || pool->SpareBytes > MEMORY_POOL_SPARE_BYTES)
+    {
+        if (pool->NumSpareChunks == 1 && c->Size <= MEMORY_POOL_SPARE_NEWEST_BYTES)
+            break;
         ReleaseSpareChunk(pool, pool->SpareHead.Prev, true);
+    }
 }
 
 // Takes back the newest spare chunk of want bytes, else the smallest of up to

@@ -35,6 +35,7 @@
 #define MEMORY_POOL_LARGEST_MAIN_MALLOC 0x6300000
 #define MEMORY_POOL_SPARE_CHUNKS 16
 #define MEMORY_POOL_SPARE_BYTES (4 << 20)
+#define MEMORY_POOL_SPARE_NEWEST_BYTES (64 << 20) // the newest spare chunk alone may exceed the bound up to this
 
 // A header written at the start of every free region (24 bytes here, 16 on the
 // 32-bit original). Packed so that blocks may start at any multiple of 4.
@@ -119,7 +120,7 @@ struct MemoryPool
     // list or free block) but keeps for its next growth, newest first, so a
     // block that empties its chunk and a request that needs one again cost no
     // trip through the system range. Bounded by MEMORY_POOL_SPARE_CHUNKS and
-    // MEMORY_POOL_SPARE_BYTES.
+    // MEMORY_POOL_SPARE_BYTES, except for the newest (MEMORY_POOL_SPARE_NEWEST_BYTES).
     MemoryPoolSystemChunk SpareHead;
     int32_t NumSpareChunks;
     int64_t SpareBytes;

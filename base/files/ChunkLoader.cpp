@@ -2,6 +2,7 @@
 
 #include "base/core/PrintChannels.h"
 
+#include <memory>
 #include <new>
 
 // The registry lives in zero-initialised storage so that static ChunkLoader
@@ -123,19 +124,41 @@ static void ReportChunk(const char *operation, const char *what, const bChunk *c
 }
 
 // Releases the chunks of [start, end) from the last to the first: each pass
-// walks from the start to the current end, remembering the last 64 chunk
-// addresses in a ring, releases those in reverse and makes the earliest of them
-// the new end. A chunk that nobody releases is reported and passed over; the
-// result is then false.
+// walks to the current end, remembering the last 64 chunk addresses in a ring,
+// releases those in reverse and makes the earliest of them the new end. A pass
+// starts from the start, or, when the buffer could be marked first (every 64th
+// chunk noted in one walk), from the mark at or before its batch, so that a
+// buffer of many chunks is released in time linear in their number, in the
+// same order and batches. A chunk that nobody releases is reported and passed
+// over; the result is then false.
 static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
 {
     gLastUnloadBatchCount = 0;
+    int total = 0;
+    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
+        total++;
+    std::unique_ptr<uint8_t *[]> marks(new (std::nothrow) uint8_t *[(size_t)(total / UNLOAD_RING_SIZE + 1)]);
+    if (marks != nullptr)
+    {
+        int i = 0;
+        for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext(), i++)
+            if (i % UNLOAD_RING_SIZE == 0)
+                marks[i / UNLOAD_RING_SIZE] = p;
+    }
     bool allReleased = true;
+    int before = total; // chunks in [start, end)
     while (start < end)
     {
+        uint8_t *from = start;
+        int fromIndex = 0;
+        if (marks != nullptr)
+        {
+            fromIndex = before > UNLOAD_RING_SIZE ? (before - UNLOAD_RING_SIZE) / UNLOAD_RING_SIZE * UNLOAD_RING_SIZE : 0;
+            from = marks[fromIndex / UNLOAD_RING_SIZE];
+        }
         bChunk *ring[UNLOAD_RING_SIZE];
         int count = 0;
-        for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
+        for (uint8_t *p = from; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
         {
             ring[count % UNLOAD_RING_SIZE] = (bChunk *)p;
             count++;
@@ -154,6 +177,7 @@ static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
             gLastUnloadBatches[gLastUnloadBatchCount] = n;
         gLastUnloadBatchCount++;
         end = (uint8_t *)ring[(count - n) % UNLOAD_RING_SIZE];
+        before = fromIndex + count - n;
     }
     return allReleased;
 }

@@ -341,6 +341,41 @@ TEST(MemoryPool, WhollyFreeChunksAreKeptAsideWithinABound)
     EXPECT_EQ(bSystemBytesInUse(), before) << "destroying the pool gives the spare chunks back";
 }
 
+// One large chunk beyond the byte bound stays spare while it is the newest,
+// so that a large block freed and asked for again is not taken from the
+// system once more; a chunk set aside after it sends it back, and a chunk
+// beyond the newest one's own bound is never kept.
+TEST(MemoryPool, NewestSpareChunkMayExceedTheByteBound)
+{
+    bInitMemoryPool(3, nullptr, 0, "Online");
+    MemoryPool *pool = bGetMemoryPool(3);
+    size_t before = bSystemBytesInUse();
+    const int large = 2 * MEMORY_POOL_SPARE_BYTES;
+    void *small = bMalloc(100, 3);
+    char *big = (char *)bMalloc(large, 3);
+    bFree(big);
+    EXPECT_EQ(pool->NumSpareChunks, 1);
+    EXPECT_GT(pool->SpareBytes, MEMORY_POOL_SPARE_BYTES);
+    size_t kept = bSystemBytesInUse();
+    EXPECT_EQ((char *)bMalloc(large, 3), big) << "the same chunk serves the same request again";
+    EXPECT_EQ(bSystemBytesInUse(), kept);
+    bFree(big);
+
+    void *other = bMalloc(200000, 3); // a chunk of its own, then set aside after the large one
+    bFree(other);
+    EXPECT_EQ(pool->NumSpareChunks, 1);
+    EXPECT_LE(pool->SpareBytes, MEMORY_POOL_SPARE_BYTES);
+
+    void *huge = bMalloc(MEMORY_POOL_SPARE_NEWEST_BYTES + 4096, 3);
+    size_t grown = bSystemBytesInUse();
+    bFree(huge);
+    EXPECT_LE(pool->SpareBytes, MEMORY_POOL_SPARE_BYTES);
+    EXPECT_LT(bSystemBytesInUse() + MEMORY_POOL_SPARE_NEWEST_BYTES, grown);
+    bFree(small);
+    bDestroyMemoryPool(3);
+    EXPECT_EQ(bSystemBytesInUse(), before);
+}
+
 // A chunk taken for an allocation is filled once: the carved block with 0xAA,
 // the rest of the chunk with 0xEE, the same whether the chunk is fresh from
 // the system or one the pool gave back a moment ago.

@@ -275,6 +275,26 @@ TEST_F(ChunkLoaderTest, UnloadReleasesLastToFirstInBatchesOf64)
     EXPECT_EQ(batches[0], 64);
     EXPECT_EQ(batches[1], 64);
     EXPECT_EQ(batches[2], 2);
+
+    // The batches are counted from the end, whatever the count: every chunk
+    // is released once, last first, in full batches and a first partial one.
+    for (int count : {1, 63, 64, 65, 128, 129, 3000})
+    {
+        ChunkWriter many;
+        for (int i = 1; i <= count; i++)
+            AddWordChunk(&many, ID_RECORDED, (uint32_t)i);
+        gUnloaded.clear();
+        EXPECT_TRUE(UnloadChunks(Chunks(many), Size(many), "count"));
+        std::vector<uint32_t> order;
+        for (int i = count; i >= 1; i--)
+            order.push_back((uint32_t)i);
+        EXPECT_EQ(gUnloaded, order) << count;
+        int sizes[64];
+        int n = bGetLastUnloadBatches(sizes, 64);
+        ASSERT_EQ(n, (count + 63) / 64) << count;
+        for (int b = 0; b < n && b < 64; b++)
+            EXPECT_EQ(sizes[b], b < n - 1 || count % 64 == 0 ? 64 : count % 64) << count << " batch " << b;
+    }
 }
 
 TEST_F(ChunkLoaderTest, ContainersGoWholeToTheirOwner)
