@@ -342,6 +342,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
             RecountFree(pool);
             // The chunk's start keeps the header of the block that absorbed the region.
             c->HeadSize = joinPrev ? prevSize : 0;
+            c->FilledSize = joinPrev && c->FillEpoch == pool->FillEpoch ? prevSize : 0;
             KeepSpareChunk(pool, c);
             return;
         }
@@ -374,6 +375,8 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
 
     if (pool->DebugFill)
         std::memset(fillStart, 0xEE, (size_t)(fillEnd - fillStart));
+    else
+        pool->FillEpoch++;
 }
 
 void MemoryPool::AddFreeBlock(void *memory, int size)
@@ -386,9 +389,11 @@ void MemoryPool::AddFreeBlock(void *memory, int size)
 // alignment, a spare one when one suits, and lists it; the caller enters it in
 // the free list. False when the system has no memory. *parked is set when the
 // chunk was spare, so that its start is still in the index (with no size), and
-// *headSize to the size of the free-block header its start still holds (0: none).
+// *headSize to the size of the free-block header its start still holds (0: none)
+// and *filledSize to the size of that block when its bytes still hold the free
+// fill (0: not known).
 static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut, int *sizeOut, bool *parked,
-                     int *headSize)
+                     int *headSize, int *filledSize)
 {
     int64_t want = (int64_t)size + alignment + MEMORY_POOL_MIN_BLOCK;
     if (want < bMemoryPoolSettings.MinSystemChunk)
@@ -408,6 +413,8 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
         *sizeOut = spare->Size;
         *parked = true;
         *headSize = spare->HeadSize;
+        *filledSize = spare->FilledSize;
+        spare->FillEpoch = pool->FillEpoch;
         return true;
     }
     size_t chunkSize = (size_t)want;
@@ -433,6 +440,8 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     record->Memory = memory;
     record->Size = (int)chunkSize;
     record->HeadSize = 0;
+    record->FilledSize = 0;
+    record->FillEpoch = pool->FillEpoch;
     LinkChunk(&pool->ChunkHead, record, true);
     uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);
     while (pool->ChunkTable[slot] != nullptr)
@@ -445,6 +454,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     *sizeOut = (int)chunkSize;
     *parked = false;
     *headSize = 0;
+    *filledSize = 0;
     return true;
 }
 
@@ -522,7 +532,10 @@ static MemoryPoolTreeCursor ChooseBlock(MemoryPool *pool, int size, int alignmen
 // Fills a chunk just taken by the pool as entering it in the free list and
 // carving the block [carved, carved + size) from it would: 0xEE behind the
 // chunk's free-block header, then 0xAA over the block; each byte written once.
-static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
+// The first filledSize bytes of the chunk already hold what the fill would
+// write (a spare chunk's first free block, untouched since it was free) and
+// are not written again.
+static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size, int filledSize)
 {
     char *start = chunk + sizeof(MemoryPoolFreeBlock);
     char *end = chunk + chunkSize;
@@ -530,7 +543,9 @@ static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
     char *cutEnd = carved + size;
     if (cutStart < cutEnd)
     {
-        std::memset(start, 0xEE, (size_t)(cutStart - start));
+        char *from = chunk + filledSize > start ? chunk + filledSize : start;
+        if (from < cutStart)
+            std::memset(from, 0xEE, (size_t)(cutStart - from));
         std::memset(cutEnd, 0xEE, (size_t)(end - cutEnd));
     }
     else
@@ -546,8 +561,8 @@ static void FillNewChunk(char *chunk, int chunkSize, char *carved, int size)
 // null when the chunk does not take the block (it always does, being sized
 // for it), after entering the chunk whole. *leaf receives the index leaf that
 // holds the block's neighbour.
-static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int headSize, int size,
-                           int alignment, int offset, bool lowEnd, int *carvedSize, uint32_t *leaf)
+static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool parked, int headSize, int filledSize,
+                           int size, int alignment, int offset, bool lowEnd, int *carvedSize, uint32_t *leaf)
 {
     MemoryPoolIndex &index = pool->Index;
     MemoryPoolTreeCursor at = pool->LastSpareEntry;
@@ -565,12 +580,16 @@ static char *CarveNewChunk(MemoryPool *pool, char *chunk, int chunkSize, bool pa
             index.InsertAt(at, (MemoryPoolFreeBlock *)chunk, chunkSize);
         if (pool->DebugFill)
             std::memset(chunk + sizeof(MemoryPoolFreeBlock), 0xEE, (size_t)chunkSize - sizeof(MemoryPoolFreeBlock));
+        else
+            pool->FillEpoch++;
         return nullptr;
     }
     size += pad;
     char *result = lowEnd ? chunk : chunk + chunkSize - size;
     if (pool->DebugFill)
-        FillNewChunk(chunk, chunkSize, result, size);
+        FillNewChunk(chunk, chunkSize, result, size, filledSize);
+    else
+        pool->FillEpoch++;
     const int restSize = chunkSize - size;
     MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)(lowEnd ? chunk + size : chunk);
     if (restSize > 0)
@@ -616,10 +635,11 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         int chunkSize;
         bool parked;
         int headSize;
-        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked, &headSize))
+        int filledSize;
+        if (!GrowPool(pool, size, alignment, &chunk, &chunkSize, &parked, &headSize, &filledSize))
             return nullptr;
-        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, size, alignment, offset, lowEnd, &size,
-                               &leaf);
+        result = CarveNewChunk(pool, chunk, chunkSize, parked, headSize, filledSize, size, alignment, offset, lowEnd,
+                               &size, &leaf);
         if (result != nullptr)
             break;
     }

@@ -84,6 +84,10 @@ struct MemoryPoolSystemChunk
     void *Memory;
     int32_t Size;
     int32_t HeadSize; // while spare: the size in the free-block header its start still holds (0: none)
+    // While spare: the size of the free block at its start whose bytes behind
+    // the header are known to still hold the free fill (0: nothing known).
+    int32_t FilledSize;
+    uint64_t FillEpoch; // the pool's FillEpoch when the chunk was taken
 };
 
 struct MemoryPool
@@ -106,6 +110,11 @@ struct MemoryPool
     int32_t LeastFreeBytes;
     uint8_t DebugFill;
     uint8_t Option;
+    // Counts the frees and chunk carves made without the debug fill. While it
+    // has not moved since a chunk was taken, every free byte of the chunk
+    // holds 0xEE, so its first free block is known to hold the fill when the
+    // chunk goes spare and is taken again.
+    uint64_t FillEpoch;
     SysCriticalSection Lock;
 
     // Kept beside the lists so that no operation walks them: an index of the

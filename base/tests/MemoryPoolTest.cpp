@@ -406,6 +406,38 @@ TEST(MemoryPool, NewChunksHoldTheDebugFillValues)
     bDestroyMemoryPool(6);
 }
 
+// A spare chunk's first free block is taken back without being filled again
+// only while it is known to hold the fill: once a block has been freed
+// without the debug fill, the chunk is filled whole when it is taken back.
+TEST(MemoryPool, SpareChunkIsFilledAgainAfterAFreeWithoutTheFill)
+{
+    bInitMemoryPool(6, nullptr, 0, "Audio Memory Pool");
+    MemoryPool *pool = bGetMemoryPool(6);
+    BreakCatcher catcher;
+    const int size = 60000; // its chunk keeps a large rest at its start
+    void *big = bMalloc(size, 6);
+    pool->DebugFill = 0;
+    unsigned char *small = (unsigned char *)bMalloc(5000, 6); // carved from the rest of big's chunk
+    std::memset(small, 0x5A, 5000);
+    bFree(small);
+    pool->DebugFill = 1;
+    bFree(big); // the chunk goes spare with the 0x5A bytes in its first free block
+    ASSERT_EQ(pool->NumSpareChunks, 1);
+    unsigned char *again = (unsigned char *)bMalloc(size, 6);
+    EXPECT_EQ((void *)again, big);
+    MemoryPoolFreeBlock *rest = pool->FirstFree();
+    ASSERT_NE(rest, nullptr);
+    const unsigned char *b = (const unsigned char *)(rest + 1);
+    int notFilled = 0;
+    for (int i = 0; i < rest->Size - (int)sizeof(MemoryPoolFreeBlock); i++)
+        notFilled += b[i] != 0xEE;
+    EXPECT_EQ(notFilled, 0);
+    bVerifyMemoryPool(6);
+    EXPECT_EQ(gLastBreak, "");
+    bFree(again);
+    bDestroyMemoryPool(6);
+}
+
 // Two system chunks in use side by side, with low-end blocks at both their
 // starts: once both blocks are free each chunk is whole again and goes back.
 TEST(MemoryPool, NeighbouringSystemChunksAreReturnedSeparately)
