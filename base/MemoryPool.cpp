@@ -350,20 +350,23 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
 
     char *fillStart = (char *)(r + 1);
     char *fillEnd = (char *)memory + size;
+    // The free-block header is written after the index work: the previous
+    // block's header is seldom in the cache, and its store, when last, waits
+    // for its line while the next operation goes on rather than holding up
+    // the stores of the index behind it.
     if (joinPrev)
     {
         // The previous block absorbs the region (and the next block with it).
-        prev->Size = (int)total;
         if (joinNext)
             fillEnd += sizeof(MemoryPoolFreeBlock);
         fillStart = (char *)memory;
         index.Set(below, prev, (int)total);
         if (joinNext)
             index.Erase(above);
+        prev->Size = (int)total;
     }
     else
     {
-        MarkFree(r, (int)total);
         if (joinNext)
         {
             fillEnd += sizeof(MemoryPoolFreeBlock);
@@ -371,6 +374,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
         }
         else
             index.InsertAt(above, r, size);
+        MarkFree(r, (int)total);
     }
 
     if (pool->DebugFill)
@@ -497,7 +501,7 @@ static MemoryPoolTreeCursor ChooseBlock(MemoryPool *pool, int size, int alignmen
                 *padOut = pad;
                 return c;
             }
-            c = lowEnd ? tree.FirstAtLeast((uintptr_t)b, size) : tree.LastAtLeast((uintptr_t)b, size);
+            c = lowEnd ? tree.NextAtLeast(c, size) : tree.PreviousAtLeast(c, size);
         }
         return c;
     }
@@ -651,13 +655,17 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         leaf = c.Node;
         size += pad;
         result = lowEnd ? (char *)best : (char *)best + bsize - size;
+        // The header of the free block that keeps the rest lies anywhere in
+        // the pool and is seldom in the cache: it is written after the index
+        // work, as the new block's header is, so that the stores waiting for
+        // those lines come last.
         if (lowEnd)
         {
             if (bsize > size)
             {
                 MemoryPoolFreeBlock *rest = (MemoryPoolFreeBlock *)((char *)best + size);
-                MarkFree(rest, bsize - size);
                 index.Set(c, rest, bsize - size);
+                MarkFree(rest, bsize - size);
             }
             else
                 index.Erase(c);
@@ -665,11 +673,11 @@ static void *FindLocked(MemoryPool *pool, int size, int alignment, int offset, b
         else
         {
             bsize -= size;
-            best->Size = bsize;
             if (bsize == 0)
                 index.Erase(c);
             else
                 index.Set(c, best, bsize);
+            best->Size = bsize;
         }
         if (pool->DebugFill)
             std::memset(result, 0xAA, (size_t)size);

@@ -602,6 +602,45 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
     return spareNode != 0 ? LastDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
+// NextAtLeast (after) and PreviousAtLeast: the nearest entry with room on
+// that side of c is below the lowest ancestor of c's leaf with room on that
+// side of the path, in its nearest such child.
+template <bool after, typename Key>
+static MemoryPoolTreeCursor NearestAtLeast(const MemoryPoolTreeNode<Key> *nodes, MemoryPoolTreeCursor c, int32_t size)
+{
+    uint32_t n = c.Node;
+    uint32_t slot = c.Slot;
+    for (uint32_t depth = 0;; depth++)
+    {
+        const MemoryPoolTreeNode<Key> &node = nodes[n];
+        const uint32_t side = after ? ~((2u << slot) - 1) : (1u << slot) - 1;
+        const uint32_t room = SizesAtLeast(node, size) & side;
+        if (room != 0)
+        {
+            const uint32_t i = after ? LowestBit(room) : HighestBit(room);
+            if (depth == 0)
+                return {n, i};
+            return after ? FirstDown(nodes, node.Children[i], depth - 1, size)
+                         : LastDown(nodes, node.Children[i], depth - 1, size);
+        }
+        if (node.Parent == 0)
+            return NO_ENTRY;
+        slot = node.ParentSlot;
+        n = node.Parent;
+    }
+}
+
+template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::NextAtLeast(MemoryPoolTreeCursor c, int32_t size) const
+{
+    return NearestAtLeast<true>(Nodes, c, size);
+}
+
+template <typename Key>
+MemoryPoolTreeCursor MemoryPoolTree<Key>::PreviousAtLeast(MemoryPoolTreeCursor c, int32_t size) const
+{
+    return NearestAtLeast<false>(Nodes, c, size);
+}
+
 template <typename Key> int32_t MemoryPoolTree<Key>::Largest() const
 {
     return Root != 0 ? Nodes[Root].Largest : 0;

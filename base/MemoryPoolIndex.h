@@ -101,6 +101,11 @@ template <typename Key> struct MemoryPoolTree
     // The first entry after key with at least size, and the last one before key.
     MemoryPoolTreeCursor FirstAtLeast(Key after, int32_t size) const;
     MemoryPoolTreeCursor LastAtLeast(Key before, int32_t size) const;
+    // The same from an entry c: the first entry after it with at least size,
+    // and the last one before it. They climb from c's leaf only as far as a
+    // node with room on that side, so an answer near c costs a node or two.
+    MemoryPoolTreeCursor NextAtLeast(MemoryPoolTreeCursor c, int32_t size) const;
+    MemoryPoolTreeCursor PreviousAtLeast(MemoryPoolTreeCursor c, int32_t size) const;
 
     int32_t Largest() const;
 

@@ -16,7 +16,8 @@ namespace {
 
 typedef std::map<uint64_t, int32_t> Model;
 
-// The model's answer to FirstAtLeast / LastAtLeast, as a key (0: none).
+// The model's answer to FirstAtLeast / LastAtLeast (and to NextAtLeast /
+// PreviousAtLeast from the entry at that key), as a key (0: none).
 uint64_t ModelFirst(const Model &m, uint64_t after, int32_t size)
 {
     for (auto it = m.upper_bound(after); it != m.end(); ++it)
@@ -108,6 +109,15 @@ TEST(MemoryPoolTree, AgreesWithAnOrderedMapThroughGrowthAndShrinkage)
                 ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, bound, size)) << "step " << step;
                 ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, bound, size)) << "step " << step;
             }
+            // And from the turned-down block's own entry.
+            MemoryPoolTreeCursor at = tree.LowerBound(turnedDown);
+            if (at.Node != 0)
+            {
+                f = tree.NextAtLeast(at, size);
+                l = tree.PreviousAtLeast(at, size);
+                ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, turnedDown, size)) << "step " << step;
+                ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, turnedDown, size)) << "step " << step;
+            }
             MemoryPoolTreeCursor lb = tree.LowerBound(probe);
             auto mlb = model.lower_bound(probe);
             ASSERT_EQ(lb.Node ? tree.KeyAt(lb) : 0, mlb == model.end() ? 0 : mlb->first);
@@ -188,6 +198,14 @@ TEST(MemoryPoolTree, SearchesAgreeWithAnOrderedMapAtEveryBound)
         {
             MemoryPoolTreeCursor f = tree.FirstAtLeast(bound, size);
             MemoryPoolTreeCursor l = tree.LastAtLeast(bound, size);
+            ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, bound, size)) << bound << " " << size;
+            ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, bound, size)) << bound << " " << size;
+            // From the bound's own entry, where it is one.
+            if (model.count(bound) == 0)
+                continue;
+            const MemoryPoolTreeCursor at = tree.LowerBound(bound);
+            f = tree.NextAtLeast(at, size);
+            l = tree.PreviousAtLeast(at, size);
             ASSERT_EQ(f.Node ? tree.KeyAt(f) : 0, ModelFirst(model, bound, size)) << bound << " " << size;
             ASSERT_EQ(l.Node ? tree.KeyAt(l) : 0, ModelLast(model, bound, size)) << bound << " " << size;
         }
