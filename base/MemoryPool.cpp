@@ -342,7 +342,7 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
             RecountFree(pool);
             // The chunk's start keeps the header of the block that absorbed the region.
             c->HeadSize = joinPrev ? prevSize : 0;
-            c->FilledSize = joinPrev && c->FillEpoch == pool->FillEpoch ? prevSize : 0;
+            c->HeadFilled = joinPrev && c->FillEpoch == pool->FillEpoch;
             KeepSpareChunk(pool, c);
             return;
         }
@@ -417,7 +417,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
         *sizeOut = spare->Size;
         *parked = true;
         *headSize = spare->HeadSize;
-        *filledSize = spare->FilledSize;
+        *filledSize = spare->HeadFilled ? spare->HeadSize : 0;
         spare->FillEpoch = pool->FillEpoch;
         return true;
     }
@@ -444,7 +444,7 @@ static bool GrowPool(MemoryPool *pool, int size, int alignment, char **memoryOut
     record->Memory = memory;
     record->Size = (int)chunkSize;
     record->HeadSize = 0;
-    record->FilledSize = 0;
+    record->HeadFilled = false;
     record->FillEpoch = pool->FillEpoch;
     LinkChunk(&pool->ChunkHead, record, true);
     uint32_t slot = ChunkHome(memory, pool->ChunkTableSize);

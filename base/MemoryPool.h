@@ -84,9 +84,7 @@ struct MemoryPoolSystemChunk
     void *Memory;
     int32_t Size;
     int32_t HeadSize; // while spare: the size in the free-block header its start still holds (0: none)
-    // While spare: the size of the free block at its start whose bytes behind
-    // the header are known to still hold the free fill (0: nothing known).
-    int32_t FilledSize;
+    bool HeadFilled;  // while spare: that block's bytes behind its header still hold the free fill
     uint64_t FillEpoch; // the pool's FillEpoch when the chunk was taken
 };
 

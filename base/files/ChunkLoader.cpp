@@ -2,7 +2,6 @@
 
 #include "base/core/PrintChannels.h"
 
-#include <memory>
 #include <new>
 
 // The registry lives in zero-initialised storage so that static ChunkLoader
@@ -15,6 +14,7 @@ static const ChunkLoaderRow *gTableRows;
 static int gTableRowCount;
 
 static const int UNLOAD_RING_SIZE = 64;
+static const int UNLOAD_MARKS = 256; // chunks noted for a release walk
 static const int MAX_UNLOAD_BATCH_STATS = 64;
 static int gLastUnloadBatches[MAX_UNLOAD_BATCH_STATS];
 static int gLastUnloadBatchCount;
@@ -125,37 +125,33 @@ static void ReportChunk(const char *operation, const char *what, const bChunk *c
 
 // Releases the chunks of [start, end) from the last to the first: each pass
 // walks to the current end, remembering the last 64 chunk addresses in a ring,
-// releases those in reverse and makes the earliest of them the new end. A pass
-// starts from the start, or, when the buffer could be marked first (every 64th
-// chunk noted in one walk), from the mark at or before its batch, so that a
-// buffer of many chunks is released in time linear in their number, in the
-// same order and batches. A chunk that nobody releases is reported and passed
-// over; the result is then false.
+// releases those in reverse and makes the earliest of them the new end. One
+// walk first notes every stride-th chunk (the stride a multiple of 64, wide
+// enough for the notes to cover the buffer), and each pass starts from the
+// note at or before its batch rather than from the start, so that a buffer of
+// many chunks is not walked again for every batch. A chunk that nobody
+// releases is reported and passed over; the result is then false.
 static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
 {
     gLastUnloadBatchCount = 0;
     int total = 0;
     for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
         total++;
-    std::unique_ptr<uint8_t *[]> marks(new (std::nothrow) uint8_t *[(size_t)(total / UNLOAD_RING_SIZE + 1)]);
-    if (marks != nullptr)
-    {
-        int i = 0;
-        for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext(), i++)
-            if (i % UNLOAD_RING_SIZE == 0)
-                marks[i / UNLOAD_RING_SIZE] = p;
-    }
+    int stride = UNLOAD_RING_SIZE;
+    while (total / stride >= UNLOAD_MARKS)
+        stride *= 2;
+    uint8_t *marks[UNLOAD_MARKS];
+    int index = 0;
+    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext(), index++)
+        if (index % stride == 0)
+            marks[index / stride] = p;
     bool allReleased = true;
     int before = total; // chunks in [start, end)
     while (start < end)
     {
-        uint8_t *from = start;
-        int fromIndex = 0;
-        if (marks != nullptr)
-        {
-            fromIndex = before > UNLOAD_RING_SIZE ? (before - UNLOAD_RING_SIZE) / UNLOAD_RING_SIZE * UNLOAD_RING_SIZE : 0;
-            from = marks[fromIndex / UNLOAD_RING_SIZE];
-        }
+        const int first = before > UNLOAD_RING_SIZE ? before - UNLOAD_RING_SIZE : 0;
+        const int fromIndex = first / stride * stride;
+        uint8_t *from = marks[fromIndex / stride];
         bChunk *ring[UNLOAD_RING_SIZE];
         int count = 0;
         for (uint8_t *p = from; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())

@@ -19,6 +19,7 @@
 #include "tools/DemoStyleData.h"
 
 #include <cstring>
+#include <vector>
 
 namespace racetest
 {
@@ -66,6 +67,21 @@ class StyleManagerTest : public RaceTest
         if (drift) Racer.Drift = new DriftManager(&Racer);
     }
     StyleMoment *Moment(int slot) { return Racer.StyleAccumulator->GetMoment(slot); }
+    // Spins the car on its wheels through the given headings (in whole
+    // ticks), one update each, from a fresh spin; true when the spin completed.
+    bool SpinsThrough(const std::vector<uint16_t> &headings)
+    {
+        Racer.MiscStyle->SpinPhase = 0;
+        Moment(22)->Reset();
+        TheCar->Body.wheelsOnGround = 4;
+        TheCar->Body.angularVelocity = bVector3(0.0f, 0.0f, 3.0f);
+        for (uint16_t heading : headings)
+        {
+            TheCar->Body.heading = heading;
+            Racer.MiscStyle->Update(1.0f / 60.0f);
+        }
+        return Moment(22)->State == STYLE_STATE_COMPLETED;
+    }
 };
 
 TEST_F(StyleManagerTest, ACrashDisarmsTheNextSplitAndLapOnly)
@@ -91,22 +107,15 @@ TEST_F(StyleManagerTest, TwoHalfTurnsOnTheWheelsMakeASpin)
     Make(false);
     for (float turn : {169.0f, 171.0f})
     {
-        MiscStyleManager *m = Racer.MiscStyle;
-        m->SpinPhase = 0;
-        Moment(22)->Reset();
-        TheCar->Body.wheelsOnGround = 4;
-        TheCar->Body.angularVelocity = bVector3(0.0f, 0.0f, 3.0f);
+        std::vector<uint16_t> ticks;
         float heading = 0.0f;
-        for (int step = 0; step < 4; step++)
+        for (int step = 0; step < 5; step++)
         {
-            TheCar->Body.heading = (uint16_t)(heading / 0.0054931640625f + 0.5f);
-            m->Update(1.0f / 60.0f);
+            ticks.push_back((uint16_t)(heading / 0.0054931640625f + 0.5f));
             heading += step == 0 ? 0.0f : turn;
             if (heading >= 360.0f) heading -= 360.0f;
         }
-        TheCar->Body.heading = (uint16_t)(heading / 0.0054931640625f + 0.5f);
-        m->Update(1.0f / 60.0f);
-        EXPECT_EQ(Moment(22)->State == STYLE_STATE_COMPLETED, turn >= 170.0f) << turn;
+        EXPECT_EQ(SpinsThrough(ticks), turn >= 170.0f) << turn;
     }
 }
 
@@ -117,17 +126,9 @@ TEST_F(StyleManagerTest, ASpinNeedsTwoHeadingStepsOfAtLeast170Degrees)
     Make(false);
     for (int step : {30947, 30948})
     {
-        MiscStyleManager *m = Racer.MiscStyle;
-        m->SpinPhase = 0;
-        Moment(22)->Reset();
-        TheCar->Body.wheelsOnGround = 4;
-        TheCar->Body.angularVelocity = bVector3(0.0f, 0.0f, 3.0f);
-        for (int turns : {0, 1, 2, 2})
-        {
-            TheCar->Body.heading = (uint16_t)(turns * step);
-            m->Update(1.0f / 60.0f);
-        }
-        EXPECT_EQ(Moment(22)->State == STYLE_STATE_COMPLETED, step == 30948) << step;
+        const uint16_t one = (uint16_t)step;
+        const uint16_t two = (uint16_t)(2 * step);
+        EXPECT_EQ(SpinsThrough({0, one, two, two}), step == 30948) << step;
     }
 }
 

@@ -278,7 +278,7 @@ TEST_F(ChunkLoaderTest, UnloadReleasesLastToFirstInBatchesOf64)
 
     // The batches are counted from the end, whatever the count: every chunk
     // is released once, last first, in full batches and a first partial one.
-    for (int count : {1, 63, 64, 65, 128, 129, 3000})
+    for (int count : {1, 63, 64, 65, 128, 129, 3000, 20000})
     {
         ChunkWriter many;
         for (int i = 1; i <= count; i++)
