@@ -21,6 +21,7 @@ static const int HUFF_TABLE_BITS = 12;
 static const int HUFF_ENTRY_SYMBOLS = 3;
 static const uint32_t HUFF_STEP_COUNT = 0xC0;
 static const uint32_t HUFF_STEP_CLUE = 0x20;
+static_assert(HUFF_TABLE_BITS <= 13, "a step's bit count fits bits 0-3, and an escape's number fits a refilled buffer");
 
 // The fast path takes HUFF_FAST_ENTRIES entries per refill of eight stream
 // bytes. Such a refill fills all 64 bits of the buffer, so the entries leave
