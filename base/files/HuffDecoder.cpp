@@ -9,42 +9,44 @@ static const int HUFF_MAX_NUMBER_BITS = 30;
 
 // The first-level table resolves every code of up to HUFF_TABLE_BITS bits in
 // one lookup (wider than the 8 bits the coding needs), and as many of the
-// following codes (up to four symbols in all) as lie wholly within the bits
-// looked up. An entry holds the bits its symbols take in bits 0-5 (so that
-// the bit buffer shifts by the entry itself), HUFF_ENTRY_LONG (a prefix of a
-// longer code) and HUFF_ENTRY_CLUE (the escape symbol's own code, which
-// always takes the escape path; neither is ever a later symbol of an entry)
-// in bits 6-7, the number of symbols in bits 8-10, the first code's length in
-// bits 16-20, and the symbols in bits 32-63, first symbol lowest.
-static const int HUFF_TABLE_BITS = 11;
-static const int HUFF_ENTRY_SYMBOLS = 4;
-static const uint64_t HUFF_ENTRY_LONG = 0x80;
-static const uint64_t HUFF_ENTRY_CLUE = 0x40;
-static const uint64_t HUFF_ENTRY_SPECIAL = HUFF_ENTRY_LONG | HUFF_ENTRY_CLUE;
+// following codes (up to three symbols in all) as lie wholly within the bits
+// looked up. An entry is a step byte and the symbols: the step holds the bits
+// the symbols take in bits 0-3 (bits 4-5 stay clear, so that the bit buffer
+// shifts by the step itself) and the number of symbols in bits 6-7; the
+// symbols sit in a 32-bit word, first symbol lowest, so that one 4-byte store
+// writes them all. A count of 0 marks an entry that takes the careful path:
+// the prefix of a longer code (a step of 0) or the escape symbol's own code
+// (HUFF_STEP_CLUE); neither is ever a later symbol of an entry.
+static const int HUFF_TABLE_BITS = 12;
+static const int HUFF_ENTRY_SYMBOLS = 3;
+static const uint32_t HUFF_STEP_COUNT = 0xC0;
+static const uint32_t HUFF_STEP_CLUE = 0x20;
+static_assert(HUFF_TABLE_BITS <= 13, "a step's bit count fits bits 0-3, and an escape's number fits a refilled buffer");
 
-static inline uint64_t HuffEntry(uint32_t symbols, uint32_t bits, uint32_t count, uint32_t firstLength)
+// The fast path takes HUFF_FAST_ENTRIES entries per refill of eight stream
+// bytes. Such a refill fills all 64 bits of the buffer, so the entries leave
+// a whole index of stream bits for the lookup of the next one, which thus runs
+// ahead of the refill. Each entry is stored as 4 bytes of which up to three
+// are symbols, and a short run as 32 bytes, within HUFF_FAST_ROOM.
+static const int HUFF_FAST_ENTRIES = 4;
+static const int HUFF_FAST_ROOM = 16;
+static_assert(HUFF_FAST_ENTRIES * HUFF_TABLE_BITS <= 64 - HUFF_TABLE_BITS, "the next lookup reads stream bits");
+static_assert(HUFF_FAST_ENTRIES * HUFF_TABLE_BITS <= 56, "a refill counts at least 56 bits");
+static_assert(HUFF_FAST_ROOM > HUFF_FAST_ENTRIES * HUFF_ENTRY_SYMBOLS, "the last 4-byte store stays in the output");
+
+static inline uint8_t HuffStep(uint32_t bits, uint32_t count)
 {
-    return bits | count << 8 | firstLength << 16 | (uint64_t)symbols << 32;
+    return (uint8_t)(bits | count << 6);
 }
 
-static inline int EntryBits(uint64_t entry)
+static inline int StepBits(uint32_t step)
 {
-    return (int)(entry & 0x3F);
+    return (int)(step & 0xF);
 }
 
-static inline int EntrySymbols(uint64_t entry)
+static inline int StepSymbols(uint32_t step)
 {
-    return (int)(entry >> 8 & 7);
-}
-
-static inline int EntryFirstLength(uint64_t entry)
-{
-    return (int)(entry >> 16 & 0x1F);
-}
-
-static inline uint8_t EntryFirstSymbol(uint64_t entry)
-{
-    return (uint8_t)(entry >> 32);
+    return (int)(step >> 6);
 }
 
 // Reads the stream most significant bit first through a 64-bit buffer that
@@ -132,16 +134,18 @@ static bool GetNumber(HuffReader &r, uint32_t *value)
 }
 
 // The canonical code of one stream: per length the first code's offset into the
-// symbol list (base) and the left-aligned 16-bit limit, plus the 8-bit tables.
+// symbol list (base) and the left-aligned 16-bit limit, plus the lookup table.
 struct HuffCode
 {
+    uint8_t Step[1 << HUFF_TABLE_BITS];   // first, so that it is addressed without an offset
     int32_t Base[HUFF_MAX_CODE_LENGTH + 1];
     uint32_t Limit[HUFF_MAX_CODE_LENGTH + 1];
     uint32_t Count[HUFF_MAX_CODE_LENGTH + 1];
     int MaxLength;
     int SymbolCount;
     uint8_t Symbols[256];
-    uint64_t Table[1 << HUFF_TABLE_BITS];
+    uint32_t EntrySymbols[1 << HUFF_TABLE_BITS];
+    uint8_t FirstLength[1 << HUFF_TABLE_BITS];   // 0 for the prefix of a longer code
     int ClueLength;
 };
 
@@ -200,8 +204,9 @@ static bool ReadCode(HuffReader &r, uint8_t clue, HuffCode *code)
     }
 
     // One symbol per entry first, then more wherever they fit.
-    for (uint64_t &entry : code->Table)
-        entry = HUFF_ENTRY_LONG;
+    std::memset(code->Step, 0, sizeof(code->Step));
+    std::memset(code->EntrySymbols, 0, sizeof(code->EntrySymbols));
+    std::memset(code->FirstLength, 0, sizeof(code->FirstLength));
     code->ClueLength = 0;
     uint32_t first = 0;
     uint32_t index = 0;
@@ -213,44 +218,43 @@ static bool ReadCode(HuffReader &r, uint8_t clue, HuffCode *code)
             if (length > HUFF_TABLE_BITS)
                 continue;
             uint8_t symbol = code->Symbols[index];
-            uint64_t entry = HuffEntry(symbol, (uint32_t)length, 1, (uint32_t)length) |
-                             (symbol == clue ? HUFF_ENTRY_CLUE : 0);
+            uint8_t step = symbol == clue ? (uint8_t)HUFF_STEP_CLUE : HuffStep((uint32_t)length, 1);
             uint32_t start = (first + k) << (HUFF_TABLE_BITS - length);
             uint32_t span = 1u << (HUFF_TABLE_BITS - length);
             for (uint32_t e = start; e < start + span; e++)
-                code->Table[e] = entry;
+            {
+                code->Step[e] = step;
+                code->EntrySymbols[e] = symbol;
+                code->FirstLength[e] = (uint8_t)length;
+            }
             if (symbol == clue)
                 code->ClueLength = length;
         }
         first += code->Count[length];
     }
     // A later code is known when all its bits lie within the index. Only the
-    // first symbol and the flags of an entry are read for it, which extending
-    // an entry does not change.
+    // first symbol and whether an entry takes the careful path are read for
+    // it, which extending an entry does not change.
     const uint32_t mask = (1u << HUFF_TABLE_BITS) - 1;
-    uint8_t single[1 << HUFF_TABLE_BITS];
-    for (uint32_t i = 0; i <= mask; i++)
-        single[i] = (uint8_t)EntryFirstLength(code->Table[i]);
     for (uint32_t i = 0; i <= mask; i++)
     {
-        uint64_t entry = code->Table[i];
-        if (entry & HUFF_ENTRY_SPECIAL)
+        if (!(code->Step[i] & HUFF_STEP_COUNT))
             continue;
-        uint32_t symbols = EntryFirstSymbol(entry);
-        int used = single[i];
+        uint32_t symbols = code->EntrySymbols[i] & 0xFF;
+        int used = code->FirstLength[i];
         int count = 1;
         while (count < HUFF_ENTRY_SYMBOLS)
         {
             uint32_t next = (i << used) & mask;
-            int l = single[next];
-            uint64_t nextEntry = code->Table[next];
-            if (l == 0 || used + l > HUFF_TABLE_BITS || (nextEntry & HUFF_ENTRY_SPECIAL))
+            int l = code->FirstLength[next];
+            if (!(code->Step[next] & HUFF_STEP_COUNT) || used + l > HUFF_TABLE_BITS)
                 break;
-            symbols |= (uint32_t)EntryFirstSymbol(nextEntry) << (8 * count);
+            symbols |= (code->EntrySymbols[next] & 0xFF) << (8 * count);
             used += l;
             count++;
         }
-        code->Table[i] = HuffEntry(symbols, (uint32_t)used, (uint32_t)count, single[i]);
+        code->Step[i] = HuffStep((uint32_t)used, (uint32_t)count);
+        code->EntrySymbols[i] = symbols;
     }
     return true;
 }
@@ -286,14 +290,15 @@ static void ApplyFilter(uint32_t type, uint8_t *data, uint32_t size)
 // for a corrupt stream, else sets *symbol.
 static bool DecodeSymbol(HuffReader &r, const HuffCode &code, uint8_t clue, uint8_t *symbol)
 {
-    uint64_t entry = code.Table[PeekBits(r, HUFF_TABLE_BITS)];
-    if (!(entry & HUFF_ENTRY_SPECIAL))
+    uint32_t index = PeekBits(r, HUFF_TABLE_BITS);
+    uint32_t step = code.Step[index];
+    if (step & HUFF_STEP_COUNT)
     {
-        *symbol = EntryFirstSymbol(entry);
-        SkipBits(r, EntryFirstLength(entry));
+        *symbol = (uint8_t)code.EntrySymbols[index];
+        SkipBits(r, code.FirstLength[index]);
         return true;
     }
-    if (entry & HUFF_ENTRY_CLUE)
+    if (step & HUFF_STEP_CLUE)
     {
         *symbol = clue;
         SkipBits(r, code.ClueLength);
@@ -313,6 +318,141 @@ static bool DecodeSymbol(HuffReader &r, const HuffCode &code, uint8_t clue, uint
     *symbol = code.Symbols[at];
     SkipBits(r, l);
     return true;
+}
+
+// Loads the next eight stream bytes below the bits held; the buffer then
+// holds 64 stream bits, at least 56 of them counted.
+static inline void RefillWord(const uint8_t *data, uint64_t &next, uint64_t &bits, int &count)
+{
+    uint64_t word;
+    std::memcpy(&word, data + next, 8);
+    bits |= __builtin_bswap64(word) >> count;
+    next += (uint64_t)(63 - count) >> 3;
+    count |= 56;
+}
+
+enum HuffFastResult
+{
+    HUFF_FAST_CAREFUL,   // the next symbol needs the careful path
+    HUFF_FAST_END,       // the end code was read
+    HUFF_FAST_ERROR,     // a run before any byte or past the output
+};
+
+// The fast path: table lookups and escapes read in place while eight stream
+// bytes are left to load and the output has HUFF_FAST_ROOM bytes of room,
+// with the reader in registers. It stays out of line so that the step table
+// is addressed as a register plus the index, which the load of every lookup
+// finishes a cycle sooner than a stack slot plus an offset.
+__attribute__((noinline)) static HuffFastResult DecodeFast(HuffReader &r, const HuffCode &code, uint8_t *destination,
+                                                           uint8_t *outEnd, uint8_t **outAt)
+{
+    const uint8_t *const stream = r.Data;
+    const uint64_t size = r.Size;
+    uint64_t bits = r.Bits;
+    int count = r.Count;
+    uint64_t next = r.Next;
+    uint8_t *out = *outAt;
+    HuffFastResult result = HUFF_FAST_CAREFUL;
+    while (next + 8 <= size && outEnd - out >= HUFF_FAST_ROOM)
+    {
+        RefillWord(stream, next, bits, count);
+        uint32_t step = code.Step[bits >> (64 - HUFF_TABLE_BITS)];
+        for (;;)
+        {
+            for (int k = 0; k < HUFF_FAST_ENTRIES; k++)
+            {
+                if (!(step & HUFF_STEP_COUNT))
+                    goto special;
+                uint32_t symbols = code.EntrySymbols[bits >> (64 - HUFF_TABLE_BITS)];
+                std::memcpy(out, &symbols, 4);
+                out += StepSymbols(step);
+                bits <<= step & 63;
+                count -= StepBits(step);
+                step = code.Step[bits >> (64 - HUFF_TABLE_BITS)];
+            }
+            if (next + 8 > size || outEnd - out < HUFF_FAST_ROOM)
+                goto done;
+            RefillWord(stream, next, bits, count);
+        }
+    special:
+        if (!(step & HUFF_STEP_CLUE) || next + 8 > size)
+            break;
+        {
+            // The escape, after a refill: with at least 44 bits left after the
+            // escape symbol, every number below 2^23 and the literal or end
+            // code that may follow are in the buffer.
+            RefillWord(stream, next, bits, count);
+            uint64_t after = bits << code.ClueLength;
+            int left = count - code.ClueLength;
+            uint32_t n;
+            if (after >> 63)
+            {
+                n = (uint32_t)(after >> 61) - 4;
+                after <<= 3;
+                left -= 3;
+            }
+            else
+            {
+                int zeros = after != 0 ? __builtin_clzll(after) : 64;
+                if (zeros > 20)
+                    break;
+                int width = zeros + 2;
+                after <<= zeros + 1;
+                n = (uint32_t)(after >> (64 - width)) + (1u << width) - 4;
+                after <<= width;
+                left -= zeros + 1 + width;
+            }
+            if (n > 0)
+            {
+                if (out == destination || n > (uint32_t)(outEnd - out))
+                {
+                    result = HUFF_FAST_ERROR;
+                    break;
+                }
+                // Runs up to a few hundred bytes (a record's zero padding)
+                // are stored 32 bytes at a time, over-writing at most 31
+                // bytes that the output still has room for.
+                uint64_t pattern = 0x0101010101010101ull * out[-1];
+                if (n <= 512 && (uint32_t)(outEnd - out) >= n + 32)
+                {
+                    uint32_t i = 0;
+                    do
+                    {
+                        std::memcpy(out + i, &pattern, 8);
+                        std::memcpy(out + i + 8, &pattern, 8);
+                        std::memcpy(out + i + 16, &pattern, 8);
+                        std::memcpy(out + i + 24, &pattern, 8);
+                        i += 32;
+                    } while (i < n);
+                }
+                else
+                    std::memset(out, out[-1], n);
+                out += n;
+            }
+            else if (after >> 63)
+            {
+                // The end code; the bits it took were all in the stream.
+                bits = after << 1;
+                count = left - 1;
+                result = HUFF_FAST_END;
+                break;
+            }
+            else
+            {
+                *out++ = (uint8_t)(after >> 55);
+                after <<= 9;
+                left -= 9;
+            }
+            bits = after;
+            count = left;
+        }
+    }
+done:
+    r.Bits = bits;
+    r.Count = count;
+    r.Next = next;
+    *outAt = out;
+    return result;
 }
 
 int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int destinationSize)
@@ -338,99 +478,15 @@ int HuffDecode(const uint8_t *stream, int streamSize, uint8_t *destination, int 
     uint8_t *const outEnd = destination + size;
     for (;;)
     {
-        // A full buffer holds at least 56 bits: five table entries of up to
-        // 11 bits, four symbols each, so the output needs room for 20. The
-        // bit buffer stays in registers for the run of table hits.
-        Refill(r);
-        if (Overrun(r))
+        HuffFastResult fast = DecodeFast(r, code, destination, outEnd, &out);
+        if (fast == HUFF_FAST_END)
+            break;
+        if (fast == HUFF_FAST_ERROR)
             return DECOMPRESS_ERROR;
-        if (outEnd - out >= 20)
-        {
-            uint64_t bits = r.Bits;
-            int count = r.Count;
-            uint64_t entry = code.Table[bits >> (64 - HUFF_TABLE_BITS)];
-            if (entry & HUFF_ENTRY_CLUE)
-            {
-                // The escape right after a refill: with at least 45 bits left
-                // after the escape symbol, every number below 2^23 and the
-                // literal or end code that may follow are in the buffer.
-                bits <<= code.ClueLength;
-                count -= code.ClueLength;
-                uint32_t n;
-                if (bits >> 63)
-                {
-                    n = (uint32_t)(bits >> 61) - 4;
-                    bits <<= 3;
-                    count -= 3;
-                }
-                else
-                {
-                    int zeros = bits != 0 ? __builtin_clzll(bits) : 64;
-                    if (zeros > 20)
-                        goto careful;
-                    int width = zeros + 2;
-                    bits <<= zeros + 1;
-                    n = (uint32_t)(bits >> (64 - width)) + (1u << width) - 4;
-                    bits <<= width;
-                    count -= zeros + 1 + width;
-                }
-                if (n > 0)
-                {
-                    if (out == destination || n > (uint32_t)(outEnd - out))
-                        return DECOMPRESS_ERROR;
-                    // Runs up to a few hundred bytes (a record's zero padding)
-                    // are stored 16 bytes at a time, over-writing at most 15
-                    // bytes that the output still has room for.
-                    uint64_t pattern = 0x0101010101010101ull * out[-1];
-                    if (n <= 16 || (n <= 512 && (uint32_t)(outEnd - out) >= n + 16))
-                    {
-                        for (uint32_t i = 0; i < n; i += 16)
-                        {
-                            std::memcpy(out + i, &pattern, 8);
-                            std::memcpy(out + i + 8, &pattern, 8);
-                        }
-                    }
-                    else
-                        std::memset(out, out[-1], n);
-                    out += n;
-                }
-                else if (bits >> 63)
-                {
-                    r.Bits = bits << 1;
-                    r.Count = count - 1;
-                    if (Overrun(r))
-                        return DECOMPRESS_ERROR;
-                    break;
-                }
-                else
-                {
-                    *out++ = (uint8_t)(bits >> 55);
-                    bits <<= 9;
-                    count -= 9;
-                }
-                r.Bits = bits;
-                r.Count = count;
-                continue;
-            }
-            int k = 0;
-            for (; k < 5; k++)
-            {
-                if (entry & HUFF_ENTRY_SPECIAL)
-                    break;
-                uint32_t symbols = (uint32_t)(entry >> 32);
-                std::memcpy(out, &symbols, 4);
-                out += EntrySymbols(entry);
-                bits <<= entry & 63;
-                count -= EntryBits(entry);
-                entry = code.Table[bits >> (64 - HUFF_TABLE_BITS)];
-            }
-            r.Bits = bits;
-            r.Count = count;
-            if (k != 0)
-                continue;
-        }
 
-    careful:
+        // One symbol the careful way: near the end of the stream or the
+        // output, a code longer than the table, or a long escape number.
+        Refill(r);
         uint8_t symbol;
         if (!DecodeSymbol(r, code, clue, &symbol) || Overrun(r))
             return DECOMPRESS_ERROR;

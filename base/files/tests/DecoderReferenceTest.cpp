@@ -490,6 +490,90 @@ TEST_P(DecoderReference, AgreesOnDamagedBlocks)
     }
 }
 
+// HUFF data shaped for the edges of the lookup table: entries filled exactly
+// by three codes, codes just within and just beyond the table's width, a short
+// escape code right after other codes, and runs ending close before costly
+// bytes. Each data set is coded at every size up to 100 bytes and a few larger
+// ones, then decoded with exact room, cut anywhere in its last 24 bytes, and
+// with a size field short of what the codes hold, which takes the output's
+// end within reach of the multi-symbol stores and the run stores.
+TEST(DecoderReference, HuffTableEdges)
+{
+    struct Case
+    {
+        const char *Name;
+        int Clue;   // -1: the rarest byte
+        int MinRun; // 0: no runs
+        uint8_t (*Next)(std::mt19937 &rng, const Bytes &sofar);
+    } cases[] = {
+        {"sixteen bytes, 4-bit codes", -1, 0, [](std::mt19937 &rng, const Bytes &) { return (uint8_t)(rng() % 16); }},
+        {"geometric, codes up to 16 bits", -1, 0,
+         [](std::mt19937 &rng, const Bytes &) {
+             int s = 0;
+             while (s < 20 && (rng() & 1))
+                 s++;
+             return (uint8_t)(s * 37);
+         }},
+        {"one common byte, 11- to 13-bit others", -1, 0,
+         [](std::mt19937 &rng, const Bytes &) { return (uint8_t)(rng() % 16 < 15 ? 0x20 : rng()); }},
+        {"short escape code after other codes", 'A', 0,
+         [](std::mt19937 &rng, const Bytes &) { return (uint8_t)(rng() % 3 == 0 ? 'A' : 'B' + rng() % 5); }},
+        {"runs of 1 to 33 bytes, then noise", -1, 4,
+         [](std::mt19937 &rng, const Bytes &sofar) {
+             size_t segment = sofar.size() / 48, at = sofar.size() % 48;
+             bool more = at > 0 && at < 1 + (segment * 7) % 33;
+             return more ? sofar.back() : (uint8_t)rng();
+         }},
+    };
+    const Coding &huff = kCodings[2];
+    std::vector<size_t> sizes;
+    for (size_t size = 0; size <= 100; size++)
+        sizes.push_back(size);
+    sizes.insert(sizes.end(), {257, 1000, 4096, 20000});
+    const size_t shortBy[] = {1, 2, 3, 5, 8, 12, 13, 16, 17, 31, 32, 33, 40};
+    for (const Case &c : cases)
+    {
+        std::mt19937 rng(11);
+        Bytes all;
+        while (all.size() < sizes.back())
+            all.push_back(c.Next(rng, all));
+        for (size_t size : sizes)
+        {
+            Bytes data(all.begin(), all.begin() + (long)size);
+            HuffEncodeOptions options;
+            options.Clue = c.Clue;
+            options.MinRun = c.MinRun;
+            ByteWriter w;
+            EncodeHUFF(data.data(), data.size(), &w, options);
+            Bytes block(w.Data(), w.Data() + w.Size());
+            Bytes out(size);
+            ASSERT_EQ(DecompressHUFF(block.data(), (int)block.size(), out.data(), (int)size), (int)size)
+                << c.Name << " size " << size;
+            ASSERT_TRUE(out == data) << c.Name << " size " << size;
+            ASSERT_TRUE(SameDecoding(huff, block, size, c.Name));
+            for (size_t cut = 1; cut <= 24 && cut < block.size() - 16; cut++)
+            {
+                Bytes shorter(block.begin(), block.end() - (long)cut);
+                ASSERT_TRUE(SameDecoding(huff, shorter, size, c.Name)) << "cut " << cut;
+            }
+            // The header's size and the stream's 24-bit size field (after the
+            // 16-bit type) both lowered.
+            for (size_t d : shortBy)
+            {
+                if (d > size)
+                    break;
+                uint32_t lower = (uint32_t)(size - d);
+                Bytes patched = block;
+                std::memcpy(patched.data() + 8, &lower, 4);
+                patched[18] = (uint8_t)(lower >> 16);
+                patched[19] = (uint8_t)(lower >> 8);
+                patched[20] = (uint8_t)lower;
+                ASSERT_TRUE(SameDecoding(huff, patched, lower, c.Name)) << "size " << size << " short by " << d;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codings, DecoderReference, ::testing::ValuesIn(kCodings),
                          [](const ::testing::TestParamInfo<Coding> &info) { return info.param.Name; });
 
