@@ -478,31 +478,16 @@ template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Ke
 
 // The searches below only enter a child whose largest size suffices, and such
 // a child wholly inside the key range always holds an answer: from there they
-// go straight down to the leaves, taking the last (first) child with room.
-template <typename Key>
-static MemoryPoolTreeCursor LastDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
+// go straight down to the leaves, taking the last (or first) child with room.
+template <bool last, typename Key>
+static MemoryPoolTreeCursor Down(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
 {
     for (;; depth--)
     {
         const uint32_t room = SizesAtLeast(nodes[n], size);
         if (room == 0)
             return NO_ENTRY; // a damaged summary; Check tells
-        const uint32_t i = HighestBit(room);
-        if (depth == 0)
-            return {n, i};
-        n = nodes[n].Children[i];
-    }
-}
-
-template <typename Key>
-static MemoryPoolTreeCursor FirstDown(const MemoryPoolTreeNode<Key> *nodes, uint32_t n, uint32_t depth, int32_t size)
-{
-    for (;; depth--)
-    {
-        const uint32_t room = SizesAtLeast(nodes[n], size);
-        if (room == 0)
-            return NO_ENTRY;
-        const uint32_t i = LowestBit(room);
+        const uint32_t i = last ? HighestBit(room) : LowestBit(room);
         if (depth == 0)
             return {n, i};
         n = nodes[n].Children[i];
@@ -524,7 +509,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(K
     {
         if (head.Largest >= size)
             return {FirstLeaf, LowestBit(SizesAtLeast(head, size))};
-        return FirstDown(Nodes, Root, Depth, size);
+        return Down<false>(Nodes, Root, Depth, size);
     }
     uint32_t n = Root;
     uint32_t spareNode = 0;
@@ -549,7 +534,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(K
             break;
         const uint32_t i = LowestBit(room);
         if (notAbove == 0 || i != edge)
-            return FirstDown(Nodes, node.Children[i], depth - 1, size);
+            return Down<false>(Nodes, node.Children[i], depth - 1, size);
         room &= room - 1;
         if (room != 0)
         {
@@ -559,7 +544,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::FirstAtLeast(K
         }
         n = node.Children[i];
     }
-    return spareNode != 0 ? FirstDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
+    return spareNode != 0 ? Down<false>(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Key before, int32_t size) const
@@ -571,7 +556,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
     {
         if (tail.Largest >= size)
             return {LastLeaf, HighestBit(SizesAtLeast(tail, size))};
-        return LastDown(Nodes, Root, Depth, size);
+        return Down<true>(Nodes, Root, Depth, size);
     }
     uint32_t n = Root;
     uint32_t spareNode = 0;
@@ -589,7 +574,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
         if (depth == 0)
             return {n, i};
         if (i + 1 != below)
-            return LastDown(Nodes, node.Children[i], depth - 1, size);
+            return Down<true>(Nodes, node.Children[i], depth - 1, size);
         room ^= 1u << i;
         if (room != 0)
         {
@@ -599,7 +584,7 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LastAtLeast(Ke
         }
         n = node.Children[i];
     }
-    return spareNode != 0 ? LastDown(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
+    return spareNode != 0 ? Down<true>(Nodes, Nodes[spareNode].Children[spareSlot], spareDepth - 1, size) : NO_ENTRY;
 }
 
 // NextAtLeast (after) and PreviousAtLeast: the nearest entry with room on
@@ -620,8 +605,7 @@ static MemoryPoolTreeCursor NearestAtLeast(const MemoryPoolTreeNode<Key> *nodes,
             const uint32_t i = after ? LowestBit(room) : HighestBit(room);
             if (depth == 0)
                 return {n, i};
-            return after ? FirstDown(nodes, node.Children[i], depth - 1, size)
-                         : LastDown(nodes, node.Children[i], depth - 1, size);
+            return Down<!after>(nodes, node.Children[i], depth - 1, size);
         }
         if (node.Parent == 0)
             return NO_ENTRY;

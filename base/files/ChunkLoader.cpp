@@ -126,25 +126,32 @@ static void ReportChunk(const char *operation, const char *what, const bChunk *c
 // Releases the chunks of [start, end) from the last to the first: each pass
 // walks to the current end, remembering the last 64 chunk addresses in a ring,
 // releases those in reverse and makes the earliest of them the new end. One
-// walk first notes every stride-th chunk (the stride a multiple of 64, wide
-// enough for the notes to cover the buffer), and each pass starts from the
-// note at or before its batch rather than from the start, so that a buffer of
-// many chunks is not walked again for every batch. A chunk that nobody
-// releases is reported and passed over; the result is then false.
+// walk first notes every stride-th chunk (the stride 64, doubled, with every
+// other note dropped, whenever the notes run out), and each pass starts from
+// the note at or before its batch rather than from the start, so that a
+// buffer of many chunks is not walked again for every batch. A chunk that
+// nobody releases is reported and passed over; the result is then false.
 static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
 {
     gLastUnloadBatchCount = 0;
-    int total = 0;
-    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
-        total++;
-    int stride = UNLOAD_RING_SIZE;
-    while (total / stride >= UNLOAD_MARKS)
-        stride *= 2;
     uint8_t *marks[UNLOAD_MARKS];
-    int index = 0;
-    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext(), index++)
-        if (index % stride == 0)
-            marks[index / stride] = p;
+    int noted = 0;
+    int stride = UNLOAD_RING_SIZE;
+    int total = 0;
+    for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext(), total++)
+    {
+        if (total % stride != 0)
+            continue;
+        if (noted == UNLOAD_MARKS)
+        {
+            // total is a multiple of 2 * stride here: the kept notes stay every stride-th.
+            for (int i = 0; i < UNLOAD_MARKS / 2; i++)
+                marks[i] = marks[2 * i];
+            noted = UNLOAD_MARKS / 2;
+            stride *= 2;
+        }
+        marks[noted++] = p;
+    }
     bool allReleased = true;
     int before = total; // chunks in [start, end)
     while (start < end)
