@@ -2,7 +2,13 @@
 // of mixed sizes (16 B to 64 KiB, spread evenly on a log scale) and of 64 KiB.
 // One item is one step of a steady churn: a random live block is freed and a
 // new one allocated in its place; both allocators see the same sizes and slots
-// in the same order, after the same untimed warm-up.
+// in the same order, after the same untimed warm-up. The churn of one
+// configuration goes on from one round of its benchmark to the next (the
+// rounds being the harness's runs of growing length): ending it after each
+// round would free every block, and the next round's timed steps would then
+// fault back in whatever memory the allocator gave the system in between, a
+// cost of the teardown rather than of the steady churn that, at some 10 us a
+// fault on a virtual machine, differs with how much each allocator keeps.
 //
 // Counters: x_malloc is the time per item against malloc/free on the same
 // blocks (debug fill off and on); with the debug fill on, x_100_live is the
@@ -18,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <random>
@@ -82,25 +89,60 @@ std::string KindName(int kind)
     return kind == BLOCKS_64K ? "64KiB" : "mixed";
 }
 
-// Runs the churn and returns the time per item.
+// The churn of the configuration that ran last, kept for its next round.
+struct ChurnState
+{
+    std::string Config;
+    std::vector<void *> Blocks;
+    size_t Step = 0;
+    size_t Next = 0;
+    std::function<void(void *)> Release;
+
+    void End()
+    {
+        for (void *p : Blocks)
+            Release(p);
+        Blocks.clear();
+        Config.clear();
+    }
+};
+
+ChurnState &CurrentChurn()
+{
+    static ChurnState churn;
+    return churn;
+}
+
+// Runs the churn of a configuration (named by config) and returns the time
+// per item. The first round of a configuration ends the churn of the one
+// before, fills the live blocks and runs the untimed warm-up.
 template <typename Alloc, typename Release>
-double Churn(benchmark::State &state, int kind, int live, Alloc alloc, Release release)
+double Churn(benchmark::State &state, const std::string &config, int kind, int live, Alloc alloc, Release release)
 {
     const Workload &w = GetWorkload(kind, live);
-    std::vector<void *> blocks((size_t)live);
-    size_t next = 0;
-    for (void *&p : blocks)
-        p = alloc(w.Sizes[next++ % kSequence]);
-    size_t step = 0;
-    // The same untimed churn first, for malloc and the pools alike, so that
-    // the timed steps meet a heap grown to its working size and mixed by the
-    // churn rather than one freshly filled in address order.
-    for (int i = 0; i < live + 1000; i++)
+    ChurnState &churn = CurrentChurn();
+    if (churn.Config != config)
     {
-        uint32_t slot = w.Slots[step++ % kSequence];
-        release(blocks[slot]);
-        blocks[slot] = alloc(w.Sizes[next++ % kSequence]);
+        churn.End();
+        churn.Config = config;
+        churn.Release = release;
+        churn.Blocks.resize((size_t)live);
+        churn.Step = churn.Next = 0;
+        for (void *&p : churn.Blocks)
+            p = alloc(w.Sizes[churn.Next++ % kSequence]);
+        // The same untimed churn first, for malloc and the pools alike, so
+        // that the timed steps meet a heap grown to its working size and
+        // mixed by the churn rather than one freshly filled in address order.
+        for (int i = 0; i < live + 1000; i++)
+        {
+            uint32_t slot = w.Slots[churn.Step++ % kSequence];
+            release(churn.Blocks[slot]);
+            churn.Blocks[slot] = alloc(w.Sizes[churn.Next++ % kSequence]);
+        }
     }
+    std::vector<void *> &blocks = churn.Blocks;
+    size_t step = churn.Step;
+    size_t next = churn.Next;
     BenchStopwatch watch;
     for (auto _ : state)
     {
@@ -110,8 +152,8 @@ double Churn(benchmark::State &state, int kind, int live, Alloc alloc, Release r
         benchmark::DoNotOptimize(blocks[slot]);
     }
     double ns = watch.NsPer((double)state.iterations());
-    for (void *p : blocks)
-        release(p);
+    churn.Step = step;
+    churn.Next = next;
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(KindName(kind));
     return ns;
@@ -127,7 +169,8 @@ void BM_malloc(benchmark::State &state)
     int kind = (int)state.range(0);
     int live = (int)state.range(1);
     double ns = Churn(
-        state, kind, live, [](int size) { return std::malloc((size_t)size); }, [](void *p) { std::free(p); });
+        state, Key("malloc", kind, live), kind, live, [](int size) { return std::malloc((size_t)size); },
+        [](void *p) { std::free(p); });
     BenchRecordBaseline(Key("malloc", kind, live), ns);
 }
 
@@ -138,7 +181,7 @@ void BM_malloc_fill(benchmark::State &state)
     int kind = (int)state.range(0);
     int live = (int)state.range(1);
     double ns = Churn(
-        state, kind, live,
+        state, Key("malloc_fill", kind, live), kind, live,
         [](int size) {
             void *p = std::malloc((size_t)size);
             std::memset(p, 0xAA, (size_t)size);
@@ -155,11 +198,12 @@ void BM_malloc_fill(benchmark::State &state)
 // flags: the placement of every block; fill: the pools' debug fill.
 double RunPool(benchmark::State &state, int kind, int live, int flags, bool fill)
 {
-    void *keep = bMalloc(16, 0); // keeps pool 0 from resetting between runs
+    void *keep = bMalloc(16, 0); // keeps pool 0 from resetting while one churn ends and the next begins
     MemoryPool *pool = bGetMemoryPool(0);
     pool->DebugFill = fill ? 1 : 0;
+    const std::string config = Key("pool", kind, live) + "/" + std::to_string(flags) + (fill ? "/fill" : "");
     double ns = Churn(
-        state, kind, live, [flags](int size) { return bMalloc(size, flags); }, [](void *p) { bFree(p); });
+        state, config, kind, live, [flags](int size) { return bMalloc(size, flags); }, [](void *p) { bFree(p); });
     pool->DebugFill = 1;
     bFree(keep);
     BenchReportRatio(state, "malloc", Key("malloc", kind, live), ns);
