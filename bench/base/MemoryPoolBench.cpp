@@ -24,7 +24,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <malloc.h>
 #include <map>
 #include <random>
@@ -96,7 +95,7 @@ struct ChurnState
     std::vector<void *> Blocks;
     size_t Step = 0;
     size_t Next = 0;
-    std::function<void(void *)> Release;
+    void (*Release)(void *) = nullptr; // the releases are plain lambdas
 
     void End()
     {
