@@ -2,7 +2,7 @@
 // The AI's fixed-size object pools, made when a track is set up for a race
 // and deleted when it is unloaded, and the route table that the route test
 // reads from "RoutesToTake.bin" while its switch is on.
-#include "ai/RouteTable.h"
+#include "ai/route/RouteTable.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 // and the computer racers' start operations.
 #include "ai/AIRaceServices.h"
 
-#include "ai/Pathfinder.h"
-#include "ai/RaceCarController.h"
-#include "ai/RouteFollowing.h"
-#include "ai/control/CarController.h"
-#include "race/Car.h"
+#include "ai/goals/Pathfinder.h"
+#include "ai/controllers/RaceCarController.h"
+#include "ai/route/RouteFollowing.h"
+#include "control/CarController.h"
+#include "race/world/Car.h"
 #include "race/RaceServices.h"
 
 // The point at the navigation look-ahead along the car's GPS route.

@@ -1,7 +1,7 @@
 #pragma once
 // Per-car render data built from a RideInfo: what the car renderer draws a car from. Cars of
 // the world own one each; the garage and shops draw DrawableCars.
-#include "cars/RideInfo.h"
+#include "cars/ride/RideInfo.h"
 
 class CarRenderInfo
 {

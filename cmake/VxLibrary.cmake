@@ -1,14 +1,23 @@
-# vx_library(NAME DEPS <libs...> [TEST_DEPS <libs...>])
+# vx_library(NAME [GROUPS <folders...>] DEPS <libs...> [TEST_DEPS <libs...>])
 #
-# Builds the folder's *.cpp files into one static library named NAME (an
-# interface library while the folder has no sources yet) and its tests/*.cpp
-# files into NAME_tests, registered with CTest under the label NAME.
+# Builds the folder's *.cpp files, and those of its groupings (the sub-folders
+# named by GROUPS, which group the library's files by concept and are no
+# libraries of their own), into one static library named NAME (an interface
+# library while it has no sources yet), and its tests/*.cpp and
+# tests/<grouping>/*.cpp files into NAME_tests, registered with CTest under the
+# label NAME.
 # Tests run in parallel; a test file whose name ends in "_serial.cpp" is built
 # into NAME_serial_tests, whose tests hold the "program" resource lock so that
 # they never run alongside each other.
 function(vx_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "" "" "GROUPS;DEPS;TEST_DEPS" ${ARGN})
+  set(src_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(test_globs ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(group ${A_GROUPS})
+    list(APPEND src_globs ${CMAKE_CURRENT_SOURCE_DIR}/${group}/*.cpp)
+    list(APPEND test_globs ${CMAKE_CURRENT_SOURCE_DIR}/tests/${group}/*.cpp)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${src_globs})
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -23,7 +32,7 @@ function(vx_library name)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${test_globs})
   set(parallel_tests)
   set(serial_tests)
   foreach(t ${tests})

@@ -4,8 +4,8 @@
 // chunk is unloaded. Nothing may read outside the input.
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
-#include "physics/performance/CarDataChunk.h"
-#include "physics/performance/CarPerformance.h"
+#include "performance/CarDataChunk.h"
+#include "performance/CarPerformance.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "base/files/bChunk.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/PerformancePackageTable.h"
-#include "physics/performance/CarPerformance.h"
-#include "physics/performance/CarPhysicsData.h"
-#include "physics/performance/PerformanceLinks.h"
+#include "performance/CarPerformance.h"
+#include "performance/CarPhysicsData.h"
+#include "performance/PerformanceLinks.h"
 
 #include <cstdlib>
 #include <cstring>

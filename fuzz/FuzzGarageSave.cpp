@@ -4,7 +4,7 @@
 // the blob's size so that the garage's counts and the bindings block are reached). A refused input
 // must leave the garage as it was; an accepted one is written and read again to the same bytes
 // (stock car-type indices outside the table having become -1).
-#include "cars/ProfileDatabase.h"
+#include "cars/garage/ProfileDatabase.h"
 
 #include <cstdlib>
 #include <cstring>

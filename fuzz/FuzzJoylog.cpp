@@ -7,8 +7,8 @@
 #include "base/core/PrintChannels.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
-#include "race/Joylog.h"
-#include "race/ReplayStreams.h"
+#include "race/replay/Joylog.h"
+#include "race/replay/ReplayStreams.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -9,10 +9,10 @@
 #include "base/WorldTime.h"
 #include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
-#include "race/OnlineCarState.h"
-#include "race/OnlineNetLinks.h"
-#include "race/OnlineRaceManager.h"
-#include "race/RaceParameters.h"
+#include "race/online/OnlineCarState.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/rules/RaceParameters.h"
 
 #include <cstdlib>
 #include <cstring>

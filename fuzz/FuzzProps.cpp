@@ -16,7 +16,7 @@
 #include "physics/collision/Smokeable.h"
 #include "physics/collision/Smokeables.h"
 #include "tools/FlatTestTrack.h"
-#include "world/SceneryGroups.h"
+#include "world/scenery/SceneryGroups.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,10 +5,10 @@
 // ranks, steps, writes itself again and is torn down without a fault.
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
-#include "cars/DriverInfo.h"
+#include "cars/ride/DriverInfo.h"
 #include "fuzz/FuzzWorld.h"
-#include "race/Race.h"
-#include "race/RaceParameters.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
 
 #include <cstdlib>
 #include <cstring>

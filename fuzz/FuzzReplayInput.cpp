@@ -4,9 +4,9 @@
 // or an attribute-table container whose tables are then bound and walked.
 // Nothing a reader accepts may lead to a read outside its bytes.
 #include "base/files/bChunk.h"
-#include "race/AttributeInstance.h"
-#include "race/DemoController.h"
-#include "race/bRepeat.h"
+#include "race/world/AttributeInstance.h"
+#include "race/replay/DemoController.h"
+#include "race/replay/bRepeat.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target: the route table file "RoutesToTake.bin" read from arbitrary
 // bytes. A table is either empty (no array) or holds exactly the count the
 // file's size allows, with the road numbers that follow the count.
-#include "ai/RouteTable.h"
+#include "ai/route/RouteTable.h"
 
 #include <cstdlib>
 #include <cstring>

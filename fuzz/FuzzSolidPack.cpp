@@ -4,8 +4,8 @@
 // registers its solids' bounding spheres, which must come out as positive
 // radii or none; unloading the pack forgets every one of them again.
 #include "base/files/bChunk.h"
-#include "render/ModelPool.h"
-#include "render/PackChunks.h"
+#include "render/packs/ModelPool.h"
+#include "render/packs/PackChunks.h"
 
 #include <cmath>
 #include <cstdlib>

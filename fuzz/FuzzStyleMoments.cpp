@@ -8,9 +8,9 @@
 #include "base/bSystemMemory.h"
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
-#include "race/RaceParameters.h"
-#include "race/StyleMoment.h"
-#include "race/StylePointAccumulator.h"
+#include "race/rules/RaceParameters.h"
+#include "race/style/StyleMoment.h"
+#include "race/style/StylePointAccumulator.h"
 
 #include <cstdlib>
 #include <cstring>

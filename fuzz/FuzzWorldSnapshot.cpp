@@ -9,7 +9,7 @@
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
-#include "race/Avoidable.h"
+#include "race/world/Avoidable.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,10 +2,10 @@
 // drivers and the race over the fuzz world a few frames after its start, in
 // <directory>/seed0.
 #include "base/SnapshotStream.h"
-#include "cars/DriverInfo.h"
+#include "cars/ride/DriverInfo.h"
 #include "fuzz/FuzzWorld.h"
-#include "race/Race.h"
-#include "race/RaceParameters.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/GameModeTests.h"
 
 #include "anim/NISDirector.h"
-#include "race/RaceParameters.h"
+#include "race/rules/RaceParameters.h"
 
 int UnlockTypeToSlot(int type)
 {

@@ -1,12 +1,12 @@
 #include "game/RaceSetup.h"
 
 #include "base/FEHashFormat.h"
-#include "cars/DriverInfo.h"
-#include "cars/GarageLinks.h"
+#include "cars/ride/DriverInfo.h"
+#include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerRecords.h"
-#include "fe/engine/FEDatabase.h"
-#include "fe/engine/LocalisedText.h"
-#include "race/RaceParameters.h"
+#include "feng/FEDatabase.h"
+#include "feng/LocalisedText.h"
+#include "race/rules/RaceParameters.h"
 #include "world/TrackInfo.h"
 
 #include <cstring>

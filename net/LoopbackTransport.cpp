@@ -1,8 +1,8 @@
 #include "net/LoopbackTransport.h"
 
 #include "base/BitReader.h"
-#include "race/OnlineNetLinks.h"
-#include "race/OnlineRaceManager.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
 #include "physics/BehaviourSlotPools.h"
 
 #include "base/SlotPool.h"
-#include "physics/Aerodynamics.h"
-#include "physics/DriveTrain.h"
-#include "physics/Engine.h"
-#include "physics/MellowMover.h"
-#include "physics/Mellovator.h"
-#include "physics/NullMover.h"
+#include "physics/vehicle/Aerodynamics.h"
+#include "physics/vehicle/DriveTrain.h"
+#include "physics/vehicle/Engine.h"
+#include "physics/movers/MellowMover.h"
+#include "physics/movers/Mellovator.h"
+#include "physics/movers/NullMover.h"
 #include "physics/RigidBody.h"
-#include "physics/Suspension.h"
-#include "physics/TwoWheelAckermanSteering.h"
-#include "physics/Wheel.h"
+#include "physics/vehicle/Suspension.h"
+#include "physics/vehicle/TwoWheelAckermanSteering.h"
+#include "physics/vehicle/Wheel.h"
 
 // Live props take rigid bodies from the cars' pool.
 static const int kPropRigidBodies = 32;

@@ -4,7 +4,7 @@
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "physics/RigidBody.h"
-#include "physics/performance/TuningRecord.h"
+#include "performance/TuningRecord.h"
 
 #include <cstring>
 

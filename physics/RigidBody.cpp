@@ -3,7 +3,7 @@
 #include "base/LookupTable.h"
 #include "base/SnapshotStream.h"
 #include "physics/BehaviourSlotPools.h"
-#include "physics/performance/TuningRecord.h"
+#include "performance/TuningRecord.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "race/RaceParameters.h"
-#include "world/SceneryGroups.h"
+#include "race/rules/RaceParameters.h"
+#include "world/scenery/SceneryGroups.h"
 #include "world/TrackInfo.h"
-#include "world/TrackPathManager.h"
-#include "world/VisibleSectionManager.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/sections/VisibleSectionManager.h"
 
 enum
 {

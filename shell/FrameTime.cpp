@@ -2,7 +2,7 @@
 
 #include "base/bRandom.h"
 #include "platform/Clock.h"
-#include "race/Joylog.h"
+#include "race/replay/Joylog.h"
 
 #include <chrono>
 #include <thread>

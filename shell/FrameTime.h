@@ -2,7 +2,7 @@
 // The frame limiter and time-step quantiser of the main loop; the step it
 // chooses passes through the joylog, so a played-back run steps as recorded.
 
-#include "shell/services/FrameClock.h"
+#include "runstate/FrameClock.h"
 
 // The frame limiter and quantiser: waits until the minimum frame time has
 // passed (sleeping for the bulk of the wait on the real clock, spinning the

@@ -5,15 +5,15 @@
 
 #include "base/core/PrintChannels.h"
 #include "base/files/ReadWait.h"
-#include "fe/engine/FEngine.h"
-#include "fe/engine/FrontEndState.h"
-#include "race/OnlineRaceManager.h"
-#include "race/RaceCoordinator.h"
+#include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/MainLoop.h"
 #include "shell/TrackLoading.h"
-#include "shell/services/FrameClock.h"
-#include "shell/services/IdleTimeoutRecord.h"
+#include "runstate/FrameClock.h"
+#include "runstate/IdleTimeoutRecord.h"
 
 GameFlowManager TheGameFlowManager;
 

@@ -2,18 +2,18 @@
 
 #include "shell/InputGameLinks.h"
 
-#include "fe/engine/LocalisedText.h"
-#include "race/RaceCoordinator.h"
-#include "race/ReplayManager.h"
-#include "race/World.h"
-#include "render/RenderFrame.h"
+#include "feng/LocalisedText.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/replay/ReplayManager.h"
+#include "race/world/World.h"
+#include "render/passes/RenderFrame.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/UnlockCodes.h"
 #include "shell/WindowsLayer.h"
-#include "shell/input/InputDevices.h"
-#include "shell/input/InputLinks.h"
-#include "shell/services/FrameClock.h"
+#include "input/InputDevices.h"
+#include "input/InputLinks.h"
+#include "runstate/FrameClock.h"
 
 static int LinkGameFlowState() { return TheGameFlowManager.State; }
 static int LinkRaceCoordinatorState() { return TheRaceCoordinator ? TheRaceCoordinator->State : -1; }

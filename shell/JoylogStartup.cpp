@@ -6,7 +6,7 @@
 
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
-#include "race/Joylog.h"
+#include "race/replay/Joylog.h"
 
 static uint32_t sStartupSeed;
 

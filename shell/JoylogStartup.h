@@ -2,7 +2,7 @@
 // The joylog's part of start-up: the configuration record and the random seed
 // pass through the joylog, so a played-back run starts as the recorded one.
 
-#include "shell/services/JoylogConfig.h"
+#include "runstate/JoylogConfig.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #include "shell/MovieSubtitles.h"
 
 #include "base/StringHash.h"
-#include "fe/engine/FEObject.h"
-#include "fe/engine/FEngPackages.h"
+#include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
 #include "fe/shell/MovieScreen.h"
 #include "medialib/MoviePlayer.h"
 

@@ -3,17 +3,17 @@
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
 #include "fe/career/CareerRaceLinks.h"
-#include "fe/engine/FEDatabase.h"
-#include "fe/engine/FEngine.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEngine.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/HudStyleDisplay.h"
 #include "fe/shell/LoadingScreen.h"
 #include "race/RaceLinks.h"
-#include "race/RaceStyleLinks.h"
+#include "race/style/RaceStyleLinks.h"
 #include "shell/GameFlowManager.h"
-#include "shell/input/JoystickPort.h"
-#include "shell/services/JoylogConfig.h"
-#include "world/TrackStreamer.h"
+#include "input/JoystickPort.h"
+#include "runstate/JoylogConfig.h"
+#include "world/sections/TrackStreamer.h"
 
 static void PushPackage(const char *name) { FEngPushPackageWithJoy(name, nullptr); }
 static void PopPackage(const char *name) { FEngPopPackageWithJoy(name); }

@@ -1,6 +1,6 @@
 #include "shell/ShopLinks.h"
 
-#include "cars/custom/TuningLinks.h"
+#include "customization/tuning/TuningLinks.h"
 #include "fe/career/CareerShopTables.h"
 #include "shell/MovieSubtitles.h"
 #include "shell/WindowsLayer.h"

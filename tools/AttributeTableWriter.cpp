@@ -1,7 +1,7 @@
 #include "tools/AttributeTableWriter.h"
 
 #include "base/StringHash.h"
-#include "race/AttributeInstance.h"
+#include "race/world/AttributeInstance.h"
 
 std::array<uint16_t, 4> AttributeLeaf(int record) { return {0, (uint16_t)record, 0, 0}; }
 

@@ -1,10 +1,10 @@
 #include "tools/CarDataWriter.h"
 
 #include "base/StringHash.h"
-#include "cars/CarPartDatabase.h"
-#include "physics/performance/CarPhysicsData.h"
-#include "cars/PresetRide.h"
-#include "render/StreamingPack.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "performance/CarPhysicsData.h"
+#include "cars/parts/PresetRide.h"
+#include "render/packs/StreamingPack.h"
 #include "tools/ChunkWriter.h"
 
 #include <algorithm>

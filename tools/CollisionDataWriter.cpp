@@ -3,7 +3,7 @@
 #include "base/StringHash.h"
 #include "physics/collision/CollisionShape.h"
 #include "physics/collision/Smokeables.h"
-#include "world/SceneryGroups.h"
+#include "world/scenery/SceneryGroups.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "tools/ChunkWriter.h"
-#include "world/SceneryGroups.h"
+#include "world/scenery/SceneryGroups.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/ChunkWriter.h"
 #include "tools/CollisionDataWriter.h"
-#include "world/SceneryInstance.h"
+#include "world/scenery/SceneryInstance.h"
 
 #include <cstring>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "base/bVector.h"
 #include "tools/TrackDataWriter.h"
-#include "world/SceneryGroups.h"
+#include "world/scenery/SceneryGroups.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "tools/DemoPerformanceData.h"
 
-#include "physics/performance/CarPerformance.h"
-#include "physics/performance/PerformanceUpgrades.h"
+#include "performance/CarPerformance.h"
+#include "performance/PerformanceUpgrades.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoGarageData.h"
 

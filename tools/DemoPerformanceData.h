@@ -4,7 +4,7 @@
 // of ten categories by three levels over parts 0..67; the tuning-range records; and the car data
 // chunk with part sets (scored by the performance model itself), rating bounds and reference
 // force curves.
-#include "physics/performance/CarPhysicsData.h"
+#include "performance/CarPhysicsData.h"
 #include "tools/PerformanceDataWriter.h"
 
 #include <cstdint>

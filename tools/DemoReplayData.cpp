@@ -1,6 +1,6 @@
 #include "tools/DemoReplayData.h"
 
-#include "shell/services/JoylogConfig.h"
+#include "runstate/JoylogConfig.h"
 #include "tools/AttributeTableWriter.h"
 #include "tools/DemoTrack.h"
 #include "tools/JoylogWriter.h"

@@ -2,8 +2,8 @@
 
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
-#include "cars/CarPart.h"
-#include "cars/custom/CustomizationLinks.h"
+#include "cars/parts/CarPart.h"
+#include "customization/CustomizationLinks.h"
 #include "fe/career/CareerShopTables.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"

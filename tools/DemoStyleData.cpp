@@ -2,7 +2,7 @@
 
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
-#include "race/StyleMoment.h"
+#include "race/style/StyleMoment.h"
 #include "tools/ChunkWriter.h"
 
 #include <cstring>

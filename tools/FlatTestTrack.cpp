@@ -3,12 +3,12 @@
 #include "base/MemoryPool.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/ChunkWriter.h"
-#include "world/RoadNetwork.h"
-#include "world/SectionTriggers.h"
-#include "world/SurfaceType.h"
-#include "world/TopologySectionTable.h"
-#include "world/TrackPathManager.h"
-#include "world/TrackSectionChunks.h"
+#include "world/roads/RoadNetwork.h"
+#include "world/events/SectionTriggers.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/sections/TrackSectionChunks.h"
 
 #include <cmath>
 #include <cstring>

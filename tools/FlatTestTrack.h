@@ -7,7 +7,7 @@
 // trigger spheres in A1, roads, and a straight race route from the origin
 // along +x.
 #include "tools/TrackDataWriter.h"
-#include "world/SurfaceType.h"
+#include "world/surfaces/SurfaceType.h"
 
 #include <cstdint>
 #include <string>

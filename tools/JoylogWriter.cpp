@@ -1,7 +1,7 @@
 #include "tools/JoylogWriter.h"
 
-#include "race/Joylog.h"
-#include "shell/services/JoylogConfig.h"
+#include "race/replay/Joylog.h"
+#include "runstate/JoylogConfig.h"
 
 #include <cstring>
 

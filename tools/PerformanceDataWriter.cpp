@@ -1,7 +1,7 @@
 #include "tools/PerformanceDataWriter.h"
 
 #include "fe/career/CareerDatabase.h"
-#include "physics/performance/CarDataChunk.h"
+#include "performance/CarDataChunk.h"
 #include "tools/ChunkWriter.h"
 
 #include <cstring>

@@ -4,10 +4,10 @@
 // 0x80034A30 (stored part sets per car type, rating bounds, reference force curves). Beside the
 // writers, PerformanceTables points the performance model's links at in-memory tables, for the
 // tests and for the demo generator, which scores its part sets with the model itself.
-#include "physics/performance/CarPhysicsData.h"
-#include "physics/performance/PerformanceLinks.h"
-#include "physics/performance/PerformancePackage.h"
-#include "physics/performance/TuningSettings.h"
+#include "performance/CarPhysicsData.h"
+#include "performance/PerformanceLinks.h"
+#include "performance/PerformancePackage.h"
+#include "performance/TuningSettings.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tools/SolidPackWriter.h"
 
 #include "base/StringHash.h"
-#include "render/PackChunks.h"
-#include "render/StreamingPack.h"
+#include "render/packs/PackChunks.h"
+#include "render/packs/StreamingPack.h"
 #include "tools/ChunkWriter.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // laid through the game's own record types; payloads are placed on the
 // boundaries the readers expect.
 #include "base/bVector.h"
-#include "world/SceneryGroups.h"
+#include "world/scenery/SceneryGroups.h"
 #include "world/TrackInfo.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "world/WorldChunkLoaders.h"
 
-#include "world/SceneryGroups.h"
-#include "world/SectionScenery.h"
-#include "world/TopologySectionTable.h"
+#include "world/scenery/SceneryGroups.h"
+#include "world/scenery/SectionScenery.h"
+#include "world/sections/TopologySectionTable.h"
 #include "world/TrackInfo.h"
-#include "world/TrackMarkers.h"
-#include "world/TrackPathManager.h"
-#include "world/TrackStreamer.h"
+#include "world/paths/TrackMarkers.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/sections/TrackStreamer.h"
 
 #include <new>
 

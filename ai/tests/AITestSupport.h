@@ -3,12 +3,12 @@
 // cases.
 #pragma once
 
-#include "ai/CarControllers.h"
-#include "race/Race.h"
-#include "race/RaceCoordinator.h"
-#include "race/RaceParameters.h"
+#include "ai/controllers/CarControllers.h"
+#include "race/rules/Race.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
-#include "world/RoadNetwork.h"
+#include "world/roads/RoadNetwork.h"
 
 namespace aitest
 {

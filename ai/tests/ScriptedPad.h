@@ -5,10 +5,10 @@
 
 #include "ai/tests/AITestSupport.h"
 #include "platform/Input.h"
-#include "race/JoystickEventPump.h"
-#include "shell/input/InputDevices.h"
-#include "shell/input/InputLinks.h"
-#include "shell/input/JoystickPort.h"
+#include "race/replay/JoystickEventPump.h"
+#include "input/InputDevices.h"
+#include "input/InputLinks.h"
+#include "input/JoystickPort.h"
 
 #include <cstdio>
 #include <cstring>

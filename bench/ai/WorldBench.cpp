@@ -8,21 +8,21 @@
 // a step). Every world runs a drift race with the demo's style moments, so
 // each step also runs the racers' style points: their moments, stunt watchers
 // and drift scoring, and the style ranking.
-#include "ai/CarControllers.h"
-#include "ai/control/CarController.h"
+#include "ai/controllers/CarControllers.h"
+#include "control/CarController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
-#include "ai/control/CarDriver.h"
-#include "ai/control/CarMover.h"
-#include "cars/DriverInfo.h"
+#include "control/CarDriver.h"
+#include "control/CarMover.h"
+#include "cars/ride/DriverInfo.h"
 #include "physics/tests/TestTuning.h"
-#include "race/Race.h"
-#include "race/RaceParameters.h"
-#include "race/RacingCar.h"
-#include "race/World.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
+#include "race/world/World.h"
 #include "tools/DemoStyleData.h"
 #include "tools/FlatTestTrack.h"
-#include "world/WorldEventPools.h"
+#include "world/events/WorldEventPools.h"
 
 #include <benchmark/benchmark.h>
 

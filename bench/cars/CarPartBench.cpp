@@ -2,11 +2,11 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
-#include "cars/CarPartDatabase.h"
-#include "cars/PresetRide.h"
-#include "cars/RideInfo.h"
-#include "cars/SkinCompositor.h"
-#include "render/TextureInfo.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/PresetRide.h"
+#include "cars/ride/RideInfo.h"
+#include "cars/loader/SkinCompositor.h"
+#include "render/packs/TextureInfo.h"
 #include "tools/DemoData.h"
 
 #include <benchmark/benchmark.h>

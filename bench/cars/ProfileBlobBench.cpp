@@ -1,6 +1,6 @@
 // Speed of the profile blob: writing profile 1 with its garage, and the save screens' question
 // whether the profile changed since its snapshot (a fresh blob compared with the snapshot).
-#include "cars/ProfileDatabase.h"
+#include "cars/garage/ProfileDatabase.h"
 
 #include <benchmark/benchmark.h>
 

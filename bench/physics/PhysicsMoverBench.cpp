@@ -6,19 +6,19 @@
 // Mellovator). The car drives a steady curve at speed in gear on flat road.
 // At 200 times real time a world step of 8 cars has about 83 microseconds, so
 // one car's frame must stay well under 10.
-#include "ai/control/CarDriver.h"
+#include "control/CarDriver.h"
 #include "base/WorldTime.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/CarState.h"
-#include "physics/DriveTrain.h"
-#include "physics/MellowMover.h"
+#include "physics/vehicle/DriveTrain.h"
+#include "physics/movers/MellowMover.h"
 #include "physics/PhysicsLinks.h"
-#include "physics/PhysicsMover.h"
+#include "physics/movers/PhysicsMover.h"
 #include "physics/RigidBody.h"
 #include "physics/tests/TestTuning.h"
 #include "tools/FlatTestTrack.h"
-#include "world/SurfaceType.h"
-#include "world/WorldCollider.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <benchmark/benchmark.h>
 

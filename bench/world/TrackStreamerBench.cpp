@@ -9,11 +9,11 @@
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
 #include "tools/DemoTrack.h"
-#include "world/BuildRoadNetwork.h"
-#include "world/RoadNetwork.h"
-#include "world/TopologySectionTable.h"
-#include "world/TrackPathManager.h"
-#include "world/TrackStreamer.h"
+#include "world/roads/BuildRoadNetwork.h"
+#include "world/roads/RoadNetwork.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/sections/TrackStreamer.h"
 #include "world/WorldChunkLoaders.h"
 
 #include <benchmark/benchmark.h>

@@ -4,13 +4,13 @@
 #include "base/MemoryPool.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/DemoTrack.h"
-#include "world/RoadNetwork.h"
-#include "world/SectionTriggers.h"
-#include "world/TrackSectionChunks.h"
-#include "world/TopologySectionTable.h"
-#include "world/TrackPathCoordinate.h"
-#include "world/TrackPathManager.h"
-#include "world/WorldCollider.h"
+#include "world/roads/RoadNetwork.h"
+#include "world/events/SectionTriggers.h"
+#include "world/sections/TrackSectionChunks.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/paths/TrackPathCoordinate.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerShopTables.h"
 #include "fe/career/PerformancePackageTable.h"
-#include "physics/performance/TuningSettings.h"
+#include "performance/TuningSettings.h"
 
 static void ForgetTables()
 {

@@ -1,7 +1,7 @@
 // STAND-IN: see CareerGarageTables.h.
 #include "fe/career/CareerGarageTables.h"
 
-#include "cars/GarageLinks.h"
+#include "cars/garage/GarageLinks.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // STAND-IN: see CareerShopTables.h. The magazine table and the unlock list.
 #include "fe/career/CareerShopTables.h"
 
-#include "cars/custom/CustomizationLinks.h"
+#include "customization/CustomizationLinks.h"
 
 static const MagazinePageRecord *sMagazines;
 static int sMagazineCount;

@@ -1,11 +1,11 @@
 // STAND-IN: see CareerShopTables.h.
 #include "fe/career/CareerShopTables.h"
 
-#include "cars/CarPart.h"
-#include "cars/custom/CustomizationLinks.h"
+#include "cars/parts/CarPart.h"
+#include "customization/CustomizationLinks.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerRecords.h"
-#include "fe/engine/FEDatabase.h"
+#include "feng/FEDatabase.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include "fe/career/CareerGarageTables.h"
 
 #include "base/StringHash.h"
-#include "cars/CarPart.h"
-#include "cars/CarSlots.h"
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
 
 // Categories of the slots not decided by the part (0: none).
 struct SlotCategory

@@ -2,7 +2,7 @@
 #include "fe/career/PerformancePackageTable.h"
 
 #include "base/core/PrintChannels.h"
-#include "physics/performance/PerformanceLinks.h"
+#include "performance/PerformanceLinks.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // outside 1..3, more than four parts, part ids outside 0..67) are left out.
 #pragma once
 
-#include "physics/performance/PerformancePackage.h"
+#include "performance/PerformancePackage.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "fe/hud/HudStyleDisplay.h"
 
 #include "fe/hud/PlayerHud.h"
-#include "race/Player.h"
-#include "race/StyleDisplayLinks.h"
-#include "race/StyleMoment.h"
-#include "race/StylePoints.h"
+#include "race/coordinator/Player.h"
+#include "race/style/StyleDisplayLinks.h"
+#include "race/style/StyleMoment.h"
+#include "race/style/StylePoints.h"
 
 HudStyleDisplay TheHudStyleDisplay = {{0, 0}, {-1, -1}, {0, 0}, {0, 0}, 0, 0, -1, 0.0f};
 

@@ -5,11 +5,11 @@
 
 #include "base/core/PrintChannels.h"
 #include "base/Timer.h"
-#include "race/Car.h"
-#include "race/Player.h"
-#include "race/Race.h"
-#include "race/RaceSession.h"
-#include "race/RacingCar.h"
+#include "race/world/Car.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceSession.h"
+#include "race/rules/RacingCar.h"
 
 HudRaceServices TheHudRaceServices;
 

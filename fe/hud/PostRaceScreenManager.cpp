@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "base/Timer.h"
-#include "cars/DriverInfo.h"
+#include "cars/ride/DriverInfo.h"
 #include "fe/hud/PlayerHud.h"
-#include "race/Car.h"
-#include "race/Race.h"
-#include "race/RacingCar.h"
+#include "race/world/Car.h"
+#include "race/rules/Race.h"
+#include "race/rules/RacingCar.h"
 
 // The manager is made once every racer has finished (or had its finish
 // estimated), so the records it takes are the race's final results.

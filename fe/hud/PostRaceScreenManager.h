@@ -4,7 +4,7 @@
 // screens first show.
 #include <cstdint>
 
-#include "race/RacerInfo.h"
+#include "race/rules/RacerInfo.h"
 
 struct CarState;
 

@@ -1,13 +1,13 @@
 #include "fe/hud/RaceLaunch.h"
 
 #include "base/core/PrintChannels.h"
-#include "cars/DriverInfo.h"
-#include "cars/GarageLinks.h"
-#include "cars/RideInfo.h"
-#include "fe/engine/FEDatabase.h"
-#include "race/RaceParameters.h"
-#include "shell/services/GameFlowLinks.h"
-#include "shell/services/JoylogConfig.h"
+#include "cars/ride/DriverInfo.h"
+#include "cars/garage/GarageLinks.h"
+#include "cars/ride/RideInfo.h"
+#include "feng/FEDatabase.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/GameFlowLinks.h"
+#include "runstate/JoylogConfig.h"
 #include "world/TrackInfo.h"
 
 // The boot race's event when the settings name none: the test track in free

@@ -1,7 +1,7 @@
 #include "fe/shell/DemoMarketingScreen.h"
 
-#include "fe/engine/ScreenFactory.h"
-#include "shell/services/GameFlowLinks.h"
+#include "feng/ScreenFactory.h"
+#include "runstate/GameFlowLinks.h"
 
 // The package has no animation to hold on yet, so the screen is done at its
 // first tick; it asks for the exit step on every tick until the flow takes it.

@@ -2,7 +2,7 @@
 // The closing marketing screen "LS_Demo_Marketing.fng": shown when the player
 // quits; when it is done it hands control to the game flow's exit step.
 
-#include "fe/engine/MenuScreen.h"
+#include "feng/MenuScreen.h"
 
 struct FEScreenCreateData;
 

@@ -1,6 +1,6 @@
 #include "fe/shell/LoadingScreen.h"
 
-#include "fe/engine/FEngine.h"
+#include "feng/FEngine.h"
 
 static const char kLoadingPackage[] = "PC_Loading.fng";
 

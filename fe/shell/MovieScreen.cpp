@@ -1,7 +1,7 @@
 // STAND-IN: see the header.
 #include "fe/shell/MovieScreen.h"
 
-#include "fe/engine/ScreenFactory.h"
+#include "feng/ScreenFactory.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
 

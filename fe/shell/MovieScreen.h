@@ -1,7 +1,7 @@
 #pragma once
 // The movie screen ("IG_PlayMovie.fng"): plays the first movie of the movie scene list from its
 // first frame and tells the program's subtitles when it opens, every frame and when it closes.
-#include "fe/engine/MenuScreen.h"
+#include "feng/MenuScreen.h"
 
 #include <cstdint>
 

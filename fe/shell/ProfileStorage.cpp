@@ -2,7 +2,7 @@
 #include "fe/shell/ProfileStorage.h"
 
 #include "base/MemoryPool.h"
-#include "cars/ProfileDatabase.h"
+#include "cars/garage/ProfileDatabase.h"
 
 ProfileStorage::ProfileStorage()
     : Device(nullptr), Database(nullptr), Buffer(nullptr), State(PROFILE_STORAGE_IDLE), Error(0)

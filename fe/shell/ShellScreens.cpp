@@ -1,6 +1,6 @@
 #include "fe/shell/ShellScreens.h"
 
-#include "fe/engine/ScreenFactory.h"
+#include "feng/ScreenFactory.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/MovieScreen.h"
 

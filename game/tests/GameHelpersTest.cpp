@@ -6,7 +6,7 @@
 #include "anim/NISDirector.h"
 #include "base/FEHashFormat.h"
 #include "fe/career/CareerRecords.h"
-#include "race/RaceParameters.h"
+#include "race/rules/RaceParameters.h"
 #include "world/TrackInfo.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "game/RaceSetup.h"
 
 #include "base/FEHashFormat.h"
-#include "cars/DriverInfo.h"
+#include "cars/ride/DriverInfo.h"
 #include "cars/tests/GarageTestData.h"
 #include "fe/career/CareerRecords.h"
-#include "fe/engine/FEDatabase.h"
-#include "race/RaceParameters.h"
+#include "feng/FEDatabase.h"
+#include "race/rules/RaceParameters.h"
 
 class RaceSetupTest : public DemoGarageTest
 {

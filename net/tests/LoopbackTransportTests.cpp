@@ -5,9 +5,9 @@
 #include "base/BitWriter.h"
 #include "base/WorldTime.h"
 #include "net/LoopbackTransport.h"
-#include "race/OnlineNetLinks.h"
-#include "race/OnlineRaceManager.h"
-#include "race/StyleMoment.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/style/StyleMoment.h"
 
 #include <gtest/gtest.h>
 

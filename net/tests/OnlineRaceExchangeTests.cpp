@@ -2,11 +2,11 @@
 // a finish, the results and a racer leaving. One process plays both machines
 // in turn: each turn takes the other machine's outbox as its inbox.
 #include "net/LoopbackTransport.h"
-#include "race/OnlineNetLinks.h"
-#include "race/OnlineRaceManager.h"
-#include "race/RacerInfo.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/rules/RacerInfo.h"
 #include "race/tests/RaceRulesTestSupport.h"
-#include "shell/services/FrameClock.h"
+#include "runstate/FrameClock.h"
 
 #include <cstring>
 #include <vector>

@@ -1,18 +1,18 @@
 #include "physics/collision/CarCollisionBody.h"
 
-#include "ai/control/CarMover.h"
+#include "control/CarMover.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
-#include "cars/CarPartDamage.h"
-#include "cars/RideInfo.h"
+#include "cars/ride/CarPartDamage.h"
+#include "cars/ride/RideInfo.h"
 #include "physics/CarState.h"
 #include "physics/PhysicsLinks.h"
 #include "physics/RigidBody.h"
 #include "physics/collision/CollisionLinks.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
-#include "physics/performance/TuningRecord.h"
-#include "world/TopologySectionTable.h"
-#include "world/WorldCollider.h"
+#include "performance/TuningRecord.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <cstdio>
 

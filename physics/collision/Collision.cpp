@@ -2,15 +2,15 @@
 
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
-#include "cars/CarPartDamage.h"
+#include "cars/ride/CarPartDamage.h"
 #include "physics/CarState.h"
 #include "physics/PhysicsLinks.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/CollisionBodyWitness.h"
 #include "physics/collision/CollisionLinks.h"
-#include "physics/performance/TuningRecord.h"
-#include "world/SurfaceType.h"
-#include "world/WorldEvents.h"
+#include "performance/TuningRecord.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/events/WorldEvents.h"
 
 static bTList<Collision> sCollisions;
 

@@ -10,8 +10,8 @@
 #include "physics/collision/CollisionShape.h"
 #include "physics/collision/Contact.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
-#include "world/TopologySectionTable.h"
-#include "world/WorldCollider.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/surfaces/WorldCollider.h"
 #include "world/WorldLinks.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "physics/collision/Smokeable.h"
 #include "physics/collision/Smokeables.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
-#include "world/TopologySectionTable.h"
+#include "world/sections/TopologySectionTable.h"
 
 static bList sPairs;
 

@@ -4,7 +4,7 @@
 #include "base/bRandom.h"
 #include "base/files/ChunkLoader.h"
 #include "physics/collision/Smokeables.h"
-#include "world/TopologySectionTable.h"
+#include "world/sections/TopologySectionTable.h"
 
 #include <cmath>
 #include <cstring>

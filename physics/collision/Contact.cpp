@@ -9,7 +9,7 @@
 #include "physics/collision/CollisionLinks.h"
 #include "physics/collision/Smokeable.h"
 #include "physics/collision/TrackPolygonCollisionBody.h"
-#include "world/TopologySectionTable.h"
+#include "world/sections/TopologySectionTable.h"
 
 enum
 {

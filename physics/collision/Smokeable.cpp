@@ -9,7 +9,7 @@
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
 #include "physics/collision/CollisionLinks.h"
-#include "render/Particles.h"
+#include "render/particles/Particles.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "physics/collision/CollisionBody.h"
 #include "physics/collision/CollisionShape.h"
 #include "physics/collision/Smokeables.h"
-#include "world/WorldCollider.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <cstddef>
 #include <cstdint>

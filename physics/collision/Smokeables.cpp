@@ -8,9 +8,9 @@
 #include "physics/RigidBody.h"
 #include "physics/collision/CollisionLinks.h"
 #include "physics/collision/Smokeable.h"
-#include "world/SceneryGroups.h"
-#include "world/SurfaceType.h"
-#include "world/WorldCollider.h"
+#include "world/scenery/SceneryGroups.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "base/bRef32.h"
 #include "base/bVector.h"
 #include "physics/collision/CollisionBody.h"
-#include "physics/performance/TuningRecord.h"
+#include "performance/TuningRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
 #include "base/bMath.h"
-#include "world/SectionNumber.h"
-#include "world/TopologySectionTable.h"
-#include "world/WorldCollider.h"
+#include "world/sections/SectionNumber.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/surfaces/WorldCollider.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "physics/CarState.h"
 #include "physics/tests/TestTuning.h"
 #include "physics/BehaviourSlotPools.h"
-#include "physics/NullMover.h"
+#include "physics/movers/NullMover.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "physics/tests/DriveRig.h"
 
 #include "base/bAngle.h"
-#include "physics/performance/CarPerformance.h"
+#include "performance/CarPerformance.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/PerformanceDataWriter.h"
 

@@ -5,10 +5,10 @@
 // airborne timer, the dyno rollers, the body offset and the simulated engine).
 #pragma once
 
-#include "physics/BeltMover.h"
-#include "physics/MellowMover.h"
-#include "physics/Mellovator.h"
-#include "physics/NISMover.h"
+#include "physics/movers/BeltMover.h"
+#include "physics/movers/MellowMover.h"
+#include "physics/movers/Mellovator.h"
+#include "physics/movers/NISMover.h"
 #include "physics/tests/DriveRig.h"
 
 #include <vector>

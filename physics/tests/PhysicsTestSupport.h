@@ -3,13 +3,13 @@
 // and a driver whose inputs the test sets.
 #pragma once
 
-#include "ai/control/CarDriver.h"
+#include "control/CarDriver.h"
 #include "base/SlotPool.h"
 #include "base/bAngle.h"
 #include "physics/BehaviourSlotPools.h"
 #include "physics/CarState.h"
 #include "physics/PhysicsLinks.h"
-#include "physics/PhysicsMover.h"
+#include "physics/movers/PhysicsMover.h"
 #include "physics/tests/TestTuning.h"
 
 #include <gtest/gtest.h>

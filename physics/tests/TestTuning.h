@@ -7,7 +7,7 @@
 // 150 mph top speed and two 3-second nitrous charges.
 #pragma once
 
-#include "physics/performance/TuningRecord.h"
+#include "performance/TuningRecord.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 #pragma once
 #include "anim/SceneDirector.h"
 #include "fe/hud/HudRaceLinks.h"
-#include "race/Player.h"
-#include "race/RaceCoordinator.h"
+#include "race/coordinator/Player.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "race/RaceLinks.h"
-#include "race/RaceSession.h"
+#include "race/rules/RaceSession.h"
 #include "race/tests/RaceTestSupport.h"
 
 namespace racetest

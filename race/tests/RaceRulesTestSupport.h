@@ -2,10 +2,10 @@
 // 1000 m whose track positions the test sets by hand, and the race's own step.
 #pragma once
 
-#include "race/Race.h"
-#include "race/RaceParameters.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
-#include "world/TrackPathManager.h"
+#include "world/paths/TrackPathManager.h"
 
 namespace racetest
 {

@@ -4,21 +4,21 @@
 // clock.
 #pragma once
 
-#include "ai/control/CarController.h"
-#include "ai/control/CarDriver.h"
-#include "ai/control/CarMover.h"
+#include "control/CarController.h"
+#include "control/CarDriver.h"
+#include "control/CarMover.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
-#include "cars/DriverInfo.h"
+#include "cars/ride/DriverInfo.h"
 #include "physics/tests/TestTuning.h"
-#include "race/Car.h"
-#include "race/CarControllerTable.h"
-#include "race/RaceParameters.h"
-#include "race/World.h"
+#include "race/world/Car.h"
+#include "race/world/CarControllerTable.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/World.h"
 #include "tools/FlatTestTrack.h"
-#include "world/WorldEventPools.h"
+#include "world/events/WorldEventPools.h"
 
 #include <gtest/gtest.h>
 

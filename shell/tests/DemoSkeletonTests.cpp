@@ -7,7 +7,7 @@
 #include "base/StringHash.h"
 #include "base/bRef32.h"
 #include "base/files/ChunkLoader.h"
-#include "cars/CarPartDatabase.h"
+#include "cars/parts/CarPartDatabase.h"
 #include "gfxlib/ZJGLMemory.h"
 #include "gfxlib/loader/DynamicLoader.h"
 #include "gfxlib/loader/DynamicRecord.h"

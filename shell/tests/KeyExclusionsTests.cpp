@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/StringHash.h"
-#include "shell/services/FrameClock.h"
+#include "runstate/FrameClock.h"
 #include "shell/InstallSettings.h"
 #include "shell/KeyExclusions.h"
 

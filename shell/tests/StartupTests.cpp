@@ -6,7 +6,7 @@
 #include "shell/InstanceCheck.h"
 #include "shell/JoylogStartup.h"
 #include "shell/Startup.h"
-#include "shell/services/FrameClock.h"
+#include "runstate/FrameClock.h"
 
 namespace
 {
@@ -73,9 +73,9 @@ TEST(StartupTest, OwnProcessIsFoundByNameInAnyCase)
 #include "base/SlotPool.h"
 #include "carrender/CarEmitterPositions.h"
 #include "carrender/CarRenderInit.h"
-#include "race/SpaceNode.h"
-#include "render/Particles.h"
-#include "world/WorldEventPools.h"
+#include "race/world/SpaceNode.h"
+#include "render/particles/Particles.h"
+#include "world/events/WorldEventPools.h"
 
 namespace
 {
@@ -146,7 +146,7 @@ TEST(StartupTest, ParticleAndEmitterPoolsFollowTheFrontEndLoads)
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
-#include "race/OnlineRaceManager.h"
+#include "race/online/OnlineRaceManager.h"
 
 namespace
 {
@@ -251,7 +251,7 @@ TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
 }  // namespace
 
 #include "base/core/tests/TempFolder.h"
-#include "race/Joylog.h"
+#include "race/replay/Joylog.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 

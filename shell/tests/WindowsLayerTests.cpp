@@ -1,15 +1,15 @@
 #include "shell/WindowsLayer.h"
 
 #include "base/StringHash.h"
-#include "fe/engine/FEObject.h"
+#include "feng/FEObject.h"
 #include "platform/Input.h"
 #include "platform/WindowInput.h"
-#include "race/RaceCoordinator.h"
-#include "race/RaceParameters.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
 #include "shell/MainLoop.h"
 #include "shell/UnlockCodes.h"
-#include "shell/input/InputDevices.h"
-#include "shell/input/InputLinks.h"
+#include "input/InputDevices.h"
+#include "input/InputLinks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

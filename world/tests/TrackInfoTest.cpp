@@ -3,7 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/TrackDataWriter.h"
 #include "world/Neighbourhood.h"
-#include "world/SectionNumber.h"
+#include "world/sections/SectionNumber.h"
 #include "world/TrackInfo.h"
 #include "world/tests/WorldTestData.h"
 

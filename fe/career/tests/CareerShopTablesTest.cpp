@@ -3,7 +3,7 @@
 #include "fe/career/CareerShopTables.h"
 
 #include "base/core/PrintChannels.h"
-#include "cars/custom/CustomizationLinks.h"
+#include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerGarageTables.h"
 #include "tools/ChunkWriter.h"

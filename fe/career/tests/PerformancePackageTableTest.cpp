@@ -2,9 +2,9 @@
 
 #include "base/core/PrintChannels.h"
 #include "fe/career/CareerDatabase.h"
-#include "physics/performance/PerformanceLinks.h"
-#include "physics/performance/PerformanceUpgrades.h"
-#include "physics/performance/TuningSettings.h"
+#include "performance/PerformanceLinks.h"
+#include "performance/PerformanceUpgrades.h"
+#include "performance/TuningSettings.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoPerformanceData.h"
 

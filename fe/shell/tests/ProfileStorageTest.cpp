@@ -3,8 +3,8 @@
 #include "fe/shell/ProfileStorage.h"
 
 #include "base/core/tests/CoreTestFolder.h"
-#include "cars/ProfileDatabase.h"
-#include "cars/SaveBytes.h"
+#include "cars/garage/ProfileDatabase.h"
+#include "cars/garage/SaveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The channel interface: the frame of a time, groups with a frame rate, and the
 // wrapper channels code assembles (time wrap, switch, list).
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/RawChannel.h"
 #include "gfxlib/animation/WrapperChannels.h"

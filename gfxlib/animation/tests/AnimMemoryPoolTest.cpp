@@ -1,6 +1,6 @@
 // The animation pool: size classes of byte blocks, channel objects reused by
 // type, refusals past the class range and the region's end, reset.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 using namespace ZJGL;
 

@@ -1,7 +1,7 @@
 // Banks: clips found by name, the channel objects of accepted clips, and the
 // load-time check that refuses clips whose data does not lie in its image, nests
 // without end, or shares bytes that preparation writes.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/RawChannel.h"
 

@@ -1,6 +1,6 @@
 // Locomotion and cycle blenders: the pair and weight a parameter picks, the
 // phase kept in step, turns aligned per cycle, facing velocities, scratch poses.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/Blenders.h"
 #include "gfxlib/animation/PoseBlend.h"

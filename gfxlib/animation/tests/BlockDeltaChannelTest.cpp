@@ -1,6 +1,6 @@
 // Delta-block channels: dequantisation, the walk through a block's rows forward
 // and backward, key frame tables, constants, masks.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/BlockDeltaChannel.h"
 #include "gfxlib/animation/BlockKeys.h"

@@ -1,7 +1,7 @@
 // Difference streams (types 10 to 13) and the byte-angle channel: replay from
 // the decoded key, keyed streams, masks, and heading samples with and without
 // looping.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/ByteAngleChannel.h"
 #include "gfxlib/animation/DeltaStreamChannels.h"

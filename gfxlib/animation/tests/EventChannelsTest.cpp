@@ -1,6 +1,6 @@
 // Timed events (types 1 and 24) fired between two times, across loops and
 // again at one time; packed fields; state records stepped by key (type 16).
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/EventChannels.h"
 #include "gfxlib/animation/StateChannel.h"

@@ -1,7 +1,7 @@
 // In-place channels: objects built inside the data, 16-bit truncated floats,
 // scaled short vectors, a nested part following its parent's key, and keyed
 // poses blended with a smooth step.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/InPlaceChannels.h"
 

@@ -1,6 +1,6 @@
 // Raw and sampled channels: frame choice, the three step routines, masks, and
 // the refusal of signatures preparation does not know.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/RawChannel.h"
 

@@ -1,6 +1,6 @@
 // Compressed rotation channels: the full-key codings, w rebuilt from x, y, z,
 // smooth rotations through blocks forward and back, the axis-angle form.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/PoseBlend.h"
 #include "gfxlib/animation/RotationBlockChannels.h"

@@ -1,6 +1,6 @@
 // Skeletons and poses: the bind pose, bone matrices through the parents,
 // mirroring, and the blend of two poses.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/PoseBlend.h"
 

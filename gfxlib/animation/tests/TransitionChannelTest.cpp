@@ -1,5 +1,5 @@
 // Cross-fades between two channels and mirrored playback.
-#include "AnimTestSupport.h"
+#include "gfxlib/animation/tests/AnimTestSupport.h"
 
 #include "gfxlib/animation/RawChannel.h"
 #include "gfxlib/animation/TransitionChannel.h"

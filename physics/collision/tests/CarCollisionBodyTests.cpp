@@ -1,7 +1,7 @@
 #include "physics/collision/tests/CollisionTestSupport.h"
 
 #include "cars/CarServices.h"
-#include "cars/RideInfo.h"
+#include "cars/ride/RideInfo.h"
 #include "cars/tests/CarTestData.h"
 
 using namespace collisiontest;

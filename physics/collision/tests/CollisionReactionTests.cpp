@@ -1,8 +1,8 @@
 #include "physics/collision/tests/CollisionTestSupport.h"
 
 #include "base/StringHash.h"
-#include "world/SurfaceType.h"
-#include "world/TerrainEffectEmitters.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/surfaces/TerrainEffectEmitters.h"
 #include "world/WorldLinks.h"
 
 using namespace collisiontest;

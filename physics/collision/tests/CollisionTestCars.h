@@ -4,7 +4,7 @@
 // written chunks, the main loop's clock, and the world they drive in.
 #pragma once
 
-#include "ai/control/CarMover.h"
+#include "control/CarMover.h"
 #include "base/MemoryPool.h"
 #include "base/WorldTime.h"
 #include "physics/Behaviour.h"
@@ -21,9 +21,9 @@
 #include "tools/ChunkWriter.h"
 #include "tools/CollisionDataWriter.h"
 #include "tools/FlatTestTrack.h"
-#include "world/SurfaceType.h"
-#include "world/TopologySectionTable.h"
-#include "world/WorldCollider.h"
+#include "world/surfaces/SurfaceType.h"
+#include "world/sections/TopologySectionTable.h"
+#include "world/surfaces/WorldCollider.h"
 #include "world/WorldLinks.h"
 
 #include <cstring>

@@ -6,16 +6,16 @@
 
 #include "base/StringHash.h"
 #include "base/files/ChunkLoader.h"
-#include "cars/CarPartDatabase.h"
-#include "cars/RideInfo.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/ride/RideInfo.h"
 #include "physics/collision/Smokeable.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoData.h"
 #include "tools/DemoTrack.h"
 #include "world/WorldChunkLoaders.h"
-#include "world/WorldEventPools.h"
-#include "world/WorldEvents.h"
+#include "world/events/WorldEventPools.h"
+#include "world/events/WorldEvents.h"
 
 #include <cstdint>
 #include <cstring>

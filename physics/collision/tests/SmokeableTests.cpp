@@ -3,8 +3,8 @@
 #include "base/StringHash.h"
 #include "physics/collision/Smokeable.h"
 #include "tools/TrackDataWriter.h"
-#include "world/SceneryGroups.h"
-#include "world/SurfaceType.h"
+#include "world/scenery/SceneryGroups.h"
+#include "world/surfaces/SurfaceType.h"
 
 #include <cmath>
 

@@ -1,7 +1,0 @@
-#include "ai/TrafficController.h"
-
-#include "ai/PsychoDriver.h"
-
-TrafficController::TrafficController(Car *owner) : AICarController(owner, new PsychoDriver(owner))
-{
-}

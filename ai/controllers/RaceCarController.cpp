@@ -1,0 +1,87 @@
+#include "ai/controllers/RaceCarController.h"
+
+#include "ai/drivers/DriftDriver.h"
+#include "ai/route/NearestRoadSegment.h"
+#include "ai/drivers/PsychoDriver.h"
+#include "ai/route/RoadSegmentGeometry.h"
+#include "race/world/Car.h"
+#include "race/rules/RaceParameters.h"
+#include "world/roads/RoadNetwork.h"
+
+// The road-position searches of a racer's start: segments whose extent holds
+// the car (and the route-distance metric) first, then the metric alone.
+static const uint32_t kStartSearchHolding = 1088;
+static const uint32_t kStartSearchAny = 1024;
+static const float kRouteSearchRadius = 100000000.0f;
+// The traffic lanes of a segment: lines 2 to 5; the drag strip uses the first two.
+static const int kFirstLane = 2;
+static const int kLaneCount = 4;
+
+bool RacerUsesAIDriver()
+{
+    const RaceParameters &race = TheRaceParameters;
+    return race.IsDragRace() || !race.IsDriftRace();
+}
+
+static CarDriver *MakeRacerDriver(Car *owner)
+{
+    if (RacerUsesAIDriver()) return new PsychoDriver(owner);
+    return new DriftDriver(owner);
+}
+
+RaceCarController::RaceCarController(Car *owner) : AICarController(owner, MakeRacerDriver(owner))
+{
+}
+
+void RaceCarController::ResolveRoadPosition()
+{
+    const float distance = Owner->RoadPosition.Distance;
+    RoadSegment *segment = FindNearestRoadSegment(Owner, kStartSearchHolding, distance);
+    if (segment == nullptr) segment = FindNearestRoadSegment(Owner, kStartSearchAny, distance);
+    CurrentSegment = segment;
+}
+
+// The lane among count lanes from first whose line lies nearest the car;
+// on equal distances the first (leftmost) wins.
+static int NearestLane(const RoadSegment *segment, const bVector3 &position, int first, int count)
+{
+    const float offset = GetSegmentLateralOffset(segment, position, false);
+    int best = first;
+    float bestGap = 0.0f;
+    for (int lane = first; lane < first + count; lane++)
+    {
+        const float gap = bAbs(segment->GetLaneOffset(lane) - offset);
+        if (lane == first || gap < bestGap)
+        {
+            best = lane;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+bool RaceCarController::StartOnRoute(int route)
+{
+    const Road *road = TheRoadNetwork.GetRoad(route);
+    if (road == nullptr || !road->IsEnabled()) return false;
+    RoadSegment *segment = road->FindNearestSegment(Owner->Body.position, kRouteSearchRadius, 0, nullptr);
+    if (segment == nullptr) return false;
+    CurrentSegment = segment;
+    const bVector2 d = segment->GetDirection();
+    const bVector3 f = Owner->GetForwardVector();
+    TravelDirection = d.x * f.x + d.y * f.y >= 0.0f ? 1 : 0;
+    Restart();
+    Lane = NearestLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
+    return true;
+}
+
+void RaceCarController::FindStartLane(bool dragLanes)
+{
+    if (CurrentSegment == nullptr) ResolveRoadPosition();
+    if (CurrentSegment == nullptr)
+    {
+        Lane = -1;
+        return;
+    }
+    Lane = NearestLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// STAND-IN: holds its car braked where it stands; the traffic issue drives it along its lane.
+// The controller of a traffic car (controller kind 4), driven by the AI driver.
+#include "ai/controllers/AICarController.h"
+
+class TrafficController : public AICarController
+{
+  public:
+    explicit TrafficController(Car *owner);
+};

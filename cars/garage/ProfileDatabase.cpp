@@ -1,0 +1,297 @@
+#include "cars/garage/ProfileDatabase.h"
+
+#include "base/MemoryPool.h"
+#include "base/bString.h"
+#include "cars/garage/GarageLinks.h"
+#include "cars/garage/SaveBytes.h"
+#include "render/engine/PlatformSaveData.h"
+#include "input/InputDevices.h"
+
+#include <cstring>
+
+uint8_t SnapshotCompareInBlocks = 0;
+
+PlayerProfile::PlayerProfile()
+{
+    memset(BlockA, 0, sizeof(BlockA));
+    memset(Unsaved, 0, sizeof(Unsaved));
+    memset(Words1To8, 0, sizeof(Words1To8));
+    memset(BlockB, 0, sizeof(BlockB));
+    memset(BlockC, 0, sizeof(BlockC));
+    memset(RaceOptions, 0, sizeof(RaceOptions));
+    Word9 = Word10 = Word11 = 0;
+    memset(BlockD, 0, sizeof(BlockD));
+    memset(BlockE, 0, sizeof(BlockE));
+    Loaded = 0;
+    ByteX = 0;
+    memset(BlockF, 0, sizeof(BlockF));
+}
+
+int32_t PlayerProfile::GetRaceCount() const
+{
+    return (int32_t)ReadSaveWord(BlockF + PROFILE_RACE_COUNTER_AT);
+}
+
+void PlayerProfile::SetRaceCount(int32_t count)
+{
+    SaveWriter(BlockF + PROFILE_RACE_COUNTER_AT).Word((uint32_t)count);
+}
+
+ProfileDatabase::ProfileDatabase() : GameMode(0), Changed(0), Snapshot(nullptr)
+{
+    memset(&User, 0, sizeof(User));
+}
+
+ProfileDatabase::~ProfileDatabase()
+{
+    FreeSaveSnapshot();
+}
+
+int ProfileDatabase::GetProfileBlobSize()
+{
+    return PROFILE_DATA_SIZE + GetPlatformSaveDataSize();
+}
+
+void WriteUserRecordSaveData(const UserRecord &user, uint8_t *out)
+{
+    SaveWriter w(out);
+    w.Word(0);
+    w.Word(0);
+    w.Byte(user.OptionA);
+    w.Byte(user.OptionB);
+    w.Byte(user.OptionC);
+    w.Bytes(user.Names[0], USER_NAME_SIZE);
+    w.Bytes(user.Names[2], USER_NAME_SIZE);
+}
+
+// Appends one piece when it fits completely in what is left.
+struct BlobWriter
+{
+    uint8_t *At;
+    int Left;
+
+    bool Fits(int size) const { return size <= Left; }
+    void Advance(int size)
+    {
+        At += size;
+        Left -= size;
+    }
+    void Bytes(const void *data, int size)
+    {
+        if (!Fits(size))
+            return;
+        memcpy(At, data, size);
+        Advance(size);
+    }
+    void Words(const int32_t *words, int count)
+    {
+        if (!Fits(4 * count))
+            return;
+        SaveWriter w(At);
+        w.Words((const uint32_t *)words, count);
+        Advance(4 * count);
+    }
+};
+
+uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
+{
+    const PlayerProfile &p = Profiles[0];
+    BlobWriter b = {buffer, size};
+    p.Garage.Write(&b.At, &b.Left);
+    if (b.Fits(CAREER_SAVE_DATA_SIZE))
+    {
+        gGarageLinks.WriteCareerSaveData(b.At);
+        b.Advance(CAREER_SAVE_DATA_SIZE);
+    }
+    b.Bytes(p.BlockE, sizeof(p.BlockE));
+    b.Bytes(p.BlockB, sizeof(p.BlockB));
+    b.Words(p.Words1To8 + 4, 4);
+    b.Bytes(p.BlockC, sizeof(p.BlockC));
+    b.Words(p.Words1To8, 4);
+    b.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
+    const int32_t words9And10[2] = {p.Word9, p.Word10};
+    b.Words(words9And10, 2);
+    const uint8_t flags[2] = {p.ByteX, p.Loaded};
+    b.Bytes(flags, 2);
+    b.Words(&p.Word11, 1);
+    b.Bytes(p.BlockF, sizeof(p.BlockF));
+    b.Bytes(p.BlockD, sizeof(p.BlockD));
+    b.Bytes(p.BlockA, sizeof(p.BlockA));
+    if (b.Fits(USER_RECORD_SAVE_SIZE))
+    {
+        WriteUserRecordSaveData(User, b.At);
+        b.Advance(USER_RECORD_SAVE_SIZE);
+    }
+    if (b.Fits(GetPlatformSaveDataSize()))
+    {
+        SaveDeviceBindings(b.At);
+        b.Advance(GetPlatformSaveDataSize());
+    }
+    return b.At;
+}
+
+bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
+{
+    if (buffer == nullptr || size != GetProfileBlobSize() || !PlayerGarage::IsSaveReadable(buffer, size))
+        return false;
+    if (!gGarageLinks.ReadCareerSaveData(buffer + GARAGE_SAVE_SIZE))
+        return false;
+    PlayerProfile &p = Profiles[0];
+    const uint8_t *at = buffer;
+    int left = size;
+    p.Garage.Read(&at, &left);
+    SaveReader r(at + CAREER_SAVE_DATA_SIZE);
+    r.Bytes(p.BlockE, sizeof(p.BlockE));
+    r.Bytes(p.BlockB, sizeof(p.BlockB));
+    r.Words((uint32_t *)p.Words1To8 + 4, 4);
+    r.Bytes(p.BlockC, sizeof(p.BlockC));
+    r.Words((uint32_t *)p.Words1To8, 4);
+    r.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
+    p.Word9 = (int32_t)r.Word();
+    p.Word10 = (int32_t)r.Word();
+    p.ByteX = r.Byte();
+    p.Loaded = r.Byte();
+    p.Word11 = (int32_t)r.Word();
+    r.Bytes(p.BlockF, sizeof(p.BlockF));
+    r.Bytes(p.BlockD, sizeof(p.BlockD));
+    r.Bytes(p.BlockA, sizeof(p.BlockA));
+    r.At += 8; // two zero words
+    User.OptionA = r.Byte();
+    User.OptionB = r.Byte();
+    User.OptionC = r.Byte();
+    r.Bytes(User.Names[0], USER_NAME_SIZE);
+    r.Bytes(User.Names[2], USER_NAME_SIZE);
+    User.Names[0][USER_NAME_SIZE - 1] = 0;
+    User.Names[2][USER_NAME_SIZE - 1] = 0;
+    LoadDeviceBindings(r.At, GetPlatformSaveDataSize());
+    return true;
+}
+
+uint8_t *ProfileDatabase::TakeSaveSnapshot(bool force)
+{
+    if (Snapshot != nullptr)
+        return Snapshot;
+    if (!force && Profiles[0].Loaded == 0)
+        return nullptr;
+    const int size = GetProfileBlobSize();
+    Snapshot = (uint8_t *)bMalloc(size, ALLOC_LOW_END);
+    if (Snapshot != nullptr)
+        WriteProfileBlob(Snapshot, size);
+    return Snapshot;
+}
+
+bool ProfileDatabase::IsChangedSinceSnapshot()
+{
+    if (Snapshot == nullptr)
+        return false;
+    const int size = GetProfileBlobSize();
+    uint8_t *fresh = (uint8_t *)bMalloc(size, ALLOC_LOW_END);
+    bool changed = true; // without room for a fresh blob the profile counts as changed
+    if (fresh != nullptr)
+    {
+        WriteProfileBlob(fresh, size);
+        if (SnapshotCompareInBlocks != 0)
+        {
+            changed = false;
+            for (int at = 0; at < size && !changed; at += 8)
+                changed = memcmp(fresh + at, Snapshot + at, size - at < 8 ? size - at : 8) != 0;
+        }
+        else
+        {
+            changed = memcmp(fresh, Snapshot, size) != 0;
+        }
+        bFree(fresh);
+    }
+    FreeSaveSnapshot();
+    return changed;
+}
+
+void ProfileDatabase::FreeSaveSnapshot()
+{
+    if (Snapshot == nullptr)
+        return;
+    bFree(Snapshot);
+    Snapshot = nullptr;
+}
+
+void ProfileDatabase::CountRace(bool doNotCount)
+{
+    Changed = 1;
+    if (doNotCount)
+        return;
+    Profiles[0].SetRaceCount(Profiles[0].GetRaceCount() + 1);
+    if (GameMode == GAME_MODE_SPLIT_SCREEN)
+        Profiles[1].SetRaceCount(Profiles[1].GetRaceCount() + 1);
+}
+
+int ProfileDatabase::SetMenuState(int state)
+{
+    const int previous = User.MenuState;
+    User.PreviousMenuState = previous;
+    User.MenuState = state;
+    User.MenuFlag = 0;
+    return previous;
+}
+
+void ProfileDatabase::SetName(int which, const char *text)
+{
+    if (text == nullptr)
+        return;
+    char *field = User.Names[NameBase() + which];
+    bStrNCpy(field, text, USER_NAME_MAX);
+    field[USER_NAME_MAX] = 0; // a 16-character name is terminated too
+}
+
+void ProfileDatabase::ResetUserRecord()
+{
+    UserRecord &u = User;
+    u.Byte0 = 6;
+    u.Byte1 = 2;
+    u.Word2 = 3;
+    u.Word3 = 0;
+    u.Byte4 = 1;
+    u.Word5 = 2;
+    u.Word6 = 0;
+    u.Bytes7[0] = 0;
+    u.Bytes7[1] = 1;
+    u.Bytes7[2] = 1;
+    u.Bytes7[3] = 0;
+    memset(u.Block13A, 0, sizeof(u.Block13A));
+    memset(u.Block13B, 0, sizeof(u.Block13B));
+    memset(u.Bytes3, 0, sizeof(u.Bytes3));
+    u.OptionA = 0;
+    u.OptionB = 1;
+    u.OptionC = 1;
+    u.OptionNeighbour = 0;
+    u.MenuFlag = 0;
+    u.MenuState = 0;
+    u.PreviousMenuState = 0;
+    for (int i = 0; i < 5; i++)
+        memset(u.Names[i], 0, USER_NAME_SIZE);
+}
+
+void CopyDatabaseBlock(const ProfileDatabase &database, PlayerGarage *garage, int32_t *word)
+{
+    *garage = database.Profiles[0].Garage;
+    *word = database.Profiles[0].Word11;
+}
+
+void CopySettingsByVersion(UserRecord *user, int version, const uint8_t *source)
+{
+    if (version <= 0)
+        return;
+    SaveReader r(source + 8);
+    user->OptionA = r.Byte();
+    user->OptionB = r.Byte();
+    user->OptionC = r.Byte();
+    if (version >= 2)
+    {
+        r.Bytes(user->Names[0], USER_NAME_SIZE);
+        user->Names[0][USER_NAME_SIZE - 1] = 0;
+    }
+    if (version >= 3)
+    {
+        r.Bytes(user->Names[2], USER_NAME_SIZE);
+        user->Names[2][USER_NAME_SIZE - 1] = 0;
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// What the car data model keeps in the front end's database (FEDatabase derives from this): the
+// two player profile records with their garages, the game mode, the user record, the changed
+// flag and the profile snapshot. The profile blob is the exact byte image of profile 1 that the
+// save code writes and that the front end compares with a snapshot to learn whether the profile
+// changed since it was last saved.
+#include "cars/garage/PlayerGarage.h"
+
+#include <cstdint>
+
+enum
+{
+    PROFILE_DATA_SIZE = 53652,     // the blob without the input-bindings block
+    PROFILE_RACE_COUNTER_AT = 2572, // in saved block F
+    PROFILE_RACE_OPTIONS_SIZE = 380,
+    USER_RECORD_SAVE_SIZE = 51,
+    USER_NAME_SIZE = 20,
+    USER_NAME_MAX = 16,            // characters a name setter copies
+    GAME_MODE_CAREER = 1,
+    GAME_MODE_SPLIT_SCREEN = 4,    // races count in both profiles
+    GAME_MODE_SECOND_NAMES = 512,  // the name fields 4..6 are in use
+};
+
+// One player's saved state. The race options are kept as the career's opaque block.
+struct PlayerProfile
+{
+    uint8_t BlockA[32];
+    uint8_t Unsaved[8];
+    int32_t Words1To8[8];          // W1..W8
+    uint8_t BlockB[60];
+    uint8_t BlockC[80];
+    uint8_t RaceOptions[PROFILE_RACE_OPTIONS_SIZE];
+    int32_t Word9;
+    int32_t Word10;
+    uint8_t BlockD[128];
+    uint8_t BlockE[24];
+    PlayerGarage Garage;
+    int32_t Word11;
+    uint8_t Loaded;                // the profile holds loaded or created data
+    uint8_t ByteX;
+    uint8_t BlockF[2640];
+
+    PlayerProfile();
+    int32_t GetRaceCount() const;
+    void SetRaceCount(int32_t count);
+};
+
+// The front end's user record as far as the profile uses it.
+struct UserRecord
+{
+    uint8_t Byte0;
+    uint8_t Byte1;
+    int32_t Word2;
+    int32_t Word3;
+    uint8_t Byte4;
+    int32_t Word5;
+    int32_t Word6;
+    uint8_t Bytes7[4];
+    uint8_t Block13A[13];
+    uint8_t Block13B[13];
+    uint8_t Kept14[14];
+    uint8_t Bytes3[3];
+    uint8_t Kept1;
+    uint8_t OptionA;
+    uint8_t OptionB;
+    uint8_t OptionC;
+    uint8_t OptionNeighbour;
+    uint8_t MenuFlag;
+    int32_t MenuState;
+    int32_t PreviousMenuState;
+    char Names[6][USER_NAME_SIZE]; // name fields 1..6
+};
+
+// While set, IsChangedSinceSnapshot compares in blocks of 8 bytes (the save screens set it).
+extern uint8_t SnapshotCompareInBlocks;
+
+struct ProfileDatabase
+{
+    PlayerProfile Profiles[2];
+    int32_t GameMode;
+    UserRecord User;
+    uint8_t Changed;
+    uint8_t *Snapshot;             // null when none
+
+    ProfileDatabase();
+    ~ProfileDatabase();
+    ProfileDatabase(const ProfileDatabase &) = delete;
+    ProfileDatabase &operator=(const ProfileDatabase &) = delete;
+
+    // 53652 + the input-bindings block.
+    static int GetProfileBlobSize();
+    // Writes profile 1 as its blob; each piece only when it fits in what is left. Returns the
+    // end of what was written.
+    uint8_t *WriteProfileBlob(uint8_t *buffer, int size) const;
+    // Reads a whole blob back into profile 1 and the user record. A blob of another size, a
+    // garage the layout refuses or a career block the career refuses leaves everything as it was.
+    bool ReadProfileBlob(const uint8_t *buffer, int size);
+
+    // The snapshot of profile 1's blob (the existing one when there is one). Unless forced,
+    // nothing is taken while profile 1 is not loaded.
+    uint8_t *TakeSaveSnapshot(bool force);
+    // Compares a fresh blob with the snapshot and frees the snapshot; false without one.
+    bool IsChangedSinceSnapshot();
+    void FreeSaveSnapshot();
+
+    // Marks the profile changed and, unless told not to count, adds a race to profile 1 (and to
+    // profile 2 in split-screen mode).
+    void CountRace(bool doNotCount);
+    // Stores the menu state, keeping the previous one, and clears the menu flag; returns the
+    // previous state.
+    int SetMenuState(int state);
+
+    const char *GetNameA() const { return User.Names[NameBase() + 0]; }
+    const char *GetPlayerName() const { return User.Names[NameBase() + 1]; }
+    const char *GetNameC() const { return User.Names[NameBase() + 2]; }
+    // Copy at most 16 characters (the name is always terminated); a null text changes nothing.
+    void SetNameA(const char *text) { SetName(0, text); }
+    void SetPlayerName(const char *text) { SetName(1, text); }
+    void SetNameC(const char *text) { SetName(2, text); }
+    // The user record's defaults.
+    void ResetUserRecord();
+
+  private:
+    int NameBase() const { return GameMode == GAME_MODE_SECOND_NAMES ? 3 : 0; }
+    void SetName(int which, const char *text);
+};
+
+// The user record's part of the blob: two zero words, option bytes A, B and C, name fields 1
+// and 3 (51 bytes).
+void WriteUserRecordSaveData(const UserRecord &user, uint8_t *out);
+
+// Copies profile 1's garage into the caller's garage (relinked) and the word that follows the
+// garage in the profile.
+void CopyDatabaseBlock(const ProfileDatabase &database, PlayerGarage *garage, int32_t *word);
+
+// Takes settings saved in the user record's blob layout back into a user record: version 1 and
+// above the three option bytes, 2 and above name field 1 as well, 3 and above name field 3 too;
+// version 0 or below nothing.
+void CopySettingsByVersion(UserRecord *user, int version, const uint8_t *source);

@@ -1,0 +1,93 @@
+#pragma once
+// Car types: the 46 records of chunk 0x34600, used in place in the global bundle.
+#include "performance/CarPhysicsData.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum
+{
+    CAR_TYPE_COUNT = 46,
+    CAR_TYPE_KIND_LANGUAGE_SKIN = 1,
+    CAR_TYPE_KIND_WHOLE_SOLID_PACK = 2,
+};
+
+struct CarTypeInfo
+{
+    char Name[32];              // +0 e.g. "COUPE"
+    char BaseModelName[32];     // +32
+    char FileName[128];         // +64 solid pack file name
+    char ManufacturerName[16];  // +192
+    uint32_t Key;               // +208 name hash of the upper-case name
+    uint8_t Reserved212[5];
+    uint8_t NumSkinNumbers;     // +217
+    uint8_t FrontEndFlags;      // +218
+    uint8_t Reserved219;
+    int8_t WheelClass;          // +220
+    int8_t MinRimSize;          // +221
+    int8_t MaxRimSize;          // +222
+    uint8_t Reserved223[CAR_TYPE_PHYSICS_DATA_OFFSET - 223];
+    CarPhysicsData PhysicsData; // +272 base tuning record and upgrade targets
+    int32_t FixedClass;         // +1820 nonzero: always performance class 3
+    int8_t TopSpeedBonus;       // +1824 the physics mover's top-speed bonus flag
+    uint8_t Reserved1825[2112 - 1825];
+    int32_t Index;              // +2112
+    int32_t Kind;               // +2116
+    uint32_t Reserved2120;
+    uint32_t StockPaintKey;     // +2124
+    uint32_t AltStockPaintKey;  // +2128
+    uint8_t Reserved2132[2176 - 2132];
+    uint8_t SkinNumbers[12];    // +2176
+    int32_t AllowDummySkin;     // +2188
+
+    // True when the file name is set and the file exists.
+    bool HasFile() const;
+
+    // A skin number for a new car of this type, drawn with the caller's seed word (the shared
+    // seed when null).
+    int GetRandomSkinNumber(uint32_t *seed) const;
+
+    // The field texts, bounded by their fields even when the data forgot a terminator.
+    void GetName(char *out, int size) const;
+    void GetBaseModelName(char *out, int size) const;
+    void GetFileName(char *out, int size) const;
+};
+static_assert(sizeof(CarTypeInfo) == 2192, "file layout");
+static_assert(offsetof(CarTypeInfo, Key) == 208, "file layout");
+static_assert(offsetof(CarTypeInfo, NumSkinNumbers) == 217, "file layout");
+static_assert(offsetof(CarTypeInfo, WheelClass) == 220, "file layout");
+static_assert(offsetof(CarTypeInfo, PhysicsData) == CAR_TYPE_PHYSICS_DATA_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, FixedClass) == CAR_TYPE_FIXED_CLASS_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, TopSpeedBonus) == CAR_TYPE_TOP_SPEED_BONUS_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, Index) == 2112, "file layout");
+static_assert(offsetof(CarTypeInfo, StockPaintKey) == 2124, "file layout");
+static_assert(offsetof(CarTypeInfo, SkinNumbers) == 2176, "file layout");
+static_assert(offsetof(CarTypeInfo, AllowDummySkin) == 2188, "file layout");
+
+// The 64-byte records of chunk 0x34601; only the two key words are read here.
+struct CarTypeExtraRecord
+{
+    uint32_t Key0;
+    uint32_t Key1;
+    uint8_t Data[56];
+};
+static_assert(sizeof(CarTypeExtraRecord) == 64, "file layout");
+
+// The record whose key equals `key`; null when none or no table is loaded.
+CarTypeInfo *GetCarTypeInfo(uint32_t key);
+
+// The record at an index; null while no table is loaded or outside 0..45.
+CarTypeInfo *GetCarTypeInfoByIndex(int index);
+
+// Whether the car-type table is loaded.
+bool IsCarTypeTableLoaded();
+
+// The first extra record with the two keys; else the first record when orFirst, else null.
+const CarTypeExtraRecord *FindCarTypeExtraRecord(uint32_t key0, uint32_t key1, bool orFirst);
+
+// The payload of chunk 0x34608 (read by the car renderer), null when not loaded.
+const void *GetCarRenderDataTable();
+
+// Points the performance model's car-type link at this table (start-up): the physics data
+// block, fixed-class flag and top-speed bonus of a loaded car type.
+void InstallCarPerformanceLinks();

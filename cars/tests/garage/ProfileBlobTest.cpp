@@ -1,0 +1,276 @@
+// The profile blob of the front end's database: its 16 pieces in order, pieces that do not fit,
+// the snapshot comparison, the race counter, the user record's names and defaults, and reading a
+// blob back.
+#include "cars/garage/ProfileDatabase.h"
+#include "cars/garage/SaveBytes.h"
+#include "cars/tests/GarageTestData.h"
+#include "input/InputDevices.h"
+
+#include <memory>
+#include <vector>
+
+class ProfileBlobTest : public DemoGarageTest
+{
+  protected:
+    void SetUp() override
+    {
+        DemoGarageTest::SetUp();
+        Database.reset(new ProfileDatabase);
+        PlayerProfile &p = Database->Profiles[0];
+        p.Garage.Reset(0);
+        memset(p.BlockA, 0xA1, sizeof(p.BlockA));
+        memset(p.BlockB, 0xB2, sizeof(p.BlockB));
+        memset(p.BlockC, 0xC3, sizeof(p.BlockC));
+        memset(p.BlockD, 0xD4, sizeof(p.BlockD));
+        memset(p.BlockE, 0xE5, sizeof(p.BlockE));
+        memset(p.BlockF, 0xF6, sizeof(p.BlockF));
+        memset(p.RaceOptions, 0x70, sizeof(p.RaceOptions));
+        for (int i = 0; i < 8; i++)
+            p.Words1To8[i] = 101 + i;
+        p.Word9 = 109;
+        p.Word10 = 110;
+        p.Word11 = 111;
+        p.ByteX = 0x58;
+        p.Loaded = 1;
+        Database->ResetUserRecord();
+        Database->SetNameA("ALPHA");
+        Database->SetPlayerName("PLAYER");
+        Database->SetNameC("CHARLIE");
+        memset(TheCareerSaveData.Image, 0x2C, sizeof(TheCareerSaveData.Image));
+    }
+    void TearDown() override
+    {
+        Database.reset();
+        DemoGarageTest::TearDown();
+    }
+    std::vector<uint8_t> Blob(int size) const
+    {
+        std::vector<uint8_t> bytes(size, 0xEE);
+        uint8_t *end = Database->WriteProfileBlob(bytes.data(), size);
+        bytes.resize(end - bytes.data());
+        return bytes;
+    }
+
+    std::unique_ptr<ProfileDatabase> Database;
+};
+
+TEST_F(ProfileBlobTest, SixteenPiecesFillAFullSizeBuffer)
+{
+    const int size = ProfileDatabase::GetProfileBlobSize();
+    ASSERT_EQ(size, 54738);
+    const std::vector<uint8_t> blob = Blob(size);
+    ASSERT_EQ((int)blob.size(), size);
+
+    std::vector<uint8_t> garage(GARAGE_SAVE_SIZE);
+    uint8_t *at = garage.data();
+    int left = GARAGE_SAVE_SIZE;
+    Database->Profiles[0].Garage.Write(&at, &left);
+    EXPECT_TRUE(std::equal(garage.begin(), garage.end(), blob.begin()));
+
+    // (offset, size, first byte) of the pieces after the garage.
+    struct Piece
+    {
+        int Offset;
+        int Size;
+        int Byte;
+    };
+    const Piece pieces[] = {
+        {39230, 10981, 0x2C}, {50211, 24, 0xE5}, {50235, 60, 0xB2}, {50311, 80, 0xC3},
+        {50407, 380, 0x70},   {50801, 2640, 0xF6}, {53441, 128, 0xD4}, {53569, 32, 0xA1},
+    };
+    for (const Piece &p : pieces)
+    {
+        for (int i = 0; i < p.Size; i++)
+            ASSERT_EQ(blob[p.Offset + i], p.Byte) << "piece at " << p.Offset;
+    }
+    EXPECT_EQ(ReadSaveWord(&blob[50295]), 105u); // W5..W8
+    EXPECT_EQ(ReadSaveWord(&blob[50307]), 108u);
+    EXPECT_EQ(ReadSaveWord(&blob[50391]), 101u); // W1..W4
+    EXPECT_EQ(ReadSaveWord(&blob[50787]), 109u);
+    EXPECT_EQ(ReadSaveWord(&blob[50791]), 110u);
+    EXPECT_EQ(blob[50795], 0x58);                 // byte X, then the loaded flag
+    EXPECT_EQ(blob[50796], 1);
+    EXPECT_EQ(ReadSaveWord(&blob[50797]), 111u);
+    // The user record: two zero words, the option bytes, name fields 1 and 3.
+    EXPECT_EQ(ReadSaveWord(&blob[53601]), 0u);
+    EXPECT_EQ(ReadSaveWord(&blob[53605]), 0u);
+    EXPECT_EQ(blob[53609], Database->User.OptionA);
+    EXPECT_EQ(blob[53610], Database->User.OptionB);
+    EXPECT_EQ(blob[53611], Database->User.OptionC);
+    EXPECT_STREQ((const char *)&blob[53612], "ALPHA");
+    EXPECT_STREQ((const char *)&blob[53632], "CHARLIE");
+    // The input bindings last.
+    uint8_t bindings[INPUT_BINDINGS_BLOCK_SIZE];
+    SaveDeviceBindings(bindings);
+    EXPECT_EQ(memcmp(&blob[53652], bindings, sizeof(bindings)), 0);
+}
+
+TEST_F(ProfileBlobTest, APieceIsWrittenOnlyWhenItFitsWholly)
+{
+    // Room for the garage and 100 bytes: the career block does not fit, the small blocks after it do.
+    const std::vector<uint8_t> blob = Blob(GARAGE_SAVE_SIZE + 100);
+    ASSERT_EQ(blob.size(), (size_t)GARAGE_SAVE_SIZE + 24 + 60 + 16);
+    EXPECT_EQ(blob[GARAGE_SAVE_SIZE], 0xE5);
+    EXPECT_EQ(blob[GARAGE_SAVE_SIZE + 24], 0xB2);
+    // With 100 bytes only the pieces that fit are written: block E, block B and W5..W8.
+    const std::vector<uint8_t> small = Blob(100);
+    ASSERT_EQ(small.size(), 100u);
+    EXPECT_EQ(small[0], 0xE5);
+    EXPECT_EQ(ReadSaveWord(&small[84]), 105u);
+    EXPECT_EQ(Blob(3).size(), 2u); // byte X and the loaded flag
+    EXPECT_TRUE(Blob(1).empty());
+}
+
+TEST_F(ProfileBlobTest, SnapshotComparesTheFreshBlob)
+{
+    for (uint8_t blocks : {0, 1})
+    {
+        SnapshotCompareInBlocks = blocks;
+        ASSERT_NE(Database->TakeSaveSnapshot(false), nullptr);
+        EXPECT_FALSE(Database->IsChangedSinceSnapshot()) << "unchanged, blocks " << (int)blocks;
+        EXPECT_EQ(Database->Snapshot, nullptr);
+
+        Database->TakeSaveSnapshot(false);
+        Database->Profiles[0].Garage.CareerCars[1].Purchases.MoneySpent += 1;
+        EXPECT_TRUE(Database->IsChangedSinceSnapshot()) << "garage, blocks " << (int)blocks;
+        EXPECT_FALSE(Database->IsChangedSinceSnapshot()) << "second call, blocks " << (int)blocks;
+
+        Database->TakeSaveSnapshot(false);
+        Database->SetNameC(blocks ? "CHARLIE1" : "CHARLIE0"); // the last piece before the bindings
+        EXPECT_TRUE(Database->IsChangedSinceSnapshot());
+        SnapshotCompareInBlocks = 0;
+    }
+    uint8_t *snapshot = Database->TakeSaveSnapshot(false);
+    EXPECT_EQ(Database->TakeSaveSnapshot(true), snapshot);
+    Database->FreeSaveSnapshot();
+    Database->Profiles[0].Loaded = 0;
+    EXPECT_EQ(Database->TakeSaveSnapshot(false), nullptr);
+    EXPECT_NE(Database->TakeSaveSnapshot(true), nullptr);
+}
+
+TEST_F(ProfileBlobTest, CountRaceCountsInBothProfilesInSplitScreenMode)
+{
+    Database->Profiles[0].SetRaceCount(7);
+    Database->Profiles[1].SetRaceCount(3);
+    EXPECT_EQ(ReadSaveWord(Database->Profiles[0].BlockF + 2572), 7u);
+    Database->GameMode = GAME_MODE_SPLIT_SCREEN;
+    Database->CountRace(true);
+    EXPECT_EQ(Database->Changed, 1);
+    EXPECT_EQ(Database->Profiles[0].GetRaceCount(), 7);
+    EXPECT_EQ(Database->Profiles[1].GetRaceCount(), 3);
+    Database->CountRace(false);
+    EXPECT_EQ(Database->Profiles[0].GetRaceCount(), 8);
+    EXPECT_EQ(Database->Profiles[1].GetRaceCount(), 4);
+    Database->GameMode = GAME_MODE_CAREER;
+    Database->CountRace(false);
+    EXPECT_EQ(Database->Profiles[0].GetRaceCount(), 9);
+    EXPECT_EQ(Database->Profiles[1].GetRaceCount(), 4);
+}
+
+TEST_F(ProfileBlobTest, NamesAreBoundedTerminatedAndTakenFromTheModesFields)
+{
+    memset(Database->User.Names[1], 'Z', USER_NAME_SIZE);
+    Database->SetPlayerName("ABCDEFGHIJKLMNOPQRST");
+    EXPECT_STREQ(Database->GetPlayerName(), "ABCDEFGHIJKLMNOP");
+    Database->SetPlayerName(nullptr);
+    EXPECT_STREQ(Database->GetPlayerName(), "ABCDEFGHIJKLMNOP");
+    Database->GameMode = GAME_MODE_SECOND_NAMES;
+    Database->SetNameA("ONLINE");
+    EXPECT_STREQ(Database->User.Names[3], "ONLINE");
+    EXPECT_STREQ(Database->GetNameA(), "ONLINE");
+    Database->GameMode = 0;
+    EXPECT_STREQ(Database->GetNameA(), "ALPHA");
+
+    EXPECT_EQ(Database->SetMenuState(5), 0);
+    Database->User.MenuFlag = 1;
+    EXPECT_EQ(Database->SetMenuState(9), 5);
+    EXPECT_EQ(Database->User.PreviousMenuState, 5);
+    EXPECT_EQ(Database->User.MenuFlag, 0);
+}
+
+TEST_F(ProfileBlobTest, ResetUserRecordSetsTheDefaultsAndKeepsTheSixthName)
+{
+    memset(&Database->User, 0x33, sizeof(UserRecord));
+    Database->ResetUserRecord();
+    const UserRecord &u = Database->User;
+    EXPECT_EQ(u.Byte0, 6);
+    EXPECT_EQ(u.Byte1, 2);
+    EXPECT_EQ(u.Word2, 3);
+    EXPECT_EQ(u.Word5, 2);
+    EXPECT_EQ(u.Bytes7[1], 1);
+    EXPECT_EQ(u.Block13B[12], 0);
+    EXPECT_EQ(u.Kept14[0], 0x33);
+    EXPECT_EQ(u.Kept1, 0x33);
+    EXPECT_EQ(u.OptionA, 0);
+    EXPECT_EQ(u.OptionB, 1);
+    EXPECT_EQ(u.OptionC, 1);
+    EXPECT_EQ(u.MenuState, 0);
+    EXPECT_EQ(u.Names[4][0], 0);
+    EXPECT_EQ(u.Names[5][0], 0x33);
+}
+
+TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
+{
+    const int size = ProfileDatabase::GetProfileBlobSize();
+    std::vector<uint8_t> blob = Blob(size);
+    ProfileDatabase other;
+    other.Profiles[0].Garage.Reset(0);
+    memset(TheCareerSaveData.Image, 0, sizeof(TheCareerSaveData.Image));
+    ASSERT_TRUE(other.ReadProfileBlob(blob.data(), size));
+    EXPECT_EQ(TheCareerSaveData.Image[100], 0x2C);
+    EXPECT_EQ(other.Profiles[0].Word11, 111);
+    EXPECT_EQ(other.Profiles[0].BlockD[0], 0xD4);
+    EXPECT_STREQ(other.User.Names[2], "CHARLIE");
+    std::vector<uint8_t> again(size);
+    other.User = Database->User; // the parts of the user record the blob does not carry
+    other.WriteProfileBlob(again.data(), size);
+    EXPECT_EQ(again, blob);
+
+    // A garage with six career cars, or a blob of the wrong size, leaves everything as it was.
+    SaveWriter(&blob[32766]).Word(6);
+    other.Profiles[0].Word11 = 5;
+    other.Profiles[0].Garage.CareerCars[0].Key = 0x5555;
+    memset(TheCareerSaveData.Image, 0, sizeof(TheCareerSaveData.Image));
+    EXPECT_FALSE(other.ReadProfileBlob(blob.data(), size));
+    EXPECT_FALSE(other.ReadProfileBlob(blob.data(), size - 1));
+    EXPECT_FALSE(other.ReadProfileBlob(nullptr, size));
+    EXPECT_EQ(other.Profiles[0].Word11, 5);
+    EXPECT_EQ(other.Profiles[0].Garage.CareerCars[0].Key, 0x5555u);
+    EXPECT_EQ(TheCareerSaveData.Image[100], 0);
+}
+
+TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
+{
+    std::unique_ptr<ProfileDatabase> database(new ProfileDatabase);
+    database->Profiles[0].Garage.TunedCars[3].Key = 0xABC;
+    database->Profiles[0].Word11 = 42;
+    std::unique_ptr<PlayerGarage> garage(new PlayerGarage);
+    int32_t word = 0;
+    CopyDatabaseBlock(*database, garage.get(), &word);
+    EXPECT_EQ(word, 42);
+    EXPECT_EQ(garage->FindCar(0xABC), &garage->TunedCars[3]);
+
+    database->User.OptionA = 7;
+    database->User.OptionB = 8;
+    database->User.OptionC = 9;
+    strcpy(database->User.Names[0], "FIRST");
+    strcpy(database->User.Names[2], "THIRD");
+    uint8_t saved[USER_RECORD_SAVE_SIZE];
+    WriteUserRecordSaveData(database->User, saved);
+    struct Case
+    {
+        int Version;
+        int OptionA;
+        const char *Name1;
+        const char *Name3;
+    };
+    const Case cases[] = {{0, 0, "", ""}, {1, 7, "", ""}, {2, 7, "FIRST", ""}, {3, 7, "FIRST", "THIRD"}};
+    for (const Case &c : cases)
+    {
+        UserRecord u = {};
+        CopySettingsByVersion(&u, c.Version, saved);
+        EXPECT_EQ(u.OptionA, c.OptionA) << c.Version;
+        EXPECT_STREQ(u.Names[0], c.Name1) << c.Version;
+        EXPECT_STREQ(u.Names[2], c.Name3) << c.Version;
+    }
+}

@@ -1,0 +1,210 @@
+#include "control/DriveTarget.h"
+
+#include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
+#include "base/bAngle.h"
+#include "base/bMath.h"
+
+#include <cstring>
+
+// A point counts as ahead only beyond this distance.
+static const float kCurrentPointMinimumDistance = 0.0f;
+
+void DriveTarget::Clear()
+{
+    memset(this, 0, sizeof(*this));
+}
+
+void DriveTarget::RestartEmpty()
+{
+    Count = 0;
+    Length = 0.0f;
+    ClearedTime = gWorldTime.Ticks4000;
+    FromChoice = 0;
+    RestartFlag = 0;
+    NearFirstPoint = 0;
+    NextPoint = 0;
+    NextPointTime = 0;
+    CachedValue = 0.0f;
+}
+
+static bool IsAheadOf(const DriveTargetCar &car, const bVector3 &point)
+{
+    bVector2 to(point.x - car.Position.x, point.y - car.Position.y);
+    bVector2 direction(car.Direction.x, car.Direction.y);
+    bNormalize2D(&to, to);
+    bNormalize2D(&direction, direction);
+    return bDot2D(to, direction) > 0.0f;
+}
+
+bool DriveTarget::AddPoint(const bVector3 &position, int road, int segment, int line, bool checkDirection,
+                           const DriveTargetCar *car)
+{
+    if (Count >= DRIVE_TARGET_MAX_POINTS || Count < 0) return false;
+    if (Count == 0)
+    {
+        if (car != nullptr)
+        {
+            const float d = bDistBetween2D(position, car->Position);
+            const float reach = NearFirstPoint ? 8.0f : 20.0f;
+            NearFirstPoint = 0;
+            if (d < 1.0f || (!IsAheadOf(*car, position) && d <= reach)) return false;
+        }
+        NearFirstPoint = 0;
+    }
+    else
+    {
+        const bVector3 &last = Points[Count - 1];
+        const float d = bDistBetween2D(position, last);
+        if (d < 1.0f) return false;
+        if (checkDirection && d < 20.0f)
+        {
+            const bVector3 *reference = Count >= 2 ? &Points[Count - 2] : car != nullptr ? &car->Position : nullptr;
+            if (reference != nullptr && bDot(position - last, last - *reference) < 0.0f) return false;
+        }
+    }
+    const int i = Count;
+    Points[i] = position;
+    RoadNumbers[i] = (uint16_t)road;
+    SegmentIndices[i] = (uint16_t)segment;
+    LaneCodes[i] = (uint8_t)line;
+    NextPointTime = 0;
+    CachedValue = 0.0f;
+    if (i > 0) Length += bDistBetween(Points[i - 1], position);
+    Count++;
+    return true;
+}
+
+void DriveTarget::RecomputeLength()
+{
+    Length = 0.0f;
+    for (int i = 1; i < Count; i++)
+        Length += bDistBetween(Points[i - 1], Points[i]);
+}
+
+int DriveTarget::FindCurrentPoint(const bVector3 &position, const bVector3 &direction)
+{
+    if (Count <= 0) return 0;
+    const int32_t now = gWorldTime.Ticks4000;
+    if (NextPointTime != 0 && NextPointTime == now && NextPoint < Count) return NextPoint;
+    const bVector2 d(direction.x, direction.y);
+    int found = Count - 1;
+    for (int i = 0; i < Count; i++)
+    {
+        const bVector2 offset(Points[i].x - position.x, Points[i].y - position.y);
+        if (bDot2D(offset, d) > 0.0f && bLength2D(offset) > kCurrentPointMinimumDistance)
+        {
+            found = i;
+            break;
+        }
+    }
+    NextPoint = (uint8_t)found;
+    NextPointTime = now;
+    return found;
+}
+
+// Walks the legs while the position lies ahead of the next leg's start; the
+// offset is taken across the leg it stops on.
+float DriveTarget::GetLateralOffset(const bVector3 &position) const
+{
+    if (Count <= 0) return 0.0f;
+    if (Count == 1) return bDistBetween(position, Points[0]);
+    int leg = 0;
+    while (leg + 2 < Count && bDot(Points[leg + 2] - Points[leg + 1], position - Points[leg + 1]) > 0.0f)
+        leg++;
+    const bVector3 along = Points[leg + 1] - Points[leg];
+    bVector3 right;
+    bCross(&right, along, bVector3(0.0f, 0.0f, 1.0f));
+    bNormalize(&right, right);
+    return bDot(position - Points[leg], right);
+}
+
+int DriveTarget::GetPointAhead(const bVector3 &carPosition, const bVector3 &carVelocity, float t, float bendWeight,
+                               bVector3 *out)
+{
+    if (Count <= 0)
+    {
+        *out = carPosition;
+        return -1;
+    }
+    if (Count == 1)
+    {
+        bVector3 direction;
+        bScaleToLength(&direction, Points[0] - carPosition, t);
+        *out = carPosition + direction;
+        return 0;
+    }
+    const int k = FindCurrentPoint(carPosition, carVelocity);
+    float reached = bDistBetween(Points[k], carPosition);
+    if (t <= reached)
+    {
+        const float f = reached > 0.0f ? t / reached : 0.0f;
+        *out = carPosition + (Points[k] - carPosition) * f;
+        return -1;
+    }
+    bVector3 before = carPosition;
+    for (int j = k; j + 1 < Count; j++)
+    {
+        const float leg = bDistBetween(Points[j + 1], Points[j]);
+        const float detour = bDistBetween(Points[j], before) + leg - bDistBetween(Points[j + 1], before);
+        const float next = reached + leg + bendWeight * detour;
+        if (next >= t)
+        {
+            const float f = next > reached ? (t - reached) / (next - reached) : 0.0f;
+            *out = Points[j] + (Points[j + 1] - Points[j]) * f;
+            return j;
+        }
+        reached = next;
+        before = Points[j];
+    }
+    // Past the last point: the last leg goes on.
+    const int last = Count - 1;
+    const bVector3 from = last > k ? Points[last - 1] : carPosition;
+    bVector3 direction;
+    bScaleToLength(&direction, Points[last] - from, t - reached);
+    *out = Points[last] + direction;
+    return last;
+}
+
+void DriveTarget::DoSnapshot(SnapshotStream *stream)
+{
+    stream->BeginBlock("DriveTarget");
+    stream->Value8(&Count);
+    stream->Value8(&NextPoint);
+    stream->Value32(&NextPointTime);
+    stream->Value32(&CachedValue);
+    stream->Value32(&ClearedTime);
+    stream->Value32(&Length);
+    stream->Value8(&RestartFlag);
+    stream->Value8(&FromChoice);
+    if (stream->IsReading() && (Count < 0 || Count > DRIVE_TARGET_MAX_POINTS || NextPoint > DRIVE_TARGET_MAX_POINTS))
+    {
+        Count = 0;
+        NextPoint = 0;
+        NextPointTime = 0;
+        stream->Fail();
+    }
+    for (int i = 0; i < Count; i++)
+    {
+        stream->Vector3(&Points[i]);
+        stream->Value16(&SegmentIndices[i]);
+        stream->Value16(&RoadNumbers[i]);
+        stream->Value8(&LaneCodes[i]);
+    }
+    stream->EndBlock();
+}
+
+void BuildStraightTarget(DriveTarget *target, float distance, const bVector3 &direction, const bVector3 &start,
+                         int heading)
+{
+    target->RestartEmpty();
+    bVector3 unit;
+    if (bLength(direction) < 1.0f)
+        unit = bVector3(bCos(heading), bSin(heading), 0.0f);
+    else
+        bNormalize(&unit, direction);
+    for (int k = 0; k < 5; k++)
+        target->AddPoint(start + unit * ((float)k * 0.2f * distance), DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD,
+                         DRIVE_TARGET_NO_LINE, false, nullptr);
+    target->FromChoice = 0;
+}

@@ -1,0 +1,56 @@
+#include "customization/CustomizationLinks.h"
+
+#include "base/bRandom.h"
+
+static void ShowNoCar(const RideInfo *, int, int) {}
+static void AnimateNothing(int, bool, float) {}
+static void KeepCamera(uint32_t, uint32_t, int, int) {}
+static bool NoModel(int) { return false; }
+static bool AllUnlocked(int, int, int) { return true; }
+static int NoCash() { return 0; }
+static void KeepNoCash(int) {}
+static bool NoCareerEvent(CareerEventFacts *) { return false; }
+static const MagazinePageRecord *NoMagazines(int *count, const MagazinePageRecord **defaultRecord)
+{
+    *count = 0;
+    *defaultRecord = nullptr;
+    return nullptr;
+}
+static const char *NoEnvironmentMap(uint32_t) { return nullptr; }
+static void NoScene(const MagazinePageRecord *) {}
+static void NoMemcardRequest(int, int, const void *, int) {}
+static void NoMemcardOperation(const char *, int) {}
+
+static void NoShopReaction(int, IconOption *, const char *, uint32_t) {}
+static bool NoCarLot() { return false; }
+static bool UnlockedAtLevel(int, int, int) { return true; }
+static bool NoUnlockAll() { return false; }
+static bool CareerUnlocked(int, int) { return true; }
+static bool OnlineUnlocked(int, int, int) { return true; }
+static bool PartUnlocked(int, int, const CarPart *, int) { return true; }
+static uint32_t NoRaceCar(int) { return 0; }
+static void KeepNoRaceCar(int, uint32_t) {}
+static void NoGarage() {}
+static int NoRatingPoints(int, int, const CarPart *) { return 0; }
+static int NoMagazineUnlock(int) { return 0; }
+
+// Milliseconds of the performance counter, in 1/4000 s.
+static uint32_t CounterTicks()
+{
+    return (uint32_t)((double)bGetTicker() * (double)bGetTickerMilliseconds() * 4.0);
+}
+
+static const CustomizationLinks sDefaultLinks = {
+    ShowNoCar,      AnimateNothing,  KeepCamera,       NoModel,        AllUnlocked,      NoCash,
+    KeepNoCash,     NoCareerEvent,   NoMagazines,      NoEnvironmentMap, NoScene,        NoMemcardRequest,
+    NoMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
+    CareerUnlocked, OnlineUnlocked,  PartUnlocked,     NoRaceCar,      KeepNoRaceCar,    NoGarage,
+    NoRatingPoints, NoMagazineUnlock,
+};
+
+CustomizationLinks gCustomizationLinks = sDefaultLinks;
+
+void ResetCustomizationLinks()
+{
+    gCustomizationLinks = sDefaultLinks;
+}

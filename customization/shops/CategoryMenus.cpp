@@ -1,0 +1,143 @@
+#include "customization/shops/CategoryMenus.h"
+
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "customization/shops/CustomizationContext.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
+#include "customization/shops/ShopOptions.h"
+#include "customization/shops/ShopSlotMaps.h"
+#include "feng/FEDatabase.h"
+
+enum
+{
+    GAME_MODE_CAR_LOT = 256,
+    NUM_MENU_PERFORMANCE_CATEGORIES = 9,
+};
+
+// The customise categories in menu order: value, icon and label.
+struct CategoryEntry
+{
+    int32_t Value;
+    uint32_t Icon;
+    uint32_t Label;
+};
+
+static const CategoryEntry sOnlineCarLot = {CUSTOMIZE_CATEGORY_ONLINE_LOT, 0x8244F164u, 2128385813u};
+static const CategoryEntry sParts = {CUSTOMIZE_CATEGORY_PARTS, 0xB802F10Eu, 0xA92B4AE8u};
+static const CategoryEntry sPerformance = {CUSTOMIZE_CATEGORY_PERFORMANCE, 0xC56D3032u, 0xECA6B0CCu};
+static const CategoryEntry sPaint = {CUSTOMIZE_CATEGORY_PAINT, 0xDC99AAFEu, 0xC6089CA7u};
+static const CategoryEntry sAudio = {CUSTOMIZE_CATEGORY_AUDIO, 1061218143u, 0xC10D7979u};
+
+static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
+
+static void AddCategory(IconScrollerMenu *menu, const CategoryEntry &entry)
+{
+    CustomiseCategoryOption *option = new ("CustomiseCategoryOption")
+        CustomiseCategoryOption(entry.Value, entry.Icon, entry.Label);
+    if (option != nullptr)
+        menu->Scroller.AddOption(option, true);
+}
+
+static void AddShopExtraOption(IconScrollerMenu *menu)
+{
+    ShopOption *option = new ("ShopOption")
+        ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
+    if (option != nullptr)
+        menu->Scroller.AddOption(option, true);
+}
+
+void BuildCustomizeCategoryMenu(IconScrollerMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    const int origin = TheCustomizationContext.Origin;
+    if (TheFEDatabase.GameMode == GAME_MODE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable())
+        AddCategory(menu, sOnlineCarLot);
+    AddCategory(menu, sParts);
+    AddCategory(menu, sPerformance);
+    if (origin != CUSTOMIZE_ORIGIN_CAREER_HOME)
+        AddCategory(menu, sPaint);
+    AddCategory(menu, sAudio);
+    if (origin >= CUSTOMIZE_ORIGIN_QUICK_RACE && origin <= CUSTOMIZE_ORIGIN_ONLINE)
+        AddShopExtraOption(menu);
+    RefreshMenuAtRememberedOption(menu);
+}
+
+// Whether the current career event is of the class "CC_MEGALOW".
+static bool IsMegaLowCareer()
+{
+    CareerEventFacts event;
+    return TheFEDatabase.IsCareerMode() && gCustomizationLinks.GetCurrentCareerEvent(&event) && event.MegaLowClass;
+}
+
+IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
+{
+    if (menu == nullptr)
+        return nullptr;
+    PerformanceCategoryOption *option = new ("PerformanceCategoryOption")
+        PerformanceCategoryOption(category, icon, label);
+    if (option == nullptr)
+        return nullptr;
+    const int mask = GetRaceModeMask();
+    const int topLevel = IsMegaLowCareer() ? 2 : 3;
+    bool unlocked = false;
+    for (int level = 1; level <= topLevel && !unlocked; level++)
+        unlocked = gCustomizationLinks.IsUnlockedByCareerOrCode(mask, category, level);
+    option->Locked = unlocked ? 0 : 1;
+    return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
+}
+
+void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)
+{
+    if (menu == nullptr)
+        return;
+    for (int category : sPerformanceMenuOrder)
+        AddPerformanceCategoryOption(menu, category, GetCategoryIcon(category), GetCategoryLabel(category));
+    if (TheFEDatabase.IsCareerMode() && TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_SHOP)
+        AddShopExtraOption(menu);
+    RefreshMenuAtRememberedOption(menu);
+}
+
+int GetChosenRimBrand(int carType)
+{
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
+    if (info == nullptr)
+        return -1;
+    // The rim field: wheel class, then two bytes; the rim-brand screen keeps its choice in the
+    // third.
+    return (uint8_t)info->MaxRimSize;
+}
+
+void BuildUniquePartMenu(IconScrollerMenu *menu, const UniquePartList &list)
+{
+    if (menu == nullptr)
+        return;
+    const int brand = GetChosenRimBrand(TheCustomizationContext.Committed.GetCarType());
+    for (int i = 0; i < list.Count; i++)
+    {
+        ShopOption *option = nullptr;
+        if (list.CategoryMode)
+        {
+            const int category = list.Categories != nullptr ? list.Categories[i] : 0;
+            option = new ("UniquePartOption")
+                ShopOption(SHOP_REACTION_UNIQUE_PART, category, GetCategoryIcon(category), GetCategoryLabel(category));
+        }
+        else
+        {
+            const CarPart *part = list.Parts != nullptr ? list.Parts[i] : nullptr;
+            if (list.Slot == CARSLOT_FRONT_WHEEL &&
+                (part == nullptr || (int)part->GetAttribute(CARPART_ATTRIB_WHEEL_CLASS, 0) != brand))
+                continue;
+            option = new ("UniquePartOption") ShopOption(SHOP_REACTION_UNIQUE_PART, list.Slot,
+                                                         GetPartCameraView(list.Slot), GetPartAnimView(list.Slot));
+            if (option != nullptr)
+                option->Part = part;
+        }
+        if (option != nullptr)
+            menu->Scroller.AddOption(option, true);
+    }
+    menu->Scroller.Current = nullptr;
+    menu->Scroller.Layout();
+}

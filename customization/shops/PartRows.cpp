@@ -1,0 +1,69 @@
+#include "customization/shops/PartRows.h"
+
+#include "base/StringHash.h"
+#include "cars/garage/PlayerGarage.h"
+#include "customization/shops/CustomizationContext.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEObject.h"
+#include "performance/PerformancePackage.h"
+
+void PricedPartRow::Refresh()
+{
+    if (Entry == nullptr)
+        return;
+    FEObject *price = ValueObject();
+    FEngSetLanguageHash(Label(), Entry->NameLabel);
+    Purchased = 0;
+    const char *forSale = HighlightForm ? "UnHighlight" : "Init";
+    if (TheCustomizationContext.Committed.GetUpgrades().IsPartInstalled(Entry->Id))
+    {
+        FEngSetLanguageHash(price, PART_ROW_INSTALLED_LABEL);
+        FEngSetObjectScript(price, "Purchased", true);
+        Purchased = 1;
+    }
+    else if (TheFEDatabase.IsCareerMode())
+    {
+        if (TheFEDatabase.Profiles[0].Garage.IsPartUnlockedOnCurrentCar(*Entry))
+        {
+            FEngSetLanguageHash(price, PART_ROW_OWNED_LABEL);
+            FEngSetObjectScript(price, "Purchased", true);
+            Purchased = 1;
+        }
+        else
+        {
+            FEngPrintfObject(price, "%$d", Entry->Price);
+            FEngSetObjectScript(price, forSale, true);
+        }
+    }
+    else
+    {
+        FEngSetLanguageHash(price, PART_ROW_NOT_CAREER_LABEL);
+        FEngSetObjectScript(price, forSale, true);
+    }
+}
+
+void EmptyPartRow::Refresh()
+{
+    FEngSetLanguageHash(Label(), bStringHash("NONE"));
+    FEngPrintfObject(ValueObject(), "%s", "");
+}
+
+void MarkPurchasedRows(FEOptionWidget *const *rows, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        if (rows[i] == nullptr || !rows[i]->Purchased)
+            continue;
+        FEngSetObjectScript(rows[i]->Label(), "Purchased", true);
+        FEngSetObjectScript(rows[i]->ValueObject(), "Purchased", true);
+    }
+}
+
+void RefreshRows(FEWidget *const *rows, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        if (rows[i] != nullptr)
+            rows[i]->Refresh();
+    }
+}

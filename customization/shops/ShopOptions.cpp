@@ -1,0 +1,114 @@
+#include "customization/shops/ShopOptions.h"
+
+#include "cars/parts/CarSlots.h"
+#include "customization/magazines/CareerNotifier.h"
+#include "customization/shops/CustomizationContext.h"
+#include "customization/CustomizationLinks.h"
+#include "customization/widgets/IconScroller.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngPackages.h"
+#include "feng/ScreenMenuIndex.h"
+
+void ForwardMenu(const char *package)
+{
+    FEngSetScriptHash(package, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
+}
+
+void CustomiseCategoryOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    if (Value == CUSTOMIZE_CATEGORY_AUDIO)
+        TheCustomizationContext.AudioSubState = 0;
+    TheCustomizationContext.Category = Value;
+    ForwardMenu(package);
+}
+
+void PerformanceCategoryOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    TheCustomizationContext.PerformanceCategory = Value;
+    TheCareerNotifier.RecordCategoryVisit(Value);
+    ForwardMenu(package);
+}
+
+void ShopOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    gCustomizationLinks.ReactShopOption(Reaction, this, package, message);
+}
+
+void PaintKindOption::React(const char *, uint32_t message, FEObject *, uint32_t, uint32_t)
+{
+    if (message != FE_MESSAGE_BUTTON_PRESSED)
+        return;
+    TheCustomizationContext.PaintKind = Value;
+    TheCustomizationContext.PaintMode = Mode;
+}
+
+// Adds an option to a menu; the option (or null) comes back.
+static IconOption *AddToMenu(IconScrollerMenu *menu, IconOption *option, bool enabled)
+{
+    if (menu == nullptr || option == nullptr)
+    {
+        delete option;
+        return nullptr;
+    }
+    return menu->Scroller.AddOption(option, enabled) != nullptr ? option : nullptr;
+}
+
+IconOption *AddAudioOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
+{
+    return AddToMenu(menu, new ("AudioOption") PartOption(slot, icon, label, description), true);
+}
+
+IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+                          const char *package)
+{
+    PartOption *option = new ("AudioOption") PartOption(slot, icon, label, 0);
+    if (option != nullptr)
+    {
+        option->Part = part;
+        option->Package = package;
+        if (slot == CARSLOT_TRUNK_AUDIO)
+        {
+            option->IconHash = TRUNK_AUDIO_ICON;
+            option->LabelHash = TRUNK_AUDIO_LABEL;
+            option->Locked = 1;
+            option->Marked = 1;
+        }
+    }
+    return AddToMenu(menu, option, true);
+}
+
+IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
+{
+    PartOption *option = new ("NeonOption") PartOption(slot, icon, label, 0);
+    if (option != nullptr)
+    {
+        option->Package = "UI_NeonPartsOverlay.fng";
+        option->PartValue = partValue;
+        option->Locked = 1;
+    }
+    return AddToMenu(menu, option, true);
+}
+
+IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint32_t label)
+{
+    return AddToMenu(menu, new ("ListOption") ListOption(index, icon, label), true);
+}
+
+void RefreshMenuAtRememberedOption(IconScrollerMenu *menu)
+{
+    IconScroller &scroller = menu->Scroller;
+    IconItem *current = scroller.GetItem(FEScreenGetMenuIndex(scroller.PackageName));
+    if (current == nullptr)
+        current = scroller.GetItem(1);
+    scroller.Current = current;
+    scroller.Layout();
+}
+
+IconOption *GetCurrentMenuOption(const IconScrollerMenu *menu)
+{
+    return menu != nullptr ? menu->Scroller.GetCurrentOption() : nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A shop menu on a loaded package: the package carries the menu object that FORWARD runs on, and
+// the menu lists its options without template objects.
+#include "customization/widgets/IconScroller.h"
+#include "customization/tests/CustomizationTestData.h"
+#include "feng/FEMessages.h"
+#include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
+#include "feng/IconOption.h"
+#include "feng/ScreenMenuIndex.h"
+
+#include <vector>
+
+class ShopMenuTest : public CustomizationTest
+{
+  protected:
+    void SetUp() override
+    {
+        CustomizationTest::SetUp();
+        Forward = FEObject();
+        Forward.NameHash = FE_OBJECT_MENU_FORWARD;
+        Package = {"UI_ShopMenu.fng", &Forward, {}};
+        FEngAddPackage(&Package);
+        FEScreenClearMenuIndices();
+        Menu = new IconScrollerMenu;
+        Menu->Scroller.PackageName = Package.Name;
+    }
+    void TearDown() override
+    {
+        delete Menu;
+        FEngRemoveAllPackages();
+        FEScreenClearMenuIndices();
+        CustomizationTest::TearDown();
+    }
+    // The values of the menu's options in order.
+    std::vector<int> Values() const
+    {
+        std::vector<int> values;
+        for (int i = 1; i <= Menu->Scroller.Count(); i++)
+            values.push_back(Menu->Scroller.GetItem(i)->Option->Value);
+        return values;
+    }
+    IconOption *Option(int index) const { return Menu->Scroller.GetItem(index)->Option; }
+    int ForwardStarts() const { return FEngCountScriptStarts(&Forward, "FORWARD"); }
+
+    FEObject Forward;
+    FEPackage Package;
+    IconScrollerMenu *Menu = nullptr;
+};

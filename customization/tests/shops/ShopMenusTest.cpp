@@ -1,0 +1,463 @@
+// The shops' category menus and option reactions, the part lists and empty categories, the
+// package input switches, the priced part rows and the debug car customiser.
+#include "customization/tests/ShopMenuTestData.h"
+
+#include "base/FEHashFormat.h"
+#include "base/StringHash.h"
+#include "base/bPrintf.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "customization/magazines/CareerNotifier.h"
+#include "customization/shops/CategoryMenus.h"
+#include "customization/shops/DebugCarCustomizer.h"
+#include "customization/shops/PartLists.h"
+#include "customization/shops/PartRows.h"
+#include "customization/shops/ShopOptions.h"
+#include "customization/shops/ShopSlotMaps.h"
+#include "customization/shops/ShopUnlocks.h"
+#include "customization/shops/StockRideCheck.h"
+#include "performance/PerformanceLinks.h"
+
+#include <cstring>
+#include <string>
+
+static int sLockedLevel;        // levels above it are locked in the unlock tests (3: none)
+static const CarPart *sOnlyPart; // when set, the only unlocked part of slot sOnlySlot
+static int sOnlySlot;
+static int sShopReactions;
+static int sLastReaction;
+
+class ShopMenusTest : public ShopMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShopMenuTest::SetUp();
+        ASSERT_TRUE(Context->Begin(SHOP_KIND_PARTS));
+        sLockedLevel = 3;
+        sOnlyPart = nullptr;
+        sShopReactions = 0;
+        sLastReaction = 0;
+        gCustomizationLinks.IsUnlockedByCareerOrCode = [](int, int, int level) { return level <= sLockedLevel; };
+        gCustomizationLinks.IsPartUnlocked = [](int, int slot, const CarPart *part, int) {
+            return sOnlyPart == nullptr || slot != sOnlySlot || part == sOnlyPart;
+        };
+        gCustomizationLinks.ReactShopOption = [](int reaction, IconOption *, const char *, uint32_t) {
+            sShopReactions++;
+            sLastReaction = reaction;
+        };
+    }
+};
+
+TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
+{
+    BuildPerformanceCategoryMenu(Menu);
+    EXPECT_EQ(Values(), (std::vector<int>{3, 7, 1, 5, 2, 8, 6, 0, 4}));
+    EXPECT_EQ(Option(1)->IconHash, GetCategoryIcon(3));
+    EXPECT_EQ(Option(1)->LabelHash, GetCategoryLabel(3));
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1)) << "no remembered option: the first";
+
+    // In career from a shop the shop's own option ends the menu; the remembered option opens.
+    delete Menu;
+    Menu = new IconScrollerMenu;
+    Menu->Scroller.PackageName = Package.Name;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    FEScreenSetMenuIndex(Package.Name, 4);
+    BuildPerformanceCategoryMenu(Menu);
+    ASSERT_EQ(Menu->Scroller.Count(), 10);
+    EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
+    EXPECT_EQ(Option(10)->LabelHash, SHOP_OPTION_EXTRA_LABEL);
+    EXPECT_EQ(GetCurrentMenuOption(Menu), Option(4));
+}
+
+TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
+{
+    struct Case
+    {
+        int Origin;
+        std::vector<int> Values;
+        bool EndsWithShopOption;
+    };
+    const Case cases[] = {
+        {CUSTOMIZE_ORIGIN_SHOP, {0, 1, 2, 3}, false},
+        {CUSTOMIZE_ORIGIN_CAREER_HOME, {0, 1, 3}, false}, // no paint from the career home base
+        {CUSTOMIZE_ORIGIN_QUICK_RACE, {0, 1, 2, 3, 0}, true},
+        {CUSTOMIZE_ORIGIN_ONLINE, {0, 1, 2, 3, 0}, true},
+    };
+    for (const Case &c : cases)
+    {
+        delete Menu;
+        Menu = new IconScrollerMenu;
+        Menu->Scroller.PackageName = Package.Name;
+        Context->Origin = c.Origin;
+        BuildCustomizeCategoryMenu(Menu);
+        EXPECT_EQ(Values(), c.Values) << "origin " << c.Origin;
+        const IconOption *last = Option(Menu->Scroller.Count());
+        EXPECT_EQ(last->IconHash == SHOP_OPTION_EXTRA_ICON, c.EndsWithShopOption) << "origin " << c.Origin;
+    }
+    // The online car lot leads the menu in game mode 256 when it can be entered.
+    delete Menu;
+    Menu = new IconScrollerMenu;
+    TheFEDatabase.GameMode = 256;
+    Context->Origin = 0;
+    gCustomizationLinks.IsOnlineCarLotAvailable = [] { return true; };
+    BuildCustomizeCategoryMenu(Menu);
+    EXPECT_EQ(Values(), (std::vector<int>{5, 0, 1, 2, 3}));
+}
+
+TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
+{
+    BuildCustomizeCategoryMenu(Menu);
+    IconOption *audio = Option(4);
+    ASSERT_EQ(audio->Value, CUSTOMIZE_CATEGORY_AUDIO);
+    PaintKindOption paintKind(77, PAINT_MODE_VINYL_LAYERS, 0, 0);
+    PerformanceCategoryOption performance(5, 0, 0);
+    ShopOption shop(SHOP_REACTION_UNIQUE_PART, 0, 0, 0);
+    IconOption *options[] = {audio, &paintKind, &performance, &shop};
+    Context->AudioSubState = 5;
+    Context->Category = CUSTOMIZE_CATEGORY_PARTS;
+    Context->PaintKind = 0;
+    Context->PerformanceCategory = 0;
+    for (uint32_t message : {(uint32_t)FE_MESSAGE_PAD_ACCEPT, (uint32_t)FE_MESSAGE_PAD_BACK, (uint32_t)FE_MESSAGE_DIALOG, 0u})
+    {
+        for (IconOption *option : options)
+            option->React(Package.Name, message, nullptr, 0, 0);
+    }
+    EXPECT_EQ(Context->AudioSubState, 5);
+    EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_PARTS);
+    EXPECT_EQ(Context->PaintKind, 0);
+    EXPECT_EQ(Context->PerformanceCategory, 0);
+    EXPECT_EQ(ForwardStarts(), 0);
+    EXPECT_EQ(sShopReactions, 4) << "the shop's options hand every message to the shop";
+
+    audio->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(Context->AudioSubState, 0);
+    EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_AUDIO);
+    EXPECT_EQ(ForwardStarts(), 1);
+    paintKind.React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(Context->PaintKind, 77);
+    EXPECT_EQ(Context->PaintMode, PAINT_MODE_VINYL_LAYERS);
+    performance.React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(Context->PerformanceCategory, 5);
+    EXPECT_EQ(ForwardStarts(), 2);
+}
+
+TEST_F(ShopMenusTest, PerformanceCategoriesLockWithoutAnUnlockedLevel)
+{
+    sLockedLevel = 0;
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 1);
+    sLockedLevel = 3;
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 0);
+    // A career event of class "CC_MEGALOW" only tries levels 1 and 2.
+    gCustomizationLinks.IsUnlockedByCareerOrCode = [](int, int, int level) { return level == 3; };
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 0);
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    gCustomizationLinks.GetCurrentCareerEvent = [](CareerEventFacts *facts) {
+        *facts = CareerEventFacts();
+        facts->MegaLowClass = 1;
+        return true;
+    };
+    EXPECT_EQ(AddPerformanceCategoryOption(Menu, 3, 0, 0)->Locked, 1);
+}
+
+TEST_F(ShopMenusTest, EmptyCategoriesCountOnlyWhatCanBeChosen)
+{
+    const CarPart *stockAudio = Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L1");
+    const CarPart *spoiler = Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP");
+    ASSERT_NE(stockAudio, nullptr);
+    ASSERT_NE(spoiler, nullptr);
+    EXPECT_FALSE(IsPartCategoryEmpty(CARSLOT_TRUNK_AUDIO)) << "two trunk audio parts to choose from";
+    sOnlySlot = CARSLOT_TRUNK_AUDIO;
+    sOnlyPart = stockAudio;
+    EXPECT_TRUE(IsPartCategoryEmpty(CARSLOT_TRUNK_AUDIO)) << "only the stock trunk audio";
+    sOnlySlot = CARSLOT_SPOILER;
+    sOnlyPart = spoiler;
+    EXPECT_FALSE(IsPartCategoryEmpty(CARSLOT_SPOILER)) << "one spoiler is something to choose";
+    gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
+    EXPECT_TRUE(IsPartCategoryEmpty(CARSLOT_SPOILER));
+    gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return true; };
+    // The engine neon needs unlock (3, 3); the NOS purge unlock 2 at level 1 or 2.
+    sLockedLevel = 2;
+    EXPECT_TRUE(IsPartCategoryEmpty(CARSLOT_NEON_ENGINE));
+    EXPECT_TRUE(IsPartCategoryEmpty(CARSLOT_NOS_PURGE) == false);
+    sLockedLevel = 0;
+    EXPECT_TRUE(IsPartCategoryEmpty(CARSLOT_NOS_PURGE));
+    EXPECT_EQ(FindPartOfLevelForCurrentCar(CARSLOT_SPOILER, 2), Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
+    EXPECT_EQ(FindPartOfLevelForCurrentCar(CARSLOT_SPOILER, 0), spoiler);
+    EXPECT_EQ(FindFirstUnlockedStockPart(CARSLOT_HOOD), Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD"));
+    EXPECT_EQ(FindPartOfLevelForCurrentCar(170, 0), nullptr);
+}
+
+TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
+{
+    static uint32_t sCameraView;
+    sCameraView = 0;
+    gCustomizationLinks.SetGarageCameraView = [](uint32_t view, uint32_t, int, int) { sCameraView = view; };
+    PartScrollerScreen screen = {&Menu->Scroller, CARSLOT_SPOILER};
+    Context->Committed.SetPart(CARSLOT_SPOILER, Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_WING"));
+    ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3);
+    EXPECT_EQ(((ShopOption *)GetCurrentMenuOption(Menu))->Part, Context->Committed.GetPart(CARSLOT_SPOILER));
+    EXPECT_EQ(sCameraView, (uint32_t)CARSLOT_SPOILER);
+    Context->Committed.SetPart(CARSLOT_SPOILER, nullptr);
+    ASSERT_EQ(BuildPartScrollerAtInstalled(&screen), 3) << "the list is built afresh";
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(3)) << "an empty slot opens on the last item";
+    ASSERT_EQ(BuildPartScroller(&screen), 3);
+    EXPECT_EQ(Menu->Scroller.Current, Menu->Scroller.GetItem(1));
+
+    sCameraView = 0;
+    gCustomizationLinks.IsPartUnlocked = [](int, int, const CarPart *, int) { return false; };
+    EXPECT_EQ(BuildPartScrollerAtInstalled(&screen), 0);
+    EXPECT_EQ(Menu->Scroller.Count(), 0);
+    EXPECT_EQ(sCameraView, 0u) << "no item: the camera stays";
+}
+
+TEST_F(ShopMenusTest, PackageInputSwitchesOnlyTouchLoadedPackages)
+{
+    DisablePackageInput(Package.Name);
+    for (uint32_t mask : Package.InputMasks)
+        EXPECT_EQ(mask, 0u);
+    EnablePackageInput("ui_shopmenu.FNG");
+    for (uint32_t mask : Package.InputMasks)
+        EXPECT_EQ(mask, 255u);
+    DisablePackageInput("UI_DecalMain.fng"); // not loaded: nothing happens
+    EXPECT_EQ(Package.InputMasks[0], 255u);
+}
+
+TEST_F(ShopMenusTest, AudioNeonAndListOptionsCarryTheirMarks)
+{
+    IconOption *trunk = AddPartOption(Menu, Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L1"),
+                                      CARSLOT_TRUNK_AUDIO, 1, 2, "UI_ICEMAIN.fng");
+    ASSERT_NE(trunk, nullptr);
+    EXPECT_EQ(trunk->IconHash, TRUNK_AUDIO_ICON);
+    EXPECT_EQ(trunk->LabelHash, TRUNK_AUDIO_LABEL);
+    EXPECT_EQ(trunk->Locked, 1);
+    EXPECT_EQ(trunk->Marked, 1);
+    PartOption *neon = (PartOption *)AddNeonOption(Menu, CARSLOT_NEON, 3, 4, 9);
+    EXPECT_STREQ(neon->Package, "UI_NeonPartsOverlay.fng");
+    EXPECT_EQ(neon->PartValue, 9);
+    EXPECT_EQ(neon->Locked, 1);
+    ListOption *list = (ListOption *)AddListOption(Menu, 2, 0, 0);
+    EXPECT_TRUE(list->List.IsEmpty());
+    EXPECT_EQ(AddAudioOption(Menu, 35, 5, 6, 7)->DescriptionHash, 7u);
+    EXPECT_EQ(Values(), (std::vector<int>{CARSLOT_TRUNK_AUDIO, CARSLOT_NEON, 2, 35}));
+    EXPECT_EQ(AddAudioOption(nullptr, 35, 5, 6, 7), nullptr);
+}
+
+TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
+{
+    // A part the committed ride does not have yet.
+    const PerformancePart *found = nullptr;
+    for (int n = 0; n < gPerformanceLinks.GetPackageCount() && found == nullptr; n++)
+    {
+        const PerformancePackage *package = gPerformanceLinks.GetPackage(n);
+        if (package->PartCount > 0 && !Context->Committed.GetUpgrades().IsPartInstalled(package->Parts[0].Id))
+            found = &package->Parts[0];
+    }
+    ASSERT_NE(found, nullptr);
+    const PerformancePart &part = *found;
+    FEObject label = {}, price = {};
+    PricedPartRow row(&part, false);
+    row.Objects[FE_OPTION_LABEL][0] = &label;
+    row.Objects[FE_OPTION_LABEL][1] = &price;
+
+    row.Refresh(); // outside career
+    EXPECT_EQ(label.LabelHash, part.NameLabel);
+    EXPECT_EQ(price.LabelHash, PART_ROW_NOT_CAREER_LABEL);
+    EXPECT_TRUE(FEngIsScriptRunning(&price, "Init"));
+    EXPECT_EQ(row.Purchased, 0);
+
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    row.Refresh();
+    char expected[32];
+    bSNPrintf(expected, sizeof(expected), "%$d", part.Price);
+    EXPECT_STREQ(price.Text, expected);
+    PricedPartRow highlighted(&part, true);
+    highlighted.Objects[FE_OPTION_LABEL][1] = &price;
+    highlighted.Refresh();
+    EXPECT_TRUE(FEngIsScriptRunning(&price, "UnHighlight"));
+
+    Garage().FindCareerSlot(FrontEndCurrentCar.Key)->Purchases.MarkPerformancePart(part.Id, 0);
+    row.Refresh();
+    EXPECT_EQ(price.LabelHash, PART_ROW_OWNED_LABEL);
+    EXPECT_TRUE(FEngIsScriptRunning(&price, "Purchased"));
+    EXPECT_EQ(row.Purchased, 1);
+
+    Context->Committed.GetUpgrades().InstallPart(part, true, false);
+    row.Refresh();
+    EXPECT_EQ(price.LabelHash, PART_ROW_INSTALLED_LABEL);
+
+    FEOptionWidget *rows[2] = {&row, &highlighted};
+    label = FEObject();
+    MarkPurchasedRows(rows, 2);
+    EXPECT_EQ(FEngCountScriptStarts(&label, "Purchased"), 1) << "only the purchased row";
+}
+
+TEST_F(ShopMenusTest, DebugCustomiserListsAndPrintsThePart)
+{
+    FEObject objects[9];
+    for (int i = 0; i < 9; i++)
+    {
+        objects[i] = FEObject();
+        objects[i].NameHash = FEHashUpper(DebugCarObjectNames[i]);
+        objects[i].Next = i < 8 ? &objects[i + 1] : nullptr;
+    }
+    FEPackage debug = {"UI_DebugCarCustomize.fng", &objects[0], {}};
+    FEngAddPackage(&debug);
+    gDebugCarLastSlot = CARSLOT_FRONT_BRAKE;
+    DebugCarScreen screen;
+    FillDebugCarLists(&screen);
+    EXPECT_EQ(screen.Lists[0].Options.CountElements(), 1 + CAR_TYPE_COUNT) << "every record of the table";
+    ASSERT_NE(screen.Lists[0].Current, nullptr);
+    EXPECT_STREQ(screen.Lists[0].Current->Name, "COUPE");
+    EXPECT_EQ(screen.Lists[1].Options.CountElements(), CAR_SLOT_COUNT);
+    EXPECT_EQ(screen.Lists[1].Current->Value, CARSLOT_FRONT_BRAKE);
+    EXPECT_STREQ(screen.Lists[2].Current->Name, "CARPARTNAME_ANY");
+
+    FillDebugPartList(&screen);
+    EXPECT_EQ(screen.Parts.CountElements(), 4) << "the four front brakes";
+    ShowDebugPartInfo(&screen);
+    EXPECT_STREQ(objects[8].Text, "Part Info (1/4)");
+    EXPECT_STREQ(objects[0].Text, "CarName");
+    EXPECT_STREQ(objects[1].Text, "LookupSlotID");
+    EXPECT_STREQ(objects[6].Text, "COUPE_BRAKE_STOCK");
+
+    // The third of seven parts.
+    screen.Parts.Clear();
+    const int carType = CarType("COUPE");
+    int n = 0;
+    for (const CarPart *p = TheCarPartDatabase.FindPart(carType, CARSLOT_ROOF, 0, nullptr, -1); n < 7; n++)
+        screen.Parts.AddTail((void *)p);
+    screen.CurrentPart = screen.Parts.GetHead()->GetNext()->GetNext();
+    ShowDebugPartInfo(&screen);
+    EXPECT_STREQ(objects[8].Text, "Part Info (3/7)");
+
+    screen.CurrentPart = nullptr;
+    ShowDebugPartInfo(&screen);
+    EXPECT_STREQ(objects[8].Text, "Part Info (NONE)");
+    EXPECT_STREQ(objects[4].Text, "----");
+
+    // A name longer than an entry holds is cut and terminated.
+    const std::string longName(100, 'N');
+    const DebugCarOption *entry = screen.Lists[3].Add(longName.c_str(), 1);
+    EXPECT_EQ(strlen(entry->Name), (size_t)DEBUG_CAR_OPTION_NAME - 1);
+}
+
+TEST_F(ShopMenusTest, ACarSetBackToStockIsReleased)
+{
+    static uint32_t sRaceCar;
+    sRaceCar = 0;
+    gCustomizationLinks.SetRaceOptionsCar = [](int, uint32_t key) { sRaceCar = key; };
+    const uint32_t stockKey = FEHashFormat("STOCK_%s", "COUPE");
+    TunedCarRecord *tuned = Garage().CreateTunedCar(stockKey);
+    ASSERT_NE(tuned, nullptr);
+    const uint32_t tunedKey = tuned->Key;
+
+    // Unless the car-changed flag is set the check answers at once.
+    Context->BeginForCar(0, tuned, false);
+    EXPECT_TRUE(ReleaseIfStock(Context));
+    EXPECT_EQ(tuned->Key, tunedKey);
+
+    // A changed hood keeps the car.
+    Context->BeginForCar(0, tuned, true);
+    Context->Committed.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED"));
+    Context->StoreCommitted();
+    EXPECT_FALSE(ReleaseIfStock(Context));
+    EXPECT_EQ(tuned->Key, tunedKey);
+    EXPECT_EQ(sRaceCar, 0u);
+
+    // Set back to its stock hood (and its neutral tuning), the car is the stock car again.
+    Context->Committed.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD"));
+    Context->StoreCommitted();
+    EXPECT_FALSE(ReleaseIfStock(Context));
+    EXPECT_EQ(tuned->Key, 0u);
+    EXPECT_EQ(tuned->Status, 2);
+    EXPECT_EQ(tuned->Ride.Valid, 0);
+    EXPECT_EQ(tuned->Ride.CarTypeKey, 0u);
+    EXPECT_EQ(sRaceCar, stockKey);
+}
+
+TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
+{
+    static int sMask;
+    sMask = 0;
+    gCustomizationLinks.IsCareerUnlocked = [](int mask, int) {
+        sMask = mask;
+        return true;
+    };
+    gCustomizationLinks.IsOnlineUnlocked = [](int mask, int, int) {
+        sMask = mask;
+        return false;
+    };
+    struct Case
+    {
+        int Mode;
+        int SubState;
+        int Origin;
+        int Mask;
+        bool Unlocked;
+    };
+    for (const Case &c : {Case{0, 0, 0, 1, true}, Case{GAME_MODE_CAREER, 0, 1, 2, true},
+                          Case{GAME_MODE_CAREER, 0, 0, 6, true}, Case{GAME_MODE_QUICK_RACE, 9, 1, 2, true},
+                          Case{GAME_MODE_ONLINE, 1, 0, 64, false}})
+    {
+        TheFEDatabase.GameMode = c.Mode;
+        TheFEDatabase.SubState = c.SubState;
+        Context->Origin = c.Origin;
+        EXPECT_EQ(IsUnlockedForMode(7), c.Unlocked) << c.Mode;
+        EXPECT_EQ(sMask, c.Mask) << c.Mode;
+    }
+    gCustomizationLinks.IsUnlockAll = [] { return true; };
+    EXPECT_TRUE(IsUnlockedForMode(7));
+
+    const PerformancePackage *package = gPerformanceLinks.GetPackage(0);
+    ASSERT_GE(package->PartCount, 1u);
+    EXPECT_FALSE(IsPackageOwned(*package));
+    GarageCarRecord *car = Garage().FindCareerSlot(FrontEndCurrentCar.Key);
+    for (uint32_t i = 0; i < package->PartCount; i++)
+        car->Purchases.MarkPerformancePart(package->Parts[i].Id, 0);
+    EXPECT_TRUE(IsPackageOwned(*package));
+}
+
+TEST_F(ShopMenusTest, UniquePartMenusListCategoriesOrRimsOfTheChosenBrand)
+{
+    const int32_t categories[2] = {4, 7};
+    BuildUniquePartMenu(Menu, UniquePartList{true, 0, 2, categories, nullptr});
+    EXPECT_EQ(Values(), (std::vector<int>{4, 7}));
+    EXPECT_EQ(Option(2)->LabelHash, GetCategoryLabel(7));
+    EXPECT_EQ(Menu->Scroller.Current, nullptr);
+
+    delete Menu;
+    Menu = new IconScrollerMenu;
+    // The coupe's rim field names brand 18: of the rims only those of wheel class 18 are listed.
+    ASSERT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
+    const CarPart *rims[2] = {Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_STOCK_16"), Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP")};
+    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_FRONT_WHEEL, 2, nullptr, rims});
+    EXPECT_EQ(Menu->Scroller.Count(), 0) << "neither is of wheel class 18";
+    BuildUniquePartMenu(Menu, UniquePartList{false, CARSLOT_SPOILER, 2, nullptr, rims});
+    ASSERT_EQ(Menu->Scroller.Count(), 2);
+    EXPECT_EQ(((ShopOption *)Option(2))->Part, rims[1]);
+    EXPECT_EQ(Option(2)->IconHash, GetPartCameraView(CARSLOT_SPOILER));
+}
+
+TEST_F(ShopMenusTest, TheRaceCarIsShownInTheSecondDisplay)
+{
+    static int sDisplay;
+    static int sGarageLoads;
+    static int sCarType;
+    sDisplay = 0;
+    sGarageLoads = 0;
+    gCustomizationLinks.SetGarageCar = [](const RideInfo *ride, int display, int) {
+        sDisplay = display;
+        sCarType = ride->GetCarType();
+    };
+    gCustomizationLinks.EnsureGarageLoaded = [] { sGarageLoads++; };
+    ShowRaceCarInGarage();
+    EXPECT_EQ(sDisplay, 2);
+    EXPECT_EQ(sCarType, -1) << "no race car: an empty ride";
+    EXPECT_EQ(sGarageLoads, 1);
+    static uint32_t sKey;
+    sKey = FrontEndCurrentCar.Key;
+    gCustomizationLinks.GetRaceOptionsCar = [](int) { return sKey; };
+    ShowRaceCarInGarage();
+    EXPECT_EQ(sCarType, CarType("COUPE"));
+}

@@ -1,0 +1,485 @@
+// The tuning context on a garage car and the player's world car: its sets, the setting texts and
+// steps, the categories, the dyno and tuning menus with their exits, and the slider rows.
+#include "customization/tests/ShopMenuTestData.h"
+
+#include "control/CarController.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
+#include "cars/ride/DriverInfo.h"
+#include "customization/tuning/TuningContext.h"
+#include "customization/tuning/TuningLinks.h"
+#include "customization/tuning/TuningMenus.h"
+#include "customization/tuning/TuningSettingTexts.h"
+#include "customization/tuning/TuningWidgets.h"
+#include "feng/FrontEndState.h"
+#include "feng/LocalisedText.h"
+#include "race/world/PlayerWorldCar.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RaceRestart.h"
+#include "race/world/World.h"
+#include "input/JoystickPort.h"
+#include "runstate/FrameClock.h"
+#include "world/events/WorldEventPools.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+static int sPauseBlocks;
+
+class TuningContextTest : public ShopMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShopMenuTest::SetUp();
+        InitWorldEventPools();
+        WorldRecord.reset(new World);
+        // The players' cars in the world, coupes with no parts yet: binding builds player 0's
+        // ride. Player 1's car comes first in the world's list.
+        RideInfo ride;
+        ride.Init(CarType("COUPE"), 0, 0, 0);
+        TheRaceParameters.ClearDrivers();
+        ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(0, DRIVER_KIND_HUMAN, &ride, "P1", 0, 0)));
+        ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(1, DRIVER_KIND_HUMAN, &ride, "P2", 0, 0)));
+        CarStartPosition start = {bVector3(0, 0, 0), 0};
+        ASSERT_NE(WorldRecord->AddCar(&start, TheRaceParameters.GetPlayerDriverInfo(1), CONTROLLER_KIND_NULL, nullptr),
+                  nullptr);
+        ASSERT_NE(WorldRecord->AddCar(&start, TheRaceParameters.GetPlayerDriverInfo(0), CONTROLLER_KIND_NULL, nullptr),
+                  nullptr);
+        WorldRecord->RebuildCarArray();
+        TheRaceCoordinator = &Coordinator;
+        sPauseBlocks = 0;
+        gTuningLinks.SetFocusPauseBlocked = [](bool on) { sPauseBlocks += on ? 1 : -1; };
+        Car = &Garage().CareerCars[0];
+        TheTuningContext.Begin(0, Car);
+        TheTuningContext.BindLiveCar();
+        ASSERT_NE(TheTuningContext.LiveSettings, nullptr);
+    }
+    void TearDown() override
+    {
+        TheTuningContext.End();
+        TheTuningContext.Sets[0].Reset();
+        TheTuningContext.ChosenSet = TUNING_NO_SET;
+        TheRaceCoordinator = nullptr;
+        WorldRecord.reset();
+        TheRaceParameters.ClearDrivers();
+        ResetTuningLinks();
+        ShopMenuTest::TearDown();
+    }
+    static CarTuningSettings &Live() { return *TheTuningContext.LiveSettings; }
+    static PerformanceUpgrades &WorldUpgrades() { return GetPlayerWorldCar(0)->Ride->GetUpgrades(); }
+
+    std::unique_ptr<World> WorldRecord;
+    RaceCoordinator Coordinator;
+    GarageCarRecord *Car = nullptr;
+};
+
+TEST_F(TuningContextTest, BeginAndBindTakeTheCarsSetsAndTheWorldCar)
+{
+    TuningContext &context = TheTuningContext;
+    EXPECT_EQ(sPauseBlocks, 1);
+    EXPECT_EQ(context.Car, Car);
+    EXPECT_EQ(context.WorkingRide.GetCarType(), CarType("COUPE"));
+    EXPECT_EQ(GetPlayerWorldCar(0)->Ride->GetCarType(), CarType("COUPE"));
+    EXPECT_EQ(TheTuningContext.LiveSettings, &GetPlayerWorldCar(0)->Ride->GetPerformance().GetTuningSettings());
+    EXPECT_EQ(GetPlayerWorldCar(0)->Info, TheRaceParameters.GetPlayerDriverInfo(0));
+    EXPECT_EQ(GetPlayerWorldCar(1), WorldRecord->GetCar(0)) << "player 1's car, first in the world";
+    EXPECT_NE(&GetPlayerWorldCar(1)->Ride->GetPerformance().GetTuningSettings(), context.LiveSettings);
+    EXPECT_EQ(GetPlayerWorldCar(2), nullptr);
+    CarTuningSettings *bound = context.LiveSettings;
+    context.BindLiveCar();
+    EXPECT_EQ(context.LiveSettings, bound) << "bound once per tuning";
+    context.End();
+    EXPECT_EQ(context.Car, nullptr);
+    EXPECT_EQ(context.LiveSettings, nullptr);
+    EXPECT_TRUE(context.IsNoSetChosen());
+    EXPECT_EQ(sPauseBlocks, 0);
+}
+
+TEST_F(TuningContextTest, SetsMoveBetweenLiveSettingsContextAndCar)
+{
+    TuningContext &context = TheTuningContext;
+    Live().GetSliders().Values[TUNING_SETTING_BRAKE_BALANCE] = 150;
+    context.SaveLiveToSet(2);
+    EXPECT_EQ(context.Sets[2].Values[TUNING_SETTING_BRAKE_BALANCE], 150);
+    for (int index : {-1, 5, 7, 255})
+    {
+        context.SaveLiveToSet(index); // ignored, never outside the five sets
+        context.LoadSetToLive(index);
+    }
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_BRAKE_BALANCE], 150);
+    context.LoadSetToLive(0);
+    EXPECT_EQ(Live().GetSliders().Values[TUNING_SETTING_BRAKE_BALANCE], 100);
+
+    // The chosen set is written from the live settings, the others from the context.
+    StoredRide &stored = Car->Ride;
+    Live().GetSliders().Values[TUNING_SETTING_BRAKE_BALANCE] = 170;
+    context.Sets[1].Values[TUNING_SETTING_BRAKE_BALANCE] = 20;
+    context.ChosenSet = 1;
+    EXPECT_TRUE(context.IsSetChanged(1));
+    EXPECT_FALSE(context.IsSetChanged(255));
+    EXPECT_TRUE(context.AnySetChanged());
+    context.StoreSetsInCar(5); // out of range: nothing
+    EXPECT_EQ(stored.TuningSets[2].Values[TUNING_SETTING_BRAKE_BALANCE], 100);
+    context.StoreSetsInCar(context.GetChosenSet());
+    EXPECT_EQ(stored.TuningSets[1].Values[TUNING_SETTING_BRAKE_BALANCE], 170);
+    EXPECT_EQ(stored.TuningSets[2].Values[TUNING_SETTING_BRAKE_BALANCE], 150);
+    EXPECT_FALSE(context.IsSetChanged(1));
+
+    // The scratch set is neutral when nothing is bound.
+    context.SaveLiveToScratch();
+    EXPECT_EQ(context.Scratch.Values[TUNING_SETTING_BRAKE_BALANCE], 170);
+    context.LiveSettings = nullptr;
+    context.SaveLiveToScratch();
+    EXPECT_EQ(context.Scratch.Values[TUNING_SETTING_BRAKE_BALANCE], 100);
+}
+
+TEST_F(TuningContextTest, LiveSettingsReachTheWorkingRideAndTheWorldCar)
+{
+    alignas(4) static TuningRangeRecord records[1] = {{40, 1, TUNING_SETTING_BRAKE_BALANCE, 0, 0, 0.0f, 0.2f, 0.0f, 3.0f}};
+    ASSERT_TRUE(LoadTuningRangeRecords(records, sizeof(records)));
+    WorldUpgrades().InstallPartById(40, true, false);
+    ::Car *car = GetPlayerWorldCar(0);
+    TheTuningContext.RefreshLiveCar();
+    const float before = car->Tuning->Brakes.Balance;
+
+    Live().GetSliders().Values[TUNING_SETTING_BRAKE_BALANCE] = 110;
+    TheTuningContext.ApplyLiveToWorkingRide();
+    EXPECT_EQ(TheTuningContext.WorkingRide.GetPerformance().GetTuningSettings().GetSliders().Values
+                  [TUNING_SETTING_BRAKE_BALANCE],
+              110);
+    EXPECT_EQ(car->Tuning->Brakes.Balance, before) << "the world car reads its ride only when refreshed";
+    TheTuningContext.RefreshLiveCar();
+    EXPECT_NE(car->Tuning->Brakes.Balance, before);
+    EXPECT_EQ(car->Body.tuning, car->Tuning);
+}
+
+TEST_F(TuningContextTest, StepsAreAThirtiethOfTheDisplayRange)
+{
+    // Brake balance shows 0..3 on this range record of part 40.
+    alignas(4) static TuningRangeRecord records[1] = {{40, 1, TUNING_SETTING_BRAKE_BALANCE, 0, 0, 0.0f, 0.2f, 0.0f, 3.0f}};
+    ASSERT_TRUE(LoadTuningRangeRecords(records, sizeof(records)));
+    WorldUpgrades().InstallPartById(40, false, false);
+    EXPECT_EQ(GetSettingStep(TUNING_SETTING_BRAKE_BALANCE), 0.0f) << "not available without the part";
+    WorldUpgrades().InstallPartById(40, true, false);
+    EXPECT_FLOAT_EQ(GetSettingStep(TUNING_SETTING_BRAKE_BALANCE), 0.1f);
+    EXPECT_EQ(GetSettingStep(TUNING_SETTING_FRONT_SPRING), 0.0f);
+    EXPECT_TRUE(IsTuningCategoryAvailable(3));
+    EXPECT_FALSE(IsTuningCategoryAvailable(0));
+    EXPECT_FALSE(IsTuningCategoryAvailable(7));
+}
+
+TEST_F(TuningContextTest, NitrousCategoryNeedsANitrousSetting)
+{
+    WorldUpgrades().InstallPartById(12, false, false);
+    WorldUpgrades().InstallPartById(14, false, false);
+    EXPECT_FALSE(IsTuningCategoryAvailable(6));
+    IconOption *option = AddTuningCategoryOption(Menu, 6, 1, 2);
+    EXPECT_EQ(option->Selectable, 0);
+    EXPECT_EQ(option->Locked, 1);
+    WorldUpgrades().InstallPartById(12, true, false);
+    EXPECT_TRUE(IsTuningCategoryAvailable(6));
+    option = AddTuningCategoryOption(Menu, 6, 1, 2);
+    EXPECT_EQ(option->Selectable, 1);
+    EXPECT_EQ(option->Locked, 0);
+}
+
+TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfile)
+{
+    Coordinator.State = RCSTATE_PAUSE;
+    TheTuningContext.GarageTuning = 1;
+    TheTuningContext.DynoRunActive = 1;
+    FEScreenSetMenuIndex(Package.Name, 3);
+    const int placements = GetRacePlacementCount();
+    LeaveToRace(Package.Name, FE_MESSAGE_PAD_ACCEPT, nullptr, 4);
+    EXPECT_EQ(TheTuningContext.GarageTuning, 1) << "only BUTTON_PRESSED leaves";
+
+    struct Case
+    {
+        uint32_t Flags;
+        int Word;
+    };
+    for (const Case &c : {Case{0b0100, 2}, Case{0, -1}, Case{0b1011, 0}, Case{0b10000, -1}})
+    {
+        LeaveToRace(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, c.Flags);
+        EXPECT_EQ(TheFEDatabase.Profiles[0].Words1To8[2], c.Word) << c.Flags;
+    }
+    EXPECT_EQ(TheTuningContext.GarageTuning, 0);
+    EXPECT_EQ(TheTuningContext.DynoRunActive, 0);
+    EXPECT_EQ(FEScreenGetMenuIndex(Package.Name), 0);
+    EXPECT_EQ(Coordinator.LastScreenExit, 1);
+    EXPECT_EQ(GetRacePlacementCount(), placements + 4);
+}
+
+TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
+{
+    struct Case
+    {
+        int Port;
+        uint32_t Mask;
+    };
+    for (const Case &c : {Case{2, 4u}, Case{0, 1u}, Case{3, 8u}, Case{4, 0u}, Case{-1, 0u}})
+    {
+        delete Menu;
+        Menu = new IconScrollerMenu;
+        Menu->Scroller.PackageName = Package.Name;
+        Coordinator.ControllingPort = c.Port;
+        BuildDynoMainMenu(Menu);
+        for (uint32_t mask : Package.InputMasks)
+            EXPECT_EQ(mask, c.Mask) << "port " << c.Port;
+    }
+    ASSERT_EQ(Menu->Scroller.Count(), 6);
+    EXPECT_EQ(Option(6)->Selectable, 1);
+    Option(1)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(Coordinator.LastScreenExit, 1);
+    Option(3)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceTuning_Master.fng");
+    Option(5)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PauseOptionsMain.fng");
+}
+
+TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
+{
+    BuildTuningMasterMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), 5) << "nothing changed: no save option";
+    EXPECT_EQ(Option(4)->Selectable, 0) << "no set chosen";
+    delete Menu;
+    Menu = new IconScrollerMenu;
+    TheTuningContext.ChosenSet = 0;
+    Live().GetSliders().Values[TUNING_SETTING_FRONT_SPRING] = 130;
+    BuildTuningMasterMenu(Menu);
+    EXPECT_EQ(Menu->Scroller.Count(), 6);
+    EXPECT_EQ(Option(4)->Selectable, 1);
+    Option(3)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
+}
+
+TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
+{
+    const char *const targets[3] = {"UI_CareerCrib.fng", "UI_ChoosePerformanceCategory.fng",
+                                    "UI_ChooseCustomizeCategory.fng"};
+    for (int target = 0; target < 3; target++)
+    {
+        TheTuningContext.Begin(0, Car);
+        TheTuningContext.ReturnTarget = target;
+        TheTuningContext.Flags[1] = 1;
+        LeaveTuning(Package.Name);
+        EXPECT_STREQ(GetFrontEndCurrentPackage(), targets[target]);
+        EXPECT_EQ(TheTuningContext.Car, nullptr);
+        EXPECT_TRUE(TheTuningContext.IsDynoFlagClear());
+        EXPECT_EQ(Coordinator.LastScreenExit, 6);
+    }
+}
+
+TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
+{
+    WorldUpgrades().InstallPartById(40, true, false);
+    FEObject base = {}, knob = {};
+    base.Right = 100.0f;
+    TuningSlider row(TUNING_SETTING_BRAKE_BALANCE);
+    row.Objects[TUNING_ROW_SLIDER][0] = &base;
+    row.Objects[TUNING_ROW_SLIDER][1] = &knob;
+    row.Refresh();
+    EXPECT_EQ(row.Min, 0.0f);
+    EXPECT_EQ(row.Max, 100.0f); // the demo record's display override
+    EXPECT_FLOAT_EQ(row.Step, 100.0f / 30.0f);
+    int steps = 0;
+    while (row.StepUp() && steps < 100)
+        steps++;
+    EXPECT_LT(steps, 31) << "the steps end at the top of the adjustable range";
+    EXPECT_LE(row.Value, row.RangeMax);
+    EXPECT_GT(row.Value, row.RangeMax - row.Step);
+    EXPECT_FALSE(row.StepUp());
+    float knobX, knobY;
+    FEngGetObjectCenter(&knob, &knobX, &knobY);
+    EXPECT_NEAR(knobX, row.Value, 0.001f) << "a base 100 wide places the knob at the value";
+    const float top = row.Value;
+    EXPECT_TRUE(row.StepDown());
+    EXPECT_NEAR(row.Value, top - row.Step, 0.5f);
+    steps = 0;
+    while (row.StepDown() && steps < 100)
+        steps++;
+    EXPECT_LT(steps, 31);
+    EXPECT_GE(row.Value, row.Min);
+    EXPECT_LT(row.Value, row.RangeMin + row.Step);
+
+    // An unavailable setting reads 0..1 and does not move.
+    TuningSlider unavailable(TUNING_SETTING_FRONT_DOWNFORCE);
+    unavailable.Refresh();
+    EXPECT_EQ(unavailable.Min, 0.0f);
+    EXPECT_EQ(unavailable.Max, 1.0f);
+    EXPECT_FALSE(unavailable.StepUp());
+}
+
+TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
+{
+    WorldUpgrades().InstallPartById(40, true, false);
+    const LanguageString strings[] = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
+                                      {GetSettingLabel(TUNING_SETTING_GEAR_1 + 1), "Second gear"},
+                                      {GetSettingUnitLabel(3, false), "in"},
+                                      {GetSettingLabel(3), "Ride height"}};
+    SetLanguageStrings(strings, 4);
+    FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
+    auto row = [&](int setting) {
+        TuningSlider *r = new TuningSlider(setting);
+        r->Objects[TUNING_ROW_NAME][0] = &name;
+        r->Objects[TUNING_ROW_NAME][1] = &value;
+        r->Objects[TUNING_ROW_HINTS][0] = &hintA;
+        r->Objects[TUNING_ROW_HINTS][1] = &hintB;
+        r->UnitObject = &unit;
+        return std::unique_ptr<TuningSlider>(r);
+    };
+
+    std::unique_ptr<TuningSlider> brake = row(TUNING_SETTING_BRAKE_BALANCE);
+    brake->Hints[0] = 11;
+    ShowSettingRow(brake.get());
+    EXPECT_STREQ(name.Text, "Brake bias") << "no unit: the label alone";
+    char expected[32];
+    snprintf(expected, sizeof(expected), "%.2f", brake->Value);
+    EXPECT_STREQ(value.Text, expected) << "two decimals";
+    EXPECT_EQ(unit.LabelHash, 0xCBBCB1C5u);
+    EXPECT_EQ(hintA.LabelHash, 0u) << "hints only when both are set";
+    brake->Hints[1] = 12;
+    ShowSettingRow(brake.get());
+    EXPECT_EQ(hintA.LabelHash, 11u);
+    EXPECT_EQ(hintB.LabelHash, 12u);
+
+    unit.LabelHash = 0;
+    ShowSettingRow(row(TUNING_SETTING_GEAR_1 + 1).get());
+    EXPECT_STREQ(name.Text, "Second gear");
+    EXPECT_EQ(strchr(value.Text, '.') != nullptr ? strlen(strchr(value.Text, '.')) : 0u, 2u) << "one decimal";
+    EXPECT_EQ(unit.LabelHash, 0u) << "gears take no unit object label";
+
+    ShowSettingRow(row(3).get());
+    EXPECT_STREQ(name.Text, "Ride height (in)") << "imperial units here";
+    SetLanguageStrings(nullptr, 0);
+}
+
+TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)
+{
+    EXPECT_EQ(GetSettingHelp(0), GetSettingHelp(4));
+    EXPECT_EQ(GetSettingHelp(3), GetSettingHelp(7));
+    EXPECT_EQ(GetSettingHelp(10), GetSettingHelp(15));
+    EXPECT_EQ(GetSettingHelp(19), GetSettingHelp(20));
+    EXPECT_NE(GetSettingHelp(19), GetSettingHelp(21));
+    EXPECT_EQ(GetSettingHelp(23), 0u);
+    EXPECT_EQ(GetSettingLabel(11), GetSettingLabel(10) + 1);
+    EXPECT_EQ(GetSettingLabel(25), 0u);
+    for (int setting : {3, 7, 10, 17, 23, 24})
+        EXPECT_NE(GetSettingUnitLabel(setting, true), GetSettingUnitLabel(setting, false)) << setting;
+    EXPECT_EQ(GetSettingUnitLabel(16, true), 0u);
+}
+
+TEST_F(TuningContextTest, TuningFromTheGarageTakesTheExtraCarFirstAndLaunchesTheDyno)
+{
+    static int sLaunches;
+    static int sLaunchFlag;
+    sLaunches = 0;
+    gTuningLinks.LaunchDynoRace = [](int flag) {
+        sLaunches++;
+        sLaunchFlag = flag;
+    };
+    TheTuningContext.DynoRunCount = 3;
+    ExtraCarRecord &extra = Garage().ExtraCars[0];
+    ASSERT_NE(extra.Key, 0u);
+    CustomizeGarageCar(0, extra.Key, TUNING_RETURN_CUSTOMIZE);
+    EXPECT_EQ(TheTuningContext.Car, &extra);
+    EXPECT_EQ(TheTuningContext.ReturnTarget, TUNING_RETURN_CUSTOMIZE);
+    EXPECT_EQ(TheTuningContext.GarageTuning, 1);
+    EXPECT_EQ(TheTuningContext.DynoRunCount, 0);
+    EXPECT_EQ(sLaunches, 1);
+    EXPECT_EQ(sLaunchFlag, 1);
+    CustomizeGarageCar(0, Car->Key, TUNING_RETURN_CAREER);
+    EXPECT_EQ(TheTuningContext.Car, Car) << "no extra car with the key: the career car";
+    CustomizeGarageCar(2, Car->Key, TUNING_RETURN_CAREER);
+    EXPECT_EQ(TheTuningContext.Car, nullptr) << "only players 0 and 1 have garages";
+}
+
+TEST_F(TuningContextTest, TestDrivesWaitForAnotherFrameAndNeedThePadOrTheGarage)
+{
+    TheTuningContext.GarageTuning = 1;
+    EXPECT_FALSE(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount)) << "not in the frame the screen opened";
+    EXPECT_TRUE(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount - 1));
+    TheTuningContext.GarageTuning = 0;
+    Coordinator.ControllingPort = 1;
+    EXPECT_EQ(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount - 1), IsJoystickConnected(1));
+}
+
+TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
+{
+    DynoChartMenu menu = {Package.Name, 0, 0};
+    const int switches = TheFEng.SwitchCount;
+    menu.Notify(FE_MESSAGE_PAD_ACCEPT);
+    EXPECT_EQ(ForwardStarts(), 1);
+    menu.Notify(FE_MESSAGE_PAD_BACK); // FORWARD already runs: ignored
+    EXPECT_EQ(menu.Message, (uint32_t)FE_MESSAGE_PAD_ACCEPT);
+    menu.Notify(FE_MESSAGE_DIALOG);
+    EXPECT_EQ(TheFEng.SwitchCount, switches) << "not armed yet";
+    menu.Notify(FE_MESSAGE_EXIT_COMPLETE);
+    menu.Notify(FE_MESSAGE_DIALOG);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_MAIN.fng");
+
+    DynoChartMenu back = {"UI_Other.fng", 0, 0};
+    back.Notify(FE_MESSAGE_PAD_BACK);
+    back.Notify(FE_MESSAGE_EXIT_COMPLETE);
+    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
+    EXPECT_EQ(TheFEng.SwitchArgument, 1u);
+}
+
+TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
+{
+    WorldUpgrades().InstallPartById(47, true, false);
+    ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
+    FEObject points[3] = {}, bars[2] = {};
+    TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
+    EXPECT_EQ(graph.AreaWidth, 455.0f);
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(graph.AddPoint(&points[i], i + 1));
+    EXPECT_FALSE(graph.AddPoint(&points[0], 10));
+    graph.Segments[0] = &bars[0];
+    graph.Segments[1] = &bars[1];
+    graph.RefreshAll();
+    graph.MoveLeft();
+    EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
+    graph.MoveRight();
+    EXPECT_EQ(graph.CurrentIndex, 0);
+    const float before = graph.Points[0].Value;
+    ASSERT_TRUE(graph.StepUp());
+    EXPECT_GT(graph.Points[0].Value, before);
+    EXPECT_EQ(graph.Points[0].Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true));
+    EXPECT_NE(bars[0].Rotation, 0.0f) << "the first segment now rises";
+    EXPECT_TRUE(graph.SelectAt(455.0f * 0.5f));
+    EXPECT_EQ(graph.CurrentIndex, 1);
+    const float second = graph.Points[1].Value;
+    graph.MouseWheel(-1);
+    EXPECT_LT(graph.Points[1].Value, second) << "a notch down steps the point under the mouse down";
+
+    // The arrows step the current point with their own sounds.
+    AudioManager audio = {};
+    TheAudioManager = &audio;
+    const float lowered = graph.Points[1].Value;
+    graph.ClickArrow(true);
+    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(4, 0));
+    EXPECT_GT(graph.Points[1].Value, lowered);
+    graph.ClickArrow(false);
+    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(5, 0));
+    EXPECT_EQ(graph.Points[1].Value, lowered);
+    TheAudioManager = nullptr;
+}
+
+TEST(TuningScreenSoundTest, OnlyItsMessagesPlay)
+{
+    struct Case
+    {
+        uint32_t Message;
+        int Event;
+    };
+    const int def = 7;
+    for (const Case &c : {Case{FE_MESSAGE_PAD_BACK, def}, Case{FE_MESSAGE_PAD_DOWN, def}, Case{FE_MESSAGE_PAD_LEFT, def},
+                          Case{FE_MESSAGE_PAD_RIGHT, def}, Case{1918998392u /* PAD_UP */, def}, Case{0xC519BFC0u, 10},
+                          Case{0xC519BFC3u, 2}, Case{FE_MESSAGE_PAD_ACCEPT, -1}, Case{0x6FFB6F23u /* PAD_UPLEFT */, -1},
+                          Case{0u, -1}})
+        EXPECT_EQ(FilterTuningScreenSound(c.Message, def), c.Event) << std::hex << c.Message;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The setting widgets of the tuning screens: a slider row bound to one tuning setting of the live
+// car, and the curve graph whose points are the nine points of a curve setting.
+#include "feng/FEWidget.h"
+
+#include <cstdint>
+
+enum
+{
+    TUNING_ROW_NAME = 0,    // pair 0: name and value objects
+    TUNING_ROW_ARROWS = 1,  // pair 1: the left and right arrows
+    TUNING_ROW_SLIDER = 2,  // pair 2: the slider base and knob
+    TUNING_ROW_HINTS = 3,   // pair 3: two hint objects
+    TUNING_GRAPH_POINTS = 9,
+    TUNING_GRAPH_IMAGES = 4,
+};
+
+// A slider row of one setting: it reads its range, step and value from the live settings and
+// writes its steps back through SetSettingValue.
+class TuningSlider : public FEOptionWidget
+{
+  public:
+    explicit TuningSlider(int setting);
+
+    // The display minimum and maximum (0 and 1.0 for an unavailable setting; a maximum of 0 gives
+    // 1.0), the step, the value clamped to them, the adjustable range (0 and 1.0 when unavailable
+    // or when its upper end is 0); then the handle is placed.
+    void Refresh() override;
+    // "Highlight" / "UnHighlight" on the arrows.
+    void Highlight() override;
+    void UnHighlight() override;
+    // PAD_RIGHT steps up, PAD_LEFT steps down.
+    void Act(uint32_t message) override;
+    // A step (held to the display range and to the adjustable range) is written to the setting
+    // and the row refreshed; false when the setting's value stays (at an end).
+    bool StepUp();
+    bool StepDown();
+
+    FEObject *UnitObject;   // takes the unit label of settings printed with two decimals
+    int32_t Setting;
+    FESlider Slider;
+    float Min, Max, Step, Value;
+    float RangeMin, RangeMax;
+    uint32_t Hints[2];
+
+  private:
+    bool MoveTo(float value);
+};
+
+// Refreshes a row and prints its texts: "label (unit)" or the label, and the value with one
+// decimal for gears and two otherwise.
+void ShowSettingRow(TuningSlider *row);
+
+// One point of the curve graph: point k (1..9) of the graph's setting.
+struct TuningGraphPoint
+{
+    FEObject *Object;
+    int32_t Point;
+    float Value;
+};
+
+class TuningGraph
+{
+  public:
+    // A graph of setting 23 or 24; the dyno variant draws in 455 by 241 (else 315 by 198).
+    TuningGraph(int setting, bool dynoVariant);
+
+    // Binds the four image objects by name hash in the package (or in the engine's search when
+    // the package is not loaded); objects that are not images stay unbound.
+    void BindImages(const char *package, const uint32_t hashes[TUNING_GRAPH_IMAGES]);
+    // Adds point k (1..9) drawn on an object; false when the graph is full or k is out of range.
+    bool AddPoint(FEObject *object, int point);
+    // The current point moves through the list, wrapping at both ends.
+    void MoveLeft();
+    void MoveRight();
+    // Changes the current point by the setting's step, writes it and redraws; false when nothing
+    // changes.
+    bool StepUp();
+    bool StepDown();
+    // Selects the point whose horizontal span holds x (graph coordinates); false when none.
+    bool SelectAt(float x);
+    // Steps the current point once per notch, up for positive notches.
+    void MouseWheel(int notches);
+    // A click on the graph's up (or down) arrow: front-end sound event 4 (5) of scheme 0, then
+    // the current point steps up (down).
+    void ClickArrow(bool up);
+    // Reads every point from the live setting (0 when it is unavailable) and redraws.
+    void RefreshAll();
+    // Places the points and turns each segment bar by the arctangent of its rise over its run.
+    void Draw();
+
+    int32_t Setting;
+    float AreaWidth, AreaHeight;
+    TuningGraphPoint Points[TUNING_GRAPH_POINTS];
+    int32_t Count;
+    int32_t CurrentIndex;
+    FEObject *Segments[TUNING_GRAPH_POINTS - 1];
+    FEObject *Images[TUNING_GRAPH_IMAGES];
+    float Min, Max;
+
+  private:
+    float PointX(int index) const;
+    float PointY(float value) const;
+    bool StepBy(float sign);
+};

@@ -1,0 +1,113 @@
+// The front end's database questions on the game mode, its 16-bit strings and display options.
+#include "feng/FEDatabase.h"
+#include "feng/FEString.h"
+#include "feng/LocalisedText.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(FEDatabaseTest, ReturnPackageAndCareerRecordQuestions)
+{
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    struct Case
+    {
+        int Mode;
+        bool Forced;
+        const char *Package;
+    };
+    const Case cases[] = {{1, false, "UI_Main.fng"},         {2, false, "UI_Main.fng"},
+                          {4, false, "UI_QRModeSelect.fng"}, {4, true, "UI_Main.fng"},
+                          {8, false, "PC_OL_Lobby.fng"},     {512, false, "PC_OL_Lobby.fng"},
+                          {16, false, "UI_Main.fng"}};
+    for (const Case &c : cases)
+    {
+        db->GameMode = c.Mode;
+        EXPECT_STREQ(db->GetReturnPackageName(c.Forced), c.Package) << c.Mode;
+    }
+
+    static uint8_t table[3 * FE_DATABASE_RECORD_SIZE];
+    db->RecordTable = table;
+    db->RecordCount = 2;
+    db->CurrentRecord = table + FE_DATABASE_RECORD_SIZE;
+    db->GameMode = 1;
+    EXPECT_TRUE(db->HasCurrentRecordInMode());
+    db->CurrentRecord = table + 2 * FE_DATABASE_RECORD_SIZE; // past the counted records
+    EXPECT_FALSE(db->HasCurrentRecordInMode());
+    db->CurrentRecord = table + 1;
+    EXPECT_FALSE(db->HasCurrentRecordInMode());
+    db->CurrentRecord = table;
+    db->GameMode = 2;
+    EXPECT_FALSE(db->HasCurrentRecordInMode());
+    db->SubState = 9;
+    EXPECT_TRUE(db->HasCurrentRecordInMode());
+    EXPECT_FALSE(db->IsModeFlagged());
+    db->ModeFlag = 1;
+    EXPECT_TRUE(db->IsModeFlagged());
+    db->GameMode = 8;
+    EXPECT_FALSE(db->IsModeFlagged());
+}
+
+TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNine)
+{
+    const struct
+    {
+        int mode, kind;
+        bool freeRoam;
+    } cases[] = {{1, 0, true}, {1, 9, true}, {2, 9, true}, {2, 0, false}, {2, 8, false}, {4, 9, false}, {0, 9, false}};
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    db->Init();
+    EXPECT_FALSE(db->IsFreeRoamMode());
+    for (const auto &c : cases)
+    {
+        db->GameMode = c.mode;
+        db->SubState = c.kind;
+        EXPECT_EQ(db->IsFreeRoamMode(), c.freeRoam) << c.mode << " " << c.kind;
+    }
+}
+
+TEST(FEStringTest, EightBitTextThroughTheCharacterTableOrPlain)
+{
+    FEString text;
+    ASSERT_TRUE(text.SetFrom8Bit("AB"));
+    EXPECT_EQ(text.Text[0], 'A');
+    EXPECT_EQ(text.Text[2], 0);
+    EXPECT_EQ(text.Capacity, 3);
+    static wchar16 table[256];
+    for (int i = 0; i < 256; i++)
+        table[i] = (wchar16)(0x100 + i);
+    SetFECharacterTable(table);
+    ASSERT_TRUE(text.SetFrom8Bit("ABCD"));
+    SetFECharacterTable(nullptr);
+    EXPECT_EQ(text.Capacity, 5);
+    EXPECT_EQ(text.Text[3], 0x100 + 'D');
+    EXPECT_EQ(text.Text[4], 0);
+    ASSERT_TRUE(text.SetFrom8Bit(nullptr));
+    EXPECT_EQ(text.Text[0], 0);
+}
+
+TEST(FEOptionsRecordTest, Defaults)
+{
+    FEOptionsRecord options;
+    memset(&options, 0x55, sizeof(options));
+    SetCurrentLanguage(2);
+    options.Init();
+    SetCurrentLanguage(0);
+    EXPECT_EQ(options.Half, 0.5f);
+    uint32_t bits;
+    memcpy(&bits, &options.Seven, 4);
+    EXPECT_EQ(bits, 0x3F333333u);
+    memcpy(&bits, &options.HalfByte, 4);
+    EXPECT_EQ(bits, 0x42FF0000u);
+    memcpy(&bits, &options.Size[1], 4);
+    EXPECT_EQ(bits, 0x41466666u);
+    EXPECT_EQ(options.Scales[10], 1.0f);
+    EXPECT_EQ(options.Counters[3], 3);
+    EXPECT_EQ(options.FlagsB[6], 1);
+    EXPECT_EQ(options.LanguageFlag, 1);
+    EXPECT_EQ(options.Words[3], 0);
+
+    gFENavigationFlag = 1;
+    ClearGlobalFlag();
+    EXPECT_EQ(gFENavigationFlag, 0);
+}

@@ -1,0 +1,14 @@
+// STAND-IN: see the header.
+#include "race/coordinator/UnitsOption.h"
+
+static bool sMetric = false;
+
+bool UseMetricUnits()
+{
+    return sMetric;
+}
+
+void SetMetricUnits(bool metric)
+{
+    sMetric = metric;
+}

@@ -1,0 +1,238 @@
+// The online race manager's waits, clock following, problem counting and
+// misconduct score, and the LAN server library, over network links that
+// the tests play.
+#include "base/BitReader.h"
+#include "base/BitWriter.h"
+#include "base/WorldTime.h"
+#include "platform/Library.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "runstate/FrameClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+struct FakeNet
+{
+    static bool Host;
+    static int Dropped;
+    static int Left;
+};
+bool FakeNet::Host = false;
+int FakeNet::Dropped = 0;
+int FakeNet::Left = 0;
+
+class OnlineRaceManagerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        gOnlineNetLinks.IsHost = []() { return FakeNet::Host; };
+        gOnlineNetLinks.HostConnectionCount = []() { return 1; };
+        gOnlineNetLinks.IsLobbyRace = []() { return true; };
+        gOnlineNetLinks.DropUnreadyPeers = []() { FakeNet::Dropped++; };
+        gOnlineNetLinks.LeaveMatch = []() { FakeNet::Left++; };
+        FakeNet::Host = false;
+        FakeNet::Dropped = FakeNet::Left = 0;
+        OnlineRaceManager &m = TheOnlineRaceManager;
+        m.Stop(false);
+        m.Init(0, nullptr);
+        m.State = ONLINE_STATE_OFF;
+        gWorldTime.Reset();
+        TheFrameClock.RealTime4000 = 1000;
+        m.AddOrUpdateRacer(0, true, "LOCAL");
+        m.AddOrUpdateRacer(1, false, "PEER");
+    }
+    void TearDown() override
+    {
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_OFF;
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+    }
+};
+
+TEST_F(OnlineRaceManagerTest, HostDropsSlowPeersAfter35SecondsAClientWaits55)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    const struct
+    {
+        bool Host;
+        float Waited;
+        int Dropped;
+        int Left;
+    } cases[] = {{true, 34.9f, 0, 0}, {true, 36.0f, 1, 0}, {false, 54.0f, 0, 0}, {false, 55.5f, 0, 1}};
+    for (const auto &c : cases)
+    {
+        FakeNet::Host = c.Host;
+        FakeNet::Dropped = FakeNet::Left = 0;
+        m.State = ONLINE_STATE_WAITING;
+        m.StartTime = 0.0f;
+        m.WaitStamp = 1000;
+        TheFrameClock.RealTime4000 = 1000 + (int32_t)(c.Waited * 4000.0f);
+        m.Update(false);
+        EXPECT_EQ(FakeNet::Dropped, c.Dropped) << c.Host << " " << c.Waited;
+        EXPECT_EQ(FakeNet::Left, c.Left) << c.Host << " " << c.Waited;
+        EXPECT_EQ(m.WaitStamp == 0, c.Dropped + c.Left > 0);
+    }
+}
+
+TEST_F(OnlineRaceManagerTest, AClientFarBehindJumpsANearOneStepsLongerUntilCaughtUp)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.State = ONLINE_STATE_RACING;
+    const float dt = 1.0f / 60.0f;
+
+    // 0.3 s behind: the world clock jumps to the network clock.
+    m.LastRealTime = TheFrameClock.RealTime4000;
+    m.NetworkClock = gWorldTime.Ticks4000 + 1200;
+    m.ResyncRequest = 1;
+    EXPECT_FLOAT_EQ(m.AdjustTimeStep(dt), dt);
+    EXPECT_EQ(gWorldTime.Ticks4000, m.NetworkClock);
+    EXPECT_EQ(m.ResyncRequest, 0);
+
+    // 0.1 s behind: steps of at most 1.2 dt until within 0.001 s.
+    m.NetworkClock = gWorldTime.Ticks4000 + 400;
+    m.ResyncRequest = 1;
+    int frames = 0;
+    while (m.ResyncRequest != 0 && frames < 100)
+    {
+        const float step = m.AdjustTimeStep(dt);
+        EXPECT_LE(step, 1.2f * dt + 1e-6f);
+        EXPECT_GE(step, dt);
+        gWorldTime.Ticks4000 += (int32_t)std::lround(step * 4000.0f);
+        m.NetworkClock += (int32_t)std::lround(dt * 4000.0f);
+        frames++;
+    }
+    EXPECT_EQ(m.ResyncRequest, 0);
+    EXPECT_GE(frames, 30);  // 0.1 s at most 0.2 dt a frame
+    EXPECT_LE(std::abs(m.NetworkClock - gWorldTime.Ticks4000), 4);
+}
+
+TEST_F(OnlineRaceManagerTest, ProblemCountsStopAt0xFE01AndOnlyInLobbyRaces)
+{
+    OnlineRacer *r = TheOnlineRaceManager.GetRacer(1);
+    for (int i = 0; i < 0x10000; i++)
+        r->CountProblem(ONLINE_PROBLEM_SPEED);
+    EXPECT_EQ(r->Problems[ONLINE_PROBLEM_SPEED], 0xFE01);
+    r->CountProblem(16);  // no such kind
+    TheOnlineRaceManager.CountingSuspended = 1;
+    r->CountProblem(ONLINE_PROBLEM_CLOCK);
+    TheOnlineRaceManager.CountingSuspended = 0;
+    gOnlineNetLinks.IsLobbyRace = []() { return false; };
+    r->CountProblem(ONLINE_PROBLEM_CLOCK);
+    EXPECT_EQ(r->Problems[ONLINE_PROBLEM_CLOCK], 0);
+}
+
+TEST_F(OnlineRaceManagerTest, MisconductScoreByRateAndWeight)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    OnlineRacer *r = m.GetRacer(1);
+    m.State = ONLINE_STATE_RACING;
+    m.StartTime = 1.0f;
+    gWorldTime.Seconds = 121.0f;  // two minutes of racing
+    EXPECT_EQ(r->GetMisconductScore(), 0);
+    r->Problems[ONLINE_PROBLEM_CLOCK] = 1;  // weight 10: 1 / 2 / 10 x 100
+    EXPECT_EQ(r->GetMisconductScore(), 5);
+    EXPECT_FALSE(r->IsCheating());
+    r->Problems[ONLINE_PROBLEM_SPEED] = 1;  // weight 0: any count is 100
+    EXPECT_EQ(r->GetMisconductScore(), 100);
+    EXPECT_TRUE(r->IsCheating());
+    m.State = ONLINE_STATE_OVER - 2;  // no race running
+    EXPECT_EQ(r->GetMisconductScore(), 0);
+}
+
+// Every racer record and the get-away record, as bytes to compare.
+static std::vector<uint8_t> RacerBytes()
+{
+    const OnlineRaceManager &m = TheOnlineRaceManager;
+    std::vector<uint8_t> bytes((const uint8_t *)&m.GetAway, (const uint8_t *)(&m.GetAway + 1));
+    for (int slot = 0; slot < ONLINE_MAX_RACERS; slot++)
+    {
+        const uint8_t *r = (const uint8_t *)m.GetRacer(slot);
+        bytes.insert(bytes.end(), r, r + sizeof(OnlineRacer));
+    }
+    return bytes;
+}
+
+// A peer message naming a racer slot of 6 or more is dropped whole; the same
+// message naming slot 5 reaches that racer.
+TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    for (int slot = 2; slot < ONLINE_MAX_RACERS; slot++)
+        m.AddOrUpdateRacer(slot, false, "PEER");
+    for (int slot = 1; slot < ONLINE_MAX_RACERS; slot++)
+        m.GetRacer(slot)->SetState(2);
+    m.State = ONLINE_STATE_RACING;
+    m.StartTime = 0.0f;  // a car state now is early: problem 0
+    const int ids[] = {ONLINE_MSG_CAR_STATE, ONLINE_MSG_TUNING_DIGEST, ONLINE_MSG_STYLE_REPORT, R_BI_DRIVERFINISH,
+                       R_SC_GETAWAYLOST, ONLINE_MSG_LEAVE};
+    for (int id : ids)
+        for (int slot : {6, 7, 255, 5})
+        {
+            static uint8_t buffer[1024];
+            std::memset(buffer, 0, sizeof(buffer));
+            BitWriter w(buffer, sizeof(buffer));
+            w.WriteBits((uint32_t)slot, 8);
+            if (id == ONLINE_MSG_CAR_STATE) w.WriteBits(0, 4);              // no groups
+            if (id == ONLINE_MSG_TUNING_DIGEST) w.WriteBits(0x1234, 32);    // not the racer's digest
+            if (id == ONLINE_MSG_STYLE_REPORT)
+            {
+                w.WriteBits(1, 32);  // sequence
+                w.WriteBits(7, 32);  // total
+                w.WriteBits(0, 8);   // no moments
+            }
+            if (id == R_BI_DRIVERFINISH)
+            {
+                w.WriteBits(1, 8);
+                w.WriteBits(0, 8);
+                w.WriteBits(1, 8);
+                static const uint8_t zeros[ONLINE_PROBLEM_KINDS * 2 + ONLINE_RESULT_RECORD] = {};
+                w.WriteRaw(zeros, sizeof(zeros));
+            }
+            if (id == R_SC_GETAWAYLOST) w.WriteBits(4000, 32);
+            ASSERT_FALSE(w.Overflow);
+            const std::vector<uint8_t> before = RacerBytes();
+            BitReader r(buffer, w.GetByteCount());
+            m.OnPeerMessage(id, 1, r, gWorldTime.Seconds);
+            EXPECT_EQ(RacerBytes() != before, slot == 5) << "message " << id << ", slot " << slot;
+        }
+}
+
+TEST_F(OnlineRaceManagerTest, ServerTuningComesFromTheLobbyRecord)
+{
+    gOnlineNetLinks.GetLobbySetting = [](const char *field, const char *fallback) -> const char * {
+        if (std::strcmp(field, "RESPONSE_GRAPH") == 0) return "1 2 3";
+        if (std::strcmp(field, "MIN_CHEAT_THRESHOLD") == 0) return "70";
+        if (std::strcmp(field, "RESPONSE_REMAP2") == 0) return "30 15";
+        return fallback;
+    };
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.LoadServerTuning(2);
+    EXPECT_FLOAT_EQ(m.Weights[0], 1.0f);
+    EXPECT_FLOAT_EQ(m.Weights[2], 3.0f);
+    EXPECT_FLOAT_EQ(m.Weights[3], 5.0f);  // the rest keep their defaults
+    EXPECT_EQ(m.CheatThreshold, 70);
+    EXPECT_EQ(m.SendRates[0], 30);
+    EXPECT_EQ(m.SendRates[2], 5);
+}
+
+TEST(LanServer, StartsThroughTheServerLibraryAndFailsWithoutIt)
+{
+    PlatformSetLibraryFolder("/nonexistent");
+    EXPECT_FALSE(StartLanServer("lan"));
+    PlatformSetLibraryFolder(VX_TEST_LIBRARY_DIR);
+    EXPECT_TRUE(StartLanServer("lan"));
+    EXPECT_TRUE(StartLanServer("again"));  // already running
+    StopLanServer();
+    PlatformSetLibraryFolder(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,562 @@
+// The race side of an online race: a finish the online race refuses, racers
+// that drop, the results and their order, the grid, and the get-away rules
+// (the host's leader and lost chasers, the gap along the leader's road).
+#include "base/BitReader.h"
+#include "base/BitWriter.h"
+#include "anim/SceneDirector.h"
+#include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/PlayerHud.h"
+#include "base/StringHash.h"
+#include "physics/RigidBody.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "race/rules/GetAwayLead.h"
+#include "race/RaceLinks.h"
+#include "race/online/OnlineNetLinks.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/RacerInfo.h"
+#include "race/coordinator/UnitsOption.h"
+#include "race/tests/RaceRulesTestSupport.h"
+#include "runstate/FrameClock.h"
+#include "world/roads/RoadNetwork.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using racetest::AdvanceWorldClock;
+using racetest::RaceRulesTest;
+
+namespace
+{
+
+struct SentMessage
+{
+    int Id;
+    std::vector<uint8_t> Data;
+    int Bits;
+};
+
+struct FakeNet
+{
+    static std::vector<SentMessage> Sent;
+    static bool Host;
+    static std::vector<uint8_t> Lobby;
+    static const char *BreakTime;
+};
+std::vector<SentMessage> FakeNet::Sent;
+bool FakeNet::Host = true;
+std::vector<uint8_t> FakeNet::Lobby;
+const char *FakeNet::BreakTime = "0";
+
+class OnlineRaceSideTest : public RaceRulesTest
+{
+  protected:
+    void SetUp() override
+    {
+        RaceRulesTest::SetUp();
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        FakeNet::Sent.clear();
+        FakeNet::Lobby.clear();
+        FakeNet::Host = true;
+        FakeNet::BreakTime = "0";
+        gOnlineNetLinks.SendMessage = [](int id, const uint8_t *data, int bits, bool) {
+            FakeNet::Sent.push_back({id, std::vector<uint8_t>(data, data + (bits + 7) / 8), bits});
+            return true;
+        };
+        gOnlineNetLinks.SendLobbyResults = [](const uint8_t *data, int bytes) {
+            FakeNet::Lobby.assign(data, data + bytes);
+            return true;
+        };
+        gOnlineNetLinks.IsHost = []() { return FakeNet::Host; };
+        gOnlineNetLinks.HostConnectionCount = []() { return 1; };
+        gOnlineNetLinks.IsLobbyRace = []() { return true; };
+        gOnlineNetLinks.GetLobbySetting = [](const char *field, const char *fallback) {
+            return std::strcmp(field, "BRKTIME") == 0 ? FakeNet::BreakTime : fallback;
+        };
+        OnlineRaceManager &m = TheOnlineRaceManager;
+        m.Init(0, nullptr);
+        std::memset(&m.GetAway, 0, sizeof(m.GetAway));
+        m.State = ONLINE_STATE_RACING;
+        m.StartTime = 0.5f;
+        TheFrameClock.RealTime4000 = 1000;
+    }
+    void TearDown() override
+    {
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_OFF;
+        TheOnlineRaceManager.RematchFlag = 0;
+        TheOnlineRaceManager.OnlineKind = 0;
+        TheOnlineRaceManager.FlowMode = 0;
+        std::memset((void *)&gOnlineNetLinks, 0, sizeof(gOnlineNetLinks));
+        RaceRulesTest::TearDown();
+    }
+
+    // A car for each racer slot (car id = slot), the first local, the others remote.
+    std::vector<Car *> AddOnlineRacers(int n, float percent = 10.0f)
+    {
+        std::vector<Car *> cars;
+        for (int i = 0; i < n; i++)
+        {
+            Car *car = AddRacer(i == 0 ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER, percent + (float)i);
+            if (i != 0) car->Info->SetRemote(true);
+            OnlineRacer *r = TheOnlineRaceManager.AddOrUpdateRacer(i, i == 0, i == 0 ? "LOCAL" : "PEER");
+            r->SetState(2);
+            cars.push_back(car);
+        }
+        return cars;
+    }
+
+    // A fresh world and a racing online race with default race settings.
+    void StartAgain()
+    {
+        RemakeWorld(B_RANDOM_DEFAULT_SEED);
+        NextX = 0;
+        TheOnlineRaceManager.Stop(false);
+        TheOnlineRaceManager.State = ONLINE_STATE_RACING;
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+    }
+
+    static int CountSent(int id)
+    {
+        int n = 0;
+        for (const SentMessage &m : FakeNet::Sent)
+            n += m.Id == id;
+        return n;
+    }
+};
+
+TEST_F(OnlineRaceSideTest, ALocalFinishWithTooFewLapsIsRefusedAndCountedThenSentOnceComplete)
+{
+    TheRaceParameters.LapCount = 3;
+    std::vector<Car *> cars = AddOnlineRacers(2);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    RacingCar *local = cars[0]->Racing;
+    OnlineRacer *entry = TheOnlineRaceManager.GetRacer(0);
+
+    local->LapsCompleted = 2;
+    EXPECT_FALSE(race->FinishRacer(race->FindOrderIndex(local), 0, false, RACING_CAR_NORMAL_COMPLETION));
+    EXPECT_EQ(local->Status, RACING_CAR_NOT_FINISHED);
+    EXPECT_EQ(local->Place, 0);
+    EXPECT_EQ(entry->Problems[ONLINE_PROBLEM_LAPS], 1);
+    EXPECT_EQ(entry->State, 2);
+    EXPECT_EQ(CountSent(R_BI_DRIVERFINISH), 0);
+
+    local->LapsCompleted = 3;
+    EXPECT_TRUE(race->FinishRacer(race->FindOrderIndex(local), 0, false, RACING_CAR_NORMAL_COMPLETION));
+    EXPECT_EQ(local->Status, RACING_CAR_NORMAL_COMPLETION);
+    EXPECT_EQ(local->Place, 1);
+    EXPECT_EQ(entry->State, 3);
+    ASSERT_EQ(CountSent(R_BI_DRIVERFINISH), 1);
+    EXPECT_EQ(FakeNet::Sent.back().Bits, 32 + 32 * 8 + ONLINE_RESULT_RECORD * 8);
+    // The local winner's finish arms the others' time-out.
+    EXPECT_GT(race->FinishTimeout, 0.0f);
+}
+
+TEST_F(OnlineRaceSideTest, ARemoteRacerEndsOnlyByItsOwnMessage)
+{
+    std::vector<Car *> cars = AddOnlineRacers(2);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    RacingCar *remote = cars[1]->Racing;
+    EXPECT_FALSE(race->FinishRacer(race->FindOrderIndex(remote), 0, false, RACING_CAR_NORMAL_COMPLETION));
+    EXPECT_EQ(remote->Status, RACING_CAR_NOT_FINISHED);
+
+    // Its finish message: index, place, fade, kind, problem counts, record.
+    uint8_t buffer[600];
+    BitWriter w(buffer, sizeof(buffer));
+    w.WriteBits(1, 8);
+    w.WriteBits(1, 8);
+    w.WriteBits(1, 8);
+    w.WriteBits(RACING_CAR_NORMAL_COMPLETION, 8);
+    uint8_t problems[32] = {};
+    problems[2 * ONLINE_PROBLEM_SPEED] = 5;
+    w.WriteRaw(problems, sizeof(problems));
+    RacerInfo record = {};
+    record.LapsCompleted = 2;
+    w.WriteRaw(&record, sizeof(record));
+    TheOnlineRaceManager.GetRacer(1)->Digest = 0x1234;
+    BitReader reader(buffer, w.GetByteCount());
+    TheOnlineRaceManager.OnPeerMessage(R_BI_DRIVERFINISH, 1, reader, gWorldTime.Seconds);
+    const OnlineRacer *entry = TheOnlineRaceManager.GetRacer(1);
+    EXPECT_EQ(entry->State, 3);
+    EXPECT_EQ(entry->Problems[ONLINE_PROBLEM_SPEED], 5);
+    EXPECT_EQ(remote->Status, RACING_CAR_NORMAL_COMPLETION);
+    EXPECT_EQ(entry->Problems[ONLINE_PROBLEM_LAPS], 0) << "2 laps of a 2-lap race";
+
+    // A result record of a remote racer that has ended stands for it.
+    RacerInfo info = {};
+    info.SetFromCar(remote, false);
+    EXPECT_EQ(info.LapsCompleted, 2);
+    EXPECT_EQ(info.Place, 0) << "the record it sent, not the local one";
+}
+
+TEST_F(OnlineRaceSideTest, RemoteRacersDroppingTogetherOnTheHostAreAHostSideDrop)
+{
+    const struct
+    {
+        float Apart;
+        bool HostDrop;
+    } cases[] = {{0.2f, true}, {0.25f, true}, {0.5f, false}};
+    for (const auto &c : cases)
+    {
+        StartAgain();
+        std::vector<Car *> cars = AddOnlineRacers(3);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        TheOnlineRaceManager.OnRacerLeft(1, false);
+        AdvanceWorldClock(c.Apart);
+        TheOnlineRaceManager.OnRacerLeft(2, false);
+        EXPECT_EQ(cars[1]->Racing->Status, RACING_CAR_ONLINE_DISCONNECT);
+        EXPECT_EQ(cars[2]->Racing->Status, RACING_CAR_ONLINE_DISCONNECT);
+        EXPECT_EQ(TheOnlineRaceManager.GetRacer(1)->State, 4);
+        TheOnlineRaceManager.EndRace(false);
+        EXPECT_EQ(TheOnlineRaceManager.State, ONLINE_STATE_OVER);
+        EXPECT_EQ(TheOnlineRaceManager.GetRacer(2)->State, c.HostDrop ? 0 : 4) << c.Apart;
+        EXPECT_EQ(TheOnlineRaceManager.GetRacer(0)->State, c.HostDrop ? 4 : 2) << c.Apart;
+        EXPECT_FALSE(FakeNet::Lobby.empty()) << "the results went to the lobby";
+        delete race;
+    }
+}
+
+TEST_F(OnlineRaceSideTest, ResultsRankCompletionsByTimeOthersByProgressAndDisconnectionsLast)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.State = ONLINE_STATE_OVER;
+    const struct
+    {
+        int Status;
+        int32_t Time;
+        float Progress;
+        int Place;
+    } racers[] = {{RACING_CAR_ONLINE_DISCONNECT, 0, 1.9f, 5},
+                  {RACING_CAR_NORMAL_COMPLETION, 9000, 2.0f, 2},
+                  {RACING_CAR_TIMEUP, 0, 1.5f, 4},
+                  {RACING_CAR_NORMAL_COMPLETION, 8000, 2.0f, 1},
+                  {RACING_CAR_TIMEUP, 0, 1.7f, 3}};
+    for (int i = 0; i < 5; i++)
+    {
+        OnlineRacer *r = m.AddOrUpdateRacer(i, i == 0, "R");
+        RacerInfo info = {};
+        info.Status = racers[i].Status;
+        info.FinishTime = racers[i].Time;
+        info.Progress = racers[i].Progress;
+        std::memcpy(r->StateBuffer, &info, sizeof(info));
+    }
+    m.GetRacer(3)->Problems[ONLINE_PROBLEM_SPEED] = 2;
+    m.SortResults();
+    for (int i = 0; i < 5; i++)
+    {
+        RacerInfo info;
+        std::memcpy(&info, m.GetRacer(i)->StateBuffer, sizeof(info));
+        EXPECT_EQ(info.Place, racers[i].Place) << i;
+    }
+
+    ASSERT_GT(m.SendResults(), 0);
+    BitReader reader(FakeNet::Lobby.data(), (int)FakeNet::Lobby.size());
+    uint32_t kind, count, flow, skin, track, reversed, laps;
+    reader.ReadBits(&kind, 8);
+    reader.ReadBits(&count, 8);
+    reader.ReadBits(&flow, 8);
+    reader.ReadBits(&skin, 8);
+    reader.ReadBits(&track, 16);
+    reader.ReadBits(&reversed, 8);
+    reader.ReadBits(&laps, 8);
+    EXPECT_EQ(kind, 3u);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(flow, 0u);
+    EXPECT_EQ(track, (uint32_t)TheRaceParameters.TrackNumber);
+    // Each racer: 4 bytes, 12 words, a state byte, the problem mask and its counts.
+    int bits = 0;
+    for (int i = 0; i < 5; i++)
+        bits += 4 * 8 + 12 * 32 + 8 + 16 + (i == 3 ? 16 : 0);
+    EXPECT_EQ((int)FakeNet::Lobby.size(), (64 + bits + 7) / 8);
+}
+
+TEST_F(OnlineRaceSideTest, EveryMachineDealsTheSameGridFromTheSeedAndARematchLeaderStartsFirst)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    DriverInfo *drivers[4];
+    for (int i = 0; i < 4; i++)
+    {
+        drivers[i] = NewDriver(i, i == 0 ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER);
+        TheRaceParameters.AddDriver(*drivers[i]);
+        m.AddOrUpdateRacer(i, i == 0, "R");
+    }
+    m.RematchSeed = 77;
+    auto deal = [&]() {
+        m.AssignGrid();
+        std::vector<int> grid;
+        for (int i = 0; i < 4; i++)
+            grid.push_back(TheRaceParameters.FindDriver(i)->GetGridSlot());
+        return grid;
+    };
+    const std::vector<int> first = deal();
+    EXPECT_EQ(deal(), first);
+    std::vector<int> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(TheRaceParameters.LocalRacerNumber, first[0] - 1);
+
+    m.OnlineKind = ONLINE_KIND_GET_AWAY;
+    m.FlowMode = ONLINE_FLOW_MODE_LOBBY;
+    m.RematchFlag = 1;
+    m.GetAway.Leader = 2;
+    const std::vector<int> rematch = deal();
+    EXPECT_EQ(rematch[2], 1);
+    sorted = rematch;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(OnlineRaceSideTest, EveryoneIsDoneWhenTheMatchIsOverALeftLocalRacerAfterThreeSeconds)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    OnlineRacer *local = m.AddOrUpdateRacer(0, true, "LOCAL");
+    local->SetState(2);
+    EXPECT_FALSE(AllPlayersFinished()) << "still racing";
+    m.State = ONLINE_STATE_OVER;
+    EXPECT_TRUE(AllPlayersFinished());
+    local->SetState(4);
+    m.RaceOverTime = gWorldTime.Ticks4000;
+    AdvanceWorldClock(2.9f);
+    EXPECT_FALSE(m.AllRacersDone());
+    AdvanceWorldClock(0.2f);
+    EXPECT_TRUE(m.AllRacersDone());
+}
+
+// A drift or short-track racer and a drag car that blew its engine or wrecked
+// stay where they ended; any other end leaves the body free.
+TEST_F(OnlineRaceSideTest, DriftShortTrackAndWreckedDragEndsFreezeTheBody)
+{
+    const struct
+    {
+        bool Drift, ShortTrack;
+        int Kind;
+        bool Frozen;
+    } cases[] = {
+        {true, false, RACING_CAR_NORMAL_COMPLETION, true},
+        {false, true, RACING_CAR_NORMAL_COMPLETION, true},
+        {false, false, RACING_CAR_DRAG_TOTALLED, true},
+        {false, false, RACING_CAR_DRAG_BLOWNENGINE, true},
+        {false, false, RACING_CAR_NORMAL_COMPLETION, false},
+    };
+    for (const auto &c : cases)
+    {
+        StartAgain();
+        TheRaceParameters.LapCount = 1;
+        TheRaceParameters.DriftTypeRace = c.Drift ? 1 : 0;
+        TheRaceParameters.RaceKindFlags[3] = c.ShortTrack ? 1 : 0;
+        std::vector<Car *> cars = AddOnlineRacers(2);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        cars[0]->SetMover(MOVER_KIND_PHYSICS);
+        RigidBody *body = cars[0]->Mover->GetRigidBody();
+        ASSERT_NE(body, nullptr);
+        body->momentum = bVector3(5, 0, 0);
+        cars[0]->Racing->LapsCompleted = 1;
+        ASSERT_TRUE(race->FinishRacer(race->FindOrderIndex(cars[0]->Racing), 0, false, c.Kind)) << c.Kind;
+        EXPECT_EQ(body->IsActive(), !c.Frozen) << c.Drift << c.ShortTrack << c.Kind;
+        EXPECT_EQ(body->momentum.x, c.Frozen ? 0.0f : 5.0f);
+        delete race;
+    }
+}
+
+// The local racer's slot picks its car's colours; the pre-race and the start
+// tell the scene manager and pull the camera back, the cars take the room's
+// collision setting, a departure shows on the HUD, and the race's end brings
+// the camera in again.
+TEST_F(OnlineRaceSideTest, TheOnlineRaceTellsTheCarsTheHudAndTheScenes)
+{
+    ResetRaceLinks();
+    InstallHudRaceLinks();
+    InstallAnimRaceLinks();
+    TheSceneDirector.Reset();
+    TheHudRaceServices = HudRaceServices{};
+    OnlineRaceManager &m = TheOnlineRaceManager;
+
+    DriverInfo *driver = NewDriver(0, DRIVER_KIND_HUMAN);
+    TheRaceParameters.AddDriver(*driver);
+    TheRaceParameters.PlayerDriverIds[0] = 0;
+    m.AddOrUpdateRacer(0, true, "LOCAL");
+    m.SetLocalSlot(2);
+    DriverInfo *placed = TheRaceParameters.FindDriver(2);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetGridSlot(), 3);
+    EXPECT_EQ(placed->GetRide().GetDummyWheelHash(), bStringHash("DUMMY_WHEEL3"));
+    m.Stop(false);
+    TheRaceParameters.SetDefaults();
+    TheRaceParameters.GameMode = RACE_MODE_RACE;
+
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    m.State = ONLINE_STATE_SETUP;
+    m.RoomCollisions = 0;
+    m.StartPreRace();
+    EXPECT_EQ(TheSceneDirector.OnlinePreRaces, 1);
+    EXPECT_EQ(TheSceneDirector.CameraPullBack, 6.0f);
+    m.StartRace();
+    EXPECT_EQ(TheSceneDirector.OnlineStarts, 1);
+    for (Car *car : cars)
+        EXPECT_EQ(car->CarBody->CollidesWithCars, 0) << car->CarId;
+
+    EXPECT_EQ(TheHudRaceServices.RacersLeft, 0);
+    m.OnRacerLeft(1, true);
+    EXPECT_EQ(TheHudRaceServices.RacersLeft, 1);
+    EXPECT_EQ(m.GetRacer(1)->State, 6);
+    m.EndRace(false);
+    EXPECT_EQ(TheSceneDirector.CameraPullBack, 3.0f);
+    delete race;
+    ResetRaceLinks();
+}
+
+// ---------------------------------------------------------------- get-away
+
+class OnlineGetAwayTest : public OnlineRaceSideTest
+{
+  protected:
+    RoadSegment Segment = {};
+
+    void SetUp() override
+    {
+        OnlineRaceSideTest::SetUp();
+        TheRaceParameters.GameMode = RACE_MODE_GET_AWAY;
+        SetMetricUnits(true);
+        Segment.DirectionX = 32767;  // +x
+    }
+    void TearDown() override
+    {
+        SetMetricUnits(false);
+        OnlineRaceSideTest::TearDown();
+    }
+    static void Drive(Car *car, float x, float y, float vx, float vy)
+    {
+        car->Body.position = bVector3(x, y, 0.0f);
+        car->Body.velocity = bVector3(vx, vy, 0.0f);
+    }
+    void PutOnSegment(Car *car) { car->Controller->CurrentSegment = &Segment; }
+};
+
+TEST_F(OnlineGetAwayTest, TheHostLosesAChaserBeyondTheDistanceAndTheRaceEndsItsRacerByTheRecord)
+{
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    Drive(cars[1], 0.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[2], -300.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[0], -300.5f, 0.0f, 20.0f, 0.0f);
+    PutOnSegment(cars[1]);
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.GetAway.Leader = 1;
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_FALSE(Timer(m.GetAway.LostTime[2]).IsSet()) << "300.0 is not beyond 300.0";
+    EXPECT_EQ(m.GetAway.LostTime[0], gWorldTime.Ticks4000 - race->StartTime.Ticks);
+    ASSERT_EQ(CountSent(R_SC_GETAWAYLOST), 1);
+    EXPECT_EQ(FakeNet::Sent.back().Data[0], 0);
+
+    // The race ends the lost local racer by the record: places count down
+    // from the racers left, and its end goes to the others.
+    Tick();
+    EXPECT_EQ(cars[0]->Racing->Status, RACING_CAR_GET_AWAY_LOST);
+    EXPECT_EQ(cars[0]->Racing->Place, 3);
+    EXPECT_EQ(CountSent(R_BI_DRIVERFINISH), 1);
+    EXPECT_EQ(cars[2]->Racing->Status, RACING_CAR_NOT_FINISHED);
+    EXPECT_FLOAT_EQ(cars[2]->Racing->Gap, 300.0f) << "online the gap is the straight distance to the leader";
+    EXPECT_FLOAT_EQ(cars[1]->Racing->Gap, 0.0f);
+}
+
+TEST_F(OnlineGetAwayTest, AChaserAheadAlongTheRoadTakesTheLeadButNotWithinTwoSecondsOfAChange)
+{
+    std::vector<Car *> cars = AddOnlineRacers(3);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.GetAway.Leader = 0;
+    Drive(cars[0], 0.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[1], 12.0f, 5.0f, 20.0f, 0.0f);
+    Drive(cars[2], 20.0f, 0.0f, -20.0f, 0.0f);  // ahead, but driving the other way
+    PutOnSegment(cars[0]);
+    PutOnSegment(cars[1]);
+    AdvanceWorldClock(1.0f);
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Leader, 1);
+    ASSERT_EQ(CountSent(R_SC_GETAWAYLEADER), 1);
+    const int32_t changed = gWorldTime.Ticks4000 - race->StartTime.Ticks;
+    EXPECT_EQ(m.GetAway.LeaderTime[0], changed);
+
+    // The old leader pulls ahead again at once: no change within 2 s.
+    Drive(cars[0], 30.0f, 0.0f, 20.0f, 0.0f);
+    AdvanceWorldClock(1.9f);
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Leader, 1);
+    AdvanceWorldClock(0.2f);
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Leader, 0);
+    EXPECT_EQ(CountSent(R_SC_GETAWAYLEADER), 2);
+}
+
+TEST_F(OnlineGetAwayTest, ABreakTimeOfTwoEndsTheGetAwayAtFiveMinutes)
+{
+    FakeNet::BreakTime = "2";
+    std::vector<Car *> cars = AddOnlineRacers(2);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    m.GetAway.Leader = 0;
+    Drive(cars[0], 0.0f, 0.0f, 20.0f, 0.0f);
+    Drive(cars[1], -50.0f, 0.0f, 20.0f, 0.0f);
+    gWorldTime.Ticks4000 = race->StartTime.Ticks + 300 * 4000 - 1;
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Finished, 0);
+    gWorldTime.Ticks4000 += 4000;
+    m.UpdateGetAway();
+    EXPECT_EQ(m.GetAway.Finished, 1);
+    EXPECT_EQ(m.GetAway.LostTime[1], 300 * 4000);
+    EXPECT_EQ(m.GetAway.LostTime[0], 300 * 4000);
+    EXPECT_EQ(m.GetAway.LeaderTime[0], 300 * 4000);
+
+    // Both end; the leader, lost last, wins.
+    Tick();
+    EXPECT_EQ(cars[0]->Racing->Status, RACING_CAR_GET_AWAY_WON);
+    EXPECT_EQ(cars[0]->Racing->Place, 1);
+    EXPECT_EQ(cars[1]->Racing->Status, RACING_CAR_NOT_FINISHED) << "a remote racer's end comes in its message";
+}
+
+TEST_F(OnlineGetAwayTest, OfflineAChaserNearTheLeadersRoadIsMeasuredAlongIt)
+{
+    TheOnlineRaceManager.Stop(false);
+    gOnlineNetLinks.HostConnectionCount = nullptr;
+    ASSERT_FALSE(TheOnlineRaceManager.IsOnline());
+    Car *leader = AddRacer(DRIVER_KIND_HUMAN, 10.0f);
+    Car *chaser = AddRacer(DRIVER_KIND_RACER, 10.0f);
+    PutOnSegment(leader);
+    const struct
+    {
+        float LeaderSpeed, X, Y, Vx;
+        float Gap;
+    } cases[] = {
+        {20.0f, -20.0f, 3.0f, 20.0f, 20.0f},       // behind along the road
+        {20.0f, 10.0f, 0.0f, 20.0f, -10.0f},       // ahead along the road
+        {20.0f, -20.0f, 3.0f, 5.0f, 20.2237f},     // slower than 10: the straight distance
+        {20.0f, -40.0f, 0.0f, 20.0f, 40.0f},       // beyond 30 of the point: straight
+        {0.0f, 20.0f, 0.0f, 5.0f, -20.0f},         // a slow leader: away from the point
+        {0.0f, 20.0f, 0.0f, -5.0f, 20.0f},         // coming back: straight
+    };
+    for (const auto &c : cases)
+    {
+        Drive(leader, 0.0f, 0.0f, c.LeaderSpeed, 0.0f);
+        Drive(chaser, c.X, c.Y, c.Vx, 0.0f);
+        Race *race = MakeRace();
+        race->SetState(RACE_STAGE_RACING);
+        race->Order[0] = leader->Racing;
+        race->Order[1] = chaser->Racing;
+        chaser->Racing->Update();
+        EXPECT_NEAR(chaser->Racing->Gap, c.Gap, 1e-3f) << c.X << " " << c.Vx << " " << c.LeaderSpeed;
+        delete race;
+    }
+}
+
+} // namespace

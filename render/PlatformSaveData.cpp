@@ -1,7 +1,0 @@
-#include "render/PlatformSaveData.h"
-
-// STAND-IN: see the header.
-int GetPlatformSaveDataSize()
-{
-    return 6 * 181;
-}

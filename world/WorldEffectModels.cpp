@@ -1,4 +1,0 @@
-#include "world/WorldEffectModels.h"
-
-void ReleaseWorldEffectModels() {}
-void RemoveFinishedWorldEffectModels() {}

@@ -1,0 +1,4 @@
+#include "world/scenery/WorldEffectModels.h"
+
+void ReleaseWorldEffectModels() {}
+void RemoveFinishedWorldEffectModels() {}
