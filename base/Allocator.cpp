@@ -1,11 +1,10 @@
 #include "base/Allocator.h"
 
 #include "base/MemoryPool.h"
+#include "base/UserMemoryLinks.h"
 
 bMemoryAllocator TheMemoryAllocator;
 ShapeMemAllocator TheShapeMemAllocator;
-
-static bUserMemoryFunctions gUserMemory;
 
 // The two static allocators are never deleted: a release that drops one of them
 // to 0 leaves it in place (deleting a static object would wreck the heap).
@@ -55,15 +54,7 @@ static int FrontBytes(int flags)
 
 static bool UserMemoryEnabled()
 {
-    return gUserMemory.IsEnabled != nullptr && gUserMemory.IsEnabled();
-}
-
-void bSetUserMemoryFunctions(const bUserMemoryFunctions *functions)
-{
-    if (functions != nullptr)
-        gUserMemory = *functions;
-    else
-        gUserMemory = bUserMemoryFunctions{nullptr, nullptr, nullptr};
+    return gUserMemoryLinks.IsEnabled();
 }
 
 void *bMemoryAllocator::Alloc(int size, const AllocatorParam *params)
@@ -80,14 +71,14 @@ void *ShapeMemAllocator::Alloc(int size, const AllocatorParam *params)
 {
     int flags = bAllocatorParamsToFlags(params);
     if (UserMemoryEnabled())
-        return gUserMemory.Allocate(size, "shape_mem", FrontBytes(flags));
+        return gUserMemoryLinks.Allocate(size, "shape_mem", FrontBytes(flags));
     return bMalloc(size, flags);
 }
 
 void ShapeMemAllocator::Free(void *memory, int)
 {
     if (UserMemoryEnabled())
-        gUserMemory.Free(memory);
+        gUserMemoryLinks.Free(memory);
     else
         bFree(memory);
 }
@@ -97,7 +88,7 @@ void *MovieMemAlloc(const char *name, int size, int alignment, int extra)
     if (name == nullptr || name[0] == 0)
         name = "MovieMemAlloc";
     if (UserMemoryEnabled())
-        return gUserMemory.Allocate(size + extra, name, extra);
+        return gUserMemoryLinks.Allocate(size + extra, name, extra);
     if (alignment == 0)
         alignment = 128;
     return bMallocTagged(size + extra, name, 0, ALLOC_LOW_END | ALLOC_ALIGN(alignment) | ALLOC_FRONT(extra));
@@ -108,7 +99,7 @@ void MovieMemFree(void *memory)
     if (memory == nullptr)
         return;
     if (UserMemoryEnabled())
-        gUserMemory.Free(memory);
+        gUserMemoryLinks.Free(memory);
     else
         bFree(memory);
 }

@@ -34,16 +34,6 @@ class ShapeMemAllocator : public Allocator
 extern bMemoryAllocator TheMemoryAllocator;
 extern ShapeMemAllocator TheShapeMemAllocator;
 
-// The track streamer's user memory, as seen from the base library. The track
-// streamer installs these at start; until then user memory counts as disabled.
-struct bUserMemoryFunctions
-{
-    bool (*IsEnabled)();
-    void *(*Allocate)(int size, const char *name, int frontBytes);
-    void (*Free)(void *memory);
-};
-void bSetUserMemoryFunctions(const bUserMemoryFunctions *functions);
-
 // Movie player allocation callbacks.
 void *MovieMemAlloc(const char *name, int size, int alignment, int extra);
 void MovieMemFree(void *memory);

@@ -1,6 +1,7 @@
 #include "base/SharedHelpers.h"
 
 #include "base/MemoryPool.h"
+#include "base/SharedHelperLinks.h"
 
 #include <cmath>
 #include <cstring>
@@ -81,21 +82,13 @@ void SentinelPair::InitAndClear()
     More[0] = More[1] = More[2] = 0;
 }
 
-static void (*sFEValueChangeHook)(FEValue *value) = nullptr;
-
-void SetFEValueChangeHook(void (*hook)(FEValue *value))
-{
-    sFEValueChangeHook = hook;
-}
-
 void FEValue::Set(int32_t value)
 {
     if (value == Value)
         return;
     Value = value;
     Flags |= CHANGED;
-    if (sFEValueChangeHook != nullptr)
-        sFEValueChangeHook(this);
+    gSharedHelperLinks.FEValueChanged(this);
 }
 
 void CopyWords13(uint32_t *destination, const uint32_t *source)

@@ -62,18 +62,17 @@ struct SentinelPair
     void InitAndClear();
 };
 
-// A value with a changed flag (bit 22 of its flags) and a global change hook.
+// A value with a changed flag (bit 22 of its flags); a change is told to the
+// front end (gSharedHelperLinks.FEValueChanged).
 struct FEValue
 {
     int32_t Value;
     uint32_t Flags;
 
     static constexpr uint32_t CHANGED = 1u << 22;
-    // When the value changes: stores it, marks the record changed and calls the change hook when
-    // one is installed.
+    // When the value changes: stores it, marks the record changed and tells the front end.
     void Set(int32_t value);
 };
-void SetFEValueChangeHook(void (*hook)(FEValue *value));
 
 // Copies 13 words.
 void CopyWords13(uint32_t *destination, const uint32_t *source);

@@ -1,10 +1,11 @@
 #include "base/Timer.h"
 
+#include "base/TimerLinks.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-static int (*sGetCurrentLanguage)() = nullptr;
 
 // Ticks beyond the 32-bit range (or from a NaN) do not exist: the value is
 // held at the largest finite time of its sign, and a NaN gives 0.
@@ -96,14 +97,9 @@ void Timer::SnapToMultiple(float step)
     SetTime(RoundToMultiple(step));
 }
 
-void SetTimeTextLanguageQuery(int (*get_current_language)())
-{
-    sGetCurrentLanguage = get_current_language;
-}
-
 void FormatTime(char *out, int flags, int hours, int minutes, int seconds, int hundredths)
 {
-    int language = sGetCurrentLanguage ? sGetCurrentLanguage() : 0;
+    int language = gTimerLinks.GetCurrentLanguage();
     FormatTimeInLanguage(out, language, flags, hours, minutes, seconds, hundredths);
 }
 

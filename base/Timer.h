@@ -50,8 +50,5 @@ void FormatTime(char *out, int flags, int hours, int minutes, int seconds, int h
 void FormatTimeInLanguage(char *out, int language, int flags, int hours, int minutes, int seconds,
                           int hundredths);
 
-// The front end hands FormatTime its language query at start-up; without one, English is used.
-void SetTimeTextLanguageQuery(int (*get_current_language)());
-
 // The world time step is counted in units of 1/1800 s.
 float StepUnitsToSeconds(int units);

@@ -1,6 +1,6 @@
 #include "carrender/CarRenderCache.h"
 
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 static int sCacheDrops;
 
@@ -16,7 +16,7 @@ int GetCarRenderCacheDrops()
     return sCacheDrops;
 }
 
-void InstallCarRenderLinks()
+void InstallCarRenderCarLinks()
 {
-    TheCarServices.DropCarRenderCache = DropCarRenderCache;
+    gCarLinks.DropCarRenderCache = DropCarRenderCache;
 }

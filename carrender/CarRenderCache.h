@@ -9,4 +9,4 @@ void DropCarRenderCache();
 int GetCarRenderCacheDrops();
 
 // Installs the car renderer's entries of the car data's service table (start-up).
-void InstallCarRenderLinks();
+void InstallCarRenderCarLinks();

@@ -9,7 +9,15 @@ and fails (exit status 1) when
   - a library is missing from the floor map or depends on a library of a
     higher floor, or
   - a source file includes a header of a project library that its own library
-    does not depend on, directly or through the libraries below it.
+    does not depend on, directly or through the libraries below it,
+  - a library's folder lies inside the folder of a library on another floor,
+    or a top-level folder holds libraries of more than one floor (the folder
+    tree, read floor by floor, is the architecture), or
+  - a sub-folder of a library that holds sources is neither a library of its
+    own, nor its tests, nor one of the groupings the library declares
+    (vx_library GROUPS), nor built by the library's CMakeLists.txt as targets
+    of their own (a program beside it), or the groupings differ from the grouping table of
+    docs/LAYERS.md.
 
 A library's tests may also use its TEST_DEPS; a benchmark in bench/<lib>/ may
 use <lib> and tools. Headers are named by their path from the source root
@@ -23,6 +31,7 @@ import re
 import sys
 
 VX_LIBRARY = re.compile(r"vx_library\s*\(([^)]*)\)", re.S)
+KEYWORDS = ("GROUPS", "DEPS", "TEST_DEPS")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 FLOOR_ROW = re.compile(r"^\|\s*(\d+)[^|]*\|([^|]*)\|", re.M)
 LIBRARY_NAME = re.compile(r"`([A-Za-z0-9_]+)`")
@@ -43,14 +52,20 @@ def read_libraries(root):
         if not match:
             continue
         words = match.group(1).split()
-        name, deps, test_deps, current = words[0], [], [], None
+        lists = {keyword: [] for keyword in KEYWORDS}
+        current = None
         for word in words[1:]:
-            if word in ("DEPS", "TEST_DEPS"):
-                current = deps if word == "DEPS" else test_deps
+            if word in KEYWORDS:
+                current = lists[word]
             elif current is not None:
                 current.append(word)
-        libraries["" if rel == "." else rel] = (name, deps, test_deps)
+        libraries["" if rel == "." else rel] = (words[0], lists["DEPS"], lists["TEST_DEPS"])
+        GROUPINGS["" if rel == "." else rel] = lists["GROUPS"]
     return libraries
+
+
+# {library folder: [grouping sub-folders]}, filled by read_libraries.
+GROUPINGS = {}
 
 
 def read_floors(root):
@@ -66,6 +81,90 @@ def read_floors(root):
         for name in LIBRARY_NAME.findall(match.group(2)):
             floors[name] = int(match.group(1))
     return floors
+
+
+def read_grouping_table(root):
+    """Returns {library: [groupings]} from the grouping table of docs/LAYERS.md
+    (rows "| `library` | `grouping`, `grouping` ... | what each holds |" under a
+    header row whose first cell is "grouped library"), or None without one."""
+    path = os.path.join(root, "docs", "LAYERS.md")
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    table, inside = {}, False
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else None
+        if cells is None:
+            inside = False
+            continue
+        if cells[0].lower() == "grouped library":
+            inside = True
+            continue
+        if inside and len(cells) >= 2:
+            names = LIBRARY_NAME.findall(cells[0])
+            if names:
+                table[names[0]] = sorted(LIBRARY_NAME.findall(cells[1]))
+    return table if table or inside else None
+
+
+def builds_itself(root, folder, sub):
+    """Whether the library's CMakeLists.txt builds the sub-folder's sources as
+    targets of their own (a program or a test library beside the library)."""
+    with open(os.path.join(root, folder, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"(^|[\s(/])" + re.escape(sub) + "/", f.read()) is not None
+
+
+def check_folders(root, libraries, floors):
+    """The folder tree against the floors: no library folder inside another
+    floor's library folder, one floor per top-level folder, and every sub-folder
+    with sources a library, its tests or a declared grouping."""
+    errors = []
+    folders = sorted(f for f in libraries if f)
+    for inner in folders:
+        for outer in folders:
+            if inner != outer and inner.startswith(outer + "/"):
+                a, b = libraries[inner][0], libraries[outer][0]
+                if floors.get(a) != floors.get(b):
+                    errors.append(f"library {a} (floor {floors.get(a)}) lies in {outer}/, the folder of {b} "
+                                  f"(floor {floors.get(b)}): give it a folder of its own floor")
+    top = {}
+    for folder in folders:
+        name = libraries[folder][0]
+        if name in floors:
+            top.setdefault(folder.split("/")[0], set()).add(floors[name])
+    for folder, levels in sorted(top.items()):
+        if len(levels) > 1:
+            errors.append(f"top-level folder {folder}/ holds libraries of floors {sorted(levels)}")
+
+    names = {name: folder for folder, (name, _, _) in libraries.items()}
+    for folder in folders:
+        for group in GROUPINGS.get(folder, []):
+            if os.path.exists(os.path.join(root, folder, group, "CMakeLists.txt")):
+                errors.append(f"{folder}/{group} is declared a grouping of {libraries[folder][0]} but is a library")
+    for path, _ in source_files(root):
+        home = owner(folders, path)
+        if home is None:
+            continue
+        rest = path[len(home) + 1:].split("/")
+        if len(rest) == 1 or rest[0] == "tests":
+            if rest[0] == "tests" and len(rest) > 2 and rest[1] not in GROUPINGS.get(home, []):
+                continue  # a test program of its own (the program's e2e and link tests)
+            continue
+        if rest[0] not in GROUPINGS.get(home, []) and not builds_itself(root, home, rest[0]):
+            errors.append(f"{path}: {home}/{rest[0]} is no library and no declared grouping of "
+                          f"{libraries[home][0]}")
+        elif len(rest) > 2:
+            errors.append(f"{path}: groupings are one level deep")
+
+    table = read_grouping_table(root)
+    if table is not None:
+        declared = {libraries[f][0]: sorted(g) for f, g in GROUPINGS.items() if g and f in libraries}
+        for name in sorted(set(declared) | set(table)):
+            if declared.get(name, []) != table.get(name, []):
+                errors.append(f"groupings of {name}: CMake declares {declared.get(name, [])}, "
+                              f"docs/LAYERS.md lists {table.get(name, [])}")
+    return errors
 
 
 def find_cycle(graph):
@@ -158,6 +257,9 @@ def check(root, extra_deps=(), extra_sources=()):
                 if dep in floors and floors[dep] > floors[name]:
                     errors.append(f"library {name} (floor {floors[name]}) depends on {dep}, "
                                   f"a higher floor ({floors[dep]})")
+
+    if floors:
+        errors.extend(check_folders(root, libraries, floors))
 
     folders = list(libraries)
     files = list(source_files(root)) + list(extra_sources)

@@ -72,6 +72,40 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("small tree: a library missing from the floor map is refused", check_layers.check(tmp),
            "library extra is not on the floor map")
 
+with tempfile.TemporaryDirectory() as tmp:
+    small_tree(tmp)
+    write(tmp, "high/inner/CMakeLists.txt", "vx_library(high_inner DEPS low)\n")
+    write(tmp, "high/inner/Inner.cpp", '#include "low/Low.h"\n')
+    write(tmp, "docs/LAYERS.md", "| floor | libraries |\n|---|---|\n| 1 low | `low`, `high_inner` |\n"
+          "| 2 high | `high` |\n")
+    expect("small tree: a floor-1 library inside a floor-2 library's folder is refused", check_layers.check(tmp),
+           "library high_inner (floor 1) lies in high/, the folder of high (floor 2)")
+with tempfile.TemporaryDirectory() as tmp:
+    small_tree(tmp)
+    write(tmp, "high/inner/CMakeLists.txt", "vx_library(high_inner DEPS low)\n")
+    write(tmp, "docs/LAYERS.md", "| floor | libraries |\n|---|---|\n| 1 low | `low` |\n"
+          "| 2 high | `high`, `high_inner` |\n")
+    expect("small tree: a library inside a library folder of its own floor passes", check_layers.check(tmp), None)
+with tempfile.TemporaryDirectory() as tmp:
+    small_tree(tmp)
+    write(tmp, "mixed/a/CMakeLists.txt", "vx_library(mixed_a DEPS low)\n")
+    write(tmp, "mixed/b/CMakeLists.txt", "vx_library(mixed_b DEPS high)\n")
+    write(tmp, "docs/LAYERS.md", "| floor | libraries |\n|---|---|\n| 1 low | `low`, `mixed_a` |\n"
+          "| 2 high | `high`, `mixed_b` |\n")
+    expect("small tree: one top-level folder holding two floors is refused", check_layers.check(tmp),
+           "top-level folder mixed/ holds libraries of floors [1, 2]")
+with tempfile.TemporaryDirectory() as tmp:
+    small_tree(tmp)
+    write(tmp, "high/CMakeLists.txt", "vx_library(high GROUPS parts DEPS low)\n")
+    write(tmp, "high/parts/Part.cpp", '#include "low/Low.h"\n')
+    write(tmp, "high/loose/Loose.cpp", '#include "low/Low.h"\n')
+    expect("small tree: sources in an undeclared sub-folder are refused", check_layers.check(tmp),
+           "high/loose/Loose.cpp: high/loose is no library and no declared grouping of high")
+    with open(os.path.join(tmp, "docs/LAYERS.md"), "a", encoding="utf-8") as f:
+        f.write("\n| grouped library | groupings | what each holds |\n|---|---|---|\n| `high` | `parts`, `more` | |\n")
+    expect("small tree: groupings that differ from the grouping table are refused", check_layers.check(tmp),
+           "groupings of high: CMake declares ['parts'], docs/LAYERS.md lists ['more', 'parts']")
+
 if failures:
     print(f"{len(failures)} case(s) failed")
     sys.exit(1)

@@ -11,10 +11,10 @@ struct FEScreenRegistration
 static FEScreenRegistration sRegistrations[FE_SCREEN_MAX_REGISTRATIONS];
 static int sRegistrationCount;
 
-bool FEScreenRegister(const FEScreenRecord *records, int count)
+bool FERegisterScreenRows(const FEScreenRecord *rows, int count)
 {
-    if (records == nullptr || count <= 0 || sRegistrationCount >= FE_SCREEN_MAX_REGISTRATIONS) return false;
-    sRegistrations[sRegistrationCount++] = {records, count};
+    if (rows == nullptr || count <= 0 || sRegistrationCount >= FE_SCREEN_MAX_REGISTRATIONS) return false;
+    sRegistrations[sRegistrationCount++] = {rows, count};
     return true;
 }
 

@@ -25,10 +25,10 @@ enum
     FE_SCREEN_MAX_REGISTRATIONS = 32,
 };
 
-// Adds a table of records; the caller keeps it for the whole run. Tables are
-// searched in registration order, so the first registration of a name holds.
-// False when the registrations are full or the table is empty.
-bool FEScreenRegister(const FEScreenRecord *records, int count);
+// Registers rows of records; the caller keeps them for the whole run. Tables
+// are searched in registration order, so the first registration of a name
+// holds. False when the registrations are full or there are no rows.
+bool FERegisterScreenRows(const FEScreenRecord *rows, int count);
 // Forgets every registration (for tests and shutdown).
 void FEScreenClearRegistrations();
 

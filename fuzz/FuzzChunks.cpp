@@ -11,6 +11,7 @@
 #include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/bChunk.h"
+#include "base/files/ChunkLoaderLinks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,7 +71,7 @@ static ChunkLoader gRegisteredOverRow(REGISTERED_ROW_ID, RegisteredLoad, Registe
 
 static ChunkLoaderRow gTableRows[TABLE_ROWS];
 
-// The refresh hook of the walks: only counted.
+// The refresh link of the walks: only counted.
 static void CountRefresh()
 {
     gRefreshes++;
@@ -155,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < TABLE_ROWS; i++)
             gTableRows[i] = {(uint32_t)(i + 1), TableLoad, TableUnload};
         bSetChunkLoaderTable(gTableRows, TABLE_ROWS);
-        bSetChunkRefreshHook(CountRefresh);
+        gChunkLoaderLinks.RefreshAfterLoad = CountRefresh;
         initialised = true;
     }
     if (size > (1u << 20))

@@ -202,7 +202,7 @@ struct FuzzGameState
         delete Coordinator;
         Coordinator = nullptr;
         TheRaceCoordinator = nullptr;
-        TheReplayLinks = ReplayLinks();
+        ResetReplayLinks();
         TheRaceParameters.SetDefaults();
     }
 };

@@ -1,9 +1,10 @@
 // STAND-IN: see the header.
 #include "medialib/MoviePlayer.h"
 
+#include "medialib/MoviePlayerLinks.h"
+
 static MovieAllocFunction sAlloc = nullptr;
 static MovieFreeFunction sFree = nullptr;
-static MovieStartHook sStartHook = nullptr;
 static bool sPlaying = false;
 
 void MoviePlayerSetAllocator(MovieAllocFunction alloc, MovieFreeFunction free)
@@ -22,18 +23,12 @@ int YuvToRgbConvert(const uint8_t *, const uint8_t *, const uint8_t *, void *, i
     return kind < 0 || kind > 7 || (pitch & 1) != 0 ? 1 : 0;
 }
 
-void MoviePlayerSetStartHook(MovieStartHook hook)
-{
-    sStartHook = hook;
-}
-
 bool MoviePlayerStart(const char *name)
 {
     if (name == nullptr || name[0] == 0)
         return false;
     sPlaying = true;
-    if (sStartHook != nullptr)
-        sStartHook();
+    gMoviePlayerLinks.MovieStarted();
     return true;
 }
 

@@ -14,10 +14,7 @@ MovieFreeFunction MoviePlayerGetFree();
 // an odd pitch.
 int YuvToRgbConvert(const uint8_t *y, const uint8_t *u, const uint8_t *v, void *target, int pitch, int kind);
 
-// Run when a movie starts playing (the program hangs the subtitles' start on it); null: none.
-typedef void (*MovieStartHook)();
-void MoviePlayerSetStartHook(MovieStartHook hook);
-// Starts a movie by name (the start hook runs); false for no name.
+// Starts a movie by name (gMoviePlayerLinks.MovieStarted runs); false for no name.
 bool MoviePlayerStart(const char *name);
 void MoviePlayerStop();
 bool MoviePlayerIsPlaying();

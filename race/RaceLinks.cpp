@@ -27,6 +27,7 @@ static void NoHudUpdate(void *, Player *, Car *) {}
 static void *NoPostRace(const CarState *) { return nullptr; }
 static void NoRacerLeft(const char *, bool) {}
 static void NoDistance(float) {}
+static void NoFloat(float) {}
 
 static CameraMover *NoMover(const CameraMoverArgs *) { return nullptr; }
 static void NoMoverCall(CameraMover *) {}
@@ -41,6 +42,25 @@ static void *NoTrack(const float *, bool, int, int *status)
 }
 static const char *NoPackage() { return ""; }
 static void NoCarCall(Car *) {}
+static bool NoSnapshot(SnapshotStream *) { return false; }
+static void NoStream(SnapshotStream *) {}
+static void *NoCarSound(Car *) { return nullptr; }
+static void NoSoundCall(void *) {}
+static void NoSoundEvent(void *, int, int) {}
+static int NoPlaces(int, TriggerPlace *, int) { return 0; }
+static TrafficTeleporter *NoTeleporter() { return nullptr; }
+static void NoTeleporterCall(TrafficTeleporter *) {}
+static void NoTeleporterStep(TrafficTeleporter *, float) {}
+static void NoTeleporterSnapshot(TrafficTeleporter *, SnapshotStream *) {}
+static void NoTrafficReset(TrafficTeleporter *, Car *, bool) {}
+static float NoAvoidanceRadius(CarController *) { return 0.0f; }
+static bool CannotReach(const void *, const Car *, float, float) { return false; }
+static bool NoRoutePoint(Car *, bVector3 *) { return false; }
+static bool NoStartRoute(Car *, int) { return false; }
+static void NoStartLane(Car *, bool) {}
+static void *NoRenderData(Car *) { return nullptr; }
+static void NoRenderRelease(Car *, void *) {}
+static void NoCarEffect(Car *, int, float, int, const bVector3 *) {}
 
 static const RaceFrontEndLinks kNeutralFrontEnd = {
     .PushPackage = NoName, .PopPackage = NoName, .SwitchPackage = NoSwitch, .IsPackageActive = NotActive,
@@ -71,22 +91,38 @@ static const RaceSceneLinks kNeutralScene = {
     .CreateMover = NoMover, .DestroyMover = NoMoverCall, .GetMoverType = NoMoverType, .PauseMover = NoMoverCall,
     .RefreshMover = NoMoverCall, .SetMoverChaseView = NoMoverView, .SetMoverLookBack = NoMoverFlag,
     .IsMoverDone = MoverNotDone, .FindCameraTrack = NoTrack, .IsCameraEditorActive = No,
-    .SetCameraEditor = NoFlag,
+    .SetCameraEditor = NoFlag, .ResetCameraEffectInputs = Nothing, .UpdateWorldAnimations = NoFloat,
+    .SnapshotWorldAnimations = NoSnapshot,
 };
 static const RaceAudioLinks kNeutralAudio = {
     .Pause = NoInt, .Resume = NoInt, .PrepareRace = Nothing, .CarsInPlace = Nothing, .FirstState = NoInt,
-    .RaceEndSettings = Nothing, .CameraEventEnded = NoCarCall,
+    .RaceEndSettings = Nothing, .CameraEventEnded = NoCarCall, .CreateCarSound = NoCarSound,
+    .RemoveCarSound = NoSoundCall, .SendCarSoundEvent = NoSoundEvent,
 };
 static const RaceCareerLinks kNeutralCareer = {
     .IsActive = No, .SetMenuFlag = NoFlag, .EnterRaceInProgress = Nothing, .OpenMessageBox = NoInt,
     .CloseMessageBox = Nothing, .OpenStatus = NoInt, .CloseStatus = Nothing, .RaceQuit = Nothing,
     .ResetAfterIdle = Nothing, .IsTutorial = No, .GetTutorialPackage = NoPackage, .TutorialAsksTuning = No,
     .TutorialAsksDyno = No, .TutorialAsksCamera = No, .AdvanceTutorial = Nothing,
+    .GetTriggerPlaces = NoPlaces,
 };
 static const RaceGameFlowLinks kNeutralGameFlow = {
     .SwitchTrack = NoInt, .UnloadTrack = Nothing, .IsRacing = No, .IsPaused = No, .IsSkippingFrontEnd = No,
     .IsSkipAllowed = Yes, .PumpLoading = Nothing, .ServiceTrackStreamer = Nothing, .AreSectionsReady = Yes,
     .ResetJoystickTypeHandlers = Nothing, .UnloadPreRaceAnimation = Nothing,
+    .SetMinimumFrameRate = NoFloat, .RestoreMinimumFrameTime = Nothing,
+};
+static const RaceAILinks kNeutralAI = {
+    .CreateTrafficTeleporter = NoTeleporter, .DestroyTrafficTeleporter = NoTeleporterCall,
+    .UpdateTrafficTeleporter = NoTeleporterStep, .SnapshotTrafficTeleporter = NoTeleporterSnapshot,
+    .ReportTrafficReset = NoTrafficReset, .RunRouteService = Nothing, .SnapshotTrafficManager = NoStream,
+    .RemoveTrafficCar = NoCarCall, .GetAvoidanceRadius = NoAvoidanceRadius, .CanReachAvoidable = CannotReach,
+    .GetGpsRoutePoint = NoRoutePoint, .ResolveStartRoadPosition = NoCarCall, .StartOnRoute = NoStartRoute,
+    .FindStartLane = NoStartLane,
+};
+static const RaceCarRenderLinks kNeutralCarRender = {
+    .InitCarRenderServices = Nothing, .ReleaseCarRenderServices = Nothing, .BindCarRender = NoRenderData,
+    .ReleaseCarRender = NoRenderRelease, .EmitCarEffect = NoCarEffect, .InitPrecipitation = Nothing,
 };
 
 RaceFrontEndLinks gRaceFrontEndLinks = kNeutralFrontEnd;
@@ -95,6 +131,8 @@ RaceSceneLinks gRaceSceneLinks = kNeutralScene;
 RaceAudioLinks gRaceAudioLinks = kNeutralAudio;
 RaceCareerLinks gRaceCareerLinks = kNeutralCareer;
 RaceGameFlowLinks gRaceGameFlowLinks = kNeutralGameFlow;
+RaceAILinks gRaceAILinks = kNeutralAI;
+RaceCarRenderLinks gRaceCarRenderLinks = kNeutralCarRender;
 
 void ResetRaceLinks()
 {
@@ -104,4 +142,6 @@ void ResetRaceLinks()
     gRaceAudioLinks = kNeutralAudio;
     gRaceCareerLinks = kNeutralCareer;
     gRaceGameFlowLinks = kNeutralGameFlow;
+    gRaceAILinks = kNeutralAI;
+    gRaceCarRenderLinks = kNeutralCarRender;
 }

@@ -1,16 +1,23 @@
 #pragma once
-// What the race coordinator and the players ask of the subsystems above the
+// What the race, its world, cars and players ask of the subsystems above the
 // race: the front end's package stack, database and profile, the in-race HUD
-// and the race-end screens, the scene director and the camera movers, audio,
-// the career and the tutorial, and the program's game flow. Each owner
-// installs its entries at start-up; until then every entry answers the
-// neutral value (no package active, no scene, no HUD, option defaults).
+// and the race-end screens, the scene director, the camera movers and the world
+// animations, audio and the cars' sounds, the career, its places and the
+// tutorial, the program's game flow and frame limiter, the AI and traffic, and
+// the car renderer. Each owner installs its entries at start-up; until then
+// every entry answers the neutral value (no package active, no scene, no HUD,
+// no traffic, no render data, no sound, option defaults).
+#include "base/bVector.h"
+
 #include <cstdint>
 
 class Car;
+class CarController;
 struct CameraMover;
 struct CarState;
 struct Player;
+struct SnapshotStream;
+struct TrafficTeleporter;
 
 struct RaceFrontEndLinks
 {
@@ -142,6 +149,12 @@ struct RaceSceneLinks
     void *(*FindCameraTrack)(const float *position, bool forceNew, int randomDraw, int *status);
     bool (*IsCameraEditorActive)();
     void (*SetCameraEditor)(bool on);
+    // The world's animations and the camera effects.
+    void (*ResetCameraEffectInputs)();
+    void (*UpdateWorldAnimations)(float dt);
+    // Writes, reads or hashes the world animation controller's block; false
+    // when no controller exists (nothing is visited).
+    bool (*SnapshotWorldAnimations)(SnapshotStream *stream);
 };
 
 struct RaceAudioLinks
@@ -153,6 +166,24 @@ struct RaceAudioLinks
     void (*FirstState)(int state);
     void (*RaceEndSettings)();
     void (*CameraEventEnded)(Car *car);
+    // A car's sound object: made with the car (null for none), removed with it,
+    // and told the car's sound events.
+    void *(*CreateCarSound)(Car *car);
+    void (*RemoveCarSound)(void *sound);
+    void (*SendCarSoundEvent)(void *sound, int event, int level);
+};
+
+enum TriggerPlaceSource
+{
+    TRIGGER_PLACE_EVENT_MARKERS = 0,  // the career's world-map event markers (key: event kind)
+    TRIGGER_PLACE_GAME_TIPS = 1,
+    TRIGGER_PLACE_BANKS = 2,          // every position of every bank group
+};
+
+struct TriggerPlace
+{
+    bVector3 Position;
+    int32_t Key;
 };
 
 struct RaceCareerLinks
@@ -173,6 +204,8 @@ struct RaceCareerLinks
     bool (*TutorialAsksDyno)();
     bool (*TutorialAsksCamera)();
     void (*AdvanceTutorial)();
+    // The career's places of one source; returns how many were written (at most max).
+    int (*GetTriggerPlaces)(int source, TriggerPlace *out, int max);
 };
 
 struct RaceGameFlowLinks
@@ -188,6 +221,47 @@ struct RaceGameFlowLinks
     bool (*AreSectionsReady)();
     void (*ResetJoystickTypeHandlers)();
     void (*UnloadPreRaceAnimation)();
+    // The frame limiter's minimum frame time (1/rate) and its default.
+    void (*SetMinimumFrameRate)(float rate);
+    void (*RestoreMinimumFrameTime)();
+};
+
+struct RaceAILinks
+{
+    // The traffic teleporter of the world (null when there is no traffic).
+    TrafficTeleporter *(*CreateTrafficTeleporter)();
+    void (*DestroyTrafficTeleporter)(TrafficTeleporter *teleporter);
+    void (*UpdateTrafficTeleporter)(TrafficTeleporter *teleporter, float dt);
+    void (*SnapshotTrafficTeleporter)(TrafficTeleporter *teleporter, SnapshotStream *stream);
+    // A traffic car asked for a reset; remove: it is off every loaded section.
+    void (*ReportTrafficReset)(TrafficTeleporter *teleporter, Car *car, bool remove);
+    void (*RunRouteService)();
+    void (*SnapshotTrafficManager)(SnapshotStream *stream);
+    void (*RemoveTrafficCar)(Car *car);
+    // The controller's avoidance radius; 0 or below when it has none.
+    float (*GetAvoidanceRadius)(CarController *controller);
+    // The AI's test whether a car can reach an avoidable at a distance.
+    bool (*CanReachAvoidable)(const void *avoidable, const Car *car, float distance, float relativeSpeed);
+    // The point at the driver's look-ahead distance along its GPS route, when
+    // the route finds the car's place on it.
+    bool (*GetGpsRoutePoint)(Car *car, bVector3 *point);
+    // A computer racer's start: its road position found anew, its start on a
+    // route of the track (false when there is none), or a lane of its own
+    // (the drag lanes, left first, in drag races).
+    void (*ResolveStartRoadPosition)(Car *car);
+    bool (*StartOnRoute)(Car *car, int route);
+    void (*FindStartLane)(Car *car, bool dragLanes);
+};
+
+struct RaceCarRenderLinks
+{
+    void (*InitCarRenderServices)();
+    void (*ReleaseCarRenderServices)();
+    // A car's render data (null for none) and its release.
+    void *(*BindCarRender)(Car *car);
+    void (*ReleaseCarRender)(Car *car, void *renderData);
+    void (*EmitCarEffect)(Car *car, int type, float intensity, int parameter, const bVector3 *position);
+    void (*InitPrecipitation)();
 };
 
 extern RaceFrontEndLinks gRaceFrontEndLinks;
@@ -196,6 +270,8 @@ extern RaceSceneLinks gRaceSceneLinks;
 extern RaceAudioLinks gRaceAudioLinks;
 extern RaceCareerLinks gRaceCareerLinks;
 extern RaceGameFlowLinks gRaceGameFlowLinks;
+extern RaceAILinks gRaceAILinks;
+extern RaceCarRenderLinks gRaceCarRenderLinks;
 
 // Puts every entry of every group back to its neutral answer.
 void ResetRaceLinks();

@@ -6,7 +6,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
-#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderFrameLinks.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/UnlockCodes.h"
@@ -41,7 +41,7 @@ void InstallInputGameLinks()
     gInputLinks.GetLanguage = LinkLanguage;
     gUnlockCodeLinks.GetTerritory = LinkTerritory;
     TheUnlockCodeManager.ApplyTerritory();
-    eSetFrameInputHook(ServiceFrameInput);
+    gRenderFrameLinks.ServiceFrameInput = ServiceFrameInput;
 }
 
 void ServiceFrameInput()

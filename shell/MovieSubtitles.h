@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/MovieSubtitleLinks.h"
 // Subtitles of the front end's full-screen movies: a small table file named
 // after the movie, "SUBTITLES\<movie>", of 8-byte entries (start second,
 // two unused bytes, the language-label hash of the line), ended by an entry
@@ -19,20 +20,6 @@ enum : uint16_t
 {
     SUBTITLE_END_MARKER = 0xFFFF,
 };
-
-// What the subtitles need of the front-end engine.
-struct MovieSubtitleLinks
-{
-    // The object of a package by its upper-case name hash, null when absent.
-    void *(*FindObject)(const char *package, uint32_t objectHash);
-    // Runs a script on a package's object (restarting it).
-    void (*SetScript)(const char *package, const char *object, const char *script);
-    // Sets a text object's language label.
-    void (*SetLanguageHash)(void *object, uint32_t textId);
-};
-
-extern MovieSubtitleLinks gMovieSubtitleLinks;
-void ResetMovieSubtitleLinks();
 
 struct MovieSubtitles
 {
@@ -62,4 +49,4 @@ extern MovieSubtitles *gCurrentMovieSubtitles;
 // Connects the subtitles to the front end and the movie stand-ins (start-up): the links find and
 // script the package's objects, the movie player's start stamps the current subtitles, and the
 // movie screen loads, updates and unloads one subtitles object of its own.
-void InstallMovieSubtitleHooks();
+void InstallMovieSubtitleLinks();

@@ -14,5 +14,5 @@ void InstallShopLinks()
 {
     gTuningLinks.SetFocusPauseBlocked = BlockFocusPause;
     InstallCareerCustomizationLinks();
-    InstallMovieSubtitleHooks();
+    InstallMovieSubtitleLinks();
 }

@@ -4,7 +4,7 @@
 
 #include "ai/AITuning.h"
 #include "ai/controllers/CarControllers.h"
-#include "ai/AIRaceServices.h"
+#include "ai/AIRaceLinks.h"
 #include "anim/AnimGraphics.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
@@ -12,6 +12,7 @@
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
+#include "base/TimerLinks.h"
 #include "base/bList.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
@@ -25,7 +26,7 @@
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "cars/loader/CarLoader.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
 #include "fe/career/CareerGarageTables.h"
@@ -66,39 +67,61 @@ int32_t ForceLowestPerformanceFlag = 0;
 // Any non-null pointer: the final wait of start-up always services the reads.
 static const int kAlwaysWait = 0;
 
-// The car data read the game-flow state and the language through their link
-// table, the performance model the car types and the career's packages through
-// its own, the time texts the front end's language; the input code's links are
-// installed with the territory known (InstallInputGameLinks).
+// The program's own entries of the lower libraries' link tables: the car data
+// read the game-flow state, the language and the race's damage cells; the
+// physics the front end's free-roam mode; the time texts the language; the race
+// and the screens start a race and leave the marketing screen through the game
+// flow. The input code's links are installed with the territory known
+// (InstallInputGameLinks).
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 static bool IsFreeRoamModeLink() { return TheFEDatabase.IsFreeRoamMode(); }
 static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
+
+static void InstallGameFlowLinks()
+{
+    gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
+    gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
+}
+
+static void InstallCarGameLinks()
+{
+    gCarLinks.GetGameFlowState = GetGameFlowStateLink;
+    gCarLinks.GetCurrentLanguage = GetCurrentLanguage;
+    gCarLinks.GetDamageSector = GetDamageCell;
+}
+
+static void InstallPhysicsGameLinks()
+{
+    gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
+}
+
+static void InstallTimerGameLinks()
+{
+    gTimerLinks.GetCurrentLanguage = GetCurrentLanguage;
+}
 
 void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
-    gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
-    gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
+    InstallGameFlowLinks();
 }
 
 void InstallServiceLinks()
 {
     InstallStartupRegistrations();
-    TheCarServices.GetGameFlowState = GetGameFlowStateLink;
-    InstallCarRenderLinks();
+    InstallCarGameLinks();
+    InstallCarRenderCarLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
-    TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
     InstallCareerGarageLinks();
-    InstallCustomizationLinks();
-    TheCarServices.GetDamageSector = GetDamageCell;
+    InstallCustomizationCarLinks();
     RegisterCarControllers();
     InstallAITuningLinks();
-    InstallAIRaceServices();
-    gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
+    InstallAIRaceLinks();
+    InstallPhysicsGameLinks();
     InstallShopLinks();
-    SetTimeTextLanguageQuery(GetCurrentLanguage);
+    InstallTimerGameLinks();
     InstallInputGameLinks();
     InstallWorldGameLinks();
     InstallJoylogQueuedFileLinks();

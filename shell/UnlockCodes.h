@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/UnlockCodeLinks.h"
 // Secret codes typed on the keyboard while the front end listens. Each code
 // unlocks an item (a parts level, a sponsor, an advert, a cash bonus or a
 // special mode); the career and shop screens ask the manager what is
@@ -30,19 +31,6 @@ struct UnlockCode
     uint8_t Spare;
 };
 static_assert(sizeof(UnlockCode) == 52, "unlock code record is 52 bytes");
-
-// What the manager needs of the front end and the career.
-struct UnlockCodeLinks
-{
-    void (*PlayConfirmSound)();
-    void (*SetRewardFlag)();
-    bool (*IsCashForbidden)();         // the front end's state that forbids cash
-    bool (*AddCash)(int amount);       // false when the cash record refuses
-    int (*GetTerritory)();
-};
-
-extern UnlockCodeLinks gUnlockCodeLinks;
-void ResetUnlockCodeLinks();
 
 // The front end's sponsor and advert names behind the item hashes.
 extern const char *const UnlockSponsorNames[8];

@@ -54,7 +54,7 @@ static void InstallStreamerLinks()
     l.QueueRaceCoordinatorEnterState = StreamerCoordinatorEnterState;
     l.QueueRaceCoordinatorStateChange = StreamerCoordinatorStateChange;
     l.IsCarLoaderBusy = StreamerCarLoaderBusy;
-    InstallTrackStreamerUserMemory();
+    InstallTrackStreamerUserMemoryLinks();
 }
 
 void InstallWorldGameLinks()

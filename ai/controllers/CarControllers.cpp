@@ -38,12 +38,16 @@ static CarController *MakeOnlineController(Car *car)
     return new OnlineController(car);
 }
 
+static const CarControllerRow kCarControllers[] = {
+    {CONTROLLER_KIND_NULL, MakeNullController},
+    {CONTROLLER_KIND_REAL, MakeRealController},
+    {CONTROLLER_KIND_DRAG, MakeDragController},
+    {CONTROLLER_KIND_RACE_CAR, MakeRaceCarController},
+    {CONTROLLER_KIND_TRAFFIC, MakeTrafficController},
+    {CONTROLLER_KIND_ONLINE, MakeOnlineController},
+};
+
 void RegisterCarControllers()
 {
-    RegisterCarController(CONTROLLER_KIND_NULL, MakeNullController);
-    RegisterCarController(CONTROLLER_KIND_REAL, MakeRealController);
-    RegisterCarController(CONTROLLER_KIND_DRAG, MakeDragController);
-    RegisterCarController(CONTROLLER_KIND_RACE_CAR, MakeRaceCarController);
-    RegisterCarController(CONTROLLER_KIND_TRAFFIC, MakeTrafficController);
-    RegisterCarController(CONTROLLER_KIND_ONLINE, MakeOnlineController);
+    RegisterCarControllerRows(kCarControllers, (int)(sizeof(kCarControllers) / sizeof(kCarControllers[0])));
 }

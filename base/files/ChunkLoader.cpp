@@ -1,6 +1,7 @@
 #include "base/files/ChunkLoader.h"
 
 #include "base/core/PrintChannels.h"
+#include "base/files/ChunkLoaderLinks.h"
 
 #include <new>
 
@@ -9,7 +10,6 @@
 static ChunkLoader *gChunkLoaderBuckets[CHUNK_LOADER_BUCKETS];
 static uint8_t gChunkLoaderBucketCounts[CHUNK_LOADER_BUCKETS];
 static bool gChunkRefreshDeferred;
-static ChunkRefreshHook gChunkRefreshHook;
 static const ChunkLoaderRow *gTableRows;
 static int gTableRowCount;
 
@@ -32,13 +32,20 @@ ChunkLoader::ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunct
 alignas(ChunkLoader) static unsigned char gRowRecords[CHUNK_LOADER_ROW_RECORDS][sizeof(ChunkLoader)];
 static int gRowRecordCount;
 
-ChunkLoaderRowRegistration::ChunkLoaderRowRegistration(const ChunkLoaderRow *rows, int count) : Registered(0)
+int bRegisterChunkLoaderRows(const ChunkLoaderRow *rows, int count)
 {
-    for (int i = 0; i < count && gRowRecordCount < CHUNK_LOADER_ROW_RECORDS; i++)
+    int registered = 0;
+    for (int i = 0; rows != nullptr && i < count && gRowRecordCount < CHUNK_LOADER_ROW_RECORDS; i++)
     {
         new (gRowRecords[gRowRecordCount++]) ChunkLoader(rows[i].ID, rows[i].Load, rows[i].Unload);
-        Registered++;
+        registered++;
     }
+    return registered;
+}
+
+ChunkLoaderRowRegistration::ChunkLoaderRowRegistration(const ChunkLoaderRow *rows, int count)
+    : Registered(bRegisterChunkLoaderRows(rows, count))
+{
 }
 
 ChunkLoader *bFindChunkLoader(uint32_t id)
@@ -248,13 +255,7 @@ void RefreshAfterChunkLoad()
 {
     if (gChunkRefreshDeferred)
         return;
-    if (gChunkRefreshHook != nullptr)
-        gChunkRefreshHook();
-}
-
-void bSetChunkRefreshHook(ChunkRefreshHook hook)
-{
-    gChunkRefreshHook = hook;
+    gChunkLoaderLinks.RefreshAfterLoad();
 }
 
 void SetChunkRefreshDeferred(bool deferred)

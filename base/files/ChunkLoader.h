@@ -52,6 +52,10 @@ public:
 // for the whole run; rows beyond it are not registered (Registered tells how many were).
 const int CHUNK_LOADER_ROW_RECORDS = 64;
 
+// Registers rows in the run-time registry, from the fixed store; returns how
+// many were registered (rows beyond the store are not).
+int bRegisterChunkLoaderRows(const ChunkLoaderRow *rows, int count);
+
 class ChunkLoaderRowRegistration
 {
 public:
@@ -92,13 +96,9 @@ bool UnloadChunks(bChunk *chunks, int size, const char *name);
 // tests): copies up to maxBatches of them and returns how many there were.
 int bGetLastUnloadBatches(int *batches, int maxBatches);
 
-// After chunks come or go: runs the refresh hook (the renderer installs one
-// that refreshes its texture lookups), unless the refresh is deferred.
+// After chunks come or go: runs the refresh link (gChunkLoaderLinks: the
+// renderer refreshes its texture lookups), unless the refresh is deferred.
 void RefreshAfterChunkLoad();
-
-// The refresh hook; null (the start value) refreshes nothing.
-typedef void (*ChunkRefreshHook)();
-void bSetChunkRefreshHook(ChunkRefreshHook hook);
 
 // The defer-refresh flag: the track streamer sets it around a batch of section
 // loads and calls RefreshAfterChunkLoad once after the batch.

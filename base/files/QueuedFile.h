@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/bList.h"
+#include "base/files/QueuedFileRecorderLinks.h"
 
 #include <cstdint>
 
@@ -88,24 +89,6 @@ int AddQueuedFileWithArgument(void *destination, const char *file_name, int file
 // The request with this handle (in flight first, then waiting), or null.
 QueuedFile *FindQueuedFile(int handle);
 void SetQueuedFilePriority(int handle, int priority, int piece_size);
-
-// The input recorder's part in the completions. Recording, the status of the
-// oldest read in flight is appended each time the service looks at it;
-// replaying, the recorded status is used instead of the live one, so the game
-// hears of every completion on the same service pass as in the recorded run
-// (a recorded completion waits for the live read to end). The recorder lives
-// above this library and installs these at start-up; unset, completions are
-// reported as they happen.
-struct QueuedFileRecorderLinks
-{
-    bool (*IsReplaying)();
-    bool (*IsRecording)();
-    // Replaying: the next recorded value of the channel.
-    uint32_t (*Read)(int bits, int channel);
-    // Recording: appends a value on the channel.
-    void (*Write)(uint32_t value, int bits, int channel);
-};
-extern QueuedFileRecorderLinks gQueuedFileRecorderLinks;
 
 // The recorder's channel of completion statuses, and their width.
 static const int QUEUEDFILE_RECORDER_CHANNEL = 6;

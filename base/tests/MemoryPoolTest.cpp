@@ -1,6 +1,7 @@
 #include "base/Allocator.h"
 #include "base/FrameMalloc.h"
 #include "base/MemoryPool.h"
+#include "base/UserMemoryLinks.h"
 #include "base/bSystemMemory.h"
 
 #include <gtest/gtest.h>
@@ -731,8 +732,7 @@ void UserFree(void *)
 
 TEST(Allocator, MovieAndShapeMemoryFollowUserMemory)
 {
-    bUserMemoryFunctions functions = {UserEnabled, UserAllocate, UserFree};
-    bSetUserMemoryFunctions(&functions);
+    gUserMemoryLinks = UserMemoryLinks{UserEnabled, UserAllocate, UserFree};
     gUserAllocs = gUserFrees = 0;
     gUserEnabled = false;
     char *p = (char *)MovieMemAlloc(nullptr, 1000, 0, 16);
@@ -751,7 +751,7 @@ TEST(Allocator, MovieAndShapeMemoryFollowUserMemory)
     TheShapeMemAllocator.Free(gUserBlock, 50);
     EXPECT_EQ(gUserAllocs, 2);
     EXPECT_EQ(gUserFrees, 2);
-    bSetUserMemoryFunctions(nullptr);
+    ResetUserMemoryLinks();
 }
 
 TEST(FrameMalloc, BumpsAndCountsOverflow)

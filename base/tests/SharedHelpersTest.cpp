@@ -2,6 +2,7 @@
 // id lists, rectangles and the clamped mapping.
 #include "base/MemoryPool.h"
 #include "base/SharedHelpers.h"
+#include "base/SharedHelperLinks.h"
 #include "base/bRect.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(SharedHelpersTest, ChainsSentinelsAndChangeFlags)
     EXPECT_EQ(pair.More[2], 0u);
 
     static int hooked = 0;
-    SetFEValueChangeHook([](FEValue *) { hooked++; });
+    gSharedHelperLinks.FEValueChanged = [](FEValue *) { hooked++; };
     FEValue value = {5, 0};
     value.Set(5);
     EXPECT_EQ(value.Flags, 0u);
@@ -75,7 +76,7 @@ TEST(SharedHelpersTest, ChainsSentinelsAndChangeFlags)
     EXPECT_EQ(value.Value, 6);
     EXPECT_EQ(value.Flags, FEValue::CHANGED);
     EXPECT_EQ(hooked, 1);
-    SetFEValueChangeHook(nullptr);
+    ResetSharedHelperLinks();
     value.Set(7);
     EXPECT_EQ(hooked, 1);
 }

@@ -1,6 +1,7 @@
 #include "base/Timer.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "base/TimerLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,10 @@ TEST(Timer, LanguageSeparators)
     FormatTimeInLanguage(out, 7, TIME_TEXT_ZEROS, 0, 0, 0, 7);
     EXPECT_STREQ(out, "0,07");
 
-    SetTimeTextLanguageQuery([]() { return 6; });
+    gTimerLinks.GetCurrentLanguage = []() { return 6; };
     FormatTime(out, TIME_TEXT_ZEROS, 0, 1, 1, 50);
     EXPECT_STREQ(out, " 1.01,50");
-    SetTimeTextLanguageQuery(nullptr);
+    ResetTimerLinks();
     FormatTime(out, TIME_TEXT_ZEROS, 0, 1, 1, 50);
     EXPECT_STREQ(out, " 1:01.50");
 }

@@ -1,18 +1,18 @@
 #include "carrender/CarRenderCache.h"
 
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 #include <gtest/gtest.h>
 
 // The car data reach the renderer's cache drop only through the entry the renderer installs.
 TEST(CarRenderCache, CarDataReachTheDropThroughTheInstalledEntry)
 {
-    ResetCarServices();
+    ResetCarLinks();
     int before = GetCarRenderCacheDrops();
-    TheCarServices.DropCarRenderCache();
+    gCarLinks.DropCarRenderCache();
     EXPECT_EQ(GetCarRenderCacheDrops(), before);
-    InstallCarRenderLinks();
-    TheCarServices.DropCarRenderCache();
+    InstallCarRenderCarLinks();
+    gCarLinks.DropCarRenderCache();
     EXPECT_EQ(GetCarRenderCacheDrops(), before + 1);
-    ResetCarServices();
+    ResetCarLinks();
 }

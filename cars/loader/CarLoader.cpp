@@ -8,7 +8,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "cars/parts/CarPartDatabase.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/loader/SkinCompositor.h"
 #include "render/packs/StreamingPack.h"
@@ -758,10 +758,10 @@ int CarLoader::StepCar(CarLoadedRideInfo *car)
         tex.VinylPack = nullptr;
     }
 
-    int flow = TheCarServices.GetGameFlowState();
+    int flow = gCarLinks.GetGameFlowState();
     bool completeNow = flow != CAR_GAMEFLOW_IN_FRONTEND && flow != CAR_GAMEFLOW_LOADING_FRONTEND;
-    if (flow == CAR_GAMEFLOW_LOADING_FRONTEND && TheCarServices.IsCarTypeUsedByPlayer(carType->Index, false) &&
-        !TheCarServices.IsCarTypeUsedByPlayer(carType->Index, true))
+    if (flow == CAR_GAMEFLOW_LOADING_FRONTEND && gCarLinks.IsCarTypeUsedByPlayer(carType->Index, false) &&
+        !gCarLinks.IsCarTypeUsedByPlayer(carType->Index, true))
         completeNow = true;
     if (!completeNow && !wholePack)
     {
@@ -916,7 +916,7 @@ bool CarLoader::WaitIdle()
 
 void CarLoader::LoadPartAnimationsForWorldCar()
 {
-    const CarTypeInfo *carType = GetCarTypeInfoByIndex(TheCarServices.GetFirstWorldCarType());
+    const CarTypeInfo *carType = GetCarTypeInfoByIndex(gCarLinks.GetFirstWorldCarType());
     if (carType == nullptr || PartsAnimation == nullptr || Busy)
         return;
     if (PartsAnimation->CarTypeKey == carType->Key && PartsAnimation->State != CAR_LOAD_NOT_REQUESTED)
@@ -984,7 +984,7 @@ void CarLoader::UnloadCar(CarLoadedRideInfo *car, bool keepResident)
     SlotPool::Free(RidePool, car);
     NumHeld--;
     NumUnloaded++;
-    TheCarServices.DropCarRenderCache();
+    gCarLinks.DropCarRenderCache();
 }
 
 bool CarLoader::EvictOne(bool force)
@@ -1013,7 +1013,7 @@ bool CarLoader::EvictOne(bool force)
             tex.PerCarPack = nullptr;
             tex.PerCarState = CAR_LOAD_NOT_REQUESTED;
             car->LoadState = CAR_LOAD_NOT_REQUESTED;
-            TheCarServices.RebuildRenderInfoOfCarType(car->Solids.CarType);
+            gCarLinks.RebuildRenderInfoOfCarType(car->Solids.CarType);
             return true;
         }
     }

@@ -2,7 +2,7 @@
 
 #include "base/StringHash.h"
 #include "cars/parts/CarPartDatabase.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/RideInfo.h"
 
@@ -226,7 +226,7 @@ int BuildTextureNameSet(CarTextureNameSet *set, const RideInfo *ride, bool front
                                        "%s_SIDELIGHT", "%s_DOOR_HANDLE", "%s_LOGO"};
     for (const char *format : misc)
         perCar.Add(FormatHash(format, base));
-    if (TheCarServices.GetGameFlowState() != CAR_GAMEFLOW_RACING)
+    if (gCarLinks.GetGameFlowState() != CAR_GAMEFLOW_RACING)
         perCar.Add(bStringHash("AUDIO_SKIN"));
     perCar.Add(w[CAR_TEXTURE_SET_SHADOW]);
     perCar.Add(FormatHash("%s_NEON", base));

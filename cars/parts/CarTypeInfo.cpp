@@ -2,7 +2,7 @@
 
 #include "base/bRandom.h"
 #include "base/files/bFile.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeTables.h"
 #include "performance/PerformanceLinks.h"
 
@@ -50,7 +50,7 @@ bool CarTypeInfo::HasFile() const
 int CarTypeInfo::GetRandomSkinNumber(uint32_t *seed) const
 {
     if (Kind == CAR_TYPE_KIND_LANGUAGE_SKIN)
-        return TheCarServices.GetCurrentLanguage() != 0 ? 2 : 1;
+        return gCarLinks.GetCurrentLanguage() != 0 ? 2 : 1;
     int count = NumSkinNumbers;
     if (count == 0)
         return 0;

@@ -1,7 +1,7 @@
 #include "cars/ride/CarPartDamage.h"
 
 #include "base/SnapshotStream.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,7 +147,7 @@ void CarPartDamage::FindPartSectors(const CarDamageMarker *markers, int count)
         {
             if (markers[m].NameHash == sDamageableParts[p].MarkerHash)
                 PartSectors[p] =
-                    (int8_t)TheCarServices.GetDamageSector(markers[m].Position, Region.BoxMin, Region.BoxMax);
+                    (int8_t)gCarLinks.GetDamageSector(markers[m].Position, Region.BoxMin, Region.BoxMax);
         }
     }
 }
@@ -161,7 +161,7 @@ void CarPartDamage::SetEnabled(bool on)
 
 uint32_t CarPartDamage::ComputeLevels() const
 {
-    bool optionOn = TheCarServices.IsDamageOptionOn();
+    bool optionOn = gCarLinks.IsDamageOptionOn();
     uint32_t levels = 0;
     for (int p = 0; p < NUM_DAMAGEABLE_PARTS; p++)
     {
@@ -211,10 +211,10 @@ void CarPartDamage::AddDamage(int sector, float amount, float force)
 
 void CarPartDamage::ApplyImpact(const bVector3 &position, float force)
 {
-    if (!TheCarServices.IsDamageOptionOn() || force < 0.05f)
+    if (!gCarLinks.IsDamageOptionOn() || force < 0.05f)
         return;
     Region.OnImpact(position, force);
-    int s = TheCarServices.GetDamageSector(position, Region.BoxMin, Region.BoxMax);
+    int s = gCarLinks.GetDamageSector(position, Region.BoxMin, Region.BoxMax);
     if (s < 0 || s >= NUM_DAMAGE_SECTORS)
         return;
     float amount = force;
@@ -246,7 +246,7 @@ void CarPartDamage::RepairAll()
 
 float CarPartDamage::GetTotalDamage() const
 {
-    if (!TheCarServices.IsDamageOptionOn())
+    if (!gCarLinks.IsDamageOptionOn())
         return 0.0f;
     return Sectors.Sum / 4096.0f;
 }
@@ -255,7 +255,7 @@ float CarPartDamage::GetTotalDamage() const
 // when it fell to 0 or the option is off), resetting the effect instances.
 void CarPartDamage::UpdateShownValues()
 {
-    bool optionOn = TheCarServices.IsDamageOptionOn();
+    bool optionOn = gCarLinks.IsDamageOptionOn();
     float current = optionOn ? Sectors.Sum / 4096.0f : 0.0f;
     float shown = optionOn ? Sectors.ShownSum / 4096.0f : 0.0f;
     if (std::fabs(current - shown) <= 0.02f && Sectors.Sum != 0 && optionOn)
@@ -286,10 +286,10 @@ void CarPartDamage::ApplyLevels()
         if (oldLevel == newLevel)
             continue;
         if (newLevel > 0 && sDamageableParts[p].Effect != 0)
-            TheCarServices.EmitCarEffect(Car, sDamageableParts[p].Effect, sEffectIntensity[newLevel]);
+            gCarLinks.EmitCarEffect(Car, sDamageableParts[p].Effect, sEffectIntensity[newLevel]);
         AppliedLevels = (AppliedLevels & ~(3u << (2 * p))) | ((uint32_t)newLevel << (2 * p));
     }
-    TheCarServices.UpdateCarRenderDamage(Car);
+    gCarLinks.UpdateCarRenderDamage(Car);
 }
 
 void CarPartDamage::DoSnapshot(SnapshotStream *stream)

@@ -4,7 +4,7 @@
 #include "base/StringHash.h"
 #include "base/bRandom.h"
 #include "cars/parts/CarPartDatabase.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 
 #include <cstdio>
@@ -291,7 +291,7 @@ void RideInfo::UpdatePartVisibility()
                     Type, CARSLOT_HOOD_UNDER, part->GetAttribute(hoodUnderKey, 0), nullptr, -1);
             break;
         case CARSLOT_ENGINE:
-            if (part != nullptr && TheCarServices.GetGameFlowState() == CAR_GAMEFLOW_IN_FRONTEND)
+            if (part != nullptr && gCarLinks.GetGameFlowState() == CAR_GAMEFLOW_IN_FRONTEND)
             {
                 Visible[CARSLOT_HOOD] = 1;
                 Visible[CARSLOT_HOOD_UNDER] = 1;
@@ -300,7 +300,7 @@ void RideInfo::UpdatePartVisibility()
             }
             break;
         case CARSLOT_FRONT_WHEEL:
-            if (TheCarServices.GetPaintScreenFlag())
+            if (gCarLinks.GetPaintScreenFlag())
                 Visible[CARSLOT_FRONT_WHEEL] = 0;
             break;
         case CARSLOT_HYDRAULICS:
@@ -581,7 +581,7 @@ void RideInfo::RandomizeVinylsAndPaint()
     if ((int)bRandom(100u) < sFullVinylChance[overall])
     {
         const CarPart *vinyl = GetRandomVinyl(-1, sVinylGroupsFull, 3);
-        if (vinyl != nullptr && !TheCarServices.IsAdvertiserVinyl(vinyl))
+        if (vinyl != nullptr && !gCarLinks.IsAdvertiserVinyl(vinyl))
         {
             for (int s = CARSLOT_VINYL_LAYER0 + 1; s <= CARSLOT_VINYL_LAYER3; s++)
                 SetPart(s, nullptr);

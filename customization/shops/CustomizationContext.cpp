@@ -3,7 +3,7 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/bRandom.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/garage/GarageCar.h"
 #include "cars/garage/GarageLinks.h"
 #include "customization/CustomizationLinks.h"
@@ -286,7 +286,7 @@ static bool ContextPaintScreenFlag()
     return TheCustomizationContext.TrailingFlags[TRAILING_FLAG_PAINT_SCREEN] != 0;
 }
 
-void InstallCustomizationLinks()
+void InstallCustomizationCarLinks()
 {
-    TheCarServices.GetPaintScreenFlag = ContextPaintScreenFlag;
+    gCarLinks.GetPaintScreenFlag = ContextPaintScreenFlag;
 }

@@ -164,4 +164,4 @@ class CustomizationContext
 extern CustomizationContext TheCustomizationContext;
 
 // Points the car data's paint-screen link at the context (start-up).
-void InstallCustomizationLinks();
+void InstallCustomizationCarLinks();

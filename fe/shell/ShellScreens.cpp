@@ -16,5 +16,5 @@ void RegisterShellScreens()
 {
     static bool registered = false;
     if (registered) return;
-    registered = FEScreenRegister(kShellScreens, (int)(sizeof(kShellScreens) / sizeof(kShellScreens[0])));
+    registered = FERegisterScreenRows(kShellScreens, (int)(sizeof(kShellScreens) / sizeof(kShellScreens[0])));
 }

@@ -7,7 +7,7 @@
 #include "race/world/Car.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/Player.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "render/views/eView.h"
 
@@ -70,7 +70,7 @@ void Player::DrawGpsAid(eView *view)
         return;
     }
     bVector3 point;
-    if (TheRaceServices.GetGpsRoutePoint != nullptr && TheRaceServices.GetGpsRoutePoint(car, &point))
+    if (gRaceAILinks.GetGpsRoutePoint(car, &point))
     {
         gpsTarget = point;
         gpsTargetValid = 1;

@@ -11,7 +11,7 @@
 #include "race/rules/Race.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
@@ -251,10 +251,9 @@ void RaceCoordinator::SpawnPlayers()
 // for its grid slot and direction, or finds a lane of its own.
 void RaceCoordinator::AssignStartRoutes()
 {
-    RaceServices &ai = TheRaceServices;
     if (TheWorld == nullptr) return;
     for (int i = 0; i < TheWorld->CarCount; i++)
-        if (ai.ResolveStartRoadPosition != nullptr) ai.ResolveStartRoadPosition(TheWorld->Cars[i]);
+        gRaceAILinks.ResolveStartRoadPosition(TheWorld->Cars[i]);
     const TrackInfo *info = TrackInfo::GetTrackInfo(RaceTrackNumber());
     const int direction = TheRaceParameters.Direction == 1 ? 1 : 0;
     const bool dragLanes = RaceIsDrag() || (RaceTrackNumber() == 1099 && TheRaceParameters.TrackOption != 0);
@@ -263,8 +262,8 @@ void RaceCoordinator::AssignStartRoutes()
         Car *car = TheWorld->Cars[i];
         if (car->GetDriverKind() != DRIVER_KIND_RACER || !car->IsInPlay() || car->Info == nullptr) continue;
         const int route = info != nullptr ? info->GetStartPlace(direction, car->Info->GetGridSlot()) : -1;
-        if (route >= 0 && ai.StartOnRoute != nullptr && ai.StartOnRoute(car, route)) continue;
-        if (ai.FindStartLane != nullptr) ai.FindStartLane(car, dragLanes);
+        if (route >= 0 && gRaceAILinks.StartOnRoute(car, route)) continue;
+        gRaceAILinks.FindStartLane(car, dragLanes);
     }
 }
 

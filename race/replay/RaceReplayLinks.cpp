@@ -15,6 +15,6 @@ static void SnapshotRaceCoordinator(SnapshotStream *stream)
 
 void InstallRaceReplayLinks()
 {
-    TheReplayLinks.SnapshotRaceParameters = SnapshotRaceParameters;
-    TheReplayLinks.SnapshotRaceCoordinator = SnapshotRaceCoordinator;
+    gReplayLinks.SnapshotRaceParameters = SnapshotRaceParameters;
+    gReplayLinks.SnapshotRaceCoordinator = SnapshotRaceCoordinator;
 }

@@ -3,5 +3,5 @@
 // carries the race parameters and the race coordinator's block (the track
 // streamer, the world with its cars, the race and the players).
 
-// Start-up: installs both entries in TheReplayLinks.
+// Start-up: installs both entries in gReplayLinks.
 void InstallRaceReplayLinks();

@@ -17,7 +17,6 @@
 #include <cstring>
 
 ReplayManager *TheReplayManager = nullptr;
-ReplayLinks TheReplayLinks;
 
 static const int32_t kRepeatBits[REPLAY_CHANNELS] = {8, 4, 0, 8, 8};
 static const int32_t kDefaults[REPLAY_CHANNELS] = {0, 1, 0, 0, 0};
@@ -177,7 +176,7 @@ void ReplayManager::PostUpdate()
         if (frame + 1 == PresentFrame)
         {
             HoldAtPresent = 1;
-            if (TheReplayLinks.SendFrontEndMessage != nullptr) TheReplayLinks.SendFrontEndMessage(REPLAY_AT_PRESENT_MESSAGE);
+            gReplayLinks.SendFrontEndMessage(REPLAY_AT_PRESENT_MESSAGE);
         }
     }
 }
@@ -283,7 +282,7 @@ void ReplayManager::RestoreSnapshot(SnapshotStream *stream)
     stream->Finish();
     LastSnapshotFrame = Frame();
     InputEnded = 0;
-    if (TheReplayLinks.OnSnapshotRestored != nullptr) TheReplayLinks.OnSnapshotRestored();
+    gReplayLinks.OnSnapshotRestored();
 }
 
 void ReplayManager::SerializeState(SnapshotStream *stream)
@@ -293,10 +292,10 @@ void ReplayManager::SerializeState(SnapshotStream *stream)
         DoSnapshot(stream);
     else
     {
-        if (TheReplayLinks.SnapshotRaceParameters != nullptr) TheReplayLinks.SnapshotRaceParameters(stream);
+        gReplayLinks.SnapshotRaceParameters(stream);
         if (Input != nullptr)
             Input->DoSnapshot(stream, (stream->IsWriting() || stream->IsHashing()) && Frame() == PresentFrame);
-        if (TheReplayLinks.SnapshotRaceCoordinator != nullptr) TheReplayLinks.SnapshotRaceCoordinator(stream);
+        gReplayLinks.SnapshotRaceCoordinator(stream);
         SnapshotJoystickState(stream);
     }
     CurrentStream = nullptr;
@@ -402,7 +401,7 @@ void ReplayManager::RecordOptionEvent(int kind, int player, int value, bool coal
         else
             OptionEvents[OptionEventCount++] = {kind, frame, player, value};
     }
-    if (TheReplayLinks.ApplyOptionEvent != nullptr) TheReplayLinks.ApplyOptionEvent(kind, player, value);
+    gReplayLinks.ApplyOptionEvent(kind, player, value);
 }
 
 void ReplayManager::ApplyOptionEvents()
@@ -417,7 +416,7 @@ void ReplayManager::ApplyOptionEvents()
     {
         last = c;
         const ReplayOptionEvent &e = OptionEvents[c];
-        if (e.Frame == frame && TheReplayLinks.ApplyOptionEvent != nullptr) TheReplayLinks.ApplyOptionEvent(e.Kind, e.Player, e.Value);
+        if (e.Frame == frame) gReplayLinks.ApplyOptionEvent(e.Kind, e.Player, e.Value);
     }
     OptionEventCursor = last;
 }
@@ -492,7 +491,7 @@ bool ReplayManager::CheckWorldChecksum(uint8_t checksum)
     {
         Desynced = 1;
         if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(REPLAY_MISMATCH_MESSAGE, 0);
-        if (TheReplayLinks.ReturnMenuToPresent != nullptr) TheReplayLinks.ReturnMenuToPresent();
+        gReplayLinks.ReturnMenuToPresent();
         return false;
     }
     return true;

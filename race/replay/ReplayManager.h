@@ -11,6 +11,7 @@
 // reporter checks it before use.
 
 #include "base/bList.h"
+#include "race/replay/ReplayLinks.h"
 
 #include <cstdint>
 
@@ -49,25 +50,6 @@ struct ReplayOptionEvent
 };
 static_assert(sizeof(ReplayOptionEvent) == 16, "an option event is 16 bytes");
 
-// What the manager asks of the subsystems above it; the program installs
-// them, and an entry left null does nothing.
-struct ReplayLinks
-{
-    void (*SendFrontEndMessage)(uint32_t message);
-    // Applies an in-race option change (kinds 0..3) through the in-race screens.
-    void (*ApplyOptionEvent)(int kind, int player, int value);
-    // The replay menu, when open, returns to the present.
-    void (*ReturnMenuToPresent)();
-    // A restored snapshot: the camera editor's record is cleared, the players'
-    // cameras return to normal and the players stamp their restore time.
-    void (*OnSnapshotRestored)();
-    // The game state beyond the input stream and the joystick block, in the
-    // snapshot's order: the race parameters (before the input stream) and the
-    // race coordinator with the world, the race, the cars and the players.
-    void (*SnapshotRaceParameters)(SnapshotStream *stream);
-    void (*SnapshotRaceCoordinator)(SnapshotStream *stream);
-};
-extern ReplayLinks TheReplayLinks;
 
 struct ReplayManager
 {

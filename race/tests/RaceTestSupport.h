@@ -83,12 +83,11 @@ template <int K> CarController *MakeTestController(Car *car)
 
 inline void RegisterTestControllers()
 {
-    RegisterCarController(0, MakeTestController<0>);
-    RegisterCarController(1, MakeTestController<1>);
-    RegisterCarController(2, MakeTestController<2>);
-    RegisterCarController(3, MakeTestController<3>);
-    RegisterCarController(4, MakeTestController<4>);
-    RegisterCarController(5, MakeTestController<5>);
+    static const CarControllerRow rows[] = {
+        {0, MakeTestController<0>}, {1, MakeTestController<1>}, {2, MakeTestController<2>},
+        {3, MakeTestController<3>}, {4, MakeTestController<4>}, {5, MakeTestController<5>},
+    };
+    RegisterCarControllerRows(rows, 6);
 }
 
 // Collects what is printed on the alert channel while it lives.

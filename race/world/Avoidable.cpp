@@ -5,7 +5,7 @@
 #include "base/SnapshotStream.h"
 #include "base/bAngle.h"
 #include "race/world/Car.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "world/paths/TrackPathCoordinate.h"
 #include "world/paths/TrackPathManager.h"
 
@@ -118,9 +118,9 @@ bool Avoidable::IsOwnerGrounded() const
 float Avoidable::GetRadius() const
 {
     CarController *c = GetOwnerController();
-    if (c != nullptr && TheRaceServices.GetAvoidanceRadius != nullptr)
+    if (c != nullptr)
     {
-        const float r = TheRaceServices.GetAvoidanceRadius(c);
+        const float r = gRaceAILinks.GetAvoidanceRadius(c);
         if (r > 0.0f) return r;
     }
     const float r = Velocity != nullptr ? 2.0f * bLength(*Velocity) : 0.0f;
@@ -292,8 +292,8 @@ void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane
     const float carDistance = car->RoadPosition.Distance;
     const Avoidable *own = car->AvoidableRecord;
     float radius = AVOIDABLE_MIN_RADIUS;
-    if (car->Controller != nullptr && TheRaceServices.GetAvoidanceRadius != nullptr)
-        radius = bMax(radius, TheRaceServices.GetAvoidanceRadius(car->Controller));
+    if (car->Controller != nullptr)
+        radius = bMax(radius, gRaceAILinks.GetAvoidanceRadius(car->Controller));
     else if (own != nullptr)
         radius = own->GetRadius();
     const bVector3 &carPosition = car->Body.position;
@@ -326,8 +326,8 @@ void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane
                               ? bAbs(TheTrackPathManager.LoopDistanceDelta(carDistance, owner->RoadPosition.Distance))
                               : 0.0f;
         bool nearBy = d <= radius;
-        if (!nearBy && TheRaceServices.CanReachAvoidable != nullptr)
-            nearBy = TheRaceServices.CanReachAvoidable(a, car, d, relativeSpeed);
+        if (!nearBy)
+            nearBy = gRaceAILinks.CanReachAvoidable(a, car, d, relativeSpeed);
         if (!nearBy || 3.0f * radius < gap) continue;
 
         RoadGraphPlace place;

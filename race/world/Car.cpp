@@ -16,7 +16,7 @@
 #include "physics/collision/CollisionLinks.h"
 #include "race/world/Avoidable.h"
 #include "race/world/CarControllerTable.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
 #include "world/roads/RoadNetwork.h"
@@ -211,7 +211,7 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     EventHandler::Register(CarEventHandler, 0x10000);
     SelectBarriers();
     SetupFromRideInfo(driverInfo->GetRide());
-    if (TheRaceServices.CreateCarSound != nullptr) SoundObject = TheRaceServices.CreateCarSound(this);
+    SoundObject = gRaceAudioLinks.CreateCarSound(this);
     UpdateBodyOffset();
 }
 
@@ -226,12 +226,12 @@ Car::~Car()
     delete CarBody;
     delete AvoidableRecord;
     delete Damage;
-    if (RenderData != nullptr && TheRaceServices.ReleaseCarRender != nullptr)
-        TheRaceServices.ReleaseCarRender(this, RenderData);
-    if (SoundObject != nullptr && TheRaceServices.RemoveCarSound != nullptr) TheRaceServices.RemoveCarSound(SoundObject);
+    if (RenderData != nullptr)
+        gRaceCarRenderLinks.ReleaseCarRender(this, RenderData);
+    if (SoundObject != nullptr) gRaceAudioLinks.RemoveCarSound(SoundObject);
     EventHandler::Unregister(CarEventHandler);
-    if (GetDriverKind() == DRIVER_KIND_TRAFFIC && TheRaceServices.RemoveTrafficCar != nullptr)
-        TheRaceServices.RemoveTrafficCar(this);
+    if (GetDriverKind() == DRIVER_KIND_TRAFFIC)
+        gRaceAILinks.RemoveTrafficCar(this);
 }
 
 int Car::GetDriverKind() const
@@ -266,9 +266,9 @@ void Car::SetupFromRideInfo(const RideInfo &ride)
     CarType = GetCarTypeInfoByIndex(Ride->GetCarType());
     Ride->UpdatePerformance(GetDriverKind() == DRIVER_KIND_RACER, 1, 1, 1);
     RebuildCollisionBody(CollisionBody::GetFreeNumber());
-    if (RenderData != nullptr && TheRaceServices.ReleaseCarRender != nullptr)
-        TheRaceServices.ReleaseCarRender(this, RenderData);
-    RenderData = TheRaceServices.BindCarRender != nullptr ? TheRaceServices.BindCarRender(this) : nullptr;
+    if (RenderData != nullptr)
+        gRaceCarRenderLinks.ReleaseCarRender(this, RenderData);
+    RenderData = gRaceCarRenderLinks.BindCarRender(this);
     UpdateBodyOffset();
     const int kind = MoverKind;
     SetMover(MOVER_KIND_NONE);
@@ -532,8 +532,8 @@ void Car::ResetFromRequest()
     if (IsLocalHuman()) return;  // a player resets its own car
     if (GetDriverKind() == DRIVER_KIND_TRAFFIC)
     {
-        if (TheRaceServices.ReportTrafficReset != nullptr && TheWorld != nullptr)
-            TheRaceServices.ReportTrafficReset(TheWorld->Teleporter, this, !Collider.HasGround(Body.position.x,
+        if (TheWorld != nullptr)
+            gRaceAILinks.ReportTrafficReset(TheWorld->Teleporter, this, !Collider.HasGround(Body.position.x,
                                                                                               Body.position.y));
         return;
     }
@@ -814,9 +814,9 @@ void Car::DoSnapshot(SnapshotStream *stream)
         else
         {
             CarType = type;
-            if (RenderData != nullptr && TheRaceServices.ReleaseCarRender != nullptr)
-                TheRaceServices.ReleaseCarRender(this, RenderData);
-            RenderData = TheRaceServices.BindCarRender != nullptr ? TheRaceServices.BindCarRender(this) : nullptr;
+            if (RenderData != nullptr)
+                gRaceCarRenderLinks.ReleaseCarRender(this, RenderData);
+            RenderData = gRaceCarRenderLinks.BindCarRender(this);
         }
     }
 

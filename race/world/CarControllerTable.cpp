@@ -4,9 +4,10 @@
 
 static CarControllerMaker sMakers[NUM_CONTROLLER_KINDS];
 
-void RegisterCarController(int kind, CarControllerMaker maker)
+void RegisterCarControllerRows(const CarControllerRow *rows, int count)
 {
-    if (kind >= 0 && kind < NUM_CONTROLLER_KINDS) sMakers[kind] = maker;
+    for (int i = 0; rows != nullptr && i < count; i++)
+        if (rows[i].Kind >= 0 && rows[i].Kind < NUM_CONTROLLER_KINDS) sMakers[rows[i].Kind] = rows[i].Make;
 }
 
 CarController *MakeCarController(int kind, Car *car)

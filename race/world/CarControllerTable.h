@@ -6,8 +6,16 @@ class CarController;
 
 typedef CarController *(*CarControllerMaker)(Car *car);
 
-// Registers (or with null removes) the maker of a controller kind 0..5.
-void RegisterCarController(int kind, CarControllerMaker maker);
+// One row of the table: a controller kind 0..5 and its maker (null removes it).
+struct CarControllerRow
+{
+    int Kind;
+    CarControllerMaker Make;
+};
+
+// Registers rows of makers; a later row of a kind replaces an earlier one, and
+// rows of kinds outside 0..5 are passed over.
+void RegisterCarControllerRows(const CarControllerRow *rows, int count);
 // A new controller of the kind for the car; null for an unknown or
 // unregistered kind or when the maker fails.
 CarController *MakeCarController(int kind, Car *car);

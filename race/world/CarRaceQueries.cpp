@@ -9,7 +9,7 @@
 #include "performance/TuningRecord.h"
 #include "race/world/Car.h"
 #include "control/CarMover.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "cars/ride/RideInfo.h"
 
 enum
@@ -91,8 +91,8 @@ void Car::OnGearValue(int gear)
         GearShiftFlag = shiftFlag;
         return;
     }
-    if (SoundObject != nullptr && TheRaceServices.SendCarSoundEvent != nullptr)
-        TheRaceServices.SendCarSoundEvent(SoundObject, kGearSoundEvent, 1);
+    if (SoundObject != nullptr)
+        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearSoundEvent, 1);
     const bool physics = MoverKind == MOVER_KIND_PHYSICS;
     bool due = physics || SecondsSince(GearEffectTime) > 0.5f;
     if (physics && gear > 2) due = shiftFlag && !GearShiftFlag;
@@ -102,10 +102,9 @@ void Car::OnGearValue(int gear)
     // The category's level, its half steps included.
     const float level = Ride->GetUpgrades().Level[kUpgradeCategoryGearbox];
     if (level < 2.0f) return;
-    if (TheRaceServices.EmitCarEffect != nullptr)
-        TheRaceServices.EmitCarEffect(this, kGearEffectKind, level * 0.2857143f, gear, nullptr);
-    if (SoundObject != nullptr && TheRaceServices.SendCarSoundEvent != nullptr)
-        TheRaceServices.SendCarSoundEvent(SoundObject, kGearSoundEvent, 9);
+    gRaceCarRenderLinks.EmitCarEffect(this, kGearEffectKind, level * 0.2857143f, gear, nullptr);
+    if (SoundObject != nullptr)
+        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearSoundEvent, 9);
 }
 
 void Car::BuildWheelMatrices(bMatrix4 *out, unsigned hiddenMask) const

@@ -12,7 +12,7 @@
 #include "performance/TuningRecord.h"
 #include "race/world/Car.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/world/World.h"
 #include "world/events/FernShaker.h"
 #include "world/events/SectionTriggers.h"
@@ -110,7 +110,7 @@ void Car::SelectBarriers()
 
 static void Emit(Car *car, int type, float intensity, int parameter, const bVector3 *position)
 {
-    if (TheRaceServices.EmitCarEffect != nullptr) TheRaceServices.EmitCarEffect(car, type, intensity, parameter, position);
+    gRaceCarRenderLinks.EmitCarEffect(car, type, intensity, parameter, position);
 }
 
 // The skid intensity grows with the time the wheel has been skidding.
@@ -198,8 +198,8 @@ void Car::UpdateEffects(float distanceToPlayer)
             const float intensity = bMin((impulses - bump->Value1) / (bump->Value2 - bump->Value1), 1.0f);
             if (intensity > 0.0f)
             {
-                if (SoundObject != nullptr && TheRaceServices.SendCarSoundEvent != nullptr)
-                    TheRaceServices.SendCarSoundEvent(SoundObject, CAR_SOUND_BUMP, (int)(intensity * 32767.0f));
+                if (SoundObject != nullptr)
+                    gRaceAudioLinks.SendCarSoundEvent(SoundObject, CAR_SOUND_BUMP, (int)(intensity * 32767.0f));
                 Emit(this, CAR_EFFECT_BUMP, intensity, surface, nullptr);
             }
         }
@@ -244,8 +244,8 @@ void Car::UpdateEffects(float distanceToPlayer)
             if (ExhaustPopArmed && fraction >= 0.75f)
             {
                 Emit(this, CAR_EFFECT_NITROUS, level * 0.2857f, Body.gear, nullptr);
-                if (SoundObject != nullptr && TheRaceServices.SendCarSoundEvent != nullptr)
-                    TheRaceServices.SendCarSoundEvent(SoundObject, CAR_SOUND_EXHAUST_POP, 0);
+                if (SoundObject != nullptr)
+                    gRaceAudioLinks.SendCarSoundEvent(SoundObject, CAR_SOUND_EXHAUST_POP, 0);
                 ExhaustPopArmed = 0;
             }
             else if (!ExhaustPopArmed && fraction <= 0.5f)

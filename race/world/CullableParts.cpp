@@ -1,7 +1,7 @@
 #include "race/world/CullableParts.h"
 
 #include "base/bAngle.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 CullableCarPart CullableCarPartTable[CULLABLE_CAR_PARTS] = {
     {0, "CULLABLE_CAR_PART_TIRE_FL", 0, 3, {{-0.01f, -1, 0}, {0, 0, 1}, {-0.707f, 0, 0.707f}}, {0.1f, 0.42f, -0.298f}},
@@ -37,7 +37,7 @@ void CullableParts::Update(const bVector3 &viewpoint, int angle)
     const bVector3 turned(viewpoint.x * c - viewpoint.y * s, viewpoint.x * s + viewpoint.y * c, viewpoint.z);
     const int a = angle & 0xFFFF;
     const int magnitude = a <= 32768 ? a : 65536 - a;
-    const bool racing = TheCarServices.GetGameFlowState() == CAR_GAMEFLOW_RACING;
+    const bool racing = gCarLinks.GetGameFlowState() == CAR_GAMEFLOW_RACING;
     for (int row = 0; row < CULLABLE_CAR_PARTS; row++)
     {
         const CullableCarPart &part = CullableCarPartTable[row];

@@ -2,7 +2,7 @@
 
 #include "base/StringHash.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/world/World.h"
 #include "render/particles/Particles.h"
 #include "world/surfaces/WorldCollider.h"
@@ -150,9 +150,7 @@ void TriggerEffectEmitters::Update()
     static TriggerPlace sPlaces[3][kMaxPlaces];
     for (int source = TRIGGER_PLACE_EVENT_MARKERS; source <= TRIGGER_PLACE_BANKS; source++)
     {
-        const int count = TheRaceServices.GetTriggerPlaces != nullptr
-                              ? TheRaceServices.GetTriggerPlaces(source, sPlaces[source], kMaxPlaces)
-                              : 0;
+        const int count = gRaceCareerLinks.GetTriggerPlaces(source, sPlaces[source], kMaxPlaces);
         for (int i = 0; i < count && i < kMaxPlaces; i++)
         {
             const TriggerPlace &place = sPlaces[source][i];

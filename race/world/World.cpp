@@ -21,7 +21,7 @@
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/SpaceNode.h"
 #include "race/world/TriggerEffectEmitters.h"
@@ -112,25 +112,25 @@ World::World()
         PlayerPositions[i] = bVector3(0, 0, 0);
         PlayerTrackDistances[i] = 0.0f;
     }
-    if (TheRaceServices.ResetCameraEffectInputs != nullptr) TheRaceServices.ResetCameraEffectInputs();
-    if (TheRaceServices.CreateTrafficTeleporter != nullptr) Teleporter = TheRaceServices.CreateTrafficTeleporter();
+    gRaceSceneLinks.ResetCameraEffectInputs();
+    Teleporter = gRaceAILinks.CreateTrafficTeleporter();
     TriggerEffectEmitters::Create();
     TriggerEffectEmitters::Enable();
-    if (TheRaceServices.InitCarRenderServices != nullptr) TheRaceServices.InitCarRenderServices();
+    gRaceCarRenderLinks.InitCarRenderServices();
     InitSkidCells();
     InitSkids(TheRaceParameters.NumPlayers == 2 ? 64 : 128);
     InitFernShakers();
     ResetCameraShakes();
     SetupRegion();
     TheTrackPathManager.ClearZoneTriggers();
-    if (TheOnlineRaceManager.IsOnline() && TheRaceServices.SetMinimumFrameRate != nullptr)
-        TheRaceServices.SetMinimumFrameRate(30.0f);
+    if (TheOnlineRaceManager.IsOnline())
+        gRaceGameFlowLinks.SetMinimumFrameRate(30.0f);
     // The behaviour pools serve every car the world can hold: traffic cars
     // that are struck ask for movers too, beside the race's drivers.
     CreateBehaviourSlotPools(WORLD_MAX_CARS);
     CollisionBody::CreatePools();
     InitSmokeables();
-    if (TheRaceServices.InitPrecipitation != nullptr) TheRaceServices.InitPrecipitation();
+    gRaceCarRenderLinks.InitPrecipitation();
     CreateTerrainEffectEmitters();
     WallCollisionManager = new bPList;
 }
@@ -149,18 +149,18 @@ World::~World()
     ShutdownSmokeables();
     CollisionBody::DeletePools();
     DeleteBehaviourSlotPools();
-    if (TheOnlineRaceManager.IsOnline() && TheRaceServices.RestoreMinimumFrameTime != nullptr)
-        TheRaceServices.RestoreMinimumFrameTime();
+    if (TheOnlineRaceManager.IsOnline())
+        gRaceGameFlowLinks.RestoreMinimumFrameTime();
     ReleaseRegionSetup();
     ShutdownFernShakers();
     ReleaseQueuedWorldEvents();
     ShutdownSkidCells();
     ShutdownSkids();
     ReleaseWorldEffectModels();
-    if (TheRaceServices.ReleaseCarRenderServices != nullptr) TheRaceServices.ReleaseCarRenderServices();
+    gRaceCarRenderLinks.ReleaseCarRenderServices();
     TriggerEffectEmitters::Destroy();
-    if (Teleporter != nullptr && TheRaceServices.DestroyTrafficTeleporter != nullptr)
-        TheRaceServices.DestroyTrafficTeleporter(Teleporter);
+    if (Teleporter != nullptr)
+        gRaceAILinks.DestroyTrafficTeleporter(Teleporter);
     Teleporter = nullptr;
     // Avoidables of objects other than cars go with the world that holds them.
     Avoidable::DestroyAll();
@@ -487,10 +487,10 @@ void World::Update(float dt)
     if (!CheckConsistency()) return;
     RefreshCarsFromRideInfo();
     UpdateAllWorldSections(this);
-    if (TheRaceServices.RunRouteService != nullptr) TheRaceServices.RunRouteService();
+    gRaceAILinks.RunRouteService();
     RefreshPlayerSlots();
-    if (Teleporter != nullptr && TheRaceServices.UpdateTrafficTeleporter != nullptr)
-        TheRaceServices.UpdateTrafficTeleporter(Teleporter, dt);
+    if (Teleporter != nullptr)
+        gRaceAILinks.UpdateTrafficTeleporter(Teleporter, dt);
     RunControllers(dt);
     for (int i = 0; i < CarCount; i++)
     {
@@ -524,7 +524,7 @@ void World::Update(float dt)
     SortCarList();
     for (int i = 0; i < gPlayerCount; i++)
         gPlayers[i]->Update(dt);
-    if (TheRaceServices.UpdateWorldAnimations != nullptr) TheRaceServices.UpdateWorldAnimations(dt);
+    gRaceSceneLinks.UpdateWorldAnimations(dt);
     ReleaseQueuedSpaceNodes();
     TheTrackStreamer.Update();
     if (TheRace != nullptr) TheRace->Update();
@@ -584,15 +584,15 @@ void World::DoSnapshot(SnapshotStream *stream)
     SnapshotAllAvoidables(stream);
     for (int i = 0; i < CarCount; i++)
         Cars[i]->DoSnapshot(stream);
-    if (Teleporter != nullptr && TheRaceServices.SnapshotTrafficTeleporter != nullptr)
-        TheRaceServices.SnapshotTrafficTeleporter(Teleporter, stream);
+    if (Teleporter != nullptr)
+        gRaceAILinks.SnapshotTrafficTeleporter(Teleporter, stream);
     if (stream->IsReading()) CollisionBodyWitness::DeleteAll();
     DoSnapshotAllSmokeables(stream);
     TrackPolygonCollisionBody::DoSnapshotAll(stream);
     CollisionBody::DoSnapshotAll(stream);
     CollisionBodyWitness::DoSnapshotAll(stream);
-    if (TheRaceServices.SnapshotTrafficManager != nullptr) TheRaceServices.SnapshotTrafficManager(stream);
+    gRaceAILinks.SnapshotTrafficManager(stream);
     stream->EndBlock();
-    if (TheRaceServices.SnapshotWorldAnimations != nullptr) TheRaceServices.SnapshotWorldAnimations(stream);
+    gRaceSceneLinks.SnapshotWorldAnimations(stream);
     ReadingSnapshot = 0;
 }

@@ -25,7 +25,7 @@ void eInitEngine(PlatformWindowProc windowProc)
     if (sPolyPool == nullptr) sPolyPool = bNewSlotPool(128, 32, "ePolySlotPool", 0);
     if (sGameFrameWindow == nullptr)
         sGameFrameWindow = PlatformCreateWindow("GameFrame", "vexorun", 640, 480, windowProc);
-    bSetChunkRefreshHook(eRefreshTexturesAfterChunkLoad);
+    InstallRenderChunkLoaderLinks();
 }
 
 PlatformWindow eGetGameFrameWindow() { return sGameFrameWindow; }

@@ -1,5 +1,7 @@
 #include "render/packs/Textures.h"
 
+#include "base/files/ChunkLoaderLinks.h"
+
 static bool sTextureChanged;
 static bool sCachedTexturesChanged;
 
@@ -45,3 +47,8 @@ void eRefreshTexturesAfterChunkLoad()
 }
 
 void eFillEnvironmentCubeMap() {}
+
+void InstallRenderChunkLoaderLinks()
+{
+    gChunkLoaderLinks.RefreshAfterLoad = eRefreshTexturesAfterChunkLoad;
+}

@@ -17,6 +17,7 @@ void eRefreshCachedTextures();
 void eFillEnvironmentCubeMap();
 
 // The renderer's part of a chunk load or unload: rebuilds the fixed lookups
-// after a texture change and refreshes the cached textures. eInitEngine
-// installs it as the chunk walks' refresh hook (bSetChunkRefreshHook).
+// after a texture change and refreshes the cached textures.
 void eRefreshTexturesAfterChunkLoad();
+// Installs it as the chunk walks' refresh (gChunkLoaderLinks); eInitEngine calls it.
+void InstallRenderChunkLoaderLinks();

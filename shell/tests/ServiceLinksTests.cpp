@@ -9,13 +9,15 @@
 #include "audio/AudioMemory.h"
 #include "base/Timer.h"
 #include "carrender/CarRenderCache.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "feng/FEngine.h"
 #include "feng/LocalisedText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "render/passes/RenderFrame.h"
+#include "render/passes/RenderFrameLinks.h"
+#include "base/TimerLinks.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InputGameLinks.h"
@@ -64,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        eSetFrameInputHook(nullptr);
+        ResetRenderFrameLinks();
         TheMouseState.Close();
         ShutdownJoysticks();
         InputScriptReset();
@@ -72,7 +74,7 @@ protected:
         ResetWindowsLayerLinks();
         TheRaceCoordinator = nullptr;
         SetCurrentLanguage(0);
-        SetTimeTextLanguageQuery(nullptr);
+        ResetTimerLinks();
         PlatformUseRealClock();
     }
 
@@ -97,8 +99,8 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
 {
     TheGameFlowManager.State = GAMEFLOW_STATE_IN_FRONTEND;
     EXPECT_EQ(gInputLinks.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
-    EXPECT_EQ(TheCarServices.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
-    EXPECT_EQ(TheCarServices.DropCarRenderCache, &DropCarRenderCache) << "the car renderer's entry";
+    EXPECT_EQ(gCarLinks.GetGameFlowState(), GAMEFLOW_STATE_IN_FRONTEND);
+    EXPECT_EQ(gCarLinks.DropCarRenderCache, &DropCarRenderCache) << "the car renderer's entry";
     EXPECT_EQ(gInputLinks.GetRaceCoordinatorState(), -1);
     EXPECT_EQ(gInputLinks.GetRaceState(), -1);
     RaceCoordinator coordinator = {};
@@ -134,8 +136,8 @@ TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevic
     EXPECT_TRUE(TakeInputPollRequest()) << "the scan requests the next frame's poll";
     EXPECT_FALSE(TakeInputPollRequest());
 
-    // Without the hook a rendered frame leaves the input alone.
-    eSetFrameInputHook(nullptr);
+    // Without the link a rendered frame leaves the input alone.
+    ResetRenderFrameLinks();
     InputScriptSetMouseButton(mMouse, 0, false);
     RenderFrame();
     EXPECT_FALSE(TakeInputPollRequest());

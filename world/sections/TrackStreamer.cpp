@@ -2,6 +2,7 @@
 
 #include "base/Allocator.h"
 #include "base/SnapshotStream.h"
+#include "base/UserMemoryLinks.h"
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
 #include "base/bString.h"
@@ -281,10 +282,11 @@ static void UserMemoryFree(void *memory)
     TheTrackStreamer.FreeUserMemory(memory);
 }
 
-void InstallTrackStreamerUserMemory()
+void InstallTrackStreamerUserMemoryLinks()
 {
-    static const bUserMemoryFunctions functions = {UserMemoryEnabled, UserMemoryAllocate, UserMemoryFree};
-    bSetUserMemoryFunctions(&functions);
+    gUserMemoryLinks.IsEnabled = UserMemoryEnabled;
+    gUserMemoryLinks.Allocate = UserMemoryAllocate;
+    gUserMemoryLinks.Free = UserMemoryFree;
 }
 
 void *TrackStreamer::AllocateUserMemory(int bytes, const char *name, int frontBytes)

@@ -274,4 +274,4 @@ int UnloadStreamingSectionChunk(bChunk *chunk);
 
 // Installs the streamer's user memory as the base library's (enabled while
 // the arena exists). Start-up calls it once.
-void InstallTrackStreamerUserMemory();
+void InstallTrackStreamerUserMemoryLinks();

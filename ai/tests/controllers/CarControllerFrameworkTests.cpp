@@ -111,9 +111,12 @@ CarController *MakeLoggedTraffic(Car *car)
 
 TEST_F(AITest, RacersThenTrafficThenTheHumanThenEveryDriver)
 {
-    RegisterCarController(CONTROLLER_KIND_REAL, MakeLoggedReal);
-    RegisterCarController(CONTROLLER_KIND_RACE_CAR, MakeLoggedRacer);
-    RegisterCarController(CONTROLLER_KIND_TRAFFIC, MakeLoggedTraffic);
+    const CarControllerRow logged[] = {
+        {CONTROLLER_KIND_REAL, MakeLoggedReal},
+        {CONTROLLER_KIND_RACE_CAR, MakeLoggedRacer},
+        {CONTROLLER_KIND_TRAFFIC, MakeLoggedTraffic},
+    };
+    RegisterCarControllerRows(logged, 3);
     // Added out of order: the world's array puts the human first, then the racers.
     for (int i = 0; i < 5; i++)
         AddCar(20 + i, DRIVER_KIND_TRAFFIC, 10.0f * i, 20, CONTROLLER_KIND_TRAFFIC);

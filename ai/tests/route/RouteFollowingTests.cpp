@@ -4,11 +4,11 @@
 #include "ai/tests/AITestSupport.h"
 
 #include "ai/controllers/RealController.h"
-#include "ai/AIRaceServices.h"
+#include "ai/AIRaceLinks.h"
 #include "ai/goals/Pathfinder.h"
 #include "ai/controllers/RaceCarController.h"
 #include "ai/route/RouteFollowing.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "world/roads/RoadNetwork.h"
 
 namespace aitest
@@ -87,57 +87,57 @@ TEST_F(RouteFollowingTest, ThePointAheadIsMeasuredAlongTheRoute)
 
 TEST_F(RouteFollowingTest, TheGpsPointLiesTheNavigationLookAheadAlongThePlayersRoute)
 {
-    ResetRaceServices();
-    InstallAIRaceServices();
-    ASSERT_NE(TheRaceServices.GetGpsRoutePoint, nullptr);
+    ResetRaceLinks();
+    InstallAIRaceLinks();
+    ASSERT_NE(gRaceAILinks.GetGpsRoutePoint, nullptr);
     Car *car = AddCar(1, DRIVER_KIND_HUMAN, 5, 0, CONTROLLER_KIND_REAL);
     ASSERT_NE(car, nullptr);
     RealController *controller = static_cast<RealController *>(car->Controller);
     bVector3 p;
-    EXPECT_FALSE(TheRaceServices.GetGpsRoutePoint(car, &p)) << "no route";
+    EXPECT_FALSE(gRaceAILinks.GetGpsRoutePoint(car, &p)) << "no route";
     controller->Route = Taking;
     controller->RouteState = ROUTE_STATE_FOLLOWING;
     car->Body.speed = 0.0f;
-    ASSERT_TRUE(TheRaceServices.GetGpsRoutePoint(car, &p));
+    ASSERT_TRUE(gRaceAILinks.GetGpsRoutePoint(car, &p));
     // 130 m ahead of x = 5: 45 m of road 1, then 85 m up road 2.
     EXPECT_NEAR(p.x, 50.0f, 1e-3f);
     EXPECT_NEAR(p.y, 85.0f, 1e-3f);
     EXPECT_EQ(GetNavigationLookAhead(100.0f), 180.0f);
-    ResetRaceServices();
+    ResetRaceLinks();
 }
 
 // A racer's start on a named route: the road's segment nearest the car, the
 // travel direction the car faces, and the traffic lane nearest the car.
 TEST_F(RouteFollowingTest, ARacerStartsOnItsRouteOrFindsALaneOfItsOwn)
 {
-    ResetRaceServices();
-    InstallAIRaceServices();
+    ResetRaceLinks();
+    InstallAIRaceLinks();
     Car *car = AddCar(2, DRIVER_KIND_RACER, 63, 1, CONTROLLER_KIND_RACE_CAR);
     ASSERT_NE(car, nullptr);
     RaceCarController *c = static_cast<RaceCarController *>(car->Controller);
-    EXPECT_FALSE(TheRaceServices.StartOnRoute(car, 7)) << "no road 7";
-    ASSERT_TRUE(TheRaceServices.StartOnRoute(car, 1));
+    EXPECT_FALSE(gRaceAILinks.StartOnRoute(car, 7)) << "no road 7";
+    ASSERT_TRUE(gRaceAILinks.StartOnRoute(car, 1));
     EXPECT_EQ(c->CurrentSegment, SegmentAt(1, 6));
     EXPECT_EQ(c->TravelDirection, 1);
     EXPECT_GE(c->GetLane(), 2);
     EXPECT_LE(c->GetLane(), 5);
     // Road 2 runs across the car's heading: the car takes it from its start.
-    ASSERT_TRUE(TheRaceServices.StartOnRoute(car, 2));
+    ASSERT_TRUE(gRaceAILinks.StartOnRoute(car, 2));
     EXPECT_EQ(c->CurrentSegment, SegmentAt(2, 0));
 
     // Without a route: the road position found anew, then a lane of its own;
     // in a drag race only the two drag lanes.
     c->CurrentSegment = nullptr;
     c->Lane = -1;
-    TheRaceServices.FindStartLane(car, true);
+    gRaceAILinks.FindStartLane(car, true);
     ASSERT_NE(c->CurrentSegment, nullptr);
     EXPECT_TRUE(c->GetLane() == 2 || c->GetLane() == 3) << c->GetLane();
 
     // A player's car is no racer: nothing changes.
     Car *human = AddCar(1, DRIVER_KIND_HUMAN, 5, 0, CONTROLLER_KIND_REAL);
     ASSERT_NE(human, nullptr);
-    EXPECT_FALSE(TheRaceServices.StartOnRoute(human, 1));
-    ResetRaceServices();
+    EXPECT_FALSE(gRaceAILinks.StartOnRoute(human, 1));
+    ResetRaceLinks();
 }
 
 } // namespace

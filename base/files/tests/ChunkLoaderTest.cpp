@@ -2,6 +2,7 @@
 #include "base/core/tests/AlertCapture.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/ChunkWriter.h"
+#include "base/files/ChunkLoaderLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,12 @@ protected:
         gRefreshes = 0;
         SetChunkRefreshDeferred(false);
         bSetChunkLoaderTable(kTestTable, (int)(sizeof(kTestTable) / sizeof(kTestTable[0])));
-        bSetChunkRefreshHook(CountRefresh);
+        gChunkLoaderLinks.RefreshAfterLoad = CountRefresh;
     }
     void TearDown() override
     {
         bSetChunkLoaderTable(nullptr, 0);
-        bSetChunkRefreshHook(nullptr);
+        ResetChunkLoaderLinks();
     }
 
     static void AddWordChunk(ChunkWriter *w, uint32_t id, uint32_t word) { w->AddChunk(id, &word, 4); }
@@ -332,7 +333,7 @@ TEST_F(ChunkLoaderTest, PaddingOnlyBufferStillRunsTheRefreshHook)
     EXPECT_EQ(gRefreshes, 3);
 
     // Without a hook the walks still run.
-    bSetChunkRefreshHook(nullptr);
+    ResetChunkLoaderLinks();
     EXPECT_TRUE(LoadChunks(Chunks(w), Size(w), "padding"));
     EXPECT_EQ(gRefreshes, 3);
 }

@@ -5,7 +5,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/loader/SkinCompositor.h"
 #include "render/packs/StreamingPack.h"
@@ -150,7 +150,7 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
     // Released cars stay cached until a mode-1 service step evicts them; the car renderer drops
     // its cached data once for each car unloaded.
     static int drops = 0;
-    TheCarServices.DropCarRenderCache = []() { drops++; };
+    gCarLinks.DropCarRenderCache = []() { drops++; };
     TheCarLoader.ReleaseCar(first);
     TheCarLoader.ReleaseCar(second);
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 2);
@@ -160,7 +160,7 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 0);
     EXPECT_EQ(TheCarLoader.GetNumUnloaded(), 2);
     EXPECT_EQ(drops, 2);
-    ResetCarServices();
+    ResetCarLinks();
     EXPECT_EQ(TheCarLoader.CountSolidPacks(), 0);
     EXPECT_EQ(TheCarLoader.CountSkinLayers(), 0);
     ServiceUntil([]() { return !eIsStreamingSolidPackBusy(nullptr) && !eIsStreamingTexturePackBusy(nullptr); });
@@ -247,7 +247,7 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
     WritePack("CARS\\HATCH\\TEXTURES.BIN", STREAMING_PACK_TEXTURES,
               {BuildTextureMember("HATCH_SKIN2", 32, 32, 32, big.data(), nullptr)});
     static int rebuilds = 0;
-    TheCarServices.RebuildRenderInfoOfCarType = [](int) { rebuilds++; };
+    gCarLinks.RebuildRenderInfoOfCarType = [](int) { rebuilds++; };
     RideInfo truck;
     truck.Init(1, 0, 0, 0);
     RideInfo hatch;
@@ -264,7 +264,7 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
     EXPECT_NE(eFindTextureInfo(bStringHash("HATCH_SKIN2")), nullptr);
     EXPECT_NE(eFindTextureInfo(bStringHash("COUPE_SKIN2")), nullptr);
     EXPECT_EQ(rebuilds, 0);
-    ResetCarServices();
+    ResetCarLinks();
     TheCarLoader.ReleaseCar(t);
     TheCarLoader.ReleaseCar(k);
 
@@ -276,7 +276,7 @@ TEST_F(CarLoaderTest, SmallCarsPoolStillLoads)
 
 TEST_F(CarLoaderTest, PartsAnimationsInTheFrontEnd)
 {
-    TheCarServices.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
+    gCarLinks.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
     uint32_t coupeKey = GetCarTypeInfoByIndex(0)->Key;
 
     // Without a parts-animation file the car completes and the file counts as missing.
@@ -299,11 +299,11 @@ TEST_F(CarLoaderTest, PartsAnimationsInTheFrontEnd)
     EXPECT_FALSE(TheCarLoader.IsPartAnimationReady(coupeKey));
 
     // The world's first car asks for its car type's file.
-    TheCarServices.GetFirstWorldCarType = []() { return 0; };
+    gCarLinks.GetFirstWorldCarType = []() { return 0; };
     TheCarLoader.LoadPartAnimationsForWorldCar();
     EXPECT_TRUE(TheCarLoader.IsPartAnimationReady(coupeKey));
     TheCarLoader.ReleaseCar(h);
-    ResetCarServices();
+    ResetCarLinks();
 }
 
 TEST_F(CarLoaderTest, WholeSolidPackCarAndCarFiles)

@@ -2,7 +2,7 @@
 
 #include "cars/tests/CarTestData.h"
 #include "base/StringHash.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/RideInfo.h"
@@ -73,9 +73,9 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
     }
     const CarTypeInfo *truck = GetCarTypeInfoByIndex(1);
     EXPECT_EQ(truck->GetRandomSkinNumber(nullptr), 1);
-    TheCarServices.GetCurrentLanguage = [] { return 2; };
+    gCarLinks.GetCurrentLanguage = [] { return 2; };
     EXPECT_EQ(truck->GetRandomSkinNumber(nullptr), 2);
-    ResetCarServices();
+    ResetCarLinks();
 }
 
 TEST_F(CarPartDatabaseTest, PartsAreFoundBySlotKeyAndLevel)

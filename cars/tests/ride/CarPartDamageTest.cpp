@@ -1,7 +1,7 @@
 #include "cars/ride/CarPartDamage.h"
 
 #include "base/SnapshotStream.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,16 @@ class CarPartDamageTest : public ::testing::Test
     {
         sEffects.clear();
         sDamageOption = true;
-        TheCarServices.EmitCarEffect = [](void *, int effect, float intensity) {
+        gCarLinks.EmitCarEffect = [](void *, int effect, float intensity) {
             sEffects.push_back({effect, intensity});
         };
-        TheCarServices.IsDamageOptionOn = []() { return sDamageOption; };
+        gCarLinks.IsDamageOptionOn = []() { return sDamageOption; };
         // Sector = the x coordinate, so tests strike sectors directly.
-        TheCarServices.GetDamageSector = [](const bVector3 &p, const bVector3 &, const bVector3 &) {
+        gCarLinks.GetDamageSector = [](const bVector3 &p, const bVector3 &, const bVector3 &) {
             return (int)p.x;
         };
     }
-    void TearDown() override { ResetCarServices(); }
+    void TearDown() override { ResetCarLinks(); }
     bVector3 BoxMin = bVector3(-2, -1, 0);
     bVector3 BoxMax = bVector3(2, 1, 1.5f);
 };

@@ -4,7 +4,7 @@
 #include "base/SnapshotStream.h"
 #include "base/StringHash.h"
 #include "base/bRandom.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class RideInfoTest : public CarDataTest
     void TearDown() override
     {
         CarDataTest::TearDown();
-        ResetCarServices();
+        ResetCarLinks();
     }
     const CarPart *Find(int slot, const char *name) { return FindTestPart(0, slot, name); }
     RideInfo Ride;
@@ -107,8 +107,8 @@ TEST_F(RideInfoTest, WidebodyAndVisibilityRules)
     EXPECT_EQ(hidden, 6); // the roof and the five widebody slots
 
     // The engine shows the hood slots in the front end; the paint screen hides the front wheel.
-    TheCarServices.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
-    TheCarServices.GetPaintScreenFlag = []() { return true; };
+    gCarLinks.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
+    gCarLinks.GetPaintScreenFlag = []() { return true; };
     Ride.SetPart(CARSLOT_FRONT_WHEEL, TheCarPartDatabase.FindPart(0, CARSLOT_FRONT_WHEEL, 0, nullptr, -1));
     EXPECT_FALSE(Ride.IsVisible(CARSLOT_FRONT_WHEEL));
 
@@ -125,7 +125,7 @@ TEST_F(RideInfoTest, EngineShowsTheHoodSlotsInTheFrontEnd)
     EXPECT_FALSE(Ride.IsVisible(CARSLOT_HOOD));
     EXPECT_FALSE(Ride.IsVisible(CARSLOT_ENGINE));
 
-    TheCarServices.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
+    gCarLinks.GetGameFlowState = []() { return (int)CAR_GAMEFLOW_IN_FRONTEND; };
     Ride.UpdatePartVisibility();
     for (int s : {CARSLOT_HOOD, CARSLOT_HOOD_UNDER, CARSLOT_DECAL_HOOD, CARSLOT_ENGINE})
         EXPECT_TRUE(Ride.IsVisible(s)) << s;

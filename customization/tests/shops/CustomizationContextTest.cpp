@@ -4,7 +4,7 @@
 #include "customization/tests/CustomizationTestData.h"
 
 #include "base/FEHashFormat.h"
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "fe/career/CareerGarageTables.h"
 #include "performance/PerformanceLinks.h"
 
@@ -149,9 +149,9 @@ TEST_F(CustomizationTest, BeginForCarAndTheChoicesAndPaintScreenFlag)
     Context->RecordMenuChoices(values, 3);
     EXPECT_EQ(Context->Choices[2], 6);
 
-    InstallCustomizationLinks();
-    EXPECT_FALSE(TheCarServices.GetPaintScreenFlag());
+    InstallCustomizationCarLinks();
+    EXPECT_FALSE(gCarLinks.GetPaintScreenFlag());
     Context->TrailingFlags[5] = 1;
-    EXPECT_TRUE(TheCarServices.GetPaintScreenFlag());
-    ResetCarServices();
+    EXPECT_TRUE(gCarLinks.GetPaintScreenFlag());
+    ResetCarLinks();
 }

@@ -1,6 +1,6 @@
 #include "physics/collision/tests/CollisionTestSupport.h"
 
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "cars/ride/RideInfo.h"
 #include "cars/tests/CarTestData.h"
 

@@ -22,7 +22,7 @@
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "race/rules/Race.h"
 #include "race/tests/PlayerTestSupport.h"
@@ -466,7 +466,7 @@ TEST_F(PlayerTest, TheGetAwayArrowPointsAtTheLeaderOnlyBeyondSixtyMetres)
 TEST_F(PlayerTest, TheGpsArrowFollowsTheRoutePointAndKeepsTheLastOne)
 {
     static bool sHasPoint;
-    TheRaceServices.GetGpsRoutePoint = [](Car *, bVector3 *p) {
+    gRaceAILinks.GetGpsRoutePoint = [](Car *, bVector3 *p) {
         *p = bVector3(0, 200, 0);
         return sHasPoint;
     };
@@ -493,7 +493,7 @@ TEST_F(PlayerTest, TheGpsArrowFollowsTheRoutePointAndKeepsTheLastOne)
     TheRaceParameters.GameMode = 0;
     P1->DrawGpsAid(&view);
     EXPECT_EQ(view.ModelsDrawn, 2) << "forgotten outside free roam";
-    TheRaceServices.GetGpsRoutePoint = nullptr;
+    gRaceAILinks.GetGpsRoutePoint = nullptr;
 }
 
 TEST_F(PlayerTest, PlayerAndCoordinatorBlocksRoundTrip)

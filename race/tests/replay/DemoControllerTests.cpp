@@ -66,8 +66,8 @@ class DemoControllerTest : public ::testing::Test
         TheRaceParameters.GameMode = RACE_MODE_RACE;  // a race that records
         TheRaceParameters.EventId = 1201;
         gWorldTime.Reset();
-        TheReplayLinks = ReplayLinks();
-        TheReplayLinks.SnapshotRaceCoordinator = [](SnapshotStream *s) { gWorldTime.Serialize(s); };
+        ResetReplayLinks();
+        gReplayLinks.SnapshotRaceCoordinator = [](SnapshotStream *s) { gWorldTime.Serialize(s); };
     }
     void TearDown() override
     {
@@ -76,7 +76,7 @@ class DemoControllerTest : public ::testing::Test
         TheDemoController.KeepDemo = 0;
         TheDemoController.DemoSnapshot = nullptr;
         TheDemoController.ReleaseLoaded();
-        TheReplayLinks = ReplayLinks();
+        ResetReplayLinks();
         TheRaceParameters.SetDefaults();
         std::filesystem::current_path(mPrevious);
     }

@@ -308,7 +308,7 @@ class RecordedDemoRaceTest : public DemoRaceTest
         TheWorld = nullptr;
         Owned.reset();
         TheRaceCoordinator = nullptr;
-        TheReplayLinks = ReplayLinks();
+        ResetReplayLinks();
         ShutdownJoysticks();
         InputScriptReset();
         ResetInputLinks();

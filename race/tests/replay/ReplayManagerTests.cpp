@@ -32,10 +32,10 @@ class ReplayManagerTest : public ::testing::Test
         TheRaceParameters.GameMode = RACE_MODE_RACE;  // a race that records
         gWorldTime.Reset();
         gWorldTime.FrameCounter = 1000;
-        TheReplayLinks = ReplayLinks();
-        TheReplayLinks.SendFrontEndMessage = [](uint32_t m) { sMessages.push_back(m); };
-        TheReplayLinks.SnapshotRaceCoordinator = SnapshotClock;
-        TheReplayLinks.ApplyOptionEvent = [](int kind, int, int value) { sApplied.push_back(kind * 100 + value); };
+        ResetReplayLinks();
+        gReplayLinks.SendFrontEndMessage = [](uint32_t m) { sMessages.push_back(m); };
+        gReplayLinks.SnapshotRaceCoordinator = SnapshotClock;
+        gReplayLinks.ApplyOptionEvent = [](int kind, int, int value) { sApplied.push_back(kind * 100 + value); };
         sMessages.clear();
         sApplied.clear();
         sMeasured = 0;
@@ -43,7 +43,7 @@ class ReplayManagerTest : public ::testing::Test
     }
     void TearDown() override
     {
-        TheReplayLinks = ReplayLinks();
+        ResetReplayLinks();
         TheRaceCoordinator = nullptr;
         TheRaceParameters.SetDefaults();
         gWorldTime.Reset();

@@ -2,7 +2,7 @@
 
 #include "base/SnapshotStream.h"
 #include "race/world/Avoidable.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 
 namespace racetest
 {
@@ -154,7 +154,7 @@ class StraightRoad : public AvoidableRoadGraph
 TEST_F(AvoidableTest, ScanTakesSixteenOnlyWithItsOwnCar)
 {
     StraightRoad road;
-    TheRaceServices.GetAvoidanceRadius = [](CarController *) { return 20.0f; };
+    gRaceAILinks.GetAvoidanceRadius = [](CarController *) { return 20.0f; };
     for (bool own : {true, false})
     {
         SCOPED_TRACE(own ? "with its own avoidable" : "without");
@@ -190,7 +190,7 @@ TEST_F(AvoidableTest, ScanTakesSixteenOnlyWithItsOwnCar)
             EXPECT_FALSE(a >= 0.0f && b < 0.0f);
         }
     }
-    ResetRaceServices();
+    ResetRaceLinks();
 }
 
 TEST_F(AvoidableTest, ScanSkipsFadingAndParkedCarsAndSortsLevelAsAhead)

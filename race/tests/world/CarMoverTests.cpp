@@ -65,7 +65,8 @@ TEST_F(CarMoverTest, AControllerThatCannotBeMadeLeavesTheCarWithoutOne)
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
     car->SetMover(MOVER_KIND_PHYSICS);
     GetWorld()->RebuildCarArray();
-    RegisterCarController(CONTROLLER_KIND_DRAG, nullptr);
+    const CarControllerRow none = {CONTROLLER_KIND_DRAG, nullptr};
+    RegisterCarControllerRows(&none, 1);
     EXPECT_FALSE(car->SetController(CONTROLLER_KIND_DRAG));
     EXPECT_EQ(car->Controller, nullptr);
     EXPECT_EQ(car->Driver, nullptr);

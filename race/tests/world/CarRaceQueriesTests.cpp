@@ -7,7 +7,7 @@
 
 #include "physics/vehicle/DriveTrain.h"
 #include "physics/movers/PhysicsMover.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/tests/RaceTestSupport.h"
 
 namespace
@@ -38,15 +38,15 @@ class CarRaceQueriesTest : public racetest::RaceTest
         gWorldTime.Ticks4000 = 4000;
         gEmitted.clear();
         gSounds.clear();
-        ResetRaceServices();
-        TheRaceServices.EmitCarEffect = [](Car *, int kind, float strength, int parameter, const bVector3 *) {
+        ResetRaceLinks();
+        gRaceCarRenderLinks.EmitCarEffect = [](Car *, int kind, float strength, int parameter, const bVector3 *) {
             gEmitted.push_back({kind, strength, parameter});
         };
-        TheRaceServices.SendCarSoundEvent = [](void *, int event, int level) { gSounds.push_back(event * 100 + level); };
+        gRaceAudioLinks.SendCarSoundEvent = [](void *, int event, int level) { gSounds.push_back(event * 100 + level); };
     }
     void TearDown() override
     {
-        ResetRaceServices();
+        ResetRaceLinks();
         RaceTest::TearDown();
     }
     static void Wait(float seconds) { gWorldTime.Ticks4000 += (int32_t)(seconds * 4000.0f); }

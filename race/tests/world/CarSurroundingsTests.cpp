@@ -2,7 +2,7 @@
 
 #include "base/StringHash.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "world/sections/TopologySectionTable.h"
 
 namespace racetest
@@ -94,7 +94,7 @@ void RecordEffect(Car *, int type, float, int, const bVector3 *)
 
 TEST_F(CarSurroundingsTest, NitrousAndWaterEffects)
 {
-    TheRaceServices.EmitCarEffect = RecordEffect;
+    gRaceCarRenderLinks.EmitCarEffect = RecordEffect;
     Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_NULL);
     sEffects.clear();
     car->UpdateEffects(0.0f);
@@ -119,7 +119,7 @@ TEST_F(CarSurroundingsTest, NitrousAndWaterEffects)
     car->SplashWindowStart = car->SplashWindowEnd = 0;
     car->UpdateEffects(70.0f);
     EXPECT_EQ(car->SplashWindowStart, 0) << "beyond 60 m no splash";
-    ResetRaceServices();
+    ResetRaceLinks();
 }
 
 } // namespace

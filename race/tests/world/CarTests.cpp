@@ -237,7 +237,8 @@ TEST_F(CarTest, SectionLossTellsTheControllerAndLiftsTheWheels)
         int Lost = 0, Gained = 0;
         void OnWorldGeometryChanged(bool present) override { (present ? Gained : Lost)++; }
     };
-    RegisterCarController(4, [](Car *car) -> CarController * { return new Watcher(car, 4); });
+    const CarControllerRow watcher = {4, [](Car *car) -> CarController * { return new Watcher(car, 4); }};
+    RegisterCarControllerRows(&watcher, 1);
     Car *car = AddCar(1, DRIVER_KIND_TRAFFIC, 0, 0, 4);
     Watcher *w = static_cast<Watcher *>(car->Controller);
     Track.UnloadCollision();

@@ -1,4 +1,4 @@
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 #include "race/world/CullableParts.h"
 #include "race/world/DamageCell.h"
 
@@ -43,8 +43,8 @@ class CullablePartsTest : public ::testing::Test
 {
   protected:
     static int Racing() { return CAR_GAMEFLOW_RACING; }
-    void SetUp() override { TheCarServices.GetGameFlowState = Racing; }
-    void TearDown() override { ResetCarServices(); }
+    void SetUp() override { gCarLinks.GetGameFlowState = Racing; }
+    void TearDown() override { ResetCarLinks(); }
 };
 
 TEST_F(CullablePartsTest, SteeringMovesTheFrontTyrePlane)
@@ -69,7 +69,7 @@ TEST_F(CullablePartsTest, SteeringMovesTheFrontTyrePlane)
 
 TEST_F(CullablePartsTest, OutsideARaceEveryPartIsDrawn)
 {
-    ResetCarServices();
+    ResetCarLinks();
     CullableParts parts = {};
     parts.Update(bVector3(0, -0.70f, 1.0f), 0);
     for (const CullablePartState &s : parts.Parts)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "race/coordinator/RaceCoordinator.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "race/tests/RaceTestSupport.h"
 #include "tools/ChunkWriter.h"
@@ -24,20 +24,20 @@ class StartRoutesTest : public racetest::RaceTest
     {
         RaceTest::SetUp();
         gCalls.clear();
-        ResetRaceServices();
-        TheRaceServices.ResolveStartRoadPosition = [](Car *car) { gCalls += "R" + std::to_string(car->CarId) + " "; };
-        TheRaceServices.StartOnRoute = [](Car *car, int route) {
+        ResetRaceLinks();
+        gRaceAILinks.ResolveStartRoadPosition = [](Car *car) { gCalls += "R" + std::to_string(car->CarId) + " "; };
+        gRaceAILinks.StartOnRoute = [](Car *car, int route) {
             gCalls += "S" + std::to_string(car->CarId) + ":" + std::to_string(route) + " ";
             return route != 9;  // the track has no route 9
         };
-        TheRaceServices.FindStartLane = [](Car *car, bool drag) {
+        gRaceAILinks.FindStartLane = [](Car *car, bool drag) {
             gCalls += "L" + std::to_string(car->CarId) + (drag ? "d " : " ");
         };
         TheRaceParameters.TrackNumber = 4321;
     }
     void TearDown() override
     {
-        ResetRaceServices();
+        ResetRaceLinks();
         RaceTest::TearDown();
     }
     Car *AddRacer(int id, int slot)

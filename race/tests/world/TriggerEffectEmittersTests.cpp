@@ -1,7 +1,7 @@
 #include "race/tests/RaceTestSupport.h"
 
 #include "race/rules/RaceParameters.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 #include "race/world/TriggerEffectEmitters.h"
 
 namespace racetest
@@ -29,7 +29,7 @@ class TriggerEffectEmittersTest : public RaceTest
         RaceTest::SetUp();
         for (auto &p : sPlaces)
             p.clear();
-        TheRaceServices.GetTriggerPlaces = Places;
+        gRaceCareerLinks.GetTriggerPlaces = Places;
         TheRaceParameters.GameMode = 0;
         Player = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
@@ -37,7 +37,7 @@ class TriggerEffectEmittersTest : public RaceTest
 
     void TearDown() override
     {
-        ResetRaceServices();
+        ResetRaceLinks();
         TheRaceParameters.SetDefaults();
         RaceTest::TearDown();
     }

@@ -198,7 +198,8 @@ TEST_F(WorldTest, ControllersRunRacersThenTrafficThenHumans)
         using TestController::TestController;
         void Update(float) override { order.push_back(Owner->CarId); }
     };
-    RegisterCarController(2, [](Car *car) -> CarController * { return new Ordered(car, 2); });
+    const CarControllerRow ordered = {2, [](Car *car) -> CarController * { return new Ordered(car, 2); }};
+    RegisterCarControllerRows(&ordered, 1);
     AddCar(1, DRIVER_KIND_HUMAN, 0, 0, 2);
     AddCar(3, DRIVER_KIND_TRAFFIC, 0, 0, 2);
     AddCar(2, DRIVER_KIND_RACER, 0, 0, 2);

@@ -1,4 +1,4 @@
-#include "cars/CarServices.h"
+#include "cars/CarLinks.h"
 
 #include <cmath>
 
@@ -28,16 +28,16 @@ static int DefaultDamageSector(const bVector3 &position, const bVector3 &boxMin,
     return sector & 31;
 }
 
-static const CarServices sDefaultCarServices = {
+static const CarLinks sNeutralCarLinks = {
     DefaultGameFlowState,      DefaultPaintScreenFlag,        DefaultIsAdvertiserVinyl,
     DefaultRebuildRenderInfo,  DefaultDamageOption,           DefaultEmitCarEffect,
     DefaultUpdateCarRenderDamage, DefaultIsCarTypeUsedByPlayer, DefaultFirstWorldCarType,
     DefaultDamageSector,       DefaultDropCarRenderCache, DefaultCurrentLanguage,
 };
 
-CarServices TheCarServices = sDefaultCarServices;
+CarLinks gCarLinks = sNeutralCarLinks;
 
-void ResetCarServices()
+void ResetCarLinks()
 {
-    TheCarServices = sDefaultCarServices;
+    gCarLinks = sNeutralCarLinks;
 }

@@ -1,13 +1,13 @@
 // What the race asks of the AI: the GPS arrow's point on the player's route
 // and the computer racers' start operations.
-#include "ai/AIRaceServices.h"
+#include "ai/AIRaceLinks.h"
 
 #include "ai/goals/Pathfinder.h"
 #include "ai/controllers/RaceCarController.h"
 #include "ai/route/RouteFollowing.h"
 #include "control/CarController.h"
 #include "race/world/Car.h"
-#include "race/RaceServices.h"
+#include "race/RaceLinks.h"
 
 // The point at the navigation look-ahead along the car's GPS route.
 static bool GetGpsRoutePoint(Car *car, bVector3 *point)
@@ -27,9 +27,9 @@ static RaceCarController *RacerController(Car *car)
     return static_cast<RaceCarController *>(car->Controller);
 }
 
-void InstallAIRaceServices()
+void InstallAIRaceLinks()
 {
-    RaceServices &s = TheRaceServices;
+    RaceAILinks &s = gRaceAILinks;
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.ResolveStartRoadPosition = [](Car *car) {
         if (RaceCarController *c = RacerController(car)) c->ResolveRoadPosition();

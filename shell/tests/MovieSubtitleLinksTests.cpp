@@ -18,6 +18,7 @@
 #include "medialib/MoviePlayer.h"
 #include "platform/Clock.h"
 #include "tools/DemoShopData.h"
+#include "medialib/MoviePlayerLinks.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,7 @@
 namespace
 {
 
-class MovieSubtitleHooksTest : public testing::Test
+class MovieSubtitleLinksTest : public testing::Test
 {
   protected:
     void SetUp() override
@@ -49,7 +50,7 @@ class MovieSubtitleHooksTest : public testing::Test
         ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
         ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root).c_str()));
         PlatformUseVirtualClock(1);
-        InstallMovieSubtitleHooks();
+        InstallMovieSubtitleLinks();
         InitFrontEndEngine();
         RegisterShellScreens();
         for (int i = 0; i < 3; i++)
@@ -66,7 +67,7 @@ class MovieSubtitleHooksTest : public testing::Test
         FEngRemoveAllPackages();
         ResetMovieSubtitleLinks();
         ResetMovieScreenLinks();
-        MoviePlayerSetStartHook(nullptr);
+        ResetMoviePlayerLinks();
         PlatformUseRealClock();
         bShutdownFiles();
         SysFileSystemShutdown();
@@ -84,7 +85,7 @@ class MovieSubtitleHooksTest : public testing::Test
     FEPackage Package;
 };
 
-TEST_F(MovieSubtitleHooksTest, TheIntroMovieShowsItsLinesOnTime)
+TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
 {
     const std::vector<DemoSubtitleLine> lines = GetDemoIntroSubtitles();
     ASSERT_EQ(lines.size(), 3u);
@@ -115,7 +116,7 @@ TEST_F(MovieSubtitleHooksTest, TheIntroMovieShowsItsLinesOnTime)
     EXPECT_EQ(gCurrentMovieSubtitles, nullptr) << "closing the screen unloads its subtitles";
 }
 
-TEST_F(MovieSubtitleHooksTest, AMovieWithoutATableHidesTheSubtitleArea)
+TEST_F(MovieSubtitleLinksTest, AMovieWithoutATableHidesTheSubtitleArea)
 {
     PlayTutorialMovie("UI_Main.fng", "Scene20");
     EXPECT_TRUE(FEngIsScriptRunning(&Objects[0], "Hide"));

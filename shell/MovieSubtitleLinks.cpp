@@ -6,6 +6,7 @@
 #include "feng/FEngPackages.h"
 #include "fe/shell/MovieScreen.h"
 #include "medialib/MoviePlayer.h"
+#include "medialib/MoviePlayerLinks.h"
 
 // The subtitles of the movie screen that is open; null when none is.
 static MovieSubtitles *sScreenSubtitles;
@@ -47,7 +48,7 @@ static void UpdateScreenSubtitles()
         sScreenSubtitles->Update();
 }
 
-void InstallMovieSubtitleHooks()
+void InstallMovieSubtitleLinks()
 {
     gMovieSubtitleLinks.FindObject = FindSubtitleObject;
     gMovieSubtitleLinks.SetScript = SetSubtitleScript;
@@ -55,5 +56,5 @@ void InstallMovieSubtitleHooks()
     gMovieScreenLinks.Open = OpenScreenSubtitles;
     gMovieScreenLinks.Frame = UpdateScreenSubtitles;
     gMovieScreenLinks.Close = CloseScreenSubtitles;
-    MoviePlayerSetStartHook(MovieSubtitles::Start);
+    gMoviePlayerLinks.MovieStarted = MovieSubtitles::Start;
 }

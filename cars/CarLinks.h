@@ -17,7 +17,7 @@ enum
     CAR_GAMEFLOW_RACING = 6,
 };
 
-struct CarServices
+struct CarLinks
 {
     // The game-flow state (GameFlowManager).
     int (*GetGameFlowState)();
@@ -47,7 +47,7 @@ struct CarServices
     int (*GetCurrentLanguage)();
 };
 
-extern CarServices TheCarServices;
+extern CarLinks gCarLinks;
 
 // Restores the default entries.
-void ResetCarServices();
+void ResetCarLinks();

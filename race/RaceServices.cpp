@@ -1,8 +1,0 @@
-#include "race/RaceServices.h"
-
-RaceServices TheRaceServices;
-
-void ResetRaceServices()
-{
-    TheRaceServices = RaceServices();
-}
