@@ -281,6 +281,7 @@ void RaceCoordinator::GoToPostRace()
     }
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->EndCameraEvent(false);
     RaceFinishAll();
+    RaceDisarmFinishTimeout();
     gRaceFrontEndLinks.TakeRaceResults();
     if (RaceIsOnline() && RaceOnlineEndsBeforePostRace())
     {
