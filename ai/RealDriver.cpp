@@ -17,6 +17,7 @@
 #include "race/Race.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
+#include "race/ReplayManager.h"
 #include "shell/input/InputWrapper.h"
 #include "shell/input/JoystickEvent.h"
 #include "shell/input/JoystickPort.h"
@@ -446,6 +447,10 @@ void RealDriver::UpdatePedals(float dt)
     }
     SetGas(gas);
     SetBrake(brake);
+    // A handbrake turn at speed is worth a look in the replay.
+    if (Handbrake > 0.5f && gWorldTime.FrameCounter % 8 == 0 && TheCar->Body.speed > 10.0f &&
+        TheReplayManager != nullptr)
+        TheReplayManager->AddHighlightScore(1.0f, "EBrake");
 }
 
 // The clutch shifts of mode 3 on a physics mover, and the handbrake's hold of
