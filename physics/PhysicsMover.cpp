@@ -13,6 +13,7 @@
 #include "physics/DriveTrain.h"
 #include "physics/Engine.h"
 #include "physics/RigidBody.h"
+#include "physics/SurfaceFactors.h"
 #include "physics/Suspension.h"
 #include "physics/TwoWheelAckermanSteering.h"
 #include "physics/Wheel.h"
@@ -392,6 +393,7 @@ void PhysicsMover::Publish(float dt)
         s->wheelSlip[i][1] = onDyno ? 0.0f : w->slipOut[1];
         s->wheelLoad[i] = w->load;
         s->wheelBumpHeight[i] = w->onGround ? w->bumpHeight : 0.0f;
+        s->wheelRoughness[i] = w->onGround ? GetSurfaceRoughness(w->surface) : 0.0f;
     }
 
     s->effectiveThrottle = engine->GetEffectiveThrottle();
