@@ -41,6 +41,7 @@
 #include "race/Joylog.h"
 #include "race/RaceReplayLinks.h"
 #include "race/OnlineRaceManager.h"
+#include "race/RaceParameters.h"
 #include "race/SpaceNode.h"
 #include "render/Particles.h"
 #include "render/eEngine.h"
@@ -89,6 +90,7 @@ void InstallServiceLinks()
     InstallCarRenderLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
+    InstallRacePerformanceLinks();
     TheCarServices.GetCurrentLanguage = GetCurrentLanguage;
     InstallCareerGarageLinks();
     InstallCustomizationLinks();

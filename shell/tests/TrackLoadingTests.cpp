@@ -19,12 +19,15 @@
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/CarLoader.h"
 #include "cars/DriverInfo.h"
+#include "cars/RideInfo.h"
 #include "fe/engine/FEngine.h"
 #include "fe/engine/FrontEndState.h"
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
+#include "physics/performance/CarPerformance.h"
 #include "race/AttributeInstance.h"
+#include "race/Car.h"
 #include "race/RaceCoordinator.h"
 #include "race/RaceParameters.h"
 #include "race/World.h"
@@ -34,6 +37,7 @@
 #include "shell/services/IdleTimeoutRecord.h"
 #include "shell/services/JoylogConfig.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
 #include "shell/TrackLoading.h"
 #include "shell/WorldGameLinks.h"
 #include "shell/tests/LoadedGameData.h"
@@ -363,6 +367,32 @@ TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
     ASSERT_TRUE(RunUntil(Racing));
     ASSERT_NE(TheWorld, nullptr);
     EXPECT_NE(TheWorld->FindCar(driver->GetId()), nullptr) << "the human's car stands on the grid";
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+}
+
+// The race set-up's race kind reaches the performance model through what the
+// program installs at start-up: the player's car in a drag race is built on
+// the drag profile of its ride (its mass among the profile's changes).
+TEST_F(DemoRaceTest, ADragRacesCarIsBuiltOnTheDragProfile)
+{
+    InstallServiceLinks();
+    SkipFE();
+    TheRaceParameters.DragRace = 1;
+    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    ASSERT_NE(driver, nullptr);
+    RideInfo ride = driver->GetRide();
+    ride.ApplyPartPerformance(false, false);
+    CarPerformance plain = ride.GetPerformance(), drag = plain;
+    plain.Compute(PERFORMANCE_MODE_NONE, true, true);
+    drag.Compute(PERFORMANCE_MODE_DRAG, true, true);
+    ASSERT_NE(plain.GetTuning(false).Body.Mass, drag.GetTuning(false).Body.Mass) << "the profile changes the mass";
+    ASSERT_TRUE(RunUntil(Racing));
+    ASSERT_NE(TheWorld, nullptr);
+    const Car *car = TheWorld->FindCar(driver->GetId());
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->Tuning, nullptr);
+    EXPECT_EQ(car->Tuning->Body.Mass, drag.GetTuning(false).Body.Mass);
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
 }
