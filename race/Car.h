@@ -117,6 +117,8 @@ class Car : public bTNode<Car>
     void UpdateWorldTriggers();
     void SelectBarriers();
     void UpdateEffects(float distanceToPlayer);
+    // The force-feedback effects of a player's car on the player's port.
+    void UpdateRumble();
 
     // Queries.
     bool IsHuman() const { return GetDriverKind() == DRIVER_KIND_HUMAN; }
@@ -130,7 +132,9 @@ class Car : public bTNode<Car>
     bool NoDrivenWheelOnGround() const;
     bool HasDriverInput() const;
     bool HasAnyInput() const;
+    // A wheel touches the ground, or the collision body has a floor contact.
     bool AnyWheelOnGround() const;
+    bool HasFloorContact() const;
     const bVector3 *GetPosition() const { return &Body.position; }
     const bVector3 *GetVelocity() const { return &Body.velocity; }
     bVector3 GetForwardVector() const { return Body.matrix.v0.Vec3(); }
@@ -247,6 +251,8 @@ class Car : public bTNode<Car>
     float LastEffectsTime;
     int32_t LastPlacementTime;  // world ticks; 0 never placed
     uint8_t DeepWaterFlag;
+    uint8_t RumbleStripWheels;  // the wheels that were on a rumble strip at the last rumble update
+    uint8_t RumbleNitrousOn;    // a boost ran at the last rumble update
     int32_t ByteIntAfterSmoothedSpeed;
     int32_t IntAfterSmoothedSpeed;
     uint8_t ByteAfterInWorld;

@@ -13,7 +13,9 @@
 #include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/CollisionLinks.h"
 #include "race/Race.h"
+#include "race/Player.h"
 #include "race/RaceCoordinator.h"
+#include "race/RaceLinks.h"
 #include "race/World.h"
 #include "race/WorldModel.h"
 #include "shell/input/Rumble.h"
@@ -101,6 +103,10 @@ static bool DriverInputLink(Car *car)
 {
     return car->HasDriverInput();
 }
+static bool FloorContactLink(Car *car)
+{
+    return car->HasFloorContact();
+}
 static bool SpawnFadeLink(Car *car)
 {
     return car->IsSpawnFadeRunning();
@@ -159,6 +165,7 @@ void InstallPhysicsCarLinks()
     l.GetLastSolidContactTime = SolidContactLink;
     l.GetCollisionExtents = ExtentsLink;
     l.HasDriverInput = DriverInputLink;
+    l.HasFloorContact = FloorContactLink;
     l.IsSpawnFadeRunning = SpawnFadeLink;
     l.IsRacingEntryActive = RacingEntryLink;
     l.RequestReset = ResetLink;
@@ -247,6 +254,12 @@ static bool RumbleAllowedLink()
 {
     return TheRaceCoordinator != nullptr && TheRaceCoordinator->State != RCSTATE_INSTANT_REPLAY;
 }
+// A player's car rumbles on the player's port while the port's rumble option is on.
+static int RumblePortLink(Car *car)
+{
+    Player *player = car->PlayerOwner;
+    return player != nullptr && gRaceFrontEndLinks.IsRumbleOptionOn(player->port) ? player->port : -1;
+}
 static void RumbleLink(int port, float strength)
 {
     PlayRumbleEffect(0, port, strength);
@@ -294,6 +307,7 @@ void InstallCollisionCarLinks()
     l.SetSettleState = SetSettleLink;
     l.RequestPhysicsMover = RequestMoverLink;
     l.SetDragCrash = DragCrashLink;
+    l.GetRumblePort = RumblePortLink;
     l.IsRumbleAllowed = RumbleAllowedLink;
     l.PlayRumble = RumbleLink;
     l.GetDistanceToNearestPlayer = DistanceLink;

@@ -51,6 +51,7 @@ static const RaceFrontEndLinks kNeutralFrontEnd = {
     .GetCarOption = ZeroByte, .GetOptionsInt = ZeroOf, .GetPlayerName = NoPlayerName, .GetChaseView = ZeroOf,
     .StepChaseView = NoStep, .GetHudOptions = NoHudOptions, .GetTrackMapOption = NoMapOption,
     .GetLookBackCameraOption = LookBackDefault, .IsCameraEventOptionOn = Yes, .IsCrashCameraOptionOn = OnFor,
+    .IsRumbleOptionOn = OnFor,
 };
 static const RaceHudLinks kNeutralHud = {
     .CreatePlayerHud = NoHud, .DestroyPlayerHud = NoHudCall, .SetHudFeatures = NoHudFeatures,

@@ -49,6 +49,8 @@ struct RaceFrontEndLinks
     int (*GetLookBackCameraOption)();
     bool (*IsCameraEventOptionOn)();
     bool (*IsCrashCameraOptionOn)(int index);
+    // The rumble (force-feedback) option of an input port.
+    bool (*IsRumbleOptionOn)(int port);
 };
 
 struct RaceHudLinks

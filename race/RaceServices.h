@@ -12,6 +12,7 @@ class Car;
 class CarController;
 struct SnapshotStream;
 struct TrafficTeleporter;
+struct TriggerSphere;
 
 enum TriggerPlaceSource
 {
@@ -62,6 +63,9 @@ struct RaceServices
     void *(*CreateCarSound)(Car *car);
     void (*RemoveCarSound)(void *sound);
     void (*SendCarSoundEvent)(void *sound, int event, int level);
+    // The audio zone a player's car drives through: the trigger's id, key,
+    // centre and radius; null when the trigger names no zone.
+    void (*SetCarSoundZone)(void *sound, const TriggerSphere *zone);
 
     // Animation and cameras.
     void (*ResetCameraEffectInputs)();
