@@ -3,6 +3,7 @@
 #include "ai/AIRaceServices.h"
 
 #include "ai/Pathfinder.h"
+#include "ai/RandomEncounterManager.h"
 #include "ai/RaceCarController.h"
 #include "ai/RouteFollowing.h"
 #include "ai/control/CarController.h"
@@ -29,6 +30,7 @@ static RaceCarController *RacerController(Car *car)
 
 void InstallAIRaceServices()
 {
+    InstallRandomEncounterLinks();
     RaceServices &s = TheRaceServices;
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.ResolveStartRoadPosition = [](Car *car) {

@@ -89,6 +89,8 @@ Race::Race()
     if (LapCount != 0 && (p.IsPointToPoint() || p.IsDragRace()))
         LapCount = 1;
     TheRace = this;
+    if (gRaceRuleLinks.ResetEncounters != nullptr)
+        gRaceRuleLinks.ResetEncounters();
     if (p.GameMode != RACE_MODE_GET_AWAY && p.GameMode != RACE_MODE_DYNO)
         SetupLines();
 }
