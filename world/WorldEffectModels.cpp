@@ -1,3 +1,4 @@
+// STAND-IN: see the header.
 #include "world/WorldEffectModels.h"
 
 void ReleaseWorldEffectModels() {}
