@@ -60,6 +60,8 @@ struct RaceServices
     void (*ReleaseCarRender)(Car *car, void *renderData);
     void (*EmitCarEffect)(Car *car, int type, float intensity, int parameter, const bVector3 *position);
     void (*InitPrecipitation)();
+    // The precipitation system's value at a point (x, y); null: none is active.
+    float (*GetPrecipitationAt)(float x, float y);
     void *(*CreateCarSound)(Car *car);
     void (*RemoveCarSound)(void *sound);
     void (*SendCarSoundEvent)(void *sound, int event, int level);
