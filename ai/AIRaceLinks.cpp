@@ -8,6 +8,7 @@
 #include "control/CarController.h"
 #include "race/world/Car.h"
 #include "race/RaceLinks.h"
+#include "ai/traffic/RandomEncounterManager.h"
 
 // The point at the navigation look-ahead along the car's GPS route.
 static bool GetGpsRoutePoint(Car *car, bVector3 *point)
@@ -29,6 +30,7 @@ static RaceCarController *RacerController(Car *car)
 
 void InstallAIRaceLinks()
 {
+    InstallRandomEncounterLinks();
     RaceAILinks &s = gRaceAILinks;
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.ResolveStartRoadPosition = [](Car *car) {

@@ -11,6 +11,7 @@ bool IsFrontEndReady() { return sFrontEndReady; }
 void SetFrontEndReady(bool ready) { sFrontEndReady = ready; }
 void FrontEndLoadedNotify() { sLoadedCount++; }
 void NotifyFrontEndOfExit() {}
+// STAND-IN: see the header.
 uint16_t FrontEndChecksum() { return (uint16_t)sLoadedCount; }
 const char *GetHelpBarPackageName() { return "UI_PC_Help_Bar.fng"; }
 

@@ -12,6 +12,7 @@ void FrontEndLoadedNotify();
 // Called when an idle timeout ends a race.
 void NotifyFrontEndOfExit();
 // 16-bit checksum of the front end's state for the joylog.
+// STAND-IN: the front-end engine's package checksum replaces this count of front-end loads.
 uint16_t FrontEndChecksum();
 // The name of the help-bar package.
 const char *GetHelpBarPackageName();

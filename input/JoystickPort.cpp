@@ -66,11 +66,11 @@ int JoystickPort::Update(int reportedType, const InputState *current, const Inpu
 {
     if (reportedType != ControllerType)
     {
+        // The report that names a new candidate is the first of its run.
         if (reportedType != CandidateType)
         {
             CandidateType = reportedType;
             StableCount = 0;
-            return 0;
         }
         if (++StableCount < JOYSTICK_TYPE_STABLE_POLLS)
             return 0;

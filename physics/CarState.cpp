@@ -38,7 +38,7 @@ void CarState::Init()
     angularVelocity = angularAcceleration = bVector3(0, 0, 0);
     for (int i = 0; i < CAR_WHEELS; i++)
     {
-        wheelSpinSpeed[i] = wheelSpinAngle[i] = wheelLoad[i] = 0.0f;
+        wheelSpinSpeed[i] = wheelSpinAngle[i] = wheelLoad[i] = wheelRoughness[i] = 0.0f;
         bumpStopImpulse[i] = wheelCompression[i] = 0.0f;
         wheelSlip[i][0] = wheelSlip[i][1] = 0.0f;
         wheelGripUsage[i] = wheelValueC[i] = 0.0f;
@@ -105,6 +105,7 @@ void CarState::SetWheelPresent(int wheel, bool present)
     if (present) return;
     bIdentity(&wheelMatrix[wheel]);
     wheelSpinSpeed[wheel] = wheelSpinAngle[wheel] = wheelLoad[wheel] = wheelBumpHeight[wheel] = 0.0f;
+    wheelRoughness[wheel] = 0.0f;
     wheelCompression[wheel] = wheelGripUsage[wheel] = bumpStopImpulse[wheel] = 0.0f;
     wheelSlip[wheel][0] = wheelSlip[wheel][1] = 0.0f;
     SetWheelOnGround(wheel, true);

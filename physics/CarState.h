@@ -36,6 +36,7 @@ struct CarState
     float wheelSpinAngle[CAR_WHEELS];
     float wheelLoad[CAR_WHEELS];
     float wheelBumpHeight[CAR_WHEELS];
+    float wheelRoughness[CAR_WHEELS];  // the bump amplitude of the surface under a grounded wheel; 0 in the air
     float bumpStopImpulse[CAR_WHEELS];
     float wheelCompression[CAR_WHEELS];
     uint8_t wheelOnGround[CAR_WHEELS];

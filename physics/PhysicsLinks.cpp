@@ -51,6 +51,7 @@ static PhysicsLinks NeutralLinks()
     l.GetLastSolidContactTime = NoTime;
     l.GetCollisionExtents = NoExtents;
     l.HasDriverInput = NoCarFlag;
+    l.HasFloorContact = NoCarFlag;
     l.IsSpawnFadeRunning = NoCarFlag;
     l.IsRacingEntryActive = NoCarFlag;
     l.RequestReset = NoCarAction;

@@ -54,6 +54,9 @@ struct PhysicsLinks
     bool (*GetCollisionExtents)(Car *car, float *below, float *above);
     // A hydraulic kick input of the car's driver is pressed.
     bool (*HasDriverInput)(Car *car);
+    // The car's collision body has a contact with a floor (a car on its roof
+    // or its side rests on it).
+    bool (*HasFloorContact)(Car *car);
     bool (*IsSpawnFadeRunning)(Car *car);
     // The car's racing entry is active in the race.
     bool (*IsRacingEntryActive)(Car *car);

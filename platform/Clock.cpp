@@ -83,6 +83,11 @@ bool PlatformIsVirtualClock() {
     return sVirtual.load(std::memory_order_acquire);
 }
 
+uint64_t PlatformVirtualClockStep() {
+    EnsureConfigured();
+    return sVirtual.load(std::memory_order_acquire) ? sVirtualStep.load(std::memory_order_relaxed) : 0;
+}
+
 void PlatformAdvanceVirtualClock(uint64_t counts) {
     if (sVirtual.load(std::memory_order_acquire)) sVirtualCounter.fetch_add(counts, std::memory_order_relaxed);
 }

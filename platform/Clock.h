@@ -28,6 +28,9 @@ void PlatformUseRealClock();
 // True while the virtual clock is in use.
 bool PlatformIsVirtualClock();
 
+// The virtual clock's step in counts per read; 0 on the real clock.
+uint64_t PlatformVirtualClockStep();
+
 // Moves the virtual clock forward by the given counts (no effect on the real
 // clock); tests use it to make time pass between two reads.
 void PlatformAdvanceVirtualClock(uint64_t counts);

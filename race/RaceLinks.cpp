@@ -47,6 +47,8 @@ static void NoStream(SnapshotStream *) {}
 static void *NoCarSound(Car *) { return nullptr; }
 static void NoSoundCall(void *) {}
 static void NoSoundEvent(void *, int, int) {}
+static void NoSoundZone(void *, const TriggerSphere *) {}
+static float NoPrecipitation(float, float) { return 0.0f; }
 static int NoPlaces(int, TriggerPlace *, int) { return 0; }
 static TrafficTeleporter *NoTeleporter() { return nullptr; }
 static void NoTeleporterCall(TrafficTeleporter *) {}
@@ -71,6 +73,7 @@ static const RaceFrontEndLinks kNeutralFrontEnd = {
     .GetCarOption = ZeroByte, .GetOptionsInt = ZeroOf, .GetPlayerName = NoPlayerName, .GetChaseView = ZeroOf,
     .StepChaseView = NoStep, .GetHudOptions = NoHudOptions, .GetTrackMapOption = NoMapOption,
     .GetLookBackCameraOption = LookBackDefault, .IsCameraEventOptionOn = Yes, .IsCrashCameraOptionOn = OnFor,
+    .IsRumbleOptionOn = OnFor,
 };
 static const RaceHudLinks kNeutralHud = {
     .CreatePlayerHud = NoHud, .DestroyPlayerHud = NoHudCall, .SetHudFeatures = NoHudFeatures,
@@ -97,7 +100,7 @@ static const RaceSceneLinks kNeutralScene = {
 static const RaceAudioLinks kNeutralAudio = {
     .Pause = NoInt, .Resume = NoInt, .PrepareRace = Nothing, .CarsInPlace = Nothing, .FirstState = NoInt,
     .RaceEndSettings = Nothing, .CameraEventEnded = NoCarCall, .CreateCarSound = NoCarSound,
-    .RemoveCarSound = NoSoundCall, .SendCarSoundEvent = NoSoundEvent,
+    .RemoveCarSound = NoSoundCall, .SendCarSoundEvent = NoSoundEvent, .SetCarSoundZone = NoSoundZone,
 };
 static const RaceCareerLinks kNeutralCareer = {
     .IsActive = No, .SetMenuFlag = NoFlag, .EnterRaceInProgress = Nothing, .OpenMessageBox = NoInt,
@@ -123,6 +126,7 @@ static const RaceAILinks kNeutralAI = {
 static const RaceCarRenderLinks kNeutralCarRender = {
     .InitCarRenderServices = Nothing, .ReleaseCarRenderServices = Nothing, .BindCarRender = NoRenderData,
     .ReleaseCarRender = NoRenderRelease, .EmitCarEffect = NoCarEffect, .InitPrecipitation = Nothing,
+    .GetPrecipitationAt = NoPrecipitation,
 };
 
 RaceFrontEndLinks gRaceFrontEndLinks = kNeutralFrontEnd;

@@ -18,6 +18,7 @@ struct CarState;
 struct Player;
 struct SnapshotStream;
 struct TrafficTeleporter;
+struct TriggerSphere;
 
 struct RaceFrontEndLinks
 {
@@ -56,6 +57,8 @@ struct RaceFrontEndLinks
     int (*GetLookBackCameraOption)();
     bool (*IsCameraEventOptionOn)();
     bool (*IsCrashCameraOptionOn)(int index);
+    // The rumble (force-feedback) option of an input port.
+    bool (*IsRumbleOptionOn)(int port);
 };
 
 struct RaceHudLinks
@@ -171,6 +174,9 @@ struct RaceAudioLinks
     void *(*CreateCarSound)(Car *car);
     void (*RemoveCarSound)(void *sound);
     void (*SendCarSoundEvent)(void *sound, int event, int level);
+    // The audio zone a player's car drives through: the trigger's id, key,
+    // centre and radius; null when the trigger names no zone.
+    void (*SetCarSoundZone)(void *sound, const TriggerSphere *zone);
 };
 
 enum TriggerPlaceSource
@@ -262,6 +268,8 @@ struct RaceCarRenderLinks
     void (*ReleaseCarRender)(Car *car, void *renderData);
     void (*EmitCarEffect)(Car *car, int type, float intensity, int parameter, const bVector3 *position);
     void (*InitPrecipitation)();
+    // The precipitation system's value at a point (x, y); 0 when none is active.
+    float (*GetPrecipitationAt)(float x, float y);
 };
 
 extern RaceFrontEndLinks gRaceFrontEndLinks;

@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #define JOYLOG_CONFIG_MARKER 0x12341111u
+// The start-up block's clock record after the marker: the virtual clock's step
+// (counter units per read), 0 for the real clock, or this value when the log
+// names no clock (a hand-made start-up log: the run keeps its own clock).
+#define JOYLOG_CLOCK_UNRECORDED 0xFFFFFFFFu
 #define RANDOM_SEED_OFFSET 0x12345678u
 
 struct JoylogConfig

@@ -7,8 +7,12 @@
 #include "base/bPrintf.h"
 #include "base/bRandom.h"
 #include "race/replay/Joylog.h"
+#include "base/core/PrintChannels.h"
+#include "platform/Clock.h"
+#include "platform/Thread.h"
 
 static uint32_t sStartupSeed;
+static PlatformThreadId sJoylogThread;
 
 // The build identification passed through the joylog.
 static const char kBuildIdentification[] = "vexorun " __DATE__ " " __TIME__;
@@ -44,6 +48,33 @@ void WriteJoylogConfig()
     if (JoylogIsRecording()) JoylogWrite(JOYLOG_CONFIG_MARKER, 32, JOYLOG_CHANNEL_CONFIG);
 }
 
+// The clock of the run goes with its start-up block: a recording notes
+// whether it ran on the virtual clock and its step, and playback runs on the
+// recording's clock (the frames' reads and waits follow the clock), whatever
+// the environment asks.
+static void ExchangeJoylogClock()
+{
+    uint32_t clock = 0;
+    if (JoylogReadInStep(32, JOYLOG_CHANNEL_CONFIG, &clock))
+    {
+        if (clock == 0)
+            PlatformUseRealClock();
+        else if (clock != JOYLOG_CLOCK_UNRECORDED)
+            PlatformUseVirtualClock(clock);
+    }
+    else if (JoylogIsRecording())
+        JoylogWrite((uint32_t)PlatformVirtualClockStep(), 32, JOYLOG_CHANNEL_CONFIG);
+}
+
+// The print channels' output that hands what they print to the stored print
+// hook, without claiming it: a recording run logs its printed lines, which
+// its playback reads back. Only the thread that runs the log records.
+static void PrintHookOutput(int, const char *text)
+{
+    const bPrintHookFunc hook = bGetPrintHook();
+    if (hook != nullptr && PlatformCurrentThreadId() == sJoylogThread) hook(text);
+}
+
 // A switch of the run's environment: "1" turns it on.
 static bool EnvironmentSwitch(const char *name)
 {
@@ -56,7 +87,12 @@ void StartJoylog()
     if (EnvironmentSwitch("VX_JOYLOG")) JoylogEnabled = 1;
     JoylogOpen();
     if (JoylogIsRecording())
+    {
         bSetPrintHook(JoylogPrintHook);
+        sJoylogThread = PlatformCurrentThreadId();
+        SysRegisterPrintDevice(PRINT_DEV_PRINT_HOOK, "print_hook", PrintHookOutput);
+        SysEnablePrintDevice(PRINT_DEV_PRINT_HOOK, true);
+    }
     else if (JoylogIsPlaying())
         JoylogSkipPrintLog();
     char build[sizeof(kBuildIdentification)];
@@ -67,10 +103,16 @@ void StartJoylog()
     else if (EnvironmentSwitch("VX_BOOT_TO_RACE"))
         TheJoylogConfig.BootToRace = 1;
     WriteJoylogConfig();
+    ExchangeJoylogClock();
 }
 
 void EndJoylog()
 {
+    if (bGetPrintHook() == JoylogPrintHook)
+    {
+        SysRegisterPrintDevice(PRINT_DEV_PRINT_HOOK, nullptr, nullptr);
+        bSetPrintHook(nullptr);
+    }
     JoylogClose();
 }
 

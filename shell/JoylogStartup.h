@@ -7,9 +7,10 @@
 #include <cstdint>
 
 // Opens the joylog (enabled by VX_JOYLOG=1), hooks it up and records or
-// replays the build identification and the configuration record; with
-// VX_BOOT_TO_RACE=1 a run that is not played back sets the boot-to-race flag
-// before the record is recorded.
+// replays the build identification, the configuration record and the run's
+// clock (a playback runs on the recording's clock); with VX_BOOT_TO_RACE=1 a
+// run that is not played back sets the boot-to-race flag before the record is
+// recorded.
 void StartJoylog();
 // At exit: reports how a playback went and closes the log (a recording's
 // pending bytes are appended to its file).

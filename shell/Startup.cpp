@@ -45,6 +45,7 @@
 #include "race/world/SpaceNode.h"
 #include "render/particles/Particles.h"
 #include "render/engine/eEngine.h"
+#include "race/rules/RaceParameters.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
@@ -114,6 +115,7 @@ void InstallServiceLinks()
     InstallCarRenderCarLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
+    InstallRacePerformanceLinks();
     InstallCareerGarageLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();

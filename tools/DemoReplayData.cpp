@@ -20,7 +20,9 @@ std::vector<uint8_t> BuildDemoBootToRaceJoylog()
     config.BootRaceEventId = kBootEventId;
     config.BootRacerCount = kBootRacers;
     JoylogWriter w;
-    w.StartupBlock("vexorun demo", &config.BootToRace, JOYLOG_CONFIG_VALUES, kBootSeed);
+    // The log names no clock: the demo race runs on the virtual clock or, for
+    // a person watching, on the real one, as the run is started.
+    w.StartupBlock("vexorun demo", &config.BootToRace, JOYLOG_CONFIG_VALUES, JOYLOG_CLOCK_UNRECORDED, kBootSeed);
     return w.Data();
 }
 

@@ -33,11 +33,12 @@ void JoylogWriter::Bytes(const void *data, size_t size, int channel)
     for (size_t i = 0; i < size; i++) Record(bytes[i], 8, channel);
 }
 
-void JoylogWriter::StartupBlock(const char *build, const int32_t *config, int configCount, uint32_t seed)
+void JoylogWriter::StartupBlock(const char *build, const int32_t *config, int configCount, uint32_t clock, uint32_t seed)
 {
     String(build, JOYLOG_CHANNEL_CONFIG);
     for (int i = 0; i < configCount; i++) Record((uint32_t)config[i], 32, JOYLOG_CHANNEL_CONFIG);
     Record(JOYLOG_CONFIG_MARKER, 32, JOYLOG_CHANNEL_CONFIG);
+    Record(clock, 32, JOYLOG_CHANNEL_CONFIG);
     Record(seed, 32, JOYLOG_CHANNEL_RANDOM);
 }
 

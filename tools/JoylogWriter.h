@@ -21,8 +21,10 @@ public:
     void Bytes(const void *data, size_t size, int channel);
 
     // What start-up reads: the build identification on CONFIG, the 22
-    // configuration values and the marker (32 bits each), the RANDOM seed.
-    void StartupBlock(const char *build, const int32_t *config, int configCount, uint32_t seed);
+    // configuration values, the marker and the clock record (32 bits each:
+    // the virtual clock's step, 0 for the real clock, JOYLOG_CLOCK_UNRECORDED
+    // for none), the RANDOM seed.
+    void StartupBlock(const char *build, const int32_t *config, int configCount, uint32_t clock, uint32_t seed);
 
     // A recorded race: one REPLAY_SNAPSHOT_INFO record set (word, the two
     // image sizes) and the two images as 32-bit words on REPLAY_SNAPSHOT_DATA.

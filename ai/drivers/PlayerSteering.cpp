@@ -304,6 +304,13 @@ void PlayerSteering::UpdateForceFeedback(float input, int port)
             LastJoltTime = now;
         }
     }
+    // A rough surface under the wheels jolts too, at the same spacing.
+    const float roughness = s.wheelRoughness[0] + s.wheelRoughness[1] + s.wheelRoughness[2] + s.wheelRoughness[3];
+    if (roughness > 0.05f && (LastJoltTime == 0 || now - LastJoltTime >= 600))
+    {
+        w->PlayBump(port, (int)(bMin(1.0f, roughness / 4.0f) * 6666.6665f));
+        LastJoltTime = now;
+    }
 
     int waveform, period, magnitude;
     RoadTexture(s.wheelSurface[0], s.wheelSurface[2], &waveform, &period, &magnitude);

@@ -20,6 +20,7 @@
 #include "input/InputWrapper.h"
 #include "input/JoystickEvent.h"
 #include "input/JoystickPort.h"
+#include "race/replay/ReplayManager.h"
 
 // The car's gear indices: 0 reverse, 1 neutral, 2 first.
 static const int kNeutral = 1;
@@ -446,6 +447,10 @@ void RealDriver::UpdatePedals(float dt)
     }
     SetGas(gas);
     SetBrake(brake);
+    // A handbrake turn at speed is worth a look in the replay.
+    if (Handbrake > 0.5f && gWorldTime.FrameCounter % 8 == 0 && TheCar->Body.speed > 10.0f &&
+        TheReplayManager != nullptr)
+        TheReplayManager->AddHighlightScore(1.0f, "EBrake");
 }
 
 // The clutch shifts of mode 3 on a physics mover, and the handbrake's hold of

@@ -32,6 +32,7 @@ enum
 {
     PRINT_DEV_CONSOLE = 0,
     PRINT_DEV_DEBUGGER = 1,
+    PRINT_DEV_PRINT_HOOK = 3,  // the stored print hook (bSetPrintHook) as an output of the print channels
     NUM_PRINT_DEVICES = 8,
 };
 

@@ -299,9 +299,9 @@ static void NoteUnresolved(UnresolvedList *list, const char *name)
     list->Listed[list->ListedCount++] = name;
 }
 
-// Applies one relocation at P (address and bytes). The high half carries the
-// sign of the low half: a low half of 0x8000 or more is added back as a
-// negative value by the instruction that uses it, so the high half is rounded.
+// Applies one relocation at P (address and bytes). The high half takes the
+// symbol's upper 16 bits as they stand, without rounding for the sign of the
+// low half: the stored images are built for a loader that patches so.
 static void Patch(DynamicLoader *loader, uint32_t p, uint8_t type, uint32_t s)
 {
     const uint32_t offset = p - loader->Record->ImageRef; // inside the image for the patching types
@@ -336,7 +336,7 @@ static void Patch(DynamicLoader *loader, uint32_t p, uint8_t type, uint32_t s)
     }
     case ELF_R_MIPS_HI16:
         std::memcpy(&half, loader->Image + offset, 2);
-        half = (uint16_t)(half + ((s + 0x8000u) >> 16));
+        half = (uint16_t)(half + (s >> 16));
         std::memcpy(loader->Image + offset, &half, 2);
         break;
     case ELF_R_MIPS_LO16:

@@ -52,13 +52,13 @@ TEST_F(JoystickPortTest, WithoutDevicesOnlyTypeChangeEventsBind)
     EXPECT_EQ(CountSeen(0, JOY_EVENT_LIVE_TYPE_CHANGED), 1) << "type events only on change";
 }
 
-TEST_F(JoystickPortTest, ControllerTypeAdoptedAfter33EqualPolls)
+TEST_F(JoystickPortTest, ControllerTypeAdoptedAtThe32ndEqualPoll)
 {
     InputScriptAddDevice(MakeKeyboardInfo());
     Start();
     EXPECT_EQ(GetOpenDeviceCount(), 1);
     AddJoystickEventHandler(0, JOY_EVENT_THROTTLE, RecordEvent, nullptr);
-    for (int poll = 1; poll <= 32; poll++)
+    for (int poll = 1; poll <= 31; poll++)
     {
         Frame();
         EXPECT_FALSE(IsJoystickConnected(0)) << "poll " << poll;
@@ -78,7 +78,7 @@ TEST_F(JoystickPortTest, ControllerTypeAdoptedAfter33EqualPolls)
     for (int i = 0; i < 20; i++)
         p.Update(3, &s, &s, &buffer);
     p.Update(-1, &s, &s, &buffer);
-    for (int i = 0; i < 32; i++)
+    for (int i = 0; i < 31; i++)
         p.Update(3, &s, &s, &buffer);
     EXPECT_EQ(p.ControllerType, -1);
     p.Update(3, &s, &s, &buffer);

@@ -92,16 +92,15 @@ void Smokeable::Init(RigidBody *rigid)
         OwnedBox = UseShape(found, &BoxStorage);
     else
     {
-        bVector3 lo(-kDefaultHalfSize, -kDefaultHalfSize, -kDefaultHalfSize);
-        bVector3 hi(kDefaultHalfSize, kDefaultHalfSize, kDefaultHalfSize);
+        // A box of the model's half extents centred on the model's origin,
+        // which sits the centre-of-mass offset behind the body's centre.
+        bVector3 half(kDefaultHalfSize, kDefaultHalfSize, kDefaultHalfSize);
+        bVector3 lo, hi;
         if (Model != nullptr && gCollisionLinks.GetPropModelBounds != nullptr &&
             gCollisionLinks.GetPropModelBounds(Model, &lo, &hi))
-        {
-            const bVector3 half = (hi - lo) * 0.5f;
-            lo = -half;
-            hi = half;
-        }
-        BoxStorage.InitBox(lo, hi);
+            half = (hi - lo) * 0.5f;
+        const bVector3 origin = -Rigid->centreOfMassOffset;
+        BoxStorage.InitBox(origin - half, origin + half);
         Shape = &BoxStorage;
         OwnsShape = 1;
     }

@@ -357,6 +357,7 @@ void MellowMover::PublishToCarState(float dt)
         s->SetWheelSurface(i, m->surface[i]);
         s->wheelLoad[i] = m->springForce[i];
         s->wheelBumpHeight[i] = 0.0f;
+        s->wheelRoughness[i] = 0.0f;
         s->wheelSlip[i][0] = down ? m->groundData[i][0] : 0.0f;
         s->wheelSlip[i][1] = down ? m->groundData[i][1] : 0.0f;
         s->wheelGripUsage[i] = down && m->skid[i] ? 1.0f : 0.0f;

@@ -56,7 +56,12 @@ static int TestRest(const MoverAidSubject &m, const MoverAidWheels &w, int previ
     if (speed > 0.7f || spin > 0.7f) return REST_MOVING;
     if (wheelDown && (bAbs(b->GetForward().z) > 0.15f || bAbs(b->orientation.v1.z) > 0.15f)) return REST_MOVING;
     if (gPhysicsLinks.IsSpawnFadeRunning(m.TheCar)) return REST_MOVING;
-    if (!wheelDown && previous != REST_AT_REST) return REST_MOVING;
+    // Nothing holds the car up, neither a wheel nor a floor under its body
+    // (a car on its roof rests on the floor contact). The wheels are the
+    // mover's own: the car state's copy of them may still be the one a
+    // placement left (all four down) until the mover's frame ends.
+    const bool supported = wheelDown || gPhysicsLinks.HasFloorContact(m.TheCar);
+    if (!supported && previous != REST_AT_REST) return REST_MOVING;
     return speed > 0.25f || spin > 0.25f ? REST_NEARLY : REST_AT_REST;
 }
 

@@ -19,6 +19,7 @@
 #include "performance/CarPerformance.h"
 #include "performance/CarPhysicsData.h"
 #include "performance/TuningRecord.h"
+#include "physics/vehicle/SurfaceFactors.h"
 
 // The pull that limits how fast the shown revs may fall, by shift and
 // drivetrain upgrade level.
@@ -392,6 +393,7 @@ void PhysicsMover::Publish(float dt)
         s->wheelSlip[i][1] = onDyno ? 0.0f : w->slipOut[1];
         s->wheelLoad[i] = w->load;
         s->wheelBumpHeight[i] = w->onGround ? w->bumpHeight : 0.0f;
+        s->wheelRoughness[i] = w->onGround ? GetSurfaceRoughness(w->surface) : 0.0f;
     }
 
     s->effectiveThrottle = engine->GetEffectiveThrottle();

@@ -33,3 +33,9 @@ float GetSurfaceDrag(int surface)
 {
     return Value(surface, 8);
 }
+
+float GetSurfaceRoughness(int surface)
+{
+    const SurfaceType *s = GetSurfaceType(surface);
+    return s != nullptr ? s->GetBumpAmplitude() : 0.0f;
+}

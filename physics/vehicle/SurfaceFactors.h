@@ -13,3 +13,6 @@ float GetSurfaceSlidingGrip(int surface);
 float GetSurfaceRollingResistance(int surface);
 // The factor on the body's air drag (value 8).
 float GetSurfaceDrag(int surface);
+// How rough the surface feels: its bump-noise amplitude (value 3); 0 for a
+// surface index outside the table.
+float GetSurfaceRoughness(int surface);

@@ -11,7 +11,6 @@
 #include "race/rules/Race.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
-#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
@@ -280,6 +279,7 @@ void RaceCoordinator::GoToPostRace()
     }
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->EndCameraEvent(false);
     RaceFinishAll();
+    RaceDisarmFinishTimeout();
     gRaceFrontEndLinks.TakeRaceResults();
     if (RaceIsOnline() && RaceOnlineEndsBeforePostRace())
     {

@@ -476,9 +476,10 @@ void OnlineCarState::CheckPlausibility(float)
     }
     if (m.State != ONLINE_STATE_RACING || racer == nullptr) return;
 
-    // Rolling downhill may carry a car past its top speed honestly.
+    // Speed: counted on every frame above 1.2 times the top speed, whatever
+    // carried the car there (a roll downhill included).
     const float topSpeed = car->Ride != nullptr ? car->Ride->GetPerformance().GetTopSpeed() : 0.0f;
-    if (car->Ride != nullptr && b.forwardSpeed > 1.2f * topSpeed && !(b.matrix.v0.z < 0.0f))
+    if (car->Ride != nullptr && b.forwardSpeed > 1.2f * topSpeed)
         racer->CountProblem(ONLINE_PROBLEM_SPEED);
 
     if (IsStampSet(NitrousBoostStamp))

@@ -61,12 +61,25 @@ enum
     PLAYBACK_STOPPED,
     PLAYBACK_AT_EXIT,
     PLAYBACK_RACE_SNAPSHOT,
+    PLAYBACK_DAMAGED,
+    PLAYBACK_EMPTY,
 };
 static int sPlaybackState = PLAYBACK_NOT_RUN;
 static int sPlaybackReads;
 static int sAskedChannel;
 static int sRecordedChannel;
 static int sDepartureOffset;
+static int sDamageOffset;
+
+// The log cannot be read on at an offset short of its end: a record that
+// claims more than 4 payload bytes or runs past the end, or bytes the file
+// would not give.
+static void MarkDamaged(int offset)
+{
+    if (sPlaybackState != PLAYBACK_RUNNING) return;
+    sPlaybackState = PLAYBACK_DAMAGED;
+    sDamageOffset = offset;
+}
 
 static void PrintPlaybackReport()
 {
@@ -145,9 +158,14 @@ void JoylogOpen()
             {
                 sPlayback->Total = (int32_t)size;
                 sPlaybackFile = file;
+                sPlaybackReads = 0;
                 sPlaying = size > 0;
-                sPlaybackState = PLAYBACK_RUNNING;
-                if (!sPlaying) JoylogStopPlayback();
+                sPlaybackState = sPlaying ? PLAYBACK_RUNNING : PLAYBACK_EMPTY;
+                if (!sPlaying)
+                {
+                    PrintPlaybackReport();
+                    JoylogStopPlayback();
+                }
                 return;
             }
         }
@@ -210,10 +228,16 @@ static void Refill(JoylogBuffer *b)
     int64_t got = 0;
     if (sPlaybackFile >= 0 && PlatformFileSeek(sPlaybackFile, b->Position, 0) == b->Position)
         got = PlatformFileRead(sPlaybackFile, b->Window, want);
+    if (got < 0) got = 0;
     b->WindowStart = b->Position;
     b->LoadedEnd = b->Position + (int32_t)got;
-    // A file that shrank or failed to read ends where its bytes end.
-    if (got < want) b->Total = b->LoadedEnd;
+    // A file that shrank or failed to read ends where its bytes end: the log
+    // is damaged there.
+    if (got < want)
+    {
+        MarkDamaged(b->LoadedEnd);
+        b->Total = b->LoadedEnd;
+    }
 }
 
 // Takes the record at the position: false at the end or on a record that is
@@ -224,7 +248,11 @@ static bool TakeRecord(JoylogBuffer *b, int *channel, uint32_t *value)
     if (b->Position >= b->LoadedEnd) return false;
     const uint8_t *at = b->Window + (b->Position - b->WindowStart);
     const int count = at[0] >> 4;
-    if (count > 4 || b->Position + 1 + count > b->LoadedEnd) return false;
+    if (count > 4 || b->Position + 1 + count > b->LoadedEnd)
+    {
+        MarkDamaged(b->Position);
+        return false;
+    }
     uint32_t v = 0;
     for (int i = 0; i < count; i++) v |= (uint32_t)at[1 + i] << (8 * i);
     *channel = at[0] & 15;
@@ -255,7 +283,12 @@ uint32_t JoylogRead(int, int channel)
     {
         int c;
         uint32_t v;
-        if (!TakeRecord(b, &c, &v)) break;
+        if (!TakeRecord(b, &c, &v))
+        {
+            // A damaged record among the skipped ones: the log ends there.
+            b->Position = b->Total;
+            break;
+        }
     }
     // A record of another channel: the playback has departed from its recording.
     if (ok && recorded == channel)
@@ -275,6 +308,14 @@ uint32_t JoylogRead(int, int channel)
         JoylogStopPlayback();
     }
     return ok ? value : 0;
+}
+
+bool JoylogReadInStep(int bits, int channel, uint32_t *value)
+{
+    if (!JoylogIsPlaying()) return false;
+    const int before = sPlaybackReads;
+    *value = JoylogRead(bits, channel);
+    return sPlaybackReads != before;
 }
 
 void JoylogWrite(uint32_t value, int bits, int channel)
@@ -531,6 +572,13 @@ bool JoylogPlaybackReport(char *out, int size)
     case PLAYBACK_AT_END:
         bSNPrintf(out, size, "joylog: playback in step: %d values, %s", sPlaybackReads,
                   sPlaybackState == PLAYBACK_AT_END ? "to the end of the log" : "the log continues");
+        break;
+    case PLAYBACK_DAMAGED:
+        bSNPrintf(out, size, "joylog: playback stopped after %d values: the log is damaged at byte %d", sPlaybackReads,
+                  sDamageOffset);
+        break;
+    case PLAYBACK_EMPTY:
+        bSNPrintf(out, size, "joylog: the log is empty: nothing was played back");
         break;
     case PLAYBACK_CHANNEL_DEPARTURE:
         bSNPrintf(out, size, "joylog: playback departed after %d values at byte %d: channel %d asked, channel %d recorded",

@@ -92,6 +92,10 @@ int32_t JoylogCapturePosition();
 // Playback: the next value of the channel, past the skipped channels; a record
 // of another channel returns its value and ends playback. 0 when not playing.
 uint32_t JoylogRead(int bits, int channel);
+// Playback: true with the value when the next record (past the skipped
+// channels) is of the channel; false when it is not (playback then ends as
+// JoylogRead ends it) or nothing is played back.
+bool JoylogReadInStep(int bits, int channel, uint32_t *value);
 // Recording: appends the value; nothing when not recording.
 void JoylogWrite(uint32_t value, int bits, int channel);
 void JoylogRecord(uint32_t value, int bits, int channel);

@@ -126,8 +126,10 @@ uint32_t bRepeat::Read(int bits, int channel)
         ReadCount++;
         return v;
     }
-    // A failed read takes nothing from the stream, so it is not counted.
+    // A failed read takes nothing from the stream but is counted like any
+    // other, so the count of reads keeps step with the writer's count.
     Exhausted = 1;
+    ReadCount++;
     return (uint32_t)c.DefaultValue;
 }
 

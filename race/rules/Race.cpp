@@ -89,6 +89,8 @@ Race::Race()
     if (LapCount != 0 && (p.IsPointToPoint() || p.IsDragRace()))
         LapCount = 1;
     TheRace = this;
+    if (gRaceRuleLinks.ResetEncounters != nullptr)
+        gRaceRuleLinks.ResetEncounters();
     if (p.GameMode != RACE_MODE_GET_AWAY && p.GameMode != RACE_MODE_DYNO)
         SetupLines();
 }
@@ -680,7 +682,8 @@ void Race::FinishAll()
         return;
     }
     // The knockout ends with the order as it stands: the leader completes,
-    // everybody behind is knocked out with the laps a knockout would have left.
+    // everybody behind is knocked out with the laps a full grid of six would
+    // have left at that place, however many take part.
     for (int i = RacerCount - 1; i >= 0; i--)
     {
         RacingCar *r = Order[i];
@@ -688,7 +691,7 @@ void Race::FinishAll()
             continue;
         const int position = r->Position;
         FinishRacer(i, position, false, position == 1 ? RACING_CAR_NORMAL_COMPLETION : RACING_CAR_KNOCKED_OUT);
-        r->LapsCompleted = (int8_t)(RacerCount - position);
+        r->LapsCompleted = (int8_t)(RACE_GRID_SLOTS - position);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/SnapshotStream.h"
 #include "cars/ride/DriverInfo.h"
+#include "performance/PerformanceLinks.h"
 
 #include <cstring>
 
@@ -182,4 +183,21 @@ void RaceParameters::DoSnapshot(SnapshotStream *stream)
     for (int i = 0; i < NumDrivers; i++)
         Drivers[i].DoSnapshot(stream);
     stream->EndBlock();
+}
+
+// The drag flag, the drift flag and the short-track flag byte as the
+// performance model's race-kind flags.
+static int RaceKindFlagsLink()
+{
+    const RaceParameters &r = TheRaceParameters;
+    int flags = 0;
+    if (r.IsDragRace()) flags |= PERFORMANCE_RACE_DRAG;
+    if (r.IsDriftRace()) flags |= PERFORMANCE_RACE_DRIFT;
+    if (r.IsShortTrackRace()) flags |= PERFORMANCE_RACE_SHORT_TRACK;
+    return flags;
+}
+
+void InstallRacePerformanceLinks()
+{
+    gPerformanceLinks.GetRaceKindFlags = RaceKindFlagsLink;
 }

@@ -133,3 +133,8 @@ struct RaceParameters
 extern RaceParameters TheRaceParameters;
 // The driver records, constructed at program start.
 extern DriverInfo TheRaceDrivers[RACE_MAX_DRIVERS];
+
+// Installs what the performance model reads of the race set-up: its race
+// kind (drag, drift-type, short-track), so that a ride computed for a race
+// gets that race's profile.
+void InstallRacePerformanceLinks();

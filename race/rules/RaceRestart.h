@@ -1,8 +1,7 @@
 #pragma once
 // The race's restart operation: every racer is placed on its start position again.
 
-// STAND-IN: the race's own restart (its racers back on the grid, their results cleared) replaces
-// this counter; the operation keeps its name and meaning.
+// Puts each racer's car back on the start position of its driver's grid slot,
+// standing, and sets the players' racers up anew (their results cleared).
+// Nothing without a race and a world.
 void RestartRacePlacement();
-// The number of times the racers were placed again.
-int GetRacePlacementCount();

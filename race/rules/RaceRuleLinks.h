@@ -11,7 +11,9 @@ struct SnapshotStream;
 
 struct RaceRuleLinks
 {
-    // The random-encounter manager of the race.
+    // The random-encounter manager of the race: made anew with each race,
+    // stepped in free roam and get-away races.
+    void (*ResetEncounters)();
     void (*UpdateEncounters)();
     void (*EncountersToFreeRoam)();
     void (*EncountersToGetAway)();

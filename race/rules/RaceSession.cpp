@@ -32,6 +32,11 @@ void RaceFinishAll()
     if (TheRace != nullptr) TheRace->FinishAll();
 }
 
+void RaceDisarmFinishTimeout()
+{
+    if (TheRace != nullptr) TheRace->FinishTimeout = -1.0f;
+}
+
 void RaceResetRacers()
 {
     if (TheRace != nullptr) TheRace->ResetRacers();
@@ -94,9 +99,13 @@ int RacePlayerDriverId(int player)
 
 uint8_t RaceKindFlag(int n) { return n >= 0 && n < 6 ? TheRaceParameters.RaceKindFlags[n] : 0; }
 
-int RaceRacerTotal() { return TheRaceParameters.NumDrivers; }
+int RaceRacerTotal()
+{
+    const RaceParameters &p = TheRaceParameters;
+    return p.NumPlayers + p.OpponentCount + p.RemoteHumanCount + p.RemoteComputerCount;
+}
 bool RaceIsPointToPoint() { return TheRaceParameters.IsPointToPoint(); }
-bool RaceTargetTimeUnset() { return TheRaceParameters.TargetTime <= 0; }
+bool RaceTargetTimeUnset() { return TheRaceParameters.TargetTime == 0 || TheRaceParameters.TargetTime == 0x7FFFFFFF; }
 
 Car *RaceGetLeaderCar()
 {

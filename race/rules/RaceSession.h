@@ -16,6 +16,8 @@ int RaceGetStage();
 void RaceSetStage(int stage);
 void RaceStart(int stage);
 void RaceFinishAll();
+// The finish time-out no longer runs (the race's end is being shown).
+void RaceDisarmFinishTimeout();
 void RaceResetRacers();
 void RaceReturnToFreeRoam();
 // Seconds since the start signal (0 before it).

@@ -220,15 +220,6 @@ void RacingCar::UpdateProgress()
     TrackPercent = percent;
 }
 
-// The computer drivers' earned nitrous: a share of the tank per lap percent.
-static void AddNitrous(Car *car, float fraction)
-{
-    CarState &body = car->Body;
-    body.nitrousRemaining += (int32_t)((float)body.nitrousTank * fraction);
-    if (body.nitrousRemaining > body.nitrousTank)
-        body.nitrousRemaining = body.nitrousTank;
-}
-
 // A get-away racer's distance behind the leader. Online the leader is the
 // one the online race manager names, and the gap is the straight distance.
 // Offline the first racer leads; near the leader's road segment a chaser
@@ -292,7 +283,7 @@ void RacingCar::Update()
     if (StyleAccumulator != nullptr)
     {
         const float total = StyleAccumulator->GetTotal(false);
-        AddNitrous(TheCar, (total - StyleTotal) / 15.0f * 0.01f);
+        TheCar->Body.AddNitrous((total - StyleTotal) / 15.0f * 0.01f);
         StyleTotal = total;
     }
     else if (TheCar->GetDriverKind() == DRIVER_KIND_RACER && (float)(Now() - NitrousStamp.Ticks) * 0.00025f > 1.0f)
@@ -302,7 +293,7 @@ void RacingCar::Update()
         if (gained < 0.0f)
             gained = 0.0f;
         if (!p.IsDragRace())
-            AddNitrous(TheCar, gained * 0.01f * 0.5f);
+            TheCar->Body.AddNitrous(gained * 0.01f * 0.5f);
         NitrousPercent = percent;
         NitrousStamp = Timer(Now());
     }

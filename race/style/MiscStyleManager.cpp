@@ -16,6 +16,7 @@
 #include "world/paths/TrackPathManager.h"
 
 #include <cmath>
+#include <cstring>
 
 enum
 {
@@ -172,8 +173,12 @@ void MiscStyleManager::UpdatePowerslide()
     if (TimeSinceCollision() < 0.1f && LastCollisionSpeed > 5.0f)
         CancelIfActive(SLOT_POWERSLIDE);
     else if (qualifies)
-        // The distance travelled in whole metres rides along, so the best difference is metres slid.
-        Trigger(SLOT_POWERSLIDE, v, (int)car->Body.distanceTravelled);
+    {
+        // The metres travelled go as their bit pattern, unconverted.
+        int32_t travelledBits;
+        memcpy(&travelledBits, &car->Body.distanceTravelled, sizeof(travelledBits));
+        Trigger(SLOT_POWERSLIDE, v, travelledBits);
+    }
 }
 
 void MiscStyleManager::UpdateSpin()

@@ -13,6 +13,7 @@
 #include "physics/movers/NullMover.h"
 #include "physics/RigidBody.h"
 #include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/Collision.h"
 #include "physics/collision/CollisionLinks.h"
 #include "race/world/Avoidable.h"
 #include "race/world/CarControllerTable.h"
@@ -21,6 +22,7 @@
 #include "race/world/World.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/events/WorldEvents.h"
+#include "race/coordinator/Player.h"
 
 #include <cstdio>
 #include <cstring>
@@ -194,6 +196,7 @@ Car::Car(DriverInfo *driverInfo, const bVector3 *position, int heading, float ro
     LastEffectsTime = 0.0f;
     LastPlacementTime = 0;
     DeepWaterFlag = 0;
+    RumbleStripWheels = RumbleNitrousOn = 0;
     SmoothedSpeed = 0.0f;
     ByteIntAfterSmoothedSpeed = 1;
     IntAfterSmoothedSpeed = 0;
@@ -529,7 +532,12 @@ void Car::CheckBelowGround()
 void Car::ResetFromRequest()
 {
     ResetRequest = 0;
-    if (IsLocalHuman()) return;  // a player resets its own car
+    if (IsLocalHuman())
+    {
+        // A player puts its own car back (a reset zone, the road or a safe position).
+        if (PlayerOwner != nullptr) PlayerOwner->ResetCar();
+        return;
+    }
     if (GetDriverKind() == DRIVER_KIND_TRAFFIC)
     {
         if (TheWorld != nullptr)
@@ -709,7 +717,19 @@ bool Car::HasAnyInput() const
 
 bool Car::AnyWheelOnGround() const
 {
-    return Body.wheelsOnGround > 0;
+    return Body.wheelsOnGround > 0 || HasFloorContact();
+}
+
+bool Car::HasFloorContact() const
+{
+    if (CarBody == nullptr) return false;
+    for (int n = 0; n < CarBody->CollisionCount; n++)
+    {
+        const Collision *c = CarBody->GetCollision(n);
+        if (c == nullptr) break;
+        if (c->GetBodyA()->IsFloor() || c->GetBodyB()->IsFloor()) return true;
+    }
+    return false;
 }
 
 float Car::GetForwardAcceleration() const

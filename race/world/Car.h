@@ -21,6 +21,7 @@ class CarController;
 class CarDriver;
 class CarMover;
 class CarPartDamage;
+struct CarDamageSectorRecord;
 class CarCollisionBody;
 class DriverInfo;
 class RideInfo;
@@ -117,6 +118,8 @@ class Car : public bTNode<Car>
     void UpdateWorldTriggers();
     void SelectBarriers();
     void UpdateEffects(float distanceToPlayer);
+    // The force-feedback effects of a player's car on the player's port.
+    void UpdateRumble();
 
     // Queries.
     bool IsHuman() const { return GetDriverKind() == DRIVER_KIND_HUMAN; }
@@ -130,7 +133,9 @@ class Car : public bTNode<Car>
     bool NoDrivenWheelOnGround() const;
     bool HasDriverInput() const;
     bool HasAnyInput() const;
+    // A wheel touches the ground, or the collision body has a floor contact.
     bool AnyWheelOnGround() const;
+    bool HasFloorContact() const;
     const bVector3 *GetPosition() const { return &Body.position; }
     const bVector3 *GetVelocity() const { return &Body.velocity; }
     bVector3 GetForwardVector() const { return Body.matrix.v0.Vec3(); }
@@ -144,7 +149,8 @@ class Car : public bTNode<Car>
     Road *GetRoad() const;
     int GetLane() const;
     void SetInWorldFlag(bool on) { InWorld = on ? 1 : 0; }
-    void SetGripFactor(float f) { GripFactor = f; }
+    // Stores the grip factor, and the physics mover's copy when the car has one.
+    void SetGripFactor(float f);
     void SetOverrideRecord(const void *record, bool on);
     const bMatrix4 *GetDrawMatrix() const { return &Body.previousMatrix; }
     const bVector3 *GetDrawOrigin() const { return &Body.referencePoint; }
@@ -172,6 +178,51 @@ class Car : public bTNode<Car>
     float GetClutch() const;
     // The car's heading frame (its motion's direction in the ground plane).
     void GetHeadingMatrix(bMatrix4 *out);
+
+    // What the gauges, the car's sound and its renderer read of it.
+    // The driver's steering angle (16-bit); 0 without a driver.
+    uint16_t GetDriverWord() const;
+    // A quarter for each wheel on the ground.
+    float GetFlagFraction() const;
+    // The rigid body's centre-of-mass offset (body frame), the tuning record's
+    // without a rigid body.
+    bVector3 GetBodyVector() const;
+    // The upshift rpm of gear index i: the physics mover's drivetrain's, the
+    // light-physics mover's own; 0 on other movers or outside the table.
+    float GetEngineValue(int i) const;
+    // Physics mover only: the gearbox's shift under way, the over-rev meter
+    // (0..1), the clutch engaged (the engine carries the drivetrain's load).
+    bool HasEngineFlag() const;
+    float GetEngineFloat() const;
+    bool HasEngineLoad() const;
+    // Physics mover only: the engine has blown.
+    bool IsEngineBlown() const;
+    // Physics mover only: the turbo's boost (0 otherwise) and whether the engine has a turbo.
+    float GetTurboBoost(bool *hasTurbo) const;
+    // Physics movers (full and light): a wheel's hydraulics state, 0 idle, 1
+    // held up, 2 rising, 3 falling; 0 on other movers.
+    int GetHydraulicState(int wheel) const;
+    // Physics mover only: the drivetrain's shift bonus runs, and its shift quality.
+    bool IsShiftBonusRunning() const;
+    float GetShiftQuality() const;
+    // The recent-impact response over the seconds since the collision body's
+    // last hard contact, for its first 4 s; 0 afterwards or without one.
+    float GetShakeValue() const;
+    // Moving forward above 1 m/s: the front wheels' mean lateral slip over
+    // the speed while the steering points against it (else 0), and the rear
+    // wheels' mean lateral slip over the speed.
+    float GetCounterSteerRatio() const;
+    float GetRearSlideRatio() const;
+    // The car's position along its current road segment (0 without one).
+    float GetSegmentPosition() const;
+    // Controller kinds 2 to 4: the lateral offset of the controller's lane on its segment; 0 otherwise.
+    float GetLaneOffset() const;
+    // The damage record's state block, null without a damage record.
+    const CarDamageSectorRecord *GetDamageState() const;
+    // The precipitation at the car's x, y; 0 when none is active.
+    float GetPrecipitationAt() const;
+    // Copies of the body's four wheel matrices with and without the spin.
+    void GetWheelMatrices(bMatrix4 *outSpin, bMatrix4 *outNoSpin) const;
 
     int16_t Slot;
     int16_t CarId;
@@ -247,6 +298,8 @@ class Car : public bTNode<Car>
     float LastEffectsTime;
     int32_t LastPlacementTime;  // world ticks; 0 never placed
     uint8_t DeepWaterFlag;
+    uint8_t RumbleStripWheels;  // the wheels that were on a rumble strip at the last rumble update
+    uint8_t RumbleNitrousOn;    // a boost ran at the last rumble update
     int32_t ByteIntAfterSmoothedSpeed;
     int32_t IntAfterSmoothedSpeed;
     uint8_t ByteAfterInWorld;

@@ -21,7 +21,8 @@
 #include "race/world/CarMoverLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/replay/ReplayManager.h"
-#include "race/world/World.h"
+#include "race/coordinator/Player.h"
+#include "race/RaceLinks.h"
 
 static CarState *CarStateLink(Car *car)
 {
@@ -101,6 +102,10 @@ static bool DriverInputLink(Car *car)
 {
     return car->HasDriverInput();
 }
+static bool FloorContactLink(Car *car)
+{
+    return car->HasFloorContact();
+}
 static bool SpawnFadeLink(Car *car)
 {
     return car->IsSpawnFadeRunning();
@@ -159,6 +164,7 @@ void InstallPhysicsCarLinks()
     l.GetLastSolidContactTime = SolidContactLink;
     l.GetCollisionExtents = ExtentsLink;
     l.HasDriverInput = DriverInputLink;
+    l.HasFloorContact = FloorContactLink;
     l.IsSpawnFadeRunning = SpawnFadeLink;
     l.IsRacingEntryActive = RacingEntryLink;
     l.RequestReset = ResetLink;
@@ -247,6 +253,12 @@ static bool RumbleAllowedLink()
 {
     return TheRaceCoordinator != nullptr && TheRaceCoordinator->State != RCSTATE_INSTANT_REPLAY;
 }
+// A player's car rumbles on the player's port while the port's rumble option is on.
+static int RumblePortLink(Car *car)
+{
+    Player *player = car->PlayerOwner;
+    return player != nullptr && gRaceFrontEndLinks.IsRumbleOptionOn(player->port) ? player->port : -1;
+}
 static void RumbleLink(int port, float strength)
 {
     PlayRumbleEffect(0, port, strength);
@@ -294,6 +306,7 @@ void InstallCollisionCarLinks()
     l.SetSettleState = SetSettleLink;
     l.RequestPhysicsMover = RequestMoverLink;
     l.SetDragCrash = DragCrashLink;
+    l.GetRumblePort = RumblePortLink;
     l.IsRumbleAllowed = RumbleAllowedLink;
     l.PlayRumble = RumbleLink;
     l.GetDistanceToNearestPlayer = DistanceLink;

@@ -11,6 +11,15 @@
 #include "control/CarMover.h"
 #include "race/RaceLinks.h"
 #include "cars/ride/RideInfo.h"
+#include "base/Graph.h"
+#include "cars/ride/CarPartDamage.h"
+#include "physics/vehicle/Engine.h"
+#include "physics/movers/Mellovator.h"
+#include "physics/movers/MellowMover.h"
+#include "physics/RigidBody.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "control/CarController.h"
+#include "world/roads/RoadNetwork.h"
 
 enum
 {
@@ -131,3 +140,169 @@ float Car::GetClutch() const
 }
 
 void Car::GetHeadingMatrix(bMatrix4 *out) { *out = Body.GetHeadingFrame(); }
+
+static const PhysicsMover *FullPhysicsMover(const Car *car)
+{
+    return car->MoverKind == MOVER_KIND_PHYSICS && car->Mover != nullptr ? static_cast<const PhysicsMover *>(car->Mover)
+                                                                         : nullptr;
+}
+
+static const MellowMover *LightPhysicsMover(const Car *car)
+{
+    return car->MoverKind == MOVER_KIND_MELLOW && car->Mover != nullptr ? static_cast<const MellowMover *>(car->Mover)
+                                                                        : nullptr;
+}
+
+void Car::SetGripFactor(float f)
+{
+    GripFactor = f;
+    if (MoverKind == MOVER_KIND_PHYSICS && Mover != nullptr) static_cast<PhysicsMover *>(Mover)->gripFactor = f;
+}
+
+uint16_t Car::GetDriverWord() const { return Driver != nullptr ? Driver->Steering : 0; }
+
+float Car::GetFlagFraction() const
+{
+    int down = 0;
+    for (int i = 0; i < CAR_WHEELS; i++)
+        if (Body.wheelOnGround[i]) down++;
+    return 0.25f * (float)down;
+}
+
+bVector3 Car::GetBodyVector() const
+{
+    const RigidBody *rigid = Mover != nullptr ? const_cast<CarMover *>(Mover)->GetRigidBody() : nullptr;
+    if (rigid != nullptr) return rigid->centreOfMassOffset;
+    if (Tuning != nullptr) return bVector3(Tuning->CentreOfMass[0], Tuning->CentreOfMass[1], Tuning->CentreOfMass[2]);
+    return bVector3(0.0f, 0.0f, 0.0f);
+}
+
+float Car::GetEngineValue(int i) const
+{
+    if (i < 0) return 0.0f;
+    if (const PhysicsMover *m = FullPhysicsMover(this))
+        return m->driveTrain != nullptr && i < DRIVETRAIN_SHIFT_GEARS ? m->driveTrain->upshiftRpm[i] : 0.0f;
+    if (const MellowMover *m = LightPhysicsMover(this))
+        return m->mellovator != nullptr && i < MELLOVATOR_SHIFT_GEARS ? m->mellovator->upshiftRpm[i] : 0.0f;
+    return 0.0f;
+}
+
+bool Car::HasEngineFlag() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->driveTrain != nullptr && m->driveTrain->shiftInProgress != 0;
+}
+
+float Car::GetEngineFloat() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->engine != nullptr ? bClamp(m->engine->overRevMeter, 0.0f, 1.0f) : 0.0f;
+}
+
+bool Car::HasEngineLoad() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->driveTrain != nullptr && m->driveTrain->clutchPhase == CLUTCH_PHASE_ENGAGED;
+}
+
+bool Car::IsEngineBlown() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->engine != nullptr && m->engine->IsBlown();
+}
+
+float Car::GetTurboBoost(bool *hasTurbo) const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    const bool turbo = m != nullptr && m->engine != nullptr && m->engine->HasTurbo();
+    if (hasTurbo != nullptr) *hasTurbo = turbo;
+    return m != nullptr && m->engine != nullptr ? m->engine->boost : 0.0f;
+}
+
+int Car::GetHydraulicState(int wheel) const
+{
+    if (wheel < 0 || wheel >= CAR_WHEELS) return 0;
+    if (const PhysicsMover *m = FullPhysicsMover(this)) return m->hydraulicState[wheel];
+    if (const MellowMover *m = LightPhysicsMover(this)) return m->hydraulicState[wheel];
+    return 0;
+}
+
+bool Car::IsShiftBonusRunning() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->driveTrain != nullptr && m->driveTrain->bonusStartTime > 0.0f;
+}
+
+float Car::GetShiftQuality() const
+{
+    const PhysicsMover *m = FullPhysicsMover(this);
+    return m != nullptr && m->driveTrain != nullptr ? m->driveTrain->shiftQuality : 0.0f;
+}
+
+// The recent-impact response by seconds since the last hard contact.
+static const GraphPoint kShakePoints[4] = {{0.0f, 0.0f}, {0.4f, 1.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}};
+static const Graph kShake(kShakePoints, 4);
+
+float Car::GetShakeValue() const
+{
+    if (CarBody == nullptr || !HasStamp(CarBody->LastSolidContactTime)) return 0.0f;
+    const float seconds = SecondsSince(CarBody->LastSolidContactTime);
+    return seconds < 4.0f ? kShake.GetValue(seconds) : 0.0f;
+}
+
+// The mean lateral slip of two wheels.
+static float MeanLateralSlip(const CarState &b, int first)
+{
+    return (b.wheelSlip[first][1] + b.wheelSlip[first + 1][1]) * 0.5f;
+}
+
+float Car::GetCounterSteerRatio() const
+{
+    if (!(Body.forwardSpeed > 0.0f) || !(Body.speed > 1.0f)) return 0.0f;
+    const float slip = MeanLateralSlip(Body, 0);
+    const int16_t steer = (int16_t)Body.steeringAngle;
+    // The steering points against the slip when their signs differ.
+    if ((float)steer * slip >= 0.0f) return 0.0f;
+    return bAbs(slip) / Body.speed;
+}
+
+float Car::GetRearSlideRatio() const
+{
+    if (!(Body.forwardSpeed > 0.0f) || !(Body.speed > 1.0f)) return 0.0f;
+    return bAbs(MeanLateralSlip(Body, 2)) / Body.speed;
+}
+
+float Car::GetSegmentPosition() const
+{
+    const RoadSegment *segment = GetRoadSegment();
+    if (segment == nullptr) return 0.0f;
+    const bVector2 d = segment->GetDirection();
+    return (Body.position.x - segment->X) * d.x + (Body.position.y - segment->Y) * d.y;
+}
+
+float Car::GetLaneOffset() const
+{
+    if (ControllerKind < CONTROLLER_KIND_DRAG || ControllerKind > CONTROLLER_KIND_TRAFFIC) return 0.0f;
+    const RoadSegment *segment = GetRoadSegment();
+    const int lane = GetLane();
+    return segment != nullptr && lane >= 0 && lane < ROAD_LANES ? segment->GetLaneOffset(lane) : 0.0f;
+}
+
+const CarDamageSectorRecord *Car::GetDamageState() const
+{
+    return Damage != nullptr ? &Damage->GetSectorRecord() : nullptr;
+}
+
+float Car::GetPrecipitationAt() const
+{
+    return gRaceCarRenderLinks.GetPrecipitationAt(Body.position.x, Body.position.y);
+}
+
+void Car::GetWheelMatrices(bMatrix4 *outSpin, bMatrix4 *outNoSpin) const
+{
+    for (int i = 0; i < CAR_WHEELS; i++)
+    {
+        if (outSpin != nullptr) outSpin[i] = Body.wheelMatrix[i];
+        if (outNoSpin != nullptr) outNoSpin[i] = Body.wheelMatrixNoSpin[i];
+    }
+}

@@ -3,6 +3,7 @@
 // the barrier groups of its collider and its surface, water, damage and
 // engine effects.
 #include "control/CarDriver.h"
+#include "control/CarMover.h"
 #include "base/Graph.h"
 #include "base/LookupTable.h"
 #include "base/StringHash.h"
@@ -18,6 +19,13 @@
 #include "world/events/SectionTriggers.h"
 #include "world/surfaces/SurfaceType.h"
 #include "world/events/WorldEvents.h"
+#include "physics/vehicle/Engine.h"
+#include "physics/movers/PhysicsMover.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/Race.h"
+#include "race/rules/RacingCar.h"
+#include "race/replay/ReplayManager.h"
+#include "input/Rumble.h"
 
 #include <cstdio>
 
@@ -75,6 +83,18 @@ float Car::GetSlipstreamFactor() const
     return bMin(a, kMaxSlipstream);
 }
 
+// A local human car fast enough, on one world step in four, makes a moment
+// worth a look in the replay.
+static bool IsHighlightStep(const Car *car)
+{
+    return car->IsLocalHuman() && car->Body.speed > 30.0f && gWorldTime.FrameCounter % 4 == 1;
+}
+
+static void AddHighlight(float score, const char *reason)
+{
+    if (TheReplayManager != nullptr) TheReplayManager->AddHighlightScore(score, reason);
+}
+
 // The triggers whose spheres hold the car's reference point 0.15 s ahead.
 // Fern and audio-zone events stay queued for the world's dispatch; types the
 // world does not deliver are dropped at once.
@@ -86,11 +106,17 @@ void Car::UpdateWorldTriggers()
     for (int i = 0; events[i] != nullptr && i < 40; i++)
     {
         Event *e = events[i];
-        if (e->Type == 0x10003)
+        if (e->Type == EVENT_TRIGGER_BUSH)
         {
             if (e->Trigger != nullptr) StartFernShake(e->Trigger->Key, Body.velocity);
+            if (IsHighlightStep(this)) AddHighlight(2.0f, "FlattenFern");
         }
-        else if (e->Type == 0x10004 || e->Type < 0x10003 || e->Type > 0x10009)
+        else if (e->Type == EVENT_TRIGGER_HOOK)
+        {
+            if (IsLocalHuman() && SoundObject != nullptr)
+                gRaceAudioLinks.SetCarSoundZone(SoundObject, e->Trigger);
+        }
+        else if (e->Type == EVENT_TRIGGER_DELETED || e->Type < EVENT_TRIGGER_BUSH || e->Type > 0x10009)
             Event::Delete(e);
     }
 }
@@ -211,13 +237,19 @@ void Car::UpdateEffects(float distanceToPlayer)
     {
         const int tick = gWorldTime.Ticks60;
         ExtendSplashWindow(tick + 60, tick + 180);
-        if (IsLocalHuman() && Body.speed > 30.0f && gWorldTime.FrameCounter % 4 == 1)
+        if (IsHighlightStep(this))
         {
             waterChecked = true;
             if (!inDeepWater)
+            {
+                AddHighlight(1.25f, "InShallowWater");
                 DeepWaterFlag = 0;
+            }
             else if (DeepWaterFlag == 0)
+            {
+                AddHighlight(10.0f, "InDeepWater");
                 DeepWaterFlag = 1;
+            }
         }
     }
     if (!waterChecked && !inDeepWater) DeepWaterFlag = 0;
@@ -253,4 +285,85 @@ void Car::UpdateEffects(float distanceToPlayer)
         }
     }
     LastEffectsTime = now;
+}
+
+// The force-feedback effects of a player's car, by their numbers on the pad.
+enum
+{
+    RUMBLE_BUMPS = 1,
+    RUMBLE_BODY = 2,
+    RUMBLE_BUMP_STOPS = 3,
+    RUMBLE_STRIP = 4,
+    RUMBLE_STRIP_FAST = 5,
+    RUMBLE_OVER_REV = 6,
+    RUMBLE_NITROUS = 7,
+    RUMBLE_COUNTDOWN_REVS = 9,
+    RUMBLE_SLIDE = 10,
+    RUMBLE_WHEEL_HOP = 11,
+    SURFACE_RUMBLE_STRIP = 25,
+};
+
+// How much the road's bumps come through by speed: nothing standing, fully
+// from 13 m/s (where the steering's force feedback reaches full strength too).
+static const GraphPoint kBumpRumblePoints[] = {{0.0f, 0.0f}, {13.0f, 1.0f}};
+static const Graph kBumpRumble(kBumpRumblePoints, 2);
+// The over-rev meter cuts the engine's torque from this value on.
+static const float kOverRevThreshold = 0.6f;
+
+static float SlipLength(const CarState &b, int wheel)
+{
+    return bSqrt(b.wheelSlip[wheel][0] * b.wheelSlip[wheel][0] + b.wheelSlip[wheel][1] * b.wheelSlip[wheel][1]);
+}
+
+// The pad's effects follow what the car goes through: the body's jolts, a
+// slide, a wheel hop, the road's bumps and the bump stops, rumble strips, the
+// start of a boost, an engine past its rev limit and the revs in the countdown.
+void Car::UpdateRumble()
+{
+    if (PlayerOwner == nullptr || (Racing != nullptr && Racing->HasFinished())) return;
+    const int port = PlayerOwner->port;
+    if (!gRaceFrontEndLinks.IsRumbleOptionOn(port)) return;
+    const CarState &b = Body;
+    if (b.wheelsOnGround == CAR_WHEELS)
+    {
+        const float spin = bSqrt(b.angularAcceleration.x * b.angularAcceleration.x +
+                                 b.angularAcceleration.y * b.angularAcceleration.y);
+        PlayRumbleEffect(RUMBLE_BODY, port, spin + bAbs(b.acceleration.z));
+        PlayRumbleEffect(RUMBLE_SLIDE, port, bAbs(b.GetSlipAngle()) * b.speed);
+        if (b.wheelHopCount != 0)
+        {
+            const float slip = SlipLength(b, 0) + SlipLength(b, 1) + SlipLength(b, 2) + SlipLength(b, 3);
+            PlayRumbleEffect(RUMBLE_WHEEL_HOP, port, slip * 0.25f);
+        }
+    }
+    const float bumps = b.wheelBumpHeight[0] + b.wheelBumpHeight[1] + b.wheelBumpHeight[2] + b.wheelBumpHeight[3];
+    PlayRumbleEffect(RUMBLE_BUMPS, port, kBumpRumble.GetValue(b.speed) * bumps);
+    PlayRumbleEffect(RUMBLE_BUMP_STOPS, port,
+                     (b.bumpStopImpulse[0] + b.bumpStopImpulse[1] + b.bumpStopImpulse[2] + b.bumpStopImpulse[3]) * 0.25f);
+
+    // A wheel newly on a rumble strip.
+    uint8_t onStrip = 0;
+    for (int i = 0; i < CAR_WHEELS; i++)
+        if (b.wheelSurfaceMax[i] == SURFACE_RUMBLE_STRIP) onStrip |= (uint8_t)(1 << i);
+    const uint8_t arrived = (uint8_t)(onStrip & ~RumbleStripWheels);
+    RumbleStripWheels = onStrip;
+    if (arrived != 0)
+    {
+        if (b.speed > 13.0f && (arrived & 0x3) != 0)
+            PlayRumbleEffect(RUMBLE_STRIP_FAST, port, 1.0f);
+        else if (b.speed > 5.0f)
+            PlayRumbleEffect(RUMBLE_STRIP, port, 1.0f);
+    }
+
+    const PhysicsMover *mover = MoverKind == MOVER_KIND_PHYSICS ? static_cast<const PhysicsMover *>(Mover) : nullptr;
+    const bool boosting = mover != nullptr && b.IsNitrousRunning();
+    if (boosting && !RumbleNitrousOn) PlayRumbleEffect(RUMBLE_NITROUS, port, 1.0f);
+    RumbleNitrousOn = boosting ? 1 : 0;
+    if (mover != nullptr && mover->engine != nullptr && mover->engine->overRevMeter > kOverRevThreshold)
+    {
+        const float meter = bMin(mover->engine->overRevMeter, 1.0f);
+        PlayRumbleEffect(RUMBLE_OVER_REV, port, (meter - kOverRevThreshold) / (1.0f - kOverRevThreshold));
+    }
+    if (GetRaceStage() == RACE_STAGE_COUNTDOWN && Tuning != nullptr && Tuning->Engine.MaxRpm > 0.0f)
+        PlayRumbleEffect(RUMBLE_COUNTDOWN_REVS, port, b.rpm / Tuning->Engine.MaxRpm);
 }

@@ -503,12 +503,22 @@ void World::Update(float dt)
         Cars[i]->PrePhysics(dt);
     UpdateSmokeablePruning();
     UpdateBodies(dt);
+    UpdateAllWorldSections(this);
     UpdateCollisions(dt);
     for (int i = 0; i < CarCount; i++)
         Cars[i]->RaceStep(dt);
     UpdateAllWorldSections(this);
     for (int i = 0; i < CarCount; i++)
         if (GetDistanceToNearestPlayer(Cars[i]->Body.position) < 100.0f) Cars[i]->UpdateWorldTriggers();
+    // The players feel their cars: the view shakes with a hard change of
+    // speed, and the pads rumble.
+    if (TheRaceCoordinator == nullptr || TheRaceCoordinator->State != RCSTATE_INSTANT_REPLAY)
+        for (int i = 0; i < HumanCount; i++)
+        {
+            Car *c = Cars[i];
+            if (c->PlayerOwner != nullptr) ShakeOnImpact(c->PlayerOwner->index, c->Body.acceleration);
+            c->UpdateRumble();
+        }
     AcidActiveGroupList::Update(dt);
     for (int i = 0; i < CarCount; i++)
     {

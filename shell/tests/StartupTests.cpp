@@ -250,13 +250,16 @@ TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
 }
 }  // namespace
 
+#include "base/core/PrintChannels.h"
 #include "base/core/tests/TempFolder.h"
 #include "race/replay/Joylog.h"
+#include "platform/Clock.h"
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -298,5 +301,105 @@ TEST(StartupTest, TheDemoStartUpLogBootsTheDemoRaceAndEndsWithTheStartUp)
     JoylogEnabled = 0;
     TheJoylogConfig = kDefaultJoylogConfig;
     std::filesystem::current_path(previous);
+}
+
+std::string &DebugText()
+{
+    static std::string sText;
+    return sText;
+}
+void CaptureDebug(int channel, const char *text)
+{
+    if (channel == PRINT_CH_DEBUG) DebugText() += text;
+}
+
+// A start-up with the joylog on, in a folder of its own: recording when the
+// folder has no "ReplayJoylog.jlg", else playing it back.
+struct JoylogRun
+{
+    std::filesystem::path Previous = std::filesystem::current_path();
+    explicit JoylogRun(const TempFolder &folder)
+    {
+        std::filesystem::current_path(folder.Root);
+        JoylogEnabled = 1;
+        TheJoylogConfig = kDefaultJoylogConfig;
+        StartJoylog();
+    }
+    ~JoylogRun()
+    {
+        EndJoylog();
+        JoylogEnabled = 0;
+        TheJoylogConfig = kDefaultJoylogConfig;
+        std::filesystem::current_path(Previous);
+    }
+};
+
+// What a recording run prints goes into its log through the print hook, and
+// its playback reads the lines back out (on the debug channel).
+TEST(StartupTest, ARecordingLogsThePrintedLinesAndItsPlaybackPrintsThemBack)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("printlog"));
+    {
+        JoylogRun run(folder);
+        ASSERT_TRUE(JoylogIsRecording());
+        const int before = JoylogPrintedCharacters();
+        SysPrintAlert("the line the run printed\n");
+        EXPECT_EQ(JoylogPrintedCharacters() - before, 25);
+    }
+    const std::vector<uint8_t> log = folder.Read("CaptureJoylog.jlg");
+    ASSERT_FALSE(log.empty());
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", log));
+    DebugText().clear();
+    SysRegisterPrintDevice(5, "print_dev_debug_capture", CaptureDebug);
+    SysEnablePrintDevice(5, true);
+    SysEnablePrintChannel(PRINT_CH_DEBUG, true);
+    {
+        JoylogRun run(folder);
+    }
+    SysEnablePrintChannel(PRINT_CH_DEBUG, false);
+    SysRegisterPrintDevice(5, nullptr, nullptr);
+    EXPECT_NE(DebugText().find("the line the run printed"), std::string::npos) << DebugText();
+}
+
+// The run's clock is part of the start-up block: a recording notes it, and a
+// playback runs on the recording's clock whatever it started on.
+TEST(StartupTest, APlaybackRunsOnTheRecordingsClock)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("clocklog"));
+    PlatformUseVirtualClock(250000);
+    {
+        JoylogRun run(folder);
+        ASSERT_TRUE(JoylogIsRecording());
+        InitRandomSeed();
+    }
+    const std::vector<uint8_t> log = folder.Read("CaptureJoylog.jlg");
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", log));
+    PlatformUseRealClock();
+    {
+        JoylogRun run(folder);
+        EXPECT_TRUE(PlatformIsVirtualClock()) << "the recording's clock";
+        EXPECT_EQ(PlatformVirtualClockStep(), 250000u);
+        InitRandomSeed();
+        char report[160];
+        ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
+        EXPECT_NE(strstr(report, "in step"), nullptr) << report;
+    }
+    // A log recorded on the real clock brings a virtual run back to it.
+    ASSERT_TRUE(folder.Make("clocklog"));
+    PlatformUseRealClock();
+    {
+        JoylogRun run(folder);
+        ASSERT_TRUE(JoylogIsRecording());
+        InitRandomSeed();
+    }
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", folder.Read("CaptureJoylog.jlg")));
+    PlatformUseVirtualClock(250000);
+    {
+        JoylogRun run(folder);
+        EXPECT_FALSE(PlatformIsVirtualClock());
+    }
+    PlatformUseRealClock();
 }
 }  // namespace

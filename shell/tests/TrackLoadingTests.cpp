@@ -29,11 +29,15 @@
 #include "race/rules/RaceParameters.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
+#include "cars/ride/RideInfo.h"
+#include "performance/CarPerformance.h"
+#include "race/world/Car.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "runstate/IdleTimeoutRecord.h"
 #include "runstate/JoylogConfig.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
 #include "shell/TrackLoading.h"
 #include "shell/WorldGameLinks.h"
 #include "shell/tests/LoadedGameData.h"
@@ -363,6 +367,32 @@ TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
     ASSERT_TRUE(RunUntil(Racing));
     ASSERT_NE(TheWorld, nullptr);
     EXPECT_NE(TheWorld->FindCar(driver->GetId()), nullptr) << "the human's car stands on the grid";
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+}
+
+// The race set-up's race kind reaches the performance model through what the
+// program installs at start-up: the player's car in a drag race is built on
+// the drag profile of its ride (its mass among the profile's changes).
+TEST_F(DemoRaceTest, ADragRacesCarIsBuiltOnTheDragProfile)
+{
+    InstallServiceLinks();
+    SkipFE();
+    TheRaceParameters.DragRace = 1;
+    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    ASSERT_NE(driver, nullptr);
+    RideInfo ride = driver->GetRide();
+    ride.ApplyPartPerformance(false, false);
+    CarPerformance plain = ride.GetPerformance(), drag = plain;
+    plain.Compute(PERFORMANCE_MODE_NONE, true, true);
+    drag.Compute(PERFORMANCE_MODE_DRAG, true, true);
+    ASSERT_NE(plain.GetTuning(false).Body.Mass, drag.GetTuning(false).Body.Mass) << "the profile changes the mass";
+    ASSERT_TRUE(RunUntil(Racing));
+    ASSERT_NE(TheWorld, nullptr);
+    const Car *car = TheWorld->FindCar(driver->GetId());
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->Tuning, nullptr);
+    EXPECT_EQ(car->Tuning->Body.Mass, drag.GetTuning(false).Body.Mass);
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
 }

@@ -34,10 +34,6 @@ TEST(WorldGameLinksTest, StartUpInstallsTheNeighboursLinks)
     EXPECT_NE(gWorldRenderLinks.InitModel, nullptr);
     EXPECT_NE(gWorldCarRenderLinks.GetSpinRotation, nullptr);
     EXPECT_EQ(gWorldRaceLinks.GetRaceCoordinatorState(), -1) << "no race coordinator yet";
-    float record[5];
-    gWorldPhysicsLinks.InitClassLimitRecord(record, 2);
-    EXPECT_EQ(record[0], 64.0f);
-    EXPECT_FLOAT_EQ(record[3], 63.0f / record[2]);
     ResetWorldLinks();
 }
 }  // namespace

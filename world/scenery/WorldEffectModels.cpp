@@ -1,3 +1,4 @@
+// STAND-IN: see the header.
 #include "world/scenery/WorldEffectModels.h"
 
 void ReleaseWorldEffectModels() {}

@@ -28,9 +28,9 @@ static void *HookAlloc(void *context, int size, const char *name, int, int flags
     const int front = (int)(((unsigned)flags >> ALLOC_FRONT_SHIFT) & ALLOC_FIELD_MASK) * 4;
     int placement = TS_PLACE_TOP;
     if (flags & ALLOC_BEST_FIT)
-        placement = TS_PLACE_BEST_FIT;
-    else if (flags & ALLOC_LOW_END)
-        placement = TS_PLACE_LOW_FIRST;
+        placement |= TS_PLACE_BEST_FIT;
+    if (flags & ALLOC_LOW_END)
+        placement |= TS_PLACE_LOW_FIRST;
     // Front bytes sit in a 128-byte lead of their own, so the block's start
     // (what a free rounds down to) stays the allocation's start.
     const int lead = front > 0 ? RoundUp128(front) : 0;
@@ -136,35 +136,28 @@ void *TSMemoryPool::Allocate(int bytes, const char *, int placement, void *addre
                 break;
             }
     }
-    else if (placement == TS_PLACE_BEST_FIT)
-    {
-        for (TSMemoryBlock *b = Blocks.Next; b != &Blocks; b = b->Next)
-            if (!b->Used && b->Size >= size && (chosen == nullptr || b->Size < chosen->Size))
-                chosen = b;
-        if (chosen != nullptr)
-            at = chosen->Address;
-    }
-    else if (placement == TS_PLACE_LOW_FIRST)
-    {
-        for (TSMemoryBlock *b = Blocks.Next; b != &Blocks; b = b->Next)
-            if (!b->Used && b->Size >= size)
-            {
-                chosen = b;
-                break;
-            }
-        if (chosen != nullptr)
-            at = chosen->Address;
-    }
     else
     {
-        for (TSMemoryBlock *b = Blocks.Prev; b != &Blocks; b = b->Prev)
-            if (!b->Used && b->Size >= size)
-            {
-                chosen = b;
-                break;
-            }
+        if (placement & TS_PLACE_BEST_FIT)
+        {
+            for (TSMemoryBlock *b = Blocks.Next; b != &Blocks; b = b->Next)
+                if (!b->Used && b->Size >= size && (chosen == nullptr || b->Size < chosen->Size))
+                    chosen = b;
+        }
+        else if (placement & TS_PLACE_LOW_FIRST)
+        {
+            for (TSMemoryBlock *b = Blocks.Next; b != &Blocks && chosen == nullptr; b = b->Next)
+                if (!b->Used && b->Size >= size)
+                    chosen = b;
+        }
+        else
+        {
+            for (TSMemoryBlock *b = Blocks.Prev; b != &Blocks && chosen == nullptr; b = b->Prev)
+                if (!b->Used && b->Size >= size)
+                    chosen = b;
+        }
         if (chosen != nullptr)
-            at = chosen->Address + chosen->Size - size;
+            at = (placement & TS_PLACE_LOW_FIRST) ? chosen->Address : chosen->Address + chosen->Size - size;
     }
     if (chosen == nullptr)
         return nullptr;

@@ -22,12 +22,15 @@ struct TSMemoryBlock
     int32_t Used;
 };
 
-// The placement of an allocation.
+// The placement of an allocation, as bits: the block is chosen by best fit,
+// else the first fitting from the low end with low first, else the first
+// fitting from the high end; it is placed at the chosen free block's start
+// with low first, else at its end (top).
 enum TSPlacement
 {
     TS_PLACE_TOP = 0,        // first fitting free block from the high end, at its end
     TS_PLACE_LOW_FIRST = 1,  // first fitting free block from the low end, at its start
-    TS_PLACE_BEST_FIT = 2,   // smallest fitting free block (first of equals), at its start
+    TS_PLACE_BEST_FIT = 2,   // smallest fitting free block (first of equals)
 };
 
 struct TSMemoryPool

@@ -156,8 +156,12 @@ VisibleSection *VisibleSectionManager::FindNearest(const bVector2 &point, float 
             *distance = 0.0f;
             return s;
         }
+        // DistanceTo answers the limit for every section at or beyond it, so an
+        // answer equal to the best so far is a tie only when the section's true
+        // distance is that, measured again without the limit.
         const float d = s->DistanceTo(point, bestDistance);
-        if (d < bestDistance || (best != nullptr && d == bestDistance && s->SectionNumber < best->SectionNumber))
+        if (d < bestDistance || (best != nullptr && d == bestDistance && s->SectionNumber < best->SectionNumber &&
+                                 s->DistanceTo(point, 9999999.0f) == bestDistance))
         {
             best = s;
             bestDistance = d;

@@ -204,6 +204,40 @@ TEST_F(WheelSteeringTest, TheSideForceIsDividedByTheSettingAndADivisorOfZeroSend
     TheCar->PlayerOwner = nullptr;
 }
 
+// A rough surface under the four wheels (roughness summed above 0.05) jolts
+// the wheel, no more often than every 0.15 s.
+TEST_F(WheelSteeringTest, ARoughSurfaceJoltsTheWheelAtTheJoltSpacing)
+{
+    gPlayerInputLinks.IsForceFeedbackOn = [](int) { return true; };
+    TheCar->PlayerOwner = FakePlayer();
+    MoveBody(TheCar, TheCar->Body.position, bVector3(15, 0, 0));
+    CarState &body = TheCar->Body;
+    const struct
+    {
+        float Roughness;  // per wheel
+        bool Jolt;
+    } cases[] = {{0.0f, false}, {0.012f, false}, {0.013f, true}, {0.05f, true}};
+    for (const auto &c : cases)
+    {
+        for (int i = 0; i < CAR_WHEELS; i++)
+            body.wheelRoughness[i] = c.Roughness;
+        racetest::AdvanceWorldClock(0.2f);
+        Steering->LastSpeed = body.speed;  // no impact jolt
+        Steering->LastJoltTime = 0;
+        Steering->UpdateForceFeedback(0.2f, 0);
+        EXPECT_EQ(Steering->LastJoltTime == gWorldTime.Ticks4000, c.Jolt) << c.Roughness;
+    }
+    // Within 0.15 s of the last jolt the surface gives none.
+    const int32_t last = Steering->LastJoltTime;
+    racetest::AdvanceWorldClock(0.1f);
+    Steering->UpdateForceFeedback(0.2f, 0);
+    EXPECT_EQ(Steering->LastJoltTime, last);
+    racetest::AdvanceWorldClock(0.06f);
+    Steering->UpdateForceFeedback(0.2f, 0);
+    EXPECT_EQ(Steering->LastJoltTime, gWorldTime.Ticks4000) << "0.16 s on";
+    TheCar->PlayerOwner = nullptr;
+}
+
 TEST_F(PlayerSteeringTest, AGamepadGetsNoEffects)
 {
     ScriptedPad pad;

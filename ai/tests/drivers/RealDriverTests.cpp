@@ -8,6 +8,8 @@
 #include "base/SnapshotStream.h"
 #include "cars/ride/RideInfo.h"
 #include "input/JoystickEvent.h"
+#include "base/WorldTime.h"
+#include "race/replay/ReplayManager.h"
 
 namespace aitest
 {
@@ -169,6 +171,37 @@ TEST_F(RealDriverTest, HeldInEveryRaceStateButRacing)
     RealDriver early(TheCar, true);
     EXPECT_EQ(early.Held, 1);
     TheRace->SetState(RACE_STAGE_RACING);
+}
+
+// The handbrake pulled above 0.5 above 10 m/s scores the replay's "EBrake"
+// highlight (1) on every eighth frame.
+TEST_F(RealDriverTest, AHandbrakeTurnAtSpeedScoresTheReplayEveryEighthFrame)
+{
+    TheReplayManager = new ReplayManager();
+    TheReplayManager->StartRecording();
+    SnapshotStream *replay = TheReplayManager->TakeSnapshot("INSTANT_REPLAY");
+    ASSERT_NE(replay, nullptr);
+    TheReplayManager->Recording = 1;
+    const struct
+    {
+        int EBrake;
+        float Speed;
+        float Score;  // over 16 frames
+    } cases[] = {{255, 15.0f, 2.0f}, {128, 15.0f, 2.0f}, {127, 15.0f, 0.0f}, {255, 10.0f, 0.0f}};
+    for (const auto &c : cases)
+    {
+        Driver->HandleEvent(JOY_EVENT_EBRAKE, c.EBrake);
+        TheCar->Body.speed = c.Speed;
+        const float before = replay->Score;
+        for (int frame = 0; frame < 16; frame++)
+        {
+            gWorldTime.FrameCounter = frame;
+            Driver->Update(1.0f / 60.0f);
+        }
+        EXPECT_EQ(replay->Score - before, c.Score) << c.EBrake << " at " << c.Speed;
+    }
+    delete TheReplayManager;
+    TheReplayManager = nullptr;
 }
 
 TEST_F(RealDriverTest, ALostDeviceLeavesEveryInputAtRest)

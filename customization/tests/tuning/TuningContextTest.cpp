@@ -21,6 +21,10 @@
 #include "input/JoystickPort.h"
 #include "runstate/FrameClock.h"
 #include "world/events/WorldEventPools.h"
+#include "base/WorldTime.h"
+#include "race/world/Car.h"
+#include "race/rules/Race.h"
+#include "race/rules/StartingGrid.h"
 
 #include <cstdio>
 #include <cstring>
@@ -186,15 +190,24 @@ TEST_F(TuningContextTest, NitrousCategoryNeedsANitrousSetting)
     EXPECT_EQ(option->Locked, 0);
 }
 
-TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfile)
+TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRacersBackOnTheGrid)
 {
     Coordinator.State = RCSTATE_PAUSE;
     TheTuningContext.GarageTuning = 1;
     TheTuningContext.DynoRunActive = 1;
     FEScreenSetMenuIndex(Package.Name, 3);
-    const int placements = GetRacePlacementCount();
+    // The two players' cars race from grid slots 2 and 1, driven off somewhere.
+    TheRaceParameters.GetPlayerDriverInfo(0)->SetGridSlot(2);
+    TheRaceParameters.GetPlayerDriverInfo(1)->SetGridSlot(1);
+    std::unique_ptr<Race> race(new Race);
+    race->InitRacers();
+    ASSERT_EQ(race->RacerCount, 2);
+    for (int i = 0; i < 2; i++)
+        GetPlayerWorldCar(i)->Place(bVector3(500.0f + 10.0f * (float)i, 40.0f, 0.0f), 12.0f, 0x4000);
+    gWorldTime.Ticks4000 += 4000;
     LeaveToRace(Package.Name, FE_MESSAGE_PAD_ACCEPT, nullptr, 4);
     EXPECT_EQ(TheTuningContext.GarageTuning, 1) << "only BUTTON_PRESSED leaves";
+    EXPECT_EQ(GetPlayerWorldCar(0)->Body.position.x, 500.0f) << "nothing restarts on another message";
 
     struct Case
     {
@@ -210,7 +223,18 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfile)
     EXPECT_EQ(TheTuningContext.DynoRunActive, 0);
     EXPECT_EQ(FEScreenGetMenuIndex(Package.Name), 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
-    EXPECT_EQ(GetRacePlacementCount(), placements + 4);
+    CarStartPosition grid[GRID_SLOTS];
+    GetStartingPositions(grid);
+    for (int i = 0; i < 2; i++)
+    {
+        const ::Car *car = GetPlayerWorldCar(i);
+        const CarStartPosition &start = grid[car->Info->GetGridSlot() - 1];
+        EXPECT_EQ(car->Body.position.x, start.Position.x) << "player " << i;
+        EXPECT_EQ(car->Body.position.y, start.Position.y) << "player " << i;
+        EXPECT_EQ(car->Body.heading, start.Heading) << "player " << i;
+        EXPECT_LT(car->Body.speed, 0.5f) << "standing";
+        EXPECT_EQ(car->LastPlacementTime, gWorldTime.Ticks4000) << "placed by the restart";
+    }
 }
 
 TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)

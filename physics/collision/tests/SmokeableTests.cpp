@@ -258,6 +258,34 @@ TEST_F(SmokeableTest, AnImpactEqualToTheStrengthBreaksLoose)
     EXPECT_TRUE(t->Active);
 }
 
+TEST_F(SmokeableTest, APropWithoutAShapeCollidesAsAModelBoxAroundTheModelOrigin)
+{
+    // No collision shape carries the barrel's key: the owned box spans the
+    // model's half extents around the model's origin, which lies the centre
+    // of mass below the body's reference (0.5 above the origin here).
+    static int sModel;
+    gCollisionLinks.CreatePropModel = [](uint32_t, const bMatrix4 *) -> void * { return &sModel; };
+    gCollisionLinks.GetPropModelBounds = [](void *, bVector3 *lo, bVector3 *hi) {
+        *lo = bVector3(-1.0f, -2.0f, 0.0f);
+        *hi = bVector3(1.0f, 2.0f, 3.0f);
+        return true;
+    };
+    gCollisionLinks.DestroyPropModel = [](void *) {};
+    Smokeable *s = Make(BARREL, bVector3(10, 0, 0.5f));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->OwnsShape, 1);
+    const CollisionShape *box = s->Shape;
+    ASSERT_EQ(box->Kind, COLLISION_SHAPE_BOX);
+    EXPECT_EQ(box->Centre, bVector3(0.0f, 0.0f, -0.5f));
+    EXPECT_EQ(box->HalfExtents, bVector3(1.0f, 2.0f, 1.5f));
+    // Without model bounds: a cube of half size 0.5 around the origin.
+    gCollisionLinks.GetPropModelBounds = nullptr;
+    Smokeable *t = Make(BARREL, bVector3(20, 0, 0.5f));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Shape->Centre, bVector3(0.0f, 0.0f, -0.5f));
+    EXPECT_EQ(t->Shape->HalfExtents, bVector3(0.5f, 0.5f, 0.5f));
+}
+
 TEST_F(SmokeableTest, SubStepsOfAtMostASixtiethOfASecond)
 {
     Smokeable *s = Make(LID, bVector3(0, 0, 2));

@@ -2,6 +2,7 @@
 // transmission answer, the cameras, the camera events, the per-frame checks,
 // the car race step, the HUD feature mask, the aid arrows and the "Player"
 // and "RaceCoordinator" blocks.
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RaceRuleLinks.h"
-#include "race/RaceLinks.h"
 #include "race/rules/RaceSession.h"
 #include "race/rules/Race.h"
 #include "race/tests/PlayerTestSupport.h"
@@ -409,6 +409,43 @@ TEST_F(PlayerTest, TheHudMaskFollowsModeAndStateAndIsSentOnChange)
     EXPECT_TRUE(P1->GetMapFeatures() & HudBit(HUD_FEATURE_TRACK_MAP));
     EXPECT_FALSE(p2->GetMapFeatures() & HudBit(HUD_FEATURE_TRACK_MAP));
     delete p2;
+}
+
+// The race position shows when the race set-up's counts of players,
+// opponents and remote drivers sum to other than one; the live split while
+// the target time is unset (0 or 0x7FFFFFFF).
+TEST_F(PlayerTest, PositionAndLiveSplitFollowTheRaceSetUp)
+{
+    gRaceFrontEndLinks.GetHudOptions = [](int, uint8_t out[40]) {
+        memset(out, 0, 40);
+        out[0] = out[4] = 1;
+        return true;
+    };
+    RaceParameters &p = TheRaceParameters;
+    p.GameMode = 1;
+    p.LapCount = 2;
+    const struct
+    {
+        int Players, Opponents, RemoteHumans, RemoteComputers, Drivers;
+        bool Position;
+    } counts[] = {{1, 0, 0, 0, 3, false}, {1, 1, 0, 0, 1, true}, {1, 0, 1, 0, 1, true},
+                  {1, 0, 0, 1, 1, true},  {2, 0, 0, 0, 2, true}};
+    for (const auto &c : counts)
+    {
+        p.NumPlayers = c.Players;
+        p.OpponentCount = c.Opponents;
+        p.RemoteHumanCount = c.RemoteHumans;
+        p.RemoteComputerCount = c.RemoteComputers;
+        p.NumDrivers = c.Drivers;
+        EXPECT_EQ((P1->GetHudFeatures() & HudBit(HUD_FEATURE_RACE_POSITION)) != 0, c.Position)
+            << c.Players << c.Opponents << c.RemoteHumans << c.RemoteComputers << " drivers " << c.Drivers;
+    }
+    for (int target : {0, 0x7FFFFFFF, 60000})
+    {
+        p.TargetTime = target;
+        EXPECT_EQ((P1->GetHudFeatures() & HudBit(HUD_FEATURE_LIVE_SPLIT)) != 0, target != 60000) << target;
+    }
+    p.NumDrivers = 0;
 }
 
 TEST_F(PlayerTest, AnArrowNeedsAMatrixFromTheFrameArena)

@@ -279,7 +279,11 @@ TEST_F(CoordinatorStatesTest, TheFirstPostRaceEntryPlaysThePostRaceSceneThroughL
 {
     StartRace();
     TheSceneDirector.Slot1Scene = 1;
+    ASSERT_NE(TheRace, nullptr);
+    TheRace->FinishTimeoutStart = Timer(gWorldTime.Ticks4000);
+    TheRace->FinishTimeout = 30.0f;
     Rc->GoToPostRace();
+    EXPECT_LT(TheRace->FinishTimeout, 0.0f) << "the finish time-out is disarmed";
     ASSERT_NE(Rc->PostRaceManager, nullptr);
     EXPECT_EQ(Rc->PostRaceScenePending, 0);
     EXPECT_EQ(Rc->State, RCSTATE_LOADING);

@@ -163,9 +163,9 @@ TEST_F(OnlineCarStateTest, NitrousAllowanceGrowsByScoreUpToTwoTanks)
     }
 }
 
-// Problem 7 on every frame above 1.2 times the top speed, except while the
-// car points downhill: a roll down a slope is no cheat.
-TEST_F(OnlineCarStateTest, SpeedAboveTheTopSpeedCountsEveryFrameExceptDownhill)
+// Problem 7 on every frame above 1.2 times the top speed, also while the car
+// only rolls downhill.
+TEST_F(OnlineCarStateTest, SpeedAboveTheTopSpeedCountsEveryFrameAlsoDownhill)
 {
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0.0f, 0.0f, CONTROLLER_KIND_NULL);
     ASSERT_NE(car->Ride, nullptr);
@@ -178,7 +178,7 @@ TEST_F(OnlineCarStateTest, SpeedAboveTheTopSpeedCountsEveryFrameExceptDownhill)
         float Factor;
         float ForwardZ;  // of the forward row
         int Counted;     // over three frames
-    } cases[] = {{1.21f, 0.0f, 3}, {1.19f, 0.0f, 0}, {1.21f, -0.1f, 0}, {1.21f, 0.1f, 3}};
+    } cases[] = {{1.21f, 0.0f, 3}, {1.19f, 0.0f, 0}, {1.21f, -0.1f, 3}, {1.21f, 0.1f, 3}};
     for (const auto &c : cases)
     {
         racer->Problems[ONLINE_PROBLEM_SPEED] = 0;

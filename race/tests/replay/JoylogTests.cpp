@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "base/SnapshotStream.h"
 #include "base/core/tests/TempFolder.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/ReplayStreams.h"
+#include "runstate/JoylogConfig.h"
 #include "tools/JoylogWriter.h"
 
 namespace
@@ -100,21 +102,48 @@ TEST_F(JoylogTest, ReadingStepsOverSkippedChannelsAndStopsAtAnotherChannel)
     EXPECT_NE(strstr(report, "channel 4 asked, channel 3 recorded"), nullptr) << report;
 }
 
-TEST_F(JoylogTest, ACorruptRecordEndsPlayback)
+// A record that cannot be read ends playback and is reported as damage at
+// its offset, not as a log played in step to its end.
+TEST_F(JoylogTest, ADamagedRecordEndsPlaybackAndIsReportedWhereItLies)
 {
-    const std::vector<std::vector<uint8_t>> logs = {
-        {0x53, 1, 2, 3, 4, 5},  // five payload bytes
-        {0x43, 1, 2},           // cut short
-    };
-    for (const std::vector<uint8_t> &log : logs)
+    const struct
     {
-        ASSERT_TRUE(mFolder.Write("ReplayJoylog.jlg", log));
+        std::vector<uint8_t> Log;
+        int Good;    // values read before the damage
+        int Offset;  // where the damage lies
+    } logs[] = {
+        {{0x53, 1, 2, 3, 4, 5}, 0, 0},                              // five payload bytes
+        {{0x43, 1, 2}, 0, 0},                                       // cut short
+        {{0x13, 7, 0x13, 8, 0x63, 1, 2, 3, 4, 5, 6, 0x13, 9}, 2, 4},  // in the middle
+        {{0x13, 7, 0x1D, 0x41, 0x7D, 1, 0x13, 9}, 1, 4},            // among the skipped print records
+    };
+    for (const auto &c : logs)
+    {
+        ASSERT_TRUE(mFolder.Write("ReplayJoylog.jlg", c.Log));
         JoylogOpen();
         ASSERT_TRUE(JoylogIsPlaying());
-        EXPECT_EQ(JoylogRead(32, JOYLOG_CHANNEL_TIMESTEP), 0u);
+        for (int i = 0; i < c.Good; i++)
+            EXPECT_EQ(JoylogRead(8, JOYLOG_CHANNEL_TIMESTEP), 7u + (uint32_t)i);
+        if (JoylogIsPlaying()) EXPECT_EQ(JoylogRead(8, JOYLOG_CHANNEL_TIMESTEP), 0u);
         EXPECT_FALSE(JoylogIsPlaying());
+        char report[160];
+        ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
+        const std::string expected = "joylog: playback stopped after " + std::to_string(c.Good) +
+                                     " values: the log is damaged at byte " + std::to_string(c.Offset);
+        EXPECT_EQ(std::string(report), expected);
         JoylogClose();
     }
+}
+
+TEST_F(JoylogTest, AnEmptyLogIsReportedAsEmpty)
+{
+    ASSERT_TRUE(mFolder.Write("ReplayJoylog.jlg", std::vector<uint8_t>()));
+    JoylogOpen();
+    EXPECT_FALSE(JoylogIsPlaying());
+    EXPECT_FALSE(JoylogIsRecording()) << "an empty log is not recorded over";
+    char report[160];
+    ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
+    EXPECT_STREQ(report, "joylog: the log is empty: nothing was played back");
 }
 
 TEST_F(JoylogTest, ThrottledChannelsWaitFromTheSeventeenthWriteInARow)
@@ -190,7 +219,7 @@ TEST_F(JoylogTest, ARecordedRaceLoadsItsTwoSnapshotsIntoStreams)
     const std::vector<uint8_t> first = BuildSnapshotImage("REPLAY_MANAGER_STATE", 4000, 100001, {1, 2, 3, 4, 5});
     const std::vector<uint8_t> second = BuildSnapshotImage("RACE", 8000, 100002, std::vector<uint8_t>(300, 0xAB));
     JoylogWriter w;
-    w.StartupBlock("build", std::vector<int32_t>(22, 0).data(), 22, 5);
+    w.StartupBlock("build", std::vector<int32_t>(22, 0).data(), 22, JOYLOG_CLOCK_UNRECORDED, 5);
     w.RaceSnapshots(0, first, second);
     JoylogRaceFromRecording = 1;
     Play(w);

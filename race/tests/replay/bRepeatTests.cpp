@@ -105,15 +105,19 @@ TEST(bRepeatTest, ChannelsInterleaveAndWidthsSeparateRecords)
     EXPECT_EQ(b.R->Read(16, 3), 9u);
 }
 
-TEST(bRepeatTest, AReadOfAnotherChannelGivesTheDefaultAndKeepsTheRecord)
+TEST(bRepeatTest, AReadOfAnotherChannelGivesTheDefaultKeepsTheRecordAndCounts)
 {
     Block b;
     b.R->Write(0x33, 8, 0);
+    b.R->Write(0x44, 8, 0);
     EXPECT_EQ(b.R->Read(8, 1), 1u) << "channel 1's default";
     EXPECT_EQ(b.R->Exhausted, 1);
+    EXPECT_EQ(b.R->ReadCount, 1) << "the failed read is counted";
     EXPECT_EQ(b.R->Read(8, 0), 0x33u) << "the record stays for the channel it belongs to";
-    // Past the written values every channel gives its default.
+    EXPECT_EQ(b.R->ReadCount, 2);
+    // The reads have caught up with the writes: every channel gives its default.
     EXPECT_EQ(b.R->Read(8, 0), 0u);
+    EXPECT_EQ(b.R->ReadCount, 3);
     EXPECT_EQ(b.R->Read(8, 4), 0u);
     // Channels and widths outside the table read nothing and write nothing.
     EXPECT_EQ(b.R->Write(1, 8, 5), 0);

@@ -131,7 +131,7 @@ TEST_F(RaceRulesTest, AKnockoutDropsTheLastRacerAtEachLap)
     EXPECT_EQ(info.FinishTime, 0);
 }
 
-TEST_F(RaceRulesTest, EndingAKnockoutLeavesTheLapsItsPlacesWouldHave)
+TEST_F(RaceRulesTest, EndingAKnockoutLeavesTheLapsOfSixPlaces)
 {
     TheRaceParameters.GameMode = RACE_MODE_KNOCKOUT;
     TheRaceParameters.LapCount = 4;
@@ -146,7 +146,7 @@ TEST_F(RaceRulesTest, EndingAKnockoutLeavesTheLapsItsPlacesWouldHave)
         const RacingCar *r = race->Order[i];
         EXPECT_EQ(r->Place, i + 1);
         EXPECT_EQ(r->Status, i == 0 ? RACING_CAR_NORMAL_COMPLETION : RACING_CAR_KNOCKED_OUT);
-        EXPECT_EQ(r->LapsCompleted, 3 - (i + 1)) << "by the racers taking part, not by six";
+        EXPECT_EQ(r->LapsCompleted, 6 - (i + 1)) << "by six places, also with three racers";
     }
 }
 

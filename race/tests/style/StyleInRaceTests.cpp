@@ -236,6 +236,28 @@ TEST_F(StyleInRaceTest, APhantomTakesItsClassFromItsOwnRideAndItsScoreFromTheEve
     (void)human;
 }
 
+// Nitrous earned or lost from style points goes through the car state's
+// tanks: up to two full tanks, never below empty.
+TEST_F(StyleInRaceTest, StylePointsFillTheNitrousUpToTwoTanksAndNeverBelowEmpty)
+{
+    Car *human = AddDriverCar(1, DRIVER_KIND_HUMAN, 0.0f, CONTROLLER_KIND_REAL);
+    Race *race = StartRacing();
+    RacingCar *r = race->FindRacer(human);
+    ASSERT_NE(r->StyleAccumulator, nullptr);
+    const float total = r->StyleAccumulator->GetTotal(false);
+    CarState &body = human->Body;
+    body.nitrousTank = 4000 * 6;  // a 6 s tank
+    body.nitrousStart = 0;
+    body.nitrousRemaining = 0;
+    r->StyleTotal = total - 4500.0f;  // 4500 points: three tanks
+    r->Update();
+    EXPECT_EQ(body.nitrousRemaining, 2 * 4000 * 6) << "held at two tanks";
+    EXPECT_EQ(r->StyleTotal, total);
+    r->StyleTotal = total + 7500.0f;  // 7500 points lost: five tanks
+    r->Update();
+    EXPECT_EQ(body.nitrousRemaining, 0) << "held at empty";
+}
+
 TEST_F(StyleInRaceTest, APeersScoreEarnsNitrousOnlyWhileTheRaceEarnsIt)
 {
     Car *car = AddCar(7, DRIVER_KIND_HUMAN, 0.0f, 0.0f, CONTROLLER_KIND_NULL);

@@ -180,7 +180,17 @@ TEST_F(StyleManagerTest, FromThirdToFirstInOneFrameIsOneOvertakeForFirstPlace)
     TheRace = nullptr;
 }
 
-TEST_F(StyleManagerTest, APowerslideCarriesTheWholeMetresTravelled)
+// The powerslide's second value is the bit pattern of the metres travelled,
+// taken as an integer without conversion; its best difference is that of
+// the patterns (what the online results message carries).
+static int32_t FloatBits(float f)
+{
+    int32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+TEST_F(StyleManagerTest, APowerslideCarriesTheBitPatternOfTheMetresTravelled)
 {
     Make(false);
     TheCar->Body.velocity = bVector3(20.0f, 0.0f, 0.0f);
@@ -194,9 +204,9 @@ TEST_F(StyleManagerTest, APowerslideCarriesTheWholeMetresTravelled)
     TheCar->Body.distanceTravelled = 123.75f;
     Racer.MiscStyle->Update(1.0f / 60.0f);
     EXPECT_NE(Moment(34)->State, STYLE_STATE_IDLE);
-    EXPECT_EQ(Moment(34)->EndValue, 123);
+    EXPECT_EQ(Moment(34)->EndValue, FloatBits(123.75f));
 
-    // Slid on for 30 m and then left: its best difference is the metres slid.
+    // Slid on for 30 m and then left.
     const float dt = 1.0f / 60.0f;
     for (int frame = 0; frame < 120; frame++)
     {
@@ -207,7 +217,7 @@ TEST_F(StyleManagerTest, APowerslideCarriesTheWholeMetresTravelled)
         Racer.StyleAccumulator->Update(nullptr, dt);
     }
     EXPECT_GT(Moment(34)->Banked, 0.0f);
-    EXPECT_FLOAT_EQ(Moment(34)->BestDifference, 30.0f);
+    EXPECT_FLOAT_EQ(Moment(34)->BestDifference, (float)(FloatBits(153.75f) - FloatBits(123.75f)));
 }
 
 TEST_F(StyleManagerTest, ARestoredNearMissWhoseBodiesAreGoneIsDropped)

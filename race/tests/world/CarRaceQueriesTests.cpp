@@ -8,6 +8,12 @@
 #include "physics/vehicle/DriveTrain.h"
 #include "physics/movers/PhysicsMover.h"
 #include "race/RaceLinks.h"
+#include <cstring>
+
+#include "cars/ride/CarPartDamage.h"
+#include "physics/vehicle/Engine.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "world/roads/RoadNetwork.h"
 #include "race/tests/RaceTestSupport.h"
 
 namespace
@@ -173,5 +179,127 @@ TEST_F(CarRaceQueriesTest, TheClutchIsTheFullPhysicsDrivetrainsWithinZeroToOne)
     }
     car->SetMover(MOVER_KIND_NONE);
     EXPECT_EQ(car->GetClutch(), 0.0f);
+}
+
+// The engine and drivetrain readings the gauges and the sound take: the
+// full-physics mover's values, the light mover's where it has them, nothing
+// on the other movers.
+TEST_F(CarRaceQueriesTest, EngineAndDrivetrainReadingsComeFromThePhysicsMovers)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+    car->SetMover(MOVER_KIND_PHYSICS);
+    PhysicsMover *mover = static_cast<PhysicsMover *>(car->Mover);
+    ASSERT_NE(mover->engine, nullptr);
+    DriveTrain *drive = mover->driveTrain;
+    drive->upshiftRpm[3] = 6800.0f;
+    drive->shiftInProgress = 1;
+    drive->clutchPhase = CLUTCH_PHASE_ENGAGED;
+    drive->bonusStartTime = 2.5f;
+    drive->shiftQuality = 0.85f;
+    mover->engine->overRevMeter = 1.4f;
+    mover->engine->boost = 0.6f;
+    mover->hydraulicState[2] = 3;
+    EXPECT_EQ(car->GetEngineValue(3), 6800.0f);
+    EXPECT_EQ(car->GetEngineValue(DRIVETRAIN_SHIFT_GEARS), 0.0f) << "outside the table";
+    EXPECT_TRUE(car->HasEngineFlag());
+    EXPECT_TRUE(car->HasEngineLoad());
+    EXPECT_EQ(car->GetEngineFloat(), 1.0f) << "the over-rev meter held to 0..1";
+    EXPECT_FALSE(car->IsEngineBlown());
+    mover->engine->overRevMeter = ENGINE_BLOWN;
+    EXPECT_TRUE(car->IsEngineBlown());
+    bool turbo = true;
+    EXPECT_EQ(car->GetTurboBoost(&turbo), 0.6f);
+    EXPECT_EQ(turbo, mover->engine->HasTurbo());
+    EXPECT_EQ(car->GetHydraulicState(2), 3);
+    EXPECT_TRUE(car->IsShiftBonusRunning());
+    EXPECT_EQ(car->GetShiftQuality(), 0.85f);
+    car->SetGripFactor(0.7f);
+    EXPECT_EQ(mover->gripFactor, 0.7f) << "the mover's copy follows";
+
+    car->SetMover(MOVER_KIND_NONE);
+    EXPECT_EQ(car->GetEngineValue(3), 0.0f);
+    EXPECT_FALSE(car->HasEngineFlag());
+    EXPECT_FALSE(car->HasEngineLoad());
+    EXPECT_EQ(car->GetEngineFloat(), 0.0f);
+    EXPECT_FALSE(car->IsEngineBlown());
+    EXPECT_EQ(car->GetTurboBoost(&turbo), 0.0f);
+    EXPECT_FALSE(turbo);
+    EXPECT_EQ(car->GetHydraulicState(2), 0);
+    EXPECT_FALSE(car->IsShiftBonusRunning());
+    EXPECT_EQ(car->GetShiftQuality(), 0.0f);
+}
+
+// The body readings: the driver's steering, the wheels down, the slides, the
+// shake after a hard contact, the wheel matrices and the damage state.
+TEST_F(CarRaceQueriesTest, BodyReadingsFollowTheCarState)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+    car->Driver->Steering = 0x1234;
+    EXPECT_EQ(car->GetDriverWord(), 0x1234);
+    CarState &b = car->Body;
+    for (int down = 0; down <= CAR_WHEELS; down++)
+    {
+        for (int i = 0; i < CAR_WHEELS; i++)
+            b.SetWheelOnGround(i, i < down);
+        EXPECT_EQ(car->GetFlagFraction(), 0.25f * (float)down);
+    }
+
+    // Sliding at 20 m/s: front slip 4 to the left (+), rear 6 to the right.
+    b.forwardSpeed = b.speed = 20.0f;
+    b.wheelSlip[0][1] = b.wheelSlip[1][1] = 4.0f;
+    b.wheelSlip[2][1] = b.wheelSlip[3][1] = -6.0f;
+    b.steeringAngle = (uint16_t)-1000;  // to the right: against the slip
+    EXPECT_EQ(car->GetCounterSteerRatio(), 0.2f);
+    b.steeringAngle = 1000;
+    EXPECT_EQ(car->GetCounterSteerRatio(), 0.0f) << "steering with the slip";
+    EXPECT_EQ(car->GetRearSlideRatio(), 0.3f);
+    b.forwardSpeed = -20.0f;
+    EXPECT_EQ(car->GetRearSlideRatio(), 0.0f) << "backwards";
+
+    // The shake after a hard contact: up at 0.4 s, down at 2 s, nothing from 4 s.
+    ASSERT_NE(car->CarBody, nullptr);
+    EXPECT_EQ(car->GetShakeValue(), 0.0f) << "no contact yet";
+    const struct
+    {
+        float Seconds;
+        float Shake;
+    } shakes[] = {{0.2f, 0.5f}, {0.7f, 1.0f}, {1.5f, 0.5f}, {3.0f, 0.0f}, {5.0f, 0.0f}};
+    for (const auto &c : shakes)
+    {
+        car->CarBody->LastSolidContactTime = gWorldTime.Ticks4000 - (int32_t)(c.Seconds * 4000.0f);
+        EXPECT_NEAR(car->GetShakeValue(), c.Shake, 1e-5f) << c.Seconds;
+    }
+
+    bMatrix4 spin[CAR_WHEELS], still[CAR_WHEELS];
+    b.wheelSpinAngle[1] = 1.0f;
+    b.UpdateWheelMatrices();
+    car->GetWheelMatrices(spin, still);
+    EXPECT_EQ(memcmp(&spin[1], &b.wheelMatrix[1], sizeof(bMatrix4)), 0);
+    EXPECT_EQ(memcmp(&still[1], &b.wheelMatrixNoSpin[1], sizeof(bMatrix4)), 0);
+    EXPECT_EQ(car->GetDamageState(), car->Damage != nullptr ? &car->Damage->GetSectorRecord() : nullptr);
+
+    // On a road segment: the position along it, and the lane's offset for
+    // the AI's controllers only.
+    RoadSegment segment;
+    memset(&segment, 0, sizeof(segment));
+    segment.X = 10.0f;
+    segment.DirectionX = 32767;
+    segment.LeftHalfWidth = segment.RightHalfWidth = 4 * 256;
+    segment.LaneOffsets[0] = 64;
+    car->Body.position = bVector3(15.0f, 3.0f, 0.0f);
+    car->Controller->CurrentSegment = &segment;
+    EXPECT_EQ(car->GetSegmentPosition(), 5.0f);
+    EXPECT_EQ(car->GetLaneOffset(), 0.0f) << "the player's controller";
+    Car *racer = AddCar(2, DRIVER_KIND_RACER, 15.0f, 3.0f, CONTROLLER_KIND_RACE_CAR);
+    racer->Controller->CurrentSegment = &segment;
+    EXPECT_EQ(racer->GetLaneOffset(), 2.0f) << "half the wider half-width of 4";
+    car->Controller->CurrentSegment = racer->Controller->CurrentSegment = nullptr;
+    EXPECT_EQ(car->GetSegmentPosition(), 0.0f);
+
+    // The precipitation where the car stands, from the renderer's system.
+    EXPECT_EQ(car->GetPrecipitationAt(), 0.0f) << "none active";
+    gRaceCarRenderLinks.GetPrecipitationAt = [](float x, float) { return x + 1.0f; };
+    car->Body.position.x = 2.0f;
+    EXPECT_EQ(car->GetPrecipitationAt(), 3.0f);
 }
 } // namespace

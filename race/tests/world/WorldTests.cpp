@@ -7,6 +7,9 @@
 #include "race/replay/bRepeat.h"
 #include "world/events/FernShaker.h"
 #include "world/events/WorldEvents.h"
+#include "race/coordinator/Player.h"
+#include "input/CameraShake.h"
+#include "input/Rumble.h"
 
 #include <cmath>
 
@@ -207,6 +210,78 @@ TEST_F(WorldTest, ControllersRunRacersThenTrafficThenHumans)
     order.clear();
     Step();
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
+}
+
+// Between the physics and the collision step every car's section is brought
+// up to date: a car the physics carries off the loaded section is told so
+// before the race step (which writes the car's acceleration) runs.
+TEST_F(WorldTest, ASectionLeftDuringThePhysicsIsSeenBeforeTheRaceStep)
+{
+    static bool sLeft;
+    static bVector3 sAcceleration;
+    struct Watching : public TestController
+    {
+        using TestController::TestController;
+        void OnWorldGeometryChanged(bool has) override
+        {
+            if (has || sLeft) return;
+            sLeft = true;
+            sAcceleration = Owner->Body.acceleration;
+        }
+    };
+    RegisterCarController(CONTROLLER_KIND_REAL,
+                          [](Car *car) -> CarController * { return new Watching(car, CONTROLLER_KIND_REAL); });
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+    GetWorld()->RebuildCarArray();
+    ASSERT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
+    // The section ends at x = 1000; 1.5 m in a frame carries the car over.
+    car->Place(bVector3(999.0f, 0, 0), 0.0f, 0);
+    Step();
+    ASSERT_EQ(car->InSection, 1);
+    ASSERT_LT(car->Body.position.x, 999.1f);
+    car->Body.SetVelocity(bVector3(90.0f, 0, 0));
+    car->SyncMoverFromBody();
+    const bVector3 marker(123.0f, 0.0f, 0.0f);
+    for (int frame = 0; frame < 3 && !sLeft; frame++)
+    {
+        car->Body.acceleration = marker;
+        Step();
+    }
+    ASSERT_TRUE(sLeft);
+    EXPECT_EQ(sAcceleration, marker) << "seen before the race step wrote the acceleration";
+    sLeft = false;
+}
+
+// After the world triggers, each human car with a player shakes the player's
+// view by its acceleration and rumbles the player's pad; not in the instant
+// replay.
+TEST_F(WorldTest, APlayersCarShakesTheViewAndRumblesThePad)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_NULL);
+    GetWorld()->RebuildCarArray();
+    Player *player = new Player(0, 0);
+    player->AttachCar(car);
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    for (int state : {(int)RCSTATE_INSTANT_REPLAY, (int)RCSTATE_RACE_IN_PROGRESS})
+    {
+        coordinator.State = state;
+        ResetCameraShakes();
+        ResetRumbleMotors();
+        // A step of no time leaves the acceleration the race step would write.
+        car->Body.acceleration = bVector3(0, 0, 300.0f);
+        GetWorld()->Update(0.0f);
+        const bool shown = state != RCSTATE_INSTANT_REPLAY;
+        EXPECT_EQ(gCameraShakes[0].Envelope != nullptr, shown) << state;
+        bool rumbling = false;
+        for (const RumbleSlot &s : gRumbleMotors[0].Slots)
+            rumbling = rumbling || s.Envelope != nullptr;
+        EXPECT_EQ(rumbling, shown) << state;
+    }
+    TheRaceCoordinator = nullptr;
+    delete player;
+    ResetCameraShakes();
+    ResetRumbleMotors();
 }
 
 TEST_F(WorldTest, ReplayMismatchLeavesTheFrameUnstepped)

@@ -147,9 +147,11 @@ TEST_F(ReplayRunTest, ARecordedFrontEndRunPlaysBackInStepToItsLastFrame)
     ASSERT_EQ((uint8_t)log[0], 0x21);
     const size_t length = (uint8_t)log[1] | (size_t)(uint8_t)log[2] << 8;
     size_t at = 3 + 2 * length;
-    // ... the 22 settings and the marker, 32 bits each, then the seed on RANDOM.
-    for (int i = 0; i < 23; i++, at += 5) ASSERT_EQ((uint8_t)log[at], 0x41) << i;
-    EXPECT_EQ(log.substr(at - 4, 4), std::string("\x11\x11\x34\x12", 4));
+    // ... the 22 settings, the marker and the clock (the virtual clock's step
+    // of 100 us in nanoseconds), 32 bits each, then the seed on RANDOM.
+    for (int i = 0; i < 24; i++, at += 5) ASSERT_EQ((uint8_t)log[at], 0x41) << i;
+    EXPECT_EQ(log.substr(at - 9, 4), std::string("\x11\x11\x34\x12", 4));
+    EXPECT_EQ(log.substr(at - 4, 4), std::string("\xA0\x86\x01\x00", 4));
     EXPECT_EQ((uint8_t)log[at], 0x4A);
     const LogCounts counts = CountLogValues(log);
     EXPECT_GE(counts.TimeSteps, 400) << "a time step for every frame";
@@ -166,5 +168,47 @@ TEST_F(ReplayRunTest, ARecordedFrontEndRunPlaysBackInStepToItsLastFrame)
     EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
     EXPECT_EQ(WithoutJoylogReport(replayed), WithoutJoylogReport(recorded));
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg")));
+
+    // Started on the real clock, the playback runs on the recording's virtual
+    // clock and stays in step all the same.
+    const std::string onRealClock = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=0"}, "replay-real", &code);
+    EXPECT_EQ(code, 0) << onRealClock;
+    EXPECT_NE(onRealClock.find(report), std::string::npos) << "expected \"" << report << "\"\n" << onRealClock;
+    EXPECT_EQ(WithoutJoylogReport(onRealClock), WithoutJoylogReport(recorded));
+}
+
+// A log the program cannot play back is reported for what it is: an empty
+// log as empty, a damaged one with the offset of its damage.
+TEST_F(ReplayRunTest, AnEmptyAndADamagedLogAreReportedAsSuch)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    std::FILE *f = std::fopen(Data("ReplayJoylog.jlg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string empty = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, "empty", &code);
+    if (StoppedAtInstanceCheck(code, empty)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << empty;
+    EXPECT_NE(empty.find("joylog: the log is empty: nothing was played back"), std::string::npos) << empty;
+    EXPECT_EQ(empty.find("departed"), std::string::npos) << empty;
+
+    // The demo log with its fifth setting's record claiming five bytes.
+    std::string log = ReadText(Data("BootToRace.jlg"));
+    ASSERT_GT(log.size(), 40u);
+    const size_t length = (uint8_t)log[1] | (size_t)(uint8_t)log[2] << 8;
+    const size_t damage = 3 + 2 * length + 4 * 5;
+    ASSERT_EQ((uint8_t)log[damage], 0x41);
+    log[damage] = 0x51;
+    f = std::fopen(Data("ReplayJoylog.jlg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(log.data(), 1, log.size(), f);
+    std::fclose(f);
+    const std::string damaged = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, "damaged", &code);
+    EXPECT_EQ(code, 0) << damaged;
+    const std::string report = "joylog: playback stopped after " + std::to_string(1 + length + 4) +
+                               " values: the log is damaged at byte " + std::to_string(damage);
+    EXPECT_NE(damaged.find(report), std::string::npos) << "expected \"" << report << "\"\n" << damaged;
+    EXPECT_EQ(damaged.find("in step"), std::string::npos) << damaged;
+    EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a log that was there is not recorded over";
 }
 }  // namespace

@@ -58,6 +58,30 @@ TEST_F(TSMemoryPoolTest, PlacementsPickTheirBlocks)
     EXPECT_EQ(Pool.Allocate(128, "taken", TS_PLACE_TOP, Memory + 3 * 128), nullptr);
 }
 
+TEST_F(TSMemoryPoolTest, BestFitPlacesAtTheTopUnlessLowFirst)
+{
+    // Free holes of 2 granules (at 1) and 3 granules (at 4), then the large rest.
+    uint8_t *g[8];
+    for (int i = 0; i < 8; i++)
+        g[i] = (uint8_t *)Pool.Allocate(128, "g", TS_PLACE_LOW_FIRST, nullptr);
+    for (int i : {1, 2, 4, 5, 6})
+        Pool.Free(g[i]);
+    uint8_t *best = (uint8_t *)Pool.Allocate(128, "best", TS_PLACE_BEST_FIT, nullptr);
+    EXPECT_EQ(best, Memory + 2 * 128) << "the top of the smallest hole";
+    Pool.Free(best);
+    uint8_t *bestLow = (uint8_t *)Pool.Allocate(128, "bestLow", TS_PLACE_BEST_FIT | TS_PLACE_LOW_FIRST, nullptr);
+    EXPECT_EQ(bestLow, Memory + 1 * 128) << "low first places at the start";
+    // Through memory pool 1's hook: the best-fit flag alone places at the top.
+    Pool.Free(bestLow);
+    Pool.InstallHook();
+    uint8_t *hooked = (uint8_t *)bMalloc(100, 1 | ALLOC_BEST_FIT);
+    EXPECT_EQ(hooked, Memory + 2 * 128);
+    uint8_t *hookedLow = (uint8_t *)bMalloc(100, 1 | ALLOC_BEST_FIT | ALLOC_LOW_END);
+    EXPECT_EQ(hookedLow, Memory + 1 * 128);
+    bFree(hooked);
+    bFree(hookedLow);
+}
+
 TEST_F(TSMemoryPoolTest, FreedBlocksMergeWithFreeNeighbours)
 {
     uint8_t *a = (uint8_t *)Pool.Allocate(1000, "a", TS_PLACE_LOW_FIRST, nullptr);

@@ -97,6 +97,26 @@ TEST_F(VisibleSectionsTest, AtEqualDistanceTheSmallerNumberWins)
     EXPECT_EQ(M.FindNeighbours(bVector2(100.05f, 50))->SectionNumber, 105);
 }
 
+TEST_F(VisibleSectionsTest, AFartherSectionCutOffAtTheLimitIsNoTie)
+{
+    // 105 at the front of the list: 103 is then asked with the limit of 105's
+    // distance and answers the limit, which is no tie with 105 although 103 is
+    // the smaller number.
+    float d = -1.0f;
+    ASSERT_EQ(M.FindNearest(bVector2(50, 50), &d)->SectionNumber, 105);
+    ASSERT_EQ(M.DrivableSections.Head->SectionNumber, 105);
+    VisibleSection *s = M.FindNearest(bVector2(-5, 50), &d);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SectionNumber, 105);
+    EXPECT_EQ(d, 5.0f);
+    SectionTracker t;
+    t.LastX = -0.05f;
+    t.LastY = 50.0f;
+    ASSERT_NE(M.FindForTracker(t), nullptr);
+    EXPECT_EQ(M.FindForTracker(t)->SectionNumber, 105);
+    EXPECT_EQ(M.FindNeighbours(bVector2(-0.05f, 50))->SectionNumber, 105);
+}
+
 TEST_F(VisibleSectionsTest, SetsExpandToNeighboursAndCollisionNumbers)
 {
     int16_t out[EXPANDED_SET_CAPACITY];
