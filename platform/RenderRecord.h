@@ -65,6 +65,10 @@ struct RenderRecordConfig
     uint32_t VideoMemory = 0;            // bytes; 0: not known
 };
 
+// The caps both backends report unless configured: a start for a
+// configuration that changes a few of them.
+void RenderDefaultCaps(RenderCaps *out);
+
 // A render system with a recording backend configured as given.
 RenderSystem *RenderCreateRecordSystem(const RenderRecordConfig &config);
 // Reads VX_RENDER_RECORD into a configuration; false (with a message) for a
