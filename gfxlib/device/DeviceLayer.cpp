@@ -7,6 +7,7 @@
 #include "gfxlib/device/DeviceShaders.h"
 #include "gfxlib/device/GraphicsContext.h"
 #include "gfxlib/device/ImmediateBatcher.h"
+#include "gfxlib/device/Profiler.h"
 #include "gfxlib/device/RenderMethod.h"
 #include "gfxlib/device/TextureStages.h"
 #include "platform/RenderEffect.h"
@@ -53,6 +54,7 @@ bool DeviceLayerStart(RenderSystem *system)
 
 void DeviceLayerStop()
 {
+    ProfilerStop();
     DestroyRenderMethods();
     StopImmediateBatcher();
     DestroyLayerBuffers();

@@ -5,6 +5,7 @@
 #include "gfxlib/device/DeviceBuffers.h"
 #include "gfxlib/device/DeviceLayer.h"
 #include "gfxlib/device/GraphicsContext.h"
+#include "gfxlib/device/Profiler.h"
 
 #include <cstring>
 
@@ -60,6 +61,7 @@ void DestroyView(View *view)
             break;
         }
     }
+    ProfilerForgetView(view);
     if (gDevice.CurrentView == view)
         gDevice.CurrentView = view->Restore;
     for (GraphicsContext *c = gRoot.Contexts; c != nullptr; c = c->Next)

@@ -118,12 +118,7 @@ void ProfilerStop()
         s->IdleFrames = 0;
         s->HiddenUntil = 0;
     }
-    if (sView != nullptr && sViewContext != nullptr)
-    {
-        for (GraphicsContext *c = gRoot.Contexts; c != nullptr; c = c->Next)
-            if (c == sViewContext)
-                DestroyView(sView);
-    }
+    DestroyView(sView);
     sView = nullptr;
     sViewContext = nullptr;
     ProfileSection *sections = gProfiler.Sections;
@@ -136,8 +131,13 @@ void ProfilerFrameEnd()
     const uint64_t now = Now();
     if (!gProfiler.Started)
     {
+        // The first frame starts here: time counted before it belongs to no frame.
         gProfiler.Started = true;
         gProfiler.LastFrameEnd = now;
+        for (ProfileSection *s = gProfiler.Sections; s != nullptr; s = s->Next)
+            s->FrameTime = 0;
+        if (gProfiler.Current != nullptr && gProfiler.Current->Running)
+            gProfiler.Current->Start = now;
         return;
     }
     const uint64_t frameTime = now - gProfiler.LastFrameEnd;
@@ -185,6 +185,15 @@ static void Quad(float x0, float y0, float x1, float y1, uint32_t color)
         BatcherVertex(&gBatcher, c[0], c[1], 0.0f, 1.0f, color);
 }
 
+void ProfilerForgetView(View *view)
+{
+    if (view != nullptr && view == sView)
+    {
+        sView = nullptr;
+        sViewContext = nullptr;
+    }
+}
+
 // The profiler's view of the current context (made on first use).
 static View *ProfilerView()
 {
@@ -193,6 +202,7 @@ static View *ProfilerView()
         return nullptr;
     if (sView == nullptr || sViewContext != c)
     {
+        DestroyView(sView);
         sView = CreateView(c);
         sViewContext = c;
     }

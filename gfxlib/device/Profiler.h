@@ -12,6 +12,8 @@
 namespace ZJGL
 {
 
+struct View;
+
 constexpr int PROFILE_FRAMES = 32;
 constexpr int PROFILE_BAR_HEIGHT = 40;
 constexpr int PROFILE_ROW_STEP = 34;
@@ -95,5 +97,8 @@ void ProfilerFrameEnd();
 // Draws the graph through the profiler's view and the immediate batcher;
 // returns the sections drawn.
 uint32_t ProfilerDrawGraph();
+
+// A view goes: the profiler makes itself another when it was its own.
+void ProfilerForgetView(View *view);
 
 } // namespace ZJGL
