@@ -287,7 +287,8 @@ static void IndexBuffer(Walk &w)
     s->IndexBuffer = handle;
 }
 
-// 9, 32: a slot-table entry from the argument's records.
+// 9, 32: a slot-table entry from the argument's records: a whole record of
+// them, never bytes between two.
 static void SlotRecord(Walk &w)
 {
     const RenderArgument *a = Current(w);
@@ -295,7 +296,7 @@ static void SlotRecord(Walk &w)
     if (a == nullptr || slot >= TEXTURE_STAGES)
         return;
     const uint64_t offset = (uint64_t)Word(w, 2) * w.S->Instance;
-    if (offset + sizeof(TextureSlot) > (uint64_t)a->Count * sizeof(TextureSlot))
+    if (offset % sizeof(TextureSlot) != 0 || offset + sizeof(TextureSlot) > (uint64_t)a->Count * sizeof(TextureSlot))
         return;
     w.S->Slots[slot] = (TextureSlot *)((const uint8_t *)a->Data + offset);
 }

@@ -345,3 +345,39 @@ TEST_F(PacketTest, BeginSetsTheFogOfTheContextNegatedForTheFlaggedAdapters)
         TearDown();
     }
 }
+
+// A slot record is a whole record of the argument's, chosen by the instance:
+// a stride that lands between two records, or past the last, takes none.
+TEST_F(PacketTest, SlotRecordsAreWholeRecordsOfTheArgument)
+{
+    Start();
+    RenderTexture *texture = nullptr;
+    ASSERT_EQ(gDevice.Device->CreateTexture(4, 4, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &texture), RENDER_OK);
+    TextureObject object = {texture, -1};
+    TextureSlot slots[2];
+    TextureSlotDefaults(&slots[0], 0);
+    TextureSlotDefaults(&slots[1], 0);
+    slots[1].Texture = &object;
+    const struct
+    {
+        uint32_t Stride;
+        uint32_t Instance;
+        bool Bound;
+    } cases[] = {{sizeof(TextureSlot), 1, true}, {8, 1, false}, {sizeof(TextureSlot), 2, false}};
+    for (const auto &c : cases)
+    {
+        uint32_t program[] = {PacketTag(32, 3), 0, c.Stride, PacketTag(16, 1), 0};
+        const RenderArgument argument = {2, slots};
+        PacketState state;
+        PacketStateInit(&state, &argument, 1, c.Instance);
+        state.PrimitiveCount = 1;
+        EXPECT_EQ(state.Slots[0], nullptr);
+        RunPackets(&state, program, 5);
+        EXPECT_EQ(state.Slots[0] == &slots[1], c.Bound) << c.Stride << " " << c.Instance;
+        if (!c.Bound)
+        {
+            EXPECT_EQ(state.Slots[0], nullptr);
+        }
+    }
+    texture->Release();
+}
