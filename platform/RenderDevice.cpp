@@ -1338,45 +1338,53 @@ RenderResult RenderDevice::SetVertexShader(RenderVertexShader *shader)
     return RENDER_OK;
 }
 
-// The registers start .. start + count - 1 of a constant file of size
-// registers; false (with a message) when they run past it.
-static bool ConstantsInside(const char *what, uint32_t start, uint32_t count, uint32_t size)
+// Stores registers start .. start + count - 1 of a constant file of size
+// registers; refused (with a message) when they run past it.
+static RenderResult SetConstants(RenderDevice *device, bool vertex, uint32_t start, const float *values,
+                                 uint32_t count)
 {
-    if ((uint64_t)start + count <= size) return true;
-    RenderMessage("render device: %s constants %u..%u beyond the %u registers", what, start, start + count - 1, size);
-    return false;
+    float(*file)[4] = vertex ? device->State->VertexConstants : device->State->PixelConstants;
+    const uint32_t size = vertex ? RENDER_MAX_VS_CONSTANTS : RENDER_MAX_PS_CONSTANTS;
+    if (!values) return RENDER_ERR_INVALIDCALL;
+    if ((uint64_t)start + count > size)
+    {
+        RenderMessage("render device: %s constants %u..%u beyond the %u registers", vertex ? "vertex" : "pixel",
+                      start, start + count - 1, size);
+        return RENDER_ERR_INVALIDCALL;
+    }
+    if (count == 0) return RENDER_OK;
+    std::memcpy(file[start], values, (size_t)count * 16);
+    device->Backend->OnShaderConstants(vertex, start, count);
+    return RENDER_OK;
+}
+
+static RenderResult GetConstants(const RenderDevice *device, bool vertex, uint32_t start, float *out, uint32_t count)
+{
+    const float(*file)[4] = vertex ? device->State->VertexConstants : device->State->PixelConstants;
+    const uint32_t size = vertex ? RENDER_MAX_VS_CONSTANTS : RENDER_MAX_PS_CONSTANTS;
+    if (!out || (uint64_t)start + count > size) return RENDER_ERR_INVALIDCALL;
+    std::memcpy(out, file[start], (size_t)count * 16);
+    return RENDER_OK;
 }
 
 RenderResult RenderDevice::SetVertexShaderConstantF(uint32_t start, const float *values, uint32_t count)
 {
-    if (!values || !ConstantsInside("vertex", start, count, RENDER_MAX_VS_CONSTANTS)) return RENDER_ERR_INVALIDCALL;
-    if (count == 0) return RENDER_OK;
-    std::memcpy(State->VertexConstants[start], values, (size_t)count * 16);
-    Backend->OnShaderConstants(true, start, count);
-    return RENDER_OK;
+    return SetConstants(this, true, start, values, count);
 }
 
 RenderResult RenderDevice::GetVertexShaderConstantF(uint32_t start, float *out, uint32_t count)
 {
-    if (!out || (uint64_t)start + count > RENDER_MAX_VS_CONSTANTS) return RENDER_ERR_INVALIDCALL;
-    std::memcpy(out, State->VertexConstants[start], (size_t)count * 16);
-    return RENDER_OK;
+    return GetConstants(this, true, start, out, count);
 }
 
 RenderResult RenderDevice::SetPixelShaderConstantF(uint32_t start, const float *values, uint32_t count)
 {
-    if (!values || !ConstantsInside("pixel", start, count, RENDER_MAX_PS_CONSTANTS)) return RENDER_ERR_INVALIDCALL;
-    if (count == 0) return RENDER_OK;
-    std::memcpy(State->PixelConstants[start], values, (size_t)count * 16);
-    Backend->OnShaderConstants(false, start, count);
-    return RENDER_OK;
+    return SetConstants(this, false, start, values, count);
 }
 
 RenderResult RenderDevice::GetPixelShaderConstantF(uint32_t start, float *out, uint32_t count)
 {
-    if (!out || (uint64_t)start + count > RENDER_MAX_PS_CONSTANTS) return RENDER_ERR_INVALIDCALL;
-    std::memcpy(out, State->PixelConstants[start], (size_t)count * 16);
-    return RENDER_OK;
+    return GetConstants(this, false, start, out, count);
 }
 
 void RenderDevice::SetProgram(RenderProgram *program)

@@ -146,50 +146,51 @@ static void Nothing(Walk &)
 {
 }
 
-// 2, 30, 31, 46: constants from the argument's floats.
+typedef void (*ConstantSetter)(uint32_t start, const float *values, uint32_t count);
+
+// 2, 30, 31, 46 (vertex) and 72, 73 (pixel): constants from the argument's
+// floats, word 2 / 4 registers of them.
+static void ConstantsFromArgument(Walk &w, ConstantSetter set)
+{
+    const RenderArgument *a = Current(w);
+    if (a == nullptr)
+        return;
+    uint32_t registers = Word(w, 2) / 4;
+    if (a->Count / 4 < registers)
+        registers = a->Count / 4;
+    set(Word(w, 1), (const float *)a->Data, registers);
+}
+
 static void VertexConstantsFromArgument(Walk &w)
 {
-    const RenderArgument *a = Current(w);
-    if (a == nullptr)
-        return;
-    uint32_t registers = Word(w, 2) / 4;
-    if (a->Count / 4 < registers)
-        registers = a->Count / 4;
-    SetVertexConstants(Word(w, 1), (const float *)a->Data, registers);
+    ConstantsFromArgument(w, SetVertexConstants);
 }
 
-// 72, 73.
 static void PixelConstantsFromArgument(Walk &w)
 {
-    const RenderArgument *a = Current(w);
-    if (a == nullptr)
-        return;
-    uint32_t registers = Word(w, 2) / 4;
-    if (a->Count / 4 < registers)
-        registers = a->Count / 4;
-    SetPixelConstants(Word(w, 1), (const float *)a->Data, registers);
+    ConstantsFromArgument(w, SetPixelConstants);
 }
 
-// 12, 35: the argument's matrix transposed into four vertex registers.
+// 12, 35 (vertex) and 70, 71 (pixel): the argument's matrix transposed into
+// four registers.
+static void MatrixToConstants(Walk &w, ConstantSetter set)
+{
+    const bMatrix4 *m = MatrixOf(Current(w));
+    if (m == nullptr)
+        return;
+    bMatrix4 t;
+    bTransposeMatrix(&t, *m);
+    set(Word(w, 1), &t.v0.x, 4);
+}
+
 static void MatrixConstants(Walk &w)
 {
-    const bMatrix4 *m = MatrixOf(Current(w));
-    if (m == nullptr)
-        return;
-    bMatrix4 t;
-    bTransposeMatrix(&t, *m);
-    SetVertexConstants(Word(w, 1), &t.v0.x, 4);
+    MatrixToConstants(w, SetVertexConstants);
 }
 
-// 70, 71: likewise into four pixel registers.
 static void PixelMatrixConstants(Walk &w)
 {
-    const bMatrix4 *m = MatrixOf(Current(w));
-    if (m == nullptr)
-        return;
-    bMatrix4 t;
-    bTransposeMatrix(&t, *m);
-    SetPixelConstants(Word(w, 1), &t.v0.x, 4);
+    MatrixToConstants(w, SetPixelConstants);
 }
 
 // 4: a stream from the instance's row {base vertex index, buffer} of the table at word 4.

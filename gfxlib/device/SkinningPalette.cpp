@@ -24,6 +24,16 @@ uint32_t InfluenceBone(float weight)
     return bits & 0xFF;
 }
 
+float MakeInfluence(float weight, uint32_t bone)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &weight, 4);
+    bits = (bits & ~0xFFu) | (bone & 0xFF);
+    float influence;
+    std::memcpy(&influence, &bits, 4);
+    return influence;
+}
+
 // Row by row: (w0 M0 + w1 M1) + w2 M2, the same order in both forms.
 static void BlendPlain(bMatrix4 *out, const bMatrix4 *const *bones, const float *weights, int count)
 {

@@ -32,8 +32,10 @@ struct SkinInfluence
 
 static_assert(sizeof(SkinInfluence) == 16, "an influence record");
 
-// The bone an influence names.
+// The bone an influence names, and an influence of a weight naming a bone
+// (its lowest 8 bits replaced).
 uint32_t InfluenceBone(float weight);
+float MakeInfluence(float weight, uint32_t bone);
 
 // Builds min(recordCount, the three groups, capacity) entries into out and
 // returns their number. An influence naming a bone beyond boneCount adds

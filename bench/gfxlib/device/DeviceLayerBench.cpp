@@ -23,16 +23,6 @@ namespace
 
 const bool kForced = (RenderForceSoftwareGl(), true);
 
-float Influence(float weight, uint32_t bone)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &weight, 4);
-    bits = (bits & ~0xFFu) | bone;
-    float out;
-    std::memcpy(&out, &bits, 4);
-    return out;
-}
-
 // 64 records over 32 bones: 32 of three bones, 16 of two, 16 of one.
 void Palette(benchmark::State &state, bool fourWide)
 {
@@ -44,8 +34,8 @@ void Palette(benchmark::State &state, bool fourWide)
                 bones[b](r, c) = (float)((b * 7 + (uint32_t)(r * 4 + c)) % 13) * 0.25f - 1.5f;
     std::vector<SkinInfluence> records(kEntries);
     for (uint32_t i = 0; i < kEntries; i++)
-        records[i] = {{Influence(0.5f, i % kBones), Influence(0.3f, (i + 5) % kBones),
-                       Influence(0.2f, (i + 11) % kBones), 0.0f}};
+        records[i] = {{MakeInfluence(0.5f, i % kBones), MakeInfluence(0.3f, (i + 5) % kBones),
+                       MakeInfluence(0.2f, (i + 11) % kBones), 0.0f}};
     const uint32_t groups[3] = {32, 16, 16};
     std::vector<bMatrix4> palette(kEntries);
     for (auto _ : state)

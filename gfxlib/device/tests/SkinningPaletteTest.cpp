@@ -16,17 +16,6 @@ using namespace ZJGL;
 namespace
 {
 
-// A weight whose lowest 8 bits name a bone.
-float Influence(float weight, uint32_t bone)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &weight, 4);
-    bits = (bits & ~0xFFu) | bone;
-    float out;
-    std::memcpy(&out, &bits, 4);
-    return out;
-}
-
 std::vector<bMatrix4> Bones(uint32_t count)
 {
     std::vector<bMatrix4> bones(count);
@@ -47,11 +36,11 @@ struct Skin
 Skin MakeSkin()
 {
     Skin s;
-    s.Records = {{{Influence(0.5f, 0), Influence(0.3f, 1), Influence(0.2f, 2), 0}},
-                 {{Influence(0.25f, 3), Influence(0.25f, 2), Influence(0.5f, 1), 0}},
-                 {{Influence(0.6f, 1), Influence(0.4f, 3), 0, 0}},
-                 {{Influence(1.0f, 2), 0, 0, 0}},
-                 {{Influence(1.0f, 3), 0, 0, 0}}};
+    s.Records = {{{MakeInfluence(0.5f, 0), MakeInfluence(0.3f, 1), MakeInfluence(0.2f, 2), 0}},
+                 {{MakeInfluence(0.25f, 3), MakeInfluence(0.25f, 2), MakeInfluence(0.5f, 1), 0}},
+                 {{MakeInfluence(0.6f, 1), MakeInfluence(0.4f, 3), 0, 0}},
+                 {{MakeInfluence(1.0f, 2), 0, 0, 0}},
+                 {{MakeInfluence(1.0f, 3), 0, 0, 0}}};
     s.Groups[0] = 2;
     s.Groups[1] = 1;
     s.Groups[2] = 2;
@@ -102,8 +91,8 @@ TEST(SkinningPalette, CountsAndBonesOutsideTheTablesAreBounded)
     EXPECT_EQ(BuildSkinningPalette(skin.Records.data(), 5, fewGroups, bones.data(), 4, palette, 5, false), 2u)
         << "the groups";
     // A bone beyond the table adds nothing; a one-bone entry without its bone is the identity.
-    skin.Records[0].Weights[2] = Influence(0.2f, 200);
-    skin.Records[3].Weights[0] = Influence(1.0f, 4);
+    skin.Records[0].Weights[2] = MakeInfluence(0.2f, 200);
+    skin.Records[3].Weights[0] = MakeInfluence(1.0f, 4);
     ASSERT_EQ(BuildSkinningPalette(skin.Records.data(), 5, skin.Groups, bones.data(), 4, palette, 5, false), 5u);
     const float *w = skin.Records[0].Weights;
     EXPECT_FLOAT_EQ(palette[0](1, 2), w[0] * bones[0](1, 2) + w[1] * bones[1](1, 2));
