@@ -612,7 +612,9 @@ static void Begin(Walk &w)
         return;
     SetLayerSoftwareVertexProcessing(Word(w, 1) != 0);
     const GraphicsContext *c = gDevice.CurrentView != nullptr ? gDevice.CurrentView->Context : gDevice.CurrentContext;
-    const AdapterRecord *adapter = c != nullptr ? AdapterRecordFor(c->WindowMode) : nullptr;
+    const bool windowed = c != nullptr && (c->WindowMode == WINDOW_WINDOWED || c->WindowMode == WINDOW_PROBE_WINDOWED);
+    const AdapterRecord *adapter = c != nullptr ? gDevice.Adapters[windowed ? ADAPTER_WINDOWED : ADAPTER_FULL_SCREEN]
+                                                : nullptr;
     const uint32_t quirks = adapter != nullptr && adapter->Valid ? adapter->Quirks : 0;
     if (c != nullptr)
     {

@@ -7,7 +7,9 @@
 // Commands read the caller's arguments ({count, data} per parameter): the
 // current argument advances by one with every command but the begin command
 // (69) and the instance walker's tags (64-68); some commands name a
-// parameter in word 1 instead. Buffer words in a program are handles of the
+// parameter in word 1 instead. The data must hold what its commands read:
+// count vertices of the stride the command gives, count indices of its
+// size, count matrices, records or floats. Buffer words in a program are handles of the
 // layer's tables (DeviceBuffers.h), written back when a command makes a
 // buffer, so a program that runs must be the layer's own copy.
 #pragma once
