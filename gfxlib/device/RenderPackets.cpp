@@ -447,9 +447,10 @@ static void DrawPass(PacketState *s, int kind)
             TextureSlotFlush(slot);
     const bool indexed = (kind & DRAW_INDEXED) != 0;
     const int32_t type = draw->PrimitiveType;
-    uint32_t primitives = s->PrimitiveCount;
+    // A derived count becomes the current one, which the plain draws take.
     if (kind & DRAW_DERIVED)
-        primitives = DerivedPrimitives(type, indexed ? s->IndexCount : s->VertexCount);
+        s->PrimitiveCount = DerivedPrimitives(type, indexed ? s->IndexCount : s->VertexCount);
+    const uint32_t primitives = s->PrimitiveCount;
     if (d == nullptr || primitives == 0 || type < (int32_t)RENDER_PT_POINTLIST || type > (int32_t)RENDER_PT_TRIANGLEFAN)
         return;
     RenderResult result;

@@ -107,7 +107,7 @@ struct PacketState
     int32_t BaseVertex;
     uint32_t VertexCount;
     uint32_t IndexCount;
-    uint32_t PrimitiveCount;              // of draws 16-18 and 64-65
+    uint32_t PrimitiveCount;              // of draws 16-18 and 64-65: the last derived one, or the host's
     bool DefaultTransforms;               // view and projection are the library's default
     uint32_t Draws;                       // draws made
 };

@@ -156,13 +156,14 @@ TEST_F(PacketTest, DerivedDrawsTakeTheirCountFromTheVerticesAndThePrimitiveType)
         AddStream(&program);
         program.push_back(Tag(47, 2));
         program.push_back(2);
+        program.push_back(Tag(16, 1)); // a plain draw takes the count derived last
         program.push_back(0);
         DrawState state;
         DrawStateDefaults(&state);
         state.PrimitiveType = c.Type;
         ClearLog();
-        EXPECT_EQ(Run(program, {{1, &state}, {10, ten.data()}}), 1u);
-        EXPECT_TRUE(Logged(c.Logged)) << Log();
+        EXPECT_EQ(Run(program, {{1, &state}, {10, ten.data()}}), 2u);
+        EXPECT_EQ(Count(c.Logged), 2u) << Log();
         ReleasePacketBuffers(program.data(), (uint32_t)program.size());
     }
 }
