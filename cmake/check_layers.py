@@ -20,7 +20,7 @@ and fails (exit status 1) when
     docs/LAYERS.md.
 
 A library's tests may also use its TEST_DEPS; a benchmark in bench/<lib>/ may
-use <lib> and tools. Headers are named by their path from the source root
+use <lib> and tools (bench/a/b/ is the library a_b). Headers are named by their path from the source root
 ("base/files/bChunk.h"); includes in angle brackets are system headers.
 
 Usage: check_layers.py [SOURCE_ROOT]   (default: the folder above this script)
@@ -266,7 +266,7 @@ def check(root, extra_deps=(), extra_sources=()):
     for path, text in files:
         parts = path.split("/")
         if parts[0] == "bench" and len(parts) > 2:
-            lib = parts[1]
+            lib = "_".join(parts[1:-1])  # as bench/CMakeLists.txt names it: bench/gfxlib/device is gfxlib_device
             if lib not in names:
                 continue
             allowed = closure(graph, [lib, "tools"])

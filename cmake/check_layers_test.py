@@ -52,6 +52,13 @@ expect("a back-edge base_core -> shell is a cycle",
        check_layers.check(ROOT, extra_deps=[("base_core", "shell")]), "library dependency cycle: ")
 expect("a back-edge base_core -> shell points up the floors",
        check_layers.check(ROOT, extra_deps=[("base_core", "shell")]), "depends on shell, a higher floor")
+expect("a benchmark in bench/gfxlib/device may use gfxlib_device",
+       check_layers.check(ROOT, extra_sources=[("bench/gfxlib/device/Extra.cpp",
+                                                '#include "gfxlib/device/DeviceLayer.h"\n')]), None)
+expect("a benchmark in bench/gfxlib/animation may not",
+       check_layers.check(ROOT, extra_sources=[("bench/gfxlib/animation/Extra.cpp",
+                                                '#include "gfxlib/device/DeviceLayer.h"\n')]),
+       "includes gfxlib/device/DeviceLayer.h of gfxlib_device")
 expect("base_files including the program's chunk-loader table is refused",
        check_layers.check(ROOT, extra_sources=[("base/files/ChunkLoader.cpp", '#include "shell/loaders/ChunkLoaderTable.h"\n')]),
        "includes shell/loaders/ChunkLoaderTable.h of shell")

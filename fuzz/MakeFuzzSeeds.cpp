@@ -4,6 +4,7 @@
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
 #include "cars/garage/ProfileDatabase.h"
+#include "gfxlib/device/RenderPackets.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -504,6 +505,36 @@ static bool WriteStyleAndPeerSeeds(const std::string &dir)
     return ok;
 }
 
+// Render-packet programs: the "Gouraud" method's, a skinned one moving
+// vertices on the processor, an instance walker, and one with a broken tag.
+static bool WriteRenderPacketSeeds(const std::string &dir)
+{
+    using ZJGL::PacketTag;
+    const uint32_t none = 0xFFFFFFFF, current = 0xFFFFFFFE;
+    const std::vector<std::vector<uint32_t>> programs = {
+        {PacketTag(69, 3), 0, none, PacketTag(1, 1), PacketTag(35, 2), 0, PacketTag(35, 2), 4, PacketTag(35, 2), 8,
+         PacketTag(35, 2), 12, PacketTag(33, 1), PacketTag(5, 12), 0, 16, 0x42, none, none, current, 0, 0, 0, none,
+         none, PacketTag(8, 6), 2, none, none, current, 0, PacketTag(48, 2), 2, 0},
+        {PacketTag(33, 1), PacketTag(28, 4), 8, 4, 4, PacketTag(19, 3), 16, 64, PacketTag(22, 3), 0, 64,
+         PacketTag(75, 6), 0, 16, 0x42, none, 0, PacketTag(47, 2), 2, 0},
+        {PacketTag(33, 1), PacketTag(5, 12), 0, 16, 0x42, none, none, current, 0, 0, 0, none, none, PacketTag(66, 1),
+         PacketTag(2, 3), 0, 8, PacketTag(50, 3), 1, 1, PacketTag(68, 1), PacketTag(62, 2), 1, PacketTag(77, 2), 1,
+         PacketTag(8, 6), 2, none, none, current, 0, PacketTag(17, 1), 0},
+        {PacketTag(32, 3), 0, 0, PacketTag(4, 6), 0, 0, 0, 0, 3, PacketTag(7, 4), 0, 0, 5, PacketTag(16, 0),
+         PacketTag(16, 1)},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const std::vector<uint32_t> &p : programs)
+    {
+        ByteWriter bytes;
+        for (uint32_t word : p)
+            bytes.WriteU32(word);
+        ok &= WriteSeed(dir, "renderpackets", index++, bytes);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -581,5 +612,6 @@ int main(int argc, char **argv)
     ok &= WriteSubtitleSeeds(dir);
     ok &= WriteStyleAndPeerSeeds(dir);
     ok &= WriteSolidPackSeeds(dir);
+    ok &= WriteRenderPacketSeeds(dir);
     return ok ? 0 : 1;
 }

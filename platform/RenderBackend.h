@@ -32,6 +32,12 @@ struct RenderDeviceState
     uint32_t StreamStrides[RENDER_MAX_STREAMS];
     RenderIndexBuffer *Indices;
     RenderProgram *Program;          // null: the fixed-function program
+    RenderVertexShader *VertexShader;
+    float VertexConstants[RENDER_MAX_VS_CONSTANTS][4];
+    float PixelConstants[RENDER_MAX_PS_CONSTANTS][4];
+    bool SoftwareVertexProcessing;
+    uint32_t BehaviorFlags;          // of CreateDevice
+    PlatformWindow FocusWindow;
     RenderPresentParameters Present;
     RenderSurface *BackBuffer;       // implicit surfaces of the device
     RenderSurface *AutoDepthStencil;
@@ -98,6 +104,12 @@ public:
     virtual bool GetMode(uint32_t format, uint32_t index, RenderDisplayMode *out) = 0;
     // Quality levels of a multisample type for a format (0: refused).
     virtual uint32_t GetMultiSampleQualityLevels(uint32_t format, uint32_t type) = 0;
+    // Format questions of CheckDeviceFormat, CheckDeviceType and
+    // CheckDepthStencilMatch, and the video memory (0: not known).
+    virtual bool SupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format) = 0;
+    virtual bool SupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat, bool windowed) = 0;
+    virtual bool DepthMatches(uint32_t targetFormat, uint32_t depthFormat) = 0;
+    virtual uint32_t GetTotalVideoMemory() = 0;
 
     // The device. CreateDevice makes the back buffer and the automatic depth
     // surface of the state's present parameters (their objects exist; the
@@ -132,6 +144,8 @@ public:
     virtual void OnTargets() = 0;
     virtual void OnStreams() = 0;
     virtual void OnProgram() = 0;
+    // Shader constants start .. start + count - 1 changed (vertex or pixel).
+    virtual void OnShaderConstants(bool vertex, uint32_t start, uint32_t count) = 0;
 
     virtual void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) = 0;
@@ -162,6 +176,9 @@ RenderBackend *RenderCreateRecordBackend();
 // backends answer these unless told otherwise.
 void RenderDefaultCaps(RenderCaps *out);
 uint32_t RenderDefaultModeCount(uint32_t format);
+bool RenderDefaultSupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format);
+bool RenderDefaultSupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat);
+bool RenderDefaultDepthMatches(uint32_t targetFormat, uint32_t depthFormat);
 bool RenderDefaultMode(uint32_t format, uint32_t index, RenderDisplayMode *out);
 
 // The size in bytes of each element type of a declaration; 0 for unknown.

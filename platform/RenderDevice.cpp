@@ -3,7 +3,9 @@
 
 #include "platform/RenderDevice.h"
 
+#include "platform/EffectFile.h"
 #include "platform/RenderBackend.h"
+#include "platform/RenderEffect.h"
 #include "platform/RenderObjects.h"
 #include "platform/WindowInput.h"
 
@@ -64,6 +66,11 @@ const char *RenderFormatName(uint32_t format)
     case RENDER_FMT_D24X8: return "D24X8";
     case RENDER_FMT_D16: return "D16";
     case RENDER_FMT_D32: return "D32";
+    case RENDER_FMT_D15S1: return "D15S1";
+    case RENDER_FMT_D24X4S4: return "D24X4S4";
+    case RENDER_FMT_D16_LOCKABLE: return "D16_LOCKABLE";
+    case RENDER_FMT_X1R5G5B5: return "X1R5G5B5";
+    case RENDER_FMT_R8G8B8: return "R8G8B8";
     case RENDER_FMT_INDEX16: return "INDEX16";
     case RENDER_FMT_INDEX32: return "INDEX32";
     default: return "?";
@@ -149,6 +156,49 @@ void RenderDefaultCaps(RenderCaps *c)
     c->NumSimultaneousRTs = 1;
     c->StretchRectFilterCaps = RENDER_PTFILTERCAPS_MINFPOINT | RENDER_PTFILTERCAPS_MINFLINEAR |
                                RENDER_PTFILTERCAPS_MAGFPOINT | RENDER_PTFILTERCAPS_MAGFLINEAR;
+    c->MaxVertexShaderConst = RENDER_MAX_VS_CONSTANTS;
+}
+
+bool RenderDefaultSupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format)
+{
+    if (usage & RENDER_USAGE_DEPTHSTENCIL) return IsDepthFormat(format);
+    if (resourceType == RENDER_RTYPE_SURFACE || resourceType == RENDER_RTYPE_TEXTURE ||
+        resourceType == RENDER_RTYPE_CUBETEXTURE)
+        return IsColorFormat(format);
+    return false;
+}
+
+// Full screen and in a window alike: X8R8G8B8 on the display, either 32-bit
+// format in the back buffer.
+bool RenderDefaultSupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat)
+{
+    return displayFormat == RENDER_FMT_X8R8G8B8 && IsColorFormat(backBufferFormat);
+}
+
+bool RenderDefaultDepthMatches(uint32_t targetFormat, uint32_t depthFormat)
+{
+    return IsColorFormat(targetFormat) && IsDepthFormat(depthFormat);
+}
+
+RenderResult D3DXDeclaratorFromFVF(uint32_t fvf, RenderVertexElement *out)
+{
+    const uint32_t known = RENDER_FVF_XYZ | RENDER_FVF_NORMAL | RENDER_FVF_DIFFUSE | RENDER_FVF_SPECULAR |
+                           RENDER_FVF_TEXCOUNT_MASK;
+    uint32_t textures = (fvf & RENDER_FVF_TEXCOUNT_MASK) >> RENDER_FVF_TEXCOUNT_SHIFT;
+    if (!out || (fvf & ~known) || textures > 8) return RENDER_ERR_INVALIDCALL;
+    uint32_t count = 0;
+    uint16_t offset = 0;
+    auto add = [&](uint8_t type, uint8_t usage, uint8_t index) {
+        out[count++] = {0, offset, type, RENDER_DECLMETHOD_DEFAULT, usage, index};
+        offset = (uint16_t)(offset + RenderDeclTypeSize(type));
+    };
+    if (fvf & RENDER_FVF_XYZ) add(RENDER_DECLTYPE_FLOAT3, RENDER_DECLUSAGE_POSITION, 0);
+    if (fvf & RENDER_FVF_NORMAL) add(RENDER_DECLTYPE_FLOAT3, RENDER_DECLUSAGE_NORMAL, 0);
+    if (fvf & RENDER_FVF_DIFFUSE) add(RENDER_DECLTYPE_D3DCOLOR, RENDER_DECLUSAGE_COLOR, 0);
+    if (fvf & RENDER_FVF_SPECULAR) add(RENDER_DECLTYPE_D3DCOLOR, RENDER_DECLUSAGE_COLOR, 1);
+    for (uint32_t i = 0; i < textures; i++) add(RENDER_DECLTYPE_FLOAT2, RENDER_DECLUSAGE_TEXCOORD, (uint8_t)i);
+    out[count] = RENDER_DECL_END();
+    return RENDER_OK;
 }
 
 // The display modes a window can take: the racing resolutions and common
@@ -258,6 +308,8 @@ static void SetDefaultState(RenderDeviceState *s)
     }
     std::memset(&s->Material, 0, sizeof(s->Material));
     s->Viewport = {0, 0, s->Present.BackBufferWidth, s->Present.BackBufferHeight, 0.0f, 1.0f};
+    std::memset(s->VertexConstants, 0, sizeof(s->VertexConstants));
+    std::memset(s->PixelConstants, 0, sizeof(s->PixelConstants));
     s->Program = nullptr;
     s->InScene = false;
 }
@@ -284,6 +336,8 @@ static void UnbindAll(RenderDeviceState *s)
     s->RenderTarget = nullptr;
     RenderObjectUnbind(s->DepthStencil);
     s->DepthStencil = nullptr;
+    RenderObjectUnbind(s->VertexShader);
+    s->VertexShader = nullptr;
 }
 
 // The back buffer and the automatic depth surface take the sizes of the
@@ -429,12 +483,25 @@ RenderResult RenderSystem::CheckDeviceFormat(uint32_t adapter, uint32_t deviceTy
                                              uint32_t resourceType, uint32_t format)
 {
     if (adapter != 0 || deviceType != RENDER_DEVTYPE_HAL) return RENDER_ERR_INVALIDCALL;
-    if (usage & RENDER_USAGE_DEPTHSTENCIL) return IsDepthFormat(format) ? RENDER_OK : RENDER_ERR_NOTAVAILABLE;
-    if (resourceType == RENDER_RTYPE_SURFACE || resourceType == RENDER_RTYPE_TEXTURE ||
-        resourceType == RENDER_RTYPE_CUBETEXTURE)
-        return IsColorFormat(format) ? RENDER_OK : RENDER_ERR_NOTAVAILABLE;
-    return RENDER_ERR_NOTAVAILABLE;
+    return Backend->SupportsFormat(usage, resourceType, format) ? RENDER_OK : RENDER_ERR_NOTAVAILABLE;
 }
+
+RenderResult RenderSystem::CheckDeviceType(uint32_t adapter, uint32_t deviceType, uint32_t displayFormat,
+                                           uint32_t backBufferFormat, bool windowed)
+{
+    if (adapter != 0 || deviceType != RENDER_DEVTYPE_HAL) return RENDER_ERR_INVALIDCALL;
+    return Backend->SupportsDisplayFormats(displayFormat, backBufferFormat, windowed) ? RENDER_OK
+                                                                                     : RENDER_ERR_NOTAVAILABLE;
+}
+
+RenderResult RenderSystem::CheckDepthStencilMatch(uint32_t adapter, uint32_t deviceType, uint32_t,
+                                                  uint32_t targetFormat, uint32_t depthFormat)
+{
+    if (adapter != 0 || deviceType != RENDER_DEVTYPE_HAL) return RENDER_ERR_INVALIDCALL;
+    return Backend->DepthMatches(targetFormat, depthFormat) ? RENDER_OK : RENDER_ERR_NOTAVAILABLE;
+}
+
+uint32_t RenderSystem::GetTotalVideoMemory() { return Backend->GetTotalVideoMemory(); }
 
 RenderResult RenderSystem::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t format, bool,
                                                       uint32_t type, uint32_t *qualityLevels)
@@ -472,6 +539,9 @@ RenderResult RenderSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, P
     device->State = state;
     state->RefCount = 1;
     state->Present = p;
+    state->BehaviorFlags = behaviourFlags;
+    state->FocusWindow = window ? window : p.hDeviceWindow;
+    state->SoftwareVertexProcessing = (behaviourFlags & RENDER_CREATE_SOFTWARE_VERTEXPROCESSING) != 0;
     state->BackBuffer = NewImplicitSurface(device, RENDER_USAGE_RENDERTARGET);
     state->AutoDepthStencil = NewImplicitSurface(device, RENDER_USAGE_DEPTHSTENCIL);
     SetImplicitSurfaces(state);
@@ -598,6 +668,22 @@ RenderResult RenderDevice::GetDirect3D(RenderSystem **out)
     *out = System;
     return RENDER_OK;
 }
+
+RenderResult RenderDevice::GetCreationParameters(RenderCreationParameters *out)
+{
+    if (!out) return RENDER_ERR_INVALIDCALL;
+    *out = {RENDER_ADAPTER_DEFAULT, RENDER_DEVTYPE_HAL, State->FocusWindow, State->BehaviorFlags};
+    return RENDER_OK;
+}
+
+RenderResult RenderDevice::SetSoftwareVertexProcessing(bool software)
+{
+    State->SoftwareVertexProcessing = software;
+    Backend->Note(software ? "SetSoftwareVertexProcessing 1" : "SetSoftwareVertexProcessing 0");
+    return RENDER_OK;
+}
+
+bool RenderDevice::GetSoftwareVertexProcessing() { return State->SoftwareVertexProcessing; }
 
 RenderResult RenderDevice::BeginScene()
 {
@@ -1001,6 +1087,86 @@ RenderResult RenderDevice::CreateVertexDeclaration(const RenderVertexElement *el
     return result;
 }
 
+static RenderResult RefuseShader(const char *why)
+{
+    RenderMessage("render device: vertex shader refused: %s", why);
+    return RENDER_ERR_INVALIDCALL;
+}
+
+// The effect-file name a shader's tokens carry: the version token, then
+// comment tokens until the end token; the first comment that starts with
+// "VXFX" names the file. False when the tokens do not end inside count.
+static bool ShaderResourceName(const uint32_t *tokens, uint32_t count, char *name, size_t size)
+{
+    const uint32_t kTag = RENDER_FOURCC('V', 'X', 'F', 'X');
+    name[0] = '\0';
+    if (count < 2 || (tokens[0] >> 16) != 0xFFFE) return false;
+    for (uint32_t at = 1; at < count;)
+    {
+        uint32_t token = tokens[at];
+        if (token == 0x0000FFFF) return name[0] != '\0';
+        if ((token & 0xFFFF) != 0xFFFE) return false;
+        uint32_t words = (token >> 16) & 0x7FFF;
+        if (words > count - at - 1) return false;
+        if (name[0] == '\0' && words >= 2 && tokens[at + 1] == kTag)
+        {
+            size_t length = 0;
+            const char *text = (const char *)&tokens[at + 2];
+            size_t limit = (size_t)(words - 1) * 4;
+            while (length < limit && length + 1 < size && text[length]) length++;
+            std::memcpy(name, text, length);
+            name[length] = '\0';
+        }
+        at += 1 + words;
+    }
+    return false;
+}
+
+RenderResult RenderDevice::CreateVertexShader(const uint32_t *tokens, uint32_t count, RenderVertexShader **out)
+{
+    if (!out) return RENDER_ERR_INVALIDCALL;
+    *out = nullptr;
+    char name[64];
+    if (!tokens || !ShaderResourceName(tokens, count, name, sizeof(name)))
+        return RefuseShader("the tokens name no effect file");
+    const char *text = nullptr;
+    uint32_t size = 0;
+    if (!RenderFindResource(name, &text, &size))
+    {
+        RenderMessage("render device: vertex shader refused: no effect file \"%s\"", name);
+        return RENDER_ERR_INVALIDCALL;
+    }
+    EffectFileData file;
+    char errors[512] = "";
+    if (!EffectFileParse(text, size, &file, errors, sizeof(errors)) || file.Techniques.empty() ||
+        file.Techniques[0].PassCount == 0)
+    {
+        RenderMessage("render device: vertex shader refused: %s: %s", name, errors[0] ? errors : "no pass");
+        return RENDER_ERR_INVALIDCALL;
+    }
+    const EffectPassDecl &pass = file.Passes[file.Techniques[0].FirstPass];
+    if (pass.VertexEntry < 0 || pass.FragmentEntry < 0)
+        return RefuseShader("the effect's first pass has no shader entries");
+    RenderProgram *program = Backend->CreateProgram(name, file.VertexCode.c_str(),
+                                                    file.Entries[(size_t)pass.VertexEntry].c_str(),
+                                                    file.FragmentCode.c_str(),
+                                                    file.Entries[(size_t)pass.FragmentEntry].c_str(), errors,
+                                                    sizeof(errors));
+    if (!program)
+    {
+        RenderMessage("render device: vertex shader refused: %s does not build: %s", name, errors);
+        return RENDER_ERR_INVALIDCALL;
+    }
+    RenderVertexShader *shader = new RenderVertexShader();
+    shader->Type = RENDER_RTYPE_VERTEXSHADER;
+    shader->Pool = RENDER_POOL_MANAGED;
+    shader->Program = program;
+    std::snprintf(shader->Resource, sizeof(shader->Resource), "%s", name);
+    RenderResult result = Register(this, shader);
+    if (RENDER_SUCCEEDED(result)) *out = shader;
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // State
 
@@ -1157,6 +1323,68 @@ RenderResult RenderDevice::SetIndices(RenderIndexBuffer *buffer)
     State->Indices = buffer;
     Backend->OnStreams();
     return RENDER_OK;
+}
+
+RenderResult RenderDevice::SetVertexShader(RenderVertexShader *shader)
+{
+    if (shader && !Owned(this, shader)) return RENDER_ERR_INVALIDCALL;
+    if (State->VertexShader != shader)
+    {
+        RenderObjectBind(shader);
+        RenderObjectUnbind(State->VertexShader);
+        State->VertexShader = shader;
+    }
+    SetProgram(shader ? shader->Program : nullptr);
+    return RENDER_OK;
+}
+
+// Stores registers start .. start + count - 1 of a constant file of size
+// registers; refused (with a message) when they run past it.
+static RenderResult SetConstants(RenderDevice *device, bool vertex, uint32_t start, const float *values,
+                                 uint32_t count)
+{
+    float(*file)[4] = vertex ? device->State->VertexConstants : device->State->PixelConstants;
+    const uint32_t size = vertex ? RENDER_MAX_VS_CONSTANTS : RENDER_MAX_PS_CONSTANTS;
+    if (!values) return RENDER_ERR_INVALIDCALL;
+    if ((uint64_t)start + count > size)
+    {
+        RenderMessage("render device: %s constants %u..%u beyond the %u registers", vertex ? "vertex" : "pixel",
+                      start, start + count - 1, size);
+        return RENDER_ERR_INVALIDCALL;
+    }
+    if (count == 0) return RENDER_OK;
+    std::memcpy(file[start], values, (size_t)count * 16);
+    device->Backend->OnShaderConstants(vertex, start, count);
+    return RENDER_OK;
+}
+
+static RenderResult GetConstants(const RenderDevice *device, bool vertex, uint32_t start, float *out, uint32_t count)
+{
+    const float(*file)[4] = vertex ? device->State->VertexConstants : device->State->PixelConstants;
+    const uint32_t size = vertex ? RENDER_MAX_VS_CONSTANTS : RENDER_MAX_PS_CONSTANTS;
+    if (!out || (uint64_t)start + count > size) return RENDER_ERR_INVALIDCALL;
+    std::memcpy(out, file[start], (size_t)count * 16);
+    return RENDER_OK;
+}
+
+RenderResult RenderDevice::SetVertexShaderConstantF(uint32_t start, const float *values, uint32_t count)
+{
+    return SetConstants(this, true, start, values, count);
+}
+
+RenderResult RenderDevice::GetVertexShaderConstantF(uint32_t start, float *out, uint32_t count)
+{
+    return GetConstants(this, true, start, out, count);
+}
+
+RenderResult RenderDevice::SetPixelShaderConstantF(uint32_t start, const float *values, uint32_t count)
+{
+    return SetConstants(this, false, start, values, count);
+}
+
+RenderResult RenderDevice::GetPixelShaderConstantF(uint32_t start, float *out, uint32_t count)
+{
+    return GetConstants(this, false, start, out, count);
 }
 
 void RenderDevice::SetProgram(RenderProgram *program)

@@ -166,6 +166,16 @@ public:
     uint32_t Strides[RENDER_MAX_STREAMS] = {}; // bytes each stream's elements reach
 };
 
+// A vertex program made from a token stream (CreateVertexShader): the
+// program of an effect file that the tokens name, drawn with the shader
+// constants of the device.
+class RenderVertexShader : public RenderResource
+{
+public:
+    RenderProgram *Program = nullptr;
+    char Resource[64] = {};   // the effect file the tokens name
+};
+
 class RenderDevice
 {
 public:
@@ -178,6 +188,11 @@ public:
     RenderResult Present();
     RenderResult GetDeviceCaps(RenderCaps *out);
     RenderResult GetDirect3D(RenderSystem **out);
+    RenderResult GetCreationParameters(RenderCreationParameters *out);
+    // Vertex processing on the processor for the draws that follow (a device
+    // created with mixed processing switches; the backends draw the same).
+    RenderResult SetSoftwareVertexProcessing(bool software);
+    bool GetSoftwareVertexProcessing();
 
     RenderResult BeginScene();
     RenderResult EndScene();
@@ -212,6 +227,14 @@ public:
     RenderResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                                    RenderIndexBuffer **out);
     RenderResult CreateVertexDeclaration(const RenderVertexElement *elements, RenderVertexDeclaration **out);
+    // A vertex shader from a token stream of count tokens: a version token
+    // (0xFFFEmmnn), a comment token (0xFFFE | length << 16) whose first word
+    // is "VXFX" followed by the name of an effect file among the program's
+    // resources (RenderEffect.h), and the end token 0x0000FFFF. The program
+    // of the effect's first pass draws while the shader is set. Refused
+    // (RENDER_ERR_INVALIDCALL and a message) when the tokens do not have that
+    // shape or the effect does not build.
+    RenderResult CreateVertexShader(const uint32_t *tokens, uint32_t count, RenderVertexShader **out);
 
     RenderResult SetRenderState(uint32_t state, uint32_t value);
     RenderResult GetRenderState(uint32_t state, uint32_t *out);
@@ -230,6 +253,16 @@ public:
     RenderResult SetVertexDeclaration(RenderVertexDeclaration *declaration);
     RenderResult SetStreamSource(uint32_t stream, RenderVertexBuffer *buffer, uint32_t offset, uint32_t stride);
     RenderResult SetIndices(RenderIndexBuffer *buffer);
+    // The vertex shader of the draws that follow; null: the fixed-function program.
+    RenderResult SetVertexShader(RenderVertexShader *shader);
+    // Float4 constants of vertex programs (RENDER_MAX_VS_CONSTANTS registers,
+    // read as "uniform vec4 vx_VertexConstants[N]") and of fragment programs
+    // (RENDER_MAX_PS_CONSTANTS, "vx_PixelConstants[N]"). Registers beyond
+    // the device's are refused and nothing is set.
+    RenderResult SetVertexShaderConstantF(uint32_t start, const float *values, uint32_t count);
+    RenderResult GetVertexShaderConstantF(uint32_t start, float *out, uint32_t count);
+    RenderResult SetPixelShaderConstantF(uint32_t start, const float *values, uint32_t count);
+    RenderResult GetPixelShaderConstantF(uint32_t start, float *out, uint32_t count);
 
     RenderResult DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
     RenderResult DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
@@ -271,6 +304,15 @@ public:
     RenderResult GetDeviceCaps(uint32_t adapter, uint32_t deviceType, RenderCaps *out);
     RenderResult CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
                                    uint32_t resourceType, uint32_t format);
+    // Whether a device can show back buffers of one format on a display of
+    // another (full screen or in a window).
+    RenderResult CheckDeviceType(uint32_t adapter, uint32_t deviceType, uint32_t displayFormat,
+                                 uint32_t backBufferFormat, bool windowed);
+    // Whether a depth format can be used with a target format on a display format.
+    RenderResult CheckDepthStencilMatch(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
+                                        uint32_t targetFormat, uint32_t depthFormat);
+    // The adapter's video memory in bytes; 0 when the backend cannot tell.
+    uint32_t GetTotalVideoMemory();
     // qualityLevels receives the number of quality levels (0 when the type is
     // refused).
     RenderResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t format, bool windowed,
@@ -312,3 +354,9 @@ const char *RenderLastMessage();
 uint32_t RenderFormatBytes(uint32_t format);
 // The name of a format ("A8R8G8B8"), "?" for an unknown one.
 const char *RenderFormatName(uint32_t format);
+
+// The declaration of a flexible vertex format: position (XYZ), normal,
+// diffuse, specular and up to eight two-float texture coordinates, then the
+// end element; out holds RENDER_MAX_FVF_DECL_SIZE elements. Refused for
+// other bits.
+RenderResult D3DXDeclaratorFromFVF(uint32_t fvf, RenderVertexElement *out);

@@ -60,6 +60,11 @@ struct GlBuiltinUniforms
     GLint StageOps;
     GLint StageArgs;
     GLint StageTexture;
+    // The shader constants, with the registers each array holds.
+    GLint VertexConstants;
+    GLint VertexConstantCount;
+    GLint PixelConstants;
+    GLint PixelConstantCount;
 };
 
 struct RenderProgram
@@ -70,6 +75,7 @@ struct RenderProgram
     GlBuiltinUniforms Builtins = {};
     uint32_t UploadedVersion = 0;    // the backend's state version last sent
     uint32_t UploadedTransforms = 0; // its transform version last sent
+    uint32_t UploadedConstants = 0;  // its constants version last sent
 };
 
 // Builds a program from an effect's GLSL blocks and entry names; null with

@@ -188,6 +188,20 @@ public:
         return RenderDefaultMode(format, index, out);
     }
     uint32_t GetMultiSampleQualityLevels(uint32_t format, uint32_t type) override;
+    bool SupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format) override
+    {
+        return RenderDefaultSupportsFormat(usage, resourceType, format);
+    }
+    bool SupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat, bool) override
+    {
+        return RenderDefaultSupportsDisplayFormats(displayFormat, backBufferFormat);
+    }
+    bool DepthMatches(uint32_t targetFormat, uint32_t depthFormat) override
+    {
+        return RenderDefaultDepthMatches(targetFormat, depthFormat);
+    }
+    // OpenGL does not tell the video memory.
+    uint32_t GetTotalVideoMemory() override { return 0; }
 
     RenderResult CreateDevice(PlatformWindow window, uint32_t behaviourFlags, RenderDeviceState *state) override;
     RenderResult Reset(RenderDeviceState *state) override;
@@ -218,6 +232,7 @@ public:
     void OnTargets() override { TargetsDirty = true; }
     void OnStreams() override { StreamsDirty = true; }
     void OnProgram() override {}
+    void OnShaderConstants(bool, uint32_t, uint32_t) override { ConstantsVersion++; }
 
     void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                uint32_t stencil) override;
@@ -275,6 +290,7 @@ private:
     uint32_t SamplersDirty = 0xFF;
     uint32_t StateVersion = 1;
     uint32_t TransformVersion = 1;
+    uint32_t ConstantsVersion = 1;
     bool TargetComplete = false;
     // What the bound declaration gives the fixed-function program.
     bool HasColor0 = false;
@@ -622,6 +638,7 @@ RenderResult GlBackend::CreateObject(RenderResource *object)
         return glGetError() == GL_NO_ERROR ? RENDER_OK : RENDER_ERR_OUTOFVIDEOMEMORY;
     }
     case RENDER_RTYPE_VERTEXDECLARATION:
+    case RENDER_RTYPE_VERTEXSHADER:
         return RENDER_OK;
     default:
         return RENDER_ERR_INVALIDCALL;
@@ -910,6 +927,16 @@ void GlBackend::UploadBuiltins(RenderProgram *p)
         if (b.World >= 0) glUniformMatrix4fv(b.World, 1, GL_FALSE, &s->World.m[0][0]);
         if (b.View >= 0) glUniformMatrix4fv(b.View, 1, GL_FALSE, &s->View.m[0][0]);
         if (b.Projection >= 0) glUniformMatrix4fv(b.Projection, 1, GL_FALSE, &s->Projection.m[0][0]);
+    }
+    if (p->UploadedConstants != ConstantsVersion)
+    {
+        p->UploadedConstants = ConstantsVersion;
+        GLint vertex = b.VertexConstantCount < (GLint)RENDER_MAX_VS_CONSTANTS ? b.VertexConstantCount
+                                                                               : (GLint)RENDER_MAX_VS_CONSTANTS;
+        GLint pixel = b.PixelConstantCount < (GLint)RENDER_MAX_PS_CONSTANTS ? b.PixelConstantCount
+                                                                            : (GLint)RENDER_MAX_PS_CONSTANTS;
+        if (b.VertexConstants >= 0 && vertex > 0) glUniform4fv(b.VertexConstants, vertex, &s->VertexConstants[0][0]);
+        if (b.PixelConstants >= 0 && pixel > 0) glUniform4fv(b.PixelConstants, pixel, &s->PixelConstants[0][0]);
     }
     if (p->UploadedVersion == StateVersion) return;
     p->UploadedVersion = StateVersion;

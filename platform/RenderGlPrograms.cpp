@@ -323,6 +323,24 @@ static GLuint CompileShader(GLenum type, const std::string &source, char *errors
     return shader;
 }
 
+// The number of elements of an active uniform array (0 when the program has none).
+static GLint UniformArraySize(GLuint program, const char *name)
+{
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    size_t length = std::strlen(name);
+    for (GLint i = 0; i < count; i++)
+    {
+        char found[64];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, (GLuint)i, sizeof(found), nullptr, &size, &type, found);
+        if (std::strncmp(found, name, length) == 0 && (found[length] == '\0' || found[length] == '['))
+            return size;
+    }
+    return 0;
+}
+
 static void FindBuiltins(RenderProgram *p)
 {
     GlBuiltinUniforms &b = p->Builtins;
@@ -356,6 +374,10 @@ static void FindBuiltins(RenderProgram *p)
     b.StageOps = glGetUniformLocation(g, "vx_StageOps");
     b.StageArgs = glGetUniformLocation(g, "vx_StageArgs");
     b.StageTexture = glGetUniformLocation(g, "vx_StageTexture");
+    b.VertexConstants = glGetUniformLocation(g, "vx_VertexConstants");
+    b.VertexConstantCount = UniformArraySize(g, "vx_VertexConstants");
+    b.PixelConstants = glGetUniformLocation(g, "vx_PixelConstants");
+    b.PixelConstantCount = UniformArraySize(g, "vx_PixelConstants");
 }
 
 // Links the two stages and points the texture samplers at their units.

@@ -79,6 +79,14 @@ void RenderObjectDestroy(RenderResource *object)
     {
         std::free(static_cast<RenderBuffer *>(object)->Memory);
     }
+    else if (object->Type == RENDER_RTYPE_VERTEXSHADER)
+    {
+        RenderVertexShader *shader = static_cast<RenderVertexShader *>(object);
+        RenderDeviceState *state = object->Device->State;
+        if (state->Program == shader->Program) object->Device->SetProgram(nullptr);
+        object->Device->Backend->DestroyProgram(shader->Program);
+        shader->Program = nullptr;
+    }
     delete object;
 }
 

@@ -12,7 +12,8 @@
 // then configures it from comma-separated settings: "createfail=N",
 // "resetfail=N", "resetfailcount=N", "lost=FRAME", "lostframes=N",
 // "notreset=FRAME", "creationfail=N", "vendor=HEX", "device=HEX",
-// "quality=N", "log=PATH" (the log is also written to that file).
+// "quality=N", "videomemory=BYTES", "log=PATH" (the log is also written to
+// that file).
 
 #include "platform/RenderDevice.h"
 
@@ -22,6 +23,7 @@ enum
 {
     RENDER_RECORD_MAX_MODES = 32,
     RENDER_RECORD_MAX_REFUSED = 32,
+    RENDER_RECORD_MAX_FORMATS = 48,
 };
 
 struct RenderRecordConfig
@@ -47,7 +49,25 @@ struct RenderRecordConfig
     uint32_t RefusedCount = 0;
     char Refused[RENDER_RECORD_MAX_REFUSED][64] = {};
     const char *LogPath = nullptr;       // also append the log to this file
+    // Format answers; a count of 0 keeps the device's own answers. Texture
+    // formats answer CheckDeviceFormat without depth-stencil usage, depth
+    // formats with it; display formats answer CheckDeviceType for any pair
+    // of two of them; a depth format listed as unmatched fails
+    // CheckDepthStencilMatch although it is supported.
+    uint32_t TextureFormatCount = 0;
+    uint32_t TextureFormats[RENDER_RECORD_MAX_FORMATS] = {};
+    uint32_t DepthFormatCount = 0;
+    uint32_t DepthFormats[RENDER_RECORD_MAX_FORMATS] = {};
+    uint32_t DisplayFormatCount = 0;
+    uint32_t DisplayFormats[RENDER_RECORD_MAX_FORMATS] = {};
+    uint32_t UnmatchedDepthCount = 0;
+    uint32_t UnmatchedDepthFormats[RENDER_RECORD_MAX_FORMATS] = {};
+    uint32_t VideoMemory = 0;            // bytes; 0: not known
 };
+
+// The caps both backends report unless configured: a start for a
+// configuration that changes a few of them.
+void RenderDefaultCaps(RenderCaps *out);
 
 // A render system with a recording backend configured as given.
 RenderSystem *RenderCreateRecordSystem(const RenderRecordConfig &config);
@@ -59,3 +79,8 @@ const char *RenderRecordLog(RenderSystem *system);
 void RenderRecordClearLog(RenderSystem *system);
 // Whether a system records.
 bool RenderIsRecording(RenderSystem *system);
+// Puts the recording device into a condition at once: RENDER_OK,
+// RENDER_ERR_DEVICELOST (until set otherwise) or RENDER_ERR_DEVICENOTRESET
+// (until a reset succeeds), as a system would when the program loses or
+// regains the screen.
+void RenderRecordSetCondition(RenderSystem *system, RenderResult condition);

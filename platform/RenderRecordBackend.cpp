@@ -42,6 +42,10 @@ public:
     uint32_t GetModeCount(uint32_t format) override;
     bool GetMode(uint32_t format, uint32_t index, RenderDisplayMode *out) override;
     uint32_t GetMultiSampleQualityLevels(uint32_t format, uint32_t type) override;
+    bool SupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format) override;
+    bool SupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat, bool windowed) override;
+    bool DepthMatches(uint32_t targetFormat, uint32_t depthFormat) override;
+    uint32_t GetTotalVideoMemory() override { return Config.VideoMemory; }
 
     RenderResult CreateDevice(PlatformWindow window, uint32_t behaviourFlags, RenderDeviceState *state) override;
     RenderResult Reset(RenderDeviceState *state) override;
@@ -66,6 +70,7 @@ public:
     void OnTargets() override;
     void OnStreams() override;
     void OnProgram() override;
+    void OnShaderConstants(bool vertex, uint32_t start, uint32_t count) override;
 
     void Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                uint32_t stencil) override;
@@ -193,6 +198,36 @@ uint32_t RecordBackend::GetMultiSampleQualityLevels(uint32_t format, uint32_t ty
         return 0;
     if (type == RENDER_MULTISAMPLE_NONMASKABLE) return Config.QualityLevels;
     return 0;
+}
+
+static bool Listed(const uint32_t *list, uint32_t count, uint32_t value)
+{
+    for (uint32_t i = 0; i < count && i < RENDER_RECORD_MAX_FORMATS; i++)
+        if (list[i] == value) return true;
+    return false;
+}
+
+bool RecordBackend::SupportsFormat(uint32_t usage, uint32_t resourceType, uint32_t format)
+{
+    bool depth = (usage & RENDER_USAGE_DEPTHSTENCIL) != 0;
+    if (depth && Config.DepthFormatCount != 0) return Listed(Config.DepthFormats, Config.DepthFormatCount, format);
+    if (!depth && Config.TextureFormatCount != 0)
+        return Listed(Config.TextureFormats, Config.TextureFormatCount, format);
+    return RenderDefaultSupportsFormat(usage, resourceType, format);
+}
+
+bool RecordBackend::SupportsDisplayFormats(uint32_t displayFormat, uint32_t backBufferFormat, bool)
+{
+    if (Config.DisplayFormatCount == 0) return RenderDefaultSupportsDisplayFormats(displayFormat, backBufferFormat);
+    return Listed(Config.DisplayFormats, Config.DisplayFormatCount, displayFormat) &&
+           Listed(Config.DisplayFormats, Config.DisplayFormatCount, backBufferFormat);
+}
+
+bool RecordBackend::DepthMatches(uint32_t targetFormat, uint32_t depthFormat)
+{
+    if (Listed(Config.UnmatchedDepthFormats, Config.UnmatchedDepthCount, depthFormat)) return false;
+    if (Config.DepthFormatCount == 0) return RenderDefaultDepthMatches(targetFormat, depthFormat);
+    return Listed(Config.DepthFormats, Config.DepthFormatCount, depthFormat);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,6 +378,10 @@ RenderResult RecordBackend::CreateObject(RenderResource *object)
             PoolName(b->Pool), verdict);
         return fail ? RENDER_ERR_OUTOFVIDEOMEMORY : RENDER_OK;
     }
+    case RENDER_RTYPE_VERTEXSHADER:
+        Log("create vertexshader %s %s%s", name.c_str(), static_cast<RenderVertexShader *>(object)->Resource,
+            verdict);
+        return fail ? RENDER_ERR_OUTOFVIDEOMEMORY : RENDER_OK;
     case RENDER_RTYPE_VERTEXDECLARATION:
     {
         RenderVertexDeclaration *d = static_cast<RenderVertexDeclaration *>(object);
@@ -530,6 +569,20 @@ void RecordBackend::OnProgram()
     Log("SetProgram %s", State->Program ? State->Program->Name.c_str() : "fixed-function");
 }
 
+void RecordBackend::OnShaderConstants(bool vertex, uint32_t start, uint32_t count)
+{
+    const float *values = vertex ? State->VertexConstants[start] : State->PixelConstants[start];
+    std::string text;
+    for (uint32_t i = 0; i < count * 4 && i < 64; i++)
+    {
+        char number[32];
+        std::snprintf(number, sizeof(number), " %g", (double)values[i]);
+        text += number;
+    }
+    if (count * 4 > 64) text += " ...";
+    Log("Set%sShaderConstantF %u %u =%s", vertex ? "Vertex" : "Pixel", start, count, text.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 
@@ -713,6 +766,18 @@ void RenderRecordClearLog(RenderSystem *system)
     if (RenderIsRecording(system)) static_cast<RecordBackend *>(system->Backend)->Text.clear();
 }
 
+void RenderRecordSetCondition(RenderSystem *system, RenderResult condition)
+{
+    if (!RenderIsRecording(system)) return;
+    RecordBackend *backend = static_cast<RecordBackend *>(system->Backend);
+    backend->Condition = condition == RENDER_ERR_DEVICELOST      ? CONDITION_LOST
+                         : condition == RENDER_ERR_DEVICENOTRESET ? CONDITION_NOTRESET
+                                                                   : CONDITION_OK;
+    // A loss set here lasts until it is set otherwise.
+    backend->LostUntilFrame = UINT32_MAX;
+    backend->Log("condition -> %s", RenderResultName(condition));
+}
+
 // Reads one "name=value" setting into the configuration.
 static bool ApplySetting(RenderRecordConfig *c, const char *name, const char *value)
 {
@@ -737,6 +802,7 @@ static bool ApplySetting(RenderRecordConfig *c, const char *name, const char *va
     else if (std::strcmp(name, "notreset") == 0) c->NotResetFromFrame = n;
     else if (std::strcmp(name, "creationfail") == 0) c->FailCreationNumber = n;
     else if (std::strcmp(name, "quality") == 0) c->QualityLevels = n;
+    else if (std::strcmp(name, "videomemory") == 0) c->VideoMemory = n;
     else if (std::strcmp(name, "vendor") == 0 || std::strcmp(name, "device") == 0)
     {
         if (!c->HasIdentifier)

@@ -60,9 +60,22 @@ enum RenderFormat : uint32_t
     RENDER_FMT_X1R5G5B5 = 24,
     RENDER_FMT_A1R5G5B5 = 25,
     RENDER_FMT_A4R4G4B4 = 26,
+    RENDER_FMT_R3G3B2 = 27,
     RENDER_FMT_A8 = 28,
+    RENDER_FMT_A8R3G3B2 = 29,
+    RENDER_FMT_X4R4G4B4 = 30,
+    RENDER_FMT_A8P8 = 40,
     RENDER_FMT_P8 = 41,
     RENDER_FMT_L8 = 50,
+    RENDER_FMT_A8L8 = 51,
+    RENDER_FMT_A4L4 = 52,
+    RENDER_FMT_V8U8 = 60,
+    RENDER_FMT_L6V5U5 = 61,
+    RENDER_FMT_X8L8V8U8 = 62,
+    RENDER_FMT_Q8W8V8U8 = 63,
+    RENDER_FMT_V16U16 = 64,
+    RENDER_FMT_W11V11U10 = 65,
+    RENDER_FMT_D16_LOCKABLE = 70,
     RENDER_FMT_D32 = 71,
     RENDER_FMT_D15S1 = 73,
     RENDER_FMT_D24S8 = 75,
@@ -72,6 +85,11 @@ enum RenderFormat : uint32_t
     RENDER_FMT_INDEX16 = 101,
     RENDER_FMT_INDEX32 = 102,
 };
+
+// Formats named by four characters (the video and block-compressed ones).
+#define RENDER_FOURCC(a, b, c, d) \
+    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
+     ((uint32_t)(uint8_t)(d) << 24))
 
 enum RenderPool : uint32_t
 {
@@ -203,6 +221,8 @@ enum RenderStateType : uint32_t
     RENDER_RS_CLIPPLANEENABLE = 152,
     RENDER_RS_MULTISAMPLEANTIALIAS = 161,
     RENDER_RS_MULTISAMPLEMASK = 162,
+    RENDER_RS_PATCHEDGESTYLE = 163,
+    RENDER_RS_PATCHSEGMENTS = 164,   // Direct3D 8's; stored only
     RENDER_RS_COLORWRITEENABLE = 168,
     RENDER_RS_BLENDOP = 171,
     RENDER_RS_SCISSORTESTENABLE = 174,
@@ -347,7 +367,13 @@ enum RenderTextureStageStateType : uint32_t
     RENDER_TSS_ALPHAOP = 4,
     RENDER_TSS_ALPHAARG1 = 5,
     RENDER_TSS_ALPHAARG2 = 6,
+    RENDER_TSS_BUMPENVMAT00 = 7,
+    RENDER_TSS_BUMPENVMAT01 = 8,
+    RENDER_TSS_BUMPENVMAT10 = 9,
+    RENDER_TSS_BUMPENVMAT11 = 10,
     RENDER_TSS_TEXCOORDINDEX = 11,
+    RENDER_TSS_BUMPENVLSCALE = 22,
+    RENDER_TSS_BUMPENVLOFFSET = 23,
     RENDER_TSS_TEXTURETRANSFORMFLAGS = 24,
     RENDER_TSS_COLORARG0 = 26,
     RENDER_TSS_ALPHAARG0 = 27,
@@ -464,6 +490,29 @@ enum RenderDeclUsage : uint8_t
     RENDER_DECLUSAGE_COLOR = 10,
 };
 
+// Fog modes of FOGTABLEMODE and FOGVERTEXMODE.
+enum : uint32_t
+{
+    RENDER_FOG_NONE = 0,
+    RENDER_FOG_EXP = 1,
+    RENDER_FOG_EXP2 = 2,
+    RENDER_FOG_LINEAR = 3,
+};
+
+// Flexible vertex formats: the bits of a vertex laid out in this order
+// (D3DXDeclaratorFromFVF, RenderDevice.h, turns one into a declaration).
+enum : uint32_t
+{
+    RENDER_FVF_XYZ = 0x002,
+    RENDER_FVF_NORMAL = 0x010,
+    RENDER_FVF_PSIZE = 0x020,
+    RENDER_FVF_DIFFUSE = 0x040,
+    RENDER_FVF_SPECULAR = 0x080,
+    RENDER_FVF_TEXCOUNT_MASK = 0xF00,
+    RENDER_FVF_TEXCOUNT_SHIFT = 8,
+    RENDER_MAX_FVF_DECL_SIZE = 65, // elements, with the end element
+};
+
 enum RenderTextureFilterStretch : uint32_t
 {
     RENDER_STRETCH_NONE = 0,
@@ -486,7 +535,9 @@ enum : uint32_t
     RENDER_PMISCCAPS_COLORWRITEENABLE = 0x80,
     RENDER_PMISCCAPS_BLENDOP = 0x800,
 
+    RENDER_PRASTERCAPS_FOGVERTEX = 0x80,
     RENDER_PRASTERCAPS_FOGTABLE = 0x100,
+    RENDER_PRASTERCAPS_FOGRANGE = 0x10000,
     RENDER_PRASTERCAPS_ANISOTROPY = 0x20000,
     RENDER_PRASTERCAPS_WFOG = 0x100000,
     RENDER_PRASTERCAPS_SCISSORTEST = 0x1000000,
@@ -527,7 +578,9 @@ enum : uint32_t
     RENDER_PTADDRESSCAPS_CLAMP = 0x4,
     RENDER_PTADDRESSCAPS_BORDER = 0x8,
 
+    RENDER_VS_VERSION_1_1 = 0xFFFE0101,
     RENDER_VS_VERSION_3_0 = 0xFFFE0300,
+    RENDER_PS_VERSION_1_1 = 0xFFFF0101,
     RENDER_PS_VERSION_3_0 = 0xFFFF0300,
 };
 
@@ -593,6 +646,7 @@ enum RenderResourceType : uint32_t
     RENDER_RTYPE_VERTEXBUFFER = 6,
     RENDER_RTYPE_INDEXBUFFER = 7,
     RENDER_RTYPE_VERTEXDECLARATION = 100, // not a Direct3D resource type; our own
+    RENDER_RTYPE_VERTEXSHADER = 101,      // our own too
 };
 
 struct RenderVertexElement
@@ -719,6 +773,16 @@ struct RenderCaps
     uint32_t PixelShaderVersion;
     uint32_t NumSimultaneousRTs;
     uint32_t StretchRectFilterCaps;
+    uint32_t MaxVertexShaderConst;
+};
+
+// What CreateDevice was given.
+struct RenderCreationParameters
+{
+    uint32_t AdapterOrdinal;
+    uint32_t DeviceType;
+    PlatformWindowRecord *hFocusWindow;
+    uint32_t BehaviorFlags;
 };
 
 // Limits of the device tables.
@@ -729,4 +793,6 @@ enum : uint32_t
     RENDER_MAX_LIGHTS = 8,
     RENDER_MAX_STREAMS = 4,
     RENDER_MAX_DECL_ELEMENTS = 16,
+    RENDER_MAX_VS_CONSTANTS = 256,  // float4 registers of vertex programs
+    RENDER_MAX_PS_CONSTANTS = 32,   // and of fragment programs
 };

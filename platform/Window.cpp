@@ -19,11 +19,21 @@ struct PlatformWindowRecord
 
 enum
 {
+    kMaxClasses = 8,
     kMaxWindows = 4,
     kQueueSize = 64,
     kCloseRepeatFrames = 60,
 };
 
+struct WindowClassRecord
+{
+    char Name[32];
+    uint32_t Style;
+    PlatformWindowProc Proc;
+    bool Registered;
+};
+
+static WindowClassRecord sClasses[kMaxClasses];
 static PlatformWindowRecord sWindows[kMaxWindows];
 static PlatformMessage sQueue[kQueueSize];
 static int sQueueHead;
@@ -79,9 +89,58 @@ static bool Enqueue(PlatformWindow window, uint32_t message, uint64_t param1, in
     return true;
 }
 
+static WindowClassRecord *FindClass(const char *name)
+{
+    for (WindowClassRecord &c : sClasses)
+        if (c.Registered && name && std::strncmp(c.Name, name, sizeof(c.Name) - 1) == 0) return &c;
+    return nullptr;
+}
+
+bool PlatformRegisterWindowClass(const char *name, uint32_t style, PlatformWindowProc proc)
+{
+    if (name == nullptr || name[0] == '\0' || FindClass(name)) return false;
+    for (WindowClassRecord &c : sClasses)
+    {
+        if (c.Registered) continue;
+        std::memset(&c, 0, sizeof(c));
+        std::strncpy(c.Name, name, sizeof(c.Name) - 1);
+        c.Style = style;
+        c.Proc = proc ? proc : PlatformDefaultWindowProc;
+        c.Registered = true;
+        return true;
+    }
+    return false;
+}
+
+bool PlatformUnregisterWindowClass(const char *name)
+{
+    WindowClassRecord *c = FindClass(name);
+    if (c == nullptr || PlatformFindWindow(name, nullptr) != nullptr) return false;
+    c->Registered = false;
+    return true;
+}
+
+bool PlatformIsWindowClassRegistered(const char *name) { return FindClass(name) != nullptr; }
+
+PlatformWindow PlatformFindWindow(const char *className, const char *title)
+{
+    for (PlatformWindowRecord &w : sWindows)
+    {
+        if (!w.Live || className == nullptr || std::strncmp(w.ClassName, className, sizeof(w.ClassName) - 1) != 0)
+            continue;
+        if (title == nullptr || std::strncmp(w.Title, title, sizeof(w.Title) - 1) == 0) return &w;
+    }
+    return nullptr;
+}
+
 PlatformWindow PlatformCreateWindow(const char *className, const char *title, int width, int height,
                                     PlatformWindowProc proc)
 {
+    if (proc == nullptr)
+    {
+        const WindowClassRecord *c = FindClass(className);
+        if (c) proc = c->Proc;
+    }
     for (int i = 0; i < kMaxWindows; i++)
     {
         PlatformWindowRecord &w = sWindows[i];

@@ -42,8 +42,21 @@ struct PlatformMessage
 };
 
 // Creates a window of the given class and title; null when it cannot be made.
+// Without a procedure the window takes its class's (when the class is
+// registered) or the default one.
 PlatformWindow PlatformCreateWindow(const char *className, const char *title, int width, int height,
                                     PlatformWindowProc proc);
+
+// Window classes: a name with its style and procedure. Registering a name
+// twice, or more than eight names, fails; unregistering fails for a name
+// that is not registered or while a window of the class lives. Windows of
+// classes never registered can be made too (the program's own window is).
+bool PlatformRegisterWindowClass(const char *name, uint32_t style, PlatformWindowProc proc);
+bool PlatformUnregisterWindowClass(const char *name);
+bool PlatformIsWindowClassRegistered(const char *name);
+
+// The live window of a class (with that title too, when one is given), or null.
+PlatformWindow PlatformFindWindow(const char *className, const char *title);
 
 // Sends PLATFORM_MSG_DESTROY to the window's procedure, drops its queued
 // messages and frees it. A null window is ignored.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the render device's reference files anew: the test frame's image as
 # the OpenGL backend draws it on the software rasteriser and its log as the
-# recording backend writes it (platform/tests/data). Look at the new image
-# before committing it.
+# recording backend writes it (platform/tests/data), and the graphics
+# library's "Gouraud" frame (gfxlib/device/tests/data). Look at the new
+# images before committing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
@@ -10,4 +11,6 @@ data="$(pwd)/platform/tests/data"
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEODRIVER=offscreen
 VX_WRITE_REFERENCES="$data" build/release/platform/platform_gl_tests --gtest_filter='*TestFrameMatchesItsReference*'
 VX_WRITE_REFERENCES="$data" build/release/platform/platform_tests --gtest_filter='*TestFrameLog*'
-git status --short "$data"
+gfxlib_data="$(pwd)/gfxlib/device/tests/data"
+VX_WRITE_REFERENCES="$gfxlib_data" build/release/gfxlib/device/gfxlib_device_gl_tests --gtest_filter='*GouraudFrame*'
+git status --short "$data" "$gfxlib_data"

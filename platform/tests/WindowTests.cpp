@@ -63,6 +63,28 @@ TEST(WindowTest, DestroyDropsTheWindowsMessagesAndQuitIsQueuedOnce)
     EXPECT_FALSE(PlatformPeekMessage(&m, true));
 }
 
+// A class lends its procedure to windows made without one, is registered
+// once, and stays while a window of it lives.
+TEST(WindowTest, ClassesAreRegisteredOnceAndUnregisteredWhenNoWindowOfThemLives)
+{
+    DrainQueue();
+    gDestroyed = 0;
+    ASSERT_TRUE(PlatformRegisterWindowClass("Probe Class", 0x40, TestProc));
+    EXPECT_FALSE(PlatformRegisterWindowClass("Probe Class", 0, nullptr));
+    EXPECT_TRUE(PlatformIsWindowClassRegistered("Probe Class"));
+    PlatformWindow window = PlatformCreateWindow("Probe Class", "probe", 100, 100, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PlatformFindWindow("Probe Class", nullptr), window);
+    EXPECT_EQ(PlatformFindWindow("Probe Class", "other"), nullptr);
+    EXPECT_FALSE(PlatformUnregisterWindowClass("Probe Class")) << "a window of the class lives";
+    PlatformDestroyWindow(window);
+    EXPECT_EQ(gDestroyed, 1) << "the class's procedure got the destroy message";
+    EXPECT_EQ(PlatformFindWindow("Probe Class", nullptr), nullptr);
+    EXPECT_TRUE(PlatformUnregisterWindowClass("Probe Class"));
+    EXPECT_FALSE(PlatformUnregisterWindowClass("Probe Class"));
+    EXPECT_FALSE(PlatformIsWindowClassRegistered("Probe Class"));
+}
+
 TEST(WindowTest, FullQueueRefusesMoreMessages)
 {
     DrainQueue();

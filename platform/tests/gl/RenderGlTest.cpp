@@ -330,6 +330,48 @@ TEST_F(RenderGl, MultisampledBackBufferResolvesWhenCopied)
     EXPECT_EQ(RenderTestPixel(image, 16, 16), 0xFF4080C0u);
 }
 
+// A vertex shader made from tokens draws with the constants set on the
+// device: the left half moved right by the matrix in registers 0-3, in the
+// colour of pixel register 0; changed constants reach the next draw.
+TEST_F(RenderGl, VertexShaderFromTokensDrawsWithTheDevicesConstants)
+{
+    Open(32, 32);
+    RenderTestRegisterEffects();
+    const char name[] = "IDT_CONSTANTS_FX";
+    uint32_t tokens[3 + 5 + 1] = {RENDER_VS_VERSION_1_1, 0xFFFE | (6u << 16), RENDER_FOURCC('V', 'X', 'F', 'X')};
+    std::memcpy(&tokens[3], name, sizeof(name));
+    tokens[8] = 0x0000FFFF;
+    RenderVertexShader *shader = nullptr;
+    ASSERT_EQ(Device->CreateVertexShader(tokens, 9, &shader), RENDER_OK) << RenderLastMessage();
+    // Columns of the row-vector matrix that moves x by one (half the target).
+    const float shift[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    const TestVertex left[4] = {{-1, 1, 0.5f, 0, 0, 0}, {0, 1, 0.5f, 0, 0, 0}, {-1, -1, 0.5f, 0, 0, 0},
+                                {0, -1, 0.5f, 0, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Device->SetVertexShader(shader);
+    Device->SetVertexShaderConstantF(0, shift, 4);
+    Device->SetPixelShaderConstantF(0, green, 1);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, left);
+    Device->EndScene();
+    ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 8, 16), kClear);
+    EXPECT_EQ(RenderTestPixel(image, 24, 16), 0xFF00FF00u);
+
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->SetVertexShaderConstantF(0, identity, 4);
+    Device->SetPixelShaderConstantF(0, red, 1);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, left);
+    Device->EndScene();
+    Device->SetVertexShader(nullptr);
+    shader->Release();
+    image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 8, 16), 0xFFFF0000u);
+    EXPECT_EQ(RenderTestPixel(image, 24, 16), 0xFF00FF00u);
+}
+
 TEST_F(RenderGl, TestFrameMatchesItsReferenceImage)
 {
     Open(TEST_FRAME_WIDTH, TEST_FRAME_HEIGHT);

@@ -229,8 +229,9 @@ TEST_F(WorldTest, ASectionLeftDuringThePhysicsIsSeenBeforeTheRaceStep)
             sAcceleration = Owner->Body.acceleration;
         }
     };
-    RegisterCarController(CONTROLLER_KIND_REAL,
-                          [](Car *car) -> CarController * { return new Watching(car, CONTROLLER_KIND_REAL); });
+    const CarControllerRow watching = {CONTROLLER_KIND_REAL,
+                                       [](Car *car) -> CarController * { return new Watching(car, CONTROLLER_KIND_REAL); }};
+    RegisterCarControllerRows(&watching, 1);
     Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
     GetWorld()->RebuildCarArray();
     ASSERT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
