@@ -1,5 +1,6 @@
-// What the race asks of the AI: the GPS arrow's point on the player's route
-// and the computer racers' start operations.
+// What the race asks of the AI: the route service of each world step and its
+// cancel at the race's end, the GPS arrow's point on the player's route and
+// the computer racers' start operations.
 #include "ai/AIRaceLinks.h"
 
 #include "ai/goals/Pathfinder.h"
@@ -32,6 +33,8 @@ void InstallAIRaceLinks()
 {
     InstallRandomEncounterLinks();
     RaceAILinks &s = gRaceAILinks;
+    s.RunRouteService = RunRouteService;
+    s.CancelRouteService = [] { ThePathfinder.Cancel(); };
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.ResolveStartRoadPosition = [](Car *car) {
         if (RaceCarController *c = RacerController(car)) c->ResolveRoadPosition();
