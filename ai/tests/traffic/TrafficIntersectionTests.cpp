@@ -3,6 +3,7 @@
 // intersection, and the snapshot block with its refusals.
 #include "ai/tests/goals/RoadGraphSupport.h"
 
+#include "ai/AIRaceLinks.h"
 #include "ai/route/RoadSegmentQueries.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
@@ -213,6 +214,24 @@ TEST_F(TrafficIntersectionTest, TheActiveIntersectionsAreWrittenInTableOrder)
     EXPECT_EQ(t->CurrentApproach, INTERSECTION_FREE);
     LeaveTrafficIntersections(51);
     EXPECT_EQ(t->Holders[0], INTERSECTION_NO_HOLDER);
+}
+
+TEST_F(TrafficIntersectionTest, TheWorldsSnapshotCarriesTheActiveIntersections)
+{
+    InstallAIRaceLinks();
+    TheRoadNetwork.GetRoad(2)->Flags |= ROAD_ENABLED;
+    TrafficIntersection *t = GetTrafficIntersection(0);
+    t->Register(58, kTraffic, 2, 20.0f, 2.5f);
+    t->CurrentApproach = 1;
+    const TrafficIntersection written = *t;
+    static uint8_t image[65536];
+    SnapshotStream s;
+    s.Init("TEST");
+    SnapshotWorld(&s, image, sizeof(image), SNAPSHOT_WRITE);
+    ResetTrafficIntersections();
+    SnapshotWorld(&s, image, sizeof(image), SNAPSHOT_READ);
+    EXPECT_FALSE(s.Failed);
+    EXPECT_EQ(std::memcmp(t, &written, sizeof(written)), 0);
 }
 
 } // namespace
