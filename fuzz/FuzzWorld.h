@@ -1,13 +1,16 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
 // the writer of its seed: one human, three racers and a traffic car on the
-// flat test track, under null controllers; the human and the second racer
+// flat test track, where two roads cross at a traffic intersection, under
+// null controllers; the human and the second racer
 // drive under the physics mover on the test cars' tuning, the automatic box
 // choosing their gears. A wall stands across the human's nose and two props
 // beside the second racer, so that an image holds track-polygon bodies, pairs,
 // a collision, a live and a dormant prop.
 #pragma once
 
+#include "ai/AIRaceLinks.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "control/CarMover.h"
@@ -26,10 +29,12 @@
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
+#include "tools/AIDataWriter.h"
 #include "tools/FlatTestTrack.h"
 #include "world/scenery/SceneryGroups.h"
 #include "world/surfaces/SurfaceType.h"
 #include "world/events/WorldEventPools.h"
+#include "world/roads/RoadNetwork.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -85,16 +90,41 @@ inline void LoadFuzzProps()
     LoadSmokeableChunk(section);
 }
 
+// A straight road of 20 segments of 10 m, open to every driving class.
+inline RoadDesc FuzzRoad(int id, bVector2 start, bVector2 direction)
+{
+    RoadDesc road = {id, 0, 0x40, "", {}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
+    for (int i = 0; i < 20; i++)
+    {
+        RoadSegmentDesc s;
+        s.Position = bVector3(start.x + 10.0f * i * direction.x, start.y + 10.0f * i * direction.y, 0.0f);
+        s.Direction = direction;
+        s.Length = 10.0f;
+        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
+        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
+        road.Segments.push_back(s);
+    }
+    return road;
+}
+
 inline void PrepareFuzzWorlds()
 {
     RegisterCarControllers();
     InitWorldEventPools();
+    InstallAIWorldLinks();
+    InstallAIRaceLinks();
     // Loaded for the whole run and never torn down.
     static FlatTestTrack *sTrack = new FlatTestTrack;
     if (!sTrack->IsLoaded())
     {
         FlatTrackDesc desc;
         desc.Polygons.push_back(MakeWallPolygon(bVector2(2.0f, -3.0f), bVector2(2.0f, 3.0f), SURFACE_SOLID_WALL));
+        // Road 2 crosses road 1 at their tenth segments: a two-way stop.
+        desc.Roads.Roads = {FuzzRoad(1, bVector2(-100.0f, 40.0f), bVector2(1, 0)),
+                            FuzzRoad(2, bVector2(0.0f, -60.0f), bVector2(0, 1))};
+        desc.Roads.Roads[0].Segments[10].PairRecord = desc.Roads.Roads[1].Segments[10].PairRecord = 0;
+        desc.Roads.PairRecords = {{1, 2}};
+        desc.Roads.PairRecordBytes = {WriteTrafficIntersectionRecord({2, {1, 2}, {10, 10}})};
         if (!sTrack->Load(desc))
             abort();
     }

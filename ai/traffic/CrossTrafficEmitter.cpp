@@ -2,7 +2,6 @@
 
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
-#include "base/bMath.h"
 #include "race/world/World.h"
 
 #include <cstring>
@@ -11,17 +10,6 @@
 // as it was at the last initialisation.
 static float *sCountdowns;
 static int sTimedEmitters;
-
-int GetCrossTrafficEmitterCount()
-{
-    return TheRoadNetwork.KeyedRecords != nullptr ? bMax(0, (int)TheRoadNetwork.KeyedRecordCount) : 0;
-}
-
-CrossTrafficEmitter *GetCrossTrafficEmitter(int index)
-{
-    if (index < 0 || index >= GetCrossTrafficEmitterCount()) return nullptr;
-    return reinterpret_cast<CrossTrafficEmitter *>(&TheRoadNetwork.KeyedRecords[index]);
-}
 
 float *GetCrossTrafficEmitterCountdowns(int index)
 {

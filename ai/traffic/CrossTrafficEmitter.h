@@ -62,8 +62,16 @@ static_assert(offsetof(CrossTrafficEmitter, Enabled) == 208 && offsetof(CrossTra
               "CrossTrafficEmitter record layout");
 
 // The loaded table: its size and an emitter by number (null at or past the count).
-int GetCrossTrafficEmitterCount();
-CrossTrafficEmitter *GetCrossTrafficEmitter(int index);
+inline int GetCrossTrafficEmitterCount()
+{
+    const RoadNetwork &n = TheRoadNetwork;
+    return n.KeyedRecords != nullptr && n.KeyedRecordCount > 0 ? (int)n.KeyedRecordCount : 0;
+}
+inline CrossTrafficEmitter *GetCrossTrafficEmitter(int index)
+{
+    if (index < 0 || index >= GetCrossTrafficEmitterCount()) return nullptr;
+    return reinterpret_cast<CrossTrafficEmitter *>(&TheRoadNetwork.KeyedRecords[index]);
+}
 
 // The emitters' countdowns (seconds) of one emitter, null outside the
 // timers made by the last InitCrossTrafficEmitters. The record has no room
