@@ -34,7 +34,6 @@
 #include "world/scenery/SceneryGroups.h"
 #include "world/surfaces/SurfaceType.h"
 #include "world/events/WorldEventPools.h"
-#include "world/roads/RoadNetwork.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -90,23 +89,6 @@ inline void LoadFuzzProps()
     LoadSmokeableChunk(section);
 }
 
-// A straight road of 20 segments of 10 m, open to every driving class.
-inline RoadDesc FuzzRoad(int id, bVector2 start, bVector2 direction)
-{
-    RoadDesc road = {id, 0, 0x40, "", {}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
-    for (int i = 0; i < 20; i++)
-    {
-        RoadSegmentDesc s;
-        s.Position = bVector3(start.x + 10.0f * i * direction.x, start.y + 10.0f * i * direction.y, 0.0f);
-        s.Direction = direction;
-        s.Length = 10.0f;
-        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
-        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-        road.Segments.push_back(s);
-    }
-    return road;
-}
-
 inline void PrepareFuzzWorlds()
 {
     RegisterCarControllers();
@@ -120,8 +102,8 @@ inline void PrepareFuzzWorlds()
         FlatTrackDesc desc;
         desc.Polygons.push_back(MakeWallPolygon(bVector2(2.0f, -3.0f), bVector2(2.0f, 3.0f), SURFACE_SOLID_WALL));
         // Road 2 crosses road 1 at their tenth segments: a two-way stop.
-        desc.Roads.Roads = {FuzzRoad(1, bVector2(-100.0f, 40.0f), bVector2(1, 0)),
-                            FuzzRoad(2, bVector2(0.0f, -60.0f), bVector2(0, 1))};
+        desc.Roads.Roads = {MakeFlatTrackRoad(1, bVector2(-100.0f, 40.0f), bVector2(1, 0), 20),
+                            MakeFlatTrackRoad(2, bVector2(0.0f, -60.0f), bVector2(0, 1), 20)};
         desc.Roads.Roads[0].Segments[10].PairRecord = desc.Roads.Roads[1].Segments[10].PairRecord = 0;
         desc.Roads.PairRecords = {{1, 2}};
         desc.Roads.PairRecordBytes = {WriteTrafficIntersectionRecord({2, {1, 2}, {10, 10}})};

@@ -74,17 +74,24 @@ Pathfinder::Pathfinder()
     Clear();
 }
 
-// Back to idle: no nodes, counts, flags or results; the road cursor at -1.
-void Pathfinder::Clear()
+// Back to idle once a search is over: no open or closed nodes, no run flag,
+// mode or found flag; the road cursor at -1.
+void Pathfinder::EndSearch()
 {
     State = PATHFINDER_IDLE;
-    Result = PATHFINDER_RESULT_NONE;
     RoadCursor = -1;
     OpenCount = ClosedCount = 0;
-    StartNodeCount = 0;
     RunFlag = 0;
     Mode = 0;
     Found = 0;
+}
+
+// Idle with no result and no start nodes counted.
+void Pathfinder::Clear()
+{
+    EndSearch();
+    Result = PATHFINDER_RESULT_NONE;
+    StartNodeCount = 0;
 }
 
 bool Pathfinder::Request(const bVector3 &start, const bVector2 &direction, const bVector3 &goal, int mode, int run,
@@ -341,12 +348,7 @@ void Pathfinder::Deliver()
     Car *requester = Requester;
     Requester = nullptr;
     const int kind = Result == PATHFINDER_FOUND ? ROUTE_REQUEST_FOUND : ROUTE_REQUEST_NOT_FOUND;
-    State = PATHFINDER_IDLE;
-    RoadCursor = -1;
-    OpenCount = ClosedCount = 0;
-    RunFlag = 0;
-    Mode = 0;
-    Found = 0;
+    EndSearch();
     if (requester != nullptr && requester->Controller != nullptr) requester->Controller->OnRouteFound(kind, &Delivered);
 }
 

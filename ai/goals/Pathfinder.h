@@ -118,6 +118,7 @@ class Pathfinder
     RouteRecord Delivered;
 
   private:
+    void EndSearch();
     void Clear();
     void Seed(PathfinderBudget *budget);
     void SeedRoad(const Road *road);

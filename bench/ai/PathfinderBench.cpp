@@ -8,7 +8,6 @@
 // cost of 300 roads or nodes a frame, so the frames are the same everywhere.
 #include "ai/AIPools.h"
 #include "ai/goals/Pathfinder.h"
-#include "base/bRandom.h"
 #include "platform/Clock.h"
 #include "tools/FlatTestTrack.h"
 #include "world/roads/RoadNetwork.h"
@@ -38,67 +37,51 @@ enum
 int HorizontalRoad(int i, int j) { return j * (kNodes - 1) + i; }
 int VerticalRoad(int i, int j) { return (kNodes - 1) * kNodes + i * (kNodes - 1) + j; }
 
-// Leaving junction (i, j) in a direction: the road, its segment and whether
-// the road is travelled along its own direction; false off the grid.
-bool Exit(int i, int j, int direction, int *road, int *segment, bool *forward)
+// Where a car leaving a junction goes: the road, its first segment that way
+// and whether the road is travelled along its own direction.
+struct GridExit
+{
+    int Road;
+    int Segment;
+    bool Forward;
+};
+
+// Leaving junction (i, j) in a direction; false off the grid.
+bool Exit(int i, int j, int direction, GridExit *out)
 {
     switch (direction)
     {
     case EAST:
-        if (i + 1 >= kNodes) return false;
-        *road = HorizontalRoad(i, j), *segment = 0, *forward = true;
-        return true;
+        *out = {HorizontalRoad(i, j), 0, true};
+        return i + 1 < kNodes;
     case WEST:
-        if (i == 0) return false;
-        *road = HorizontalRoad(i - 1, j), *segment = kSegments - 1, *forward = false;
-        return true;
+        *out = {HorizontalRoad(i - 1, j), kSegments - 1, false};
+        return i > 0;
     case NORTH:
-        if (j + 1 >= kNodes) return false;
-        *road = VerticalRoad(i, j), *segment = 0, *forward = true;
-        return true;
+        *out = {VerticalRoad(i, j), 0, true};
+        return j + 1 < kNodes;
     default:
-        if (j == 0) return false;
-        *road = VerticalRoad(i, j - 1), *segment = kSegments - 1, *forward = false;
-        return true;
+        *out = {VerticalRoad(i, j - 1), kSegments - 1, false};
+        return j > 0;
     }
 }
 
-RoadDesc GridRoad(int id, bVector2 start, bVector2 direction)
-{
-    RoadDesc road;
-    road.Id = id;
-    road.Kind = 0;
-    road.Flags = ROAD_ENABLED;
-    for (int k = 0; k < kSegments; k++)
-    {
-        RoadSegmentDesc s;
-        s.Position = bVector3(start.x + direction.x * 10.0f * k, start.y + direction.y * 10.0f * k, 0.0f);
-        s.Direction = direction;
-        s.Length = 10.0f;
-        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
-        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-        road.Segments.push_back(s);
-    }
-    return road;
-}
-
-// Arriving at junction (i, j) travelling in a direction on a road's segment:
+// Arriving at junction (i, j) heading in a direction on a road's segment:
 // links straight on and to the left, or to the right without a road ahead.
-void LinkArrival(RoadNetworkDesc *roads, int i, int j, int heading, int road, int segment, bool forward)
+void LinkArrival(RoadNetworkDesc *roads, int i, int j, int heading, const GridExit &arrival)
 {
-    int toRoad = 0, toSegment = 0;
-    bool toForward = true;
-    const bool ahead = Exit(i, j, heading, &toRoad, &toSegment, &toForward);
+    GridExit to;
+    const bool ahead = Exit(i, j, heading, &to);
     const int turns[3] = {heading, (heading + 1) % 4, (heading + 3) % 4};   // straight, left, right
     int slots = 0;
     for (int w = 0; w < 3 && slots < 2; w++)
     {
-        if ((w == 2 && ahead) || !Exit(i, j, turns[w], &toRoad, &toSegment, &toForward)) continue;
-        uint32_t flags = forward ? 0 : LINK_DIRECTION;
-        if (forward != toForward) flags |= LINK_REVERSES;
+        if ((w == 2 && ahead) || !Exit(i, j, turns[w], &to)) continue;
+        uint32_t flags = arrival.Forward ? 0 : LINK_DIRECTION;
+        if (arrival.Forward != to.Forward) flags |= LINK_REVERSES;
         const int index = (int)roads->Links.size();
-        roads->Links.push_back({toRoad, toSegment, road, segment, 0, 0, flags});
-        roads->Roads[road].Segments[segment].Links[slots++] = index;
+        roads->Links.push_back({to.Road, to.Segment, arrival.Road, arrival.Segment, 0, 0, flags});
+        roads->Roads[arrival.Road].Segments[arrival.Segment].Links[slots++] = index;
     }
 }
 
@@ -109,22 +92,23 @@ FlatTrackDesc BuildGrid()
     RoadNetworkDesc &roads = desc.Roads;
     roads.Roads.resize(2 * (kNodes - 1) * kNodes);
     for (int j = 0; j < kNodes; j++)
-        for (int i = 0; i + 1 < kNodes; i++)
-            roads.Roads[HorizontalRoad(i, j)] =
-                GridRoad(HorizontalRoad(i, j), bVector2(kOrigin + kSpacing * i, kOrigin + kSpacing * j), bVector2(1, 0));
-    for (int i = 0; i < kNodes; i++)
-        for (int j = 0; j + 1 < kNodes; j++)
-            roads.Roads[VerticalRoad(i, j)] =
-                GridRoad(VerticalRoad(i, j), bVector2(kOrigin + kSpacing * i, kOrigin + kSpacing * j), bVector2(0, 1));
+        for (int i = 0; i < kNodes; i++)
+        {
+            const bVector2 junction(kOrigin + kSpacing * i, kOrigin + kSpacing * j);
+            if (i + 1 < kNodes)
+                roads.Roads[HorizontalRoad(i, j)] = MakeFlatTrackRoad(HorizontalRoad(i, j), junction, bVector2(1, 0), kSegments);
+            if (j + 1 < kNodes)
+                roads.Roads[VerticalRoad(i, j)] = MakeFlatTrackRoad(VerticalRoad(i, j), junction, bVector2(0, 1), kSegments);
+        }
     for (int j = 0; j < kNodes; j++)
         for (int i = 0; i < kNodes; i++)
         {
             // Arrivals: eastbound and northbound at their roads' last
             // segments, westbound and southbound at their first.
-            if (i > 0) LinkArrival(&roads, i, j, EAST, HorizontalRoad(i - 1, j), kSegments - 1, true);
-            if (j > 0) LinkArrival(&roads, i, j, NORTH, VerticalRoad(i, j - 1), kSegments - 1, true);
-            if (i + 1 < kNodes) LinkArrival(&roads, i, j, WEST, HorizontalRoad(i, j), 0, false);
-            if (j + 1 < kNodes) LinkArrival(&roads, i, j, SOUTH, VerticalRoad(i, j), 0, false);
+            if (i > 0) LinkArrival(&roads, i, j, EAST, {HorizontalRoad(i - 1, j), kSegments - 1, true});
+            if (j > 0) LinkArrival(&roads, i, j, NORTH, {VerticalRoad(i, j - 1), kSegments - 1, true});
+            if (i + 1 < kNodes) LinkArrival(&roads, i, j, WEST, {HorizontalRoad(i, j), 0, false});
+            if (j + 1 < kNodes) LinkArrival(&roads, i, j, SOUTH, {VerticalRoad(i, j), 0, false});
         }
     return desc;
 }
