@@ -19,26 +19,31 @@ bool PathfindingAdmitsSegment(const RoadSegment *segment, int mode)
     return mode >= 0 && mode < PATHFINDING_MODES && (segment->Flags & kAdmission[mode]) != 0;
 }
 
-int PathfindingLinkKind(const RoadLink *link, int mode)
+// The link's kind for the mode: the low nibble, the next one in mode 1.
+static int PathfindingLinkKind(const RoadLink *link, int mode)
 {
     return mode == PATHFINDING_MODE_TRAFFIC ? (int)((link->Flags >> LINK_TYPE_SHIFT_CLASS1) & 0xF)
                                             : (int)(link->Flags & LINK_TYPE_MASK_CLASS02);
 }
 
-bool PathfindingIsForced(const RoadLink *link, int mode)
+// A link the mode must take: kind 2 (mode 2 also kind 8).
+static bool PathfindingIsForced(const RoadLink *link, int mode)
 {
     const int kind = PathfindingLinkKind(link, mode);
     return kind == LINK_CONNECTION || (mode == PATHFINDING_MODE_HUMAN && kind == LINK_CONNECTION_CLASS2);
 }
 
-bool PathfindingIsIgnored(const RoadLink *link, int mode)
+// A link the mode never offers as a choice: 5 and 10, and 7 and 8 (mode 1
+// only 7; mode 2 only 7, its 8 being forced).
+static bool PathfindingIsIgnored(const RoadLink *link, int mode)
 {
     const int kind = PathfindingLinkKind(link, mode);
     if (kind == LINK_JUNCTION_A || kind == LINK_JUNCTION_B || kind == LINK_BLOCKED) return true;
     return mode == PATHFINDING_MODE_AI && kind == LINK_CONNECTION_CLASS2;
 }
 
-bool PathfindingGoalOnSegment(const RoadSegment *segment, const bVector3 &goal)
+// The goal lies on the segment: within its length and edges and 4 m of its height.
+static bool PathfindingGoalOnSegment(const RoadSegment *segment, const bVector3 &goal)
 {
     return IsPointOnRoadSegment(segment, goal, 0.0f, kGoalHeight);
 }

@@ -82,14 +82,5 @@ struct PathfindingNodeLite
 static_assert(std::is_trivially_copyable<PathfindingNode>::value, "nodes are copied as plain memory");
 static_assert(std::is_trivially_copyable<PathfindingNodeLite>::value, "lite nodes are plain memory");
 
-// The mode's tests of the road network.
+// A segment the mode may enter: flag bit 11 (mode 0), 25 (mode 1) or 27 (mode 2).
 bool PathfindingAdmitsSegment(const RoadSegment *segment, int mode);
-// The link's kind for the mode: the low nibble, the next one in mode 1.
-int PathfindingLinkKind(const RoadLink *link, int mode);
-// A link the mode must take: kind 2 (mode 2 also kind 8).
-bool PathfindingIsForced(const RoadLink *link, int mode);
-// A link the mode never offers as a choice: 5 and 10, and 7 and 8 (mode 1
-// only 7; mode 2 only 7, its 8 being forced).
-bool PathfindingIsIgnored(const RoadLink *link, int mode);
-// The goal lies on the segment: within its length and edges and 4 m of its height.
-bool PathfindingGoalOnSegment(const RoadSegment *segment, const bVector3 &goal);

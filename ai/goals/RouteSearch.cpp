@@ -14,6 +14,33 @@ static const uint32_t kRoadJunctionEntry = 0x2000000u;
 static const float kOnSegmentHeight = 4.0f;
 static const int kRoundsPerRoad = 1024;
 
+// One partial route of the search: where it is, which way it travels, the
+// budget left and the junction choices made so far.
+struct RouteSearchState
+{
+    RoadSegment *Segment;
+    RoadSegment *Carried;   // carried along into the route record
+    float Budget;           // metres left
+    uint8_t Forward;        // 1 along the segment's direction
+    uint8_t ChoiceCount;
+    uint8_t CarriedByte;
+    uint16_t Choices[ROUTE_SEARCH_STATE_CHOICES];
+};
+
+// The open states: a ring with room for 100, pushed at either end and taken
+// from the front; a full ring takes no more.
+struct RouteSearchRing
+{
+    RouteSearchState States[ROUTE_SEARCH_RING];
+    int First;
+    int Count;
+
+    void Clear() { First = Count = 0; }
+    bool PushFront(const RouteSearchState &state);
+    bool PushBack(const RouteSearchState &state);
+    bool PopFront(RouteSearchState *state);
+};
+
 bool RouteSearchRing::PushFront(const RouteSearchState &state)
 {
     if (Count >= ROUTE_SEARCH_RING) return false;

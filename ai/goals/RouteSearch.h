@@ -18,33 +18,6 @@ enum
     ROUTE_PLAN_CANDIDATES = 6,
 };
 
-// One partial route of the search: where it is, which way it travels, the
-// budget left and the junction choices made so far.
-struct RouteSearchState
-{
-    RoadSegment *Segment;
-    RoadSegment *Carried;   // carried along into the route record
-    float Budget;           // metres left
-    uint8_t Forward;        // 1 along the segment's direction
-    uint8_t ChoiceCount;
-    uint8_t CarriedByte;
-    uint16_t Choices[ROUTE_SEARCH_STATE_CHOICES];
-};
-
-// The open states: a ring with room for 100, pushed at either end and taken
-// from the front; a full ring takes no more.
-struct RouteSearchRing
-{
-    RouteSearchState States[ROUTE_SEARCH_RING];
-    int First;
-    int Count;
-
-    void Clear() { First = Count = 0; }
-    bool PushFront(const RouteSearchState &state);
-    bool PushBack(const RouteSearchState &state);
-    bool PopFront(RouteSearchState *state);
-};
-
 // Whether a point lies on a segment: between its side edges (widened by
 // widen), from its start to its end along its own direction, and within the
 // height limit of its elevation.

@@ -24,10 +24,4 @@ inline int AddRoadLink(RoadNetworkDesc *roads, int fromRoad, int fromSegment, in
     return index;
 }
 
-// The link record of a link index, as loaded.
-inline uint16_t LinkChoice(int index, bool take)
-{
-    return (uint16_t)(index | (take ? 0x2000 : 0));
-}
-
 } // namespace aitest
