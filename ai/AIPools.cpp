@@ -1,5 +1,7 @@
 #include "ai/AIPools.h"
 
+#include "ai/route/FuturePoint.h"
+
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
 #include "base/files/bFile.h"
@@ -16,10 +18,14 @@ struct AIPoolDesc
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
     {"AIGoalSlotPool", 40, 22},
     {"AIActionSlotPool", 560, 23},
-    {"FuturePointSlotPool", 120, 600},
+    {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", 192, 161},
     {"PathfindingNodeLiteSlotPool", 12, 1280},
 };
+
+// Either point class fits a slot of the base's size.
+static_assert(sizeof(ForwardFuturePoint) == sizeof(FuturePoint) && sizeof(ReverseFuturePoint) == sizeof(FuturePoint),
+              "future point slots");
 
 static SlotPool *sAIPools[NUM_AI_POOLS];
 
