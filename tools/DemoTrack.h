@@ -35,6 +35,9 @@ float FindDemoTrackDistance(const bVector2 &point, float guess);
 std::vector<bVector3> GetDemoStartPositions();
 // The drivable sections and their collision numbers.
 std::vector<int> GetDemoDrivableSections();
+// The roads of the region: the course, its side roads and their junctions.
+struct RoadNetworkDesc;
+RoadNetworkDesc BuildDemoRoadNetwork();
 
 struct DemoTrigger
 {
