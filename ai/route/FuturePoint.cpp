@@ -2,7 +2,6 @@
 
 #include "ai/route/RoadSegmentGeometry.h"
 #include "base/bMath.h"
-#include "world/roads/RoadNetwork.h"
 
 // The edge margin every line keeps.
 static const float kLineEdgeMargin = 1.0f;
@@ -34,10 +33,29 @@ FuturePoint::FuturePoint()
     }
 }
 
-RoadSegment *FuturePoint::GetSegment() const
+void FuturePoint::GetRooms(float left[FUTURE_POINT_LINES], float right[FUTURE_POINT_LINES]) const
 {
-    if (RoadIndex == FUTURE_POINT_NO_INDEX || SegmentIndex == FUTURE_POINT_NO_INDEX) return nullptr;
-    return SegmentAt(RoadIndex, SegmentIndex);
+    const RoadSegment *segment = GetSegment();
+    if (segment == nullptr)
+    {
+        for (int i = 0; i < FUTURE_POINT_LINES; i++)
+            left[i] = right[i] = 0.0f;
+        return;
+    }
+    // Travelled against the segment, the half-widths change sides and the
+    // lines read the other direction's slots (as MapLane maps them).
+    static const int kSlots[2][FUTURE_POINT_LINES] = {{0, 2, 3, 4, 5}, {1, 6, 7, 8, 9}};
+    const bool reversed = IsReversed();
+    const int *slots = kSlots[reversed ? 1 : 0];
+    const float leftHalf = (reversed ? segment->RightHalfWidth : segment->LeftHalfWidth) / 256.0f;
+    const float rightHalf = (reversed ? segment->LeftHalfWidth : segment->RightHalfWidth) / 256.0f;
+    const float larger = segment->GetLargerHalfWidth();
+    for (int i = 0; i < FUTURE_POINT_LINES; i++)
+    {
+        const float place = segment->LaneOffsets[slots[i]] / 128.0f * larger + LineOffsets[i];
+        left[i] = -leftHalf - place;
+        right[i] = rightHalf - place;
+    }
 }
 
 float FuturePoint::GetLineOffset(int line) const

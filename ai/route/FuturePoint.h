@@ -7,12 +7,11 @@
 // direction, ReverseFuturePoint against it. Points live in the AI's
 // "FuturePointSlotPool"; FuturePoints creates and destroys them.
 #include "base/bVector.h"
+#include "world/roads/RoadNetwork.h"
 
 #include <cstdint>
 
 class FuturePoints;
-struct RoadLink;
-struct RoadSegment;
 
 enum
 {
@@ -73,7 +72,14 @@ class FuturePoint
     virtual bool MatchesSegmentDirection() const = 0;
 
     // The segment the two indexes name, null when either is -1 or names none.
-    RoadSegment *GetSegment() const;
+    RoadSegment *GetSegment() const
+    {
+        if (RoadIndex < 0 || RoadIndex >= ROAD_TABLE_SIZE || SegmentIndex < 0) return nullptr;
+        const Road *road = TheRoadNetwork.RoadTable[RoadIndex];
+        return road != nullptr && SegmentIndex < road->GetSegmentCount() ? road->GetSegments() + SegmentIndex : nullptr;
+    }
+    // LeftRoom and RightRoom of the five lines at once.
+    void GetRooms(float left[FUTURE_POINT_LINES], float right[FUTURE_POINT_LINES]) const;
     // A line's offset (0 for a line without one) and its lane position on the
     // segment (the mapped slot's; 0 without a segment).
     float GetLineOffset(int line) const;

@@ -246,12 +246,19 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
     float bestScore = 0.0f;
     for (int i = bMax(start, 0); i < Count;)
     {
+        // The point on the line, in the plane: the height is the segment's own.
         const FuturePoint *p = Points[i];
-        const bVector3 at = PositionOnLine(p, p->RouteDistance, 0.0f, line);
+        const RoadSegment *segment = p->GetSegment();
+        bVector2 at(0.0f, 0.0f);
+        float height = 0.0f;
+        if (segment != nullptr)
+        {
+            const float lateral = segment->GetLaneOffset(p->MapLane(line)) + p->GetLineOffset(line);
+            at = p->PointAtOffset2D(segment, p->AlongDistance, lateral);
+            height = segment->GetHeight();
+        }
         const float dx = at.x - position.x, dy = at.y - position.y;
         const float g = bClamp(bSqrt(dx * dx + dy * dy), 0.0f, kNoDistance);
-        const RoadSegment *segment = p->GetSegment();
-        const float height = segment != nullptr ? segment->GetHeight() : 0.0f;
         const float score = g + kHeightWeight * bAbs(height - position.z);
         if (best < 0 || score < bestScore)
         {

@@ -323,20 +323,18 @@ void FuturePoints::LimitRoom(Car *)
     if (Count == 0) return;
     const float bend = CurrentIndex >= 0 ? Curvature(0, CurrentIndex, -1.0f) : 0.0f;
     FuturePoint *last = Points[Count - 1];
-    for (int k = 0; k < FUTURE_POINT_LINES; k++)
-    {
-        last->LeftRooms[k] = last->LeftRoom(GetFutureLine(k));
-        last->RightRooms[k] = last->RightRoom(GetFutureLine(k));
-    }
+    last->GetRooms(last->LeftRooms, last->RightRooms);
     for (int i = Count - 2; i >= 0; i--)
     {
         FuturePoint *p = Points[i];
         const FuturePoint *next = Points[i + 1];
         const float u = (next->RouteDistance - p->RouteDistance) * kRoomAllowance;
+        float lefts[FUTURE_POINT_LINES], rights[FUTURE_POINT_LINES];
+        p->GetRooms(lefts, rights);
         for (int k = 0; k < FUTURE_POINT_LINES; k++)
         {
-            float left = p->LeftRoom(GetFutureLine(k));
-            float right = p->RightRoom(GetFutureLine(k));
+            float left = lefts[k];
+            float right = rights[k];
             float ul = u, ur = u;
             if (k == 0)
             {

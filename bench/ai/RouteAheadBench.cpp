@@ -34,15 +34,19 @@ const int kSegments = 100;
 const float kStep = 1.0f / 100.0f;
 const float kSpeed = 30.0f;
 
-// A racer without a goal: it remembers its junction choices and keeps the
-// 20 points behind it that a racer keeps.
+// A racer as its race goal has it: it takes the forced links (the circuit's
+// closing one), remembers its choices and keeps the 20 points behind it that
+// a racer keeps.
 class BenchRouteController : public AICarController
 {
   public:
     explicit BenchRouteController(Car *owner) : AICarController(owner, new NullDriver) {}
-    bool IsRacer() override { return true; }
+    bool IsRacer() override { return Racer; }
+    bool MustTakeConnection(RoadLink *link) override { return link != nullptr && link->GetType(0) == LINK_CONNECTION; }
     int GetLane() override { return 0; }
     float GetLookAheadTime() override { return 3.0f; }
+
+    bool Racer = true;
 };
 
 FlatTrackDesc CircuitTrack()
@@ -79,7 +83,7 @@ struct BenchCircuit
     std::vector<std::unique_ptr<FuturePoints>> Routes;
     std::vector<float> Distances;
 
-    explicit BenchCircuit(int cars)
+    explicit BenchCircuit(int cars, bool racers = true)
     {
         RegisterCarControllers();
         InitWorldEventPools();
@@ -99,6 +103,7 @@ struct BenchCircuit
             Car *car = W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_NULL, nullptr);
             if (car == nullptr) std::abort();
             Controllers.emplace_back(new BenchRouteController(car));
+            Controllers.back()->Racer = racers;
             OwnControllers.push_back(car->Controller);
             car->Controller = Controllers.back().get();
             Routes.emplace_back(new FuturePoints(false));
@@ -177,10 +182,11 @@ void BM_FindNearest40(benchmark::State &state)
 BENCHMARK(BM_FindNearest40);
 
 // Each iteration is one world step's route work for every car: the share of
-// the 50 us that 22 cars may take of a 1/100 s step.
+// the 50 us that 22 cars may take of a 1/100 s step. Racers (argument 1) keep
+// 20 points behind them as well, traffic (0) none.
 void BM_UpdateRoute22Cars(benchmark::State &state)
 {
-    BenchCircuit b(22);
+    BenchCircuit b(22, state.range(0) != 0);
     for (int f = 0; f < 200; f++)
         for (int i = 0; i < 22; i++)
             b.Step(i);
@@ -190,6 +196,6 @@ void BM_UpdateRoute22Cars(benchmark::State &state)
     state.counters["budget_share"] =
         benchmark::Counter(50.0e-6 * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UpdateRoute22Cars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateRoute22Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
