@@ -105,6 +105,23 @@ TEST_F(AdaptivePIDControllerTest, RulesFromSixOnLeaveTheGainsAsTheyAre)
     }
 }
 
+TEST_F(AdaptivePIDControllerTest, RuleOneWithoutNormalisationAndSensitivityTakesNoStep)
+{
+    // s = 0 while nothing has been seen; s x s + 0 would divide 0 by 0.
+    AdaptivePIDControllerComplicated pid(1, 1.0f);
+    pid.Normalisation = 0.0f;
+    for (int k = 0; k < PID_TERMS; k++)
+    {
+        pid.Terms[k] = 1.0f;
+        pid.Gains[k] = 0.5f;
+    }
+    pid.Adapt(1.0f, 0.01f, 0.0f);
+    for (float g : pid.Gains)
+        EXPECT_EQ(g, 0.5f);
+    for (int k = 0; k < PID_TERMS; k++)
+        EXPECT_FALSE(std::isnan(pid.GainChanges[k]->Mean)) << k;
+}
+
 TEST_F(AdaptivePIDControllerTest, AZeroTimeStepIsTakenAsAThousandthOfASecond)
 {
     AdaptivePIDControllerComplicated pid(0, 1.0f);
