@@ -79,10 +79,11 @@ FuturePoint *FuturePoints::CreatePoint(const RoadSegment *segment, bool reversed
 
 void FuturePoints::DestroyPoint(FuturePoint *point)
 {
-    if (point == nullptr) return;
-    point->~FuturePoint();
+    // A point whose pool went with its track is gone already.
     SlotPool *pool = GetAIPool(AI_POOL_FUTURE_POINTS);
-    if (pool != nullptr) pool->FreeSlot(point);
+    if (point == nullptr || SlotPool::GetSlotNumber(pool, point) < 0) return;
+    point->~FuturePoint();
+    pool->FreeSlot(point);
 }
 
 void FuturePoints::Append(FuturePoint *point)

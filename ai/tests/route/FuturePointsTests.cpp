@@ -142,6 +142,15 @@ TEST_F(FuturePointsTest, TheListHoldsFortyPointsAndTheFortyFirstIsDestroyed)
     EXPECT_EQ(points.GetCount(), 0);
     for (void *slot : taken)
         Pool()->FreeSlot(slot);
+
+    // A list that outlives the pools (the track went first) lets its points go untouched.
+    {
+        FuturePoints outliving(false);
+        Lay(&outliving, 5);
+        DeleteAIPools();
+    }
+    CreateAIPools();
+    EXPECT_EQ(Pool()->CountFree(), free);
 }
 
 TEST_F(FuturePointsTest, DroppingPointsBehindRebasesTheRouteAndItsTurns)
