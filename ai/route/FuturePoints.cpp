@@ -481,8 +481,8 @@ void FuturePoints::ScanLineEnds()
         const FuturePoint *p = Points[i];
         const RoadSegment *segment = p->GetSegment();
         if (segment == nullptr) continue;
-        const FuturePoint *previous = i > from ? Points[i - 1] : nullptr;
-        if (previous == nullptr || previous->RoadIndex != p->RoadIndex)
+        const FuturePoint *previous = i > 0 ? Points[i - 1] : nullptr;
+        if (i == from || previous->RoadIndex != p->RoadIndex)
         {
             const float end = previous != nullptr ? previous->RouteDistance : 0.0f;
             for (int k = 0; k < FUTURE_POINT_LINES; k++)

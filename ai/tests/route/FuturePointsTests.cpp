@@ -35,7 +35,11 @@ class FuturePointsTest : public AITest
         }
         road.Segments[3].Grade = 0.25f;
         track.Roads.Roads.push_back(road);
-        track.Roads.Roads.push_back(StraightRoad(2, bVector2(0, 50), bVector2(1, 0), 5));
+        // Road 2 has no racing line either way, and lane 3 besides lane 2.
+        RoadDesc other = StraightRoad(2, bVector2(0, 50), bVector2(1, 0), 5);
+        other.RacingLineFlags[0][1] = other.RacingLineFlags[1][1] = 0;
+        other.Lanes[0][1] = 1;
+        track.Roads.Roads.push_back(other);
         LoadTrack(track);
     }
 
@@ -241,6 +245,30 @@ TEST_F(FuturePointsTest, AMissingLaneIsReplacedByTheNearestPresentOne)
     target.Count = 1;
     EXPECT_EQ(points.FindLineNearby(5, &offset, p, &target), 2);
     EXPECT_FLOAT_EQ(offset, 4.0f - 0.75f) << "the target's end stays where it is";
+}
+
+TEST_F(FuturePointsTest, LinesEndWhereTheRouteEntersARoadWithoutThem)
+{
+    FuturePoints points(false);
+    for (int i = 0; i < 6; i++)
+        points.AddPoint(i < 3 ? 1 : 2, i % 3, nullptr, nullptr, nullptr, 10.0f * i, 0.0f, nullptr, false);
+    struct Case
+    {
+        int Current;
+        float Ends[FUTURE_POINT_LINES];  // lines 0, 2, 3, 4, 5
+    };
+    const Case cases[] = {{0, {20.0f, 99999.0f, 0.0f, 0.0f, 0.0f}},
+                          {2, {20.0f, 99999.0f, 10.0f, 10.0f, 10.0f}},
+                          {4, {30.0f, 99999.0f, 99999.0f, 30.0f, 30.0f}}};
+    for (const Case &c : cases)
+    {
+        points.CurrentIndex = (int8_t)c.Current;
+        points.ScanLineEnds();
+        for (int k = 0; k < FUTURE_POINT_LINES; k++)
+            EXPECT_EQ(points.LineEndDistances[k], c.Ends[k]) << c.Current << " " << k;
+        EXPECT_EQ(points.FirstIntersectionIndex, -1);
+        EXPECT_EQ(points.Crossing, 0);
+    }
 }
 
 class FuturePointsSnapshotTest : public FuturePointsTest
