@@ -351,6 +351,19 @@ TEST_F(FuturePointsSnapshotTest, ABlockReadBackRebuildsThePointsOfTheirClasses)
     EXPECT_EQ(read.Turns[0].Side, 1);
     EXPECT_EQ(read.Turns[0].ControlPoints[2].y, 5.0f);
     EXPECT_EQ(read.Turns[0].ExitBrackets[2], 2);
+
+    // A copy has points of its own, of the same classes, without the interpolated marks.
+    FuturePoints copy(true);
+    Lay(&copy, 7);
+    copy.CopyFrom(written);
+    ASSERT_EQ(copy.GetCount(), 3);
+    EXPECT_EQ(copy.RouteFixed, 0);
+    EXPECT_NE(copy.Points[1], written.Points[1]);
+    EXPECT_TRUE(copy.IsReversed(1));
+    EXPECT_EQ(copy.Points[1]->Interpolated, 0);
+    EXPECT_EQ(copy.Points[1]->SpeedCaps[0], written.Points[1]->SpeedCaps[0]);
+    EXPECT_EQ(copy.Turns[0].TurnDistance, 8.0f);
+    EXPECT_EQ(copy.Points[2]->Owner, &copy);
 }
 
 TEST_F(FuturePointsSnapshotTest, ABlockOutsideTheListOrTheNetworkIsRefusedAndTheListCleared)
