@@ -1,5 +1,6 @@
 #include "ai/AIPools.h"
 
+#include "ai/goals/AIGoal.h"
 #include "ai/goals/Pathfinder.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -18,7 +19,7 @@ struct AIPoolDesc
 };
 
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
-    {"AIGoalSlotPool", 40, 22},
+    {"AIGoalSlotPool", GetAIGoalSlotSize(), AI_GOAL_SLOTS},
     {"AIActionSlotPool", 560, 23},
     {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},

@@ -41,25 +41,6 @@ void RaceCarController::ResolveRoadPosition()
     CurrentSegment = segment;
 }
 
-// The lane among count lanes from first whose line lies nearest the car;
-// on equal distances the first (leftmost) wins.
-static int NearestLane(const RoadSegment *segment, const bVector3 &position, int first, int count)
-{
-    const float offset = GetSegmentLateralOffset(segment, position, false);
-    int best = first;
-    float bestGap = 0.0f;
-    for (int lane = first; lane < first + count; lane++)
-    {
-        const float gap = bAbs(segment->GetLaneOffset(lane) - offset);
-        if (lane == first || gap < bestGap)
-        {
-            best = lane;
-            bestGap = gap;
-        }
-    }
-    return best;
-}
-
 bool RaceCarController::StartOnRoute(int route)
 {
     const Road *road = TheRoadNetwork.GetRoad(route);
@@ -71,7 +52,7 @@ bool RaceCarController::StartOnRoute(int route)
     const bVector3 f = Owner->GetForwardVector();
     TravelDirection = d.x * f.x + d.y * f.y >= 0.0f ? 1 : 0;
     Restart();
-    Lane = NearestLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
+    Lane = GetNearestSegmentLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
     return true;
 }
 
@@ -83,5 +64,5 @@ void RaceCarController::FindStartLane(bool dragLanes)
         Lane = -1;
         return;
     }
-    Lane = NearestLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
+    Lane = GetNearestSegmentLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
 }

@@ -1,0 +1,147 @@
+#pragma once
+// The goal kinds. Racing: win a road race (1), win a drag race (2), steer the
+// human's car in a drag race (3), a rolling start (4). Pursuit: chase a car
+// (5) or get away from one (6), pursue a car at an offset (9), a rolling
+// roadblock (10). Traffic: a traffic car (7) and an ambient traffic car of a
+// cross-traffic emitter (8). Park (11). Their junction rules and speeds are
+// in RaceGoals.cpp, ChaseGoals.cpp and TrafficGoals.cpp.
+#include "ai/goals/AIGoal.h"
+
+// Win road race, win drag race and rolling start share the racers' junction
+// rules and speed.
+class AIGoalRace : public AIGoal
+{
+  public:
+    using AIGoal::AIGoal;
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+};
+
+class AIGoalWinRoadRace : public AIGoalRace
+{
+  public:
+    AIGoalWinRoadRace() : AIGoalRace(AI_GOAL_WIN_ROAD_RACE, AI_PLAN_NO_TIME_LIMIT) {}
+};
+
+class AIGoalWinDragRace : public AIGoalRace
+{
+  public:
+    AIGoalWinDragRace() : AIGoalRace(AI_GOAL_WIN_DRAG_RACE, AI_PLAN_NO_TIME_LIMIT) {}
+};
+
+class AIGoalRollingStart : public AIGoalRace
+{
+  public:
+    explicit AIGoalRollingStart(float startSpeed)
+        : AIGoalRace(AI_GOAL_ROLLING_START, AI_PLAN_NO_TIME_LIMIT), StartSpeed(startSpeed)
+    {
+    }
+    float GetSpeedCap(DrivingInformation *) override { return StartSpeed; }
+
+    float StartSpeed;  // m/s
+};
+
+class AIGoalSteerPlayerInDragRace : public AIGoal
+{
+  public:
+    AIGoalSteerPlayerInDragRace() : AIGoal(AI_GOAL_STEER_PLAYER_IN_DRAG_RACE, AI_PLAN_NO_TIME_LIMIT) {}
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+};
+
+// Chase (5) or get away from (6) a car. In the get-away mode a chasing car
+// plans its route to the target at each think.
+class AIGoalChaseCar : public AIGoal
+{
+  public:
+    AIGoalChaseCar(int type, Car *target) : AIGoal(type, AI_PLAN_NO_TIME_LIMIT), Target(target) {}
+
+    // Block "AIGoalChaseCar": the target car, then the goal's block.
+    void DoSnapshot(SnapshotStream *stream) override;
+    const char *GetDescription() override;
+    Car *GetTargetCar() override { return Target; }
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+    void OnThink(DrivingInformation *info) override;
+    void OnRemove(DrivingInformation *info) override;
+
+    Car *Target;
+};
+
+// Drives level with a car: Distance metres ahead of it along the road and
+// SideOffset across, until the end stamp after which it drops back.
+class AIGoalOffsetPursuit : public AIGoal
+{
+  public:
+    AIGoalOffsetPursuit(Car *target, float distance, float sideOffset, float seconds);
+
+    // Block "AIGoalOffsetPursuit": the target car, the distance and the side
+    // offset, then the goal's block (the end stamp is not kept).
+    void DoSnapshot(SnapshotStream *stream) override;
+    const char *GetDescription() override;
+    Car *GetTargetCar() override { return Target; }
+    Car *GetPursuitTarget() override { return Target; }
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+    float GetSpeedCap(DrivingInformation *info) override;
+    // New target, distance, side offset and end (now + seconds).
+    void Retarget(Car *target, float distance, float sideOffset, float seconds);
+
+    Car *Target;
+    float Distance;      // m along the road
+    float SideOffset;    // m across
+    int32_t EndStamp;    // world ticks
+};
+
+// Blocks a car from the front; made only when a snapshot holding one is read.
+class AIGoalRollingRoadblock : public AIGoal
+{
+  public:
+    AIGoalRollingRoadblock() : AIGoal(AI_GOAL_ROLLING_ROADBLOCK, AI_PLAN_NO_TIME_LIMIT) {}
+
+    // Block "AIGoalRollingRoadblock": the target car, the lateral offset and
+    // the speed margin, then the goal's block.
+    void DoSnapshot(SnapshotStream *stream) override;
+    const char *GetDescription() override;
+    Car *GetTargetCar() override { return Target; }
+    Car *GetPursuitTarget() override { return Target; }
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+
+    Car *Target = nullptr;
+    float LateralOffset = 0.0f;  // m
+    float SpeedMargin = 0.0f;    // m/s, handed to its action
+};
+
+// A traffic car (7), or an ambient one bound to a cross-traffic emitter (8).
+class AIGoalTraffic : public AIGoal
+{
+  public:
+    explicit AIGoalTraffic(int type) : AIGoal(type, AI_PLAN_NO_TIME_LIMIT) {}
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+};
+
+class AIGoalPark : public AIGoal
+{
+  public:
+    AIGoalPark() : AIGoal(AI_GOAL_PARK, AI_PLAN_NO_TIME_LIMIT) {}
+    // Lanes; free routes for a human's car outside drag races.
+    int GetRouteMode(Car *car) override;
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+};
