@@ -6,6 +6,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "control/CarDriver.h"
 #include "race/world/Car.h"
+#include "world/roads/RoadNetwork.h"
 
 AICarController::AICarController(Car *owner, CarDriver *driver) : NullController(owner, driver), DrivingInfo(owner)
 {
@@ -28,6 +29,7 @@ void AICarController::DoSnapshot(SnapshotStream *stream)
     stream->BeginBlock("AICarController");
     CarController::DoSnapshot(stream);
     stream->Value32(&RequestedActionType);
+    stream->Bytes(&PreviousRoad, 2, 4, true);
     SnapshotGoalPtr(stream, &Goal);
     stream->Value32(&SpeedOffset);
     stream->Value32(&SpeedOffsetStamp);
@@ -38,6 +40,12 @@ void AICarController::DoSnapshot(SnapshotStream *stream)
     stream->Value32(&SpeedJitter);
     stream->Value32(&SpeedJitterStamp);
     stream->EndBlock();
+}
+
+void AICarController::SetRoadSegment(RoadSegment *segment)
+{
+    PreviousRoad = CurrentSegment != nullptr ? CurrentSegment->GetRoadId() : -1;
+    CurrentSegment = segment;
 }
 
 bool AICarController::MustTakeConnection(RoadLink *connection)

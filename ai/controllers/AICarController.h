@@ -25,12 +25,14 @@ class AICarController : public NullController
     // Holds the car: no gas, full brake.
     void Update(float dt) override;
     // Block "AICarController": the block "CarController", the requested
-    // action type, the goal, the speed offset and its stamp, the noted
+    // action type, the previous road (16 bits), the goal, the speed offset and its stamp, the noted
     // connection, the connection timer, the last-event stamp, the last
     // catch-up scale, the speed jitter and its stamp.
     void DoSnapshot(SnapshotStream *stream) override;
     // The line of the current driving choice; a line set is eased onto from
     // offset 0.
+    // The old segment's road becomes the previous road.
+    void SetRoadSegment(RoadSegment *segment) override;
     int GetLane() override { return DrivingInfo.Choice.Line; }
     void SetLane(int lane) override { DrivingInfo.Choice.SetLine(lane); }
     void *GetFuturePoints() override { return &DrivingInfo.Points; }
@@ -71,6 +73,7 @@ class AICarController : public NullController
     void ApplyRouteMode();
 
     DrivingInformation DrivingInfo;
+    int32_t PreviousRoad = -1;        // the road of the segment the last SetRoadSegment replaced
     int32_t RequestedActionType = AI_REQUEST_GOAL_CHOICE;
     AIGoal *Goal = nullptr;           // owned, null when none
     float SpeedOffset = 0.0f;         // m along the route, drawn by the race speed

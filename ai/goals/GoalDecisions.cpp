@@ -220,7 +220,8 @@ void CommandRaceSpeed(AIGoal *goal, DrivingInformation *info, int rule)
 }
 
 // The cap before the steepest crest ahead within the look-ahead: the most
-// negative change of grade between consecutive points.
+// negative change of grade between consecutive points, placed at the later
+// point of the two.
 static float CrestCap(const FuturePoints &points, float from, float look, float cap)
 {
     float steepest = 0.0f;
@@ -230,6 +231,7 @@ static float CrestCap(const FuturePoints &points, float from, float look, float 
     {
         const FuturePoint *p = points.GetPoint(i);
         const float x = p->RouteDistance - from;
+        if (x < 0.0f) continue;
         if (x > look) break;
         const float change = p->Slope() - points.GetPoint(i - 1)->Slope();
         if (change < steepest)
