@@ -5,6 +5,7 @@
 #include "ai/goals/AIGoal.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "ai/route/RouteTable.h"
+#include "ai/traffic/IntersectionDecisions.h"
 #include "base/Graph.h"
 #include "base/WorldTime.h"
 #include "base/bMath.h"
@@ -257,6 +258,15 @@ void CommandTrafficSpeed(AIGoal *goal, DrivingInformation *info)
     if (c->Finished) cap = 0.0f;
     const SpeedCommand a = ActionSpeedCommand(c, cap);
     c->Driver->SetSpeedCommand(bMin(bMin(a.Speed, cap), goal->GetSpeedCap(info)), a.Hold, a.Third, a.Go);
+}
+
+int IntersectionTest(DrivingInformation *info, TrafficIntersection **intersection, int *value)
+{
+    TrafficIntersection *ahead = GetIntersectionAhead(info);
+    if (ahead == nullptr) return AI_CANDIDATE_NONE;
+    *intersection = ahead;
+    *value = DrawIntersectionValue(info, ahead);
+    return AI_INTERSECTION_PRIORITY;
 }
 
 bool OverturnedTest(const Car *car)

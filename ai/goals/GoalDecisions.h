@@ -10,6 +10,7 @@ class AIGoal;
 class Car;
 class DrivingInformation;
 struct RoadLink;
+struct TrafficIntersection;
 
 // The priorities of the candidate tests; -1 is none.
 enum
@@ -75,5 +76,9 @@ void CommandRaceSpeed(AIGoal *goal, DrivingInformation *info, int rule);
 // route's caps at the car and ahead of it.
 void CommandTrafficSpeed(AIGoal *goal, DrivingInformation *info);
 
+// The candidate tests: a priority, or AI_CANDIDATE_NONE.
+// An intersection on the route ahead: 600, with the intersection and the
+// value drawn for the car's approach.
+int IntersectionTest(DrivingInformation *info, TrafficIntersection **intersection, int *value);
 // The car has fewer than 2 wheels down and leans past 45 degrees.
 bool OverturnedTest(const Car *car);
