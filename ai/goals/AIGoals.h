@@ -74,9 +74,21 @@ class AIGoalChaseCar : public AIGoal
     Car *Target;
 };
 
+// The goals that keep to their road: they take only the links they must and
+// drive by the pursuers' speed rule.
+class AIGoalKeepingToRoad : public AIGoal
+{
+  public:
+    using AIGoal::AIGoal;
+    bool WantsConnection(RoadLink *link, Car *car) override;
+    bool MustTakeConnection(RoadLink *link) override;
+    bool RemembersDecisions(RoadLink *link) override;
+    void CommandSpeed(DrivingInformation *info) override;
+};
+
 // Drives level with a car: Distance metres ahead of it along the road and
 // SideOffset across, until the end stamp after which it drops back.
-class AIGoalOffsetPursuit : public AIGoal
+class AIGoalOffsetPursuit : public AIGoalKeepingToRoad
 {
   public:
     AIGoalOffsetPursuit(Car *target, float distance, float sideOffset, float seconds);
@@ -87,10 +99,6 @@ class AIGoalOffsetPursuit : public AIGoal
     const char *GetDescription() override;
     Car *GetTargetCar() override { return Target; }
     Car *GetPursuitTarget() override { return Target; }
-    bool WantsConnection(RoadLink *link, Car *car) override;
-    bool MustTakeConnection(RoadLink *link) override;
-    bool RemembersDecisions(RoadLink *link) override;
-    void CommandSpeed(DrivingInformation *info) override;
     float GetSpeedCap(DrivingInformation *info) override;
     // New target, distance, side offset and end (now + seconds).
     void Retarget(Car *target, float distance, float sideOffset, float seconds);
@@ -102,10 +110,10 @@ class AIGoalOffsetPursuit : public AIGoal
 };
 
 // Blocks a car from the front; made only when a snapshot holding one is read.
-class AIGoalRollingRoadblock : public AIGoal
+class AIGoalRollingRoadblock : public AIGoalKeepingToRoad
 {
   public:
-    AIGoalRollingRoadblock() : AIGoal(AI_GOAL_ROLLING_ROADBLOCK, AI_PLAN_NO_TIME_LIMIT) {}
+    AIGoalRollingRoadblock() : AIGoalKeepingToRoad(AI_GOAL_ROLLING_ROADBLOCK, AI_PLAN_NO_TIME_LIMIT) {}
 
     // Block "AIGoalRollingRoadblock": the target car, the lateral offset and
     // the speed margin, then the goal's block.
@@ -113,10 +121,6 @@ class AIGoalRollingRoadblock : public AIGoal
     const char *GetDescription() override;
     Car *GetTargetCar() override { return Target; }
     Car *GetPursuitTarget() override { return Target; }
-    bool WantsConnection(RoadLink *link, Car *car) override;
-    bool MustTakeConnection(RoadLink *link) override;
-    bool RemembersDecisions(RoadLink *link) override;
-    void CommandSpeed(DrivingInformation *info) override;
 
     Car *Target = nullptr;
     float LateralOffset = 0.0f;  // m
@@ -134,14 +138,10 @@ class AIGoalTraffic : public AIGoal
     void CommandSpeed(DrivingInformation *info) override;
 };
 
-class AIGoalPark : public AIGoal
+class AIGoalPark : public AIGoalKeepingToRoad
 {
   public:
-    AIGoalPark() : AIGoal(AI_GOAL_PARK, AI_PLAN_NO_TIME_LIMIT) {}
+    AIGoalPark() : AIGoalKeepingToRoad(AI_GOAL_PARK, AI_PLAN_NO_TIME_LIMIT) {}
     // Lanes; free routes for a human's car outside drag races.
     int GetRouteMode(Car *car) override;
-    bool WantsConnection(RoadLink *link, Car *car) override;
-    bool MustTakeConnection(RoadLink *link) override;
-    bool RemembersDecisions(RoadLink *link) override;
-    void CommandSpeed(DrivingInformation *info) override;
 };

@@ -152,8 +152,28 @@ void AIGoalChaseCar::OnRemove(DrivingInformation *info)
         if ((d & DECISION_KEEP) != 0) d &= ~kRouteStepBits;
 }
 
+bool AIGoalKeepingToRoad::WantsConnection(RoadLink *link, Car *)
+{
+    return IsMustTakeLink(link);
+}
+
+bool AIGoalKeepingToRoad::MustTakeConnection(RoadLink *link)
+{
+    return IsMustTakeLink(link);
+}
+
+bool AIGoalKeepingToRoad::RemembersDecisions(RoadLink *link)
+{
+    return RemembersLinkChoice(link, false, false);
+}
+
+void AIGoalKeepingToRoad::CommandSpeed(DrivingInformation *info)
+{
+    CommandRaceSpeed(this, info, GOAL_SPEED_PURSUIT);
+}
+
 AIGoalOffsetPursuit::AIGoalOffsetPursuit(Car *target, float distance, float sideOffset, float seconds)
-    : AIGoal(AI_GOAL_OFFSET_PURSUIT, AI_PLAN_NO_TIME_LIMIT)
+    : AIGoalKeepingToRoad(AI_GOAL_OFFSET_PURSUIT, AI_PLAN_NO_TIME_LIMIT)
 {
     Retarget(target, distance, sideOffset, seconds);
 }
@@ -182,25 +202,6 @@ const char *AIGoalOffsetPursuit::GetDescription()
     return DescribeWithTarget(AIGoal::GetDescription(), Target);
 }
 
-bool AIGoalOffsetPursuit::WantsConnection(RoadLink *link, Car *)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalOffsetPursuit::MustTakeConnection(RoadLink *link)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalOffsetPursuit::RemembersDecisions(RoadLink *link)
-{
-    return RemembersLinkChoice(link, false, false);
-}
-
-void AIGoalOffsetPursuit::CommandSpeed(DrivingInformation *info)
-{
-    CommandRaceSpeed(this, info, GOAL_SPEED_PURSUIT);
-}
 
 // On a race route the pursuer closes the gap to its place (Distance + 30 m
 // behind the target) by the end stamp, and then drops 10 m/s below the
@@ -242,24 +243,4 @@ void AIGoalRollingRoadblock::DoSnapshot(SnapshotStream *stream)
 const char *AIGoalRollingRoadblock::GetDescription()
 {
     return DescribeWithTarget(AIGoal::GetDescription(), Target);
-}
-
-bool AIGoalRollingRoadblock::WantsConnection(RoadLink *link, Car *)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalRollingRoadblock::MustTakeConnection(RoadLink *link)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalRollingRoadblock::RemembersDecisions(RoadLink *link)
-{
-    return RemembersLinkChoice(link, false, false);
-}
-
-void AIGoalRollingRoadblock::CommandSpeed(DrivingInformation *info)
-{
-    CommandRaceSpeed(this, info, GOAL_SPEED_PURSUIT);
 }

@@ -107,23 +107,3 @@ int AIGoalPark::GetRouteMode(Car *car)
     const bool human = car != nullptr && car->IsHuman();
     return human && !TheRaceParameters.IsDragRace() ? AI_ROUTE_MODE_FREE : AI_ROUTE_MODE_LANES;
 }
-
-bool AIGoalPark::WantsConnection(RoadLink *link, Car *)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalPark::MustTakeConnection(RoadLink *link)
-{
-    return IsMustTakeLink(link);
-}
-
-bool AIGoalPark::RemembersDecisions(RoadLink *link)
-{
-    return RemembersLinkChoice(link, false, false);
-}
-
-void AIGoalPark::CommandSpeed(DrivingInformation *info)
-{
-    CommandRaceSpeed(this, info, GOAL_SPEED_PURSUIT);
-}

@@ -12,6 +12,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
+#include "tools/DemoTrack.h"
 #include "world/roads/RoadNetwork.h"
 
 #include <cstring>
@@ -65,6 +66,14 @@ class AITest : public racetest::RaceTest
         DeleteAIPools();
         TheRaceParameters.SetDefaults();
         delete TheRace;
+    }
+
+    // The demo region's roads as the only roads of the track.
+    void LoadDemoRoads()
+    {
+        FlatTrackDesc track;
+        track.Roads = BuildDemoRoadNetwork();
+        LoadTrack(track);
     }
 
     // The car's body moved without the car being placed again.

@@ -8,7 +8,6 @@
 #include "ai/goals/AIGoals.h"
 #include "base/SlotPool.h"
 
-#include <memory>
 #include <string>
 
 namespace aitest
@@ -16,17 +15,15 @@ namespace aitest
 namespace
 {
 
-class AIGoalTest : public AITest
+class AIGoalTest : public GoalControllerTest
 {
   protected:
     Car *TheCar = nullptr;
     Car *Other = nullptr;
-    std::unique_ptr<GoalTestController> Controller;
-    std::unique_ptr<SwappedController> Swap;
 
     void SetUp() override
     {
-        AITest::SetUp();
+        GoalControllerTest::SetUp();
         FlatTrackDesc track;
         RoadDesc road = StraightRoad(1, bVector2(0, 0), bVector2(1, 0), 20);
         for (RoadSegmentDesc &s : road.Segments)
@@ -36,16 +33,8 @@ class AIGoalTest : public AITest
         TheCar = AddCar(51, DRIVER_KIND_TRAFFIC, 35.0f, 1.2f, CONTROLLER_KIND_TRAFFIC);
         Other = AddCar(7, DRIVER_KIND_HUMAN, 60.0f, 0.0f, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        Controller.reset(new GoalTestController(TheCar));
+        UseController(TheCar);
         Controller->CurrentSegment = SegmentAt(1, 3);
-        Swap.reset(new SwappedController(TheCar, Controller.get()));
-    }
-
-    void TearDown() override
-    {
-        Swap.reset();
-        Controller.reset();
-        AITest::TearDown();
     }
 
     static int FreeGoalSlots() { return GetAIPool(AI_POOL_GOALS)->CountFree(); }

@@ -8,27 +8,24 @@
 #include "ai/goals/AIGoals.h"
 #include "ai/route/FuturePoints.h"
 
-#include <memory>
 
 namespace aitest
 {
 namespace
 {
 
-class ChaseRouteTest : public AITest
+class ChaseRouteTest : public GoalControllerTest
 {
   protected:
     Car *Chaser = nullptr;
     Car *Target = nullptr;
-    std::unique_ptr<GoalTestController> Controller;
-    std::unique_ptr<SwappedController> Swap;
 
     // Road 1 runs east; at the end of its fifth segment an optional link
     // turns onto road 2 (north from (55, 5)), where the target stands. Road 3
     // lies apart from both.
     void SetUp() override
     {
-        AITest::SetUp();
+        GoalControllerTest::SetUp();
         FlatTrackDesc track;
         track.Roads.Roads.push_back(StraightRoad(1, bVector2(0, 0), bVector2(1, 0), 20));
         track.Roads.Roads.push_back(StraightRoad(2, bVector2(55, 5), bVector2(0, 1), 10));
@@ -38,18 +35,10 @@ class ChaseRouteTest : public AITest
         Chaser = AddCar(40, DRIVER_KIND_RACER, 15.0f, 0.0f, CONTROLLER_KIND_RACE_CAR);
         Target = AddCar(7, DRIVER_KIND_HUMAN, 55.0f, 45.0f, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        Controller.reset(new GoalTestController(Chaser));
+        UseController(Chaser);
         Controller->CurrentSegment = SegmentAt(1, 0);
-        Swap.reset(new SwappedController(Chaser, Controller.get()));
         TheRaceParameters.GameMode = RACE_MODE_GET_AWAY;
         MoveBody(Chaser, bVector3(15.0f, 0.0f, 0.0f), bVector3(10.0f, 0.0f, 0.0f));
-    }
-
-    void TearDown() override
-    {
-        Swap.reset();
-        Controller.reset();
-        AITest::TearDown();
     }
 
     void Think() { Controller->Goal->OnThink(&Controller->DrivingInfo); }

@@ -9,11 +9,9 @@
 #include "ai/AITuning.h"
 #include "ai/goals/AIGoals.h"
 #include "ai/route/FuturePoints.h"
-#include "tools/AIDataWriter.h"
 #include "tools/DemoAITuning.h"
 #include "world/paths/TrackPathManager.h"
 
-#include <memory>
 
 namespace aitest
 {
@@ -22,18 +20,15 @@ namespace
 
 const float kTrafficLimit = 24.5865f;
 
-class GoalSpeedTest : public AITest
+class GoalSpeedTest : public GoalControllerTest
 {
   protected:
     Car *TheCar = nullptr;
     Car *Target = nullptr;
-    std::unique_ptr<GoalTestController> Controller;
-    std::unique_ptr<SwappedController> Swap;
-    std::unique_ptr<TestChunk> Tuning;
 
     void SetUp() override
     {
-        AITest::SetUp();
+        GoalControllerTest::SetUp();
         // Road 1 east: 10 m segments climbing at 0.1 up to x = 100, then
         // falling at 0.1: a crest at the start of segment 10.
         FlatTrackDesc track;
@@ -53,22 +48,17 @@ class GoalSpeedTest : public AITest
         TheCar = AddCar(51, DRIVER_KIND_TRAFFIC, 0.0f, 0.0f, CONTROLLER_KIND_TRAFFIC);
         Target = AddCar(7, DRIVER_KIND_RACER, 200.0f, 0.0f, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        Controller.reset(new GoalTestController(TheCar));
+        UseController(TheCar);
         Controller->CurrentSegment = SegmentAt(1, 0);
         Controller->SetLane(2);
-        Swap.reset(new SwappedController(TheCar, Controller.get()));
-        Tuning.reset(new TestChunk(BCHUNK_AI_TUNING, WriteAITuningPayload(BuildDemoAITuning())));
-        ASSERT_EQ(LoadAITuning(Tuning->Chunk()), 1);
+        LoadTuning(BuildDemoAITuning());
         LayPoints(30.0f);
     }
 
     void TearDown() override
     {
         TheTrackPathManager.RaceRouteActive = 0;
-        UnloadAITuning(Tuning->Chunk());
-        Swap.reset();
-        Controller.reset();
-        AITest::TearDown();
+        GoalControllerTest::TearDown();
     }
 
     // A point at every segment start of road 1, every line capped at cap.

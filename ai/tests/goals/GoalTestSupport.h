@@ -1,16 +1,20 @@
 // What the goals' tests share: an AI controller whose driver keeps the speed
 // command it is handed, with the skill and speed limit a test sets, put in a
-// car's place; and the hash of a snapshot chain.
+// car's place for a test; the AI tuning table a test loads; and the hash of a
+// snapshot chain.
 #pragma once
 
 #include "ai/tests/AITestSupport.h"
 #include "ai/tests/route/RouteTestController.h"
 
+#include "ai/AITuning.h"
 #include "ai/controllers/AICarController.h"
 #include "base/SnapshotStream.h"
+#include "tools/AIDataWriter.h"
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace aitest
@@ -49,6 +53,38 @@ class GoalTestController : public AICarController
     int Skill = 0;
     float SpeedLimit = 24.5865f;
     bool Racer = false;
+};
+
+// An AI test whose car drives under a goal-test controller for the test's
+// length, with a tuning table it may load.
+class GoalControllerTest : public AITest
+{
+  protected:
+    std::unique_ptr<GoalTestController> Controller;
+    std::unique_ptr<SwappedController> Swap;
+    std::unique_ptr<TestChunk> Tuning;
+
+    void UseController(Car *car)
+    {
+        Swap.reset();
+        Controller.reset(new GoalTestController(car));
+        Swap.reset(new SwappedController(car, Controller.get()));
+    }
+
+    void LoadTuning(const AITuningDesc &desc)
+    {
+        if (Tuning) UnloadAITuning(Tuning->Chunk());
+        Tuning.reset(new TestChunk(BCHUNK_AI_TUNING, WriteAITuningPayload(desc)));
+        ASSERT_EQ(LoadAITuning(Tuning->Chunk()), 1);
+    }
+
+    void TearDown() override
+    {
+        if (Tuning) UnloadAITuning(Tuning->Chunk());
+        Swap.reset();
+        Controller.reset();
+        AITest::TearDown();
+    }
 };
 
 // The hash stream of what visit writes.

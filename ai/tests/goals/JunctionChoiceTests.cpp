@@ -15,7 +15,6 @@
 #include "tools/AIDataWriter.h"
 #include "tools/DemoAITuning.h"
 
-#include <memory>
 #include <set>
 
 namespace aitest
@@ -40,18 +39,15 @@ RoadLink Link(int type, int otherType = 0, uint32_t flags = 0)
     return l;
 }
 
-class JunctionChoiceTest : public AITest
+class JunctionChoiceTest : public GoalControllerTest
 {
   protected:
     Car *Racer = nullptr;
     Car *Human = nullptr;
-    std::unique_ptr<GoalTestController> Controller;
-    std::unique_ptr<SwappedController> Swap;
-    std::unique_ptr<TestChunk> Tuning;
 
     void SetUp() override
     {
-        AITest::SetUp();
+        GoalControllerTest::SetUp();
         // Road 1 runs east, with an optional link onto road 2 (north) at its
         // fifth segment and a forced one onto road 4 (south) at its twelfth.
         // Road 3 is closed to the AI. Every road has lane slot 2 only.
@@ -69,18 +65,14 @@ class JunctionChoiceTest : public AITest
         Racer = AddCar(40, DRIVER_KIND_RACER, 20.0f, 0.0f, CONTROLLER_KIND_RACE_CAR);
         Human = AddCar(1, DRIVER_KIND_HUMAN, 0.0f, 0.0f, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        Controller.reset(new GoalTestController(Racer));
-        Swap.reset(new SwappedController(Racer, Controller.get()));
+        UseController(Racer);
     }
 
     void TearDown() override
     {
-        Swap.reset();
-        Controller.reset();
-        if (Tuning) UnloadAITuning(Tuning->Chunk());
         gRouteTestSwitch = false;
         FreeRouteTable(&TheRouteTable);
-        AITest::TearDown();
+        GoalControllerTest::TearDown();
     }
 
     // The tuning table with every skill's junction probabilities.
@@ -93,8 +85,7 @@ class JunctionChoiceTest : public AITest
             p[1] = second;
             p[2] = third;
         }
-        Tuning.reset(new TestChunk(BCHUNK_AI_TUNING, WriteAITuningPayload(desc)));
-        ASSERT_EQ(LoadAITuning(Tuning->Chunk()), 1);
+        LoadTuning(desc);
     }
 
     // The world's next draw below 1, the generator put back.

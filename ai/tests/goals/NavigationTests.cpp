@@ -26,9 +26,7 @@ class NavigationTest : public AITest
     {
         AITest::SetUp();
         PlatformUseVirtualClock(100);
-        FlatTrackDesc track;
-        track.Roads = BuildDemoRoadNetwork();
-        LoadTrack(track);
+        LoadDemoRoads();
         CreateAIPools();
         // On the course at 600, driving round against it toward the side road.
         const bVector2 at = GetDemoTrackPoint(600.0f, 0.0f);

@@ -8,9 +8,7 @@
 #include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "race/world/Avoidable.h"
-#include "tools/DemoTrack.h"
 
-#include <memory>
 
 namespace aitest
 {
@@ -19,29 +17,24 @@ namespace
 
 const int kCourse = 0, kSide = 1;
 
-class IntersectionDecisionsTest : public AITest
+class IntersectionDecisionsTest : public GoalControllerTest
 {
   protected:
     Car *Own = nullptr;
     Car *Crossing = nullptr;
     Car *Racer = nullptr;
-    std::unique_ptr<GoalTestController> Controller;
-    std::unique_ptr<SwappedController> Swap;
     TrafficIntersection *Yield = nullptr;
 
     void SetUp() override
     {
-        AITest::SetUp();
-        FlatTrackDesc track;
-        track.Roads = BuildDemoRoadNetwork();
-        LoadTrack(track);
+        GoalControllerTest::SetUp();
+        LoadDemoRoads();
         InstallAIWorldLinks();
         Own = AddCar(50, DRIVER_KIND_TRAFFIC, 60.0f, -20.0f, CONTROLLER_KIND_TRAFFIC);
         Crossing = AddCar(51, DRIVER_KIND_TRAFFIC, 40.0f, 0.0f, CONTROLLER_KIND_TRAFFIC);
         Racer = AddCar(101, DRIVER_KIND_RACER, 20.0f, 0.0f, CONTROLLER_KIND_NULL);
         GetWorld()->RebuildCarArray();
-        Controller.reset(new GoalTestController(Own));
-        Swap.reset(new SwappedController(Own, Controller.get()));
+        UseController(Own);
         Yield = GetTrafficIntersection(0);
         ASSERT_NE(Yield, nullptr);
         ASSERT_EQ(Yield->Roads[1], kSide);
@@ -55,13 +48,6 @@ class IntersectionDecisionsTest : public AITest
         points.CurrentIndex = 0;
         points.ScanLineEnds();
         ASSERT_EQ(points.FirstIntersectionIndex, 0);
-    }
-
-    void TearDown() override
-    {
-        Swap.reset();
-        Controller.reset();
-        AITest::TearDown();
     }
 
     bool Threat(const Car *other) { return IsThreat(other->AvoidableRecord, &Controller->DrivingInfo); }
