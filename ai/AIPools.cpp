@@ -1,6 +1,6 @@
 #include "ai/AIPools.h"
 
-#include "ai/goals/AIGoal.h"
+#include "ai/goals/AIGoals.h"
 #include "ai/goals/Pathfinder.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -19,7 +19,7 @@ struct AIPoolDesc
 };
 
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
-    {"AIGoalSlotPool", GetAIGoalSlotSize(), AI_GOAL_SLOTS},
+    {"AIGoalSlotPool", AI_GOAL_SLOT_SIZE, AI_GOAL_SLOTS},
     {"AIActionSlotPool", 560, 23},
     {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},

@@ -31,26 +31,6 @@ static const AIGoalKindRow kGoalKinds[NUM_AI_GOAL_TYPES] = {
     {"Park", AI_GOAL_CATEGORY_OTHER, AI_ROUTE_MODE_LANES, 0.0f},
 };
 
-// A slot holds the largest kind.
-static constexpr size_t kGoalSlotSize = [] {
-    const size_t sizes[] = {sizeof(AIGoalWinRoadRace),     sizeof(AIGoalWinDragRace), sizeof(AIGoalRollingStart),
-                            sizeof(AIGoalSteerPlayerInDragRace), sizeof(AIGoalChaseCar), sizeof(AIGoalOffsetPursuit),
-                            sizeof(AIGoalRollingRoadblock), sizeof(AIGoalTraffic),     sizeof(AIGoalPark)};
-    size_t largest = 0;
-    for (size_t s : sizes)
-        largest = s > largest ? s : largest;
-    return largest;
-}();
-
-static_assert(kGoalSlotSize >= sizeof(AIGoalOffsetPursuit) && kGoalSlotSize >= sizeof(AIGoalRollingRoadblock) &&
-                  kGoalSlotSize >= sizeof(AIGoalChaseCar),
-              "a goal slot holds every goal kind");
-
-int GetAIGoalSlotSize()
-{
-    return (int)kGoalSlotSize;
-}
-
 void *AIGoal::operator new(size_t size) noexcept
 {
     SlotPool *pool = GetAIPool(AI_POOL_GOALS);

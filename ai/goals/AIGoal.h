@@ -112,8 +112,6 @@ bool IsGoalType(int type);
 // A new goal of a kind as the setters make it (no time limit, no target,
 // zero values); null for a type without a kind or when the pool is full.
 AIGoal *CreateGoal(int type);
-// The size of a slot of "AIGoalSlotPool": the largest goal kind.
-int GetAIGoalSlotSize();
 
 // Block "AIGoalPtr": a presence byte, the type (1 byte) and the goal's own
 // block. Reading makes a fresh goal of the type (time limit 0, no target,

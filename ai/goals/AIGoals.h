@@ -145,3 +145,21 @@ class AIGoalPark : public AIGoalKeepingToRoad
     // Lanes; free routes for a human's car outside drag races.
     int GetRouteMode(Car *car) override;
 };
+
+// The size of a slot of "AIGoalSlotPool": the largest goal kind, so that
+// every goal fits any slot.
+static constexpr size_t kGoalSizes[] = {sizeof(AIGoalWinRoadRace),  sizeof(AIGoalWinDragRace),
+                                        sizeof(AIGoalRollingStart), sizeof(AIGoalSteerPlayerInDragRace),
+                                        sizeof(AIGoalChaseCar),     sizeof(AIGoalOffsetPursuit),
+                                        sizeof(AIGoalRollingRoadblock), sizeof(AIGoalTraffic),
+                                        sizeof(AIGoalPark)};
+
+static constexpr int LargestGoalSize()
+{
+    size_t largest = 0;
+    for (size_t s : kGoalSizes)
+        largest = s > largest ? s : largest;
+    return (int)largest;
+}
+
+static constexpr int AI_GOAL_SLOT_SIZE = LargestGoalSize();

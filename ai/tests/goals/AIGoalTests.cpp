@@ -133,7 +133,7 @@ TEST_F(AIGoalTest, TheGoalPoolHolds22GoalsOfEveryKind)
     SlotPool *pool = GetAIPool(AI_POOL_GOALS);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->CountTotal(), 22);
-    EXPECT_EQ(pool->SlotSize, GetAIGoalSlotSize());
+    EXPECT_EQ(pool->SlotSize, AI_GOAL_SLOT_SIZE);
     EXPECT_GE(pool->SlotSize, (int)sizeof(AIGoalOffsetPursuit));
     std::vector<AIGoal *> goals;
     for (int i = 0; i < 22; i++)
