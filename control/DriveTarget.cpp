@@ -314,3 +314,35 @@ void BuildStraightTarget(DriveTarget *target, float distance, const bVector3 &di
                          DRIVE_TARGET_NO_LINE, false, nullptr);
     target->FromChoice = 0;
 }
+
+// Seconds between the points of a path built from motion.
+static const float kMotionStep = 0.1f;
+
+void DriveTarget::BuildFromMotion(float length, const bVector3 &position, const bVector3 &velocity,
+                                  const bVector3 &acceleration, int heading)
+{
+    RestartEmpty();
+    const bVector2 v0(velocity.x, velocity.y);
+    if (0.75f * bLength2D(v0) < bLength2D(bVector2(acceleration.x, acceleration.y)))
+    {
+        BuildStraightTarget(this, length, velocity, position, heading);
+        return;
+    }
+    if (length > 0.0f)
+    {
+        bVector3 v = velocity;
+        bVector3 p = position;
+        float travelled = 0.0f;
+        for (int step = 0; step < DRIVE_TARGET_MAX_POINTS; step++)
+        {
+            v = v + acceleration * kMotionStep;
+            const bVector3 next = p + v * kMotionStep;
+            AddPoint(bVector3(next.x, next.y, 0.0f), DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_LINE,
+                     true, nullptr);
+            travelled += bDistBetween2D(p, next);
+            p = next;
+            if (bDot2D(bVector2(v.x, v.y), v0) < 0.0f || travelled >= length) break;
+        }
+    }
+    FromChoice = 0;
+}

@@ -97,6 +97,15 @@ struct DriveTarget
     int GetPointAhead(const bVector3 &carPosition, const bVector3 &carVelocity, float t, float bendWeight,
                       bVector3 *out);
 
+    // The path a body would take from its motion over a length: restarted
+    // empty, then a point every 0.1 s (at most 20) with the velocity changed
+    // by the acceleration, until the velocity turns against the first one or
+    // the length is covered; a straight target along the velocity (heading)
+    // instead when the acceleration outweighs 0.75 x the velocity. The points
+    // lie on the ground plane and on no road.
+    void BuildFromMotion(float length, const bVector3 &position, const bVector3 &velocity,
+                         const bVector3 &acceleration, int heading);
+
     // Block "DriveTarget": count, current point, its stamp and the cached
     // value, the emptying stamp, the length, the two flags, then each point in
     // use with its segment index, road number and lane code. A count outside

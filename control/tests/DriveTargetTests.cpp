@@ -250,4 +250,35 @@ TEST(DriveTarget, ARestartKeepsOnlyThePathAheadOfABuiltTarget)
     EXPECT_EQ(t.Count, 0);
 }
 
+TEST(DriveTarget, APathFromMotionStepsTheBodyAheadATenthOfASecondAtATime)
+{
+    const int east = 0;
+    DriveTarget t;
+    t.Clear();
+    t.FromChoice = 1;
+    // 10 m/s with no acceleration: a point a metre on each step, stopped by the length.
+    t.BuildFromMotion(5.5f, bVector3(0, 0, 3), bVector3(10, 0, 0), bVector3(0, 0, 0), east);
+    ASSERT_EQ(t.Count, 6);
+    EXPECT_NEAR(t.Points[0].x, 1.0f, 1e-5f);
+    EXPECT_NEAR(t.Points[5].x, 6.0f, 1e-4f);
+    EXPECT_EQ(t.Points[0].z, 0.0f) << "on the ground plane";
+    EXPECT_EQ(t.RoadNumbers[0], DRIVE_TARGET_NO_ROAD);
+    EXPECT_EQ(t.FromChoice, 0);
+
+    // A long length: at most 20 steps.
+    t.BuildFromMotion(500.0f, bVector3(0, 0, 0), bVector3(10, 0, 0), bVector3(0, 0, 0), east);
+    EXPECT_EQ(t.Count, 20);
+
+    // Braking gently: the path ends where the velocity turns back.
+    t.BuildFromMotion(500.0f, bVector3(0, 0, 0), bVector3(0, 10, 0), bVector3(0, -7, 0), east);
+    EXPECT_LT(t.Count, 20);
+    for (int i = 1; i < t.Count; i++)
+        EXPECT_GT(t.Points[i].y, t.Points[i - 1].y);
+
+    // Braking harder than 0.75 x the speed: the straight target along the velocity.
+    t.BuildFromMotion(50.0f, bVector3(0, 0, 0), bVector3(0, 10, 0), bVector3(0, -8, 0), east);
+    ASSERT_EQ(t.Count, 5);
+    EXPECT_NEAR(t.Points[4].y, 40.0f, 1e-4f);
+}
+
 } // namespace
