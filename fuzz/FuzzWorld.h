@@ -1,13 +1,16 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
 // the writer of its seed: one human, three racers and a traffic car on the
-// flat test track, under null controllers; the human and the second racer
+// flat test track, where two roads cross at a traffic intersection, under
+// null controllers; the human and the second racer
 // drive under the physics mover on the test cars' tuning, the automatic box
 // choosing their gears. A wall stands across the human's nose and two props
 // beside the second racer, so that an image holds track-polygon bodies, pairs,
 // a collision, a live and a dormant prop.
 #pragma once
 
+#include "ai/AIRaceLinks.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "control/CarMover.h"
@@ -26,6 +29,7 @@
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
+#include "tools/AIDataWriter.h"
 #include "tools/FlatTestTrack.h"
 #include "world/scenery/SceneryGroups.h"
 #include "world/surfaces/SurfaceType.h"
@@ -89,12 +93,20 @@ inline void PrepareFuzzWorlds()
 {
     RegisterCarControllers();
     InitWorldEventPools();
+    InstallAIWorldLinks();
+    InstallAIRaceLinks();
     // Loaded for the whole run and never torn down.
     static FlatTestTrack *sTrack = new FlatTestTrack;
     if (!sTrack->IsLoaded())
     {
         FlatTrackDesc desc;
         desc.Polygons.push_back(MakeWallPolygon(bVector2(2.0f, -3.0f), bVector2(2.0f, 3.0f), SURFACE_SOLID_WALL));
+        // Road 2 crosses road 1 at their tenth segments: a two-way stop.
+        desc.Roads.Roads = {MakeFlatTrackRoad(1, bVector2(-100.0f, 40.0f), bVector2(1, 0), 20),
+                            MakeFlatTrackRoad(2, bVector2(0.0f, -60.0f), bVector2(0, 1), 20)};
+        desc.Roads.Roads[0].Segments[10].PairRecord = desc.Roads.Roads[1].Segments[10].PairRecord = 0;
+        desc.Roads.PairRecords = {{1, 2}};
+        desc.Roads.PairRecordBytes = {WriteTrafficIntersectionRecord({2, {1, 2}, {10, 10}})};
         if (!sTrack->Load(desc))
             abort();
     }

@@ -1,6 +1,7 @@
 // Writes the seed of the world-snapshot fuzz target: the game-state image of
-// the race over the fuzz world after a few frames, as the replay takes it, in
-// <directory>/seed0.
+// the race over the fuzz world after a few frames, with two cars registered
+// at its traffic intersection, as the replay takes it, in <directory>/seed0.
+#include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
 #include "fuzz/FuzzWorld.h"
 #include "physics/collision/Collision.h"
@@ -52,6 +53,12 @@ int main(int argc, char **argv)
         if (!HoldsCollisionState()) return 1;
         game.AddRace();
         game.AddPlayer();
+        // Two traffic cars coming up to the intersection, one holding it.
+        TrafficIntersection *crossing = GetTrafficIntersection(0);
+        if (crossing == nullptr || !crossing->IsActive()) return 1;
+        crossing->Register(55, 3, 1, 20.0f, 2.0f);
+        crossing->Register(61, 3, 2, 8.0f, 1.0f);
+        crossing->CurrentApproach = 1;
         SnapshotStream *s = TheReplayManager->TakeSnapshot("LAP_SNAPSHOT");
         if (s == nullptr || s->Size > (int)sizeof(image)) return 1;
         size = s->Size;

@@ -237,6 +237,11 @@ struct RoadNetworkDesc
     std::vector<RoadLinkDesc> Links;
     std::vector<std::pair<int, int>> PairRecords;  // road ids
     std::vector<int> KeyedRecords;                  // road ids
+    // The whole bytes of records, by index, as tools/AIDataWriter writes the
+    // AI's fields; the road ids above are written over them. Records beyond
+    // these are zero but for their ids.
+    std::vector<std::vector<uint8_t>> PairRecordBytes;
+    std::vector<std::vector<uint8_t>> KeyedRecordBytes;
 };
 
 void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d);

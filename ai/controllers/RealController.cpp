@@ -9,7 +9,6 @@
 #include "control/CarMover.h"
 #include "control/DriveTarget.h"
 #include "base/SnapshotStream.h"
-#include "base/bAngle.h"
 #include "base/bMath.h"
 #include "race/world/Car.h"
 #include "race/rules/Race.h"
@@ -270,12 +269,7 @@ void RealController::UpdateNavigationRoute()
         RouteState = ROUTE_STATE_FOLLOWING;
         return;
     }
-    const int driverKind = Owner->GetDriverKind();
-    const int travel = driverKind == DRIVER_KIND_HUMAN     ? ROUTE_TRAVEL_HUMAN
-                       : driverKind == DRIVER_KIND_TRAFFIC ? ROUTE_TRAVEL_TRAFFIC
-                                                           : ROUTE_TRAVEL_AI;
-    const bVector2 heading(bCos(body.heading), bSin(body.heading));
-    ThePathfinder.Request(position, heading, Route.Target, travel, 1, Owner);
+    RequestRouteForCar(Owner, Route.Target);
     RoutePoints.Clear();
 }
 

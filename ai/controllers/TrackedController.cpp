@@ -1,5 +1,6 @@
 #include "ai/controllers/TrackedController.h"
 
+#include "ai/goals/Pathfinder.h"
 #include "ai/route/NearestRoadSegment.h"
 #include "ai/drivers/NullDriver.h"
 #include "ai/route/RoadSegmentGeometry.h"
@@ -18,6 +19,11 @@ static const uint32_t kDecisionsUnused = ~(uint32_t)(DECISION_IN_USE | DECISION_
 TrackedController::TrackedController(Car *owner)
     : CarController(owner), TrackTimer(0.0f), Acceleration(0.0f), LastSpeed(0.0f)
 {
+}
+
+TrackedController::~TrackedController()
+{
+    ThePathfinder.Forget(Owner);
 }
 
 float TrackedController::GetCarSpeed() const

@@ -1,5 +1,6 @@
 #include "ai/route/RoadSegmentQueries.h"
 
+#include "ai/traffic/TrafficIntersection.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/WorldLinks.h"
 
@@ -24,9 +25,7 @@ float GetRoadSegmentOtherLength(const RoadSegment *segment)
 
 bool IsRoadPairRecordActive(const RoadPairRecord *record)
 {
-    const Road *a = TheRoadNetwork.GetRoad(record->RoadA);
-    const Road *b = TheRoadNetwork.GetRoad(record->RoadB);
-    return a != nullptr && b != nullptr && a->IsEnabled() && b->IsEnabled();
+    return reinterpret_cast<const TrafficIntersection *>(record)->IsActive();
 }
 
 void InstallAIWorldLinks()

@@ -18,22 +18,7 @@ namespace aitest
 // leaves a road its links lead along.
 inline RoadDesc StraightRoad(int id, bVector2 start, bVector2 direction, int segments, float length = 10.0f)
 {
-    RoadDesc road;
-    road.Id = id;
-    road.Kind = 0;
-    road.Flags = 0x40;
-    road.Lanes[0][0] = road.Lanes[1][0] = 1;
-    for (int i = 0; i < segments; i++)
-    {
-        RoadSegmentDesc s;
-        s.Position = bVector3(start.x + direction.x * length * (float)i, start.y + direction.y * length * (float)i, 0.0f);
-        s.Direction = direction;
-        s.Length = length;
-        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
-        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-        road.Segments.push_back(s);
-    }
-    return road;
+    return MakeFlatTrackRoad(id, start, direction, segments, length);
 }
 
 class AITest : public racetest::RaceTest

@@ -116,7 +116,7 @@ TEST_F(RealControllerTest, ARouteTargetWithin30MetresEndsTheRoute)
     Controller->Update(1.0f / 60.0f);
     ASSERT_TRUE(ThePathfinder.IsBusy());
     EXPECT_EQ(ThePathfinder.GetRequester(), TheCar);
-    EXPECT_EQ(ThePathfinder.Current.TravelKind, ROUTE_TRAVEL_HUMAN);
+    EXPECT_EQ(ThePathfinder.Mode, ROUTE_TRAVEL_HUMAN);
     ThePathfinder.Cancel();
     EXPECT_EQ(Controller->RouteState, ROUTE_STATE_NONE) << "told by the cancel";
 }
