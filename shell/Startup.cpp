@@ -25,6 +25,7 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -113,6 +114,7 @@ void InstallServiceLinks()
     InstallStartupRegistrations();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
+    InstallCarRenderAIMarkerLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();

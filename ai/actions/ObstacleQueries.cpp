@@ -8,6 +8,9 @@
 
 #include <initializer_list>
 
+// How far ahead (seconds) the catch test looks.
+static const float kCatchTime = 3.0f;
+
 // A box's half-length (along x) and half-width (along y) from its corners.
 static void HalfExtents(const bVector3 &min, const bVector3 &max, float *halfLength, float *halfWidth)
 {
@@ -150,4 +153,15 @@ bool SegmentsIntersect(const bVector2 &a, const bVector2 &b, const bVector2 &c, 
     const float u = (q.x * r.y - q.y * r.x) / cross;
     *point = a + r * t;
     return t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f;
+}
+
+bool CanCatch(const Avoidable *target, const Car *car, float gap, float relativeSpeed)
+{
+    if (target == nullptr || car == nullptr) return false;
+    const bVector3 forward = car->GetForwardVector();
+    const bool sameWay = target->Forward != nullptr && bDot(forward, *target->Forward) > 0.0f;
+    const float own = car->GetForwardAcceleration();
+    const float other = target->GetAccelerationAlongVelocity();
+    const float k = sameWay ? own - other : own + other;
+    return gap + kCatchTime * (relativeSpeed + kCatchTime * 0.5f * k) < 0.0f;
 }

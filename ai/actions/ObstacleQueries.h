@@ -48,5 +48,9 @@ float BoxContactTime(const MovingBox &a, const MovingBox &b);
 // Whether segment a-b meets segment c-d; the meeting point on a-b (0, 0 for
 // parallel segments, which never meet).
 bool SegmentsIntersect(const bVector2 &a, const bVector2 &b, const bVector2 &c, const bVector2 &d, bVector2 *point);
+// Whether the car, closing on a target at the gap and relative speed
+// (negative while closing), reaches it within 3 s, its acceleration against
+// the target's counted in.
+bool CanCatch(const Avoidable *target, const Car *car, float gap, float relativeSpeed);
 // The side on which to pass a car ahead on the line.
 int ChoosePassSide(int line, const NearbyCar &other, const DrivingInformation &info);
