@@ -3,6 +3,7 @@
 #include "ai/goals/Pathfinder.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
+#include "ai/route/FuturePoint.h"
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
 #include "base/files/bFile.h"
@@ -19,10 +20,14 @@ struct AIPoolDesc
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
     {"AIGoalSlotPool", 40, 22},
     {"AIActionSlotPool", 560, 23},
-    {"FuturePointSlotPool", 120, 600},
+    {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},
     {"PathfindingNodeLiteSlotPool", (int)sizeof(PathfindingNodeLite), PATHFINDER_LITE_SLOTS},
 };
+
+// Either point class fits a slot of the base's size.
+static_assert(sizeof(ForwardFuturePoint) == sizeof(FuturePoint) && sizeof(ReverseFuturePoint) == sizeof(FuturePoint),
+              "future point slots");
 
 static SlotPool *sAIPools[NUM_AI_POOLS];
 

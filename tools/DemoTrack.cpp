@@ -398,8 +398,6 @@ static std::vector<uint16_t> SceneryInstances(int section, int model)
     return indices;
 }
 
-static RoadNetworkDesc BuildRoadDesc();
-
 // The collision sections lie one after another in the stream file: one group
 // reads them with one request.
 static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<StreamingSectionDesc> &streaming)
@@ -462,7 +460,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteStreamingSectionChunk(w, streaming);
     WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
     // The region carries its roads: the track load builds them for each race.
-    WriteRoadChunks(w, BuildRoadDesc());
+    WriteRoadChunks(w, BuildDemoRoadNetwork());
     WriteDemoAttributeTables(w);
     return w.Bytes().Bytes();
 }
@@ -518,8 +516,10 @@ static RoadSegmentDesc CourseSegment(float s)
     seg.Length = 10.0f;
     seg.LeftHalfWidth = seg.RightHalfWidth = kRoadHalfWidth;
     seg.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-    seg.LaneOffsets = {-3.0f, 3.0f};
-    seg.LaneSpeeds = {30, 30};
+    // The racing lines, then two traffic lanes each way (slots 2, 3 and 6, 7),
+    // each lane to the right of its direction of travel.
+    seg.LaneOffsets = {-3.0f, 3.0f, 1.5f, 4.5f, 0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f};
+    seg.LaneSpeeds = {30, 30, 25, 22, 0, 0, 25, 22, 0, 0};
     return seg;
 }
 
@@ -601,13 +601,52 @@ static void AddDemoTrafficCrossings(RoadNetworkDesc *d)
     d->KeyedRecordBytes.push_back(WriteCrossTrafficEmitterRecord(DemoEmitter(kServiceRoad, 1, 4, 20.0f)));
 }
 
+// Road 4, a side road north of the top straight, at distance 520, with junctions of
+// every kind the route ahead reads: an optional link into it for cars going
+// round against the course, a forced turn through the intersection at its
+// mouth back onto the course, and a road end at its far end.
+static void AddDemoSideRoadJunctions(RoadNetworkDesc *d)
+{
+    const int road = (int)d->Roads.size(), firstLink = (int)d->Links.size(), pair = (int)d->PairRecords.size();
+    RoadDesc side = {road, 0, ROAD_ENABLED, "", {}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
+    side.RacingLineFlags[1][1] = 0;
+    for (int i = 0; i < 6; i++)
+    {
+        RoadSegmentDesc seg = CourseSegment(520.0f);
+        seg.Position = Point3(520.0f, -kRoadHalfWidth - 2.0f - 10.0f * i, 0.0f);
+        seg.Direction = bVector2(0.0f, 1.0f);
+        seg.LeftHalfWidth = seg.RightHalfWidth = 5.0f;
+        seg.Permissions =
+            SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD | SEGMENT_CLASS2_FORWARD;
+        seg.LaneOffsets = {0.0f, 0.0f, 2.5f, 0.0f, 0.0f, 0.0f, 2.5f, 0.0f, 0.0f, 0.0f};
+        seg.LaneSpeeds = {20, 20, 14, 0, 0, 0, 14, 0, 0, 0};
+        side.Segments.push_back(seg);
+    }
+    side.Segments[0].PairRecord = pair;
+    side.Segments[0].Links[0] = firstLink + 1;
+    side.Segments[5].Links[0] = firstLink + 2;
+    d->Roads.push_back(side);
+    RoadDesc &course = d->Roads[0];
+    course.Segments[52].Links[0] = firstLink;
+    course.Segments[52].PairRecord = pair;
+    const uint32_t against = LINK_DIRECTION | LINK_REVERSES;
+    d->Links.push_back({road, 0, 0, 52, LINK_NONE, LINK_NONE, against});
+    d->Links.push_back({0, 53, road, 0, LINK_CONNECTION, LINK_CONNECTION, against | LINK_PENDING});
+    d->Links.push_back({road, 5, road, 5, LINK_REVERSED, LINK_REVERSED, 0});
+    d->PairRecords.push_back({0, road});
+    // The side road yields to the course at its mouth.
+    d->PairRecordBytes.resize(pair);
+    d->PairRecordBytes.push_back(WriteTrafficIntersectionRecord({1, {0, road}, {52, 0}}));
+}
+
 // Road 0 is the course, a loop of 100 segments closed by link 0; road 1 a side
 // road leaving it at distance 60, closed in free roam; road 2 a short road of
-// the other kind.
-static RoadNetworkDesc BuildRoadDesc()
+// the other kind; road 3 the service road across the side road; road 4 the
+// side road of the junctions at distance 520.
+RoadNetworkDesc BuildDemoRoadNetwork()
 {
     RoadNetworkDesc d;
-    RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {0, 0, 0, 0}}, {}};
+    RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {1, 1, 0, 0}}, {}};
     for (int i = 0; i < 100; i++)
         course.Segments.push_back(CourseSegment(10.0f * i));
     course.Segments[99].Links[0] = 0;
@@ -641,10 +680,9 @@ static RoadNetworkDesc BuildRoadDesc()
     d.PairRecords.push_back({0, 1});
     d.KeyedRecords.push_back(0);
     AddDemoTrafficCrossings(&d);
+    AddDemoSideRoadJunctions(&d);
     return d;
 }
-
-RoadNetworkDesc BuildDemoRoadNetwork() { return BuildRoadDesc(); }
 
 static std::vector<TrackMarkerDesc> BuildMarkers()
 {

@@ -36,8 +36,9 @@ float FindDemoTrackDistance(const bVector2 &point, float guess);
 std::vector<bVector3> GetDemoStartPositions();
 // The drivable sections and their collision numbers.
 std::vector<int> GetDemoDrivableSections();
-// The road network of the region: the course, its side road, the service
+// The road network of the region: the course, its side roads, the service
 // road crossing the side road, their links, intersections and emitters.
+struct RoadNetworkDesc;
 RoadNetworkDesc BuildDemoRoadNetwork();
 
 struct DemoTrigger

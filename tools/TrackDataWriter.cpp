@@ -694,7 +694,8 @@ void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d)
         r.Flags = road.Flags;
         for (int dir = 0; dir < 2; dir++)
         {
-            r.LaneState[dir].Value = 1;
+            r.LaneState[dir].Keep = road.RacingLineFlags[dir][0];
+            r.LaneState[dir].Value = road.RacingLineFlags[dir][1];
             r.LaneState[dir].Limit = 999.0f;
         }
         std::memcpy(r.LanesDirection0, road.Lanes[0], 4);

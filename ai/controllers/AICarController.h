@@ -17,6 +17,9 @@ class AICarController : public NullController
 
     // Holds the car: no gas, full brake.
     void Update(float dt) override;
+    // Without a goal the route keeps to its roads and remembers its choices
+    // at every junction.
+    bool RemembersDecisions(RoadLink *) override { return true; }
 
     // What the actions ask of the goal until cars have goals: no car is a
     // pursuit target, the route mode is 0 (no search), no animation record.

@@ -1,14 +1,13 @@
 #include "ai/route/RoadSegmentQueries.h"
 
 #include "ai/traffic/TrafficIntersection.h"
+#include "ai/route/RoadSegmentGeometry.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/WorldLinks.h"
 
-// STAND-IN: the AI's road following replaces these least readings of the segments.
 void GetRoadSegmentEndDirection(const RoadSegment *segment, bVector2 *direction)
 {
-    const RoadSegment *next = segment->GetAdjacentSegment(true);
-    *direction = (next != nullptr ? next : segment)->GetDirection();
+    *direction = GetSegmentEndDirection(segment);
 }
 
 float GetRoadSegmentEndGrade(const RoadSegment *segment)
@@ -19,8 +18,7 @@ float GetRoadSegmentEndGrade(const RoadSegment *segment)
 
 float GetRoadSegmentOtherLength(const RoadSegment *segment)
 {
-    const RoadSegment *previous = segment->GetPrevious();
-    return (previous != nullptr ? previous : segment)->GetLengthUnits();
+    return GetSegmentPreviousLength(segment);
 }
 
 bool IsRoadPairRecordActive(const RoadPairRecord *record)

@@ -1,9 +1,11 @@
 // What the AI's tests share: the race's test world with the AI's own
-// controllers registered, and a flat road network for the road-following
-// cases.
+// controllers registered, its pools and its reading of the road segments, and
+// a flat road network for the road-following cases.
 #pragma once
 
+#include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
@@ -28,6 +30,8 @@ class AITest : public racetest::RaceTest
     {
         racetest::RaceTest::SetUp();
         RegisterCarControllers();
+        InstallAIWorldLinks();
+        CreateAIPools();
         TheRaceParameters.SetDefaults();
         TheRaceParameters.GameMode = RACE_MODE_RACE;
         new Race;
@@ -38,6 +42,7 @@ class AITest : public racetest::RaceTest
     void TearDown() override
     {
         racetest::RaceTest::TearDown();
+        DeleteAIPools();
         TheRaceParameters.SetDefaults();
         delete TheRace;
     }

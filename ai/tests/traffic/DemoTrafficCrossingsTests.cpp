@@ -36,7 +36,7 @@ class DemoTrafficCrossingsTest : public AITest
 
 TEST_F(DemoTrafficCrossingsTest, TheYieldAndTheTwoWayStopAreNamedByTheirCrossingSegments)
 {
-    ASSERT_EQ(GetTrafficIntersectionCount(), 2);
+    ASSERT_EQ(GetTrafficIntersectionCount(), 3) << "and the mouth of the side road at 520";
     const TrafficIntersection *yield = GetTrafficIntersection(0);
     const TrafficIntersection *stop = GetTrafficIntersection(1);
     EXPECT_EQ(yield->Kind, INTERSECTION_YIELD);
