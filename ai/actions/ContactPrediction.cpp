@@ -145,7 +145,9 @@ bool PredictContactTime(const DriveTarget &ownTarget, const Avoidable *other, fl
         b.Path.Clear();
     if (ownIsTraffic && own != nullptr && own->GetAccelerationAlongVelocity() > kHardBraking)
         BuildMotionPath(&a.Path, own);
-    if ((otherIsFree || otherTarget == nullptr) && other->GetAccelerationAlongVelocity() > kHardBraking)
+    // A car with no target of its own goes the way its motion takes it.
+    if (otherTarget == nullptr || otherTarget->Count <= 0 ||
+        (otherIsFree && other->GetAccelerationAlongVelocity() > kHardBraking))
         BuildMotionPath(&b.Path, other);
 
     // 2. The boxes' scales.

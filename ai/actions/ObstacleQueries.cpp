@@ -1,6 +1,7 @@
 #include "ai/actions/ObstacleQueries.h"
 
 #include "ai/actions/DrivingInformation.h"
+#include "ai/route/FuturePoint.h"
 #include "base/bAngle.h"
 #include "base/bMath.h"
 #include "race/world/Avoidable.h"
@@ -164,4 +165,37 @@ bool CanCatch(const Avoidable *target, const Car *car, float gap, float relative
     const float other = target->GetAccelerationAlongVelocity();
     const float k = sameWay ? own - other : own + other;
     return gap + kCatchTime * (relativeSpeed + kCatchTime * 0.5f * k) < 0.0f;
+}
+
+int ChoosePassSide(int line, const NearbyCar &other, const DrivingInformation &info)
+{
+    const NearbyCar *own = info.GetOwnEntry();
+    if (own == nullptr) return PASS_EITHER;
+    const float d = other.GetLateral(line);
+    const float g = own->GetLateral(line);
+    const float h = info.Points.Curvature(line, own->FuturePointIndex, -1.0f);
+    const float l = other.RouteDistance - own->RouteDistance - (own->HalfLength + 5.0f + other.HalfLength);
+    const Car *car = info.Owner;
+    int side;
+    if (car != nullptr && car->GetDriverKind() == DRIVER_KIND_TRAFFIC && d < 5.0f)
+        side = PASS_RIGHT;
+    else if (bAbs(g) <= 1.0f && bAbs(d) <= 1.0f && info.GetGap(other) > 50.0f && bAbs(h) >= 0.12f)
+        side = h > 0.0f ? PASS_RIGHT : PASS_LEFT;
+    else if (bAbs(g - d) < 2.0f && l > 0.0f)
+        side = PASS_EITHER;
+    else
+        side = d < g ? PASS_RIGHT : PASS_LEFT;
+
+    const float u = own->HalfWidth + other.HalfWidth + 5.0f;
+    const FuturePoint *at = info.Points.GetPoint(other.FuturePointIndex);
+    const int index = GetFutureLineIndex(line);
+    const float left = at != nullptr && index >= 0 ? at->LeftRooms[index] : 0.0f;
+    const float right = at != nullptr && index >= 0 ? at->RightRooms[index] : 0.0f;
+    if ((side == PASS_LEFT || side == PASS_EITHER) && left > d - u)
+    {
+        if (right >= d + u && l > 0.0f) side = PASS_RIGHT;
+    }
+    else if ((side == PASS_RIGHT || side == PASS_EITHER) && right < d + u && d - u >= left && l > 0.0f)
+        side = PASS_LEFT;
+    return side;
 }
