@@ -1,20 +1,12 @@
 #include "ai/controllers/AICarController.h"
 
 #include "ai/actions/AIAction.h"
-#include "control/CarDriver.h"
 #include "race/world/Car.h"
 #include "control/CarController.h"
 
 AICarController::~AICarController()
 {
     delete CurrentAction;
-}
-
-void AICarController::Update(float)
-{
-    if (Driver == nullptr) return;
-    Driver->SetGas(0.0f);
-    Driver->SetBrake(1.0f);
 }
 
 AICarController *GetAIController(const Car *car)

@@ -1,5 +1,5 @@
 #pragma once
-// STAND-IN: holds its car braked where it stands and answers nothing else; the AI controller issue gives it goals, actions and its road tracking.
+// STAND-IN: commands nothing, so its driver holds the car braked where it stands; the AI controller issue gives it goals, actions and its road tracking.
 // The base of the controllers of computer-driven cars: racers, drag racers
 // and traffic. It owns the driver it is given and the action it carries out.
 #include "ai/controllers/NullController.h"
@@ -15,8 +15,8 @@ class AICarController : public NullController
     // Destroys the current action.
     ~AICarController() override;
 
-    // Holds the car: no gas, full brake.
-    void Update(float dt) override;
+    // Commands nothing: the driver, told no speed, holds the car braked.
+    void Update(float) override {}
     // Without a goal the route keeps to its roads and remembers its choices
     // at every junction.
     bool RemembersDecisions(RoadLink *) override { return true; }
