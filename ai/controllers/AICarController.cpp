@@ -1,12 +1,22 @@
 #include "ai/controllers/AICarController.h"
 
 #include "ai/actions/AIAction.h"
+#include "base/SnapshotStream.h"
 #include "race/world/Car.h"
 #include "control/CarController.h"
 
 AICarController::~AICarController()
 {
     delete CurrentAction;
+}
+
+void AICarController::DoSnapshot(SnapshotStream *stream)
+{
+    stream->BeginBlock("AICarController");
+    CarController::DoSnapshot(stream);
+    DrivingInfo.DoSnapshot(stream);
+    SnapshotActionPtr(stream, &CurrentAction);
+    stream->EndBlock();
 }
 
 AICarController *GetAIController(const Car *car)
