@@ -1,6 +1,7 @@
 #include "ai/actions/AIAction.h"
 
 #include "ai/AIPools.h"
+#include "ai/actions/DriveTargetBuilding.h"
 #include "ai/actions/DrivingInformation.h"
 #include "base/SlotPool.h"
 #include "base/SnapshotStream.h"
@@ -76,6 +77,11 @@ int AIAction::CheckStatus(DrivingInformation *info)
     if (ShouldAbandon(info)) Status = AI_PLAN_ABANDONED;
     if (IsComplete(info)) Status = AI_PLAN_COMPLETE;
     return Status;
+}
+
+bool AIAction::BuildFromInfoChoice(DrivingInformation *info)
+{
+    return BuildFromChoice(info->Choice, &Target, info);
 }
 
 bool AIAction::HasEnded() const

@@ -104,6 +104,9 @@ class AIAction : public AIPlan
     // Whether the action is over by that status: complete, abandoned, or
     // timed out with a time limit.
     bool HasEnded() const;
+    // The drive target built from the driving information's choice, as every
+    // action's update does until it steers by its own rules.
+    bool BuildFromInfoChoice(DrivingInformation *info);
 
     DriveTarget Target;
     float TargetSpeed;     // m/s; negative reverses

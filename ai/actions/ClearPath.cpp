@@ -291,7 +291,7 @@ bool SearchOffset(DrivingChoice *choice, DriveTarget *target, DrivingInformation
     Avoidable *obstacle = nullptr;
     float time;
     if (IsPathClear(*choice, target, info, horizon, &obstacle, &time)) return true;
-    if (choice->IsStampSet() && (float)(gWorldTime.Ticks4000 - choice->Stamp) * 0.00025f < kJumpTrust) return true;
+    if (choice->IsStampSet() && GetWorldStampAge(choice->Stamp) < kJumpTrust) return true;
 
     const FuturePoint *at = CarPoint(*info);
     const int index = GetFutureLineIndex(choice->Line);

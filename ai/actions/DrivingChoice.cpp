@@ -4,8 +4,6 @@
 #include "base/WorldTime.h"
 #include "base/bMath.h"
 
-static const int32_t kUnsetStamp = 0x7FFFFFFF;
-
 bool DrivingChoice::IsJump() const
 {
     return bAbs(Rate - DRIVING_RATE_JUMP) <= 0.001f;
@@ -13,7 +11,7 @@ bool DrivingChoice::IsJump() const
 
 bool DrivingChoice::IsStampSet() const
 {
-    return Stamp != 0 && Stamp != kUnsetStamp;
+    return IsWorldStampSet(Stamp);
 }
 
 void DrivingChoice::Set(int line, float offset, float rate)

@@ -28,10 +28,6 @@ static const int kClassEntries = 2356;
 static const int kClassEntrySize = 8;
 static const int kDriverClasses = 3;
 
-static float SecondsSince(int32_t stamp)
-{
-    return (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f;
-}
 
 // The track lets passing and avoiding ignore the start hold.
 static bool TrackSkipsStartHold()
@@ -58,13 +54,6 @@ void SnapshotSafePointer(SnapshotStream *stream, SafePointer<Avoidable> *pointer
     stream->EndBlock();
 }
 
-// The drive target built from the info choice, as every action's update
-// does until it steers by its own rules.
-static bool BuildFromInfoChoice(AIAction *action, DrivingInformation *info)
-{
-    return BuildFromChoice(info->Choice, &action->Target, info);
-}
-
 int FindCarToPass(DrivingInformation *info, Avoidable **car, DrivingChoice *choice)
 {
     *car = nullptr;
@@ -72,7 +61,7 @@ int FindCarToPass(DrivingInformation *info, Avoidable **car, DrivingChoice *choi
     const NearbyCar *own = info->GetOwnEntry();
     if (self == nullptr || own == nullptr || TheRace == nullptr) return -1;
     if (!TrackSkipsStartHold() && IsRacerHeldAtStart(self)) return -1;
-    if (!TheRace->GoTime.IsSet() || SecondsSince(TheRace->GoTime.Ticks) < kPassStartDelay) return -1;
+    if (!TheRace->GoTime.IsSet() || GetWorldStampAge(TheRace->GoTime.Ticks) < kPassStartDelay) return -1;
     for (int i = info->NearbyCount - 1; i >= 0; i--)
     {
         const NearbyCar &e = info->Nearby[i];
@@ -159,7 +148,7 @@ void AIActionPass::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionPass::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionPass::IsComplete(DrivingInformation *info)
@@ -176,7 +165,7 @@ bool AIActionPass::IsComplete(DrivingInformation *info)
             RetargetStamp = gWorldTime.Ticks4000;
         }
     }
-    if (SecondsSince(RetargetStamp) < kPassSettleTime) return false;
+    if (GetWorldStampAge(RetargetStamp) < kPassSettleTime) return false;
     const NearbyCar *target = info->GetEntryOf(Target.Get());
     const NearbyCar *own = info->GetOwnEntry();
     if (target == nullptr) return true;
@@ -189,7 +178,7 @@ bool AIActionPass::ShouldAbandon(DrivingInformation *info)
     const NearbyCar *target = info->GetEntryOf(Target.Get());
     if (target == nullptr) return true;
     const float gap = info->GetGap(*target);
-    if (SecondsSince(RetargetStamp) < kPassSettleTime || gap <= 0.0f) return false;
+    if (GetWorldStampAge(RetargetStamp) < kPassSettleTime || gap <= 0.0f) return false;
     if (CanCatch(Target.Get(), info->Owner, gap, target->Along)) return false;
     return gap > kPassLead;
 }
@@ -221,7 +210,7 @@ void AIActionBlock::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionBlock::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionBlock::IsComplete(DrivingInformation *info)
@@ -256,7 +245,7 @@ void AIActionJustDrive::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionJustDrive::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 AIActionDriveAtOffset::AIActionDriveAtOffset(int priority, float timeLimit, Car *target, float along, float lateral)
@@ -278,7 +267,7 @@ void AIActionDriveAtOffset::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionDriveAtOffset::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 AIActionRollingRoadblock::AIActionRollingRoadblock(int priority, float timeLimit, Car *target, float lateral,
@@ -300,7 +289,7 @@ void AIActionRollingRoadblock::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionRollingRoadblock::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 AIActionRollingStart::AIActionRollingStart(int priority, float timeLimit)
@@ -319,5 +308,5 @@ void AIActionRollingStart::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionRollingStart::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }

@@ -29,15 +29,7 @@ static const float kFacingCosine = 0.9f;
 static const float kAgainstCosine = 0.342f;
 static const float kUpright = 0.707f;
 
-static float SecondsSince(int32_t stamp)
-{
-    return (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f;
-}
 
-static bool BuildFromInfoChoice(AIAction *action, DrivingInformation *info)
-{
-    return BuildFromChoice(info->Choice, &action->Target, info);
-}
 
 // The n-th live contact of the car's collision body, null past the last.
 static Collision *GetCarContact(const Car *car, int n)
@@ -59,7 +51,7 @@ static Car *OtherCar(const Collision *contact, const Car *car)
 static bool HasSettledContact(const Car *car, int side)
 {
     for (int n = 0; Collision *c = GetCarContact(car, n); n++)
-        if (SecondsSince(c->CreatedTime) >= kSettledContact && ClassifyContact(c, car) == side) return true;
+        if (GetWorldStampAge(c->CreatedTime) >= kSettledContact && ClassifyContact(c, car) == side) return true;
     return false;
 }
 
@@ -188,7 +180,7 @@ void AIActionGetUnstuck::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionGetUnstuck::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 void AIActionGetUnstuck::OnEnd(DrivingInformation *info)
@@ -201,7 +193,7 @@ void AIActionGetUnstuck::OnEnd(DrivingInformation *info)
 // The minimum reverse time has not passed since the start.
 static bool StillReversing(const AIActionGetUnstuck *a)
 {
-    return a->HasMinimumReverseTime && SecondsSince(a->StartStamp) < a->MinimumReverseTime;
+    return a->HasMinimumReverseTime && GetWorldStampAge(a->StartStamp) < a->MinimumReverseTime;
 }
 
 bool AIActionGetUnstuck::IsComplete(DrivingInformation *info)
@@ -244,7 +236,7 @@ void AIActionIJustGotHit::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionIJustGotHit::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 // Done when no racer touches the car; the one that does is the new hitter.
@@ -277,7 +269,7 @@ void AIActionIJustGotHitDragRace::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionIJustGotHitDragRace::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionIJustGotHitDragRace::IsComplete(DrivingInformation *info)
@@ -301,7 +293,7 @@ void AIActionAccidentRecovery::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionAccidentRecovery::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionAccidentRecovery::IsComplete(DrivingInformation *info)
@@ -325,7 +317,7 @@ void AIActionHitWallDragRace::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionHitWallDragRace::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionHitWallDragRace::IsComplete(DrivingInformation *info)
@@ -350,7 +342,7 @@ void AIActionStopDriving::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionStopDriving::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 AIActionPullOver::AIActionPullOver(int priority, float timeLimit, float stopTime, const DrivingInformation *info)
@@ -376,7 +368,7 @@ void AIActionPullOver::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionPullOver::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionPullOver::IsComplete(DrivingInformation *info)

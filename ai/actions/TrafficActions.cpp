@@ -25,15 +25,7 @@ static const float kTrafficFollowDistance = 30.0f;
 // A traffic threat this close behind (metres) keeps the avoidance going.
 static const float kThreatBehind = 10.0f;
 
-static float SecondsSince(int32_t stamp)
-{
-    return (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f;
-}
 
-static bool BuildFromInfoChoice(AIAction *action, DrivingInformation *info)
-{
-    return BuildFromChoice(info->Choice, &action->Target, info);
-}
 
 void SnapshotIntersectionRef(SnapshotStream *stream, TrafficIntersection **intersection)
 {
@@ -111,7 +103,7 @@ void AIActionAvoidAvoidable::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionAvoidAvoidable::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 // The driver's current drive target: what the car follows now.
@@ -168,7 +160,7 @@ bool AIActionAvoidAvoidable::IsComplete(DrivingInformation *info)
         retarget();
         return false;
     }
-    if (SecondsSince(StartStamp) >= EndTime) return true;
+    if (GetWorldStampAge(StartStamp) >= EndTime) return true;
     retarget();
     return false;
 }
@@ -193,7 +185,7 @@ void AIActionAvoidAvoidableAsTraffic::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionAvoidAvoidableAsTraffic::IsComplete(DrivingInformation *info)
@@ -231,7 +223,7 @@ void AIActionDriveTrafficLane::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionDriveTrafficLane::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 AIActionObeyTrafficIntersections::AIActionObeyTrafficIntersections(int priority, float timeLimit,
@@ -253,7 +245,7 @@ void AIActionObeyTrafficIntersections::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionObeyTrafficIntersections::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 bool AIActionObeyTrafficIntersections::IsComplete(DrivingInformation *info)
@@ -286,7 +278,7 @@ void AIActionPickRouteToAvoidAnimation::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionPickRouteToAvoidAnimation::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(this, info);
+    return BuildFromInfoChoice(info);
 }
 
 void AIActionPickRouteToAvoidAnimation::OnEnd(DrivingInformation *info)

@@ -116,21 +116,13 @@ static float IntegralTerm(const PidError &e)
     return time != 0.0f && e.Integral.Count > 0 ? e.Integral.Sum * (float)e.Integral.Count / time : 0.0f;
 }
 
-static float SecondsSince(int32_t stamp)
-{
-    return (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f;
-}
 
-static bool IsStampSet(int32_t stamp)
-{
-    return stamp != 0 && stamp != 0x7FFFFFFF;
-}
 
 // Seconds since the race's start signal; false without a race or a start.
 static bool SecondsSinceStart(float *seconds)
 {
     if (TheRace == nullptr || !TheRace->GoTime.IsSet()) return false;
-    *seconds = SecondsSince(TheRace->GoTime.Ticks);
+    *seconds = GetWorldStampAge(TheRace->GoTime.Ticks);
     return true;
 }
 
@@ -372,8 +364,8 @@ static bool ContactSwerve(const Car *car, float lockDegrees, float *steering)
     {
         const Collision *c = body->GetCollision(n);
         if (c == nullptr) continue;
-        const float last = SecondsSince(c->LastImpulseTime);
-        const float first = SecondsSince(c->CreatedTime);
+        const float last = GetWorldStampAge(c->LastImpulseTime);
+        const float first = GetWorldStampAge(c->CreatedTime);
         if (!(last < kSwerveRecent) || !(first > kSwerveStart)) continue;
         bool counts = c->IsWithWall();
         if (!counts && c->IsCarToCar())
@@ -494,8 +486,8 @@ float PsychoDriver::Steer(float dt, float bodyError, float headingError, float o
     }
     else
     {
-        if (!IsStampSet(AirborneStamp)) AirborneStamp = gWorldTime.Ticks4000;
-        if (SecondsSince(AirborneStamp) > kAirborneSlip)
+        if (!IsWorldStampSet(AirborneStamp)) AirborneStamp = gWorldTime.Ticks4000;
+        if (GetWorldStampAge(AirborneStamp) > kAirborneSlip)
         {
             steering = -car->Body.GetSlipAngle();
             if (car->MoverKind == MOVER_KIND_NONE) steering = bClamp(steering, -kPooledAirSlipLimit, kPooledAirSlipLimit);

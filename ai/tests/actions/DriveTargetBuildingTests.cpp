@@ -19,6 +19,20 @@ namespace
 class DriveTargetBuildingTest : public ActionTest
 {
   protected:
+    // A racer at the origin on the road at 10 m/s, with its route and its
+    // driver's target built from a choice of the racing line.
+    Car *Driving(DrivingInformation **info, DrivingChoice *c, DriveTarget *t)
+    {
+        LoadRoad();
+        Car *car = Racer(1, 0, 0, 10.0f);
+        *info = Look(car);
+        c->Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
+        t->Clear();
+        BuildFromChoice(*c, t, *info);
+        car->Driver->SetDriveTarget(*t);
+        return car;
+    }
+
     // The lateral offsets from the line of the target's points.
     static std::vector<float> Laterals(const DrivingInformation &info, const DriveTarget &t, int line)
     {
@@ -78,15 +92,10 @@ TEST_F(DriveTargetBuildingTest, AnOffsetEasesAtItsRateAlongTheRoute)
 
 TEST_F(DriveTargetBuildingTest, TheDriversBuiltTargetIsKeptAheadOfTheCarUnlessTheChoiceJumps)
 {
-    LoadRoad();
-    Car *car = Racer(1, 0, 0, 10.0f);
-    DrivingInformation *info = Look(car);
+    DrivingInformation *info;
     DrivingChoice c;
-    c.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
     DriveTarget first;
-    first.Clear();
-    BuildFromChoice(c, &first, info);
-    car->Driver->SetDriveTarget(first);
+    Car *car = Driving(&info, &c, &first);
     // Moved on 12 m: the points behind are dropped, the first kept one is the driver's.
     MoveBody(car, bVector3(12.0f, 0, 0), bVector3(10.0f, 0, 0));
     Refresh(info);
@@ -117,15 +126,10 @@ TEST_F(DriveTargetBuildingTest, TheDriversBuiltTargetIsKeptAheadOfTheCarUnlessTh
 
 TEST_F(DriveTargetBuildingTest, ACarThatStraysFromItsTargetBuildsItAnew)
 {
-    LoadRoad();
-    Car *car = Racer(1, 0, 0, 10.0f);
-    DrivingInformation *info = Look(car);
+    DrivingInformation *info;
     DrivingChoice c;
-    c.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
     DriveTarget t;
-    t.Clear();
-    BuildFromChoice(c, &t, info);
-    car->Driver->SetDriveTarget(t);
+    Car *car = Driving(&info, &c, &t);
     // 3 m to the side of a target on the racing line, more than a racer's
     // 1.5 m, with the target's next point closer ahead than that: built anew.
     ASSERT_GT(t.Count, 3);

@@ -3,34 +3,19 @@
 // line from the route's points, and the driver is told the speed the route's
 // caps allow ahead. The AI driver laps the circuit without a reset, and a
 // second run gives the same world hash every frame.
-#include "ai/AIPools.h"
 #include "ai/actions/DriveTargetBuilding.h"
 #include "ai/actions/DrivingInformation.h"
-#include "ai/controllers/CarControllers.h"
+#include "ai/controllers/AICarController.h"
 #include "ai/controllers/RaceCarController.h"
-#include "race/world/CarControllerTable.h"
-#include "ai/drivers/PsychoDriver.h"
 #include "ai/route/FuturePoint.h"
 #include "ai/route/NearestRoadSegment.h"
-#include "ai/route/RoadSegmentQueries.h"
-#include "base/bAngle.h"
+#include "ai/tests/drivers/DemoCircuitTest.h"
 #include "base/bRandom.h"
-#include "cars/parts/CarPartDatabase.h"
-#include "cars/parts/CarTypeInfo.h"
-#include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
-#include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
-#include "race/world/World.h"
-#include "tools/DemoData.h"
-#include "tools/DemoTrack.h"
-#include "world/events/WorldEventPools.h"
-#include "world/events/WorldEvents.h"
-#include "world/paths/TrackPathManager.h"
+#include "race/world/CarControllerTable.h"
 #include "world/roads/RoadNetwork.h"
-#include "world/sections/TopologySectionTable.h"
-#include "world/tests/WorldTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -75,38 +60,22 @@ struct AILap
     int Resets = 0;
 };
 
-class AILapTest : public ::testing::Test
+class AILapTest : public DemoCircuitTest
 {
   protected:
-    LoadedTrees Trees;
-
     void SetUp() override
     {
-        RegisterCarControllers();
+        DemoCircuitTest::SetUp();
         static const CarControllerRow kLapRow = {CONTROLLER_KIND_RACE_CAR, MakeLapController};
         RegisterCarControllerRows(&kLapRow, 1);
-        InstallAIWorldLinks();
-        CreateAIPools();
-        InstallCarPerformanceLinks();
-        InitWorldEventPools();
-        InitTrackPolygonTable(false);
-        ASSERT_TRUE(Trees.Load(BuildDemoCarChunks()));
-        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(false))
-            ASSERT_TRUE(Trees.Load(data));
-        ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
         TheRaceParameters.SetDefaults();
         TheRaceParameters.GameMode = RACE_MODE_RACE;
     }
 
     void TearDown() override
     {
-        EXPECT_TRUE(Trees.UnloadAll());
-        FreeTrackPolygonTable();
-        ClearWorldEvents();
-        ResetCarPartDatabase();
-        DeleteAIPools();
+        DemoCircuitTest::TearDown();
         RegisterCarControllers();
-        delete TheRace;
         TheRaceParameters.SetDefaults();
     }
 
@@ -132,30 +101,20 @@ class AILapTest : public ::testing::Test
     AILap Run()
     {
         AILap lap;
-        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
         gWorldTime.Reset();
-        delete TheRace;
-        (new Race)->Stage = RACE_STAGE_COUNTDOWN;
-        std::unique_ptr<World> world(new World);
+        std::unique_ptr<World> world = StartCountdown();
         RideInfo ride;
-        ride.Init(0, 0, 0, 0);
-        ride.SetStockParts(false);
+        StockRide(&ride);
         DriverInfo driver(1, DRIVER_KIND_RACER, &ride, "AI", 0, 0);
-        const bVector3 start = GetDemoStartPositions()[0];
-        const float startAlong = FindDemoTrackDistance(bVector2(start.x, start.y), DEMO_TRACK_LENGTH - 10.0f);
-        const bVector2 direction = GetDemoTrackDirection(startAlong);
-        const int heading = bATan(direction.x, direction.y);
-        CarStartPosition grid = {start, (uint16_t)heading};
-        Car *car = world->AddCar(&grid, &driver, CONTROLLER_KIND_RACE_CAR, nullptr);
+        float startAlong = 0.0f;
+        Car *car = AddGridCar(world.get(), &driver, CONTROLLER_KIND_RACE_CAR, &startAlong);
         EXPECT_NE(car, nullptr);
         if (car == nullptr) return lap;
-        car->SetupFromRideInfo(driver.GetRide());
-        world->RebuildCarArray();
         car->SetMover(MOVER_KIND_PHYSICS);
-        car->Place(bVector3(start.x, start.y, 0.6f), 0.0f, heading);
         EXPECT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
+        const bVector2 direction = GetDemoTrackDirection(startAlong);
 
-        DrivingInformation info(car);
+        DrivingInformation &info = GetAIController(car)->DrivingInfo;
         info.Choice.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
         RoadSegment *segment = FindNearestRoadSegment(car, 1024, 0.0f);
         EXPECT_NE(segment, nullptr);
@@ -197,7 +156,6 @@ class AILapTest : public ::testing::Test
             lap.TopSpeed = bMax(lap.TopSpeed, car->Body.speed);
             lap.Frames++;
         }
-        info.Points.Clear();
         world.reset();
         return lap;
     }
