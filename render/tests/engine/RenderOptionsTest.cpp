@@ -16,7 +16,7 @@ TEST(RenderOptions, DefaultsAndUntouchedEnables)
     EXPECT_EQ(o->Version, 1);
     EXPECT_EQ(o->Size, 120);
     EXPECT_EQ(o->AnimatedTextureEnable, 1);
-    EXPECT_EQ(o->ExtraEnable, 1);
+    EXPECT_EQ(o->SkyMorphEnable, 1);
     EXPECT_EQ(o->CarShadowEnable, 0);
     EXPECT_EQ(o->VSyncOn, 0);
     EXPECT_EQ(o->CarLightingEnable, 0x55555555) << "left to the caller";
@@ -24,7 +24,7 @@ TEST(RenderOptions, DefaultsAndUntouchedEnables)
 
     EXPECT_EQ(TheRenderOptions.CarLightingEnable, 0);
     EXPECT_EQ(TheRenderOptions.CarDamageEnable, 0);
-    EXPECT_EQ(TheRenderOptionLimits.Version, 1);
+    EXPECT_EQ(TheRenderOptionMaxima.Of(RO_FSAA), 0);
 }
 
 } // namespace
