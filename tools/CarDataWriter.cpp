@@ -336,21 +336,25 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
 
     // Member data: texture members at 128-byte steps of the pixel data (their records' offsets
     // rebased to where they lie), solid members one after another; each as it is or compressed.
+    // A texture member's records place it in the pack's data at 128-byte steps of the unpacked
+    // members; the file holds it where it fits, packed or not.
     ChunkWriter data;
     std::vector<uint32_t> offsets, stored, unpacked;
     ByteWriter records;
+    uint32_t dataSpace = 0;
     for (StreamingMemberDesc &m : members)
     {
         if (textures)
         {
             data.Bytes().AlignTo(128);
+            dataSpace = (dataSpace + 127) & ~127u;
             if (m.Data.size() >= kTextureTrailer)
             {
                 uint8_t *r = m.Data.data() + m.Data.size() - kTextureTrailer;
                 int32_t image, palette;
                 memcpy(&image, r + 48, 4);
                 memcpy(&palette, r + 52, 4);
-                int32_t base = (int32_t)data.Bytes().Size();
+                int32_t base = (int32_t)dataSpace;
                 if (palette != -1)
                     palette = base + (palette - image);
                 image = base;
@@ -358,6 +362,7 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
                 memcpy(r + 52, &palette, 4);
                 records.WriteBytes(r, 124);
             }
+            dataSpace += (uint32_t)m.Data.size();
         }
         else
             data.Bytes().AlignTo(16);

@@ -215,6 +215,7 @@ int eInitDisplay(PlatformWindowProc windowProc)
     if (RENDER_FAILED(r) && TheRenderOptions.FSAALevel > 0)
     {
         TheRenderOptions.FSAALevel = 0;
+        sAntiAliasingMaximum = 0;
         TheRenderOptionMaxima.Of(RO_FSAA) = 0;
         TheRenderOptions.RacingResolution = 0;
         eBuildPresentParameters(width, height);

@@ -28,6 +28,8 @@ struct DisplayTestRig : ::testing::Test
         TheRenderOptions.CarLightingEnable = 0;
         TheRenderOptions.CarDamageEnable = 0;
         TheRenderOptionMaxima = RenderOptionMaxima{};
+        // Not a first run: the stored options stand (a first run detects the level first).
+        TheRenderOptions.NotFirstTime = 1;
         gPerformanceLevel = 0;
         ForceLowestPerformanceFlag = 0;
         ResetRenderEngineLinks();
