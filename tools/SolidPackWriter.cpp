@@ -12,6 +12,7 @@ static const size_t kListHeaderSize = 144;
 static const size_t kStreamingEntrySize = 24;
 static const size_t kSolidFlags = 14;
 static const size_t kSolidTextureCount = 25;
+static const size_t kMarkerSize = 80;
 
 static void WriteVector(ByteWriter &b, const bVector3 &v)
 {
@@ -33,6 +34,7 @@ static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
     b.WriteU32(bStringHash(s.Name));
     b.WriteFill(0, kSolidTextureCount - (b.Size() - record));
     b.WriteU8((uint8_t)s.TextureCount);
+    b.WriteU8((uint8_t)s.LightCount);
     b.WriteFill(0, SOLID_RECORD_BOX_MIN - (b.Size() - record));
     WriteVector(b, s.BoxMin);
     b.WriteFill(0, SOLID_RECORD_BOX_MAX - (b.Size() - record));
@@ -49,6 +51,27 @@ static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
         {
             b.WriteU32(bStringHash(s.Textures[i]));
             b.WriteU32(0);
+        }
+        w.EndChunk();
+    }
+    if (s.LightCount > 0)
+    {
+        w.BeginChunk(BCHUNK_SOLID_LIGHTS);
+        for (int i = 0; i < s.LightCount; i++)
+        {
+            b.WriteU32(s.LightHashes[i]);
+            b.WriteU32(0);
+        }
+        w.EndChunk();
+    }
+    if (s.MarkerCount > 0)
+    {
+        w.AlignNextPayload(16);
+        w.BeginChunk(BCHUNK_SOLID_MARKERS);
+        for (int i = 0; i < s.MarkerCount; i++)
+        {
+            b.WriteU32(s.MarkerHashes[i]);
+            b.WriteFill(0, kMarkerSize - 4);
         }
         w.EndChunk();
     }

@@ -6,7 +6,9 @@
 // each solid), and single solid chunks (0x80134010) as the members of solid
 // streaming packs. A solid holds its record (0x134011, on a 16-byte boundary
 // when the tree starts on one: name hash, flags, bounding box and sphere), its
-// texture table (0x134012, by texture name) and, for size, a padding chunk.
+// texture table (0x134012, by texture name), light bindings (0x134013),
+// position markers (0x13401A, 80 bytes each on a 16-byte boundary) and, for
+// size, a padding chunk.
 #include "base/bVector.h"
 
 #include <cstdint>
@@ -25,6 +27,10 @@ struct SolidDesc
     int TextureCount = 0;
     uint16_t Flags = 0;                    // the record's flag word
     int MinimumSize = 0;                   // the solid chunk is padded to at least this many bytes
+    const uint32_t *LightHashes = nullptr; // name hashes of its light bindings
+    int LightCount = 0;
+    const uint32_t *MarkerHashes = nullptr; // name hashes of its position markers (the rest of each is zero)
+    int MarkerCount = 0;
 };
 
 void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count);

@@ -59,7 +59,7 @@ static void PadTo(ByteWriter &b, size_t start, size_t offset)
 
 void WriteTexturePackChunk(ChunkWriter &w, const char *packName, std::vector<TextureDesc> textures, uint32_t pixelKey)
 {
-    std::sort(textures.begin(), textures.end(),
+    std::stable_sort(textures.begin(), textures.end(),
               [](const TextureDesc &a, const TextureDesc &b) { return bStringHash(a.Name) < bStringHash(b.Name); });
     // Pixel data: each image on a 128-byte boundary of the data, its palette after it.
     ByteWriter pixels;

@@ -930,6 +930,28 @@ static void RebindReleased(eSolidPack *list, TexturePack *pack)
     }
 }
 
+void eForgetSolidTextures(TexturePack *pack)
+{
+    for (eSolidPack *list = sListFirst; list != nullptr; list = list->Next.Get())
+    {
+        bool changed = false;
+        ForEachSolid(list, [&](eSolid *solid) {
+            eTextureTableEntry *table = solid->Textures.Get();
+            for (int i = 0; table != nullptr && i < solid->TextureCount; i++)
+            {
+                TextureInfo *t = table[i].Texture.Get();
+                if (t == nullptr || t->Pack.Get() != pack)
+                    continue;
+                TextureInfo *other = eFindTextureInfo(table[i].Hash, 0, 0);
+                table[i].Texture = other != nullptr ? other : eGetDefaultTexture();
+                changed = true;
+            }
+        });
+        if (changed)
+            list->DependencyCount = SOLID_DEPENDENCIES_STALE;
+    }
+}
+
 void eRebindSolidTextures(TexturePack *pack, bool loaded)
 {
     if (loaded && sSectionMoveDelta != 0)

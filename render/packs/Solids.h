@@ -225,6 +225,10 @@ int UnloadSolidPackChunk(bChunk *chunk);
 
 // The texture tables follow a texture pack whose pixel data was bound (loaded) or released.
 void eRebindSolidTextures(TexturePack *pack, bool loaded);
+// A texture pack's records go away: every texture-table entry still bound to
+// one of them is bound again (another pack's texture of its name, the
+// default texture, or none).
+void eForgetSolidTextures(TexturePack *pack);
 // Rebuilds a list's texture-pack dependencies when they are stale.
 void eUpdateSolidPackDependencies(eSolidPack *list);
 int eCountSolidPackDependencies(eSolidPack *list, int *defaultBound);

@@ -51,7 +51,10 @@ eStreamingPack *eGetHibernationPack()
 
 int eCountHibernatingSolids()
 {
-    return sHibernatingCount;
+    int n = 0;
+    for (int h = 0; h < sHibernatingCount; h++)
+        n += sHibernationTable[h].Data != 0 ? 1 : 0;
+    return n;
 }
 
 static void SetHibernationCount(int count)
@@ -60,6 +63,27 @@ static void SetHibernationCount(int count)
     sHibernationPack->MemberCount = count;
     sHibernationList->SolidCount = (uint32_t)count;
     sHibernationList->DependencyCount = SOLID_DEPENDENCIES_STALE;
+}
+
+// Drops the entries that left hibernation (hash 0: woken) or whose member was
+// released through the solid loader (no data), keeping the order.
+static void Compact()
+{
+    int n = 0;
+    for (int h = 0; h < sHibernatingCount; h++)
+    {
+        if (sHibernationTable[h].Hash == 0 || sHibernationTable[h].Data == 0)
+            continue;
+        sHibernationTable[n] = sHibernationTable[h];
+        sHibernationIndex[n] = sHibernationIndex[h];
+        n++;
+    }
+    for (int h = n; h < sHibernatingCount; h++)
+    {
+        sHibernationTable[h] = StreamingEntry{};
+        sHibernationIndex[h] = eSolidIndexEntry{};
+    }
+    SetHibernationCount(n);
 }
 
 // Sorts the hibernated index and table by hash (insertion sort keeps equal hashes in order).
@@ -93,6 +117,7 @@ int eHibernateStreamingSolidPack(const char *name)
         return 0;
     eSolidPack *list = (eSolidPack *)pack->HeaderRecord;
     eSolidIndexEntry *index = list != nullptr ? list->Index.Get() : nullptr;
+    Compact(); // entries released since they came leave room
     int moved = 0;
     for (int e = 0; e < pack->MemberCount && index != nullptr; e++)
     {
@@ -136,7 +161,7 @@ void eWakeStreamingSolidPack(const char *name)
     for (int h = 0; h < sHibernatingCount && index != nullptr; h++)
     {
         StreamingEntry &kept = sHibernationTable[h];
-        if (kept.Hash == 0)
+        if (kept.Hash == 0 || kept.Data == 0)
             continue;
         StreamingEntry *entry = (StreamingEntry *)eBinarySearchU32(kept.Hash, pack->Members, pack->MemberCount, 0,
                                                                    (int)sizeof(StreamingEntry));
@@ -158,16 +183,7 @@ void eWakeStreamingSolidPack(const char *name)
     }
     if (!woke)
         return;
-    int n = 0;
-    for (int h = 0; h < sHibernatingCount; h++)
-    {
-        if (sHibernationTable[h].Hash == 0)
-            continue;
-        sHibernationTable[n] = sHibernationTable[h];
-        sHibernationIndex[n] = sHibernationIndex[h];
-        n++;
-    }
-    SetHibernationCount(n);
+    Compact();
     if (list != nullptr)
         list->DependencyCount = SOLID_DEPENDENCIES_STALE;
 }

@@ -404,11 +404,13 @@ static TexturePack *ReadDescription(bChunk *description)
     return pack;
 }
 
-// Detaches every record, unlinks the pack and gives its slot back.
+// Detaches every record, unlinks the pack and gives its slot back; nothing
+// is left bound to the records (the default texture among them).
 static void CloseDescription(TexturePack *pack)
 {
     for (int i = 0; i < pack->TextureCount; i++)
         DetachEntry(&pack->Index[i]);
+    eForgetSolidTextures(pack);
     if (sPackReadLast == pack)
         sPackReadLast = nullptr;
     pack->Header->Pack = nullptr;
@@ -852,7 +854,11 @@ void eStreamedTextureUnloaded(TexturePack *pack, uint8_t *data, const StreamingE
     if (indexEntry == nullptr || indexEntry->Texture.Get() != t)
         return;
     ReleasePixelData(pack, t->ImageOffset, MemberDataSize(t));
+    const bool wasDefault = t == sDefaultTexture;
     DetachEntry(indexEntry);
+    // Entries bound to the default texture follow no pack: they are bound again here.
+    if (wasDefault)
+        eForgetSolidTextures(pack);
 }
 
 void eStreamedTexturePackClosed(TexturePack *pack)
