@@ -26,6 +26,7 @@
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "cars/loader/CarLoader.h"
+#include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
@@ -126,6 +127,7 @@ void InstallServiceLinks()
     InstallStartupRegistrations();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
+    InstallCarTexturePackLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
     InstallCareerGarageLinks();

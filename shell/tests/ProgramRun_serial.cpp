@@ -103,6 +103,29 @@ TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
     EXPECT_EQ(text.find("cannot load"), std::string::npos) << text;
 }
 
+// When no render device can be made, the run says why on the alert channel,
+// closes the platform in order and ends with exit code 2.
+TEST_F(ProgramRunTest, WithoutARenderDeviceTheRunSaysWhyAndStops)
+{
+    const std::string out = TempPath("nodevice");
+    PlatformProcessId pid = StartProgram({"VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                          "VX_RENDER_RECORD=createfail=1,createfailcount=4"},
+                                         out);
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    if (!WaitForExit(pid, std::chrono::milliseconds(60000), &code))
+    {
+        Kill(pid);
+        FAIL() << "the program did not end";
+    }
+    const std::string text = ReadFile(out);
+    std::remove(out.c_str());
+    if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 2) << text;
+    EXPECT_NE(text.find("vexorun: stopping: the render device could not be created"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Loading: GLOBAL"), std::string::npos) << "nothing is loaded without a device";
+}
+
 TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)
 {
     const std::string out1 = TempPath("first");
