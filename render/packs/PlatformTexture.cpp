@@ -9,6 +9,7 @@
 #include "render/engine/RenderOptions.h"
 #include "render/engine/eDisplay.h"
 #include "render/packs/TextureInfo.h"
+#include "render/packs/eRefList.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -19,7 +20,7 @@ static int sFreeHandleHint;
 static int sTextureCount;
 
 // The records that own a device texture.
-static ePlatformTexture *sCreatedFirst;
+static eRefList<ePlatformTexture> sCreated;
 
 // Device textures waiting to be released (handles).
 static bPList sTextureReleases;
@@ -112,29 +113,6 @@ int eCountPlatformTextures()
 // ---------------------------------------------------------------------------
 // The list of records that own a device texture
 
-static void LinkRecord(ePlatformTexture *record)
-{
-    record->Prev = nullptr;
-    record->Next = sCreatedFirst;
-    if (sCreatedFirst != nullptr)
-        sCreatedFirst->Prev = record;
-    sCreatedFirst = record;
-}
-
-static void UnlinkRecord(ePlatformTexture *record)
-{
-    ePlatformTexture *next = record->Next.Get();
-    ePlatformTexture *prev = record->Prev.Get();
-    if (prev != nullptr)
-        prev->Next = next;
-    else if (sCreatedFirst == record)
-        sCreatedFirst = next;
-    if (next != nullptr)
-        next->Prev = prev;
-    record->Next = nullptr;
-    record->Prev = nullptr;
-}
-
 void eSetPlatformRecord(TextureInfo *texture, ePlatformTexture *record)
 {
     texture->PlatformRecord = record;
@@ -147,7 +125,7 @@ void eReleasePlatformTexture(TextureInfo *texture)
         return;
     QueueTextureRelease(record->Texture);
     record->Texture = 0;
-    UnlinkRecord(record);
+    sCreated.Remove(record);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,7 +173,7 @@ bool eCreatePlatformTexture(TextureInfo *texture)
     {
         QueueTextureRelease(record->Texture);
         record->Texture = 0;
-        UnlinkRecord(record);
+        sCreated.Remove(record);
     }
     const uint8_t *data = texture->ImageData.Get();
     RenderDevice *device = eGetRenderDevice();
@@ -268,7 +246,7 @@ bool eCreatePlatformTexture(TextureInfo *texture)
             data += (size_t)w * h * 4;
         }
         record->Texture = handle;
-        LinkRecord(record);
+        sCreated.AddHead(record);
     }
     if (expanded != nullptr)
         bFree(expanded);
@@ -295,11 +273,11 @@ void eReleaseAllPlatformTextures()
 {
     while (!sTextureReleases.IsEmpty())
         ReleaseTextureReference((uint32_t)(uintptr_t)sTextureReleases.Remove(sTextureReleases.GetHead()));
-    while (sCreatedFirst != nullptr)
+    while (sCreated.First != nullptr)
     {
-        ePlatformTexture *record = sCreatedFirst;
+        ePlatformTexture *record = sCreated.First;
         record->Texture = 0;
-        UnlinkRecord(record);
+        sCreated.Remove(record);
     }
     for (int i = 0; i < MAX_DEVICE_TEXTURES; i++)
     {

@@ -9,6 +9,7 @@
 #include "render/engine/eEngine.h"
 #include "render/lighting/Lighting.h"
 #include "render/packs/PlatformSolid.h"
+#include "render/packs/eRefList.h"
 #include "render/packs/TexturePack.h"
 #include "render/packs/Textures.h"
 
@@ -36,8 +37,8 @@ struct eSolidPackDependencies
 
 // The solid lists (most recently used first), the loaded solids, the models
 // waiting for their solid and the models of a section being relocated.
-static eSolidPack *sListFirst, *sListLast;
-static eSolid *sSolidFirst, *sSolidLast;
+static eRefList<eSolidPack> sLists;
+static eRefList<eSolid> sSolids;
 static eModel *sUnresolvedFirst, *sUnresolvedLast;
 static eModel *sRelocatingFirst, *sRelocatingLast;
 static uint16_t sSolidHashCounts[HASH_COUNT_TABLE];
@@ -54,60 +55,6 @@ void eSetSectionMoveDelta(ptrdiff_t delta)
 void eSetSectionLoading(bool loading)
 {
     sSectionLoading = loading;
-}
-
-// ---------------------------------------------------------------------------
-// Intrusive lists of records linked by 32-bit references, with a head held natively.
-
-template <typename T> struct RefList
-{
-    T **First;
-    T **Last;
-
-    void AddTail(T *node)
-    {
-        node->Next = nullptr;
-        node->Prev = *Last;
-        if (*Last != nullptr)
-            (*Last)->Next = node;
-        else
-            *First = node;
-        *Last = node;
-    }
-    void AddHead(T *node)
-    {
-        node->Prev = nullptr;
-        node->Next = *First;
-        if (*First != nullptr)
-            (*First)->Prev = node;
-        else
-            *Last = node;
-        *First = node;
-    }
-    void Remove(T *node)
-    {
-        T *next = node->Next.Get(), *prev = node->Prev.Get();
-        if (prev != nullptr)
-            prev->Next = next;
-        else if (*First == node)
-            *First = next;
-        if (next != nullptr)
-            next->Prev = prev;
-        else if (*Last == node)
-            *Last = prev;
-        node->Next = nullptr;
-        node->Prev = nullptr;
-    }
-};
-
-static RefList<eSolidPack> Lists()
-{
-    return RefList<eSolidPack>{&sListFirst, &sListLast};
-}
-
-static RefList<eSolid> Solids()
-{
-    return RefList<eSolid>{&sSolidFirst, &sSolidLast};
 }
 
 // ---------------------------------------------------------------------------
@@ -362,15 +309,15 @@ eSolid *eFindSolid(uint32_t hash, eSolidPack *list)
         eSolidIndexEntry *entry = FindIndexEntry(list, hash);
         return entry != nullptr ? entry->Solid.Get() : nullptr;
     }
-    for (eSolidPack *l = sListFirst; l != nullptr; l = l->Next.Get())
+    for (eSolidPack *l = sLists.First; l != nullptr; l = l->Next.Get())
     {
         eSolidIndexEntry *entry = FindIndexEntry(l, hash);
         if (entry == nullptr || entry->Solid.IsNull())
             continue;
-        if (l != sListFirst)
+        if (l != sLists.First)
         {
-            Lists().Remove(l);
-            Lists().AddHead(l);
+            sLists.Remove(l);
+            sLists.AddHead(l);
         }
         return entry->Solid.Get();
     }
@@ -393,7 +340,7 @@ int eCountUnresolvedModels()
 int eCountSolidPacks()
 {
     int n = 0;
-    for (eSolidPack *l = sListFirst; l != nullptr; l = l->Next.Get())
+    for (eSolidPack *l = sLists.First; l != nullptr; l = l->Next.Get())
         n++;
     return n;
 }
@@ -441,12 +388,12 @@ void eLinkSolidPack(eSolidPack *list)
     list->DependencyCount = 0;
     list->DefaultBoundCount = 0;
     list->Dependencies = nullptr;
-    Lists().AddTail(list);
+    sLists.AddTail(list);
 }
 
 static void UnlinkSolidPack(eSolidPack *list)
 {
-    Lists().Remove(list);
+    sLists.Remove(list);
     FreeDependencies(list);
     list->Loaded = 0;
 }
@@ -519,7 +466,7 @@ static void BindLights(eSolid *solid)
 
 static eSolid *FindOtherLoaded(const eSolid *solid)
 {
-    for (eSolid *s = sSolidFirst; s != nullptr; s = s->Next.Get())
+    for (eSolid *s = sSolids.First; s != nullptr; s = s->Next.Get())
     {
         if (s != solid && s->NameHash == solid->NameHash)
             return s;
@@ -630,7 +577,7 @@ static eSolid *ReadSolid(eSolidPack *list, bChunk *chunk)
     }
     if (eSolidIndexEntry *entry = FindIndexEntry(list, solid->NameHash))
         entry->Solid = solid;
-    Solids().AddTail(solid);
+    sSolids.AddTail(solid);
     sSolidHashCounts[solid->NameHash & (HASH_COUNT_TABLE - 1)]++;
     sSolidTotal++;
     eSetCachedTexturesChanged();
@@ -693,7 +640,7 @@ static void UnloadSolid(eSolidPack *list, eSolid *solid)
     if (list != nullptr)
         list->DependencyCount = SOLID_DEPENDENCIES_STALE;
     DetachModels(solid);
-    Solids().Remove(solid);
+    sSolids.Remove(solid);
     solid->Loaded = 0;
     eSetCachedTexturesChanged();
 }
@@ -897,12 +844,13 @@ static void RebindLoaded(eSolidPack *list, TexturePack *pack)
     });
 }
 
-static void RebindReleased(eSolidPack *list, TexturePack *pack)
+// Binds again the entries of the list's solids whose texture belongs to the
+// pack: another pack's texture of the entry's name, else the default texture.
+// With gone only the entries the pack no longer has loaded (and, during a
+// section move, the entries move with the pack's data instead). True when an
+// entry changed.
+static bool RebindEntriesOfPack(eSolidPack *list, TexturePack *pack, bool gone)
 {
-    eUpdateSolidPackDependencies(list);
-    eSolidPackDependencies *d = list->Dependencies.Get();
-    if (d == nullptr || !ContainsObject(&d->Packs, pack))
-        return;
     bool changed = false;
     ForEachSolid(list, [&](eSolid *solid) {
         eTextureTableEntry *table = solid->Textures.Get();
@@ -911,19 +859,28 @@ static void RebindReleased(eSolidPack *list, TexturePack *pack)
             TextureInfo *t = table[i].Texture.Get();
             if (t == nullptr || t->Pack.Get() != pack)
                 continue;
-            if (sSectionMoveDelta != 0)
+            if (gone && sSectionMoveDelta != 0)
             {
                 table[i].Texture.Relocate(sSectionMoveDelta);
                 continue;
             }
-            if (pack->FindTexture(table[i].Hash) != nullptr)
+            if (gone && pack->FindTexture(table[i].Hash) != nullptr)
                 continue;
             TextureInfo *other = eFindTextureInfo(table[i].Hash, 0, 0);
             table[i].Texture = other != nullptr ? other : eGetDefaultTexture();
             changed = true;
         }
     });
-    if (changed)
+    return changed;
+}
+
+static void RebindReleased(eSolidPack *list, TexturePack *pack)
+{
+    eUpdateSolidPackDependencies(list);
+    eSolidPackDependencies *d = list->Dependencies.Get();
+    if (d == nullptr || !ContainsObject(&d->Packs, pack))
+        return;
+    if (RebindEntriesOfPack(list, pack, true))
     {
         list->DependencyCount = SOLID_DEPENDENCIES_STALE;
         eUpdateSolidPackDependencies(list);
@@ -932,22 +889,9 @@ static void RebindReleased(eSolidPack *list, TexturePack *pack)
 
 void eForgetSolidTextures(TexturePack *pack)
 {
-    for (eSolidPack *list = sListFirst; list != nullptr; list = list->Next.Get())
+    for (eSolidPack *list = sLists.First; list != nullptr; list = list->Next.Get())
     {
-        bool changed = false;
-        ForEachSolid(list, [&](eSolid *solid) {
-            eTextureTableEntry *table = solid->Textures.Get();
-            for (int i = 0; table != nullptr && i < solid->TextureCount; i++)
-            {
-                TextureInfo *t = table[i].Texture.Get();
-                if (t == nullptr || t->Pack.Get() != pack)
-                    continue;
-                TextureInfo *other = eFindTextureInfo(table[i].Hash, 0, 0);
-                table[i].Texture = other != nullptr ? other : eGetDefaultTexture();
-                changed = true;
-            }
-        });
-        if (changed)
+        if (RebindEntriesOfPack(list, pack, false))
             list->DependencyCount = SOLID_DEPENDENCIES_STALE;
     }
 }
@@ -956,7 +900,7 @@ void eRebindSolidTextures(TexturePack *pack, bool loaded)
 {
     if (loaded && sSectionMoveDelta != 0)
         return;
-    for (eSolidPack *list = sListFirst; list != nullptr; list = list->Next.Get())
+    for (eSolidPack *list = sLists.First; list != nullptr; list = list->Next.Get())
     {
         if (loaded)
             RebindLoaded(list, pack);

@@ -14,6 +14,7 @@
 #include "render/packs/StreamingPack.h"
 #include "render/packs/TextureInfo.h"
 #include "render/packs/Textures.h"
+#include "render/packs/eRefList.h"
 #include "render/particles/Particles.h"
 #include "runstate/FrameClock.h"
 
@@ -43,7 +44,7 @@ static uint16_t sHashCounts[HASH_COUNT_TABLE];
 static int sAttachedTotal;
 static TextureInfo *sDefaultTexture;
 static TexturePack *sPackReadLast;
-static TexturePixelHeader *sWaitingFirst;
+static eRefList<TexturePixelHeader> sWaiting;
 
 void eInitTexturePackPool()
 {
@@ -421,38 +422,10 @@ static void CloseDescription(TexturePack *pack)
 // ---------------------------------------------------------------------------
 // Pixel containers
 
-static void LinkWaiting(TexturePixelHeader *header)
-{
-    header->Prev = nullptr;
-    header->Next = sWaitingFirst;
-    if (sWaitingFirst != nullptr)
-        sWaitingFirst->Prev = header;
-    sWaitingFirst = header;
-}
-
-static bool IsWaiting(const TexturePixelHeader *header)
-{
-    for (TexturePixelHeader *h = sWaitingFirst; h != nullptr; h = h->Next.Get())
-    {
-        if (h == header)
-            return true;
-    }
-    return false;
-}
-
 static void UnlinkWaiting(TexturePixelHeader *header)
 {
-    if (!IsWaiting(header))
-        return;
-    TexturePixelHeader *next = header->Next.Get(), *prev = header->Prev.Get();
-    if (prev != nullptr)
-        prev->Next = next;
-    else
-        sWaitingFirst = next;
-    if (next != nullptr)
-        next->Prev = prev;
-    header->Next = nullptr;
-    header->Prev = nullptr;
+    if (sWaiting.Contains(header))
+        sWaiting.Remove(header);
 }
 
 // The pixel header of a pixel container (null when it has none or too few children).
@@ -490,13 +463,13 @@ static void ReadPixelContainer(bChunk *pixels)
     if (header->Loaded == 0)
         header->Loaded = 1;
     UnlinkWaiting(header);
-    LinkWaiting(header);
+    sWaiting.AddHead(header);
 }
 
 // Binds the waiting pixel data whose key the pack's header names.
 static void BindWaitingPixels(TexturePack *pack)
 {
-    for (TexturePixelHeader *h = sWaitingFirst; h != nullptr; h = h->Next.Get())
+    for (TexturePixelHeader *h = sWaiting.First; h != nullptr; h = h->Next.Get())
     {
         if (h->Key != pack->Header->PixelKey)
             continue;
