@@ -1,8 +1,8 @@
-// Fuzz target: any bytes as a streaming-pack file; the first byte picks a
-// texture or a solid pack. The pack is opened, every member its table names
-// is requested and released, and the pack is closed: whatever the file, the
-// reads settle, nothing stays resident, attached or loaded, and no pack is
-// left open.
+// Fuzz target: any bytes as a streaming-pack file (served from a memory-file
+// image, so that reads complete at once); the first byte picks a texture or a
+// solid pack. The pack is opened, every member its table names is requested
+// and released, and the pack is closed: whatever the file, the reads settle,
+// nothing stays resident, attached or loaded, and no pack is left open.
 #include "base/MemoryPool.h"
 #include "base/bList.h"
 #include "base/core/PrintChannels.h"
@@ -37,14 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ready || size < 1 || size > (1u << 18))
         return 0;
     const bool textures = (data[0] & 1) == 0;
-    FILE *file = std::fopen((sFolder.Root + "/PACK.BIN").c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = std::fwrite(data + 1, 1, size - 1, file) == size - 1;
-    std::fclose(file);
-    if (!written)
-        return 0;
-    bCloseCachedHandles();
+    // The image: a 16-byte header (entry count at 12), one entry, the file from byte 64.
+    std::vector<uint8_t> image(64 + size - 1);
+    const uint32_t count = 1, offset = 64, fileSize = (uint32_t)(size - 1), hash = bFileNameHash("PACK.BIN");
+    std::memcpy(&image[12], &count, 4);
+    std::memcpy(&image[16], &hash, 4);
+    std::memcpy(&image[20], &offset, 4);
+    std::memcpy(&image[28], &fileSize, 4);
+    std::memcpy(image.data() + 64, data + 1, size - 1);
+    if (!RegisterMemoryFile(image.data(), (int)image.size(), "FUZZ.IMAGE"))
+        abort();
     const int packs = eCountStreamingPacks();
     const bool opened = textures ? eLoadStreamingTexturePack("PACK.BIN", nullptr, nullptr, 0)
                                  : eLoadStreamingSolidPack("PACK.BIN", nullptr, nullptr, 0);
@@ -74,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (eCountStreamingPacks() != packs || eCountResidentStreamingMembers() != 0 || eCountAttachedTextures() != 0 ||
         eCountLoadedSolids() != 0)
         abort();
+    UnregisterMemoryFile(image.data());
     return 0;
 }

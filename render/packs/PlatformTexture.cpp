@@ -8,6 +8,7 @@
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
 #include "render/engine/eDisplay.h"
+#include "render/packs/PackReports.h"
 #include "render/packs/TextureInfo.h"
 #include "render/packs/eRefList.h"
 
@@ -160,7 +161,7 @@ static void ExpandPalettised(const uint8_t *indices, const uint32_t *palette, in
 
 static bool Refuse(const TextureInfo *texture, const char *why)
 {
-    SysPrintAlert("platform texture \"%.24s\": %s; no device texture made\n", texture->Name, why);
+    ePackReport("platform texture \"%.24s\": %s; no device texture made", texture->Name, why);
     return false;
 }
 

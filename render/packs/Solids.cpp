@@ -8,6 +8,7 @@
 #include "base/files/bChunk.h"
 #include "render/engine/eEngine.h"
 #include "render/lighting/Lighting.h"
+#include "render/packs/PackReports.h"
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/eRefList.h"
 #include "render/packs/TexturePack.h"
@@ -350,7 +351,7 @@ int eCountSolidPacks()
 
 static void Report(const char *what, const char *name, const char *why)
 {
-    SysPrintAlert("solid pack: %s \"%.55s\" refused: %s\n", what, name, why);
+    ePackReport("solid pack: %s \"%.55s\" refused: %s", what, name, why);
 }
 
 static bool IsAligned4(const void *p)

@@ -9,6 +9,7 @@
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
 #include "render/engine/eEngine.h"
+#include "render/packs/PackReports.h"
 #include "render/packs/StreamingPackRecords.h"
 
 #include <cstdio>
@@ -155,12 +156,13 @@ static StreamingEntry *FindEntry(eStreamingPackLoader *loader, uint32_t hash, eS
 
 static void ReportUnusablePack(const eStreamingPack *pack, const char *why)
 {
-    SysPrintAlert("eStreamingPack: \"%s\" opens without members: %s\n", pack->FileName, why);
+    ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\" opens without members: %s", pack->FileName, why);
 }
 
 static void ReportMember(const eStreamingPack *pack, const StreamingEntry *entry, const char *why)
 {
-    SysPrintAlert("eStreamingPack: \"%s\": member 0x%08x %s\n", pack->FileName, (unsigned)entry->Hash, why);
+    ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": member 0x%08x %s", pack->FileName,
+                     (unsigned)entry->Hash, why);
 }
 
 // Frees a resident member: the pack kind lets it go first unless silent.
@@ -170,7 +172,10 @@ static void UnloadMember(eStreamingPack *pack, StreamingEntry *entry, bool silen
     if (buffer == nullptr)
         return;
     if (!silent)
+    {
+        ePackSourceScope source(pack->FileName);
         pack->Loader->MemberUnloaded(pack, eStreamingMemberData(entry), entry);
+    }
     bFree(buffer);
     entry->Data = 0;
     pack->ResidentCount--;
@@ -191,7 +196,10 @@ static void ClosePackNow(eStreamingPack *pack)
         UnloadMember(pack, &pack->Members[e], false);
     }
     if (pack->HeaderRecord != nullptr)
+    {
+        ePackSourceScope source(pack->FileName);
         loader->PackUnloaded(pack);
+    }
     pack->HeaderRecord = nullptr;
     pack->Remove();
     loader->PackCount--;
@@ -290,7 +298,7 @@ static bool ParseHeader(eStreamingPack *pack)
     {
         const StreamingEntry &entry = entries[e];
         if ((uint64_t)entry.FileOffset + entry.StoredSize > (uint64_t)pack->FileSize || entry.StoredSize == 0 ||
-            entry.StoredSize > 0x7FFFFF00u || entry.UnpackedSize > 0x7FFFFF00u ||
+            entry.UnpackedSize > STREAMING_MAX_UNPACKED_SIZE ||
             ((entry.Flags & STREAMING_ENTRY_COMPRESSED) != 0 && entry.UnpackedSize == 0))
             return false;
     }
@@ -320,7 +328,12 @@ static void HeaderArrived(eStreamingPack *pack)
         FinishOpen(pack);
         return;
     }
-    if (!pack->Loader->HeaderDone(pack))
+    bool read;
+    {
+        ePackSourceScope source(pack->FileName);
+        read = pack->Loader->HeaderDone(pack);
+    }
+    if (!read)
     {
         pack->Members = nullptr;
         pack->MemberCount = 0;
@@ -329,7 +342,11 @@ static void HeaderArrived(eStreamingPack *pack)
         return;
     }
     const eSolidPack *list = pack->Loader->Kind == STREAMING_PACK_SOLIDS ? (const eSolidPack *)pack->HeaderRecord : nullptr;
-    if (list != nullptr && list->ResourceSize != 0)
+    if (list != nullptr && list->ResourceSize != 0 &&
+        (uint64_t)list->ResourceOffset + list->ResourceSize > (uint64_t)pack->FileSize)
+        ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": its header bundle lies past the end of the file",
+                         pack->FileName);
+    else if (list != nullptr && list->ResourceSize != 0)
     {
         ResourceFile *file = CreateResourceFile(pack->FileName, RESOURCE_CATEGORY_CAR, 0, (int)list->ResourceOffset,
                                                 (int)list->ResourceSize);
@@ -343,7 +360,8 @@ static void HeaderArrived(eStreamingPack *pack)
             file->BeginLoad(OnHeaderResourceLoaded, pack);
             return;
         }
-        SysPrintAlert("eStreamingPack: \"%s\": its header bundle could not be made\n", pack->FileName);
+        ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": its header bundle could not be made",
+                         pack->FileName);
     }
     FinishOpen(pack);
 }
@@ -516,19 +534,23 @@ static bool UnloadPack(eStreamingPackLoader *loader, const char *name)
 // Unpacks a compressed member's read buffer into a buffer of its unpacked
 // size (pool rule as for the read); false when the block does not unpack to
 // exactly that size.
-static bool Unpack(eStreamingPack *pack, StreamingEntry *entry, int pool)
+static bool Unpack(StreamingEntry *entry, int pool)
 {
     uint8_t *read = (uint8_t *)bRef32Decode(entry->Data);
+    uint8_t *source = eStreamingMemberData(entry);
+    // The block must say it unpacks to the entry's size before memory is taken for it.
+    CompressedBlockHeader header;
+    if (!IsCompressedHeader(source, (int)entry->StoredSize) ||
+        !ReadCompressedBlockHeader(source, (int)entry->StoredSize, &header) ||
+        header.UncompressedSize != entry->UnpackedSize)
+        return false;
     uint8_t *buffer = (uint8_t *)AllocateIn(MemberBufferSize(entry->UnpackedSize), pool);
     if (buffer == nullptr)
         return false;
     entry->Data = bRef32Encode(buffer);
-    uint8_t *source = (uint8_t *)(((uintptr_t)read + STREAMING_MEMBER_ALIGNMENT - 1) &
-                                  ~(uintptr_t)(STREAMING_MEMBER_ALIGNMENT - 1));
     const int unpacked = Decompress(source, (int)entry->StoredSize, eStreamingMemberData(entry),
                                     (int)entry->UnpackedSize);
     bFree(read);
-    (void)pack;
     return unpacked == (int)entry->UnpackedSize;
 }
 
@@ -559,7 +581,7 @@ static void OnMemberRead(void *argument, int failed, int second)
         ReportMember(pack, entry, "could not be read; it is read again when asked for");
         DropMember(pack, entry);
     }
-    else if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0 && !Unpack(pack, entry, request.Pool))
+    else if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0 && !Unpack(entry, request.Pool))
     {
         ReportMember(pack, entry, "does not unpack; it is read again when asked for");
         DropMember(pack, entry);
@@ -568,7 +590,12 @@ static void OnMemberRead(void *argument, int failed, int second)
     {
         loader->ResidentCount++;
         loader->ResidentBytes += (int32_t)entry->StoredSize;
-        if (!loader->MemberLoaded(pack, eStreamingMemberData(entry), entry))
+        bool attached;
+        {
+            ePackSourceScope source(pack->FileName);
+            attached = loader->MemberLoaded(pack, eStreamingMemberData(entry), entry);
+        }
+        if (!attached)
         {
             ReportMember(pack, entry, "is not a usable member; it is dropped");
             loader->ResidentCount--;

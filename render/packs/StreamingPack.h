@@ -44,6 +44,8 @@ enum
     STREAMING_ENTRY_IN_FLIGHT = 0x10,
     STREAMING_ENTRY_RELEASE_WHEN_READ = 0x20,
     HIBERNATION_CAPACITY = 256,
+    // A member that unpacks to more than this is refused with its pack's header.
+    STREAMING_MAX_UNPACKED_SIZE = 32 << 20,
 };
 
 struct StreamingEntry

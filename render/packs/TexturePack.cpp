@@ -9,6 +9,7 @@
 #include "render/RenderEngineLinks.h"
 #include "render/engine/RenderOptions.h"
 #include "render/engine/eEngine.h"
+#include "render/packs/PackReports.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/Solids.h"
 #include "render/packs/StreamingPack.h"
@@ -64,7 +65,7 @@ static void *TakePackSlot()
 
 static void Report(const char *name, const char *why)
 {
-    SysPrintAlert("texture pack \"%.63s\" refused: %s\n", name, why);
+    ePackReport("texture pack \"%.63s\" refused: %s", name, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -234,7 +235,7 @@ static bool BindPixelData(TexturePack *pack, uint8_t *start, int64_t base, int64
         if ((image && (int64_t)t->ImageOffset - base + t->ImageSize > size) ||
             (palette && (int64_t)t->PaletteOffset - base + t->PaletteSize > size))
         {
-            SysPrintAlert("texture pack \"%.31s\": texture \"%.24s\" runs past its pixel data; the data is not bound\n",
+            ePackReport("texture pack \"%.31s\": texture \"%.24s\" runs past its pixel data; the data is not bound",
                           pack->PackName, t->Name);
             return false;
         }
