@@ -5,6 +5,9 @@
 #include "base/core/tests/AlertCapture.h"
 #include "render/packs/ModelPool.h"
 #include "render/tests/packs/StreamingTestRig.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/ChunkWriter.h"
+#include "tools/TexturePackWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -218,6 +221,44 @@ TEST_F(StreamingPackTest, StreamedSolidsBindTheModelsOfTheirName)
     EXPECT_FALSE(model->HasGeometry());
     ModelPool::Release(model);
     eUnloadStreamingSolidPack("PARTS.BIN");
+    EXPECT_EQ(eCountStreamingPacks(), BasePacks);
+}
+
+TEST_F(StreamingPackTest, ASolidListsHeaderBundleLoadsWithTheHeader)
+{
+    InstallChunkLoaderTable();
+    std::vector<uint8_t> file = BuildStreamingPack(STREAMING_PACK_SOLIDS, {BuildSolidStreamingMember("WHEEL", 0)});
+    // The header bundle: a texture pack after the pack's chunks, on a 128-byte boundary.
+    file.resize((file.size() + 127) & ~(size_t)127, 0);
+    ChunkWriter bundle;
+    WriteTexturePackChunk(bundle, "HEADER", {SolidColourTexture("WHEEL_TEXTURE", 4, 0xFF00FF00)}, 9);
+    const uint32_t offset = (uint32_t)file.size(), size = (uint32_t)bundle.Bytes().Size();
+    file.insert(file.end(), bundle.Bytes().Data(), bundle.Bytes().Data() + size);
+    for (size_t at = 0; at + 8 <= file.size(); at += 4)
+    {
+        uint32_t id;
+        std::memcpy(&id, &file[at], 4);
+        if (id != BCHUNK_SOLID_LIST_HEADER)
+            continue;
+        std::memcpy(&file[at + 8 + 104], &offset, 4);
+        std::memcpy(&file[at + 8 + 108], &size, 4);
+        break;
+    }
+    Write("HEADERBUN.BIN", file);
+    ASSERT_TRUE(eLoadStreamingSolidPack("HEADERBUN.BIN", Count, nullptr, 0));
+    EXPECT_EQ(sCallbacks, 0);
+    Settle();
+    EXPECT_EQ(sCallbacks, 1) << "the pack is open once its header bundle is in";
+    ASSERT_NE(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr);
+    eStreamingPack *pack = eFindStreamingPack(eGetSolidStreamingLoader(), "HEADERBUN.BIN");
+    ASSERT_NE(pack->HeaderResource, nullptr);
+    const uint8_t *data = (const uint8_t *)pack->HeaderResource->Data;
+    EXPECT_TRUE(eIsStreamingPackInMemoryRange("HEADERBUN.BIN", data - (1 << 20), 2 << 20) ==
+                eIsStreamingPackInMemoryRange("HEADERBUN.BIN", pack->HeaderBuffer - (1 << 20), 2 << 20));
+    EXPECT_FALSE(eIsStreamingPackInMemoryRange("HEADERBUN.BIN", data + 1, 16));
+    eUnloadStreamingSolidPack("HEADERBUN.BIN");
+    Settle();
+    EXPECT_EQ(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr) << "the header bundle went with the pack";
     EXPECT_EQ(eCountStreamingPacks(), BasePacks);
 }
 
