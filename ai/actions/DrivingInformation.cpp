@@ -103,6 +103,7 @@ struct ScanContext
     int Line;
     float Look;
     const Avoidable *Own;
+    NearbyCar Self;         // the car's own place on the route
     bool OwnIn;
     float OwnRoute;
     float OwnLateral;
@@ -144,7 +145,10 @@ bool TakeAvoidable(Avoidable *a, float, void *context)
     const int capacity = c.OwnIn || own ? NEARBY_CARS_MAX : NEARBY_CARS_MAX - 1;
     if (info.NearbyCount >= capacity) return true;
     NearbyCar e{};
-    if (!Place(*c.Points, c.Line, *a->Position, &e)) return true;
+    if (own)
+        e = c.Self;
+    else if (!Place(*c.Points, c.Line, *a->Position, &e))
+        return true;
     const float gap = e.RouteDistance - c.OwnRoute;
     if (!own && bAbs(gap) > 3.0f * c.Look) return true;
     const FuturePoint *p = c.Points->GetPoint(e.FuturePointIndex);
@@ -195,6 +199,7 @@ void DrivingInformation::ScanNearbyCars(const FuturePoints &points, int line)
     c.Line = line;
     c.Look = LookAheadDistance(car);
     c.Own = car->AvoidableRecord;
+    c.Self = self;
     c.OwnIn = false;
     c.OwnRoute = self.RouteDistance;
     c.OwnLateral = self.GetLateral(line);
