@@ -25,6 +25,7 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
@@ -128,6 +129,7 @@ void InstallServiceLinks()
     InstallStartupRegistrations();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
+    InstallCarRenderAIMarkerLinks();
     InstallCarTexturePackLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
