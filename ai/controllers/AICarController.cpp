@@ -1,10 +1,12 @@
 #include "ai/controllers/AICarController.h"
 
+#include "ai/actions/AIAction.h"
+#include "ai/actions/RacingActions.h"
 #include "ai/goals/AIGoals.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
 #include "cars/ride/DriverInfo.h"
-#include "control/CarDriver.h"
 #include "race/world/Car.h"
 #include "world/roads/RoadNetwork.h"
 
@@ -15,22 +17,18 @@ AICarController::AICarController(Car *owner, CarDriver *driver) : NullController
 AICarController::~AICarController()
 {
     delete Goal;
-}
-
-void AICarController::Update(float)
-{
-    if (Driver == nullptr) return;
-    Driver->SetGas(0.0f);
-    Driver->SetBrake(1.0f);
+    delete CurrentAction;
 }
 
 void AICarController::DoSnapshot(SnapshotStream *stream)
 {
     stream->BeginBlock("AICarController");
     CarController::DoSnapshot(stream);
+    DrivingInfo.DoSnapshot(stream);
     stream->Value32(&RequestedActionType);
     stream->Bytes(&PreviousRoad, 2, 4, true);
     SnapshotGoalPtr(stream, &Goal);
+    SnapshotActionPtr(stream, &CurrentAction);
     stream->Value32(&SpeedOffset);
     stream->Value32(&SpeedOffsetStamp);
     stream->Value32(&NotedConnection);
@@ -63,12 +61,61 @@ bool AICarController::RemembersDecisions(RoadLink *connection)
     return Goal == nullptr || Goal->RemembersDecisions(connection);
 }
 
+bool AICarController::IsEventOld()
+{
+    return GetWorldStampAge(LastEventStamp) > 6.0f;
+}
+
+// Replaces the current action; the old one ends first.
+static void ReplaceAction(AICarController *c, AIAction *next)
+{
+    if (c->CurrentAction != nullptr)
+    {
+        c->CurrentAction->OnEnd(&c->DrivingInfo);
+        delete c->CurrentAction;
+    }
+    c->CurrentAction = next;
+}
+
+void AICarController::ChooseAction()
+{
+    if (CurrentAction == nullptr && Goal != nullptr) CurrentAction = Goal->CreateDefaultAction();
+    if (CurrentAction != nullptr) CurrentAction->CheckStatus(&DrivingInfo);
+    if (CurrentAction == nullptr || CurrentAction->HasEnded())
+    {
+        ReplaceAction(this, nullptr);
+        CreateAction(&CurrentAction, AI_ACTION_CHOOSE);
+    }
+    else if (RequestedActionType != AI_ACTION_CHOOSE)
+    {
+        AIAction *requested = nullptr;
+        CreateAction(&requested, RequestedActionType);
+        RequestedActionType = AI_ACTION_CHOOSE;
+        if (requested != nullptr) ReplaceAction(this, requested);
+    }
+    else
+    {
+        AIAction *candidate = nullptr;
+        CreateAction(&candidate, AI_ACTION_CHOOSE);
+        if (candidate != nullptr && candidate->Priority > CurrentAction->Priority)
+            ReplaceAction(this, candidate);
+        else
+            delete candidate;
+    }
+    if (CurrentAction != nullptr) StartAction(CurrentAction);
+}
+
+void AICarController::StartAction(AIAction *action)
+{
+    action->Update(&DrivingInfo);
+}
+
 int AICarController::GetSkill()
 {
     return Owner != nullptr && Owner->Info != nullptr ? (int8_t)Owner->Info->GetAIType() : 0;
 }
 
-bool AICarController::IsGoalTarget(const Car *car)
+bool AICarController::IsGoalTarget(const Car *car) const
 {
     return Goal != nullptr && car != nullptr && Goal->GetPursuitTarget() == car;
 }
@@ -80,6 +127,12 @@ void AICarController::ClearGoal()
         Goal->OnRemove(&DrivingInfo);
         delete Goal;
         Goal = nullptr;
+    }
+    if (CurrentAction != nullptr)
+    {
+        CurrentAction->OnEnd(&DrivingInfo);
+        delete CurrentAction;
+        CurrentAction = nullptr;
     }
 }
 
@@ -137,7 +190,16 @@ AIGoal *AICarController::SetGoalGetAwayFrom(Car *target)
 AIGoal *AICarController::SetGoalOffsetPursuit(Car *target, float distance, float sideOffset, float seconds)
 {
     if (Goal != nullptr && Goal->Type == AI_GOAL_OFFSET_PURSUIT)
+    {
         static_cast<AIGoalOffsetPursuit *>(Goal)->Retarget(target, distance, sideOffset, seconds);
+        if (CurrentAction != nullptr && CurrentAction->Type == AI_ACTION_DRIVE_AT_OFFSET)
+        {
+            AIActionDriveAtOffset *action = static_cast<AIActionDriveAtOffset *>(CurrentAction);
+            action->TargetCar = target;
+            action->AlongOffset = distance;
+            action->LateralOffset = sideOffset;
+        }
+    }
     else
     {
         ClearGoal();

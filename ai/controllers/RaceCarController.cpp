@@ -1,10 +1,17 @@
 #include "ai/controllers/RaceCarController.h"
 
+#include "ai/AITuning.h"
+#include "ai/actions/RacingActions.h"
+#include "ai/actions/TrafficActions.h"
 #include "ai/drivers/DriftDriver.h"
+#include "ai/goals/AIGoal.h"
+#include "ai/goals/GoalDecisions.h"
+#include "base/WorldTime.h"
 #include "ai/route/NearestRoadSegment.h"
 #include "ai/drivers/PsychoDriver.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "race/world/Car.h"
+#include "base/bMath.h"
 #include "race/rules/RaceParameters.h"
 #include "world/roads/RoadNetwork.h"
 
@@ -31,6 +38,42 @@ static CarDriver *MakeRacerDriver(Car *owner)
 
 RaceCarController::RaceCarController(Car *owner) : AICarController(owner, MakeRacerDriver(owner))
 {
+}
+
+// A car the chance failed on is let be this long (s).
+static const float kRememberCar = 1.0f;
+static const int kChanceField = 0;
+
+bool RaceCarController::RollChance(Car *other)
+{
+    if (RememberedCar != nullptr && GetWorldStampAge(RememberedStamp) > kRememberCar) RememberedCar = nullptr;
+    if (other != nullptr && other == RememberedCar) return false;
+    float chance = 0.0f;
+    GetAISkillField(bMax(GetSkill(), 0), kChanceField, &chance);
+    if (AIRandomFloat(1.0f) < chance) return true;
+    RememberedCar = other;
+    RememberedStamp = gWorldTime.Ticks4000;
+    return false;
+}
+
+void RaceCarController::CreateAction(AIAction **out, int type)
+{
+    if (type == AI_ACTION_JUST_DRIVE)
+        *out = new AIActionJustDrive(0, AI_PLAN_NO_TIME_LIMIT);
+    else if (type == AI_ACTION_CHOOSE && Goal != nullptr)
+    {
+        AIAction *current = CurrentAction;
+        const bool running = current != nullptr && !current->HasEnded();
+        *out = Goal->ChooseAction(&DrivingInfo, running ? current->Type : AI_ACTION_CHOOSE,
+                                  running ? current->Priority : -1);
+    }
+    else if (type == AI_ACTION_CHOOSE)
+        *out = new AIActionDriveTrafficLane(0, AI_PLAN_NO_TIME_LIMIT);
+    else if ((*out = CreateBlankAction(type)) != nullptr)
+    {
+        (*out)->HasTimeLimit = 0;
+        (*out)->TimeLimit = AI_PLAN_NO_TIME_LIMIT;
+    }
 }
 
 void RaceCarController::ResolveRoadPosition()

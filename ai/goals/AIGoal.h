@@ -103,6 +103,12 @@ class AIGoal : public AIPlan
     virtual void OnRemove(DrivingInformation *) {}
     // The highest speed the goal lets its car drive (m/s).
     virtual float GetSpeedCap(DrivingInformation *info);
+    // The action the goal proposes, given the current action's type and
+    // priority (AI_ACTION_CHOOSE and -1 without one): a candidate its tests
+    // find, else its default. Null when the action pool is full.
+    virtual AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority);
+    // The goal's own action when nothing interrupts it.
+    virtual AIAction *CreateDefaultAction();
 
     int32_t Type;  // AIGoalType
 };

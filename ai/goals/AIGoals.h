@@ -5,6 +5,7 @@
 // roadblock (10). Traffic: a traffic car (7) and an ambient traffic car of a
 // cross-traffic emitter (8). Park (11). Their junction rules and speeds are
 // in RaceGoals.cpp, ChaseGoals.cpp and TrafficGoals.cpp.
+#include "ai/AIPools.h"
 #include "ai/goals/AIGoal.h"
 
 // Win road race, win drag race and rolling start share the racers' junction
@@ -23,12 +24,16 @@ class AIGoalWinRoadRace : public AIGoalRace
 {
   public:
     AIGoalWinRoadRace() : AIGoalRace(AI_GOAL_WIN_ROAD_RACE, AI_PLAN_NO_TIME_LIMIT) {}
+    // The racers' candidates (ChooseRacerAction).
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
 };
 
 class AIGoalWinDragRace : public AIGoalRace
 {
   public:
     AIGoalWinDragRace() : AIGoalRace(AI_GOAL_WIN_DRAG_RACE, AI_PLAN_NO_TIME_LIMIT) {}
+    // Stuck, an animation crossing ahead, a wall, a hit, a threat ahead.
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
 };
 
 class AIGoalRollingStart : public AIGoalRace
@@ -39,6 +44,7 @@ class AIGoalRollingStart : public AIGoalRace
     {
     }
     float GetSpeedCap(DrivingInformation *) override { return StartSpeed; }
+    AIAction *ChooseAction(DrivingInformation *, int, int) override { return CreateDefaultAction(); }
 
     float StartSpeed;  // m/s
 };
@@ -51,6 +57,8 @@ class AIGoalSteerPlayerInDragRace : public AIGoal
     bool MustTakeConnection(RoadLink *link) override;
     bool RemembersDecisions(RoadLink *link) override;
     void CommandSpeed(DrivingInformation *info) override;
+    // A wall, then a racer that hit the car.
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
 };
 
 // Chase (5) or get away from (6) a car. In the get-away mode a chasing car
@@ -70,6 +78,8 @@ class AIGoalChaseCar : public AIGoal
     void CommandSpeed(DrivingInformation *info) override;
     void OnThink(DrivingInformation *info) override;
     void OnRemove(DrivingInformation *info) override;
+    // The racers' candidates (ChooseRacerAction).
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
 
     Car *Target;
 };
@@ -100,6 +110,9 @@ class AIGoalOffsetPursuit : public AIGoalKeepingToRoad
     Car *GetTargetCar() override { return Target; }
     Car *GetPursuitTarget() override { return Target; }
     float GetSpeedCap(DrivingInformation *info) override;
+    // The racers' recoveries and avoidance, else driving at its offset.
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
+    AIAction *CreateDefaultAction() override;
     // New target, distance, side offset and end (now + seconds).
     void Retarget(Car *target, float distance, float sideOffset, float seconds);
 
@@ -121,6 +134,7 @@ class AIGoalRollingRoadblock : public AIGoalKeepingToRoad
     const char *GetDescription() override;
     Car *GetTargetCar() override { return Target; }
     Car *GetPursuitTarget() override { return Target; }
+    AIAction *CreateDefaultAction() override;
 
     Car *Target = nullptr;
     float LateralOffset = 0.0f;  // m
@@ -136,6 +150,8 @@ class AIGoalTraffic : public AIGoal
     bool MustTakeConnection(RoadLink *link) override;
     bool RemembersDecisions(RoadLink *link) override;
     void CommandSpeed(DrivingInformation *info) override;
+    // The intersection ahead, then a car close ahead in the lane.
+    AIAction *ChooseAction(DrivingInformation *info, int currentType, int currentPriority) override;
 };
 
 class AIGoalPark : public AIGoalKeepingToRoad
@@ -148,18 +164,7 @@ class AIGoalPark : public AIGoalKeepingToRoad
 
 // The size of a slot of "AIGoalSlotPool": the largest goal kind, so that
 // every goal fits any slot.
-static constexpr size_t kGoalSizes[] = {sizeof(AIGoalWinRoadRace),  sizeof(AIGoalWinDragRace),
-                                        sizeof(AIGoalRollingStart), sizeof(AIGoalSteerPlayerInDragRace),
-                                        sizeof(AIGoalChaseCar),     sizeof(AIGoalOffsetPursuit),
-                                        sizeof(AIGoalRollingRoadblock), sizeof(AIGoalTraffic),
-                                        sizeof(AIGoalPark)};
-
-static constexpr int LargestGoalSize()
-{
-    size_t largest = 0;
-    for (size_t s : kGoalSizes)
-        largest = s > largest ? s : largest;
-    return (int)largest;
-}
-
-static constexpr int AI_GOAL_SLOT_SIZE = LargestGoalSize();
+static constexpr int AI_GOAL_SLOT_SIZE =
+    LargestSlotSize({sizeof(AIGoalWinRoadRace), sizeof(AIGoalWinDragRace), sizeof(AIGoalRollingStart),
+                     sizeof(AIGoalSteerPlayerInDragRace), sizeof(AIGoalChaseCar), sizeof(AIGoalOffsetPursuit),
+                     sizeof(AIGoalRollingRoadblock), sizeof(AIGoalTraffic), sizeof(AIGoalPark)});

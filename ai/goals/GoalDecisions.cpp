@@ -1,6 +1,10 @@
 #include "ai/goals/GoalDecisions.h"
 
 #include "ai/AITuning.h"
+#include "ai/actions/AIAction.h"
+#include "ai/actions/ObstacleQueries.h"
+#include "ai/actions/RacingActions.h"
+#include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/goals/AIGoal.h"
 #include "ai/route/RoadSegmentGeometry.h"
@@ -10,6 +14,7 @@
 #include "base/WorldTime.h"
 #include "base/bMath.h"
 #include "control/CarDriver.h"
+#include "physics/collision/Collision.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacingCar.h"
@@ -133,10 +138,13 @@ struct SpeedCommand
 
 // The current action's command: the route's speed (hold 0) when it keeps to
 // it, else its own speed and hold; its third value and go flag always.
-// STAND-IN: no action yet (the AI driving work brings them): the route's speed with third value 0 and go.
-static SpeedCommand ActionSpeedCommand(AICarController *, float routeSpeed)
+// Without an action the route's speed, third value 0, and go.
+static SpeedCommand ActionSpeedCommand(AICarController *c, float routeSpeed)
 {
-    return {routeSpeed, 0.0f, 0.0f, true};
+    const AIAction *a = c->CurrentAction;
+    if (a == nullptr) return {routeSpeed, 0.0f, 0.0f, true};
+    if (a->UseRouteSpeed) return {routeSpeed, 0.0f, a->ThirdValue, a->Go != 0};
+    return {a->TargetSpeed, a->HoldTime, a->ThirdValue, a->Go != 0};
 }
 
 // The lane-speed byte of a segment for the car's line, mapped by its travel
@@ -272,4 +280,114 @@ int IntersectionTest(DrivingInformation *info, TrafficIntersection **intersectio
 bool OverturnedTest(const Car *car)
 {
     return car->Body.wheelsOnGround < 2 && car->Body.matrix.v2.z <= 0.707f;
+}
+
+// The stuck test's limits.
+static const float kStuckPlacementWait = 2.0f;
+static const float kStuckOffRoad = 20.0f;
+static const float kStuckRacerSpeed = 25.0f;
+static const float kStuckTrafficSpeed = 20.0f;
+static const float kStuckContactAge = 0.4f;
+static const float kStuckContactFresh = 0.25f;
+static const float kStuckSlowSpeed = 5.0f;
+
+// A contact at the nose, the tail or the right side (seen from the car),
+// touched for a while and touched still.
+static bool IsPinningContact(const Collision *contact, const Car *car)
+{
+    const int side = ClassifyContact(contact, car);
+    if (side == CONTACT_SIDE_B) return false;
+    return GetWorldStampAge(contact->CreatedTime) >= kStuckContactAge &&
+           GetWorldStampAge(contact->LastImpulseTime) < kStuckContactFresh;
+}
+
+int StuckTest(DrivingInformation *info)
+{
+    Car *car = info->Owner;
+    AICarController *c = GetAIController(car);
+    if (c == nullptr || IsRacerHeldAtStart(car) || !(car->GetTimeSincePlacement() > kStuckPlacementWait))
+        return AI_CANDIDATE_NONE;
+    if (c->CurrentSegment == nullptr || TheRoadNetwork.GetRoad(c->CurrentSegment->GetRoadId()) == nullptr)
+        return AI_CANDIDATE_NONE;
+    const float speed = car->Body.speed;
+    if (!TheRaceParameters.IsDriftRace() && !TheRaceParameters.IsSpecialRace())
+    {
+        if (c->GetDistanceOutsideRoad() >= kStuckOffRoad) return AI_STUCK_PRIORITY;
+        const int kind = car->ControllerKind;
+        const bool slow = (kind == CONTROLLER_KIND_RACE_CAR && speed <= kStuckRacerSpeed) ||
+                          (kind == CONTROLLER_KIND_TRAFFIC && speed <= kStuckTrafficSpeed);
+        if (slow && CheckRoadPosition(car, true) == ROAD_POSITION_LEAVING) return AI_STUCK_PRIORITY;
+    }
+    if (!(speed < kStuckSlowSpeed + 0.001f)) return AI_CANDIDATE_NONE;
+    for (int n = 0; Collision *contact = GetCarContact(car, n); n++)
+        if (IsPinningContact(contact, car)) return AI_STUCK_PRIORITY;
+    return AI_CANDIDATE_NONE;
+}
+
+int HitTest(DrivingInformation *info, Car **other)
+{
+    if (!TrackSkipsStartHold() && IsRacerHeldAtStart(info->Owner)) return AI_CANDIDATE_NONE;
+    const NearbyCar *entry = FindCarInContact(info, 0.0f, true);
+    Car *hitter = entry != nullptr ? entry->GetCar() : nullptr;
+    if (hitter == nullptr) return AI_CANDIDATE_NONE;
+    *other = hitter;
+    return AI_HIT_PRIORITY;
+}
+
+// The traffic obstacle test's limits.
+static const float kObstacleNear = 5.0f;
+static const float kFastRacer = 20.0f;
+
+int TrafficObstacleTest(DrivingInformation *info, Avoidable **obstacle, float *gap, float *time)
+{
+    AICarController *c = GetAIController(info->Owner);
+    const int line = info->Choice.Line;
+    const NearbyCar *own = info->GetOwnEntry();
+    const float lateral = own != nullptr ? own->GetLateral(line) : 0.0f;
+    float t = NO_OBSTACLE, g = NO_OBSTACLE;
+    Avoidable *o = FindObstacleAhead(line, lateral, NO_OBSTACLE, *info, &t, &g);
+    if (o == nullptr) return AI_CANDIDATE_NONE;
+    const bool fastRacer = o->IsRacerCar() && o->Velocity != nullptr && bLength(*o->Velocity) > kFastRacer;
+    if (fastRacer && c != nullptr && c->UsesAlternateRoads()) return AI_CANDIDATE_NONE;
+    if (!(g <= kObstacleNear) || !IsThreat(o, info)) return AI_CANDIDATE_NONE;
+    *obstacle = o;
+    *gap = g;
+    *time = t;
+    return AI_TRAFFIC_OBSTACLE_PRIORITY;
+}
+
+// The horn's pattern: a start delay, a beat length and a rest, drawn afresh
+// each time; a car closing fast sounds it always and repeats it.
+static const float kHornFastClosing = 50.0f;
+
+void ReactToCar(const Car *other, DrivingInformation *info)
+{
+    Car *car = info->Owner;
+    if (other == nullptr || car == nullptr || !other->IsLocalHuman()) return;
+    const NearbyCar *entry = info->GetEntryOf(other);
+    const bool traffic = car->GetDriverKind() == DRIVER_KIND_TRAFFIC;
+    if (!traffic && !(car->ControllerKind == CONTROLLER_KIND_RACE_CAR && entry != nullptr &&
+                      FindCarInContact(info, 0.0f, false) == entry))
+        return;
+    const float r1 = AIRandomFloat(0.4f);
+    const float r2 = AIRandomFloat(0.2f);
+    const float r3 = AIRandomFloat(0.4f);
+    const float r4 = AIRandomFloat(1.0f);
+    const float v = entry != nullptr ? entry->Along : 0.0f;
+    const float delay = r1 + 0.1f;
+    const float length = r2 + 0.05f;
+    float gap = r3 + 0.1f;
+    int repeat = r4 < 0.5f ? 1 : 0;
+    float chance = traffic && v < -3.0f ? 1.0f : 0.75f;
+    float longChance = 0.5f;
+    if (v > kHornFastClosing)
+    {
+        gap += 0.6f;
+        repeat = 1;
+        chance = 1.0f;
+        longChance = 0.9f;
+    }
+    const int wanted = AIRandomFloat(1.0f) < chance ? 1 : 0;
+    const int longHorn = wanted && AIRandomFloat(1.0f) < longChance ? 1 : 0;
+    car->SetHonkPattern(delay, length, gap, longHorn, wanted, repeat);
 }

@@ -7,6 +7,7 @@
 
 class AICarController;
 class AIGoal;
+class Avoidable;
 class Car;
 class DrivingInformation;
 struct RoadLink;
@@ -77,6 +78,24 @@ void CommandRaceSpeed(AIGoal *goal, DrivingInformation *info, int rule);
 void CommandTrafficSpeed(AIGoal *goal, DrivingInformation *info);
 
 // The candidate tests: a priority, or AI_CANDIDATE_NONE.
+// The car is stuck: not while the race holds it at its start nor within 2 s
+// of its placement, nor without a road under it; far off the road, or slow
+// while leaving it (a racer up to 25 m/s, traffic up to 20 m/s) outside drift
+// and special races; or slow against something at its nose, tail or right
+// side touched for 0.4 s and still touching.
+int StuckTest(DrivingInformation *info);
+// The most relevant racer touching the car at any impact speed: 400 with its
+// car; none while the race holds the car at its start (unless the track lets
+// it go).
+int HitTest(DrivingInformation *info, Car **other);
+// The first car ahead on the car's line within 5 m that threatens it: 300
+// with its gap and the time to reach it. A racer faster than 20 m/s is let
+// by while the car keeps to the alternate roads.
+int TrafficObstacleTest(DrivingInformation *info, Avoidable **obstacle, float *gap, float *time);
+// The horn at a human's car (a local one): from a traffic car, or from a racer
+// when that car is the one in contact that matters most; a cue still sounding
+// is kept.
+void ReactToCar(const Car *other, DrivingInformation *info);
 // An intersection on the route ahead: 600, with the intersection and the
 // value drawn for the car's approach.
 int IntersectionTest(DrivingInformation *info, TrafficIntersection **intersection, int *value);

@@ -26,11 +26,11 @@ static int RegisteredApproach(const TrafficIntersection *intersection, const Car
 
 bool IsThreat(const Avoidable *other, const DrivingInformation *info)
 {
-    if (other == nullptr || !other->IsTrafficCar()) return true;
-    const TrafficIntersection *intersection = GetIntersectionAhead(info);
-    if (intersection == nullptr) return true;
+    if (other == nullptr || !other->IsTrafficCar() || info->Points.FirstIntersectionIndex < 0) return true;
     const Car *car = info->Owner;
     if (car == nullptr || car->GetDriverKind() != DRIVER_KIND_TRAFFIC) return false;
+    const TrafficIntersection *intersection = GetIntersectionAhead(info);
+    if (intersection == nullptr) return true;
     const int own = RegisteredApproach(intersection, car);
     const int theirs = RegisteredApproach(intersection, other->Owner);
     return !(own >= 0 && theirs >= 0 && own != theirs);

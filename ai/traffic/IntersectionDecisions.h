@@ -9,10 +9,10 @@ struct TrafficIntersection;
 // The active intersection at the route's first intersection point; null when
 // the route holds none.
 TrafficIntersection *GetIntersectionAhead(const DrivingInformation *info);
-// Whether another car (or obstacle) threatens this car: always, unless both
-// are traffic cars coming up to the intersection ahead; then not when this
-// car is no traffic car, nor when both are registered there on different
-// approaches.
+// Whether another car (or obstacle) threatens this car: always, unless the
+// other is a traffic car and this car's route holds an intersection ahead;
+// then not when this car is no traffic car, nor when both are registered at
+// the active intersection there on different approaches.
 bool IsThreat(const Avoidable *other, const DrivingInformation *info);
 // The value of an approach: one draw r below 1 from the world's numbers; 2
 // when r < -1, 3 when r lies below -0.67 (the car on the outermost lane

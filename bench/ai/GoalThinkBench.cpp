@@ -1,5 +1,5 @@
 // The goals' thinking on the demo circuit's roads: one car's goal think (the
-// goal's think hook and the speed it commands) for a racer and a traffic car,
+// goal's think hook, its action choice and the speed it commands) for a racer and a traffic car,
 // a chasing racer's think in the get-away mode (its route to the target
 // planned over 400 m), and the thinks of 22 cars, the most a world holds,
 // against the world step's budget of 50 us for 1/100 s.
@@ -42,6 +42,14 @@ class BenchGoalController : public AICarController
     bool IsRacer() override { return Racer; }
     float GetLookAheadTime() override { return 3.0f; }
     float GetSpeedLimit() override { return Racer ? 1000.0f : 24.5865f; }
+    // The goal's choice, as the racers' factory asks it.
+    void CreateAction(AIAction **out, int type) override
+    {
+        if (type != AI_ACTION_CHOOSE || Goal == nullptr) return;
+        const bool running = CurrentAction != nullptr && !CurrentAction->HasEnded();
+        *out = Goal->ChooseAction(&DrivingInfo, running ? CurrentAction->Type : AI_ACTION_CHOOSE,
+                                  running ? CurrentAction->Priority : -1);
+    }
 
     bool Racer = true;
 };
@@ -120,11 +128,14 @@ struct BenchGoalWorld
         TheRaceParameters.SetDefaults();
     }
 
-    // One goal think of a car: its think hook and its speed.
+    // One goal think of a car: its think hook, the choice of its action
+    // (the goal's candidates against the current one, whose update then
+    // runs) and its speed.
     void Think(int i)
     {
         BenchGoalController *c = Controllers[i].get();
         c->Goal->OnThink(&c->DrivingInfo);
+        c->ChooseAction();
         c->Goal->CommandSpeed(&c->DrivingInfo);
     }
 };

@@ -13,3 +13,17 @@ int LoadTrackLightingChunk(bChunk *chunk);
 int UnloadTrackLightingChunk(bChunk *chunk);
 int LoadLightRigChunk(bChunk *chunk);
 int UnloadLightRigChunk(bChunk *chunk);
+
+enum
+{
+    DEFAULT_LIGHT_SIZE = 160,
+};
+
+// The default light record (160 zero bytes in pool memory), bound to a
+// solid's light bindings that name no loaded light; made at engine start-up
+// (and on first use).
+void eInitDefaultLight();
+void *eGetDefaultLight();
+// STAND-IN: the named lights of the light packs replace this; until they load no light is found.
+// The loaded light with the name hash, null when none.
+void *eFindLight(uint32_t nameHash);

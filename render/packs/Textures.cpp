@@ -31,13 +31,19 @@ bool eAreCachedTexturesChanged()
     return sCachedTexturesChanged;
 }
 
-// STAND-IN: only takes up the flag; the texture system's cached-texture refresh replaces it.
+// Textures attached or bound and solids loaded or unloaded raise the flag;
+// the textures the backend caches by name are looked up again once per walk.
 void eRefreshCachedTextures()
 {
     if (!sCachedTexturesChanged)
         return;
+    eFindMirrorTextures();
     sCachedTexturesChanged = false;
 }
+
+// STAND-IN: the render targets' rear-view mirror textures replace this; until they exist there
+// is nothing cached to look up.
+void eFindMirrorTextures() {}
 
 void eRefreshTexturesAfterChunkLoad()
 {

@@ -13,6 +13,8 @@ void eSetCachedTexturesChanged();
 bool eAreCachedTexturesChanged();
 // Looks up the cached textures again when a pack or solid list changed, and clears the mark.
 void eRefreshCachedTextures();
+// The backend looks its rear-view mirror frame textures up again by name.
+void eFindMirrorTextures();
 // Copies the loaded environment map's faces into the environment cube map.
 void eFillEnvironmentCubeMap();
 

@@ -10,6 +10,7 @@ struct ModelInstance;
 
 struct eView
 {
+    int32_t Id;               // the view's number (0..21): its platform view record
     bMatrix4 ViewMatrix;      // world to camera
     uint16_t FieldOfView;     // 16-bit angle
     bVector3 Position;
@@ -23,4 +24,14 @@ struct eView
     // The camera-to-world matrix: the inverse of the rigid view matrix.
     void GetCameraMatrix(bMatrix4 *out) const;
     void RenderModel(const ModelInstance *model, const bMatrix4 *matrix);
+
+    // The frustum tests of the view's platform record (render/views/ePlatformView.h):
+    // 0 outside, 1 crossing, 2 inside; a point is outside or inside.
+    int BoxVisibility(const bVector3 &min, const bVector3 &max, const bMatrix4 *matrix) const;
+    int PointVisibility(const bVector3 &point) const;
+    // The screen position of a point on the current back buffer.
+    void GetScreenPosition(bVector3 *out, const bVector3 &point) const;
 };
+
+// The view matrix of a view.
+void eCopyViewMatrix(bMatrix4 *out, const eView *view);

@@ -5,6 +5,7 @@
 #include "ai/tests/goals/GoalTestSupport.h"
 
 #include "ai/AIPools.h"
+#include "ai/actions/RacingActions.h"
 #include "ai/goals/AIGoals.h"
 #include "base/SlotPool.h"
 
@@ -121,11 +122,19 @@ TEST_F(AIGoalTest, AChaseSetOnAChasingCarOnlyRetargetsIt)
     AIGoalOffsetPursuit *pursuit =
         static_cast<AIGoalOffsetPursuit *>(Controller->SetGoalOffsetPursuit(Other, 8.0f, -2.0f, 3.0f));
     EXPECT_EQ(pursuit->EndStamp, gWorldTime.Ticks4000 + 12000);
+    // Its drive-at-offset action follows the new target and offsets.
+    Controller->CurrentAction = pursuit->CreateDefaultAction();
+    ASSERT_NE(Controller->CurrentAction, nullptr);
     EXPECT_EQ(Controller->SetGoalOffsetPursuit(third, 5.0f, 1.5f, 0.5f), pursuit);
     EXPECT_EQ(pursuit->Target, third);
     EXPECT_FLOAT_EQ(pursuit->Distance, 5.0f);
     EXPECT_FLOAT_EQ(pursuit->SideOffset, 1.5f);
     EXPECT_EQ(pursuit->EndStamp, gWorldTime.Ticks4000 + 2000);
+    const AIActionDriveAtOffset *drive = static_cast<const AIActionDriveAtOffset *>(Controller->CurrentAction);
+    ASSERT_EQ(drive->Type, AI_ACTION_DRIVE_AT_OFFSET);
+    EXPECT_EQ(drive->TargetCar, third);
+    EXPECT_FLOAT_EQ(drive->AlongOffset, 5.0f);
+    EXPECT_FLOAT_EQ(drive->LateralOffset, 1.5f);
 }
 
 TEST_F(AIGoalTest, TheGoalPoolHolds22GoalsOfEveryKind)

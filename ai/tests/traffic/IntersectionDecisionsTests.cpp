@@ -4,6 +4,8 @@
 // that proposes obeying the intersection.
 #include "ai/tests/goals/GoalTestSupport.h"
 
+#include "ai/actions/TrafficActions.h"
+#include "ai/goals/AIGoal.h"
 #include "ai/goals/GoalDecisions.h"
 #include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -106,6 +108,25 @@ TEST_F(IntersectionDecisionsTest, TheIntersectionAheadIsProposedWithItsValueFrom
     EXPECT_EQ(IntersectionTest(&Controller->DrivingInfo, &found, &value), AI_CANDIDATE_NONE);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(TheWorld->RandomSeed, before) << "no draw";
+}
+
+TEST_F(IntersectionDecisionsTest, ATrafficGoalProposesObeyingTheIntersectionAheadOverItsLane)
+{
+    AIGoal *goal = CreateGoal(AI_GOAL_BE_TRAFFIC_CAR);
+    ASSERT_NE(goal, nullptr);
+    AIAction *a = goal->ChooseAction(&Controller->DrivingInfo, AI_ACTION_CHOOSE, -1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, AI_ACTION_OBEY_TRAFFIC_INTERSECTIONS);
+    EXPECT_EQ(a->Priority, AI_INTERSECTION_PRIORITY);
+    EXPECT_EQ(static_cast<AIActionObeyTrafficIntersections *>(a)->Intersection, Yield);
+    delete a;
+    // Already obeying it: the lane's default, which does not replace it.
+    a = goal->ChooseAction(&Controller->DrivingInfo, AI_ACTION_OBEY_TRAFFIC_INTERSECTIONS, AI_INTERSECTION_PRIORITY);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, AI_ACTION_DRIVE_TRAFFIC_LANE);
+    EXPECT_EQ(a->Priority, 0);
+    delete a;
+    delete goal;
 }
 
 } // namespace
