@@ -11,6 +11,8 @@
 #include "ai/drivers/PsychoDriver.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "race/world/Car.h"
+#include "race/world/World.h"
+#include "base/SnapshotStream.h"
 #include "base/bMath.h"
 #include "race/rules/RaceParameters.h"
 #include "world/roads/RoadNetwork.h"
@@ -38,6 +40,15 @@ static CarDriver *MakeRacerDriver(Car *owner)
 
 RaceCarController::RaceCarController(Car *owner) : AICarController(owner, MakeRacerDriver(owner))
 {
+}
+
+void RaceCarController::DoSnapshot(SnapshotStream *stream)
+{
+    stream->BeginBlock("RaceCarController");
+    AICarController::DoSnapshot(stream);
+    World::SnapshotCarRef(stream, &RememberedCar);
+    stream->Value32(&RememberedStamp);
+    stream->EndBlock();
 }
 
 // A car the chance failed on is let be this long (s).

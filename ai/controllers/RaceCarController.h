@@ -12,6 +12,9 @@ class RaceCarController : public AICarController
     explicit RaceCarController(Car *owner);
 
     bool IsRacer() override { return true; }
+    // Block "RaceCarController": the block "AICarController", the car the
+    // last failed chance was rolled on and when.
+    void DoSnapshot(SnapshotStream *stream) override;
     // The racer keeps the road segment and the lane it starts in.
     void SetRoadSegment(RoadSegment *segment) override { CurrentSegment = segment; }
     int GetLane() override { return Lane; }
