@@ -172,6 +172,44 @@ TEST_F(ActionChoiceTest, AFullActionPoolLeavesTheCarWithoutAnActionUntilASlotFre
         delete a;
 }
 
+TEST_F(ActionChoiceTest, AnOverturnedCarIsProposedARecoveryByTheGoalsThatRecoverOnly)
+{
+    TheCar->Body.wheelsOnGround = 0;
+    TheCar->Body.matrix.v2.z = -1.0f;
+    TheCar->LastPlacementTime = gWorldTime.Ticks4000;  // no stuck test yet
+    const struct
+    {
+        int Goal;
+        int CurrentType;
+        int CurrentPriority;
+        int Proposed;
+    } cases[] = {
+        {AI_GOAL_WIN_ROAD_RACE, AI_ACTION_CHOOSE, -1, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_WIN_ROAD_RACE, AI_ACTION_JUST_DRIVE, 0, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_WIN_ROAD_RACE, AI_ACTION_ACCIDENT_RECOVERY, 500, AI_ACTION_JUST_DRIVE},
+        {AI_GOAL_WIN_ROAD_RACE, AI_ACTION_STOP_DRIVING, 600, AI_ACTION_JUST_DRIVE},
+        {AI_GOAL_CHASE_CAR, AI_ACTION_CHOOSE, -1, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_GET_AWAY, AI_ACTION_CHOOSE, -1, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_OFFSET_PURSUIT, AI_ACTION_CHOOSE, -1, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_OFFSET_PURSUIT, AI_ACTION_GET_UNSTUCK, 500, AI_ACTION_ACCIDENT_RECOVERY},
+        {AI_GOAL_ROLLING_START, AI_ACTION_CHOOSE, -1, AI_ACTION_ROLLING_START},
+        {AI_GOAL_ROLLING_ROADBLOCK, AI_ACTION_CHOOSE, -1, AI_ACTION_ROLLING_ROADBLOCK},
+        {AI_GOAL_PARK, AI_ACTION_CHOOSE, -1, AI_ACTION_STOP_DRIVING},
+        {AI_GOAL_BE_TRAFFIC_CAR, AI_ACTION_CHOOSE, -1, AI_ACTION_DRIVE_TRAFFIC_LANE},
+        {AI_GOAL_WIN_DRAG_RACE, AI_ACTION_CHOOSE, -1, AI_ACTION_DRIVE_TRAFFIC_LANE},
+    };
+    for (const auto &c : cases)
+    {
+        AIGoal *goal = CreateGoal(c.Goal);
+        ASSERT_NE(goal, nullptr);
+        AIAction *a = goal->ChooseAction(&Controller->DrivingInfo, c.CurrentType, c.CurrentPriority);
+        ASSERT_NE(a, nullptr) << c.Goal;
+        EXPECT_EQ(a->Type, c.Proposed) << c.Goal << " over " << c.CurrentType;
+        delete a;
+        delete goal;
+    }
+}
+
 // A drag racer at the start of a straight road facing a wall 3 m ahead, with
 // another racer behind it.
 class DragContactTest : public ActionChoiceTest
