@@ -16,11 +16,16 @@
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
 #include "race/rules/RacingCar.h"
+#include "ai/AITuning.h"
+#include "tools/AIDataWriter.h"
+#include "tools/DemoAITuning.h"
 #include "tools/FlatTestTrack.h"
 #include "tools/TrackDataWriter.h"
 #include "world/surfaces/SurfaceType.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace aitest
 {
@@ -208,6 +213,35 @@ TEST_F(ActionChoiceTest, AnOverturnedCarIsProposedARecoveryByTheGoalsThatRecover
         delete a;
         delete goal;
     }
+}
+
+TEST_F(ActionChoiceTest, ACarTheChanceFailedOnIsLetBeForASecond)
+{
+    Car *other = AddCar(2, DRIVER_KIND_RACER, 20.0f, 0.0f, CONTROLLER_KIND_NULL);
+    ASSERT_NE(other, nullptr);
+    std::unique_ptr<TestChunk> tuning;
+    auto chance = [&](float c) {
+        if (tuning) UnloadAITuning(tuning->Chunk());
+        AITuningDesc desc = BuildDemoAITuning();
+        for (AISkillDesc &skill : desc.Skills)
+            skill.Fields[0] = c;
+        tuning.reset(new TestChunk(BCHUNK_AI_TUNING, WriteAITuningPayload(desc)));
+        ASSERT_EQ(LoadAITuning(tuning->Chunk()), 1);
+    };
+    chance(1.0f);
+    EXPECT_TRUE(Controller->RollChance(other));
+    EXPECT_EQ(Controller->RememberedCar, nullptr);
+    chance(0.0f);
+    EXPECT_FALSE(Controller->RollChance(other));
+    EXPECT_EQ(Controller->RememberedCar, other);
+    chance(1.0f);
+    gWorldTime.Ticks4000 += 3600;
+    EXPECT_FALSE(Controller->RollChance(other)) << "remembered for 1 s";
+    EXPECT_TRUE(Controller->RollChance(TheCar)) << "another car rolls";
+    gWorldTime.Ticks4000 += 800;
+    EXPECT_TRUE(Controller->RollChance(other));
+    EXPECT_EQ(Controller->RememberedCar, nullptr);
+    UnloadAITuning(tuning->Chunk());
 }
 
 // A drag racer at the start of a straight road facing a wall 3 m ahead, with
