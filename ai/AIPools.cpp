@@ -1,6 +1,7 @@
 #include "ai/AIPools.h"
 
 #include "ai/actions/ActionSlot.h"
+#include "ai/goals/AIGoals.h"
 #include "ai/goals/Pathfinder.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -19,7 +20,7 @@ struct AIPoolDesc
 };
 
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
-    {"AIGoalSlotPool", 40, 22},
+    {"AIGoalSlotPool", AI_GOAL_SLOT_SIZE, AI_GOAL_SLOTS},
     {"AIActionSlotPool", AI_ACTION_SLOT_SIZE, 23},
     {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},

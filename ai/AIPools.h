@@ -4,13 +4,25 @@
 // reads from "RoutesToTake.bin" while its switch is on.
 #include "ai/route/RouteTable.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 struct SlotPool;
 
+// The slot size of a pool of several classes: the largest of their sizes, so
+// that any of them fits any slot.
+constexpr int LargestSlotSize(std::initializer_list<size_t> sizes)
+{
+    size_t largest = 0;
+    for (size_t s : sizes)
+        largest = s > largest ? s : largest;
+    return (int)largest;
+}
+
 enum AIPool
 {
-    AI_POOL_GOALS = 0,              // "AIGoalSlotPool": 22 slots of 40 bytes
+    AI_POOL_GOALS = 0,              // "AIGoalSlotPool": 22 slots of the largest goal
     AI_POOL_ACTIONS = 1,            // "AIActionSlotPool": 23 of the largest action
     AI_POOL_FUTURE_POINTS = 2,      // "FuturePointSlotPool": 600 of a FuturePoint
     AI_POOL_PATHFINDING_NODES = 3,  // "PathfindingNodeSlotPool": 161 pathfinding nodes

@@ -120,6 +120,13 @@ bool GetAIJunctionProbability(int skill, int index, float *out)
     return true;
 }
 
+bool GetAITuningFloat(int index, float *out)
+{
+    if (gAITuningTable == nullptr || index < 0 || (uint32_t)index >= gAITuningSize / 4u) return false;
+    std::memcpy(out, gAITuningTable + 4 * index, 4);
+    return true;
+}
+
 bool GetAISkillFloats(int skill, int first, int count, float *out)
 {
     return skill >= 0 && ReadSkillFields(skill, first, count, out);

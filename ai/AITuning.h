@@ -53,6 +53,11 @@ bool GetAISkillField(int skill, int field, float *out);
 // the others. False without a table, above skill 9 or for an index outside 0..2.
 bool GetAIJunctionProbability(int skill, int index, float *out);
 
+// The float at an index of the table (the payload read as floats, index i at
+// byte 4 x i), as the goals address the speed-offset period (693); false
+// without a table or outside the payload.
+bool GetAITuningFloat(int index, float *out);
+
 // count floats of the skill record of skill 0..9 from field first on; false
 // without a table, for other skills or outside the record. The physics reads
 // the drivetrain offsets of drag racers with it.

@@ -100,6 +100,14 @@ int main(int argc, char **argv)
         // The second racer passing the human's car, on a choice of its own.
         AICarController *racer = GetAIController(game.TheFuzzWorld->Cars[2]);
         if (racer == nullptr || racer->CurrentAction != nullptr) return 1;
+        // Its goal chases the human's car; the third racer pursues it at an
+        // offset, on the action its goal gives it.
+        AICarController *pursuer = GetAIController(game.TheFuzzWorld->Cars[3]);
+        if (racer->SetGoalChase(game.TheFuzzWorld->Cars[0]) == nullptr || pursuer == nullptr ||
+            pursuer->SetGoalOffsetPursuit(game.TheFuzzWorld->Cars[0], 10.0f, -5.0f, 7.0f) == nullptr)
+            return 1;
+        pursuer->ChooseAction();
+        if (pursuer->CurrentAction == nullptr || pursuer->CurrentAction->Type != AI_ACTION_DRIVE_AT_OFFSET) return 1;
         racer->CurrentAction = new AIActionPass(100, 5.0f, game.TheFuzzWorld->Cars[0]->AvoidableRecord);
         racer->DrivingInfo.Choice.Set(DRIVING_LINE_RACING, 1.5f, 0.05f);
         if (racer->CurrentAction == nullptr) return 1;

@@ -606,7 +606,10 @@ static void AddDemoTrafficCrossings(RoadNetworkDesc *d)
 // Road 4, a side road north of the top straight, at distance 520, with junctions of
 // every kind the route ahead reads: an optional link into it for cars going
 // round against the course, a forced turn through the intersection at its
-// mouth back onto the course, and a road end at its far end.
+// mouth back onto the course, and a road end at its far end. The optional
+// link leaves from the course segment at 530, so that a car going against
+// the course steps 10 m along it into the side road: a link that is no turn
+// through an intersection must lead at least 3 m on.
 static void AddDemoSideRoadJunctions(RoadNetworkDesc *d)
 {
     const int road = (int)d->Roads.size(), firstLink = (int)d->Links.size(), pair = (int)d->PairRecords.size();
@@ -629,10 +632,10 @@ static void AddDemoSideRoadJunctions(RoadNetworkDesc *d)
     side.Segments[5].Links[0] = firstLink + 2;
     d->Roads.push_back(side);
     RoadDesc &course = d->Roads[0];
-    course.Segments[52].Links[0] = firstLink;
+    course.Segments[53].Links[0] = firstLink;
     course.Segments[52].PairRecord = pair;
     const uint32_t against = LINK_DIRECTION | LINK_REVERSES;
-    d->Links.push_back({road, 0, 0, 52, LINK_NONE, LINK_NONE, against});
+    d->Links.push_back({road, 0, 0, 53, LINK_NONE, LINK_NONE, against});
     d->Links.push_back({0, 53, road, 0, LINK_CONNECTION, LINK_CONNECTION, against | LINK_PENDING});
     d->Links.push_back({road, 5, road, 5, LINK_REVERSED, LINK_REVERSED, 0});
     d->PairRecords.push_back({0, road});

@@ -29,8 +29,7 @@ static const int kClassEntrySize = 8;
 static const int kDriverClasses = 3;
 
 
-// The track lets passing and avoiding ignore the start hold.
-static bool TrackSkipsStartHold()
+bool TrackSkipsStartHold()
 {
     return CurrentTrackInfo != nullptr && CurrentTrackInfo->TrackOption == 1;
 }

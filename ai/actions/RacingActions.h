@@ -121,6 +121,8 @@ class AIActionRollingStart : public AIAction
     uint8_t OffsetTaken;
 };
 
+// The track lets passing, avoiding and the hit test ignore the start hold.
+bool TrackSkipsStartHold();
 // The car ahead to pass with the choice that passes it (100), or -1.
 int FindCarToPass(DrivingInformation *info, Avoidable **car, DrivingChoice *choice);
 // The racer coming from behind to block, with the block's priority, or -1.

@@ -31,8 +31,7 @@ static const float kUpright = 0.707f;
 
 
 
-// The n-th live contact of the car's collision body, null past the last.
-static Collision *GetCarContact(const Car *car, int n)
+Collision *GetCarContact(const Car *car, int n)
 {
     const CarCollisionBody *body = car != nullptr ? car->CarBody : nullptr;
     return body != nullptr && n < body->CollisionCount ? body->GetCollision(n) : nullptr;
@@ -322,9 +321,14 @@ bool AIActionHitWallDragRace::Update(DrivingInformation *info)
 
 bool AIActionHitWallDragRace::IsComplete(DrivingInformation *info)
 {
-    for (int n = 0; Collision *c = GetCarContact(info->Owner, n); n++)
-        if (c->IsWithWall()) return false;
-    return true;
+    return !IsTouchingWall(info->Owner);
+}
+
+bool IsTouchingWall(const Car *car)
+{
+    for (int n = 0; Collision *c = GetCarContact(car, n); n++)
+        if (c->IsWithWall()) return true;
+    return false;
 }
 
 AIActionStopDriving::AIActionStopDriving(int priority, float timeLimit)

@@ -153,6 +153,10 @@ int ClassifyContact(const Collision *contact, const Car *car);
 int CheckRoadPosition(const Car *car, bool checkAim);
 // The room between the car's right side and the right edge of the segment.
 float DistanceToRoadEdge(const DrivingInformation *info, const RoadSegment *segment);
+// The n-th live contact of the car's collision body, null past the last.
+Collision *GetCarContact(const Car *car, int n);
+// Whether any live contact of the car's collision body is with a wall.
+bool IsTouchingWall(const Car *car);
 // The nearby entry of a car touching this one at the impact speed or more
 // (racers only when asked), a human's car before others, then the one
 // furthest ahead; null when none.

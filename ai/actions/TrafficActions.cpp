@@ -7,6 +7,7 @@
 #include "ai/actions/RacingActions.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
@@ -44,40 +45,6 @@ void SnapshotEmitterRef(SnapshotStream *stream, const CrossTrafficEmitter **emit
     *emitter = nullptr;
     for (int i = 0; id >= 0 && i < GetCrossTrafficEmitterCount() && *emitter == nullptr; i++)
         if (GetCrossTrafficEmitter(i)->RoadId == id) *emitter = GetCrossTrafficEmitter(i);
-}
-
-// The traffic intersection at the first intersection point of the car's route, null when none.
-static TrafficIntersection *IntersectionAhead(const DrivingInformation &info)
-{
-    const FuturePoints &points = info.Points;
-    const int i = points.FirstIntersectionIndex;
-    return i >= 0 ? GetSegmentIntersection(points.GetSegment(i)) : nullptr;
-}
-
-bool IsThreat(const Avoidable *other, const DrivingInformation &info)
-{
-    if (other == nullptr) return false;
-    if (!other->IsTrafficCar() || info.Points.FirstIntersectionIndex < 0) return true;
-    const Car *car = info.Owner;
-    if (car == nullptr || car->GetDriverKind() != DRIVER_KIND_TRAFFIC) return false;
-    const TrafficIntersection *at = IntersectionAhead(info);
-    if (at == nullptr) return true;
-    const IncomingTrafficCar *own = at->GetIncoming(car->CarId);
-    const IncomingTrafficCar *theirs = at->GetIncoming(other->Owner->CarId);
-    const bool ownIn = own != nullptr && own->Active && own->TimeToArrive >= 0.0f;
-    const bool theirsIn = theirs != nullptr && theirs->Active && theirs->TimeToArrive >= 0.0f;
-    return !(ownIn && theirsIn && own->Approach != theirs->Approach);
-}
-
-// Every draw lands in [0, 1), above both bounds, so the value is always 1;
-// the draw itself still advances the world's numbers.
-int DrawIntersectionValue()
-{
-    const float r = TheWorld != nullptr ? TheWorld->RandomFloat(1.0f) : 0.0f;
-    const float threshold = -1.0f;
-    if (r < -1.0f) return 2;
-    if (r < threshold) return 3;
-    return 1;
 }
 
 AIActionAvoidAvoidable::AIActionAvoidAvoidable(int priority, float timeLimit, Avoidable *threat, float avoidTime,
@@ -126,7 +93,7 @@ bool AIActionAvoidAvoidable::IsComplete(DrivingInformation *info)
     };
     if (TheRaceParameters.IsDragRace())
     {
-        if (r == nullptr || !IsThreat(r, *info)) return true;
+        if (r == nullptr || !IsThreat(r, info)) return true;
         retarget();
         return false;
     }
@@ -199,7 +166,7 @@ bool AIActionAvoidAvoidableAsTraffic::IsComplete(DrivingInformation *info)
     float time, gap;
     Avoidable *o = FindObstacleAhead(line, lateral, FollowDistance, *info, &time, &gap);
     if (o == nullptr || time > 5.0f) return true;
-    const bool threatening = IsThreat(o, *info);
+    const bool threatening = IsThreat(o, info);
     if (threatening && o != Threat.Get())
     {
         Threat.Set(o);
@@ -258,7 +225,7 @@ bool AIActionObeyTrafficIntersections::IsComplete(DrivingInformation *info)
     {
         Intersection = ahead;
         StopReached = 0;
-        IntersectionValue = DrawIntersectionValue();
+        IntersectionValue = DrawIntersectionValue(info, ahead);
     }
     return false;
 }

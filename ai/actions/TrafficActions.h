@@ -105,14 +105,6 @@ class AIActionNudgeAvoidable : public AIAction
     SafePointer<Avoidable> Target;
 };
 
-// Whether another car is a threat to this one: any car but traffic, or
-// traffic while no intersection lies ahead; near an intersection, for a
-// traffic car, unless both cars are registered there on different approaches
-// (the intersection settles who goes).
-bool IsThreat(const Avoidable *other, const DrivingInformation &info);
-// The value an intersection in force records: a draw from the world's numbers.
-int DrawIntersectionValue();
-
 // The references of the blocks: an intersection by its index in the loaded
 // table (-1 none; outside the table reads none), an emitter by its id (-1
 // none; an id not in the table reads none).

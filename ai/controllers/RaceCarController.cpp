@@ -1,10 +1,19 @@
 #include "ai/controllers/RaceCarController.h"
 
+#include "ai/AITuning.h"
+#include "ai/actions/RacingActions.h"
+#include "ai/actions/TrafficActions.h"
 #include "ai/drivers/DriftDriver.h"
+#include "ai/goals/AIGoal.h"
+#include "ai/goals/GoalDecisions.h"
+#include "base/WorldTime.h"
 #include "ai/route/NearestRoadSegment.h"
 #include "ai/drivers/PsychoDriver.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "race/world/Car.h"
+#include "race/world/World.h"
+#include "base/SnapshotStream.h"
+#include "base/bMath.h"
 #include "race/rules/RaceParameters.h"
 #include "world/roads/RoadNetwork.h"
 
@@ -33,31 +42,57 @@ RaceCarController::RaceCarController(Car *owner) : AICarController(owner, MakeRa
 {
 }
 
+void RaceCarController::DoSnapshot(SnapshotStream *stream)
+{
+    stream->BeginBlock("RaceCarController");
+    AICarController::DoSnapshot(stream);
+    World::SnapshotCarRef(stream, &RememberedCar);
+    stream->Value32(&RememberedStamp);
+    stream->EndBlock();
+}
+
+// A car the chance failed on is let be this long (s).
+static const float kRememberCar = 1.0f;
+static const int kChanceField = 0;
+
+bool RaceCarController::RollChance(Car *other)
+{
+    if (RememberedCar != nullptr && GetWorldStampAge(RememberedStamp) > kRememberCar) RememberedCar = nullptr;
+    if (other != nullptr && other == RememberedCar) return false;
+    float chance = 0.0f;
+    GetAISkillField(bMax(GetSkill(), 0), kChanceField, &chance);
+    if (AIRandomFloat(1.0f) < chance) return true;
+    RememberedCar = other;
+    RememberedStamp = gWorldTime.Ticks4000;
+    return false;
+}
+
+void RaceCarController::CreateAction(AIAction **out, int type)
+{
+    if (type == AI_ACTION_JUST_DRIVE)
+        *out = new AIActionJustDrive(0, AI_PLAN_NO_TIME_LIMIT);
+    else if (type == AI_ACTION_CHOOSE && Goal != nullptr)
+    {
+        AIAction *current = CurrentAction;
+        const bool running = current != nullptr && !current->HasEnded();
+        *out = Goal->ChooseAction(&DrivingInfo, running ? current->Type : AI_ACTION_CHOOSE,
+                                  running ? current->Priority : -1);
+    }
+    else if (type == AI_ACTION_CHOOSE)
+        *out = new AIActionDriveTrafficLane(0, AI_PLAN_NO_TIME_LIMIT);
+    else if ((*out = CreateBlankAction(type)) != nullptr)
+    {
+        (*out)->HasTimeLimit = 0;
+        (*out)->TimeLimit = AI_PLAN_NO_TIME_LIMIT;
+    }
+}
+
 void RaceCarController::ResolveRoadPosition()
 {
     const float distance = Owner->RoadPosition.Distance;
     RoadSegment *segment = FindNearestRoadSegment(Owner, kStartSearchHolding, distance);
     if (segment == nullptr) segment = FindNearestRoadSegment(Owner, kStartSearchAny, distance);
     CurrentSegment = segment;
-}
-
-// The lane among count lanes from first whose line lies nearest the car;
-// on equal distances the first (leftmost) wins.
-static int NearestLane(const RoadSegment *segment, const bVector3 &position, int first, int count)
-{
-    const float offset = GetSegmentLateralOffset(segment, position, false);
-    int best = first;
-    float bestGap = 0.0f;
-    for (int lane = first; lane < first + count; lane++)
-    {
-        const float gap = bAbs(segment->GetLaneOffset(lane) - offset);
-        if (lane == first || gap < bestGap)
-        {
-            best = lane;
-            bestGap = gap;
-        }
-    }
-    return best;
 }
 
 bool RaceCarController::StartOnRoute(int route)
@@ -71,7 +106,7 @@ bool RaceCarController::StartOnRoute(int route)
     const bVector3 f = Owner->GetForwardVector();
     TravelDirection = d.x * f.x + d.y * f.y >= 0.0f ? 1 : 0;
     Restart();
-    Lane = NearestLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
+    Lane = GetNearestSegmentLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
     return true;
 }
 
@@ -83,5 +118,5 @@ void RaceCarController::FindStartLane(bool dragLanes)
         Lane = -1;
         return;
     }
-    Lane = NearestLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
+    Lane = GetNearestSegmentLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
 }

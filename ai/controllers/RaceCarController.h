@@ -12,10 +12,20 @@ class RaceCarController : public AICarController
     explicit RaceCarController(Car *owner);
 
     bool IsRacer() override { return true; }
+    // Block "RaceCarController": the block "AICarController", the car the
+    // last failed chance was rolled on and when.
+    void DoSnapshot(SnapshotStream *stream) override;
     // The racer keeps the road segment and the lane it starts in.
     void SetRoadSegment(RoadSegment *segment) override { CurrentSegment = segment; }
     int GetLane() override { return Lane; }
     void SetLane(int lane) override { Lane = lane; }
+    // The skill's chance (its tuning record's first field) to act on a car;
+    // a car it failed on is let be for 1 s.
+    bool RollChance(Car *other) override;
+    // The action factory: a Just Drive for its type, the goal's choice for
+    // AI_ACTION_CHOOSE (a Drive Traffic Lane without a goal), else an action
+    // of the type asked.
+    void CreateAction(AIAction **out, int type) override;
 
     // The start: the road position found anew (roads holding the car first,
     // then any); the start on a route of the track (a road of the network,
@@ -27,6 +37,8 @@ class RaceCarController : public AICarController
     void FindStartLane(bool dragLanes);
 
     int32_t Lane = -1;   // the traffic lane (2..5) the car drives in; -1 none
+    Car *RememberedCar = nullptr;   // the car the last failed chance was rolled on
+    int32_t RememberedStamp = 0;    // world ticks
 
   protected:
     // A racer with the given driver (the drag controller's own).

@@ -411,6 +411,27 @@ bool FuturePoints::CorridorClear(const bVector3 &a, const bVector3 &b, int from,
     return true;
 }
 
+float FuturePoints::SpeedCapAt(int line, float distance) const
+{
+    const int k = GetFutureLineIndex(line);
+    if (k < 0 || Count == 0) return 0.0f;
+    int i = 0;
+    while (i < Count && Points[i]->RouteDistance < distance)
+        i++;
+    if (i == Count) return Points[Count - 1]->SpeedCaps[k];
+    const FuturePoint *first = Points[i];
+    int j = i + 1;
+    while (j < Count && Points[j]->RoadIndex == first->RoadIndex && Points[j]->SegmentIndex == first->SegmentIndex)
+        j++;
+    if (j == Count) return first->SpeedCaps[k];
+    const float from = first->RouteDistance - first->AlongDistance;
+    const float to = Points[j]->RouteDistance;
+    // A distance before the segment's start takes the first cap: the line
+    // is not stretched back beyond the two points.
+    const float t = to > from ? bClamp((distance - from) / (to - from), 0.0f, 1.0f) : 0.0f;
+    return first->SpeedCaps[k] + (Points[j]->SpeedCaps[k] - first->SpeedCaps[k]) * t;
+}
+
 float FuturePoints::RouteDistanceOfTarget(const DriveTarget *target) const
 {
     if (target == nullptr || target->Count <= 0) return 0.0f;

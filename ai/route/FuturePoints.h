@@ -112,6 +112,11 @@ class FuturePoints
     // Whether the line from a to b stays between the racing line's room edges
     // at every point between the two indices (-1: found from a and b).
     bool CorridorClear(const bVector3 &a, const bVector3 &b, int from, int to) const;
+    // The speed cap of a line (0 or 2..5; 0 for others) at a route distance:
+    // between the caps of the first point at or beyond it and of the next
+    // point on another segment, linearly from the first point's segment
+    // start to that point; the last point's cap past the list, 0 when empty.
+    float SpeedCapAt(int line, float distance) const;
     // The route distance of the drive target's current point, on the point
     // whose segment it names; 0 when none does.
     float RouteDistanceOfTarget(const DriveTarget *target) const;

@@ -1,5 +1,6 @@
 #include "ai/route/RoadSegmentGeometry.h"
 
+#include "base/bMath.h"
 #include "world/roads/RoadNetwork.h"
 
 bVector2 GetSegmentEndDirection(const RoadSegment *segment)
@@ -47,4 +48,21 @@ float GetSegmentOutsideDistance(const RoadSegment *segment, const bVector3 &poin
     const float right = (along ? segment->RightHalfWidth : segment->LeftHalfWidth) / 256.0f;
     const float left = (along ? segment->LeftHalfWidth : segment->RightHalfWidth) / 256.0f;
     return offset > 0.0f ? offset - right : -(offset + left);
+}
+
+int GetNearestSegmentLane(const RoadSegment *segment, const bVector3 &point, int first, int count)
+{
+    const float offset = GetSegmentLateralOffset(segment, point, false);
+    int best = first;
+    float bestGap = 0.0f;
+    for (int lane = first; lane < first + count; lane++)
+    {
+        const float gap = bAbs(segment->GetLaneOffset(lane) - offset);
+        if (lane == first || gap < bestGap)
+        {
+            best = lane;
+            bestGap = gap;
+        }
+    }
+    return best;
 }

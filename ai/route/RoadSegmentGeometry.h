@@ -26,3 +26,6 @@ float GetSegmentDistancePastEnd(const RoadSegment *segment, const bVector3 &poin
 // How far the point lies outside the road sideways (negative while on it),
 // for a car travelling along the segment or against it.
 float GetSegmentOutsideDistance(const RoadSegment *segment, const bVector3 &point, bool along);
+// Of count lanes from the first, the one whose position on the segment lies
+// nearest the point across the road; on equal distances the first (leftmost).
+int GetNearestSegmentLane(const RoadSegment *segment, const bVector3 &point, int first, int count);

@@ -1,19 +1,40 @@
 // What the AI's tests share: the race's test world with the AI's own
-// controllers registered, its pools and its reading of the road segments, and
-// a flat road network for the road-following cases.
+// controllers registered, its pools and its reading of the road segments, a
+// flat road network for the road-following cases, and chunks laid out as a
+// bundle holds them.
 #pragma once
 
 #include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/route/RoadSegmentQueries.h"
+#include "base/files/bChunk.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
+#include "tools/DemoTrack.h"
 #include "world/roads/RoadNetwork.h"
+
+#include <cstring>
+#include <vector>
 
 namespace aitest
 {
+
+// A chunk header and payload laid out as they are in a bundle.
+struct TestChunk
+{
+    std::vector<uint8_t> Bytes;
+    bChunk *Chunk() { return (bChunk *)Bytes.data(); }
+    const uint8_t *Payload() const { return Bytes.data() + 8; }
+
+    TestChunk(uint32_t id, const std::vector<uint8_t> &payload) : Bytes(8 + payload.size())
+    {
+        Chunk()->SetID(id);
+        Chunk()->SetSize((uint32_t)payload.size());
+        std::memcpy(Bytes.data() + 8, payload.data(), payload.size());
+    }
+};
 
 // A straight road along +x from the origin: segments of 10 m, 5 m to each side,
 // with traffic lanes, open forward to every driving class as the road build
@@ -45,6 +66,14 @@ class AITest : public racetest::RaceTest
         DeleteAIPools();
         TheRaceParameters.SetDefaults();
         delete TheRace;
+    }
+
+    // The demo region's roads as the only roads of the track.
+    void LoadDemoRoads()
+    {
+        FlatTrackDesc track;
+        track.Roads = BuildDemoRoadNetwork();
+        LoadTrack(track);
     }
 
     // The car's body moved without the car being placed again.

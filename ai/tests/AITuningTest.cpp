@@ -2,6 +2,7 @@
 // loaders, refused when short, its skill records read by skill, and the
 // catch-up's lookup tables.
 #include "ai/AITuning.h"
+#include "ai/tests/AITestSupport.h"
 #include "tools/AIDataWriter.h"
 #include "tools/DemoAITuning.h"
 
@@ -13,20 +14,7 @@
 namespace
 {
 
-// A chunk header and payload laid out as they are in a bundle.
-struct TestChunk
-{
-    std::vector<uint8_t> Bytes;
-    bChunk *Chunk() { return (bChunk *)Bytes.data(); }
-    const uint8_t *Payload() const { return Bytes.data() + 8; }
-
-    TestChunk(uint32_t id, const std::vector<uint8_t> &payload) : Bytes(8 + payload.size())
-    {
-        Chunk()->SetID(id);
-        Chunk()->SetSize((uint32_t)payload.size());
-        std::memcpy(Bytes.data() + 8, payload.data(), payload.size());
-    }
-};
+using aitest::TestChunk;
 
 float FloatAt(const uint8_t *table, int offset)
 {

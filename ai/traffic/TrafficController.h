@@ -7,4 +7,9 @@ class TrafficController : public AICarController
 {
   public:
     explicit TrafficController(Car *owner);
+
+    // Traffic lets 2 s pass between events, and a Get Unstuck backs it out
+    // for 5 s at the least.
+    bool IsEventOld() override;
+    float GetStuckFactor() override { return 5.0f; }
 };

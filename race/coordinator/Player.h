@@ -210,6 +210,9 @@ struct Player
     const TrackPathZone *neighbourhoodZone;
     const TrackPathZone *previousNeighbourhood;
     char neighbourhoodName[64];
+    // The speed-jitter assist of the player's settings: an AI driving the
+    // player's car varies its speed a little.
+    uint8_t speedJitterOption;
 
     Player(int port, int index);
     ~Player();

@@ -65,6 +65,11 @@ struct RacingCar
     DriftManager *Drift;
     MiscStyleManager *MiscStyle;
     DynoManager *Dyno;
+    // Marked by the get-away races' set-up: a chasing AI keeps to 0.84 of its
+    // route's speed while it is 1.
+    int8_t RivalMark = 0;
+    // The car left the scripted route of a route test.
+    uint8_t OffRoute = 0;
 
     RacingCar();
     ~RacingCar();
@@ -84,6 +89,9 @@ struct RacingCar
     void EstimateFinish(int lapCount, const Timer &startTime);
     // The drift race's per-lap style entry.
     void RecordLapStyle();
+    // The AI found the car off the scripted route: the run has failed.
+    // STAND-IN: only marks the racer; the route test's report writes its time file.
+    void ReportOffRoute() { OffRoute = 1; }
 
     bool HasFinished() const;
     int32_t GetStartLineTime() const;

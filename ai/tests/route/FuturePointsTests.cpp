@@ -231,6 +231,43 @@ TEST_F(FuturePointsTest, TheNearestPointKeepsTheLowerOfTwoEqualScores)
     EXPECT_EQ(points.Curvature(0, 0, -1.0f), 0.0f) << "a straight route";
 }
 
+TEST_F(FuturePointsTest, TheSpeedCapAtADistanceRunsFromTheNextPointsSegmentStartToTheNextSegment)
+{
+    FuturePoints points(false);
+    EXPECT_EQ(points.SpeedCapAt(0, 5.0f), 0.0f) << "an empty list";
+    Lay(&points, 3);
+    // An interpolated point 5 m into segment 1, between the starts at 10 and 20 m.
+    FuturePoint *mid = points.CreatePoint(SegmentAt(1, 1), false);
+    mid->RoadIndex = 1;
+    mid->SegmentIndex = 1;
+    mid->RouteDistance = 15.0f;
+    mid->AlongDistance = 5.0f;
+    FuturePoint *last = points.Points[2];
+    points.Points[2] = mid;
+    points.Points[3] = last;
+    points.Count = 4;
+    const float caps[4] = {40.0f, 30.0f, 20.0f, 10.0f};
+    for (int i = 0; i < 4; i++)
+        for (float &c : points.Points[i]->SpeedCaps)
+            c = caps[i];
+    const struct
+    {
+        int Line;
+        float Distance, Expected;
+    } cases[] = {
+        {0, 12.0f, 20.0f + (10.0f - 20.0f) * 0.2f},  // the mid point's segment starts at 10 m; the next segment at 20 m
+        {2, 15.0f, 15.0f},
+        {5, 9.0f, 30.0f},      // the point at 10 m: its own segment ends where the mid point's starts
+        {3, 20.0f, 10.0f},     // the last point has no next segment: its own cap
+        {0, 25.0f, 10.0f},     // past the list: the last cap
+        {0, -4.0f, 40.0f},     // before the first point's segment: its cap
+        {1, 12.0f, 0.0f},      // a line without caps
+        {6, 12.0f, 0.0f},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(points.SpeedCapAt(c.Line, c.Distance), c.Expected, 1e-4f) << c.Line << " at " << c.Distance;
+}
+
 TEST_F(FuturePointsTest, AMissingLaneIsReplacedByTheNearestPresentOne)
 {
     FuturePoints points(false);

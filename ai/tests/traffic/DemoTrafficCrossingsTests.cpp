@@ -27,9 +27,7 @@ class DemoTrafficCrossingsTest : public AITest
     void SetUp() override
     {
         AITest::SetUp();
-        FlatTrackDesc track;
-        track.Roads = BuildDemoRoadNetwork();
-        LoadTrack(track);
+        LoadDemoRoads();
         InstallAIWorldLinks();
     }
 };
