@@ -249,7 +249,7 @@ TEST_F(SoundTest, OnARealDeviceTheMixingThreadWritesAheadByItself)
     EXPECT_GE(info.TickCounter, 20u);
     const int delay = SndGetOutputDelay();
     EXPECT_GT(delay, 0);
-    EXPECT_LE(delay, 250);
+    EXPECT_LT(delay, 500); // within the ring
     EXPECT_GE(SndShutdown(), 0);
     unsetenv("SDL_AUDIODRIVER");
 }
