@@ -335,7 +335,7 @@ int SndMixStep(int passes)
     if (!gSnd.Initialised) return 0;
     for (int i = 0; i < passes; i++)
     {
-        if (Paced()) PacedPass();
+        if (gSnd.PacedThread) PacedPass();
         else SndServicePass();
     }
     return passes > 0 ? passes : 0;
@@ -346,7 +346,7 @@ int SndMixStep(int passes)
 
 static void MixingThread(void *)
 {
-    if (Paced())
+    if (gSnd.PacedThread)
     {
         while (gSnd.Run.load())
         {
@@ -382,6 +382,7 @@ int SndStartMixingThread()
     gSnd.DuePasses.store(0);
     gSnd.HandedMicroseconds = 0;
     gSnd.PacedPasses = 0;
+    gSnd.PacedThread = Paced();
     gSnd.Run.store(true);
     gSnd.Alive.store(true);
     gSnd.Thread = PlatformThreadCreate(MixingThread, nullptr, 256 * 1024);
@@ -410,7 +411,7 @@ void SndStopMixingThread()
 
 void SndAdvanceTime(float seconds)
 {
-    if (!gSnd.Initialised || gSnd.Thread == nullptr || !Paced() || !(seconds > 0.0f)) return;
+    if (!gSnd.Initialised || gSnd.Thread == nullptr || !gSnd.PacedThread || !(seconds > 0.0f)) return;
     const uint64_t before = gSnd.HandedMicroseconds / (kPassMs * 1000);
     gSnd.HandedMicroseconds += (uint64_t)std::llround((double)seconds * 1000000.0);
     const uint64_t due = gSnd.HandedMicroseconds / (kPassMs * 1000) - before;

@@ -125,6 +125,7 @@ struct SndLibraryState
 
     // The mixing thread.
     PlatformThread Thread;
+    bool PacedThread;          // the thread passes only for handed time (read without the lock)
     std::atomic<bool> Run;
     std::atomic<bool> Alive;
     PlatformEvent Go;          // lock-step: passes are due
