@@ -25,6 +25,7 @@
 #include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
+#include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/RawwEncoder.h"
 
@@ -568,6 +569,23 @@ static bool WriteRenderOptionSeeds(const std::string &dir)
     return WriteSeed(dir, "renderoptions", 0, a) && WriteSeed(dir, "renderoptions", 1, b);
 }
 
+// Interface-table seeds: a table of every kind of entry with names the game resolves, and one
+// whose last name runs off the end of its block.
+static bool WriteInterfaceTableSeeds(const std::string &dir)
+{
+    InterfaceTableWriter writer(21317);
+    writer.AddFunction("NIS_Select_Start");
+    writer.AddFunction("SoundFX_Select");
+    writer.AddClass("FX_NITROUS");
+    writer.AddClass("FX_SKID");
+    writer.AddClass("FX_Weather");
+    writer.AddVariable("MasterVolume", 32767);
+    const ByteWriter table = writer.Build();
+    ByteWriter cut;
+    cut.WriteBytes(table.Data(), table.Size() - 6);
+    return WriteSeed(dir, "interfacetable", 0, table) && WriteSeed(dir, "interfacetable", 1, cut);
+}
+
 // Style seeds: the demo's moment table as a payload (records from its first byte), and one cut short.
 // Peer-message seeds: a digest, a style report of one moment and a car state, each after its kind byte.
 static bool WriteStyleAndPeerSeeds(const std::string &dir)
@@ -711,5 +729,6 @@ int main(int argc, char **argv)
     ok &= WriteTexturePackSeeds(dir);
     ok &= WriteStreamingPackSeeds(dir);
     ok &= WriteRenderOptionSeeds(dir);
+    ok &= WriteInterfaceTableSeeds(dir);
     return ok ? 0 : 1;
 }
