@@ -1,5 +1,6 @@
 #include "render/RenderWorldLinks.h"
 
+#include "render/passes/WorldPass.h"
 #include "world/WorldLinks.h"
 
 // STAND-IN: eModel::Init binding a model instance to its loaded solid replaces
@@ -15,4 +16,5 @@ void InstallRenderWorldLinks()
 {
     gWorldRenderLinks.InitModel = LinkInitModel;
     gWorldRenderLinks.UnInitModel = LinkUnInitModel;
+    InstallRenderSceneryLinks();
 }

@@ -220,7 +220,7 @@ void RunMainLoopFrame()
     UpdateCameraShakes(clock.TimeStep);
     TheTrackStreamer.Service();
     ServiceResourceFiles();
-    RenderFrame();
+    eRenderFrame();
 
     UpdateRealTicks(clock);
     UpdateWorldTicks(clock, gWorldTime);

@@ -66,12 +66,12 @@ static int UnloadSolidPackChunk(bChunk *chunk)
 
 static int LoadTexturePackChunk(bChunk *chunk)
 {
-    return Count(chunk, BCHUNK_TEXTURE_PACK_TABLE, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK, &sTexturePacks, 1);
+    return Count(chunk, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK_INFO, &sTexturePacks, 1);
 }
 
 static int UnloadTexturePackChunk(bChunk *chunk)
 {
-    return Count(chunk, BCHUNK_TEXTURE_PACK_TABLE, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK, &sTexturePacks, -1);
+    return Count(chunk, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK_INFO, BCHUNK_TEXTURE_PACK_INFO, &sTexturePacks, -1);
 }
 
 static int LoadStreamingPackChunk(bChunk *chunk)
@@ -88,9 +88,7 @@ static int UnloadStreamingPackChunk(bChunk *chunk)
 
 const ChunkLoaderRow RenderPackChunkLoaderRows[] = {
     {BCHUNK_SOLID_PACK, LoadSolidPackChunk, UnloadSolidPackChunk},
-    {BCHUNK_TEXTURE_PACK_TABLE, LoadTexturePackChunk, UnloadTexturePackChunk},
     {BCHUNK_TEXTURE_PACK_INFO, LoadTexturePackChunk, UnloadTexturePackChunk},
-    {BCHUNK_TEXTURE_PACK, LoadTexturePackChunk, UnloadTexturePackChunk},
     {BCHUNK_STREAMING_TEXTURE_PACK, LoadStreamingPackChunk, UnloadStreamingPackChunk},
     {BCHUNK_STREAMING_TEXTURE_PIXELS, LoadStreamingPackChunk, UnloadStreamingPackChunk},
     {BCHUNK_STREAMING_PACK_HEADER, LoadStreamingPackChunk, UnloadStreamingPackChunk},

@@ -1,6 +1,6 @@
 #pragma once
-// The render subsystem's packs that bundles carry: solid packs (0x80134000), texture packs
-// (0x135200, 0x80135100, 0x80135000) and streaming pack headers (0xB3300000, 0xB3320000,
+// The render subsystem's packs that bundles carry: solid packs (0x80134000), the packs of
+// 0x80135100 and streaming pack headers (0xB3300000, 0xB3320000,
 // 0xB0300100). Their handlers are registered with the chunk-loader registry before main, from
 // Particles.cpp, whose handler the program's fixed table names.
 #include "base/files/ChunkLoader.h"
@@ -22,9 +22,7 @@ enum
     SOLID_RECORD_SPHERE_END = 128,
     SOLID_RECORD_SIZE = 148,
 };
-const uint32_t BCHUNK_TEXTURE_PACK_TABLE = 0x135200u;
 const uint32_t BCHUNK_TEXTURE_PACK_INFO = 0x80135100u;
-const uint32_t BCHUNK_TEXTURE_PACK = 0x80135000u;
 const uint32_t BCHUNK_STREAMING_TEXTURE_PACK = 0xB3300000u;
 const uint32_t BCHUNK_STREAMING_TEXTURE_PIXELS = 0xB3320000u;
 const uint32_t BCHUNK_STREAMING_PACK_HEADER = 0xB0300100u;

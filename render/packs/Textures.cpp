@@ -46,8 +46,6 @@ void eRefreshTexturesAfterChunkLoad()
     eRefreshCachedTextures();
 }
 
-void eFillEnvironmentCubeMap() {}
-
 void InstallRenderChunkLoaderLinks()
 {
     gChunkLoaderLinks.RefreshAfterLoad = eRefreshTexturesAfterChunkLoad;

@@ -1,34 +1,175 @@
 #include "render/views/eView.h"
 
-// The inverse of a rigid transform: the transposed rotation and the rotated,
-// negated translation.
-static void InvertRigid(bMatrix4 *out, const bMatrix4 &m)
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
+#include "render/views/eEngineServicesStandIn.h"
+#include "world/WorldLinks.h"
+
+#include <cstdint>
+#include <cstring>
+
+static eView sViews[NUM_VIEWS];
+
+// The index of a record of the view array, -1 for a view outside it.
+static int IndexInArray(const eView *view)
 {
-    bIdentity(out);
-    for (int r = 0; r < 3; r++)
-        for (int c = 0; c < 3; c++) (*out)(r, c) = m(c, r);
-    for (int c = 0; c < 3; c++)
-        (*out)(3, c) = -(m(3, 0) * m(c, 0) + m(3, 1) * m(c, 1) + m(3, 2) * m(c, 2));
+    const uintptr_t p = (uintptr_t)view, base = (uintptr_t)sViews;
+    if (p < base || p >= base + sizeof(sViews)) return -1;
+    return (int)((p - base) / sizeof(eView));
 }
 
-eView::eView() : FieldOfView(0), Position(0, 0, 0), ModelsDrawn(0), LastModel(nullptr)
+eView::eView()
+    : PlatformView(nullptr), ViewIndex(0), Active(0), ProjectionScale(0.0f), Float1C(1.0f), pCamera(nullptr),
+      Movers(), NumMovers(0), LightContext(nullptr), RenderTarget(nullptr), Field34(0), Precipitation(nullptr),
+      ModelsDrawn(0), FieldOfView(0)
 {
-    bIdentity(&ViewMatrix);
+    const int index = IndexInArray(this);
+    ViewIndex = index >= 0 ? (uint32_t)index : 0;
+    PlatformView = eGetPlatformView((int)ViewIndex);
     bIdentity(&LastMatrix);
 }
 
-void eView::SetCamera(const bMatrix4 &cameraToWorld, uint16_t fieldOfView)
+eView::~eView()
 {
-    InvertRigid(&ViewMatrix, cameraToWorld);
-    FieldOfView = fieldOfView;
-    Position = bVector3(cameraToWorld(3, 0), cameraToWorld(3, 1), cameraToWorld(3, 2));
+    while (NumMovers > 0)
+    {
+        CameraMover *mover = Movers[0];
+        DetachMover(mover);
+        gRenderPassLinks.DeleteMover(mover);
+    }
 }
 
-void eView::GetCameraMatrix(bMatrix4 *out) const { InvertRigid(out, ViewMatrix); }
+eView *eGetView(int index) { return &sViews[index]; }
 
-void eView::RenderModel(const ModelInstance *model, const bMatrix4 *matrix)
+void eView::SetCamera(const bMatrix4 &cameraToWorld, uint16_t fieldOfView)
+{
+    if (pCamera == nullptr) pCamera = &OwnCamera;
+    bMatrix4 matrix;
+    bInvertMatrix(&matrix, cameraToWorld);
+    pCamera->SetCameraMatrix(matrix, pCamera->Time);
+    pCamera->FieldOfView = fieldOfView;
+    FieldOfView = fieldOfView;
+}
+
+void eView::GetCameraMatrix(bMatrix4 *out) const
+{
+    if (pCamera == nullptr)
+        bIdentity(out);
+    else
+        bInvertMatrix(out, pCamera->Matrix);
+}
+
+// The box is outside as soon as it lies wholly behind one plane; it crosses
+// when any plane cuts it (touching counts as crossing).
+int eView::GetVisibleState(const bVector3 &boxMin, const bVector3 &boxMax, const bMatrix4 *matrix) const
+{
+    bVector3 lo = boxMin, hi = boxMax;
+    if (matrix != nullptr) eTransformBox(*matrix, &lo, &hi);
+    const bVector3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
+    bool crossing = false;
+    for (const bVector4 &p : PlatformView->Planes)
+    {
+        const float r = bAbs(p.x) * e.x + bAbs(p.y) * e.y + bAbs(p.z) * e.z;
+        const float s = p.x * c.x + p.y * c.y + p.z * c.z + p.w;
+        if (s + r < 0.0f) return VIEW_OUTSIDE;
+        if (s - r < 0.0f) crossing = true;
+    }
+    return crossing ? VIEW_CROSSING : VIEW_INSIDE;
+}
+
+float eView::GetProjectedSize(float size, float distance) const
+{
+    if (size * 0.5f < distance) return size * ProjectionScale / distance;
+    return 2.0f * ProjectionScale;
+}
+
+// A sphere wholly behind the camera projects to nothing; one that reaches
+// the camera is as large as the view allows.
+float eView::GetProjectedSizeAt(const bVector3 &point, float radius) const
+{
+    if (pCamera == nullptr) return 0.0f;
+    const bVector3 toPoint = point - pCamera->Position;
+    if (bDot(toPoint, pCamera->Forward) < -radius) return 0.0f;
+    const float d = bLength(toPoint) - radius;
+    if (d > radius * 0.5f) return radius * ProjectionScale / d;
+    return 2.0f * ProjectionScale;
+}
+
+float eView::GetProjectedSegmentSize(const bVector3 &a, const bVector3 &b) const
+{
+    if (pCamera == nullptr) return 0.0f;
+    const float radius = bLength(a - b) * 0.5f;
+    const bVector3 centre = (a + b) * 0.5f;
+    const bVector3 toCentre = centre - pCamera->Position;
+    if (bDot(toCentre, pCamera->Forward) < -radius) return 0.0f;
+    const float d = bLength(toCentre) - radius;
+    if (radius < d) return radius * ProjectionScale / d;
+    return ProjectionScale;
+}
+
+void eView::ScaleMatrixTowardCamera(bMatrix4 *m, float factor) const
+{
+    if (pCamera == nullptr) return;
+    const bVector3 &p = pCamera->Position;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) (*m)(r, c) *= factor;
+    const bVector3 t = p + (m->v3.Vec3() - p) * factor;
+    m->v3 = bVector4(t.x, t.y, t.z, m->v3.w);
+}
+
+bool eView::IsPlayerView() const { return ViewIndex >= 1 && ViewIndex <= 10 && ViewIndex != 8; }
+
+int eView::GetPlayer() const
+{
+    return ViewIndex == 2 || ViewIndex == 5 || ViewIndex == 7 || ViewIndex == 10 ? 1 : 0;
+}
+
+bool eView::AttachMover(CameraMover *mover)
+{
+    if (mover == nullptr || NumMovers >= MAX_VIEW_MOVERS) return false;
+    for (int i = NumMovers; i > 0; i--) Movers[i] = Movers[i - 1];
+    Movers[0] = mover;
+    NumMovers++;
+    eComputeViewMode();
+    return true;
+}
+
+void eView::DetachMover(CameraMover *mover)
+{
+    for (int i = 0; i < NumMovers; i++)
+        if (Movers[i] == mover)
+        {
+            for (int j = i + 1; j < NumMovers; j++) Movers[j - 1] = Movers[j];
+            Movers[--NumMovers] = nullptr;
+            break;
+        }
+    eComputeViewMode();
+}
+
+int eIsVisibleInPlayerView(const bVector3 &min, const bVector3 &max)
+{
+    const eView *view = eGetView(1);
+    return view->Active && view->GetVisibleState(min, max, nullptr) != VIEW_OUTSIDE ? 1 : 0;
+}
+
+void eInitVisibilityEntry(eView *view, eVisibilityEntry *entry, uint32_t flags)
+{
+    uint32_t f = flags | 0x10;
+    if (view->ViewIndex == 1 || view->ViewIndex == 2) f |= 0x02;
+    if (eGetViewMode() == 3) f |= 0x01;
+    const int direction = gWorldRaceLinks.GetRaceDirection != nullptr ? gWorldRaceLinks.GetRaceDirection() : 0;
+    if (direction == 0) f |= 0x08;
+    if (direction == 1) f |= 0x04;
+    if ((flags & 0x1800) != 0) f |= 0x40;
+    if (view->ViewIndex == 3) f |= 0x20;
+    entry->View = view;
+    entry->Flags = f;
+}
+
+// STAND-IN: a model instance has no solid to draw until the model pool binds instances to their
+// solids; the view counts the model and keeps its matrix.
+void eView::RenderModel(const ModelInstance *, const bMatrix4 *matrix)
 {
     ModelsDrawn++;
-    LastModel = model;
-    LastMatrix = *matrix;
+    if (matrix != nullptr) LastMatrix = *matrix;
 }
