@@ -488,7 +488,6 @@ eEffect *eGetEffect(int slot) { return slot >= 0 && slot < NUM_EFFECTS ? sEffect
 eEffect *eGetCurrentEffect() { return sCurrent; }
 void eClearCurrentEffect() { sCurrent = nullptr; }
 const char *eGetEffectResourceName(int slot) { return kEffectSlots[slot].Resource; }
-int eGetEffectStride(int slot) { return LayoutStride(kEffectSlots[slot].Layout); }
 
 void eSetAlphaTest(int enable, int reference)
 {

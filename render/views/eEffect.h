@@ -186,8 +186,14 @@ eEffect *eGetCurrentEffect();
 void eClearCurrentEffect();
 // The resource name of a slot ("IDI_WORLD_FX").
 const char *eGetEffectResourceName(int slot);
-// The vertex stride of a slot's layout.
-int eGetEffectStride(int slot);
+// The vertex stride of a slot's layout: 60 skinned, 36 car, 48 the filters, 24 the rest.
+inline int eGetEffectStride(int slot)
+{
+    if (slot == EFFECT_WORLD_BONE) return 60;
+    if (slot == EFFECT_CAR) return 36;
+    if (slot == EFFECT_FILTER || slot == EFFECT_OVERBRIGHT || slot == EFFECT_DEPTH_OF_FIELD) return 48;
+    return 24;
+}
 
 // Alpha test and blending: into the block while an effect is current, else the device's states.
 void eSetAlphaTest(int enable, int reference);

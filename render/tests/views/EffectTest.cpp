@@ -40,6 +40,7 @@ TEST_F(EffectTest, EverySlotLoadsWithItsLayoutAndFirstTechnique)
         EXPECT_EQ(e->TechniqueIndex, 0) << eGetEffectResourceName(slot);
         EXPECT_TRUE(e->IsShader()) << eGetEffectResourceName(slot);
         EXPECT_EQ(e->Stride, kStrides[slot]) << eGetEffectResourceName(slot);
+        EXPECT_EQ(eGetEffectStride(slot), kStrides[slot]) << eGetEffectResourceName(slot);
         EXPECT_GE(e->NumPasses, 1);
         uint32_t count = 0;
         ASSERT_EQ(e->Declaration->GetDeclaration(nullptr, &count), RENDER_OK);
