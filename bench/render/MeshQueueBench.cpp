@@ -1,0 +1,218 @@
+// The mesh queue: 2,000 meshes (100 solids of 20 meshes over 40 textures, two
+// effects) queued through the view and flushed, on the recording device; and
+// whole 640 x 480 frames of the renderer on Mesa's software rasteriser, to
+// set beside BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp.
+#include "base/MemoryPool.h"
+#include "base/bMatrix.h"
+#include "platform/RenderRecord.h"
+#include "render/engine/RenderOptions.h"
+#include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/SolidPlatform.h"
+#include "render/views/eEffect.h"
+#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/eRenderTarget.h"
+#include "render/views/eView.h"
+#include "tools/ChunkWriter.h"
+#include "tools/RenderTestContext.h"
+#include "tools/SolidPlatformWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+const bool kForced = (RenderForceSoftwareGl(), true);
+
+// A renderer on a device with solids of 20 meshes and 40 textures in pool memory.
+struct BenchRenderer
+{
+    RenderTestContext Context;
+    std::vector<void *> Blocks;
+    std::vector<RenderTexture *> Textures;
+    std::vector<ePlatformSolid *> Solids;
+    eSolidTextureEntry *Table = nullptr;
+    bMatrix4 *Matrices = nullptr;
+
+    bool Open(RenderSystem *system)
+    {
+        if (!RenderTestOpen(&Context, system, 640, 480)) return false;
+        eSetDevice(Context.Device);
+        eSetScreenSize(640, 480);
+        eLoadEffects();
+        eCreateTargets();
+        eCreateEnvironmentCubes();
+        eBuildRenderTargetTable();
+        eCreatePostTargets();
+        eInitMeshRender();
+        eSetupViews();
+        return true;
+    }
+
+    void *Pool(size_t size, int flags = 0)
+    {
+        void *p = bMalloc((int)size + 16, flags);
+        Blocks.push_back(p);
+        return p;
+    }
+
+    // count solids of 20 quads each, mesh i on texture i % 40, every other solid reflective.
+    void MakeScene(int count)
+    {
+        Table = (eSolidTextureEntry *)Pool(40 * sizeof(eSolidTextureEntry));
+        for (int i = 0; i < 40; i++)
+        {
+            TextureInfo *t = (TextureInfo *)Pool(sizeof(TextureInfo));
+            char name[16];
+            std::snprintf(name, sizeof(name), "TEX%d", i);
+            t->Init(name, nullptr, 4, 4, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, i % 7 == 0 ? 1 : 0);
+            RenderTexture *d = nullptr;
+            Context.Device->CreateTexture(4, 4, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &d);
+            Textures.push_back(d);
+            eSetPlatformTexture(t, d);
+            Table[i].Hash = t->NameHash;
+            Table[i].Texture = t;
+        }
+        Matrices = (bMatrix4 *)Pool(sizeof(bMatrix4) * count);
+        for (int s = 0; s < count; s++)
+        {
+            SolidPlatformDesc d;
+            d.NameHash = 0x5000 + s;
+            d.SolidFlags = s % 2 ? SOLID_PLATFORM_FLAG_REFLECTIVE : 0;
+            d.VertexStride = 24;
+            for (int m = 0; m < 20; m++)
+            {
+                for (int c = 0; c < 4; c++)
+                {
+                    const float p[6] = {(float)(c & 1), (float)(c >> 1), (float)m * 0.1f, 0, 0, 0};
+                    d.Vertices.insert(d.Vertices.end(), (const uint8_t *)p, (const uint8_t *)p + 24);
+                }
+                const uint16_t b = (uint16_t)(m * 4);
+                for (uint16_t k : {0, 1, 3, 0, 3, 2}) d.Indices.push_back((uint16_t)(b + k));
+                const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 2};
+                d.Meshes.push_back(MakeSolidMesh(lo, hi, (s * 20 + m) % 40, 255, (uint32_t)m * 6, 6, b, 4));
+            }
+            ChunkWriter w;
+            WriteSolidPlatformChunk(w, d);
+            void *chunk = Pool(w.Bytes().Size(), 0x2000);
+            std::memcpy(chunk, w.Bytes().Data(), w.Bytes().Size());
+            Solids.push_back(eLoadSolidPlatformData((bChunk *)chunk, false));
+            bIdentity(&Matrices[s]);
+            Matrices[s].v3 = bVector4((float)(s % 10) * 3.0f - 15.0f, 20.0f + (float)(s / 10) * 3.0f, 0.0f, 1.0f);
+        }
+        // A camera looking along +y at the solids.
+        bMatrix4 view;
+        eCreateLookAtMatrix(&view, bVector3(0, 0, 5), bVector3(0, 30, 0), bVector3(0, 0, 1));
+        Camera *camera = eGetView(1)->GetCamera();
+        camera->SetCameraMatrix(view, 0.0f);
+        camera->FieldOfView = 0x3000;
+        eGetView(1)->SetupMatrices(0.0f, 0.0f);
+    }
+
+    void Queue()
+    {
+        eView *view = eGetView(1);
+        for (size_t s = 0; s < Solids.size(); s++)
+        {
+            eModelDraw draw = {Solids[s], Table, 40, nullptr, 0, 0};
+            eRenderSolid(view, draw, &Matrices[s], nullptr, 0, DRAW_EXTRA_NO_CULL);
+        }
+    }
+
+    ~BenchRenderer()
+    {
+        eShutdownMeshRender();
+        for (ePlatformSolid *s : Solids) eReleaseSolidPlatformData(s);
+        for (RenderTexture *t : Textures) t->Release();
+        eReleasePostTargets();
+        eReleaseTargets();
+        eReleaseLookupTextures();
+        eReleaseEffects();
+        eSetDevice(nullptr);
+        RenderTestClose(&Context);
+        for (void *p : Blocks) bFree(p);
+    }
+};
+
+void BM_RenderModelAndFlush2000Meshes(benchmark::State &state)
+{
+    RenderRecordConfig config;
+    BenchRenderer r;
+    if (!r.Open(RenderCreateRecordSystem(config)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    r.MakeScene(100);
+    r.Context.Device->BeginScene();
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+    for (auto _ : state)
+    {
+        RenderRecordClearLog(r.Context.System);
+        r.Queue();
+        eFlushBuckets();
+    }
+    r.Context.Device->EndScene();
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_RenderModelAndFlush2000Meshes)->Unit(benchmark::kMicrosecond);
+
+// The queue alone: what eRenderSolid costs per mesh without the device's calls.
+void BM_Queue2000Meshes(benchmark::State &state)
+{
+    RenderRecordConfig config;
+    BenchRenderer r;
+    if (!r.Open(RenderCreateRecordSystem(config)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    r.MakeScene(100);
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+    for (auto _ : state)
+    {
+        r.Queue();
+        state.PauseTiming();
+        RenderRecordClearLog(r.Context.System);
+        eSetDevice(nullptr);
+        eFlushBuckets();
+        eSetDevice(r.Context.Device);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_Queue2000Meshes)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the renderer on the software rasteriser: the player view
+// drawing the 2,000 meshes, then the overlays; compare with BM_GlEmptyFrame.
+void BM_GlRendererFrame2000Meshes(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!kForced || !r.Open(RenderCreateSystemOf(RENDER_BACKEND_GL)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    r.MakeScene(100);
+    int mover = 0;
+    eGetView(1)->AttachMover((CameraMover *)&mover);
+    RenderDevice *device = r.Context.Device;
+    for (auto _ : state)
+    {
+        device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_CLEAR);
+        r.Queue();
+        eFlushBuckets();
+        device->EndScene();
+        device->Present();
+    }
+    eGetView(1)->DetachMover((CameraMover *)&mover);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlRendererFrame2000Meshes)->Unit(benchmark::kMillisecond);
+
+} // namespace
