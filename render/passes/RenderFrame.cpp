@@ -335,7 +335,9 @@ void eUpdateDepthOfField()
     sDepthFocusKnown = true;
 }
 
-void eRenderFrame()
+// Steps before the scene: the apply flag, the view mode, the car detail, the
+// environment faces, every view's matrices, the default states and depth of field.
+void ePrepareFrame()
 {
     eClearCurrentEffect();
     if (!sViewsSet)
@@ -344,7 +346,6 @@ void eRenderFrame()
         eSetupCubeViews();
         eResetFrameMemory();
     }
-    RenderDevice *device = eGetDevice();
     if (eIsApplyFlagSet())
     {
         eResetDevice();
@@ -361,23 +362,33 @@ void eRenderFrame()
     }
     eSetFrameDefaultStates();
     eUpdateDepthOfField();
+}
 
+// The scene: the 2D pass under the world, the light contexts, the world pass
+// and the exposure (unless a movie plays), the 2D pass over the world.
+void eDrawFrameScene()
+{
+    RenderDevice *device = eGetDevice();
+    device->BeginScene();
+    eRender2D(true);
+    if (!IsMoviePlaying())
+    {
+        for (int i = 1; i <= 3; i++)
+            if (eGetView(i)->Active) eBuildViewLightContext(eGetView(i));
+        if (!gRenderPassLinks.IsMainLoopExiting()) eRenderWorld();
+        eUpdateExposure();
+    }
+    eRender2D(false);
+    device->EndScene();
+}
+
+void eRenderFrame()
+{
+    ePrepareFrame();
+    RenderDevice *device = eGetDevice();
     int code = device != nullptr ? (int)device->TestCooperativeLevel() : (int)RENDER_ERR_DEVICELOST;
     if (code == (int)RENDER_ERR_DEVICENOTRESET) code = eResetDevice();
-    if (code == 0)
-    {
-        device->BeginScene();
-        eRender2D(true);
-        if (!IsMoviePlaying())
-        {
-            for (int i = 1; i <= 3; i++)
-                if (eGetView(i)->Active) eBuildViewLightContext(eGetView(i));
-            if (!gRenderPassLinks.IsMainLoopExiting()) eRenderWorld();
-            eUpdateExposure();
-        }
-        eRender2D(false);
-        device->EndScene();
-    }
+    if (code == 0) eDrawFrameScene();
     // STAND-IN: the screenshot writer replaces taking the request without writing a file; the
     // screen capture is taken by its own record.
     gRenderPassLinks.TakeScreenshotRequest();

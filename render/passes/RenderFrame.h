@@ -24,6 +24,10 @@ enum
 
 // The whole frame. The input layer's end-of-frame work (gRenderFrameLinks) runs last.
 void eRenderFrame();
+// The frame's parts: everything before the scene, and the scene between
+// BeginScene and EndScene (the frame runs the latter only on a usable device).
+void ePrepareFrame();
+void eDrawFrameScene();
 // Frames rendered so far.
 int eGetRenderedFrameCount();
 

@@ -55,6 +55,24 @@ protected:
         return t;
     }
 
+    // A texture of width x height texels given row by row (0xAARRGGBB).
+    TextureInfo *MakePatternTexture(const char *name, int width, int height, const uint32_t *texels)
+    {
+        TextureInfo *t = MakeTexture(name);
+        t->Width = (uint16_t)width;
+        t->Height = (uint16_t)height;
+        RenderTexture *d = nullptr;
+        Context.Device->CreateTexture(width, height, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &d);
+        RenderLockedRect locked = {};
+        d->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < height; y++)
+            std::memcpy((uint8_t *)locked.pBits + y * locked.Pitch, texels + y * width, width * 4);
+        d->UnlockRect(0);
+        DeviceTextures.push_back(d);
+        eSetPlatformTexture(t, d);
+        return t;
+    }
+
     // The texture table of a solid, in pool memory.
     const eSolidTextureEntry *Table(std::initializer_list<TextureInfo *> textures)
     {
