@@ -1,5 +1,9 @@
 #include "ai/AIPools.h"
 
+#include "ai/goals/Pathfinder.h"
+#include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficIntersection.h"
+#include "ai/route/FuturePoint.h"
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
 #include "base/files/bFile.h"
@@ -16,10 +20,14 @@ struct AIPoolDesc
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
     {"AIGoalSlotPool", 40, 22},
     {"AIActionSlotPool", 560, 23},
-    {"FuturePointSlotPool", 120, 600},
-    {"PathfindingNodeSlotPool", 192, 161},
-    {"PathfindingNodeLiteSlotPool", 12, 1280},
+    {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
+    {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},
+    {"PathfindingNodeLiteSlotPool", (int)sizeof(PathfindingNodeLite), PATHFINDER_LITE_SLOTS},
 };
+
+// Either point class fits a slot of the base's size.
+static_assert(sizeof(ForwardFuturePoint) == sizeof(FuturePoint) && sizeof(ReverseFuturePoint) == sizeof(FuturePoint),
+              "future point slots");
 
 static SlotPool *sAIPools[NUM_AI_POOLS];
 
@@ -36,6 +44,10 @@ static void LoadRouteTable(RouteTable *table)
 
 void CreateAIPools()
 {
+    // The pathfinder's nodes live in the pools made here; the intersections
+    // start the race with nobody coming.
+    ThePathfinder.Cancel();
+    ResetTrafficIntersections();
     for (int i = 0; i < NUM_AI_POOLS; i++)
     {
         if (sAIPools[i] != nullptr) bDeleteSlotPool(sAIPools[i]);
@@ -49,6 +61,8 @@ void CreateAIPools()
 
 void DeleteAIPools()
 {
+    ThePathfinder.Cancel();
+    ReleaseCrossTrafficEmitterTimers();
     for (SlotPool *&pool : sAIPools)
     {
         if (pool != nullptr) bDeleteSlotPool(pool);

@@ -1,10 +1,13 @@
-// What the race asks of the AI: the GPS arrow's point on the player's route
-// and the computer racers' start operations.
+// What the race asks of the AI: the route service of each world step and its
+// cancel at the race's end, the traffic intersections' snapshot blocks, the
+// GPS arrow's point on the player's route and the computer racers' start
+// operations.
 #include "ai/AIRaceLinks.h"
 
 #include "ai/goals/Pathfinder.h"
 #include "ai/controllers/RaceCarController.h"
 #include "ai/route/RouteFollowing.h"
+#include "ai/traffic/TrafficIntersection.h"
 #include "control/CarController.h"
 #include "race/world/Car.h"
 #include "race/RaceLinks.h"
@@ -32,6 +35,10 @@ void InstallAIRaceLinks()
 {
     InstallRandomEncounterLinks();
     RaceAILinks &s = gRaceAILinks;
+    s.RunRouteService = RunRouteService;
+    s.CancelRouteService = [] { ThePathfinder.Cancel(); };
+    // The traffic's part of the world's snapshot: the active intersections.
+    s.SnapshotTrafficManager = SnapshotTrafficIntersections;
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.ResolveStartRoadPosition = [](Car *car) {
         if (RaceCarController *c = RacerController(car)) c->ResolveRoadPosition();

@@ -1,5 +1,6 @@
 #include "ai/AITuning.h"
 
+#include "base/bMath.h"
 #include "base/core/PrintChannels.h"
 #include "physics/PhysicsLinks.h"
 
@@ -108,6 +109,15 @@ static bool ReadSkillFields(int skill, int first, int count, float *out)
 bool GetAISkillField(int skill, int field, float *out)
 {
     return ReadSkillFields(skill, field, 1, out);
+}
+
+bool GetAIJunctionProbability(int skill, int index, float *out)
+{
+    if (gAITuningTable == nullptr || skill >= AI_SKILLS || index < 0 || index >= AI_JUNCTION_PROBABILITIES)
+        return false;
+    const int offset = AI_JUNCTION_PROBABILITIES_OFFSET + AI_SKILL_RECORD_SIZE * bMax(0, skill) + 4 * index;
+    std::memcpy(out, gAITuningTable + offset, 4);
+    return true;
 }
 
 bool GetAISkillFloats(int skill, int first, int count, float *out)

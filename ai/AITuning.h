@@ -17,6 +17,8 @@ enum
     AI_SKILL_RECORD_SIZE = 104,
     AI_SKILL_FIELDS = 26,
     AI_SKILLS = 10,
+    AI_JUNCTION_PROBABILITIES_OFFSET = 1316,
+    AI_JUNCTION_PROBABILITIES = 3,
 };
 
 // Chunk 0x34B00: keeps the payload as the current tuning table and clears it
@@ -44,6 +46,12 @@ int GetAISkillRecordOffset(int skill);
 // One field 0..25 of a skill's record (negative skills read record 0); false
 // without a table, for a skill above 9 or a field outside the record.
 bool GetAISkillField(int skill, int field, float *out);
+
+// One of the three junction probabilities of a skill (0..9; negative skills
+// read skill 0's): the floats at 1316 + 104 x skill, i.e. the 12 bytes before
+// the skill records for skill 0 and fields 23 to 25 of the record before for
+// the others. False without a table, above skill 9 or for an index outside 0..2.
+bool GetAIJunctionProbability(int skill, int index, float *out);
 
 // count floats of the skill record of skill 0..9 from field first on; false
 // without a table, for other skills or outside the record. The physics reads

@@ -2,8 +2,8 @@
 
 #include "base/SnapshotStream.h"
 
-PidError::PidError(int samples)
-    : Dt(samples), Integral(samples), Derivative(samples), Spare(0.0f), Current(0.0f), Previous(0.0f)
+PidError::PidError(int samples, int derivativeSamples, float constant)
+    : Dt(samples), Integral(samples), Derivative(derivativeSamples), Constant(constant), Current(0.0f), Previous(0.0f)
 {
 }
 
@@ -13,8 +13,9 @@ void PidError::Update(float e, float dt, bool no_derivative, bool no_integral)
     Current = e;
     Dt.Record(dt);
     Integral.Record(no_integral ? 0.0f : (Previous + (e - Previous) * 0.5f) * dt);
-    // A zero step has no rate of change; it records 0 rather than infinity.
-    Derivative.Record(no_derivative || dt == 0.0f ? 0.0f : (e - Previous) / dt);
+    // A step that is not positive has no rate of change: 0 rather than an
+    // infinity or a rate of the wrong sign.
+    Derivative.Record(no_derivative || !(dt > 0.0f) ? 0.0f : (e - Previous) / dt);
 }
 
 void PidError::Reset(float value)
@@ -36,7 +37,7 @@ bool PidError::Serialize(SnapshotStream *stream)
     bool ok = AverageCompress16::Serialize(stream, &Dt);
     ok = AverageCompress16::Serialize(stream, &Integral) && ok;
     ok = AverageCompress16::Serialize(stream, &Derivative) && ok;
-    stream->Value32(&Spare);
+    stream->Value32(&Constant);
     stream->Value32(&Current);
     stream->Value32(&Previous);
     stream->EndBlock();

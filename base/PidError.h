@@ -11,13 +11,16 @@ struct PidError
     Average Dt;
     Average Integral;
     Average Derivative;
-    float Spare;      // saved with the state; nothing sets it
+    float Constant;   // the owner's scale of the integral term
     float Current;
     float Previous;
 
-    explicit PidError(int samples);
+    // The time steps and the integral increments keep the first count of
+    // samples, the derivatives the second.
+    PidError(int samples, int derivativeSamples, float constant);
 
-    // Feeds the error e measured over dt seconds.
+    // Feeds the error e measured over dt seconds; a step that is not positive
+    // has no rate of change and records a derivative of 0.
     void Update(float e, float dt, bool no_derivative, bool no_integral);
 
     void Reset(float value);

@@ -95,6 +95,18 @@ class CarController
     // route present); null for every other controller.
     virtual const RouteRecord *GetGpsRoute() { return nullptr; }
 
+    // Whether the route takes a junction it reaches travelling in the given
+    // direction: never an ineligible or a route-end link; on a fixed route as
+    // the controller imposes; else a remembered choice, or the controller's
+    // wish, remembered when the controller remembers choices there (the
+    // oldest word giving way when all 16 are in use).
+    bool ChooseLink(RoadLink *link, bool reversed, bool routeFixed);
+    // Every remembered choice is forgotten (bits 0 and 1 of each word).
+    void ForgetLinkChoices();
+    // While a race route is active, a car with a segment travels along its
+    // road unless the road runs against the route.
+    void AlignWithRaceRoute();
+
     Car *Owner;
     CarDriver *Driver;            // owned; made and destroyed by the derived controller
     RoadSegment *CurrentSegment;  // null when the car is off every road

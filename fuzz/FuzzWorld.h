@@ -1,13 +1,21 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
 // the writer of its seed: one human, three racers and a traffic car on the
-// flat test track, under null controllers; the human and the second racer
+// flat test track, where two roads cross at a traffic intersection, under
+// null controllers; the human and the second racer
 // drive under the physics mover on the test cars' tuning, the automatic box
 // choosing their gears. A wall stands across the human's nose and two props
 // beside the second racer, so that an image holds track-polygon bodies, pairs,
-// a collision, a live and a dormant prop.
+// a collision, a live and a dormant prop. The track carries the demo
+// circuit's roads, and a sixth car (a traffic driver, so that it stays last in
+// the car array) runs the player's controller on them: on the side road
+// heading for its turn back onto the course, so that its road points hold a
+// turn through the intersection.
 #pragma once
 
+#include "ai/AIPools.h"
+#include "ai/AIRaceLinks.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "control/CarMover.h"
@@ -26,6 +34,7 @@
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
+#include "tools/DemoTrack.h"
 #include "tools/FlatTestTrack.h"
 #include "world/scenery/SceneryGroups.h"
 #include "world/surfaces/SurfaceType.h"
@@ -89,26 +98,47 @@ inline void PrepareFuzzWorlds()
 {
     RegisterCarControllers();
     InitWorldEventPools();
+    InstallAIWorldLinks();
+    InstallAIRaceLinks();
     // Loaded for the whole run and never torn down.
     static FlatTestTrack *sTrack = new FlatTestTrack;
     if (!sTrack->IsLoaded())
     {
         FlatTrackDesc desc;
         desc.Polygons.push_back(MakeWallPolygon(bVector2(2.0f, -3.0f), bVector2(2.0f, 3.0f), SURFACE_SOLID_WALL));
+        // The demo circuit's roads, with its yield, its two-way stop and its
+        // junctions.
+        desc.Roads = BuildDemoRoadNetwork();
         if (!sTrack->Load(desc))
             abort();
     }
+    InstallAIWorldLinks();
+    CreateAIPools();
     LoadFuzzProps();
 }
 
+// Where the player's controller car starts: on the demo's side road, heading
+// south for the course.
+const int FUZZ_ROUTE_CAR = 5;
+const float FUZZ_ROUTE_CAR_DISTANCE = 520.0f;
+const float FUZZ_ROUTE_CAR_LATERAL = -48.0f;
+const uint16_t FUZZ_ROUTE_CAR_HEADING = 0xC000;
+
 inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
 {
-    const int kinds[5] = {1, 2, 2, 2, 3};
-    for (int i = 0; i < 5; i++)
+    const int kinds[6] = {1, 2, 2, 2, 3, 3};
+    for (int i = 0; i < 6; i++)
     {
         drivers->emplace_back(new DriverInfo(i + 1, kinds[i], nullptr, "FUZZ", 0, 0));
         CarStartPosition start = {bVector3(5.0f * i, 1.0f * i, 0), (uint16_t)(i * 9000)};
-        Car *car = world->AddCar(&start, drivers->back().get(), CONTROLLER_KIND_NULL, nullptr);
+        if (i == FUZZ_ROUTE_CAR)
+        {
+            const bVector2 p = GetDemoTrackPoint(FUZZ_ROUTE_CAR_DISTANCE, FUZZ_ROUTE_CAR_LATERAL);
+            start = {bVector3(p.x, p.y, 0.0f), FUZZ_ROUTE_CAR_HEADING};
+        }
+        Car *car = world->AddCar(&start, drivers->back().get(),
+                                 i == FUZZ_ROUTE_CAR ? CONTROLLER_KIND_REAL : CONTROLLER_KIND_NULL, nullptr);
+        if (car != nullptr && i == FUZZ_ROUTE_CAR) continue;
         // The human and the second racer on full physics, the third racer on
         // the light mover and the traffic car on the belt along +x.
         static const int kMovers[5] = {MOVER_KIND_PHYSICS, MOVER_KIND_NONE, MOVER_KIND_PHYSICS, MOVER_KIND_MELLOW,

@@ -3,8 +3,15 @@
 // the route and path files and a streamed section's blob); when the tree is
 // well formed every top-level chunk is handed to its world owner, the loaded
 // data is queried the way a frame of a race does (sections, ground, walls,
-// triggers, scenery, the track path and the road network), and everything is
-// unloaded again in reverse. Nothing may fault, read outside the data or hang.
+// triggers, scenery, the track path and the road network, with the AI's
+// reading of the pair and keyed records as traffic intersections and
+// emitters and its route search), and everything is unloaded again in
+// reverse. Nothing may fault, read outside the data or hang.
+#include "ai/goals/RouteSearch.h"
+#include "ai/route/RoadSegmentQueries.h"
+#include "ai/route/RouteRecord.h"
+#include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficIntersection.h"
 #include "base/FrameMalloc.h"
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
@@ -143,6 +150,53 @@ static void QueryPoints(const uint8_t *data, size_t size, std::vector<bVector3> 
     }
 }
 
+// The AI's reading of the road network's records: every intersection's
+// bookkeeping driven by traffic cars on its roads and on neither, its
+// snapshot block written and read back, every emitter's segments, and route
+// searches between the query points.
+static void QueryAIRecords(const std::vector<bVector3> &points)
+{
+    for (int i = 0; i < GetTrafficIntersectionCount(); i++)
+    {
+        TrafficIntersection *t = GetTrafficIntersection(i);
+        t->IsActive();
+        for (int road = 0; road < 2; road++)
+        {
+            t->DistanceToCrossing(t->Roads[road], false);
+            t->DistanceToCrossing(t->Roads[road], true);
+            t->Register(50 + 3 * road + (i & 7), 3, t->Roads[road], 6.0f * road, 2.0f - road);
+        }
+        t->Register(60, 3, -5, 1.0f, 1.0f);
+        t->HolderTime(0);
+        t->HolderTime(1);
+        t->Update();
+        t->Leave(50);
+        SnapshotStream stream;
+        stream.Start(SNAPSHOT_WRITE);
+        t->Snapshot(&stream);
+        stream.Finish();
+        stream.Start(SNAPSHOT_READ);
+        t->Snapshot(&stream);
+        GetTrafficIntersectionIndex(t);
+    }
+    UpdateTrafficIntersections();
+    for (int i = 0; i < GetCrossTrafficEmitterCount(); i++)
+    {
+        const CrossTrafficEmitter *e = GetCrossTrafficEmitter(i);
+        for (int side = 0; side < EMITTER_SIDES; side++)
+        {
+            e->GetSideSegment(side);
+            e->IsEnabled(side, i & 3, i & 1);
+        }
+    }
+    RouteRecord route;
+    for (size_t i = 0; i + 1 < points.size() && i < 8; i++)
+    {
+        const bVector3 &p = points[i], &q = points[points.size() - 1 - i];
+        PlanRoute(&route, p, bVector2(q.x - p.x, q.y - p.y), q, 400.0f, (i & 1) == 0, false);
+    }
+}
+
 static void QueryWorld(const uint8_t *data, size_t size)
 {
     std::vector<bVector3> points;
@@ -245,6 +299,7 @@ static void QueryWorld(const uint8_t *data, size_t size)
     }
     for (const bVector3 &p : points)
         n.FindNearestSegment(p, 100.0f, (uint32_t)p.x & 0x63F);
+    QueryAIRecords(points);
     m.ResetRoute();
 
     uint32_t hash = 0;
@@ -298,6 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         InitWorldEventPools();
         InitTrackPolygonTable(false);
         gWorldRenderLinks.GetViewInfo = GetViewInfo;
+        InstallAIWorldLinks();
         ready = true;
     }
     if (size == 0 || size > (1u << 20) || !bCheckChunks(data, (int)size))

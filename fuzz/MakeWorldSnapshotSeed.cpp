@@ -1,6 +1,11 @@
-// Writes the seed of the world-snapshot fuzz target: the game-state image of
-// the race over the fuzz world after a few frames, as the replay takes it, in
-// <directory>/seed0.
+// Writes the seeds of the world-snapshot fuzz target: the game-state image of
+// the race over the fuzz world after a few frames, with two cars registered
+// at a traffic intersection, as the replay takes it, in <directory>/seed0; and
+// in <directory>/seed1 the image of a race on the demo circuit's roads, the
+// player's controller car driving round the course with its road points laid
+// ahead.
+#include "ai/route/FuturePoints.h"
+#include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
 #include "fuzz/FuzzWorld.h"
 #include "physics/collision/Collision.h"
@@ -35,12 +40,39 @@ static bool HoldsCollisionState()
     return true;
 }
 
+static uint8_t sImage[94208];
+
+// The image the replay takes of the game, written to <directory>/<name>.
+static bool WriteImage(const char *directory, const char *name)
+{
+    SnapshotStream *s = TheReplayManager->TakeSnapshot("LAP_SNAPSHOT");
+    if (s == nullptr || s->Size > (int)sizeof(sImage)) return false;
+    const int size = s->Size;
+    memcpy(sImage, s->Data, (size_t)size);
+    FILE *f = fopen((std::string(directory) + "/" + name).c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = fwrite(sImage, 1, (size_t)size, f) == (size_t)size;
+    return fclose(f) == 0 && ok;
+}
+
+// Whether the player's controller car holds road points, and a turn when asked.
+static bool HoldsRoute(const FuzzGameState &game, bool turn)
+{
+    const FuturePoints *points =
+        (const FuturePoints *)game.TheFuzzWorld->Cars[FUZZ_ROUTE_CAR]->Controller->GetFuturePoints();
+    if (points == nullptr || points->GetCount() < 10 || (turn && points->TurnCount == 0))
+    {
+        fprintf(stderr, "world seed: the route car holds %d road points and %d turns\n",
+                points != nullptr ? points->GetCount() : 0, points != nullptr ? (int)points->TurnCount : 0);
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 2) return 1;
     PrepareFuzzWorlds();
-    static uint8_t image[94208];
-    int size = 0;
     {
         FuzzGameState game;
         game.Make();
@@ -49,17 +81,35 @@ int main(int argc, char **argv)
         for (int i = 0; i < 90; i++)
             game.Frame();
         game.TheFuzzWorld->Cars[1]->Park();
-        if (!HoldsCollisionState()) return 1;
+        if (!HoldsCollisionState() || !HoldsRoute(game, true)) return 1;
         game.AddRace();
         game.AddPlayer();
-        SnapshotStream *s = TheReplayManager->TakeSnapshot("LAP_SNAPSHOT");
-        if (s == nullptr || s->Size > (int)sizeof(image)) return 1;
-        size = s->Size;
-        memcpy(image, s->Data, (size_t)size);
+        // Two traffic cars coming up to the two-way stop, one holding it.
+        TrafficIntersection *crossing = GetTrafficIntersection(1);
+        if (crossing == nullptr || !crossing->IsActive())
+        {
+            fprintf(stderr, "world seed: the two-way stop is not active\n");
+            return 1;
+        }
+        crossing->Register(55, 3, 1, 20.0f, 2.0f);
+        crossing->Register(61, 3, 2, 8.0f, 1.0f);
+        crossing->CurrentApproach = 1;
+        if (!WriteImage(argv[1], "seed0")) return 1;
         game.End();
     }
-    FILE *f = fopen((std::string(argv[1]) + "/seed0").c_str(), "wb");
-    if (f == nullptr) return 1;
-    const bool ok = fwrite(image, 1, (size_t)size, f) == (size_t)size;
-    return fclose(f) == 0 && ok ? 0 : 1;
+    {
+        // The route car set going west along the course's top straight.
+        FuzzGameState game;
+        game.Make();
+        const bVector2 p = GetDemoTrackPoint(450.0f, 0.0f);
+        game.TheFuzzWorld->Cars[FUZZ_ROUTE_CAR]->Place(bVector3(p.x, p.y, 0.5f), 20.0f, 0x8000);
+        game.AddRace();
+        for (int i = 0; i < 30; i++)
+            game.Frame();
+        if (!HoldsRoute(game, false)) return 1;
+        game.AddPlayer();
+        if (!WriteImage(argv[1], "seed1")) return 1;
+        game.End();
+    }
+    return 0;
 }

@@ -242,6 +242,8 @@ struct RaceAILinks
     // A traffic car asked for a reset; remove: it is off every loaded section.
     void (*ReportTrafficReset)(TrafficTeleporter *teleporter, Car *car, bool remove);
     void (*RunRouteService)();
+    // Drops any pending route search (the race is ending).
+    void (*CancelRouteService)();
     void (*SnapshotTrafficManager)(SnapshotStream *stream);
     void (*RemoveTrafficCar)(Car *car);
     // The controller's avoidance radius; 0 or below when it has none.

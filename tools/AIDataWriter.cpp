@@ -21,7 +21,8 @@ static void PutGraph(std::vector<uint8_t> *out, size_t offset, const AIGraphPoin
 
 // The regions in increasing offset, each shared region last written by its
 // later owner (the stage-2 pairs over skill 9's last position terms, the
-// classes over skill 9's last fields).
+// junction probabilities over fields 23 to 25 of skills 0 to 8, the classes
+// over skill 9's last fields).
 std::vector<uint8_t> WriteAITuningPayload(const AITuningDesc &d)
 {
     std::vector<uint8_t> out(AI_TUNING_PAYLOAD_SIZE, 0);
@@ -52,6 +53,9 @@ std::vector<uint8_t> WriteAITuningPayload(const AITuningDesc &d)
         out[record + 88] = d.Skills[s].NitrousGearMinusOne;
         out[record + 89] = d.Skills[s].NitrousReserveSwitch;
     }
+    for (int s = 0; s < 10; s++)
+        for (int k = 0; k < 3; k++)
+            PutFloat(&out, 1316 + 104 * s + 4 * k, d.JunctionProbabilities[s][k]);
     for (int c = 0; c < 3; c++)
     {
         std::memcpy(out.data() + 2356 + 8 * c, &d.Classes[c].Threshold, 4);
@@ -88,4 +92,70 @@ std::vector<uint8_t> WriteRouteTableFile(const std::vector<int32_t> &roads)
     for (int32_t road : roads)
         w.WriteI32(road);
     return w.Bytes();
+}
+
+static void PutI16(std::vector<uint8_t> *out, size_t offset, int value)
+{
+    const int16_t v = (int16_t)value;
+    std::memcpy(out->data() + offset, &v, 2);
+}
+
+static void PutI32(std::vector<uint8_t> *out, size_t offset, int value)
+{
+    const int32_t v = (int32_t)value;
+    std::memcpy(out->data() + offset, &v, 4);
+}
+
+// Kind +0, roads +4, holders +8, crossing segments +10, current approach
+// +16, then 16 entries of 16 bytes (active, approach +4, distance +8, time
+// to arrive +12) from +20.
+std::vector<uint8_t> WriteTrafficIntersectionRecord(const TrafficIntersectionDesc &d)
+{
+    std::vector<uint8_t> out(276, 0);
+    PutI32(&out, 0, d.Kind);
+    for (int k = 0; k < 2; k++)
+    {
+        PutI16(&out, 4 + 2 * k, d.Roads[k]);
+        out[8 + k] = 0xFF;
+        PutI16(&out, 10 + 2 * k, d.CrossingSegments[k]);
+    }
+    PutI32(&out, 16, -1);
+    for (int i = 0; i < 16; i++)
+    {
+        PutI32(&out, 20 + 16 * i + 4, -1);
+        PutFloat(&out, 20 + 16 * i + 12, 99999.0f);
+    }
+    return out;
+}
+
+// Road +0, side segments +4, side offsets +8, near windows +16, intervals
+// +48, jitters +80, distances +112 and +144, speeds +176, enable bytes +208,
+// far windows +224, car count +256; settings by level x 2 + direction.
+std::vector<uint8_t> WriteCrossTrafficEmitterRecord(const CrossTrafficEmitterDesc &d)
+{
+    std::vector<uint8_t> out(264, 0);
+    PutI32(&out, 0, d.RoadId);
+    for (int side = 0; side < 2; side++)
+    {
+        PutI16(&out, 4 + 2 * side, d.SideSegments[side]);
+        PutFloat(&out, 8 + 4 * side, d.SideOffsets[side]);
+    }
+    for (int level = 0; level < 4; level++)
+        for (int dir = 0; dir < 2; dir++)
+        {
+            const size_t at = 4 * (size_t)(level * 2 + dir);
+            PutFloat(&out, 16 + at, d.NearWindow[level][dir]);
+            PutFloat(&out, 112 + at, d.MinDistance[level][dir]);
+            PutFloat(&out, 144 + at, d.MaxDistance[level][dir]);
+            PutFloat(&out, 176 + at, d.SpeedMph[level][dir]);
+            PutFloat(&out, 224 + at, d.FarWindow[level][dir]);
+            for (int side = 0; side < 2; side++)
+                out[208 + side * 8 + level * 2 + dir] = d.Enabled[side][level][dir] ? 1 : 0;
+        }
+    for (int t = 0; t < 8; t++)
+    {
+        PutFloat(&out, 48 + 4 * t, d.Intervals[t]);
+        PutFloat(&out, 80 + 4 * t, d.Jitters[t]);
+    }
+    return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The writers of the AI's data: the tuning table of chunk 0x34B00 (2784
-// bytes, laid out by byte offset, several regions sharing bytes) and the
-// route table file "RoutesToTake.bin".
+// bytes, laid out by byte offset, several regions sharing bytes), the route
+// table file "RoutesToTake.bin", and the AI's bytes of the road network's
+// pair records (traffic intersections) and keyed records (cross-traffic
+// emitters).
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +54,10 @@ struct AITuningDesc
     float PlayerStrength[4][4];   // [catch-up level][performance class]
     float CarCode[4];
     float SpawnRanges[9][2];      // (minimum, maximum) traffic spawn distances
+    // Per skill the three junction probabilities: skill 0's in the 12 bytes
+    // before the skill records, the others' over fields 23 to 25 of the
+    // record before.
+    float JunctionProbabilities[10][3];
     float SpeedVariationThreshold;
     float CatchUpPeriod;
     float CatchUpGapLimit;
@@ -61,6 +67,40 @@ struct AITuningDesc
 std::vector<uint8_t> WriteAITuningPayload(const AITuningDesc &desc);
 // The payload as chunk 0x34B00.
 void WriteAITuningChunk(ChunkWriter &w, const AITuningDesc &desc);
+
+// A traffic intersection (a 276-byte pair record): its kind (0 none, 1
+// yield, 2 two-way stop, 3 four-way stop, 4 traffic light), the two crossing
+// roads and on each the segment where the crossing lies; nobody holds it.
+struct TrafficIntersectionDesc
+{
+    int Kind;
+    int Roads[2];
+    int CrossingSegments[2];
+};
+
+std::vector<uint8_t> WriteTrafficIntersectionRecord(const TrafficIntersectionDesc &desc);
+
+// A cross-traffic emitter (a 264-byte keyed record): its road, per side the
+// segment it starts from (-1 none) and a lateral offset; per traffic level
+// (0..3) and direction the near and far window factors, the distance range
+// and the speed in mph; per side, level and direction whether it is
+// enabled; the 8 timer intervals with their jitters (seconds).
+struct CrossTrafficEmitterDesc
+{
+    int RoadId;
+    int SideSegments[2];
+    float SideOffsets[2];
+    float NearWindow[4][2];
+    float FarWindow[4][2];
+    float MinDistance[4][2];
+    float MaxDistance[4][2];
+    float SpeedMph[4][2];
+    bool Enabled[2][4][2];
+    float Intervals[8];
+    float Jitters[8];
+};
+
+std::vector<uint8_t> WriteCrossTrafficEmitterRecord(const CrossTrafficEmitterDesc &desc);
 
 // "RoutesToTake.bin": the count, then the road numbers.
 std::vector<uint8_t> WriteRouteTableFile(const std::vector<int32_t> &roads);

@@ -112,7 +112,7 @@ void CarDataWriter::WriteCarTypeChunk(ChunkWriter &w) const
         b.WriteU32(d.AltStockPaintKey);
         SkipTo(b, r, 2176);
         for (size_t k = 0; k < 12; k++)
-            b.WriteU8(k < d.SkinNumbers.size() ? d.SkinNumbers[k] : 0);
+            b.WriteU8(k == 10 && d.AlternativeLimits ? 1 : (k < d.SkinNumbers.size() ? d.SkinNumbers[k] : 0));
         b.WriteI32(d.AllowDummySkin ? 1 : 0);
         assert(b.Size() == r + recordSize);
     }

@@ -25,6 +25,7 @@ struct CarTypeDesc
     std::vector<uint8_t> PhysicsData; // the physics data block (CarPhysicsDataBytes); empty: zeros
     int FixedClass = 0;
     int TopSpeedBonus = 0;
+    bool AlternativeLimits = false;   // the byte at +2186 (the AI's car limits)
 };
 
 struct CarPartAttributeDesc

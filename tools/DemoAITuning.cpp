@@ -76,6 +76,14 @@ static const DemoSkillRow kSkills[10] = {
     {0.95f, 0.65f, 1.00f, 0.98f, 0.98f, 0.96f, {-0.15f, 0.15f}, {-10.0f, 0.0f, -10.0f, 0.0f}, 3.5f, 1.5f, 1.0f, 2.5f, 2.0f, 0.01f, 1, 1},
 };
 
+// Per skill the junction probabilities: a draw at or below the first takes a
+// type-1 link; at or below the second, or above the third, a type-0 link.
+static const float kJunctionProbabilities[10][3] = {
+    {0.25f, 0.55f, 0.95f}, {0.30f, 0.57f, 0.93f}, {0.35f, 0.59f, 0.91f}, {0.40f, 0.61f, 0.89f},
+    {0.45f, 0.63f, 0.87f}, {0.50f, 0.65f, 0.85f}, {0.55f, 0.67f, 0.83f}, {0.60f, 0.69f, 0.81f},
+    {0.65f, 0.71f, 0.79f}, {0.70f, 0.73f, 0.77f},
+};
+
 // Per driver class: a threshold and a switch.
 static const AIClassDesc kClasses[3] = {{1000, 1}, {2000, 1}, {3000, 0}};
 
@@ -133,6 +141,7 @@ AITuningDesc BuildDemoAITuning()
         d.Skills[s].NitrousGearMinusOne = r.NitrousGear;
         d.Skills[s].NitrousReserveSwitch = r.ReserveSwitch;
     }
+    std::memcpy(d.JunctionProbabilities, kJunctionProbabilities, sizeof(kJunctionProbabilities));
     std::memcpy(d.Classes, kClasses, sizeof(kClasses));
     std::memcpy(d.PlayerStrength, kPlayerStrength, sizeof(kPlayerStrength));
     std::memcpy(d.CarCode, kCarCode, sizeof(kCarCode));

@@ -400,6 +400,8 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(index));
         d.FixedClass = GetDemoFixedClass(index);
         d.TopSpeedBonus = GetDemoTopSpeedBonus(index);
+        // The muscle car brakes and corners by the AI's alternative limits.
+        d.AlternativeLimits = std::string(car.Name) == "MUSCLE";
         w.AddCarType(d);
     }
     AddDemoParts(w);

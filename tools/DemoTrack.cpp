@@ -9,6 +9,7 @@
 #include "world/sections/TopologySectionTable.h"
 #include "world/paths/TrackPathRecords.h"
 #include "world/events/WorldEvents.h"
+#include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/DemoRaceMarkers.h"
 #include "tools/ChunkWriter.h"
@@ -402,8 +403,6 @@ static std::vector<uint16_t> SceneryInstances(int section, int model)
     return indices;
 }
 
-static RoadNetworkDesc BuildRoadDesc();
-
 // The collision sections lie one after another in the stream file: one group
 // reads them with one request.
 static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<StreamingSectionDesc> &streaming)
@@ -466,7 +465,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteStreamingSectionChunk(w, streaming);
     WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
     // The region carries its roads: the track load builds them for each race.
-    WriteRoadChunks(w, BuildRoadDesc());
+    WriteRoadChunks(w, BuildDemoRoadNetwork());
     WriteDemoAttributeTables(w);
     WriteDemoRegionLighting(w);
     return w.Bytes().Bytes();
@@ -523,18 +522,137 @@ static RoadSegmentDesc CourseSegment(float s)
     seg.Length = 10.0f;
     seg.LeftHalfWidth = seg.RightHalfWidth = kRoadHalfWidth;
     seg.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-    seg.LaneOffsets = {-3.0f, 3.0f};
-    seg.LaneSpeeds = {30, 30};
+    // The racing lines, then two traffic lanes each way (slots 2, 3 and 6, 7),
+    // each lane to the right of its direction of travel.
+    seg.LaneOffsets = {-3.0f, 3.0f, 1.5f, 4.5f, 0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f};
+    seg.LaneSpeeds = {30, 30, 25, 22, 0, 0, 25, 22, 0, 0};
     return seg;
+}
+
+// The traffic crossings. Road 3, a service road, runs east across the side
+// road 26 units off the course; links 2 and 3 let traffic turn from each
+// road into the other there. The side road meets the course at a yield
+// (pair record 0: the course has way) and the service road stops for the
+// side road (pair record 1); each names its crossing segments. Emitters 1
+// and 2 send traffic in from the side road and the service road. The roads
+// with junctions are junction entries for route searches.
+static const uint32_t kDemoJunctionRoad = 0x2000000u;
+static const int kServiceRoad = 3;
+static const int kServiceCrossing = 2;   // the service road's segment at the crossing
+static const int kSideCrossing = 1;      // the side road's
+
+static CrossTrafficEmitterDesc DemoEmitter(int road, int first, int second, float speed)
+{
+    CrossTrafficEmitterDesc e = {};
+    e.RoadId = road;
+    e.SideSegments[0] = first;
+    e.SideSegments[1] = second;
+    e.SideOffsets[0] = -2.0f;
+    e.SideOffsets[1] = 2.0f;
+    for (int level = 0; level < 4; level++)
+        for (int dir = 0; dir < 2; dir++)
+        {
+            e.NearWindow[level][dir] = 1.5f;
+            e.FarWindow[level][dir] = 4.0f;
+            e.MinDistance[level][dir] = 30.0f + 10.0f * level;
+            e.MaxDistance[level][dir] = 80.0f + 20.0f * level;
+            e.SpeedMph[level][dir] = speed + 5.0f * dir;
+            // No traffic at level 0; the second side sends traffic one way only.
+            e.Enabled[0][level][dir] = level > 0;
+            e.Enabled[1][level][dir] = level > 0 && dir == 0;
+        }
+    for (int t = 0; t < 8; t++)
+    {
+        e.Intervals[t] = 4.0f + (float)t;
+        e.Jitters[t] = 1.0f;
+    }
+    return e;
+}
+
+static void AddDemoTrafficCrossings(RoadNetworkDesc *d)
+{
+    RoadDesc service = {kServiceRoad, 0, ROAD_ENABLED | kDemoJunctionRoad, "", {4000}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
+    const float y = GetDemoTrackPoint(60.0f, -kRoadHalfWidth - 20.0f).y;
+    for (int i = 0; i < 6; i++)
+    {
+        RoadSegmentDesc seg = CourseSegment(0.0f);
+        seg.Position = bVector3(415.0f + 10.0f * i, y, 0.0f);
+        seg.Direction = bVector2(1.0f, 0.0f);
+        seg.LeftHalfWidth = seg.RightHalfWidth = 4.0f;
+        seg.Permissions = SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD;
+        service.Segments.push_back(seg);
+    }
+    service.Segments[kServiceCrossing].PairRecord = 1;
+    service.Segments[kServiceCrossing].Links[0] = 3;
+    d->Roads.push_back(service);
+    for (RoadDesc &road : d->Roads)
+        if (road.Id == 0 || road.Id == 1)
+            road.Flags |= kDemoJunctionRoad;
+    d->Roads[0].Segments[6].PairRecord = 0;
+    d->Roads[1].Segments[0].PairRecord = 0;
+    d->Roads[1].Segments[kSideCrossing].PairRecord = 1;
+    d->Roads[1].Segments[kSideCrossing].Links[0] = 2;
+
+    d->Links.push_back({kServiceRoad, kServiceCrossing + 1, 1, kSideCrossing, LINK_NONE, LINK_NONE, 0});
+    d->Links.push_back({1, kSideCrossing + 1, kServiceRoad, kServiceCrossing, LINK_NONE, LINK_NONE, 0});
+
+    d->PairRecords.push_back({1, kServiceRoad});
+    d->PairRecordBytes.push_back(WriteTrafficIntersectionRecord({1, {0, 1}, {6, 0}}));
+    d->PairRecordBytes.push_back(WriteTrafficIntersectionRecord({2, {1, kServiceRoad}, {kSideCrossing, kServiceCrossing}}));
+
+    d->KeyedRecords.push_back(1);
+    d->KeyedRecords.push_back(kServiceRoad);
+    d->KeyedRecordBytes.push_back({});
+    d->KeyedRecordBytes.push_back(WriteCrossTrafficEmitterRecord(DemoEmitter(1, 2, 3, 25.0f)));
+    d->KeyedRecordBytes.push_back(WriteCrossTrafficEmitterRecord(DemoEmitter(kServiceRoad, 1, 4, 20.0f)));
+}
+
+// Road 4, a side road north of the top straight, at distance 520, with junctions of
+// every kind the route ahead reads: an optional link into it for cars going
+// round against the course, a forced turn through the intersection at its
+// mouth back onto the course, and a road end at its far end.
+static void AddDemoSideRoadJunctions(RoadNetworkDesc *d)
+{
+    const int road = (int)d->Roads.size(), firstLink = (int)d->Links.size(), pair = (int)d->PairRecords.size();
+    RoadDesc side = {road, 0, ROAD_ENABLED, "", {}, {}, {{1, 0, 0, 0}, {1, 0, 0, 0}}, {}};
+    side.RacingLineFlags[1][1] = 0;
+    for (int i = 0; i < 6; i++)
+    {
+        RoadSegmentDesc seg = CourseSegment(520.0f);
+        seg.Position = Point3(520.0f, -kRoadHalfWidth - 2.0f - 10.0f * i, 0.0f);
+        seg.Direction = bVector2(0.0f, 1.0f);
+        seg.LeftHalfWidth = seg.RightHalfWidth = 5.0f;
+        seg.Permissions =
+            SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD | SEGMENT_CLASS2_FORWARD;
+        seg.LaneOffsets = {0.0f, 0.0f, 2.5f, 0.0f, 0.0f, 0.0f, 2.5f, 0.0f, 0.0f, 0.0f};
+        seg.LaneSpeeds = {20, 20, 14, 0, 0, 0, 14, 0, 0, 0};
+        side.Segments.push_back(seg);
+    }
+    side.Segments[0].PairRecord = pair;
+    side.Segments[0].Links[0] = firstLink + 1;
+    side.Segments[5].Links[0] = firstLink + 2;
+    d->Roads.push_back(side);
+    RoadDesc &course = d->Roads[0];
+    course.Segments[52].Links[0] = firstLink;
+    course.Segments[52].PairRecord = pair;
+    const uint32_t against = LINK_DIRECTION | LINK_REVERSES;
+    d->Links.push_back({road, 0, 0, 52, LINK_NONE, LINK_NONE, against});
+    d->Links.push_back({0, 53, road, 0, LINK_CONNECTION, LINK_CONNECTION, against | LINK_PENDING});
+    d->Links.push_back({road, 5, road, 5, LINK_REVERSED, LINK_REVERSED, 0});
+    d->PairRecords.push_back({0, road});
+    // The side road yields to the course at its mouth.
+    d->PairRecordBytes.resize(pair);
+    d->PairRecordBytes.push_back(WriteTrafficIntersectionRecord({1, {0, road}, {52, 0}}));
 }
 
 // Road 0 is the course, a loop of 100 segments closed by link 0; road 1 a side
 // road leaving it at distance 60, closed in free roam; road 2 a short road of
-// the other kind.
-static RoadNetworkDesc BuildRoadDesc()
+// the other kind; road 3 the service road across the side road; road 4 the
+// side road of the junctions at distance 520.
+RoadNetworkDesc BuildDemoRoadNetwork()
 {
     RoadNetworkDesc d;
-    RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {0, 0, 0, 0}}, {}};
+    RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {1, 1, 0, 0}}, {}};
     for (int i = 0; i < 100; i++)
         course.Segments.push_back(CourseSegment(10.0f * i));
     course.Segments[99].Links[0] = 0;
@@ -567,6 +685,8 @@ static RoadNetworkDesc BuildRoadDesc()
     d.Links.push_back({1, 0, 0, 6, LINK_BLOCKED, LINK_CONNECTION, 0});
     d.PairRecords.push_back({0, 1});
     d.KeyedRecords.push_back(0);
+    AddDemoTrafficCrossings(&d);
+    AddDemoSideRoadJunctions(&d);
     return d;
 }
 

@@ -6,6 +6,7 @@
 // and the precull script.
 #include "base/bVector.h"
 #include "tools/DemoData.h"
+#include "tools/TrackDataWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ float FindDemoTrackDistance(const bVector2 &point, float guess);
 std::vector<bVector3> GetDemoStartPositions();
 // The drivable sections and their collision numbers.
 std::vector<int> GetDemoDrivableSections();
+// The road network of the region: the course, its side roads, the service
+// road crossing the side road, their links, intersections and emitters.
+struct RoadNetworkDesc;
+RoadNetworkDesc BuildDemoRoadNetwork();
 
 struct DemoTrigger
 {

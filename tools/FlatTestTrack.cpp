@@ -13,6 +13,26 @@
 #include <cmath>
 #include <cstring>
 
+RoadDesc MakeFlatTrackRoad(int id, bVector2 start, bVector2 direction, int segments, float length)
+{
+    RoadDesc road;
+    road.Id = id;
+    road.Kind = 0;
+    road.Flags = ROAD_ENABLED;
+    road.Lanes[0][0] = road.Lanes[1][0] = 1;
+    for (int i = 0; i < segments; i++)
+    {
+        RoadSegmentDesc s;
+        s.Position = bVector3(start.x + direction.x * length * (float)i, start.y + direction.y * length * (float)i, 0.0f);
+        s.Direction = direction;
+        s.Length = length;
+        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
+        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
+        road.Segments.push_back(s);
+    }
+    return road;
+}
+
 std::vector<uint8_t> BuildFlatTrackRegion(const FlatTrackDesc &desc)
 {
     const float h = desc.HalfSize;

@@ -40,6 +40,11 @@ struct FlatTrackDesc
     float RouteLength = 0.0f;   // in whole nodes of 100; 0: no path data
 };
 
+// A straight road of segments of the length along a unit direction from a
+// start point, 5 m to each side, enabled, open forward to every driving class
+// and with a traffic lane each way.
+RoadDesc MakeFlatTrackRoad(int id, bVector2 start, bVector2 direction, int segments, float length = 10.0f);
+
 // The chunk trees of the track, in loading order; the collision section is a
 // tree of its own so that it can go and come back like a streamed section.
 std::vector<uint8_t> BuildFlatTrackRegion(const FlatTrackDesc &desc);

@@ -694,7 +694,8 @@ void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d)
         r.Flags = road.Flags;
         for (int dir = 0; dir < 2; dir++)
         {
-            r.LaneState[dir].Value = 1;
+            r.LaneState[dir].Keep = road.RacingLineFlags[dir][0];
+            r.LaneState[dir].Value = road.RacingLineFlags[dir][1];
             r.LaneState[dir].Limit = 999.0f;
         }
         std::memcpy(r.LanesDirection0, road.Lanes[0], 4);
@@ -722,19 +723,23 @@ void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d)
     w.EndChunk();
 
     std::vector<RoadPairRecord> pairs;
-    for (const std::pair<int, int> &p : d.PairRecords)
+    for (size_t i = 0; i < d.PairRecords.size(); i++)
     {
         RoadPairRecord r = Zeroed<RoadPairRecord>();
-        r.RoadA = (int16_t)p.first;
-        r.RoadB = (int16_t)p.second;
+        if (i < d.PairRecordBytes.size())
+            std::memcpy(&r, d.PairRecordBytes[i].data(), std::min(d.PairRecordBytes[i].size(), sizeof(r)));
+        r.RoadA = (int16_t)d.PairRecords[i].first;
+        r.RoadB = (int16_t)d.PairRecords[i].second;
         pairs.push_back(r);
     }
     WriteRecordChunk(w, BCHUNK_ROAD_PAIRS, pairs, 4);
     std::vector<RoadKeyedRecord> keyed;
-    for (int id : d.KeyedRecords)
+    for (size_t i = 0; i < d.KeyedRecords.size(); i++)
     {
         RoadKeyedRecord r = Zeroed<RoadKeyedRecord>();
-        r.RoadId = id;
+        if (i < d.KeyedRecordBytes.size())
+            std::memcpy(&r, d.KeyedRecordBytes[i].data(), std::min(d.KeyedRecordBytes[i].size(), sizeof(r)));
+        r.RoadId = d.KeyedRecords[i];
         keyed.push_back(r);
     }
     WriteRecordChunk(w, BCHUNK_ROAD_KEYED, keyed, 4);

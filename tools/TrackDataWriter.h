@@ -220,8 +220,11 @@ struct RoadDesc
     std::string PathKey;
     std::vector<int> ClosedRouteKeys;
     std::vector<int> OpenRouteKeys;
-    uint8_t Lanes[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};  // [direction][lane]
+    uint8_t Lanes[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};  // [direction][lane]: lane slots 2..5, 6..9
     std::vector<RoadSegmentDesc> Segments;
+    // The two bytes of each direction's lane state, the racing line's flag pair
+    // of that direction (Road::IsLaneSlotPresent): {keep, value}.
+    uint8_t RacingLineFlags[2][2] = {{0, 1}, {0, 1}};
 };
 
 struct RoadLinkDesc
@@ -237,6 +240,11 @@ struct RoadNetworkDesc
     std::vector<RoadLinkDesc> Links;
     std::vector<std::pair<int, int>> PairRecords;  // road ids
     std::vector<int> KeyedRecords;                  // road ids
+    // The whole bytes of records, by index, as tools/AIDataWriter writes the
+    // AI's fields; the road ids above are written over them. Records beyond
+    // these are zero but for their ids.
+    std::vector<std::vector<uint8_t>> PairRecordBytes;
+    std::vector<std::vector<uint8_t>> KeyedRecordBytes;
 };
 
 void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d);

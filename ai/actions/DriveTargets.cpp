@@ -7,6 +7,8 @@
 #include "race/world/Car.h"
 
 static const float kMinimumLookAhead = 125.0f;
+// The road point the target starts at lies at least this far ahead of the car.
+static const float kRoadPointTolerance = 0.1f;
 
 float LookAheadDistance(Car *car)
 {
@@ -25,8 +27,33 @@ void BuildHeadingTarget(DriveTarget *target, Car *car)
                         car->Body.heading);
 }
 
-// STAND-IN: the road points hold no points, so nothing is appended; the drive-target issue walks them at the offset.
-void BuildRoadTarget(DriveTarget *target, Car *, const FuturePoints &, float, float, float)
+// The car as a first point is tested against it: its position and its
+// direction of motion (its forward vector while slower than 1 m/s).
+static DriveTargetCar TargetCar(Car *car)
+{
+    const CarState &body = car->Body;
+    return {body.position, body.speed >= 1.0f ? body.velocity : car->GetForwardVector()};
+}
+
+void BuildRoadTarget(DriveTarget *target, Car *car, const FuturePoints &points, float from, float to, float rate)
 {
     target->RestartEmpty();
+    if (car == nullptr || points.GetCount() == 0) return;
+    const int line = GetRouteLine(car);
+    const int index = GetFutureLineIndex(line);
+    const int start = points.FindNearest(car->Body.position, FUTURE_FIND_AHEAD, line, 0, kRoadPointTolerance);
+    if (start < 0) return;
+    const DriveTargetCar at = TargetCar(car);
+    float lateral = from;
+    for (int i = start; i < points.GetCount() && target->Count < DRIVE_TARGET_MAX_POINTS; i++)
+    {
+        const FuturePoint *p = points.GetPoint(i);
+        const float step = rate * p->DistanceFromPrevious();
+        lateral = lateral < to ? bMin(lateral + step, to) : bMax(lateral - step, to);
+        const float left = index >= 0 ? p->LeftRooms[index] : 0.0f;
+        const float right = index >= 0 ? p->RightRooms[index] : 0.0f;
+        lateral = bMin(bMax(lateral, left), right);
+        const bVector3 position = FuturePoints::PositionOnLine(p, p->RouteDistance, lateral, line);
+        target->AddPoint(position, (uint16_t)p->RoadIndex, (uint16_t)p->SegmentIndex, line, true, &at);
+    }
 }

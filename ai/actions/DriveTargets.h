@@ -12,6 +12,7 @@ float LookAheadDistance(Car *car);
 void BuildCarTarget(DriveTarget *target, Car *car);
 // A straight target over the look-ahead distance along the car's heading.
 void BuildHeadingTarget(DriveTarget *target, Car *car);
-// The target along the road points from the car's point on: the lateral
-// offset moves from `from` toward `to` by at most rate x each point's spacing.
+// The target along the road points from the first point ahead of the car on:
+// the lateral offset from the car's line moves from `from` toward `to` by at
+// most rate x each point's spacing, held within the line's room there.
 void BuildRoadTarget(DriveTarget *target, Car *car, const FuturePoints &points, float from, float to, float rate);

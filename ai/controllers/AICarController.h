@@ -11,4 +11,7 @@ class AICarController : public NullController
 
     // Holds the car: no gas, full brake.
     void Update(float dt) override;
+    // Without a goal the route keeps to its roads and remembers its choices
+    // at every junction.
+    bool RemembersDecisions(RoadLink *) override { return true; }
 };

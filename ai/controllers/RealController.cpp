@@ -9,7 +9,6 @@
 #include "control/CarMover.h"
 #include "control/DriveTarget.h"
 #include "base/SnapshotStream.h"
-#include "base/bAngle.h"
 #include "base/bMath.h"
 #include "race/world/Car.h"
 #include "race/rules/Race.h"
@@ -18,7 +17,6 @@
 #include "world/roads/RoadNetwork.h"
 #include "world/paths/TrackPathManager.h"
 
-static const uint32_t kDecisionsUnused = ~(uint32_t)(DECISION_IN_USE | DECISION_WRITTEN);
 // More than 135 degrees between the car's heading and its direction of travel;
 // a heading at 135 degrees whose unit vector rounds a little long still counts
 // as 135.
@@ -27,6 +25,8 @@ static const float kTurnedAround = -0.707108f;
 static const float kHeadingByVelocityMph = 10.0f;
 static const float kJunctionReach = 300.0f;
 static const float kRoadPointsMinimum = 125.0f;
+// How far the car may lie behind the first road point and still be on them.
+static const float kBehindRoadPoints = 50.0f;
 static const float kRouteEndDistance = 30.0f;
 static const float kRouteEndHeight = 4.0f;
 static const float kStraightTargetSpeed = 10.0f;
@@ -142,8 +142,7 @@ void RealController::CheckTurnAround()
     bNormalize2D(&travel, GetSegmentTravelDirection(CurrentSegment, TravelDirection != 0));
     if (bDot2D(heading, travel) >= kTurnedAround) return;
     RoadPoints.Clear();
-    for (uint32_t &d : Decisions)
-        d &= kDecisionsUnused;
+    ForgetLinkChoices();
     TravelDirection = TravelDirection ? 0 : 1;
 }
 
@@ -200,8 +199,23 @@ void RealController::SnapAtJunction()
         return;
     CurrentSegment = onto;
     RoadPoints.Clear();
-    for (uint32_t &d : Decisions)
-        d &= kDecisionsUnused;
+    ForgetLinkChoices();
+}
+
+// The car's place on a list of road points: the point nearest the car's
+// route distance there, when that distance lies from 50 m before the first
+// point to the last and the car is at most the tolerance outside the road at
+// that point; -1 otherwise.
+static int MeasureCar(const FuturePoints &points, const bVector3 &position, int line, float tolerance)
+{
+    float distance = 0.0f, lateral = 0.0f;
+    if (points.RouteQuery(position, &distance, &lateral, line) < 0) return -1;
+    const int at = points.FindByRouteDistance(distance, 0, 0, 0.0f);
+    const RoadSegment *segment = points.GetSegment(at);
+    if (segment == nullptr || distance < points.GetPoint(0)->RouteDistance - kBehindRoadPoints ||
+        distance > points.GetLast()->RouteDistance)
+        return -1;
+    return GetSegmentOutsideDistance(segment, position, !points.IsReversed(at)) <= tolerance ? at : -1;
 }
 
 // Follows the car along its road points; a car that left them is re-snapped.
@@ -209,11 +223,8 @@ void RealController::SnapAtJunction()
 void RealController::TrackRoadPoints()
 {
     const bVector3 &position = Owner->Body.position;
-    float distance = 0.0f;
-    const int at = RoadPoints.GetCount() > 0
-                       ? RoadPoints.MeasureCar(position, 0, Owner->GetHalfWidth(), &distance)
-                       : -1;
-    if (at >= 0 && RoadPoints.GetSegment(at) != nullptr)
+    const int at = RoadPoints.GetCount() > 0 ? MeasureCar(RoadPoints, position, GetLane(), Owner->GetHalfWidth()) : -1;
+    if (at >= 0)
     {
         CurrentSegment = RoadPoints.GetSegment(at);
         for (int i = 0; i <= at; i++)
@@ -226,7 +237,8 @@ void RealController::TrackRoadPoints()
         RoadPoints.Clear();
     }
     if (CurrentSegment != nullptr)
-        RoadPoints.Extend(this, CurrentSegment, bMax(GetLookAheadTime() * Owner->Body.speed, kRoadPointsMinimum));
+        RoadPoints.UpdateRoute(Owner, at, CurrentSegment, TravelDirection == 0,
+                               bMax(GetLookAheadTime() * Owner->Body.speed, kRoadPointsMinimum));
     else
         RoadPoints.Clear();
 }
@@ -249,14 +261,13 @@ void RealController::UpdateNavigationRoute()
         RouteSegment = nullptr;
         return;
     }
+    int routeAt = -1;
     if (RouteState == ROUTE_STATE_LOST)
         RouteSegment = nullptr;
     else
     {
-        float distance = 0.0f;
-        const bool onPoints = RoutePoints.GetCount() > 0 &&
-                              RoutePoints.MeasureCar(position, 0, Owner->GetHalfWidth(), &distance) >= 0;
-        if (!onPoints)
+        routeAt = RoutePoints.GetCount() > 0 ? MeasureCar(RoutePoints, position, GetLane(), Owner->GetHalfWidth()) : -1;
+        if (routeAt < 0)
         {
             int direction = 1;
             RouteSegment = FollowRoute(&Route, position, ROUTE_TRAVEL_HUMAN, &direction);
@@ -266,16 +277,11 @@ void RealController::UpdateNavigationRoute()
     }
     if (RouteSegment != nullptr)
     {
-        RoutePoints.Extend(this, RouteSegment, GetNavigationLookAhead(body.speed));
+        RoutePoints.UpdateRoute(Owner, routeAt, RouteSegment, RouteDirection == 0, GetNavigationLookAhead(body.speed));
         RouteState = ROUTE_STATE_FOLLOWING;
         return;
     }
-    const int driverKind = Owner->GetDriverKind();
-    const int travel = driverKind == DRIVER_KIND_HUMAN     ? ROUTE_TRAVEL_HUMAN
-                       : driverKind == DRIVER_KIND_TRAFFIC ? ROUTE_TRAVEL_TRAFFIC
-                                                           : ROUTE_TRAVEL_AI;
-    const bVector2 heading(bCos(body.heading), bSin(body.heading));
-    ThePathfinder.Request(position, heading, Route.Target, travel, 1, Owner);
+    RequestRouteForCar(Owner, Route.Target);
     RoutePoints.Clear();
 }
 
@@ -289,7 +295,7 @@ void RealController::HandDriveTarget(float dt)
     if (RoadPoints.GetCount() > 0)
     {
         float distance = 0.0f, lateral = 0.0f;
-        RoadPoints.RouteQuery(body.position, 0, &distance, &lateral);
+        RoadPoints.RouteQuery(body.position, &distance, &lateral, GetLane());
         float sample = 0.0f;
         if (CurrentSegment == MeasuredSegment && dt > 0.0001f)
             sample = (distance - LastAlong) / dt;

@@ -37,7 +37,8 @@ class RealController : public TrackedController
     void OnRaceStateChanged(int newState, int oldState) override;
     int GetLane() override;
     void *GetFuturePoints() override { return &RoadPoints; }
-    bool IsRacer() override { return true; }
+    // The route keeps no points behind the player's car.
+    bool IsRacer() override { return false; }
     bool MustTakeConnection(RoadLink *connection) override;
     void OnRouteFound(int status, void *route) override;
     bool WantsConnection(RoadLink *connection) override;

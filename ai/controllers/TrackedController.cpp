@@ -1,5 +1,6 @@
 #include "ai/controllers/TrackedController.h"
 
+#include "ai/goals/Pathfinder.h"
 #include "ai/route/NearestRoadSegment.h"
 #include "ai/drivers/NullDriver.h"
 #include "ai/route/RoadSegmentGeometry.h"
@@ -13,11 +14,15 @@ static const float kTrackPeriod = 0.1f;
 // How far the car may stray from the road it is on before the search goes global.
 static const float kKeepRoadMargin = 5.0f;
 static const float kKeepRoadSearch = 50.0f;
-static const uint32_t kDecisionsUnused = ~(uint32_t)(DECISION_IN_USE | DECISION_WRITTEN);
 
 TrackedController::TrackedController(Car *owner)
     : CarController(owner), TrackTimer(0.0f), Acceleration(0.0f), LastSpeed(0.0f)
 {
+}
+
+TrackedController::~TrackedController()
+{
+    ThePathfinder.Forget(Owner);
 }
 
 float TrackedController::GetCarSpeed() const
@@ -58,8 +63,7 @@ float TrackedController::GetDistanceOutsideRoad()
 
 void TrackedController::ResnapRoadSegment(bool strict)
 {
-    for (uint32_t &d : Decisions)
-        d &= kDecisionsUnused;
+    ForgetLinkChoices();
     if (Owner == nullptr) return;
     const bVector3 &position = Owner->Body.position;
     const float raceDistance = Owner->RoadPosition.Distance;

@@ -10,6 +10,8 @@ class TrackedController : public CarController
 {
   public:
     explicit TrackedController(Car *owner);
+    // A route request the car still waits for is dropped with it.
+    ~TrackedController() override;
 
     // Block "TrackedController": the block "CarController", then the track
     // timer, the acceleration and the last speed.

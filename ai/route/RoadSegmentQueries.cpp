@@ -1,13 +1,13 @@
 #include "ai/route/RoadSegmentQueries.h"
 
+#include "ai/traffic/TrafficIntersection.h"
+#include "ai/route/RoadSegmentGeometry.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/WorldLinks.h"
 
-// STAND-IN: the AI's road following replaces these least readings of the segments.
 void GetRoadSegmentEndDirection(const RoadSegment *segment, bVector2 *direction)
 {
-    const RoadSegment *next = segment->GetAdjacentSegment(true);
-    *direction = (next != nullptr ? next : segment)->GetDirection();
+    *direction = GetSegmentEndDirection(segment);
 }
 
 float GetRoadSegmentEndGrade(const RoadSegment *segment)
@@ -18,15 +18,12 @@ float GetRoadSegmentEndGrade(const RoadSegment *segment)
 
 float GetRoadSegmentOtherLength(const RoadSegment *segment)
 {
-    const RoadSegment *previous = segment->GetPrevious();
-    return (previous != nullptr ? previous : segment)->GetLengthUnits();
+    return GetSegmentPreviousLength(segment);
 }
 
 bool IsRoadPairRecordActive(const RoadPairRecord *record)
 {
-    const Road *a = TheRoadNetwork.GetRoad(record->RoadA);
-    const Road *b = TheRoadNetwork.GetRoad(record->RoadB);
-    return a != nullptr && b != nullptr && a->IsEnabled() && b->IsEnabled();
+    return reinterpret_cast<const TrafficIntersection *>(record)->IsActive();
 }
 
 void InstallAIWorldLinks()

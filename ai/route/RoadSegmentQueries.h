@@ -6,8 +6,9 @@ struct bVector2;
 struct RoadSegment;
 struct RoadPairRecord;
 
-// Unit 2-D direction at a segment's end: the next segment's direction, or the
-// segment's own at the last segment of a road.
+// The direction a car travelling against the segment leaves its start in: the
+// negated direction of the previous segment of the road (of the segment itself
+// when it is the first).
 void GetRoadSegmentEndDirection(const RoadSegment *segment, bVector2 *direction);
 // Minus the grade of the previous segment (its own for the first), per unit.
 float GetRoadSegmentEndGrade(const RoadSegment *segment);

@@ -1,9 +1,11 @@
 // What the AI's tests share: the race's test world with the AI's own
-// controllers registered, and a flat road network for the road-following
-// cases.
+// controllers registered, its pools and its reading of the road segments, and
+// a flat road network for the road-following cases.
 #pragma once
 
+#include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
@@ -18,22 +20,7 @@ namespace aitest
 // leaves a road its links lead along.
 inline RoadDesc StraightRoad(int id, bVector2 start, bVector2 direction, int segments, float length = 10.0f)
 {
-    RoadDesc road;
-    road.Id = id;
-    road.Kind = 0;
-    road.Flags = 0x40;
-    road.Lanes[0][0] = road.Lanes[1][0] = 1;
-    for (int i = 0; i < segments; i++)
-    {
-        RoadSegmentDesc s;
-        s.Position = bVector3(start.x + direction.x * length * (float)i, start.y + direction.y * length * (float)i, 0.0f);
-        s.Direction = direction;
-        s.Length = length;
-        s.LeftHalfWidth = s.RightHalfWidth = 5.0f;
-        s.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-        road.Segments.push_back(s);
-    }
-    return road;
+    return MakeFlatTrackRoad(id, start, direction, segments, length);
 }
 
 class AITest : public racetest::RaceTest
@@ -43,6 +30,8 @@ class AITest : public racetest::RaceTest
     {
         racetest::RaceTest::SetUp();
         RegisterCarControllers();
+        InstallAIWorldLinks();
+        CreateAIPools();
         TheRaceParameters.SetDefaults();
         TheRaceParameters.GameMode = RACE_MODE_RACE;
         new Race;
@@ -53,6 +42,7 @@ class AITest : public racetest::RaceTest
     void TearDown() override
     {
         racetest::RaceTest::TearDown();
+        DeleteAIPools();
         TheRaceParameters.SetDefaults();
         delete TheRace;
     }

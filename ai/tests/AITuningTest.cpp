@@ -165,3 +165,40 @@ TEST(AITuning, LookupTablesOverTheTableValues)
 }
 
 } // namespace
+
+TEST(AITuning, JunctionProbabilitiesLieBeforeEachSkillsRecord)
+{
+    AITuningDesc desc = BuildDemoAITuning();
+    for (int skill = 0; skill < 10; skill++)
+        for (int k = 0; k < 3; k++)
+            desc.JunctionProbabilities[skill][k] = (float)(skill * 10 + k) / 100.0f;
+    TestChunk tuning(BCHUNK_AI_TUNING, WriteAITuningPayload(desc));
+    float p = -1.0f;
+    EXPECT_FALSE(GetAIJunctionProbability(0, 0, &p)) << "no table loaded";
+    ASSERT_EQ(LoadAITuning(tuning.Chunk()), 1);
+    const struct
+    {
+        int Skill, Index, Offset;
+        float Expected;
+    } cases[] = {
+        {0, 0, 1316, 0.00f},             // the 12 bytes before the skill records
+        {0, 2, 1324, 0.02f},
+        {1, 1, 1328 + 92 + 4, 0.11f},    // field 24 of skill 0's record
+        {9, 2, 1328 + 104 * 8 + 100, 0.92f},
+        {-3, 1, 1320, 0.01f},            // negative skills read skill 0's
+    };
+    for (const auto &c : cases)
+    {
+        ASSERT_TRUE(GetAIJunctionProbability(c.Skill, c.Index, &p)) << c.Skill;
+        EXPECT_FLOAT_EQ(p, c.Expected) << c.Skill << " " << c.Index;
+        EXPECT_FLOAT_EQ(FloatAt(GetAITuningTable(), c.Offset), c.Expected);
+    }
+    EXPECT_FALSE(GetAIJunctionProbability(10, 0, &p));
+    EXPECT_FALSE(GetAIJunctionProbability(3, 3, &p));
+    EXPECT_FALSE(GetAIJunctionProbability(3, -1, &p));
+    // Skill 9's record keeps its own last fields for the class entries.
+    int32_t threshold;
+    std::memcpy(&threshold, GetAITuningTable() + 2356, 4);
+    EXPECT_EQ(threshold, desc.Classes[0].Threshold);
+    EXPECT_EQ(UnloadAITuning(tuning.Chunk()), 1);
+}

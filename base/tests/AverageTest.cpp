@@ -149,7 +149,11 @@ TEST(AverageSnapshot, HashModeIsStableAndSensitive)
 
 TEST(PidError, UpdateAndSnapshot)
 {
-    PidError pid(4);
+    PidError pid(4, 3, 30.0f);
+    EXPECT_EQ(pid.Dt.Capacity, 4);
+    EXPECT_EQ(pid.Integral.Capacity, 4);
+    EXPECT_EQ(pid.Derivative.Capacity, 3);
+    EXPECT_EQ(pid.Constant, 30.0f);
     pid.Update(2.0f, 0.5f, false, false);
     pid.Update(4.0f, 0.5f, false, false);
     EXPECT_FLOAT_EQ(pid.Current, 4.0f);
@@ -160,16 +164,20 @@ TEST(PidError, UpdateAndSnapshot)
     EXPECT_FLOAT_EQ(pid.Integral.Samples[2], 0.0f);
     EXPECT_FLOAT_EQ(pid.Derivative.Samples[2], 0.0f);
     pid.Update(6.0f, 0.0f, false, false); // a zero step records no infinite rate
-    EXPECT_FLOAT_EQ(pid.Derivative.Samples[3], 0.0f);
+    EXPECT_FLOAT_EQ(pid.Derivative.Samples[0], 0.0f);
+    pid.Update(9.0f, -0.5f, false, false); // nor does a step back in time record a rate
+    EXPECT_FLOAT_EQ(pid.Derivative.Samples[1], 0.0f);
+    EXPECT_FLOAT_EQ(pid.Derivative.Sum, 0.0f);
 
     SnapshotStream s;
     s.Start(SNAPSHOT_WRITE);
     ASSERT_TRUE(pid.Serialize(&s));
-    PidError copy(4);
+    PidError copy(4, 3, 0.0f);
     s.Finish();
     s.Start(SNAPSHOT_READ);
     ASSERT_TRUE(copy.Serialize(&s));
-    EXPECT_FLOAT_EQ(copy.Current, 6.0f);
+    EXPECT_FLOAT_EQ(copy.Current, 9.0f);
+    EXPECT_EQ(copy.Constant, 30.0f);
     EXPECT_FLOAT_EQ(copy.Integral.Sum, pid.Integral.Sum);
 
     pid.ResetBoth(1.0f);

@@ -42,6 +42,9 @@ struct CarTypeInfo
 
     // True when the file name is set and the file exists.
     bool HasFile() const;
+    // The alternative-table flag, the byte at +2186 (among the skin-number
+    // bytes): the AI reads the other row of its car limits for the type.
+    bool HasAlternativeLimits() const { return SkinNumbers[10] != 0; }
 
     // A skin number for a new car of this type, drawn with the caller's seed word (the shared
     // seed when null).

@@ -306,6 +306,7 @@ void RaceCoordinator::GoToPostRace()
 void RaceCoordinator::End()
 {
     gRaceSceneLinks.StopScene();
+    gRaceAILinks.CancelRouteService();
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->LeaveRace();
     AcidActiveGroupList::ReleaseAll();
     RaceSessionDestroy();

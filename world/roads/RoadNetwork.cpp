@@ -207,6 +207,17 @@ bool Road::HasAnyLanes() const
     return HasLanes(0) || HasLanes(1);
 }
 
+bool Road::IsLaneSlotPresent(int slot) const
+{
+    if (slot == 0 || slot == 1)
+        return LaneState[slot].Keep != 0 || LaneState[slot].Value != 0;
+    if (slot >= 2 && slot <= 5)
+        return LanesDirection0[slot - 2] != 0;
+    if (slot >= 6 && slot <= 9)
+        return LanesDirection1[slot - 6] != 0;
+    return false;
+}
+
 bool Road::ContainsTrackDistance(float d) const
 {
     if (LowestDistance > HighestDistance)

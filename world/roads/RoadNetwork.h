@@ -186,6 +186,13 @@ struct Road
 
     bool HasLanes(int direction) const;
     bool HasAnyLanes() const;
+    // Whether one of a segment's ten lane slots exists on this road, for the
+    // AI's lines: slot 0 (the racing line along the segments) while either
+    // byte of the lane state of direction 0 (+116, +117) is set, slot 1 (the
+    // racing line against them) likewise with direction 1 (+124, +125), slots
+    // 2..5 by the lane bytes of direction 0 (+136) and 6..9 by those of
+    // direction 1 (+132); false for any other slot.
+    bool IsLaneSlotPresent(int slot) const;
     bool ContainsTrackDistance(float d) const;
     float TrackSpan() const;
     float SpanFraction(float d) const;

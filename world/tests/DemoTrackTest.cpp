@@ -102,7 +102,7 @@ TEST_F(DemoTrackTest, EveryRegionAndSectionChunkIsTaken)
     EXPECT_EQ(Numbers, (std::vector<int>{101, 102, 103, 104, 111, 112, 113, 114}));
     EXPECT_EQ(TheVisibleSectionManager.DrivableSections.Count, 4);
     EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 4);
-    EXPECT_EQ(TheRoadNetwork.TotalRoads, 3);
+    EXPECT_EQ(TheRoadNetwork.TotalRoads, 5);
     EXPECT_EQ(TheTrackPathManager.NodeCount, 8);
     EXPECT_EQ(TheTrackPathManager.ZoneCount, 2);
     EXPECT_NE(TheTrackPathManager.FindNextZoneOfTypes(nullptr, 0xE000, nullptr), nullptr);

@@ -10,6 +10,7 @@
 #include "world/roads/RoadNetwork.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace aitest
 {
@@ -67,15 +68,61 @@ TEST_F(RealControllerTest, MoreThan135DegreesOffTheRoadTurnsTheTravelDirectionAr
 
     // Below 10 mph the car's forward vector counts, not its motion.
     Controller->TravelDirection = 1;
+    Controller->RoadPoints.Clear();
     Drive(180.0f, 4.0f);
     Controller->Update(1.0f / 60.0f);
     EXPECT_EQ(Controller->TravelDirection, 1);
 }
 
-TEST_F(RealControllerTest, TheDriverGetsAStraightTargetAlongTheMotionOrTheHeading)
+TEST_F(RealControllerTest, AtSpeedTheDriverFollowsTheRoadPointsAtTheCarsOffset)
+{
+    // Slow: a straight target along the motion over 125 m.
+    Drive(90.0f, 5.0f);
+    Controller->Update(1.0f / 60.0f);
+    const DriveTarget &slow = TheCar->Driver->Target;
+    ASSERT_EQ(slow.Count, 5);
+    EXPECT_NEAR(slow.Points[4].y - slow.Points[0].y, 100.0f, 1e-3f);
+
+    // At speed: along the road, 2 m right of the racing line where the car is.
+    MoveBody(TheCar, bVector3(3.0f, -2.0f, 0.0f), bVector3(20.0f, 0.0f, 0.0f));
+    Controller->Update(1.0f / 60.0f);
+    EXPECT_GE(Controller->RoadPoints.GetCount(), 10);
+    EXPECT_GE(Controller->RoadPoints.GetLast()->RouteDistance, 125.0f) << "over max(2 x speed, 125 m)";
+    const DriveTarget &fast = TheCar->Driver->Target;
+    ASSERT_GE(fast.Count, 10);
+    for (int i = 0; i < fast.Count; i++)
+    {
+        EXPECT_NEAR(fast.Points[i].y, -2.0f, 1e-3f) << i;
+        EXPECT_EQ(fast.RoadNumbers[i], 1) << i;
+        EXPECT_EQ(fast.LaneCodes[i], 0) << i;
+        if (i > 0)
+        {
+            EXPECT_NEAR(fast.Points[i].x - fast.Points[i - 1].x, 10.0f, 1e-3f) << i;
+        }
+    }
+    EXPECT_GT(fast.Points[0].x, 3.0f) << "from the first point ahead of the car";
+}
+
+// Off every road the player's car has no road points: its target runs
+// straight along its heading when slow and along its motion at speed.
+class RealControllerOffRoadTest : public RealControllerTest
+{
+  protected:
+    void SetUp() override
+    {
+        AITest::SetUp();
+        TheCar = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_REAL);
+        GetWorld()->RebuildCarArray();
+        Controller = static_cast<RealController *>(TheCar->Controller);
+    }
+};
+
+TEST_F(RealControllerOffRoadTest, TheDriverGetsAStraightTargetAlongTheMotionOrTheHeading)
 {
     Drive(90.0f, 5.0f);
     Controller->Update(1.0f / 60.0f);
+    EXPECT_EQ(Controller->CurrentSegment, nullptr);
+    EXPECT_EQ(Controller->RoadPoints.GetCount(), 0);
     const DriveTarget &slow = TheCar->Driver->Target;
     ASSERT_EQ(slow.Count, 5);
     EXPECT_NEAR(slow.Points[4].x - slow.Points[0].x, 100.0f, 1e-3f) << "along the heading, 125 m";
@@ -116,7 +163,7 @@ TEST_F(RealControllerTest, ARouteTargetWithin30MetresEndsTheRoute)
     Controller->Update(1.0f / 60.0f);
     ASSERT_TRUE(ThePathfinder.IsBusy());
     EXPECT_EQ(ThePathfinder.GetRequester(), TheCar);
-    EXPECT_EQ(ThePathfinder.Current.TravelKind, ROUTE_TRAVEL_HUMAN);
+    EXPECT_EQ(ThePathfinder.Mode, ROUTE_TRAVEL_HUMAN);
     ThePathfinder.Cancel();
     EXPECT_EQ(Controller->RouteState, ROUTE_STATE_NONE) << "told by the cancel";
 }
@@ -172,8 +219,11 @@ TEST_F(RealControllerTest, TheMoverFollowsTheTrackAndTheHold)
     EXPECT_EQ(Controller->GetLane(), 0);
 }
 
-TEST_F(RealControllerTest, TheSnapshotBlockNestsTheTrackedBlock)
+TEST_F(RealControllerTest, TheSnapshotBlockNestsTheTrackedBlockAndCarriesTheRoadPoints)
 {
+    Drive(0.0f, 20.0f);
+    Controller->Update(1.0f / 60.0f);
+    ASSERT_GE(Controller->RoadPoints.GetCount(), 10);
     Controller->MeasuredSegment = Controller->CurrentSegment;
     Controller->LastAlong = 12.5f;
     Controller->ProgressSpeed = 9.0f;
@@ -191,6 +241,26 @@ TEST_F(RealControllerTest, TheSnapshotBlockNestsTheTrackedBlock)
     EXPECT_EQ(back.LastAlong, 12.5f);
     EXPECT_EQ(back.ProgressSpeed, 9.0f);
     EXPECT_EQ(back.TrackTimer, 0.07f);
+    const FuturePoints &a = Controller->RoadPoints, &b = back.RoadPoints;
+    ASSERT_EQ(b.GetCount(), a.GetCount());
+    EXPECT_EQ(b.CurrentIndex, a.CurrentIndex);
+    for (int i = 0; i < a.GetCount(); i++)
+    {
+        EXPECT_EQ(b.GetSegment(i), a.GetSegment(i)) << i;
+        EXPECT_EQ(b.Points[i]->RouteDistance, a.Points[i]->RouteDistance) << i;
+        EXPECT_EQ(b.Points[i]->SpeedCaps[0], a.Points[i]->SpeedCaps[0]) << i;
+        EXPECT_EQ(b.Points[i]->LeftRooms[2], a.Points[i]->LeftRooms[2]) << i;
+    }
+    // The hash of the two reads the same.
+    SnapshotStream h1, h2;
+    h1.Start(SNAPSHOT_HASH);
+    Controller->RoadPoints.Snapshot(&h1);
+    h1.Finish();
+    h2.Start(SNAPSHOT_HASH);
+    back.RoadPoints.Snapshot(&h2);
+    h2.Finish();
+    ASSERT_EQ(h1.Size, h2.Size);
+    EXPECT_EQ(std::memcmp(h1.Data, h2.Data, h1.Size), 0);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // A human's car on the demo circuit, under the player's controller and driver
 // on the full physics of a demo car, driven by a scripted gamepad through the
-// joystick event pump: it completes a lap, and a second run gives the same
-// world hash every frame.
+// joystick event pump: it completes a lap with its road points laid over the
+// look-ahead and its drive target along them at its offset, and a second run
+// gives the same world hash every frame.
 #include "ai/tests/ScriptedPad.h"
 
+#include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
+#include "ai/controllers/RealController.h"
+#include "ai/route/RoadSegmentQueries.h"
 #include "ai/drivers/RealDriver.h"
 #include "base/bAngle.h"
 #include "base/bRandom.h"
@@ -44,6 +48,11 @@ struct LapRun
     float TopSpeed = 0.0f;
     int Frames = 0;
     int RouteWraps = 0;            // times the car's distance along the race route went round
+    int FewestRoadPoints = 99;     // at speed
+    float WorstCoverage = 99999.0f;  // metres the road points reach beyond max(2 x speed, 125 m)
+    float WorstTargetSpread = 0.0f;  // largest spread of the target's offsets from the racing line
+    float WorstTargetOffset = 0.0f;  // largest gap between the target's offset and the car's
+    int TargetFrames = 0;          // frames with a target along the road points
 };
 
 class HumanLapTest : public ::testing::Test
@@ -54,6 +63,8 @@ class HumanLapTest : public ::testing::Test
     void SetUp() override
     {
         RegisterCarControllers();
+        InstallAIWorldLinks();
+        CreateAIPools();
         InstallCarPerformanceLinks();
         InitWorldEventPools();
         InitTrackPolygonTable(false);
@@ -70,7 +81,37 @@ class HumanLapTest : public ::testing::Test
         FreeTrackPolygonTable();
         ClearWorldEvents();
         ResetCarPartDatabase();
+        DeleteAIPools();
         delete TheRace;
+    }
+
+    // The road points and the drive target of the player's controller, after a frame.
+    static void CheckRoute(const Car *car, LapRun *run)
+    {
+        const RealController *c = static_cast<const RealController *>(car->Controller);
+        const FuturePoints &points = c->RoadPoints;
+        const float speed = car->Body.speed;
+        if (speed < 10.0f) return;
+        run->FewestRoadPoints = bMin(run->FewestRoadPoints, points.GetCount());
+        if (points.GetCount() == 0 || points.CurrentIndex < 0) return;
+        const float reach = points.GetLast()->RouteDistance - points.Points[points.CurrentIndex]->RouteDistance;
+        run->WorstCoverage = bMin(run->WorstCoverage, reach - bMax(2.0f * speed, 125.0f));
+        // A target along the road points (the speed may have just reached 10 m/s
+        // after a straight target was built).
+        const DriveTarget &target = car->Driver->Target;
+        if (target.Count < 2 || target.RoadNumbers[0] == DRIVE_TARGET_NO_ROAD) return;
+        float low = 99999.0f, high = -99999.0f, d = 0.0f, lateral = 0.0f;
+        for (int i = 0; i < target.Count; i++)
+        {
+            points.RouteQuery(target.Points[i], &d, &lateral, 0);
+            low = bMin(low, lateral);
+            high = bMax(high, lateral);
+        }
+        float own = 0.0f;
+        points.RouteQuery(car->Body.position, &d, &own, 0);
+        run->WorstTargetSpread = bMax(run->WorstTargetSpread, high - low);
+        run->WorstTargetOffset = bMax(run->WorstTargetOffset, bAbs(low - own));
+        run->TargetFrames++;
     }
 
     void Load(const std::vector<uint8_t> &tree)
@@ -163,6 +204,7 @@ class HumanLapTest : public ::testing::Test
             racetest::AdvanceWorldClock(dt);
             run.Hashes.push_back(world->ComputeDebugHash() ^ world->ComputeHash());
             run.Frames++;
+            CheckRoute(car, &run);
         }
         car->Driver->DetachInput();
         world.reset();
@@ -178,6 +220,11 @@ TEST_F(HumanLapTest, AScriptedPadDrivesALapTheSameWayTwice)
     EXPECT_LT(first.WorstLateral, 6.0f) << "on the road all the way";
     EXPECT_GT(first.TopSpeed, 12.0f);
     EXPECT_EQ(first.RouteWraps, 2) << "along the race route: over the line from the grid, and again a lap later";
+    EXPECT_GE(first.FewestRoadPoints, 10);
+    EXPECT_GE(first.WorstCoverage, -1.0f) << "the road points reach max(2 x speed, 125 m) ahead";
+    EXPECT_GT(first.TargetFrames, first.Frames / 2);
+    EXPECT_LT(first.WorstTargetSpread, 0.01f) << "the target keeps one offset along the road";
+    EXPECT_LT(first.WorstTargetOffset, 1.0f) << "the car's own offset";
     const LapRun second = Run();
     ASSERT_EQ(first.Hashes.size(), second.Hashes.size());
     for (size_t i = 0; i < first.Hashes.size(); i++)

@@ -153,11 +153,24 @@ TEST_F(BuildRoadNetworkTest, OnTheDemoCircuitTheRouteRoadsOpenAndTheLinksSortByT
     EXPECT_TRUE(course->Flags & ROAD_ON_ROUTE);
     EXPECT_NEAR(course->GetSegment(50)->TrackDistance, 500.0f, 1.0f);
     EXPECT_FALSE(N.GetRoad(2)->IsEnabled()) << "the other road lies far off the route";
-    ASSERT_EQ(N.LinkCount, 2);
+    ASSERT_EQ(N.LinkCount, 5) << "the side road's and the junctions' at 520";
     for (int i = 0; i < N.LinkCount; i++)
+    {
         EXPECT_FLOAT_EQ(N.Links[i].SortKey, N.Links[i].GetFarSegment()->TrackDistance) << i;
-    EXPECT_LT(N.Links[0].SortKey, N.Links[1].SortKey);
+        if (i > 0)
+        {
+            EXPECT_LE(N.Links[i - 1].SortKey, N.Links[i].SortKey) << i;
+        }
+    }
     EXPECT_EQ(N.Links[0].RoadA, 1) << "the side road's link leaves at distance 60";
+    // The race closes the forced turn back onto the course to class 0; the
+    // turn keeps its mark and its class-1 type.
+    const RoadLink *turn = N.GetRoad(4)->GetSegment(0)->GetLink(0);
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->GetType(0), LINK_BLOCKED);
+    EXPECT_EQ(turn->GetType(1), LINK_CONNECTION);
+    EXPECT_NE(turn->Flags & LINK_PENDING, 0u);
+    EXPECT_EQ(turn->GetOwnSegment(), course->GetSegment(53));
     // The route's own road is left to the race: no class-0 permission on it.
     EXPECT_EQ(course->GetSegment(10)->Flags & SEGMENT_CLASS0_FORWARD, 0u);
     TheTrackPathManager.ResetRoute();

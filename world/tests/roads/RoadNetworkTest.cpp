@@ -345,3 +345,33 @@ TEST(RoadNetworkTest, MarksClearExceptOnLockedRoadsAndLinksRestoreTheirLoadedTyp
     EXPECT_FALSE(SegmentAt(0, 0)->AnyForwardOpen());
 }
 }  // namespace
+
+namespace
+{
+TEST(RoadNetworkTest, LaneSlotsArePresentByTheLaneStateFlagsAndTheLaneBytesOfTheirDirection)
+{
+    RoadNetworkDesc d;
+    d.Roads.push_back(StraightRoad(0, 0, 1, 0.0f));
+    RoadDesc &r = d.Roads[0];
+    r.Lanes[0][1] = 1;   // slot 3
+    r.Lanes[1][3] = 7;   // slot 9
+    r.RacingLineFlags[0][0] = 1;
+    r.RacingLineFlags[0][1] = 0;
+    r.RacingLineFlags[1][0] = 0;
+    r.RacingLineFlags[1][1] = 0;
+    LoadedTree tree(Roads(d));
+    const Road *road = TheRoadNetwork.GetRoad(0);
+    ASSERT_NE(road, nullptr);
+    const bool expected[10] = {true, false, false, true, false, false, false, false, false, true};
+    for (int slot = 0; slot < 10; slot++)
+        EXPECT_EQ(road->IsLaneSlotPresent(slot), expected[slot]) << "slot " << slot;
+    EXPECT_FALSE(road->IsLaneSlotPresent(-1));
+    EXPECT_FALSE(road->IsLaneSlotPresent(10));
+    // The bytes are the ones the record keeps at +116/+117 and +124/+125.
+    const uint8_t *bytes = (const uint8_t *)road;
+    EXPECT_EQ(bytes[116], 1);
+    EXPECT_EQ(bytes[125], 0);
+    EXPECT_EQ(bytes[137], 1);
+    EXPECT_EQ(bytes[135], 7);
+}
+} // namespace
