@@ -138,16 +138,23 @@ struct BenchRenderer
     }
 };
 
-void BM_RenderModelAndFlush2000Meshes(benchmark::State &state)
+// Opens the renderer on the recording device with the scene of 100 solids; false (the benchmark skipped) when it cannot.
+bool OpenRecording(benchmark::State &state, BenchRenderer *r)
 {
     RenderRecordConfig config;
-    BenchRenderer r;
-    if (!r.Open(RenderCreateRecordSystem(config)))
+    if (!r->Open(RenderCreateRecordSystem(config)))
     {
         state.SkipWithError(RenderLastMessage());
-        return;
+        return false;
     }
-    r.MakeScene(100);
+    r->MakeScene(100);
+    return true;
+}
+
+void BM_RenderModelAndFlush2000Meshes(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!OpenRecording(state, &r)) return;
     r.Context.Device->BeginScene();
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
     for (auto _ : state)
@@ -164,14 +171,8 @@ BENCHMARK(BM_RenderModelAndFlush2000Meshes)->Unit(benchmark::kMicrosecond);
 // The queue alone: what eRenderSolid costs per mesh without the device's calls.
 void BM_Queue2000Meshes(benchmark::State &state)
 {
-    RenderRecordConfig config;
     BenchRenderer r;
-    if (!r.Open(RenderCreateRecordSystem(config)))
-    {
-        state.SkipWithError(RenderLastMessage());
-        return;
-    }
-    r.MakeScene(100);
+    if (!OpenRecording(state, &r)) return;
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
     for (auto _ : state)
     {

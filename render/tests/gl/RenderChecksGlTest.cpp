@@ -61,6 +61,22 @@ protected:
         Context.Device->SetRenderState(RENDER_RS_ZENABLE, 0);
     }
 
+    // A white polygon over a rectangle of the virtual screen, drawn unblended.
+    static void DrawRectangle(TextureInfo *texture, float x0, float y0, float x1, float y1)
+    {
+        ePoly poly;
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; i++)
+        {
+            poly.Corners[i][0] = corners[i][0];
+            poly.Corners[i][1] = corners[i][1];
+            for (int c = 0; c < 4; c++) poly.Colours[i][c] = 0xFF;
+        }
+        eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
+        eCommitBlendState();
+        eDrawPoly(poly, texture, 'x');
+    }
+
     void End2D()
     {
         eGetEffect(EFFECT_FE)->EndEffect();
@@ -77,17 +93,7 @@ TEST_F(RenderChecksGlTest, AScreenPolygonCoversTheHandComputedPixels)
     for (int i = 0; i < 16; i++) texels[i] = 0xFF000000u | (uint32_t)(i * 16) << 16 | (uint32_t)(255 - i * 16) << 8 | 0x40;
     TextureInfo *t = MakePatternTexture("CHECK", 4, 4, texels);
     Begin2D(0xFF000000u);
-    ePoly poly;
-    const float corners[4][2] = {{100, 100}, {400, 100}, {400, 400}, {100, 400}};
-    for (int i = 0; i < 4; i++)
-    {
-        poly.Corners[i][0] = corners[i][0];
-        poly.Corners[i][1] = corners[i][1];
-        for (int c = 0; c < 4; c++) poly.Colours[i][c] = 0xFF;
-    }
-    eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
-    eCommitBlendState();
-    eDrawPoly(poly, t, 'x');
+    DrawRectangle(t, 100, 100, 400, 400);
     End2D();
     const ImageData image = ReadBack();
     int covered = 0;
@@ -198,17 +204,7 @@ TEST_F(RenderChecksGlTest, ATintOf128LeavesTheImage)
     for (int i = 0; i < 256; i++) texels[i] = 0xFF000000u | (uint32_t)i << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i * 7 & 255);
     TextureInfo *t = MakePatternTexture("GRADIENT", 16, 16, texels);
     Begin2D(0xFF000000u);
-    ePoly poly;
-    const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {0, 480}};
-    for (int i = 0; i < 4; i++)
-    {
-        poly.Corners[i][0] = corners[i][0];
-        poly.Corners[i][1] = corners[i][1];
-        for (int c = 0; c < 4; c++) poly.Colours[i][c] = 0xFF;
-    }
-    eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
-    eCommitBlendState();
-    eDrawPoly(poly, t, 'x');
+    DrawRectangle(t, 0, 0, 640, 480);
     End2D();
     const ImageData before = ReadBack();
     const int c = (int)std::lround(eTintChannel(128, 0.7f));
