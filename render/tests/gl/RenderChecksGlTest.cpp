@@ -4,6 +4,8 @@
 // place and orientation, and a tint of 128 that leaves the image as it was.
 #include "render/tests/MeshFixture.h"
 
+#include "render/lighting/Lighting.h"
+#include "render/lighting/eLightContext.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/WorldPass.h"
@@ -16,6 +18,9 @@ namespace
 {
 
 uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+const eLightMaterial kZeroMaterial = {};
+const eLightContext kZeroContext = {};
 
 // Channels within tolerance of each other.
 bool Near(uint32_t a, uint32_t b, int tolerance)
@@ -219,4 +224,71 @@ TEST_F(RenderChecksGlTest, ATintOf128LeavesTheImage)
         for (uint32_t x = 0; x < 640; x += 3)
             if (!Near(RenderTestPixel(before, x, y), RenderTestPixel(after, x, y), 1)) changed++;
     EXPECT_EQ(changed, 0);
+}
+
+// A car surface facing the camera lit by a light context of two irradiance
+// groups: E(n) = g0 + g8 n.y, so with n = (0, -1, 0) the colour is
+// white x (diffuse minimum + diffuse range x (0.3 + 0.2)) = 0.6 of full.
+TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
+{
+    TextureInfo *white = MakeTexture("CARWHITE");
+    SolidPlatformDesc d;
+    d.NameHash = 0xCA4;
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    const float corners[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (const auto &c : corners)
+    {
+        const float v[8] = {c[0], 0.0f, c[1], 0.0f, -1.0f, 0.0f, 0.0f, 0.0f};
+        uint8_t bytes[36] = {};
+        std::memcpy(bytes, v, 24);
+        const uint32_t colour = 0xFFFFFFFFu;
+        std::memcpy(bytes + 24, &colour, 4);
+        d.Vertices.insert(d.Vertices.end(), bytes, bytes + 36);
+    }
+    d.Indices = {0, 1, 2, 0, 2, 3};
+    const float lo[3] = {-5, -1, -5}, hi[3] = {5, 1, 5};
+    d.Meshes.push_back(MakeSolidMesh(lo, hi, 0, 0, 0, 6, 0, 4));
+    ChunkWriter w;
+    WriteSolidPlatformChunk(w, d);
+    ePlatformSolid *car = eLoadSolidPlatformData((bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()), false);
+    ASSERT_NE(car, nullptr);
+    Solids.push_back(car);
+    ASSERT_EQ(car->Effect, EFFECT_CAR);
+
+    eLightMaterial *material = (eLightMaterial *)PoolCopy(&kZeroMaterial, sizeof(eLightMaterial));
+    material->DiffuseMinScale = 0.1f;
+    material->DiffuseMaxScale = 1.1f;
+    for (int c = 0; c < 3; c++) material->DiffuseColour[c] = material->DiffuseColour2[c] = 1.0f;
+    eSolidLightEntry lights = {0, {}};
+    lights.Material = material;
+    const eSolidLightEntry *lightTable = (const eSolidLightEntry *)PoolCopy(&lights, sizeof(lights));
+
+    eLightContext *context = (eLightContext *)PoolCopy(&kZeroContext, sizeof(eLightContext));
+    context->Harmonic[0] = bVector4(0.3f, 0.3f, 0.3f, 0.3f);
+    context->Harmonic[8] = bVector4(-0.2f, -0.2f, -0.2f, -0.2f);
+    context->EyePosition = bVector4(0, -3, 0, 1);
+
+    Camera *camera = eGetView(1)->GetCamera();
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(0, -10, 0), bVector3(0, 0, 0), bVector3(0, 0, 1));
+    camera->SetCameraMatrix(view, 0.0f);
+    camera->FieldOfView = 0x3000;
+    eGetView(1)->Active = 1;
+    eGetView(1)->SetupMatrices(0.0f, 0.0f);
+    bMatrix4 model;
+    bIdentity(&model);
+    Context.Device->BeginScene();
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_CLEAR);
+    eSetFrameDefaultStates();
+    // The loader validated with fog on; the world pass starts without it.
+    eGetEffect(EFFECT_WORLD)->SetInt(EPARAM_FOGON, 0);
+    eModelDraw draw = {car, Table({white}), 1, lightTable, 1, 0};
+    eRenderSolid(eGetView(1), draw, &model, context, 0, DRAW_EXTRA_NO_CULL);
+    eFlushBuckets();
+    Context.Device->EndScene();
+    const uint32_t centre = RenderTestPixel(ReadBack(), 320, 240);
+    // 0.1 + (1.1 - 0.1) x 0.5 = 0.6 of 255.
+    EXPECT_NEAR((int)Channel(centre, 16), 153, 1) << std::hex << centre;
+    EXPECT_NEAR((int)Channel(centre, 8), 153, 1);
 }
