@@ -2,8 +2,8 @@
 
 #include "race/RaceLinks.h"
 #include "race/world/Car.h"
+#include "render/engine/eMatrices.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/views/eEngineServicesStandIn.h"
 #include "render/views/eView.h"
 
 int gLiveCameraMovers;

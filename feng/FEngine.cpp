@@ -131,3 +131,10 @@ void FEngSetPackagePersistent(const char *, bool) {}
 void FEngSetPackageKeepOpen(const char *, int) {}
 
 int FEngGetPackageCount() { return sStackCount; }
+
+void FEngSendMessageToPackage(uint32_t message, const char *name)
+{
+    if (!sInitialised || name == nullptr) return;
+    const int index = FindEntry(name);
+    if (index >= 0 && sStack[index].Screen != nullptr) sStack[index].Screen->NotificationMessage(message, 0);
+}

@@ -26,6 +26,9 @@ void FEngSetPackagePersistent(const char *name, bool on);
 void FEngSetPackageKeepOpen(const char *name, int value);
 // Number of packages on the stack.
 int FEngGetPackageCount();
+// Hands a message to the screen of a package on the stack (nothing when the
+// package is not there or has no screen).
+void FEngSendMessageToPackage(uint32_t message, const char *name);
 
 // Package names compare without regard to case; a path before the last
 // '/' or '\' is ignored.

@@ -4,14 +4,10 @@
 // name only vertices the solid has; the rest keep no indices.
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
-#include "render/passes/SolidPlatform.h"
+#include "render/packs/PlatformSolid.h"
 
 #include <cstdlib>
 #include <cstring>
-
-class RenderDevice;
-// No device: buffers are never made, the records are only read.
-RenderDevice *eGetDevice() { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -26,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(chunk->GetData(), data, size);
     if (bCheckChunkTree(chunk, (int)size + 8) == BCHUNK_TREE_OK)
     {
-        ePlatformSolid *s = eLoadSolidPlatformData(chunk, true);
+        ePlatformSolid *s = eLoadSolidPlatformData(nullptr, chunk);
         if (s != nullptr)
         {
             const uint16_t *indices = (const uint16_t *)s->IndexData;
@@ -38,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 for (uint32_t k = 0; k < m.IndexCount; k++)
                     if (indices[m.IndexOffset / 2 + k] >= s->VertexCount) abort();
             }
-            if (s->VertexBuffer != nullptr || s->IndexBuffer != nullptr) abort();
+            if (s->Vertices != nullptr || s->Indices != nullptr) abort();
             eReleaseSolidPlatformData(s);
         }
         if (eCountPlatformSolids() != 0) abort();

@@ -14,7 +14,11 @@
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
+#include "tools/CarDataWriter.h"
 #include "tools/DemoDynoData.h"
+#include "tools/DemoTextureData.h"
+#include "tools/SolidPackWriter.h"
+#include "tools/TexturePackWriter.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
@@ -539,15 +543,106 @@ static bool WriteSubtitleSeeds(const std::string &dir)
     return ok;
 }
 
-// Solid-pack seeds: the payload of the demo's roller pack, whole and cut inside the solid's record.
+// Solid-pack seeds: the payload of the demo's roller pack, whole and cut inside the solid's
+// record, and the demo circuit's scenery solids with their texture tables.
 static bool WriteSolidPackSeeds(const std::string &dir)
 {
     std::vector<uint8_t> tree;
     AppendDemoDynoModelChunks(&tree);
-    ByteWriter whole, cut;
+    ByteWriter whole, cut, scenery;
     whole.WriteBytes(tree.data() + 8, tree.size() - 8);
     cut.WriteBytes(tree.data() + 8, tree.size() - 40);
-    return WriteSeed(dir, "solidpack", 0, whole) && WriteSeed(dir, "solidpack", 1, cut);
+    ChunkWriter track;
+    WriteDemoTrackTextureChunks(track);
+    // The solid pack is the last top-level chunk the writer wrote.
+    const std::vector<uint8_t> &bytes = track.Bytes().Bytes();
+    size_t at = 0, last = 0;
+    while (at + 8 <= bytes.size())
+    {
+        uint32_t size;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        last = at;
+        at += 8 + size;
+    }
+    scenery.WriteBytes(bytes.data() + last + 8, bytes.size() - last - 8);
+    return WriteSeed(dir, "solidpack", 0, whole) && WriteSeed(dir, "solidpack", 1, cut) &&
+           WriteSeed(dir, "solidpack", 2, scenery);
+}
+
+// Texture-pack seeds: a kind byte (0 pack, 1 pixel container, 2 animated textures) and the
+// chunk's payload: the demo's global pack and its animated group, and a pixel container alone.
+static bool WriteTexturePackSeeds(const std::string &dir)
+{
+    std::vector<uint8_t> tree;
+    AppendDemoGlobalTextureChunks(&tree);
+    bool ok = true;
+    int index = 0;
+    size_t at = 0;
+    while (at + 8 <= tree.size())
+    {
+        uint32_t id, size;
+        std::memcpy(&id, &tree[at], 4);
+        std::memcpy(&size, &tree[at + 4], 4);
+        const int kind = id == 0xB3300000u ? 0 : (id == 0xB0300100u ? 2 : -1);
+        if (kind >= 0)
+        {
+            ByteWriter seed;
+            seed.WriteU8((uint8_t)kind);
+            seed.WriteBytes(tree.data() + at + 8, size);
+            ok &= WriteSeed(dir, "texturepack", index++, seed);
+            if (kind == 0)
+            {
+                // The pack's pixel container (its second child) on its own.
+                uint32_t first;
+                std::memcpy(&first, &tree[at + 12], 4);
+                const size_t pixels = at + 8 + 8 + first;
+                uint32_t pixelSize;
+                std::memcpy(&pixelSize, &tree[pixels + 4], 4);
+                ByteWriter alone;
+                alone.WriteU8(1);
+                alone.WriteBytes(tree.data() + pixels + 8, pixelSize);
+                ok &= WriteSeed(dir, "texturepack", index++, alone);
+            }
+        }
+        at += 8 + size;
+    }
+    return ok;
+}
+
+// Streaming-pack seeds: a kind byte (even textures, odd solids) and a pack file: textures with a
+// compressed and a palettised member, solids with a compressed member.
+static bool WriteStreamingPackSeeds(const std::string &dir)
+{
+    uint32_t texels[16];
+    for (uint32_t &t : texels)
+        t = 0xFF204060;
+    uint8_t indices[16] = {0, 1, 1, 0};
+    uint32_t palette[256] = {0xFF000000, 0xFFFFFFFF};
+    StreamingMemberDesc packed = BuildTextureMember("FUZZ_PACKED", 4, 4, 32, texels, nullptr);
+    packed.Compressed = true;
+    const std::vector<uint8_t> texturePack =
+        BuildStreamingPack(1, {packed, BuildTextureMember("FUZZ_PAL", 4, 4, 8, indices, palette)});
+    StreamingMemberDesc solid = BuildSolidStreamingMember("FUZZ_SOLID", 160);
+    solid.Compressed = true;
+    const std::vector<uint8_t> solidPack = BuildStreamingPack(2, {solid, BuildSolidStreamingMember("FUZZ_OTHER", 0)});
+    ByteWriter first, second;
+    first.WriteU8(0);
+    first.WriteBytes(texturePack.data(), texturePack.size());
+    second.WriteU8(1);
+    second.WriteBytes(solidPack.data(), solidPack.size());
+    return WriteSeed(dir, "streamingpack", 0, first) && WriteSeed(dir, "streamingpack", 1, second);
+}
+
+// Render-option seeds: the stored values one a line, as a level-4 machine stores them, and with
+// values out of range.
+static bool WriteRenderOptionSeeds(const std::string &dir)
+{
+    const char *const stored = "1\n120\n2\n1\n2\n1\n0\n0\n1\n3\n1\n1\n1\n1\n1\n1\n1\n2\n1\n1\n1\n1\n1\n1\n1\n1\n1\n4\n0\n";
+    const char *const wild = "0x7fffffff\n-1\n99\n\n4294967295\nabc\n1\n1\n-7\n3\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n12\n9\n1";
+    ByteWriter a, b;
+    a.WriteBytes(stored, std::strlen(stored));
+    b.WriteBytes(wild, std::strlen(wild));
+    return WriteSeed(dir, "renderoptions", 0, a) && WriteSeed(dir, "renderoptions", 1, b);
 }
 
 // Style seeds: the demo's moment table as a payload (records from its first byte), and one cut short.
@@ -690,6 +785,9 @@ int main(int argc, char **argv)
     ok &= WriteStyleAndPeerSeeds(dir);
     ok &= WriteSolidPackSeeds(dir);
     ok &= WriteRenderPacketSeeds(dir);
+    ok &= WriteTexturePackSeeds(dir);
+    ok &= WriteStreamingPackSeeds(dir);
+    ok &= WriteRenderOptionSeeds(dir);
     ok &= WriteRenderEffectSeeds(dir);
     ok &= WriteLightSeeds(dir);
     ok &= WriteSolidPlatformSeeds(dir);

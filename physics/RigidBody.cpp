@@ -4,6 +4,7 @@
 #include "base/SnapshotStream.h"
 #include "physics/BehaviourSlotPools.h"
 #include "performance/TuningRecord.h"
+#include "render/engine/eMatrices.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,15 +31,7 @@ void RigidBody::operator delete(void *slot)
 
 void OrthonormalizeMatrix(bMatrix4 *m)
 {
-    bVector3 x, z, y;
-    bNormalize(&x, m->v0.Vec3());
-    bCross(&z, x, m->v1.Vec3());
-    bNormalize(&z, z);
-    bCross(&y, z, x);
-    m->v0 = bVector4(x.x, x.y, x.z, 0.0f);
-    m->v1 = bVector4(y.x, y.y, y.z, 0.0f);
-    m->v2 = bVector4(z.x, z.y, z.z, 0.0f);
-    m->v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
+    eMatrixFromAxes(m, m->v0.Vec3(), m->v1.Vec3());
 }
 
 // v scaled down to the given length when it is longer. The square root is

@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer gives the track world: model instances for the scenery's
-// model sets and the track's particle emitter groups.
+// model sets (eModels handed over as their 32-bit references), and the
+// renderer's side of the track streamer's section loads.
 
 // Installs the renderer's functions in the track world's links.
 void InstallRenderWorldLinks();

@@ -9,6 +9,7 @@
 #include "platform/Browser.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "render/engine/RenderOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,7 @@ void ReadInstallSettings()
         std::strcpy(sSettings.DiscDrivePath, path);
     }
     sSettings.NotFirstTime = ReadValue("NotFirstTime", text, sizeof(text)) ? 1 : 0;
+    TheRenderOptions.NotFirstTime = sSettings.NotFirstTime;
     PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, InstallSettingsKey, "NotFirstTime", "1");
     if (ReadValue("CacheSize", text, sizeof(text)))
     {

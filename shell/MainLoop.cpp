@@ -26,9 +26,12 @@
 #include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "render/engine/eEngine.h"
+#include "render/packs/PlatformSolid.h"
+#include "render/packs/PlatformTexture.h"
 #include "shell/FrameTime.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
+#include "shell/Startup.h"
 #include "shell/TrackLoading.h"
 #include "shell/WindowsLayer.h"
 #include "input/CameraShake.h"
@@ -221,6 +224,10 @@ void RunMainLoopFrame()
     TheTrackStreamer.Service();
     ServiceResourceFiles();
     eRenderFrame();
+    eServiceVertexBufferReleases();
+    eServiceTextureReleases();
+    // A device that could not be brought back ends the run in order.
+    if (eGetDisplayFailure() != nullptr) ExitOnDisplayFailure();
 
     UpdateRealTicks(clock);
     UpdateWorldTicks(clock, gWorldTime);

@@ -28,6 +28,7 @@
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarRenderPassLinks.h"
 #include "cars/loader/CarLoader.h"
+#include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
@@ -39,6 +40,7 @@
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
+#include "platform/Process.h"
 #include "net/LoopbackTransport.h"
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
@@ -46,6 +48,8 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/world/SpaceNode.h"
 #include "render/particles/Particles.h"
+#include "render/RenderEngineLinks.h"
+#include "render/engine/RenderOptions.h"
 #include "render/engine/eEngine.h"
 #include "race/rules/RaceParameters.h"
 #include "shell/loaders/ChunkLoaderTable.h"
@@ -66,7 +70,6 @@
 #include "runstate/IdleTimeoutRecord.h"
 #include "world/events/WorldEventPools.h"
 
-int32_t ForceLowestPerformanceFlag = 0;
 
 // Any non-null pointer: the final wait of start-up always services the reads.
 static const int kAlwaysWait = 0;
@@ -104,6 +107,18 @@ static void InstallTimerGameLinks()
     gTimerLinks.GetCurrentLanguage = GetCurrentLanguage;
 }
 
+// The renderer's calls up: the options screen's message after a device reset
+// fell back, the system mouse of the display start-up, and the animation
+// library's start at the end of the engine start-up.
+static void OpenSystemMouseLink() { TheMouseState.Open(); }
+
+static void InstallRenderEngineGameLinks()
+{
+    gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
+    gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
+    gRenderEngineLinks.StartAnimGraphics = AnimGraphicsStartup;
+}
+
 void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
@@ -116,6 +131,7 @@ void InstallServiceLinks()
     InstallStartupRegistrations();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
+    InstallCarTexturePackLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();
@@ -127,6 +143,7 @@ void InstallServiceLinks()
     InstallPhysicsGameLinks();
     InstallShopLinks();
     InstallTimerGameLinks();
+    InstallRenderEngineGameLinks();
     InstallInputGameLinks();
     InstallWorldGameLinks();
     InstallJoylogQueuedFileLinks();
@@ -168,10 +185,9 @@ void InitGame(int argc, char **argv)
     InitWorldEventPools();
     TheOnlineRaceManager.Init(argc, argv);
     InitViewMatrices();
-    eInitEngine(WindowsLayerProc);
-    AnimGraphicsStartup();
-    // The system mouse opens with the window and the program's input object.
-    TheMouseState.Open();
+    // The engine starts the animation library and, with the window and the
+    // device, the system mouse; without a device the run cannot go on.
+    if (eInitEngine(WindowsLayerProc) != 0) ExitOnDisplayFailure();
     InitParticlePools();
     InitResourceFiles();
     InitJoysticks();
@@ -200,6 +216,14 @@ void InitGame(int argc, char **argv)
     if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
+}
+
+void ExitOnDisplayFailure()
+{
+    const char *why = eGetDisplayFailure();
+    SysPrintAlert("vexorun: stopping: %s\n", why != nullptr ? why : "the render device failed");
+    ShutdownPlatform();
+    PlatformExitProcess(2);
 }
 
 void ChooseFirstGameFlowStep()

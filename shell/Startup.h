@@ -7,9 +7,9 @@
 // The program's own executable file name, used by the single-instance test.
 #define PROGRAM_FILE_NAME "vexorun.exe"
 
-// Set to 1 by the command-line switch "/s": the render layer then chooses the
-// lowest performance level.
-extern int32_t ForceLowestPerformanceFlag;
+// The command-line switch "/s" sets ForceLowestPerformanceFlag of the render
+// options (render/engine/RenderOptions.h): detection then chooses the lowest
+// performance level.
 
 // True when the first argument after the program name is exactly "/s".
 bool IsLowestPerformanceSwitch(int argc, char **argv);
@@ -36,3 +36,6 @@ void ChooseFirstGameFlowStep();
 bool WaitForQueuedFiles(const void *buffer);
 // The closing sequence after the main loop.
 void ShutdownPlatform();
+// The render device could not be made or brought back: says why, closes the
+// platform in order and ends the process with exit code 2.
+[[noreturn]] void ExitOnDisplayFailure();

@@ -446,20 +446,15 @@ void ShowMouseHelp()
 // ---------------------------------------------------------------------------
 // System queries
 
-bool IsWindows9x()
-{
-    return false; // the platform id of this system is never the 9x family
-}
-
 bool GetScreenSize(int index, int32_t *width, int32_t *height)
 {
-    static const int32_t kSizes[6][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
-    if (index < 0 || index >= 6)
+    int32_t w, h;
+    if (!GetRacingResolutionSize(index, &w, &h))
         return false;
     if (width)
-        *width = kSizes[index][0];
+        *width = w;
     if (height)
-        *height = kSizes[index][1];
+        *height = h;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "render/engine/RenderOptions.h"
 #include "shell/WindowsLayerLinks.h"
 
 #include <cstdint>
@@ -81,7 +82,7 @@ void SetPCHelpTextObject(FEObject *object);
 // 640 x 480 screen, placed by PositionPCHelpText. The default of the ShowHelpText link.
 void ShowPCHelpText(int32_t x, int32_t y, uint32_t label);
 
-bool IsWindows9x();
+// IsWindows9x comes with the render options (render/engine/RenderOptions.h).
 bool GetScreenSize(int index, int32_t *width, int32_t *height);
 bool IsTextEntryCharacter(int character);
 // The processor clock measured over the given milliseconds; 0 milliseconds

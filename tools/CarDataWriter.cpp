@@ -5,6 +5,8 @@
 #include "performance/CarPhysicsData.h"
 #include "cars/parts/PresetRide.h"
 #include "render/packs/StreamingPack.h"
+#include "tools/JdlzEncoder.h"
+#include "tools/SolidPackWriter.h"
 #include "tools/ChunkWriter.h"
 
 #include <algorithm>
@@ -318,6 +320,13 @@ std::vector<uint8_t> CarDataWriter::Build() const
 // A texture member ends with its 124-byte record and its 32-byte platform record.
 static const size_t kTextureTrailer = 124 + 32;
 
+// The device format code of a platform record for a texel format: A8R8G8B8
+// (21) for 32-bit texels, P8 (41) for palettised ones.
+static uint32_t PlatformFormatOf(uint8_t format)
+{
+    return format == 8 ? 41u : (format == 32 ? 21u : 0u);
+}
+
 std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDesc> members)
 {
     std::sort(members.begin(), members.end(),
@@ -326,23 +335,26 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
     uint32_t n = (uint32_t)members.size();
 
     // Member data: texture members at 128-byte steps of the pixel data (their records' offsets
-    // rebased to where they lie), solid members each wrapped in a solid chunk.
+    // rebased to where they lie), solid members one after another; each as it is or compressed.
+    // A texture member's records place it in the pack's data at 128-byte steps of the unpacked
+    // members; the file holds it where it fits, packed or not.
     ChunkWriter data;
-    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> offsets, stored, unpacked;
     ByteWriter records;
+    uint32_t dataSpace = 0;
     for (StreamingMemberDesc &m : members)
     {
         if (textures)
         {
             data.Bytes().AlignTo(128);
-            offsets.push_back((uint32_t)data.Bytes().Size());
+            dataSpace = (dataSpace + 127) & ~127u;
             if (m.Data.size() >= kTextureTrailer)
             {
                 uint8_t *r = m.Data.data() + m.Data.size() - kTextureTrailer;
                 int32_t image, palette;
                 memcpy(&image, r + 48, 4);
                 memcpy(&palette, r + 52, 4);
-                int32_t base = (int32_t)data.Bytes().Size();
+                int32_t base = (int32_t)dataSpace;
                 if (palette != -1)
                     palette = base + (palette - image);
                 image = base;
@@ -350,29 +362,40 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
                 memcpy(r + 52, &palette, 4);
                 records.WriteBytes(r, 124);
             }
-            data.Bytes().WriteBytes(m.Data.data(), m.Data.size());
+            dataSpace += (uint32_t)m.Data.size();
+        }
+        else
+            data.Bytes().AlignTo(16);
+        offsets.push_back((uint32_t)data.Bytes().Size());
+        unpacked.push_back((uint32_t)m.Data.size());
+        if (m.Compressed)
+        {
+            ByteWriter block;
+            EncodeJDLZ(m.Data.data(), m.Data.size(), &block);
+            stored.push_back((uint32_t)block.Size());
+            data.Bytes().WriteBytes(block.Data(), block.Size());
         }
         else
         {
-            m.Data.resize((m.Data.size() + 3) & ~(size_t)3, 0);
-            offsets.push_back((uint32_t)data.Bytes().Size());
-            data.AddChunk(SOLID_CHUNK, m.Data.data(), m.Data.size());
+            stored.push_back((uint32_t)m.Data.size());
+            data.Bytes().WriteBytes(m.Data.data(), m.Data.size());
         }
     }
 
     // The streaming table, whose entries' file offsets are patched in once the data is placed.
     ByteWriter table;
     ByteWriter index;
-    for (const StreamingMemberDesc &m : members)
+    for (uint32_t i = 0; i < n; i++)
     {
-        uint32_t size = (uint32_t)m.Data.size() + (textures ? 0 : 8);
-        table.WriteU32(m.Hash);
+        table.WriteU32(members[i].Hash);
         table.WriteU32(0);
-        table.WriteU32(size);
-        table.WriteU32(size);
+        table.WriteU32(stored[i]);
+        table.WriteU32(unpacked[i]);
+        table.WriteU8(0);
+        table.WriteU8(members[i].Compressed ? STREAMING_ENTRY_COMPRESSED : 0);
+        table.WriteU16(0);
         table.WriteU32(0);
-        table.WriteU32(0);
-        index.WriteU32(m.Hash);
+        index.WriteU32(members[i].Hash);
         index.WriteU32(0);
     }
 
@@ -401,7 +424,14 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
         AddChunk(w, TEXTURE_PACK_STREAMING_TABLE_CHUNK, table);
         AddChunk(w, TEXTURE_PACK_RECORDS_CHUNK, records);
         w.BeginChunk(TEXTURE_PACK_PLATFORM_CHUNK);
-        b.WriteFill(0, records.Size() / 124 * 32);
+        for (size_t i = 0; i < records.Size() / 124; i++)
+        {
+            uint8_t format;
+            memcpy(&format, records.Data() + i * 124 + 74, 1);
+            b.WriteFill(0, 20);
+            b.WriteU32(PlatformFormatOf(format));
+            b.WriteFill(0, 8);
+        }
         w.EndChunk();
     }
     else
@@ -483,7 +513,25 @@ StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, 
     b.WriteU8((uint8_t)format);
     SkipTo(b, r, 78);
     b.WriteU8(1);
+    SkipTo(b, r, 124 + 20);
+    b.WriteU32(PlatformFormatOf((uint8_t)format));
     SkipTo(b, r, kTextureTrailer);
     m.Data = b.Bytes();
     return m;
+}
+
+StreamingMemberDesc BuildSolidStreamingMember(const SolidDesc &solid)
+{
+    StreamingMemberDesc m;
+    m.Hash = bStringHash(solid.Name);
+    m.Data = BuildSolidMember(solid);
+    return m;
+}
+
+StreamingMemberDesc BuildSolidStreamingMember(const char *name, int size)
+{
+    SolidDesc solid = {name, bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f), bVector3(0.0f, 0.0f, 0.0f),
+                       1.7320508f};
+    solid.MinimumSize = size;
+    return BuildSolidStreamingMember(solid);
 }

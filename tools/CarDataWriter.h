@@ -108,18 +108,27 @@ class CarDataWriter
     std::vector<PresetRideDesc> Presets;
 };
 
-// A member of a streaming pack: its name hash and data.
+// A member of a streaming pack: its name hash and data (a texture member from
+// BuildTextureMember, a solid member from BuildSolidMember, tools/SolidPackWriter.h),
+// stored as it is or as one compressed (JDLZ) block.
 struct StreamingMemberDesc
 {
     uint32_t Hash;
     std::vector<uint8_t> Data;
+    bool Compressed = false;
 };
 
 // A streaming pack file (kind 1 textures, 2 solids) in the layout the render device reads: the
 // pack chunk, a first child, the header chunk (texture pack description or solid list) with
 // the streaming table sorted by hash, then the members (texture members in a pixel-data
-// container, solid members each wrapped in a solid chunk 0x80134010).
+// container, solid members, each one solid chunk 0x80134010, after it).
 std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDesc> members);
+
+struct SolidDesc;
+// A solid member: the solid chunk of tools/SolidPackWriter.h under its name's hash.
+StreamingMemberDesc BuildSolidStreamingMember(const SolidDesc &solid);
+// A solid member of a given name padded to at least size bytes, with a unit box and sphere.
+StreamingMemberDesc BuildSolidStreamingMember(const char *name, int size);
 
 // A texture member: the texels (32-bit texels in device order, or 8-bit indices), the palette
 // (8-bit textures, 256 entries in device order), then the 124-byte texture record and the

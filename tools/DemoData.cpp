@@ -4,6 +4,7 @@
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoTextureData.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoAITuning.h"
 #include "tools/DemoStyleData.h"
@@ -476,6 +477,9 @@ std::vector<DemoFile> BuildDemoCarFiles()
         shared.push_back(SolidTexture(l, 8, 0xFFFFFFE0, false));
     shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));
     shared.push_back(SolidTexture("SPINNER_STAR_MASK", 16, 0x000000FF, false));
+    // The shared textures and the cars' geometry are stored compressed.
+    for (StreamingMemberDesc &m : shared)
+        m.Compressed = true;
     files.push_back({"CARS\\TEXTURES.BIN", BuildStreamingPack(1, shared)});
 
     for (const DemoCarType &car : sDemoCars)
@@ -501,7 +505,8 @@ std::vector<DemoFile> BuildDemoCarFiles()
             if (p.Model[0] == 0)
                 continue;
             std::string model = name + p.Model + "_A";
-            solids.push_back({bStringHash(model.c_str()), std::vector<uint8_t>(256, (uint8_t)p.PartType)});
+            solids.push_back(BuildSolidStreamingMember(model.c_str(), 256));
+            solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
     }
@@ -510,7 +515,7 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (const DemoRim &r : sDemoRims)
     {
         std::string model = std::string(r.Name) + "_MODEL_A";
-        std::vector<StreamingMemberDesc> solid = {{bStringHash(model.c_str()), std::vector<uint8_t>(256, 28)}};
+        std::vector<StreamingMemberDesc> solid = {BuildSolidStreamingMember(model.c_str(), 256)};
         files.push_back({std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN", BuildStreamingPack(2, solid)});
         wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL", 16, 0xFFC0C0C0, false));
         wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL_INNER_MASK", 16, 0x000000FF, false));
@@ -523,12 +528,12 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (const char *folder : partPacks)
     {
         std::string model = std::string(folder) + "_GENERIC_A";
-        std::vector<StreamingMemberDesc> solid = {{bStringHash(model.c_str()), std::vector<uint8_t>(256, 1)}};
+        std::vector<StreamingMemberDesc> solid = {BuildSolidStreamingMember(model.c_str(), 256)};
         files.push_back({std::string("CARS\\") + folder + "\\GEOMETRY.BIN", BuildStreamingPack(2, solid)});
     }
-    std::vector<StreamingMemberDesc> audio = {{bStringHash("AUDIO_COMP_EMPTY_SMALL_A"), std::vector<uint8_t>(256, 2)},
-                                              {bStringHash("AUDIO_COMP_EMPTY_MEDIUM_A"), std::vector<uint8_t>(256, 2)},
-                                              {bStringHash("AUDIO_COMP_EMPTY_LARGE_A"), std::vector<uint8_t>(256, 2)}};
+    std::vector<StreamingMemberDesc> audio = {BuildSolidStreamingMember("AUDIO_COMP_EMPTY_SMALL_A", 256),
+                                              BuildSolidStreamingMember("AUDIO_COMP_EMPTY_MEDIUM_A", 256),
+                                              BuildSolidStreamingMember("AUDIO_COMP_EMPTY_LARGE_A", 256)};
     files.push_back({"CARS\\AUDIO\\GEOMETRY.bin", BuildStreamingPack(2, audio)});
 
     // Bundles read whole at start-up: brake textures and licence plates (no chunks of their own yet).
@@ -677,6 +682,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoCollisionShapeChunks(&tree);
         AppendDemoAITuningChunks(&tree);
         AppendDemoStyleMomentChunks(&tree);
+        AppendDemoGlobalTextureChunks(&tree);
         AppendDemoDynoModelChunks(&tree);
     }
     else

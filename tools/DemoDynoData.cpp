@@ -24,8 +24,11 @@ void AppendDemoDynoModelChunks(std::vector<uint8_t> *tree)
 {
     const float r = kDemoRoller.DrumRadius;
     const float h = kDemoRoller.HalfWidth;
-    const SolidDesc roller = {kDemoRoller.Model, bVector3(-r, -h, -r), bVector3(r, h, r), bVector3(0.0f, 0.0f, 0.0f),
-                              GetDemoDynoRollerRadius()};
+    static const char *const kTextures[] = {"DYNO_ROLLER"};
+    SolidDesc roller = {kDemoRoller.Model, bVector3(-r, -h, -r), bVector3(r, h, r), bVector3(0.0f, 0.0f, 0.0f),
+                        GetDemoDynoRollerRadius()};
+    roller.Textures = kTextures;
+    roller.TextureCount = 1;
     // Written as if from the tree's end, so that the record's alignment holds there.
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());

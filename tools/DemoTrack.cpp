@@ -5,6 +5,7 @@
 #include "base/StringHash.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/scenery/SceneryInstance.h"
+#include "tools/DemoTextureData.h"
 #include "world/surfaces/SurfaceType.h"
 #include "world/sections/TopologySectionTable.h"
 #include "world/paths/TrackPathRecords.h"
@@ -467,6 +468,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     // The region carries its roads: the track load builds them for each race.
     WriteRoadChunks(w, BuildDemoRoadNetwork());
     WriteDemoAttributeTables(w);
+    WriteDemoTrackTextureChunks(w);
     WriteDemoRegionLighting(w);
     return w.Bytes().Bytes();
 }

@@ -10,13 +10,75 @@
 
 static const size_t kListHeaderSize = 144;
 static const size_t kStreamingEntrySize = 24;
-static const uint32_t kListPlatformChunk = 0x80134008;
+static const size_t kSolidFlags = 14;
+static const size_t kSolidTextureCount = 25;
+static const size_t kMarkerSize = 80;
 
 static void WriteVector(ByteWriter &b, const bVector3 &v)
 {
     b.WriteF32(v.x);
     b.WriteF32(v.y);
     b.WriteF32(v.z);
+}
+
+static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
+{
+    ByteWriter &b = w.Bytes();
+    const size_t start = b.Size();
+    w.BeginChunk(SOLID_CHUNK);
+    w.AlignNextPayload(16);
+    w.BeginChunk(BCHUNK_SOLID_RECORD);
+    const size_t record = b.Size();
+    b.WriteFill(0, kSolidFlags);
+    b.WriteU16(s.Flags);
+    b.WriteU32(bStringHash(s.Name));
+    b.WriteFill(0, kSolidTextureCount - (b.Size() - record));
+    b.WriteU8((uint8_t)s.TextureCount);
+    b.WriteU8((uint8_t)s.LightCount);
+    b.WriteFill(0, SOLID_RECORD_BOX_MIN - (b.Size() - record));
+    WriteVector(b, s.BoxMin);
+    b.WriteFill(0, SOLID_RECORD_BOX_MAX - (b.Size() - record));
+    WriteVector(b, s.BoxMax);
+    b.WriteFill(0, SOLID_RECORD_SPHERE - (b.Size() - record));
+    WriteVector(b, s.SphereCentre);
+    b.WriteF32(s.SphereRadius);
+    b.WriteFill(0, SOLID_RECORD_SIZE - (b.Size() - record));
+    w.EndChunk();
+    if (s.TextureCount > 0)
+    {
+        w.BeginChunk(BCHUNK_SOLID_TEXTURES);
+        for (int i = 0; i < s.TextureCount; i++)
+        {
+            b.WriteU32(bStringHash(s.Textures[i]));
+            b.WriteU32(0);
+        }
+        w.EndChunk();
+    }
+    if (s.LightCount > 0)
+    {
+        w.BeginChunk(BCHUNK_SOLID_LIGHTS);
+        for (int i = 0; i < s.LightCount; i++)
+        {
+            b.WriteU32(s.LightHashes[i]);
+            b.WriteU32(0);
+        }
+        w.EndChunk();
+    }
+    if (s.MarkerCount > 0)
+    {
+        w.AlignNextPayload(16);
+        w.BeginChunk(BCHUNK_SOLID_MARKERS);
+        for (int i = 0; i < s.MarkerCount; i++)
+        {
+            b.WriteU32(s.MarkerHashes[i]);
+            b.WriteFill(0, kMarkerSize - 4);
+        }
+        w.EndChunk();
+    }
+    const size_t written = b.Size() - start;
+    if ((size_t)s.MinimumSize >= written + 8)
+        w.AddPadding((size_t)s.MinimumSize - written);
+    w.EndChunk();
 }
 
 void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count)
@@ -29,6 +91,7 @@ void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *
 
     w.BeginChunk(BCHUNK_SOLID_PACK);
     w.BeginChunk(SOLID_LIST_CHUNK);
+    w.AlignNextPayload(4);
     w.BeginChunk(SOLID_LIST_HEADER_CHUNK);
     const size_t header = b.Size();
     b.WriteFill(0, 12);
@@ -50,29 +113,18 @@ void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *
         b.WriteFill(0, kStreamingEntrySize - 4);
     }
     w.EndChunk();
-    w.BeginChunk(kListPlatformChunk);
+    w.BeginChunk(BCHUNK_SOLID_LIST_PLATFORM);
     w.EndChunk();
     w.EndChunk();
 
     for (int i = 0; i < count; i++)
-    {
-        const SolidDesc &s = solids[i];
-        w.BeginChunk(SOLID_CHUNK);
-        w.AlignNextPayload(16);
-        w.BeginChunk(BCHUNK_SOLID_RECORD);
-        const size_t record = b.Size();
-        b.WriteFill(0, SOLID_RECORD_NAME_HASH);
-        b.WriteU32(bStringHash(s.Name));
-        b.WriteFill(0, SOLID_RECORD_BOX_MIN - (b.Size() - record));
-        WriteVector(b, s.BoxMin);
-        b.WriteFill(0, SOLID_RECORD_BOX_MAX - (b.Size() - record));
-        WriteVector(b, s.BoxMax);
-        b.WriteFill(0, SOLID_RECORD_SPHERE - (b.Size() - record));
-        WriteVector(b, s.SphereCentre);
-        b.WriteF32(s.SphereRadius);
-        b.WriteFill(0, SOLID_RECORD_SIZE - (b.Size() - record));
-        w.EndChunk();
-        w.EndChunk();
-    }
+        WriteSolid(w, solids[i]);
     w.EndChunk();
+}
+
+std::vector<uint8_t> BuildSolidMember(const SolidDesc &solid)
+{
+    ChunkWriter w;
+    WriteSolid(w, solid);
+    return w.Bytes().Bytes();
 }

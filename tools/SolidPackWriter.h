@@ -1,13 +1,18 @@
 #pragma once
-// Writes resident solid packs (chunk 0x80134000) as the render device reads
-// them: one solid list (its header with the solid count and name, the index of
-// name hashes sorted ascending, the streaming entries in the index's order and
-// the empty platform part), then each solid (0x80134010) with its record
-// (0x134011) on a 16-byte boundary: name hash, bounding box and bounding
-// sphere. The solids carry no textures, lights, markers or mesh.
+// Writes solids as the render device reads them (render/packs/Solids.h):
+// resident solid packs (chunk 0x80134000: one solid list - its header with the
+// solid count and name, the index of name hashes sorted ascending, the
+// streaming entries in the index's order and the empty platform part - then
+// each solid), and single solid chunks (0x80134010) as the members of solid
+// streaming packs. A solid holds its record (0x134011, on a 16-byte boundary
+// when the tree starts on one: name hash, flags, bounding box and sphere), its
+// texture table (0x134012, by texture name), light bindings (0x134013),
+// position markers (0x13401A, 80 bytes each on a 16-byte boundary) and, for
+// size, a padding chunk.
 #include "base/bVector.h"
 
 #include <cstdint>
+#include <vector>
 
 class ChunkWriter;
 
@@ -18,6 +23,17 @@ struct SolidDesc
     bVector3 BoxMax;
     bVector3 SphereCentre;
     float SphereRadius;
+    const char *const *Textures = nullptr; // texture names of its texture table
+    int TextureCount = 0;
+    uint16_t Flags = 0;                    // the record's flag word
+    int MinimumSize = 0;                   // the solid chunk is padded to at least this many bytes
+    const uint32_t *LightHashes = nullptr; // name hashes of its light bindings
+    int LightCount = 0;
+    const uint32_t *MarkerHashes = nullptr; // name hashes of its position markers (the rest of each is zero)
+    int MarkerCount = 0;
 };
 
 void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count);
+// One solid chunk 0x80134010 (header included), laid out for a buffer that starts on a 16-byte
+// boundary: the member of a solid streaming pack.
+std::vector<uint8_t> BuildSolidMember(const SolidDesc &solid);

@@ -3,7 +3,7 @@
 // reads it: the platform record (0x134900) on a 16-byte boundary, the 60-byte
 // mesh records (0x134B02), the 16-bit indices (0x134B03) and the vertices
 // (0x134B01) on a 128-byte boundary.
-#include "render/passes/SolidPlatform.h"
+#include "render/packs/PlatformSolid.h"
 
 #include <cstdint>
 #include <vector>

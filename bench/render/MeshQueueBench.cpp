@@ -5,13 +5,14 @@
 #include "base/MemoryPool.h"
 #include "base/bMatrix.h"
 #include "platform/RenderRecord.h"
-#include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/engine/eMatrices.h"
+#include "render/packs/PlatformSolid.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
-#include "render/passes/SolidPlatform.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "tools/ChunkWriter.h"
@@ -33,7 +34,7 @@ struct BenchRenderer
 {
     RenderTestContext Context;
     std::vector<void *> Blocks;
-    std::vector<RenderTexture *> Textures;
+    std::vector<TextureInfo *> Textures;
     std::vector<ePlatformSolid *> Solids;
     eSolidTextureEntry *Table = nullptr;
     bMatrix4 *Matrices = nullptr;
@@ -41,8 +42,7 @@ struct BenchRenderer
     bool Open(RenderSystem *system)
     {
         if (!RenderTestOpen(&Context, system, 640, 480)) return false;
-        eSetDevice(Context.Device);
-        eSetScreenSize(640, 480);
+        eUseRenderDevice(Context.Device, 640, 480);
         eLoadEffects();
         eCreateTargets();
         eCreateEnvironmentCubes();
@@ -69,11 +69,14 @@ struct BenchRenderer
             TextureInfo *t = (TextureInfo *)Pool(sizeof(TextureInfo));
             char name[16];
             std::snprintf(name, sizeof(name), "TEX%d", i);
-            t->Init(name, nullptr, 4, 4, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, i % 7 == 0 ? 1 : 0);
-            RenderTexture *d = nullptr;
-            Context.Device->CreateTexture(4, 4, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &d);
-            Textures.push_back(d);
-            eSetPlatformTexture(t, d);
+            uint32_t *texels = (uint32_t *)Pool(16 * 4);
+            for (int k = 0; k < 16; k++) texels[k] = 0xFF000000u | (uint32_t)(i * 6) << 8 | (uint32_t)(k * 15);
+            t->Init(name, texels, 4, 4, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, i % 7 == 0 ? 1 : 0);
+            ePlatformTexture *record = (ePlatformTexture *)Pool(sizeof(ePlatformTexture));
+            std::memset(record, 0, sizeof(*record));
+            eSetPlatformRecord(t, record);
+            eCreatePlatformTexture(t);
+            Textures.push_back(t);
             Table[i].Hash = t->NameHash;
             Table[i].Texture = t;
         }
@@ -100,7 +103,7 @@ struct BenchRenderer
             WriteSolidPlatformChunk(w, d);
             void *chunk = Pool(w.Bytes().Size(), 0x2000);
             std::memcpy(chunk, w.Bytes().Data(), w.Bytes().Size());
-            Solids.push_back(eLoadSolidPlatformData((bChunk *)chunk, false));
+            Solids.push_back(eLoadSolidPlatformData(nullptr, (bChunk *)chunk));
             bIdentity(&Matrices[s]);
             Matrices[s].v3 = bVector4((float)(s % 10) * 3.0f - 15.0f, 20.0f + (float)(s / 10) * 3.0f, 0.0f, 1.0f);
         }
@@ -127,12 +130,14 @@ struct BenchRenderer
     {
         eShutdownMeshRender();
         for (ePlatformSolid *s : Solids) eReleaseSolidPlatformData(s);
-        for (RenderTexture *t : Textures) t->Release();
+        eReleaseAllPlatformSolids();
+        for (TextureInfo *t : Textures) eReleasePlatformTexture(t);
+        eReleaseAllPlatformTextures();
         eReleasePostTargets();
         eReleaseTargets();
         eReleaseLookupTextures();
         eReleaseEffects();
-        eSetDevice(nullptr);
+        eUseRenderDevice(nullptr, 0, 0);
         RenderTestClose(&Context);
         for (void *p : Blocks) bFree(p);
     }
@@ -179,9 +184,9 @@ void BM_Queue2000Meshes(benchmark::State &state)
         r.Queue();
         state.PauseTiming();
         RenderRecordClearLog(r.Context.System);
-        eSetDevice(nullptr);
+        eUseRenderDevice(nullptr, 0, 0);
         eFlushBuckets();
-        eSetDevice(r.Context.Device);
+        eUseRenderDevice(r.Context.Device, 640, 480);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 2000);

@@ -5,6 +5,7 @@
 #include "cars/loader/CarTextureNames.h"
 #include "cars/loader/NeuQuant.h"
 #include "cars/ride/RideInfo.h"
+#include "render/RenderEngineLinks.h"
 #include "render/packs/TextureInfo.h"
 
 #include <cstring>
@@ -592,4 +593,9 @@ int CompositeSkin(const RideInfo *ride)
         job->Layers[l].Mask->Unlock();
     }
     return result;
+}
+
+void InstallCarTexturePackLinks()
+{
+    gTexturePackLinks.ClearSkinCompositorCache = ClearSkinJobCache;
 }

@@ -60,6 +60,10 @@ void ClearSkinJobCache(uint32_t skinHash);
 // Forgets the marker pixel positions and every cached job (the next skin scans again).
 void ResetSkinCompositor();
 
+// Installs the car data's entry of the renderer's texture-pack links: a
+// composited skin texture whose pixel data goes drops its cached job.
+void InstallCarTexturePackLinks();
+
 // Statistics of the last 8-bit composite (for tests and the profiler).
 struct SkinCompositeStats
 {

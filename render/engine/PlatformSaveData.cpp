@@ -1,7 +1,18 @@
 #include "render/engine/PlatformSaveData.h"
 
-// STAND-IN: see the header.
+#include "input/InputDevices.h"
+
 int GetPlatformSaveDataSize()
 {
-    return 6 * 181;
+    return INPUT_BINDINGS_BLOCK_SIZE;
+}
+
+void WritePlatformSaveData(uint8_t *out)
+{
+    SaveDeviceBindings(out);
+}
+
+int ReadPlatformSaveData(const uint8_t *in, int size)
+{
+    return LoadDeviceBindings(in, size);
 }

@@ -1,6 +1,7 @@
 #include "render/lighting/Lighting.h"
 
 #include "base/BoxTree.h"
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
@@ -19,8 +20,11 @@ static const eLightRig kDefaultRig = {
 static const eLightRig *sRigs;
 static int sNumRigs;
 
-static const eLightMaterial kBuiltInDefaultMaterial = {};
-static const eLightMaterial *sDefaultMaterial = &kBuiltInDefaultMaterial;
+// The built-in default material is 160 zero bytes in pool memory, so that the
+// solids' light bindings can name it by a 32-bit reference; "DEFAULT" replaces
+// it while it is loaded.
+static eLightMaterial *sBuiltInDefaultMaterial;
+static const eLightMaterial *sLoadedDefaultMaterial;
 static const eLightMaterial *sMaterials[MAX_LIGHT_MATERIALS];
 static int sNumMaterials;
 
@@ -52,14 +56,36 @@ const eLightRig *eFindLightRig(uint32_t key)
     return &kDefaultRig;
 }
 
-const eLightMaterial *eFindLightMaterial(uint32_t nameHash)
+void eInitDefaultLight()
 {
-    for (int i = 0; i < sNumMaterials; i++)
-        if (sMaterials[i]->NameHash == nameHash) return sMaterials[i];
-    return sDefaultMaterial;
+    if (sBuiltInDefaultMaterial == nullptr)
+        sBuiltInDefaultMaterial = (eLightMaterial *)bMalloc(DEFAULT_LIGHT_SIZE, 0);
+    if (sBuiltInDefaultMaterial != nullptr) std::memset(sBuiltInDefaultMaterial, 0, DEFAULT_LIGHT_SIZE);
 }
 
-const eLightMaterial *eGetDefaultLightMaterial() { return sDefaultMaterial; }
+void *eGetDefaultLight()
+{
+    if (sBuiltInDefaultMaterial == nullptr) eInitDefaultLight();
+    return sBuiltInDefaultMaterial;
+}
+
+void *eFindLight(uint32_t nameHash)
+{
+    for (int i = 0; i < sNumMaterials; i++)
+        if (sMaterials[i]->NameHash == nameHash) return (void *)sMaterials[i];
+    return nullptr;
+}
+
+const eLightMaterial *eGetDefaultLightMaterial()
+{
+    return sLoadedDefaultMaterial != nullptr ? sLoadedDefaultMaterial : (const eLightMaterial *)eGetDefaultLight();
+}
+
+const eLightMaterial *eFindLightMaterial(uint32_t nameHash)
+{
+    const void *found = eFindLight(nameHash);
+    return found != nullptr ? (const eLightMaterial *)found : eGetDefaultLightMaterial();
+}
 
 int eAddDynamicLight(eDynamicLightNode *node)
 {
@@ -197,7 +223,7 @@ int LoadLightMaterialChunk(bChunk *chunk)
         return 1;
     }
     sMaterials[sNumMaterials++] = m;
-    if (m->NameHash == kDefaultMaterialHash) sDefaultMaterial = m;
+    if (m->NameHash == kDefaultMaterialHash) sLoadedDefaultMaterial = m;
     return 1;
 }
 
@@ -213,7 +239,7 @@ int UnloadLightMaterialChunk(bChunk *chunk)
             sMaterials[sNumMaterials] = nullptr;
             break;
         }
-    if (sDefaultMaterial == m) sDefaultMaterial = &kBuiltInDefaultMaterial;
+    if (sLoadedDefaultMaterial == m) sLoadedDefaultMaterial = nullptr;
     return 1;
 }
 

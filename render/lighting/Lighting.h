@@ -190,3 +190,16 @@ extern const int RENDER_LIGHT_CHUNK_LOADER_ROWS;
 // The number of registered light materials and light packs (for tests and statistics).
 int eCountLightMaterials();
 int eCountLightPacks();
+
+enum
+{
+    DEFAULT_LIGHT_SIZE = 160,
+};
+
+// The solids' light bindings name light materials: the registered one with a
+// name hash, null when none is; the built-in default (160 zero bytes in pool
+// memory, made at engine start-up and on first use) for the bindings that name
+// none.
+void eInitDefaultLight();
+void *eGetDefaultLight();
+void *eFindLight(uint32_t nameHash);

@@ -2,9 +2,10 @@
 
 #include "base/FrameMalloc.h"
 #include "base/bAngle.h"
+#include "render/engine/eMatrices.h"
 #include "render/lighting/Lighting.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
 #include <cstring>

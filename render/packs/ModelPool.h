@@ -1,20 +1,19 @@
 #pragma once
-// STAND-IN: model instances bound by name hash; the render library's model pool replaces them.
-// No geometry is loaded yet: an instance binds to its name but finds no
-// geometry, so it is never drawn. Its bounding radius is that of the bounds
-// registered for its name while they are (0 when none are): the solid packs
-// register their solids' bounding spheres when they load and forget them when
-// they go.
+// The model instances the race's world objects hold: eModels taken from
+// "eModelSlotPool" and bound by name hash to their solid (render/packs/Solids.h).
+// An instance binds as soon as a solid of its name is loaded and goes back to
+// waiting when the solid goes; its bounding radius is its solid's.
+#include "render/packs/Solids.h"
+
 #include <cstdint>
 
-struct ModelInstance
+struct ModelInstance : eModel
 {
-    uint32_t NameHash;
-    float BoundingRadius;  // unused: the radius is looked up by name
-
-    void Bind(uint32_t nameHash);
-    bool HasGeometry() const { return false; }
-    float GetBoundingRadius() const;
+    void Bind(uint32_t nameHash) { Init(nameHash); }
+    // Whether the instance's solid is loaded.
+    bool HasGeometry() const { return Solid != nullptr; }
+    // The radius of its solid's bounding sphere (0 without one).
+    float GetBoundingRadius() const { return Solid != nullptr ? Solid->Sphere[3] : 0.0f; }
 };
 
 struct ModelPool
@@ -22,11 +21,6 @@ struct ModelPool
     // An unbound instance; null when the pool is empty.
     static ModelInstance *Take();
     static void Release(ModelInstance *instance);
-    // The bounding radius of the model of a name; a radius of 0 (or one that is
-    // not a positive finite number) forgets it.
-    static void SetBounds(uint32_t nameHash, float radius);
-    // The registered radius of a name, 0 when none is.
+    // The bounding radius of the loaded solid of a name, 0 when none is loaded.
     static float FindBounds(uint32_t nameHash);
-    // The names with a registered radius.
-    static int CountBounds();
 };

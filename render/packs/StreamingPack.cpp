@@ -1,105 +1,226 @@
 #include "render/packs/StreamingPack.h"
 
 #include "base/MemoryPool.h"
+#include "base/SlotPool.h"
 #include "base/core/PrintChannels.h"
+#include "base/files/CompressedBlock.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
-#include "render/packs/TextureInfo.h"
+#include "render/engine/eEngine.h"
+#include "render/packs/PackReports.h"
+#include "render/packs/StreamingPackRecords.h"
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 enum
 {
-    ENTRY_IN_FLIGHT = 0x10,
-    ENTRY_RELEASE_WHEN_READ = 0x20,
-    MAX_OPEN_CALLBACKS = 8,
-};
-
-struct StreamingPack
-{
-    bool InUse;
-    bool HeaderDone;
-    bool Closing;
-    int Kind;
-    char FileName[128];
-    int Pool;
-    int RefCount;
-    int FileSize;
-    uint8_t *FirstRead;
-    int FirstReadSize;
-    uint8_t *HeaderBuffer;
-    int HeaderBufferSize;
-    StreamingEntry *Entries;
-    int NumEntries;
-    int ReadsInFlight;
-    int NumOpenCallbacks;
-    eStreamingCallback OpenCallbacks[MAX_OPEN_CALLBACKS];
-    void *OpenArguments[MAX_OPEN_CALLBACKS];
+    REQUEST_BATCH = 256,
 };
 
 struct StreamingRequest
 {
-    bool InUse;
-    int Pending;
+    uint8_t Pool;
+    uint8_t InUse;
+    uint16_t Pending;
     eStreamingCallback Callback;
     void *Argument;
+    eStreamingPackLoader *Loader;
 };
 
-static StreamingPack sPacks[STREAMING_MAX_PACKS];
+static bool SolidHeaderDone(eStreamingPack *pack);
+static bool SolidMemberLoaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry);
+static void SolidMemberUnloaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry);
+static void SolidPackUnloaded(eStreamingPack *pack);
+static bool TextureHeaderDone(eStreamingPack *pack);
+static bool TextureMemberLoaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry);
+static void TextureMemberUnloaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry);
+static void TexturePackUnloaded(eStreamingPack *pack);
+
+static eStreamingPackLoader sSolidLoader = {STREAMING_PACK_SOLIDS, "solid", BCHUNK_SOLID_LIST, SolidHeaderDone,
+                                            SolidMemberLoaded, SolidMemberUnloaded, SolidPackUnloaded, {}, 0, 0, 0};
+static eStreamingPackLoader sTextureLoader = {STREAMING_PACK_TEXTURES, "texture", BCHUNK_TEXTURE_DESCRIPTION,
+                                              TextureHeaderDone, TextureMemberLoaded, TextureMemberUnloaded,
+                                              TexturePackUnloaded, {}, 0, 0, 0};
 static StreamingRequest sRequests[STREAMING_MAX_REQUESTS];
-static int sReadsIssued = 0;
+static SlotPool *sPackPool;
+static int sReadsIssued;
 
-static void *AllocateIn(int size, int pool)
+eStreamingPackLoader *eGetSolidStreamingLoader()
 {
-    if (pool > 0 && pool < NUM_MEMORY_POOLS && bGetMemoryPool(pool) != nullptr && bLargestMalloc(pool) > size + 256)
-        return bMalloc(size, pool | ALLOC_ALIGN(128));
-    return bMalloc(size, ALLOC_ALIGN(128));
+    return &sSolidLoader;
 }
 
-static StreamingPack *FindPack(int kind, const char *name)
+eStreamingPackLoader *eGetTextureStreamingLoader()
 {
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
+    return &sTextureLoader;
+}
+
+void eInitStreamingPacks()
+{
+    if (sPackPool == nullptr)
     {
-        StreamingPack &p = sPacks[i];
-        if (p.InUse && !p.Closing && p.Kind == kind && (name == nullptr || strcmp(p.FileName, name) == 0))
-            return &p;
+        std::memset(sRequests, 0, sizeof(sRequests));
+        sPackPool = bNewSlotPool((int)sizeof(eStreamingPack), STREAMING_MAX_PACKS, "eStreamingPackSlotPool", 0);
+        if (sPackPool != nullptr)
+            sPackPool->ClearFlag(SLOTPOOL_FLAG_AUTO_EXPAND);
     }
-    return nullptr;
+    eGetHibernationPack();
 }
 
-static StreamingEntry *FindEntry(int kind, uint32_t hash, StreamingPack **packOut)
+// ---------------------------------------------------------------------------
+// Memory
+
+static bool PoolHasRoom(int pool, int bytes)
 {
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
+    return pool > 0 && pool < NUM_MEMORY_POOLS && bGetMemoryPool(pool) != nullptr && bLargestMalloc(pool) > bytes;
+}
+
+// A 128-byte aligned buffer in the pool when it has room, else in pool 0.
+static void *AllocateIn(int bytes, int pool)
+{
+    if (PoolHasRoom(pool, bytes))
+        return bMalloc(bytes, pool | ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT));
+    return bMalloc(bytes, ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT));
+}
+
+static int MemberBufferSize(uint32_t bytes)
+{
+    return (int)bytes + STREAMING_MEMBER_ALIGNMENT;
+}
+
+uint8_t *eStreamingMemberData(const StreamingEntry *entry)
+{
+    uintptr_t p = (uintptr_t)bRef32Decode(entry->Data);
+    if (p == 0)
+        return nullptr;
+    return (uint8_t *)((p + STREAMING_MEMBER_ALIGNMENT - 1) & ~(uintptr_t)(STREAMING_MEMBER_ALIGNMENT - 1));
+}
+
+// The bytes of a member's data once it is resident.
+static uint32_t MemberDataSize(const StreamingEntry *entry)
+{
+    return (entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0 ? entry->UnpackedSize : entry->StoredSize;
+}
+
+// ---------------------------------------------------------------------------
+// Packs
+
+static eStreamingPack *FindPackOf(eStreamingPackLoader *loader, const char *name, bool moveToHead)
+{
+    for (eStreamingPack *p = loader->Packs.GetHead(); p != loader->Packs.EndOfList(); p = p->GetNext())
     {
-        StreamingPack &p = sPacks[i];
-        if (!p.InUse || p.Kind != kind || !p.HeaderDone)
+        if (p->Closing || (name != nullptr && std::strcmp(p->FileName, name) != 0))
             continue;
-        for (int e = 0; e < p.NumEntries; e++)
+        if (moveToHead && p != loader->Packs.GetHead())
         {
-            if (p.Entries[e].Hash == hash)
-            {
-                if (packOut != nullptr)
-                    *packOut = &p;
-                return &p.Entries[e];
-            }
+            p->Remove();
+            loader->Packs.AddHead(p);
         }
+        return p;
     }
     return nullptr;
 }
 
-static void ClosePackNow(StreamingPack *pack);
+eStreamingPack *eFindStreamingPack(eStreamingPackLoader *loader, const char *name)
+{
+    return FindPackOf(loader, name, true);
+}
 
-static void FinishOpen(StreamingPack *pack)
+// The entry of a member by hash in the packs of the loader (the pack found moves to the head).
+static StreamingEntry *FindEntry(eStreamingPackLoader *loader, uint32_t hash, eStreamingPack **packOut)
+{
+    for (eStreamingPack *p = loader->Packs.GetHead(); p != loader->Packs.EndOfList(); p = p->GetNext())
+    {
+        if (!p->HeaderDone || p->Members == nullptr)
+            continue;
+        StreamingEntry *entry =
+            (StreamingEntry *)eBinarySearchU32(hash, p->Members, p->MemberCount, 0, (int)sizeof(StreamingEntry));
+        if (entry == nullptr)
+            continue;
+        if (p != loader->Packs.GetHead())
+        {
+            p->Remove();
+            loader->Packs.AddHead(p);
+        }
+        if (packOut != nullptr)
+            *packOut = p;
+        return entry;
+    }
+    return nullptr;
+}
+
+static void ReportUnusablePack(const eStreamingPack *pack, const char *why)
+{
+    ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\" opens without members: %s", pack->FileName, why);
+}
+
+static void ReportMember(const eStreamingPack *pack, const StreamingEntry *entry, const char *why)
+{
+    ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": member 0x%08x %s", pack->FileName,
+                     (unsigned)entry->Hash, why);
+}
+
+// Frees a resident member: the pack kind lets it go first unless silent.
+static void UnloadMember(eStreamingPack *pack, StreamingEntry *entry, bool silent)
+{
+    uint8_t *buffer = (uint8_t *)bRef32Decode(entry->Data);
+    if (buffer == nullptr)
+        return;
+    if (!silent)
+    {
+        ePackSourceScope source(pack->FileName);
+        pack->Loader->MemberUnloaded(pack, eStreamingMemberData(entry), entry);
+    }
+    bFree(buffer);
+    entry->Data = 0;
+    pack->ResidentCount--;
+    pack->ResidentBytes -= (int32_t)entry->StoredSize;
+    if (!silent)
+    {
+        pack->Loader->ResidentCount--;
+        pack->Loader->ResidentBytes -= (int32_t)entry->StoredSize;
+    }
+}
+
+static void ClosePackNow(eStreamingPack *pack)
+{
+    eStreamingPackLoader *loader = pack->Loader;
+    for (int e = 0; e < pack->MemberCount; e++)
+    {
+        pack->Members[e].RefCount = 0;
+        UnloadMember(pack, &pack->Members[e], false);
+    }
+    if (pack->HeaderRecord != nullptr)
+    {
+        ePackSourceScope source(pack->FileName);
+        loader->PackUnloaded(pack);
+    }
+    pack->HeaderRecord = nullptr;
+    pack->Remove();
+    loader->PackCount--;
+    if (pack->HeaderResource != nullptr)
+        UnloadResourceFile(pack->HeaderResource);
+    if (pack->HeaderBuffer != nullptr)
+        bFree(pack->HeaderBuffer);
+    if (pack->FirstRead != nullptr)
+        bFree(pack->FirstRead);
+    sPackPool->FreeSlot(pack);
+}
+
+static void FinishOpen(eStreamingPack *pack)
 {
     pack->HeaderDone = true;
-    int n = pack->NumOpenCallbacks;
-    pack->NumOpenCallbacks = 0;
-    eStreamingCallback callbacks[MAX_OPEN_CALLBACKS];
-    void *arguments[MAX_OPEN_CALLBACKS];
-    memcpy(callbacks, pack->OpenCallbacks, sizeof(callbacks));
-    memcpy(arguments, pack->OpenArguments, sizeof(arguments));
+    const int n = pack->OpenCallbackCount;
+    pack->OpenCallbackCount = 0;
+    eStreamingCallback callbacks[STREAMING_OPEN_CALLBACKS];
+    void *arguments[STREAMING_OPEN_CALLBACKS];
+    std::memcpy(callbacks, pack->OpenCallbacks, sizeof(callbacks));
+    std::memcpy(arguments, pack->OpenArguments, sizeof(arguments));
     // A pack released while its header was being read closes now instead of holding its slot.
     if (pack->Closing && pack->ReadsInFlight == 0)
         ClosePackNow(pack);
@@ -128,48 +249,42 @@ static const bChunk *FindChild(const bChunk *container, uint32_t id)
     return nullptr;
 }
 
-// Reads the member table from the header chunk: the streaming table (0x33310003) of a texture
-// pack description (0xB3310000), one entry per index entry, or the streaming table (0x134004) of
-// a solid list (0x80134001), as many entries as the list header's solid count. A header that
-// does not hold together, or an entry that lies outside the file, leaves the pack without members
-// and the result false.
-static bool ParseHeader(StreamingPack *pack)
+// Checks the header chunk and finds the member table: the streaming table
+// (0x33310003) of a texture pack description (0xB3310000), one entry per
+// index entry, or the streaming table (0x134004) of a solid list
+// (0x80134001), as many entries as the list header's solid count. A header
+// that does not hold together, or an entry that lies outside the file, leaves
+// the pack without members and the result false.
+static bool ParseHeader(eStreamingPack *pack)
 {
-    pack->Entries = nullptr;
-    pack->NumEntries = 0;
-    if (pack->HeaderBufferSize < (int)BCHUNK_HEADER_SIZE)
+    pack->Members = nullptr;
+    pack->MemberCount = 0;
+    if (pack->HeaderSize < (int)BCHUNK_HEADER_SIZE)
         return false;
     const bChunk *header = (const bChunk *)pack->HeaderBuffer;
-    if ((int64_t)header->GetSize() + BCHUNK_HEADER_SIZE > pack->HeaderBufferSize)
+    if ((int64_t)header->GetSize() + BCHUNK_HEADER_SIZE > pack->HeaderSize ||
+        bCheckChunkTree(header, (int)header->GetSize() + BCHUNK_HEADER_SIZE) != BCHUNK_TREE_OK ||
+        header->GetID() != pack->Loader->HeaderChunk)
         return false;
     const bChunk *table = nullptr;
     int64_t count = 0;
-    if (pack->Kind == STREAMING_PACK_TEXTURES)
+    if (pack->Loader->Kind == STREAMING_PACK_TEXTURES)
     {
-        if (header->GetID() != TEXTURE_PACK_DESCRIPTION_CHUNK)
-            return false;
         const bChunk *index = FindChild(header, TEXTURE_PACK_INDEX_CHUNK);
         table = FindChild(header, TEXTURE_PACK_STREAMING_TABLE_CHUNK);
-        const bChunk *records = FindChild(header, TEXTURE_PACK_RECORDS_CHUNK);
-        const bChunk *platform = FindChild(header, TEXTURE_PACK_PLATFORM_CHUNK);
         if (index == nullptr || table == nullptr)
-            return false;
-        // Without as many platform records as texture records the description builds no pack.
-        if (records != nullptr && platform != nullptr && records->GetSize() / 124 != platform->GetSize() / 32)
             return false;
         count = index->GetSize() / 8;
     }
     else
     {
-        if (header->GetID() != SOLID_LIST_CHUNK)
-            return false;
         const bChunk *listHeader = FindChild(header, SOLID_LIST_HEADER_CHUNK);
         const bChunk *index = FindChild(header, SOLID_LIST_INDEX_CHUNK);
         table = FindChild(header, SOLID_LIST_STREAMING_TABLE_CHUNK);
         if (listHeader == nullptr || index == nullptr || table == nullptr || listHeader->GetSize() < 16)
             return false;
         uint32_t solids;
-        memcpy(&solids, listHeader->GetData() + 12, 4);
+        std::memcpy(&solids, listHeader->GetData() + 12, 4);
         if ((uint64_t)solids * 8 > index->GetSize())
             return false;
         count = solids;
@@ -181,8 +296,10 @@ static bool ParseHeader(StreamingPack *pack)
         return false;
     for (int64_t e = 0; e < count; e++)
     {
-        StreamingEntry &entry = entries[e];
-        if ((uint64_t)entry.FileOffset + entry.StoredSize > (uint64_t)pack->FileSize || entry.StoredSize == 0)
+        const StreamingEntry &entry = entries[e];
+        if ((uint64_t)entry.FileOffset + entry.StoredSize > (uint64_t)pack->FileSize || entry.StoredSize == 0 ||
+            entry.UnpackedSize > STREAMING_MAX_UNPACKED_SIZE ||
+            ((entry.Flags & STREAMING_ENTRY_COMPRESSED) != 0 && entry.UnpackedSize == 0))
             return false;
     }
     for (int64_t e = 0; e < count; e++)
@@ -191,26 +308,75 @@ static bool ParseHeader(StreamingPack *pack)
         entries[e].RefCount = 0;
         entries[e].Data = 0;
     }
-    pack->Entries = entries;
-    pack->NumEntries = (int)count;
+    pack->Members = entries;
+    pack->MemberCount = (int32_t)count;
     return true;
 }
 
-// A pack that opens without its members is named on the error output: its textures or models
-// will be missing, and the file is the one to look at.
-static void ReportUnusablePack(const StreamingPack *pack, const char *why)
+static void OnHeaderResourceLoaded(void *argument)
 {
-    SysPrintAlert("eStreamingPack: \"%s\" opens without members: %s\n", pack->FileName, why);
+    FinishOpen((eStreamingPack *)argument);
+}
+
+// The header is in memory: the pack kind reads it, then the header's bundle
+// (when the solid list names one) loads before the pack counts as open.
+static void HeaderArrived(eStreamingPack *pack)
+{
+    if (!ParseHeader(pack))
+    {
+        ReportUnusablePack(pack, "its header is damaged");
+        FinishOpen(pack);
+        return;
+    }
+    bool read;
+    {
+        ePackSourceScope source(pack->FileName);
+        read = pack->Loader->HeaderDone(pack);
+    }
+    if (!read)
+    {
+        pack->Members = nullptr;
+        pack->MemberCount = 0;
+        ReportUnusablePack(pack, "its header was refused");
+        FinishOpen(pack);
+        return;
+    }
+    const eSolidPack *list = pack->Loader->Kind == STREAMING_PACK_SOLIDS ? (const eSolidPack *)pack->HeaderRecord : nullptr;
+    if (list != nullptr && list->ResourceSize != 0 &&
+        (uint64_t)list->ResourceOffset + list->ResourceSize > (uint64_t)pack->FileSize)
+        ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": its header bundle lies past the end of the file",
+                         pack->FileName);
+    else if (list != nullptr && list->ResourceSize != 0)
+    {
+        ResourceFile *file = CreateResourceFile(pack->FileName, RESOURCE_CATEGORY_CAR, 0, (int)list->ResourceOffset,
+                                                (int)list->ResourceSize);
+        if (file != nullptr)
+        {
+            char name[RESOURCEFILE_ALLOCATION_NAME_LENGTH];
+            std::snprintf(name, sizeof(name), "%s: StrmHdrRes", pack->FileName);
+            const int flags = PoolHasRoom(pack->Pool, (int)list->ResourceSize) ? pack->Pool : 0;
+            file->SetAllocationInfo(flags | ALLOC_LOW_END | ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT), name);
+            pack->HeaderResource = file;
+            file->BeginLoad(OnHeaderResourceLoaded, pack);
+            return;
+        }
+        ePackReportNamed(pack->FileName, "eStreamingPack: \"%s\": its header bundle could not be made",
+                         pack->FileName);
+    }
+    FinishOpen(pack);
 }
 
 static void OnHeaderRegionRead(void *argument, int failed)
 {
-    StreamingPack *pack = &sPacks[(intptr_t)argument];
+    eStreamingPack *pack = (eStreamingPack *)argument;
+    pack->ReadsInFlight--;
     if (failed)
+    {
         ReportUnusablePack(pack, "the file could not be read");
-    else if (!ParseHeader(pack))
-        ReportUnusablePack(pack, "its header is damaged");
-    FinishOpen(pack);
+        FinishOpen(pack);
+        return;
+    }
+    HeaderArrived(pack);
 }
 
 // The first read is in: the header chunk is the one that follows the first child of the file's
@@ -218,9 +384,10 @@ static void OnHeaderRegionRead(void *argument, int failed)
 // end). It is copied from the first read when that holds it, else read on its own.
 static void OnHeaderRead(void *argument, int failed)
 {
-    StreamingPack *pack = &sPacks[(intptr_t)argument];
+    eStreamingPack *pack = (eStreamingPack *)argument;
+    pack->ReadsInFlight--;
     uint8_t *first = pack->FirstRead;
-    int firstSize = pack->FirstReadSize;
+    const int firstSize = pack->FirstReadSize;
     pack->FirstRead = nullptr;
     int64_t at = -1;
     int64_t region = 0;
@@ -230,7 +397,7 @@ static void OnHeaderRead(void *argument, int failed)
         at = 2 * (int64_t)BCHUNK_HEADER_SIZE + firstChild->GetSize();
         if (at + (int64_t)BCHUNK_HEADER_SIZE <= firstSize)
         {
-            int64_t payload = ((const bChunk *)(first + at))->GetSize();
+            const int64_t payload = ((const bChunk *)(first + at))->GetSize();
             region = payload + 16;
             if (at + (int64_t)BCHUNK_HEADER_SIZE + payload > pack->FileSize)
                 region = 0;
@@ -245,11 +412,11 @@ static void OnHeaderRead(void *argument, int failed)
         FinishOpen(pack);
         return;
     }
-    pack->HeaderBufferSize = (int)region;
+    pack->HeaderSize = (int)region;
     pack->HeaderBuffer = (uint8_t *)AllocateIn((int)region, pack->Pool);
     if (pack->HeaderBuffer == nullptr)
     {
-        pack->HeaderBufferSize = 0;
+        pack->HeaderSize = 0;
         bFree(first);
         ReportUnusablePack(pack, "no memory for its header");
         FinishOpen(pack);
@@ -257,30 +424,31 @@ static void OnHeaderRead(void *argument, int failed)
     }
     if (at + region <= firstSize)
     {
-        memcpy(pack->HeaderBuffer, first + at, (size_t)region);
+        std::memcpy(pack->HeaderBuffer, first + at, (size_t)region);
         bFree(first);
-        if (!ParseHeader(pack))
-            ReportUnusablePack(pack, "its header is damaged");
-        FinishOpen(pack);
+        HeaderArrived(pack);
         return;
     }
     bFree(first);
     sReadsIssued++;
-    if (AddQueuedFile(pack->HeaderBuffer, pack->FileName, (int)at, (int)region, OnHeaderRegionRead, argument) == 0)
+    pack->ReadsInFlight++;
+    if (AddQueuedFile(pack->HeaderBuffer, pack->FileName, (int)at, (int)region, OnHeaderRegionRead, pack) == 0)
     {
+        pack->ReadsInFlight--;
         ReportUnusablePack(pack, "no read request is free");
         FinishOpen(pack);
     }
 }
 
-static bool LoadPack(int kind, const char *name, eStreamingCallback callback, void *argument, int pool)
+static bool LoadPack(eStreamingPackLoader *loader, const char *name, eStreamingCallback callback, void *argument,
+                     int pool)
 {
-    StreamingPack *pack = FindPack(kind, name);
+    eStreamingPack *pack = name != nullptr ? FindPackOf(loader, name, true) : nullptr;
     if (pack != nullptr)
     {
         // A caller waiting for a header that has no room left for its callback is refused rather
         // than left waiting for a call that would never come.
-        if (!pack->HeaderDone && callback != nullptr && pack->NumOpenCallbacks >= MAX_OPEN_CALLBACKS)
+        if (!pack->HeaderDone && callback != nullptr && pack->OpenCallbackCount >= STREAMING_OPEN_CALLBACKS)
             return false;
         pack->RefCount++;
         if (pack->HeaderDone)
@@ -290,268 +458,301 @@ static bool LoadPack(int kind, const char *name, eStreamingCallback callback, vo
         }
         else if (callback != nullptr)
         {
-            pack->OpenCallbacks[pack->NumOpenCallbacks] = callback;
-            pack->OpenArguments[pack->NumOpenCallbacks++] = argument;
+            pack->OpenCallbacks[pack->OpenCallbackCount] = callback;
+            pack->OpenArguments[pack->OpenCallbackCount++] = argument;
         }
         return true;
     }
-    if (name == nullptr || strlen(name) >= sizeof(pack->FileName))
+    if (name == nullptr || std::strlen(name) >= sizeof(pack->FileName))
         return false;
-    int fileSize = bFileSizeByName(name);
+    const int fileSize = bFileSizeByName(name);
     if (fileSize <= 64)
         return false;
-    int slot = -1;
-    for (int i = 0; i < STREAMING_MAX_PACKS && slot < 0; i++)
-    {
-        if (!sPacks[i].InUse)
-            slot = i;
-    }
-    if (slot < 0)
+    eInitStreamingPacks();
+    void *slot = sPackPool != nullptr ? sPackPool->MallocSlot() : nullptr;
+    if (slot == nullptr)
         return false;
-    pack = &sPacks[slot];
-    memset(pack, 0, sizeof(*pack));
-    pack->InUse = true;
-    pack->Kind = kind;
-    strcpy(pack->FileName, name);
-    pack->Pool = pool;
+    pack = new (slot) eStreamingPack{};
+    std::strcpy(pack->FileName, name);
+    pack->Pool = (int16_t)pool;
     pack->RefCount = 1;
     pack->FileSize = fileSize;
+    pack->Loader = loader;
     pack->OpenCallbacks[0] = callback;
     pack->OpenArguments[0] = argument;
-    pack->NumOpenCallbacks = 1;
+    pack->OpenCallbackCount = 1;
     pack->FirstReadSize = fileSize < STREAMING_PACK_FIRST_READ ? fileSize : STREAMING_PACK_FIRST_READ;
-    pack->FirstRead = (uint8_t *)AllocateIn(pack->FirstReadSize, 0);
+    pack->FirstRead = (uint8_t *)bMalloc(pack->FirstReadSize, ALLOC_LOW_END | ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT));
     if (pack->FirstRead == nullptr)
     {
-        memset(pack, 0, sizeof(*pack));
+        sPackPool->FreeSlot(pack);
         return false;
     }
+    loader->Packs.AddTail(pack);
+    loader->PackCount++;
     sReadsIssued++;
-    if (AddQueuedFile(pack->FirstRead, name, 0, pack->FirstReadSize, OnHeaderRead, (void *)(intptr_t)slot) == 0)
+    pack->ReadsInFlight++;
+    if (AddQueuedFile(pack->FirstRead, name, 0, pack->FirstReadSize, OnHeaderRead, pack) == 0)
     {
         bFree(pack->FirstRead);
-        memset(pack, 0, sizeof(*pack));
+        pack->Remove();
+        loader->PackCount--;
+        sPackPool->FreeSlot(pack);
         return false;
     }
     return true;
 }
 
-// The start of a member's data as the pack kind uses it: a solid member is one solid chunk
-// (0x80134010) and its payload is the solid; a texture member is its pixel data.
-static uint8_t *MemberPayload(const StreamingPack *pack, const StreamingEntry *entry)
+static bool UnloadPack(eStreamingPackLoader *loader, const char *name)
 {
-    uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
-    if (data == nullptr || pack->Kind != STREAMING_PACK_SOLIDS)
-        return data;
-    return data + BCHUNK_HEADER_SIZE;
-}
-
-// Makes a loaded member usable. A solid member must be one whole solid chunk. A texture member
-// carries its TextureInfo record and its 32-byte platform record at its end (their end lies at
-// the entry's unpacked size); the record's texels start the member (base offset = its image
-// offset) and its palette lies at (palette offset - image offset).
-static bool AttachMember(StreamingPack *pack, StreamingEntry *entry)
-{
-    uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
-    if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0)
-        return false; // compressed members are not read by this layer
-    if (pack->Kind == STREAMING_PACK_SOLIDS)
-    {
-        const bChunk *solid = (const bChunk *)data;
-        return entry->StoredSize >= BCHUNK_HEADER_SIZE && solid->GetID() == SOLID_CHUNK &&
-               (uint64_t)solid->GetSize() + BCHUNK_HEADER_SIZE <= entry->StoredSize;
-    }
-    const uint32_t trailer = sizeof(TextureInfo) + 32;
-    if (entry->UnpackedSize < trailer || entry->UnpackedSize > entry->StoredSize ||
-        (entry->UnpackedSize & 3) != 0)
-        return false;
-    TextureInfo *t = (TextureInfo *)(data + entry->UnpackedSize - trailer);
-    int bytesPerTexel = t->Format == TEXTURE_FORMAT_32BIT ? 4 : (t->Format == TEXTURE_FORMAT_8BIT ? 1 : 0);
-    int64_t texels = (int64_t)t->Width * t->Height * bytesPerTexel;
-    int64_t end = entry->UnpackedSize - trailer;
-    if (bytesPerTexel == 0 || t->NameHash != entry->Hash || texels > (int64_t)t->ImageSize || t->ImageSize > end)
-        return false;
-    uint8_t *palette = nullptr;
-    if (t->Format == TEXTURE_FORMAT_8BIT)
-    {
-        int64_t at = (int64_t)t->PaletteOffset - t->ImageOffset;
-        if (t->PaletteOffset == -1 || t->PaletteSize < 1024 || at < (int64_t)t->ImageSize ||
-            at + t->PaletteSize > end || (at & 3) != 0)
-            return false;
-        palette = data + at;
-    }
-    t->PlatformRecord = data + entry->UnpackedSize - 32;
-    t->PaletteData = palette;
-    t->ImageData = data;
-    t->Pack = nullptr;
-    t->ResolvedAlias = t;
-    eAttachStreamedTexture(t);
-    return true;
-}
-
-static void ReleaseMemberData(StreamingPack *pack, StreamingEntry *entry)
-{
-    uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
-    if (data == nullptr)
-        return;
-    if (pack->Kind == STREAMING_PACK_TEXTURES && entry->UnpackedSize >= sizeof(TextureInfo) + 32 &&
-        entry->UnpackedSize <= entry->StoredSize)
-        eDetachStreamedTexture((TextureInfo *)(data + entry->UnpackedSize - sizeof(TextureInfo) - 32));
-    bFree(data);
-    entry->Data = 0;
-}
-
-static void ClosePackNow(StreamingPack *pack)
-{
-    for (int e = 0; e < pack->NumEntries; e++)
-    {
-        ReleaseMemberData(pack, &pack->Entries[e]);
-        pack->Entries[e].RefCount = 0;
-    }
-    if (pack->HeaderBuffer != nullptr)
-        bFree(pack->HeaderBuffer);
-    if (pack->FirstRead != nullptr)
-        bFree(pack->FirstRead);
-    memset(pack, 0, sizeof(*pack));
-}
-
-static void OnMemberRead(void *argument, int failed, int requestIndex)
-{
-    intptr_t packed = (intptr_t)argument;
-    StreamingPack *pack = &sPacks[packed >> 16];
-    StreamingEntry *entry = &pack->Entries[packed & 0xFFFF];
-    entry->Flags &= ~ENTRY_IN_FLIGHT;
-    if (failed || (entry->Flags & ENTRY_RELEASE_WHEN_READ) != 0 || !AttachMember(pack, entry))
-    {
-        uint8_t *data = (uint8_t *)bRef32Decode(entry->Data);
-        if (data != nullptr)
-            bFree(data);
-        entry->Data = 0;
-        entry->RefCount = 0;
-        entry->Flags &= ~ENTRY_RELEASE_WHEN_READ;
-    }
-    pack->ReadsInFlight--;
-    if (pack->Closing && pack->ReadsInFlight == 0)
-        ClosePackNow(pack);
-    StreamingRequest &request = sRequests[requestIndex];
-    if (--request.Pending == 0)
-    {
-        request.InUse = false;
-        if (request.Callback != nullptr)
-            request.Callback(request.Argument);
-    }
-}
-
-static bool LoadMembers(int kind, const uint32_t *hashes, int count, eStreamingCallback callback, void *argument,
-                        int pool)
-{
-    int slot = -1;
-    for (int i = 0; i < STREAMING_MAX_REQUESTS && slot < 0; i++)
-    {
-        if (!sRequests[i].InUse)
-            slot = i;
-    }
-    if (slot < 0)
-        return false;
-    StreamingRequest &request = sRequests[slot];
-    request.InUse = true;
-    request.Pending = 1; // held until every read is queued
-    request.Callback = callback;
-    request.Argument = argument;
-    for (int i = 0; i < count; i++)
-    {
-        StreamingPack *pack = nullptr;
-        StreamingEntry *entry = FindEntry(kind, hashes[i], &pack);
-        if (entry == nullptr)
-            continue;
-        if (entry->RefCount != 0 && (entry->Flags & ENTRY_RELEASE_WHEN_READ) == 0)
-        {
-            entry->RefCount++;
-            continue;
-        }
-        if ((entry->Flags & ENTRY_IN_FLIGHT) != 0)
-        {
-            entry->Flags &= ~ENTRY_RELEASE_WHEN_READ;
-            entry->RefCount = 1;
-            continue;
-        }
-        uint8_t *buffer = (uint8_t *)AllocateIn((int)entry->StoredSize, pool);
-        if (buffer == nullptr)
-            continue;
-        entry->Data = bRef32Encode(buffer);
-        entry->RefCount = 1;
-        entry->Flags |= ENTRY_IN_FLIGHT;
-        pack->ReadsInFlight++;
-        request.Pending++;
-        sReadsIssued++;
-        int packIndex = (int)(pack - sPacks);
-        if (AddQueuedFileWithArgument(buffer, pack->FileName, (int)entry->FileOffset, (int)entry->StoredSize,
-                                      OnMemberRead,
-                                      (void *)(intptr_t)(packIndex << 16 | (int)(entry - pack->Entries)), slot) == 0)
-        {
-            // No read record left: the member stays absent and the request does not wait for it.
-            bFree(buffer);
-            entry->Data = 0;
-            entry->RefCount = 0;
-            entry->Flags &= ~ENTRY_IN_FLIGHT;
-            pack->ReadsInFlight--;
-            request.Pending--;
-        }
-    }
-    if (--request.Pending == 0)
-    {
-        request.InUse = false;
-        if (callback != nullptr)
-            callback(argument);
-    }
-    return true;
-}
-
-static void UnloadMembers(int kind, const uint32_t *hashes, int count)
-{
-    for (int i = 0; i < count; i++)
-    {
-        if (hashes[i] == 0)
-            continue;
-        StreamingPack *pack = nullptr;
-        StreamingEntry *entry = FindEntry(kind, hashes[i], &pack);
-        if (entry == nullptr || entry->RefCount == 0)
-            continue;
-        if (--entry->RefCount != 0)
-            continue;
-        if ((entry->Flags & ENTRY_IN_FLIGHT) != 0)
-            entry->Flags |= ENTRY_RELEASE_WHEN_READ;
-        else
-            ReleaseMemberData(pack, entry);
-    }
-}
-
-static bool UnloadPack(int kind, const char *name)
-{
-    StreamingPack *pack = FindPack(kind, name);
+    eStreamingPack *pack = name != nullptr ? FindPackOf(loader, name, true) : nullptr;
     if (pack == nullptr)
         return false;
     if (--pack->RefCount > 0)
         return true;
     if (pack->ReadsInFlight > 0 || !pack->HeaderDone)
     {
-        for (int e = 0; e < pack->NumEntries; e++)
+        for (int e = 0; e < pack->MemberCount; e++)
         {
-            if ((pack->Entries[e].Flags & ENTRY_IN_FLIGHT) != 0)
-                pack->Entries[e].Flags |= ENTRY_RELEASE_WHEN_READ;
+            StreamingEntry *entry = &pack->Members[e];
+            entry->RefCount = 0;
+            if ((entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0)
+                entry->Flags |= STREAMING_ENTRY_RELEASE_WHEN_READ;
             else
-                ReleaseMemberData(pack, &pack->Entries[e]);
+                UnloadMember(pack, entry, false);
         }
         pack->Closing = true;
-        if (pack->ReadsInFlight == 0 && pack->HeaderDone)
-            ClosePackNow(pack);
         return true;
     }
     ClosePackNow(pack);
     return true;
 }
 
-static int Shortfall(int kind, const uint32_t *hashes, int count, int pool)
+// ---------------------------------------------------------------------------
+// Members
+
+// Unpacks a compressed member's read buffer into a buffer of its unpacked
+// size (pool rule as for the read); false when the block does not unpack to
+// exactly that size.
+static bool Unpack(StreamingEntry *entry, int pool)
+{
+    uint8_t *read = (uint8_t *)bRef32Decode(entry->Data);
+    uint8_t *source = eStreamingMemberData(entry);
+    // The block must say it unpacks to the entry's size before memory is taken for it.
+    CompressedBlockHeader header;
+    if (!IsCompressedHeader(source, (int)entry->StoredSize) ||
+        !ReadCompressedBlockHeader(source, (int)entry->StoredSize, &header) ||
+        header.UncompressedSize != entry->UnpackedSize)
+        return false;
+    uint8_t *buffer = (uint8_t *)AllocateIn(MemberBufferSize(entry->UnpackedSize), pool);
+    if (buffer == nullptr)
+        return false;
+    entry->Data = bRef32Encode(buffer);
+    const int unpacked = Decompress(source, (int)entry->StoredSize, eStreamingMemberData(entry),
+                                    (int)entry->UnpackedSize);
+    bFree(read);
+    return unpacked == (int)entry->UnpackedSize;
+}
+
+// Empties an entry whose member did not arrive whole: the next request reads it again.
+static void DropMember(eStreamingPack *pack, StreamingEntry *entry)
+{
+    uint8_t *buffer = (uint8_t *)bRef32Decode(entry->Data);
+    if (buffer != nullptr)
+        bFree(buffer);
+    entry->Data = 0;
+    entry->RefCount = 0;
+    entry->Flags &= ~STREAMING_ENTRY_RELEASE_WHEN_READ;
+    pack->ResidentCount--;
+    pack->ResidentBytes -= (int32_t)entry->StoredSize;
+}
+
+static void OnMemberRead(void *argument, int failed, int second)
+{
+    eStreamingPack *pack = (eStreamingPack *)argument;
+    StreamingEntry *entry = &pack->Members[second & 0xFFFF];
+    StreamingRequest &request = sRequests[second >> 16];
+    eStreamingPackLoader *loader = pack->Loader;
+    entry->Flags &= ~STREAMING_ENTRY_IN_FLIGHT;
+    if ((entry->Flags & STREAMING_ENTRY_RELEASE_WHEN_READ) != 0)
+        DropMember(pack, entry); // released during its read: it goes without callbacks
+    else if (failed)
+    {
+        ReportMember(pack, entry, "could not be read; it is read again when asked for");
+        DropMember(pack, entry);
+    }
+    else if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0 && !Unpack(entry, request.Pool))
+    {
+        ReportMember(pack, entry, "does not unpack; it is read again when asked for");
+        DropMember(pack, entry);
+    }
+    else
+    {
+        loader->ResidentCount++;
+        loader->ResidentBytes += (int32_t)entry->StoredSize;
+        bool attached;
+        {
+            ePackSourceScope source(pack->FileName);
+            attached = loader->MemberLoaded(pack, eStreamingMemberData(entry), entry);
+        }
+        if (!attached)
+        {
+            ReportMember(pack, entry, "is not a usable member; it is dropped");
+            loader->ResidentCount--;
+            loader->ResidentBytes -= (int32_t)entry->StoredSize;
+            DropMember(pack, entry);
+        }
+    }
+    pack->ReadsInFlight--;
+    if (pack->Closing && pack->ReadsInFlight == 0 && pack->HeaderDone)
+        ClosePackNow(pack);
+    if (--request.Pending == 0)
+    {
+        request.InUse = 0;
+        if (request.Callback != nullptr)
+            request.Callback(request.Argument);
+    }
+}
+
+struct FoundMember
+{
+    eStreamingPack *Pack;
+    StreamingEntry *Entry;
+    int Group; // the order of its pack's first appearance in the request
+};
+
+static void RequestEntry(const FoundMember &found, int slot)
+{
+    eStreamingPack *pack = found.Pack;
+    StreamingEntry *entry = found.Entry;
+    StreamingRequest &request = sRequests[slot];
+    if (entry->RefCount != 0)
+    {
+        entry->RefCount++;
+        return;
+    }
+    if ((entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0)
+    {
+        // Released during its read: the read's end keeps it after all.
+        entry->Flags &= ~STREAMING_ENTRY_RELEASE_WHEN_READ;
+        entry->RefCount = 1;
+        return;
+    }
+    const bool compressed = (entry->Flags & STREAMING_ENTRY_COMPRESSED) != 0;
+    const int bytes = MemberBufferSize(entry->StoredSize);
+    uint8_t *buffer = compressed ? (uint8_t *)bMalloc(bytes, ALLOC_LOW_END | ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT))
+                                 : (uint8_t *)AllocateIn(bytes, request.Pool);
+    if (buffer == nullptr)
+    {
+        ReportMember(pack, entry, "has no memory; it is not read");
+        return;
+    }
+    entry->Data = bRef32Encode(buffer);
+    entry->RefCount = 1;
+    entry->Flags |= STREAMING_ENTRY_IN_FLIGHT;
+    pack->ReadsInFlight++;
+    pack->ResidentCount++;
+    pack->ResidentBytes += (int32_t)entry->StoredSize;
+    request.Pending++;
+    sReadsIssued++;
+    const int index = (int)(entry - pack->Members);
+    if (AddQueuedFileWithArgument(eStreamingMemberData(entry), pack->FileName, (int)entry->FileOffset,
+                                  (int)entry->StoredSize, OnMemberRead, pack, index | slot << 16) == 0)
+    {
+        // No read record left: the member stays absent and the request does not wait for it.
+        entry->Flags &= ~STREAMING_ENTRY_IN_FLIGHT;
+        pack->ReadsInFlight--;
+        request.Pending--;
+        DropMember(pack, entry);
+    }
+}
+
+static bool LoadMembers(eStreamingPackLoader *loader, const uint32_t *hashes, int count, eStreamingCallback callback,
+                        void *argument, int pool)
+{
+    int slot = -1;
+    for (int i = 0; i < STREAMING_MAX_REQUESTS && slot < 0; i++)
+    {
+        if (sRequests[i].InUse == 0)
+            slot = i;
+    }
+    if (slot < 0)
+        return false;
+    StreamingRequest &request = sRequests[slot];
+    request.InUse = 1;
+    request.Pending = 1; // held until every read is queued
+    request.Pool = (uint8_t)pool;
+    request.Callback = callback;
+    request.Argument = argument;
+    request.Loader = loader;
+    FoundMember found[REQUEST_BATCH];
+    eStreamingPack *groups[REQUEST_BATCH];
+    for (int start = 0; start < count; start += REQUEST_BATCH)
+    {
+        const int end = count - start > REQUEST_BATCH ? start + REQUEST_BATCH : count;
+        int n = 0, groupCount = 0;
+        for (int i = start; i < end; i++)
+        {
+            eStreamingPack *pack = nullptr;
+            StreamingEntry *entry = FindEntry(loader, hashes[i], &pack);
+            if (entry == nullptr)
+                continue;
+            int group = 0;
+            while (group < groupCount && groups[group] != pack)
+                group++;
+            if (group == groupCount)
+                groups[groupCount++] = pack;
+            found[n++] = FoundMember{pack, entry, group};
+        }
+        // By pack, then by file offset: the reads run along each file.
+        for (int i = 1; i < n; i++)
+        {
+            const FoundMember f = found[i];
+            int j = i;
+            while (j > 0 && (found[j - 1].Group > f.Group ||
+                             (found[j - 1].Group == f.Group && found[j - 1].Entry->FileOffset > f.Entry->FileOffset)))
+            {
+                found[j] = found[j - 1];
+                j--;
+            }
+            found[j] = f;
+        }
+        for (int i = 0; i < n; i++)
+            RequestEntry(found[i], slot);
+    }
+    if (--request.Pending == 0)
+    {
+        request.InUse = 0;
+        if (callback != nullptr)
+            callback(argument);
+    }
+    return true;
+}
+
+static int UnloadMembers(eStreamingPackLoader *loader, const uint32_t *hashes, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        if (hashes[i] == 0)
+            continue;
+        eStreamingPack *pack = nullptr;
+        StreamingEntry *entry = FindEntry(loader, hashes[i], &pack);
+        if (entry == nullptr || entry->RefCount == 0)
+            continue;
+        if (--entry->RefCount != 0)
+            continue;
+        if ((entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0)
+            entry->Flags |= STREAMING_ENTRY_RELEASE_WHEN_READ;
+        else
+            UnloadMember(pack, entry, false);
+    }
+    return count;
+}
+
+// Three passes: each member that would be read takes its buffer where the
+// pool has room, compressed members then trade it for their unpacked buffer,
+// and everything taken is given back; what found no room is the shortfall.
+static int Shortfall(eStreamingPackLoader *loader, const uint32_t *hashes, int count, int pool)
 {
     if (pool <= 0 || pool >= NUM_MEMORY_POOLS || bGetMemoryPool(pool) == nullptr)
         return 0;
@@ -560,134 +761,227 @@ static int Shortfall(int kind, const uint32_t *hashes, int count, int pool)
         MAX_TRIAL = 256
     };
     void *taken[MAX_TRIAL];
+    StreamingEntry *entries[MAX_TRIAL];
     int numTaken = 0;
     int shortfall = 0;
     for (int i = 0; i < count; i++)
     {
-        StreamingEntry *entry = FindEntry(kind, hashes[i], nullptr);
-        if (entry == nullptr || entry->RefCount != 0 || (entry->Flags & ENTRY_IN_FLIGHT) != 0)
+        StreamingEntry *entry = FindEntry(loader, hashes[i], nullptr);
+        if (entry == nullptr || entry->RefCount != 0 || (entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0)
             continue;
         bool duplicate = false;
-        for (int j = 0; j < i; j++)
-            duplicate = duplicate || hashes[j] == hashes[i];
+        for (int j = 0; j < i && !duplicate; j++)
+            duplicate = hashes[j] == hashes[i];
         if (duplicate)
             continue;
-        int size = (int)entry->StoredSize;
-        if (numTaken < MAX_TRIAL && bLargestMalloc(pool) > size + 256)
-            taken[numTaken++] = bMalloc(size, pool | ALLOC_ALIGN(128));
+        const int bytes = MemberBufferSize(entry->StoredSize);
+        void *buffer = numTaken < MAX_TRIAL && PoolHasRoom(pool, bytes) ? bMalloc(bytes, pool | ALLOC_ALIGN(128)) : nullptr;
+        if (buffer == nullptr)
+            shortfall += bytes;
         else
-            shortfall += size;
+        {
+            entries[numTaken] = entry;
+            taken[numTaken++] = buffer;
+        }
     }
     for (int i = 0; i < numTaken; i++)
+    {
+        if ((entries[i]->Flags & STREAMING_ENTRY_COMPRESSED) == 0)
+            continue;
         bFree(taken[i]);
+        const int bytes = MemberBufferSize(entries[i]->UnpackedSize);
+        taken[i] = PoolHasRoom(pool, bytes) ? bMalloc(bytes, pool | ALLOC_ALIGN(128)) : nullptr;
+        if (taken[i] == nullptr)
+            shortfall += bytes;
+    }
+    for (int i = 0; i < numTaken; i++)
+    {
+        if (taken[i] != nullptr)
+            bFree(taken[i]);
+    }
     return shortfall;
 }
 
-static bool IsBusy(int kind, const char *name)
+static bool IsBusy(eStreamingPackLoader *loader, const char *name)
 {
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
+    for (eStreamingPack *p = loader->Packs.GetHead(); p != loader->Packs.EndOfList(); p = p->GetNext())
     {
-        StreamingPack &p = sPacks[i];
-        if (p.InUse && p.Kind == kind && (name == nullptr || strcmp(p.FileName, name) == 0) &&
-            (!p.HeaderDone || p.ReadsInFlight > 0))
+        if ((name == nullptr || std::strcmp(p->FileName, name) == 0) && (!p->HeaderDone || p->ReadsInFlight > 0))
             return true;
     }
     return false;
 }
 
+// ---------------------------------------------------------------------------
+// The pack kinds
+
+static bool SolidHeaderDone(eStreamingPack *pack)
+{
+    eSolidPack *list = eStreamedSolidPackOpened((bChunk *)pack->HeaderBuffer);
+    if (list == nullptr)
+        return false;
+    pack->HeaderRecord = list;
+    return true;
+}
+
+static bool SolidMemberLoaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry)
+{
+    return eStreamedSolidLoaded((eSolidPack *)pack->HeaderRecord, data, MemberDataSize(entry));
+}
+
+static void SolidMemberUnloaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *)
+{
+    eStreamedSolidUnloaded((eSolidPack *)pack->HeaderRecord, data);
+}
+
+static void SolidPackUnloaded(eStreamingPack *pack)
+{
+    eStreamedSolidPackClosed((eSolidPack *)pack->HeaderRecord);
+}
+
+static bool TextureHeaderDone(eStreamingPack *pack)
+{
+    TexturePack *texturePack = eStreamedTexturePackOpened((bChunk *)pack->HeaderBuffer);
+    if (texturePack == nullptr)
+        return false;
+    pack->HeaderRecord = texturePack;
+    return true;
+}
+
+static bool TextureMemberLoaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry)
+{
+    if ((entry->Flags & STREAMING_ENTRY_COMPRESSED) == 0 && entry->UnpackedSize > entry->StoredSize)
+        return false;
+    return eStreamedTextureLoaded((TexturePack *)pack->HeaderRecord, data, entry);
+}
+
+static void TextureMemberUnloaded(eStreamingPack *pack, uint8_t *data, StreamingEntry *entry)
+{
+    eStreamedTextureUnloaded((TexturePack *)pack->HeaderRecord, data, entry);
+}
+
+static void TexturePackUnloaded(eStreamingPack *pack)
+{
+    eStreamedTexturePackClosed((TexturePack *)pack->HeaderRecord);
+}
+
+// ---------------------------------------------------------------------------
+// The global wrappers
+
 bool eLoadStreamingTexturePack(const char *name, eStreamingCallback callback, void *argument, int pool)
 {
-    return LoadPack(STREAMING_PACK_TEXTURES, name, callback, argument, pool);
+    return LoadPack(&sTextureLoader, name, callback, argument, pool);
 }
 
 bool eUnloadStreamingTexturePack(const char *name)
 {
-    return UnloadPack(STREAMING_PACK_TEXTURES, name);
+    return UnloadPack(&sTextureLoader, name);
 }
 
 bool eLoadStreamingSolidPack(const char *name, eStreamingCallback callback, void *argument, int pool)
 {
-    return LoadPack(STREAMING_PACK_SOLIDS, name, callback, argument, pool);
+    return LoadPack(&sSolidLoader, name, callback, argument, pool);
 }
 
 bool eUnloadStreamingSolidPack(const char *name)
 {
-    return UnloadPack(STREAMING_PACK_SOLIDS, name);
+    return UnloadPack(&sSolidLoader, name);
 }
 
 bool eIsStreamingTexturePackOpen(const char *name)
 {
-    StreamingPack *p = FindPack(STREAMING_PACK_TEXTURES, name);
+    eStreamingPack *p = name != nullptr ? FindPackOf(&sTextureLoader, name, false) : nullptr;
     return p != nullptr && p->HeaderDone;
 }
 
 bool eIsStreamingSolidPackOpen(const char *name)
 {
-    StreamingPack *p = FindPack(STREAMING_PACK_SOLIDS, name);
+    eStreamingPack *p = name != nullptr ? FindPackOf(&sSolidLoader, name, false) : nullptr;
     return p != nullptr && p->HeaderDone;
 }
 
 bool eIsStreamingTexturePackBusy(const char *name)
 {
-    return IsBusy(STREAMING_PACK_TEXTURES, name);
+    return IsBusy(&sTextureLoader, name);
 }
 
 bool eIsStreamingSolidPackBusy(const char *name)
 {
-    return IsBusy(STREAMING_PACK_SOLIDS, name);
+    return IsBusy(&sSolidLoader, name);
 }
 
-bool eLoadStreamingTextures(const uint32_t *hashes, int count, eStreamingCallback callback, void *argument,
-                            int pool)
+bool eLoadStreamingTextures(const uint32_t *hashes, int count, eStreamingCallback callback, void *argument, int pool)
 {
-    return LoadMembers(STREAMING_PACK_TEXTURES, hashes, count, callback, argument, pool);
+    return LoadMembers(&sTextureLoader, hashes, count, callback, argument, pool);
 }
 
 bool eLoadStreamingSolids(const uint32_t *hashes, int count, eStreamingCallback callback, void *argument, int pool)
 {
-    return LoadMembers(STREAMING_PACK_SOLIDS, hashes, count, callback, argument, pool);
+    return LoadMembers(&sSolidLoader, hashes, count, callback, argument, pool);
 }
 
-void eUnloadStreamingTextures(const uint32_t *hashes, int count)
+int eUnloadStreamingTextures(const uint32_t *hashes, int count)
 {
-    UnloadMembers(STREAMING_PACK_TEXTURES, hashes, count);
+    return UnloadMembers(&sTextureLoader, hashes, count);
 }
 
-void eUnloadStreamingSolids(const uint32_t *hashes, int count)
+int eUnloadStreamingSolids(const uint32_t *hashes, int count)
 {
-    UnloadMembers(STREAMING_PACK_SOLIDS, hashes, count);
+    return UnloadMembers(&sSolidLoader, hashes, count);
+}
+
+void eUnloadStreamingTexture(uint32_t hash)
+{
+    UnloadMembers(&sTextureLoader, &hash, 1);
+}
+
+void eUnloadAllStreamingTextures(const char *name)
+{
+    eStreamingPack *pack = name != nullptr ? FindPackOf(&sTextureLoader, name, true) : nullptr;
+    if (pack == nullptr || pack->Members == nullptr)
+        return;
+    for (int e = 0; e < pack->MemberCount; e++)
+    {
+        StreamingEntry *entry = &pack->Members[e];
+        if (entry->RefCount == 0)
+            continue;
+        entry->RefCount = 0;
+        if ((entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0)
+            entry->Flags |= STREAMING_ENTRY_RELEASE_WHEN_READ;
+        else
+            UnloadMember(pack, entry, false);
+    }
 }
 
 int eGetStreamingTextureShortfall(const uint32_t *hashes, int count, int pool)
 {
-    return Shortfall(STREAMING_PACK_TEXTURES, hashes, count, pool);
+    return Shortfall(&sTextureLoader, hashes, count, pool);
 }
 
 int eGetStreamingSolidShortfall(const uint32_t *hashes, int count, int pool)
 {
-    return Shortfall(STREAMING_PACK_SOLIDS, hashes, count, pool);
+    return Shortfall(&sSolidLoader, hashes, count, pool);
 }
 
 const char *eFindTexturePackOfTexture(uint32_t hash)
 {
-    StreamingPack *pack = nullptr;
-    if (FindEntry(STREAMING_PACK_TEXTURES, hash, &pack) == nullptr)
+    eStreamingPack *pack = nullptr;
+    if (FindEntry(&sTextureLoader, hash, &pack) == nullptr)
         return nullptr;
     return pack->FileName;
 }
 
 bool eFindStreamingSolidPack(const char *name)
 {
-    return FindPack(STREAMING_PACK_SOLIDS, name) != nullptr;
+    return name != nullptr && FindPackOf(&sSolidLoader, name, false) != nullptr;
 }
 
 const void *eFindStreamingSolid(uint32_t hash)
 {
-    StreamingPack *pack = nullptr;
-    StreamingEntry *entry = FindEntry(STREAMING_PACK_SOLIDS, hash, &pack);
-    if (entry == nullptr || (entry->Flags & ENTRY_IN_FLIGHT) != 0)
+    StreamingEntry *entry = FindEntry(&sSolidLoader, hash, nullptr);
+    if (entry == nullptr || (entry->Flags & STREAMING_ENTRY_IN_FLIGHT) != 0 || entry->Data == 0)
         return nullptr;
-    return MemberPayload(pack, entry);
+    return eStreamingMemberData(entry) + BCHUNK_HEADER_SIZE;
 }
 
 bool eIsStreamingSolidLoaded(uint32_t hash)
@@ -695,22 +989,33 @@ bool eIsStreamingSolidLoaded(uint32_t hash)
     return eFindStreamingSolid(hash) != nullptr;
 }
 
+static bool Inside(const void *p, int64_t size, const uint8_t *lo, const uint8_t *hi)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return b >= lo && b + size <= hi;
+}
+
 bool eIsStreamingPackInMemoryRange(const char *name, const void *start, int size)
 {
     const uint8_t *lo = (const uint8_t *)start;
     const uint8_t *hi = lo + size;
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
+    for (eStreamingPackLoader *loader : {&sSolidLoader, &sTextureLoader})
     {
-        StreamingPack &p = sPacks[i];
-        if (!p.InUse || strcmp(p.FileName, name) != 0)
-            continue;
-        if (p.HeaderBuffer < lo || p.HeaderBuffer + p.HeaderBufferSize > hi)
-            return false;
-        for (int e = 0; e < p.NumEntries; e++)
+        for (eStreamingPack *p = loader->Packs.GetHead(); p != loader->Packs.EndOfList(); p = p->GetNext())
         {
-            const uint8_t *d = (const uint8_t *)bRef32Decode(p.Entries[e].Data);
-            if (d != nullptr && (d < lo || d + p.Entries[e].StoredSize > hi))
+            if (std::strcmp(p->FileName, name) != 0)
+                continue;
+            if (p->HeaderBuffer != nullptr && !Inside(p->HeaderBuffer, p->HeaderSize, lo, hi))
                 return false;
+            if (p->HeaderResource != nullptr && p->HeaderResource->Data != nullptr &&
+                !Inside(p->HeaderResource->Data, p->HeaderResource->Size, lo, hi))
+                return false;
+            for (int e = 0; e < p->MemberCount; e++)
+            {
+                const uint8_t *d = (const uint8_t *)bRef32Decode(p->Members[e].Data);
+                if (d != nullptr && !Inside(d, MemberBufferSize(MemberDataSize(&p->Members[e])), lo, hi))
+                    return false;
+            }
         }
     }
     return true;
@@ -718,19 +1023,19 @@ bool eIsStreamingPackInMemoryRange(const char *name, const void *start, int size
 
 int eCountStreamingPacks()
 {
-    int n = 0;
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
-        n += sPacks[i].InUse ? 1 : 0;
-    return n;
+    return sSolidLoader.PackCount + sTextureLoader.PackCount;
 }
 
 int eCountResidentStreamingMembers()
 {
     int n = 0;
-    for (int i = 0; i < STREAMING_MAX_PACKS; i++)
+    for (eStreamingPackLoader *loader : {&sSolidLoader, &sTextureLoader})
     {
-        for (int e = 0; sPacks[i].InUse && e < sPacks[i].NumEntries; e++)
-            n += sPacks[i].Entries[e].Data != 0 ? 1 : 0;
+        for (eStreamingPack *p = loader->Packs.GetHead(); p != loader->Packs.EndOfList(); p = p->GetNext())
+        {
+            for (int e = 0; e < p->MemberCount; e++)
+                n += p->Members[e].Data != 0 ? 1 : 0;
+        }
     }
     return n;
 }

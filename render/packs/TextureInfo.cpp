@@ -13,14 +13,6 @@ struct RuntimeTextureEntry
 static RuntimeTextureEntry sRuntimeTextures[MAX_RUNTIME_TEXTURES];
 static int sNumRuntimeTextures = 0;
 
-// Streamed textures, most recently attached first.
-enum
-{
-    MAX_STREAMED_TEXTURES = 1024
-};
-static TextureInfo *sStreamed[MAX_STREAMED_TEXTURES];
-static int sNumStreamed = 0;
-
 static int Log2Ceil(int v)
 {
     int n = 0;
@@ -66,25 +58,17 @@ void TextureInfo::Init(const char *name, void *data, int width, int height, int 
     RuntimeFlag = 1;
 }
 
-TextureInfo *eFindTextureInfo(uint32_t hash, int, int anyState)
+TextureInfo *eFindRuntimeTexture(uint32_t hash, bool *listed)
 {
-    if (hash == 0)
-        return nullptr;
-    for (int i = 0; i < sNumStreamed; i++)
-    {
-        TextureInfo *t = sStreamed[i];
-        if (t->NameHash != hash)
-            continue;
-        if (!anyState && (t->ImageData.IsNull() || (t->PaletteSize != 0 && t->PaletteData.IsNull())))
-            continue;
-        t->UsedMark = 1;
-        return t;
-    }
     for (int i = 0; i < sNumRuntimeTextures; i++)
     {
         if (sRuntimeTextures[i].Hash == hash)
+        {
+            *listed = true;
             return sRuntimeTextures[i].Texture;
+        }
     }
+    *listed = false;
     return nullptr;
 }
 
@@ -112,27 +96,6 @@ void eUnregisterRuntimeTexture(uint32_t hash)
         memmove(&sRuntimeTextures[i], &sRuntimeTextures[i + 1],
                 (sNumRuntimeTextures - i - 1) * sizeof(RuntimeTextureEntry));
         sNumRuntimeTextures--;
-        return;
-    }
-}
-
-void eAttachStreamedTexture(TextureInfo *texture)
-{
-    if (sNumStreamed >= MAX_STREAMED_TEXTURES)
-        return;
-    memmove(&sStreamed[1], &sStreamed[0], sNumStreamed * sizeof(TextureInfo *));
-    sStreamed[0] = texture;
-    sNumStreamed++;
-}
-
-void eDetachStreamedTexture(TextureInfo *texture)
-{
-    for (int i = 0; i < sNumStreamed; i++)
-    {
-        if (sStreamed[i] != texture)
-            continue;
-        memmove(&sStreamed[i], &sStreamed[i + 1], (sNumStreamed - i - 1) * sizeof(TextureInfo *));
-        sNumStreamed--;
         return;
     }
 }

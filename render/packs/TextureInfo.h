@@ -1,6 +1,6 @@
 #pragma once
 // TextureInfo: the 124-byte description of a texture, as it lies in a texture pack or as built
-// at run time, and the lookup of loaded textures by name hash.
+// at run time (in pool memory: its references are 32-bit), and the run-time textures.
 #include "base/bRef32.h"
 
 #include <cstddef>
@@ -77,20 +77,22 @@ static_assert(offsetof(TextureInfo, Pack) == 104, "file layout");
 static_assert(offsetof(TextureInfo, ImageData) == 112, "file layout");
 static_assert(offsetof(TextureInfo, RuntimeFlag) == 120, "file layout");
 
-// The loaded texture with the hash: streamed textures first, then the run-time table; null
-// when none (the default texture is not kept by this layer).
+// The loaded texture with the hash (render/packs/TexturePack.h): the packs
+// first, most recently used first (with anyState whatever the state of its
+// pixel data, else only when its data and palette are in memory), then the
+// run-time textures; with returnDefault the default texture ("DEFAULTALPHA")
+// when nothing is found. What it returns is marked used.
 TextureInfo *eFindTextureInfo(uint32_t hash, int returnDefault = 0, int anyState = 0);
 
-// The run-time texture table (30 entries). Registering a present hash does nothing.
+// The run-time texture table (30 entries). Registering a present hash does
+// nothing (false); false too when the table is full.
 bool eRegisterRuntimeTexture(uint32_t hash, TextureInfo *texture);
 void eUnregisterRuntimeTexture(uint32_t hash);
+// The run-time texture with the hash; *listed says whether the table holds the hash.
+TextureInfo *eFindRuntimeTexture(uint32_t hash, bool *listed);
 
 // The packed colour (byte 0 red .. byte 3 alpha) in the device texel order (red and blue swapped).
 inline uint32_t eConvertColourToTexel(uint32_t colour)
 {
     return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
 }
-
-// Textures attached by the streaming loaders (see StreamingPack.h).
-void eAttachStreamedTexture(TextureInfo *texture);
-void eDetachStreamedTexture(TextureInfo *texture);

@@ -1,5 +1,7 @@
 #include "render/packs/Textures.h"
 
+#include "render/views/eRenderTarget.h"
+
 #include "base/files/ChunkLoaderLinks.h"
 
 static bool sTextureChanged;
@@ -31,11 +33,13 @@ bool eAreCachedTexturesChanged()
     return sCachedTexturesChanged;
 }
 
-// STAND-IN: only takes up the flag; the texture system's cached-texture refresh replaces it.
+// Textures attached or bound and solids loaded or unloaded raise the flag;
+// the textures the backend caches by name are looked up again once per walk.
 void eRefreshCachedTextures()
 {
     if (!sCachedTexturesChanged)
         return;
+    eFindMirrorTextures();
     sCachedTexturesChanged = false;
 }
 

@@ -70,3 +70,7 @@ int AcidCloneEmitters(uint32_t, const bMatrix4 &, bPList *)
 }
 
 void AcidDeleteEmitterList(bPList *) {}
+
+// STAND-IN: no emitter is registered until the particle emitters load; they look their textures
+// up again here then.
+void eRebindEmitterTextures(TexturePack *, bool) {}

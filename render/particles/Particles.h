@@ -48,3 +48,8 @@ int AcidCountGroupEmitters(uint32_t groupKey);
 int AcidCloneEmitters(uint32_t groupKey, const bMatrix4 &transform, bPList *list);
 // Detaches and frees every emitter of the list.
 void AcidDeleteEmitterList(bPList *list);
+
+struct TexturePack;
+// Every registered emitter looks its texture up again by hash when a pack's
+// pixel data is bound (bind) or released.
+void eRebindEmitterTextures(TexturePack *pack, bool bind);

@@ -5,14 +5,18 @@
 #include "base/core/PrintChannels.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/engine/eMath.h"
+#include "render/engine/ePoly.h"
 #include "render/lighting/Lighting.h"
 #include "render/lighting/eLightContext.h"
+#include "render/packs/PlatformSolid.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/passes/SolidPlatform.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
@@ -250,7 +254,7 @@ void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, e
     }
     const int targetEntry = eGetCurrentRenderTargetEntry();
     const bool depthVariant = eIsDepthFocusKnown() && targetEntry == TARGET_BACK_BUFFER;
-    if (draw.NameHash == SKY_MODEL_HASH && o.ExtraEnable == 1)
+    if (draw.NameHash == SKY_MODEL_HASH && o.SkyMorphEnable == 1)
     {
         eSkyState sky;
         gRenderPassLinks.GetSkyState(&sky);
@@ -300,14 +304,6 @@ void eResetDrawCaches()
     sLastIndexBuffer = nullptr;
 }
 
-void eUnbindTextures()
-{
-    RenderDevice *device = eGetDevice();
-    if (device != nullptr)
-        for (uint32_t stage = 0; stage < 8; stage++) device->SetTexture(stage, nullptr);
-    sLastTexture = nullptr;
-}
-
 void eSetBonePalette(const bMatrix4 *palette) { sBonePalette = palette; }
 
 void eSetTexture(TextureInfo *texture)
@@ -317,8 +313,8 @@ void eSetTexture(TextureInfo *texture)
     sLastTexture = texture;
     sLastTextureEffect = effect;
     gRenderStats.TextureChanges++;
-    RenderDevice *device = eGetDevice();
-    RenderBaseTexture *platform = eGetPlatformTexture(texture);
+    RenderDevice *device = eGetRenderDevice();
+    RenderBaseTexture *platform = eGetDeviceTexture(texture);
     if (effect != nullptr)
         effect->SetTexture(EPARAM_DIFFUSEMAP, platform);
     else if (device != nullptr)
@@ -385,7 +381,7 @@ void eSetWorldMatrix(const bMatrix4 *matrix, int view)
     sLastMatrixEffect = effect;
     sLastMatrixView = view;
     gRenderStats.MatrixChanges++;
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     const ePlatformView *pv = eGetPlatformView(view);
     const bool shader = effect != nullptr && effect->IsShader();
     if (!shader && device != nullptr && (view != sLastTransformView || effect != sLastTransformEffect))
@@ -429,7 +425,7 @@ void eSetLightContext(const eLightContext *context)
     {
         const bVector3 ambient = context->Harmonic[0].Vec3() * 0.25f;
         effect->SetInt(EPARAM_AMBIENTCOEFF, (int32_t)ColourToArgb(ambient, 1.0f));
-        RenderDevice *device = eGetDevice();
+        RenderDevice *device = eGetRenderDevice();
         if (device == nullptr) return;
         for (int i = 0; i < 3; i++)
         {
@@ -473,7 +469,7 @@ void eSetLightMaterial(const eLightMaterial *m, uint32_t flags)
     const bool car = effect->Slot == EFFECT_CAR;
     if (car && !effect->IsShader())
     {
-        RenderDevice *device = eGetDevice();
+        RenderDevice *device = eGetRenderDevice();
         if (device == nullptr) return;
         const bVector3 diffuse = diffuseMin + diffuseRange * 0.5f, specular = specularMin + specularRange * 0.5f;
         RenderMaterial material = {};
@@ -557,7 +553,7 @@ void eSetBoneMatrices(const eSolidMeshRecord *mesh, const bMatrix4 *palette)
 
 static void DrawStrip(eEffect *effect, eStrip *strip)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     device->SetRenderState(RENDER_RS_ZWRITEENABLE, 0);
     effect->CommitChanges();
     if (strip->VertexCount >= 3)
@@ -583,31 +579,31 @@ static void SetSkyMorph(eEffect *effect, const TextureInfo *texture)
     const int i = sky.Index & 7;
     const bool own = texture != nullptr && texture->NameHash == sky.TextureHashes[i];
     const uint32_t hash = sky.TextureHashes[(i + 8 - (own ? 2 : 1)) & 7];
-    effect->SetTexture(EPARAM_SKYMORPHTEXTURE, eGetPlatformTexture(eFindTextureInfo(hash)));
+    effect->SetTexture(EPARAM_SKYMORPHTEXTURE, eGetDeviceTexture(eFindTextureInfo(hash)));
     effect->SetFloat(EPARAM_SKYMORPHALPHA, sky.Phase);
     effect->SetInt(EPARAM_SKYMORPHALPHA2, (int32_t)((uint32_t)(int)(sky.Phase * 255.0f) << 24));
 }
 
 static void DrawMesh(eEffect *effect, const TextureBucket *bucket, MeshRenderEntry *e)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     ePlatformSolid *solid = e->Platform;
     if ((e->DrawFlags & DRAW_FLAG_BONES) != 0) eSetBoneMatrices(e->Mesh, sBonePalette);
     if (!eCreateSolidVertexBuffer(solid)) return;
-    if (solid->VertexBuffer != sLastVertexBuffer)
+    if (solid->Vertices != sLastVertexBuffer)
     {
-        device->SetStreamSource(0, solid->VertexBuffer, 0, (uint32_t)effect->Stride);
-        sLastVertexBuffer = solid->VertexBuffer;
+        device->SetStreamSource(0, solid->Vertices, 0, (uint32_t)effect->Stride);
+        sLastVertexBuffer = solid->Vertices;
         gRenderStats.VertexBufferSwitches++;
     }
-    if (solid->IndexBuffer != sLastIndexBuffer)
+    if (solid->Indices != sLastIndexBuffer)
     {
-        device->SetIndices(solid->IndexBuffer);
-        sLastIndexBuffer = solid->IndexBuffer;
+        device->SetIndices(solid->Indices);
+        sLastIndexBuffer = solid->Indices;
         gRenderStats.IndexBufferSwitches++;
     }
     const eSolidMeshRecord *m = e->Mesh;
-    if (m->IndexCount < 3 || solid->IndexBuffer == nullptr || solid->VertexCount >= 65535) return;
+    if (m->IndexCount < 3 || solid->Indices == nullptr || solid->VertexCount >= 65535) return;
     if (effect->Slot == EFFECT_SKYMORPH) SetSkyMorph(effect, bucket->Texture);
     int passes = effect->NumPasses;
     const int s = effect->Slot;
@@ -631,7 +627,7 @@ static void DrawMesh(eEffect *effect, const TextureBucket *bucket, MeshRenderEnt
 void eFlushBuckets()
 {
     if (sQueuedBuckets == 0) return;
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     sLastMatrix = nullptr;
     for (int group = 0; group < NUM_DRAW_GROUPS; group++)
         for (int layer = 0; layer < NUM_DRAW_LAYERS; layer++)
@@ -789,7 +785,7 @@ static void BuildPolyVertices(const ePoly &poly, int width, int height, char kin
 
 static void DrawFan(const eStripVertex *vertices)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eEffect *effect = eGetCurrentEffect();
     if (device == nullptr) return;
     PolyVertex fan[4];
@@ -813,7 +809,7 @@ static const uint32_t kHudMaskHashes[2] = {0x40CDC515, 0x1149C7DA}; // "MINIMAP_
 
 void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     eStripVertex v[4];
     eBuildPolyVertices(poly, texture, kind, true, v);
@@ -830,7 +826,7 @@ void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
         device->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
     }
     bool stencil = false;
-    if (eHasAdapterQuirk())
+    if ((gAdapterQuirk != 0))
     {
         const uint32_t hash = texture != nullptr ? texture->NameHash : 0;
         if (hash == kHudMaskHashes[0] || hash == kHudMaskHashes[1])
@@ -877,7 +873,7 @@ void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
 
 void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int width, int height)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     eStripVertex v[4];
     BuildPolyVertices(poly, width, height, 'm', true, v);

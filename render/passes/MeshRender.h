@@ -158,7 +158,6 @@ void eSetHeadlightProjection(const bMatrix4 *matrix, int view);
 void eSetBoneMatrices(const eSolidMeshRecord *mesh, const bMatrix4 *palette);
 // Forgets the cached texture, matrix and buffers (every frame, and after a target change).
 void eResetDrawCaches();
-void eUnbindTextures();
 
 // The bone palette that skinned draws read (set by their owner before the flush).
 void eSetBonePalette(const bMatrix4 *palette);

@@ -5,12 +5,14 @@
 #include "base/bVector.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "world/scenery/ViewTreatment.h"
@@ -119,7 +121,7 @@ static void BuildQuad(FilterVertex *v, RenderSurface *dest, const TapRect *taps,
 
 static void SetTarget(RenderSurface *dest)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     device->SetRenderTarget(0, dest);
     device->SetDepthStencilSurface(nullptr);
 }
@@ -127,7 +129,7 @@ static void SetTarget(RenderSurface *dest)
 // Back to the current view's target and viewport, without clearing.
 static void RestoreTarget()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     const eRenderTarget *t = eGetCurrentRenderTarget();
     if (t == nullptr || t->Color == nullptr) return;
     device->SetRenderTarget(0, t->Color);
@@ -138,7 +140,7 @@ static void RestoreTarget()
 
 static void DrawQuadPass(eEffect *effect, int pass, const FilterVertex *quad)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     effect->CommitChanges();
     effect->BeginPass(pass);
     device->DrawPrimitiveUP(RENDER_PT_TRIANGLESTRIP, 2, quad, sizeof(FilterVertex));
@@ -163,7 +165,7 @@ static void RunFilter(eEffect *effect, RenderSurface *dest, RenderBaseTexture *c
                       const float *weights, const TapRect *taps, int pass, bool blend, int sourceBlend,
                       int destBlend, uint32_t colour)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr || effect == nullptr || !effect->IsValid() || dest == nullptr) return;
     SetTarget(dest);
     effect->Begin();
@@ -258,7 +260,7 @@ static void DrawScreenQuad(eEffect *effect, RenderSurface *dest, uint32_t colour
     bIdentity(&identity);
     effect->SetMatrix(EPARAM_WORLDVIEWPROJECTION, identity);
     effect->SetMatrix(EPARAM_WORLDVIEW, identity);
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     for (uint32_t t : {(uint32_t)RENDER_TS_WORLD, (uint32_t)RENDER_TS_VIEW, (uint32_t)RENDER_TS_PROJECTION})
         device->SetTransform(t, (const RenderMatrix *)&identity);
     effect->CommitChanges();
@@ -271,7 +273,7 @@ static void DrawScreenQuad(eEffect *effect, RenderSurface *dest, uint32_t colour
 
 void eScreenFilterPass(RenderSurface *dest, RenderBaseTexture *source, int effectSlot, float blend, int pass)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eEffect *effect = eGetEffect(effectSlot);
     if (device == nullptr || effect == nullptr || !effect->IsValid() || dest == nullptr) return;
     SetTarget(dest);
@@ -298,11 +300,11 @@ void eScreenFilterPass(RenderSurface *dest, RenderBaseTexture *source, int effec
 void eFullScreenColourQuad(RenderSurface *dest, RenderBaseTexture *texture, uint32_t colour, bool blend,
                            int sourceBlend, int destBlend, bool minimal)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eEffect *effect = eGetEffect(minimal ? EFFECT_WORLD_MIN : EFFECT_FE);
     if (device == nullptr || effect == nullptr || !effect->IsValid() || dest == nullptr) return;
     if (!minimal && texture == nullptr)
-        texture = eGetPlatformTexture(eFindTextureInfo(bStringHash("WHITE16X16_NOALPHA")));
+        texture = eGetDeviceTexture(eFindTextureInfo(bStringHash("WHITE16X16_NOALPHA")));
     SetTarget(dest);
     effect->Begin();
     effect->SetTexture(EPARAM_DIFFUSEMAP, texture);
@@ -319,7 +321,7 @@ static RenderSurface *BackBuffer() { return eGetRenderTarget(TARGET_BACK_BUFFER)
 
 static void Copy(RenderSurface *from, RenderSurface *to)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device != nullptr && from != nullptr && to != nullptr)
         device->StretchRect(from, nullptr, to, nullptr, RENDER_TEXF_NONE);
 }
@@ -395,7 +397,7 @@ void eMotionBlurPass()
     float wide[4];
     for (int i = 0; i < 4; i++) wide[i] = edges[i] * 4.0f;
     eDirectionalBlur(eGetScreenCopySurface(0), eGetScreenCopyTexture(1), 4, kWeights, wide);
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     device->SetRenderState(RENDER_RS_BLENDFACTOR, Grey((int)(bMin(m, 1.0f) * 255.0f)));
     RenderBaseTexture *source = eGetScreenCopyTexture(0);
     const uint32_t white = 0xFFFFFFFFu;
@@ -416,12 +418,12 @@ static void DrawViewLights(eView *view)
 
 void eLightStreakPass()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     RenderSurface *glow = eGetGlowSurface();
     if (device == nullptr || glow == nullptr) return;
     const bool antiAlias = TheRenderOptions.FSAALevel > 0 && eGetGlowMultisampleSurface() != nullptr;
     device->SetRenderState(RENDER_RS_BLENDFACTOR, 0xFF785AAAu);
-    RenderBaseTexture *white = eGetPlatformTexture(eFindTextureInfo(bStringHash("WHITE16X16_NOALPHA")));
+    RenderBaseTexture *white = eGetDeviceTexture(eFindTextureInfo(bStringHash("WHITE16X16_NOALPHA")));
     const uint32_t whiteColour = 0xFFFFFFFFu;
     eComposePass(glow, 1, &white, &whiteColour, true, RENDER_BLEND_ZERO, RENDER_BLEND_BLENDFACTOR, whiteColour);
     RenderSurface *draw = glow;
@@ -469,7 +471,7 @@ ePostPassFlags eGetPostPassFlags()
 // coloured by the track's fog at each grid point's pixel.
 static void DrawHorizonFog()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eEffect *effect = eGetEffect(EFFECT_HORIZON_FOG);
     RenderVertexBuffer *vb = eGetScreenGridVertices();
     RenderIndexBuffer *ib = eGetScreenGridIndices();
@@ -611,7 +613,7 @@ static void DrawRain(bool final)
     SetTarget(dest);
     effect->Begin();
     effect->SetTexture(EPARAM_DIFFUSEMAP, source);
-    effect->SetTexture(EPARAM_DISPLACEMAP, eGetPlatformTexture(eFindTextureInfo(bStringHash("RAINDROPPC"))));
+    effect->SetTexture(EPARAM_DISPLACEMAP, eGetDeviceTexture(eFindTextureInfo(bStringHash("RAINDROPPC"))));
     eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
     eCommitBlendState();
     for (int i = 0; i < count; i++)
@@ -628,7 +630,7 @@ static void DrawRain(bool final)
                              {x + s, y - s, 0.5f, 0xFFFFFFFFu, 1, 1}};
         effect->CommitChanges();
         effect->BeginPass(0);
-        eGetDevice()->DrawPrimitiveUP(RENDER_PT_TRIANGLESTRIP, 2, v, sizeof(eStripVertex));
+        eGetRenderDevice()->DrawPrimitiveUP(RENDER_PT_TRIANGLESTRIP, 2, v, sizeof(eStripVertex));
         effect->EndPass();
     }
     effect->EndEffect();
@@ -711,7 +713,7 @@ static void DrawBleachBypass(bool final)
 
 static void DrawStreakChain(bool final)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     Copy(CopySurface(sCurrentCopy), eGetHalfSurface(2));
     eFilterPass(eGetHalfSurface(0), eGetHalfTexture(2), 1, kOverBrightInputTaps, true);
     BlurTwice(0, 1);
@@ -730,7 +732,7 @@ static void DrawStreakChain(bool final)
 
 void ePostProcessPasses()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     const eView *v1 = eGetView(1);
     if (device == nullptr || !v1->Active || v1->RenderTarget == nullptr || !v1->RenderTarget->InUse) return;
     sPassesDrawn = 0;

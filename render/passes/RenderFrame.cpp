@@ -5,14 +5,18 @@
 #include "medialib/FrontEndMovie.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/engine/eEngine.h"
+#include "render/engine/eMatrices.h"
 #include "render/lighting/eLightContext.h"
+#include "render/packs/TexturePack.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrameLinks.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/passes/WorldPass.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
@@ -340,16 +344,19 @@ void eUpdateDepthOfField()
 void ePrepareFrame()
 {
     eClearCurrentEffect();
+    // The engine start-up sets the views up; a frame drawn without it (a tool's, a test's) does so itself.
     if (!sViewsSet)
     {
         eSetupViews();
         eSetupCubeViews();
-        eResetFrameMemory();
     }
-    if (eIsApplyFlagSet())
+    if (gRenderApplyFlag != 0)
     {
+        int32_t width = 640, height = 480;
+        GetRacingResolutionSize(TheRenderOptions.RacingResolution, &width, &height);
+        eBuildPresentParameters(width, height);
         eResetDevice();
-        eSetApplyFlag(false);
+        gRenderApplyFlag = 0;
     }
     eUpdateViewMode();
     gRenderPassLinks.SetCarDetailFlags(TheRenderOptions.CarLodLevel == 0);
@@ -368,7 +375,7 @@ void ePrepareFrame()
 // and the exposure (unless a movie plays), the 2D pass over the world.
 void eDrawFrameScene()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     device->BeginScene();
     eRender2D(true);
     if (!IsMoviePlaying())
@@ -385,9 +392,9 @@ void eDrawFrameScene()
 void eRenderFrame()
 {
     ePrepareFrame();
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     int code = device != nullptr ? (int)device->TestCooperativeLevel() : (int)RENDER_ERR_DEVICELOST;
-    if (code == (int)RENDER_ERR_DEVICENOTRESET) code = eResetDevice();
+    if (code == (int)RENDER_ERR_DEVICENOTRESET) code = (int)eResetDevice();
     if (code == 0) eDrawFrameScene();
     // STAND-IN: the screenshot writer replaces taking the request without writing a file; the
     // screen capture is taken by its own record.

@@ -3,13 +3,16 @@
 #include "base/StringHash.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/engine/ePoly.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "world/WorldLinks.h"
@@ -33,12 +36,12 @@ static void EndEffect(int slot)
 
 static void SetDepth(bool test, bool write)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     device->SetRenderState(RENDER_RS_ZENABLE, test ? 1 : 0);
     device->SetRenderState(RENDER_RS_ZWRITEENABLE, write ? 1 : 0);
 }
 
-static void SetDepthWrite(bool write) { eGetDevice()->SetRenderState(RENDER_RS_ZWRITEENABLE, write ? 1 : 0); }
+static void SetDepthWrite(bool write) { eGetRenderDevice()->SetRenderState(RENDER_RS_ZWRITEENABLE, write ? 1 : 0); }
 
 void eRenderViewSections(eView *view)
 {
@@ -86,6 +89,7 @@ static void CubeFacePasses()
         SetDepth(true, true);
         eFlushBuckets();
         eUnbindTextures();
+        eResetDrawCaches();
         if (TheRenderOptions.CarEnvironmentMapUpdateData != 0) eRenderViewSections(view);
         eFlushBuckets();
         BeginEffect(EFFECT_WORLD_NODEPTH);
@@ -112,11 +116,11 @@ static void MirrorPass()
         if (rvm != nullptr)
         {
             fe->SetInt(EPARAM_FECOLORWRITEFLAG, 15);
-            eDrawOverlayQuad(eGetPlatformTexture(rvm), 0xFFFFFFFFu, RENDER_BLEND_SRCALPHA, RENDER_BLEND_INVSRCALPHA);
+            eDrawOverlayQuad(eGetDeviceTexture(rvm), 0xFFFFFFFFu, RENDER_BLEND_SRCALPHA, RENDER_BLEND_INVSRCALPHA);
         }
         fe->SetInt(EPARAM_FECOLORWRITEFLAG, 8);
         if (mask != nullptr)
-            eDrawOverlayQuad(eGetPlatformTexture(mask), 0xFFFFFFFFu, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
+            eDrawOverlayQuad(eGetDeviceTexture(mask), 0xFFFFFFFFu, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
         fe->EndEffect();
         fe->SetInt(EPARAM_FECOLORWRITEFLAG, 15);
     }
@@ -144,7 +148,7 @@ static void PlayerViewPass()
 {
     const RenderOptions &o = TheRenderOptions;
     eView *view = eGetView(1);
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     SetPlayerFog();
     eFlushBuckets();
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
@@ -210,7 +214,7 @@ static void FinishWorldPass() { gRenderPassLinks.UpdateSkyTimeOfDay(); }
 
 void eRenderWorld()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eClearCurrentEffect();
     eAddVisibilityViews(sVisibleList);
     if (eEffect *world = eGetEffect(EFFECT_WORLD)) world->SetInt(EPARAM_FOGON, 0);
@@ -246,7 +250,7 @@ void eRenderWorld()
 
 void eDrawOverlayQuad(RenderBaseTexture *texture, uint32_t colour, int sourceBlend, int destBlend)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eEffect *effect = eGetCurrentEffect();
     if (device == nullptr) return;
     bMatrix4 identity;
@@ -315,6 +319,7 @@ void eRenderLetterbox()
     if (!(f > 0.0f) || !IsLive(view)) return;
     const float b = (float)(int)(f * 480.0f);
     ePoly poly;
+    poly.Init();
     for (auto &c : poly.Colours)
     {
         c[0] = c[1] = c[2] = 0;
@@ -329,10 +334,11 @@ void eRenderLetterbox()
 // The mirror image at the top of the screen, left and right swapped.
 static void DrawMirrorImage()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     RenderTexture *mirror = eGetMirrorTexture();
     if (mirror == nullptr) return;
     ePoly poly;
+    poly.Init();
     const float corners[4][2] = {{440, 15}, {200, 15}, {200, 95}, {440, 95}};
     for (int i = 0; i < 4; i++)
     {
@@ -358,7 +364,7 @@ static void DrawMirrorImage()
 
 void eRender2D(bool before)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eSetFrameDefaultStates();
     eFlushBuckets();
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);

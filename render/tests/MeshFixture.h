@@ -6,8 +6,9 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "render/packs/PlatformSolid.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
-#include "render/passes/SolidPlatform.h"
 #include "tools/ChunkWriter.h"
 #include "tools/SolidPlatformWriter.h"
 
@@ -18,7 +19,6 @@ class MeshFixture : public RenderDeviceFixture
 {
 protected:
     std::vector<TextureInfo *> Textures;
-    std::vector<RenderTexture *> DeviceTextures;
     std::vector<void *> Blocks;
     std::vector<ePlatformSolid *> Solids;
 
@@ -31,46 +31,35 @@ protected:
         return p;
     }
 
-    // A 4 x 4 texture filled with one colour (0xAARRGGBB).
-    TextureInfo *MakeTexture(const char *name, int group = 0, int layer = 0, int blend = 0,
-                             uint32_t colour = 0xFFFFFFFF)
+    // A texture of width x height texels given row by row (0xAARRGGBB), with
+    // its pixels and platform record in pool memory and its device texture made.
+    TextureInfo *MakePatternTexture(const char *name, int width, int height, const uint32_t *texels, int group = 0,
+                                    int layer = 0, int blend = 0)
     {
+        uint8_t *pixels = (uint8_t *)bMalloc(width * height * 4, 0);
+        Blocks.push_back(pixels);
+        std::memcpy(pixels, texels, (size_t)width * height * 4);
         TextureInfo *t = (TextureInfo *)bMalloc((int)sizeof(TextureInfo), 0);
         Blocks.push_back(t);
-        t->Init(name, nullptr, 4, 4, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, blend);
+        t->Init(name, pixels, width, height, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, blend);
         t->DrawGroup = (uint8_t)group;
         t->DrawLayer = (uint8_t)layer;
-        RenderTexture *d = nullptr;
-        if (Context.Device->CreateTexture(4, 4, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &d) == RENDER_OK)
-        {
-            RenderLockedRect locked = {};
-            d->LockRect(0, &locked, nullptr, 0);
-            for (int y = 0; y < 4; y++)
-                for (int x = 0; x < 4; x++) ((uint32_t *)((uint8_t *)locked.pBits + y * locked.Pitch))[x] = colour;
-            d->UnlockRect(0);
-            DeviceTextures.push_back(d);
-        }
-        eSetPlatformTexture(t, d);
+        ePlatformTexture *record = (ePlatformTexture *)bMalloc((int)sizeof(ePlatformTexture), 0);
+        Blocks.push_back(record);
+        std::memset(record, 0, sizeof(*record));
+        eSetPlatformRecord(t, record);
+        eCreatePlatformTexture(t);
         Textures.push_back(t);
         return t;
     }
 
-    // A texture of width x height texels given row by row (0xAARRGGBB).
-    TextureInfo *MakePatternTexture(const char *name, int width, int height, const uint32_t *texels)
+    // A 4 x 4 texture filled with one colour (0xAARRGGBB).
+    TextureInfo *MakeTexture(const char *name, int group = 0, int layer = 0, int blend = 0,
+                             uint32_t colour = 0xFFFFFFFF)
     {
-        TextureInfo *t = MakeTexture(name);
-        t->Width = (uint16_t)width;
-        t->Height = (uint16_t)height;
-        RenderTexture *d = nullptr;
-        Context.Device->CreateTexture(width, height, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &d);
-        RenderLockedRect locked = {};
-        d->LockRect(0, &locked, nullptr, 0);
-        for (int y = 0; y < height; y++)
-            std::memcpy((uint8_t *)locked.pBits + y * locked.Pitch, texels + y * width, width * 4);
-        d->UnlockRect(0);
-        DeviceTextures.push_back(d);
-        eSetPlatformTexture(t, d);
-        return t;
+        uint32_t texels[16];
+        for (uint32_t &t : texels) t = colour;
+        return MakePatternTexture(name, 4, 4, texels, group, layer, blend);
     }
 
     // The texture table of a solid, in pool memory.
@@ -112,7 +101,7 @@ protected:
         ChunkWriter w;
         WriteSolidPlatformChunk(w, d);
         bChunk *chunk = (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size());
-        ePlatformSolid *s = eLoadSolidPlatformData(chunk, false);
+        ePlatformSolid *s = eLoadSolidPlatformData(nullptr, chunk);
         if (s != nullptr) Solids.push_back(s);
         return s;
     }
@@ -130,12 +119,12 @@ protected:
     {
         eFlushBuckets();
         for (ePlatformSolid *s : Solids) eReleaseSolidPlatformData(s);
-        for (TextureInfo *t : Textures) eSetPlatformTexture(t, nullptr);
-        for (RenderTexture *t : DeviceTextures) t->Release();
+        eReleaseAllPlatformSolids(); // the vertex buffers queued for release
+        for (TextureInfo *t : Textures) eReleasePlatformTexture(t);
+        eReleaseAllPlatformTextures();
         for (void *p : Blocks) bFree(p);
         Solids.clear();
         Textures.clear();
-        DeviceTextures.clear();
         Blocks.clear();
         RenderDeviceFixture::Close();
     }

@@ -6,10 +6,11 @@
 #include "platform/RenderDevice.h"
 #include "platform/RenderRecord.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
 #include "render/views/eRenderTarget.h"
 #include "tools/RenderTestContext.h"
 
@@ -24,15 +25,14 @@ protected:
     RenderRecordConfig Config;
     // The options as the test found them, put back at its end.
     const RenderOptions SavedOptions = TheRenderOptions;
-    const RenderOptions SavedLimits = TheRenderOptionLimits;
+    const RenderOptionMaxima SavedMaxima = TheRenderOptionMaxima;
 
     // Opens the device of the given system (a recording one when null, made from Config).
     bool Open(RenderSystem *system = nullptr, uint32_t width = 640, uint32_t height = 480)
     {
         if (system == nullptr) system = RenderCreateRecordSystem(Config);
         if (!RenderTestOpen(&Context, system, width, height)) return false;
-        eSetDevice(Context.Device);
-        eSetScreenSize((int)width, (int)height);
+        eUseRenderDevice(Context.Device, (int)width, (int)height);
         RenderPresentParameters p = {};
         p.BackBufferWidth = width;
         p.BackBufferHeight = height;
@@ -43,7 +43,7 @@ protected:
         p.EnableAutoDepthStencil = 1;
         p.AutoDepthStencilFormat = RENDER_FMT_D24S8;
         p.PresentationInterval = RENDER_PRESENT_INTERVAL_IMMEDIATE;
-        eSetPresentParameters(p);
+        ThePresentParameters = p;
         return true;
     }
 
@@ -70,7 +70,8 @@ protected:
         eReleaseTargets();
         eReleaseLookupTextures();
         eReleaseEffects();
-        eSetDevice(nullptr);
+        eReleaseAllPlatformTextures();
+        eUseRenderDevice(nullptr, 0, 0);
         if (Context.Device != nullptr)
         {
             EXPECT_EQ(RenderTestClose(&Context), 0u) << "device objects left";
@@ -82,6 +83,6 @@ protected:
     {
         Close();
         TheRenderOptions = SavedOptions;
-        TheRenderOptionLimits = SavedLimits;
+        TheRenderOptionMaxima = SavedMaxima;
     }
 };

@@ -4,9 +4,11 @@
 #include "base/bMatrix.h"
 #include "base/core/PrintChannels.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
@@ -211,7 +213,7 @@ void eEffect::FindParameters()
 
 bool eEffect::Load()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (Effect != nullptr) Effect->Release();
     Effect = nullptr;
     for (eEffectParameterSlot &p : Parameters) p.Handle = 0;
@@ -245,8 +247,8 @@ bool eEffect::Load()
         if (SkipTechnique(Slot, i)) continue;
         static const int32_t kValidationBlend[BLENDSTATE_VALUES] = {0, 0, 0, 5, 6};
         SetIntArray(EPARAM_BLENDSTATE, kValidationBlend, BLENDSTATE_VALUES);
-        SetInt(EPARAM_BASEMINTEXTUREFILTER, eGetMinTextureFilter());
-        SetInt(EPARAM_BASEMAGTEXTUREFILTER, eGetMagTextureFilter());
+        SetInt(EPARAM_BASEMINTEXTUREFILTER, (int)GetTextureMinFilter());
+        SetInt(EPARAM_BASEMAGTEXTUREFILTER, (int)GetTextureMagFilter());
         SetInt(EPARAM_FOGON, 1);
         SetInt(EPARAM_BASETEXTUREFILTERPARAM, (int32_t)sCaps.MaxAnisotropy);
         SetInt(EPARAM_FECOLORWRITEFLAG, 15);
@@ -328,12 +330,12 @@ static void BuildReflectionProjection(bMatrix4 *out)
 
 static RenderBaseTexture *FindNamedTexture(const char *name)
 {
-    return eGetPlatformTexture(eFindTextureInfo(bStringHash(name)));
+    return eGetDeviceTexture(eFindTextureInfo(bStringHash(name)));
 }
 
 void eEffect::Start()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     const HookKind hook = kEffectSlots[Slot].Hook;
     if (hook == HOOK_HEADLIGHT || hook == HOOK_HEADLIGHT_REFLECTION)
     {
@@ -369,7 +371,7 @@ void eEffect::Begin()
 {
     sCurrent = this;
     Start();
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device != nullptr && Declaration != nullptr) device->SetVertexDeclaration(Declaration);
     uint32_t passes = 0;
     if (Effect != nullptr) Effect->Begin(&passes, 0);
@@ -421,7 +423,7 @@ static void CreateClipRamp(RenderDevice *device)
 
 void eLoadEffects()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     if (!sResourcesRegistered)
     {
@@ -433,7 +435,7 @@ void eLoadEffects()
         RENDER_PTFILTERCAPS_MINFLINEAR | RENDER_PTFILTERCAPS_MAGFLINEAR | RENDER_PTFILTERCAPS_MIPFLINEAR;
     int filtering = (sCaps.TextureFilterCaps & trilinear) == trilinear ? 1 : 0;
     if ((sCaps.TextureFilterCaps & RENDER_PTFILTERCAPS_MINFANISOTROPIC) != 0) filtering++;
-    TheRenderOptionLimits.TextureFiltering = filtering;
+    TheRenderOptionMaxima.Of(RO_TEXTURE_FILTERING) = filtering;
     TheRenderOptions.TextureFiltering = filtering;
 
     if (sPool != nullptr) sPool->Release();
@@ -486,6 +488,18 @@ void eEffectsOnResetDevice()
 
 eEffect *eGetEffect(int slot) { return slot >= 0 && slot < NUM_EFFECTS ? sEffects[slot] : nullptr; }
 eEffect *eGetCurrentEffect() { return sCurrent; }
+
+bool eIsEffectValid(int slot)
+{
+    const eEffect *e = eGetEffect(slot);
+    return e != nullptr && e->IsValid();
+}
+
+int eGetEffectTechnique(int slot)
+{
+    const eEffect *e = eGetEffect(slot);
+    return e != nullptr ? e->TechniqueIndex : -1;
+}
 void eClearCurrentEffect() { sCurrent = nullptr; }
 const char *eGetEffectResourceName(int slot) { return kEffectSlots[slot].Resource; }
 
@@ -497,7 +511,7 @@ void eSetAlphaTest(int enable, int reference)
         sBlendState[1] = reference;
         return;
     }
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     device->SetRenderState(RENDER_RS_ALPHATESTENABLE, (uint32_t)enable);
     device->SetRenderState(RENDER_RS_ALPHAREF, (uint32_t)reference);
@@ -512,7 +526,7 @@ void eSetBlend(int enable, int source, int destination)
         sBlendState[4] = destination;
         return;
     }
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     device->SetRenderState(RENDER_RS_ALPHABLENDENABLE, (uint32_t)enable);
     device->SetRenderState(RENDER_RS_SRCBLEND, (uint32_t)source);
@@ -528,7 +542,7 @@ const int32_t *eGetBlendState() { return sBlendState; }
 
 void eSetFrameDefaultStates()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     device->SetRenderState(RENDER_RS_ZENABLE, 1);
     device->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);

@@ -181,6 +181,9 @@ void eEffectsOnLostDevice();
 void eEffectsOnResetDevice();
 
 eEffect *eGetEffect(int slot);
+// Whether a slot's effect chose a technique that validates, and its index (-1 when none).
+bool eIsEffectValid(int slot);
+int eGetEffectTechnique(int slot);
 eEffect *eGetCurrentEffect();
 // Forgets the current effect without ending it (the frame and target changes start clean).
 void eClearCurrentEffect();

@@ -4,11 +4,11 @@
 #include "base/core/PrintChannels.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/PostProcess.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
 
 #include <cstring>
 
@@ -87,7 +87,7 @@ static void ReleaseReflection()
 
 void eCreateTargets()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
     if (TheRenderOptions.RoadReflectionEnable >= 1)
     {
@@ -101,7 +101,7 @@ void eCreateTargets()
         {
             SysPrintAlert("road reflection targets could not be made; road reflection is off\n");
             TheRenderOptions.RoadReflectionEnable = 0;
-            TheRenderOptionLimits.RoadReflectionEnable = 0;
+            TheRenderOptionMaxima.Of(RO_ROAD_REFLECTION) = 0;
             ReleaseReflection();
         }
     }
@@ -141,7 +141,7 @@ void eCreateEnvironmentCubes()
         sCubeFaces[i] = nullptr;
         sCubeDepth[i] = nullptr;
     }
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr || TheRenderOptions.CarEnvironmentMapEnable == 0) return;
     bool ok = device->CreateCubeTexture(STATIC_CUBE_EDGE, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED,
                                         &sStaticCube) == RENDER_OK;
@@ -166,7 +166,7 @@ void eCreateEnvironmentCubes()
     {
         SysPrintAlert("environment cubes could not be made; the environment map is off\n");
         TheRenderOptions.CarEnvironmentMapEnable = 0;
-        TheRenderOptionLimits.CarEnvironmentMapEnable = 0;
+        TheRenderOptionMaxima.Of(RO_CAR_ENVIRONMENT_MAP) = 0;
         // With no face taken the cube still holds its own reference.
         if (faces == 0 && cube != nullptr) cube->Release();
         ReleaseCubes();
@@ -271,19 +271,20 @@ static void CreateScreenGrid(RenderDevice *device)
 
 void eCreatePostTargets()
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr) return;
-    RenderOptions &o = TheRenderOptions, &m = TheRenderOptionLimits;
+    RenderOptions &o = TheRenderOptions;
+    RenderOptionMaxima &m = TheRenderOptionMaxima;
     const uint32_t w = (uint32_t)eGetScreenWidth(), h = (uint32_t)eGetScreenHeight();
     if (o.MotionBlurEnable || o.BleachByPassEnable || o.DepthOfFieldEnable || o.RainEnable)
         if (!CreateClearedTargets(device, 2, w, h, sScreenCopies, sScreenCopySurfaces))
         {
             SysPrintAlert("screen copies could not be made; motion blur, bleach bypass, depth of field and rain are off\n");
             ReleaseTargets(2, sScreenCopies, sScreenCopySurfaces);
-            o.RainEnable = m.RainEnable = 0;
-            o.DepthOfFieldEnable = m.DepthOfFieldEnable = 0;
-            o.BleachByPassEnable = m.BleachByPassEnable = 0;
-            o.MotionBlurEnable = m.MotionBlurEnable = 0;
+            o.RainEnable = m.Of(RO_RAIN) = 0;
+            o.DepthOfFieldEnable = m.Of(RO_DEPTH_OF_FIELD) = 0;
+            o.BleachByPassEnable = m.Of(RO_BLEACH_BYPASS) = 0;
+            o.MotionBlurEnable = m.Of(RO_MOTION_BLUR) = 0;
         }
     if (o.LightStreaksEnable || o.OverBrightEnable)
     {
@@ -296,8 +297,8 @@ void eCreatePostTargets()
             SysPrintAlert("the glow target could not be made; over-bright and light streaks are off\n");
             sGlowMultisample = nullptr;
             ReleaseTargets(1, &sGlowTexture, &sGlowSurface);
-            o.OverBrightEnable = m.OverBrightEnable = 0;
-            o.LightStreaksEnable = m.LightStreaksEnable = 0;
+            o.OverBrightEnable = m.Of(RO_OVER_BRIGHT) = 0;
+            o.LightStreaksEnable = m.Of(RO_LIGHT_STREAKS) = 0;
         }
     }
     if (o.OverBrightEnable || o.DepthOfFieldEnable)
@@ -305,8 +306,8 @@ void eCreatePostTargets()
         {
             SysPrintAlert("half-size targets could not be made; depth of field and over-bright are off\n");
             ReleaseTargets(3, sHalfTextures, sHalfSurfaces);
-            o.DepthOfFieldEnable = m.DepthOfFieldEnable = 0;
-            o.OverBrightEnable = m.OverBrightEnable = 0;
+            o.DepthOfFieldEnable = m.Of(RO_DEPTH_OF_FIELD) = 0;
+            o.OverBrightEnable = m.Of(RO_OVER_BRIGHT) = 0;
         }
     CreateScreenGrid(device);
     if (sGainMap == nullptr &&
@@ -383,7 +384,7 @@ void eFillEnvironmentCubeMap()
 void eSetRenderTarget(int entry, int clearMode)
 {
     eFlushBuckets();
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     eRenderTarget &t = sTargets[entry];
     if (device != nullptr && t.Color != nullptr)
     {

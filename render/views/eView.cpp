@@ -1,8 +1,9 @@
 #include "render/views/eView.h"
 
+#include "render/engine/eDisplay.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "world/WorldLinks.h"
 
 #include <cstdint>
@@ -59,22 +60,31 @@ void eView::GetCameraMatrix(bMatrix4 *out) const
         bInvertMatrix(out, pCamera->Matrix);
 }
 
-// The box is outside as soon as it lies wholly behind one plane; it crosses
-// when any plane cuts it (touching counts as crossing).
+// The box (taken to the axis-aligned box around its transformed corners when
+// a matrix is given) against the six planes; touching a plane counts as crossing.
 int eView::GetVisibleState(const bVector3 &boxMin, const bVector3 &boxMax, const bMatrix4 *matrix) const
 {
-    bVector3 lo = boxMin, hi = boxMax;
-    if (matrix != nullptr) eTransformBox(*matrix, &lo, &hi);
-    const bVector3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
-    bool crossing = false;
-    for (const bVector4 &p : PlatformView->Planes)
-    {
-        const float r = bAbs(p.x) * e.x + bAbs(p.y) * e.y + bAbs(p.z) * e.z;
-        const float s = p.x * c.x + p.y * c.y + p.z * c.z + p.w;
-        if (s + r < 0.0f) return VIEW_OUTSIDE;
-        if (s - r < 0.0f) crossing = true;
-    }
-    return crossing ? VIEW_CROSSING : VIEW_INSIDE;
+    return eBoxVisibility(PlatformView, boxMin, boxMax, matrix);
+}
+
+int eView::BoxVisibility(const bVector3 &min, const bVector3 &max, const bMatrix4 *matrix) const
+{
+    return eBoxVisibility(PlatformView, min, max, matrix);
+}
+
+int eView::PointVisibility(const bVector3 &point) const { return ePointVisibility(PlatformView, point); }
+
+void eView::GetScreenPosition(bVector3 *out, const bVector3 &point) const
+{
+    eGetScreenPosition(PlatformView, out, point, eGetScreenWidth(), eGetScreenHeight());
+}
+
+void eCopyViewMatrix(bMatrix4 *out, const eView *view)
+{
+    if (view->GetCamera() != nullptr)
+        *out = view->GetCamera()->Matrix;
+    else
+        bIdentity(out);
 }
 
 float eView::GetProjectedSize(float size, float distance) const

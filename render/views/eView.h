@@ -86,7 +86,17 @@ struct eView
 
     // Queues a model through the view (see the mesh queue).
     void RenderModel(const ModelInstance *model, const bMatrix4 *matrix);
+
+    // The frustum tests of the view's platform record (render/views/ePlatformView.h):
+    // 0 outside, 1 crossing, 2 inside; a point is outside or inside.
+    int BoxVisibility(const bVector3 &min, const bVector3 &max, const bMatrix4 *matrix) const;
+    int PointVisibility(const bVector3 &point) const;
+    // The screen position of a point on the current back buffer.
+    void GetScreenPosition(bVector3 *out, const bVector3 &point) const;
 };
+
+// The view matrix of a view (identity without a camera).
+void eCopyViewMatrix(bMatrix4 *out, const eView *view);
 
 eView *eGetView(int index);
 // 1 when player view 1 is active and the box is not outside it.

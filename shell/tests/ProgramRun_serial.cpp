@@ -70,22 +70,37 @@ protected:
         return Runner.Start(extraEnv, outputPath);
     }
 
+    // Runs the program to its end (killed and failed past a minute); false when
+    // it did not end. The output file is read into *text and removed.
+    bool RunToEnd(const std::vector<std::string> &extraEnv, const char *tag, int *code, std::string *text) const
+    {
+        const std::string out = TempPath(tag);
+        PlatformProcessId pid = StartProgram(extraEnv, out);
+        if (pid <= 0)
+        {
+            ADD_FAILURE() << "the program did not start";
+            return false;
+        }
+        *code = -1;
+        if (!WaitForExit(pid, std::chrono::milliseconds(60000), code))
+        {
+            Kill(pid);
+            ADD_FAILURE() << "the program did not end";
+            return false;
+        }
+        *text = ReadFile(out);
+        std::remove(out.c_str());
+        return true;
+    }
+
     ProgramRunner Runner;
 };
 
 TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
 {
-    const std::string out = TempPath("run");
-    PlatformProcessId pid = StartProgram({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, out);
-    ASSERT_GT(pid, 0);
     int code = -1;
-    if (!WaitForExit(pid, std::chrono::milliseconds(60000), &code))
-    {
-        Kill(pid);
-        FAIL() << "the program did not end";
-    }
-    const std::string text = ReadFile(out);
-    std::remove(out.c_str());
+    std::string text;
+    if (!RunToEnd({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, "run", &code, &text)) return;
     if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0);
     const char *expected[] = {
@@ -101,6 +116,21 @@ TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
         if (found != std::string::npos) at = found;
     }
     EXPECT_EQ(text.find("cannot load"), std::string::npos) << text;
+}
+
+// When no render device can be made, the run says why on the alert channel,
+// closes the platform in order and ends with exit code 2.
+TEST_F(ProgramRunTest, WithoutARenderDeviceTheRunSaysWhyAndStops)
+{
+    int code = -1;
+    std::string text;
+    if (!RunToEnd({"VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_RENDER_RECORD=createfail=1,createfailcount=4"},
+                  "nodevice", &code, &text))
+        return;
+    if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 2) << text;
+    EXPECT_NE(text.find("vexorun: stopping: the render device could not be created"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Loading: GLOBAL"), std::string::npos) << "nothing is loaded without a device";
 }
 
 TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)

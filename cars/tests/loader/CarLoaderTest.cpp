@@ -43,7 +43,7 @@ class CarLoaderTest : public ::testing::Test
 
         std::vector<StreamingMemberDesc> solids;
         for (const char *name : {"COUPEBODY_A", "COUPEBODYLOD_B", "AUDIO_COMP_EMPTY_SMALL_A"})
-            solids.push_back({bStringHash(name), std::vector<uint8_t>(3000, 0x5A)});
+            solids.push_back(BuildSolidStreamingMember(name, 3000));
         WritePack("CARS\\COUPE\\GEOMETRY.BIN", STREAMING_PACK_SOLIDS, solids);
 
         std::vector<uint32_t> grey = SolidTexels(32 * 32, 0xFF808080);

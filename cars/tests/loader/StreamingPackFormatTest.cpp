@@ -191,23 +191,25 @@ TEST_F(StreamingPackFormatTest, DamagedPacksOpenWithoutMembers)
 
 TEST_F(StreamingPackFormatTest, PackReleasedWhileOpeningFreesItsSlot)
 {
-    Write("SOLIDS.BIN", BuildStreamingPack(STREAMING_PACK_SOLIDS, {{0x1234, std::vector<uint8_t>(100, 9)}}));
+    Write("SOLIDS.BIN", BuildStreamingPack(STREAMING_PACK_SOLIDS, {BuildSolidStreamingMember("PART", 100)}));
     ASSERT_TRUE(eLoadStreamingSolidPack("SOLIDS.BIN", nullptr, nullptr, 0));
     EXPECT_TRUE(eUnloadStreamingSolidPack("SOLIDS.BIN"));
     WaitIdle();
     EXPECT_EQ(eCountStreamingPacks(), BaseCount);
 
-    // Opened normally, the solid member is the payload of its solid chunk.
+    // Opened normally, the solid member is the payload of its solid chunk, and the solid is loaded.
     ASSERT_TRUE(eLoadStreamingSolidPack("SOLIDS.BIN", nullptr, nullptr, 0));
     WaitIdle();
-    uint32_t hash = 0x1234;
+    uint32_t hash = bStringHash("PART");
     ASSERT_TRUE(eLoadStreamingSolids(&hash, 1, OnLoaded, nullptr, 0));
     WaitIdle();
     const uint8_t *solid = (const uint8_t *)eFindStreamingSolid(hash);
     ASSERT_NE(solid, nullptr);
-    EXPECT_EQ(solid[0], 9);
-    EXPECT_EQ(solid[99], 9);
+    EXPECT_EQ(((const bChunk *)solid)->GetID(), BCHUNK_SOLID_RECORD);
+    ASSERT_NE(eFindSolid(hash), nullptr);
+    EXPECT_FLOAT_EQ(eFindSolid(hash)->Sphere[3], 1.7320508f);
     eUnloadStreamingSolids(&hash, 1);
+    EXPECT_EQ(eFindSolid(hash), nullptr);
     eUnloadStreamingSolidPack("SOLIDS.BIN");
     EXPECT_EQ(eCountStreamingPacks(), BaseCount);
 }

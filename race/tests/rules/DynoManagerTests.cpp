@@ -2,6 +2,7 @@
 // surfaces, and the run's states from the shift up to the stop.
 #include "race/tests/RaceRulesTestSupport.h"
 
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/ChunkLoader.h"
 #include "race/rules/DynoManager.h"
@@ -12,6 +13,7 @@
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoDynoData.h"
+#include "tools/SolidPackWriter.h"
 
 #include <cmath>
 
@@ -20,19 +22,50 @@ namespace racetest
 namespace
 {
 
+// A chunk tree loaded through the loaders from pool memory (the loaders keep
+// 32-bit references into it).
+struct LoadedTree
+{
+    uint8_t *Buffer = nullptr;
+    int Size = 0;
+    bool Load(const std::vector<uint8_t> &tree)
+    {
+        Unload();
+        Buffer = (uint8_t *)bMalloc((int)tree.size(), 0);
+        std::memcpy(Buffer, tree.data(), tree.size());
+        Size = (int)tree.size();
+        return LoadChunks((bChunk *)Buffer, Size, "dyno model");
+    }
+    void Unload()
+    {
+        if (Buffer == nullptr) return;
+        UnloadChunks((bChunk *)Buffer, Size, "dyno model");
+        bFree(Buffer);
+        Buffer = nullptr;
+    }
+    ~LoadedTree() { Unload(); }
+};
+
+// The rollers' model: a solid of radius 0.5.
 class DynoTest : public RaceTest
 {
   protected:
     void SetUp() override
     {
         RaceTest::SetUp();
-        ModelPool::SetBounds(bStringHash("XO_DYNOROLLERA_1A_01"), 0.5f);
+        InstallChunkLoaderTable();
+        const SolidDesc roller = {"XO_DYNOROLLERA_1A_01", bVector3(-0.5f, -0.5f, -0.5f), bVector3(0.5f, 0.5f, 0.5f),
+                                  bVector3(0.0f, 0.0f, 0.0f), 0.5f};
+        ChunkWriter w;
+        WriteSolidPackChunk(w, "ROLLER", &roller, 1);
+        ASSERT_TRUE(Roller.Load(w.Bytes().Bytes()));
     }
     void TearDown() override
     {
-        ModelPool::SetBounds(bStringHash("XO_DYNOROLLERA_1A_01"), 0.0f);
+        Roller.Unload();
         RaceTest::TearDown();
     }
+    LoadedTree Roller;
 };
 
 TEST_F(DynoTest, RollerSurfacesRiseAboveTheAxisAndEndARadiusAway)
@@ -111,21 +144,6 @@ TEST_F(DynoTest, TheSweepEndsWhenTheAverageReachesTheTopRevs)
     EXPECT_EQ(car->Driver->GetGearRequest(), -1);
     EXPECT_LE(frames, 20);
 }
-
-// A chunk tree loaded through the loaders from a 16-byte aligned buffer.
-struct LoadedTree
-{
-    alignas(16) uint8_t Buffer[1024];
-    int Size = 0;
-    bool Load(const std::vector<uint8_t> &tree)
-    {
-        if (tree.size() > sizeof(Buffer)) return false;
-        std::memcpy(Buffer, tree.data(), tree.size());
-        Size = (int)tree.size();
-        return LoadChunks((bChunk *)Buffer, Size, "dyno model");
-    }
-    void Unload() { UnloadChunks((bChunk *)Buffer, Size, "dyno model"); }
-};
 
 TEST_F(RaceTest, TheDemoRollerModelGivesTheRollersTheirBounds)
 {

@@ -1,6 +1,9 @@
-#include "render/engine/RenderOptions.h"
-
-#include <gtest/gtest.h>
+// The render options: the record and its storage, the maxima a device
+// allows, the performance level chosen from the processor and the adapter,
+// the defaults of each level and the clamp.
+#include "base/core/SysCPUInfo.h"
+#include "platform/Settings.h"
+#include "render/tests/engine/DisplayTestRig.h"
 
 #include <cstring>
 #include <new>
@@ -8,7 +11,42 @@
 namespace
 {
 
-TEST(RenderOptions, DefaultsAndUntouchedEnables)
+using RenderOptionsTest = DisplayTestRig;
+
+// Maxima of a device on which every effect validates, with blend factors and
+// anisotropic filtering, and one anti-aliasing level.
+RenderOptionMaxima FullMaxima(uint32_t vendor = 0, uint32_t device = 0)
+{
+    RenderCapsInputs in = {};
+    for (bool &valid : in.EffectValid)
+        valid = true;
+    in.Caps.SrcBlendCaps = RENDER_PBLENDCAPS_BLENDFACTOR;
+    in.Caps.TextureFilterCaps = RENDER_PTFILTERCAPS_MINFLINEAR | RENDER_PTFILTERCAPS_MAGFLINEAR |
+                                RENDER_PTFILTERCAPS_MIPFLINEAR | RENDER_PTFILTERCAPS_MINFANISOTROPIC;
+    in.Caps.TextureCaps = RENDER_PTEXTURECAPS_MIPMAP;
+    in.VendorId = vendor;
+    in.DeviceId = device;
+    in.AntiAliasingMaximum = 1;
+    RenderOptionMaxima m;
+    int32_t quirk;
+    ComputeRenderOptionMaximaFrom(in, &m, &quirk);
+    return m;
+}
+
+void AllResolutions()
+{
+    for (int32_t &flag : ResolutionAvailable)
+        flag = 1;
+}
+
+std::string Stored(const char *name)
+{
+    char text[32] = "";
+    PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, name, text, sizeof(text));
+    return text;
+}
+
+TEST(RenderOptionsRecord, StartValuesLeaveTheLightingAndDamageEnables)
 {
     alignas(RenderOptions) unsigned char raw[sizeof(RenderOptions)];
     memset(raw, 0x55, sizeof(raw));
@@ -16,15 +54,272 @@ TEST(RenderOptions, DefaultsAndUntouchedEnables)
     EXPECT_EQ(o->Version, 1);
     EXPECT_EQ(o->Size, 120);
     EXPECT_EQ(o->AnimatedTextureEnable, 1);
-    EXPECT_EQ(o->ExtraEnable, 1);
+    EXPECT_EQ(o->SkyMorphEnable, 1);
     EXPECT_EQ(o->CarShadowEnable, 0);
     EXPECT_EQ(o->VSyncOn, 0);
     EXPECT_EQ(o->CarLightingEnable, 0x55555555) << "left to the caller";
     EXPECT_EQ(o->CarDamageEnable, 0x55555555);
+    EXPECT_EQ(&o->Field(RO_RACING_RESOLUTION), &o->RacingResolution);
+    EXPECT_EQ(&o->Field(RO_SKY_MORPH), &o->SkyMorphEnable);
+}
 
+TEST_F(RenderOptionsTest, TheScoreOfAProcessorAndAnAdapter)
+{
+    // 2.0 GHz is processor class 3, device 0x0342 is GPU class 4: 3 x 0.8 + 4 x 0.19999999.
+    EXPECT_EQ(GetGpuClass(0x10DE, 0x0342), 4.0f);
+    EXPECT_NEAR(ComputePerformanceScoreFor(0x10DE, 0x0342, 2000), 3.2f, 1e-5f);
+    EXPECT_EQ((int)ComputePerformanceScoreFor(0x10DE, 0x0342, 2000), 3);
+    // The best processor with the best adapter stays under 4.2: detection never gives 5.
+    const float best = ComputePerformanceScoreFor(0x10DE, 0x0045, 4000);
+    EXPECT_LT((double)best, 4.2);
+    EXPECT_EQ((int)best, 4);
+    // Intel and VIA adapters and ATI's 0x5834 score 0 on any processor.
+    for (uint32_t vendor : {0x8086u, 0x18CAu})
+        EXPECT_EQ(ComputePerformanceScoreFor(vendor, 0, 4000), 0.0f) << std::hex << vendor;
+    EXPECT_EQ(ComputePerformanceScoreFor(0x1002, 0x5834, 4000), 0.0f);
+    // Pairs not in the table are class 1; the table holds classes 0 to 5 by exact pair.
+    EXPECT_EQ(GetGpuClass(0x10DE, 0x9999), 1.0f);
+    EXPECT_EQ(GetGpuClass(0x1002, 0x5834), 0.0f);
+    EXPECT_EQ(GetGpuClass(0x5333, 0x0000), 0.0f);
+    EXPECT_EQ(GetGpuClass(0x1002, 0x4E48), 5.0f);
+    const uint64_t clocks[][2] = {{1399, 1}, {1400, 2}, {1799, 2}, {1800, 3}, {2399, 3}, {2400, 4}};
+    for (const auto &c : clocks)
+        EXPECT_NEAR(ComputePerformanceScoreFor(0x1234, 0x1, c[0]), c[1] * 0.8f + 0.19999999f, 1e-6f) << c[0];
+}
+
+TEST_F(RenderOptionsTest, FirstRunOnTwoGigahertzWithAClassFourAdapterIsLevelThree)
+{
+    // The processor clock is pinned by the setting the clock measurement reads first.
+    if (SysGetCPUInfoRecord()->Measured)
+        GTEST_SKIP() << "the clock was measured earlier in this process";
+    ASSERT_TRUE(PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE,
+                                      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "~MHz", "2000"));
+    SysCPUInfo info;
+    SysGetCPUInfo(&info);
+    if (std::strncmp(info.VendorString, "Genu", 4) != 0 && std::strncmp(info.VendorString, "Auth", 4) != 0)
+        GTEST_SKIP() << "the clock is measured only on Intel and AMD processors";
+    TheAdapterIdentifier.VendorId = 0x10DE;
+    TheAdapterIdentifier.DeviceId = 0x0342;
+    TheRenderOptionMaxima = FullMaxima(0x10DE, 0x0342);
+    AllResolutions();
+    DetectPerformanceLevel();
+    EXPECT_EQ(GetProcessorMHz(), 2000u);
+    EXPECT_EQ(gPerformanceLevel, 3);
+    EXPECT_EQ(TheRenderOptions.RoadReflectionEnable, 2);
+    EXPECT_EQ(TheRenderOptions.CarEnvironmentMapEnable, 1);
+    EXPECT_EQ(TheRenderOptions.FSAALevel, 0);
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 0);
+
+    // An Intel adapter gets level 0 on the same processor.
+    TheAdapterIdentifier.VendorId = 0x8086;
+    TheAdapterIdentifier.DeviceId = 0;
+    DetectPerformanceLevel();
+    EXPECT_EQ(gPerformanceLevel, 0);
+    EXPECT_EQ(TheRenderOptions.CarShadowEnable, 0);
+}
+
+TEST_F(RenderOptionsTest, DefaultsOfEachLevel)
+{
+    TheRenderOptionMaxima = FullMaxima();
+    AllResolutions();
+    TheRenderOptions.CarLightingEnable = 7;
+    TheRenderOptions.RacingResolution = 4;
+    TheRenderOptions.AnimatedTextureEnable = 0;
+    const struct
+    {
+        int Level;
+        int Shadow, Environment, Reflection, Filtering, Rain, Fsaa, World;
+    } levels[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {2, 2, 0, 0, 0, 0, 0, 1},
+        {3, 2, 1, 2, 1, 0, 0, 2},  {4, 2, 2, 3, 1, 1, 1, 2}, {5, 2, 3, 3, 2, 1, 1, 2},
+        {9, 2, 3, 3, 2, 1, 1, 2}, // a level beyond 5 from the settings is taken as 5
+    };
+    for (const auto &l : levels)
+    {
+        gPerformanceLevel = l.Level;
+        SetRenderOptionDefaults();
+        const RenderOptions &o = TheRenderOptions;
+        EXPECT_EQ(o.CarShadowEnable, l.Shadow) << l.Level;
+        EXPECT_EQ(o.CarEnvironmentMapEnable, l.Environment) << l.Level;
+        EXPECT_EQ(o.RoadReflectionEnable, l.Reflection) << l.Level;
+        EXPECT_EQ(o.TextureFiltering, l.Filtering) << l.Level;
+        EXPECT_EQ(o.RainEnable, l.Rain) << l.Level;
+        EXPECT_EQ(o.FSAALevel, l.Fsaa) << l.Level;
+        EXPECT_EQ(o.WorldLodLevel, l.World) << l.Level;
+        // These the defaults keep.
+        EXPECT_EQ(o.CarLightingEnable, 7);
+        EXPECT_EQ(o.AnimatedTextureEnable, 0);
+        EXPECT_EQ(o.RacingResolution, 4);
+    }
+    // At level 4 a class-5 adapter races at the second resolution.
+    TheAdapterIdentifier.VendorId = 0x10DE;
+    TheAdapterIdentifier.DeviceId = 0x0045;
+    gPerformanceLevel = 4;
+    SetRenderOptionDefaults();
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 1);
+}
+
+TEST_F(RenderOptionsTest, MaximaFollowEffectsCapsAndAdapters)
+{
+    const RenderOptionMaxima full = FullMaxima();
+    EXPECT_EQ(full.Of(RO_ROAD_REFLECTION), 3);
+    EXPECT_EQ(full.Of(RO_TEXTURE_FILTERING), 2);
+    EXPECT_EQ(full.Of(RO_CAR_LIGHTING), 0);
+    EXPECT_EQ(full.Of(RO_CAR_DAMAGE), 0);
+    EXPECT_EQ(full.Of(RO_WORLD_LOD), 3);
+    EXPECT_EQ(full.Of(RO_FSAA), 1);
+
+    RenderCapsInputs in = {};
+    for (bool &valid : in.EffectValid)
+        valid = true;
+    in.EffectValid[15] = false; // no reflection filter, no over-bright, no blur, no depth of field
+    in.EnvironmentMapTechnique = 2;
+    in.Caps.TextureCaps = RENDER_PTEXTURECAPS_POW2;
+    RenderOptionMaxima m;
+    int32_t quirk = 9;
+    ComputeRenderOptionMaximaFrom(in, &m, &quirk);
+    EXPECT_EQ(m.Of(RO_CAR_ENVIRONMENT_MAP), 0);
+    EXPECT_EQ(m.Of(RO_ROAD_REFLECTION), 0) << "power-of-two textures only";
+    EXPECT_EQ(m.Of(RO_MOTION_BLUR), 0);
+    EXPECT_EQ(m.Of(RO_DEPTH_OF_FIELD), 0);
+    EXPECT_EQ(m.Of(RO_TEXTURE_FILTERING), 0);
+    EXPECT_EQ(quirk, 0);
+
+    in = {};
+    for (bool &valid : in.EffectValid)
+        valid = true;
+    in.Caps.TextureCaps = RENDER_PTEXTURECAPS_MIPMAP;
+    in.AntiAliasingMaximum = 3;
+    const struct
+    {
+        uint32_t Vendor, Device;
+        int Option, Expected;
+        bool Quirk;
+    } quirks[] = {
+        {0x1002, 0x5834, RO_ROAD_REFLECTION, 0, false}, {0x18CA, 0, RO_FSAA, 0, false},
+        {0x1039, 0, RO_ROAD_REFLECTION, 0, false},      {0x8086, 0x2572, RO_ROAD_REFLECTION, 0, false},
+        {0x102B, 0, RO_CAR_ENVIRONMENT_MAP, 0, true},   {0x5333, 0x8E00, RO_BLEACH_BYPASS, 0, false},
+        {0x10DE, 0x0171, RO_CROWD, 0, false},           {0x10DE, 0x0200, RO_CROWD, 1, false},
+        {0x1002, 0x4E48, RO_FSAA, 3, false},
+    };
+    for (const auto &q : quirks)
+    {
+        in.VendorId = q.Vendor;
+        in.DeviceId = q.Device;
+        ComputeRenderOptionMaximaFrom(in, &m, &quirk);
+        EXPECT_EQ(m.Of(q.Option), q.Expected) << std::hex << q.Vendor << " " << q.Device;
+        EXPECT_EQ(quirk != 0, q.Quirk) << std::hex << q.Vendor;
+    }
+}
+
+TEST_F(RenderOptionsTest, TheClampStepsTheResolutionDownToOneTheAdapterLists)
+{
+    RenderRecordConfig config;
+    const uint32_t modes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}};
+    for (const auto &mode : modes)
+        config.Modes[config.ModeCount++] = {mode[0], mode[1], 60, RENDER_FMT_X8R8G8B8};
+    RenderSystem *system = Recording(config);
+    EnumerateResolutions(system);
+    EXPECT_EQ(ResolutionAvailable[4], 1);
+    EXPECT_EQ(ResolutionAvailable[5], 0);
+    TheRenderOptionMaxima = FullMaxima();
+    TheRenderOptions.RacingResolution = 5;
+    ClampRenderOptions();
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 4);
+    system->Release();
+
+    // VIA adapters are offered the first three sizes at most.
+    config.HasIdentifier = true;
+    config.Identifier.VendorId = 0x18CA;
+    system = Recording(config);
+    EnumerateResolutions(system);
+    TheRenderOptions.RacingResolution = 5;
+    ClampRenderOptions();
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 2);
+    system->Release();
+
+    // With no size listed at all the index stays.
+    for (int32_t &flag : ResolutionAvailable)
+        flag = 0;
+    TheRenderOptions.RacingResolution = 3;
+    ClampRenderOptions();
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 3);
+}
+
+TEST_F(RenderOptionsTest, StoredValuesLoadClampAndSave)
+{
+    // Nothing stored: the start values stay.
+    LoadRenderOptions();
+    EXPECT_EQ(TheRenderOptions.AnimatedTextureEnable, 1);
+
+    Store("g_CarLightingEnable", "1");
+    Store("g_RoadReflectionEnable", "5");
+    Store("g_TintingEnable", "7");
+    Store("g_PerformanceLevel", "4");
+    Store("g_FogEnable", "not a number");
+    Store("g_VSyncOn", "0x1");
+    Store("g_RacingResolution", "9");
+    LoadRenderOptions();
+    EXPECT_EQ(TheRenderOptions.CarLightingEnable, 1);
+    EXPECT_EQ(TheRenderOptions.RoadReflectionEnable, 5);
+    EXPECT_EQ(gPerformanceLevel, 4);
+    EXPECT_EQ(TheRenderOptions.FogEnable, 0) << "an unreadable value leaves the field";
+    EXPECT_EQ(TheRenderOptions.VSyncOn, 1);
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 0) << "no size for index 9";
+
+    TheRenderOptionMaxima = FullMaxima();
+    AllResolutions();
+    ClampRenderOptions();
     EXPECT_EQ(TheRenderOptions.CarLightingEnable, 0);
-    EXPECT_EQ(TheRenderOptions.CarDamageEnable, 0);
-    EXPECT_EQ(TheRenderOptionLimits.Version, 1);
+    EXPECT_EQ(TheRenderOptions.RoadReflectionEnable, 3);
+    EXPECT_EQ(TheRenderOptions.TintingEnable, 7) << "tinting is not clamped";
+    ASSERT_EQ(SaveRenderOptions(), 0);
+    EXPECT_EQ(Stored("g_CarLightingEnable"), "0");
+    EXPECT_EQ(Stored("g_RoadReflectionEnable"), "3");
+    EXPECT_EQ(Stored("g_PerformanceLevel"), "4");
+    EXPECT_EQ(Stored("SIZE"), "120");
+    EXPECT_EQ(Stored("g_SkyMorphEnable"), "") << "never stored";
+
+    Store("g_RacingResolution", "-3");
+    LoadRenderOptions();
+    EXPECT_EQ(TheRenderOptions.RacingResolution, 0);
+}
+
+TEST_F(RenderOptionsTest, TheLowestLevelSwitchDetectsLevelZeroAndSaves)
+{
+    ForceLowestPerformanceFlag = 1;
+    TheRenderOptions.NotFirstTime = 1;
+    RenderSystem *system = Recording(RenderRecordConfig());
+    ASSERT_EQ(Start(system), 0);
+    EXPECT_EQ(gPerformanceLevel, 0);
+    EXPECT_EQ(Stored("g_PerformanceLevel"), "0");
+    // The device's fixed-function lights are switched off.
+    EXPECT_NE(Log().find("SetLight 7 off"), std::string::npos) << Log();
+}
+
+TEST_F(RenderOptionsTest, TextureFiltersForTheEffects)
+{
+    TheDeviceCaps.TextureFilterCaps = RENDER_PTFILTERCAPS_MAGFANISOTROPIC;
+    const struct
+    {
+        int32_t Option;
+        uint32_t Vendor, Min, Mag;
+    } cases[] = {{0, 0, 1, 1}, {1, 0, 2, 2}, {2, 0, 3, 3}, {2, 0x102B, 2, 2}, {7, 0, 7, 7}};
+    for (const auto &c : cases)
+    {
+        TheRenderOptions.TextureFiltering = c.Option;
+        TheAdapterIdentifier.VendorId = c.Vendor;
+        EXPECT_EQ(GetTextureMinFilter(), c.Min) << c.Option;
+        EXPECT_EQ(GetTextureMagFilter(), c.Mag) << c.Option;
+    }
+    TheDeviceCaps.TextureFilterCaps = 0;
+    TheRenderOptions.TextureFiltering = 2;
+    TheAdapterIdentifier.VendorId = 0;
+    EXPECT_EQ(GetTextureMagFilter(), 2u);
+    TheRenderOptions.SkyMorphEnable = 1;
+    EXPECT_TRUE(IsSkyMorphEnabled());
+    TheRenderOptions.SkyMorphEnable = 2;
+    EXPECT_FALSE(IsSkyMorphEnabled());
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 // place and orientation, and a tint of 128 that leaves the image as it was.
 #include "render/tests/MeshFixture.h"
 
+#include "render/engine/eMatrices.h"
+#include "render/engine/ePoly.h"
 #include "render/lighting/Lighting.h"
 #include "render/lighting/eLightContext.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/WorldPass.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
 #include <cmath>
@@ -70,6 +73,7 @@ protected:
     static void DrawRectangle(TextureInfo *texture, float x0, float y0, float x1, float y1)
     {
         ePoly poly;
+        poly.Init();
         const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         for (int i = 0; i < 4; i++)
         {
@@ -251,7 +255,7 @@ TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
     d.Meshes.push_back(MakeSolidMesh(lo, hi, 0, 0, 0, 6, 0, 4));
     ChunkWriter w;
     WriteSolidPlatformChunk(w, d);
-    ePlatformSolid *car = eLoadSolidPlatformData((bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()), false);
+    ePlatformSolid *car = eLoadSolidPlatformData(nullptr, (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()));
     ASSERT_NE(car, nullptr);
     Solids.push_back(car);
     ASSERT_EQ(car->Effect, EFFECT_CAR);

@@ -98,7 +98,8 @@ TEST_F(FrameRenderTest, ALostDeviceSkipsTheSceneAndStillPresents)
     RenderRecordSetCondition(Context.System, RENDER_ERR_DEVICENOTRESET);
     ClearLog();
     eRenderFrame();
-    EXPECT_EQ(Count(Log(), "Reset "), 1) << Log();
+    // The display resets twice: the first answer is not trusted.
+    EXPECT_EQ(Count(Log(), "Reset "), 2) << Log();
     EXPECT_EQ(Count(Log(), "BeginScene"), 1);
     EXPECT_EQ(sCalls.RaceCars, before + 1);
 }

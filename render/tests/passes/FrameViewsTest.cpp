@@ -5,8 +5,10 @@
 
 #include "base/bAngle.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eDisplay.h"
+#include "render/engine/eMatrices.h"
 #include "render/passes/RenderPassLinks.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 
@@ -19,7 +21,7 @@ protected:
 
     void SetUp() override
     {
-        eSetScreenSize(640, 480);
+        eUseRenderDevice(nullptr, 0, 0);
         eBuildRenderTargetTable();
         eSetupViews();
         eSetupCubeViews();

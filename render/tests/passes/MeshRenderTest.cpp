@@ -4,7 +4,9 @@
 // texture that is never drawn, strips and their pool, and screen polygons.
 #include "render/tests/MeshFixture.h"
 
+#include "render/engine/ePoly.h"
 #include "render/passes/RenderFrame.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
 #include <string>
@@ -101,7 +103,7 @@ TEST_F(MeshRenderTest, TheFlushRunsByGroupLayerAndEffect)
     for (TextureInfo *t : {first, additive, layer3, late})
     {
         char name[32];
-        std::snprintf(name, sizeof(name), "#%u", eGetPlatformTexture(t)->Serial);
+        std::snprintf(name, sizeof(name), "#%u", eGetDeviceTexture(t)->Serial);
         at.push_back(log.find(name));
         EXPECT_NE(at.back(), std::string::npos) << t->Name << "\n" << log;
     }
@@ -267,6 +269,7 @@ TEST_F(MeshRenderTest, PolygonsMapToTheVirtualScreen)
 {
     TextureInfo *t = MakeTexture("POLY");
     ePoly poly;
+    poly.Init();
     const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {320, 240}};
     for (int i = 0; i < 4; i++)
     {

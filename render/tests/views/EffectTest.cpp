@@ -5,6 +5,7 @@
 #include "render/tests/RenderDeviceFixture.h"
 
 #include "base/bMatrix.h"
+#include "render/views/ePlatformView.h"
 
 #include <cmath>
 #include <cstring>

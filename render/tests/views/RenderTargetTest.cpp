@@ -155,7 +155,7 @@ TEST_F(RenderTargetTest, TheScreenGridIndices)
 // A failed creation switches its feature off for the run and leaves nothing behind.
 TEST_F(RenderTargetTest, AFailedCreationZeroesTheOptionAndItsMaximum)
 {
-    TheRenderOptions.RoadReflectionEnable = TheRenderOptionLimits.RoadReflectionEnable = 3;
+    TheRenderOptions.RoadReflectionEnable = TheRenderOptionMaxima.Of(RO_ROAD_REFLECTION) = 3;
     ASSERT_TRUE(Open());
     StartRenderer();
     const uint32_t reflection = CreationNumberOf(Log(), "320x240");
@@ -167,32 +167,33 @@ TEST_F(RenderTargetTest, AFailedCreationZeroesTheOptionAndItsMaximum)
     {
         const char *Text;
         int RenderOptions::*Option;
+        int Number;
     } kCases[] = {
-        {"320x240", &RenderOptions::RoadReflectionEnable},
-        {"create cube", &RenderOptions::CarEnvironmentMapEnable},
-        {"640x480 levels 1", &RenderOptions::MotionBlurEnable},
+        {"320x240", &RenderOptions::RoadReflectionEnable, RO_ROAD_REFLECTION},
+        {"create cube", &RenderOptions::CarEnvironmentMapEnable, RO_CAR_ENVIRONMENT_MAP},
+        {"640x480 levels 1", &RenderOptions::MotionBlurEnable, RO_MOTION_BLUR},
     };
     for (const auto &c : kCases)
     {
-        TheRenderOptions.RoadReflectionEnable = TheRenderOptionLimits.RoadReflectionEnable = 3;
-        TheRenderOptions.CarEnvironmentMapEnable = TheRenderOptionLimits.CarEnvironmentMapEnable = 1;
-        TheRenderOptions.MotionBlurEnable = TheRenderOptionLimits.MotionBlurEnable = 1;
-        TheRenderOptions.RainEnable = TheRenderOptionLimits.RainEnable = 1;
+        TheRenderOptions.RoadReflectionEnable = TheRenderOptionMaxima.Of(RO_ROAD_REFLECTION) = 3;
+        TheRenderOptions.CarEnvironmentMapEnable = TheRenderOptionMaxima.Of(RO_CAR_ENVIRONMENT_MAP) = 1;
+        TheRenderOptions.MotionBlurEnable = TheRenderOptionMaxima.Of(RO_MOTION_BLUR) = 1;
+        TheRenderOptions.RainEnable = TheRenderOptionMaxima.Of(RO_RAIN) = 1;
         // A dry run finds which creation makes the object; the second run fails it.
         ASSERT_TRUE(Open());
         StartRenderer();
         const uint32_t n = CreationNumberOf(Log(), c.Text);
         ASSERT_GT(n, 0u) << c.Text;
         Close();
-        TheRenderOptions.RoadReflectionEnable = TheRenderOptionLimits.RoadReflectionEnable = 3;
-        TheRenderOptions.CarEnvironmentMapEnable = TheRenderOptionLimits.CarEnvironmentMapEnable = 1;
-        TheRenderOptions.MotionBlurEnable = TheRenderOptionLimits.MotionBlurEnable = 1;
-        TheRenderOptions.RainEnable = TheRenderOptionLimits.RainEnable = 1;
+        TheRenderOptions.RoadReflectionEnable = TheRenderOptionMaxima.Of(RO_ROAD_REFLECTION) = 3;
+        TheRenderOptions.CarEnvironmentMapEnable = TheRenderOptionMaxima.Of(RO_CAR_ENVIRONMENT_MAP) = 1;
+        TheRenderOptions.MotionBlurEnable = TheRenderOptionMaxima.Of(RO_MOTION_BLUR) = 1;
+        TheRenderOptions.RainEnable = TheRenderOptionMaxima.Of(RO_RAIN) = 1;
         Config.FailCreationNumber = n;
         ASSERT_TRUE(Open());
         StartRenderer();
         EXPECT_EQ(TheRenderOptions.*c.Option, 0) << c.Text;
-        EXPECT_EQ(TheRenderOptionLimits.*c.Option, 0) << c.Text;
+        EXPECT_EQ(TheRenderOptionMaxima.Of(c.Number), 0) << c.Text;
         Close();
         Config.FailCreationNumber = 0;
     }

@@ -5,7 +5,7 @@
 
 #include "base/bAngle.h"
 #include "render/passes/RenderFrame.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "render/views/ePlatformView.h"
 #include "world/WorldLinks.h"
 
 #include <gtest/gtest.h>

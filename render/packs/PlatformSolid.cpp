@@ -1,15 +1,21 @@
-#include "render/passes/SolidPlatform.h"
+#include "render/packs/PlatformSolid.h"
 
-#include "base/SlotPool.h"
+#include "base/MemoryPool.h"
 #include "base/core/PrintChannels.h"
+#include "base/files/bChunk.h"
 #include "platform/RenderDevice.h"
+#include "render/engine/eDisplay.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/views/eEffect.h"
-#include "render/views/eEngineServicesStandIn.h"
+#include "world/WorldLinks.h"
 
 #include <cstring>
 
-static SlotPool *sSolidPool;
-static bTList<ePlatformSolid> sSolids;
+// The race coordinator's racing state, in which scenery buffers wait for their first draw.
+static const int RACE_COORDINATOR_RACING = 4;
+
+static bTList<ePlatformSolid> sPlatformSolids;
+static bPList sVertexBufferReleases;
 
 static uint32_t MinU(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -46,7 +52,7 @@ static void CheckMeshes(ePlatformSolid *s)
         for (uint32_t k = 0; ok && k < m.IndexCount; k++) ok = indices[m.IndexOffset + k] < s->VertexCount;
         if (!ok)
         {
-            SysPrintAlert("solid 0x%08X mesh %d: indices outside the solid's data, not drawn\n", s->Record->NameHash,
+            SysPrintAlert("solid 0x%08X mesh %d: indices outside the solid's data, not drawn\n", (s->Record != nullptr ? s->Record->NameHash : 0),
                           i);
             m.IndexCount = 0;
             m.IndexOffset = 0;
@@ -58,7 +64,7 @@ static void CheckMeshes(ePlatformSolid *s)
 
 static RenderIndexBuffer *CreateIndexBuffer(const uint8_t *data, uint32_t bytes)
 {
-    RenderDevice *device = eGetDevice();
+    RenderDevice *device = eGetRenderDevice();
     RenderIndexBuffer *buffer = nullptr;
     if (device == nullptr || bytes == 0 ||
         device->CreateIndexBuffer(bytes, RENDER_USAGE_WRITEONLY, RENDER_FMT_INDEX16, RENDER_POOL_MANAGED, &buffer) !=
@@ -75,26 +81,29 @@ static RenderIndexBuffer *CreateIndexBuffer(const uint8_t *data, uint32_t bytes)
 
 bool eCreateSolidVertexBuffer(ePlatformSolid *solid)
 {
-    if (solid->VertexBuffer != nullptr) return true;
-    RenderDevice *device = eGetDevice();
+    if (solid->Vertices != nullptr) return true;
+    RenderDevice *device = eGetRenderDevice();
     if (device == nullptr || solid->VertexBytes == 0) return false;
     if (device->CreateVertexBuffer(solid->VertexBytes, RENDER_USAGE_WRITEONLY, 0, RENDER_POOL_MANAGED,
-                                   &solid->VertexBuffer) != RENDER_OK)
+                                   &solid->Vertices) != RENDER_OK)
     {
-        solid->VertexBuffer = nullptr;
+        solid->Vertices = nullptr;
         return false;
     }
     void *locked = nullptr;
-    if (solid->VertexBuffer->Lock(0, 0, &locked, 0) == RENDER_OK)
+    if (solid->Vertices->Lock(0, 0, &locked, 0) == RENDER_OK)
     {
         std::memcpy(locked, solid->VertexData, solid->VertexBytes);
-        solid->VertexBuffer->Unlock();
+        solid->Vertices->Unlock();
     }
     return true;
 }
 
-ePlatformSolid *eLoadSolidPlatformData(bChunk *container, bool deferVertices)
+// The record, meshes, indices and vertices of the chunk are used in place;
+// the solid's data is loaded writable, so the mesh records take byte offsets.
+ePlatformSolid *eLoadSolidPlatformData(eSolid *solid, const bChunk *mesh)
 {
+    bChunk *container = (bChunk *)mesh;
     const eSolidPlatformRecord *record = nullptr;
     eSolidMeshRecord *meshes = nullptr;
     uint32_t meshBytes = 0;
@@ -126,15 +135,13 @@ ePlatformSolid *eLoadSolidPlatformData(bChunk *container, bool deferVertices)
             break;
         }
     }
-    if (record == nullptr) return nullptr;
-    if (sSolidPool == nullptr)
-    {
-        sSolidPool = bNewSlotPool((int)sizeof(ePlatformSolid), 256, "ePlatformSolidSlotPool", 0);
-        sSolidPool->SetFlag(SLOTPOOL_FLAG_AUTO_EXPAND);
-    }
-    ePlatformSolid *s = (ePlatformSolid *)SlotPool::Malloc(sSolidPool);
+    ePlatformSolid *s = (ePlatformSolid *)bMalloc((int)sizeof(ePlatformSolid), 0);
     if (s == nullptr) return nullptr;
     std::memset((void *)s, 0, sizeof(*s));
+    s->Solid = solid;
+    s->Mesh = mesh;
+    sPlatformSolids.AddTail(s);
+    if (record == nullptr) return s;
     s->Record = record;
     s->SolidFlags = record->SolidFlags;
     eInitSolidMeshes(s);
@@ -153,24 +160,72 @@ ePlatformSolid *eLoadSolidPlatformData(bChunk *container, bool deferVertices)
         s->NumMeshes = 0;
     }
     CheckMeshes(s);
-    s->IndexBuffer = CreateIndexBuffer(s->IndexData, s->IndexBytes);
-    if (!deferVertices || s->IsCar) eCreateSolidVertexBuffer(s);
-    sSolids.AddTail(s);
+    s->Indices = CreateIndexBuffer(s->IndexData, s->IndexBytes);
+    const bool racing = gWorldRaceLinks.GetRaceCoordinatorState != nullptr &&
+                        gWorldRaceLinks.GetRaceCoordinatorState() == RACE_COORDINATOR_RACING;
+    if (!racing || s->IsCar) eCreateSolidVertexBuffer(s);
     return s;
 }
 
-void eReleaseSolidPlatformData(ePlatformSolid *solid)
+
+ePlatformSolid *eFindSolidPlatformData(const eSolid *solid)
 {
-    if (solid == nullptr) return;
-    if (solid->VertexBuffer != nullptr) solid->VertexBuffer->Release();
-    if (solid->IndexBuffer != nullptr) solid->IndexBuffer->Release();
-    solid->Remove();
-    SlotPool::Free(sSolidPool, solid);
+    for (ePlatformSolid *p = sPlatformSolids.GetHead(); p != sPlatformSolids.EndOfList(); p = p->GetNext())
+    {
+        if (p->Solid == solid)
+            return p;
+    }
+    return nullptr;
+}
+
+void eQueueVertexBufferRelease(RenderVertexBuffer *buffer)
+{
+    if (buffer != nullptr && sVertexBufferReleases.AddTail(buffer) == nullptr)
+        buffer->Release();
+}
+
+void eReleaseSolidPlatformData(ePlatformSolid *platform)
+{
+    if (platform == nullptr)
+        return;
+    eQueueVertexBufferRelease(platform->Vertices);
+    if (platform->Indices != nullptr)
+        platform->Indices->Release();
+    platform->Remove();
+    bFree(platform);
+}
+
+void eServiceVertexBufferReleases()
+{
+    for (int i = 0; i < RELEASES_PER_FRAME && !sVertexBufferReleases.IsEmpty(); i++)
+        ((RenderVertexBuffer *)sVertexBufferReleases.Remove(sVertexBufferReleases.GetHead()))->Release();
+}
+
+int eCountQueuedVertexBufferReleases()
+{
+    return sVertexBufferReleases.CountElements();
+}
+
+int eCountPlatformSolids()
+{
+    return sPlatformSolids.CountElements();
 }
 
 void eReleaseAllPlatformSolids()
 {
-    while (!sSolids.IsEmpty()) eReleaseSolidPlatformData(sSolids.GetHead());
+    for (ePlatformSolid *p = sPlatformSolids.GetHead(); p != sPlatformSolids.EndOfList(); p = p->GetNext())
+    {
+        if (p->Vertices != nullptr)
+            while (p->Vertices->Release() != 0)
+            {
+            }
+        if (p->Indices != nullptr)
+            while (p->Indices->Release() != 0)
+            {
+            }
+        p->Vertices = nullptr;
+        p->Indices = nullptr;
+    }
+    while (!sVertexBufferReleases.IsEmpty())
+        ((RenderVertexBuffer *)sVertexBufferReleases.Remove(sVertexBufferReleases.GetHead()))->Release();
 }
-
-int eCountPlatformSolids() { return sSolids.CountElements(); }

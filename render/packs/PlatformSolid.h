@@ -1,17 +1,18 @@
 #pragma once
-// The device side of a solid: its platform chunks (0x134900 the record,
-// 0x134B02 the 60-byte mesh records, 0x134B03 the 16-bit indices, 0x134B01 the
-// vertices) with the index and vertex buffers made from them, and the effect
-// its flags choose. The records are used in place; the platform solid that
-// ties them together lives in memory only.
+// The device side of a solid: its platform mesh chunk (0x80134100: the record
+// 0x134900, the 60-byte mesh records 0x134B02, the 16-bit indices 0x134B03 and
+// the vertices 0x134B01) read in place, the vertex and index buffers made from
+// it, the effect its flags choose, and the queue that releases vertex buffers
+// a few a frame.
 #include "base/bList.h"
-#include "base/files/bChunk.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class RenderIndexBuffer;
+struct bChunk;
+struct eSolid;
 class RenderVertexBuffer;
+class RenderIndexBuffer;
 
 const uint32_t BCHUNK_SOLID_PLATFORM = 0x80134100;
 const uint32_t BCHUNK_SOLID_PLATFORM_RECORD = 0x00134900;
@@ -62,34 +63,44 @@ static_assert(sizeof(eSolidMeshRecord) == 60, "file layout");
 static_assert(offsetof(eSolidMeshRecord, TextureIndex) == 24 && offsetof(eSolidMeshRecord, IndexOffset) == 28,
               "file layout");
 
-struct ePlatformSolid : public bTNode<ePlatformSolid>
+struct ePlatformSolid : bTNode<ePlatformSolid>
 {
-    const eSolidPlatformRecord *Record;
+    eSolid *Solid;
+    const bChunk *Mesh;             // the solid's 0x80134100 chunk
+    RenderVertexBuffer *Vertices;   // made at load or at the first draw
+    RenderIndexBuffer *Indices;
+    const eSolidPlatformRecord *Record; // null when the chunk holds none
     eSolidMeshRecord *Meshes;
     int32_t NumMeshes;
     const uint8_t *IndexData;
     uint32_t IndexBytes;
-    const uint8_t *VertexData;   // 128-byte aligned
+    const uint8_t *VertexData;      // 128-byte aligned
     uint32_t VertexBytes;
     uint32_t VertexCount;
-    RenderIndexBuffer *IndexBuffer;
-    RenderVertexBuffer *VertexBuffer; // made at load or at the first draw
     uint32_t SolidFlags;
     int32_t Effect;
     bool IsCar;
 };
 
-// Reads a solid's platform container (0x80134100); null when it holds no
-// record. The meshes' index offsets become byte offsets; a mesh whose indices
-// or vertices lie outside the data is dropped from the solid (with a message).
-// The vertex buffer waits for the first draw while the race coordinator is
-// racing (deferVertices) and the solid is not a car.
-ePlatformSolid *eLoadSolidPlatformData(bChunk *container, bool deferVertices);
+// Reads a solid's platform mesh chunk; the solid's platform record (null when
+// none could be kept). The meshes' index offsets become byte offsets; a mesh
+// whose indices or vertices lie outside the data keeps no indices (with a
+// message) and is never drawn. While the race coordinator races (its state 4)
+// the vertex buffer of a solid that is not a car waits for the first draw.
+ePlatformSolid *eLoadSolidPlatformData(eSolid *solid, const bChunk *mesh);
+// The platform record of a solid, null when it has none.
+ePlatformSolid *eFindSolidPlatformData(const eSolid *solid);
 // Chooses the solid's effect from its flags (skinned 4, reflective 2, car 5, else 0).
 void eInitSolidMeshes(ePlatformSolid *solid);
 // Makes the vertex buffer when the solid has none; false when it cannot.
 bool eCreateSolidVertexBuffer(ePlatformSolid *solid);
-// Releases the buffers and unlinks and frees the solid.
-void eReleaseSolidPlatformData(ePlatformSolid *solid);
+// Queues its vertex buffer for release, releases its index buffer and unlinks it.
+void eReleaseSolidPlatformData(ePlatformSolid *platform);
+// At program end: every solid's buffers and every queued vertex buffer go.
 void eReleaseAllPlatformSolids();
+// Releases at most three queued vertex buffers; once a main-loop frame.
+void eServiceVertexBufferReleases();
+// Queues a vertex buffer for release (released at once when no queue cell is left).
+void eQueueVertexBufferRelease(RenderVertexBuffer *buffer);
+int eCountQueuedVertexBufferReleases();
 int eCountPlatformSolids();

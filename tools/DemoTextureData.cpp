@@ -1,0 +1,109 @@
+#include "tools/DemoTextureData.h"
+
+#include "tools/ChunkWriter.h"
+#include "tools/SolidPackWriter.h"
+#include "tools/TexturePackWriter.h"
+
+#include <string>
+#include <vector>
+
+const char *const DemoGlobalTextureNames[] = {"DEFAULTALPHA", "GLOBAL_FLAT", "GLOBAL_PALETTE", "GLOBAL_ALIAS",
+                                              "DYNO_ROLLER"};
+const int DemoGlobalTextureCount = 5;
+const char *const DemoAnimatedFrameNames[4] = {"GLOBAL_BLINK0", "GLOBAL_BLINK1", "GLOBAL_BLINK2", "GLOBAL_BLINK3"};
+const char *const DemoTrackTextureNames[] = {"DEMO_BARK", "DEMO_LEAVES", "DEMO_CONCRETE", "DEMO_METAL", "DEMO_SIGN"};
+const int DemoTrackTextureCount = 5;
+
+// The circuit's scenery models (each with its three levels of detail) and the textures they name.
+static const struct
+{
+    const char *Name;
+    float Radius;
+    const char *Textures[2];
+} kSceneryModels[] = {
+    {"DEMO_TREE", 4.0f, {"DEMO_BARK", "DEMO_LEAVES"}},
+    {"DEMO_GRANDSTAND", 20.0f, {"DEMO_CONCRETE", "DEMO_SIGN"}},
+    {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}},
+    {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}},
+};
+const char *const DemoSceneryModelNames[] = {"DEMO_TREE", "DEMO_GRANDSTAND", "DEMO_BARRICADE", "DEMO_LAMP"};
+const int DemoSceneryModelCount = 4;
+
+// A palettised checker of two palette entries.
+static TextureDesc PalettisedTexture(const char *name, int size, uint32_t first, uint32_t second)
+{
+    TextureDesc t;
+    t.Name = name;
+    t.Width = size;
+    t.Height = size;
+    t.Format = 8;
+    for (int i = 0; i < size * size; i++)
+        t.Indices.push_back((uint8_t)(((i % size) / 4 + (i / size) / 4) % 2));
+    t.Palette = {first, second};
+    t.MipLevels = 3;
+    return t;
+}
+
+void AppendDemoGlobalTextureChunks(std::vector<uint8_t> *tree)
+{
+    std::vector<TextureDesc> textures;
+    textures.push_back(SolidColourTexture("DEFAULTALPHA", 8, 0x80FFFFFF));
+    TextureDesc flat = SolidColourTexture("GLOBAL_FLAT", 16, 0xFF4080C0);
+    flat.MipLevels = 5;
+    textures.push_back(flat);
+    textures.push_back(PalettisedTexture("GLOBAL_PALETTE", 16, 0xFFFF0000, 0xFF0000FF));
+    TextureDesc alias = SolidColourTexture("GLOBAL_ALIAS", 4, 0xFF000000);
+    alias.Alias = "DEFAULTALPHA";
+    textures.push_back(alias);
+    textures.push_back(SolidColourTexture("DYNO_ROLLER", 8, 0xFF303030));
+    static const uint32_t kBlink[4] = {0xFF200000, 0xFF600000, 0xFFA00000, 0xFFE00000};
+    for (int i = 0; i < 4; i++)
+        textures.push_back(SolidColourTexture(DemoAnimatedFrameNames[i], 4, kBlink[i]));
+
+    // Written as if from the tree's end, so that the alignments hold there.
+    ChunkWriter w;
+    w.Bytes().WriteFill(0, tree->size());
+    w.AlignNextChunk(16);
+    WriteTexturePackChunk(w, "GLOBAL", textures, 0x474C4F42);
+    AnimatedTextureDesc blink;
+    blink.Frames.assign(DemoAnimatedFrameNames, DemoAnimatedFrameNames + 4);
+    blink.FramesPerSecond = 4.0f;
+    blink.Clock = 1;
+    w.AlignNextChunk(16);
+    WriteAnimatedTexturesChunk(w, {blink});
+    tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
+}
+
+void WriteDemoTrackTextureChunks(ChunkWriter &w)
+{
+    std::vector<TextureDesc> textures = {
+        SolidColourTexture("DEMO_BARK", 8, 0xFF604020),   SolidColourTexture("DEMO_LEAVES", 16, 0xFF208020),
+        SolidColourTexture("DEMO_CONCRETE", 16, 0xFF909090), SolidColourTexture("DEMO_METAL", 8, 0xFFB0B0C0),
+        PalettisedTexture("DEMO_SIGN", 32, 0xFFFFFF00, 0xFF000000),
+    };
+    w.AlignNextChunk(16);
+    WriteTexturePackChunk(w, "DEMO", textures, 0x44454D4F);
+
+    std::vector<std::string> names;
+    for (const auto &m : kSceneryModels)
+    {
+        const std::string name = m.Name;
+        for (const std::string &lod : {name + "_LOD0", name, name + "_LOD2"})
+            names.push_back(lod);
+    }
+    std::vector<SolidDesc> solids;
+    size_t n = 0;
+    for (const auto &m : kSceneryModels)
+    {
+        for (int lod = 0; lod < 3; lod++)
+        {
+            SolidDesc s = {names[n++].c_str(), bVector3(-m.Radius, -m.Radius, 0.0f),
+                           bVector3(m.Radius, m.Radius, m.Radius), bVector3(0.0f, 0.0f, m.Radius * 0.5f), m.Radius};
+            s.Textures = m.Textures;
+            s.TextureCount = 2;
+            solids.push_back(s);
+        }
+    }
+    w.AlignNextChunk(16);
+    WriteSolidPackChunk(w, "DEMO", solids.data(), (int)solids.size());
+}

@@ -1,0 +1,136 @@
+// The demo data's texture packs and the solids that use them, loaded through
+// the program's loader table as the global bundle and the demo circuit's
+// region bundle are: textures by name (the default, a palettised one, an
+// alias, the animated frames), the roller's and the scenery's texture tables
+// bound to them, and the car packs' compressed members.
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/files/ChunkLoader.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "render/packs/Solids.h"
+#include "render/packs/StreamingPack.h"
+#include "render/packs/TexturePack.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoData.h"
+#include "tools/DemoTextureData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+struct LoadedBundle
+{
+    void *Buffer = nullptr;
+    int Size = 0;
+    std::string Name;
+    bool Load(const char *name)
+    {
+        for (const DemoFile &f : BuildDemoDataFiles())
+        {
+            if (f.Name != name)
+                continue;
+            Name = name;
+            Size = (int)f.Data.size();
+            Buffer = bMalloc(Size, ALLOC_ALIGN(128));
+            std::memcpy(Buffer, f.Data.data(), f.Data.size());
+            return LoadChunks((bChunk *)Buffer, Size, name);
+        }
+        return false;
+    }
+    ~LoadedBundle()
+    {
+        if (Buffer == nullptr)
+            return;
+        UnloadChunks((bChunk *)Buffer, Size, Name.c_str());
+        bFree(Buffer);
+    }
+};
+
+TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
+{
+    bInitMainPool();
+    InstallChunkLoaderTable();
+    {
+        LoadedBundle global, region;
+        ASSERT_TRUE(global.Load("GLOBAL\\GLOBALA.BUN"));
+        ASSERT_TRUE(region.Load("TRACKS\\DEMO.BUN"));
+
+        for (int i = 0; i < DemoGlobalTextureCount; i++)
+            EXPECT_NE(eFindTextureInfo(bStringHash(DemoGlobalTextureNames[i])), nullptr) << DemoGlobalTextureNames[i];
+        for (const char *frame : DemoAnimatedFrameNames)
+            EXPECT_NE(eFindTextureInfo(bStringHash(frame)), nullptr) << frame;
+        TextureInfo *fallback = eFindTextureInfo(0, 1);
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_EQ(fallback->NameHash, 0x66994F4Au);
+        EXPECT_EQ(eFindTextureInfo(bStringHash("GLOBAL_ALIAS"))->ResolvedAlias.Get(), fallback);
+        TextureInfo *palette = eFindTextureInfo(bStringHash("GLOBAL_PALETTE"));
+        ASSERT_NE(palette, nullptr);
+        EXPECT_EQ(palette->Format, TEXTURE_FORMAT_8BIT);
+        EXPECT_FALSE(palette->PaletteData.IsNull());
+        EXPECT_EQ(palette->MipLevels, 3);
+
+        // The roller's texture table names the global pack's roller texture.
+        eSolid *roller = eFindSolid(bStringHash("XO_DYNOROLLERA_1A_01"));
+        ASSERT_NE(roller, nullptr);
+        ASSERT_EQ(roller->TextureCount, 1);
+        EXPECT_EQ(roller->Textures.Get()[0].Texture.Get(), eFindTextureInfo(bStringHash("DYNO_ROLLER")));
+
+        // Every scenery model of the circuit has its solids, each bound to the circuit's textures.
+        for (int i = 0; i < DemoSceneryModelCount; i++)
+        {
+            const std::string name = DemoSceneryModelNames[i];
+            for (const std::string &lod : {name + "_LOD0", name, name + "_LOD2"})
+            {
+                eSolid *solid = eFindSolid(bStringHash(lod.c_str()));
+                ASSERT_NE(solid, nullptr) << lod;
+                ASSERT_EQ(solid->TextureCount, 2) << lod;
+                for (int t = 0; t < 2; t++)
+                {
+                    TextureInfo *texture = solid->Textures.Get()[t].Texture.Get();
+                    ASSERT_NE(texture, nullptr) << lod;
+                    EXPECT_NE(texture, fallback) << lod << " is bound to its own texture";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(eCountTexturePacks(), 0);
+    EXPECT_EQ(eCountLoadedSolids(), 0);
+    ResetCarPartDatabase();
+}
+
+TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)
+{
+    for (const DemoFile &f : BuildDemoDataFiles())
+    {
+        if (f.Name != "CARS\\TEXTURES.BIN" && f.Name != "CARS\\COUPE\\GEOMETRY.BIN")
+            continue;
+        // The streaming table follows its chunk header; every entry is marked compressed.
+        const uint32_t tableId = f.Name == "CARS\\TEXTURES.BIN" ? TEXTURE_PACK_STREAMING_TABLE_CHUNK
+                                                                : SOLID_LIST_STREAMING_TABLE_CHUNK;
+        size_t at = 0;
+        for (; at + 8 <= f.Data.size(); at += 4)
+        {
+            uint32_t id;
+            std::memcpy(&id, &f.Data[at], 4);
+            if (id == tableId)
+                break;
+        }
+        ASSERT_LT(at, f.Data.size()) << f.Name;
+        uint32_t size;
+        std::memcpy(&size, &f.Data[at + 4], 4);
+        ASSERT_GT(size, 0u);
+        for (uint32_t e = 0; e < size / 24; e++)
+        {
+            StreamingEntry entry;
+            std::memcpy(&entry, &f.Data[at + 8 + 24 * e], sizeof(entry));
+            EXPECT_EQ(entry.Flags & STREAMING_ENTRY_COMPRESSED, STREAMING_ENTRY_COMPRESSED) << f.Name << " " << e;
+            EXPECT_LT(entry.StoredSize, entry.UnpackedSize) << f.Name << " " << e;
+        }
+    }
+}
+
+} // namespace
