@@ -1,5 +1,6 @@
 #include "ai/AIPools.h"
 
+#include "ai/actions/ActionSlot.h"
 #include "ai/goals/Pathfinder.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -19,7 +20,7 @@ struct AIPoolDesc
 
 static const AIPoolDesc kAIPools[NUM_AI_POOLS] = {
     {"AIGoalSlotPool", 40, 22},
-    {"AIActionSlotPool", 560, 23},
+    {"AIActionSlotPool", AI_ACTION_SLOT_SIZE, 23},
     {"FuturePointSlotPool", (int)sizeof(FuturePoint), 600},
     {"PathfindingNodeSlotPool", (int)sizeof(PathfindingNode), PATHFINDER_NODE_SLOTS},
     {"PathfindingNodeLiteSlotPool", (int)sizeof(PathfindingNodeLite), PATHFINDER_LITE_SLOTS},

@@ -11,7 +11,7 @@ struct SlotPool;
 enum AIPool
 {
     AI_POOL_GOALS = 0,              // "AIGoalSlotPool": 22 slots of 40 bytes
-    AI_POOL_ACTIONS = 1,            // "AIActionSlotPool": 23 of 560
+    AI_POOL_ACTIONS = 1,            // "AIActionSlotPool": 23 of the largest action
     AI_POOL_FUTURE_POINTS = 2,      // "FuturePointSlotPool": 600 of a FuturePoint
     AI_POOL_PATHFINDING_NODES = 3,  // "PathfindingNodeSlotPool": 161 pathfinding nodes
     AI_POOL_PATHFINDING_LITE = 4,   // "PathfindingNodeLiteSlotPool": 1280 lite nodes

@@ -4,11 +4,15 @@
 // operations.
 #include "ai/AIRaceLinks.h"
 
+#include "ai/actions/DriveTargets.h"
+#include "ai/actions/ObstacleQueries.h"
+
 #include "ai/goals/Pathfinder.h"
 #include "ai/controllers/RaceCarController.h"
 #include "ai/route/RouteFollowing.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "control/CarController.h"
+#include "race/world/Avoidable.h"
 #include "race/world/Car.h"
 #include "race/RaceLinks.h"
 #include "ai/traffic/RandomEncounterManager.h"
@@ -31,6 +35,18 @@ static RaceCarController *RacerController(Car *car)
     return static_cast<RaceCarController *>(car->Controller);
 }
 
+// A controller's avoidance radius: its car's look-ahead distance.
+static float GetAvoidanceRadius(CarController *controller)
+{
+    return controller != nullptr && controller->Owner != nullptr ? LookAheadDistance(controller->Owner) : 0.0f;
+}
+
+// Beyond the radius a car still minds an avoidable it catches within 3 s.
+static bool CanReachAvoidable(const void *avoidable, const Car *car, float distance, float closingSpeed)
+{
+    return CanCatch(static_cast<const Avoidable *>(avoidable), car, distance, closingSpeed);
+}
+
 void InstallAIRaceLinks()
 {
     InstallRandomEncounterLinks();
@@ -40,6 +56,8 @@ void InstallAIRaceLinks()
     // The traffic's part of the world's snapshot: the active intersections.
     s.SnapshotTrafficManager = SnapshotTrafficIntersections;
     s.GetGpsRoutePoint = GetGpsRoutePoint;
+    s.GetAvoidanceRadius = GetAvoidanceRadius;
+    s.CanReachAvoidable = CanReachAvoidable;
     s.ResolveStartRoadPosition = [](Car *car) {
         if (RaceCarController *c = RacerController(car)) c->ResolveRoadPosition();
     };

@@ -16,6 +16,16 @@ void WorldTime::Reset()
     FrameCounter = 0;
 }
 
+bool IsWorldStampSet(int32_t stamp)
+{
+    return stamp != 0 && stamp != 0x7FFFFFFF;
+}
+
+float GetWorldStampAge(int32_t stamp)
+{
+    return IsWorldStampSet(stamp) ? (float)(gWorldTime.Ticks4000 - stamp) * 0.00025f : -1.0f;
+}
+
 bool WorldTime::Serialize(SnapshotStream *stream)
 {
     stream->BeginBlock("WorldTime");

@@ -35,3 +35,8 @@ struct WorldTime
 // The one world clock of the program: one second in, one 60 Hz tick counted,
 // the frame counter at WORLD_FRAME_COUNTER_START.
 extern WorldTime gWorldTime;
+
+// Whether a world-clock stamp is set (neither 0 nor 0x7FFFFFFF), and the
+// seconds since it by the world clock (-1.0 for a stamp not set).
+bool IsWorldStampSet(int32_t stamp);
+float GetWorldStampAge(int32_t stamp);

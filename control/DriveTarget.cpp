@@ -3,6 +3,7 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
+#include "base/LookupTable.h"
 #include "base/bMath.h"
 
 #include <cstring>
@@ -80,6 +81,111 @@ void DriveTarget::RecomputeLength()
     Length = 0.0f;
     for (int i = 1; i < Count; i++)
         Length += bDistBetween(Points[i - 1], Points[i]);
+}
+
+// The cached current point is to be found again.
+static void ForgetCurrentPoint(DriveTarget *t)
+{
+    t->NextPointTime = 0;
+    t->CachedValue = 0.0f;
+}
+
+void DriveTarget::DropLeading(int n, bool recompute)
+{
+    if (n <= 0 || n >= Count) return;
+    const int rest = Count - n;
+    for (int i = 0; i < rest; i++)
+    {
+        Points[i] = Points[i + n];
+        RoadNumbers[i] = RoadNumbers[i + n];
+        SegmentIndices[i] = SegmentIndices[i + n];
+        LaneCodes[i] = LaneCodes[i + n];
+    }
+    Count = (int8_t)rest;
+    ForgetCurrentPoint(this);
+    if (recompute) RecomputeLength();
+    NextPoint = (uint8_t)bMax(0, (int)NextPoint - n);
+}
+
+// No points, no length, emptied now, not built from a choice.
+static void Empty(DriveTarget *t)
+{
+    t->Count = 0;
+    t->Length = 0.0f;
+    t->ClearedTime = gWorldTime.Ticks4000;
+    t->FromChoice = 0;
+}
+
+void DriveTarget::Restart(const bVector3 &position, const bVector3 &velocity, float keep)
+{
+    if (Count <= 0 || keep < 0.001f || !FromChoice)
+        Empty(this);
+    else
+    {
+        const bVector2 v(velocity.x, velocity.y);
+        int ahead = -1;
+        for (int i = 0; i < Count && ahead < 0; i++)
+            if (bDot2D(bVector2(Points[i].x - position.x, Points[i].y - position.y), v) > 0.0f) ahead = i;
+        if (ahead < 0)
+        {
+            Count = 0;
+            Length = 0.0f;
+        }
+        else
+        {
+            DropLeading(ahead, false);
+            const int reach = IndexAtDistance(position, velocity, keep);
+            if (reach + 1 < Count) Count = (int8_t)(reach + 1);
+            RecomputeLength();
+        }
+    }
+    RestartFlag = 0;
+    NearFirstPoint = 0;
+    NextPoint = 0;
+    ForgetCurrentPoint(this);
+}
+
+int DriveTarget::IndexAtDistance(const bVector3 &position, const bVector3 &velocity, float distance)
+{
+    if (Count <= 0) return 0;
+    int i = FindCurrentPoint(position, velocity);
+    float walked = bDistBetween2D(position, Points[i]);
+    while (walked < distance)
+    {
+        if (++i >= Count) return Count;
+        walked += bDistBetween2D(Points[i - 1], Points[i]);
+    }
+    return i;
+}
+
+bVector3 DriveTarget::PointAt(float fraction) const
+{
+    if (Count <= 0) return bVector3(0.0f, 0.0f, 0.0f);
+    const float last = (float)(Count - 1);
+    const float f = fraction > 0.0f ? bMin(fraction, last) : 0.0f;
+    const int i = bMin((int)f, Count - 1);
+    if (i + 1 >= Count) return Points[i];
+    const float t = f - (float)i;
+    return Points[i] + (Points[i + 1] - Points[i]) * t;
+}
+
+void DriveTarget::Respace()
+{
+    if (Count < 3 || Count > DRIVE_TARGET_MAX_POINTS) return;
+    float along[DRIVE_TARGET_MAX_POINTS];
+    along[0] = 0.0f;
+    for (int i = 1; i < Count; i++)
+        along[i] = along[i - 1] + bDistBetween(Points[i - 1], Points[i]);
+    // The index along the polyline at which a length is reached.
+    LookupTable byLength = {Count, 0.0f, (float)(Count - 1), 1.0f, along};
+    bVector3 even[DRIVE_TARGET_MAX_POINTS];
+    const float step = along[Count - 1] / (float)(Count - 1);
+    for (int k = 0; k < Count; k++)
+        even[k] = PointAt(byLength.FindX(step * (float)k));
+    for (int k = 0; k < Count; k++)
+        Points[k] = even[k];
+    NextPoint = 0;
+    ForgetCurrentPoint(this);
 }
 
 int DriveTarget::FindCurrentPoint(const bVector3 &position, const bVector3 &direction)
@@ -207,4 +313,36 @@ void BuildStraightTarget(DriveTarget *target, float distance, const bVector3 &di
         target->AddPoint(start + unit * ((float)k * 0.2f * distance), DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD,
                          DRIVE_TARGET_NO_LINE, false, nullptr);
     target->FromChoice = 0;
+}
+
+// Seconds between the points of a path built from motion.
+static const float kMotionStep = 0.1f;
+
+void DriveTarget::BuildFromMotion(float length, const bVector3 &position, const bVector3 &velocity,
+                                  const bVector3 &acceleration, int heading)
+{
+    RestartEmpty();
+    const bVector2 v0(velocity.x, velocity.y);
+    if (0.75f * bLength2D(v0) < bLength2D(bVector2(acceleration.x, acceleration.y)))
+    {
+        BuildStraightTarget(this, length, velocity, position, heading);
+        return;
+    }
+    if (length > 0.0f)
+    {
+        bVector3 v = velocity;
+        bVector3 p = position;
+        float travelled = 0.0f;
+        for (int step = 0; step < DRIVE_TARGET_MAX_POINTS; step++)
+        {
+            v = v + acceleration * kMotionStep;
+            const bVector3 next = p + v * kMotionStep;
+            AddPoint(bVector3(next.x, next.y, 0.0f), DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_LINE,
+                     true, nullptr);
+            travelled += bDistBetween2D(p, next);
+            p = next;
+            if (bDot2D(bVector2(v.x, v.y), v0) < 0.0f || travelled >= length) break;
+        }
+    }
+    FromChoice = 0;
 }

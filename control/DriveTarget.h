@@ -57,12 +57,34 @@ struct DriveTarget
     bool AddPoint(const bVector3 &position, int road, int segment, int line, bool checkDirection,
                   const DriveTargetCar *car);
     void RecomputeLength();
+    // Removes the first n points (nothing unless 0 < n < count), moving the
+    // rest and their road positions down; the current point moves down with
+    // them (not below 0) and must be found again. The length is recomputed
+    // when asked.
+    void DropLeading(int n, bool recompute);
+    // Starts the target again for a car at the position moving with the
+    // velocity: emptied when it is empty, not built from a choice or the keep
+    // distance is 0 or less; otherwise the points behind the car are dropped
+    // and the rest cut after the point that reaches the keep distance, so the
+    // path ahead of the car survives. No point ahead empties it too.
+    void Restart(const bVector3 &position, const bVector3 &velocity, float keep);
+    // From the current point on, the first index at which the 2-D distance
+    // from the position to the current point plus the following legs reaches
+    // the distance; the count when it never does.
+    int IndexAtDistance(const bVector3 &position, const bVector3 &velocity, float distance);
 
     // The first point ahead of the position along the 2-D direction (its
     // offset has a positive dot product with it) and more than the minimum
     // distance away; the last point when none is. Found once a world tick: a
     // second call in the same tick gives the same index. 0 when empty.
     int FindCurrentPoint(const bVector3 &position, const bVector3 &direction);
+    // The point at a fractional index, the index held to [0, count - 1] and
+    // the point taken between its two neighbours; the origin when empty.
+    bVector3 PointAt(float fraction) const;
+    // Places the points evenly by arc length along the same polyline (3 or
+    // more points; fewer are left alone), so that a spline through them runs
+    // at an even pace. The current point is to be found again.
+    void Respace();
 
     // The signed sideways distance of a position from the path (positive to
     // the right): 0 without points, the plain distance to a single point.
@@ -74,6 +96,15 @@ struct DriveTarget
     // leg it lies on (-1 on the leg from the car, or without points).
     int GetPointAhead(const bVector3 &carPosition, const bVector3 &carVelocity, float t, float bendWeight,
                       bVector3 *out);
+
+    // The path a body would take from its motion over a length: restarted
+    // empty, then a point every 0.1 s (at most 20) with the velocity changed
+    // by the acceleration, until the velocity turns against the first one or
+    // the length is covered; a straight target along the velocity (heading)
+    // instead when the acceleration outweighs 0.75 x the velocity. The points
+    // lie on the ground plane and on no road.
+    void BuildFromMotion(float length, const bVector3 &position, const bVector3 &velocity,
+                         const bVector3 &acceleration, int heading);
 
     // Block "DriveTarget": count, current point, its stamp and the cached
     // value, the emptying stamp, the length, the two flags, then each point in

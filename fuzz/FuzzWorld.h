@@ -1,9 +1,11 @@
 // The world the world-snapshot fuzz target reads its inputs into, shared with
 // the writer of its seed: one human, three racers and a traffic car on the
-// flat test track, where two roads cross at a traffic intersection, under
-// null controllers; the human and the second racer
-// drive under the physics mover on the test cars' tuning, the automatic box
-// choosing their gears. A wall stands across the human's nose and two props
+// flat test track, where two roads cross at a traffic intersection; the
+// racers under the AI's race-car controller and its driver (their driving
+// information, action and the driver's PID controllers in the image), the
+// others under null controllers; the human and the second racer drive under
+// the physics mover on the test cars' tuning, the automatic box choosing their
+// gears. A wall stands across the human's nose and two props
 // beside the second racer, so that an image holds track-polygon bodies, pairs,
 // a collision, a live and a dormant prop. The track carries the demo
 // circuit's roads, and a sixth car (a traffic driver, so that it stays last in
@@ -136,8 +138,11 @@ inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
             const bVector2 p = GetDemoTrackPoint(FUZZ_ROUTE_CAR_DISTANCE, FUZZ_ROUTE_CAR_LATERAL);
             start = {bVector3(p.x, p.y, 0.0f), FUZZ_ROUTE_CAR_HEADING};
         }
-        Car *car = world->AddCar(&start, drivers->back().get(),
-                                 i == FUZZ_ROUTE_CAR ? CONTROLLER_KIND_REAL : CONTROLLER_KIND_NULL, nullptr);
+        // The racers on the AI's race-car controller and its driver.
+        const int controller = i == FUZZ_ROUTE_CAR ? CONTROLLER_KIND_REAL
+                               : kinds[i] == DRIVER_KIND_RACER ? CONTROLLER_KIND_RACE_CAR
+                                                               : CONTROLLER_KIND_NULL;
+        Car *car = world->AddCar(&start, drivers->back().get(), controller, nullptr);
         if (car != nullptr && i == FUZZ_ROUTE_CAR) continue;
         // The human and the second racer on full physics, the third racer on
         // the light mover and the traffic car on the belt along +x.
@@ -158,6 +163,12 @@ inline void PopulateFuzzWorld(World *world, FuzzDrivers *drivers)
             }
             car->SetMover(MOVER_KIND_NONE);
             car->SetMover(kMovers[i]);
+            // A racer's driver steers along a straight target at 6 m/s.
+            if (controller == CONTROLLER_KIND_RACE_CAR)
+            {
+                BuildStraightTarget(&t, 60.0f, bVector3(0, 0, 0), car->Body.position, car->Body.heading);
+                car->Driver->SetSpeedCommand(6.0f, 0.0f, 0.0f, true);
+            }
         }
     }
     world->RebuildCarArray();

@@ -1,9 +1,12 @@
 // Writes the seeds of the world-snapshot fuzz target: the game-state image of
 // the race over the fuzz world after a few frames, with two cars registered
-// at a traffic intersection, as the replay takes it, in <directory>/seed0; and
+// at a traffic intersection and a racer passing the human's car, as the
+// replay takes it, in <directory>/seed0; and
 // in <directory>/seed1 the image of a race on the demo circuit's roads, the
 // player's controller car driving round the course with its road points laid
 // ahead.
+#include "ai/actions/RacingActions.h"
+#include "ai/controllers/AICarController.h"
 #include "ai/route/FuturePoints.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
@@ -94,6 +97,12 @@ int main(int argc, char **argv)
         crossing->Register(55, 3, 1, 20.0f, 2.0f);
         crossing->Register(61, 3, 2, 8.0f, 1.0f);
         crossing->CurrentApproach = 1;
+        // The second racer passing the human's car, on a choice of its own.
+        AICarController *racer = GetAIController(game.TheFuzzWorld->Cars[2]);
+        if (racer == nullptr || racer->CurrentAction != nullptr) return 1;
+        racer->CurrentAction = new AIActionPass(100, 5.0f, game.TheFuzzWorld->Cars[0]->AvoidableRecord);
+        racer->DrivingInfo.Choice.Set(DRIVING_LINE_RACING, 1.5f, 0.05f);
+        if (racer->CurrentAction == nullptr) return 1;
         if (!WriteImage(argv[1], "seed0")) return 1;
         game.End();
     }

@@ -27,6 +27,7 @@
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarRenderPassLinks.h"
+#include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
@@ -131,6 +132,7 @@ void InstallServiceLinks()
     InstallStartupRegistrations();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
+    InstallCarRenderAIMarkerLinks();
     InstallCarTexturePackLinks();
     InstallCarPerformanceLinks();
     InstallCareerPerformanceLinks();

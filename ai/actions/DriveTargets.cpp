@@ -27,6 +27,18 @@ void BuildHeadingTarget(DriveTarget *target, Car *car)
                         car->Body.heading);
 }
 
+void BuildOtherCarTarget(DriveTarget *target, Car *car)
+{
+    BuildStraightTarget(target, LookAheadDistance(car), car->GetForwardVector(), car->Body.position,
+                        car->Body.heading);
+}
+
+void BuildMotionTarget(DriveTarget *target, Car *car)
+{
+    const CarState &body = car->Body;
+    target->BuildFromMotion(LookAheadDistance(car), body.position, body.velocity, body.acceleration, body.heading);
+}
+
 // The car as a first point is tested against it: its position and its
 // direction of motion (its forward vector while slower than 1 m/s).
 static DriveTargetCar TargetCar(Car *car)

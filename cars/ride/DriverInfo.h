@@ -24,6 +24,9 @@ class DriverInfo
 
     // The AI type; while the AI's test flag is set any value but 254 and 255 reads as 9.
     int GetAIType() const;
+    // The driver's class byte (the sixth constructor argument), read signed;
+    // the AI's tuning table keeps an entry per class 0..2.
+    int GetClass() const { return (int8_t)Byte6; }
     int GetKind() const { return Kind; }
     int GetCarType() const { return CarType; }
     // The name, always terminated (a name of 16 characters keeps all 16).

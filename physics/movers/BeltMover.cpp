@@ -175,9 +175,13 @@ void BeltMover::RebuildSpline()
         valid = 0;
         return;
     }
+    // The spline's parameter runs at one pace per metre only over evenly
+    // spaced points: it is laid through a respaced copy of the target.
+    DriveTarget even = *target;
+    even.Respace();
     spline->SetNumPoints(n);
     for (int i = 0; i < n; i++)
-        spline->SetPoint(i, target->Points[i].x, target->Points[i].y, target->Points[i].z, 0.0f);
+        spline->SetPoint(i, even.Points[i].x, even.Points[i].y, even.Points[i].z, 0.0f);
     StartSegment();
 }
 

@@ -3,7 +3,7 @@
 #include "control/CarController.h"
 #include "control/CarDriver.h"
 #include "base/SnapshotStream.h"
-#include "base/bAngle.h"
+#include "base/bMath.h"
 #include "race/world/Car.h"
 #include "race/RaceLinks.h"
 #include "world/paths/TrackPathCoordinate.h"
@@ -206,177 +206,33 @@ void SnapshotAvoidableRef(SnapshotStream *stream, Avoidable **avoidable)
     if (stream->IsReading()) *avoidable = Avoidable::GetById(id);
 }
 
-float ObstacleEntry::GetLaneValue(int code) const
+void AvoidableScan(const Car *car, AvoidableScanVisitor visit, void *context)
 {
-    if (code == 0) return Lateral;
-    if (code >= 2 && code <= 5) return Lanes[code - 2];
-    return 0.0f;
-}
-
-static const ObstacleEntry *OwnEntry(const ObstacleList *list)
-{
-    return list->OwnIndex < list->Count ? &list->Entries[list->OwnIndex] : nullptr;
-}
-
-float ObstacleList::GetAlongGap(const ObstacleEntry &entry) const
-{
-    const ObstacleEntry *own = OwnEntry(this);
-    return entry.RoadParameter - (own != nullptr ? own->RoadParameter : 0.0f);
-}
-
-float ObstacleList::GetLateralGap(const ObstacleEntry &entry, int code) const
-{
-    const ObstacleEntry *own = OwnEntry(this);
-    return entry.GetLaneValue(code) - (own != nullptr ? own->GetLaneValue(code) : 0.0f);
-}
-
-int ObstacleList::GetGaps(float out[2], const ObstacleEntry &entry, int code) const
-{
-    out[0] = GetAlongGap(entry);
-    out[1] = GetLateralGap(entry, code);
-    return OwnIndex;
-}
-
-int ObstacleList::IndexOf(const Car *car) const
-{
-    for (int i = 0; i < Count; i++)
-    {
-        const Avoidable *a = Avoidable::GetById(Entries[i].AvoidableId);
-        if (a != nullptr && a->Owner == car) return i;
-    }
-    return -1;
-}
-
-const ObstacleEntry *ObstacleList::EntryOf(const Car *car) const
-{
-    const int i = IndexOf(car);
-    return i >= 0 ? &Entries[i] : nullptr;
-}
-
-const ObstacleEntry *ObstacleList::EntryBefore(const Car *car) const
-{
-    const int i = IndexOf(car);
-    return i > 0 ? &Entries[i - 1] : nullptr;
-}
-
-const ObstacleEntry *ObstacleList::EntryOfAvoidable(const Avoidable *avoidable) const
-{
-    for (int i = 0; i < Count; i++)
-        if (avoidable != nullptr && Entries[i].AvoidableId == avoidable->Id) return &Entries[i];
-    return nullptr;
-}
-
-// (x, y) turned by a 16-bit angle.
-static void Rotate2D(float x, float y, int angle, float *outX, float *outY)
-{
-    float s, c;
-    bSinCos(angle, &s, &c);
-    *outX = x * c - y * s;
-    *outY = x * s + y * c;
-}
-
-static float LaneValue(const RoadGraphPlace &p, int code)
-{
-    if (code == 0) return p.Lateral;
-    if (code >= 2 && code <= 5) return p.Lanes[code - 2];
-    return 0.0f;
-}
-
-void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *graph, int lane)
-{
-    list->Count = 0;
-    list->OwnIndex = 255;
-    Car *car = list->ScanningCar;
-    if (car == nullptr || graph == nullptr || !graph->HasRoads()) return;
-
-    const float carDistance = car->RoadPosition.Distance;
+    if (car == nullptr || visit == nullptr) return;
     const Avoidable *own = car->AvoidableRecord;
     float radius = AVOIDABLE_MIN_RADIUS;
     if (car->Controller != nullptr)
         radius = bMax(radius, gRaceAILinks.GetAvoidanceRadius(car->Controller));
     else if (own != nullptr)
         radius = own->GetRadius();
-    const bVector3 &carPosition = car->Body.position;
-    const bVector3 &carVelocity = car->Body.velocity;
-    const bVector3 carForward = car->GetForwardVector();
-    RoadGraphPlace carPlace;
-    if (!graph->Locate(carPosition, &carPlace)) return;
-    const float ownLateral = LaneValue(carPlace, lane);
-
-    float keys[OBSTACLE_LIST_SIZE];
-    ObstacleEntry *entries = list->Entries;
-    int capacity = OBSTACLE_LIST_SIZE - 1;
+    const bVector3 &position = car->Body.position;
+    const bVector3 &velocity = car->Body.velocity;
     bList *all = Avoidable::GetList();
-    for (bNode *n = all->GetHead(); n != all->EndOfList(); n = n->GetNext())
+    for (bNode *n = all->GetHead(); n != all->EndOfList();)
     {
-        const Avoidable *a = static_cast<const Avoidable *>(static_cast<const bTNode<Avoidable> *>(n));
-        const bool isOwn = a == own;
+        Avoidable *a = static_cast<Avoidable *>(static_cast<bTNode<Avoidable> *>(n));
+        n = n->GetNext();
         const Car *owner = a->Owner;
-        if (!isOwn && owner != nullptr && (owner->IsSpawnFadeRunning() || !owner->InWorld)) continue;
-        if (isOwn) capacity = OBSTACLE_LIST_SIZE;
-        if (list->Count >= capacity) continue;
+        if (a != own && owner != nullptr && (owner->IsSpawnFadeRunning() || !owner->InWorld)) continue;
         if (a->Position == nullptr) continue;
-
-        const float d = bDistBetween(*a->Position, carPosition);
-        const bVector3 otherVelocity = a->Velocity != nullptr ? *a->Velocity : bVector3(0, 0, 0);
-        float relativeSpeed = bLength(otherVelocity - carVelocity);
-        const bVector3 otherForward = a->Forward != nullptr ? *a->Forward : bVector3(1, 0, 0);
-        if (carForward.x * otherForward.x + carForward.y * otherForward.y < 0.0f) relativeSpeed = -relativeSpeed;
-        const float gap = owner != nullptr
-                              ? bAbs(TheTrackPathManager.LoopDistanceDelta(carDistance, owner->RoadPosition.Distance))
-                              : 0.0f;
-        bool nearBy = d <= radius;
-        if (!nearBy)
-            nearBy = gRaceAILinks.CanReachAvoidable(a, car, d, relativeSpeed);
-        if (!nearBy || 3.0f * radius < gap) continue;
-
-        RoadGraphPlace place;
-        if (!graph->Locate(*a->Position, &place)) continue;
-        ObstacleEntry &e = entries[list->Count];
-        e.RoadParameter = place.RoadParameter;
-        e.Lateral = place.Lateral;
-        for (int i = 0; i < 4; i++)
-            e.Lanes[i] = place.Lanes[i];
-        Rotate2D(a->Position->x - carPosition.x, a->Position->y - carPosition.y, 0x4000 - place.Angle, &e.Across,
-                 &e.Along);
-        bVector3 lo, hi;
-        a->GetBounds(&lo, &hi);
-        const float halfAlong = (hi.x - lo.x) * 0.5f;
-        const float halfAcross = (hi.y - lo.y) * 0.5f;
-        // V: the sine of the angle between the obstacle's forward direction and the car's heading.
-        const float v = otherForward.x * carForward.y - otherForward.y * carForward.x;
-        const float v2 = v * v;
-        e.HalfAcross = (1.0f - v2) * halfAcross + v2 * halfAlong;
-        e.HalfAlong = v2 * halfAcross + (1.0f - v2) * halfAlong;
-        e.Segment = place.Segment;
-        e.AvoidableId = (int16_t)a->Id;
-
-        const float dy = e.RoadParameter - carPlace.RoadParameter;
-        const float dx = e.GetLaneValue(lane) - ownLateral;
-        const float key = dx * dx + dy * dy;
-        keys[list->Count] = dy < 0.0f ? -key : key;
-        list->Count++;
-    }
-
-    // A stable bubble pass: behind first (the farthest first), then ahead (the nearest first).
-    for (int pass = 0; pass < list->Count; pass++)
-    {
-        bool moved = false;
-        for (int i = 0; i + 1 < list->Count - pass; i++)
+        const bVector3 apart = *a->Position - position;
+        const float d = bLength(apart);
+        if (a != own && d > radius)
         {
-            if (keys[i + 1] < keys[i])
-            {
-                const float k = keys[i];
-                keys[i] = keys[i + 1];
-                keys[i + 1] = k;
-                const ObstacleEntry e = entries[i];
-                entries[i] = entries[i + 1];
-                entries[i + 1] = e;
-                moved = true;
-            }
+            const bVector3 otherVelocity = a->Velocity != nullptr ? *a->Velocity : bVector3(0, 0, 0);
+            const float closing = d > 0.0f ? bDot(otherVelocity - velocity, apart) / d : 0.0f;
+            if (!gRaceAILinks.CanReachAvoidable(a, car, d, closing)) continue;
         }
-        if (!moved) break;
+        if (!visit(a, d, context)) return;
     }
-    for (int i = 0; i < list->Count; i++)
-        if (own != nullptr && entries[i].AvoidableId == own->Id) list->OwnIndex = (uint8_t)i;
 }

@@ -3,7 +3,7 @@
 // registers one; other moving objects may register their own. They are
 // numbered 1..127 so that snapshots and the AI's obstacle lists can name them,
 // and weak references to them (SafePointer) are cleared when they go away.
-// AvoidableScan builds a car's list of nearby obstacles in road coordinates.
+// AvoidableScan walks the ones near a car for the AI's look around it.
 #include "base/bList.h"
 #include "base/bVector.h"
 
@@ -18,7 +18,6 @@ struct TrackPathCoordinate;
 enum
 {
     AVOIDABLE_MAX_ID = 127,
-    OBSTACLE_LIST_SIZE = 16,
 };
 
 // A weak reference: cleared (null) when its target is destroyed.
@@ -115,60 +114,14 @@ void SnapshotAllAvoidables(SnapshotStream *stream);
 // An avoidable pointer as its id byte (0 for none).
 void SnapshotAvoidableRef(SnapshotStream *stream, Avoidable **avoidable);
 
-// One obstacle of a car's list, in the scanning car's road coordinates.
-struct ObstacleEntry
-{
-    float Across, Along;           // position relative to the car
-    float HalfAcross, HalfAlong;   // half extents, blended by the angle to the car
-    float RoadParameter;
-    float Lateral;                 // lane code 0
-    float Lanes[4];                // lane codes 2..5
-    int32_t Segment;
-    int16_t AvoidableId;
+// Takes one avoidable of a car's scan, at its straight-line distance from
+// the car; false ends the scan.
+typedef bool (*AvoidableScanVisitor)(Avoidable *avoidable, float distance, void *context);
 
-    // 0 the lateral value, 2..5 the lane values, any other code 0.
-    float GetLaneValue(int code) const;
-};
-
-struct ObstacleList
-{
-    Car *ScanningCar;
-    int32_t Count;
-    ObstacleEntry Entries[OBSTACLE_LIST_SIZE];
-    uint8_t OwnIndex;  // 255 when the car's own entry is absent
-
-    float GetAlongGap(const ObstacleEntry &entry) const;
-    float GetLateralGap(const ObstacleEntry &entry, int code) const;
-    // Both gaps; returns the own index.
-    int GetGaps(float out[2], const ObstacleEntry &entry, int code) const;
-    int IndexOf(const Car *car) const;
-    const ObstacleEntry *EntryOf(const Car *car) const;
-    // The entry ahead of the car's own (null for the first).
-    const ObstacleEntry *EntryBefore(const Car *car) const;
-    const ObstacleEntry *EntryOfAvoidable(const Avoidable *avoidable) const;
-};
-
-// Where a point lies on a road graph of the AI.
-struct RoadGraphPlace
-{
-    int32_t Segment;
-    float RoadParameter;
-    float Lateral;
-    float Lanes[4];
-    int32_t Angle;  // the segment's direction, 16-bit angle
-};
-
-// What the scan asks of the AI's road graph.
-class AvoidableRoadGraph
-{
-  public:
-    virtual ~AvoidableRoadGraph() {}
-    virtual bool HasRoads() const = 0;
-    // The segment of a point with its road parameter and lane values; false
-    // when the point is on none.
-    virtual bool Locate(const bVector3 &point, RoadGraphPlace *place) const = 0;
-};
-
-// Fills the car's obstacle list from the avoidables near it, sorted from the
-// farthest behind to the nearest ahead.
-void AvoidableScan(ObstacleList *list, const AvoidableRoadGraph *roadGraph, int lane);
+// The registry walk of a car's look at its surroundings, in list order: the
+// car's own avoidable, and every other that has no car or whose car is in
+// the world and not fading in, when it lies within the car's avoidance radius
+// (its controller's, at least the minimum) or the AI finds that the car can
+// reach it over the distance at the speed at which the two close (negative
+// while they close). The AI places and orders what it takes.
+void AvoidableScan(const Car *car, AvoidableScanVisitor visit, void *context);

@@ -943,5 +943,20 @@ void Car::DoSnapshot(SnapshotStream *stream)
     stream->Bytes(OverrideRecord, 16);
     stream->Value32(&IntBeforePlacementTime);
     stream->Value32(&LastPlacementTime);
+    for (float &c : DebugColour)
+        stream->Value32(&c);
+    stream->Value8(&DebugColourOn);
     stream->EndBlock();
+}
+
+void Car::SetDebugColour(const float *colour, bool on)
+{
+    if (colour == nullptr || !on)
+    {
+        DebugColourOn = 0;
+        return;
+    }
+    for (int i = 0; i < 4; i++)
+        DebugColour[i] = colour[i];
+    DebugColourOn = 1;
 }

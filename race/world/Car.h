@@ -217,6 +217,8 @@ class Car : public bTNode<Car>
     float GetSegmentPosition() const;
     // Controller kinds 2 to 4: the lateral offset of the controller's lane on its segment; 0 otherwise.
     float GetLaneOffset() const;
+    // Controller kinds 2 to 4: the posted speed (m/s) of the controller's lane on its segment; 0 otherwise.
+    float GetLaneSpeed() const;
     // The damage record's state block, null without a damage record.
     const CarDamageSectorRecord *GetDamageState() const;
     // The precipitation at the car's x, y; 0 when none is active.
@@ -307,6 +309,13 @@ class Car : public bTNode<Car>
     int32_t CrashTime;
     float SettleClock;
     int32_t IntBeforePlacementTime;
+    // The colour an AI action shows its state in (red, green, blue, alpha,
+    // 0..255), while it is on.
+    float DebugColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t DebugColourOn = 0;
+
+    // Stores the colour and switches it on; a null colour or off switches it off.
+    void SetDebugColour(const float *colour, bool on);
 
   private:
     void UpdateSettle(float dt);

@@ -288,6 +288,14 @@ float Car::GetLaneOffset() const
     return segment != nullptr && lane >= 0 && lane < ROAD_LANES ? segment->GetLaneOffset(lane) : 0.0f;
 }
 
+float Car::GetLaneSpeed() const
+{
+    if (ControllerKind < CONTROLLER_KIND_DRAG || ControllerKind > CONTROLLER_KIND_TRAFFIC) return 0.0f;
+    const RoadSegment *segment = GetRoadSegment();
+    const int lane = GetLane();
+    return segment != nullptr && lane >= 0 && lane < ROAD_LANES ? (float)segment->LaneSpeeds[lane] : 0.0f;
+}
+
 const CarDamageSectorRecord *Car::GetDamageState() const
 {
     return Damage != nullptr ? &Damage->GetSectorRecord() : nullptr;

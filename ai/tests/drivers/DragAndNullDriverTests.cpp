@@ -82,6 +82,33 @@ TEST_F(DragDriverTest, ThePlayerDrivesButDoesNotSteer)
     EXPECT_EQ(Driver->Player.Transmission, TRANSMISSION_MANUAL);
 }
 
+TEST_F(DragDriverTest, TheAISteersAlongTheTargetWhileThePlayersPedalsDrive)
+{
+    // A lane 3 m to the car's left, 20 m on.
+    DriveTarget t;
+    t.Clear();
+    const bVector3 p = TheCar->Body.position;
+    const bVector3 f = TheCar->GetForwardVector();
+    const bVector3 left(-f.y, f.x, 0.0f);
+    for (int k = 2; k <= 12; k++)
+        t.AddPoint(p + f * (10.0f * (float)k) + left * 3.0f, DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD,
+                   DRIVE_TARGET_NO_LINE, false, nullptr);
+    Driver->SetDriveTarget(t);
+    Driver->SetSpeedCommand(1.0f, 0.0f, 0.0f, true);
+    Pad.Set(10000, -10000);  // full right, full throttle
+    for (int i = 0; i < 5; i++)
+    {
+        Pad.Frame();
+        Driver->SetDriveTarget(t);
+        Step();
+    }
+    EXPECT_GT((int16_t)Driver->Steering, 0) << "the AI steers toward the lane (a positive angle turns left)";
+    EXPECT_GT(Driver->Gas, 0.9f) << "the player's throttle, not the AI's brake for its slow target";
+    EXPECT_EQ(Driver->Brake, Driver->Player.Brake);
+    Pad.Set(0, 0);
+    Pad.Frame();
+}
+
 TEST_F(DragDriverTest, HoldingRightAsksForOneLaneChangeAndLettingGoForNone)
 {
     EXPECT_EQ(Controller->LaneChangeRequest, DRAG_LANE_NONE);

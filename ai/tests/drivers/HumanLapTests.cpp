@@ -4,6 +4,7 @@
 // look-ahead and its drive target along them at its offset, and a second run
 // gives the same world hash every frame.
 #include "ai/tests/ScriptedPad.h"
+#include "ai/tests/drivers/DemoCircuitTest.h"
 
 #include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
@@ -55,36 +56,9 @@ struct LapRun
     int TargetFrames = 0;          // frames with a target along the road points
 };
 
-class HumanLapTest : public ::testing::Test
+class HumanLapTest : public DemoCircuitTest
 {
   protected:
-    LoadedTrees Trees;
-
-    void SetUp() override
-    {
-        RegisterCarControllers();
-        InstallAIWorldLinks();
-        CreateAIPools();
-        InstallCarPerformanceLinks();
-        InitWorldEventPools();
-        InitTrackPolygonTable(false);
-        Load(BuildDemoCarChunks());
-        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(false))
-            Load(data);
-        ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
-        new Race;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(Trees.UnloadAll());
-        FreeTrackPolygonTable();
-        ClearWorldEvents();
-        ResetCarPartDatabase();
-        DeleteAIPools();
-        delete TheRace;
-    }
-
     // The road points and the drive target of the player's controller, after a frame.
     static void CheckRoute(const Car *car, LapRun *run)
     {
@@ -112,11 +86,6 @@ class HumanLapTest : public ::testing::Test
         run->WorstTargetSpread = bMax(run->WorstTargetSpread, high - low);
         run->WorstTargetOffset = bMax(run->WorstTargetOffset, bAbs(low - own));
         run->TargetFrames++;
-    }
-
-    void Load(const std::vector<uint8_t> &tree)
-    {
-        ASSERT_TRUE(Trees.Load(tree));
     }
 
     // The distance along the circuit nearest a point, searched near a guess.
@@ -147,25 +116,15 @@ class HumanLapTest : public ::testing::Test
         LapRun run;
         ScriptedPad pad;
         pad.Start(false);
-        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-        delete TheRace;
-        (new Race)->Stage = RACE_STAGE_COUNTDOWN;
-        std::unique_ptr<World> world(new World);
+        std::unique_ptr<World> world = StartCountdown();
         RideInfo ride;
-        ride.Init(0, 0, 0, 0);
-        ride.SetStockParts(false);
+        StockRide(&ride);
         DriverInfo driver(1, DRIVER_KIND_HUMAN, &ride, "HUMAN", 0, 0);
-        const bVector3 start = GetDemoStartPositions()[0];
-        const float startAlong = NearestDistance(start, DEMO_TRACK_LENGTH - 10.0f);
-        const bVector2 direction = GetDemoTrackDirection(startAlong);
-        const int heading = bATan(direction.x, direction.y);
-        CarStartPosition grid = {start, (uint16_t)heading};
-        Car *car = world->AddCar(&grid, &driver, CONTROLLER_KIND_REAL, nullptr);
+        float startAlong = 0.0f;
+        Car *car = AddGridCar(world.get(), &driver, CONTROLLER_KIND_REAL, &startAlong);
         EXPECT_NE(car, nullptr);
         if (car == nullptr) return run;
-        car->SetupFromRideInfo(driver.GetRide());
-        world->RebuildCarArray();
-        car->Place(bVector3(start.x, start.y, 0.6f), 0.0f, heading);
+        const bVector3 start = car->Body.position;
         EXPECT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
         car->Driver->SetJoystickPort(0);
         car->Driver->SetTransmissionMode(TRANSMISSION_AUTOMATIC);

@@ -132,6 +132,19 @@ TEST_F(BeltMoverTest, AtTheEndOfItsSplineTheCarStartsANewSegmentFromWhereItIs)
     EXPECT_GT(State().speed, 0.0f);
 }
 
+TEST_F(BeltMoverTest, TheSplineRunsThroughTheTargetRespacedEvenly)
+{
+    // Legs of 2, 8 and 20 m: the spline's points stand every 10 m, so its
+    // parameter per metre holds along the whole path.
+    SetTarget({bVector3(0, 0, 0), bVector3(2, 0, 0), bVector3(10, 0, 0), bVector3(30, 0, 0)});
+    BeltMover *m = Build(0.0f, 0.0f, 10.0f);
+    ASSERT_EQ(m->valid, 1);
+    const QuickSplinePoint *p = m->spline->GetPoints();
+    for (int i = 0; i < 4; i++)
+        EXPECT_NEAR(p[i].x, 10.0f * (float)i, 1e-4f) << i;
+    EXPECT_EQ(Driver.Target.Points[1], bVector3(2, 0, 0)) << "the driver's own target is left as it is";
+}
+
 TEST_F(BeltMoverTest, ACarThatNeitherMovesNorAcceleratesStartsAgainEveryFrame)
 {
     SetStraightTarget(0.0f, 4);

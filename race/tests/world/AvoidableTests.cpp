@@ -4,6 +4,8 @@
 #include "race/world/Avoidable.h"
 #include "race/RaceLinks.h"
 
+#include <vector>
+
 namespace racetest
 {
 namespace
@@ -133,89 +135,58 @@ TEST_F(AvoidableTest, DamagedRegistriesAreRefused)
     }
 }
 
-// A straight road along +x: the road parameter is x, the lateral value y and
-// lane k lies 3 m further right per lane.
-class StraightRoad : public AvoidableRoadGraph
+// What a scan visited, in order.
+struct Visited
 {
-  public:
-    bool HasRoads() const override { return true; }
-    bool Locate(const bVector3 &p, RoadGraphPlace *place) const override
-    {
-        place->Segment = (int)(p.x / 10.0f);
-        place->RoadParameter = p.x;
-        place->Lateral = p.y;
-        for (int i = 0; i < 4; i++)
-            place->Lanes[i] = p.y - 3.0f * i;
-        place->Angle = 0;
-        return true;
-    }
+    std::vector<const Avoidable *> Avoidables;
+    size_t Limit = 100;
 };
 
-TEST_F(AvoidableTest, ScanTakesSixteenOnlyWithItsOwnCar)
+bool Visit(Avoidable *a, float, void *context)
 {
-    StraightRoad road;
-    gRaceAILinks.GetAvoidanceRadius = [](CarController *) { return 20.0f; };
-    for (bool own : {true, false})
-    {
-        SCOPED_TRACE(own ? "with its own avoidable" : "without");
-        TheTestWorld.reset();
-        TheTestWorld.reset(new World);
-        Car *scanner = AddCar(100, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
-        if (!own) delete scanner->AvoidableRecord;
-        for (int i = 0; i < 20; i++)
-            AddCar(i + 1, DRIVER_KIND_RACER, -5.0f + 0.5f * i, 0.5f, CONTROLLER_KIND_NULL);
-        ObstacleList list = {};
-        list.ScanningCar = scanner;
-        AvoidableScan(&list, &road, 0);
-        EXPECT_EQ(list.Count, own ? 16 : 15);
-        if (own)
-        {
-            ASSERT_LT(list.OwnIndex, 16);
-            EXPECT_EQ(list.Entries[list.OwnIndex].AvoidableId, scanner->AvoidableRecord->Id);
-        }
-        else
-            EXPECT_EQ(list.OwnIndex, 255);
-        // Behind first (the farthest first), then ahead (the nearest first).
-        for (int i = 1; i < list.Count; i++)
-        {
-            const float a = list.Entries[i - 1].RoadParameter, b = list.Entries[i].RoadParameter;
-            if (a < 0.0f && b < 0.0f)
-            {
-                EXPECT_LT(a, b);
-            }
-            if (a >= 0.0f && b >= 0.0f)
-            {
-                EXPECT_LE(a, b);
-            }
-            EXPECT_FALSE(a >= 0.0f && b < 0.0f);
-        }
-    }
-    ResetRaceLinks();
+    Visited *v = static_cast<Visited *>(context);
+    v->Avoidables.push_back(a);
+    return v->Avoidables.size() < v->Limit;
 }
 
-TEST_F(AvoidableTest, ScanSkipsFadingAndParkedCarsAndSortsLevelAsAhead)
+TEST_F(AvoidableTest, ScanWalksItsOwnAndTheCarsInPlayWithinReach)
 {
-    StraightRoad road;
+    gRaceAILinks.GetAvoidanceRadius = [](CarController *) { return 20.0f; };
     Car *scanner = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
-    Car *level = AddCar(2, DRIVER_KIND_RACER, 0, 1.0f, CONTROLLER_KIND_NULL);
-    Car *behind = AddCar(3, DRIVER_KIND_RACER, -1.0f, 0, CONTROLLER_KIND_NULL);
-    Car *fading = AddCar(4, DRIVER_KIND_RACER, 1.0f, 0, CONTROLLER_KIND_NULL);
-    Car *parked = AddCar(5, DRIVER_KIND_RACER, 1.5f, 0, CONTROLLER_KIND_NULL);
+    Car *near = AddCar(2, DRIVER_KIND_RACER, 10.0f, 1.0f, CONTROLLER_KIND_NULL);
+    Car *far = AddCar(3, DRIVER_KIND_RACER, 100.0f, 0, CONTROLLER_KIND_NULL);
+    Car *fading = AddCar(4, DRIVER_KIND_RACER, 5.0f, 0, CONTROLLER_KIND_NULL);
+    Car *parked = AddCar(5, DRIVER_KIND_RACER, 6.0f, 0, CONTROLLER_KIND_NULL);
+    Avoidable *loose = Avoidable::Create();
+    const bVector3 loosePosition(-4.0f, 0.0f, 0.0f);
+    loose->SetVectors(&loosePosition, nullptr, nullptr, nullptr);
     fading->StartSpawnFade(2.0f);
     parked->InWorld = 0;
-    ObstacleList list = {};
-    list.ScanningCar = scanner;
-    AvoidableScan(&list, &road, 0);
-    ASSERT_EQ(list.Count, 3);
-    EXPECT_EQ(list.Entries[0].AvoidableId, behind->AvoidableRecord->Id);
-    EXPECT_EQ(list.OwnIndex, 1) << "the car itself has key 0";
-    EXPECT_EQ(list.Entries[2].AvoidableId, level->AvoidableRecord->Id) << "level counts as ahead";
-    EXPECT_EQ(list.IndexOf(behind), 0);
-    EXPECT_EQ(list.EntryBefore(scanner), &list.Entries[0]);
-    EXPECT_EQ(list.EntryOf(fading), nullptr);
-    EXPECT_FLOAT_EQ(list.GetAlongGap(list.Entries[0]), -1.0f);
-    EXPECT_FLOAT_EQ(list.GetLateralGap(list.Entries[2], 0), 1.0f);
-    EXPECT_FLOAT_EQ(list.Entries[0].HalfAlong, (2.165f + 2.217f) * 0.5f);
+    Visited v;
+    AvoidableScan(scanner, Visit, &v);
+    const std::vector<const Avoidable *> expected = {scanner->AvoidableRecord, near->AvoidableRecord, loose};
+    EXPECT_EQ(v.Avoidables, expected) << "not the far, fading or parked ones";
+
+    // The AI's reach test takes the far car, told the speed at which they close.
+    static float sClosing;
+    gRaceAILinks.CanReachAvoidable = [](const void *, const Car *, float distance, float closing) {
+        sClosing = closing;
+        return distance > 50.0f;
+    };
+    far->Body.SetVelocity(bVector3(-30.0f, 0.0f, 0.0f));
+    v = Visited();
+    AvoidableScan(scanner, Visit, &v);
+    ASSERT_EQ(v.Avoidables.size(), 4u);
+    EXPECT_EQ(v.Avoidables[2], far->AvoidableRecord);
+    EXPECT_NEAR(sClosing, -30.0f, 1e-3f);
+
+    // The visitor ends the walk.
+    v = Visited();
+    v.Limit = 2;
+    AvoidableScan(scanner, Visit, &v);
+    EXPECT_EQ(v.Avoidables.size(), 2u);
+    delete loose;
+    ResetRaceLinks();
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+// An AI racer on the demo circuit under the full physics of a demo car: each
+// step its route ahead is laid on, a drive target is built along the racing
+// line from the route's points, and the driver is told the speed the route's
+// caps allow ahead. The AI driver laps the circuit without a reset, and a
+// second run gives the same world hash every frame.
+#include "ai/actions/DriveTargetBuilding.h"
+#include "ai/actions/DrivingInformation.h"
+#include "ai/controllers/AICarController.h"
+#include "ai/controllers/RaceCarController.h"
+#include "ai/route/FuturePoint.h"
+#include "ai/route/NearestRoadSegment.h"
+#include "ai/tests/drivers/DemoCircuitTest.h"
+#include "base/bRandom.h"
+#include "cars/ride/RideInfo.h"
+#include "race/rules/RaceParameters.h"
+#include "race/tests/RaceTestSupport.h"
+#include "race/world/CarControllerTable.h"
+#include "world/roads/RoadNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace aitest
+{
+namespace
+{
+
+// The racer's controller as the lap needs it: a goal would keep the route
+// on the circuit (over the loop at the finish line); this one takes the
+// junctions that stay on the road they leave.
+class LapController : public RaceCarController
+{
+  public:
+    explicit LapController(Car *owner) : RaceCarController(owner) {}
+    bool WantsConnection(RoadLink *link) override
+    {
+        const RoadSegment *to = link != nullptr ? link->GetOwnSegment() : nullptr;
+        const RoadSegment *from = link != nullptr ? link->GetFarSegment() : nullptr;
+        return to != nullptr && from != nullptr && to->GetRoad() == from->GetRoad();
+    }
+};
+
+CarController *MakeLapController(Car *car)
+{
+    return new LapController(car);
+}
+
+static const float kLapTopSpeed = 20.0f;
+
+struct AILap
+{
+    std::vector<uint64_t> Hashes;
+    float Driven = 0.0f;
+    float WorstLateral = 0.0f;
+    float TopSpeed = 0.0f;
+    int Frames = 0;
+    int Resets = 0;
+};
+
+class AILapTest : public DemoCircuitTest
+{
+  protected:
+    void SetUp() override
+    {
+        DemoCircuitTest::SetUp();
+        static const CarControllerRow kLapRow = {CONTROLLER_KIND_RACE_CAR, MakeLapController};
+        RegisterCarControllerRows(&kLapRow, 1);
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+    }
+
+    void TearDown() override
+    {
+        DemoCircuitTest::TearDown();
+        RegisterCarControllers();
+        TheRaceParameters.SetDefaults();
+    }
+
+    // The lowest speed cap of the racing line from the car's point over the
+    // distance the car covers in the next seconds (30 m/s without caps). The
+    // caps of the demo circuit reach its lanes' 30 m/s everywhere, more than
+    // the demo car takes its bends at on the full physics: the lap holds it
+    // to 20 m/s.
+    static float SpeedAhead(const FuturePoints &points, int from, float speed)
+    {
+        const FuturePoint *start = points.GetPoint(from);
+        if (start == nullptr) return 0.0f;
+        float cap = 99999.0f;
+        for (int i = from; i < points.GetCount(); i++)
+        {
+            const FuturePoint *p = points.GetPoint(i);
+            if (p->RouteDistance - start->RouteDistance > 30.0f + 3.0f * speed) break;
+            if (p->SpeedCaps[0] > 0.0f) cap = bMin(cap, p->SpeedCaps[0]);
+        }
+        return bMin(cap < 99999.0f ? cap : 30.0f, kLapTopSpeed);
+    }
+
+    AILap Run()
+    {
+        AILap lap;
+        gWorldTime.Reset();
+        std::unique_ptr<World> world = StartCountdown();
+        RideInfo ride;
+        StockRide(&ride);
+        DriverInfo driver(1, DRIVER_KIND_RACER, &ride, "AI", 0, 0);
+        float startAlong = 0.0f;
+        Car *car = AddGridCar(world.get(), &driver, CONTROLLER_KIND_RACE_CAR, &startAlong);
+        EXPECT_NE(car, nullptr);
+        if (car == nullptr) return lap;
+        car->SetMover(MOVER_KIND_PHYSICS);
+        EXPECT_EQ(car->MoverKind, MOVER_KIND_PHYSICS);
+        const bVector2 direction = GetDemoTrackDirection(startAlong);
+
+        DrivingInformation &info = GetAIController(car)->DrivingInfo;
+        info.Choice.Set(DRIVING_LINE_RACING, 0.0f, 0.05f);
+        RoadSegment *segment = FindNearestRoadSegment(car, 1024, 0.0f);
+        EXPECT_NE(segment, nullptr);
+        const bVector2 along0 = segment != nullptr ? segment->GetDirection() : bVector2(1.0f, 0.0f);
+        bool reversed = along0.x * direction.x + along0.y * direction.y < 0.0f;
+        const float dt = 1.0f / 100.0f;
+        float along = startAlong;
+        DriveTarget target;
+        target.Clear();
+        for (int f = 0; f < 100 * 180 && lap.Driven < DEMO_TRACK_LENGTH + 10.0f; f++)
+        {
+            if (f == 100) TheRace->SetState(RACE_STAGE_RACING);
+            // The route ahead from the car's place on it, the target along the racing line.
+            FuturePoints &points = info.Points;
+            float distance = 0.0f, lateral = 0.0f;
+            int at = points.GetCount() > 0 ? points.RouteQuery(car->Body.position, &distance, &lateral, 0) : -1;
+            if (at >= 0)
+            {
+                segment = points.GetSegment(at);
+                reversed = points.IsReversed(at);
+            }
+            const int current = points.UpdateRoute(car, at, segment, reversed, bMax(3.0f * car->Body.speed, 125.0f));
+            info.ScanNearbyCars(points, DRIVING_LINE_RACING);
+            BuildFromChoice(info.Choice, &target, &info);
+            car->Driver->SetDriveTarget(target);
+            const float speed = SpeedAhead(points, current, car->Body.speed);
+            car->Driver->SetSpeedCommand(speed, 0.0f, 0.0f, true);
+            lap.Resets += car->ResetRequest != 0 ? 1 : 0;
+
+            world->Update(dt);
+            racetest::AdvanceWorldClock(dt);
+            lap.Hashes.push_back(world->ComputeDebugHash() ^ world->ComputeHash());
+            const float next = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), along);
+            if (f >= 100) lap.Driven += next - along;
+            along = next;
+            const bVector2 centre = GetDemoTrackPoint(along, 0.0f);
+            lap.WorstLateral = bMax(lap.WorstLateral, std::sqrt((centre.x - car->Body.position.x) * (centre.x - car->Body.position.x) +
+                                                                (centre.y - car->Body.position.y) * (centre.y - car->Body.position.y)));
+            lap.TopSpeed = bMax(lap.TopSpeed, car->Body.speed);
+            lap.Frames++;
+        }
+        world.reset();
+        return lap;
+    }
+};
+
+TEST_F(AILapTest, TheAIDriverLapsTheDemoCircuitTheSameWayTwice)
+{
+    const AILap first = Run();
+    EXPECT_GE(first.Driven, DEMO_TRACK_LENGTH) << "a whole lap in " << first.Frames << " frames, top speed "
+                                               << first.TopSpeed << ", worst lateral " << first.WorstLateral;
+    EXPECT_LT(first.WorstLateral, 8.0f) << "on the road all the way";
+    EXPECT_EQ(first.Resets, 0);
+    EXPECT_GT(first.TopSpeed, kLapTopSpeed - 1.0f) << "at the speed it is given";
+    const AILap second = Run();
+    ASSERT_EQ(first.Hashes.size(), second.Hashes.size());
+    for (size_t i = 0; i < first.Hashes.size(); i++)
+        ASSERT_EQ(first.Hashes[i], second.Hashes[i]) << "frame " << i;
+}
+
+} // namespace
+} // namespace aitest

@@ -1,0 +1,218 @@
+// The AI driver: the pedals it gives the countdown, slow and reverse targets
+// and a car in the air; its aim without a target; how fast its steering may
+// move in each steering mode; and the turn away from a wall it keeps touching.
+#include "ai/drivers/PsychoDriver.h"
+#include "ai/tests/AITestSupport.h"
+#include "control/CarDriver.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/Collision.h"
+#include "tools/FlatTestTrack.h"
+#include "tools/TrackDataWriter.h"
+#include "world/surfaces/SurfaceType.h"
+
+#include <gtest/gtest.h>
+
+namespace aitest
+{
+namespace
+{
+
+class PsychoDriverTest : public AITest
+{
+  protected:
+    Car *TheCar = nullptr;
+    PsychoDriver *Driver = nullptr;
+
+    // An AI racer at the origin facing +x on the mover, wheels down, whose
+    // target runs straight ahead (or to the side when side is set).
+    void Make(int moverKind, float side = 0.0f)
+    {
+        TheCar = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_RACE_CAR);
+        ASSERT_NE(TheCar, nullptr);
+        GetWorld()->RebuildCarArray();
+        TheCar->SetMover(MOVER_KIND_NONE);
+        TheCar->SetMover(moverKind);
+        ASSERT_EQ(TheCar->MoverKind, moverKind);
+        Driver = static_cast<PsychoDriver *>(TheCar->Driver);
+        for (int w = 0; w < CAR_WHEELS; w++)
+            TheCar->Body.wheelOnGround[w] = 1;
+        TheCar->Body.wheelsOnGround = 4;
+        SetLine(side);
+    }
+
+    void SetLine(float side)
+    {
+        DriveTarget t;
+        t.Clear();
+        for (int k = 1; k <= 10; k++)
+            t.AddPoint(bVector3(10.0f * (float)k, side, 0), DRIVE_TARGET_NO_ROAD, DRIVE_TARGET_NO_ROAD,
+                       DRIVE_TARGET_NO_LINE, false, nullptr);
+        Driver->SetDriveTarget(t);
+    }
+
+    // The car moving along +x at a signed forward speed.
+    void Moving(float forward)
+    {
+        MoveBody(TheCar, TheCar->Body.position, bVector3(forward, 0, 0));
+        TheCar->Body.forwardSpeed = forward;
+    }
+
+    // The steering angle in degrees.
+    float Degrees() const { return (float)(int16_t)Driver->Steering * 360.0f / 65536.0f; }
+};
+
+TEST_F(PsychoDriverTest, InTheCountdownGasAndBrakeAreBothDown)
+{
+    Make(MOVER_KIND_PHYSICS);
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    Driver->Update(0.01f);
+    EXPECT_EQ(Driver->Gas, 1.0f);
+    EXPECT_EQ(Driver->Brake, 1.0f);
+    EXPECT_EQ(Driver->GearRequest, 1);
+}
+
+TEST_F(PsychoDriverTest, ATargetUnderTwoMetresASecondBrakes)
+{
+    Make(MOVER_KIND_PHYSICS);
+    Moving(5.0f);
+    Driver->SetSpeedCommand(1.5f, 0.0f, 0.0f, true);
+    Driver->Update(0.01f);
+    EXPECT_EQ(Driver->Gas, 0.0f);
+    EXPECT_EQ(Driver->Brake, 1.0f);
+    // The go flag cleared keeps both pedals up.
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, false);
+    Driver->Update(0.01f);
+    EXPECT_EQ(Driver->Gas, 0.0f);
+    EXPECT_EQ(Driver->Brake, 0.0f);
+}
+
+TEST_F(PsychoDriverTest, RollingBackItBrakesUntilSlowerThanTwoMetresASecondThenDrives)
+{
+    Make(MOVER_KIND_PHYSICS);
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    for (const float v : {-8.0f, -5.0f, -2.5f})
+    {
+        Moving(v);
+        Driver->Update(0.01f);
+        EXPECT_EQ(Driver->Brake, 0.9f) << v;
+        EXPECT_EQ(Driver->Gas, 0.0f) << v;
+    }
+    Moving(-1.5f);
+    for (int i = 0; i < 10; i++)
+        Driver->Update(0.01f);
+    EXPECT_EQ(Driver->Brake, 0.0f);
+    EXPECT_GT(Driver->Gas, 0.0f) << "drives again";
+    EXPECT_EQ(Driver->GearRequest, -1);
+}
+
+TEST_F(PsychoDriverTest, WithoutATargetItAimsAlongItsHeadingAndStops)
+{
+    Make(MOVER_KIND_PHYSICS);
+    DriveTarget empty;
+    empty.Clear();
+    Driver->SetDriveTarget(empty);
+    Moving(3.0f);
+    Driver->SetSpeedCommand(20.0f, 4.0f, 0.0f, true);
+    Driver->Update(0.01f);
+    EXPECT_GT(Driver->GetAimPoint()[0], 5.0f - 0.01f) << "ahead along the heading";
+    EXPECT_NEAR(Driver->GetAimPoint()[1], 0.0f, 1e-4f);
+    EXPECT_EQ(Driver->GetTargetSpeed(), 0.0f);
+    EXPECT_EQ(Driver->GetHoldTime(), 0.0f);
+    EXPECT_EQ(Driver->Brake, 1.0f);
+    EXPECT_EQ(Driver->Steering, 0);
+
+    // A target whose count lies outside 0..20 is not taken.
+    DriveTarget bad;
+    bad.Clear();
+    bad.Count = 21;
+    Driver->SetDriveTarget(bad);
+    EXPECT_EQ(Driver->Target.Count, 0);
+}
+
+TEST_F(PsychoDriverTest, WithNoDrivenWheelDownItGivesTheGasFactor)
+{
+    TheRaceParameters.AiSkill = 0;
+    Make(MOVER_KIND_PHYSICS);
+    EXPECT_FLOAT_EQ(Driver->GasFactor, 0.93f) << "an AI opponent at difficulty 0";
+    for (int w = 0; w < CAR_WHEELS; w++)
+        TheCar->Body.wheelOnGround[w] = 0;
+    TheCar->Body.wheelsOnGround = 0;
+    Driver->SetSpeedCommand(1.0f, 0.0f, 0.0f, true);
+    Driver->Update(0.01f);
+    EXPECT_FLOAT_EQ(Driver->Gas, 0.93f);
+    EXPECT_EQ(Driver->Brake, 0.0f);
+}
+
+TEST_F(PsychoDriverTest, OutsideSimpleModeTheSteeringMovesAtMostAHundredLocksASecond)
+{
+    // On the belt mover the driver steers by the fixed gains, which take a
+    // target far to the side to the full lock.
+    Make(MOVER_KIND_BELT, 60.0f);
+    ASSERT_FALSE(Driver->IsSimpleMode());
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    const float dt = 0.004f;
+    float before = 0.0f, largest = 0.0f;
+    for (int i = 0; i < 6; i++)
+    {
+        Driver->Update(dt);
+        const float now = Degrees();
+        // At 0 m/s the lock is 45 degrees.
+        EXPECT_LE(bAbs(now - before), dt * 100.0f * 45.0f + 0.01f) << i;
+        EXPECT_LE(bAbs(now), 45.0f + 0.01f);
+        largest = bMax(largest, bAbs(now));
+        before = now;
+    }
+    EXPECT_GT(largest, 40.0f) << "a target far to the side takes the full lock";
+}
+
+TEST_F(PsychoDriverTest, InSimpleModeAtRestTheSteeringMovesFourLocksASecondAndEightBack)
+{
+    Make(MOVER_KIND_MELLOW, 60.0f);
+    ASSERT_TRUE(Driver->IsSimpleMode());
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    const float dt = 0.01f;
+    Driver->Update(dt);
+    const float first = Degrees();
+    EXPECT_NEAR(bAbs(first), 4.0f * dt * 45.0f, 0.05f);
+    // Turned far the other way, it comes back toward the command twice as fast.
+    const float start = first > 0.0f ? -30.0f : 30.0f;
+    Driver->Steering = (uint16_t)(int16_t)(int)(start * 65536.0f / 360.0f);
+    Driver->Update(dt);
+    EXPECT_NEAR(bAbs(Degrees() - start), 8.0f * dt * 45.0f, 0.05f);
+}
+
+TEST_F(PsychoDriverTest, AWallTouchedForSevenTenthsOfASecondTurnsTheCarATenthOfTheLockAway)
+{
+    FlatTrackDesc desc;
+    desc.Polygons.push_back(MakeWallPolygon(bVector2(3.0f, -5.0f), bVector2(3.0f, 5.0f), SURFACE_SOLID_WALL));
+    LoadTrack(desc);
+    Make(MOVER_KIND_PHYSICS);
+    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    // Driven into the wall until the two touch.
+    const Collision *wall = nullptr;
+    for (int f = 0; f < 300 && wall == nullptr; f++)
+    {
+        Step(0.01f);
+        const CarCollisionBody *body = TheCar->CarBody;
+        for (int n = 0; body != nullptr && n < body->CollisionCount; n++)
+            if (body->GetCollision(n)->IsWithWall()) wall = body->GetCollision(n);
+    }
+    ASSERT_NE(wall, nullptr);
+    Collision *c = const_cast<Collision *>(wall);
+    c->CreatedTime = gWorldTime.Ticks4000 - (int32_t)(0.7f * 4000.0f);
+    c->LastImpulseTime = gWorldTime.Ticks4000 - (int32_t)(0.05f * 4000.0f);
+    for (int w = 0; w < CAR_WHEELS; w++)
+        TheCar->Body.wheelOnGround[w] = 1;
+    Driver->Steering = 0;
+    Driver->Update(0.01f);
+    // The lock at the car's speed, a tenth of it, toward the contact's side.
+    const float speed = TheCar->Body.speed;
+    const float lock = speed < 1.0f ? 45.0f - 15.0f * speed / (160.0f / 9.0f) : 0.0f;
+    const float side = bDot(c->LastPoint - TheCar->Body.position, TheCar->Body.matrix.v1.Vec3());
+    ASSERT_LT(speed, 1.0f) << "held at the wall";
+    EXPECT_NEAR(Degrees(), (side > 0.0f ? 0.1f : -0.1f) * lock, 0.05f);
+}
+
+} // namespace
+} // namespace aitest
