@@ -12,9 +12,9 @@ class ChunkWriter;
 
 struct SolidPlatformDesc
 {
-    uint32_t NameHash;
-    uint32_t SolidFlags;                 // SOLID_PLATFORM_FLAG_*
-    uint32_t VertexStride;               // 24, 36 or 60 by the solid's effect
+    uint32_t NameHash = 0;
+    uint32_t SolidFlags = 0;             // SOLID_PLATFORM_FLAG_*
+    uint32_t VertexStride = 0;           // 24, 36 or 60 by the solid's effect
     std::vector<uint8_t> Vertices;       // VertexStride bytes each
     std::vector<uint16_t> Indices;
     std::vector<eSolidMeshRecord> Meshes; // index offsets in indices
