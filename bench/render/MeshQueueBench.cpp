@@ -1,7 +1,8 @@
 // The mesh queue: 2,000 meshes (100 solids of 20 meshes over 40 textures, two
 // effects) queued through the view and flushed, on the recording device; and
-// whole 640 x 480 frames of the renderer on Mesa's software rasteriser, to
-// set beside BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp.
+// whole 640 x 480 frames of the renderer on Mesa's software rasteriser (the
+// 2,000 meshes, and the demo circuit's scene), to set beside BM_GlEmptyFrame
+// of bench/platform/RenderDeviceBench.cpp.
 #include "base/MemoryPool.h"
 #include "base/bMatrix.h"
 #include "platform/RenderRecord.h"
@@ -12,15 +13,19 @@
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
 #include "render/views/eEffect.h"
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSceneMeshes.h"
+#include "tools/DemoTrack.h"
 #include "tools/RenderTestContext.h"
 #include "tools/SolidPlatformWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -60,23 +65,43 @@ struct BenchRenderer
         return p;
     }
 
+    // A 32-bit texture with its device texture, in pool memory.
+    TextureInfo *AddTexture(const char *name, int width, int height, const uint32_t *texels, int blend = 0)
+    {
+        TextureInfo *t = (TextureInfo *)Pool(sizeof(TextureInfo));
+        uint32_t *pixels = (uint32_t *)Pool((size_t)width * height * 4);
+        std::memcpy(pixels, texels, (size_t)width * height * 4);
+        t->Init(name, pixels, width, height, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, blend);
+        ePlatformTexture *record = (ePlatformTexture *)Pool(sizeof(ePlatformTexture));
+        std::memset(record, 0, sizeof(*record));
+        eSetPlatformRecord(t, record);
+        eCreatePlatformTexture(t);
+        Textures.push_back(t);
+        return t;
+    }
+
+    ePlatformSolid *AddSolid(const SolidPlatformDesc &d)
+    {
+        ChunkWriter w;
+        WriteSolidPlatformChunk(w, d);
+        void *chunk = Pool(w.Bytes().Size(), 0x2000);
+        std::memcpy(chunk, w.Bytes().Data(), w.Bytes().Size());
+        ePlatformSolid *s = eLoadSolidPlatformData(nullptr, (bChunk *)chunk);
+        Solids.push_back(s);
+        return s;
+    }
+
     // count solids of 20 quads each, mesh i on texture i % 40, every other solid reflective.
     void MakeScene(int count)
     {
         Table = (eSolidTextureEntry *)Pool(40 * sizeof(eSolidTextureEntry));
         for (int i = 0; i < 40; i++)
         {
-            TextureInfo *t = (TextureInfo *)Pool(sizeof(TextureInfo));
             char name[16];
             std::snprintf(name, sizeof(name), "TEX%d", i);
-            uint32_t *texels = (uint32_t *)Pool(16 * 4);
+            uint32_t texels[16];
             for (int k = 0; k < 16; k++) texels[k] = 0xFF000000u | (uint32_t)(i * 6) << 8 | (uint32_t)(k * 15);
-            t->Init(name, texels, 4, 4, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, i % 7 == 0 ? 1 : 0);
-            ePlatformTexture *record = (ePlatformTexture *)Pool(sizeof(ePlatformTexture));
-            std::memset(record, 0, sizeof(*record));
-            eSetPlatformRecord(t, record);
-            eCreatePlatformTexture(t);
-            Textures.push_back(t);
+            TextureInfo *t = AddTexture(name, 4, 4, texels, i % 7 == 0 ? 1 : 0);
             Table[i].Hash = t->NameHash;
             Table[i].Texture = t;
         }
@@ -99,11 +124,7 @@ struct BenchRenderer
                 const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 2};
                 d.Meshes.push_back(MakeSolidMesh(lo, hi, (s * 20 + m) % 40, 255, (uint32_t)m * 6, 6, b, 4));
             }
-            ChunkWriter w;
-            WriteSolidPlatformChunk(w, d);
-            void *chunk = Pool(w.Bytes().Size(), 0x2000);
-            std::memcpy(chunk, w.Bytes().Data(), w.Bytes().Size());
-            Solids.push_back(eLoadSolidPlatformData(nullptr, (bChunk *)chunk));
+            AddSolid(d);
             bIdentity(&Matrices[s]);
             Matrices[s].v3 = bVector4((float)(s % 10) * 3.0f - 15.0f, 20.0f + (float)(s / 10) * 3.0f, 0.0f, 1.0f);
         }
@@ -220,5 +241,100 @@ void BM_GlRendererFrame2000Meshes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GlRendererFrame2000Meshes)->Unit(benchmark::kMillisecond);
+
+// The demo circuit's scene: the course, a grandstand, trees, lamp posts and a car, drawn by the race-car hook.
+struct DemoSceneModel
+{
+    ePlatformSolid *Solid;
+    const eSolidTextureEntry *Table;
+    int NumTextures;
+    bMatrix4 Matrix;
+};
+std::vector<DemoSceneModel> sDemoScene;
+
+bMatrix4 PlaceOnTrack(float distance, float lateral)
+{
+    const bVector2 p = GetDemoTrackPoint(distance, lateral);
+    const bVector2 d = GetDemoTrackDirection(distance);
+    const float a = std::atan2(d.y, d.x);
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v0 = bVector4(std::cos(a), std::sin(a), 0, 0);
+    m.v1 = bVector4(-std::sin(a), std::cos(a), 0, 0);
+    m.v3 = bVector4(p.x, p.y, 0, 1);
+    return m;
+}
+
+// A whole frame of the renderer (views, world pass, post-processing, overlays, present) drawing the
+// demo circuit from behind the start line on the software rasteriser; compare with BM_GlEmptyFrame.
+void BM_GlDemoSceneFrame(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!kForced || !r.Open(RenderCreateSystemOf(RENDER_BACKEND_GL)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    eSetupCubeViews();
+    auto table = [&r](const std::vector<TextureInfo *> &textures) {
+        eSolidTextureEntry *t = (eSolidTextureEntry *)r.Pool(textures.size() * sizeof(eSolidTextureEntry));
+        for (size_t i = 0; i < textures.size(); i++)
+        {
+            t[i].Hash = textures[i]->NameHash;
+            t[i].Texture = textures[i];
+        }
+        return (const eSolidTextureEntry *)t;
+    };
+    auto plain = [&r](const char *name, uint32_t colour) {
+        uint32_t texels[16];
+        for (uint32_t &t : texels) t = colour;
+        return r.AddTexture(name, 4, 4, texels);
+    };
+    std::vector<TextureInfo *> course;
+    for (const TextureDesc &d : BuildDemoCourseTextures())
+        course.push_back(r.AddTexture(d.Name, d.Width, d.Height, d.Texels.data()));
+    bMatrix4 identity;
+    bIdentity(&identity);
+    sDemoScene.clear();
+    sDemoScene.push_back({r.AddSolid(BuildDemoCourseMesh()), table(course), 3, identity});
+    const eSolidTextureEntry *concrete = table({plain("BENCH_CONCRETE", 0xFF9A9A96), plain("BENCH_ROOF", 0xFF803828)});
+    const eSolidTextureEntry *tree = table({plain("BENCH_BARK", 0xFF604020), plain("BENCH_LEAVES", 0xFF208020)});
+    sDemoScene.push_back({r.AddSolid(BuildDemoBoxMesh("BENCH_STAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
+                          PlaceOnTrack(45.0f, -26.0f)});
+    ePlatformSolid *treeSolid = r.AddSolid(BuildDemoBoxMesh("BENCH_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
+    for (float s : {15.0f, 28.0f, 70.0f, 120.0f, 230.0f}) sDemoScene.push_back({treeSolid, tree, 2, PlaceOnTrack(s, 20.0f)});
+    sDemoScene.push_back({r.AddSolid(BuildDemoCarBodyMesh()), table({plain("BENCH_PAINT", 0xFFFFFFFF)}), 1,
+                          PlaceOnTrack(12.0f, -3.0f)});
+    gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
+    gRenderPassLinks.RenderRaceCars = [](eView *view) {
+        for (DemoSceneModel &m : sDemoScene)
+        {
+            const eModelDraw draw = {m.Solid, m.Table, m.NumTextures, nullptr, 0, 0};
+            eRenderSolid(view, draw, &m.Matrix, nullptr, 0, 0);
+        }
+    };
+    int mover = 0;
+    eGetView(1)->AttachMover((CameraMover *)&mover);
+    Camera *camera = eGetView(1)->GetCamera();
+    const bVector2 eye = GetDemoTrackPoint(DEMO_TRACK_LENGTH - 14.0f, 0.0f), at = GetDemoTrackPoint(30.0f, 0.0f);
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(eye.x, eye.y, 4.5f), bVector3(at.x, at.y, 0.5f), bVector3(0, 0, 1));
+    camera->SetCameraMatrix(view, 0.0f);
+    camera->FieldOfView = 0x3000;
+    camera->NearPlane = 0.5f;
+    camera->FarPlane = 2000.0f;
+    RenderDevice *device = r.Context.Device;
+    for (auto _ : state)
+    {
+        ePrepareFrame();
+        eDrawFrameScene();
+        device->Present();
+    }
+    eGetView(1)->DetachMover((CameraMover *)&mover);
+    ResetRenderPassLinks();
+    sDemoScene.clear();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlDemoSceneFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
