@@ -1,6 +1,7 @@
 #include "tools/DemoSceneMeshes.h"
 
 #include "base/StringHash.h"
+#include "render/engine/eMatrices.h"
 #include "tools/DemoTrack.h"
 
 #include <algorithm>
@@ -181,6 +182,28 @@ SolidPlatformDesc BuildDemoCarBodyMesh()
     AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
     AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
     return d;
+}
+
+bMatrix4 DemoTrackPlacement(float distance, float lateral)
+{
+    const bVector2 p = GetDemoTrackPoint(distance, lateral);
+    const bVector2 d = GetDemoTrackDirection(distance);
+    const float a = std::atan2(d.y, d.x);
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v0 = bVector4(std::cos(a), std::sin(a), 0, 0);
+    m.v1 = bVector4(-std::sin(a), std::cos(a), 0, 0);
+    m.v3 = bVector4(p.x, p.y, 0, 1);
+    return m;
+}
+
+bMatrix4 DemoSceneCameraMatrix()
+{
+    const bVector2 eye = GetDemoTrackPoint(DEMO_TRACK_LENGTH - 14.0f, 0.0f);
+    const bVector2 at = GetDemoTrackPoint(30.0f, 0.0f);
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(eye.x, eye.y, 4.5f), bVector3(at.x, at.y, 0.5f), bVector3(0, 0, 1));
+    return view;
 }
 
 std::vector<TextureDesc> BuildDemoRendererTextures()

@@ -5,6 +5,7 @@
 // texture coordinates), the car body the car effect's 36-byte ones (position,
 // normal, colour, texture coordinates). Also the textures the renderer looks
 // up by name, and the course's own textures.
+#include "base/bMatrix.h"
 #include "tools/SolidPlatformWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -28,6 +29,13 @@ SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, f
 SolidPlatformDesc BuildDemoCarBodyMesh();
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
+
+// The matrix of a model standing at a track distance and side (positive: left
+// of the driving direction), turned to the track's direction.
+bMatrix4 DemoTrackPlacement(float distance, float lateral);
+// The fixed camera of the demo scene (world to camera): 14 units behind the
+// start line, 4.5 up, looking 30 units down the course.
+bMatrix4 DemoSceneCameraMatrix();
 
 // The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "RVM_MASK",
 // "WHITE16X16_NOALPHA", the six environment faces and "RAINDROPPC").

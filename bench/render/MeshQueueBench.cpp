@@ -19,13 +19,11 @@
 #include "render/views/eView.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoSceneMeshes.h"
-#include "tools/DemoTrack.h"
 #include "tools/RenderTestContext.h"
 #include "tools/SolidPlatformWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -252,19 +250,6 @@ struct DemoSceneModel
 };
 std::vector<DemoSceneModel> sDemoScene;
 
-bMatrix4 PlaceOnTrack(float distance, float lateral)
-{
-    const bVector2 p = GetDemoTrackPoint(distance, lateral);
-    const bVector2 d = GetDemoTrackDirection(distance);
-    const float a = std::atan2(d.y, d.x);
-    bMatrix4 m;
-    bIdentity(&m);
-    m.v0 = bVector4(std::cos(a), std::sin(a), 0, 0);
-    m.v1 = bVector4(-std::sin(a), std::cos(a), 0, 0);
-    m.v3 = bVector4(p.x, p.y, 0, 1);
-    return m;
-}
-
 // A whole frame of the renderer (views, world pass, post-processing, overlays, present) drawing the
 // demo circuit from behind the start line on the software rasteriser; compare with BM_GlEmptyFrame.
 void BM_GlDemoSceneFrame(benchmark::State &state)
@@ -300,11 +285,11 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
     const eSolidTextureEntry *concrete = table({plain("BENCH_CONCRETE", 0xFF9A9A96), plain("BENCH_ROOF", 0xFF803828)});
     const eSolidTextureEntry *tree = table({plain("BENCH_BARK", 0xFF604020), plain("BENCH_LEAVES", 0xFF208020)});
     sDemoScene.push_back({r.AddSolid(BuildDemoBoxMesh("BENCH_STAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
-                          PlaceOnTrack(45.0f, -26.0f)});
+                          DemoTrackPlacement(45.0f, -26.0f)});
     ePlatformSolid *treeSolid = r.AddSolid(BuildDemoBoxMesh("BENCH_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
-    for (float s : {15.0f, 28.0f, 70.0f, 120.0f, 230.0f}) sDemoScene.push_back({treeSolid, tree, 2, PlaceOnTrack(s, 20.0f)});
+    for (float s : {15.0f, 28.0f, 70.0f, 120.0f, 230.0f}) sDemoScene.push_back({treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f)});
     sDemoScene.push_back({r.AddSolid(BuildDemoCarBodyMesh()), table({plain("BENCH_PAINT", 0xFFFFFFFF)}), 1,
-                          PlaceOnTrack(12.0f, -3.0f)});
+                          DemoTrackPlacement(12.0f, -3.0f)});
     gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
     gRenderPassLinks.RenderRaceCars = [](eView *view) {
         for (DemoSceneModel &m : sDemoScene)
@@ -316,10 +301,7 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
     int mover = 0;
     eGetView(1)->AttachMover((CameraMover *)&mover);
     Camera *camera = eGetView(1)->GetCamera();
-    const bVector2 eye = GetDemoTrackPoint(DEMO_TRACK_LENGTH - 14.0f, 0.0f), at = GetDemoTrackPoint(30.0f, 0.0f);
-    bMatrix4 view;
-    eCreateLookAtMatrix(&view, bVector3(eye.x, eye.y, 4.5f), bVector3(at.x, at.y, 0.5f), bVector3(0, 0, 1));
-    camera->SetCameraMatrix(view, 0.0f);
+    camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
     camera->FieldOfView = 0x3000;
     camera->NearPlane = 0.5f;
     camera->FarPlane = 2000.0f;

@@ -15,7 +15,6 @@
 #include "render/passes/RenderFrame.h"
 #include "render/views/eView.h"
 #include "tools/DemoSceneMeshes.h"
-#include "tools/DemoTrack.h"
 #include "world/scenery/ViewTreatment.h"
 
 #include <cmath>
@@ -44,20 +43,6 @@ void DrawScene(eView *view)
         const eModelDraw draw = {m.Solid, m.Table, m.NumTextures, m.Lights, m.Lights != nullptr ? 1 : 0, 0};
         eRenderSolid(view, draw, &m.Matrix, m.Context, 0, 0);
     }
-}
-
-// A model standing at a track distance and side, turned to the track's direction.
-bMatrix4 PlaceOnTrack(float distance, float lateral, float turn = 0.0f)
-{
-    const bVector2 p = GetDemoTrackPoint(distance, lateral);
-    const bVector2 d = GetDemoTrackDirection(distance);
-    const float a = std::atan2(d.y, d.x) + turn;
-    bMatrix4 m;
-    bIdentity(&m);
-    m.v0 = bVector4(std::cos(a), std::sin(a), 0, 0);
-    m.v1 = bVector4(-std::sin(a), std::cos(a), 0, 0);
-    m.v3 = bVector4(p.x, p.y, 0, 1);
-    return m;
 }
 
 const eLightMaterial kZeroMaterial = {};
@@ -175,13 +160,13 @@ protected:
         const eSolidTextureEntry *metal = Table({MakeTexture("SCENE_METAL", 0, 0, 0, 0xFFB0B0C0),
                                                  MakeTexture("SCENE_LAMP", 0, 0, 0, 0xFFFFF0C0)});
         AddModel(Load(BuildDemoBoxMesh("SCENE_GRANDSTAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
-                 PlaceOnTrack(45.0f, -26.0f));
+                 DemoTrackPlacement(45.0f, -26.0f));
         ePlatformSolid *treeSolid = Load(BuildDemoBoxMesh("SCENE_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
         for (float s : {15.0f, 28.0f, 70.0f})
-            AddModel(treeSolid, tree, 2, PlaceOnTrack(s, 20.0f));
+            AddModel(treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f));
         ePlatformSolid *lampSolid = Load(BuildDemoBoxMesh("SCENE_LAMPPOST", 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu));
         for (float s : {10.0f, 35.0f, 60.0f})
-            AddModel(lampSolid, metal, 2, PlaceOnTrack(s, -14.0f));
+            AddModel(lampSolid, metal, 2, DemoTrackPlacement(s, -14.0f));
 
         // The car: white paint under a light material, lit by a context of a key light from above and the side.
         eLightMaterial *material = (eLightMaterial *)PoolCopy(&kZeroMaterial, sizeof(eLightMaterial));
@@ -197,7 +182,7 @@ protected:
         context->Harmonic[4] = bVector4(0.15f, 0.15f, 0.15f, 0.15f);
         context->Harmonic[8] = bVector4(0.2f, 0.2f, 0.2f, 0.2f);
         context->EyePosition = bVector4(0, -8, 3, 1);
-        AddModel(Load(BuildDemoCarBodyMesh()), Table({MakeTexture("SCENE_PAINT")}), 1, PlaceOnTrack(12.0f, -3.0f),
+        AddModel(Load(BuildDemoCarBodyMesh()), Table({MakeTexture("SCENE_PAINT")}), 1, DemoTrackPlacement(12.0f, -3.0f),
                  lights, context);
     }
 
@@ -215,11 +200,7 @@ protected:
         gRenderPassLinks.RenderRaceCars = DrawScene;
         eGetView(1)->AttachMover((CameraMover *)&Mover);
         Camera *camera = eGetView(1)->GetCamera();
-        const bVector2 eye = GetDemoTrackPoint(DEMO_TRACK_LENGTH - 14.0f, 0.0f);
-        const bVector2 at = GetDemoTrackPoint(30.0f, 0.0f);
-        bMatrix4 view;
-        eCreateLookAtMatrix(&view, bVector3(eye.x, eye.y, 4.5f), bVector3(at.x, at.y, 0.5f), bVector3(0, 0, 1));
-        camera->SetCameraMatrix(view, 0.0f);
+        camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
         camera->FieldOfView = 0x3000;
         camera->NearPlane = 0.5f;
         camera->FarPlane = 2000.0f;
