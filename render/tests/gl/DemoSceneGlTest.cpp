@@ -1,9 +1,8 @@
 // The demo circuit as the renderer draws it on the software rasteriser, seen
 // from a fixed camera behind the start line: the course (road, verges and
 // walls), a grandstand, trees and lamp posts, and a car on the grid lit by a
-// light context; with fog off and on, and with the tint pass alone (the passes
-// that start from a copy of the back buffer are not among them yet: on the
-// OpenGL device that copy comes out black). Every frame is compared with its reference image (render/tests/data,
+// light context; with fog off and on, and with each post-processing pass
+// alone. Every frame is compared with its reference image (render/tests/data,
 // written by scripts/regen-render-references.sh).
 #include "render/tests/MeshFixture.h"
 #include "render/tests/gl/ReferenceImage.h"
@@ -33,12 +32,13 @@ struct SceneModel
     bMatrix4 Matrix;
 };
 
-// The scene the race-car hook draws (the hooks take no state of their own).
-std::vector<SceneModel> sScene;
+// The scene: the course and its scenery are the world objects, the car the race cars, the lamp heads the
+// lights (the hooks take no state of their own).
+std::vector<SceneModel> sWorld, sCars, sLights;
 
-void DrawScene(eView *view)
+void DrawModels(eView *view, std::vector<SceneModel> &models)
 {
-    for (SceneModel &m : sScene)
+    for (SceneModel &m : models)
     {
         const eModelDraw draw = {m.Solid, m.Table, m.NumTextures, m.Lights, m.Lights != nullptr ? 1 : 0, 0};
         eRenderSolid(view, draw, &m.Matrix, m.Context, 0, 0);
@@ -61,6 +61,24 @@ void NoFrame(Camera *, ViewTreatment *) {}
 const SceneCase kCases[] = {
     {"demo-circuit", [](RenderOptions &) {}, NoFrame},
     {"demo-circuit-fog", [](RenderOptions &o) { o.FogEnable = 1; }, NoFrame},
+    {"demo-circuit-motion-blur", [](RenderOptions &o) { o.MotionBlurEnable = 1; },
+     [](Camera *camera, ViewTreatment *t) {
+         t->MotionBlur = true;
+         camera->Velocity = camera->Forward * 60.0f;
+     }},
+    {"demo-circuit-bleach-bypass", [](RenderOptions &o) { o.BleachByPassEnable = 1; }, NoFrame},
+    {"demo-circuit-depth-of-field", [](RenderOptions &o) { o.DepthOfFieldEnable = 1; },
+     [](Camera *camera, ViewTreatment *) {
+         camera->FocusDistance = 20.0f;
+         camera->FocusRange = 10.0f;
+     }},
+    {"demo-circuit-light-streaks",
+     [](RenderOptions &o) {
+         o.OverBrightEnable = 1;
+         o.LightGlowEnable = 1;
+         o.LightStreaksEnable = 1;
+     },
+     NoFrame},
     {"demo-circuit-tint", [](RenderOptions &o) { o.TintingEnable = 1; },
      [](Camera *, ViewTreatment *t) {
          t->Tints[0].Active = true;
@@ -106,7 +124,9 @@ protected:
     void TearDown() override
     {
         *GetViewTreatment(1) = SavedTreatment;
-        sScene.clear();
+        sWorld.clear();
+        sCars.clear();
+        sLights.clear();
         if (eGetView(1)->HasMover()) eGetView(1)->DetachMover((CameraMover *)&Mover);
         Camera *camera = eGetView(1)->GetCamera();
         if (camera != nullptr)
@@ -140,18 +160,19 @@ protected:
         return s;
     }
 
-    void AddModel(ePlatformSolid *solid, const eSolidTextureEntry *table, int count, const bMatrix4 &matrix,
-                  const eSolidLightEntry *lights = nullptr, eLightContext *context = nullptr)
+    static void AddModel(std::vector<SceneModel> &to, ePlatformSolid *solid, const eSolidTextureEntry *table,
+                         int count, const bMatrix4 &matrix, const eSolidLightEntry *lights = nullptr,
+                         eLightContext *context = nullptr)
     {
-        sScene.push_back({solid, table, count, lights, context, matrix});
+        to.push_back({solid, table, count, lights, context, matrix});
     }
 
     void BuildScene()
     {
-        sScene.reserve(16);
+        sWorld.reserve(16);
         bMatrix4 identity;
         bIdentity(&identity);
-        AddModel(Load(BuildDemoCourseMesh()), TableOf(BuildDemoCourseTextures()), 3, identity);
+        AddModel(sWorld, Load(BuildDemoCourseMesh()), TableOf(BuildDemoCourseTextures()), 3, identity);
 
         const eSolidTextureEntry *concrete = Table({MakeTexture("SCENE_CONCRETE", 0, 0, 0, 0xFF9A9A96),
                                                     MakeTexture("SCENE_ROOF", 0, 0, 0, 0xFF803828)});
@@ -159,14 +180,22 @@ protected:
                                                 MakeTexture("SCENE_LEAVES", 0, 0, 0, 0xFF208020)});
         const eSolidTextureEntry *metal = Table({MakeTexture("SCENE_METAL", 0, 0, 0, 0xFFB0B0C0),
                                                  MakeTexture("SCENE_LAMP", 0, 0, 0, 0xFFFFF0C0)});
-        AddModel(Load(BuildDemoBoxMesh("SCENE_GRANDSTAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
+        AddModel(sWorld, Load(BuildDemoBoxMesh("SCENE_GRANDSTAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
                  DemoTrackPlacement(45.0f, -26.0f));
         ePlatformSolid *treeSolid = Load(BuildDemoBoxMesh("SCENE_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
         for (float s : {15.0f, 28.0f, 70.0f})
-            AddModel(treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f));
+            AddModel(sWorld, treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f));
         ePlatformSolid *lampSolid = Load(BuildDemoBoxMesh("SCENE_LAMPPOST", 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu));
+        const eSolidTextureEntry *white = Table({MakeTexture("SCENE_LIGHT", 0, 0, 0, 0xFFFFFFFF),
+                                                 MakeTexture("SCENE_LIGHT_TOP", 0, 0, 0, 0xFFFFFFFF)});
+        ePlatformSolid *headSolid = Load(BuildDemoBoxMesh("SCENE_LAMPHEAD", 0.5f, 0.5f, 0.4f, 0xFFFFFFFFu));
         for (float s : {10.0f, 35.0f, 60.0f})
-            AddModel(lampSolid, metal, 2, DemoTrackPlacement(s, -14.0f));
+        {
+            AddModel(sWorld, lampSolid, metal, 2, DemoTrackPlacement(s, -14.0f));
+            bMatrix4 head = DemoTrackPlacement(s, -14.0f);
+            head.v3.z = 8.0f;
+            AddModel(sLights, headSolid, white, 2, head);
+        }
 
         // The car: white paint under a light material, lit by a context of a key light from above and the side.
         eLightMaterial *material = (eLightMaterial *)PoolCopy(&kZeroMaterial, sizeof(eLightMaterial));
@@ -182,11 +211,11 @@ protected:
         context->Harmonic[4] = bVector4(0.15f, 0.15f, 0.15f, 0.15f);
         context->Harmonic[8] = bVector4(0.2f, 0.2f, 0.2f, 0.2f);
         context->EyePosition = bVector4(0, -8, 3, 1);
-        AddModel(Load(BuildDemoCarBodyMesh()), Table({MakeTexture("SCENE_PAINT")}), 1, DemoTrackPlacement(12.0f, -3.0f),
+        AddModel(sCars, Load(BuildDemoCarBodyMesh()), Table({MakeTexture("SCENE_PAINT")}), 1, DemoTrackPlacement(12.0f, -3.0f),
                  lights, context);
     }
 
-    // Racing, the scene drawn as the race cars of player 1's view, seen from 14 m behind the start line.
+    // Racing, the scene drawn by player 1's view, seen from 14 m behind the start line.
     void StartScene()
     {
         GetParam().Options(TheRenderOptions);
@@ -197,7 +226,9 @@ protected:
         BuildScene();
         gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
         gRenderPassLinks.GetViewFogState = [](int, eViewFogState *f) { *f = eViewFogState{20.0f, 0.5f, 0xA8B4C4}; };
-        gRenderPassLinks.RenderRaceCars = DrawScene;
+        gRenderPassLinks.RenderWorldObjects = [](eView *view, int) { DrawModels(view, sWorld); };
+        gRenderPassLinks.RenderRaceCars = [](eView *view) { DrawModels(view, sCars); };
+        gRenderPassLinks.RenderWorldCarLights = [](eView *view) { DrawModels(view, sLights); };
         eGetView(1)->AttachMover((CameraMover *)&Mover);
         Camera *camera = eGetView(1)->GetCamera();
         camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
@@ -209,7 +240,10 @@ protected:
 
     ImageData DrawFrame()
     {
-        // As the previous frame's end would have left the back buffer.
+        // As the previous frame's end would have left the back buffer and its depth (the start-up's
+        // clearing of the post targets leaves one of them current).
+        Context.Device->SetRenderTarget(0, eGetRenderTarget(TARGET_BACK_BUFFER)->Color);
+        Context.Device->SetDepthStencilSurface(eGetRenderTarget(TARGET_BACK_BUFFER)->Depth);
         Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER | RENDER_CLEAR_STENCIL, 0xFF000000u,
                               1.0f, 0);
         ePrepareFrame();
@@ -226,7 +260,8 @@ TEST_P(DemoSceneGlTest, MatchesItsReference)
     ExpectMatchesReference(DrawFrame(), GetParam().Reference);
 }
 
-// Fog and tint change the plain scene's frame: fog greys the far course toward the fog colour, the tint warms it.
+// Every pass changes the plain scene's frame (fog greys the far course toward the fog colour, the tint warms
+// it, the others blur, bleach or brighten it); the plain scene draws the same frame each time.
 TEST_P(DemoSceneGlTest, ThePassChangesThePlainFrame)
 {
     StartScene();
