@@ -403,7 +403,9 @@ void eRenderFrame()
         device->TestCooperativeLevel() == RENDER_ERR_DEVICENOTRESET)
         eResetDevice();
     eUpdateAnimatedTextures();
-    if (code == 0) device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER | RENDER_CLEAR_STENCIL, 0, 1.0f, 0);
+    // The 2D pass leaves the screen entry current, which has no depth surface: the next frame's
+    // back buffer and depth are cleared with the device's depth bound.
+    if (code == 0) eClearBackBuffer();
     eResetFrameMemory();
     sFrameCounter++;
     eResetDrawCaches();

@@ -317,7 +317,21 @@ void eCreatePostTargets()
         device->CreateTexture(256, 1, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &sRampMap) != RENDER_OK)
         sRampMap = nullptr;
     eFillGradeTextures();
+    // The targets were cleared with themselves current: the frame starts from the back buffer.
+    eClearBackBuffer();
     sCurrentEntry = -1;
+}
+
+void eClearBackBuffer()
+{
+    RenderDevice *device = eGetRenderDevice();
+    if (device == nullptr || sBackBuffer == nullptr) return;
+    device->SetRenderTarget(0, sBackBuffer);
+    device->SetDepthStencilSurface(sDeviceDepth);
+    uint32_t buffers = RENDER_CLEAR_TARGET;
+    if (sDeviceDepth != nullptr) buffers |= RENDER_CLEAR_ZBUFFER;
+    if (sDeviceDepth != nullptr && sDeviceDepth->Format == RENDER_FMT_D24S8) buffers |= RENDER_CLEAR_STENCIL;
+    device->Clear(0, nullptr, buffers, 0, 1.0f, 0);
 }
 
 void eReleaseTargets()

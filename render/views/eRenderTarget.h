@@ -70,6 +70,9 @@ void eFillEnvironmentCubeMap();
 // Draws what is queued, then makes an entry current (target, depth surface,
 // viewport) with the given clearing.
 void eSetRenderTarget(int entry, int clearMode);
+// Makes the back buffer with the device's depth surface the current target and
+// clears colour (to transparent black), depth and stencil: what a frame starts from.
+void eClearBackBuffer();
 // Looks up the mirror frame textures "RVM", "RVM_MASK" and "WHITE16X16_NOALPHA".
 void eFindMirrorTextures();
 

@@ -1,7 +1,7 @@
 // Whole frames on the recording device: the lost device, the passes of the
 // road reflection by level, the world pass's early exit, the cube faces only
-// while racing, the mirror, the depth-of-field parameters and the copies the
-// post-processing makes.
+// while racing, the mirror, the depth-of-field parameters, the copies the
+// post-processing makes and the back buffer each frame starts from.
 #include "render/tests/RenderDeviceFixture.h"
 
 #include "render/passes/PostProcess.h"
@@ -222,4 +222,31 @@ TEST_F(FrameRenderTest, LightStreaksAloneMakeNoScreenCopy)
     char half0[32];
     std::snprintf(half0, sizeof(half0), "-> #%u", eGetHalfTexture(0)->Serial);
     EXPECT_NE(Log().find(std::string("StretchRect backbuffer")), std::string::npos) << Log();
+}
+
+// The start-up leaves the back buffer and its depth current and cleared, and so
+// does every frame's end (the 2D pass ends on the screen entry, which has no
+// depth surface: a depth clear there would be refused).
+TEST_F(FrameRenderTest, EveryFrameStartsFromTheClearedBackBufferAndDepth)
+{
+    Start();
+    const std::string startUp = Log();
+    const size_t targets = startUp.rfind("SetTargets");
+    ASSERT_NE(targets, std::string::npos);
+    EXPECT_EQ(startUp.compare(targets, 43, "SetTargets color backbuffer depth autodepth"), 0)
+        << startUp.substr(targets, 60);
+    EXPECT_NE(startUp.find("Clear flags 0x7 color 0x00000000", targets), std::string::npos);
+    AttachPlayer(false);
+    for (int frame = 0; frame < 2; frame++)
+    {
+        ClearLog();
+        eRenderFrame();
+        const std::string log = Log();
+        const size_t present = log.rfind("Present");
+        ASSERT_NE(present, std::string::npos);
+        const size_t last = log.rfind("SetTargets");
+        ASSERT_GT(last, present) << "the targets are set again after the frame is shown";
+        EXPECT_EQ(log.compare(last, 43, "SetTargets color backbuffer depth autodepth"), 0) << log.substr(last, 60);
+        EXPECT_NE(log.find("Clear flags 0x7 color 0x00000000", last), std::string::npos) << log.substr(present);
+    }
 }
