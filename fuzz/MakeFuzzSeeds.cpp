@@ -5,6 +5,7 @@
 // under <directory>/<target>/.
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
+#include "platform/RenderEffect.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -27,6 +28,8 @@
 #include "tools/HuffEncoder.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
+#include "tools/LightDataWriter.h"
+#include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
 
 #include <cstdio>
@@ -254,6 +257,80 @@ static bool WriteEffectSeeds(const std::string &dir)
         ByteWriter out;
         out.WriteBytes(text, std::strlen(text));
         ok &= WriteSeed(dir, "effectfile", index++, out);
+    }
+    return ok;
+}
+
+// The renderer's 23 effect files are seeds too: real techniques, passes and GLSL.
+extern const RenderResourceEntry kRenderEffects[];
+extern const uint32_t kRenderEffectsCount;
+
+static bool WriteRenderEffectSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (uint32_t i = 0; i < kRenderEffectsCount; i++)
+    {
+        ByteWriter out;
+        out.WriteBytes(kRenderEffects[i].Data, kRenderEffects[i].Size);
+        ok &= WriteSeed(dir, "effectfile", 100 + (int)i, out);
+    }
+    return ok;
+}
+
+// Lighting seeds: the chunk kind in the first byte, then a payload of each kind.
+static bool WriteLightSeeds(const std::string &dir)
+{
+    std::vector<ByteWriter> seeds;
+    auto add = [&](uint8_t kind, const ChunkWriter &w) {
+        ByteWriter out;
+        out.WriteU8(kind);
+        // The payload of the chunk the writer wrote first.
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        seeds.push_back(out);
+    };
+    ChunkWriter rigs, material, pack, lighting;
+    WriteLightRigChunk(rigs, {{0x1201, {{1, 149, 100, 1, 1, 1, 0.2f}, {0, 303, 36, 1, 0, 0, 0.5f}, {1, 76, 22, 0, 0, 1, 1}}}});
+    eLightMaterial m = {};
+    m.Shininess = 4.0f;
+    m.DiffuseMaxScale = 1.0f;
+    WriteLightMaterialChunk(material, "DEFAULT", m);
+    std::vector<LightDesc> lights;
+    for (int i = 0; i < 12; i++)
+        lights.push_back({(uint8_t)(i % 3 == 0 ? 3 : 2), 1, 0x00FFC080, bVector3(270.0f + i, 250.0f, 8.0f), 30.0f, 6.0f,
+                          bVector3(0, 0, -1), 1.0f});
+    LightPackLeaf a{bVector3(275, 250, 0), bVector3(125, 50, 100), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    LightPackLeaf b{bVector3(525, 250, 0), bVector3(125, 50, 100), {11, 3}};
+    WriteLightPackChunk(pack, 101, 4, lights, {a, b});
+    WriteTrackLightingChunk(lighting, {{2, 0x1201, bVector3(-0.5f, -0.5f, 0.7f)}, {1, 7, bVector3(0, 0, 1)}});
+    add(0, rigs);
+    add(1, material);
+    add(2, pack);
+    add(3, lighting);
+    bool ok = true;
+    for (size_t i = 0; i < seeds.size(); i++) ok &= WriteSeed(dir, "lights", (int)i, seeds[i]);
+    return ok;
+}
+
+// Platform-chunk seeds: a solid of two meshes, and one whose second mesh names vertices it lacks.
+static bool WriteSolidPlatformSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int variant = 0; variant < 2; variant++)
+    {
+        SolidPlatformDesc d;
+        d.NameHash = 0x1234;
+        d.SolidFlags = variant == 0 ? 0 : SOLID_PLATFORM_FLAG_REFLECTIVE;
+        d.VertexStride = 24;
+        d.Vertices.assign(24 * 8, 0);
+        d.Indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, (uint16_t)(variant == 0 ? 7 : 70)};
+        const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+        d.Meshes.push_back(MakeSolidMesh(lo, hi, 0, 255, 0, 6, 0, 4));
+        d.Meshes.push_back(MakeSolidMesh(lo, hi, 1, 0, 6, 6, 4, 4));
+        ChunkWriter w;
+        WriteSolidPlatformChunk(w, d);
+        ByteWriter out;
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        ok &= WriteSeed(dir, "solidplatform", variant, out);
     }
     return ok;
 }
@@ -730,5 +807,8 @@ int main(int argc, char **argv)
     ok &= WriteStreamingPackSeeds(dir);
     ok &= WriteRenderOptionSeeds(dir);
     ok &= WriteInterfaceTableSeeds(dir);
+    ok &= WriteRenderEffectSeeds(dir);
+    ok &= WriteLightSeeds(dir);
+    ok &= WriteSolidPlatformSeeds(dir);
     return ok ? 0 : 1;
 }

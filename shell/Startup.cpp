@@ -6,6 +6,7 @@
 #include "ai/controllers/CarControllers.h"
 #include "ai/AIRaceLinks.h"
 #include "anim/AnimGraphics.h"
+#include "anim/CameraMover.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
@@ -25,6 +26,7 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
@@ -59,6 +61,7 @@
 #include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
+#include "shell/RenderGameLinks.h"
 #include "shell/ShopLinks.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
@@ -149,6 +152,9 @@ void InstallServiceLinks()
     InstallRaceReplayLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
+    InstallRenderGameLinks();
+    InstallCarRenderPassLinks();
+    InstallAnimPassLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

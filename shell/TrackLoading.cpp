@@ -22,6 +22,7 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/StreamingPackLoads.h"
@@ -252,6 +253,7 @@ void RegionLoader::Unload()
 {
     Step = kAbandoned;
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
+    eClearTrackLighting();
     TheTrackStreamer.UnloadAll();
     TheTrackStreamer.DestroyArena();
     FreeTrackPolygonTable();
@@ -540,6 +542,8 @@ void ServiceNISLoad(int32_t)
 
 void BeginGameFlowRacing(int32_t)
 {
+    // The track's data is in: its lighting (the sun) is chosen.
+    eSelectTrackLighting(CurrentTrackInfo != nullptr ? CurrentTrackInfo->RenderSettingsKey : 0);
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->BeginRacing();
 }
