@@ -5,7 +5,9 @@
 #include "ai/AITuning.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/AIRaceLinks.h"
-#include "anim/AnimGraphics.h"
+#include "anim/banks/AnimBanks.h"
+#include "anim/banks/AnimGraphics.h"
+#include "anim/scenes/AnimSceneManager.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
@@ -114,7 +116,7 @@ static void InstallRenderEngineGameLinks()
 {
     gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
     gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
-    gRenderEngineLinks.StartAnimGraphics = AnimGraphicsStartup;
+    gRenderEngineLinks.StartAnimGraphics = InitAnimationMemoryHooks;
 }
 
 void InstallStartupRegistrations()
@@ -204,10 +206,10 @@ void InitGame(int argc, char **argv)
     TheCarLoader.Init();
     OptionChangeBuffer::Create();
     InitSpaceNodePool();
-    InitAnimCtrlPool();
-    InitAnimBankPool();
+    CreateAnimCtrlPool();
+    CreateAnimBankPool();
     InitAnimPartPool();
-    InitAnimSkeletonPool();
+    CreateSkeletonPool();
     InitCameras();
     if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
@@ -254,6 +256,8 @@ void ShutdownPlatform()
     }
     TheMouseState.Close();
     StopInputDevices();
+    DestroyAllScenes();
+    ReleaseAllSkeletons();
     eShutdownEngine();
     EndJoylog();
     bShutdownFiles();
