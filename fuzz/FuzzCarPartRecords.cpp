@@ -52,6 +52,16 @@ static void PoolFree(void *memory, uint32_t)
         bFree(memory);
 }
 
+// The demo banks go at the end of the run, so that nothing the loads took is left behind.
+static void Teardown()
+{
+    for (bChunk *c = (bChunk *)gBanks; (uint8_t *)c < gBanks + gBanksSize; c = c->GetNext())
+    {
+        UnloadAnimationBankChunk(c);
+        UnloadSkeletonChunk(c);
+    }
+}
+
 static void Setup()
 {
     ZJGL::SetPrintHook(Quiet);
@@ -74,6 +84,7 @@ static void Setup()
         LoadSkeletonChunk(c);
         LoadAnimationBankChunk(c);
     }
+    std::atexit(Teardown);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -26,10 +26,11 @@ struct Tree
         std::memcpy(b, &v, 4);
         Bytes.insert(Bytes.end(), b, b + 4);
     }
+    // A leaf whose payload is the bytes padded with zeros to a multiple of 4, as a checked tree's are.
     void Leaf(uint32_t id, const uint8_t *data, size_t size)
     {
         Word(id);
-        Word((uint32_t)size);
+        Word((uint32_t)((size + 3) & ~(size_t)3));
         Bytes.insert(Bytes.end(), data, data + size);
         while (Bytes.size() % 4 != 0)
             Bytes.push_back(0);

@@ -92,6 +92,7 @@ struct IntroRun
     float WorstGridDistance = 0.0f;  // of a car from its grid place when handed back
     bool DrivenOnSceneMover = true;
     int HandBackFrame = -1;
+    int TrafficResumeFrame = -1;     // the frame the traffic and the cameras came back
     float CountdownStep = 0.0f;
     float MinFrameTimeWhileDriven = 0.0f;
     int TrafficResumes = 0;
@@ -203,6 +204,11 @@ class AnimSceneManagerTest : public aitest::DemoCircuitTest
             racetest::AdvanceWorldClock(kDt);
             run.Hashes.push_back(world->ComputeDebugHash() ^ world->ComputeHash());
             const bool driven = scene->GetFlag(SCENE_FLAG_DRIVES_CARS) != 0;
+            if (run.TrafficResumeFrame < 0 && CountTrafficResumes() > 0)
+            {
+                run.TrafficResumeFrame = f;
+                EXPECT_EQ(TheAnimSceneManager.CameraRestores, 1);
+            }
             if (driven)
                 run.MinFrameTimeWhileDriven = TheFrameClock.MinFrameTime;
             for (int i = 0; i < DEMO_INTRO_CARS && driven && f > 4; i++)
@@ -254,6 +260,7 @@ TEST_F(AnimSceneManagerTest, TheIntroDrivesTheGridCarsAndHandsThemBackAtTheCount
     EXPECT_FLOAT_EQ(first.CountdownStep, (330.0f / 30.0f - 240.0f / 30.0f) * 0.33333334f);
     EXPECT_FLOAT_EQ(first.MinFrameTimeWhileDriven, 1.0f / 30.0f);
     EXPECT_EQ(TheFrameClock.MinFrameTime, TheFrameClock.BaseMinFrameTime);
+    EXPECT_EQ(first.TrafficResumeFrame, first.HandBackFrame);
     EXPECT_EQ(first.TrafficResumes, 1);
     EXPECT_EQ(first.CameraRestores, 1);
 
