@@ -3,6 +3,7 @@
 // images, animation banks, shapes, performance data, effect files, TGA
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
+#include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
@@ -20,6 +21,7 @@
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoSceneData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
@@ -372,6 +374,62 @@ static bool WriteAnimSeeds(const std::string &dir)
     const std::vector<uint8_t> image = BuildDemoAnimBankImage();
     bank.WriteBytes(image.data(), image.size());
     return WriteSeed(dir, "anim", 0, bank);
+}
+
+// Scene data: the first byte splits the rest between the descriptions container (the demo intro's
+// descriptor, then an actor record) and the tables container (the demo's scene file table).
+static bool WriteSceneSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    for (const DemoFile &f : BuildDemoSceneFiles())
+    {
+        // The descriptor bundle: a container, one descriptor leaf.
+        if (f.Name.find("_B.") == std::string::npos)
+            continue;
+        ByteWriter b;
+        const std::vector<uint8_t> &tree = f.Data;
+        const uint32_t descriptorSize = tree.size() >= 20 ? *(const uint32_t *)(tree.data() + 12) : 0;
+        const uint8_t actor[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+        std::vector<uint8_t> front(tree.begin() + 16, tree.begin() + 16 + descriptorSize);
+        front.insert(front.end(), actor, actor + sizeof(actor));
+        std::vector<uint8_t> table;
+        std::vector<uint8_t> global;
+        AppendDemoAnimationChunks(&global);
+        for (size_t at = 0; at + 8 <= global.size();)
+        {
+            uint32_t id, size;
+            std::memcpy(&id, global.data() + at, 4);
+            std::memcpy(&size, global.data() + at + 4, 4);
+            if (id == 0x80037050 && at + 24 <= global.size())
+            {
+                uint32_t leaf;
+                std::memcpy(&leaf, global.data() + at + 12, 4);
+                table.assign(global.begin() + (long)at + 16, global.begin() + (long)at + 16 + leaf);
+            }
+            at += 8 + size;
+        }
+        b.WriteU8((uint8_t)(255 * front.size() / (front.size() + table.size())));
+        b.WriteBytes(front.data(), front.size());
+        b.WriteBytes(table.data(), table.size());
+        ok &= WriteSeed(dir, "scenes", index++, b);
+    }
+    return ok;
+}
+
+// Car-part records: the demo COUPE's, and one cut short.
+static bool WriteCarPartSeeds(const std::string &dir)
+{
+    const std::vector<uint8_t> record = BuildDemoCarPartRecord(0x5E0A0B1B);
+    std::vector<uint8_t> coupe = BuildDemoCarPartRecord(bStringHash("COUPE"));
+    for (size_t i = 0; i < 16; i++)
+        coupe[8 + i % 8] = (uint8_t)(0x40 | (i * 13)); // requests in the unused words
+    ByteWriter whole, cut, other;
+    whole.WriteBytes(coupe.data(), coupe.size());
+    cut.WriteBytes(coupe.data(), 200);
+    other.WriteBytes(record.data(), record.size());
+    return WriteSeed(dir, "carparts", 0, whole) && WriteSeed(dir, "carparts", 1, cut) &&
+           WriteSeed(dir, "carparts", 2, other);
 }
 
 // Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
@@ -795,6 +853,8 @@ int main(int argc, char **argv)
     ok &= WriteEffectSeeds(dir);
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
+    ok &= WriteSceneSeeds(dir);
+    ok &= WriteCarPartSeeds(dir);
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);
     ok &= WriteCollisionSeeds(dir);

@@ -5,8 +5,10 @@
 #include "ai/AITuning.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/AIRaceLinks.h"
-#include "anim/AnimGraphics.h"
 #include "anim/CameraMover.h"
+#include "anim/banks/AnimBanks.h"
+#include "anim/banks/AnimGraphics.h"
+#include "anim/scenes/AnimSceneManager.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
@@ -117,7 +119,7 @@ static void InstallRenderEngineGameLinks()
 {
     gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
     gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
-    gRenderEngineLinks.StartAnimGraphics = AnimGraphicsStartup;
+    gRenderEngineLinks.StartAnimGraphics = InitAnimationMemoryHooks;
 }
 
 void InstallStartupRegistrations()
@@ -210,10 +212,10 @@ void InitGame(int argc, char **argv)
     TheCarLoader.Init();
     OptionChangeBuffer::Create();
     InitSpaceNodePool();
-    InitAnimCtrlPool();
-    InitAnimBankPool();
+    CreateAnimCtrlPool();
+    CreateAnimBankPool();
     InitAnimPartPool();
-    InitAnimSkeletonPool();
+    CreateSkeletonPool();
     InitCameras();
     if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
@@ -260,6 +262,8 @@ void ShutdownPlatform()
     }
     TheMouseState.Close();
     StopInputDevices();
+    DestroyAllScenes();
+    ReleaseAllSkeletons();
     eShutdownEngine();
     EndJoylog();
     bShutdownFiles();
