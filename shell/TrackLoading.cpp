@@ -136,9 +136,9 @@ static void RegionAudioCompletion(int32_t) { TheRegionLoader.LoadHandler(); }
 // Starts a bundle whose completion is the handler; without a bundle record no
 // completion would come, so the handler goes on at once.
 static ResourceFile *StartWithCompletion(const char *name, int category, int flags, ResourceFileCallback completion,
-                                         void *loader)
+                                         void *loader, bool required = false)
 {
-    ResourceFile *bundle = StartGameBundle(name, category, flags, completion, loader, false);
+    ResourceFile *bundle = StartGameBundle(name, category, flags, completion, loader, required);
     if (bundle == nullptr) completion(loader);
     return bundle;
 }
@@ -195,11 +195,13 @@ void RegionLoader::LoadHandler()
     case 2:
         CheckGameBundle(CommonBundle, "Global\\InGameCommon.lzc", false);
         Format(RegionBundleName, "TRACKS\\%s.BUN", CurrentRegion(), 0);
+        // The region bundle holds the track itself: a race cannot run without it.
         RegionBundle = StartWithCompletion(RegionBundleName, RESOURCE_CATEGORY_TRACK, RESOURCE_FLAG_OPTION,
-                                           RegionLoaderCompletion, this);
+                                           RegionLoaderCompletion, this, true);
         break;
     case 3:
-        CheckGameBundle(RegionBundle, RegionBundleName, false);
+        CheckGameBundle(RegionBundle, RegionBundleName, true);
+        if (StopGameFlowForFailedData()) return;
         if (TheAudioManager != nullptr)
             TheAudioManager->LoadInGameBanks(RegionAudioCompletion, 0);
         else
