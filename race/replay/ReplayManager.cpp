@@ -326,6 +326,8 @@ void ReplayManager::DoSnapshot(SnapshotStream *stream)
     stream->Value32(&OptionEventCount);
     if (stream->IsReading() && (OptionEventCount < 0 || OptionEventCount > REPLAY_MAX_OPTION_EVENTS))
     {
+        StartFrame = PresentFrame = -1;
+        SnapshotFrameCount = 0;
         OptionEventCount = 0;
         stream->Fail();
         stream->EndBlock();
