@@ -48,8 +48,8 @@ void UnloadingFrontEnd(int32_t argument);
 const char *ChooseFrontEndPlatformBundle(char *buffer, int size);
 
 // Game data that cannot be loaded is reported on the alert channel, naming the
-// file. The global bundles, the front-end bundle and the track's region bundle
-// are required: with the
+// file. The global bundles and the front-end bundle are required, and so is
+// the track's region bundle when it is there but refused: with the
 // exit switch on (the program sets it at start-up) their failure ends the run
 // cleanly with exit code 1; with it off the loading goes on without them.
 // Reads that never complete (base/files/ReadWait.h) are a required failure of

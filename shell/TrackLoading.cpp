@@ -137,9 +137,9 @@ static void RegionAudioCompletion(int32_t) { TheRegionLoader.LoadHandler(); }
 // Starts a bundle whose completion is the handler; without a bundle record no
 // completion would come, so the handler goes on at once.
 static ResourceFile *StartWithCompletion(const char *name, int category, int flags, ResourceFileCallback completion,
-                                         void *loader, bool required = false)
+                                         void *loader)
 {
-    ResourceFile *bundle = StartGameBundle(name, category, flags, completion, loader, required);
+    ResourceFile *bundle = StartGameBundle(name, category, flags, completion, loader, false);
     if (bundle == nullptr) completion(loader);
     return bundle;
 }
@@ -196,11 +196,13 @@ void RegionLoader::LoadHandler()
     case 2:
         CheckGameBundle(CommonBundle, "Global\\InGameCommon.lzc", false);
         Format(RegionBundleName, "TRACKS\\%s.BUN", CurrentRegion(), 0);
-        // The region bundle holds the track itself: a race cannot run without it.
         RegionBundle = StartWithCompletion(RegionBundleName, RESOURCE_CATEGORY_TRACK, RESOURCE_FLAG_OPTION,
-                                           RegionLoaderCompletion, this, true);
+                                           RegionLoaderCompletion, this);
         break;
     case 3:
+        // The region bundle holds the track itself: one that is there but cannot
+        // be used (unreadable or corrupt) is a required failure, and the race
+        // does not run without its track.
         CheckGameBundle(RegionBundle, RegionBundleName, true);
         if (StopGameFlowForFailedData()) return;
         if (TheAudioManager != nullptr)
