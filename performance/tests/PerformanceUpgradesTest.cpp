@@ -2,7 +2,7 @@
 
 #include "performance/tests/PerformanceTestData.h"
 
-#include "base/core/PrintChannels.h"
+#include "base/core/tests/AlertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -184,11 +184,7 @@ TEST_F(PerformanceUpgradesTest, FindPartAndChoosePartsForTarget)
 // has held: the choice stops there, says so, and keeps the nearer of the sets.
 TEST_F(PerformanceUpgradesTest, PartsThatRemoveEachOtherEndTheChoice)
 {
-    static std::string said;
-    said.clear();
-    const int kDevice = 6;
-    SysRegisterPrintDevice(kDevice, "print_dev_performance_capture", [](int, const char *text) { said += text; });
-    SysEnablePrintDevice(kDevice, true);
+    AlertCapture alerts;
     PerformancePartDesc high = TestPerformancePart(15, 0.9f);
     PerformancePartDesc low = TestPerformancePart(16, 0.1f);
     high.Removes[0] = 16;
@@ -197,8 +193,7 @@ TEST_F(PerformanceUpgradesTest, PartsThatRemoveEachOtherEndTheChoice)
     PerformanceUpgrades u;
     const int engine = PERF_PACKAGE_TYPE_ENGINE;
     const float achieved = u.ChoosePartsForTarget(0.5f, &engine, 1);
-    SysEnablePrintDevice(kDevice, false);
-    SysRegisterPrintDevice(kDevice, nullptr, nullptr);
+    const std::string &said = alerts.Get();
     EXPECT_NEAR(std::fabs(achieved - 0.5f), 0.4f, 1e-5f) << "either part alone is 0.4 from the target";
     EXPECT_NE(u.IsPartInstalled(15), u.IsPartInstalled(16)) << "never both";
     EXPECT_NE(said.find("the parts of category 3 level 1 remove each other"), std::string::npos) << said;

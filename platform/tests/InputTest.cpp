@@ -165,6 +165,23 @@ TEST_F(InputTest, ScriptFileQueuesTimedInput)
     EXPECT_EQ(InputScriptGetInfo(1)->Vendor, 0x046D);
 }
 
+// Loads a script of the given text from a file of its own; what it printed on
+// the error output goes to said, the file's path to path.
+int LoadScriptText(const std::string &text, std::string *path, std::string *said)
+{
+    char name[] = "/tmp/vxinputscriptXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return -2;
+    const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    close(fd);
+    testing::internal::CaptureStderr();
+    const int queued = written ? InputScriptLoadFile(name) : -2;
+    *said = testing::internal::GetCapturedStderr();
+    unlink(name);
+    *path = name;
+    return queued;
+}
+
 // A damaged line is named with its file and number, and the lines around it still count.
 TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
 {
@@ -189,31 +206,16 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
     {
         SCOPED_TRACE(c.Line);
         InputScriptReset();
-        char path[] = "/tmp/vxinputscriptXXXXXX";
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        const std::string text = std::string("device keyboard\n") + c.Line + "\n2 0 key 0x1c 1\n";
-        ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-        close(fd);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(InputScriptLoadFile(path), 1);
-        const std::string said = testing::internal::GetCapturedStderr();
-        unlink(path);
-        EXPECT_NE(said.find(std::string(path) + "\" line 2 ignored: " + c.Why), std::string::npos) << said;
+        std::string path, said;
+        EXPECT_EQ(LoadScriptText(std::string("device keyboard\n") + c.Line + "\n2 0 key 0x1c 1\n", &path, &said), 1);
+        EXPECT_NE(said.find(path + "\" line 2 ignored: " + c.Why), std::string::npos) << said;
     }
     // The timed lines beyond what a script holds are named from the first one over.
     InputScriptReset();
-    char path[] = "/tmp/vxinputscriptXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
     std::string text = "device keyboard\n";
     for (int i = 0; i < 514; i++) text += "900 0 key 0x1c 1\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-    close(fd);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(InputScriptLoadFile(path), 512);
-    const std::string said = testing::internal::GetCapturedStderr();
-    unlink(path);
+    std::string path, said;
+    EXPECT_EQ(LoadScriptText(text, &path, &said), 512);
     EXPECT_NE(said.find("line 514 ignored: more timed lines than a script can hold"), std::string::npos) << said;
     EXPECT_NE(said.find("line 515 ignored"), std::string::npos) << said;
 }

@@ -401,9 +401,13 @@ TEST_F(DemoRaceTest, BootValuesBeyondARaceAreRefusedAndSaid)
         EXPECT_EQ(TheRaceParameters.LapCount, c.ExpectLaps);
         EXPECT_EQ(TheRaceParameters.NumRacers, c.ExpectRacers);
         if (c.Said != nullptr)
+        {
             EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
+        }
         else
+        {
             EXPECT_EQ(AlertText().find("refused"), std::string::npos) << AlertText();
+        }
         TheGameFlowManager.NextStep = nullptr;
     }
 }

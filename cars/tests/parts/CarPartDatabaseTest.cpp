@@ -2,7 +2,7 @@
 
 #include "cars/tests/CarTestData.h"
 #include "base/StringHash.h"
-#include "base/core/PrintChannels.h"
+#include "base/core/tests/AlertCapture.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -84,19 +84,14 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
 // once with its field; the performance model then has no data for it.
 TEST_F(CarPartDatabaseTest, ACarTypeWithUnusablePhysicsIsRefusedAndNamed)
 {
-    static std::string said;
-    said.clear();
-    const int kDevice = 6;
-    SysRegisterPrintDevice(kDevice, "print_dev_cars_capture", [](int, const char *text) { said += text; });
-    SysEnablePrintDevice(kDevice, true);
+    AlertCapture alerts;
     EXPECT_TRUE(IsCarTypePhysicsUsable(0));
     EXPECT_NE(GetCarPhysicsData(0), nullptr);
     // The hatch of the test data has no physics data: its wheels have no radius.
     EXPECT_FALSE(IsCarTypePhysicsUsable(2));
     EXPECT_EQ(GetCarPhysicsData(2), nullptr);
     EXPECT_FALSE(IsCarTypePhysicsUsable(46));
-    SysEnablePrintDevice(kDevice, false);
-    SysRegisterPrintDevice(kDevice, nullptr, nullptr);
+    const std::string &said = alerts.Get();
     const std::string line = "car type 2 (\"HATCH\"): physics data refused: Base.Wheels[0].Radius";
     EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(said.find(line), said.rfind(line)) << "said once\n" << said;

@@ -7,13 +7,13 @@
 #include "base/WorldTime.h"
 #include "base/core/tests/TempFolder.h"
 #include "base/files/ChunkLoader.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/bChunk.h"
 #include "race/replay/DemoController.h"
 #include "race/rules/RaceParameters.h"
 #include "race/replay/ReplayManager.h"
 #include "race/replay/ReplayStreams.h"
 #include "race/replay/bRepeat.h"
-#include "race/tests/RaceTestSupport.h"
 #include "tools/ChunkWriter.h"
 #include "tools/JoylogWriter.h"
 
@@ -205,10 +205,10 @@ TEST_F(DemoControllerTest, BadChunksAreRefusedAndLoadNothing)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        AlertCapture::Text().clear();
+        alerts.Clear();
         LoadedChunk chunk(c.id, c.payload);
         EXPECT_EQ(DemoController::LoadChunk(chunk.C), 0) << "a refused chunk is not taken";
-        EXPECT_NE(AlertCapture::Text().find("refused:"), std::string::npos) << AlertCapture::Text();
+        EXPECT_NE(alerts.Get().find("refused:"), std::string::npos) << alerts.Get();
         EXPECT_FALSE(TheDemoController.HasLoadedHeader);
         EXPECT_EQ(TheDemoController.LoadedInput, nullptr);
         EXPECT_TRUE(TheDemoController.LoadedSnapshots.IsEmpty());
@@ -238,7 +238,7 @@ TEST_F(DemoControllerTest, AFileWithARefusedChunkIsNamedAndLoadsNothing)
     memcpy(words.data(), file.data(), file.size());
     AlertCapture alerts;
     EXPECT_FALSE(LoadChunks(reinterpret_cast<bChunk *>(words.data()), (int)file.size(), "REPLAY\\REPLAY0.BIN"));
-    const std::string &text = AlertCapture::Text();
+    const std::string &text = alerts.Get();
     EXPECT_NE(text.find("REPLAY\\REPLAY0.BIN"), std::string::npos) << text;
     EXPECT_NE(text.find("the input block is damaged"), std::string::npos) << text;
     EXPECT_FALSE(TheDemoController.HasLoadedHeader);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/bChunk.h"
 #include "race/world/AttributeInstance.h"
-#include "race/tests/RaceTestSupport.h"
 #include "tools/AttributeTableWriter.h"
 
 namespace
@@ -140,7 +140,7 @@ TEST(AttributeInstanceTest, AHeaderLargerThanItsTableIsRefusedAndSaid)
     for (const int32_t size : {0x74000000, 0x7FFFFFFF, 4096})
     {
         SCOPED_TRACE(size);
-        AlertCapture::Text().clear();
+        alerts.Clear();
         AttributeTableDesc d = Table("Wind");
         d.RecordSize = size;
         d.Records.clear();
@@ -149,7 +149,7 @@ TEST(AttributeInstanceTest, AHeaderLargerThanItsTableIsRefusedAndSaid)
         EXPECT_FALSE(wind.IsBound());
         wind.SetPositionBlended(10.0f, 10.0f, 50.0f);
         EXPECT_EQ(wind.GetFloat(0), 0.0f);
-        EXPECT_NE(AlertCapture::Text().find("a table header refused"), std::string::npos) << AlertCapture::Text();
+        EXPECT_NE(alerts.Get().find("a table header refused"), std::string::npos) << alerts.Get();
     }
 }
 }  // namespace
