@@ -150,20 +150,16 @@ void TrackStreamer::Init(const char *streamFileName)
 // within it one after another, is not used: its members are read one by one.
 
 // Why a section's record is refused, or null when it is sound. A record read
-// before its stream file is named is refused without a reason to say: the file
-// is not known yet.
+// before its stream file is named, or whose stream file has no size (missing:
+// the region's loader names that file once), is refused without a reason of
+// its own to say.
 static const char *SectionRecordProblem(const TrackStreamer *t, const TrackStreamingSection *s, char *text, int size)
 {
     if (s->FileIndex < 0 || s->FileIndex > 1)
         return "its record names no stream file";
-    if (t->FileNames[s->FileIndex][0] == 0)
-        return "";
     const int64_t fileSize = t->FileSizes[s->FileIndex];
-    if (fileSize < 0)
-    {
-        bSNPrintf(text, size, "its stream file \"%s\" cannot be read", t->FileNames[s->FileIndex]);
-        return text;
-    }
+    if (t->FileNames[s->FileIndex][0] == 0 || fileSize < 0)
+        return "";
     if ((int64_t)s->FileOffset + (int64_t)s->Size > fileSize)
     {
         bSNPrintf(text, size, "its %u bytes at offset %u run past the end of \"%s\" (%lld bytes)", (unsigned)s->Size,
