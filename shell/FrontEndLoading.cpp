@@ -454,6 +454,13 @@ static void GameFlowStopForMissingData(int32_t)
     if (sExitOnFailure) ExitOnGameDataFailure();
 }
 
+bool StopGameFlowForFailedData()
+{
+    if (!MustStopForFailure()) return false;
+    TheGameFlowManager.SetCallback(GameFlowStopForMissingData, "GameFlowStopForMissingData");
+    return true;
+}
+
 bool StopGameFlowForStalledRead()
 {
     if (sStoppedForStall) return false;

@@ -14,6 +14,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/bFile.h"
 #include "cars/loader/CarLoader.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "feng/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
@@ -200,7 +201,11 @@ void RegionLoader::LoadHandler()
                                            RegionLoaderCompletion, this);
         break;
     case 3:
-        CheckGameBundle(RegionBundle, RegionBundleName, false);
+        // The region bundle holds the track itself: one that is there but cannot
+        // be used (unreadable or corrupt) is a required failure, and the race
+        // does not run without its track.
+        CheckGameBundle(RegionBundle, RegionBundleName, true);
+        if (StopGameFlowForFailedData()) return;
         if (TheAudioManager != nullptr)
             TheAudioManager->LoadInGameBanks(RegionAudioCompletion, 0);
         else
@@ -339,6 +344,18 @@ void TrackLoader::LoadHandler()
     }
     case 4:
         flow.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+        // A car whose physics data is refused cannot be driven: the race needs every car it names.
+        for (int i = 0; i < race.NumDrivers; i++)
+        {
+            DriverInfo *driver = race.GetDriverInfo(i);
+            if (driver == nullptr || race.RacerLoads[i].Skipped) continue;
+            const int carType = driver->GetRide().GetCarType();
+            if (GetCarTypeInfoByIndex(carType) == nullptr || IsCarTypePhysicsUsable(carType)) continue;
+            char what[64];
+            std::snprintf(what, sizeof(what), "the car of driver %d (car type %d)", i, carType);
+            ReportGameDataFailure(what, "its physics data is refused", true);
+        }
+        if (StopGameFlowForFailedData()) return;
         TheCarLoader.SetMode(1, race.NumRacers == 2);
         CarGeometryPacks(1);
         CarGeometryPacks(4);
