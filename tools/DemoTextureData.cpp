@@ -115,6 +115,14 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
             solids.push_back(s);
         }
     }
+    // The course itself: road, verges and walls all the way round, on the course's textures.
+    const SolidPlatformDesc course = BuildDemoCourseMesh();
+    SolidDesc c = {DemoCourseSolidName, bVector3(130.0f, 180.0f, 0.0f), bVector3(670.0f, 420.0f, DEMO_WALL_HEIGHT),
+                   bVector3(400.0f, 300.0f, 0.0f), 300.0f};
+    c.Textures = DemoCourseTextureNames;
+    c.TextureCount = 3;
+    c.Platform = &course;
+    solids.push_back(c);
     w.AlignNextChunk(16);
     WriteSolidPackChunk(w, "DEMO", solids.data(), (int)solids.size());
 }

@@ -14,6 +14,7 @@
 #include "render/packs/TexturePack.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,15 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
                 EXPECT_EQ(platform->Effect, 0) << lod;
             }
         }
+        // The course itself: road, verges and walls on the course's three textures, five meshes all round.
+        eSolid *course = eFindSolid(bStringHash(DemoCourseSolidName));
+        ASSERT_NE(course, nullptr);
+        ASSERT_EQ(course->TextureCount, 3);
+        for (int t = 0; t < 3; t++)
+            EXPECT_EQ(course->Textures.Get()[t].Texture.Get(), eFindTextureInfo(bStringHash(DemoCourseTextureNames[t])));
+        const ePlatformSolid *coursePlatform = eFindSolidPlatformData(course);
+        ASSERT_NE(coursePlatform, nullptr);
+        EXPECT_EQ(coursePlatform->NumMeshes, 5);
         // The renderer's named textures; the environment faces at the size the static cube copies.
         for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
             EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;
