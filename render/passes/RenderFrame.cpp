@@ -1,3 +1,4 @@
+#include "render/particles/Particles.h"
 #include "render/passes/RenderFrame.h"
 
 #include "base/WorldTime.h"
@@ -402,6 +403,7 @@ void eRenderFrame()
     if (device != nullptr && device->Present() == RENDER_ERR_DEVICELOST &&
         device->TestCooperativeLevel() == RENDER_ERR_DEVICENOTRESET)
         eResetDevice();
+    AcidGetRenderGroup()->Update(1.0f / 60.0f);
     eUpdateAnimatedTextures();
     // The 2D pass leaves the screen entry current, which has no depth surface: the next frame's
     // back buffer and depth are cleared with the device's depth bound.
