@@ -1,6 +1,7 @@
 #include "tools/DemoTextureData.h"
 
 #include "tools/ChunkWriter.h"
+#include "tools/DemoEffectData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -89,6 +90,7 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     };
     for (const TextureDesc &t : BuildDemoCourseTextures())
         textures.push_back(t);
+    AppendDemoEffectTextures(&textures);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "DEMO", textures, 0x44454D4F);
 
