@@ -31,6 +31,7 @@ namespace
 {
 
 const uint32_t kGlobalSeed = 0x23985727u;
+const int ACID_MAX_SPAWN_PER_STEP = 1000;
 const float kNoCamera = 3.0e38f;
 
 SlotPool *sActiveGroupPool;
@@ -528,8 +529,16 @@ void AcidEmitterGroup::UpdateEmitter(AcidEmitter *e, float dt, const void *sourc
     const int list = d->BlendList != 0 ? 1 : 0;
     const float half = d->Spread * 0.5f;
     float a = e->TimeToNext;
+    // A rate so high that its interval is 0 would spawn for ever: one step makes at most as many
+    // particles as the largest pool holds, and the rest of its time is dropped.
+    int made = 0;
     while (a <= budget)
     {
+        if (made++ >= ACID_MAX_SPAWN_PER_STEP)
+        {
+            a = budget;
+            break;
+        }
         budget -= a;
         bVector3 direction;
         if (d->DirectionMode == 0)

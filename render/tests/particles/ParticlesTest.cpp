@@ -253,6 +253,22 @@ TEST_F(ParticlesTest, SlowAndStoppedRates)
     }
 }
 
+// A rate whose interval rounds to 0 would spawn for ever: a step stops at a pool's worth.
+TEST_F(ParticlesTest, AnEndlessRateStopsAtAPoolsWorth)
+{
+    AcidParticleDataDesc d;
+    d.Definitions = {Data("FLOOD", 1e30f)};
+    d.Emitters = {Emitter("E_FLOOD", "FLOOD", ACID_EMITTING)};
+    Load(d);
+    AcidEmitter *e = Find("E_FLOOD");
+    ASSERT_NE(e, nullptr);
+    AcidGetWorldGroup()->UpdateEmitter(e, 1.0f / 60.0f, nullptr);
+    EXPECT_EQ(ParticlesOf(e), 1000);
+    EXPECT_EQ(e->TimeToNext, 0.0f);
+    AcidGetWorldGroup()->UpdateEmitter(e, -5.0f, nullptr);
+    EXPECT_EQ(ParticlesOf(e), 1000) << "the pool is full; the burst ends all the same";
+}
+
 TEST_F(ParticlesTest, ASuppressedEmitterDrawsItsNumbersAndAddsNothing)
 {
     AcidParticleDataDesc d;
