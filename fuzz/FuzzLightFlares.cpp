@@ -37,10 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (bCheckChunkTree(chunk, (int)size + 8) == BCHUNK_TREE_OK)
     {
         if (LoadLightFlarePackChunk(chunk) != 1) abort();
-        for (int p = 0; p < eCountLightFlarePacks(); p++)
-        {
-            (void)p;
-        }
         bMatrix4 identity;
         bIdentity(&identity);
         for (uint32_t section = 0; section < 4 && eCountLightFlarePacks() > 0; section++)

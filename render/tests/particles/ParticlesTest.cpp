@@ -42,6 +42,7 @@ protected:
         eGetView(1)->SetCamera(identity, 0x3000);
         eGetView(1)->Active = 1;
         TheRenderOptions.ParticleSystemEnable = 1;
+        AcidGetWorldGroup()->Update(0.0f); // the groups learn where the cameras are
     }
 
     void TearDown() override
@@ -210,6 +211,29 @@ TEST_F(ParticlesTest, KeysThatMatchNothing)
     AcidDeleteEmitterList(&list);
     EXPECT_EQ(AcidCountLiveClones(), clones);
     EXPECT_EQ(AcidCountGroupEmitters(bStringHash("SMOKE")), 1);
+}
+
+// A terrain effect's list starts where the wheel is: a burst of its clones at that place.
+TEST_F(ParticlesTest, ClonedListsBurstWhereTheyAreStarted)
+{
+    AcidParticleDataDesc d;
+    d.Definitions = {Data("DUST", 4.0f)};
+    d.Emitters = {Emitter("E_DUST", "DUST", ACID_WAITING)};
+    Load(d);
+    bPList list;
+    bMatrix4 identity;
+    bIdentity(&identity);
+    ASSERT_EQ(AcidCloneEmitters(bStringHash("DUST"), identity, &list), 1);
+    EXPECT_EQ(AcidSpawnEmitterList(&list, bVector3(30.0f, -4.0f, 1.0f), bVector3(0, 0, 0), -0.5f), 1);
+    AcidEmitter *clone = (AcidEmitter *)list.GetHead()->Object;
+    EXPECT_EQ(ParticlesOf(clone), 3) << "half a second at four a second: at 0, 0.25 and 0.5";
+    AcidParticle *p = FirstParticleOf(clone);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->Position[0], 30.0f);
+    EXPECT_FLOAT_EQ(p->Position[1], -4.0f);
+    EXPECT_EQ(AcidSpawnEmitterList(nullptr, bVector3(0, 0, 0), bVector3(0, 0, 0), -1.0f), 0);
+    AcidDeleteEmitterList(&list);
+    EXPECT_EQ(AcidGetWorldGroup()->FirstGroup, nullptr) << "the clone's particles went with it";
 }
 
 TEST_F(ParticlesTest, BurstsSpawnWhileWaiting)
