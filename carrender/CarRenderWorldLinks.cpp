@@ -1,6 +1,7 @@
 #include "carrender/CarRenderWorldLinks.h"
 
 #include "base/bMatrix.h"
+#include "render/particles/Particles.h"
 #include "world/WorldLinks.h"
 
 #include <cmath>
@@ -18,7 +19,14 @@ static void LinkSpinRotation(int, bMatrix4 *out, float angleDegrees, const bMatr
     bMatrix4Multiply(out, rotation, *source);
 }
 
+// A terrain effect's emitter list (the world's clones) starts at the wheel that raised it.
+static int LinkSpawnEmitterList(void *list, const bVector3 *position, const bVector3 *velocity, float strength)
+{
+    return AcidSpawnEmitterList((bPList *)list, *position, *velocity, strength);
+}
+
 void InstallCarRenderWorldLinks()
 {
     gWorldCarRenderLinks.GetSpinRotation = LinkSpinRotation;
+    gWorldCarRenderLinks.SpawnEmitterList = LinkSpawnEmitterList;
 }

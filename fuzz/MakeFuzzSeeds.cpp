@@ -30,6 +30,7 @@
 #include "tools/HuffEncoder.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
+#include "tools/EffectDataWriter.h"
 #include "tools/LightDataWriter.h"
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
@@ -310,6 +311,69 @@ static bool WriteLightSeeds(const std::string &dir)
     add(3, lighting);
     bool ok = true;
     for (size_t i = 0; i < seeds.size(); i++) ok &= WriteSeed(dir, "lights", (int)i, seeds[i]);
+    return ok;
+}
+
+// Flare-pack seeds: a pack of the demo circuit's kinds of flare, and one whose count passes its array.
+static bool WriteFlareSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int variant = 0; variant < 2; variant++)
+    {
+        LightFlarePackDesc pack;
+        pack.SectionId = 1;
+        pack.BoxMin = bVector3(-50, -50, 0);
+        pack.BoxMax = bVector3(50, 50, 10);
+        for (int i = 0; i < 4; i++)
+            pack.Flares.push_back({bVector3(10.0f * i, 5.0f, 8.0f), 999.0f, bVector3(0, 0, -1), (uint8_t)(i == 3 ? 13 : i),
+                                   (uint8_t)(i % 2 == 0 ? 0x01 : 0x04)});
+        if (variant == 1) pack.CountOverride = 40;
+        ChunkWriter w;
+        WriteLightFlarePackChunk(w, pack);
+        ByteWriter out;
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        ok &= WriteSeed(dir, "flares", variant, out);
+    }
+    return ok;
+}
+
+// Particle seeds: smoke and burst definitions with emitters of each, and one naming an unknown key.
+static bool WriteParticleSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int variant = 0; variant < 2; variant++)
+    {
+        AcidParticleDataDesc d;
+        AcidEmitterDataDesc smoke;
+        smoke.Name = "SMOKE";
+        smoke.Rate = 30.0f;
+        smoke.Life = 1.5f;
+        smoke.Speed = 2.0f;
+        smoke.Spread = 45.0f;
+        smoke.OnTime = 0.5f;
+        smoke.OffTime = 0.25f;
+        smoke.Log2Columns = 1;
+        smoke.FramesPerSecond = 10;
+        AcidEmitterDataDesc sparks = smoke;
+        sparks.Name = "SPARKS";
+        sparks.DirectionMode = 1;
+        sparks.Gravity = 9.8f;
+        sparks.Inheritance = 0.5f;
+        sparks.BlendList = 2;
+        d.Definitions = {smoke, sparks};
+        AcidEmitterDesc a, b;
+        a.Name = "A";
+        a.DataKey = bStringHash("SMOKE");
+        b.Name = "B";
+        b.DataKey = bStringHash(variant == 0 ? "SPARKS" : "NOTHING");
+        b.State = 0;
+        d.Emitters = {a, b};
+        ChunkWriter w;
+        WriteAcidParticleChunk(w, d);
+        ByteWriter out;
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        ok &= WriteSeed(dir, "particles", variant, out);
+    }
     return ok;
 }
 
@@ -870,5 +934,7 @@ int main(int argc, char **argv)
     ok &= WriteRenderEffectSeeds(dir);
     ok &= WriteLightSeeds(dir);
     ok &= WriteSolidPlatformSeeds(dir);
+    ok &= WriteFlareSeeds(dir);
+    ok &= WriteParticleSeeds(dir);
     return ok ? 0 : 1;
 }

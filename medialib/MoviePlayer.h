@@ -18,3 +18,25 @@ int YuvToRgbConvert(const uint8_t *y, const uint8_t *u, const uint8_t *v, void *
 bool MoviePlayerStart(const char *name);
 void MoviePlayerStop();
 bool MoviePlayerIsPlaying();
+
+// STAND-IN: the movie player library's decoder replaces this test-pattern
+// source: an opened movie has a size and a frame number, and each decoded
+// frame shows eight vertical colour bars that move one bar to the left every
+// frame (bar i of frame f has the colour of bar (i + f) mod 8), so a picture
+// on screen proves that frames arrive in order.
+struct Movie
+{
+    int32_t Width;
+    int32_t Height;
+    int32_t Frame;
+};
+// Opens a movie by name at a size; false for no name or a size outside 1..4096.
+bool MovieOpen(Movie *movie, const char *name, int width, int height);
+// Writes the current frame as 32-bit texels (bytes blue, green, red, alpha)
+// into rows pitch bytes apart and moves to the next frame; false without room.
+bool MovieDecodeFrame(Movie *movie, void *target, int pitch, int bytes);
+// The colour of bar i (0..7) as 0xAARRGGBB: white, yellow, cyan, green, magenta, red, blue, black.
+uint32_t MovieTestBarColour(int bar);
+// The colour-conversion set-up, once before frames are converted; and whether it ran.
+void MoviePlayerColourSetup();
+bool MoviePlayerIsColourReady();

@@ -1,7 +1,10 @@
 #include "render/RenderWorldLinks.h"
 
+#include "base/bList.h"
 #include "base/bRef32.h"
 #include "render/packs/Solids.h"
+#include "render/particles/LightFlares.h"
+#include "render/particles/Particles.h"
 #include "render/passes/WorldPass.h"
 #include "world/WorldLinks.h"
 
@@ -27,8 +30,58 @@ static void LinkSetTextureLoadContext(int context)
     eSetSectionLoading(context == 0);
 }
 
+// A light point of a scenery model glows as a frame flare of the view: a directional point (a
+// lamp that shines one way) as a kind-0 flare whose glow follows how directly it faces the camera,
+// any other as a two-sided kind-1 flare.
+static void LinkAddLightFlare(int view, const bVector3 *position, const bVector3 *direction, bool directional)
+{
+    eLightFlare *flare = eAllocFrameLightFlare(directional ? 0 : 1, view == 2 ? 2 : 1);
+    if (flare == nullptr)
+        return;
+    flare->PositionX = position->x;
+    flare->PositionY = position->y;
+    flare->PositionZ = position->z;
+    flare->DirectionX = direction->x;
+    flare->DirectionY = direction->y;
+    flare->DirectionZ = direction->z;
+    flare->Type = 0;
+    flare->Flags = (uint8_t)(flare->Flags | (directional ? LIGHT_FLARE_POWER : LIGHT_FLARE_TWO_SIDED));
+}
+
+// The world's emitter lists: the clones of a group key's world emitters in a list of their own
+// (made when an effect is placed, never per frame), null when the key has none.
+static void *LinkCloneEmitters(uint32_t groupKey)
+{
+    if (AcidCountGroupEmitters(groupKey) == 0)
+        return nullptr;
+    bPList *list = new bPList;
+    bMatrix4 identity;
+    bIdentity(&identity);
+    AcidCloneEmitters(groupKey, identity, list);
+    return list;
+}
+
+static void LinkDeleteEmitterList(void *list)
+{
+    AcidDeleteEmitterList((bPList *)list);
+    delete (bPList *)list;
+}
+
+static int LinkCountEmitters(const void *list)
+{
+    int n = 0;
+    const bPList *l = (const bPList *)list;
+    for (bPNode *c = l->GetHead(); c != (const bPNode *)&l->HeadNode; c = c->GetNext())
+        n++;
+    return n;
+}
+
 void InstallRenderWorldLinks()
 {
+    gWorldRenderLinks.CloneEmitters = LinkCloneEmitters;
+    gWorldRenderLinks.DeleteEmitterList = LinkDeleteEmitterList;
+    gWorldRenderLinks.CountEmitters = LinkCountEmitters;
+    gWorldRenderLinks.AddLightFlare = LinkAddLightFlare;
     gWorldRenderLinks.InitModel = LinkInitModel;
     gWorldRenderLinks.UnInitModel = LinkUnInitModel;
     gWorldStreamerLinks.SetTextureLoadContext = LinkSetTextureLoadContext;

@@ -2,18 +2,54 @@
 // main loop's exit and the screenshot key.
 #include "shell/RenderGameLinks.h"
 
+#include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
 #include "shell/WindowsLayer.h"
 
+#include <cstdlib>
+
 static int GetGameFlowState() { return (int)TheGameFlowManager.State; }
 
 static bool IsMainLoopExiting() { return ExitState != EXIT_STATE_RUNNING; }
 
+// VX_SCREENSHOT_FRAMES: rendered frame numbers (from 0, separated by commas or
+// spaces) on which a screenshot is taken as if F12 were pressed.
+static int sShotFrames[64];
+static int sShotFrameCount = -1;
+
+static void ReadScreenshotFrames()
+{
+    sShotFrameCount = 0;
+    const char *value = std::getenv("VX_SCREENSHOT_FRAMES");
+    if (value == nullptr) return;
+    const char *p = value;
+    while (*p != 0 && sShotFrameCount < (int)(sizeof(sShotFrames) / sizeof(sShotFrames[0])))
+    {
+        char *end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p)
+        {
+            p++;
+            continue;
+        }
+        if (n >= 0 && n < 0x7FFFFFFF) sShotFrames[sShotFrameCount++] = (int)n;
+        p = end;
+    }
+}
+
+static bool IsScreenshotFrame(int frame)
+{
+    if (sShotFrameCount < 0) ReadScreenshotFrames();
+    for (int i = 0; i < sShotFrameCount; i++)
+        if (sShotFrames[i] == frame) return true;
+    return false;
+}
+
 static bool TakeScreenshotRequest()
 {
-    const bool requested = gWindowKeys.ScreenshotRequest != 0;
+    const bool requested = gWindowKeys.ScreenshotRequest != 0 || IsScreenshotFrame(eGetRenderedFrameCount());
     gWindowKeys.ScreenshotRequest = 0;
     return requested;
 }

@@ -4,7 +4,9 @@
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
+#include "tools/SolidPackWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoAITuning.h"
 #include "tools/DemoStyleData.h"
@@ -506,7 +508,21 @@ std::vector<DemoFile> BuildDemoCarFiles()
             if (p.Model[0] == 0)
                 continue;
             std::string model = name + p.Model + "_A";
-            solids.push_back(BuildSolidStreamingMember(model.c_str(), 256));
+            if (strcmp(p.Stem, "BODY") == 0)
+            {
+                // The body carries the car's mesh, painted through the shared skin texture.
+                static const char *const skin[1] = {"DUMMY_SKIN1"};
+                SolidPlatformDesc mesh = BuildDemoCarBodyMesh();
+                mesh.NameHash = bStringHash(model.c_str());
+                SolidDesc body = {model.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
+                                  bVector3(0.0f, 0.0f, 0.8f), 2.5f};
+                body.Textures = skin;
+                body.TextureCount = 1;
+                body.Platform = &mesh;
+                solids.push_back(BuildSolidStreamingMember(body));
+            }
+            else
+                solids.push_back(BuildSolidStreamingMember(model.c_str(), 256));
             solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});

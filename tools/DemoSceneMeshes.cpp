@@ -10,6 +10,7 @@
 
 const char *const DemoCourseTextureNames[3] = {"DEMO_ROAD", "DEMO_VERGE", "DEMO_WALL"};
 const char *const DemoCarBodySolidName = "DEMO_CAR_BODY";
+const char *const DemoCourseSolidName = "DEMO_COURSE";
 
 namespace
 {

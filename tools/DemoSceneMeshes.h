@@ -29,6 +29,8 @@ SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, f
 SolidPlatformDesc BuildDemoCarBodyMesh();
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
+// The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).
+extern const char *const DemoCourseSolidName;
 
 // The matrix of a model standing at a track distance and side (positive: left
 // of the driving direction), turned to the track's direction.

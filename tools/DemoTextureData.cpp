@@ -1,6 +1,7 @@
 #include "tools/DemoTextureData.h"
 
 #include "tools/ChunkWriter.h"
+#include "tools/DemoEffectData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -89,6 +90,7 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     };
     for (const TextureDesc &t : BuildDemoCourseTextures())
         textures.push_back(t);
+    AppendDemoEffectTextures(&textures);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "DEMO", textures, 0x44454D4F);
 
@@ -115,6 +117,14 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
             solids.push_back(s);
         }
     }
+    // The course itself: road, verges and walls all the way round, on the course's textures.
+    const SolidPlatformDesc course = BuildDemoCourseMesh();
+    SolidDesc c = {DemoCourseSolidName, bVector3(130.0f, 180.0f, 0.0f), bVector3(670.0f, 420.0f, DEMO_WALL_HEIGHT),
+                   bVector3(400.0f, 300.0f, 0.0f), 300.0f};
+    c.Textures = DemoCourseTextureNames;
+    c.TextureCount = 3;
+    c.Platform = &course;
+    solids.push_back(c);
     w.AlignNextChunk(16);
     WriteSolidPackChunk(w, "DEMO", solids.data(), (int)solids.size());
 }

@@ -1,5 +1,6 @@
 #include "tools/DemoTrack.h"
 
+#include "tools/DemoEffectData.h"
 #include "tools/DemoLighting.h"
 
 #include "base/StringHash.h"
@@ -374,6 +375,7 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
     if (!spheres.empty())
         WriteSectionTriggerChunk(w, section.Number, spheres);
     WriteDemoSectionLightPack(w, section.Number, section.MinX, section.MinY, section.MaxX, section.MaxY);
+    WriteDemoSectionFlarePack(w, section.Number, section.MinX, section.MinY, section.MaxX, section.MaxY);
     return w.Bytes().Bytes();
 }
 
@@ -469,6 +471,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteRoadChunks(w, BuildDemoRoadNetwork());
     WriteDemoAttributeTables(w);
     WriteDemoTrackTextureChunks(w);
+    WriteDemoParticleChunk(w);
     WriteDemoRegionLighting(w);
     return w.Bytes().Bytes();
 }

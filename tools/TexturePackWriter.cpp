@@ -60,7 +60,7 @@ static void PadTo(ByteWriter &b, size_t start, size_t offset)
 void WriteTexturePackChunk(ChunkWriter &w, const char *packName, std::vector<TextureDesc> textures, uint32_t pixelKey)
 {
     std::stable_sort(textures.begin(), textures.end(),
-              [](const TextureDesc &a, const TextureDesc &b) { return bStringHash(a.Name) < bStringHash(b.Name); });
+              [](const TextureDesc &a, const TextureDesc &b) { return TextureDescHash(a) < TextureDescHash(b); });
     // Pixel data: each image on a 128-byte boundary of the data, its palette after it.
     ByteWriter pixels;
     std::vector<int32_t> imageAt, paletteAt, imageSize;
@@ -97,7 +97,7 @@ void WriteTexturePackChunk(ChunkWriter &w, const char *packName, std::vector<Tex
     w.BeginChunk(BCHUNK_TEXTURE_INDEX);
     for (const TextureDesc &t : textures)
     {
-        b.WriteU32(bStringHash(t.Name));
+        b.WriteU32(TextureDescHash(t));
         b.WriteU32(0);
     }
     w.EndChunk();
@@ -108,7 +108,7 @@ void WriteTexturePackChunk(ChunkWriter &w, const char *packName, std::vector<Tex
         r = b.Size();
         PadTo(b, r, 12);
         b.WriteFixedString(t.Name, 24);
-        b.WriteU32(bStringHash(t.Name));
+        b.WriteU32(TextureDescHash(t));
         b.WriteU32(0);
         b.WriteU32(t.Alias != nullptr ? bStringHash(t.Alias) : 0);
         b.WriteI32(imageAt[i]);
@@ -197,4 +197,9 @@ TextureDesc SolidColourTexture(const char *name, int size, uint32_t colour)
     t.Format = 32;
     t.Texels.assign((size_t)size * size, colour);
     return t;
+}
+
+uint32_t TextureDescHash(const TextureDesc &t)
+{
+    return t.Hash != 0 ? t.Hash : bStringHash(t.Name);
 }

@@ -21,7 +21,11 @@ struct TextureDesc
     std::vector<uint32_t> Palette;   // 8-bit: up to 256 entries in device order
     const char *Alias = nullptr;     // a texture of the same pack this one stands for
     int MipLevels = 1;               // smaller levels are taken every second texel
+    uint32_t Hash = 0;               // the hash it is found by; 0: its name's
 };
+
+// The hash a texture of the pack is found by.
+uint32_t TextureDescHash(const TextureDesc &t);
 
 struct AnimatedTextureDesc
 {

@@ -5,6 +5,7 @@
 #include "base/SlotPool.h"
 #include "render/RenderEngineLinks.h"
 #include "render/lighting/Lighting.h"
+#include "render/particles/LightFlares.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/Solids.h"
 #include "render/packs/StreamingPack.h"
@@ -47,6 +48,7 @@ int eInitEngine(PlatformWindowProc windowProc)
     eInitTexturePackPool();
     eInitStreamingPacks();
     eInitDefaultLight();
+    eInitLightFlares();
     eInitPlatformTexturePools();
     InstallRenderChunkLoaderLinks();
     eSetupViews();

@@ -26,6 +26,3 @@ const uint32_t BCHUNK_FLARE_PACK = 0x80135100u;
 
 extern const ChunkLoaderRow RenderPackChunkLoaderRows[];
 extern const int RENDER_PACK_CHUNK_LOADER_ROWS;
-
-// The flare packs loaded and not yet released.
-int CountLoadedFlarePacks();

@@ -1,5 +1,6 @@
 #include "render/packs/Textures.h"
 
+#include "render/particles/LightFlares.h"
 #include "render/views/eRenderTarget.h"
 
 #include "base/files/ChunkLoaderLinks.h"
@@ -48,6 +49,7 @@ void eRefreshTexturesAfterChunkLoad()
     if (eIsTextureChanged())
         eRefreshFixedTextureLookups();
     eRefreshCachedTextures();
+    eFindLightFlareTextures();
 }
 
 void InstallRenderChunkLoaderLinks()

@@ -8,6 +8,7 @@
 #include "render/engine/eDisplay.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
+#include "render/particles/LightFlares.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
@@ -410,10 +411,12 @@ void eMotionBlurPass()
 
 static void DrawViewLights(eView *view)
 {
+    eDrawSectionLightFlares(view, 0);
     gRenderPassLinks.RenderCarLightGlows(view, 0);
     gRenderPassLinks.RenderDrawableCarLights(view, 0);
     gRenderPassLinks.RenderWorldCarLights(view);
     gRenderPassLinks.RenderCarOverlays(view, 0);
+    eDrawFrameLightFlares(view, 0, 0);
 }
 
 void eLightStreakPass()

@@ -5,10 +5,13 @@
 #include "medialib/FrontEndMovie.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/ScreenCapture.h"
+#include "render/engine/Screenshot.h"
 #include "render/engine/eDisplay.h"
 #include "render/engine/eEngine.h"
 #include "render/engine/eMatrices.h"
 #include "render/lighting/eLightContext.h"
+#include "render/particles/Particles.h"
 #include "render/packs/TexturePack.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/PostProcess.h"
@@ -396,12 +399,13 @@ void eRenderFrame()
     int code = device != nullptr ? (int)device->TestCooperativeLevel() : (int)RENDER_ERR_DEVICELOST;
     if (code == (int)RENDER_ERR_DEVICENOTRESET) code = (int)eResetDevice();
     if (code == 0) eDrawFrameScene();
-    // STAND-IN: the screenshot writer replaces taking the request without writing a file; the
-    // screen capture is taken by its own record.
-    gRenderPassLinks.TakeScreenshotRequest();
+    // The screenshot key and a front-end capture request read the finished frame before it is shown.
+    if (gRenderPassLinks.TakeScreenshotRequest() && code == 0) eTakeScreenshot(nullptr);
+    if (code == 0) ScreenCapture::ServiceRequest();
     if (device != nullptr && device->Present() == RENDER_ERR_DEVICELOST &&
         device->TestCooperativeLevel() == RENDER_ERR_DEVICENOTRESET)
         eResetDevice();
+    AcidGetRenderGroup()->Update(1.0f / 60.0f);
     eUpdateAnimatedTextures();
     // The 2D pass leaves the screen entry current, which has no depth surface: the next frame's
     // back buffer and depth are cleared with the device's depth bound.

@@ -1,12 +1,15 @@
 #include "render/passes/WorldPass.h"
 
 #include "base/StringHash.h"
+#include "base/WorldTime.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/RenderOptions.h"
 #include "render/engine/eDisplay.h"
 #include "render/engine/ePoly.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
+#include "render/particles/LightFlares.h"
+#include "render/particles/Particles.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
@@ -97,6 +100,16 @@ static void CubeFacePasses()
     }
 }
 
+// Both emitter groups' particles in a view.
+static void DrawParticles(eView *view)
+{
+    if (AcidGetWorldGroup()->FirstGroup == nullptr && AcidGetRenderGroup()->FirstGroup == nullptr) return;
+    BeginEffect(EFFECT_WORLD_NODEPTH);
+    AcidGetWorldGroup()->Render(view);
+    AcidGetRenderGroup()->Render(view);
+    EndEffect(EFFECT_WORLD_NODEPTH);
+}
+
 static void MirrorPass()
 {
     eView *view = eGetView(3);
@@ -104,8 +117,13 @@ static void MirrorPass()
     eRenderViewSections(view);
     gRenderPassLinks.RenderRaceCars(view);
     eFlushBuckets();
+    DrawParticles(view);
     BeginEffect(EFFECT_WORLD_NODEPTH);
-    if (TheRenderOptions.LightGlowEnable != 0) gRenderPassLinks.RenderCarLightGlows(view, 0);
+    if (TheRenderOptions.LightGlowEnable != 0)
+    {
+        gRenderPassLinks.RenderCarLightGlows(view, 0);
+        eDrawSectionLightFlares(view, 0);
+    }
     EndEffect(EFFECT_WORLD_NODEPTH);
     eFlushBuckets();
     eEffect *fe = eGetEffect(EFFECT_FE);
@@ -179,6 +197,7 @@ static void PlayerViewPass()
         SetDepthWrite(true);
         EndEffect(EFFECT_WORLD);
     }
+    DrawParticles(view);
     if (o.LightGlowEnable != 0 && o.LightStreaksEnable != 0)
     {
         SetDepthWrite(false);
@@ -191,8 +210,10 @@ static void PlayerViewPass()
         SetDepthWrite(false);
         if (o.LightGlowEnable != 0)
         {
+            eDrawSectionLightFlares(view, 0);
             gRenderPassLinks.RenderCarLightGlows(view, 0);
             gRenderPassLinks.RenderDrawableCarLights(view, 0);
+            eDrawFrameLightFlares(view, 0, 0);
             gRenderPassLinks.RenderWorldCarLights(view);
         }
         gRenderPassLinks.RenderCarOverlays(view, 0);
@@ -210,7 +231,11 @@ static void PlayerViewPass()
 
 // Every frame ends the world pass the same way, an early exit included: the
 // sky's time of day moves on.
-static void FinishWorldPass() { gRenderPassLinks.UpdateSkyTimeOfDay(); }
+static void FinishWorldPass()
+{
+    eResetFrameLightFlares(gWorldTime.TimeStep);
+    gRenderPassLinks.UpdateSkyTimeOfDay();
+}
 
 void eRenderWorld()
 {

@@ -8,13 +8,19 @@
 #include "base/StringHash.h"
 #include "base/files/ChunkLoader.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "render/packs/PackChunks.h"
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/Solids.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/TexturePack.h"
+#include "render/particles/LightFlares.h"
+#include "render/particles/Particles.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
+#include "tools/DemoEffectData.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
+#include "tools/DemoTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +112,25 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
                 EXPECT_EQ(platform->Effect, 0) << lod;
             }
         }
+        // The course itself: road, verges and walls on the course's three textures, five meshes all round.
+        eSolid *course = eFindSolid(bStringHash(DemoCourseSolidName));
+        ASSERT_NE(course, nullptr);
+        ASSERT_EQ(course->TextureCount, 3);
+        for (int t = 0; t < 3; t++)
+            EXPECT_EQ(course->Textures.Get()[t].Texture.Get(), eFindTextureInfo(bStringHash(DemoCourseTextureNames[t])));
+        const ePlatformSolid *coursePlatform = eFindSolidPlatformData(course);
+        ASSERT_NE(coursePlatform, nullptr);
+        EXPECT_EQ(coursePlatform->NumMeshes, 5);
+        // The flare textures under the renderer's fixed hashes, and the circuit's particles: the smoke
+        // beside the course emitting, the sparks' template waiting for bursts.
+        eFindLightFlareTextures();
+        for (int slot = 0; slot < 3; slot++)
+            EXPECT_NE(eGetLightFlareTexture(slot), nullptr) << slot;
+        AcidEmitterData *smoke = AcidFindEmitterData(bStringHash(DemoSmokeDataName));
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_NE(smoke->Texture.Get(), nullptr);
+        EXPECT_EQ(AcidCountGroupEmitters(bStringHash(DemoSmokeDataName)), 2);
+        EXPECT_EQ(AcidCountGroupEmitters(bStringHash(DemoSparkDataName)), 1);
         // The renderer's named textures; the environment faces at the size the static cube copies.
         for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
             EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;
@@ -119,7 +144,40 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
     }
     EXPECT_EQ(eCountTexturePacks(), 0);
     EXPECT_EQ(eCountLoadedSolids(), 0);
+    EXPECT_EQ(AcidFindEmitterData(bStringHash(DemoSmokeDataName)), nullptr);
     ResetCarPartDatabase();
+}
+
+// Every section's flare pack loads with its stream: the lamps' glows and the start light.
+TEST(DemoEffectData, TheSectionsCarryTheirFlares)
+{
+    int flares = 0, trafficLights = 0;
+    for (auto &section : BuildDemoSectionTrees())
+    {
+        std::vector<uint8_t> &tree = section.second;
+        uint8_t *copy = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
+        std::memcpy(copy, tree.data(), tree.size());
+        for (bChunk *c = (bChunk *)copy; (uint8_t *)c < copy + tree.size(); c = c->GetNext())
+        {
+            if (c->GetID() != BCHUNK_FLARE_PACK)
+                continue;
+            ASSERT_EQ(LoadLightFlarePackChunk(c), 1);
+            eLightFlarePackHeader *pack = eFindLightFlarePack((uint32_t)section.first);
+            ASSERT_NE(pack, nullptr) << section.first;
+            const eLightFlare *f = eGetLightFlarePackFlares(pack);
+            for (int i = 0; i < pack->NumFlares; i++)
+            {
+                EXPECT_GE(f[i].PositionX, pack->BoxMin[0]);
+                EXPECT_LE(f[i].PositionX, pack->BoxMax[0]);
+                trafficLights += f[i].Type == 13;
+            }
+            flares += pack->NumFlares;
+            UnloadLightFlarePackChunk(c);
+        }
+        bFree(copy);
+    }
+    EXPECT_EQ(flares, 5);
+    EXPECT_EQ(trafficLights, 1);
 }
 
 TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)

@@ -13,6 +13,7 @@
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
 #include "render/views/eView.h"
+#include "tools/DemoMeshLookup.h"
 #include "tools/DemoSceneMeshes.h"
 #include "world/scenery/ViewTreatment.h"
 
@@ -152,6 +153,18 @@ protected:
         return (const eSolidTextureEntry *)PoolCopy(entries.data(), entries.size() * sizeof(eSolidTextureEntry));
     }
 
+    // A platform mesh as the demo data carries it, read in place from a copy on a 128-byte boundary.
+    ePlatformSolid *LoadFromDemoData(bool (*find)(std::vector<uint8_t> *))
+    {
+        std::vector<uint8_t> found;
+        EXPECT_TRUE(find(&found)) << "the demo data carries the mesh";
+        if (found.empty()) return nullptr;
+        uint8_t *copy = (uint8_t *)PoolCopy(found.data(), found.size());
+        ePlatformSolid *s = eLoadSolidPlatformData(nullptr, (bChunk *)(copy + DemoMeshChunkLead(found)));
+        if (s != nullptr) Solids.push_back(s);
+        return s;
+    }
+
     ePlatformSolid *Load(const SolidPlatformDesc &d)
     {
         ChunkWriter w;
@@ -173,7 +186,7 @@ protected:
         sWorld.reserve(16);
         bMatrix4 identity;
         bIdentity(&identity);
-        AddModel(sWorld, Load(BuildDemoCourseMesh()), TableOf(BuildDemoCourseTextures()), 3, identity);
+        AddModel(sWorld, LoadFromDemoData(LoadDemoCourseMeshChunk), TableOf(BuildDemoCourseTextures()), 3, identity);
 
         const eSolidTextureEntry *concrete = Table({MakeTexture("SCENE_CONCRETE", 0, 0, 0, 0xFF9A9A96),
                                                     MakeTexture("SCENE_ROOF", 0, 0, 0, 0xFF803828)});
@@ -212,7 +225,7 @@ protected:
         context->Harmonic[4] = bVector4(0.15f, 0.15f, 0.15f, 0.15f);
         context->Harmonic[8] = bVector4(0.2f, 0.2f, 0.2f, 0.2f);
         context->EyePosition = bVector4(0, -8, 3, 1);
-        AddModel(sCars, Load(BuildDemoCarBodyMesh()), Table({MakeTexture("SCENE_PAINT")}), 1, DemoTrackPlacement(12.0f, -3.0f),
+        AddModel(sCars, LoadFromDemoData([](std::vector<uint8_t> *out) { return LoadDemoCarBodyMeshChunk("COUPE", out); }), Table({MakeTexture("SCENE_PAINT")}), 1, DemoTrackPlacement(12.0f, -3.0f),
                  lights, context);
     }
 
