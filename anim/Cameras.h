@@ -1,5 +1,5 @@
 #pragma once
-// Camera tables and the per-frame camera update of the views.
+// The camera tables and the camera-track chunks.
 #include <cstdint>
 
 struct bChunk;
@@ -11,8 +11,6 @@ const uint32_t BCHUNK_GENERIC_CAMERAS = 0x8003B202;
 
 // The camera tables "NisCameras", "RouteCameras" and "GenericCameras".
 void InitCameras();
-// Per-frame update of the views' cameras.
-void UpdateCameraViews();
 
 // The chunk handlers of the camera tracks: 0 for an id outside 0x8003B200..0x8003B202, else 1.
 int LoadCameraChunk(bChunk *chunk);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "anim/CameraMover.h"
+#include "anim/cameras/CameraMovers.h"
 #include "anim/scenes/AnimSceneManager.h"
 #include "race/RaceLinks.h"
 
@@ -49,16 +49,7 @@ void InstallAnimRaceLinks()
     l.OnlinePreRace = [] { D().OnlinePreRaces++; };
     l.OnlineRaceStart = [] { D().OnlineStarts++; };
     l.SetCameraPullBack = [](float distance) { D().CameraPullBack = distance; };
-    l.CreateMover = [](const CameraMoverArgs *args) { return new CameraMover(*args); };
-    l.DestroyMover = [](CameraMover *m) { delete m; };
-    l.GetMoverType = [](const CameraMover *m) { return m != nullptr ? m->Type : -1; };
-    l.PauseMover = [](CameraMover *m) { m->Pauses++; };
-    l.RefreshMover = [](CameraMover *m) { m->Refreshes++; };
-    l.SetMoverChaseView = [](CameraMover *m, int view) {
-        if (m != nullptr) m->ChaseView = view;
-    };
-    l.SetMoverLookBack = [](CameraMover *m, bool on) { m->LookBack = on ? 1 : 0; };
-    l.IsMoverDone = [](const CameraMover *m) { return m->Done != 0; };
+    InstallAnimCameraLinks();
     l.FindCameraTrack = [](const float *, bool, int, int *status) -> void * {
         if (status != nullptr) *status = 0;
         return nullptr;

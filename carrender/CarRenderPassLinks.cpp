@@ -40,7 +40,7 @@ static void RenderCarEnvironmentMap()
     float p[3], f[3], s[3];
     const Camera *camera = eGetView(1)->GetCamera();
     if (camera == nullptr || !GetPlayerCarFrame(0, p, f, s)) return;
-    eUpdateEnvironmentCubeViews(eGetCubeViewList(), camera->Position, bVector3(p[0], p[1], p[2] + 0.95f));
+    eUpdateEnvironmentCubeViews(eGetCubeViewList(), camera->position.Vec3(), bVector3(p[0], p[1], p[2] + 0.95f));
 }
 
 void InstallCarRenderPassLinks()

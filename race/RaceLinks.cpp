@@ -92,6 +92,7 @@ static const RaceSceneLinks kNeutralScene = {
     .StartPostRaceScene = Nothing, .PreRaceCameraStep = Nothing, .Step = Nothing, .ResetCameraDirector = Nothing,
     .OnlinePreRace = Nothing, .OnlineRaceStart = Nothing, .SetCameraPullBack = NoDistance,
     .CreateMover = NoMover, .DestroyMover = NoMoverCall, .GetMoverType = NoMoverType, .PauseMover = NoMoverCall,
+    .ResumeMover = NoMoverCall,
     .RefreshMover = NoMoverCall, .SetMoverChaseView = NoMoverView, .SetMoverLookBack = NoMoverFlag,
     .IsMoverDone = MoverNotDone, .FindCameraTrack = NoTrack, .IsCameraEditorActive = No,
     .SetCameraEditor = NoFlag, .ResetCameraEffectInputs = Nothing, .UpdateWorldAnimations = NoFloat,

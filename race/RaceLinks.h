@@ -13,7 +13,7 @@
 
 class Car;
 class CarController;
-struct CameraMover;
+class CameraMover;
 struct CarState;
 struct Player;
 struct SnapshotStream;
@@ -144,6 +144,7 @@ struct RaceSceneLinks
     void (*DestroyMover)(CameraMover *mover);
     int (*GetMoverType)(const CameraMover *mover);
     void (*PauseMover)(CameraMover *mover);
+    void (*ResumeMover)(CameraMover *mover);   // a paused mover back on its view
     void (*RefreshMover)(CameraMover *mover);
     void (*SetMoverChaseView)(CameraMover *mover, int view);
     void (*SetMoverLookBack)(CameraMover *mover, bool on);

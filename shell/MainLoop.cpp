@@ -1,9 +1,11 @@
 #include "shell/MainLoop.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "anim/CameraEditor.h"
-#include "anim/Cameras.h"
+#include "anim/cameras/CameraUpdate.h"
 #include "audio/AudioManager.h"
 #include "base/WorldTime.h"
 #include "base/core/PrintChannels.h"
@@ -166,6 +168,17 @@ static void SignalRaceStart()
     sLastStage = stage;
 }
 
+// The check run's switch "VX_NO_CAMERA_UPDATES=1": the frames run without the
+// cameras' update, which must leave the world step exactly as it is.
+static bool CameraUpdatesOn()
+{
+    static const bool on = [] {
+        const char *value = std::getenv("VX_NO_CAMERA_UPDATES");
+        return value == nullptr || std::strcmp(value, "1") != 0;
+    }();
+    return on;
+}
+
 static bool NoQueuedReadInFlight(void *) { return CountQueuedFilesInFlight() == 0; }
 
 // On the virtual clock the reads a frame started are done before the next
@@ -217,7 +230,7 @@ void RunMainLoopFrame()
     TheOnlineRaceManager.Update(!worldStepped);
     FrontEndTick();
     UpdatePlayers();
-    UpdateCameraViews();
+    if (CameraUpdatesOn()) UpdateCameras();
     if (TheAudioManager != nullptr) TheAudioManager->Update(clock.TimeStep);
     UpdateRumble(clock.TimeStep);
     UpdateCameraShakes(clock.TimeStep);

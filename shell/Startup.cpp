@@ -5,7 +5,7 @@
 #include "ai/AITuning.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/AIRaceLinks.h"
-#include "anim/CameraMover.h"
+#include "anim/cameras/CameraMovers.h"
 #include "anim/banks/AnimBanks.h"
 #include "anim/banks/AnimGraphics.h"
 #include "anim/scenes/AnimSceneManager.h"

@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "performance/CarPhysicsData.h"
 #include "cars/parts/PresetRide.h"
 #include "render/packs/StreamingPack.h"
@@ -106,6 +107,22 @@ void CarDataWriter::WriteCarTypeChunk(ChunkWriter &w) const
         SkipTo(b, r, CAR_TYPE_FIXED_CLASS_OFFSET);
         b.WriteI32(d.FixedClass);
         b.WriteU8((uint8_t)(int8_t)d.TopSpeedBonus);
+        SkipTo(b, r, CAR_CAMERA_TABLE_OFFSET);
+        const size_t normal = std::min<size_t>(d.Cameras.size(), CAR_CAMERA_ENTRIES);
+        const size_t split = std::min<size_t>(d.SplitCameras.size(), CAR_CAMERA_ENTRIES);
+        b.WriteI32((int32_t)normal);
+        b.WriteI32((int32_t)split);
+        for (const auto *set : {&d.Cameras, &d.SplitCameras})
+            for (size_t k = 0; k < CAR_CAMERA_ENTRIES; k++)
+            {
+                const CarTypeDesc::Camera c = k < set->size() ? (*set)[k] : CarTypeDesc::Camera{0, 0, 0, 0, 0};
+                b.WriteU16((uint16_t)(int16_t)c.Type);
+                b.WriteU16((uint16_t)c.Pitch);
+                b.WriteF32(c.Forward);
+                b.WriteF32(c.Height);
+                b.WriteF32(c.Side);
+            }
+        b.WriteF32(d.CameraSpeedScale);
         SkipTo(b, r, 2112);
         b.WriteI32((int32_t)i);
         b.WriteI32(d.Kind);

@@ -26,6 +26,16 @@ struct CarTypeDesc
     int FixedClass = 0;
     int TopSpeedBonus = 0;
     bool AlternativeLimits = false;   // the byte at +2186 (the AI's car limits)
+    // The camera table: type, pitch (16-bit angle), forward, height, side per entry.
+    struct Camera
+    {
+        int Type;
+        int Pitch;
+        float Forward, Height, Side;
+    };
+    std::vector<Camera> Cameras;       // at most 6
+    std::vector<Camera> SplitCameras;  // at most 6
+    float CameraSpeedScale = 0.0f;
 };
 
 struct CarPartAttributeDesc

@@ -11,6 +11,7 @@
 #include "tools/DemoAITuning.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoAnimBank.h"
+#include "tools/DemoCameraData.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoDynoData.h"
 #include "tools/DemoPerformanceData.h"
@@ -406,6 +407,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.TopSpeedBonus = GetDemoTopSpeedBonus(index);
         // The muscle car brakes and corners by the AI's alternative limits.
         d.AlternativeLimits = std::string(car.Name) == "MUSCLE";
+        AddDemoCameraTable(&d, index);
         w.AddCarType(d);
     }
     AddDemoParts(w);

@@ -131,7 +131,7 @@ struct BenchRenderer
         eCreateLookAtMatrix(&view, bVector3(0, 0, 5), bVector3(0, 30, 0), bVector3(0, 0, 1));
         Camera *camera = eGetView(1)->GetCamera();
         camera->SetCameraMatrix(view, 0.0f);
-        camera->FieldOfView = 0x3000;
+        camera->fov = 0x3000;
         eGetView(1)->SetupMatrices(0.0f, 0.0f);
     }
 
@@ -302,9 +302,9 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
     eGetView(1)->AttachMover((CameraMover *)&mover);
     Camera *camera = eGetView(1)->GetCamera();
     camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
-    camera->FieldOfView = 0x3000;
-    camera->NearPlane = 0.5f;
-    camera->FarPlane = 2000.0f;
+    camera->fov = 0x3000;
+    camera->nearClip = 0.5f;
+    camera->farClip = 2000.0f;
     RenderDevice *device = r.Context.Device;
     for (auto _ : state)
     {

@@ -167,3 +167,17 @@ void InstallCarPerformanceLinks()
 {
     gPerformanceLinks.GetCarTypeData = LinkCarTypeData;
 }
+
+const CarCameraEntry *CarCameraTable::Find(int type, bool split) const
+{
+    const CarCameraEntry *entries = split ? Split : Normal;
+    int count = split ? NumSplit : NumNormal;
+    if (count < 0 || count > CAR_CAMERA_ENTRIES) count = 0;
+    const CarCameraEntry *fallback = nullptr;
+    for (int i = 0; i < count; i++)
+    {
+        if (entries[i].Type == type) return &entries[i];
+        if (entries[i].Type == 0 && fallback == nullptr) fallback = &entries[i];
+    }
+    return fallback;
+}

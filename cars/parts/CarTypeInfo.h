@@ -12,6 +12,42 @@ enum
     CAR_TYPE_KIND_WHOLE_SOLID_PACK = 2,
 };
 
+// One camera placement of a car type: a chase type's pitch (16-bit angle) and
+// the eye's forward (negative behind the car), height and side offsets.
+struct CarCameraEntry
+{
+    int16_t Type;
+    int16_t Pitch;
+    float Forward;
+    float Height;
+    float Side;
+};
+static_assert(sizeof(CarCameraEntry) == 16, "file layout");
+
+enum
+{
+    CAR_CAMERA_ENTRIES = 6,
+    CAR_CAMERA_TABLE_OFFSET = 1828,
+};
+
+// The car type's cameras: a normal set and a shorter set for two players on a
+// split screen, each with its count; then the speed that scales the cameras'
+// speed effects.
+struct CarCameraTable
+{
+    int32_t NumNormal;
+    int32_t NumSplit;
+    CarCameraEntry Normal[CAR_CAMERA_ENTRIES];
+    CarCameraEntry Split[CAR_CAMERA_ENTRIES];
+    float SpeedScale;
+
+    // The entry of a camera type in the normal or split-screen set, else the
+    // set's type-0 entry; null when neither is there (a count outside 0..6 is
+    // read as 0).
+    const CarCameraEntry *Find(int type, bool split) const;
+};
+static_assert(sizeof(CarCameraTable) == 204, "file layout");
+
 struct CarTypeInfo
 {
     char Name[32];              // +0 e.g. "COUPE"
@@ -30,7 +66,9 @@ struct CarTypeInfo
     CarPhysicsData PhysicsData; // +272 base tuning record and upgrade targets
     int32_t FixedClass;         // +1820 nonzero: always performance class 3
     int8_t TopSpeedBonus;       // +1824 the physics mover's top-speed bonus flag
-    uint8_t Reserved1825[2112 - 1825];
+    uint8_t Reserved1825[CAR_CAMERA_TABLE_OFFSET - 1825];
+    CarCameraTable Cameras;     // +1828
+    uint8_t Reserved2032[2112 - 2032];
     int32_t Index;              // +2112
     int32_t Kind;               // +2116
     uint32_t Reserved2120;
@@ -62,6 +100,7 @@ static_assert(offsetof(CarTypeInfo, WheelClass) == 220, "file layout");
 static_assert(offsetof(CarTypeInfo, PhysicsData) == CAR_TYPE_PHYSICS_DATA_OFFSET, "file layout");
 static_assert(offsetof(CarTypeInfo, FixedClass) == CAR_TYPE_FIXED_CLASS_OFFSET, "file layout");
 static_assert(offsetof(CarTypeInfo, TopSpeedBonus) == CAR_TYPE_TOP_SPEED_BONUS_OFFSET, "file layout");
+static_assert(offsetof(CarTypeInfo, Cameras) == CAR_CAMERA_TABLE_OFFSET, "file layout");
 static_assert(offsetof(CarTypeInfo, Index) == 2112, "file layout");
 static_assert(offsetof(CarTypeInfo, StockPaintKey) == 2124, "file layout");
 static_assert(offsetof(CarTypeInfo, SkinNumbers) == 2176, "file layout");

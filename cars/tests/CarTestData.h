@@ -54,6 +54,9 @@ inline void AddTestCarData(CarDataWriter &w)
     coupe.MinRimSize = 16;
     coupe.MaxRimSize = 18;
     coupe.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(0));
+    coupe.Cameras = {{0, 0x400, -6.0f, 2.0f, 0.0f}, {4, 0x100, 0.9f, 1.2f, 0.1f}};
+    coupe.SplitCameras = {{1, 0x380, -7.0f, 2.4f, 0.0f}};
+    coupe.CameraSpeedScale = 65.0f;
     w.AddCarType(coupe);
     CarTypeDesc truck;
     truck.Name = "TRUCK";

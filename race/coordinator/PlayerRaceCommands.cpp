@@ -318,6 +318,7 @@ int Player::SwitchBackCamera()
         cameraMover = previousMover;
         previousMover = olderMover;
         olderMover = nullptr;
+        gRaceSceneLinks.ResumeMover(cameraMover);
     }
     else
         RestoreCamera(false);

@@ -81,7 +81,7 @@ int eLightContext::Init(eLightContext *context, const eLightRig *rig, const bMat
     bVector3 colours[MAX_LIGHTS];
     int n = 0;
     const bMatrix4 *cameraMatrix = view;
-    if (cameraView != nullptr && cameraView->GetCamera() != nullptr) cameraMatrix = &cameraView->GetCamera()->Matrix;
+    if (cameraView != nullptr && cameraView->GetCamera() != nullptr) cameraMatrix = &cameraView->GetCamera()->matrix;
     for (const eLightRigLight &k : rig->Lights)
     {
         bVector3 d = eKeyLightDirection(k.Heading, k.Pitch);
@@ -209,7 +209,7 @@ void eBuildViewLightContext(eView *view)
     if (context == nullptr) return;
     bMatrix4 identity;
     bIdentity(&identity);
-    const bVector3 eye = camera->Position - camera->Forward * 10.0f + bVector3(0.0f, 0.0f, 4.0f);
+    const bVector3 eye = camera->position.Vec3() - camera->direction.Vec3() * 10.0f + bVector3(0.0f, 0.0f, 4.0f);
     eLightContext::Init(context, eGetDefaultLightRig(), &identity, &view->PlatformView->ViewMatrix, eye, view);
     eCreateLookAtMatrix(&context->SunMatrix, eGetSunDirection(), bVector3(0, 0, 0), bVector3(0, 0, 1));
     view->LightContext = context;

@@ -196,7 +196,7 @@ int eBuildLightFlareQuads(eView *view, eLightFlare *flare, const bMatrix4 *matri
         return 0;
 
     // Fade with distance.
-    const bVector3 toCamera = camera->Position - at;
+    const bVector3 toCamera = camera->position.Vec3() - at;
     const float d = bLength(toCamera);
     const float farDistance = type == 1 ? 4000.0f : LIGHT_FLARE_FAR;
     const float nearDistance = type == 1 ? 3900.0f : 32000.0f;
@@ -212,8 +212,8 @@ int eBuildLightFlareQuads(eView *view, eLightFlare *flare, const bMatrix4 *matri
     const bool facesAway = f < 0.0f;
 
     // The camera's axes in the world: right and up.
-    const bVector3 right(camera->Matrix(0, 0), camera->Matrix(1, 0), camera->Matrix(2, 0));
-    const bVector3 up(camera->Matrix(0, 1), camera->Matrix(1, 1), camera->Matrix(2, 1));
+    const bVector3 right(camera->matrix(0, 0), camera->matrix(1, 0), camera->matrix(2, 0));
+    const bVector3 up(camera->matrix(0, 1), camera->matrix(1, 1), camera->matrix(2, 1));
 
     int count = 0;
     for (int e = 0; e < 2; e++)

@@ -219,7 +219,7 @@ void RefreshCameras(AcidEmitterGroup *g)
         const eView *view = eGetView(views[i]);
         const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
         g->CameraPositions[i] = camera != nullptr && view->Active
-                                    ? bVector4(camera->Position.x, camera->Position.y, camera->Position.z, 1.0f)
+                                    ? bVector4(camera->position.x, camera->position.y, camera->position.z, 1.0f)
                                     : bVector4(0, 0, 0, 0);
     }
 }
@@ -668,7 +668,7 @@ void AcidEmitterGroup::Render(eView *view)
     if (v == 1) ParticlesDrawn = 0;
     if (FirstGroup == nullptr) return;
     const Camera *camera = view->GetCamera();
-    const bVector3 forward = camera->Forward;
+    const bVector3 forward = camera->direction.Vec3();
     for (int l = 0; l < 2; l++)
     {
         if (l == 0) eParticleBegin(view);
@@ -695,7 +695,7 @@ void AcidEmitterGroup::Render(eView *view)
                 AcidEvaluateCurve(d->SizeCurve, t, size);
                 for (float &c : colour) c = bClamp(c, 0.0f, 255.0f);
                 const bVector3 at(p->Position[0], p->Position[1], p->Position[2]);
-                const float z = bDot(at - camera->Position, forward);
+                const float z = bDot(at - camera->position.Vec3(), forward);
                 float s = size[0];
                 if (z > 0.0f && s / z * view->ProjectionScale > largest) s = z / view->ProjectionScale * largest;
                 const int column = p->Frame & (columns - 1);
@@ -731,8 +731,8 @@ void AcidEmitterGroup::Render(eView *view)
                     case 3: ax = bVector3(0, C, S); bx = bVector3(0, -S, C); break;
                     default:
                     {
-                        const bVector3 right(camera->Matrix(0, 0), camera->Matrix(1, 0), camera->Matrix(2, 0));
-                        const bVector3 up(camera->Matrix(0, 1), camera->Matrix(1, 1), camera->Matrix(2, 1));
+                        const bVector3 right(camera->matrix(0, 0), camera->matrix(1, 0), camera->matrix(2, 0));
+                        const bVector3 up(camera->matrix(0, 1), camera->matrix(1, 1), camera->matrix(2, 1));
                         ax = right * C + up * S;
                         bx = up * C - right * S;
                     }

@@ -383,12 +383,12 @@ void eMotionBlurPass()
     sMotionFactor = eStepMotionBlurFactor(sMotionFactor, treatment != nullptr && treatment->MotionBlur);
     const Camera *camera = eGetView(1)->GetCamera();
     if (camera == nullptr) return;
-    const float s = bLength(camera->Velocity);
+    const float s = bLength(camera->positionVelocity.Vec3());
     const float f = sMotionFactor;
     const float m = eMotionBlurAmount(s, f);
     if (m < 1.0f / 255.0f) return;
     float edges[4];
-    eMotionBlurEdges(camera->Velocity, eGetPlatformView(1)->ViewMatrix, edges);
+    eMotionBlurEdges(camera->positionVelocity.Vec3(), eGetPlatformView(1)->ViewMatrix, edges);
     const float k = m * (f * 0.5f + 1.0f) * 0.00625f * 1.2f;
     for (float &e : edges) e *= k;
     if (eGetScreenCopySurface(0) == nullptr || eGetScreenCopySurface(1) == nullptr) return;

@@ -139,11 +139,11 @@ void eView::SetupMatrices(float nearOverride, float secondNearOverride)
         bIdentity(&pv->ViewProjectionMatrix);
         return;
     }
-    pv->ViewMatrix = pCamera->Matrix;
-    float nearPlane = pCamera->NearPlane;
+    pv->ViewMatrix = pCamera->matrix;
+    float nearPlane = pCamera->nearClip;
     if (nearOverride != 0.0f) nearPlane = nearOverride;
     if (secondNearOverride != 0.0f) nearPlane = secondNearOverride;
-    const float farPlane = ViewIndex == 1 ? (float)VIEW1_FAR_PLANE : pCamera->FarPlane;
+    const float farPlane = ViewIndex == 1 ? (float)VIEW1_FAR_PLANE : pCamera->farClip;
     const int width = RenderTarget != nullptr && RenderTarget->Width > 0 ? RenderTarget->Width : eGetScreenWidth();
     const int height = RenderTarget != nullptr && RenderTarget->Height > 0 ? RenderTarget->Height : eGetScreenHeight();
     float aspect = (float)height / (float)width;
@@ -154,7 +154,7 @@ void eView::SetupMatrices(float nearOverride, float secondNearOverride)
         aspect *= 1.1f / 0.8695652f;
     }
     if (ViewIndex == 9 || ViewIndex == 10) aspect = 0.6002401f;
-    const int f = pCamera->FieldOfView;
+    const int f = pCamera->fov;
     const float xScale = 1.0f / bTan((int)((float)f * e * 0.5f));
     const float yScale = 1.0f / bTan((int)((float)f * aspect * 0.5f));
     const float q = farPlane / (farPlane - nearPlane);
@@ -213,9 +213,9 @@ void eUpdateHeadlightView(eView *view)
     bMatrix4 m;
     eCreateLookAtMatrix(&m, p, p + d, bVector3(0, 0, 1));
     camera->SetCameraMatrix(m, 0.0f);
-    camera->NearPlane = 1.0f;
-    camera->FarPlane = 100.0f;
-    camera->FieldOfView = 26075;
+    camera->nearClip = 1.0f;
+    camera->farClip = 100.0f;
+    camera->fov = 26075;
 }
 
 // Which faces are drawn in a frame: rows of six flags in the list's order, by
@@ -271,10 +271,10 @@ void eUpdateEnvironmentCubeViews(eView **views, const bVector3 &eye, const bVect
         }
         for (int j = 0; j < 3; j++)
             r(3, j) = -(centre.x * r(0, j) + centre.y * r(1, j) + centre.z * r(2, j));
-        camera->SetCameraMatrix(r, gWorldTime.Seconds);
-        camera->NearPlane = 0.5f;
-        camera->FarPlane = 64.0f;
-        camera->FieldOfView = 0x4000;
+        camera->SetCameraMatrix(r, 0.0f);
+        camera->nearClip = 0.5f;
+        camera->farClip = 64.0f;
+        camera->fov = 0x4000;
     }
 }
 
@@ -326,7 +326,7 @@ void eUpdateDepthOfField()
     if (TheRenderOptions.DepthOfFieldEnable == 0) return;
     const Camera *camera = eGetView(1)->GetCamera();
     if (camera == nullptr) return;
-    float a = camera->FocusDistance, b = camera->FocusRange;
+    float a = camera->focusCentre, b = camera->focusRange;
     if (a == 0.0f && b == 0.0f) return;
     if (a < 0.0f) a = 0.0f;
     if (b < 0.0f) b = 8.0f;

@@ -1,33 +1,67 @@
 #pragma once
-// A camera as the views read it: its view matrix (world to camera, the camera
-// looking along its z axis with y down the screen), position and forward
-// vector, clip planes, field of view, the depth-of-field focus, the letterbox
-// fraction and the velocity that motion blur reads. Camera movers write it;
-// the renderer only reads it, except for the headlight and cube-face cameras
-// it places itself.
+// A camera as the views read it. Camera movers write the lens and clip values
+// field by field and hand over a new view matrix through SetCameraMatrix,
+// which derives the eye position, viewing direction and target point from it
+// and keeps the previous placement so that every value has a rate of change
+// per second. The view matrix takes world points (row vectors) to the
+// camera's frame, the camera looking along its z axis with y down the screen.
+// The shake settings (two noise layers of four channels: x and y offsets,
+// pitch and yaw) are applied by ApplyShake.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 
 #include <cstdint>
 
-struct Camera
+class Car;
+
+// The lens and placement state that SetCameraMatrix keeps a previous copy of.
+struct CameraState
 {
-    bMatrix4 Matrix;          // world to camera
-    bVector3 Position;
-    bVector3 Forward;
-    bVector3 Velocity;        // m/s, from the last two placements
-    float NearPlane;
-    float FarPlane;
-    uint16_t FieldOfView;     // 16-bit angle of the horizontal view
-    float FocusDistance;
-    float FocusRange;
-    float LetterboxFraction;  // of the screen height, top and bottom each
-    float Time;               // world time of the last placement, seconds
+    bMatrix4 matrix;
+    bVector4 position;
+    bVector4 direction;
+    bVector4 target;
+    bVector4 noiseFrequency1;
+    bVector4 noiseAmplitude1;
+    bVector4 noiseFrequency2;
+    bVector4 noiseAmplitude2;
+    float focalDistance;
+    float focusCentre;     // 0 with focusRange 0: no depth of field
+    float focusRange;
+    float nearClip;
+    float farClip;
+    int32_t fov;           // 16-bit angle
+    float letterbox;
+};
+
+struct Camera : CameraState
+{
+    CameraState previous;      // the state at the previous placement
+    CameraState placed;        // the state this placement leaves (the next one's previous)
+    bVector4 positionVelocity;
+    bVector4 directionVelocity;
+    bVector4 targetVelocity;
+    bVector4 noiseVelocity[4];
+    float lensVelocity[5];     // focalDistance, focusCentre, focusRange, nearClip, farClip
+    int16_t fovVelocity;
+    uint8_t resetHistory;      // drop the history at the next placement
+    float frameTime;
+    int32_t resetTick;         // fixed-rate tick of the last history reset
+    Car *hiddenCar;            // the car the camera sits in
+    int32_t hideAll;
 
     Camera();
-    // Places the camera: its view matrix at a world time in seconds. The
-    // position and forward vector follow from the matrix; the velocity is the
-    // move since the last placement over the time between them (kept when no
-    // time has passed).
-    void SetCameraMatrix(const bMatrix4 &matrix, float time);
+    // Places the camera; a time step above 0 also gives every value its rate.
+    void SetCameraMatrix(const bMatrix4 &matrix, float timeStep);
+    // Adds the shake of the noise settings at a time in seconds to a camera
+    // matrix in place (in the camera's own frame).
+    void ApplyShake(bMatrix4 *matrix, float time, float scale) const;
+    // A shake angle (16-bit) corrected for the field of view, so that it
+    // covers the same share of the screen as at 60 degrees.
+    int ScaleShakeAngle(int angle) const;
 };
+
+// Integer-lattice value noise in about -1..1, linear between the lattice points.
+float ValueNoise(float x);
+// Six octaves of value noise, each at twice the frequency and half the amplitude.
+float FractalNoise(float x);

@@ -47,8 +47,8 @@ void eView::SetCamera(const bMatrix4 &cameraToWorld, uint16_t fieldOfView)
     if (pCamera == nullptr) pCamera = &OwnCamera;
     bMatrix4 matrix;
     bInvertMatrix(&matrix, cameraToWorld);
-    pCamera->SetCameraMatrix(matrix, pCamera->Time);
-    pCamera->FieldOfView = fieldOfView;
+    pCamera->SetCameraMatrix(matrix, 0.0f);
+    pCamera->fov = fieldOfView;
     FieldOfView = fieldOfView;
 }
 
@@ -57,7 +57,7 @@ void eView::GetCameraMatrix(bMatrix4 *out) const
     if (pCamera == nullptr)
         bIdentity(out);
     else
-        bInvertMatrix(out, pCamera->Matrix);
+        bInvertMatrix(out, pCamera->matrix);
 }
 
 // The box (taken to the axis-aligned box around its transformed corners when
@@ -82,7 +82,7 @@ void eView::GetScreenPosition(bVector3 *out, const bVector3 &point) const
 void eCopyViewMatrix(bMatrix4 *out, const eView *view)
 {
     if (view->GetCamera() != nullptr)
-        *out = view->GetCamera()->Matrix;
+        *out = view->GetCamera()->matrix;
     else
         bIdentity(out);
 }
@@ -98,8 +98,8 @@ float eView::GetProjectedSize(float size, float distance) const
 float eView::GetProjectedSizeAt(const bVector3 &point, float radius) const
 {
     if (pCamera == nullptr) return 0.0f;
-    const bVector3 toPoint = point - pCamera->Position;
-    if (bDot(toPoint, pCamera->Forward) < -radius) return 0.0f;
+    const bVector3 toPoint = point - pCamera->position.Vec3();
+    if (bDot(toPoint, pCamera->direction.Vec3()) < -radius) return 0.0f;
     const float d = bLength(toPoint) - radius;
     if (d > radius * 0.5f) return radius * ProjectionScale / d;
     return 2.0f * ProjectionScale;
@@ -110,8 +110,8 @@ float eView::GetProjectedSegmentSize(const bVector3 &a, const bVector3 &b) const
     if (pCamera == nullptr) return 0.0f;
     const float radius = bLength(a - b) * 0.5f;
     const bVector3 centre = (a + b) * 0.5f;
-    const bVector3 toCentre = centre - pCamera->Position;
-    if (bDot(toCentre, pCamera->Forward) < -radius) return 0.0f;
+    const bVector3 toCentre = centre - pCamera->position.Vec3();
+    if (bDot(toCentre, pCamera->direction.Vec3()) < -radius) return 0.0f;
     const float d = bLength(toCentre) - radius;
     if (radius < d) return radius * ProjectionScale / d;
     return ProjectionScale;
@@ -120,7 +120,7 @@ float eView::GetProjectedSegmentSize(const bVector3 &a, const bVector3 &b) const
 void eView::ScaleMatrixTowardCamera(bMatrix4 *m, float factor) const
 {
     if (pCamera == nullptr) return;
-    const bVector3 &p = pCamera->Position;
+    const bVector3 &p = pCamera->position.Vec3();
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++) (*m)(r, c) *= factor;
     const bVector3 t = p + (m->v3.Vec3() - p) * factor;

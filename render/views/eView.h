@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct CameraMover;
+class CameraMover;
 struct ePlatformView;
 struct eLightContext;
 struct eRenderTarget;

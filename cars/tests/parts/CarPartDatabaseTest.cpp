@@ -80,6 +80,31 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
     ResetCarLinks();
 }
 
+// The camera table comes with the car type: an entry by type, else the set's
+// type-0 entry, and nothing from a set without one or with a count out of range.
+TEST_F(CarPartDatabaseTest, CameraTablesLoadWithTheirCarTypes)
+{
+    const CarTypeInfo *coupe = GetCarTypeInfo(FEHashUpper("coupe"));
+    ASSERT_NE(coupe, nullptr);
+    const CarCameraTable &t = coupe->Cameras;
+    EXPECT_EQ(t.SpeedScale, 65.0f);
+    const CarCameraEntry *hood = t.Find(4, false);
+    ASSERT_NE(hood, nullptr);
+    EXPECT_EQ(hood->Pitch, 0x100);
+    EXPECT_EQ(hood->Forward, 0.9f);
+    EXPECT_EQ(hood->Height, 1.2f);
+    EXPECT_EQ(hood->Side, 0.1f);
+    EXPECT_EQ(t.Find(5, false), &t.Normal[0]) << "a missing type gives the type-0 entry";
+    EXPECT_EQ(t.Find(1, true), &t.Split[0]);
+    EXPECT_EQ(t.Find(2, true), nullptr) << "the split set has no type-0 entry";
+    CarCameraTable damaged = t;
+    damaged.NumNormal = 7;
+    EXPECT_EQ(damaged.Find(0, false), nullptr) << "a count past six reads as none";
+    damaged.NumNormal = -3;
+    EXPECT_EQ(damaged.Find(0, false), nullptr);
+    EXPECT_EQ(GetCarTypeInfoByIndex(1)->Cameras.NumNormal, 0) << "the truck has none";
+}
+
 // A car type whose physics data cannot be used is refused on first use, named
 // once with its field; the performance model then has no data for it.
 TEST_F(CarPartDatabaseTest, ACarTypeWithUnusablePhysicsIsRefusedAndNamed)

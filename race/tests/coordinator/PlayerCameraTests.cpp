@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "anim/CameraMover.h"
+#include "anim/cameras/CameraMovers.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/tests/PlayerTestSupport.h"
 #include "input/JoystickPort.h"

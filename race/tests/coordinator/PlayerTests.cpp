@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "anim/CameraMover.h"
+#include "anim/cameras/CameraMovers.h"
 #include "anim/SceneDirector.h"
 #include "base/FrameMalloc.h"
 #include "base/bRandom.h"
@@ -142,7 +142,7 @@ TEST_F(PlayerTest, CameraTypesBuildTheirMoversOnlyWhenTheTypeChanges)
     }
     // No road stretch: the track-side type makes a chase camera instead.
     EXPECT_EQ(P1->GetCameraType(), 1);
-    EXPECT_EQ(P1->cameraMover->RequestedType, 1);
+    EXPECT_EQ(P1->cameraMover->kind, CAMERA_MOVER_CHASE);
     Rc->State = RCSTATE_INSTANT_REPLAY;
     CameraMover *kept = P1->cameraMover;
     EXPECT_EQ(P1->SetCameraMode(17, false), kept);
@@ -152,9 +152,10 @@ TEST_F(PlayerTest, CameraTypesBuildTheirMoversOnlyWhenTheTypeChanges)
     P1->SetCameraMode(1, false);
     chase = P1->cameraMover;
     P1->SetCameraMode(13, true);
-    EXPECT_EQ(chase->Pauses, 1);
+    EXPECT_EQ(chase->attached, 0) << "a kept mover leaves its view";
     P1->SwitchBackCamera();
     EXPECT_EQ(P1->cameraMover, chase);
+    EXPECT_EQ(chase->attached, 1) << "and comes back to it";
 }
 
 TEST_F(PlayerTest, NoTrackSideStretchOnlineOrWithoutRoad)
@@ -171,13 +172,17 @@ TEST_F(PlayerTest, CyclingTheReplayViewFromFiveReturnsToAutomaticUntouched)
     P1->SetCameraMode(1, false);
     for (int i = 0; i < 5; i++) P1->CycleReplayView();
     EXPECT_EQ(P1->replayView, 5);
-    CameraMover *before = P1->cameraMover;
-    const int view = before->ChaseView, refreshes = before->Refreshes;
+    auto *before = static_cast<CubicCameraMover *>(P1->cameraMover);
+    ASSERT_EQ(before->kind, CAMERA_MOVER_CHASE);
+    // A refresh snaps the blends onto their targets: one held off its target shows none came.
+    const float heldFov = before->fovBlend.Target + 1000.0f;
+    before->fovBlend.Position = heldFov;
+    const int view = before->requestedType;
     P1->CycleReplayView();
     EXPECT_EQ(P1->replayView, 0);
     EXPECT_EQ(P1->cameraMover, before);
-    EXPECT_EQ(before->ChaseView, view);
-    EXPECT_EQ(before->Refreshes, refreshes);
+    EXPECT_EQ(before->requestedType, view);
+    EXPECT_EQ(before->fovBlend.Position, heldFov) << "no refresh";
 }
 
 // The replay director's cuts draw from a generator of their own: directing a
@@ -199,7 +204,7 @@ TEST_F(PlayerTest, TheReplayDirectorDrawsWithoutMovingTheSimulationsGenerators)
     for (int i = 0; i < 20; i++)
     {
         P1->UpdateReplayDirector();
-        views.insert(P1->cameraMover->ChaseView);
+        views.insert(static_cast<CubicCameraMover *>(P1->cameraMover)->requestedType);
     }
     Rc->State = RCSTATE_NONE;
     ASSERT_EQ(sDraws.size(), 20u) << "no camera track: every update looks for one";

@@ -65,7 +65,7 @@ const SceneCase kCases[] = {
     {"demo-circuit-motion-blur", [](RenderOptions &o) { o.MotionBlurEnable = 1; },
      [](Camera *camera, ViewTreatment *t) {
          t->MotionBlur = true;
-         camera->Velocity = camera->Forward * 60.0f;
+         camera->positionVelocity = camera->direction * 60.0f;
      }},
     {"demo-circuit-bleach-bypass", [](RenderOptions &o) { o.BleachByPassEnable = 1; }, NoFrame},
     {"demo-circuit-light-streaks",
@@ -86,8 +86,8 @@ const SceneCase kCases[] = {
     // In focus from 24 to 28 m (the car on the grid), the course before it and the scenery beyond blurred.
     {"demo-circuit-depth-of-field", [](RenderOptions &o) { o.DepthOfFieldEnable = 1; },
      [](Camera *camera, ViewTreatment *) {
-         camera->FocusDistance = 26.0f;
-         camera->FocusRange = 4.0f;
+         camera->focusCentre = 26.0f;
+         camera->focusRange = 4.0f;
      }},
 };
 
@@ -133,8 +133,8 @@ protected:
         Camera *camera = eGetView(1)->GetCamera();
         if (camera != nullptr)
         {
-            camera->Velocity = bVector3(0, 0, 0);
-            camera->FocusDistance = camera->FocusRange = 0.0f;
+            camera->positionVelocity = bVector4(0, 0, 0, 0);
+            camera->focusCentre = camera->focusRange = 0.0f;
         }
         MeshFixture::TearDown();
     }
@@ -246,9 +246,9 @@ protected:
         eGetView(1)->AttachMover((CameraMover *)&Mover);
         Camera *camera = eGetView(1)->GetCamera();
         camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
-        camera->FieldOfView = 0x3000;
-        camera->NearPlane = 0.5f;
-        camera->FarPlane = 2000.0f;
+        camera->fov = 0x3000;
+        camera->nearClip = 0.5f;
+        camera->farClip = 2000.0f;
         c.Frame(camera, GetViewTreatment(1));
     }
 
@@ -301,8 +301,8 @@ TEST_F(DemoSceneFocusGlTest, ASceneWhollyInFocusShowsThePlainFrame)
 {
     const SceneCase wide = {"demo-circuit", [](RenderOptions &o) { o.DepthOfFieldEnable = 1; },
                             [](Camera *camera, ViewTreatment *) {
-                                camera->FocusDistance = 512.0f;
-                                camera->FocusRange = 2048.0f;
+                                camera->focusCentre = 512.0f;
+                                camera->focusRange = 2048.0f;
                             }};
     StartScene(wide);
     const ImageData shown = DrawFrame();

@@ -156,8 +156,8 @@ TEST_F(RenderChecksGlTest, FogAtAKnownDistance)
     bMatrix4 view;
     eCreateLookAtMatrix(&view, bVector3(0, 0, 0), bVector3(0, 1, 0), bVector3(0, 0, 1));
     camera->SetCameraMatrix(view, 0.0f);
-    camera->FieldOfView = 0x2000;
-    camera->NearPlane = 1.0f;
+    camera->fov = 0x2000;
+    camera->nearClip = 1.0f;
     const float amount = (1.0f - (250.0f - 200.0f) / (250.0f - 50.0f)) * 0.45f;
     const int expected = (int)std::lround(150.0f * amount); // 0xC8 x 0.75 = 150
     for (int fog : {1, 0})
@@ -277,7 +277,7 @@ TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
     bMatrix4 view;
     eCreateLookAtMatrix(&view, bVector3(0, -10, 0), bVector3(0, 0, 0), bVector3(0, 0, 1));
     camera->SetCameraMatrix(view, 0.0f);
-    camera->FieldOfView = 0x3000;
+    camera->fov = 0x3000;
     eGetView(1)->Active = 1;
     eGetView(1)->SetupMatrices(0.0f, 0.0f);
     bMatrix4 model;

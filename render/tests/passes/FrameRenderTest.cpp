@@ -188,8 +188,8 @@ TEST_F(FrameRenderTest, DepthOfFieldParameters)
     TheRenderOptions.DepthOfFieldEnable = 1;
     Start();
     Camera *c = eGetView(1)->GetCamera();
-    c->FocusDistance = 100.0f;
-    c->FocusRange = 40.0f;
+    c->focusCentre = 100.0f;
+    c->focusRange = 40.0f;
     eUpdateDepthOfField();
     const eEffect *dof = eGetEffect(EFFECT_DEPTH_OF_FIELD), *depth = eGetEffect(EFFECT_DEPTH_WORLD);
     float falloff = 0, offset1 = 0, offset2 = 0, focal = 0;
@@ -202,7 +202,7 @@ TEST_F(FrameRenderTest, DepthOfFieldParameters)
     EXPECT_FLOAT_EQ(offset1, -(100.0f / 1024.0f + 40.0f / 2048.0f) * t);
     EXPECT_FLOAT_EQ(offset2, (100.0f / 1024.0f - 40.0f / 2048.0f) * t);
     EXPECT_FLOAT_EQ(focal, 1.0f / 1024.0f);
-    c->FocusDistance = c->FocusRange = 0.0f;
+    c->focusCentre = c->focusRange = 0.0f;
 }
 
 // Light streaks alone copy the back buffer straight into the half-size chain.

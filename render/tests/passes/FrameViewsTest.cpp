@@ -40,10 +40,10 @@ protected:
         bMatrix4 m;
         eCreateLookAtMatrix(&m, eye, eye + direction, bVector3(0, 0, 1));
         Camera *c = view->GetCamera();
-        c->SetCameraMatrix(m, c->Time);
-        c->FieldOfView = fov;
-        c->NearPlane = nearPlane;
-        c->FarPlane = farPlane;
+        c->SetCameraMatrix(m, 0.0f);
+        c->fov = fov;
+        c->nearClip = nearPlane;
+        c->farClip = farPlane;
     }
 };
 
@@ -178,14 +178,14 @@ TEST_F(FrameViewsTest, CubeFaceScheduleAndCameras)
     for (int i = 0; i < 6; i++)
     {
         const Camera *c = faces[i]->GetCamera();
-        EXPECT_NEAR(bLength(c->Position - bVector3(0, 0, 0.95f)), 0.0f, 1e-4f) << i;
-        EXPECT_EQ(c->FieldOfView, 0x4000);
-        EXPECT_EQ(c->FarPlane, 64.0f);
+        EXPECT_NEAR(bLength(c->position.Vec3() - bVector3(0, 0, 0.95f)), 0.0f, 1e-4f) << i;
+        EXPECT_EQ(c->fov, 0x4000);
+        EXPECT_EQ(c->farClip, 64.0f);
     }
     // The six faces look along six different axes.
     for (int i = 0; i < 6; i++)
         for (int j = i + 1; j < 6; j++)
-            EXPECT_LT(bDot(faces[i]->GetCamera()->Forward, faces[j]->GetCamera()->Forward), 0.01f) << i << " " << j;
+            EXPECT_LT(bDot(faces[i]->GetCamera()->direction.Vec3(), faces[j]->GetCamera()->direction.Vec3()), 0.01f) << i << " " << j;
     TheRenderOptions.CarEnvironmentMapEnable = 3;
     eUpdateEnvironmentCubeViews(faces, bVector3(0, -10, 3), bVector3(0, 0, 0.95f));
     for (int i = 0; i < 6; i++) EXPECT_TRUE(faces[i]->Active);
@@ -207,27 +207,27 @@ TEST_F(FrameViewsTest, TheHeadlightProjectorFollowsThePlayersCarWhileRacing)
     eView *v9 = eGetView(9);
     eUpdateHeadlightView(v9);
     const Camera *c = v9->GetCamera();
-    EXPECT_NEAR(c->Position.x, 10.0f - 0.75f, 1e-4f);
-    EXPECT_NEAR(c->Position.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(c->position.x, 10.0f - 0.75f, 1e-4f);
+    EXPECT_NEAR(c->position.y, 20.0f, 1e-4f);
     bVector3 expected;
     bNormalize(&expected, bVector3(0, 1, -0.1f));
-    EXPECT_NEAR(bDot(c->Forward, expected), 1.0f, 1e-5f);
-    EXPECT_EQ(c->FieldOfView, 26075);
-    EXPECT_EQ(c->NearPlane, 1.0f);
-    EXPECT_EQ(c->FarPlane, 100.0f);
+    EXPECT_NEAR(bDot(c->direction.Vec3(), expected), 1.0f, 1e-5f);
+    EXPECT_EQ(c->fov, 26075);
+    EXPECT_EQ(c->nearClip, 1.0f);
+    EXPECT_EQ(c->farClip, 100.0f);
 }
 
 TEST_F(FrameViewsTest, DepthOfFieldFollowsTheFocus)
 {
     TheRenderOptions.DepthOfFieldEnable = 1;
     Camera *c = eGetView(1)->GetCamera();
-    c->FocusDistance = 0.0f;
-    c->FocusRange = 0.0f;
+    c->focusCentre = 0.0f;
+    c->focusRange = 0.0f;
     eUpdateDepthOfField();
     EXPECT_FALSE(eIsDepthOfFieldOn()) << "a focus of (0, 0) turns it off";
     EXPECT_FALSE(eIsDepthFocusKnown());
-    c->FocusDistance = 40.0f;
-    c->FocusRange = -1.0f;
+    c->focusCentre = 40.0f;
+    c->focusRange = -1.0f;
     eUpdateDepthOfField();
     EXPECT_TRUE(eIsDepthOfFieldOn());
     EXPECT_TRUE(eIsDepthFocusKnown());

@@ -157,8 +157,8 @@ TEST_F(MeshRenderTest, DepthAndTargetRemaps)
     TheRenderOptions.DepthOfFieldEnable = 1;
     Camera *camera = eGetView(1)->GetCamera();
     ASSERT_NE(camera, nullptr);
-    camera->FocusDistance = 30.0f;
-    camera->FocusRange = 10.0f;
+    camera->focusCentre = 30.0f;
+    camera->focusRange = 10.0f;
     eUpdateDepthOfField();
     ASSERT_TRUE(eIsDepthFocusKnown());
     TextureInfo *opaque = MakeTexture("OPAQUE"), *blended = MakeTexture("BLENDED", 0, 0, 1);
@@ -188,7 +188,7 @@ TEST_F(MeshRenderTest, DepthAndTargetRemaps)
     Queue(MakeSolid(SOLID_PLATFORM_FLAG_CAR, 1, 1.0f, 36), Table({opaque}), 1);
     EXPECT_NE(eGetFirstBucket(0, 0, EFFECT_CAR), nullptr) << "cars keep theirs";
     eFlushBuckets();
-    camera->FocusDistance = camera->FocusRange = 0.0f;
+    camera->focusCentre = camera->focusRange = 0.0f;
     eUpdateDepthOfField();
 }
 

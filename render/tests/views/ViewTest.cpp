@@ -70,7 +70,7 @@ TEST(ViewTest, ProjectedSizes)
     bIdentity(&camera);
     // Looking along +z from the origin: the camera-to-world matrix's third row is forward.
     view.SetCamera(camera, 0x4000);
-    ASSERT_EQ(view.GetCamera()->Forward.z, 1.0f);
+    ASSERT_EQ(view.GetCamera()->direction.z, 1.0f);
     view.ProjectionScale = 100.0f;
     EXPECT_FLOAT_EQ(view.GetProjectedSize(4.0f, 10.0f), 40.0f);
     EXPECT_FLOAT_EQ(view.GetProjectedSize(30.0f, 10.0f), 200.0f); // half the size reaches the distance

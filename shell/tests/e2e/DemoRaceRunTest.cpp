@@ -24,6 +24,14 @@ class DemoRaceRunTest : public ProgramRunTest
 {
   protected:
     void SetUp() override { PrepareRun("demorace"); }
+
+    // A boot-to-race run driven by the demo script, recording its log.
+    std::string RecordBootToRace(int *code)
+    {
+        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                    "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                   "record", code);
+    }
 };
 
 TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
@@ -77,9 +85,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
 {
     namespace fs = std::filesystem;
     int code = -1;
-    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
-                                      "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
-                                     "record", &code);
+    const std::string recorded = RecordBootToRace(&code);
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
@@ -97,5 +103,27 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
     EXPECT_EQ(RaceLines(replayed), race);
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
+}
+
+// The cameras touch nothing of the world: a recorded race played back without
+// the cameras' update stays in step, every frame's world hash matching the run
+// that had them.
+TEST_F(DemoRaceRunTest, TheRaceWithoutCameraUpdatesKeepsTheRecordedWorldHashes)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string recorded = RecordBootToRace(&code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed =
+        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_NO_CAMERA_UPDATES=1"}, "nocameras", &code);
+    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
+    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
+    EXPECT_EQ(RaceLines(replayed), RaceLines(recorded));
 }
 }  // namespace

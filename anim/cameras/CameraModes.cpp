@@ -1,0 +1,122 @@
+// The mover each camera mode of a player makes, and the movers' entries of
+// the race's and the frame render's link tables.
+#include <cstring>
+
+#include "anim/cameras/CameraMovers.h"
+#include "anim/cameras/CameraUpdate.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
+#include "race/world/Car.h"
+#include "render/passes/RenderPassLinks.h"
+
+int gCameraMoversMade;
+
+// The player's saved camera setting as a chase camera type.
+static int ChaseTypeOfSetting(int setting)
+{
+    switch (setting)
+    {
+    case 0: return 2;
+    case 1: return 4;
+    case 2: return 1;
+    case 4: return 5;
+    default: return 0;
+    }
+}
+
+// The road-side camera of the player's road stretch: the eye runs from the
+// first spot to the second while the car passes between them.
+static void BuildRouteCamera(const CameraMoverArgs &args, RouteCameraDescription *d, RouteCameraPath *path)
+{
+    std::memset((void *)d, 0, sizeof(*d));
+    std::memset((void *)path, 0, sizeof(*path));
+    d->eyeByProgress = 1;
+    d->eyePointCount = 2;
+    d->nearClip = 0.5f;
+    d->farClip = 10000.0f;
+    d->lookHeightStart = 0.2f;
+    const bVector3 first(args.Eye[0], args.Eye[1], args.Eye[2]), second(args.Eye[3], args.Eye[4], args.Eye[5]);
+    d->eyePoints[0] = bVector4(first.x, first.y, first.z, 0);
+    d->eyePoints[1] = bVector4(second.x, second.y, second.z, 0);
+    const float length = bDistBetween(first, second);
+    d->eyeProgressStart = d->fovProgressStart = 0.0f;
+    d->eyeProgressEnd = d->fovProgressEnd = length;
+    for (int k = 0; k < 32; k++)
+        d->fovPoints[k] = bVector4(args.Keys != nullptr ? args.Keys[k * 4] : 20.0f, 0, 0, 0);
+}
+
+CameraMover *CreateCameraMover(const CameraMoverArgs &args)
+{
+    CameraMover *m = nullptr;
+    Car *car = args.TargetCar;
+    const Player *owner = args.Owner;
+    const bool lookBack = args.LookBack != 0;
+    switch (args.Type)
+    {
+    case -1: m = new RearViewMirrorCameraMover(args.View, car); break;
+    case 1:
+        m = new CubicCameraMover(args.View, car, ChaseTypeOfSetting(args.ChaseView), false, lookBack, true);
+        break;
+    case 2:
+    {
+        const bVector3 eye = args.Eye != nullptr ? bVector3(args.Eye[0], args.Eye[1], args.Eye[2]) : bVector3(0, 0, 4);
+        m = new DebugWorldCameraMover(args.View, eye, bVector3(0, 0, 1), 1);
+        break;
+    }
+    case 3: m = new TrackRouteEditorCameraMover(args.View); break;
+    case 15:
+    case 16:
+        if (args.Eye != nullptr)
+        {
+            RouteCameraDescription d;
+            RouteCameraPath path;
+            BuildRouteCamera(args, &d, &path);
+            m = new TrackCarCameraMover(args.View, car, d, path, false);
+        }
+        else
+            m = new CubicCameraMover(args.View, car, ChaseTypeOfSetting(args.ChaseView), false, lookBack, true);
+        break;
+    case 17: m = new AutoPilotCameraMover(args.View); break;
+    case 19: m = new CopViewCameraMover(args.View, car, args.OtherCar); break;
+    case 20: m = new ShowcaseCameraMover(args.View, args.Owner); break;
+    case 21: m = new DynoCarCameraMover(args.View, car); break;
+    default:
+        if (args.Type >= 4 && args.Type <= 14) m = new OrbitCarCameraMover(args.View, car, 1);
+        break;
+    }
+    if (m == nullptr) return nullptr;
+    m->player = const_cast<Player *>(owner);
+    gCameraMoversMade++;
+    return m;
+}
+
+void InstallAnimCameraLinks()
+{
+    RaceSceneLinks &l = gRaceSceneLinks;
+    l.CreateMover = [](const CameraMoverArgs *args) { return CreateCameraMover(*args); };
+    l.DestroyMover = [](CameraMover *m) { delete m; };
+    l.GetMoverType = [](const CameraMover *m) { return m != nullptr ? (int)m->kind : -1; };
+    l.PauseMover = [](CameraMover *m) {
+        if (m != nullptr) m->Detach();
+    };
+    l.ResumeMover = [](CameraMover *m) {
+        if (m != nullptr) m->Attach();
+    };
+    l.RefreshMover = [](CameraMover *m) {
+        if (m != nullptr) m->Reset();
+    };
+    l.SetMoverChaseView = [](CameraMover *m, int type) {
+        if (m != nullptr) m->SetCameraType(type);
+    };
+    l.SetMoverLookBack = [](CameraMover *m, bool on) {
+        if (m != nullptr) m->SetLookBack(on);
+    };
+    l.IsMoverDone = [](const CameraMover *) { return false; };
+    gCameraMoverLinks.GetPlayerCar = [](const Player *p) -> Car * { return p->car; };
+}
+
+void InstallAnimPassLinks()
+{
+    gRenderPassLinks.IsMirrorHidden = [](CameraMover *m) { return m->IsOutsideView(); };
+    gRenderPassLinks.DeleteMover = [](CameraMover *m) { delete m; };
+}
