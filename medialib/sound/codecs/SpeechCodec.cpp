@@ -174,6 +174,11 @@ void Interpolate(float *pulses, int phase)
     }
 }
 
+// Far beyond any sample of real data: a filter that runs away on hostile
+// data (coefficients all near +-1 lose stability in float) is held here, so
+// its output never turns into infinities and NaNs that would poison the mix.
+const float kRunawayLimit = 1.0e9f;
+
 // The synthesis filter over count excitation samples, the history newest first.
 void Synthesise(float *history, const float a[SPEECH_ORDER], const float *input, float *output, int count)
 {
@@ -182,6 +187,8 @@ void Synthesise(float *history, const float a[SPEECH_ORDER], const float *input,
         float y = input[n];
         for (int j = 0; j < SPEECH_ORDER; j++)
             y += a[j] * history[j];
+        if (!(y <= kRunawayLimit)) y = kRunawayLimit; // NaN too
+        if (y < -kRunawayLimit) y = -kRunawayLimit;
         std::memmove(history + 1, history, (SPEECH_ORDER - 1) * sizeof(float));
         history[0] = y;
         output[n] = y;
