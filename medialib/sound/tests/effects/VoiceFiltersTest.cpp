@@ -3,6 +3,7 @@
 // and buffer growth.
 #include "medialib/sound/SoundState.h"
 #include "medialib/sound/effects/VoiceFilters.h"
+#include "medialib/sound/tests/SoundTestSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,48 @@ TEST_F(VoiceFilters, SquareRootSeriesAndBufferGrowth)
     ASSERT_TRUE(GrowBuffer(&buffer, &capacity, 350, 4));
     EXPECT_EQ(buffer, same);
     gSndRuntime.Free(buffer);
+}
+
+namespace
+{
+
+class VoiceHandles : public SoundTest
+{
+};
+
+int32_t FixedPosition(SndStage *) { return 1234; }
+
+} // namespace
+
+TEST_F(VoiceHandles, HandlesResolveToPlayingVoicesOnly)
+{
+    EXPECT_EQ(IsInvalidHandle(5), SND_ERR_NOT_READY);
+    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_GT(gSnd.VoiceTableSize, 4);
+    gSnd.VoiceTable[3].Handle = 77;
+    gSnd.VoiceTable[3].Active = 1;
+    gSnd.VoiceTable[4].Handle = 78; // not playing
+    EXPECT_EQ(FindVoiceIndex(77), 3);
+    EXPECT_EQ(FindVoiceIndex(78), -1);
+    EXPECT_EQ(IsInvalidHandle(77), 0);
+    EXPECT_EQ(IsInvalidHandle(78), 1);
+
+    SndVoiceStages voice = {};
+    EXPECT_EQ(GetVoiceStagePosition(&voice), -1);
+    SndStage source = {};
+    voice.Source = &source;
+    voice.Position = FixedPosition;
+    EXPECT_EQ(GetVoiceStagePosition(&voice), 1234);
+    gSnd.VoiceTable[3].Active = 0;
+}
+
+TEST_F(VoiceHandles, StartUpRegistersTheSourceCodecs)
+{
+    SourceCodecTable = SndSourceCodecTable{};
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_ADPCM, 1, 0), nullptr);
+    ASSERT_EQ(Start(), SND_OK);
+    for (int codec : {(int)SND_CODEC_PCM8, (int)SND_CODEC_PCM16, (int)SND_CODEC_ADPCM, (int)SND_CODEC_SPEECH,
+                      (int)SND_CODEC_SPEECH_ALT})
+        EXPECT_NE(FindSourceCodec(codec, 1, 0), nullptr) << codec;
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0), nullptr); // the sound driver's start-up fills that row
 }

@@ -2,6 +2,7 @@
 // PCM, loops that do not fit, the ADPCM loops, streamed buffers, and codes
 // without a source.
 #include "medialib/sound/codecs/BlockAdpcm.h"
+#include "medialib/sound/codecs/SpeechCodec.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "medialib/sound/sources/StreamFeed.h"
 #include "tools/AdpcmEncoder.h"
@@ -293,4 +294,59 @@ TEST_F(SampleSourceTest, StreamedSourcesWalkTheBuffersAndPadTheEnd)
     d.Read(expected, 28);
     for (int i = 0; i < 40; i++)
         EXPECT_EQ(out[i], i < 28 ? expected[i] : 0.0f) << i;
+}
+
+TEST_F(SampleSourceTest, SpeechSourcesPlayOnceOrLoopWithoutTheHeader)
+{
+    // Pseudo-random bits after a header field that keeps the gains small.
+    std::vector<uint8_t> stream(2000);
+    uint32_t x = 5;
+    for (uint8_t &b : stream)
+    {
+        x = x * 1664525u + 1013904223u;
+        b = (uint8_t)(x >> 24);
+    }
+    stream[0] = 0x0A;
+    stream[1] = 0x00;
+    SndSourceArgs a = Args(stream.data(), (int)stream.size(), 500, 0);
+    a.Header = 1;
+    a.Format = 1;
+    SndStage *s = Create(SND_CODEC_SPEECH, 1, 0, a);
+    ASSERT_NE(s, nullptr);
+    static SpeechDecoder d;
+    d.Init(false);
+    ASSERT_EQ(d.SetData(stream.data(), (int)stream.size(), 864 * 3, true), 0);
+    const SpeechReaderMark start = d.Save();
+    std::vector<float> expected(864);
+    ASSERT_EQ(d.Read(expected.data(), 864), 864);
+    int result = 0;
+    std::vector<float> out = Pull(s, 600, &result);
+    EXPECT_EQ(result, 1);
+    for (int i = 0; i < 600; i++)
+        EXPECT_EQ(out[i], i < 500 ? expected[i] : 0.0f) << i;
+    Pull(s, 1, &result);
+    EXPECT_EQ(result, -1);
+
+    // A loop over samples 100..431: the second pass goes back to the first
+    // frame (no header), the histories carried on, and skips to sample 100.
+    a.LoopStart = 100;
+    a.LoopEnd = 431;
+    SndPositionFunction position = nullptr;
+    a.PositionOut = &position;
+    s = Create(SND_CODEC_SPEECH, 1, 1, a);
+    out = Pull(s, 432 + 332);
+    for (int i = 0; i < 432; i++)
+        ASSERT_EQ(out[i], expected[i]) << i;
+    d.Stop();
+    d.Init(false);
+    d.SetData(stream.data(), (int)stream.size(), 432, true);
+    d.Read(expected.data(), 432);
+    d.Stop();
+    d.Restore(start);
+    d.Budget = 432;
+    std::vector<float> again(432);
+    ASSERT_EQ(d.Read(again.data(), 432), 432);
+    for (int i = 0; i < 332; i++)
+        EXPECT_EQ(out[432 + i], again[100 + i]) << i;
+    EXPECT_EQ(position(s), 432);
 }
