@@ -28,6 +28,7 @@
 #include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
+#include "tools/AdpcmEncoder.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
@@ -35,6 +36,7 @@
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -768,6 +770,57 @@ static bool WriteRenderOptionSeeds(const std::string &dir)
     return WriteSeed(dir, "renderoptions", 0, a) && WriteSeed(dir, "renderoptions", 1, b);
 }
 
+static ByteWriter BytesOf(const std::vector<uint8_t> &bytes)
+{
+    ByteWriter w;
+    w.WriteBytes(bytes.data(), bytes.size());
+    return w;
+}
+
+// Sound seeds: ADPCM blocks from the encoder with an uncompressed block among
+// them; speech streams, plain with a header and tagged with a patch; a tag
+// list with every element form; time-stretch descriptors that shorten and
+// lengthen.
+static bool WriteSoundSeeds(const std::string &dir)
+{
+    bool ok = true;
+    std::vector<int16_t> tone(28 * 6);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (int16_t)(8000.0 * std::sin(0.07 * (double)i) + 2000.0 * std::sin(0.9 * (double)i));
+    AdpcmEncoderState state;
+    std::vector<uint8_t> adpcm = {0xFF, 0x00, 0x11, 0x00};
+    const std::vector<uint8_t> coded = EncodeAdpcm(tone.data(), 28 * 3, &state);
+    adpcm.insert(adpcm.end(), coded.begin(), coded.end());
+    AppendAdpcmRawBlock(adpcm, 100, -100, tone.data() + 84, &state);
+    const std::vector<uint8_t> rest = EncodeAdpcm(tone.data() + 112, 56, &state);
+    adpcm.insert(adpcm.end(), rest.begin(), rest.end());
+    ok &= WriteSeed(dir, "adpcmblocks", 0, BytesOf(adpcm));
+
+    uint32_t x = 2024;
+    std::vector<uint8_t> speech = {1, 0x60, 0x06, 100};
+    for (int i = 0; i < 900; i++)
+    {
+        x = x * 1103515245u + 12345u;
+        speech.push_back((uint8_t)(x >> 24));
+    }
+    ok &= WriteSeed(dir, "speechstream", 0, BytesOf(speech));
+    speech[0] = 3;
+    speech[4] = 0xEE;
+    ok &= WriteSeed(dir, "speechstream", 1, BytesOf(speech));
+
+    const std::vector<uint8_t> tags = {0xFC, 130, 1, 2, 132, 2, 0xAC, 0x44, 160, 1, 10, 133, 3, 0, 0x10, 0,
+                                       20, 2, 1, 2, 20, 0xFF, 0, 0, 0, 3, 7, 8, 9, 0xFD, 0xFE, 0xFF};
+    ok &= WriteSeed(dir, "sampletags", 0, BytesOf(tags));
+
+    std::vector<uint8_t> stretch = {0x00, 0x08, 3, 0, 50, 0, 0, 8, 0, 0, 0x20, 0x03};
+    stretch.insert(stretch.end(), 40, 25);
+    ok &= WriteSeed(dir, "timestretch", 0, BytesOf(stretch));
+    stretch[1] = 0x20;
+    stretch[5] = 80;
+    ok &= WriteSeed(dir, "timestretch", 1, BytesOf(stretch));
+    return ok;
+}
+
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one
 // whose last name runs off the end of its block.
 static bool WriteInterfaceTableSeeds(const std::string &dir)
@@ -936,5 +989,6 @@ int main(int argc, char **argv)
     ok &= WriteSolidPlatformSeeds(dir);
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);
+    ok &= WriteSoundSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -5,9 +5,12 @@ need=()
 # The render device draws with OpenGL 3.3 through SDL2 (libepoxy loads the GL
 # functions); without a display SDL's offscreen driver reaches Mesa's
 # software rasteriser through EGL. libpng reads and writes reference images.
-# python3 runs the layer check (cmake/check_layers.py).
+# python3 runs the layer check (cmake/check_layers.py). lame, mpg123 and
+# ffmpeg are the independent decoders the sound codecs' reference tests
+# compare with (label "reference"); the game never runs them.
 for pkg in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-dev \
-    libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3; do
+    libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3 \
+    lame mpg123 ffmpeg; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

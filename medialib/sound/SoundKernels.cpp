@@ -394,9 +394,21 @@ int16_t PanCurveValue(int p)
 // ---------------------------------------------------------------------------
 // Runtime table
 
-static void ConvertPcm16Default(int count, const int16_t *input, float *output)
+void ConvertPcm16(int count, const int16_t *input, float *output)
 {
-    for (int i = 0; i < count; i++)
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        output[i] = (float)input[i];
+        output[i + 1] = (float)input[i + 1];
+        output[i + 2] = (float)input[i + 2];
+        output[i + 3] = (float)input[i + 3];
+        output[i + 4] = (float)input[i + 4];
+        output[i + 5] = (float)input[i + 5];
+        output[i + 6] = (float)input[i + 6];
+        output[i + 7] = (float)input[i + 7];
+    }
+    for (; i < count; i++)
         output[i] = (float)input[i];
 }
 
@@ -405,7 +417,7 @@ static void CopyDefault(void *destination, const void *source, int bytes)
     if (bytes > 0) std::memmove(destination, source, (size_t)bytes);
 }
 
-SndRuntimeTable gSndRuntime = {MixAccumulate, ConvertPcm16Default, CopyDefault, SndAlloc, SndFree};
+SndRuntimeTable gSndRuntime = {MixAccumulate, ConvertPcm16, CopyDefault, SndAlloc, SndFree};
 
 void SetCopyRoutine(void (*copy)(void *, const void *, int)) { gSndRuntime.Copy = copy; }
 void SetAllocRoutine(void *(*alloc)(int)) { gSndRuntime.Alloc = alloc; }

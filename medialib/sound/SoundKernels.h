@@ -99,6 +99,9 @@ bool InterleaveChannels(int frames, int channels, const uint8_t *order, const in
 // to 16383 along a quarter sine on each side.
 int16_t PanCurveValue(int p);
 
+// 16-bit samples to floats, one for one: the runtime table's default.
+void ConvertPcm16(int count, const int16_t *input, float *output);
+
 // The runtime table's kernel slots: what the decoders and the mix frame call.
 struct SndRuntimeTable
 {

@@ -5,6 +5,7 @@
 #include "medialib/sound/Csis.h"
 #include "medialib/sound/SoundKernels.h"
 #include "medialib/sound/SoundState.h"
+#include "medialib/sound/sources/SampleSource.h"
 
 #include "base/core/PrintChannels.h"
 #include "base/core/SysCriticalSection.h"
@@ -344,6 +345,7 @@ int SndInit(void *block, int size, uint32_t)
     }
     for (int i = 0; i < 6; i++)
         gSnd.Random[i] = gSnd.Params.Settable.RandomSeed + kRandomStart[i];
+    RegisterSourceCodecs();
     gSnd.Initialised = 1;
     if (!AllocateTables())
     {
