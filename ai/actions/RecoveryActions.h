@@ -157,6 +157,10 @@ float DistanceToRoadEdge(const DrivingInformation *info, const RoadSegment *segm
 Collision *GetCarContact(const Car *car, int n);
 // Whether any live contact of the car's collision body is with a wall.
 bool IsTouchingWall(const Car *car);
+// The speed of the entry's car less a margin, held for the time to reach it (at least 0.1 s).
+void FollowSpeed(AIAction *action, const NearbyCar &entry, const DrivingInformation *info, float less);
+// The car's speed held for t seconds.
+void CoastSpeed(AIAction *action, const Car *car, float t);
 // The nearby entry of a car touching this one at the impact speed or more
 // (racers only when asked), a human's car before others, then the one
 // furthest ahead; null when none.

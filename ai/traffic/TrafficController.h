@@ -8,6 +8,9 @@ class TrafficController : public AICarController
   public:
     explicit TrafficController(Car *owner);
 
+    // Commands nothing: the driver, told no speed, holds the car braked.
+    void Update(float) override {}
+
     // Traffic lets 2 s pass between events, and a Get Unstuck backs it out
     // for 5 s at the least.
     bool IsEventOld() override;

@@ -35,6 +35,8 @@ class LapController : public RaceCarController
 {
   public:
     explicit LapController(Car *owner) : RaceCarController(owner) {}
+    // The lap drives the car itself.
+    void Update(float) override {}
     bool WantsConnection(RoadLink *link) override
     {
         const RoadSegment *to = link != nullptr ? link->GetOwnSegment() : nullptr;

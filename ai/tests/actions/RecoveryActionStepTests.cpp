@@ -1,0 +1,144 @@
+// The recovery actions' updates: the reverse speed of Get Unstuck, the one
+// reset of Accident recovery, the speed floor of I just got hit! once a race
+// has run 10 s, and the pace of Pull over's replans.
+#include "ai/actions/RecoveryActions.h"
+#include "ai/controllers/AICarController.h"
+#include "ai/tests/AITestSupport.h"
+#include "base/WorldTime.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
+
+#include <gtest/gtest.h>
+
+namespace aitest
+{
+namespace
+{
+
+class RecoveryStepTest : public AITest
+{
+  protected:
+    void SetUp() override
+    {
+        AITest::SetUp();
+        FlatTrackDesc track;
+        track.Roads.Roads.push_back(StraightRoad(1, bVector2(0, 0), bVector2(1, 0), 30));
+        LoadTrack(track);
+    }
+
+    Car *OnRoad(int id, int controllerKind, float x)
+    {
+        Car *car = AddCar(id, controllerKind == CONTROLLER_KIND_TRAFFIC ? DRIVER_KIND_TRAFFIC : DRIVER_KIND_RACER, x,
+                          0.0f, controllerKind);
+        GetWorld()->RebuildCarArray();
+        AICarController *c = GetAIController(car);
+        c->ResnapRoadSegment(false);
+        EXPECT_NE(c->CurrentSegment, nullptr);
+        return car;
+    }
+
+    static void Advance(float seconds)
+    {
+        racetest::AdvanceWorldClock(seconds);
+    }
+};
+
+TEST_F(RecoveryStepTest, GetUnstuckReversesFasterForARaceCar)
+{
+    const struct
+    {
+        int Kind;
+        float Speed;
+    } rows[] = {{CONTROLLER_KIND_RACE_CAR, -15.0f}, {CONTROLLER_KIND_TRAFFIC, -6.0f}};
+    int id = 20;
+    for (const auto &row : rows)
+    {
+        Car *car = OnRoad(id++, row.Kind, 40.0f + 30.0f * (float)(id % 2));
+        AICarController *c = GetAIController(car);
+        AIActionGetUnstuck action(500, 5.0f, -1.0f);
+        action.Update(&c->DrivingInfo);
+        EXPECT_EQ(action.TargetSpeed, row.Speed);
+        EXPECT_EQ(action.UseRouteSpeed, 0);
+        EXPECT_EQ(action.CatchUpAllowed, 0);
+    }
+}
+
+TEST_F(RecoveryStepTest, AccidentRecoveryAsksOneResetFiveSecondsInThenCompletes)
+{
+    Car *car = OnRoad(20, CONTROLLER_KIND_RACE_CAR, 50.0f);
+    AICarController *c = GetAIController(car);
+    car->Body.matrix.v2.z = -1.0f;   // on its roof
+    AIActionAccidentRecovery action(500, -1.0f);
+    int resets = 0;
+    for (int i = 0; i < 700; i++)
+    {
+        car->ResetRequest = 0;
+        action.Update(&c->DrivingInfo);
+        resets += car->ResetRequest;
+        if (resets == 0)
+        {
+            EXPECT_FALSE(action.IsComplete(&c->DrivingInfo)) << i;
+            EXPECT_LT(i, 501);
+        }
+        EXPECT_EQ(action.Go, 0);
+        EXPECT_EQ(action.TargetSpeed, 0.0f);
+        Advance(0.01f);
+    }
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(action.IsComplete(&c->DrivingInfo));
+}
+
+TEST_F(RecoveryStepTest, AfterTenSecondsOfRacingAHitCarDrivesAtLeast20)
+{
+    Car *car = OnRoad(20, CONTROLLER_KIND_RACE_CAR, 50.0f);
+    AICarController *c = GetAIController(car);
+    const struct
+    {
+        float SinceStart;
+        bool Floored;
+    } rows[] = {{5.0f, false}, {10.5f, true}, {60.0f, true}};
+    for (const auto &row : rows)
+    {
+        TheRace->GoTime = Timer(gWorldTime.Ticks4000 - (int32_t)(row.SinceStart * 4000.0f));
+        c->DrivingInfo.Choice.Set(DRIVING_LINE_FIRST_LANE, 0.0f, 0.1f);
+        AIActionIJustGotHit action(400, -1.0f, nullptr);
+        action.Update(&c->DrivingInfo);
+        if (action.UseRouteSpeed) continue;
+        if (row.Floored)
+        {
+            EXPECT_GE(action.TargetSpeed, 20.0f) << row.SinceStart;
+        }
+    }
+}
+
+TEST_F(RecoveryStepTest, PullOverReplansAtMostEveryThreeTenthsOfASecond)
+{
+    Car *car = OnRoad(20, CONTROLLER_KIND_TRAFFIC, 50.0f);
+    AICarController *c = GetAIController(car);
+    c->DrivingInfo.Choice.Set(DRIVING_LINE_FIRST_LANE, 0.0f, 0.1f);
+    ASSERT_TRUE(c->UpdateDrivingInformation()) << "the route ahead is laid";
+    AIActionPullOver action(600, -1.0f, -999.0f, &c->DrivingInfo);
+    int replans = 0;
+    int32_t last = action.ReplanStamp;
+    for (int i = 0; i < 100; i++)
+    {
+        action.Update(&c->DrivingInfo);
+        c->Driver->SetDriveTarget(action.Target);
+        if (action.ReplanStamp != last)
+        {
+            if (replans > 0)
+            {
+                EXPECT_GT(action.ReplanStamp - last, 1200) << "more than 0.3 s apart";
+            }
+            replans++;
+            last = action.ReplanStamp;
+        }
+        EXPECT_EQ(action.HoldTime, 0.2f);
+        Advance(0.05f);
+    }
+    EXPECT_GE(replans, 10);
+    EXPECT_LE(replans, 17);
+}
+
+} // namespace
+} // namespace aitest
