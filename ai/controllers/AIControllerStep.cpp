@@ -339,9 +339,10 @@ bool AICarController::UpdateDrivingInformation()
         DrivingInfo.ClearNearby();
         return false;
     }
+    // A car beyond the route's last point is stopped (or parked at a dead
+    // end) by the step, not reset.
     DrivingInfo.ScanNearbyCars(points, GetLane() < 0 ? DRIVING_LINE_RACING : GetLane());
-    const NearbyCar *own = DrivingInfo.GetOwnEntry();
-    return own == nullptr || own->RouteDistance <= points.GetLast()->RouteDistance;
+    return true;
 }
 
 void AICarController::DropStaleDecisions()
@@ -505,12 +506,6 @@ void AICarController::Update(float dt)
     const NearbyCar *own = DrivingInfo.GetOwnEntry();
     const FuturePoints &points = DrivingInfo.Points;
     const float s = own != nullptr ? own->RouteDistance : points.GetPoint(0)->RouteDistance;
-    if (s > points.GetLast()->RouteDistance)
-    {
-        StopCar();
-        FinishStep();
-        return;
-    }
     int remaining = 0, reached = -1;
     for (int i = points.GetCount() - 1; i >= 0 && points.GetPoint(i)->RouteDistance >= s; i--)
     {
@@ -526,6 +521,12 @@ void AICarController::Update(float dt)
     if (Finished)
     {
         Park();
+        StopCar();
+        FinishStep();
+        return;
+    }
+    if (s > points.GetLast()->RouteDistance)
+    {
         StopCar();
         FinishStep();
         return;

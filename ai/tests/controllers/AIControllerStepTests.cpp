@@ -8,6 +8,8 @@
 #include "ai/tests/AITestSupport.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "control/CarMover.h"
+#include "physics/collision/CarCollisionBody.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
 
@@ -235,6 +237,35 @@ TEST_F(AIStepTest, InFreeRoamCatchUpLeavesTheCarsPower)
     c->UpdateCatchUp();
     EXPECT_EQ(car->CatchUpScale, 1.0f);
     EXPECT_EQ(c->LastCatchUpScale, 0.75f);
+}
+
+// A road of kind 1 (a dead end) of six 10 m segments.
+class RouteEndTest : public AITest
+{
+  protected:
+    void SetUp() override
+    {
+        AITest::SetUp();
+        FlatTrackDesc track;
+        track.Roads.Roads.push_back(StraightRoad(1, bVector2(0, 0), bVector2(1, 0), 6));
+        track.Roads.Roads[0].Kind = 1;
+        LoadTrack(track);
+    }
+};
+
+TEST_F(RouteEndTest, ACarAtTheEndOfItsRouteParks)
+{
+    Car *car = AddCar(10, DRIVER_KIND_RACER, 56.0f, 0.0f, CONTROLLER_KIND_RACE_CAR);
+    GetWorld()->RebuildCarArray();
+    AICarController *c = GetAIController(car);
+    for (int f = 0; f < 30 && !c->Parked; f++)
+        Step(0.01f);
+    EXPECT_EQ(c->Finished, 1);
+    EXPECT_EQ(c->Parked, 1);
+    EXPECT_EQ(c->Stopped, 1);
+    EXPECT_EQ(car->MoverKind, MOVER_KIND_NONE);
+    ASSERT_NE(car->CarBody, nullptr);
+    EXPECT_GT(car->CarBody->SuspendCount, 0) << "its physics suspended";
 }
 
 TEST(CatchUpPivot, PlayersFirstAndSixthOfEightGiveFive)
