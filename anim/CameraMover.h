@@ -1,6 +1,7 @@
 #pragma once
 // STAND-IN: the camera movers replace this record; a mover keeps the type number the camera
-// type stores, what it was made with and what it is told, and does not move any camera.
+// type stores, what it was made with and what it is told. It attaches to its view while it lives;
+// a player's mover chases its car and the mirror's mover (type -1) looks back from it.
 #include <cstdint>
 
 class Car;
@@ -25,6 +26,14 @@ struct CameraMover
     explicit CameraMover(const CameraMoverArgs &args);
     ~CameraMover();
 };
+
+// Places the cameras of the views the live movers are attached to (once a frame).
+void UpdateCameraMovers(float seconds);
+// The mirror query: the base answers true (no mirror); a chase mover answers false
+// for chase views other than 0, 1 and 5.
+bool IsCameraMoverHidingMirror(const CameraMover *mover);
+// Installs the movers' entries of the frame render's links (mirror query, deletion).
+void InstallAnimPassLinks();
 
 // The type number a mover made for a camera type stores.
 int GetCameraMoverStoredType(int type);

@@ -1,9 +1,12 @@
 #include "anim/Cameras.h"
 
+#include "anim/CameraMover.h"
+#include "base/WorldTime.h"
 #include "base/files/bChunk.h"
 
 void InitCameras() {}
-void UpdateCameraViews() {}
+
+void UpdateCameraViews() { UpdateCameraMovers(gWorldTime.Seconds); }
 
 static bool IsCameraChunk(const bChunk *chunk)
 {

@@ -6,11 +6,16 @@
 // STAND-IN: the scripted-scene director of the animation subsystem replaces this record; no
 // scene is ever requested or loaded, so every load is done at once, no scene is pending or
 // playing unless set here, and the preparing and stopping of scenes are only counted.
+#include <cstdint>
+
 struct NISDirector
 {
     bool FinishSceneRequested;
     bool StartLineSceneRequested;
     bool IntroPrepared;
+    uint32_t DynoRequestParameter;      // name hash of the track marker of a dyno scene
+    uint32_t StartLineRequestParameter; // name hash of the start-line marker of a start-line scene
+    bool TrafficStopped;                // the director stopped the traffic around its scene
 
     static bool IsEventScenePending();
     static bool IsEventScenePlaying();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anim/CameraMover.h"
+#include "anim/scenes/AnimSceneManager.h"
 #include "race/RaceLinks.h"
 
 SceneDirector TheSceneDirector;
@@ -64,4 +65,5 @@ void InstallAnimRaceLinks()
     };
     l.IsCameraEditorActive = [] { return D().CameraEditor != 0; };
     l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
+    l.UpdateWorldAnimations = UpdateScenes;
 }

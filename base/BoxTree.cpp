@@ -27,13 +27,20 @@ void BoxTree::Init(const void *block, uint32_t block_size, uint32_t root_offset)
         Root = (const BoxTreeNode *)(Block + root_offset);
 }
 
-const BoxTreeNode *BoxTree::FindIn(const BoxTreeNode *node, float x, float y, float z, int depth) const
+// A tree visits each node at most once; a block whose children point back at
+// shared nodes would be searched again and again, so a search stops after as
+// many visits as the block could hold nodes.
+const BoxTreeNode *BoxTree::FindIn(const BoxTreeNode *node, float x, float y, float z, int depth,
+                                   uint32_t *budget) const
 {
     if (depth >= BOXTREE_MAX_DEPTH)
         return nullptr;
     const uint16_t *offsets = node->GetChildOffsets();
     for (int i = 0; i < node->ChildCount; i++)
     {
+        if (*budget == 0)
+            return nullptr;
+        (*budget)--;
         if (!IsValidNode(offsets[i]))
             continue;
         const BoxTreeNode *child = (const BoxTreeNode *)(Block + offsets[i]);
@@ -41,7 +48,7 @@ const BoxTreeNode *BoxTree::FindIn(const BoxTreeNode *node, float x, float y, fl
             continue;
         if (child->ChildCount <= 0)
             return child;
-        const BoxTreeNode *found = FindIn(child, x, y, z, depth + 1);
+        const BoxTreeNode *found = FindIn(child, x, y, z, depth + 1, budget);
         if (found)
             return found;
     }
@@ -54,5 +61,6 @@ const BoxTreeNode *BoxTree::FindLeaf(float x, float y, float z) const
         return nullptr;
     if (Root->ChildCount <= 0)
         return Root;
-    return FindIn(Root, x, y, z, 1);
+    uint32_t budget = BlockSize / sizeof(BoxTreeNode) + 1;
+    return FindIn(Root, x, y, z, 1, &budget);
 }

@@ -35,10 +35,12 @@ struct BoxTree
     void Init(const void *block, uint32_t block_size, uint32_t root_offset);
 
     // The leaf whose box holds the point, or null. Children whose offsets run
-    // past the block, and trees deeper than BOXTREE_MAX_DEPTH, are not followed.
+    // past the block, and trees deeper than BOXTREE_MAX_DEPTH, are not followed;
+    // a search gives up after as many child visits as the block could hold nodes.
     const BoxTreeNode *FindLeaf(float x, float y, float z) const;
 
   private:
-    const BoxTreeNode *FindIn(const BoxTreeNode *node, float x, float y, float z, int depth) const;
+    const BoxTreeNode *FindIn(const BoxTreeNode *node, float x, float y, float z, int depth,
+                              uint32_t *budget) const;
     bool IsValidNode(uint32_t offset) const;
 };

@@ -28,6 +28,7 @@ float GetWorldStampAge(int32_t stamp)
 
 bool WorldTime::Serialize(SnapshotStream *stream)
 {
+    const WorldTime before = *this;
     stream->BeginBlock("WorldTime");
     stream->Value32(&Ticks4000);
     stream->Value32(&Seconds);
@@ -37,5 +38,10 @@ bool WorldTime::Serialize(SnapshotStream *stream)
     stream->Value32(&Ticks60);
     stream->Value32(&Carry);
     stream->EndBlock();
+    if (stream->IsReading() && (FrameCounter < 0 || FrameCounter > WORLD_MAX_RESTORED_FRAME_COUNTER))
+    {
+        *this = before;
+        stream->Fail();
+    }
     return !stream->Failed;
 }

@@ -12,6 +12,9 @@ enum
     // The world frame counter of the program's clock before any world exists;
     // a new or reset world starts counting from 0.
     WORLD_FRAME_COUNTER_START = 100000,
+    // The largest frame counter a snapshot may restore (over 200 days of
+    // frames at 60 Hz): the clock counts on from it without overflow.
+    WORLD_MAX_RESTORED_FRAME_COUNTER = 0x40000000,
 };
 
 struct WorldTime
@@ -28,7 +31,9 @@ struct WorldTime
     // The clock of a new or reset world: one second in, one 60 Hz tick counted.
     void Reset();
 
-    // Saves, loads or hashes the seven clock values (block "WorldTime").
+    // Saves, loads or hashes the seven clock values (block "WorldTime"). A
+    // frame counter read outside 0..WORLD_MAX_RESTORED_FRAME_COUNTER fails the
+    // stream and leaves the clock as it was.
     bool Serialize(SnapshotStream *stream);
 };
 

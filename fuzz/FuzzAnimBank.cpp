@@ -5,7 +5,7 @@
 // starts on a 16-byte boundary (where the image starts) less than 16 bytes
 // before the end of a piece of pool memory, so a read or write past the image
 // soon runs into the uncommitted page behind it.
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "base/bSystemMemory.h"
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
@@ -137,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         mask.Set(b);
 
     const PoseTable *poses = CheckedPoseTable();
-    for (int b = 0; b < GetLoadedAnimationBankCount(); b++)
+    bTList<CQRVAnimBank> *banks = GetAnimBankList();
+    for (CQRVAnimBank *b = banks->GetHead(); b != banks->EndOfList(); b = b->GetNext())
     {
-        const AnimationBank *bank = (const AnimationBank *)GetLoadedAnimationBank(b);
+        const AnimationBank *bank = b->Bank;
         const int32_t clips = bank != nullptr ? AnimationBank::GetClipCount(bank) : 0;
         for (int32_t c = 0; c < clips; c++)
         {
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DestroyAnimChannel(channel);
         }
     }
-    if (UnloadAnimationBankChunk(chunk) != 1 || GetLoadedAnimationBankCount() != 0 ||
+    if (UnloadAnimationBankChunk(chunk) != 1 || CountLoadedAnimationBanks() != 0 ||
         ZJGL::gLoadedObjects != nullptr)
         std::abort();
     return 0;

@@ -4,7 +4,7 @@
 // read or write past the image runs into the uncommitted page behind it. Every
 // load is queried symbol by symbol and unloaded; the loader's own tables must
 // be gone afterwards.
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "base/StringHash.h"
 #include "base/bRef32.h"
 #include "base/bSystemMemory.h"
@@ -115,12 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CAnimSkeleton *skeleton = FindSkeletonByHash(bStringHash("ROOT"));
         if (skeleton != nullptr && skeleton->Skeleton != nullptr)
             gChecksum += *(const uint8_t *)skeleton->Skeleton;
-        for (int i = 0; i < GetLoadedAnimationBankCount(); i++)
-            gChecksum += GetLoadedAnimationBank(i) != nullptr;
+        bTList<CQRVAnimBank> *banks = GetAnimBankList();
+        for (CQRVAnimBank *b = banks->GetHead(); b != banks->EndOfList(); b = b->GetNext())
+            gChecksum += b->Bank != nullptr;
         if (id == BCHUNK_SKELETON ? UnloadSkeletonChunk(chunk) != 1 : UnloadAnimationBankChunk(chunk) != 1)
             std::abort();
     }
-    if (ZJGL::gLoadedObjects != nullptr || GetLoadedAnimationBankCount() != 0)
+    if (ZJGL::gLoadedObjects != nullptr || CountLoadedAnimationBanks() != 0)
         std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the replay manager's widths), a replay-file chunk of any of its three ids,
 // or an attribute-table container whose tables are then bound and walked.
 // Nothing a reader accepts may lead to a read outside its bytes.
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "race/world/AttributeInstance.h"
 #include "race/replay/DemoController.h"
@@ -60,6 +61,9 @@ static void LoadChunks(uint32_t id, const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Refused chunks and tables are named on the console; a fuzz run prints nothing per input.
+    static const bool quiet = (SysEnablePrintDevice(PRINT_DEV_CONSOLE, false), true);
+    (void)quiet;
     if (size < 1) return 0;
     const uint8_t kind = data[0] % 5;
     data++;

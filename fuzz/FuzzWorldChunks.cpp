@@ -10,6 +10,8 @@
 #include "ai/goals/RouteSearch.h"
 #include "ai/route/RoadSegmentQueries.h"
 #include "ai/route/RouteRecord.h"
+#include "base/core/PrintChannels.h"
+#include "base/files/ResourceFile.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/FrameMalloc.h"
@@ -87,6 +89,11 @@ bool UnloadChunks(bChunk *, int, const char *)
     return true;
 }
 void RefreshAfterChunkLoad() {}
+// No bundle holds the records here: they come from the input.
+const ResourceFile *FindResourceFileHolding(const void *)
+{
+    return nullptr;
+}
 void SetChunkRefreshDeferred(bool) {}
 void SetAfterLoadCallback(void (*)(void *), void *) {}
 
@@ -350,6 +357,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool ready = false;
     if (!ready)
     {
+        // Refused records are named on the console; a fuzz run prints nothing per input.
+        SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         InitWorldEventPools();
         InitTrackPolygonTable(false);
         gWorldRenderLinks.GetViewInfo = GetViewInfo;

@@ -3,8 +3,10 @@
 // images, animation banks, shapes, performance data, effect files, TGA
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
+#include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
+#include "platform/RenderEffect.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -19,13 +21,17 @@
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoSceneData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
+#include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
+#include "tools/LightDataWriter.h"
+#include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
 
 #include <cstdio>
@@ -257,6 +263,80 @@ static bool WriteEffectSeeds(const std::string &dir)
     return ok;
 }
 
+// The renderer's 23 effect files are seeds too: real techniques, passes and GLSL.
+extern const RenderResourceEntry kRenderEffects[];
+extern const uint32_t kRenderEffectsCount;
+
+static bool WriteRenderEffectSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (uint32_t i = 0; i < kRenderEffectsCount; i++)
+    {
+        ByteWriter out;
+        out.WriteBytes(kRenderEffects[i].Data, kRenderEffects[i].Size);
+        ok &= WriteSeed(dir, "effectfile", 100 + (int)i, out);
+    }
+    return ok;
+}
+
+// Lighting seeds: the chunk kind in the first byte, then a payload of each kind.
+static bool WriteLightSeeds(const std::string &dir)
+{
+    std::vector<ByteWriter> seeds;
+    auto add = [&](uint8_t kind, const ChunkWriter &w) {
+        ByteWriter out;
+        out.WriteU8(kind);
+        // The payload of the chunk the writer wrote first.
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        seeds.push_back(out);
+    };
+    ChunkWriter rigs, material, pack, lighting;
+    WriteLightRigChunk(rigs, {{0x1201, {{1, 149, 100, 1, 1, 1, 0.2f}, {0, 303, 36, 1, 0, 0, 0.5f}, {1, 76, 22, 0, 0, 1, 1}}}});
+    eLightMaterial m = {};
+    m.Shininess = 4.0f;
+    m.DiffuseMaxScale = 1.0f;
+    WriteLightMaterialChunk(material, "DEFAULT", m);
+    std::vector<LightDesc> lights;
+    for (int i = 0; i < 12; i++)
+        lights.push_back({(uint8_t)(i % 3 == 0 ? 3 : 2), 1, 0x00FFC080, bVector3(270.0f + i, 250.0f, 8.0f), 30.0f, 6.0f,
+                          bVector3(0, 0, -1), 1.0f});
+    LightPackLeaf a{bVector3(275, 250, 0), bVector3(125, 50, 100), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    LightPackLeaf b{bVector3(525, 250, 0), bVector3(125, 50, 100), {11, 3}};
+    WriteLightPackChunk(pack, 101, 4, lights, {a, b});
+    WriteTrackLightingChunk(lighting, {{2, 0x1201, bVector3(-0.5f, -0.5f, 0.7f)}, {1, 7, bVector3(0, 0, 1)}});
+    add(0, rigs);
+    add(1, material);
+    add(2, pack);
+    add(3, lighting);
+    bool ok = true;
+    for (size_t i = 0; i < seeds.size(); i++) ok &= WriteSeed(dir, "lights", (int)i, seeds[i]);
+    return ok;
+}
+
+// Platform-chunk seeds: a solid of two meshes, and one whose second mesh names vertices it lacks.
+static bool WriteSolidPlatformSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int variant = 0; variant < 2; variant++)
+    {
+        SolidPlatformDesc d;
+        d.NameHash = 0x1234;
+        d.SolidFlags = variant == 0 ? 0 : SOLID_PLATFORM_FLAG_REFLECTIVE;
+        d.VertexStride = 24;
+        d.Vertices.assign(24 * 8, 0);
+        d.Indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, (uint16_t)(variant == 0 ? 7 : 70)};
+        const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+        d.Meshes.push_back(MakeSolidMesh(lo, hi, 0, 255, 0, 6, 0, 4));
+        d.Meshes.push_back(MakeSolidMesh(lo, hi, 1, 0, 6, 6, 4, 4));
+        ChunkWriter w;
+        WriteSolidPlatformChunk(w, d);
+        ByteWriter out;
+        out.WriteBytes(w.Bytes().Data() + 8, w.Bytes().Size() - 8);
+        ok &= WriteSeed(dir, "solidplatform", variant, out);
+    }
+    return ok;
+}
+
 // TGA seeds: 24-bit rows from the bottom, 32-bit rows from the top with an
 // image id, and a compressed image the reader refuses.
 static bool WriteTgaSeeds(const std::string &dir)
@@ -294,6 +374,62 @@ static bool WriteAnimSeeds(const std::string &dir)
     const std::vector<uint8_t> image = BuildDemoAnimBankImage();
     bank.WriteBytes(image.data(), image.size());
     return WriteSeed(dir, "anim", 0, bank);
+}
+
+// Scene data: the first byte splits the rest between the descriptions container (the demo intro's
+// descriptor, then an actor record) and the tables container (the demo's scene file table).
+static bool WriteSceneSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    for (const DemoFile &f : BuildDemoSceneFiles())
+    {
+        // The descriptor bundle: a container, one descriptor leaf.
+        if (f.Name.find("_B.") == std::string::npos)
+            continue;
+        ByteWriter b;
+        const std::vector<uint8_t> &tree = f.Data;
+        const uint32_t descriptorSize = tree.size() >= 20 ? *(const uint32_t *)(tree.data() + 12) : 0;
+        const uint8_t actor[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+        std::vector<uint8_t> front(tree.begin() + 16, tree.begin() + 16 + descriptorSize);
+        front.insert(front.end(), actor, actor + sizeof(actor));
+        std::vector<uint8_t> table;
+        std::vector<uint8_t> global;
+        AppendDemoAnimationChunks(&global);
+        for (size_t at = 0; at + 8 <= global.size();)
+        {
+            uint32_t id, size;
+            std::memcpy(&id, global.data() + at, 4);
+            std::memcpy(&size, global.data() + at + 4, 4);
+            if (id == 0x80037050 && at + 24 <= global.size())
+            {
+                uint32_t leaf;
+                std::memcpy(&leaf, global.data() + at + 12, 4);
+                table.assign(global.begin() + (long)at + 16, global.begin() + (long)at + 16 + leaf);
+            }
+            at += 8 + size;
+        }
+        b.WriteU8((uint8_t)(255 * front.size() / (front.size() + table.size())));
+        b.WriteBytes(front.data(), front.size());
+        b.WriteBytes(table.data(), table.size());
+        ok &= WriteSeed(dir, "scenes", index++, b);
+    }
+    return ok;
+}
+
+// Car-part records: the demo COUPE's, and one cut short.
+static bool WriteCarPartSeeds(const std::string &dir)
+{
+    const std::vector<uint8_t> record = BuildDemoCarPartRecord(0x5E0A0B1B);
+    std::vector<uint8_t> coupe = BuildDemoCarPartRecord(bStringHash("COUPE"));
+    for (size_t i = 0; i < 16; i++)
+        coupe[8 + i % 8] = (uint8_t)(0x40 | (i * 13)); // requests in the unused words
+    ByteWriter whole, cut, other;
+    whole.WriteBytes(coupe.data(), coupe.size());
+    cut.WriteBytes(coupe.data(), 200);
+    other.WriteBytes(record.data(), record.size());
+    return WriteSeed(dir, "carparts", 0, whole) && WriteSeed(dir, "carparts", 1, cut) &&
+           WriteSeed(dir, "carparts", 2, other);
 }
 
 // Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
@@ -568,6 +704,23 @@ static bool WriteRenderOptionSeeds(const std::string &dir)
     return WriteSeed(dir, "renderoptions", 0, a) && WriteSeed(dir, "renderoptions", 1, b);
 }
 
+// Interface-table seeds: a table of every kind of entry with names the game resolves, and one
+// whose last name runs off the end of its block.
+static bool WriteInterfaceTableSeeds(const std::string &dir)
+{
+    InterfaceTableWriter writer(21317);
+    writer.AddFunction("NIS_Select_Start");
+    writer.AddFunction("SoundFX_Select");
+    writer.AddClass("FX_NITROUS");
+    writer.AddClass("FX_SKID");
+    writer.AddClass("FX_Weather");
+    writer.AddVariable("MasterVolume", 32767);
+    const ByteWriter table = writer.Build();
+    ByteWriter cut;
+    cut.WriteBytes(table.Data(), table.Size() - 6);
+    return WriteSeed(dir, "interfacetable", 0, table) && WriteSeed(dir, "interfacetable", 1, cut);
+}
+
 // Style seeds: the demo's moment table as a payload (records from its first byte), and one cut short.
 // Peer-message seeds: a digest, a style report of one moment and a car state, each after its kind byte.
 static bool WriteStyleAndPeerSeeds(const std::string &dir)
@@ -700,6 +853,8 @@ int main(int argc, char **argv)
     ok &= WriteEffectSeeds(dir);
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
+    ok &= WriteSceneSeeds(dir);
+    ok &= WriteCarPartSeeds(dir);
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);
     ok &= WriteCollisionSeeds(dir);
@@ -711,5 +866,9 @@ int main(int argc, char **argv)
     ok &= WriteTexturePackSeeds(dir);
     ok &= WriteStreamingPackSeeds(dir);
     ok &= WriteRenderOptionSeeds(dir);
+    ok &= WriteInterfaceTableSeeds(dir);
+    ok &= WriteRenderEffectSeeds(dir);
+    ok &= WriteLightSeeds(dir);
+    ok &= WriteSolidPlatformSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -1,4 +1,6 @@
-// Writes the seeds of the world-snapshot fuzz target: the game-state image of
+// Writes the seeds of the world-snapshot fuzz target (and, when named, those
+// of the replay-input and joylog targets: see WriteReplayInputSeeds; the demo
+// data's boot-to-race log): the game-state image of
 // the race over the fuzz world after a few frames, with two cars registered
 // at a traffic intersection and a racer passing the human's car, as the
 // replay takes it, in <directory>/seed0; and
@@ -10,6 +12,11 @@
 #include "ai/route/FuturePoints.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
+#include "race/replay/DemoController.h"
+#include "race/replay/ReplayStreams.h"
+#include "race/replay/bRepeat.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoReplayData.h"
 #include "fuzz/FuzzWorld.h"
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Whether the world holds what the seed is meant to carry: pairs, a
 // collision, a track-polygon body, a live and a dormant prop.
@@ -56,6 +64,54 @@ static bool WriteImage(const char *directory, const char *name)
     if (f == nullptr) return false;
     const bool ok = fwrite(sImage, 1, (size_t)size, f) == (size_t)size;
     return fclose(f) == 0 && ok;
+}
+
+static bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+// A seed of the replay-input target: the reader's byte, then its bytes.
+static bool WriteReplayInputSeed(const char *directory, int index, uint8_t kind, const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint8_t> seed(1, kind);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return WriteBytes(std::string(directory) + "/seed" + std::to_string(index), seed);
+}
+
+// The replay-input seeds from the race under way: an input block with values
+// on five channels (as a block and as a replay file's input chunk), a replay
+// file's header and snapshot chunk of the race, and the demo track's
+// attribute tables.
+static bool WriteReplayInputSeeds(const char *directory)
+{
+    std::vector<uint32_t> words(256);
+    bRepeat *input = reinterpret_cast<bRepeat *>(words.data());
+    if (!input->Init(1024, 5, 0)) return false;
+    for (int i = 0; i < 40; i++)
+        input->Write((uint32_t)(i / 3), i % 5 == 4 ? 16 : 8, i % 5);
+    const std::vector<uint8_t> block(input->Bytes(), input->Bytes() + input->SavedBytes());
+    ReplayFileHeader header = {};
+    header.Version = REPLAY_FILE_VERSION;
+    header.Event = 1;
+    header.Count = 1;
+    const uint8_t *h = reinterpret_cast<const uint8_t *>(&header);
+    SnapshotStream *snapshot = TheReplayManager->TakeSnapshot("DEMO_MODE_SNAPSHOT");
+    if (snapshot == nullptr) return false;
+    std::vector<uint8_t> image;
+    AppendSnapshotImage(snapshot, &image);
+    image.resize((image.size() + 3) & ~(size_t)3, 0);
+    ChunkWriter tables;
+    WriteDemoAttributeTables(tables);
+    const std::vector<uint8_t> &container = tables.Bytes().Bytes();
+    if (container.size() <= 8) return false;
+    return WriteReplayInputSeed(directory, 0, 0, block) && WriteReplayInputSeed(directory, 1, 3, block) &&
+           WriteReplayInputSeed(directory, 2, 1, std::vector<uint8_t>(h, h + sizeof(header))) &&
+           WriteReplayInputSeed(directory, 3, 2, image) &&
+           WriteReplayInputSeed(directory, 4, 4, std::vector<uint8_t>(container.begin() + 8, container.end()));
 }
 
 // Whether the player's controller car holds road points, and a turn when asked.
@@ -126,7 +182,9 @@ int main(int argc, char **argv)
         if (!HoldsRoute(game, false)) return 1;
         game.AddPlayer();
         if (!WriteImage(argv[1], "seed1")) return 1;
+        if (argc >= 3 && !WriteReplayInputSeeds(argv[2])) return 1;
         game.End();
     }
+    if (argc >= 4 && !WriteBytes(std::string(argv[3]) + "/seed0", BuildDemoBootToRaceJoylog())) return 1;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "performance/PerformanceUpgrades.h"
 
+#include "base/core/PrintChannels.h"
 #include "performance/PerformanceLinks.h"
 
 #include <cmath>
@@ -286,6 +287,33 @@ const PerformancePart *PerformanceUpgrades::FindPart(int level, const int *categ
     return best;
 }
 
+// The installed sets one pass of the choice has held, with the direction of its next pick. A
+// pass over a package of at most four parts without removals holds at most five sets; the
+// store is far larger, and a pass that fills it is stopped like one that repeats.
+struct ChoiceStates
+{
+    static const int kCapacity = 64;
+    uint8_t Sets[kCapacity][NUM_PERFORMANCE_PARTS + 1];
+    int Count = 0;
+
+    // False when the set was held before (or the store is full).
+    bool Add(const uint8_t *installed, bool lowest)
+    {
+        uint8_t set[NUM_PERFORMANCE_PARTS + 1];
+        memcpy(set, installed, NUM_PERFORMANCE_PARTS);
+        set[NUM_PERFORMANCE_PARTS] = lowest ? 1 : 0;
+        for (int i = 0; i < Count; i++)
+        {
+            if (memcmp(Sets[i], set, sizeof(set)) == 0)
+                return false;
+        }
+        if (Count == kCapacity)
+            return false;
+        memcpy(Sets[Count++], set, sizeof(set));
+        return true;
+    }
+};
+
 float PerformanceUpgrades::ChoosePartsForTarget(float target, const int *categories, int count)
 {
     static const int all[NUM_PERFORMANCE_CATEGORIES] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -313,8 +341,19 @@ float PerformanceUpgrades::ChoosePartsForTarget(float target, const int *categor
             {
                 PerformanceUpgrades scratch = *this;
                 bool lowest = pass != 0;
+                ChoiceStates seen;
                 for (;;)
                 {
+                    // Parts that remove each other can bring the pass back to a set it has
+                    // held before; from there it would only go round again.
+                    if (!seen.Add(scratch.Installed, lowest))
+                    {
+                        SysPrint(PRINT_CH_ALERT,
+                                 "Performance upgrades: the parts of category %d level %d remove each other; "
+                                 "the choice stops at a set it has already held\n",
+                                 c, level);
+                        break;
+                    }
                     const PerformancePart *part = scratch.FindPart(level, &c, 1, lowest);
                     if (part == nullptr)
                         break;

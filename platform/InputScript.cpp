@@ -267,8 +267,9 @@ uint32_t InputScriptFrame()
 }
 
 // Reads one device line of a script file: "device keyboard|joystick|gamepad|
-// wheel|mouse [vendor product]" (ids in hexadecimal).
-static bool ParseDeviceLine(const char *kind, unsigned vendor, unsigned product)
+// wheel|mouse [vendor product]" (ids in hexadecimal). Null when the device was
+// added, else why not.
+static const char *ParseDeviceLine(const char *kind, unsigned vendor, unsigned product)
 {
     InputDeviceInfo info;
     memset(&info, 0, sizeof(info));
@@ -283,7 +284,7 @@ static bool ParseDeviceLine(const char *kind, unsigned vendor, unsigned product)
     else if (strcmp(kind, "wheel") == 0)
         info.Type = INPUT_DEVTYPE_DRIVING;
     else
-        return false;
+        return "no such kind of device";
     snprintf(info.Name, sizeof(info.Name), "Scripted %s", kind);
     info.Vendor = (uint16_t)vendor;
     info.ProductId = (uint16_t)product;
@@ -294,7 +295,53 @@ static bool ParseDeviceLine(const char *kind, unsigned vendor, unsigned product)
         info.NumButtons = 12;
         info.NumHats = 1;
     }
-    return InputScriptAddDevice(info) >= 0;
+    return InputScriptAddDevice(info) >= 0 ? nullptr : "more devices than a script can hold (16)";
+}
+
+// A script line that is not taken: said with the file and line, and the run
+// goes on without it.
+static void ReportScriptLine(const char *path, int number, const char *why)
+{
+    fprintf(stderr, "vexorun: input script \"%s\" line %d ignored: %s\n", path, number, why);
+}
+
+// Whether the rest of a line after the fields read holds nothing but blanks.
+static bool RestIsBlank(const char *rest)
+{
+    for (; *rest; rest++)
+    {
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
+            return false;
+    }
+    return true;
+}
+
+// Reads one timed line, "frame device key|button|axis|hat a b"; null when it
+// was queued (or applied), else why not.
+static const char *ParseTimedLine(const char *line, int wait)
+{
+    unsigned frame = 0;
+    int index = 0, a = 0, b = 0, end = 0;
+    char kind[32] = {0};
+    if (sscanf(line, "%u %d %31s %i %i%n", &frame, &index, kind, &a, &b, &end) != 5 || !RestIsBlank(line + end))
+        return "not a line of the script (\"wait NAME\", \"device KIND [VENDOR PRODUCT]\" or "
+               "\"FRAME DEVICE key|button|axis|hat A B\")";
+    int k = -1;
+    if (strcmp(kind, "key") == 0)
+        k = INPUT_SCRIPT_KEY;
+    else if (strcmp(kind, "button") == 0)
+        k = INPUT_SCRIPT_BUTTON;
+    else if (strcmp(kind, "axis") == 0)
+        k = INPUT_SCRIPT_AXIS;
+    else if (strcmp(kind, "hat") == 0)
+        k = INPUT_SCRIPT_HAT;
+    if (k < 0)
+        return "no such kind of input (key, button, axis or hat)";
+    if (!SlotAt(index))
+        return "no device of that number (devices are numbered from 0 in the order of their lines)";
+    if (!QueueTimed(wait, frame, index, k, a, b))
+        return "more timed lines than a script can hold (512)";
+    return nullptr;
 }
 
 int InputScriptLoadFile(const char *path)
@@ -303,24 +350,45 @@ int InputScriptLoadFile(const char *path)
         return -1;
     FILE *f = fopen(path, "r");
     if (!f)
+    {
+        fprintf(stderr, "vexorun: input script \"%s\" cannot be opened; the run has no scripted input\n", path);
         return -1;
+    }
     char line[256];
     int queued = 0;
     int wait = -1;
+    int number = 0;
     while (fgets(line, sizeof(line), f))
     {
+        number++;
+        const size_t length = strlen(line);
+        if (length == sizeof(line) - 1 && line[length - 1] != '\n' && !feof(f))
+        {
+            // A line longer than the buffer: its rest is skipped with it.
+            int c;
+            while ((c = fgetc(f)) != EOF && c != '\n')
+            {
+            }
+            ReportScriptLine(path, number, "longer than 254 characters");
+            continue;
+        }
         char *hash = strchr(line, '#');
         if (hash)
             *hash = 0;
         char word[32] = {0};
         char kind[32] = {0};
         unsigned vendor = 0, product = 0;
+        int end = 0;
         if (sscanf(line, "%31s", word) != 1)
             continue;
         if (strcmp(word, "wait") == 0)
         {
             char name[SCRIPT_WAIT_NAME] = {0};
-            if (sscanf(line, "%*s %31s", name) == 1 && sWaitCount < SCRIPT_MAX_WAITS)
+            if (sscanf(line, "%*s %31s%n", name, &end) != 1 || !RestIsBlank(line + end))
+                ReportScriptLine(path, number, "a wait line names one wait (\"wait NAME\")");
+            else if (sWaitCount == SCRIPT_MAX_WAITS)
+                ReportScriptLine(path, number, "more waits than a script can hold (8)");
+            else
             {
                 wait = sWaitCount++;
                 memcpy(sWaitNames[wait], name, sizeof(name));
@@ -330,26 +398,24 @@ int InputScriptLoadFile(const char *path)
         }
         if (strcmp(word, "device") == 0)
         {
-            if (sscanf(line, "%*s %31s %x %x", kind, &vendor, &product) >= 1)
-                ParseDeviceLine(kind, vendor, product);
+            const int fields = sscanf(line, "%*s %31s%n %x %x%n", kind, &end, &vendor, &product, &end);
+            const char *why = nullptr;
+            if (fields < 1 || fields == 2 || !RestIsBlank(line + end))
+                why = "a device line is \"device KIND [VENDOR PRODUCT]\" (ids in hexadecimal)";
+            else
+                why = ParseDeviceLine(kind, vendor, product);
+            if (why)
+                ReportScriptLine(path, number, why);
             continue;
         }
-        unsigned frame = 0;
-        int index = 0, a = 0, b = 0;
-        if (sscanf(line, "%u %d %31s %i %i", &frame, &index, kind, &a, &b) != 5)
-            continue;
-        int k = -1;
-        if (strcmp(kind, "key") == 0)
-            k = INPUT_SCRIPT_KEY;
-        else if (strcmp(kind, "button") == 0)
-            k = INPUT_SCRIPT_BUTTON;
-        else if (strcmp(kind, "axis") == 0)
-            k = INPUT_SCRIPT_AXIS;
-        else if (strcmp(kind, "hat") == 0)
-            k = INPUT_SCRIPT_HAT;
-        if (k >= 0 && SlotAt(index) && QueueTimed(wait, frame, index, k, a, b))
+        const char *why = ParseTimedLine(line, wait);
+        if (why)
+            ReportScriptLine(path, number, why);
+        else
             queued++;
     }
+    if (ferror(f))
+        fprintf(stderr, "vexorun: input script \"%s\": reading stopped at line %d\n", path, number);
     fclose(f);
     return queued;
 }

@@ -2,6 +2,7 @@
 
 #include "base/bRef32.h"
 #include "render/packs/Solids.h"
+#include "render/passes/WorldPass.h"
 #include "world/WorldLinks.h"
 
 // A scenery model is an eModel of the model pool, handed to the world as its
@@ -31,4 +32,5 @@ void InstallRenderWorldLinks()
     gWorldRenderLinks.InitModel = LinkInitModel;
     gWorldRenderLinks.UnInitModel = LinkUnInitModel;
     gWorldStreamerLinks.SetTextureLoadContext = LinkSetTextureLoadContext;
+    InstallRenderSceneryLinks();
 }

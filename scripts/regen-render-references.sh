@@ -2,8 +2,9 @@
 # Writes the render device's reference files anew: the test frame's image as
 # the OpenGL backend draws it on the software rasteriser and its log as the
 # recording backend writes it (platform/tests/data), and the graphics
-# library's "Gouraud" frame (gfxlib/device/tests/data). Look at the new
-# images before committing them.
+# library's "Gouraud" frame (gfxlib/device/tests/data), and the renderer's
+# frames of the demo circuit (render/tests/data). Look at the new images
+# before committing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
@@ -13,4 +14,6 @@ VX_WRITE_REFERENCES="$data" build/release/platform/platform_gl_tests --gtest_fil
 VX_WRITE_REFERENCES="$data" build/release/platform/platform_tests --gtest_filter='*TestFrameLog*'
 gfxlib_data="$(pwd)/gfxlib/device/tests/data"
 VX_WRITE_REFERENCES="$gfxlib_data" build/release/gfxlib/device/gfxlib_device_gl_tests --gtest_filter='*GouraudFrame*'
-git status --short "$data" "$gfxlib_data"
+render_data="$(pwd)/render/tests/data"
+VX_WRITE_REFERENCES="$render_data" build/release/render/render_gl_tests --gtest_filter='*Reference*'
+git status --short "$data" "$gfxlib_data" "$render_data"

@@ -34,6 +34,7 @@
 #include "render/packs/StreamingPackLoads.h"
 #include "render/packs/TextureInfo.h"
 #include "render/packs/Textures.h"
+#include "render/views/eRenderTarget.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
@@ -327,7 +328,7 @@ void LoadGlobalB()
     FEngSetPackagePersistent(kLoadingPackage, true);
     FEngSetPackageKeepOpen(kLoadingPackage, 1);
     AddJoystickEventHandler(0, JOY_EVENT_EXIT_DEMO_DISC, IgnoreJoystickEvent, nullptr);
-    RenderFrame();
+    eRenderFrame();
 
     struct Optional
     {
@@ -451,6 +452,13 @@ const char *ChooseFrontEndPlatformBundle(char *buffer, int size)
 static void GameFlowStopForMissingData(int32_t)
 {
     if (sExitOnFailure) ExitOnGameDataFailure();
+}
+
+bool StopGameFlowForFailedData()
+{
+    if (!MustStopForFailure()) return false;
+    TheGameFlowManager.SetCallback(GameFlowStopForMissingData, "GameFlowStopForMissingData");
+    return true;
 }
 
 bool StopGameFlowForStalledRead()

@@ -48,7 +48,8 @@ void UnloadingFrontEnd(int32_t argument);
 const char *ChooseFrontEndPlatformBundle(char *buffer, int size);
 
 // Game data that cannot be loaded is reported on the alert channel, naming the
-// file. The global bundles and the front-end bundle are required: with the
+// file. The global bundles and the front-end bundle are required, and so is
+// the track's region bundle when it is there but refused: with the
 // exit switch on (the program sets it at start-up) their failure ends the run
 // cleanly with exit code 1; with it off the loading goes on without them.
 // Reads that never complete (base/files/ReadWait.h) are a required failure of
@@ -66,6 +67,10 @@ void ReportStalledGameData();
 // "GameFlowStopForMissingData", which ends the run when the exit switch is on.
 // False when the flow was stopped for a stall already.
 bool StopGameFlowForStalledRead();
+// When a required file has failed and the exit switch is on, stops the game
+// flow at "GameFlowStopForMissingData" (which ends the run) and returns true;
+// otherwise false, and the loading goes on.
+bool StopGameFlowForFailedData();
 
 // Reports a file that cannot be loaded on the alert channel, naming it; a
 // required file's failure is remembered (the first one named).

@@ -223,7 +223,7 @@ void RunMainLoopFrame()
     UpdateCameraShakes(clock.TimeStep);
     TheTrackStreamer.Service();
     ServiceResourceFiles();
-    RenderFrame();
+    eRenderFrame();
     eServiceVertexBufferReleases();
     eServiceTextureReleases();
     // A device that could not be brought back ends the run in order.

@@ -5,7 +5,10 @@
 #include "ai/AITuning.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/AIRaceLinks.h"
-#include "anim/AnimGraphics.h"
+#include "anim/CameraMover.h"
+#include "anim/banks/AnimBanks.h"
+#include "anim/banks/AnimGraphics.h"
+#include "anim/scenes/AnimSceneManager.h"
 #include "anim/AnimPools.h"
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
@@ -25,6 +28,7 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
@@ -59,6 +63,7 @@
 #include "shell/JoylogStartup.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
+#include "shell/RenderGameLinks.h"
 #include "shell/ShopLinks.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
@@ -114,7 +119,7 @@ static void InstallRenderEngineGameLinks()
 {
     gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
     gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
-    gRenderEngineLinks.StartAnimGraphics = AnimGraphicsStartup;
+    gRenderEngineLinks.StartAnimGraphics = InitAnimationMemoryHooks;
 }
 
 void InstallStartupRegistrations()
@@ -149,6 +154,9 @@ void InstallServiceLinks()
     InstallRaceReplayLinks();
     InstallRaceScreenLinks();
     InstallLoopbackTransport();
+    InstallRenderGameLinks();
+    InstallCarRenderPassLinks();
+    InstallAnimPassLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
@@ -204,10 +212,10 @@ void InitGame(int argc, char **argv)
     TheCarLoader.Init();
     OptionChangeBuffer::Create();
     InitSpaceNodePool();
-    InitAnimCtrlPool();
-    InitAnimBankPool();
+    CreateAnimCtrlPool();
+    CreateAnimBankPool();
     InitAnimPartPool();
-    InitAnimSkeletonPool();
+    CreateSkeletonPool();
     InitCameras();
     if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
@@ -254,6 +262,8 @@ void ShutdownPlatform()
     }
     TheMouseState.Close();
     StopInputDevices();
+    DestroyAllScenes();
+    ReleaseAllSkeletons();
     eShutdownEngine();
     EndJoylog();
     bShutdownFiles();

@@ -14,6 +14,7 @@
 #include "base/files/ReadWait.h"
 #include "base/files/bFile.h"
 #include "cars/loader/CarLoader.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "feng/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
@@ -22,6 +23,7 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/StreamingPackLoads.h"
@@ -199,7 +201,11 @@ void RegionLoader::LoadHandler()
                                            RegionLoaderCompletion, this);
         break;
     case 3:
-        CheckGameBundle(RegionBundle, RegionBundleName, false);
+        // The region bundle holds the track itself: one that is there but cannot
+        // be used (unreadable or corrupt) is a required failure, and the race
+        // does not run without its track.
+        CheckGameBundle(RegionBundle, RegionBundleName, true);
+        if (StopGameFlowForFailedData()) return;
         if (TheAudioManager != nullptr)
             TheAudioManager->LoadInGameBanks(RegionAudioCompletion, 0);
         else
@@ -252,6 +258,7 @@ void RegionLoader::Unload()
 {
     Step = kAbandoned;
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
+    eClearTrackLighting();
     TheTrackStreamer.UnloadAll();
     TheTrackStreamer.DestroyArena();
     FreeTrackPolygonTable();
@@ -337,6 +344,18 @@ void TrackLoader::LoadHandler()
     }
     case 4:
         flow.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+        // A car whose physics data is refused cannot be driven: the race needs every car it names.
+        for (int i = 0; i < race.NumDrivers; i++)
+        {
+            DriverInfo *driver = race.GetDriverInfo(i);
+            if (driver == nullptr || race.RacerLoads[i].Skipped) continue;
+            const int carType = driver->GetRide().GetCarType();
+            if (GetCarTypeInfoByIndex(carType) == nullptr || IsCarTypePhysicsUsable(carType)) continue;
+            char what[64];
+            std::snprintf(what, sizeof(what), "the car of driver %d (car type %d)", i, carType);
+            ReportGameDataFailure(what, "its physics data is refused", true);
+        }
+        if (StopGameFlowForFailedData()) return;
         TheCarLoader.SetMode(1, race.NumRacers == 2);
         CarGeometryPacks(1);
         CarGeometryPacks(4);
@@ -540,6 +559,8 @@ void ServiceNISLoad(int32_t)
 
 void BeginGameFlowRacing(int32_t)
 {
+    // The track's data is in: its lighting (the sun) is chosen.
+    eSelectTrackLighting(CurrentTrackInfo != nullptr ? CurrentTrackInfo->RenderSettingsKey : 0);
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->BeginRacing();
 }

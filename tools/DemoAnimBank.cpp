@@ -1,6 +1,6 @@
 #include "tools/DemoAnimBank.h"
 
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "gfxlib/animation/AnimChannel.h"
 #include "gfxlib/animation/AnimPose.h"
 #include "gfxlib/animation/InPlaceChannels.h"

@@ -13,6 +13,7 @@
 #include "tools/DemoDynoData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
+#include "tools/DemoSceneData.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
 #include "tools/DemoRaceScript.h"
@@ -678,6 +679,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         tree = BuildDemoCarChunks();
         AppendDemoSkeletonChunks(&tree);
         AppendDemoAnimBankChunks(&tree);
+        AppendDemoAnimationChunks(&tree);
         AppendDemoTrackInfoChunks(&tree);
         AppendDemoCollisionShapeChunks(&tree);
         AppendDemoAITuningChunks(&tree);
@@ -775,6 +777,8 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
+    for (DemoFile &f : BuildDemoSceneFiles())
+        files.push_back(std::move(f));
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

@@ -1,6 +1,6 @@
 #include "tools/DemoSkeleton.h"
 
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "tools/AnimImageWriter.h"
 #include "tools/ChunkWriter.h"
 

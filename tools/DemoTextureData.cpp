@@ -1,6 +1,7 @@
 #include "tools/DemoTextureData.h"
 
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -11,8 +12,9 @@ const char *const DemoGlobalTextureNames[] = {"DEFAULTALPHA", "GLOBAL_FLAT", "GL
                                               "DYNO_ROLLER"};
 const int DemoGlobalTextureCount = 5;
 const char *const DemoAnimatedFrameNames[4] = {"GLOBAL_BLINK0", "GLOBAL_BLINK1", "GLOBAL_BLINK2", "GLOBAL_BLINK3"};
-const char *const DemoTrackTextureNames[] = {"DEMO_BARK", "DEMO_LEAVES", "DEMO_CONCRETE", "DEMO_METAL", "DEMO_SIGN"};
-const int DemoTrackTextureCount = 5;
+const char *const DemoTrackTextureNames[] = {"DEMO_BARK", "DEMO_LEAVES", "DEMO_CONCRETE", "DEMO_METAL",
+                                             "DEMO_SIGN", "DEMO_ROAD",   "DEMO_VERGE",    "DEMO_WALL"};
+const int DemoTrackTextureCount = 8;
 
 // The circuit's scenery models (each with its three levels of detail) and the textures they name.
 static const struct
@@ -20,11 +22,13 @@ static const struct
     const char *Name;
     float Radius;
     const char *Textures[2];
+    float HalfX, HalfY, Height; // its box mesh: sides on the first texture, top on the second
+    uint32_t Colour;
 } kSceneryModels[] = {
-    {"DEMO_TREE", 4.0f, {"DEMO_BARK", "DEMO_LEAVES"}},
-    {"DEMO_GRANDSTAND", 20.0f, {"DEMO_CONCRETE", "DEMO_SIGN"}},
-    {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}},
-    {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}},
+    {"DEMO_TREE", 4.0f, {"DEMO_BARK", "DEMO_LEAVES"}, 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu},
+    {"DEMO_GRANDSTAND", 20.0f, {"DEMO_CONCRETE", "DEMO_SIGN"}, 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu},
+    {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}, 1.5f, 0.3f, 1.0f, 0xFFFFFFFFu},
+    {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}, 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu},
 };
 const char *const DemoSceneryModelNames[] = {"DEMO_TREE", "DEMO_GRANDSTAND", "DEMO_BARRICADE", "DEMO_LAMP"};
 const int DemoSceneryModelCount = 4;
@@ -59,6 +63,8 @@ void AppendDemoGlobalTextureChunks(std::vector<uint8_t> *tree)
     static const uint32_t kBlink[4] = {0xFF200000, 0xFF600000, 0xFFA00000, 0xFFE00000};
     for (int i = 0; i < 4; i++)
         textures.push_back(SolidColourTexture(DemoAnimatedFrameNames[i], 4, kBlink[i]));
+    for (const TextureDesc &t : BuildDemoRendererTextures())
+        textures.push_back(t);
 
     // Written as if from the tree's end, so that the alignments hold there.
     ChunkWriter w;
@@ -81,6 +87,8 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
         SolidColourTexture("DEMO_CONCRETE", 16, 0xFF909090), SolidColourTexture("DEMO_METAL", 8, 0xFFB0B0C0),
         PalettisedTexture("DEMO_SIGN", 32, 0xFFFFFF00, 0xFF000000),
     };
+    for (const TextureDesc &t : BuildDemoCourseTextures())
+        textures.push_back(t);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "DEMO", textures, 0x44454D4F);
 
@@ -91,16 +99,19 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
         for (const std::string &lod : {name + "_LOD0", name, name + "_LOD2"})
             names.push_back(lod);
     }
+    std::vector<SolidPlatformDesc> meshes(names.size());
     std::vector<SolidDesc> solids;
     size_t n = 0;
     for (const auto &m : kSceneryModels)
     {
         for (int lod = 0; lod < 3; lod++)
         {
+            meshes[n] = BuildDemoBoxMesh(names[n].c_str(), m.HalfX, m.HalfY, m.Height, m.Colour);
             SolidDesc s = {names[n++].c_str(), bVector3(-m.Radius, -m.Radius, 0.0f),
                            bVector3(m.Radius, m.Radius, m.Radius), bVector3(0.0f, 0.0f, m.Radius * 0.5f), m.Radius};
             s.Textures = m.Textures;
             s.TextureCount = 2;
+            s.Platform = &meshes[n - 1];
             solids.push_back(s);
         }
     }

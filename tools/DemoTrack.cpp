@@ -1,5 +1,7 @@
 #include "tools/DemoTrack.h"
 
+#include "tools/DemoLighting.h"
+
 #include "base/StringHash.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/scenery/SceneryInstance.h"
@@ -13,6 +15,7 @@
 #include "tools/DemoRaceMarkers.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCollisionData.h"
+#include "tools/DemoLighting.h"
 #include "tools/DemoReplayData.h"
 #include "tools/TrackDataWriter.h"
 
@@ -272,6 +275,7 @@ static TrackInfo MakeDemoTrackInfo()
 {
     TrackInfo t = MakeTrackInfo(DEMO_TRACK_NUMBER, DemoTrackRegion, "TRACKS\\DEMO", TRACKINFO_KIND_BIT0);
     t.DynamicTextureNumber = 1;
+    t.RenderSettingsKey = DEMO_LIGHTING_KEY;
     t.RouteLength = (uint32_t)(DEMO_TRACK_LENGTH / 0.000625f);
     t.ReferenceTimeForward = 60000.0f;
     t.ReferenceTimeReverse = 60000.0f;
@@ -369,6 +373,7 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
             spheres.push_back({id++, t.EventType, bStringHash(t.KeyName.c_str()), t.Centre, t.Radius});
     if (!spheres.empty())
         WriteSectionTriggerChunk(w, section.Number, spheres);
+    WriteDemoSectionLightPack(w, section.Number, section.MinX, section.MinY, section.MaxX, section.MaxY);
     return w.Bytes().Bytes();
 }
 
@@ -464,6 +469,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteRoadChunks(w, BuildDemoRoadNetwork());
     WriteDemoAttributeTables(w);
     WriteDemoTrackTextureChunks(w);
+    WriteDemoRegionLighting(w);
     return w.Bytes().Bytes();
 }
 

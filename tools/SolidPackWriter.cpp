@@ -4,6 +4,7 @@
 #include "render/packs/PackChunks.h"
 #include "render/packs/StreamingPack.h"
 #include "tools/ChunkWriter.h"
+#include "tools/SolidPlatformWriter.h"
 
 #include <algorithm>
 #include <vector>
@@ -75,6 +76,8 @@ static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
         }
         w.EndChunk();
     }
+    if (s.Platform != nullptr)
+        WriteSolidPlatformChunk(w, *s.Platform);
     const size_t written = b.Size() - start;
     if ((size_t)s.MinimumSize >= written + 8)
         w.AddPadding((size_t)s.MinimumSize - written);

@@ -7,14 +7,15 @@
 // streaming packs. A solid holds its record (0x134011, on a 16-byte boundary
 // when the tree starts on one: name hash, flags, bounding box and sphere), its
 // texture table (0x134012, by texture name), light bindings (0x134013),
-// position markers (0x13401A, 80 bytes each on a 16-byte boundary) and, for
-// size, a padding chunk.
+// position markers (0x13401A, 80 bytes each on a 16-byte boundary), its
+// platform mesh (0x80134100) when it has one and, for size, a padding chunk.
 #include "base/bVector.h"
 
 #include <cstdint>
 #include <vector>
 
 class ChunkWriter;
+struct SolidPlatformDesc;
 
 struct SolidDesc
 {
@@ -31,6 +32,7 @@ struct SolidDesc
     int LightCount = 0;
     const uint32_t *MarkerHashes = nullptr; // name hashes of its position markers (the rest of each is zero)
     int MarkerCount = 0;
+    const SolidPlatformDesc *Platform = nullptr; // its meshes, vertices and indices
 };
 
 void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count);

@@ -355,6 +355,18 @@ ResourceFile *FindResourceFile(const char *name)
     return nullptr;
 }
 
+const ResourceFile *FindResourceFileHolding(const void *address)
+{
+    const uint8_t *at = static_cast<const uint8_t *>(address);
+    for (ResourceFile *r = sFiles.GetTail(); r != sFiles.EndOfList(); r = r->GetPrev())
+    {
+        const uint8_t *data = static_cast<const uint8_t *>(r->Data);
+        if (data != nullptr && r->Size > 0 && at >= data && at < data + r->Size)
+            return r;
+    }
+    return nullptr;
+}
+
 void ClearResourceFiles()
 {
     // Newest first, so bundles unload in the reverse of their loading; an

@@ -94,6 +94,8 @@ int UnloadResourceFilesOfCategory(int category);
 
 // The newest bundle with exactly this file name, or null.
 ResourceFile *FindResourceFile(const char *name);
+// The loaded bundle whose data holds the address (a record used in place), or null.
+const ResourceFile *FindResourceFileHolding(const void *address);
 
 // The per-frame service: finishes at most one bundle; returns the number still loading.
 int ServiceResourceFiles();

@@ -82,3 +82,16 @@ TEST(BoxTree, EmptyAndDamagedTrees)
     tooSmall.Init(b.Bytes, 20, 0);
     EXPECT_EQ(tooSmall.Root, nullptr);
 }
+
+// A node that lists itself many times would be searched again at every level
+// (exponential in the depth); the search gives up after as many visits as the
+// block could hold nodes.
+TEST(BoxTree, SharedChildrenDoNotMultiplyTheSearch)
+{
+    TreeBlock b;
+    uint32_t root = b.AddNode(0, 0, 0, 10, 40, 0);
+    for (int i = 0; i < 40; i++) b.SetChild(root, i, root);
+    BoxTree tree;
+    tree.Init(b.Bytes, b.Used, root);
+    EXPECT_EQ(tree.FindLeaf(1, 1, 1), nullptr);
+}

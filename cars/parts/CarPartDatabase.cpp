@@ -466,6 +466,7 @@ static void LoadCarTypeTable(bChunk *chunk)
         ReportBadChunk(CHUNK_CAR_TYPE_INFOS, "fewer than 46 car types");
     TheCarTypeTables.CarTypes = count > 0 ? (CarTypeInfo *)aligned : nullptr;
     TheCarTypeTables.NumCarTypes = count;
+    ResetCarTypePhysicsChecks();
 }
 
 int LoadCarPartChunks(bChunk *chunk)

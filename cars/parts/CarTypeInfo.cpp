@@ -1,9 +1,12 @@
 #include "cars/parts/CarTypeInfo.h"
 
 #include "base/bRandom.h"
+#include "base/core/PrintChannels.h"
+#include "base/files/ResourceFile.h"
 #include "base/files/bFile.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeTables.h"
+#include "performance/CarPhysicsCheck.h"
 #include "performance/PerformanceLinks.h"
 
 #include <cstring>
@@ -110,10 +113,49 @@ const void *GetCarRenderDataTable()
     return TheCarTypeTables.RenderData;
 }
 
+// Whether each car type's physics data passed its check, for the table it was checked in: the
+// data is looked at on first use, and a refusal is said once.
+enum
+{
+    PHYSICS_UNCHECKED = 0,
+    PHYSICS_USABLE = 1,
+    PHYSICS_REFUSED = 2,
+};
+static uint8_t sPhysicsChecks[CAR_TYPE_COUNT];
+
+void ResetCarTypePhysicsChecks()
+{
+    memset(sPhysicsChecks, PHYSICS_UNCHECKED, sizeof(sPhysicsChecks));
+}
+
+bool IsCarTypePhysicsUsable(int carType)
+{
+    const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
+    if (info == nullptr || carType >= CAR_TYPE_COUNT)
+        return false;
+    uint8_t &check = sPhysicsChecks[carType];
+    if (check == PHYSICS_UNCHECKED)
+    {
+        const char *field = FindUnusableCarPhysicsField(info->PhysicsData);
+        check = field == nullptr ? PHYSICS_USABLE : PHYSICS_REFUSED;
+        if (field != nullptr)
+        {
+            char name[sizeof(info->Name) + 1];
+            info->GetName(name, (int)sizeof(name));
+            // The records are used in place: the bundle that holds them is the file to name.
+            const ResourceFile *source = FindResourceFileHolding(info);
+            SysPrintAlert("vexorun: car type %d (\"%s\"%s%s%s): physics data refused: %s is not a usable value\n",
+                          carType, name, source != nullptr ? " of \"" : "", source != nullptr ? source->FileName : "",
+                          source != nullptr ? "\"" : "", field);
+        }
+    }
+    return check == PHYSICS_USABLE;
+}
+
 static bool LinkCarTypeData(int carType, CarTypePerformanceData *out)
 {
     const CarTypeInfo *info = GetCarTypeInfoByIndex(carType);
-    if (info == nullptr)
+    if (info == nullptr || !IsCarTypePhysicsUsable(carType))
         return false;
     out->Physics = &info->PhysicsData;
     out->FixedClass = info->FixedClass;

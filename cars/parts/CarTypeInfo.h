@@ -67,6 +67,13 @@ static_assert(offsetof(CarTypeInfo, StockPaintKey) == 2124, "file layout");
 static_assert(offsetof(CarTypeInfo, SkinNumbers) == 2176, "file layout");
 static_assert(offsetof(CarTypeInfo, AllowDummySkin) == 2188, "file layout");
 
+// Whether the car type's physics data can be used: checked on first use (every number finite,
+// no divisor at or below 0); a refused record is named with its field on the alert channel, and
+// the performance model then has no data for the type.
+bool IsCarTypePhysicsUsable(int carType);
+// Forgets the checks (the car-type table's loader calls it for each table it loads).
+void ResetCarTypePhysicsChecks();
+
 // The 64-byte records of chunk 0x34601; only the two key words are read here.
 struct CarTypeExtraRecord
 {

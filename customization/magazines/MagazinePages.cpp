@@ -8,6 +8,7 @@
 #include "render/packs/StreamingPack.h"
 #include "render/packs/StreamingPackLoads.h"
 #include "render/packs/Textures.h"
+#include "render/views/eRenderTarget.h"
 #include "world/sections/TrackStreamer.h"
 
 MagStreamTexture::MagStreamTexture() : PackName(nullptr), UserMemory(nullptr), Requested(0), Arrived(0), Done(0)

@@ -6,6 +6,7 @@
 #include "cars/ride/RideInfo.h"
 #include "feng/FEDatabase.h"
 #include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
 #include "runstate/GameFlowLinks.h"
 #include "runstate/JoylogConfig.h"
 #include "world/TrackInfo.h"
@@ -38,6 +39,26 @@ static void BuildHumanRide(int player, RideInfo *ride)
     ride->SetStockParts(player != 0);
 }
 
+// The boot settings' lap count: 0 (or none) is one lap; a count beyond what a
+// race keeps laps for, or below 0, is refused and one lap is raced.
+static int ChooseBootLapCount(int32_t laps)
+{
+    if (laps >= 0 && laps < RACE_MAX_LAPS) return laps > 0 ? laps : 1;
+    SysPrintAlert("SkipFE: the start-up lap count %d is refused (a race has 1 to %d laps); the race runs 1 lap\n",
+                  (int)laps, RACE_MAX_LAPS - 1);
+    return 1;
+}
+
+// The boot settings' human count: 2 for two players, 0 or 1 for one; other
+// values are refused and one player races.
+static int ChooseBootHumans(int32_t racers)
+{
+    if (racers >= 0 && racers <= 2) return racers == 2 ? 2 : 1;
+    SysPrintAlert("SkipFE: the start-up racer count %d is refused (1 or 2 players race); one player races\n",
+                  (int)racers);
+    return 1;
+}
+
 // STAND-IN: the race launch's full set-up from its debug launch record
 // replaces this. The boot settings' event, human count and laps make a race
 // of the humans alone: each from player i's port with its garage car, on the
@@ -51,11 +72,11 @@ void SkipFE()
     race.GameMode = boot.BootRaceKind != 0 ? RACE_MODE_RACE : RACE_MODE_FREE_ROAM;
     race.EventId = ChooseBootEvent(race.GameMode);
     race.TrackNumber = race.EventId;
-    const int humans = boot.BootRacerCount == 2 ? 2 : 1;
+    const int humans = ChooseBootHumans(boot.BootRacerCount);
     race.NumRacers = humans;
     race.NumPlayers = humans;
     race.OpponentCount = 0;
-    race.LapCount = race.GameMode == RACE_MODE_FREE_ROAM ? 0 : (boot.BootRaceSetting5 > 0 ? boot.BootRaceSetting5 : 1);
+    race.LapCount = race.GameMode == RACE_MODE_FREE_ROAM ? 0 : ChooseBootLapCount(boot.BootRaceSetting5);
     const TrackInfo *track = TrackInfo::GetTrackInfo(race.EventId);
     if (track != nullptr && track->OneLap != 0 && race.LapCount > 1) race.LapCount = 1;
     race.TrafficLevel = 0;

@@ -2,7 +2,12 @@
 
 #include "performance/tests/PerformanceTestData.h"
 
+#include "base/core/tests/AlertCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 using PerformanceUpgradesTest = PerformanceTest;
 
@@ -173,6 +178,25 @@ TEST_F(PerformanceUpgradesTest, FindPartAndChoosePartsForTarget)
         EXPECT_NEAR(u.ComputeCategoryLevel(c), 0.5f, 0.05f);
     // All ten at full.
     EXPECT_NEAR(u.ChoosePartsForTarget(1.0f, nullptr, 0), 1.0f, 0.05f);
+}
+
+// Two parts that each remove the other would bring every pass back to a set it
+// has held: the choice stops there, says so, and keeps the nearer of the sets.
+TEST_F(PerformanceUpgradesTest, PartsThatRemoveEachOtherEndTheChoice)
+{
+    AlertCapture alerts;
+    PerformancePartDesc high = TestPerformancePart(15, 0.9f);
+    PerformancePartDesc low = TestPerformancePart(16, 0.1f);
+    high.Removes[0] = 16;
+    low.Removes[0] = 15;
+    Tables.SetPackages({TestPerformancePackage(PERF_PACKAGE_TYPE_ENGINE, 1, {high, low})});
+    PerformanceUpgrades u;
+    const int engine = PERF_PACKAGE_TYPE_ENGINE;
+    const float achieved = u.ChoosePartsForTarget(0.5f, &engine, 1);
+    const std::string &said = alerts.Get();
+    EXPECT_NEAR(std::fabs(achieved - 0.5f), 0.4f, 1e-5f) << "either part alone is 0.4 from the target";
+    EXPECT_NE(u.IsPartInstalled(15), u.IsPartInstalled(16)) << "never both";
+    EXPECT_NE(said.find("the parts of category 3 level 1 remove each other"), std::string::npos) << said;
 }
 
 TEST_F(PerformanceUpgradesTest, WithoutTheCareerDatabaseNothingInstalls)

@@ -152,11 +152,72 @@ TEST_F(InputTest, ScriptFileQueuesTimedInput)
                        "garbage line\n";
     ASSERT_EQ(write(fd, text, strlen(text)), (ssize_t)strlen(text));
     close(fd);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(InputScriptLoadFile(path), 2) << "the event for a missing device is skipped";
     EXPECT_EQ(InputScriptLoadFile("/nonexistent/file"), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
     unlink(path);
+    // Each line not taken, and the missing file, are named.
+    EXPECT_NE(said.find(std::string(path) + "\" line 6 ignored: no device of that number"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(path) + "\" line 7 ignored: not a line of the script"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"/nonexistent/file\" cannot be opened"), std::string::npos) << said;
     EXPECT_EQ(InputScriptGetInfo(1)->Type, INPUT_DEVTYPE_DRIVING);
     EXPECT_EQ(InputScriptGetInfo(1)->Vendor, 0x046D);
+}
+
+// Loads a script of the given text from a file of its own; what it printed on
+// the error output goes to said, the file's path to path.
+int LoadScriptText(const std::string &text, std::string *path, std::string *said)
+{
+    char name[] = "/tmp/vxinputscriptXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return -2;
+    const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    close(fd);
+    testing::internal::CaptureStderr();
+    const int queued = written ? InputScriptLoadFile(name) : -2;
+    *said = testing::internal::GetCapturedStderr();
+    unlink(name);
+    *path = name;
+    return queued;
+}
+
+// A damaged line is named with its file and number, and the lines around it still count.
+TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
+{
+    InputSetEvdevEnabled(false);
+    const std::string longLine(300, '7');
+    struct Case
+    {
+        const char *Line;
+        const char *Why;
+    };
+    const Case cases[] = {
+        {"3 0 key 0x1c", "not a line of the script"},
+        {"3 0 key 0x1c 1 9", "not a line of the script"},
+        {"3 0 pedal 1 1", "no such kind of input"},
+        {"device hovercraft", "no such kind of device"},
+        {"device wheel 046d", "a device line is"},
+        {"device wheel 046d c294 77", "a device line is"},
+        {"wait", "a wait line names one wait"},
+        {longLine.c_str(), "longer than 254 characters"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Line);
+        InputScriptReset();
+        std::string path, said;
+        EXPECT_EQ(LoadScriptText(std::string("device keyboard\n") + c.Line + "\n2 0 key 0x1c 1\n", &path, &said), 1);
+        EXPECT_NE(said.find(path + "\" line 2 ignored: " + c.Why), std::string::npos) << said;
+    }
+    // The timed lines beyond what a script holds are named from the first one over.
+    InputScriptReset();
+    std::string text = "device keyboard\n";
+    for (int i = 0; i < 514; i++) text += "900 0 key 0x1c 1\n";
+    std::string path, said;
+    EXPECT_EQ(LoadScriptText(text, &path, &said), 512);
+    EXPECT_NE(said.find("line 514 ignored: more timed lines than a script can hold"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 515 ignored"), std::string::npos) << said;
 }
 
 // Lines after "wait go" are held until the program signals the name; their

@@ -4,6 +4,7 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "platform/Files.h"
 #include "race/rules/RaceParameters.h"
@@ -174,6 +175,16 @@ void DemoController::Reset()
 
 static bool IsReplayChunk(uint32_t id) { return id >= BCHUNK_REPLAY_HEADER && id <= BCHUNK_REPLAY_INPUT; }
 
+// A replay-file chunk that cannot be used is not taken: the file's loader then
+// names the file and the chunk, and nothing of the file stays loaded. The
+// reason is said here.
+static int RefuseReplayChunk(const bChunk *chunk, const char *why)
+{
+    SysPrintAlert("vexorun: replay file: chunk 0x%08X (%u bytes) refused: %s\n", (unsigned)chunk->GetID(),
+                  (unsigned)chunk->GetSize(), why);
+    return 0;
+}
+
 int DemoController::LoadChunk(bChunk *chunk)
 {
     const uint32_t id = chunk->GetID();
@@ -183,20 +194,20 @@ int DemoController::LoadChunk(bChunk *chunk)
     const uint32_t size = chunk->GetSize();
     if (id == BCHUNK_REPLAY_HEADER)
     {
-        if (size != REPLAY_HEADER_BYTES) return 1;
+        if (size != REPLAY_HEADER_BYTES) return RefuseReplayChunk(chunk, "the header is not 80 bytes");
         memcpy(&d.LoadedHeader, data, sizeof(d.LoadedHeader));
         d.LoadedHeader.Description[REPLAY_DESCRIPTION_BYTES - 1] = 0;
         d.HasLoadedHeader = true;
     }
     else if (id == BCHUNK_REPLAY_INPUT)
     {
-        if (!bRepeat::CheckImage(data, size)) return 1;
+        if (!bRepeat::CheckImage(data, size)) return RefuseReplayChunk(chunk, "the input block is damaged");
         int32_t blockBytes;
         memcpy(&blockBytes, data + offsetof(bRepeat, SizeBytes), 4);
         // The file holds the recorded part; the block is whole again in memory.
-        if (size > (uint32_t)blockBytes) return 1;
+        if (size > (uint32_t)blockBytes) return RefuseReplayChunk(chunk, "the input runs past its block's size");
         uint8_t *block = static_cast<uint8_t *>(bMalloc(blockBytes, 0));
-        if (block == nullptr) return 1;
+        if (block == nullptr) return RefuseReplayChunk(chunk, "no memory for the input block");
         memcpy(block, data, size);
         memset(block + size, 0, (size_t)blockBytes - size);
         if (d.LoadedInput != nullptr) bFree(d.LoadedInput);
@@ -206,15 +217,15 @@ int DemoController::LoadChunk(bChunk *chunk)
     {
         int slot = 0;
         while (slot < DEMO_MAX_LOADED_SNAPSHOTS && sLoadedImages[slot].Chunk != nullptr) slot++;
-        if (slot == DEMO_MAX_LOADED_SNAPSHOTS) return 1;
+        if (slot == DEMO_MAX_LOADED_SNAPSHOTS) return RefuseReplayChunk(chunk, "more snapshots than a replay holds");
         SnapshotStream *stream = DecodeSnapshotImage(data, size);
+        if (stream == nullptr) return RefuseReplayChunk(chunk, "the snapshot image is damaged");
         // The payload is the image padded to whole words, nothing more.
-        if (stream != nullptr && ((SnapshotImageBytes(stream->Size) + 3) & ~(size_t)3) != size)
+        if (((SnapshotImageBytes(stream->Size) + 3) & ~(size_t)3) != size)
         {
             FreeReplayStream(stream);
-            stream = nullptr;
+            return RefuseReplayChunk(chunk, "the snapshot image does not fill its chunk");
         }
-        if (stream == nullptr) return 1;
         d.LoadedSnapshots.AddTail(stream);
         sLoadedImages[slot] = {chunk, stream};
     }

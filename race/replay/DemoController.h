@@ -68,9 +68,10 @@ struct DemoController
     // Frees what was loaded and is not lent.
     void ReleaseLoaded();
 
-    // Handlers of the three chunk ids: 1 when the id is one of them. Every
-    // image is checked against its chunk's bytes and decoded into native
-    // records; a bad chunk is refused and loads nothing.
+    // Handlers of the three chunk ids. Every image is checked against its
+    // chunk's bytes and decoded into native records; the load returns 1 when it
+    // took the chunk, 0 for another id or a bad chunk, which is refused with
+    // its reason on the alert channel and loads nothing.
     static int LoadChunk(bChunk *chunk);
     static int UnloadChunk(bChunk *chunk);
 };

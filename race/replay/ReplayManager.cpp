@@ -301,14 +301,21 @@ void ReplayManager::SerializeState(SnapshotStream *stream)
     CurrentStream = nullptr;
 }
 
+// -1 (none) or a frame the world clock may be restored to.
+static bool IsRestorableFrame(int32_t frame) { return frame >= -1 && frame <= WORLD_MAX_RESTORED_FRAME_COUNTER; }
+
 void ReplayManager::DoSnapshot(SnapshotStream *stream)
 {
     stream->BeginBlock("ReplayManager");
     stream->Value32(&StartFrame);
     stream->Value32(&PresentFrame);
     stream->Value32(&SnapshotFrameCount);
-    if (stream->IsReading() && (SnapshotFrameCount < 0 || SnapshotFrameCount > REPLAY_MAX_SNAPSHOT_FRAMES))
+    // The frames are compared with the world's frame counter and counted on
+    // from: they are refused outside what the world clock can restore.
+    if (stream->IsReading() && (!IsRestorableFrame(StartFrame) || !IsRestorableFrame(PresentFrame) ||
+                                SnapshotFrameCount < 0 || SnapshotFrameCount > REPLAY_MAX_SNAPSHOT_FRAMES))
     {
+        StartFrame = PresentFrame = -1;
         SnapshotFrameCount = 0;
         OptionEventCount = 0;
         stream->Fail();
@@ -319,6 +326,8 @@ void ReplayManager::DoSnapshot(SnapshotStream *stream)
     stream->Value32(&OptionEventCount);
     if (stream->IsReading() && (OptionEventCount < 0 || OptionEventCount > REPLAY_MAX_OPTION_EVENTS))
     {
+        StartFrame = PresentFrame = -1;
+        SnapshotFrameCount = 0;
         OptionEventCount = 0;
         stream->Fail();
         stream->EndBlock();

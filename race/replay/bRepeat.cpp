@@ -226,7 +226,7 @@ bool bRepeat::CheckImage(const void *image, size_t length)
                                      ImageWord(b, at + offsetof(bRepeatChannel, ReadCounterBit))};
         if (r < 0 || r > 8 || lastBits < 0 || lastBits > 32) return false;
         for (int32_t counter : counters)
-            if (counter != 0 && (counter < firstBit || counter + r > writeBit)) return false;
+            if (counter != 0 && (counter < firstBit || (int64_t)counter + r > (int64_t)writeBit)) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "race/replay/DemoController.h"
 
@@ -274,6 +275,17 @@ static bChunk *NextChild(bChunk *child, const uint8_t *end)
     return child;
 }
 
+// Whether the counts and sizes of a header can describe parts of a table of
+// the given size: every part lies inside the table, so none can be larger. A
+// blend buffer of a record's size is allocated from this header alone.
+static bool HeaderFitsTable(const AttributeTableHeader &h, uint32_t tableSize)
+{
+    if (h.NodeCount < 0 || h.RecordCount < 0 || h.RecordSize < 0 || h.AttributeCount < 0) return false;
+    const uint64_t size = tableSize;
+    return (uint64_t)h.RecordSize <= size && (uint64_t)h.RecordSize * (uint64_t)h.RecordCount <= size &&
+           4ull * (uint64_t)h.AttributeCount <= size && 4ull * (uint64_t)h.NodeCount <= size;
+}
+
 static void ReadTableParts(AttributeTable *t, bChunk *table)
 {
     const uint8_t *end = table->GetData() + table->GetSize();
@@ -287,7 +299,12 @@ static void ReadTableParts(AttributeTable *t, bChunk *table)
         case BCHUNK_ATTRIBUTE_HEADER:
             if (size != sizeof(AttributeTableHeader)) break;
             memcpy(&t->Header, data, sizeof(t->Header));
-            t->HasHeader = h.NodeCount >= 0 && h.RecordCount >= 0 && h.RecordSize >= 0 && h.AttributeCount >= 0;
+            t->HasHeader = HeaderFitsTable(h, table->GetSize());
+            if (!t->HasHeader)
+                SysPrintAlert("Attribute tables: a table header refused: its counts and sizes (nodes %d, records %d "
+                              "of %d bytes, attributes %d) do not fit its %u-byte table\n",
+                              (int)h.NodeCount, (int)h.RecordCount, (int)h.RecordSize, (int)h.AttributeCount,
+                              (unsigned)table->GetSize());
             t->Types = t->Offsets = t->Records = t->ByteTree = t->WordTree = nullptr;
             break;
         case BCHUNK_ATTRIBUTE_TYPES:

@@ -109,6 +109,10 @@ class Car : public bTNode<Car>
     bool IsAtRest() const;
     void SyncMoverFromBody();
     void RequestPhysicsMover(Car *otherCar);
+    // A scripted scene gives the car back: the controller it had before the
+    // scene (SceneReturnControllerKind, when one was kept), the mover that
+    // controller chooses, and its collisions resumed.
+    void ReturnFromScene();
     // The car's own step inside the physics mover's force computation.
     void ApplyHeadingAssist();
 
@@ -313,6 +317,8 @@ class Car : public bTNode<Car>
     // 0..255), while it is on.
     float DebugColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t DebugColourOn = 0;
+    // The controller kind a scene took the car from; -1 while no scene holds it.
+    int32_t SceneReturnControllerKind = -1;
 
     // Stores the colour and switches it on; a null colour or off switches it off.
     void SetDebugColour(const float *colour, bool on);
@@ -337,6 +343,10 @@ void InstallCollisionCarLinks();
 bool IsRacerHeldAtStart(const Car *car);
 // Seconds to the start signal: counting down, negative after the start, 1 otherwise.
 float GetTimeToStart();
+
+// Every car's road position found anew from where it stands, and the
+// computer racers' start on the road (a scene hands the cars back).
+void ReattachCarsToRoad();
 
 // Set by the code that changes a ride; the world refreshes every car's ride
 // from it at its next step (not while a replay plays).

@@ -13,6 +13,7 @@
 #include "performance/TuningRecord.h"
 #include "physics/movers/PhysicsMover.h"
 #include "physics/collision/CarCollisionBody.h"
+#include "race/RaceLinks.h"
 #include "race/world/Car.h"
 #include "race/world/CarControllerTable.h"
 #include "race/world/CarMoverLinks.h"
@@ -98,6 +99,31 @@ int Car::ChooseMoverKind() const
     if (ControllerKind == CONTROLLER_KIND_RACE_CAR || ControllerKind == CONTROLLER_KIND_ONLINE)
         return MOVER_KIND_MELLOW;
     return MOVER_KIND_NONE;
+}
+
+void Car::ReturnFromScene()
+{
+    if (SceneReturnControllerKind >= 0)
+    {
+        SetController(SceneReturnControllerKind);
+        SceneReturnControllerKind = -1;
+    }
+    SetMover(ChooseMoverKind());
+    if (CarBody != nullptr) CarBody->Resume(false);
+}
+
+void ReattachCarsToRoad()
+{
+    if (TheWorld == nullptr) return;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        Car *car = TheWorld->Cars[i];
+        const float threshold = car->RoadPosition.Threshold;
+        car->RoadPosition.Threshold = 0.0f;
+        car->RoadPosition.UpdateFresh(bVector2(car->Body.position.x, car->Body.position.y));
+        car->RoadPosition.Threshold = threshold;
+        if (car->GetDriverKind() == DRIVER_KIND_RACER) gRaceAILinks.ResolveStartRoadPosition(car);
+    }
 }
 
 bool Car::IsAtRest() const

@@ -11,6 +11,7 @@
 #include "race/rules/RaceSession.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
+#include "physics/RigidBody.h"
 
 static const float kMph = 2.237f;
 
@@ -19,6 +20,8 @@ static const float kMph = 2.237f;
 // height that make a jump view.
 static const float kJumpSpeed = 20.0f;
 static const float kJumpPredictSeconds = 1.5f;
+// The longest span a jump is predicted over.
+static const float kJumpPredictLongestSeconds = 10.0f;
 static const float kJumpMinAirTime = 0.8f;
 static const float kJumpMinHeight = 2.0f;
 
@@ -52,8 +55,15 @@ float Car::PredictJump(float seconds, float *avgClearance, float *airTime, bool 
 {
     *avgClearance = 0.0f;
     *airTime = 0.0f;
-    const int n = (int)(Body.speed / 3.0f * seconds);
+    // The walk takes a step per 3 m travelled. The rigid body never lets a car
+    // go faster than its speed limit, so a speed beyond it (or not a number,
+    // or a span of time that is not) can only come from damaged state: the
+    // walk then goes no further than the limit allows.
+    const float speed = Body.speed > 0.0f ? bMin(Body.speed, RIGID_BODY_MAX_SPEED) : 0.0f;
+    const float span = seconds > 0.0f ? bMin(seconds, kJumpPredictLongestSeconds) : 0.0f;
+    const int n = (int)(speed / 3.0f * span);
     if (n < 1) return 0.0f;
+    seconds = span;
     const float step = seconds / n;
     bVector3 p = Body.position;
     bVector3 v = Body.velocity;

@@ -52,6 +52,11 @@ static void QueueForRelease(SpaceNode *node)
     sReleaseQueue.AddTail(node);
 }
 
+void SpaceNode::Release()
+{
+    if (--RefCount <= 0) QueueForRelease(this);
+}
+
 void SpaceNode::SetParent(SpaceNode *parent)
 {
     if (parent == Parent) return;

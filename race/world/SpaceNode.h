@@ -28,6 +28,9 @@ struct SpaceNode : public bTNode<SpaceNode>
     static SpaceNode *Create(SpaceNode *parent);
     // Returns a node to the pool.
     static void Free(SpaceNode *node);
+    // Drops a holder's reference; the node that nothing holds any more leaves
+    // its parent and is queued for release at the end of the world's frame.
+    void Release();
 
     // Leaves the old parent (which is queued for release when that was its
     // last reference) and joins the new one. The same parent changes nothing.

@@ -4,7 +4,7 @@
 #include "platform/RenderDevice.h"
 #include "platform/Settings.h"
 #include "render/engine/eDisplay.h"
-#include "render/views/eEffects.h"
+#include "render/views/eEffect.h"
 
 #include <cerrno>
 #include <initializer_list>

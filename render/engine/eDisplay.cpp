@@ -7,7 +7,9 @@
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/QuadBatch.h"
-#include "render/views/eEffects.h"
+#include "render/passes/MeshRender.h"
+#include "render/views/eEffect.h"
+#include "render/views/eRenderTarget.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,19 @@ void eUseRenderSystem(RenderSystem *system)
 RenderDevice *eGetRenderDevice()
 {
     return sDevice;
+}
+
+static bool sDeviceGiven;
+
+void eUseRenderDevice(RenderDevice *device, int32_t width, int32_t height)
+{
+    sDevice = device;
+    sDeviceGiven = device != nullptr;
+    if (device == nullptr)
+        return;
+    sScreenWidth = width;
+    sScreenHeight = height;
+    device->GetDeviceCaps(&TheDeviceCaps);
 }
 
 RenderSystem *eGetRenderSystem()
@@ -230,6 +245,11 @@ int eInitDisplay(PlatformWindowProc windowProc)
     eLoadEffects();
     InitRenderCaps();
     ClampRenderOptions();
+    eInitMeshRender();
+    eCreateTargets();
+    eCreateEnvironmentCubes();
+    eBuildRenderTargetTable();
+    eCreatePostTargets();
     eQuadBatchCreate(QUAD_BATCH_QUADS);
     gRenderEngineLinks.OpenSystemMouse();
     return 0;
@@ -248,6 +268,8 @@ RenderResult eResetDevice()
         return RENDER_ERR_INVALIDCALL;
     ComputeRenderOptionMaxima();
     eEffectsOnLostDevice();
+    eReleaseTargets();
+    eReleasePostTargets();
     eQuadBatchReleaseVertexBuffer();
 
     ResetOnce(); // the first reset's answer is not trusted; the second counts
@@ -273,22 +295,34 @@ RenderResult eResetDevice()
         }
         gRenderEngineLinks.SendFrontEndMessage(DISPLAY_FALLBACK_MESSAGE, DISPLAY_OPTIONS_PACKAGE);
     }
+    eCreateTargets();
+    eCreateEnvironmentCubes();
+    eBuildRenderTargetTable();
+    eFillEnvironmentCubeMap();
+    eCreatePostTargets();
     eQuadBatchCreateVertexBuffer();
+    eSetFrameDefaultStates();
     eEffectsOnResetDevice();
     return r;
 }
 
 void eShutdownDisplay()
 {
+    eShutdownMeshRender();
+    eReleasePostTargets();
+    eReleaseTargets();
+    eReleaseLookupTextures();
+    eReleaseEffects();
     eQuadBatchRelease();
     eReleaseAllPlatformTextures();
     eReleaseAllPlatformSolids();
-    if (sDevice != nullptr)
+    if (sDevice != nullptr && !sDeviceGiven)
     {
         eUnbindTextures();
         sDevice->Release();
-        sDevice = nullptr;
     }
+    sDevice = nullptr;
+    sDeviceGiven = false;
     if (sSystem != nullptr)
     {
         sSystem->Release();

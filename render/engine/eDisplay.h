@@ -45,6 +45,10 @@ int32_t eGetScreenHeight();
 // Sets the texture of stages 0 to 7 to none.
 void eUnbindTextures();
 RenderDevice *eGetRenderDevice();
+// Tests and benchmarks that open a device of their own draw through it, with
+// its size as the screen size (null gives the display back its own; the
+// display never releases a device it was given).
+void eUseRenderDevice(RenderDevice *device, int32_t width, int32_t height);
 RenderSystem *eGetRenderSystem();
 // The anti-aliasing maximum: the multisample quality levels minus 1.
 int32_t eGetAntiAliasingMaximum();

@@ -10,6 +10,7 @@
 #include "render/packs/StreamingPack.h"
 #include "render/packs/TexturePack.h"
 #include "render/packs/Textures.h"
+#include "render/passes/RenderFrame.h"
 
 #include <cstring>
 
@@ -48,6 +49,8 @@ int eInitEngine(PlatformWindowProc windowProc)
     eInitDefaultLight();
     eInitPlatformTexturePools();
     InstallRenderChunkLoaderLinks();
+    eSetupViews();
+    eSetupCubeViews();
     gRenderEngineLinks.StartAnimGraphics();
     return eInitDisplay(windowProc);
 }

@@ -2,29 +2,22 @@
 
 #include "base/files/bChunk.h"
 
-// STAND-IN: the light materials, light flares and light packs replace these handlers; until then
-// their chunks are taken and counted.
-static int sLightPackChunks;
+// STAND-IN: the light flares replace these handlers; until then a flare pack is taken and counted.
+static int sFlarePacks;
 
-static bool IsLightPackChunk(const bChunk *chunk)
+static int LoadFlarePackChunk(bChunk *chunk)
 {
-    const uint32_t id = chunk->GetID();
-    return id == BCHUNK_LIGHT_MATERIALS || id == BCHUNK_FLARE_PACK || id == BCHUNK_LIGHT_PACK;
-}
-
-static int LoadLightPackChunk(bChunk *chunk)
-{
-    if (!IsLightPackChunk(chunk))
+    if (chunk->GetID() != BCHUNK_FLARE_PACK)
         return 0;
-    sLightPackChunks++;
+    sFlarePacks++;
     return 1;
 }
 
-static int UnloadLightPackChunk(bChunk *chunk)
+static int UnloadFlarePackChunk(bChunk *chunk)
 {
-    if (!IsLightPackChunk(chunk))
+    if (chunk->GetID() != BCHUNK_FLARE_PACK)
         return 0;
-    sLightPackChunks--;
+    sFlarePacks--;
     return 1;
 }
 
@@ -33,14 +26,12 @@ const ChunkLoaderRow RenderPackChunkLoaderRows[] = {
     {BCHUNK_TEXTURE_PACK, LoadTexturePackChunk, UnloadTexturePackChunk},
     {BCHUNK_TEXTURE_PIXELS, LoadTexturePackChunk, UnloadTexturePackChunk},
     {BCHUNK_ANIMATED_TEXTURES, LoadTexturePackChunk, UnloadTexturePackChunk},
-    {BCHUNK_LIGHT_MATERIALS, LoadLightPackChunk, UnloadLightPackChunk},
-    {BCHUNK_FLARE_PACK, LoadLightPackChunk, UnloadLightPackChunk},
-    {BCHUNK_LIGHT_PACK, LoadLightPackChunk, UnloadLightPackChunk},
+    {BCHUNK_FLARE_PACK, LoadFlarePackChunk, UnloadFlarePackChunk},
 };
 
 const int RENDER_PACK_CHUNK_LOADER_ROWS = (int)(sizeof(RenderPackChunkLoaderRows) / sizeof(RenderPackChunkLoaderRows[0]));
 
-int CountLoadedLightPackChunks()
+int CountLoadedFlarePacks()
 {
-    return sLightPackChunks;
+    return sFlarePacks;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The render packs that bundles carry, handed to the chunk loaders at run
 // time: solid packs (0x80134000), texture packs (0xB3300000 with their pixel
-// containers 0xB3320000 and animated textures 0xB0300100), and the light
-// materials (0x135200), flare packs (0x80135100) and light packs (0x80135000).
-// The rows are registered before main from Particles.cpp, whose handler the
+// containers 0xB3320000 and animated textures 0xB0300100) and flare packs
+// (0x80135100); the light materials and light packs are the lighting's rows
+// (render/lighting/Lighting.h). The rows are registered before main from Particles.cpp, whose handler the
 // program's fixed table names.
 #include "base/files/ChunkLoader.h"
 #include "render/packs/Solids.h"
@@ -22,12 +22,10 @@ enum
     SOLID_RECORD_SPHERE_END = 128,
     SOLID_RECORD_SIZE = 148,
 };
-const uint32_t BCHUNK_LIGHT_MATERIALS = 0x135200u;
 const uint32_t BCHUNK_FLARE_PACK = 0x80135100u;
-const uint32_t BCHUNK_LIGHT_PACK = 0x80135000u;
 
 extern const ChunkLoaderRow RenderPackChunkLoaderRows[];
 extern const int RENDER_PACK_CHUNK_LOADER_ROWS;
 
-// The light-material, flare and light pack chunks loaded and not yet released.
-int CountLoadedLightPackChunks();
+// The flare packs loaded and not yet released.
+int CountLoadedFlarePacks();

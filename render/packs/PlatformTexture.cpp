@@ -106,6 +106,11 @@ RenderTexture *eGetDeviceTexture(const ePlatformTexture *record)
     return record != nullptr ? TextureOf(record->Texture) : nullptr;
 }
 
+RenderTexture *eGetDeviceTexture(const TextureInfo *texture)
+{
+    return texture != nullptr ? eGetDeviceTexture((const ePlatformTexture *)texture->PlatformRecord.Get()) : nullptr;
+}
+
 int eCountPlatformTextures()
 {
     return sTextureCount;

@@ -49,6 +49,8 @@ bool eCreatePlatformTexture(TextureInfo *texture);
 void eReleasePlatformTexture(TextureInfo *texture);
 // The device texture of a record (null when none).
 RenderTexture *eGetDeviceTexture(const ePlatformTexture *record);
+// The device texture of a texture record through its platform record (null when either is missing).
+RenderTexture *eGetDeviceTexture(const TextureInfo *texture);
 // Device textures made and alive.
 int eCountPlatformTextures();
 

@@ -6,7 +6,7 @@
 #include "render/engine/eMatrices.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
-#include "render/views/eEffects.h"
+#include "render/views/eEffect.h"
 #include "render/views/eView.h"
 
 #include <cstring>
@@ -188,7 +188,7 @@ void eQuadBatchFlush()
     const int vertices = sBatch.RequestedVertices;
     if (vertices >= QUAD_VERTICES)
     {
-        ID3DXEffect *effect = eGetCurrentEffect();
+        eEffect *effect = eGetCurrentEffect();
         if (effect != nullptr)
         {
             effect->CommitChanges();
@@ -241,7 +241,8 @@ void eSpriteEnd()
 
 void eParticleBegin(const eView *view)
 {
-    const bMatrix4 &m = view->ViewMatrix;
+    bMatrix4 m;
+    eCopyViewMatrix(&m, view);
     sParticleRight = bVector3(m(0, 0), m(1, 0), m(2, 0));
     sParticleUp = bVector3(m(0, 1), m(1, 1), m(2, 1));
     sParticleGroupStarted = false;

@@ -1,5 +1,7 @@
 #include "render/packs/Textures.h"
 
+#include "render/views/eRenderTarget.h"
+
 #include "base/files/ChunkLoaderLinks.h"
 
 static bool sTextureChanged;
@@ -41,18 +43,12 @@ void eRefreshCachedTextures()
     sCachedTexturesChanged = false;
 }
 
-// STAND-IN: the render targets' rear-view mirror textures replace this; until they exist there
-// is nothing cached to look up.
-void eFindMirrorTextures() {}
-
 void eRefreshTexturesAfterChunkLoad()
 {
     if (eIsTextureChanged())
         eRefreshFixedTextureLookups();
     eRefreshCachedTextures();
 }
-
-void eFillEnvironmentCubeMap() {}
 
 void InstallRenderChunkLoaderLinks()
 {

@@ -13,10 +13,6 @@ void eSetCachedTexturesChanged();
 bool eAreCachedTexturesChanged();
 // Looks up the cached textures again when a pack or solid list changed, and clears the mark.
 void eRefreshCachedTextures();
-// The backend looks its rear-view mirror frame textures up again by name.
-void eFindMirrorTextures();
-// Copies the loaded environment map's faces into the environment cube map.
-void eFillEnvironmentCubeMap();
 
 // The renderer's part of a chunk load or unload: rebuilds the fixed lookups
 // after a texture change and refreshes the cached textures.

@@ -2,11 +2,13 @@
 
 #include "base/SlotPool.h"
 #include "base/files/bChunk.h"
+#include "render/lighting/Lighting.h"
 #include "render/packs/PackChunks.h"
 
 // The render packs' chunk handlers are registered before main from here: every program that
 // loads chunks links the fixed loader table, which names this file's handler.
 static ChunkLoaderRowRegistration sPackChunkLoaders(RenderPackChunkLoaderRows, RENDER_PACK_CHUNK_LOADER_ROWS);
+static ChunkLoaderRowRegistration sLightChunkLoaders(RenderLightChunkLoaderRows, RENDER_LIGHT_CHUNK_LOADER_ROWS);
 
 bool (*AcidParticleSmallPoolQuery)() = nullptr;
 

@@ -1,51 +1,185 @@
 #include "render/views/eView.h"
 
 #include "render/engine/eDisplay.h"
-#include "render/engine/eMatrices.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
 #include "render/views/ePlatformView.h"
+#include "world/WorldLinks.h"
 
-eView::eView() : Id(0), FieldOfView(0), Position(0, 0, 0), ModelsDrawn(0), LastModel(nullptr)
+#include <cstdint>
+#include <cstring>
+
+static eView sViews[NUM_VIEWS];
+
+// The index of a record of the view array, -1 for a view outside it.
+static int IndexInArray(const eView *view)
 {
-    bIdentity(&ViewMatrix);
+    const uintptr_t p = (uintptr_t)view, base = (uintptr_t)sViews;
+    if (p < base || p >= base + sizeof(sViews)) return -1;
+    return (int)((p - base) / sizeof(eView));
+}
+
+eView::eView()
+    : PlatformView(nullptr), ViewIndex(0), Active(0), ProjectionScale(0.0f), Float1C(1.0f), pCamera(nullptr),
+      Movers(), NumMovers(0), LightContext(nullptr), RenderTarget(nullptr), Field34(0), Precipitation(nullptr),
+      ModelsDrawn(0), FieldOfView(0)
+{
+    const int index = IndexInArray(this);
+    ViewIndex = index >= 0 ? (uint32_t)index : 0;
+    PlatformView = eGetPlatformView((int)ViewIndex);
     bIdentity(&LastMatrix);
 }
 
-void eView::SetCamera(const bMatrix4 &cameraToWorld, uint16_t fieldOfView)
+eView::~eView()
 {
-    eInvertRigidTransform(&ViewMatrix, cameraToWorld);
-    FieldOfView = fieldOfView;
-    Position = bVector3(cameraToWorld(3, 0), cameraToWorld(3, 1), cameraToWorld(3, 2));
+    while (NumMovers > 0)
+    {
+        CameraMover *mover = Movers[0];
+        DetachMover(mover);
+        gRenderPassLinks.DeleteMover(mover);
+    }
 }
 
-void eView::GetCameraMatrix(bMatrix4 *out) const { eInvertRigidTransform(out, ViewMatrix); }
+eView *eGetView(int index) { return &sViews[index]; }
 
-void eView::RenderModel(const ModelInstance *model, const bMatrix4 *matrix)
+void eView::SetCamera(const bMatrix4 &cameraToWorld, uint16_t fieldOfView)
 {
-    ModelsDrawn++;
-    LastModel = model;
-    LastMatrix = *matrix;
+    if (pCamera == nullptr) pCamera = &OwnCamera;
+    bMatrix4 matrix;
+    bInvertMatrix(&matrix, cameraToWorld);
+    pCamera->SetCameraMatrix(matrix, pCamera->Time);
+    pCamera->FieldOfView = fieldOfView;
+    FieldOfView = fieldOfView;
+}
+
+void eView::GetCameraMatrix(bMatrix4 *out) const
+{
+    if (pCamera == nullptr)
+        bIdentity(out);
+    else
+        bInvertMatrix(out, pCamera->Matrix);
+}
+
+// The box (taken to the axis-aligned box around its transformed corners when
+// a matrix is given) against the six planes; touching a plane counts as crossing.
+int eView::GetVisibleState(const bVector3 &boxMin, const bVector3 &boxMax, const bMatrix4 *matrix) const
+{
+    return eBoxVisibility(PlatformView, boxMin, boxMax, matrix);
 }
 
 int eView::BoxVisibility(const bVector3 &min, const bVector3 &max, const bMatrix4 *matrix) const
 {
-    const ePlatformView *view = eGetPlatformView(Id);
-    return view != nullptr ? eBoxVisibility(view, min, max, matrix) : EVISIBLE_OUTSIDE;
+    return eBoxVisibility(PlatformView, min, max, matrix);
 }
 
-int eView::PointVisibility(const bVector3 &point) const
-{
-    const ePlatformView *view = eGetPlatformView(Id);
-    return view != nullptr ? ePointVisibility(view, point) : EVISIBLE_OUTSIDE;
-}
+int eView::PointVisibility(const bVector3 &point) const { return ePointVisibility(PlatformView, point); }
 
 void eView::GetScreenPosition(bVector3 *out, const bVector3 &point) const
 {
-    const ePlatformView *view = eGetPlatformView(Id);
-    if (view != nullptr)
-        eGetScreenPosition(view, out, point, eGetScreenWidth(), eGetScreenHeight());
+    eGetScreenPosition(PlatformView, out, point, eGetScreenWidth(), eGetScreenHeight());
 }
 
 void eCopyViewMatrix(bMatrix4 *out, const eView *view)
 {
-    *out = view->ViewMatrix;
+    if (view->GetCamera() != nullptr)
+        *out = view->GetCamera()->Matrix;
+    else
+        bIdentity(out);
+}
+
+float eView::GetProjectedSize(float size, float distance) const
+{
+    if (size * 0.5f < distance) return size * ProjectionScale / distance;
+    return 2.0f * ProjectionScale;
+}
+
+// A sphere wholly behind the camera projects to nothing; one that reaches
+// the camera is as large as the view allows.
+float eView::GetProjectedSizeAt(const bVector3 &point, float radius) const
+{
+    if (pCamera == nullptr) return 0.0f;
+    const bVector3 toPoint = point - pCamera->Position;
+    if (bDot(toPoint, pCamera->Forward) < -radius) return 0.0f;
+    const float d = bLength(toPoint) - radius;
+    if (d > radius * 0.5f) return radius * ProjectionScale / d;
+    return 2.0f * ProjectionScale;
+}
+
+float eView::GetProjectedSegmentSize(const bVector3 &a, const bVector3 &b) const
+{
+    if (pCamera == nullptr) return 0.0f;
+    const float radius = bLength(a - b) * 0.5f;
+    const bVector3 centre = (a + b) * 0.5f;
+    const bVector3 toCentre = centre - pCamera->Position;
+    if (bDot(toCentre, pCamera->Forward) < -radius) return 0.0f;
+    const float d = bLength(toCentre) - radius;
+    if (radius < d) return radius * ProjectionScale / d;
+    return ProjectionScale;
+}
+
+void eView::ScaleMatrixTowardCamera(bMatrix4 *m, float factor) const
+{
+    if (pCamera == nullptr) return;
+    const bVector3 &p = pCamera->Position;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) (*m)(r, c) *= factor;
+    const bVector3 t = p + (m->v3.Vec3() - p) * factor;
+    m->v3 = bVector4(t.x, t.y, t.z, m->v3.w);
+}
+
+bool eView::IsPlayerView() const { return ViewIndex >= 1 && ViewIndex <= 10 && ViewIndex != 8; }
+
+int eView::GetPlayer() const
+{
+    return ViewIndex == 2 || ViewIndex == 5 || ViewIndex == 7 || ViewIndex == 10 ? 1 : 0;
+}
+
+bool eView::AttachMover(CameraMover *mover)
+{
+    if (mover == nullptr || NumMovers >= MAX_VIEW_MOVERS) return false;
+    for (int i = NumMovers; i > 0; i--) Movers[i] = Movers[i - 1];
+    Movers[0] = mover;
+    NumMovers++;
+    eComputeViewMode();
+    return true;
+}
+
+void eView::DetachMover(CameraMover *mover)
+{
+    for (int i = 0; i < NumMovers; i++)
+        if (Movers[i] == mover)
+        {
+            for (int j = i + 1; j < NumMovers; j++) Movers[j - 1] = Movers[j];
+            Movers[--NumMovers] = nullptr;
+            break;
+        }
+    eComputeViewMode();
+}
+
+int eIsVisibleInPlayerView(const bVector3 &min, const bVector3 &max)
+{
+    const eView *view = eGetView(1);
+    return view->Active && view->GetVisibleState(min, max, nullptr) != VIEW_OUTSIDE ? 1 : 0;
+}
+
+void eInitVisibilityEntry(eView *view, eVisibilityEntry *entry, uint32_t flags)
+{
+    uint32_t f = flags | 0x10;
+    if (view->ViewIndex == 1 || view->ViewIndex == 2) f |= 0x02;
+    if (eGetViewMode() == 3) f |= 0x01;
+    const int direction = gWorldRaceLinks.GetRaceDirection != nullptr ? gWorldRaceLinks.GetRaceDirection() : 0;
+    if (direction == 0) f |= 0x08;
+    if (direction == 1) f |= 0x04;
+    if ((flags & 0x1800) != 0) f |= 0x40;
+    if (view->ViewIndex == 3) f |= 0x20;
+    entry->View = view;
+    entry->Flags = f;
+}
+
+// STAND-IN: a model instance has no solid to draw until the model pool binds instances to their
+// solids; the view counts the model and keeps its matrix.
+void eView::RenderModel(const ModelInstance *, const bMatrix4 *matrix)
+{
+    ModelsDrawn++;
+    if (matrix != nullptr) LastMatrix = *matrix;
 }

@@ -1,10 +1,10 @@
 #include "shell/loaders/ChunkLoaderTable.h"
 
 #include "ai/AITuning.h"
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "anim/Cameras.h"
-#include "anim/CarPartAnimations.h"
-#include "anim/SceneData.h"
+#include "anim/carparts/CarPartAnimations.h"
+#include "anim/scenes/SceneData.h"
 #include "anim/WorldAnimations.h"
 #include "audio/StitchedSound.h"
 #include "base/files/QuickSplineChunks.h"

@@ -2,7 +2,7 @@
 // bundle's tree loads through the fixed loader table, the skeleton image
 // resolves in place, its "Skeleton" record is found with its relocated
 // x-factor table, and unloading gives back everything its load took.
-#include "anim/AnimChunkLoaders.h"
+#include "anim/banks/AnimBanks.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/bRef32.h"

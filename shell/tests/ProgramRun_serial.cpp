@@ -178,6 +178,7 @@ TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)
     EXPECT_EQ(code, 0) << report;
     EXPECT_GE(seconds, 3.0) << report;  // three waits of 1 s, however busy the machine
     EXPECT_EQ(ReadFile(out2).find("GameFlow"), std::string::npos) << "the second copy started up\n" << report;
+    EXPECT_TRUE(IsInstanceCheckLine(ReadFile(out2))) << "the second copy says, in one line, why it stops\n" << report;
     EXPECT_FALSE(firstEnded) << "the first copy ended\n" << report;
     if (firstEnded)
     {

@@ -129,7 +129,7 @@ TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevic
     TakeInputPollRequest();
     InputScriptSetMouseButton(mMouse, 0, true);
 
-    RenderFrame();
+    eRenderFrame();
     EXPECT_EQ(gLastActionMapSelection, 1);
     EXPECT_EQ(gInputDeviceRecords[0].ActionMap, ACTION_MAP_FRONT_END);
     EXPECT_TRUE(TheMouseState.LeftPressed);
@@ -139,7 +139,7 @@ TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevic
     // Without the link a rendered frame leaves the input alone.
     ResetRenderFrameLinks();
     InputScriptSetMouseButton(mMouse, 0, false);
-    RenderFrame();
+    eRenderFrame();
     EXPECT_FALSE(TakeInputPollRequest());
     EXPECT_TRUE(TheMouseState.LeftHeld);
 }

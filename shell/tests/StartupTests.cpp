@@ -100,10 +100,10 @@ TEST(StartupTest, StartUpPoolsAreCreatedOnceWithTheirSizes)
         InitParticlePools();
         InitCarPartModelPool();
         InitSpaceNodePool();
-        InitAnimCtrlPool();
-        InitAnimBankPool();
+        CreateAnimCtrlPool();
+        CreateAnimBankPool();
         InitAnimPartPool();
-        InitAnimSkeletonPool();
+        CreateSkeletonPool();
     }
     for (const Case &c : cases)
     {

@@ -371,6 +371,47 @@ TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
     RunMainLoopFrame();
 }
 
+// Start-up values beyond what a race can hold are refused with a message: a
+// lap count past the laps a race keeps (or below 0) races one lap, a racer
+// count other than 0..2 one player.
+TEST_F(DemoRaceTest, BootValuesBeyondARaceAreRefusedAndSaid)
+{
+    struct Case
+    {
+        int32_t Laps, Racers;
+        int ExpectLaps, ExpectRacers;
+        const char *Said;
+    };
+    const Case cases[] = {
+        {0x7FFFFFFF, 1, 1, 1, "the start-up lap count 2147483647 is refused"},
+        {21, 1, 1, 1, "the start-up lap count 21 is refused"},
+        {-3, 1, 1, 1, "the start-up lap count -3 is refused"},
+        {20, 1, 20, 1, nullptr},
+        {2, 7, 2, 1, "the start-up racer count 7 is refused"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Laps);
+        TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
+        TheJoylogConfig.BootRacerCount = c.Racers;
+        TheJoylogConfig.BootRaceKind = 1;
+        TheJoylogConfig.BootRaceSetting5 = c.Laps;
+        AlertText().clear();
+        SkipFE();
+        EXPECT_EQ(TheRaceParameters.LapCount, c.ExpectLaps);
+        EXPECT_EQ(TheRaceParameters.NumRacers, c.ExpectRacers);
+        if (c.Said != nullptr)
+        {
+            EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
+        }
+        else
+        {
+            EXPECT_EQ(AlertText().find("refused"), std::string::npos) << AlertText();
+        }
+        TheGameFlowManager.NextStep = nullptr;
+    }
+}
+
 // The race set-up's race kind reaches the performance model through what the
 // program installs at start-up: the player's car in a drag race is built on
 // the drag profile of its ride (its mass among the profile's changes).

@@ -2,11 +2,13 @@
 // the program's loader table as the global bundle and the demo circuit's
 // region bundle are: textures by name (the default, a palettised one, an
 // alias, the animated frames), the roller's and the scenery's texture tables
-// bound to them, and the car packs' compressed members.
+// bound to them with their platform meshes, the textures the renderer looks
+// up by name, and the car packs' compressed members.
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/ChunkLoader.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "render/packs/PlatformSolid.h"
 #include "render/packs/Solids.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/TexturePack.h"
@@ -94,7 +96,25 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
                     ASSERT_NE(texture, nullptr) << lod;
                     EXPECT_NE(texture, fallback) << lod << " is bound to its own texture";
                 }
+                // A box: four sides on the first texture, its top on the second, every index in range.
+                const ePlatformSolid *platform = eFindSolidPlatformData(solid);
+                ASSERT_NE(platform, nullptr) << lod;
+                ASSERT_EQ(platform->NumMeshes, 2) << lod;
+                EXPECT_EQ(platform->VertexCount, 20u) << lod;
+                EXPECT_EQ(platform->Meshes[0].IndexCount, 24u) << lod;
+                EXPECT_EQ(platform->Meshes[1].TextureIndex, 1) << lod;
+                EXPECT_EQ(platform->Effect, 0) << lod;
             }
+        }
+        // The renderer's named textures; the environment faces at the size the static cube copies.
+        for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
+            EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;
+        for (const char *face : {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"})
+        {
+            const TextureInfo *t = eFindTextureInfo(bStringHash(face));
+            ASSERT_NE(t, nullptr) << face;
+            EXPECT_EQ(t->Width, 256) << face;
+            EXPECT_TRUE(t->Is32Bit()) << face;
         }
     }
     EXPECT_EQ(eCountTexturePacks(), 0);

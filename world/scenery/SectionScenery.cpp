@@ -234,17 +234,20 @@ int UnloadSectionSceneryChunk(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_SECTION_SCENERY)
         return 0;
+    // The load entered the first header its slot took, not always the first
+    // header of the chunk: the unload looks for that one in the same order, so
+    // that a section entered from a later header leaves the list with its chunk.
     for (bChunk *c = chunk->GetFirstChunk(); c < chunk->GetLastChunk(); c = c->GetNext())
     {
         if (c->GetID() != BCHUNK_SCENERY_HEADER)
             continue;
         const ChunkSpan span = GetChunkRecordsAligned16(c);
         if (span.Size < sizeof(SectionScenery))
-            break;
+            continue;
         SectionScenery *s = (SectionScenery *)span.Data;
         SectionSlot *slot = SectionSlotTable::Get(s->SectionNumber);
         if (slot == nullptr || slot->Scenery != s)
-            break;
+            continue;
         slot->Scenery = nullptr;
         SectionSlotTable::Release(s->SectionNumber);
         SectionSceneryList.Remove(s);

@@ -6,6 +6,7 @@
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
 #include "base/bString.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
@@ -137,7 +138,7 @@ void TrackStreamer::Init(const char *streamFileName)
     for (int i = 0; i < SectionCount; i++)
     {
         Sections[i].WantedMask = 0;
-        Sections[i].Marks &= SECTION_MARK_REFUSED;
+        Sections[i].Marks &= SECTION_MARK_REFUSED | SECTION_MARK_REPORTED;
     }
     CheckStreamingRecords(this);
 }
@@ -148,18 +149,29 @@ void TrackStreamer::Init(const char *streamFileName)
 // group that does not lie within stream file 1, or whose members do not lie
 // within it one after another, is not used: its members are read one by one.
 
-static bool SectionRecordIsSound(const TrackStreamer *t, const TrackStreamingSection *s)
+// Why a section's record is refused, or null when it is sound. A record read
+// before its stream file is named, or whose stream file has no size (missing:
+// the region's loader names that file once), is refused without a reason of
+// its own to say.
+static const char *SectionRecordProblem(const TrackStreamer *t, const TrackStreamingSection *s, char *text, int size)
 {
-    if (s->FileIndex < 0 || s->FileIndex > 1 || t->FileNames[s->FileIndex][0] == 0)
-        return false;
+    if (s->FileIndex < 0 || s->FileIndex > 1)
+        return "its record names no stream file";
     const int64_t fileSize = t->FileSizes[s->FileIndex];
-    if (fileSize < 0 || (int64_t)s->FileOffset + (int64_t)s->Size > fileSize)
-        return false;
-    if (s->Size > 0x70000000u)
-        return false;
-    if (t->HasArena() && (int64_t)s->Size > (int64_t)t->ArenaSize)
-        return false;
-    return true;
+    if (t->FileNames[s->FileIndex][0] == 0 || fileSize < 0)
+        return "";
+    if ((int64_t)s->FileOffset + (int64_t)s->Size > fileSize)
+    {
+        bSNPrintf(text, size, "its %u bytes at offset %u run past the end of \"%s\" (%lld bytes)", (unsigned)s->Size,
+                  (unsigned)s->FileOffset, t->FileNames[s->FileIndex], (long long)fileSize);
+        return text;
+    }
+    if (s->Size > 0x70000000u || (t->HasArena() && (int64_t)s->Size > (int64_t)t->ArenaSize))
+    {
+        bSNPrintf(text, size, "its %u bytes would never fit the streaming arena", (unsigned)s->Size);
+        return text;
+    }
+    return nullptr;
 }
 
 static void DetachGroups(TrackStreamer *t)
@@ -210,10 +222,22 @@ static void CheckStreamingRecords(TrackStreamer *t)
     for (int i = 0; i < t->SectionCount; i++)
     {
         TrackStreamingSection *s = &t->Sections[i];
-        if (!SectionRecordIsSound(t, s))
-            s->Marks |= SECTION_MARK_REFUSED;
-        else
+        char text[STREAMER_FILE_NAME + 96];
+        const char *problem = SectionRecordProblem(t, s, text, (int)sizeof(text));
+        if (problem == nullptr)
+        {
             s->Marks &= (uint8_t)~SECTION_MARK_REFUSED;
+            continue;
+        }
+        s->Marks |= SECTION_MARK_REFUSED;
+        if (problem[0] != 0 && (s->Marks & SECTION_MARK_REPORTED) == 0)
+        {
+            const ResourceFile *source = FindResourceFileHolding(s);
+            SysPrintAlert("vexorun: track streamer: %s; section %s%s%s%s is refused\n", problem,
+                          FormatSectionNumber(s->SectionNumber), source != nullptr ? " (its record is in \"" : "",
+                          source != nullptr ? source->FileName : "", source != nullptr ? "\")" : "");
+            s->Marks |= SECTION_MARK_REPORTED;
+        }
     }
     DetachGroups(t);
     ForEachGroup(t, [t](SectionGroup *g) {

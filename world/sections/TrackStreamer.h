@@ -57,6 +57,7 @@ enum
 {
     SECTION_MARK_REFUSED = 0x01,   // a bad record or a failed read: never read again
     SECTION_MARK_DEFERRED = 0x02,  // wanted but did not fit in this pass
+    SECTION_MARK_REPORTED = 0x04,  // its record's refusal has been said
 };
 
 // 80 bytes, chunk 0x34110; the run-time fields are zero in the file.

@@ -1,6 +1,7 @@
 #include "world/sections/VisibleSectionManager.h"
 
 #include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
 #include "base/bBoundingBox.h"
 #include "base/bVector.h"
 #include "world/sections/SectionNumber.h"
@@ -291,15 +292,21 @@ void VisibleSectionManager::Reset()
 }
 
 // Links the outline records of a 0x34152 payload; a record whose points run
-// past the payload ends the walk.
+// past the payload ends the walk, and it and the bytes after it are refused.
 static void LinkOutlines(VisibleSectionManager &m, const ChunkSpan &span)
 {
     uint32_t offset = 0;
-    while (offset + sizeof(VisibleSection) <= span.Size)
+    while (offset < span.Size)
     {
         VisibleSection *s = (VisibleSection *)(span.Data + offset);
-        if (s->PointCount < 0 || offset + s->GetRecordSize() > span.Size)
+        if (span.Size - offset < sizeof(VisibleSection) || s->PointCount < 0 ||
+            36ull + 8ull * (uint64_t)s->PointCount > (uint64_t)(span.Size - offset))
+        {
+            SysPrintAlert("vexorun: section outlines: the record at byte %u of %u runs past its chunk; "
+                          "it and the rest of the chunk are refused\n",
+                          (unsigned)offset, (unsigned)span.Size);
             break;
+        }
         if (IsDrivableSection(s->SectionNumber))
             m.DrivableSections.AddTail(s);
         else

@@ -35,6 +35,9 @@ class DemoCircuitTest : public ::testing::Test
   protected:
     LoadedTrees Trees;
 
+    // Whether the circuit's markers (start lines, grid places) are loaded with it.
+    virtual bool WithMarkers() const { return false; }
+
     void SetUp() override
     {
         RegisterCarControllers();
@@ -44,7 +47,7 @@ class DemoCircuitTest : public ::testing::Test
         InitWorldEventPools();
         InitTrackPolygonTable(false);
         ASSERT_TRUE(Trees.Load(BuildDemoCarChunks()));
-        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(false))
+        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(WithMarkers()))
             ASSERT_TRUE(Trees.Load(data));
         ASSERT_TRUE(TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false));
         new Race;

@@ -2,10 +2,12 @@
 
 #include "cars/tests/CarTestData.h"
 #include "base/StringHash.h"
+#include "base/core/tests/AlertCapture.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/RideInfo.h"
+#include "performance/PerformanceLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,24 @@ TEST_F(CarPartDatabaseTest, CarTypesLoadFromTheirChunk)
     gCarLinks.GetCurrentLanguage = [] { return 2; };
     EXPECT_EQ(truck->GetRandomSkinNumber(nullptr), 2);
     ResetCarLinks();
+}
+
+// A car type whose physics data cannot be used is refused on first use, named
+// once with its field; the performance model then has no data for it.
+TEST_F(CarPartDatabaseTest, ACarTypeWithUnusablePhysicsIsRefusedAndNamed)
+{
+    AlertCapture alerts;
+    EXPECT_TRUE(IsCarTypePhysicsUsable(0));
+    EXPECT_NE(GetCarPhysicsData(0), nullptr);
+    // The hatch of the test data has no physics data: its wheels have no radius.
+    EXPECT_FALSE(IsCarTypePhysicsUsable(2));
+    EXPECT_EQ(GetCarPhysicsData(2), nullptr);
+    EXPECT_FALSE(IsCarTypePhysicsUsable(46));
+    const std::string &said = alerts.Get();
+    const std::string line = "car type 2 (\"HATCH\"): physics data refused: Base.Wheels[0].Radius";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << "said once\n" << said;
+    EXPECT_EQ(said.find("car type 0"), std::string::npos) << said;
 }
 
 TEST_F(CarPartDatabaseTest, PartsAreFoundBySlotKeyAndLevel)

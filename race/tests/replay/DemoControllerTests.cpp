@@ -6,6 +6,8 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/core/tests/TempFolder.h"
+#include "base/files/ChunkLoader.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/bChunk.h"
 #include "race/replay/DemoController.h"
 #include "race/rules/RaceParameters.h"
@@ -199,11 +201,14 @@ TEST_F(DemoControllerTest, BadChunksAreRefusedAndLoadNothing)
         {"image with bytes beyond its size", BCHUNK_REPLAY_SNAPSHOT, longer},
         {"image shorter than its size", BCHUNK_REPLAY_SNAPSHOT, shorter},
     };
+    AlertCapture alerts;
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
+        alerts.Clear();
         LoadedChunk chunk(c.id, c.payload);
-        EXPECT_EQ(DemoController::LoadChunk(chunk.C), 1);
+        EXPECT_EQ(DemoController::LoadChunk(chunk.C), 0) << "a refused chunk is not taken";
+        EXPECT_NE(alerts.Get().find("refused:"), std::string::npos) << alerts.Get();
         EXPECT_FALSE(TheDemoController.HasLoadedHeader);
         EXPECT_EQ(TheDemoController.LoadedInput, nullptr);
         EXPECT_TRUE(TheDemoController.LoadedSnapshots.IsEmpty());
@@ -214,5 +219,29 @@ TEST_F(DemoControllerTest, BadChunksAreRefusedAndLoadNothing)
     EXPECT_EQ(DemoController::LoadChunk(good.C), 1);
     ASSERT_NE(TheDemoController.LoadedInput, nullptr);
     EXPECT_EQ(TheDemoController.LoadedInput->SizeBytes, 256);
+}
+// A replay file with a refused chunk: the file and the chunk are named, and
+// nothing of the file stays loaded (its good header goes with it).
+TEST_F(DemoControllerTest, AFileWithARefusedChunkIsNamedAndLoadsNothing)
+{
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> header(REPLAY_HEADER_BYTES, 0);
+    std::vector<uint8_t> input(40, 0xEE);
+    for (const auto &part : {std::make_pair((uint32_t)BCHUNK_REPLAY_HEADER, header),
+                             std::make_pair((uint32_t)BCHUNK_REPLAY_INPUT, input)})
+    {
+        for (int i = 0; i < 4; i++) file.push_back((uint8_t)(part.first >> (8 * i)));
+        for (int i = 0; i < 4; i++) file.push_back((uint8_t)(part.second.size() >> (8 * i)));
+        file.insert(file.end(), part.second.begin(), part.second.end());
+    }
+    std::vector<uint32_t> words((file.size() + 3) / 4);
+    memcpy(words.data(), file.data(), file.size());
+    AlertCapture alerts;
+    EXPECT_FALSE(LoadChunks(reinterpret_cast<bChunk *>(words.data()), (int)file.size(), "REPLAY\\REPLAY0.BIN"));
+    const std::string &text = alerts.Get();
+    EXPECT_NE(text.find("REPLAY\\REPLAY0.BIN"), std::string::npos) << text;
+    EXPECT_NE(text.find("the input block is damaged"), std::string::npos) << text;
+    EXPECT_FALSE(TheDemoController.HasLoadedHeader);
+    EXPECT_EQ(TheDemoController.LoadedInput, nullptr);
 }
 }  // namespace

@@ -204,15 +204,22 @@ TEST_F(ReplayManagerTest, AManagerBlockWithTooManyEntriesIsRefused)
     {
         const char *name;
         int32_t frames, events;
+        int32_t start = 5, present = 9;
     };
-    const Case cases[] = {{"4097 snapshot frames", 4097, 0}, {"257 option events", 0, 257}, {"negative", -1, 0}};
+    const Case cases[] = {{"4097 snapshot frames", 4097, 0},
+                          {"257 option events", 0, 257},
+                          {"negative", -1, 0},
+                          // The frames are counted on from: one at the largest word would overflow.
+                          {"present frame at the largest word", 0, 0, 5, 0x7FFFFFFF},
+                          {"start frame at the largest word", 0, 0, 0x7FFFFFFF, 9},
+                          {"start frame below -1", 0, 0, -2, 9}};
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
         SnapshotStream s;
         s.Init("REPLAY_MANAGER_STATE");
         s.Start(SNAPSHOT_WRITE);
-        int32_t v[3] = {5, 9, c.frames};
+        int32_t v[3] = {c.start, c.present, c.frames};
         for (int32_t &x : v) s.Value32(&x);
         int32_t events = c.events;
         s.Value32(&events);
@@ -224,6 +231,30 @@ TEST_F(ReplayManagerTest, AManagerBlockWithTooManyEntriesIsRefused)
         EXPECT_TRUE(s.Failed);
         EXPECT_EQ(r.SnapshotFrameCount, 0);
         EXPECT_EQ(r.OptionEventCount, 0);
+        EXPECT_EQ(r.PresentFrame, -1);
+    }
+}
+
+// The world clock's frame counter is compared and counted on from: a restored
+// one outside what the clock can count on from is refused, and the clock stays.
+TEST_F(ReplayManagerTest, AWorldClockBeyondItsCountIsRefused)
+{
+    const WorldTime before = gWorldTime;
+    for (const int32_t frame : {0x7FFFFFFF, -5, WORLD_MAX_RESTORED_FRAME_COUNTER + 1})
+    {
+        SCOPED_TRACE(frame);
+        WorldTime written = before;
+        written.FrameCounter = frame;
+        SnapshotStream s;
+        s.Init("LAP_SNAPSHOT");
+        s.Start(SNAPSHOT_WRITE);
+        written.Serialize(&s);
+        s.Finish();
+        s.Start(SNAPSHOT_READ);
+        EXPECT_FALSE(gWorldTime.Serialize(&s));
+        s.Finish();
+        EXPECT_EQ(gWorldTime.FrameCounter, before.FrameCounter);
+        EXPECT_EQ(gWorldTime.Ticks4000, before.Ticks4000);
     }
 }
 

@@ -196,6 +196,17 @@ TEST(bRepeatTest, AnImageIsCheckedAgainstItsBytes)
         memcpy(image.data() + c.offset, &c.value, 4);
         EXPECT_FALSE(bRepeat::CheckImage(image.data(), image.size()));
     }
+    // A counter near the largest word with a wide repeat field: the sum would
+    // overflow, and the image is refused all the same.
+    for (const int32_t counter : {0x7FFFFFFF, 0x7FFFFFF9, 0x40000})
+    {
+        SCOPED_TRACE(counter);
+        std::vector<uint8_t> image(bytes, bytes + saved);
+        const int32_t width = 8;
+        memcpy(image.data() + 48, &width, 4);
+        memcpy(image.data() + 48 + 16, &counter, 4);
+        EXPECT_FALSE(bRepeat::CheckImage(image.data(), image.size()));
+    }
 }
 
 TEST(bRepeatTest, TheStreamingVariantHandsOnWholeBytesAndKeepsThePartialOne)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/bChunk.h"
 #include "race/world/AttributeInstance.h"
 #include "tools/AttributeTableWriter.h"
@@ -128,5 +129,27 @@ TEST(AttributeInstanceTest, UnsoundTreesAndPartsGiveNoRecord)
     ASSERT_TRUE(volumes.IsBound());
     volumes.SetPosition(10.0f, 10.0f);
     EXPECT_EQ(volumes.Current, nullptr);
+}
+
+// A header whose sizes could not fit its table is refused before anything is
+// allocated for it (a blended instance allocates a record's size when it binds),
+// and the refusal is said.
+TEST(AttributeInstanceTest, AHeaderLargerThanItsTableIsRefusedAndSaid)
+{
+    AlertCapture alerts;
+    for (const int32_t size : {0x74000000, 0x7FFFFFFF, 4096})
+    {
+        SCOPED_TRACE(size);
+        alerts.Clear();
+        AttributeTableDesc d = Table("Wind");
+        d.RecordSize = size;
+        d.Records.clear();
+        LoadedTables tables({d});
+        DistanceBlendedAttributeInstance wind("Wind");
+        EXPECT_FALSE(wind.IsBound());
+        wind.SetPositionBlended(10.0f, 10.0f, 50.0f);
+        EXPECT_EQ(wind.GetFloat(0), 0.0f);
+        EXPECT_NE(alerts.Get().find("a table header refused"), std::string::npos) << alerts.Get();
+    }
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "world/roads/RoadNetwork.h"
 
 #include <cmath>
+#include <limits>
 
 namespace racetest
 {
@@ -204,6 +205,32 @@ TEST_F(CarTest, SimulatedEngineFollowsSpeedBands)
     car->Body.speed = 200.0f;
     car->UpdateSimulatedEngine();
     EXPECT_EQ(car->Body.gear, 6) << "the top band keeps gear 6";
+}
+
+// The jump prediction walks a step per 3 m: a speed beyond the body's limit
+// (only damaged state holds one) walks no further than the limit, and a speed
+// or span that is not a number walks nothing.
+TEST_F(CarTest, AJumpIsPredictedNoFurtherThanTheSpeedLimitAllows)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, CONTROLLER_KIND_NULL);
+    car->Body.position.z += 20.0f;
+    car->Body.velocity = bVector3(0.0f, 0.0f, 0.0f);
+    float highest = 0.0f, air = 0.0f;
+    car->Body.speed = 200.0f;
+    const float atLimit = car->PredictJump(1.5f, &highest, &air, false);
+    EXPECT_GT(atLimit, 0.0f);
+    EXPECT_FLOAT_EQ(air, 1.5f) << "100 steps of 15 ms";
+    for (const float speed : {1.0e30f, 3.4e38f, std::numeric_limits<float>::infinity()})
+    {
+        car->Body.speed = speed;
+        EXPECT_FLOAT_EQ(car->PredictJump(1.5f, &highest, &air, false), atLimit) << speed;
+        EXPECT_FLOAT_EQ(air, 1.5f);
+    }
+    car->Body.speed = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(car->PredictJump(1.5f, &highest, &air, false), 0.0f);
+    EXPECT_EQ(air, 0.0f);
+    car->Body.speed = 30.0f;
+    EXPECT_EQ(car->PredictJump(std::numeric_limits<float>::quiet_NaN(), &highest, &air, false), 0.0f);
 }
 
 TEST_F(CarTest, WheelQueriesFollowTheBody)

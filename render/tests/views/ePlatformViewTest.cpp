@@ -67,8 +67,7 @@ TEST(ePlatformView, ScreenPositionsAndTheViewsTheirRecordsBelongTo)
     EXPECT_FLOAT_EQ(screen.z, 1.0f);
 
     *record = CubeView();
-    eView view;
-    view.Id = 3;
+    const eView &view = *eGetView(3);
     EXPECT_EQ(view.BoxVisibility(bVector3(10, 0, 0), bVector3(12, 1, 1), nullptr), EVISIBLE_CROSSING);
     EXPECT_EQ(view.PointVisibility(bVector3(1, 1, 1)), EVISIBLE_INSIDE);
 }

@@ -29,8 +29,8 @@ struct Registration
 };
 
 const Registration kRegistrations[24] = {
-    {0x80134000u, "render: solid packs"},       {0x135200u, "render: texture packs"},
-    {0x80135100u, "render: texture packs"},     {0x80135000u, "render: texture packs"},
+    {0x80134000u, "render: solid packs"},       {0x135200u, "render: light materials"},
+    {0x80135100u, "render: texture packs"},     {0x80135000u, "render: light packs"},
     {0xB3300000u, "render: streaming packs"},   {0xB3320000u, "render: streaming packs"},
     {0xB0300100u, "render: streaming packs"},   {0x39100u, "instant replay"},
     {0x39101u, "instant replay"},               {0x39102u, "instant replay"},

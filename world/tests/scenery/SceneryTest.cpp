@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <set>
 
 namespace
@@ -190,6 +192,32 @@ TEST_F(SceneryTest, LoadingBindsEachDistinctModelOnceAndUnloadingReleasesThem)
     EXPECT_EQ(SectionSlotTable::Get(105), nullptr);
     EXPECT_EQ(sReleased.size(), 3u);
     EXPECT_EQ(FindSceneryModelByKey(bStringHash("ROCK")), nullptr);
+}
+
+// A chunk whose first header is refused enters its section from a later one:
+// the unload finds that header too, and the section leaves the list with its
+// chunk (no record of freed memory stays behind for the next walk).
+TEST_F(SceneryTest, ASectionEnteredFromALaterHeaderLeavesWithItsChunk)
+{
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_SECTION_SCENERY);
+    const uint8_t tooShort[8] = {};
+    w.AddChunk(BCHUNK_SCENERY_HEADER, tooShort, sizeof(tooShort));
+    std::vector<uint8_t> header(sizeof(SectionScenery), 0);
+    const int32_t number = 109;
+    std::memcpy(header.data() + offsetof(SectionScenery, SectionNumber), &number, sizeof(number));
+    w.AlignNextPayload(16);
+    w.AddChunk(BCHUNK_SCENERY_HEADER, header.data(), header.size());
+    w.EndChunk();
+    LoadedTree tree;
+    ASSERT_TRUE(tree.Load(w));
+    const SectionSlot *slot = SectionSlotTable::Get(109);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->Scenery, nullptr);
+    EXPECT_EQ(SectionSceneryList.Head, slot->Scenery);
+    ASSERT_TRUE(tree.Unload());
+    EXPECT_EQ(SectionSlotTable::Get(109), nullptr);
+    EXPECT_EQ(SectionSceneryList.Head, nullptr) << "the section left the list with its chunk";
 }
 
 TEST_F(SceneryTest, FlaggedInstancesAreMirroredForAReverseRace)

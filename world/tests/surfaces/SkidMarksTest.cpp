@@ -11,6 +11,13 @@
 
 namespace
 {
+// A maker that lets go of its set when it goes, as a wheel's does: the sets
+// outlive the test's makers until the teardown frees them.
+struct TestMaker : SkidMaker
+{
+    ~TestMaker() { Detach(); }
+};
+
 class SkidMarksTest : public ::testing::Test
 {
   protected:
@@ -41,7 +48,7 @@ class SkidMarksTest : public ::testing::Test
 
 TEST_F(SkidMarksTest, AFullSetReturnsOneAndTheStripGoesOnFromItsLastPoint)
 {
-    SkidMaker maker = {nullptr};
+    TestMaker maker;
     // Points 4 apart: a straight run under 3 long would merge.
     for (int i = 0; i < 8; i++)
         Add(maker, 4.0f * i, 0.0f);
@@ -64,7 +71,7 @@ TEST_F(SkidMarksTest, AFullSetReturnsOneAndTheStripGoesOnFromItsLastPoint)
 
 TEST_F(SkidMarksTest, ClosePointsReplaceTheLastAndAnEqualPointDividesByNothing)
 {
-    SkidMaker maker = {nullptr};
+    TestMaker maker;
     Add(maker, 0.0f, 0.0f);
     Add(maker, 0.1f, 0.0f);
     SkidSet *set = maker.Current;
@@ -80,7 +87,7 @@ TEST_F(SkidMarksTest, ClosePointsReplaceTheLastAndAnEqualPointDividesByNothing)
     EXPECT_EQ(maker.Current, set);
 
     // Nearly straight within 3 in all: replaced; with a bend over a longer run: added.
-    SkidMaker other = {nullptr};
+    TestMaker other;
     Add(other, 10.0f, 0.0f);
     Add(other, 12.0f, 0.0f);
     Add(other, 12.5f, 0.0001f);
@@ -91,7 +98,7 @@ TEST_F(SkidMarksTest, ClosePointsReplaceTheLastAndAnEqualPointDividesByNothing)
 
 TEST_F(SkidMarksTest, ASharpTurnEndsTheSetWithoutItsPoint)
 {
-    SkidMaker maker = {nullptr};
+    TestMaker maker;
     Add(maker, 0.0f, 0.0f);
     Add(maker, 4.0f, 0.0f);
     Add(maker, 8.0f, 0.0f);
@@ -109,7 +116,7 @@ TEST_F(SkidMarksTest, ASharpTurnEndsTheSetWithoutItsPoint)
 
 TEST_F(SkidMarksTest, APointFarFromItsCarIsIgnored)
 {
-    SkidMaker maker = {nullptr};
+    TestMaker maker;
     Car.Position = bVector3(0.0f, 0.0f, 0.0f);
     maker.Add(&Car, bVector3(4.5f, 0.0f, 0.0f), bVector3(0, 1, 0), SURFACE_ROAD, 1.0f);
     EXPECT_EQ(maker.Current, nullptr);
@@ -126,7 +133,7 @@ TEST_F(SkidMarksTest, APointFarFromItsCarIsIgnored)
 
 TEST_F(SkidMarksTest, TheFortyFirstCellReusesTheLeastRecentlyUsedAndItsMakerLetsGo)
 {
-    SkidMaker makers[SKID_CELLS + 1];
+    TestMaker makers[SKID_CELLS + 1];
     for (int i = 0; i <= SKID_CELLS; i++)
     {
         makers[i].Current = nullptr;
@@ -140,7 +147,7 @@ TEST_F(SkidMarksTest, TheFortyFirstCellReusesTheLeastRecentlyUsedAndItsMakerLets
     EXPECT_EQ(CountSkidSets(), SKID_CELLS);
     EXPECT_EQ(GetSkidCellList().GetHead()->Key, GetSkidCellKey(100.0f * SKID_CELLS + 10.0f, 10.0f));
     // A set started in an old cell moves it to the head.
-    SkidMaker again = {nullptr};
+    TestMaker again;
     Add(again, 111.0f, 10.0f);
     EXPECT_EQ(GetSkidCellList().GetHead()->Key, GetSkidCellKey(110.0f, 10.0f));
 }
@@ -177,13 +184,13 @@ TEST_F(SkidMarksTest, DrawnSetsAreQuadsOfTheirSurfaceAndMoveToTheHead)
     gWorldRenderLinks.DrawQuad = CountQuad;
     ShutdownSkids();
     InitSkids(64);
-    SkidMaker maker = {nullptr};
+    TestMaker maker;
     Add(maker, 0.0f, 0.0f);
     Add(maker, 4.0f, 0.0f);
     Add(maker, 8.0f, 0.0f);
     // A second strip whose car is not seen in the view.
     SkidCar hidden = {bVector3(0.0f, 20.0f, 0.0f), 0, 0};
-    SkidMaker unseen = {nullptr};
+    TestMaker unseen;
     unseen.Add(&hidden, bVector3(0.0f, 20.0f, 0.0f), bVector3(0, 1, 0), SURFACE_ROAD, 1.0f);
     hidden.Position = bVector3(4.0f, 20.0f, 0.0f);
     unseen.Add(&hidden, bVector3(4.0f, 20.0f, 0.0f), bVector3(0, 1, 0), SURFACE_ROAD, 1.0f);

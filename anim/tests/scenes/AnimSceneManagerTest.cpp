@@ -1,0 +1,331 @@
+// The scene manager on the demo circuit: the demo intro, loaded from its scene bundles, is
+// created and played; it takes the grid's cars onto the scripted mover, drives them along their
+// clips into their grid places, sets the countdown's pace, gives the traffic and the player's
+// race camera back at its countdown and hands the cars back to race control. Seeking places the
+// cars where their clips are; a scene that does not place the cars drives none; scene ids wrap.
+#include "anim/SceneDirector.h"
+#include "anim/NISDirector.h"
+#include "anim/AnimPools.h"
+#include "base/SlotPool.h"
+#include "anim/banks/AnimBanks.h"
+#include "anim/banks/AnimGraphics.h"
+#include "anim/controllers/AnimCtrl.h"
+#include "anim/scenes/AnimSceneManager.h"
+#include "anim/scenes/SceneData.h"
+#include "ai/tests/drivers/DemoCircuitTest.h"
+#include "ai/traffic/TrafficCars.h"
+#include "base/StringHash.h"
+#include "base/bAngle.h"
+#include "control/CarController.h"
+#include "control/CarMover.h"
+#include "gfxlib/ZJGLMemory.h"
+#include "gfxlib/animation/AnimMemoryPool.h"
+#include "gfxlib/loader/SymbolTypeRegistry.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/RaceParameters.h"
+#include "race/tests/RaceTestSupport.h"
+#include "race/world/SpaceNode.h"
+#include "render/engine/eMatrices.h"
+#include "runstate/FrameClock.h"
+#include "tools/DemoSceneData.h"
+#include "tools/DemoSkeleton.h"
+#include "world/paths/TrackMarkers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const uint32_t kIntro = bStringHash(DEMO_INTRO_SCENE_NAME);
+const float kDt = 0.035f; // the virtual clock's frame at 30 frames a second
+
+// A scene header over a descriptor of the test's own.
+struct OwnHeader
+{
+    SceneDescriptor Descriptor = {};
+    SceneHeader Header;
+    explicit OwnHeader(int type, int lengthFrames, int countdownStart, int countdownEnd, int drivesCars)
+    {
+        Descriptor.NameHash = bStringHash("OwnScene");
+        Descriptor.Type = type;
+        Descriptor.LengthFrames = lengthFrames;
+        Descriptor.CountdownStartFrame = countdownStart;
+        Descriptor.CountdownEndFrame = countdownEnd;
+        Descriptor.DrivesCars = drivesCars;
+        Header.Descriptor = &Descriptor;
+        Header.CameraData = nullptr;
+        Header.Container = nullptr;
+    }
+};
+
+TEST(AnimSceneIdTest, SceneIdsRunTo65535AndWrapToOne)
+{
+    OwnHeader own(5, 30, 0, 0, 0);
+    SetLastSceneId(SCENE_MAX_ID - 1);
+    const int last = CreateScene(&own.Header, 0, 0, 0);
+    const int wrapped = CreateScene(&own.Header, 0, 0, 0);
+    EXPECT_EQ(last, SCENE_MAX_ID);
+    EXPECT_EQ(wrapped, 1);
+    EXPECT_EQ(FirstSceneId(), last);
+    EXPECT_EQ(FindScene(0), nullptr);
+    EXPECT_EQ(CreateAndPlayScene(bStringHash("NotLoaded"), 0, 0, 0), 0);
+    EXPECT_FALSE(PlayScene(12345));
+    EXPECT_FALSE(StopScene(12345, true));
+    EXPECT_FALSE(IsSceneFinished(12345));
+    EXPECT_FALSE(SetSceneFlag(12345, 0, 1));
+    DestroyAllScenes();
+    EXPECT_EQ(FirstSceneId(), 0);
+    ReleaseQueuedSpaceNodes();
+}
+
+// What a run of the intro showed.
+struct IntroRun
+{
+    std::vector<uint64_t> Hashes;
+    float WorstClipDistance = 0.0f;  // of a driven car from where its clip puts it, while driven
+    float WorstGridDistance = 0.0f;  // of a car from its grid place when handed back
+    bool DrivenOnSceneMover = true;
+    int HandBackFrame = -1;
+    int TrafficResumeFrame = -1;     // the frame the traffic and the cameras came back
+    float CountdownStep = 0.0f;
+    float MinFrameTimeWhileDriven = 0.0f;
+    int TrafficResumes = 0;
+    int CameraRestores = 0;
+    bool BackToRaceControl = false;
+};
+
+class AnimSceneManagerTest : public aitest::DemoCircuitTest
+{
+  protected:
+    // The scenes stand on the circuit's markers.
+    bool WithMarkers() const override { return true; }
+
+    void SetUp() override
+    {
+        DemoCircuitTest::SetUp();
+        InitAnimationMemoryHooks();
+        CreateAnimCtrlPool();
+        ResetRaceLinks();
+        InstallAnimRaceLinks();
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.GameMode = RACE_MODE_RACE;
+        TheRaceParameters.NumPlayers = 1;
+        std::vector<uint8_t> skeleton;
+        AppendDemoSkeletonChunks(&skeleton);
+        ASSERT_TRUE(Trees.Load(skeleton));
+        for (const DemoFile &f : BuildDemoSceneFiles())
+            ASSERT_TRUE(Trees.Load(f.Data)) << f.Name;
+        ASSERT_NE(FindSceneHeader(kIntro), nullptr);
+        mMarker = GetTrackMarkerByName("ForwardStartLine", 0);
+        ASSERT_NE(mMarker, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyAllScenes();
+        EXPECT_EQ(GetAnimCtrlPool()->CountAllocated(), 0);
+        ResetRaceLinks();
+        ResetMinFrameTime();
+        DemoCircuitTest::TearDown();
+        TheRaceParameters.SetDefaults();
+        ReleaseQueuedSpaceNodes();
+        ZJGL::DestroyAnimMemoryPools();
+        ZJGL::gSymbolTypes.Destroy();
+        ZJGL::SetAllocFunction(nullptr);
+        ZJGL::SetFreeFunction(nullptr);
+    }
+
+    // Six racers on the grid's first six places, each driver on the place of its grid slot.
+    void AddGrid(World *world)
+    {
+        const std::vector<bVector3> places = GetDemoStartPositions();
+        for (int i = 0; i < DEMO_INTRO_CARS; i++)
+        {
+            mDrivers[i] = DriverInfo(1, DRIVER_KIND_RACER, &mRide, "AI", 0, 0);
+            mDrivers[i].SetGridSlot(i + 1);
+            const float along = FindDemoTrackDistance(bVector2(places[i].x, places[i].y), DEMO_TRACK_LENGTH - 10.0f);
+            const bVector2 direction = GetDemoTrackDirection(along);
+            const int heading = bATan(direction.x, direction.y);
+            CarStartPosition grid = {places[i], (uint16_t)heading};
+            Car *car = world->AddCar(&grid, &mDrivers[i], CONTROLLER_KIND_RACE_CAR, nullptr);
+            ASSERT_NE(car, nullptr);
+            car->SetupFromRideInfo(mRide);
+            world->RebuildCarArray();
+            car->Place(bVector3(places[i].x, places[i].y, 0.6f), 0.0f, heading);
+            mCars[i] = car;
+        }
+    }
+
+    // Where the clip of car n puts it at a scene time, in the world.
+    bVector2 ClipPlace(int car, float sceneSeconds) const
+    {
+        float x, y;
+        GetDemoIntroCarPosition(car, sceneSeconds * 30.0f * 0.5f, &x, &y);
+        bMatrix4 r;
+        eBuildRotationZ(&r, mMarker->Heading);
+        return bVector2(mMarker->X + x * r.v0.x + y * r.v1.x, mMarker->Y + x * r.v0.y + y * r.v1.y);
+    }
+
+    static float Distance(const Car *car, const bVector2 &p)
+    {
+        const float dx = car->Body.position.x - p.x, dy = car->Body.position.y - p.y;
+        return std::sqrt(dx * dx + dy * dy);
+    }
+
+    IntroRun RunIntro()
+    {
+        IntroRun run;
+        gWorldTime.Reset();
+        ResetTrafficCarsRecord();
+        TheAnimSceneManager.CameraRestores = 0;
+        TheNISDirector.TrafficStopped = true;
+        StockRide(&mRide);
+        std::unique_ptr<World> world = StartCountdown();
+        AddGrid(world.get());
+        Player *player = new Player(0, 0);
+        player->AttachCar(mCars[0]);
+        const int id = CreateAndPlayScene(kIntro, 0, 0, 0);
+        EXPECT_NE(id, 0);
+        CAnimScene *scene = FindScene(id);
+        if (scene == nullptr)
+            return run;
+        EXPECT_TRUE(scene->IsPlaying());
+        EXPECT_TRUE(IsAnySceneHoldingCars());
+        run.CountdownStep = TheRace->CountdownStep;
+        const std::vector<bVector3> places = GetDemoStartPositions();
+        for (int f = 0; f < 330; f++)
+        {
+            world->Update(kDt);
+            racetest::AdvanceWorldClock(kDt);
+            run.Hashes.push_back(world->ComputeDebugHash() ^ world->ComputeHash());
+            const bool driven = scene->GetFlag(SCENE_FLAG_DRIVES_CARS) != 0;
+            if (run.TrafficResumeFrame < 0 && CountTrafficResumes() > 0)
+            {
+                run.TrafficResumeFrame = f;
+                EXPECT_EQ(TheAnimSceneManager.CameraRestores, 1);
+            }
+            if (driven)
+                run.MinFrameTimeWhileDriven = TheFrameClock.MinFrameTime;
+            for (int i = 0; i < DEMO_INTRO_CARS && driven && f > 4; i++)
+            {
+                run.DrivenOnSceneMover = run.DrivenOnSceneMover && mCars[i]->MoverKind == MOVER_KIND_NIS &&
+                                         mCars[i]->ControllerKind == CONTROLLER_KIND_NULL;
+                run.WorstClipDistance = std::fmax(run.WorstClipDistance, Distance(mCars[i], ClipPlace(i + 1, scene->Time)));
+            }
+            if (!driven && run.HandBackFrame < 0)
+            {
+                run.HandBackFrame = f;
+                run.BackToRaceControl = true;
+                for (int i = 0; i < DEMO_INTRO_CARS; i++)
+                {
+                    run.WorstGridDistance =
+                        std::fmax(run.WorstGridDistance, Distance(mCars[i], bVector2(places[i].x, places[i].y)));
+                    run.BackToRaceControl = run.BackToRaceControl &&
+                                            mCars[i]->ControllerKind == CONTROLLER_KIND_RACE_CAR &&
+                                            mCars[i]->MoverKind != MOVER_KIND_NIS &&
+                                            mCars[i]->SceneReturnControllerKind == -1;
+                }
+            }
+        }
+        EXPECT_TRUE(IsSceneFinished(id));
+        EXPECT_FALSE(IsAnySceneHoldingCars());
+        run.TrafficResumes = CountTrafficResumes();
+        run.CameraRestores = TheAnimSceneManager.CameraRestores;
+        EXPECT_TRUE(StopScene(id, true));
+        delete player;
+        world.reset();
+        return run;
+    }
+
+    RideInfo mRide;
+    DriverInfo mDrivers[DEMO_INTRO_CARS];
+    Car *mCars[DEMO_INTRO_CARS] = {};
+    const TrackMarker *mMarker = nullptr;
+};
+
+TEST_F(AnimSceneManagerTest, TheIntroDrivesTheGridCarsAndHandsThemBackAtTheCountdownTheSameWayTwice)
+{
+    const IntroRun first = RunIntro();
+    EXPECT_TRUE(first.DrivenOnSceneMover);
+    EXPECT_LT(first.WorstClipDistance, 1.5f) << "the cars follow their clips";
+    // The countdown starts at frame 240 (8 s): the cars are handed back on the first frame past it.
+    EXPECT_EQ(first.HandBackFrame, (int)std::ceil(8.0f / kDt) - 1);
+    EXPECT_TRUE(first.BackToRaceControl);
+    EXPECT_LT(first.WorstGridDistance, 1.5f) << "on their grid places";
+    EXPECT_FLOAT_EQ(first.CountdownStep, (330.0f / 30.0f - 240.0f / 30.0f) * 0.33333334f);
+    EXPECT_FLOAT_EQ(first.MinFrameTimeWhileDriven, 1.0f / 30.0f);
+    EXPECT_EQ(TheFrameClock.MinFrameTime, TheFrameClock.BaseMinFrameTime);
+    EXPECT_EQ(first.TrafficResumeFrame, first.HandBackFrame);
+    EXPECT_EQ(first.TrafficResumes, 1);
+    EXPECT_EQ(first.CameraRestores, 1);
+
+    const IntroRun second = RunIntro();
+    ASSERT_EQ(first.Hashes.size(), second.Hashes.size());
+    for (size_t i = 0; i < first.Hashes.size(); i++)
+        ASSERT_EQ(first.Hashes[i], second.Hashes[i]) << "frame " << i;
+}
+
+TEST_F(AnimSceneManagerTest, ASeekPlacesTheDrivenCarsWhereTheirClipsAreThen)
+{
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    const int id = CreateScene(FindSceneHeader(kIntro), 0, 0, 0);
+    CAnimScene *scene = FindScene(id);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->PlayState, SCENE_STOPPED);
+    scene->Seek(5.0f);
+    EXPECT_EQ(scene->Time, 5.0f);
+    for (int i = 0; i < DEMO_INTRO_CARS; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_LT(Distance(mCars[i], ClipPlace(i + 1, 5.0f)), 0.01f);
+        EXPECT_EQ(gSceneCarSlots[i].Placements, 1);
+    }
+    EXPECT_TRUE(HasSceneReachedEvent(id, TheAnimSceneManager.StartCountdownKey) == false);
+    scene->Seek(9.0f); // past the countdown: the next car update gives the cars back
+    EXPECT_TRUE(HasSceneReachedEvent(id, TheAnimSceneManager.StartCountdownKey));
+    scene->UpdateCars(0.0f);
+    EXPECT_EQ(scene->GetFlag(SCENE_FLAG_DRIVES_CARS), 0);
+    EXPECT_EQ(mCars[0]->ControllerKind, CONTROLLER_KIND_RACE_CAR);
+    EXPECT_TRUE(HasSceneReachedEvent(id, TheAnimSceneManager.StartCountdownKey));
+    DestroyScene(id);
+    world.reset();
+}
+
+TEST_F(AnimSceneManagerTest, ASceneThatDoesNotPlaceTheCarsDrivesNone)
+{
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    OwnHeader own(0, 300, 240, 330, 0);
+    const int id = CreateScene(&own.Header, 0, 0, 0);
+    ASSERT_TRUE(PlayScene(id));
+    for (int f = 0; f < 10; f++)
+        UpdateScenes(kDt);
+    EXPECT_EQ(FindScene(id)->GetFlag(SCENE_FLAG_DRIVES_CARS), 0);
+    for (int i = 0; i < DEMO_INTRO_CARS; i++)
+    {
+        EXPECT_EQ(gSceneCarSlots[i].Ctrl, nullptr);
+        EXPECT_EQ(mCars[i]->ControllerKind, CONTROLLER_KIND_RACE_CAR);
+        EXPECT_NE(mCars[i]->MoverKind, MOVER_KIND_NIS);
+    }
+    // Paused, it stands still; played again, it goes on.
+    EXPECT_TRUE(PauseAllScenes());
+    const float time = FindScene(id)->Time;
+    UpdateScenes(kDt);
+    EXPECT_EQ(FindScene(id)->Time, time);
+    EXPECT_TRUE(PlayAllScenes());
+    UpdateScenes(kDt);
+    EXPECT_GT(FindScene(id)->Time, time);
+    EXPECT_TRUE(StopAllScenes(true));
+    EXPECT_EQ(FindScene(id), nullptr);
+    world.reset();
+}
+
+} // namespace

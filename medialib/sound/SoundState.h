@@ -1,0 +1,158 @@
+#pragma once
+// The sound library's one state record, shared by its start-up, output and
+// kernels. Only the library's own files (and its tests) include this.
+
+#include "medialib/sound/SoundLibrary.h"
+#include "medialib/sound/SoundOutput.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct AudioDevice;
+
+// The arena's header, at the start of the block the game hands over; the
+// addresses are offsets from the block's start.
+struct SndArenaHeader
+{
+    uint32_t FirstUsable;  // block start + 24, rounded up to 16
+    uint32_t TableTop;     // block end - 8: the table of blocks grows down from here
+    uint32_t TotalSize;
+    uint32_t BytesLeft;    // for blocks and table: size - 47 at the start, 8 less a block
+    uint32_t LowestFree;   // the least free space ever seen: size - 15 at the start
+    int32_t BlockCount;    // kept negative: 0, -1, -2, ...
+};
+static_assert(sizeof(SndArenaHeader) == 24, "the arena header fills the first 24 bytes");
+
+// One entry of the arena's table of blocks.
+struct SndArenaBlock
+{
+    uint32_t Offset;       // from the first usable address
+    uint32_t Size;
+};
+
+// A slot of the voice table. The voices fill in their own fields; the
+// start-up only needs to know whether one plays.
+struct SndVoiceSlot
+{
+    int32_t Handle;
+    uint8_t Active;
+    uint8_t Pad[11];
+};
+
+struct SndOutputState
+{
+    AudioDevice *Device;
+    uint32_t BufferFrames;
+    uint32_t BufferBytes;
+    uint32_t HalfFrames;       // the largest write
+    uint32_t BlockAlign;
+    uint32_t LastWritten;      // frame
+    uint32_t LastCursor;       // write cursor in bytes at the last pass
+    uint32_t StallCount;
+    int Channels;
+    uint32_t Opens;
+    // Timing (reset whenever the output opens).
+    float BaseLead;            // ms
+    float ExtraLead;           // ms
+    uint16_t WindowMax;        // ms
+    uint16_t WindowCountdown;  // passes
+    uint32_t RecentMax;        // ms
+    uint32_t PassStart;        // ms of the current and the previous pass
+    uint32_t PreviousPassStart;
+    bool PassTimed;            // a previous pass exists
+};
+
+struct SndRenderState
+{
+    uint32_t TickFramesLeft;
+    uint32_t TickCount;
+    uint32_t FramesHandedOut;
+    float ControlClock;
+    int32_t ControlTime;
+    int32_t LastControlTime;
+};
+
+struct SndLibraryState
+{
+    uint8_t Initialised;
+    uint8_t LockDepth;
+    void (*LockFunction)();
+    void (*UnlockFunction)();
+    bool CsisLockSet;
+    uint32_t TickCounter;
+
+    // The arena: the block remembered by SndSetArena and the one in use.
+    void *ArenaBlock;
+    int ArenaBlockSize;
+    uint8_t *Arena;
+
+    SndVoiceSlot *VoiceTable;
+    int VoiceTableSize;
+    void *BankTable;
+    int ActiveEffectBuses;
+
+    SndHook TickHooks[SND_MAX_HOOKS];
+    int TickHookCount;
+    SndHook ServiceHooks[SND_MAX_HOOKS];
+    int ServiceHookCount;
+    SndTask *ControlList;
+    // Filled by the parts that need them; run by the shutdown.
+    void (*UnloadAllModules)();
+    void (*CloseAllStreams)();
+    void (*ReleaseAllBanks)();
+
+    SndOutputState Output;
+    SndRenderState Render;
+    uint32_t Random[6];
+
+    // Parameters: the live block, the copy of the last settle, the probe.
+    SndParams Params;
+    SndSettableParams Settled;
+    bool ParamsReady;
+    bool Probed;
+    int ProbeResult;
+    uint8_t ModeFlags;         // bit n: speaker mode index n was usable
+    int VoiceTableSizeSetting; // the voices of the last settle; 0 until then
+    int SpeakerModeIndex;
+    int PendingVoices;         // -1: none
+    int PendingOutputRate;
+    int PendingSpeakerMode;
+    float ControlStep;         // control clock step a tick: 10 / period
+    float MasterGain;
+    int OutputChannels;
+    bool ExitRegistered;
+
+    // The mixing thread.
+    PlatformThread Thread;
+    bool PacedThread;          // the thread passes only for handed time (read without the lock)
+    std::atomic<bool> Run;
+    std::atomic<bool> Alive;
+    PlatformEvent Go;          // lock-step: passes are due
+    PlatformEvent Done;        // lock-step: the passes are made
+    std::atomic<int> DuePasses;
+    uint64_t HandedMicroseconds;
+    uint64_t PacedPasses;      // passes made for handed time
+    SndMixRoutine MixRoutine;
+    void *MixContext;
+};
+
+extern SndLibraryState gSnd;
+
+// Zeroes the block and writes the arena's header; false for a block too
+// small (or null), which is left untouched.
+bool SndArenaFormat(void *block, int size);
+
+// The settings the device probe sets: rate, voices, streams, speakers, filter
+// quality, SSE and the one voice class.
+void SndSetDeviceDefaults(SndSettableParams &s);
+
+// Shuts the library down if it runs and forgets its settings and the probe,
+// so the next configuration call probes the device again (tests).
+void SndForgetSettings();
+
+// Runs one service pass under the library lock (the mixing thread's work).
+void SndServicePass();
+// The milliseconds clock of the pass timing: the system's on a real device,
+// the handed time on a paced one.
+uint32_t SndPassClock();

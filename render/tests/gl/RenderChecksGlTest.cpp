@@ -1,0 +1,298 @@
+// Checks of the renderer's drawing on the software rasteriser against values
+// worked out by hand: the pixels a screen polygon covers and the texels it
+// shows, the fog of the player view at a known distance, the mirror image's
+// place and orientation, and a tint of 128 that leaves the image as it was.
+#include "render/tests/MeshFixture.h"
+
+#include "render/engine/eMatrices.h"
+#include "render/engine/ePoly.h"
+#include "render/lighting/Lighting.h"
+#include "render/lighting/eLightContext.h"
+#include "render/passes/PostProcess.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/WorldPass.h"
+#include "render/views/ePlatformView.h"
+#include "render/views/eView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+const eLightMaterial kZeroMaterial = {};
+const eLightContext kZeroContext = {};
+
+// Channels within tolerance of each other.
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs((int)Channel(a, shift) - (int)Channel(b, shift)) > tolerance) return false;
+    return true;
+}
+
+} // namespace
+
+class RenderChecksGlTest : public MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderForceSoftwareGl();
+        ASSERT_TRUE(Open(RenderCreateSystemOf(RENDER_BACKEND_GL), 640, 480)) << RenderLastMessage();
+        StartRenderer();
+        eSetupViews();
+        eSetupCubeViews();
+    }
+
+    ImageData ReadBack()
+    {
+        ImageData image;
+        EXPECT_TRUE(RenderTestReadBack(Context.Device, nullptr, &image));
+        return image;
+    }
+
+    // The 2D pass's set-up: the back buffer, effect 8 with identity matrices, no depth.
+    void Begin2D(uint32_t clear)
+    {
+        Context.Device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+        Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, clear, 1.0f, 0);
+        eGetEffect(EFFECT_FE)->Begin();
+        bIdentity(&eGetPlatformView(0)->ViewMatrix);
+        bIdentity(&eGetPlatformView(0)->ProjectionMatrix);
+        bIdentity(&eGetPlatformView(0)->ViewProjectionMatrix);
+        eResetDrawCaches();
+        eSetWorldMatrix(nullptr, 0);
+        Context.Device->SetRenderState(RENDER_RS_ZENABLE, 0);
+    }
+
+    // A white polygon over a rectangle of the virtual screen, drawn unblended.
+    static void DrawRectangle(TextureInfo *texture, float x0, float y0, float x1, float y1)
+    {
+        ePoly poly;
+        poly.Init();
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; i++)
+        {
+            poly.Corners[i][0] = corners[i][0];
+            poly.Corners[i][1] = corners[i][1];
+            for (int c = 0; c < 4; c++) poly.Colours[i][c] = 0xFF;
+        }
+        eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
+        eCommitBlendState();
+        eDrawPoly(poly, texture, 'x');
+    }
+
+    void End2D()
+    {
+        eGetEffect(EFFECT_FE)->EndEffect();
+        Context.Device->EndScene();
+    }
+};
+
+// A polygon from (100, 100) to (400, 400) of the 640 x 480 screen covers
+// pixels 100..399 both ways: 90,000 of them; a 4 x 4 texture's texel centres
+// fall on every 100th pixel, where the texel's colour shows unblended.
+TEST_F(RenderChecksGlTest, AScreenPolygonCoversTheHandComputedPixels)
+{
+    uint32_t texels[16];
+    for (int i = 0; i < 16; i++) texels[i] = 0xFF000000u | (uint32_t)(i * 16) << 16 | (uint32_t)(255 - i * 16) << 8 | 0x40;
+    TextureInfo *t = MakePatternTexture("CHECK", 4, 4, texels);
+    Begin2D(0xFF000000u);
+    DrawRectangle(t, 100, 100, 400, 400);
+    End2D();
+    const ImageData image = ReadBack();
+    int covered = 0;
+    for (uint32_t y = 0; y < 480; y++)
+        for (uint32_t x = 0; x < 640; x++)
+            if ((RenderTestPixel(image, x, y) & 0x00FFFFFF) != 0) covered++;
+    EXPECT_EQ(covered, 300 * 300);
+    EXPECT_NE(RenderTestPixel(image, 100, 100) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 99, 100) & 0xFFFFFF, 0u);
+    EXPECT_NE(RenderTestPixel(image, 399, 399) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 400, 399) & 0xFFFFFF, 0u);
+    for (int j = 0; j < 3; j++)
+        for (int k = 0; k < 3; k++)
+        {
+            const uint32_t got = RenderTestPixel(image, 100 + 100 * k, 100 + 100 * j);
+            EXPECT_TRUE(Near(got, texels[j * 4 + k], 1)) << "texel " << k << ", " << j << ": " << std::hex << got;
+        }
+    // The last texels' centres fall on the excluded edge; the last pixel is a hundredth short of them.
+    EXPECT_TRUE(Near(RenderTestPixel(image, 399, 399), texels[15], 3));
+}
+
+namespace
+{
+// The player view's scene of the fog test: one black quad facing the camera 200 m ahead.
+ePlatformSolid *sFogQuad;
+const eSolidTextureEntry *sFogTable;
+bMatrix4 sFogMatrix;
+} // namespace
+
+// The fog of a surface d ahead: "FOGVALUE" = (250, 1 / (250 - start), min(1 - density, 0.6)),
+// the amount (1 - (250 - d) / (250 - start)) x min(1 - density, 0.6) of three quarters of the colour.
+TEST_F(RenderChecksGlTest, FogAtAKnownDistance)
+{
+    TextureInfo *white = MakeTexture("WHITE");
+    sFogQuad = MakeSolid(0, 1, 400.0f);
+    sFogTable = Table({white});
+    // The quad's plane x-z, 400 m square, centred ahead at y = 200.
+    bIdentity(&sFogMatrix);
+    sFogMatrix.v1 = bVector4(0, 0, 1, 0);
+    sFogMatrix.v2 = bVector4(0, 1, 0, 0);
+    sFogMatrix.v3 = bVector4(-200, 200, -200, 1);
+    gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
+    gRenderPassLinks.GetViewFogState = [](int, eViewFogState *f) { *f = eViewFogState{50.0f, 0.55f, 0xC8C8C8}; };
+    gRenderPassLinks.RenderRaceCars = [](eView *view) {
+        eModelDraw draw = {sFogQuad, sFogTable, 1, nullptr, 0, 0};
+        eRenderSolid(view, draw, &sFogMatrix, nullptr, 0, DRAW_EXTRA_NO_CULL);
+    };
+    int mover = 0;
+    eGetView(1)->AttachMover((CameraMover *)&mover);
+    Camera *camera = eGetView(1)->GetCamera();
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(0, 0, 0), bVector3(0, 1, 0), bVector3(0, 0, 1));
+    camera->SetCameraMatrix(view, 0.0f);
+    camera->FieldOfView = 0x2000;
+    camera->NearPlane = 1.0f;
+    const float amount = (1.0f - (250.0f - 200.0f) / (250.0f - 50.0f)) * 0.45f;
+    const int expected = (int)std::lround(150.0f * amount); // 0xC8 x 0.75 = 150
+    for (int fog : {1, 0})
+    {
+        TheRenderOptions.FogEnable = fog;
+        // As the previous frame's end would have left it.
+        Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER | RENDER_CLEAR_STENCIL, 0, 1.0f, 0);
+        ePrepareFrame();
+        eDrawFrameScene();
+        const uint32_t centre = RenderTestPixel(ReadBack(), 320, 240);
+        const int want = fog ? expected : 0;
+        EXPECT_NEAR((int)Channel(centre, 16), want, 1) << "fog " << fog << " " << std::hex << centre;
+        EXPECT_NEAR((int)Channel(centre, 0), want, 1) << "fog " << fog;
+    }
+    eGetView(1)->DetachMover((CameraMover *)&mover);
+}
+
+// The mirror image sits at x 200..439, y 15..94 of the 640 x 480 screen, left
+// and right swapped: the mirror's left half (black) shows on the right.
+TEST_F(RenderChecksGlTest, TheMirrorImageIsReversedInItsPlace)
+{
+    int player = 0, mirror = 0;
+    gRenderPassLinks.IsMirrorHidden = [](CameraMover *) { return false; };
+    eGetView(1)->AttachMover((CameraMover *)&player);
+    eGetView(3)->AttachMover((CameraMover *)&mirror);
+    ePrepareFrame();
+    ASSERT_TRUE(eGetView(3)->Active);
+    Context.Device->BeginScene();
+    Context.Device->SetRenderTarget(0, eGetRenderTarget(TARGET_MIRROR)->Color);
+    Context.Device->SetDepthStencilSurface(nullptr);
+    const RenderRect left = {0, 0, 128, 256}, right = {128, 0, 256, 256};
+    Context.Device->Clear(1, &left, RENDER_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Context.Device->Clear(1, &right, RENDER_CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+    Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    eRender2D(false);
+    Context.Device->EndScene();
+    const ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 205, 55) & 0xFFFFFF, 0xFFFFFFu) << "the mirror's right half on the left";
+    EXPECT_EQ(RenderTestPixel(image, 435, 55) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(RenderTestPixel(image, 200, 15) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(RenderTestPixel(image, 439, 94) & 0xFFFFFF, 0x000000u);
+    for (auto p : {std::pair<int, int>{199, 55}, {440, 55}, {300, 14}, {300, 95}})
+        EXPECT_EQ(RenderTestPixel(image, p.first, p.second) & 0xFFFFFF, 0x0000FFu) << p.first << ", " << p.second;
+    eGetView(1)->DetachMover((CameraMover *)&player);
+    eGetView(3)->DetachMover((CameraMover *)&mirror);
+}
+
+// Twice the product with 127.5 / 255 (bytes 128) gives back the image, to a unit.
+TEST_F(RenderChecksGlTest, ATintOf128LeavesTheImage)
+{
+    uint32_t texels[16 * 16];
+    for (int i = 0; i < 256; i++) texels[i] = 0xFF000000u | (uint32_t)i << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i * 7 & 255);
+    TextureInfo *t = MakePatternTexture("GRADIENT", 16, 16, texels);
+    Begin2D(0xFF000000u);
+    DrawRectangle(t, 0, 0, 640, 480);
+    End2D();
+    const ImageData before = ReadBack();
+    const int c = (int)std::lround(eTintChannel(128, 0.7f));
+    Context.Device->BeginScene();
+    eFullScreenColourQuad(eGetRenderTarget(TARGET_BACK_BUFFER)->Color, nullptr,
+                          0xFF000000u | (uint32_t)c << 16 | (uint32_t)c << 8 | (uint32_t)c, true,
+                          RENDER_BLEND_DESTCOLOR, RENDER_BLEND_SRCCOLOR, true);
+    Context.Device->EndScene();
+    const ImageData after = ReadBack();
+    int changed = 0;
+    for (uint32_t y = 0; y < 480; y += 3)
+        for (uint32_t x = 0; x < 640; x += 3)
+            if (!Near(RenderTestPixel(before, x, y), RenderTestPixel(after, x, y), 1)) changed++;
+    EXPECT_EQ(changed, 0);
+}
+
+// A car surface facing the camera lit by a light context of two irradiance
+// groups: E(n) = g0 + g8 n.y, so with n = (0, -1, 0) the colour is
+// white x (diffuse minimum + diffuse range x (0.3 + 0.2)) = 0.6 of full.
+TEST_F(RenderChecksGlTest, TheCarEffectLightsByTheIrradianceForm)
+{
+    TextureInfo *white = MakeTexture("CARWHITE");
+    SolidPlatformDesc d;
+    d.NameHash = 0xCA4;
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    const float corners[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (const auto &c : corners)
+    {
+        const float v[8] = {c[0], 0.0f, c[1], 0.0f, -1.0f, 0.0f, 0.0f, 0.0f};
+        uint8_t bytes[36] = {};
+        std::memcpy(bytes, v, 24);
+        const uint32_t colour = 0xFFFFFFFFu;
+        std::memcpy(bytes + 24, &colour, 4);
+        d.Vertices.insert(d.Vertices.end(), bytes, bytes + 36);
+    }
+    d.Indices = {0, 1, 2, 0, 2, 3};
+    const float lo[3] = {-5, -1, -5}, hi[3] = {5, 1, 5};
+    d.Meshes.push_back(MakeSolidMesh(lo, hi, 0, 0, 0, 6, 0, 4));
+    ChunkWriter w;
+    WriteSolidPlatformChunk(w, d);
+    ePlatformSolid *car = eLoadSolidPlatformData(nullptr, (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()));
+    ASSERT_NE(car, nullptr);
+    Solids.push_back(car);
+    ASSERT_EQ(car->Effect, EFFECT_CAR);
+
+    eLightMaterial *material = (eLightMaterial *)PoolCopy(&kZeroMaterial, sizeof(eLightMaterial));
+    material->DiffuseMinScale = 0.1f;
+    material->DiffuseMaxScale = 1.1f;
+    for (int c = 0; c < 3; c++) material->DiffuseColour[c] = material->DiffuseColour2[c] = 1.0f;
+    eSolidLightEntry lights = {0, {}};
+    lights.Material = material;
+    const eSolidLightEntry *lightTable = (const eSolidLightEntry *)PoolCopy(&lights, sizeof(lights));
+
+    eLightContext *context = (eLightContext *)PoolCopy(&kZeroContext, sizeof(eLightContext));
+    context->Harmonic[0] = bVector4(0.3f, 0.3f, 0.3f, 0.3f);
+    context->Harmonic[8] = bVector4(-0.2f, -0.2f, -0.2f, -0.2f);
+    context->EyePosition = bVector4(0, -3, 0, 1);
+
+    Camera *camera = eGetView(1)->GetCamera();
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(0, -10, 0), bVector3(0, 0, 0), bVector3(0, 0, 1));
+    camera->SetCameraMatrix(view, 0.0f);
+    camera->FieldOfView = 0x3000;
+    eGetView(1)->Active = 1;
+    eGetView(1)->SetupMatrices(0.0f, 0.0f);
+    bMatrix4 model;
+    bIdentity(&model);
+    Context.Device->BeginScene();
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_CLEAR);
+    eSetFrameDefaultStates();
+    // The loader validated with fog on; the world pass starts without it.
+    eGetEffect(EFFECT_WORLD)->SetInt(EPARAM_FOGON, 0);
+    eModelDraw draw = {car, Table({white}), 1, lightTable, 1, 0};
+    eRenderSolid(eGetView(1), draw, &model, context, 0, DRAW_EXTRA_NO_CULL);
+    eFlushBuckets();
+    Context.Device->EndScene();
+    const uint32_t centre = RenderTestPixel(ReadBack(), 320, 240);
+    // 0.1 + (1.1 - 0.1) x 0.5 = 0.6 of 255.
+    EXPECT_NEAR((int)Channel(centre, 16), 153, 1) << std::hex << centre;
+    EXPECT_NEAR((int)Channel(centre, 8), 153, 1);
+}

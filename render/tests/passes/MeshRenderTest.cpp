@@ -1,0 +1,302 @@
+// The mesh queue on the recording device: buckets by texture and effect, the
+// flush order by group, layer and effect, the effect rules of a model's draw
+// (headlights, depth of field, additive textures, other targets), the default
+// texture that is never drawn, strips and their pool, and screen polygons.
+#include "render/tests/MeshFixture.h"
+
+#include "render/engine/ePoly.h"
+#include "render/passes/RenderFrame.h"
+#include "render/views/ePlatformView.h"
+#include "render/views/eView.h"
+
+#include <string>
+
+class MeshRenderTest : public MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Open());
+        StartRenderer();
+        eSetupViews();
+        eClearRenderStats();
+        Context.Device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+        View = eGetView(1);
+        bIdentity(&Matrix);
+    }
+
+    // Queues a solid's meshes with no culling.
+    void Queue(ePlatformSolid *solid, const eSolidTextureEntry *table, int count, uint32_t flags = 0)
+    {
+        eRenderSolid(View, Draw(solid, table, count), &Matrix, nullptr, flags, DRAW_EXTRA_NO_CULL);
+    }
+
+    void TearDown() override
+    {
+        eFlushBuckets();
+        if (Context.Device != nullptr) Context.Device->EndScene();
+        MeshFixture::TearDown();
+    }
+
+    eView *View = nullptr;
+    bMatrix4 Matrix;
+};
+
+TEST_F(MeshRenderTest, TheDefaultTextureIsNeverDrawn)
+{
+    TextureInfo *missing = MakeTexture("DEFAULTALPHA");
+    ASSERT_EQ(missing->NameHash, DEFAULTALPHA_TEXTURE_HASH);
+    TextureInfo *road = MakeTexture("ROAD");
+    ePlatformSolid *s = MakeSolid(0, 2);
+    ASSERT_NE(s, nullptr);
+    Queue(s, Table({missing, road}), 2);
+    EXPECT_EQ(eCountQueuedEntries(), 1);
+    EXPECT_EQ(eGetFirstBucket(0, 0, EFFECT_WORLD)->Texture, road);
+    eFlushBuckets();
+    EXPECT_EQ(gRenderStats.MeshesDrawn, 1);
+}
+
+TEST_F(MeshRenderTest, OneTextureUnderTwoEffectsOpensTwoBuckets)
+{
+    TheRenderOptions.RoadReflectionEnable = 1;
+    TextureInfo *t = MakeTexture("SHARED");
+    ePlatformSolid *plain = MakeSolid(0, 1), *reflective = MakeSolid(SOLID_PLATFORM_FLAG_REFLECTIVE, 1);
+    const eSolidTextureEntry *table = Table({t});
+    Queue(plain, table, 1);
+    Queue(reflective, table, 1);
+    EXPECT_EQ(eCountQueuedBuckets(), 2);
+    ASSERT_NE(eGetFirstBucket(0, 0, EFFECT_WORLD), nullptr);
+    ASSERT_NE(eGetFirstBucket(0, 0, EFFECT_WORLD_REFLECT), nullptr);
+    // The texture's open bucket is now the reflective one: a plain draw opens a third bucket.
+    Queue(plain, table, 1);
+    EXPECT_EQ(eCountQueuedBuckets(), 3);
+    EXPECT_EQ(eCountQueuedEntries(), 3);
+    EXPECT_EQ(eGetFirstBucket(0, 0, EFFECT_WORLD)->NumEntries, 1);
+    EXPECT_EQ(eGetFirstBucket(0, 0, EFFECT_WORLD)->GetNext()->NumEntries, 1);
+}
+
+TEST_F(MeshRenderTest, AnEmptyFlushSetsNoState)
+{
+    ClearLog();
+    eFlushBuckets();
+    EXPECT_EQ(Log(), "");
+}
+
+// Group 0 before group 1, layer by layer, effect by effect; buckets in queue order.
+TEST_F(MeshRenderTest, TheFlushRunsByGroupLayerAndEffect)
+{
+    TextureInfo *late = MakeTexture("LATE", 1, 0);
+    TextureInfo *layer3 = MakeTexture("LAYER3", 0, 3);
+    TextureInfo *additive = MakeTexture("ADDITIVE", 0, 0, 2);
+    TextureInfo *first = MakeTexture("FIRST", 0, 0);
+    ePlatformSolid *s = MakeSolid(0, 4);
+    Queue(s, Table({late, layer3, additive, first}), 4);
+    EXPECT_NE(eGetFirstBucket(1, 0, EFFECT_WORLD), nullptr);
+    EXPECT_NE(eGetFirstBucket(0, 3, EFFECT_WORLD), nullptr);
+    EXPECT_NE(eGetFirstBucket(0, 0, EFFECT_WORLD_NOFOG), nullptr) << "additive textures of effect 0 draw without fog";
+    ClearLog();
+    eFlushBuckets();
+    const std::string log = Log();
+    // The device textures of the four, in the order they are bound.
+    std::vector<size_t> at;
+    for (TextureInfo *t : {first, additive, layer3, late})
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "#%u", eGetDeviceTexture(t)->Serial);
+        at.push_back(log.find(name));
+        EXPECT_NE(at.back(), std::string::npos) << t->Name << "\n" << log;
+    }
+    for (size_t i = 1; i < at.size(); i++) EXPECT_LT(at[i - 1], at[i]) << i;
+    EXPECT_EQ(eCountQueuedBuckets(), 0);
+    EXPECT_EQ(gRenderStats.BucketsDrawn, 4);
+}
+
+// Headlights: with road reflection 0 goes to 1 and 2 to 3 (without it, 2 to
+// 1); without the flag and without reflection, 1 and 2 go back to 0.
+TEST_F(MeshRenderTest, HeadlightRemaps)
+{
+    TextureInfo *t = MakeTexture("ROAD");
+    const uint32_t R = SOLID_PLATFORM_FLAG_REFLECTIVE;
+    const struct
+    {
+        uint32_t Solid;
+        bool Flag;
+        int Headlights, Reflection;
+        int Expected;
+    } kCases[] = {
+        {R, true, 1, 1, EFFECT_WORLD_HEADLIGHT_REFLECT},
+        {R, true, 1, 0, EFFECT_WORLD_HEADLIGHT},
+        {0, true, 1, 1, EFFECT_WORLD_HEADLIGHT},
+        {0, true, 1, 0, EFFECT_WORLD_HEADLIGHT},
+        {0, true, 0, 0, EFFECT_WORLD},
+        {R, true, 0, 0, EFFECT_WORLD_REFLECT},  // the flag without the option: no remap
+        {R, false, 1, 0, EFFECT_WORLD},
+        {R, false, 0, 1, EFFECT_WORLD_REFLECT},
+        {0, false, 1, 1, EFFECT_WORLD},
+    };
+    for (const auto &c : kCases)
+    {
+        TheRenderOptions.CarHeadlightEnable = c.Headlights;
+        TheRenderOptions.RoadReflectionEnable = c.Reflection;
+        Queue(MakeSolid(c.Solid, 1), Table({t}), 1, c.Flag ? DRAW_FLAG_HEADLIGHTS : 0);
+        EXPECT_NE(eGetFirstBucket(0, 0, c.Expected), nullptr) << "solid " << c.Solid << " flag " << c.Flag
+                                                              << " headlights " << c.Headlights << " reflection "
+                                                              << c.Reflection;
+        EXPECT_EQ(eCountQueuedBuckets(), 1);
+        eFlushBuckets();
+    }
+}
+
+// With the focus known on the main target the world effects take their depth
+// versions (reflective solids), or their no-depth versions for blended
+// textures; other targets draw everything but cars without fog.
+TEST_F(MeshRenderTest, DepthAndTargetRemaps)
+{
+    TheRenderOptions.RoadReflectionEnable = 1;
+    TheRenderOptions.DepthOfFieldEnable = 1;
+    Camera *camera = eGetView(1)->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->FocusDistance = 30.0f;
+    camera->FocusRange = 10.0f;
+    eUpdateDepthOfField();
+    ASSERT_TRUE(eIsDepthFocusKnown());
+    TextureInfo *opaque = MakeTexture("OPAQUE"), *blended = MakeTexture("BLENDED", 0, 0, 1);
+    TextureInfo *additive = MakeTexture("ADD", 0, 0, 2);
+    const struct
+    {
+        uint32_t Flags;
+        TextureInfo *Texture;
+        int Expected;
+    } kCases[] = {
+        {SOLID_PLATFORM_FLAG_REFLECTIVE, opaque, EFFECT_DEPTH_WORLD_REFLECT},
+        {SOLID_PLATFORM_FLAG_REFLECTIVE, blended, EFFECT_DEPTH_WORLD_REFLECT},
+        {SOLID_PLATFORM_FLAG_REFLECTIVE, additive, EFFECT_DEPTH_WORLD_REFLECT},
+        {0, opaque, EFFECT_WORLD},
+        {0, blended, EFFECT_WORLD_NODEPTH},
+        {0, additive, EFFECT_WORLD_HEADLIGHT_NODEPTH},
+    };
+    for (const auto &c : kCases)
+    {
+        Queue(MakeSolid(c.Flags, 1), Table({c.Texture}), 1);
+        EXPECT_NE(eGetFirstBucket(0, 0, c.Expected), nullptr) << c.Texture->Name << " flags " << c.Flags;
+        eFlushBuckets();
+    }
+    eSetRenderTarget(TARGET_MIRROR, TARGET_NO_CLEAR);
+    Queue(MakeSolid(SOLID_PLATFORM_FLAG_REFLECTIVE, 1), Table({opaque}), 1);
+    EXPECT_NE(eGetFirstBucket(0, 0, EFFECT_WORLD_NOFOG), nullptr) << "off the main target";
+    Queue(MakeSolid(SOLID_PLATFORM_FLAG_CAR, 1, 1.0f, 36), Table({opaque}), 1);
+    EXPECT_NE(eGetFirstBucket(0, 0, EFFECT_CAR), nullptr) << "cars keep theirs";
+    eFlushBuckets();
+    camera->FocusDistance = camera->FocusRange = 0.0f;
+    eUpdateDepthOfField();
+}
+
+// Meshes outside the view are not queued unless always drawn or asked for.
+TEST_F(MeshRenderTest, MeshesOutsideTheViewAreCulled)
+{
+    ePlatformView *pv = View->PlatformView;
+    pv->Planes[0] = bVector4(1, 0, 0, -10); // keeps x >= 10
+    for (int i = 1; i < 6; i++) pv->Planes[i] = bVector4(0, 0, 0, 1000);
+    TextureInfo *t = MakeTexture("T");
+    ePlatformSolid *s = MakeSolid(0, 1);
+    eRenderSolid(View, Draw(s, Table({t}), 1), &Matrix, nullptr, 0, 0);
+    EXPECT_EQ(eCountQueuedEntries(), 0);
+    bMatrix4 moved = Matrix;
+    moved.v3 = bVector4(20, 0, 0, 1);
+    eRenderSolid(View, Draw(s, Table({t}), 1), &moved, nullptr, 0, 0);
+    EXPECT_EQ(eCountQueuedEntries(), 1);
+    s->Meshes[0].Flags |= MESH_FLAG_ALWAYS_DRAW;
+    eRenderSolid(View, Draw(s, Table({t}), 1), &Matrix, nullptr, 0, 0);
+    EXPECT_EQ(eCountQueuedEntries(), 2);
+    eFlushBuckets();
+}
+
+// A strip keeps its first 64 vertices; with the 32 strips taken the next is dropped and counted.
+TEST_F(MeshRenderTest, StripsKeepSixtyFourVerticesAndTheirPoolIsBounded)
+{
+    TextureInfo *t = MakeTexture("STRIP");
+    eClearRenderStats();
+    eBeginStrip(t, nullptr);
+    for (int i = 0; i < 70; i++)
+    {
+        eStripPosition((float)i, 0, 0);
+        eStripColour(0xFF0000FFu); // ABGR red
+        eStripTexCoord(0, 0);
+    }
+    eEndStrip();
+    EXPECT_EQ(gRenderStats.DroppedStripVertices, 6);
+    TextureBucket *b = eGetFirstBucket(0, 0, EFFECT_WORLD_NODEPTH);
+    ASSERT_NE(b, nullptr);
+    const eStrip *strip = b->Entries.GetHead()->Strip;
+    EXPECT_EQ(strip->VertexCount, MAX_STRIP_VERTICES);
+    EXPECT_EQ(strip->Vertices[0].Colour, 0xFFFF0000u) << "stored as ARGB";
+    for (int i = 1; i < STRIP_SLOTS; i++)
+    {
+        eBeginStrip(t, nullptr);
+        for (int v = 0; v < 3; v++) eStripPosition(0, 0, 0);
+        eEndStrip();
+    }
+    EXPECT_EQ(gRenderStats.DroppedDraws, 0);
+    eBeginStrip(t, nullptr);
+    eStripPosition(0, 0, 0);
+    eEndStrip();
+    EXPECT_EQ(gRenderStats.DroppedDraws, 1);
+    EXPECT_EQ(eCountQueuedEntries(), STRIP_SLOTS);
+    eFlushBuckets();
+    // The pool is whole again.
+    eBeginStrip(t, nullptr);
+    for (int v = 0; v < 4; v++) eStripPosition(0, 0, 0);
+    eEndStrip();
+    EXPECT_EQ(eCountQueuedEntries(), 1);
+}
+
+TEST_F(MeshRenderTest, AnExhaustedEntryPoolDropsTheDraw)
+{
+    TextureInfo *t = MakeTexture("MANY");
+    ePlatformSolid *s = MakeSolid(0, 1);
+    const eSolidTextureEntry *table = Table({t});
+    eClearRenderStats();
+    for (int i = 0; i < MESH_RENDER_SLOTS + 3; i++) Queue(s, table, 1);
+    EXPECT_EQ(eCountQueuedEntries(), MESH_RENDER_SLOTS);
+    EXPECT_EQ(gRenderStats.DroppedDraws, 3);
+    eFlushBuckets();
+    EXPECT_EQ(gRenderStats.MeshesDrawn, MESH_RENDER_SLOTS);
+}
+
+// Screen polygons: x / 320 - 1, 1 - y / 240, coordinates half a texel inward.
+TEST_F(MeshRenderTest, PolygonsMapToTheVirtualScreen)
+{
+    TextureInfo *t = MakeTexture("POLY");
+    ePoly poly;
+    poly.Init();
+    const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {320, 240}};
+    for (int i = 0; i < 4; i++)
+    {
+        poly.Corners[i][0] = corners[i][0];
+        poly.Corners[i][1] = corners[i][1];
+        poly.Corners[i][2] = 0.25f;
+    }
+    poly.Colours[1][0] = 0x11;
+    poly.Colours[1][1] = 0x22;
+    poly.Colours[1][2] = 0x33;
+    poly.Colours[1][3] = 0x44;
+    eStripVertex v[4];
+    eBuildPolyVertices(poly, t, 'x', true, v);
+    EXPECT_EQ(v[0].X, -1.0f);
+    EXPECT_EQ(v[0].Y, 1.0f);
+    EXPECT_EQ(v[2].X, 1.0f);
+    EXPECT_EQ(v[2].Y, -1.0f);
+    EXPECT_EQ(v[3].X, 0.0f);
+    EXPECT_EQ(v[3].Y, 0.0f);
+    EXPECT_EQ(v[0].Z, 1.0f) << "without flag bit 1 the corners' z is not used";
+    EXPECT_EQ(v[1].Colour, 0x44112233u);
+    // A 4 x 4 texture: half a texel is 0.125, toward the middle of the coordinates.
+    EXPECT_FLOAT_EQ(v[0].U, 0.125f);
+    EXPECT_FLOAT_EQ(v[2].U, 0.875f);
+    EXPECT_FLOAT_EQ(v[2].V, 0.875f);
+    poly.Flags = 2;
+    eBuildPolyVertices(poly, t, 'a', true, v);
+    EXPECT_EQ(v[0].Z, 0.25f);
+    EXPECT_EQ(v[0].U, 0.0f) << "projected coordinates stay";
+}

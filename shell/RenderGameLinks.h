@@ -1,0 +1,3 @@
+#pragma once
+// Installs the program's entries of the frame render's links (gRenderPassLinks).
+void InstallRenderGameLinks();

@@ -1,0 +1,194 @@
+#include "tools/DemoSceneData.h"
+
+#include "anim/banks/AnimBanks.h"
+#include "anim/carparts/CarPartAnimations.h"
+#include "anim/scenes/SceneData.h"
+#include "base/StringHash.h"
+#include "gfxlib/animation/AnimPose.h"
+#include "gfxlib/animation/PoseBlend.h"
+#include "gfxlib/animation/RawChannel.h"
+#include "tools/AnimImageWriter.h"
+#include "tools/BundleWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/ElfImageWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const char *const DEMO_INTRO_SCENE_NAME = "DemoIntro";
+
+// The scene's files, in file-table order: group A (the car clips), then group B (the descriptor).
+static const char *const sIntroFiles[] = {"NIS\\Scene_DemoIntro_A.BUN", "NIS\\Scene_DemoIntro_B.BUN"};
+
+// The grid of the demo circuit seen from its start line: rows of two, 6 m and then every 8 m
+// behind the line, 3 m to either side.
+void GetDemoIntroCarPosition(int car, float clipFrame, float *x, float *y)
+{
+    const int place = car - 1;
+    const float gridX = -(6.0f + 8.0f * (float)(place / 2));
+    const float gridY = place % 2 == 0 ? 3.0f : -3.0f;
+    float s = clipFrame / (float)DEMO_INTRO_CLIP_FRAMES;
+    s = s < 0.0f ? 0.0f : s > 1.0f ? 1.0f : s;
+    // Rolling in and slowing to a stop on the place.
+    *x = gridX - DEMO_INTRO_ROLL_DISTANCE * (1.0f - s) * (1.0f - s);
+    *y = gridY;
+}
+
+// A clip of bone 1 over frames 0..frames-1 at 30 frames a second: a group of one raw channel whose
+// frames hold the bone's translation (3 floats) or rotation (a quaternion's 4).
+static int AddBoneClip(AnimImageWriter *w, uint32_t step, const std::vector<std::vector<float>> &keys)
+{
+    return w->AddGroup({w->AddRawChannel({{}, {step}}, keys)}, (uint16_t)(keys.size() - 1), 30);
+}
+
+static const uint32_t kTranslation = ZJGL::RAW_STEP_TRANSLATION;
+static const uint32_t kRotation = ZJGL::RAW_STEP_QUATERNION;
+
+std::vector<uint8_t> BuildDemoSceneCarBankImage()
+{
+    AnimImageWriter w;
+    std::vector<AnimClipDesc> clips;
+    for (int car = 1; car <= DEMO_INTRO_CARS; car++)
+    {
+        std::vector<std::vector<float>> positions, rotations;
+        for (int f = 0; f <= DEMO_INTRO_CLIP_FRAMES; f++)
+        {
+            float x, y;
+            GetDemoIntroCarPosition(car, (float)f, &x, &y);
+            positions.push_back({x, y, 0.0f});
+            rotations.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+        }
+        char name[32];
+        std::snprintf(name, sizeof(name), "ZPM_Car%d_t", car);
+        clips.push_back({name, AddBoneClip(&w, kTranslation, positions)});
+        std::snprintf(name, sizeof(name), "ZPM_Car%d_q", car);
+        clips.push_back({name, AddBoneClip(&w, kRotation, rotations)});
+    }
+    w.AddBank("DemoSceneCars", clips);
+    return w.Build();
+}
+
+// The COUPE's animated parts: name, hinge (metres in the car's frame), the axis the part turns
+// about (0 x, 2 z) and its open angle in degrees.
+struct DemoPartClip
+{
+    const char *Name;
+    float Hinge[3];
+    int Axis;
+    float OpenDegrees;
+};
+
+static const DemoPartClip sCoupeParts[] = {
+    {"_ZAM_HOOD_REG", {0.0f, 1.2f, 0.9f}, 0, -60.0f},
+    {"_ZAM_TRUNK_REG", {0.0f, -1.6f, 1.0f}, 0, 70.0f},
+    {"_ZAM_LEFT_DOOR_REG", {-0.8f, 0.6f, 0.6f}, 2, 70.0f},
+    {"_ZAM_RIGHT_DOOR_REG", {0.8f, 0.6f, 0.6f}, 2, -70.0f},
+    {"_ZAM_LEFT_DOOR_SCISSOR", {-0.8f, 0.9f, 0.7f}, 0, 80.0f},
+    {"_ZAM_RIGHT_DOOR_SCISSOR", {0.8f, 0.9f, 0.7f}, 0, 80.0f},
+};
+static const int PART_CLIP_FRAMES = 30;
+
+std::vector<uint8_t> BuildDemoCarPartBankImage()
+{
+    AnimImageWriter w;
+    std::vector<AnimClipDesc> clips;
+    for (const DemoPartClip &part : sCoupeParts)
+    {
+        std::vector<std::vector<float>> positions, rotations;
+        for (int f = 0; f <= PART_CLIP_FRAMES; f++)
+        {
+            const float radians = part.OpenDegrees * 0.017453293f * (float)f / (float)PART_CLIP_FRAMES;
+            float q[4];
+            ZJGL::EulerToQuaternion(part.Axis == 0 ? radians : 0.0f, 0.0f, part.Axis == 2 ? radians : 0.0f, q);
+            positions.push_back({part.Hinge[0], part.Hinge[1], part.Hinge[2]});
+            rotations.push_back({q[0], q[1], q[2], q[3]});
+        }
+        const std::string base = std::string("COUPE") + part.Name;
+        clips.push_back({base + "_t", AddBoneClip(&w, kTranslation, positions)});
+        clips.push_back({base + "_q", AddBoneClip(&w, kRotation, rotations)});
+    }
+    w.AddBank("DemoCarParts", clips);
+    return w.Build();
+}
+
+std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey)
+{
+    CarPartAnimRecord record = {};
+    record.Kind = 1;
+    record.CarTypeKey = carTypeKey;
+    for (int m = 0; m < CAR_PART_TABLE_ROWS; m++)
+    {
+        float *matrix = record.RestMatrices[m];
+        for (int k = 0; k < 16; k++)
+            matrix[k] = k % 5 == 0 ? 1.0f : 0.0f;
+        // The hinges spread over the body: hoods at the front, trunk at the back, doors at the sides.
+        const bool door = (m >= 6 && m <= 11) || m >= 13;
+        const bool left = (m >= 6 && m <= 8) || (m >= 13 && m <= 16);
+        matrix[12] = door ? (left ? -0.8f : 0.8f) : 0.0f;
+        matrix[13] = m < 6 ? 1.2f : m == 12 ? -1.6f : 0.6f;
+        matrix[14] = door ? 0.6f : 0.9f;
+    }
+    std::vector<uint8_t> bytes(sizeof(record));
+    std::memcpy(bytes.data(), &record, sizeof(record));
+    return bytes;
+}
+
+// The scene tables: the file table holding the intro's entry.
+static void AddSceneTables(ChunkWriter &w)
+{
+    SceneFileTable table = {};
+    table.Count = 1;
+    table.Entries[0] = SceneFileEntry{bStringHash(DEMO_INTRO_SCENE_NAME), 1, 0, 1, 1};
+    std::vector<uint8_t> payload(sizeof(table) + sizeof(sIntroFiles) / sizeof(sIntroFiles[0]) * SCENE_FILE_PATH_LENGTH);
+    std::memcpy(payload.data(), &table, sizeof(table));
+    for (size_t k = 0; k < sizeof(sIntroFiles) / sizeof(sIntroFiles[0]); k++)
+        std::strncpy((char *)payload.data() + sizeof(table) + k * SCENE_FILE_PATH_LENGTH, sIntroFiles[k],
+                     SCENE_FILE_PATH_LENGTH - 1);
+    w.BeginChunk(BCHUNK_SCENE_TABLES);
+    w.AddChunk(BCHUNK_SCENE_FILE_TABLE, payload.data(), payload.size());
+    w.EndChunk();
+}
+
+void AppendDemoAnimationChunks(std::vector<uint8_t> *tree)
+{
+    ChunkWriter w;
+    w.Bytes().WriteBytes(tree->data(), tree->size());
+    AddResourceObjectChunk(&w, BCHUNK_ANIMATION_BANK, BuildDemoCarPartBankImage());
+    for (const std::string &car : GetDemoCarTypeNames())
+    {
+        w.AlignNextPayload(16);
+        w.AddChunk(BCHUNK_CAR_PART_ANIMATIONS, BuildDemoCarPartRecord(bStringHash(car.c_str())).data(),
+                   sizeof(CarPartAnimRecord));
+    }
+    AddSceneTables(w);
+    *tree = w.Bytes().Bytes();
+}
+
+static std::vector<uint8_t> Bundle(const std::vector<uint8_t> &tree)
+{
+    ByteWriter out;
+    WriteBundle(tree.data(), tree.size(), BUNDLE_PLAIN, &out);
+    return out.Bytes();
+}
+
+std::vector<DemoFile> BuildDemoSceneFiles()
+{
+    ChunkWriter cars;
+    AddResourceObjectChunk(&cars, BCHUNK_ANIMATION_BANK, BuildDemoSceneCarBankImage());
+
+    SceneDescriptor d = {};
+    d.NameHash = bStringHash(DEMO_INTRO_SCENE_NAME);
+    d.Type = 0;
+    d.DrivesCars = 1;
+    d.LengthFrames = DEMO_INTRO_LENGTH_FRAMES;
+    d.CountdownEndFrame = DEMO_INTRO_COUNTDOWN_END_FRAME;
+    d.CountdownStartFrame = DEMO_INTRO_COUNTDOWN_START_FRAME;
+    std::vector<uint8_t> descriptor(sizeof(d) + 12, 0); // the head, then an empty camera block
+    std::memcpy(descriptor.data(), &d, sizeof(d));
+    ChunkWriter scene;
+    scene.BeginChunk(BCHUNK_SCENE_DESCRIPTIONS);
+    scene.AddChunk(BCHUNK_SCENE_DESCRIPTOR, descriptor.data(), descriptor.size());
+    scene.EndChunk();
+    return {{sIntroFiles[0], Bundle(cars.Bytes().Bytes())}, {sIntroFiles[1], Bundle(scene.Bytes().Bytes())}};
+}

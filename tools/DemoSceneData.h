@@ -1,0 +1,37 @@
+#pragma once
+// The demo's animation data beyond the demo figure: the car-part animations of the demo cars and
+// the intro scene of the demo circuit.
+//
+// - A bank "DemoCarParts" with the COUPE's part clips ("COUPE_ZAM_HOOD_REG", "_TRUNK_REG", the
+//   regular and scissor doors, each "_t" and "_q"), and one 0x37100 record of rest matrices per
+//   demo car type: these go into the global bundle, with the scene file table.
+// - The intro scene "DemoIntro": bundle "NIS\\Scene_DemoIntro_A.BUN" holds the bank "DemoSceneCars"
+//   with the clips "ZPM_Car1_t/_q" .. "ZPM_Car6_t/_q" (each car rolls from 30 m behind its grid
+//   place onto it), bundle "NIS\\Scene_DemoIntro_B.BUN" the scene's descriptor (a type-0 scene
+//   that drives the cars, 10 s long, the countdown from 8 s to 11 s).
+#include "tools/DemoData.h"
+
+#include <cstdint>
+#include <vector>
+
+extern const char *const DEMO_INTRO_SCENE_NAME;   // "DemoIntro"
+const int DEMO_INTRO_LENGTH_FRAMES = 300;
+const int DEMO_INTRO_COUNTDOWN_START_FRAME = 240;
+const int DEMO_INTRO_COUNTDOWN_END_FRAME = 330;
+const int DEMO_INTRO_CARS = 6;
+const int DEMO_INTRO_CLIP_FRAMES = 120;          // the roll-in: clip frames 0..120
+const float DEMO_INTRO_ROLL_DISTANCE = 30.0f;     // metres behind the grid place at clip frame 0
+
+// The roll-in of a car in the scene's frame (x along the start line's heading, y to its left):
+// where car number n (1..6) stands at a clip frame.
+void GetDemoIntroCarPosition(int car, float clipFrame, float *x, float *y);
+
+std::vector<uint8_t> BuildDemoSceneCarBankImage();
+std::vector<uint8_t> BuildDemoCarPartBankImage();
+// A 0x37100 record of a car type: rest matrix m is the identity moved to the part's hinge.
+std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey);
+
+// Appends the car-part bank, a car-part record per demo car type and the scene tables to a tree.
+void AppendDemoAnimationChunks(std::vector<uint8_t> *tree);
+// The intro scene's bundles.
+std::vector<DemoFile> BuildDemoSceneFiles();

@@ -1,0 +1,255 @@
+#include "tools/DemoSceneMeshes.h"
+
+#include "base/StringHash.h"
+#include "render/engine/eMatrices.h"
+#include "tools/DemoTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+const char *const DemoCourseTextureNames[3] = {"DEMO_ROAD", "DEMO_VERGE", "DEMO_WALL"};
+const char *const DemoCarBodySolidName = "DEMO_CAR_BODY";
+
+namespace
+{
+
+// Vertices and indices of one mesh as they are added, with the mesh's box.
+struct MeshBuilder
+{
+    SolidPlatformDesc *Solid;
+    uint32_t FirstVertex = 0;
+    uint32_t FirstIndex = 0;
+    float Lo[3] = {1e30f, 1e30f, 1e30f};
+    float Hi[3] = {-1e30f, -1e30f, -1e30f};
+
+    explicit MeshBuilder(SolidPlatformDesc *solid) : Solid(solid)
+    {
+        FirstVertex = (uint32_t)(solid->Vertices.size() / solid->VertexStride);
+        FirstIndex = (uint32_t)solid->Indices.size();
+    }
+
+    uint16_t Vertex(const bVector3 &p, const bVector3 &n, uint32_t colour, float u, float v)
+    {
+        const uint32_t index = (uint32_t)(Solid->Vertices.size() / Solid->VertexStride);
+        std::vector<uint8_t> bytes(Solid->VertexStride, 0);
+        float position[3] = {p.x, p.y, p.z};
+        size_t at = 0;
+        std::memcpy(bytes.data(), position, 12);
+        at = 12;
+        if (Solid->VertexStride == 36)
+        {
+            const float normal[3] = {n.x, n.y, n.z};
+            std::memcpy(bytes.data() + at, normal, 12);
+            at += 12;
+        }
+        std::memcpy(bytes.data() + at, &colour, 4);
+        const float uv[2] = {u, v};
+        std::memcpy(bytes.data() + at + 4, uv, 8);
+        Solid->Vertices.insert(Solid->Vertices.end(), bytes.begin(), bytes.end());
+        for (int a = 0; a < 3; a++)
+        {
+            Lo[a] = std::min(Lo[a], position[a]);
+            Hi[a] = std::max(Hi[a], position[a]);
+        }
+        return (uint16_t)index;
+    }
+
+    // Corners in order round the quad; two triangles.
+    void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+    {
+        for (uint16_t i : {a, b, c, a, c, d}) Solid->Indices.push_back(i);
+    }
+
+    void Finish(int texture, int light = MESH_DEFAULT_LIGHT_MATERIAL)
+    {
+        const uint32_t vertices = (uint32_t)(Solid->Vertices.size() / Solid->VertexStride) - FirstVertex;
+        const uint32_t indices = (uint32_t)Solid->Indices.size() - FirstIndex;
+        Solid->Meshes.push_back(
+            MakeSolidMesh(Lo, Hi, texture, light, FirstIndex, indices, FirstVertex, vertices));
+    }
+};
+
+const float kCourseStep = 10.0f;
+
+bVector3 CoursePoint(float distance, float lateral, float height)
+{
+    const bVector2 p = GetDemoTrackPoint(distance, lateral);
+    return bVector3(p.x, p.y, height);
+}
+
+// A band of the course between two laterals (or a wall: one lateral, two heights), all the way round.
+void AddBand(SolidPlatformDesc *solid, float lateral0, float lateral1, float height0, float height1, int texture,
+             const bVector3 &normal)
+{
+    MeshBuilder m(solid);
+    const int steps = (int)(DEMO_TRACK_LENGTH / kCourseStep);
+    uint16_t previous[2] = {0, 0};
+    for (int i = 0; i <= steps; i++)
+    {
+        const float s = (float)(i % steps) * kCourseStep;
+        const float v = (float)i;
+        const uint16_t a = m.Vertex(CoursePoint(s, lateral0, height0), normal, 0xFFFFFFFFu, 0.0f, v);
+        const uint16_t b = m.Vertex(CoursePoint(s, lateral1, height1), normal, 0xFFFFFFFFu, 1.0f, v);
+        if (i > 0) m.Quad(previous[0], a, b, previous[1]);
+        previous[0] = a;
+        previous[1] = b;
+    }
+    m.Finish(texture);
+}
+
+// The five visible faces of a box (no bottom): sides on one texture, the top on another.
+void AddBox(SolidPlatformDesc *solid, const bVector3 &lo, const bVector3 &hi, uint32_t colour, int sideTexture,
+            int topTexture, int light = MESH_DEFAULT_LIGHT_MATERIAL)
+{
+    struct Face
+    {
+        bVector3 Normal;
+        int Corners[4]; // bit 0 x, bit 1 y, bit 2 z of hi
+    };
+    static const Face kSides[4] = {{bVector3(1, 0, 0), {1, 3, 7, 5}},
+                                   {bVector3(-1, 0, 0), {2, 0, 4, 6}},
+                                   {bVector3(0, 1, 0), {3, 2, 6, 7}},
+                                   {bVector3(0, -1, 0), {0, 1, 5, 4}}};
+    static const Face kTop = {bVector3(0, 0, 1), {4, 5, 7, 6}};
+    auto corner = [&](int bits) {
+        return bVector3(bits & 1 ? hi.x : lo.x, bits & 2 ? hi.y : lo.y, bits & 4 ? hi.z : lo.z);
+    };
+    auto face = [&](MeshBuilder &m, const Face &f) {
+        static const float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        uint16_t v[4];
+        for (int k = 0; k < 4; k++) v[k] = m.Vertex(corner(f.Corners[k]), f.Normal, colour, kUv[k][0], kUv[k][1]);
+        m.Quad(v[0], v[1], v[2], v[3]);
+    };
+    {
+        MeshBuilder sides(solid);
+        for (const Face &f : kSides) face(sides, f);
+        if (sideTexture == topTexture) face(sides, kTop);
+        sides.Finish(sideTexture, light);
+    }
+    if (sideTexture != topTexture)
+    {
+        MeshBuilder top(solid);
+        face(top, kTop);
+        top.Finish(topTexture, light);
+    }
+}
+
+// Texels of a square texture from a function of (x, y).
+template <typename F> TextureDesc PatternTexture(const char *name, int size, F texel)
+{
+    TextureDesc t;
+    t.Name = name;
+    t.Width = size;
+    t.Height = size;
+    t.Format = 32;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) t.Texels.push_back(texel(x, y));
+    return t;
+}
+
+} // namespace
+
+SolidPlatformDesc BuildDemoCourseMesh()
+{
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash("DEMO_COURSE");
+    d.VertexStride = 24;
+    const bVector3 up(0, 0, 1);
+    AddBand(&d, DEMO_ROAD_HALF_WIDTH, -DEMO_ROAD_HALF_WIDTH, 0.0f, 0.0f, 0, up);
+    AddBand(&d, DEMO_VERGE_HALF_WIDTH, DEMO_ROAD_HALF_WIDTH, 0.0f, 0.0f, 1, up);
+    AddBand(&d, -DEMO_ROAD_HALF_WIDTH, -DEMO_VERGE_HALF_WIDTH, 0.0f, 0.0f, 1, up);
+    AddBand(&d, DEMO_VERGE_HALF_WIDTH, DEMO_VERGE_HALF_WIDTH, DEMO_WALL_HEIGHT, 0.0f, 2, up);
+    AddBand(&d, -DEMO_VERGE_HALF_WIDTH, -DEMO_VERGE_HALF_WIDTH, 0.0f, DEMO_WALL_HEIGHT, 2, up);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, float height, uint32_t colour)
+{
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(name);
+    d.VertexStride = 24;
+    AddBox(&d, bVector3(-halfX, -halfY, 0.0f), bVector3(halfX, halfY, height), colour, 0, 1);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoCarBodyMesh()
+{
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(DemoCarBodySolidName);
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
+    AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    return d;
+}
+
+bMatrix4 DemoTrackPlacement(float distance, float lateral)
+{
+    const bVector2 p = GetDemoTrackPoint(distance, lateral);
+    const bVector2 d = GetDemoTrackDirection(distance);
+    const float a = std::atan2(d.y, d.x);
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v0 = bVector4(std::cos(a), std::sin(a), 0, 0);
+    m.v1 = bVector4(-std::sin(a), std::cos(a), 0, 0);
+    m.v3 = bVector4(p.x, p.y, 0, 1);
+    return m;
+}
+
+bMatrix4 DemoSceneCameraMatrix()
+{
+    const bVector2 eye = GetDemoTrackPoint(DEMO_TRACK_LENGTH - 14.0f, 0.0f);
+    const bVector2 at = GetDemoTrackPoint(30.0f, 0.0f);
+    bMatrix4 view;
+    eCreateLookAtMatrix(&view, bVector3(eye.x, eye.y, 4.5f), bVector3(at.x, at.y, 0.5f), bVector3(0, 0, 1));
+    return view;
+}
+
+std::vector<TextureDesc> BuildDemoRendererTextures()
+{
+    std::vector<TextureDesc> t;
+    // A soft spot: full in the middle, falling off to the edge.
+    t.push_back(PatternTexture("HEADLIGHTS", 32, [](int x, int y) {
+        const float dx = ((float)x - 15.5f) / 16.0f, dy = ((float)y - 15.5f) / 16.0f;
+        const float f = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+        const uint32_t c = (uint32_t)std::lround(255.0f * f);
+        return 0xFF000000u | c << 16 | c << 8 | c;
+    }));
+    t.push_back(SolidColourTexture("RVM", 16, 0xFF202020));
+    // The mirror's mask: opaque inside a one-texel border.
+    t.push_back(PatternTexture("RVM_MASK", 16, [](int x, int y) {
+        return x == 0 || y == 0 || x == 15 || y == 15 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    }));
+    t.push_back(SolidColourTexture("WHITE16X16_NOALPHA", 16, 0xFFFFFFFFu));
+    // The environment faces: sky blue above, grey ground below, the horizon between.
+    static const char *const kFaces[6] = {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"};
+    for (int face = 0; face < 6; face++)
+    {
+        t.push_back(PatternTexture(kFaces[face], 256, [face](int, int y) {
+            if (face == 4) return 0xFF6090D0u;
+            if (face == 5) return 0xFF505048u;
+            return y < 128 ? 0xFF6090D0u : 0xFF505048u;
+        }));
+    }
+    // Rain drops: a displacement of mid-grey with darker drops every 8 texels.
+    t.push_back(PatternTexture("RAINDROPPC", 64, [](int x, int y) {
+        return (x % 8 == 3 && y % 8 == 5) ? 0xFF404040u : 0xFF808080u;
+    }));
+    return t;
+}
+
+std::vector<TextureDesc> BuildDemoCourseTextures()
+{
+    std::vector<TextureDesc> t;
+    // Asphalt with a white edge line on both sides.
+    t.push_back(PatternTexture("DEMO_ROAD", 16, [](int x, int) {
+        return x == 0 || x == 15 ? 0xFFE0E0E0u : 0xFF46464Eu;
+    }));
+    t.push_back(PatternTexture("DEMO_VERGE", 16, [](int x, int y) {
+        return ((x / 4 + y / 4) % 2) != 0 ? 0xFF3C7828u : 0xFF347024u;
+    }));
+    // Red and white kerb stripes.
+    t.push_back(PatternTexture("DEMO_WALL", 16, [](int, int y) { return y < 8 ? 0xFFC02020u : 0xFFF0F0F0u; }));
+    return t;
+}
