@@ -4,7 +4,9 @@
 #include "ai/controllers/AICarController.h"
 #include "ai/controllers/RaceCarController.h"
 #include "ai/drivers/NullDriver.h"
+#include "ai/actions/RacingActions.h"
 #include "ai/goals/AIGoal.h"
+#include "ai/goals/AIGoals.h"
 #include "ai/tests/AITestSupport.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
@@ -32,6 +34,7 @@ struct ProbeDriver : public NullDriver
     bool Go = false;
     int Commands = 0;
     std::vector<std::string> Open;
+    int Sequence = -1;  // the stream's block counter at the driver's snapshot
 
     void SetSpeedCommand(float speed, float, float, bool go) override
     {
@@ -44,6 +47,7 @@ struct ProbeDriver : public NullDriver
         Open.clear();
         for (int i = 0; i <= stream->Depth; i++)
             Open.push_back(stream->Blocks[i].Name);
+        Sequence = stream->BlockCounter;
         NullDriver::DoSnapshot(stream);
     }
 };
@@ -239,6 +243,46 @@ TEST_F(AIStepTest, InFreeRoamCatchUpLeavesTheCarsPower)
     EXPECT_EQ(c->LastCatchUpScale, 0.75f);
 }
 
+// Free roam: a computer racer 150 m from the player's car, moving and out of
+// its first spell of full physics, rides the belt mover once the race is
+// 30 s old; the player's car within 120 m brings its preferred mover back by
+// its next think.
+TEST_F(AIStepTest, FarFromThePlayerARacerRidesTheBeltUntilThePlayerComesNear)
+{
+    Car *player = AddCar(5, DRIVER_KIND_HUMAN, 20.0f, 0.0f, CONTROLLER_KIND_NULL);
+    Car *car = AddCar(10, DRIVER_KIND_RACER, 170.0f, -1.5f, CONTROLLER_KIND_RACE_CAR);
+    GetWorld()->RebuildCarArray();
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    AICarController *c = GetAIController(car);
+    // 20 s into the race is too early, however else the car qualifies.
+    TheRace->GoTime = Timer(gWorldTime.Ticks4000 - 20 * 4000);
+    for (int f = 0; f < 150; f++)
+    {
+        Step(0.01f);
+        ASSERT_NE(car->MoverKind, MOVER_KIND_BELT) << f;
+    }
+    ASSERT_GE(car->Body.speed, 5.0f);
+    ASSERT_FALSE(c->FullPhysicsTimer.IsSet());
+    ASSERT_GE(c->Driver->Target.Count, 3);
+    TheRace->GoTime = Timer(gWorldTime.Ticks4000 - 40 * 4000);
+    for (int f = 0; f < 30 && car->MoverKind != MOVER_KIND_BELT; f++)
+        Step(0.01f);
+    ASSERT_EQ(car->MoverKind, MOVER_KIND_BELT);
+    EXPECT_GE(car->Body.speed, 5.0f);
+    EXPECT_GE(c->Driver->Target.Count, 3);
+    EXPECT_GE(bDistBetween(car->Body.position, player->Body.position), 120.0f);
+
+    // The player's car comes within 120 m: by the next think the car is
+    // back on the mover it prefers.
+    MoveBody(player, car->Body.position - bVector3(110.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    const int32_t stamp = c->ThinkStamp;
+    for (int f = 0; f < 60 && c->ThinkStamp == stamp; f++)
+        Step(0.01f);
+    ASSERT_NE(c->ThinkStamp, stamp);
+    EXPECT_NE(car->MoverKind, MOVER_KIND_BELT);
+    EXPECT_EQ(car->MoverKind, car->ChooseMoverKind());
+}
+
 // A road of kind 1 (a dead end) of six 10 m segments.
 class RouteEndTest : public AITest
 {
@@ -347,6 +391,68 @@ TEST_F(AIStepTest, TheControllerBlocksNestAndReadBack)
     EXPECT_EQ(back.ProgressAverage.Count, 1);
     EXPECT_EQ(back.VeryStuckAverage.Count, 1);
     EXPECT_EQ(back.NitrousStopStamp, 1234);
+}
+
+// The blocks open when a goal or an action is written, and the stream's
+// block counter then.
+struct OpenBlocks
+{
+    std::vector<std::string> Names;
+    int Sequence = -1;
+
+    void Note(const SnapshotStream *stream)
+    {
+        Names.clear();
+        for (int i = 0; i <= stream->Depth; i++)
+            Names.push_back(stream->Blocks[i].Name);
+        Sequence = stream->BlockCounter;
+    }
+};
+OpenBlocks gGoalBlocks, gActionBlocks;
+
+struct ProbeGoal : public AIGoalWinRoadRace
+{
+    void DoSnapshot(SnapshotStream *stream) override
+    {
+        gGoalBlocks.Note(stream);
+        AIGoalWinRoadRace::DoSnapshot(stream);
+    }
+};
+
+struct ProbeAction : public AIActionJustDrive
+{
+    ProbeAction() : AIActionJustDrive(100, -1.0f) {}
+    void DoSnapshot(SnapshotStream *stream) override
+    {
+        gActionBlocks.Note(stream);
+        AIActionJustDrive::DoSnapshot(stream);
+    }
+};
+
+TEST_F(AIStepTest, TheCarControllersBlockComesFirstThenTheGoalAndTheAction)
+{
+    Car *car = AddRacers(1)[0];
+    RaceCarController *c = static_cast<RaceCarController *>(GetAIController(car));
+    ProbeDriver *probe = Probe(c);
+    delete c->Goal;
+    c->Goal = new ProbeGoal;
+    ASSERT_NE(c->Goal, nullptr);
+    delete c->CurrentAction;
+    c->CurrentAction = new ProbeAction;
+    ASSERT_NE(c->CurrentAction, nullptr);
+    gGoalBlocks = OpenBlocks();
+    gActionBlocks = OpenBlocks();
+    SnapshotStream s;
+    s.Start(SNAPSHOT_WRITE);
+    c->DoSnapshot(&s);
+    s.Finish();
+    EXPECT_EQ(probe->Open, (std::vector<std::string>{"RaceCarController", "AICarController", "CarController"}));
+    EXPECT_EQ(gGoalBlocks.Names, (std::vector<std::string>{"RaceCarController", "AICarController", "AIGoalPtr"}))
+        << "the goal is written within the AI controller's block, after the car controller's has closed";
+    EXPECT_EQ(gActionBlocks.Names,
+              (std::vector<std::string>{"RaceCarController", "AICarController", "AIActionPtr"}));
+    EXPECT_LT(probe->Sequence, gGoalBlocks.Sequence);
+    EXPECT_LT(gGoalBlocks.Sequence, gActionBlocks.Sequence);
 }
 
 } // namespace
