@@ -53,6 +53,8 @@ class AICarController : public NullController
     void SetPowerScale(float value) override;
     void ResetPowerScale() override;
     void OnWorldGeometryChanged(bool present) override;
+    // From the driving information's nearby cars, when it lists both cars.
+    bool GetNearbyGap(Car *other, int line, float *gap, float *lateral) override;
     // Asked of the goal; without one: none taken, none wanted, every choice
     // remembered.
     bool MustTakeConnection(RoadLink *connection) override;
