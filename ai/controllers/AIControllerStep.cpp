@@ -22,7 +22,10 @@
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacingCar.h"
 #include "race/world/Car.h"
+#include "race/world/ResetZones.h"
 #include "race/world/World.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/paths/TrackPathRecords.h"
 #include "world/roads/RoadNetwork.h"
 
 // Thinks are spread over this long by the car's slot.
@@ -269,8 +272,14 @@ void AICarController::ResnapRoadSegment(bool keepDirection)
         else
             flags = 0;
     }
-    RoadSegment *found = FindNearestRoadSegment(Owner, flags | 0x40, Owner->RoadPosition.Distance);
-    if (found == nullptr) found = FindNearestRoadSegment(Owner, flags, Owner->RoadPosition.Distance);
+    // The segment under the car first: of the classes asked, then of any
+    // class (a segment whose class bits leave the car's class out still
+    // holds the car better than one far off that lets it in); then the
+    // nearest of the classes asked.
+    const float distance = Owner->RoadPosition.Distance;
+    RoadSegment *found = FindNearestRoadSegment(Owner, flags | NEAREST_CONTAINING, distance);
+    if (found == nullptr) found = FindNearestRoadSegment(Owner, NEAREST_CONTAINING, distance);
+    if (found == nullptr) found = FindNearestRoadSegment(Owner, flags, distance);
     if (found != nullptr) SetRoadSegment(found);
     if (GetRoadSearchMode() == 1)
         SetLane(DRIVING_LINE_RACING);
@@ -325,7 +334,15 @@ bool AICarController::UpdateDrivingInformation()
         }
     }
     else if (CurrentSegment != nullptr)
-        at = -2;
+    {
+        // Without a route the segment is kept only while the car is on it:
+        // beside the road by no more than its width, its along-distance
+        // within the segment. A segment found before the car was placed is
+        // searched anew.
+        const float along = GetSegmentAlongDistance(CurrentSegment, car->Body.position, false);
+        const bool within = along >= 0.0f && along <= CurrentSegment->GetLengthUnits();
+        if (within && GetSegmentOutsideDistance(CurrentSegment, car->Body.position, TravelDirection != 0) <= w) at = -2;
+    }
     if (at == -1) ResnapRoadSegment(true);
     if (CurrentSegment == nullptr)
     {
@@ -431,6 +448,16 @@ bool AICarController::CanUseBelt()
     return true;
 }
 
+// A reset zone under the car acts on it: a RESET zone first, else a
+// RESET_TO_POINT zone. A traffic goal lets its car drive through RESET zones.
+static void ApplyResetZones(Car *car, AIGoal *goal)
+{
+    const bVector2 at(car->Body.position.x, car->Body.position.y);
+    const TrackPathZone *zone = TheTrackPathManager.FindResetZoneAhead(at);
+    if (zone == nullptr || (zone->Type == ZONE_RESET && goal != nullptr && goal->IsTraffic())) return;
+    ApplyResetZone(car, zone);
+}
+
 // Between thinks: nitrous stopped when no longer wanted, the goal's speed,
 // and an action that updates every frame kept up.
 void AICarController::StepBetweenThinks()
@@ -471,6 +498,7 @@ void AICarController::Update(float dt)
 
     ThinkStamp = gWorldTime.Ticks4000;
     ThinkTimer += kThinkPeriod;
+    ApplyResetZones(car, Goal);
     LastChoice = DrivingInfo.Choice;
     if (Stopped)
     {

@@ -108,6 +108,7 @@ void RaceCarController::ResolveRoadPosition()
 {
     const float distance = Owner->RoadPosition.Distance;
     RoadSegment *segment = FindNearestRoadSegment(Owner, kStartSearchHolding, distance);
+    if (segment == nullptr) segment = FindNearestRoadSegment(Owner, NEAREST_CONTAINING, distance);
     if (segment == nullptr) segment = FindNearestRoadSegment(Owner, kStartSearchAny, distance);
     CurrentSegment = segment;
 }
