@@ -12,6 +12,8 @@
 #include "control/CarDriver.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/Collision.h"
+#include "physics/vehicle/CarSpecification.h"
+#include "control/CarMover.h"
 #include "race/world/Car.h"
 #include "base/bAngle.h"
 #include "ai/actions/ClearPath.h"
@@ -38,6 +40,7 @@ static const float kReverse = -6.0f;
 static const float kAccidentWait = 5.0f;
 static const float kHitSpeedFloor = 20.0f;
 static const float kHitRaceGrace = 10.0f;
+static const float kGravity = 9.8f;
 static const float kPullOverReplan = 0.3f;
 static const float kReplanHorizon = 3.0f;
 
@@ -200,12 +203,34 @@ void FollowSpeed(AIAction *action, const NearbyCar &entry, const DrivingInformat
     action->HoldTime = bMax(hold, 0.1f);
 }
 
+float GetCoastingDeceleration(const Car *car, float speed)
+{
+    if (car == nullptr) return 0.0f;
+    const CarCoastingSpecification s = GetCoastingSpecification(car->Tuning);
+    if (!(s.Mass > 0.0f)) return 0.0f;
+    const float drag = (s.Drag[0] + s.Drag[1]) * 0.5f, rolling = (s.Rolling[0] + s.Rolling[1]) * 0.5f;
+    return -(bAbs(speed) * drag + kGravity * s.Mass) * rolling / s.Mass;
+}
+
 void CoastSpeed(AIAction *action, const Car *car, float t)
 {
-    // The coasting deceleration is left out until the physics reports the
-    // car's drag and rolling terms: the car keeps its speed for t.
     action->HoldTime = t;
-    action->TargetSpeed = car != nullptr ? car->Body.speed : 0.0f;
+    const float v = car != nullptr ? car->Body.speed : 0.0f;
+    action->TargetSpeed = v + t * GetCoastingDeceleration(car, v);
+}
+
+void PlaceTrafficCarOnLane(Car *car)
+{
+    CarController *c = car != nullptr ? car->Controller : nullptr;
+    RoadSegment *segment = c != nullptr ? c->CurrentSegment : nullptr;
+    if (segment == nullptr) return;
+    const int lane = c->GetLane();
+    const float lateral = lane >= 0 && lane < ROAD_LANES ? segment->GetLaneOffset(lane) : 0.0f;
+    AICarController *ai = GetAIController(car);
+    const float speed = ai != nullptr ? ai->GetSpeedLimit() : 0.0f;
+    car->PlaceOnRoad(segment->GetRoad(), segment, speed, false, c->TravelDirection != 0 ? 1 : -1, false, 0.0f,
+                     lateral);
+    car->SetMover(MOVER_KIND_TRAFFIC);
 }
 
 bool AIActionGetUnstuck::Update(DrivingInformation *info)

@@ -15,4 +15,6 @@ class TrafficController : public AICarController
     // for 5 s at the least.
     bool IsEventOld() override;
     float GetStuckFactor() override { return 5.0f; }
+    // Traffic cruises at 55 mph at the most.
+    float GetSpeedLimit() override { return 24.5865f; }
 };

@@ -1,9 +1,15 @@
 // The recovery actions' updates: the reverse speed of Get Unstuck, the one
 // reset of Accident recovery, the speed floor of I just got hit! once a race
-// has run 10 s, and the pace of Pull over's replans.
+// has run 10 s, and the pace of Pull over's replans; the coasting speed and
+// the placement of a reset traffic car.
 #include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/tests/AITestSupport.h"
+#include "ai/AIRaceLinks.h"
+#include "control/CarMover.h"
+#include "physics/vehicle/CarSpecification.h"
+#include "race/RaceLinks.h"
+#include "world/roads/RoadNetwork.h"
 #include "base/WorldTime.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
@@ -138,6 +144,72 @@ TEST_F(RecoveryStepTest, PullOverReplansAtMostEveryThreeTenthsOfASecond)
     }
     EXPECT_GE(replans, 10);
     EXPECT_LE(replans, 17);
+}
+
+// A car rolling free slows by its tyres' rolling and its air drag: at rest
+// only the tyres count (g times their rolling coefficient), and the faster
+// car loses more over the same time, which is what the target holds.
+TEST_F(RecoveryStepTest, ACoastingCarSlowsByItsRollingAndItsDragTheFasterTheMore)
+{
+    Car *car = OnRoad(20, CONTROLLER_KIND_RACE_CAR, 50.0f);
+    const CarCoastingSpecification spec = GetCoastingSpecification(car->Tuning);
+    ASSERT_GT(spec.Mass, 0.0f);
+    EXPECT_NEAR(GetCoastingDeceleration(car, 0.0f), -9.8f * (spec.Rolling[0] + spec.Rolling[1]) * 0.5f, 1e-6f);
+    float lost[2] = {0.0f, 0.0f};
+    const float speeds[2] = {10.0f, 40.0f};
+    for (int i = 0; i < 2; i++)
+    {
+        car->Body.speed = speeds[i];
+        AIActionPullOver action(600, -1.0f, -999.0f, &GetAIController(car)->DrivingInfo);
+        CoastSpeed(&action, car, 0.2f);
+        EXPECT_EQ(action.HoldTime, 0.2f);
+        lost[i] = speeds[i] - action.TargetSpeed;
+        EXPECT_GT(lost[i], 0.0f) << speeds[i];
+        EXPECT_LT(lost[i], 0.2f * 9.8f) << "coasting never brakes harder than 1 g";
+    }
+    EXPECT_GT(lost[1], lost[0]) << "more drag at 40 m/s";
+    const TuningRecord *tuning = car->Tuning;
+    car->Tuning = nullptr;
+    EXPECT_EQ(GetCoastingDeceleration(car, 30.0f), 0.0f) << "a car without tuning keeps its speed";
+    car->Tuning = tuning;
+}
+
+// A traffic car's reset puts it at its segment's reference point on its own
+// lane, heading its travel direction at its cruise speed, on the traffic
+// mover and without a spawn fade; without a segment it stays where it is.
+TEST_F(RecoveryStepTest, AResetTrafficCarReappearsOnItsLaneAtCruiseSpeed)
+{
+    InstallAIRaceLinks();
+    Car *car = OnRoad(20, CONTROLLER_KIND_TRAFFIC, 53.0f);
+    AICarController *c = GetAIController(car);
+    RoadSegment *segment = c->CurrentSegment;
+    ASSERT_NE(segment, nullptr);
+    segment->SetLaneOffset(3, 2.5f);
+    const float offset = segment->GetLaneOffset(3);
+    ASSERT_NE(offset, 0.0f);
+    c->SetLane(3);
+    c->TravelDirection = 0;  // against the road
+    MoveBody(car, bVector3(57.0f, 3.5f, 0.0f), bVector3(3.0f, 1.0f, 0.0f));
+    car->RequestReset();
+    car->Update(0.01f);
+    EXPECT_EQ(car->ResetRequest, 0);
+    const bVector2 d = segment->GetDirection();
+    // The side of a segment is its direction turned a quarter turn clockwise.
+    EXPECT_NEAR(car->Body.position.x, segment->X + d.y * offset, 0.05f);
+    EXPECT_NEAR(car->Body.position.y, segment->Y - d.x * offset, 0.05f);
+    const bVector3 f = car->GetForwardVector();
+    EXPECT_LT(f.x * d.x + f.y * d.y, -0.99f) << "heading against the road";
+    EXPECT_NEAR(car->Body.forwardSpeed, c->GetSpeedLimit(), 0.5f);
+    EXPECT_LE(c->GetSpeedLimit(), 24.5865f);
+    EXPECT_EQ(car->MoverKind, MOVER_KIND_TRAFFIC);
+    EXPECT_FALSE(car->IsSpawnFadeRunning());
+
+    c->SetRoadSegment(nullptr);
+    const bVector3 before = car->Body.position;
+    PlaceTrafficCarOnLane(car);
+    EXPECT_EQ(car->Body.position.x, before.x);
+    EXPECT_EQ(car->Body.position.y, before.y);
+    ResetRaceLinks();
 }
 
 } // namespace
