@@ -38,6 +38,8 @@ class RaceCarController : public AICarController
     // The catch-up scale the car's gap to a reference player gives (before
     // the race-time curve): 1 + strength x position term + gap term.
     float ComputeCatchUp(bool allowed);
+    // The scale boosted by the reference player's rating (its second stage).
+    float BoostCatchUp(float c);
     // The reference player: the only one, or of two the trailing one for a
     // car behind the middle of the field.
     Player *ChooseCatchUpReference();

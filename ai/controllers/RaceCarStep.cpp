@@ -41,7 +41,12 @@ static const int kPositionTableSkill0 = 1060;
 static const int kPositionTableSkill9 = 1124;
 static const int kShortTrackGapSwitch = 1056;
 static const int kShortTrackStrengthSwitch = 1057;
+static const int kShortTrackBoostSwitch = 1058;
 static const int kShortTrackTimeSwitch = 1059;
+static const int kBoostPairsHigh = 1180;
+static const int kBoostPairsLow = 1228;
+static const int kBoostFloorField = 3;
+static const int kBoostFloorShortField = 5;
 static const int kRaceTimeCurve = 1284;
 static const int kCatchUpStartField = 20;
 static const float kFreeRoamCatchUp = 0.75f;
@@ -269,6 +274,40 @@ Player *RaceCarController::ChooseCatchUpReference()
     return PlayerOf(own > k ? trail : lead);
 }
 
+// The launchers' catch-up boost switch: the word after the players' strengths.
+static bool IsCatchUpBoostOn(const RaceParameters &race)
+{
+    return race.IntAfterScales != 0;
+}
+
+static const RacingCar *RacerOfPlayer(const Player *player)
+{
+    if (player == nullptr) return nullptr;
+    for (int i = 0; TheRace != nullptr && i < TheRace->GetRacerCount(); i++)
+        if (TheRace->GetRacer(i) != nullptr && TheRace->GetRacer(i)->GetPlayer() == player) return TheRace->GetRacer(i);
+    return nullptr;
+}
+
+// The boost by the reference player's rating: a rating of 1.0 adds nothing,
+// the pair of values for the reference's place sets how far a rating above
+// (or below) 1.0 moves the scale at this car's skill; never below the
+// skill's floor.
+float RaceCarController::BoostCatchUp(float c)
+{
+    const RacingCar *reference = RacerOfPlayer(CatchUpReference);
+    if (reference == nullptr) return c;
+    const int skill = GetSkill();
+    const float floor = SkillField(skill, TheRaceParameters.IsShortTrackRace() ? kBoostFloorShortField : kBoostFloorField,
+                                   1.0f);
+    const float u = CatchUpReference->catchUpRating;
+    const int at = (u >= 1.0f ? kBoostPairsHigh : kBoostPairsLow) + 8 * reference->Position;
+    const float pair[2] = {TuningFloatAt(at, 0.0f), TuningFloatAt(at + 4, 0.0f)};
+    LookupTable bySkill;
+    BuildAILookupTable(&bySkill, pair, 2, 0.0f, (float)(AI_SKILLS - 1));
+    const float boost = bySkill.GetValue((float)skill) * (u - 1.0f) + 1.0f;
+    return bMax(boost, floor) * c;
+}
+
 // The gap graphs: a pair of 11-point graphs (skill 0, skill 9).
 static float GapGraphValue(int offset, float gap)
 {
@@ -283,9 +322,7 @@ float RaceCarController::ComputeCatchUp(bool allowed)
     Player *ref = CatchUpReference;
     const RaceParameters &race = TheRaceParameters;
     if (ref == nullptr || !allowed || Owner->Racing == nullptr) return 1.0f;
-    const RacingCar *other = nullptr;
-    for (int i = 0; TheRace != nullptr && i < TheRace->GetRacerCount(); i++)
-        if (TheRace->GetRacer(i) != nullptr && TheRace->GetRacer(i)->GetPlayer() == ref) other = TheRace->GetRacer(i);
+    const RacingCar *other = RacerOfPlayer(ref);
     if (other == nullptr) return 1.0f;
     float w = 1.0f;
     if (!(race.IsShortTrackRace() && !TuningSwitchAt(kShortTrackStrengthSwitch)))
@@ -350,6 +387,9 @@ void RaceCarController::UpdateCatchUp()
             if (allowed && raceTime >= SkillField(GetSkill(), kCatchUpStartField, 0.0f))
                 CatchUpReference = ChooseCatchUpReference();
             c = ComputeCatchUp(allowed);
+            if (allowed && CatchUpReference != nullptr &&
+                !(race.IsShortTrackRace() && !TuningSwitchAt(kShortTrackBoostSwitch)) && IsCatchUpBoostOn(race))
+                c = BoostCatchUp(c);
             if (allowed && CatchUpReference != nullptr &&
                 !(race.IsShortTrackRace() && !TuningSwitchAt(kShortTrackTimeSwitch)) && TheRace != nullptr)
             {

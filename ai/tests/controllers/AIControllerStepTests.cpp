@@ -8,6 +8,11 @@
 #include "ai/goals/AIGoal.h"
 #include "ai/goals/AIGoals.h"
 #include "ai/tests/AITestSupport.h"
+#include "ai/AITuning.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/RacingCar.h"
+#include "tools/AIDataWriter.h"
+#include "tools/DemoAITuning.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "control/CarMover.h"
@@ -17,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,6 +360,60 @@ TEST_F(AIStepTest, WithTwoPlayersCarsBehindThePivotCompareWithTheTrailingOne)
         c->Racing = nullptr;
     }
     for (int i = 0; i < 6; i++)
+        TheRace->Racers[i].TheCar = nullptr;
+    TheRace->RacerCount = 0;
+}
+
+// The reference player's rating boosts the scale: by the pair of values for
+// the reference's place (the table above a rating of 1.0 or that below it),
+// never below the skill's floor.
+TEST_F(AIStepTest, TheReferencePlayersRatingBoostsTheScaleNoLowerThanTheSkillsFloor)
+{
+    const std::vector<Car *> cars = AddRacers(2, {0});
+    alignas(Player) static unsigned char storage[sizeof(Player)];
+    std::memset(storage, 0, sizeof(storage));
+    Player *player = reinterpret_cast<Player *>(storage);
+    TheRace->RacerCount = 2;
+    for (int i = 0; i < 2; i++)
+    {
+        TheRace->Racers[i].TheCar = cars[i];
+        TheRace->Racers[i].Position = (int8_t)(2 - i);
+        cars[i]->Racing = &TheRace->Racers[i];
+    }
+    cars[0]->PlayerOwner = player;
+    AITuningDesc desc = BuildDemoAITuning();
+    desc.Stage2High[2][0] = 0.4f;  // the reference in 2nd place, skill 0
+    desc.Stage2Low[2][0] = 0.4f;
+    for (AISkillDesc &skill : desc.Skills)
+        skill.Fields[3] = 1.1f;
+    TestChunk tuning(BCHUNK_AI_TUNING, WriteAITuningPayload(desc));
+    ASSERT_EQ(LoadAITuning(tuning.Chunk()), 1);
+    RaceCarController *c = static_cast<RaceCarController *>(GetAIController(cars[1]));
+    ASSERT_EQ(c->GetSkill(), 0);
+    c->CatchUpReference = player;
+    const struct
+    {
+        float Rating, Expected;
+    } rows[] = {
+        {1.5f, (0.4f * 0.5f + 1.0f) * 1.2f},  // 1.2 above the floor
+        {2.0f, (0.4f * 1.0f + 1.0f) * 1.2f},
+        {0.5f, 1.1f * 1.2f},                  // 0.8 lifted to the floor
+        {1.0f, 1.1f * 1.2f},                  // no boost but the floor
+    };
+    for (const auto &row : rows)
+    {
+        player->catchUpRating = row.Rating;
+        EXPECT_NEAR(c->BoostCatchUp(1.2f), row.Expected, 1e-5f) << row.Rating;
+    }
+    c->CatchUpReference = nullptr;
+    EXPECT_EQ(c->BoostCatchUp(1.2f), 1.2f) << "no reference, no boost";
+    UnloadAITuning(tuning.Chunk());
+    for (Car *car : cars)
+    {
+        car->PlayerOwner = nullptr;
+        car->Racing = nullptr;
+    }
+    for (int i = 0; i < 2; i++)
         TheRace->Racers[i].TheCar = nullptr;
     TheRace->RacerCount = 0;
 }
