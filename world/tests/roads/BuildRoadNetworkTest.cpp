@@ -179,8 +179,8 @@ TEST_F(BuildRoadNetworkTest, OnTheDemoCircuitTheRouteRoadsOpenAndTheLinksSortByT
     ASSERT_NE(seam, nullptr);
     EXPECT_EQ(seam->GetOwnSegment(), course->GetSegment(0));
     EXPECT_EQ(seam->GetType(0), LINK_CONNECTION);
-    EXPECT_NE(course->GetSegment(10)->Flags & (SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS0_BACKWARD), 0u)
-        << "class 0 drives the course";
+    EXPECT_TRUE(course->GetSegment(10)->CanDrive(0, true)) << "the racers' class drives the course its way";
+    EXPECT_FALSE(course->GetSegment(10)->CanDrive(0, false));
     TheTrackPathManager.ResetRoute();
     ASSERT_TRUE(paths.Unload());
     ASSERT_TRUE(region.Unload());
