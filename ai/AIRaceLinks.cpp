@@ -6,6 +6,7 @@
 
 #include "ai/actions/DriveTargets.h"
 #include "ai/actions/ObstacleQueries.h"
+#include "ai/actions/RecoveryActions.h"
 
 #include "ai/goals/Pathfinder.h"
 #include "ai/controllers/RaceCarController.h"
@@ -58,6 +59,7 @@ void InstallAIRaceLinks()
     s.GetGpsRoutePoint = GetGpsRoutePoint;
     s.GetAvoidanceRadius = GetAvoidanceRadius;
     s.CanReachAvoidable = CanReachAvoidable;
+    s.PlaceTrafficCarOnLane = PlaceTrafficCarOnLane;
     s.ResolveStartRoadPosition = [](Car *car) {
         if (RaceCarController *c = RacerController(car)) c->ResolveRoadPosition();
     };

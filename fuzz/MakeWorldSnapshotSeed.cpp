@@ -6,9 +6,12 @@
 // replay takes it, in <directory>/seed0; and
 // in <directory>/seed1 the image of a race on the demo circuit's roads, the
 // player's controller car driving round the course with its road points laid
-// ahead.
+// ahead; in seed2 and seed3 the racers of a drift race on the drift driver and
+// of a drag race on the drag controller.
 #include "ai/actions/RacingActions.h"
 #include "ai/controllers/AICarController.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/World.h"
 #include "ai/route/FuturePoints.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
@@ -155,7 +158,11 @@ int main(int argc, char **argv)
         crossing->CurrentApproach = 1;
         // The second racer passing the human's car, on a choice of its own.
         AICarController *racer = GetAIController(game.TheFuzzWorld->Cars[2]);
-        if (racer == nullptr || racer->CurrentAction != nullptr) return 1;
+        if (racer == nullptr)
+        {
+            fprintf(stderr, "world seed: the second car has no AI controller\n");
+            return 1;
+        }
         // Its goal chases the human's car; the third racer pursues it at an
         // offset, on the action its goal gives it.
         AICarController *pursuer = GetAIController(game.TheFuzzWorld->Cars[3]);
@@ -163,11 +170,21 @@ int main(int argc, char **argv)
             pursuer->SetGoalOffsetPursuit(game.TheFuzzWorld->Cars[0], 10.0f, -5.0f, 7.0f) == nullptr)
             return 1;
         pursuer->ChooseAction();
-        if (pursuer->CurrentAction == nullptr || pursuer->CurrentAction->Type != AI_ACTION_DRIVE_AT_OFFSET) return 1;
+        if (pursuer->CurrentAction == nullptr || pursuer->CurrentAction->Type != AI_ACTION_DRIVE_AT_OFFSET)
+        {
+            fprintf(stderr, "world seed: the pursuer drives no offset pursuit\n");
+            return 1;
+        }
+        // The pass replaces whatever the racer's own thinking chose so far.
+        delete racer->CurrentAction;
         racer->CurrentAction = new AIActionPass(100, 5.0f, game.TheFuzzWorld->Cars[0]->AvoidableRecord);
         racer->DrivingInfo.Choice.Set(DRIVING_LINE_RACING, 1.5f, 0.05f);
         if (racer->CurrentAction == nullptr) return 1;
-        if (!WriteImage(argv[1], "seed0")) return 1;
+        if (!WriteImage(argv[1], "seed0"))
+        {
+            fprintf(stderr, "world seed: the first image was not written\n");
+            return 1;
+        }
         game.End();
     }
     {
@@ -183,6 +200,40 @@ int main(int argc, char **argv)
         game.AddPlayer();
         if (!WriteImage(argv[1], "seed1")) return 1;
         if (argc >= 3 && !WriteReplayInputSeeds(argv[2])) return 1;
+        game.End();
+    }
+    // The racers' controllers and drivers of the other race kinds: in a
+    // drift race the racers steer the slide on the drift driver (seed2), in
+    // a drag race they keep their lanes on the drag controller (seed3), each
+    // some frames into the race.
+    const struct
+    {
+        const char *Name;
+        bool Drift;
+        int Controller;
+    } kinds[2] = {{"seed2", true, CONTROLLER_KIND_RACE_CAR}, {"seed3", false, CONTROLLER_KIND_DRAG}};
+    for (const auto &kind : kinds)
+    {
+        FuzzGameState game;
+        game.Make();
+        TheRaceParameters.DriftTypeRace = kind.Drift ? 1 : 0;
+        TheRaceParameters.DragRace = kind.Drift ? 0 : 1;
+        for (int i = 1; i <= 3; i++)
+            if (!game.TheFuzzWorld->Cars[i]->SetController(kind.Controller))
+            {
+                fprintf(stderr, "world seed: car %d takes no controller of kind %d\n", i, kind.Controller);
+                return 1;
+            }
+        game.TheFuzzWorld->RebuildCarArray();
+        game.AddRace();
+        game.AddPlayer();
+        for (int i = 0; i < 60; i++)
+            game.Frame();
+        if (!WriteImage(argv[1], kind.Name))
+        {
+            fprintf(stderr, "world seed: the %s image was not written\n", kind.Name);
+            return 1;
+        }
         game.End();
     }
     if (argc >= 4 && !WriteBytes(std::string(argv[3]) + "/seed0", BuildDemoBootToRaceJoylog())) return 1;

@@ -119,7 +119,8 @@ static const RaceGameFlowLinks kNeutralGameFlow = {
 static const RaceAILinks kNeutralAI = {
     .CreateTrafficTeleporter = NoTeleporter, .DestroyTrafficTeleporter = NoTeleporterCall,
     .UpdateTrafficTeleporter = NoTeleporterStep, .SnapshotTrafficTeleporter = NoTeleporterSnapshot,
-    .ReportTrafficReset = NoTrafficReset, .RunRouteService = Nothing, .CancelRouteService = Nothing,
+    .PlaceTrafficCarOnLane = NoCarCall, .ReportTrafficReset = NoTrafficReset, .RunRouteService = Nothing,
+    .CancelRouteService = Nothing,
     .SnapshotTrafficManager = NoStream,
     .RemoveTrafficCar = NoCarCall, .GetAvoidanceRadius = NoAvoidanceRadius, .CanReachAvoidable = CannotReach,
     .GetGpsRoutePoint = NoRoutePoint, .ResolveStartRoadPosition = NoCarCall, .StartOnRoute = NoStartRoute,

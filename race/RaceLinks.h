@@ -240,6 +240,9 @@ struct RaceAILinks
     void (*DestroyTrafficTeleporter)(TrafficTeleporter *teleporter);
     void (*UpdateTrafficTeleporter)(TrafficTeleporter *teleporter, float dt);
     void (*SnapshotTrafficTeleporter)(TrafficTeleporter *teleporter, SnapshotStream *stream);
+    // A traffic car's reset: put back on its lane at its controller's
+    // segment, then reported (remove: no ground lay under it before).
+    void (*PlaceTrafficCarOnLane)(Car *car);
     // A traffic car asked for a reset; remove: it is off every loaded section.
     void (*ReportTrafficReset)(TrafficTeleporter *teleporter, Car *car, bool remove);
     void (*RunRouteService)();

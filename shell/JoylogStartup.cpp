@@ -101,7 +101,13 @@ void StartJoylog()
     if (JoylogIsPlaying())
         ReadJoylogConfig();
     else if (EnvironmentSwitch("VX_BOOT_TO_RACE"))
+    {
         TheJoylogConfig.BootToRace = 1;
+        // The computer racers of the boot race; the race set-up refuses a
+        // count its grid cannot hold.
+        const char *opponents = std::getenv("VX_BOOT_OPPONENTS");
+        if (opponents != nullptr) TheJoylogConfig.BootRaceSetting4 = (int32_t)std::strtol(opponents, nullptr, 10);
+    }
     WriteJoylogConfig();
     ExchangeJoylogClock();
 }

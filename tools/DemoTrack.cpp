@@ -492,9 +492,11 @@ static TrackPathDesc BuildPathDesc()
         node.FarThreshold = 40;
         d.Nodes.push_back(node);
     }
+    // A RESET zone puts back every car that enters it, so it lies off the
+    // course: a patch beyond the region's east edge.
     PathZoneDesc reset;
     reset.Type = ZONE_RESET;
-    reset.Polygon = {bVector2(160.0f, 210.0f), bVector2(640.0f, 210.0f), bVector2(640.0f, 390.0f), bVector2(160.0f, 390.0f)};
+    reset.Polygon = {bVector2(660.0f, 210.0f), bVector2(700.0f, 210.0f), bVector2(700.0f, 250.0f), bVector2(660.0f, 250.0f)};
     const bVector3 start = GetDemoStartPositions()[0];
     reset.Placement[0] = start.x;
     reset.Placement[1] = start.y;

@@ -163,7 +163,9 @@ bool CanCatch(const Avoidable *target, const Car *car, float gap, float relative
     const bool sameWay = target->Forward != nullptr && bDot(forward, *target->Forward) > 0.0f;
     const float own = car->GetForwardAcceleration();
     const float other = target->GetAccelerationAlongVelocity();
-    const float k = sameWay ? own - other : own + other;
+    // The target's acceleration less this car's: the harder this car
+    // accelerates, the sooner it catches the target.
+    const float k = sameWay ? other - own : -(own + other);
     return gap + kCatchTime * (relativeSpeed + kCatchTime * 0.5f * k) < 0.0f;
 }
 

@@ -8,6 +8,10 @@
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bMath.h"
+#include "base/Graph.h"
+#include "control/CarDriver.h"
+#include "ai/controllers/AICarController.h"
+#include "race/rules/RaceParameters.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/rules/Race.h"
 #include "race/world/Car.h"
@@ -28,6 +32,77 @@ static const int kClassEntries = 2356;
 static const int kClassEntrySize = 8;
 static const int kDriverClasses = 3;
 
+
+// Just Drive's way back to the racing line: tried once the nearest car
+// ahead is this far away in time.
+static const float kCentreClosing = 0.75f;
+static const float kCentreHorizon = 3.0f;
+static const float kOffsetRate = 0.15f;
+// Drive at offset engages within 30 m of its place and lets go beyond 50 m.
+static const float kEngage = 30.0f;
+static const float kRelease = 50.0f;
+static const float kMatchSpeed = 2.0f;
+static const float kRacerPursuitFloor = 26.821636f;   // 60 mph
+static const float kOffsetKeepBuilt = 1.5f;
+// The Block rate by the seconds the blocked car needs to reach this one.
+static const GraphPoint kBlockRatePoints[2] = {{2.0f, 0.15f}, {10.0f, 0.05f}};
+static const Graph kBlockRate(kBlockRatePoints, 2);
+
+// No hold, the third speed value 2.0, go and catch-up allowed.
+static void SetPursuitCommand(AIAction *action)
+{
+    action->HoldTime = 0.0f;
+    action->ThirdValue = 2.0f;
+    action->Go = 1;
+    action->CatchUpAllowed = 1;
+}
+
+void DecideNitrous(AIAction *action, DrivingInformation *info)
+{
+    action->NitrousRequested = 0;
+    Car *car = info->Owner;
+    if (car == nullptr || car->GetDriverKind() != DRIVER_KIND_RACER || car->Body.IsNitrousRunning()) return;
+    AICarController *c = GetAIController(car);
+    action->NitrousRequested = c != nullptr && c->WantsNitrous(info) ? 1 : 0;
+}
+
+// Whether two choices differ: another line, or offset or rate apart by more than 0.001.
+static bool ChoicesDiffer(const DrivingChoice &a, const DrivingChoice &b)
+{
+    return a.Line != b.Line || bAbs(a.Offset - b.Offset) > 0.001f || bAbs(a.Rate - b.Rate) > 0.001f;
+}
+
+void JustDriveSteering(AIAction *action, DrivingInformation *info)
+{
+    const float rate = TheRaceParameters.IsSpecialRace() ? 0.2f : 0.05f;
+    DrivingChoice centre;
+    centre.Line = DRIVING_LINE_RACING;
+    centre.Offset = 0.0f;
+    centre.Rate = rate;
+    float closing = 99999.0f;
+    for (int i = 0; i < info->OwnIndex && i < info->NearbyCount; i++)
+    {
+        const NearbyCar &e = info->Nearby[i];
+        if (!(bAbs(e.Along) > 0.1f)) continue;
+        const float t = -info->GetGap(e) / e.Along;
+        if (t > 0.0f) closing = bMin(closing, t);
+    }
+    if (closing > kCentreClosing && ChoicesDiffer(info->Choice, centre))
+    {
+        DriveTarget tried;
+        tried.Clear();
+        Avoidable *obstacle = nullptr;
+        float time = 0.0f;
+        if (IsPathClear(centre, &tried, info, kCentreHorizon, &obstacle, &time))
+        {
+            info->Choice.Set(centre.Line, centre.Offset, centre.Rate);
+            action->Target = tried;
+            return;
+        }
+    }
+    if (info->Choice.Line != DRIVING_LINE_RACING) info->Choice.Set(centre.Line, centre.Offset, centre.Rate);
+    action->BuildFromInfoChoice(info);
+}
 
 bool TrackSkipsStartHold()
 {
@@ -147,7 +222,27 @@ void AIActionPass::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionPass::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    const NearbyCar *target = info->GetEntryOf(Target.Get());
+    if (target != nullptr && info->GetGap(*target) > 0.0f)
+    {
+        DrivingChoice c = info->Choice;
+        DriveTarget path;
+        path.Clear();
+        if (SetPassOffset(&c, &path, *target, info, kPassHorizon))
+        {
+            info->Choice = c;
+            AIAction::Target = path;
+        }
+        else
+            BuildFromInfoChoice(info);
+        if (bAbs(target->Along) <= 5.0f) DecideNitrous(this, info);
+    }
+    else
+        BuildFromInfoChoice(info);
+    UseRouteSpeed = 1;
+    Go = 1;
+    CatchUpAllowed = 1;
+    return true;
 }
 
 bool AIActionPass::IsComplete(DrivingInformation *info)
@@ -209,7 +304,27 @@ void AIActionBlock::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionBlock::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    static const float kRed[4] = {255.0f, 0.0f, 0.0f, 0.0f};
+    Car *car = info->Owner;
+    if (car != nullptr) car->SetDebugColour(kRed, true);
+    const NearbyCar *target = info->GetEntryOf(Target.Get());
+    if (target != nullptr)
+    {
+        const float gap = info->GetGap(*target);
+        float rate = 0.15f;
+        if (!(bAbs(gap) < 10.0f) && bAbs(target->Along) > 0.001f) rate = kBlockRate.GetValue(bAbs(gap / target->Along));
+        if (info->Choice.Line != DRIVING_LINE_NONE)
+        {
+            info->Choice.Offset = target->GetLateral(info->Choice.Line);
+            info->Choice.Rate = rate;
+        }
+    }
+    BuildFromInfoChoice(info);
+    AICarController *c = GetAIController(car);
+    TargetSpeed = c != nullptr ? c->GetSpeedLimit() : 0.0f;
+    UseRouteSpeed = 1;
+    SetPursuitCommand(this);
+    return true;
 }
 
 bool AIActionBlock::IsComplete(DrivingInformation *info)
@@ -244,7 +359,13 @@ void AIActionJustDrive::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionJustDrive::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    JustDriveSteering(this, info);
+    DecideNitrous(this, info);
+    UseRouteSpeed = 1;
+    ThirdValue = 0.0f;
+    Go = 1;
+    CatchUpAllowed = 1;
+    return true;
 }
 
 AIActionDriveAtOffset::AIActionDriveAtOffset(int priority, float timeLimit, Car *target, float along, float lateral)
@@ -264,9 +385,63 @@ void AIActionDriveAtOffset::DoSnapshot(SnapshotStream *stream)
     stream->EndBlock();
 }
 
+// Holds the choice at a lateral offset from the target car's place on the
+// racing line; the driver's path is kept while the car lies near it.
+static void FollowAtOffset(AIAction *action, DrivingInformation *info, const NearbyCar &target, float lateral)
+{
+    info->Choice.Set(DRIVING_LINE_RACING, target.GetLateral(DRIVING_LINE_RACING) + lateral, kOffsetRate);
+    const NearbyCar *own = info->GetOwnEntry();
+    Car *car = info->Owner;
+    const float ownLateral = own != nullptr ? own->GetLateral(DRIVING_LINE_RACING) : 0.0f;
+    if (car != nullptr && car->Driver != nullptr &&
+        bAbs(LateralOfCurrentPoint(info->Points, &car->Driver->Target, DRIVING_LINE_RACING, car) - ownLateral) <
+            kOffsetKeepBuilt)
+    {
+        action->Target = car->Driver->Target;
+        RestartTarget(&action->Target, car, bMax(0.75f * car->Body.speed, 30.0f));
+        ExtendAlongRoute(&action->Target, info, 1.0f, info->Choice.Line, info->Choice.Offset, info->Choice.Rate);
+    }
+    else
+        action->BuildFromInfoChoice(info);
+}
+
+static float TargetSpeedOf(const Avoidable *a)
+{
+    return a != nullptr && a->Velocity != nullptr ? bLength(*a->Velocity) : 0.0f;
+}
+
 bool AIActionDriveAtOffset::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    const NearbyCar *target = info->GetEntryOf(TargetCar);
+    if (target == nullptr)
+        Engaged = 0;
+    else
+    {
+        const float d = bAbs(info->GetGap(*target) + AlongOffset);
+        if (d < kEngage) Engaged = 1;
+        if (d > kRelease) Engaged = 0;
+    }
+    Car *car = info->Owner;
+    if (Engaged)
+    {
+        FollowAtOffset(this, info, *target, LateralOffset);
+        const float d = info->GetGap(*target) + AlongOffset;
+        const float v = TargetSpeedOf(target->GetAvoidable());
+        float speed = bAbs(d) < 2.0f ? v : (d > 0.0f ? v + kMatchSpeed : v - kMatchSpeed);
+        speed = bMax(speed, 0.0f);
+        if (car != nullptr && car->GetDriverKind() == DRIVER_KIND_RACER) speed = bMax(speed, kRacerPursuitFloor);
+        TargetSpeed = speed;
+        UseRouteSpeed = 0;
+    }
+    else
+    {
+        JustDriveSteering(this, info);
+        AICarController *c = GetAIController(car);
+        TargetSpeed = c != nullptr ? c->GetSpeedLimit() : 0.0f;
+        UseRouteSpeed = 1;
+    }
+    SetPursuitCommand(this);
+    return true;
 }
 
 AIActionRollingRoadblock::AIActionRollingRoadblock(int priority, float timeLimit, Car *target, float lateral,
@@ -288,7 +463,20 @@ void AIActionRollingRoadblock::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionRollingRoadblock::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    const NearbyCar *target = info->GetEntryOf(TargetCar);
+    if (target != nullptr)
+    {
+        FollowAtOffset(this, info, *target, LateralOffset);
+        TargetSpeed = bMax(0.0f, TargetSpeedOf(target->GetAvoidable()) - SpeedMargin);
+        UseRouteSpeed = 0;
+    }
+    else
+    {
+        BuildFromInfoChoice(info);
+        UseRouteSpeed = 1;
+    }
+    SetPursuitCommand(this);
+    return true;
 }
 
 AIActionRollingStart::AIActionRollingStart(int priority, float timeLimit)
@@ -307,5 +495,16 @@ void AIActionRollingStart::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionRollingStart::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    if (!OffsetTaken)
+    {
+        const NearbyCar *own = info->GetOwnEntry();
+        HeldOffset = own != nullptr ? own->GetLateral(info->Choice.Line) : 0.0f;
+        OffsetTaken = 1;
+        info->Choice.Set(DRIVING_LINE_FIRST_LANE, HeldOffset, kOffsetRate);
+    }
+    BuildFromInfoChoice(info);
+    TargetSpeed = 1000000000.0f;
+    UseRouteSpeed = 0;
+    SetPursuitCommand(this);
+    return true;
 }

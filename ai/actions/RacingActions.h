@@ -123,6 +123,11 @@ class AIActionRollingStart : public AIAction
 
 // The track lets passing, avoiding and the hit test ignore the start hold.
 bool TrackSkipsStartHold();
+// Nitrous for an AI racer whose boost does not run, when its controller wants it.
+void DecideNitrous(AIAction *action, DrivingInformation *info);
+// Back to the racing line when the cars ahead are far enough in time and
+// the path there is clear; else the choice's own target.
+void JustDriveSteering(AIAction *action, DrivingInformation *info);
 // The car ahead to pass with the choice that passes it (100), or -1.
 int FindCarToPass(DrivingInformation *info, Avoidable **car, DrivingChoice *choice);
 // The racer coming from behind to block, with the block's priority, or -1.

@@ -12,8 +12,15 @@
 #include "control/CarDriver.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "physics/collision/Collision.h"
+#include "physics/vehicle/CarSpecification.h"
+#include "control/CarMover.h"
 #include "race/world/Car.h"
 #include "base/bAngle.h"
+#include "ai/actions/ClearPath.h"
+#include "ai/goals/AIGoal.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
+#include "cars/ride/DriverInfo.h"
 
 #include <initializer_list>
 #include "world/roads/RoadNetwork.h"
@@ -28,6 +35,14 @@ static const float kFacingCosine = 0.9f;
 // cos 70 degrees: heading against the road.
 static const float kAgainstCosine = 0.342f;
 static const float kUpright = 0.707f;
+static const float kRaceCarReverse = -15.0f;
+static const float kReverse = -6.0f;
+static const float kAccidentWait = 5.0f;
+static const float kHitSpeedFloor = 20.0f;
+static const float kHitRaceGrace = 10.0f;
+static const float kGravity = 9.8f;
+static const float kPullOverReplan = 0.3f;
+static const float kReplanHorizon = 3.0f;
 
 
 
@@ -177,9 +192,64 @@ void AIActionGetUnstuck::DoSnapshot(SnapshotStream *stream)
     stream->EndBlock();
 }
 
+void FollowSpeed(AIAction *action, const NearbyCar &entry, const DrivingInformation *info, float less)
+{
+    const Avoidable *a = entry.GetAvoidable();
+    const float v = a != nullptr && a->Velocity != nullptr ? bLength(*a->Velocity) : 0.0f;
+    action->TargetSpeed = bMax(0.0f, v - less);
+    const NearbyCar *own = info->GetOwnEntry();
+    const float room = info->GetGap(entry) - (own != nullptr ? own->HalfLength : 0.0f) - entry.HalfLength;
+    const float hold = bAbs(entry.Along) > 0.01f ? room / entry.Along : 99999.0f;
+    action->HoldTime = bMax(hold, 0.1f);
+}
+
+float GetCoastingDeceleration(const Car *car, float speed)
+{
+    if (car == nullptr) return 0.0f;
+    const CarCoastingSpecification s = GetCoastingSpecification(car->Tuning);
+    if (!(s.Mass > 0.0f)) return 0.0f;
+    const float drag = (s.Drag[0] + s.Drag[1]) * 0.5f, rolling = (s.Rolling[0] + s.Rolling[1]) * 0.5f;
+    return -(bAbs(speed) * drag + kGravity * s.Mass) * rolling / s.Mass;
+}
+
+void CoastSpeed(AIAction *action, const Car *car, float t)
+{
+    action->HoldTime = t;
+    const float v = car != nullptr ? car->Body.speed : 0.0f;
+    action->TargetSpeed = v + t * GetCoastingDeceleration(car, v);
+}
+
+void PlaceTrafficCarOnLane(Car *car)
+{
+    CarController *c = car != nullptr ? car->Controller : nullptr;
+    RoadSegment *segment = c != nullptr ? c->CurrentSegment : nullptr;
+    if (segment == nullptr) return;
+    const int lane = c->GetLane();
+    const float lateral = lane >= 0 && lane < ROAD_LANES ? segment->GetLaneOffset(lane) : 0.0f;
+    AICarController *ai = GetAIController(car);
+    const float speed = ai != nullptr ? ai->GetSpeedLimit() : 0.0f;
+    car->PlaceOnRoad(segment->GetRoad(), segment, speed, false, c->TravelDirection != 0 ? 1 : -1, false, 0.0f,
+                     lateral);
+    car->SetMover(MOVER_KIND_TRAFFIC);
+}
+
 bool AIActionGetUnstuck::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    Target.RestartEmpty();
+    UseRouteSpeed = 0;
+    ThirdValue = 0.0f;
+    CatchUpAllowed = 0;
+    Go = 1;
+    Car *car = info->Owner;
+    RoadSegment *segment = car != nullptr ? car->GetRoadSegment() : nullptr;
+    if (segment == nullptr) return true;
+    const bVector3 point = GetRecoveryPosition(info);
+    const RaceParameters &race = TheRaceParameters;
+    if (race.IsDriftRace() || race.IsSpecialRace()) Target.NearFirstPoint = 1;
+    Target.AddPoint(point, segment->GetRoadId(), segment->GetIndexInRoad(), DRIVING_LINE_FIRST_LANE, false, nullptr);
+    ExtendAlongRoute(&Target, info, 1.0f, DRIVING_LINE_FIRST_LANE, 0.0f, 0.15f);
+    TargetSpeed = car->ControllerKind == CONTROLLER_KIND_RACE_CAR ? kRaceCarReverse : kReverse;
+    return true;
 }
 
 void AIActionGetUnstuck::OnEnd(DrivingInformation *info)
@@ -235,7 +305,71 @@ void AIActionIJustGotHit::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionIJustGotHit::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    ThirdValue = 0.0f;
+    UseRouteSpeed = 0;
+    Go = 1;
+    Car *car = info->Owner;
+    const NearbyCar *target = info->GetEntryOf(Hitter.Get());
+    const NearbyCar *own = info->GetOwnEntry();
+    const float ownLength = own != nullptr ? own->HalfLength : 0.0f;
+    DrivingChoice &choice = info->Choice;
+    bool targetBehind = false;
+    float offset = 0.0f, rate = 0.25f;
+    if (target != nullptr)
+    {
+        const int line = choice.Line < 0 ? DRIVING_LINE_RACING : choice.Line;
+        const float l = target->GetLateral(line);
+        const float wt = target->HalfWidth, wo = own != nullptr ? own->HalfWidth : 0.0f;
+        const float o = choice.Offset;
+        offset = info->GetRelativeLateral(*target, line) >= 0.0f ? bMin(o, l - wt - wo - 5.0f)
+                                                                   : bMax(o, l + wt + wo + 5.0f);
+        targetBehind = info->GetGap(*target) < 2.8f - (ownLength + target->HalfLength);
+        if (targetBehind)
+        {
+            offset = o;
+            rate = 0.05f;
+        }
+    }
+    if (choice.Line != DRIVING_LINE_NONE)
+    {
+        choice.Offset = offset;
+        choice.Rate = rate;
+    }
+    BuildFromInfoChoice(info);
+
+    AICarController *c = GetAIController(car);
+    const float cruise = c != nullptr ? c->GetSpeedLimit() : 0.0f;
+    const RaceParameters &race = TheRaceParameters;
+    const Avoidable *hitter = target != nullptr ? target->GetAvoidable() : nullptr;
+    const bool ahead = target != nullptr && info->GetGap(*target) > 0.0f;
+    if (race.IsDriftRace() || race.IsSpecialRace() || target == nullptr)
+        UseRouteSpeed = 1;
+    else if (CheckRoadPosition(car, false) == ROAD_POSITION_LEAVING && ahead)
+        CoastSpeed(this, car, 0.2f);
+    else if (hitter != nullptr && hitter->IsHumanCar() && car->GetDriverKind() != DRIVER_KIND_TRAFFIC)
+    {
+        if (!targetBehind && ahead)
+            FollowSpeed(this, *target, info, 0.0f);
+        else if (targetBehind)
+        {
+            TargetSpeed = cruise;
+            HoldTime = 0.0f;
+        }
+        else
+            UseRouteSpeed = 1;
+    }
+    else
+    {
+        TargetSpeed = cruise;
+        HoldTime = 0.0f;
+    }
+    if (!UseRouteSpeed && TargetSpeed < kHitSpeedFloor)
+    {
+        const bool early = TheRace != nullptr && (!TheRace->GoTime.IsSet() ||
+                                                  GetWorldStampAge(TheRace->GoTime.Ticks) <= kHitRaceGrace);
+        if (!early) TargetSpeed = kHitSpeedFloor;
+    }
+    return true;
 }
 
 // Done when no racer touches the car; the one that does is the new hitter.
@@ -292,7 +426,18 @@ void AIActionAccidentRecovery::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionAccidentRecovery::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    BuildFromInfoChoice(info);
+    TargetSpeed = 0.0f;
+    HoldTime = 0.0f;
+    ThirdValue = 0.0f;
+    UseRouteSpeed = 0;
+    Go = 0;
+    if (!ResetRequested && GetWorldStampAge(StartStamp) >= kAccidentWait && info->Owner != nullptr)
+    {
+        info->Owner->RequestReset();
+        ResetRequested = 1;
+    }
+    return true;
 }
 
 bool AIActionAccidentRecovery::IsComplete(DrivingInformation *info)
@@ -346,7 +491,14 @@ void AIActionStopDriving::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionStopDriving::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    BuildFromInfoChoice(info);
+    TargetSpeed = 0.0f;
+    HoldTime = 0.0f;
+    ThirdValue = 0.0f;
+    UseRouteSpeed = 0;
+    Go = 1;
+    CatchUpAllowed = 1;
+    return true;
 }
 
 AIActionPullOver::AIActionPullOver(int priority, float timeLimit, float stopTime, const DrivingInformation *info)
@@ -372,7 +524,63 @@ void AIActionPullOver::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionPullOver::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    Car *car = info->Owner;
+    if (car == nullptr || car->Driver == nullptr) return false;
+    Target = car->Driver->Target;
+    UseRouteSpeed = 0;
+    Go = 1;
+    ThirdValue = 0.0f;
+    CatchUpAllowed = 0;
+    float contact = 99999.0f;
+    const float sinceReplan = GetWorldStampAge(ReplanStamp);
+    const bool replan = sinceReplan < 0.0f || sinceReplan > kPullOverReplan || Target.Count == 0;
+    if (replan)
+    {
+        ReplanStamp = gWorldTime.Ticks4000;
+        Replanned = 1;
+        if (info->Choice.Line != DRIVING_LINE_NONE)
+        {
+            info->Choice.Offset = car->IsHuman() ? 0.0f : 99999.0f;
+            info->Choice.Rate = 0.15f;
+        }
+        BuildFromInfoChoice(info);
+        if (FindFirstContact(info, Target, kReplanHorizon, &contact) != nullptr && contact < 2.0f)
+        {
+            AICarController *c = GetAIController(car);
+            const int mode = c != nullptr && c->Goal != nullptr ? c->Goal->GetRouteMode(car) : 0;
+            SearchClearPath(mode, &info->Choice, &Target, info, kReplanHorizon, false, false);
+        }
+    }
+    const float age = GetWorldStampAge(StartStamp);
+    if (StopTime == -999.0f || age < StopTime)
+    {
+        if (car->IsHuman())
+            TargetSpeed = 0.0f, ThirdValue = 0.0f;
+        else if (car->GetRoadSegment() == nullptr)
+            CoastSpeed(this, car, 0.2f);
+        else if (replan && contact > 15.0f)
+        {
+            AwayFromKerb = 1;
+            TargetSpeed = 0.0f;
+            ThirdValue = 0.0f;
+        }
+        else
+        {
+            const float e = DistanceToRoadEdge(info, car->GetRoadSegment());
+            if (e > 4.0f) AwayFromKerb = 1;
+            if (e < 2.0f) AwayFromKerb = 0;
+            TargetSpeed = AwayFromKerb ? 14.0f : 0.0f;
+            ThirdValue = AwayFromKerb ? 2.0f : 0.0f;
+        }
+        if (TargetSpeed >= 0.5f && GetCarContact(car, 0) != nullptr) TargetSpeed = 0.0f, ThirdValue = 0.0f;
+    }
+    else
+    {
+        TargetSpeed = 0.0f;
+        ThirdValue = 0.0f;
+    }
+    HoldTime = 0.2f;
+    return true;
 }
 
 bool AIActionPullOver::IsComplete(DrivingInformation *info)

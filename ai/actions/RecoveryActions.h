@@ -157,6 +157,17 @@ float DistanceToRoadEdge(const DrivingInformation *info, const RoadSegment *segm
 Collision *GetCarContact(const Car *car, int n);
 // Whether any live contact of the car's collision body is with a wall.
 bool IsTouchingWall(const Car *car);
+// The speed of the entry's car less a margin, held for the time to reach it (at least 0.1 s).
+void FollowSpeed(AIAction *action, const NearbyCar &entry, const DrivingInformation *info, float less);
+// The car's deceleration rolling free at a speed (m/s², 0 or below): its air
+// drag and its tyres' rolling; 0 without a mass.
+float GetCoastingDeceleration(const Car *car, float speed);
+// The speed the car coasts down to in t seconds, held for t.
+void CoastSpeed(AIAction *action, const Car *car, float t);
+// A traffic car's reset: back at its controller's segment's reference point
+// on its lane, heading its travel direction at its cruise speed, on the
+// traffic mover, without a spawn fade. Nothing without a segment.
+void PlaceTrafficCarOnLane(Car *car);
 // The nearby entry of a car touching this one at the impact speed or more
 // (racers only when asked), a human's car before others, then the one
 // furthest ahead; null when none.

@@ -10,36 +10,6 @@
 #include "race/world/Car.h"
 #include "world/roads/RoadNetwork.h"
 
-AICarController::AICarController(Car *owner, CarDriver *driver) : NullController(owner, driver), DrivingInfo(owner)
-{
-}
-
-AICarController::~AICarController()
-{
-    delete Goal;
-    delete CurrentAction;
-}
-
-void AICarController::DoSnapshot(SnapshotStream *stream)
-{
-    stream->BeginBlock("AICarController");
-    CarController::DoSnapshot(stream);
-    DrivingInfo.DoSnapshot(stream);
-    stream->Value32(&RequestedActionType);
-    stream->Bytes(&PreviousRoad, 2, 4, true);
-    SnapshotGoalPtr(stream, &Goal);
-    SnapshotActionPtr(stream, &CurrentAction);
-    stream->Value32(&SpeedOffset);
-    stream->Value32(&SpeedOffsetStamp);
-    stream->Value32(&NotedConnection);
-    stream->Value32(&ConnectionTimer.Ticks);
-    stream->Value32(&LastEventStamp);
-    stream->Value32(&LastCatchUpScale);
-    stream->Value32(&SpeedJitter);
-    stream->Value32(&SpeedJitterStamp);
-    stream->EndBlock();
-}
-
 void AICarController::SetRoadSegment(RoadSegment *segment)
 {
     PreviousRoad = CurrentSegment != nullptr ? CurrentSegment->GetRoadId() : -1;

@@ -1,5 +1,4 @@
 #pragma once
-// STAND-IN: commands nothing, so its driver holds the car braked where it stands; the AI controller issue gives it its thinks and its road tracking.
 // The base of the controllers of computer-driven cars: racers, drag racers
 // and traffic. It owns the driver it is given, the goal that says what the
 // car is out to do, the action it carries out now, and the driving
@@ -8,21 +7,27 @@
 #include "ai/actions/AIAction.h"
 #include "ai/actions/DrivingInformation.h"
 #include "ai/controllers/NullController.h"
+#include "base/Average.h"
 #include "base/Timer.h"
 
 #include <cstdint>
 
 class AIGoal;
+struct Player;
 
 class AICarController : public NullController
 {
   public:
     AICarController(Car *owner, CarDriver *driver);
-    // Destroys the goal and the current action.
+    // Destroys the goal, the current action and the two averages.
     ~AICarController() override;
 
-    // Commands nothing: the driver, told no speed, holds the car braked.
-    void Update(float) override {}
+    // The AI step of racers and drag racers (the derived controllers run
+    // their own checks first): between thinks the current action is kept
+    // up; at a think the driving information is refreshed, the action
+    // chosen and applied and the mover picked by the distance to the
+    // viewers. The traffic controller runs its own step.
+    void Update(float dt) override = 0;
     // Block "AICarController": the block "CarController", the driving
     // information's block, the requested action type, the previous road
     // (16 bits), the goal, the action, the speed offset and its stamp, the
@@ -36,6 +41,18 @@ class AICarController : public NullController
     int GetLane() override { return DrivingInfo.Choice.Line; }
     void SetLane(int lane) override { DrivingInfo.Choice.SetLine(lane); }
     void *GetFuturePoints() override { return &DrivingInfo.Points; }
+    // The road segment searched anew among the candidate roads.
+    void ResnapRoadSegment(bool keepDirection) override;
+    // Thinks spread again, driver errors, stop and finish cleared.
+    void Restart() override;
+    // Full physics for 5 s after a human's car struck this one (or when
+    // forced), else the preferred mover; the belt mover without track under
+    // the car.
+    void ChooseMover(Car *other, bool force) override;
+    // The base's scale; a scale set by hand switches catch-up off until reset.
+    void SetPowerScale(float value) override;
+    void ResetPowerScale() override;
+    void OnWorldGeometryChanged(bool present) override;
     // From the driving information's nearby cars, when it lists both cars.
     bool GetNearbyGap(Car *other, int line, float *gap, float *lateral) override;
     // Asked of the goal; without one: none taken, none wanted, every choice
@@ -43,6 +60,23 @@ class AICarController : public NullController
     bool MustTakeConnection(RoadLink *connection) override;
     bool WantsConnection(RoadLink *connection) override;
     bool RemembersDecisions(RoadLink *connection) override;
+
+    // The roads a resnap searches: the road-search mode (1 the racing line,
+    // 2 the nearest traffic lane) and the candidates.
+    virtual int GetRoadSearchMode() { return 1; }
+    virtual int GetCandidateRoadCount() { return 0; }
+    virtual int GetCandidateRoad(int) { return -1; }
+    // The catch-up scale of the car, renewed at each applied action.
+    virtual void UpdateCatchUp() {}
+    // Whether the car may drive on at any route point however far off the road.
+    virtual bool AcceptsAnyRoutePoint() { return false; }
+    virtual void OnOffRoad() {}
+    // The nitrous wish of a racer and its stops.
+    virtual bool WantsNitrous(DrivingInformation *) { return false; }
+    virtual bool NitrousRuleHolds() { return false; }
+    virtual void OnNitrousStarted() {}
+    virtual void OnNitrousStopped() {}
+    virtual bool MayStopNitrous() { return true; }
 
     // The skill of the car's driver: 0..9 index the AI tuning records; -2
     // and -1 are special.
@@ -75,6 +109,32 @@ class AICarController : public NullController
     void ChooseAction();
     // Runs the action's update with the driving information.
     virtual void StartAction(AIAction *action);
+
+    // Routines of the step: aim 1 m straight ahead; a full stop; both and
+    // the stop kept; physics suspended and the mover off, and back; the
+    // table emptied after the step.
+    void AimAhead();
+    void CommandStop();
+    void StopCar();
+    void Park();
+    void Unpark();
+    void FinishStep();
+    // Whether this car thinks in this step (the racers' turns, else the think timer).
+    bool IsThinkDue();
+    // The route ahead, the segment and the nearby table refreshed; false
+    // when the car is off its route (or off every road).
+    bool UpdateDrivingInformation();
+    // The action's drive target handed over, catch-up, jitter, speed,
+    // nitrous, then the target restarted.
+    void ApplyAction();
+    // Whether the car may drive on the cheap belt mover.
+    bool CanUseBelt();
+    // The speed jitter of a human's car under AI control with jitter on.
+    void UpdateSpeedJitter();
+    // The step between thinks.
+    void StepBetweenThinks();
+    // Junction decisions whose link left the route ahead are forgotten.
+    void DropStaleDecisions();
     // Whether a turn through an intersection is the one the controller's
     // approach to it calls for (traffic lanes at a turn link).
     virtual bool MatchesIntersectionTurn(RoadLink *) { return true; }
@@ -117,12 +177,34 @@ class AICarController : public NullController
     uint8_t Finished = 0;             // the car reached the end of its route
     float SpeedJitter = 1.0f;
     int32_t SpeedJitterStamp = 0;     // world ticks
-    uint8_t ForceRebuild = 0;         // the next action update rebuilds its target from nothing
+    uint8_t ForceRebuild = 0;         // the next action update rebuilds its target from nothing; cleared each step
+    float ThinkTimer;                 // s; starts at -(slot) x 0.1 / 22
+    int32_t ThinkStamp = 0;           // world ticks of the last think
+    float PullOverTime = 10000000.0f;
+    uint8_t Stopped = 0;              // a full stop commanded; cleared by Restart
+    uint8_t Parked = 0;               // the car's physics is suspended
+    uint8_t RacePositionCopy = 0;
+    int32_t RacePositionCounter = 0;
+    int32_t CatchUpStamp = 0;         // world ticks
+    Timer SettleTimer;                // after the car left the belt mover
+    Timer FullPhysicsTimer;           // after a human's car struck it
+    Timer StuckCheckTimer;
+    Average ProgressAverage;          // "Progress Average", 10 samples
+    Average *DeltaLineSpeedAverage = nullptr;  // 5 samples; none for traffic
+    uint8_t CatchUpEnabled = 1;
+    Player *CatchUpReference = nullptr;
+    int32_t RouteMark = 0;
+    float DragStartDelay = 0.0f;      // s; 0 until drawn
+    DrivingChoice LastChoice;         // the choice at the last think
+    int32_t ZeroStamp = 0;            // saved, never set
 
   private:
     // Replaces the goal by a chase of the kind on the target.
     AIGoal *SetGoalChaseKind(int type, Car *target);
 };
+
+// A racer still racing (a racing record, no final place yet).
+bool IsActiveRacer(const Car *car);
 
 // The AI controller of a car under one (controller kinds 2 to 4), else null.
 AICarController *GetAIController(const Car *car);

@@ -38,8 +38,20 @@ static CarDriver *MakeRacerDriver(Car *owner)
     return new DriftDriver(owner);
 }
 
-RaceCarController::RaceCarController(Car *owner) : AICarController(owner, MakeRacerDriver(owner))
+RaceCarController::RaceCarController(Car *owner) : RaceCarController(owner, MakeRacerDriver(owner))
 {
+}
+
+RaceCarController::RaceCarController(Car *owner, CarDriver *driver)
+    : AICarController(owner, driver), VeryStuckAverage(5)
+{
+    VeryStuckTimer.SetTime(1.5f);
+}
+
+RaceCarController::~RaceCarController()
+{
+    delete Driver;
+    Driver = nullptr;
 }
 
 void RaceCarController::DoSnapshot(SnapshotStream *stream)
@@ -48,6 +60,11 @@ void RaceCarController::DoSnapshot(SnapshotStream *stream)
     AICarController::DoSnapshot(stream);
     World::SnapshotCarRef(stream, &RememberedCar);
     stream->Value32(&RememberedStamp);
+    stream->Value32(&VeryStuckTimer.Ticks);
+    AverageCompress16::Serialize(stream, &VeryStuckAverage);
+    stream->Value32(&NitrousStartStamp);
+    stream->Value32(&NitrousStopStamp);
+    stream->Value32(&StraightRoadStamp);
     stream->EndBlock();
 }
 
@@ -91,6 +108,7 @@ void RaceCarController::ResolveRoadPosition()
 {
     const float distance = Owner->RoadPosition.Distance;
     RoadSegment *segment = FindNearestRoadSegment(Owner, kStartSearchHolding, distance);
+    if (segment == nullptr) segment = FindNearestRoadSegment(Owner, NEAREST_CONTAINING, distance);
     if (segment == nullptr) segment = FindNearestRoadSegment(Owner, kStartSearchAny, distance);
     CurrentSegment = segment;
 }
@@ -106,7 +124,7 @@ bool RaceCarController::StartOnRoute(int route)
     const bVector3 f = Owner->GetForwardVector();
     TravelDirection = d.x * f.x + d.y * f.y >= 0.0f ? 1 : 0;
     Restart();
-    Lane = GetNearestSegmentLane(segment, Owner->Body.position, kFirstLane, kLaneCount);
+    SetLane(GetNearestSegmentLane(segment, Owner->Body.position, kFirstLane, kLaneCount));
     return true;
 }
 
@@ -115,8 +133,8 @@ void RaceCarController::FindStartLane(bool dragLanes)
     if (CurrentSegment == nullptr) ResolveRoadPosition();
     if (CurrentSegment == nullptr)
     {
-        Lane = -1;
+        SetLane(-1);
         return;
     }
-    Lane = GetNearestSegmentLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount);
+    SetLane(GetNearestSegmentLane(CurrentSegment, Owner->Body.position, kFirstLane, dragLanes ? 2 : kLaneCount));
 }

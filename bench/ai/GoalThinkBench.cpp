@@ -39,6 +39,7 @@ class BenchGoalController : public AICarController
 {
   public:
     explicit BenchGoalController(Car *owner) : AICarController(owner, new NullDriver) {}
+    void Update(float) override {}
     bool IsRacer() override { return Racer; }
     float GetLookAheadTime() override { return 3.0f; }
     float GetSpeedLimit() override { return Racer ? 1000.0f : 24.5865f; }

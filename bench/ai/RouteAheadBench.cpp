@@ -41,6 +41,7 @@ class BenchRouteController : public AICarController
 {
   public:
     explicit BenchRouteController(Car *owner) : AICarController(owner, new NullDriver) {}
+    void Update(float) override {}
     bool IsRacer() override { return Racer; }
     bool MustTakeConnection(RoadLink *link) override { return link != nullptr && link->GetType(0) == LINK_CONNECTION; }
     int GetLane() override { return 0; }

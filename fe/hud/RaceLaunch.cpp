@@ -1,15 +1,21 @@
 #include "fe/hud/RaceLaunch.h"
 
 #include "base/core/PrintChannels.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/garage/GarageLinks.h"
 #include "cars/ride/RideInfo.h"
 #include "feng/FEDatabase.h"
+#include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacingCar.h"
 #include "runstate/GameFlowLinks.h"
 #include "runstate/JoylogConfig.h"
 #include "world/TrackInfo.h"
+
+#include <cstdio>
+
+static const int kBootOpponentFirstId = 100;
 
 // The boot race's event when the settings name none: the test track in free
 // roam, the circuit test track in a race.
@@ -59,10 +65,49 @@ static int ChooseBootHumans(int32_t racers)
     return 1;
 }
 
+// The boot settings' computer opponent count (their fourth value): as many
+// as the grid holds beside the humans; other values are refused and the
+// humans race alone.
+static int ChooseBootOpponents(int32_t opponents, int humans)
+{
+    const int room = RACE_GRID_SLOTS - humans;
+    if (opponents >= 0 && opponents <= room) return opponents;
+    SysPrintAlert("SkipFE: the start-up opponent count %d is refused (0 to %d beside the players); no computer racers\n",
+                  (int)opponents, room);
+    return 0;
+}
+
+// The loaded car types that name a car (the table's unnamed records hold
+// none), at least one.
+static int CountCarTypes()
+{
+    int n = 0;
+    while (GetCarTypeInfoByIndex(n) != nullptr && GetCarTypeInfoByIndex(n)->Name[0] != 0) n++;
+    return n > 0 ? n : 1;
+}
+
+// Computer opponent i of n: id 100 + i, its skill spread over 0..9 (the
+// first the weakest, the last the strongest), the loaded car types in turn
+// from the second on, on the grid behind the humans.
+static void AddBootOpponent(int i, int n, int humans, int carTypes)
+{
+    RideInfo ride;
+    ride.Init((i + 1) % carTypes, 1, 0, 0);
+    ride.SetStockParts(i % 2 != 0);
+    const int skill = n > 1 ? i * 9 / (n - 1) : 9;
+    char name[DRIVER_NAME_LENGTH + 1];
+    std::snprintf(name, sizeof(name), "RACER %d", i + 1);
+    DriverInfo driver(0, RACE_DRIVER_COMPUTER, &ride, name, skill, 0);
+    driver.SetId(kBootOpponentFirstId + i);
+    driver.SetGridSlot(humans + i + 1);
+    TheRaceParameters.AddDriver(driver);
+}
+
 // STAND-IN: the race launch's full set-up from its debug launch record
-// replaces this. The boot settings' event, human count and laps make a race
-// of the humans alone: each from player i's port with its garage car, on the
-// grid in player order, named "SkipFE"; no computer racers or traffic.
+// replaces this. The boot settings' event, human count, opponent count and
+// laps make the race: each human from player i's port with its garage car,
+// on the grid in player order, named "SkipFE"; the computer opponents behind
+// them; no traffic.
 void SkipFE()
 {
     RaceParameters &race = TheRaceParameters;
@@ -73,9 +118,10 @@ void SkipFE()
     race.EventId = ChooseBootEvent(race.GameMode);
     race.TrackNumber = race.EventId;
     const int humans = ChooseBootHumans(boot.BootRacerCount);
-    race.NumRacers = humans;
+    const int opponents = ChooseBootOpponents(boot.BootRaceSetting4, humans);
+    race.NumRacers = humans + opponents;
     race.NumPlayers = humans;
-    race.OpponentCount = 0;
+    race.OpponentCount = opponents;
     race.LapCount = race.GameMode == RACE_MODE_FREE_ROAM ? 0 : ChooseBootLapCount(boot.BootRaceSetting5);
     const TrackInfo *track = TrackInfo::GetTrackInfo(race.EventId);
     if (track != nullptr && track->OneLap != 0 && race.LapCount > 1) race.LapCount = 1;
@@ -90,6 +136,8 @@ void SkipFE()
         race.PlayerPorts[i] = i;
         race.AddDriver(driver);
     }
+    const int carTypes = CountCarTypes();
+    for (int i = 0; i < opponents; i++) AddBootOpponent(i, opponents, humans, carTypes);
     gGameFlowLinks.BeginLoadingRegion();
 }
 

@@ -74,6 +74,7 @@ Player::Player(int port_, int index_)
     std::memset((void *)this, 0, sizeof(*this));
     port = port_;
     index = index_;
+    catchUpRating = 1.0f;
     if (gPlayerCount < PLAYER_MAX) gPlayers[gPlayerCount++] = this;
     if (index >= 0 && index < PLAYER_MAX) gPlayersByIndex[index] = this;
     if (gPlayerCount == 2)

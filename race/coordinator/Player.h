@@ -213,6 +213,10 @@ struct Player
     // The speed-jitter assist of the player's settings: an AI driving the
     // player's car varies its speed a little.
     uint8_t speedJitterOption;
+    // The catch-up rating of the player's settings: 1.0 is the plain
+    // strength; the computer racers that take this player as their catch-up
+    // reference push harder above it and less below it.
+    float catchUpRating;
 
     Player(int port, int index);
     ~Player();

@@ -540,9 +540,10 @@ void Car::ResetFromRequest()
     }
     if (GetDriverKind() == DRIVER_KIND_TRAFFIC)
     {
-        if (TheWorld != nullptr)
-            gRaceAILinks.ReportTrafficReset(TheWorld->Teleporter, this, !Collider.HasGround(Body.position.x,
-                                                                                              Body.position.y));
+        // Whether ground lay under the car is asked before it is put back on its lane.
+        const bool lost = !Collider.HasGround(Body.position.x, Body.position.y);
+        gRaceAILinks.PlaceTrafficCarOnLane(this);
+        if (TheWorld != nullptr) gRaceAILinks.ReportTrafficReset(TheWorld->Teleporter, this, lost);
         return;
     }
     RoadSegment *segment = GetRoadSegment();

@@ -18,6 +18,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/loader/CarLoader.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
@@ -410,6 +411,52 @@ TEST_F(DemoRaceTest, BootValuesBeyondARaceAreRefusedAndSaid)
         }
         TheGameFlowManager.NextStep = nullptr;
     }
+}
+
+// The boot settings' opponent count puts computer racers on the grid behind
+// the human: ids from 100, skills spread over 0 to 9, the data's named car
+// types in turn, grid slots 2 on; a count the grid cannot hold is refused.
+TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
+{
+    InstallServiceLinks();
+    const struct
+    {
+        int32_t Asked;
+        int Expect;
+        const char *Said;
+    } cases[] = {{5, 5, nullptr}, {2, 2, nullptr}, {0, 0, nullptr}, {6, 0, "the start-up opponent count 6 is refused"},
+                 {-1, 0, "the start-up opponent count -1 is refused"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Asked);
+        TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
+        TheJoylogConfig.BootRacerCount = 1;
+        TheJoylogConfig.BootRaceKind = 1;
+        TheJoylogConfig.BootRaceSetting4 = c.Asked;
+        AlertText().clear();
+        SkipFE();
+        EXPECT_EQ(TheRaceParameters.OpponentCount, c.Expect);
+        EXPECT_EQ(TheRaceParameters.NumRacers, 1 + c.Expect);
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 1 + c.Expect);
+        if (c.Said != nullptr) EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
+        int lastSkill = -1;
+        for (int i = 0; i < c.Expect; i++)
+        {
+            const DriverInfo *d = TheRaceParameters.FindDriver(100 + i);
+            ASSERT_NE(d, nullptr) << i;
+            EXPECT_EQ(d->GetKind(), RACE_DRIVER_COMPUTER);
+            EXPECT_EQ(d->GetGridSlot(), 2 + i);
+            EXPECT_GE(d->GetRide().GetCarType(), 0);
+            const CarTypeInfo *type = GetCarTypeInfoByIndex(d->GetRide().GetCarType());
+            ASSERT_NE(type, nullptr);
+            EXPECT_NE(type->Name[0], 0) << "a car the data names";
+            EXPECT_GT(d->GetAIType(), lastSkill) << "skills rise with the racers";
+            lastSkill = d->GetAIType();
+        }
+        if (c.Expect == 5) EXPECT_EQ(lastSkill, 9);
+        TheGameFlowManager.NextStep = nullptr;
+    }
+    TheJoylogConfig.BootRaceSetting4 = 0;
 }
 
 // The race set-up's race kind reaches the performance model through what the

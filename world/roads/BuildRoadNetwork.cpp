@@ -66,19 +66,28 @@ static bool sMet[ROAD_TABLE_SIZE];
 
 // Walks the far road away from a junction for up to the route width: a walk
 // whose track distance leaves the route's range (an open route) or jumps across
-// its start (a looped one) leads across the route.
+// its start (a looped one) leads across the route. The walk starts on the
+// junction's own side, so a junction that itself closes a loop (the track
+// distance jumping across the start between its two ends) leads across too.
 static bool WalkLeadsAcrossRoute(const RoadLink &link)
 {
     const TrackPathManager &m = TheTrackPathManager;
     RoadSegment *s = link.GetFarSegment();
+    const RoadSegment *own = link.GetOwnSegment();
     const bool forward = (link.Flags & LINK_DIRECTION) == 0;
-    float walked = 0.0f, previous = s != nullptr ? s->TrackDistance : 0.0f;
+    float walked = 0.0f, previous = 0.0f;
     TrackPathCoordinate c;
+    if (own != nullptr)
+    {
+        c.UpdateFresh(bVector2(own->X, own->Y));
+        previous = c.Distance;
+    }
     for (int guard = 0; s != nullptr && walked <= m.RouteWidth && guard < 10000; guard++)
     {
         c.UpdateFresh(bVector2(s->X, s->Y));
         const float d = c.Distance;
-        if (guard > 0 && (m.IsLooped ? bAbs(d - previous) > m.HalfTrackLength : (d < 0.0f || d > m.TrackLength)))
+        const bool jumped = (guard > 0 || own != nullptr) && m.IsLooped && bAbs(d - previous) > m.HalfTrackLength;
+        if (jumped || (guard > 0 && !m.IsLooped && (d < 0.0f || d > m.TrackLength)))
             return true;
         previous = d;
         walked += s->GetLengthUnits();

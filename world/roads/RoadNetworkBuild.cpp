@@ -145,7 +145,7 @@ void GrantPermissionsAlong(RoadSegment *segment, bool forward, int drivingClass)
         return;
     road->Flags |= ROAD_LOCKED;
     const bool againstTrack = (road->Flags & ROAD_AGAINST_TRACK) != 0;
-    const uint32_t bit = ClassBit(drivingClass, forward == againstTrack);
+    const uint32_t bit = ClassBit(drivingClass, forward != againstTrack);
     for (RoadSegment *s = segment; s != nullptr; s = s->GetAdjacentSegment(forward))
     {
         if (s->Flags & bit)

@@ -143,5 +143,26 @@ TEST_F(ObstacleQueriesTest, TheFirstObstacleAheadInTheCorridorIsFound)
     EXPECT_EQ(FindObstacleAhead(DRIVING_LINE_RACING, 0.0f, 15.0f, info, &time, &gap), nullptr);
 }
 
+TEST_F(AITest, ACarThatAcceleratesHarderThanItsTargetCatchesItSooner)
+{
+    Car *self = AddCar(1, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_NULL);
+    Car *ahead = AddCar(2, DRIVER_KIND_RACER, 15, 0, CONTROLLER_KIND_NULL);
+    ASSERT_NE(ahead->AvoidableRecord, nullptr);
+    const struct
+    {
+        float Own, Target;
+        bool Caught;
+    } rows[] = {{4.0f, 0.0f, true}, {0.0f, 4.0f, false}, {0.0f, 0.0f, false}};
+    for (const auto &row : rows)
+    {
+        MoveBody(self, bVector3(0, 0, 0), bVector3(10, 0, 0));
+        MoveBody(ahead, bVector3(15, 0, 0), bVector3(10, 0, 0));
+        self->Body.acceleration = bVector3(row.Own, 0, 0);
+        ahead->Body.acceleration = bVector3(row.Target, 0, 0);
+        // 12 m ahead at the same speed: 3 s of 4 m/s² more make up 18 m.
+        EXPECT_EQ(CanCatch(ahead->AvoidableRecord, self, 12.0f, 0.0f), row.Caught) << row.Own << " vs " << row.Target;
+    }
+}
+
 } // namespace
 } // namespace aitest

@@ -59,7 +59,7 @@ TEST_F(AITest, ARaceCarTakesTheDriftDriverOnlyInADriftEventThatIsNoDragRace)
         TheRaceParameters.DriftTypeRace = c.Drift;
         Car *car = AddCar(10 + c.Drag * 2 + c.Drift, DRIVER_KIND_RACER, 0, 0, CONTROLLER_KIND_RACE_CAR);
         EXPECT_EQ(dynamic_cast<DriftDriver *>(car->Driver) != nullptr, c.Drifter) << (int)c.Drag << (int)c.Drift;
-        EXPECT_NE(dynamic_cast<PsychoDriver *>(car->Driver), nullptr) << (int)c.Drag << (int)c.Drift;
+        EXPECT_EQ(dynamic_cast<PsychoDriver *>(car->Driver) != nullptr, !c.Drifter) << (int)c.Drag << (int)c.Drift;
         EXPECT_TRUE(car->Controller->IsRacer());
     }
     // The drag controller makes its own driver.

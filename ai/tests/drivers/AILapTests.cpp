@@ -7,6 +7,7 @@
 #include "ai/actions/DrivingInformation.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/controllers/RaceCarController.h"
+#include "ai/goals/AIGoal.h"
 #include "ai/route/FuturePoint.h"
 #include "ai/route/NearestRoadSegment.h"
 #include "ai/tests/drivers/DemoCircuitTest.h"
@@ -15,7 +16,9 @@
 #include "race/rules/RaceParameters.h"
 #include "race/tests/RaceTestSupport.h"
 #include "race/world/CarControllerTable.h"
+#include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/RoadNetwork.h"
+#include "world/sections/TrackStreamer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,8 @@ class LapController : public RaceCarController
 {
   public:
     explicit LapController(Car *owner) : RaceCarController(owner) {}
+    // The lap drives the car itself.
+    void Update(float) override {}
     bool WantsConnection(RoadLink *link) override
     {
         const RoadSegment *to = link != nullptr ? link->GetOwnSegment() : nullptr;
@@ -173,6 +178,62 @@ TEST_F(AILapTest, TheAIDriverLapsTheDemoCircuitTheSameWayTwice)
     ASSERT_EQ(first.Hashes.size(), second.Hashes.size());
     for (size_t i = 0; i < first.Hashes.size(); i++)
         ASSERT_EQ(first.Hashes[i], second.Hashes[i]) << "frame " << i;
+}
+
+// The demo circuit's course is one road whose last segment links back to its
+// first at the finish line. Built for the race, the course stays open to the
+// racers across that link: a racer out to win the race lays its route from
+// the end of the lap on into the next one.
+class LoopSeamTest : public DemoCircuitTest
+{
+  protected:
+    void TearDown() override
+    {
+        TheTrackStreamer.DestroyArena();
+        TheRoadNetwork.RouteLoaded = 0;
+        DemoCircuitTest::TearDown();
+        TheRaceParameters.SetDefaults();
+    }
+};
+
+TEST_F(LoopSeamTest, ARacersRouteRunsOnPastTheFinishLineIntoTheNextLap)
+{
+    TheRaceParameters.SetDefaults();
+    TheRaceParameters.GameMode = RACE_MODE_RACE;
+    TheRoadNetwork.RouteLoaded = 1;
+    BuildRoadNetwork(DEMO_TRACK_NUMBER);
+    Road *course = TheRoadNetwork.GetRoad(0);
+    ASSERT_NE(course, nullptr);
+    const int last = course->GetSegmentCount() - 1;
+    const RoadLink *seam = course->GetSegment(last)->GetLink(0);
+    ASSERT_NE(seam, nullptr);
+    ASSERT_EQ(seam->GetOwnSegment(), course->GetSegment(0));
+    EXPECT_EQ(seam->GetType(0), LINK_CONNECTION) << "the racers' class keeps the loop closed";
+    EXPECT_TRUE(course->GetSegment(5)->IsOnRaceRoute());
+
+    std::unique_ptr<World> world = StartCountdown();
+    RideInfo ride;
+    StockRide(&ride);
+    DriverInfo driver(1, DRIVER_KIND_RACER, &ride, "AI", 0, 0);
+    float along = 0.0f;
+    Car *car = AddGridCar(world.get(), &driver, CONTROLLER_KIND_RACE_CAR, &along);
+    ASSERT_NE(car, nullptr);
+    AICarController *ai = GetAIController(car);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_NE(ai->SetGoal(AI_GOAL_WIN_ROAD_RACE), nullptr);
+    FuturePoints &points = ai->DrivingInfo.Points;
+    points.Clear();
+    points.UpdateRoute(car, -1, course->GetSegment(last - 4), false, 150.0f);
+    ASSERT_GT(points.GetCount(), 0);
+    int pastSeam = 0;
+    for (int i = 0; i < points.GetCount(); i++)
+    {
+        const RoadSegment *s = points.GetSegment(i);
+        ASSERT_NE(s, nullptr) << i;
+        if (s->GetRoad() == course && s->GetIndexInRoad() < 10 && !points.IsReversed(i)) pastSeam++;
+    }
+    EXPECT_GT(pastSeam, 0) << "the route ends at the finish line after " << points.GetCount() << " points";
+    world.reset();
 }
 
 } // namespace

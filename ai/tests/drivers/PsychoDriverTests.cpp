@@ -1,7 +1,9 @@
 // The AI driver: the pedals it gives the countdown, slow and reverse targets
 // and a car in the air; its aim without a target; how fast its steering may
 // move in each steering mode; and the turn away from a wall it keeps touching.
+#include "ai/controllers/RaceCarController.h"
 #include "ai/drivers/PsychoDriver.h"
+#include "race/world/CarControllerTable.h"
 #include "ai/tests/AITestSupport.h"
 #include "control/CarDriver.h"
 #include "physics/collision/CarCollisionBody.h"
@@ -17,11 +19,39 @@ namespace aitest
 namespace
 {
 
+// A racer's controller that leaves its driver to the test.
+class QuietRacer : public RaceCarController
+{
+  public:
+    explicit QuietRacer(Car *owner) : RaceCarController(owner) {}
+    void Update(float) override {}
+    // The car keeps the mover the test gives it, contacts or not.
+    void ChooseMover(Car *, bool) override {}
+};
+
+CarController *MakeQuietRacer(Car *car)
+{
+    return new QuietRacer(car);
+}
+
 class PsychoDriverTest : public AITest
 {
   protected:
     Car *TheCar = nullptr;
     PsychoDriver *Driver = nullptr;
+
+    void SetUp() override
+    {
+        AITest::SetUp();
+        static const CarControllerRow kQuietRow = {CONTROLLER_KIND_RACE_CAR, MakeQuietRacer};
+        RegisterCarControllerRows(&kQuietRow, 1);
+    }
+
+    void TearDown() override
+    {
+        AITest::TearDown();
+        RegisterCarControllers();
+    }
 
     // An AI racer at the origin facing +x on the mover, wheels down, whose
     // target runs straight ahead (or to the side when side is set).

@@ -44,6 +44,7 @@ class GoalTestController : public AICarController
 {
   public:
     explicit GoalTestController(Car *owner) : AICarController(owner, new SpeedCommandDriver) {}
+    void Update(float) override {}
 
     SpeedCommandDriver *Commanded() { return static_cast<SpeedCommandDriver *>(Driver); }
     int GetSkill() override { return Skill; }

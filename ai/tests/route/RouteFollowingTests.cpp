@@ -128,7 +128,7 @@ TEST_F(RouteFollowingTest, ARacerStartsOnItsRouteOrFindsALaneOfItsOwn)
     // Without a route: the road position found anew, then a lane of its own;
     // in a drag race only the two drag lanes.
     c->CurrentSegment = nullptr;
-    c->Lane = -1;
+    c->SetLane(-1);
     gRaceAILinks.FindStartLane(car, true);
     ASSERT_NE(c->CurrentSegment, nullptr);
     EXPECT_TRUE(c->GetLane() == 2 || c->GetLane() == 3) << c->GetLane();

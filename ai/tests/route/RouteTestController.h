@@ -13,6 +13,7 @@ class RouteTestController : public AICarController
 {
   public:
     explicit RouteTestController(Car *owner) : AICarController(owner, new NullDriver) {}
+    void Update(float) override {}
 
     bool IsRacer() override { return Racer; }
     int GetLane() override { return Line; }

@@ -150,10 +150,14 @@ TEST_F(BuildRoadNetworkTest, OnTheDemoCircuitTheRouteRoadsOpenAndTheLinksSortByT
     const Road *course = N.GetRoad(0);
     ASSERT_NE(course, nullptr);
     EXPECT_TRUE(course->IsEnabled());
-    EXPECT_TRUE(course->Flags & ROAD_ON_ROUTE);
+    // The course closes its loop with a link across the finish line: it leads
+    // across the route and is open to every class, not kept for the race alone.
+    EXPECT_TRUE(course->Flags & ROAD_CROSSES_ROUTE);
+    EXPECT_FALSE(course->Flags & ROAD_ON_ROUTE);
+    EXPECT_TRUE(course->GetSegment(10)->IsOnRaceRoute());
     EXPECT_NEAR(course->GetSegment(50)->TrackDistance, 500.0f, 1.0f);
     EXPECT_FALSE(N.GetRoad(2)->IsEnabled()) << "the other road lies far off the route";
-    ASSERT_EQ(N.LinkCount, 5) << "the side road's and the junctions' at 520";
+    ASSERT_EQ(N.LinkCount, 5) << "the loop's, the side road's and the junctions' at 520";
     for (int i = 0; i < N.LinkCount; i++)
     {
         EXPECT_FLOAT_EQ(N.Links[i].SortKey, N.Links[i].GetFarSegment()->TrackDistance) << i;
@@ -163,16 +167,20 @@ TEST_F(BuildRoadNetworkTest, OnTheDemoCircuitTheRouteRoadsOpenAndTheLinksSortByT
         }
     }
     EXPECT_EQ(N.Links[0].RoadA, 1) << "the side road's link leaves at distance 60";
-    // The race closes the forced turn back onto the course to class 0; the
-    // turn keeps its mark and its class-1 type.
+    // The forced turn back onto the course, with the course's way, stays a
+    // connection in both nibbles and keeps its mark.
     const RoadLink *turn = N.GetRoad(4)->GetSegment(0)->GetLink(0);
     ASSERT_NE(turn, nullptr);
-    EXPECT_EQ(turn->GetType(0), LINK_BLOCKED);
+    EXPECT_EQ(turn->GetType(0), LINK_CONNECTION);
     EXPECT_EQ(turn->GetType(1), LINK_CONNECTION);
     EXPECT_NE(turn->Flags & LINK_PENDING, 0u);
     EXPECT_EQ(turn->GetOwnSegment(), course->GetSegment(53));
-    // The route's own road is left to the race: no class-0 permission on it.
-    EXPECT_EQ(course->GetSegment(10)->Flags & SEGMENT_CLASS0_FORWARD, 0u);
+    const RoadLink *seam = course->GetSegment(99)->GetLink(0);
+    ASSERT_NE(seam, nullptr);
+    EXPECT_EQ(seam->GetOwnSegment(), course->GetSegment(0));
+    EXPECT_EQ(seam->GetType(0), LINK_CONNECTION);
+    EXPECT_TRUE(course->GetSegment(10)->CanDrive(0, true)) << "the racers' class drives the course its way";
+    EXPECT_FALSE(course->GetSegment(10)->CanDrive(0, false));
     TheTrackPathManager.ResetRoute();
     ASSERT_TRUE(paths.Unload());
     ASSERT_TRUE(region.Unload());

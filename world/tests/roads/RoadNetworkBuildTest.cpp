@@ -131,28 +131,34 @@ TEST(RoadNetworkBuildTest, LanesAreCentredAndGivenTheSlowestComputerClassLimit)
 
 TEST(RoadNetworkBuildTest, LinksGrantPermissionsAlongTheirRoads)
 {
-    ChunkWriter w;
-    RoadNetworkDesc d = TwoRoads();
-    // Road 1's segment 3 leads to road 0's segment 1; a reversed link on road 0
-    // (class 1 only) and a blocked one.
-    d.Links.push_back({0, 1, 1, 3, LINK_CONNECTION, LINK_CONNECTION, 0});
-    d.Links.push_back({0, 2, 0, 2, LINK_BLOCKED, LINK_BLOCKED, 0});
-    WriteRoadChunks(w, d);
-    LoadedTree tree(w.Bytes().Bytes());
-    RoadNetwork &n = TheRoadNetwork;
-    GrantSegmentPermissions(n.Links, n.LinkCount);
-    // The walk runs forward (bit 18 clear) from segment 1 to the end of road 0;
-    // the road does not run against the track, so the backward bits are set.
-    EXPECT_FALSE(SegmentAt(0, 0)->CanDrive(0, false));
-    for (int i = 1; i < 4; i++)
+    // The walk runs forward (bit 18 clear) from segment 1 to the end of road 0:
+    // on a road that runs with the track the forward bits are set, on one
+    // that runs against it the backward bits.
+    for (const bool against : {false, true})
     {
-        EXPECT_TRUE(SegmentAt(0, i)->CanDrive(0, false)) << i;
-        EXPECT_TRUE(SegmentAt(0, i)->CanDrive(1, false)) << i;
-        EXPECT_TRUE(SegmentAt(0, i)->CanDrive(2, false)) << i;
+        SCOPED_TRACE(against);
+        ChunkWriter w;
+        RoadNetworkDesc d = TwoRoads();
+        if (against) d.Roads[0].Flags |= ROAD_AGAINST_TRACK;
+        // Road 1's segment 3 leads to road 0's segment 1; a reversed link on road 0
+        // (class 1 only) and a blocked one.
+        d.Links.push_back({0, 1, 1, 3, LINK_CONNECTION, LINK_CONNECTION, 0});
+        d.Links.push_back({0, 2, 0, 2, LINK_BLOCKED, LINK_BLOCKED, 0});
+        WriteRoadChunks(w, d);
+        LoadedTree tree(w.Bytes().Bytes());
+        RoadNetwork &n = TheRoadNetwork;
+        GrantSegmentPermissions(n.Links, n.LinkCount);
+        EXPECT_FALSE(SegmentAt(0, 0)->CanDrive(0, !against));
+        for (int i = 1; i < 4; i++)
+            for (int c = 0; c < 3; c++)
+            {
+                EXPECT_TRUE(SegmentAt(0, i)->CanDrive(c, !against)) << i << " class " << c;
+                EXPECT_FALSE(SegmentAt(0, i)->CanDrive(c, against)) << i << " class " << c;
+            }
+        EXPECT_NE(n.GetRoad(0)->Flags & ROAD_LOCKED, 0u);
+        EXPECT_EQ(n.GetRoad(1)->Flags & ROAD_LOCKED, 0u);
+        EXPECT_FALSE(SegmentAt(1, 3)->AnyBackwardOpen());
     }
-    EXPECT_NE(n.GetRoad(0)->Flags & ROAD_LOCKED, 0u);
-    EXPECT_EQ(n.GetRoad(1)->Flags & ROAD_LOCKED, 0u);
-    EXPECT_FALSE(SegmentAt(1, 3)->AnyBackwardOpen());
 }
 
 TEST(RoadNetworkBuildTest, ARoadIsAnnotatedWithDistancesAlongTheRoute)
