@@ -1,0 +1,97 @@
+// The demo race as the GL device draws it, on the built program and the demo
+// data under the software rasteriser: a screenshot on the grid shows the
+// course from the chase camera (the road ahead, the verge either side), and
+// the drawing leaves the world alone (a run recorded on GL plays back in step
+// on the recording device, every frame's world hash matching).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/InstanceCheck.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+// The race starts about 300 frames in; the shot is taken on the grid during the countdown.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=500";
+const char *const kShotFrame = "VX_SCREENSHOT_FRAMES=420";
+
+struct Rgb
+{
+    int R, G, B;
+};
+
+Rgb PixelAt(const ImageData &image, uint32_t x, uint32_t y)
+{
+    const uint8_t *p = &image.Rgba[(y * image.Width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// The asphalt texture is a dark grey with a little more blue than red and green.
+bool IsAsphalt(const Rgb &c)
+{
+    return c.R > 8 && c.R < 160 && c.G > 8 && std::abs(c.R - c.G) <= 12 && c.B >= c.R && c.B - c.R <= 30;
+}
+
+// The verge is green above red and blue.
+bool IsVerge(const Rgb &c) { return c.G > c.R + 20 && c.G > c.B + 20; }
+
+class DemoRaceRenderRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("demorender"); }
+};
+
+TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheDrawingLeavesTheWorldAlone)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string drawn = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrame, "VX_VIRTUAL_CLOCK=100",
+                                   "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe",
+                                   "SDL_VIDEODRIVER=offscreen"},
+                                  "gl", &code);
+    if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    ASSERT_EQ(code, 0) << drawn;
+    ASSERT_TRUE(fs::exists(Data("qrvh2000.tga"))) << drawn;
+
+    ImageData image;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile(Data("qrvh2000.tga").c_str(), &image, &error)) << error;
+    ASSERT_GE(image.Width, 320u);
+    ASSERT_GE(image.Height, 240u);
+    const uint32_t w = image.Width, h = image.Height;
+
+    // Counts over the lower half: the course fills it, asphalt under the camera, the verge on either side.
+    int lit = 0, asphalt = 0, vergeLeft = 0, vergeRight = 0;
+    for (uint32_t y = h / 2; y < h; y++)
+        for (uint32_t x = 0; x < w; x++)
+        {
+            const Rgb c = PixelAt(image, x, y);
+            if (c.R + c.G + c.B > 24) lit++;
+            if (IsAsphalt(c)) asphalt++;
+            if (IsVerge(c)) (x < w / 2 ? vergeLeft : vergeRight)++;
+        }
+    const int half = (int)(w * (h - h / 2));
+    EXPECT_GT(lit, half * 9 / 10) << "the lower half is drawn";
+    EXPECT_GT(asphalt, half / 4) << "the road ahead of the chase camera";
+    EXPECT_GT(vergeLeft, half / 100) << "the verge left of the road";
+    EXPECT_GT(vergeRight, half / 100) << "the verge right of the road";
+    // The car faces along the road from the middle of the grid: the bottom rows at the centre are road.
+    for (uint32_t x = w / 2 - 8; x <= w / 2 + 8; x += 8) EXPECT_TRUE(IsAsphalt(PixelAt(image, x, h - 2))) << x;
+
+    // The run recorded on GL plays back on the recording device with every world hash matching.
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string recorded = Run({"VX_JOYLOG=1", kExitFrames, "VX_RENDER_DEVICE=record"}, "record", &code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("to the end of the log"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;
+}
+}  // namespace
