@@ -1,6 +1,7 @@
 // The demo race as the GL device draws it, on the built program and the demo
 // data under the software rasteriser: a screenshot on the grid shows the
-// course from the chase camera (the road ahead, the verge either side), and
+// course from the chase camera (the road ahead, the verge either side) and the
+// human's car on it in front of the camera, and
 // the drawing leaves the world alone (a run recorded on GL plays back in step
 // on the recording device, every frame's world hash matching).
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ bool IsAsphalt(const Rgb &c)
     return c.R > 8 && c.R < 160 && c.G > 8 && std::abs(c.R - c.G) <= 12 && c.B >= c.R && c.B - c.R <= 30;
 }
 
+// The car's dummy skin is black.
+bool IsBlack(const Rgb &c) { return c.R + c.G + c.B < 40; }
+
 // The verge is green above red and blue.
 bool IsVerge(const Rgb &c) { return c.G > c.R + 20 && c.G > c.B + 20; }
 
@@ -47,7 +51,7 @@ class DemoRaceRenderRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demorender"); }
 };
 
-TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheDrawingLeavesTheWorldAlone)
+TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheCarAndTheDrawingLeavesTheWorldAlone)
 {
     namespace fs = std::filesystem;
     int code = -1;
@@ -77,12 +81,21 @@ TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheDrawingLeavesTheWor
             if (IsVerge(c)) (x < w / 2 ? vergeLeft : vergeRight)++;
         }
     const int half = (int)(w * (h - h / 2));
-    EXPECT_GT(lit, half * 9 / 10) << "the lower half is drawn";
+    EXPECT_GT(lit, half * 3 / 4) << "the lower half is drawn";
     EXPECT_GT(asphalt, half / 4) << "the road ahead of the chase camera";
     EXPECT_GT(vergeLeft, half / 100) << "the verge left of the road";
     EXPECT_GT(vergeRight, half / 100) << "the verge right of the road";
-    // The car faces along the road from the middle of the grid: the bottom rows at the centre are road.
-    for (uint32_t x = w / 2 - 8; x <= w / 2 + 8; x += 8) EXPECT_TRUE(IsAsphalt(PixelAt(image, x, h - 2))) << x;
+    // The car faces along the road from the middle of the grid: the bottom rows at the centre are road, and
+    // going up the centre column the first pixels that are not road are the car's black dummy skin, in the
+    // lower half, with road left and right of it.
+    const uint32_t cx = w / 2;
+    for (uint32_t x = cx - 8; x <= cx + 8; x += 8) EXPECT_TRUE(IsAsphalt(PixelAt(image, x, h - 2))) << x;
+    uint32_t carRow = h - 2;
+    while (carRow > h / 4 && IsAsphalt(PixelAt(image, cx, carRow))) carRow--;
+    EXPECT_GT(carRow, h / 2) << "the car stands in the lower half";
+    for (uint32_t x = cx - 16; x <= cx + 16; x += 8) EXPECT_TRUE(IsBlack(PixelAt(image, x, carRow - 4))) << x;
+    EXPECT_TRUE(IsAsphalt(PixelAt(image, cx - w / 5, carRow - 4)));
+    EXPECT_TRUE(IsAsphalt(PixelAt(image, cx + w / 5, carRow - 4)));
 
     // The run recorded on GL plays back on the recording device with every world hash matching.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
