@@ -67,6 +67,10 @@ class CarController
     virtual int GetLane() = 0;
     virtual void SetLane(int lane) = 0;
     virtual void *GetFuturePoints() = 0;
+    // Another car's gap and lateral offset on a line, own minus other, from
+    // the controller's own table of nearby cars; false when it keeps none or
+    // the other car is not in it.
+    virtual bool GetNearbyGap(Car *, int, float *, float *) { return false; }
     virtual bool IsRacer() = 0;
     virtual float GetDistanceOutsideRoad() = 0;
     virtual void ResnapRoadSegment(bool strict) = 0;

@@ -236,3 +236,12 @@ AICarController *GetAIController(const Car *car)
         return nullptr;
     return static_cast<AICarController *>(car->Controller);
 }
+
+bool AICarController::GetNearbyGap(Car *other, int line, float *gap, float *lateral)
+{
+    const NearbyCar *entry = DrivingInfo.GetEntryOf(other);
+    if (entry == nullptr || DrivingInfo.GetOwnEntry() == nullptr) return false;
+    *gap = -DrivingInfo.GetGap(*entry);
+    *lateral = -DrivingInfo.GetRelativeLateral(*entry, line);
+    return true;
+}

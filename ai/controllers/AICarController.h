@@ -36,6 +36,8 @@ class AICarController : public NullController
     int GetLane() override { return DrivingInfo.Choice.Line; }
     void SetLane(int lane) override { DrivingInfo.Choice.SetLine(lane); }
     void *GetFuturePoints() override { return &DrivingInfo.Points; }
+    // From the driving information's nearby cars, when it lists both cars.
+    bool GetNearbyGap(Car *other, int line, float *gap, float *lateral) override;
     // Asked of the goal; without one: none taken, none wanted, every choice
     // remembered.
     bool MustTakeConnection(RoadLink *connection) override;

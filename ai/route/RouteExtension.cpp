@@ -424,9 +424,9 @@ bool RouteGap(CarController *controller, Car *other, float *gap, float *lateral)
     *gap = 0.0f;
     *lateral = 0.0f;
     if (car == nullptr || other == nullptr) return false;
-    // STAND-IN: the driving information's table of nearby cars answers first once the AI controllers keep one.
-    const FuturePoints *points = (const FuturePoints *)controller->GetFuturePoints();
     const int line = controller->GetLane();
+    if (line >= 0 && controller->GetNearbyGap(other, line, gap, lateral)) return true;
+    const FuturePoints *points = (const FuturePoints *)controller->GetFuturePoints();
     if (points != nullptr && line >= 0 && points->GetCount() > 0)
     {
         float own = 0.0f, ownLateral = 0.0f, theirs = 0.0f, theirLateral = 0.0f;

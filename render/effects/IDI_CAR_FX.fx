@@ -46,6 +46,7 @@ technique Shaded < int shader = 1; >
         Texture[1] = EnvMap;
         AddressU[1] = CLAMP;
         AddressV[1] = CLAMP;
+        ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
         VertexShader = LitVertex;
         PixelShader = LitPixel;
     }

@@ -36,6 +36,7 @@ technique Shaded < int shader = 1; >
         MagFilter[0] = BaseMagFilter;
         MipFilter[0] = POINT;
         MaxAnisotropy[0] = BaseAnisotropy;
+        ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
         VertexShader = LitVertex;
         PixelShader = LitPixel;
     }

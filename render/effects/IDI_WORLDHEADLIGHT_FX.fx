@@ -42,6 +42,7 @@ technique Shaded < int shader = 1; >
         Texture[2] = HeadlightClip;
         AddressU[2] = CLAMP;
         AddressV[2] = CLAMP;
+        ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
         VertexShader = WorldVertex;
         PixelShader = WorldPixel;
     }

@@ -1,6 +1,8 @@
 # The world's geometry: textured, coloured by its vertices, fogged with the
 # player view's fog. A second pass writes the depth-of-field distance into
-# alpha when the frame's focus is known.
+# alpha when the frame's focus is known. Pass states hold until the effect
+# ends, so the first pass opens all four channels again after the second
+# pass of the mesh before it wrote alpha alone.
 
 float4x4 WorldViewProj : WORLDVIEWPROJECTION;
 float4x4 WorldView : WORLDVIEW;
@@ -31,6 +33,7 @@ technique Shaded < int shader = 1; >
         MagFilter[0] = BaseMagFilter;
         MipFilter[0] = POINT;
         MaxAnisotropy[0] = BaseAnisotropy;
+        ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
         VertexShader = WorldVertex;
         PixelShader = WorldPixel;
     }

@@ -5,6 +5,8 @@
 #include "ai/AIRaceLinks.h"
 #include "ai/actions/DriveTargets.h"
 #include "ai/actions/ObstacleQueries.h"
+#include "ai/controllers/AICarController.h"
+#include "ai/route/FuturePoints.h"
 #include "ai/tests/actions/ActionTestSupport.h"
 #include "race/RaceLinks.h"
 
@@ -61,6 +63,27 @@ TEST_F(NearbyCarsTest, CarsAheadComeFirstTheFurthestFirstAndCarsBehindLast)
     EXPECT_NEAR(info->GetRelativeLateral(*info->GetEntryOf(ahead1), DRIVING_LINE_RACING), -1.0f, 0.05f) << "to the left";
     EXPECT_NEAR(info->GetEntryOf(ahead1)->HalfLength, HalfLength(ahead1), 1e-3f);
     EXPECT_EQ(info->GetEntryOf(ahead1)->GetAvoidable(), ahead1->AvoidableRecord);
+}
+
+TEST_F(NearbyCarsTest, TheRouteGapOfAnAIControllerComesFromItsNearbyCars)
+{
+    Car *car = Racer(1, 0, 0, 20.0f);
+    Car *ahead = Racer(2, 15, 1, 25.0f);
+    auto *controller = static_cast<AICarController *>(car->Controller);
+    Refresh(&controller->DrivingInfo);
+    ASSERT_NE(controller->DrivingInfo.GetEntryOf(ahead), nullptr);
+    ASSERT_NE(controller->DrivingInfo.GetOwnEntry(), nullptr);
+    controller->SetLane(DRIVING_LINE_RACING);
+    // With its route gone, only the table can measure the other car.
+    controller->DrivingInfo.Points.Clear();
+    float gap = 0.0f, lateral = 0.0f;
+    EXPECT_TRUE(RouteGap(controller, ahead, &gap, &lateral));
+    EXPECT_NEAR(gap, -15.0f, 0.5f) << "own minus other: the car ahead gives a negative gap";
+    EXPECT_NEAR(lateral, 1.0f, 0.05f) << "the other car is 1 m to the left";
+    // A car the table does not list is measured as before.
+    controller->DrivingInfo.ClearNearby();
+    EXPECT_FALSE(RouteGap(controller, ahead, &gap, &lateral));
+    EXPECT_EQ(lateral, 0.0f);
 }
 
 TEST_F(NearbyCarsTest, TheTableHoldsFifteenOthersAndTheCarsOwnEntry)

@@ -2,8 +2,7 @@
 // from a fixed camera behind the start line: the course (road, verges and
 // walls), a grandstand, trees and lamp posts, and a car on the grid lit by a
 // light context; with fog off and on, and with each post-processing pass
-// alone but depth of field (whose frame shows the scenery black: still to be
-// looked into). Every frame is compared with its reference image (render/tests/data,
+// alone. Every frame is compared with its reference image (render/tests/data,
 // written by scripts/regen-render-references.sh).
 #include "render/tests/MeshFixture.h"
 #include "render/tests/gl/ReferenceImage.h"
@@ -82,6 +81,12 @@ const SceneCase kCases[] = {
          t->Tints[0].Colour[1] = 150;
          t->Tints[0].Colour[2] = 100;
          t->Tints[0].Strength = 0.7f;
+     }},
+    // In focus from 24 to 28 m (the car on the grid), the course before it and the scenery beyond blurred.
+    {"demo-circuit-depth-of-field", [](RenderOptions &o) { o.DepthOfFieldEnable = 1; },
+     [](Camera *camera, ViewTreatment *) {
+         camera->FocusDistance = 26.0f;
+         camera->FocusRange = 4.0f;
      }},
 };
 
@@ -212,9 +217,9 @@ protected:
     }
 
     // Racing, the scene drawn by player 1's view, seen from 14 m behind the start line.
-    void StartScene()
+    void StartScene(const SceneCase &c)
     {
-        GetParam().Options(TheRenderOptions);
+        c.Options(TheRenderOptions);
         StartRenderer();
         eSetupViews();
         eSetupCubeViews();
@@ -231,7 +236,7 @@ protected:
         camera->FieldOfView = 0x3000;
         camera->NearPlane = 0.5f;
         camera->FarPlane = 2000.0f;
-        GetParam().Frame(camera, GetViewTreatment(1));
+        c.Frame(camera, GetViewTreatment(1));
     }
 
     ImageData DrawFrame()
@@ -248,7 +253,7 @@ protected:
 
 TEST_P(DemoSceneGlTest, MatchesItsReference)
 {
-    StartScene();
+    StartScene(GetParam());
     ExpectMatchesReference(DrawFrame(), GetParam().Reference);
 }
 
@@ -256,7 +261,7 @@ TEST_P(DemoSceneGlTest, MatchesItsReference)
 // it, the others blur, bleach or brighten it); the plain scene draws the same frame each time.
 TEST_P(DemoSceneGlTest, ThePassChangesThePlainFrame)
 {
-    StartScene();
+    StartScene(GetParam());
     const ImageData shown = DrawFrame();
     ImageData plain;
     std::string error;
@@ -271,6 +276,32 @@ TEST_P(DemoSceneGlTest, ThePassChangesThePlainFrame)
         EXPECT_EQ(changed, 0) << "the plain scene draws the same frame each time";
     else
         EXPECT_GT(changed, 0) << GetParam().Reference;
+}
+
+// Depth of field over a focus range that holds every distance the world can write (up to 1024 m, the far edge at
+// 1536 m) blurs nothing: the depth passes and the composite run, and the frame is the plain scene's to the bit.
+class DemoSceneFocusGlTest : public DemoSceneGlTest
+{
+};
+
+TEST_F(DemoSceneFocusGlTest, ASceneWhollyInFocusShowsThePlainFrame)
+{
+    const SceneCase wide = {"demo-circuit", [](RenderOptions &o) { o.DepthOfFieldEnable = 1; },
+                            [](Camera *camera, ViewTreatment *) {
+                                camera->FocusDistance = 512.0f;
+                                camera->FocusRange = 2048.0f;
+                            }};
+    StartScene(wide);
+    const ImageData shown = DrawFrame();
+    ASSERT_TRUE(eIsDepthOfFieldOn());
+    EXPECT_GT(eGetPostPassesDrawn(), 0) << "the depth-of-field chain ran";
+    ImageData plain;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile((std::string(VX_RENDER_TEST_DATA) + "/demo-circuit.png").c_str(), &plain, &error))
+        << error;
+    ImageComparison c;
+    CompareImages(shown, plain, 0, 0.0, &c);
+    EXPECT_TRUE(c.Matches) << DescribeComparison(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, DemoSceneGlTest, ::testing::ValuesIn(kCases),
