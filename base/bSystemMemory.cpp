@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Free pieces of the range, address ordered, as offsets from the base. Pieces
 // are merged on free, so the table holds at most one more entry than there are
 // pieces in use.
@@ -53,6 +57,11 @@ char *bSystemArenaBase()
             return nullptr;
         }
         gArenaSize = size;
+#if defined(__SANITIZE_ADDRESS__)
+        // The range is a heap of our own that the leak checker knows nothing of: it has to look
+        // for pointers here too, or every heap object only pool memory points at counts as lost.
+        __lsan_register_root_region(base, size);
+#endif
         gFreeRanges[0].Start = B_SYSTEM_ARENA_GUARD;
         gFreeRanges[0].Size = size - B_SYSTEM_ARENA_GUARD;
         gNumFreeRanges = 1;

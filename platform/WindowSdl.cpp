@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 enum
 {
     kMaxSdlWindows = 4,
@@ -25,11 +29,34 @@ struct SdlWindowLink
 static SdlWindowLink sLinks[kMaxSdlWindows];
 static bool sVideoReady;
 
+void PlatformPinGlDrivers()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Each module is opened once more with RTLD_NODELETE: an unload by its users leaves it mapped.
+    // A module that is not installed is passed over.
+    static const bool pinned = [] {
+        static const char *const kModules[] = {
+            "libGLX_mesa.so.0",
+            "libEGL_mesa.so.0",
+            "libGLdispatch.so.0",
+            "libglapi.so.0",
+            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+            "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
+        };
+        for (const char *module : kModules)
+            dlopen(module, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)pinned;
+#endif
+}
+
 // Starts SDL's video once: our own SIGINT/SIGTERM handlers stay in place, and
 // without a display the offscreen driver draws through EGL.
 static bool StartVideo(char *error, size_t errorSize)
 {
     if (sVideoReady) return true;
+    PlatformPinGlDrivers();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char *driver = std::getenv("SDL_VIDEODRIVER");
     const char *x11 = std::getenv("DISPLAY");

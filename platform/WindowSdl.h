@@ -28,5 +28,10 @@ void PlatformSdlForgetWindow(PlatformWindow window);
 // Shows or hides the cursor over SDL windows.
 void PlatformSdlShowCursor(bool show);
 
+// In a sanitizer build, keeps the system's OpenGL driver modules loaded to the end of the process,
+// so the leaks they leave behind still name the module they came from and the leak suppressions
+// (cmake/lsan-gl.supp) match them; elsewhere it does nothing. Called before SDL's video starts.
+void PlatformPinGlDrivers();
+
 // The title a platform window was created with (Window.cpp).
 const char *PlatformWindowTitle(PlatformWindow window);

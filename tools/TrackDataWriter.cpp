@@ -32,6 +32,15 @@ template <typename T> static T Zeroed()
     return record;
 }
 
+// A zeroed record with the leading bytes given for it (an empty list leaves it zeroed).
+template <typename T> static T ZeroedWithBytes(const std::vector<std::vector<uint8_t>> &bytes, size_t i)
+{
+    T record = Zeroed<T>();
+    if (i < bytes.size() && !bytes[i].empty())
+        std::memcpy((void *)&record, bytes[i].data(), std::min(bytes[i].size(), sizeof(record)));
+    return record;
+}
+
 // A leaf chunk of records whose payload starts on an alignment boundary.
 template <typename T> static void WriteRecordChunk(ChunkWriter &w, uint32_t id, const std::vector<T> &records,
                                                    size_t alignment)
@@ -725,9 +734,7 @@ void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d)
     std::vector<RoadPairRecord> pairs;
     for (size_t i = 0; i < d.PairRecords.size(); i++)
     {
-        RoadPairRecord r = Zeroed<RoadPairRecord>();
-        if (i < d.PairRecordBytes.size())
-            std::memcpy(&r, d.PairRecordBytes[i].data(), std::min(d.PairRecordBytes[i].size(), sizeof(r)));
+        RoadPairRecord r = ZeroedWithBytes<RoadPairRecord>(d.PairRecordBytes, i);
         r.RoadA = (int16_t)d.PairRecords[i].first;
         r.RoadB = (int16_t)d.PairRecords[i].second;
         pairs.push_back(r);
@@ -736,9 +743,7 @@ void WriteRoadChunks(ChunkWriter &w, const RoadNetworkDesc &d)
     std::vector<RoadKeyedRecord> keyed;
     for (size_t i = 0; i < d.KeyedRecords.size(); i++)
     {
-        RoadKeyedRecord r = Zeroed<RoadKeyedRecord>();
-        if (i < d.KeyedRecordBytes.size())
-            std::memcpy(&r, d.KeyedRecordBytes[i].data(), std::min(d.KeyedRecordBytes[i].size(), sizeof(r)));
+        RoadKeyedRecord r = ZeroedWithBytes<RoadKeyedRecord>(d.KeyedRecordBytes, i);
         r.RoadId = d.KeyedRecords[i];
         keyed.push_back(r);
     }

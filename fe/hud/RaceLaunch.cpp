@@ -105,11 +105,33 @@ static void AddBootOpponent(int i, int n, int humans, int carTypes)
     TheRaceParameters.AddDriver(driver);
 }
 
+// The first human's start-position override (the boot settings' sixth value,
+// 0 for none): the human exchanges grid slots with the driver that holds the
+// asked one. A slot beyond the race's racers is refused and the grid kept.
+static void ApplyBootGridOverride(int32_t slot, int racers)
+{
+    if (slot == 0) return;
+    if (slot < 0 || slot > racers)
+    {
+        SysPrintAlert("SkipFE: the start-up grid slot %d is refused (1 to %d); the first player keeps slot 1\n",
+                      (int)slot, racers);
+        return;
+    }
+    RaceParameters &race = TheRaceParameters;
+    DriverInfo *human = race.GetPlayerDriverInfo(0);
+    DriverInfo *holder = nullptr;
+    for (int i = 0; i < race.NumDrivers && holder == nullptr; i++)
+        if (race.GetDriverInfo(i)->GetGridSlot() == slot) holder = race.GetDriverInfo(i);
+    if (human == nullptr || holder == nullptr || holder == human) return;
+    holder->SetGridSlot(human->GetGridSlot());
+    human->SetGridSlot(slot);
+}
+
 // STAND-IN: the race launch's full set-up from its debug launch record
 // replaces this. The boot settings' event, human count, opponent count and
 // laps make the race: each human from player i's port with its garage car,
 // on the grid in player order, named "SkipFE"; the computer opponents behind
-// them; no traffic.
+// them, unless the settings move the first human to another slot; no traffic.
 void SkipFE()
 {
     RaceParameters &race = TheRaceParameters;
@@ -140,6 +162,7 @@ void SkipFE()
     }
     const int carTypes = CountCarTypes();
     for (int i = 0; i < opponents; i++) AddBootOpponent(i, opponents, humans, carTypes);
+    ApplyBootGridOverride(boot.BootRaceSetting6, race.NumRacers);
     gGameFlowLinks.BeginLoadingRegion();
 }
 

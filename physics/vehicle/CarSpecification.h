@@ -12,6 +12,6 @@ struct CarCoastingSpecification
 };
 
 // STAND-IN: both drag coefficients are the tuning record's air drag and both
-// rolling coefficients a plain tyre's 0.015; the car data's own specification
-// record replaces them. A car without tuning reads all zeros.
+// rolling coefficients a plain tyre's 0.015, until the car data carries its own
+// drag and rolling coefficients. A car without tuning reads all zeros.
 CarCoastingSpecification GetCoastingSpecification(const TuningRecord *tuning);

@@ -459,6 +459,60 @@ TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
     TheJoylogConfig.BootRaceSetting4 = 0;
 }
 
+// The boot settings' grid slot for the first human (their sixth value, 0 for
+// none) moves the human there and the racer that held it to the human's slot;
+// a slot beyond the race's racers is refused and the grid kept.
+TEST_F(DemoRaceTest, TheBootGridSlotMovesTheHumanAndAnOutOfRangeSlotIsRefused)
+{
+    InstallServiceLinks();
+    const struct
+    {
+        int32_t Asked;
+        int HumanSlot;
+        int MovedId;  // the opponent that takes slot 1 (-1: none moves)
+        const char *Said;
+    } cases[] = {{0, 1, -1, nullptr},
+                 {6, 6, 104, nullptr},
+                 {3, 3, 101, nullptr},
+                 {1, 1, -1, nullptr},
+                 {7, 1, -1, "the start-up grid slot 7 is refused"},
+                 {-2, 1, -1, "the start-up grid slot -2 is refused"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Asked);
+        TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
+        TheJoylogConfig.BootRacerCount = 1;
+        TheJoylogConfig.BootRaceKind = 1;
+        TheJoylogConfig.BootRaceSetting4 = 5;
+        TheJoylogConfig.BootRaceSetting6 = c.Asked;
+        AlertText().clear();
+        SkipFE();
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 6);
+        const DriverInfo *human = TheRaceParameters.GetPlayerDriverInfo(0);
+        ASSERT_NE(human, nullptr);
+        EXPECT_EQ(human->GetGridSlot(), c.HumanSlot);
+        unsigned taken = 0;
+        for (int i = 0; i < TheRaceParameters.NumDrivers; i++)
+            taken |= 1u << TheRaceParameters.GetDriverInfo(i)->GetGridSlot();
+        EXPECT_EQ(taken, 0x7Eu) << "slots 1 to 6, each once";
+        if (c.MovedId >= 0)
+        {
+            const DriverInfo *moved = TheRaceParameters.FindDriver(c.MovedId);
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(moved->GetGridSlot(), 1);
+        }
+        const bool refused = AlertText().find("refused") != std::string::npos;
+        EXPECT_EQ(refused, c.Said != nullptr) << AlertText();
+        if (c.Said != nullptr)
+        {
+            EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
+        }
+        TheGameFlowManager.NextStep = nullptr;
+    }
+    TheJoylogConfig.BootRaceSetting4 = 0;
+    TheJoylogConfig.BootRaceSetting6 = 0;
+}
+
 // The race set-up's race kind reaches the performance model through what the
 // program installs at start-up: the player's car in a drag race is built on
 // the drag profile of its ride (its mass among the profile's changes).
