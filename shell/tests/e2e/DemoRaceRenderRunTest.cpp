@@ -1,9 +1,12 @@
 // The demo race as the GL device draws it, on the built program and the demo
-// data under the software rasteriser: a screenshot on the grid shows the
-// course from the chase camera (the road ahead, the verge either side) and the
-// human's car on it in front of the camera, and
-// the drawing leaves the world alone (a run recorded on GL plays back in step
-// on the recording device, every frame's world hash matching).
+// data under the software rasteriser, driven by the demo input script to the
+// finish: screenshots on the grid, mid-lap and at the finish match their
+// references (shell/tests/data; VX_WRITE_REFERENCES writes them anew); the grid
+// shot shows the course from the chase camera (the road ahead, the verge
+// either side) and the human's car on it in front of the camera, measured on
+// its own; and the drawing leaves the world alone (the run recorded on GL
+// plays back in step on the recording device, every frame's world hash
+// matching).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,13 +17,18 @@
 
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/ImageCompare.h"
 #include "tools/ImageFile.h"
 
 namespace
 {
-// The race starts about 300 frames in; the shot is taken on the grid during the countdown.
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=500";
-const char *const kShotFrame = "VX_SCREENSHOT_FRAMES=420";
+// Frames are of 1/100 s: the countdown runs from about frame 300 and the scripted car crosses the finish line
+// about 11,800 frames in. The shots are taken on the grid during the countdown, on the first lap and at the
+// line, its gate beside the car.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11800";
+const char *const kShotNames[3] = {"demorace-grid.png", "demorace-midlap.png", "demorace-finish.png"};
+const char *const kShotFiles[3] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga"};
 
 struct Rgb
 {
@@ -51,21 +59,57 @@ class DemoRaceRenderRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demorender"); }
 };
 
-TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheCarAndTheDrawingLeavesTheWorldAlone)
+// Compares a shot with its reference: at most 0.1% of the pixels off by more than 8 of 255 and a PSNR of at
+// least 40 dB (llvmpipe builds differ in their last bits); on failure the shot and the difference are written
+// beside the test's working directory.
+void ExpectMatchesReference(const ImageData &shot, const char *name)
+{
+    std::string error;
+    const std::string reference = std::string(VX_SHELL_TEST_DATA) + "/" + name;
+    if (const char *folder = std::getenv("VX_WRITE_REFERENCES"))
+    {
+        ASSERT_TRUE(WritePngFile((std::string(folder) + "/" + name).c_str(), shot, &error)) << error;
+        return;
+    }
+    ImageData expected;
+    ASSERT_TRUE(ReadImageFile(reference.c_str(), &expected, &error)) << error;
+    ImageComparison comparison;
+    CompareImages(shot, expected, 8, 0.1, &comparison);
+    const bool matches = comparison.Matches && comparison.Psnr >= 40.0;
+    if (!matches)
+    {
+        WritePngFile((std::string("actual-") + name).c_str(), shot, &error);
+        WritePngFile((std::string("difference-") + name).c_str(), comparison.Difference, &error);
+    }
+    EXPECT_TRUE(matches) << name << ": " << DescribeComparison(comparison) << " (actual-" << name
+                         << " and difference-" << name << " written)";
+}
+
+TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseAndTheCarAndTheWorldIsLeftAlone)
 {
     namespace fs = std::filesystem;
     int code = -1;
-    const std::string drawn = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrame, "VX_VIRTUAL_CLOCK=100",
-                                   "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe",
-                                   "SDL_VIDEODRIVER=offscreen"},
-                                  "gl", &code);
+    const std::string drawn =
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrames, "VX_VIRTUAL_CLOCK=100",
+             "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
+             "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+            "gl", &code);
     if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
-    ASSERT_TRUE(fs::exists(Data("qrvh2000.tga"))) << drawn;
+    const size_t finished = drawn.find("HUD 1: FINISHED");
+    ASSERT_NE(finished, std::string::npos) << drawn;
+    const std::string result = drawn.substr(finished, drawn.find('\n', finished) - finished);
 
-    ImageData image;
+    ImageData shots[3];
     std::string error;
-    ASSERT_TRUE(ReadImageFile(Data("qrvh2000.tga").c_str(), &image, &error)) << error;
+    for (int i = 0; i < 3; i++)
+    {
+        ASSERT_TRUE(fs::exists(Data(kShotFiles[i]))) << kShotFiles[i] << "\n" << drawn;
+        ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error;
+        ExpectMatchesReference(shots[i], kShotNames[i]);
+    }
+
+    const ImageData &image = shots[0];
     ASSERT_GE(image.Width, 320u);
     ASSERT_GE(image.Height, 240u);
     const uint32_t w = image.Width, h = image.Height;
@@ -100,9 +144,11 @@ TEST_F(DemoRaceRenderRunTest, TheGridShotShowsTheCourseAndTheCarAndTheDrawingLea
     // The run recorded on GL plays back on the recording device with every world hash matching.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
-    const std::string recorded = Run({"VX_JOYLOG=1", kExitFrames, "VX_RENDER_DEVICE=record"}, "record", &code);
+    const std::string recorded =
+        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code);
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
+    EXPECT_NE(recorded.find(result), std::string::npos) << result << "\n" << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("to the end of the log"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;
