@@ -1,7 +1,8 @@
 // The demo race as the GL device draws it, on the built program and the demo
 // data under the software rasteriser, driven by the demo input script to the
-// finish: screenshots on the grid, mid-lap and at the finish match their
-// references (shell/tests/data; VX_WRITE_REFERENCES writes them anew); the grid
+// finish, with render options pinned in its settings file (no detection):
+// screenshots on the grid, mid-lap and at the finish match their references
+// (shell/tests/data; VX_WRITE_REFERENCES writes them anew); the grid
 // shot shows the course from the chase camera (the road ahead, the verge
 // either side) and the human's car on it in front of the camera, measured on
 // its own; and the drawing leaves the world alone (the run recorded on GL
@@ -88,6 +89,10 @@ void ExpectMatchesReference(const ImageData &shot, const char *name)
 TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseAndTheCarAndTheWorldIsLeftAlone)
 {
     namespace fs = std::filesystem;
+    // The render options are pinned, not detected: the settings file the program reads from its home.
+    fs::create_directories(Runner.Base + "/config/vexorun");
+    fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
+                  Runner.Base + "/config/vexorun/settings.ini");
     int code = -1;
     const std::string drawn =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrames, "VX_VIRTUAL_CLOCK=100",
