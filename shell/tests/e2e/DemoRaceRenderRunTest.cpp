@@ -28,6 +28,8 @@ namespace
 // line, its gate beside the car.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11800";
+// A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
+const int kBoundMs = 900000;
 const char *const kShotNames[3] = {"demorace-grid.png", "demorace-midlap.png", "demorace-finish.png"};
 const char *const kShotFiles[3] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga"};
 
@@ -98,7 +100,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrames, "VX_VIRTUAL_CLOCK=100",
              "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
-            "gl", &code);
+            "gl", &code, kBoundMs);
     if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
     const size_t finished = drawn.find("HUD 1: FINISHED");
@@ -150,7 +152,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string recorded =
-        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code);
+        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code, kBoundMs);
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find(result), std::string::npos) << result << "\n" << recorded;
