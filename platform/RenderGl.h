@@ -86,3 +86,7 @@ RenderProgram *GlBuildProgram(const char *name, const char *vertexCode, const ch
 // stages from the device state.
 RenderProgram *GlBuildFixedFunctionProgram(char *errors, size_t errorsSize);
 void GlDestroyProgram(RenderProgram *program);
+
+// True for the renderer names of software rasterisers (llvmpipe, softpipe,
+// SwiftShader and the like) and for a missing name.
+bool GlIsSoftwareRenderer(const char *renderer);

@@ -181,7 +181,7 @@ public:
     const char *Name() const override { return "gl"; }
 
     void GetAdapterIdentifier(uint32_t flags, RenderAdapterIdentifier *out) override;
-    void GetCaps(RenderCaps *out) override { RenderDefaultCaps(out); }
+    void GetCaps(RenderCaps *out) override;
     uint32_t GetModeCount(uint32_t format) override { return RenderDefaultModeCount(format); }
     bool GetMode(uint32_t format, uint32_t index, RenderDisplayMode *out) override
     {
@@ -277,6 +277,9 @@ private:
     uint32_t ResolveWidth = 0;
     uint32_t ResolveHeight = 0;
     RenderProgram *Fixed = nullptr;
+    // The most anisotropic filtering the samplers ask for: 1 without the
+    // extension and on software rasterisers, else the driver's limit (at most 16).
+    uint32_t AnisotropyLimit = 1;
     GlSurface BackBuffer;
     GlSurface DepthBuffer;
     GlFramebuffer Framebuffers[kMaxFramebuffers];
@@ -314,6 +317,21 @@ void GlBackend::GetAdapterIdentifier(uint32_t, RenderAdapterIdentifier *out)
         std::snprintf(out->Description, sizeof(out->Description), "OpenGL 3.3 through SDL2");
     }
     std::snprintf(out->DeviceName, sizeof(out->DeviceName), "gl");
+}
+
+// The device's caps: the defaults, with anisotropic filtering as the open device
+// does it (none on a software rasteriser, whose anisotropic sampling takes up
+// to sixteen filtered reads a pixel and makes a frame many times slower).
+void GlBackend::GetCaps(RenderCaps *out)
+{
+    RenderDefaultCaps(out);
+    if (!Context) return;
+    out->MaxAnisotropy = AnisotropyLimit;
+    if (AnisotropyLimit > 1) return;
+    out->RasterCaps &= ~(uint32_t)RENDER_PRASTERCAPS_ANISOTROPY;
+    const uint32_t anisotropic = RENDER_PTFILTERCAPS_MINFANISOTROPIC | RENDER_PTFILTERCAPS_MAGFANISOTROPIC;
+    out->TextureFilterCaps &= ~anisotropic;
+    out->CubeTextureFilterCaps &= ~anisotropic;
 }
 
 uint32_t GlBackend::GetMultiSampleQualityLevels(uint32_t format, uint32_t type)
@@ -384,6 +402,14 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         return RENDER_ERR_NOTAVAILABLE;
     }
     glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+    AnisotropyLimit = 1;
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+        !GlIsSoftwareRenderer((const char *)glGetString(GL_RENDERER)))
+    {
+        GLfloat limit = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limit);
+        AnisotropyLimit = limit >= 16.0f ? 16u : limit > 1.0f ? (uint32_t)limit : 1u;
+    }
     glGenVertexArrays(1, &Vao);
     glBindVertexArray(Vao);
     glGenSamplers(RENDER_MAX_SAMPLERS, Samplers);
@@ -882,13 +908,13 @@ void GlBackend::ApplyTextures()
             std::memcpy(&bias, &ss[RENDER_SAMP_MIPMAPLODBIAS], 4);
             glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bias);
             glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, (float)ss[RENDER_SAMP_MAXMIPLEVEL]);
-            if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+            if (AnisotropyLimit > 1)
             {
                 bool anisotropic = ss[RENDER_SAMP_MINFILTER] == RENDER_TEXF_ANISOTROPIC ||
                                    ss[RENDER_SAMP_MAGFILTER] == RENDER_TEXF_ANISOTROPIC;
                 uint32_t level = ss[RENDER_SAMP_MAXANISOTROPY];
-                glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                                    anisotropic ? (float)(level < 1 ? 1 : level > 16 ? 16 : level) : 1.0f);
+                level = level < 1 ? 1 : level > AnisotropyLimit ? AnisotropyLimit : level;
+                glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropic ? (float)level : 1.0f);
             }
             glBindSampler(stage, s);
             glBindSampler(GL_CUBE_UNIT_BASE + stage, s);
@@ -1290,5 +1316,14 @@ void GlBackend::SetUniform(RenderProgram *program, int slot, const char *, const
 }
 
 } // namespace
+
+bool GlIsSoftwareRenderer(const char *renderer)
+{
+    if (!renderer) return true;
+    static const char *const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"};
+    for (const char *name : kSoftware)
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
 
 RenderBackend *RenderCreateGlBackend() { return new GlBackend(); }

@@ -5,7 +5,9 @@
 #include "render/packs/Solids.h"
 #include "render/particles/LightFlares.h"
 #include "render/particles/Particles.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/WorldPass.h"
+#include "render/views/eView.h"
 #include "world/WorldLinks.h"
 
 // A scenery model is an eModel of the model pool, handed to the world as its
@@ -22,6 +24,20 @@ static uint32_t LinkInitModel(uint32_t nameHash)
 static void LinkUnInitModel(uint32_t model)
 {
     eFreeModel((eModel *)bRef32Decode(model));
+}
+
+// A scenery model's solid queued in the view: nothing while the model waits for its solid or the
+// solid for its meshes. The scenery's "wholly inside" bit is the queue's no-cull bit.
+static void LinkRenderModel(int view, uint32_t model, const bMatrix4 *matrix, uint32_t flags, bool)
+{
+    const eModel *m = (const eModel *)bRef32Decode(model);
+    if (m == nullptr || m->Solid == nullptr)
+        return;
+    eModelDraw draw;
+    if (!eGetSolidDraw(m->Solid, &draw))
+        return;
+    eRenderSolid(eGetView(view), draw, matrix, nullptr, flags & ~(uint32_t)DRAW_EXTRA_NO_CULL,
+                 flags & DRAW_EXTRA_NO_CULL);
 }
 
 // The track streamer loads a section's chunks between context 0 and 1.
@@ -84,6 +100,7 @@ void InstallRenderWorldLinks()
     gWorldRenderLinks.AddLightFlare = LinkAddLightFlare;
     gWorldRenderLinks.InitModel = LinkInitModel;
     gWorldRenderLinks.UnInitModel = LinkUnInitModel;
+    gWorldRenderLinks.RenderModel = LinkRenderModel;
     gWorldStreamerLinks.SetTextureLoadContext = LinkSetTextureLoadContext;
     InstallRenderSceneryLinks();
 }

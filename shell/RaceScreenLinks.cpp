@@ -44,6 +44,9 @@ void InstallRaceScreenLinks()
     fe.IsLoadingScreenActive = IsLoadingScreenActive;
     fe.IsFreeRoamFlow = [] { return TheFEDatabase.IsFreeRoamMode(); };
     fe.IsOnlineFlow = IsOnlineFlow;
+    // STAND-IN: the profile's chase view of the player's port replaces this; until the profile holds one,
+    // every player races on the near chase view (setting 2), the camera behind the car.
+    fe.GetChaseView = [](int) { return 2; };
 
     RaceGameFlowLinks &flow = gRaceGameFlowLinks;
     flow.SwitchTrack = SwitchTrack;

@@ -14,6 +14,7 @@
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/DemoRaceMarkers.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoLighting.h"
@@ -345,6 +346,11 @@ static std::vector<uint8_t> BuildCollisionTree(const DemoSectionDesc &section)
     return w.Bytes().Bytes();
 }
 
+// The course solid's box (as the demo solid pack writes it) and its radius.
+static const bVector3 kCourseCentre(400.0f, 300.0f, 0.5f * DEMO_WALL_HEIGHT);
+static const bVector3 kCourseHalfSize(270.0f, 120.0f, 0.5f * DEMO_WALL_HEIGHT);
+static const float kCourseRadius = 300.0f;
+
 static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
 {
     SectionSceneryDesc d;
@@ -364,6 +370,15 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
         d.Instances.push_back({s.Model, p, heading, bVector3(s.HalfSize, s.HalfSize, s.HalfSize), s.Flags, -1});
     }
     AddDemoPropScenery(section.Number, &d);
+    // The course is one solid in world coordinates (drawn without a matrix), its box the solid's:
+    // it belongs to the section of the grid, so that the start always shows it
+    // (after the props, whose instance numbers are fixed).
+    const int courseModel = (int)d.Models.size();
+    d.Models.push_back({{"", DemoCourseSolidName, ""}, kCourseRadius});
+    const bVector3 grid = Point3(DEMO_TRACK_LENGTH - 6.0f, 0.0f, 0.0f);
+    if (section.Number == SectionAt(bVector2(grid.x, grid.y)))
+        d.Instances.push_back({courseModel, kCourseCentre, 0.0f, kCourseHalfSize,
+                               (uint16_t)(SCENERY_FLAG_VIEW_KINDS | SCENERY_FLAG_NO_MATRIX), -1});
     ChunkWriter w;
     WriteSectionSceneryChunk(w, d);
     WriteDemoSectionProps(w, section.Number);

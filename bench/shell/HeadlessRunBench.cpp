@@ -2,12 +2,17 @@
 // as scripts/run-game.sh runs it, on the virtual clock (the default) and on
 // the real clock. Counters: seconds of wall time, and core_share, the
 // processor time of the program over its wall time (1 is one core kept busy).
+// Beside them the demo race booted and raced for 3,000 frames on the GL
+// device (llvmpipe without a graphics card, 640x480) and on the recording
+// device: ms_per_frame of each, their difference the drawing's share (compare
+// with BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp).
 #include "shell/tests/ProgramRunner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -22,8 +27,9 @@ double ChildProcessorSeconds()
            usage.ru_stime.tv_usec * 1e-6;
 }
 
-// virtualClock: the VX_VIRTUAL_CLOCK value ("0" for the real clock).
-void RunHeadless(benchmark::State &state, const char *virtualClock)
+// virtualClock: the VX_VIRTUAL_CLOCK value ("0" for the real clock); extra: more environment entries.
+void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<std::string> extra = {},
+                 int frames = kFrames)
 {
     ProgramRunner runner;
     if (!runner.Prepare("vxheadless"))
@@ -33,9 +39,10 @@ void RunHeadless(benchmark::State &state, const char *virtualClock)
     {
         double cpuBefore = ChildProcessorSeconds();
         auto start = std::chrono::steady_clock::now();
-        PlatformProcessId pid = runner.Start({"VX_EXIT_AFTER_FRAMES=" + std::to_string(kFrames),
-                                              std::string("VX_VIRTUAL_CLOCK=") + virtualClock},
-                                             log);
+        std::vector<std::string> env = {"VX_EXIT_AFTER_FRAMES=" + std::to_string(frames),
+                                         std::string("VX_VIRTUAL_CLOCK=") + virtualClock};
+        env.insert(env.end(), extra.begin(), extra.end());
+        PlatformProcessId pid = runner.Start(env, log);
         int exitCode = -1;
         if (pid < 0 || !PlatformWaitProcess(pid, -1, &exitCode) || exitCode != 0)
             return state.SkipWithError("the program did not run to a clean exit");
@@ -44,8 +51,9 @@ void RunHeadless(benchmark::State &state, const char *virtualClock)
         state.SetIterationTime(seconds);
         state.counters["seconds"] = seconds;
         state.counters["core_share"] = cpu / seconds;
+        state.counters["ms_per_frame"] = 1000.0 * seconds / frames;
     }
-    state.counters["frames"] = kFrames;
+    state.counters["frames"] = frames;
 }
 
 void BM_HeadlessRunVirtualClock(benchmark::State &state)
@@ -58,7 +66,25 @@ void BM_HeadlessRunRealClock(benchmark::State &state)
     RunHeadless(state, "0");
 }
 
+const int kRaceFrames = 3000;
+
+void BM_DemoRaceFrameGl(benchmark::State &state)
+{
+    RunHeadless(state, "100",
+                {"VX_BOOT_TO_RACE=1", "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=gl",
+                 "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+                kRaceFrames);
+}
+
+void BM_DemoRaceFrameRecord(benchmark::State &state)
+{
+    RunHeadless(state, "100", {"VX_BOOT_TO_RACE=1", "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=record"},
+                kRaceFrames);
+}
+
 } // namespace
 
 BENCHMARK(BM_HeadlessRunVirtualClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessRunRealClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -36,13 +36,15 @@ static int ChooseBootEvent(int gameMode)
 }
 
 // A human's ride: the player's current garage car, or a stock car of the
-// first car type when the garage has none.
+// first car type when the garage has none, on the player's dummy skin as a
+// garage car's ride is.
 static void BuildHumanRide(int player, RideInfo *ride)
 {
     GarageCar *car = TheFEDatabase.Profiles[player == 1 ? 1 : 0].Garage.FindCar(gGarageLinks.GetCurrentCarKey());
     if (car != nullptr && car->BuildRide(player, ride, 0) != nullptr && ride->GetCarType() >= 0) return;
     ride->Init(0, 1, 0, 0);
     ride->SetStockParts(player != 0);
+    ride->SetDummySkin(player + 1);
 }
 
 // The boot settings' lap count: 0 (or none) is one lap; a count beyond what a

@@ -11,6 +11,7 @@
 #include "render/lighting/Lighting.h"
 #include "render/lighting/eLightContext.h"
 #include "render/packs/PlatformSolid.h"
+#include "render/packs/Solids.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/RenderFrame.h"
@@ -233,6 +234,21 @@ static int MeshEffect(int e, int solidEffect, const TextureInfo *t, bool depthVa
     if (t->NameHash == RUNWAY_LIGHT_TEXTURE_HASHES[0] || t->NameHash == RUNWAY_LIGHT_TEXTURE_HASHES[1])
         e = EFFECT_RUNWAYLIGHT;
     return e;
+}
+
+bool eGetSolidDraw(const eSolid *solid, eModelDraw *out)
+{
+    static_assert(sizeof(eSolidLightEntry) == sizeof(eLightBinding) && sizeof(eSolidTextureEntry) == sizeof(eTextureTableEntry),
+                  "the solid's tables are the queue's entries");
+    ePlatformSolid *platform = solid != nullptr ? eFindSolidPlatformData(solid) : nullptr;
+    if (platform == nullptr) return false;
+    *out = {platform,
+            (const eSolidTextureEntry *)solid->Textures.Get(),
+            solid->TextureCount,
+            (const eSolidLightEntry *)solid->Lights.Get(),
+            solid->LightCount < 0 ? 0 : solid->LightCount,
+            solid->NameHash};
+    return true;
 }
 
 void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, eLightContext *lightContext,

@@ -15,6 +15,7 @@ struct TextureInfo;
 struct eLightContext;
 struct eLightMaterial;
 struct ePlatformSolid;
+struct eSolid;
 struct eSolidMeshRecord;
 struct ePoly;
 struct eView;
@@ -132,6 +133,9 @@ void eClearRenderStats();
 void eInitMeshRender();
 void eShutdownMeshRender();
 
+// What the queue draws of a loaded solid: its platform meshes, texture table and light bindings;
+// false while the solid has no platform data.
+bool eGetSolidDraw(const eSolid *solid, eModelDraw *out);
 // Queues a model's meshes in a view (see the headlight, depth and sky rules).
 void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, eLightContext *lightContext,
                   uint32_t drawFlags, uint32_t extraFlags);

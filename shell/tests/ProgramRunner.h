@@ -42,15 +42,16 @@ struct ProgramRunner
     // Runs the program to its end with the environment entries; its output
     // goes to Base/<tag>.txt and comes back in *out. False when it did not end
     // within the bound and was killed: the bound only keeps a program that
-    // never ends from hanging a test.
-    bool RunToEnd(const std::vector<std::string> &env, const char *tag, int *code, std::string *out) const
+    // never ends from hanging a test (boundMs, 4 minutes unless given).
+    bool RunToEnd(const std::vector<std::string> &env, const char *tag, int *code, std::string *out,
+                  int boundMs = 240000) const
     {
         const std::string path = Base + "/" + tag + ".txt";
         const PlatformProcessId pid = Start(env, path);
         *code = -1;
         out->clear();
         if (pid <= 0) return false;
-        if (!PlatformWaitProcess(pid, 240000, code))
+        if (!PlatformWaitProcess(pid, boundMs, code))
         {
             PlatformSignalProcess(pid, true);
             PlatformWaitProcess(pid, 2000, code);

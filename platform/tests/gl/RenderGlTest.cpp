@@ -6,6 +6,7 @@
 
 #include "platform/RenderDevice.h"
 #include "platform/RenderEffect.h"
+#include "platform/RenderGl.h"
 #include "platform/Window.h"
 #include "platform/tests/RenderTestFrame.h"
 #include "tools/ImageCompare.h"
@@ -444,3 +445,33 @@ TEST(RenderGlWindow, ClosesAfterTheScriptedFrames)
 }
 
 } // namespace
+
+// The software rasteriser's anisotropic path is many times slower than its
+// trilinear one: the device says it has none, so the options pick trilinear.
+TEST_F(RenderGl, SoftwareRasteriserReportsNoAnisotropicFiltering)
+{
+    Open(64, 64);
+    RenderCaps caps;
+    ASSERT_EQ(Device->GetDeviceCaps(&caps), RENDER_OK);
+    EXPECT_EQ(caps.MaxAnisotropy, 1u);
+    EXPECT_EQ(caps.TextureFilterCaps & (RENDER_PTFILTERCAPS_MINFANISOTROPIC | RENDER_PTFILTERCAPS_MAGFANISOTROPIC), 0u);
+    EXPECT_EQ(caps.RasterCaps & RENDER_PRASTERCAPS_ANISOTROPY, 0u);
+    const uint32_t trilinear =
+        RENDER_PTFILTERCAPS_MINFLINEAR | RENDER_PTFILTERCAPS_MAGFLINEAR | RENDER_PTFILTERCAPS_MIPFLINEAR;
+    EXPECT_EQ(caps.TextureFilterCaps & trilinear, trilinear);
+}
+
+TEST(RenderGlNames, SoftwareRasterisersAreKnownByTheirRendererNames)
+{
+    const struct
+    {
+        const char *Renderer;
+        bool Software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Google SwiftShader", true},
+                 {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+                 {nullptr, true}};
+    for (const auto &c : cases) EXPECT_EQ(GlIsSoftwareRenderer(c.Renderer), c.Software) << (c.Renderer ? c.Renderer : "null");
+}

@@ -19,6 +19,9 @@ namespace
 {
 // The race starts about 300 frames in and takes about 10,000 frames of 1/100 s.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
+// These runs check the race, not the drawing (the GL end-to-end test draws the same race): they run on the
+// recording device, which takes no time to draw.
+const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
 
 class DemoRaceRunTest : public ProgramRunTest
 {
@@ -28,7 +31,7 @@ class DemoRaceRunTest : public ProgramRunTest
     // A boot-to-race run driven by the demo script, recording its log.
     std::string RecordBootToRace(int *code)
     {
-        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
                     "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
                    "record", code);
     }
@@ -39,7 +42,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     namespace fs = std::filesystem;
     fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
     int code = -1;
-    const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+    const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
                                  "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
                                 "race", &code);
     if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
@@ -95,7 +98,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
-    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100"}, "replay", &code);
+    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice}, "replay", &code);
     if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << replayed;
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
@@ -118,7 +121,7 @@ TEST_F(DemoRaceRunTest, TheRaceWithoutCameraUpdatesKeepsTheRecordedWorldHashes)
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string replayed =
-        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_NO_CAMERA_UPDATES=1"}, "nocameras", &code);
+        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_NO_CAMERA_UPDATES=1"}, "nocameras", &code);
     if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << replayed;
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;

@@ -21,11 +21,13 @@ class ProgramRunTest : public ::testing::Test
         ASSERT_TRUE(Runner.Prepare(tag));
     }
 
-    // Runs the program to its end; its output, or empty after a failure.
-    std::string Run(const std::vector<std::string> &env, const char *tag, int *code)
+    // Runs the program to its end; its output, or empty after a failure (a
+    // run longer than boundMs is killed).
+    std::string Run(const std::vector<std::string> &env, const char *tag, int *code, int boundMs = 240000)
     {
         std::string out;
-        if (!Runner.RunToEnd(env, tag, code, &out)) ADD_FAILURE() << tag << ": the program did not start or end";
+        if (!Runner.RunToEnd(env, tag, code, &out, boundMs))
+            ADD_FAILURE() << tag << ": the program did not start or did not end within " << boundMs / 1000 << " s";
         return out;
     }
 
