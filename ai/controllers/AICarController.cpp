@@ -33,7 +33,9 @@ bool AICarController::RemembersDecisions(RoadLink *connection)
 
 bool AICarController::IsEventOld()
 {
-    return GetWorldStampAge(LastEventStamp) > 6.0f;
+    // A stamp never set (no Get Unstuck made yet) is long past: without this
+    // the first Get Unstuck could never be made.
+    return !IsWorldStampSet(LastEventStamp) || GetWorldStampAge(LastEventStamp) > 6.0f;
 }
 
 // Replaces the current action; the old one ends first.
