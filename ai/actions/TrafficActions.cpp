@@ -5,6 +5,7 @@
 #include "ai/actions/DrivingInformation.h"
 #include "ai/actions/ObstacleQueries.h"
 #include "ai/actions/RacingActions.h"
+#include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/goals/AIGoal.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
@@ -130,9 +131,16 @@ bool AIActionAvoidAvoidable::Update(DrivingInformation *info)
     }
     else if (decision == HOLD_BACK)
     {
+        // Holding back behind a car ahead matches its speed until the gap
+        // would close; a car from behind is left to come past.
         TargetSpeed = 2.0f * CruiseSpeedOf(car);
-        UseRouteSpeed = 0;
         HoldTime = 0.0f;
+        if (info->GetGap(*threat) > 0.0f)
+        {
+            FollowSpeed(this, *threat, info, 0.0f);
+            TargetSpeed = bMin(TargetSpeed, 2.0f * CruiseSpeedOf(car));
+        }
+        UseRouteSpeed = 0;
         ThirdValue = 0.0f;
         DecideNitrous(this, info);
         if (car != nullptr) car->SetDebugColour(kNoColour, false);

@@ -1,6 +1,7 @@
 // Avoid Avoidable's update: a racer steers round a car predicted in its way
 // when the road leaves room; with none it presses on past a racer that will
-// stay clear, else it holds back; a car held on the grid only follows its line.
+// stay clear, else it holds back behind a car ahead at that car's speed; a
+// car held on the grid only follows its line.
 #include "ai/actions/ClearPath.h"
 #include "ai/actions/TrafficActions.h"
 #include "ai/controllers/AICarController.h"
@@ -92,10 +93,11 @@ TEST_F(AvoidAvoidableTest, WithNoWayRoundTheRacerHoldsBackBehindACarItWouldMeet)
     info->Choice.Set(DRIVING_LINE_RACING, 0.0f, 0.15f);
     AIActionAvoidAvoidable action(300, -1.0f, slow->AvoidableRecord, 2.0f, 0.6f);
     action.Update(info);
+    // Holding back matches the car ahead's speed, never its own 30 m/s.
     EXPECT_EQ(action.UseRouteSpeed, 0);
-    EXPECT_EQ(action.HoldTime, 0.0f);
     EXPECT_EQ(action.ThirdValue, 0.0f);
-    EXPECT_EQ(action.TargetSpeed, 2.0f * GetAIController(own)->GetSpeedLimit());
+    EXPECT_NEAR(action.TargetSpeed, 10.0f, 0.01f);
+    EXPECT_GE(action.HoldTime, 0.1f);
 
     // A car that will stay well clear is pressed on past at no less than 20 m/s.
     info->Choice.Set(DRIVING_LINE_RACING, 0.0f, 0.15f);
