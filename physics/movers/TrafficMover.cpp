@@ -9,6 +9,8 @@
 #include "physics/CarState.h"
 #include "physics/PhysicsLinks.h"
 
+#include <cmath>
+
 static const float kTwoPi = 6.28318f;
 static const float kPi = 3.14159f;
 static const float kRadiansPerAngle = 9.5873795e-5f;   // 2 pi / 65536
@@ -127,7 +129,15 @@ void TrafficMover::DoSnapshot(SnapshotStream *stream)
     if (!stream->IsReading()) return;
     X = position[0];
     Y = position[1];
-    // A damaged stream leaves no speed outside the mover's range.
+    // A damaged stream leaves no number that is none and no speed outside
+    // the mover's range: the car state's place and heading stand instead.
+    if (!std::isfinite(X) || !std::isfinite(Y))
+    {
+        X = State != nullptr ? State->position.x : 0.0f;
+        Y = State != nullptr ? State->position.y : 0.0f;
+    }
+    if (!std::isfinite(Heading) || bAbs(Heading) > kTwoPi)
+        Heading = State != nullptr ? (float)State->heading * kRadiansPerAngle : 0.0f;
     if (!(Speed >= 0.0f)) Speed = 0.0f;
     if (Speed > TRAFFIC_MOVER_TOP_SPEED) Speed = TRAFFIC_MOVER_TOP_SPEED;
 }

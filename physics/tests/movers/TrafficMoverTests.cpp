@@ -160,6 +160,19 @@ TEST_F(TrafficMoverTest, TheSnapshotKeepsPositionHeadingSpeedAndTheSpareValues)
     EXPECT_EQ(copy.Speed, m->Speed);
     EXPECT_EQ(copy.Spare[0], 1.5f);
     EXPECT_EQ(copy.Spare[1], -2.5f);
+
+    // Damaged numbers read as the car's own place and a speed in range.
+    const float nan = std::nanf("");
+    const float fast = 1000.0f;
+    TrafficMover damaged(Light->AsCar(), &State(), GetTestTuning());
+    damaged.X = damaged.Heading = nan;
+    damaged.Speed = fast;
+    WriteBlock(&damaged, &stream, image, sizeof(image));
+    TrafficMover read(Light->AsCar(), &State(), GetTestTuning());
+    ASSERT_TRUE(ReadBlock(&read, &stream));
+    EXPECT_EQ(read.X, State().position.x);
+    EXPECT_TRUE(std::isfinite(read.Heading));
+    EXPECT_EQ(read.Speed, TRAFFIC_MOVER_TOP_SPEED);
 }
 
 } // namespace
