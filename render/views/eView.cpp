@@ -183,3 +183,9 @@ void eView::RenderModel(const ModelInstance *, const bMatrix4 *matrix)
     ModelsDrawn++;
     if (matrix != nullptr) LastMatrix = *matrix;
 }
+
+void eView::RenderModel(const eModel *, const bMatrix4 *matrix, eLightContext *, uint32_t)
+{
+    ModelsDrawn++;
+    if (matrix != nullptr) LastMatrix = *matrix;
+}
