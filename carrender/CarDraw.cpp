@@ -4,6 +4,7 @@
 // trunk installation.
 #include "base/FrameMalloc.h"
 #include "base/WorldTime.h"
+#include "base/bAngle.h"
 #include "carrender/CarDraw.h"
 #include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderInfo.h"
@@ -31,6 +32,48 @@ int PartLevel(const RideInfo &ride, int slot)
 }
 
 // The damage zone whose part is drawn in a slot; -1 for none.
+// The opening part that moves a slot's model: 0 hood, 1 trunk, 2 left door, 3 right door.
+int AnimationIndexOfSlot(int slot, int carType)
+{
+    switch (slot)
+    {
+    case CARSLOT_HOOD: case CARSLOT_HOOD_UNDER: return 0;
+    case 10: case 26: return 1;
+    case 54: return IsCarTypeSet2(carType) ? 1 : -1;
+    case CARSLOT_DOOR_LEFT: case 19: case 21: case 55: case 59: return 2;
+    case 18: case 20: case 22: case 56: case 60: return 3;
+    default: return -1;
+    }
+}
+
+// The matrix of a moving part: its animated pose about its pivot, in the car.
+bool MovingPartMatrix(uint32_t key, int anim, int side, const eModel *model, const bMatrix4 &carMatrix,
+                      const bMatrix4 &partMatrix, bMatrix4 *out)
+{
+    bMatrix4 rest, now;
+    int style = 0;
+    if (!GetCarPartMatrices(key, anim, side, &rest, &now, &style) || model->Solid == nullptr) return false;
+    const bVector3 pivot(model->Solid->Sphere[0], model->Solid->Sphere[1], model->Solid->Sphere[2]);
+    const bVector3 q(pivot.x - rest.v3.x, pivot.y - rest.v3.y, pivot.z - rest.v3.z);
+    const bVector3 tA(now.v3.x - rest.v3.x, now.v3.y - rest.v3.y, now.v3.z - rest.v3.z);
+    bMatrix4 a = now, r, inverseCar, t;
+    a.v3 = bVector4(0, 0, 0, 1);
+    bInvertMatrix(&r, rest);
+    r.v3 = bVector4(0, 0, 0, 1);
+    const bool useRest = anim == 0 || (anim >= 2 && (style == 1 || (style >= 3 && style <= 6)));
+    bInvertMatrix(&inverseCar, carMatrix);
+    bMatrix4Multiply(out, partMatrix, inverseCar);
+    bIdentity(&t);
+    t.v3 = bVector4(q.x, q.y, q.z, 1);
+    bMatrix4Multiply(out, *out, t);
+    if (useRest) bMatrix4Multiply(out, *out, r);
+    bMatrix4Multiply(out, *out, a);
+    t.v3 = bVector4(tA.x - q.x, tA.y - q.y, tA.z - q.z, 1);
+    bMatrix4Multiply(out, *out, t);
+    bMatrix4Multiply(out, *out, carMatrix);
+    return true;
+}
+
 int ZoneOfSlot(int slot)
 {
     switch (slot)
@@ -228,6 +271,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
                                                       true,  true,  true,  true, true,  true,  true};
     const int carType = ride.GetCarType();
     const bool doorDamaged[2] = {IsZoneDamaged(damage, 4), IsZoneDamaged(damage, 5)};
+    // The trunk's and doors' matrices of this draw while they move (the plate and mirrors ride on them).
+    bMatrix4 *openMatrix[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < CAR_RENDER_SLOTS; i++)
     {
         if (laterSteps[i]) continue;
@@ -257,43 +302,135 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             if (i == 19) zone = 4;
             if (i == 20) zone = 5;
             if (zone >= 0 && IsZoneDamaged(damage, zone) && i != 19 && i != 20) continue;
+            const int anim = AnimationIndexOfSlot(i, carType);
+            if (anim >= 0 && moving[anim])
+            {
+                const int side = i == CARSLOT_HEADLIGHT && VertSplitHood ? 1 : s;
+                bMatrix4 *moved = (bMatrix4 *)FrameMallocMatrices(1);
+                if (moved == nullptr) return;
+                if (!MovingPartMatrix(key, anim, side, model, carMatrix, partMatrix, moved)) *moved = partMatrix;
+                if (i == 10) openMatrix[0] = moved;
+                if (i == CARSLOT_DOOR_LEFT) openMatrix[1] = moved;
+                if (i == 18) openMatrix[2] = moved;
+                DrawModel(view, model, moved, light, flags);
+                continue;
+            }
             DrawModel(view, model, &partMatrix, light, flags);
         }
     }
     // 18. Mounted parts.
-    if (level <= 1 || reflection)
-        for (int s = 0; s < CAR_MODEL_SETS; s++)
-            if (!IsZoneDamaged(damage, 2))
-                for (int n = 0; n < CountEmitterPositions(10); n++) DrawModel(view, PartModels[CARSLOT_EXHAUST][s][0], &partMatrix, light, flags);
+    bMatrix4 quarter;
+    bIdentity(&quarter);
+    quarter.v0 = bVector4(0, 0, -1, 0);
+    quarter.v2 = bVector4(1, 0, 0, 0);
+    auto atMarker = [&](const ePositionMarker *marker, const bMatrix4 &base, bool turn) -> bMatrix4 * {
+        bMatrix4 *out = (bMatrix4 *)FrameMallocMatrices(1);
+        if (out == nullptr) return nullptr;
+        bMatrix4 mm;
+        if (marker != nullptr)
+            GetMarkerMatrix(marker, &mm);
+        else
+            bIdentity(&mm);
+        if (turn) bMatrix4Multiply(&mm, quarter, mm);
+        bMatrix4Multiply(out, mm, base);
+        return out;
+    };
+    if ((level <= 1 || reflection) && !IsZoneDamaged(damage, 2))
+        for (const EmitterPosition *n = EmitterPositions[10].First; n != (const EmitterPosition *)&EmitterPositions[10]; n = n->Next)
+        {
+            bMatrix4 *m = atMarker(n->Marker, partMatrix, true);
+            for (int s = 0; s < CAR_MODEL_SETS && m != nullptr; s++)
+                DrawModel(view, PartModels[CARSLOT_EXHAUST][s][0], m, light, flags);
+        }
+    static const bool plateOnLid[32] = {1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
     if (level <= 2 || reflection)
-        for (int s = 0; s < CAR_MODEL_SETS; s++)
-            for (int n = 0; n < CountEmitterPositions(27); n++) DrawModel(view, PartModels[33][s][0], &partMatrix, light, flags);
+        for (const EmitterPosition *n = EmitterPositions[27].First; n != (const EmitterPosition *)&EmitterPositions[27]; n = n->Next)
+        {
+            const bool onLid = openMatrix[0] != nullptr && carType >= 0 && carType < 32 && plateOnLid[carType];
+            bMatrix4 *m = atMarker(n->Marker, onLid ? *openMatrix[0] : partMatrix, true);
+            for (int s = 0; s < CAR_MODEL_SETS && m != nullptr; s++) DrawModel(view, PartModels[33][s][0], m, light, flags);
+        }
     if (level <= 2)
-        for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, PartModels[CARSLOT_SPOILER][s][level], &partMatrix, light, flags);
-    for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, PartModels[CARSLOT_ROOF][s][level], &partMatrix, light, flags);
-    const bool upgradedMirrors = PartLevel(ride, CARSLOT_WING_MIRROR) >= 1;
+        for (int s = 0; s < CAR_MODEL_SETS; s++)
+        {
+            const bMatrix4 &base = s == 0 && openMatrix[0] != nullptr ? *openMatrix[0] : partMatrix;
+            bMatrix4 *m = MountMarkers[0] != nullptr ? atMarker(MountMarkers[0], base, false) : &partMatrix;
+            if (m != nullptr) DrawModel(view, PartModels[CARSLOT_SPOILER][s][level], m, light, flags);
+        }
     for (int s = 0; s < CAR_MODEL_SETS; s++)
-        if (!(upgradedMirrors && IsZoneDamaged(damage, s)))
-            DrawModel(view, PartModels[CARSLOT_WING_MIRROR][s][upgradedMirrors ? level : level], &partMatrix, light, flags);
-    // 19. Wheels.
+    {
+        bMatrix4 *m = MountMarkers[1] != nullptr ? atMarker(MountMarkers[1], partMatrix, false) : &partMatrix;
+        if (m != nullptr) DrawModel(view, PartModels[CARSLOT_ROOF][s][level], m, light, flags);
+    }
+    if (PartLevel(ride, CARSLOT_WING_MIRROR) >= 1)
+    {
+        for (int side = 0; side < 2; side++)
+        {
+            if (IsZoneDamaged(damage, side) || MountMarkers[2 + side] == nullptr) continue;
+            bMatrix4 *m = (bMatrix4 *)FrameMallocMatrices(1);
+            if (m == nullptr) continue;
+            bMatrix4 mm;
+            GetMarkerMatrix(MountMarkers[2 + side], &mm);
+            if (side == 1) mm.v1.y = -mm.v1.y;
+            bMatrix4Multiply(m, mm, openMatrix[1 + side] != nullptr ? *openMatrix[1 + side] : partMatrix);
+            DrawModel(view, PartModels[CARSLOT_WING_MIRROR][side][level], m, light, flags);
+        }
+    }
+    else
+        for (int s = 0; s < CAR_MODEL_SETS; s++)
+            DrawModel(view, PartModels[CARSLOT_WING_MIRROR][s][level], openMatrix[1 + s] != nullptr ? openMatrix[1 + s] : &partMatrix,
+                      light, flags);
+
+    // 19. Wheels: scaled to their radius, turned for the left side, cambered at the front.
     if (ride.IsVisible(CARSLOT_FRONT_WHEEL) && level <= 2 && wheels1 != nullptr)
     {
-        bMatrix4 *w = (bMatrix4 *)FrameMallocMatrices(4);
+        bMatrix4 *w = (bMatrix4 *)FrameMallocMatrices(8);
         if (w != nullptr)
         {
             const int wl = wheelLevel > 2 ? 2 : wheelLevel;
+            int camber = 0;
+            if (level <= 1)
+            {
+                // The tuning's camber setting (0, 0.5 or 1) tilts the front wheels by up to 7 degrees;
+                // the performance model keeps no camber setting, so it reads as 0.
+                const float tuning = 0.0f;
+                camber = (int)(tuning * 7.0f * 65536.0f) / 360;
+            }
+            const bool wide = PartLevel(ride, CARSLOT_WIDE_BODY) >= 1;
             for (int i = 0; i < 4; i++)
             {
                 const eModel *model = PartModels[i < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL][0][wl];
-                if (model == nullptr || (TheCar != nullptr && TheCar->Body.wheelPresent[i] == 0)) continue;
-                bMatrix4 a;
+                const bool seen = EffectPoints[i].Visible && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
+                if (model == nullptr || !seen) continue;
+                const float r = WheelRadius[i], half = r * 0.5f, hub = WheelHubOffsets[i][wide ? 1 : 0];
+                bMatrix4 a, b, h, wheel;
                 bIdentity(&a);
-                const float r = WheelRadius[i];
+                bIdentity(&b);
+                bIdentity(&h);
                 a.v1.y = (r != 0.0f ? r : 0.184f) / 0.184f;
-                a.v3.y = -r * 0.5f;
-                bMatrix4 wheel = wheels1[i];
+                a.v3.y = -half;
+                b.v3.y = hub < 0.0f ? -(hub + half) : -(hub - half);
+                if (i == 0 || i == 3)
+                {
+                    h.v0.x = -1.0f;
+                    h.v1.y = -1.0f;
+                }
+                wheel = wheels1[i];
                 wheel.v3.y = 0.0f;
-                bMatrix4Multiply(&w[i], a, wheel);
+                if (i < 2 && camber != 0)
+                {
+                    bMatrix4 tilt;
+                    bIdentity(&tilt);
+                    const int c = i == 0 ? camber : -camber;
+                    tilt.v1 = bVector4(0, bCos(c), bSin(c), 0);
+                    tilt.v2 = bVector4(0, -bSin(c), bCos(c), 0);
+                    const bVector4 t = wheel.v3;
+                    bMatrix4Multiply(&wheel, wheel, tilt);
+                    wheel.v3 = t;
+                }
+                bMatrix4Multiply(&w[i], a, h);
+                bMatrix4Multiply(&w[i], w[i], wheel);
+                bMatrix4Multiply(&w[i], w[i], b);
                 bMatrix4Multiply(&w[i], w[i], partMatrix);
                 DrawModel(view, model, &w[i], light, flags);
             }

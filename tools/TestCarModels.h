@@ -11,10 +11,17 @@ struct TestCarPart
 {
     int Slot;
     std::string Name;
-    int Level = 0;
+    int Level;
     std::vector<std::string> Markers; // markers of its level-A solid
     std::vector<std::pair<std::string, uint32_t>> Attributes;
-    bool WithModels = true;
+    bool WithModels;
+
+    TestCarPart(int slot, std::string name, int level = 0, std::vector<std::string> markers = {},
+                std::vector<std::pair<std::string, uint32_t>> attributes = {}, bool withModels = true)
+        : Slot(slot), Name(std::move(name)), Level(level), Markers(std::move(markers)),
+          Attributes(std::move(attributes)), WithModels(withModels)
+    {
+    }
 };
 
 // The car data chunks (car type table and part pack) of the parts.

@@ -52,10 +52,14 @@ RideInfo *LoadCar()
         {CARSLOT_REAR_WHEEL, "COUPE_RIM_R"},
         {CARSLOT_NEON, "NEON", 1, {}, {{"RED", 40}, {"GREEN", 200}, {"BLUE", 255}, {"ALPHA", 200}}, false},
     };
-    uint8_t *data = InPool(BuildTestCarData(parts, 0));
+    const std::vector<uint8_t> dataBytes = BuildTestCarData(parts, 0);
+    uint8_t *data = InPool(dataBytes);
     const std::vector<uint8_t> solidBytes = BuildTestCarSolids(parts);
     uint8_t *solids = InPool(solidBytes);
-    for (bChunk *c = (bChunk *)data; c->GetID() != 0; c = c->GetNext()) LoadCarPartChunks(c);
+    for (bChunk *c = (bChunk *)data; (uint8_t *)c < data + dataBytes.size(); c = c->GetNext())
+    {
+        if (c->GetID() != 0) LoadCarPartChunks(c);
+    }
     LoadSolidPackChunk((bChunk *)solids);
     ride = new RideInfo;
     ride->Init(0, 0, 0, 0);
@@ -100,6 +104,7 @@ void BM_DrawCars(benchmark::State &state)
         }
         benchmark::DoNotOptimize(view->ModelsDrawn);
     }
+    if (view->ModelsDrawn == 0) state.SkipWithError("no model drawn");
     state.counters["models"] = (double)view->ModelsDrawn;
     for (CarRenderInfo *info : infos) DestroyCarRenderInfo(info);
 }

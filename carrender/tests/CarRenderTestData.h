@@ -34,12 +34,16 @@ struct LoadedCarBytes
         Buffer = (uint8_t *)bMalloc(Size, ALLOC_ALIGN(128));
         memcpy(Buffer, bytes.data(), bytes.size());
         for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
+        {
             if (c->GetID() != 0) LoadCarPartChunks(c);
+        }
     }
     ~LoadedCarBytes()
     {
         for (bChunk *c = (bChunk *)Buffer; (uint8_t *)c < Buffer + Size; c = c->GetNext())
+        {
             if (c->GetID() != 0) UnloadCarPartChunks(c);
+        }
         bFree(Buffer);
     }
 };
@@ -90,7 +94,10 @@ struct TestCarData
 
     void UnloadSolids()
     {
-        if (Solids) ASSERT_EQ(UnloadSolidPackChunk(Solids->Chunks()[0]), 1);
+        if (Solids)
+        {
+            ASSERT_EQ(UnloadSolidPackChunk(Solids->Chunks()[0]), 1);
+        }
         Solids.reset();
     }
 
