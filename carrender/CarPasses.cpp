@@ -68,8 +68,32 @@ void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels)
         m->v2 = bVector4(-m->v2.x, -m->v2.y, -m->v2.z, m->v2.w);
 }
 
+void RecordCarLightTrails(eView *view)
+{
+    static int recordedFrame = -1;
+    if (recordedFrame == gWorldTime.FrameCounter) return;
+    recordedFrame = gWorldTime.FrameCounter;
+    if (TheWorld == nullptr || !TheRenderOptions.LightGlowEnable) return;
+    const int v = (int)view->ViewIndex;
+    for (Car *car = TheWorld->CarList.GetHead(); car != TheWorld->CarList.EndOfList(); car = car->GetNext())
+    {
+        CarRenderInfo *info = InfoOf(car);
+        if (info == nullptr || car->GetDriverKind() == DRIVER_KIND_TRAFFIC || !IsCarDrawnInView(car, view->GetCamera(), view))
+            continue;
+        int slot = (info->TrailNewest < 0 ? 0 : info->TrailNewest) + 1;
+        if (slot >= 3) slot = 0;
+        info->TrailMatrices[slot] = *car->GetRenderMatrix(v);
+        const bVector3 p = *car->GetRenderPosition(v);
+        info->TrailPositions[slot][0] = p.x;
+        info->TrailPositions[slot][1] = p.y;
+        info->TrailPositions[slot][2] = p.z;
+        info->TrailNewest = slot;
+    }
+}
+
 int RenderCarListInView(eView *view, int budget)
 {
+    RecordCarLightTrails(view);
     if (TheWorld == nullptr) return 0;
     const int start = budget;
     for (Car *car = TheWorld->CarList.GetHead(); car != TheWorld->CarList.EndOfList(); car = car->GetNext())
@@ -125,7 +149,24 @@ void RenderCarLightGlows(eView *view, int reflection)
         if (InfoOf(car) == nullptr || !IsCarDrawnInView(car, view->GetCamera(), view)) continue;
         budget--;
         const int v = (int)view->ViewIndex;
-        CarLightGlow(InfoOf(car), view, *car->GetRenderPosition(v), *car->GetRenderMatrix(v), 0, reflection, 0.0f);
+        CarRenderInfo *info = InfoOf(car);
+        CarLightGlow(info, view, *car->GetRenderPosition(v), *car->GetRenderMatrix(v), 0, reflection, 0.0f);
+        // Light trails along the last three positions while nitrous burns (or they are forced).
+        const CarState &state = car->Body;
+        const bool nitrous = state.nitrousRemaining > 0 && car->GetForwardSpeed() > 0.0f;
+        const float scale = nitrous && state.nitrousTank > 0 ? 0.5f * (float)state.nitrousRemaining / (float)state.nitrousTank : 0.5f;
+        if (car->GetForwardSpeed() <= 0.0f || !(nitrous || info->ForceTrails) || info->TrailNewest < 0) continue;
+        for (int k = 3; k >= 1; k--)
+        {
+            const int from = (k + info->TrailNewest + 2) % 3, to = (k + info->TrailNewest + 1) % 3;
+            for (int i = 1; i <= 8; i++)
+            {
+                const float f = (float)i / 8.0f;
+                const float *a = info->TrailPositions[to], *b = info->TrailPositions[from];
+                const bVector3 at(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
+                CarLightGlow(info, view, at, info->TrailMatrices[to], 8, reflection, scale);
+            }
+        }
     }
 }
 

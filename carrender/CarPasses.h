@@ -32,6 +32,8 @@ void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels);
 bool MirrorsAllCars(int moverKind);
 void RenderMirroredCars(eView *view);
 void RenderCarLightGlows(eView *view, int reflection);
+// Once a frame: every drawn car's place joins its three-entry light-trail history.
+void RecordCarLightTrails(eView *view);
 void RenderCarNeon(eView *view);
 void RenderHeadlightSplashes(eView *view);
 

@@ -80,14 +80,7 @@ uint32_t FormatHashInt(const char *format, int i)
 }
 
 // Stored floats lose their lowest mantissa bit: it carries a flag.
-float ClearLowBit(float f)
-{
-    uint32_t bits;
-    memcpy(&bits, &f, sizeof(bits));
-    bits &= ~1u;
-    memcpy(&f, &bits, sizeof(f));
-    return f;
-}
+float ClearLowBit(float f) { return WithoutEmitterFlag(f); }
 
 float SetLowBit(float f)
 {

@@ -13,6 +13,7 @@
 #include "render/packs/Solids.h"
 
 #include <cstdint>
+#include <cstring>
 
 class Car;
 struct CarTypeInfo;
@@ -53,6 +54,22 @@ struct EmitterPosition
     float X, Y, Z;
     const ePositionMarker *Marker; // null for computed points
 };
+
+// The flag bit of a stored emitter coordinate, and the coordinate without it.
+inline bool HasEmitterFlag(float f)
+{
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return (bits & 1u) != 0;
+}
+inline float WithoutEmitterFlag(float f)
+{
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    bits &= ~1u;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
+}
 
 struct EmitterPositionList
 {
@@ -123,6 +140,10 @@ class CarRenderInfo
     void Render(eView *view, const eLightMaterial *lightMaterial, const bVector3 *position, const bMatrix4 *rotation,
                 bMatrix4 *wheels1, bMatrix4 *brakes, bMatrix4 *wheels3, uint32_t flags, int unused, int reflection,
                 int wheelMinDetail, int minDetail);
+    // Fires the car's emitters of one effect type at its emitter positions (the list of position
+    // kind sub when it is not 0); the number of emitter updates.
+    int UpdateEffect(int type, float intensity, int param, int sub, const bVector3 &position, const bMatrix4 &matrix,
+                     const bVector3 &velocity);
     // Rewrites the light-state texture swaps from the car's braking.
     void RefreshLightReplacements();
 

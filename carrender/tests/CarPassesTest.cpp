@@ -8,6 +8,7 @@
 #include "carrender/tests/CarRenderTestData.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
+#include "render/engine/RenderOptions.h"
 #include "render/views/CameraMover.h"
 #include "render/views/eView.h"
 
@@ -94,6 +95,27 @@ TEST_F(CarPassesTest, ABlinkingCarSkipsEveryOtherFrameWhileTheWorldMoves)
     gWorldTime.TimeStep = 1.0f / 60.0f;
     gWorldTime.FrameCounter = 1;
     EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "a view that never blinks";
+}
+
+TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    CarRenderInfo *info = (CarRenderInfo *)car->RenderData;
+    ASSERT_EQ(info->TrailNewest, -1);
+    const int glow = TheRenderOptions.LightGlowEnable;
+    TheRenderOptions.LightGlowEnable = 1;
+    const int expected[5] = {1, 2, 0, 1, 2};
+    for (int f = 0; f < 5; f++)
+    {
+        gWorldTime.FrameCounter = 100 + f;
+        car->Body.position = bVector3((float)f, 0, 0);
+        RecordCarLightTrails(View);
+        RecordCarLightTrails(View); // once a frame
+        EXPECT_EQ(info->TrailNewest, expected[f]) << f;
+        EXPECT_EQ(info->TrailPositions[expected[f]][0], (float)f);
+    }
+    TheRenderOptions.LightGlowEnable = glow;
 }
 
 TEST(CarMirror, TheReflectionMirrorsThroughTheRoadOrFlipsAnAirborneCar)

@@ -5,6 +5,7 @@
 #include "base/bRandom.h"
 #include "carrender/CarRenderCache.h"
 #include "cars/CarLinks.h"
+#include "render/particles/Particles.h"
 #include "render/passes/MeshRender.h"
 
 namespace
@@ -191,6 +192,37 @@ TEST_F(CarRenderTest, BuildingAndDrawingNeverDrawFromTheGlobalSequence)
     CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
     EXPECT_LT(info->FlarePhase, 8u);
     EXPECT_EQ(bRandom(100000), expected);
+    DestroyCarRenderInfo(info);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CarRenderTest, AnEffectFiresAtItsPositionListAndNeverPastTheThirtyLists)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE", 0, {"EXHAUST", "EXHAUST_LEFT"}}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    AcidEmitter smoke, purge;
+    memset(&smoke, 0, sizeof(smoke));
+    memset(&purge, 0, sizeof(purge));
+    bIdentity(&smoke.Matrix);
+    bIdentity(&purge.Matrix);
+    smoke.Matrix.v3 = bVector4(1, 2, 3, 1);
+    info->EmitterLists[11].AddTail(&smoke);
+    info->EmitterLists[14].AddTail(&purge);
+    bMatrix4 m;
+    bIdentity(&m);
+    const bVector3 at(10, 20, 0), v(1, 0, 0);
+    EXPECT_EQ(info->UpdateEffect(11, 1.0f, 0, 10, at, m, v), 2) << "one update per exhaust";
+    EXPECT_FLOAT_EQ(smoke.Matrix.v3.x, 1.0f) << "the emitter's own matrix comes back";
+    EXPECT_FLOAT_EQ(smoke.Velocity[0], 1.0f);
+    EXPECT_EQ(info->UpdateEffect(11, 1.0f, 0, 5, at, m, v), 1) << "wheel 0";
+    EXPECT_EQ(info->UpdateEffect(11, 0.0f, 0, 10, at, m, v), 0) << "no intensity";
+    for (int kind : {30, 45, -1}) EXPECT_EQ(info->UpdateEffect(11, 1.0f, 0, kind, at, m, v), 0) << kind;
+    EXPECT_EQ(info->UpdateEffect(13, 1.0f, 0, 10, at, m, v), 2) << "the hood purge runs on into the wheel purge";
+    EXPECT_EQ(info->UpdateEffect(30, 1.0f, 0, 10, at, m, v), 0);
+    info->EmitterLists[11].Clear();
+    info->EmitterLists[14].Clear();
     DestroyCarRenderInfo(info);
 }
 } // namespace
