@@ -10,6 +10,7 @@
 #include "race/coordinator/Player.h"
 #include "render/engine/RenderOptions.h"
 #include "render/views/CameraMover.h"
+#include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
 namespace
@@ -116,6 +117,38 @@ TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
         EXPECT_EQ(info->TrailPositions[expected[f]][0], (float)f);
     }
     TheRenderOptions.LightGlowEnable = glow;
+}
+
+TEST_F(CarPassesTest, TheReflectionShowsAllCarsToTheOrbitCameraAndNoOwnCarWithoutAPlayer)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {CARSLOT_BODY, "COUPE_BODY"}});
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    GetWorld()->RebuildCarArray(); // the race's car array, in slot order
+    gRaceCarRenderLinks.ReleaseCarRender(car, car->RenderData);
+    car->RenderData = CreateCarRenderInfo(Ride.get(), car);
+    // At the camera on the road: the mirror image is the car itself, as large as the view allows.
+    car->Body.position = bVector3(0, 0, 0);
+    sFlowState = RENDER_GAMEFLOW_RACING;
+    eView *reflection = eGetView(4);
+    for (int i = 0; i < 6; i++) reflection->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    bMatrix4 camera;
+    bIdentity(&camera);
+    reflection->SetCamera(camera, 0x3000);
+    reflection->ProjectionScale = 100.0f;
+    reflection->ModelsDrawn = 0;
+    RenderMirroredCars(reflection);
+    EXPECT_EQ(reflection->ModelsDrawn, 0) << "no player: no own car, nothing drawn";
+    {
+        struct Orbit : CameraMover
+        {
+            Orbit() : CameraMover(1, CAMERA_MOVER_ORBIT_CAR) {}
+        } orbit;
+        RenderMirroredCars(reflection);
+        EXPECT_EQ(reflection->ModelsDrawn, 2) << "the orbit camera's reflection shows every car";
+    }
+    DestroyCarRenderInfo((CarRenderInfo *)car->RenderData);
+    car->RenderData = nullptr;
 }
 
 TEST(CarMirror, TheReflectionMirrorsThroughTheRoadOrFlipsAnAirborneCar)
