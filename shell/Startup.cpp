@@ -28,6 +28,7 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarPasses.h"
 #include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
 #include "cars/loader/CarLoader.h"
@@ -156,6 +157,7 @@ void InstallServiceLinks()
     InstallLoopbackTransport();
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
+    InstallCarRenderRaceLinks();
     InstallAnimPassLinks();
 }
 

@@ -23,6 +23,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,66 @@ struct DemoBodyPart
     int Kit;
     const char *Model;
 };
+
+// The markers the car renderer finds on a demo car's part models: lights, exhausts, mounts,
+// plates and the neon tubes' ends (car space: x forward, y left, z up).
+struct DemoMarker
+{
+    const char *Name;
+    uint32_t Hash; // when there is no name
+    float Position[3];
+};
+
+static const DemoMarker sDemoBaseMarkers[] = {
+    {"LEFT_HEADLIGHT", 0, {2.1f, 0.6f, 0.7f}}, {"RIGHT_HEADLIGHT", 0, {2.1f, -0.6f, 0.7f}},
+    {"LEFT_BRAKELIGHT", 0, {-2.1f, 0.6f, 0.8f}}, {"RIGHT_BRAKELIGHT", 0, {-2.1f, -0.6f, 0.8f}},
+    {"CENTRE_BRAKELIGHT", 0, {-1.9f, 0.0f, 1.15f}}, {"EXHAUST_LEFT", 0, {-2.2f, 0.4f, 0.3f}},
+    {"EXHAUST_RIGHT", 0, {-2.2f, -0.4f, 0.3f}}, {"ENGINE", 0, {1.5f, 0.0f, 0.6f}},
+    {"LICENSE_PLATE_REAR", 0, {-2.2f, 0.0f, 0.5f}}, {"LICENSE_PLATE_FRONT", 0, {2.2f, 0.0f, 0.4f}},
+    {nullptr, 0xC93B73FDu, {-1.95f, 0.0f, 1.0f}}, {nullptr, 0x90C81258u, {0.0f, 0.0f, 1.4f}},
+    {nullptr, 0x9B971511u, {0.6f, 0.95f, 1.0f}}, {nullptr, 0x0EE87EC4u, {0.6f, -0.95f, 1.0f}},
+    {"CABIN_NEON_START_0", 0, {0.5f, 0.6f, 0.5f}}, {"CABIN_NEON_END_0", 0, {-0.6f, 0.6f, 0.5f}},
+    {"CABIN_NEON_START_1", 0, {0.5f, -0.6f, 0.5f}}, {"CABIN_NEON_END_1", 0, {-0.6f, -0.6f, 0.5f}},
+    {"CABIN_NEON_START_2", 0, {0.6f, 0.5f, 0.9f}}, {"CABIN_NEON_END_2", 0, {0.6f, -0.5f, 0.9f}},
+};
+static const DemoMarker sDemoFrontMarkers[] = {{"FRONT_NEON_0_START", 0, {2.0f, 0.7f, 0.15f}},
+                                               {"FRONT_NEON_0_END", 0, {2.0f, -0.7f, 0.15f}}};
+static const DemoMarker sDemoRearMarkers[] = {{"REAR_NEON_0_START", 0, {-2.0f, 0.7f, 0.15f}},
+                                              {"REAR_NEON_0_END", 0, {-2.0f, -0.7f, 0.15f}}};
+static const DemoMarker sDemoSkirtMarkers[] = {
+    {"SIDE_NEON_0_START", 0, {1.3f, 0.85f, 0.15f}}, {"SIDE_NEON_0_END", 0, {-1.3f, 0.85f, 0.15f}},
+    {"SIDE_NEON_1_START", 0, {1.3f, -0.85f, 0.15f}}, {"SIDE_NEON_1_END", 0, {-1.3f, -0.85f, 0.15f}}};
+static const DemoMarker sDemoEngineMarkers[] = {{"ENGINE_NEON_START_0", 0, {1.8f, 0.5f, 0.7f}},
+                                                {"ENGINE_NEON_END_0", 0, {1.2f, 0.5f, 0.7f}}};
+
+// A part model of the demo cars with the markers of its kind of part.
+static StreamingMemberDesc BuildDemoPartSolid(const std::string &model, const char *stem)
+{
+    const DemoMarker *markers = nullptr;
+    int count = 0;
+    auto use = [&](const DemoMarker *m, int n) { markers = m, count = n; };
+    const std::string part = stem;
+    if (part == "BASE") use(sDemoBaseMarkers, (int)(sizeof(sDemoBaseMarkers) / sizeof(sDemoBaseMarkers[0])));
+    if (part.find("FRONT_BUMPER") != std::string::npos) use(sDemoFrontMarkers, 2);
+    if (part.find("REAR_BUMPER") != std::string::npos) use(sDemoRearMarkers, 2);
+    if (part.find("SKIRT") != std::string::npos) use(sDemoSkirtMarkers, 4);
+    if (part.compare(0, 6, "ENGINE") == 0) use(sDemoEngineMarkers, 2);
+    if (count == 0) return BuildSolidStreamingMember(model.c_str(), 256);
+    std::vector<uint32_t> hashes;
+    std::vector<std::array<float, 3>> positions;
+    for (int i = 0; i < count; i++)
+    {
+        hashes.push_back(markers[i].Name != nullptr ? bStringHash(markers[i].Name) : markers[i].Hash);
+        positions.push_back({markers[i].Position[0], markers[i].Position[1], markers[i].Position[2]});
+    }
+    SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f), bVector3(0.0f, 0.0f, 0.0f),
+                       1.7320508f};
+    solid.MinimumSize = 256;
+    solid.MarkerHashes = hashes.data();
+    solid.MarkerCount = count;
+    solid.MarkerPositions = reinterpret_cast<const float(*)[3]>(positions.data());
+    return BuildSolidStreamingMember(solid);
+}
 
 static const DemoBodyPart sDemoBodyParts[] = {
     {0, "BASE", 0, 0, "_BASE"},
@@ -524,7 +585,7 @@ std::vector<DemoFile> BuildDemoCarFiles()
                 solids.push_back(BuildSolidStreamingMember(body));
             }
             else
-                solids.push_back(BuildSolidStreamingMember(model.c_str(), 256));
+                solids.push_back(BuildDemoPartSolid(model, p.Stem));
             solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
