@@ -1,12 +1,9 @@
 #include "render/views/eView.h"
 
-#include "render/passes/MeshRender.h"
-
-#include "render/packs/Solids.h"
-
 #include "base/FrameMalloc.h"
-
 #include "render/engine/eDisplay.h"
+#include "render/packs/Solids.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/ePlatformView.h"
