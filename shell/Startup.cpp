@@ -30,6 +30,7 @@
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
+#include "carrender/WorldModelRender.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
@@ -156,6 +157,7 @@ void InstallServiceLinks()
     InstallLoopbackTransport();
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
+    InstallWorldModelRenderLinks();
     InstallAnimPassLinks();
 }
 
