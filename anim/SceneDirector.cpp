@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "anim/NISDirector.h"
 #include "anim/WorldAnimations.h"
 #include "anim/cameras/CameraMovers.h"
 #include "anim/scenes/AnimEventTrack.h"
@@ -63,6 +64,7 @@ void InstallAnimRaceLinks()
     l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
+    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };
     InstallEventTrackActions();
 }
 
