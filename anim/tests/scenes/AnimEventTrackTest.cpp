@@ -3,6 +3,7 @@
 #include "anim/scenes/AnimEventTrack.h"
 #include "base/StringHash.h"
 #include "base/files/TextScript.h"
+#include "tools/DemoSceneData.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,23 @@ TEST_F(EventTrackTest, WorldMessagesGoToTheWorldAnimations)
     EXPECT_EQ(gPlayed[0].B, 30.0f);
     EXPECT_EQ(gPlayed[1].What, "generic");
     EXPECT_EQ((uint32_t)gPlayed[1].Car, bStringHash("Flag"));
+}
+
+TEST_F(EventTrackTest, TheDemoIntroTrackHoldsItsSequencesAndTheDoor)
+{
+    const DemoFile file = BuildDemoSceneEventTrackFile();
+    EXPECT_EQ(file.Name, "NIS\\Scene_DemoIntro_EvtTrk.txt");
+    const std::string text(file.Data.begin(), file.Data.end());
+    Read(&track, text.c_str());
+    EXPECT_EQ(track.Count, 4 + 16 + 3) << "the nitro expands to 4 events, the burnout to 16";
+    for (int i = 1; i < track.Count; i++) EXPECT_LE(track.Events[i - 1].Time, track.Events[i].Time);
+    track.UpdateEventTrack(2.1f);
+    int door = 0, generic = 0;
+    for (const Played &p : gPlayed)
+    {
+        door += p.What == "door";
+        generic += p.What == "generic" && (uint32_t)p.Car == bStringHash("DemoGarageDoor_Panel");
+    }
+    EXPECT_EQ(door, 1);
+    EXPECT_EQ(generic, 1);
 }

@@ -16,6 +16,7 @@
 #include "race/world/SpaceNode.h"
 #include "tools/AnimImageWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoWorldAnimations.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/ElfImageWriter.h"
 
@@ -238,4 +239,42 @@ TEST_F(WorldAnimationsTest, TheSnapshotCarriesFiveValuesPerControllerAndRefusesI
     s.Finish();
     EXPECT_EQ(c->ClipTime, 0.0f);
     EXPECT_LE(c->StartDelay, 1.0e6f);
+}
+
+TEST_F(WorldAnimationsTest, TheDemoCircuitHasAWaitingGarageDoorAndAWavingFlag)
+{
+    ShutdownWorldAnimations(true, false);
+    ChunkWriter w;
+    AddResourceObjectChunk(&w, BCHUNK_ANIMATION_BANK, BuildDemoWorldAnimBankImage());
+    WriteDemoWorldAnimationChunks(w);
+    const size_t size = w.Bytes().Size();
+    uint8_t *buffer = (uint8_t *)bMalloc((int)size, ALLOC_ALIGN(16));
+    std::memcpy(buffer, w.Bytes().Data(), size);
+    bChunk *first = (bChunk *)buffer, *end = (bChunk *)(buffer + size);
+    for (bChunk *c = first; c < end; c = c->GetNext())
+    {
+        LoadAnimationBankChunk(c);
+        LoadWorldAnimEntityChunk(c);
+        LoadWorldAnimTreeChunk(c);
+        LoadWorldAnimInstanceChunk(c);
+    }
+    CreateWorldAnimations();
+    WorldAnimInstance *door = Find(DEMO_GARAGE_DOOR_TREE, WORLD_ANIM_MESSAGE_DRIVEN);
+    WorldAnimInstance *flag = Find(DEMO_FLAG_TREE, WORLD_ANIM_FREE_RUNNING);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_EQ(door->Actors.CountElements(), 2);
+    EXPECT_EQ(door->Root->Ctrl, nullptr) << "the frame stands still";
+    CWorldAnimCtrl *panel = door->Actors.GetTail()->Ctrl;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ClipLength, (float)DEMO_GARAGE_DOOR_CLIP_FRAMES);
+    ASSERT_NE(flag->Root->Ctrl, nullptr);
+    EXPECT_EQ(flag->Root->Ctrl->PlayState, 1);
+    SendWorldAnimMessage(WorldAnimGenericMessage(), bStringHash("DemoGarageDoor_Panel"), 0, 0.0f, 60.0f); // 60 frames
+    for (int i = 0; i < 90; i++) UpdateWorldAnimations(1.0f / 30.0f);
+    EXPECT_EQ(panel->PlayState, 2);
+    EXPECT_GT(panel->ClipTime, DEMO_GARAGE_DOOR_CLIP_FRAMES - 2.0f) << "open after two seconds";
+    ShutdownWorldAnimations(true, false);
+    for (bChunk *c = first; c < end; c = c->GetNext()) UnloadAnimationBankChunk(c);
+    bFree(buffer);
 }
