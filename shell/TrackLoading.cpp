@@ -504,7 +504,8 @@ void TrackLoader::Unload()
     flow.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
     if (!WaitForQueuedFiles(this)) ReportStalledGameData();
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
-    ShutdownWorldAnimations(true, false);
+    // The instances go; the records stay with the region's bundle, whose unloaders take them.
+    ShutdownWorldAnimations(false, false);
     TheCarLoader.UnloadCars();
     eUnloadStreamingTextures(Textures, SkyCount);
     SkyCount = 0;
