@@ -3,6 +3,7 @@
 // images, animation banks, shapes, performance data, effect files, TGA
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
+#include "anim/scenes/SceneChoice.h"
 #include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
@@ -26,6 +27,7 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
 #include "tools/AdpcmEncoder.h"
@@ -440,6 +442,55 @@ static bool WriteAnimSeeds(const std::string &dir)
     const std::vector<uint8_t> image = BuildDemoAnimBankImage();
     bank.WriteBytes(image.data(), image.size());
     return WriteSeed(dir, "anim", 0, bank);
+}
+
+// World animations: the demo circuit's entity, tree and instance chunks as pieces (kind byte,
+// 16-bit length, payload), the demo intro's event track (kind 5), choice tables with an intro and
+// an online start (kind 6), then the snapshot image of two controllers (after kind 7).
+static void Piece(ByteWriter &b, int kind, const uint8_t *data, size_t size)
+{
+    b.WriteU8((uint8_t)kind);
+    b.WriteU8((uint8_t)(size & 0xFF));
+    b.WriteU8((uint8_t)(size >> 8));
+    b.WriteBytes(data, size);
+}
+
+static bool WriteWorldAnimSeeds(const std::string &dir)
+{
+    ChunkWriter w;
+    WriteDemoWorldAnimationChunks(w);
+    const std::vector<uint8_t> &tree = w.Bytes().Bytes();
+    ByteWriter b;
+    for (size_t at = 0; at + 8 <= tree.size();)
+    {
+        uint32_t id, size;
+        std::memcpy(&id, tree.data() + at, 4);
+        std::memcpy(&size, tree.data() + at + 4, 4);
+        const uint8_t *payload = tree.data() + at + 8;
+        // The writer pads payloads to 16 bytes: the record starts at the first boundary.
+        const size_t skip = (16 - (size_t)(at + 8) % 16) % 16;
+        const uint32_t kinds[5] = {0x37080, 0x37090, 0x37110, 0x37140, 0x37150};
+        for (int k = 0; k < 5; k++)
+            if (id == kinds[k] && size >= skip) Piece(b, k, payload + skip, size - skip);
+        at += 8 + size;
+    }
+    ByteWriter withTrack = b;
+    const DemoFile track = BuildDemoSceneEventTrackFile();
+    Piece(withTrack, 5, track.Data.data(), track.Data.size());
+    std::vector<uint8_t> tables(SCENE_CHOICE_TABLES_SIZE, 0);
+    const uint32_t counts[7] = {1, 0, 0, 1, 0, 0, 0};
+    std::memcpy(tables.data(), counts, sizeof(counts));
+    const SceneChoiceIntro intro{bStringHash("IntroNis08"), 1, 0x43, 1, 8, 1, {}};
+    std::memcpy(tables.data() + 28, &intro, sizeof(intro));
+    const SceneChoiceOnlineStart online{bStringHash("IntroNis12"), 0, 0xFF, 1, 8, 1, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::memcpy(tables.data() + 700, &online, sizeof(online));
+    Piece(withTrack, 6, tables.data(), tables.size());
+    withTrack.WriteU8(7);
+    withTrack.WriteU8(0);
+    withTrack.WriteU8(0);
+    const float values[10] = {7.5f, 1, 2, 0.25f, 0.5f, 3, 0, 0, 0, 0};
+    withTrack.WriteBytes((const uint8_t *)values, sizeof(values));
+    return WriteSeed(dir, "worldanims", 0, b) && WriteSeed(dir, "worldanims", 1, withTrack);
 }
 
 // Scene data: the first byte splits the rest between the descriptions container (the demo intro's
@@ -971,6 +1022,7 @@ int main(int argc, char **argv)
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
     ok &= WriteSceneSeeds(dir);
+    ok &= WriteWorldAnimSeeds(dir);
     ok &= WriteCarPartSeeds(dir);
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);

@@ -31,6 +31,7 @@
 #include "carrender/CarPasses.h"
 #include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
+#include "carrender/WorldModelRender.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
@@ -158,6 +159,7 @@ void InstallServiceLinks()
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
     InstallCarRenderRaceLinks();
+    InstallWorldModelRenderLinks();
     InstallAnimPassLinks();
 }
 

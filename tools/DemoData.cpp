@@ -858,6 +858,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoRaceScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
+    files.push_back(BuildDemoSceneEventTrackFile());
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

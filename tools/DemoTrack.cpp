@@ -1,4 +1,5 @@
 #include "tools/DemoTrack.h"
+#include "tools/DemoWorldAnimations.h"
 
 #include "tools/DemoEffectData.h"
 #include "tools/DemoLighting.h"
@@ -488,6 +489,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteDemoTrackTextureChunks(w);
     WriteDemoParticleChunk(w);
     WriteDemoRegionLighting(w);
+    WriteDemoWorldAnimationChunks(w);
     return w.Bytes().Bytes();
 }
 

@@ -109,7 +109,7 @@ TEST(WorldModel, PlacedByMatrixOrNodeAndHiddenByNull)
     EXPECT_EQ(w->Matrix.v3.y, 2.0f);
     EXPECT_EQ(GetWorldModelList()->CountElements(), 1);
     w->SetTransform(nullptr);
-    EXPECT_EQ(w->Flags[0], 0);
+    EXPECT_EQ(w->Enabled, 0);
     ReleaseWorldModelList(GetWorldModelList());
     EXPECT_TRUE(GetWorldModelList()->IsEmpty());
 }
