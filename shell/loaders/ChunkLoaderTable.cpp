@@ -22,6 +22,7 @@
 #include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
 #include "world/roads/RoadNetwork.h"
+#include "world/roads/TrackTrafficSettings.h"
 #include "world/events/SectionTriggers.h"
 #include "world/sections/TrackSectionChunks.h"
 
@@ -61,6 +62,7 @@ const ChunkLoaderRow ChunkLoaderTableRows[] = {
     {0x34122, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
     {0x34123, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
     {0x34124, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
+    {0x34125, LoadTrackTrafficSettingsChunk, UnloadTrackTrafficSettingsChunk},       // slot 20
     {0x34B00, LoadAITuning, UnloadAITuning},                                         // slot 21
     {0x39000, LanguageChunk::Load, LanguageChunk::Unload},                           // slot 22
     {0x34250, LoadEffectPointChunk, UnloadEffectPointChunk},                         // slot 23
