@@ -79,9 +79,15 @@ void StreamingTrafficCarManager::Build()
         StreamingTrafficCar *m = &Storage[ModelCount++];
         m->Ride.Init(type, 0, 0, 0);
         m->Ride.SetStockParts(false);
+        m->Variation = 0;
+        m->Handle = m->LoadStamp = m->LastUseStamp = 0;
+        m->Users = m->Uses = m->Assigned = 0;
+        m->Release = 0;
         Models.AddTail(m);
     }
-    Reset();
+    // The paints are drawn when a world's traffic is made (Reset): building the list draws no
+    // random numbers, so that the first race of a run goes as every later one.
+    LoadedCount = 0;
     if (!Models.IsEmpty()) DefaultRide = Models.GetHead()->Ride;
 }
 
