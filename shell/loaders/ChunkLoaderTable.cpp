@@ -62,7 +62,6 @@ const ChunkLoaderRow ChunkLoaderTableRows[] = {
     {0x34122, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
     {0x34123, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
     {0x34124, LoadRoadChunk, UnloadRoadChunk},                                       // slot 20
-    {0x34125, LoadTrackTrafficSettingsChunk, UnloadTrackTrafficSettingsChunk},       // slot 20
     {0x34B00, LoadAITuning, UnloadAITuning},                                         // slot 21
     {0x39000, LanguageChunk::Load, LanguageChunk::Unload},                           // slot 22
     {0x34250, LoadEffectPointChunk, UnloadEffectPointChunk},                         // slot 23
@@ -81,6 +80,7 @@ const ChunkLoaderRow ChunkLoaderTableRows[] = {
     {0x3B700, LoadLightRigChunk, UnloadLightRigChunk},                               // slot 33
     {0x30230, MagazineSceneChunk::Load, MagazineSceneChunk::Unload},                 // slot 34
     {0x30231, ShowcaseSceneChunk::Load, ShowcaseSceneChunk::Unload},                 // slot 35
+    {0x34125, LoadTrackTrafficSettingsChunk, UnloadTrackTrafficSettingsChunk},       // slot 36
 };
 
 const int CHUNK_LOADER_TABLE_ROWS = (int)(sizeof(ChunkLoaderTableRows) / sizeof(ChunkLoaderTableRows[0]));
