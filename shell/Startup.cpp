@@ -37,6 +37,7 @@
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "fe/career/CareerEncounterRecord.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
@@ -142,6 +143,7 @@ void InstallServiceLinks()
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();
     InstallCareerGarageLinks();
+    InstallCareerEncounterLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();
     InstallAITuningLinks();

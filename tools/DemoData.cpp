@@ -1,6 +1,7 @@
 #include "tools/DemoData.h"
 
 #include "base/StringHash.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
@@ -433,6 +434,53 @@ static void AddDemoParts(CarDataWriter &w)
     }
 }
 
+// The traffic car types (class code 2), after the racing ones and off the garage lists: per
+// traffic type 0..4 how many traffic cars may use one, whether its model stays loaded there,
+// and its paint variations (skin numbers).
+struct DemoTrafficCarType
+{
+    const char *Name;
+    uint8_t Density[5];
+    uint8_t KeepLoaded[5];
+    std::vector<uint8_t> Paints;
+};
+
+static const DemoTrafficCarType sDemoTrafficCars[] = {
+    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {1, 2, 3}},
+    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {1, 2}},
+    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {1, 2, 3, 4}},
+};
+
+static void AddDemoTrafficCarTypes(CarDataWriter &w)
+{
+    for (const DemoTrafficCarType &t : sDemoTrafficCars)
+    {
+        CarTypeDesc d;
+        d.Name = t.Name;
+        d.Manufacturer = "CIVIC";
+        d.Kind = CAR_TYPE_KIND_TRAFFIC;
+        d.WheelClass = sDemoCars[0].WheelClass;
+        d.MinRimSize = sDemoCars[0].MinRim;
+        d.MaxRimSize = sDemoCars[0].MaxRim;
+        d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
+        d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
+        d.SkinNumbers = t.Paints;
+        d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(0));
+        for (int k = 0; k < 5; k++)
+        {
+            d.TrafficDensity[k] = t.Density[k];
+            d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
+        }
+        AddDemoCameraTable(&d, 0);
+        w.AddCarType(d);
+    }
+}
+
+int GetDemoTrafficCarTypeCount()
+{
+    return (int)(sizeof(sDemoTrafficCars) / sizeof(sDemoTrafficCars[0]));
+}
+
 std::vector<std::string> GetDemoCarTypeNames()
 {
     std::vector<std::string> names;
@@ -471,6 +519,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         AddDemoCameraTable(&d, index);
         w.AddCarType(d);
     }
+    AddDemoTrafficCarTypes(w);
     AddDemoParts(w);
     for (const DemoPreset &p : sDemoPresets)
     {

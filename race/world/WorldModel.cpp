@@ -90,7 +90,8 @@ void WorldModel::SetTransform(const bMatrix4 *matrix)
     if (Node != nullptr)
     {
         Node->Local = *matrix;
-        Node->MarkDirty();
+        // A dirty node and its children are recomputed already.
+        if (!Node->Dirty) Node->MarkDirty();
     }
     else
         Matrix = *matrix;
