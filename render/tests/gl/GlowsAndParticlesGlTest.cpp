@@ -251,8 +251,11 @@ TEST_F(GlowsAndParticlesGlTest, AFlareFadesWithDistanceInPixels)
 //   its alpha over the background (32, 64, 96):
 //   (200 x 128 + 32 x 127) / 255 = 116.3, (100 x 128 + 64 x 127) / 255 = 82.1,
 //   (50 x 128 + 96 x 127) / 255 = 72.9.
-// Disabled: on the GL device the particle is counted as drawn but no pixel
-// changes; the batch's draw is still to be looked into.
+// Disabled until the particle batch draws through the effect: it sets the
+// device's world transform and texture, while the effect's shaded technique
+// reads its own world-view-projection and diffuse map, so the particle lands
+// where the previous draw's matrix puts it (here: nowhere) and, with that
+// matrix set by hand, in the right square but black.
 TEST_F(GlowsAndParticlesGlTest, DISABLED_AParticleCoversItsSquareInItsBlendedColour)
 {
     const uint32_t W = 0xFFFFFFFFu, R = 0xFFFF0000u;
