@@ -243,24 +243,23 @@ TEST_F(GlowsAndParticlesGlTest, AFlareFadesWithDistanceInPixels)
 
 // One particle of a definition of size 2 and colour (200, 100, 50, 128) all
 // its life, on the first frame of a texture of two frames side by side
-// (white | red), at (-4, 50, 3), seen with fov 0x2000 (xs 2.16950, ys 2.55874):
+// (white | red) that blends by its alpha (blend mode 1), at (-4, 50, 3), seen
+// with fov 0x2000 (xs 2.16950, ys 2.55874):
 //   a camera-facing square of side 2 at depth 50;
-//   columns 320 + 320 xs (-5 .. -3) / 50 = 250.58 .. 278.35: pixels 251 .. 277 (27);
-//   rows 240 - 240 ys (4 .. 2) / 50 = 190.87 .. 215.44: pixels 191 .. 214 (24);
+//   columns 320 + 320 xs (-5 .. -3) / 50 = 250.58 .. 278.35: pixel centres 251 .. 278 (28);
+//   rows 240 - 240 ys (4 .. 2) / 50 = 190.87 .. 215.44: pixel centres 191 .. 215 (25);
 //   at the centre (264.46, 203.15) the first frame's middle, white; blended by
 //   its alpha over the background (32, 64, 96):
 //   (200 x 128 + 32 x 127) / 255 = 116.3, (100 x 128 + 64 x 127) / 255 = 82.1,
 //   (50 x 128 + 96 x 127) / 255 = 72.9.
-// Disabled until the particle batch draws through the effect: it sets the
-// device's world transform and texture, while the effect's shaded technique
-// reads its own world-view-projection and diffuse map, so the particle lands
-// where the previous draw's matrix puts it (here: nowhere) and, with that
-// matrix set by hand, in the right square but black.
-TEST_F(GlowsAndParticlesGlTest, DISABLED_AParticleCoversItsSquareInItsBlendedColour)
+// (The particle batch once set the device's transform and texture, which the
+// effect's shaded technique does not read: the particle landed where the
+// previous draw's matrix put it, and black.)
+TEST_F(GlowsAndParticlesGlTest, AParticleCoversItsSquareInItsBlendedColour)
 {
     const uint32_t W = 0xFFFFFFFFu, R = 0xFFFF0000u;
     const uint32_t texels[16] = {W, W, R, R, W, W, R, R, W, W, R, R, W, W, R, R};
-    Register(kParticleTextureHash, texels, 0);
+    Register(kParticleTextureHash, texels, 1);
     AcidEmitterDataDesc data;
     data.Name = "GLSMOKE";
     data.GroupKey = 0;
@@ -301,11 +300,11 @@ TEST_F(GlowsAndParticlesGlTest, DISABLED_AParticleCoversItsSquareInItsBlendedCol
     const ImageData image = DrawGlows(kBackground, [&] { group->Render(view); });
     EXPECT_EQ(group->ParticlesDrawn, 1);
     const Footprint f = FootprintOf(image, kBackground);
-    EXPECT_NEAR(f.X0, 251, 1);
-    EXPECT_NEAR(f.X1, 277, 1);
-    EXPECT_NEAR(f.Y0, 191, 1);
-    EXPECT_NEAR(f.Y1, 214, 1);
-    EXPECT_NEAR(f.Count, 27 * 24, 27 + 24);
+    EXPECT_EQ(f.X0, 251);
+    EXPECT_EQ(f.X1, 278);
+    EXPECT_EQ(f.Y0, 191);
+    EXPECT_EQ(f.Y1, 215);
+    EXPECT_EQ(f.Count, 28 * 25);
     EXPECT_TRUE(ColourNear(RenderTestPixel(image, 264, 203), 116, 82, 73)) << "centre";
     EXPECT_TRUE(ColourNear(RenderTestPixel(image, 257, 197), 116, 82, 73)) << "a quarter in";
 }
