@@ -300,6 +300,7 @@ int StartNote(const NoteContext &note, const Region &r, int detune)
         {
             SndVoiceSlot *v = &gSnd.VoiceTable[m->GroupSlots[g]];
             v->VoiceClass = (int16_t)bits;
+            v->BankSlot = (int16_t)note.BankIndex;
             v->Velocity = (uint8_t)velocity;
             v->ChannelLevel = p.ChannelLevel;
             v->Volume = (float)p.Volume / 127.0f;
@@ -418,6 +419,13 @@ int SndReleaseBank(int index)
         const SndVoiceSlot &v = gSnd.VoiceTable[i];
         if (v.Active != 0 && v.Handle >= 0 && v.BankSlot == index) SndStopVoice(v.Handle);
     }
+    // Channels whose master ended before them still read the bank.
+    for (int i = 0; i < gSnd.VoiceTableSize; i++)
+        if (gSnd.VoiceTable[i].Active != 0 && gSnd.VoiceTable[i].BankSlot == index)
+        {
+            SndMixChannelStop(i);
+            SndVoiceFinished(i);
+        }
     b->Bank = nullptr;
     b->Size = 0;
     SndUnlock();

@@ -6,9 +6,7 @@ namespace
 
 TEST_F(SoundBankTest, AVoiceStoppedAtFullLevelFadesOutOverSixteenFrames)
 {
-    UseDevice(44100, 0x1);
-    SndSetSpeakerMode(SND_SPEAKERS_MONO);
-    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_EQ(StartMono(), SND_OK);
     const int bank = Register(PcmBank(44100, 17000, 0));
     SndNoteParams note = Note();
     const int h = SndPlayPatch(bank, 0, &note);
@@ -27,9 +25,7 @@ TEST_F(SoundBankTest, AVoiceStoppedAtFullLevelFadesOutOverSixteenFrames)
 
 TEST_F(SoundBankTest, AGainStepFromZeroToOneTakesSixteenFrames)
 {
-    UseDevice(44100, 0x1);
-    SndSetSpeakerMode(SND_SPEAKERS_MONO);
-    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_EQ(StartMono(), SND_OK);
     const int bank = Register(PcmBank(44100, 10000, 0));
     SndNoteParams note = Note();
     note.Volume = 0;
@@ -101,9 +97,7 @@ TEST_F(SoundBankTest, MalformedPresetsBuildNoChainAndUntaggedBlocksAreNotDestroy
 
 TEST_F(SoundBankTest, BusesSendTheirChainsOutputAndStopCostingAfter3000SilentBlocks)
 {
-    UseDevice(44100, 0x1);
-    SndSetSpeakerMode(SND_SPEAKERS_MONO);
-    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_EQ(StartMono(), SND_OK);
     EffectPresetWriter w;
     w.AddUnit(1, 6, 1, 128); // half the bus input to the output
     const std::vector<uint8_t> preset = w.Build();

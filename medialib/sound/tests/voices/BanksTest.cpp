@@ -83,12 +83,7 @@ TEST_F(SoundBankTest, TagStreamsReadLongLengthsHoldWithoutAnEnvelopeAndFollowThe
     t.Value(160, 8, 1);
     t.BankOffset(136, data);
     t.EndRegion();
-    t.EndPatch();
-    w.AddPatch(t);
-    const int bank = Register(w.Build());
-    ASSERT_GE(bank, 0);
-    SndNoteParams note = Note(72);
-    const int h = SndPlayPatch(bank, 0, &note);
+    const int h = PlayPatchOf(w, t, 72);
     ASSERT_GE(h, 0);
     const SndVoiceSlot &v = gSnd.VoiceTable[h & 0xFF];
     EXPECT_EQ(v.Velocity, 100);

@@ -61,6 +61,26 @@ public:
         return t;
     }
 
+    // Ends the patch of t, registers the writer's bank and plays the patch:
+    // the handle (or the code).
+    int PlayPatchOf(SoundBankWriter &w, TagStreamWriter t, int key = 60)
+    {
+        t.EndPatch();
+        w.AddPatch(t);
+        const int bank = Register(w.Build());
+        if (bank < 0) return bank;
+        SndNoteParams note = Note(key);
+        return SndPlayPatch(bank, 0, &note);
+    }
+
+    // Starts the library on a mono output.
+    int StartMono()
+    {
+        UseDevice(44100, 0x1);
+        SndSetSpeakerMode(SND_SPEAKERS_MONO);
+        return Start();
+    }
+
     static SndNoteParams Note(int key = 60)
     {
         SndNoteParams p;

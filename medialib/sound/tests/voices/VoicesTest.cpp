@@ -167,9 +167,7 @@ TEST_F(SoundBankTest, EnvelopesStepHoldOnNegativeTicksAndSetZeroTickPointsAtOnce
 
 TEST_F(SoundBankTest, TheMonoLayoutKeepsAngleZeroAndHalfGain)
 {
-    UseDevice(44100, 0x1);
-    SndSetSpeakerMode(SND_SPEAKERS_MONO);
-    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_EQ(StartMono(), SND_OK);
     ASSERT_EQ(SndMixOutputChannels(), 1);
     const int bank = Register(PcmBank(4000, 1000, 0));
     SndNoteParams note = Note();
@@ -202,11 +200,7 @@ TEST_F(SoundBankTest, ASixChannelSoundOnFivePointOneFeedsItsSixthSlotToTheLowFre
     for (int c = 0; c < 6; c++)
         t.BankOffset(tags[c], blocks[c]);
     t.EndRegion();
-    t.EndPatch();
-    w.AddPatch(t);
-    const int bank = Register(w.Build());
-    SndNoteParams note = Note();
-    const int h = SndPlayPatch(bank, 0, &note);
+    const int h = PlayPatchOf(w, t);
     ASSERT_GE(h, 0);
     const SndVoiceSlot &sixth = gSnd.VoiceTable[gSnd.VoiceTable[h & 0xFF].GroupSlots[5]];
     EXPECT_TRUE(sixth.LowFrequency);
@@ -232,6 +226,61 @@ TEST_F(SoundBankTest, ReconfiguringWhileAVoicePlaysIsRefusedAndTheOutputRuns)
     EXPECT_GT(after.TickCounter, before.TickCounter);
     EXPECT_EQ(after.Opens, before.Opens);
     EXPECT_EQ(SndCountActiveVoices(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SoundBankTest, AMemberWithoutSourceRateDoesNotCountForTheTimeLeft)
+{
+    ASSERT_EQ(Start(), SND_OK);
+    SoundBankWriter w;
+    const int data = w.AddData(PcmBytes(Constant(4410, 100)));
+    TagStreamWriter t;
+    for (int rate : {0, 44100})
+    {
+        t.Value(132, rate, 2);
+        t.Value(133, 4410, 4);
+        t.Value(160, 8, 1);
+        t.BankOffset(136, data);
+        t.EndRegion();
+    }
+    const int h = PlayPatchOf(w, t);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(SndCountActiveVoices(), 2);
+    EXPECT_EQ(SndGetVoiceTimeLeft(h), 10);
+}
+
+// A stage that doubles what it pulls: the voice effect the tests add.
+int PullDouble(SndStage *stage, int count, float *output)
+{
+    const int result = stage->Upstream->Pull(stage->Upstream, count, output);
+    for (int i = 0; i < count; i++)
+        output[i] *= 2.0f;
+    return result;
+}
+
+TEST_F(SoundBankTest, VoiceEffectsAndTheSecondFilterJoinEveryChannelsChain)
+{
+    ASSERT_EQ(StartMono(), SND_OK);
+    const int bank = Register(PcmBank(44100, 1000, 0));
+    SndNoteParams note = Note();
+    const int h = SndPlayPatch(bank, 0, &note);
+    ASSERT_GE(h, 0);
+    const SndStagePreset twice{(int32_t)sizeof(SndStage), nullptr, PullDouble, nullptr, 100, nullptr};
+    EXPECT_EQ(SndSetVoiceEffect(h, &twice), 0);
+    std::vector<int16_t> out = Render(256, 1);
+    EXPECT_EQ(out[200], (int16_t)std::lround(2000.0 * 127.0 / 255.0));
+    // A high-pass far above the constant input removes it.
+    EXPECT_EQ(SndSetVoiceBySlot(h & 0xFF, SND_VOICE_OP_HIGHPASS, 15000), 0);
+    Render(256, 1);
+    out = Render(256, 1);
+    EXPECT_LT(std::abs(out[200]), 20);
+    SndSetVoiceBySlot(h & 0xFF, SND_VOICE_OP_HIGHPASS, 0);
+    out = Render(512, 1);
+    EXPECT_EQ(out[400], (int16_t)std::lround(2000.0 * 127.0 / 255.0));
 }
 
 } // namespace
