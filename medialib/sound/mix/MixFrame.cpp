@@ -202,6 +202,7 @@ void SndMixFree()
 }
 
 bool SndMixReady() { return gSndMix.Ready; }
+uint32_t SndCpuFeatures() { return GetProcessorFeatures(); }
 int SndMixOutputChannels() { return gSndMix.Ready ? gSndMix.Outputs : 0; }
 int SndMixRate() { return gSndMix.Ready ? gSndMix.Rate : 0; }
 

@@ -95,6 +95,9 @@ int32_t SndMixReadPosition(int slot);
 // Adds a preset's stage to the slot's chain; false when it cannot.
 bool SndMixAddStage(int slot, const SndStagePreset &preset);
 
+// The processor feature word the frame's routines are chosen by.
+uint32_t SndCpuFeatures();
+
 // Output channel count and rate of the frame (0 when it is not built).
 int SndMixOutputChannels();
 int SndMixRate();

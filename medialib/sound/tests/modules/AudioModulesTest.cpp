@@ -192,6 +192,40 @@ TEST_F(SoundModuleTest, ANodeAskedForOneTwoOneKeepsItsVoiceAndReappliesPitchAndV
     CsisRelease(object);
 }
 
+std::vector<uint8_t> gModuleMemory;
+
+// The game's memory callback: a block of its own, the image's part and banks
+// copied there by the loader.
+void *OwnBlock(const uint8_t *, uint32_t total, uint32_t)
+{
+    gModuleMemory.assign(total, 0xCD);
+    return gModuleMemory.data();
+}
+
+void *NoBlock(const uint8_t *, uint32_t, uint32_t) { return nullptr; }
+
+TEST_F(SoundModuleTest, TheModuleMovesToTheGamesBlockWithItsBankAndAFailedCallbackRegistersNothing)
+{
+    std::vector<uint8_t> image = Image(true);
+    EXPECT_EQ(SndLoadModule(nullptr, image.data(), (uint32_t)image.size(), "test", 0, NoBlock), SND_ERR_MODULE_MEMORY);
+    EXPECT_EQ(SndModuleCount(), 0);
+    EXPECT_EQ(SndCheckBank(0), SND_ERR_BAD_INDEX);
+    const int id = SndLoadModule(nullptr, image.data(), (uint32_t)image.size(), "test", 0, OwnBlock);
+    ASSERT_GT(id, 0);
+    image.assign(image.size(), 0); // the image may go once loaded
+    const uint8_t *bank = SndBankAddress(0);
+    EXPECT_GE(bank, gModuleMemory.data());
+    EXPECT_LT(bank, gModuleMemory.data() + gModuleMemory.size());
+    CsisInstance *object = nullptr;
+    ASSERT_EQ(CsisCreate(&PlayerClass, nullptr, &object), CSIS_OK);
+    Post(object, 1);
+    EXPECT_EQ(SndCountActiveVoices(), 1);
+    EXPECT_EQ(SndUnloadModule(id), SND_OK);
+    EXPECT_EQ(SndCountActiveVoices(), 0);
+    EXPECT_EQ(SndCheckBank(0), SND_ERR_BAD_INDEX);
+    CsisRelease(object);
+}
+
 TEST_F(SoundModuleTest, DivisionAndModuloByZeroGiveZero)
 {
     SndOpTwo a{7, 0};
