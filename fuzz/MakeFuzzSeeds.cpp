@@ -31,6 +31,8 @@
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
 #include "tools/AdpcmEncoder.h"
+#include "tools/AudioModuleWriter.h"
+#include "tools/SoundBankWriter.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
@@ -872,6 +874,92 @@ static bool WriteSoundSeeds(const std::string &dir)
     return ok;
 }
 
+// Sound data seeds: a bank of an ADPCM loop with an envelope, tables and
+// three regions of PCM; an effect preset for mono and stereo with every unit
+// kind and its connections; a module image of one class with release,
+// message and function blocks and a voice node, carrying the bank.
+static bool WriteSoundDataSeeds(const std::string &dir)
+{
+    std::vector<int16_t> tone(28 * 20);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (int16_t)(9000.0 * std::sin(0.12 * (double)i));
+    AdpcmEncoderState state;
+    SoundBankWriter bank;
+    const int adpcm = bank.AddData(EncodeAdpcm(tone.data(), (int)tone.size(), &state));
+    std::vector<uint8_t> pcm(400);
+    for (size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = (uint8_t)(i * 13);
+    const int raw = bank.AddData(pcm);
+    std::vector<uint8_t> envelope;
+    const int32_t points[3][2] = {{0, 90}, {5, 30}, {-1, 30}};
+    for (const auto &point : points)
+    {
+        PutBe32(envelope, (uint32_t)point[0]);
+        PutBe32(envelope, (uint32_t)point[1]);
+    }
+    const int envelopeBlock = bank.AddData(envelope);
+    const int table = bank.AddData(std::vector<uint8_t>(128, 70));
+    TagStreamWriter looped = SimpleRegion(adpcm, 10, 22050, (int)tone.size(), 28);
+    looped.EndPatch();
+    bank.AddPatch(looped);
+    TagStreamWriter shaped;
+    shaped.Value(3, 40, 1);
+    shaped.Value(4, 90, 1);
+    shaped.Value(9, 3, 1);
+    shaped.TableOffset(25, envelopeBlock);
+    shaped.TableOffset(23, table);
+    shaped.Value(10, 2, 1);
+    shaped.TableOffset(29, table);
+    shaped.Value(30, 16, 1);
+    shaped.Value(31, 40, 1);
+    shaped.TableOffset(32, table);
+    shaped.Value(33, 8, 1);
+    shaped.Value(34, 300, 2);
+    shaped.Value(35, 1, 1);
+    shaped.Value(133, 200, 4);
+    shaped.Value(160, 8, 1);
+    shaped.BankOffset(136, raw);
+    shaped.EndRegion();
+    for (int r = 0; r < 2; r++)
+    {
+        shaped.Value(130, 2, 1);
+        shaped.Value(133, 100, 4);
+        shaped.Value(160, 9, 1);
+        shaped.BankOffset(136, raw);
+        shaped.BankOffset(137, raw);
+        shaped.LongValue(14, 90);
+        shaped.EndRegion();
+    }
+    shaped.EndPatch();
+    bank.AddPatch(shaped);
+    const std::vector<uint8_t> bankBytes = bank.Build();
+    bool ok = WriteSeed(dir, "soundbanks", 0, BytesOf(bankBytes));
+
+    EffectPresetWriter preset;
+    preset.AddUnit(1, 6, 1, 200);
+    for (uint8_t kind = 0; kind < 10; kind++)
+        preset.AddUnit(2, kind, kind == 9 ? 0x12 : (uint8_t)(1 + kind % 2), 3000, 1200, 300);
+    for (uint32_t unit = 1; unit < 10; unit++)
+        preset.Connect(2, unit, unit - 1, 1);
+    preset.Connect(2, 8, 2, 2);
+    ok &= WriteSeed(dir, "effectpresets", 0, BytesOf(preset.Build()));
+
+    AudioModuleWriter module("fuzzmod");
+    const uint32_t patches = module.AddPatchList({0, 1});
+    AudioModuleWriter::ClassSpec spec;
+    spec.Name = "FuzzPlayer";
+    spec.Release = true;
+    spec.Variables = {"FuzzLevel"};
+    spec.MessageWords = 3;
+    spec.Functions = {{"FuzzTrigger", 2}};
+    spec.Own = VoiceNodeBytes(patches, {{0, 4096}, {2, 30000}, {6, 8000}}, true);
+    spec.VoiceNodes = {0};
+    module.AddClass(spec);
+    module.SetBank(0, bankBytes);
+    ok &= WriteSeed(dir, "audiomodules", 0, BytesOf(module.Build()));
+    return ok;
+}
+
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one
 // whose last name runs off the end of its block.
 static bool WriteInterfaceTableSeeds(const std::string &dir)
@@ -1042,5 +1130,6 @@ int main(int argc, char **argv)
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);
     ok &= WriteSoundSeeds(dir);
+    ok &= WriteSoundDataSeeds(dir);
     return ok ? 0 : 1;
 }
