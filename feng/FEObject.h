@@ -149,36 +149,36 @@ struct FEPackage
     // Control masks: controlling, saved, input, restore.
     uint32_t InputMasks[FE_PACKAGE_INPUT_MASKS];
 
-    FEPackage *Next;           // the engine's active, kept or library list
-    FEPackage *Prev;
-    char *OwnedName;           // the name when the package owns it (Name points at it)
-    uint32_t NameHash;
-    uint8_t Running;
-    uint8_t KeepResources;
-    uint8_t Library;
-    uint8_t InputOption;
-    int32_t StackIndex;        // library packages: the reference count
-    FEngine *Engine;
-    uint32_t TimeStep;
-    char *SourceName;
-    FEPackage *Parent;
-    FEPackageData *Data;
-    FEObject *LastObject;
-    uint32_t ObjectCount;
-    FEResponse *FirstResponse;
-    uint32_t RequestCount;
-    FEResourceRequest *Requests;
-    uint32_t TargetCount;
-    FETargetList *Targets;
-    FELibraryName *Libraries;
-    uint32_t LibraryRefCount;
-    FELibraryRef *LibraryRefs;
-    FEObject *CurrentButton;
-    FEObject **Buttons;
-    uint32_t ButtonCount;
-    char *NameBlob;
-    uint32_t NameBlobSize;
-    uint8_t Options[4];
+    FEPackage *Next = {};           // the engine's active, kept or library list
+    FEPackage *Prev = {};
+    char *OwnedName = {};           // the name when the package owns it (Name points at it)
+    uint32_t NameHash = {};
+    uint8_t Running = {};
+    uint8_t KeepResources = {};
+    uint8_t Library = {};
+    uint8_t InputOption = {};
+    int32_t StackIndex = {};        // library packages: the reference count
+    FEngine *Engine = {};
+    uint32_t TimeStep = {};
+    char *SourceName = {};
+    FEPackage *Parent = {};
+    FEPackageData *Data = {};
+    FEObject *LastObject = {};
+    uint32_t ObjectCount = {};
+    FEResponse *FirstResponse = {};
+    uint32_t RequestCount = {};
+    FEResourceRequest *Requests = {};
+    uint32_t TargetCount = {};
+    FETargetList *Targets = {};
+    FELibraryName *Libraries = {};
+    uint32_t LibraryRefCount = {};
+    FELibraryRef *LibraryRefs = {};
+    FEObject *CurrentButton = {};
+    FEObject **Buttons = {};
+    uint32_t ButtonCount = {};
+    char *NameBlob = {};
+    uint32_t NameBlobSize = {};
+    uint8_t Options[4] = {};
 };
 
 // Sets the text label of a String object.

@@ -26,7 +26,7 @@ void DrawToDevice(const ePoly &poly, TextureInfo *texture, bool)
 }
 
 // A fixed pool of records with a free list.
-template <typename T, int N> struct SlotPool
+template <typename T, int N> struct FESlots
 {
     T Slots[N];
     T *Free[N];
@@ -65,9 +65,9 @@ struct BucketNode
 
 struct Renderer
 {
-    SlotPool<FERenderObject, FE_RENDER_OBJECT_SLOTS> Objects;
-    SlotPool<FEPolyEntry, FE_POLY_SLOTS> Polys;
-    SlotPool<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS> *Overflow = nullptr;
+    FESlots<FERenderObject, FE_RENDER_OBJECT_SLOTS> Objects;
+    FESlots<FEPolyEntry, FE_POLY_SLOTS> Polys;
+    FESlots<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS> *Overflow = nullptr;
     Slot Slots[FE_TRANSFORM_SLOTS];
     Item Items[FE_RENDER_ITEMS];
     Item Sorted[FE_RENDER_ITEMS];
@@ -201,21 +201,28 @@ void FreePolys(FERenderObject *ro)
     {
         FEPolyEntry *p = ro->FirstPoly;
         ro->FirstPoly = p->Next;
-        if (p->Overflow && sRenderer->Overflow != nullptr)
-        {
-            sRenderer->Overflow->Give(p);
-            if (sRenderer->Overflow->InUse() == 0)
-            {
-                delete sRenderer->Overflow;
-                sRenderer->Overflow = nullptr;
-            }
-        }
-        else
-            sRenderer->Polys.Give(p);
+        FEngGivePoly(p);
     }
 }
 
-FEPolyEntry *TakePoly()
+} // namespace
+
+void FEngGivePoly(FEPolyEntry *p)
+{
+    if (p->Overflow && sRenderer->Overflow != nullptr)
+    {
+        sRenderer->Overflow->Give(p);
+        if (sRenderer->Overflow->InUse() == 0)
+        {
+            delete sRenderer->Overflow;
+            sRenderer->Overflow = nullptr;
+        }
+    }
+    else
+        sRenderer->Polys.Give(p);
+}
+
+FEPolyEntry *FEngTakePoly()
 {
     FEPolyEntry *p = sRenderer->Polys.Take();
     if (p != nullptr)
@@ -225,7 +232,7 @@ FEPolyEntry *TakePoly()
     }
     if (sRenderer->Overflow == nullptr)
     {
-        sRenderer->Overflow = new SlotPool<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS>();
+        sRenderer->Overflow = new FESlots<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS>();
         sRenderer->Overflow->Reset();
     }
     p = sRenderer->Overflow->Take();
@@ -233,6 +240,9 @@ FEPolyEntry *TakePoly()
         p->Overflow = 1;
     return p;
 }
+
+namespace
+{
 
 uint8_t RenderMode(const TextureInfo *texture)
 {
@@ -255,7 +265,7 @@ void PackInto(uint8_t *out, uint32_t packed)
 void BuildQuad(FERenderObject *ro, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1,
                float v1, const uint32_t *colours)
 {
-    FEPolyEntry *entry = TakePoly();
+    FEPolyEntry *entry = FEngTakePoly();
     if (entry == nullptr)
         return;
     entry->TextureOverride = nullptr;
@@ -571,6 +581,7 @@ void FEngRenderPackages(FEngine *engine)
 {
     if (sRenderer == nullptr || engine == nullptr)
         return;
+    sRenderer->Stats = {};
     // Stack order: a stable insertion sort by stack index.
     FEPackage *sorted = nullptr;
     while (engine->FirstActive != nullptr)

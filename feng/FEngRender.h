@@ -85,6 +85,10 @@ struct FEngRenderStats
     int BucketDropped;
 };
 FEngRenderStats FEngGetRenderStats();
+// The polygon pools: the first pool, then the overflow pool (created on first need, deleted when
+// its last polygon comes back); null when both are full.
+FEPolyEntry *FEngTakePoly();
+void FEngGivePoly(FEPolyEntry *poly);
 
 // Movies of movie objects.
 void FEngStartPackageMovie(FEPackage *package);

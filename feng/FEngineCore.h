@@ -145,6 +145,7 @@ public:
                       uint32_t parameter);
     void DispatchMessages();
     int QueuedMessages() const;
+    const FEQueuedMessage *FirstQueued() const { return mFirstMessage; }
     // An event of a script (target as events give it).
     void FireEvent(FEPackage *package, FEObject *object, uint32_t message, int32_t target);
     void RunResponse(const FEResponse *response, FEObject *object, FEPackage *package, uint32_t parameter);
