@@ -124,7 +124,11 @@ FEPackageData *FEPackageList::FindByName(const char *name)
 
 const uint8_t *FEPackageList::GetPackageFile(const char *name, uint32_t *size)
 {
-    FEPackageData *d = FindByName(name);
+    return GetPackageFile(FindByName(name), size);
+}
+
+const uint8_t *FEPackageList::GetPackageFile(FEPackageData *d, uint32_t *size)
+{
     if (d == nullptr)
         return nullptr;
     if (d->Tree == nullptr && d->Chunk->GetID() == BCHUNK_FE_PACKAGE_COMPRESSED)

@@ -47,6 +47,7 @@ FEPackageData *FindByName(const char *name);
 // The package's FEng container (expanding a compressed one); null when no entry has the name or
 // the file cannot be expanded.
 const uint8_t *GetPackageFile(const char *name, uint32_t *size = nullptr);
+const uint8_t *GetPackageFile(FEPackageData *entry, uint32_t *size = nullptr);
 FEPackageData *First();
 // Removes every entry (tests).
 void Clear();

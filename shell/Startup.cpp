@@ -38,6 +38,7 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEngRender.h"
 #include "feng/FEngine.h"
 #include "feng/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
@@ -157,6 +158,7 @@ void InstallServiceLinks()
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
     InstallAnimPassLinks();
+    InstallFEngRenderPassLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
