@@ -8,6 +8,7 @@
 #include "feng/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
+#include "race/replay/Joylog.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderPassLinks.h"
@@ -671,8 +672,13 @@ void FEngStopPackageMovie(FEPackage *package)
 
 void FEngUpdateMovie()
 {
-    if (!IsMoviePlaying() || MoviePlayerIsPlaying())
+    if (!IsMoviePlaying())
         return;
+    // The player's answer goes on the input recording; a played-back recording answers instead.
+    const uint32_t ended = JoylogValue(MoviePlayerIsPlaying() ? 0u : 1u, 4, JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS);
+    if (ended == 0)
+        return;
+    MoviePlayerStop();
     SetMoviePlaying(false);
     MovieFinished();
 }
