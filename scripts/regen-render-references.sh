@@ -3,7 +3,8 @@
 # the OpenGL backend draws it on the software rasteriser and its log as the
 # recording backend writes it (platform/tests/data), and the graphics
 # library's "Gouraud" frame (gfxlib/device/tests/data), and the renderer's
-# frames of the demo circuit (render/tests/data). Look at the new images
+# frames of the demo circuit (render/tests/data), and a front-end package
+# (feng/tests/data). Look at the new images
 # before committing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +17,6 @@ gfxlib_data="$(pwd)/gfxlib/device/tests/data"
 VX_WRITE_REFERENCES="$gfxlib_data" build/release/gfxlib/device/gfxlib_device_gl_tests --gtest_filter='*GouraudFrame*'
 render_data="$(pwd)/render/tests/data"
 VX_WRITE_REFERENCES="$render_data" build/release/render/render_gl_tests --gtest_filter='*Reference*'
-git status --short "$data" "$gfxlib_data" "$render_data"
+feng_data="$(pwd)/feng/tests/data"
+VX_WRITE_REFERENCES="$feng_data" build/release/feng/feng_gl_tests --gtest_filter='*Reference*'
+git status --short "$data" "$gfxlib_data" "$render_data" "$feng_data"
