@@ -12,6 +12,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
@@ -1039,6 +1040,29 @@ static bool WriteRenderPacketSeeds(const std::string &dir)
     return ok;
 }
 
+// Front-end package files: the demo's packages (one stored compressed), the library they share,
+// a font and a movie record.
+static bool WriteFEPackageSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    const char *groups[][2] = {{"UI_Main.fng", "UI_PC_Help_Bar.fng"}, {"loading_boot.fng", "PC_Loading.fng"},
+                               {"LS_Demo_Marketing.fng", nullptr}};
+    for (const auto &group : groups)
+    {
+        ChunkWriter w;
+        if (index == 0)
+            AddDemoFrontEndExtras(w);
+        for (const char *package : group)
+            if (package != nullptr)
+                AddDemoFrontEndPackage(w, package);
+        ByteWriter b;
+        b.WriteBytes(w.Bytes().Data(), w.Bytes().Size());
+        ok &= WriteSeed(dir, "fepackages", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1131,5 +1155,6 @@ int main(int argc, char **argv)
     ok &= WriteParticleSeeds(dir);
     ok &= WriteSoundSeeds(dir);
     ok &= WriteSoundDataSeeds(dir);
+    ok &= WriteFEPackageSeeds(dir);
     return ok ? 0 : 1;
 }

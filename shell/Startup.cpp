@@ -41,6 +41,7 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEngRender.h"
 #include "feng/FEngine.h"
 #include "feng/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
@@ -163,6 +164,7 @@ void InstallServiceLinks()
     InstallCarRenderRaceLinks();
     InstallWorldModelRenderLinks();
     InstallAnimPassLinks();
+    InstallFEngRenderPassLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

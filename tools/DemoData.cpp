@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -755,50 +756,6 @@ static const DemoMemoryFileDesc sDemoMemoryFiles[] = {
 static const char *const sDemoMemoryFileNames[] = {"Global\\GlobalMemoryFile.bin", "Global\\FrontEndMemoryFile.bin",
                                                     "Global\\CarHeadersMemoryFile.bin", "Global\\InGameMemoryFile.bin"};
 
-// Ids of the front-end package tree (four-character names, containers with bit 31).
-enum : uint32_t
-{
-    FE_PACKAGE_CHUNK = 0x30203,
-    FENG_CONTAINER = 0xE76E4546,
-    FENG_PACKAGE_HEADER = 0x64486B50,
-    FENG_RESOURCES = 0xCC736552,
-    FENG_RESOURCE_NAMES = 0x6D4E7352,
-    FENG_RESOURCE_REQUESTS = 0x71527352,
-    FENG_OBJECTS = 0xCC6A624F,
-    FENG_BUTTONS = 0x6E747542,
-    FENG_VERSION = 0x20000,
-};
-
-// A bundle chunk holding one front-end package with no objects and no resources.
-static void AddFEPackage(ChunkWriter &w, const char *package)
-{
-    const std::string source = std::string("X:") + package; // identity: the name after two characters
-    w.BeginChunk(FE_PACKAGE_CHUNK);
-    w.BeginChunk(FENG_CONTAINER);
-    w.BeginChunk(FENG_PACKAGE_HEADER);
-    ByteWriter &b = w.Bytes();
-    b.WriteU32(FENG_VERSION);
-    b.WriteU32(0);
-    b.WriteU32(0);
-    b.WriteU32(0);
-    b.WriteU32((uint32_t)strlen(package) + 1); // the source name follows the package name
-    b.WriteU32(0);
-    b.WriteBytes(package, strlen(package) + 1);
-    b.WriteBytes(source.c_str(), source.size() + 1);
-    w.EndChunk();
-    w.BeginChunk(FENG_RESOURCES);
-    w.AddChunk(FENG_RESOURCE_NAMES, nullptr, 0);
-    const uint32_t noRequests = 0;
-    w.AddChunk(FENG_RESOURCE_REQUESTS, &noRequests, 4);
-    w.EndChunk();
-    w.BeginChunk(FENG_OBJECTS);
-    const uint32_t noButtons = 0;
-    w.AddChunk(FENG_BUTTONS, &noButtons, 4);
-    w.EndChunk();
-    w.EndChunk();
-    w.EndChunk();
-}
-
 static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
 {
     std::vector<uint8_t> tree;
@@ -821,8 +778,10 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         for (const DemoPackageDesc &p : sDemoPackages)
         {
             if (strcmp(p.Bundle, bundle.Name) == 0)
-                AddFEPackage(w, p.Package);
+                AddDemoFrontEndPackage(w, p.Package);
         }
+        if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
+            AddDemoFrontEndExtras(w);
         if (w.Bytes().Size() == 0)
             w.AddPadding(16);
         tree = w.Bytes().Bytes();
