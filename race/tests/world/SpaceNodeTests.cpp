@@ -148,11 +148,11 @@ TEST(WorldModel, NodeCarriesTheMatrixAndADirtyNodeIsNotMarkedAgain)
 
     // Hiding keeps the last matrix; showing again replaces it.
     w->SetTransform(nullptr);
-    EXPECT_EQ(w->Flags[0], 0);
+    EXPECT_EQ(w->Enabled, 0);
     EXPECT_EQ(parent->Local.v3.x, 7.0f);
     m.v3 = bVector4(1, 1, 1, 1);
     w->SetTransform(&m);
-    EXPECT_EQ(w->Flags[0], 1);
+    EXPECT_EQ(w->Enabled, 1);
     EXPECT_EQ(parent->Local.v3.x, 1.0f);
 
     child->SetParent(nullptr);
