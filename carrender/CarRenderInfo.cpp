@@ -581,7 +581,12 @@ void CarRenderInfo::LoadSlotModels(int slot, const CarPart *part)
         for (int k = 0; k < CAR_MODEL_LEVELS; k++)
         {
             const uint32_t hash = names->GetModelNameHash(part->GetModelNameSeed(), s, k);
-            if (hash == 0) continue;
+            // A level without a model of its own (no name, or no solid) draws the finer level's.
+            if (hash == 0)
+            {
+                PartModels[slot][s][k] = k > 0 ? PartModels[slot][s][k - 1] : nullptr;
+                continue;
+            }
             eModel *m = TakeModel(hash);
             if (m != nullptr && m->Solid == nullptr)
             {
