@@ -9,13 +9,17 @@ static void NoTransform(WorldMarker *, const bMatrix4 *)
 {
 }
 
+static void NoModel(WorldMarker *, uint32_t)
+{
+}
+
 static void NoRelease(WorldMarker *)
 {
 }
 
-AIMarkerLinks gAIMarkerLinks = {NoMarker, NoTransform, NoRelease};
+AIMarkerLinks gAIMarkerLinks = {NoMarker, NoTransform, NoModel, NoRelease};
 
 void ResetAIMarkerLinks()
 {
-    gAIMarkerLinks = {NoMarker, NoTransform, NoRelease};
+    gAIMarkerLinks = {NoMarker, NoTransform, NoModel, NoRelease};
 }

@@ -15,6 +15,8 @@ struct AIMarkerLinks
     WorldMarker *(*CreateMarker)(uint32_t modelHash);
     // Places the marker by the matrix, or hides it (null matrix).
     void (*SetMarkerTransform)(WorldMarker *marker, const bMatrix4 *matrix);
+    // Shows the model of the name hash on the marker.
+    void (*SetMarkerModel)(WorldMarker *marker, uint32_t modelHash);
     // Gives the marker back to its pool.
     void (*ReleaseMarker)(WorldMarker *marker);
 };

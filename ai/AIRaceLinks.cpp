@@ -12,6 +12,7 @@
 #include "ai/controllers/RaceCarController.h"
 #include "ai/route/RouteFollowing.h"
 #include "ai/traffic/TrafficIntersection.h"
+#include "ai/traffic/TrafficTeleporter.h"
 #include "control/CarController.h"
 #include "race/world/Avoidable.h"
 #include "race/world/Car.h"
@@ -51,6 +52,7 @@ static bool CanReachAvoidable(const void *avoidable, const Car *car, float dista
 void InstallAIRaceLinks()
 {
     InstallRandomEncounterLinks();
+    InstallTrafficTeleporterLinks();
     RaceAILinks &s = gRaceAILinks;
     s.RunRouteService = RunRouteService;
     s.CancelRouteService = [] { ThePathfinder.Cancel(); };

@@ -3,13 +3,50 @@
 // start line, the race's intro scene and the loader that streams a scene in;
 // other code asks it whether a scene is about to start or running.
 
-// STAND-IN: the scripted-scene director of the animation subsystem replaces this record; no
-// scene is ever requested or loaded, so every load is done at once, no scene is pending or
-// playing unless set here, and the preparing and stopping of scenes are only counted.
+// The scene slots, their choice, loading, start and stop, and the traffic around scenes are the
+// director's own. STAND-IN: the track loader's requests below (the intro's preparation, the
+// loader service, the event-scene state) still answer as before: the slots replace them once
+// the track loading asks the slots.
+#include "anim/scenes/SceneChoice.h"
+
 #include <cstdint>
+
+// One of the three scene slots: 0 the race intro, 1 the race ending, 2 the event scene.
+struct NISSceneSlot
+{
+    uint8_t Pending;     // chosen, its files loading
+    uint32_t SceneHash;
+    int32_t Param;
+    int32_t SceneId;     // 0: none
+    int32_t ChoiceSource;
+    int32_t ChoiceIndex;
+};
+
+const int NIS_SCENE_SLOTS = 3;
 
 struct NISDirector
 {
+    NISSceneSlot Slots[NIS_SCENE_SLOTS];
+    uint8_t TrafficActive;  // traffic controllers update only while set
+    uint8_t TrafficRunning;
+
+    // Slot queries of the HUD, the front end and the audio.
+    bool HasIntroScene() const { return Slots[0].SceneId != 0; }
+    bool HasSceneSlot1() const { return Slots[1].SceneId != 0; }
+    // True when slot 1 has no scene, its scene ran past its length or the scene is gone.
+    bool IsSceneSlot1Finished() const;
+    // Chooses (when no scene is held yet) and asks for the slot's files: pending when accepted.
+    bool RequestSlotScene(int slot, const SceneChoiceTables &tables, const SceneChoiceSituation &s, int kind,
+                          int directionCode);
+    // Starts a pending slot's scene once its files are in: true when it started.
+    bool StartSlotSceneWhenLoaded(int slot);
+    // Stops and destroys a slot's scene and releases its files; the slot is empty afterwards.
+    void StopSlot(int slot);
+    // The intro holds the race until its countdown event (then the traffic runs again).
+    bool IsIntroHoldingRace();
+    void PauseTraffic();
+    void ResumeTraffic();
+
     bool FinishSceneRequested;
     bool StartLineSceneRequested;
     bool IntroPrepared;

@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "anim/NISDirector.h"
+#include "anim/WorldAnimations.h"
 #include "anim/cameras/CameraMovers.h"
+#include "anim/scenes/AnimEventTrack.h"
+#include "control/CarDriver.h"
+#include "physics/movers/NISMover.h"
+#include "race/world/Car.h"
 #include "anim/scenes/AnimSceneManager.h"
 #include "race/RaceLinks.h"
 
@@ -57,4 +63,39 @@ void InstallAnimRaceLinks()
     l.IsCameraEditorActive = [] { return D().CameraEditor != 0; };
     l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
     l.UpdateWorldAnimations = UpdateScenes;
+    l.SnapshotWorldAnimations = SnapshotWorldAnimations;
+    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };
+    InstallEventTrackActions();
+}
+
+static NISMover *SceneMover(void *car)
+{
+    Car *c = static_cast<Car *>(car);
+    return c->MoverKind == MOVER_KIND_NIS && c->Mover != nullptr ? static_cast<NISMover *>(c->Mover) : nullptr;
+}
+
+void InstallEventTrackActions()
+{
+    EventTrackActions &a = gEventTrackActions;
+    a.GetSlotCar = [](int slot) -> void * { return GetSceneSlotCar(slot); };
+    a.EmitEffect = [](void *car, int code, float intensity, int param) {
+        gRaceCarRenderLinks.EmitCarEffect(static_cast<Car *>(car), code, intensity, param, nullptr);
+    };
+    a.SetHydraulic = [](void *car, bool extend, int wheel, float value) {
+        CarDriver *d = static_cast<Car *>(car)->Driver;
+        if (d == nullptr) return;
+        (extend ? d->HydraulicPressurize : d->HydraulicBounce)[wheel] = value;
+    };
+    a.SetBrakeLock = [](void *car, float value) {
+        if (NISMover *m = SceneMover(car)) m->SetFrontSpinFactor(value);
+    };
+    a.SetBurnout = [](void *car, float value) {
+        if (NISMover *m = SceneMover(car)) m->SetExtraSpin(value);
+    };
+    a.SetTorque = [](void *car, float v1, float v2) {
+        if (NISMover *m = SceneMover(car)) m->SetBodyTorques(v1, v2);
+    };
+    a.SendWorldMessage = [](uint32_t message, uint32_t target, float v1, float v2) {
+        SendWorldAnimMessage(message, target, 0, v1, v2);
+    };
 }

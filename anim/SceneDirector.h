@@ -33,3 +33,5 @@ extern SceneDirector TheSceneDirector;
 
 // Installs the scene director's and the camera movers' entries of the race links.
 void InstallAnimRaceLinks();
+// The scene cars' side of the event tracks (cars, scripted movers, car effects, world messages).
+void InstallEventTrackActions();

@@ -1,6 +1,10 @@
 #pragma once
-// Car effect emitter positions, held while the front end is loaded.
+// The pool of car effect emitter positions ("CarEmitterPositionSlotPool", 550 for all cars), made
+// when the front end has loaded and when a world is built, deleted when they go.
 
-// "CarEmitterPositionSlotPool" (20 bytes x 550), name hashes and matrices.
 void InitCarEmitterPositions();
 void ReleaseCarEmitterPositions();
+// A node from the pool, null when it is empty or not made; its return.
+void *TakeCarEmitterPosition();
+void ReleaseCarEmitterPosition(void *node);
+int CountCarEmitterPositions();

@@ -1,13 +1,15 @@
 #include "carrender/CarRenderCache.h"
 
+#include "carrender/CarRenderInfo.h"
 #include "cars/CarLinks.h"
 
 static int sCacheDrops;
 
-// STAND-IN: the render data's replacement tables reset their cached texture handles here once
-// the car renderer draws cars; until then a drop is only counted.
+// The replacement tables of every car's render data look their textures up again, so that
+// nothing refers to a texture of a car the loader has unloaded.
 void DropCarRenderCache()
 {
+    ForgetCarRenderTextures();
     sCacheDrops++;
 }
 

@@ -45,5 +45,8 @@ void InstallCarRenderAIMarkerLinks()
     gAIMarkerLinks.SetMarkerTransform = [](WorldMarker *m, const bMatrix4 *matrix) {
         if (m != nullptr) m->SetTransform(matrix);
     };
+    gAIMarkerLinks.SetMarkerModel = [](WorldMarker *m, uint32_t modelHash) {
+        if (m != nullptr) m->ModelHash = modelHash;
+    };
     gAIMarkerLinks.ReleaseMarker = WorldMarker::Release;
 }

@@ -8,7 +8,8 @@
 
 enum
 {
-    WORLD_MARKER_SLOTS = 48,
+    // the AI's road markers (120) and its aim arrows
+    WORLD_MARKER_SLOTS = 176,
 };
 
 struct WorldMarker

@@ -45,6 +45,8 @@ void FEngShowObject(FEObject *object)
     if (object == nullptr)
         return;
     object->Visible = 1;
+    object->Flags &= ~FE_OBJ_HIDDEN;
+    object->Flags |= FE_OBJ_DIRTY;
     object->Changed = 1;
 }
 
@@ -53,6 +55,7 @@ void FEngHideObject(FEObject *object)
     if (object == nullptr)
         return;
     object->Visible = 0;
+    object->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;
     object->Changed = 1;
 }
 

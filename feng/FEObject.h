@@ -11,10 +11,75 @@ enum
 {
     FE_OBJECT_SCRIPT_LOG = 8,
     FE_OBJECT_TEXT_SIZE = 128,
-    FE_OBJECT_STRING = 0,
-    FE_OBJECT_IMAGE = 1,
     FE_PACKAGE_INPUT_MASKS = 4,
 };
+
+// Object types as package files give them.
+enum FEObjectType
+{
+    FE_OBJECT_NONE = 0,
+    FE_OBJECT_IMAGE = 1,
+    FE_OBJECT_STRING = 2,
+    FE_OBJECT_MODEL = 3,
+    FE_OBJECT_LIST = 4,
+    FE_OBJECT_GROUP = 5,
+    FE_OBJECT_CODE_LIST = 6,
+    FE_OBJECT_MOVIE = 7,
+    FE_OBJECT_EFFECT = 8,
+    FE_OBJECT_CBV_IMAGE = 9,
+    FE_OBJECT_ANIM_IMAGE = 10,
+    FE_OBJECT_SIMPLE_IMAGE = 11,
+};
+
+// Object flags.
+enum : uint32_t
+{
+    FE_OBJ_HIDDEN = 0x1,
+    FE_OBJ_OWN_TEXT = 0x2,
+    FE_OBJ_NOT_DRAWN = 0x4,
+    FE_OBJ_HIDE_AT_INIT = 0x40,
+    FE_OBJ_LIBRARY_REF = 0x100000,
+    FE_OBJ_DIRTY = 0x400000,
+    FE_OBJ_COLOUR_CHANGING = 0x800000,
+    FE_OBJ_TRANSFORM_CHANGING = 0x1000000,
+    FE_OBJ_REBUILD = 0x2000000,
+    FE_OBJ_CHANGED_BITS = 0x1C00000,
+    FE_OBJ_RESTART_BITS = 0x3C00000,
+    FE_OBJ_BUTTON = 0x10000000,
+    FE_OBJ_GROUP_RUNNING_ONLY = 0x80000000u,
+};
+
+// Word offsets of the properties in an object's property block.
+enum
+{
+    FE_PROP_COLOR = 0,
+    FE_PROP_PIVOT = 4,
+    FE_PROP_POSITION = 7,
+    FE_PROP_ROTATION = 10,
+    FE_PROP_SIZE = 14,
+    FE_PROP_UPPER_LEFT = 17,
+    FE_PROP_LOWER_RIGHT = 19,
+    FE_PROP_TOP_LEFT = 21,
+    FE_PROP_TOP_RIGHT = 25,
+    FE_PROP_BOTTOM_RIGHT = 29,
+    FE_PROP_BOTTOM_LEFT = 33,
+    FE_PROP_COUNT = 11,
+};
+
+// Script hash of "Init", the script every object starts with.
+const uint32_t FE_SCRIPT_INIT = 0x001744B3u;
+
+struct FEScript;
+struct FEResponse;
+struct FEListData;
+struct FECodeListData;
+struct FERenderObject;
+struct FEPackageData;
+struct FEResourceRequest;
+struct FETargetList;
+struct FELibraryRef;
+struct FELibraryName;
+class FEngine;
 
 // STAND-IN: the front-end engine's object model (package objects with scripts and render
 // records) replaces this record; the operations below keep their names and meaning.
@@ -31,18 +96,89 @@ struct FEObject
     uint32_t Scripts[FE_OBJECT_SCRIPT_LOG]; // hashes of the scripts started, oldest first
     int32_t ScriptCount;       // scripts started (the log keeps the last eight)
     uint32_t RunningScript;    // the last script started, 0 when none
-    uint8_t Type;              // FE_OBJECT_STRING or FE_OBJECT_IMAGE
+    uint32_t Type;             // FEObjectType
     char Text[FE_OBJECT_TEXT_SIZE]; // String objects: text printed into them (empty: the label shows)
     uint32_t TextureHash;      // Image objects: the texture shown
     float Rotation;            // degrees
+
+    // The object as package files and the engine know it.
+    FEObject *Prev;
+    uint32_t GUID;
+    char *Name;                // owned; only when the loader keeps names
+    uint32_t Flags;
+    uint16_t TransformIndex;
+    uint16_t ResourceIndex;    // 0xFFFF: none
+    uint32_t ResourceHandle;   // texture hash, font hash, or a movie name (see MovieName)
+    uint32_t ResourceParam;
+    const char *MovieName;     // movies: the resolved name (owned by the package's requests)
+    uint8_t *Props;            // property block (null when its size is 0)
+    uint32_t PropSize;
+    FEResponse *FirstResponse; // responses in file order
+    FEScript *FirstScript;     // scripts in file order
+    FEScript *CurrentScript;
+    FERenderObject *Render;    // the renderer's cached record
+    uint32_t ImageFlags;       // Image, CBV Image, Anim Image
+    uint32_t MovieTime;        // Movie: elapsed time units
+    // String.
+    uint16_t *WideText;        // NUL-terminated, capacity TextCapacity characters
+    uint32_t TextCapacity;
+    char *LabelName;
+    uint32_t Justification;
+    uint32_t Leading;
+    uint32_t MaxWidth;
+    // Group.
+    FEObject *FirstChild;
+    FEObject *LastChild;
+    uint32_t ChildCount;
+    // List and Code List.
+    FEListData *List;
+    FECodeListData *CodeList;
+    // The slot index the renderer gave the object for the frame being drawn.
+    uint16_t SlotIndex;
+
+    // Property access by word offset (null when the block does not reach it).
+    float *PropFloats(int wordOffset, int words) const;
+    int32_t *PropInts(int wordOffset, int words) const;
 };
 
-// A package as far as its objects go.
+// A package: its objects, scripts, responses, resources and stack fields.
 struct FEPackage
 {
     const char *Name;
     FEObject *FirstObject;
-    uint32_t InputMasks[FE_PACKAGE_INPUT_MASKS]; // the pad ports whose input drives the package
+    // Control masks: controlling, saved, input, restore.
+    uint32_t InputMasks[FE_PACKAGE_INPUT_MASKS];
+
+    FEPackage *Next = {};           // the engine's active, kept or library list
+    FEPackage *Prev = {};
+    char *OwnedName = {};           // the name when the package owns it (Name points at it)
+    uint32_t NameHash = {};
+    uint8_t Running = {};
+    uint8_t KeepResources = {};
+    uint8_t Library = {};
+    uint8_t InputOption = {};
+    int32_t StackIndex = {};        // library packages: the reference count
+    FEngine *Engine = {};
+    uint32_t TimeStep = {};
+    char *SourceName = {};
+    FEPackage *Parent = {};
+    FEPackageData *Data = {};
+    FEObject *LastObject = {};
+    uint32_t ObjectCount = {};
+    FEResponse *FirstResponse = {};
+    uint32_t RequestCount = {};
+    FEResourceRequest *Requests = {};
+    uint32_t TargetCount = {};
+    FETargetList *Targets = {};
+    FELibraryName *Libraries = {};
+    uint32_t LibraryRefCount = {};
+    FELibraryRef *LibraryRefs = {};
+    FEObject *CurrentButton = {};
+    FEObject **Buttons = {};
+    uint32_t ButtonCount = {};
+    char *NameBlob = {};
+    uint32_t NameBlobSize = {};
+    uint8_t Options[4] = {};
 };
 
 // Sets the text label of a String object.

@@ -1,37 +1,392 @@
 #include "feng/FEPackageFiles.h"
 
+#include "base/MemoryPool.h"
+#include "base/StringHash.h"
+#include "base/bString.h"
+#include "base/files/CompressedBlock.h"
 #include "base/files/bChunk.h"
+#include "feng/FEFileFormat.h"
+#include "feng/FEObject.h"
+#include "feng/FEngineCore.h"
+#include "feng/MenuScreen.h"
+#include "feng/ScreenFactory.h"
 
-// STAND-IN: the chunks are taken as they are; the front-end package loader lists fonts,
-// package entries and movie records.
-int LoadFontChunk(bChunk *chunk)
+#include <cstring>
+
+namespace
 {
-    return chunk->GetID() == BCHUNK_FE_FONT ? 1 : 0;
+
+FEPackageData *sFirstData;
+FEFont *sFirstFont;
+
+struct MovieNode
+{
+    MovieNode *Next;
+    bChunk *Chunk;
+    const FEMovieRecord *Record;
+};
+MovieNode *sFirstMovie;
+
+uint32_t ReadU32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-int UnloadFontChunk(bChunk *chunk)
+uint32_t EntryHash(const bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FE_FONT ? 1 : 0;
+    if (chunk->GetID() == BCHUNK_FE_PACKAGE)
+        return FEPackageTreeHash(chunk->GetData(), chunk->GetSize());
+    return chunk->GetSize() >= 4 ? ReadU32(chunk->GetData()) : 0;
+}
+
+void FreeExpanded(FEPackageData *data)
+{
+    if (data->Expanded != nullptr)
+        bFree(data->Expanded);
+    data->Expanded = nullptr;
+    if (data->Chunk != nullptr && data->Chunk->GetID() == BCHUNK_FE_PACKAGE_COMPRESSED)
+    {
+        data->Tree = nullptr;
+        data->TreeSize = 0;
+    }
+}
+
+const char *const kLanguageNames[] = {"ENGLISH", "FRENCH", "GERMAN", "ITALIAN", "SPANISH", "DUTCH",
+                                      "SWEDISH", "DANISH", "KOREAN", "CHINESE", "JAPANESE", "UNKNOWN"};
+
+struct FontMetrics
+{
+    uint32_t Hash;
+    float VerticalOffset;
+    float LineSpacing;
+};
+const FontMetrics kFontMetrics[] = {
+    {0xDCA5485A, 18.0f, 2.0f},
+    {0x833A8678, 21.5f, 2.0f},
+    {0xF88A75F9, 18.0f, 1.0f},
+    {0x71C777D7, 23.0f, 1.0f},
+};
+
+// Cuts "_<language>" off the end of the name field in place.
+void CutLanguage(char *name)
+{
+    char *underscore = std::strrchr(name, '_');
+    if (underscore == nullptr)
+        return;
+    for (const char *language : kLanguageNames)
+    {
+        if (bStrICmp(underscore + 1, language) == 0)
+        {
+            *underscore = 0;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+uint32_t FEPackageTreeHash(const void *tree, uint32_t size)
+{
+    FEFileTree file;
+    if (!file.Open(tree, size))
+        return 0;
+    return FEHashUpper(file.PackageName());
+}
+
+FEPackageData *FEPackageList::First()
+{
+    return sFirstData;
+}
+
+FEPackageData *FEPackageList::FindByName(const char *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const char *slash = std::strrchr(name, '\\');
+    const uint32_t h = FEHashUpper(slash != nullptr ? slash + 1 : name);
+    FEPackageData *prev = nullptr;
+    for (FEPackageData *d = sFirstData; d != nullptr; prev = d, d = d->Next)
+    {
+        if (d->NameHash != h || h == 0)
+            continue;
+        if (prev != nullptr)
+        {
+            prev->Next = d->Next;
+            d->Next = sFirstData;
+            sFirstData = d;
+        }
+        return d;
+    }
+    return nullptr;
+}
+
+const uint8_t *FEPackageList::GetPackageFile(const char *name, uint32_t *size)
+{
+    return GetPackageFile(FindByName(name), size);
+}
+
+const uint8_t *FEPackageList::GetPackageFile(FEPackageData *d, uint32_t *size)
+{
+    if (d == nullptr)
+        return nullptr;
+    if (d->Tree == nullptr && d->Chunk->GetID() == BCHUNK_FE_PACKAGE_COMPRESSED)
+    {
+        // A second build while the expanded tree is held reuses it.
+        const uint8_t *payload = d->Chunk->GetData();
+        const int blockSize = (int)d->Chunk->GetSize() - 4;
+        CompressedBlockHeader header;
+        if (blockSize <= 0 || !ReadCompressedBlockHeader(payload + 4, blockSize, &header) ||
+            !IsCompressedHeader(payload + 4, blockSize) || header.UncompressedSize == 0 ||
+            header.UncompressedSize > 0x4000000u)
+            return nullptr;
+        uint8_t *buffer = (uint8_t *)bMalloc((int)header.UncompressedSize, 0);
+        if (buffer == nullptr)
+            return nullptr;
+        const int got = Decompress(payload + 4, blockSize, buffer, (int)header.UncompressedSize);
+        if (got != (int)header.UncompressedSize ||
+            bCheckChunkTree(buffer, (int)header.UncompressedSize) != BCHUNK_TREE_OK)
+        {
+            bFree(buffer);
+            return nullptr;
+        }
+        d->Expanded = buffer;
+        d->Tree = buffer;
+        d->TreeSize = header.UncompressedSize;
+    }
+    if (size != nullptr)
+        *size = d->TreeSize;
+    return d->Tree;
+}
+
+void FEPackageList::Clear()
+{
+    while (sFirstData != nullptr)
+    {
+        FEPackageData *d = sFirstData;
+        sFirstData = d->Next;
+        delete d->Screen;
+        FreeExpanded(d);
+        delete d;
+    }
+}
+
+void FEPackageList::BroadcastToScreens(uint32_t message, uint32_t parameter)
+{
+    MenuScreen *screens[32];
+    int count = 0;
+    for (FEPackageData *d = sFirstData; d != nullptr && count < 32; d = d->Next)
+        if (d->Package != nullptr && d->Screen != nullptr)
+            screens[count++] = d->Screen;
+    for (int i = 0; i < count; i++)
+        screens[i]->NotificationMessage(message, parameter);
+}
+
+void FEPackageList::SendToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package)
+{
+    for (FEPackageData *d = sFirstData; d != nullptr; d = d->Next)
+        if (d->Package == package && d->Screen != nullptr)
+            d->Screen->NotificationMessage(message, parameter);
+}
+
+void FEPackageData::Activate(FEPackage *package, void *screenData)
+{
+    Package = package;
+    package->Data = this;
+    Screen = FEScreenCreate(package->Name, screenData);
+    ControlMask = package->InputMasks[0];
+}
+
+void FEPackageData::Deactivate()
+{
+    delete Screen;
+    Screen = nullptr;
+    if (Package != nullptr)
+        Package->Data = nullptr;
+    Package = nullptr;
+    FreeExpanded(this);
+}
+
+uint32_t FEngPackageChecksum()
+{
+    uint32_t sum = 0;
+    for (FEPackageData *d = sFirstData; d != nullptr; d = d->Next)
+        if (d->Package != nullptr && d->Package->Name != nullptr)
+            sum += bStringHash(d->Package->Name);
+    return sum;
+}
+
+MenuScreen *FEngFindMenuScreen(const char *name)
+{
+    FEPackageData *d = FEPackageList::FindByName(name);
+    return d != nullptr ? d->Screen : nullptr;
 }
 
 int LoadFEPackageChunk(bChunk *chunk)
 {
-    uint32_t id = chunk->GetID();
-    return id == BCHUNK_FE_PACKAGE || id == BCHUNK_FE_PACKAGE_COMPRESSED ? 1 : 0;
+    const uint32_t id = chunk->GetID();
+    if (id != BCHUNK_FE_PACKAGE && id != BCHUNK_FE_PACKAGE_COMPRESSED)
+        return 0;
+    FEPackageData *d = new FEPackageData();
+    d->Chunk = chunk;
+    d->RenderEnable = 1;
+    if (id == BCHUNK_FE_PACKAGE)
+    {
+        d->Tree = chunk->GetData();
+        d->TreeSize = chunk->GetSize();
+    }
+    d->NameHash = EntryHash(chunk);
+    FEPackageData **tail = &sFirstData;
+    while (*tail != nullptr)
+        tail = &(*tail)->Next;
+    *tail = d;
+    return 1;
 }
 
 int UnloadFEPackageChunk(bChunk *chunk)
 {
-    uint32_t id = chunk->GetID();
-    return id == BCHUNK_FE_PACKAGE || id == BCHUNK_FE_PACKAGE_COMPRESSED ? 1 : 0;
+    const uint32_t id = chunk->GetID();
+    if (id != BCHUNK_FE_PACKAGE && id != BCHUNK_FE_PACKAGE_COMPRESSED)
+        return 0;
+    for (FEPackageData **link = &sFirstData; *link != nullptr; link = &(*link)->Next)
+    {
+        FEPackageData *d = *link;
+        if (d->Chunk != chunk)
+            continue;
+        if (d->Package != nullptr && gFEngine != nullptr)
+        {
+            FEPackage *package = d->Package;
+            d->Deactivate();
+            gFEngine->UnloadPackage(package);
+        }
+        d->Deactivate();
+        *link = d->Next;
+        delete d;
+        break;
+    }
+    return 1;
+}
+
+int LoadFontChunk(bChunk *chunk)
+{
+    if (chunk->GetID() != BCHUNK_FE_FONT)
+        return 0;
+    const uint32_t size = chunk->GetSize();
+    if (size < (uint32_t)FE_FONT_GLYPH_OFFSET + sizeof(FEFontBlockHeader))
+        return 1; // too short to hold a font: refused, nothing listed
+    uint8_t *payload = chunk->GetData();
+    FEFontBlockHeader header;
+    std::memcpy(&header, payload + FE_FONT_GLYPH_OFFSET, sizeof(header));
+    const uint64_t need = sizeof(header) + (uint64_t)header.GlyphCount * sizeof(FEGlyphRecord) +
+                          (uint64_t)header.KerningCount * sizeof(FEKerningRecord);
+    if (need > size - FE_FONT_GLYPH_OFFSET)
+        return 1;
+    char *name = (char *)payload;
+    name[255] = 0;
+    payload[511] = 0;
+    const uint32_t fullHash = FEHashUpper(name);
+    CutLanguage(name);
+    FEFont *font = new FEFont();
+    font->Chunk = chunk;
+    font->Hash = FEHashUpper(name);
+    font->TextureHash = bStringHash((const char *)payload + 256);
+    font->Glyphs = payload + FE_FONT_GLYPH_OFFSET;
+    font->GlyphSize = size - FE_FONT_GLYPH_OFFSET;
+    font->LineHeight = header.LineHeight;
+    font->LineSpacing = 1.0f;
+    for (const FontMetrics &m : kFontMetrics)
+    {
+        if (m.Hash == fullHash)
+        {
+            font->VerticalOffset = m.VerticalOffset;
+            font->LineSpacing = m.LineSpacing;
+        }
+    }
+    font->Next = sFirstFont;
+    sFirstFont = font;
+    return 1;
+}
+
+int UnloadFontChunk(bChunk *chunk)
+{
+    if (chunk->GetID() != BCHUNK_FE_FONT)
+        return 0;
+    for (FEFont **link = &sFirstFont; *link != nullptr; link = &(*link)->Next)
+    {
+        if ((*link)->Chunk == chunk)
+        {
+            FEFont *font = *link;
+            *link = font->Next;
+            delete font;
+            break;
+        }
+    }
+    return 1;
+}
+
+FEFont *FEngFindFont(uint32_t hash)
+{
+    for (FEFont *f = sFirstFont; f != nullptr; f = f->Next)
+        if (f->Hash == hash)
+            return f;
+    if (hash == 0x9583AA1Au)
+        return FEngFindFont(0x5B9D88B9u);
+    return nullptr;
 }
 
 int LoadMovieRecordChunk(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FE_MOVIE_RECORD ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_FE_MOVIE_RECORD)
+        return 0;
+    const uint8_t *start = chunk->GetData();
+    const uint8_t *record = chunk->GetAlignedData16();
+    if (record + sizeof(FEMovieRecord) > start + chunk->GetSize())
+        return 1; // no room for a record: refused
+    MovieNode *node = new MovieNode{nullptr, chunk, (const FEMovieRecord *)record};
+    MovieNode **tail = &sFirstMovie;
+    while (*tail != nullptr)
+        tail = &(*tail)->Next;
+    *tail = node;
+    return 1;
 }
 
 int UnloadMovieRecordChunk(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FE_MOVIE_RECORD ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_FE_MOVIE_RECORD)
+        return 0;
+    for (MovieNode **link = &sFirstMovie; *link != nullptr; link = &(*link)->Next)
+    {
+        if ((*link)->Chunk == chunk)
+        {
+            MovieNode *node = *link;
+            *link = node->Next;
+            delete node;
+            break;
+        }
+    }
+    return 1;
+}
+
+int FindMovieRecord(const char *name)
+{
+    int index = 0;
+    for (MovieNode *n = sFirstMovie; n != nullptr; n = n->Next, index++)
+    {
+        char recordName[32];
+        std::memcpy(recordName, n->Record->Name, 31);
+        recordName[31] = 0;
+        if (name != nullptr && bStrICmp(recordName, name) == 0)
+            return index;
+    }
+    return -1;
+}
+
+int GetMovieRecordVolume(int index)
+{
+    int i = 0;
+    for (MovieNode *n = sFirstMovie; n != nullptr; n = n->Next, i++)
+        if (i == index)
+            return n->Record->Volume;
+    return 255;
 }

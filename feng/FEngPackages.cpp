@@ -4,6 +4,7 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
 
 #include <cstdarg>
 
@@ -52,7 +53,7 @@ FEPackage *FEngFindPackage(const char *name)
         if (FEngIsSamePackageName(sPackages[i]->Name, name))
             return sPackages[i];
     }
-    return nullptr;
+    return gFEngine != nullptr ? gFEngine->FindActive(name) : nullptr;
 }
 
 FEObject *FEngFindObject(const char *package, uint32_t objectHash)

@@ -1,98 +1,394 @@
 #include "feng/FEngine.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
+#include "base/StringHash.h"
+#include "base/core/PrintChannels.h"
+#include "base/bString.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEPackageFiles.h"
+#include "feng/FEngineCore.h"
+#include "feng/FEngRender.h"
+#include "feng/FEScript.h"
 #include "feng/MenuScreen.h"
 #include "feng/ScreenFactory.h"
+#include "runstate/FrameClock.h"
 
 enum
 {
     kMaxStackEntries = 32,  // the size of "LevelSorterSlotPool"
+    kStateNone = 0,
+    kStateLoaded = 1,
+    kStateQueued = 2,
 };
 
+namespace
+{
+
+// One package the game asked for, in drawing order.
 struct FEngStackEntry
 {
-    const char *PackageName;  // the caller's string, not copied
-    MenuScreen *Screen;
+    FEngStackEntry *Next;
+    FEngStackEntry *Prev;
+    char *PackageName;      // a copy: callers' names may be temporary
+    int32_t Index;
+    int32_t State;
+    void *UserData;
+    uint32_t Flags;
+    // A package whose file is not among the loaded bundles still gets its screen.
+    MenuScreen *FileLessScreen;
 };
 
-static bool sInitialised;
-static FEngStackEntry sStack[kMaxStackEntries];
-static int sStackCount;
+FEngStackEntry sSlots[kMaxStackEntries];
+bool sSlotUsed[kMaxStackEntries];
+FEngStackEntry sHead;  // sentinel: Next is the first entry, Prev the last
+bool sInitialised;
+int sScreensUnderConstruction;
 
 // Screens removed while the tick runs are deleted after it, so that a screen
 // may pop packages (its own included) from its tick.
-static bool sTicking;
-static MenuScreen *sDeferredDeletes[kMaxStackEntries];
-static int sDeferredCount;
+bool sTicking;
+MenuScreen *sDeferredDeletes[kMaxStackEntries * 2];
+int sDeferredCount;
 
-static const char *StripPath(const char *name)
+void DeleteScreen(MenuScreen *screen)
 {
-    const char *start = name;
-    for (const char *c = name; *c; c++)
-        if (*c == '/' || *c == '\\') start = c + 1;
-    return start;
-}
-
-bool FEngIsSamePackageName(const char *a, const char *b)
-{
-    if (a == nullptr || b == nullptr) return false;
-    a = StripPath(a);
-    b = StripPath(b);
-    while (*a && *b)
-    {
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-        a++;
-        b++;
-    }
-    return *a == *b;
-}
-
-static int FindEntry(const char *name)
-{
-    for (int i = 0; i < sStackCount; i++)
-        if (FEngIsSamePackageName(sStack[i].PackageName, name)) return i;
-    return -1;
-}
-
-static void RemoveEntry(int index)
-{
-    MenuScreen *screen = sStack[index].Screen;
-    for (int i = index; i + 1 < sStackCount; i++) sStack[i] = sStack[i + 1];
-    sStackCount--;
-    if (sTicking && screen != nullptr && sDeferredCount < kMaxStackEntries)
+    if (screen == nullptr)
+        return;
+    if (sTicking && sDeferredCount < kMaxStackEntries * 2)
         sDeferredDeletes[sDeferredCount++] = screen;
     else
         delete screen;
 }
 
-void InitFrontEndEngine() { sInitialised = true; }
-
-// Each active screen gets the tick; a screen may pop packages while it runs.
-void FrontEndTick()
+const char *StripPath(const char *name)
 {
-    if (!sInitialised) return;
-    sTicking = true;
-    for (int i = 0; i < sStackCount; i++)
-    {
-        MenuScreen *screen = sStack[i].Screen;
-        if (screen != nullptr) screen->NotificationMessage(FE_MESSAGE_TICK, 0);
-    }
-    sTicking = false;
-    while (sDeferredCount > 0) delete sDeferredDeletes[--sDeferredCount];
+    const char *start = name;
+    for (const char *c = name; *c; c++)
+        if (*c == '/' || *c == '\\')
+            start = c + 1;
+    return start;
 }
 
-// The flags, reference and control mask matter to the package loader and the
-// controls, which are not in yet; the stack keeps the name and the screen.
-bool FEngPushPackageEx(uint32_t, const char *name, const char *, uint32_t, void *userData)
+FEngStackEntry *TakeSlot()
 {
-    if (!sInitialised || name == nullptr || sStackCount >= kMaxStackEntries) return false;
-    if (FindEntry(name) >= 0) return true;
-    FEngStackEntry &entry = sStack[sStackCount++];
-    entry.PackageName = name;
-    entry.Screen = nullptr;
-    entry.Screen = FEScreenCreate(name, userData);
+    for (int i = 0; i < kMaxStackEntries; i++)
+        if (!sSlotUsed[i])
+        {
+            sSlotUsed[i] = true;
+            sSlots[i] = FEngStackEntry{};
+            return &sSlots[i];
+        }
+    return nullptr;
+}
+
+void FreeSlot(FEngStackEntry *e)
+{
+    delete[] e->PackageName;
+    DeleteScreen(e->FileLessScreen);
+    sSlotUsed[e - sSlots] = false;
+}
+
+FEngStackEntry *FindEntry(const char *name)
+{
+    for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
+        if (FEngIsSamePackageName(e->PackageName, name))
+            return e;
+    return nullptr;
+}
+
+void Unlink(FEngStackEntry *e)
+{
+    e->Prev->Next = e->Next;
+    e->Next->Prev = e->Prev;
+}
+
+void InsertBefore(FEngStackEntry *e, FEngStackEntry *at)
+{
+    e->Next = at;
+    e->Prev = at->Prev;
+    at->Prev->Next = e;
+    at->Prev = e;
+}
+
+void Renumber()
+{
+    int k = 0;
+    for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next, k++)
+    {
+        e->Index = k;
+        if (gFEngine != nullptr)
+            if (FEPackage *p = gFEngine->FindActive(e->PackageName))
+                p->StackIndex = k;
+    }
+}
+
+int StackCount()
+{
+    int n = 0;
+    for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
+        n++;
+    return n;
+}
+
+bool HasEntry(const char *name)
+{
+    return FindEntry(name) != nullptr;
+}
+
+bool ReleaseRender(FEObject *o, void *)
+{
+    FEngReleaseRenderObject(o);
+    return true;
+}
+
+bool HideAtInit(FEObject *o, void *)
+{
+    if (o->Flags & FE_OBJ_HIDE_AT_INIT)
+    {
+        o->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;
+        o->Flags &= ~FE_OBJ_BUTTON;
+        o->Visible = 0;
+    }
+    return true;
+}
+
+// The game side of the engine: package files, resources, screens and the stack.
+class StackHost : public FEngHost
+{
+public:
+    const void *GetPackageData(const char *name) override
+    {
+        return FEPackageList::GetPackageFile(name);
+    }
+
+    bool LoadResources(FEPackage *, uint32_t count, FEResourceRequest *requests) override
+    {
+        for (uint32_t i = 0; i < count; i++)
+        {
+            char stripped[256];
+            const char *name = StripPath(requests[i].Name != nullptr ? requests[i].Name : "");
+            int n = 0;
+            while (name[n] != 0 && name[n] != '.' && n < 255)
+            {
+                stripped[n] = (char)bToUpper((unsigned char)name[n]);
+                n++;
+            }
+            stripped[n] = 0;
+            if (requests[i].Type == FE_RESOURCE_MOVIE)
+            {
+                char *copy = new char[256];
+                bStrNCpy(copy, stripped, 256);
+                requests[i].Handle = (uintptr_t)copy;
+            }
+            else
+                requests[i].Handle = bStringHash(stripped);
+            requests[i].Param = 0;
+        }
+        return true;
+    }
+
+    void UnloadResources(FEPackage *, uint32_t count, FEResourceRequest *requests) override
+    {
+        for (uint32_t i = 0; i < count; i++)
+            if (requests[i].Type == FE_RESOURCE_MOVIE && requests[i].Handle != 0)
+            {
+                delete[] (char *)requests[i].Handle;
+                requests[i].Handle = 0;
+            }
+    }
+
+    void InitPackage(FEPackage *package) override
+    {
+        FEForEachObject(package, FEngInitPackageObjects, nullptr);
+        package->Running = 1;
+        if (!package->Library)
+            FEUpdateObjects(package, package->Engine, 0);
+        // A library package has no stack entry: it gets no screen and keeps its reference count.
+        FEngStackEntry *entry = package->Library ? nullptr : FindEntry(package->Name);
+        if (entry == nullptr)
+            return;
+        if (FEPackageData *data = FEPackageList::FindByName(package->Name))
+        {
+            sScreensUnderConstruction++;
+            data->Activate(package, entry->UserData);
+            sScreensUnderConstruction--;
+        }
+        FEngStartPackageMovie(package);
+        FEForEachObject(package, HideAtInit, nullptr);
+        package->StackIndex = entry->Index;
+    }
+
+    bool PackageDeactivated(FEPackage *package) override
+    {
+        FEngStopPackageMovie(package);
+        FEForEachObject(package, ReleaseRender, nullptr);
+        if (package->Data != nullptr)
+        {
+            MenuScreen *screen = package->Data->Screen;
+            package->Data->Screen = nullptr;
+            DeleteScreen(screen);
+            package->Data->Deactivate();
+        }
+        return true;
+    }
+
+    void HostMessage(uint32_t message, FEObject *, uint32_t parameter, FEPackage *package) override
+    {
+        if (message == 0x05922615u && gFEngine != nullptr)
+            gFEngine->InputEnabled = 0;
+        else if (message == 0x7E4D1288u && gFEngine != nullptr)
+            gFEngine->InputEnabled = 1;
+        else
+            FEPackageList::SendToPackageScreens(message, parameter, package);
+    }
+};
+
+StackHost sHost;
+FEngine *sEngine;
+
+// Makes the package active, or gives the entry its screen when no package file has the name.
+void LoadNow(FEngStackEntry *entry, uint32_t mask)
+{
+    if (gFEngine->FindActive(entry->PackageName) != nullptr)
+        return;
+    if (FEPackageList::FindByName(entry->PackageName) == nullptr)
+    {
+        entry->FileLessScreen = FEScreenCreate(entry->PackageName, entry->UserData);
+        return;
+    }
+    gFEngine->LoadPackage(entry->PackageName, 0, mask);
+}
+
+void DirectPop(FEngStackEntry *entry)
+{
+    FEPackage *package = gFEngine->FindActive(entry->PackageName);
+    if (package == nullptr)
+        return;
+    if (package->Data != nullptr && package->Data->Screen != nullptr)
+        package->Data->Screen->NotificationMessage(0xD9CA113Du, 0);
+    FEForEachObject(package, ReleaseRender, nullptr);
+    gFEngine->UnloadPackage(package);
+}
+
+} // namespace
+
+bool FEngIsSamePackageName(const char *a, const char *b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    return bStrICmp(StripPath(a), StripPath(b)) == 0;
+}
+
+void InitFrontEndEngine()
+{
+    if (sInitialised)
+        ShutdownFrontEndEngine();
+    sHead.Next = sHead.Prev = &sHead;
+    sEngine = new FEngine();
+    sEngine->Host = &sHost;
+    sEngine->HasStackEntry = HasEntry;
+    gFEngine = sEngine;
+    FEngCreateRenderer();
+    sInitialised = true;
+}
+
+void ShutdownFrontEndEngine()
+{
+    if (!sInitialised)
+        return;
+    while (sHead.Next != &sHead)
+    {
+        FEngStackEntry *e = sHead.Next;
+        Unlink(e);
+        FreeSlot(e);
+    }
+    delete sEngine;
+    sEngine = nullptr;
+    gFEngine = nullptr;
+    FEngDestroyRenderer();
+    sInitialised = false;
+}
+
+int FEngTimeUnits(float seconds)
+{
+    return (int)std::lround(seconds * 1200.0f);
+}
+
+void FrontEndTick()
+{
+    if (!sInitialised)
+        return;
+    sTicking = true;
+    gFEngine->Update(FEngTimeUnits(TheFrameClock.TimeStep), false);
+    FEngUpdateMovie();
+    FEPackageList::BroadcastToScreens(FE_MESSAGE_TICK, 0);
+    for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
+        if (e->FileLessScreen != nullptr)
+            e->FileLessScreen->NotificationMessage(FE_MESSAGE_TICK, 0);
+    sTicking = false;
+    while (sDeferredCount > 0)
+        delete sDeferredDeletes[--sDeferredCount];
+}
+
+bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData)
+{
+    if (!sInitialised || name == nullptr)
+        return false;
+    if (FindEntry(name) != nullptr)
+        return true;
+    FEngStackEntry *entry = TakeSlot();
+    if (entry == nullptr)
+    {
+        SysPrint(PRINT_CH_ALERT, "FEng: push of %s refused: the package stack holds %d packages\n", name,
+                 kMaxStackEntries);
+        return false;
+    }
+    const size_t n = std::strlen(name) + 1;
+    entry->PackageName = new char[n];
+    std::memcpy(entry->PackageName, name, n);
+    entry->UserData = userData;
+    entry->Flags = flags;
+    FEngStackEntry *ref = reference != nullptr ? FindEntry(reference) : nullptr;
+    switch (flags & 6)
+    {
+    case 0:
+        InsertBefore(entry, sHead.Next);
+        break;
+    case 2:
+        InsertBefore(entry, ref != nullptr ? ref : sHead.Next);
+        break;
+    case 4:
+        InsertBefore(entry, ref != nullptr ? ref->Next : &sHead);
+        break;
+    default:
+    {
+        FEngStackEntry *at = &sHead;
+        for (FEngStackEntry *e = sHead.Prev; e != &sHead; e = e->Prev)
+            if (e->Flags & 8)
+                at = e;
+        InsertBefore(entry, at);
+        break;
+    }
+    }
+    FEPackage *refPackage = reference != nullptr ? gFEngine->FindActive(reference) : nullptr;
+    if (flags & 0x11)
+    {
+        entry->State = kStateQueued;
+        if (flags & 1)
+            gFEngine->QueuePush(name, refPackage, controlMask);
+        else
+            gFEngine->QueuePushChild(name, refPackage, controlMask);
+    }
+    else
+    {
+        entry->State = kStateLoaded;
+        LoadNow(entry, controlMask);
+    }
+    Renumber();
     return true;
 }
 
@@ -106,35 +402,155 @@ bool FEngPushPackageWithJoy(const char *name, void *userData)
     return FEngPushPackageEx(0, name, nullptr, 1, userData);
 }
 
+bool FEngSwitchPackage(const char *from, const char *to, void *userData)
+{
+    if (!sInitialised || from == nullptr || to == nullptr)
+        return false;
+    FEngStackEntry *old = FindEntry(from);
+    if (old == nullptr)
+    {
+        SysPrint(PRINT_CH_ALERT, "FEng: switch from %s refused: it is not on the package stack\n", from);
+        return false;
+    }
+    FEPackage *oldPackage = gFEngine->FindActive(from);
+    if (oldPackage != nullptr)
+    {
+        if (oldPackage->Data != nullptr && oldPackage->Data->Screen != nullptr)
+            oldPackage->Data->Screen->NotificationMessage(0x5ECA113Du, 0);
+        gFEngine->QueueSwitch(to, oldPackage);
+    }
+    FEngStackEntry *entry = TakeSlot();
+    const size_t n = std::strlen(to) + 1;
+    entry->PackageName = new char[n];
+    std::memcpy(entry->PackageName, to, n);
+    entry->UserData = userData;
+    InsertBefore(entry, old);
+    Unlink(old);
+    FreeSlot(old);
+    if (oldPackage == nullptr)
+        LoadNow(entry, 1);
+    Renumber();
+    return true;
+}
+
 void FEngPopPackage(const char *name)
 {
-    if (!sInitialised || name == nullptr) return;
-    int index = FindEntry(name);
-    if (index >= 0) RemoveEntry(index);
+    if (!sInitialised || name == nullptr)
+        return;
+    FEngStackEntry *entry = FindEntry(name);
+    if (entry == nullptr)
+        return;
+    if (entry->State == kStateQueued)
+    {
+        FEPackage *package = gFEngine->FindActive(name);
+        if (package != nullptr)
+        {
+            if (package->Data != nullptr && package->Data->Screen != nullptr)
+                package->Data->Screen->NotificationMessage(0x90CA113Du, 0);
+            gFEngine->QueuePop(package);
+        }
+        else
+            gFEngine->CancelPendingPush(name);
+    }
+    else
+        DirectPop(entry);
+    Unlink(entry);
+    FreeSlot(entry);
+    Renumber();
 }
 
 void FEngPopPackageWithJoy(const char *name)
 {
-    if (!sInitialised) return;
-    if (name == nullptr)
+    if (!sInitialised)
+        return;
+    if (name != nullptr)
     {
-        while (sStackCount > 0) RemoveEntry(sStackCount - 1);
-    }
-    else
+        gFEngine->Update(0, false);
         FEngPopPackage(name);
+        return;
+    }
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next)
+    {
+        if (d->Package == nullptr)
+            continue;
+        FEForEachObject(d->Package, ReleaseRender, nullptr);
+        if (d->KeepCount != 0)
+            continue;
+        if (FEngStackEntry *e = FindEntry(d->Package->Name))
+        {
+            DirectPop(e);
+            Unlink(e);
+            FreeSlot(e);
+        }
+    }
+    // Entries without a package (files not loaded) go as well.
+    for (FEngStackEntry *e = sHead.Next; e != &sHead;)
+    {
+        FEngStackEntry *next = e->Next;
+        const FEPackageData *d = FEPackageList::FindByName(e->PackageName);
+        if (d == nullptr || d->KeepCount == 0)
+        {
+            DirectPop(e);
+            Unlink(e);
+            FreeSlot(e);
+        }
+        e = next;
+    }
 }
 
-bool FEngIsPackageActive(const char *name) { return sInitialised && name != nullptr && FindEntry(name) >= 0; }
+bool FEngIsPackageActive(const char *name)
+{
+    if (!sInitialised || name == nullptr)
+        return false;
+    if (sScreensUnderConstruction > 0)
+    {
+        const FEPackageData *d = FEPackageList::FindByName(name);
+        return d != nullptr && d->Package != nullptr;
+    }
+    return FindEntry(name) != nullptr;
+}
 
-void FEngSetPackagePersistent(const char *, bool) {}
+void FEngSetPackagePersistent(const char *name, bool on)
+{
+    if (!sInitialised || name == nullptr)
+        return;
+    if (FEPackage *p = gFEngine->FindActive(name))
+        p->KeepResources = on ? 1 : 0;
+}
 
-void FEngSetPackageKeepOpen(const char *, int) {}
+void FEngSetPackageKeepOpen(const char *name, int value)
+{
+    if (FEPackageData *d = FEPackageList::FindByName(name))
+        d->KeepCount = (uint16_t)value;
+}
 
-int FEngGetPackageCount() { return sStackCount; }
+int FEngGetPackageCount()
+{
+    return sInitialised ? StackCount() : 0;
+}
+
+int FEngGetStackIndex(const char *name)
+{
+    FEngStackEntry *e = sInitialised && name != nullptr ? FindEntry(name) : nullptr;
+    return e != nullptr ? e->Index : -1;
+}
 
 void FEngSendMessageToPackage(uint32_t message, const char *name)
 {
-    if (!sInitialised || name == nullptr) return;
-    const int index = FindEntry(name);
-    if (index >= 0 && sStack[index].Screen != nullptr) sStack[index].Screen->NotificationMessage(message, 0);
+    if (!sInitialised || name == nullptr)
+        return;
+    FEngStackEntry *entry = FindEntry(name);
+    if (entry == nullptr)
+        return;
+    if (entry->FileLessScreen != nullptr)
+        entry->FileLessScreen->NotificationMessage(message, 0);
+    else if (FEPackage *p = gFEngine->FindActive(name))
+        if (p->Data != nullptr && p->Data->Screen != nullptr)
+            p->Data->Screen->NotificationMessage(message, 0);
+}
+
+void FEngRenderFrontEnd()
+{
+    if (sInitialised)
+        FEngRenderPackages(gFEngine);
 }

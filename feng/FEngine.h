@@ -1,21 +1,32 @@
 #pragma once
-// The front-end engine's package stack as the game sees it: packages are
-// pushed and popped by name; a pushed package with a screen gets its screen
-// object, which receives a tick message every frame.
+// The front-end engine's package stack as the game sees it: packages are pushed, switched and
+// popped by name, in drawing order (an entry nearer the end is drawn over the ones before it).
+// A pushed package whose file is loaded is built and made active, and its screen object is
+// created; a package whose file is not among the loaded bundles only gets its screen. Screens
+// receive a tick message every frame.
 
 #include <cstdint>
 
 // Creates the front-end engine owner; every entry point below does nothing
-// (or returns false) before it.
+// (or returns false) before it. Calling it again starts afresh.
 void InitFrontEndEngine();
+void ShutdownFrontEndEngine();
 
-// The per-frame front-end tick.
+// The per-frame front-end tick: the engine advances by the frame time (1200 units a second).
 void FrontEndTick();
+// round(seconds x 1200).
+int FEngTimeUnits(float seconds);
 
+// Flags: bits 1-2 place the entry (0 first, 2 before the reference, 4 after it, 6 before the
+// front-most entry pushed with bit 3); bits 0 and 4 make the push wait for the engine's command
+// processing (bit 0 a push next to the reference, else a child push).
 bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMask, void *userData);
 bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData);
 // Flags 0, mask 1, then the front end's joystick handlers.
 bool FEngPushPackageWithJoy(const char *name, void *userData);
+// Replaces a package by another in the same stack position; a name not on the stack is refused
+// (false, with a message).
+bool FEngSwitchPackage(const char *from, const char *to, void *userData);
 void FEngPopPackage(const char *name);
 // Pops the named package; with null closes every package.
 void FEngPopPackageWithJoy(const char *name);
@@ -26,9 +37,13 @@ void FEngSetPackagePersistent(const char *name, bool on);
 void FEngSetPackageKeepOpen(const char *name, int value);
 // Number of packages on the stack.
 int FEngGetPackageCount();
+// The stack index of the named entry; -1 when it is not on the stack.
+int FEngGetStackIndex(const char *name);
 // Hands a message to the screen of a package on the stack (nothing when the
 // package is not there or has no screen).
 void FEngSendMessageToPackage(uint32_t message, const char *name);
+// Draws the active packages (the 2D pass over the world).
+void FEngRenderFrontEnd();
 
 // Package names compare without regard to case; a path before the last
 // '/' or '\' is ignored.

@@ -1,5 +1,7 @@
 #include "feng/FrontEndState.h"
 
+#include "feng/FEPackageFiles.h"
+
 static int sLoadedCount;
 static const char *sCurrentPackage;
 static const char *sSelectedPlatform;
@@ -11,8 +13,8 @@ bool IsFrontEndReady() { return sFrontEndReady; }
 void SetFrontEndReady(bool ready) { sFrontEndReady = ready; }
 void FrontEndLoadedNotify() { sLoadedCount++; }
 void NotifyFrontEndOfExit() {}
-// STAND-IN: see the header.
-uint16_t FrontEndChecksum() { return (uint16_t)sLoadedCount; }
+// STAND-IN: see the header. The names of the loaded packages join it.
+uint16_t FrontEndChecksum() { return (uint16_t)(sLoadedCount + FEngPackageChecksum()); }
 const char *GetHelpBarPackageName() { return "UI_PC_Help_Bar.fng"; }
 
 const char *GetFrontEndCurrentPackage() { return sCurrentPackage; }

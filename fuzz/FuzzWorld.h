@@ -14,6 +14,7 @@
 // turn through the intersection.
 #pragma once
 
+#include "ai/traffic/TrafficTeleporter.h"
 #include "ai/AIPools.h"
 #include "ai/AIRaceLinks.h"
 #include "ai/controllers/CarControllers.h"
@@ -191,11 +192,17 @@ struct FuzzGameState
         TheRaceParameters.SetDefaults();
         TheRaceParameters.GameMode = RACE_MODE_RACE;
         TheRaceParameters.NumPlayers = 1;
+        // A race with traffic: the world has its teleporter, held parked (a snapshot may wake it).
+        TheRaceParameters.TrafficLevel = 1;
+        DriverInfo traffic(0, RACE_DRIVER_TRAFFIC, nullptr, "FUZZ", 0, 0);
+        traffic.SetId(50);
+        TheRaceParameters.AddDriver(traffic);
         InstallRaceReplayLinks();
         Coordinator = new RaceCoordinator;
         Coordinator->State = RCSTATE_RACE_IN_PROGRESS;
         TheRaceCoordinator = Coordinator;
         TheFuzzWorld = new World;
+        if (TheFuzzWorld->Teleporter != nullptr) TheFuzzWorld->Teleporter->Active = 0;
         PopulateFuzzWorld(TheFuzzWorld, &Drivers);
         TheReplayManager = new ReplayManager;
         TheReplayManager->StartRecording();

@@ -3,6 +3,7 @@
 // images, animation banks, shapes, performance data, effect files, TGA
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
+#include "anim/scenes/SceneChoice.h"
 #include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
@@ -11,6 +12,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
@@ -26,9 +28,12 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
 #include "tools/AdpcmEncoder.h"
+#include "tools/AudioModuleWriter.h"
+#include "tools/SoundBankWriter.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
@@ -442,6 +447,55 @@ static bool WriteAnimSeeds(const std::string &dir)
     return WriteSeed(dir, "anim", 0, bank);
 }
 
+// World animations: the demo circuit's entity, tree and instance chunks as pieces (kind byte,
+// 16-bit length, payload), the demo intro's event track (kind 5), choice tables with an intro and
+// an online start (kind 6), then the snapshot image of two controllers (after kind 7).
+static void Piece(ByteWriter &b, int kind, const uint8_t *data, size_t size)
+{
+    b.WriteU8((uint8_t)kind);
+    b.WriteU8((uint8_t)(size & 0xFF));
+    b.WriteU8((uint8_t)(size >> 8));
+    b.WriteBytes(data, size);
+}
+
+static bool WriteWorldAnimSeeds(const std::string &dir)
+{
+    ChunkWriter w;
+    WriteDemoWorldAnimationChunks(w);
+    const std::vector<uint8_t> &tree = w.Bytes().Bytes();
+    ByteWriter b;
+    for (size_t at = 0; at + 8 <= tree.size();)
+    {
+        uint32_t id, size;
+        std::memcpy(&id, tree.data() + at, 4);
+        std::memcpy(&size, tree.data() + at + 4, 4);
+        const uint8_t *payload = tree.data() + at + 8;
+        // The writer pads payloads to 16 bytes: the record starts at the first boundary.
+        const size_t skip = (16 - (size_t)(at + 8) % 16) % 16;
+        const uint32_t kinds[5] = {0x37080, 0x37090, 0x37110, 0x37140, 0x37150};
+        for (int k = 0; k < 5; k++)
+            if (id == kinds[k] && size >= skip) Piece(b, k, payload + skip, size - skip);
+        at += 8 + size;
+    }
+    ByteWriter withTrack = b;
+    const DemoFile track = BuildDemoSceneEventTrackFile();
+    Piece(withTrack, 5, track.Data.data(), track.Data.size());
+    std::vector<uint8_t> tables(SCENE_CHOICE_TABLES_SIZE, 0);
+    const uint32_t counts[7] = {1, 0, 0, 1, 0, 0, 0};
+    std::memcpy(tables.data(), counts, sizeof(counts));
+    const SceneChoiceIntro intro{bStringHash("IntroNis08"), 1, 0x43, 1, 8, 1, {}};
+    std::memcpy(tables.data() + 28, &intro, sizeof(intro));
+    const SceneChoiceOnlineStart online{bStringHash("IntroNis12"), 0, 0xFF, 1, 8, 1, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::memcpy(tables.data() + 700, &online, sizeof(online));
+    Piece(withTrack, 6, tables.data(), tables.size());
+    withTrack.WriteU8(7);
+    withTrack.WriteU8(0);
+    withTrack.WriteU8(0);
+    const float values[10] = {7.5f, 1, 2, 0.25f, 0.5f, 3, 0, 0, 0, 0};
+    withTrack.WriteBytes((const uint8_t *)values, sizeof(values));
+    return WriteSeed(dir, "worldanims", 0, b) && WriteSeed(dir, "worldanims", 1, withTrack);
+}
+
 // Scene data: the first byte splits the rest between the descriptions container (the demo intro's
 // descriptor, then an actor record) and the tables container (the demo's scene file table).
 static bool WriteSceneSeeds(const std::string &dir)
@@ -821,6 +875,92 @@ static bool WriteSoundSeeds(const std::string &dir)
     return ok;
 }
 
+// Sound data seeds: a bank of an ADPCM loop with an envelope, tables and
+// three regions of PCM; an effect preset for mono and stereo with every unit
+// kind and its connections; a module image of one class with release,
+// message and function blocks and a voice node, carrying the bank.
+static bool WriteSoundDataSeeds(const std::string &dir)
+{
+    std::vector<int16_t> tone(28 * 20);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (int16_t)(9000.0 * std::sin(0.12 * (double)i));
+    AdpcmEncoderState state;
+    SoundBankWriter bank;
+    const int adpcm = bank.AddData(EncodeAdpcm(tone.data(), (int)tone.size(), &state));
+    std::vector<uint8_t> pcm(400);
+    for (size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = (uint8_t)(i * 13);
+    const int raw = bank.AddData(pcm);
+    std::vector<uint8_t> envelope;
+    const int32_t points[3][2] = {{0, 90}, {5, 30}, {-1, 30}};
+    for (const auto &point : points)
+    {
+        PutBe32(envelope, (uint32_t)point[0]);
+        PutBe32(envelope, (uint32_t)point[1]);
+    }
+    const int envelopeBlock = bank.AddData(envelope);
+    const int table = bank.AddData(std::vector<uint8_t>(128, 70));
+    TagStreamWriter looped = SimpleRegion(adpcm, 10, 22050, (int)tone.size(), 28);
+    looped.EndPatch();
+    bank.AddPatch(looped);
+    TagStreamWriter shaped;
+    shaped.Value(3, 40, 1);
+    shaped.Value(4, 90, 1);
+    shaped.Value(9, 3, 1);
+    shaped.TableOffset(25, envelopeBlock);
+    shaped.TableOffset(23, table);
+    shaped.Value(10, 2, 1);
+    shaped.TableOffset(29, table);
+    shaped.Value(30, 16, 1);
+    shaped.Value(31, 40, 1);
+    shaped.TableOffset(32, table);
+    shaped.Value(33, 8, 1);
+    shaped.Value(34, 300, 2);
+    shaped.Value(35, 1, 1);
+    shaped.Value(133, 200, 4);
+    shaped.Value(160, 8, 1);
+    shaped.BankOffset(136, raw);
+    shaped.EndRegion();
+    for (int r = 0; r < 2; r++)
+    {
+        shaped.Value(130, 2, 1);
+        shaped.Value(133, 100, 4);
+        shaped.Value(160, 9, 1);
+        shaped.BankOffset(136, raw);
+        shaped.BankOffset(137, raw);
+        shaped.LongValue(14, 90);
+        shaped.EndRegion();
+    }
+    shaped.EndPatch();
+    bank.AddPatch(shaped);
+    const std::vector<uint8_t> bankBytes = bank.Build();
+    bool ok = WriteSeed(dir, "soundbanks", 0, BytesOf(bankBytes));
+
+    EffectPresetWriter preset;
+    preset.AddUnit(1, 6, 1, 200);
+    for (uint8_t kind = 0; kind < 10; kind++)
+        preset.AddUnit(2, kind, kind == 9 ? 0x12 : (uint8_t)(1 + kind % 2), 3000, 1200, 300);
+    for (uint32_t unit = 1; unit < 10; unit++)
+        preset.Connect(2, unit, unit - 1, 1);
+    preset.Connect(2, 8, 2, 2);
+    ok &= WriteSeed(dir, "effectpresets", 0, BytesOf(preset.Build()));
+
+    AudioModuleWriter module("fuzzmod");
+    const uint32_t patches = module.AddPatchList({0, 1});
+    AudioModuleWriter::ClassSpec spec;
+    spec.Name = "FuzzPlayer";
+    spec.Release = true;
+    spec.Variables = {"FuzzLevel"};
+    spec.MessageWords = 3;
+    spec.Functions = {{"FuzzTrigger", 2}};
+    spec.Own = VoiceNodeBytes(patches, {{0, 4096}, {2, 30000}, {6, 8000}}, true);
+    spec.VoiceNodes = {0};
+    module.AddClass(spec);
+    module.SetBank(0, bankBytes);
+    ok &= WriteSeed(dir, "audiomodules", 0, BytesOf(module.Build()));
+    return ok;
+}
+
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one
 // whose last name runs off the end of its block.
 static bool WriteInterfaceTableSeeds(const std::string &dir)
@@ -900,6 +1040,29 @@ static bool WriteRenderPacketSeeds(const std::string &dir)
     return ok;
 }
 
+// Front-end package files: the demo's packages (one stored compressed), the library they share,
+// a font and a movie record.
+static bool WriteFEPackageSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    const char *groups[][2] = {{"UI_Main.fng", "UI_PC_Help_Bar.fng"}, {"loading_boot.fng", "PC_Loading.fng"},
+                               {"LS_Demo_Marketing.fng", nullptr}};
+    for (const auto &group : groups)
+    {
+        ChunkWriter w;
+        if (index == 0)
+            AddDemoFrontEndExtras(w);
+        for (const char *package : group)
+            if (package != nullptr)
+                AddDemoFrontEndPackage(w, package);
+        ByteWriter b;
+        b.WriteBytes(w.Bytes().Data(), w.Bytes().Size());
+        ok &= WriteSeed(dir, "fepackages", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -971,6 +1134,7 @@ int main(int argc, char **argv)
     ok &= WriteTgaSeeds(dir);
     ok &= WriteAnimSeeds(dir);
     ok &= WriteSceneSeeds(dir);
+    ok &= WriteWorldAnimSeeds(dir);
     ok &= WriteCarPartSeeds(dir);
     ok &= WriteGarageSeeds(dir);
     ok &= WriteWorldSeeds(dir);
@@ -990,5 +1154,7 @@ int main(int argc, char **argv)
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);
     ok &= WriteSoundSeeds(dir);
+    ok &= WriteSoundDataSeeds(dir);
+    ok &= WriteFEPackageSeeds(dir);
     return ok ? 0 : 1;
 }

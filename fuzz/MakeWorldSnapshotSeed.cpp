@@ -7,13 +7,18 @@
 // in <directory>/seed1 the image of a race on the demo circuit's roads, the
 // player's controller car driving round the course with its road points laid
 // ahead; in seed2 and seed3 the racers of a drift race on the drift driver and
-// of a drag race on the drag controller.
+// of a drag race on the drag controller; in seed4 the traffic teleporter
+// awake with a traffic car parked for placement and bound to an emitter, and
+// the random encounters trying to engage with an opponent beside the player.
 #include "ai/actions/RacingActions.h"
 #include "ai/controllers/AICarController.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/World.h"
 #include "ai/route/FuturePoints.h"
+#include "ai/traffic/RandomEncounterManager.h"
 #include "ai/traffic/TrafficIntersection.h"
+#include "ai/traffic/TrafficPlacement.h"
+#include "ai/traffic/TrafficTeleporter.h"
 #include "base/SnapshotStream.h"
 #include "race/replay/DemoController.h"
 #include "race/replay/ReplayStreams.h"
@@ -232,6 +237,41 @@ int main(int argc, char **argv)
         if (!WriteImage(argv[1], kind.Name))
         {
             fprintf(stderr, "world seed: the %s image was not written\n", kind.Name);
+            return 1;
+        }
+        game.End();
+    }
+    {
+        FuzzGameState game;
+        game.Make();
+        game.AddRace();
+        game.AddPlayer();
+        TrafficTeleporter *teleporter = game.TheFuzzWorld->Teleporter;
+        if (teleporter == nullptr)
+        {
+            fprintf(stderr, "world seed: the world has no traffic teleporter\n");
+            return 1;
+        }
+        teleporter->Active = 1;
+        Car *traffic = game.TheFuzzWorld->Cars[4];
+        teleporter->ParkCar(traffic);
+        if (TrafficCarState *state = GetTrafficCarState(traffic))
+        {
+            state->Emitter = 1;
+            state->Lane = 6;
+            state->SpeedLimit = TRAFFIC_SPEED_LIMIT;
+        }
+        RandomEncounterManager &encounters = TheRandomEncounterManager;
+        encounters.Prepare();
+        encounters.State = ENCOUNTER_TRYING_TO_ENGAGE;
+        encounters.Entries[0].TheCar = game.TheFuzzWorld->Cars[2];
+        encounters.Entries[0].Side = 2;
+        encounters.Entries[0].Engaged = 1;
+        for (int i = 0; i < 20; i++)
+            game.Frame();
+        if (!WriteImage(argv[1], "seed4"))
+        {
+            fprintf(stderr, "world seed: the traffic image was not written\n");
             return 1;
         }
         game.End();

@@ -122,7 +122,7 @@ static const RaceAILinks kNeutralAI = {
     .PlaceTrafficCarOnLane = NoCarCall, .ReportTrafficReset = NoTrafficReset, .RunRouteService = Nothing,
     .CancelRouteService = Nothing,
     .SnapshotTrafficManager = NoStream,
-    .RemoveTrafficCar = NoCarCall, .GetAvoidanceRadius = NoAvoidanceRadius, .CanReachAvoidable = CannotReach,
+    .RemoveTrafficCar = NoCarCall, .PlaceRaceTrafficCar = NoCarCall, .GetAvoidanceRadius = NoAvoidanceRadius, .CanReachAvoidable = CannotReach,
     .GetGpsRoutePoint = NoRoutePoint, .ResolveStartRoadPosition = NoCarCall, .StartOnRoute = NoStartRoute,
     .FindStartLane = NoStartLane,
 };

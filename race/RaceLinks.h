@@ -250,6 +250,9 @@ struct RaceAILinks
     void (*CancelRouteService)();
     void (*SnapshotTrafficManager)(SnapshotStream *stream);
     void (*RemoveTrafficCar)(Car *car);
+    // Race start: a traffic driver's new car takes its model and a spot on the road (or waits
+    // parked for one).
+    void (*PlaceRaceTrafficCar)(Car *car);
     // The controller's avoidance radius; 0 or below when it has none.
     float (*GetAvoidanceRadius)(CarController *controller);
     // The AI's test whether a car can reach an avoidable at a distance.

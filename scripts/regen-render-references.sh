@@ -3,9 +3,10 @@
 # the OpenGL backend draws it on the software rasteriser and its log as the
 # recording backend writes it (platform/tests/data), and the graphics
 # library's "Gouraud" frame (gfxlib/device/tests/data), and the renderer's
-# frames of the demo circuit (render/tests/data), and the demo race's shots
-# on the grid, mid-lap and at the finish (shell/tests/data; a run of the whole
-# race, about a minute). Look at the new images before committing them.
+# frames of the demo circuit (render/tests/data), a front-end package
+# (feng/tests/data), and the demo race's shots on the grid, mid-lap and at
+# the finish (shell/tests/data; a run of the whole race, about a minute).
+# Look at the new images before committing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
@@ -17,6 +18,8 @@ gfxlib_data="$(pwd)/gfxlib/device/tests/data"
 VX_WRITE_REFERENCES="$gfxlib_data" build/release/gfxlib/device/gfxlib_device_gl_tests --gtest_filter='*GouraudFrame*'
 render_data="$(pwd)/render/tests/data"
 VX_WRITE_REFERENCES="$render_data" build/release/render/render_gl_tests --gtest_filter='*Reference*'
+feng_data="$(pwd)/feng/tests/data"
+VX_WRITE_REFERENCES="$feng_data" build/release/feng/feng_gl_tests --gtest_filter='*Reference*'
 shell_data="$(pwd)/shell/tests/data"
 VX_WRITE_REFERENCES="$shell_data" build/release/shell/shell_render_e2e_tests
-git status --short "$data" "$gfxlib_data" "$render_data" "$shell_data"
+git status --short "$data" "$gfxlib_data" "$render_data" "$feng_data" "$shell_data"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/traffic/TrafficRideList.h"
+#include "ai/traffic/TrafficModels.h"
 #include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
@@ -503,7 +503,7 @@ void LoadingFrontEnd(int32_t)
     if (sFrontEndBundle != nullptr) bSafeStrCpy(sFrontEndBundle->FileName, kFrontEndDisplayName, RESOURCEFILE_NAME_LENGTH);
     const char *helpBar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(helpBar)) FEngPushPackage(helpBar, nullptr, 255, nullptr);
-    BuildTrafficRideList(&TheTrafficRideList);
+    BuildTrafficRideList();
     // Without a bundle record no completion will come: go on at once.
     if (sFrontEndBundle == nullptr) GameFlowLoadingFrontEndPart2(0);
 }

@@ -28,16 +28,20 @@
 #include "base/files/bFile.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarPasses.h"
 #include "carrender/CarRenderPassLinks.h"
 #include "carrender/WorldMarkers.h"
+#include "carrender/WorldModelRender.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/loader/SkinCompositor.h"
 #include "cars/CarLinks.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
+#include "fe/career/CareerEncounterRecord.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEngRender.h"
 #include "feng/FEngine.h"
 #include "feng/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
@@ -140,6 +144,7 @@ void InstallServiceLinks()
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();
     InstallCareerGarageLinks();
+    InstallCareerEncounterLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();
     InstallAITuningLinks();
@@ -156,7 +161,10 @@ void InstallServiceLinks()
     InstallLoopbackTransport();
     InstallRenderGameLinks();
     InstallCarRenderPassLinks();
+    InstallCarRenderRaceLinks();
+    InstallWorldModelRenderLinks();
     InstallAnimPassLinks();
+    InstallFEngRenderPassLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

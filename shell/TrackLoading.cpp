@@ -5,6 +5,8 @@
 
 #include "ai/AIPools.h"
 #include "anim/NISDirector.h"
+#include "anim/WorldAnimations.h"
+#include "race/world/WorldModel.h"
 #include "audio/AudioManager.h"
 #include "base/SlotPool.h"
 #include "base/StringHash.h"
@@ -449,6 +451,8 @@ void TrackLoader::PrepareWorld()
     LoadPrecullScript();
     CreateAIPools();
     BuildRoadNetwork(race.EventId);
+    CreateWorldModelPool();
+    CreateWorldAnimations();
 }
 
 void TrackLoader::LoadHudTextures(void (*completion)(void *), void *argument)
@@ -500,6 +504,8 @@ void TrackLoader::Unload()
     flow.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
     if (!WaitForQueuedFiles(this)) ReportStalledGameData();
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->End();
+    // The instances go; the records stay with the region's bundle, whose unloaders take them.
+    ShutdownWorldAnimations(false, false);
     TheCarLoader.UnloadCars();
     eUnloadStreamingTextures(Textures, SkyCount);
     SkyCount = 0;

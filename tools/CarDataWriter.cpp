@@ -129,6 +129,8 @@ void CarDataWriter::WriteCarTypeChunk(ChunkWriter &w) const
         SkipTo(b, r, 2124);
         b.WriteU32(d.StockPaintKey);
         b.WriteU32(d.AltStockPaintKey);
+        for (uint8_t v : d.TrafficDensity) b.WriteU8(v);
+        for (uint8_t v : d.TrafficKeepLoaded) b.WriteU8(v);
         SkipTo(b, r, 2176);
         for (size_t k = 0; k < 12; k++)
             b.WriteU8(k == 10 && d.AlternativeLimits ? 1 : (k < d.SkinNumbers.size() ? d.SkinNumbers[k] : 0));

@@ -26,6 +26,8 @@ struct CarTypeDesc
     int FixedClass = 0;
     int TopSpeedBonus = 0;
     bool AlternativeLimits = false;   // the byte at +2186 (the AI's car limits)
+    uint8_t TrafficDensity[5] = {};    // per traffic type (Kind 2 traffic car types)
+    uint8_t TrafficKeepLoaded[5] = {};
     // The camera table: type, pitch (16-bit angle), forward, height, side per entry.
     struct Camera
     {

@@ -95,10 +95,11 @@ static const float kPlayerStrength[4][4] = {{0.00f, 0.00f, 0.00f, 0.00f},
 
 static const float kCarCode[4] = {0.0f, 1.0f, 2.0f, 3.0f};
 
-// Traffic spawn distances (minimum, maximum) by spawn-range index.
-static const float kSpawnRanges[9][2] = {{120.0f, 180.0f}, {150.0f, 220.0f}, {180.0f, 260.0f},
-                                         {100.0f, 150.0f}, {130.0f, 200.0f}, {160.0f, 240.0f},
-                                         {80.0f, 120.0f},  {110.0f, 170.0f}, {140.0f, 210.0f}};
+// Traffic spawn distances (minimum, maximum) by spawn-range index: beyond the 250 m that keeps
+// new traffic out of the players' sight, within the half of the demo circuit's 1000 m loop.
+static const float kSpawnRanges[9][2] = {{260.0f, 340.0f}, {280.0f, 380.0f}, {300.0f, 420.0f},
+                                         {250.0f, 320.0f}, {270.0f, 360.0f}, {290.0f, 400.0f},
+                                         {250.0f, 300.0f}, {260.0f, 330.0f}, {280.0f, 370.0f}};
 
 AITuningDesc BuildDemoAITuning()
 {

@@ -1,6 +1,8 @@
 #include "tools/DemoData.h"
+#include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
@@ -23,6 +25,7 @@
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +90,66 @@ struct DemoBodyPart
     int Kit;
     const char *Model;
 };
+
+// The markers the car renderer finds on a demo car's part models: lights, exhausts, mounts,
+// plates and the neon tubes' ends (car space: x forward, y left, z up).
+struct DemoMarker
+{
+    const char *Name;
+    uint32_t Hash; // when there is no name
+    float Position[3];
+};
+
+static const DemoMarker sDemoBaseMarkers[] = {
+    {"LEFT_HEADLIGHT", 0, {2.1f, 0.6f, 0.7f}}, {"RIGHT_HEADLIGHT", 0, {2.1f, -0.6f, 0.7f}},
+    {"LEFT_BRAKELIGHT", 0, {-2.1f, 0.6f, 0.8f}}, {"RIGHT_BRAKELIGHT", 0, {-2.1f, -0.6f, 0.8f}},
+    {"CENTRE_BRAKELIGHT", 0, {-1.9f, 0.0f, 1.15f}}, {"EXHAUST_LEFT", 0, {-2.2f, 0.4f, 0.3f}},
+    {"EXHAUST_RIGHT", 0, {-2.2f, -0.4f, 0.3f}}, {"ENGINE", 0, {1.5f, 0.0f, 0.6f}},
+    {"LICENSE_PLATE_REAR", 0, {-2.2f, 0.0f, 0.5f}}, {"LICENSE_PLATE_FRONT", 0, {2.2f, 0.0f, 0.4f}},
+    {nullptr, 0xC93B73FDu, {-1.95f, 0.0f, 1.0f}}, {nullptr, 0x90C81258u, {0.0f, 0.0f, 1.4f}},
+    {nullptr, 0x9B971511u, {0.6f, 0.95f, 1.0f}}, {nullptr, 0x0EE87EC4u, {0.6f, -0.95f, 1.0f}},
+    {"CABIN_NEON_START_0", 0, {0.5f, 0.6f, 0.5f}}, {"CABIN_NEON_END_0", 0, {-0.6f, 0.6f, 0.5f}},
+    {"CABIN_NEON_START_1", 0, {0.5f, -0.6f, 0.5f}}, {"CABIN_NEON_END_1", 0, {-0.6f, -0.6f, 0.5f}},
+    {"CABIN_NEON_START_2", 0, {0.6f, 0.5f, 0.9f}}, {"CABIN_NEON_END_2", 0, {0.6f, -0.5f, 0.9f}},
+};
+static const DemoMarker sDemoFrontMarkers[] = {{"FRONT_NEON_0_START", 0, {2.0f, 0.7f, 0.15f}},
+                                               {"FRONT_NEON_0_END", 0, {2.0f, -0.7f, 0.15f}}};
+static const DemoMarker sDemoRearMarkers[] = {{"REAR_NEON_0_START", 0, {-2.0f, 0.7f, 0.15f}},
+                                              {"REAR_NEON_0_END", 0, {-2.0f, -0.7f, 0.15f}}};
+static const DemoMarker sDemoSkirtMarkers[] = {
+    {"SIDE_NEON_0_START", 0, {1.3f, 0.85f, 0.15f}}, {"SIDE_NEON_0_END", 0, {-1.3f, 0.85f, 0.15f}},
+    {"SIDE_NEON_1_START", 0, {1.3f, -0.85f, 0.15f}}, {"SIDE_NEON_1_END", 0, {-1.3f, -0.85f, 0.15f}}};
+static const DemoMarker sDemoEngineMarkers[] = {{"ENGINE_NEON_START_0", 0, {1.8f, 0.5f, 0.7f}},
+                                                {"ENGINE_NEON_END_0", 0, {1.2f, 0.5f, 0.7f}}};
+
+// A part model of the demo cars with the markers of its kind of part.
+static StreamingMemberDesc BuildDemoPartSolid(const std::string &model, const char *stem)
+{
+    const DemoMarker *markers = nullptr;
+    int count = 0;
+    auto use = [&](const DemoMarker *m, int n) { markers = m, count = n; };
+    const std::string part = stem;
+    if (part == "BASE") use(sDemoBaseMarkers, (int)(sizeof(sDemoBaseMarkers) / sizeof(sDemoBaseMarkers[0])));
+    if (part.find("FRONT_BUMPER") != std::string::npos) use(sDemoFrontMarkers, 2);
+    if (part.find("REAR_BUMPER") != std::string::npos) use(sDemoRearMarkers, 2);
+    if (part.find("SKIRT") != std::string::npos) use(sDemoSkirtMarkers, 4);
+    if (part.compare(0, 6, "ENGINE") == 0) use(sDemoEngineMarkers, 2);
+    if (count == 0) return BuildSolidStreamingMember(model.c_str(), 256);
+    std::vector<uint32_t> hashes;
+    std::vector<std::array<float, 3>> positions;
+    for (int i = 0; i < count; i++)
+    {
+        hashes.push_back(markers[i].Name != nullptr ? bStringHash(markers[i].Name) : markers[i].Hash);
+        positions.push_back({markers[i].Position[0], markers[i].Position[1], markers[i].Position[2]});
+    }
+    SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f), bVector3(0.0f, 0.0f, 0.0f),
+                       1.7320508f};
+    solid.MinimumSize = 256;
+    solid.MarkerHashes = hashes.data();
+    solid.MarkerCount = count;
+    solid.MarkerPositions = reinterpret_cast<const float(*)[3]>(positions.data());
+    return BuildSolidStreamingMember(solid);
+}
 
 static const DemoBodyPart sDemoBodyParts[] = {
     {0, "BASE", 0, 0, "_BASE"},
@@ -372,6 +435,53 @@ static void AddDemoParts(CarDataWriter &w)
     }
 }
 
+// The traffic car types (class code 2), after the racing ones and off the garage lists: per
+// traffic type 0..4 how many traffic cars may use one, whether its model stays loaded there,
+// and its paint variations (skin numbers).
+struct DemoTrafficCarType
+{
+    const char *Name;
+    uint8_t Density[5];
+    uint8_t KeepLoaded[5];
+    std::vector<uint8_t> Paints;
+};
+
+static const DemoTrafficCarType sDemoTrafficCars[] = {
+    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {1, 2, 3}},
+    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {1, 2}},
+    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {1, 2, 3, 4}},
+};
+
+static void AddDemoTrafficCarTypes(CarDataWriter &w)
+{
+    for (const DemoTrafficCarType &t : sDemoTrafficCars)
+    {
+        CarTypeDesc d;
+        d.Name = t.Name;
+        d.Manufacturer = "CIVIC";
+        d.Kind = CAR_TYPE_KIND_TRAFFIC;
+        d.WheelClass = sDemoCars[0].WheelClass;
+        d.MinRimSize = sDemoCars[0].MinRim;
+        d.MaxRimSize = sDemoCars[0].MaxRim;
+        d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
+        d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
+        d.SkinNumbers = t.Paints;
+        d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(0));
+        for (int k = 0; k < 5; k++)
+        {
+            d.TrafficDensity[k] = t.Density[k];
+            d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
+        }
+        AddDemoCameraTable(&d, 0);
+        w.AddCarType(d);
+    }
+}
+
+int GetDemoTrafficCarTypeCount()
+{
+    return (int)(sizeof(sDemoTrafficCars) / sizeof(sDemoTrafficCars[0]));
+}
+
 std::vector<std::string> GetDemoCarTypeNames()
 {
     std::vector<std::string> names;
@@ -410,6 +520,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         AddDemoCameraTable(&d, index);
         w.AddCarType(d);
     }
+    AddDemoTrafficCarTypes(w);
     AddDemoParts(w);
     for (const DemoPreset &p : sDemoPresets)
     {
@@ -524,7 +635,7 @@ std::vector<DemoFile> BuildDemoCarFiles()
                 solids.push_back(BuildSolidStreamingMember(body));
             }
             else
-                solids.push_back(BuildSolidStreamingMember(model.c_str(), 256));
+                solids.push_back(BuildDemoPartSolid(model, p.Stem));
             solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
@@ -645,50 +756,6 @@ static const DemoMemoryFileDesc sDemoMemoryFiles[] = {
 static const char *const sDemoMemoryFileNames[] = {"Global\\GlobalMemoryFile.bin", "Global\\FrontEndMemoryFile.bin",
                                                     "Global\\CarHeadersMemoryFile.bin", "Global\\InGameMemoryFile.bin"};
 
-// Ids of the front-end package tree (four-character names, containers with bit 31).
-enum : uint32_t
-{
-    FE_PACKAGE_CHUNK = 0x30203,
-    FENG_CONTAINER = 0xE76E4546,
-    FENG_PACKAGE_HEADER = 0x64486B50,
-    FENG_RESOURCES = 0xCC736552,
-    FENG_RESOURCE_NAMES = 0x6D4E7352,
-    FENG_RESOURCE_REQUESTS = 0x71527352,
-    FENG_OBJECTS = 0xCC6A624F,
-    FENG_BUTTONS = 0x6E747542,
-    FENG_VERSION = 0x20000,
-};
-
-// A bundle chunk holding one front-end package with no objects and no resources.
-static void AddFEPackage(ChunkWriter &w, const char *package)
-{
-    const std::string source = std::string("X:") + package; // identity: the name after two characters
-    w.BeginChunk(FE_PACKAGE_CHUNK);
-    w.BeginChunk(FENG_CONTAINER);
-    w.BeginChunk(FENG_PACKAGE_HEADER);
-    ByteWriter &b = w.Bytes();
-    b.WriteU32(FENG_VERSION);
-    b.WriteU32(0);
-    b.WriteU32(0);
-    b.WriteU32(0);
-    b.WriteU32((uint32_t)strlen(package) + 1); // the source name follows the package name
-    b.WriteU32(0);
-    b.WriteBytes(package, strlen(package) + 1);
-    b.WriteBytes(source.c_str(), source.size() + 1);
-    w.EndChunk();
-    w.BeginChunk(FENG_RESOURCES);
-    w.AddChunk(FENG_RESOURCE_NAMES, nullptr, 0);
-    const uint32_t noRequests = 0;
-    w.AddChunk(FENG_RESOURCE_REQUESTS, &noRequests, 4);
-    w.EndChunk();
-    w.BeginChunk(FENG_OBJECTS);
-    const uint32_t noButtons = 0;
-    w.AddChunk(FENG_BUTTONS, &noButtons, 4);
-    w.EndChunk();
-    w.EndChunk();
-    w.EndChunk();
-}
-
 static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
 {
     std::vector<uint8_t> tree;
@@ -711,8 +778,10 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         for (const DemoPackageDesc &p : sDemoPackages)
         {
             if (strcmp(p.Bundle, bundle.Name) == 0)
-                AddFEPackage(w, p.Package);
+                AddDemoFrontEndPackage(w, p.Package);
         }
+        if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
+            AddDemoFrontEndExtras(w);
         if (w.Bytes().Size() == 0)
             w.AddPadding(16);
         tree = w.Bytes().Bytes();
@@ -797,6 +866,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoRaceScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
+    files.push_back(BuildDemoSceneEventTrackFile());
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

@@ -19,6 +19,8 @@ std::vector<uint8_t> BuildDemoCarChunks();
 std::vector<DemoFile> BuildDemoCarFiles();
 
 // The car type names of the demo, in table order.
+// The traffic car types that follow the racing ones in the car-type table.
+int GetDemoTrafficCarTypeCount();
 std::vector<std::string> GetDemoCarTypeNames();
 // The number of preset rides in the demo's car data.
 int GetDemoPresetCount();

@@ -10,6 +10,7 @@
 #include "tools/AnimImageWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
 
 #include <cstdio>
@@ -161,6 +162,7 @@ void AppendDemoAnimationChunks(std::vector<uint8_t> *tree)
         w.AddChunk(BCHUNK_CAR_PART_ANIMATIONS, BuildDemoCarPartRecord(bStringHash(car.c_str())).data(),
                    sizeof(CarPartAnimRecord));
     }
+    AddResourceObjectChunk(&w, BCHUNK_ANIMATION_BANK, BuildDemoWorldAnimBankImage());
     AddSceneTables(w);
     *tree = w.Bytes().Bytes();
 }
@@ -191,4 +193,16 @@ std::vector<DemoFile> BuildDemoSceneFiles()
     scene.AddChunk(BCHUNK_SCENE_DESCRIPTOR, descriptor.data(), descriptor.size());
     scene.EndChunk();
     return {{sIntroFiles[0], Bundle(cars.Bytes().Bytes())}, {sIntroFiles[1], Bundle(scene.Bytes().Bytes())}};
+}
+
+DemoFile BuildDemoSceneEventTrackFile()
+{
+    // The intro's event track: the lead car's nitro and the second car's burnout, the garage door
+    // opening beside the grid and a flash at the countdown.
+    const std::string track = "EVENT: 20 SEQ_CAR_NITRO 1 1\n"
+                              "EVENT: 40 SEQ_CAR_BURNOUT 2 90\n"
+                              "EVENT: 60 WORLD_MESSAGE ANIM_POSITION 0 60 DemoGarageDoor_Panel\n"
+                              "EVENT: 60 WORLD_MESSAGE DOOR_POSITION 1 60\n"
+                              "EVENT: 240 SCREEN_FLASH 1 1\n";
+    return {std::string("NIS\\Scene_") + DEMO_INTRO_SCENE_NAME + "_EvtTrk.txt", std::vector<uint8_t>(track.begin(), track.end())};
 }

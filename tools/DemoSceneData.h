@@ -35,3 +35,5 @@ std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey);
 void AppendDemoAnimationChunks(std::vector<uint8_t> *tree);
 // The intro scene's bundles.
 std::vector<DemoFile> BuildDemoSceneFiles();
+// The intro's event track file ("NIS\\Scene_DemoIntro_EvtTrk.txt", a text script).
+DemoFile BuildDemoSceneEventTrackFile();

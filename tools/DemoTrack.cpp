@@ -1,10 +1,12 @@
 #include "tools/DemoTrack.h"
+#include "tools/DemoWorldAnimations.h"
 
 #include "tools/DemoEffectData.h"
 #include "tools/DemoLighting.h"
 
 #include "base/StringHash.h"
 #include "world/roads/RoadNetwork.h"
+#include "world/roads/TrackTrafficSettings.h"
 #include "world/scenery/SceneryInstance.h"
 #include "tools/DemoTextureData.h"
 #include "world/surfaces/SurfaceType.h"
@@ -440,6 +442,14 @@ static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<Stream
     return {group};
 }
 
+// The circuit's traffic settings (chunk 0x34125): placements keep 80 m from the other cars
+// either way round, and a third of the traffic drives against the race from level 2 on.
+static void WriteDemoTrafficSettings(ChunkWriter &w)
+{
+    const TrackTrafficSettings settings = {DEMO_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}};
+    w.AddChunk(BCHUNK_TRACK_TRAFFIC_SETTINGS, &settings, sizeof(settings));
+}
+
 static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSectionDesc> &streaming)
 {
     ChunkWriter w;
@@ -484,11 +494,43 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     WriteSectionGroupChunk(w, BuildSectionGroups(streaming));
     // The region carries its roads: the track load builds them for each race.
     WriteRoadChunks(w, BuildDemoRoadNetwork());
+    WriteDemoTrafficSettings(w);
     WriteDemoAttributeTables(w);
     WriteDemoTrackTextureChunks(w);
     WriteDemoParticleChunk(w);
     WriteDemoRegionLighting(w);
+    WriteDemoWorldAnimationChunks(w);
     return w.Bytes().Bytes();
+}
+
+// Traffic types of the circuit: the south half of the loop is traffic type 0, the north half
+// type 1. Each zone keeps, per traffic level, the index of its traffic spawn-distance range
+// (the AI tuning's pairs) in the four words at +4; -1 places no traffic on the roads near the
+// players at that level (the boot race's level 1: its traffic waits at the emitters and on the
+// side roads, off the course the scripted car drives).
+static void AddDemoTrafficZones(TrackPathDesc *d)
+{
+    bVector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+    for (float s = 0.0f; s < kPathNodes * kPathNodeLength; s += 10.0f)
+    {
+        const bVector2 p = GetDemoTrackPoint(s, 0.0f);
+        lo = bVector2(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y));
+        hi = bVector2(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y));
+    }
+    lo = lo - bVector2(80.0f, 80.0f);
+    hi = hi + bVector2(80.0f, 80.0f);
+    const float mid = 0.5f * (lo.y + hi.y);
+    static const int32_t kSpawnRanges[2][4] = {{0, -1, 1, 0}, {0, -1, 4, 3}};
+    for (int t = 0; t < 2; t++)
+    {
+        PathZoneDesc zone;
+        zone.Type = ZONE_TRAFFIC_TYPE;
+        zone.Value = (uint32_t)t;
+        const float y0 = t == 0 ? lo.y : mid, y1 = t == 0 ? mid : hi.y;
+        zone.Polygon = {bVector2(lo.x, y0), bVector2(hi.x, y0), bVector2(hi.x, y1), bVector2(lo.x, y1)};
+        std::memcpy(zone.Placement, kSpawnRanges[t], sizeof(zone.Placement));
+        d->Zones.push_back(zone);
+    }
 }
 
 static TrackPathDesc BuildPathDesc()
@@ -523,6 +565,7 @@ static TrackPathDesc BuildPathDesc()
                        gate + bVector2(-10.0f, 8.0f)};
     trigger.Key = bStringHash("DEMO_RACE_START");
     d.Zones = {trigger, reset};
+    AddDemoTrafficZones(&d);
     PathRouteDesc route;
     route.Key = DEMO_TRACK_NUMBER;
     for (float s : sRouteControlDistances)

@@ -72,7 +72,15 @@ static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
         for (int i = 0; i < s.MarkerCount; i++)
         {
             b.WriteU32(s.MarkerHashes[i]);
-            b.WriteFill(0, kMarkerSize - 4);
+            if (s.MarkerPositions == nullptr)
+            {
+                b.WriteFill(0, kMarkerSize - 4);
+                continue;
+            }
+            b.WriteFill(0, 12);
+            const float *p = s.MarkerPositions[i];
+            const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p[0], p[1], p[2], 1};
+            for (float f : matrix) b.WriteF32(f);
         }
         w.EndChunk();
     }

@@ -30,8 +30,11 @@ struct SolidDesc
     int MinimumSize = 0;                   // the solid chunk is padded to at least this many bytes
     const uint32_t *LightHashes = nullptr; // name hashes of its light bindings
     int LightCount = 0;
-    const uint32_t *MarkerHashes = nullptr; // name hashes of its position markers (the rest of each is zero)
+    const uint32_t *MarkerHashes = nullptr; // name hashes of its position markers
     int MarkerCount = 0;
+    // Each marker's position (x, y, z): a marker then holds three zero words and its placement
+    // matrix (identity rotation at that position). Without positions the rest of each is zero.
+    const float (*MarkerPositions)[3] = nullptr;
     const SolidPlatformDesc *Platform = nullptr; // its meshes, vertices and indices
 };
 

@@ -156,16 +156,22 @@ bool SegmentsIntersect(const bVector2 &a, const bVector2 &b, const bVector2 &c, 
     return t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f;
 }
 
-bool CanCatch(const Avoidable *target, const Car *car, float gap, float relativeSpeed)
+float RelativeAcceleration(const Avoidable *target, const Car *car)
 {
-    if (target == nullptr || car == nullptr) return false;
+    if (target == nullptr || car == nullptr) return 0.0f;
     const bVector3 forward = car->GetForwardVector();
     const bool sameWay = target->Forward != nullptr && bDot(forward, *target->Forward) > 0.0f;
     const float own = car->GetForwardAcceleration();
     const float other = target->GetAccelerationAlongVelocity();
+    return sameWay ? other - own : -(own + other);
+}
+
+bool CanCatch(const Avoidable *target, const Car *car, float gap, float relativeSpeed)
+{
+    if (target == nullptr || car == nullptr) return false;
     // The target's acceleration less this car's: the harder this car
     // accelerates, the sooner it catches the target.
-    const float k = sameWay ? other - own : -(own + other);
+    const float k = RelativeAcceleration(target, car);
     return gap + kCatchTime * (relativeSpeed + kCatchTime * 0.5f * k) < 0.0f;
 }
 

@@ -48,6 +48,9 @@ float BoxContactTime(const MovingBox &a, const MovingBox &b);
 // Whether segment a-b meets segment c-d; the meeting point on a-b (0, 0 for
 // parallel segments, which never meet).
 bool SegmentsIntersect(const bVector2 &a, const bVector2 &b, const bVector2 &c, const bVector2 &d, bVector2 *point);
+// The target's acceleration along its motion less this car's forward one
+// when they face the same way; both negated and summed when they face apart.
+float RelativeAcceleration(const Avoidable *target, const Car *car);
 // Whether the car, closing on a target at the gap and relative speed
 // (negative while closing), reaches it within 3 s, its acceleration against
 // the target's counted in.

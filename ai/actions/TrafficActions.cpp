@@ -5,7 +5,9 @@
 #include "ai/actions/DrivingInformation.h"
 #include "ai/actions/ObstacleQueries.h"
 #include "ai/actions/RacingActions.h"
+#include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
+#include "ai/goals/AIGoal.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
@@ -25,6 +27,12 @@ static const float kAvoidAfterContact = 2.0f;
 static const float kTrafficFollowDistance = 30.0f;
 // A traffic threat this close behind (metres) keeps the avoidance going.
 static const float kThreatBehind = 10.0f;
+// Below this speed (25 mph) a jump beside the threat checks the room there.
+static const float kRoomCheckSpeed = 11.175682f;
+// Pressing on past a racer: it must stay this far clear, and the car keeps at least this speed.
+static const float kPressOnGap = 3.0f;
+static const float kPressOnSpeed = 20.0f;
+static const float kNoColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 
 
@@ -68,9 +76,90 @@ void AIActionAvoidAvoidable::DoSnapshot(SnapshotStream *stream)
     stream->EndBlock();
 }
 
+// The goal's route mode (0 without a controller or goal).
+static int RouteModeOf(Car *car)
+{
+    AICarController *c = GetAIController(car);
+    return c != nullptr && c->Goal != nullptr ? c->Goal->GetRouteMode(car) : 0;
+}
+
+static float CruiseSpeedOf(Car *car)
+{
+    AICarController *c = GetAIController(car);
+    return c != nullptr ? c->GetSpeedLimit() : 0.0f;
+}
+
+// Whether a car that found no way round a racer presses on past it: at a
+// contact already under way, when the racer is ahead; otherwise when the
+// racer will still be more than 3 m clear when the contact was predicted,
+// with both cars' accelerations.
+bool AvoidPressesOn(const NearbyCar &threat, const DrivingInformation &info, float contactTime)
+{
+    const float y = info.GetGap(threat);
+    if (bAbs(contactTime) <= 0.001f) return y > 0.0f;
+    const float k = RelativeAcceleration(threat.GetAvoidable(), info.Owner);
+    const float t = contactTime;
+    return (k * t * 0.5f + threat.Along) * t + y > kPressOnGap;
+}
+
 bool AIActionAvoidAvoidable::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    Go = 1;
+    CatchUpAllowed = 1;
+    Car *car = info->Owner;
+    const NearbyCar *threat = info->GetEntryOf(Threat.Get());
+    const int mode = RouteModeOf(car);
+    enum { PLAIN, PRESS_ON, HOLD_BACK } decision = PLAIN;
+    if (threat == nullptr || car == nullptr || (!TrackSkipsStartHold() && IsRacerHeldAtStart(car)))
+        BuildFromInfoChoice(info);
+    else
+    {
+        const bool leftFirst = threat->Sideways > 0.0f;
+        const bool checkRoom = car->Body.speed < kRoomCheckSpeed;
+        const Avoidable *a = threat->GetAvoidable();
+        if (!SearchClearPath(mode, &info->Choice, &Target, info, kThreatHorizon, leftFirst, checkRoom) &&
+            a != nullptr && !a->IsOwnerFadingIn() && !a->IsTrafficCar())
+            decision = AvoidPressesOn(*threat, *info, ContactTime) ? PRESS_ON : HOLD_BACK;
+    }
+    const RaceParameters &race = TheRaceParameters;
+    if (decision == PRESS_ON && !race.IsDriftRace() && !race.IsSpecialRace())
+    {
+        UseRouteSpeed = 0;
+        HoldTime = ContactTime;
+        ThirdValue = 2.0f;
+        TargetSpeed = bMax(kPressOnSpeed, car->Body.speed - 0.25f * bMin(0.0f, threat->Along));
+    }
+    else if (decision == HOLD_BACK)
+    {
+        // Holding back behind a car ahead matches its speed until the gap
+        // would close; a car from behind is left to come past.
+        TargetSpeed = 2.0f * CruiseSpeedOf(car);
+        HoldTime = 0.0f;
+        if (info->GetGap(*threat) > 0.0f)
+        {
+            FollowSpeed(this, *threat, info, 0.0f);
+            TargetSpeed = bMin(TargetSpeed, 2.0f * CruiseSpeedOf(car));
+        }
+        UseRouteSpeed = 0;
+        ThirdValue = 0.0f;
+        DecideNitrous(this, info);
+        if (car != nullptr) car->SetDebugColour(kNoColour, false);
+    }
+    else
+    {
+        if (race.IsDragRace())
+        {
+            TargetSpeed = CruiseSpeedOf(car);
+            UseRouteSpeed = 0;
+        }
+        else
+            UseRouteSpeed = 1;
+        HoldTime = 0.0f;
+        ThirdValue = 2.0f;
+        if (car != nullptr) car->SetDebugColour(kNoColour, false);
+    }
+    if (mode == CLEAR_PATH_LANES && (info->Choice.Line < 2 || info->Choice.Line > 9)) MoveIntoLane(&info->Choice, &Target, info);
+    return true;
 }
 
 // The driver's current drive target: what the car follows now.

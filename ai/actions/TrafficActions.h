@@ -8,6 +8,7 @@
 
 struct CrossTrafficEmitter;
 struct TrafficIntersection;
+struct NearbyCar;
 
 class AIActionAvoidAvoidable : public AIAction
 {
@@ -104,6 +105,10 @@ class AIActionNudgeAvoidable : public AIAction
 
     SafePointer<Avoidable> Target;
 };
+
+// Whether a racer that found no way round another presses on past it (else
+// it holds back): see the .cpp.
+bool AvoidPressesOn(const NearbyCar &threat, const DrivingInformation &info, float contactTime);
 
 // The references of the blocks: an intersection by its index in the loaded
 // table (-1 none; outside the table reads none), an emitter by its id (-1

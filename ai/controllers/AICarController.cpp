@@ -33,7 +33,14 @@ bool AICarController::RemembersDecisions(RoadLink *connection)
 
 bool AICarController::IsEventOld()
 {
-    return GetWorldStampAge(LastEventStamp) > 6.0f;
+    return IsEventOlderThan(6.0f);
+}
+
+bool AICarController::IsEventOlderThan(float seconds) const
+{
+    // A stamp never set (no Get Unstuck made yet) is long past: without this
+    // the first Get Unstuck could never be made.
+    return !IsWorldStampSet(LastEventStamp) || GetWorldStampAge(LastEventStamp) > seconds;
 }
 
 // Replaces the current action; the old one ends first.

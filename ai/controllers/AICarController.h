@@ -92,6 +92,8 @@ class AICarController : public NullController
     // Whether the last event (the last Get Unstuck a goal made) is old
     // enough for another: more than 6 s ago.
     virtual bool IsEventOld();
+    // More than the seconds since the last-event stamp, or never stamped.
+    bool IsEventOlderThan(float seconds) const;
     // The least time (s) a Get Unstuck reverses before it may end.
     virtual float GetStuckFactor() { return 1.3f; }
     // Whether the car may act on another car now (pass it, avoid it): always

@@ -8,6 +8,7 @@
 #include "ai/goals/AIGoal.h"
 #include "ai/route/FuturePoint.h"
 #include "ai/route/NearestRoadSegment.h"
+#include "ai/route/PathMarkers.h"
 #include "ai/route/RoadSegmentGeometry.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
@@ -566,6 +567,7 @@ void AICarController::Update(float dt)
 
     ChooseAction();
     ApplyAction();
+    ShowPathMarkers(car->CarId, &DrivingInfo.Points, &Driver->Target, 0);
 
     if (!hasTrack)
     {

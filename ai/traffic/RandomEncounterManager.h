@@ -40,8 +40,10 @@ struct RandomEncounterEntry
     Car *TheCar;
 };
 
-// STAND-IN: the career's encounters (its offers, the opponents' placement, formation and
-// challenge, the chase goals) replace this state machine, which polls a career that offers none.
+// Free roam: when the career offers an encounter, its opponents are put on the road ahead of the
+// player, kept in formation around the player's car, and the one the player drives up behind
+// (close, level, at a similar speed) becomes the challenger; they leave again when the race
+// they lead to ends or when they fall far behind.
 struct RandomEncounterManager
 {
     int32_t State;
@@ -62,7 +64,19 @@ struct RandomEncounterManager
     void EndRace();
     // Block "RandomEncounterManager".
     void DoSnapshot(SnapshotStream *stream);
+
+    // The steps of state 3 (trying to engage), each on its own for the tests.
+    void Place();
+    Car *FindChallenger(int player);
+    void Formation();
+    void Expire();
+
+  private:
+    void RemoveCar(RandomEncounterEntry &e);
 };
+
+// Opponents are placed no nearer to a viewer than this, and leave beyond it (m).
+static const float ENCOUNTER_VIEW_DISTANCE = 250.0f;
 
 extern RandomEncounterManager TheRandomEncounterManager;
 

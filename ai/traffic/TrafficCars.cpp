@@ -1,5 +1,7 @@
-// STAND-IN: see the header.
 #include "ai/traffic/TrafficCars.h"
+
+#include "ai/traffic/TrafficTeleporter.h"
+#include "race/world/World.h"
 
 static bool sRunning = true;
 static int sResumes;
@@ -7,12 +9,14 @@ static int sResumes;
 void SuspendTrafficCars()
 {
     sRunning = false;
+    if (TheWorld != nullptr && TheWorld->Teleporter != nullptr) TheWorld->Teleporter->ParkAll();
 }
 
 void ResumeTrafficCars()
 {
     sRunning = true;
     sResumes++;
+    if (TheWorld != nullptr && TheWorld->Teleporter != nullptr) TheWorld->Teleporter->WakeAll();
 }
 
 bool AreTrafficCarsRunning()

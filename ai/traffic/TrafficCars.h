@@ -1,8 +1,7 @@
 #pragma once
 // The traffic cars as a whole: the scene director and the scenes suspend them around a scene and
-// resume them after it.
-// STAND-IN: the traffic manager's suspend and resume of every traffic car replace these; until
-// then they only keep the running flag and count the calls.
+// resume them after it (the world's traffic teleporter parks and wakes them; the running flag
+// and the count of resumes are kept besides).
 
 // Suspends every traffic car; the running flag is cleared.
 void SuspendTrafficCars();

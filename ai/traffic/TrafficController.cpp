@@ -9,5 +9,5 @@ TrafficController::TrafficController(Car *owner) : AICarController(owner, new Ps
 
 bool TrafficController::IsEventOld()
 {
-    return GetWorldStampAge(LastEventStamp) > 2.0f;
+    return IsEventOlderThan(2.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "ai/traffic/TrafficCars.h"
 #include "anim/NISDirector.h"
+#include "anim/WorldAnimations.h"
 #include "anim/banks/AnimBanks.h"
 #include "anim/controllers/AnimCtrl.h"
 #include "anim/scenes/SceneData.h"
@@ -102,6 +103,11 @@ bool CAnimScene::GetEventTime(uint32_t key, float *time) const
 static Car *SlotCar(const SceneCarSlot &slot)
 {
     return TheWorld != nullptr ? TheWorld->GetCar(slot.CarIndex) : nullptr;
+}
+
+Car *GetSceneSlotCar(int slot)
+{
+    return slot >= 0 && slot < SCENE_CAR_SLOTS ? SlotCar(gSceneCarSlots[slot]) : nullptr;
 }
 
 static int WorldIndexOf(const Car *car)
@@ -304,6 +310,9 @@ void CAnimScene::Init()
         Root->Local = Placement;
         Root->MarkDirty();
     }
+    char name[64];
+    GetSceneName(GetNameHash(), name, (int)sizeof(name));
+    EventTrack.LoadSceneEventTrack(name);
     ClearCarSlots();
     AssignCars(*this);
     MakeCarControllers(this);
@@ -442,6 +451,7 @@ void CAnimScene::Update(float dt)
         return;
     Time += dt;
     UpdateCars(dt);
+    EventTrack.UpdateEventTrack(dt);
     if (GetType() == SCENE_TYPE_INTRO && CarsHeld && (Time >= CountdownStart || Time > Length))
         ReleaseHeldCars();
 }
@@ -477,6 +487,9 @@ void CAnimScene::Seek(float time)
     }
     UpdateCars(time);
     Time = time;
+    // The events up to the new time play again.
+    EventTrack.Restart();
+    EventTrack.UpdateEventTrack(time);
 }
 
 void CAnimScene::End()
@@ -647,6 +660,7 @@ void UpdateScenes(float dt)
     bTList<CAnimScene> &list = TheAnimSceneManager.Scenes;
     for (CAnimScene *s = list.GetHead(); s != list.EndOfList(); s = s->GetNext())
         s->Update(dt);
+    UpdateWorldAnimations(dt);
 }
 
 void DestroyAllScenes()

@@ -4,6 +4,7 @@
 // paths ("ZPM_Car1" .. "ZPM_Car8"), a clock, named event times and flags. The one manager owns
 // every scene by id; it creates, plays, pauses, seeks, stops and destroys them and updates them
 // inside the world step with the world's time step.
+#include "anim/scenes/AnimEventTrack.h"
 #include "base/bList.h"
 #include "base/bMatrix.h"
 
@@ -81,6 +82,7 @@ class CAnimScene : public bTNode<CAnimScene>
     bMatrix4 Rotation, Translation, Placement;
     SpaceNode *Root;
     int32_t ChoiceSource, ChoiceIndex;
+    CAnimEventTrack EventTrack; // "NIS\Scene_<name>_EvtTrk.txt", played beside the clock
 
     // Scene-internal steps (the manager's use).
     void Init();
@@ -101,6 +103,9 @@ struct SceneCarSlot
 };
 
 extern SceneCarSlot gSceneCarSlots[SCENE_CAR_SLOTS];
+// The race car a car slot drives, or null.
+class Car;
+Car *GetSceneSlotCar(int slot);
 // Set while a race intro (type 0) scene is initialised; the actors read it.
 extern bool gSceneRaceIntro;
 // The last scene's parameter, read by the camera code.

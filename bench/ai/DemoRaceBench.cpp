@@ -4,30 +4,9 @@
 // human's car under AI control), the race started; after the countdown and
 // the start the clock runs over 10 s of racing, 1000 steps of 1/100 s. The
 // budget is 50 us a step (200 times real time on one core).
-#include "ai/AIPools.h"
-#include "ai/AIRaceLinks.h"
-#include "ai/controllers/CarControllers.h"
-#include "ai/route/RoadSegmentQueries.h"
-#include "base/WorldTime.h"
-#include "base/bAngle.h"
-#include "base/bRandom.h"
-#include "cars/parts/CarPartDatabase.h"
-#include "cars/parts/CarTypeInfo.h"
-#include "cars/ride/DriverInfo.h"
-#include "cars/ride/RideInfo.h"
-#include "control/CarController.h"
-#include "control/CarMover.h"
+#include "bench/ai/DemoCircuitBench.h"
 #include "race/rules/Race.h"
-#include "race/rules/RaceParameters.h"
-#include "race/world/World.h"
 #include "runstate/FrameClock.h"
-#include "tools/DemoData.h"
-#include "tools/DemoTrack.h"
-#include "world/events/WorldEventPools.h"
-#include "world/events/WorldEvents.h"
-#include "world/paths/TrackPathManager.h"
-#include "world/sections/TopologySectionTable.h"
-#include "world/tests/WorldTestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,39 +30,9 @@ struct DemoRace
 
     DemoRace()
     {
-        RegisterCarControllers();
-        InstallAIWorldLinks();
-        InstallAIRaceLinks();
-        CreateAIPools();
-        InstallCarPerformanceLinks();
-        InitWorldEventPools();
-        InitTrackPolygonTable(false);
-        if (!Trees.Load(BuildDemoCarChunks())) std::abort();
-        for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(true))
-            if (!Trees.Load(data)) std::abort();
-        if (!TheTrackPathManager.SelectRoute(DEMO_TRACK_NUMBER, false)) std::abort();
-        bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-        gWorldTime.Reset();
-        TheRaceParameters.SetDefaults();
-        TheRaceParameters.GameMode = RACE_MODE_RACE;
-        TheRaceParameters.LapCount = 2;
+        LoadDemoCircuit(Trees);
         W.reset(new World);
-        const std::vector<bVector3> grid = GetDemoStartPositions();
-        for (int i = 0; i < kRacers && i < (int)grid.size(); i++)
-        {
-            RideInfo ride;
-            ride.Init(i % 3, 1, 0, 0);
-            ride.SetStockParts(false);
-            Drivers.emplace_back(new DriverInfo(i + 1, i == 0 ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER, &ride, "BENCH",
-                                                i == 0 ? 5 : 2 * i - 1, 0));
-            const float along = FindDemoTrackDistance(bVector2(grid[i].x, grid[i].y), DEMO_TRACK_LENGTH - 10.0f);
-            const bVector2 d = GetDemoTrackDirection(along);
-            CarStartPosition start = {grid[i], (uint16_t)bATan(d.x, d.y)};
-            Car *car = W->AddCar(&start, Drivers.back().get(), CONTROLLER_KIND_RACE_CAR, nullptr);
-            if (car == nullptr) std::abort();
-            car->SetupFromRideInfo(Drivers.back()->GetRide());
-            car->SetMover(MOVER_KIND_PHYSICS);
-        }
+        AddDemoGridCars(W.get(), &Drivers, kRacers);
         W->RebuildCarArray();
         Race *race = new Race;
         race->Start(RACE_STAGE_COUNTDOWN);
@@ -93,12 +42,7 @@ struct DemoRace
     {
         delete TheRace;
         W.reset();
-        Trees.UnloadAll();
-        FreeTrackPolygonTable();
-        ClearWorldEvents();
-        ResetCarPartDatabase();
-        DeleteAIPools();
-        TheRaceParameters.SetDefaults();
+        UnloadDemoCircuit(Trees);
     }
 
     void Step()

@@ -8,7 +8,18 @@
 // a step). Every world runs a drift race with the demo's style moments, so
 // each step also runs the racers' style points: their moments, stunt watchers
 // and drift scoring, and the style ranking.
-#include "ai/controllers/CarControllers.h"
+//
+// The traffic world: the demo circuit with the human's car on full physics and
+// the AI's race-car controller, five computer racers (on the physics as well),
+// sixteen traffic cars (ids 50 up, placed at the start by the traffic
+// placement and kept near the human by the teleporter), racers alone, traffic
+// alone and both, over 10 s of racing in 1/100 s steps: the budget is 50 us a
+// step (200 times real time on one core).
+#include "ai/traffic/TrafficModels.h"
+#include "ai/traffic/TrafficPlacement.h"
+#include "bench/ai/DemoCircuitBench.h"
+#include "race/RaceLinks.h"
+#include "runstate/FrameClock.h"
 #include "control/CarController.h"
 #include "base/SnapshotStream.h"
 #include "base/bRandom.h"
@@ -149,5 +160,80 @@ void BM_WorldSnapshot(benchmark::State &state, SnapshotMode mode)
 BENCHMARK_CAPTURE(BM_WorldSnapshot, write, SNAPSHOT_WRITE);
 BENCHMARK_CAPTURE(BM_WorldSnapshot, read, SNAPSHOT_READ);
 BENCHMARK_CAPTURE(BM_WorldSnapshot, checksum, SNAPSHOT_HASH);
+
+struct TrafficWorld
+{
+    LoadedTrees Trees;
+    std::vector<std::unique_ptr<DriverInfo>> Drivers;
+    std::unique_ptr<World> W;
+
+    TrafficWorld(int racers, int traffic)
+    {
+        LoadDemoCircuit(Trees);
+        TheRaceParameters.TrackNumber = DEMO_TRACK_NUMBER;
+        TheRaceParameters.TrafficLevel = 1;
+        BuildTrafficRideList();
+        for (int i = 0; i < traffic; i++)
+        {
+            const RideInfo &ride = TheStreamingTrafficCarManager.GetDefaultRide();
+            DriverInfo d(0, RACE_DRIVER_TRAFFIC, &ride, "TRAFFIC", 0, 0);
+            d.SetId(TRAFFIC_FIRST_CAR_ID + i);
+            d.SetCarType(ride.GetCarType());
+            TheRaceParameters.AddDriver(d);
+        }
+        W.reset(new World);
+        AddDemoGridCars(W.get(), &Drivers, racers + 1);
+        for (int i = 0; i < traffic; i++)
+            W->AddCar(nullptr, TheRaceParameters.GetDriverInfo(i), CONTROLLER_KIND_TRAFFIC, nullptr);
+        W->RebuildCarArray();
+        for (int i = W->RacerCount; i < W->CarCount; i++) gRaceAILinks.PlaceRaceTrafficCar(W->Cars[i]);
+        Race *race = new Race;
+        race->Start(RACE_STAGE_COUNTDOWN);
+    }
+
+    ~TrafficWorld()
+    {
+        delete TheRace;
+        W.reset();
+        TheStreamingTrafficCarManager.Clear();
+        ResetRaceLinks();
+        UnloadDemoCircuit(Trees);
+    }
+
+    void Step()
+    {
+        W->Update(kTrafficStep);
+        gWorldTime.TimeStep = kTrafficStep;
+        UpdateWorldTicks(TheFrameClock, gWorldTime);
+    }
+
+    static constexpr float kTrafficStep = 1.0f / 100.0f;
+};
+
+// range(0) racers beside the human, range(1) traffic cars.
+void BM_TrafficWorldStep(benchmark::State &state)
+{
+    TrafficWorld t((int)state.range(0), (int)state.range(1));
+    for (int i = 0; i < 300; i++)
+    {
+        if (i == 200) TheRace->SetState(RACE_STAGE_RACING);
+        t.Step();
+    }
+    for (auto _ : state)
+        t.Step();
+    int inPlay = 0;
+    for (int i = t.W->RacerCount; i < t.W->CarCount; i++) inPlay += t.W->Cars[i]->IsInPlay() ? 1 : 0;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["cars"] = t.W->CarCount;
+    state.counters["traffic_in_play"] = inPlay;
+    state.counters["game_s_per_cpu_s"] =
+        benchmark::Counter((double)state.iterations() * TrafficWorld::kTrafficStep, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TrafficWorldStep)
+    ->Args({5, 0})
+    ->Args({0, 16})
+    ->Args({5, 16})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -50,6 +50,16 @@ bool CarTypeInfo::HasFile() const
 }
 
 // Language-dependent cars take skin 2 when a language is chosen; others draw from their list.
+int CarTypeInfo::GetTrafficDensity(int trafficType) const
+{
+    return trafficType >= 0 && trafficType < CAR_TYPE_TRAFFIC_TYPES ? TrafficDensity[trafficType] : 0;
+}
+
+bool CarTypeInfo::IsTrafficKeptLoaded(int trafficType) const
+{
+    return trafficType >= 0 && trafficType < CAR_TYPE_TRAFFIC_TYPES && TrafficKeepLoaded[trafficType] != 0;
+}
+
 int CarTypeInfo::GetRandomSkinNumber(uint32_t *seed) const
 {
     if (Kind == CAR_TYPE_KIND_LANGUAGE_SKIN)

@@ -10,6 +10,10 @@ enum
     CAR_TYPE_COUNT = 46,
     CAR_TYPE_KIND_LANGUAGE_SKIN = 1,
     CAR_TYPE_KIND_WHOLE_SOLID_PACK = 2,
+    // The car type's class code: traffic car types load as one whole solid pack.
+    CAR_TYPE_KIND_TRAFFIC = CAR_TYPE_KIND_WHOLE_SOLID_PACK,
+    // The traffic types of the areas a traffic car type's density and keep-loaded bytes are kept for.
+    CAR_TYPE_TRAFFIC_TYPES = 5,
 };
 
 // One camera placement of a car type: a chase type's pitch (16-bit angle) and
@@ -74,7 +78,9 @@ struct CarTypeInfo
     uint32_t Reserved2120;
     uint32_t StockPaintKey;     // +2124
     uint32_t AltStockPaintKey;  // +2128
-    uint8_t Reserved2132[2176 - 2132];
+    uint8_t TrafficDensity[CAR_TYPE_TRAFFIC_TYPES];     // +2132 per traffic type: how many traffic cars may use it
+    uint8_t TrafficKeepLoaded[CAR_TYPE_TRAFFIC_TYPES];  // +2137 per traffic type: nonzero keeps the model loaded
+    uint8_t Reserved2142[2176 - 2142];
     uint8_t SkinNumbers[12];    // +2176
     int32_t AllowDummySkin;     // +2188
 
@@ -84,7 +90,12 @@ struct CarTypeInfo
     // bytes): the AI reads the other row of its car limits for the type.
     bool HasAlternativeLimits() const { return SkinNumbers[10] != 0; }
 
-    // A skin number for a new car of this type, drawn with the caller's seed word (the shared
+    bool IsTraffic() const { return Kind == CAR_TYPE_KIND_TRAFFIC; }
+    // The traffic density and keep-loaded flag for a traffic type (0 outside 0..4).
+    int GetTrafficDensity(int trafficType) const;
+    bool IsTrafficKeptLoaded(int trafficType) const;
+
+    // A skin number for a new car of this type (its paint variation), drawn with the caller's seed word (the shared
     // seed when null).
     int GetRandomSkinNumber(uint32_t *seed) const;
 
@@ -103,6 +114,8 @@ static_assert(offsetof(CarTypeInfo, TopSpeedBonus) == CAR_TYPE_TOP_SPEED_BONUS_O
 static_assert(offsetof(CarTypeInfo, Cameras) == CAR_CAMERA_TABLE_OFFSET, "file layout");
 static_assert(offsetof(CarTypeInfo, Index) == 2112, "file layout");
 static_assert(offsetof(CarTypeInfo, StockPaintKey) == 2124, "file layout");
+static_assert(offsetof(CarTypeInfo, TrafficDensity) == 2132, "file layout");
+static_assert(offsetof(CarTypeInfo, TrafficKeepLoaded) == 2137, "file layout");
 static_assert(offsetof(CarTypeInfo, SkinNumbers) == 2176, "file layout");
 static_assert(offsetof(CarTypeInfo, AllowDummySkin) == 2188, "file layout");
 

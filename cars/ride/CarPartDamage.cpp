@@ -132,6 +132,7 @@ CarPartDamage::CarPartDamage(void *car, uint32_t baseModelNameHash, const bVecto
     if (!sRegionWeightsBuilt)
         BuildRegionWeights();
     memset(PartSectors, -1, sizeof(PartSectors));
+    for (float &z : ZoneDamage) z = 0.0f;
 }
 
 CarPartDamage::~CarPartDamage()
@@ -214,6 +215,7 @@ void CarPartDamage::ApplyImpact(const bVector3 &position, float force)
     if (!gCarLinks.IsDamageOptionOn() || force < 0.05f)
         return;
     Region.OnImpact(position, force);
+    RaiseZones(position, force);
     int s = gCarLinks.GetDamageSector(position, Region.BoxMin, Region.BoxMax);
     if (s < 0 || s >= NUM_DAMAGE_SECTORS)
         return;
@@ -226,6 +228,43 @@ void CarPartDamage::ApplyImpact(const bVector3 &position, float force)
         AddDamage((s - i) & 31, amount, force);
     }
     ApplyLevels();
+}
+
+// Zone records: enabled word, reserved word and the two part slots of the zone.
+static CarDamageZoneRecord sDamageZones[NUM_DAMAGE_ZONES] = {
+    {0, 0, {32, -1}}, {0, 0, {32, -1}}, {0, 0, {16, -1}}, {0, 0, {10, -1}}, {0, 0, {17, 19}}, {0, 0, {18, 20}},
+};
+static const float kZoneDamagedLine = 0.25f;
+static const float kZoneCeiling = 4.0f;
+
+void SetDamageZoneEnabled(int zone, uint32_t enabled)
+{
+    if (zone >= 0 && zone < NUM_DAMAGE_ZONES) sDamageZones[zone].Enabled = enabled;
+}
+
+const CarDamageZoneRecord *GetDamageZoneTable() { return sDamageZones; }
+
+void CarPartDamage::AddImpactToZones(const bVector3 &position, float strength)
+{
+    RaiseZones(position, strength);
+    ApplyLevels();
+}
+
+void CarPartDamage::RaiseZones(const bVector3 &position, float strength)
+{
+    const float *weights = GetRegionWeights(GetRegionCell(&Region, position));
+    for (int i = 0; i < NUM_DAMAGE_ZONES; i++)
+    {
+        if (ZoneDamage[i] > kZoneCeiling) continue;
+        const float v = ZoneDamage[i] + weights[i] * 5.0f * strength;
+        ZoneDamage[i] = v < kZoneCeiling - 0.01f ? v : kZoneCeiling - 0.01f;
+    }
+}
+
+bool CarPartDamage::IsZoneDamaged(int zone) const
+{
+    if (zone < 0 || zone >= NUM_DAMAGE_ZONES) return false;
+    return sDamageZones[zone].Enabled != 0 && ZoneDamage[zone] > kZoneDamagedLine;
 }
 
 void CarPartDamage::DamageAll()

@@ -14,7 +14,21 @@ enum
     NUM_DAMAGEABLE_PARTS = 15,
     NUM_DAMAGE_REGIONS = 6,
     NUM_DAMAGE_REGION_CELLS = 24,
+    NUM_DAMAGE_ZONES = 6,
 };
+
+// The damage zones the car draw reads: 0 and 1 the side mirrors, 2 the exhaust, 3 the trunk,
+// 4 and 5 the doors.
+struct CarDamageZoneRecord
+{
+    uint32_t Enabled;
+    uint32_t Reserved;
+    int32_t Slots[2];
+};
+// The shipped zone table has every zone disabled; the car data tools and tests may enable one.
+void SetDamageZoneEnabled(int zone, uint32_t enabled);
+const CarDamageZoneRecord *GetDamageZoneTable();
+
 
 // A position marker of the car model (name hash and position).
 struct CarDamageMarker
@@ -61,6 +75,14 @@ class CarPartDamage
     void FindPartSectors(const CarDamageMarker *markers, int count);
     void SetEnabled(bool on);
     void ApplyImpact(const bVector3 &position, float force);
+    // Raises the six zone values by an impact at a car-space position (strength at least 0.05).
+    void AddImpactToZones(const bVector3 &position, float strength);
+    // Zone 0..5 enabled in the zone table and its value above the damaged line (0.25).
+    bool IsZoneDamaged(int zone) const;
+    float GetZoneDamage(int zone) const
+    {
+        return zone >= 0 && zone < NUM_DAMAGE_ZONES ? ZoneDamage[zone] : 0.0f;
+    }
     // Raises one sector by amount; a change of part levels by a force below 0.2 is undone.
     void AddDamage(int sector, float amount, float force);
     void DamageAll();
@@ -83,6 +105,7 @@ class CarPartDamage
   private:
     uint32_t ComputeLevels() const;
     void UpdateShownValues();
+    void RaiseZones(const bVector3 &position, float strength);
 
     void *Car;
     uint32_t BaseModelNameHash;
@@ -92,6 +115,7 @@ class CarPartDamage
     uint32_t AcceptedLevels;
     int8_t PartSectors[NUM_DAMAGEABLE_PARTS];
     CarDamageRegionRecord Region;
+    float ZoneDamage[NUM_DAMAGE_ZONES];
 };
 
 // The number of damage objects alive (their sector records are on the global list).

@@ -29,6 +29,8 @@ class DriverInfo
     int GetClass() const { return (int8_t)Byte6; }
     int GetKind() const { return Kind; }
     int GetCarType() const { return CarType; }
+    // The car type chosen for the driver (the traffic models set it).
+    void SetCarType(int type) { CarType = type; }
     // The name, always terminated (a name of 16 characters keeps all 16).
     const char *GetName() const { return Name; }
     RideInfo &GetRide() { return Ride; }

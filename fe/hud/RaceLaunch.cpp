@@ -1,6 +1,8 @@
 #include "fe/hud/RaceLaunch.h"
 
 #include "base/core/PrintChannels.h"
+#include "ai/traffic/TrafficModels.h"
+#include "ai/traffic/TrafficPlacement.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/garage/GarageLinks.h"
@@ -16,6 +18,8 @@
 #include <cstdio>
 
 static const int kBootOpponentFirstId = 100;
+static const int kBootTrafficLevel = 1;
+static const int kBootTrafficDrivers = 16;
 
 // The boot race's event when the settings name none: the test track in free
 // roam, the circuit test track in a race.
@@ -79,12 +83,14 @@ static int ChooseBootOpponents(int32_t opponents, int humans)
     return 0;
 }
 
-// The loaded car types that name a car (the table's unnamed records hold
-// none), at least one.
+// The loaded racing car types that name a car (the table's unnamed records
+// hold none; the traffic car types follow the racing ones), at least one.
 static int CountCarTypes()
 {
     int n = 0;
-    while (GetCarTypeInfoByIndex(n) != nullptr && GetCarTypeInfoByIndex(n)->Name[0] != 0) n++;
+    while (GetCarTypeInfoByIndex(n) != nullptr && GetCarTypeInfoByIndex(n)->Name[0] != 0 &&
+           !GetCarTypeInfoByIndex(n)->IsTraffic())
+        n++;
     return n > 0 ? n : 1;
 }
 
@@ -103,6 +109,24 @@ static void AddBootOpponent(int i, int n, int humans, int carTypes)
     driver.SetId(kBootOpponentFirstId + i);
     driver.SetGridSlot(humans + i + 1);
     TheRaceParameters.AddDriver(driver);
+}
+
+// The boot race's traffic drivers: ids 50 up, no grid slot, on the traffic
+// models' default ride (none without traffic car types).
+static void AddBootTraffic()
+{
+    BuildTrafficRideList();
+    const RideInfo &ride = TheStreamingTrafficCarManager.GetDefaultRide();
+    if (TheStreamingTrafficCarManager.ModelCount == 0) return;
+    for (int i = 0; i < kBootTrafficDrivers; i++)
+    {
+        DriverInfo driver(0, RACE_DRIVER_TRAFFIC, &ride, "TRAFFIC", 0, 0);
+        driver.SetId(TRAFFIC_FIRST_CAR_ID + i);
+        driver.SetCarType(ride.GetCarType());
+        if (!TheRaceParameters.AddDriver(driver)) return;
+        // The traffic models load the car; the race's car loads leave it.
+        TheRaceParameters.RacerLoads[TheRaceParameters.NumDrivers - 1].PreloadedTraffic = 1;
+    }
 }
 
 // The first human's start-position override (the boot settings' sixth value,
@@ -131,7 +155,8 @@ static void ApplyBootGridOverride(int32_t slot, int racers)
 // replaces this. The boot settings' event, human count, opponent count and
 // laps make the race: each human from player i's port with its garage car,
 // on the grid in player order, named "SkipFE"; the computer opponents behind
-// them, unless the settings move the first human to another slot; no traffic.
+// them, unless the settings move the first human to another slot; traffic at
+// level 1 with 16 traffic drivers (ids 50 up) on the traffic models' default ride.
 void SkipFE()
 {
     RaceParameters &race = TheRaceParameters;
@@ -149,7 +174,7 @@ void SkipFE()
     race.LapCount = race.GameMode == RACE_MODE_FREE_ROAM ? 0 : ChooseBootLapCount(boot.BootRaceSetting5);
     const TrackInfo *track = TrackInfo::GetTrackInfo(race.EventId);
     if (track != nullptr && track->OneLap != 0 && race.LapCount > 1) race.LapCount = 1;
-    race.TrafficLevel = 0;
+    race.TrafficLevel = kBootTrafficLevel;
     race.LaunchFlag = 1;
     for (int i = 0; i < humans; i++)
     {
@@ -163,6 +188,7 @@ void SkipFE()
     const int carTypes = CountCarTypes();
     for (int i = 0; i < opponents; i++) AddBootOpponent(i, opponents, humans, carTypes);
     ApplyBootGridOverride(boot.BootRaceSetting6, race.NumRacers);
+    AddBootTraffic();
     gGameFlowLinks.BeginLoadingRegion();
 }
 

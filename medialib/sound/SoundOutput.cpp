@@ -4,6 +4,7 @@
 
 #include "medialib/sound/SoundKernels.h"
 #include "medialib/sound/SoundState.h"
+#include "medialib/sound/voices/Voices.h"
 
 #include "platform/AudioDevice.h"
 
@@ -155,6 +156,7 @@ static void StartTick()
     gSnd.TickCounter++;
     for (int i = 0; i < gSnd.TickHookCount; i++)
         gSnd.TickHooks[i]();
+    SndServiceVoices();
     r.ControlClock += gSnd.ControlStep;
     r.ControlTime = (int32_t)std::lround(r.ControlClock);
     if (r.ControlClock > 30.0f) r.ControlClock -= 30.0f;

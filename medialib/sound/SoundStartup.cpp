@@ -5,7 +5,10 @@
 #include "medialib/sound/Csis.h"
 #include "medialib/sound/SoundKernels.h"
 #include "medialib/sound/SoundState.h"
+#include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/sources/SampleSource.h"
+#include "medialib/sound/voices/Banks.h"
+#include "medialib/sound/voices/Voices.h"
 
 #include "base/core/PrintChannels.h"
 #include "base/core/SysCriticalSection.h"
@@ -307,12 +310,13 @@ static bool AllocateTables()
     SndLock();
     gSnd.VoiceTableSize = gSnd.VoiceTableSizeSetting;
     gSnd.VoiceTable = (SndVoiceSlot *)SndAlloc(gSnd.VoiceTableSize * (int)sizeof(SndVoiceSlot));
-    gSnd.BankTable = SndAlloc(gSnd.Params.Settable.BankSlots * 8);
+    gSnd.BankTableSize = gSnd.Params.Settable.BankSlots;
+    gSnd.BankTable = (SndBankSlot *)SndAlloc(gSnd.BankTableSize * (int)sizeof(SndBankSlot));
     const bool ok = gSnd.VoiceTable != nullptr && gSnd.BankTable != nullptr;
     if (ok)
     {
         std::memset(gSnd.VoiceTable, 0, (size_t)gSnd.VoiceTableSize * sizeof(SndVoiceSlot));
-        std::memset(gSnd.BankTable, 0, (size_t)gSnd.Params.Settable.BankSlots * 8);
+        std::memset(gSnd.BankTable, 0, (size_t)gSnd.BankTableSize * sizeof(SndBankSlot));
     }
     SndUnlock();
     return ok;
@@ -324,6 +328,21 @@ static void FailStartUp()
     gSnd.Arena = nullptr;
     gSnd.VoiceTable = nullptr;
     gSnd.BankTable = nullptr;
+    gSnd.BankTableSize = 0;
+}
+
+static void ReleaseAllBanks() { SndReleaseBank(-1); }
+
+// The mix frame for the settled output, and the pan tables of its layout.
+static bool BuildMixFrame()
+{
+    const SndSettableParams &s = gSnd.Params.Settable;
+    const int channels = s.Speakers + s.ExtraChannels;
+    SndLock();
+    const bool ok = SndMixInit(s.OutputRate, SndVoiceFinished, gSnd.VoiceTableSize, channels, channels > 1);
+    SndBuildPanTables(channels);
+    SndUnlock();
+    return ok;
 }
 
 int SndInit(void *block, int size, uint32_t)
@@ -354,6 +373,13 @@ int SndInit(void *block, int size, uint32_t)
         return SND_ERR_NOTHING_FREE;
     }
     gSnd.MasterGain = 1.0f;
+    gSnd.ReleaseAllBanks = ReleaseAllBanks;
+    if (!BuildMixFrame())
+    {
+        SysPrintAlert("sound: the arena of %d bytes holds no mix frame\n", size);
+        FailStartUp();
+        return SND_ERR_NOTHING_FREE;
+    }
     gSnd.TickCounter = 0;
     gSnd.TickHookCount = 0;
     gSnd.ServiceHookCount = 0;
@@ -389,6 +415,9 @@ int SndReconfigure()
     if (!gSnd.Initialised || AnythingPlays()) return SND_ERR_NOT_NOW;
     SndStopMixingThread();
     SndCloseOutput();
+    SndLock();
+    SndMixFree();
+    SndUnlock();
     SndParams p = gSnd.Params;
     if (gSnd.PendingSpeakerMode >= 0) gSnd.SpeakerModeIndex = gSnd.PendingSpeakerMode;
     if (gSnd.PendingVoices >= 0) p.Settable.Voices = (uint8_t)gSnd.PendingVoices;
@@ -406,12 +435,13 @@ int SndReconfigure()
     if (gSnd.VoiceTable != nullptr) std::memset(gSnd.VoiceTable, 0, (size_t)gSnd.VoiceTableSize * sizeof(SndVoiceSlot));
     else gSnd.VoiceTableSize = 0;
     SndUnlock();
+    const bool mixed = gSnd.VoiceTable != nullptr && BuildMixFrame();
 
     int result = SndOpenOutput(true);
     if (result >= 0) result = SndStartMixingThread();
     gSnd.OutputChannels = gSnd.Params.Settable.Speakers + gSnd.Params.Settable.ExtraChannels;
     if (result < 0) return result;
-    return gSnd.VoiceTable != nullptr ? SND_OK : SND_ERR_NOTHING_FREE;
+    return mixed ? SND_OK : SND_ERR_NOTHING_FREE;
 }
 
 int SndShutdown()
@@ -423,6 +453,7 @@ int SndShutdown()
     SndStopMixingThread();
     SndCloseOutput();
     SndLock();
+    SndMixFree();
     SndFree(gSnd.VoiceTable);
     SndFree(gSnd.BankTable);
     gSnd.VoiceTable = nullptr;

@@ -31,13 +31,74 @@ struct SndArenaBlock
     uint32_t Size;
 };
 
-// A slot of the voice table. The voices fill in their own fields; the
-// start-up only needs to know whether one plays.
+// A slot of the voice table: one channel of a playing sound. The first slot
+// of a group is its master and carries the sound's handle.
 struct SndVoiceSlot
 {
-    int32_t Handle;
-    uint8_t Active;
-    uint8_t Pad[11];
+    int32_t Handle;             // on the master; -1 on the other slots of a group
+    int16_t GroupSlots[6];      // master: the group's slots, its own first
+    int16_t PatchIndex;
+    int16_t BankSlot;
+    uint32_t SampleLength;      // frames
+    int32_t LoopFlag;           // above 0: the sample loops
+    int16_t PanAngle;           // 65536 a turn, 0 ahead, 0x4000 right
+    int16_t PanSpread;
+    uint16_t SourceRate;
+    uint8_t Codec;
+    uint8_t GroupSize;
+    int16_t VoiceClass;
+    uint8_t SetId;
+    uint8_t SetHolder;
+    int16_t MasterSlot;         // -1 on the master
+    uint8_t Priority;
+    uint8_t Velocity;
+    uint32_t AgeStamp;
+    float VolumeStep;
+    float VolumeTarget;
+    float Volume;
+    int32_t EnvelopeStep;       // 16.16 a tick
+    int32_t EnvelopeLevel;      // 16.16
+    int32_t EnvelopeTicksLeft;  // 0x7FFFFFFF holds
+    float Gain;
+    int16_t PanOffset;
+    uint8_t LowFrequency;
+    int16_t ChannelPanOffsets[6];
+    uint8_t EnvelopePointCount;
+    uint8_t EnvelopePointIndex;
+    uint8_t EnvelopeOption;
+    uint8_t ChannelLevel;
+    uint8_t SendLevel;
+    float SendGains[1];         // one per effect bus
+    uint8_t KeyFollowPosition;
+    uint8_t TremoloSteps;
+    uint8_t PitchTableSteps;
+    uint8_t TremoloIndex;
+    uint8_t PitchTableIndex;
+    uint8_t Active;             // 0 free, 1 playing, 2 ended but held for its set
+    uint16_t StretchFactor;
+    // Tables in the bank (big-endian data), null when absent.
+    const uint8_t *EnvelopePoints;  // {ticks int32, level int32} a point
+    const uint8_t *GainCurve;       // 128 floats
+    const uint8_t *KeyTable;        // 128 signed bytes
+    const uint8_t *TremoloTable;
+    const uint8_t *PitchTable;
+    int16_t PitchTableDepth;
+    int16_t KeyFollowDepth;
+    int16_t BasePitch;
+    uint16_t PitchRatio;        // 0: recompute
+    uint16_t PitchMultiplier;
+    uint16_t FinalRatio;
+    float SpeakerGains[6];      // by output channel
+    int32_t LowPassFrequency;
+    int32_t HighPassFrequency;
+};
+
+// A slot of the bank table.
+struct SndBankSlot
+{
+    const uint8_t *Bank;
+    uint32_t Size;
+    uint8_t Busy;
 };
 
 struct SndOutputState
@@ -89,7 +150,8 @@ struct SndLibraryState
 
     SndVoiceSlot *VoiceTable;
     int VoiceTableSize;
-    void *BankTable;
+    SndBankSlot *BankTable;
+    int BankTableSize;
     int ActiveEffectBuses;
 
     SndHook TickHooks[SND_MAX_HOOKS];

@@ -4,6 +4,7 @@
 #include "base/bAngle.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/World.h"
 #include "world/paths/TrackMarkers.h"
@@ -111,6 +112,8 @@ void RaceCoordinator::SpawnRacers()
         TheWorld->AddCar(nullptr, driver, CONTROLLER_KIND_TRAFFIC, nullptr);
         traffic = true;
     }
-    if (traffic)
-        TheWorld->RebuildCarArray();
+    if (!traffic) return;
+    TheWorld->RebuildCarArray();
+    for (int i = TheWorld->RacerCount; i < TheWorld->CarCount; i++)
+        gRaceAILinks.PlaceRaceTrafficCar(TheWorld->Cars[i]);
 }

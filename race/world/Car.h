@@ -230,6 +230,32 @@ class Car : public bTNode<Car>
     // Copies of the body's four wheel matrices with and without the spin.
     void GetWheelMatrices(bMatrix4 *outSpin, bMatrix4 *outNoSpin) const;
 
+    // What the car renderer reads of the car in one view: the alternate placement in views whose
+    // bit is in AltTransformViewMask, the blink, the wheels without ground, the forward speed.
+    const bVector3 *GetRenderPosition(int view) const;
+    const bMatrix4 *GetRenderMatrix(int view) const;
+    bool ShouldBlinkInView(int view) const;
+    int GetFlaggedWheelCount() const;
+    float GetForwardSpeed() const;
+    // Wheel placement matrices (rest rotations, sprung positions) and their unspun copies; at the
+    // alternate placement both are the rest positions.
+    void GetWheelAndBrakeMatrices(bMatrix4 *first, bMatrix4 *second, int view) const;
+    // The spun and steered wheel matrices (the rest positions at the alternate placement).
+    void GetWheelMatrices(bMatrix4 *out, int view) const;
+    // Starts a blink of a number of seconds.
+    void StartBlink(float seconds);
+
+    uint8_t Drawable = 1;
+    uint8_t HeadlightsOn = 0;
+    uint32_t VisibleViewMask = 0xFFFFFFFFu;
+    uint32_t AltTransformViewMask = 0;
+    bVector3 AltPosition;
+    bMatrix4 AltMatrix;
+    int32_t BlinkStart = 0;          // world ticks (1/4000 s)
+    float BlinkDuration = 0.0f;
+    uint32_t BlinkViewMask = 0;
+    uint32_t NeverBlinkViewMask = 0;
+
     int16_t Slot;
     int16_t CarId;
     const CarTypeInfo *CarType;

@@ -4,6 +4,7 @@
 #include "control/CarMover.h"
 #include "base/core/PrintChannels.h"
 #include "cars/ride/RideInfo.h"
+#include "physics/movers/TrafficMover.h"
 #include "physics/movers/BeltMover.h"
 #include "physics/movers/MellowMover.h"
 #include "physics/movers/NISMover.h"
@@ -40,8 +41,7 @@ bool Car::SetController(int kind)
     return Controller != nullptr;
 }
 
-// The movers of kinds 1, 3, 4 and 5. The traffic mover is not here yet: kind
-// 2 moves the car as the null mover does, under its own kind.
+// The movers of kinds 1 to 5.
 static CarMover *MakeMover(Car *car, int *kind)
 {
     CarMover *made = nullptr;
@@ -56,6 +56,9 @@ static CarMover *MakeMover(Car *car, int *kind)
     }
     case MOVER_KIND_MELLOW:
         made = MellowMover::Create(car->Tuning, car->Driver, car);
+        break;
+    case MOVER_KIND_TRAFFIC:
+        made = new TrafficMover(car, &car->Body, car->Tuning);
         break;
     case MOVER_KIND_BELT:
         if (car->Tuning != nullptr) made = new BeltMover(car, car->Tuning, car->Driver);

@@ -6,7 +6,6 @@
 
 #include <new>
 
-static const int kWorldModelSlots = 64;
 static SlotPool *sWorldModelPool;
 static bTList<WorldModel> sWorldModels;
 
@@ -15,26 +14,57 @@ bTList<WorldModel> *GetWorldModelList()
     return &sWorldModels;
 }
 
-WorldModel *WorldModel::Create(uint32_t nameHash, const bMatrix4 *matrix)
+void CreateWorldModelPool()
 {
-    if (sWorldModelPool == nullptr)
-    {
-        sWorldModelPool = bNewSlotPool((int)sizeof(WorldModel), kWorldModelSlots, "WorldModelSlotPool", 0);
-        if (sWorldModelPool != nullptr) sWorldModelPool->ClearFlag(SLOTPOOL_FLAG_AUTO_EXPAND);
-    }
+    if (sWorldModelPool != nullptr) return;
+    sWorldModelPool = bNewSlotPool((int)sizeof(WorldModel), WORLD_MODEL_SLOTS, "WorldModelSlotPool", 0);
+    if (sWorldModelPool != nullptr) sWorldModelPool->ClearFlag(SLOTPOOL_FLAG_AUTO_EXPAND);
+}
+
+int CountWorldModels() { return sWorldModelPool != nullptr ? sWorldModelPool->CountAllocated() : 0; }
+
+static ModelInstance *TakeModel(uint32_t nameHash)
+{
+    ModelInstance *m = ModelPool::Take();
+    if (m != nullptr) m->Bind(nameHash);
+    return m;
+}
+
+static WorldModel *NewModel(uint32_t nameHash)
+{
+    CreateWorldModelPool();
     void *slot = sWorldModelPool != nullptr ? sWorldModelPool->MallocSlot() : nullptr;
     if (slot == nullptr) return nullptr;
     WorldModel *w = new (slot) WorldModel;
-    w->Model = ModelPool::Take();
-    if (w->Model != nullptr) w->Model->Bind(nameHash);
+    w->Model = TakeModel(nameHash);
     w->SecondModel = nullptr;
-    w->Flags[0] = w->Flags[1] = 1;
+    w->Enabled = 1;
+    w->SplitVisible = 1;
+    w->HideInside = 0;
+    w->Lit = w->Model != nullptr && w->Model->GetSolidFlag40() ? 1 : 0;
     w->Value = 0;
     w->Node = nullptr;
+    w->Attached = nullptr;
     bIdentity(&w->Matrix);
-    w->SetTransform(matrix);
     sWorldModels.AddTail(w);
     w->Visible = w->Model != nullptr && w->Model->HasGeometry() ? 1 : 0;
+    return w;
+}
+
+WorldModel *WorldModel::Create(uint32_t nameHash, const bMatrix4 *matrix)
+{
+    WorldModel *w = NewModel(nameHash);
+    if (w != nullptr) w->SetTransform(matrix);
+    return w;
+}
+
+WorldModel *WorldModel::CreateOnNode(SpaceNode *node, const uint32_t descriptor[4], int)
+{
+    WorldModel *w = NewModel(descriptor[0]);
+    if (w == nullptr) return nullptr;
+    if (descriptor[3] != 0) w->SecondModel = TakeModel(descriptor[3]);
+    w->Node = node;
+    if (node != nullptr) node->RefCount++;
     return w;
 }
 
@@ -49,17 +79,19 @@ void WorldModel::Destroy(WorldModel *w)
         SpaceNode::Free(w->Node);
     }
     w->bNode::Remove();
-    sWorldModelPool->FreeSlot(w);
+    w->~WorldModel();
+    if (sWorldModelPool != nullptr) sWorldModelPool->FreeSlot(w);
 }
 
 void WorldModel::SetTransform(const bMatrix4 *matrix)
 {
-    Flags[0] = matrix != nullptr ? 1 : 0;
+    Enabled = matrix != nullptr ? 1 : 0;
     if (matrix == nullptr) return;
     if (Node != nullptr)
     {
         Node->Local = *matrix;
-        Node->MarkDirty();
+        // A dirty node and its children are recomputed already.
+        if (!Node->Dirty) Node->MarkDirty();
     }
     else
         Matrix = *matrix;
@@ -69,4 +101,11 @@ void ReleaseWorldModelList(bTList<WorldModel> *list)
 {
     while (!list->IsEmpty())
         WorldModel::Destroy(list->GetHead());
+}
+
+void ReleaseAllWorldModels()
+{
+    ReleaseWorldModelList(&sWorldModels);
+    if (sWorldModelPool != nullptr) bDeleteSlotPool(sWorldModelPool);
+    sWorldModelPool = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "render/engine/eMatrices.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
 #include "render/views/eEffect.h"
 #include "render/views/eView.h"
 
@@ -36,6 +37,7 @@ static QuadBatch sBatch;
 static bVector3 sParticleRight;
 static bVector3 sParticleUp;
 static bool sParticleGroupStarted;
+static int sParticleView;
 
 void eInitQuadSource(eQuadSource *source)
 {
@@ -213,22 +215,12 @@ const eQuadVertex *eQuadBatchWritePosition()
     return sBatch.Write;
 }
 
-static void BindTexture(TextureInfo *texture)
+void eSpriteBegin(TextureInfo *texture, const bMatrix4 &matrix, int quads, int view)
 {
-    RenderDevice *device = eGetRenderDevice();
-    if (device == nullptr)
+    if (eGetRenderDevice() == nullptr)
         return;
-    ePlatformTexture *record = texture != nullptr ? (ePlatformTexture *)texture->PlatformRecord.Get() : nullptr;
-    device->SetTexture(0, eGetDeviceTexture(record));
-}
-
-void eSpriteBegin(TextureInfo *texture, const bMatrix4 &matrix, int quads)
-{
-    RenderDevice *device = eGetRenderDevice();
-    if (device == nullptr)
-        return;
-    device->SetTransform(RENDER_TS_WORLD, (const RenderMatrix *)&matrix);
-    BindTexture(texture);
+    eSetWorldMatrix(&matrix, view);
+    eSetTexture(texture);
     eQuadBatchLock(quads);
 }
 
@@ -245,6 +237,7 @@ void eParticleBegin(const eView *view)
     eCopyViewMatrix(&m, view);
     sParticleRight = bVector3(m(0, 0), m(1, 0), m(2, 0));
     sParticleUp = bVector3(m(0, 1), m(1, 1), m(2, 1));
+    sParticleView = view != nullptr ? view->ViewIndex : 0;
     sParticleGroupStarted = false;
     if (RenderDevice *device = eGetRenderDevice())
         device->SetRenderState(RENDER_RS_ZWRITEENABLE, 0);
@@ -254,9 +247,13 @@ void eParticleQuad(const eQuadSource &source, int groupQuads)
 {
     if (!sParticleGroupStarted)
     {
+        // Under an effect the matrix and the texture are the effect's parameters (its world-view-projection
+        // and diffuse map), which the mesh queue's caches track; without one, the device's own.
+        // The texture brings its blending, as every textured draw's does; depth writes stay off.
+        eSetWorldMatrix(&eIdentityMatrix, sParticleView);
+        eSetTexture(source.Texture);
         if (RenderDevice *device = eGetRenderDevice())
-            device->SetTransform(RENDER_TS_WORLD, (const RenderMatrix *)&eIdentityMatrix);
-        BindTexture(source.Texture);
+            device->SetRenderState(RENDER_RS_ZWRITEENABLE, 0);
         eQuadBatchLock(groupQuads);
         sParticleGroupStarted = true;
     }

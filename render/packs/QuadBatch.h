@@ -61,8 +61,9 @@ void eQuadBatchFlush();
 int eQuadBatchCapacity();
 const eQuadVertex *eQuadBatchWritePosition();
 
-// Sprites: a texture drawn with a world matrix, count quads at a time.
-void eSpriteBegin(TextureInfo *texture, const bMatrix4 &matrix, int quads);
+// Sprites: a texture drawn with a world matrix in a view, count quads at a time (the matrix stays as it is
+// until the flush).
+void eSpriteBegin(TextureInfo *texture, const bMatrix4 &matrix, int quads, int view);
 void eSpriteEnd();
 
 // Particles: billboards along the view's right and up axes, in groups of one texture.

@@ -739,7 +739,7 @@ void AcidEmitterGroup::Render(eView *view)
                     }
                     q.AxisA = ax * (s * wf * 0.5f);
                     q.AxisB = bx * (s * hf * 0.5f);
-                    eSpriteBegin(texture, eIdentityMatrix, 1);
+                    eSpriteBegin(texture, eIdentityMatrix, 1, v);
                     eQuadBatchWriteQuad(q);
                     eSpriteEnd();
                 }

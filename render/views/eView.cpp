@@ -1,6 +1,9 @@
 #include "render/views/eView.h"
 
+#include "base/FrameMalloc.h"
 #include "render/engine/eDisplay.h"
+#include "render/packs/Solids.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/ePlatformView.h"
@@ -182,4 +185,26 @@ void eView::RenderModel(const ModelInstance *, const bMatrix4 *matrix)
 {
     ModelsDrawn++;
     if (matrix != nullptr) LastMatrix = *matrix;
+}
+
+// A model's solid queued in the view with its replacement textures (looked up as the meshes are queued)
+// and a frame copy of its matrix, which the queue keeps until the flush; nothing while the model waits for
+// its solid or the solid for its meshes.
+void eView::RenderModel(const eModel *model, const bMatrix4 *matrix, eLightContext *lightContext, uint32_t flags)
+{
+    ModelsDrawn++;
+    if (matrix != nullptr) LastMatrix = *matrix;
+    eModelDraw draw;
+    if (model == nullptr || !eGetSolidDraw(model->Solid, &draw)) return;
+    bMatrix4 *copy = nullptr;
+    if (matrix != nullptr)
+    {
+        copy = (bMatrix4 *)FrameMallocMatrices(1);
+        if (copy == nullptr) return;
+        *copy = *matrix;
+    }
+    eModel *patched = const_cast<eModel *>(model);
+    patched->ApplyReplacementTextures();
+    eRenderSolid(this, draw, copy, lightContext, flags, 0);
+    patched->UndoReplacementTextures();
 }

@@ -15,6 +15,7 @@ struct ePlatformView;
 struct eLightContext;
 struct eRenderTarget;
 struct ModelInstance;
+struct eModel;
 
 enum
 {
@@ -86,6 +87,8 @@ struct eView
 
     // Queues a model through the view (see the mesh queue).
     void RenderModel(const ModelInstance *model, const bMatrix4 *matrix);
+    // Queues a model with its light context and render flags (the car renderer's form).
+    void RenderModel(const eModel *model, const bMatrix4 *matrix, eLightContext *lightContext, uint32_t flags);
 
     // The frustum tests of the view's platform record (render/views/ePlatformView.h):
     // 0 outside, 1 crossing, 2 inside; a point is outside or inside.

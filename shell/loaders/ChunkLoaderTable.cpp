@@ -22,6 +22,7 @@
 #include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
 #include "world/roads/RoadNetwork.h"
+#include "world/roads/TrackTrafficSettings.h"
 #include "world/events/SectionTriggers.h"
 #include "world/sections/TrackSectionChunks.h"
 
@@ -79,6 +80,7 @@ const ChunkLoaderRow ChunkLoaderTableRows[] = {
     {0x3B700, LoadLightRigChunk, UnloadLightRigChunk},                               // slot 33
     {0x30230, MagazineSceneChunk::Load, MagazineSceneChunk::Unload},                 // slot 34
     {0x30231, ShowcaseSceneChunk::Load, ShowcaseSceneChunk::Unload},                 // slot 35
+    {0x34125, LoadTrackTrafficSettingsChunk, UnloadTrackTrafficSettingsChunk},       // slot 36
 };
 
 const int CHUNK_LOADER_TABLE_ROWS = (int)(sizeof(ChunkLoaderTableRows) / sizeof(ChunkLoaderTableRows[0]));

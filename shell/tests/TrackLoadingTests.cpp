@@ -54,6 +54,9 @@
 #include "world/surfaces/WorldCollider.h"
 #include "world/tests/WorldTestData.h"
 
+// The boot race's traffic drivers (on the demo data's traffic car types).
+static const int kBootTrafficDrivers = 16;
+
 namespace
 {
 TEST(TrackLoadingChoiceTest, BudgetsFollowTheRegionKind)
@@ -356,7 +359,15 @@ TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
     EXPECT_EQ(TheRaceParameters.TrackNumber, DEMO_TRACK_NUMBER);
     EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_RACE);
     EXPECT_EQ(TheRaceParameters.LapCount, 3);
-    ASSERT_EQ(TheRaceParameters.NumDrivers, 1);
+    ASSERT_EQ(TheRaceParameters.NumDrivers, 1 + kBootTrafficDrivers) << "the human and the traffic";
+    EXPECT_EQ(TheRaceParameters.TrafficLevel, 1);
+    for (int i = 1; i < TheRaceParameters.NumDrivers; i++)
+    {
+        const DriverInfo *traffic = TheRaceParameters.GetDriverInfo(i);
+        EXPECT_EQ(traffic->GetKind(), RACE_DRIVER_TRAFFIC);
+        EXPECT_EQ(traffic->GetId(), 50 + i - 1);
+        EXPECT_EQ(TheRaceParameters.RacerLoads[i].PreloadedTraffic, 1) << "the traffic models load its car";
+    }
     const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->GetKind(), RACE_DRIVER_HUMAN);
@@ -437,7 +448,7 @@ TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
         SkipFE();
         EXPECT_EQ(TheRaceParameters.OpponentCount, c.Expect);
         EXPECT_EQ(TheRaceParameters.NumRacers, 1 + c.Expect);
-        ASSERT_EQ(TheRaceParameters.NumDrivers, 1 + c.Expect);
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 1 + c.Expect + kBootTrafficDrivers);
         if (c.Said != nullptr) EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
         int lastSkill = -1;
         for (int i = 0; i < c.Expect; i++)
@@ -487,14 +498,14 @@ TEST_F(DemoRaceTest, TheBootGridSlotMovesTheHumanAndAnOutOfRangeSlotIsRefused)
         TheJoylogConfig.BootRaceSetting6 = c.Asked;
         AlertText().clear();
         SkipFE();
-        ASSERT_EQ(TheRaceParameters.NumDrivers, 6);
+        ASSERT_EQ(TheRaceParameters.NumDrivers, 6 + kBootTrafficDrivers);
         const DriverInfo *human = TheRaceParameters.GetPlayerDriverInfo(0);
         ASSERT_NE(human, nullptr);
         EXPECT_EQ(human->GetGridSlot(), c.HumanSlot);
         unsigned taken = 0;
         for (int i = 0; i < TheRaceParameters.NumDrivers; i++)
             taken |= 1u << TheRaceParameters.GetDriverInfo(i)->GetGridSlot();
-        EXPECT_EQ(taken, 0x7Eu) << "slots 1 to 6, each once";
+        EXPECT_EQ(taken, 0x7Fu) << "slots 1 to 6, each once, and the traffic on none (0)";
         if (c.MovedId >= 0)
         {
             const DriverInfo *moved = TheRaceParameters.FindDriver(c.MovedId);

@@ -1,6 +1,8 @@
 // The demo data set as files: memory files hold exact copies of the files they
 // serve, compressed bundles decode to the packages listed for them, and data
 // names map to one folder spelling on disk.
+#include "base/StringHash.h"
+#include "base/files/CompressedBlock.h"
 #include "base/files/ResourceFileCheck.h"
 #include "base/files/bChunk.h"
 #include "base/files/bFile.h"
@@ -72,17 +74,49 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         ASSERT_EQ(DecodeResourceBlock(bundle.data(), (int)bundle.size(), at, (int)size), RESOURCE_BLOCK_COMPRESSED);
         ASSERT_EQ(CheckResourceTree(at, (int)size), RESOURCE_BLOCK_PLAIN);
         std::vector<std::string> packages;
+        int fonts = 0, movies = 0;
         for (const bChunk *c = (const bChunk *)at; (const uint8_t *)c < at + size; c = c->GetNext())
         {
-            ASSERT_EQ(c->GetID(), 0x30203u);
-            // FEng container, then the package header with the name at payload offset 24.
+            if (c->GetID() == 0x30201u || c->GetID() == 0x39020u)
+            {
+                (c->GetID() == 0x30201u ? fonts : movies)++;
+                continue;
+            }
+            if (c->GetID() == 0 || c->GetID() == 0x80000000u)
+                continue; // padding before an aligned record
+            std::vector<uint8_t> expanded;
             const bChunk *feng = (const bChunk *)c->GetData();
+            if (c->GetID() == 0x30210u)
+            {
+                // The name hash, then a compressed block holding the FEng container.
+                CompressedBlockHeader h;
+                ASSERT_TRUE(ReadCompressedBlockHeader(c->GetData() + 4, (int)c->GetSize() - 4, &h));
+                expanded.resize(h.UncompressedSize);
+                ASSERT_EQ(Decompress(c->GetData() + 4, (int)c->GetSize() - 4, expanded.data(), (int)expanded.size()),
+                          (int)h.UncompressedSize);
+                feng = (const bChunk *)expanded.data();
+            }
+            else
+                ASSERT_EQ(c->GetID(), 0x30203u);
+            // FEng container, then the package header with the name at payload offset 24.
             ASSERT_EQ(feng->GetID(), 0xE76E4546u);
             const bChunk *header = (const bChunk *)feng->GetData();
             ASSERT_EQ(header->GetID(), 0x64486B50u);
             packages.push_back((const char *)header->GetData() + 24);
+            if (c->GetID() == 0x30210u)
+            {
+                uint32_t hash;
+                std::memcpy(&hash, c->GetData(), 4);
+                EXPECT_EQ(hash, FEHashUpper(packages.back().c_str()));
+            }
         }
-        EXPECT_EQ(packages, GetDemoFrontEndPackageNames(name));
+        std::vector<std::string> expected = GetDemoFrontEndPackageNames(name);
+        const bool front = std::string(name) == "FRONTEND\\FRONTB.LZC";
+        if (front)
+            expected.push_back("UI_Library.fng"); // the library package two of them share
+        EXPECT_EQ(packages, expected);
+        EXPECT_EQ(fonts, front ? 1 : 0);
+        EXPECT_EQ(movies, front ? 1 : 0);
         EXPECT_FALSE(packages.empty());
     }
 }

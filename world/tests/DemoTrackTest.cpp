@@ -104,8 +104,13 @@ TEST_F(DemoTrackTest, EveryRegionAndSectionChunkIsTaken)
     EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 4);
     EXPECT_EQ(TheRoadNetwork.TotalRoads, 5);
     EXPECT_EQ(TheTrackPathManager.NodeCount, 8);
-    EXPECT_EQ(TheTrackPathManager.ZoneCount, 2);
+    EXPECT_EQ(TheTrackPathManager.ZoneCount, 4) << "the start trigger, the reset zone, two traffic types";
     EXPECT_NE(TheTrackPathManager.FindNextZoneOfTypes(nullptr, 0xE000, nullptr), nullptr);
+    // The circuit lies in its two TRAFFIC_TYPE zones: the grid in traffic type 0.
+    const bVector2 grid(GetDemoStartPositions()[0].x, GetDemoStartPositions()[0].y);
+    const TrackPathZone *traffic = TheTrackPathManager.FindNextZone(&grid, ZONE_TRAFFIC_TYPE, nullptr);
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_EQ(traffic->Value, 0u);
     EXPECT_NE(FindSceneryGroup(bStringHash("BARRIERS_1201")), nullptr);
     EXPECT_EQ(EffectPointLists[6].Count, 1);
     EXPECT_EQ(EffectPointLists[5].Count, 1);

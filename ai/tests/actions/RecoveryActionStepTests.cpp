@@ -49,6 +49,25 @@ class RecoveryStepTest : public AITest
     }
 };
 
+TEST_F(RecoveryStepTest, AnotherGetUnstuckWaitsSixSecondsForARacerTwoForTrafficAndNoneForTheFirst)
+{
+    AICarController *racer = GetAIController(OnRoad(20, CONTROLLER_KIND_RACE_CAR, 50.0f));
+    AICarController *traffic = GetAIController(OnRoad(21, CONTROLLER_KIND_TRAFFIC, 80.0f));
+    Advance(10.0f);
+    const struct
+    {
+        float Age;  // s since the last Get Unstuck; below 0 none yet
+        bool RacerOld, TrafficOld;
+    } rows[] = {{-1.0f, true, true}, {1.9f, false, false}, {2.1f, false, true}, {6.1f, true, true}};
+    for (const auto &row : rows)
+    {
+        const int32_t stamp = row.Age < 0.0f ? 0 : gWorldTime.Ticks4000 - (int32_t)(row.Age * 4000.0f);
+        racer->LastEventStamp = traffic->LastEventStamp = stamp;
+        EXPECT_EQ(racer->IsEventOld(), row.RacerOld) << row.Age;
+        EXPECT_EQ(traffic->IsEventOld(), row.TrafficOld) << row.Age;
+    }
+}
+
 TEST_F(RecoveryStepTest, GetUnstuckReversesFasterForARaceCar)
 {
     const struct

@@ -6,6 +6,7 @@
 #include "ai/AIPools.h"
 #include "ai/controllers/CarControllers.h"
 #include "ai/route/RoadSegmentQueries.h"
+#include "world/roads/RoadNetwork.h"
 #include "base/bAngle.h"
 #include "base/bRandom.h"
 #include "cars/parts/CarPartDatabase.h"
@@ -77,6 +78,20 @@ class DemoCircuitTest : public ::testing::Test
     {
         ride->Init(0, 0, 0, 0);
         ride->SetStockParts(false);
+    }
+
+    // The car on the circuit's westernmost course segment, heading along it, at rest; its
+    // distance along the circuit. Seen from there the far half of the circuit lies more than
+    // 250 m away (the grid lies in the middle of the circuit's long side).
+    static void PlaceAtWestEnd(Car *car, float *along)
+    {
+        Road *course = TheRoadNetwork.GetRoad(0);
+        RoadSegment *west = course->GetSegment(0);
+        for (int i = 0; i < course->GetSegmentCount(); i++)
+            if (course->GetSegment(i)->X < west->X) west = course->GetSegment(i);
+        car->PlaceOnRoad(course, west, 0.0f, false, 1, false, 0.0f, 0.0f);
+        *along = FindDemoTrackDistance(bVector2(west->X, west->Y), DEMO_TRACK_LENGTH - 10.0f);
+        car->RoadPosition.Distance = *along;
     }
 
     // The driver's car on the first grid place, facing along the circuit,

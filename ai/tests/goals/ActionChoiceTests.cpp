@@ -390,3 +390,41 @@ TEST_F(DragContactTest, NoCarIsStuckWithinTwoSecondsOfItsPlacement)
 
 } // namespace
 } // namespace aitest
+
+namespace aitest
+{
+namespace
+{
+
+// Two racers pressed together at a standstill while one reacts to the other's
+// hit: the stuck test outranks the reaction, and a car that never needed a
+// Get Unstuck before may have its first.
+TEST_F(DragContactTest, AStuckRacerReactingToAHitBacksOutEvenWithNoGetUnstuckBefore)
+{
+    ASSERT_TRUE(DriveIntoTheWall());
+    Controller->CurrentSegment = TheRoadNetwork.GetRoad(0)->GetSegment(2);
+    const CarCollisionBody *body = TheCar->CarBody;
+    for (int n = 0; n < body->CollisionCount; n++)
+    {
+        body->GetCollision(n)->CreatedTime = gWorldTime.Ticks4000 - 4000;
+        body->GetCollision(n)->LastImpulseTime = gWorldTime.Ticks4000 - 200;
+    }
+    MoveBody(TheCar, TheCar->Body.position, bVector3(0.5f, 0.0f, 0.0f));
+    TheCar->LastPlacementTime = 0;
+    ASSERT_EQ(StuckTest(&Controller->DrivingInfo), AI_STUCK_PRIORITY);
+    Controller->SetGoal(AI_GOAL_WIN_ROAD_RACE);
+    Controller->LastEventStamp = 0;  // no Get Unstuck made yet
+    EXPECT_TRUE(Controller->IsEventOld()) << "an event never stamped is long past";
+    Controller->CurrentAction = new AIActionIJustGotHit(AI_HIT_PRIORITY, AI_PLAN_NO_TIME_LIMIT, Other->AvoidableRecord);
+    AIAction *a = Make(AI_ACTION_CHOOSE);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, AI_ACTION_GET_UNSTUCK);
+    EXPECT_GT(a->Priority, Controller->CurrentAction->Priority) << "it replaces the reaction to the hit";
+    EXPECT_EQ(Controller->LastEventStamp, gWorldTime.Ticks4000);
+    delete a;
+    delete Controller->CurrentAction;
+    Controller->CurrentAction = nullptr;
+}
+
+} // namespace
+} // namespace aitest

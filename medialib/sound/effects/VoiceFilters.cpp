@@ -54,6 +54,56 @@ bool SetVoiceLowPass(SndVoiceStages *voice, float a)
     return true;
 }
 
+namespace
+{
+
+struct HighPassStage
+{
+    SndStage Head;
+    FilterDesign Design;
+};
+
+int PullHighPass(SndStage *stage, int count, float *output)
+{
+    HighPassStage *s = (HighPassStage *)stage;
+    const int result = s->Head.Upstream != nullptr ? s->Head.Upstream->Pull(s->Head.Upstream, count, output) : -1;
+    ApplyFilter(&s->Design, count, output, output);
+    return result;
+}
+
+} // namespace
+
+void SetHighPassStage(SndStage *stage, int32_t frequency256, int32_t rate256)
+{
+    HighPassStage *s = (HighPassStage *)stage;
+    const float f1 = rate256 > 0 ? 2.0f * (float)frequency256 / (float)rate256 : 0.0f;
+    s->Design.F1 = f1 < 0.0f ? 0.0f : f1;
+    s->Design.F2 = 1.0f;
+    DesignFilter(&s->Design, SND_FILTER_HIGHPASS);
+}
+
+bool SetVoiceHighPass(SndVoiceStages *voice, float value)
+{
+    if (!(value >= 1.0f))
+    {
+        if (voice->HighPass != nullptr) gSndRuntime.Free(voice->HighPass);
+        voice->HighPass = nullptr;
+        return true;
+    }
+    if (voice->HighPass == nullptr)
+    {
+        HighPassStage *s = (HighPassStage *)gSndRuntime.Alloc((int)sizeof(HighPassStage));
+        if (s == nullptr) return false;
+        std::memset(s, 0, sizeof(*s));
+        s->Head.Pull = PullHighPass;
+        s->Head.Priority = SND_HIGHPASS_PRIORITY;
+        voice->HighPass = &s->Head;
+    }
+    const float value256 = value * 256.0f;
+    SetHighPassStage(voice->HighPass, value256 > 2.0e9f ? 2000000000 : (int32_t)value256, OutputRate() * 256);
+    return true;
+}
+
 void SetVoiceStretchRate(SndVoiceStages *voice, int32_t rate)
 {
     if (voice->TimeStretch != nullptr) ((TimeStretchStage *)voice->TimeStretch)->Rate = (float)rate / 4096.0f;

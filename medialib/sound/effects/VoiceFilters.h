@@ -49,6 +49,12 @@ void OnePoleFilter(OnePoleState *state, int count, const float *input, float *ou
 // (its state cleared) and sets gain round(a R) / R, R the output rate.
 // False when the stage could not be allocated.
 bool SetVoiceLowPass(SndVoiceStages *voice, float a);
+// value < 1 removes the voice's high-pass stage; otherwise creates it when
+// absent and sets it up for a cut at value Hz (SetHighPassStage with value x
+// 256 and the output rate x 256). False when it could not be allocated.
+bool SetVoiceHighPass(SndVoiceStages *voice, float value);
+// The 9-tap high-pass at frequency256 / 256 Hz for an output of rate256 / 256 Hz.
+void SetHighPassStage(SndStage *stage, int32_t frequency256, int32_t rate256);
 // The time-stretch stage's rate becomes rate / 4096.
 void SetVoiceStretchRate(SndVoiceStages *voice, int32_t rate);
 // The source's current sample number, or -1 without a position function.

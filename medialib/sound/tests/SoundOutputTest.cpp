@@ -190,8 +190,8 @@ std::vector<uint8_t> RecordTone(SoundTest &test, const std::string &path)
 {
     SoundTest::UseDevice(48000, 0x2B, false, path.c_str());
     uint32_t phase = 0;
-    SndSetMixRoutine(Tone, &phase);
     if (test.Start() != SND_OK) return {};
+    SndSetMixRoutine(Tone, &phase);
     for (int frame = 0; frame < 120; frame++)
         SndAdvanceTime(1.0f / 60.0f);
     SndShutdown();

@@ -134,16 +134,19 @@ TEST_F(SoundTest, ArenaBlocksAreAlignedFirstFitAndAForeignPointerChangesNothing)
 TEST_F(SoundTest, TheShutdownAnswersTheArenasPeakUseInPercent)
 {
     ASSERT_EQ(Start(), SND_OK);
+    // What the start-up took (voice and bank tables, the mix frame), with
+    // their table entries below the table top.
+    const SndArenaHeader *header = (const SndArenaHeader *)gSnd.Arena;
+    const uint32_t startUp = header->TotalSize - header->LowestFree;
+    const int before = SndArenaPeakPercent();
+    EXPECT_EQ(before, (int)((uint64_t)startUp * 100 / (uint32_t)ArenaSize));
     SndLock();
     void *big = SndAlloc(32768);
     ASSERT_NE(big, nullptr);
     SndFree(big);
     SndUnlock();
-    // Voice table (32 slots), bank table (16 slots) and the big block, with
-    // their three table entries below the table top.
-    const uint32_t firstUsable = 32;
-    const uint32_t behind = (uint32_t)ArenaSize - 8 - 3 * 8 - firstUsable - (32 * 16 + 16 * 8 + 32768);
-    const int expected = (int)((uint64_t)((uint32_t)ArenaSize - behind) * 100 / (uint32_t)ArenaSize);
+    // The big block and its table entry raised the mark; freeing it does not lower it.
+    const int expected = (int)((uint64_t)(startUp + 32768 + 8) * 100 / (uint32_t)ArenaSize);
     EXPECT_EQ(SndArenaPeakPercent(), expected);
     EXPECT_EQ(SndShutdown(), expected);
     EXPECT_EQ(SndIsReady(), SND_ERR_NOT_READY);

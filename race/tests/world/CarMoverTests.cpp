@@ -1,6 +1,7 @@
 #include "race/tests/RaceTestSupport.h"
 
 #include "control/CarMover.h"
+#include "physics/movers/TrafficMover.h"
 #include "base/SnapshotStream.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "race/rules/RaceParameters.h"
@@ -114,6 +115,23 @@ TEST_F(CarMoverTest, MoverKindForACarEnteringPlay)
         EXPECT_EQ(car->ChooseMoverKind(), c.expected);
     }
     TheRaceParameters.DragRace = 0;
+}
+
+TEST_F(CarMoverTest, ATrafficCarOnTheTrafficMoverDrivesOnItsDriversGas)
+{
+    Car *traffic = AddCar(1, DRIVER_KIND_TRAFFIC, 0, 0, CONTROLLER_KIND_TRAFFIC);
+    traffic->SetMover(MOVER_KIND_TRAFFIC);
+    ASSERT_EQ(traffic->MoverKind, MOVER_KIND_TRAFFIC);
+    TrafficMover *mover = dynamic_cast<TrafficMover *>(traffic->Mover);
+    ASSERT_NE(mover, nullptr) << "kind 2 is the traffic mover";
+    ASSERT_NE(traffic->Driver, nullptr);
+    EXPECT_EQ(mover->Driver, traffic->Driver);
+    traffic->Driver->Gas = 1.0f;
+    traffic->Driver->Brake = 0.0f;
+    const float x = traffic->Body.position.x;
+    for (int i = 0; i < 100; i++) traffic->Mover->Update(0.01f);
+    EXPECT_GT(traffic->Body.speed, 3.0f);
+    EXPECT_GT(bLength(traffic->Body.position - bVector3(x, traffic->Body.position.y, traffic->Body.position.z)), 1.0f);
 }
 
 TEST_F(CarMoverTest, StruckCarGetsAPhysicsMover)

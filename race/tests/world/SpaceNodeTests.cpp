@@ -109,9 +109,57 @@ TEST(WorldModel, PlacedByMatrixOrNodeAndHiddenByNull)
     EXPECT_EQ(w->Matrix.v3.y, 2.0f);
     EXPECT_EQ(GetWorldModelList()->CountElements(), 1);
     w->SetTransform(nullptr);
-    EXPECT_EQ(w->Flags[0], 0);
+    EXPECT_EQ(w->Enabled, 0);
     ReleaseWorldModelList(GetWorldModelList());
     EXPECT_TRUE(GetWorldModelList()->IsEmpty());
+}
+
+TEST(WorldModel, NodeCarriesTheMatrixAndADirtyNodeIsNotMarkedAgain)
+{
+    SpaceNode *parent = SpaceNode::Create(nullptr);
+    SpaceNode *child = SpaceNode::Create(parent);
+    ASSERT_NE(child, nullptr);
+    WorldModel *w = WorldModel::Create(0x1234, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Node = parent;
+    parent->RefCount++;
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v3 = bVector4(4, 5, 6, 1);
+    const float own = w->Matrix.v3.x;
+
+    // A clean node is marked with its children.
+    child->UpdateWorldTransform();
+    ASSERT_EQ(parent->Dirty, 0);
+    ASSERT_EQ(child->Dirty, 0);
+    w->SetTransform(&m);
+    EXPECT_EQ(parent->Local.v3.y, 5.0f);
+    EXPECT_EQ(w->Matrix.v3.x, own) << "the node carries the placement";
+    EXPECT_EQ(parent->Dirty, 1);
+    EXPECT_EQ(child->Dirty, 1);
+
+    // An already dirty node is left as it is: its children are not walked again.
+    child->UpdateWorldTransform();
+    parent->Dirty = 1;
+    m.v3 = bVector4(7, 8, 9, 1);
+    w->SetTransform(&m);
+    EXPECT_EQ(parent->Local.v3.x, 7.0f);
+    EXPECT_EQ(child->Dirty, 0);
+
+    // Hiding keeps the last matrix; showing again replaces it.
+    w->SetTransform(nullptr);
+    EXPECT_EQ(w->Enabled, 0);
+    EXPECT_EQ(parent->Local.v3.x, 7.0f);
+    m.v3 = bVector4(1, 1, 1, 1);
+    w->SetTransform(&m);
+    EXPECT_EQ(w->Enabled, 1);
+    EXPECT_EQ(parent->Local.v3.x, 1.0f);
+
+    child->SetParent(nullptr);
+    SpaceNode::Free(child);
+    ReleaseWorldModelList(GetWorldModelList());
+    parent->Release();
+    ReleaseQueuedSpaceNodes();
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// Traffic placement and the teleporter on the demo circuit: the skill by setting, the emitter
+// pick, random roads without emitters, the viewers' 250 m, and the teleporter's passes (none at
+// traffic level 0, one car a second, unplaceable cars parked and retried).
+#include "ai/tests/drivers/DemoCircuitTest.h"
+
+#include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficModels.h"
+#include "ai/traffic/TrafficPlacement.h"
+#include "ai/traffic/TrafficTeleporter.h"
+#include "base/WorldTime.h"
+#include "control/CarController.h"
+#include "race/rules/RaceParameters.h"
+#include "race/RaceLinks.h"
+#include "world/roads/TrackTrafficSettings.h"
+
+namespace aitest
+{
+namespace
+{
+
+class TrafficPlacementTest : public DemoCircuitTest
+{
+  protected:
+    std::unique_ptr<World> W;
+    std::vector<std::unique_ptr<DriverInfo>> Drivers;
+    Car *Player = nullptr;
+    float PlayerAlong = 0.0f;
+
+    void SetUp() override
+    {
+        DemoCircuitTest::SetUp();
+        InstallTrafficTeleporterLinks();
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.TrackNumber = DEMO_TRACK_NUMBER;
+        TheRaceParameters.TrafficLevel = 1;
+    }
+    void TearDown() override
+    {
+        W.reset();
+        Drivers.clear();
+        TheStreamingTrafficCarManager.Clear();
+        ResetRaceLinks();
+        TheRaceParameters.SetDefaults();
+        DemoCircuitTest::TearDown();
+    }
+
+    // A world with the human on the grid and n traffic cars (ids 50 up), racing.
+    void MakeWorld(int traffic)
+    {
+        for (int i = 0; i < traffic; i++)
+        {
+            RideInfo ride;
+            StockRide(&ride);
+            DriverInfo d(0, RACE_DRIVER_TRAFFIC, &ride, "TRAFFIC", 0, 0);
+            d.SetId(TRAFFIC_FIRST_CAR_ID + i);
+            TheRaceParameters.AddDriver(d);
+        }
+        W = StartCountdown();
+        RideInfo ride;
+        StockRide(&ride);
+        Drivers.emplace_back(new DriverInfo(0, DRIVER_KIND_HUMAN, &ride, "PLAYER", 0, 0));
+        Player = AddGridCar(W.get(), Drivers.back().get(), CONTROLLER_KIND_REAL, &PlayerAlong);
+        ASSERT_NE(Player, nullptr);
+        for (int i = 0; i < traffic; i++)
+            W->AddCar(nullptr, TheRaceParameters.GetDriverInfo(i), CONTROLLER_KIND_TRAFFIC, nullptr);
+        W->RebuildCarArray();
+        ASSERT_EQ(W->CarCount - W->RacerCount, traffic);
+        ASSERT_NE(W->Teleporter, nullptr) << "a race with traffic drivers has a teleporter";
+        Racing();
+    }
+    void Racing()
+    {
+        TheRace->Stage = RACE_STAGE_RACING;
+        W->PlayerPositions[0] = Player->Body.position;
+        W->PlayerTrackDistances[0] = PlayerAlong;
+    }
+    Car *Traffic(int i) { return W->Cars[W->RacerCount + i]; }
+};
+
+TEST(TrafficSkill, ByTheRacesTrafficSetting)
+{
+    const int cases[][2] = {{0, 9}, {1, 4}, {2, 0}, {3, 255}, {-1, 255}, {7, 255}};
+    for (const auto &c : cases) EXPECT_EQ(GetTrafficSkillForSetting(c[0]), c[1]) << "setting " << c[0];
+}
+
+TEST_F(TrafficPlacementTest, AnEmitterBoundToSixCarsIsNeverChosen)
+{
+    MakeWorld(1);
+    const int n = GetCrossTrafficEmitterCount();
+    ASSERT_GE(n, 2);
+    for (int i = 0; i < n; i++) GetCrossTrafficEmitter(i)->CarCount = TRAFFIC_EMITTER_MAX_CARS;
+    EXPECT_EQ(PickEmitter(0.0f, DEMO_TRACK_LENGTH, 0.0f, 0, false, 0), -1);
+    int open = -1;
+    for (int i = 0; i < n && open < 0; i++)
+        if (GetCrossTrafficEmitter(i)->RoadId >= 0 && GetCrossTrafficEmitter(i)->IsEnabled(0, 1, 0)) open = i;
+    ASSERT_GE(open, 0);
+    GetCrossTrafficEmitter(open)->CarCount = TRAFFIC_EMITTER_MAX_CARS - 1;
+    for (int k = 0; k < 30; k++) EXPECT_EQ(PickEmitter(0.0f, DEMO_TRACK_LENGTH, 0.0f, 0, false, 0), open);
+
+    // Binding moves the counts: placed at the open emitter, the sixth car fills it.
+    for (int i = 0; i < n; i++) GetCrossTrafficEmitter(i)->CarCount = i == open ? 5 : 6;
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    if (PlaceAtEmitterForDriver(Traffic(0)))
+    {
+        EXPECT_EQ(GetTrafficCarState(Traffic(0))->Emitter, open);
+        EXPECT_EQ(GetCrossTrafficEmitter(open)->CarCount, TRAFFIC_EMITTER_MAX_CARS);
+    }
+}
+
+TEST_F(TrafficPlacementTest, WithoutEmittersRaceTrafficGoesOnRandomRoadsButNotInDragRaces)
+{
+    MakeWorld(1);
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    const uint32_t emitters = TheRoadNetwork.KeyedRecordCount;
+    TheRoadNetwork.KeyedRecordCount = 0;
+    Car *car = Traffic(0);
+    ASSERT_TRUE(PlaceRaceTrafficCar(car));
+    const RoadSegment *s = car->GetRoadSegment();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Flags & (SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD),
+              (uint32_t)(SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD));
+    const TrafficCarState *state = GetTrafficCarState(car);
+    EXPECT_EQ(state->Emitter, TRAFFIC_NO_EMITTER);
+    EXPECT_EQ(state->Skill, 4) << "traffic setting 1";
+    EXPECT_TRUE(state->Lane >= 2 && state->Lane <= 9);
+    EXPECT_TRUE(car->IsInPlay());
+
+    TheRaceParameters.DragRace = 1;
+    EXPECT_FALSE(PlaceRaceTrafficCar(car)) << "drag races use no random roads";
+    TheRaceParameters.DragRace = 0;
+    TheRoadNetwork.KeyedRecordCount = emitters;
+}
+
+TEST_F(TrafficPlacementTest, NothingIsPlacedWithin250MetresOfAViewerWhileRacing)
+{
+    MakeWorld(1);
+    Car *car = Traffic(0);
+    int placed = 0;
+    for (int k = 0; k < 40; k++)
+    {
+        if (!PlaceOnRandomRoad(car)) continue;
+        placed++;
+        EXPECT_GE(W->GetDistance2DToNearestPlayer(car->Body.position), TRAFFIC_PLACEMENT_DISTANCE);
+    }
+    // The same segments near the grid take a car before the start.
+    RoadSegment *nearGrid = Player->GetRoadSegment();
+    ASSERT_NE(nearGrid, nullptr);
+    EXPECT_FALSE(PlacementOk(nearGrid, 0.0f, car));
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    EXPECT_FALSE(PlacementOk(nearGrid, GetTrafficClearance(), car)) << "the grid keeps the clearance";
+    EXPECT_GT(GetTrafficClearance(), 0.0f);
+    (void)placed;
+}
+
+TEST_F(TrafficPlacementTest, TrafficLevelZeroRePlacesNothing)
+{
+    MakeWorld(2);
+    TheRaceParameters.TrafficLevel = 0;
+    for (int i = 0; i < 2; i++) W->Teleporter->ParkCar(Traffic(i));
+    for (int step = 0; step < 300; step++) W->Teleporter->Update(0.05f);
+    for (int i = 0; i < 2; i++)
+    {
+        EXPECT_EQ(GetTrafficCarState(Traffic(i))->NeedsPlacement, 1);
+        EXPECT_FALSE(Traffic(i)->IsInPlay());
+    }
+}
+
+// Outside drag races one car a pass, a pass a second; a car that cannot be placed is parked
+// and tried again on a later pass.
+TEST_F(TrafficPlacementTest, OneCarASecondAndUnplaceableCarsAreParkedAndRetried)
+{
+    MakeWorld(3);
+    TrafficTeleporter *t = W->Teleporter;
+    for (int i = 0; i < 3; i++) t->ParkCar(Traffic(i));
+    // No TRAFFIC_TYPE zone gives no spawn distance, and there is no emitter: nothing can be
+    // placed near the player.
+    Player->Body.position = bVector3(5000.0f, 5000.0f, 0.0f);
+    const uint32_t emitters = TheRoadNetwork.KeyedRecordCount;
+    TheRoadNetwork.KeyedRecordCount = 0;
+    Racing();
+    auto handled = [&]() {
+        int n = 0;
+        for (int i = 0; i < 3; i++) n += GetTrafficCarState(Traffic(i))->PlacementStamp != 0 ? 1 : 0;
+        return n;
+    };
+    t->Timer = 1.0f;
+    t->Update(0.5f);
+    EXPECT_EQ(t->WalkIndex, 0) << "no pass before the second is up";
+    t->Update(0.5f);
+    EXPECT_EQ(t->WalkIndex, 1) << "one car handled";
+    EXPECT_EQ(handled(), 0) << "nothing could be placed";
+    EXPECT_FALSE(Traffic(1)->IsInPlay()) << "parked";
+    EXPECT_EQ(GetTrafficCarState(Traffic(1))->NeedsPlacement, 1) << "kept for a later pass";
+    for (int pass = 0; pass < 3; pass++) t->Update(1.0f);
+    EXPECT_EQ(t->WalkIndex, 1) << "the walk came round once, one car a pass";
+    EXPECT_EQ(handled(), 0);
+
+    // Back on the circuit at a level whose zone gives spawn distances, with emitters, a later
+    // pass places a parked car.
+    TheRoadNetwork.KeyedRecordCount = emitters;
+    TheRaceParameters.TrafficLevel = 2;
+    PlaceAtWestEnd(Player, &PlayerAlong);
+    Racing();
+    for (int pass = 0; pass < 60 && handled() == 0; pass++) t->Update(1.0f);
+    EXPECT_EQ(handled(), 1) << "one car placed, on a pass of its own";
+}
+
+TEST_F(TrafficPlacementTest, AWalkThatFindsNothingToPlaceChangesNothing)
+{
+    MakeWorld(2);
+    // Both cars near the player: nothing needs placement.
+    for (int i = 0; i < 2; i++)
+    {
+        Traffic(i)->Place(Player->Body.position + bVector3(0.0f, 8.0f + 6.0f * i, 0.0f), 0.0f, 0);
+        Traffic(i)->RoadPosition.Distance = PlayerAlong;
+        GetTrafficCarState(Traffic(i))->NeedsPlacement = 0;
+    }
+    TrafficTeleporter *t = W->Teleporter;
+    t->WalkIndex = 1;
+    for (int i = 0; i < 2; i++) EXPECT_FALSE(t->NeedsPlacement(Traffic(i)));
+    t->Update(1.5f);
+    EXPECT_EQ(t->WalkIndex, 1);
+    for (int i = 0; i < 2; i++) EXPECT_TRUE(Traffic(i)->IsInPlay());
+}
+
+} // namespace
+} // namespace aitest

@@ -1,0 +1,422 @@
+#include "ai/traffic/TrafficPlacement.h"
+
+#include "ai/traffic/CrossTrafficEmitter.h"
+#include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
+#include "control/CarController.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/roads/RoadNetwork.h"
+#include "world/roads/TrackTrafficSettings.h"
+
+static TrafficCarState sStates[WORLD_MAX_CARS];
+
+TrafficCarState *GetTrafficCarState(const Car *car)
+{
+    return car != nullptr && car->Slot >= 0 && car->Slot < WORLD_MAX_CARS ? &sStates[car->Slot] : nullptr;
+}
+
+void ResetTrafficCarStates()
+{
+    for (TrafficCarState &s : sStates)
+    {
+        s = TrafficCarState();
+        s.Emitter = TRAFFIC_NO_EMITTER;
+        s.Lane = -1;
+    }
+}
+
+void SnapshotTrafficCarStates(SnapshotStream *stream)
+{
+    stream->BeginBlock("TrafficCarStates");
+    for (TrafficCarState &s : sStates)
+    {
+        stream->Value8(&s.NeedsPlacement);
+        stream->Value8(&s.Parked);
+        stream->Value8(&s.Skill);
+        stream->Value8(&s.Along);
+        stream->Value16(&s.Emitter);
+        stream->Value16(&s.Lane);
+        stream->Value32(&s.PlacementStamp);
+        stream->Value32(&s.SpeedLimit);
+        if (stream->IsReading() && (s.Emitter < TRAFFIC_NO_EMITTER || s.Emitter >= GetCrossTrafficEmitterCount()))
+        {
+            stream->Fail();
+            s.Emitter = TRAFFIC_NO_EMITTER;
+        }
+    }
+    stream->EndBlock();
+}
+
+int GetTrafficSkillForSetting(int setting)
+{
+    switch (setting)
+    {
+    case 0: return 9;
+    case 1: return 4;
+    case 2: return 0;
+    default: return 255;
+    }
+}
+
+float GetTrafficClearance()
+{
+    return GetTrackTrafficSettings(TheRaceParameters.TrackNumber).GetClearance(TheRaceParameters.Direction);
+}
+
+float GetTrafficAgainstShare()
+{
+    return GetTrackTrafficSettings(TheRaceParameters.TrackNumber).GetAgainstShare(TheRaceParameters.TrafficLevel);
+}
+
+static uint32_t RandomInt(uint32_t n)
+{
+    return TheWorld != nullptr && n > 0 ? TheWorld->RandomInt(n) : 0;
+}
+
+static float RandomFloat(float x)
+{
+    return TheWorld != nullptr ? TheWorld->RandomFloat(x) : 0.0f;
+}
+
+static bool IsLaneUsable(const Road *road, const RoadSegment *segment, int slot)
+{
+    return road->IsLaneSlotPresent(slot) && segment->LaneSpeeds[slot] > 0;
+}
+
+int PickLane(const RoadSegment *segment, bool with)
+{
+    const Road *road = segment != nullptr ? segment->GetRoad() : nullptr;
+    if (road == nullptr) return -1;
+    const int first = with ? 2 : 6;
+    for (int i = 0; i < 10; i++)
+    {
+        const int slot = first + (int)RandomInt(4);
+        if (IsLaneUsable(road, segment, slot)) return slot;
+    }
+    for (int slot = first; slot < first + 4; slot++)
+        if (IsLaneUsable(road, segment, slot)) return slot;
+    return -1;
+}
+
+int PickLaneEither(const RoadSegment *segment, bool *with)
+{
+    int lane = PickLane(segment, *with);
+    if (lane >= 0) return lane;
+    lane = PickLane(segment, !*with);
+    if (lane >= 0) *with = !*with;
+    return lane;
+}
+
+static bool RoadHasLanesFor(const Road *road, bool with)
+{
+    if (road == nullptr || !road->IsEnabled()) return false;
+    for (int slot = with ? 2 : 6, n = 0; n < 4; slot++, n++)
+        if (road->IsLaneSlotPresent(slot)) return true;
+    return false;
+}
+
+RoadSegment *PickRoadSegment(bool with)
+{
+    int total = 0;
+    for (int id = 0; id < ROAD_TABLE_SIZE; id++)
+    {
+        const Road *road = TheRoadNetwork.GetRoad(id);
+        if (RoadHasLanesFor(road, with)) total += road->GetSegmentCount();
+    }
+    if (total <= 0) return nullptr;
+    int k = (int)RandomInt((uint32_t)total);
+    for (int id = 0; id < ROAD_TABLE_SIZE; id++)
+    {
+        const Road *road = TheRoadNetwork.GetRoad(id);
+        if (!RoadHasLanesFor(road, with)) continue;
+        if (k < road->GetSegmentCount()) return road->GetSegment(k);
+        k -= road->GetSegmentCount();
+    }
+    return nullptr;
+}
+
+// Cars the clearance tests ignore: the one being placed, parked cars and cars fading in.
+static bool Ignored(const Car *c, const Car *except)
+{
+    return c == nullptr || c == except || !c->IsInPlay() || c->IsSpawnFadeRunning();
+}
+
+bool SpotClear(const bVector3 &point, float radius, float opponentRadius, const Car *except)
+{
+    if (TheWorld == nullptr) return true;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *c = TheWorld->Cars[i];
+        if (Ignored(c, except)) continue;
+        const float r = c->GetDriverKind() == DRIVER_KIND_RACER ? opponentRadius : radius;
+        const float dx = c->Body.position.x - point.x, dy = c->Body.position.y - point.y;
+        if (dx * dx + dy * dy < r * r) return false;
+    }
+    return true;
+}
+
+bool TrackClear(float x, float c, const Car *except)
+{
+    if (TheWorld == nullptr) return true;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *car = TheWorld->Cars[i];
+        if (Ignored(car, except)) continue;
+        const float d = TheTrackPathManager.LoopDistanceDelta(x, car->RoadPosition.Distance);
+        if (car->GetDriverKind() == DRIVER_KIND_TRAFFIC ? (d < c && d > -c) : (d > 0.0f && d < c)) return false;
+    }
+    return true;
+}
+
+bool PlacementOk(const RoadSegment *segment, float clearance, const Car *except)
+{
+    if (segment == nullptr || TheWorld == nullptr) return false;
+    const bool racing = GetRaceStage() == RACE_STAGE_RACING;
+    const bVector3 point(segment->X, segment->Y, segment->GetHeight());
+    if (TheTrackPathManager.RaceRouteActive && segment->IsOnRaceRoute())
+    {
+        const float d = segment->TrackDistance;
+        const float viewer = TheWorld->GetTrackDistanceToNearestPlayer(d);
+        // Before the start the grid keeps the clearance; while racing the viewers keep theirs.
+        if (!racing && viewer < clearance) return false;
+        if (racing && viewer < TRAFFIC_PLACEMENT_DISTANCE) return false;
+        return TrackClear(d, clearance, except);
+    }
+    if (racing && TheWorld->GetDistance2DToNearestPlayer(point) < TRAFFIC_PLACEMENT_DISTANCE) return false;
+    return SpotClear(point, clearance, clearance, except);
+}
+
+static RoadSegment *MiddleSegment(const Road *road)
+{
+    return road != nullptr ? road->GetSegment(road->GetSegmentCount() / 2) : nullptr;
+}
+
+int PickEmitter(float first, float second, float speed, int side, bool useSpeed, int direction)
+{
+    const int level = TheRaceParameters.TrafficLevel;
+    int candidates[64];
+    int n = 0;
+    for (int i = 0; i < GetCrossTrafficEmitterCount() && n < 64; i++)
+    {
+        const CrossTrafficEmitter *e = GetCrossTrafficEmitter(i);
+        if (e->RoadId < 0 || e->CarCount >= TRAFFIC_EMITTER_MAX_CARS || e->GetSideSegment(side) == nullptr ||
+            !e->IsEnabled(side, level, direction))
+            continue;
+        const RoadSegment *middle = MiddleSegment(TheRoadNetwork.GetRoad(e->RoadId));
+        if (middle == nullptr) continue;
+        float near = 0.0f, far = 0.0f;
+        if (useSpeed)
+        {
+            const int k = CrossTrafficEmitter::SettingIndex(level, direction);
+            near = speed * e->NearWindow[k] > 20.0f ? speed * e->NearWindow[k] : 20.0f;
+            far = speed * e->FarWindow[k] > 120.0f ? speed * e->FarWindow[k] : 120.0f;
+        }
+        const float m = TheTrackPathManager.LoopDistanceDelta(middle->TrackDistance, first);
+        // A window as long as the track holds every emitter.
+        const bool whole = second - first >= TheTrackPathManager.TrackLength;
+        const bool inside = whole || (direction == 0 ? (m > 0.0f && m < (second - first) + (far - near))
+                                                     : (-m > 0.0f && -m < (second - near) - (first - far)));
+        if (inside) candidates[n++] = i;
+    }
+    return n > 0 ? candidates[RandomInt((uint32_t)n)] : -1;
+}
+
+static void Bind(TrafficCarState *s, int emitter)
+{
+    CrossTrafficEmitter *old = GetCrossTrafficEmitter(s->Emitter);
+    if (old != nullptr && old->CarCount > 0) old->CarCount--;
+    CrossTrafficEmitter *e = GetCrossTrafficEmitter(emitter);
+    if (e != nullptr) e->CarCount++;
+    s->Emitter = (int16_t)(e != nullptr ? emitter : TRAFFIC_NO_EMITTER);
+}
+
+// The lane's offset across the segment's own direction (lanes against it lie to the right of
+// their own direction of travel).
+static float LaneLateral(const RoadSegment *segment, int lane)
+{
+    const float offset = segment->GetLaneOffset(lane);
+    return lane >= 2 && lane <= 5 ? offset : -offset;
+}
+
+void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, float speedLimit, float speed,
+                       int emitter)
+{
+    TrafficCarState *s = GetTrafficCarState(car);
+    if (s == nullptr || segment == nullptr) return;
+    const bool along = lane >= 2 && lane <= 5;
+    if (!car->InWorld || s->Parked) car->Activate();
+    Bind(s, emitter);
+    car->PlaceOnRoad(segment->GetRoad(), segment, speed, true, along ? 1 : -1, false, 0.0f,
+                     LaneLateral(segment, lane) + lateral);
+    if (car->Controller != nullptr)
+    {
+        car->Controller->TravelDirection = along ? 1 : 0;
+        car->Controller->SetLane(lane);
+    }
+    s->NeedsPlacement = 0;
+    s->Parked = 0;
+    s->Along = along ? 1 : 0;
+    s->Lane = (int16_t)lane;
+    s->Skill = (uint8_t)GetTrafficSkillForSetting(TheRaceParameters.TrafficLevel);
+    s->SpeedLimit = speedLimit;
+    s->PlacementStamp = gWorldTime.Ticks4000;
+    car->SetMover(car->ChooseMoverKind());
+}
+
+static float LaneSpeed(const RoadSegment *segment, int lane)
+{
+    return lane >= 0 && lane < ROAD_LANES ? (float)segment->LaneSpeeds[lane] : 0.0f;
+}
+
+bool PlaceOnRandomRoad(Car *car)
+{
+    const float clearance = GetTrafficClearance();
+    const float against = GetTrafficAgainstShare();
+    for (int attempt = 0; attempt < TRAFFIC_PLACEMENT_TRIES; attempt++)
+    {
+        bool with = RandomFloat(1.0f) < 1.0f - against;
+        RoadSegment *segment = PickRoadSegment(with);
+        if (segment == nullptr) return false;
+        const Road *road = segment->GetRoad();
+        const int index = segment->GetIndexInRoad();
+        if (road == nullptr || index < 0 || index >= road->GetSegmentCount() - 2) continue;
+        if ((segment->Flags & (SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD)) !=
+            (SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD))
+            continue;
+        if (!PlacementOk(segment, clearance, car)) continue;
+        if ((road->Flags & ROAD_AGAINST_TRACK) && TheTrackPathManager.RaceRouteActive) with = !with;
+        const int lane = PickLaneEither(segment, &with);
+        if (lane < 0) continue;
+        ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
+        return true;
+    }
+    return false;
+}
+
+// A random segment of the road between the given one and the road's middle.
+static RoadSegment *PickSegmentNear(RoadSegment *segment)
+{
+    const Road *road = segment->GetRoad();
+    const int index = segment->GetIndexInRoad();
+    if (road == nullptr || index < 0) return segment;
+    const int middle = road->GetSegmentCount() / 2;
+    const int lo = index < middle ? index : middle, hi = index < middle ? middle : index;
+    return road->GetSegment(lo + (int)RandomInt((uint32_t)(hi - lo + 1)));
+}
+
+static float EmitterSpeed(const CrossTrafficEmitter *e, int direction)
+{
+    return e->SpeedMph[CrossTrafficEmitter::SettingIndex(TheRaceParameters.TrafficLevel, direction)] *
+           MPH_TO_METRES_PER_SECOND;
+}
+
+bool PlaceAtEmitterForDriver(Car *car)
+{
+    if (GetCrossTrafficEmitterCount() == 0) return false;
+    const float clearance = GetTrafficClearance();
+    const int direction = TheRaceParameters.Direction != 0 ? 1 : 0;
+    for (int attempt = 0; attempt < TRAFFIC_PLACEMENT_TRIES; attempt++)
+    {
+        const int side = RandomFloat(1.0f) < 0.5f ? 1 : 0;
+        const int index = PickEmitter(0.0f, TheTrackPathManager.TrackLength, 0.0f, side, false, direction);
+        const CrossTrafficEmitter *e = GetCrossTrafficEmitter(index);
+        if (e == nullptr) continue;
+        RoadSegment *start = e->GetSideSegment(side);
+        if (start == nullptr) continue;
+        RoadSegment *segment = PickSegmentNear(start);
+        const int lane = PickLane(segment, side == 0);
+        if (lane < 0) continue;
+        const float lateral = LaneLateral(segment, lane);
+        const bVector3 point(segment->X + segment->GetDirection().y * lateral,
+                             segment->Y - segment->GetDirection().x * lateral, segment->GetHeight());
+        if (!SpotClear(point, clearance, clearance, car)) continue;
+        const float lane_speed = LaneSpeed(segment, lane), speed = EmitterSpeed(e, direction);
+        ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, speed < lane_speed ? speed : lane_speed,
+                          index);
+        return true;
+    }
+    return false;
+}
+
+bool PlaceRaceTrafficCar(Car *car)
+{
+    if (car == nullptr || GetTrafficCarState(car) == nullptr) return false;
+    if (PlaceAtEmitterForDriver(car)) return true;
+    return !TheRaceParameters.IsDragRace() && PlaceOnRandomRoad(car);
+}
+
+bool PlaceAtEmitter(Car *car, const Car *near)
+{
+    TrafficCarState *s = GetTrafficCarState(car);
+    if (s == nullptr || near == nullptr || GetCrossTrafficEmitterCount() == 0) return false;
+    const int old = s->Emitter;
+    Bind(s, TRAFFIC_NO_EMITTER);
+    const int side = RandomFloat(1.0f) < 0.5f ? 1 : 0;
+    const int direction = TheRaceParameters.Direction != 0 ? 1 : 0;
+    const float at = near->RoadPosition.Distance;
+    const int index = PickEmitter(at - 60.0f, at + 60.0f, near->Body.forwardSpeed, side, true, direction);
+    const CrossTrafficEmitter *e = GetCrossTrafficEmitter(index);
+    RoadSegment *segment = e != nullptr ? e->GetSideSegment(side) : nullptr;
+    const int lane = segment != nullptr ? PickLane(segment, side == 0) : -1;
+    if (lane >= 0)
+    {
+        const int k = CrossTrafficEmitter::SettingIndex(TheRaceParameters.TrafficLevel, direction);
+        const float along = e->MinDistance[k] + RandomFloat(e->MaxDistance[k] - e->MinDistance[k]);
+        const Road *road = segment->GetRoad();
+        int i = segment->GetIndexInRoad();
+        for (float walked = 0.0f; walked < along && i + 1 < road->GetSegmentCount() - 1; i++)
+            walked += road->GetSegment(i)->GetLengthUnits();
+        RoadSegment *spot = road->GetSegment(i);
+        if (spot != nullptr && PlacementOk(spot, GetTrafficClearance(), car))
+        {
+            const float lane_speed = LaneSpeed(spot, lane), speed = EmitterSpeed(e, direction);
+            ReplaceTrafficCar(car, spot, e->SideOffsets[side], lane, speed < lane_speed ? speed : lane_speed,
+                              speed < lane_speed ? speed : lane_speed, index);
+            return true;
+        }
+    }
+    Bind(s, old);
+    return false;
+}
+
+RoadSegment *WalkAlongRoads(RoadSegment *from, bool forward, float distance)
+{
+    float walked = 0.0f;
+    RoadSegment *s = from;
+    for (int steps = 0; s != nullptr && walked < distance && steps < 4096; steps++)
+    {
+        walked += s->GetLengthUnits();
+        RoadSegment *next = s->GetAdjacentSegment(forward);
+        // At a road's end the walk goes on through the segment's link.
+        for (int n = 0; next == nullptr && n < s->GetLinkCount(); n++)
+        {
+            const RoadLink *link = s->GetLink(n);
+            RoadSegment *target = link != nullptr ? link->GetOwnSegment() : nullptr;
+            if (target != s) next = target;
+        }
+        s = next;
+    }
+    return s;
+}
+
+bool PlaceOnRoadNear(Car *car, const Car *near, float distance)
+{
+    if (near == nullptr) return false;
+    RoadSegment *from = near->GetRoadSegment();
+    if (from == nullptr) return PlaceOnRandomRoad(car);
+    bool with = RandomFloat(1.0f) < 1.0f - GetTrafficAgainstShare();
+    const bVector2 d = from->GetDirection();
+    const bVector3 f = near->GetForwardVector();
+    RoadSegment *segment = WalkAlongRoads(from, d.x * f.x + d.y * f.y >= 0.0f, distance);
+    if (segment == nullptr) return false;
+    const Road *road = segment->GetRoad();
+    if ((road->Flags & ROAD_AGAINST_TRACK) && TheTrackPathManager.RaceRouteActive) with = !with;
+    const int lane = PickLaneEither(segment, &with);
+    if (lane < 0 || !PlacementOk(segment, GetTrafficClearance(), car)) return false;
+    ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
+    return true;
+}

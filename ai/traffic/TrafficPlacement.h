@@ -1,0 +1,98 @@
+#pragma once
+// Putting traffic cars on the road network: at race start for the race's traffic drivers, and
+// while racing for the cars the traffic teleporter re-places near a player. A spot is a road
+// segment, a lane and a speed, out of the viewers' sight and clear of other cars; the car then
+// drives its lane as a traffic car.
+#include "base/bVector.h"
+
+#include <cstdint>
+
+class Car;
+struct CrossTrafficEmitter;
+struct Road;
+struct RoadSegment;
+struct SnapshotStream;
+
+enum
+{
+    TRAFFIC_FIRST_CAR_ID = 50,
+    TRAFFIC_MAX_CARS = 16,
+    TRAFFIC_NO_EMITTER = -1,
+    TRAFFIC_PLACEMENT_TRIES = 100,
+    TRAFFIC_EMITTER_MAX_CARS = 6,
+};
+
+// Nothing is placed nearer to a viewer than this while racing (m).
+static const float TRAFFIC_PLACEMENT_DISTANCE = 250.0f;
+// Traffic cruises at 55 mph at the most (m/s).
+static const float TRAFFIC_SPEED_LIMIT = 24.5865f;
+static const float MPH_TO_METRES_PER_SECOND = 0.44702727f;
+
+// What the placement keeps of a traffic car beside its controller, by world slot.
+struct TrafficCarState
+{
+    uint8_t NeedsPlacement;  // to be placed again by the teleporter
+    uint8_t Parked;          // hidden, without collisions or mover
+    uint8_t Skill;           // by the race's traffic setting
+    uint8_t Along;           // 1: drives along its segment's direction
+    int16_t Emitter;         // the cross-traffic emitter it is bound to, -1 none
+    int16_t Lane;            // lane slot 2..9
+    int32_t PlacementStamp;  // world ticks of the last placement
+    float SpeedLimit;        // m/s
+};
+
+// The state of a car of the world (null for a car not in a slot).
+TrafficCarState *GetTrafficCarState(const Car *car);
+// Every state cleared (the world's traffic is created).
+void ResetTrafficCarStates();
+// The states of every slot (in the teleporter's block).
+void SnapshotTrafficCarStates(SnapshotStream *stream);
+
+// The traffic cars' skill for the race's traffic setting: 0 gives 9, 1 gives 4, 2 gives 0, any
+// other 255.
+int GetTrafficSkillForSetting(int setting);
+
+// A lane slot of the segment's road: 2..5 along the segment (with), else 6..9; -1 none.
+int PickLane(const RoadSegment *segment, bool with);
+// The requested side's lane, else the other side's (*with tells which was taken).
+int PickLaneEither(const RoadSegment *segment, bool *with);
+// A segment at random, weighted by segment count, among roads with lanes for the direction.
+RoadSegment *PickRoadSegment(bool with);
+
+// No car of the world (but except, cars fading in) within radius of the point in 2-D
+// (opponentRadius for the computer racers).
+bool SpotClear(const bVector3 &point, float radius, float opponentRadius, const Car *except);
+// No traffic car within c of the track distance x either way, and no other car less than c
+// behind it.
+bool TrackClear(float x, float c, const Car *except);
+// Whether a segment may take a traffic car: out of the viewers' reach while racing, clear of
+// the other cars by the clearance.
+bool PlacementOk(const RoadSegment *segment, float clearance, const Car *except);
+
+// A random emitter with room and the side enabled for the level and direction; within the
+// window from first to second (track distances, widened by the speed windows when useSpeed).
+// Returns its index, -1 none.
+int PickEmitter(float first, float second, float speed, int side, bool useSpeed, int direction);
+
+// Puts a traffic car on a lane of a segment at a speed, bound to the emitter (-1 none): it is
+// made active when parked, placed heading along its lane, its traffic state set.
+void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, float speedLimit, float speed,
+                       int emitter);
+
+// Race start, for a car of a traffic driver: at an emitter, else (not in drag races) on a
+// random road; false when no spot was found (the car then waits, parked, for the teleporter).
+bool PlaceRaceTrafficCar(Car *car);
+bool PlaceAtEmitterForDriver(Car *car);
+bool PlaceOnRandomRoad(Car *car);
+// The teleporter's placements near a car: at an emitter near it; on the roads the distance
+// ahead of it (on a random road out of sight when it is on none).
+bool PlaceAtEmitter(Car *car, const Car *near);
+bool PlaceOnRoadNear(Car *car, const Car *near, float distance);
+
+// The segment a walk along the roads reaches from a segment in a direction after a distance:
+// the road's segments, then at its end the segment's link on; null at a dead end.
+RoadSegment *WalkAlongRoads(RoadSegment *from, bool forward, float distance);
+
+// The clearance and the share against the race of the current track and race.
+float GetTrafficClearance();
+float GetTrafficAgainstShare();

@@ -1,0 +1,457 @@
+// Drawing one car in one view from its render data: the level of detail from its projected
+// size, its lighting, its shadow and neon ground glow, its body parts with their swaps and
+// paints, the opening parts, the parts mounted at markers, the wheels, the engine bay and the
+// trunk installation.
+#include "base/FrameMalloc.h"
+#include "base/WorldTime.h"
+#include "base/bAngle.h"
+#include "carrender/CarDraw.h"
+#include "carrender/CarPartMotion.h"
+#include "carrender/CarRenderInfo.h"
+#include "carrender/CarShadow.h"
+#include "cars/ride/CarPartDamage.h"
+#include "race/world/Car.h"
+#include "render/engine/RenderOptions.h"
+#include "render/lighting/eLightContext.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
+#include "render/views/eView.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const float kSizeRadius = 3.0f;
+const int kLevelSizes[4] = {40, 30, 20, 0};
+
+int PartLevel(const RideInfo &ride, int slot)
+{
+    const CarPart *p = ride.GetPart(slot);
+    return p != nullptr ? p->GetUpgradeLevel() : 0;
+}
+
+// The damage zone whose part is drawn in a slot; -1 for none.
+// The opening part that moves a slot's model: 0 hood, 1 trunk, 2 left door, 3 right door.
+int AnimationIndexOfSlot(int slot, int carType)
+{
+    switch (slot)
+    {
+    case CARSLOT_HOOD: case CARSLOT_HOOD_UNDER: return 0;
+    case 10: case 26: return 1;
+    case 54: return IsCarTypeSet2(carType) ? 1 : -1;
+    case CARSLOT_DOOR_LEFT: case 19: case 21: case 55: case 59: return 2;
+    case 18: case 20: case 22: case 56: case 60: return 3;
+    default: return -1;
+    }
+}
+
+// The matrix of a moving part: its animated pose about its pivot, in the car.
+bool MovingPartMatrix(uint32_t key, int anim, int side, const eModel *model, const bMatrix4 &carMatrix,
+                      const bMatrix4 &partMatrix, bMatrix4 *out)
+{
+    bMatrix4 rest, now;
+    int style = 0;
+    if (!GetCarPartMatrices(key, anim, side, &rest, &now, &style) || model->Solid == nullptr) return false;
+    const bVector3 pivot(model->Solid->Sphere[0], model->Solid->Sphere[1], model->Solid->Sphere[2]);
+    const bVector3 q(pivot.x - rest.v3.x, pivot.y - rest.v3.y, pivot.z - rest.v3.z);
+    const bVector3 tA(now.v3.x - rest.v3.x, now.v3.y - rest.v3.y, now.v3.z - rest.v3.z);
+    bMatrix4 a = now, r, inverseCar, t;
+    a.v3 = bVector4(0, 0, 0, 1);
+    bInvertMatrix(&r, rest);
+    r.v3 = bVector4(0, 0, 0, 1);
+    const bool useRest = anim == 0 || (anim >= 2 && (style == 1 || (style >= 3 && style <= 6)));
+    bInvertMatrix(&inverseCar, carMatrix);
+    bMatrix4Multiply(out, partMatrix, inverseCar);
+    bIdentity(&t);
+    t.v3 = bVector4(q.x, q.y, q.z, 1);
+    bMatrix4Multiply(out, *out, t);
+    if (useRest) bMatrix4Multiply(out, *out, r);
+    bMatrix4Multiply(out, *out, a);
+    t.v3 = bVector4(tA.x - q.x, tA.y - q.y, tA.z - q.z, 1);
+    bMatrix4Multiply(out, *out, t);
+    bMatrix4Multiply(out, *out, carMatrix);
+    return true;
+}
+
+int ZoneOfSlot(int slot)
+{
+    switch (slot)
+    {
+    case CARSLOT_WING_MIRROR: return 0;
+    case CARSLOT_EXHAUST: return 2;
+    case 10: return 3;
+    case CARSLOT_DOOR_LEFT: return 4;
+    case 18: return 5;
+    default: return -1;
+    }
+}
+
+bool IsZoneDamaged(const CarPartDamage *damage, int zone)
+{
+    return damage != nullptr && damage->IsZoneDamaged(zone);
+}
+
+void DrawModel(eView *view, const eModel *model, const bMatrix4 *matrix, eLightContext *light, uint32_t flags)
+{
+    if (model != nullptr && model->Solid != nullptr) view->RenderModel(model, matrix, light, flags);
+}
+
+uint8_t ClampChannel(int v) { return (uint8_t)(v <= 0 ? 0 : (v > 254 ? 254 : v)); }
+
+uint32_t NeonWord(uint32_t base, uint32_t delta, float c, int flicker, int *alphaOut)
+{
+    int ch[4];
+    for (int i = 0; i < 4; i++)
+    {
+        const int b = (int)(base >> (8 * i) & 0xFF);
+        const int d = (int)(int8_t)(delta >> (8 * i) & 0xFF);
+        ch[i] = b + (int)(c * (float)d);
+    }
+    ch[3] += flicker;
+    uint32_t word = 0;
+    for (int i = 0; i < 4; i++) word |= (uint32_t)ClampChannel(ch[i]) << (8 * i);
+    *alphaOut = ClampChannel(ch[3]);
+    return word;
+}
+
+float Reduced(float x)
+{
+    const float twoPi = 6.2831853f;
+    return x - twoPi * (float)(int)(x / twoPi);
+}
+} // namespace
+
+int ChooseCarDetailLevel(int size, int minDetail, int wheelMinDetail, bool showcase, int *wheelLevel)
+{
+    int level = minDetail, wheel = wheelMinDetail;
+    while (level < 3 && size < kLevelSizes[level])
+    {
+        level++;
+        wheel++;
+    }
+    if (showcase) level = wheel = 0;
+    if (wheelLevel != nullptr) *wheelLevel = wheel;
+    return level > 3 ? 3 : level;
+}
+
+float CarHeightFade(float h)
+{
+    if (h <= 0.0f) return 0.0f;
+    return h < 3.0f ? h / 3.0f : 1.0f;
+}
+
+void ComputeCarNeonWords(CarRenderInfo *info, float t, float up, float fade)
+{
+    const RideInfo &ride = info->GetRide();
+    bool any = false;
+    for (int n = 0; n < CAR_NEON_SETS; n++) any = any || PartLevel(ride, CARSLOT_NEON + n) >= 1;
+    if (!any) return;
+    const float a = std::fabs(std::sin(Reduced(6.1f * t))), b = std::fabs(std::sin(Reduced(7.2f * t)));
+    const float c = std::fabs(std::sin(Reduced(4.7f * t)));
+    const int flicker = (int)(a * b * 1.2f);
+    int alpha = 0;
+    const CarNeonColour &neon = info->Neon[CAR_NEON_BODY];
+    info->Neon[CAR_NEON_BODY].Tube = NeonWord(neon.Base, neon.Delta, c, flicker, &alpha);
+    const float k = (up < 0.0f ? 0.0f : (up > 1.0f ? 1.0f : up)) * (1.0f - fade);
+    int glow = 4 * (int)((float)alpha * k);
+    glow = glow > 255 ? 255 : glow;
+    info->NeonGroundGlow = (info->Neon[CAR_NEON_BODY].Tube & 0x00FFFFFFu) | (uint32_t)glow << 24;
+    for (int n = 1; n < CAR_NEON_SETS; n++)
+        if (ride.GetPart(CARSLOT_NEON + n) != nullptr)
+            info->Neon[n].Tube = NeonWord(info->Neon[n].Base, info->Neon[n].Delta, c, flicker, &alpha);
+}
+
+void CarRenderInfo::RefreshLightReplacements()
+{
+    const int braking = TheCar != nullptr && TheCar->BrakeLight != 0 ? 1 : 0;
+    const uint32_t *h = TextureHashes.Words;
+    const uint32_t values[20] = {h[173], h[173], h[178 + braking], h[178 + braking], h[184], h[176], h[176],
+                                 h[181 + braking], h[181 + braking], h[184], h[173], h[173], h[178 + braking],
+                                 h[178 + braking], h[184], h[176], h[176], h[181 + braking], h[181 + braking], h[184]};
+    eReplacementTexture *tables[3] = {BodyReplacements, CarbonReplacements, KitCarbonReplacements};
+    for (eReplacementTexture *t : tables)
+        for (int i = 0; i < 20; i++)
+        {
+            eReplacementTexture &r = t[26 + i];
+            if (r.Replacement != values[i]) r.Texture = EREPLACEMENT_LOOK_UP;
+            r.Replacement = values[i];
+        }
+}
+
+void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *position, const bMatrix4 *rotation,
+                           bMatrix4 *wheels1, bMatrix4 *, bMatrix4 *, uint32_t flags, int, int reflection,
+                           int wheelMinDetail, int minDetail)
+{
+    const RideInfo &ride = *Ride;
+    const uint32_t key = GetCarTypeKey();
+    // 1. Opening parts.
+    bool moving[4];
+    for (int i = 0; i < 4; i++) moving[i] = IsCarPartMoving(key, i);
+    const float hoodAmount = moving[0] ? GetCarPartOpenAmount(key, 0) : 0.0f;
+    const float trunkAmount = moving[1] ? GetCarPartOpenAmount(key, 1) : 0.0f;
+    // 2-4. The projected size.
+    const bool inFrontEnd = eIsInFrontEnd();
+    const bool racing = eIsRacing();
+    int size = (int)view->GetProjectedSizeAt(*position, kSizeRadius);
+    if (eGetViewMode() == 3 && !inFrontEnd)
+    {
+        size = (int)((float)size * 0.7f);
+        minDetail = wheelMinDetail = 1;
+    }
+    if (size <= 3) return;
+    // 5. Frame memory.
+    eLightContext *light = (eLightContext *)FrameMalloc(sizeof(eLightContext));
+    bMatrix4 *m = (bMatrix4 *)FrameMallocMatrices(4);
+    if (light == nullptr || m == nullptr) return;
+    bMatrix4 &carMatrix = m[0], &lightMatrix = m[1], &partMatrix = m[2], &shadowMatrix = m[3];
+    // 6. The car matrix, mirrored below the road in a reflection.
+    bVector3 p = *position;
+    float ground = p.z;
+    int found = 0;
+    if (TheCar != nullptr) ground = TheCar->Collider.GetWorldHeight(p, nullptr, nullptr, &found);
+    if (!found) ground = p.z;
+    if (reflection && !inFrontEnd) p.z = 2.0f * ground - p.z;
+    bCopyMatrixRowsSetPosition(&carMatrix, *rotation, p);
+    // 7.
+    if (view->GetVisibleState(BoxMin, BoxMax, &carMatrix) == VIEW_OUTSIDE) return;
+    // 8. Lighting.
+    bCopyMatrixRowsSetPosition(&lightMatrix, TheCar != nullptr ? *TheCar->GetRenderMatrix((int)view->ViewIndex) : *rotation,
+                               *position);
+    memset(light, 0, sizeof(*light));
+    if (racing && Lights.Registered) eRemoveDynamicLight(&Lights.Group);
+    bMatrix4 viewMatrix;
+    eCopyViewMatrix(&viewMatrix, view);
+    const bVector3 eye = view->GetCamera() != nullptr ? view->GetCamera()->position.Vec3() : bVector3(0, 0, 0);
+    eLightContext::Init(light, eGetDefaultLightRig(), &lightMatrix, &viewMatrix, eye, view);
+    if (racing && Lights.Registered) eAddDynamicLight(&Lights.Group);
+    for (int i = 0; i < 4; i++) LightColour[i] = light->KeyColours[0][i];
+    RefreshLightReplacements();
+    // 9, 10.
+    const CarPartDamage *damage = TheCar != nullptr ? TheCar->Damage : nullptr;
+    int wheelLevel = 0;
+    int level = ChooseCarDetailLevel(size, minDetail, wheelMinDetail, false, &wheelLevel);
+    if (level == 3 && TheCar != nullptr && TheCar->GetFlaggedWheelCount() == 0 && EffectPoints[10].Visible) level = 2;
+    if (size < 18) flags |= 0x1;
+    if (level >= 1) flags |= 0x800;
+    if (racing) flags |= 0x8000;
+    // 11. A camera inside the car.
+    bMatrix4 inverse;
+    bInvertMatrix(&inverse, carMatrix);
+    bVector3 cameraLocal;
+    bMulMatrixVector3(&cameraLocal, inverse, eye);
+    const bVector3 toCar = eye - *position;
+    const float dist = std::sqrt(toCar.x * toCar.x + toCar.y * toCar.y + toCar.z * toCar.z);
+    if (level == 0 && dist < 4.0f && view->ViewIndex == 1)
+    {
+        const bVector3 c(cameraLocal.x, cameraLocal.y, cameraLocal.z + 0.5f);
+        if (c.x >= BoxMin.x && c.x <= BoxMax.x && c.y >= BoxMin.y && c.y <= BoxMax.y && c.z >= BoxMin.z && c.z <= BoxMax.z)
+            return;
+    }
+    // 13.
+    partMatrix = carMatrix;
+    partMatrix.v3.z += 0.01f;
+    // 14-16. Shadow, fade and neon (none for the mirrored car).
+    if (!reflection)
+    {
+        const float fade = inFrontEnd ? 0.0f : CarHeightFade(carMatrix.v3.z - ground);
+        if (TheRenderOptions.CarShadowEnable != 0)
+        {
+            const float t = (inFrontEnd ? (float)gWorldTime.Ticks4000 : (float)gWorldTime.Ticks4000) * 0.00025f;
+            ComputeCarNeonWords(this, t, carMatrix.v2.z, fade);
+            shadowMatrix = carMatrix;
+            DrawCarShadows(this, view, carMatrix, level, inFrontEnd, (float)size, dist);
+        }
+    }
+    // 17. Body parts.
+    static const bool laterSteps[CAR_RENDER_SLOTS] = {false, false, false, true, true, false, false, true, false, false,
+                                                      false, false, true,  true, false, false, true, false, false, false,
+                                                      false, false, false, false, false, false, false, true, true, true,
+                                                      true,  true,  true,  true, true,  true,  true, true,  true,  true,
+                                                      true,  true,  true,  true, true,  true,  true};
+    const int carType = ride.GetCarType();
+    const bool doorDamaged[2] = {IsZoneDamaged(damage, 4), IsZoneDamaged(damage, 5)};
+    // The trunk's and doors' matrices of this draw while they move (the plate and mirrors ride on them).
+    bMatrix4 *openMatrix[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < CAR_RENDER_SLOTS; i++)
+    {
+        if (laterSteps[i]) continue;
+        for (int s = 0; s < CAR_MODEL_SETS; s++)
+        {
+            const eModel *model = PartModels[i][s][level];
+            if (PartModels[i][s][0] == nullptr || model == nullptr) continue;
+            const bool visible = ride.IsVisible(i);
+            bool draw = visible;
+            switch (i)
+            {
+            case 1: case 2: case 10: case 11: draw = visible && level <= 2; break;
+            case 8:
+                if (IsRoofSpoilerCarType(carType))
+                    draw = PartLevel(ride, CARSLOT_ROOF) >= 1 ? s != 0 : s != 1;
+                break;
+            case 9: draw = level <= 2 && (s == 0 || level == 0); break;
+            case 17: case 18: draw = visible && !(level > 2 && PartLevel(ride, CARSLOT_WIDE_BODY) >= 1); break;
+            case 19: case 21: draw = level == 0 && (moving[2] || doorDamaged[0] || inFrontEnd); break;
+            case 20: case 22: draw = level == 0 && (moving[3] || doorDamaged[1] || inFrontEnd); break;
+            case 25: draw = moving[0]; break;
+            case 26: draw = level == 0 && (moving[1] || (inFrontEnd && IsCarTypeSet2(carType))); break;
+            default: break;
+            }
+            if (!draw) continue;
+            int zone = ZoneOfSlot(i);
+            if (i == 19) zone = 4;
+            if (i == 20) zone = 5;
+            if (zone >= 0 && IsZoneDamaged(damage, zone) && i != 19 && i != 20) continue;
+            const int anim = AnimationIndexOfSlot(i, carType);
+            if (anim >= 0 && moving[anim])
+            {
+                const int side = i == CARSLOT_HEADLIGHT && VertSplitHood ? 1 : s;
+                bMatrix4 *moved = (bMatrix4 *)FrameMallocMatrices(1);
+                if (moved == nullptr) return;
+                if (!MovingPartMatrix(key, anim, side, model, carMatrix, partMatrix, moved)) *moved = partMatrix;
+                if (i == 10) openMatrix[0] = moved;
+                if (i == CARSLOT_DOOR_LEFT) openMatrix[1] = moved;
+                if (i == 18) openMatrix[2] = moved;
+                DrawModel(view, model, moved, light, flags);
+                continue;
+            }
+            DrawModel(view, model, &partMatrix, light, flags);
+        }
+    }
+    // 18. Mounted parts.
+    bMatrix4 quarter;
+    bIdentity(&quarter);
+    quarter.v0 = bVector4(0, 0, -1, 0);
+    quarter.v2 = bVector4(1, 0, 0, 0);
+    auto atMarker = [&](const ePositionMarker *marker, const bMatrix4 &base, bool turn) -> bMatrix4 * {
+        bMatrix4 *out = (bMatrix4 *)FrameMallocMatrices(1);
+        if (out == nullptr) return nullptr;
+        bMatrix4 mm;
+        if (marker != nullptr)
+            GetMarkerMatrix(marker, &mm);
+        else
+            bIdentity(&mm);
+        if (turn) bMatrix4Multiply(&mm, quarter, mm);
+        bMatrix4Multiply(out, mm, base);
+        return out;
+    };
+    if ((level <= 1 || reflection) && !IsZoneDamaged(damage, 2))
+        for (const EmitterPosition *n = EmitterPositions[10].First; n != (const EmitterPosition *)&EmitterPositions[10]; n = n->Next)
+        {
+            bMatrix4 *m = atMarker(n->Marker, partMatrix, true);
+            for (int s = 0; s < CAR_MODEL_SETS && m != nullptr; s++)
+                DrawModel(view, PartModels[CARSLOT_EXHAUST][s][0], m, light, flags);
+        }
+    static const bool plateOnLid[32] = {1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    if (level <= 2 || reflection)
+        for (const EmitterPosition *n = EmitterPositions[27].First; n != (const EmitterPosition *)&EmitterPositions[27]; n = n->Next)
+        {
+            const bool onLid = openMatrix[0] != nullptr && carType >= 0 && carType < 32 && plateOnLid[carType];
+            bMatrix4 *m = atMarker(n->Marker, onLid ? *openMatrix[0] : partMatrix, true);
+            for (int s = 0; s < CAR_MODEL_SETS && m != nullptr; s++) DrawModel(view, PartModels[33][s][0], m, light, flags);
+        }
+    if (level <= 2)
+        for (int s = 0; s < CAR_MODEL_SETS; s++)
+        {
+            const bMatrix4 &base = s == 0 && openMatrix[0] != nullptr ? *openMatrix[0] : partMatrix;
+            bMatrix4 *m = MountMarkers[0] != nullptr ? atMarker(MountMarkers[0], base, false) : &partMatrix;
+            if (m != nullptr) DrawModel(view, PartModels[CARSLOT_SPOILER][s][level], m, light, flags);
+        }
+    for (int s = 0; s < CAR_MODEL_SETS; s++)
+    {
+        bMatrix4 *m = MountMarkers[1] != nullptr ? atMarker(MountMarkers[1], partMatrix, false) : &partMatrix;
+        if (m != nullptr) DrawModel(view, PartModels[CARSLOT_ROOF][s][level], m, light, flags);
+    }
+    if (PartLevel(ride, CARSLOT_WING_MIRROR) >= 1)
+    {
+        for (int side = 0; side < 2; side++)
+        {
+            if (IsZoneDamaged(damage, side) || MountMarkers[2 + side] == nullptr) continue;
+            bMatrix4 *m = (bMatrix4 *)FrameMallocMatrices(1);
+            if (m == nullptr) continue;
+            bMatrix4 mm;
+            GetMarkerMatrix(MountMarkers[2 + side], &mm);
+            if (side == 1) mm.v1.y = -mm.v1.y;
+            bMatrix4Multiply(m, mm, openMatrix[1 + side] != nullptr ? *openMatrix[1 + side] : partMatrix);
+            DrawModel(view, PartModels[CARSLOT_WING_MIRROR][side][level], m, light, flags);
+        }
+    }
+    else
+        for (int s = 0; s < CAR_MODEL_SETS; s++)
+            DrawModel(view, PartModels[CARSLOT_WING_MIRROR][s][level], openMatrix[1 + s] != nullptr ? openMatrix[1 + s] : &partMatrix,
+                      light, flags);
+
+    // 19. Wheels: scaled to their radius, turned for the left side, cambered at the front.
+    if (ride.IsVisible(CARSLOT_FRONT_WHEEL) && level <= 2 && wheels1 != nullptr)
+    {
+        bMatrix4 *w = (bMatrix4 *)FrameMallocMatrices(8);
+        if (w != nullptr)
+        {
+            const int wl = wheelLevel > 2 ? 2 : wheelLevel;
+            int camber = 0;
+            if (level <= 1)
+            {
+                // The tuning's camber setting (0, 0.5 or 1) tilts the front wheels by up to 7 degrees;
+                // the performance model keeps no camber setting, so it reads as 0.
+                const float tuning = 0.0f;
+                camber = (int)(tuning * 7.0f * 65536.0f) / 360;
+            }
+            const bool wide = PartLevel(ride, CARSLOT_WIDE_BODY) >= 1;
+            for (int i = 0; i < 4; i++)
+            {
+                const eModel *model = PartModels[i < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL][0][wl];
+                const bool seen = EffectPoints[i].Visible && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
+                if (model == nullptr || !seen) continue;
+                const float r = WheelRadius[i], half = r * 0.5f, hub = WheelHubOffsets[i][wide ? 1 : 0];
+                bMatrix4 a, b, h, wheel;
+                bIdentity(&a);
+                bIdentity(&b);
+                bIdentity(&h);
+                a.v1.y = (r != 0.0f ? r : 0.184f) / 0.184f;
+                a.v3.y = -half;
+                b.v3.y = hub < 0.0f ? -(hub + half) : -(hub - half);
+                if (i == 0 || i == 3)
+                {
+                    h.v0.x = -1.0f;
+                    h.v1.y = -1.0f;
+                }
+                wheel = wheels1[i];
+                wheel.v3.y = 0.0f;
+                if (i < 2 && camber != 0)
+                {
+                    bMatrix4 tilt;
+                    bIdentity(&tilt);
+                    const int c = i == 0 ? camber : -camber;
+                    tilt.v1 = bVector4(0, bCos(c), bSin(c), 0);
+                    tilt.v2 = bVector4(0, -bSin(c), bCos(c), 0);
+                    const bVector4 t = wheel.v3;
+                    bMatrix4Multiply(&wheel, wheel, tilt);
+                    wheel.v3 = t;
+                }
+                bMatrix4Multiply(&w[i], a, h);
+                bMatrix4Multiply(&w[i], w[i], wheel);
+                bMatrix4Multiply(&w[i], w[i], b);
+                bMatrix4Multiply(&w[i], w[i], partMatrix);
+                DrawModel(view, model, &w[i], light, flags);
+            }
+        }
+    }
+    // The engine under an open hood.
+    if (moving[0])
+    {
+        (void)hoodAmount;
+        for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, PartModels[CARSLOT_ENGINE][s][0], &partMatrix, light, flags);
+    }
+    // The trunk installation: only showroom cars and the human's car.
+    if (TheCar != nullptr && TheCar->GetDriverKind() != 1) return;
+    (void)trunkAmount;
+    for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, TrunkAudioModels[s][0], &partMatrix, light, flags);
+    const bool painted = PartLevel(ride, CARSLOT_TRUNK_AUDIO) >= 2;
+    static const int sizes[CAR_AUDIO_COMPONENTS] = {0, 0, 1, 1, 2, 2, 0, 0, 0, 0, 1, 1};
+    for (int j = 0; j < CAR_AUDIO_COMPONENTS; j++)
+    {
+        if (AudioMarkers[j] == nullptr) continue;
+        const eModel *model = inFrontEnd ? AudioCompModels[j][painted][0] : EmptyCompModels[sizes[j]][painted];
+        DrawModel(view, model, &partMatrix, light, inFrontEnd ? flags : flags | 0x1);
+    }
+}

@@ -1,0 +1,275 @@
+#include "carrender/CarLights.h"
+
+#include "base/FrameMalloc.h"
+#include "carrender/CarPartMotion.h"
+#include "carrender/CarRenderInfo.h"
+#include "race/world/Car.h"
+#include "render/engine/ePoly.h"
+#include "render/particles/LightFlares.h"
+#include "render/passes/MeshRender.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
+#include "render/views/eView.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const uint32_t kLeftHead = 0x9DB90133u, kRightHead = 0xD09091C6u;
+const uint32_t kLeftBrake = 0x31A66786u, kRightBrake = 0xBF700A79u, kCentreBrake = 0xA2A2FC7Cu;
+
+CarRenderInfo *InfoOf(const Car *car) { return car != nullptr ? (CarRenderInfo *)car->RenderData : nullptr; }
+} // namespace
+
+CarGlowIntensities ComputeCarGlowIntensities(bool traffic, bool headlightsOn, bool braking, bool trail)
+{
+    CarGlowIntensities i;
+    i.Head = traffic ? 0.0f : 1.0f;
+    if (trail)
+        i.Head = 0.0f;
+    else if (headlightsOn)
+        i.Head += 1.0f;
+    i.Brake = braking ? 16.85f : 0.85f;
+    i.Centre = braking ? 8.425f : 0.0f;
+    return i;
+}
+
+CarGlowIntensities GetCarGlowIntensities(const CarRenderInfo *info, uint32_t flags)
+{
+    const Car *car = info->GetCar();
+    return ComputeCarGlowIntensities(car != nullptr && car->GetDriverKind() == 3, car != nullptr && car->HeadlightsOn,
+                                     car != nullptr && car->BrakeLight != 0, (flags & 8) != 0);
+}
+
+float GetCarFlareIntensity(const CarGlowIntensities &i, uint32_t hash, float scale)
+{
+    float v = 0.0f;
+    if (hash == kLeftHead || hash == kRightHead) v = i.Head;
+    if (hash == kLeftBrake || hash == kRightBrake) v = i.Brake;
+    if (hash == kCentreBrake) v = i.Centre;
+    if (v <= 0.0f) return 0.0f;
+    v = v > 1.0f ? 1.0f : v;
+    return scale != 0.0f ? v * scale : v;
+}
+
+int CarLightGlow(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix, uint32_t flags,
+                 int reflection, float scale)
+{
+    bMatrix4 *m = (bMatrix4 *)FrameMallocMatrices(1);
+    if (m == nullptr) return 0;
+    bCopyMatrixRowsSetPosition(m, matrix, position);
+    int pixels = (int)view->GetProjectedSizeAt(position, 3.0f);
+    if (eGetViewMode() == 3) pixels = (int)((float)pixels * 0.7f);
+    if (pixels < 4 || view->GetVisibleState(info->BoxMin, info->BoxMax, m) == VIEW_OUTSIDE) return 0;
+    const CarGlowIntensities i = GetCarGlowIntensities(info, flags);
+    const Car *car = info->GetCar();
+    int drawn = 0;
+    for (int f = 0; f < info->NumFlares; f++)
+    {
+        const CarLightFlare &c = info->Flares[f];
+        const float intensity = GetCarFlareIntensity(i, c.NameHash, scale);
+        if (intensity <= 0.0f) continue;
+        eLightFlare flare;
+        memset(&flare, 0, sizeof(flare));
+        flare.PositionX = c.Position[0];
+        flare.PositionY = c.Position[1];
+        flare.PositionZ = c.Position[2];
+        flare.DirectionX = c.Direction[0];
+        flare.DirectionY = c.Direction[1];
+        flare.DirectionZ = c.Direction[2];
+        flare.Type = c.Kind;
+        const uint32_t colour = c.Brake ? 0u : info->HeadlightColour;
+        int mode = 0;
+        float height = 0.0f;
+        if (reflection)
+        {
+            const bool flat = car == nullptr || car->GetFlaggedWheelCount() < 3;
+            mode = flat ? 1 : 2;
+            if (!flat) height = c.Position[0] * m->v0.z + c.Position[1] * m->v1.z - c.Position[2] * m->v2.z + m->v3.z;
+        }
+        drawn += eDrawLightFlare(view, &flare, m, intensity, mode, reflection ? 2 : 0, height, colour);
+    }
+    return drawn;
+}
+
+void GetNeonFade(float d, int fieldOfView, float *fade, float *grow)
+{
+    const float r = fieldOfView > 0 ? 13018.0f / (float)fieldOfView : 1.0f;
+    const float nearD = 10.0f * r * r, farD = 75.0f * r * r;
+    *fade = 1.0f;
+    *grow = 1.0f;
+    if (d >= farD)
+        *fade = 0.0f;
+    else if (d > nearD)
+    {
+        const float h = (d - nearD) / (farD - nearD);
+        *fade = 1.0f - h;
+        *grow = 1.0f + 19.0f * h;
+    }
+}
+
+int GetNeonAlpha(float fade, float strength, int alphaByte)
+{
+    const int a = (int)(fade * strength * (float)alphaByte);
+    if (a <= 0) return 0;
+    return 2 * a >= 254 ? 254 : 2 * a;
+}
+
+static void NeonTubeGlow(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix,
+                         const CarNeonTubes &tubes, uint32_t colour, float size, bool underbody, float strength)
+{
+    if (tubes.Count == 0 || view->GetCamera() == nullptr || info->NeonTexture == nullptr) return;
+    const Camera *camera = view->GetCamera();
+    const bVector3 to = position - camera->position.Vec3();
+    float fade, grow;
+    GetNeonFade(std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z), view->FieldOfView, &fade, &grow);
+    const int alpha = GetNeonAlpha(fade, strength, (int)(colour >> 24));
+    if (alpha == 0) return;
+    const float width = grow * size;
+    const uint32_t argb = (uint32_t)alpha << 24 | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    bMatrix4 car = matrix;
+    car.v3 = bVector4(position.x, position.y, position.z, 1.0f);
+    for (int p = 0; p + 1 < tubes.Count; p += 2)
+    {
+        bVector3 a = GetMarkerPosition(tubes.Markers[p]), b = GetMarkerPosition(tubes.Markers[p + 1]);
+        if (underbody && p == 2)
+        {
+            const bVector3 d((b.x - a.x) * 0.06f, (b.y - a.y) * 0.06f, (b.z - a.z) * 0.06f);
+            a = bVector3(a.x + d.x, a.y + d.y, a.z + d.z);
+            b = bVector3(b.x - d.x, b.y - d.y, b.z - d.z);
+        }
+        bVector3 wa, wb;
+        bMulMatrixVector3(&wa, car, a);
+        bMulMatrixVector3(&wb, car, b);
+        const bVector3 side(0.0f, 0.0f, width);
+        eBeginStrip(info->NeonTexture, nullptr);
+        const uint32_t abgr = (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+        const bVector3 corners[4] = {bVector3(wa.x - side.x, wa.y - side.y, wa.z - side.z), wa,
+                                     bVector3(wb.x - side.x, wb.y - side.y, wb.z - side.z), wb};
+        const float v[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+        for (int c = 0; c < 4; c++)
+        {
+            eStripPosition(corners[c].x, corners[c].y, corners[c].z);
+            eStripColour(abgr);
+            eStripTexCoord(0.5f, v[c]);
+        }
+        eEndStrip();
+    }
+}
+
+void CarNeonGlows(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix)
+{
+    const RideInfo &ride = info->GetRide();
+    const uint32_t key = info->GetCarTypeKey();
+    const bool hoodClosed = !IsCarPartMoving(key, 0);
+    const bool trunkClosed = !IsCarPartMoving(key, 1);
+    if (ride.GetPart(CARSLOT_NEON) != nullptr)
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_BODY], info->Neon[CAR_NEON_BODY].Tube, 0.045f, true, 1.0f);
+    if (ride.GetPart(CARSLOT_NEON_ENGINE) != nullptr && !hoodClosed)
+    {
+        const float s = GetCarPartOpenAmount(key, 0);
+        const uint32_t c = info->Neon[CAR_NEON_ENGINE].Tube;
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_ENGINE], c, 0.0175f, false, s);
+        const uint32_t halo = (c & 0xFFFFFFu) | (uint32_t)((float)(c >> 24) * 0.3f) << 24;
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_ENGINE], halo, 0.175f, false, s);
+    }
+    if (ride.GetPart(CARSLOT_NEON_CABIN) != nullptr)
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_CABIN], info->Neon[CAR_NEON_CABIN].Tube, 0.0225f, false, 1.0f);
+    if (ride.GetPart(CARSLOT_NEON_TRUNK) != nullptr && (!trunkClosed || eIsInFrontEnd()))
+    {
+        const float s = trunkClosed ? 0.0f : GetCarPartOpenAmount(key, 1);
+        const uint32_t c = info->Neon[CAR_NEON_TRUNK].Tube;
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_TRUNK], c, 0.0225f, false, s);
+        const uint32_t halo = (c & 0xFFFFFFu) | (uint32_t)((float)(c >> 24) * 0.35f) << 24;
+        NeonTubeGlow(info, view, position, matrix, info->NeonTubes[CAR_NEON_TRUNK], halo, 0.07875f, false, s);
+    }
+}
+
+bool DrawHeadlightSplash(CarRenderInfo *, eView *view, const bMatrix4 &matrix, uint32_t colour)
+{
+    if (matrix.v2.z < 0.707f) return false;
+    ePoly poly;
+    poly.Init();
+    const float corners[4][2] = {{3.0f, -4.9f}, {23.0f, -4.9f}, {23.0f, 4.9f}, {3.0f, 4.9f}};
+    const uint32_t c = colour | 0x80000000u;
+    for (int i = 0; i < 4; i++)
+    {
+        poly.Corners[i][0] = corners[i][0];
+        poly.Corners[i][1] = corners[i][1];
+        poly.Corners[i][2] = 0.0f;
+        for (int b = 0; b < 4; b++) poly.Colours[i][b] = (uint8_t)(c >> (8 * b));
+    }
+    eRenderPoly(view, poly, nullptr, &matrix);
+    return true;
+}
+
+namespace CarLights
+{
+static void Fill(CarRenderInfo *info, const Car *car, bool adding)
+{
+    const bVector3 p = *car->GetPosition(), f = car->GetForwardVector();
+    for (int i = 0; i < 2; i++)
+    {
+        eLight &l = info->Lights.Lights[i].Light;
+        if (adding)
+        {
+            memset(&l, 0, sizeof(l));
+            l.Type = 3;
+            l.Unused5[0] = 2;
+            l.Unused5[1] = 0;
+            l.Enabled = 1;
+        }
+        const float sign = i == 0 ? 1.0f : -1.0f;
+        l.Colour = i == 0 ? (car->HeadlightsOn ? info->HeadlightColour : 0u) : 0x00000090u;
+        if (adding && i == 0) l.Colour = info->HeadlightColour;
+        l.Position[0] = p.x + f.x * (float)i;
+        l.Position[1] = p.y + f.y * (float)i;
+        l.Position[2] = p.z + f.z * (float)i;
+        l.OuterRadius = i == 0 ? 90.0f : 10.0f;
+        l.Direction[0] = sign * f.x;
+        l.Direction[1] = sign * f.y;
+        l.Direction[2] = sign * f.z;
+        l.InnerRadius = i == 0 ? 14000.0f : 16384.0f;
+        l.ConeAngle = 10.0f;
+    }
+}
+
+void Add(Car *car)
+{
+    CarRenderInfo *info = InfoOf(car);
+    if (info == nullptr || info->Lights.Registered) return;
+    info->Lights.Group.Enabled = 1;
+    for (eDynamicLight &l : info->Lights.Lights) info->Lights.Group.Lights.AddTail(&l);
+    Fill(info, car, true);
+    eAddDynamicLight(&info->Lights.Group);
+    info->Lights.Registered = true;
+}
+
+void Remove(Car *car)
+{
+    CarRenderInfo *info = InfoOf(car);
+    if (info == nullptr || !info->Lights.Registered) return;
+    eRemoveDynamicLight(&info->Lights.Group);
+    for (eDynamicLight &l : info->Lights.Lights) l.Remove();
+    info->Lights.Registered = false;
+}
+
+void Update(Car *car)
+{
+    CarRenderInfo *info = InfoOf(car);
+    if (info != nullptr && info->Lights.Registered) Fill(info, car, false);
+}
+} // namespace CarLights
+
+uint32_t GetCarHeadlightColour(const Car *car)
+{
+    const CarRenderInfo *info = InfoOf(car);
+    return info != nullptr ? info->HeadlightColour : 0u;
+}
+
+void SetCarForceTrails(Car *car, uint32_t value)
+{
+    CarRenderInfo *info = InfoOf(car);
+    if (info != nullptr) info->ForceTrails = value;
+}

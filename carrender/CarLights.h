@@ -1,0 +1,44 @@
+#pragma once
+// A car's lights: glows on its light markers, neon strips along its tubes, the headlight splash
+// on the road and the two dynamic lights that light the world around it.
+#include "base/bMatrix.h"
+#include "base/bVector.h"
+
+#include <cstdint>
+
+class Car;
+struct CarRenderInfo;
+struct eView;
+
+struct CarGlowIntensities
+{
+    float Head, Brake, Centre;
+};
+// The glow strengths of a car's head, brake and centre brake lights (a trail glow shows no
+// headlights), before the clamp to 1.
+CarGlowIntensities ComputeCarGlowIntensities(bool traffic, bool headlightsOn, bool braking, bool trail);
+CarGlowIntensities GetCarGlowIntensities(const CarRenderInfo *info, uint32_t flags);
+// The strength of the flare of one marker (0: not drawn), clamped to 1 and scaled.
+float GetCarFlareIntensity(const CarGlowIntensities &i, uint32_t markerHash, float scale);
+// The glows of one car (flags 0 the car itself, 8 a trail glow); the number of flares drawn.
+int CarLightGlow(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix, uint32_t flags,
+                 int reflection, float scale);
+
+// The neon distance fade: fade 1 and growth 1 up to the near distance, none from the far one.
+void GetNeonFade(float distance, int fieldOfView, float *fade, float *grow);
+// The strip alpha of a neon set: 0 (not drawn), 2a, or 254 from 254 up.
+int GetNeonAlpha(float fade, float strength, int alphaByte);
+void CarNeonGlows(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix);
+
+// The headlight splash on the road; false (nothing drawn) for a car whose up axis is below 0.707.
+bool DrawHeadlightSplash(CarRenderInfo *info, eView *view, const bMatrix4 &matrix, uint32_t colour);
+
+// The car's "Car Lights" (added with its render data, removed before it goes) and their move.
+namespace CarLights
+{
+void Add(Car *car);
+void Remove(Car *car);
+void Update(Car *car);
+}
+uint32_t GetCarHeadlightColour(const Car *car);
+void SetCarForceTrails(Car *car, uint32_t value);

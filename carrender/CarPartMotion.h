@@ -1,0 +1,12 @@
+#pragma once
+// What the car draw reads of the opening parts of a car type (0 hood, 1 trunk, 2 left door,
+// 3 right door): whether one is moving and how far it is open.
+#include "base/bMatrix.h"
+
+#include <cstdint>
+
+bool IsCarPartMoving(uint32_t carTypeKey, int part);
+float GetCarPartOpenAmount(uint32_t carTypeKey, int part);
+// The part's rest and current local matrices and its drawing style for a side; false when the
+// part has no state.
+bool GetCarPartMatrices(uint32_t carTypeKey, int part, int side, bMatrix4 *rest, bMatrix4 *now, int *style);

@@ -1,0 +1,46 @@
+#pragma once
+// The car passes of the world view render: which cars are drawn in which view, at which least
+// detail, the mirrored cars of the road reflection, the glows and neon of the world cars.
+#include "base/bMatrix.h"
+#include "base/bVector.h"
+
+class Car;
+struct Camera;
+struct eView;
+
+enum
+{
+    CAR_VIEW_BUDGET = 99,
+};
+
+// The least detail levels handed to the car renderers (secondary: the wheels).
+extern int CarMinDetail;
+extern int CarMinDetailSecondary;
+// From the render option: 0 gives 1 and 1, 1 gives 0 and 0, others leave them.
+void SetCarMinDetailFromOption(int carLodLevel);
+
+int IsCarHiddenInView(const Car *car, const eView *view);
+int IsCarDrawnInView(const Car *car, const Camera *camera, const eView *view);
+void RenderCarsInView(eView *view);
+// The car list pass with a budget of cars; the number drawn.
+int RenderCarListInView(eView *view, int budget);
+// A car's render matrix mirrored through the road: the third column negated, or with 3 or more
+// wheels off the ground the up axis.
+void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels);
+// Whether the road reflection shows every car (the debug world, orbit and showcase cameras) or
+// only the player's own (behind the race camera).
+bool MirrorsAllCars(int moverKind);
+void RenderMirroredCars(eView *view);
+void RenderCarLightGlows(eView *view, int reflection);
+// Once a frame: every drawn car's place joins its three-entry light-trail history.
+void RecordCarLightTrails(eView *view);
+void RenderCarNeon(eView *view);
+void RenderHeadlightSplashes(eView *view);
+
+// The car environment map's centre: the car the first player view's camera follows, else the
+// first player's car, else the world's first car, lifted 0.95; false without a world or a car.
+// (The showroom cars of the front end are the environment renderer's.)
+bool GetEnvironmentMapFocus(bVector3 *focus);
+
+// The world's cars get render data (and their lights) when they bind, and lose it when released.
+void InstallCarRenderRaceLinks();

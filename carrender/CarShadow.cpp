@@ -1,0 +1,231 @@
+#include "carrender/CarShadow.h"
+
+#include "base/bAngle.h"
+#include "carrender/CarDraw.h"
+#include "carrender/CarRenderInfo.h"
+#include "race/world/Car.h"
+#include "render/engine/RenderOptions.h"
+#include "render/passes/MeshRender.h"
+#include "render/views/eView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const float kSunHeight = 2300.0f;
+const int kLowestSun = 6800;
+const float kChamfer = 0.333f;
+
+// The program-wide work buffers, reused by every car.
+bVector3 sHull[SHADOW_MAX_HULL_POINTS + 1];
+bVector3 sChamfered[SHADOW_MAX_CHAMFER_POINTS];
+
+float Cross(const bVector3 &o, const bVector3 &a, const bVector3 &b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+int ClampAlpha(int a) { return a < 0 ? 0 : (a > 254 ? 254 : a); }
+} // namespace
+
+void ShadowSetSunDirection(const bVector3 &p, bVector3 *dir, float *inverseZ)
+{
+    bVector3 d(p.x, p.y, p.z - kSunHeight);
+    const float horizontal = std::sqrt(d.x * d.x + d.y * d.y);
+    const int e = bATan(horizontal, -d.z);
+    if (e < kLowestSun)
+    {
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float sum = std::fabs(d.x) + std::fabs(d.y);
+        d.z = -l * bSin(kLowestSun);
+        if (sum > 0.0f)
+        {
+            const float c = l * bCos(kLowestSun) / sum;
+            d.x *= c;
+            d.y *= c;
+        }
+    }
+    *dir = d;
+    *inverseZ = d.z != 0.0f ? 1.0f / d.z : 0.0f;
+}
+
+void ShadowHullProject(bVector3 *points, int *count, WorldCollider *collider, float referenceHeight, float lift,
+                       bool singleQuery)
+{
+    // A shape of more vertices than the buffers hold uses its first 64.
+    int n = *count > SHADOW_MAX_HULL_POINTS ? SHADOW_MAX_HULL_POINTS : *count;
+    if (n < 0) n = 0;
+    std::sort(points, points + n, [](const bVector3 &a, const bVector3 &b) { return a.x < b.x || (a.x == b.x && a.y > b.y); });
+    // Andrew's monotone chain: lower then upper.
+    int h = 0;
+    for (int i = 0; i < n; i++)
+    {
+        while (h >= 2 && Cross(sHull[h - 2], sHull[h - 1], points[i]) <= 0.0f) h--;
+        sHull[h++] = points[i];
+    }
+    for (int i = n - 2, lower = h + 1; i >= 0; i--)
+    {
+        while (h >= lower && Cross(sHull[h - 2], sHull[h - 1], points[i]) <= 0.0f) h--;
+        sHull[h++] = points[i];
+    }
+    if (h > 1) h--; // the first point closes the chain
+    if (n == 1) h = 1;
+    float single = referenceHeight;
+    int kept = 0;
+    for (int i = 0; i < h; i++)
+    {
+        bVector3 p = sHull[i];
+        int found = 1;
+        float z = referenceHeight;
+        if (collider != nullptr && (!singleQuery || i == 0))
+        {
+            z = collider->GetWorldHeight(bVector3(p.x, p.y, referenceHeight), nullptr, nullptr, &found);
+            if (i == 0) single = z;
+        }
+        if (singleQuery) z = single;
+        p.z = z + lift;
+        if (!found || std::fabs(p.z - referenceHeight) > 4.0f) continue;
+        points[kept++] = p;
+    }
+    *count = kept;
+}
+
+int ShadowChamfer(const bVector3 *hull, int count, bVector3 *out)
+{
+    if (count > SHADOW_MAX_HULL_POINTS) count = SHADOW_MAX_HULL_POINTS;
+    for (int i = 0; i < count; i++)
+    {
+        const bVector3 &p = hull[i], &next = hull[(i + 1) % count], &prev = hull[(i + count - 1) % count];
+        const bVector3 en((next.x - p.x) * kChamfer, (next.y - p.y) * kChamfer, (next.z - p.z) * kChamfer);
+        const bVector3 ep((p.x - prev.x) * kChamfer, (p.y - prev.y) * kChamfer, (p.z - prev.z) * kChamfer);
+        out[3 * i] = bVector3(p.x - ep.x, p.y - ep.y, p.z - ep.z);
+        out[3 * i + 1] = bVector3(p.x + kChamfer * (en.x - ep.x), p.y + kChamfer * (en.y - ep.y), p.z + kChamfer * (en.z - ep.z));
+        out[3 * i + 2] = bVector3(p.x + en.x, p.y + en.y, p.z + en.z);
+    }
+    return 3 * count;
+}
+
+int ShadowProjectedAlpha(float k, int level, float pixels)
+{
+    float a = 55.0f - 55.0f * k;
+    if (level == 2) a *= (pixels - 20.0f) / 10.0f;
+    return ClampAlpha((int)a);
+}
+
+void ShadowGridScale(float k, bool frontEnd, float *sx, float *sy)
+{
+    const float g = 1.0f + 0.75f * k;
+    *sx = (frontEnd ? 1.2f : 1.05f) * g;
+    *sy = (frontEnd ? 1.14f : 1.05f) * g;
+}
+
+int ShadowGridAlpha(float k, float upZ, bool frontEnd)
+{
+    const float base = frontEnd ? 128.0f : 0.0f, top = frontEnd ? 128.0f : 114.0f;
+    return ClampAlpha((int)(2.0f * (base + (1.0f - k) * std::fabs(upZ) * (top - base))));
+}
+
+static void StripVertex(const bVector3 &p, uint32_t argb, float u, float v)
+{
+    eStripPosition(p.x, p.y, p.z);
+    // The strips take ABGR.
+    eStripColour((argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16);
+    eStripTexCoord(u, v);
+}
+
+void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, int level, bool frontEnd,
+                    float pixels, float)
+{
+    Car *car = info->GetCar();
+    int found = 0;
+    const bVector3 position = carMatrix.v3.Vec3();
+    float ground = position.z;
+    if (car != nullptr && !frontEnd)
+    {
+        ground = car->Collider.GetWorldHeight(position, nullptr, nullptr, &found);
+        if (!found) ground = position.z;
+    }
+    const float k = frontEnd || car == nullptr ? 0.0f : CarHeightFade(position.z - ground);
+
+    // The projected shadow: the car's outline thrown along the sun.
+    if (level <= 2 && !frontEnd && car != nullptr && TheRenderOptions.CarShadowEnable >= 2 &&
+        info->OutlineShadowTexture != nullptr && view->ViewIndex != 3)
+    {
+        bVector3 dir;
+        float inverseZ;
+        ShadowSetSunDirection(position, &dir, &inverseZ);
+        bVector3 points[8];
+        for (int i = 0; i < 8; i++)
+        {
+            bVector3 local((i & 1) ? info->BoxMax.x : info->BoxMin.x, (i & 2) ? info->BoxMax.y : info->BoxMin.y,
+                           ((i & 4) ? info->BoxMax.z : info->BoxMin.z) + 0.275f);
+            bVector3 p;
+            bMulMatrixVector3(&p, carMatrix, local);
+            const float f = -(p.z - position.z) * inverseZ;
+            points[i] = bVector3(p.x + f * dir.x, p.y + f * dir.y, 0.0f);
+        }
+        int n = 8;
+        ShadowHullProject(points, &n, &car->Collider, ground + 0.06f, 0.06f, level > 1);
+        const int c = ShadowChamfer(points, n, sChamfered);
+        const int alpha = ShadowProjectedAlpha(k, level, pixels);
+        if (c > 2 && alpha > 0)
+        {
+            const uint32_t colour = (uint32_t)alpha << 24 | 0x808080u;
+            const bVector3 &a = sChamfered[0], &b = sChamfered[c / 2];
+            const bVector3 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
+            for (int v = 0; v + 1 < (c & ~1); v += 2)
+            {
+                eBeginStrip(info->OutlineShadowTexture, nullptr);
+                StripVertex(sChamfered[v], colour, 0.155f, 0.0f);
+                StripVertex(centre, colour, 0.0f, 0.0f);
+                StripVertex(sChamfered[v + 1], colour, 0.155f, 0.0f);
+                StripVertex(sChamfered[(v + 2) % c], colour, 0.155f, 0.0f);
+                eEndStrip();
+            }
+        }
+    }
+
+    // The ground grid, twice: the shadow, then the neon ground glow.
+    float sx, sy;
+    ShadowGridScale(k, frontEnd, &sx, &sy);
+    const int alpha = ShadowGridAlpha(k, carMatrix.v2.z, frontEnd);
+    bVector3 grid[16];
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++)
+        {
+            const bVector3 local(sx * (info->BoxMin.x + (info->BoxMax.x - info->BoxMin.x) * (float)i / 3.0f),
+                                 sy * (info->BoxMin.y + (info->BoxMax.y - info->BoxMin.y) * (float)j / 3.0f), 0.0f);
+            bVector3 &p = grid[4 * j + i];
+            bMulMatrixVector3(&p, carMatrix, local);
+            if (frontEnd || car == nullptr)
+            {
+                p.z = 0.152f;
+                continue;
+            }
+            int ok = 0;
+            const float z = car->Collider.GetWorldHeight(p, nullptr, nullptr, &ok);
+            p.z = (ok && std::fabs(z - ground) <= 4.0f ? z : ground) + 0.04f;
+        }
+    struct Pass
+    {
+        TextureInfo *Texture;
+        uint32_t Colour;
+    };
+    const Pass passes[2] = {{info->ShadowTexture, (uint32_t)alpha << 24 | 0x808080u},
+                            {info->NeonTexture, info->NeonGroundGlow}};
+    for (const Pass &pass : passes)
+    {
+        if (pass.Texture == nullptr || (pass.Colour >> 24) == 0) continue;
+        for (int j = 0; j < 3; j++)
+        {
+            eBeginStrip(pass.Texture, nullptr);
+            for (int i = 0; i < 4; i++)
+            {
+                StripVertex(grid[4 * j + i], pass.Colour, (float)i / 3.0f, (float)j / 3.0f);
+                StripVertex(grid[4 * (j + 1) + i], pass.Colour, (float)i / 3.0f, (float)(j + 1) / 3.0f);
+            }
+            eEndStrip();
+        }
+    }
+}

@@ -1,0 +1,183 @@
+// The car passes: the car budget of a view, the hidden and blinking cars, the road reflection's
+// mirror and choice of cars, the least detail from the option.
+#include "race/tests/RaceTestSupport.h"
+
+#include "carrender/CarLights.h"
+#include "carrender/CarPasses.h"
+#include "carrender/CarRenderInfo.h"
+#include "carrender/tests/CarRenderTestData.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
+#include "render/engine/RenderOptions.h"
+#include "render/views/CameraMover.h"
+#include "render/views/ePlatformView.h"
+#include "render/views/eView.h"
+
+namespace
+{
+// An in-car camera: it reports that it looks from inside the view's car.
+struct InCarMover : CameraMover
+{
+    explicit InCarMover(int view) : CameraMover(view, CAMERA_MOVER_CHASE) {}
+    bool IsOutsideView() const override { return false; }
+};
+
+class CarPassesTest : public racetest::RaceTest, public TestCarData
+{
+  protected:
+    void SetUp() override
+    {
+        racetest::RaceTest::SetUp();
+        TestCarData::SetUp();
+        InstallCarRenderRaceLinks();
+        View = eGetView(1);
+        bMatrix4 camera;
+        bIdentity(&camera);
+        View->SetCamera(camera, 0x3000);
+        View->GetCamera()->hiddenCar = nullptr;
+    }
+    void TearDown() override
+    {
+        View->GetCamera()->hiddenCar = nullptr;
+        racetest::RaceTest::TearDown();
+        ResetRaceLinks();
+        TestCarData::TearDown();
+    }
+    eView *View = nullptr;
+};
+
+TEST_F(CarPassesTest, AViewDrawsCarsInListOrderUpToItsBudget)
+{
+    for (int i = 0; i < WORLD_MAX_CARS; i++) ASSERT_NE(AddCar(100 + i, DRIVER_KIND_RACER, 10.0f * (float)i, 0, 0), nullptr);
+    EXPECT_EQ(RenderCarListInView(View, WORLD_MAX_CARS - 1), WORLD_MAX_CARS - 1) << "the last car is left out";
+    EXPECT_EQ(RenderCarListInView(View, CAR_VIEW_BUDGET), WORLD_MAX_CARS);
+    Car *first = GetWorld()->CarList.GetHead();
+    first->VisibleViewMask = ~(1u << 1);
+    EXPECT_EQ(RenderCarListInView(View, CAR_VIEW_BUDGET), WORLD_MAX_CARS - 1) << "not in this view's mask";
+}
+
+TEST_F(CarPassesTest, TheCamerasHiddenCarIsNotDrawnButItsLightsFollowIt)
+{
+    Car *car = AddCar(1, DRIVER_KIND_HUMAN, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->RenderData, nullptr);
+    Player player(0, 0);
+    car->PlayerOwner = &player;
+    View->GetCamera()->hiddenCar = car;
+    InCarMover mover(1);
+    car->Body.position = bVector3(40, 5, 0);
+    EXPECT_EQ(RenderCarListInView(View, CAR_VIEW_BUDGET), 0);
+    const eLight &headlight = ((CarRenderInfo *)car->RenderData)->Lights.Lights[0].Light;
+    EXPECT_FLOAT_EQ(headlight.Position[0], 40.0f);
+    EXPECT_FLOAT_EQ(headlight.Position[1], 5.0f);
+    car->PlayerOwner = nullptr;
+}
+
+TEST_F(CarPassesTest, ABlinkingCarSkipsEveryOtherFrameWhileTheWorldMoves)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    car->StartBlink(5.0f);
+    gWorldTime.TimeStep = 1.0f / 60.0f;
+    int hidden = 0;
+    for (int f = 0; f < 6; f++)
+    {
+        gWorldTime.FrameCounter = f;
+        hidden += IsCarHiddenInView(car, View);
+    }
+    EXPECT_EQ(hidden, 3);
+    gWorldTime.TimeStep = 0.0f;
+    for (int f = 0; f < 4; f++)
+    {
+        gWorldTime.FrameCounter = f;
+        EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "paused";
+    }
+    car->NeverBlinkViewMask = 1u << 1;
+    gWorldTime.TimeStep = 1.0f / 60.0f;
+    gWorldTime.FrameCounter = 1;
+    EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "a view that never blinks";
+}
+
+TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    CarRenderInfo *info = (CarRenderInfo *)car->RenderData;
+    ASSERT_EQ(info->TrailNewest, -1);
+    const int glow = TheRenderOptions.LightGlowEnable;
+    TheRenderOptions.LightGlowEnable = 1;
+    const int expected[5] = {1, 2, 0, 1, 2};
+    for (int f = 0; f < 5; f++)
+    {
+        gWorldTime.FrameCounter = 100 + f;
+        car->Body.position = bVector3((float)f, 0, 0);
+        RecordCarLightTrails(View);
+        RecordCarLightTrails(View); // once a frame
+        EXPECT_EQ(info->TrailNewest, expected[f]) << f;
+        EXPECT_EQ(info->TrailPositions[expected[f]][0], (float)f);
+    }
+    TheRenderOptions.LightGlowEnable = glow;
+}
+
+TEST_F(CarPassesTest, TheReflectionShowsAllCarsToTheOrbitCameraAndNoOwnCarWithoutAPlayer)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {CARSLOT_BODY, "COUPE_BODY"}});
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    GetWorld()->RebuildCarArray(); // the race's car array, in slot order
+    gRaceCarRenderLinks.ReleaseCarRender(car, car->RenderData);
+    car->RenderData = CreateCarRenderInfo(Ride.get(), car);
+    // At the camera on the road: the mirror image is the car itself, as large as the view allows.
+    car->Body.position = bVector3(0, 0, 0);
+    sFlowState = RENDER_GAMEFLOW_RACING;
+    eView *reflection = eGetView(4);
+    for (int i = 0; i < 6; i++) reflection->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    bMatrix4 camera;
+    bIdentity(&camera);
+    reflection->SetCamera(camera, 0x3000);
+    reflection->ProjectionScale = 100.0f;
+    reflection->ModelsDrawn = 0;
+    RenderMirroredCars(reflection);
+    EXPECT_EQ(reflection->ModelsDrawn, 0) << "no player: no own car, nothing drawn";
+    {
+        struct Orbit : CameraMover
+        {
+            Orbit() : CameraMover(1, CAMERA_MOVER_ORBIT_CAR) {}
+        } orbit;
+        RenderMirroredCars(reflection);
+        EXPECT_EQ(reflection->ModelsDrawn, 2) << "the orbit camera's reflection shows every car";
+    }
+    DestroyCarRenderInfo((CarRenderInfo *)car->RenderData);
+    car->RenderData = nullptr;
+}
+
+TEST(CarMirror, TheReflectionMirrorsThroughTheRoadOrFlipsAnAirborneCar)
+{
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v0 = bVector4(0.8f, 0.0f, 0.6f, 0.0f);
+    bMatrix4 grounded = m, airborne = m;
+    MirrorCarMatrix(&grounded, 2);
+    EXPECT_FLOAT_EQ(grounded.v0.z, -0.6f);
+    EXPECT_FLOAT_EQ(grounded.v2.z, -1.0f);
+    EXPECT_FLOAT_EQ(grounded.v0.x, 0.8f);
+    MirrorCarMatrix(&airborne, 3);
+    EXPECT_FLOAT_EQ(airborne.v0.z, 0.6f) << "three flagged wheels leave the other rows";
+    EXPECT_FLOAT_EQ(airborne.v2.z, -1.0f);
+    EXPECT_TRUE(MirrorsAllCars(CAMERA_MOVER_ORBIT_CAR));
+    EXPECT_TRUE(MirrorsAllCars(CAMERA_MOVER_DEBUG_WORLD));
+    EXPECT_FALSE(MirrorsAllCars(CAMERA_MOVER_CHASE)) << "behind the race camera only the own car";
+}
+
+TEST(CarMirror, TheDetailOptionSetsTheLeastLevels)
+{
+    SetCarMinDetailFromOption(0);
+    EXPECT_EQ(CarMinDetail, 1);
+    EXPECT_EQ(CarMinDetailSecondary, 1);
+    SetCarMinDetailFromOption(5);
+    EXPECT_EQ(CarMinDetail, 1) << "other values leave them";
+    SetCarMinDetailFromOption(1);
+    EXPECT_EQ(CarMinDetail, 0);
+    EXPECT_EQ(CarMinDetailSecondary, 0);
+}
+} // namespace

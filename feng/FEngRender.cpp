@@ -1,0 +1,694 @@
+#include "feng/FEngRender.h"
+
+#include "base/StringHash.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEPackageFiles.h"
+#include "feng/FEngineCore.h"
+#include "feng/LocalisedText.h"
+#include "medialib/FrontEndMovie.h"
+#include "medialib/MoviePlayer.h"
+#include "race/replay/Joylog.h"
+#include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
+#include "render/passes/RenderPassLinks.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+const uint32_t kMovieFinished = 0xC3960EB9u;
+
+void DrawToDevice(const ePoly &poly, TextureInfo *texture, bool)
+{
+    eDrawPoly(poly, texture, poly.Kind);
+}
+
+// A fixed pool of records with a free list.
+template <typename T, int N> struct FESlots
+{
+    T Slots[N];
+    T *Free[N];
+    int FreeCount = 0;
+    void Reset()
+    {
+        FreeCount = 0;
+        for (int i = N - 1; i >= 0; i--)
+            Free[FreeCount++] = &Slots[i];
+    }
+    T *Take() { return FreeCount > 0 ? Free[--FreeCount] : nullptr; }
+    void Give(T *t) { Free[FreeCount++] = t; }
+    int InUse() const { return N - FreeCount; }
+    bool Owns(const T *t) const { return t >= Slots && t < Slots + N; }
+};
+
+struct Slot
+{
+    int32_t Colour[4];     // blue, green, red, alpha
+    float Transform[16];
+    FEObject *Owner;
+    bool Used;
+};
+
+struct Item
+{
+    FEObject *Object;
+    uint32_t Depth;
+};
+
+struct BucketNode
+{
+    FEObject *Object;
+    BucketNode *Next;
+};
+
+struct Renderer
+{
+    FESlots<FERenderObject, FE_RENDER_OBJECT_SLOTS> Objects;
+    FESlots<FEPolyEntry, FE_POLY_SLOTS> Polys;
+    FESlots<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS> *Overflow = nullptr;
+    Slot Slots[FE_TRANSFORM_SLOTS];
+    Item Items[FE_RENDER_ITEMS];
+    Item Sorted[FE_RENDER_ITEMS];
+    int ItemCount = 0;
+    BucketNode Nodes[FE_BUCKET_NODES];
+    int NodeCount = 0;
+    BucketNode *BucketFirst[FE_DEPTH_BUCKETS];
+    BucketNode *BucketLast[FE_DEPTH_BUCKETS];
+    int SlotCounter = 0;
+    bool Gate = true;
+    FEngRenderStats Stats = {};
+};
+
+Renderer *sRenderer;
+
+void Identity(float *m)
+{
+    for (int i = 0; i < 16; i++)
+        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// out = a x b (row-major, column vectors).
+void Multiply(const float *a, const float *b, float *out)
+{
+    float r[16];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+        {
+            float s = 0.0f;
+            for (int k = 0; k < 4; k++)
+                s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::memcpy(out, r, sizeof(r));
+}
+
+void Translation(float x, float y, float z, float *m)
+{
+    Identity(m);
+    m[3] = x;
+    m[7] = y;
+    m[11] = z;
+}
+
+void Rotation(const float *q, float *m)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    Identity(m);
+    m[0] = 1 - 2 * (y * y + z * z);
+    m[1] = 2 * (x * y - z * w);
+    m[2] = 2 * (x * z + y * w);
+    m[4] = 2 * (x * y + z * w);
+    m[5] = 1 - 2 * (x * x + z * z);
+    m[6] = 2 * (y * z - x * w);
+    m[8] = 2 * (x * z - y * w);
+    m[9] = 2 * (y * z + x * w);
+    m[10] = 1 - 2 * (x * x + y * y);
+}
+
+void Apply(const float *m, const float *p, float *out)
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = m[i * 4] * p[0] + m[i * 4 + 1] * p[1] + m[i * 4 + 2] * p[2] + m[i * 4 + 3];
+}
+
+const float kZero[4] = {0, 0, 0, 0};
+const float kOneQuat[4] = {0, 0, 0, 1};
+const float kOnes[3] = {1, 1, 1};
+const int32_t kWhite[4] = {255, 255, 255, 255};
+
+const float *Prop(const FEObject *o, int offset, int words, const float *fallback)
+{
+    const float *p = o->PropFloats(offset, words);
+    return p != nullptr ? p : fallback;
+}
+
+const int32_t *Colour(const FEObject *o, int offset)
+{
+    const int32_t *c = o->PropInts(offset, 4);
+    return c != nullptr ? c : kWhite;
+}
+
+// The object's transform and colour, through its slot when it has one.
+void ObjectTransform(const FEObject *o, int slotIndex, float scale, float *m, int32_t *colour)
+{
+    const float *pos = Prop(o, FE_PROP_POSITION, 3, kZero);
+    const float *pivot = Prop(o, FE_PROP_PIVOT, 3, kZero);
+    const float *rot = Prop(o, FE_PROP_ROTATION, 4, kOneQuat);
+    const float *size = Prop(o, FE_PROP_SIZE, 3, kOnes);
+    float t[16];
+    Translation(pos[0], pos[1], pos[2], m);
+    if (rot[0] != 0.0f || rot[1] != 0.0f || rot[2] != 0.0f || rot[3] != 1.0f)
+    {
+        const bool pivoted = pivot[0] != 0.0f || pivot[1] != 0.0f || pivot[2] != 0.0f;
+        if (pivoted)
+        {
+            Translation(pivot[0], pivot[1], pivot[2], t);
+            Multiply(m, t, m);
+        }
+        Rotation(rot, t);
+        Multiply(m, t, m);
+        if (pivoted)
+        {
+            Translation(-pivot[0], -pivot[1], -pivot[2], t);
+            Multiply(m, t, m);
+        }
+    }
+    if (size[0] != 1.0f || size[1] != 1.0f || size[2] != 1.0f || scale != 1.0f)
+    {
+        Identity(t);
+        t[0] = size[0] * scale;
+        t[5] = size[1] * scale;
+        t[10] = size[2] * scale;
+        Multiply(m, t, m);
+    }
+    const int32_t *c = Colour(o, FE_PROP_COLOR);
+    if (slotIndex > 0 && slotIndex < FE_TRANSFORM_SLOTS)
+    {
+        const Slot &s = sRenderer->Slots[slotIndex];
+        for (int k = 0; k < 4; k++)
+            colour[k] = FEngComposeChannel(s.Colour[k], c[k]);
+        Multiply(s.Transform, m, m);
+    }
+    else
+        std::memcpy(colour, c, 16);
+}
+
+void FreePolys(FERenderObject *ro)
+{
+    while (ro->FirstPoly != nullptr)
+    {
+        FEPolyEntry *p = ro->FirstPoly;
+        ro->FirstPoly = p->Next;
+        FEngGivePoly(p);
+    }
+}
+
+} // namespace
+
+void FEngGivePoly(FEPolyEntry *p)
+{
+    if (p->Overflow && sRenderer->Overflow != nullptr)
+    {
+        sRenderer->Overflow->Give(p);
+        if (sRenderer->Overflow->InUse() == 0)
+        {
+            delete sRenderer->Overflow;
+            sRenderer->Overflow = nullptr;
+        }
+    }
+    else
+        sRenderer->Polys.Give(p);
+}
+
+FEPolyEntry *FEngTakePoly()
+{
+    FEPolyEntry *p = sRenderer->Polys.Take();
+    if (p != nullptr)
+    {
+        p->Overflow = 0;
+        return p;
+    }
+    if (sRenderer->Overflow == nullptr)
+    {
+        sRenderer->Overflow = new FESlots<FEPolyEntry, FE_POLY_OVERFLOW_SLOTS>();
+        sRenderer->Overflow->Reset();
+    }
+    p = sRenderer->Overflow->Take();
+    if (p != nullptr)
+        p->Overflow = 1;
+    return p;
+}
+
+namespace
+{
+
+uint8_t RenderMode(const TextureInfo *texture)
+{
+    const uint32_t h = texture != nullptr ? texture->NameHash : 0;
+    if (h == 0xDBF6E || h == 0xE0BAE || h == 0xE0BE8 || h == 0xE16D8)
+        return FE_RENDER_MODE_MASK_R;
+    if (h == 0xDCCD1)
+        return FE_RENDER_MODE_MASK_S;
+    return FE_RENDER_MODE_NORMAL;
+}
+
+void PackInto(uint8_t *out, uint32_t packed)
+{
+    out[0] = (uint8_t)packed;
+    out[1] = (uint8_t)(packed >> 8);
+    out[2] = (uint8_t)(packed >> 16);
+    out[3] = (uint8_t)(packed >> 24);
+}
+
+void BuildQuad(FERenderObject *ro, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1,
+               float v1, const uint32_t *colours)
+{
+    FEPolyEntry *entry = FEngTakePoly();
+    if (entry == nullptr)
+        return;
+    entry->TextureOverride = nullptr;
+    ePoly &poly = entry->Poly;
+    std::memset(&poly, 0, sizeof(poly));
+    const float corners[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    float uvs[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    if (ro->Texture != nullptr && ro->Texture->NameHash == 0xE093F)
+    {
+        const float forced[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        std::memcpy(uvs, forced, sizeof(uvs));
+    }
+    for (int i = 0; i < 4; i++)
+    {
+        Apply(ro->Transform, corners[i], poly.Corners[i]);
+        poly.UVs[i][0] = uvs[i][0];
+        poly.UVs[i][1] = uvs[i][1];
+        PackInto(poly.Colours[i], colours[i]);
+    }
+    poly.Kind = (char)RenderMode(ro->Texture);
+    entry->Next = ro->FirstPoly;
+    ro->FirstPoly = entry;
+}
+
+void BuildImage(FEObject *o, FERenderObject *ro)
+{
+    TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
+    ro->Texture = texture;
+    int32_t colour[4];
+    float m[16], screen[16];
+    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, ro->Transform);
+    const float *ul = Prop(o, FE_PROP_UPPER_LEFT, 2, kZero);
+    static const float kOneOne[2] = {1.0f, 1.0f};
+    const float *lr = Prop(o, FE_PROP_LOWER_RIGHT, 2, kOneOne);
+    float su = 1.0f, sv = 1.0f;
+    if (texture != nullptr && texture->Width > 0 && texture->Height > 0)
+    {
+        su = (float)texture->Width / (float)FEngPaddedSize(texture->Width);
+        sv = (float)texture->Height / (float)FEngPaddedSize(texture->Height);
+    }
+    uint32_t colours[4];
+    if (o->Type == FE_OBJECT_CBV_IMAGE)
+    {
+        const int corners[4] = {FE_PROP_TOP_LEFT, FE_PROP_TOP_RIGHT, FE_PROP_BOTTOM_RIGHT, FE_PROP_BOTTOM_LEFT};
+        for (int i = 0; i < 4; i++)
+        {
+            const int32_t *c = Colour(o, corners[i]);
+            int32_t composed[4];
+            const bool slotted = o->SlotIndex > 0 && o->SlotIndex < FE_TRANSFORM_SLOTS;
+            for (int k = 0; k < 4; k++)
+                composed[k] = slotted ? FEngComposeChannel(sRenderer->Slots[o->SlotIndex].Colour[k], c[k]) : c[k];
+            colours[i] = FEngPackColour(composed);
+        }
+    }
+    else
+        for (uint32_t &c : colours)
+            c = FEngPackColour(colour);
+    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, ul[0] * su, ul[1] * sv, lr[0] * su, lr[1] * sv, colours);
+}
+
+void BuildMovie(FEObject *o, FERenderObject *ro)
+{
+    if (!IsMoviePlaying())
+        return;
+    TextureInfo *texture = eFindTextureInfo(0);
+    ro->Texture = texture;
+    int32_t colour[4];
+    float m[16], screen[16];
+    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, ro->Transform);
+    float v1 = 1.0f;
+    if (texture != nullptr && texture->Height > 0)
+        v1 = (float)texture->Height / (float)FEngPaddedSize(texture->Height);
+    uint32_t colours[4];
+    for (uint32_t &c : colours)
+        c = FEngPackColour(colour);
+    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, v1, colours);
+}
+
+void DrawObject(FEObject *o)
+{
+    if (o->Type == FE_OBJECT_MOVIE)
+        o->Flags |= FE_OBJ_REBUILD;
+    FERenderObject *ro = o->Render;
+    if (ro == nullptr || !(ro->Flags & 2) || (o->Flags & FE_OBJ_REBUILD))
+    {
+        if (ro != nullptr)
+            FreePolys(ro);
+        else
+        {
+            ro = sRenderer->Objects.Take();
+            if (ro == nullptr)
+                return;
+            *ro = FERenderObject{};
+            ro->Object = o;
+            o->Render = ro;
+        }
+        switch (o->Type)
+        {
+        case FE_OBJECT_IMAGE:
+        case FE_OBJECT_CBV_IMAGE:
+            BuildImage(o, ro);
+            break;
+        case FE_OBJECT_MOVIE:
+            BuildMovie(o, ro);
+            break;
+        default:
+            break;
+        }
+    }
+    for (FEPolyEntry *p = ro->FirstPoly; p != nullptr; p = p->Next)
+        gFEngPolySink(p->Poly, p->TextureOverride != nullptr ? p->TextureOverride : ro->Texture, ro->Submissions > 2);
+    ro->Flags |= 2;
+    ro->Submissions++;
+}
+
+bool IsRunning(const FEngine *engine)
+{
+    return engine == nullptr || engine->Running;
+}
+
+void LocalTransform(const FEObject *g, const float *enclosing, float *out)
+{
+    const float *pos = Prop(g, FE_PROP_POSITION, 3, kZero);
+    const float *pivot = Prop(g, FE_PROP_PIVOT, 3, kZero);
+    const float *rot = Prop(g, FE_PROP_ROTATION, 4, kOneQuat);
+    float r[16], rp[3];
+    Rotation(rot, r);
+    Apply(r, pivot, rp);
+    r[3] = pos[0] + pivot[0] - rp[0];
+    r[7] = pos[1] + pivot[1] - rp[1];
+    r[11] = pos[2] + pivot[2] - rp[2];
+    Multiply(enclosing, r, out);
+}
+
+void Collect(const FEngine *engine, FEObject *first, const float *enclosing, int slot)
+{
+    for (FEObject *o = first; o != nullptr; o = o->Next)
+    {
+        const int32_t *colour = Colour(o, FE_PROP_COLOR);
+        if (colour[3] == 0)
+            continue;
+        if (o->Type == FE_OBJECT_GROUP)
+        {
+            if (!IsRunning(engine) && (o->Flags & FE_OBJ_GROUP_RUNNING_ONLY))
+                continue;
+            if (sRenderer->SlotCounter + 1 >= FE_TRANSFORM_SLOTS)
+            {
+                sRenderer->Stats.GroupsDropped++;
+                continue;
+            }
+            float local[16];
+            LocalTransform(o, enclosing, local);
+            const int k = ++sRenderer->SlotCounter;
+            Slot &s = sRenderer->Slots[k];
+            ObjectTransform(o, slot, 1.0f, s.Transform, s.Colour);
+            if (s.Owner != o)
+                s.Owner = o;
+            s.Used = true;
+            o->SlotIndex = (uint16_t)slot;
+            Collect(engine, o->FirstChild, local, k);
+            continue;
+        }
+        const float *pos = Prop(o, FE_PROP_POSITION, 3, kZero);
+        const float *pivot = Prop(o, FE_PROP_PIVOT, 3, kZero);
+        const float p[3] = {pos[0] + pivot[0], pos[1] + pivot[1], pos[2] + pivot[2]};
+        float world[3];
+        Apply(enclosing, p, world);
+        o->SlotIndex = (uint16_t)slot;
+        if (!(world[2] > 0.0f))
+            continue;
+        if (sRenderer->ItemCount >= FE_RENDER_ITEMS)
+        {
+            sRenderer->Stats.ItemsDropped++;
+            continue;
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &world[2], 4);
+        sRenderer->Items[sRenderer->ItemCount++] = {o, bits};
+    }
+}
+
+void SortItems()
+{
+    Item *from = sRenderer->Items, *to = sRenderer->Sorted;
+    const int n = sRenderer->ItemCount;
+    for (int pass = 0; pass < 4; pass++)
+    {
+        int counts[257] = {};
+        for (int i = 0; i < n; i++)
+            counts[((from[i].Depth >> (pass * 8)) & 0xFF) + 1]++;
+        for (int i = 0; i < 256; i++)
+            counts[i + 1] += counts[i];
+        for (int i = 0; i < n; i++)
+            to[counts[(from[i].Depth >> (pass * 8)) & 0xFF]++] = from[i];
+        Item *t = from;
+        from = to;
+        to = t;
+    }
+    // Four passes leave the result back in Items.
+}
+
+void IntoBucket(FEObject *o)
+{
+    if ((o->Flags & FE_OBJ_HIDDEN) || !sRenderer->Gate || (o->Flags & FE_OBJ_NOT_DRAWN))
+        return;
+    float z = Prop(o, FE_PROP_POSITION, 3, kZero)[2];
+    if (o->SlotIndex > 0 && o->SlotIndex < FE_TRANSFORM_SLOTS)
+        z += sRenderer->Slots[o->SlotIndex].Transform[11];
+    const int bucket = FEngDepthBucket(z);
+    if (sRenderer->NodeCount >= FE_BUCKET_NODES)
+    {
+        sRenderer->Stats.BucketDropped++;
+        return;
+    }
+    BucketNode *node = &sRenderer->Nodes[sRenderer->NodeCount++];
+    node->Object = o;
+    node->Next = nullptr;
+    if (sRenderer->BucketLast[bucket] != nullptr)
+        sRenderer->BucketLast[bucket]->Next = node;
+    else
+        sRenderer->BucketFirst[bucket] = node;
+    sRenderer->BucketLast[bucket] = node;
+}
+
+bool DecideGate(const FEPackage *package)
+{
+    const FEPackageData *data = package->Data;
+    if (data == nullptr)
+        data = FEPackageList::FindByName(package->Name);
+    return data != nullptr && data->RenderEnable != 0;
+}
+
+void RenderPackage(FEngine *engine, FEPackage *package)
+{
+    Renderer &r = *sRenderer;
+    r.ItemCount = 0;
+    r.SlotCounter = 0;
+    r.NodeCount = 0;
+    r.Gate = DecideGate(package);
+    for (Slot &s : r.Slots)
+        s.Used = false;
+    float identity[16];
+    Identity(identity);
+    Collect(engine, package->FirstObject, identity, 0);
+    SortItems();
+    for (int i = r.ItemCount - 1; i >= 0; i--)
+        IntoBucket(r.Items[i].Object);
+    for (int b = FE_DEPTH_BUCKETS - 1; b >= 0; b--)
+    {
+        for (BucketNode *n = r.BucketFirst[b]; n != nullptr; n = n->Next)
+            DrawObject(n->Object);
+        r.BucketFirst[b] = r.BucketLast[b] = nullptr;
+    }
+}
+
+bool FirstMovie(FEObject *o, void *context)
+{
+    if (o->Type != FE_OBJECT_MOVIE)
+        return true;
+    *(FEObject **)context = o;
+    return false;
+}
+
+void MovieFinished()
+{
+    FEPackageList::BroadcastToScreens(kMovieFinished, 0);
+}
+
+void RenderAfterWorld()
+{
+    if (gFEngine != nullptr)
+        FEngRenderPackages(gFEngine);
+}
+
+} // namespace
+
+FEngPolySink gFEngPolySink = DrawToDevice;
+
+void FEngCreateRenderer()
+{
+    if (sRenderer != nullptr)
+        return;
+    sRenderer = new Renderer();
+    sRenderer->Objects.Reset();
+    sRenderer->Polys.Reset();
+    for (int b = 0; b < FE_DEPTH_BUCKETS; b++)
+        sRenderer->BucketFirst[b] = sRenderer->BucketLast[b] = nullptr;
+}
+
+void FEngDestroyRenderer()
+{
+    if (sRenderer == nullptr)
+        return;
+    delete sRenderer->Overflow;
+    delete sRenderer;
+    sRenderer = nullptr;
+}
+
+void FEngReleaseRenderObject(FEObject *o)
+{
+    if (o == nullptr || o->Render == nullptr || sRenderer == nullptr)
+        return;
+    FreePolys(o->Render);
+    sRenderer->Objects.Give(o->Render);
+    o->Render = nullptr;
+}
+
+void FEngRenderPackages(FEngine *engine)
+{
+    if (sRenderer == nullptr || engine == nullptr)
+        return;
+    sRenderer->Stats = {};
+    // Stack order: a stable insertion sort by stack index.
+    FEPackage *sorted = nullptr;
+    while (engine->FirstActive != nullptr)
+    {
+        FEPackage *p = engine->FirstActive;
+        engine->FirstActive = p->Next;
+        FEPackage **at = &sorted;
+        while (*at != nullptr && (*at)->StackIndex <= p->StackIndex)
+            at = &(*at)->Next;
+        p->Next = *at;
+        *at = p;
+    }
+    engine->FirstActive = sorted;
+    for (FEPackage *p = engine->FirstActive; p != nullptr; p = p->Next)
+        RenderPackage(engine, p);
+    engine->RenderDone = engine->Running;
+}
+
+uint32_t FEngPackColour(const int32_t *c)
+{
+    const uint32_t b = (uint32_t)c[0] & 0xFF, g = (uint32_t)c[1] & 0xFF, r = (uint32_t)c[2] & 0xFF;
+    const uint32_t a = (uint32_t)c[3] & 0xFF;
+    return a << 24 | (b / 2) << 16 | (g / 2) << 8 | r / 2;
+}
+
+int FEngPaddedSize(int n)
+{
+    int p = 2;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+int FEngDepthBucket(float z)
+{
+    if (!(z > 0.0f))
+        return 0;
+    if (z >= 255.0f)
+        return 255;
+    return (int)z;
+}
+
+int32_t FEngComposeChannel(int32_t slot, int32_t object)
+{
+    return (slot * object + 128) >> 8;
+}
+
+FEngRenderStats FEngGetRenderStats()
+{
+    FEngRenderStats s = {};
+    if (sRenderer == nullptr)
+        return s;
+    s = sRenderer->Stats;
+    s.PolysInUse = sRenderer->Polys.InUse();
+    s.OverflowExists = sRenderer->Overflow != nullptr;
+    s.OverflowInUse = sRenderer->Overflow != nullptr ? sRenderer->Overflow->InUse() : 0;
+    s.RenderObjects = sRenderer->Objects.InUse();
+    return s;
+}
+
+void FEngStartPackageMovie(FEPackage *package)
+{
+    FEObject *movie = nullptr;
+    FEForEachObject(package, FirstMovie, &movie);
+    if (movie == nullptr)
+        return;
+    char path[300];
+    FEMoviePath(movie->MovieName != nullptr ? movie->MovieName : "", GetCurrentLanguage(), path, sizeof(path));
+    // The movie player's source needs no file: the path names the movie.
+    if (!MoviePlayerStart(path))
+    {
+        MovieFinished();
+        return;
+    }
+    SetMoviePlaying(true);
+}
+
+void FEngStopPackageMovie(FEPackage *package)
+{
+    FEObject *movie = nullptr;
+    FEForEachObject(package, FirstMovie, &movie);
+    if (movie == nullptr || !IsMoviePlaying())
+        return;
+    MoviePlayerStop();
+    SetMoviePlaying(false);
+}
+
+void FEngUpdateMovie()
+{
+    if (!IsMoviePlaying())
+        return;
+    // The player's answer goes on the input recording; a played-back recording answers instead.
+    const uint32_t ended = JoylogValue(MoviePlayerIsPlaying() ? 0u : 1u, 4, JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS);
+    if (ended == 0)
+        return;
+    MoviePlayerStop();
+    SetMoviePlaying(false);
+    MovieFinished();
+}
+
+bool FEngIsMoviePlaying()
+{
+    return IsMoviePlaying();
+}
+
+void InstallFEngRenderPassLinks()
+{
+    gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
+}

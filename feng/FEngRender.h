@@ -1,0 +1,100 @@
+#pragma once
+// The front-end renderer: turns the objects of the active packages into textured quads for the
+// render device's front-end view. One render object per drawn FE object keeps the polygons built
+// for it and is rebuilt only when the object changes; objects are ordered back to front inside a
+// package (a radix sort of their depths, then 256 depth buckets), and groups compose their
+// transforms and colours through 64 transform slots.
+#include <cstdint>
+
+#include "render/engine/ePoly.h"
+
+struct FEObject;
+struct FEPackage;
+class FEngine;
+struct TextureInfo;
+
+enum
+{
+    FE_RENDER_OBJECT_SLOTS = 448,
+    FE_POLY_SLOTS = 900,
+    FE_POLY_OVERFLOW_SLOTS = 512,
+    FE_RENDER_ITEMS = 1024,
+    FE_TRANSFORM_SLOTS = 64,
+    FE_BUCKET_NODES = 512,
+    FE_DEPTH_BUCKETS = 256,
+};
+
+// Render modes of the front end's polygons (ePoly::Kind).
+enum
+{
+    FE_RENDER_MODE_NORMAL = 1,
+    FE_RENDER_MODE_MASK_R = 114,
+    FE_RENDER_MODE_MASK_S = 115,
+};
+
+struct FEPolyEntry
+{
+    FEPolyEntry *Next;
+    ePoly Poly;
+    TextureInfo *TextureOverride;
+    uint8_t Overflow;      // taken from the overflow pool
+};
+
+struct FERenderObject
+{
+    FERenderObject *Next;
+    FERenderObject *Prev;
+    FEPolyEntry *FirstPoly;
+    FEObject *Object;
+    uint32_t Flags;        // bit 1: built
+    uint32_t Submissions;
+    TextureInfo *Texture;
+    float Transform[16];
+};
+
+// Where polygons go: the device's front-end view by default; tests and the bench record them.
+typedef void (*FEngPolySink)(const ePoly &poly, TextureInfo *texture, bool isStatic);
+extern FEngPolySink gFEngPolySink;
+
+void FEngCreateRenderer();
+void FEngDestroyRenderer();
+// Draws every active package of the engine in stack order.
+void FEngRenderPackages(FEngine *engine);
+// Releases the object's render object (its polygons go back to their pools).
+void FEngReleaseRenderObject(FEObject *object);
+
+// Packed polygon colour: alpha << 24 | (blue / 2) << 16 | (green / 2) << 8 | red / 2 from a
+// colour of four 32-bit components blue, green, red, alpha.
+uint32_t FEngPackColour(const int32_t *bgra);
+// The smallest power of two not below n, at least 2.
+int FEngPaddedSize(int n);
+// The depth bucket of a depth.
+int FEngDepthBucket(float z);
+// (slot x object + 128) >> 8.
+int32_t FEngComposeChannel(int32_t slot, int32_t object);
+
+// Statistics for tests and the bench.
+struct FEngRenderStats
+{
+    int PolysInUse;
+    int OverflowInUse;
+    bool OverflowExists;
+    int RenderObjects;
+    int ItemsDropped;
+    int GroupsDropped;
+    int BucketDropped;
+};
+FEngRenderStats FEngGetRenderStats();
+// The polygon pools: the first pool, then the overflow pool (created on first need, deleted when
+// its last polygon comes back); null when both are full.
+FEPolyEntry *FEngTakePoly();
+void FEngGivePoly(FEPolyEntry *poly);
+
+// Movies of movie objects.
+void FEngStartPackageMovie(FEPackage *package);
+void FEngStopPackageMovie(FEPackage *package);
+void FEngUpdateMovie();
+bool FEngIsMoviePlaying();
+
+// Installs the front end's layers in the render pass links.
+void InstallFEngRenderPassLinks();

@@ -1,0 +1,238 @@
+// Package files: registration and look-up by name, building packages from their trees (header,
+// libraries, resources, objects), compressed packages, fonts and movie records.
+#include "base/StringHash.h"
+#include "feng/FEFileFormat.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEPackageFiles.h"
+#include "feng/FEScript.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/tests/FEngTestData.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PackageFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitFrontEndEngine(); }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        Files.Clear();
+        ShutdownFrontEndEngine();
+    }
+    FEPackage *Build(const char *name)
+    {
+        const void *tree = FEPackageList::GetPackageFile(name);
+        return tree != nullptr ? gFEngine->BuildPackage(tree, false) : nullptr;
+    }
+    FEngTestFiles Files;
+};
+
+TEST_F(PackageFiles, FindsAnEntryAfterABackslashButNotAfterASlash)
+{
+    Files.Add(FEngTestPackage("UI_Main.fng"));
+    ASSERT_NE(FEPackageList::FindByName("UI_Main.fng"), nullptr);
+    EXPECT_NE(FEPackageList::FindByName("DIR\\UI_Main.fng"), nullptr);
+    EXPECT_EQ(FEPackageList::FindByName("DIR/UI_Main.fng"), nullptr);
+    EXPECT_NE(FEPackageList::FindByName("ui_main.FNG"), nullptr);
+}
+
+TEST_F(PackageFiles, AnOldVersionHasNoNameAndDoesNotBuild)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Old.fng");
+    p.Version = 0x1FFFF;
+    const std::vector<uint8_t> tree = BuildFEngTree(p);
+    EXPECT_EQ(FEPackageTreeHash(tree.data(), (uint32_t)tree.size()), 0u);
+    EXPECT_EQ(FEBuildPackage(tree.data(), (uint32_t)tree.size(), gFEngine, false), nullptr);
+    Files.Add(p);
+    EXPECT_EQ(FEPackageList::FindByName("UI_Old.fng"), nullptr);
+}
+
+TEST_F(PackageFiles, LibrariesNeedTheirReferences)
+{
+    FEngPackageDesc lib = FEngTestPackage("UI_Lib.fng");
+    lib.Objects.push_back(FEngTestImage(7, "SHARED", 10, 20, 1, 32, 32));
+    Files.Add(lib);
+
+    FEngPackageDesc user = FEngTestPackage("UI_User.fng");
+    user.Libraries = {"UI_Lib.fng"};
+    user.LibraryRefs = {100, FEHashUpper("UI_Lib.fng"), 7};
+    FEngObjectDesc ref;
+    ref.Type = 1;
+    ref.GUID = 100;
+    ref.Name = "COPY";
+    ref.Flags = FE_OBJ_LIBRARY_REF;
+    user.Objects.push_back(ref);
+    Files.Add(user);
+    FEPackage *built = Build("UI_User.fng");
+    ASSERT_NE(built, nullptr);
+    FEObject *copy = FEFindObject(built, FEHashUpper("COPY"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GUID, 100u);
+    ASSERT_NE(copy->CurrentScript, nullptr) << "the copy shares the library object's Init";
+    FEPackage *library = gFEngine->FindLibraryPackage(FEHashUpper("UI_Lib.fng"));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->StackIndex, 1) << "one reference";
+    FEDeletePackage(built);
+
+    FEngPackageDesc noRefs = user;
+    noRefs.Name = "UI_NoRefs.fng";
+    noRefs.WriteLibraryRefs = false;
+    Files.Add(noRefs);
+    EXPECT_EQ(Build("UI_NoRefs.fng"), nullptr) << "LibL without LibR";
+
+    FEngPackageDesc noLibs = FEngTestPackage("UI_NoLibs.fng");
+    Files.Add(noLibs);
+    FEPackage *plain = Build("UI_NoLibs.fng");
+    EXPECT_NE(plain, nullptr) << "no LibL needs no LibR";
+    FEDeletePackage(plain);
+}
+
+TEST_F(PackageFiles, BadOffsetsAndIndexesFailTheLoad)
+{
+    // A resource index beyond the requests.
+    FEngPackageDesc p = FEngTestPackage("UI_BadIndex.fng");
+    p.Objects.push_back(FEngTestImage(1, "IMG", 0, 0, 1, 8, 8));
+    p.Objects.back().ResourceIndex = 3;
+    Files.Add(p);
+    EXPECT_EQ(Build("UI_BadIndex.fng"), nullptr);
+
+    // A button beyond the Butn count.
+    FEngPackageDesc b = FEngTestPackage("UI_BadButton.fng");
+    b.Buttons = 1;
+    for (uint32_t guid : {1u, 2u})
+    {
+        b.Objects.push_back(FEngTestImage(guid, "BTN", 0, 0, 1, 8, 8));
+        b.Objects.back().Flags = FE_OBJ_BUTTON;
+    }
+    Files.Add(b);
+    EXPECT_EQ(Build("UI_BadButton.fng"), nullptr);
+    b.Name = "UI_TwoButtons.fng";
+    b.Buttons = 2;
+    Files.Add(b);
+    FEPackage *ok = Build("UI_TwoButtons.fng");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->Buttons[1]->GUID, 2u);
+    FEDeletePackage(ok);
+
+    // A library name offset past the LibL chunk, and a source name offset past the header.
+    FEngPackageDesc lib = FEngTestPackage("UI_BadLib.fng");
+    lib.Libraries = {"UI_Nowhere.fng"};
+    std::vector<uint8_t> tree = BuildFEngTree(lib);
+    const uint8_t libl[4] = {'L', 'i', 'b', 'L'};
+    for (size_t i = 0; i + 12 < tree.size(); i++)
+        if (std::memcmp(&tree[i], libl, 4) == 0)
+        {
+            const uint32_t far = 0x7000;
+            std::memcpy(&tree[i + 12], &far, 4);
+        }
+    EXPECT_EQ(FEBuildPackage(tree.data(), (uint32_t)tree.size(), gFEngine, false), nullptr);
+
+    // A child chunk that runs past its parent.
+    std::vector<uint8_t> cut = BuildFEngTree(FEngTestPackage("UI_Cut.fng"));
+    const uint32_t longer = (uint32_t)cut.size();
+    std::memcpy(&cut[8 + 4], &longer, 4); // the PkHd size
+    EXPECT_EQ(FEBuildPackage(cut.data(), (uint32_t)cut.size(), gFEngine, false), nullptr);
+}
+
+TEST_F(PackageFiles, StartValuesAreCutToThePropertyBlock)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Long.fng");
+    p.TypeSizes = {{1, 16}}; // only the colour
+    p.Objects.push_back(FEngTestImage(1, "IMG", 5, 6, 1, 8, 8, 0x80402010));
+    Files.Add(p);
+    FEPackage *built = Build("UI_Long.fng");
+    ASSERT_NE(built, nullptr);
+    FEObject *o = FEFindObject(built, FEHashUpper("IMG"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->PropSize, 16u);
+    EXPECT_EQ(o->PropInts(FE_PROP_COLOR, 4)[2], 0x40);
+    EXPECT_EQ(o->PropFloats(FE_PROP_POSITION, 3), nullptr);
+    FEDeletePackage(built);
+}
+
+TEST_F(PackageFiles, ACompressedPackageIsExpandedOnceWhileHeld)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Packed.fng");
+    p.Objects.push_back(FEngTestImage(1, "IMG", 5, 6, 1, 8, 8));
+    Files.Add(p, true);
+    const uint8_t *first = FEPackageList::GetPackageFile("UI_Packed.fng");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FEPackageList::GetPackageFile("UI_Packed.fng"), first) << "the held tree is reused";
+    FEPackage *built = Build("UI_Packed.fng");
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(FEFindObject(built, FEHashUpper("IMG")), nullptr);
+    FEDeletePackage(built);
+    FEPackageList::FindByName("UI_Packed.fng")->Deactivate();
+    EXPECT_EQ(FEPackageList::FindByName("UI_Packed.fng")->Tree, nullptr);
+}
+
+TEST_F(PackageFiles, FontsDropTheirLanguageAndHaveAnAlias)
+{
+    ChunkWriter w;
+    AddFEngFontChunk(w, FEngAsciiFont("Body_FRENCH", "FONT_BODY", 16));
+    AddFEngFontChunk(w, FEngAsciiFont("Fallback", "FONT_FALLBACK", 16));
+    Files.Register(w);
+    FEFont *font = FEngFindFont(FEHashUpper("Body"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->TextureHash, bStringHash("FONT_BODY"));
+    EXPECT_FLOAT_EQ(font->LineHeight, 16.0f);
+    EXPECT_EQ(FEngFindFont(FEHashUpper("Body_FRENCH")), nullptr);
+    EXPECT_EQ(FEngFindFont(0x9583AA1Au), nullptr) << "no font has the alias yet";
+    ASSERT_EQ(UnloadFontChunk(Files.Chunks()[0]), 1);
+    EXPECT_EQ(FEngFindFont(FEHashUpper("Body")), nullptr) << "unloaded by the base name's hash";
+
+    // A font whose hash is 0x5B9D88B9 answers for 0x9583AA1A.
+    FEFont *fallback = FEngFindFont(FEHashUpper("Fallback"));
+    ASSERT_NE(fallback, nullptr);
+    fallback->Hash = 0x5B9D88B9u;
+    EXPECT_EQ(FEngFindFont(0x9583AA1Au), fallback);
+}
+
+TEST_F(PackageFiles, MovieRecordsLieOnSixteenByteBoundaries)
+{
+    ChunkWriter w;
+    AddFEngMovieRecordChunk(w, "attract", 90);
+    AddFEngMovieRecordChunk(w, "ZJLOGO", -5);
+    Files.Register(w);
+    EXPECT_EQ(FindMovieRecord("Attract"), 0);
+    EXPECT_EQ(FindMovieRecord("zjlogo"), 1);
+    EXPECT_EQ(FindMovieRecord("none"), -1);
+    EXPECT_EQ(GetMovieRecordVolume(0), 90);
+    EXPECT_EQ(GetMovieRecordVolume(1), -5);
+    EXPECT_EQ(GetMovieRecordVolume(2), 255);
+}
+
+TEST_F(PackageFiles, TheChecksumSumsTheLoadedPackagesNames)
+{
+    Files.Add(FEngTestPackage("UI_A.fng"));
+    Files.Add(FEngTestPackage("UI_B.fng"));
+    EXPECT_EQ(FEngPackageChecksum(), 0u);
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(FEngPushPackage("UI_B.fng", nullptr, 1, nullptr));
+    EXPECT_EQ(FEngPackageChecksum(), bStringHash("UI_A.fng") + bStringHash("UI_B.fng"));
+    FEngPopPackage("UI_A.fng");
+    EXPECT_EQ(FEngPackageChecksum(), bStringHash("UI_B.fng"));
+}
+
+TEST_F(PackageFiles, ALibraryBuiltDuringALoadGetsNoScreenAndKeepsItsCount)
+{
+    FEngPackageDesc lib = FEngTestPackage("UI_Lib2.fng");
+    lib.Objects.push_back(FEngTestImage(7, "SHARED", 10, 20, 1, 32, 32));
+    Files.Add(lib);
+    FEngPackageDesc user = FEngTestPackage("UI_User2.fng");
+    user.Libraries = {"UI_Lib2.fng"};
+    Files.Add(user);
+    ASSERT_TRUE(FEngPushPackage("UI_User2.fng", nullptr, 1, nullptr));
+    FEPackage *library = gFEngine->FindLibraryPackage(FEHashUpper("UI_Lib2.fng"));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->StackIndex, 1);
+    EXPECT_EQ(library->Data, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The front-end renderer: which objects are drawn and in which order, depth buckets, colours
+// through groups, texture coordinates of padded textures, the polygon pools and the limits of
+// render items and transform slots.
+#include "base/StringHash.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEngRender.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/tests/FEngTestData.h"
+#include "render/packs/TextureInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+struct Drawn
+{
+    ePoly Poly;
+    TextureInfo *Texture;
+};
+std::vector<Drawn> sDrawn;
+
+void Record(const ePoly &poly, TextureInfo *texture, bool)
+{
+    sDrawn.push_back({poly, texture});
+}
+
+class Renderer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitFrontEndEngine();
+        gFEngPolySink = Record;
+        sDrawn.clear();
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        Files.Clear();
+        ShutdownFrontEndEngine();
+        gFEngPolySink = DefaultSink;
+    }
+    FEPackage *Push(const FEngPackageDesc &p)
+    {
+        Files.Add(p);
+        EXPECT_TRUE(FEngPushPackage(p.Name.c_str(), nullptr, 1, nullptr));
+        return gFEngine->FindActive(p.Name.c_str());
+    }
+    void Render()
+    {
+        sDrawn.clear();
+        FEngRenderPackages(gFEngine);
+    }
+    FEngTestFiles Files;
+    FEngPolySink DefaultSink = gFEngPolySink;
+};
+
+TEST_F(Renderer, DepthDecidesWhatIsDrawnAndInWhichOrder)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Depth.fng");
+    p.Objects.push_back(FEngTestImage(1, "ZERO", 0, 0, 0, 8, 8, 0xFF0A0000));
+    p.Objects.push_back(FEngTestImage(2, "NEAR", 0, 0, 10.2f, 8, 8, 0xFF140000));
+    p.Objects.push_back(FEngTestImage(3, "FAR", 0, 0, 10.7f, 8, 8, 0xFF1E0000));
+    p.Objects.push_back(FEngTestImage(4, "BACK", 0, 0, 300, 8, 8, 0xFF280000));
+    ASSERT_NE(Push(p), nullptr);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 3u) << "depth 0 is not drawn";
+    // Bucket 255 first, then bucket 10 in the order of decreasing depth.
+    const uint8_t expected[3] = {40, 30, 20}; // red, halved in the polygon
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(sDrawn[i].Poly.Colours[0][0], expected[i] / 2) << i;
+    EXPECT_EQ(FEngDepthBucket(300.0f), 255);
+    EXPECT_EQ(FEngDepthBucket(-3.0f), 0);
+    EXPECT_EQ(FEngDepthBucket(10.7f), 10);
+}
+
+TEST_F(Renderer, GroupsComposeColoursAndHideWithAlphaZero)
+{
+    EXPECT_EQ(FEngComposeChannel(255, 128), 128);
+    FEngPackageDesc p = FEngTestPackage("UI_Group.fng");
+    FEngObjectDesc group;
+    group.Type = 5;
+    group.GUID = 10;
+    group.Name = "GROUP";
+    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
+    group.Scripts.push_back(FEngInitScript());
+    p.Objects.push_back(group);
+    FEngObjectDesc child = FEngTestImage(11, "CHILD", 0, 0, 5, 8, 8, 0x80808080);
+    child.Parent = 10;
+    p.Objects.push_back(child);
+    FEPackage *package = Push(p);
+    ASSERT_NE(package, nullptr);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_EQ(sDrawn[0].Poly.Colours[0][0], 128 / 2) << "white over 128 gives 128, halved for the poly";
+    EXPECT_EQ(sDrawn[0].Poly.Colours[0][3], 128);
+    FEObject *g = FEFindObject(package, FEHashUpper("GROUP"));
+    g->PropInts(FE_PROP_COLOR, 4)[3] = 0;
+    Render();
+    EXPECT_TRUE(sDrawn.empty());
+}
+
+TEST_F(Renderer, PaddedTexturesScaleTheirCoordinates)
+{
+    static TextureInfo texture = {};
+    texture.NameHash = bStringHash("PANEL");
+    texture.Width = 100;
+    texture.Height = 50;
+    ASSERT_TRUE(eRegisterRuntimeTexture(texture.NameHash, &texture));
+    FEngPackageDesc p = FEngTestPackage("UI_Tex.fng");
+    p.Resources = {{"ART\\Panel.tga"}};
+    p.Objects.push_back(FEngTestImage(1, "IMG", 0, 0, 1, 8, 8));
+    p.Objects.back().ResourceIndex = 0;
+    ASSERT_NE(Push(p), nullptr);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_EQ(sDrawn[0].Texture, &texture);
+    EXPECT_FLOAT_EQ(sDrawn[0].Poly.UVs[2][0], 100.0f / 128.0f);
+    EXPECT_FLOAT_EQ(sDrawn[0].Poly.UVs[2][1], 50.0f / 64.0f);
+    EXPECT_EQ(sDrawn[0].Poly.Kind, FE_RENDER_MODE_NORMAL);
+    eUnregisterRuntimeTexture(texture.NameHash);
+    EXPECT_EQ(FEngPaddedSize(1), 2);
+    EXPECT_EQ(FEngPaddedSize(64), 64);
+}
+
+TEST_F(Renderer, PolygonsOverflowIntoASecondPoolThatGoesWhenEmpty)
+{
+    std::vector<FEPolyEntry *> taken;
+    for (int i = 0; i < FE_POLY_SLOTS; i++)
+        taken.push_back(FEngTakePoly());
+    EXPECT_FALSE(FEngGetRenderStats().OverflowExists);
+    FEPolyEntry *extra = FEngTakePoly();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->Overflow, 1) << "the 901st polygon";
+    EXPECT_TRUE(FEngGetRenderStats().OverflowExists);
+    FEngGivePoly(taken.back());
+    taken.pop_back();
+    EXPECT_TRUE(FEngGetRenderStats().OverflowExists);
+    FEngGivePoly(extra);
+    EXPECT_FALSE(FEngGetRenderStats().OverflowExists) << "deleted with its last polygon";
+    for (FEPolyEntry *p : taken)
+        FEngGivePoly(p);
+    EXPECT_EQ(FEngGetRenderStats().PolysInUse, 0);
+}
+
+TEST_F(Renderer, ItemsAndGroupsBeyondTheirLimitsAreNotDrawn)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Lots.fng");
+    for (uint32_t i = 0; i < 1025; i++)
+        p.Objects.push_back(FEngTestImage(i + 1, "IMG", 0, 0, 1.0f, 8, 8));
+    // 64 groups, one image in each.
+    for (uint32_t g = 0; g < 64; g++)
+    {
+        FEngObjectDesc group;
+        group.Type = 5;
+        group.GUID = 5000 + g;
+        group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
+        group.Scripts.push_back(FEngInitScript());
+        p.Objects.push_back(group);
+    }
+    ASSERT_NE(Push(p), nullptr);
+    Render();
+    const FEngRenderStats stats = FEngGetRenderStats();
+    EXPECT_EQ(stats.ItemsDropped, 1) << "the 1025th item";
+    EXPECT_EQ(stats.GroupsDropped, 1) << "the 64th group";
+    EXPECT_EQ(stats.BucketDropped, 1024 - FE_BUCKET_NODES) << "the node buffer holds 512";
+    EXPECT_EQ(sDrawn.size(), (size_t)FE_RENDER_OBJECT_SLOTS) << "no more render objects than the pool";
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// A front-end package drawn on the software rasteriser: an image, a CBV image, a string and a
+// rotated group with an image in it. The frame must match its reference image; independently,
+// the image's rectangle and the rotated child's corners lie where positions, sizes and the angle
+// put them, and the CBV image's centre shows its texel times its colour.
+#include "render/tests/MeshFixture.h"
+
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEngRender.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/tests/FEngTestData.h"
+#include "render/engine/eMatrices.h"
+#include "render/passes/MeshRender.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/WorldPass.h"
+#include "render/views/ePlatformView.h"
+#include "render/views/eView.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tools/ImageCompare.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+
+const float kAngle = 0.5235988f; // 30 degrees
+
+int Channel(uint32_t argb, int shift)
+{
+    return (int)((argb >> shift) & 0xFF);
+}
+
+void ExpectMatchesReference(const ImageData &image, const char *name)
+{
+    std::string error;
+    const std::string file = std::string(name) + ".png";
+    if (const char *folder = std::getenv("VX_WRITE_REFERENCES"))
+    {
+        ASSERT_TRUE(WritePngFile((std::string(folder) + "/" + file).c_str(), image, &error)) << error;
+        return;
+    }
+    ImageData expected;
+    ASSERT_TRUE(ReadImageFile((std::string(VX_FENG_TEST_DATA) + "/" + file).c_str(), &expected, &error)) << error;
+    const bool otherDriver = std::getenv("VX_RENDER_OTHER_DRIVER") != nullptr;
+    ImageComparison c;
+    CompareImages(image, expected, otherDriver ? 8 : 0, otherDriver ? 0.1 : 0.0, &c);
+    const bool matches = c.Matches && (!otherDriver || c.Psnr >= 40.0);
+    if (!matches)
+        WritePngFile((std::string(name) + "-actual.png").c_str(), image, &error);
+    EXPECT_TRUE(matches) << name << ": " << DescribeComparison(c);
+}
+
+} // namespace
+
+class FEngPackageGlTest : public MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderForceSoftwareGl();
+        ASSERT_TRUE(Open(RenderCreateSystemOf(RENDER_BACKEND_GL), 640, 480)) << RenderLastMessage();
+        StartRenderer();
+        eSetupViews();
+        InitFrontEndEngine();
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        Files.Clear();
+        ShutdownFrontEndEngine();
+        for (uint32_t hash : Registered)
+            eUnregisterRuntimeTexture(hash);
+        MeshFixture::TearDown();
+    }
+    TextureInfo *Texture(const char *name, uint32_t texel)
+    {
+        uint32_t texels[16];
+        for (int i = 0; i < 16; i++)
+            texels[i] = texel;
+        TextureInfo *t = MakePatternTexture(name, 4, 4, texels);
+        EXPECT_TRUE(eRegisterRuntimeTexture(bStringHash(name), t));
+        Registered.push_back(bStringHash(name));
+        return t;
+    }
+    ImageData Draw()
+    {
+        Context.Device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+        Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        eGetEffect(EFFECT_FE)->Begin();
+        bIdentity(&eGetPlatformView(0)->ViewMatrix);
+        bIdentity(&eGetPlatformView(0)->ProjectionMatrix);
+        bIdentity(&eGetPlatformView(0)->ViewProjectionMatrix);
+        eResetDrawCaches();
+        eSetWorldMatrix(nullptr, 0);
+        Context.Device->SetRenderState(RENDER_RS_ZENABLE, 0);
+        eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
+        eCommitBlendState();
+        FEngRenderFrontEnd();
+        eGetEffect(EFFECT_FE)->EndEffect();
+        Context.Device->EndScene();
+        ImageData image;
+        EXPECT_TRUE(RenderTestReadBack(Context.Device, nullptr, &image));
+        return image;
+    }
+    FEngTestFiles Files;
+    std::vector<uint32_t> Registered;
+};
+
+TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
+{
+    Texture("FE_PLAIN", 0xFFFFFFFFu);
+    Texture("FE_GREY", 0xFF808080u);
+    FEngPackageDesc p = FEngTestPackage("UI_Reference.fng");
+    p.Resources = {{"FE_PLAIN.tga"}, {"FE_GREY.tga"}};
+    // The image: 100 x 60 at (-200, -100), screen pixels 70..169 by 110..169.
+    p.Objects.push_back(FEngTestImage(1, "IMG", -200, -100, 10, 100, 60, 0xFFFFFFFF));
+    p.Objects.back().ResourceIndex = 0;
+    // The CBV image: 80 x 80 at (150, -100), its corners coloured (R 64, G 128, B 255).
+    FEngObjectDesc cbv;
+    cbv.Type = 9;
+    cbv.GUID = 2;
+    cbv.Name = "CBV";
+    cbv.ResourceIndex = 1;
+    cbv.Start = FEngObjectStart(9, 150, -100, 10, 80, 80, 0xFF4080FF);
+    cbv.Scripts.push_back(FEngInitScript());
+    p.Objects.push_back(cbv);
+    FEngObjectDesc text;
+    text.Type = 2;
+    text.GUID = 3;
+    text.Name = "TEXT";
+    text.Flags = 0x2;
+    text.Start = FEngObjectStart(2, 0, 200, 5, 1, 1, 0xFFFFFFFF);
+    text.Extra.Wide(0x7453, "Reference");
+    text.Scripts.push_back(FEngInitScript());
+    p.Objects.push_back(text);
+    // The group at (0, 100) turned by 30 degrees; its child 60 x 30 at (40, 0) in it.
+    FEngObjectDesc group;
+    group.Type = 5;
+    group.GUID = 4;
+    group.Name = "GROUP";
+    group.Start = FEngObjectStart(5, 0, 100, 0, 1, 1, 0xFFFFFFFF);
+    const float q[4] = {0, 0, std::sin(kAngle / 2), std::cos(kAngle / 2)};
+    std::memcpy(&group.Start[10], q, 16);
+    group.Scripts.push_back(FEngInitScript());
+    p.Objects.push_back(group);
+    FEngObjectDesc child = FEngTestImage(5, "CHILD", 40, 0, 10, 60, 30, 0xFFFFFFFF);
+    child.Parent = 4;
+    child.ResourceIndex = 0;
+    p.Objects.push_back(child);
+    Files.Add(p);
+    ASSERT_TRUE(FEngPushPackage("UI_Reference.fng", nullptr, 1, nullptr));
+    const ImageData image = Draw();
+
+    // The image's rectangle.
+    EXPECT_NE(RenderTestPixel(image, 70, 110) & 0xFFFFFF, 0u);
+    EXPECT_NE(RenderTestPixel(image, 168, 168) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 68, 140) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 171, 140) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 120, 108) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 120, 171) & 0xFFFFFF, 0u);
+
+    // The rotated child's corners: local (40 +- 30, +-15), turned, moved to (320, 340).
+    const float c = std::cos(kAngle), s = std::sin(kAngle);
+    const float cx = 40.0f * c + 320.0f, cy = 40.0f * s + 340.0f;
+    for (int corner = 0; corner < 4; corner++)
+    {
+        const float lx = (corner == 0 || corner == 3) ? -30.0f : 30.0f;
+        const float ly = corner < 2 ? -15.0f : 15.0f;
+        const float x = lx * c - ly * s + cx, y = lx * s + ly * c + cy;
+        // Two pixels towards the centre is inside, three away from it outside.
+        const float dx = cx - x, dy = cy - y, len = std::sqrt(dx * dx + dy * dy);
+        const uint32_t inside = RenderTestPixel(image, (uint32_t)(x + 2 * dx / len), (uint32_t)(y + 2 * dy / len));
+        const uint32_t outside = RenderTestPixel(image, (uint32_t)(x - 3 * dx / len), (uint32_t)(y - 3 * dy / len));
+        EXPECT_NE(inside & 0xFFFFFF, 0u) << "corner " << corner;
+        EXPECT_EQ(outside & 0xFFFFFF, 0u) << "corner " << corner;
+    }
+
+    // The CBV image's centre: the grey texel (128) times the corner colour as the polygon carries
+    // it (each channel halved, 0x80 standing for full intensity; the device's front-end effect
+    // modulates once).
+    const uint32_t centre = RenderTestPixel(image, 470, 140);
+    EXPECT_NEAR(Channel(centre, 16), 128 * (64 / 2) / 255, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 8), 128 * (128 / 2) / 255, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 0), 128 * (255 / 2) / 255, 2) << std::hex << centre;
+
+    ExpectMatchesReference(image, "fe-package");
+}

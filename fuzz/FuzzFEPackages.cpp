@@ -1,0 +1,119 @@
+// Fuzz target: front-end package files. The input is a sequence of bundle chunks as the loader
+// hands them over: package trees (0x30203), compressed package trees (0x30210), fonts (0x30201)
+// and movie records (0x39020). A sequence that passes the chunk check is registered; every
+// registered package is then built, initialised, updated, sent the list objects' scroll
+// messages and drawn (into nothing), unloaded and deleted; the chunks are unloaded last. None of
+// it may fault or leak.
+#include "base/files/bChunk.h"
+#include "feng/FEListObjects.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEPackageFiles.h"
+#include "feng/FEScript.h"
+#include "feng/FEngRender.h"
+#include "feng/FEngineCore.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+class FuzzHost : public FEngHost
+{
+public:
+    const void *GetPackageData(const char *name) override { return FEPackageList::GetPackageFile(name); }
+    bool LoadResources(FEPackage *, uint32_t count, FEResourceRequest *requests) override
+    {
+        for (uint32_t i = 0; i < count; i++)
+        {
+            requests[i].Handle = requests[i].Type == FE_RESOURCE_MOVIE ? 0 : i;
+            requests[i].Param = 0;
+        }
+        return true;
+    }
+    void UnloadResources(FEPackage *, uint32_t, FEResourceRequest *) override {}
+    void InitPackage(FEPackage *package) override
+    {
+        FEForEachObject(package, FEngInitPackageObjects, nullptr);
+        package->Running = 1;
+        FEUpdateObjects(package, package->Engine, 0);
+    }
+    bool PackageDeactivated(FEPackage *package) override
+    {
+        FEForEachObject(package, [](FEObject *o, void *) {
+            FEngReleaseRenderObject(o);
+            return true;
+        }, nullptr);
+        return true;
+    }
+    void HostMessage(uint32_t, FEObject *, uint32_t, FEPackage *) override {}
+};
+
+void Discard(const ePoly &, TextureInfo *, bool) {}
+
+bool SendScrolls(FEObject *o, void *context)
+{
+    FEngine *engine = (FEngine *)context;
+    for (uint32_t message : {0x030471ACu, 0xE10814A6u, 0xE10C4AF9u, 0xFB814F13u})
+        engine->QueueMessage(message, nullptr, nullptr, o, 0, 0);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    if (!bCheckChunks(bytes.data(), (int)bytes.size()))
+        return 0;
+    gFEngPolySink = Discard;
+    FEngCreateRenderer();
+    FuzzHost host;
+    FEngine *engine = new FEngine();
+    engine->Host = &host;
+    gFEngine = engine;
+    std::vector<bChunk *> chunks;
+    for (size_t at = 0; at + 8 <= bytes.size();)
+    {
+        bChunk *chunk = (bChunk *)&bytes[at];
+        if (!LoadFEPackageChunk(chunk) && !LoadFontChunk(chunk))
+            LoadMovieRecordChunk(chunk);
+        chunks.push_back(chunk);
+        at += 8 + chunk->GetSize();
+    }
+    // Builds look libraries up by name, which reorders the list: take the entries first.
+    std::vector<FEPackageData *> entries;
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr && entries.size() < 8; d = d->Next)
+        entries.push_back(d);
+    int index = 0;
+    for (FEPackageData *d : entries)
+    {
+        index++;
+        uint32_t treeSize = 0;
+        const uint8_t *tree = FEPackageList::GetPackageFile(d, &treeSize);
+        FEPackage *package = tree != nullptr ? FEBuildPackage(tree, treeSize, engine, false) : nullptr;
+        if (package == nullptr)
+            continue;
+        package->StackIndex = index;
+        host.InitPackage(package);
+        package->Next = engine->FirstActive;
+        engine->FirstActive = package;
+        FEForEachObject(package, SendScrolls, engine);
+        engine->Update(45, false);
+        FEngRenderPackages(engine);
+        engine->Update(1300, false);
+        FEngRenderPackages(engine);
+    }
+    while (engine->FirstActive != nullptr)
+        engine->UnloadPackage(engine->FirstActive);
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it)
+        if (!UnloadFEPackageChunk(*it) && !UnloadFontChunk(*it))
+            UnloadMovieRecordChunk(*it);
+    delete engine;
+    FEngDestroyRenderer();
+    return 0;
+}

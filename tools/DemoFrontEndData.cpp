@@ -1,0 +1,193 @@
+#include "tools/DemoFrontEndData.h"
+
+#include "base/StringHash.h"
+#include "tools/FEngPackageWriter.h"
+
+#include <cstring>
+
+namespace
+{
+
+const char kLibrary[] = "UI_Library.fng";
+const uint32_t kLibraryButtonGUID = 900;
+
+FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w, float h, uint32_t argb,
+                     uint32_t resource)
+{
+    FEngObjectDesc o;
+    o.Type = 1;
+    o.GUID = guid;
+    o.Name = name;
+    o.ResourceIndex = resource;
+    o.Start = FEngObjectStart(1, x, y, 10.0f, w, h, argb);
+    o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
+FEngObjectDesc Text(uint32_t guid, const char *name, float x, float y, const char *text, uint32_t resource)
+{
+    FEngObjectDesc o;
+    o.Type = 2;
+    o.GUID = guid;
+    o.Name = name;
+    o.Flags = 0x2;
+    o.ResourceIndex = resource;
+    o.Start = FEngObjectStart(2, x, y, 5.0f, 1, 1, 0xFFFFFFFF);
+    o.Extra.U32(0x6A53, 1).Wide(0x7453, text);
+    o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
+FEngObjectDesc Group(uint32_t guid, const char *name, float x, float y, float angle)
+{
+    FEngObjectDesc o;
+    o.Type = 5;
+    o.GUID = guid;
+    o.Name = name;
+    o.Start = FEngObjectStart(5, x, y, 0, 1, 1, 0xFFFFFFFF);
+    // The rotation about z.
+    const float half = angle * 0.5f;
+    float q[4] = {0, 0, __builtin_sinf(half), __builtin_cosf(half)};
+    std::memcpy(&o.Start[10], q, 16);
+    o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
+// A highlight that pulses: a looping colour script.
+FEngScriptDesc Pulse()
+{
+    FEngScriptDesc s;
+    s.Name = "Highlight";
+    s.Length = 1200;
+    s.Flags = 1;
+    FEngTrackDesc t;
+    t.ValueType = 6;
+    t.ValueSize = 16;
+    t.Length = 1200;
+    t.Keys = {{0, {0, 0, 0, 0}}, {0, {255, 255, 255, 255}}, {600, {128, 128, 255, 255}}, {1200, {255, 255, 255, 255}}};
+    s.Tracks.push_back(t);
+    return s;
+}
+
+FEngPackageDesc Base(const char *name)
+{
+    FEngPackageDesc p;
+    p.Name = name;
+    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"}, {"FRONTEND\\FE_HIGHLIGHT.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    return p;
+}
+
+void UseLibrary(FEngPackageDesc &p, uint32_t guid, float y)
+{
+    p.Libraries = {kLibrary};
+    p.LibraryRefs.insert(p.LibraryRefs.end(), {guid, FEHashUpper(kLibrary), kLibraryButtonGUID});
+    FEngObjectDesc ref;
+    ref.Type = 1;
+    ref.GUID = guid;
+    ref.Name = "LIB_BUTTON";
+    ref.Flags = 0x100000;
+    ref.Start = FEngObjectStart(1, 0, y, 10.0f, 120, 24, 0xFFFFFFFF);
+    p.Objects.push_back(ref);
+}
+
+FEngPackageDesc Library()
+{
+    FEngPackageDesc p = Base(kLibrary);
+    FEngObjectDesc button = Image(kLibraryButtonGUID, "BUTTON", 0, 0, 120, 24, 0xFFC0C0C0, 0);
+    button.Scripts.push_back(Pulse());
+    p.Objects.push_back(button);
+    return p;
+}
+
+FEngPackageDesc Package(const char *name)
+{
+    FEngPackageDesc p = Base(name);
+    if (std::strcmp(name, "PC_Loading.fng") == 0)
+    {
+        p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF182848, 0));
+        p.Objects.push_back(Text(2, "LOADING", 0, 180, "Loading", 2));
+    }
+    else if (std::strcmp(name, "loading_boot.fng") == 0)
+    {
+        FEngObjectDesc cbv = Image(1, "FADE", 0, 0, 640, 480, 0xFF000000, 0);
+        cbv.Type = 9;
+        cbv.Start = FEngObjectStart(9, 0, 0, 10.0f, 640, 480, 0xFF000000);
+        p.Objects.push_back(cbv);
+        p.Objects.push_back(Group(2, "SPINNER", 280, 200, 0.5f));
+        FEngObjectDesc blade = Image(3, "BLADE", 0, 0, 32, 8, 0xFFFFC000, 1);
+        blade.Parent = 2;
+        p.Objects.push_back(blade);
+    }
+    else if (std::strcmp(name, "UI_Main.fng") == 0)
+    {
+        p.Buttons = 2;
+        p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF203040, 0));
+        p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", 2));
+        FEngObjectDesc play = Image(3, "PLAY", 0, -40, 160, 32, 0xFFFFFFFF, 1);
+        play.Flags = 0x10000000;
+        play.Scripts.push_back(Pulse());
+        play.Responses.push_back({0xABC08912u, {{0, FEHashUpper("Highlight")}}});
+        p.Objects.push_back(play);
+        UseLibrary(p, 4, 20);
+        p.Objects.back().Flags |= 0x10000000;
+        FEngObjectDesc list;
+        list.Type = 4;
+        list.GUID = 5;
+        list.Name = "TRACKS";
+        list.Start = FEngObjectStart(4, 0, 100, 10.0f, 1, 1, 0xFFFFFFFF);
+        list.Extra.Words(0x644C, {3, 2});
+        for (int c = 0; c < 3; c++)
+            list.Extra.Floats(0x634C, {100.0f, 0.0f});
+        for (int r = 0; r < 2; r++)
+            list.Extra.Floats(0x724C, {24.0f, 0.0f});
+        for (int cell = 0; cell < 6; cell++)
+            list.Extra.U32(0x6343, 0xFFFFFFFF - (uint32_t)cell).U32(0x7243, 0);
+        list.Extra.Floats(0x764C, {200.0f, 48.0f});
+        list.Scripts.push_back(FEngInitScript());
+        p.Objects.push_back(list);
+        FEngObjectDesc code;
+        code.Type = 6;
+        code.GUID = 6;
+        code.Name = "CARS";
+        code.Start = FEngObjectStart(6, 0, 160, 10.0f, 1, 1, 0xFFFFFFFF);
+        code.Extra.Words(0x444C, {1, 4}).Words(0x4953, {4, 32}).U32(0x6343, 0xFFFFFFFF).U32(0x744C, 0x2);
+        code.Scripts.push_back(FEngInitScript());
+        p.Objects.push_back(code);
+        p.Targets = {{0xC98356BAu, {3}}};
+    }
+    else if (std::strcmp(name, "UI_PC_Help_Bar.fng") == 0)
+    {
+        p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
+        p.Objects.push_back(Text(2, "HELP", 0, 220, "Enter: select  Esc: back", 2));
+        UseLibrary(p, 3, 220);
+    }
+    else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
+    {
+        p.Resources.push_back({"MOVIES\\attract.vp6", 4});
+        FEngObjectDesc movie;
+        movie.Type = 7;
+        movie.GUID = 1;
+        movie.Name = "MOVIE";
+        movie.ResourceIndex = 3;
+        movie.Start = FEngObjectStart(7, 0, 0, 20.0f, 640, 480, 0xFFFFFFFF);
+        movie.Scripts.push_back(FEngInitScript());
+        p.Objects.push_back(movie);
+        p.Objects.push_back(Text(2, "PRESS", 0, 200, "Press Enter", 2));
+    }
+    return p;
+}
+
+} // namespace
+
+void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
+{
+    // loading_boot is stored compressed, expanded when it is built.
+    AddFEngPackageChunk(w, Package(package), std::strcmp(package, "loading_boot.fng") == 0);
+}
+
+void AddDemoFrontEndExtras(ChunkWriter &w)
+{
+    AddFEngPackageChunk(w, Library(), false);
+    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
+    AddFEngMovieRecordChunk(w, "attract", 100);
+}

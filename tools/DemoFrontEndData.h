@@ -1,0 +1,13 @@
+// The demo data set's front-end packages: each package of the data set gets real objects
+// (images, a CBV image, strings, a group, a movie object, a List and a Code List), two share a
+// library package, one is stored compressed; the front-end bundle also carries a font and the
+// demo movie's record.
+#pragma once
+
+#include "tools/ChunkWriter.h"
+
+// Writes the package's chunk (and, for the front-end bundle's first package, the library package,
+// the font and the movie record).
+void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
+// The chunks the front-end bundle carries besides its packages.
+void AddDemoFrontEndExtras(ChunkWriter &w);
