@@ -139,26 +139,28 @@ struct FEKerningRecord
 };
 static_assert(sizeof(FEKerningRecord) == 8, "kerning record is 8 bytes");
 
-// Walks the children of a container payload; Next returns false at the end or when a child runs
-// past the payload (Failed() tells the two apart).
-class FEChunkReader
+// Walks the records of a block, each {Id id; Length length; data}: the children of a container payload
+// (u32 id, u32 size) or tagged fields (u16 tag, u16 length). Next returns false at the end or when a
+// record runs past the block (Failed() tells the two apart).
+template <typename Id, typename Length> class FEBoundedReader
 {
 public:
-    FEChunkReader(const uint8_t *payload, uint32_t size) : mData(payload), mSize(size) {}
-    bool Next(uint32_t *id, const uint8_t **payload, uint32_t *size)
+    FEBoundedReader(const uint8_t *data, uint32_t size) : mData(data), mSize(size) {}
+    bool Next(Id *id, const uint8_t **data, uint32_t *length)
     {
+        const uint32_t header = sizeof(Id) + sizeof(Length);
         if (mPos == mSize)
             return false;
-        if (mSize - mPos < 8)
+        if (mSize - mPos < header)
             return Fail();
-        uint32_t childSize;
-        std::memcpy(id, mData + mPos, 4);
-        std::memcpy(&childSize, mData + mPos + 4, 4);
-        if (childSize > mSize - mPos - 8)
+        Length stored;
+        std::memcpy(id, mData + mPos, sizeof(Id));
+        std::memcpy(&stored, mData + mPos + sizeof(Id), sizeof(Length));
+        if (stored > mSize - mPos - header)
             return Fail();
-        *payload = mData + mPos + 8;
-        *size = childSize;
-        mPos += 8 + childSize;
+        *data = mData + mPos + header;
+        *length = stored;
+        mPos += header + stored;
         return true;
     }
     bool Failed() const { return mFailed; }
@@ -176,41 +178,8 @@ private:
     bool mFailed = false;
 };
 
-// Walks tagged fields {u16 tag; u16 length; data}.
-class FEFieldReader
-{
-public:
-    FEFieldReader(const uint8_t *data, uint32_t size) : mData(data), mSize(size) {}
-    bool Next(uint16_t *tag, const uint8_t **data, uint32_t *length)
-    {
-        if (mPos == mSize)
-            return false;
-        if (mSize - mPos < 4)
-            return Fail();
-        uint16_t len;
-        std::memcpy(tag, mData + mPos, 2);
-        std::memcpy(&len, mData + mPos + 2, 2);
-        if (len > mSize - mPos - 4)
-            return Fail();
-        *data = mData + mPos + 4;
-        *length = len;
-        mPos += 4 + len;
-        return true;
-    }
-    bool Failed() const { return mFailed; }
-
-private:
-    bool Fail()
-    {
-        mFailed = true;
-        mPos = mSize;
-        return false;
-    }
-    const uint8_t *mData;
-    uint32_t mSize;
-    uint32_t mPos = 0;
-    bool mFailed = false;
-};
+using FEChunkReader = FEBoundedReader<uint32_t, uint32_t>;
+using FEFieldReader = FEBoundedReader<uint16_t, uint16_t>;
 
 inline uint32_t FEReadU32(const uint8_t *p)
 {

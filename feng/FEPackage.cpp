@@ -6,6 +6,7 @@
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
 #include "feng/FEngineCore.h"
+#include "gfxlib/animation/PoseBlend.h"
 
 #include <cmath>
 #include <cstdio>
@@ -1218,7 +1219,7 @@ void FESetRotation(FEObject *o, const float *q, bool multiply)
             float base[4], out[4];
             std::memcpy(base, t.Base.Value, 16);
             if (multiply)
-                FEQuatMultiply(base, q, out);
+                ZJGL::QuatMultiply(base, q, out);
             else
                 std::memcpy(out, q, 16);
             std::memcpy(t.Base.Value, out, 16);
@@ -1229,7 +1230,7 @@ void FESetRotation(FEObject *o, const float *q, bool multiply)
     float *rot = o->PropFloats(FE_PROP_ROTATION, 4);
     float out[4];
     if (multiply)
-        FEQuatMultiply(rot, q, out);
+        ZJGL::QuatMultiply(rot, q, out);
     else
         std::memcpy(out, q, 16);
     std::memcpy(rot, out, 16);

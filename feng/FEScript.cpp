@@ -1,6 +1,7 @@
 #include "feng/FEScript.h"
 
 #include "base/bAngle.h"
+#include "gfxlib/animation/PoseBlend.h"
 #include "feng/FEObject.h"
 #include "feng/FEngineCore.h"
 #include "feng/FEListObjects.h"
@@ -67,7 +68,7 @@ void Combine(const FETrack &track, const uint32_t *key, uint32_t *out)
             k[i] = AsFloat(key[i]);
             b[i] = AsFloat(track.Base.Value[i]);
         }
-        FEQuatMultiply(k, b, r);
+        ZJGL::QuatMultiply(k, b, r);
         for (int i = 0; i < 4; i++)
             out[i] = AsWord(r[i]);
         return;
@@ -216,18 +217,6 @@ void EvaluateLinear(const FETrack &track, int32_t t, uint32_t *out)
 
 } // namespace
 
-void FEQuatMultiply(const float *a, const float *b, float *out)
-{
-    const float x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
-    const float y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
-    const float z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
-    const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = w;
-}
-
 FEScript *FENewScript()
 {
     FEScript *script = new FEScript();
@@ -320,7 +309,7 @@ void FEInitScriptTracks(FEObject *object)
             conj[1] = -AsFloat(track.Base.Value[1]);
             conj[2] = -AsFloat(track.Base.Value[2]);
             conj[3] = AsFloat(track.Base.Value[3]);
-            FEQuatMultiply(c, conj, r);
+            ZJGL::QuatMultiply(c, conj, r);
             for (int k = 0; k < 4; k++)
                 key[k] = AsWord(r[k]);
             continue;

@@ -120,5 +120,3 @@ void FEFireEvents(FEPackage *package, FEObject *object, FEScript *script, int32_
 // all ones keeps them.
 extern uint32_t gFEFlagKeepMask;
 
-// Quaternion product a x b (x, y, z, w).
-void FEQuatMultiply(const float *a, const float *b, float *out);

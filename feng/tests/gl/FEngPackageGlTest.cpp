@@ -14,6 +14,7 @@
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/WorldPass.h"
+#include "render/tests/gl/ReferenceImage.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
@@ -21,8 +22,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/ImageCompare.h"
-#include "tools/ImageFile.h"
 
 namespace
 {
@@ -32,26 +31,6 @@ const float kAngle = 0.5235988f; // 30 degrees
 int Channel(uint32_t argb, int shift)
 {
     return (int)((argb >> shift) & 0xFF);
-}
-
-void ExpectMatchesReference(const ImageData &image, const char *name)
-{
-    std::string error;
-    const std::string file = std::string(name) + ".png";
-    if (const char *folder = std::getenv("VX_WRITE_REFERENCES"))
-    {
-        ASSERT_TRUE(WritePngFile((std::string(folder) + "/" + file).c_str(), image, &error)) << error;
-        return;
-    }
-    ImageData expected;
-    ASSERT_TRUE(ReadImageFile((std::string(VX_FENG_TEST_DATA) + "/" + file).c_str(), &expected, &error)) << error;
-    const bool otherDriver = std::getenv("VX_RENDER_OTHER_DRIVER") != nullptr;
-    ImageComparison c;
-    CompareImages(image, expected, otherDriver ? 8 : 0, otherDriver ? 0.1 : 0.0, &c);
-    const bool matches = c.Matches && (!otherDriver || c.Psnr >= 40.0);
-    if (!matches)
-        WritePngFile((std::string(name) + "-actual.png").c_str(), image, &error);
-    EXPECT_TRUE(matches) << name << ": " << DescribeComparison(c);
 }
 
 } // namespace
@@ -188,5 +167,5 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
     EXPECT_NEAR(Channel(centre, 8), 128 * (128 / 2) / 255, 2) << std::hex << centre;
     EXPECT_NEAR(Channel(centre, 0), 128 * (255 / 2) / 255, 2) << std::hex << centre;
 
-    ExpectMatchesReference(image, "fe-package");
+    ExpectMatchesReferenceIn(VX_FENG_TEST_DATA, image, "fe-package");
 }

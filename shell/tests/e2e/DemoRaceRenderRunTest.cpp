@@ -2,8 +2,8 @@
 // data under the software rasteriser, driven by the demo input script to the
 // finish, with render options pinned in its settings file (no detection):
 // screenshots on the grid, mid-lap and at the finish match their references
-// (shell/tests/data; VX_WRITE_REFERENCES writes them anew); the grid
-// shot shows the course from the chase camera (the road ahead, the verge
+// (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES
+// writes them anew); the grid shot shows the course from the chase camera (the road ahead, the verge
 // either side) and the human's car on it in front of the camera, measured on
 // its own; and the drawing leaves the world alone (the run recorded on GL
 // plays back in step on the recording device, every frame's world hash
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "render/tests/gl/ReferenceImage.h"
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "tools/ImageCompare.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -30,7 +30,7 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11800";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
-const char *const kShotNames[3] = {"demorace-grid.png", "demorace-midlap.png", "demorace-finish.png"};
+const char *const kShotNames[3] = {"demorace-grid", "demorace-midlap", "demorace-finish"};
 const char *const kShotFiles[3] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga"};
 
 struct Rgb
@@ -62,32 +62,6 @@ class DemoRaceRenderRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demorender"); }
 };
 
-// Compares a shot with its reference: at most 0.1% of the pixels off by more than 8 of 255 and a PSNR of at
-// least 40 dB (llvmpipe builds differ in their last bits); on failure the shot and the difference are written
-// beside the test's working directory.
-void ExpectMatchesReference(const ImageData &shot, const char *name)
-{
-    std::string error;
-    const std::string reference = std::string(VX_SHELL_TEST_DATA) + "/" + name;
-    if (const char *folder = std::getenv("VX_WRITE_REFERENCES"))
-    {
-        ASSERT_TRUE(WritePngFile((std::string(folder) + "/" + name).c_str(), shot, &error)) << error;
-        return;
-    }
-    ImageData expected;
-    ASSERT_TRUE(ReadImageFile(reference.c_str(), &expected, &error)) << error;
-    ImageComparison comparison;
-    CompareImages(shot, expected, 8, 0.1, &comparison);
-    const bool matches = comparison.Matches && comparison.Psnr >= 40.0;
-    if (!matches)
-    {
-        WritePngFile((std::string("actual-") + name).c_str(), shot, &error);
-        WritePngFile((std::string("difference-") + name).c_str(), comparison.Difference, &error);
-    }
-    EXPECT_TRUE(matches) << name << ": " << DescribeComparison(comparison) << " (actual-" << name
-                         << " and difference-" << name << " written)";
-}
-
 TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseAndTheCarAndTheWorldIsLeftAlone)
 {
     namespace fs = std::filesystem;
@@ -113,7 +87,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     {
         ASSERT_TRUE(fs::exists(Data(kShotFiles[i]))) << kShotFiles[i] << "\n" << drawn;
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error;
-        ExpectMatchesReference(shots[i], kShotNames[i]);
+        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
     }
 
     const ImageData &image = shots[0];
