@@ -4,6 +4,7 @@
 // the placement of a reset traffic car.
 #include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
+#include "ai/route/NearestRoadSegment.h"
 #include "ai/tests/AITestSupport.h"
 #include "ai/AIRaceLinks.h"
 #include "control/CarMover.h"
@@ -113,10 +114,18 @@ TEST_F(RecoveryStepTest, AccidentRecoveryAsksOneResetFiveSecondsInThenCompletes)
     EXPECT_TRUE(action.IsComplete(&c->DrivingInfo));
 }
 
+// A racer hit by the human's car standing 8 m ahead follows it down to a crawl
+// early in the race; once the race has run 10 s it drives at least 20 m/s.
 TEST_F(RecoveryStepTest, AfterTenSecondsOfRacingAHitCarDrivesAtLeast20)
 {
+    InstallAIRaceLinks(); // the scan's reach
     Car *car = OnRoad(20, CONTROLLER_KIND_RACE_CAR, 50.0f);
+    Car *human = AddCar(1, DRIVER_KIND_HUMAN, 58.0f, 0.0f, CONTROLLER_KIND_REAL);
+    GetWorld()->RebuildCarArray();
+    MoveBody(car, bVector3(50.0f, 0.0f, 0.0f), bVector3(15.0f, 0.0f, 0.0f));
+    MoveBody(human, bVector3(58.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
     AICarController *c = GetAIController(car);
+    DrivingInformation &info = c->DrivingInfo;
     const struct
     {
         float SinceStart;
@@ -125,15 +134,19 @@ TEST_F(RecoveryStepTest, AfterTenSecondsOfRacingAHitCarDrivesAtLeast20)
     for (const auto &row : rows)
     {
         TheRace->GoTime = Timer(gWorldTime.Ticks4000 - (int32_t)(row.SinceStart * 4000.0f));
-        c->DrivingInfo.Choice.Set(DRIVING_LINE_FIRST_LANE, 0.0f, 0.1f);
-        AIActionIJustGotHit action(400, -1.0f, nullptr);
-        action.Update(&c->DrivingInfo);
-        if (action.UseRouteSpeed) continue;
+        info.Points.UpdateRoute(car, -1, FindNearestRoadSegment(car, 1024, 0.0f), false, 200.0f);
+        info.Choice.Set(DRIVING_LINE_RACING, 0.0f, 0.1f);
+        info.ScanNearbyCars(info.Points, DRIVING_LINE_RACING);
+        ASSERT_NE(info.GetEntryOf(human->AvoidableRecord), nullptr) << "the human's car is seen ahead";
+        AIActionIJustGotHit action(400, -1.0f, human->AvoidableRecord);
+        action.Update(&info);
+        ASSERT_FALSE(action.UseRouteSpeed) << row.SinceStart;
         if (row.Floored)
-        {
             EXPECT_GE(action.TargetSpeed, 20.0f) << row.SinceStart;
-        }
+        else
+            EXPECT_LT(action.TargetSpeed, 20.0f) << row.SinceStart;
     }
+    ResetRaceLinks();
 }
 
 TEST_F(RecoveryStepTest, PullOverReplansAtMostEveryThreeTenthsOfASecond)
