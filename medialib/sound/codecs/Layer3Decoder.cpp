@@ -778,6 +778,8 @@ int LayerIIIGranuleDecoder::DecodePacket()
     Layer3ChannelSide side[L3_MAX_CHANNELS];
     if (!ReadSide(r, f, side)) return -1;
 
+    float spectrum[L3_MAX_CHANNELS][L3_GRANULE_SAMPLES];
+    int32_t quantised[L3_GRANULE_SAMPLES];
     int32_t maxLong[22] = {};
     int32_t maxShort[13][3] = {};
     int lines[L3_MAX_CHANNELS];
@@ -793,19 +795,19 @@ int LayerIIIGranuleDecoder::DecodePacket()
             ReadScalesMpeg2(r, side[ch], ch == 1 && (f.ModeExtension & 1), f, ScaleLong[ch], ScaleShort[ch], maxLong,
                             maxShort);
         if (r.Overrun || r.Position > end) return -1;
-        lines[ch] = ReadSpectrum(r, s, end, Quantised);
+        lines[ch] = ReadSpectrum(r, s, end, quantised);
         if (lines[ch] < 0) return -1;
         r.Position = end;
-        RequantiseChannel(side[ch], f, Quantised, lines[ch], ScaleLong[ch], ScaleShort[ch], Spectrum[ch]);
+        RequantiseChannel(side[ch], f, quantised, lines[ch], ScaleLong[ch], ScaleShort[ch], spectrum[ch]);
     }
     if (f.Channels == 2 && f.ModeExtension)
-        JointStereo(f, side[1], ScaleLong[1], ScaleShort[1], maxLong, maxShort, Spectrum[0], Spectrum[1]);
+        JointStereo(f, side[1], ScaleLong[1], ScaleShort[1], maxLong, maxShort, spectrum[0], spectrum[1]);
 
     float subbands[18][32];
     for (int ch = 0; ch < f.Channels; ch++)
     {
         const Layer3ChannelSide &s = side[ch];
-        float *xr = Spectrum[ch];
+        float *xr = spectrum[ch];
         const bool isShort = s.WindowSwitching && s.BlockType == 2;
         if (isShort) Reorder(s, f, xr);
         if (!isShort)

@@ -65,9 +65,6 @@ struct LayerIIIGranuleDecoder
     float Overlap[L3_MAX_CHANNELS][L3_GRANULE_SAMPLES];
     float Synthesis[L3_MAX_CHANNELS][1024];
     int32_t SynthesisOffset[L3_MAX_CHANNELS];
-    // Working store of one packet.
-    float Spectrum[L3_MAX_CHANNELS][L3_GRANULE_SAMPLES];
-    int32_t Quantised[L3_GRANULE_SAMPLES];
 
     // Forgets the stream; the next packet opens the decoder again.
     void Reset();
