@@ -357,3 +357,50 @@ TEST_F(Layer3DecoderTest, EveryLoopPassDropsTheDelayAgain)
     EXPECT_EQ(out[300], 0.0f);
     EXPECT_LT(s->Pull(s, 10, out.data()), 0);
 }
+
+TEST_F(Layer3DecoderTest, IntensityStereoMovesASilentRightChannelsBandsByPosition)
+{
+    // The left channel carries a tone, the right nothing, so every band of
+    // the right channel is an intensity band at position 0: all to the right.
+    auto decode = [&](uint8_t header, std::vector<float> *left, std::vector<float> *right) {
+        std::vector<uint8_t> data;
+        PacketSpec tone;
+        tone.Header = header;
+        tone.Tone = true;
+        AppendPacket(data, tone);
+        const std::vector<uint8_t> tail = SilentPackets(3, header);
+        data.insert(data.end(), tail.begin(), tail.end());
+        D->Reset();
+        ASSERT_EQ(D->SetData(data.data(), (int)data.size(), -1), 0);
+        left->assign(2000, -1.0f);
+        right->assign(2000, -1.0f);
+        float *outputs[2] = {left->data(), right->data()};
+        ASSERT_EQ(D->Read(outputs, 2000), 4 * 576 - L3_START_DELAY);
+        left->resize(4 * 576 - L3_START_DELAY);
+        right->resize(4 * 576 - L3_START_DELAY);
+    };
+    std::vector<float> plainLeft, plainRight;
+    decode(kStereo44, &plainLeft, &plainRight);
+    double peak = 0.0;
+    for (float v : plainLeft)
+        peak = std::max(peak, (double)std::fabs(v));
+    ASSERT_GT(peak, 100.0);
+    EXPECT_EQ(plainRight, std::vector<float>(plainRight.size(), 0.0f));
+    // Joint stereo with intensity, with and without mid/side.
+    for (uint8_t header : {(uint8_t)0xC5, (uint8_t)0xC7})
+    {
+        SCOPED_TRACE(header);
+        std::vector<float> left, right;
+        decode(header, &left, &right);
+        EXPECT_EQ(left, std::vector<float>(left.size(), 0.0f));
+        EXPECT_EQ(right, plainLeft);
+    }
+    // Mid/side alone: both channels carry the mid channel times 0.70710677.
+    std::vector<float> left, right;
+    decode(0xC6, &left, &right);
+    for (size_t i = 0; i < left.size(); i++)
+    {
+        ASSERT_NEAR(left[i], plainLeft[i] * 0.70710677f, 0.01 + 1e-4 * std::fabs(plainLeft[i])) << i;
+        ASSERT_EQ(left[i], right[i]) << i;
+    }
+}
