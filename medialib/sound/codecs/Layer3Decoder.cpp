@@ -40,7 +40,7 @@ struct StartupTables
     float ShortWindow[12];
     float AliasCs[8];
     float AliasCa[8];
-    float Matrix[64][32];               // the synthesis filter bank's cosines
+    float Matrix[32][32];               // cos(m (2k + 1) pi / 64): the filter bank's cosines
     float Window[512];                  // the synthesis window, on the 16-bit scale
     float IntensityLeft[7];             // MPEG-1 ratios by position
     float IntensityRight[7];
@@ -105,9 +105,9 @@ void BuildTables()
         t.AliasCs[i] = (float)(1.0 / d);
         t.AliasCa[i] = (float)(c[i] / d);
     }
-    for (int i = 0; i < 64; i++)
+    for (int m = 0; m < 32; m++)
         for (int k = 0; k < 32; k++)
-            t.Matrix[i][k] = (float)std::cos((16 + i) * (2 * k + 1) * kPi / 64.0);
+            t.Matrix[m][k] = (float)std::cos(m * (2 * k + 1) * kPi / 64.0);
     // The window in units of 2^-16, times 32768 for the 16-bit scale.
     for (int i = 0; i < 512; i++)
         t.Window[i] = (float)(Layer3SynthesisWindow(i) * 0.5);
@@ -652,6 +652,19 @@ void AliasReduce(float *xr, int boundaries)
 void InverseTransform(const float *x, int blockType, float *overlap, float *out)
 {
     const StartupTables &t = Tables();
+    bool silent = true;
+    for (int k = 0; k < 18 && silent; k++)
+        silent = x[k] == 0.0f;
+    if (silent)
+    {
+        // Nothing in the subband: only the overlap comes out.
+        for (int i = 0; i < 18; i++)
+        {
+            out[i] = overlap[i];
+            overlap[i] = 0.0f;
+        }
+        return;
+    }
     float y[36];
     if (blockType != 2)
     {
@@ -691,13 +704,23 @@ void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *p
         *offset = (*offset - 64) & 1023;
         float *vv = v + *offset;
         const float *s = subbands[slot];
-        for (int i = 0; i < 64; i++)
+        // V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) s[k]: the 64
+        // rows fold onto 32 cosine sums c[m] by the cosine's symmetries.
+        float c[32];
+        for (int m = 0; m < 32; m++)
         {
             float sum = 0.0f;
             for (int k = 0; k < 32; k++)
-                sum += t.Matrix[i][k] * s[k];
-            vv[i] = sum;
+                sum += t.Matrix[m][k] * s[k];
+            c[m] = sum;
         }
+        for (int i = 0; i < 16; i++)
+            vv[i] = c[i + 16];
+        vv[16] = 0.0f;
+        for (int i = 17; i <= 48; i++)
+            vv[i] = -c[48 - i];
+        for (int i = 49; i < 64; i++)
+            vv[i] = -c[i - 48];
         for (int j = 0; j < 32; j++)
         {
             float sum = 0.0f;
