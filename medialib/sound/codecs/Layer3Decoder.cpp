@@ -778,7 +778,7 @@ void LayerIIIGranuleDecoder::Open()
 
 int LayerIIIGranuleDecoder::DecodePacket()
 {
-    const StartupTables &t = Tables();
+    Tables(); // built before the first packet
     if (Data == nullptr || BytesLeft < 2) return -1;
     const int header = Data[1];
     PacketFormat f;
@@ -847,7 +847,6 @@ int LayerIIIGranuleDecoder::DecodePacket()
         }
         Synthesise(Synthesis[ch], &SynthesisOffset[ch], subbands, Output[ch]);
     }
-    (void)t;
     Channels = f.Channels;
     SampleRate = SampleRateOf(version, rateIndex);
     return (int)((r.Position + 7) >> 3);
