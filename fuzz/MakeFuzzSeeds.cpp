@@ -875,6 +875,121 @@ static bool WriteSoundSeeds(const std::string &dir)
     return ok;
 }
 
+// Layer III seeds: granule packet streams built bit by bit, with long and
+// short blocks, spectral pairs of table 1 and quadruples of table B, scale
+// factors, granule 1 reusing a group, and patches; one MPEG-1 mono stream and
+// one MPEG-2 joint stereo stream with mid/side and intensity set.
+struct SeedBits
+{
+    std::vector<uint8_t> Bytes;
+    int Bit = 0;
+    void Put(uint32_t v, int n)
+    {
+        for (int i = n - 1; i >= 0; i--, Bit++)
+        {
+            if ((Bit & 7) == 0) Bytes.push_back(0);
+            if ((v >> i) & 1) Bytes.back() |= (uint8_t)(0x80 >> (Bit & 7));
+        }
+    }
+    void Append(const SeedBits &other)
+    {
+        for (int i = 0; i < other.Bit; i++)
+            Put((other.Bytes[i >> 3] >> (7 - (i & 7))) & 1, 1);
+    }
+};
+
+static void AppendLayer3SeedPacket(std::vector<uint8_t> &out, uint8_t header, int granule, bool shortBlocks,
+                                   uint32_t *random)
+{
+    const bool mpeg1 = (header >> 6) == 3;
+    const int channels = ((header >> 2) & 3) == 3 ? 1 : 2;
+    auto next = [&](int bits) {
+        *random = *random * 1664525u + 1013904223u;
+        return (*random >> 8) & ((1u << bits) - 1);
+    };
+    static const uint8_t pairCodes[4] = {1, 1, 1, 0}, pairLengths[4] = {1, 3, 2, 3};
+    SeedBits main[2];
+    for (int ch = 0; ch < channels; ch++)
+    {
+        SeedBits &m = main[ch];
+        if (mpeg1) // scalefac_compress 5: one bit per factor; granule 1 keeps the first group
+            for (int i = granule ? 6 : 0; i < (shortBlocks ? 36 : 21); i++)
+                m.Put(next(1), 1);
+        for (int pair = 0; pair < 8; pair++)
+        {
+            const int v = (int)next(2);
+            m.Put(pairCodes[v], pairLengths[v]);
+            for (int k = 0; k < (v == 3 ? 2 : v ? 1 : 0); k++)
+                m.Put(next(1), 1);
+        }
+        for (int quad = 0; quad < 4; quad++)
+        {
+            const int v = (int)next(4);
+            m.Put(15 - v, 4);
+            for (int k = 0; k < 4; k++)
+                if ((v >> k) & 1) m.Put(next(1), 1);
+        }
+    }
+    SeedBits p;
+    p.Put(0x11, 8);
+    p.Put(header, 8);
+    p.Put(granule, 1);
+    if (mpeg1 && granule)
+        for (int ch = 0; ch < channels; ch++)
+            p.Put(shortBlocks ? 0 : 8, 4);
+    for (int ch = 0; ch < channels; ch++)
+    {
+        p.Put(main[ch].Bit, 12);
+        p.Put(8, 9);
+        p.Put(190 + next(5), 8);
+        p.Put(mpeg1 ? 5 : 0, mpeg1 ? 4 : 9);
+        p.Put(shortBlocks ? 1 : 0, 1);
+        if (shortBlocks)
+        {
+            p.Put(2, 2);
+            p.Put(0, 1);
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(next(9), 9);
+        }
+        else
+        {
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(2, 4);
+            p.Put(2, 3);
+        }
+        if (mpeg1) p.Put(next(1), 1);
+        p.Put(next(1), 1);
+        p.Put(1, 1); // count1 table B
+    }
+    for (int ch = 0; ch < channels; ch++)
+        p.Append(main[ch]);
+    out.insert(out.end(), p.Bytes.begin(), p.Bytes.end());
+}
+
+static bool WriteLayer3Seeds(const std::string &dir)
+{
+    uint32_t random = 77;
+    bool ok = true;
+    const uint8_t headers[2] = {0xCC, 0x87}; // MPEG-1 44.1 kHz mono; MPEG-2 22.05 kHz joint stereo, both extensions
+    for (int seed = 0; seed < 2; seed++)
+    {
+        std::vector<uint8_t> stream = {0xFF, 0xFF, 200, 1};
+        for (int i = 0; i < 6; i++)
+            AppendLayer3SeedPacket(stream, headers[seed], i & 1, i == 3, &random);
+        // A patch over the last granule's middle.
+        const int channels = seed == 0 ? 1 : 2;
+        stream.insert(stream.end(), {0xEE, 0x01, 0x00, 0x00, 0x10});
+        for (int i = 0; i < 16 * channels; i++)
+            stream.insert(stream.end(), {(uint8_t)(i * 9), (uint8_t)(i * 31)});
+        AppendLayer3SeedPacket(stream, headers[seed], 0, false, &random);
+        ok &= WriteSeed(dir, "layer3packets", seed, BytesOf(stream));
+    }
+    return ok;
+}
+
 // Sound data seeds: a bank of an ADPCM loop with an envelope, tables and
 // three regions of PCM; an effect preset for mono and stereo with every unit
 // kind and its connections; a module image of one class with release,
@@ -1154,6 +1269,7 @@ int main(int argc, char **argv)
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);
     ok &= WriteSoundSeeds(dir);
+    ok &= WriteLayer3Seeds(dir);
     ok &= WriteSoundDataSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
     return ok ? 0 : 1;

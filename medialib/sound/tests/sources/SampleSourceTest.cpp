@@ -151,6 +151,7 @@ TEST_F(SampleSourceTest, LoopsOutsideTheSamplePlayOnce)
 TEST_F(SampleSourceTest, CodesWithoutARowGiveNoSource)
 {
     const uint8_t bytes[4] = {1, 2, 3, 4};
+    RegisterLayer3Codec(nullptr);
     for (int codec : {(int)SND_CODEC_NONE, 0, 23, 99})
         for (int kind : {0, 1, 2})
             EXPECT_EQ(Create(codec, kind, 0, Args(bytes, 4, 4, 0)), nullptr) << codec;
@@ -160,6 +161,11 @@ TEST_F(SampleSourceTest, CodesWithoutARowGiveNoSource)
     EXPECT_EQ(FindSourceCodec(SND_CODEC_PCM16, 1, 0)->Create, CreatePcmOneShotSource);
     EXPECT_EQ(FindSourceCodec(SND_CODEC_PCM16, 5, 1)->Create, CreatePcmOneShotSource);
     EXPECT_EQ(FindSourceCodec(SND_CODEC_SPEECH_ALT, 1, 0)->Create, FindSourceCodec(SND_CODEC_SPEECH, 1, 0)->Create);
+    // Code 23 has its row once its own registration runs.
+    RegisterLayer3Sources();
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 0, 0)->Create, CreateLayer3StreamedSource);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 1)->Create, CreateLayer3LoopingSource);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0)->Create, CreateLayer3OneShotSource);
 }
 
 TEST_F(SampleSourceTest, AdpcmLoopRestartsAtTheBlockOfItsStart)
