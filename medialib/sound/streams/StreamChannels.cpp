@@ -7,6 +7,7 @@
 #include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/voices/Voices.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -823,9 +824,10 @@ namespace
 void RampTick(void *argument)
 {
     SpeakerVolume *sp = (SpeakerVolume *)argument;
-    sp->Volume += sp->Step;
-    const bool done = sp->Step > 0.0f ? sp->Volume >= sp->Target : sp->Volume <= sp->Target;
-    if (done) sp->Volume = sp->Target;
+    // The last step lands on the target, whatever the rounding of the steps.
+    const float left = sp->Target - sp->Volume;
+    const bool done = std::fabs(left) <= std::fabs(sp->Step) * 1.001f;
+    sp->Volume = done ? sp->Target : sp->Volume + sp->Step;
     for (int i = 0; i < MAX_STREAMS; i++)
     {
         StreamChannel *s = sStreams[i];

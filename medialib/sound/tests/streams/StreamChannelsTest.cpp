@@ -274,8 +274,28 @@ TEST_F(StreamChannelsTest, SettingsAndRefusals)
     EXPECT_EQ(SndStreamQueueMemory(ch, 0, s.data(), 0), SND_ERR_FULL);
     EXPECT_EQ(SndStreamStop(ch), SND_OK);
     EXPECT_GT(SndStreamQueueMemory(ch, 0, s.data(), 0), 0);
-    EXPECT_EQ(SndStreamRampVolume(ch, 0, 64), SND_OK);
+    // A ramp puts the speakers on the control list; setting the volume takes
+    // them off and applies it to the playing voice at once.
+    Turn();
+    ASSERT_GE(SndStreamVoice(ch), 0);
     EXPECT_EQ(SndStreamRampVolume(ch, 100, 0), SND_OK);
+    EXPECT_NE(gSnd.ControlList, nullptr);
+    const float period = gSnd.Params.Settable.ControlPeriod > 0.0f ? gSnd.Params.Settable.ControlPeriod : 20.0f;
+    const int ticks = (int)std::lround(100.0f / period);
+    for (int tick = 0; tick < ticks; tick++)
+        for (SndTask *t = gSnd.ControlList; t != nullptr;)
+        {
+            SndTask *next = t->Next;
+            t->Function(t->Argument);
+            t = next;
+        }
+    EXPECT_EQ(gSnd.ControlList, nullptr);  // 100 ms of control ticks: at the target
+    const int master = SndVoiceIndex(SndStreamVoice(ch));
+    EXPECT_EQ(gSnd.VoiceTable[master].Volume, 0.0f);
+    EXPECT_EQ(SndStreamRampVolume(ch, 100, 127), SND_OK);
+    EXPECT_EQ(SndStreamSetVolume(ch, -1, 0.5f), SND_OK);
+    EXPECT_EQ(gSnd.ControlList, nullptr);
+    EXPECT_EQ(gSnd.VoiceTable[master].Volume, 0.5f);
     EXPECT_EQ(SndCloseStream(ch), SND_OK);
     EXPECT_EQ(SndCloseStream(ch), SND_ERR_BAD_INDEX);
     SndShutdown();
