@@ -290,7 +290,7 @@ bool IssueRead(StreamReader *r)
             return false;
         }
         room = Room(r);
-        if (room <= 0)
+        if (room <= 0 || (file && room < r->ChunkSize))
         {
             r->State = STREAM_READER_WAITING;
             return false;
