@@ -4,9 +4,14 @@
 #include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/streams/StreamChannels.h"
 #include "medialib/sound/tests/voices/SoundBankFixture.h"
+#include "base/core/SysFileSystem.h"
+#include "base/core/SysThread.h"
+#include "base/core/tests/TempFolder.h"
 #include "tools/StreamChunkWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 #include <new>
@@ -300,4 +305,37 @@ TEST_F(StreamChannelsTest, SettingsAndRefusals)
     EXPECT_EQ(SndCloseStream(ch), SND_ERR_BAD_INDEX);
     SndShutdown();
     EXPECT_EQ(SndStreamStop(0), SND_ERR_NOT_READY);
+}
+
+TEST_F(StreamChannelsTest, AStreamFromAFilePlaysToItsEnd)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("streamchannel"));
+    ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+    const std::vector<uint8_t> data = Stream(8, 44100, 20, 441, 5000);
+    const std::string path = folder.Root + "/speech.str";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::vector<char> lead(300, 0x11);
+        out.write(lead.data(), (std::streamsize)lead.size());
+        out.write((const char *)data.data(), (std::streamsize)data.size());
+    }
+    const int ch = Open(8192);
+    ASSERT_GE(ch, 0);
+    const int id = SndStreamQueue(ch, 0, path.c_str(), 300);
+    ASSERT_GT(id, 0);
+    // 8820 frames pass an 8 KB ring several times over.
+    int played = 0;
+    SndStreamBufferState st{};
+    for (int turn = 0; turn < 400 && st.State != 3; turn++)
+    {
+        const std::vector<int16_t> out = Turn();
+        if (out[100] != 0) played++;
+        SndStreamBufferStatus(id, &st);
+        SysSleep(1);
+    }
+    EXPECT_EQ(st.State, 3);
+    EXPECT_GE(played, 19);
+    EXPECT_EQ(SndCloseStream(ch), SND_OK);
+    SysFileSystemShutdown();
 }
