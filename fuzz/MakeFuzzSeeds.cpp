@@ -34,6 +34,7 @@
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
 #include "tools/SoundBankWriter.h"
+#include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
@@ -987,6 +988,60 @@ static bool WriteLayer3Seeds(const std::string &dir)
         AppendLayer3SeedPacket(stream, headers[seed], 0, false, &random);
         ok &= WriteSeed(dir, "layer3packets", seed, BytesOf(stream));
     }
+// Stream seeds: interleaved blocks of two channels with an end block, for
+// the reader (after its configuration byte); streams of a PCM and an ADPCM
+// format for the stream channel (after its parameter byte).
+static bool WriteStreamSeeds(const std::string &dir)
+{
+    bool ok = true;
+    StreamChunkWriter blocks;
+    for (int i = 0; i < 40; i++)
+        blocks.Block(i % 3 == 0 ? 'A' : i % 3 == 1 ? 'B' : 'C', std::vector<uint8_t>((size_t)(24 + 37 * i), (uint8_t)i));
+    blocks.Block(StreamTag("SCEl"), {});
+    for (uint8_t config : {0x00, 0x31, 0x62})
+    {
+        std::vector<uint8_t> seed = {config};
+        seed.insert(seed.end(), blocks.Bytes().begin(), blocks.Bytes().end());
+        ok &= WriteSeed(dir, "streamreader", config, BytesOf(seed));
+    }
+
+    StreamChunkWriter pcm;
+    pcm.Header(1, 22050, 8);
+    for (int c = 0; c < 3; c++)
+    {
+        std::vector<uint8_t> data;
+        for (int i = 0; i < 300; i++)
+        {
+            const int16_t v = (int16_t)(6000.0 * std::sin(0.05 * (double)(c * 300 + i)));
+            data.push_back((uint8_t)v);
+            data.push_back((uint8_t)(v >> 8));
+        }
+        pcm.Data(300, {data});
+    }
+    pcm.End();
+    std::vector<uint8_t> seed = {0x80};
+    seed.insert(seed.end(), pcm.Bytes().begin(), pcm.Bytes().end());
+    ok &= WriteSeed(dir, "streamchunks", 0, BytesOf(seed));
+
+    std::vector<int16_t> tone(28 * 8);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (int16_t)(7000.0 * std::sin(0.11 * (double)i));
+    StreamChunkWriter adpcm;
+    adpcm.Header(2, 44100, 10, true);
+    AdpcmEncoderState states[2];
+    std::vector<std::vector<uint8_t>> channels;
+    for (int c = 0; c < 2; c++)
+    {
+        std::vector<uint8_t> data(4, 0);
+        const std::vector<uint8_t> coded = EncodeAdpcm(tone.data(), (int)tone.size(), &states[c]);
+        data.insert(data.end(), coded.begin(), coded.end());
+        channels.push_back(data);
+    }
+    adpcm.Data((int32_t)tone.size(), channels, true);
+    adpcm.End();
+    seed = {0x41};
+    seed.insert(seed.end(), adpcm.Bytes().begin(), adpcm.Bytes().end());
+    ok &= WriteSeed(dir, "streamchunks", 1, BytesOf(seed));
     return ok;
 }
 
@@ -1271,6 +1326,7 @@ int main(int argc, char **argv)
     ok &= WriteSoundSeeds(dir);
     ok &= WriteLayer3Seeds(dir);
     ok &= WriteSoundDataSeeds(dir);
+    ok &= WriteStreamSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
     return ok ? 0 : 1;
 }
