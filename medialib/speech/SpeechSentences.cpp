@@ -132,6 +132,7 @@ struct Builder
     const SpchEvent *Event;
     SpchAlternative Alternative;
     SlotWork Slots[SPCH_MAX_SLOTS];
+    SpchBank Banks[SPCH_MAX_SLOTS];
     uint8_t List[SPCH_MAX_CANDIDATES];
     int Used;
     bool LinkSet[SPCH_MAX_LINKS];
@@ -190,7 +191,7 @@ struct Builder
         }
         else
             return false;
-        SpchBank bank;
+        SpchBank &bank = Banks[s];
         if (!SpchBankAt(work.BankIndex, &bank) || slot[4] > bank.FeatureCount) return false;
         if (slot[3] == 2 && (bank.ArgumentLimit == SPCH_NO_ARGUMENT_LIMIT || argument < 0 || argument >= bank.ArgumentLimit))
             return false;
@@ -248,12 +249,7 @@ struct Builder
         return true;
     }
 
-    uint8_t FeatureOf(int s, int e) const
-    {
-        SpchBank bank;
-        SpchBankAt(Slots[s].BankIndex, &bank);
-        return bank.Feature(List[Slots[s].First + Choice[s]], e);
-    }
+    uint8_t FeatureOf(int s, int e) const { return Banks[s].Feature(List[Slots[s].First + Choice[s]], e); }
 
     bool LinksHold() const
     {
