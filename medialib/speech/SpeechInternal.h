@@ -122,6 +122,8 @@ struct SpchAlternative
 
 // Reads the event at index in a table checked at registration.
 bool SpchReadEvent(const uint8_t *table, size_t size, int index, SpchEvent *out);
+// The same for a record at a byte offset of the table.
+bool SpchReadEventAt(const uint8_t *table, size_t size, size_t at, SpchEvent *out);
 void SpchReadAlternative(const SpchEvent &event, int a, SpchAlternative *out);
 // Walks everything the builder reads; false when any of it passes size.
 bool SpchCheckTable(const uint8_t *table, size_t size);

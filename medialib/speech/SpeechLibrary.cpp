@@ -133,6 +133,9 @@ bool SpchReadBank(uint8_t *bank, size_t size, SpchBank *out)
         at += ((size_t)b.ArgumentLimit * v + 7) / 8;
     }
     if (at > size) return false;
+    // Every copy's byte range fits the play record's 32-bit offsets.
+    const uint64_t copies = b.ArgumentLimit != SPCH_NO_ARGUMENT_LIMIT ? b.ArgumentLimit : 1;
+    if ((uint64_t)b.End * b.UnitBytes * copies > 0xFFFFFFFFu) return false;
     // Variants run forward and end by the end offset.
     for (int k = 0; k < b.VariantCount; k++)
         if (b.Start(k) > b.Next(k)) return false;

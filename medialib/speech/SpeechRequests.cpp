@@ -13,8 +13,7 @@ SpchEvent EventOf(int table, const uint8_t *record)
 {
     SpchEvent event{};
     const SpchTableSlot &slot = gSpch.Tables[table];
-    const uint16_t index = SpchU16(record);
-    SpchReadEvent(slot.Table, slot.Size, index, &event);
+    SpchReadEventAt(slot.Table, slot.Size, (size_t)(record - slot.Table), &event);
     return event;
 }
 

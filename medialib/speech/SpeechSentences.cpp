@@ -15,7 +15,11 @@ static size_t VariablesAt(const uint8_t *table)
 bool SpchReadEvent(const uint8_t *table, size_t size, int index, SpchEvent *out)
 {
     if (index < 0 || index >= SpchU16(table + SPCH_TABLE_EVENT_COUNT)) return false;
-    const size_t at = 4 * (size_t)SpchU16(table + SPCH_TABLE_EVENTS + 2 * (size_t)index);
+    return SpchReadEventAt(table, size, 4 * (size_t)SpchU16(table + SPCH_TABLE_EVENTS + 2 * (size_t)index), out);
+}
+
+bool SpchReadEventAt(const uint8_t *table, size_t size, size_t at, SpchEvent *out)
+{
     if (at + SPCH_EVENT_HEADER > size) return false;
     const uint8_t *e = table + at;
     SpchEvent event{};
@@ -91,11 +95,13 @@ bool SpchCheckTable(const uint8_t *table, size_t size)
     if (table == nullptr || size < SPCH_TABLE_EVENTS || table[SPCH_TABLE_MARKER0] != 3 || table[SPCH_TABLE_MARKER1] != 17)
         return false;
     const int events = SpchU16(table + SPCH_TABLE_EVENT_COUNT);
-    if (VariablesAt(table) + SpchU16(table + SPCH_TABLE_VARIABLE_COUNT) > size) return false;
+    const size_t variablesEnd = VariablesAt(table) + SpchU16(table + SPCH_TABLE_VARIABLE_COUNT);
+    if (variablesEnd > size) return false;
     for (int i = 0; i < events; i++)
     {
+        // The records lie behind the variables, which the builder writes.
         SpchEvent event;
-        if (!SpchReadEvent(table, size, i, &event)) return false;
+        if (!SpchReadEvent(table, size, i, &event) || (size_t)(event.At - table) < variablesEnd) return false;
         for (int a = 0; a < event.AlternativeCount; a++)
         {
             const size_t at = (size_t)(event.Alternative(a) - table);
