@@ -179,12 +179,18 @@ TEST_F(MusicTest, VolumeFadesFollowTheirCurves)
     ASSERT_EQ(Load(desc), 0);
     const int32_t slot = Open(0);
     Start(0, 0);
-    for (const auto &[event, atHalf] : std::vector<std::pair<int, int>>{{0, 50}, {1, 75}, {2, 100}})
+    struct Case
     {
+        int Event, AtStart, AtHalf;
+    };
+    for (const Case &c : {Case{0, 0, 50}, Case{1, 0, 75}, Case{2, 100, 100}})
+    {
+        const int event = c.Event, atHalf = c.AtHalf;
         MpxDouble::Slots[slot].Volume = 0;
         gPath.Players[0].Parts[0]->NextStart = 1 << 30;
         ASSERT_EQ(PATH_playevent(Handle(0), event), 0);
         Service();
+        EXPECT_EQ(MpxDouble::Slots[slot].Volume, c.AtStart) << event;
         Service(500);
         EXPECT_EQ(MpxDouble::Slots[slot].Volume, atHalf) << event;
         Service(500);
