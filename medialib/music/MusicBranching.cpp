@@ -247,23 +247,53 @@ static int32_t QueueSegment(PathPlayer &player, PathPart &part)
     uint32_t position;
     int32_t length;
     SegmentOf(player, PathNodeKind(node), &position, &length);
+    const int bars = PathNodeBars(node), beatsPerBar = PathNodeBeatsPerBar(node);
     const int32_t volume = part.Volume < 0 ? gMpxLinks.GetVolume(part.Slot) : part.Volume * part.Scale / 100;
     const bool nothingQueued = gMpxLinks.GetCount(part.Slot) <= 0;
+    // A synchronised part follows the lead part beat by beat: its segments
+    // are one beat long, at most one a half beat, and its first one starts
+    // on the lead's next beat or (modes 1 and 3) when the lead's segment ends.
+    const PathPart *lead = player.LeadPart >= 0 ? player.Parts[player.LeadPart] : nullptr;
+    const bool synced = part.Fast && lead != nullptr && lead != &part && lead->Node >= 0;
+    int32_t start = gPath.Now;
+    if (synced)
+    {
+        if (bars > 0 && beatsPerBar > 0) length /= bars * beatsPerBar;
+        if (gPath.Now - gPath.LastSyncQueue < length / 2) return PATH_WAITING;
+        PathTiming leading;
+        if (nothingQueued && PathPartTiming(player, *lead, &leading))
+        {
+            if (PathNodeSync(node) == 2)
+                start = gPath.Now + leading.ToBeat;
+            else if (PathNodeSync(node) != 0)
+            {
+                if (part.SyncTime < 0)
+                {
+                    part.SyncTime = gPath.Now + (leading.Left + 9) / 10 * 10;
+                    part.SyncNoted = gPath.Now;
+                    return PATH_WAITING;
+                }
+                if (part.SyncNoted == gPath.Now) return PATH_WAITING;  // until the next service
+                start = part.SyncTime;
+            }
+        }
+    }
     const int32_t id = gMpxLinks.QueueSegment(part.Slot, nothingQueued ? -1 : 0, part.FileName, position, length, volume,
                                               part.RepeatCounter, 0);
     if (id < 0) return id;
+    part.SyncTime = -1;
+    if (synced) gPath.LastSyncQueue = gPath.Now;
     if (nothingQueued || part.NextStart < 0)
     {
-        part.PendingStart = gPath.Now;
-        part.SegmentStart = gPath.Now;
-        part.NextStart = gPath.Now + length;
+        part.PendingStart = start;
+        part.SegmentStart = start;
+        part.NextStart = start + length;
     }
     else
     {
         part.SegmentStart = part.NextStart;
         part.NextStart += length;
     }
-    const int bars = PathNodeBars(node), beatsPerBar = PathNodeBeatsPerBar(node);
     part.SegmentLength = length;
     part.BeatLength = bars > 0 && beatsPerBar > 0 ? length / (bars * beatsPerBar) : length;
     if (part.RecordCount > 0)
@@ -357,10 +387,19 @@ int32_t PathMoveTo(PathPlayer &player, PathPart &part, int node)
     part.Node = (int16_t)node;
     part.RepeatCounter = part.Fast ? 1 : 31;
     const int32_t result = QueueSegment(player, part);
-    if (result < 0)
+    if (result != 0)
     {
+        // A refused segment leaves the part as it was; a waiting one keeps
+        // only the start time it noted.
+        const int32_t syncTime = part.SyncTime, syncNoted = part.SyncNoted;
         part = saved;
-        player.EventCountQueued = savedEvents;
+        if (result == PATH_WAITING)
+        {
+            part.SyncTime = syncTime;
+            part.SyncNoted = syncNoted;
+        }
+        else
+            player.EventCountQueued = savedEvents;
     }
     return result;
 }
@@ -374,7 +413,7 @@ void PathAdvance(PathPlayer &player, PathPart &part)
     {
         const PathPart saved = part;
         part.RepeatCounter++;
-        if (QueueSegment(player, part) < 0) part = saved;
+        if (QueueSegment(player, part) != 0) part = saved;
         return;
     }
     int value = part.Value;

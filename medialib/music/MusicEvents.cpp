@@ -176,8 +176,7 @@ bool Run(PathPlayer &player, uint8_t *event, int index, PathPart *part)
             return true;
         }
         if (parameter & 1u << 24) part->Node = -1, part->PendingStart = -1, part->NextStart = -1;
-        PathMoveTo(player, *part, node);
-        return true;
+        return PathMoveTo(player, *part, node) != PATH_WAITING;
     }
     case 5:
         part->Paused = parameter & 1;

@@ -29,6 +29,7 @@ enum
     PATH_NODE_HEADER = 16,
     PATH_EVENT_LINE = 16,
     PATH_MAX_RESOLVE = 64,  // control nodes passed in one advance
+    PATH_WAITING = 1,       // a synchronised segment waits for its moment
 };
 
 // Node kinds below 1
@@ -82,7 +83,7 @@ struct PathPart
     int32_t LastSegmentId;
     char FileName[64];
     char StreamName[12];
-    int32_t State, SyncTime;
+    int32_t State, SyncTime, SyncNoted;
     PathSegmentRecord *Records;
 };
 static_assert(sizeof(PathPart) <= PATH_PART_RECORD, "a part record fits the size the program is told");
@@ -165,7 +166,8 @@ struct PathTiming
 bool PathPartTiming(const PathPlayer &player, const PathPart &part, PathTiming *out);
 void PathAdvance(PathPlayer &player, PathPart &part);
 // Moves the part to a node (-1 stops it) and queues the node's segment; 0,
-// or negative when queueing failed.
+// PATH_WAITING when a synchronised part waits for its moment (try again), or
+// negative when queueing failed.
 int32_t PathMoveTo(PathPlayer &player, PathPart &part, int node);
 void PathRunFades(PathPlayer &player, PathPart &part);
 void PathStartFade(PathPlayer &player, PathPart &part, int which, int from, int target);

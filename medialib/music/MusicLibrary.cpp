@@ -5,6 +5,8 @@
 
 #include "base/core/PrintChannels.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -57,13 +59,18 @@ bool AnyPart()
 void ServiceNormal() { PATH_service(PATH_SERVICE_NORMAL); }
 void ServiceFast() { PATH_service(PATH_SERVICE_FAST); }
 
+// The lead part: the latest started of the parts with a current segment;
+// parts that follow a lead beat by beat lead only when no other part plays.
 void FindLead(PathPlayer &player)
 {
     player.LeadPart = -1;
+    bool followers = false;
+    for (const PathPart *part : player.Parts)
+        followers |= part != nullptr && part->CurrentRecord >= 0 && part->Node >= 0 && !part->Fast;
     for (int p = 0; p < PATH_PARTS; p++)
     {
         const PathPart *part = player.Parts[p];
-        if (part == nullptr || part->CurrentRecord < 0 || part->Node < 0) continue;
+        if (part == nullptr || part->CurrentRecord < 0 || part->Node < 0 || (followers && part->Fast)) continue;
         if (player.LeadPart < 0 || part->SegmentStart > player.LeadStart)
         {
             player.LeadPart = p;
@@ -140,6 +147,7 @@ int32_t PATH_init()
     gPath.DebugFlags = 0x100;
     gPath.DefaultScale = 100;
     gPath.ServiceOpen = false;
+    gPath.LastSyncQueue = INT32_MIN / 2;
     return 0;
 }
 
@@ -251,6 +259,7 @@ int32_t PATH_openpart(uint32_t handle, const char *fileName, int32_t leadTime, i
     part->NextStart = -1;
     part->PendingStart = -1;
     part->LastSegmentId = -1;
+    part->SyncTime = -1;
     std::snprintf(part->FileName, sizeof(part->FileName), "%s", fileName);
     const char *base = fileName;
     for (const char *c = fileName; *c != 0; c++)

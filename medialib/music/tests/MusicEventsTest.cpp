@@ -223,3 +223,52 @@ TEST_F(MusicTest, EventsEnableDisableAndQueueOthers)
     Service();
     EXPECT_LE(PATH_eventcount(Handle(0)), 1);
 }
+
+TEST_F(MusicTest, SynchronisedPartsStartOnTheLeadsBeatOrItsEnd)
+{
+    MusicDataDesc desc = Data();
+    MusicNodeDesc onBeat = Segment(2, 1), atEnd = Segment(3, 1);
+    for (MusicNodeDesc *node : {&onBeat, &atEnd})
+    {
+        node->Loop = true;
+        node->Bars = 1;
+        node->BeatsPerBar = 2;
+    }
+    onBeat.Sync = 2;
+    atEnd.Sync = 1;
+    desc.Nodes = {Segment(1), onBeat, atEnd};
+    ASSERT_EQ(Load(desc), 0);
+    const int32_t lead = Open(0);
+    Memory.emplace_back(PATH_partmemsize(4, 0) / 8 + 1);
+    ASSERT_EQ(PATH_openpart(Handle(1), "music/drums.abc", 20, 0, 4, 0, Memory.back().data(), PATH_partmemsize(4, 0)), 0);
+    const int32_t follower = PATH_partslot(Handle(1));
+    Start(0, 0);
+    gPath.Players[0].Parts[0]->NextStart = 1 << 30;
+    // The lead is 700 ms into 4000 ms of beats of 500.
+    MpxDouble::Slots[lead].Elapsed = 700;
+    MpxDouble::Slots[lead].Remaining = 3300;
+
+    // Mode 2: a beat-long segment (4000 / 2 beats) on the lead's next beat.
+    ASSERT_EQ(PATH_branchto(Handle(1), 1), 0);
+    Service(1000);
+    ASSERT_EQ(MpxDouble::Slots[follower].Queued.size(), 1u);
+    EXPECT_EQ(MpxDouble::Slots[follower].Queued[0].Length, 2000);
+    EXPECT_EQ(gPath.Players[0].Parts[1]->PendingStart, (int32_t)MpxDouble::Now + 300);
+    EXPECT_EQ(PATH_partstate(Handle(1)), PATH_STATE_STARTING);
+
+    // Mode 1: the first try notes the lead's end and waits; the next queues
+    // the segment to start then.
+    PathPart &part = *gPath.Players[0].Parts[1];  // back to idle, the lead playing on
+    part.Node = part.CurrentRecord = -1;
+    part.PendingStart = part.NextStart = -1;
+    MpxDouble::Slots[follower].Queued.clear();
+    ASSERT_EQ(PATH_branchto(Handle(1), 2), 0);
+    Service(1000);
+    EXPECT_TRUE(MpxDouble::Slots[follower].Queued.empty());
+    EXPECT_EQ(PATH_eventcount(Handle(1)), 1);
+    const int32_t end = (int32_t)MpxDouble::Now + 3300;
+    Service(10);
+    ASSERT_EQ(MpxDouble::Slots[follower].Queued.size(), 1u);
+    EXPECT_EQ(gPath.Players[0].Parts[1]->PendingStart, end);
+    EXPECT_EQ(PATH_eventcount(Handle(1)), 0);
+}
