@@ -36,6 +36,8 @@
 #include "tools/SoundBankWriter.h"
 #include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
+#include "tools/MusicDataWriter.h"
+#include "tools/SpeechDataWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
 #include "tools/LightDataWriter.h"
@@ -1131,6 +1133,119 @@ static bool WriteSoundDataSeeds(const std::string &dir)
     return ok;
 }
 
+// Speech seeds: a bank with groups, history and copies before an event table
+// whose events reach conditions, argument masks and keys, links, table
+// variables, follow-ups and named calls; and the same cut inside the table.
+static bool WriteSpeechDataSeeds(const std::string &dir)
+{
+    SpeechBankDesc bank;
+    bank.Id = 1;
+    bank.FeatureCount = 2;
+    for (int k = 0; k < 6; k++)
+    {
+        bank.Starts.push_back((uint16_t)(2 * k));
+        bank.Features.push_back({(uint8_t)(k % 3), (uint8_t)(k % 2)});
+    }
+    bank.End = 12;
+    bank.Groups = 2;
+    bank.HistorySize = 3;
+    bank.History = {1, 4};
+    bank.ArgumentLimit = 2;
+    const ByteWriter bankBytes = WriteSpeechBank(bank);
+
+    SpeechAlternativeDesc linked;
+    linked.LinkCount = 1;
+    linked.Required = 1u << 31;
+    linked.Care = 1u << 31;
+    linked.ArgumentMasks = {0x3};
+    linked.Slots.push_back(SpeechSlotDesc{1, 1, 2, {SpeechEntryDesc{0x7, 254, 0, 0x80}, SpeechEntryDesc{0x3, 2, 255, 0}}});
+    linked.Slots.push_back(SpeechSlotDesc{1, 0, 0, {SpeechEntryDesc{0x7, 255, 255, 0x80}, SpeechEntryDesc{0x3, 254, 255, 0}}});
+    SpeechAlternativeDesc plain;
+    plain.Weight = 0x23;
+    plain.Slots.push_back(SpeechSlotDesc{1, 0, 0, {SpeechEntryDesc{}}});
+    SpeechEventDesc event;
+    event.Priority = 3;
+    event.Lifetime = 100;
+    event.RepeatMax = 2;
+    event.Conditions = {SpeechConditionDesc{4, 1, 0}};
+    event.ArgumentMaskArguments = {1};
+    event.Alternatives = {linked, plain};
+    SpeechEventDesc keyed = event;
+    keyed.Flags = 0x08 | 0x10 | 0x20;
+    keyed.ArgumentCodes = 0x9;
+    keyed.FollowUps = {0};
+    SpeechTableDesc table;
+    table.Byte8 = 3;
+    table.Byte9 = 4;
+    table.VariableCount = 2;
+    table.Events = {event, keyed};
+    table.InterfaceId = 9;
+    table.Calls = {{"SpeechEvent0", 0}};
+    const ByteWriter tableBytes = WriteSpeechTable(table);
+    bool ok = true;
+    for (size_t cut : {(size_t)0, tableBytes.Size() / 2})
+    {
+        ByteWriter seed;
+        seed.WriteU16((uint16_t)bankBytes.Size());
+        seed.WriteBytes(bankBytes.Data(), bankBytes.Size());
+        seed.WriteBytes(tableBytes.Data(), tableBytes.Size() - cut);
+        ok &= WriteSeed(dir, "speechdata", cut == 0 ? 0 : 1, seed);
+    }
+    return ok;
+}
+
+// Music seeds: a block of two parts with every node kind, remap lists, and
+// events of every action code; and the same block cut in its offset table.
+static bool WriteMusicDataSeeds(const std::string &dir)
+{
+    MusicDataDesc desc;
+    desc.Id = 1;
+    for (int s = 0; s < 4; s++) desc.Segments.push_back(MusicSegmentDesc{(uint32_t)(4096 * s), 2000});
+    desc.Tempo = {{0, 4, 2000, 4}, {0, 3}};
+    desc.Remaps = {{2u << 16 | 3}};
+    desc.Fades = {0x64};
+    MusicNodeDesc node;
+    auto add = [&](int16_t kind, uint8_t part, std::vector<MusicBranchDesc> branches) {
+        node = MusicNodeDesc{};
+        node.Kind = kind;
+        node.Part = part;
+        node.Bars = 2;
+        node.BeatsPerBar = 4;
+        node.Loop = kind == 2;
+        node.Branches = std::move(branches);
+        desc.Nodes.push_back(node);
+    };
+    add(1, 0, {{0, 31, 1}, {32, 127, 2}});
+    add(-1, 0, {{0, 0, 3}, {1, 15, 4}});
+    add(0, 0, {{0, 127, 5}});
+    add(2, 0, {{0, 127, 0}});
+    add(-2, 0, {{0, 63, 0}, {64, 127, 6}});
+    add(-3, 0, {{0, 127, 3}});
+    add(3, 1, {{0, 127, 6}});
+    desc.Nodes[1].Count = 3;
+    desc.Nodes[2].Remap = 1;
+    desc.Nodes[2].Random = true;
+    for (int code = 1; code <= 17; code++)
+    {
+        MusicEventDesc event;
+        event.TimeOut = code == 2 ? 3000 : 0;
+        MusicActionDesc action;
+        action.Mask = 0x12000003;
+        action.Code = (uint8_t)code;
+        action.ConditionKind = (uint8_t)(code % 6);
+        action.Block = (uint8_t)(code % 4);
+        action.Comparison = (uint8_t)(code % 7);
+        action.Limit = code == 1 ? 500 : 0;
+        action.Parameter = code == 4 ? 0xFF0006u : code == 3 ? 0x10 : code == 12 ? 2 : (uint32_t)(code * 0x01010101u);
+        event.Actions = {action, action};
+        desc.Events.push_back(event);
+    }
+    const ByteWriter block = WriteMusicData(desc);
+    ByteWriter cut;
+    cut.WriteBytes(block.Data(), block.Size() - 40);
+    return WriteSeed(dir, "musicdata", 0, block) && WriteSeed(dir, "musicdata", 1, cut);
+}
+
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one
 // whose last name runs off the end of its block.
 static bool WriteInterfaceTableSeeds(const std::string &dir)
@@ -1318,6 +1433,8 @@ int main(int argc, char **argv)
     ok &= WriteStreamingPackSeeds(dir);
     ok &= WriteRenderOptionSeeds(dir);
     ok &= WriteInterfaceTableSeeds(dir);
+    ok &= WriteSpeechDataSeeds(dir);
+    ok &= WriteMusicDataSeeds(dir);
     ok &= WriteRenderEffectSeeds(dir);
     ok &= WriteLightSeeds(dir);
     ok &= WriteSolidPlatformSeeds(dir);
