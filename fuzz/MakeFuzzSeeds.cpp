@@ -990,6 +990,9 @@ static bool WriteLayer3Seeds(const std::string &dir)
         AppendLayer3SeedPacket(stream, headers[seed], 0, false, &random);
         ok &= WriteSeed(dir, "layer3packets", seed, BytesOf(stream));
     }
+    return ok;
+}
+
 // Stream seeds: interleaved blocks of two channels with an end block, for
 // the reader (after its configuration byte); streams of a PCM and an ADPCM
 // format for the stream channel (after its parameter byte).
