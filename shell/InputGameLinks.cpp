@@ -3,6 +3,7 @@
 #include "shell/InputGameLinks.h"
 
 #include "feng/input/FEInput.h"
+#include "feng/input/FEPadMap.h"
 #include "feng/text/LocalisedText.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
@@ -40,6 +41,7 @@ void InstallInputGameLinks()
     gInputLinks.GetRealTimeTicks = LinkRealTicks;
     gInputLinks.GetFixedTicks = LinkFixedTicks;
     gInputLinks.GetLanguage = LinkLanguage;
+    gInputLinks.ResetPortPadState = FEngClearPort;
     gUnlockCodeLinks.GetTerritory = LinkTerritory;
     TheUnlockCodeManager.ApplyTerritory();
     gRenderFrameLinks.ServiceFrameInput = ServiceFrameInput;
