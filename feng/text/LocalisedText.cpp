@@ -85,7 +85,6 @@ const uint32_t kOrdinalSuffixLabels[10] = {0x7447C0E3u, 0xBC4CE12Fu, 0x63EB6A03u
                                            0xBC4CAE38u, 0xBD383957u, 0xE2AB0284u, 0x438DA7C0u, 0xBCDD9448u};
 
 int sCurrentLanguage = -1;
-ResourceFile *sLanguageBundle;
 
 uint32_t ReadU32(const uint8_t *p)
 {
@@ -373,11 +372,12 @@ bool LoadLanguageResources(int bundleAndPart0, int part2, int part1, int wait)
     if (row == nullptr)
         return false;
     LanguageTextures *t = row->Textures;
+    // The bundle is found by its name each time: bundles may be cleared behind this module's back.
+    ResourceFile *bundle = FindResourceFile(row->Bundle);
     if (!bundleAndPart0)
     {
-        if (sLanguageBundle != nullptr)
-            UnloadResourceFile(sLanguageBundle);
-        sLanguageBundle = nullptr;
+        if (bundle != nullptr)
+            UnloadResourceFile(bundle);
         UnloadPart(t, 0);
     }
     if (!part2)
@@ -386,18 +386,18 @@ bool LoadLanguageResources(int bundleAndPart0, int part2, int part1, int wait)
         UnloadPart(t, 1);
     if (bundleAndPart0)
     {
-        if (sLanguageBundle == nullptr)
+        if (bundle == nullptr)
         {
-            sLanguageBundle = CreateResourceFile(row->Bundle, RESOURCE_CATEGORY_GLOBAL, 0, 0, 0);
-            if (sLanguageBundle != nullptr)
+            bundle = CreateResourceFile(row->Bundle, RESOURCE_CATEGORY_GLOBAL, 0, 0, 0);
+            if (bundle != nullptr)
             {
                 // The bundle goes to the language pool unless it cannot hold it.
-                const int pool = bGetMemoryPool(LANGUAGE_POOL) != nullptr &&
-                                         bLargestMalloc(LANGUAGE_POOL) >= sLanguageBundle->Size + 128
-                                     ? LANGUAGE_POOL
-                                     : 0;
-                sLanguageBundle->SetAllocationInfo(pool | 0x2000, row->Bundle);
-                sLanguageBundle->BeginLoad(nullptr, nullptr);
+                const int pool =
+                    bGetMemoryPool(LANGUAGE_POOL) != nullptr && bLargestMalloc(LANGUAGE_POOL) >= bundle->Size + 128
+                        ? LANGUAGE_POOL
+                        : 0;
+                bundle->SetAllocationInfo(pool | 0x2000, row->Bundle);
+                bundle->BeginLoad(nullptr, nullptr);
                 if (wait)
                 {
                     ServiceResourceFiles();
