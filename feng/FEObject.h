@@ -243,14 +243,4 @@ struct cFEng
 };
 extern cFEng TheFEng;
 
-// The front end's pad messages as the menus receive them.
-// STAND-IN: the front-end engine's message hashes replace these numbers.
-enum FEPadMessage
-{
-    FE_PAD_UP = 1,
-    FE_PAD_DOWN = 2,
-    FE_PAD_LEFT = 3,
-    FE_PAD_RIGHT = 4,
-    FE_PAD_LTRIGGER = 5,
-    FE_PAD_RTRIGGER = 6,
-};
+#include "feng/input/FEPadMessages.h"

@@ -8,6 +8,7 @@
 #include "base/core/PrintChannels.h"
 #include "base/bString.h"
 #include "feng/FEObject.h"
+#include "feng/input/FEPadMap.h"
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
@@ -399,6 +400,7 @@ bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMa
 
 bool FEngPushPackageWithJoy(const char *name, void *userData)
 {
+    FEngAddJoyHandlers();
     return FEngPushPackageEx(0, name, nullptr, 1, userData);
 }
 
@@ -469,6 +471,8 @@ void FEngPopPackageWithJoy(const char *name)
         FEngPopPackage(name);
         return;
     }
+    // Closing every package leaves the front end: its pad handlers go.
+    FEngRemoveJoyHandlers();
     for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next)
     {
         if (d->Package == nullptr)

@@ -44,6 +44,8 @@
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
 
+#include "tools/LanguageWriter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1351,6 +1353,55 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     return ok;
 }
 
+// Language chunks: the demo's English and German tables and a small one.
+static bool WriteLanguageSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    LanguageDesc small;
+    small.Strings = {{1, "A"}, {2, "\x81\xa1"}};
+    small.Map.SetLead(0x81, 2);
+    small.Map.Set(2, 0xA1, 0x3042);
+    for (const LanguageDesc &l : {DemoLanguage("ENGLISH"), DemoLanguage("GERMAN"), small})
+    {
+        ByteWriter b;
+        const std::vector<uint8_t> payload = BuildLanguagePayload(l);
+        b.WriteBytes(payload.data(), payload.size());
+        ok &= WriteSeed(dir, "language", index++, b);
+    }
+    return ok;
+}
+
+// Fonts: a layout header and text, then an ASCII font's payload from its texture name on.
+static bool WriteFontSeeds(const std::string &dir)
+{
+    bool ok = true;
+    const struct
+    {
+        uint32_t Flags;
+        uint16_t Wrap;
+        uint8_t Justification;
+        const char *Text;
+    } cases[] = {{0, 100, 5, "Two words^and $ICON$ a line"}, {0x200, 60, 2, "WRAPANYWHERE AT ALL"},
+                 {0x20, 0, 8, "one^line\r"}};
+    int index = 0;
+    for (const auto &c : cases)
+    {
+        ChunkWriter w;
+        AddFEngFontChunk(w, FEngAsciiFont("SEED", "FE_FONT", 16));
+        ByteWriter b;
+        b.WriteU32(c.Flags);
+        b.WriteU16(c.Wrap);
+        b.WriteU8(c.Justification);
+        b.WriteU8(4);
+        for (size_t i = 0; i < 64; i++)
+            b.WriteU16(i < std::strlen(c.Text) ? (uint8_t)c.Text[i] : 0);
+        b.WriteBytes(w.Bytes().Data() + 8 + 256, w.Bytes().Size() - 8 - 256);
+        ok &= WriteSeed(dir, "fonts", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1448,5 +1499,7 @@ int main(int argc, char **argv)
     ok &= WriteSoundDataSeeds(dir);
     ok &= WriteStreamSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
+    ok &= WriteLanguageSeeds(dir);
+    ok &= WriteFontSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -21,7 +21,7 @@
 #include "cars/parts/CarSlots.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shops/FrontEndUnloadNotify.h"
 #include "platform/Files.h"

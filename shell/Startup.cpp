@@ -43,7 +43,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEngRender.h"
 #include "feng/FEngine.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
@@ -210,7 +210,7 @@ void InitGame(int argc, char **argv)
     SetExitOnGameDataFailure(true);
     LoadGlobalA();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
-    InitLanguageMemory();
+    InitLanguageMemory(GetTerritory());
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
     if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();

@@ -18,7 +18,7 @@
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "race/replay/InstantReplay.h"
 #include "race/replay/Joylog.h"

@@ -16,6 +16,7 @@
 #include "tools/DemoCameraData.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoDynoData.h"
+#include "tools/DemoLanguageData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSceneData.h"
@@ -860,6 +861,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
     AppendDemoShopFiles(files);
+    AppendDemoLanguageFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);

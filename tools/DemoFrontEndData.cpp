@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/FEngPackageWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -179,6 +180,31 @@ FEngPackageDesc Package(const char *name)
 
 } // namespace
 
+FEngPackageDesc DemoButtonGridPackage()
+{
+    FEngPackageDesc p = Base("UI_ButtonGrid.fng");
+    p.Buttons = 9;
+    const uint32_t pressed = 0x0C407210u, released = 0x936A6A7Fu, highlight = 0xABC08912u;
+    for (int i = 0; i < 9; i++)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "BUTTON_%d", i + 1);
+        FEngObjectDesc b = Image((uint32_t)(i + 1), name, (float)(i % 3 - 1) * 120.0f, (float)(i / 3 - 1) * 80.0f, 100,
+                                 40, 0xFFFFFFFF, 0);
+        b.Flags = 0x10000000u | (i == 5 ? 0x4000000u : 0u);
+        b.Scripts.push_back(Pulse());
+        b.Responses = {{highlight, {{0, FEHashUpper("Highlight")}}}, {pressed, {{0, FEHashUpper("Init")}}},
+                       {released, {{0, FEHashUpper("Init")}}}};
+        p.Objects.push_back(b);
+    }
+    p.Objects.push_back(Text(10, "CAPTION", 0, -160, "Nine buttons^one disabled", 2));
+    const uint32_t packageMessages[] = {0x406415E3u /* accept */, 0xC12E9E27u /* accept released */,
+                                        0x911AB364u /* back */, released};
+    for (uint32_t m : packageMessages)
+        p.PackageResponses.push_back({m, {{0, FEHashUpper("Init")}}});
+    return p;
+}
+
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
     // loading_boot is stored compressed, expanded when it is built.
@@ -189,5 +215,12 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     AddFEngPackageChunk(w, Library(), false);
     AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
+    // The font the dialogs and the fonts missing from a package fall back to, with the
+    // trade-mark sign and the demo languages' double-byte character.
+    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", 16);
+    fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
+    fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
+    AddFEngFontChunk(w, fallback);
+    AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
 }

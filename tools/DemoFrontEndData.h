@@ -5,9 +5,13 @@
 #pragma once
 
 #include "tools/ChunkWriter.h"
+#include "tools/FEngPackageWriter.h"
 
 // Writes the package's chunk (and, for the front-end bundle's first package, the library package,
 // the font and the movie record).
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
 // The chunks the front-end bundle carries besides its packages.
 void AddDemoFrontEndExtras(ChunkWriter &w);
+// "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
+// of the middle, disabled), a caption, and package responses to accept, its release and back.
+FEngPackageDesc DemoButtonGridPackage();

@@ -23,7 +23,7 @@ void PlaylistScreen::UpdateScrollArrows()
         FEngShowObject(DownArrow);
 }
 
-bool PlaylistScreen::TogglePlayMode(int message)
+bool PlaylistScreen::TogglePlayMode(uint32_t message)
 {
     if (message != FE_PAD_LTRIGGER && message != FE_PAD_RTRIGGER)
         return false;

@@ -6,7 +6,7 @@
 #include "cars/parts/CarSlots.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/CustomizationLinks.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 
 enum
 {

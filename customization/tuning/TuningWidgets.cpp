@@ -7,7 +7,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "performance/TuningSettings.h"
 
 #include <cmath>

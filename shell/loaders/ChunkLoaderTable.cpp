@@ -14,7 +14,7 @@
 #include "fe/career/MagazineSceneChunk.h"
 #include "fe/career/ShowcaseSceneChunk.h"
 #include "feng/FEPackageFiles.h"
-#include "feng/LanguageChunk.h"
+#include "feng/text/LanguageChunk.h"
 #include "physics/collision/CollisionShape.h"
 #include "performance/CarDataChunk.h"
 #include "race/world/AttributeInstance.h"

@@ -113,9 +113,12 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         std::vector<std::string> expected = GetDemoFrontEndPackageNames(name);
         const bool front = std::string(name) == "FRONTEND\\FRONTB.LZC";
         if (front)
+        {
             expected.push_back("UI_Library.fng"); // the library package two of them share
+            expected.push_back("UI_ButtonGrid.fng");
+        }
         EXPECT_EQ(packages, expected);
-        EXPECT_EQ(fonts, front ? 1 : 0);
+        EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
         EXPECT_EQ(movies, front ? 1 : 0);
         EXPECT_FALSE(packages.empty());
     }

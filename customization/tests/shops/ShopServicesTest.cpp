@@ -5,7 +5,8 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioNotification.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/LanguageWriter.h"
 
 TEST_F(CustomizationTest, SoundsOfPartsAndMenus)
 {
@@ -80,14 +81,14 @@ TEST_F(CustomizationTest, HudColoursComeFromTheCommittedRide)
 
 TEST(ShopTextTest, LabelsFallBackToTheirAliases)
 {
-    static const LanguageString strings[] = {
+    LanguageDesc language;
+    language.Strings = {
         {0x648, "OWN TEXT"}, {0x6B3D4F56, "ALIAS TEXT"}, {0xC01A6F63, "MISSING"}};
-    SetLanguageStrings(strings, 3);
+    LanguageTableFixture table(language);
     EXPECT_STREQ(GetShopText(0x648), "OWN TEXT");
     EXPECT_STREQ(GetShopText(0x9536), "ALIAS TEXT");
     EXPECT_STREQ(GetShopText(0x2B77FEB), "MISSING"); // its alias 0x300B420B has no text
     EXPECT_EQ(GetShopText(0x12345), nullptr);
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST(ShopAccessorsTest, CountdownHeldObjectAndCustomisedFlag)

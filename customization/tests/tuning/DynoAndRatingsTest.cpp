@@ -12,9 +12,10 @@
 #include "customization/tuning/RatingBars.h"
 #include "customization/shops/ShopServices.h"
 #include "customization/tuning/TuningContext.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/coordinator/UnitsOption.h"
+#include "tools/LanguageWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,8 +120,9 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     titles[0].Next = &titles[1];
     FEPackage chart = {"UI_PerformanceDyno_Chart.fng", &titles[0], {}};
     FEngAddPackage(&chart);
-    const LanguageString strings[] = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
-    SetLanguageStrings(strings, 3);
+    LanguageDesc language;
+    language.Strings = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
+    LanguageTableFixture table(language);
     DynoChartScreen screen;
     CarPerformance &car = Context->Committed.GetPerformance();
     ShowDynoChart(&screen, &car);
@@ -138,7 +140,6 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     EXPECT_EQ(screen.Graph->Sets[2].Colour, (uint32_t)DYNO_FIRST_RUN_TORQUE_COLOUR);
     DrawDynoChart(&screen);
     EXPECT_EQ(screen.Graph->DrawCount, 1);
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST_F(DynoAndRatingsTest, ImperialChartConvertsTorqueAndPower)

@@ -12,7 +12,7 @@
 #include "customization/tuning/TuningSettingTexts.h"
 #include "customization/tuning/TuningWidgets.h"
 #include "feng/FrontEndState.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "race/world/PlayerWorldCar.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
@@ -25,6 +25,7 @@
 #include "race/world/Car.h"
 #include "race/rules/Race.h"
 #include "race/rules/StartingGrid.h"
+#include "tools/LanguageWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -340,11 +341,12 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
 TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
 {
     WorldUpgrades().InstallPartById(40, true, false);
-    const LanguageString strings[] = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
+    LanguageDesc language;
+    language.Strings = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
                                       {GetSettingLabel(TUNING_SETTING_GEAR_1 + 1), "Second gear"},
                                       {GetSettingUnitLabel(3, false), "in"},
                                       {GetSettingLabel(3), "Ride height"}};
-    SetLanguageStrings(strings, 4);
+    LanguageTableFixture table(language);
     FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
     auto row = [&](int setting) {
         TuningSlider *r = new TuningSlider(setting);
@@ -378,7 +380,6 @@ TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
 
     ShowSettingRow(row(3).get());
     EXPECT_STREQ(name.Text, "Ride height (in)") << "imperial units here";
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)

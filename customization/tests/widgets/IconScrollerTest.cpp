@@ -179,7 +179,7 @@ TEST_F(IconScrollerTest, GridWrapsWithinRowsAndInTheShortLastRow)
     struct Case
     {
         int From;
-        int Message;
+        uint32_t Message;
         int To;
     };
     const Case cases[] = {
