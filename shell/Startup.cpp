@@ -213,7 +213,7 @@ void InitGame(int argc, char **argv)
     InitLanguageMemory();
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
-    if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();
+    InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
     TheFEDatabase.Init();
@@ -261,10 +261,10 @@ void ShutdownPlatform()
     eDestroyGameFrameWindow();
     if (TheAudioManager != nullptr)
     {
-        TheAudioManager->Stop();
+        TheAudioManager->PrepareShutdown();
         SysPollAlarms();
         SysSleep(0);
-        TheAudioManager->Shutdown(0);
+        TheAudioManager->Shutdown();
         SysPollAlarms();
         SysSleep(0);
     }
