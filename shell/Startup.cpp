@@ -13,6 +13,7 @@
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/modules/AudioModuleCode.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
@@ -213,6 +214,7 @@ void InitGame(int argc, char **argv)
     InitLanguageMemory();
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
+    RegisterAudioModuleCode();
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
