@@ -33,7 +33,9 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
     for (int s = 0; s < samples; s++)
     {
         const int block = bank.AddData(SampleData(s, frames));
-        patches.push_back(bank.AddPatch(SimpleRegion(block, SND_CODEC_ADPCM, 22050, frames, -1)));
+        TagStreamWriter patch = SimpleRegion(block, SND_CODEC_ADPCM, 22050, frames, -1);
+        patch.EndPatch();
+        patches.push_back(bank.AddPatch(patch));
     }
     AudioModuleWriter w(code);
     const uint32_t list = w.AddPatchList(patches);

@@ -7,7 +7,12 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "medialib/sound/modules/AudioModules.h"
+#include "audio/frontend/FrontEndSounds.h"
+#include "audio/modules/AudioModuleCode.h"
+#include "medialib/sound/voices/Voices.h"
 #include "tools/AudioModuleWriter.h"
+#include "tools/DemoAudioData.h"
+#include "tools/DemoData.h"
 
 #include <chrono>
 #include <filesystem>
@@ -123,6 +128,39 @@ TEST_F(BankLoaderTest, AListWithAMissingFileCompletesToo)
         Loader.Poll();
     EXPECT_EQ(sCompletions, 1);
     EXPECT_GT(TheAudioBankList[2].Handle, 0);
+}
+
+TEST_F(BankLoaderTest, TheDemoFrontEndBanksLoadAndTheirSamplesPlay)
+{
+    RegisterAudioModuleCode();
+    std::filesystem::remove_all(Root / "sound");  // the demo's folders are written in capitals
+    std::vector<DemoFile> files;
+    AppendDemoAudioFiles(files);
+    for (const DemoFile &f : files)
+    {
+        const std::string path = GetDemoDataPath(Root.string().c_str(), f.Name.c_str());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write((const char *)f.Data.data(), (std::streamsize)f.Data.size());
+    }
+    AudioManager *m = TheAudioManager;
+    m->LoadFrontEnd(nullptr, 0);
+    for (int i = 0; i < 2000 && !IsQueuedFileIdle(); i++)
+    {
+        ServiceQueuedFiles();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m->Loader->Poll();
+    m->Loader->Poll();
+    ASSERT_EQ(AudioBankCount, 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_GT(TheAudioBankList[i].Handle, 0) << TheAudioBankList[i].FileName;
+    const int voices = SndCountActiveVoices();
+    m->PlayFrontEndSound(23 + 4);
+    SndLock();
+    SndRunModuleTicks();
+    SndUnlock();
+    EXPECT_EQ(SndCountActiveVoices(), voices + 1);
+    m->UnloadFrontEnd();
 }
 
 } // namespace
