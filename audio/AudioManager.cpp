@@ -193,6 +193,12 @@ static void BuildInGameBankList(AudioManager *m)
 
 void AudioManager::LoadInGame(AudioLoadCallback callback, int32_t argument)
 {
+    // Without a bank loader (the data was never initialised) nothing can load.
+    if (Loader == nullptr)
+    {
+        if (callback != nullptr) callback(argument);
+        return;
+    }
     Mode = AUDIO_MODE_RACE;
     RaceAudio = 1;
     if (Driver != nullptr)
