@@ -33,6 +33,7 @@
 #include "tools/HuffEncoder.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
+#include "tools/DemoAudioData.h"
 #include "tools/SoundBankWriter.h"
 #include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
@@ -100,6 +101,7 @@ static bool WriteBundleSeeds(const std::string &dir)
     tree.AddChunk(0x39200, payload, 64);
     tree.AddChunk(0x39200, payload, 64);
     tree.EndChunk();
+    AddDemoAudioDataChunk(tree);
     const ByteWriter &bytes = tree.Bytes();
     bool ok = true;
     const BundleCoding codings[] = {BUNDLE_PLAIN, BUNDLE_JDLZ, BUNDLE_HUFF, BUNDLE_RAWW, BUNDLE_COMP};
@@ -1135,6 +1137,13 @@ static bool WriteSoundDataSeeds(const std::string &dir)
     module.AddClass(spec);
     module.SetBank(0, bankBytes);
     ok &= WriteSeed(dir, "audiomodules", 0, BytesOf(module.Build()));
+    // The demo's bank-list images.
+    std::vector<DemoFile> audio;
+    AppendDemoAudioFiles(audio);
+    int index = 10;
+    for (const DemoFile &f : audio)
+        if (f.Name.size() > 4 && f.Name.compare(f.Name.size() - 4, 4, ".abk") == 0)
+            ok &= WriteSeed(dir, "audiomodules", index++, BytesOf(f.Data));
     return ok;
 }
 

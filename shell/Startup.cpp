@@ -13,6 +13,7 @@
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/modules/AudioModuleCode.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
@@ -213,7 +214,8 @@ void InitGame(int argc, char **argv)
     InitLanguageMemory(GetTerritory());
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
-    if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();
+    RegisterAudioModuleCode();
+    InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
     TheFEDatabase.Init();
@@ -261,10 +263,10 @@ void ShutdownPlatform()
     eDestroyGameFrameWindow();
     if (TheAudioManager != nullptr)
     {
-        TheAudioManager->Stop();
+        TheAudioManager->PrepareShutdown();
         SysPollAlarms();
         SysSleep(0);
-        TheAudioManager->Shutdown(0);
+        TheAudioManager->Shutdown();
         SysPollAlarms();
         SysSleep(0);
     }

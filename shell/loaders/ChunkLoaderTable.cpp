@@ -6,7 +6,7 @@
 #include "anim/carparts/CarPartAnimations.h"
 #include "anim/scenes/SceneData.h"
 #include "anim/WorldAnimations.h"
-#include "audio/StitchedSound.h"
+#include "audio/stitch/StitchedSound.h"
 #include "base/files/QuickSplineChunks.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/PresetRide.h"

@@ -84,6 +84,8 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
             }
             if (c->GetID() == 0 || c->GetID() == 0x80000000u)
                 continue; // padding before an aligned record
+            if (c->GetID() == 0x8003B500u)
+                continue; // the global bundle's audio data
             std::vector<uint8_t> expanded;
             const bChunk *feng = (const bChunk *)c->GetData();
             if (c->GetID() == 0x30210u)
