@@ -43,6 +43,7 @@ enum : uint32_t
     FE_OBJ_COLOUR_CHANGING = 0x800000,
     FE_OBJ_TRANSFORM_CHANGING = 0x1000000,
     FE_OBJ_REBUILD = 0x2000000,
+    FE_OBJ_BUTTON_DISABLED = 0x4000000,
     FE_OBJ_CHANGED_BITS = 0x1C00000,
     FE_OBJ_RESTART_BITS = 0x3C00000,
     FE_OBJ_BUTTON = 0x10000000,
@@ -179,6 +180,11 @@ struct FEPackage
     char *NameBlob = {};
     uint32_t NameBlobSize = {};
     uint8_t Options[4] = {};
+
+    // All four control masks.
+    void SetControlMasks(uint32_t mask);
+    // Option 0: a primary click on no button sends PAD_ACCEPT to the package.
+    void SetOption0(bool on);
 };
 
 // Sets the text label of a String object.
