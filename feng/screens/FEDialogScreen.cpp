@@ -63,7 +63,8 @@ feDialogScreen::feDialogScreen(const FEScreenCreateData *data) : MenuScreen(data
         FEngSetObjectText(blurb, sWide);
     }
     // One button uses the third; two the first two; three all.
-    bool used[3] = {Config.ButtonCount >= 3, Config.ButtonCount >= 2, Config.ButtonCount >= 1};
+    const int count = Config.ButtonCount;
+    const bool used[3] = {count >= 2, count >= 2, count == 1 || count == 3};
     for (int i = 0; i < 3; i++)
     {
         Buttons[i] = FEngFindObjectByName(PackageName, kButtonNames[i]);

@@ -184,7 +184,7 @@ uint32_t SetDismissedByOtherDialogMsg(uint32_t message)
 void FEDialogLangFormat(char *out, uint32_t label)
 {
     const char *text = GetLanguageString(label);
-    bStrNCpy(out, text != nullptr ? text : "", FE_DIALOG_LANG_FORMAT_SIZE);
+    FECopyText(out, text != nullptr ? text : "", FE_DIALOG_LANG_FORMAT_SIZE);
 }
 
 FEDialogHandle FEShowDialogText(const char *parent, const char *package, int buttons, bool backAllowed,
@@ -203,7 +203,7 @@ FEDialogHandle FEShowDialogText(const char *parent, const char *package, int but
         request.Label[i] = labels != nullptr ? labels[i] : 0;
         request.Message[i] = messages != nullptr ? messages[i] : 0;
     }
-    bStrNCpy(request.Text, text != nullptr ? text : "", FE_DIALOG_TEXT_SIZE);
+    FECopyText(request.Text, text != nullptr ? text : "", FE_DIALOG_TEXT_SIZE);
     return ShowDialog(&request);
 }
 
@@ -320,7 +320,7 @@ void ShowHelpDialog(uint32_t label)
     FEDialogConfig request;
     const char *text = GetLanguageString(label);
     // The field holds 767 characters; a longer text is cut.
-    bStrNCpy(request.Text, text != nullptr ? text : "", FE_DIALOG_TEXT_SIZE);
+    FECopyText(request.Text, text != nullptr ? text : "", FE_DIALOG_TEXT_SIZE);
     request.Help = 1;
     request.ButtonCount = 1;
     request.BackAllowed = 1;
@@ -369,7 +369,7 @@ void FEReturnToMainMenuFromScreen()
     // Popping frees the names: copy them first.
     char copies[64][64];
     for (int i = 0; i < count; i++)
-        bStrNCpy(copies[i], names[i], sizeof(copies[i]));
+        FECopyText(copies[i], names[i], sizeof(copies[i]));
     for (int i = count; i-- > 0;)
         FEngPopPackage(copies[i]);
     FEngPushPackageEx(4, "UI_Main.fng", "GarageMain.fng", 0xFF, nullptr);

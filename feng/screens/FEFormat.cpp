@@ -28,6 +28,16 @@ bool IsFlag(char c)
 
 } // namespace
 
+void FECopyText(char *destination, const char *source, int size)
+{
+    if (destination == nullptr || size <= 0)
+        return;
+    int n = 0;
+    for (; source != nullptr && source[n] != 0 && n < size - 1; n++)
+        destination[n] = source[n];
+    destination[n] = 0;
+}
+
 int FEFormatArgs(char *buffer, int size, const char *format, const FEFormatArg *args, int count)
 {
     if (buffer == nullptr || size <= 0)

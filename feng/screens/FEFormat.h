@@ -27,5 +27,8 @@ struct FEFormatArg
     FEFormatArg(const char *v) : Type(TEXT), Text(v) {}
 };
 
+// Copies at most size - 1 characters and always terminates (nothing with no room).
+void FECopyText(char *destination, const char *source, int size);
+
 // The length stored (the terminator not counted).
 int FEFormatArgs(char *buffer, int size, const char *format, const FEFormatArg *args, int count);

@@ -12,6 +12,7 @@
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/screens/FEFormat.h"
 #include "platform/WindowInput.h"
 
 // Objects built by the package loader carry a property block; the rest are the older records that
@@ -464,7 +465,7 @@ void FEngSetMovieName(FEObject *object, const char *name)
     if (object == nullptr || name == nullptr || object->Type != FE_OBJECT_MOVIE || object->MovieName == nullptr)
         return;
     // A movie object's resource is its 256-character name buffer.
-    bStrNCpy(const_cast<char *>(object->MovieName), name, 256);
+    FECopyText(const_cast<char *>(object->MovieName), name, 256);
     object->Flags |= FE_OBJ_DIRTY;
 }
 
