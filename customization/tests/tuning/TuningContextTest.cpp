@@ -195,7 +195,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     Coordinator.State = RCSTATE_PAUSE;
     TheTuningContext.GarageTuning = 1;
     TheTuningContext.DynoRunActive = 1;
-    FEScreenSetMenuIndex(Package.Name, 3);
+    FEScreenSetValue(Package.Name, 3);
     // The two players' cars race from grid slots 2 and 1, driven off somewhere.
     TheRaceParameters.GetPlayerDriverInfo(0)->SetGridSlot(2);
     TheRaceParameters.GetPlayerDriverInfo(1)->SetGridSlot(1);
@@ -221,7 +221,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     }
     EXPECT_EQ(TheTuningContext.GarageTuning, 0);
     EXPECT_EQ(TheTuningContext.DynoRunActive, 0);
-    EXPECT_EQ(FEScreenGetMenuIndex(Package.Name), 0);
+    EXPECT_EQ(FEScreenGetValue(Package.Name), 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
     CarStartPosition grid[GRID_SLOTS];
     GetStartingPositions(grid);
