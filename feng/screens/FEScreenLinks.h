@@ -26,6 +26,9 @@ struct FEScreenLinks
     // The online error dialog's parts: the disconnect screen and the error labels.
     void (*ShowOnlineDisconnectScreen)(int kind, int flag, uint32_t status);
     uint32_t (*GetOnlineErrorLabel)(int kind, int flag, uint32_t status);
+    // The install's territory and drive letter (0: none).
+    int (*Territory)();
+    char (*InstallDrive)();
 };
 extern FEScreenLinks gFEScreenLinks;
 void ResetFEScreenLinks();

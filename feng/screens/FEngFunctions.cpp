@@ -12,6 +12,9 @@
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/LocalisedText.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "base/files/bFile.h"
 #include "feng/screens/FEFormat.h"
 #include "platform/WindowInput.h"
 
@@ -48,16 +51,6 @@ static uint32_t Clamp255(int32_t v)
 uint32_t FEColor::ToARGB() const
 {
     return Clamp255(a) << 24 | Clamp255(r) << 16 | Clamp255(g) << 8 | Clamp255(b);
-}
-
-uint32_t FEHashFormat(const char *format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    bVSNPrintf(buffer, sizeof(buffer), format != nullptr ? format : "", args);
-    va_end(args);
-    return bStringHash(buffer);
 }
 
 uint32_t FEHashUpperFormat(const char *format, ...)
@@ -1061,6 +1054,31 @@ bool FEngIsMouseClickOver(const FEObject *object)
     float x, y;
     FEngGetMousePos(&x, &y);
     return gFEngMouse.Clicked[PrimaryButton()] && FEngIsPointInObject(x, y, object);
+}
+
+// ---- Install ---------------------------------------------------------------------------------
+
+bool FEngFileFindOnInstallDrive(char *path, int size)
+{
+    if (path == nullptr || size <= 0)
+        return false;
+    if (bFileExists(path))
+        return true;
+    const char drive = gFEScreenLinks.InstallDrive();
+    if (drive == 0)
+        return false;
+    char other[512];
+    FEngSPrintf(other, sizeof(other), "%c:\\%s", drive, path);
+    if ((int)std::strlen(other) >= size || !bFileExists(other))
+        return false;
+    FECopyText(path, other, size);
+    return true;
+}
+
+bool FEngTerritoryTest()
+{
+    const int t = gFEScreenLinks.Territory();
+    return t == 4 || t == 12 || ((t == 5 || t == 2) && GetCurrentLanguage() != 0);
 }
 
 // ---- Other -----------------------------------------------------------------------------------

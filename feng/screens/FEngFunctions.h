@@ -23,8 +23,8 @@ struct FEColor
     FEColor operator-(const FEColor &o) const { return {b - o.b, g - o.g, r - o.r, a - o.a}; }
 };
 
-// Formats into a 256-byte buffer and hashes: bStringHash / FEHashUpper.
-uint32_t FEHashFormat(const char *format, ...);
+// Formats into a 256-byte buffer and hashes with FEHashUpper (FEHashFormat, base/FEHashFormat.h,
+// hashes with case kept).
 uint32_t FEHashUpperFormat(const char *format, ...);
 // Formats into the buffer, never beyond its size; the length written (cut when it did not fit).
 int FEngSPrintf(char *buffer, int size, const char *format, ...);
@@ -116,6 +116,12 @@ bool FEngIsMouseClickInRect(const float *corner, const float *size);
 bool FEngIsPointInObject(float x, float y, const FEObject *object);
 bool FEngIsMouseDownOver(const FEObject *object);
 bool FEngIsMouseClickOver(const FEObject *object);
+
+// Keeps the path when the file opens; else tries the install drive ("D:\" and the path) and
+// writes that back when it opens. False when neither opens.
+bool FEngFileFindOnInstallDrive(char *path, int size);
+// Territories 4 and 12, or 5 and 2 with a language other than the first.
+bool FEngTerritoryTest();
 
 // Other.
 extern uint8_t gFEMessengerFlags;

@@ -45,15 +45,24 @@ uint32_t NoLabel(int, int, uint32_t)
 {
     return 0xC01A6F63u;
 }
+int NoTerritory()
+{
+    return 0;
+}
+char NoDrive()
+{
+    return 0;
+}
 } // namespace
 
-FEScreenLinks gFEScreenLinks = {NotOnline, NoState, NoName,  NoPackage, Nothing,      NoButtons,
-                                LongAgo,   NotOnline, NoBar, Nothing,   NoDisconnect, NoLabel};
+static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage, Nothing,
+                                            NoButtons, LongAgo, NotOnline,    NoBar,     Nothing,
+                                            NoDisconnect, NoLabel, NoTerritory, NoDrive};
+FEScreenLinks gFEScreenLinks = kNeutralLinks;
 
 void ResetFEScreenLinks()
 {
-    gFEScreenLinks = {NotOnline, NoState, NoName, NoPackage, Nothing, NoButtons,
-                      LongAgo, NotOnline, NoBar, Nothing, NoDisconnect, NoLabel};
+    gFEScreenLinks = kNeutralLinks;
 }
 
 // Input messages: press, hold and release of the pad's buttons (accept, back, start, the

@@ -1,9 +1,12 @@
 // The functions screens use on objects: hashing, bounded formatting, colours, showing groups,
 // type-checked lookups and the geometry of images and justified strings.
+#include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEngPackages.h"
+#include "feng/LocalisedText.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +207,40 @@ TEST(Functions, TheMouseIsReadInScreenCentredCoordinates)
     EXPECT_FALSE(FEngIsMouseClickOver(image));
     gFEngMouse = FEngMouseState();
     FEDestroyObject(image);
+}
+
+} // namespace
+
+namespace
+{
+
+int sTerritory;
+int Territory()
+{
+    return sTerritory;
+}
+
+TEST(Functions, TheTerritoryTestNamesItsTerritories)
+{
+    gFEScreenLinks.Territory = Territory;
+    const int language = GetCurrentLanguage();
+    struct Case
+    {
+        int Territory, Language;
+        bool Expected;
+    } cases[] = {{4, 0, true}, {12, 0, true}, {5, 0, false}, {5, 2, true}, {2, 2, true}, {3, 2, false}};
+    for (const Case &c : cases)
+    {
+        sTerritory = c.Territory;
+        SetCurrentLanguage(c.Language);
+        EXPECT_EQ(FEngTerritoryTest(), c.Expected) << c.Territory << " " << c.Language;
+    }
+    SetCurrentLanguage(language);
+    ResetFEScreenLinks();
+    EXPECT_FALSE(FEngTerritoryTest());
+    char path[16] = "NO\\SUCH.BIN";
+    EXPECT_FALSE(FEngFileFindOnInstallDrive(path, sizeof(path)));
+    EXPECT_STREQ(path, "NO\\SUCH.BIN") << "a path that opens nowhere stays";
 }
 
 } // namespace
