@@ -8,6 +8,8 @@
 #include "base/files/bFile.h"
 #include "tools/DemoData.h"
 
+#include "tools/DemoFrontEndData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,7 +115,10 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         std::vector<std::string> expected = GetDemoFrontEndPackageNames(name);
         const bool front = std::string(name) == "FRONTEND\\FRONTB.LZC";
         if (front)
+        {
             expected.push_back("UI_Library.fng"); // the library package two of them share
+            expected.insert(expected.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
+        }
         EXPECT_EQ(packages, expected);
         EXPECT_EQ(fonts, front ? 1 : 0);
         EXPECT_EQ(movies, front ? 1 : 0);
