@@ -90,7 +90,6 @@ struct FEObject
     uint32_t LabelHash;        // String objects: the language label shown
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
-    uint8_t Visible;
     uint8_t Changed;           // set by every operation that changes the object
     uint32_t Colour;           // 0xAARRGGBB
     FEObject *Next;            // the next object of its package

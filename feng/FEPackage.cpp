@@ -965,7 +965,6 @@ FEObject *FECreateObject(uint32_t type, uint32_t propSize)
     FEObject *o = new FEObject();
     o->Type = type;
     o->GUID = FENextGUID();
-    o->Visible = 1;
     if (type == FE_OBJECT_STRING)
         o->LabelHash = 0xFFFFFFFFu;
     if (type == FE_OBJECT_LIST)

@@ -151,7 +151,6 @@ bool HideAtInit(FEObject *o, void *)
     {
         o->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;
         o->Flags &= ~FE_OBJ_BUTTON;
-        o->Visible = 0;
     }
     return true;
 }

@@ -314,7 +314,6 @@ void FEngShowObject(FEObject *object)
 {
     if (object == nullptr)
         return;
-    object->Visible = 1;
     object->Changed = 1;
     if ((object->Flags & FE_OBJ_HIDDEN) || gFERedrawAll)
     {
@@ -333,7 +332,6 @@ void FEngHideObject(FEObject *object)
 {
     if (object == nullptr)
         return;
-    object->Visible = 0;
     object->Changed = 1;
     if (!(object->Flags & FE_OBJ_HIDDEN) || gFERedrawAll)
         object->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;

@@ -485,10 +485,10 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     TheAudioManager = &audio;
     const float lowered = graph.Points[1].Value;
     graph.ClickArrow(true);
-    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(4, 0));
+    EXPECT_EQ(GetLastFrontEndSound(), 2) << "left";
     EXPECT_GT(graph.Points[1].Value, lowered);
     graph.ClickArrow(false);
-    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(5, 0));
+    EXPECT_EQ(GetLastFrontEndSound(), 3) << "right";
     EXPECT_EQ(graph.Points[1].Value, lowered);
     TheAudioManager = nullptr;
 }
