@@ -90,7 +90,6 @@ struct FEObject
     uint32_t LabelHash;        // String objects: the language label shown
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
-    uint8_t Changed;           // set by every operation that changes the object
     uint32_t Colour;           // 0xAARRGGBB
     FEObject *Next;            // the next object of its package
     uint32_t Scripts[FE_OBJECT_SCRIPT_LOG]; // hashes of the scripts started, oldest first
@@ -98,8 +97,6 @@ struct FEObject
     uint32_t RunningScript;    // the last script started, 0 when none
     uint32_t Type;             // FEObjectType
     char Text[FE_OBJECT_TEXT_SIZE]; // String objects: text printed into them (empty: the label shows)
-    uint32_t TextureHash;      // Image objects: the texture shown
-    float Rotation;            // degrees
 
     // The object as package files and the engine know it.
     FEObject *Prev;

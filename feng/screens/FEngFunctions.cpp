@@ -122,7 +122,6 @@ void FEngSetObjectColorRGBA(FEObject *object, const FEColor &colour)
     if (object == nullptr)
         return;
     object->Colour = colour.ToARGB();
-    object->Changed = 1;
     const int32_t bgra[4] = {colour.b, colour.g, colour.r, colour.a};
     FESetColor(object, bgra, false);
 }
@@ -314,7 +313,6 @@ void FEngShowObject(FEObject *object)
 {
     if (object == nullptr)
         return;
-    object->Changed = 1;
     if ((object->Flags & FE_OBJ_HIDDEN) || gFERedrawAll)
     {
         object->Flags &= ~FE_OBJ_HIDDEN;
@@ -332,7 +330,6 @@ void FEngHideObject(FEObject *object)
 {
     if (object == nullptr)
         return;
-    object->Changed = 1;
     if (!(object->Flags & FE_OBJ_HIDDEN) || gFERedrawAll)
         object->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;
     if (object->Type == FE_OBJECT_GROUP)
@@ -393,8 +390,6 @@ void FEngSetTextureHash(FEObject *object, uint32_t texture)
 {
     if (object == nullptr)
         return;
-    object->TextureHash = texture;
-    object->Changed = 1;
     if (object->ResourceHandle != texture)
     {
         object->ResourceHandle = texture;
@@ -406,7 +401,7 @@ uint32_t FEngGetTextureHash(const FEObject *object)
 {
     if (object == nullptr)
         return 0;
-    return HasProps(object) ? object->ResourceHandle : object->TextureHash;
+    return object->ResourceHandle;
 }
 
 void FEngSetImageTexture(const char *package, const char *name, uint32_t texture)
@@ -426,7 +421,6 @@ void FEngSetLanguageHash(FEObject *object, uint32_t label)
     if (object == nullptr)
         return;
     object->Text[0] = 0;
-    object->Changed = 1;
     if (object->LabelHash != label)
     {
         object->LabelHash = label;
@@ -476,7 +470,6 @@ void FEngSetObjectText(FEObject *object, const uint16_t *text)
     for (; text[n] != 0 && n < FE_OBJECT_TEXT_SIZE - 1; n++)
         object->Text[n] = (char)(text[n] < 0x100 ? text[n] : '?');
     object->Text[n] = 0;
-    object->Changed = 1;
 }
 
 void FEngSetText(const char *package, uint32_t objectHash, const uint16_t *text)
@@ -540,7 +533,6 @@ static void LogScript(FEObject *object, uint32_t hash)
         object->Scripts[object->ScriptCount] = hash;
     object->ScriptCount++;
     object->RunningScript = hash;
-    object->Changed = 1;
 }
 
 void FEngSetObjectScriptHash(FEObject *object, uint32_t hash, bool restart)
@@ -808,7 +800,6 @@ void FEngSetObjectTopLeft(FEObject *object, float x, float y)
     object->Bottom += y - object->Top;
     object->Left = x;
     object->Top = y;
-    object->Changed = 1;
 }
 
 void FEngSetObjectBottomRight(FEObject *object, float x, float y)
@@ -819,7 +810,6 @@ void FEngSetObjectBottomRight(FEObject *object, float x, float y)
         return PlaceBuilt(object, 1, x, y);
     object->Right = x;
     object->Bottom = y;
-    object->Changed = 1;
 }
 
 void FEngSetObjectCenter(FEObject *object, float x, float y)
@@ -834,7 +824,6 @@ void FEngSetObjectCenter(FEObject *object, float x, float y)
     object->Right += x - cx;
     object->Top += y - cy;
     object->Bottom += y - cy;
-    object->Changed = 1;
 }
 
 void FEngSetObjectX(FEObject *object, float x)
@@ -864,7 +853,6 @@ void FEngSetObjectWidth(FEObject *object, float width)
     const float cx = (object->Left + object->Right) * 0.5f;
     object->Left = cx - width * 0.5f;
     object->Right = cx + width * 0.5f;
-    object->Changed = 1;
 }
 
 void FEngSetObjectHeight(FEObject *object, float height)
@@ -876,7 +864,6 @@ void FEngSetObjectHeight(FEObject *object, float height)
     const float cy = (object->Top + object->Bottom) * 0.5f;
     object->Top = cy - height * 0.5f;
     object->Bottom = cy + height * 0.5f;
-    object->Changed = 1;
 }
 
 // Scale of one axis: image-like objects take the texture's size times the scale, Strings the scale.
@@ -922,8 +909,6 @@ void FEngSetObjectRotation(FEObject *object, float degrees)
 {
     if (object == nullptr)
         return;
-    object->Rotation = degrees;
-    object->Changed = 1;
     const float a = degrees * 0.017453292f;
     // The quaternion of a turn by a about the screen's z axis (rows (c, s, 0), (-s, c, 0), (0, 0, 1)).
     const float q[4] = {0.0f, 0.0f, std::sin(a * 0.5f), std::cos(a * 0.5f)};

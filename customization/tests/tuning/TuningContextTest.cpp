@@ -11,6 +11,7 @@
 #include "customization/tuning/TuningMenus.h"
 #include "customization/tuning/TuningSettingTexts.h"
 #include "customization/tuning/TuningWidgets.h"
+#include "feng/FEPackage.h"
 #include "feng/FrontEndState.h"
 #include "feng/LocalisedText.h"
 #include "race/world/PlayerWorldCar.h"
@@ -456,14 +457,24 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
 {
     WorldUpgrades().InstallPartById(47, true, false);
     ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
-    FEObject points[3] = {}, bars[2] = {};
+    FEObject points[3] = {};
+    // The segments are built objects: their turn is the Rotation of their property block.
+    struct Bars
+    {
+        FEObject *Objects[2] = {FECreateObject(FE_OBJECT_IMAGE, 84), FECreateObject(FE_OBJECT_IMAGE, 84)};
+        ~Bars()
+        {
+            for (FEObject *o : Objects)
+                FEDestroyObject(o);
+        }
+    } bars;
     TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
     EXPECT_EQ(graph.AreaWidth, 455.0f);
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(graph.AddPoint(&points[i], i + 1));
     EXPECT_FALSE(graph.AddPoint(&points[0], 10));
-    graph.Segments[0] = &bars[0];
-    graph.Segments[1] = &bars[1];
+    graph.Segments[0] = bars.Objects[0];
+    graph.Segments[1] = bars.Objects[1];
     graph.RefreshAll();
     graph.MoveLeft();
     EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
@@ -473,7 +484,7 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     ASSERT_TRUE(graph.StepUp());
     EXPECT_GT(graph.Points[0].Value, before);
     EXPECT_EQ(graph.Points[0].Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true));
-    EXPECT_NE(bars[0].Rotation, 0.0f) << "the first segment now rises";
+    EXPECT_NE(bars.Objects[0]->PropFloats(FE_PROP_ROTATION, 4)[2], 0.0f) << "the first segment now rises";
     EXPECT_TRUE(graph.SelectAt(455.0f * 0.5f));
     EXPECT_EQ(graph.CurrentIndex, 1);
     const float second = graph.Points[1].Value;
