@@ -82,12 +82,15 @@ struct FELibraryRef;
 struct FELibraryName;
 class FEngine;
 
-// STAND-IN: the front-end engine's object model (package objects with scripts and render
-// records) replaces this record; the operations below keep their names and meaning.
+// A front-end object. Objects without a property block (Props null) are older records that
+// callers build by hand: the object functions place them by their rectangle, colour them by their
+// colour word and log the scripts started on them.
 struct FEObject
 {
     uint32_t NameHash;
     uint32_t LabelHash;        // String objects: the language label shown
+    // STAND-IN: the rectangle, colour word, script log and 8-bit text of hand-built records go
+    // once their callers build objects with property blocks (the package loader or FECreateObject).
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
     uint32_t Colour;           // 0xAARRGGBB
@@ -96,7 +99,7 @@ struct FEObject
     int32_t ScriptCount;       // scripts started (the log keeps the last eight)
     uint32_t RunningScript;    // the last script started, 0 when none
     uint32_t Type;             // FEObjectType
-    char Text[FE_OBJECT_TEXT_SIZE]; // String objects: text printed into them (empty: the label shows)
+    char Text[FE_OBJECT_TEXT_SIZE]; // String objects: an 8-bit copy of the text printed into them
 
     // The object as package files and the engine know it.
     FEObject *Prev;
