@@ -348,6 +348,20 @@ void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t stat
                             gFEScreenLinks.GetOnlineErrorLabel(kind, flag, status));
 }
 
+int FEQuitKeyFilter(int character)
+{
+    if (character != 'Q' && character != 'q')
+        return character;
+    const int state = gFEScreenLinks.GameFlowState();
+    const bool inMenus = state == 3 || (state == 6 && gFEScreenLinks.IsGamePaused());
+    const FEPackage *bar = FEngFindPackage("UI_PC_Help_Bar.fng");
+    if (!gFEScreenLinks.TitleScreenPassed() || !inMenus || bar == nullptr || bar->InputMasks[0] == 0)
+        return character;
+    ShowDialogTwoButtonLang("UI_PC_Help_Bar.fng", "", 0x1C101778u, FE_LABEL_CANCEL, 0x919B1DD9u, 0x42CA53FCu,
+                            0x42CA53FCu, 0, 0x9DE6B485u);
+    return 0;
+}
+
 bool ReturnToMainMenu(const char *package)
 {
     gFEScreenLinks.LeaveModes();

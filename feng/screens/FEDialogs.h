@@ -185,6 +185,11 @@ FEDialogHandle ShowDialogThreeButtonLang(const char *parent, const char *package
 // Online errors: offline, the disconnect screen; else an error dialog whose answer goes back to
 // the main menu.
 void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t status);
+// The front end's key filter: 'Q' and 'q' ask whether to quit (answered to the navigation bar's
+// package) while the title screen has passed, the front end or a paused race shows and the
+// navigation bar has control; the answer is 0 then. Every other character passes unchanged.
+int FEQuitKeyFilter(int character);
+
 // Leaves every mode and switches the package to the main menu; false without a package.
 bool ReturnToMainMenu(const char *package);
 // The screens' way back: the modes are left, every active package that is not persistent is

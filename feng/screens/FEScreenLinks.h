@@ -29,6 +29,10 @@ struct FEScreenLinks
     // The install's territory and drive letter (0: none).
     int (*Territory)();
     char (*InstallDrive)();
+    // The game flow: the title screen passed, the flow's state (3 front end, 6 racing), paused.
+    bool (*TitleScreenPassed)();
+    int (*GameFlowState)();
+    bool (*IsGamePaused)();
 };
 extern FEScreenLinks gFEScreenLinks;
 void ResetFEScreenLinks();

@@ -53,11 +53,16 @@ char NoDrive()
 {
     return 0;
 }
+int NoFlow()
+{
+    return 0;
+}
 } // namespace
 
 static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage, Nothing,
                                             NoButtons, LongAgo, NotOnline,    NoBar,     Nothing,
-                                            NoDisconnect, NoLabel, NoTerritory, NoDrive};
+                                            NoDisconnect, NoLabel, NoTerritory, NoDrive,
+                                            NotOnline, NoFlow, NotOnline};
 FEScreenLinks gFEScreenLinks = kNeutralLinks;
 
 void ResetFEScreenLinks()

@@ -12,6 +12,7 @@
 #include "feng/FEngineCore.h"
 #include "feng/LocalisedText.h"
 #include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/tests/FEngTestData.h"
@@ -250,6 +251,50 @@ TEST_F(DialogFlow, ASecondDialogReplacesTheFirstAndTakesItsControl)
     gFEngine->QueueMessage(FE_MESSAGE_PAD_BACK, nullptr, three, nullptr, FE_TARGET_HOST, 1);
     Ticks(3);
     EXPECT_EQ(sParentHeard.back(), 0x12u);
+}
+
+} // namespace
+
+namespace
+{
+
+bool Passed()
+{
+    return true;
+}
+int sFlowState;
+int FlowState()
+{
+    return sFlowState;
+}
+bool NotPaused()
+{
+    return false;
+}
+
+TEST_F(Dialogs, QAsksToQuitOnlyWhereTheNavigationBarHasControl)
+{
+    FEPackage bar{};
+    bar.Name = "UI_PC_Help_Bar.fng";
+    bar.SetControlMasks(1);
+    FEngAddPackage(&bar);
+    gFEScreenLinks.TitleScreenPassed = Passed;
+    gFEScreenLinks.GameFlowState = FlowState;
+    gFEScreenLinks.IsGamePaused = NotPaused;
+    sFlowState = 6;
+    EXPECT_EQ(FEQuitKeyFilter('q'), 'q') << "racing and not paused";
+    EXPECT_EQ(gFECurrentDialog.Handle, 0);
+    sFlowState = 3;
+    EXPECT_EQ(FEQuitKeyFilter('x'), 'x');
+    EXPECT_EQ(FEQuitKeyFilter('Q'), 0);
+    EXPECT_EQ(gFECurrentDialog.Handle, 1);
+    EXPECT_STREQ(gFECurrentDialog.ParentPackage, "UI_PC_Help_Bar.fng");
+    EXPECT_EQ(gFECurrentDialog.Message[0], 0x919B1DD9u);
+    EXPECT_EQ(gFECurrentDialog.Label[1], (uint32_t)FE_LABEL_CANCEL);
+    bar.SetControlMasks(0);
+    EXPECT_EQ(FEQuitKeyFilter('q'), 'q') << "the bar without control";
+    FEngRemovePackage(&bar);
+    ResetFEScreenLinks();
 }
 
 } // namespace
