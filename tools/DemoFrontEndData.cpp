@@ -178,6 +178,14 @@ FEngPackageDesc Package(const char *name)
     return p;
 }
 
+// A script of a name that holds nothing but a length.
+FEngScriptDesc Named(const char *name, uint32_t length)
+{
+    FEngScriptDesc s = FEngInitScript(length);
+    s.Name = name;
+    return s;
+}
+
 } // namespace
 
 FEngPackageDesc DemoButtonGridPackage()
@@ -205,6 +213,39 @@ FEngPackageDesc DemoButtonGridPackage()
     return p;
 }
 
+const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES] = {
+    "GenericDialog_SMALL.fng",         "GenericDialog_MED.fng",         "GenericDialog_LARGE.fng",
+    "GenericDialog_Animate_SMALL.fng", "GenericDialog_Animate_MED.fng", "GenericDialog_Animate_LARGE.fng",
+    "GenericDialog_ThreeButton.fng",   "HelpDialog_SMALL.fng",          "HelpDialog_MED.fng",
+};
+
+FEngPackageDesc DemoDialogPackage(const char *name)
+{
+    FEngPackageDesc p = Base(name);
+    const bool large = std::strstr(name, "LARGE") != nullptr, med = std::strstr(name, "MED") != nullptr;
+    const float height = large ? 300.0f : med ? 220.0f : 150.0f;
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
+    p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
+    p.Buttons = 3;
+    static const char *const kButtons[3] = {"Button1", "Button2", "Button3"};
+    static const char *const kCaptions[3] = {"BUTTON_TEXT_1", "BUTTON_TEXT_2", "BUTTON_TEXT_3"};
+    for (int i = 0; i < 3; i++)
+    {
+        const float x = -130.0f + 130.0f * (float)i, y = height * 0.5f - 30.0f;
+        FEngObjectDesc button = Image(10 + (uint32_t)i, kButtons[i], x, y, 110, 24, 0xFFC0C0C0, 0);
+        button.Flags |= 0x10000000;
+        button.Scripts.push_back(Pulse());
+        button.Scripts.push_back(Named("UnHighlight", 0));
+        button.Scripts.push_back(Named("FadeIn", 600));
+        p.Objects.push_back(button);
+        FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", 2);
+        caption.Flags = 0;
+        caption.Scripts.push_back(Named("FadeIn", 600));
+        p.Objects.push_back(caption);
+    }
+    return p;
+}
+
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
     // loading_boot is stored compressed, expanded when it is built.
@@ -214,6 +255,8 @@ void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     AddFEngPackageChunk(w, Library(), false);
+    for (const char *dialog : kDemoDialogPackages)
+        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
     // The font the dialogs and the fonts missing from a package fall back to, with the
     // trade-mark sign and the demo languages' double-byte character.

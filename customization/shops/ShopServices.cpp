@@ -1,4 +1,5 @@
 #include "customization/shops/ShopServices.h"
+#include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
@@ -20,7 +21,7 @@ static bool sCarCustomised = false;
 
 static void PlayEvent(int scheme)
 {
-    PlayFrontEndSound(GetFrontEndSoundId(SHOP_SOUND_EVENT, scheme));
+    FEngPlaySoundEvent(SHOP_SOUND_EVENT, scheme);
 }
 
 void PlayPartSound(const CarPart *part)

@@ -8,6 +8,8 @@
 #include "base/files/bFile.h"
 #include "tools/DemoData.h"
 
+#include "tools/DemoFrontEndData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -118,6 +120,7 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         {
             expected.push_back("UI_Library.fng"); // the library package two of them share
             expected.push_back("UI_ButtonGrid.fng");
+            expected.insert(expected.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
         }
         EXPECT_EQ(packages, expected);
         EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
