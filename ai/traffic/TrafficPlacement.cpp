@@ -1,8 +1,10 @@
 #include "ai/traffic/TrafficPlacement.h"
 
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficController.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "cars/ride/DriverInfo.h"
 #include "control/CarController.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
@@ -11,45 +13,6 @@
 #include "world/paths/TrackPathManager.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/roads/TrackTrafficSettings.h"
-
-static TrafficCarState sStates[WORLD_MAX_CARS];
-
-TrafficCarState *GetTrafficCarState(const Car *car)
-{
-    return car != nullptr && car->Slot >= 0 && car->Slot < WORLD_MAX_CARS ? &sStates[car->Slot] : nullptr;
-}
-
-void ResetTrafficCarStates()
-{
-    for (TrafficCarState &s : sStates)
-    {
-        s = TrafficCarState();
-        s.Emitter = TRAFFIC_NO_EMITTER;
-        s.Lane = -1;
-    }
-}
-
-void SnapshotTrafficCarStates(SnapshotStream *stream)
-{
-    stream->BeginBlock("TrafficCarStates");
-    for (TrafficCarState &s : sStates)
-    {
-        stream->Value8(&s.NeedsPlacement);
-        stream->Value8(&s.Parked);
-        stream->Value8(&s.Skill);
-        stream->Value8(&s.Along);
-        stream->Value16(&s.Emitter);
-        stream->Value16(&s.Lane);
-        stream->Value32(&s.PlacementStamp);
-        stream->Value32(&s.SpeedLimit);
-        if (stream->IsReading() && (s.Emitter < TRAFFIC_NO_EMITTER || s.Emitter >= GetCrossTrafficEmitterCount()))
-        {
-            stream->Fail();
-            s.Emitter = TRAFFIC_NO_EMITTER;
-        }
-    }
-    stream->EndBlock();
-}
 
 int GetTrafficSkillForSetting(int setting)
 {
@@ -225,15 +188,6 @@ int PickEmitter(float first, float second, float speed, int side, bool useSpeed,
     return n > 0 ? candidates[RandomInt((uint32_t)n)] : -1;
 }
 
-static void Bind(TrafficCarState *s, int emitter)
-{
-    CrossTrafficEmitter *old = GetCrossTrafficEmitter(s->Emitter);
-    if (old != nullptr && old->CarCount > 0) old->CarCount--;
-    CrossTrafficEmitter *e = GetCrossTrafficEmitter(emitter);
-    if (e != nullptr) e->CarCount++;
-    s->Emitter = (int16_t)(e != nullptr ? emitter : TRAFFIC_NO_EMITTER);
-}
-
 // The lane's offset across the segment's own direction (lanes against it lie to the right of
 // their own direction of travel).
 static float LaneLateral(const RoadSegment *segment, int lane)
@@ -245,22 +199,23 @@ static float LaneLateral(const RoadSegment *segment, int lane)
 void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, float speedLimit, float speed,
                        int emitter)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
-    if (s == nullptr || segment == nullptr) return;
+    if (car == nullptr || segment == nullptr) return;
+    // A car without its controller is made active afresh; one parked with it
+    // keeps it and only comes back into the world.
+    if (GetTrafficController(car) == nullptr) car->Activate();
+    TrafficController *s = GetTrafficController(car);
+    if (s == nullptr) return;
     const bool along = lane >= 2 && lane <= 5;
-    if (!car->InWorld || s->Parked) car->Activate();
-    Bind(s, emitter);
+    car->SetInWorldFlag(true);
+    s->Unpark();
+    s->BindEmitter(emitter);
+    // Direction and lane first: the placement restarts the controller on them.
+    s->TravelDirection = along ? 1 : 0;
+    s->SetLane(lane);
     car->PlaceOnRoad(segment->GetRoad(), segment, speed, true, along ? 1 : -1, false, 0.0f,
                      LaneLateral(segment, lane) + lateral);
-    if (car->Controller != nullptr)
-    {
-        car->Controller->TravelDirection = along ? 1 : 0;
-        car->Controller->SetLane(lane);
-    }
     s->NeedsPlacement = 0;
     s->Parked = 0;
-    s->Along = along ? 1 : 0;
-    s->Lane = (int16_t)lane;
     s->Skill = (uint8_t)GetTrafficSkillForSetting(TheRaceParameters.TrafficLevel);
     s->SpeedLimit = speedLimit;
     s->PlacementStamp = gWorldTime.Ticks4000;
@@ -344,17 +299,19 @@ bool PlaceAtEmitterForDriver(Car *car)
 
 bool PlaceRaceTrafficCar(Car *car)
 {
-    if (car == nullptr || GetTrafficCarState(car) == nullptr) return false;
+    if (car == nullptr || car->GetDriverKind() != DRIVER_KIND_TRAFFIC) return false;
     if (PlaceAtEmitterForDriver(car)) return true;
     return !TheRaceParameters.IsDragRace() && PlaceOnRandomRoad(car);
 }
 
 bool PlaceAtEmitter(Car *car, const Car *near)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
+    TrafficController *s = GetTrafficController(car);
+    if (s == nullptr && car != nullptr && car->GetDriverKind() == DRIVER_KIND_TRAFFIC) car->Activate();
+    s = GetTrafficController(car);
     if (s == nullptr || near == nullptr || GetCrossTrafficEmitterCount() == 0) return false;
     const int old = s->Emitter;
-    Bind(s, TRAFFIC_NO_EMITTER);
+    s->BindEmitter(TRAFFIC_NO_EMITTER);
     const int side = RandomFloat(1.0f) < 0.5f ? 1 : 0;
     const int direction = TheRaceParameters.Direction != 0 ? 1 : 0;
     const float at = near->RoadPosition.Distance;
@@ -379,7 +336,7 @@ bool PlaceAtEmitter(Car *car, const Car *near)
             return true;
         }
     }
-    Bind(s, old);
+    s->BindEmitter(old);
     return false;
 }
 

@@ -28,26 +28,6 @@ static const float TRAFFIC_PLACEMENT_DISTANCE = 250.0f;
 static const float TRAFFIC_SPEED_LIMIT = 24.5865f;
 static const float MPH_TO_METRES_PER_SECOND = 0.44702727f;
 
-// What the placement keeps of a traffic car beside its controller, by world slot.
-struct TrafficCarState
-{
-    uint8_t NeedsPlacement;  // to be placed again by the teleporter
-    uint8_t Parked;          // hidden, without collisions or mover
-    uint8_t Skill;           // by the race's traffic setting
-    uint8_t Along;           // 1: drives along its segment's direction
-    int16_t Emitter;         // the cross-traffic emitter it is bound to, -1 none
-    int16_t Lane;            // lane slot 2..9
-    int32_t PlacementStamp;  // world ticks of the last placement
-    float SpeedLimit;        // m/s
-};
-
-// The state of a car of the world (null for a car not in a slot).
-TrafficCarState *GetTrafficCarState(const Car *car);
-// Every state cleared (the world's traffic is created).
-void ResetTrafficCarStates();
-// The states of every slot (in the teleporter's block).
-void SnapshotTrafficCarStates(SnapshotStream *stream);
-
 // The traffic cars' skill for the race's traffic setting: 0 gives 9, 1 gives 4, 2 gives 0, any
 // other 255.
 int GetTrafficSkillForSetting(int setting);
