@@ -173,8 +173,7 @@ bool TrafficTeleporter::PlaceTrafficCar(Car *car, const float *distances)
     if ((p->Body.forwardSpeed >= 20.0f || w->RandomFloat(1.0f) < 0.35f) && PlaceAtEmitter(car, p)) return true;
     const float d = distances[player < 2 ? player : 2];
     if (d - TRAFFIC_NO_SPAWN_DISTANCE < 0.001f && d - TRAFFIC_NO_SPAWN_DISTANCE > -0.001f) return false;
-    // Drag races have no lane placement of their own here: their traffic waits, parked.
-    if (TheRaceParameters.IsDragRace()) return false;
+    if (TheRaceParameters.IsDragRace()) return PlaceAheadOnRoute(car, p, d);
     return PlaceOnRoadNear(car, p, d);
 }
 
