@@ -167,13 +167,17 @@ bool TrafficController::IsTrafficThinkDue() const
 
 bool TrafficController::CheckContacts()
 {
-    for (int n = 0; Collision *c = GetCarContact(Owner, n); n++)
+    int contacts = 0;
+    for (Collision *c = GetCarContact(Owner, 0); c != nullptr; c = GetCarContact(Owner, ++contacts))
         if (c->ImpulseSumLength > kContactStop)
         {
             StopCar();
             return true;
         }
-    if (Owner->Body.speed < kStuckSpeed && Driver != nullptr && Driver->GetTargetSpeed() > kStuckSpeed)
+    // Held against something: in contact, it cannot go as fast as its driver
+    // wants. A car that moves off from rest with nothing touching it is not
+    // held, or no car could start again after a stop line.
+    if (contacts > 0 && Owner->Body.speed < kStuckSpeed && Driver != nullptr && Driver->GetTargetSpeed() > kStuckSpeed)
     {
         StopCar();
         return true;

@@ -105,6 +105,28 @@ TEST_F(TrafficControllerTest, AContactStrongerThanThirtyStopsTheCarUntilRestart)
     EXPECT_EQ(c->CurrentAction->Type, AI_ACTION_DRIVE_TRAFFIC_LANE);
 }
 
+// A car held against another (in contact, under 1 m/s, its driver wanting
+// more) stops; one moving off from rest with nothing touching it drives on.
+TEST_F(TrafficControllerTest, OnlyACarHeldInContactCountsAsStuck)
+{
+    LoadRoad();
+    Car *car = Traffic(50, 0.0f, 0.0f);
+    Car *other = Racer(100, 5.0f, -1.5f, 0.0f);
+    TrafficController *c = GetTrafficController(car);
+    c->Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    ASSERT_GT(c->Driver->GetTargetSpeed(), 1.0f);
+    c->Update(0.01f);
+    EXPECT_EQ(c->Stopped, 0) << "moving off from rest";
+    CollisionBodyWitness *pair = new CollisionBodyWitness(car->CarBody, other->CarBody);
+    ASSERT_NE(pair, nullptr);
+    const bVector3 point = car->Body.position + bVector3(2.0f, 0.0f, 0.0f);
+    pair->CreateCollision(&point);
+    c->Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+    c->Update(0.01f);
+    EXPECT_EQ(c->Stopped, 1) << "held against the car ahead";
+    delete pair;
+}
+
 TEST_F(TrafficControllerTest, ARoadEndIsAStopAtOnceWhenReachedWithinASecond)
 {
     LoadDeadEndRoad(12);
