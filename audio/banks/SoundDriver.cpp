@@ -4,6 +4,7 @@
 #include "base/SlotPool.h"
 #include "medialib/sound/Csis.h"
 #include "medialib/sound/SoundLibrary.h"
+#include "medialib/sound/sources/SampleSource.h"
 
 AudioAllocator TheAudioAllocator;
 int32_t gAudioPerformanceLevel = 2;
@@ -72,6 +73,8 @@ bool SoundDriver::Start()
     if (MixArena == nullptr) return false;
     SndSetArena(0, MixArena, SOUND_DRIVER_MIX_BYTES);
     SndSetLevel(0, 1.0f);
+    // The Layer III family is the game's: the library starts with the others only.
+    RegisterLayer3Sources();
     return SndStart(SND_VERSION) >= 0;
 }
 

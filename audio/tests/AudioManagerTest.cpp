@@ -6,6 +6,7 @@
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SoundStates.h"
 #include "audio/tests/AudioTestSetup.h"
+#include "medialib/sound/sources/SampleSource.h"
 #include "race/coordinator/RaceCoordinator.h"
 
 using namespace audiotest;
@@ -102,6 +103,13 @@ TEST_F(AudioManagerTest, FrontEndIdsSplitBetweenTheTwoStates)
     ASSERT_EQ(common.size(), 1u);
     EXPECT_EQ(common[0].Words[0], 4);
     EXPECT_EQ(common[0].Words[2], 4096);
+}
+
+TEST_F(AudioManagerTest, TheSoundDriverRegistersTheLayer3Sources)
+{
+    ASSERT_NE(M->Driver, nullptr);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0)->Create, CreateLayer3OneShotSource);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 0, 0)->Create, CreateLayer3StreamedSource);
 }
 
 TEST_F(AudioManagerTest, WithAudioOffNothingLoadsAndTheLoaderStillCallsBack)

@@ -366,8 +366,6 @@ int SndInit(void *block, int size, uint32_t)
     for (int i = 0; i < 6; i++)
         gSnd.Random[i] = gSnd.Params.Settable.RandomSeed + kRandomStart[i];
     RegisterSourceCodecs();
-    // STAND-IN: the sound driver's start-up registers the Layer III row; until it is built, the library's does.
-    RegisterLayer3Sources();
     gSnd.Initialised = 1;
     if (!AllocateTables())
     {

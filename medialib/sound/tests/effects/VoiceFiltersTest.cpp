@@ -184,6 +184,7 @@ TEST_F(VoiceHandles, StartUpRegistersTheSourceCodecs)
     EXPECT_EQ(FindSourceCodec(SND_CODEC_ADPCM, 1, 0), nullptr);
     ASSERT_EQ(Start(), SND_OK);
     for (int codec : {(int)SND_CODEC_PCM8, (int)SND_CODEC_PCM16, (int)SND_CODEC_ADPCM, (int)SND_CODEC_SPEECH,
-                      (int)SND_CODEC_SPEECH_ALT, (int)SND_CODEC_LAYER3})
+                      (int)SND_CODEC_SPEECH_ALT})
         EXPECT_NE(FindSourceCodec(codec, 1, 0), nullptr) << codec;
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0), nullptr) << "the Layer III row has its own registration";
 }
