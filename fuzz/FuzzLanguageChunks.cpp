@@ -1,6 +1,7 @@
 // Fuzz target: language-strings chunks (0x39000). The input is the chunk's payload. A payload the
 // loader takes must answer every look-up and convert every text through its map inside its own
 // bytes; the input is also read as UTF-8 text. Nothing may fault or read outside the chunk.
+#include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "feng/text/LanguageChunk.h"
 #include "feng/text/LocalisedText.h"
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
+    static bool quiet = (SysSetPrintChannel(PRINT_CH_ALERT, false), true);
+    (void)quiet;
     std::vector<uint8_t> chunk(8 + size);
     bChunk *header = (bChunk *)chunk.data();
     header->SetID(BCHUNK_LANGUAGE);

@@ -2,7 +2,10 @@
 
 #include "audio/AudioMemory.h"
 #include "audio/frontend/CsisNames.h"
+#include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
+#include "base/bPrintf.h"
+#include "base/core/BigFile.h"
 #include "base/bString.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
@@ -99,13 +102,30 @@ static bool BuildPath(char *out, const char *folder, const char *file)
     return true;
 }
 
+// Where a file of the sound data was read from, for messages: its path, after the sound archive's
+// name when the archive holds it.
+static const char *SourceName(char (&out)[AUDIO_BANK_PATH_BYTES + 160], const char *folder, const char *file)
+{
+    char path[AUDIO_BANK_PATH_BYTES];
+    if (!BuildPath(path, folder, file)) return file;
+    const BigFileDevice *archives = TheAudioManager != nullptr ? TheAudioManager->FileDevice : nullptr;
+    const char *archive = archives != nullptr ? archives->ArchiveHolding(path) : nullptr;
+    if (archive != nullptr)
+        bSNPrintf(out, (int)sizeof(out), "%s|%s", archive, path);
+    else
+        bSNPrintf(out, (int)sizeof(out), "%s", path);
+    return out;
+}
+
 static void OnCsiRead(void *argument, int failed)
 {
     const int index = (int)(intptr_t)argument;
     sLastCsi = index;
     BankLoader *loader = TheBankLoader;
     if (loader == nullptr || failed != 0 || AudioEnabledSetting == 0 || loader->CsiBuffers[index] == nullptr) return;
-    CsisRegisterTable(loader->CsiBuffers[index], (size_t)loader->CsiSizes[index]);
+    char source[AUDIO_BANK_PATH_BYTES + 160];
+    CsisRegisterTable(loader->CsiBuffers[index], (size_t)loader->CsiSizes[index],
+                      SourceName(source, kAudioGlobalFolder, kAudioCsiFiles[index]));
 }
 
 void BankLoader::QueueCsi(int index)
@@ -160,8 +180,9 @@ static void OnBankRead(void *argument, int failed)
     sRegistering = r;
     if (failed == 0 && r->FileBuffer != nullptr)
     {
-        const int id = SndLoadModule(nullptr, (const uint8_t *)r->FileBuffer, (uint32_t)r->FileSize, r->FileName, 0,
-                                     BankMemoryRequest);
+        char source[AUDIO_BANK_PATH_BYTES + 160];
+        const int id = SndLoadModule(nullptr, (const uint8_t *)r->FileBuffer, (uint32_t)r->FileSize,
+                                     SourceName(source, r->Folder, r->FileName), 0, BankMemoryRequest);
         r->Handle = id > 0 ? id : -1;
     }
     if (r->Handle < 0) ReleaseRecordBuffers(r);

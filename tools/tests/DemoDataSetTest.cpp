@@ -119,8 +119,8 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         if (front)
         {
             expected.push_back("UI_Library.fng"); // the library package two of them share
-            expected.push_back("UI_ButtonGrid.fng");
             expected.insert(expected.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
+            expected.push_back("UI_ButtonGrid.fng");
         }
         EXPECT_EQ(packages, expected);
         EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
