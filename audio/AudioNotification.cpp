@@ -1,4 +1,4 @@
-// STAND-IN: see the header.
+// STAND-IN: see the header (the notification object, the sound table and the jukebox).
 #include "audio/AudioNotification.h"
 
 #include "audio/AudioManager.h"
@@ -40,6 +40,7 @@ void PlayFrontEndSound(int soundId)
         return;
     sLastSound = soundId;
     sSoundCount++;
+    TheAudioManager->PlayFrontEndSound(soundId);
 }
 
 int GetLastFrontEndSound()

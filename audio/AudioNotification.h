@@ -31,8 +31,8 @@ AudioNotification *GetAudioNotification();
 // is its own id.
 int GetFrontEndSoundId(int event, int scheme);
 
-// Plays a front-end sound when audio is on; -1 plays nothing.
-// STAND-IN: the audio manager plays it; until then the last id and a count are kept.
+// Plays a front-end sound through the audio manager (when there is one); -1 plays nothing.
+// The last id and a count of the sounds asked for are kept for the screens' tests.
 void PlayFrontEndSound(int soundId);
 int GetLastFrontEndSound();
 int GetFrontEndSoundCount();

@@ -43,6 +43,7 @@ enum : uint32_t
     FE_OBJ_COLOUR_CHANGING = 0x800000,
     FE_OBJ_TRANSFORM_CHANGING = 0x1000000,
     FE_OBJ_REBUILD = 0x2000000,
+    FE_OBJ_BUTTON_DISABLED = 0x4000000,
     FE_OBJ_CHANGED_BITS = 0x1C00000,
     FE_OBJ_RESTART_BITS = 0x3C00000,
     FE_OBJ_BUTTON = 0x10000000,
@@ -81,25 +82,24 @@ struct FELibraryRef;
 struct FELibraryName;
 class FEngine;
 
-// STAND-IN: the front-end engine's object model (package objects with scripts and render
-// records) replaces this record; the operations below keep their names and meaning.
+// A front-end object. Objects without a property block (Props null) are older records that
+// callers build by hand: the object functions place them by their rectangle, colour them by their
+// colour word and log the scripts started on them.
 struct FEObject
 {
     uint32_t NameHash;
     uint32_t LabelHash;        // String objects: the language label shown
+    // STAND-IN: the rectangle, colour word, script log and 8-bit text of hand-built records go
+    // once their callers build objects with property blocks (the package loader or FECreateObject).
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
-    uint8_t Visible;
-    uint8_t Changed;           // set by every operation that changes the object
     uint32_t Colour;           // 0xAARRGGBB
     FEObject *Next;            // the next object of its package
     uint32_t Scripts[FE_OBJECT_SCRIPT_LOG]; // hashes of the scripts started, oldest first
     int32_t ScriptCount;       // scripts started (the log keeps the last eight)
     uint32_t RunningScript;    // the last script started, 0 when none
     uint32_t Type;             // FEObjectType
-    char Text[FE_OBJECT_TEXT_SIZE]; // String objects: text printed into them (empty: the label shows)
-    uint32_t TextureHash;      // Image objects: the texture shown
-    float Rotation;            // degrees
+    char Text[FE_OBJECT_TEXT_SIZE]; // String objects: an 8-bit copy of the text printed into them
 
     // The object as package files and the engine know it.
     FEObject *Prev;
@@ -179,6 +179,11 @@ struct FEPackage
     char *NameBlob = {};
     uint32_t NameBlobSize = {};
     uint8_t Options[4] = {};
+
+    // All four control masks.
+    void SetControlMasks(uint32_t mask);
+    // Option 0: a primary click on no button sends PAD_ACCEPT to the package.
+    void SetOption0(bool on);
 };
 
 // Sets the text label of a String object.
@@ -243,14 +248,4 @@ struct cFEng
 };
 extern cFEng TheFEng;
 
-// The front end's pad messages as the menus receive them.
-// STAND-IN: the front-end engine's message hashes replace these numbers.
-enum FEPadMessage
-{
-    FE_PAD_UP = 1,
-    FE_PAD_DOWN = 2,
-    FE_PAD_LEFT = 3,
-    FE_PAD_RIGHT = 4,
-    FE_PAD_LTRIGGER = 5,
-    FE_PAD_RTRIGGER = 6,
-};
+#include "feng/input/FEPadMessages.h"

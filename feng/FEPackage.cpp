@@ -965,7 +965,6 @@ FEObject *FECreateObject(uint32_t type, uint32_t propSize)
     FEObject *o = new FEObject();
     o->Type = type;
     o->GUID = FENextGUID();
-    o->Visible = 1;
     if (type == FE_OBJECT_STRING)
         o->LabelHash = 0xFFFFFFFFu;
     if (type == FE_OBJECT_LIST)
@@ -1333,8 +1332,6 @@ bool GiveResource(FEObject *o, void *context)
     o->ResourceHandle = (uint32_t)r.Handle;
     o->ResourceParam = r.Param;
     o->MovieName = r.Type == FE_RESOURCE_MOVIE ? (const char *)r.Handle : nullptr;
-    if (o->Type == FE_OBJECT_IMAGE || o->Type == FE_OBJECT_CBV_IMAGE || o->Type == FE_OBJECT_ANIM_IMAGE)
-        o->TextureHash = (uint32_t)r.Handle;
     return true;
 }
 

@@ -8,8 +8,8 @@
 #include "feng/FEFileFormat.h"
 #include "feng/FEObject.h"
 #include "feng/FEngineCore.h"
-#include "feng/MenuScreen.h"
-#include "feng/ScreenFactory.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ScreenFactory.h"
 
 #include <cstring>
 
@@ -180,21 +180,29 @@ void FEPackageList::BroadcastToScreens(uint32_t message, uint32_t parameter)
         if (d->Package != nullptr && d->Screen != nullptr)
             screens[count++] = d->Screen;
     for (int i = 0; i < count; i++)
-        screens[i]->NotificationMessage(message, parameter);
+        screens[i]->HandleMessage(message, nullptr, parameter, screens[i]->Data.Package);
 }
 
-void FEPackageList::SendToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package)
+void FEPackageList::SendToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package, FEObject *object)
 {
     for (FEPackageData *d = sFirstData; d != nullptr; d = d->Next)
         if (d->Package == package && d->Screen != nullptr)
-            d->Screen->NotificationMessage(message, parameter);
+            d->Screen->HandleMessage(message, object, parameter, package);
+}
+
+void FEPackageList::SoundToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package, FEObject *object)
+{
+    for (FEPackageData *d = sFirstData; d != nullptr; d = d->Next)
+        if (d->Package == package && d->Screen != nullptr)
+            d->Screen->PlaySoundForMessage(message, object, parameter, package);
 }
 
 void FEPackageData::Activate(FEPackage *package, void *screenData)
 {
     Package = package;
     package->Data = this;
-    Screen = FEScreenCreate(package->Name, screenData);
+    const uint32_t hash = FEPackageTreeHash(Tree, TreeSize);
+    Screen = FEScreenCreate(hash != 0 ? hash : FEHashUpper(package->Name), package, screenData);
     ControlMask = package->InputMasks[0];
 }
 

@@ -7,6 +7,7 @@
 
 struct bChunk;
 struct FEPackage;
+struct FEObject;
 class MenuScreen;
 
 const uint32_t BCHUNK_FE_FONT = 0x30201;
@@ -52,7 +53,9 @@ FEPackageData *First();
 // Removes every entry (tests).
 void Clear();
 void BroadcastToScreens(uint32_t message, uint32_t parameter);
-void SendToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package);
+// Hands a message to the screen of the package (through its message entry), or its sound.
+void SendToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package, FEObject *object = nullptr);
+void SoundToPackageScreens(uint32_t message, uint32_t parameter, FEPackage *package, FEObject *object = nullptr);
 } // namespace FEPackageList
 
 // The name hash of a package tree: FEHashUpper of the PkHd name when the tree is a valid FEng

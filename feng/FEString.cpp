@@ -1,31 +1,11 @@
 #include "feng/FEString.h"
 
 #include "base/MemoryPool.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 
 #include <cstring>
 
-static const wchar16 *sCharacterTable = nullptr;
 uint8_t gFENavigationFlag = 0;
-
-void SetFECharacterTable(const wchar16 *table)
-{
-    sCharacterTable = table;
-}
-
-const wchar16 *GetFECharacterTable()
-{
-    return sCharacterTable;
-}
-
-void ConvertToFEChars(const wchar16 *table, wchar16 *destination, int size, const char *text)
-{
-    int i = 0;
-    for (; i < size - 1 && text[i] != 0; i++)
-        destination[i] = table[(uint8_t)text[i]];
-    if (size > 0)
-        destination[i] = 0;
-}
 
 FEString::~FEString()
 {
@@ -48,10 +28,7 @@ bool FEString::SetFrom8Bit(const char *text)
         Text = grown;
         Capacity = length + 1;
     }
-    if (sCharacterTable != nullptr)
-        ConvertToFEChars(sCharacterTable, Text, Capacity, text);
-    else
-        bStrCpyToWide(Text, text);
+    ConvertLanguageText(Text, Capacity, text);
     return true;
 }
 

@@ -14,18 +14,11 @@ struct FEString
     FEString(const FEString &) = delete;
     FEString &operator=(const FEString &) = delete;
 
-    // Converts 8-bit text (through the language's character table when one is loaded, else
+    // Converts 8-bit language text (through the loaded language's character map, else
     // character by character), growing the buffer to the length + 1. False when the buffer cannot
     // grow; the string then keeps its text.
     bool SetFrom8Bit(const char *text);
 };
-
-// The language's 8-bit to 16-bit character table (256 entries), null when none is loaded.
-// STAND-IN: the language chunk's conversion table replaces this setting.
-void SetFECharacterTable(const wchar16 *table);
-const wchar16 *GetFECharacterTable();
-// Converts through the table; at most size - 1 characters, always terminated.
-void ConvertToFEChars(const wchar16 *table, wchar16 *destination, int size, const char *text);
 
 // The front end's display options.
 struct FEOptionsRecord

@@ -46,29 +46,12 @@ void FEngRemoveAllPackages()
     sPackageCount = 0;
 }
 
-FEPackage *FEngFindPackage(const char *name)
+FEPackage *FEngFindAddedPackage(const char *name)
 {
     for (int i = 0; i < sPackageCount; i++)
     {
         if (FEngIsSamePackageName(sPackages[i]->Name, name))
             return sPackages[i];
-    }
-    return gFEngine != nullptr ? gFEngine->FindActive(name) : nullptr;
-}
-
-FEObject *FEngFindObject(const char *package, uint32_t objectHash)
-{
-    return FEngFindObjectAfter(FEngFindPackage(package), nullptr, objectHash);
-}
-
-FEObject *FEngFindImage(const char *package, uint32_t objectHash)
-{
-    const FEPackage *found = FEngFindPackage(package);
-    for (FEObject *object = FEngFindObjectAfter(found, nullptr, objectHash); object != nullptr;
-         object = FEngFindObjectAfter(found, object, objectHash))
-    {
-        if (object->Type == FE_OBJECT_IMAGE)
-            return object;
     }
     return nullptr;
 }
@@ -84,35 +67,3 @@ FEObject *FEngFindObjectAnywhere(uint32_t objectHash)
     return nullptr;
 }
 
-void FEngSetScript(const char *package, uint32_t objectHash, const char *script, bool restart)
-{
-    FEngSetObjectScript(FEngFindObject(package, objectHash), script, restart);
-}
-
-void FEngSetScriptHash(const char *package, uint32_t objectHash, uint32_t script, bool restart)
-{
-    FEngSetObjectScriptHash(FEngFindObject(package, objectHash), script, restart);
-}
-
-bool FEngIsScriptRunningHash(const char *package, uint32_t objectHash, uint32_t script)
-{
-    return FEngIsScriptRunningHash(FEngFindObject(package, objectHash), script);
-}
-
-void FEngPrintf(const char *package, uint32_t objectHash, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FEngVPrintfObject(FEngFindObject(package, objectHash), format, args);
-    va_end(args);
-}
-
-bool FEngSetPackageInputMasks(const char *package, uint32_t mask)
-{
-    FEPackage *found = FEngFindPackage(package);
-    if (found == nullptr)
-        return false;
-    for (uint32_t &word : found->InputMasks)
-        word = mask;
-    return true;
-}

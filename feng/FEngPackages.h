@@ -13,7 +13,10 @@ void FEngAddPackage(FEPackage *package);
 void FEngRemovePackage(FEPackage *package);
 void FEngRemoveAllPackages();
 
-// A loaded package by name (compared as package names are); null when none.
+// A package given to FEngAddPackage, by name; null when none.
+FEPackage *FEngFindAddedPackage(const char *name);
+// A package by name: while screens are being created (or without the engine) the package of the
+// name's file, else the active package of that name, then the kept one, then an added one.
 FEPackage *FEngFindPackage(const char *name);
 // The first object of a loaded package with the name hash; null when none.
 FEObject *FEngFindObject(const char *package, uint32_t objectHash);

@@ -5,7 +5,8 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/FETextLayout.h"
+#include "feng/text/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
 #include "race/replay/Joylog.h"
@@ -349,6 +350,42 @@ void BuildMovie(FEObject *o, FERenderObject *ro)
     BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, v1, colours);
 }
 
+struct GlyphContext
+{
+    FERenderObject *Render;
+    uint32_t Colours[4];
+};
+
+void EmitGlyph(void *context, const FEGlyphQuad &q)
+{
+    GlyphContext *g = (GlyphContext *)context;
+    BuildQuad(g->Render, q.X0, q.Y0, q.X1, q.Y1, q.Z, q.U0, q.V0, q.U1, q.V1, g->Colours);
+}
+
+// A String: its text laid out in its font, one quad per glyph; nothing without the font or its
+// texture. Korean and Chinese show the small body font larger.
+void BuildString(FEObject *o, FERenderObject *ro)
+{
+    const FEFont *font = FEngFindFont(o->ResourceHandle);
+    TextureInfo *texture = font != nullptr ? eFindTextureInfo(font->TextureHash) : nullptr;
+    if (texture == nullptr)
+        return;
+    ro->Texture = texture;
+    const int language = GetCurrentLanguage();
+    const float scale = (language == 8 || language == 9) && o->ResourceHandle == 0x9583AA1Au ? 1.6f : 1.0f;
+    int32_t colour[4];
+    float m[16], screen[16];
+    ObjectTransform(o, o->SlotIndex, scale, m, colour);
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, ro->Transform);
+    GlyphContext context;
+    context.Render = ro;
+    for (uint32_t &c : context.Colours)
+        c = FEngPackColour(colour);
+    static wchar16 sLabelText[FE_TEXT_BUFFER];
+    FEngLayoutString(font, texture->Width, texture->Height, FEngStringText(o, sLabelText), o, EmitGlyph, &context);
+}
+
 void DrawObject(FEObject *o)
 {
     if (o->Type == FE_OBJECT_MOVIE)
@@ -375,6 +412,9 @@ void DrawObject(FEObject *o)
             break;
         case FE_OBJECT_MOVIE:
             BuildMovie(o, ro);
+            break;
+        case FE_OBJECT_STRING:
+            BuildString(o, ro);
             break;
         default:
             break;

@@ -8,13 +8,14 @@
 #include "base/core/PrintChannels.h"
 #include "base/bString.h"
 #include "feng/FEObject.h"
+#include "feng/input/FEPadMap.h"
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
 #include "feng/FEngRender.h"
 #include "feng/FEScript.h"
-#include "feng/MenuScreen.h"
-#include "feng/ScreenFactory.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ScreenFactory.h"
 #include "runstate/FrameClock.h"
 
 enum
@@ -151,7 +152,6 @@ bool HideAtInit(FEObject *o, void *)
     {
         o->Flags |= FE_OBJ_HIDDEN | FE_OBJ_DIRTY;
         o->Flags &= ~FE_OBJ_BUTTON;
-        o->Visible = 0;
     }
     return true;
 }
@@ -236,14 +236,19 @@ public:
         return true;
     }
 
-    void HostMessage(uint32_t message, FEObject *, uint32_t parameter, FEPackage *package) override
+    void SoundMessage(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package) override
+    {
+        FEPackageList::SoundToPackageScreens(message, parameter, package, object);
+    }
+
+    void HostMessage(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package) override
     {
         if (message == 0x05922615u && gFEngine != nullptr)
             gFEngine->InputEnabled = 0;
         else if (message == 0x7E4D1288u && gFEngine != nullptr)
             gFEngine->InputEnabled = 1;
         else
-            FEPackageList::SendToPackageScreens(message, parameter, package);
+            FEPackageList::SendToPackageScreens(message, parameter, package, object);
     }
 };
 
@@ -257,7 +262,7 @@ void LoadNow(FEngStackEntry *entry, uint32_t mask)
         return;
     if (FEPackageList::FindByName(entry->PackageName) == nullptr)
     {
-        entry->FileLessScreen = FEScreenCreate(entry->PackageName, entry->UserData);
+        entry->FileLessScreen = FEScreenCreate(FEHashUpper(entry->PackageName), nullptr, entry->UserData);
         return;
     }
     gFEngine->LoadPackage(entry->PackageName, 0, mask);
@@ -269,12 +274,17 @@ void DirectPop(FEngStackEntry *entry)
     if (package == nullptr)
         return;
     if (package->Data != nullptr && package->Data->Screen != nullptr)
-        package->Data->Screen->NotificationMessage(0xD9CA113Du, 0);
+        package->Data->Screen->NotificationMessage(0xD9CA113Du, nullptr, 1, package);
     FEForEachObject(package, ReleaseRender, nullptr);
     gFEngine->UnloadPackage(package);
 }
 
 } // namespace
+
+int FEngScreensUnderConstruction()
+{
+    return sScreensUnderConstruction;
+}
 
 bool FEngIsSamePackageName(const char *a, const char *b)
 {
@@ -328,7 +338,7 @@ void FrontEndTick()
     FEPackageList::BroadcastToScreens(FE_MESSAGE_TICK, 0);
     for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
         if (e->FileLessScreen != nullptr)
-            e->FileLessScreen->NotificationMessage(FE_MESSAGE_TICK, 0);
+            e->FileLessScreen->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
     sTicking = false;
     while (sDeferredCount > 0)
         delete sDeferredDeletes[--sDeferredCount];
@@ -399,6 +409,7 @@ bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMa
 
 bool FEngPushPackageWithJoy(const char *name, void *userData)
 {
+    FEngAddJoyHandlers();
     return FEngPushPackageEx(0, name, nullptr, 1, userData);
 }
 
@@ -416,7 +427,7 @@ bool FEngSwitchPackage(const char *from, const char *to, void *userData)
     if (oldPackage != nullptr)
     {
         if (oldPackage->Data != nullptr && oldPackage->Data->Screen != nullptr)
-            oldPackage->Data->Screen->NotificationMessage(0x5ECA113Du, 0);
+            oldPackage->Data->Screen->NotificationMessage(0x5ECA113Du, nullptr, 1, oldPackage);
         gFEngine->QueueSwitch(to, oldPackage);
     }
     FEngStackEntry *entry = TakeSlot();
@@ -446,7 +457,7 @@ void FEngPopPackage(const char *name)
         if (package != nullptr)
         {
             if (package->Data != nullptr && package->Data->Screen != nullptr)
-                package->Data->Screen->NotificationMessage(0x90CA113Du, 0);
+                package->Data->Screen->NotificationMessage(0x90CA113Du, nullptr, 1, package);
             gFEngine->QueuePop(package);
         }
         else
@@ -469,6 +480,8 @@ void FEngPopPackageWithJoy(const char *name)
         FEngPopPackage(name);
         return;
     }
+    // Closing every package leaves the front end: its pad handlers go.
+    FEngRemoveJoyHandlers();
     for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next)
     {
         if (d->Package == nullptr)
@@ -543,10 +556,10 @@ void FEngSendMessageToPackage(uint32_t message, const char *name)
     if (entry == nullptr)
         return;
     if (entry->FileLessScreen != nullptr)
-        entry->FileLessScreen->NotificationMessage(message, 0);
+        entry->FileLessScreen->HandleMessage(message, nullptr, 0, nullptr);
     else if (FEPackage *p = gFEngine->FindActive(name))
         if (p->Data != nullptr && p->Data->Screen != nullptr)
-            p->Data->Screen->NotificationMessage(message, 0);
+            p->Data->Screen->HandleMessage(message, nullptr, 0, p);
 }
 
 void FEngRenderFrontEnd()

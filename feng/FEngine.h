@@ -48,3 +48,5 @@ void FEngRenderFrontEnd();
 // Package names compare without regard to case; a path before the last
 // '/' or '\' is ignored.
 bool FEngIsSamePackageName(const char *a, const char *b);
+// Above 0 while a package's screen is being created.
+int FEngScreensUnderConstruction();

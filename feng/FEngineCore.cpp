@@ -7,6 +7,7 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
+#include "feng/input/FEInput.h"
 
 #include <cstring>
 
@@ -344,6 +345,7 @@ void FEngine::Update(int32_t time, bool singleStep)
             FEUpdateObjects(p, this, time);
         return;
     }
+    FEngUpdateInput(this, time);
     int32_t remaining = time;
     do
     {

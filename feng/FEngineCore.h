@@ -134,6 +134,9 @@ public:
     FEPackage *FindLibraryPackage(uint32_t identity) const;
     void UnloadLibraryPackage(FEPackage *package);
     FEPackage *FindActive(const char *name) const;
+    // An object of the active packages: with a name only in that package, else the first match
+    // in list order.
+    FEObject *FindObject(uint32_t hash, const char *packageName) const;
     bool IsActive(const FEPackage *package) const;
     int ActiveCount() const;
 

@@ -33,13 +33,19 @@
 #include "tools/HuffEncoder.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
+#include "tools/DemoAudioData.h"
 #include "tools/SoundBankWriter.h"
+#include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
+#include "tools/MusicDataWriter.h"
+#include "tools/SpeechDataWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
 #include "tools/LightDataWriter.h"
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
+
+#include "tools/LanguageWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -95,6 +101,7 @@ static bool WriteBundleSeeds(const std::string &dir)
     tree.AddChunk(0x39200, payload, 64);
     tree.AddChunk(0x39200, payload, 64);
     tree.EndChunk();
+    AddDemoAudioDataChunk(tree);
     const ByteWriter &bytes = tree.Bytes();
     bool ok = true;
     const BundleCoding codings[] = {BUNDLE_PLAIN, BUNDLE_JDLZ, BUNDLE_HUFF, BUNDLE_RAWW, BUNDLE_COMP};
@@ -875,6 +882,178 @@ static bool WriteSoundSeeds(const std::string &dir)
     return ok;
 }
 
+// Layer III seeds: granule packet streams built bit by bit, with long and
+// short blocks, spectral pairs of table 1 and quadruples of table B, scale
+// factors, granule 1 reusing a group, and patches; one MPEG-1 mono stream and
+// one MPEG-2 joint stereo stream with mid/side and intensity set.
+struct SeedBits
+{
+    std::vector<uint8_t> Bytes;
+    int Bit = 0;
+    void Put(uint32_t v, int n)
+    {
+        for (int i = n - 1; i >= 0; i--, Bit++)
+        {
+            if ((Bit & 7) == 0) Bytes.push_back(0);
+            if ((v >> i) & 1) Bytes.back() |= (uint8_t)(0x80 >> (Bit & 7));
+        }
+    }
+    void Append(const SeedBits &other)
+    {
+        for (int i = 0; i < other.Bit; i++)
+            Put((other.Bytes[i >> 3] >> (7 - (i & 7))) & 1, 1);
+    }
+};
+
+static void AppendLayer3SeedPacket(std::vector<uint8_t> &out, uint8_t header, int granule, bool shortBlocks,
+                                   uint32_t *random)
+{
+    const bool mpeg1 = (header >> 6) == 3;
+    const int channels = ((header >> 2) & 3) == 3 ? 1 : 2;
+    auto next = [&](int bits) {
+        *random = *random * 1664525u + 1013904223u;
+        return (*random >> 8) & ((1u << bits) - 1);
+    };
+    static const uint8_t pairCodes[4] = {1, 1, 1, 0}, pairLengths[4] = {1, 3, 2, 3};
+    SeedBits main[2];
+    for (int ch = 0; ch < channels; ch++)
+    {
+        SeedBits &m = main[ch];
+        if (mpeg1) // scalefac_compress 5: one bit per factor; granule 1 keeps the first group
+            for (int i = granule ? 6 : 0; i < (shortBlocks ? 36 : 21); i++)
+                m.Put(next(1), 1);
+        for (int pair = 0; pair < 8; pair++)
+        {
+            const int v = (int)next(2);
+            m.Put(pairCodes[v], pairLengths[v]);
+            for (int k = 0; k < (v == 3 ? 2 : v ? 1 : 0); k++)
+                m.Put(next(1), 1);
+        }
+        for (int quad = 0; quad < 4; quad++)
+        {
+            const int v = (int)next(4);
+            m.Put(15 - v, 4);
+            for (int k = 0; k < 4; k++)
+                if ((v >> k) & 1) m.Put(next(1), 1);
+        }
+    }
+    SeedBits p;
+    p.Put(0x11, 8);
+    p.Put(header, 8);
+    p.Put(granule, 1);
+    if (mpeg1 && granule)
+        for (int ch = 0; ch < channels; ch++)
+            p.Put(shortBlocks ? 0 : 8, 4);
+    for (int ch = 0; ch < channels; ch++)
+    {
+        p.Put(main[ch].Bit, 12);
+        p.Put(8, 9);
+        p.Put(190 + next(5), 8);
+        p.Put(mpeg1 ? 5 : 0, mpeg1 ? 4 : 9);
+        p.Put(shortBlocks ? 1 : 0, 1);
+        if (shortBlocks)
+        {
+            p.Put(2, 2);
+            p.Put(0, 1);
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(next(9), 9);
+        }
+        else
+        {
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(1, 5);
+            p.Put(2, 4);
+            p.Put(2, 3);
+        }
+        if (mpeg1) p.Put(next(1), 1);
+        p.Put(next(1), 1);
+        p.Put(1, 1); // count1 table B
+    }
+    for (int ch = 0; ch < channels; ch++)
+        p.Append(main[ch]);
+    out.insert(out.end(), p.Bytes.begin(), p.Bytes.end());
+}
+
+static bool WriteLayer3Seeds(const std::string &dir)
+{
+    uint32_t random = 77;
+    bool ok = true;
+    const uint8_t headers[2] = {0xCC, 0x87}; // MPEG-1 44.1 kHz mono; MPEG-2 22.05 kHz joint stereo, both extensions
+    for (int seed = 0; seed < 2; seed++)
+    {
+        std::vector<uint8_t> stream = {0xFF, 0xFF, 200, 1};
+        for (int i = 0; i < 6; i++)
+            AppendLayer3SeedPacket(stream, headers[seed], i & 1, i == 3, &random);
+        // A patch over the last granule's middle.
+        const int channels = seed == 0 ? 1 : 2;
+        stream.insert(stream.end(), {0xEE, 0x01, 0x00, 0x00, 0x10});
+        for (int i = 0; i < 16 * channels; i++)
+            stream.insert(stream.end(), {(uint8_t)(i * 9), (uint8_t)(i * 31)});
+        AppendLayer3SeedPacket(stream, headers[seed], 0, false, &random);
+        ok &= WriteSeed(dir, "layer3packets", seed, BytesOf(stream));
+    }
+    return ok;
+}
+
+// Stream seeds: interleaved blocks of two channels with an end block, for
+// the reader (after its configuration byte); streams of a PCM and an ADPCM
+// format for the stream channel (after its parameter byte).
+static bool WriteStreamSeeds(const std::string &dir)
+{
+    bool ok = true;
+    StreamChunkWriter blocks;
+    for (int i = 0; i < 40; i++)
+        blocks.Block(i % 3 == 0 ? 'A' : i % 3 == 1 ? 'B' : 'C', std::vector<uint8_t>((size_t)(24 + 37 * i), (uint8_t)i));
+    blocks.Block(StreamTag("SCEl"), {});
+    for (uint8_t config : {0x00, 0x31, 0x62})
+    {
+        std::vector<uint8_t> seed = {config};
+        seed.insert(seed.end(), blocks.Bytes().begin(), blocks.Bytes().end());
+        ok &= WriteSeed(dir, "streamreader", config, BytesOf(seed));
+    }
+
+    StreamChunkWriter pcm;
+    pcm.Header(1, 22050, 8);
+    for (int c = 0; c < 3; c++)
+    {
+        std::vector<uint8_t> data;
+        for (int i = 0; i < 300; i++)
+        {
+            const int16_t v = (int16_t)(6000.0 * std::sin(0.05 * (double)(c * 300 + i)));
+            data.push_back((uint8_t)v);
+            data.push_back((uint8_t)(v >> 8));
+        }
+        pcm.Data(300, {data});
+    }
+    pcm.End();
+    std::vector<uint8_t> seed = {0x80};
+    seed.insert(seed.end(), pcm.Bytes().begin(), pcm.Bytes().end());
+    ok &= WriteSeed(dir, "streamchunks", 0, BytesOf(seed));
+
+    std::vector<int16_t> tone(28 * 8);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (int16_t)(7000.0 * std::sin(0.11 * (double)i));
+    StreamChunkWriter adpcm;
+    adpcm.Header(2, 44100, 10, true);
+    AdpcmEncoderState states[2];
+    std::vector<std::vector<uint8_t>> channels;
+    for (int c = 0; c < 2; c++)
+    {
+        std::vector<uint8_t> data(4, 0);
+        const std::vector<uint8_t> coded = EncodeAdpcm(tone.data(), (int)tone.size(), &states[c]);
+        data.insert(data.end(), coded.begin(), coded.end());
+        channels.push_back(data);
+    }
+    adpcm.Data((int32_t)tone.size(), channels, true);
+    adpcm.End();
+    seed = {0x41};
+    seed.insert(seed.end(), adpcm.Bytes().begin(), adpcm.Bytes().end());
+    ok &= WriteSeed(dir, "streamchunks", 1, BytesOf(seed));
+    return ok;
+}
+
 // Sound data seeds: a bank of an ADPCM loop with an envelope, tables and
 // three regions of PCM; an effect preset for mono and stereo with every unit
 // kind and its connections; a module image of one class with release,
@@ -958,7 +1137,127 @@ static bool WriteSoundDataSeeds(const std::string &dir)
     module.AddClass(spec);
     module.SetBank(0, bankBytes);
     ok &= WriteSeed(dir, "audiomodules", 0, BytesOf(module.Build()));
+    // The demo's bank-list images.
+    std::vector<DemoFile> audio;
+    AppendDemoAudioFiles(audio);
+    int index = 10;
+    for (const DemoFile &f : audio)
+        if (f.Name.size() > 4 && f.Name.compare(f.Name.size() - 4, 4, ".abk") == 0)
+            ok &= WriteSeed(dir, "audiomodules", index++, BytesOf(f.Data));
     return ok;
+}
+
+// Speech seeds: a bank with groups, history and copies before an event table
+// whose events reach conditions, argument masks and keys, links, table
+// variables, follow-ups and named calls; and the same cut inside the table.
+static bool WriteSpeechDataSeeds(const std::string &dir)
+{
+    SpeechBankDesc bank;
+    bank.Id = 1;
+    bank.FeatureCount = 2;
+    for (int k = 0; k < 6; k++)
+    {
+        bank.Starts.push_back((uint16_t)(2 * k));
+        bank.Features.push_back({(uint8_t)(k % 3), (uint8_t)(k % 2)});
+    }
+    bank.End = 12;
+    bank.Groups = 2;
+    bank.HistorySize = 3;
+    bank.History = {1, 4};
+    bank.ArgumentLimit = 2;
+    const ByteWriter bankBytes = WriteSpeechBank(bank);
+
+    SpeechAlternativeDesc linked;
+    linked.LinkCount = 1;
+    linked.Required = 1u << 31;
+    linked.Care = 1u << 31;
+    linked.ArgumentMasks = {0x3};
+    linked.Slots.push_back(SpeechSlotDesc{1, 1, 2, {SpeechEntryDesc{0x7, 254, 0, 0x80}, SpeechEntryDesc{0x3, 2, 255, 0}}});
+    linked.Slots.push_back(SpeechSlotDesc{1, 0, 0, {SpeechEntryDesc{0x7, 255, 255, 0x80}, SpeechEntryDesc{0x3, 254, 255, 0}}});
+    SpeechAlternativeDesc plain;
+    plain.Weight = 0x23;
+    plain.Slots.push_back(SpeechSlotDesc{1, 0, 0, {SpeechEntryDesc{}}});
+    SpeechEventDesc event;
+    event.Priority = 3;
+    event.Lifetime = 100;
+    event.RepeatMax = 2;
+    event.Conditions = {SpeechConditionDesc{4, 1, 0}};
+    event.ArgumentMaskArguments = {1};
+    event.Alternatives = {linked, plain};
+    SpeechEventDesc keyed = event;
+    keyed.Flags = 0x08 | 0x10 | 0x20;
+    keyed.ArgumentCodes = 0x9;
+    keyed.FollowUps = {0};
+    SpeechTableDesc table;
+    table.Byte8 = 3;
+    table.Byte9 = 4;
+    table.VariableCount = 2;
+    table.Events = {event, keyed};
+    table.InterfaceId = 9;
+    table.Calls = {{"SpeechEvent0", 0}};
+    const ByteWriter tableBytes = WriteSpeechTable(table);
+    bool ok = true;
+    for (size_t cut : {(size_t)0, tableBytes.Size() / 2})
+    {
+        ByteWriter seed;
+        seed.WriteU16((uint16_t)bankBytes.Size());
+        seed.WriteBytes(bankBytes.Data(), bankBytes.Size());
+        seed.WriteBytes(tableBytes.Data(), tableBytes.Size() - cut);
+        ok &= WriteSeed(dir, "speechdata", cut == 0 ? 0 : 1, seed);
+    }
+    return ok;
+}
+
+// Music seeds: a block of two parts with every node kind, remap lists, and
+// events of every action code; and the same block cut in its offset table.
+static bool WriteMusicDataSeeds(const std::string &dir)
+{
+    MusicDataDesc desc;
+    desc.Id = 1;
+    for (int s = 0; s < 4; s++) desc.Segments.push_back(MusicSegmentDesc{(uint32_t)(4096 * s), 2000});
+    desc.Tempo = {{0, 4, 2000, 4}, {0, 3}};
+    desc.Remaps = {{2u << 16 | 3}};
+    desc.Fades = {0x64};
+    MusicNodeDesc node;
+    auto add = [&](int16_t kind, uint8_t part, std::vector<MusicBranchDesc> branches) {
+        node = MusicNodeDesc{};
+        node.Kind = kind;
+        node.Part = part;
+        node.Bars = 2;
+        node.BeatsPerBar = 4;
+        node.Loop = kind == 2;
+        node.Branches = std::move(branches);
+        desc.Nodes.push_back(node);
+    };
+    add(1, 0, {{0, 31, 1}, {32, 127, 2}});
+    add(-1, 0, {{0, 0, 3}, {1, 15, 4}});
+    add(0, 0, {{0, 127, 5}});
+    add(2, 0, {{0, 127, 0}});
+    add(-2, 0, {{0, 63, 0}, {64, 127, 6}});
+    add(-3, 0, {{0, 127, 3}});
+    add(3, 1, {{0, 127, 6}});
+    desc.Nodes[1].Count = 3;
+    desc.Nodes[2].Remap = 1;
+    desc.Nodes[2].Random = true;
+    for (int code = 1; code <= 17; code++)
+    {
+        MusicEventDesc event;
+        event.TimeOut = code == 2 ? 3000 : 0;
+        MusicActionDesc action;
+        action.Mask = 0x12000003;
+        action.Code = (uint8_t)code;
+        action.ConditionKind = (uint8_t)(code % 6);
+        action.Block = (uint8_t)(code % 4);
+        action.Comparison = (uint8_t)(code % 7);
+        action.Limit = code == 1 ? 500 : 0;
+        action.Parameter = code == 4 ? 0xFF0006u : code == 3 ? 0x10 : code == 12 ? 2 : (uint32_t)(code * 0x01010101u);
+        event.Actions = {action, action};
+        desc.Events.push_back(event);
+    }
+    const ByteWriter block = WriteMusicData(desc);
+    ByteWriter cut;
+    cut.WriteBytes(block.Data(), block.Size() - 40);
+    return WriteSeed(dir, "musicdata", 0, block) && WriteSeed(dir, "musicdata", 1, cut);
 }
 
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one
@@ -1063,6 +1362,55 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     return ok;
 }
 
+// Language chunks: the demo's English and German tables and a small one.
+static bool WriteLanguageSeeds(const std::string &dir)
+{
+    bool ok = true;
+    int index = 0;
+    LanguageDesc small;
+    small.Strings = {{1, "A"}, {2, "\x81\xa1"}};
+    small.Map.SetLead(0x81, 2);
+    small.Map.Set(2, 0xA1, 0x3042);
+    for (const LanguageDesc &l : {DemoLanguage("ENGLISH"), DemoLanguage("GERMAN"), small})
+    {
+        ByteWriter b;
+        const std::vector<uint8_t> payload = BuildLanguagePayload(l);
+        b.WriteBytes(payload.data(), payload.size());
+        ok &= WriteSeed(dir, "language", index++, b);
+    }
+    return ok;
+}
+
+// Fonts: a layout header and text, then an ASCII font's payload from its texture name on.
+static bool WriteFontSeeds(const std::string &dir)
+{
+    bool ok = true;
+    const struct
+    {
+        uint32_t Flags;
+        uint16_t Wrap;
+        uint8_t Justification;
+        const char *Text;
+    } cases[] = {{0, 100, 5, "Two words^and $ICON$ a line"}, {0x200, 60, 2, "WRAPANYWHERE AT ALL"},
+                 {0x20, 0, 8, "one^line\r"}};
+    int index = 0;
+    for (const auto &c : cases)
+    {
+        ChunkWriter w;
+        AddFEngFontChunk(w, FEngAsciiFont("SEED", "FE_FONT", 16));
+        ByteWriter b;
+        b.WriteU32(c.Flags);
+        b.WriteU16(c.Wrap);
+        b.WriteU8(c.Justification);
+        b.WriteU8(4);
+        for (size_t i = 0; i < 64; i++)
+            b.WriteU16(i < std::strlen(c.Text) ? (uint8_t)c.Text[i] : 0);
+        b.WriteBytes(w.Bytes().Data() + 8 + 256, w.Bytes().Size() - 8 - 256);
+        ok &= WriteSeed(dir, "fonts", index++, b);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1148,13 +1496,19 @@ int main(int argc, char **argv)
     ok &= WriteStreamingPackSeeds(dir);
     ok &= WriteRenderOptionSeeds(dir);
     ok &= WriteInterfaceTableSeeds(dir);
+    ok &= WriteSpeechDataSeeds(dir);
+    ok &= WriteMusicDataSeeds(dir);
     ok &= WriteRenderEffectSeeds(dir);
     ok &= WriteLightSeeds(dir);
     ok &= WriteSolidPlatformSeeds(dir);
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);
     ok &= WriteSoundSeeds(dir);
+    ok &= WriteLayer3Seeds(dir);
     ok &= WriteSoundDataSeeds(dir);
+    ok &= WriteStreamSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
+    ok &= WriteLanguageSeeds(dir);
+    ok &= WriteFontSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "ai/route/FuturePoints.h"
 #include "ai/traffic/RandomEncounterManager.h"
 #include "ai/traffic/TrafficIntersection.h"
+#include "ai/traffic/TrafficController.h"
 #include "ai/traffic/TrafficPlacement.h"
 #include "ai/traffic/TrafficTeleporter.h"
 #include "base/SnapshotStream.h"
@@ -255,10 +256,10 @@ int main(int argc, char **argv)
         teleporter->Active = 1;
         Car *traffic = game.TheFuzzWorld->Cars[4];
         teleporter->ParkCar(traffic);
-        if (TrafficCarState *state = GetTrafficCarState(traffic))
+        if (TrafficController *state = GetTrafficController(traffic))
         {
-            state->Emitter = 1;
-            state->Lane = 6;
+            state->BindEmitter(1);
+            state->SetLane(6);
             state->SpeedLimit = TRAFFIC_SPEED_LIMIT;
         }
         RandomEncounterManager &encounters = TheRandomEncounterManager;

@@ -5,7 +5,7 @@
 #include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerRecords.h"
 #include "feng/FEDatabase.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "race/rules/RaceParameters.h"
 #include "world/TrackInfo.h"
 

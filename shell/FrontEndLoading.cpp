@@ -21,7 +21,7 @@
 #include "cars/parts/CarSlots.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shops/FrontEndUnloadNotify.h"
 #include "platform/Files.h"
@@ -529,10 +529,7 @@ void GameFlowLoadingFrontEndPart2(int32_t)
 void GameFlowLoadFrontEndAudio(int32_t)
 {
     TheGameFlowManager.MarkBusy("GameFlowLoadingFrontEndPart2", 0);
-    if (TheAudioManager != nullptr)
-        TheAudioManager->LoadFrontEndBanks(BeginWaitForFrontEnd, 0);
-    else
-        BeginWaitForFrontEnd(0);
+    LoadFrontEndAudio(BeginWaitForFrontEnd, 0);
 }
 
 static bool IsQueueIdle(void *) { return IsQueuedFileIdle(); }
@@ -575,7 +572,7 @@ void UnloadingFrontEnd(int32_t)
     CarGeometryPacks(2);
     WaitForQueuedReads();
     ReleaseCarEmitterPositions();
-    if (TheAudioManager != nullptr) TheAudioManager->UnloadFrontEndBanks();
+    UnloadFrontEndAudio();
     // Each front-end bundle is waited for, unlinked, unloaded and returned to the pool.
     UnloadResourceFilesOfCategory(RESOURCE_CATEGORY_FRONTEND);
     sFrontEndBundle = nullptr;

@@ -2,7 +2,9 @@
 
 #include "shell/InputGameLinks.h"
 
-#include "feng/LocalisedText.h"
+#include "feng/input/FEInput.h"
+#include "feng/input/FEPadMap.h"
+#include "feng/text/LocalisedText.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
 #include "race/world/World.h"
@@ -39,6 +41,7 @@ void InstallInputGameLinks()
     gInputLinks.GetRealTimeTicks = LinkRealTicks;
     gInputLinks.GetFixedTicks = LinkFixedTicks;
     gInputLinks.GetLanguage = LinkLanguage;
+    gInputLinks.ResetPortPadState = FEngClearPort;
     gUnlockCodeLinks.GetTerritory = LinkTerritory;
     TheUnlockCodeManager.ApplyTerritory();
     gRenderFrameLinks.ServiceFrameInput = ServiceFrameInput;
@@ -50,6 +53,11 @@ void ServiceFrameInput()
     AssignNewChannels();
     SelectInputActionMap();
     TheMouseState.Update();
+    // The front end reads the mouse as a 640 x 480 screen, primary and secondary as the system
+    // assigns them.
+    if (TheMouseState.Device != nullptr)
+        FEngSetMouseRecord({(int16_t)TheMouseState.X, (int16_t)TheMouseState.Y, 0,
+                            FEngMouseButtons(TheMouseState.LeftHeld, TheMouseState.RightHeld, TheMouseState.Swapped)});
     ShowMouseHelp();
     ScanDevices();
 }

@@ -5,7 +5,7 @@
 #include "base/core/SysFileSystem.h"
 #include "base/core/Win32FileDevice.h"
 #include "base/files/bFile.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"

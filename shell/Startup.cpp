@@ -13,6 +13,7 @@
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/modules/AudioModuleCode.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
@@ -43,7 +44,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEngRender.h"
 #include "feng/FEngine.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
@@ -210,10 +211,11 @@ void InitGame(int argc, char **argv)
     SetExitOnGameDataFailure(true);
     LoadGlobalA();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
-    InitLanguageMemory();
+    InitLanguageMemory(GetTerritory());
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
-    if (TheAudioManager != nullptr) TheAudioManager->LoadGlobalBanks();
+    RegisterAudioModuleCode();
+    InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
     TheFEDatabase.Init();
@@ -261,10 +263,10 @@ void ShutdownPlatform()
     eDestroyGameFrameWindow();
     if (TheAudioManager != nullptr)
     {
-        TheAudioManager->Stop();
+        TheAudioManager->PrepareShutdown();
         SysPollAlarms();
         SysSleep(0);
-        TheAudioManager->Shutdown(0);
+        TheAudioManager->Shutdown();
         SysPollAlarms();
         SysSleep(0);
     }

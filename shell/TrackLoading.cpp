@@ -18,7 +18,7 @@
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "fe/shell/LoadingScreen.h"
 #include "race/replay/InstantReplay.h"
 #include "race/replay/Joylog.h"
@@ -209,7 +209,7 @@ void RegionLoader::LoadHandler()
         CheckGameBundle(RegionBundle, RegionBundleName, true);
         if (StopGameFlowForFailedData()) return;
         if (TheAudioManager != nullptr)
-            TheAudioManager->LoadInGameBanks(RegionAudioCompletion, 0);
+            LoadInGameAudio(RegionAudioCompletion, 0);
         else
             LoadHandler();
         break;
@@ -265,7 +265,8 @@ void RegionLoader::Unload()
     TheTrackStreamer.DestroyArena();
     FreeTrackPolygonTable();
     TheCarLoader.ShrinkMemory();
-    if (TheAudioManager != nullptr) TheAudioManager->UnloadInGameBanks();
+    ReleaseRaceAudio();
+    UnloadInGameAudio();
     // "GLOBAL\DYNTEX.BIN" stays: only start-up loads it, and the front end needs it.
     if (DynamicTexturePack[0] != 0) eUnloadStreamingTexturePack(DynamicTexturePack);
     DynamicTexturePack[0] = 0;

@@ -57,7 +57,7 @@ static bool DefaultAudioReady() { return TheAudioManager != nullptr; }
 static void DefaultPauseAudio()
 {
     if (TheAudioManager)
-        TheAudioManager->Pause(-1);
+        TheAudioManager->Pause(-1, true);
 }
 static void DefaultResumeAudio()
 {

@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoAudioData.h"
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
@@ -16,6 +17,7 @@
 #include "tools/DemoCameraData.h"
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoDynoData.h"
+#include "tools/DemoLanguageData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSceneData.h"
@@ -782,6 +784,8 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         }
         if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
             AddDemoFrontEndExtras(w);
+        if (strcmp(bundle.Name, "GLOBAL\\GLOBALB.LZC") == 0)
+            AddDemoAudioDataChunk(w);
         if (w.Bytes().Size() == 0)
             w.AddPadding(16);
         tree = w.Bytes().Bytes();
@@ -860,6 +864,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
     AppendDemoShopFiles(files);
+    AppendDemoLanguageFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);
@@ -867,6 +872,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());
+    AppendDemoAudioFiles(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

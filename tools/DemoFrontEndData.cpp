@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/FEngPackageWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -177,7 +178,73 @@ FEngPackageDesc Package(const char *name)
     return p;
 }
 
+// A script of a name that holds nothing but a length.
+FEngScriptDesc Named(const char *name, uint32_t length)
+{
+    FEngScriptDesc s = FEngInitScript(length);
+    s.Name = name;
+    return s;
+}
+
 } // namespace
+
+FEngPackageDesc DemoButtonGridPackage()
+{
+    FEngPackageDesc p = Base("UI_ButtonGrid.fng");
+    p.Buttons = 9;
+    const uint32_t pressed = 0x0C407210u, released = 0x936A6A7Fu, highlight = 0xABC08912u;
+    for (int i = 0; i < 9; i++)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "BUTTON_%d", i + 1);
+        FEngObjectDesc b = Image((uint32_t)(i + 1), name, (float)(i % 3 - 1) * 120.0f, (float)(i / 3 - 1) * 80.0f, 100,
+                                 40, 0xFFFFFFFF, 0);
+        b.Flags = 0x10000000u | (i == 5 ? 0x4000000u : 0u);
+        b.Scripts.push_back(Pulse());
+        b.Responses = {{highlight, {{0, FEHashUpper("Highlight")}}}, {pressed, {{0, FEHashUpper("Init")}}},
+                       {released, {{0, FEHashUpper("Init")}}}};
+        p.Objects.push_back(b);
+    }
+    p.Objects.push_back(Text(10, "CAPTION", 0, -160, "Nine buttons^one disabled", 2));
+    const uint32_t packageMessages[] = {0x406415E3u /* accept */, 0xC12E9E27u /* accept released */,
+                                        0x911AB364u /* back */, released};
+    for (uint32_t m : packageMessages)
+        p.PackageResponses.push_back({m, {{0, FEHashUpper("Init")}}});
+    return p;
+}
+
+const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES] = {
+    "GenericDialog_SMALL.fng",         "GenericDialog_MED.fng",         "GenericDialog_LARGE.fng",
+    "GenericDialog_Animate_SMALL.fng", "GenericDialog_Animate_MED.fng", "GenericDialog_Animate_LARGE.fng",
+    "GenericDialog_ThreeButton.fng",   "HelpDialog_SMALL.fng",          "HelpDialog_MED.fng",
+};
+
+FEngPackageDesc DemoDialogPackage(const char *name)
+{
+    FEngPackageDesc p = Base(name);
+    const bool large = std::strstr(name, "LARGE") != nullptr, med = std::strstr(name, "MED") != nullptr;
+    const float height = large ? 300.0f : med ? 220.0f : 150.0f;
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
+    p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
+    p.Buttons = 3;
+    static const char *const kButtons[3] = {"Button1", "Button2", "Button3"};
+    static const char *const kCaptions[3] = {"BUTTON_TEXT_1", "BUTTON_TEXT_2", "BUTTON_TEXT_3"};
+    for (int i = 0; i < 3; i++)
+    {
+        const float x = -130.0f + 130.0f * (float)i, y = height * 0.5f - 30.0f;
+        FEngObjectDesc button = Image(10 + (uint32_t)i, kButtons[i], x, y, 110, 24, 0xFFC0C0C0, 0);
+        button.Flags |= 0x10000000;
+        button.Scripts.push_back(Pulse());
+        button.Scripts.push_back(Named("UnHighlight", 0));
+        button.Scripts.push_back(Named("FadeIn", 600));
+        p.Objects.push_back(button);
+        FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", 2);
+        caption.Flags = 0;
+        caption.Scripts.push_back(Named("FadeIn", 600));
+        p.Objects.push_back(caption);
+    }
+    return p;
+}
 
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
@@ -188,6 +255,15 @@ void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     AddFEngPackageChunk(w, Library(), false);
+    for (const char *dialog : kDemoDialogPackages)
+        AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
+    // The font the dialogs and the fonts missing from a package fall back to, with the
+    // trade-mark sign and the demo languages' double-byte character.
+    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", 16);
+    fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
+    fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
+    AddFEngFontChunk(w, fallback);
+    AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
 }

@@ -5,9 +5,23 @@
 #pragma once
 
 #include "tools/ChunkWriter.h"
+#include "tools/FEngPackageWriter.h"
+
+// The dialog packages: a background, "message_blurb", the buttons "Button1" to "Button3" (with
+// Highlight, UnHighlight and FadeIn scripts) and their captions BUTTON_TEXT_1 to BUTTON_TEXT_3.
+enum
+{
+    DEMO_DIALOG_PACKAGES = 9,
+};
+extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
+FEngPackageDesc DemoDialogPackage(const char *name);
 
 // Writes the package's chunk (and, for the front-end bundle's first package, the library package,
 // the font and the movie record).
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
-// The chunks the front-end bundle carries besides its packages.
+// The chunks the front-end bundle carries besides its packages (the library, the dialog packages,
+// the font and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);
+// "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
+// of the middle, disabled), a caption, and package responses to accept, its release and back.
+FEngPackageDesc DemoButtonGridPackage();

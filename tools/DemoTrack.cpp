@@ -506,8 +506,8 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
 // Traffic types of the circuit: the south half of the loop is traffic type 0, the north half
 // type 1. Each zone keeps, per traffic level, the index of its traffic spawn-distance range
 // (the AI tuning's pairs) in the four words at +4; -1 places no traffic on the roads near the
-// players at that level (the boot race's level 1: its traffic waits at the emitters and on the
-// side roads, off the course the scripted car drives).
+// players at that level. At the boot race's level 1 traffic is placed 260-340 m (south) and
+// 300-420 m (north) along the roads from the player, so that it drives near the player.
 static void AddDemoTrafficZones(TrackPathDesc *d)
 {
     bVector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
@@ -520,7 +520,7 @@ static void AddDemoTrafficZones(TrackPathDesc *d)
     lo = lo - bVector2(80.0f, 80.0f);
     hi = hi + bVector2(80.0f, 80.0f);
     const float mid = 0.5f * (lo.y + hi.y);
-    static const int32_t kSpawnRanges[2][4] = {{0, -1, 1, 0}, {0, -1, 4, 3}};
+    static const int32_t kSpawnRanges[2][4] = {{0, 0, 1, 0}, {0, 2, 4, 3}};
     for (int t = 0; t < 2; t++)
     {
         PathZoneDesc zone;

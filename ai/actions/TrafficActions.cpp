@@ -8,12 +8,14 @@
 #include "ai/actions/RecoveryActions.h"
 #include "ai/controllers/AICarController.h"
 #include "ai/goals/AIGoal.h"
+#include "ai/route/FuturePoint.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
 #include "base/bMath.h"
+#include "cars/ride/DriverInfo.h"
 #include "control/CarDriver.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
@@ -33,6 +35,22 @@ static const float kRoomCheckSpeed = 11.175682f;
 static const float kPressOnGap = 3.0f;
 static const float kPressOnSpeed = 20.0f;
 static const float kNoColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+static const float kGreen[4] = {0.0f, 255.0f, 0.0f, 0.0f};
+static const float kBlue[4] = {0.0f, 0.0f, 255.0f, 0.0f};
+static const float kRed[4] = {255.0f, 0.0f, 0.0f, 0.0f};
+static const float kOrange[4] = {255.0f, 128.0f, 0.0f, 0.0f};
+// Traffic behind an obstacle: it creeps up at this speed to one farther than
+// this, else stops; it slows for one it would reach within this long.
+static const float kCreepDistance = 15.0f;
+static const float kCreepSpeed = 6.0f;
+static const float kSlowContactTime = 1.5f;
+// A lane whose first obstacle is farther off than this in time is free.
+static const float kFreeLaneTime = 5.0f;
+// A human's car pulling away faster than this is not followed round (m/s).
+static const float kHumanPullAway = -40.0f;
+// Below this a car counts as standing (m/s).
+static const float kStandingSpeed = 0.5f;
+static const int kLastForwardLane = DRIVING_LINE_LAST_LANE;
 
 
 
@@ -239,8 +257,89 @@ void AIActionAvoidAvoidableAsTraffic::DoSnapshot(SnapshotStream *stream)
     stream->EndBlock();
 }
 
+bool LaneIsFree(const AIActionAvoidAvoidableAsTraffic &action, int lane, int current, const DrivingInformation &info)
+{
+    if (lane < DRIVING_LINE_FIRST_LANE || lane > kLastForwardLane) return false;
+    if (lane != current && !CanChangeLine(info.Points.GetPoint(GetCarFuturePointIndex(&info)), current, lane, info))
+        return false;
+    float time = NO_OBSTACLE, gap = NO_OBSTACLE;
+    Avoidable *o = FindObstacleAhead(lane, 0.0f, action.FollowDistance, info, &time, &gap);
+    if (o == nullptr || !IsThreat(o, &info) || time > kFreeLaneTime) return true;
+    return time > action.ContactTime && o != action.Threat.Get();
+}
+
+// The car's speed and colour behind an obstacle: it creeps up to one farther
+// than 15 m, else stops; the colour shows a traffic threat.
+static void SlowBehind(AIActionAvoidAvoidableAsTraffic *a, float distance, bool trafficThreat, Car *car)
+{
+    const bool far = distance > kCreepDistance;
+    a->TargetSpeed = far ? kCreepSpeed : 0.0f;
+    a->ThirdValue = far ? 2.0f : 0.0f;
+    if (car != nullptr) car->SetDebugColour(far ? kBlue : kRed, trafficThreat);
+}
+
 bool AIActionAvoidAvoidableAsTraffic::Update(DrivingInformation *info)
 {
+    Car *car = info->Owner;
+    const NearbyCar *threat = info->GetEntryOf(Threat.Get());
+    const NearbyCar *own = info->GetOwnEntry();
+    float g = NO_OBSTACLE;
+    bool blocked = false;
+    const Avoidable *t = threat != nullptr ? threat->GetAvoidable() : nullptr;
+    if (t != nullptr && t->IsHumanCar() && threat->Along > kHumanPullAway)
+    {
+        g = bMax(0.0f, info->GetGap(*threat) - threat->HalfLength - (own != nullptr ? own->HalfLength : 0.0f));
+        const int f = info->Choice.Line;
+        const int s = threat->Sideways > 0.0f ? -1 : 1;
+        const int lanes[5] = {f, f + s, f - s, f + 2 * s, f - 2 * s};
+        blocked = true;
+        for (int lane : lanes)
+            if (LaneIsFree(*this, lane, f, *info))
+            {
+                info->Choice.SetLine(lane);
+                blocked = false;
+                break;
+            }
+    }
+    const int line = info->Choice.Line;
+    const float lateral = own != nullptr ? own->GetLateral(line) : 0.0f;
+    float time = NO_OBSTACLE, distance = NO_OBSTACLE;
+    Avoidable *o = FindObstacleAhead(line, lateral, FollowDistance, *info, &time, &distance);
+    bool slow = blocked;
+    if (o != nullptr)
+    {
+        if (o != Threat.Get())
+        {
+            Threat.Set(o);
+            FollowDistance = kTrafficFollowDistance;
+        }
+        ContactTime = time;
+        if (car != nullptr && car->Body.speed < kStandingSpeed)
+        {
+            FollowDistance = bMax(bMax(kTrafficFollowDistance, FollowDistance), distance);
+            const AICarController *c = GetAIController(car);
+            const int nearest = c != nullptr ? FindNearestLine(car, car->Body.position, c->CurrentSegment,
+                                                               c->TravelDirection != 0, 255, 255)
+                                             : -1;
+            if (nearest >= 0) info->Choice.SetLine(nearest);
+        }
+        slow = time < kSlowContactTime || g <= FollowDistance;
+    }
+    HoldTime = 0.0f;
+    UseRouteSpeed = 0;
+    Go = 1;
+    CatchUpAllowed = 1;
+    if (slow)
+    {
+        const Avoidable *th = Threat.Get();
+        SlowBehind(this, o != nullptr ? distance : NO_OBSTACLE, th != nullptr && th->IsTrafficCar(), car);
+    }
+    else
+    {
+        TargetSpeed = CruiseSpeedOf(car);
+        ThirdValue = 2.0f;
+        if (car != nullptr) car->SetDebugColour(kGreen, true);
+    }
     return BuildFromInfoChoice(info);
 }
 
@@ -277,9 +376,28 @@ void AIActionDriveTrafficLane::DoSnapshot(SnapshotStream *stream)
     stream->EndBlock();
 }
 
+// The class of a line: 1 the racing lines, 2 the traffic lanes, 0 else.
+static int LineClass(int line)
+{
+    if (line == 0 || line == 1) return 1;
+    return line >= DRIVING_LINE_FIRST_LANE && line <= 9 ? 2 : 0;
+}
+
 bool AIActionDriveTrafficLane::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    Car *car = info->Owner;
+    if (LineClass(info->Choice.Line) == RouteModeOf(car))
+        BuildFromInfoChoice(info);
+    else
+        MoveIntoLane(&info->Choice, &Target, info);
+    TargetSpeed = CruiseSpeedOf(car);
+    UseRouteSpeed = 0;
+    ThirdValue = 2.0f;
+    Go = 1;
+    CatchUpAllowed = 1;
+    if (TheRaceParameters.IsDragRace() && car != nullptr && car->GetDriverKind() == DRIVER_KIND_RACER)
+        DecideNitrous(this, info);
+    return true;
 }
 
 AIActionObeyTrafficIntersections::AIActionObeyTrafficIntersections(int priority, float timeLimit,
@@ -301,7 +419,67 @@ void AIActionObeyTrafficIntersections::DoSnapshot(SnapshotStream *stream)
 
 bool AIActionObeyTrafficIntersections::Update(DrivingInformation *info)
 {
-    return BuildFromInfoChoice(info);
+    Car *car = info->Owner;
+    const float cruise = CruiseSpeedOf(car);
+    float v = cruise;
+    const FuturePoints &points = info->Points;
+    const int at = points.FirstIntersectionIndex;
+    const FuturePoint *point = points.GetPoint(at);
+    TrafficIntersection *o = point != nullptr ? GetSegmentIntersection(points.GetSegment(at)) : nullptr;
+    const NearbyCar *own = info->GetOwnEntry();
+    const int line = info->Choice.Line;
+    float time = NO_OBSTACLE, distance = NO_OBSTACLE;
+    Avoidable *ahead = FindObstacleAhead(line, own != nullptr ? own->GetLateral(line) : 0.0f, kTrafficFollowDistance,
+                                         *info, &time, &distance);
+    const float *colour = nullptr;
+    if (ahead != nullptr && IsThreat(ahead, info) && (time < kSlowContactTime || distance < kTrafficFollowDistance))
+    {
+        v = bMin(v, distance > kCreepDistance ? kCreepSpeed : 0.0f);
+        colour = kOrange;
+    }
+    const int road = point != nullptr ? point->RoadIndex : -1;
+    const int approach = GetApproachOfRoad(o, road);
+    bool mustStop = true;
+    if (!StopReached && o != nullptr &&
+        ((o->Kind == INTERSECTION_2_WAY_STOP && approach == 1) || o->Kind == INTERSECTION_4_WAY_STOP))
+        colour = kBlue;
+    else if (approach >= 0 && MayEnter(o, approach))
+    {
+        TakeCrossing(o, road);
+        mustStop = false;
+    }
+    else
+        colour = kRed;
+    if (mustStop)
+    {
+        const float s = DistanceToStopLine(info, own);
+        v = s > kTrafficFollowDistance ? bMin(cruise, v) : bMin(v, kCreepSpeed);
+        if (s < 0.0f)
+        {
+            v = bMin(v, 0.0f);
+            if (car != nullptr && car->Body.speed < kStandingSpeed) StopReached = 1;
+        }
+    }
+    else
+    {
+        v = bMin(cruise, v);
+        colour = kGreen;
+    }
+    if (car != nullptr && colour != nullptr) car->SetDebugColour(colour, true);
+    BuildFromInfoChoice(info);
+    TargetSpeed = v;
+    HoldTime = 0.0f;
+    ThirdValue = 1.0f;
+    UseRouteSpeed = 0;
+    Go = 1;
+    CatchUpAllowed = 0;
+    return true;
+}
+
+void AIActionObeyTrafficIntersections::OnEnd(DrivingInformation *info)
+{
+    if (info != nullptr && info->Owner != nullptr) info->Owner->SetDebugColour(kNoColour, false);
+    AIAction::OnEnd(info);
 }
 
 bool AIActionObeyTrafficIntersections::IsComplete(DrivingInformation *info)

@@ -71,6 +71,8 @@ class AIActionObeyTrafficIntersections : public AIAction
     const char *GetName() override { return "Obey traffic intersections"; }
     // Done when no intersection lies ahead; a new one ahead comes into force.
     bool IsComplete(DrivingInformation *info) override;
+    // The debug colour goes off.
+    void OnEnd(DrivingInformation *info) override;
 
     TrafficIntersection *Intersection;  // in force, null none
     uint8_t StopReached;
@@ -105,6 +107,12 @@ class AIActionNudgeAvoidable : public AIAction
 
     SafePointer<Avoidable> Target;
 };
+
+// Whether a traffic car avoiding an obstacle may take a lane (2..5; the
+// current lane, or one it may change to at its route point): nothing on it
+// within the follow distance, or nothing that threatens, or that it would
+// reach only after 5 s, or after the action's own contact and not its threat.
+bool LaneIsFree(const AIActionAvoidAvoidableAsTraffic &action, int lane, int current, const DrivingInformation &info);
 
 // Whether a racer that found no way round another presses on past it (else
 // it holds back): see the .cpp.

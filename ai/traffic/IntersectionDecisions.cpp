@@ -2,6 +2,7 @@
 
 #include "ai/actions/DrivingInformation.h"
 #include "ai/goals/GoalDecisions.h"
+#include "ai/route/FuturePoint.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "race/world/Avoidable.h"
 #include "race/world/Car.h"
@@ -9,6 +10,10 @@
 
 static const float kOuterLaneThreshold = -0.67f;
 static const float kLaneThreshold = -1.0f;
+// Approach 1 yields to approach 0's car arriving sooner than this (s).
+static const float kYieldTime = 3.0f;
+// The stop line lies this far before the crossing's near edge (m).
+static const float kStopLineDistance = 12.0f;
 
 TrafficIntersection *GetIntersectionAhead(const DrivingInformation *info)
 {
@@ -56,4 +61,37 @@ int DrawIntersectionValue(const DrivingInformation *info, const TrafficIntersect
     if (r < -1.0f) return 2;
     const bool outer = intersection != nullptr && OnOuterLaneWithCrossingLanes(info, intersection);
     return r < (outer ? kOuterLaneThreshold : kLaneThreshold) ? 3 : 1;
+}
+
+int GetApproachOfRoad(const TrafficIntersection *intersection, int road)
+{
+    if (intersection == nullptr || road < 0) return -1;
+    return road == intersection->Roads[0] ? 0 : road == intersection->Roads[1] ? 1 : -1;
+}
+
+bool MayEnter(const TrafficIntersection *intersection, int approach)
+{
+    if (intersection == nullptr || approach < 0 || approach >= INTERSECTION_APPROACHES) return false;
+    const int holder = intersection->CurrentApproach;
+    if (holder == approach) return true;
+    if (holder != INTERSECTION_FREE) return false;
+    return approach == 0 || intersection->HolderTime(0) >= kYieldTime;
+}
+
+void TakeCrossing(TrafficIntersection *intersection, int road)
+{
+    const int a = GetApproachOfRoad(intersection, road);
+    if (a < 0) return;
+    if (intersection->CurrentApproach == 1 - a) return;
+    intersection->CurrentApproach = a;
+}
+
+float DistanceToStopLine(const DrivingInformation *info, const NearbyCar *own)
+{
+    const FuturePoints &points = info->Points;
+    const FuturePoint *p = points.GetPoint(points.FirstIntersectionIndex);
+    if (p == nullptr || own == nullptr) return 0.0f;
+    const TrafficIntersection *o = GetSegmentIntersection(points.GetSegment(points.FirstIntersectionIndex));
+    const float crossing = o != nullptr ? o->DistanceToCrossing(p->RoadIndex, points.IsReversed(points.FirstIntersectionIndex)) : 0.0f;
+    return p->RouteDistance - crossing - kStopLineDistance - own->RouteDistance - own->HalfLength;
 }

@@ -19,3 +19,19 @@ bool IsThreat(const Avoidable *other, const DrivingInformation *info);
 // present, the crossing road with lanes) or -1, else 1. Only 1 comes out;
 // the draw keeps the world's numbers in step.
 int DrawIntersectionValue(const DrivingInformation *info, const TrafficIntersection *intersection);
+struct NearbyCar;
+
+// Whether approach a may enter the crossing: when it holds it; not while the
+// other approach holds it; when it is free, approach 0 always, approach 1
+// once approach 0's holder is 3 s or more from arriving. Every kind of
+// intersection answers so (a 4-way stop once its line was reached), so that
+// no car waits at a line for ever.
+bool MayEnter(const TrafficIntersection *intersection, int approach);
+// The crossing passes to the road's approach unless the other approach holds it.
+void TakeCrossing(TrafficIntersection *intersection, int road);
+// The approach of a road at the intersection: 0 or 1, -1 for neither.
+int GetApproachOfRoad(const TrafficIntersection *intersection, int road);
+// How far the car's front lies before the stop line of the intersection at
+// the route's first intersection point (12 m before the crossing's near
+// edge); negative once past it. 0 without such a point or entry.
+float DistanceToStopLine(const DrivingInformation *info, const NearbyCar *own);

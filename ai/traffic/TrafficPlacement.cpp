@@ -1,8 +1,11 @@
 #include "ai/traffic/TrafficPlacement.h"
 
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/goals/GoalDecisions.h"
+#include "ai/traffic/TrafficController.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "cars/ride/DriverInfo.h"
 #include "control/CarController.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
@@ -11,45 +14,6 @@
 #include "world/paths/TrackPathManager.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/roads/TrackTrafficSettings.h"
-
-static TrafficCarState sStates[WORLD_MAX_CARS];
-
-TrafficCarState *GetTrafficCarState(const Car *car)
-{
-    return car != nullptr && car->Slot >= 0 && car->Slot < WORLD_MAX_CARS ? &sStates[car->Slot] : nullptr;
-}
-
-void ResetTrafficCarStates()
-{
-    for (TrafficCarState &s : sStates)
-    {
-        s = TrafficCarState();
-        s.Emitter = TRAFFIC_NO_EMITTER;
-        s.Lane = -1;
-    }
-}
-
-void SnapshotTrafficCarStates(SnapshotStream *stream)
-{
-    stream->BeginBlock("TrafficCarStates");
-    for (TrafficCarState &s : sStates)
-    {
-        stream->Value8(&s.NeedsPlacement);
-        stream->Value8(&s.Parked);
-        stream->Value8(&s.Skill);
-        stream->Value8(&s.Along);
-        stream->Value16(&s.Emitter);
-        stream->Value16(&s.Lane);
-        stream->Value32(&s.PlacementStamp);
-        stream->Value32(&s.SpeedLimit);
-        if (stream->IsReading() && (s.Emitter < TRAFFIC_NO_EMITTER || s.Emitter >= GetCrossTrafficEmitterCount()))
-        {
-            stream->Fail();
-            s.Emitter = TRAFFIC_NO_EMITTER;
-        }
-    }
-    stream->EndBlock();
-}
 
 int GetTrafficSkillForSetting(int setting)
 {
@@ -225,15 +189,6 @@ int PickEmitter(float first, float second, float speed, int side, bool useSpeed,
     return n > 0 ? candidates[RandomInt((uint32_t)n)] : -1;
 }
 
-static void Bind(TrafficCarState *s, int emitter)
-{
-    CrossTrafficEmitter *old = GetCrossTrafficEmitter(s->Emitter);
-    if (old != nullptr && old->CarCount > 0) old->CarCount--;
-    CrossTrafficEmitter *e = GetCrossTrafficEmitter(emitter);
-    if (e != nullptr) e->CarCount++;
-    s->Emitter = (int16_t)(e != nullptr ? emitter : TRAFFIC_NO_EMITTER);
-}
-
 // The lane's offset across the segment's own direction (lanes against it lie to the right of
 // their own direction of travel).
 static float LaneLateral(const RoadSegment *segment, int lane)
@@ -245,22 +200,23 @@ static float LaneLateral(const RoadSegment *segment, int lane)
 void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, float speedLimit, float speed,
                        int emitter)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
-    if (s == nullptr || segment == nullptr) return;
+    if (car == nullptr || segment == nullptr) return;
+    // A car without its controller is made active afresh; one parked with it
+    // keeps it and only comes back into the world.
+    if (GetTrafficController(car) == nullptr) car->Activate();
+    TrafficController *s = GetTrafficController(car);
+    if (s == nullptr) return;
     const bool along = lane >= 2 && lane <= 5;
-    if (!car->InWorld || s->Parked) car->Activate();
-    Bind(s, emitter);
+    car->SetInWorldFlag(true);
+    s->Unpark();
+    s->BindEmitter(emitter);
+    // Direction and lane first: the placement restarts the controller on them.
+    s->TravelDirection = along ? 1 : 0;
+    s->SetLane(lane);
     car->PlaceOnRoad(segment->GetRoad(), segment, speed, true, along ? 1 : -1, false, 0.0f,
                      LaneLateral(segment, lane) + lateral);
-    if (car->Controller != nullptr)
-    {
-        car->Controller->TravelDirection = along ? 1 : 0;
-        car->Controller->SetLane(lane);
-    }
     s->NeedsPlacement = 0;
     s->Parked = 0;
-    s->Along = along ? 1 : 0;
-    s->Lane = (int16_t)lane;
     s->Skill = (uint8_t)GetTrafficSkillForSetting(TheRaceParameters.TrafficLevel);
     s->SpeedLimit = speedLimit;
     s->PlacementStamp = gWorldTime.Ticks4000;
@@ -344,17 +300,20 @@ bool PlaceAtEmitterForDriver(Car *car)
 
 bool PlaceRaceTrafficCar(Car *car)
 {
-    if (car == nullptr || GetTrafficCarState(car) == nullptr) return false;
+    if (car == nullptr || car->GetDriverKind() != DRIVER_KIND_TRAFFIC) return false;
+    if (TheRaceParameters.IsDragRace() && PlaceOnRoute(car, car->Slot)) return true;
     if (PlaceAtEmitterForDriver(car)) return true;
     return !TheRaceParameters.IsDragRace() && PlaceOnRandomRoad(car);
 }
 
 bool PlaceAtEmitter(Car *car, const Car *near)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
+    TrafficController *s = GetTrafficController(car);
+    if (s == nullptr && car != nullptr && car->GetDriverKind() == DRIVER_KIND_TRAFFIC) car->Activate();
+    s = GetTrafficController(car);
     if (s == nullptr || near == nullptr || GetCrossTrafficEmitterCount() == 0) return false;
     const int old = s->Emitter;
-    Bind(s, TRAFFIC_NO_EMITTER);
+    s->BindEmitter(TRAFFIC_NO_EMITTER);
     const int side = RandomFloat(1.0f) < 0.5f ? 1 : 0;
     const int direction = TheRaceParameters.Direction != 0 ? 1 : 0;
     const float at = near->RoadPosition.Distance;
@@ -371,7 +330,8 @@ bool PlaceAtEmitter(Car *car, const Car *near)
         for (float walked = 0.0f; walked < along && i + 1 < road->GetSegmentCount() - 1; i++)
             walked += road->GetSegment(i)->GetLengthUnits();
         RoadSegment *spot = road->GetSegment(i);
-        if (spot != nullptr && PlacementOk(spot, GetTrafficClearance(), car))
+        if (spot != nullptr && LaneClear(spot, lane, e->SideOffsets[side], GetTrafficClearance(), car) &&
+            PlacementOk(spot, GetTrafficClearance(), car))
         {
             const float lane_speed = LaneSpeed(spot, lane), speed = EmitterSpeed(e, direction);
             ReplaceTrafficCar(car, spot, e->SideOffsets[side], lane, speed < lane_speed ? speed : lane_speed,
@@ -379,7 +339,7 @@ bool PlaceAtEmitter(Car *car, const Car *near)
             return true;
         }
     }
-    Bind(s, old);
+    s->BindEmitter(old);
     return false;
 }
 
@@ -403,6 +363,119 @@ RoadSegment *WalkAlongRoads(RoadSegment *from, bool forward, float distance)
     return s;
 }
 
+// The walk's queue: a ring of entries that can be pushed at either end.
+struct RoadWalkEntry
+{
+    RoadSegment *Segment;
+    bool Forward;
+    float Remaining;
+};
+
+struct RoadWalkQueue
+{
+    RoadWalkEntry Entries[ROAD_WALK_QUEUE];
+    int Head = 0;
+    int Count = 0;
+
+    bool Full() const { return Count == ROAD_WALK_QUEUE; }
+    bool PushBack(const RoadWalkEntry &e)
+    {
+        if (Full()) return false;
+        Entries[(Head + Count++) % ROAD_WALK_QUEUE] = e;
+        return true;
+    }
+    bool PushFront(const RoadWalkEntry &e)
+    {
+        if (Full()) return false;
+        Head = (Head + ROAD_WALK_QUEUE - 1) % ROAD_WALK_QUEUE;
+        Entries[Head] = e;
+        Count++;
+        return true;
+    }
+    bool PopFront(RoadWalkEntry *e)
+    {
+        if (Count == 0) return false;
+        *e = Entries[Head];
+        Head = (Head + 1) % ROAD_WALK_QUEUE;
+        Count--;
+        return true;
+    }
+};
+
+// Whether a link leads on from the end of a segment travelled in a direction.
+static bool LinkAtEnd(const RoadLink *link, bool forward)
+{
+    return link != nullptr && ((link->Flags & LINK_DIRECTION) != 0) != forward;
+}
+
+int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly)
+{
+    if (out == nullptr || max <= 0 || from == nullptr) return 0;
+    RoadWalkQueue queue;
+    queue.PushBack({from, forward, distance});
+    int found = 0;
+    RoadWalkEntry e;
+    for (int round = 0; round < ROAD_WALK_ROUNDS && found < max && queue.PopFront(&e); round++)
+    {
+        e.Remaining -= e.Segment->GetLengthUnits();
+        if (e.Remaining < 0.0f)
+        {
+            out[found++] = e.Segment;
+            continue;
+        }
+        bool roadEnds = false, linked = false;
+        for (int i = 0; i < e.Segment->GetLinkCount(); i++)
+        {
+            const RoadLink *link = e.Segment->GetLink(i);
+            if (!LinkAtEnd(link, e.Forward)) continue;
+            const int type = GetLinkOtherType(link);
+            if (type == LINK_REVERSED)
+            {
+                roadEnds = true;
+                continue;
+            }
+            if (type != LINK_CONNECTION) continue;
+            RoadSegment *target = link->GetOwnSegment();
+            if (target == nullptr || target == e.Segment || (routeOnly && !target->IsOnRaceRoute())) continue;
+            const bool reverses = (link->Flags & LINK_REVERSES) != 0;
+            queue.PushBack({target, reverses ? !e.Forward : e.Forward, e.Remaining});
+            linked = true;
+        }
+        RoadSegment *next = roadEnds ? nullptr : e.Segment->GetAdjacentSegment(e.Forward);
+        if (next == nullptr || (routeOnly && !next->IsOnRaceRoute())) continue;
+        const RoadWalkEntry on = {next, e.Forward, e.Remaining};
+        // Past a link the road's own continuation goes first on the race
+        // route, off it by a coin.
+        if (linked && (routeOnly || RandomFloat(1.0f) < 0.5f))
+            queue.PushFront(on);
+        else
+            queue.PushBack(on);
+    }
+    return found;
+}
+
+bool LaneClear(const RoadSegment *segment, int lane, float lateral, float distance, const Car *except)
+{
+    if (segment == nullptr || TheWorld == nullptr) return false;
+    const bool along = lane >= 2 && lane <= 5;
+    const float across = LaneLateral(segment, lane) + lateral;
+    const bVector2 d = segment->GetDirection();
+    const float x = segment->X + d.y * across, y = segment->Y - d.x * across;
+    const bVector2 travel = along ? d : bVector2(-d.x, -d.y);
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *c = TheWorld->Cars[i];
+        if (Ignored(c, except)) continue;
+        const RoadSegment *on = c->GetRoadSegment();
+        if (on == nullptr || on->GetRoadId() != segment->GetRoadId()) continue;
+        const bVector3 f = c->GetForwardVector();
+        if (f.x * travel.x + f.y * travel.y <= 0.0f) continue;
+        const float dx = c->Body.position.x - x, dy = c->Body.position.y - y;
+        if (dx * dx + dy * dy < distance * distance) return false;
+    }
+    return true;
+}
+
 bool PlaceOnRoadNear(Car *car, const Car *near, float distance)
 {
     if (near == nullptr) return false;
@@ -411,12 +484,80 @@ bool PlaceOnRoadNear(Car *car, const Car *near, float distance)
     bool with = RandomFloat(1.0f) < 1.0f - GetTrafficAgainstShare();
     const bVector2 d = from->GetDirection();
     const bVector3 f = near->GetForwardVector();
-    RoadSegment *segment = WalkAlongRoads(from, d.x * f.x + d.y * f.y >= 0.0f, distance);
+    RoadSegment *found[TRAFFIC_PLACEMENT_TRIES];
+    const int n = WalkRoads(found, TRAFFIC_PLACEMENT_TRIES, from, distance, d.x * f.x + d.y * f.y >= 0.0f, false);
+    const float clearance = GetTrafficClearance();
+    for (int i = 0; i < n; i++)
+    {
+        RoadSegment *segment = found[i];
+        const Road *road = segment->GetRoad();
+        bool side = with;
+        if ((road->Flags & ROAD_AGAINST_TRACK) && TheTrackPathManager.RaceRouteActive) side = !side;
+        const int lane = PickLaneEither(segment, &side);
+        if (lane < 0 || !PlacementOk(segment, clearance, car)) continue;
+        ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
+        return true;
+    }
+    return false;
+}
+
+// The race-route segment nearest beyond a track distance whose road has lanes
+// for the direction; null when the route has none.
+static RoadSegment *NearestRouteSegment(float trackDistance, bool with)
+{
+    RoadSegment *best = nullptr;
+    float bestAhead = 0.0f;
+    for (int id = 0; id < ROAD_TABLE_SIZE; id++)
+    {
+        const Road *road = TheRoadNetwork.GetRoad(id);
+        if (!RoadHasLanesFor(road, with)) continue;
+        for (int i = 0; i < road->GetSegmentCount(); i++)
+        {
+            RoadSegment *s = road->GetSegment(i);
+            if (s == nullptr || !s->IsOnRaceRoute()) continue;
+            float ahead = s->TrackDistance - trackDistance;
+            if (TheTrackPathManager.TrackLength > 0.0f && ahead < 0.0f) ahead += TheTrackPathManager.TrackLength;
+            if (ahead < 0.0f) continue;
+            if (best == nullptr || ahead < bestAhead)
+            {
+                best = s;
+                bestAhead = ahead;
+            }
+        }
+    }
+    return best;
+}
+
+bool PlaceAheadOnRoute(Car *car, const Car *near, float clearance)
+{
+    if (near == nullptr || !TheTrackPathManager.RaceRouteActive) return false;
+    bool with = RandomFloat(1.0f) < 1.0f - GetTrafficAgainstShare();
+    const float beyond = near->RoadPosition.Distance + (with ? TRAFFIC_PLACEMENT_DISTANCE : -TRAFFIC_PLACEMENT_DISTANCE);
+    RoadSegment *segment = NearestRouteSegment(beyond, with);
     if (segment == nullptr) return false;
-    const Road *road = segment->GetRoad();
-    if ((road->Flags & ROAD_AGAINST_TRACK) && TheTrackPathManager.RaceRouteActive) with = !with;
+    if (segment->GetRoad()->Flags & ROAD_AGAINST_TRACK) with = !with;
     const int lane = PickLaneEither(segment, &with);
-    if (lane < 0 || !PlacementOk(segment, GetTrafficClearance(), car)) return false;
+    if (lane < 0 || !PlacementOk(segment, clearance, car)) return false;
     ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
     return true;
+}
+
+bool PlaceOnRoute(Car *car, int gridPosition)
+{
+    if (!TheTrackPathManager.RaceRouteActive) return false;
+    const float clearance = GetTrafficClearance();
+    const float against = GetTrafficAgainstShare();
+    for (int attempt = 0; attempt < TRAFFIC_PLACEMENT_TRIES; attempt++)
+    {
+        const float at = clearance * (float)(gridPosition + attempt - TRAFFIC_PLACEMENT_TRIES / 2);
+        bool with = RandomFloat(1.0f) < 1.0f - against;
+        RoadSegment *segment = NearestRouteSegment(at, with);
+        if (segment == nullptr) return false;
+        if (segment->GetRoad()->Flags & ROAD_AGAINST_TRACK) with = !with;
+        const int lane = PickLaneEither(segment, &with);
+        if (lane < 0 || !PlacementOk(segment, clearance, car)) continue;
+        ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
+        return true;
+    }
+    return false;
 }

@@ -20,6 +20,8 @@ enum
     TRAFFIC_NO_EMITTER = -1,
     TRAFFIC_PLACEMENT_TRIES = 100,
     TRAFFIC_EMITTER_MAX_CARS = 6,
+    ROAD_WALK_QUEUE = 20,       // entries of the road walk's ring queue
+    ROAD_WALK_ROUNDS = 1000,    // the walk's limit of rounds
 };
 
 // Nothing is placed nearer to a viewer than this while racing (m).
@@ -27,26 +29,6 @@ static const float TRAFFIC_PLACEMENT_DISTANCE = 250.0f;
 // Traffic cruises at 55 mph at the most (m/s).
 static const float TRAFFIC_SPEED_LIMIT = 24.5865f;
 static const float MPH_TO_METRES_PER_SECOND = 0.44702727f;
-
-// What the placement keeps of a traffic car beside its controller, by world slot.
-struct TrafficCarState
-{
-    uint8_t NeedsPlacement;  // to be placed again by the teleporter
-    uint8_t Parked;          // hidden, without collisions or mover
-    uint8_t Skill;           // by the race's traffic setting
-    uint8_t Along;           // 1: drives along its segment's direction
-    int16_t Emitter;         // the cross-traffic emitter it is bound to, -1 none
-    int16_t Lane;            // lane slot 2..9
-    int32_t PlacementStamp;  // world ticks of the last placement
-    float SpeedLimit;        // m/s
-};
-
-// The state of a car of the world (null for a car not in a slot).
-TrafficCarState *GetTrafficCarState(const Car *car);
-// Every state cleared (the world's traffic is created).
-void ResetTrafficCarStates();
-// The states of every slot (in the teleporter's block).
-void SnapshotTrafficCarStates(SnapshotStream *stream);
 
 // The traffic cars' skill for the race's traffic setting: 0 gives 9, 1 gives 4, 2 gives 0, any
 // other 255.
@@ -88,6 +70,21 @@ bool PlaceOnRandomRoad(Car *car);
 // ahead of it (on a random road out of sight when it is on none).
 bool PlaceAtEmitter(Car *car, const Car *near);
 bool PlaceOnRoadNear(Car *car, const Car *near, float distance);
+
+// The segments a breadth-first walk over the road network reaches after a
+// distance from a segment in a direction: each step uses up a segment's
+// length; at a segment's end the walk follows the road and its connections
+// (a road end stops that branch; on the race route only, with routeOnly).
+// At most max into out; returns the count.
+int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly);
+// No car on the segment's road travelling the lane's way within the distance
+// of the lane's spot (its lateral offset added).
+bool LaneClear(const RoadSegment *segment, int lane, float lateral, float distance, const Car *except);
+// Drag races: on the race route, the nearest segment 250 m beyond the near
+// car (behind it against the race), clear of cars by the clearance; at race
+// start, by grid position along the route.
+bool PlaceAheadOnRoute(Car *car, const Car *near, float clearance);
+bool PlaceOnRoute(Car *car, int gridPosition);
 
 // The segment a walk along the roads reaches from a segment in a direction after a distance:
 // the road's segments, then at its end the segment's link on; null at a dead end.

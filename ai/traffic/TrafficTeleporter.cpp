@@ -2,6 +2,7 @@
 
 #include "ai/AITuning.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficController.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
@@ -49,7 +50,6 @@ void TrafficTeleporter::Init(World *world)
     WalkIndex = 0;
     Active = 1;
     Spare = 0;
-    ResetTrafficCarStates();
     for (int i = 0; i < GetCrossTrafficEmitterCount(); i++) GetCrossTrafficEmitter(i)->CarCount = 0;
     InitCrossTrafficEmitters(world);
     TheStreamingTrafficCarManager.Build();
@@ -112,8 +112,10 @@ void TrafficTeleporter::Update(float dt)
 
 bool TrafficTeleporter::NeedsPlacement(const Car *car) const
 {
-    const TrafficCarState *s = GetTrafficCarState(car);
-    if (s == nullptr || TheWorld == nullptr) return false;
+    if (car == nullptr || TheWorld == nullptr) return false;
+    const TrafficController *s = GetTrafficController(car);
+    // A traffic car parked without its controller (by an encounter) waits for a spot too.
+    if (s == nullptr) return car->GetDriverKind() == DRIVER_KIND_TRAFFIC && !car->IsInPlay();
     if (s->NeedsPlacement) return true;
     const bool racing = GetRaceStage() == RACE_STAGE_RACING;
     float nearest;
@@ -132,7 +134,7 @@ static bool IsJamNear(const Car *car)
     for (int i = 0; i < TrafficCount(w); i++)
     {
         const Car *t = TrafficCar(w, i);
-        const TrafficCarState *s = GetTrafficCarState(t);
+        const TrafficController *s = GetTrafficController(t);
         if (t == car || !t->IsInPlay() || (s != nullptr && s->NeedsPlacement) || t->Body.speed >= 1.0f) continue;
         const float d = TheTrackPathManager.LoopDistanceDelta(t->RoadPosition.Distance, car->RoadPosition.Distance);
         if (d < TRAFFIC_PLACEMENT_DISTANCE && d > -TRAFFIC_PLACEMENT_DISTANCE) return true;
@@ -171,13 +173,12 @@ bool TrafficTeleporter::PlaceTrafficCar(Car *car, const float *distances)
     if ((p->Body.forwardSpeed >= 20.0f || w->RandomFloat(1.0f) < 0.35f) && PlaceAtEmitter(car, p)) return true;
     const float d = distances[player < 2 ? player : 2];
     if (d - TRAFFIC_NO_SPAWN_DISTANCE < 0.001f && d - TRAFFIC_NO_SPAWN_DISTANCE > -0.001f) return false;
-    // Drag races have no lane placement of their own here: their traffic waits, parked.
-    if (TheRaceParameters.IsDragRace()) return false;
+    if (TheRaceParameters.IsDragRace()) return PlaceAheadOnRoute(car, p, d);
     return PlaceOnRoadNear(car, p, d);
 }
 
 // Suspended where it stands: no collisions, no mover, out of the world's play.
-static void Suspend(Car *car, TrafficCarState *s)
+static void Suspend(Car *car, TrafficController *s)
 {
     if (car->CarBody != nullptr) car->CarBody->Suspend();
     car->SetMover(MOVER_KIND_NONE);
@@ -191,7 +192,7 @@ void TrafficTeleporter::ParkAll()
         for (int i = 0; i < TrafficCount(TheWorld); i++)
         {
             Car *car = TrafficCar(TheWorld, i);
-            TrafficCarState *s = GetTrafficCarState(car);
+            TrafficController *s = GetTrafficController(car);
             if (s != nullptr && !s->Parked) Suspend(car, s);
         }
     Active = 0;
@@ -203,7 +204,7 @@ void TrafficTeleporter::WakeAll()
         for (int i = 0; i < TrafficCount(TheWorld); i++)
         {
             Car *car = TrafficCar(TheWorld, i);
-            TrafficCarState *s = GetTrafficCarState(car);
+            TrafficController *s = GetTrafficController(car);
             if (s == nullptr || !s->Parked) continue;
             // A car parked for placement stays off the world until it is placed.
             if (!s->NeedsPlacement && car->IsInPlay())
@@ -219,10 +220,15 @@ void TrafficTeleporter::WakeAll()
 
 void TrafficTeleporter::ParkCar(Car *car)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
+    TrafficController *s = GetTrafficController(car);
     if (s == nullptr) return;
-    if (!s->Parked || car->IsInPlay()) car->Park();
-    s->Parked = 1;
+    // Off the world with its controller kept: its emitter, skill and limit
+    // stay for the next placement.
+    LeaveTrafficIntersections(car->CarId);
+    s->Park();
+    car->SetInWorldFlag(false);
+    car->Body.position = bVector3(0.0f, 0.0f, CAR_PARKED_Z);
+    car->Body.UpdateReferencePoint();
     s->NeedsPlacement = 1;
 }
 
@@ -242,7 +248,6 @@ void TrafficTeleporter::DoSnapshot(SnapshotStream *stream)
     stream->Value8(&Active);
     TheStreamingTrafficCarManager.DoSnapshot(stream);
     stream->Value32(&ModelStamp);
-    SnapshotTrafficCarStates(stream);
     stream->EndBlock();
     if (stream->IsReading() && (WalkIndex < 0 || WalkIndex >= WORLD_MAX_CARS || Active > 1 || !(Timer < 1e6f)))
     {
@@ -264,14 +269,10 @@ static void PlaceRaceTrafficCarOrPark(Car *car)
 
 static void RemoveTrafficCar(Car *car)
 {
-    TrafficCarState *s = GetTrafficCarState(car);
+    TrafficController *s = GetTrafficController(car);
     if (s == nullptr || TheWorld == nullptr || TheWorld->Cars[car->Slot] != car) return;
-    CrossTrafficEmitter *e = GetCrossTrafficEmitter(s->Emitter);
-    if (e != nullptr && e->CarCount > 0) e->CarCount--;
+    s->BindEmitter(TRAFFIC_NO_EMITTER);
     TheStreamingTrafficCarManager.DropUser(car);
-    *s = TrafficCarState();
-    s->Emitter = TRAFFIC_NO_EMITTER;
-    s->Lane = -1;
 }
 
 void InstallTrafficTeleporterLinks()

@@ -554,6 +554,17 @@ intptr_t BigFileDevice::Open(const char *name, int, SysFile **through)
     return -1;
 }
 
+const char *BigFileDevice::ArchiveHolding(const char *name) const
+{
+    if ((name[0] | 32) == 'b' && (name[1] | 32) == 'f' && name[2] == ':') name += 3;
+    if (*name == '/' || *name == '\\') ++name;
+    uint32_t offset, size;
+    for (int i = FirstMounted; i >= 0; i = Archives[i].NextMounted)
+        if (BigFileFindEntry(Archives[i].Header, Archives[i].HeaderLength, name, 0, &offset, &size) != nullptr)
+            return Archives[i].Name;
+    return nullptr;
+}
+
 void BigFileDevice::Close(intptr_t handle)
 {
     if (handle >= 0 && handle < MemberCount)

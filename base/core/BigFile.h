@@ -67,6 +67,8 @@ class BigFileDevice : public SysFileDevice
     // shorter than its first 64 bytes or longer than the file, or no free record).
     int Mount(const char *archiveName, int flags);
     void Unmount(int index);
+    // The name of the first mounted archive that holds the named member, or null.
+    const char *ArchiveHolding(const char *name) const;
     // The header image of a mounted archive (for tests and tools).
     const uint8_t *GetHeader(int index, int *length) const;
 

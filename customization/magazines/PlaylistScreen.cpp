@@ -1,4 +1,5 @@
 #include "customization/magazines/PlaylistScreen.h"
+#include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
 #include "feng/FEObject.h"
@@ -23,11 +24,11 @@ void PlaylistScreen::UpdateScrollArrows()
         FEngShowObject(DownArrow);
 }
 
-bool PlaylistScreen::TogglePlayMode(int message)
+bool PlaylistScreen::TogglePlayMode(uint32_t message)
 {
     if (message != FE_PAD_LTRIGGER && message != FE_PAD_RTRIGGER)
         return false;
-    PlayFrontEndSound(GetFrontEndSoundId(message == FE_PAD_LTRIGGER ? 17 : 18, 0));
+    FEngPlaySoundEvent(message == FE_PAD_LTRIGGER ? 17 : 18, 0);
     if (PlayMode != nullptr)
         *PlayMode = *PlayMode == 0 ? 1 : 0;
     UpdatePlayModeLabel();

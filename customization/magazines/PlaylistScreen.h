@@ -44,7 +44,7 @@ struct PlaylistScreen
     void UpdateScrollArrows();
     // PAD_LTRIGGER or PAD_RTRIGGER: plays the trigger's sound, toggles the mode, updates the label
     // and rebuilds the jukebox playlist; other messages do nothing.
-    bool TogglePlayMode(int message);
+    bool TogglePlayMode(uint32_t message);
     void GrabSong();
     // When committing, ends the grab and writes the grabbed song and its neighbours into the
     // profile's playlist record (an absent neighbour writes zeros).

@@ -2,6 +2,7 @@
 
 #include "base/FEHashFormat.h"
 #include "feng/FEMessages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEObject.h"
 #include "render/packs/TextureInfo.h"
 
@@ -29,6 +30,6 @@ void DecalRow::Refresh()
     FEngSetLanguageHash(TextObject(), entry.TextLabel);
     const uint32_t named = FEHashFormat("DECAL_ICON_%s", entry.KeyText != nullptr ? entry.KeyText : "");
     const uint32_t texture = eFindTextureInfo(named) != nullptr ? named : DECAL_ICON_MISSING;
-    if (Icon != nullptr && Icon->TextureHash != texture)
+    if (Icon != nullptr && FEngGetTextureHash(Icon) != texture)
         FEngSetTextureHash(Icon, texture);
 }

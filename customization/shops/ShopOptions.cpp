@@ -7,7 +7,7 @@
 #include "customization/widgets/IconScroller.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngPackages.h"
-#include "feng/ScreenMenuIndex.h"
+#include "feng/screens/ScreenFactory.h"
 
 void ForwardMenu(const char *package)
 {
@@ -101,7 +101,7 @@ IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint
 void RefreshMenuAtRememberedOption(IconScrollerMenu *menu)
 {
     IconScroller &scroller = menu->Scroller;
-    IconItem *current = scroller.GetItem(FEScreenGetMenuIndex(scroller.PackageName));
+    IconItem *current = scroller.GetItem(FEScreenGetValue(scroller.PackageName));
     if (current == nullptr)
         current = scroller.GetItem(1);
     scroller.Current = current;

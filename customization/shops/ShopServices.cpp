@@ -1,4 +1,5 @@
 #include "customization/shops/ShopServices.h"
+#include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
@@ -6,7 +7,7 @@
 #include "cars/parts/CarSlots.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/CustomizationLinks.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 
 enum
 {
@@ -20,7 +21,7 @@ static bool sCarCustomised = false;
 
 static void PlayEvent(int scheme)
 {
-    PlayFrontEndSound(GetFrontEndSoundId(SHOP_SOUND_EVENT, scheme));
+    FEngPlaySoundEvent(SHOP_SOUND_EVENT, scheme);
 }
 
 void PlayPartSound(const CarPart *part)

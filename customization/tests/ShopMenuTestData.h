@@ -7,7 +7,7 @@
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
 #include "feng/IconOption.h"
-#include "feng/ScreenMenuIndex.h"
+#include "feng/screens/ScreenFactory.h"
 
 #include <vector>
 
@@ -19,9 +19,9 @@ class ShopMenuTest : public CustomizationTest
         CustomizationTest::SetUp();
         Forward = FEObject();
         Forward.NameHash = FE_OBJECT_MENU_FORWARD;
-        Package = {"UI_ShopMenu.fng", &Forward, {}};
+        Package = {"UI_GenericParts_Browser.fng", &Forward, {}};
         FEngAddPackage(&Package);
-        FEScreenClearMenuIndices();
+        FEScreenClearValues();
         Menu = new IconScrollerMenu;
         Menu->Scroller.PackageName = Package.Name;
     }
@@ -29,7 +29,7 @@ class ShopMenuTest : public CustomizationTest
     {
         delete Menu;
         FEngRemoveAllPackages();
-        FEScreenClearMenuIndices();
+        FEScreenClearValues();
         CustomizationTest::TearDown();
     }
     // The values of the menu's options in order.

@@ -6,7 +6,7 @@
 #include "customization/tuning/TuningContext.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "performance/CarPerformance.h"
 #include "race/coordinator/UnitsOption.h"
 

@@ -12,7 +12,7 @@
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
-#include "feng/ScreenMenuIndex.h"
+#include "feng/screens/ScreenFactory.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceRestart.h"
 
@@ -130,7 +130,7 @@ void LeaveDynoToRace(const char *package)
     PopHelpBar();
     if (TheRaceCoordinator != nullptr)
         TheRaceCoordinator->QueueScreenExit(SCREEN_EXIT_RACE);
-    FEScreenSetMenuIndex(package, 0);
+    FEScreenSetValue(package, 0);
 }
 
 int FilterTuningScreenSound(uint32_t message, int defaultEvent)
@@ -174,7 +174,7 @@ void LeaveToRace(const char *package, uint32_t message, FEObject *, uint32_t fla
     gTuningLinks.SetFocusPauseBlocked(false);
     context.DynoRunActive = 0;
     context.GarageTuning = 0;
-    FEScreenSetMenuIndex(package, 0);
+    FEScreenSetValue(package, 0);
     if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_PAUSE)
         TheRaceCoordinator->QueueScreenExit(SCREEN_EXIT_RACE);
     RestartRacePlacement();
@@ -201,7 +201,7 @@ void LeaveTuning(const char *screenPackage)
     default:
         break;
     }
-    FEScreenSetMenuIndex(screenPackage, 0);
+    FEScreenSetValue(screenPackage, 0);
     context.End();
     context.DynoRunActive = 0;
     context.Flags[0] = context.Flags[1] = 0;

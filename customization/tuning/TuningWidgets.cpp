@@ -1,4 +1,5 @@
 #include "customization/tuning/TuningWidgets.h"
+#include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
 #include "base/bAngle.h"
@@ -7,7 +8,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "performance/TuningSettings.h"
 
 #include <cmath>
@@ -279,7 +280,7 @@ void TuningGraph::MouseWheel(int notches)
 
 void TuningGraph::ClickArrow(bool up)
 {
-    PlayFrontEndSound(GetFrontEndSoundId(up ? GRAPH_SOUND_UP : GRAPH_SOUND_DOWN, 0));
+    FEngPlaySoundEvent(up ? GRAPH_SOUND_UP : GRAPH_SOUND_DOWN, 0);
     if (up)
         StepUp();
     else

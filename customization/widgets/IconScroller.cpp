@@ -383,7 +383,7 @@ void IconScrollerMenu::DimWithScript()
         FEngSetObjectScript(DimObject, "Dim", true);
 }
 
-bool IconGrid::MoveHorizontal(int message)
+bool IconGrid::MoveHorizontal(uint32_t message)
 {
     const int n = Scroller != nullptr ? Scroller->Count() : 0;
     const int i = Scroller != nullptr ? Scroller->IndexOf(Scroller->Current) - 1 : -1;
@@ -399,7 +399,7 @@ bool IconGrid::MoveHorizontal(int message)
     return Scroller->SelectIndex(target + 1);
 }
 
-bool IconGrid::MoveVertical(int message)
+bool IconGrid::MoveVertical(uint32_t message)
 {
     const int n = Scroller != nullptr ? Scroller->Count() : 0;
     const int i = Scroller != nullptr ? Scroller->IndexOf(Scroller->Current) - 1 : -1;

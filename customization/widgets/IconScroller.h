@@ -127,7 +127,7 @@ struct IconGrid
     int Columns;
 
     // FE_PAD_LEFT / FE_PAD_RIGHT; false when nothing moves (no columns, no items).
-    bool MoveHorizontal(int message);
+    bool MoveHorizontal(uint32_t message);
     // FE_PAD_UP / FE_PAD_DOWN; nothing when the items fit in one row.
-    bool MoveVertical(int message);
+    bool MoveVertical(uint32_t message);
 };

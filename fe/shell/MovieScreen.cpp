@@ -1,7 +1,7 @@
 // STAND-IN: see the header.
 #include "fe/shell/MovieScreen.h"
 
-#include "feng/ScreenFactory.h"
+#include "feng/screens/ScreenFactory.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
 
@@ -19,10 +19,10 @@ void ResetMovieScreenLinks()
     gMovieScreenLinks = sDefaultMovieScreenLinks;
 }
 
-MovieScreen::MovieScreen(const char *packageName, const char *movieName) : MenuScreen(packageName), Started(0)
+MovieScreen::MovieScreen(const FEScreenCreateData *data, const char *movieName) : MenuScreen(data), Started(0)
 {
     snprintf(MovieName, sizeof(MovieName), "%s", movieName != nullptr ? movieName : "");
-    gMovieScreenLinks.Open(MovieName, packageName);
+    gMovieScreenLinks.Open(MovieName, PackageName);
 }
 
 MovieScreen::~MovieScreen()
@@ -32,7 +32,7 @@ MovieScreen::~MovieScreen()
     gMovieScreenLinks.Close();
 }
 
-void MovieScreen::NotificationMessage(uint32_t message, uint32_t)
+void MovieScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
     if (message != FE_MESSAGE_TICK)
         return;
@@ -44,5 +44,5 @@ void MovieScreen::NotificationMessage(uint32_t message, uint32_t)
 MenuScreen *CreateMovieScreen(const FEScreenCreateData *data)
 {
     const char *movie = TheMovieSceneList.Count > 0 ? TheMovieSceneList.Names[0] : "";
-    return new MovieScreen(data->PackageName, movie);
+    return new MovieScreen(data, movie);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The movie screen ("IG_PlayMovie.fng"): plays the first movie of the movie scene list from its
 // first frame and tells the program's subtitles when it opens, every frame and when it closes.
-#include "feng/MenuScreen.h"
+#include "feng/screens/MenuScreen.h"
 #include "fe/shell/MovieScreenLinks.h"
 
 #include <cstdint>
@@ -13,9 +13,9 @@ struct FEScreenCreateData;
 class MovieScreen : public MenuScreen
 {
   public:
-    MovieScreen(const char *packageName, const char *movieName);
+    MovieScreen(const FEScreenCreateData *data, const char *movieName);
     ~MovieScreen() override;
-    void NotificationMessage(uint32_t message, uint32_t parameter) override;
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
 
     char MovieName[64];
     uint8_t Started;

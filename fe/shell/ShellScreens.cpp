@@ -1,10 +1,10 @@
 #include "fe/shell/ShellScreens.h"
 
-#include "feng/ScreenFactory.h"
+#include "feng/screens/ScreenFactory.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/MovieScreen.h"
 
-static const FEScreenRecord kShellScreens[] = {
+static const FEScreenRow kShellScreens[] = {
     {"PC_Loading.fng", nullptr},
     {"loading_boot.fng", nullptr},
     {"UI_PC_Help_Bar.fng", nullptr},

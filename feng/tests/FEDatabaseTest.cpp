@@ -1,7 +1,8 @@
 // The front end's database questions on the game mode, its 16-bit strings and display options.
 #include "feng/FEDatabase.h"
 #include "feng/FEString.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -66,21 +67,22 @@ TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNine)
     }
 }
 
-TEST(FEStringTest, EightBitTextThroughTheCharacterTableOrPlain)
+TEST(FEStringTest, EightBitTextThroughTheLanguageMapOrPlain)
 {
     FEString text;
-    ASSERT_TRUE(text.SetFrom8Bit("AB"));
-    EXPECT_EQ(text.Text[0], 'A');
-    EXPECT_EQ(text.Text[2], 0);
+    ASSERT_TRUE(text.SetFrom8Bit("A\x99"));
+    EXPECT_EQ(text.Text[1], 0x99); // no language loaded: widened
     EXPECT_EQ(text.Capacity, 3);
-    static wchar16 table[256];
-    for (int i = 0; i < 256; i++)
-        table[i] = (wchar16)(0x100 + i);
-    SetFECharacterTable(table);
-    ASSERT_TRUE(text.SetFrom8Bit("ABCD"));
-    SetFECharacterTable(nullptr);
+    {
+        LanguageDesc language;
+        language.Map.SetSingle(0x99, 0x2122);
+        LanguageTableFixture table(language);
+        ASSERT_TRUE(table.Loaded());
+        ASSERT_TRUE(text.SetFrom8Bit("ABC\x99"));
+    }
     EXPECT_EQ(text.Capacity, 5);
-    EXPECT_EQ(text.Text[3], 0x100 + 'D');
+    EXPECT_EQ(text.Text[2], 'C');
+    EXPECT_EQ(text.Text[3], 0x2122);
     EXPECT_EQ(text.Text[4], 0);
     ASSERT_TRUE(text.SetFrom8Bit(nullptr));
     EXPECT_EQ(text.Text[0], 0);

@@ -1,8 +1,8 @@
 // The front-end engine's package stack: a message sent to a package reaches
 // the screen of that package only.
 #include "feng/FEngine.h"
-#include "feng/MenuScreen.h"
-#include "feng/ScreenFactory.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ScreenFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,16 @@ std::vector<uint32_t> sReceived;
 class RecordingScreen : public MenuScreen
 {
 public:
-    explicit RecordingScreen(const char *package) : MenuScreen(package) {}
-    void NotificationMessage(uint32_t message, uint32_t) override { sReceived.push_back(message); }
+    explicit RecordingScreen(const FEScreenCreateData *data) : MenuScreen(data) {}
+    void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override { sReceived.push_back(message); }
 };
 
 MenuScreen *MakeScreen(const FEScreenCreateData *data)
 {
-    return new RecordingScreen(data->PackageName);
+    return new RecordingScreen(data);
 }
 
-const FEScreenRecord kRows[] = {{"UI_Options.fng", MakeScreen}, {"UI_Other.fng", nullptr}};
+const FEScreenRow kRows[] = {{"UI_Options.fng", MakeScreen}, {"UI_Other.fng", nullptr}};
 
 TEST(FEngine, AMessageReachesTheScreenOfItsPackage)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -171,6 +172,52 @@ TEST_F(Renderer, ItemsAndGroupsBeyondTheirLimitsAreNotDrawn)
     EXPECT_EQ(stats.GroupsDropped, 1) << "the 64th group";
     EXPECT_EQ(stats.BucketDropped, 1024 - FE_BUCKET_NODES) << "the node buffer holds 512";
     EXPECT_EQ(sDrawn.size(), (size_t)FE_RENDER_OBJECT_SLOTS) << "no more render objects than the pool";
+}
+
+} // namespace
+
+namespace
+{
+
+// A String is drawn in its font, one quad per glyph, through the object's transform; without its
+// font's texture it draws nothing.
+TEST_F(Renderer, StringsAreDrawnGlyphByGlyphInTheirFont)
+{
+    ChunkWriter w;
+    AddFEngFontChunk(w, FEngAsciiFont("REF_FONT_ENGLISH", "REF_FONT_TEX", 16));
+    Files.Register(w);
+    FEngPackageDesc p = FEngTestPackage("UI_Text.fng");
+    p.Resources = {{"FONTS\\Ref_Font.ffn"}};
+    FEngObjectDesc text;
+    text.Type = 2;
+    text.GUID = 1;
+    text.Name = "TEXT";
+    text.Flags = 0x2;
+    text.ResourceIndex = 0;
+    text.Start = FEngObjectStart(2, 10, 20, 5, 1, 1, 0xFFFFFFFF);
+    text.Extra.Wide(0x7453, "Hi!");
+    text.Scripts.push_back(FEngInitScript());
+    p.Objects.push_back(text);
+    ASSERT_NE(Push(p), nullptr);
+    Render();
+    EXPECT_TRUE(sDrawn.empty()) << "no font texture: nothing drawn";
+
+    static TextureInfo texture = {};
+    texture.NameHash = bStringHash("REF_FONT_TEX");
+    texture.Width = 256;
+    texture.Height = 128;
+    ASSERT_TRUE(eRegisterRuntimeTexture(texture.NameHash, &texture));
+    gFEngine->FindActive("UI_Text.fng")->FirstObject->Flags |= FE_OBJ_REBUILD;
+    Render();
+    ASSERT_EQ(sDrawn.size(), 3u);
+    float left = 1e9f;
+    for (const Drawn &d : sDrawn)
+    {
+        EXPECT_EQ(d.Texture, &texture);
+        left = std::min(left, d.Poly.Corners[0][0]);
+    }
+    EXPECT_FLOAT_EQ(left, 320.0f + 10.0f) << "the first glyph starts at the object's position on screen";
+    eUnregisterRuntimeTexture(texture.NameHash);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "feng/FEScript.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
-#include "feng/MenuScreen.h"
-#include "feng/ScreenFactory.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ std::vector<uint32_t> sHeard;
 class HearingScreen : public MenuScreen
 {
 public:
-    explicit HearingScreen(const char *package) : MenuScreen(package) {}
-    void NotificationMessage(uint32_t message, uint32_t) override
+    explicit HearingScreen(const FEScreenCreateData *data) : MenuScreen(data) {}
+    void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override
     {
         if (message != FE_MESSAGE_TICK)
             sHeard.push_back(message);
@@ -115,10 +115,10 @@ public:
 
 MenuScreen *MakeHearing(const FEScreenCreateData *data)
 {
-    return new HearingScreen(data->PackageName);
+    return new HearingScreen(data);
 }
 
-const FEScreenRecord kHearingRows[] = {{"UI_Resp.fng", MakeHearing}};
+const FEScreenRow kHearingRows[] = {{"UI_Resp.fng", MakeHearing}};
 
 TEST_F(Responses, ATargetThatNamesNoObjectReachesAllPackages)
 {

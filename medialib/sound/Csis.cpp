@@ -100,9 +100,15 @@ int CsisUnlock()
 static uint16_t ReadU16(const uint8_t *at) { return (uint16_t)(at[0] | at[1] << 8); }
 static uint32_t ReadU32(const uint8_t *at) { return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24; }
 
+// Where the table being registered came from, for the refusal's message (null: not said).
+static const char *sRegisteringSource;
+
 static int Refuse(const char *why, uint32_t value)
 {
-    SysPrintAlert("interface table refused: %s (%u)\n", why, value);
+    if (sRegisteringSource != nullptr)
+        SysPrintAlert("interface table %s refused: %s (%u)\n", sRegisteringSource, why, value);
+    else
+        SysPrintAlert("interface table refused: %s (%u)\n", why, value);
     return CSIS_ERR_BAD_TABLE;
 }
 
@@ -149,7 +155,17 @@ static CsisTableRecord *TakeRecord(uint32_t entries, uint32_t nameBytes)
     return record;
 }
 
-int CsisRegisterTable(const void *table, size_t size)
+static int RegisterTable(const void *table, size_t size);
+
+int CsisRegisterTable(const void *table, size_t size, const char *source)
+{
+    sRegisteringSource = source;
+    const int result = RegisterTable(table, size);
+    sRegisteringSource = nullptr;
+    return result;
+}
+
+static int RegisterTable(const void *table, size_t size)
 {
     if (table == nullptr) return Refuse("no block", 0);
     const uint8_t *block = (const uint8_t *)table;

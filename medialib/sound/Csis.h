@@ -114,9 +114,9 @@ int CsisUnlock();
 
 // Tables. Registration reads a table of size bytes; a block whose counts,
 // name offsets or names lie outside it is refused (CSIS_ERR_BAD_TABLE, with a
-// message), as is a block registered already. The block identifies the table
-// for CsisUnregisterTable.
-int CsisRegisterTable(const void *table, size_t size);
+// message naming source when given), as is a block registered already. The
+// block identifies the table for CsisUnregisterTable.
+int CsisRegisterTable(const void *table, size_t size, const char *source = nullptr);
 int CsisUnregisterTable(const void *table);
 
 // Handles

@@ -4,6 +4,7 @@
 
 #include "medialib/sound/SoundKernels.h"
 #include "medialib/sound/SoundState.h"
+#include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/voices/Voices.h"
 
 #include "platform/AudioDevice.h"
@@ -195,6 +196,8 @@ static void Render(int16_t *out, uint32_t frames)
         const uint32_t take = r.TickFramesLeft < frames ? r.TickFramesLeft : frames;
         if (gSnd.MixRoutine != nullptr) gSnd.MixRoutine(out, take, channels, gSnd.MixContext);
         else std::memset(out, 0, (size_t)take * (size_t)channels * 2);
+        // The queues' callbacks run outside the mix frame.
+        SndDeliverQueueEvents();
         out += (size_t)take * (size_t)channels;
         frames -= take;
         r.TickFramesLeft -= take;

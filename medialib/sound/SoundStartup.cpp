@@ -7,6 +7,7 @@
 #include "medialib/sound/SoundState.h"
 #include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/sources/SampleSource.h"
+#include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/voices/Banks.h"
 #include "medialib/sound/voices/Voices.h"
 
@@ -449,6 +450,7 @@ int SndShutdown()
     if (!gSnd.Initialised) return SND_ERR_NO_STARTUP;
     if (gSnd.UnloadAllModules != nullptr) gSnd.UnloadAllModules();
     if (gSnd.CloseAllStreams != nullptr) gSnd.CloseAllStreams();
+    SndReleaseAllQueues();
     if (gSnd.ReleaseAllBanks != nullptr) gSnd.ReleaseAllBanks();
     SndStopMixingThread();
     SndCloseOutput();

@@ -202,14 +202,16 @@ TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScr
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
     EXPECT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
     EXPECT_FALSE(FEngIsPackageActive("PC_Loading.fng"));
-    EXPECT_TRUE(TheAudioManager->FrontEndBanksLoaded);
+    ASSERT_EQ(AudioEnabledSetting, 1);  // the headless sound driver starts
+    EXPECT_EQ(TheAudioManager->Mode, AUDIO_MODE_FRONT_END);
+    EXPECT_NE(TheAudioManager->FeFrontEnd, nullptr);
 
     ExitState = EXIT_STATE_REQUESTED;
     RunMainLoopFrame();
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
     EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
     EXPECT_EQ(FEngGetPackageCount(), 1);  // every other package was closed
-    EXPECT_FALSE(TheAudioManager->FrontEndBanksLoaded);
+    EXPECT_EQ(TheAudioManager->FeFrontEnd, nullptr);  // the front end's sound states went with it
     ASSERT_TRUE(RunUntilQuit(5));
     EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
 }

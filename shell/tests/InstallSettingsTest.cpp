@@ -4,7 +4,7 @@
 #include "base/core/tests/AlertCapture.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/bFile.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "carrender/CarRenderCache.h"
 #include "cars/CarLinks.h"
 #include "feng/FEngine.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "race/coordinator/RaceCoordinator.h"

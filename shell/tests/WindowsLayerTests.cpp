@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 #include "platform/Input.h"
 #include "platform/WindowInput.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -363,6 +364,7 @@ TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
 {
     ShowPCHelpText(320, 240, 1); // no object set: nothing to do
     FEObject text = {};
+    text.Flags = FE_OBJ_HIDDEN;
     text.Right = 100.0f;
     text.Bottom = 40.0f;
     SetPCHelpTextObject(&text);
@@ -372,9 +374,9 @@ TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
     EXPECT_EQ(text.Top, 200.0f);
     EXPECT_EQ(text.Right, 320.0f) << "the size stays";
     EXPECT_EQ(text.Bottom, 240.0f);
-    EXPECT_EQ(text.Visible, 1);
+    EXPECT_TRUE(FEngIsObjectVisible(&text));
 
-    text.Visible = 0;
+    text.Flags |= FE_OBJ_HIDDEN;
     WindowsLayerLinks links = gWindowsLayerLinks;
     ResetWindowsLayerLinks();
     links.ShowHelpText = gWindowsLayerLinks.ShowHelpText; // the default: ShowPCHelpText
@@ -390,7 +392,7 @@ TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
     EXPECT_EQ(text.LabelHash, bStringHash("PCHELP_OPTION_1"));
     EXPECT_EQ(text.Left, 10.0f);
     EXPECT_EQ(text.Top, -20.0f);
-    EXPECT_EQ(text.Visible, 1);
+    EXPECT_TRUE(FEngIsObjectVisible(&text));
     SetMouseHelpPackage(nullptr);
     SetPCHelpTextObject(nullptr);
 }

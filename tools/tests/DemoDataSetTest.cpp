@@ -8,6 +8,8 @@
 #include "base/files/bFile.h"
 #include "tools/DemoData.h"
 
+#include "tools/DemoFrontEndData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,6 +86,8 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
             }
             if (c->GetID() == 0 || c->GetID() == 0x80000000u)
                 continue; // padding before an aligned record
+            if (c->GetID() == 0x8003B500u)
+                continue; // the global bundle's audio data
             std::vector<uint8_t> expanded;
             const bChunk *feng = (const bChunk *)c->GetData();
             if (c->GetID() == 0x30210u)
@@ -113,9 +117,13 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         std::vector<std::string> expected = GetDemoFrontEndPackageNames(name);
         const bool front = std::string(name) == "FRONTEND\\FRONTB.LZC";
         if (front)
+        {
             expected.push_back("UI_Library.fng"); // the library package two of them share
+            expected.insert(expected.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
+            expected.push_back("UI_ButtonGrid.fng");
+        }
         EXPECT_EQ(packages, expected);
-        EXPECT_EQ(fonts, front ? 1 : 0);
+        EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
         EXPECT_EQ(movies, front ? 1 : 0);
         EXPECT_FALSE(packages.empty());
     }

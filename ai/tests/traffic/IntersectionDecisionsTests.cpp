@@ -10,6 +10,7 @@
 #include "ai/traffic/IntersectionDecisions.h"
 #include "ai/traffic/TrafficIntersection.h"
 #include "race/world/Avoidable.h"
+#include "race/world/Car.h"
 
 
 namespace aitest
@@ -127,6 +128,112 @@ TEST_F(IntersectionDecisionsTest, ATrafficGoalProposesObeyingTheIntersectionAhea
     EXPECT_EQ(a->Priority, 0);
     delete a;
     delete goal;
+}
+
+// Which approach may enter a free or held crossing: the yield rule, which
+// every kind of intersection follows once a car may go at all.
+TEST_F(IntersectionDecisionsTest, AtAFreeCrossingApproachOneWaitsForApproachZerosCarUnderThreeSeconds)
+{
+    for (int kind : {INTERSECTION_YIELD, INTERSECTION_2_WAY_STOP, INTERSECTION_4_WAY_STOP, INTERSECTION_TRAFFIC_LIGHT})
+    {
+        Yield->ResetTraffic();
+        Yield->Kind = kind;
+        EXPECT_TRUE(MayEnter(Yield, 0)) << kind;
+        EXPECT_TRUE(MayEnter(Yield, 1)) << kind << ": no holder on approach 0";
+        Yield->Register(51, DRIVER_KIND_TRAFFIC, kCourse, 20.0f, 2.9f);
+        EXPECT_FALSE(MayEnter(Yield, 1)) << kind << ": approach 0's car 2.9 s away";
+        Yield->Register(51, DRIVER_KIND_TRAFFIC, kCourse, 20.0f, 3.0f);
+        EXPECT_TRUE(MayEnter(Yield, 1)) << kind;
+        Yield->CurrentApproach = 0;
+        EXPECT_FALSE(MayEnter(Yield, 1)) << kind << ": the other approach holds it";
+        TakeCrossing(Yield, kSide);
+        EXPECT_EQ(Yield->CurrentApproach, 0) << "not taken from the holder";
+        Yield->CurrentApproach = INTERSECTION_FREE;
+        TakeCrossing(Yield, kSide);
+        EXPECT_EQ(Yield->CurrentApproach, 1);
+        EXPECT_TRUE(MayEnter(Yield, 1));
+    }
+    Yield->ResetTraffic();
+    Yield->Kind = INTERSECTION_YIELD;
+}
+
+class ObeyIntersectionTest : public IntersectionDecisionsTest
+{
+  protected:
+    float StopLine0 = 0.0f;  // the stop line's distance with the car's centre at route distance 0
+    float Cruise = 0.0f;
+
+    void SetUp() override
+    {
+        IntersectionDecisionsTest::SetUp();
+        DrivingInformation &info = Controller->DrivingInfo;
+        bVector3 min, max;
+        Own->GetLocalBounds(&min, &max);
+        info.Nearby[0] = NearbyCar{};
+        info.Nearby[0].HalfLength = (max.x - min.x) * 0.5f;
+        info.Nearby[0].AvoidableId = (int16_t)Own->AvoidableRecord->Id;
+        info.NearbyCount = 1;
+        info.OwnIndex = 0;
+        info.Choice.SetLine(2);
+        StopLine0 = DistanceToStopLine(&info, info.GetOwnEntry());
+        Cruise = Controller->GetSpeedLimit();
+    }
+
+    void TearDown() override
+    {
+        Yield->ResetTraffic();
+        Yield->Kind = INTERSECTION_YIELD;
+        IntersectionDecisionsTest::TearDown();
+    }
+
+    // The action's speed with the car's front the distance before the stop
+    // line (negative: past it) at a speed.
+    float SpeedAt(AIActionObeyTrafficIntersections *a, float beforeLine, float speed)
+    {
+        DrivingInformation &info = Controller->DrivingInfo;
+        info.Nearby[0].RouteDistance = StopLine0 - beforeLine;
+        MoveBody(Own, Own->Body.position, bVector3(0.0f, speed, 0.0f));
+        EXPECT_NEAR(DistanceToStopLine(&info, info.GetOwnEntry()), beforeLine, 0.01f);
+        a->Update(&info);
+        return a->TargetSpeed;
+    }
+};
+
+TEST_F(ObeyIntersectionTest, OnTheStopRoadOfATwoWayStopTheCarHaltsAtTheLineThenGoesOnceItsApproachMay)
+{
+    Yield->Kind = INTERSECTION_2_WAY_STOP;
+    AIActionObeyTrafficIntersections a(AI_INTERSECTION_PRIORITY, AI_PLAN_NO_TIME_LIMIT, Yield);
+    EXPECT_FLOAT_EQ(SpeedAt(&a, 40.0f, 10.0f), Cruise) << "far from the line";
+    EXPECT_FLOAT_EQ(SpeedAt(&a, 13.0f, 10.0f), 6.0f) << "near it, creeping";
+    EXPECT_FLOAT_EQ(SpeedAt(&a, -0.5f, 3.0f), 0.0f) << "at the line";
+    EXPECT_EQ(a.StopReached, 0) << "still moving";
+    EXPECT_FLOAT_EQ(SpeedAt(&a, -0.5f, 0.0f), 0.0f);
+    EXPECT_EQ(a.StopReached, 1);
+    EXPECT_EQ(Yield->CurrentApproach, INTERSECTION_FREE) << "nothing taken while stopping";
+
+    // Stopped: it goes when its approach may, taking the crossing.
+    Yield->CurrentApproach = 0;
+    EXPECT_FLOAT_EQ(SpeedAt(&a, -0.5f, 0.0f), 0.0f) << "the course's car holds the crossing";
+    Yield->CurrentApproach = INTERSECTION_FREE;
+    Yield->Register(51, DRIVER_KIND_TRAFFIC, kCourse, 20.0f, 1.0f);
+    EXPECT_FLOAT_EQ(SpeedAt(&a, -0.5f, 0.0f), 0.0f) << "a course car arrives within 3 s";
+    Yield->Leave(51);
+    EXPECT_FLOAT_EQ(SpeedAt(&a, -0.5f, 0.0f), Cruise);
+    EXPECT_EQ(Yield->CurrentApproach, 1);
+}
+
+TEST_F(ObeyIntersectionTest, NoCarWaitsForEverAtAFourWayStopOrATrafficLight)
+{
+    Yield->Kind = INTERSECTION_TRAFFIC_LIGHT;
+    AIActionObeyTrafficIntersections light(AI_INTERSECTION_PRIORITY, AI_PLAN_NO_TIME_LIMIT, Yield);
+    EXPECT_FLOAT_EQ(SpeedAt(&light, -0.5f, 0.0f), Cruise) << "a free light is passed";
+
+    Yield->ResetTraffic();
+    Yield->Kind = INTERSECTION_4_WAY_STOP;
+    AIActionObeyTrafficIntersections stop(AI_INTERSECTION_PRIORITY, AI_PLAN_NO_TIME_LIMIT, Yield);
+    EXPECT_FLOAT_EQ(SpeedAt(&stop, 13.0f, 10.0f), 6.0f) << "every approach stops first";
+    EXPECT_FLOAT_EQ(SpeedAt(&stop, -0.5f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(SpeedAt(&stop, -0.5f, 0.0f), Cruise) << "then goes by the yield rule";
 }
 
 } // namespace

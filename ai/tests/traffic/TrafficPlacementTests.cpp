@@ -4,6 +4,7 @@
 #include "ai/tests/drivers/DemoCircuitTest.h"
 
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficController.h"
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
 #include "ai/traffic/TrafficTeleporter.h"
@@ -102,7 +103,7 @@ TEST_F(TrafficPlacementTest, AnEmitterBoundToSixCarsIsNeverChosen)
     TheRace->Stage = RACE_STAGE_COUNTDOWN;
     if (PlaceAtEmitterForDriver(Traffic(0)))
     {
-        EXPECT_EQ(GetTrafficCarState(Traffic(0))->Emitter, open);
+        EXPECT_EQ(GetTrafficController(Traffic(0))->Emitter, open);
         EXPECT_EQ(GetCrossTrafficEmitter(open)->CarCount, TRAFFIC_EMITTER_MAX_CARS);
     }
 }
@@ -119,10 +120,10 @@ TEST_F(TrafficPlacementTest, WithoutEmittersRaceTrafficGoesOnRandomRoadsButNotIn
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Flags & (SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD),
               (uint32_t)(SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS1_BACKWARD));
-    const TrafficCarState *state = GetTrafficCarState(car);
+    TrafficController *state = GetTrafficController(car);
     EXPECT_EQ(state->Emitter, TRAFFIC_NO_EMITTER);
     EXPECT_EQ(state->Skill, 4) << "traffic setting 1";
-    EXPECT_TRUE(state->Lane >= 2 && state->Lane <= 9);
+    EXPECT_TRUE(state->GetLane() >= 2 && state->GetLane() <= 9);
     EXPECT_TRUE(car->IsInPlay());
 
     TheRaceParameters.DragRace = 1;
@@ -160,7 +161,7 @@ TEST_F(TrafficPlacementTest, TrafficLevelZeroRePlacesNothing)
     for (int step = 0; step < 300; step++) W->Teleporter->Update(0.05f);
     for (int i = 0; i < 2; i++)
     {
-        EXPECT_EQ(GetTrafficCarState(Traffic(i))->NeedsPlacement, 1);
+        EXPECT_EQ(GetTrafficController(Traffic(i))->NeedsPlacement, 1);
         EXPECT_FALSE(Traffic(i)->IsInPlay());
     }
 }
@@ -180,7 +181,7 @@ TEST_F(TrafficPlacementTest, OneCarASecondAndUnplaceableCarsAreParkedAndRetried)
     Racing();
     auto handled = [&]() {
         int n = 0;
-        for (int i = 0; i < 3; i++) n += GetTrafficCarState(Traffic(i))->PlacementStamp != 0 ? 1 : 0;
+        for (int i = 0; i < 3; i++) n += GetTrafficController(Traffic(i))->PlacementStamp != 0 ? 1 : 0;
         return n;
     };
     t->Timer = 1.0f;
@@ -190,7 +191,7 @@ TEST_F(TrafficPlacementTest, OneCarASecondAndUnplaceableCarsAreParkedAndRetried)
     EXPECT_EQ(t->WalkIndex, 1) << "one car handled";
     EXPECT_EQ(handled(), 0) << "nothing could be placed";
     EXPECT_FALSE(Traffic(1)->IsInPlay()) << "parked";
-    EXPECT_EQ(GetTrafficCarState(Traffic(1))->NeedsPlacement, 1) << "kept for a later pass";
+    EXPECT_EQ(GetTrafficController(Traffic(1))->NeedsPlacement, 1) << "kept for a later pass";
     for (int pass = 0; pass < 3; pass++) t->Update(1.0f);
     EXPECT_EQ(t->WalkIndex, 1) << "the walk came round once, one car a pass";
     EXPECT_EQ(handled(), 0);
@@ -213,7 +214,7 @@ TEST_F(TrafficPlacementTest, AWalkThatFindsNothingToPlaceChangesNothing)
     {
         Traffic(i)->Place(Player->Body.position + bVector3(0.0f, 8.0f + 6.0f * i, 0.0f), 0.0f, 0);
         Traffic(i)->RoadPosition.Distance = PlayerAlong;
-        GetTrafficCarState(Traffic(i))->NeedsPlacement = 0;
+        GetTrafficController(Traffic(i))->NeedsPlacement = 0;
     }
     TrafficTeleporter *t = W->Teleporter;
     t->WalkIndex = 1;

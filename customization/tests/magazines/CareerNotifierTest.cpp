@@ -9,6 +9,7 @@
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
 #include "feng/FEDatabase.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEObject.h"
 #include "render/engine/ScreenCapture.h"
 
@@ -234,17 +235,17 @@ TEST(PlaylistScreenTest, ModeArrowsAndDroppedSongs)
     EXPECT_TRUE(screen.TogglePlayMode(FE_PAD_RTRIGGER));
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(label.LabelHash, PLAYLIST_MODE_LABEL_1);
-    EXPECT_EQ(GetLastFrontEndSound(), 18 * 27);
+    EXPECT_EQ(GetLastFrontEndSound(), 3) << "the right trigger";
     EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1);
     EXPECT_FALSE(screen.TogglePlayMode(FE_PAD_UP));
 
     screen.UpdateScrollArrows();
-    EXPECT_EQ(up.Visible, 0);
-    EXPECT_EQ(down.Visible, 1);
+    EXPECT_FALSE(FEngIsObjectVisible(&up));
+    EXPECT_TRUE(FEngIsObjectVisible(&down));
     screen.Current = 2;
     screen.UpdateScrollArrows();
-    EXPECT_EQ(up.Visible, 1);
-    EXPECT_EQ(down.Visible, 0);
+    EXPECT_TRUE(FEngIsObjectVisible(&up));
+    EXPECT_FALSE(FEngIsObjectVisible(&down));
 
     screen.GrabSong();
     EXPECT_TRUE(FEngIsScriptRunning(&rows[2], "Grab"));

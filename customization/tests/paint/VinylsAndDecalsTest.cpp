@@ -8,6 +8,7 @@
 #include "customization/paint/DecalZones.h"
 #include "customization/shops/ShopOptions.h"
 #include "customization/shops/ShopSlotMaps.h"
+#include "feng/screens/FEngFunctions.h"
 
 class VinylsAndDecalsTest : public ShopMenuTest
 {
@@ -164,14 +165,14 @@ TEST_F(VinylsAndDecalsTest, DecalRowWrapsBothWaysAndAnEmptyListStaysAtZero)
     EXPECT_EQ(row.Index, 0);
     EXPECT_EQ(text.LabelHash, 0x100u);
     EXPECT_EQ(name.LabelHash, 0xABCu);
-    EXPECT_EQ(icon.TextureHash, (uint32_t)DECAL_ICON_MISSING) << "no DECAL_ICON_STAR texture is loaded";
+    EXPECT_EQ(FEngGetTextureHash(&icon), (uint32_t)DECAL_ICON_MISSING) << "no DECAL_ICON_STAR texture is loaded";
     row.Act(FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(row.Index, 5);
-    icon.Changed = 0;
+    icon.Flags &= ~FE_OBJ_DIRTY;
     row.Act(FE_MESSAGE_BUTTON_PRESSED);
     EXPECT_EQ(row.Index, 5);
     EXPECT_EQ(row.BlinkCount, 3);
-    EXPECT_EQ(icon.Changed, 0) << "the same texture leaves the icon unchanged";
+    EXPECT_FALSE(icon.Flags & FE_OBJ_DIRTY) << "the same texture leaves the icon unchanged";
 
     DecalList empty = {0, 0, nullptr};
     DecalRow none(&empty);

@@ -62,7 +62,7 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     Menu = new IconScrollerMenu;
     Menu->Scroller.PackageName = Package.Name;
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
-    FEScreenSetMenuIndex(Package.Name, 4);
+    FEScreenSetValue(Package.Name, 4);
     BuildPerformanceCategoryMenu(Menu);
     ASSERT_EQ(Menu->Scroller.Count(), 10);
     EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
@@ -216,7 +216,7 @@ TEST_F(ShopMenusTest, PackageInputSwitchesOnlyTouchLoadedPackages)
     DisablePackageInput(Package.Name);
     for (uint32_t mask : Package.InputMasks)
         EXPECT_EQ(mask, 0u);
-    EnablePackageInput("ui_shopmenu.FNG");
+    EnablePackageInput("ui_genericparts_browser.FNG");
     for (uint32_t mask : Package.InputMasks)
         EXPECT_EQ(mask, 255u);
     DisablePackageInput("UI_DecalMain.fng"); // not loaded: nothing happens

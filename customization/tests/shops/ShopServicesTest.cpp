@@ -5,7 +5,8 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioNotification.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/LanguageWriter.h"
 
 TEST_F(CustomizationTest, SoundsOfPartsAndMenus)
 {
@@ -23,15 +24,15 @@ TEST_F(CustomizationTest, SoundsOfPartsAndMenus)
     hood = Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED");
     ASSERT_NE(neon, nullptr);
     const Case cases[] = {
-        {"exhaust", [] { PlayPartSound(exhaust); }, 13 * 27 + 17},
-        {"neon", [] { PlayPartSound(neon); }, 13 * 27 + 0},
-        {"hood", [] { PlayPartSound(hood); }, 13 * 27 + 0},
-        {"kind 1", [] { PlayKindSound(1); }, 13 * 27 + 21},
-        {"kind 2", [] { PlayKindSound(2); }, 13 * 27 + 19},
-        {"kind 4", [] { PlayKindSound(4); }, 13 * 27 + 18},
-        {"kind 8", [] { PlayKindSound(8); }, 13 * 27 + 20},
-        {"kind 3", [] { PlayKindSound(3); }, 13 * 27 + 0},
-        {"shop", [] { PlayShopSound(); }, 13 * 27 + 0},
+        {"exhaust", [] { PlayPartSound(exhaust); }, 49},
+        {"neon", [] { PlayPartSound(neon); }, 50},
+        {"hood", [] { PlayPartSound(hood); }, 50},
+        {"kind 1", [] { PlayKindSound(1); }, 53},
+        {"kind 2", [] { PlayKindSound(2); }, 52},
+        {"kind 4", [] { PlayKindSound(4); }, 51},
+        {"kind 8", [] { PlayKindSound(8); }, 54},
+        {"kind 3", [] { PlayKindSound(3); }, 50},
+        {"shop", [] { PlayShopSound(); }, 50},
     };
     for (const Case &c : cases)
     {
@@ -80,14 +81,14 @@ TEST_F(CustomizationTest, HudColoursComeFromTheCommittedRide)
 
 TEST(ShopTextTest, LabelsFallBackToTheirAliases)
 {
-    static const LanguageString strings[] = {
+    LanguageDesc language;
+    language.Strings = {
         {0x648, "OWN TEXT"}, {0x6B3D4F56, "ALIAS TEXT"}, {0xC01A6F63, "MISSING"}};
-    SetLanguageStrings(strings, 3);
+    LanguageTableFixture table(language);
     EXPECT_STREQ(GetShopText(0x648), "OWN TEXT");
     EXPECT_STREQ(GetShopText(0x9536), "ALIAS TEXT");
     EXPECT_STREQ(GetShopText(0x2B77FEB), "MISSING"); // its alias 0x300B420B has no text
     EXPECT_EQ(GetShopText(0x12345), nullptr);
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST(ShopAccessorsTest, CountdownHeldObjectAndCustomisedFlag)

@@ -12,9 +12,11 @@
 #include "customization/tuning/RatingBars.h"
 #include "customization/shops/ShopServices.h"
 #include "customization/tuning/TuningContext.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
+#include "feng/screens/FEngFunctions.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/coordinator/UnitsOption.h"
+#include "tools/LanguageWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,8 +121,9 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     titles[0].Next = &titles[1];
     FEPackage chart = {"UI_PerformanceDyno_Chart.fng", &titles[0], {}};
     FEngAddPackage(&chart);
-    const LanguageString strings[] = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
-    SetLanguageStrings(strings, 3);
+    LanguageDesc language;
+    language.Strings = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
+    LanguageTableFixture table(language);
     DynoChartScreen screen;
     CarPerformance &car = Context->Committed.GetPerformance();
     ShowDynoChart(&screen, &car);
@@ -138,7 +141,6 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     EXPECT_EQ(screen.Graph->Sets[2].Colour, (uint32_t)DYNO_FIRST_RUN_TORQUE_COLOUR);
     DrawDynoChart(&screen);
     EXPECT_EQ(screen.Graph->DrawCount, 1);
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST_F(DynoAndRatingsTest, ImperialChartConvertsTorqueAndPower)
@@ -214,7 +216,7 @@ TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
         snprintf(name, sizeof(name), "REP_Half_Star_%d", i - 5);
         objects[i].NameHash = FEHashUpper(i < 6 ? names[i] : name);
         objects[i].Next = i < 25 ? &objects[i + 1] : nullptr;
-        objects[i].Visible = 1;
+        objects[i].Flags &= ~FE_OBJ_HIDDEN;
     }
     objects[0].Right = 72.0f;
     FEPackage package = {"UI_Menu_Asset_Reputation.fng", &objects[0], {}};
@@ -229,21 +231,21 @@ TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
         ShowRideRating(&bar, &Context->Committed);
         EXPECT_STREQ(objects[5].Text, "2.50");
         for (int half = 1; half <= 20; half++)
-            EXPECT_EQ(objects[5 + half].Visible, half <= 5 ? 1 : 0) << "half " << half;
+            EXPECT_EQ(FEngIsObjectVisible(&objects[5 + half]), half <= 5) << "half " << half;
         EXPECT_EQ(objects[6].Colour, (uint32_t)RATING_NEUTRAL_COLOUR);
 
         bar.Compare = 1;
         bar.Compared = 4.2f;
         bar.Draw(GetRatingCompareColour(bar.Current, bar.Compared));
         for (int half = 1; half <= 20; half++)
-            EXPECT_EQ(objects[5 + half].Visible, half <= 8 ? 1 : 0) << "half " << half;
+            EXPECT_EQ(FEngIsObjectVisible(&objects[5 + half]), half <= 8) << "half " << half;
         EXPECT_EQ(objects[5 + 8].Colour, (uint32_t)RATING_BETTER_COLOUR);
         EXPECT_EQ(objects[3].Colour, (uint32_t)RATING_BETTER_COLOUR) << "the slider takes the last colour";
 
         bar.Compared = 11.0f; // above 10: not drawn
-        objects[6].Visible = 0;
+        objects[6].Flags |= FE_OBJ_HIDDEN;
         bar.Draw(RATING_BETTER_COLOUR);
-        EXPECT_EQ(objects[6].Visible, 0);
+        EXPECT_FALSE(FEngIsObjectVisible(&objects[6]));
         EXPECT_EQ(GetRatingCompareColour(3.0f, 2.0f), (uint32_t)RATING_WORSE_COLOUR);
         EXPECT_EQ(GetRatingCompareColour(3.0f, 3.0f), (uint32_t)RATING_NEUTRAL_COLOUR);
         objects[0].Right = 10.0f;
@@ -285,11 +287,11 @@ TEST_F(DynoAndRatingsTest, HudHelpShowsItsObjectsAndRunsTheBarsScript)
     ShowHudHelpText(&screen);
     EXPECT_EQ(FEngCountScriptStarts(&bar, "Show"), 1);
     for (const FEObject *o : {&help, &others[0], &others[1]})
-        EXPECT_EQ(o->Visible, 1);
+        EXPECT_TRUE(FEngIsObjectVisible(o));
     HideHudHelpText(&screen);
     EXPECT_EQ(FEngCountScriptStarts(&bar, "Hide"), 1);
     for (const FEObject *o : {&help, &others[0], &others[1]})
-        EXPECT_EQ(o->Visible, 0);
+        EXPECT_FALSE(FEngIsObjectVisible(o));
 
     // Without the screen's package loaded the bar is found wherever it is.
     FEngRemoveAllPackages();

@@ -11,8 +11,9 @@
 #include "customization/tuning/TuningMenus.h"
 #include "customization/tuning/TuningSettingTexts.h"
 #include "customization/tuning/TuningWidgets.h"
+#include "feng/FEPackage.h"
 #include "feng/FrontEndState.h"
-#include "feng/LocalisedText.h"
+#include "feng/text/LocalisedText.h"
 #include "race/world/PlayerWorldCar.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
@@ -25,6 +26,7 @@
 #include "race/world/Car.h"
 #include "race/rules/Race.h"
 #include "race/rules/StartingGrid.h"
+#include "tools/LanguageWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -195,7 +197,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     Coordinator.State = RCSTATE_PAUSE;
     TheTuningContext.GarageTuning = 1;
     TheTuningContext.DynoRunActive = 1;
-    FEScreenSetMenuIndex(Package.Name, 3);
+    FEScreenSetValue(Package.Name, 3);
     // The two players' cars race from grid slots 2 and 1, driven off somewhere.
     TheRaceParameters.GetPlayerDriverInfo(0)->SetGridSlot(2);
     TheRaceParameters.GetPlayerDriverInfo(1)->SetGridSlot(1);
@@ -221,7 +223,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     }
     EXPECT_EQ(TheTuningContext.GarageTuning, 0);
     EXPECT_EQ(TheTuningContext.DynoRunActive, 0);
-    EXPECT_EQ(FEScreenGetMenuIndex(Package.Name), 0);
+    EXPECT_EQ(FEScreenGetValue(Package.Name), 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
     CarStartPosition grid[GRID_SLOTS];
     GetStartingPositions(grid);
@@ -340,11 +342,12 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
 TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
 {
     WorldUpgrades().InstallPartById(40, true, false);
-    const LanguageString strings[] = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
+    LanguageDesc language;
+    language.Strings = {{GetSettingLabel(TUNING_SETTING_BRAKE_BALANCE), "Brake bias"},
                                       {GetSettingLabel(TUNING_SETTING_GEAR_1 + 1), "Second gear"},
                                       {GetSettingUnitLabel(3, false), "in"},
                                       {GetSettingLabel(3), "Ride height"}};
-    SetLanguageStrings(strings, 4);
+    LanguageTableFixture table(language);
     FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
     auto row = [&](int setting) {
         TuningSlider *r = new TuningSlider(setting);
@@ -378,7 +381,6 @@ TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
 
     ShowSettingRow(row(3).get());
     EXPECT_STREQ(name.Text, "Ride height (in)") << "imperial units here";
-    SetLanguageStrings(nullptr, 0);
 }
 
 TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)
@@ -456,14 +458,24 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
 {
     WorldUpgrades().InstallPartById(47, true, false);
     ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
-    FEObject points[3] = {}, bars[2] = {};
+    FEObject points[3] = {};
+    // The segments are built objects: their turn is the Rotation of their property block.
+    struct Bars
+    {
+        FEObject *Objects[2] = {FECreateObject(FE_OBJECT_IMAGE, 84), FECreateObject(FE_OBJECT_IMAGE, 84)};
+        ~Bars()
+        {
+            for (FEObject *o : Objects)
+                FEDestroyObject(o);
+        }
+    } bars;
     TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
     EXPECT_EQ(graph.AreaWidth, 455.0f);
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(graph.AddPoint(&points[i], i + 1));
     EXPECT_FALSE(graph.AddPoint(&points[0], 10));
-    graph.Segments[0] = &bars[0];
-    graph.Segments[1] = &bars[1];
+    graph.Segments[0] = bars.Objects[0];
+    graph.Segments[1] = bars.Objects[1];
     graph.RefreshAll();
     graph.MoveLeft();
     EXPECT_EQ(graph.CurrentIndex, 2) << "left from the first wraps to the last";
@@ -473,7 +485,7 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     ASSERT_TRUE(graph.StepUp());
     EXPECT_GT(graph.Points[0].Value, before);
     EXPECT_EQ(graph.Points[0].Value, Live().GetValue(TUNING_SETTING_TORQUE_CURVE, 0, true));
-    EXPECT_NE(bars[0].Rotation, 0.0f) << "the first segment now rises";
+    EXPECT_NE(bars.Objects[0]->PropFloats(FE_PROP_ROTATION, 4)[2], 0.0f) << "the first segment now rises";
     EXPECT_TRUE(graph.SelectAt(455.0f * 0.5f));
     EXPECT_EQ(graph.CurrentIndex, 1);
     const float second = graph.Points[1].Value;
@@ -485,10 +497,10 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     TheAudioManager = &audio;
     const float lowered = graph.Points[1].Value;
     graph.ClickArrow(true);
-    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(4, 0));
+    EXPECT_EQ(GetLastFrontEndSound(), 2) << "left";
     EXPECT_GT(graph.Points[1].Value, lowered);
     graph.ClickArrow(false);
-    EXPECT_EQ(GetLastFrontEndSound(), GetFrontEndSoundId(5, 0));
+    EXPECT_EQ(GetLastFrontEndSound(), 3) << "right";
     EXPECT_EQ(graph.Points[1].Value, lowered);
     TheAudioManager = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -156,10 +157,10 @@ TEST_F(IconScrollerTest, MenuDimming)
     dim.NameHash = 0xDB285767u;
     menu.DimObject = &dim;
     menu.HideAndDim();
-    EXPECT_EQ(Centre.Visible, 0);
+    EXPECT_FALSE(FEngIsObjectVisible(&Centre));
     EXPECT_EQ(Objects[1].Colour, 0x7F102030u);
     menu.ShowAndUndim();
-    EXPECT_EQ(Centre.Visible, 1);
+    EXPECT_TRUE(FEngIsObjectVisible(&Centre));
     EXPECT_EQ(Objects[1].Colour, 0xFF102030u);
     menu.DimWithScript();
     EXPECT_EQ(FEngCountScriptStarts(&dim, "Dim"), 0);
@@ -179,7 +180,7 @@ TEST_F(IconScrollerTest, GridWrapsWithinRowsAndInTheShortLastRow)
     struct Case
     {
         int From;
-        int Message;
+        uint32_t Message;
         int To;
     };
     const Case cases[] = {

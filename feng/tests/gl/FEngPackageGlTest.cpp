@@ -95,7 +95,11 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
     Texture("FE_PLAIN", 0xFFFFFFFFu);
     Texture("FE_GREY", 0xFF808080u);
     FEngPackageDesc p = FEngTestPackage("UI_Reference.fng");
-    p.Resources = {{"FE_PLAIN.tga"}, {"FE_GREY.tga"}};
+    p.Resources = {{"FE_PLAIN.tga"}, {"FE_GREY.tga"}, {"FONTS\\Ref_Font.ffn"}};
+    // The text's font: its glyphs sample the plain texture, so each shows as a white block.
+    ChunkWriter font;
+    AddFEngFontChunk(font, FEngAsciiFont("REF_FONT_ENGLISH", "FE_PLAIN", 16));
+    Files.Register(font);
     // The image: 100 x 60 at (-200, -100), screen pixels 70..169 by 110..169.
     p.Objects.push_back(FEngTestImage(1, "IMG", -200, -100, 10, 100, 60, 0xFFFFFFFF));
     p.Objects.back().ResourceIndex = 0;
@@ -113,6 +117,7 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
     text.GUID = 3;
     text.Name = "TEXT";
     text.Flags = 0x2;
+    text.ResourceIndex = 2;
     text.Start = FEngObjectStart(2, 0, 200, 5, 1, 1, 0xFFFFFFFF);
     text.Extra.Wide(0x7453, "Reference");
     text.Scripts.push_back(FEngInitScript());
@@ -142,6 +147,12 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
     EXPECT_EQ(RenderTestPixel(image, 171, 140) & 0xFFFFFF, 0u);
     EXPECT_EQ(RenderTestPixel(image, 120, 108) & 0xFFFFFF, 0u);
     EXPECT_EQ(RenderTestPixel(image, 120, 171) & 0xFFFFFF, 0u);
+
+    // The text "Reference" from (320, 440): nine glyphs of 16 x 16 cells, 12 apart.
+    EXPECT_NE(RenderTestPixel(image, 326, 448) & 0xFFFFFF, 0u);
+    EXPECT_NE(RenderTestPixel(image, 320 + 8 * 12 + 6, 448) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 320 + 9 * 12 + 8, 448) & 0xFFFFFF, 0u);
+    EXPECT_EQ(RenderTestPixel(image, 316, 448) & 0xFFFFFF, 0u);
 
     // The rotated child's corners: local (40 +- 30, +-15), turned, moved to (320, 340).
     const float c = std::cos(kAngle), s = std::sin(kAngle);

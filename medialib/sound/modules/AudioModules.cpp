@@ -48,9 +48,15 @@ const SndModuleCode *FindCode(const uint8_t *name)
     return nullptr;
 }
 
+// The name of the image being loaded, for the refusal's message (null: not said).
+const char *gLoadingName;
+
 int Refuse(const char *why)
 {
-    SysPrintAlert("sound: module image refused: %s\n", why);
+    if (gLoadingName != nullptr)
+        SysPrintAlert("sound: module image %s refused: %s\n", gLoadingName, why);
+    else
+        SysPrintAlert("sound: module image refused: %s\n", why);
     return -1;
 }
 
@@ -375,7 +381,9 @@ int SndLoadModule(void *, const uint8_t *image, uint32_t imageBytes, const char 
 {
     if (!gSnd.Initialised) return SND_ERR_NOT_READY;
     ImageLayout l{};
+    gLoadingName = name;
     const int check = CheckImage(image, imageBytes, &l);
+    gLoadingName = nullptr;
     if (check < 0) return check;
     int slots[2] = {-1, -1};
     for (int b = 0; b < 2; b++)

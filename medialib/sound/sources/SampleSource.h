@@ -100,3 +100,11 @@ SndStage *CreateSpeechOneShotSource(void *state, const SndSourceArgs *args);
 SndStage *CreateSpeechLoopingSource(void *state, const SndSourceArgs *args);
 SndStage *CreateSpeechStreamedSource(void *state, const SndSourceArgs *args);
 int32_t SpeechSourceStateSize(int kind);
+
+SndStage *CreateLayer3OneShotSource(void *state, const SndSourceArgs *args);
+SndStage *CreateLayer3LoopingSource(void *state, const SndSourceArgs *args);
+SndStage *CreateLayer3StreamedSource(void *state, const SndSourceArgs *args);
+int32_t Layer3SourceStateSize(int kind);
+// Fills the Layer III row with the sources above (and builds the decoder's
+// tables now, not on the mixing thread).
+void RegisterLayer3Sources();

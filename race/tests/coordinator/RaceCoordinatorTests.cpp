@@ -112,6 +112,7 @@ TEST(RaceCoordinatorQueueTest, ANinthPendingMessageIsKeptInOrderAndReportedOnce)
 // What the states ask of the front end's package stack.
 std::vector<std::string> sPushed, sPopped;
 int sUnloads, sSwitches;
+int sAudioFirstState, sAudioPauses;
 
 class CoordinatorStatesTest : public ::testing::Test
 {
@@ -125,7 +126,11 @@ class CoordinatorStatesTest : public ::testing::Test
         InstallAnimRaceLinks();
         InstallAudioRaceLinks();
         TheSceneDirector.Reset();
-        TheAudioRaceRecord = AudioRaceRecord();
+        // What the coordinator tells the audio: the first state and the pauses.
+        sAudioFirstState = -1;
+        sAudioPauses = 0;
+        gRaceAudioLinks.FirstState = [](int state) { sAudioFirstState = state; };
+        gRaceAudioLinks.Pause = [](int) { sAudioPauses++; };
         sPushed.clear();
         sPopped.clear();
         sUnloads = sSwitches = 0;
@@ -200,7 +205,7 @@ TEST_F(CoordinatorStatesTest, BeginChoosesTheOpeningStateAndStage)
         Rc->Begin();
         EXPECT_EQ(Rc->StartState, c.State);
         EXPECT_EQ(Rc->StartStage, c.Stage);
-        EXPECT_EQ(TheAudioRaceRecord.FirstState, c.State);
+        EXPECT_EQ(sAudioFirstState, c.State);
         Rc->End();
     }
 }
@@ -233,7 +238,7 @@ TEST_F(CoordinatorStatesTest, PausesOpenOneMenuAndTheFlybyReturnsToItself)
     Rc->DispatchMessages();
     EXPECT_EQ(Rc->State, RCSTATE_PAUSE);
     EXPECT_EQ(std::count(sPushed.begin(), sPushed.end(), "UI_Pause.fng"), 1);
-    EXPECT_EQ(TheAudioRaceRecord.Pauses, 1);
+    EXPECT_EQ(sAudioPauses, 1);
     EXPECT_EQ(Rc->ReturnState, RCSTATE_RACE_IN_PROGRESS);
 
     Rc->QueueMenuResult(2);

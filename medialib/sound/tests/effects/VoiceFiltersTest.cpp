@@ -186,5 +186,5 @@ TEST_F(VoiceHandles, StartUpRegistersTheSourceCodecs)
     for (int codec : {(int)SND_CODEC_PCM8, (int)SND_CODEC_PCM16, (int)SND_CODEC_ADPCM, (int)SND_CODEC_SPEECH,
                       (int)SND_CODEC_SPEECH_ALT})
         EXPECT_NE(FindSourceCodec(codec, 1, 0), nullptr) << codec;
-    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0), nullptr); // the sound driver's start-up fills that row
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0), nullptr) << "the Layer III row has its own registration";
 }

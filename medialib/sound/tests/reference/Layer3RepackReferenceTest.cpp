@@ -2,6 +2,7 @@
 // reservoir: one packet per granule of every audio frame that mpg123 decodes
 // from the same file, each packet laid out as the granule decoder reads it
 // (tag, header byte, granule bit, side information, main data, padding).
+#include "medialib/sound/tests/reference/Layer3ReferenceTools.h"
 #include "tools/Layer3Repacker.h"
 
 #include <gtest/gtest.h>
@@ -15,64 +16,6 @@
 
 namespace
 {
-
-bool HaveTool(const char *tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string TempPath(const std::string &name)
-{
-    const char *dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/vx_l3_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::vector<uint8_t> ReadFile(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
-}
-
-// A 16-bit WAV of tones and a little noise.
-void WriteWav(const std::string &path, int rate, int channels, int frames)
-{
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) w.push_back((uint8_t)(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { w.push_back((uint8_t)v); w.push_back((uint8_t)(v >> 8)); };
-    const uint32_t dataBytes = (uint32_t)(frames * channels * 2);
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
-    u32(36 + dataBytes);
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16);
-    u16(1);
-    u16((uint16_t)channels);
-    u32((uint32_t)rate);
-    u32((uint32_t)(rate * channels * 2));
-    u16((uint16_t)(channels * 2));
-    u16(16);
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
-    u32(dataBytes);
-    uint32_t x = 7;
-    for (int i = 0; i < frames; i++)
-        for (int c = 0; c < channels; c++)
-        {
-            x = x * 1664525u + 1013904223u;
-            const double t = (double)i / rate;
-            const double v = 9000.0 * std::sin(2 * M_PI * (c ? 440.0 : 330.0) * t) +
-                             3000.0 * std::sin(2 * M_PI * 3100.0 * t) + (double)(int)(x >> 20) - 2048.0;
-            u16((uint16_t)(int16_t)std::lround(v));
-        }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    std::fwrite(w.data(), 1, w.size(), f);
-    std::fclose(f);
-}
 
 // Walks the packets by the packet format alone; answers the packet count, or
 // -1 when a packet does not parse or the bytes do not end with the last one.

@@ -5,6 +5,8 @@
 #include "medialib/sound/codecs/SpeechCodec.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "medialib/sound/sources/StreamFeed.h"
+#include "medialib/sound/streams/SampleQueue.h"
+#include "medialib/sound/tests/SoundTestSetup.h"
 #include "tools/AdpcmEncoder.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +29,7 @@ public:
     void SetUp() override
     {
         RegisterSourceCodecs();
-        SndSetStreamFeed(nullptr, nullptr);
     }
-    void TearDown() override { SndSetStreamFeed(nullptr, nullptr); }
 
     SndStage *Create(int codec, int kind, int loop, SndSourceArgs args)
     {
@@ -151,6 +151,7 @@ TEST_F(SampleSourceTest, LoopsOutsideTheSamplePlayOnce)
 TEST_F(SampleSourceTest, CodesWithoutARowGiveNoSource)
 {
     const uint8_t bytes[4] = {1, 2, 3, 4};
+    RegisterLayer3Codec(nullptr);
     for (int codec : {(int)SND_CODEC_NONE, 0, 23, 99})
         for (int kind : {0, 1, 2})
             EXPECT_EQ(Create(codec, kind, 0, Args(bytes, 4, 4, 0)), nullptr) << codec;
@@ -160,6 +161,11 @@ TEST_F(SampleSourceTest, CodesWithoutARowGiveNoSource)
     EXPECT_EQ(FindSourceCodec(SND_CODEC_PCM16, 1, 0)->Create, CreatePcmOneShotSource);
     EXPECT_EQ(FindSourceCodec(SND_CODEC_PCM16, 5, 1)->Create, CreatePcmOneShotSource);
     EXPECT_EQ(FindSourceCodec(SND_CODEC_SPEECH_ALT, 1, 0)->Create, FindSourceCodec(SND_CODEC_SPEECH, 1, 0)->Create);
+    // Code 23 has its row once its own registration runs.
+    RegisterLayer3Sources();
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 0, 0)->Create, CreateLayer3StreamedSource);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 1)->Create, CreateLayer3LoopingSource);
+    EXPECT_EQ(FindSourceCodec(SND_CODEC_LAYER3, 1, 0)->Create, CreateLayer3OneShotSource);
 }
 
 TEST_F(SampleSourceTest, AdpcmLoopRestartsAtTheBlockOfItsStart)
@@ -230,42 +236,59 @@ TEST_F(SampleSourceTest, AdpcmOneShotEndsAfterItsSamples)
     EXPECT_EQ(result, -1);
 }
 
-namespace
+// Streamed sources play the blocks of a sample queue's channel.
+class StreamedSourceTest : public SoundTest
 {
+public:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        ASSERT_EQ(Start(), SND_OK);
+        Queue = SndCreateQueue(nullptr, nullptr, nullptr, QueueMemory, sizeof(QueueMemory));
+        ASSERT_GE(Queue, 0);
+    }
 
-// The feed the streamed tests hand their buffers through.
-std::vector<SndStreamBuffer> gBuffers;
-size_t gNextBuffer = 0;
-int gReported = 0;
+    void Push(const void *data, int bytes, int frames, bool first)
+    {
+        SndQueueBlock b{};
+        b.Length = (uint32_t)frames | (first ? 0u : 0x80000000u);
+        b.Bytes = bytes;
+        b.Data[0] = (const uint8_t *)data;
+        ASSERT_GE(SndQueuePush(Queue, b), 0);
+    }
 
-bool Feed(int32_t handle, int32_t index, SndStreamBuffer *out)
-{
-    if (handle != 7 || index != 2 || gNextBuffer >= gBuffers.size()) return false;
-    *out = gBuffers[gNextBuffer++];
-    return true;
-}
+    SndStage *Create(int codec)
+    {
+        RegisterSourceCodecs();
+        SndSourceArgs a = {};
+        a.LoopEnd = -1;
+        a.Is16Bit = 1;
+        a.StreamHandle = Queue;
+        a.StreamIndex = 0;
+        const SndSourceCodecCell *cell = FindSourceCodec(codec, 0, 0);
+        EXPECT_LE(cell->StateSize, (int)sizeof(State.Bytes));
+        return cell->Create(State.Bytes, &a);
+    }
 
-void Report(int32_t, int32_t, int32_t count) { gReported += count; }
+    alignas(16) uint8_t QueueMemory[156 + 32 * 8];
+    SourceState State;
+    int Queue = -1;
+};
 
-} // namespace
-
-TEST_F(SampleSourceTest, StreamedSourcesWalkTheBuffersAndPadTheEnd)
+TEST_F(StreamedSourceTest, StreamedSourcesWalkTheBuffersAndPadTheEnd)
 {
     const std::vector<int16_t> samples = Ramp(40);
-    gBuffers = {{(const uint8_t *)samples.data(), 50, 25, 1}, {(const uint8_t *)(samples.data() + 25), 30, 15, 0}};
-    gNextBuffer = 0;
-    gReported = 0;
-    SndSetStreamFeed(Feed, Report);
-    SndSourceArgs a = Args(nullptr, 0, 0, 1);
-    a.StreamHandle = 7;
-    a.StreamIndex = 2;
-    SndStage *s = Create(SND_CODEC_PCM16, 0, 0, a);
+    Push(samples.data(), 50, 25, true);
+    Push(samples.data() + 25, 30, 15, false);
+    EXPECT_EQ(SndQueueBytes(Queue), 40);
+    SndStage *s = Create(SND_CODEC_PCM16);
     int result = 0;
-    std::vector<float> out = Pull(s, 30, &result);
+    std::vector<float> out = SampleSourceTest::Pull(s, 30, &result);
     EXPECT_EQ(result, 30);
-    out = Pull(s, 20, &result);
+    out = SampleSourceTest::Pull(s, 20, &result);
     EXPECT_EQ(result, 10);
-    EXPECT_EQ(gReported, 30);
+    // The 30 samples of the first pull are reported played at the second.
+    EXPECT_EQ(SndQueueBytes(Queue), 10);
     for (int i = 0; i < 20; i++)
         EXPECT_EQ(out[i], i < 10 ? (float)samples[30 + i] : 0.0f) << i;
 
@@ -281,10 +304,9 @@ TEST_F(SampleSourceTest, StreamedSourcesWalkTheBuffersAndPadTheEnd)
     const int16_t history[2] = {500, 400};
     std::memcpy(buffer.data(), history, 4);
     buffer.insert(buffer.end(), coded.begin(), coded.end());
-    gBuffers = {{buffer.data(), (int32_t)buffer.size(), 28, 1}};
-    gNextBuffer = 0;
-    s = Create(SND_CODEC_ADPCM, 0, 0, a);
-    out = Pull(s, 40, &result);
+    Push(buffer.data(), (int)buffer.size(), 28, true);
+    s = Create(SND_CODEC_ADPCM);
+    out = SampleSourceTest::Pull(s, 40, &result);
     EXPECT_EQ(result, 28);
     BlockAdpcmDecoder d;
     d.Init();

@@ -1,0 +1,122 @@
+#include "audio/modules/AudioModuleCode.h"
+
+#include "medialib/sound/modules/AudioModules.h"
+#include "medialib/sound/voices/Voices.h"
+
+#include <cstring>
+
+const char kAudioCodeFrontEnd[] = "fesample";
+const char kAudioCodeCamera[] = "camerafx";
+const char kAudioCodeStitch[] = "stitch";
+
+static int32_t Word(const uint8_t *p)
+{
+    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+static void SetWord(uint8_t *p, int32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
+// The posted word k of the instance.
+static int32_t Posted(const uint8_t *data, int k)
+{
+    return Word(data + AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * k);
+}
+
+// Sets the voice node's choice, request and the values of its first two
+// parameters (pitch, volume), then runs it: nonzero while its voice plays.
+static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+{
+    uint8_t *d = SndInstanceData(i);
+    uint8_t *node = d + AUDIO_MODULE_NODE;
+    SetWord(node + 20, choice);
+    SetWord(node + 24, request);
+    SetWord(node + 28 + 8, pitch);
+    SetWord(node + 40 + 8, volume);
+    SndOpBlock block{AUDIO_MODULE_NODE};
+    return gSndModuleRuntime[27](i, &block);
+}
+
+static bool Released(SndModuleInstance *i)
+{
+    SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
+    return gSndModuleRuntime[0](i, &release) != 0;
+}
+
+static void Finish(SndModuleInstance *i)
+{
+    gSndModuleRuntime[4](i, nullptr);
+}
+
+// A one-shot: starts with the first tick, plays to its end even after the
+// game let go of it. Words: sample, volume, pitch (4096 recorded), fourth.
+static void SampleTick(SndModuleInstance *i)
+{
+    const uint8_t *d = SndInstanceData(i);
+    const int32_t playing = RunNode(i, Posted(d, 0), 1, Posted(d, 2) == 0 ? 4096 : Posted(d, 2), Posted(d, 1));
+    if (Released(i) && playing == 0) Finish(i);
+}
+
+// The looping sample: plays while held; a release stops it. Words: sample, volume, pitch.
+static void LoopTick(SndModuleInstance *i)
+{
+    const uint8_t *d = SndInstanceData(i);
+    if (Released(i))
+    {
+        RunNode(i, Posted(d, 0), 0, 4096, 0);
+        Finish(i);
+        return;
+    }
+    RunNode(i, Posted(d, 0), 1, Posted(d, 2) == 0 ? 4096 : Posted(d, 2), Posted(d, 1));
+}
+
+// The nitrous purge: its third word set ends it. Words: volume, -, stop, pitch.
+static void PurgeTick(SndModuleInstance *i)
+{
+    const uint8_t *d = SndInstanceData(i);
+    if (Released(i) || Posted(d, 2) != 0)
+    {
+        RunNode(i, 0, 0, 4096, 0);
+        Finish(i);
+        return;
+    }
+    RunNode(i, 0, 1, Posted(d, 3) == 0 ? 4096 : Posted(d, 3), Posted(d, 0));
+}
+
+// A camera effect: a one-shot of patch 0. Words: volume first.
+static void CameraTick(SndModuleInstance *i)
+{
+    const uint8_t *d = SndInstanceData(i);
+    const int32_t playing = RunNode(i, 0, 1, 4096, Posted(d, 0));
+    if (Released(i) && playing == 0) Finish(i);
+}
+
+// A stitched-sound layer. Words: class, sample, volume, tone, pitch (a
+// signed 16-bit offset, 0 = the recorded pitch), delay.
+static void StitchTick(SndModuleInstance *i)
+{
+    const uint8_t *d = SndInstanceData(i);
+    const int32_t offset = (int16_t)(uint16_t)Posted(d, 4);
+    int32_t pitch = 4096 + offset / 8;
+    if (pitch < 1) pitch = 1;
+    const int32_t playing = RunNode(i, Posted(d, 1), 1, pitch, Posted(d, 2));
+    if (Released(i) && playing == 0) Finish(i);
+}
+
+static const SndClassTick kFrontEndTicks[3] = {SampleTick, LoopTick, PurgeTick};
+static const SndClassTick kCameraTicks[1] = {CameraTick};
+static const SndClassTick kStitchTicks[1] = {StitchTick};
+static const SndModuleCode kCodes[3] = {
+    {kAudioCodeFrontEnd, 3, kFrontEndTicks},
+    {kAudioCodeCamera, 1, kCameraTicks},
+    {kAudioCodeStitch, 1, kStitchTicks},
+};
+
+void RegisterAudioModuleCode()
+{
+    for (const SndModuleCode &code : kCodes)
+        SndRegisterModuleCode(&code);
+}

@@ -1,0 +1,102 @@
+// The fixture of the game audio's tests: the audio manager made once over a
+// headless sound device, the game's named classes registered in an interface
+// table, and every instance created of them recorded with its parameters.
+#pragma once
+
+#include "audio/AudioManager.h"
+#include "audio/AudioMemory.h"
+#include "audio/frontend/CsisNames.h"
+#include "audio/states/SndClassRegistry.h"
+#include "medialib/sound/Csis.h"
+#include "platform/AudioDevice.h"
+#include "tools/InterfaceTableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace audiotest
+{
+
+struct Created
+{
+    std::string Class;
+    int32_t Words[7];
+    CsisInstance *Instance;
+};
+
+inline std::vector<Created> &CreatedInstances()
+{
+    static std::vector<Created> created;
+    return created;
+}
+
+inline void RecordConstruction(CsisInstance *instance, void *parameters, uintptr_t context)
+{
+    Created c{};
+    c.Class = GetCsisName((int)context)->Key.Name;
+    if (parameters != nullptr) std::memcpy(c.Words, parameters, sizeof(c.Words));
+    c.Instance = instance;
+    CreatedInstances().push_back(c);
+}
+
+// Registers every class name of the game once, each with a constructor that records it.
+inline void RegisterGameClasses()
+{
+    static std::vector<uint8_t> table;
+    static CsisCallback nodes[CSISNAME_COUNT];
+    if (!table.empty()) return;
+    InterfaceTableWriter writer(7);
+    for (int i = 0; i < CSISNAME_COUNT; i++)
+    {
+        CsisNamedHandle *h = GetCsisName(i);
+        if (h->IsFunction) writer.AddFunction(h->Key.Name);
+        else writer.AddClass(h->Key.Name);
+    }
+    table = writer.Build().Bytes();
+    ASSERT_EQ(CsisRegisterTable(table.data(), table.size()), CSIS_OK);
+    CsisLookupAllNames();
+    for (int i = 0; i < CSISNAME_COUNT; i++)
+    {
+        CsisNamedHandle *h = GetCsisName(i);
+        if (h->IsFunction) continue;
+        nodes[i].Function = (void (*)())RecordConstruction;
+        nodes[i].Context = (uintptr_t)i;
+        ASSERT_EQ(CsisAttach(&h->Handle, &nodes[i]), CSIS_OK);
+    }
+}
+
+// The instances created of one class, in order.
+inline std::vector<Created> CreatedOf(const char *name)
+{
+    std::vector<Created> out;
+    for (const Created &c : CreatedInstances())
+        if (c.Class == name) out.push_back(c);
+    return out;
+}
+
+class AudioTest : public testing::Test
+{
+  public:
+    static void SetUpTestSuite()
+    {
+        AudioDeviceUseBackend(AUDIO_BACKEND_HEADLESS);
+        if (TheAudioManager == nullptr)
+        {
+            InitAudioMemory();
+            InitAudioData();
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(TheAudioManager, nullptr);
+        ASSERT_EQ(AudioEnabledSetting, 1) << "the headless sound driver did not start";
+        RegisterGameClasses();
+        CreatedInstances().clear();
+    }
+};
+
+} // namespace audiotest

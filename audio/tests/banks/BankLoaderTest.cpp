@@ -1,0 +1,166 @@
+// Bank lists: one record per file, asynchronous reads registered with the
+// sound library, and the list's completion once every record has been
+// registered or given up.
+#include "audio/banks/BankLoader.h"
+#include "audio/tests/AudioTestSetup.h"
+#include "base/core/SysFileSystem.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/bFile.h"
+#include "medialib/sound/modules/AudioModules.h"
+#include "audio/frontend/FrontEndSounds.h"
+#include "audio/modules/AudioModuleCode.h"
+#include "medialib/sound/voices/Voices.h"
+#include "tools/AudioModuleWriter.h"
+#include "tools/DemoAudioData.h"
+#include "tools/DemoData.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace audiotest;
+
+namespace
+{
+
+void Silent(SndModuleInstance *) {}
+const SndClassTick kTicks[1] = {Silent};
+int sCompletions, sArgument;
+void Complete(int32_t argument)
+{
+    sCompletions++;
+    sArgument = argument;
+}
+
+class BankLoaderTest : public AudioTest
+{
+  public:
+    void SetUp() override
+    {
+        AudioTest::SetUp();
+        InitQueuedFiles();
+        static const SndModuleCode code{"banktest", 1, kTicks};
+        ASSERT_EQ(SndRegisterModuleCode(&code), SND_OK);
+        Root = std::filesystem::temp_directory_path() / ("vx_audio_banks_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Root / "sound" / "FE");
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(Root);
+        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        AudioModuleWriter w("banktest");
+        AudioModuleWriter::ClassSpec spec;
+        spec.Name = "PlayFrontEndSample";
+        w.AddClass(spec);
+        const std::vector<uint8_t> image = w.Build();
+        for (const char *name : {"sound/FE/A.abk", "sound/FE/B.abk", "sound/FE/C.abk"})
+            std::ofstream(name, std::ios::binary).write((const char *)image.data(), (std::streamsize)image.size());
+        ClearAudioBankList();
+        AudioBanksInFlight = 0;
+        sCompletions = 0;
+    }
+    void TearDown() override
+    {
+        Loader.UnloadList();
+        ClearAudioBankList();
+        std::filesystem::current_path(Previous);
+        std::filesystem::remove_all(Root);
+        SndUnregisterModuleCode("banktest");
+    }
+    // Queues the list (its last record carrying the completion) and waits for the reads.
+    void QueueAll()
+    {
+        TheAudioBankList[AudioBankCount - 1].Callback = Complete;
+        TheAudioBankList[AudioBankCount - 1].Argument = 42;
+        for (int i = 0; i < AudioBankCount; i++)
+            Loader.QueueBank(&TheAudioBankList[i]);
+        for (int i = 0; i < 2000 && !IsQueuedFileIdle(); i++)
+        {
+            ServiceQueuedFiles();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(IsQueuedFileIdle());
+    }
+    BankLoader Loader;
+    std::filesystem::path Root, Previous;
+};
+
+TEST_F(BankLoaderTest, TwoFamiliesAskingForOneBankMakeOneRecord)
+{
+    EXPECT_TRUE(AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "A.abk", "sound\\FE\\"));
+    EXPECT_FALSE(AddAudioBank(5, AUDIO_BANK_KIND_AUDIO_POOL, "a.ABK", "SOUND\\fe\\"));
+    EXPECT_TRUE(AddAudioBank(5, AUDIO_BANK_KIND_AUDIO_POOL, "A.abk", "sound\\NOS\\"));
+    EXPECT_EQ(AudioBankCount, 2);
+    EXPECT_STREQ(TheAudioBankList[1].Folder, "sound\\NOS\\");  // the duplicate's record was cleared and reused
+    EXPECT_EQ(TheAudioBankList[2].FileName, nullptr);
+}
+
+TEST_F(BankLoaderTest, ACopiedListCompletesOnThePollAfterItsFileBuffersAreFreed)
+{
+    AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "A.abk", "sound\\FE\\");
+    AddAudioBank(0, AUDIO_BANK_KIND_AUDIO_POOL, "B.abk", "sound\\FE\\");
+    QueueAll();
+    for (int i = 0; i < 2; i++)
+    {
+        EXPECT_GT(TheAudioBankList[i].Handle, 0) << i;
+        EXPECT_NE(TheAudioBankList[i].BankBuffer, nullptr) << i;
+    }
+    EXPECT_EQ(AudioBanksInFlight, 2);
+    Loader.Poll();
+    EXPECT_EQ(AudioBanksInFlight, 0);
+    EXPECT_EQ(TheAudioBankList[0].FileBuffer, nullptr);
+    EXPECT_EQ(sCompletions, 0);
+    Loader.Poll();
+    EXPECT_EQ(sCompletions, 1);
+    EXPECT_EQ(sArgument, 42);
+    Loader.Poll();
+    EXPECT_EQ(sCompletions, 1);  // once
+}
+
+TEST_F(BankLoaderTest, AListWithAMissingFileCompletesToo)
+{
+    AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "A.abk", "sound\\FE\\");
+    AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "Missing.abk", "sound\\FE\\");
+    AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "C.abk", "sound\\FE\\");
+    QueueAll();
+    EXPECT_EQ(TheAudioBankList[1].Handle, -1);
+    EXPECT_LT(TheAudioBankList[1].FileSize, 0);
+    for (int i = 0; i < 3 && sCompletions == 0; i++)
+        Loader.Poll();
+    EXPECT_EQ(sCompletions, 1);
+    EXPECT_GT(TheAudioBankList[2].Handle, 0);
+}
+
+TEST_F(BankLoaderTest, TheDemoFrontEndBanksLoadAndTheirSamplesPlay)
+{
+    RegisterAudioModuleCode();
+    std::filesystem::remove_all(Root / "sound");  // the demo's folders are written in capitals
+    std::vector<DemoFile> files;
+    AppendDemoAudioFiles(files);
+    for (const DemoFile &f : files)
+    {
+        const std::string path = GetDemoDataPath(Root.string().c_str(), f.Name.c_str());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write((const char *)f.Data.data(), (std::streamsize)f.Data.size());
+    }
+    AudioManager *m = TheAudioManager;
+    m->LoadFrontEnd(nullptr, 0);
+    for (int i = 0; i < 2000 && !IsQueuedFileIdle(); i++)
+    {
+        ServiceQueuedFiles();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m->Loader->Poll();
+    m->Loader->Poll();
+    ASSERT_EQ(AudioBankCount, 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_GT(TheAudioBankList[i].Handle, 0) << TheAudioBankList[i].FileName;
+    const int voices = SndCountActiveVoices();
+    m->PlayFrontEndSound(23 + 4);
+    SndLock();
+    SndRunModuleTicks();
+    SndUnlock();
+    EXPECT_EQ(SndCountActiveVoices(), voices + 1);
+    m->UnloadFrontEnd();
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "tools/DemoLanguageData.h"
+
+#include "tools/BundleWriter.h"
+#include "tools/CarDataWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/LanguageWriter.h"
+
+namespace
+{
+
+std::vector<uint8_t> LanguageBundle(const char *language)
+{
+    ChunkWriter w;
+    AddLanguageChunk(w, DemoLanguage(language));
+    ByteWriter out;
+    WriteBundle(w.Bytes().Bytes().data(), w.Bytes().Size(), BUNDLE_PLAIN, &out);
+    return out.Bytes();
+}
+
+// Flat-coloured textures under the names the language texture lists give.
+std::vector<uint8_t> LanguageTextures()
+{
+    static const char *const kNames[] = {
+        "LANGUAGE_TITLE_LATIN",    "LANGUAGE_BUTTONS_LATIN",    "LANGUAGE_HELP_LATIN",
+        "LANGUAGE_TITLE_KOREAN",   "LANGUAGE_BUTTONS_KOREAN",   "LANGUAGE_HELP_KOREAN",
+        "LANGUAGE_TITLE_CHINESE",  "LANGUAGE_BUTTONS_CHINESE",  "LANGUAGE_HELP_CHINESE",
+        "LANGUAGE_TITLE_JAPANESE", "LANGUAGE_BUTTONS_JAPANESE", "LANGUAGE_HELP_JAPANESE",
+    };
+    std::vector<StreamingMemberDesc> members;
+    uint32_t texel = 0xFF406080u;
+    for (const char *name : kNames)
+    {
+        std::vector<uint32_t> texels(16 * 16, texel);
+        texel += 0x00081008u;
+        members.push_back(BuildTextureMember(name, 16, 16, 32, texels.data(), nullptr));
+    }
+    return BuildStreamingPack(1, members);
+}
+
+} // namespace
+
+void AppendDemoLanguageFiles(std::vector<DemoFile> &files)
+{
+    files.push_back({"LANGUAGES\\ENGLISH.BIN", LanguageBundle("ENGLISH")});
+    files.push_back({"LANGUAGES\\GERMAN.BIN", LanguageBundle("GERMAN")});
+    files.push_back({"LANGUAGES\\LANGUAGETEXTURES.BIN", LanguageTextures()});
+}
