@@ -239,7 +239,8 @@ struct cFEng
     uint32_t SwitchArgument;
     int32_t SwitchCount;
 
-    // Makes the package's object with the hash the button that has the focus.
+    // Makes the last of the package's buttons with the hash the button that has the focus: the old
+    // one is sent BUTTON_UNHIGHLIGHT, the new one BUTTON_HIGHLIGHT (each also to the screen).
     void SetCurrentButton(const char *package, uint32_t objectHash);
     // Replaces a package on the stack by another (the argument goes to the new package).
     void SwitchPackage(const char *from, const char *to, uint32_t argument);

@@ -226,6 +226,17 @@ FEObject *FEngGetCurrentButton(const char *package)
     return p != nullptr ? p->CurrentButton : nullptr;
 }
 
+void FEngSetCurrentButton(const char *package, uint32_t objectHash)
+{
+    TheFEng.SetCurrentButton(package, objectHash);
+}
+
+void FEngSetCurrentButtonObject(const char *package, const FEObject *object)
+{
+    if (object != nullptr)
+        TheFEng.SetCurrentButton(package, object->NameHash);
+}
+
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable)
 {
     const FEPackage *p = FEngFindPackage(package);
@@ -516,6 +527,22 @@ void FEngPrintfByName(const char *package, const char *name, const char *format,
     va_start(args, format);
     FEngVPrintfObject(FEngFindObjectByName(package, name), format, args);
     va_end(args);
+}
+
+void FEngSetStringDate(FEngDateRecord *date, int day, int month, int year)
+{
+    if (date == nullptr)
+        return;
+    date->Day = day;
+    date->Month = month;
+    date->Year = year;
+    FEngPrintfStringDate(date);
+}
+
+void FEngPrintfStringDate(const FEngDateRecord *date)
+{
+    if (date != nullptr)
+        FEngPrintfObject(date->String, "%d/%d/%d", date->Month, date->Day, date->Year);
 }
 
 // ---- Scripts ---------------------------------------------------------------------------------
