@@ -12,6 +12,7 @@
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "base/files/bFile.h"
@@ -660,7 +661,20 @@ int FEngCountScriptStarts(const FEObject *object, const char *script)
 
 // ---- Geometry --------------------------------------------------------------------------------
 
-FEngStringMeasure gFEngStringMeasure;
+// The widest line and the text height of the shown text in the String's font.
+static bool MeasureInFont(const FEObject *string, float *width, float *height)
+{
+    const FEFont *font = FEngFindFont(string->ResourceHandle);
+    if (font == nullptr)
+        return false;
+    static wchar16 sText[FE_TEXT_BUFFER];
+    const wchar16 *text = FEngStringText(string, sText);
+    *width = FEngWidestLine(font, text, string->Flags);
+    *height = FEngTextHeight(font, text, (int)string->Leading);
+    return true;
+}
+
+FEngStringMeasure gFEngStringMeasure = MeasureInFont;
 
 static const float *Position(const FEObject *o)
 {

@@ -87,8 +87,8 @@ bool FEngGetStringRect(const FEObject *string, float *x, float *y, float *width,
 bool FEngGetObjectRect(const FEObject *object, float *left, float *top, float *right, float *bottom);
 
 // The widest line and the text height of a String's shown text, before its Size scales them;
-// false when the text cannot be measured (no font).
-// STAND-IN: the text layout's measure is installed here once fonts lay out text.
+// false when the text cannot be measured (no font). By default the text layout measures in the
+// String's font; tests may put their own measure here.
 typedef bool (*FEngStringMeasure)(const FEObject *string, float *width, float *height);
 extern FEngStringMeasure gFEngStringMeasure;
 // The width and height of a texture; the render side installs it (scaling images needs it).

@@ -174,6 +174,7 @@ TEST(Functions, TheFrontEndOwnsItsPoolAndRendererWhileCreated)
 
 TEST(Functions, ImagesAndJustifiedStringsPlaceByTheirBoxes)
 {
+    const FEngStringMeasure saved = gFEngStringMeasure;
     gFEngStringMeasure = Measure;
     struct Case
     {
@@ -203,7 +204,7 @@ TEST(Functions, ImagesAndJustifiedStringsPlaceByTheirBoxes)
         EXPECT_EQ(t, 10.0f);
         FEDestroyObject(s);
     }
-    gFEngStringMeasure = nullptr;
+    gFEngStringMeasure = saved;
 
     FEObject *image = Made(FE_OBJECT_IMAGE, 100, 50, 40, 20);
     float l, t, w, h;
