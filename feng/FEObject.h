@@ -91,6 +91,8 @@ struct FEObject
     uint32_t LabelHash;        // String objects: the language label shown
     // STAND-IN: the rectangle, colour word, script log and 8-bit text of hand-built records go
     // once their callers build objects with property blocks (the package loader or FECreateObject).
+    // Only tests still build such records (customization's icon scroller, shop and tuning tests);
+    // the widgets themselves reach objects through the object functions alone.
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
     uint32_t Colour;           // 0xAARRGGBB
@@ -231,6 +233,8 @@ FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, u
 // The engine owner as far as the current button and package switches go.
 struct cFEng
 {
+    // STAND-IN: the last button asked for and the last switch are kept for the tests of callers
+    // whose packages are not loaded; they go once those tests load their packages.
     const char *CurrentPackage;
     uint32_t CurrentButton;
     // The last package switch (from, to, argument) and the number of switches made.
