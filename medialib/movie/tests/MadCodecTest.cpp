@@ -2,6 +2,7 @@
 // byte output, the refusal of unusable first frames, catching up over
 // unreferenced frames and the frame pool's limit.
 #include "medialib/movie/MadCodec.h"
+#include "medialib/movie/tests/MovieTestSupport.h"
 
 #include "tools/MadStreamWriter.h"
 
@@ -14,40 +15,8 @@
 namespace
 {
 
-struct HeapAllocator : Allocator
-{
-    int Live = 0;
-    void *Alloc(int size, const AllocatorParam *) override
-    {
-        ++Live;
-        return std::aligned_alloc(128, ((size_t)size + 127) & ~(size_t)127);
-    }
-    void Free(void *memory, int) override
-    {
-        if (memory)
-            --Live, std::free(memory);
-    }
-    int Release() override { return 1; }
-};
-
-// A chunk list the codec source hands out, recording the releases.
-struct Chunks
-{
-    std::vector<std::vector<uint8_t>> List;
-    size_t Next = 0;
-    int Released = 0;
-
-    static bool Get(AV::CodecSource *, void *context, AV::ChunkSlot *slot)
-    {
-        Chunks *c = (Chunks *)context;
-        if (c->Next >= c->List.size())
-            return false;
-        const std::vector<uint8_t> &bytes = c->List[c->Next++];
-        *slot = {bytes.data(), bytes.data() + 8, (int32_t)bytes.size()};
-        return true;
-    }
-    static void Release(AV::CodecSource *, void *context, const AV::ChunkSlot &) { ((Chunks *)context)->Released++; }
-};
+using movietest::Chunks;
+using movietest::HeapAllocator;
 
 std::string gMessages;
 void Collect(const char *text)

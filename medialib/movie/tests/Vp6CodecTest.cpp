@@ -1,6 +1,7 @@
 // The wrapped format over a fake video decoder: the stream header, its
 // refusals, frames pointing at the decoder's bordered picture, and catching up.
 #include "medialib/movie/Vp6Codec.h"
+#include "medialib/movie/tests/MovieTestSupport.h"
 
 #include "platform/VideoDecoder.h"
 
@@ -13,21 +14,8 @@
 namespace
 {
 
-struct HeapAllocator : Allocator
-{
-    int Live = 0;
-    void *Alloc(int size, const AllocatorParam *) override
-    {
-        ++Live;
-        return std::aligned_alloc(128, ((size_t)size + 127) & ~(size_t)127);
-    }
-    void Free(void *memory, int) override
-    {
-        if (memory)
-            --Live, std::free(memory);
-    }
-    int Release() override { return 1; }
-};
+using movietest::Chunks;
+using movietest::HeapAllocator;
 
 // The fake decoder fills its bordered picture with the payload's first byte and counts decodes.
 struct FakeDecoder
@@ -72,22 +60,6 @@ std::vector<uint8_t> Header(int width, int height, uint32_t rate, uint16_t scale
     std::memcpy(p.data() + 20, &scale, 2);
     return Chunk("MVhd", p);
 }
-
-struct Chunks
-{
-    std::vector<std::vector<uint8_t>> List;
-    size_t Next = 0;
-    static bool Get(AV::CodecSource *, void *context, AV::ChunkSlot *slot)
-    {
-        Chunks *c = (Chunks *)context;
-        if (c->Next >= c->List.size())
-            return false;
-        const std::vector<uint8_t> &bytes = c->List[c->Next++];
-        *slot = {bytes.data(), bytes.data() + 8, (int32_t)bytes.size()};
-        return true;
-    }
-    static void Release(AV::CodecSource *, void *, const AV::ChunkSlot &) {}
-};
 
 class Vp6Codec : public ::testing::Test
 {
