@@ -141,6 +141,7 @@ static void BuildFrontEndBankList(AudioManager *m)
     m->NextBankToLoad = 0;
     if (m->FeCommon == nullptr) m->FeCommon = new ("AUD:ZJXFrontEnd") FE_Common();
     if (m->FeFrontEnd == nullptr) m->FeFrontEnd = new ("AUD:ZJXFrontEnd") FE_FrontEnd();
+    m->SpeechSeed = (int32_t)AudioRandom(0x7FFFFFFF);
     SndStateManager *main = m->StateManagers[SND_KIND_MAIN];
     if (main != nullptr && main->StateCount == 0)
     {
@@ -181,6 +182,7 @@ static void BuildInGameBankList(AudioManager *m)
     m->RunTime = 0.0f;
     if (m->FeCommon == nullptr) m->FeCommon = new ("AUD:ZJXFrontEnd") FE_Common();
     if (m->FeCommon != nullptr) m->FeCommon->Initialise();
+    m->SpeechSeed = (int32_t)AudioRandom(0x7FFFFFFF);
     ClearAudioBankList();
     m->NextBankToLoad = 0;
     for (uint8_t &flag : gSndSharedBankRequested)

@@ -96,6 +96,8 @@ struct AudioManager
     float TimeAtPause = 0.0f;
     float RunTime = 0.0f;
     int32_t NextBankToLoad = 0;
+    // The speech library's seed, drawn afresh from the audio sequence by each bank list.
+    int32_t SpeechSeed = 0;
     const void *Options = nullptr;
     BigFileDevice *FileDevice = nullptr;
     void *FileDeviceMemory = nullptr;

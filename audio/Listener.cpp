@@ -20,11 +20,11 @@ void ResetAudioCameraLinks()
     gAudioCameraLinks = {NoCameraView, NoOverride, NoSceneCameras};
 }
 
-static void Normalise2(float x, float z, float out[2])
+static void Normalise2(float x, float y, float out[2])
 {
-    const float length = std::sqrt(x * x + z * z);
+    const float length = std::sqrt(x * x + y * y);
     out[0] = length > 0.0f ? x / length : 0.0f;
-    out[1] = length > 0.0f ? z / length : 0.0f;
+    out[1] = length > 0.0f ? y / length : 0.0f;
 }
 
 // Copies a player's camera and car into its listener; false when the car's
@@ -40,16 +40,16 @@ static bool FillListener(ListenerRecord *l, Car *car, bool firstPlayer)
         l->CameraFacing3[i] = view.Facing[i];
         l->CameraUp[i] = view.Up[i];
     }
-    Normalise2(view.Facing[0], view.Facing[2], l->Facing);
+    Normalise2(view.Facing[0], view.Facing[1], l->Facing);
     const bVector3 *p = car->GetPosition();
     l->CarPosition[0] = p->x;
-    l->CarPosition[1] = p->z;
+    l->CarPosition[1] = p->y;
     l->CameraToCar[0] = p->x - view.Position[0];
-    l->CameraToCar[1] = p->z - view.Position[2];
+    l->CameraToCar[1] = p->y - view.Position[1];
     const bVector3 forward = car->GetForwardVector();
-    Normalise2(forward.x, forward.z, l->CarFacing);
+    Normalise2(forward.x, forward.y, l->CarFacing);
     l->CameraXZ[0] = view.Position[0];
-    l->CameraXZ[1] = view.Position[2];
+    l->CameraXZ[1] = view.Position[1];
     l->PreviousEnvironment = l->Environment;
     const int coordinator = SndRaceCoordinatorState();
     const bool special = coordinator >= 0 && coordinator != 3 && coordinator != 4 && gAudioCameraLinks.AnyCameraOverride();
@@ -70,8 +70,8 @@ static void Blend2(const float own[2], const float other[2], float k, float out[
 void BlendListeners(ListenerRecord *a, ListenerRecord *b)
 {
     const float dx = a->CarPosition[0] - b->CarPosition[0];
-    const float dz = a->CarPosition[1] - b->CarPosition[1];
-    const float d = std::sqrt(dx * dx + dz * dz);
+    const float dy = a->CarPosition[1] - b->CarPosition[1];
+    const float d = std::sqrt(dx * dx + dy * dy);
     const float k = d < LISTENER_BLEND_DISTANCE ? 1.0f - d / LISTENER_BLEND_DISTANCE : 0.0f;
     Blend2(a->Facing, b->Facing, k, a->BlendedFacing);
     Blend2(b->Facing, a->Facing, k, b->BlendedFacing);

@@ -3,6 +3,7 @@
 // (and of player 2 on a shared screen) are copied into the listener records
 // that the positional sounds read. Two players' listeners close together are
 // blended toward each other so that one sound does not jump between them.
+// The ground plane is the world's (x, y); z is up.
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ struct ListenerRecord
     float CameraUp[3];
     float Facing[2];           // normalised ground-plane camera facing
     float BlendedFacing[2];
-    float CarPosition[2];      // ground plane (x, z)
+    float CarPosition[2];      // ground plane (x, y)
     float CameraToCar[2];
     float CarFacing[2];        // normalised heading pair
     float CameraXZ[2];         // ground-plane camera position copies

@@ -91,6 +91,8 @@ struct FEObject
     uint32_t LabelHash;        // String objects: the language label shown
     // STAND-IN: the rectangle, colour word, script log and 8-bit text of hand-built records go
     // once their callers build objects with property blocks (the package loader or FECreateObject).
+    // Only tests still build such records (customization's icon scroller, shop and tuning tests);
+    // the widgets themselves reach objects through the object functions alone.
     float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
     float Right, Bottom;
     uint32_t Colour;           // 0xAARRGGBB
@@ -231,6 +233,8 @@ FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, u
 // The engine owner as far as the current button and package switches go.
 struct cFEng
 {
+    // STAND-IN: the last button asked for and the last switch are kept for the tests of callers
+    // whose packages are not loaded; they go once those tests load their packages.
     const char *CurrentPackage;
     uint32_t CurrentButton;
     // The last package switch (from, to, argument) and the number of switches made.
@@ -239,7 +243,8 @@ struct cFEng
     uint32_t SwitchArgument;
     int32_t SwitchCount;
 
-    // Makes the package's object with the hash the button that has the focus.
+    // Makes the last of the package's buttons with the hash the button that has the focus: the old
+    // one is sent BUTTON_UNHIGHLIGHT, the new one BUTTON_HIGHLIGHT (each also to the screen).
     void SetCurrentButton(const char *package, uint32_t objectHash);
     // Replaces a package on the stack by another (the argument goes to the new package).
     void SwitchPackage(const char *from, const char *to, uint32_t argument);

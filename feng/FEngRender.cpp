@@ -65,7 +65,9 @@ struct BucketNode
     BucketNode *Next;
 };
 
-struct Renderer
+} // namespace
+
+struct FEngRenderer
 {
     FESlots<FERenderObject, FE_RENDER_OBJECT_SLOTS> Objects;
     FESlots<FEPolyEntry, FE_POLY_SLOTS> Polys;
@@ -83,7 +85,10 @@ struct Renderer
     FEngRenderStats Stats = {};
 };
 
-Renderer *sRenderer;
+namespace
+{
+
+FEngRenderer *sRenderer;
 
 void Identity(float *m)
 {
@@ -545,7 +550,7 @@ bool DecideGate(const FEPackage *package)
 
 void RenderPackage(FEngine *engine, FEPackage *package)
 {
-    Renderer &r = *sRenderer;
+    FEngRenderer &r = *sRenderer;
     r.ItemCount = 0;
     r.SlotCounter = 0;
     r.NodeCount = 0;
@@ -593,11 +598,58 @@ void FEngCreateRenderer()
 {
     if (sRenderer != nullptr)
         return;
-    sRenderer = new Renderer();
+    sRenderer = new FEngRenderer();
     sRenderer->Objects.Reset();
     sRenderer->Polys.Reset();
     for (int b = 0; b < FE_DEPTH_BUCKETS; b++)
         sRenderer->BucketFirst[b] = sRenderer->BucketLast[b] = nullptr;
+}
+
+FEngRenderer *FEngGetRenderer()
+{
+    return sRenderer;
+}
+
+namespace
+{
+
+// Finds the object under `first`, composing the transforms of the groups on the way as drawing
+// does; its Position through them goes to `out`.
+bool FindThroughGroups(const FEObject *first, const FEObject *object, const float *enclosing, float *out)
+{
+    for (const FEObject *o = first; o != nullptr; o = o->Next)
+    {
+        if (o == object)
+        {
+            Apply(enclosing, Prop(o, FE_PROP_POSITION, 3, kZero), out);
+            return true;
+        }
+        if (o->Type == FE_OBJECT_GROUP && o->FirstChild != nullptr)
+        {
+            float local[16], composed[16];
+            int32_t colour[4];
+            ObjectTransform(o, 0, 1.0f, local, colour);
+            Multiply(enclosing, local, composed);
+            if (FindThroughGroups(o->FirstChild, object, composed, out))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool FEngObjectScreenPosition(const FEPackage *package, const FEObject *object, float *x, float *y)
+{
+    if (object == nullptr)
+        return false;
+    float identity[16], p[3];
+    Identity(identity);
+    if (package == nullptr || !FindThroughGroups(package->FirstObject, object, identity, p))
+        std::memcpy(p, Prop(object, FE_PROP_POSITION, 3, kZero), sizeof(p));
+    *x = p[0];
+    *y = p[1];
+    return true;
 }
 
 void FEngDestroyRenderer()

@@ -56,7 +56,14 @@ struct FERenderObject
 typedef void (*FEngPolySink)(const ePoly &poly, TextureInfo *texture, bool isStatic);
 extern FEngPolySink gFEngPolySink;
 
+struct FEngRenderer;
+
 void FEngCreateRenderer();
+// The renderer, null while the front end is not created.
+FEngRenderer *FEngGetRenderer();
+// The object's Position on the screen: through the transforms of the package's groups that hold
+// it, as it is drawn; its own Position when the package does not hold it. False for null.
+bool FEngObjectScreenPosition(const FEPackage *package, const FEObject *object, float *x, float *y);
 void FEngDestroyRenderer();
 // Draws every active package of the engine in stack order.
 void FEngRenderPackages(FEngine *engine);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
 #include "base/bString.h"
@@ -293,10 +294,19 @@ bool FEngIsSamePackageName(const char *a, const char *b)
     return bStrICmp(StripPath(a), StripPath(b)) == 0;
 }
 
+// The block under the front end's pool, when this module made the pool.
+static void *sPoolMemory;
+
 void InitFrontEndEngine()
 {
     if (sInitialised)
         ShutdownFrontEndEngine();
+    if (bGetMemoryPool(FENG_MEMORY_POOL) == nullptr)
+    {
+        sPoolMemory = bMalloc(FENG_MEMORY_POOL_SIZE, 0);
+        if (sPoolMemory != nullptr)
+            bInitMemoryPool(FENG_MEMORY_POOL, sPoolMemory, FENG_MEMORY_POOL_SIZE, "FEngMemoryPool");
+    }
     sHead.Next = sHead.Prev = &sHead;
     sEngine = new FEngine();
     sEngine->Host = &sHost;
@@ -320,7 +330,18 @@ void ShutdownFrontEndEngine()
     sEngine = nullptr;
     gFEngine = nullptr;
     FEngDestroyRenderer();
+    if (sPoolMemory != nullptr)
+    {
+        bDestroyMemoryPool(FENG_MEMORY_POOL);
+        bFree(sPoolMemory);
+        sPoolMemory = nullptr;
+    }
     sInitialised = false;
+}
+
+MemoryPool *FEngMemoryPool()
+{
+    return sInitialised ? bGetMemoryPool(FENG_MEMORY_POOL) : nullptr;
 }
 
 int FEngTimeUnits(float seconds)

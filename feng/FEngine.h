@@ -7,9 +7,21 @@
 
 #include <cstdint>
 
+struct MemoryPool;
+
+enum
+{
+    FENG_MEMORY_POOL = 2,
+    FENG_MEMORY_POOL_SIZE = 400000,
+};
+
 // Creates the front-end engine owner; every entry point below does nothing
 // (or returns false) before it. Calling it again starts afresh.
+// It also sets up the front end's memory pool (FENG_MEMORY_POOL over a block of the main pool);
+// ShutdownFrontEndEngine gives it back.
 void InitFrontEndEngine();
+// The front end's memory pool; null while the front end is not created.
+MemoryPool *FEngMemoryPool();
 void ShutdownFrontEndEngine();
 
 // The per-frame front-end tick: the engine advances by the frame time (1200 units a second).

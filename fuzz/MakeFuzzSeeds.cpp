@@ -46,6 +46,7 @@
 #include "tools/RawwEncoder.h"
 
 #include "tools/LanguageWriter.h"
+#include "tools/MadStreamWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -1411,6 +1412,45 @@ static bool WriteFontSeeds(const std::string &dir)
     return ok;
 }
 
+// Movie seeds: a MAD key frame and a predicted frame of 32 x 16 with moved blocks; a subtitle
+// text with every column.
+static bool WriteMovieSeeds(const std::string &dir)
+{
+    MadBitWriter key;
+    for (int mb = 0; mb < 2; ++mb)
+        for (int b = 0; b < 6; ++b)
+        {
+            key.PutDc(10 * b - 20);
+            key.PutRunLevel(b, 2);
+            key.PutRunLevel(40, -300);
+            key.PutEndOfBlock();
+        }
+    MadBitWriter moved;
+    for (int mb = 0; mb < 2; ++mb)
+    {
+        moved.Put(0x1, 2);
+        moved.Put(0x2D, 6);
+        moved.PutMotion(16);
+        moved.PutMotion(-3);
+        for (int b = 0; b < 6; ++b)
+            if (0x2D & (1 << b))
+                moved.PutMotion(b - 2);
+            else
+                moved.PutDc(b), moved.PutEndOfBlock();
+    }
+    ByteWriter stream;
+    for (const auto &chunk : {WriteMadFrameChunk("MADk", 2184533, 32, 16, 8, key),
+                              WriteMadFrameChunk("MADm", 2184533, 32, 16, 8, moved),
+                              WriteMadFrameChunk("MADe", 2184533, 32, 16, 8, moved)})
+        stream.WriteBytes(chunk.data(), chunk.size());
+    ByteWriter text;
+    const char subtitles[] = "FRAME\tSTRINGID\tX\tY\tWIDTH\tHEIGHT\tJUSTIFY_X\tJUSTIFY_Y\tSHAPE\tA\tR\tG\tB\r\n"
+                             "0\t5\t10\t20\t300\t40\tleft\tTop\t1\t255\t300\t0\t-1\r\n"
+                             "100\t6\t\t\t\t\tmiddle\tbottom\n";
+    text.WriteBytes(subtitles, sizeof subtitles - 1);
+    return WriteSeed(dir, "moviechunks", 0, stream) && WriteSeed(dir, "subtitletables", 0, text);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1510,5 +1550,6 @@ int main(int argc, char **argv)
     ok &= WriteFEPackageSeeds(dir);
     ok &= WriteLanguageSeeds(dir);
     ok &= WriteFontSeeds(dir);
+    ok &= WriteMovieSeeds(dir);
     return ok ? 0 : 1;
 }

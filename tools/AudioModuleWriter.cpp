@@ -187,7 +187,7 @@ std::vector<uint8_t> AudioModuleWriter::Build()
     image[10] = (uint8_t)mClasses.size();
     image[11] = (uint8_t)(mClasses.size() >> 8);
     Put32(image, 20, 16);
-    Put32(image, 24, partSize);
+    Put32(image, 24, !mPartCoversLists ? partSize : bankAt[0] != 0 ? bankAt[0] : (uint32_t)image.size());
     Put32(image, 28, firstClass);
     for (int b = 0; b < 2; b++)
     {

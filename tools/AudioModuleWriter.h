@@ -44,6 +44,11 @@ public:
     // A word of the part for the call fix-up list (images with one are refused).
     void AddCallFixup(uint32_t offset) { mCallFixups.push_back(offset); }
 
+    // The module part runs on over the lists to the first bank (or the image's
+    // end), so that the image's module and banks take the whole file and a
+    // loader can use the file's memory in place.
+    void SetPartCoversLists(bool on) { mPartCoversLists = on; }
+
     std::vector<uint8_t> Build();
 
     // Where an instance's own data starts, for the code module (valid after AddClass).
@@ -72,6 +77,7 @@ private:
     std::vector<uint32_t> mAddressFixups, mCallFixups;
     std::vector<uint8_t> mBanks[2];
     uint32_t mLinkListAt = 0, mAddressFixupsAt = 0;
+    bool mPartCoversLists = false;
 };
 
 // A voice node's bytes: its patch list (an offset of the part, fixed up as an

@@ -273,7 +273,8 @@ std::vector<uint8_t> BuildFEngTree(const FEngPackageDesc &p)
         w.BeginChunk(kObject);
         FEngFields data;
         data.U32(0x744F, o.Type);
-        data.Words(0x504F, {o.GUID, o.Name.empty() ? 0u : FEHashUpper(o.Name.c_str()), o.Flags, o.ResourceIndex});
+        const uint32_t nameHash = o.NameHash != 0 ? o.NameHash : o.Name.empty() ? 0u : FEHashUpper(o.Name.c_str());
+        data.Words(0x504F, {o.GUID, nameHash, o.Flags, o.ResourceIndex});
         if (!o.Name.empty())
             data.Text(0x6E4F, o.Name.c_str());
         if (o.Parent != 0)

@@ -82,6 +82,8 @@ struct FEngObjectDesc
     uint32_t Type = 1;
     uint32_t GUID = 0;
     std::string Name;       // its FEHashUpper is the name hash
+    uint32_t NameHash = 0;  // non-zero: the name hash written in place of the name's (objects the
+                            // game knows only by hash)
     uint32_t Flags = 0;
     uint32_t ResourceIndex = 0xFFFF;
     uint32_t Parent = 0;    // GUID of the parent Group; 0: none

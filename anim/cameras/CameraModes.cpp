@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "anim/cameras/CameraMovers.h"
+#include "anim/SceneDirector.h"
 #include "anim/cameras/CameraUpdate.h"
+#include "audio/Listener.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/views/eView.h"
 
 int gCameraMoversMade;
 
@@ -90,8 +93,43 @@ CameraMover *CreateCameraMover(const CameraMoverArgs &args)
     return m;
 }
 
+// The player view (1 or 2) whose driving mover follows the car, with its
+// camera's eye, facing and up (the camera frame's y runs down the screen).
+static bool GetCarCameraView(Car *car, ListenerCameraView *out)
+{
+    for (int index = 1; index <= 2; index++)
+    {
+        const eView *view = eGetView(index);
+        const CameraMover *mover = view != nullptr ? view->GetFirstMover() : nullptr;
+        const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
+        if (mover == nullptr || camera == nullptr || mover->GetTargetCar() != car) continue;
+        const bMatrix4 &m = camera->matrix;
+        const float eye[3] = {camera->position.x, camera->position.y, camera->position.z};
+        const float facing[3] = {camera->direction.x, camera->direction.y, camera->direction.z};
+        const float up[3] = {-m(0, 1), -m(1, 1), -m(2, 1)};
+        for (int i = 0; i < 3; i++)
+        {
+            out->Position[i] = eye[i];
+            out->Facing[i] = facing[i];
+            out->Up[i] = up[i];
+        }
+        out->CameraKind = mover->kind;
+        return true;
+    }
+    return false;
+}
+
+void InstallAnimAudioCameraLinks()
+{
+    gAudioCameraLinks.GetCarCameraView = GetCarCameraView;
+    // STAND-IN: the camera code's override flags come with the camera editor's overrides; none is set.
+    gAudioCameraLinks.AnyCameraOverride = [] { return false; };
+    gAudioCameraLinks.SceneCameraCount = [] { return TheSceneDirector.ScenePlaying != 0 ? 1 : 0; };
+}
+
 void InstallAnimCameraLinks()
 {
+    InstallAnimAudioCameraLinks();
     RaceSceneLinks &l = gRaceSceneLinks;
     l.CreateMover = [](const CameraMoverArgs *args) { return CreateCameraMover(*args); };
     l.DestroyMover = [](CameraMover *m) { delete m; };

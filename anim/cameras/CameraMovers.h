@@ -329,5 +329,7 @@ extern int gCameraMoversMade;
 // The movers' entries of the race's scene links (make, delete, pause, resume,
 // refresh, camera type, look-back) and of the mover base's links.
 void InstallAnimCameraLinks();
+// The listeners' view of the player cameras (from InstallAnimCameraLinks).
+void InstallAnimAudioCameraLinks();
 // The movers' entries of the frame render's links (mirror query, deletion).
 void InstallAnimPassLinks();

@@ -6,6 +6,7 @@
 #include "base/MemoryPool.h"
 #include "base/bPrintf.h"
 #include "base/core/BigFile.h"
+#include "base/core/SysFileSystem.h"
 #include "base/bString.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
@@ -100,6 +101,20 @@ static bool BuildPath(char *out, const char *folder, const char *file)
     std::memcpy(out, folder, a);
     std::memcpy(out + a, file, b + 1);
     return true;
+}
+
+void ResolveDataPath(char *path, int size)
+{
+    if (path == nullptr || size <= 0 || bFileSizeByName(path) >= 0) return;
+    const SysFileSettings *settings = SysGetFileSettings();
+    const char *folder = settings != nullptr ? settings->SourcePath : nullptr;
+    if (folder == nullptr || folder[0] == '\0') return;
+    char combined[AUDIO_BANK_PATH_BYTES * 2];
+    const size_t a = std::strlen(folder), b = std::strlen(path);
+    if (a + b + 1 > sizeof(combined) || a + b + 1 > (size_t)size) return;
+    std::memcpy(combined, folder, a);
+    std::memcpy(combined + a, path, b + 1);
+    if (bFileSizeByName(combined) >= 0) std::memcpy(path, combined, a + b + 1);
 }
 
 // Where a file of the sound data was read from, for messages: its path, after the sound archive's

@@ -44,6 +44,11 @@ extern int32_t AudioBankCount;
 extern int32_t AudioBanksInFlight;
 
 // Empties the list (every record cleared, handles -1).
+// A path that does not open as given but does under the file system's data
+// folder is rewritten in place to the data folder's path (when it fits in
+// `size` bytes); any other path is kept.
+void ResolveDataPath(char *path, int size);
+
 void ClearAudioBankList();
 // Appends a record (kind, file, folder of a family) unless the same file of
 // the same folder (letter case ignored) is listed already; false when it was

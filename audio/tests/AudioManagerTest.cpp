@@ -1,12 +1,14 @@
 // The audio manager: the pacing of its frame work, pauses and resumes by
 // reason, and the split of the front-end sound ids.
 #include "audio/AudioManager.h"
+#include "audio/AudioRandom.h"
 #include "audio/AudioStreams.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SoundStates.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "medialib/sound/sources/SampleSource.h"
+#include "base/bRandom.h"
 #include "race/coordinator/RaceCoordinator.h"
 
 using namespace audiotest;
@@ -103,6 +105,24 @@ TEST_F(AudioManagerTest, FrontEndIdsSplitBetweenTheTwoStates)
     ASSERT_EQ(common.size(), 1u);
     EXPECT_EQ(common[0].Words[0], 4);
     EXPECT_EQ(common[0].Words[2], 4096);
+}
+
+TEST_F(AudioManagerTest, EachBankListDrawsAFreshSpeechSeedFromTheAudioSequence)
+{
+    const unsigned int world = bGetRandomSeed();
+    SeedAudioRandom(1234);
+    M->LoadFrontEnd(nullptr, 0);
+    const int32_t first = M->SpeechSeed;
+    M->UnloadFrontEnd();
+    M->LoadFrontEnd(nullptr, 0);
+    const int32_t second = M->SpeechSeed;
+    EXPECT_NE(first, second);
+    EXPECT_GE(first, 0);
+    SeedAudioRandom(1234);
+    M->UnloadFrontEnd();
+    M->LoadFrontEnd(nullptr, 0);
+    EXPECT_EQ(M->SpeechSeed, first);  // the same sequence gives the same seed
+    EXPECT_EQ(bGetRandomSeed(), world);  // the world's sequence never moves
 }
 
 TEST_F(AudioManagerTest, TheSoundDriverRegistersTheLayer3Sources)

@@ -2,6 +2,7 @@
 
 #include "base/bString.h"
 #include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
 
 ScrollList::ScrollList()
     : Current(nullptr), FirstVisible(nullptr), ItemCount(0), RowCount(0), CurrentPosition(0), Frozen(0), Left(0.0f),
@@ -49,16 +50,17 @@ void ScrollList::UpdateBounds()
     {
         for (const FEObject *object : ((ScrollListRow *)node)->Objects)
         {
-            if (object == nullptr)
+            float l, t, r, b;
+            if (!FEngGetObjectRect(object, &l, &t, &r, &b))
                 continue;
-            if (!any || object->Left < left)
-                left = object->Left;
-            if (!any || object->Top < top)
-                top = object->Top;
-            if (!any || object->Right > right)
-                right = object->Right;
-            if (!any || object->Bottom > bottom)
-                bottom = object->Bottom;
+            if (!any || l < left)
+                left = l;
+            if (!any || t < top)
+                top = t;
+            if (!any || r > right)
+                right = r;
+            if (!any || b > bottom)
+                bottom = b;
             any = true;
         }
     }

@@ -2,25 +2,29 @@
 
 #include "fe/hud/PlayerHud.h"
 #include "fe/hud/PostRaceScreenManager.h"
+#include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
 
-static void *CreateHud(const char *package, int index) { return new PlayerHud(package, index); }
-static void DestroyHud(void *hud) { delete (PlayerHud *)hud; }
+static void *CreateHud(const char *package, int index) { return new FEngHUD(package, index); }
+static void DestroyHud(void *hud) { delete (FEngHUD *)hud; }
 
 static void SetFeatures(void *hud, Player *player, uint64_t mask)
 {
-    if (hud != nullptr) ((PlayerHud *)hud)->SetFeatures(player, mask);
+    if (hud != nullptr) ((FEngHUD *)hud)->SetFeatures(player, (uint32_t)mask, (uint32_t)(mask >> 32));
 }
 
 static void UpdateHud(void *hud, Player *player, Car *car)
 {
-    if (hud != nullptr) ((PlayerHud *)hud)->Update(player, car);
+    if (hud != nullptr) ((FEngHUD *)hud)->Update(player, car);
 }
 
 static void ClearFinish(void *hud)
 {
-    if (hud != nullptr) ((PlayerHud *)hud)->FinishCleared++;
+    PlayerHud *lines = PlayerHudLines(hud);
+    if (lines != nullptr) lines->FinishCleared++;
 }
+
+PlayerHud *PlayerHudLines(void *hud) { return hud != nullptr ? ((FEngHUD *)hud)->Lines : nullptr; }
 
 static void *CreatePostRace(const CarState *resultsCopy) { return new cPostRaceScreenManager(resultsCopy); }
 

@@ -1,6 +1,7 @@
 #include "feng/input/FEInput.h"
 
 #include "feng/FEObject.h"
+#include "feng/FEngRender.h"
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMap.h"
 #include "feng/input/FEPadMessages.h"
@@ -279,7 +280,7 @@ void Navigate(FEngine *engine, FEPackage *package, const DirectionRow &row, uint
     if (move)
     {
         FEObject *next =
-            FEButtonListFindNeighbour(package->Buttons, package->ButtonCount, c, row.Code, sInput.WrapFlags);
+            FEButtonListFindNeighbour(package->Buttons, package->ButtonCount, c, row.Code, sInput.WrapFlags, package);
         if (next != nullptr)
             MoveFocus(engine, package, c, next);
     }
@@ -372,14 +373,14 @@ void PackageMouse(FEngine *engine, FEPackage *package)
     if (primaryPressed)
     {
         sInput.MousePressedOn = c;
-        if (Responds(c, FE_BUTTON_PRESSED) && FEngIsPointerOver(c, m.X, m.Y))
+        if (Responds(c, FE_BUTTON_PRESSED) && FEngIsPointerOver(package, c, m.X, m.Y))
             ToButton(engine, package, c, FE_BUTTON_PRESSED, 1);
         else if (package->Options[0] && PackageResponds(package, FE_PAD_ACCEPT))
             ToPackage(engine, package, FE_PAD_ACCEPT, 1, nullptr);
     }
     if (secondaryPressed)
     {
-        if (Responds(c, FE_MOUSE_SECONDARY_CLICK) && FEngIsPointerOver(c, m.X, m.Y))
+        if (Responds(c, FE_MOUSE_SECONDARY_CLICK) && FEngIsPointerOver(package, c, m.X, m.Y))
             ToButton(engine, package, c, FE_MOUSE_SECONDARY_CLICK, 1);
         else if (package->Options[1] && PackageResponds(package, FE_MOUSE_SECONDARY_CLICK))
             ToPackage(engine, package, FE_MOUSE_SECONDARY_CLICK, 1, nullptr);
@@ -396,14 +397,14 @@ void PackageMouse(FEngine *engine, FEPackage *package)
             ToPackage(engine, package, FE_BUTTON_RELEASED, 1, nullptr);
     }
     engine->DispatchMessages();
-    if (!m.Moved || c == nullptr || FEngIsPointerOver(c, m.X, m.Y))
+    if (!m.Moved || c == nullptr || FEngIsPointerOver(package, c, m.X, m.Y))
         return;
     if (!package->Options[3] && sInput.TextInputActive)
         return;
     for (uint32_t i = 0; i < package->ButtonCount; i++)
     {
         FEObject *b = package->Buttons[i];
-        if (b == nullptr || (b->Flags & FE_OBJ_DISABLED) || !FEngIsPointerOver(b, m.X, m.Y))
+        if (b == nullptr || (b->Flags & FE_OBJ_DISABLED) || !FEngIsPointerOver(package, b, m.X, m.Y))
             continue;
         MoveFocus(engine, package, c, b);
         engine->DispatchMessages();
@@ -492,19 +493,18 @@ void FEngSetTextInputActive(bool active)
     sInput.TextInputActive = active;
 }
 
-void FEngButtonPosition(const FEObject *object, float *x, float *y)
+void FEngButtonPosition(const FEPackage *package, const FEObject *object, float *x, float *y)
 {
-    const float *p = object->PropFloats(FE_PROP_POSITION, 3);
-    *x = p != nullptr ? p[0] : 0.0f;
-    *y = p != nullptr ? p[1] : 0.0f;
+    if (!FEngObjectScreenPosition(package, object, x, y))
+        *x = *y = 0.0f;
 }
 
-bool FEngIsPointerOver(const FEObject *object, float x, float y)
+bool FEngIsPointerOver(const FEPackage *package, const FEObject *object, float x, float y)
 {
     if (object == nullptr)
         return false;
     float cx, cy;
-    FEngButtonPosition(object, &cx, &cy);
+    FEngButtonPosition(package, object, &cx, &cy);
     const float *size = object->PropFloats(FE_PROP_SIZE, 3);
     const float hw = size != nullptr ? std::fabs(size[0]) * 0.5f : 0.5f;
     const float hh = size != nullptr ? std::fabs(size[1]) * 0.5f : 0.5f;
@@ -512,13 +512,13 @@ bool FEngIsPointerOver(const FEObject *object, float x, float y)
 }
 
 FEObject *FEButtonListFindNeighbour(FEObject *const *buttons, uint32_t count, const FEObject *current, int direction,
-                                    uint32_t wrapFlags)
+                                    uint32_t wrapFlags, const FEPackage *package)
 {
     if (current == nullptr || direction < 0 || direction > 7)
         return nullptr;
     static const float kOffsets[5][2] = {{0, 0}, {640, 0}, {-640, 0}, {0, 480}, {0, -480}};
     float ox, oy;
-    FEngButtonPosition(current, &ox, &oy);
+    FEngButtonPosition(package, current, &ox, &oy);
     const float *v = kDirectionVectors[direction];
     float best = 1e30f;
     FEObject *found = nullptr;
@@ -532,7 +532,7 @@ FEObject *FEButtonListFindNeighbour(FEObject *const *buttons, uint32_t count, co
             if (b == nullptr || b == current || (b->Flags & FE_OBJ_DISABLED))
                 continue;
             float bx, by;
-            FEngButtonPosition(b, &bx, &by);
+            FEngButtonPosition(package, b, &bx, &by);
             const float dx = bx - (ox + kOffsets[k][0]);
             const float dy = by - (oy + kOffsets[k][1]);
             const float dist = std::sqrt(dx * dx + dy * dy);

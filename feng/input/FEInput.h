@@ -53,9 +53,11 @@ void FEngSetNavigationWrap(uint32_t flags);
 void FEngSetTextInputActive(bool active);
 
 // The button the focus moves to from current in a direction (0 up, 1 up-right ... 7 up-left):
-// the enabled button nearest in that direction, within 60 degrees of it; null when none.
+// the enabled button nearest in that direction, within 60 degrees of it; null when none. Buttons
+// are placed where the package's groups draw them (their own Position without a package).
 FEObject *FEButtonListFindNeighbour(FEObject *const *buttons, uint32_t count, const FEObject *current, int direction,
-                                    uint32_t wrapFlags);
-// The object's centre (Position) in screen-centred coordinates, and whether a point lies on it.
-void FEngButtonPosition(const FEObject *object, float *x, float *y);
-bool FEngIsPointerOver(const FEObject *object, float x, float y);
+                                    uint32_t wrapFlags, const FEPackage *package = nullptr);
+// The object's centre (Position through the package's groups) in screen-centred coordinates,
+// and whether a point lies on it.
+void FEngButtonPosition(const FEPackage *package, const FEObject *object, float *x, float *y);
+bool FEngIsPointerOver(const FEPackage *package, const FEObject *object, float x, float y);

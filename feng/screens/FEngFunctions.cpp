@@ -12,6 +12,7 @@
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "base/files/bFile.h"
@@ -224,6 +225,17 @@ FEObject *FEngGetCurrentButton(const char *package)
 {
     const FEPackage *p = FEngFindPackage(package);
     return p != nullptr ? p->CurrentButton : nullptr;
+}
+
+void FEngSetCurrentButton(const char *package, uint32_t objectHash)
+{
+    TheFEng.SetCurrentButton(package, objectHash);
+}
+
+void FEngSetCurrentButtonObject(const char *package, const FEObject *object)
+{
+    if (object != nullptr)
+        TheFEng.SetCurrentButton(package, object->NameHash);
 }
 
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable)
@@ -518,6 +530,22 @@ void FEngPrintfByName(const char *package, const char *name, const char *format,
     va_end(args);
 }
 
+void FEngSetStringDate(FEngDateRecord *date, int day, int month, int year)
+{
+    if (date == nullptr)
+        return;
+    date->Day = day;
+    date->Month = month;
+    date->Year = year;
+    FEngPrintfStringDate(date);
+}
+
+void FEngPrintfStringDate(const FEngDateRecord *date)
+{
+    if (date != nullptr)
+        FEngPrintfObject(date->String, "%d/%d/%d", date->Month, date->Day, date->Year);
+}
+
 // ---- Scripts ---------------------------------------------------------------------------------
 
 // The older records log the scripts started on them.
@@ -633,7 +661,20 @@ int FEngCountScriptStarts(const FEObject *object, const char *script)
 
 // ---- Geometry --------------------------------------------------------------------------------
 
-FEngStringMeasure gFEngStringMeasure;
+// The widest line and the text height of the shown text in the String's font.
+static bool MeasureInFont(const FEObject *string, float *width, float *height)
+{
+    const FEFont *font = FEngFindFont(string->ResourceHandle);
+    if (font == nullptr)
+        return false;
+    static wchar16 sText[FE_TEXT_BUFFER];
+    const wchar16 *text = FEngStringText(string, sText);
+    *width = FEngWidestLine(font, text, string->Flags);
+    *height = FEngTextHeight(font, text, (int)string->Leading);
+    return true;
+}
+
+FEngStringMeasure gFEngStringMeasure = MeasureInFont;
 
 static const float *Position(const FEObject *o)
 {

@@ -46,6 +46,9 @@ void FEngSetPackageControlMask(const char *package, uint32_t mask);
 // The render gate of the package's file.
 void FEngSetPackageVisible(const char *package, bool visible);
 FEObject *FEngGetCurrentButton(const char *package);
+// The last button of the package with the hash (with the object's hash) takes the focus.
+void FEngSetCurrentButton(const char *package, uint32_t objectHash);
+void FEngSetCurrentButtonObject(const char *package, const FEObject *object);
 // The last button of the package with the hash: enable 1 clears its disabled flag, any other
 // value sets it.
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable);
@@ -84,12 +87,23 @@ bool FEngGetStringRect(const FEObject *string, float *x, float *y, float *width,
 bool FEngGetObjectRect(const FEObject *object, float *left, float *top, float *right, float *bottom);
 
 // The widest line and the text height of a String's shown text, before its Size scales them;
-// false when the text cannot be measured (no font).
-// STAND-IN: the text layout's measure is installed here once fonts lay out text.
+// false when the text cannot be measured (no font). By default the text layout measures in the
+// String's font; tests may put their own measure here.
 typedef bool (*FEngStringMeasure)(const FEObject *string, float *width, float *height);
 extern FEngStringMeasure gFEngStringMeasure;
 // The width and height of a texture; the render side installs it (scaling images needs it).
 extern bool (*gFEngTextureSize)(uint32_t texture, float *width, float *height);
+
+// The numbers a date field shows in its String.
+struct FEngDateRecord
+{
+    FEObject *String = nullptr;
+    int32_t Day = 0, Month = 0, Year = 0;
+};
+// Stores the three numbers and prints them, month first.
+void FEngSetStringDate(FEngDateRecord *date, int day, int month, int year);
+// Prints "month/day/year" into the record's String.
+void FEngPrintfStringDate(const FEngDateRecord *date);
 
 // Scripts.
 void FEngSetScriptByName(const char *package, const char *object, const char *script, bool restart);

@@ -15,6 +15,7 @@
 #include "tools/DemoData.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -54,6 +55,11 @@ class BankLoaderTest : public AudioTest
         const std::vector<uint8_t> image = w.Build();
         for (const char *name : {"sound/FE/A.abk", "sound/FE/B.abk", "sound/FE/C.abk"})
             std::ofstream(name, std::ios::binary).write((const char *)image.data(), (std::streamsize)image.size());
+        // A module whose part and banks take the whole file: registered in its file buffer.
+        w.SetPartCoversLists(true);
+        const std::vector<uint8_t> whole = w.Build();
+        std::ofstream("sound/FE/Whole.abk", std::ios::binary)
+            .write((const char *)whole.data(), (std::streamsize)whole.size());
         ClearAudioBankList();
         AudioBanksInFlight = 0;
         sCompletions = 0;
@@ -128,6 +134,57 @@ TEST_F(BankLoaderTest, AListWithAMissingFileCompletesToo)
         Loader.Poll();
     EXPECT_EQ(sCompletions, 1);
     EXPECT_GT(TheAudioBankList[2].Handle, 0);
+}
+
+TEST_F(BankLoaderTest, AListWithAnInPlaceBankCompletesOnce)
+{
+    AddAudioBank(0, AUDIO_BANK_KIND_AUDIO_POOL, "Whole.abk", "sound\\FE\\");
+    AddAudioBank(0, AUDIO_BANK_KIND_AUDIO_POOL, "B.abk", "sound\\FE\\");
+    QueueAll();
+    const AudioBankRecord &whole = TheAudioBankList[0];
+    EXPECT_GT(whole.Handle, 0);
+    EXPECT_EQ(whole.BankBuffer, nullptr);  // used in place
+    EXPECT_NE(whole.FileBuffer, nullptr);
+    EXPECT_EQ(AudioBanksInFlight, 1);      // only the copied bank waits for its file buffer to go
+    for (int i = 0; i < 4; i++)
+        Loader.Poll();
+    EXPECT_EQ(sCompletions, 1);
+    EXPECT_EQ(AudioBanksInFlight, 0);
+    EXPECT_NE(whole.FileBuffer, nullptr);  // the in-place bank's memory stays while it is registered
+    EXPECT_EQ(TheAudioBankList[1].FileBuffer, nullptr);
+}
+
+TEST_F(BankLoaderTest, APathIsFoundUnderTheDataFolderWhenItIsNotFoundAsGiven)
+{
+    std::filesystem::create_directories(Root / "data" / "sound");
+    std::ofstream(Root / "data" / "sound" / "Only.abk") << "x";
+    SysFileSettings *settings = SysGetFileSettings();
+    const char *saved = settings->SourcePath;
+    const std::string folder = (Root / "data").string() + "/";
+    settings->SourcePath = folder.c_str();
+    struct Case
+    {
+        const char *Path;
+        int Size;
+        std::string Expected;
+    } cases[] = {
+        {"sound/Only.abk", 128, folder + "sound/Only.abk"},  // only under the data folder
+        {"sound/FE/A.abk", 128, "sound/FE/A.abk"},           // opens as given
+        {"sound/Nowhere.abk", 128, "sound/Nowhere.abk"},     // in neither place
+        {"sound/Only.abk", 16, "sound/Only.abk"},            // the combined path does not fit
+    };
+    for (const Case &c : cases)
+    {
+        char path[128];
+        std::snprintf(path, sizeof(path), "%s", c.Path);
+        ResolveDataPath(path, c.Size);
+        EXPECT_EQ(std::string(path), c.Expected) << c.Path << " " << c.Size;
+    }
+    settings->SourcePath = nullptr;
+    char path[64] = "sound/Only.abk";
+    ResolveDataPath(path, sizeof(path));
+    EXPECT_STREQ(path, "sound/Only.abk");  // no data folder
+    settings->SourcePath = saved;
 }
 
 TEST_F(BankLoaderTest, TheDemoFrontEndBanksLoadAndTheirSamplesPlay)

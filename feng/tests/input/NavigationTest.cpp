@@ -207,4 +207,59 @@ TEST_F(NavigationTest, HoverFocusesTheFirstEnabledButtonUnderThePointer)
     EXPECT_EQ(Count(FE_BUTTON_RELEASED, Button(1)), 1);
 }
 
+TEST_F(NavigationTest, ButtonsInsideAGroupArePlacedThroughItsTransform)
+{
+    // A group at (300, 40) scaled by 2 holds a button at (50, 0): it lies at (400, 40) on screen,
+    // right of a loose button at (0, 40) whose own Position it shares nothing with.
+    FEObject *group = FECreateObject(FE_OBJECT_GROUP, 84);
+    FEObject *inside = FECreateObject(FE_OBJECT_IMAGE, 84);
+    FEObject *loose = FECreateObject(FE_OBJECT_IMAGE, 84);
+    const float groupProps[][2] = {{FE_PROP_POSITION, 300}, {FE_PROP_POSITION + 1, 40}, {FE_PROP_ROTATION + 3, 1},
+                                   {FE_PROP_SIZE, 2},       {FE_PROP_SIZE + 1, 2},       {FE_PROP_SIZE + 2, 1}};
+    for (const auto &p : groupProps)
+        group->PropFloats((int)p[0], 1)[0] = p[1];
+    inside->PropFloats(FE_PROP_POSITION, 3)[0] = 50.0f;
+    inside->PropFloats(FE_PROP_SIZE, 3)[0] = inside->PropFloats(FE_PROP_SIZE, 3)[1] = 20.0f;
+    loose->PropFloats(FE_PROP_POSITION, 3)[1] = 40.0f;
+    group->FirstChild = group->LastChild = inside;
+    group->ChildCount = 1;
+    group->Next = loose;
+    FEPackage package = {};
+    package.FirstObject = group;
+
+    float x = 0, y = 0;
+    FEngButtonPosition(&package, inside, &x, &y);
+    EXPECT_FLOAT_EQ(x, 400.0f);
+    EXPECT_FLOAT_EQ(y, 40.0f);
+    EXPECT_TRUE(FEngIsPointerOver(&package, inside, 405.0f, 45.0f));
+    EXPECT_FALSE(FEngIsPointerOver(&package, inside, 50.0f, 0.0f));
+    FEObject *buttons[] = {loose, inside};
+    EXPECT_EQ(FEButtonListFindNeighbour(buttons, 2, loose, 2, 0, &package), inside);
+    EXPECT_EQ(FEButtonListFindNeighbour(buttons, 2, loose, 6, 0, &package), nullptr);
+
+    group->FirstChild = group->LastChild = nullptr;
+    group->Next = nullptr;
+    FEDestroyObject(group);
+    FEDestroyObject(inside);
+    FEDestroyObject(loose);
+}
+
+TEST_F(NavigationTest, SettingTheCurrentButtonSendsFocusMessages)
+{
+    FEngine *saved = gFEngine;
+    gFEngine = &Engine;
+    TheFEng.SetCurrentButton("UI_ButtonGrid.fng", Button(5)->NameHash);
+    Engine.DispatchMessages();
+    EXPECT_EQ(Package->CurrentButton, Button(5));
+    EXPECT_EQ(Count(FE_BUTTON_UNHIGHLIGHT, Button(1)), 1);
+    EXPECT_EQ(Count(FE_BUTTON_HIGHLIGHT, Button(5)), 1);
+
+    Host.Sounds.clear();
+    TheFEng.SetCurrentButton("UI_ButtonGrid.fng", 0x12345u); // no such button
+    Engine.DispatchMessages();
+    EXPECT_EQ(Package->CurrentButton, Button(5));
+    EXPECT_TRUE(Host.Sounds.empty());
+    gFEngine = saved;
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEngPackages.h"
+#include "feng/FEngRender.h"
+#include "feng/FEngine.h"
+#include "base/MemoryPool.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
@@ -137,8 +140,41 @@ TEST(Functions, LookupsCheckTheTypeAndButtonsEnableByHash)
     FEDestroyObject(button);
 }
 
+TEST(Functions, ADatePrintsMonthFirstIntoItsString)
+{
+    FEObject *string = Made(FE_OBJECT_STRING, 0, 0, 1, 1);
+    FEngDateRecord date;
+    date.String = string;
+    FEngSetStringDate(&date, 24, 12, 2026);
+    EXPECT_EQ(date.Day, 24);
+    EXPECT_EQ(date.Month, 12);
+    EXPECT_EQ(date.Year, 2026);
+    const char *expected = "12/24/2026";
+    ASSERT_NE(string->WideText, nullptr);
+    for (int i = 0; i <= (int)std::strlen(expected); i++)
+        EXPECT_EQ(string->WideText[i], (uint16_t)expected[i]) << i;
+    FEngSetStringDate(nullptr, 1, 2, 3); // refused quietly
+    FEDestroyObject(string);
+}
+
+TEST(Functions, TheFrontEndOwnsItsPoolAndRendererWhileCreated)
+{
+    EXPECT_EQ(FEngMemoryPool(), nullptr);
+    InitFrontEndEngine();
+    ASSERT_NE(FEngMemoryPool(), nullptr);
+    EXPECT_EQ(FEngMemoryPool(), bGetMemoryPool(FENG_MEMORY_POOL));
+    EXPECT_GT(bCountFreeMemory(FENG_MEMORY_POOL), FENG_MEMORY_POOL_SIZE / 2);
+    EXPECT_LE(bCountFreeMemory(FENG_MEMORY_POOL), FENG_MEMORY_POOL_SIZE);
+    EXPECT_NE(FEngGetRenderer(), nullptr);
+    ShutdownFrontEndEngine();
+    EXPECT_EQ(FEngMemoryPool(), nullptr);
+    EXPECT_EQ(bGetMemoryPool(FENG_MEMORY_POOL), nullptr);
+    EXPECT_EQ(FEngGetRenderer(), nullptr);
+}
+
 TEST(Functions, ImagesAndJustifiedStringsPlaceByTheirBoxes)
 {
+    const FEngStringMeasure saved = gFEngStringMeasure;
     gFEngStringMeasure = Measure;
     struct Case
     {
@@ -168,7 +204,7 @@ TEST(Functions, ImagesAndJustifiedStringsPlaceByTheirBoxes)
         EXPECT_EQ(t, 10.0f);
         FEDestroyObject(s);
     }
-    gFEngStringMeasure = nullptr;
+    gFEngStringMeasure = saved;
 
     FEObject *image = Made(FE_OBJECT_IMAGE, 100, 50, 40, 20);
     float l, t, w, h;

@@ -3,6 +3,8 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/tests/FEngTestData.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,24 @@ TEST_F(TextLayoutTest, MappedCharactersNarrowGlyphsAndJustification)
     const std::vector<FEGlyphQuad> right = Layout(W("AB"), 0, 0, 2 | 8);
     EXPECT_EQ(right[0].X0, -115.0f);
     EXPECT_EQ(right[0].Y0, -16.0f);
+}
+
+TEST_F(TextLayoutTest, StringGeometryIsMeasuredInItsFont)
+{
+    FEObject *s = FECreateObject(FE_OBJECT_STRING, 84);
+    float *size = s->PropFloats(FE_PROP_SIZE, 3);
+    size[0] = 2.0f, size[1] = 1.0f, size[2] = 1.0f;
+    s->Justification = 1; // centred across
+    const uint16_t ab[] = {'A', 'B', 0};
+    FEngSetObjectText(s, ab);
+    float x = 0, y = 0, w = 0, h = 0;
+    EXPECT_FALSE(FEngGetStringRect(s, &x, &y, &w, &h)) << "no font yet";
+    s->ResourceHandle = FEHashUpper("LAYOUT_TEST");
+    ASSERT_TRUE(FEngGetStringRect(s, &x, &y, &w, &h));
+    EXPECT_FLOAT_EQ(w, 230.0f) << "A and B kerned, twice as wide";
+    EXPECT_FLOAT_EQ(h, 16.0f);
+    EXPECT_FLOAT_EQ(x, -115.0f);
+    FEDestroyObject(s);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(PlayerTest, OnePlayerHasViewsOneAndThreeTwoArePartners)
     EXPECT_EQ(P1->mainView, 1);
     EXPECT_EQ(P1->mirrorView, 3);
     EXPECT_EQ(P1->partner, nullptr);
-    EXPECT_STREQ(((PlayerHud *)P1->hud)->Package, "HUD_SingleRace.fng");
+    EXPECT_STREQ(PlayerHudLines(P1->hud)->Package, "HUD_SingleRace.fng");
     Player *p2 = new Player(1, 1);
     EXPECT_EQ(P1->partner, p2);
     EXPECT_EQ(p2->partner, P1);
@@ -380,7 +380,7 @@ TEST_F(PlayerTest, ComputerRacersWaitAtTheStartByTheirId)
 
 TEST_F(PlayerTest, TheHudMaskFollowsModeAndStateAndIsSentOnChange)
 {
-    PlayerHud *hud = (PlayerHud *)P1->hud;
+    PlayerHud *hud = PlayerHudLines(P1->hud);
     P1->mode = PLAYER_MODE_PAUSEMENU;
     Rc->State = RCSTATE_PAUSE;
     EXPECT_EQ(P1->ComputeHudFeatures(), 0u);

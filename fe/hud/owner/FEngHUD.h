@@ -1,0 +1,43 @@
+#pragma once
+// A player's in-race HUD: creates the HUD elements inside the player's HUD package, switches them
+// on and off by a 64-bit feature mask, and updates them once a frame.
+#include <cstdint>
+
+class Car;
+struct FEObject;
+struct Player;
+struct PlayerHud;
+struct WrongWIndi;
+struct Coundown;
+struct ShowcaseCountdown;
+
+// The global HUD-off switch: a HUD made while it is set creates no element (nothing in the HUD
+// sets it).
+extern bool gHudOffMode;
+
+class FEngHUD
+{
+public:
+    uint32_t FeaturesLow = 0, FeaturesHigh = 0;
+    char Package[40];
+    int32_t PlayerIndex;
+    WrongWIndi *WrongWay = nullptr;
+    Coundown *Countdown = nullptr;
+    ShowcaseCountdown *Showcase = nullptr;
+    bool HudOff = false;                // made in HUD-off mode: no element
+    FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image
+    // STAND-IN: prints the laps, splits, places and finish until the HUD's position, lap and
+    // race-over elements show them.
+    PlayerHud *Lines = nullptr;
+
+    FEngHUD(const char *package, int playerIndex);
+    virtual ~FEngHUD();
+    FEngHUD(const FEngHUD &) = delete;
+    FEngHUD &operator=(const FEngHUD &) = delete;
+
+    // Applies a new feature mask (bits 18 and 25 of the low word are dropped); returns the high
+    // word.
+    uint32_t SetFeatures(Player *player, uint32_t low, uint32_t high);
+    // One frame of every element; nothing while the package is not active.
+    void Update(Player *player, Car *car);
+};

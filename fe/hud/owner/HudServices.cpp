@@ -1,0 +1,43 @@
+#include "fe/hud/owner/HudServices.h"
+
+#include "race/rules/RaceSession.h"
+
+HudServiceLinks gHudServiceLinks;
+
+int HudCountdownNumber(float *fraction)
+{
+    *fraction = 0.0f;
+    if (TheRace == nullptr || TheRace->CountdownStep <= 0.0f) return 0;
+    const float step = TheRace->CountdownStep;
+    int number = 0;
+    float since = 0.0f;
+    if (TheRace->GoTime.IsSet())
+    {
+        since = RaceSecondsSinceGo();
+        if (since < 0.0f || since >= step) return 0;
+        number = 4;
+    }
+    else if (TheRace->CountdownStartTime.IsSet())
+    {
+        const float all = RaceSecondsSinceCountdown();
+        const int interval = all < 0.0f ? 0 : (int)(all / step);
+        number = interval < 3 ? 3 - interval : 4;
+        since = all - (interval < 3 ? interval : 3) * step;
+    }
+    else
+        return 0;
+    const float part = since / step;
+    *fraction = part < 0.0f ? 0.0f : part > 1.0f ? 1.0f : part;
+    return number;
+}
+
+float HudShowcaseSecondsLeft()
+{
+    return gHudServiceLinks.ShowcaseSecondsLeft != nullptr ? gHudServiceLinks.ShowcaseSecondsLeft() : 0.0f;
+}
+
+bool HudOnlineWrongWayCountdown(float *seconds)
+{
+    *seconds = 0.0f;
+    return gHudServiceLinks.OnlineWrongWayCountdown != nullptr && gHudServiceLinks.OnlineWrongWayCountdown(seconds);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the HUD elements read of the race, the career and online play.
+
+// The race's start countdown: after the start stamp 4 (go) for one interval, then 0; before it,
+// 3, 2, 1 in the three intervals after the countdown stamp, then 4; 0 without a stamp. fraction is
+// the elapsed part of the current interval (0 with number 0).
+int HudCountdownNumber(float *fraction);
+
+// STAND-IN: the career's showcase clock and the online race manager's wrong-way countdown answer
+// here until free-roam showcases and online races reach the HUD; null entries answer 0 / none.
+struct HudServiceLinks
+{
+    float (*ShowcaseSecondsLeft)();
+    // True while the local racer's online wrong-way countdown runs; seconds left in *seconds.
+    bool (*OnlineWrongWayCountdown)(float *seconds);
+};
+extern HudServiceLinks gHudServiceLinks;
+float HudShowcaseSecondsLeft();
+bool HudOnlineWrongWayCountdown(float *seconds);

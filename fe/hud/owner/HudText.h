@@ -1,0 +1,11 @@
+#pragma once
+// Texts the HUD puts into its String objects. Every text also goes to the HUD's print channel
+// ("print_ch_hud"), so a run without a window still shows what the player would read.
+#include <cstdint>
+
+struct FEObject;
+
+// Prints into the object (the base library's printf, "%$d" grouping included); nothing for null.
+void HudPrintText(int playerIndex, FEObject *object, const char *format, ...);
+// Gives the object a language label; nothing for null.
+void HudSetLabel(int playerIndex, FEObject *object, uint32_t label);

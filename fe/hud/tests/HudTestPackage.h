@@ -1,0 +1,39 @@
+#pragma once
+// The demo HUD package loaded and pushed on a fresh front-end engine, and a race set-up reset.
+#include <string>
+
+#include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
+#include "feng/FEngine.h"
+#include "feng/tests/FEngTestData.h"
+#include "race/rules/RaceParameters.h"
+#include "tools/DemoHudData.h"
+#include "base/StringHash.h"
+
+struct HudTestPackage
+{
+    static constexpr const char *kName = "HUD_SingleRace.fng";
+    FEngTestFiles Files;
+
+    HudTestPackage()
+    {
+        InitFrontEndEngine();
+        Files.Add(DemoHudPackage(kName));
+        TheRaceParameters = RaceParameters{};
+        TheRaceParameters.NumPlayers = 1;
+    }
+    ~HudTestPackage()
+    {
+        ShutdownFrontEndEngine();
+        TheRaceParameters = RaceParameters{};
+    }
+    static FEObject *Object(const char *name) { return FEngFindObject(kName, FEHashUpper(name)); }
+    // The String's shown text, narrowed.
+    static std::string Text(const FEObject *o)
+    {
+        std::string s;
+        if (o != nullptr && o->WideText != nullptr)
+            for (const uint16_t *c = o->WideText; *c != 0; c++) s += (char)*c;
+        return s;
+    }
+};

@@ -1,0 +1,111 @@
+// The wrong-way image's fades, the start countdown's numbers and growth, and the showcase clock.
+#include "base/WorldTime.h"
+#include "fe/hud/owner/FEngHUD.h"
+#include "fe/hud/owner/HudServices.h"
+#include "fe/hud/tests/HudTestPackage.h"
+#include "fe/hud/warnings/HudWarnings.h"
+#include "feng/screens/FEngFunctions.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/RaceSession.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct HudWarnings : ::testing::Test
+{
+    HudTestPackage Package;
+    void TearDown() override
+    {
+        RaceSessionDestroy();
+        gHudServiceLinks = HudServiceLinks{};
+    }
+};
+
+TEST_F(HudWarnings, WrongWayImageFadesInAndOutOncePerTurn)
+{
+    Player player(0, 0);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(&player, 1u << 14, 0);
+    FEObject *image = hud.WrongWay->Image;
+    ASSERT_NE(image, nullptr);
+    auto frames = [&](int wrongWay) {
+        player.wrongWay = (uint8_t)wrongWay;
+        for (int i = 0; i < 3; i++) hud.Update(&player, nullptr);
+    };
+    frames(0);
+    EXPECT_EQ(FEngCountScriptStarts(image, "FadeOut"), 0) << "never faded in";
+    frames(1);
+    EXPECT_EQ(FEngCountScriptStarts(image, "FadeIn"), 1);
+    frames(0);
+    EXPECT_EQ(FEngCountScriptStarts(image, "FadeOut"), 1);
+    frames(1);
+    EXPECT_EQ(FEngCountScriptStarts(image, "FadeIn"), 2);
+    EXPECT_FALSE(FEngIsObjectVisible(hud.WrongWay->CountDown)) << "the online countdown is for online races";
+}
+
+TEST_F(HudWarnings, CountdownCountsThreeTwoOneGoWhileGrowingAndFading)
+{
+    RaceSessionCreate();
+    TheRace->CountdownStep = 1.0f;
+    TheRace->CountdownStartTime = Timer(4000);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(nullptr, 0, 1u << 17);
+    FEObject *text = hud.Countdown->Text;
+    ASSERT_NE(text, nullptr);
+    float cx0, cy0, w0, h0, l, t;
+    FEngGetObjectCenter(text, &cx0, &cy0);
+    FEngGetObjectBounds(text, &l, &t, &w0, &h0);
+    struct Case
+    {
+        float seconds;
+        const char *shown;   // null: the go label
+        uint32_t alpha;
+    };
+    for (const Case c : {Case{0.0f, "3", 255}, Case{0.5f, "3", 180}, Case{1.5f, "2", 180}, Case{2.5f, "1", 180},
+                         Case{3.5f, nullptr, 180}})
+    {
+        SCOPED_TRACE(c.seconds);
+        gWorldTime.Ticks4000 = 4000 + (int32_t)(c.seconds * 4000.0f);
+        hud.Update(nullptr, nullptr);
+        if (c.shown != nullptr)
+            EXPECT_EQ(HudTestPackage::Text(text), c.shown);
+        else
+            EXPECT_EQ(text->LabelHash, HUD_LABEL_GO);
+        EXPECT_EQ(FEngGetObjectARGB(text) >> 24, c.alpha);
+        float cx, cy;
+        FEngGetObjectCenter(text, &cx, &cy);
+        EXPECT_FLOAT_EQ(cx, cx0);
+        EXPECT_FLOAT_EQ(cy, cy0);
+    }
+    // One interval after the start the text goes.
+    TheRace->GoTime = Timer(20000);
+    gWorldTime.Ticks4000 = 20000 + 4400;
+    hud.Update(nullptr, nullptr);
+    EXPECT_FALSE(FEngIsObjectVisible(text));
+}
+
+float gShowcaseLeft;
+
+TEST_F(HudWarnings, ShowcaseClockPrintsTheTimeLeftAndTurnsRedUnderTenSeconds)
+{
+    gHudServiceLinks.ShowcaseSecondsLeft = [] { return gShowcaseLeft; };
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(nullptr, 0, 1u << 2);
+    FEObject *time = hud.Showcase->Time;
+    ASSERT_NE(time, nullptr);
+    gShowcaseLeft = 65.25f;
+    hud.Update(nullptr, nullptr);
+    EXPECT_EQ(HudTestPackage::Text(time), " 1:05.25");
+    EXPECT_TRUE(FEngIsScriptRunning(time, "Animate"));
+    gShowcaseLeft = 9.5f;
+    hud.Update(nullptr, nullptr);
+    EXPECT_EQ(HudTestPackage::Text(time), " 9.50");
+    EXPECT_TRUE(FEngIsScriptRunning(time, "Animate_RED"));
+    gShowcaseLeft = 0.0f;
+    hud.Update(nullptr, nullptr);
+    EXPECT_EQ(HudTestPackage::Text(time), " 9.50") << "no time left: the text stays";
+}
+
+} // namespace
