@@ -20,6 +20,19 @@ bool TokensOn(uint32_t flags)
     return (flags & FE_TEXT_NO_TOKENS) == 0;
 }
 
+// An inline token takes no space and breaks the kerning pair: steps p to the
+// token's last character and forgets the previous glyph. False when p starts
+// no token (or tokens are off).
+bool SkipToken(const wchar16 *&p, uint32_t flags, uint32_t *previous)
+{
+    const int token = TokensOn(flags) ? FETokenLength(p) : 0;
+    if (token <= 0)
+        return false;
+    p += token - 1;
+    *previous = 0;
+    return true;
+}
+
 // The font block: its header, the glyph records, then the kerning pairs (checked at load).
 FEFontBlockHeader Header(const FEFont *font)
 {
@@ -123,16 +136,8 @@ float FEngLineWidth(const FEFont *font, const wchar16 *text, uint32_t flags, int
         const uint32_t c = *p;
         if (IsNewline(c) && (flags & FE_TEXT_NEWLINE_IS_CHAR) == 0)
             break;
-        if (TokensOn(flags))
-        {
-            const int token = FETokenLength(p);
-            if (token > 0)
-            {
-                p += token - 1;
-                previous = 0;
-                continue;
-            }
-        }
+        if (SkipToken(p, flags, &previous))
+            continue;
         if (c == ' ')
             beforeSpace = sum;
         const float before = sum;
@@ -208,16 +213,8 @@ int FEngLineCount(const FEFont *font, const wchar16 *text, uint32_t flags, int w
             previous = 0;
             continue;
         }
-        if (TokensOn(flags))
-        {
-            const int token = FETokenLength(p);
-            if (token > 0)
-            {
-                p += token - 1;
-                previous = 0;
-                continue;
-            }
-        }
+        if (SkipToken(p, flags, &previous))
+            continue;
         if (c == ' ')
             space = p;
         width += FEngCharAdvance(font, c, previous, flags);
@@ -301,13 +298,7 @@ void FEngLayoutString(const FEFont *font, int textureWidth, int textureHeight, c
             previous = 0;
             continue;
         }
-        const int token = TokensOn(flags) ? FETokenLength(p) : 0;
-        if (token > 0)
-        {
-            p += token - 1;
-            previous = 0;
-        }
-        else
+        if (!SkipToken(p, flags, &previous))
         {
             const uint32_t m = FEMapTextChar(c, flags);
             FEGlyphRecord g;
