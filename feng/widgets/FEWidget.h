@@ -5,14 +5,16 @@
 // Refresh (and, for slider rows, SliderChanged).
 #include <cstdint>
 
+#include "feng/FEMessages.h"
 #include "feng/widgets/FESlider.h"
 
 struct FEObject;
 struct FEPackage;
+class FETextEntryWidget;
+class FEDateWidget;
 
 enum : uint32_t
 {
-    FE_MESSAGE_BUTTON_PRESSED = 0x0C407210u,
     FE_MESSAGE_START_TEXT_ENTRY = 0x81017864u,
 };
 
@@ -55,6 +57,9 @@ class FEWidget
         return event;
     }
     virtual int GetSoundScheme() const { return 0; }
+    // The row as a text-entry (date) row, null for other kinds.
+    virtual FETextEntryWidget *AsTextEntry() { return nullptr; }
+    virtual FEDateWidget *AsDate() { return nullptr; }
 
     // Plays the sound of an event in the row's scheme (nothing for event 0 or a missing sound).
     void PlayEventSound(int event) const;
@@ -220,6 +225,7 @@ class FETextEntryWidget : public FEOptionWidget
     void UnHighlight() override;
     int FilterSoundEvent(uint32_t message, int event) override;
     int GetSoundScheme() const override { return 3; }
+    FETextEntryWidget *AsTextEntry() override { return this; }
 
     char Text[FE_TEXT_ENTRY_SIZE] = {};
     char Backup[FE_TEXT_ENTRY_SIZE] = {};
@@ -234,6 +240,7 @@ class FEDateWidget : public FETextEntryWidget
                  float valueX, float valueY, bool enabled);
     bool Act(const char *, uint32_t) override = 0;
     int GetSoundScheme() const override { return 6; }
+    FEDateWidget *AsDate() override { return this; }
     virtual const char *GetText() const { return ""; }
     virtual int GetLatestYear() const { return 2015; }
 
