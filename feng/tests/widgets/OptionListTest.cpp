@@ -208,3 +208,49 @@ TEST_F(OptionLists, TextEntryWithinThreeQuartersOfASecondOfTheKeyboardIsIgnored)
 }
 
 } // namespace
+
+namespace
+{
+
+// Pixels of the 640 x 480 screen for a front-end point.
+void PointAt(float x, float y)
+{
+    gFEngMouse.X = (int32_t)(x + 320.0f);
+    gFEngMouse.Y = (int32_t)(y + 240.0f);
+}
+
+TEST_F(OptionLists, TheMouseFocusesRowsUnderItAndAPressActsOnce)
+{
+    AddDone();
+    List list(&Data);
+    Row *first = list.Add();
+    Row *second = list.Add();
+    list.SelectInitialOption(1);
+    gFEngMouse = FEngMouseState();
+
+    PointAt(-100.0f, -115.0f); // inside the second row's rectangle
+    list.NotificationMessage(FE_MESSAGE_MOUSE_NEWS, nullptr, 1, nullptr);
+    EXPECT_EQ(list.Current, second);
+    EXPECT_TRUE(FEngIsScriptRunning(first->Main, "UnHighlight"));
+
+    // A press on the current row's right arrow acts once, however long the button is held.
+    float left = 0, top = 0;
+    FEngGetObjectTopLeft(second->RightArrow, &left, &top);
+    PointAt(left + 5.0f, top + 5.0f);
+    gFEngMouse.Clicked[0] = gFEngMouse.Held[0] = 1;
+    list.NotificationMessage(FE_MESSAGE_MOUSE_NEWS, nullptr, 1, nullptr);
+    gFEngMouse.Clicked[0] = 0;
+    for (int frame = 0; frame < 5; frame++)
+        list.NotificationMessage(FE_MESSAGE_MOUSE_NEWS, nullptr, 1, nullptr);
+    EXPECT_EQ(second->Acts, std::vector<uint32_t>{FE_PAD_RIGHT});
+    EXPECT_EQ(FEngCountScriptStarts(second->RightArrow, "Blink"), 1);
+
+    gFEngMouse.Held[0] = 0;
+    PointAt(0.0f, 135.0f); // on the done button, below every row
+    list.NotificationMessage(FE_MESSAGE_MOUSE_NEWS, nullptr, 1, nullptr);
+    EXPECT_EQ(list.Current, nullptr);
+    EXPECT_TRUE(FEngIsScriptRunning(second->Main, "UnHighlight"));
+    gFEngMouse = FEngMouseState();
+}
+
+} // namespace

@@ -228,3 +228,31 @@ TEST_F(ScrollingTexts, ALaterLongerTextKeepsTheLinesThatFitTheFirstBuffer)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Lists, TheMouseOverARowMakesItsEntryCurrentAndTheWheelSteps)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, false, true, true}, false));
+    gFEngMouse = FEngMouseState();
+    gFEngMouse.X = 320 + 50;
+    gFEngMouse.Y = 240 + 45; // over the third row
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    gFEngMouse.Y = 240 + 25; // over the second row, whose entry is disabled
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    gFEngMouse.Y = 240 + 45;
+    gFEngMouse.Wheel = -1; // towards the user: the next entry
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 4);
+    EXPECT_EQ(list->TopIndex, 2);
+    gFEngMouse.X = 320 + 500; // outside the list: the wheel does nothing
+    gFEngMouse.Wheel = 1;
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 4);
+    gFEngMouse = FEngMouseState();
+}
+
+} // namespace
