@@ -2,8 +2,9 @@
 // hands them over: package trees (0x30203), compressed package trees (0x30210), fonts (0x30201)
 // and movie records (0x39020). A sequence that passes the chunk check is registered; every
 // registered package is then built, initialised, updated, sent the list objects' scroll
-// messages and drawn (into nothing), unloaded and deleted; the chunks are unloaded last. None of
-// it may fault or leak.
+// messages and drawn (into nothing), given an option-list screen and a scroll list that bind to
+// whatever objects they find and are walked by the pads, unloaded and deleted; the chunks are
+// unloaded last. None of it may fault or leak.
 #include "base/files/bChunk.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
@@ -12,6 +13,12 @@
 #include "feng/FEScript.h"
 #include "feng/FEngRender.h"
 #include "feng/FEngineCore.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/widgets/DemoOptionsScreen.h"
+#include "feng/widgets/FEScrollList.h"
 
 #include <cstdint>
 #include <cstring>
@@ -61,6 +68,32 @@ bool SendScrolls(FEObject *o, void *context)
     return true;
 }
 
+// The option rows and list rows bind to the package's objects by name, present or not.
+void WalkWidgets(FEPackage *package)
+{
+    FEScreenCreateData data{package->Name, package, 0, 0, nullptr};
+    {
+        DemoOptionsScreen screen(&data);
+        for (uint32_t message : {(uint32_t)FE_PAD_DOWN, (uint32_t)FE_PAD_RIGHT, (uint32_t)FE_PAD_LEFT,
+                                 (uint32_t)FE_PAD_UP, (uint32_t)FE_MESSAGE_TICK, (uint32_t)FE_MESSAGE_MOUSE_NEWS,
+                                 (uint32_t)FE_MESSAGE_BUTTON_PRESSED, (uint32_t)FE_PAD_UP})
+            screen.UIWidgetMenu::NotificationMessage(message, nullptr, 1, package);
+    }
+    FEScrollList list(package->Name, "LIST_AREA", "scroll", true, false, true, true);
+    for (int n = 1; n <= 5; n++)
+    {
+        FEHighlightGroup *row = new FEHighlightGroup();
+        row->AddMember(FEngFindObject(package->Name, FEHashUpperFormat("ROW_TEXT_%d", n)));
+        row->AddMember(FEngFindObject(package->Name, FEHashUpperFormat("ROW_BACKING_%d", n)));
+        list.AddItem(row);
+    }
+    for (int e = 0; e < 7; e++)
+        list.AddEntry("entry", e % 3 == 0 ? 0u : 0x1234u, 0);
+    list.SelectPrev();
+    list.SelectNext();
+    list.HandleMouse();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -107,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FEngRenderPackages(engine);
         engine->Update(1300, false);
         FEngRenderPackages(engine);
+        WalkWidgets(package);
     }
     while (engine->FirstActive != nullptr)
         engine->UnloadPackage(engine->FirstActive);

@@ -17,6 +17,7 @@
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
+#include "feng/widgets/PCNavigationBar.h"
 #include "base/bList.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
@@ -131,6 +132,7 @@ void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
+    RegisterWidgetScreens();
     InstallGameFlowLinks();
 }
 

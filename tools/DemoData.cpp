@@ -692,6 +692,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PC_Help_Bar.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

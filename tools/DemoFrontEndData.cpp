@@ -100,6 +100,10 @@ FEngPackageDesc Library()
     return p;
 }
 
+FEngScriptDesc Named(const char *name, uint32_t length);
+void DemoOptionListObjects(FEngPackageDesc &p);
+void DemoScrollListObjects(FEngPackageDesc &p);
+
 FEngPackageDesc Package(const char *name)
 {
     FEngPackageDesc p = Base(name);
@@ -161,7 +165,31 @@ FEngPackageDesc Package(const char *name)
         p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
         p.Objects.push_back(Text(2, "HELP", 0, 220, "Enter: select  Esc: back", 2));
         UseLibrary(p, 3, 220);
+        // Six button slots: an icon and its caption each, styled by "Init" and pulsed on hover.
+        for (uint32_t i = 0; i < 6; i++)
+        {
+            char icon[16], caption[16];
+            std::snprintf(icon, sizeof(icon), "icon_%u", i + 1);
+            std::snprintf(caption, sizeof(caption), "button%u", i + 1);
+            const float x = -270.0f + 90.0f * (float)i;
+            FEngObjectDesc image = Image(10 + i, icon, x, 222, 16, 16, 0xFFE0E0E0, 0);
+            image.Scripts.push_back(Named("Init_Pulse", 600));
+            image.Scripts.push_back(Named("Pause_Options", 0));
+            p.Objects.push_back(image);
+            FEngObjectDesc text = Text(20 + i, caption, x + 40.0f, 222, "", 2);
+            text.Scripts.push_back(Named("Pause_Options", 0));
+            p.Objects.push_back(text);
+        }
+        p.Objects.push_back(Group(30, "RealGroup", 0, 0, 0.0f));
+        FEngObjectDesc player = Text(31, "Player_Name", 250, 200, "", 2);
+        player.Scripts.push_back(Named("Fade_In", 600));
+        player.Scripts.push_back(Named("Fade_Out", 600));
+        p.Objects.push_back(player);
     }
+    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
+        DemoOptionListObjects(p);
+    else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
+        DemoScrollListObjects(p);
     else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
     {
         p.Resources.push_back({"MOVIES\\attract.vp6", 4});
@@ -184,6 +212,114 @@ FEngScriptDesc Named(const char *name, uint32_t length)
     FEngScriptDesc s = FEngInitScript(length);
     s.Name = name;
     return s;
+}
+
+// The scripts a row's objects answer to.
+void RowScripts(FEngObjectDesc &o)
+{
+    o.Scripts.push_back(Pulse());
+    for (const char *script : {"UnHighlight", "Disable", "Enable"})
+        o.Scripts.push_back(Named(script, 0));
+    o.Scripts.push_back(Named("Blink", 300));
+}
+
+// A vertical scroll bar of six objects named from a base name, at x along the window.
+void ScrollBarObjects(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height)
+{
+    static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
+                                          "_Backing_End_2"};
+    const float ys[6] = {top + height / 2, top + 12, top - 12, top + height + 12, top, top + height};
+    const float hs[6] = {height, 24, 16, 16, 4, 4};
+    for (int i = 0; i < 6; i++)
+    {
+        char name[48];
+        std::snprintf(name, sizeof(name), "%s%s", base, kParts[i]);
+        FEngObjectDesc o = Image(guid + (uint32_t)i, name, x, ys[i], 12, hs[i], i == 1 ? 0xFFE0E0E0 : 0xFF606060, 0);
+        o.Scripts.push_back(Named("Blink", 300));
+        o.Scripts.push_back(Named("Static", 0));
+        p.Objects.push_back(o);
+    }
+}
+
+// Seven option rows: two sliders and five choices, the masters that lay them out, a scroll bar
+// and a done button.
+void DemoOptionListObjects(FEngPackageDesc &p)
+{
+    p.Buttons = 1;
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF102030, 0));
+    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", 2));
+    p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
+    p.Objects.push_back(Image(4, "DATA_MASTER", 110, -150, 175, 24, 0x00FFFFFF, 0));
+    for (uint32_t n = 1; n <= 7; n++)
+    {
+        const float y = -150.0f + 30.0f * (float)(n - 1);
+        char name[32];
+        const uint32_t g = 100 * n;
+        std::snprintf(name, sizeof(name), "OPTION_BACKING_%u", n);
+        FEngObjectDesc backing = Image(g, name, 0, y, 460, 26, 0x60304060, 0);
+        RowScripts(backing);
+        p.Objects.push_back(backing);
+        std::snprintf(name, sizeof(name), "OPTION_NAME_%u", n);
+        FEngObjectDesc title = Text(g + 1, name, -120, y, "", 2);
+        RowScripts(title);
+        p.Objects.push_back(title);
+        std::snprintf(name, sizeof(name), "OPTION_DATA_%u", n);
+        FEngObjectDesc data = Text(g + 2, name, 110, y, "", 2);
+        RowScripts(data);
+        p.Objects.push_back(data);
+        for (int side = 0; side < 2; side++)
+        {
+            std::snprintf(name, sizeof(name), side == 0 ? "LEFT_ARROW_%u" : "RIGHT_ARROW_%u", n);
+            FEngObjectDesc arrow = Image(g + 3 + (uint32_t)side, name, side == 0 ? 10.0f : 210.0f, y, 16, 16,
+                                         0xFFFFFFFF, 0);
+            RowScripts(arrow);
+            p.Objects.push_back(arrow);
+        }
+        if (n > 2)
+            continue;
+        // The two volume rows' sliders.
+        static const char *const kSlider[3] = {"SLIDER_BASE_%u", "SLIDER_HANDLE_%u", "SLIDER_KNOB_%u"};
+        const float ws[3] = {192, 10, 1}, hs[3] = {12, 16, 6};
+        const uint32_t colours[3] = {0xFF404040, 0xFFFFFFFF, 0xFF40A0FF};
+        for (int k = 0; k < 3; k++)
+        {
+            std::snprintf(name, sizeof(name), kSlider[k], n);
+            FEngObjectDesc part = Image(g + 10 + (uint32_t)k, name, 110, y, ws[k], hs[k], colours[k], 0);
+            RowScripts(part);
+            p.Objects.push_back(part);
+        }
+    }
+    ScrollBarObjects(p, 900, "scrollbar", 260, -150, 200);
+    FEngObjectDesc done = Image(950, "DONE_BUTTON", 0, 110, 120, 24, 0xFFC0C0C0, 0);
+    done.Flags = 0x10000000;
+    done.Scripts.push_back(Pulse());
+    p.Objects.push_back(done);
+    p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", 2));
+    FEngObjectDesc dim = Image(960, "FORWARD", 0, 0, 640, 480, 0x00000000, 0);
+    dim.Scripts.push_back(Named("DIM", 300));
+    dim.Scripts.push_back(Named("UNDIM", 300));
+    p.Objects.push_back(dim);
+}
+
+// A list of five rows (a caption and a backing each) over a clip area, with a scroll bar.
+void DemoScrollListObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF102030, 0));
+    p.Objects.push_back(Image(2, "LIST_AREA", 0, -40, 400, 160, 0x20FFFFFF, 0));
+    for (uint32_t n = 1; n <= 5; n++)
+    {
+        const float y = -100.0f + 30.0f * (float)(n - 1);
+        char name[32];
+        std::snprintf(name, sizeof(name), "ROW_BACKING_%u", n);
+        FEngObjectDesc backing = Image(10 * n, name, 0, y, 380, 26, 0x60304060, 0);
+        RowScripts(backing);
+        p.Objects.push_back(backing);
+        std::snprintf(name, sizeof(name), "ROW_TEXT_%u", n);
+        FEngObjectDesc text = Text(10 * n + 1, name, 0, y, "", 2);
+        RowScripts(text);
+        p.Objects.push_back(text);
+    }
+    ScrollBarObjects(p, 900, "scroll", 220, -110, 150);
 }
 
 } // namespace

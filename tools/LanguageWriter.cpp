@@ -69,6 +69,24 @@ LanguageDesc DemoLanguage(const char *name)
                                               : "CHOOSE A RACE.^PRESS ESC TO GO BACK.");
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
+    // The demo option list's rows and choices.
+    const char *const options[][3] = {
+        {"DEMO_OPT_MUSIC", "MUSIC VOLUME", "MUSIKLAUTST\xc4RKE"},  {"DEMO_OPT_EFFECTS", "EFFECTS VOLUME", "EFFEKTE"},
+        {"DEMO_OPT_DETAIL", "DETAIL", "DETAILS"},                 {"DEMO_OPT_LOW", "LOW", "NIEDRIG"},
+        {"DEMO_OPT_MEDIUM", "MEDIUM", "MITTEL"},                  {"DEMO_OPT_HIGH", "HIGH", "HOCH"},
+        {"DEMO_OPT_UNITS", "UNITS", "EINHEITEN"},                 {"DEMO_OPT_METRIC", "METRIC", "METRISCH"},
+        {"DEMO_OPT_IMPERIAL", "IMPERIAL", "IMPERIAL"},            {"DEMO_OPT_DIFFICULTY", "DIFFICULTY", "SCHWIERIGKEIT"},
+        {"DEMO_OPT_EASY", "EASY", "LEICHT"},                      {"DEMO_OPT_NORMAL", "NORMAL", "NORMAL"},
+        {"DEMO_OPT_HARD", "HARD", "SCHWER"},                      {"DEMO_OPT_CAMERA", "CAMERA", "KAMERA"},
+        {"DEMO_OPT_NEAR", "NEAR", "NAH"},                         {"DEMO_OPT_FAR", "FAR", "FERN"},
+        {"DEMO_OPT_ONLINE", "ONLINE PLAY", "ONLINE-SPIEL"},       {"DEMO_OPT_OFF", "OFF", "AUS"},
+    };
+    for (const auto &option : options)
+        add(FEHashUpper(option[0]), german ? option[2] : option[1]);
+    // The help bar's captions of the main menu's buttons (quit, accept, back).
+    add(0x1C101778u, german ? "BEENDEN" : "QUIT");
+    add(0x9F1B2C7Au, german ? "AUSW\xc4HLEN" : "SELECT");
+    add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_1"), "PLAYER 1");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_2"), "PLAYER 2");
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).

@@ -1,7 +1,8 @@
 #pragma once
 // The decal row of the decal screen: one entry of a decal list shown at a time with its text and
-// icon; PAD_LEFT and PAD_RIGHT step through the entries, wrapping at both ends.
-#include "feng/FEWidget.h"
+// icon; PAD_LEFT and PAD_RIGHT step through the entries, wrapping at both ends. The row's Main is
+// the list's name text, its Value the entry's text.
+#include "feng/widgets/FEWidget.h"
 
 #include <cstdint>
 
@@ -24,22 +25,21 @@ enum : uint32_t
     DECAL_ICON_MISSING = 1959693323u,
 };
 
-class DecalRow : public FEOptionWidget
+class DecalRow : public FESelectorWidget
 {
   public:
-    // The row shows entry 0 of the list; label offsets -232.0 and -64.0.
+    // The row shows entry 0 of the list; label offset -232.0, -64.0.
     explicit DecalRow(const DecalList *list);
 
     // PAD_LEFT shows the next entry (after the last the first), PAD_RIGHT the previous (before
-    // the first the last); every message blinks and refreshes the row. An empty list stays at 0.
-    void Act(uint32_t message) override;
+    // the first the last); the arrow of the step blinks and the row is refreshed. An empty list
+    // stays at 0. True when the entry changed.
+    bool Act(const char *package, uint32_t message) override;
     // The name object shows the list's label, the text object the entry's text, and the icon the
     // texture "DECAL_ICON_<key text>" when it is loaded (else a placeholder); the icon object is
     // marked changed only when its texture changes.
     void Refresh() override;
 
-    FEObject *NameObject() const { return Objects[FE_OPTION_LABEL][0]; }
-    FEObject *TextObject() const { return Objects[FE_OPTION_LABEL][1]; }
 
     const DecalList *List;
     int32_t Index;

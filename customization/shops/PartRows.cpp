@@ -11,8 +11,8 @@ void PricedPartRow::Refresh()
 {
     if (Entry == nullptr)
         return;
-    FEObject *price = ValueObject();
-    FEngSetLanguageHash(Label(), Entry->NameLabel);
+    FEObject *price = Value;
+    FEngSetLanguageHash(Main, Entry->NameLabel);
     Purchased = 0;
     const char *forSale = HighlightForm ? "UnHighlight" : "Init";
     if (TheCustomizationContext.Committed.GetUpgrades().IsPartInstalled(Entry->Id))
@@ -44,18 +44,18 @@ void PricedPartRow::Refresh()
 
 void EmptyPartRow::Refresh()
 {
-    FEngSetLanguageHash(Label(), bStringHash("NONE"));
-    FEngPrintfObject(ValueObject(), "%s", "");
+    FEngSetLanguageHash(Main, bStringHash("NONE"));
+    FEngPrintfObject(Value, "%s", "");
 }
 
-void MarkPurchasedRows(FEOptionWidget *const *rows, int count)
+void MarkPurchasedRows(PricedPartRow *const *rows, int count)
 {
     for (int i = 0; i < count; i++)
     {
         if (rows[i] == nullptr || !rows[i]->Purchased)
             continue;
-        FEngSetObjectScript(rows[i]->Label(), "Purchased", true);
-        FEngSetObjectScript(rows[i]->ValueObject(), "Purchased", true);
+        FEngSetObjectScript(rows[i]->Main, "Purchased", true);
+        FEngSetObjectScript(rows[i]->Value, "Purchased", true);
     }
 }
 

@@ -56,7 +56,7 @@ void RecordDynoRun(CarPerformance *car, bool clear)
         context.DynoRunCount++;
 }
 
-DynoChartGraph::DynoChartGraph() : FEGraph(79.0f, 73.0f, 486.0f, 312.0f, DYNO_CHART_SETS, DYNO_CHART_POINTS) {}
+DynoChartGraph::DynoChartGraph() : FEGraph(79.0f, 73.0f, 486.0f, 312.0f, DYNO_CHART_SETS, 0) {}
 
 void *DynoChartGraph::operator new(size_t size) noexcept
 {
@@ -77,8 +77,8 @@ void FillDynoChartSets(FEGraph *graph, int firstSet, const DynoCurveSource &sour
     const float powerMax = metric ? DYNO_METRIC_POWER_MAX : DYNO_IMPERIAL_MAX;
     const int torqueSet = firstSet;
     const int powerSet = firstSet + 1;
-    graph->ClearSet(torqueSet);
-    graph->ClearSet(powerSet);
+    if (!graph->SetPointCount(torqueSet, DYNO_CHART_POINTS) || !graph->SetPointCount(powerSet, DYNO_CHART_POINTS))
+        return;
     graph->SetStyle(torqueSet, firstRun ? DYNO_FIRST_RUN_TORQUE_COLOUR : DYNO_TORQUE_COLOUR, 0.0f, 10000.0f, 0.0f,
                     torqueMax);
     graph->SetStyle(powerSet, firstRun ? DYNO_FIRST_RUN_POWER_COLOUR : DYNO_POWER_COLOUR, 0.0f, 10000.0f, 0.0f,
@@ -97,8 +97,8 @@ void FillDynoChartSets(FEGraph *graph, int firstSet, const DynoCurveSource &sour
             torque *= DYNO_NM_TO_LBFT;
             power *= DYNO_KW_TO_HP;
         }
-        graph->AddPoint(torqueSet, rpm, torque);
-        graph->AddPoint(powerSet, rpm, power);
+        graph->SetPoint(torqueSet, i, rpm, torque);
+        graph->SetPoint(powerSet, i, rpm, power);
     }
 }
 

@@ -2,7 +2,7 @@
 // The dyno: recording a run of the tuned car into the tuning context's three run records, and
 // the chart of torque and power over engine speed for the live car and for the first run of the
 // visit.
-#include "feng/FEWidget.h"
+#include "feng/widgets/FEGraph.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ const float DYNO_RPM_NM_TO_KW = 0.00010471204f;
 // becomes FR; a later one moves CURRENT to PREV when CURRENT holds peaks; CURRENT takes the run.
 void RecordDynoRun(CarPerformance *car, bool clear);
 
-// The chart graph (allocation name "DynoChartGraph"): four sets of 32 points at (79, 73),
+// The chart graph (allocation name "DynoChartGraph"): four sets, 32 points each once filled, at (79, 73),
 // size (486, 312).
 class DynoChartGraph : public FEGraph
 {

@@ -27,6 +27,20 @@ static FEObject *Find(const char *package, const char *name)
     return FEngFindObject(package, FEHashUpper(name));
 }
 
+// A bar whose handle's centre runs over the given width from the base's left edge, the current
+// (fill) object growing behind it.
+static void BindBar(FESlider *bar, FEObject *base, FEObject *handle, FEObject *current, float width)
+{
+    bar->Backing = base;
+    bar->Handle = handle;
+    bar->Fill = current;
+    bar->Minimum = 0.0f;
+    bar->Maximum = 1.0f;
+    bar->Value = bar->Previous = bar->Initial = 0.0f;
+    bar->Margin = 0.0f;
+    bar->TrackLength = width;
+}
+
 void InitPerformanceBars(PerformanceBars *bars, const char *package)
 {
     static const char *const names[PERFORMANCE_BARS][3] = {
@@ -35,8 +49,8 @@ void InitPerformanceBars(PerformanceBars *bars, const char *package)
         {"handling_backing", "handling_handle", "handling_cur"},
     };
     for (int i = 0; i < PERFORMANCE_BARS; i++)
-        bars->Bars[i].Init(Find(package, names[i][0]), Find(package, names[i][1]), Find(package, names[i][2]), 0.0f,
-                           1.0f, PERFORMANCE_BAR_WIDTH);
+        BindBar(&bars->Bars[i], Find(package, names[i][0]), Find(package, names[i][1]), Find(package, names[i][2]),
+                PERFORMANCE_BAR_WIDTH);
 }
 
 void UpdatePerformanceBars(PerformanceBars *bars)
@@ -61,8 +75,8 @@ RatingBar::RatingBar()
 
 RatingBar::~RatingBar()
 {
-    if (Slider.Base != nullptr)
-        FEngSetObjectWidth(Slider.Base, BaseWidth);
+    if (Slider.Backing != nullptr)
+        FEngSetObjectWidth(Slider.Backing, BaseWidth);
 }
 
 void RatingBar::Init(const char *package, FEObject *text, bool withStars)
@@ -70,8 +84,8 @@ void RatingBar::Init(const char *package, FEObject *text, bool withStars)
     FEObject *base = Find(package, "vr_base");
     float height;
     FEngGetObjectSize(base, &BaseWidth, &height);
-    Slider.Init(base, Find(package, "vr_handle"), Find(package, "vr_slider"), 0.0f, 1.0f,
-                withStars ? RATING_BAR_STARS_WIDTH : RATING_BAR_TEXT_WIDTH);
+    BindBar(&Slider, base, Find(package, "vr_handle"), Find(package, "vr_slider"),
+            withStars ? RATING_BAR_STARS_WIDTH : RATING_BAR_TEXT_WIDTH);
     Begin = Find(package, "vr_Beg");
     End = Find(package, "vr_End");
     Text = text;
@@ -98,7 +112,9 @@ void RatingBar::SetValue(float value)
 void RatingBar::SetColour(uint32_t colour)
 {
     LastColour = colour;
-    Slider.SetColour(colour);
+    FEngSetObjectColor(Slider.Backing, colour);
+    FEngSetObjectColor(Slider.Handle, colour);
+    FEngSetObjectColor(Slider.Fill, colour);
 }
 
 // Half star j (1..20) belongs to a value that reaches j / 2.

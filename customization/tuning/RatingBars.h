@@ -2,7 +2,7 @@
 // The shops' rating displays: the three performance bars (acceleration, top speed, handling) of
 // the tuned car, the star bar of a ride's visual rating with an optional comparison, and the
 // visual rating itself, summed from the rating points of the installed parts.
-#include "feng/FEWidget.h"
+#include "feng/widgets/FESlider.h"
 
 #include <cstdint>
 

@@ -41,8 +41,8 @@ static bool IsGear(int setting)
 }
 
 TuningSlider::TuningSlider(int setting)
-    : UnitObject(nullptr), Setting(setting), Min(0.0f), Max(1.0f), Step(0.0f), Value(0.0f), RangeMin(0.0f),
-      RangeMax(1.0f)
+    : FESliderWidget(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true), UnitObject(nullptr), Setting(setting),
+      Min(0.0f), Max(1.0f), Step(0.0f), SettingValue(0.0f), RangeMin(0.0f), RangeMax(1.0f)
 {
     Hints[0] = Hints[1] = 0;
 }
@@ -53,7 +53,7 @@ void TuningSlider::Refresh()
     Max = 1.0f;
     RangeMin = 0.0f;
     RangeMax = 1.0f;
-    Value = 0.0f;
+    SettingValue = 0.0f;
     if (IsAvailable(Setting))
     {
         CarTuningSettings *live = Live();
@@ -61,7 +61,7 @@ void TuningSlider::Refresh()
         Max = live->GetDisplayMax(Setting, 0, true);
         if (Max == 0.0f)
             Max = 1.0f;
-        Value = live->GetValue(Setting, 0, true);
+        SettingValue = live->GetValue(Setting, 0, true);
         const float high = live->GetRangeMax(Setting, 0, true);
         if (high != 0.0f)
         {
@@ -70,42 +70,29 @@ void TuningSlider::Refresh()
         }
     }
     Step = GetSettingStep(Setting);
-    if (Value > Max)
-        Value = Max;
-    if (Value < Min)
-        Value = Min;
-    if (Slider.Base == nullptr)
-    {
-        float width, height;
-        FEngGetObjectSize(Objects[TUNING_ROW_SLIDER][0], &width, &height);
-        Slider.Init(Objects[TUNING_ROW_SLIDER][0], Objects[TUNING_ROW_SLIDER][1], nullptr, Min, Max, width);
-    }
-    Slider.Min = Min;
-    Slider.Max = Max;
-    Slider.SetValue(Value);
+    if (SettingValue > Max)
+        SettingValue = Max;
+    if (SettingValue < Min)
+        SettingValue = Min;
+    // The knob's centre runs over the base's whole width.
+    float width = 0.0f, height = 0.0f;
+    FEngGetObjectSize(Slider.Backing, &width, &height);
+    Slider.Margin = 0.0f;
+    Slider.TrackLength = width;
+    Slider.Minimum = Min;
+    Slider.Maximum = Max;
+    Slider.StepSize = Step;
+    Slider.SetValue(SettingValue);
     Slider.Update();
 }
 
-void TuningSlider::Highlight()
-{
-    FEWidget::Highlight();
-    FEngSetObjectScript(Objects[TUNING_ROW_ARROWS][0], "Highlight", true);
-    FEngSetObjectScript(Objects[TUNING_ROW_ARROWS][1], "Highlight", true);
-}
-
-void TuningSlider::UnHighlight()
-{
-    FEWidget::UnHighlight();
-    FEngSetObjectScript(Objects[TUNING_ROW_ARROWS][0], "UnHighlight", true);
-    FEngSetObjectScript(Objects[TUNING_ROW_ARROWS][1], "UnHighlight", true);
-}
-
-void TuningSlider::Act(uint32_t message)
+bool TuningSlider::Act(const char *, uint32_t message)
 {
     if (message == FE_MESSAGE_PAD_RIGHT)
-        StepUp();
-    else if (message == FE_MESSAGE_PAD_LEFT)
-        StepDown();
+        return StepUp();
+    if (message == FE_MESSAGE_PAD_LEFT)
+        return StepDown();
+    return false;
 }
 
 // A step is clamped to the display range and, since the setting cannot leave it, to the
@@ -118,22 +105,22 @@ bool TuningSlider::MoveTo(float value)
         value = high;
     if (value < low)
         value = low;
-    if (value == Value)
+    if (value == SettingValue)
         return false;
-    const float before = Value;
+    const float before = SettingValue;
     SetSettingValue(Setting, value, -1);
     Refresh();
-    return Value != before;
+    return SettingValue != before;
 }
 
 bool TuningSlider::StepUp()
 {
-    return MoveTo(Value + Step);
+    return MoveTo(SettingValue + Step);
 }
 
 bool TuningSlider::StepDown()
 {
-    return MoveTo(Value - Step);
+    return MoveTo(SettingValue - Step);
 }
 
 void ShowSettingRow(TuningSlider *row)
@@ -145,21 +132,21 @@ void ShowSettingRow(TuningSlider *row)
     const char *label = GetLanguageString(GetSettingLabel(setting));
     const uint32_t unitLabel = GetSettingUnitLabel(setting, Live() != nullptr && Live()->GetUnits() != 0);
     if (unitLabel != 0)
-        FEngPrintfObject(row->Label(), "%s (%s)", label != nullptr ? label : "",
+        FEngPrintfObject(row->Main, "%s (%s)", label != nullptr ? label : "",
                          GetLanguageString(unitLabel) != nullptr ? GetLanguageString(unitLabel) : "");
     else
-        FEngPrintfObject(row->Label(), "%s", label != nullptr ? label : "");
+        FEngPrintfObject(row->Main, "%s", label != nullptr ? label : "");
     if (IsGear(setting))
-        FEngPrintfObject(row->ValueObject(), "%$2.1f", row->Value);
+        FEngPrintfObject(row->Value, "%$2.1f", row->SettingValue);
     else
     {
-        FEngPrintfObject(row->ValueObject(), "%$2.2f", row->Value);
+        FEngPrintfObject(row->Value, "%$2.2f", row->SettingValue);
         FEngSetLanguageHash(row->UnitObject, TUNING_VALUE_UNIT_LABEL);
     }
     if (row->Hints[0] != 0 && row->Hints[1] != 0)
     {
-        FEngSetLanguageHash(row->Objects[TUNING_ROW_HINTS][0], row->Hints[0]);
-        FEngSetLanguageHash(row->Objects[TUNING_ROW_HINTS][1], row->Hints[1]);
+        FEngSetLanguageHash(row->HintObjects[0], row->Hints[0]);
+        FEngSetLanguageHash(row->HintObjects[1], row->Hints[1]);
     }
 }
 

@@ -1,23 +1,21 @@
 #pragma once
 // The setting widgets of the tuning screens: a slider row bound to one tuning setting of the live
 // car, and the curve graph whose points are the nine points of a curve setting.
-#include "feng/FEWidget.h"
+#include "feng/widgets/FEWidget.h"
 
 #include <cstdint>
 
 enum
 {
-    TUNING_ROW_NAME = 0,    // pair 0: name and value objects
-    TUNING_ROW_ARROWS = 1,  // pair 1: the left and right arrows
-    TUNING_ROW_SLIDER = 2,  // pair 2: the slider base and knob
-    TUNING_ROW_HINTS = 3,   // pair 3: two hint objects
     TUNING_GRAPH_POINTS = 9,
     TUNING_GRAPH_IMAGES = 4,
 };
 
 // A slider row of one setting: it reads its range, step and value from the live settings and
-// writes its steps back through SetSettingValue.
-class TuningSlider : public FEOptionWidget
+// writes its steps back through SetSettingValue. The name and value texts are the row's Main and
+// Value, the slider's base and knob its slider's backing and handle (the knob's centre travels the
+// base's whole width).
+class TuningSlider : public FESliderWidget
 {
   public:
     explicit TuningSlider(int setting);
@@ -26,11 +24,9 @@ class TuningSlider : public FEOptionWidget
     // 1.0), the step, the value clamped to them, the adjustable range (0 and 1.0 when unavailable
     // or when its upper end is 0); then the handle is placed.
     void Refresh() override;
-    // "Highlight" / "UnHighlight" on the arrows.
-    void Highlight() override;
-    void UnHighlight() override;
-    // PAD_RIGHT steps up, PAD_LEFT steps down.
-    void Act(uint32_t message) override;
+    // PAD_RIGHT steps up, PAD_LEFT steps down; true when the setting changed.
+    bool Act(const char *package, uint32_t message) override;
+    void SliderChanged() override {}
     // A step (held to the display range and to the adjustable range) is written to the setting
     // and the row refreshed; false when the setting's value stays (at an end).
     bool StepUp();
@@ -38,10 +34,10 @@ class TuningSlider : public FEOptionWidget
 
     FEObject *UnitObject;   // takes the unit label of settings printed with two decimals
     int32_t Setting;
-    FESlider Slider;
-    float Min, Max, Step, Value;
+    float Min, Max, Step, SettingValue;
     float RangeMin, RangeMax;
     uint32_t Hints[2];
+    FEObject *HintObjects[2] = {};
 
   private:
     bool MoveTo(float value);

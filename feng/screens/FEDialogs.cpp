@@ -357,9 +357,14 @@ int FEQuitKeyFilter(int character)
     const FEPackage *bar = FEngFindPackage("UI_PC_Help_Bar.fng");
     if (!gFEScreenLinks.TitleScreenPassed() || !inMenus || bar == nullptr || bar->InputMasks[0] == 0)
         return character;
+    ShowQuitQuestion();
+    return 0;
+}
+
+void ShowQuitQuestion()
+{
     ShowDialogTwoButtonLang("UI_PC_Help_Bar.fng", "", 0x1C101778u, FE_LABEL_CANCEL, 0x919B1DD9u, 0x42CA53FCu,
                             0x42CA53FCu, 0, 0x9DE6B485u);
-    return 0;
 }
 
 bool ReturnToMainMenu(const char *package)

@@ -189,6 +189,8 @@ void ShowOnlineErrorDialog(const char *parent, int kind, int flag, uint32_t stat
 // package) while the title screen has passed, the front end or a paused race shows and the
 // navigation bar has control; the answer is 0 then. Every other character passes unchanged.
 int FEQuitKeyFilter(int character);
+// Asks whether to quit the game (the help bar's dialog).
+void ShowQuitQuestion();
 
 // Leaves every mode and switches the package to the main menu; false without a package.
 bool ReturnToMainMenu(const char *package);

@@ -153,31 +153,34 @@ TEST_F(VinylsAndDecalsTest, DecalRowWrapsBothWaysAndAnEmptyListStaysAtZero)
     for (int i = 0; i < 6; i++)
         entries[i] = {0x100u + i, "STAR"};
     DecalList list = {0xABCu, 6, entries};
-    FEObject name = {}, text = {}, icon = {};
+    FEObject name = {}, text = {}, icon = {}, left = {}, right = {};
     DecalRow row(&list);
-    row.Objects[FE_OPTION_LABEL][0] = &name;
-    row.Objects[FE_OPTION_LABEL][1] = &text;
+    row.LeftArrow = &left;
+    row.RightArrow = &right;
+    row.Main = &name;
+    row.Value = &text;
     row.Icon = &icon;
-    EXPECT_EQ(row.LabelOffsets[0], -232.0f);
-    EXPECT_EQ(row.LabelOffsets[1], -64.0f);
+    EXPECT_EQ(row.LabelOffsetX, -232.0f);
+    EXPECT_EQ(row.LabelOffsetY, -64.0f);
     row.Index = 5;
-    row.Act(FE_MESSAGE_PAD_LEFT);
+    row.Act(nullptr, FE_MESSAGE_PAD_LEFT);
     EXPECT_EQ(row.Index, 0);
     EXPECT_EQ(text.LabelHash, 0x100u);
     EXPECT_EQ(name.LabelHash, 0xABCu);
     EXPECT_EQ(FEngGetTextureHash(&icon), (uint32_t)DECAL_ICON_MISSING) << "no DECAL_ICON_STAR texture is loaded";
-    row.Act(FE_MESSAGE_PAD_RIGHT);
+    row.Act(nullptr, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(row.Index, 5);
     icon.Flags &= ~FE_OBJ_DIRTY;
-    row.Act(FE_MESSAGE_BUTTON_PRESSED);
+    row.Act(nullptr, FE_MESSAGE_BUTTON_PRESSED);
     EXPECT_EQ(row.Index, 5);
-    EXPECT_EQ(row.BlinkCount, 3);
+    EXPECT_EQ(FEngCountScriptStarts(&left, "Blink"), 1) << "each step blinks its own arrow";
+    EXPECT_EQ(FEngCountScriptStarts(&right, "Blink"), 1);
     EXPECT_FALSE(icon.Flags & FE_OBJ_DIRTY) << "the same texture leaves the icon unchanged";
 
     DecalList empty = {0, 0, nullptr};
     DecalRow none(&empty);
-    none.Act(FE_MESSAGE_PAD_LEFT);
-    none.Act(FE_MESSAGE_PAD_RIGHT);
+    none.Act(nullptr, FE_MESSAGE_PAD_LEFT);
+    none.Act(nullptr, FE_MESSAGE_PAD_RIGHT);
     EXPECT_EQ(none.Index, 0);
 }
 

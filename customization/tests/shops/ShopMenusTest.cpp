@@ -257,8 +257,8 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     const PerformancePart &part = *found;
     FEObject label = {}, price = {};
     PricedPartRow row(&part, false);
-    row.Objects[FE_OPTION_LABEL][0] = &label;
-    row.Objects[FE_OPTION_LABEL][1] = &price;
+    row.Main = &label;
+    row.Value = &price;
 
     row.Refresh(); // outside career
     EXPECT_EQ(label.LabelHash, part.NameLabel);
@@ -272,7 +272,7 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     bSNPrintf(expected, sizeof(expected), "%$d", part.Price);
     EXPECT_STREQ(price.Text, expected);
     PricedPartRow highlighted(&part, true);
-    highlighted.Objects[FE_OPTION_LABEL][1] = &price;
+    highlighted.Value = &price;
     highlighted.Refresh();
     EXPECT_TRUE(FEngIsScriptRunning(&price, "UnHighlight"));
 
@@ -286,7 +286,7 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     row.Refresh();
     EXPECT_EQ(price.LabelHash, PART_ROW_INSTALLED_LABEL);
 
-    FEOptionWidget *rows[2] = {&row, &highlighted};
+    PricedPartRow *rows[2] = {&row, &highlighted};
     label = FEObject();
     MarkPurchasedRows(rows, 2);
     EXPECT_EQ(FEngCountScriptStarts(&label, "Purchased"), 1) << "only the purchased row";

@@ -52,6 +52,23 @@ class DynoAndRatingsTest : public ShopMenuTest
     }
 };
 
+namespace
+{
+int FilledSets(const FEGraph &graph)
+{
+    int n = 0;
+    for (int i = 0; i < graph.SetCount; i++)
+        n += graph.Sets[i].Count > 0 ? 1 : 0;
+    return n;
+}
+
+int sLines = 0;
+void CountLine(float, float, float, float, uint32_t)
+{
+    sLines++;
+}
+} // namespace
+
 TEST_F(DynoAndRatingsTest, PaintOptionsFollowThePaintMode)
 {
     PaintScreen screen = {&Menu->Scroller, 0};
@@ -129,7 +146,7 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     ShowDynoChart(&screen, &car);
     ASSERT_NE(screen.Graph, nullptr);
     EXPECT_EQ(screen.Graph->SetCount, 4);
-    EXPECT_EQ(screen.Graph->CountFilledSets(), 2);
+    EXPECT_EQ(FilledSets(*screen.Graph), 2);
     EXPECT_EQ(screen.Graph->Sets[0].Colour, (uint32_t)DYNO_TORQUE_COLOUR);
     EXPECT_EQ(screen.Graph->Sets[0].Count, DYNO_CHART_POINTS);
     EXPECT_STREQ(titles[0].Text, "Torque (lb-ft)");
@@ -137,10 +154,13 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
 
     RecordDynoRun(&car, false);
     ShowDynoChart(&screen, &car);
-    EXPECT_EQ(screen.Graph->CountFilledSets(), 4);
+    EXPECT_EQ(FilledSets(*screen.Graph), 4);
     EXPECT_EQ(screen.Graph->Sets[2].Colour, (uint32_t)DYNO_FIRST_RUN_TORQUE_COLOUR);
+    sLines = 0;
+    gFEGraphLineSink = CountLine;
     DrawDynoChart(&screen);
-    EXPECT_EQ(screen.Graph->DrawCount, 1);
+    gFEGraphLineSink = nullptr;
+    EXPECT_EQ(sLines, 4 * (DYNO_CHART_POINTS - 1)) << "every segment of the four sets";
 }
 
 TEST_F(DynoAndRatingsTest, ImperialChartConvertsTorqueAndPower)
@@ -150,18 +170,18 @@ TEST_F(DynoAndRatingsTest, ImperialChartConvertsTorqueAndPower)
     FEGraph graph(0, 0, 100, 100, 2, DYNO_CHART_POINTS);
     FillDynoChartSets(&graph, 0, DynoCurveSource{curve, 1000.0f, 7200.0f}, false, false);
     ASSERT_EQ(graph.Sets[0].Count, 32);
-    EXPECT_FLOAT_EQ(graph.Sets[0].X[25], 6000.0f);
-    EXPECT_NEAR(graph.Sets[0].Y[25], 368.78f, 0.01f);
-    EXPECT_NEAR(graph.Sets[1].Y[25], 421.27f, 0.01f);
-    EXPECT_EQ(graph.Sets[1].YMax, DYNO_IMPERIAL_MAX);
+    EXPECT_FLOAT_EQ(graph.Sets[0].Points[50], 6000.0f);
+    EXPECT_NEAR(graph.Sets[0].Points[51], 368.78f, 0.01f);
+    EXPECT_NEAR(graph.Sets[1].Points[51], 421.27f, 0.01f);
+    EXPECT_EQ(graph.Sets[1].MaxY, DYNO_IMPERIAL_MAX);
     FillDynoChartSets(&graph, 0, DynoCurveSource{curve, 1000.0f, 7200.0f}, true, false);
-    EXPECT_NEAR(graph.Sets[0].Y[25], 500.0f, 0.001f);
-    EXPECT_NEAR(graph.Sets[1].Y[25], 314.14f, 0.01f);
-    EXPECT_EQ(graph.Sets[0].YMax, DYNO_METRIC_TORQUE_MAX);
+    EXPECT_NEAR(graph.Sets[0].Points[51], 500.0f, 0.001f);
+    EXPECT_NEAR(graph.Sets[1].Points[51], 314.14f, 0.01f);
+    EXPECT_EQ(graph.Sets[0].MaxY, DYNO_METRIC_TORQUE_MAX);
     // A curve without a span draws nothing.
-    FEGraph empty(0, 0, 100, 100, 2, DYNO_CHART_POINTS);
+    FEGraph empty(0, 0, 100, 100, 2, 0);
     FillDynoChartSets(&empty, 0, DynoCurveSource{curve, 7200.0f, 7200.0f}, true, false);
-    EXPECT_EQ(empty.CountFilledSets(), 0);
+    EXPECT_EQ(FilledSets(empty), 0);
 }
 
 TEST_F(DynoAndRatingsTest, LanguageTextsAreNeverUsedAsFormats)
@@ -225,7 +245,7 @@ TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
         RatingBar bar;
         bar.Init(package.Name, &objects[5], true);
         bar.InitStars(package.Name);
-        EXPECT_EQ(bar.Slider.Width, 72.0f);
+        EXPECT_EQ(bar.Slider.TrackLength, 72.0f);
         memset(sPoints, 0, sizeof(sPoints));
         sPoints[CARSLOT_BASE_PAINT] = 1250;
         ShowRideRating(&bar, &Context->Committed);
@@ -390,7 +410,7 @@ TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValu
     PerformanceBars bars;
     InitPerformanceBars(&bars, package.Name);
     EXPECT_EQ(bars.Bars[1].Handle, &objects[4]);
-    EXPECT_EQ(bars.Bars[2].Width, 46.0f);
+    EXPECT_EQ(bars.Bars[2].TrackLength, 46.0f);
     TheTuningContext.WorkingRide = Context->Committed;
     UpdatePerformanceBars(&bars);
     const float acceleration = bars.Bars[0].Value;

@@ -305,8 +305,8 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
     FEObject base = {}, knob = {};
     base.Right = 100.0f;
     TuningSlider row(TUNING_SETTING_BRAKE_BALANCE);
-    row.Objects[TUNING_ROW_SLIDER][0] = &base;
-    row.Objects[TUNING_ROW_SLIDER][1] = &knob;
+    row.Slider.Backing = &base;
+    row.Slider.Handle = &knob;
     row.Refresh();
     EXPECT_EQ(row.Min, 0.0f);
     EXPECT_EQ(row.Max, 100.0f); // the demo record's display override
@@ -315,21 +315,21 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
     while (row.StepUp() && steps < 100)
         steps++;
     EXPECT_LT(steps, 31) << "the steps end at the top of the adjustable range";
-    EXPECT_LE(row.Value, row.RangeMax);
-    EXPECT_GT(row.Value, row.RangeMax - row.Step);
+    EXPECT_LE(row.SettingValue, row.RangeMax);
+    EXPECT_GT(row.SettingValue, row.RangeMax - row.Step);
     EXPECT_FALSE(row.StepUp());
     float knobX, knobY;
     FEngGetObjectCenter(&knob, &knobX, &knobY);
-    EXPECT_NEAR(knobX, row.Value, 0.001f) << "a base 100 wide places the knob at the value";
-    const float top = row.Value;
+    EXPECT_NEAR(knobX, row.SettingValue, 0.001f) << "a base 100 wide places the knob at the value";
+    const float top = row.SettingValue;
     EXPECT_TRUE(row.StepDown());
-    EXPECT_NEAR(row.Value, top - row.Step, 0.5f);
+    EXPECT_NEAR(row.SettingValue, top - row.Step, 0.5f);
     steps = 0;
     while (row.StepDown() && steps < 100)
         steps++;
     EXPECT_LT(steps, 31);
-    EXPECT_GE(row.Value, row.Min);
-    EXPECT_LT(row.Value, row.RangeMin + row.Step);
+    EXPECT_GE(row.SettingValue, row.Min);
+    EXPECT_LT(row.SettingValue, row.RangeMin + row.Step);
 
     // An unavailable setting reads 0..1 and does not move.
     TuningSlider unavailable(TUNING_SETTING_FRONT_DOWNFORCE);
@@ -351,10 +351,10 @@ TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
     FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
     auto row = [&](int setting) {
         TuningSlider *r = new TuningSlider(setting);
-        r->Objects[TUNING_ROW_NAME][0] = &name;
-        r->Objects[TUNING_ROW_NAME][1] = &value;
-        r->Objects[TUNING_ROW_HINTS][0] = &hintA;
-        r->Objects[TUNING_ROW_HINTS][1] = &hintB;
+        r->Main = &name;
+        r->Value = &value;
+        r->HintObjects[0] = &hintA;
+        r->HintObjects[1] = &hintB;
         r->UnitObject = &unit;
         return std::unique_ptr<TuningSlider>(r);
     };
@@ -364,7 +364,7 @@ TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
     ShowSettingRow(brake.get());
     EXPECT_STREQ(name.Text, "Brake bias") << "no unit: the label alone";
     char expected[32];
-    snprintf(expected, sizeof(expected), "%.2f", brake->Value);
+    snprintf(expected, sizeof(expected), "%.2f", brake->SettingValue);
     EXPECT_STREQ(value.Text, expected) << "two decimals";
     EXPECT_EQ(unit.LabelHash, 0xCBBCB1C5u);
     EXPECT_EQ(hintA.LabelHash, 0u) << "hints only when both are set";

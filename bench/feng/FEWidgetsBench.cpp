@@ -1,0 +1,75 @@
+// Option lists: 100 steps through a list of 30 rows (each step re-lays the window of seven).
+#include "base/StringHash.h"
+#include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/widgets/UIWidgetMenu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <deque>
+
+namespace
+{
+
+class Row : public FESelectorWidget
+{
+  public:
+    Row() : FESelectorWidget(0, 0, 0, 0, 0, 0, 0, 0, true) {}
+    bool Act(const char *, uint32_t) override { return true; }
+    void Refresh() override {}
+};
+
+void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
+{
+    std::deque<FEObject> objects;
+    FEPackage package{};
+    package.Name = "UI_BenchOptions.fng";
+    package.SetControlMasks(1);
+    auto add = [&](const char *name, uint32_t type, float x, float y, float w, float h) {
+        objects.emplace_back();
+        FEObject &o = objects.back();
+        o.NameHash = FEHashUpper(name);
+        o.Type = type;
+        o.Left = x, o.Top = y, o.Right = x + w, o.Bottom = y + h;
+        if (objects.size() > 1)
+            objects[objects.size() - 2].Next = &o;
+    };
+    add("TITLE_MASTER", FE_OBJECT_IMAGE, -200, -150, 175, 24);
+    add("DATA_MASTER", FE_OBJECT_IMAGE, 50, -150, 175, 24);
+    for (int n = 1; n <= 30; n++)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "OPTION_NAME_%d", n);
+        add(name, FE_OBJECT_STRING, 0, 0, 100, 20);
+        snprintf(name, sizeof(name), "OPTION_DATA_%d", n);
+        add(name, FE_OBJECT_STRING, 50, 0, 100, 20);
+        snprintf(name, sizeof(name), "LEFT_ARROW_%d", n);
+        add(name, FE_OBJECT_IMAGE, 0, 0, 16, 16);
+        snprintf(name, sizeof(name), "RIGHT_ARROW_%d", n);
+        add(name, FE_OBJECT_IMAGE, 0, 0, 16, 16);
+        snprintf(name, sizeof(name), "OPTION_BACKING_%d", n);
+        add(name, FE_OBJECT_IMAGE, 0, 0, 400, 24);
+    }
+    package.FirstObject = &objects.front();
+    FEngAddPackage(&package);
+    {
+        FEScreenCreateData data{package.Name, &package, 0, 0, nullptr};
+        UIWidgetMenu list(&data);
+        list.WrapMode = 1;
+        for (int n = 0; n < 30; n++)
+            list.AddOptionWidget(new Row(), true);
+        list.SelectInitialOption(1);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < 100; i++)
+                list.NotificationMessage(FE_PAD_DOWN, nullptr, 1, &package);
+            benchmark::DoNotOptimize(list.Current);
+        }
+    }
+    FEngRemovePackage(&package);
+}
+BENCHMARK(BM_HundredStepsInAThirtyRowOptionList);
+
+} // namespace

@@ -1,0 +1,125 @@
+// The help bar: which slots a mask fills and with what labels and messages, the mode bits that
+// hide the bar's group, the quit button in online play, and the bar's one reserved life.
+#include "feng/FEDatabase.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/widgets/FEWidget.h"
+#include "feng/widgets/PCNavigationBar.h"
+#include "WidgetObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct NavigationBar : ::testing::Test
+{
+    WidgetObjects Pkg{"UI_PC_Help_Bar.fng"};
+    FEObject *Texts[FE_NAV_SLOTS];
+    FEObject *Icons[FE_NAV_SLOTS];
+    FEObject *RealGroup;
+    PCNavigationBar *Bar = nullptr;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < FE_NAV_SLOTS; i++)
+        {
+            char name[16];
+            snprintf(name, sizeof(name), "button%d", i + 1);
+            Texts[i] = Pkg.String(name, 100.0f * i - 300.0f, 200.0f, 60, 20);
+            snprintf(name, sizeof(name), "icon_%d", i + 1);
+            Icons[i] = Pkg.Image(name, 100.0f * i - 330.0f, 200.0f, 20, 20);
+        }
+        RealGroup = Pkg.Image("RealGroup");
+        Pkg.String("Player_Name");
+        TheFEDatabase.GameMode = 0;
+        FEScreenCreateData data{"UI_PC_Help_Bar.fng", &Pkg.Package, 0, 0, nullptr};
+        Bar = static_cast<PCNavigationBar *>(CreatePCNavigationBar(&data));
+        ASSERT_NE(Bar, nullptr);
+    }
+    void TearDown() override
+    {
+        delete Bar;
+        ResetFEScreenLinks();
+        TheFEDatabase.GameMode = 0;
+    }
+    int ShownSlots() const
+    {
+        int n = 0;
+        for (const PCNavigationBarButton &slot : Bar->Slots)
+            n += slot.Shown;
+        return n;
+    }
+};
+
+TEST_F(NavigationBar, Mask0x405FillsThreeSlotsInBitOrder)
+{
+    Bar->SetButtonMask(0x405u, "UI_Test.fng");
+    ASSERT_EQ(ShownSlots(), 3);
+    const struct
+    {
+        uint32_t Bit, Label, Message;
+    } expected[3] = {{0x1u, 0x1C101778u, 0u}, {0x4u, 0x9F1B2C7Au, FE_PAD_ACCEPT}, {0x400u, 0x1C0787E6u, FE_PAD_BACK}};
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(Bar->Slots[i].Bit, expected[i].Bit) << i;
+        EXPECT_EQ(Texts[i]->LabelHash, expected[i].Label) << i;
+        EXPECT_EQ(PCNavigationBar::GetButtonMessage(expected[i].Bit), expected[i].Message) << i;
+        EXPECT_TRUE(WidgetObjects::Visible(Texts[i]) && WidgetObjects::Visible(Icons[i])) << i;
+        EXPECT_TRUE(FEngIsScriptRunning(Icons[i], "Init"));
+    }
+    for (int i = 3; i < FE_NAV_SLOTS; i++)
+        EXPECT_FALSE(WidgetObjects::Visible(Texts[i]) || WidgetObjects::Visible(Icons[i])) << i;
+    EXPECT_STREQ(Bar->AskingPackage, "UI_Test.fng");
+    EXPECT_TRUE(WidgetObjects::Visible(RealGroup));
+}
+
+TEST_F(NavigationBar, MoreThanSixButtonsFillTheSlotsWithTheLowestSix)
+{
+    Bar->SetButtonMask(0x7F0u | 0x8000u, "UI_Test.fng"); // seven buttons and a mode bit
+    ASSERT_EQ(ShownSlots(), 6);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(Bar->Slots[i].Bit, 0x10u << i);
+    EXPECT_EQ(PCNavigationBar::GetButtonLabel(0x400u | 0x20u), 0x5E0AB884u) << "0x20 answers first";
+    EXPECT_EQ(PCNavigationBar::GetButtonLabel(0x8000u), (uint32_t)FE_NAV_DEFAULT_LABEL);
+    EXPECT_EQ(PCNavigationBar::GetButtonMessage(0x5u), 0u) << "a message for exactly one bit";
+}
+
+TEST_F(NavigationBar, TheInGameModeKeepsRealGroupHidden)
+{
+    Bar->SetButtonMask(0x10000u | 0x8000u | 0x4u, "UI_Pause.fng");
+    EXPECT_FALSE(WidgetObjects::Visible(RealGroup));
+    EXPECT_TRUE(FEngIsScriptRunning(Icons[0], "In_Game"));
+    EXPECT_EQ(Bar->HoverScript, 0x339F3277u);
+    Bar->Show();
+    EXPECT_FALSE(WidgetObjects::Visible(RealGroup)) << "showing the bar leaves it hidden";
+    EXPECT_TRUE(WidgetObjects::Visible(Texts[0]));
+    Bar->Hide();
+    Bar->SetButtonMask(0x4u, "UI_Test.fng");
+    EXPECT_EQ(ShownSlots(), 1) << "a hidden bar ignores masks";
+    EXPECT_FALSE(WidgetObjects::Visible(Texts[0]));
+}
+
+TEST_F(NavigationBar, OnlinePlayInTheFrontEndAsksToLeaveRatherThanQuit)
+{
+    gFEScreenLinks.GameFlowState = [] { return 3; };
+    TheFEDatabase.GameMode = 8;
+    Bar->SetButtonMask(0x1u | 0x4000u, "UI_Test.fng");
+    ASSERT_EQ(ShownSlots(), 1) << "0x4000 is never shown";
+    EXPECT_EQ(Bar->Slots[0].Bit, 0x2u);
+    EXPECT_EQ(Texts[0]->LabelHash, 0x545C5292u);
+}
+
+TEST_F(NavigationBar, TheBarHasOneLifeAtATimeInItsReservedMemory)
+{
+    FEScreenCreateData data{"UI_PC_Help_Bar.fng", &Pkg.Package, 0, 0, nullptr};
+    EXPECT_EQ(CreatePCNavigationBar(&data), nullptr) << "one bar at a time";
+    EXPECT_EQ(GetNavigationBar(), Bar);
+    PCNavigationBar *first = Bar;
+    delete Bar;
+    EXPECT_EQ(GetNavigationBar(), nullptr);
+    Bar = static_cast<PCNavigationBar *>(CreatePCNavigationBar(&data));
+    EXPECT_EQ(Bar, first) << "the same memory again";
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// Scroll bars, scroll lists and scrolling text: what a full window hides, the arrows' repeat
+// limit, stepping over disabled entries, wrapping back on a short list, and a later text that
+// outgrows the buffer of the first.
+#include "base/StringHash.h"
+#include "feng/FEPackage.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngTestData.h"
+#include "feng/widgets/FEScrollBar.h"
+#include "feng/widgets/FEScrollList.h"
+#include "feng/widgets/FEScrollingText.h"
+#include "runstate/FrameClock.h"
+#include "WidgetObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+struct ScrollBars : ::testing::Test
+{
+    WidgetObjects Pkg;
+    FEObject *Backing = Pkg.Image("bar_Backing", 100, -100, 10, 200);
+    FEObject *Handle = Pkg.Image("bar_Handle", 100, -100, 10, 20);
+    FEObject *Arrow1 = Pkg.Image("bar_Arrow_1", 100, -120, 10, 10);
+    FEObject *Arrow2 = Pkg.Image("bar_Arrow_2", 100, 110, 10, 10);
+    FEObject *End1 = Pkg.Image("bar_Backing_End_1");
+    FEObject *End2 = Pkg.Image("bar_Backing_End_2");
+    FEScrollBar Bar;
+
+    void SetUp() override
+    {
+        Bar.Init(Pkg.Package.Name, "bar", true, false, false);
+        gFEngMouse = FEngMouseState();
+    }
+    void TearDown() override { gFEngMouse = FEngMouseState(); }
+};
+
+TEST_F(ScrollBars, AWindowShowingEveryEntryHidesTheHandleAndArrows)
+{
+    ASSERT_EQ(Bar.Backing, Backing);
+    ASSERT_EQ(Bar.BackingEnd2, End2);
+    Bar.Update(7, 7, 1);
+    EXPECT_FALSE(WidgetObjects::Visible(Handle));
+    EXPECT_FALSE(WidgetObjects::Visible(Arrow1));
+    EXPECT_FALSE(WidgetObjects::Visible(Arrow2));
+
+    Bar.Update(7, 10, 4); // the last of four positions: the handle at the backing's end
+    EXPECT_TRUE(WidgetObjects::Visible(Handle));
+    EXPECT_TRUE(WidgetObjects::Visible(Arrow1));
+    EXPECT_FLOAT_EQ(WidgetObjects::Top(Handle), -100.0f + 3.0f * (200.0f - 20.0f) / 3.0f);
+    Bar.Update(7, 10, 0);
+    EXPECT_FALSE(WidgetObjects::Visible(Handle)) << "no position, no handle";
+    Bar.Update(1, 0, 1);
+    EXPECT_FALSE(WidgetObjects::Visible(Arrow2)) << "no entries";
+}
+
+TEST_F(ScrollBars, HoldingAnArrowStepsAtMostEverySixteenthOfASecond)
+{
+    Bar.Update(7, 10, 1);
+    gFEngMouse.X = 320 + 105; // on the second arrow, in pixels
+    gFEngMouse.Y = 240 + 115;
+    gFEngMouse.Held[0] = 1;
+    std::vector<int> steps;
+    for (int t = 1000; t <= 2000; t += 50) // a frame every 1/80 s
+    {
+        TheFrameClock.RealTime4000 = t;
+        if (Bar.Tick() == FE_SCROLL_FORWARD)
+            steps.push_back(t);
+    }
+    ASSERT_GE(steps.size(), 3u);
+    for (size_t i = 1; i < steps.size(); i++)
+        EXPECT_GT(steps[i] - steps[i - 1], 250) << "steps at " << steps[i - 1] << " and " << steps[i];
+    TheFrameClock.RealTime4000 = 0;
+}
+
+// A list of three rows of one String each over the given entries.
+struct Lists : ::testing::Test
+{
+    WidgetObjects Pkg;
+    std::vector<FEObject *> Texts;
+
+    FEScrollList *Make(int rows, const std::vector<bool> &enabled, bool wrap)
+    {
+        FEScrollList *list = new FEScrollList(Pkg.Package.Name, nullptr, nullptr, true, false, wrap, false);
+        for (int r = 0; r < rows; r++)
+        {
+            char name[16];
+            snprintf(name, sizeof(name), "ROW_%d", r);
+            Texts.push_back(Pkg.String(name, 0, 20.0f * r, 100, 18));
+            FEHighlightGroup *row = new FEHighlightGroup();
+            row->AddMember(Texts.back());
+            list->AddItem(row);
+        }
+        for (size_t e = 0; e < enabled.size(); e++)
+        {
+            char text[16];
+            snprintf(text, sizeof(text), "entry %d", (int)e + 1);
+            list->AddEntry(text, 0, 0)->Enabled = enabled[e] ? 1 : 0;
+        }
+        return list;
+    }
+};
+
+TEST_F(Lists, SteppingForwardStopsOnTheLastEnabledEntry)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true, true, false, false}, false));
+    EXPECT_EQ(list->AreaHeight, 58.0f) << "the area is the union of the rows";
+    EXPECT_TRUE(list->SelectNext());
+    EXPECT_TRUE(list->SelectNext());
+    EXPECT_FALSE(list->SelectNext());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    EXPECT_EQ(list->TopIndex, 1) << "entry 3 is still inside the window";
+    EXPECT_FALSE(list->IsCurrentLast());
+    EXPECT_STREQ(Texts[2]->Text, "entry 3");
+    EXPECT_TRUE(FEngIsScriptRunning(Texts[2], "Highlight"));
+    EXPECT_EQ(FEngCountScriptStarts(Texts[1], "UnHighlight"), 1);
+    EXPECT_TRUE(FEngIsScriptRunning(Texts[1], "Enable")) << "enabled rows other than the current one";
+
+    std::unique_ptr<FEScrollList> longer(Make(2, {true, true, true, true}, false));
+    longer->SelectIndex(3);
+    EXPECT_EQ(longer->EntryIndex(longer->CurrentEntry), 4);
+    EXPECT_EQ(longer->TopIndex, 3) << "the window follows forward steps";
+    EXPECT_TRUE(longer->IsCurrentLast());
+    EXPECT_TRUE(longer->SelectPrev());
+    EXPECT_TRUE(longer->SelectPrev());
+    EXPECT_EQ(longer->TopIndex, 2) << "and back steps";
+}
+
+TEST_F(Lists, WrappingBackOnAShortListKeepsTheTopAtTheFirstEntry)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true}, true));
+    EXPECT_TRUE(list->SelectPrev());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2);
+    EXPECT_EQ(list->TopIndex, 1);
+    EXPECT_EQ(list->FirstVisible, list->EntryHead);
+    EXPECT_STREQ(Texts[0]->Text, "entry 1");
+    EXPECT_FALSE(WidgetObjects::Visible(Texts[2])) << "a row without an entry is hidden";
+    EXPECT_TRUE(list->SelectNext());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 1) << "forward past the last wraps to the first";
+
+    std::unique_ptr<FEScrollList> full(Make(2, {true, true, true, true, true}, true));
+    EXPECT_TRUE(full->SelectPrev());
+    EXPECT_EQ(full->TopIndex, 4) << "the last page of a long list";
+    EXPECT_STREQ(Texts[Texts.size() - 1]->Text, "entry 5");
+}
+
+TEST_F(Lists, EntryTextsAreCutAndLabelsShowTheirLanguageText)
+{
+    std::unique_ptr<FEScrollList> list(Make(1, {}, false));
+    std::string longText(300, 'x');
+    ScrollerDatumNode *entry = list->AddEntry(longText.c_str(), 0, 7);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(strlen(entry->Text), 127u);
+    EXPECT_EQ(list->EntryIndex(nullptr), 0);
+    list->EntryHead->Value = 0x1234u;
+    list->Refresh(true);
+    EXPECT_EQ(Texts[0]->LabelHash, 0x1234u);
+    list->DeleteAllEntries();
+    EXPECT_EQ(list->EntryCount, 0);
+    EXPECT_EQ(list->CurrentEntry, nullptr);
+    EXPECT_FALSE(list->SelectNext()) << "an empty list does not move";
+}
+
+struct ScrollingTexts : ::testing::Test
+{
+    void SetUp() override
+    {
+        FEngFontDesc font;
+        font.Name = "SCROLL_TEST";
+        font.Texture = "SCROLL_TEX";
+        font.LineHeight = 16.0f;
+        font.Glyphs = {{' ', 10, 0, 0, 0, 16}, {'a', 10, 16, 0, 8, 16}};
+        ChunkWriter w;
+        AddFEngFontChunk(w, font);
+        Files.Register(w);
+        Font = FEngFindFont(FEHashUpper("SCROLL_TEST"));
+        ASSERT_NE(Font, nullptr);
+    }
+    static std::vector<wchar16> W(const char *s)
+    {
+        std::vector<wchar16> out;
+        for (; *s != 0; s++)
+            out.push_back((uint8_t)*s);
+        out.push_back(0);
+        return out;
+    }
+    FEngTestFiles Files;
+    const FEFont *Font = nullptr;
+};
+
+TEST_F(ScrollingTexts, ALaterLongerTextKeepsTheLinesThatFitTheFirstBuffer)
+{
+    FEScrollingText text;
+    text.Init(nullptr, 16.0f + 35.0f, 3, "Body_Text_%d", Font); // room for three 'a's a line
+    text.SetText(W("aaa aaa^^aa").data());
+    ASSERT_EQ(text.GetLineCount(), 4) << "two lines, an empty paragraph, one more";
+    const int size = text.BufferSize;
+    EXPECT_EQ(size, 4 * 4 + 2 * (4 + 4 + 1 + 3));
+    EXPECT_EQ(text.GetLine(2)[0], 0);
+
+    text.HandleMessage(text.ScrollDownMessage);
+    text.HandleMessage(text.ScrollDownMessage);
+    EXPECT_EQ(text.TopLine, 1) << "the last window of three lines";
+    text.HandleMessage(text.ScrollUpMessage);
+    text.HandleMessage(text.ScrollUpMessage);
+    EXPECT_EQ(text.TopLine, 0);
+
+    text.SetText(W("aaa aaa aaa aaa aaa aaa").data());
+    EXPECT_EQ(text.BufferSize, size) << "the buffer is never regrown";
+    // Each line takes 4 bytes of offset and 8 of characters: 40 bytes hold three of the six.
+    EXPECT_EQ(text.GetLineCount(), 3);
+    for (int i = 0; i < text.GetLineCount(); i++)
+    {
+        const wchar16 *line = text.GetLine(i);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line[0], 'a');
+        EXPECT_EQ(line[2], 'a');
+        EXPECT_EQ(line[3], 0) << "line " << i << " intact";
+    }
+    EXPECT_EQ(text.GetLine(3), nullptr);
+
+    text.SetText(nullptr);
+    EXPECT_EQ(text.GetLineCount(), 0);
+    EXPECT_FALSE(text.ReserveBuffer(64)) << "a buffer exists";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(Lists, TheMouseOverARowMakesItsEntryCurrentAndTheWheelSteps)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, false, true, true}, false));
+    gFEngMouse = FEngMouseState();
+    gFEngMouse.X = 320 + 50;
+    gFEngMouse.Y = 240 + 45; // over the third row
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    gFEngMouse.Y = 240 + 25; // over the second row, whose entry is disabled
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    gFEngMouse.Y = 240 + 45;
+    gFEngMouse.Wheel = -1; // towards the user: the next entry
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 4);
+    EXPECT_EQ(list->TopIndex, 2);
+    gFEngMouse.X = 320 + 500; // outside the list: the wheel does nothing
+    gFEngMouse.Wheel = 1;
+    list->HandleMouse();
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 4);
+    gFEngMouse = FEngMouseState();
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The demo option list: seven rows (two volume sliders, four choices and one disabled choice) and
+// a done button on "UI_DemoOptions.fng"; back or the done button leaves it.
+// STAND-IN: the game's options screens replace this list; its package stays as demo data.
+#include "feng/widgets/UIWidgetMenu.h"
+
+#define FE_DEMO_OPTIONS_PACKAGE "UI_DemoOptions.fng"
+
+enum
+{
+    DEMO_OPTION_ROWS = 7,
+};
+
+// The label hashes of the rows' names and values (FEHashUpper of "DEMO_OPT_*" names).
+uint32_t DemoOptionLabel(const char *name);
+
+class DemoOptionsScreen : public UIWidgetMenu
+{
+  public:
+    explicit DemoOptionsScreen(const FEScreenCreateData *data);
+    void Setup() override;
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+
+    // The rows' settings, kept across the screen's lives.
+    static float sVolumes[2];
+    static int sChoices[5];
+};
+
+MenuScreen *CreateDemoOptionsScreen(const FEScreenCreateData *data);

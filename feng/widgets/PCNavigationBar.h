@@ -1,0 +1,90 @@
+#pragma once
+// The help bar along the bottom of the screen (the screen of "UI_PC_Help_Bar.fng"): up to six
+// button slots showing the buttons the active screen asks for through its mask, the player's name
+// (and cash, cross-fading) and clicks that send each button's message to the asking package.
+#include <cstdint>
+
+#include "feng/screens/MenuScreen.h"
+
+enum : uint32_t
+{
+    FE_NAV_DEFAULT_LABEL = 0x9F1B2C7Au,
+    FE_NAV_HOVER_SCRIPT = 0xA3E4657Bu, // "Init_Pulse"
+    FE_NAV_REAL_GROUP = 0x3B949CD0u,
+    FE_NAV_OL_ICON_GROUP = 0x2BAC0CEEu,
+    FE_NAV_PLAYER_NAME = 0xEB406FECu,
+    FE_NAV_PLAYER_CASH = 0xEB3A688Au,
+    FE_NAV_MODE_BITS = 0x8000u | 0x10000u | 0x20000u | 0x80000000u,
+};
+
+enum
+{
+    FE_NAV_SLOTS = 6,
+    FE_NAV_SCRIPT_NAME = 256,
+};
+
+// One button slot of the bar.
+class PCNavigationBarButton
+{
+  public:
+    virtual ~PCNavigationBarButton() {}
+    // Runs the script (restarted) on the slot's text and icon and remembers its name.
+    void SetScript(const char *name);
+
+    uint8_t Hovered = 0;
+    FEObject *Text = nullptr;
+    FEObject *Icon = nullptr;
+    uint8_t Shown = 0;
+    uint32_t Bit = 0;
+    char Script[FE_NAV_SCRIPT_NAME] = {};
+};
+
+class PCNavigationBar : public MenuScreen
+{
+  public:
+    explicit PCNavigationBar(const FEScreenCreateData *data);
+    ~PCNavigationBar() override;
+    // The bar lives in memory reserved once for the run: deleting it only marks it gone.
+    static void operator delete(void *memory);
+
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+
+    void Show();
+    void Hide();
+    void SetButtonMask(uint32_t mask, const char *package);
+    void HandleHover(float x, float y);
+    // A click at (x, y) pixels: the first shown slot under it acts; true when one did.
+    bool HandleClick(float x, float y);
+    void StartStatusFade();
+    void CrossFade(FEObject *first, FEObject *second, float duration, float secondDuration);
+    static uint32_t GetButtonLabel(uint32_t bits);
+    static uint32_t GetButtonMessage(uint32_t bit);
+
+    FEObject *FadeText1 = nullptr;
+    FEObject *FadeText2 = nullptr;
+    FEObject *FadingIn = nullptr;
+    float FadeDuration1 = 0.0f;
+    float FadeDuration2 = 0.0f;
+    uint32_t FadeTimer = 0;
+    PCNavigationBarButton Slots[FE_NAV_SLOTS];
+    const char *AskingPackage = nullptr;
+    const char *PreviousPackage = nullptr;
+    uint32_t HoverScript = FE_NAV_HOVER_SCRIPT;
+    uint32_t Mask = 0;
+    uint32_t LastClickTicks = 0;
+    uint8_t Visible = 0;
+
+  private:
+    void StyleSlot(PCNavigationBarButton &slot);
+};
+
+// The bar while one exists (null otherwise).
+PCNavigationBar *GetNavigationBar();
+MenuScreen *CreatePCNavigationBar(const FEScreenCreateData *data);
+// The player's cash shown in the bar's cross-fade; installed by the career (0 while null).
+extern int (*gFENavigationPlayerCash)();
+// A global flag of the lobby's icons, cleared when the bar shows the quit button.
+extern uint8_t gFELobbyIconFlag;
+// Screen rows of the front end's own widget screens (the help bar and the demo option list), and
+// the navigation-bar links of the screens; called at start-up.
+void RegisterWidgetScreens();
