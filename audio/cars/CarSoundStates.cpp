@@ -326,7 +326,8 @@ void ZJXTrafficCar::AttachEmitter(Car *car)
 {
     AttachedCar = car;
     Emitter = car;
-    const int type = car != nullptr && car->Info != nullptr ? car->Info->GetRide().GetCarType() : -1;
+    // The traffic models choose the driver's car type.
+    const int type = car != nullptr && car->Info != nullptr ? car->Info->GetCarType() : -1;
     TypeFlag = IsFlaggedTrafficType(type) ? 1 : 0;
     Attached = 1;
     TellObjectsOfEmitter(true);

@@ -319,10 +319,12 @@ TEST_F(CarSoundRaceTest, ATrafficCarIsHeardBelowSeventyUnits)
 {
     Car *car = AddTraffic(69.9f);
     ASSERT_NE(car, nullptr);
+    car->Info->SetCarType(37);
     Traffic()->Update(0.016f);
     ZJXTrafficCar *holder = HolderOf(car);
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->Emitter, car);
+    EXPECT_EQ(holder->TypeFlag, 1) << "car type 37";
     car->Body.position = bVector3(70.0f, 0.0f, 0.0f);
     Traffic()->Update(0.016f);
     EXPECT_EQ(HolderOf(car), nullptr);
@@ -339,6 +341,7 @@ TEST_F(CarSoundRaceTest, TrafficCarsWaitForAFreeStateAndBeyondSixteenAreIgnored)
     Traffic()->Update(0.016f);
     for (int i = 0; i < 17; i++)
         EXPECT_EQ(HolderOf(cars[i]) != nullptr, i < 6) << "car " << i;
+    EXPECT_EQ(HolderOf(cars[0])->TypeFlag, 0) << "a type without the flag";
     // The first car drives off: its state goes to the next car in the table.
     cars[0]->Body.position = bVector3(500.0f, 0.0f, 0.0f);
     Traffic()->Update(0.016f);
