@@ -7,7 +7,9 @@
 #include "audio/cars/CarSoundStates.h"
 #include "audio/cars/EngineTables.h"
 #include "audio/tests/AudioTestSetup.h"
+#include "audio/Listener.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/tests/RaceTestSupport.h"
 
 #include <set>
@@ -421,4 +423,42 @@ TEST_F(CarSoundRaceTest, ANearMissOfAnOpponentWhooshesPastThePlayer)
     ASSERT_NE(second, nullptr);
     opponent->Update(0.016f);
     EXPECT_EQ(second->Attached, 0);
+}
+
+TEST_F(CarSoundRaceTest, APlayersStateFollowsItsViewEachUpdate)
+{
+    ZJXTunerCar *own = static_cast<ZJXTunerCar *>(Players()->States);
+    static int sCameraKind;
+    gAudioCameraLinks.GetCarCameraView = [](Car *, ListenerCameraView *view) {
+        *view = ListenerCameraView{};
+        view->CameraKind = sCameraKind;
+        return true;
+    };
+    EXPECT_EQ(own->FirstFrame, 1);
+    own->Update(0.016f);
+    EXPECT_EQ(own->FirstFrame, 0);
+    EXPECT_EQ(own->InCar, 0) << "a car without a player";
+    EXPECT_EQ(own->ViewLevel, 0);
+
+    ::Player player(0, 0);
+    Player->PlayerOwner = &player;
+    const struct
+    {
+        int Option;
+        int Kind;
+        int View;
+        int InCar;
+    } cases[] = {{0, 1, 2, 1}, {1, 0, 4, 0}, {2, 1, 1, 1}, {3, 0, 0, 0}, {4, 1, 5, 1}};
+    for (const auto &c : cases)
+    {
+        player.settings.CameraOption = (uint8_t)c.Option;
+        sCameraKind = c.Kind;
+        own->PostMessage(CAR_MSG_7, 1, 0.0f);
+        own->Update(0.016f);
+        EXPECT_EQ(own->ViewValue, c.View) << "camera option " << c.Option;
+        EXPECT_EQ(own->InCar, c.InCar) << "camera kind " << c.Kind;
+        EXPECT_EQ(own->Msg7Flag, 0);
+    }
+    Player->PlayerOwner = nullptr;
+    ResetAudioCameraLinks();
 }
