@@ -6,6 +6,7 @@
 #include "audio/Listener.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/banks/SoundDriver.h"
+#include "audio/cars/CarSoundStates.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
@@ -434,6 +435,7 @@ void AudioManager::UnloadInGame()
         AudioPoolFree(file);
         file = nullptr;
     }
+    SndClearEngineSlots();
     DestroyFrontEndStates(this, false);
     SysPollAlarms();
 }

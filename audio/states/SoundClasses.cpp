@@ -1,6 +1,9 @@
 // The class records of every sound object, controller and state, the three
 // class lists and the choice of a class by kind and class index.
 #include "audio/AudioMemory.h"
+#include "audio/cars/CarSoundStates.h"
+#include "audio/cars/MasterVolume.h"
+#include "audio/cars/PositionalControllers.h"
 #include "audio/frontend/SFXObj_FEHUD.h"
 #include "audio/states/SFX_Common.h"
 #include "audio/states/SndClassRegistry.h"
@@ -190,6 +193,8 @@ template <int I> void *CreateClass(int)
 {
     if (I == R_SFX_Common) return static_cast<SndBase *>(AudioNew<SFX_Common>());
     if (I == R_SFXObj_FEHUD) return static_cast<SndBase *>(AudioNew<SFXObj_FEHUD>());
+    if (I == R_FirstController + 10) return CreateMasterVolumeController(&kRecords[I]);
+    if (I >= R_FirstController + 11) return CreatePositionalController(&kRecords[I]);
     if (I >= R_FirstController) return MakeStandIn<StandInClass<SFXCTL>>(I);
     if (std::strncmp(kRecords[I].Name, "CARSFX_", 7) == 0) return MakeStandIn<StandInClass<CARSFX_Base>>(I);
     return MakeStandIn<StandInClass<SFXObj>>(I);

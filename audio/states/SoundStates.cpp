@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/cars/CarSoundStates.h"
 #include "audio/states/SndClassRegistry.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/rules/RaceParameters.h"
@@ -184,13 +185,19 @@ void CSTATE_Base::DestroyAll()
     ObjectCount = 0;
 }
 
+void CSTATE_Base::TellObjectsOfEmitter(bool attached)
+{
+    for (SndBase *o = Objects; o != nullptr; o = o->Next)
+        if (attached) static_cast<SFXObj *>(o)->OnEmitterAttached();
+        else static_cast<SFXObj *>(o)->OnEmitterDetached();
+}
+
 void CSTATE_World::AttachEmitter(void *emitter)
 {
     AttachedEmitter = emitter;
     Emitter = emitter;
     Attached = 1;
-    for (SndBase *o = Objects; o != nullptr; o = o->Next)
-        static_cast<SFXObj *>(o)->OnEmitterAttached();
+    TellObjectsOfEmitter(true);
 }
 
 bool CSTATE_World::DetachEmitter()
@@ -198,8 +205,7 @@ bool CSTATE_World::DetachEmitter()
     AttachedEmitter = nullptr;
     Emitter = nullptr;
     Attached = 0;
-    for (SndBase *o = Objects; o != nullptr; o = o->Next)
-        static_cast<SFXObj *>(o)->OnEmitterDetached();
+    TellObjectsOfEmitter(false);
     return true;
 }
 
@@ -305,10 +311,12 @@ void SndStateManager::CreateStates(int)
             s->AttachDriver(d);
             if (Kind == SND_KIND_PLAYER_CAR) s->Setup(0x5FFF);
         }
-        // STAND-IN: the engine-slot assignment of the computer cars' states comes with the car states.
         if (Kind == SND_KIND_AI_CAR)
+        {
+            SndCarManagerCreated(this);
             for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
                 s->Setup(0x802D);
+        }
         return;
     }
     case SND_KIND_TRAFFIC: {
@@ -337,6 +345,7 @@ void SndStateManager::CollectBanks()
 {
     for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
         s->CollectBanks();
+    SndCarManagerCollectedBanks(this);
 }
 
 CSTATE_Base *SndStateManager::AttachCar(Car *car)
@@ -344,7 +353,14 @@ CSTATE_Base *SndStateManager::AttachCar(Car *car)
     if (car == nullptr) return nullptr;
     if (Kind == SND_KIND_TRAFFIC)
     {
-        if (TrafficCarCount < 16) TrafficCars[TrafficCarCount++] = car;
+        // A car beyond the sixteen entries is not heard.
+        for (Car *&entry : TrafficCars)
+            if (entry == nullptr)
+            {
+                entry = car;
+                TrafficCarCount++;
+                break;
+            }
         return nullptr;
     }
     if (Kind != SND_KIND_PLAYER_CAR && Kind != SND_KIND_AI_CAR) return nullptr;
@@ -377,8 +393,10 @@ void SndStateManager::Update(float dt)
     }
     else
         LastDt = 0.0f;
+    SndCarManagerBeforeUpdate(this);
     for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
         s->Update(dt);
+    SndCarManagerAfterUpdate(this);
 }
 
 void SndStateManager::PostUpdate()
@@ -399,18 +417,27 @@ void SndStateManager::DestroyAll()
     }
     StateCount = 0;
     TrafficCarCount = 0;
+    for (Car *&entry : TrafficCars)
+        entry = nullptr;
 }
 
 void SndStateManager::RemoveState(void *emitter)
 {
     if (Kind == SND_KIND_TRAFFIC)
     {
-        int kept = 0;
-        for (int i = 0; i < TrafficCarCount; i++)
-            if (TrafficCars[i] != emitter) TrafficCars[kept++] = TrafficCars[i];
-        for (int i = kept; i < TrafficCarCount; i++)
-            TrafficCars[i] = nullptr;
-        TrafficCarCount = kept;
+        // Entries stay in place (a car's handle is its entry); a cleared one is reused.
+        for (Car *&entry : TrafficCars)
+            if (entry != nullptr && entry == emitter)
+            {
+                entry = nullptr;
+                TrafficCarCount--;
+            }
+        // A state still on the car lets it go before the car is gone.
+        for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
+        {
+            ZJXTrafficCar *t = static_cast<ZJXTrafficCar *>(s);
+            if (t->Attached != 0 && t->AttachedCar == emitter) t->DetachEmitter();
+        }
         return;
     }
     if (Kind != SND_KIND_PLAYER_CAR && Kind != SND_KIND_AI_CAR) return;

@@ -54,6 +54,8 @@ struct CSTATE_Base
     SndBase *FindController(int classIndex) const;
     SndBase *FindObject(int classIndex) const;
     void AddControllers(uint32_t mask);
+    // Tells every object that the emitter was attached (or detached).
+    void TellObjectsOfEmitter(bool attached);
 
     CSTATE_Base *NextState = nullptr;
     CSTATE_Base *PrevState = nullptr;
@@ -77,24 +79,7 @@ struct CSTATE_Main : CSTATE_Base
     const SndClassRecord *GetClassRecord() const override;
 };
 
-// A car's state (kinds 1 and 2): waits for the car of its driver.
-struct ZJXCar : CSTATE_Base
-{
-    void AttachDriver(DriverInfo *driver) { Driver = driver; }
-    DriverInfo *Driver = nullptr;
-};
-struct ZJXTunerCar : ZJXCar
-{
-    const SndClassRecord *GetClassRecord() const override;
-};
-struct ZJXAITunerCar : ZJXCar
-{
-    const SndClassRecord *GetClassRecord() const override;
-};
-struct ZJXTrafficCar : CSTATE_Base
-{
-    const SndClassRecord *GetClassRecord() const override;
-};
+// The car states (kinds 1 to 3) are in audio/cars/CarSoundStates.h.
 
 // The world and collision states (kinds 4 to 8): attached to and detached
 // from emitters as these come and go.
@@ -162,7 +147,8 @@ struct SndStateManager
     int32_t MaxStates = 0;
     int32_t StateCount = 0;
     uint8_t Active = 0;
-    // Kind 3 only: the traffic cars recorded.
+    // Kind 3 only: the traffic cars recorded, each in an entry that stays its
+    // own until the car is removed (null entries are free).
     Car *TrafficCars[16] = {};
     int32_t TrafficCarCount = 0;
 };

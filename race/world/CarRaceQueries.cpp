@@ -30,7 +30,9 @@ enum
     HONK_DRIVER_TOLD = 4, // the driver was told to honk
 };
 
-static const int kGearSoundEvent = 18;
+// The sound state's messages of a gear change and of its visible effect.
+static const int kGearSoundMessage = 1;
+static const int kGearEffectSoundMessage = 9;
 static const int kGearEffectKind = 10;
 static const int kUpgradeCategoryGearbox = 4;
 
@@ -101,7 +103,7 @@ void Car::OnGearValue(int gear)
         return;
     }
     if (SoundObject != nullptr)
-        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearSoundEvent, 1);
+        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearSoundMessage, 0);
     const bool physics = MoverKind == MOVER_KIND_PHYSICS;
     bool due = physics || SecondsSince(GearEffectTime) > 0.5f;
     if (physics && gear > 2) due = shiftFlag && !GearShiftFlag;
@@ -113,7 +115,7 @@ void Car::OnGearValue(int gear)
     if (level < 2.0f) return;
     gRaceCarRenderLinks.EmitCarEffect(this, kGearEffectKind, level * 0.2857143f, gear, nullptr);
     if (SoundObject != nullptr)
-        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearSoundEvent, 9);
+        gRaceAudioLinks.SendCarSoundEvent(SoundObject, kGearEffectSoundMessage, 0);
 }
 
 void Car::BuildWheelMatrices(bMatrix4 *out, unsigned hiddenMask) const

@@ -4,6 +4,7 @@
 #include "anim/tests/cameras/CameraTestSupport.h"
 #include "audio/AudioManager.h"
 #include "audio/Listener.h"
+#include "audio/cars/CarSoundStates.h"
 #include "audio/states/SoundStates.h"
 
 using namespace cameratest;

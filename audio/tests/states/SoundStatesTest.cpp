@@ -1,6 +1,7 @@
 // Sound states: the classes a state's mask and its objects' needs make, per
 // kind, and the states each manager makes for a race.
 #include "audio/banks/BankLoader.h"
+#include "audio/cars/CarSoundStates.h"
 #include "audio/states/SoundStates.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "cars/ride/DriverInfo.h"

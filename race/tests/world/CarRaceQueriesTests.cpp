@@ -113,7 +113,7 @@ TEST_F(CarRaceQueriesTest, AGearChangeFlashesOnlyWithAGearboxUpgrade)
     EXPECT_TRUE(gSounds.empty()) << "the first gear seen is only noted";
     Wait(1.0f);
     car->OnGearValue(3);
-    EXPECT_EQ(gSounds, (std::vector<int>{1801}));
+    EXPECT_EQ(gSounds, (std::vector<int>{100})) << "message 1: the gear changed";
     EXPECT_TRUE(gEmitted.empty()) << "no gearbox upgrade";
 
     car->Ride->GetUpgrades().Level[4] = 1.5f;
@@ -128,7 +128,7 @@ TEST_F(CarRaceQueriesTest, AGearChangeFlashesOnlyWithAGearboxUpgrade)
     EXPECT_EQ(gEmitted[0].Kind, 10);
     EXPECT_FLOAT_EQ(gEmitted[0].Strength, level * 0.2857143f);
     EXPECT_EQ(gEmitted[0].Parameter, 4);
-    EXPECT_EQ(gSounds.back(), 1809);
+    EXPECT_EQ(gSounds.back(), 900) << "message 9: the gear change's effect";
     Wait(0.25f);
     car->OnGearValue(5);
     EXPECT_EQ(gEmitted.size(), 1u) << "too soon after the last change";

@@ -1,0 +1,167 @@
+// The master volume: category levels and attenuations from the audio
+// options, the engine level, and the mode flags the mixer reads.
+#include "audio/cars/MasterVolume.h"
+#include "audio/tests/AudioTestSetup.h"
+
+namespace
+{
+
+MasterVolumeInputs Quiet()
+{
+    MasterVolumeInputs in = {};
+    in.VolumeScale = 10.0f;
+    in.CoordinatorState = -1;
+    in.NetworkQuiet = true;
+    return in;
+}
+
+struct Outputs
+{
+    int32_t V[SND_OUTPUT_VALUES] = {};
+};
+
+Outputs Compute(const MasterVolumeInputs &in)
+{
+    Outputs o;
+    ComputeMasterVolume(in, o.V);
+    return o;
+}
+
+} // namespace
+
+TEST(MasterVolume, FullOptionsGiveFullLevelsAndNoAttenuation)
+{
+    const float full[MASTER_OPTION_ELEMENTS] = {1, 1, 1, 1, 1, 1, 1};
+    MasterVolumeInputs in = Quiet();
+    in.Options = full;
+    const Outputs o = Compute(in);
+    for (int i = 0; i < 6; i++)
+    {
+        EXPECT_EQ(o.V[MASTER_OUT_LEVEL + i], 32767) << "category " << i;
+        EXPECT_EQ(o.V[MASTER_OUT_ATTENUATION + i], 0) << "category " << i;
+    }
+    EXPECT_EQ(o.V[MASTER_OUT_ENGINE], 0) << "the second attenuation level";
+
+    in.Options = nullptr;
+    const Outputs none = Compute(in);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(none.V[MASTER_OUT_ATTENUATION + i] + none.V[MASTER_OUT_LEVEL + i], 2 * 32767) << "no options record";
+}
+
+TEST(MasterVolume, CategoriesReadTheirOwnOptionElementsUnderTheMaster)
+{
+    const float options[MASTER_OPTION_ELEMENTS] = {0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    MasterVolumeInputs in = Quiet();
+    in.Options = options;
+    const Outputs o = Compute(in);
+    // Categories 1..6 read the elements 2, 3, 1, 4, 6, 5.
+    const int elements[6] = {2, 3, 1, 4, 6, 5};
+    // The linear falling quarter cosine at 0x7FFF - (0.5 x 0x7FFF truncated).
+    const float e = 0.70713f;
+    for (int i = 0; i < 6; i++)
+    {
+        const float level = options[elements[i]];
+        EXPECT_EQ(o.V[MASTER_OUT_LEVEL + i], (int)(level * 0.5f * 32767.0f)) << "category " << i;
+        EXPECT_NEAR(o.V[MASTER_OUT_ATTENUATION + i], (1.0f - e * level * 0.5f) * 32767.0f, 40.0f) << "category " << i;
+    }
+
+    // A volume scale of 5 halves the master.
+    in.VolumeScale = 5.0f;
+    const Outputs half = Compute(in);
+    EXPECT_FLOAT_EQ(gSndVolumeScale, 0.5f);
+    EXPECT_EQ(half.V[MASTER_OUT_LEVEL + 2], (int)(0.1f * 0.25f * 32767.0f));
+    EXPECT_EQ(options[0], 0.5f) << "the options record is not changed";
+}
+
+TEST(MasterVolume, TheEngineIsAtFullLevelInDragAndSpecialRaces)
+{
+    const float options[MASTER_OPTION_ELEMENTS] = {1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    const struct
+    {
+        bool Drag, Special, HudInactive;
+        bool Full;
+    } cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, true}};
+    for (const auto &c : cases)
+    {
+        MasterVolumeInputs in = Quiet();
+        in.Options = options;
+        in.DragRace = c.Drag;
+        in.SpecialRace = c.Special;
+        in.HudObjectInactive = c.HudInactive;
+        const Outputs o = Compute(in);
+        EXPECT_EQ(o.V[MASTER_OUT_ENGINE], c.Full ? 32767 : o.V[MASTER_OUT_ATTENUATION + 1]);
+        EXPECT_EQ(gSndEngineLevel, o.V[MASTER_OUT_ENGINE]);
+    }
+}
+
+TEST(MasterVolume, ModeFlags)
+{
+    const struct
+    {
+        bool Paused;
+        int State;
+        bool Scene, Restart;
+        int Flag;
+    } scenes[] = {{true, 4, false, false, 1}, {false, 1, false, false, 1}, {false, 7, false, false, 1},
+                  {false, 7, true, false, 0}, {false, 5, false, true, 1},  {false, 5, false, false, 0},
+                  {false, 4, false, true, 0}, {false, -1, false, false, 0}};
+    for (const auto &c : scenes)
+    {
+        MasterVolumeInputs in = Quiet();
+        in.AudioPaused = c.Paused;
+        in.CoordinatorState = c.State;
+        in.SceneInSlotOne = c.Scene;
+        in.RestartRequested = c.Restart;
+        EXPECT_EQ(Compute(in).V[MASTER_OUT_PAUSED_OR_SCENE], c.Flag) << "state " << c.State << " paused " << c.Paused;
+    }
+
+    const struct
+    {
+        bool Playing;
+        int Kind;
+        int Flag;
+    } movies[] = {{true, 29, 0}, {true, 30, 1}, {true, 34, 1}, {true, 35, 0}, {false, 32, 0}};
+    for (const auto &c : movies)
+    {
+        MasterVolumeInputs in = Quiet();
+        in.MoviePlaying = c.Playing;
+        in.MovieKind = c.Kind;
+        EXPECT_EQ(Compute(in).V[MASTER_OUT_MOVIE], c.Flag) << "kind " << c.Kind;
+    }
+
+    const struct
+    {
+        int Mode, State;
+        bool Quiet;
+        int Flag;
+    } online[] = {{8, 4, true, 1}, {8, 3, true, 0}, {8, 4, false, 0}, {1, 4, true, 0}};
+    for (const auto &c : online)
+    {
+        MasterVolumeInputs in = Quiet();
+        in.RaceGameMode = c.Mode;
+        in.CoordinatorState = c.State;
+        in.NetworkQuiet = c.Quiet;
+        EXPECT_EQ(Compute(in).V[MASTER_OUT_ONLINE_SPECIAL], c.Flag) << "mode " << c.Mode << " state " << c.State;
+    }
+}
+
+class MasterVolumeControllerTest : public audiotest::AudioTest
+{
+};
+
+TEST_F(MasterVolumeControllerTest, TheRegisteredControllerReadsTheManagersOptions)
+{
+    const float options[MASTER_OPTION_ELEMENTS] = {1, 0.25f, 1, 1, 1, 1, 1};
+    const void *saved = TheAudioManager->Options;
+    TheAudioManager->ApplyAudioOptions(options);
+    const SndClassRecord *r = SndFindClassByName("SFXCTL_MasterVol");
+    ASSERT_NE(r, nullptr);
+    SndBase *made = (SndBase *)r->Create(0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "SFXCTL_MasterVol");
+    static_cast<SFXCTL *>(made)->Update(0.016f);
+    EXPECT_EQ(made->Outputs[MASTER_OUT_LEVEL + 2], (int)(0.25f * 32767.0f)) << "element 1 is the third category";
+    EXPECT_EQ(made->Outputs[MASTER_OUT_LEVEL + 0], 32767);
+    TheAudioManager->ApplyAudioOptions(saved);
+    AudioDelete(made);
+}
