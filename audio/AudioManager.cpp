@@ -6,6 +6,7 @@
 #include "audio/Listener.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/banks/SoundDriver.h"
+#include "audio/mix/DynMixer.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
@@ -247,6 +248,7 @@ void AudioManager::Update(float dt)
     const float effective = Paused != 0 ? 0.0f : dt;
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->Update(effective);
+    DynMixerUpdate(dt);
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->PostUpdate();
     if (FeCommon != nullptr) FeCommon->Update();
@@ -338,6 +340,7 @@ void AudioManager::StartStates()
 void AudioManager::StartRace()
 {
     if (Music != nullptr) Music->ResetForRace();
+    DynMixerSelectRaceMap();
 }
 
 // The manager of a car's kind: 1 for a local human, 2 for the computer or a
@@ -427,6 +430,7 @@ void AudioManager::UnloadInGame()
     if (Streams != nullptr) Streams->StopChannels();
     if (Music != nullptr) Music->SetState(MUSIC_STATE_STOP_RACE);
     SysPollAlarms();
+    DynMixerUnload();
     if (StateManagers[SND_KIND_MAIN] != nullptr) StateManagers[SND_KIND_MAIN]->DestroyAll();
     if (Loader != nullptr) Loader->UnloadList();
     for (void *&file : EngineFiles)
@@ -441,6 +445,7 @@ void AudioManager::UnloadInGame()
 void AudioManager::ReleaseRaceSounds()
 {
     RaceAudio = 0;
+    DynMixerUnload();
     for (int i = 1; i < AUDIO_STATE_MANAGERS; i++)
         if (StateManagers[i] != nullptr) StateManagers[i]->DestroyAll();
 }
@@ -459,6 +464,7 @@ void AudioManager::Shutdown()
         if (flow == kGameFlowInFrontEnd) UnloadFrontEnd();
         else if (flow == kGameFlowRacing) UnloadInGame();
     }
+    DynMixerDestroy();
     for (SndStateManager *&m : StateManagers)
     {
         AudioDelete(m);
