@@ -55,7 +55,7 @@ const int32_t kUnity = MIX_UNITY;
 
 void Trace(const char *format, uint32_t a, int32_t b = 0, int32_t c = 0)
 {
-    if (gDynMixTrace != 0) SysPrint(1, format, a, b, c);
+    if (gDynMixTrace != 0) SysPrint(PRINT_CH_DEBUG, format, a, b, c);
 }
 
 int32_t Clamp15(int32_t x)
@@ -911,7 +911,7 @@ DynMixer::~DynMixer()
 bool DynMixer::Refuse(const char *name, const char *why)
 {
     std::snprintf(Why, sizeof(Why), "%s: %s", name != nullptr ? name : "mix map", why);
-    SysPrint(1, "Mix map refused: %s\n", Why);
+    SysPrint(PRINT_CH_ALERT, "Mix map refused: %s\n", Why);
     Unload();
     return false;
 }
