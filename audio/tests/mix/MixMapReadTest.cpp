@@ -8,6 +8,7 @@
 #include "base/MemoryPool.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/QueuedFile.h"
+#include "race/rules/RaceParameters.h"
 #include "tools/DemoMixMaps.h"
 
 #include <chrono>
@@ -28,7 +29,10 @@ class MixMapReadTest : public audiotest::AudioTest
     {
         audiotest::AudioTest::SetUp();
         InitQueuedFiles();
-        Root = std::filesystem::temp_directory_path() / ("vx_mix_maps_" + std::to_string(::getpid()));
+        // A folder of each test's own: the file system may still know the sizes of an earlier test's files.
+        static int sFolder = 0;
+        Root = std::filesystem::temp_directory_path() /
+               ("vx_mix_maps_" + std::to_string(::getpid()) + "_" + std::to_string(sFolder++));
         std::filesystem::create_directories(Root / "SOUND" / "MIXMAPS");
         Previous = std::filesystem::current_path();
         std::filesystem::current_path(Root);
@@ -95,6 +99,38 @@ TEST_F(MixMapReadTest, MissingAndBrokenFilesAreRefusedByName)
     EXPECT_EQ(mixer.Buffer, nullptr);
     EXPECT_EQ(std::string(mixer.Why).rfind(std::string(kMixMapFiles[3]) + ": ", 0), 0u) << mixer.Why;
     EXPECT_FALSE(mixer.LoadMap(7));
+}
+
+TEST_F(MixMapReadTest, ARaceBeginsWithTheMapOfItsKind)
+{
+    const char *files[4] = {"MAPOUTPUT.mxb", "MAPOUTPUTDFT.mxb", "MAPOUTPUTDRG.mxb", "MAPOUTPUTHRL.mxb"};
+    for (int i = 0; i < 4; i++)
+        Write(files[i], BuildDemoMixMap(i));
+    struct Case
+    {
+        uint8_t Drag, Drift, Special;
+        int32_t MapId;
+    } cases[] = {{0, 0, 0, 0x00}, {0, 1, 0, 0x10}, {1, 1, 0, 0x20}, {0, 1, 1, 0x30}};
+    const uint8_t raceAudio = TheAudioManager->RaceAudio;
+    TheAudioManager->RaceAudio = 1;
+    for (const Case &c : cases)
+    {
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.DragRace = c.Drag;
+        TheRaceParameters.DriftTypeRace = c.Drift;
+        TheRaceParameters.RaceKindFlags[2] = c.Special;
+        mixer.SelectRaceMap();
+        WaitForReads();
+        ASSERT_NE(mixer.Map, nullptr) << mixer.Why;
+        EXPECT_EQ(mixer.Map->Info.MapId, c.MapId) << (int)c.Drag << (int)c.Drift << (int)c.Special;
+    }
+    // Outside a race nothing is loaded.
+    mixer.Unload();
+    TheAudioManager->RaceAudio = 0;
+    mixer.SelectRaceMap();
+    EXPECT_EQ(mixer.ReadCount, 0);
+    TheAudioManager->RaceAudio = raceAudio;
+    TheRaceParameters.SetDefaults();
 }
 
 } // namespace
