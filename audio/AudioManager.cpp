@@ -7,6 +7,7 @@
 #include "audio/banks/BankLoader.h"
 #include "audio/banks/SoundDriver.h"
 #include "audio/cars/CarSoundStates.h"
+#include "audio/mix/DynMixer.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
@@ -248,6 +249,7 @@ void AudioManager::Update(float dt)
     const float effective = Paused != 0 ? 0.0f : dt;
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->Update(effective);
+    DynMixerUpdate(dt);
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->PostUpdate();
     if (FeCommon != nullptr) FeCommon->Update();
@@ -339,6 +341,7 @@ void AudioManager::StartStates()
 void AudioManager::StartRace()
 {
     if (Music != nullptr) Music->ResetForRace();
+    DynMixerSelectRaceMap();
 }
 
 // The manager of a car's kind: 1 for a local human, 2 for the computer or a
@@ -428,6 +431,7 @@ void AudioManager::UnloadInGame()
     if (Streams != nullptr) Streams->StopChannels();
     if (Music != nullptr) Music->SetState(MUSIC_STATE_STOP_RACE);
     SysPollAlarms();
+    DynMixerUnload();
     if (StateManagers[SND_KIND_MAIN] != nullptr) StateManagers[SND_KIND_MAIN]->DestroyAll();
     if (Loader != nullptr) Loader->UnloadList();
     for (void *&file : EngineFiles)
@@ -443,6 +447,7 @@ void AudioManager::UnloadInGame()
 void AudioManager::ReleaseRaceSounds()
 {
     RaceAudio = 0;
+    DynMixerUnload();
     for (int i = 1; i < AUDIO_STATE_MANAGERS; i++)
         if (StateManagers[i] != nullptr) StateManagers[i]->DestroyAll();
 }
@@ -461,6 +466,7 @@ void AudioManager::Shutdown()
         if (flow == kGameFlowInFrontEnd) UnloadFrontEnd();
         else if (flow == kGameFlowRacing) UnloadInGame();
     }
+    DynMixerDestroy();
     for (SndStateManager *&m : StateManagers)
     {
         AudioDelete(m);

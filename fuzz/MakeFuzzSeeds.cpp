@@ -34,6 +34,7 @@
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
 #include "tools/DemoAudioData.h"
+#include "tools/DemoMixMaps.h"
 #include "tools/SoundBankWriter.h"
 #include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
@@ -1363,6 +1364,20 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     return ok;
 }
 
+// Mix maps: the demo's four.
+static bool WriteMixMapSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int i = 0; i < 4; i++)
+    {
+        const std::vector<uint8_t> map = BuildDemoMixMap(i);
+        ByteWriter b;
+        b.WriteBytes(map.data(), map.size());
+        ok &= WriteSeed(dir, "mixmaps", i, b);
+    }
+    return ok;
+}
+
 // Language chunks: the demo's English and German tables and a small one.
 static bool WriteLanguageSeeds(const std::string &dir)
 {
@@ -1548,6 +1563,7 @@ int main(int argc, char **argv)
     ok &= WriteSoundDataSeeds(dir);
     ok &= WriteStreamSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
+    ok &= WriteMixMapSeeds(dir);
     ok &= WriteLanguageSeeds(dir);
     ok &= WriteFontSeeds(dir);
     ok &= WriteMovieSeeds(dir);

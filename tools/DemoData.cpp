@@ -1,5 +1,6 @@
 #include "tools/DemoData.h"
 #include "tools/DemoAudioData.h"
+#include "tools/DemoMixMaps.h"
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
@@ -875,6 +876,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());
     AppendDemoAudioFiles(files);
+    AppendDemoMixMaps(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
     {

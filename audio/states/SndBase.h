@@ -82,6 +82,8 @@ struct SFXObj : SndBase
 
     // Output words of the mixer's master channels, null until connected.
     const uint32_t *MixOutputs[SND_MIX_OUTPUTS] = {};
+    // The level the mixer's master channel starts from (0 for a 3D-placed one).
+    int32_t MixBase = 0;
 };
 
 // The shared prefix of the car sound objects: the car state that owns them.

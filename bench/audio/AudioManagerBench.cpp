@@ -1,33 +1,15 @@
 // The audio manager's paced frame with the demo race's sound states: one
 // human racer, three computer racers, six traffic cars and the world states
 // (collisions, drive-bys, planes, trains), each frame a paced one.
-#include "audio/AudioManager.h"
-#include "audio/AudioMemory.h"
 #include "audio/states/SoundStates.h"
-#include "cars/ride/DriverInfo.h"
-#include "platform/AudioDevice.h"
-#include "race/rules/RaceParameters.h"
+#include "bench/audio/DemoRaceAudio.h"
 
 #include <benchmark/benchmark.h>
 
 static void BM_AudioManagerUpdate(benchmark::State &state)
 {
-    AudioDeviceUseBackend(AUDIO_BACKEND_HEADLESS);
-    InitAudioMemory();
-    InitAudioData();
-    AudioManager *m = TheAudioManager;
-    if (m == nullptr || AudioEnabledSetting == 0)
-    {
-        state.SkipWithError("the sound driver did not start");
-        return;
-    }
-    TheRaceParameters.SetDefaults();
-    TheRaceParameters.ClearDrivers();
-    const int kinds[10] = {1, 2, 2, 2, 3, 3, 3, 3, 3, 3};
-    for (int i = 0; i < 10; i++)
-        TheRaceParameters.AddDriver(DriverInfo(i + 1, kinds[i], nullptr, "Bench", 0, 0));
-    LoadInGameAudio(nullptr, 0);
-    m->StartStates();
+    AudioManager *m = StartDemoRaceAudio(state);
+    if (m == nullptr) return;
     int states = 0;
     for (SndStateManager *s : m->StateManagers)
         states += s != nullptr ? s->StateCount : 0;
@@ -37,7 +19,6 @@ static void BM_AudioManagerUpdate(benchmark::State &state)
         m->Update(0.016f);
     }
     state.counters["states"] = states;
-    m->ReleaseRaceSounds();
-    UnloadInGameAudio();
+    StopDemoRaceAudio(m);
 }
 BENCHMARK(BM_AudioManagerUpdate)->Unit(benchmark::kMicrosecond);
