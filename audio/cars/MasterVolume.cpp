@@ -2,7 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
-#include "audio/states/SndMixCurve.h"
+#include "audio/mix/MixGain.h"
 #include "medialib/FrontEndMovie.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -47,7 +47,7 @@ void ComputeMasterVolume(const MasterVolumeInputs &in, int32_t out[SND_OUTPUT_VA
         gSndVolumeScale = scale;
         const float master = in.Options[0] * scale;
         const int t = (int)(master * 32767.0f);
-        const float e = (float)SndMixCurveLinear(0, 32767 - t) * (1.0f / 32767.0f);
+        const float e = (float)MixCurve(0, 32767 - t, false) * (1.0f / 32767.0f);
         for (int i = 0; i < 6; i++)
         {
             const float level = in.Options[kCategoryElement[i]];

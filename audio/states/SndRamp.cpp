@@ -1,6 +1,6 @@
 #include "audio/states/SndRamp.h"
 
-#include "audio/states/SndMixCurve.h"
+#include "audio/mix/MixGain.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,7 @@ float SndCurveValue(int curve, float start, float end, float fraction)
         int x = (int)(fraction * 32767.0f);
         if (x < 0) x = 0;
         if (x > 32767) x = 32767;
-        return start + span * (float)SndMixCurveLinear(2, 32767 - x) / 32767.0f;
+        return start + span * (float)MixCurve(2, 32767 - x, false) / 32767.0f;
     }
     default: return start + span * fraction;
     }
