@@ -262,8 +262,12 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
                                      RCSTATE_RACE_IN_PROGRESS, RCSTATE_POSTRACE,  RCSTATE_LOADING,
                                      RCSTATE_POSTRACE};
     EXPECT_EQ(first.States, states) << "Begin, loading, fly-by, pre-race, the race, then the post-race scene and screens";
-    ExpectInOrder(first.Hud, {"HUD 1: countdown 3", "HUD 1: countdown 2", "HUD 1: countdown 1", "HUD 1: GO",
-                              "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1:", "HUD 1: lap 1 of 2: ",
+    // The start countdown's own element prints beside the race's lines (no language loaded: the go
+    // label by its hash).
+    ExpectInOrder(first.Hud, {"HUD 1: countdown 3", "HUD 1: Countdown \"3\"", "HUD 1: countdown 2",
+                              "HUD 1: Countdown \"2\"", "HUD 1: countdown 1", "HUD 1: Countdown \"1\"", "HUD 1: GO",
+                              "HUD 1: lap 1 of 2\n", "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: split 1 of lap 1:",
+                              "HUD 1: lap 1 of 2: ",
                               "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ", "HUD 1: FINISHED, place 1, time ",
                               "POSTRACE: results", "POSTRACE:     1 SkipFE", " 2 finished"});
     EXPECT_EQ(first.Result.Place, 1);
