@@ -690,6 +690,7 @@ struct DemoPackageDesc
 static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "PC_Loading.fng"},
     {"GLOBAL\\GLOBALB.LZC", "loading_boot.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "HUD_SingleRace.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_PC_Help_Bar.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},

@@ -1,6 +1,7 @@
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
+#include "tools/DemoHudData.h"
 #include "tools/FEngPackageWriter.h"
 
 #include <cstdio>
@@ -384,6 +385,11 @@ FEngPackageDesc DemoDialogPackage(const char *name)
 
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
+    if (std::strncmp(package, "HUD_", 4) == 0)
+    {
+        AddFEngPackageChunk(w, DemoHudPackage(package), false);
+        return;
+    }
     // loading_boot is stored compressed, expanded when it is built.
     AddFEngPackageChunk(w, Package(package), std::strcmp(package, "loading_boot.fng") == 0);
 }

@@ -68,7 +68,7 @@ FEngFields ScriptFields(const FEngScriptDesc &s)
 {
     FEngFields f;
     f.Text(0x6E53, s.Name.c_str());
-    f.Words(0x6853, {FEHashUpper(s.Name.c_str()), s.Length, s.Flags, (uint32_t)s.Tracks.size()});
+    f.Words(0x6853, {s.NameHash != 0 ? s.NameHash : FEHashUpper(s.Name.c_str()), s.Length, s.Flags, (uint32_t)s.Tracks.size()});
     if (!s.Chain.empty())
         f.U32(0x6353, FEHashUpper(s.Chain.c_str()));
     if (!s.Events.empty())

@@ -56,6 +56,7 @@ struct FEngEventDesc
 struct FEngScriptDesc
 {
     std::string Name;       // its FEHashUpper is the script's hash
+    uint32_t NameHash = 0;  // non-zero: the hash written in place of the name's (scripts known by hash)
     uint32_t Length = 0;
     uint32_t Flags = 0;
     std::string Chain;      // empty: none

@@ -89,6 +89,25 @@ LanguageDesc DemoLanguage(const char *name)
     add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_1"), "PLAYER 1");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_2"), "PLAYER 2");
+    // The in-race HUD's words.
+    const struct
+    {
+        uint32_t Label;
+        const char *Text;
+    } hud[] = {
+        {0x535, "GO!"},           {0x37083607, "1ST"},       {0xE815BC6D, "2ND"},        {0xC9A64EFB, "3RD"},
+        {0x443FAB5A, "4TH"},      {0xAC122037, "5TH"},       {0x4342D430, "6TH"},        {0xEAC720D3, "LAST"},
+        {0xC2878EBC, "TIME"},     {0x13640DE9, "POINTS"},    {0x1B59940C, "KNOCKED OUT"}, {0xDC089C64, "YOU GOT AWAY"},
+        {0x5D1621B2, "CAUGHT"},   {0x7449D26D, "ENGINE BLOWN"}, {0x4BA0D22F, "TOTALLED"}, {0xE863DD5C, "WAITING"},
+        {0x668C7453, "TIME UP"},  {0x4A8764A8, "DISCONNECTED"}, {0xA074449F, "RACE OVER"}, {0x61C9B7A2, "--:--.--"},
+        {0x9B07307F, "GET AWAY"}, {0xA8247197, "NEW BEST LAP"}, {0xFC1B498A, "LAP TIME"}, {0xB1EE4CA9, "DONE"},
+        {0x862A0519, "HURRY!"},   {0x6E4D6A2F, "KPH"},       {0x6E4D56E2, "MPH"},        {0x6BB2D6AF, "M"},
+        {0x001578C3, "FT"},       {0x783202B0, "GET AWAY!"}, {0x18B97380, "CATCH HIM!"}, {0xBFD1936F, "AHEAD"},
+        {0x9B2AF3C7, "BEHIND"},   {0x27D2DD45, "GOOD SHIFT"}, {0x0598B065, "PERFECT SHIFT"}, {0x75941DC1, "SHIFT BONUS"},
+        {0x2303D76C, "MISSED SHIFT"}, {0x27D75CD8, "OVER REV"}, {0x5D82DBA2, "OUT"},     {0x01E66364, "BLOWN"},
+        {0xB7B75185, "WRECKED"},  {0x1CE129E0, "TIME UP"},   {0xA7DB717F, "GONE"},       {0xD4293449, "DONE"},
+    };
+    for (const auto &h : hud) add(h.Label, h.Text);
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).
     add(FEHashUpper("DEMO_MAPPED_TEXT"), german ? "STRA\xdf" "E \x81\xa1" : "TRADE\x99 \x81\xa1");
     l.Map.SetSingle(0x99, 0x2122);

@@ -1,6 +1,6 @@
 #include "fe/hud/HudRaceLinks.h"
 
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/HudRaceServices.h"
 #include "fe/hud/PostRaceScreenManager.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
@@ -20,11 +20,8 @@ static void UpdateHud(void *hud, Player *player, Car *car)
 
 static void ClearFinish(void *hud)
 {
-    PlayerHud *lines = PlayerHudLines(hud);
-    if (lines != nullptr) lines->FinishCleared++;
+    if (hud != nullptr) TheHudRaceServices.FinishClears++;
 }
-
-PlayerHud *PlayerHudLines(void *hud) { return hud != nullptr ? ((FEngHUD *)hud)->Lines : nullptr; }
 
 static void *CreatePostRace(const CarState *resultsCopy) { return new cPostRaceScreenManager(resultsCopy); }
 

@@ -1,6 +1,7 @@
 #include "fe/hud/HudStyleDisplay.h"
 
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/leaderboard/LeaderBoard.h"
+#include "fe/hud/owner/FEngHUD.h"
 #include "race/coordinator/Player.h"
 #include "race/style/StyleDisplayLinks.h"
 #include "race/style/StyleMoment.h"
@@ -30,7 +31,8 @@ static void ShowMoments(Player *player, bTList<StyleMoment> *moments)
 
 static void ShowMessage(Player *player, uint32_t messageId) { TheHudStyleDisplay.LastMessage[Slot(player)] = messageId; }
 
-static void ShowRanking(Player *, bTList<StyleRankingEntry> *ranking)
+// The ranking goes to the player's leader board; the record keeps what was shown.
+static void ShowRanking(Player *player, bTList<StyleRankingEntry> *ranking)
 {
     if (ranking == nullptr) return;
     HudStyleDisplay &d = TheHudStyleDisplay;
@@ -40,11 +42,9 @@ static void ShowRanking(Player *, bTList<StyleRankingEntry> *ranking)
         size++;
     d.RankingSize = size;
     StyleRankingEntry *leader = ranking->IsEmpty() ? nullptr : ranking->GetHead();
-    const int leaderId = leader != nullptr ? leader->CarId : -1;
-    if (leaderId != d.LeaderCarId && leader != nullptr)
-        HudPrint("HUD: style leader %d with %d\n", leaderId, (int)leader->Score);
-    d.LeaderCarId = leaderId;
+    d.LeaderCarId = leader != nullptr ? leader->CarId : -1;
     d.LeaderScore = leader != nullptr ? leader->Score : 0.0f;
+    if (player != nullptr) LeaderBoardTakeRanking((FEngHUD *)player->hud, ranking);
 }
 
 void InstallHudStyleDisplayLinks()

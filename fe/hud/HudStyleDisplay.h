@@ -1,8 +1,9 @@
 #pragma once
 // The HUD's style display: the moments a player scored this frame, a
 // moment's message and the style ranking.
-// STAND-IN: the in-race HUD's style widgets replace this record; it keeps what it is shown and
-// prints each new leader of the style ranking on the HUD channel.
+// The ranking goes on to the player's leader board.
+// STAND-IN: the in-race HUD's style widgets replace the moments' and messages' part of this
+// record; it keeps what it is shown.
 #include <cstdint>
 
 enum

@@ -1,32 +1,13 @@
 #include "fe/hud/PlayerHud.h"
 
-#include <cstdarg>
 #include <cstdio>
 
-#include "base/core/PrintChannels.h"
 #include "base/Timer.h"
 #include "race/world/Car.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceSession.h"
 #include "race/rules/RacingCar.h"
-
-HudRaceServices TheHudRaceServices;
-
-void HudPrint(const char *format, ...)
-{
-    static bool sRegistered;
-    if (!sRegistered)
-    {
-        SysRegisterPrintChannel(HUD_PRINT_CHANNEL, "print_ch_hud");
-        SysEnablePrintChannel(HUD_PRINT_CHANNEL, true);
-        sRegistered = true;
-    }
-    va_list args;
-    va_start(args, format);
-    SysPrintChannel(HUD_PRINT_CHANNEL, format, args);
-    va_end(args);
-}
 
 PlayerHud::PlayerHud(const char *package, int index)
     : PlayerIndex(index), Features(0), FeatureChanges(0), Updates(0), FinishCleared(0), ShownCountdown(-1),

@@ -1,16 +1,17 @@
 #pragma once
-// The in-race HUD of a player and the HUD services of a race.
-// STAND-IN: the in-race HUD's screens replace these objects; they keep what they are told and
-// print on the HUD channel what the player would see (the countdown, laps and splits, position
-// changes, the finish).
+// The race's lines of a player's HUD: the countdown, laps and splits, position changes and the
+// finish, printed on the HUD channel.
+// STAND-IN: the HUD's lap, position, split and race-over elements show all of this once the
+// player's feature mask turns them on while racing (the HUD options reach the player through its
+// front-end link, and a racing player's mode passes the race's features); until then these lines
+// keep what a run without a window shows of the race.
 #include <cstdint>
+
+#include "fe/hud/HudRaceServices.h"
 
 class Car;
 struct Player;
 struct RacingCar;
-
-// The HUD's print channel, "print_ch_hud": on by default.
-#define HUD_PRINT_CHANNEL 33
 
 struct PlayerHud
 {
@@ -33,18 +34,3 @@ struct PlayerHud
     // Prints a timing line the racer has newly crossed.
     void ShowCheckpoint(const RacingCar *racer);
 };
-
-// The HUD services of a race: prepared at Begin, released at End; counts of the
-// refreshes, pause ends and dialog ends.
-struct HudRaceServices
-{
-    int32_t Prepared;
-    int32_t Refreshes;
-    int32_t PauseEnds;
-    int32_t DialogEnds;
-    int32_t RacersLeft;  // departure messages shown
-};
-extern HudRaceServices TheHudRaceServices;
-
-// Prints on the HUD channel.
-void HudPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));

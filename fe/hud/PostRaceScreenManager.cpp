@@ -5,7 +5,7 @@
 
 #include "base/Timer.h"
 #include "cars/ride/DriverInfo.h"
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/HudRaceServices.h"
 #include "race/world/Car.h"
 #include "race/rules/Race.h"
 #include "race/rules/RacingCar.h"

@@ -5,6 +5,10 @@
 #include "base/StringHash.h"
 #include "base/bList.h"
 #include "fe/hud/PlayerHud.h"
+#include "fe/hud/gauges/HudGauges.h"
+#include "fe/hud/leaderboard/LeaderBoard.h"
+#include "fe/hud/position/HudPosition.h"
+#include "fe/hud/owner/HudText.h"
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/FEObject.h"
@@ -54,9 +58,22 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
     if (!RaceIsDrag() && !HudOff) FEngShowAllObjects(Package, false);
     if (!HudOff)
     {
+        if (RaceIsDrag())
+            DragTach = new DragRaceTachometer(Package, PlayerIndex);
+        else
+            Tach = new Tachometer(Package, PlayerIndex);
+        Board = new LeaderBoard(Package, PlayerIndex);
+        Turbo = new TurboMeter(Package, PlayerIndex);
+        Position = new RacePosition(Package, PlayerIndex);
+        EngineTemp = new EngineTempGauge(Package, PlayerIndex);
+        Nitrous = new NitrousGauge(Package, PlayerIndex);
+        RaceOver = new RaceOverMessage(Package, PlayerIndex);
+        Laps = new LapCounter(Package, PlayerIndex);
         WrongWay = new WrongWIndi(Package, PlayerIndex);
+        Split = new SplitTime(Package, PlayerIndex);
         Countdown = new Coundown(Package, PlayerIndex);
         Showcase = new ShowcaseCountdown(Package, PlayerIndex);
+        GetAway = new GetAwayMeter(Package, PlayerIndex);
     }
     if (!RaceIsOnline())
     {
@@ -74,10 +91,22 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
 
 FEngHUD::~FEngHUD()
 {
+    delete Tach;
+    delete Turbo;
+    delete DragTach;
+    delete Position;
+    delete Nitrous;
+    delete EngineTemp;
+    delete RaceOver;
+    delete Laps;
+    delete Board;
     delete WrongWay;
+    delete Split;
     delete Countdown;
     delete Showcase;
+    delete GetAway;
     delete Lines;
+    HudForgetObjects();
     FEngPopPackage(Package);
 }
 
@@ -88,9 +117,23 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     const uint32_t changedLow = FeaturesLow ^ low;
     const uint32_t changedHigh = FeaturesHigh ^ high;
     if ((changedLow & (1u << 12)) != 0 && player != nullptr) player->SetRearViewMirror((low & (1u << 12)) != 0);
+    if (changedLow & (1u << 6))
+    {
+        SetActive(Tach, low, high);
+        SetActive(Turbo, low, high);
+        SetActive(DragTach, low, high);
+    }
+    if (changedLow & (1u << 9)) SetActive(Position, low, high);
+    if (changedLow & (1u << 29)) SetActive(EngineTemp, low, high);
+    if (changedHigh & (1u << 18)) SetActive(Nitrous, low, high);
+    if (changedLow & (1u << 2)) SetActive(RaceOver, low, high);
+    if (changedLow & (1u << 10)) SetActive(Laps, low, high);
+    if (changedLow & (1u << 23)) SetActive(Board, low, high);
+    if (changedLow & (1u << 7)) SetActive(Split, low, high);
     if (changedLow & (1u << 14)) SetActive(WrongWay, low, high);
     if (changedHigh & (1u << 17)) SetActive(Countdown, low, high);
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
+    if (changedHigh & (1u << 6)) SetActive(GetAway, low, high);
 
     const bool lapInfo = (low & (1u << 10)) != 0;
     const bool leader = (low & (1u << 23)) != 0;
@@ -126,7 +169,18 @@ void FEngHUD::Update(Player *player, Car *car)
 {
     if (Lines != nullptr) Lines->Update(player, car);
     if (!FEngIsPackageActive(Package)) return;
+    UpdateElement(Tach, player);
+    UpdateElement(Turbo, player);
+    UpdateElement(DragTach, player);
+    UpdateElement(Position, player);
+    UpdateElement(Nitrous, player);
+    UpdateElement(EngineTemp, player);
+    UpdateElement(RaceOver, player);
+    UpdateElement(Laps, player);
+    UpdateElement(Board, player);
     UpdateElement(WrongWay, player);
+    UpdateElement(Split, player);
     UpdateElement(Countdown, player);
     UpdateElement(Showcase, player);
+    UpdateElement(GetAway, player);
 }

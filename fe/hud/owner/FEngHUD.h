@@ -10,6 +10,17 @@ struct PlayerHud;
 struct WrongWIndi;
 struct Coundown;
 struct ShowcaseCountdown;
+struct GetAwayMeter;
+struct Tachometer;
+struct DragRaceTachometer;
+struct TurboMeter;
+struct NitrousGauge;
+struct EngineTempGauge;
+struct RacePosition;
+struct LapCounter;
+struct SplitTime;
+struct RaceOverMessage;
+struct LeaderBoard;
 
 // The global HUD-off switch: a HUD made while it is set creates no element (nothing in the HUD
 // sets it).
@@ -21,13 +32,24 @@ public:
     uint32_t FeaturesLow = 0, FeaturesHigh = 0;
     char Package[40];
     int32_t PlayerIndex;
+    Tachometer *Tach = nullptr;
+    TurboMeter *Turbo = nullptr;
+    RacePosition *Position = nullptr;
+    EngineTempGauge *EngineTemp = nullptr;
+    NitrousGauge *Nitrous = nullptr;
+    RaceOverMessage *RaceOver = nullptr;
+    DragRaceTachometer *DragTach = nullptr;
+    LapCounter *Laps = nullptr;
+    LeaderBoard *Board = nullptr;
     WrongWIndi *WrongWay = nullptr;
+    SplitTime *Split = nullptr;
     Coundown *Countdown = nullptr;
     ShowcaseCountdown *Showcase = nullptr;
+    GetAwayMeter *GetAway = nullptr;
     bool HudOff = false;                // made in HUD-off mode: no element
     FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image
-    // STAND-IN: prints the laps, splits, places and finish until the HUD's position, lap and
-    // race-over elements show them.
+    // STAND-IN: prints the race's lines (see PlayerHud.h) until the player's mask turns the lap,
+    // position, split and race-over elements on while racing.
     PlayerHud *Lines = nullptr;
 
     FEngHUD(const char *package, int playerIndex);

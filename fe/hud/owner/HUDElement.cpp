@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
+#include "fe/hud/owner/HudText.h"
 
 HUDElement::HUDElement(const char *package, int playerIndex, uint64_t ownMask)
     : Package(package), OwnLow((uint32_t)ownMask), OwnHigh((uint32_t)(ownMask >> 32)), ActiveLow(0), ActiveHigh(0),
@@ -26,9 +27,19 @@ void HUDElement::SetActiveFeatures(uint32_t low, uint32_t high)
     }
 }
 
-FEObject *HUDElement::Find(const char *name) const { return FEngFindObject(Package, FEHashUpper(name)); }
+FEObject *HUDElement::Find(const char *name) const
+{
+    FEObject *o = FEngFindObject(Package, FEHashUpper(name));
+    HudNameObject(o, name);
+    return o;
+}
 
-FEObject *HUDElement::FindImage(const char *name) const { return FEngFindImage(Package, FEHashUpper(name)); }
+FEObject *HUDElement::FindImage(const char *name) const
+{
+    FEObject *o = FEngFindImage(Package, FEHashUpper(name));
+    HudNameObject(o, name);
+    return o;
+}
 
 FEObject *HUDElement::List(FEObject *object)
 {

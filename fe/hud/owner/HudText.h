@@ -7,5 +7,12 @@ struct FEObject;
 
 // Prints into the object (the base library's printf, "%$d" grouping included); nothing for null.
 void HudPrintText(int playerIndex, FEObject *object, const char *format, ...);
+// Prints a running read-out (a clock, the speed, a distance) that changes nearly every frame: it
+// is not traced.
+void HudPrintReadout(FEObject *object, const char *format, ...);
 // Gives the object a language label; nothing for null.
 void HudSetLabel(int playerIndex, FEObject *object, uint32_t label);
+// The name the trace gives an object found by name (a package loaded without names keeps none).
+void HudNameObject(const FEObject *object, const char *name);
+// Forgets every object's name and last traced text (the HUD's package is gone).
+void HudForgetObjects();

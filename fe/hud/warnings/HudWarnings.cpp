@@ -10,7 +10,12 @@
 #include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/coordinator/Player.h"
+#include "race/rules/RaceParameters.h"
 #include "race/rules/RaceSession.h"
+#include "race/coordinator/UnitsOption.h"
+#include "race/world/Car.h"
+#include "fe/hud/gauges/HudGauges.h"
+#include "fe/hud/leaderboard/LeaderBoard.h"
 
 WrongWIndi::WrongWIndi(const char *package, int playerIndex)
     : HUDElement(package, playerIndex, HudBitMask(14)), FadedIn(false)
@@ -52,6 +57,7 @@ void WrongWIndi::Update(Player *player)
 Coundown::Coundown(const char *package, int playerIndex) : HUDElement(package, playerIndex, HudBitMask(49))
 {
     Text = List(FEngFindObject(package, HUD_COUNTDOWN_OBJECT_HASH));
+    HudNameObject(Text, "Countdown");
 }
 
 // Each number grows from one to three times its size about its centre while it fades out.
@@ -96,4 +102,110 @@ void ShowcaseCountdown::Update(Player *)
     Timer((int32_t)(left * 4000.0f + 0.5f)).Print(text, TIME_TEXT_ZEROS);
     HudPrintText(PlayerIndex, Time, "%s", text);
     FEngSetObjectScript(Time, left < 10.0f ? "Animate_RED" : "Animate", false);
+}
+
+GetAwayMeter::GetAwayMeter(const char *package, int playerIndex) : HUDElement(package, playerIndex, HudBitMask(38))
+{
+    Bar = List(FindImage("Getaway_Distance_Bar"));
+    Number = List(Find("Distance_Number"));
+    Message = List(Find("Out_Run_Message"));
+    Text = List(Find("Distance_Text"));
+    List(FindImage("Getaway_Distance_Backing"));
+    List(FindImage("Getaway_Distance_Lines"));
+    State = List(FEngFindObject(package, HUD_GETAWAY_STATE_HASH));
+}
+
+float GetAwayMeter::Distance(const Player *player) const
+{
+    const float target = GetGetAwayDistance();
+    const RacingCar *own = player != nullptr && player->car != nullptr ? player->car->Racing : nullptr;
+    if (own == nullptr || TheRace == nullptr) return -target;
+    int order[6];
+    const int racers = TheRace->GetRacerCount();
+    const int shown = LeaderBoardWindow(own->Position > 0 ? own->Position : 1, racers, 4, order);
+    float d = -target;
+    bool positive = false;
+    for (int i = 0; i < shown; i++)
+    {
+        const RacingCar *r = TheRace->GetRacer(order[i]);
+        if (r == nullptr || r == own) continue;
+        int gap = 0;
+        TheRace->GetTimeGap(&gap, r, own);
+        const float c = gap / -4000.0f;
+        if ((c > 0.0f && d < c) || (c < 0.0f && d <= 0.0f && d < c && !positive))
+        {
+            d = c;
+            positive = c > 0.0f;
+        }
+    }
+    return d;
+}
+
+void GetAwayMeter::Update(Player *player)
+{
+    if (!IsOn())
+    {
+        FEngSetObjectScript(State, "InActive", false);
+        if (RaceGameMode() != RACE_MODE_GET_AWAY) Stage = 0;
+        return;
+    }
+    const bool online = RaceIsOnline();
+    const bool quick = RaceIsQuickRaceGetAway();
+    Car *car = player != nullptr ? player->car : nullptr;
+    const RacingCar *own = car != nullptr ? car->Racing : nullptr;
+    const bool leading = own != nullptr && own->Position == 1;
+    if (Stage == 4)
+    {
+        FEngSetObjectScript(State, "Active", false);
+        FEngShowObject(State);
+    }
+    else if (Stage == 3 && !quick)
+    {
+        const uint32_t label = leading ? (online ? HUD_LABEL_GETAWAY_LEAD_ONLINE : HUD_LABEL_GETAWAY_LEAD)
+                                       : (online ? HUD_LABEL_GETAWAY_TRAIL_ONLINE : HUD_LABEL_GETAWAY_TRAIL);
+        HudSetLabel(PlayerIndex, Message, label);
+        FEngShowObject(Message);
+        FEngSetObjectScript(Message, "ZoomIn", true);
+    }
+    if (Stage < 4) Stage++;
+    if (own == nullptr) return;
+
+    const float target = GetGetAwayDistance();
+    float d = Distance(player);
+    const bool racing = RaceGetStage() == RACE_STAGE_RACING;
+    auto message = [&](uint32_t label) {
+        HudSetLabel(PlayerIndex, Message, label);
+        FEngShowObject(Message);
+        FEngSetObjectScript(Message, "ZoomIn", true);
+    };
+    if (quick)
+    {
+        if (!racing)
+            d = leading ? -7.6175f : 7.6175f;
+        else if (LeadDelay < 15 && ++LeadDelay == 15 && leading)
+            message(HUD_LABEL_GETAWAY_AHEAD);
+    }
+    if (d > 0.0f)
+    {
+        if (!FEngIsScriptRunning(Number, "Behind"))
+        {
+            FEngSetObjectScript(Number, "Behind", true);
+            FEngSetObjectColor(Bar, 0xFF950000u);
+        }
+        if (LastDistance < 0.0f && racing) message(HUD_LABEL_GETAWAY_BEHIND);
+    }
+    else
+    {
+        if (!FEngIsScriptRunning(Number, "Ahead"))
+        {
+            FEngSetObjectScript(Number, "Ahead", true);
+            FEngSetObjectColor(Bar, 0xFF30CF30u);
+        }
+        if (LastDistance > 0.0f && racing) message(HUD_LABEL_GETAWAY_AHEAD);
+    }
+    LastDistance = d;
+    const bool metric = UseMetricUnits();
+    HudSetLabel(PlayerIndex, Text, metric ? HUD_LABEL_METRES : HUD_LABEL_FEET);
+    HudPrintReadout(Number, "%$d", (int)(metric ? -d : -d * 3.28f));
+    HUDBarFillHorizontal(Bar, (d < 0.0f ? -d : d) / target, 1.0f, 99.0f, 1.0f);
 }

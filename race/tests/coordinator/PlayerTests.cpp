@@ -15,7 +15,8 @@
 #include "base/bRandom.h"
 #include "base/SnapshotStream.h"
 #include "fe/hud/HudRaceLinks.h"
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/owner/FEngHUD.h"
+#include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/PlayerHudFeatures.h"
@@ -56,7 +57,7 @@ TEST_F(PlayerTest, OnePlayerHasViewsOneAndThreeTwoArePartners)
     EXPECT_EQ(P1->mainView, 1);
     EXPECT_EQ(P1->mirrorView, 3);
     EXPECT_EQ(P1->partner, nullptr);
-    EXPECT_STREQ(PlayerHudLines(P1->hud)->Package, "HUD_SingleRace.fng");
+    EXPECT_STREQ(((FEngHUD *)P1->hud)->Package, "HUD_SingleRace.fng");
     Player *p2 = new Player(1, 1);
     EXPECT_EQ(P1->partner, p2);
     EXPECT_EQ(p2->partner, P1);
@@ -378,9 +379,23 @@ TEST_F(PlayerTest, ComputerRacersWaitAtTheStartByTheirId)
     EXPECT_FALSE(IsRacerHeldAtStart(c100));
 }
 
+// The HUD links, counting the masks and updates they pass on.
+RaceHudLinks gRealHudLinks;
+int gHudMasksSent, gHudUpdates;
+
 TEST_F(PlayerTest, TheHudMaskFollowsModeAndStateAndIsSentOnChange)
 {
-    PlayerHud *hud = PlayerHudLines(P1->hud);
+    const FEngHUD *hud = (FEngHUD *)P1->hud;
+    gRealHudLinks = gRaceHudLinks;
+    gHudMasksSent = gHudUpdates = 0;
+    gRaceHudLinks.SetHudFeatures = [](void *h, Player *p, uint64_t mask) {
+        gHudMasksSent++;
+        gRealHudLinks.SetHudFeatures(h, p, mask);
+    };
+    gRaceHudLinks.UpdatePlayerHud = [](void *h, Player *p, Car *car) {
+        gHudUpdates++;
+        gRealHudLinks.UpdatePlayerHud(h, p, car);
+    };
     P1->mode = PLAYER_MODE_PAUSEMENU;
     Rc->State = RCSTATE_PAUSE;
     EXPECT_EQ(P1->ComputeHudFeatures(), 0u);
@@ -401,12 +416,12 @@ TEST_F(PlayerTest, TheHudMaskFollowsModeAndStateAndIsSentOnChange)
     // The mask goes to the HUD only when it changes.
     P1->UpdateHudFeatures();
     P1->UpdateHudFeatures();
-    EXPECT_EQ(hud->FeatureChanges, 1);
-    EXPECT_EQ(hud->Updates, 2);
+    EXPECT_EQ(gHudMasksSent, 1);
+    EXPECT_EQ(gHudUpdates, 2);
     P1->mode = PLAYER_MODE_PAUSEMENU;
     P1->UpdateHudFeatures();
-    EXPECT_EQ(hud->FeatureChanges, 2);
-    EXPECT_EQ(hud->Features, 0u);
+    EXPECT_EQ(gHudMasksSent, 2);
+    EXPECT_EQ(hud->FeaturesLow | hud->FeaturesHigh, 0u);
 
     // The track map never for the second of two players.
     gRaceFrontEndLinks.GetTrackMapOption = [](bool) -> uint8_t { return 1; };

@@ -11,7 +11,7 @@
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
 #include "fe/hud/HudRaceLinks.h"
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/HudRaceServices.h"
 #include "fe/hud/PostRaceScreenManager.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"

@@ -5,7 +5,7 @@
 #include "base/BitWriter.h"
 #include "anim/SceneDirector.h"
 #include "fe/hud/HudRaceLinks.h"
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/HudRaceServices.h"
 #include "base/StringHash.h"
 #include "physics/RigidBody.h"
 #include "physics/collision/CarCollisionBody.h"

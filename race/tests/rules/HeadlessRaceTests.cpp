@@ -16,7 +16,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/hud/HudRaceLinks.h"
-#include "fe/hud/PlayerHud.h"
+#include "fe/hud/HudRaceServices.h"
 #include "fe/hud/RaceLaunch.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
@@ -28,6 +28,9 @@
 #include "race/tests/RaceTestSupport.h"
 #include "runstate/JoylogConfig.h"
 #include "tools/DemoData.h"
+#include "tools/DemoHudData.h"
+#include "feng/FEngine.h"
+#include "feng/tests/FEngTestData.h"
 #include "tools/DemoTrack.h"
 #include "world/roads/BuildRoadNetwork.h"
 #include "world/sections/TopologySectionTable.h"
@@ -113,6 +116,7 @@ class HeadlessRaceTest : public ::testing::Test
     static const int kCaptureDevice = 7;
     LoadedTrees Trees;
     aitest::ScriptedPad Pad;
+    FEngTestFiles HudPackage;   // the one-player HUD, which prints what the player sees
 
     void SetUp() override
     {
@@ -128,6 +132,8 @@ class HeadlessRaceTest : public ::testing::Test
         Load(BuildDemoCarChunks());
         for (const std::vector<uint8_t> &data : BuildDemoTrackLoadSet(true))
             Load(data);
+        InitFrontEndEngine();
+        HudPackage.Add(DemoHudPackage("HUD_SingleRace.fng"));
         HudPrint("%s", "");
         SysRegisterPrintDevice(kCaptureDevice, "print_dev_headless_race", CaptureHud);
         SysEnablePrintDevice(kCaptureDevice, true);
@@ -144,6 +150,8 @@ class HeadlessRaceTest : public ::testing::Test
         ClearWorldEvents();
         ResetCarPartDatabase();
         ResetRaceLinks();
+        HudPackage.Clear();
+        ShutdownFrontEndEngine();
     }
 
     void Load(const std::vector<uint8_t> &tree)
@@ -254,8 +262,12 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
                                      RCSTATE_RACE_IN_PROGRESS, RCSTATE_POSTRACE,  RCSTATE_LOADING,
                                      RCSTATE_POSTRACE};
     EXPECT_EQ(first.States, states) << "Begin, loading, fly-by, pre-race, the race, then the post-race scene and screens";
-    ExpectInOrder(first.Hud, {"HUD 1: countdown 3", "HUD 1: countdown 2", "HUD 1: countdown 1", "HUD 1: GO",
-                              "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1:", "HUD 1: lap 1 of 2: ",
+    // The start countdown's own element prints beside the race's lines (no language loaded: the go
+    // label by its hash).
+    ExpectInOrder(first.Hud, {"HUD 1: countdown 3", "HUD 1: Countdown \"3\"", "HUD 1: countdown 2",
+                              "HUD 1: Countdown \"2\"", "HUD 1: countdown 1", "HUD 1: Countdown \"1\"", "HUD 1: GO",
+                              "HUD 1: lap 1 of 2\n", "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: split 1 of lap 1:",
+                              "HUD 1: lap 1 of 2: ",
                               "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ", "HUD 1: FINISHED, place 1, time ",
                               "POSTRACE: results", "POSTRACE:     1 SkipFE", " 2 finished"});
     EXPECT_EQ(first.Result.Place, 1);

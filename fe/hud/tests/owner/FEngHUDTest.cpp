@@ -4,10 +4,12 @@
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/tests/HudTestPackage.h"
+#include "fe/hud/position/HudPosition.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/screens/FEngFunctions.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace
 {
@@ -34,6 +36,12 @@ TEST_F(HudOwner, PackageIsBlankedExceptInDragRacesAndHudOffMode)
         EXPECT_EQ(hud.WrongWay != nullptr, c.elements);
         EXPECT_EQ(hud.Countdown != nullptr, c.elements);
         EXPECT_EQ(hud.Showcase != nullptr, c.elements);
+        EXPECT_EQ(hud.Tach != nullptr, c.elements && !c.drag);
+        EXPECT_EQ(hud.DragTach != nullptr, c.elements && c.drag);
+        for (const void *element : {(const void *)hud.Turbo, (const void *)hud.Position, (const void *)hud.EngineTemp,
+                                    (const void *)hud.Nitrous, (const void *)hud.RaceOver, (const void *)hud.Laps,
+                                    (const void *)hud.Board, (const void *)hud.Split, (const void *)hud.GetAway})
+            EXPECT_EQ(element != nullptr, c.elements);
         // An object no element drives stays as the package left it unless blanked.
         EXPECT_EQ(FEngIsObjectVisible(HudTestPackage::Object("Getaway_Distance_Backing")), !c.blanked);
         // Offline, the online objects are hidden in every mode.
@@ -61,6 +69,15 @@ TEST_F(HudOwner, AMaskReachesOnlyTheElementsWhoseTriggerBitChanged)
     EXPECT_TRUE(FEngIsObjectVisible(wrongWay->Image));
     hud.SetFeatures(nullptr, 1u << 14, 0);
     EXPECT_EQ(wrongWay->ActiveLow, (1u << 3) | (1u << 14)) << "a change of bit 3 alone keeps the old mask";
+
+    // The lap counter shows bits 3, 8 and 10 but only bit 10 hands it a new mask.
+    LapCounter *laps = hud.Laps;
+    ASSERT_NE(laps, nullptr);
+    hud.SetFeatures(nullptr, (1u << 14) | (1u << 10), 0);
+    EXPECT_EQ(laps->ActiveLow, (1u << 14) | (1u << 10));
+    hud.SetFeatures(nullptr, (1u << 14) | (1u << 10) | (1u << 3) | (1u << 8), 0);
+    EXPECT_EQ(laps->ActiveLow, (1u << 14) | (1u << 10)) << "bits 3 and 8 alone are no trigger";
+    hud.SetFeatures(nullptr, 1u << 14, 0);
 
     // The countdown's trigger is high bit 17 (bit 49).
     hud.SetFeatures(nullptr, 1u << 14, 1u << 17);
