@@ -27,6 +27,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
+#include "medialib/movie/FrontEndPlayer.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
@@ -137,6 +138,7 @@ void InstallStartupRegistrations()
 void InstallServiceLinks()
 {
     InstallStartupRegistrations();
+    AV::InstallMovieLibraryLinks();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
     InstallCarRenderAIMarkerLinks();
