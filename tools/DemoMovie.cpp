@@ -95,4 +95,6 @@ std::vector<uint8_t> BuildDemoMovie(int frames, bool sound, std::vector<YuvPictu
 void AppendDemoMovieFiles(std::vector<DemoFile> &files)
 {
     files.push_back({std::string("MOVIES\\") + kDemoIntroMovie + ".vp6", BuildDemoMovie()});
+    // The marketing screen's attract movie: the first second of the same.
+    files.push_back({"MOVIES\\attract.vp6", BuildDemoMovie(30)});
 }

@@ -3,6 +3,7 @@
 // chunk, sound chunks kept from the sound when it is off, the clock's rate,
 // pause and resume, the sound's correction of the clock and the frame timing.
 #include "medialib/movie/Player.h"
+#include "medialib/movie/tests/FakeVideoDecoder.h"
 #include "medialib/movie/tests/MovieTestSupport.h"
 
 #include "medialib/movie/MadCodec.h"
@@ -144,26 +145,9 @@ TEST_F(MoviePlayer, StartOffsetMovesTheFramePosition)
     player.Close();
 }
 
-// The wrapped format over a fake decoder whose picture is filled with each payload's first byte.
-std::vector<uint8_t> gPicture;
-const VideoDecoderOps kFakeDecoder = {
-    [](int32_t w, int32_t h) -> void * {
-        gPicture.assign((size_t)(w + 96) * (h + 96) * 3 / 2, 0);
-        return &gPicture;
-    },
-    [](void *, int32_t, int32_t) {},
-    [](void *, const uint8_t *data, int32_t size) {
-        if (size > 0)
-            std::memset(gPicture.data(), data[0], gPicture.size());
-        return size > 0;
-    },
-    [](void *) { return gPicture.data(); },
-    [](void *) {},
-};
-
 TEST_F(MoviePlayer, TheFirstVideoChunkChoosesTheCodec)
 {
-    SetVideoDecoder(&kFakeDecoder);
+    SetVideoDecoder(&movietest::kFakeVideoDecoder);
     auto movie = [](bool header) {
         MovieFileWriter writer(30.0);
         if (header)
@@ -187,7 +171,7 @@ TEST_F(MoviePlayer, TheFirstVideoChunkChoosesTheCodec)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->CodecKind, AV::FRAME_KIND_VP6);
     EXPECT_EQ(player.FramesDecoded(), 2);
-    EXPECT_EQ(gPicture[0], 40);
+    EXPECT_EQ(movietest::FakePicture()[0], 40);
     player.ReleaseFrame(first);
     player.Close();
     SetVideoDecoder(nullptr);
