@@ -4,7 +4,10 @@
 #include "medialib/movie/FrontEndPlayer.h"
 #include "medialib/movie/tests/MovieTestSupport.h"
 
+#include "base/core/AsyncFile.h"
 #include "base/core/SysFileSystem.h"
+#include "medialib/movie/MovieMemory.h"
+#include "medialib/movie/Player.h"
 #include "base/core/tests/TempFolder.h"
 #include "medialib/MoviePlayer.h"
 #include "medialib/MoviePlayerLinks.h"
@@ -96,6 +99,43 @@ TEST_F(FrontEndMovie, AMovieFilePlaysItsFramesAndStopsAtItsEnd)
 
     EXPECT_FALSE(MoviePlayerStart((Folder.Root + "/missing.vp6").c_str())) << "no file, no picture";
     EXPECT_FALSE(MoviePlayerIsPlaying());
+}
+
+TEST_F(FrontEndMovie, WholeFilesLoadedFirstPlayFromTheirMemory)
+{
+    ASSERT_TRUE(AsyncFileInit(4, 0));
+    MadEncoder encoder(32, 32, 2184533, 4);
+    MovieFileWriter writer(30.0);
+    for (int n = 0; n < 5; ++n)
+    {
+        YuvPicture p = YuvPicture::Make(32, 32);
+        std::memset(p.Y(), 40 * n, 32 * 32);
+        writer.AddFrame(encoder.Encode(p, 'k'));
+    }
+    const std::vector<uint8_t> movie = writer.Finish();
+    const std::string path = Folder.Root + "/loaded.vp6";
+    std::ofstream(path, std::ios::binary).write((const char *)movie.data(), (std::streamsize)movie.size());
+    movietest::ScopedHooks hooks;
+    {
+        AV::Player player(path.c_str(), 64 * 1024, AV::SOURCE_LOADED_FILES, 1);
+        AV::FRAME *frame = player.Start(2, 0);
+        std::set<int> seen;
+        for (int n = 1; frame; ++n)
+        {
+            seen.insert(frame->Shape->Data()[0]);
+            player.ReleaseFrame(frame);
+            frame = player.SetTime((float)n);
+        }
+        EXPECT_EQ(seen.size(), 5u);
+        player.Close();
+    }
+    {
+        // Closed before its start: the load is cancelled.
+        AV::Player player(path.c_str(), 64 * 1024, AV::SOURCE_LOADED_FILES, 1);
+        player.Close();
+    }
+    EXPECT_EQ(hooks.Memory.Live, 0);
+    AsyncFileShutdown();
 }
 
 TEST_F(FrontEndMovie, TheConverterConverts)

@@ -8,6 +8,8 @@
 
 #include "medialib/movie/MadCodec.h"
 #include "medialib/movie/MovieMemory.h"
+#include "medialib/sound/SoundOutput.h"
+#include "medialib/sound/streams/StreamChannels.h"
 #include "medialib/sound/tests/voices/SoundBankFixture.h"
 #include "platform/VideoDecoder.h"
 #include "tools/MadEncoder.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -314,6 +317,47 @@ TEST_F(MoviePlayerWithSound, TheCallersAudioOffDropsTheSoundChunks)
     EXPECT_EQ(Hooks.Memory.Count("AV::audiobuff"), 0);
     off.ReleaseFrame(off.CurrentFrame());
     off.Close();
+}
+
+TEST_F(MoviePlayerWithSound, SoundFromItsOwnBlockPlaysBesideThePicture)
+{
+    // The picture and the sound in two blocks, each through its own reader.
+    const std::vector<uint8_t> video = SmallMovie(15);
+    MovieFileWriter sound(30.0);
+    sound.SetSound(Sine(15 * 735, 440.0, 22050, 6000.0), 22050);
+    const std::vector<uint8_t> audio = sound.Finish();
+    AV::Player player(video.data(), (int32_t)video.size(), kBuffer, audio.data(), (int32_t)audio.size(), kBuffer, 0);
+    ASSERT_TRUE(player.IsOpen());
+    EXPECT_NE(player.AudioReader(), player.VideoReader());
+    EXPECT_EQ(Hooks.Memory.Count("AV::AudioStreamBuffer"), 1);
+    AV::FRAME *frame = player.Start(2, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(player.AudioSyncOn());
+    EXPECT_EQ(Hooks.Memory.Count("AV::audiobuff"), 1);
+    int frames = 1, steps = 0, heardMs = 0;
+    for (; steps < 120 && !(frame == nullptr && player.IsAudioFinished()); ++steps)
+    {
+        SndAdvanceTime(1.0f / 30.0f);
+        SndService();
+        AV::AdvanceTimer(1.0f / 30.0f);
+        SndStreamChannelState channel{};
+        SndStreamBufferState buffer{};
+        if (SndStreamStatus(player.AudioChannel(), &channel) >= 0 &&
+            SndStreamBufferStatus(channel.PlayingId, &buffer) >= 0)
+            heardMs = std::max(heardMs, (int)buffer.ElapsedMs);
+        if (frame && player.IsFrameDue())
+        {
+            player.ReleaseFrame(frame);
+            frame = player.SetTime(player.FramePosition());
+            frames += frame != nullptr;
+        }
+    }
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_TRUE(player.IsAudioFinished());
+    EXPECT_GE(frames, 13);
+    EXPECT_GE(heardMs, 450) << "the sound played";
+    EXPECT_LT(steps, 40) << "the half-second sound ends soon after the picture";
+    player.Close();
 }
 
 } // namespace
