@@ -84,6 +84,10 @@ public:
     Player(const void *video, int32_t videoMemorySize, int32_t videoBufferSize, const void *audio,
            int32_t audioMemorySize, int32_t audioBufferSize, int32_t audioOff);
 
+    // A player owns its readers, buffers and codec: it is never copied.
+    Player(const Player &) = delete;
+    Player &operator=(const Player &) = delete;
+
     // The reader exists: the hooks were set and the buffers and reader could be made.
     bool IsOpen() const { return mVideoReader != nullptr; }
 
