@@ -1,6 +1,7 @@
 // Movie chunk streams (8-byte heads: tag, size) through the MAD codec: frame
 // headers, bit streams, motion vectors and catching up, with frames held and given back.
 #include "medialib/movie/MadCodec.h"
+#include "medialib/movie/MovieMemory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,15 @@ struct HeapAllocator : Allocator
     void Free(void *memory, int) override { std::free(memory); }
     int Release() override { return 1; }
 };
+
+void *HookAllocate(const char *, int32_t size, int32_t, int32_t, void *)
+{
+    return std::aligned_alloc(16, ((size_t)size + 15) & ~(size_t)15);
+}
+void HookFree(void *memory)
+{
+    std::free(memory);
+}
 
 struct Stream
 {
@@ -45,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static HeapAllocator memory;
     ZJGL::SetShapeAllocator(&memory);
+    AV::SetAllocationHooks(HookAllocate, HookFree, nullptr);
     Stream stream{data, size};
     {
         AV::CodecSource source(&stream, Stream::Get, Stream::Release, 2);
-        AV::MAD_CODEC_INTERNAL *codec = new AV::MAD_CODEC_INTERNAL;
+        AV::MAD_CODEC_INTERNAL *codec = AV::New<AV::MAD_CODEC_INTERNAL>();
         source.SetCodec(codec);
         codec->Open(&source);
         AV::FRAME *held = nullptr;

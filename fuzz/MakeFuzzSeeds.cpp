@@ -1463,7 +1463,26 @@ static bool WriteMovieSeeds(const std::string &dir)
                              "0\t5\t10\t20\t300\t40\tleft\tTop\t1\t255\t300\t0\t-1\r\n"
                              "100\t6\t\t\t\t\tmiddle\tbottom\n";
     text.WriteBytes(subtitles, sizeof subtitles - 1);
-    return WriteSeed(dir, "moviechunks", 0, stream) && WriteSeed(dir, "subtitletables", 0, text);
+    // A movie file: the frames with a sound header and data chunk between them, then an end chunk.
+    ByteWriter file;
+    const uint8_t soundHeader[] = {'S', 'C', 'H', 'l', 16, 0, 0, 0, 'P', 'T', 0, 0, 0xFE, 0, 0, 0};
+    const uint8_t soundData[] = {'S', 'C', 'D', 'l', 16, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0};
+    file.WriteBytes(soundHeader, sizeof soundHeader);
+    file.WriteBytes(stream.Bytes().data(), stream.Bytes().size());
+    file.WriteBytes(soundData, sizeof soundData);
+    const uint8_t end[8] = {0, 0, 0, 0, 8, 0, 0, 0};
+    file.WriteBytes(end, sizeof end);
+    // The wrapped format: a header of 32 x 16 at 30 frames a second, a key and an inter frame.
+    ByteWriter wrapped;
+    const uint8_t header[32] = {'M', 'V', 'h', 'd', 32, 0, 0, 0, 0, 0, 0, 0, 32, 0, 16, 0,
+                                0,   0,   0,   0,   0,  0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 0};
+    const uint8_t keyFrame[12] = {'M', 'V', '0', 'K', 12, 0, 0, 0, 7, 7, 7, 7};
+    const uint8_t inter[12] = {'M', 'V', '0', 'F', 12, 0, 0, 0, 9, 9, 9, 9};
+    wrapped.WriteBytes(header, sizeof header);
+    wrapped.WriteBytes(keyFrame, sizeof keyFrame);
+    wrapped.WriteBytes(inter, sizeof inter);
+    return WriteSeed(dir, "moviechunks", 0, stream) && WriteSeed(dir, "subtitletables", 0, text) &&
+           WriteSeed(dir, "moviefiles", 0, file) && WriteSeed(dir, "moviefiles", 1, wrapped);
 }
 
 int main(int argc, char **argv)

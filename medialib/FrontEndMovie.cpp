@@ -36,7 +36,11 @@ int YuvPlanes::Convert(const MovieFrame &frame, void *target, int pitch, int kin
     Y = frame.Data;
     U = Y + width * height;
     V = U + (width / 2) * (height / 2);
-    return YuvToRgbConvert(Y, U, V, target, pitch, kind);
+    // A bordered picture starts inside its border: 48 pixels in the luma, 24 in each chroma plane.
+    const size_t border = frame.Padded ? 48 : 0;
+    return YuvToRgbConvert(Y + border * width + border, U + border / 2 * (width / 2) + border / 2,
+                           V + border / 2 * (width / 2) + border / 2, (int)width, frame.Width, frame.Height, target,
+                           pitch, kind);
 }
 
 MovieSceneList TheMovieSceneList = {};

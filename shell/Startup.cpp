@@ -28,6 +28,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/PackedDataDevice.h"
 #include "base/files/bFile.h"
+#include "medialib/movie/FrontEndPlayer.h"
 #include "carrender/CarRenderCache.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
@@ -139,6 +140,7 @@ void InstallStartupRegistrations()
 void InstallServiceLinks()
 {
     InstallStartupRegistrations();
+    AV::InstallMovieLibraryLinks();
     InstallCarGameLinks();
     InstallCarRenderCarLinks();
     InstallCarRenderAIMarkerLinks();

@@ -20,6 +20,7 @@
 #include "tools/DemoDynoData.h"
 #include "tools/DemoLanguageData.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoMovie.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoSkeleton.h"
@@ -868,6 +869,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     for (DemoFile &f : BuildDemoTrackFiles())
         files.push_back(std::move(f));
     AppendDemoShopFiles(files);
+    AppendDemoMovieFiles(files);
     AppendDemoLanguageFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));

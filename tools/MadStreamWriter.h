@@ -4,6 +4,7 @@
 // escapes, end of block, macroblock heads and motion codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     void PutDc(int32_t value) { Put((uint32_t)(value & 0xFF), 8); }
     void PutRunLevel(int run, int level);      // a table code with its sign, else an escape
     void PutEndOfBlock() { Put(0x2, 2); }
+    void Append(const MadBitWriter &other) { mBits.insert(mBits.end(), other.mBits.begin(), other.mBits.end()); }
+    size_t BitCount() const { return mBits.size(); }
     // The stream's words, the last one padded with zeros.
     std::vector<uint8_t> Words() const;
 

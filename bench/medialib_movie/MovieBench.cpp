@@ -2,6 +2,7 @@
 // and ConvertYUV into 32-bit and doubled 5-6-5 pixels (megapixels per second).
 #include "medialib/movie/ColourConvert.h"
 #include "medialib/movie/MadCodec.h"
+#include "medialib/movie/MovieMemory.h"
 #include "tools/MadStreamWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,11 @@ struct HeapAllocator : Allocator
     void Free(void *memory, int) override { std::free(memory); }
     int Release() override { return 1; }
 };
+
+void *HookAllocate(const char *, int32_t size, int32_t, int32_t, void *)
+{
+    return std::aligned_alloc(64, ((size_t)size + 63) & ~(size_t)63);
+}
 
 // A key frame whose blocks carry a DC and a few AC coefficients each.
 std::vector<uint8_t> KeyFrame(int width, int height)
@@ -43,6 +49,7 @@ void MadDecode640x480(benchmark::State &state)
 {
     HeapAllocator memory;
     ZJGL::SetShapeAllocator(&memory);
+    AV::SetAllocationHooks(HookAllocate, std::free, nullptr);
     std::vector<uint8_t> frame = KeyFrame(640, 480);
     struct Source
     {
@@ -57,18 +64,24 @@ void MadDecode640x480(benchmark::State &state)
     } chunks{&frame};
     {
         AV::CodecSource source(&chunks, Source::Get, Source::Release, 2);
-        AV::MAD_CODEC_INTERNAL *codec = new AV::MAD_CODEC_INTERNAL;
+        AV::MAD_CODEC_INTERNAL *codec = AV::New<AV::MAD_CODEC_INTERNAL>();
         source.SetCodec(codec);
         codec->Open(&source);
         int32_t n = 0;
         for (auto _ : state)
         {
             AV::FRAME *f = source.GetFrame(n++);
+            if (!f)
+            {
+                state.SkipWithError("no frame decoded");
+                break;
+            }
             benchmark::DoNotOptimize(f);
             source.ReleaseFrame(f);
         }
         state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     }
+    AV::SetAllocationHooks(nullptr, nullptr, nullptr);
     ZJGL::SetShapeAllocator(nullptr);
 }
 BENCHMARK(MadDecode640x480);

@@ -1,9 +1,12 @@
 // STAND-IN: see the header.
 #include "fe/shell/MovieScreen.h"
 
+#include "feng/FEPackage.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/text/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
+#include "runstate/FrameClock.h"
 
 #include <cstdio>
 
@@ -37,7 +40,14 @@ void MovieScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FE
     if (message != FE_MESSAGE_TICK)
         return;
     if (!Started)
-        Started = MoviePlayerStart(MovieName) ? 1 : 0;
+    {
+        // The movie's file: "MOVIES\\<name>.vp6".
+        char path[300];
+        FEMoviePath(MovieName, GetCurrentLanguage(), path, sizeof(path));
+        Started = MoviePlayerStart(path) ? 1 : 0;
+    }
+    else
+        MoviePlayerUpdate(TheFrameClock.TimeStep);
     gMovieScreenLinks.Frame();
 }
 

@@ -8,8 +8,8 @@
 
 struct FEScreenCreateData;
 
-// STAND-IN: the movie screens of the front end replace this screen; until then it only starts
-// the movie player on its first tick and passes every tick on.
+// STAND-IN: the movie screens of the front end replace this screen; until then it starts the
+// movie's file on its first tick and moves it on by the frame's time every tick after.
 class MovieScreen : public MenuScreen
 {
   public:

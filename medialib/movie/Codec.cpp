@@ -1,6 +1,7 @@
 #include "medialib/movie/Codec.h"
 
 #include "gfxlib/shape/ShapeDesc.h"
+#include "medialib/movie/MovieMemory.h"
 
 #include <cstring>
 #include <new>
@@ -66,8 +67,7 @@ bool FramePool::Create(int count, int32_t kind, int width, int height, bool head
         ZJGL::Shape *shape = ZJGL::Shape::Create(&desc, 0);
         if (!shape)
             return false;
-        // STAND-IN: the player's allocation hooks replace the general heap for frame records.
-        FRAME *frame = new (std::nothrow) FRAME{kind, shape, nullptr, nullptr, 0};
+        FRAME *frame = New<FRAME>(FRAME{kind, shape, nullptr, nullptr, 0});
         if (!frame)
         {
             ZJGL::Shape::Destroy(shape);
@@ -108,7 +108,7 @@ void FramePool::Destroy()
         {
             FRAME *next = frame->Next;
             ZJGL::Shape::Destroy(frame->Shape);
-            delete frame;
+            Delete(frame);
             frame = next;
         }
     FreeHead = FreeTail = UsedHead = UsedTail = nullptr;
@@ -122,7 +122,7 @@ CodecSource::CodecSource(void *context, GetChunkFunction getChunk, ReleaseChunkF
 
 CodecSource::~CodecSource()
 {
-    delete mCodec;
+    Delete(mCodec);
 }
 
 FRAME *CodecSource::GetFrame(int32_t frameNumber)

@@ -1,5 +1,7 @@
 #include "medialib/movie/SubtitleTable.h"
 
+#include "medialib/movie/MovieMemory.h"
+
 #include <cstring>
 #include <new>
 
@@ -129,15 +131,21 @@ void ReadCell(SubtitleEntry *e, int column, const char *begin, const char *end)
     }
 }
 
-// STAND-IN: the player's allocation hooks replace the general heap for the entries.
-bool Allocate(SubtitleTable *table, uint32_t n)
+// The entries come from the library's hooks with their count in the 4 bytes before the first.
+bool AllocateEntries(SubtitleTable *table, uint32_t n)
 {
     SubtitleTable::Free(table);
     if (n == 0)
         return true;
-    SubtitleEntry *entries = new (std::nothrow) SubtitleEntry[n];
-    if (!entries)
+    if (n > (uint32_t)((0x7FFFFFFF - 16) / sizeof(SubtitleEntry)))
         return false;
+    uint8_t *block = (uint8_t *)AV::Allocate("", (int32_t)(16 + n * sizeof(SubtitleEntry)), 16, 0);
+    if (!block)
+        return false;
+    std::memcpy(block + 12, &n, 4);
+    SubtitleEntry *entries = (SubtitleEntry *)(block + 16);
+    for (uint32_t i = 0; i < n; ++i)
+        new (&entries[i]) SubtitleEntry();
     table->Entries = entries;
     table->EntryCount = n;
     return true;
@@ -159,7 +167,7 @@ int32_t SubtitleTable::Parse(SubtitleTable *table, const char *text, int32_t len
     for (int32_t i = 0; i < length; ++i)
         lineFeeds += text[i] == '\n';
     // The header's line feed is no entry; a text without any has no header line either.
-    if (lineFeeds < 2 || !Allocate(table, lineFeeds - 1))
+    if (lineFeeds < 2 || !AllocateEntries(table, lineFeeds - 1))
         return 0;
 
     int cellColumn[256];
@@ -201,7 +209,7 @@ int32_t SubtitleTable::Parse(SubtitleTable *table, const char *text, int32_t len
 
 bool SubtitleTable::Make(SubtitleTable *table, uint32_t n, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!Allocate(table, n))
+    if (!AllocateEntries(table, n))
         return false;
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -216,7 +224,8 @@ bool SubtitleTable::Make(SubtitleTable *table, uint32_t n, int32_t x, int32_t y,
 
 void SubtitleTable::Free(SubtitleTable *table)
 {
-    delete[] table->Entries;
+    if (table->Entries)
+        AV::Free((uint8_t *)table->Entries - 16);
     table->Entries = nullptr;
     table->EntryCount = 0;
 }

@@ -6,6 +6,8 @@
 #include "gfxlib/shape/Shape.h"
 #include "gfxlib/shape/TexelType.h"
 #include "medialib/MoviePlayer.h"
+#include "medialib/movie/Codec.h"
+#include "medialib/movie/ColourConvert.h"
 #include "platform/RenderTypes.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
@@ -32,23 +34,24 @@ static ZJGL::Shape *MakeShape(int width, int height)
     return ZJGL::Shape::Create(&desc, 0);
 }
 
-bool eCreateMovieTexture(TextureInfo *texture, Movie *movie)
+bool eCreateMovieTexture(TextureInfo *texture, int width, int height)
 {
-    if (texture == nullptr || movie == nullptr) return false;
+    if (texture == nullptr || width < 1 || height < 1 || width > 4096 || height > 4096) return false;
     if (sShape == nullptr)
     {
-        sShape = MakeShape(movie->Width, movie->Height);
+        sShape = MakeShape(width, height);
         if (sShape == nullptr)
         {
-            SysPrintAlert("movie texture: no shape of %d x %d can be made\n", movie->Width, movie->Height);
+            SysPrintAlert("movie texture: no shape of %d x %d can be made\n", width, height);
             return false;
         }
+        AV::InitYUVTables();
         MoviePlayerColourSetup();
     }
-    if ((int)sShape->Width != movie->Width || (int)sShape->Height != movie->Height)
+    if ((int)sShape->Width != width || (int)sShape->Height != height)
     {
-        SysPrintAlert("movie texture: the movie is %d x %d, its shape %u x %u\n", movie->Width, movie->Height,
-                      sShape->Width, sShape->Height);
+        SysPrintAlert("movie texture: the movie is %d x %d, its shape %u x %u\n", width, height, sShape->Width,
+                      sShape->Height);
         return false;
     }
     if (sPlatform == nullptr)
@@ -58,23 +61,37 @@ bool eCreateMovieTexture(TextureInfo *texture, Movie *movie)
     }
     std::memset(sPlatform, 0, sizeof(*sPlatform));
     sPlatform->Format = RENDER_FMT_A8R8G8B8;
-    texture->Init("MovieTexture", sShape->Data(), movie->Width, movie->Height, TEXTURE_FORMAT_32BIT, nullptr, 0, 0,
-                  0);
+    texture->Init("MovieTexture", sShape->Data(), width, height, TEXTURE_FORMAT_32BIT, nullptr, 0, 0, 0);
     eSetPlatformRecord(texture, sPlatform);
     eCreatePlatformTexture(texture);
     return true;
 }
 
-bool eUpdateMovieTexture(TextureInfo *texture, Movie *movie)
+bool eUpdateMovieTexture(TextureInfo *texture, const AV::FRAME *frame)
 {
-    if (sShape == nullptr || texture == nullptr || movie == nullptr) return false;
-    const int pitch = movie->Width * 4;
-    if (!MovieDecodeFrame(movie, sShape->Data(), pitch, (int)sShape->DataSize)) return false;
+    if (sShape == nullptr || texture == nullptr || frame == nullptr || frame->Shape == nullptr) return false;
+    const int width = (int)sShape->Width, height = (int)sShape->Height;
+    if ((int)frame->Shape->Width != width || (int)frame->Shape->Height != height) return false;
+    // Planes of the picture: those of the wrapped format carry a border of 48 pixels (24 in chroma).
+    const bool bordered = frame->CodecKind == AV::FRAME_KIND_VP6;
+    const int border = bordered ? 48 : 0;
+    const int lumaPitch = width + 2 * border;
+    const size_t lumaSize = (size_t)lumaPitch * (size_t)(height + 2 * border);
+    const size_t chromaSize = lumaSize / 4;
+    const uint8_t *y = frame->Shape->Data();
+    if (y == nullptr) return false;
+    const uint8_t *u = y + lumaSize, *v = u + chromaSize;
+    const size_t chromaStart = (size_t)(border / 2) * (size_t)(lumaPitch / 2) + (size_t)(border / 2);
+    const int pitch = width * 4;
+    if (AV::ConvertYUV(y + (size_t)border * (size_t)lumaPitch + (size_t)border, u + chromaStart, v + chromaStart,
+                       lumaPitch, width, height, sShape->Data(), pitch, 1) != 0)
+        return false;
     int32_t devicePitch = 0;
     uint8_t *bits = (uint8_t *)eLockTexture(sPlatform, &devicePitch);
     if (bits == nullptr) return true;
-    for (int y = 0; y < movie->Height; y++)
-        std::memcpy(bits + (size_t)y * (size_t)devicePitch, sShape->Data() + (size_t)y * (size_t)pitch, (size_t)pitch);
+    for (int row = 0; row < height; row++)
+        std::memcpy(bits + (size_t)row * (size_t)devicePitch, sShape->Data() + (size_t)row * (size_t)pitch,
+                    (size_t)pitch);
     eUnlockTexture(sPlatform);
     return true;
 }

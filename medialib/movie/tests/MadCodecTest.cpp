@@ -57,16 +57,18 @@ protected:
         AV::SetMovieMessageSink(nullptr);
         ZJGL::SetShapeAllocator(nullptr);
         EXPECT_EQ(Memory.Live, 0);
+        EXPECT_EQ(Hooks.Memory.Live, 0);
     }
     // A source over the chunks with a MAD codec whose first chunk is pending.
     AV::CodecSource *Open(int framesHeld = 2)
     {
-        Source = new AV::CodecSource(&Data, Chunks::Get, Chunks::Release, framesHeld);
-        Codec = new AV::MAD_CODEC_INTERNAL;
+        Source = AV::New<AV::CodecSource>(&Data, Chunks::Get, Chunks::Release, framesHeld);
+        Codec = AV::New<AV::MAD_CODEC_INTERNAL>();
         Source->SetCodec(Codec);
         EXPECT_EQ(Codec->Open(Source), 2);
         return Source;
     }
+    movietest::ScopedHooks Hooks; // frame records, codecs and sources
     HeapAllocator Memory;
     Chunks Data;
     AV::CodecSource *Source = nullptr;
@@ -198,7 +200,7 @@ TEST_F(MadCodec, FirstFrameGivesSizeRateAndCounter)
     Source->ReleaseFrame(f);
     EXPECT_EQ(Source->GetFrame(1), nullptr); // end of the stream
     EXPECT_EQ(Data.Released, 1);
-    delete Source;
+    AV::Delete(Source);
 }
 
 TEST_F(MadCodec, UnusableFirstFramesMakeNoPictures)
@@ -217,7 +219,7 @@ TEST_F(MadCodec, UnusableFirstFramesMakeNoPictures)
         Open();
         EXPECT_EQ(Source->GetFrame(0), nullptr) << c.Width << "x" << c.Height << " " << c.Duration;
         EXPECT_EQ(Source->GetFrame(1), nullptr);
-        delete Source;
+        AV::Delete(Source);
     }
 }
 
@@ -241,7 +243,7 @@ TEST_F(MadCodec, CatchingUpDropsOnlyUnreferencedFrames)
     EXPECT_EQ(f->Shape->Data()[0], 198);
     EXPECT_EQ(Codec->GetFrameCount(), 7);
     Source->ReleaseFrame(f);
-    delete Source;
+    AV::Delete(Source);
 }
 
 TEST_F(MadCodec, HoldingMoreFramesThanAllowedRunsOut)
@@ -261,7 +263,7 @@ TEST_F(MadCodec, HoldingMoreFramesThanAllowedRunsOut)
     Source->ReleaseFrame(next);
     Source->ReleaseFrame(held[1]);
     Source->ReleaseFrame(held[2]);
-    delete Source;
+    AV::Delete(Source);
 }
 
 TEST_F(MadCodec, PredictedBlocksMoveInsideTheReference)
@@ -294,7 +296,7 @@ TEST_F(MadCodec, PredictedBlocksMoveInsideTheReference)
     EXPECT_EQ(y[16 + 15 * 32], 90);
     EXPECT_EQ(y[32 * 16 + 0], 90); // U plane from the right half
     Source->ReleaseFrame(second);
-    delete Source;
+    AV::Delete(Source);
 }
 
 } // namespace

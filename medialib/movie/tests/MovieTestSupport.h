@@ -5,6 +5,10 @@
 
 #include "base/Allocator.h"
 #include "medialib/movie/Codec.h"
+#include "medialib/movie/MovieMemory.h"
+
+#include <cstring>
+#include <string>
 
 #include <cstdlib>
 #include <vector>
@@ -26,6 +30,60 @@ struct HeapAllocator : Allocator
             --Live, std::free(memory);
     }
     int Release() override { return 1; }
+};
+
+// The movie library's hooks over the heap: they count live blocks and remember the names asked.
+struct HookMemory
+{
+    int Live = 0;
+    std::vector<std::string> Names;
+
+    static void *Allocate(const char *name, int32_t size, int32_t alignment, int32_t offset, void *context)
+    {
+        HookMemory *m = (HookMemory *)context;
+        m->Names.push_back(name);
+        const size_t align = alignment > 16 ? (size_t)alignment : 16;
+        void *p = std::aligned_alloc(align, ((size_t)size + (size_t)offset + align - 1) / align * align);
+        if (p)
+            ++m->Live;
+        return p;
+    }
+    static void Free(void *memory);
+    void Install() { AV::SetAllocationHooks(&HookMemory::Allocate, &HookMemory::Free, this); }
+    static void Remove() { AV::SetAllocationHooks(nullptr, nullptr, nullptr); }
+    int Count(const char *name) const
+    {
+        int n = 0;
+        for (const std::string &s : Names)
+            n += s == name;
+        return n;
+    }
+};
+inline HookMemory *&CurrentHookMemory()
+{
+    static HookMemory *current = nullptr;
+    return current;
+}
+inline void HookMemory::Free(void *memory)
+{
+    if (memory && CurrentHookMemory())
+        --CurrentHookMemory()->Live;
+    std::free(memory);
+}
+// Installs the hooks for a test's life and checks that everything went back.
+struct ScopedHooks
+{
+    HookMemory Memory;
+    ScopedHooks()
+    {
+        CurrentHookMemory() = &Memory;
+        Memory.Install();
+    }
+    ~ScopedHooks()
+    {
+        HookMemory::Remove();
+        CurrentHookMemory() = nullptr;
+    }
 };
 
 struct Chunks

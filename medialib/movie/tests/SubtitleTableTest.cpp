@@ -1,6 +1,7 @@
 // Subtitle tables: parsing columns in any order with inherited values, keyword
 // and byte cells, texts that make no table, and the look-ups by index and frame.
 #include "medialib/movie/SubtitleTable.h"
+#include "medialib/movie/tests/MovieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,20 @@ namespace
 
 using AV::SubtitleTable;
 
+// The entries come from the library's hooks; each test frees what it made.
+class SubtitleTables : public ::testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_EQ(Hooks.Memory.Live, 0); }
+    movietest::ScopedHooks Hooks;
+};
+
 int32_t Parse(SubtitleTable *t, const std::string &text)
 {
     return SubtitleTable::Parse(t, text.data(), (int32_t)text.size());
 }
 
-TEST(SubtitleTable, FrameAndStringColumnsWithDefaultsAndLookUps)
+TEST_F(SubtitleTables, FrameAndStringColumnsWithDefaultsAndLookUps)
 {
     SubtitleTable t;
     std::string text = "FRAME\tSTRINGID\n0\t5\n100\t6\n";
@@ -47,7 +56,7 @@ TEST(SubtitleTable, FrameAndStringColumnsWithDefaultsAndLookUps)
     EXPECT_EQ(SubtitleTable::EntryForFrame(&t, 5), nullptr);
 }
 
-TEST(SubtitleTable, CellsInheritAndReadKeywordsAndBytes)
+TEST_F(SubtitleTables, CellsInheritAndReadKeywordsAndBytes)
 {
     SubtitleTable t;
     // Columns out of order, an unnamed column, a carriage return before the line feed, an
@@ -72,7 +81,7 @@ TEST(SubtitleTable, CellsInheritAndReadKeywordsAndBytes)
     SubtitleTable::Free(&t);
 }
 
-TEST(SubtitleTable, TextsThatMakeNoTable)
+TEST_F(SubtitleTables, TextsThatMakeNoTable)
 {
     const char *texts[] = {"", "hello\tworld\n1\t2\n", "FRAME\tSTRINGID", "FRAME\tSTRINGID\n", "FRAME\t1\t2"};
     for (const char *text : texts)
@@ -85,7 +94,7 @@ TEST(SubtitleTable, TextsThatMakeNoTable)
     }
 }
 
-TEST(SubtitleTable, MadeTablesNumberTheirStrings)
+TEST_F(SubtitleTables, MadeTablesNumberTheirStrings)
 {
     SubtitleTable t;
     ASSERT_TRUE(SubtitleTable::Make(&t, 3, 10, 20, 300, 40));

@@ -72,20 +72,22 @@ protected:
     }
     void TearDown() override
     {
-        delete Source;
+        AV::Delete(Source);
         SetVideoDecoder(nullptr);
         ZJGL::SetShapeAllocator(nullptr);
         EXPECT_EQ(Memory.Live, 0);
+        EXPECT_EQ(Hooks.Memory.Live, 0);
         gFake = nullptr;
     }
     void Open()
     {
-        Source = new AV::CodecSource(&Data, Chunks::Get, Chunks::Release, 2);
-        Codec = new AV::VP6_CODEC_INTERNAL;
+        Source = AV::New<AV::CodecSource>(&Data, Chunks::Get, Chunks::Release, 2);
+        Codec = AV::New<AV::VP6_CODEC_INTERNAL>();
         Source->SetCodec(Codec);
         Codec->Open(Source);
     }
     FakeDecoder Fake;
+    movietest::ScopedHooks Hooks; // frame records, codecs and sources
     HeapAllocator Memory;
     Chunks Data;
     AV::CodecSource *Source = nullptr;
@@ -120,14 +122,14 @@ TEST_F(Vp6Codec, HeadersThatMakeNoMovie)
                                                 Chunk("MVhd", {1, 2, 3})};
     for (auto &first : firsts)
     {
-        delete Source;
+        AV::Delete(Source);
         Data = Chunks();
         Data.List = {first, Chunk("MV0K", {1}), Chunk("MV0K", {2})};
         Open();
         EXPECT_EQ(Source->GetFrame(0), nullptr);
         EXPECT_EQ(Source->GetFrame(1), nullptr);
     }
-    delete Source;
+    AV::Delete(Source);
     Source = nullptr;
     SetVideoDecoder(nullptr); // no decoder installed: no pictures either
     Data = Chunks();

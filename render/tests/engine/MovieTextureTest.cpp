@@ -1,52 +1,73 @@
 // The movie texture: one 32-bit shape of the movie's size, made once, under
-// the texture; frames of the test pattern arrive in it in order.
+// the texture; each update converts the player's frame into it.
 #include "render/engine/MovieTexture.h"
 
 #include "base/MemoryPool.h"
 #include "gfxlib/shape/Shape.h"
 #include "gfxlib/shape/TexelType.h"
 #include "medialib/MoviePlayer.h"
+#include "medialib/movie/Codec.h"
+#include "medialib/movie/MovieMemory.h"
 #include "render/packs/TextureInfo.h"
 
 #include <gtest/gtest.h>
 
-TEST(MovieTextureTest, TheTextureWrapsOneShapeMadeOnce)
+#include <cstdlib>
+#include <cstring>
+
+namespace
 {
-    Movie movie;
-    ASSERT_TRUE(MovieOpen(&movie, "DEMO_ATTRACT", 64, 32));
+void *HookAllocate(const char *, int32_t size, int32_t, int32_t, void *)
+{
+    return std::aligned_alloc(16, ((size_t)size + 15) & ~(size_t)15);
+}
+} // namespace
+
+TEST(MovieTextureTest, TheTextureWrapsOneShapeMadeOnceAndShowsTheFrames)
+{
     // Texture records live in pool memory, as the front end's do.
     TextureInfo &first = *(TextureInfo *)bMalloc((int)sizeof(TextureInfo), 0);
     TextureInfo &second = *(TextureInfo *)bMalloc((int)sizeof(TextureInfo), 0);
     TextureInfo &third = *(TextureInfo *)bMalloc((int)sizeof(TextureInfo), 0);
-    ASSERT_TRUE(eCreateMovieTexture(&first, &movie));
+    ASSERT_TRUE(eCreateMovieTexture(&first, 64, 32));
     ZJGL::Shape *shape = eGetMovieShape();
     ASSERT_NE(shape, nullptr);
     EXPECT_TRUE(MoviePlayerIsColourReady());
     EXPECT_EQ((int)(shape->Header & ZJGL::SHAPE_CODE_MASK), TexelType::DepthToTextureType(32));
-    EXPECT_EQ(TexelType::BitsPerTexel((int)(shape->Header & ZJGL::SHAPE_CODE_MASK)), 32);
     EXPECT_EQ(shape->Width, 64u);
     EXPECT_EQ(shape->Height, 32u);
     EXPECT_EQ(first.ImageData.Get(), shape->Data());
-    EXPECT_EQ(first.Width, 64);
     EXPECT_EQ(first.Format, TEXTURE_FORMAT_32BIT);
-    ASSERT_TRUE(eCreateMovieTexture(&second, &movie));
+    ASSERT_TRUE(eCreateMovieTexture(&second, 64, 32));
     EXPECT_EQ(eGetMovieShape(), shape) << "made once";
     EXPECT_EQ(second.ImageData.Get(), shape->Data());
 
-    // Frame 0 shows white at the left; frame 1 has moved the bars one to the left (yellow).
-    ASSERT_TRUE(eUpdateMovieTexture(&first, &movie));
+    // A movie frame: white on the left half, black on the right, grey chroma.
+    AV::SetAllocationHooks(HookAllocate, std::free, nullptr);
+    AV::FramePool pool;
+    ASSERT_TRUE(pool.Create(1, AV::FRAME_KIND_MAD, 64, 32, false));
+    AV::FRAME *frame = pool.Take(1);
+    uint8_t *planes = frame->Shape->Data();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            planes[y * 64 + x] = x < 32 ? 255 : 0;
+    std::memset(planes + 64 * 32, 128, 2 * 32 * 16);
+    ASSERT_TRUE(eUpdateMovieTexture(&first, frame));
     const uint32_t *texels = (const uint32_t *)shape->Data();
     EXPECT_EQ(texels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(texels[31 * 64 + 31], 0xFFFFFFFFu);
+    EXPECT_EQ(texels[31 * 64 + 32], 0xFF000000u);
     EXPECT_EQ(texels[63], 0xFF000000u);
-    EXPECT_EQ(texels[31 * 64 + 8], 0xFFFFFF00u) << "bar 1 of frame 0, last row";
-    ASSERT_TRUE(eUpdateMovieTexture(&first, &movie));
-    EXPECT_EQ(texels[0], 0xFFFFFF00u);
+    EXPECT_FALSE(eUpdateMovieTexture(&first, nullptr));
+    pool.Release(frame);
+    pool.Destroy();
 
-    // A movie of another size cannot use the kept shape.
-    Movie other;
-    ASSERT_TRUE(MovieOpen(&other, "OTHER", 32, 32));
-    EXPECT_FALSE(eCreateMovieTexture(&third, &other));
-    EXPECT_FALSE(MovieOpen(&other, "", 32, 32));
-    EXPECT_FALSE(MovieOpen(&other, "BIG", 5000, 32));
+    // A movie of another size cannot use the kept shape, and a frame of another size is refused.
+    EXPECT_FALSE(eCreateMovieTexture(&third, 32, 32));
+    EXPECT_FALSE(eCreateMovieTexture(&third, 5000, 32));
+    ASSERT_TRUE(pool.Create(1, AV::FRAME_KIND_MAD, 32, 32, false));
+    EXPECT_FALSE(eUpdateMovieTexture(&first, pool.Take(1)));
+    pool.Destroy();
+    AV::SetAllocationHooks(nullptr, nullptr, nullptr);
     for (TextureInfo *t : {&first, &second, &third}) bFree(t);
 }

@@ -1,0 +1,100 @@
+#include "tools/DemoMovie.h"
+
+#include "tools/DemoShopData.h"
+#include "tools/MovieFileWriter.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+struct Rgb
+{
+    int R, G, B;
+};
+// White, yellow, cyan, green, magenta, red, blue, black.
+const Rgb kBars[8] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                      {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+
+uint8_t Byte(double v)
+{
+    return (uint8_t)(v < 0.0 ? 0 : (v > 255.0 ? 255 : std::lround(v)));
+}
+
+Rgb PatternAt(int n, int x, int y, int width, int height)
+{
+    // The box: 48 x 48, crossing left to right and bouncing down and up.
+    const int boxX = (n * 4) % (width + 48) - 48;
+    const int boxY = height / 4 + (int)(std::sin(n * 0.1) * height / 6);
+    if (x >= boxX && x < boxX + 48 && y >= boxY && y < boxY + 48)
+        return {128 + ((x - boxX) / 6 % 2) * 100, 64, 32};
+    if (y >= height * 3 / 4)
+    {
+        // A grey ramp along the bottom that slides the other way.
+        const int v = ((x + n * 3) % width) * 255 / width;
+        return {v, v, v};
+    }
+    const int bar = ((x + n * 2) * 8 / width) % 8;
+    return kBars[bar];
+}
+} // namespace
+
+YuvPicture DemoMoviePicture(int n, int width, int height)
+{
+    YuvPicture p = YuvPicture::Make(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const Rgb c = PatternAt(n, x, y, width, height);
+            p.Y()[y * width + x] = Byte(0.299 * c.R + 0.587 * c.G + 0.114 * c.B);
+        }
+    const int cw = width / 2;
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < cw; ++x)
+        {
+            double u = 0.0, v = 0.0;
+            for (int k = 0; k < 4; ++k)
+            {
+                const Rgb c = PatternAt(n, 2 * x + (k & 1), 2 * y + (k >> 1), width, height);
+                const double luma = 0.299 * c.R + 0.587 * c.G + 0.114 * c.B;
+                u += (c.B - luma) / 1.772 + 128.0;
+                v += (c.R - luma) / 1.402 + 128.0;
+            }
+            p.U()[y * cw + x] = Byte(u / 4.0);
+            p.V()[y * cw + x] = Byte(v / 4.0);
+        }
+    return p;
+}
+
+std::vector<int16_t> DemoMovieSound(int frames)
+{
+    const int count = (int)((int64_t)frames * DEMO_MOVIE_SOUND_RATE / 30);
+    std::vector<int16_t> samples((size_t)count);
+    for (int i = 0; i < count; ++i)
+        samples[(size_t)i] = (int16_t)std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / DEMO_MOVIE_SOUND_RATE));
+    return samples;
+}
+
+std::vector<uint8_t> BuildDemoMovie(int frames, bool sound, std::vector<YuvPicture> *shown)
+{
+    MadEncoder encoder(DEMO_MOVIE_WIDTH, DEMO_MOVIE_HEIGHT, kDemoMovieDuration, 3);
+    MovieFileWriter writer(30.0);
+    if (sound)
+        writer.SetSound(DemoMovieSound(frames), DEMO_MOVIE_SOUND_RATE);
+    for (int n = 0; n < frames; ++n)
+    {
+        // A key frame each second; between them kept and unkept predicted frames in turn.
+        const char kind = n % 30 == 0 ? 'k' : (n % 2 == 0 ? 'm' : 'e');
+        writer.AddFrame(encoder.Encode(DemoMoviePicture(n), kind));
+        if (shown)
+            shown->push_back(encoder.Shown());
+    }
+    return writer.Finish();
+}
+
+void AppendDemoMovieFiles(std::vector<DemoFile> &files)
+{
+    files.push_back({std::string("MOVIES\\") + kDemoIntroMovie + ".vp6", BuildDemoMovie()});
+    // The marketing screen's attract movie: the first second of the same.
+    files.push_back({"MOVIES\\attract.vp6", BuildDemoMovie(30)});
+}
