@@ -1,4 +1,5 @@
 #include "feng/text/LanguageChunk.h"
+#include "feng/text/LocalisedText.h"
 
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
@@ -82,7 +83,9 @@ int LanguageChunk::Load(bChunk *chunk)
     LanguageTable table = {};
     if (!ReadLanguageChunk(chunk->GetData(), chunk->GetSize(), &table))
     {
-        SysPrint(PRINT_CH_ALERT, "Language chunk refused: its labels, strings or character map lie outside it\n");
+        const char *bundle = GetLanguageBundleName(GetCurrentLanguage());
+        SysPrint(PRINT_CH_ALERT, "Language chunk of %s refused: its labels, strings or character map lie outside it\n",
+                 bundle != nullptr ? bundle : "the language bundle");
         return 1;
     }
     sTable = table;
