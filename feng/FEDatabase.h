@@ -15,6 +15,19 @@ enum
     FE_DATABASE_RECORD_SIZE = 3364,  // the records of the current-record table
 };
 
+// What the on-screen keyboard is asked to edit: the messages it answers with (cancel -1: back
+// does nothing), the maximum length, the text mode, the caller's 256-character buffer and the
+// title shown above the keys.
+struct FEKeyboardRequest
+{
+    uint32_t AcceptMessage = 0xAE83B9DBu;
+    uint32_t CancelMessage = 0x6A97B51Fu;
+    int32_t MaxLength = 64;
+    int32_t Mode = 0;
+    char *Buffer = nullptr;
+    const char *Title = nullptr;
+};
+
 struct FEDatabase : ProfileDatabase
 {
     int32_t SubState;                // the race sub-kind of the game mode
@@ -22,6 +35,7 @@ struct FEDatabase : ProfileDatabase
     int32_t RecordCount;
     const uint8_t *CurrentRecord;    // null when none
     uint8_t ModeFlag;
+    FEKeyboardRequest KeyboardRequest;
 
     FEDatabase();
 

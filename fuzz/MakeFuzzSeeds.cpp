@@ -1341,14 +1341,15 @@ static bool WriteRenderPacketSeeds(const std::string &dir)
     return ok;
 }
 
-// Front-end package files: the demo's packages (one stored compressed), the library they share,
-// a font and a movie record.
+// Front-end package files: the demo's packages (among them the main menu's icon strip and the
+// on-screen keyboard; one stored compressed), the library they share, a font and a movie record.
 static bool WriteFEPackageSeeds(const std::string &dir)
 {
     bool ok = true;
     int index = 0;
     const char *groups[][2] = {{"UI_Main.fng", "UI_PC_Help_Bar.fng"}, {"loading_boot.fng", "PC_Loading.fng"},
-                               {"LS_Demo_Marketing.fng", nullptr}, {"UI_DemoOptions.fng", "UI_DemoScrollList.fng"}};
+                               {"LS_Demo_Marketing.fng", "UI_VirtualKeyboard.fng"},
+                               {"UI_DemoOptions.fng", "UI_DemoScrollList.fng"}};
     for (const auto &group : groups)
     {
         ChunkWriter w;

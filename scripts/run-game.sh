@@ -9,7 +9,8 @@
 # demo input script "DemoRace.inputscript" (VX_INPUT_SCRIPT) drives the car two
 # laps to the finish; the HUD and the post-race screens print the race and its
 # result table. With the argument --front-end the run loads the front end
-# instead, with the switches below as given.
+# instead, with the switches below as given: the demo input script
+# "DemoFrontEnd.inputscript" steps the main menu's icon strip and accepts.
 #
 # VX_EXIT_AFTER_FRAMES asks the headless window to close after that many frames.
 # VX_JOYLOG=1 plays ReplayJoylog.jlg from the data folder when it is there, else
@@ -40,6 +41,7 @@ if [ "$mode" = frontend ]; then
   export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
   export VX_JOYLOG="${VX_JOYLOG:-0}"
   export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
+  export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoFrontEnd.inputscript}"
   exec "$root/shell/vexorun" "$@"
 fi
 export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-16000}"

@@ -558,6 +558,8 @@ void EndGameFlowLoadingFrontEnd(int32_t)
     PopLoadingScreen();
     FrontEndLoadedNotify();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    // STAND-IN: the end of the boot sequence (title screens, profile) pushes the main menu.
+    if (!FEngIsPackageActive("UI_Main.fng")) FEngPushPackageWithJoy("UI_Main.fng", nullptr);
     WaitForQueuedReads();
     ReleaseMemoryFile(&sFrontEndMemoryFile);
 }

@@ -9,6 +9,8 @@
 #include "base/core/AsyncFile.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/MenuScreen.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
@@ -74,8 +76,12 @@ static void DefaultSaveRenderOptions() { SaveRenderOptions(); }
 
 // The front end's text entry has no field of its own here yet; the unlock
 // codes hear the characters while they listen.
+// A typed character goes to the open text entry when it takes keys, else to the front end's
+// quit key; the unlock codes hear it either way.
 static void DefaultFrontEndChar(int character)
 {
+    if (!MenuScreen::HandleTypedCharacter(character))
+        FEQuitKeyFilter(character);
     if (TheUnlockCodeManager.Listening)
         TheUnlockCodeManager.OnTypedKey(character);
 }

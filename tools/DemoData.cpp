@@ -697,6 +697,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry
@@ -875,6 +876,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);
     AppendDemoRaceScript(files);
+    AppendDemoFrontEndScript(files);
     for (DemoFile &f : BuildDemoSceneFiles())
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());

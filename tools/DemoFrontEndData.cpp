@@ -104,6 +104,89 @@ FEngPackageDesc Library()
 FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
+// A script of a name that holds nothing but a length.
+FEngScriptDesc Named(const char *name, uint32_t length)
+{
+    FEngScriptDesc s = FEngInitScript(length);
+    s.Name = name;
+    return s;
+}
+
+// The main menu's icon strip: the hidden template "OPTION_MASTER" whose centre is the strip's,
+// four icons "option_1" to "option_4", the lock and button indicators, the scroll arrows and the
+// two header texts (the title "ICON_TITLE" and the unnamed description).
+void AddMainMenuStrip(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF203040, 0));
+    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", 2));
+    p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
+    const uint32_t colours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
+    char icon[16];
+    for (int i = 0; i < 4; i++)
+    {
+        std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
+        p.Objects.push_back(Image(4 + (uint32_t)i, icon, 0, -40, 96, 96, colours[i], 0));
+    }
+    FEngObjectDesc lock = Image(8, "LOCK_MASTER", 0, 30, 24, 24, 0xFFC02020, 0);
+    FEngObjectDesc button = Image(9, "BUTTON_MASTER", 0, 30, 80, 20, 0xFFFFFFFF, 1);
+    for (FEngObjectDesc *o : {&lock, &button})
+        for (const char *script : {"SHOW", "HIDE", "FadeIn"})
+            o->Scripts.push_back(Named(script, 0));
+    p.Objects.push_back(lock);
+    p.Objects.push_back(button);
+    FEngObjectDesc arrows[2] = {Image(10, "ScrollBar_Arrow_1", -260, -40, 16, 32, 0xFFFFFFFF, 0),
+                                Image(11, "ScrollBar_Arrow_2", 260, -40, 16, 32, 0xFFFFFFFF, 0)};
+    for (FEngObjectDesc &a : arrows)
+    {
+        a.Scripts.push_back(Named("Static", 0));
+        a.Scripts.push_back(Pulse());
+        a.Scripts.back().Name = "Blink";
+        p.Objects.push_back(a);
+    }
+    FEngObjectDesc title = Text(12, "ICON_TITLE", 0, 70, "", 2);
+    p.Objects.push_back(title);
+    p.Objects.push_back(Text(13, "", 0, 100, "", 2));
+    // The strip has no buttons: the package passes the pad's messages on to its screen.
+    const uint32_t padMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */,
+                                    0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */};
+    for (uint32_t m : padMessages)
+        p.PackageResponses.push_back({m, {{2, m}}});
+}
+
+// The on-screen keyboard: the header and the text display, 13 symbol keys, 34 letter keys in
+// three rows and five control keys, each a button Image with its String.
+void AddVirtualKeyboard(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 600, 320, 0xE0101830, 0));
+    p.Objects.push_back(Text(2, "Header_text", 0, -140, "", 2));
+    p.Objects.push_back(Text(3, "KB_TEXT", 0, -110, "", 2));
+    p.Objects.push_back(Text(4, "DELETE_TITLE", 200, -110, "", 2));
+    uint32_t guid = 10;
+    char name[32];
+    auto key = [&](const char *kind, int n, float x, float y, float w) {
+        std::snprintf(name, sizeof(name), "KB_%s_BUTTON_%.2d", kind, n);
+        FEngObjectDesc b = Image(guid++, name, x, y, w, 26, 0xFF606880, 0);
+        b.Flags |= 0x10000000;
+        b.Scripts.push_back(Pulse());
+        b.Scripts.push_back(Named("UnHighlight", 0));
+        p.Objects.push_back(b);
+        std::snprintf(name, sizeof(name), "KB_%s_%.2d", kind, n);
+        FEngObjectDesc t = Text(guid++, name, x, y, "", 2);
+        t.Scripts.push_back(Named("Highlight", 0));
+        t.Scripts.push_back(Named("UnHighlight", 0));
+        p.Objects.push_back(t);
+    };
+    for (int i = 0; i < 13; i++)
+        key("SYMBOL", i + 1, -240.0f + 40.0f * (float)i, -70, 36);
+    const int rows[3] = {13, 11, 10};
+    int n = 1;
+    for (int r = 0; r < 3; r++)
+        for (int i = 0; i < rows[r]; i++)
+            key("LETTER", n++, -240.0f + 20.0f * (float)r + 40.0f * (float)i, -30.0f + 40.0f * (float)r, 36);
+    for (int i = 0; i < 5; i++)
+        key("CONTROL", i + 1, -200.0f + 100.0f * (float)i, 100, 90);
+    p.Buttons = (uint32_t)(13 + 34 + 5);
+}
 
 FEngPackageDesc Package(const char *name)
 {
@@ -125,42 +208,9 @@ FEngPackageDesc Package(const char *name)
         p.Objects.push_back(blade);
     }
     else if (std::strcmp(name, "UI_Main.fng") == 0)
-    {
-        p.Buttons = 2;
-        p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF203040, 0));
-        p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", 2));
-        FEngObjectDesc play = Image(3, "PLAY", 0, -40, 160, 32, 0xFFFFFFFF, 1);
-        play.Flags = 0x10000000;
-        play.Scripts.push_back(Pulse());
-        play.Responses.push_back({0xABC08912u, {{0, FEHashUpper("Highlight")}}});
-        p.Objects.push_back(play);
-        UseLibrary(p, 4, 20);
-        p.Objects.back().Flags |= 0x10000000;
-        FEngObjectDesc list;
-        list.Type = 4;
-        list.GUID = 5;
-        list.Name = "TRACKS";
-        list.Start = FEngObjectStart(4, 0, 100, 10.0f, 1, 1, 0xFFFFFFFF);
-        list.Extra.Words(0x644C, {3, 2});
-        for (int c = 0; c < 3; c++)
-            list.Extra.Floats(0x634C, {100.0f, 0.0f});
-        for (int r = 0; r < 2; r++)
-            list.Extra.Floats(0x724C, {24.0f, 0.0f});
-        for (int cell = 0; cell < 6; cell++)
-            list.Extra.U32(0x6343, 0xFFFFFFFF - (uint32_t)cell).U32(0x7243, 0);
-        list.Extra.Floats(0x764C, {200.0f, 48.0f});
-        list.Scripts.push_back(FEngInitScript());
-        p.Objects.push_back(list);
-        FEngObjectDesc code;
-        code.Type = 6;
-        code.GUID = 6;
-        code.Name = "CARS";
-        code.Start = FEngObjectStart(6, 0, 160, 10.0f, 1, 1, 0xFFFFFFFF);
-        code.Extra.Words(0x444C, {1, 4}).Words(0x4953, {4, 32}).U32(0x6343, 0xFFFFFFFF).U32(0x744C, 0x2);
-        code.Scripts.push_back(FEngInitScript());
-        p.Objects.push_back(code);
-        p.Targets = {{0xC98356BAu, {3}}};
-    }
+        AddMainMenuStrip(p);
+    else if (std::strcmp(name, "UI_VirtualKeyboard.fng") == 0)
+        AddVirtualKeyboard(p);
     else if (std::strcmp(name, "UI_PC_Help_Bar.fng") == 0)
     {
         p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
@@ -207,13 +257,6 @@ FEngPackageDesc Package(const char *name)
     return p;
 }
 
-// A script of a name that holds nothing but a length.
-FEngScriptDesc Named(const char *name, uint32_t length)
-{
-    FEngScriptDesc s = FEngInitScript(length);
-    s.Name = name;
-    return s;
-}
 
 // The scripts a row's objects answer to.
 void RowScripts(FEngObjectDesc &o)
@@ -408,4 +451,38 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AddFEngFontChunk(w, fallback);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
+}
+
+std::string BuildDemoFrontEndInputScript()
+{
+    // Frames count from the menu's wait; each key is down for two frames.
+    struct Press
+    {
+        int Frame;
+        int Key;
+        const char *Step;
+    };
+    static const Press kPresses[] = {
+        {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCB, "left"},  {240, 0x1C, "accept"},
+        {360, 0xD0, "down"}, {420, 0xD0, "down"},  {480, 0xCD, "slider"}, {540, 0x01, "back"},
+    };
+    std::string text = "# The demo front end on the keyboard: the main menu's strip steps right twice and\n"
+                       "# left once and accepts; the option list goes down twice, steps a slider and backs out.\n"
+                       "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
+                       "device keyboard\n"
+                       "wait menu\n";
+    char line[64];
+    for (const Press &p : kPresses)
+    {
+        std::snprintf(line, sizeof(line), "# %s\n%d 0 key 0x%02X 1\n%d 0 key 0x%02X 0\n", p.Step, p.Frame, p.Key,
+                      p.Frame + 2, p.Key);
+        text += line;
+    }
+    return text;
+}
+
+void AppendDemoFrontEndScript(std::vector<DemoFile> &files)
+{
+    const std::string text = BuildDemoFrontEndInputScript();
+    files.push_back({"DemoFrontEnd.inputscript", std::vector<uint8_t>(text.begin(), text.end())});
 }

@@ -6,6 +6,10 @@
 
 #include "tools/ChunkWriter.h"
 #include "tools/FEngPackageWriter.h"
+#include "tools/DemoData.h"
+
+#include <string>
+#include <vector>
 
 // The dialog packages: a background, "message_blurb", the buttons "Button1" to "Button3" (with
 // Highlight, UnHighlight and FadeIn scripts) and their captions BUTTON_TEXT_1 to BUTTON_TEXT_3.
@@ -25,3 +29,9 @@ void AddDemoFrontEndExtras(ChunkWriter &w);
 // "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();
+
+// The demo front end's input script "DemoFrontEnd.inputscript": once the main menu is up (the
+// wait "menu") the keyboard steps the icon strip right twice and left once and accepts; in the
+// option list that opens it goes down twice, steps a slider right and backs out.
+std::string BuildDemoFrontEndInputScript();
+void AppendDemoFrontEndScript(std::vector<DemoFile> &files);

@@ -108,6 +108,20 @@ LanguageDesc DemoLanguage(const char *name)
         {0xB7B75185, "WRECKED"},  {0x1CE129E0, "TIME UP"},   {0xA7DB717F, "GONE"},       {0xD4293449, "DONE"},
     };
     for (const auto &h : hud) add(h.Label, h.Text);
+    // The main menu's choices and the on-screen keyboard's control keys.
+    add(FEHashUpper("MAIN_FREE_ROAM"), german ? "FREIE FAHRT" : "FREE ROAM");
+    add(FEHashUpper("MAIN_FREE_ROAM_DESC"), german ? "FAHR DURCH DIE STADT." : "DRIVE AROUND THE CITY.");
+    add(FEHashUpper("MAIN_QUICK_RACE"), german ? "SCHNELLES RENNEN" : "QUICK RACE");
+    add(FEHashUpper("MAIN_QUICK_RACE_DESC"), german ? "EIN RENNEN SOFORT." : "A RACE RIGHT NOW.");
+    add(FEHashUpper("MAIN_ONLINE"), "ONLINE");
+    add(FEHashUpper("MAIN_ONLINE_DESC"), german ? "GEGEN ANDERE FAHRER." : "RACE OTHER DRIVERS.");
+    add(FEHashUpper("MAIN_OPTIONS"), german ? "OPTIONEN" : "OPTIONS");
+    add(FEHashUpper("MAIN_OPTIONS_DESC"), german ? "SPIEL EINSTELLEN." : "SET THE GAME UP.");
+    const uint32_t keyboardLabels[5] = {0x0E00AF3Fu, 0x0E0204F4u, 0x0E013D55u, 0xCF4E278Cu, 0xCF52681Au};
+    const char *const keyboardTexts[2][5] = {{"DELETE", "DONE", "CAPS", "SHIFT", "SPACE"},
+                                             {"L\xd6SCHEN", "FERTIG", "FESTSTELL", "UMSCHALT", "LEER"}};
+    for (int i = 0; i < 5; i++)
+        add(keyboardLabels[i], keyboardTexts[german ? 1 : 0][i]);
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).
     add(FEHashUpper("DEMO_MAPPED_TEXT"), german ? "STRA\xdf" "E \x81\xa1" : "TRADE\x99 \x81\xa1");
     l.Map.SetSingle(0x99, 0x2122);

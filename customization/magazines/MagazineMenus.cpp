@@ -49,7 +49,7 @@ void ReturnFromMagazine(const char *package)
         TheFEng.SwitchPackage(package, TheMagazineState.ReturnPackage, 0);
 }
 
-void MagazineThing::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+void MagazineThing::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
@@ -62,7 +62,7 @@ void MagazineThing::React(const char *package, uint32_t message, FEObject *, uin
     TheFEng.SwitchPackage(package, "UI_MagazineView.fng", 0);
 }
 
-int BuildMagazineOptions(IconScrollerMenu *menu)
+int BuildMagazineOptions(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return 0;

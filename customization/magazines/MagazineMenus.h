@@ -1,11 +1,11 @@
 #pragma once
 // Opening the magazines from a shop or career package and returning to it, the menu of the
 // magazines the player may read, and the tutorial and scene movies played from the menus.
-#include "feng/IconOption.h"
+#include "feng/widgets/IconOption.h"
 
 #include <cstdint>
 
-struct IconScrollerMenu;
+struct ShopIconMenu;
 
 enum
 {
@@ -34,12 +34,12 @@ class MagazineThing : public IconOption
 {
   public:
     MagazineThing(int index, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, index) {}
-    void React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
 };
 
 // One option per magazine of the variant's kind whose id the career has unlocked (state 1);
 // returns the number added.
-int BuildMagazineOptions(IconScrollerMenu *menu);
+int BuildMagazineOptions(ShopIconMenu *menu);
 
 // The tutorial and scene movies: the scene list is filled (cleared first) and the calling
 // package switches to "IG_PlayMovie.fng".

@@ -105,7 +105,7 @@ const CarPart *FindDecalLayout(int zone, int index)
     return nullptr;
 }
 
-static uint32_t CurrentValue(const IconScrollerMenu *menu)
+static uint32_t CurrentValue(const ShopIconMenu *menu)
 {
     const IconOption *option = GetCurrentMenuOption(menu);
     return option != nullptr ? (uint32_t)option->Value : 0;
@@ -121,7 +121,7 @@ bool IsDecalLayoutChangedFor(uint32_t optionValue)
     return GetZoneDecalCount(zone) != 0;
 }
 
-bool IsDecalLayoutChanged(const IconScrollerMenu *menu)
+bool IsDecalLayoutChanged(const ShopIconMenu *menu)
 {
     return IsDecalLayoutChangedFor(CurrentValue(menu));
 }
@@ -157,7 +157,7 @@ bool AnyDecalInZoneFor(uint32_t optionValue)
     return false;
 }
 
-bool AnyDecalInZone(const IconScrollerMenu *menu)
+bool AnyDecalInZone(const ShopIconMenu *menu)
 {
     return AnyDecalInZoneFor(CurrentValue(menu));
 }
@@ -209,7 +209,7 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
     return added;
 }
 
-IconOption *AddVinylLayerOption(IconScrollerMenu *menu, int layer, uint32_t icon, uint32_t label)
+IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr || layer < CARSLOT_VINYL_LAYER0 || layer > CARSLOT_VINYL_LAYER3)
         return nullptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct CarPart;
-struct IconScrollerMenu;
+struct ShopIconMenu;
 class IconOption;
 
 enum : uint32_t
@@ -28,9 +28,9 @@ int GetZoneDecalCount(int zone);
 // The index-th (1-based) layout of the current car's type for the zone; null when it has fewer.
 const CarPart *FindDecalLayout(int zone, int index);
 // Whether the layout the decal menu has chosen takes another number of decals than the zone has.
-bool IsDecalLayoutChanged(const IconScrollerMenu *menu);
+bool IsDecalLayoutChanged(const ShopIconMenu *menu);
 // Whether the zone the decal menu names holds a decal in any texture slot its layouts use.
-bool AnyDecalInZone(const IconScrollerMenu *menu);
+bool AnyDecalInZone(const ShopIconMenu *menu);
 // The same two questions by option value.
 bool IsDecalLayoutChangedFor(uint32_t optionValue);
 bool AnyDecalInZoneFor(uint32_t optionValue);
@@ -44,4 +44,4 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName);
 
 // A vinyl layer option (64..67) whose icon shows the layer's vinyl group, or that the layers are
 // blocked by a 64-colour vinyl; its reaction is the shop's.
-IconOption *AddVinylLayerOption(IconScrollerMenu *menu, int layer, uint32_t icon, uint32_t label);
+IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, uint32_t label);

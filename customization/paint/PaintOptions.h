@@ -1,7 +1,7 @@
 #pragma once
 // The paint options of the paint screen, by the customisation context's paint mode: the base
 // paint, the colours of the vinyl being recoloured, or the first hood decal texture.
-#include "feng/IconOption.h"
+#include "feng/widgets/IconOption.h"
 
 #include <cstdint>
 
@@ -22,6 +22,8 @@ class CPPaintOption : public IconOption
 {
   public:
     CPPaintOption(int slot, uint32_t icon, uint32_t label, uint32_t description, bool locked);
+    // No action of its own.
+    void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
 };
 
 struct PaintScreen

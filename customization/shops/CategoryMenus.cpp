@@ -32,7 +32,7 @@ static const CategoryEntry sAudio = {CUSTOMIZE_CATEGORY_AUDIO, 1061218143u, 0xC1
 
 static const int sPerformanceMenuOrder[NUM_MENU_PERFORMANCE_CATEGORIES] = {3, 7, 1, 5, 2, 8, 6, 0, 4};
 
-static void AddCategory(IconScrollerMenu *menu, const CategoryEntry &entry)
+static void AddCategory(ShopIconMenu *menu, const CategoryEntry &entry)
 {
     CustomiseCategoryOption *option = new ("CustomiseCategoryOption")
         CustomiseCategoryOption(entry.Value, entry.Icon, entry.Label);
@@ -40,7 +40,7 @@ static void AddCategory(IconScrollerMenu *menu, const CategoryEntry &entry)
         menu->Scroller.AddOption(option, true);
 }
 
-static void AddShopExtraOption(IconScrollerMenu *menu)
+static void AddShopExtraOption(ShopIconMenu *menu)
 {
     ShopOption *option = new ("ShopOption")
         ShopOption(SHOP_REACTION_CATEGORY_EXTRA, 0, SHOP_OPTION_EXTRA_ICON, SHOP_OPTION_EXTRA_LABEL);
@@ -48,7 +48,7 @@ static void AddShopExtraOption(IconScrollerMenu *menu)
         menu->Scroller.AddOption(option, true);
 }
 
-void BuildCustomizeCategoryMenu(IconScrollerMenu *menu)
+void BuildCustomizeCategoryMenu(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -72,7 +72,7 @@ static bool IsMegaLowCareer()
     return TheFEDatabase.IsCareerMode() && gCustomizationLinks.GetCurrentCareerEvent(&event) && event.MegaLowClass;
 }
 
-IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
+IconOption *AddPerformanceCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr)
         return nullptr;
@@ -89,7 +89,7 @@ IconOption *AddPerformanceCategoryOption(IconScrollerMenu *menu, int category, u
     return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }
 
-void BuildPerformanceCategoryMenu(IconScrollerMenu *menu)
+void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -110,7 +110,7 @@ int GetChosenRimBrand(int carType)
     return (uint8_t)info->MaxRimSize;
 }
 
-void BuildUniquePartMenu(IconScrollerMenu *menu, const UniquePartList &list)
+void BuildUniquePartMenu(ShopIconMenu *menu, const UniquePartList &list)
 {
     if (menu == nullptr)
         return;

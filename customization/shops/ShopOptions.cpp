@@ -14,7 +14,7 @@ void ForwardMenu(const char *package)
     FEngSetScriptHash(package, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
 }
 
-void CustomiseCategoryOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+void CustomiseCategoryOption::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
@@ -24,7 +24,7 @@ void CustomiseCategoryOption::React(const char *package, uint32_t message, FEObj
     ForwardMenu(package);
 }
 
-void PerformanceCategoryOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+void PerformanceCategoryOption::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
@@ -33,12 +33,12 @@ void PerformanceCategoryOption::React(const char *package, uint32_t message, FEO
     ForwardMenu(package);
 }
 
-void ShopOption::React(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
+void ShopOption::Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t)
 {
     gCustomizationLinks.ReactShopOption(Reaction, this, package, message);
 }
 
-void PaintKindOption::React(const char *, uint32_t message, FEObject *, uint32_t, uint32_t)
+void PaintKindOption::Act(const char *, uint32_t message, FEObject *, uint32_t, uint32_t)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
@@ -47,7 +47,7 @@ void PaintKindOption::React(const char *, uint32_t message, FEObject *, uint32_t
 }
 
 // Adds an option to a menu; the option (or null) comes back.
-static IconOption *AddToMenu(IconScrollerMenu *menu, IconOption *option, bool enabled)
+static IconOption *AddToMenu(ShopIconMenu *menu, IconOption *option, bool enabled)
 {
     if (menu == nullptr || option == nullptr)
     {
@@ -57,12 +57,12 @@ static IconOption *AddToMenu(IconScrollerMenu *menu, IconOption *option, bool en
     return menu->Scroller.AddOption(option, enabled) != nullptr ? option : nullptr;
 }
 
-IconOption *AddAudioOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
+IconOption *AddAudioOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description)
 {
     return AddToMenu(menu, new ("AudioOption") PartOption(slot, icon, label, description), true);
 }
 
-IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
                           const char *package)
 {
     PartOption *option = new ("AudioOption") PartOption(slot, icon, label, 0);
@@ -81,7 +81,7 @@ IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot,
     return AddToMenu(menu, option, true);
 }
 
-IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
+IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue)
 {
     PartOption *option = new ("NeonOption") PartOption(slot, icon, label, 0);
     if (option != nullptr)
@@ -93,12 +93,12 @@ IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint3
     return AddToMenu(menu, option, true);
 }
 
-IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint32_t label)
+IconOption *AddListOption(ShopIconMenu *menu, int index, uint32_t icon, uint32_t label)
 {
     return AddToMenu(menu, new ("ListOption") ListOption(index, icon, label), true);
 }
 
-void RefreshMenuAtRememberedOption(IconScrollerMenu *menu)
+void RefreshMenuAtRememberedOption(ShopIconMenu *menu)
 {
     IconScroller &scroller = menu->Scroller;
     IconItem *current = scroller.GetItem(FEScreenGetValue(scroller.PackageName));
@@ -108,7 +108,7 @@ void RefreshMenuAtRememberedOption(IconScrollerMenu *menu)
     scroller.Layout();
 }
 
-IconOption *GetCurrentMenuOption(const IconScrollerMenu *menu)
+IconOption *GetCurrentMenuOption(const ShopIconMenu *menu)
 {
     return menu != nullptr ? menu->Scroller.GetCurrentOption() : nullptr;
 }

@@ -3,12 +3,12 @@
 // how it reacts when the player presses it. Options are made for an icon scroller menu and
 // belong to it from then on (the scroller deletes them with its items).
 #include "base/bList.h"
-#include "feng/IconOption.h"
+#include "feng/widgets/IconOption.h"
 
 #include <cstdint>
 
 struct CarPart;
-struct IconScrollerMenu;
+struct ShopIconMenu;
 struct IconScroller;
 
 // Moves a menu package on: the script FORWARD on the package's menu object, restarted.
@@ -20,7 +20,7 @@ class CustomiseCategoryOption : public IconOption
 {
   public:
     CustomiseCategoryOption(int category, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, category) {}
-    void React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
 };
 
 // A performance category 0..8: the context takes it, the career notifier records the visit and
@@ -29,7 +29,7 @@ class PerformanceCategoryOption : public IconOption
 {
   public:
     PerformanceCategoryOption(int category, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, category) {}
-    void React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
 };
 
 // An option without a reaction of its own (paint, neon, audio and tuning rows).
@@ -40,6 +40,8 @@ class PlainOption : public IconOption
         : IconOption(icon, label, description, value)
     {
     }
+    // No action of its own.
+    void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
 };
 
 // An option whose reaction belongs to the shop screens (SHOP_REACTION_* of CustomizationLinks);
@@ -51,7 +53,7 @@ class ShopOption : public IconOption
         : IconOption(icon, label, 0, value), Reaction(reaction), SecondValue(0), Part(nullptr)
     {
     }
-    void React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
 
     int32_t Reaction;
     int32_t SecondValue;
@@ -66,6 +68,8 @@ class PartOption : public IconOption
         : IconOption(icon, label, description, slot), Part(nullptr), Package(nullptr), PartValue(0)
     {
     }
+    // No action of its own.
+    void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
 
     const CarPart *Part;
     const char *Package;
@@ -77,7 +81,7 @@ class PaintKindOption : public IconOption
 {
   public:
     PaintKindOption(int kind, int mode, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, kind), Mode(mode) {}
-    void React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
+    void Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t p2) override;
 
     int32_t Mode;
 };
@@ -88,6 +92,8 @@ class ListOption : public IconOption
   public:
     ListOption(int index, uint32_t icon, uint32_t label) : IconOption(icon, label, 0, index) {}
     ~ListOption() override { List.Clear(); }
+    // No action of its own.
+    void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
 
     bPList List;
 };
@@ -102,16 +108,16 @@ enum : uint32_t
 
 // The option constructors of the audio, neon and list menus. Each returns the option added, or
 // null when it could not be made (the menu then skips it).
-IconOption *AddAudioOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description);
+IconOption *AddAudioOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, uint32_t description);
 // Slot 34 (the trunk audio) takes the trunk audio's icon and label and is marked locked.
-IconOption *AddPartOption(IconScrollerMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
+IconOption *AddPartOption(ShopIconMenu *menu, const CarPart *part, int slot, uint32_t icon, uint32_t label,
                           const char *package);
 // A neon slot: locked, shown with "UI_NeonPartsOverlay.fng" and a part value.
-IconOption *AddNeonOption(IconScrollerMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue);
-IconOption *AddListOption(IconScrollerMenu *menu, int index, uint32_t icon, uint32_t label);
+IconOption *AddNeonOption(ShopIconMenu *menu, int slot, uint32_t icon, uint32_t label, int partValue);
+IconOption *AddListOption(ShopIconMenu *menu, int index, uint32_t icon, uint32_t label);
 
 // Makes current the option remembered for the menu's package (the first when none is) and lays
 // the menu out.
-void RefreshMenuAtRememberedOption(IconScrollerMenu *menu);
+void RefreshMenuAtRememberedOption(ShopIconMenu *menu);
 // The option the menu has made current; null when its option list is empty.
-IconOption *GetCurrentMenuOption(const IconScrollerMenu *menu);
+IconOption *GetCurrentMenuOption(const ShopIconMenu *menu);

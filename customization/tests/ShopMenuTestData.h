@@ -6,7 +6,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
-#include "feng/IconOption.h"
+#include "feng/widgets/IconOption.h"
 #include "feng/screens/ScreenFactory.h"
 
 #include <vector>
@@ -22,7 +22,7 @@ class ShopMenuTest : public CustomizationTest
         Package = {"UI_GenericParts_Browser.fng", &Forward, {}};
         FEngAddPackage(&Package);
         FEScreenClearValues();
-        Menu = new IconScrollerMenu;
+        Menu = new ShopIconMenu;
         Menu->Scroller.PackageName = Package.Name;
     }
     void TearDown() override
@@ -45,5 +45,5 @@ class ShopMenuTest : public CustomizationTest
 
     FEObject Forward;
     FEPackage Package;
-    IconScrollerMenu *Menu = nullptr;
+    ShopIconMenu *Menu = nullptr;
 };

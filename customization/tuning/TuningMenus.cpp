@@ -40,7 +40,7 @@ static void PopHelpBar()
         FEngPopPackage(HELP_BAR_PACKAGE);
 }
 
-void TuningMenuOption::React(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)
+void TuningMenuOption::Act(const char *package, uint32_t message, FEObject *object, uint32_t p1, uint32_t)
 {
     if (message != FE_MESSAGE_BUTTON_PRESSED)
         return;
@@ -66,7 +66,7 @@ void TuningMenuOption::React(const char *package, uint32_t message, FEObject *ob
     }
 }
 
-static IconOption *AddTuningOption(IconScrollerMenu *menu, TuningOptionKind kind, uint32_t icon, uint32_t label)
+static IconOption *AddTuningOption(ShopIconMenu *menu, TuningOptionKind kind, uint32_t icon, uint32_t label)
 {
     TuningMenuOption *option = new ("TuningMenuOption") TuningMenuOption(kind, icon, label);
     if (option == nullptr)
@@ -74,7 +74,7 @@ static IconOption *AddTuningOption(IconScrollerMenu *menu, TuningOptionKind kind
     return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }
 
-static IconOption *AddShopReaction(IconScrollerMenu *menu, int reaction, uint32_t icon, uint32_t label, bool selectable)
+static IconOption *AddShopReaction(ShopIconMenu *menu, int reaction, uint32_t icon, uint32_t label, bool selectable)
 {
     ShopOption *option = new ("ShopOption") ShopOption(reaction, 0, icon, label);
     if (option == nullptr)
@@ -83,7 +83,7 @@ static IconOption *AddShopReaction(IconScrollerMenu *menu, int reaction, uint32_
     return menu->Scroller.AddOption(option, true) != nullptr ? option : nullptr;
 }
 
-void BuildDynoMainMenu(IconScrollerMenu *menu)
+void BuildDynoMainMenu(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -97,7 +97,7 @@ void BuildDynoMainMenu(IconScrollerMenu *menu)
     FEngSetPackageInputMasks(menu->Scroller.PackageName, port >= 0 && port <= 3 ? 1u << port : 0u);
 }
 
-void BuildTuningMasterMenu(IconScrollerMenu *menu)
+void BuildTuningMasterMenu(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return;
@@ -112,7 +112,7 @@ void BuildTuningMasterMenu(IconScrollerMenu *menu)
     AddShopReaction(menu, SHOP_REACTION_DYNO_SELECTABLE, 1285436646u, 0xDE5CDFB2u, true);
 }
 
-IconOption *AddTuningCategoryOption(IconScrollerMenu *menu, int category, uint32_t icon, uint32_t label)
+IconOption *AddTuningCategoryOption(ShopIconMenu *menu, int category, uint32_t icon, uint32_t label)
 {
     if (menu == nullptr)
         return nullptr;

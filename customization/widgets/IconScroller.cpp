@@ -4,7 +4,7 @@
 #include "base/StringHash.h"
 #include "customization/CustomizationLinks.h"
 #include "feng/FEObject.h"
-#include "feng/IconOption.h"
+#include "feng/widgets/IconOption.h"
 
 #include <new>
 
@@ -339,9 +339,9 @@ float IconScroller::ItemCentreY(const IconItem *item) const
     return y;
 }
 
-IconScrollerMenu::IconScrollerMenu() : Dimmed(0), DimFlag(0), DimmedDone(0), DimObject(nullptr) {}
+ShopIconMenu::ShopIconMenu() : Dimmed(0), DimFlag(0), DimmedDone(0), DimObject(nullptr) {}
 
-void IconScrollerMenu::StartDim()
+void ShopIconMenu::StartDim()
 {
     Dimmed = 1;
     FOR_EACH_ITEM(Scroller, item)
@@ -351,32 +351,32 @@ void IconScrollerMenu::StartDim()
     }
 }
 
-void IconScrollerMenu::StopDim()
+void ShopIconMenu::StopDim()
 {
     Dimmed = 0;
     FOR_EACH_ITEM(Scroller, item)
         FEngSetObjectColor(item->Object, item->Colour);
 }
 
-void IconScrollerMenu::UndimItems()
+void ShopIconMenu::UndimItems()
 {
     StopDim();
     DimmedDone = 1;
 }
 
-void IconScrollerMenu::HideAndDim()
+void ShopIconMenu::HideAndDim()
 {
     FEngHideObject(Scroller.Object);
     StartDim();
 }
 
-void IconScrollerMenu::ShowAndUndim()
+void ShopIconMenu::ShowAndUndim()
 {
     FEngShowObject(Scroller.Object);
     StopDim();
 }
 
-void IconScrollerMenu::DimWithScript()
+void ShopIconMenu::DimWithScript()
 {
     StartDim();
     if (DimFlag && DimObject != nullptr && DimObject->NameHash == DIM_OBJECT_HASH)

@@ -102,7 +102,9 @@ struct IconScroller
 };
 
 // The shop menu around an icon scroller: dimming and the dim script.
-struct IconScrollerMenu
+// STAND-IN: the front end's icon-scroller screen base (IconScrollerMenu, feng/widgets) replaces
+// this once the shop menus are screens of their own packages.
+struct ShopIconMenu
 {
     IconScroller Scroller;
     uint8_t Dimmed;
@@ -110,7 +112,7 @@ struct IconScrollerMenu
     uint8_t DimmedDone;
     FEObject *DimObject; // the object 0xDB285767 of the menu's package
 
-    IconScrollerMenu();
+    ShopIconMenu();
     // Dimming halves the items' alpha; undimming gives them their colours back.
     void StartDim();
     void StopDim();

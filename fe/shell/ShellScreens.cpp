@@ -3,6 +3,8 @@
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/MovieScreen.h"
+#include "fe/shell/MainMenuScreen.h"
+#include "feng/widgets/FEKeyboard.h"
 
 static const FEScreenRow kShellScreens[] = {
     {"PC_Loading.fng", nullptr},
@@ -10,6 +12,8 @@ static const FEScreenRow kShellScreens[] = {
     {"UI_PC_Help_Bar.fng", nullptr},
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
     {"IG_PlayMovie.fng", CreateMovieScreen},
+    {MAIN_MENU_PACKAGE, CreateUIMain},
+    {FE_KEYBOARD_PACKAGE, CreateFEKeyboard},
 };
 
 void RegisterShellScreens()

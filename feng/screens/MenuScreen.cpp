@@ -12,10 +12,7 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 
-uint8_t gFETextInputActive;
 int32_t gFETextInputCounter;
-char gFETextInputBuffer[256];
-char gFETextInputBackup[256];
 uint8_t gFEInputBlock;
 
 namespace
@@ -122,12 +119,46 @@ void MenuScreen::BeginTextInput(FEngTextInputObject *input)
     TextInputState = input != nullptr ? 1 : 0;
 }
 
+void MenuScreen::BeginTextInput(uint32_t stringHash, int mode, const char *text, int maximum)
+{
+    FEngTextInputObject *input = new FEngTextInputObject(FEngFindObject(PackageName, stringHash), this);
+    BeginTextInput(input);
+    gFETypedText.Start(input, mode, text, maximum);
+    gFETypedText.Active = 0; // the key that opened the entry is not taken as text
+}
+
+bool MenuScreen::HandleTypedCharacter(int character)
+{
+    FETypedText &t = gFETypedText;
+    if (!t.Active || t.Target == nullptr)
+        return false;
+    t.KeyCount++;
+    if (character == 13)
+    {
+        if (t.KeyCount > 1)
+            t.Target->Accept();
+    }
+    else if (character == 27)
+        t.Target->Cancel();
+    else if (character == 8)
+    {
+        if (t.Length > 0)
+            t.TypedText[--t.Length] = 0;
+    }
+    else if (t.IsAllowed(character) && t.Length < t.MaxLength)
+    {
+        t.TypedText[t.Length++] = (char)character;
+        t.TypedText[t.Length] = 0;
+    }
+    return true;
+}
+
 void MenuScreen::EndTextInput()
 {
-    gFETextInputActive = 0;
+    gFETypedText.Active = 0;
+    gFETypedText.Target = nullptr;
     gFETextInputCounter = 0;
-    gFETextInputBuffer[0] = 0;
-    gFETextInputBackup[0] = 0;
+    gFETypedText.Wipe();
     if (TextInput != nullptr)
     {
         FEngTextInputObject *input = TextInput;
@@ -140,7 +171,7 @@ void MenuScreen::EndTextInput()
 
 char *MenuScreen::GetTextInputBuffer(const MenuScreen *screen)
 {
-    return screen != nullptr && screen->TextInput != nullptr ? gFETextInputBuffer : nullptr;
+    return screen != nullptr && screen->TextInput != nullptr ? gFETypedText.TypedText : nullptr;
 }
 
 // True when the message goes on to the screen.
@@ -156,7 +187,7 @@ bool MenuScreen::FilterTextInput(uint32_t message, uint32_t parameter)
     if (message == FE_MESSAGE_TICK && TextInputState == 2)
     {
         TextInputState = 3;
-        gFETextInputActive = 1;
+        gFETypedText.Active = 1;
         gFETextInputCounter = 1;
         return false;
     }
@@ -165,7 +196,7 @@ bool MenuScreen::FilterTextInput(uint32_t message, uint32_t parameter)
         EndTextInput();
         return true;
     }
-    if (gFETextInputActive && gFETextInputCounter != 0)
+    if (gFETypedText.Active && gFETextInputCounter != 0)
     {
         if (message == FE_MESSAGE_PAD_BACK)
             TextInput->Cancel();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/TextEntry.h"
 
 struct FEObject;
 struct FEPackage;
@@ -29,24 +30,9 @@ enum : uint32_t
     FE_MESSAGE_BUTTON_RELEASED = 0x936A6A7Fu,
 };
 
-// The typed entry a screen opens: it receives the messages while it is active.
-// STAND-IN: the text entry's typed-entry object derives from this once typed entry is built.
-class FEngTextInputObject
-{
-public:
-    virtual ~FEngTextInputObject() {}
-    virtual void HandleMessage(uint32_t message, uint32_t parameter) { (void)message, (void)parameter; }
-    virtual void Accept() {}
-    virtual void Cancel() {}
-    // The entry ends with the result (1 when closed by the dialog message).
-    virtual void Finish(int result) { (void)result; }
-};
-
-// Text input globals: the active flag, its counter and the two typed-text buffers.
-extern uint8_t gFETextInputActive;
+// The typed entry's start counter (1 once its keys are taken); the entry's texts and its ready
+// flag are the typed-text record's (feng/widgets/TextEntry.h).
 extern int32_t gFETextInputCounter;
-extern char gFETextInputBuffer[256];
-extern char gFETextInputBackup[256];
 // Set by online screens while an online operation must not be interrupted: screens' packages
 // then lose their control masks.
 extern uint8_t gFEInputBlock;
@@ -69,6 +55,13 @@ public:
     void UpdateMessengerIcons();
     // Opens a typed entry (the screen owns it until it ends).
     void BeginTextInput(FEngTextInputObject *input);
+    // Opens a typed entry on a String object of the screen's package: the typed-text record
+    // starts with the text, mode and maximum, and takes keys from the second tick on.
+    void BeginTextInput(uint32_t stringHash, int mode, const char *text, int maximum);
+    // A character typed on the keyboard while an entry is open: Enter accepts (not as the
+    // entry's first key), Escape cancels, Backspace removes the last character, an allowed
+    // character is appended below the maximum. False when no entry takes keys.
+    static bool HandleTypedCharacter(int character);
     void EndTextInput();
     // The typed-text buffer while the screen has a typed entry, else null.
     static char *GetTextInputBuffer(const MenuScreen *screen);

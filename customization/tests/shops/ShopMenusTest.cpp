@@ -59,7 +59,7 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
 
     // In career from a shop the shop's own option ends the menu; the remembered option opens.
     delete Menu;
-    Menu = new IconScrollerMenu;
+    Menu = new ShopIconMenu;
     Menu->Scroller.PackageName = Package.Name;
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
     FEScreenSetValue(Package.Name, 4);
@@ -87,7 +87,7 @@ TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
     for (const Case &c : cases)
     {
         delete Menu;
-        Menu = new IconScrollerMenu;
+        Menu = new ShopIconMenu;
         Menu->Scroller.PackageName = Package.Name;
         Context->Origin = c.Origin;
         BuildCustomizeCategoryMenu(Menu);
@@ -97,7 +97,7 @@ TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
     }
     // The online car lot leads the menu in game mode 256 when it can be entered.
     delete Menu;
-    Menu = new IconScrollerMenu;
+    Menu = new ShopIconMenu;
     TheFEDatabase.GameMode = 256;
     Context->Origin = 0;
     gCustomizationLinks.IsOnlineCarLotAvailable = [] { return true; };
@@ -121,7 +121,7 @@ TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
     for (uint32_t message : {(uint32_t)FE_MESSAGE_PAD_ACCEPT, (uint32_t)FE_MESSAGE_PAD_BACK, (uint32_t)FE_MESSAGE_DIALOG, 0u})
     {
         for (IconOption *option : options)
-            option->React(Package.Name, message, nullptr, 0, 0);
+            option->Act(Package.Name, message, nullptr, 0, 0);
     }
     EXPECT_EQ(Context->AudioSubState, 5);
     EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_PARTS);
@@ -130,14 +130,14 @@ TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
     EXPECT_EQ(ForwardStarts(), 0);
     EXPECT_EQ(sShopReactions, 4) << "the shop's options hand every message to the shop";
 
-    audio->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    audio->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->AudioSubState, 0);
     EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_AUDIO);
     EXPECT_EQ(ForwardStarts(), 1);
-    paintKind.React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    paintKind.Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->PaintKind, 77);
     EXPECT_EQ(Context->PaintMode, PAINT_MODE_VINYL_LAYERS);
-    performance.React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    performance.Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->PerformanceCategory, 5);
     EXPECT_EQ(ForwardStarts(), 2);
 }
@@ -427,7 +427,7 @@ TEST_F(ShopMenusTest, UniquePartMenusListCategoriesOrRimsOfTheChosenBrand)
     EXPECT_EQ(Menu->Scroller.Current, nullptr);
 
     delete Menu;
-    Menu = new IconScrollerMenu;
+    Menu = new ShopIconMenu;
     // The coupe's rim field names brand 18: of the rims only those of wheel class 18 are listed.
     ASSERT_EQ(GetChosenRimBrand(CarType("COUPE")), 18);
     const CarPart *rims[2] = {Part("COUPE", CARSLOT_FRONT_WHEEL, "RIM_STOCK_16"), Part("COUPE", CARSLOT_SPOILER, "COUPE_SPOILER_LIP")};

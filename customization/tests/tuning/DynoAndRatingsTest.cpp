@@ -366,7 +366,7 @@ TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
     EXPECT_EQ(BuildMagazineOptions(Menu), 2);
     EXPECT_EQ(Values(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Option(1)->LabelHash, bStringHash("MAG_SIXTEEN_CHAR_TITLE"));
-    Option(2)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(2)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(TheMagazineState.ViewId, 101);
     EXPECT_STREQ(TheFEng.SwitchedTo, "UI_MagazineView.fng");
 }

@@ -249,7 +249,7 @@ TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
     for (const Case &c : {Case{2, 4u}, Case{0, 1u}, Case{3, 8u}, Case{4, 0u}, Case{-1, 0u}})
     {
         delete Menu;
-        Menu = new IconScrollerMenu;
+        Menu = new ShopIconMenu;
         Menu->Scroller.PackageName = Package.Name;
         Coordinator.ControllingPort = c.Port;
         BuildDynoMainMenu(Menu);
@@ -258,11 +258,11 @@ TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
     }
     ASSERT_EQ(Menu->Scroller.Count(), 6);
     EXPECT_EQ(Option(6)->Selectable, 1);
-    Option(1)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(1)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
-    Option(3)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceTuning_Master.fng");
-    Option(5)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(5)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PauseOptionsMain.fng");
 }
 
@@ -272,13 +272,13 @@ TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
     EXPECT_EQ(Menu->Scroller.Count(), 5) << "nothing changed: no save option";
     EXPECT_EQ(Option(4)->Selectable, 0) << "no set chosen";
     delete Menu;
-    Menu = new IconScrollerMenu;
+    Menu = new ShopIconMenu;
     TheTuningContext.ChosenSet = 0;
     Live().GetSliders().Values[TUNING_SETTING_FRONT_SPRING] = 130;
     BuildTuningMasterMenu(Menu);
     EXPECT_EQ(Menu->Scroller.Count(), 6);
     EXPECT_EQ(Option(4)->Selectable, 1);
-    Option(3)->React(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
 }
 

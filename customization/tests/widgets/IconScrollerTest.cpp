@@ -148,7 +148,7 @@ TEST_F(IconScrollerTest, MouseSelectionScrollingAndReset)
 
 TEST_F(IconScrollerTest, MenuDimming)
 {
-    IconScrollerMenu menu;
+    ShopIconMenu menu;
     menu.Scroller.Object = &Centre;
     menu.Scroller.Package = &Package;
     menu.Scroller.ItemObjectName = "ICON";

@@ -141,15 +141,15 @@ TEST_F(Screens, ATypedEntrySwallowsTheFirstTickAndTakesTheInput)
     EXPECT_NE(MenuScreen::GetTextInputBuffer(&screen), nullptr);
     screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, &Package);
     EXPECT_EQ(screen.TextInputState, 2);
-    EXPECT_FALSE(gFETextInputActive);
+    EXPECT_FALSE(gFETypedText.Active);
     screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, &Package);
     EXPECT_EQ(screen.TextInputState, 3);
-    EXPECT_TRUE(gFETextInputActive);
+    EXPECT_TRUE(gFETypedText.Active);
     screen.HandleMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, &Package);
     EXPECT_TRUE(screen.Heard.empty()) << "the entry has the input";
     EXPECT_EQ(entryHeard, (std::vector<uint32_t>{FE_MESSAGE_PAD_LEFT}));
     screen.HandleMessage(FE_MESSAGE_DISMISS_DIALOG, nullptr, 0, &Package);
-    EXPECT_FALSE(gFETextInputActive);
+    EXPECT_FALSE(gFETypedText.Active);
     EXPECT_EQ(MenuScreen::GetTextInputBuffer(&screen), nullptr);
     EXPECT_EQ(screen.Heard, (std::vector<uint32_t>{FE_MESSAGE_DISMISS_DIALOG}));
 }

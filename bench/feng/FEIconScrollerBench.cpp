@@ -1,0 +1,69 @@
+// A strip of twelve icons laid out once a frame while it eases from option to option.
+#include "base/StringHash.h"
+#include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
+#include "feng/widgets/FEIconScroller.h"
+#include "feng/widgets/IconOption.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <deque>
+
+namespace
+{
+
+class PlainOption : public IconOption
+{
+  public:
+    PlainOption() : IconOption(1, 2, 3) {}
+    void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
+};
+
+FEObject MakeImage(const char *name, float size)
+{
+    FEObject o{};
+    o.NameHash = FEHashUpper(name);
+    o.Type = FE_OBJECT_IMAGE;
+    o.Left = o.Top = -size / 2.0f;
+    o.Right = o.Bottom = size / 2.0f;
+    o.Colour = 0xFFFFFFFFu;
+    return o;
+}
+
+void BM_TwelveIconStripLayout(benchmark::State &state)
+{
+    std::deque<FEObject> objects;
+    objects.push_back(MakeImage("OPTION_MASTER", 96.0f));
+    char name[16];
+    for (int i = 1; i <= 12; i++)
+    {
+        std::snprintf(name, sizeof(name), "option_%d", i);
+        objects.push_back(MakeImage(name, 96.0f));
+    }
+    for (size_t i = 0; i + 1 < objects.size(); i++)
+        objects[i].Next = &objects[i + 1];
+    FEPackage package{};
+    package.Name = "UI_BenchStrip.fng";
+    package.FirstObject = &objects[0];
+    FEngAddPackage(&package);
+    {
+        FEIconScroller scroller;
+        scroller.Init(package.Name, "OPTION_MASTER", nullptr, nullptr, "option_", 480.0f);
+        for (int i = 0; i < 12; i++)
+            scroller.AddOption(new ("IconOption") PlainOption);
+        int frame = 0;
+        for (auto _ : state)
+        {
+            if (frame++ % 20 == 0)
+                scroller.StepWrap(1);
+            scroller.Update(1.0f / 60.0f);
+            benchmark::DoNotOptimize(scroller.EasedOffset());
+        }
+        state.SetItemsProcessed(state.iterations() * 12);
+    }
+    FEngRemovePackage(&package);
+}
+BENCHMARK(BM_TwelveIconStripLayout);
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "fe/shell/MainMenuScreen.h"
+
+#include "base/StringHash.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/widgets/IconOption.h"
+#include "feng/FEObject.h"
+#include "platform/Input.h"
+
+#include <cstdio>
+
+namespace
+{
+
+const int kExitFrames = 8;
+
+// STAND-IN: a demo choice; the main menu's own options replace it.
+class DemoMainOption : public IconOption
+{
+  public:
+    DemoMainOption(uint32_t icon, uint32_t label, uint32_t description) : IconOption(icon, label, description) {}
+    void Act(const char *, uint32_t message, FEObject *, uint32_t, uint32_t) override
+    {
+        if (message == FE_MESSAGE_BUTTON_PRESSED)
+            FEngPushPackageWithJoy(MAIN_MENU_OPTIONS_PACKAGE, nullptr);
+    }
+};
+
+struct DemoChoice
+{
+    const char *Icon;
+    const char *Title;
+    const char *Description;
+};
+
+const DemoChoice kChoices[4] = {
+    {"MAIN_ICON_FREE_ROAM", "MAIN_FREE_ROAM", "MAIN_FREE_ROAM_DESC"},
+    {"MAIN_ICON_QUICK_RACE", "MAIN_QUICK_RACE", "MAIN_QUICK_RACE_DESC"},
+    {"MAIN_ICON_ONLINE", "MAIN_ONLINE", "MAIN_ONLINE_DESC"},
+    {"MAIN_ICON_OPTIONS", "MAIN_OPTIONS", "MAIN_OPTIONS_DESC"},
+};
+
+} // namespace
+
+// The menu says where its focus went and the title label its header shows, for scripted runs
+// and those who watch them.
+static void PrintFocus(const IconScrollerMenu &menu)
+{
+    std::printf("MAIN MENU: option %d of %d, title 0x%08X\n", menu.Scroller.GetCurrentIndex(), menu.Scroller.Count(),
+                menu.TitleHeader != nullptr ? menu.TitleHeader->LabelHash : 0u);
+    std::fflush(stdout);
+}
+
+MenuScreen *CreateUIMain(const FEScreenCreateData *data)
+{
+    return new UIMain(data);
+}
+
+UIMain::UIMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
+{
+    Setup();
+    if (FEScreenGetValue(PackageName) == 0)
+        FEScreenSetValue(PackageName, 1);
+    Scroller.SetCurrent(Scroller.ItemAt(FEScreenGetValue(PackageName)));
+    Scroller.Moved = 1;
+    UpdateHeaderTexts();
+    PrintFocus(*this);
+    InputScriptSignal("menu");
+}
+
+void UIMain::Setup()
+{
+    for (const DemoChoice &c : kChoices)
+        AddOption(new ("DemoMainOption") DemoMainOption(FEHashUpper(c.Icon), FEHashUpper(c.Title),
+                                                        FEHashUpper(c.Description)));
+}
+
+void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
+{
+    const IconOption *before = Scroller.GetCurrent();
+    // The icons are no buttons of the package: accept reaches the menu as the package's message.
+    if (message == FE_MESSAGE_PAD_ACCEPT)
+        message = FE_MESSAGE_BUTTON_PRESSED;
+    const bool wasStopped = InputStopped;
+    IconScrollerMenu::NotificationMessage(message, object, one, package);
+    if (Scroller.GetCurrent() != before)
+        PrintFocus(*this);
+    if (message == FE_MESSAGE_BUTTON_PRESSED && !wasStopped && InputStopped)
+    {
+        std::printf("MAIN MENU: accepted option %d\n", Scroller.GetCurrentIndex());
+        ExitFrames = kExitFrames;
+    }
+    if (message == FE_MESSAGE_TICK && ExitFrames >= 0 && --ExitFrames < 0)
+        IconScrollerMenu::NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, one, package);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The main menu of "UI_Main.fng": an icon-scroller menu of four choices.
+#include "feng/widgets/IconScrollerMenu.h"
+
+#define MAIN_MENU_PACKAGE "UI_Main.fng"
+// The option-list screen the demo choices open.
+#define MAIN_MENU_OPTIONS_PACKAGE "UI_DemoOptions.fng"
+
+// STAND-IN: the main menu's own screen (free roam, quick race, online and options, each with
+// its own act) replaces this demo menu; its four choices all open the demo option list, and it
+// ends its exit itself a few frames after an accept, as the package's exit script will.
+class UIMain : public IconScrollerMenu
+{
+  public:
+    explicit UIMain(const FEScreenCreateData *data);
+    void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
+    void Setup() override;
+
+    int32_t ExitFrames = -1; // frames left of the exit after an accept; -1 none
+};
+
+MenuScreen *CreateUIMain(const FEScreenCreateData *data);

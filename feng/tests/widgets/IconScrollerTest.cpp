@@ -1,0 +1,233 @@
+// The icon scroller screen: stepping at the ends (clamped and wrapping), locked and disabled
+// options, input held off from accept until the exit completes, the window that hides and fades
+// icons, the headers and the remembered position, and a pulse that stays bounded.
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
+#include "feng/FEMessages.h"
+#include "feng/screens/FESounds.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/tests/widgets/WidgetTestPackage.h"
+#include "feng/widgets/IconOption.h"
+#include "feng/widgets/IconScrollerMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+const char *kPackage = "UI_IconTest.fng";
+
+struct Acted
+{
+    uint32_t Message;
+    uint32_t Param;
+};
+
+class CountingOption : public IconOption
+{
+  public:
+    CountingOption(uint32_t icon, uint32_t label, std::vector<Acted> *log) : IconOption(icon, label, label + 1), Log(log)
+    {
+    }
+    void Act(const char *, uint32_t message, FEObject *, uint32_t param1, uint32_t) override
+    {
+        Log->push_back({message, param1});
+    }
+    std::vector<Acted> *Log;
+};
+
+class Menu : public IconScrollerMenu
+{
+  public:
+    Menu(const FEScreenCreateData *data, int count, std::vector<Acted> *log) : IconScrollerMenu(data)
+    {
+        for (int i = 0; i < count; i++)
+            AddOption(new ("IconOption") CountingOption(0x100u + i, 0x200u + 2 * i, log));
+    }
+};
+
+struct IconScrollers : ::testing::Test
+{
+    WidgetTestPackage Pkg{kPackage};
+    FEScreenCreateData Data{kPackage, nullptr, 0, 0, nullptr};
+    AudioManager Audio{};
+    std::vector<Acted> Log;
+    FEObject *Title = nullptr;
+    FEObject *Description = nullptr;
+
+    // Icons 100 units wide; with the spacing of 80 they sit 180 units apart.
+    void SetUp() override
+    {
+        TheAudioManager = &Audio;
+        static const FEScreenRow row{kPackage, [](const FEScreenCreateData *) -> MenuScreen * { return nullptr; }};
+        FERegisterScreenRows(&row, 1);
+        FEScreenClearValues();
+        Pkg.Add("OPTION_MASTER", FE_OBJECT_IMAGE, 10.0f, -20.0f, 100.0f, 100.0f);
+        Pkg.Add("LOCK_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Pkg.Add("BUTTON_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        for (const char *name : {"option_1", "option_2", "option_3", "option_4", "option_5"})
+            Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 100.0f);
+        Title = Pkg.Add("ICON_TITLE", FE_OBJECT_STRING, 0.0f, 100.0f, 200.0f, 20.0f);
+        Description = Pkg.Add("", FE_OBJECT_STRING, 0.0f, 130.0f, 200.0f, 20.0f);
+        Pkg.Load();
+    }
+    void TearDown() override
+    {
+        FEScreenClearRegistrations();
+        TheAudioManager = nullptr;
+    }
+
+    static void Send(Menu &menu, uint32_t message, uint32_t parameter = 0)
+    {
+        menu.HandleMessage(message, nullptr, parameter, nullptr);
+    }
+    static int Id(int event) { return FEngGetSoundId(event, FE_SOUND_ICONSCROLLER); }
+};
+
+TEST_F(IconScrollers, StepsStopAtTheEndsUnlessTheyWrapAndSkipDisabledOptions)
+{
+    ASSERT_NE(Id(FE_SOUND_RIGHT), -1) << "the scheme has a right-step sound";
+    Menu menu(&Data, 4, &Log);
+    menu.Scroller.Spacing = 80.0f;
+    ASSERT_EQ(menu.Scroller.Count(), 4);
+    menu.Scroller.ItemAt(3)->Disabled = 1;
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 4) << "the disabled third option is skipped";
+    EXPECT_EQ(FEScreenGetValue(kPackage), 4) << "the screen reopens on it";
+    EXPECT_EQ(GetLastFrontEndSound(), Id(FE_SOUND_RIGHT));
+
+    const int before = GetFrontEndSoundCount();
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 4) << "clamped at the last option";
+    EXPECT_EQ(GetFrontEndSoundCount(), before) << "no sound at the end";
+
+    menu.Scroller.Wrap = 1;
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1) << "wrapping goes on at the first";
+    Send(menu, FE_MESSAGE_PAD_LEFT);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 4) << "and back before the first";
+    Send(menu, FE_MESSAGE_PAD_DOWN);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 4) << "a horizontal strip ignores up and down";
+}
+
+TEST_F(IconScrollers, HeadersShowTheCurrentOptionsLabels)
+{
+    Menu menu(&Data, 3, &Log);
+    Send(menu, FE_MESSAGE_INIT_COMPLETE);
+    EXPECT_EQ(Title->LabelHash, 0x200u);
+    EXPECT_EQ(Description->LabelHash, 0x201u);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(Title->LabelHash, 0x202u);
+    EXPECT_EQ(Description->LabelHash, 0x203u);
+    EXPECT_EQ(FEngGetTextureHash(Pkg.Find("option_2")), 0x101u) << "each icon shows its option's texture";
+}
+
+TEST_F(IconScrollers, ALockedOptionSaysNoAndStays)
+{
+    ASSERT_NE(Id(FE_SOUND_WRONG), -1);
+    Menu menu(&Data, 2, &Log);
+    menu.Scroller.GetCurrent()->Locked = 1;
+    Send(menu, FE_MESSAGE_BUTTON_PRESSED);
+    EXPECT_EQ(GetLastFrontEndSound(), Id(FE_SOUND_WRONG));
+    Send(menu, FE_MESSAGE_EXIT_COMPLETE);
+    EXPECT_TRUE(Log.empty()) << "a locked option never acts";
+    EXPECT_FALSE(menu.InputStopped);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 2) << "the screen still takes input";
+}
+
+TEST_F(IconScrollers, AcceptHoldsInputUntilTheExitCompletesThenActsOnce)
+{
+    Menu menu(&Data, 3, &Log);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    Send(menu, FE_MESSAGE_BUTTON_PRESSED, 7);
+    EXPECT_TRUE(Log.empty()) << "the option waits for the exit";
+    EXPECT_EQ(Pkg.Package.InputMasks[0], 0u);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    Send(menu, FE_MESSAGE_BUTTON_PRESSED, 9);
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 2) << "input stays off";
+
+    Send(menu, FE_MESSAGE_EXIT_COMPLETE);
+    ASSERT_EQ(Log.size(), 1u);
+    EXPECT_EQ(Log[0].Message, (uint32_t)FE_MESSAGE_BUTTON_PRESSED);
+    EXPECT_EQ(Log[0].Param, 7u) << "the remembered press";
+    EXPECT_EQ(Pkg.Package.InputMasks[0], 1u) << "input comes back with the package's mask";
+    Send(menu, FE_MESSAGE_EXIT_COMPLETE);
+    EXPECT_EQ(Log.size(), 1u) << "a second exit does not act again";
+
+    menu.Scroller.GetCurrent()->ActAtOnce = 1;
+    Send(menu, FE_MESSAGE_BUTTON_PRESSED, 3);
+    ASSERT_EQ(Log.size(), 2u) << "an act-at-once option acts on the press";
+    EXPECT_FALSE(menu.InputStopped);
+}
+
+TEST_F(IconScrollers, TheWindowHidesFarIconsAndFadesThoseNearItsEnds)
+{
+    Menu menu(&Data, 4, &Log);
+    // The spacing is read as options are added: lay them 180 apart by hand.
+    for (int i = 1; i <= 4; i++)
+        menu.Scroller.ItemAt(i)->OffsetX = 180.0f * (float)(i - 1);
+    menu.Scroller.Layout();
+    float x, y;
+    FEngGetObjectCenter(Pkg.Find("option_1"), &x, &y);
+    EXPECT_FLOAT_EQ(x, 10.0f) << "the current icon sits at the strip's centre";
+    EXPECT_FLOAT_EQ(y, -20.0f + 10.0f) << "aligned down by a tenth of its height";
+    float w, h;
+    FEngGetObjectSize(Pkg.Find("option_2"), &w, &h);
+    EXPECT_FLOAT_EQ(w, 80.0f) << "the others are drawn at 0.8";
+    EXPECT_TRUE(FEngIsObjectVisible(Pkg.Find("option_2")));
+    EXPECT_EQ(FEngGetObjectARGB(Pkg.Find("option_2")) >> 24, (uint32_t)(255 * 0.75f))
+        << "60 units from the window's end over a fade of 80";
+    EXPECT_FALSE(FEngIsObjectVisible(Pkg.Find("option_3"))) << "360 units out lies past 240";
+    EXPECT_FALSE(FEngIsObjectVisible(Pkg.Find("option_4")));
+    EXPECT_EQ(FEngGetObjectARGB(Pkg.Find("option_1")) >> 24, 255u);
+
+    menu.Scroller.ItemAt(2)->Disabled = 1;
+    menu.Scroller.Layout();
+    EXPECT_EQ(FEngGetObjectARGB(Pkg.Find("option_2")) >> 24, (uint32_t)(150 * 0.75f)) << "a disabled option fades from 150";
+}
+
+TEST_F(IconScrollers, TheStripEasesToTheCurrentOption)
+{
+    Menu menu(&Data, 3, &Log);
+    Send(menu, FE_MESSAGE_PAD_RIGHT);
+    const float target = -menu.Scroller.GetCurrent()->OffsetX;
+    ASSERT_LT(target, 0.0f);
+    for (int frame = 0; frame < 60; frame++)
+        menu.Scroller.Update(1.0f / 60.0f);
+    EXPECT_NEAR(menu.Scroller.EasedOffset(), target, 0.01f);
+    float x, y;
+    FEngGetObjectCenter(Pkg.Find("option_2"), &x, &y);
+    EXPECT_NEAR(x, 10.0f, 0.01f);
+}
+
+TEST_F(IconScrollers, ThePulseOfTheCurrentIconStaysBounded)
+{
+    Menu menu(&Data, 1, &Log);
+    float smallest = 1e9f, largest = 0.0f;
+    for (int frame = 0; frame < 5000; frame++)
+    {
+        menu.Scroller.Update(1.0f / 60.0f);
+        float w, h;
+        FEngGetObjectSize(Pkg.Find("option_1"), &w, &h);
+        smallest = std::min(smallest, w);
+        largest = std::max(largest, w);
+    }
+    EXPECT_GE(smallest, 100.0f * (127.5f / 8500.0f + 0.97f) - 0.01f);
+    EXPECT_LE(largest, 100.0f * (255.0f / 8500.0f + 0.97f) + 0.01f);
+    EXPECT_GT(largest - smallest, 1.0f) << "it does pulse";
+}
+
+TEST_F(IconScrollers, OptionsBeyondTheTemplatesAreRefused)
+{
+    Menu menu(&Data, 5, &Log);
+    EXPECT_FALSE(menu.AddOption(new ("IconOption") CountingOption(1, 2, &Log))) << "five templates only";
+    EXPECT_EQ(menu.Scroller.Count(), 5);
+    EXPECT_FALSE(menu.AddOption(nullptr));
+}
+
+} // namespace
