@@ -7,6 +7,7 @@
 #include "base/files/bChunk.h"
 #include "feng/FEFileFormat.h"
 #include "feng/FEObject.h"
+#include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
@@ -262,6 +263,14 @@ int UnloadFEPackageChunk(bChunk *chunk)
         FEPackageData *d = *link;
         if (d->Chunk != chunk)
             continue;
+        if (d->Package != nullptr && gFEngine != nullptr && d->Package->Name != nullptr)
+        {
+            // The package's name goes with it: the stack entry is found through a copy.
+            char name[256];
+            bStrNCpy(name, d->Package->Name, sizeof(name) - 1);
+            name[sizeof(name) - 1] = 0;
+            FEngCloseUnloadedPackage(name);
+        }
         if (d->Package != nullptr && gFEngine != nullptr)
         {
             FEPackage *package = d->Package;
