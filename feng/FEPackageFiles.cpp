@@ -11,6 +11,7 @@
 #include "feng/FEngineCore.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
+#include "render/packs/TextureInfo.h"
 
 #include <cstring>
 
@@ -308,6 +309,7 @@ int LoadFontChunk(bChunk *chunk)
     font->Chunk = chunk;
     font->Hash = FEHashUpper(name);
     font->TextureHash = bStringHash((const char *)payload + 256);
+    font->Texture = eFindTextureInfo(font->TextureHash);
     font->Glyphs = payload + FE_FONT_GLYPH_OFFSET;
     font->GlyphSize = size - FE_FONT_GLYPH_OFFSET;
     font->LineHeight = header.LineHeight;
@@ -350,6 +352,17 @@ FEFont *FEngFindFont(uint32_t hash)
     if (hash == 0x9583AA1Au)
         return FEngFindFont(0x5B9D88B9u);
     return nullptr;
+}
+
+void RefreshFontTextures(TexturePack *pack, bool loaded)
+{
+    for (FEFont *f = sFirstFont; f != nullptr; f = f->Next)
+    {
+        const bool lookAgain =
+            loaded ? f->Texture == nullptr : pack != nullptr && f->Texture != nullptr && f->Texture->Pack.Get() == pack;
+        if (lookAgain)
+            f->Texture = eFindTextureInfo(f->TextureHash);
+    }
 }
 
 int LoadMovieRecordChunk(bChunk *chunk)

@@ -5,13 +5,17 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
+#include "feng/input/FEInput.h"
 #include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/Joylog.h"
+#include "runstate/FrameClock.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
+#include "render/RenderEngineLinks.h"
 #include "render/passes/RenderPassLinks.h"
 
 #include <cmath>
@@ -76,13 +80,18 @@ struct FEngRenderer
     Item Items[FE_RENDER_ITEMS];
     Item Sorted[FE_RENDER_ITEMS];
     int ItemCount = 0;
-    BucketNode Nodes[FE_BUCKET_NODES];
+    BucketNode Nodes[FE_BUCKET_NODES_BACKGROUND];
     int NodeCount = 0;
+    int NodeLimit = FE_BUCKET_NODES;
+    bool Background = false;   // the background pass: top-level objects other than groups only
     BucketNode *BucketFirst[FE_DEPTH_BUCKETS];
     BucketNode *BucketLast[FE_DEPTH_BUCKETS];
     int SlotCounter = 0;
     bool Gate = true;
     FEngRenderStats Stats = {};
+    // The cursor: the last drawn pointer position and when it last moved (1/4000 s).
+    int CursorX = -100000, CursorY = -100000;
+    int32_t CursorMoved = 0;
 };
 
 namespace
@@ -371,8 +380,11 @@ void EmitGlyph(void *context, const FEGlyphQuad &q)
 // texture. Korean and Chinese show the small body font larger.
 void BuildString(FEObject *o, FERenderObject *ro)
 {
-    const FEFont *font = FEngFindFont(o->ResourceHandle);
-    TextureInfo *texture = font != nullptr ? eFindTextureInfo(font->TextureHash) : nullptr;
+    FEFont *font = FEngFindFont(o->ResourceHandle);
+    // A texture made after the font (not from a pack) is found on first use.
+    if (font != nullptr && font->Texture == nullptr)
+        font->Texture = eFindTextureInfo(font->TextureHash);
+    TextureInfo *texture = font != nullptr ? font->Texture : nullptr;
     if (texture == nullptr)
         return;
     ro->Texture = texture;
@@ -396,7 +408,21 @@ void DrawObject(FEObject *o)
     if (o->Type == FE_OBJECT_MOVIE)
         o->Flags |= FE_OBJ_REBUILD;
     FERenderObject *ro = o->Render;
-    if (ro == nullptr || !(ro->Flags & 2) || (o->Flags & FE_OBJ_REBUILD))
+    const bool rebuild = ro == nullptr || !(ro->Flags & 2) || (o->Flags & FE_OBJ_REBUILD);
+    if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_RACE_IN_PROGRESS)
+    {
+        FEngRenderStats &st = sRenderer->Stats;
+        st.Rendered++;
+        if (ro != nullptr)
+        {
+            st.WithRenderObject++;
+            if (!rebuild)
+                st.Reused++;
+            else if (ro->Flags & 2)
+                st.RebuiltForTransform++;
+        }
+    }
+    if (rebuild)
     {
         if (ro != nullptr)
             FreePolys(ro);
@@ -459,6 +485,8 @@ void Collect(const FEngine *engine, FEObject *first, const float *enclosing, int
             continue;
         if (o->Type == FE_OBJECT_GROUP)
         {
+            if (sRenderer->Background)
+                continue;
             if (!IsRunning(engine) && (o->Flags & FE_OBJ_GROUP_RUNNING_ONLY))
                 continue;
             if (sRenderer->SlotCounter + 1 >= FE_TRANSFORM_SLOTS)
@@ -525,7 +553,7 @@ void IntoBucket(FEObject *o)
     if (o->SlotIndex > 0 && o->SlotIndex < FE_TRANSFORM_SLOTS)
         z += sRenderer->Slots[o->SlotIndex].Transform[11];
     const int bucket = FEngDepthBucket(z);
-    if (sRenderer->NodeCount >= FE_BUCKET_NODES)
+    if (sRenderer->NodeCount >= sRenderer->NodeLimit)
     {
         sRenderer->Stats.BucketDropped++;
         return;
@@ -540,21 +568,18 @@ void IntoBucket(FEObject *o)
     sRenderer->BucketLast[bucket] = node;
 }
 
-bool DecideGate(const FEPackage *package)
-{
-    const FEPackageData *data = package->Data;
-    if (data == nullptr)
-        data = FEPackageList::FindByName(package->Name);
-    return data != nullptr && data->RenderEnable != 0;
-}
+const char kMagazineBack[] = "UI_MagazineBack.fng";
+const uint32_t kSinglePackageHash = 0x942C98B5u;
+bool sSinglePackageMode;
+uint32_t sOnlyPackageHash;   // 0: no package named
 
-void RenderPackage(FEngine *engine, FEPackage *package)
+void RenderPackage(FEngine *engine, FEPackage *package, bool normalPass)
 {
     FEngRenderer &r = *sRenderer;
     r.ItemCount = 0;
     r.SlotCounter = 0;
     r.NodeCount = 0;
-    r.Gate = DecideGate(package);
+    r.Gate = FEngDecideRenderGate(package, normalPass);
     for (Slot &s : r.Slots)
         s.Used = false;
     float identity[16];
@@ -584,10 +609,26 @@ void MovieFinished()
     FEPackageList::BroadcastToScreens(kMovieFinished, 0);
 }
 
+void (*sExtraDrawable)();
+
+// The front end over the world: the packages, a screen's extra drawable, then the cursor.
 void RenderAfterWorld()
 {
+    if (gFEngine == nullptr)
+        return;
+    FEngRenderPackages(gFEngine);
+    if (sExtraDrawable != nullptr)
+        sExtraDrawable();
+    FEInputFrame input;
+    FEngReadInputFrame(&input);
+    if (input.HasMouse && !IsMoviePlaying())
+        FEngDrawCursor(input.Mouse.X, input.Mouse.Y);
+}
+
+void RenderBeforeWorld()
+{
     if (gFEngine != nullptr)
-        FEngRenderPackages(gFEngine);
+        FEngRenderMagazineBack(gFEngine);
 }
 
 } // namespace
@@ -689,8 +730,90 @@ void FEngRenderPackages(FEngine *engine)
     }
     engine->FirstActive = sorted;
     for (FEPackage *p = engine->FirstActive; p != nullptr; p = p->Next)
-        RenderPackage(engine, p);
+        RenderPackage(engine, p, true);
     engine->RenderDone = engine->Running;
+}
+
+void FEngRenderMagazineBack(FEngine *engine)
+{
+    if (sRenderer == nullptr || engine == nullptr)
+        return;
+    FEPackage *back = engine->FindActive(kMagazineBack);
+    if (back == nullptr)
+        return;
+    sRenderer->Background = true;
+    sRenderer->NodeLimit = FE_BUCKET_NODES_BACKGROUND;
+    RenderPackage(engine, back, false);
+    sRenderer->Background = false;
+    sRenderer->NodeLimit = FE_BUCKET_NODES;
+}
+
+bool FEngIsRerenderingMagazineBack()
+{
+    return sRenderer != nullptr && sRenderer->Background;
+}
+
+void FEngSetRenderGateModes(bool singlePackage, const char *onlyPackage)
+{
+    sSinglePackageMode = singlePackage;
+    sOnlyPackageHash = onlyPackage != nullptr ? FEHashUpper(onlyPackage) : 0;
+}
+
+bool FEngDecideRenderGate(const FEPackage *package, bool normalPass)
+{
+    if (package == nullptr)
+        return false;
+    const uint32_t hash = package->Name != nullptr ? FEHashUpper(package->Name) : 0;
+    if (sSinglePackageMode && hash != kSinglePackageHash)
+        return false;
+    if (sOnlyPackageHash != 0 && hash != sOnlyPackageHash)
+        return false;
+    const FEPackageData *data = package->Data;
+    if (data == nullptr)
+        data = FEPackageList::FindByName(package->Name);
+    if (data == nullptr || data->RenderEnable == 0)
+        return false;
+    return !(normalPass && hash == FEHashUpper(kMagazineBack));
+}
+
+void FEngSetExtraDrawable(void (*draw)())
+{
+    sExtraDrawable = draw;
+}
+
+void FEngDrawCursor(int x, int y)
+{
+    if (sRenderer == nullptr)
+        return;
+    const int32_t now = TheFrameClock.RealTime4000;
+    if (x != sRenderer->CursorX || y != sRenderer->CursorY)
+    {
+        sRenderer->CursorX = x;
+        sRenderer->CursorY = y;
+        sRenderer->CursorMoved = now;
+    }
+    if (now - sRenderer->CursorMoved > 2 * 4000 && !eIsInFrontEnd())
+        return;
+    TextureInfo *texture = eFindTextureInfo(FE_CURSOR_TEXTURE_HASH);
+    if (texture == nullptr)
+        return;
+    ePoly poly;
+    std::memset(&poly, 0, sizeof(poly));
+    const float x0 = (float)(x - 12), y0 = (float)(y - 6);
+    const float x1 = x0 + (float)texture->Width, y1 = y0 + (float)texture->Height;
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; i++)
+    {
+        poly.Corners[i][0] = corners[i][0];
+        poly.Corners[i][1] = corners[i][1];
+        poly.Corners[i][2] = 1.0f;
+        poly.UVs[i][0] = uvs[i][0];
+        poly.UVs[i][1] = uvs[i][1];
+        PackInto(poly.Colours[i], 0xFF808080u);
+    }
+    poly.Kind = (char)FE_RENDER_MODE_NORMAL;
+    gFEngPolySink(poly, texture, false);
 }
 
 uint32_t FEngPackColour(const int32_t *c)
@@ -782,5 +905,7 @@ bool FEngIsMoviePlaying()
 
 void InstallFEngRenderPassLinks()
 {
+    gRenderPassLinks.FEngRenderBeforeWorld = RenderBeforeWorld;
     gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
+    gTexturePackLinks.RefreshFrontEndTextures = RefreshFontTextures;
 }

@@ -1,6 +1,7 @@
 // The front-end renderer: which objects are drawn and in which order, depth buckets, colours
 // through groups, texture coordinates of padded textures, the polygon pools and the limits of
 // render items and transform slots.
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -8,7 +9,11 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "render/packs/TextureInfo.h"
+#include "render/passes/RenderPassLinks.h"
+#include "runstate/FrameClock.h"
+#include "tools/FEngPackageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +223,170 @@ TEST_F(Renderer, StringsAreDrawnGlyphByGlyphInTheirFont)
     }
     EXPECT_FLOAT_EQ(left, 320.0f + 10.0f) << "the first glyph starts at the object's position on screen";
     eUnregisterRuntimeTexture(texture.NameHash);
+}
+
+TEST_F(Renderer, TheGateAndTheBackgroundPassChooseWhatIsDrawn)
+{
+    FEngPackageDesc back = FEngTestPackage("UI_MagazineBack.fng");
+    back.Objects.push_back(FEngTestImage(1, "PAGE", 0, 0, 5, 8, 8, 0xFF0A0000));
+    FEngObjectDesc group;
+    group.Type = 5;
+    group.GUID = 10;
+    group.Name = "GROUP";
+    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
+    group.Scripts.push_back(FEngInitScript());
+    back.Objects.push_back(group);
+    FEngObjectDesc child = FEngTestImage(11, "CHILD", 0, 0, 5, 8, 8, 0xFF140000);
+    child.Parent = 10;
+    back.Objects.push_back(child);
+    ASSERT_NE(Push(back), nullptr);
+    FEngPackageDesc over = FEngTestPackage("UI_Over.fng");
+    over.Objects.push_back(FEngTestImage(1, "OVER", 0, 0, 5, 8, 8, 0xFF1E0000));
+    ASSERT_NE(Push(over), nullptr);
+
+    // Red of the drawn polygons, halved.
+    auto reds = [] {
+        std::vector<int> r;
+        for (const Drawn &d : sDrawn)
+            r.push_back(d.Poly.Colours[0][0] * 2);
+        return r;
+    };
+    Render();
+    EXPECT_EQ(reds(), std::vector<int>{30}) << "the pass over the world leaves the background out";
+    sDrawn.clear();
+    FEngRenderMagazineBack(gFEngine);
+    EXPECT_EQ(reds(), std::vector<int>{10}) << "the background pass draws its top-level objects, no groups";
+    EXPECT_FALSE(FEngIsRerenderingMagazineBack());
+
+    struct Case
+    {
+        bool Single;
+        const char *Only;
+        uint8_t Visible;
+        std::vector<int> Reds;
+    } cases[] = {
+        {false, nullptr, 1, {30}},
+        {true, nullptr, 1, {}},
+        {false, "ui_over.FNG", 1, {30}},
+        {false, "UI_Other.fng", 1, {}},
+        {false, nullptr, 0, {}},
+    };
+    FEPackageData *data = FEPackageList::FindByName("UI_Over.fng");
+    ASSERT_NE(data, nullptr);
+    for (const Case &c : cases)
+    {
+        FEngSetRenderGateModes(c.Single, c.Only);
+        data->RenderEnable = c.Visible;
+        Render();
+        EXPECT_EQ(reds(), c.Reds) << c.Single << " " << (c.Only ? c.Only : "-") << " " << (int)c.Visible;
+    }
+    FEngSetRenderGateModes(false, nullptr);
+}
+
+TEST_F(Renderer, TheCursorHidesOutOfTheFrontEndAfterTwoSecondsAtRest)
+{
+    static TextureInfo texture = {};
+    texture.NameHash = FE_CURSOR_TEXTURE_HASH;
+    texture.Width = 32;
+    texture.Height = 16;
+    const int32_t savedTime = TheFrameClock.RealTime4000;
+    TheFrameClock.RealTime4000 = 1000;
+    FEngDrawCursor(100, 50);
+    EXPECT_TRUE(sDrawn.empty()) << "no cursor texture: nothing drawn";
+    ASSERT_TRUE(eRegisterRuntimeTexture(texture.NameHash, &texture));
+    FEngDrawCursor(100, 50);
+    ASSERT_EQ(sDrawn.size(), 1u);
+    const ePoly &p = sDrawn[0].Poly;
+    EXPECT_EQ(sDrawn[0].Texture, &texture);
+    EXPECT_FLOAT_EQ(p.Corners[0][0], 88.0f);
+    EXPECT_FLOAT_EQ(p.Corners[0][1], 44.0f);
+    EXPECT_FLOAT_EQ(p.Corners[2][0], 120.0f);
+    EXPECT_FLOAT_EQ(p.Corners[2][1], 60.0f);
+    EXPECT_FLOAT_EQ(p.UVs[2][0], 1.0f);
+    const uint8_t grey[4] = {0x80, 0x80, 0x80, 0xFF};
+    EXPECT_EQ(std::memcmp(p.Colours[3], grey, 4), 0);
+
+    struct Case
+    {
+        int32_t Time;
+        int X;
+        int State;
+        bool Drawn;
+    } cases[] = {
+        {1000 + 8000, 100, 0, true},                           // exactly two seconds at rest
+        {1000 + 8001, 100, 0, false},                          // longer, out of the front end
+        {1000 + 8001, 100, RENDER_GAMEFLOW_IN_FRONTEND, true}, // the front end always shows it
+        {1000 + 8002, 101, 0, true},                           // a move wakes it
+        {1000 + 16002, 101, 0, true},                          // two seconds after the move
+        {1000 + 16003, 101, 0, false},
+    };
+    static int sState;
+    for (const Case &c : cases)
+    {
+        TheFrameClock.RealTime4000 = c.Time;
+        sState = c.State;
+        gRenderPassLinks.GetGameFlowState = [] { return sState; };
+        sDrawn.clear();
+        FEngDrawCursor(c.X, 50);
+        EXPECT_EQ(sDrawn.size(), c.Drawn ? 1u : 0u) << c.Time << " " << c.X << " " << c.State;
+    }
+    ResetRenderPassLinks();
+    eUnregisterRuntimeTexture(texture.NameHash);
+    TheFrameClock.RealTime4000 = savedTime;
+}
+
+TEST_F(Renderer, StatisticsCountReusedAndRebuiltObjectsDuringARace)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Stats.fng");
+    p.Objects.push_back(FEngTestImage(1, "A", 0, 0, 5, 8, 8));
+    p.Objects.push_back(FEngTestImage(2, "B", 0, 0, 6, 8, 8));
+    FEPackage *package = Push(p);
+    ASSERT_NE(package, nullptr);
+    Render();
+    EXPECT_EQ(FEngGetRenderStats().Rendered, 0) << "counted only while a race is in progress";
+    for (FEObject *o = package->FirstObject; o != nullptr; o = o->Next)
+        o->Flags &= ~(FE_OBJ_REBUILD | FE_OBJ_CHANGED_BITS); // nothing changed since that frame
+    RaceCoordinator coordinator;
+    coordinator.State = RCSTATE_RACE_IN_PROGRESS;
+    TheRaceCoordinator = &coordinator;
+    FEFindObject(package, FEHashUpper("B"))->Flags |= FE_OBJ_REBUILD;
+    Render();
+    const FEngRenderStats s = FEngGetRenderStats();
+    TheRaceCoordinator = nullptr;
+    EXPECT_EQ(s.Rendered, 2);
+    EXPECT_EQ(s.WithRenderObject, 2);
+    EXPECT_EQ(s.Reused, 1);
+    EXPECT_EQ(s.RebuiltForTransform, 1);
+}
+
+TEST_F(Renderer, AFontLooksItsTextureUpAgainWhenTheTexturesPackGoes)
+{
+    ChunkWriter w;
+    AddFEngFontChunk(w, FEngAsciiFont("REF_FONT_ENGLISH", "REF_FONT_TEX", 16));
+    Files.Register(w);
+    FEFont *font = FEngFindFont(FEHashUpper("REF_FONT"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Texture, nullptr);
+    static TextureInfo first = {}, second = {};
+    // Two blocks of pool memory stand for the pack of `first` and another pack.
+    TexturePack *pack = (TexturePack *)bMalloc(16, 0), *other = (TexturePack *)bMalloc(16, 0);
+    ASSERT_TRUE(pack != nullptr && other != nullptr);
+    first.NameHash = second.NameHash = bStringHash("REF_FONT_TEX");
+    first.Pack = (void *)pack;
+    ASSERT_TRUE(eRegisterRuntimeTexture(first.NameHash, &first));
+    RefreshFontTextures(nullptr, true);
+    EXPECT_EQ(font->Texture, &first) << "a newly loaded texture is taken";
+    eUnregisterRuntimeTexture(first.NameHash);
+    ASSERT_TRUE(eRegisterRuntimeTexture(second.NameHash, &second));
+    RefreshFontTextures(other, false);
+    EXPECT_EQ(font->Texture, &first) << "another pack went: the font keeps its texture";
+    RefreshFontTextures(pack, false);
+    EXPECT_EQ(font->Texture, &second) << "its pack went: found among the others";
+    eUnregisterRuntimeTexture(second.NameHash);
+    RefreshFontTextures(pack, false);
+    EXPECT_EQ(font->Texture, &second) << "a texture of no pack is not dropped by a pack's release";
+    bFree(pack);
+    bFree(other);
 }
 
 } // namespace
