@@ -85,6 +85,35 @@ void FEngSetExtraDrawable(void (*draw)());
 // (x - 12, y - 6); not drawn out of the front end once the pointer has rested for 2 seconds.
 void FEngDrawCursor(int x, int y);
 const uint32_t FE_CURSOR_TEXTURE_HASH = 0x6B6A294Fu;
+// A clip region: a rectangle (flags bit 0; distances top, right, bottom, left) or four planes
+// through the edges of a clip object's outline, normals pointing inwards.
+struct FEClipRegion
+{
+    float Planes[4][4];   // normal x, y, z and a spare word
+    float Distances[4];
+    uint32_t Flags;
+};
+// A vertex being clipped: position, texture coordinates and colour (0..1 per channel).
+struct FEClipVertex
+{
+    float X, Y, Z;
+    float U, V;
+    float Colour[4];
+};
+enum
+{
+    FE_CLIP_RECTANGLE = 1,
+    FE_CLIP_MAX_VERTICES = 8,
+};
+// The region of a clip object's outline on the screen (corners top-left, top-right,
+// bottom-right, bottom-left): a rectangle when the corners line up with the axes (within
+// 0.001), else four planes.
+void FEngComputeClipRegion(const float corners[4][2], FEClipRegion *region);
+// Clips a convex polygon against the region's four edges in turn (left, top, right, bottom for
+// a rectangle; a plane keeps what lies no more than half a pixel outside it). Crossings get
+// texture coordinates and colours interpolated alike. Returns the vertex count (0 when nothing
+// is left; at most FE_CLIP_MAX_VERTICES; `count` at most 4).
+int FEngClipPolygon(const FEClipRegion &region, const FEClipVertex *in, int count, FEClipVertex *out);
 // Releases the object's render object (its polygons go back to their pools).
 void FEngReleaseRenderObject(FEObject *object);
 

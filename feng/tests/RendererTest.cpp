@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -387,6 +388,88 @@ TEST_F(Renderer, AFontLooksItsTextureUpAgainWhenTheTexturesPackGoes)
     EXPECT_EQ(font->Texture, &second) << "a texture of no pack is not dropped by a pack's release";
     bFree(pack);
     bFree(other);
+}
+
+FEClipVertex Corner(float x, float y, float u, float v, float red)
+{
+    return FEClipVertex{x, y, 1.0f, u, v, {red, 0.0f, 0.0f, 1.0f}};
+}
+
+// Twice the signed area of a polygon (shoelace).
+float Area(const FEClipVertex *v, int n)
+{
+    float a = 0.0f;
+    for (int i = 0; i < n; i++)
+        a += v[i].X * v[(i + 1) % n].Y - v[(i + 1) % n].X * v[i].Y;
+    return std::fabs(a) * 0.5f;
+}
+
+TEST(ClipRegions, RectanglesAndPlanesComeFromTheOutline)
+{
+    FEClipRegion r;
+    const float mirrored[4][2] = {{100, 80}, {20, 80}, {20, 10}, {100, 10}}; // flipped both ways
+    FEngComputeClipRegion(mirrored, &r);
+    ASSERT_EQ(r.Flags & FE_CLIP_RECTANGLE, 1u);
+    EXPECT_FLOAT_EQ(r.Distances[0], 10.0f); // top
+    EXPECT_FLOAT_EQ(r.Distances[1], 100.0f); // right
+    EXPECT_FLOAT_EQ(r.Distances[2], 80.0f); // bottom
+    EXPECT_FLOAT_EQ(r.Distances[3], 20.0f); // left
+    const float diamond[4][2] = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    FEngComputeClipRegion(diamond, &r);
+    ASSERT_EQ(r.Flags & FE_CLIP_RECTANGLE, 0u);
+    for (int k = 0; k < 4; k++)
+    {
+        const float inside = r.Planes[k][0] * 50 + r.Planes[k][1] * 50 + r.Distances[k];
+        EXPECT_NEAR(inside, 50.0f / std::sqrt(2.0f), 1e-3f) << "normal " << k << " points inwards";
+    }
+}
+
+TEST(ClipRegions, PolygonsAreCutAtTheEdgesWithTheirAttributes)
+{
+    FEClipRegion rect;
+    const float box[4][2] = {{5, 0}, {20, 0}, {20, 20}, {5, 20}};
+    FEngComputeClipRegion(box, &rect);
+    const FEClipVertex quad[4] = {Corner(0, 0, 0, 0, 0), Corner(10, 0, 1, 0, 1), Corner(10, 10, 1, 1, 1),
+                                  Corner(0, 10, 0, 1, 0)};
+    FEClipVertex out[FE_CLIP_MAX_VERTICES];
+    ASSERT_EQ(FEngClipPolygon(rect, quad, 4, out), 4);
+    EXPECT_FLOAT_EQ(Area(out, 4), 50.0f);
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_GE(out[i].X, 5.0f);
+        if (out[i].X == 5.0f)
+        {
+            EXPECT_FLOAT_EQ(out[i].U, 0.5f) << "texture coordinates follow the crossing";
+            EXPECT_FLOAT_EQ(out[i].Colour[0], 0.5f) << "and so do colours";
+        }
+    }
+
+    const FEClipVertex away[4] = {Corner(30, 30, 0, 0, 0), Corner(40, 30, 0, 0, 0), Corner(40, 40, 0, 0, 0),
+                                  Corner(30, 40, 0, 0, 0)};
+    EXPECT_EQ(FEngClipPolygon(rect, away, 4, out), 0) << "wholly outside: nothing left";
+
+    // A diamond cut by a smaller square leaves an octagon, the most a quad can become.
+    FEClipRegion inner;
+    const float innerBox[4][2] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    FEngComputeClipRegion(innerBox, &inner);
+    const FEClipVertex diamond[4] = {Corner(50, 0, 0, 0, 0), Corner(100, 50, 0, 0, 0), Corner(50, 100, 0, 0, 0),
+                                     Corner(0, 50, 0, 0, 0)};
+    ASSERT_EQ(FEngClipPolygon(inner, diamond, 4, out), 8);
+    EXPECT_NEAR(Area(out, 8), 5000.0f - 4 * 100.0f, 1e-2f) << "four tips of 10 cut off";
+
+    // Against planes a vertex up to half a pixel outside is kept.
+    FEClipRegion planes;
+    const float turned[4][2] = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    FEngComputeClipRegion(turned, &planes);
+    const float off = 0.4f * std::sqrt(2.0f) / 2.0f;
+    const FEClipVertex nearEdge[4] = {Corner(25 - off, 25 - off, 0, 0, 0), Corner(50, 25, 0, 0, 0),
+                                      Corner(50, 50, 0, 0, 0), Corner(25, 50, 0, 0, 0)};
+    EXPECT_EQ(FEngClipPolygon(planes, nearEdge, 4, out), 4);
+    EXPECT_FLOAT_EQ(out[0].X + out[1].X + out[2].X + out[3].X, 150.0f - off);
+    const FEClipVertex square[4] = {Corner(0, 0, 0, 0, 0), Corner(100, 0, 0, 0, 0), Corner(100, 100, 0, 0, 0),
+                                    Corner(0, 100, 0, 0, 0)};
+    const int n = FEngClipPolygon(planes, square, 4, out);
+    EXPECT_NEAR(Area(out, n), 5000.0f, 1.0f) << "the square is cut to the diamond";
 }
 
 } // namespace
