@@ -7,9 +7,11 @@
 #include "base/files/bChunk.h"
 #include "feng/FEFileFormat.h"
 #include "feng/FEObject.h"
+#include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
+#include "render/packs/TextureInfo.h"
 
 #include <cstring>
 
@@ -262,6 +264,14 @@ int UnloadFEPackageChunk(bChunk *chunk)
         FEPackageData *d = *link;
         if (d->Chunk != chunk)
             continue;
+        if (d->Package != nullptr && gFEngine != nullptr && d->Package->Name != nullptr)
+        {
+            // The package's name goes with it: the stack entry is found through a copy.
+            char name[256];
+            bStrNCpy(name, d->Package->Name, sizeof(name) - 1);
+            name[sizeof(name) - 1] = 0;
+            FEngCloseUnloadedPackage(name);
+        }
         if (d->Package != nullptr && gFEngine != nullptr)
         {
             FEPackage *package = d->Package;
@@ -299,6 +309,7 @@ int LoadFontChunk(bChunk *chunk)
     font->Chunk = chunk;
     font->Hash = FEHashUpper(name);
     font->TextureHash = bStringHash((const char *)payload + 256);
+    font->Texture = eFindTextureInfo(font->TextureHash);
     font->Glyphs = payload + FE_FONT_GLYPH_OFFSET;
     font->GlyphSize = size - FE_FONT_GLYPH_OFFSET;
     font->LineHeight = header.LineHeight;
@@ -341,6 +352,17 @@ FEFont *FEngFindFont(uint32_t hash)
     if (hash == 0x9583AA1Au)
         return FEngFindFont(0x5B9D88B9u);
     return nullptr;
+}
+
+void RefreshFontTextures(TexturePack *pack, bool loaded)
+{
+    for (FEFont *f = sFirstFont; f != nullptr; f = f->Next)
+    {
+        const bool lookAgain =
+            loaded ? f->Texture == nullptr : pack != nullptr && f->Texture != nullptr && f->Texture->Pack.Get() == pack;
+        if (lookAgain)
+            f->Texture = eFindTextureInfo(f->TextureHash);
+    }
 }
 
 int LoadMovieRecordChunk(bChunk *chunk)

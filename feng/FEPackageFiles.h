@@ -7,6 +7,8 @@
 
 struct bChunk;
 struct FEPackage;
+struct TextureInfo;
+struct TexturePack;
 struct FEObject;
 class MenuScreen;
 
@@ -72,6 +74,7 @@ struct FEFont
     bChunk *Chunk;
     uint32_t Hash;              // FEHashUpper of the name without its language suffix
     uint32_t TextureHash;       // bStringHash of the texture name
+    TextureInfo *Texture;       // null while no loaded texture has the hash
     const uint8_t *Glyphs;      // the glyph block at payload offset 512
     uint32_t GlyphSize;
     float LineHeight;
@@ -80,6 +83,9 @@ struct FEFont
 };
 const int FE_FONT_GLYPH_OFFSET = 512;
 FEFont *FEngFindFont(uint32_t hash);
+// A texture pack's pixel data was bound (loaded) or released: a font without a texture looks it
+// up again, and so does a font whose texture belonged to the released pack.
+void RefreshFontTextures(TexturePack *pack, bool loaded);
 
 // Movie records.
 struct FEMovieRecord

@@ -5,13 +5,17 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngineCore.h"
+#include "feng/input/FEInput.h"
 #include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/Joylog.h"
+#include "runstate/FrameClock.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
+#include "render/RenderEngineLinks.h"
 #include "render/passes/RenderPassLinks.h"
 
 #include <cmath>
@@ -50,6 +54,9 @@ struct Slot
     int32_t Colour[4];     // blue, green, red, alpha
     float Transform[16];
     FEObject *Owner;
+    FEObject *ClipObject;   // whose outline clips the slot's contents; none is ever assigned
+    FEClipRegion Clip;
+    bool ClipComputed;
     bool Used;
 };
 
@@ -76,13 +83,18 @@ struct FEngRenderer
     Item Items[FE_RENDER_ITEMS];
     Item Sorted[FE_RENDER_ITEMS];
     int ItemCount = 0;
-    BucketNode Nodes[FE_BUCKET_NODES];
+    BucketNode Nodes[FE_BUCKET_NODES_BACKGROUND];
     int NodeCount = 0;
+    int NodeLimit = FE_BUCKET_NODES;
+    bool Background = false;   // the background pass: top-level objects other than groups only
     BucketNode *BucketFirst[FE_DEPTH_BUCKETS];
     BucketNode *BucketLast[FE_DEPTH_BUCKETS];
     int SlotCounter = 0;
     bool Gate = true;
     FEngRenderStats Stats = {};
+    // The cursor: the last drawn pointer position and when it last moved (1/4000 s).
+    int CursorX = -100000, CursorY = -100000;
+    int32_t CursorMoved = 0;
 };
 
 namespace
@@ -269,9 +281,78 @@ void PackInto(uint8_t *out, uint32_t packed)
     out[3] = (uint8_t)(packed >> 24);
 }
 
-void BuildQuad(FERenderObject *ro, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1,
-               float v1, const uint32_t *colours)
+// The clip region that applies to an object: its slot's, when the slot has a clip object.
+const FEClipRegion *ClipFor(const FEObject *o)
 {
+    if (o->SlotIndex == 0 || o->SlotIndex >= FE_TRANSFORM_SLOTS)
+        return nullptr;
+    const Slot &s = sRenderer->Slots[o->SlotIndex];
+    return s.ClipObject != nullptr && s.ClipComputed ? &s.Clip : nullptr;
+}
+
+void Unpack(uint32_t packed, float *out)
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = (float)((packed >> (8 * i)) & 0xFF) / 255.0f;
+}
+
+uint32_t Repack(const float *c)
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; i++)
+    {
+        const float v = std::fmin(std::fmax(c[i], 0.0f), 1.0f) * 255.0f;
+        packed |= (uint32_t)std::lround(v) << (8 * i);
+    }
+    return packed;
+}
+
+void BuildClippedQuad(FERenderObject *ro, const float (*corners)[3], const float (*uvs)[2], const uint32_t *colours,
+                      const FEClipRegion &clip)
+{
+    FEClipVertex in[4], out[FE_CLIP_MAX_VERTICES];
+    for (int i = 0; i < 4; i++)
+    {
+        float p[3];
+        Apply(ro->Transform, corners[i], p);
+        in[i] = FEClipVertex{p[0], p[1], p[2], uvs[i][0], uvs[i][1], {}};
+        Unpack(colours[i], in[i].Colour);
+    }
+    const int n = FEngClipPolygon(clip, in, 4, out);
+    for (int i = 0; i + 2 < n; i++)
+    {
+        FEPolyEntry *entry = FEngTakePoly();
+        if (entry == nullptr)
+            return;
+        entry->TextureOverride = nullptr;
+        ePoly &poly = entry->Poly;
+        std::memset(&poly, 0, sizeof(poly));
+        const FEClipVertex *v[4] = {&out[0], &out[i + 1], &out[i + 2], &out[i + 2]};
+        for (int k = 0; k < 4; k++)
+        {
+            poly.Corners[k][0] = v[k]->X;
+            poly.Corners[k][1] = v[k]->Y;
+            poly.Corners[k][2] = v[k]->Z;
+            poly.UVs[k][0] = v[k]->U;
+            poly.UVs[k][1] = v[k]->V;
+            PackInto(poly.Colours[k], Repack(v[k]->Colour));
+        }
+        poly.Kind = (char)RenderMode(ro->Texture);
+        entry->Next = ro->FirstPoly;
+        ro->FirstPoly = entry;
+    }
+}
+
+void BuildQuad(FERenderObject *ro, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1,
+               float v1, const uint32_t *colours, const FEClipRegion *clip = nullptr)
+{
+    if (clip != nullptr)
+    {
+        const float corners[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+        const float uvs[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        BuildClippedQuad(ro, corners, uvs, colours, *clip);
+        return;
+    }
     FEPolyEntry *entry = FEngTakePoly();
     if (entry == nullptr)
         return;
@@ -332,7 +413,7 @@ void BuildImage(FEObject *o, FERenderObject *ro)
     else
         for (uint32_t &c : colours)
             c = FEngPackColour(colour);
-    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, ul[0] * su, ul[1] * sv, lr[0] * su, lr[1] * sv, colours);
+    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, ul[0] * su, ul[1] * sv, lr[0] * su, lr[1] * sv, colours, ClipFor(o));
 }
 
 void BuildMovie(FEObject *o, FERenderObject *ro)
@@ -352,27 +433,31 @@ void BuildMovie(FEObject *o, FERenderObject *ro)
     uint32_t colours[4];
     for (uint32_t &c : colours)
         c = FEngPackColour(colour);
-    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, v1, colours);
+    BuildQuad(ro, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, v1, colours, ClipFor(o));
 }
 
 struct GlyphContext
 {
     FERenderObject *Render;
     uint32_t Colours[4];
+    const FEClipRegion *Clip;
 };
 
 void EmitGlyph(void *context, const FEGlyphQuad &q)
 {
     GlyphContext *g = (GlyphContext *)context;
-    BuildQuad(g->Render, q.X0, q.Y0, q.X1, q.Y1, q.Z, q.U0, q.V0, q.U1, q.V1, g->Colours);
+    BuildQuad(g->Render, q.X0, q.Y0, q.X1, q.Y1, q.Z, q.U0, q.V0, q.U1, q.V1, g->Colours, g->Clip);
 }
 
 // A String: its text laid out in its font, one quad per glyph; nothing without the font or its
 // texture. Korean and Chinese show the small body font larger.
 void BuildString(FEObject *o, FERenderObject *ro)
 {
-    const FEFont *font = FEngFindFont(o->ResourceHandle);
-    TextureInfo *texture = font != nullptr ? eFindTextureInfo(font->TextureHash) : nullptr;
+    FEFont *font = FEngFindFont(o->ResourceHandle);
+    // A texture made after the font (not from a pack) is found on first use.
+    if (font != nullptr && font->Texture == nullptr)
+        font->Texture = eFindTextureInfo(font->TextureHash);
+    TextureInfo *texture = font != nullptr ? font->Texture : nullptr;
     if (texture == nullptr)
         return;
     ro->Texture = texture;
@@ -385,6 +470,7 @@ void BuildString(FEObject *o, FERenderObject *ro)
     Multiply(screen, m, ro->Transform);
     GlyphContext context;
     context.Render = ro;
+    context.Clip = ClipFor(o);
     for (uint32_t &c : context.Colours)
         c = FEngPackColour(colour);
     static wchar16 sLabelText[FE_TEXT_BUFFER];
@@ -396,7 +482,21 @@ void DrawObject(FEObject *o)
     if (o->Type == FE_OBJECT_MOVIE)
         o->Flags |= FE_OBJ_REBUILD;
     FERenderObject *ro = o->Render;
-    if (ro == nullptr || !(ro->Flags & 2) || (o->Flags & FE_OBJ_REBUILD))
+    const bool rebuild = ro == nullptr || !(ro->Flags & 2) || (o->Flags & FE_OBJ_REBUILD);
+    if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_RACE_IN_PROGRESS)
+    {
+        FEngRenderStats &st = sRenderer->Stats;
+        st.Rendered++;
+        if (ro != nullptr)
+        {
+            st.WithRenderObject++;
+            if (!rebuild)
+                st.Reused++;
+            else if (ro->Flags & 2)
+                st.RebuiltForTransform++;
+        }
+    }
+    if (rebuild)
     {
         if (ro != nullptr)
             FreePolys(ro);
@@ -459,6 +559,8 @@ void Collect(const FEngine *engine, FEObject *first, const float *enclosing, int
             continue;
         if (o->Type == FE_OBJECT_GROUP)
         {
+            if (sRenderer->Background)
+                continue;
             if (!IsRunning(engine) && (o->Flags & FE_OBJ_GROUP_RUNNING_ONLY))
                 continue;
             if (sRenderer->SlotCounter + 1 >= FE_TRANSFORM_SLOTS)
@@ -472,7 +574,11 @@ void Collect(const FEngine *engine, FEObject *first, const float *enclosing, int
             Slot &s = sRenderer->Slots[k];
             ObjectTransform(o, slot, 1.0f, s.Transform, s.Colour);
             if (s.Owner != o)
+            {
                 s.Owner = o;
+                s.ClipObject = nullptr;
+                s.ClipComputed = false;
+            }
             s.Used = true;
             o->SlotIndex = (uint16_t)slot;
             Collect(engine, o->FirstChild, local, k);
@@ -525,7 +631,7 @@ void IntoBucket(FEObject *o)
     if (o->SlotIndex > 0 && o->SlotIndex < FE_TRANSFORM_SLOTS)
         z += sRenderer->Slots[o->SlotIndex].Transform[11];
     const int bucket = FEngDepthBucket(z);
-    if (sRenderer->NodeCount >= FE_BUCKET_NODES)
+    if (sRenderer->NodeCount >= sRenderer->NodeLimit)
     {
         sRenderer->Stats.BucketDropped++;
         return;
@@ -540,21 +646,20 @@ void IntoBucket(FEObject *o)
     sRenderer->BucketLast[bucket] = node;
 }
 
-bool DecideGate(const FEPackage *package)
-{
-    const FEPackageData *data = package->Data;
-    if (data == nullptr)
-        data = FEPackageList::FindByName(package->Name);
-    return data != nullptr && data->RenderEnable != 0;
-}
+const char kMagazineBack[] = "UI_MagazineBack.fng";
+const uint32_t kSinglePackageHash = 0x942C98B5u;
+bool sSinglePackageMode;
+uint32_t sOnlyPackageHash;   // 0: no package named
 
-void RenderPackage(FEngine *engine, FEPackage *package)
+void UpdateClipRegions();
+
+void RenderPackage(FEngine *engine, FEPackage *package, bool normalPass)
 {
     FEngRenderer &r = *sRenderer;
     r.ItemCount = 0;
     r.SlotCounter = 0;
     r.NodeCount = 0;
-    r.Gate = DecideGate(package);
+    r.Gate = FEngDecideRenderGate(package, normalPass);
     for (Slot &s : r.Slots)
         s.Used = false;
     float identity[16];
@@ -563,11 +668,42 @@ void RenderPackage(FEngine *engine, FEPackage *package)
     SortItems();
     for (int i = r.ItemCount - 1; i >= 0; i--)
         IntoBucket(r.Items[i].Object);
+    UpdateClipRegions();
     for (int b = FE_DEPTH_BUCKETS - 1; b >= 0; b--)
     {
         for (BucketNode *n = r.BucketFirst[b]; n != nullptr; n = n->Next)
             DrawObject(n->Object);
         r.BucketFirst[b] = r.BucketLast[b] = nullptr;
+    }
+}
+
+// Slots whose owner's transform changed (or whose region was never made) recompute it from their
+// clip object's outline on the screen.
+void UpdateClipRegions()
+{
+    for (int k = 1; k < FE_TRANSFORM_SLOTS; k++)
+    {
+        Slot &s = sRenderer->Slots[k];
+        if (!s.Used || s.ClipObject == nullptr || s.Owner == nullptr)
+            continue;
+        if (s.ClipComputed && !(s.Owner->Flags & FE_OBJ_REBUILD))
+            continue;
+        float m[16], screen[16], full[16];
+        int32_t colour[4];
+        ObjectTransform(s.ClipObject, s.ClipObject->SlotIndex, 1.0f, m, colour);
+        Translation(320.0f, 240.0f, 0.0f, screen);
+        Multiply(screen, m, full);
+        const float unit[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+        float corners[4][2];
+        for (int i = 0; i < 4; i++)
+        {
+            float p[3];
+            Apply(full, unit[i], p);
+            corners[i][0] = p[0];
+            corners[i][1] = p[1];
+        }
+        FEngComputeClipRegion(corners, &s.Clip);
+        s.ClipComputed = true;
     }
 }
 
@@ -584,10 +720,26 @@ void MovieFinished()
     FEPackageList::BroadcastToScreens(kMovieFinished, 0);
 }
 
+void (*sExtraDrawable)();
+
+// The front end over the world: the packages, a screen's extra drawable, then the cursor.
 void RenderAfterWorld()
 {
+    if (gFEngine == nullptr)
+        return;
+    FEngRenderPackages(gFEngine);
+    if (sExtraDrawable != nullptr)
+        sExtraDrawable();
+    FEInputFrame input;
+    FEngReadInputFrame(&input);
+    if (input.HasMouse && !IsMoviePlaying())
+        FEngDrawCursor(input.Mouse.X, input.Mouse.Y);
+}
+
+void RenderBeforeWorld()
+{
     if (gFEngine != nullptr)
-        FEngRenderPackages(gFEngine);
+        FEngRenderMagazineBack(gFEngine);
 }
 
 } // namespace
@@ -689,8 +841,90 @@ void FEngRenderPackages(FEngine *engine)
     }
     engine->FirstActive = sorted;
     for (FEPackage *p = engine->FirstActive; p != nullptr; p = p->Next)
-        RenderPackage(engine, p);
+        RenderPackage(engine, p, true);
     engine->RenderDone = engine->Running;
+}
+
+void FEngRenderMagazineBack(FEngine *engine)
+{
+    if (sRenderer == nullptr || engine == nullptr)
+        return;
+    FEPackage *back = engine->FindActive(kMagazineBack);
+    if (back == nullptr)
+        return;
+    sRenderer->Background = true;
+    sRenderer->NodeLimit = FE_BUCKET_NODES_BACKGROUND;
+    RenderPackage(engine, back, false);
+    sRenderer->Background = false;
+    sRenderer->NodeLimit = FE_BUCKET_NODES;
+}
+
+bool FEngIsRerenderingMagazineBack()
+{
+    return sRenderer != nullptr && sRenderer->Background;
+}
+
+void FEngSetRenderGateModes(bool singlePackage, const char *onlyPackage)
+{
+    sSinglePackageMode = singlePackage;
+    sOnlyPackageHash = onlyPackage != nullptr ? FEHashUpper(onlyPackage) : 0;
+}
+
+bool FEngDecideRenderGate(const FEPackage *package, bool normalPass)
+{
+    if (package == nullptr)
+        return false;
+    const uint32_t hash = package->Name != nullptr ? FEHashUpper(package->Name) : 0;
+    if (sSinglePackageMode && hash != kSinglePackageHash)
+        return false;
+    if (sOnlyPackageHash != 0 && hash != sOnlyPackageHash)
+        return false;
+    const FEPackageData *data = package->Data;
+    if (data == nullptr)
+        data = FEPackageList::FindByName(package->Name);
+    if (data == nullptr || data->RenderEnable == 0)
+        return false;
+    return !(normalPass && hash == FEHashUpper(kMagazineBack));
+}
+
+void FEngSetExtraDrawable(void (*draw)())
+{
+    sExtraDrawable = draw;
+}
+
+void FEngDrawCursor(int x, int y)
+{
+    if (sRenderer == nullptr)
+        return;
+    const int32_t now = TheFrameClock.RealTime4000;
+    if (x != sRenderer->CursorX || y != sRenderer->CursorY)
+    {
+        sRenderer->CursorX = x;
+        sRenderer->CursorY = y;
+        sRenderer->CursorMoved = now;
+    }
+    if (now - sRenderer->CursorMoved > 2 * 4000 && !eIsInFrontEnd())
+        return;
+    TextureInfo *texture = eFindTextureInfo(FE_CURSOR_TEXTURE_HASH);
+    if (texture == nullptr)
+        return;
+    ePoly poly;
+    std::memset(&poly, 0, sizeof(poly));
+    const float x0 = (float)(x - 12), y0 = (float)(y - 6);
+    const float x1 = x0 + (float)texture->Width, y1 = y0 + (float)texture->Height;
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; i++)
+    {
+        poly.Corners[i][0] = corners[i][0];
+        poly.Corners[i][1] = corners[i][1];
+        poly.Corners[i][2] = 1.0f;
+        poly.UVs[i][0] = uvs[i][0];
+        poly.UVs[i][1] = uvs[i][1];
+        PackInto(poly.Colours[i], 0xFF808080u);
+    }
+    poly.Kind = (char)FE_RENDER_MODE_NORMAL;
+    gFEngPolySink(poly, texture, false);
 }
 
 uint32_t FEngPackColour(const int32_t *c)
@@ -720,6 +954,119 @@ int FEngDepthBucket(float z)
 int32_t FEngComposeChannel(int32_t slot, int32_t object)
 {
     return (slot * object + 128) >> 8;
+}
+
+void FEngComputeClipRegion(const float c[4][2], FEClipRegion *region)
+{
+    std::memset(region, 0, sizeof(*region));
+    const float e = 0.001f;
+    auto near = [e](float a, float b) { return std::fabs(a - b) <= e; };
+    const bool upright = near(c[0][1], c[1][1]) && near(c[1][0], c[2][0]) && near(c[2][1], c[3][1]) &&
+                         near(c[3][0], c[0][0]);
+    const bool turned = near(c[0][0], c[1][0]) && near(c[1][1], c[2][1]) && near(c[2][0], c[3][0]) &&
+                        near(c[3][1], c[0][1]);
+    if (upright || turned)
+    {
+        float left = c[0][0], right = c[0][0], top = c[0][1], bottom = c[0][1];
+        for (int i = 1; i < 4; i++)
+        {
+            left = std::fmin(left, c[i][0]);
+            right = std::fmax(right, c[i][0]);
+            top = std::fmin(top, c[i][1]);
+            bottom = std::fmax(bottom, c[i][1]);
+        }
+        region->Flags = FE_CLIP_RECTANGLE;
+        region->Distances[0] = top;
+        region->Distances[1] = right;
+        region->Distances[2] = bottom;
+        region->Distances[3] = left;
+        return;
+    }
+    const float cx = (c[0][0] + c[1][0] + c[2][0] + c[3][0]) * 0.25f;
+    const float cy = (c[0][1] + c[1][1] + c[2][1] + c[3][1]) * 0.25f;
+    for (int i = 0; i < 4; i++)
+    {
+        const float *a = c[i], *b = c[(i + 1) % 4];
+        float nx = a[1] - b[1], ny = b[0] - a[0];
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (length > 0.0f)
+        {
+            nx /= length;
+            ny /= length;
+        }
+        if (nx * (cx - a[0]) + ny * (cy - a[1]) < 0.0f)
+        {
+            nx = -nx;
+            ny = -ny;
+        }
+        region->Planes[i][0] = nx;
+        region->Planes[i][1] = ny;
+        region->Distances[i] = -(nx * a[0] + ny * a[1]);
+    }
+}
+
+namespace
+{
+
+// How far inside edge k of the region a vertex lies (negative: outside).
+float Inside(const FEClipRegion &r, int k, const FEClipVertex &v)
+{
+    if (r.Flags & FE_CLIP_RECTANGLE)
+    {
+        switch (k)
+        {
+        case 0: return v.X - r.Distances[3];   // left
+        case 1: return v.Y - r.Distances[0];   // top
+        case 2: return r.Distances[1] - v.X;   // right
+        default: return r.Distances[2] - v.Y;  // bottom
+        }
+    }
+    return r.Planes[k][0] * v.X + r.Planes[k][1] * v.Y + r.Planes[k][2] * v.Z + r.Distances[k];
+}
+
+FEClipVertex Lerp(const FEClipVertex &a, const FEClipVertex &b, float t)
+{
+    FEClipVertex v;
+    v.X = a.X + (b.X - a.X) * t;
+    v.Y = a.Y + (b.Y - a.Y) * t;
+    v.Z = a.Z + (b.Z - a.Z) * t;
+    v.U = a.U + (b.U - a.U) * t;
+    v.V = a.V + (b.V - a.V) * t;
+    for (int i = 0; i < 4; i++)
+        v.Colour[i] = a.Colour[i] + (b.Colour[i] - a.Colour[i]) * t;
+    return v;
+}
+
+} // namespace
+
+int FEngClipPolygon(const FEClipRegion &region, const FEClipVertex *in, int count, FEClipVertex *out)
+{
+    if (count < 0 || count > 4)
+        return 0;
+    // Each edge adds at most one vertex: four edges take a quad to at most eight.
+    FEClipVertex a[FE_CLIP_MAX_VERTICES], b[FE_CLIP_MAX_VERTICES];
+    std::memcpy(a, in, sizeof(FEClipVertex) * (size_t)count);
+    int n = count;
+    const float tolerance = (region.Flags & FE_CLIP_RECTANGLE) ? 0.0f : -0.5f;
+    for (int k = 0; k < 4 && n > 0; k++)
+    {
+        int m = 0;
+        for (int i = 0; i < n; i++)
+        {
+            const FEClipVertex &from = a[(i + n - 1) % n], &to = a[i];
+            const float df = Inside(region, k, from), dt = Inside(region, k, to);
+            const bool fromIn = (region.Flags & FE_CLIP_RECTANGLE) ? df >= 0.0f : df > tolerance;
+            const bool toIn = (region.Flags & FE_CLIP_RECTANGLE) ? dt >= 0.0f : dt > tolerance;
+            if (fromIn != toIn && m < FE_CLIP_MAX_VERTICES)
+                b[m++] = Lerp(from, to, df / (df - dt));
+            if (toIn && m < FE_CLIP_MAX_VERTICES)
+                b[m++] = to;
+        }
+        std::memcpy(a, b, sizeof(FEClipVertex) * (size_t)m);
+        n = m;
+    }
+    std::memcpy(out, a, sizeof(FEClipVertex) * (size_t)n);
+    return n;
 }
 
 FEngRenderStats FEngGetRenderStats()
@@ -782,5 +1129,7 @@ bool FEngIsMoviePlaying()
 
 void InstallFEngRenderPassLinks()
 {
+    gRenderPassLinks.FEngRenderBeforeWorld = RenderBeforeWorld;
     gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
+    gTexturePackLinks.RefreshFrontEndTextures = RefreshFontTextures;
 }

@@ -532,6 +532,18 @@ void FEngPopPackageWithJoy(const char *name)
     }
 }
 
+void FEngCloseUnloadedPackage(const char *name)
+{
+    if (!sInitialised || name == nullptr)
+        return;
+    FEngStackEntry *e = FindEntry(name);
+    if (e == nullptr)
+        return;
+    DirectPop(e);
+    Unlink(e);
+    FreeSlot(e);
+}
+
 bool FEngIsPackageActive(const char *name)
 {
     if (!sInitialised || name == nullptr)

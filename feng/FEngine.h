@@ -42,6 +42,9 @@ bool FEngSwitchPackage(const char *from, const char *to, void *userData);
 void FEngPopPackage(const char *name);
 // Pops the named package; with null closes every package.
 void FEngPopPackageWithJoy(const char *name);
+// Closes the package of a package file whose bundle unloads: its stack entry goes (no
+// renumbering), the package is unloaded and its screen deleted. Nothing when it has no entry.
+void FEngCloseUnloadedPackage(const char *name);
 bool FEngIsPackageActive(const char *name);
 void FEngSetPackagePersistent(const char *name, bool on);
 // Sets the keep count of the named package's file: closing every package

@@ -128,6 +128,21 @@ TEST_F(PackageStack, UnloadingDeletesItsQueuedMessages)
     EXPECT_EQ(gFEngine->FirstQueued()->Message, 3u);
 }
 
+TEST_F(PackageStack, ABundleThatUnloadsTakesItsPackagesStackEntry)
+{
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(FEngPushPackage("UI_B.fng", "UI_A.fng", 1, nullptr));
+    ASSERT_EQ(FEngGetStackIndex("UI_B.fng"), 1);
+    UnloadFEPackageChunk(Files.Chunks()[0]);
+    EXPECT_EQ(gFEngine->FindActive("UI_A.fng"), nullptr);
+    EXPECT_EQ(FEngGetStackIndex("UI_A.fng"), -1);
+    EXPECT_EQ(FEngGetPackageCount(), 1);
+    EXPECT_EQ(FEngGetStackIndex("UI_B.fng"), 1) << "the stack is not renumbered";
+    // A later push of the name finds no file and no stale entry: the name can be pushed again.
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    EXPECT_EQ(FEngGetPackageCount(), 2);
+}
+
 TEST_F(PackageStack, TheStackRefusesA33rdPushAndUnknownSwitches)
 {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
 // The front-end renderer: which objects are drawn and in which order, depth buckets, colours
 // through groups, texture coordinates of padded textures, the polygon pools and the limits of
 // render items and transform slots.
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -8,11 +9,16 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
+#include "race/coordinator/RaceCoordinator.h"
 #include "render/packs/TextureInfo.h"
+#include "render/passes/RenderPassLinks.h"
+#include "runstate/FrameClock.h"
+#include "tools/FEngPackageWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -218,6 +224,252 @@ TEST_F(Renderer, StringsAreDrawnGlyphByGlyphInTheirFont)
     }
     EXPECT_FLOAT_EQ(left, 320.0f + 10.0f) << "the first glyph starts at the object's position on screen";
     eUnregisterRuntimeTexture(texture.NameHash);
+}
+
+TEST_F(Renderer, TheGateAndTheBackgroundPassChooseWhatIsDrawn)
+{
+    FEngPackageDesc back = FEngTestPackage("UI_MagazineBack.fng");
+    back.Objects.push_back(FEngTestImage(1, "PAGE", 0, 0, 5, 8, 8, 0xFF0A0000));
+    FEngObjectDesc group;
+    group.Type = 5;
+    group.GUID = 10;
+    group.Name = "GROUP";
+    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
+    group.Scripts.push_back(FEngInitScript());
+    back.Objects.push_back(group);
+    FEngObjectDesc child = FEngTestImage(11, "CHILD", 0, 0, 5, 8, 8, 0xFF140000);
+    child.Parent = 10;
+    back.Objects.push_back(child);
+    ASSERT_NE(Push(back), nullptr);
+    FEngPackageDesc over = FEngTestPackage("UI_Over.fng");
+    over.Objects.push_back(FEngTestImage(1, "OVER", 0, 0, 5, 8, 8, 0xFF1E0000));
+    ASSERT_NE(Push(over), nullptr);
+
+    // Red of the drawn polygons, halved.
+    auto reds = [] {
+        std::vector<int> r;
+        for (const Drawn &d : sDrawn)
+            r.push_back(d.Poly.Colours[0][0] * 2);
+        return r;
+    };
+    Render();
+    EXPECT_EQ(reds(), std::vector<int>{30}) << "the pass over the world leaves the background out";
+    sDrawn.clear();
+    FEngRenderMagazineBack(gFEngine);
+    EXPECT_EQ(reds(), std::vector<int>{10}) << "the background pass draws its top-level objects, no groups";
+    EXPECT_FALSE(FEngIsRerenderingMagazineBack());
+
+    struct Case
+    {
+        bool Single;
+        const char *Only;
+        uint8_t Visible;
+        std::vector<int> Reds;
+    } cases[] = {
+        {false, nullptr, 1, {30}},
+        {true, nullptr, 1, {}},
+        {false, "ui_over.FNG", 1, {30}},
+        {false, "UI_Other.fng", 1, {}},
+        {false, nullptr, 0, {}},
+    };
+    FEPackageData *data = FEPackageList::FindByName("UI_Over.fng");
+    ASSERT_NE(data, nullptr);
+    for (const Case &c : cases)
+    {
+        FEngSetRenderGateModes(c.Single, c.Only);
+        data->RenderEnable = c.Visible;
+        Render();
+        EXPECT_EQ(reds(), c.Reds) << c.Single << " " << (c.Only ? c.Only : "-") << " " << (int)c.Visible;
+    }
+    FEngSetRenderGateModes(false, nullptr);
+}
+
+TEST_F(Renderer, TheCursorHidesOutOfTheFrontEndAfterTwoSecondsAtRest)
+{
+    static TextureInfo texture = {};
+    texture.NameHash = FE_CURSOR_TEXTURE_HASH;
+    texture.Width = 32;
+    texture.Height = 16;
+    const int32_t savedTime = TheFrameClock.RealTime4000;
+    TheFrameClock.RealTime4000 = 1000;
+    FEngDrawCursor(100, 50);
+    EXPECT_TRUE(sDrawn.empty()) << "no cursor texture: nothing drawn";
+    ASSERT_TRUE(eRegisterRuntimeTexture(texture.NameHash, &texture));
+    FEngDrawCursor(100, 50);
+    ASSERT_EQ(sDrawn.size(), 1u);
+    const ePoly &p = sDrawn[0].Poly;
+    EXPECT_EQ(sDrawn[0].Texture, &texture);
+    EXPECT_FLOAT_EQ(p.Corners[0][0], 88.0f);
+    EXPECT_FLOAT_EQ(p.Corners[0][1], 44.0f);
+    EXPECT_FLOAT_EQ(p.Corners[2][0], 120.0f);
+    EXPECT_FLOAT_EQ(p.Corners[2][1], 60.0f);
+    EXPECT_FLOAT_EQ(p.UVs[2][0], 1.0f);
+    const uint8_t grey[4] = {0x80, 0x80, 0x80, 0xFF};
+    EXPECT_EQ(std::memcmp(p.Colours[3], grey, 4), 0);
+
+    struct Case
+    {
+        int32_t Time;
+        int X;
+        int State;
+        bool Drawn;
+    } cases[] = {
+        {1000 + 8000, 100, 0, true},                           // exactly two seconds at rest
+        {1000 + 8001, 100, 0, false},                          // longer, out of the front end
+        {1000 + 8001, 100, RENDER_GAMEFLOW_IN_FRONTEND, true}, // the front end always shows it
+        {1000 + 8002, 101, 0, true},                           // a move wakes it
+        {1000 + 16002, 101, 0, true},                          // two seconds after the move
+        {1000 + 16003, 101, 0, false},
+    };
+    static int sState;
+    for (const Case &c : cases)
+    {
+        TheFrameClock.RealTime4000 = c.Time;
+        sState = c.State;
+        gRenderPassLinks.GetGameFlowState = [] { return sState; };
+        sDrawn.clear();
+        FEngDrawCursor(c.X, 50);
+        EXPECT_EQ(sDrawn.size(), c.Drawn ? 1u : 0u) << c.Time << " " << c.X << " " << c.State;
+    }
+    ResetRenderPassLinks();
+    eUnregisterRuntimeTexture(texture.NameHash);
+    TheFrameClock.RealTime4000 = savedTime;
+}
+
+TEST_F(Renderer, StatisticsCountReusedAndRebuiltObjectsDuringARace)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Stats.fng");
+    p.Objects.push_back(FEngTestImage(1, "A", 0, 0, 5, 8, 8));
+    p.Objects.push_back(FEngTestImage(2, "B", 0, 0, 6, 8, 8));
+    FEPackage *package = Push(p);
+    ASSERT_NE(package, nullptr);
+    Render();
+    EXPECT_EQ(FEngGetRenderStats().Rendered, 0) << "counted only while a race is in progress";
+    for (FEObject *o = package->FirstObject; o != nullptr; o = o->Next)
+        o->Flags &= ~(FE_OBJ_REBUILD | FE_OBJ_CHANGED_BITS); // nothing changed since that frame
+    RaceCoordinator coordinator;
+    coordinator.State = RCSTATE_RACE_IN_PROGRESS;
+    TheRaceCoordinator = &coordinator;
+    FEFindObject(package, FEHashUpper("B"))->Flags |= FE_OBJ_REBUILD;
+    Render();
+    const FEngRenderStats s = FEngGetRenderStats();
+    TheRaceCoordinator = nullptr;
+    EXPECT_EQ(s.Rendered, 2);
+    EXPECT_EQ(s.WithRenderObject, 2);
+    EXPECT_EQ(s.Reused, 1);
+    EXPECT_EQ(s.RebuiltForTransform, 1);
+}
+
+TEST_F(Renderer, AFontLooksItsTextureUpAgainWhenTheTexturesPackGoes)
+{
+    ChunkWriter w;
+    AddFEngFontChunk(w, FEngAsciiFont("REF_FONT_ENGLISH", "REF_FONT_TEX", 16));
+    Files.Register(w);
+    FEFont *font = FEngFindFont(FEHashUpper("REF_FONT"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Texture, nullptr);
+    static TextureInfo first = {}, second = {};
+    // Two blocks of pool memory stand for the pack of `first` and another pack.
+    TexturePack *pack = (TexturePack *)bMalloc(16, 0), *other = (TexturePack *)bMalloc(16, 0);
+    ASSERT_TRUE(pack != nullptr && other != nullptr);
+    first.NameHash = second.NameHash = bStringHash("REF_FONT_TEX");
+    first.Pack = (void *)pack;
+    ASSERT_TRUE(eRegisterRuntimeTexture(first.NameHash, &first));
+    RefreshFontTextures(nullptr, true);
+    EXPECT_EQ(font->Texture, &first) << "a newly loaded texture is taken";
+    eUnregisterRuntimeTexture(first.NameHash);
+    ASSERT_TRUE(eRegisterRuntimeTexture(second.NameHash, &second));
+    RefreshFontTextures(other, false);
+    EXPECT_EQ(font->Texture, &first) << "another pack went: the font keeps its texture";
+    RefreshFontTextures(pack, false);
+    EXPECT_EQ(font->Texture, &second) << "its pack went: found among the others";
+    eUnregisterRuntimeTexture(second.NameHash);
+    RefreshFontTextures(pack, false);
+    EXPECT_EQ(font->Texture, &second) << "a texture of no pack is not dropped by a pack's release";
+    bFree(pack);
+    bFree(other);
+}
+
+FEClipVertex Corner(float x, float y, float u, float v, float red)
+{
+    return FEClipVertex{x, y, 1.0f, u, v, {red, 0.0f, 0.0f, 1.0f}};
+}
+
+// Twice the signed area of a polygon (shoelace).
+float Area(const FEClipVertex *v, int n)
+{
+    float a = 0.0f;
+    for (int i = 0; i < n; i++)
+        a += v[i].X * v[(i + 1) % n].Y - v[(i + 1) % n].X * v[i].Y;
+    return std::fabs(a) * 0.5f;
+}
+
+TEST(ClipRegions, RectanglesAndPlanesComeFromTheOutline)
+{
+    FEClipRegion r;
+    const float mirrored[4][2] = {{100, 80}, {20, 80}, {20, 10}, {100, 10}}; // flipped both ways
+    FEngComputeClipRegion(mirrored, &r);
+    ASSERT_EQ(r.Flags & FE_CLIP_RECTANGLE, 1u);
+    EXPECT_FLOAT_EQ(r.Distances[0], 10.0f); // top
+    EXPECT_FLOAT_EQ(r.Distances[1], 100.0f); // right
+    EXPECT_FLOAT_EQ(r.Distances[2], 80.0f); // bottom
+    EXPECT_FLOAT_EQ(r.Distances[3], 20.0f); // left
+    const float diamond[4][2] = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    FEngComputeClipRegion(diamond, &r);
+    ASSERT_EQ(r.Flags & FE_CLIP_RECTANGLE, 0u);
+    for (int k = 0; k < 4; k++)
+    {
+        const float inside = r.Planes[k][0] * 50 + r.Planes[k][1] * 50 + r.Distances[k];
+        EXPECT_NEAR(inside, 50.0f / std::sqrt(2.0f), 1e-3f) << "normal " << k << " points inwards";
+    }
+}
+
+TEST(ClipRegions, PolygonsAreCutAtTheEdgesWithTheirAttributes)
+{
+    FEClipRegion rect;
+    const float box[4][2] = {{5, 0}, {20, 0}, {20, 20}, {5, 20}};
+    FEngComputeClipRegion(box, &rect);
+    const FEClipVertex quad[4] = {Corner(0, 0, 0, 0, 0), Corner(10, 0, 1, 0, 1), Corner(10, 10, 1, 1, 1),
+                                  Corner(0, 10, 0, 1, 0)};
+    FEClipVertex out[FE_CLIP_MAX_VERTICES];
+    ASSERT_EQ(FEngClipPolygon(rect, quad, 4, out), 4);
+    EXPECT_FLOAT_EQ(Area(out, 4), 50.0f);
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_GE(out[i].X, 5.0f);
+        if (out[i].X == 5.0f)
+        {
+            EXPECT_FLOAT_EQ(out[i].U, 0.5f) << "texture coordinates follow the crossing";
+            EXPECT_FLOAT_EQ(out[i].Colour[0], 0.5f) << "and so do colours";
+        }
+    }
+
+    const FEClipVertex away[4] = {Corner(30, 30, 0, 0, 0), Corner(40, 30, 0, 0, 0), Corner(40, 40, 0, 0, 0),
+                                  Corner(30, 40, 0, 0, 0)};
+    EXPECT_EQ(FEngClipPolygon(rect, away, 4, out), 0) << "wholly outside: nothing left";
+
+    // A diamond cut by a smaller square leaves an octagon, the most a quad can become.
+    FEClipRegion inner;
+    const float innerBox[4][2] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    FEngComputeClipRegion(innerBox, &inner);
+    const FEClipVertex diamond[4] = {Corner(50, 0, 0, 0, 0), Corner(100, 50, 0, 0, 0), Corner(50, 100, 0, 0, 0),
+                                     Corner(0, 50, 0, 0, 0)};
+    ASSERT_EQ(FEngClipPolygon(inner, diamond, 4, out), 8);
+    EXPECT_NEAR(Area(out, 8), 5000.0f - 4 * 100.0f, 1e-2f) << "four tips of 10 cut off";
+
+    // Against planes a vertex up to half a pixel outside is kept.
+    FEClipRegion planes;
+    const float turned[4][2] = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    FEngComputeClipRegion(turned, &planes);
+    const float off = 0.4f * std::sqrt(2.0f) / 2.0f;
+    const FEClipVertex nearEdge[4] = {Corner(25 - off, 25 - off, 0, 0, 0), Corner(50, 25, 0, 0, 0),
+                                      Corner(50, 50, 0, 0, 0), Corner(25, 50, 0, 0, 0)};
+    EXPECT_EQ(FEngClipPolygon(planes, nearEdge, 4, out), 4);
+    EXPECT_FLOAT_EQ(out[0].X + out[1].X + out[2].X + out[3].X, 150.0f - off);
+    const FEClipVertex square[4] = {Corner(0, 0, 0, 0, 0), Corner(100, 0, 0, 0, 0), Corner(100, 100, 0, 0, 0),
+                                    Corner(0, 100, 0, 0, 0)};
+    const int n = FEngClipPolygon(planes, square, 4, out);
+    EXPECT_NEAR(Area(out, n), 5000.0f, 1.0f) << "the square is cut to the diamond";
 }
 
 } // namespace
