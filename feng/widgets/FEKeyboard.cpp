@@ -14,7 +14,6 @@
 #include "runstate/FrameClock.h"
 
 uint8_t gFEKeyboardActive;
-int32_t gFEKeyboardOpenTicks;
 
 namespace
 {

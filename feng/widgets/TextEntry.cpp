@@ -6,8 +6,11 @@
 #include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
+#include "feng/widgets/FEKeyboard.h"
 
 FETypedText gFETypedText;
+// When the on-screen keyboard last opened (its screen sets it); option lists read it too.
+int32_t gFEKeyboardOpenTicks;
 
 static const char kFreePunctuation[] = " .,_@-`=[]\\;'/<>?:\"{}|+()*&%#!~";
 

@@ -6,13 +6,13 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/widgets/FEKeyboard.h"
 #include "platform/WindowInput.h"
 #include "runstate/FrameClock.h"
 
 #include <cmath>
 #include <cstring>
 
-uint32_t gFEKeyboardOpenTicks = 0;
 FEWidgetTextInputOpener gFEWidgetTextInputOpener = nullptr;
 
 namespace
@@ -609,7 +609,7 @@ void UIWidgetMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
     {
         const uint32_t now = (uint32_t)TheFrameClock.RealTime4000;
         FETextEntryWidget *entry = Current != nullptr ? Current->AsTextEntry() : nullptr;
-        if (entry == nullptr || now - gFEKeyboardOpenTicks < kKeyboardGuardTicks)
+        if (entry == nullptr || now - (uint32_t)gFEKeyboardOpenTicks < kKeyboardGuardTicks)
             break;
         entry->Text[0] = 0;
         if (gFEWidgetTextInputOpener != nullptr)

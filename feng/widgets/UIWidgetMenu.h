@@ -27,9 +27,6 @@ enum : uint32_t
 // Where a parked row sits (outside the window).
 constexpr float FE_WIDGET_PARKED_Y = 6969.0f;
 
-// The real time (1/4000 s ticks of the frame clock) at which the on-screen keyboard last opened;
-// the keyboard sets it. A text entry asked for within 0.75 s of it is ignored.
-extern uint32_t gFEKeyboardOpenTicks;
 // Opens the text input for a row: the value object's name hash, the row's length word, its two
 // text buffers and its mode word. Installed by the text entry; nothing opens while null.
 typedef void (*FEWidgetTextInputOpener)(MenuScreen *screen, uint32_t valueHash, uint32_t maxLength, char *text,

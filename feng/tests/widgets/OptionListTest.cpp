@@ -5,6 +5,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/widgets/FEKeyboard.h"
 #include "feng/widgets/UIWidgetMenu.h"
 #include "runstate/FrameClock.h"
 #include "WidgetObjects.h"
