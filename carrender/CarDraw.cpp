@@ -3,6 +3,7 @@
 // paints, the opening parts, the parts mounted at markers, the wheels, the engine bay and the
 // trunk installation.
 #include "base/FrameMalloc.h"
+#include "base/StringHash.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "carrender/CarDraw.h"
@@ -12,15 +13,14 @@
 #include "cars/ride/CarPartDamage.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
-#include "render/lighting/eLightContext.h"
-#include "render/passes/RenderFrame.h"
-#include "render/passes/RenderPassLinks.h"
-#include "render/views/eView.h"
 #include "render/engine/ePoly.h"
+#include "render/lighting/eLightContext.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
 #include "render/views/Camera.h"
-#include "base/StringHash.h"
+#include "render/views/eView.h"
 
 #include <cmath>
 #include <cstring>
