@@ -3,6 +3,7 @@
 // paints, the opening parts, the parts mounted at markers, the wheels, the engine bay and the
 // trunk installation.
 #include "base/FrameMalloc.h"
+#include "base/StringHash.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "carrender/CarDraw.h"
@@ -12,13 +13,19 @@
 #include "cars/ride/CarPartDamage.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/ePoly.h"
 #include "render/lighting/eLightContext.h"
+#include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/views/Camera.h"
 #include "render/views/eView.h"
 
 #include <cmath>
 #include <cstring>
+
+int gCarTireMaskDraws = 0;
 
 namespace
 {
@@ -115,6 +122,42 @@ uint32_t NeonWord(uint32_t base, uint32_t delta, float c, int flicker, int *alph
     return word;
 }
 
+// A wheel's rotation followed by a camber turn about x (16-bit angle), its translation kept.
+void ApplyCamber(bMatrix4 *m, int angle)
+{
+    if (angle == 0) return;
+    bMatrix4 tilt;
+    bIdentity(&tilt);
+    tilt.v1 = bVector4(0, bCos(angle), bSin(angle), 0);
+    tilt.v2 = bVector4(0, -bSin(angle), bCos(angle), 0);
+    const bVector4 t = m->v3;
+    bMatrix4Multiply(m, *m, tilt);
+    m->v3 = t;
+}
+
+// A wheel model's matrix: scaled to its radius, turned a half turn for the left wheels 0 and 3,
+// placed by the wheel's matrix, pushed out by offset, in the car.
+void WheelMatrix(const CarWheelAdjust &adjust, int wheel, const bMatrix4 &placed, float offset, const bMatrix4 &partMatrix,
+                 bMatrix4 *out)
+{
+    bMatrix4 a, h, b;
+    bIdentity(&a);
+    bIdentity(&h);
+    bIdentity(&b);
+    a.v1.y = adjust.Scale;
+    a.v3.y = adjust.Lift;
+    if (wheel == 0 || wheel == 3)
+    {
+        h.v0.x = -1.0f;
+        h.v1.y = -1.0f;
+    }
+    b.v3.y = offset;
+    bMatrix4Multiply(out, a, h);
+    bMatrix4Multiply(out, *out, placed);
+    bMatrix4Multiply(out, *out, b);
+    bMatrix4Multiply(out, *out, partMatrix);
+}
+
 float Reduced(float x)
 {
     const float twoPi = 6.2831853f;
@@ -180,7 +223,7 @@ void CarRenderInfo::RefreshLightReplacements()
 }
 
 void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *position, const bMatrix4 *rotation,
-                           bMatrix4 *wheels1, bMatrix4 *, bMatrix4 *, uint32_t flags, int, int reflection,
+                           bMatrix4 *wheels1, bMatrix4 *brakes, bMatrix4 *wheels3, uint32_t flags, int, int reflection,
                            int wheelMinDetail, int minDetail)
 {
     const RideInfo &ride = *Ride;
@@ -381,77 +424,189 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             DrawModel(view, PartModels[CARSLOT_WING_MIRROR][s][level], openMatrix[1 + s] != nullptr ? openMatrix[1 + s] : &partMatrix,
                       light, flags);
 
-    // 19. Wheels: scaled to their radius, turned for the left side, cambered at the front.
+    // 19. Wheels, brakes and tire masks; the engine bay; the trunk.
+    int camber = 0;
+    if (level <= 1)
+    {
+        // The tuning's camber setting (0, 0.5 or 1) tilts the front wheels by up to 7 degrees;
+        // the performance model keeps no camber setting, so it reads as 0.
+        const float tuning = 0.0f;
+        camber = (int)(tuning * 7.0f * 65536.0f) / 360;
+    }
+    const bool wide = PartLevel(ride, CARSLOT_WIDE_BODY) >= 1;
+    eLightContext *wheelLight[4] = {nullptr, nullptr, nullptr, nullptr};
     if (ride.IsVisible(CARSLOT_FRONT_WHEEL) && level <= 2 && wheels1 != nullptr)
     {
         bMatrix4 *w = (bMatrix4 *)FrameMallocMatrices(8);
-        if (w != nullptr)
+        eLightContext *contexts = (eLightContext *)FrameMalloc(8 * sizeof(eLightContext));
+        if (w != nullptr && contexts != nullptr)
         {
             const int wl = wheelLevel > 2 ? 2 : wheelLevel;
-            int camber = 0;
-            if (level <= 1)
-            {
-                // The tuning's camber setting (0, 0.5 or 1) tilts the front wheels by up to 7 degrees;
-                // the performance model keeps no camber setting, so it reads as 0.
-                const float tuning = 0.0f;
-                camber = (int)(tuning * 7.0f * 65536.0f) / 360;
-            }
-            const bool wide = PartLevel(ride, CARSLOT_WIDE_BODY) >= 1;
+            const bool spinners = PartModels[CARSLOT_FRONT_WHEEL][1][0] != nullptr && wheels3 != nullptr;
+            bool seen[4];
             for (int i = 0; i < 4; i++)
             {
-                const eModel *model = PartModels[i < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL][0][wl];
-                const bool seen = EffectPoints[i].Visible && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
-                if (model == nullptr || !seen) continue;
-                const float r = WheelRadius[i], half = r * 0.5f, hub = WheelHubOffsets[i][wide ? 1 : 0];
-                bMatrix4 a, b, h, wheel;
-                bIdentity(&a);
-                bIdentity(&b);
-                bIdentity(&h);
-                a.v1.y = (r != 0.0f ? r : 0.184f) / 0.184f;
-                a.v3.y = -half;
-                b.v3.y = hub < 0.0f ? -(hub + half) : -(hub - half);
-                if (i == 0 || i == 3)
+                seen[i] = EffectPoints[i].Visible && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
+                if (!seen[i]) continue;
+                const int slot = i < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL;
+                const CarWheelAdjust adjust = ComputeCarWheelAdjust(WheelRadius[i], WheelHubOffsets[i][wide ? 1 : 0],
+                                                                    SpinnerOffsets[i][wide ? 1 : 0], 0.0f);
+                const int wheelCamber = i == 0 ? camber : (i == 1 ? -camber : 0);
+                for (int s = 0; s < (spinners ? 2 : 1); s++)
                 {
-                    h.v0.x = -1.0f;
-                    h.v1.y = -1.0f;
+                    bMatrix4 wheel = s == 0 ? wheels1[i] : wheels3[i];
+                    wheel.v3.y = 0.0f;
+                    ApplyCamber(&wheel, wheelCamber);
+                    bMatrix4 &out = w[4 * s + i];
+                    WheelMatrix(adjust, i, wheel, s == 0 ? adjust.WheelOffset : adjust.SpinnerOffset, partMatrix, &out);
+                    const eModel *model = PartModels[slot][s][wl];
+                    // A rear wheel turned away from the camera shows its coarser model.
+                    if (racing && wl == 0 && i >= 2 && LightFacing(out, view) < 0.0f) model = PartModels[slot][s][1];
+                    if (model == nullptr || model->Solid == nullptr) continue;
+                    eLightContext *context = &contexts[4 * s + i];
+                    if (!eLightContext::Init(context, eGetDefaultLightRig(), &out, &viewMatrix, eye, view)) context = light;
+                    if (s == 0) wheelLight[i] = context;
+                    DrawModel(view, model, &out, context, flags);
                 }
-                wheel = wheels1[i];
-                wheel.v3.y = 0.0f;
-                if (i < 2 && camber != 0)
-                {
-                    bMatrix4 tilt;
-                    bIdentity(&tilt);
-                    const int c = i == 0 ? camber : -camber;
-                    tilt.v1 = bVector4(0, bCos(c), bSin(c), 0);
-                    tilt.v2 = bVector4(0, -bSin(c), bCos(c), 0);
-                    const bVector4 t = wheel.v3;
-                    bMatrix4Multiply(&wheel, wheel, tilt);
-                    wheel.v3 = t;
-                }
-                bMatrix4Multiply(&w[i], a, h);
-                bMatrix4Multiply(&w[i], w[i], wheel);
-                bMatrix4Multiply(&w[i], w[i], b);
-                bMatrix4Multiply(&w[i], w[i], partMatrix);
-                DrawModel(view, model, &w[i], light, flags);
             }
+            for (int i = 0; i < 4; i++)
+                if (seen[i] && LightFacing(w[i], view) < 0.0f) DrawTireMask(this, view, &w[i]);
         }
     }
-    // The engine under an open hood.
+    // Brakes: the callipers behind the wheels, mirrored on the left.
+    if (level <= 1 && brakes != nullptr && PartModels[CARSLOT_FRONT_BRAKE][0][0] != nullptr)
+    {
+        const int bl = inFrontEnd ? 0 : 1;
+        eModel *front = PartModels[CARSLOT_FRONT_BRAKE][0][bl];
+        eModel *rear = PartLevel(ride, CARSLOT_FRONT_BRAKE) >= 1 ? front : PartModels[CARSLOT_FRONT_BRAKE][1][bl];
+        ApplyCamber(&brakes[0], camber);
+        ApplyCamber(&brakes[1], -camber);
+        bMatrix4 *bm = (bMatrix4 *)FrameMallocMatrices(4);
+        for (int i = 0; i < 4 && bm != nullptr; i++)
+        {
+            eModel *model = i < 2 ? front : rear;
+            if (!EffectPoints[4 + i].Visible || model == nullptr || model->Solid == nullptr) continue;
+            const CarWheelAdjust adjust = ComputeCarWheelAdjust(WheelRadius[i], WheelHubOffsets[i][wide ? 1 : 0], 0.0f,
+                                                                BrakeOffsets[i < 2 ? 0 : 1]);
+            bMatrix4 c;
+            bIdentity(&c);
+            c.v3.y = adjust.BrakeOffset;
+            if (i == 0 || i == 3)
+            {
+                bMatrix4 mirror;
+                bIdentity(&mirror);
+                mirror.v1.y = -1.0f;
+                bMatrix4Multiply(&bm[i], mirror, brakes[i]);
+            }
+            else
+                bm[i] = brakes[i];
+            bMatrix4Multiply(&bm[i], bm[i], c);
+            bMatrix4Multiply(&bm[i], bm[i], partMatrix);
+            eLightContext *context = racing ? wheelLight[i] : nullptr;
+            if (context == nullptr)
+            {
+                context = (eLightContext *)FrameMalloc(sizeof(eLightContext));
+                if (context == nullptr) continue;
+                if (!eLightContext::Init(context, eGetDefaultLightRig(), &bm[i], &viewMatrix, eye, view)) *context = *light;
+            }
+            eReplacementTexture *const table = model->ReplacementTable;
+            const uint32_t count = model->ReplacementCount;
+            model->AttachReplacementTextureTable(i == 0 || i == 3 ? LeftBrakeReplacements : RightBrakeReplacements, 2);
+            DrawModel(view, model, &bm[i], context, flags);
+            model->AttachReplacementTextureTable(table, count);
+        }
+    }
+    // The engine under an open hood, lit by the opening and by the bay's neon.
     if (moving[0])
     {
-        (void)hoodAmount;
-        for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, PartModels[CARSLOT_ENGINE][s][0], &partMatrix, light, flags);
+        eLightContext *bay = (eLightContext *)FrameMalloc(sizeof(eLightContext));
+        if (bay == nullptr) return;
+        *bay = *light;
+        const bool neon = PartLevel(ride, CARSLOT_ENGINE) == 3;
+        DimCarLightContext(bay, 0.6f * hoodAmount, neon ? Neon[CAR_NEON_ENGINE].Tube : 0u, 0.6f * hoodAmount);
+        DrawModel(view, PartModels[CARSLOT_ENGINE][0][0], &partMatrix, bay, flags);
+        DrawModel(view, PartModels[CARSLOT_ENGINE][1][0], &partMatrix, light, flags);
     }
     // The trunk installation: only showroom cars and the human's car.
     if (TheCar != nullptr && TheCar->GetDriverKind() != 1) return;
-    (void)trunkAmount;
-    for (int s = 0; s < CAR_MODEL_SETS; s++) DrawModel(view, TrunkAudioModels[s][0], &partMatrix, light, flags);
-    const bool painted = PartLevel(ride, CARSLOT_TRUNK_AUDIO) >= 2;
+    eLightContext *trunk = (eLightContext *)FrameMalloc(sizeof(eLightContext));
+    if (trunk == nullptr) return;
+    *trunk = *light;
+    const int audioLevel = PartLevel(ride, CARSLOT_TRUNK_AUDIO);
+    DimCarLightContext(trunk, 0.9f * trunkAmount, audioLevel == 3 ? Neon[CAR_NEON_TRUNK].Tube : 0u, 1.5f * trunkAmount);
+    const uint32_t trunkFlags = racing ? flags | 0x1 : flags;
+    DrawModel(view, TrunkAudioModels[0][0], &partMatrix, trunk, trunkFlags);
+    DrawModel(view, TrunkAudioModels[1][0], &partMatrix, light, trunkFlags);
+    const bool painted = audioLevel >= 2;
     static const int sizes[CAR_AUDIO_COMPONENTS] = {0, 0, 1, 1, 2, 2, 0, 0, 0, 0, 1, 1};
     for (int j = 0; j < CAR_AUDIO_COMPONENTS; j++)
     {
         if (AudioMarkers[j] == nullptr) continue;
         const eModel *model = inFrontEnd ? AudioCompModels[j][painted][0] : EmptyCompModels[sizes[j]][painted];
-        DrawModel(view, model, &partMatrix, light, inFrontEnd ? flags : flags | 0x1);
+        bMatrix4 *at = atMarker(AudioMarkers[j], partMatrix, false);
+        if (at == nullptr) continue;
+        DrawModel(view, model, at, trunk, inFrontEnd ? flags : flags | 0x1);
     }
+}
+
+CarWheelAdjust ComputeCarWheelAdjust(float radius, float hub, float spin, float brake)
+{
+    CarWheelAdjust a;
+    const float half = radius * 0.5f;
+    a.Scale = (radius != 0.0f ? radius : 0.184f) / 0.184f;
+    a.Lift = -half;
+    const float offset = hub < 0.0f ? hub + half : hub - half;
+    a.WheelOffset = -offset;
+    const float brakeHalf = brake != 0.0f ? brake * a.Scale : half;
+    a.BrakeOffset = hub < 0.0f ? -(hub + brakeHalf) : -(hub - brakeHalf);
+    a.SpinnerOffset = hub < 0.0f ? spin - offset : -offset - spin;
+    return a;
+}
+
+float LightFacing(const bMatrix4 &matrix, const eView *view)
+{
+    const Camera *camera = view->GetCamera();
+    if (camera == nullptr) return 0.0f;
+    const bVector4 &d = camera->direction;
+    return d.x * matrix.v1.x + d.y * matrix.v1.y + d.z * matrix.v1.z;
+}
+
+void DimCarLightContext(eLightContext *context, float scale, uint32_t tube, float neonGain)
+{
+    for (bVector4 &c : context->KeyColours) c = bVector4(c.x * scale, c.y * scale, c.z * scale, c.w * scale);
+    for (bVector4 &c : context->Harmonic) c = bVector4(c.x * scale, c.y * scale, c.z * scale, c.w * scale);
+    const float alpha = (float)(tube >> 24 & 0xFF) / 256.0f;
+    bVector4 &first = context->KeyColours[0];
+    first.x += (float)(tube & 0xFF) / 256.0f * alpha * neonGain;
+    first.y += (float)(tube >> 8 & 0xFF) / 256.0f * alpha * neonGain;
+    first.z += (float)(tube >> 16 & 0xFF) / 256.0f * alpha * neonGain;
+}
+
+float BuildTireMaskPoly(const CarRenderInfo *info, ePoly *poly)
+{
+    const CarPart *wheel = info->GetRide().GetPart(CARSLOT_FRONT_WHEEL);
+    const float size = (float)(wheel != nullptr ? wheel->GetRimSize() : 17u) * 0.0127f * 1.25f;
+    poly->Init();
+    static const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const float c = bCos(6553), s = bSin(6553);
+    for (int k = 0; k < 4; k++)
+    {
+        const float x = corners[k][0] * size, z = corners[k][1] * size;
+        poly->Corners[k][0] = x * c + z * s;
+        poly->Corners[k][1] = -0.122f;
+        poly->Corners[k][2] = z * c - x * s;
+        poly->Corners[k][3] = 0.0f;
+        poly->UVs[k][0] = corners[k][0] > 0.0f ? 1.0f : 0.0f;
+        poly->UVs[k][1] = corners[k][1] > 0.0f ? 1.0f : 0.0f;
+        for (int ch = 0; ch < 4; ch++) poly->Colours[k][ch] = 0x80;
+    }
+    return size;
+}
+
+void DrawTireMask(const CarRenderInfo *info, eView *view, const bMatrix4 *wheel)
+{
+    ePoly poly;
+    BuildTireMaskPoly(info, &poly);
+    eRenderPoly(view, poly, eFindTextureInfo(bStringHash("TIREMASK"), 1), wheel);
+    gCarTireMaskDraws++;
 }

@@ -1,6 +1,13 @@
 #pragma once
 // The car draw's choices that the passes and tests share.
+#include "base/bMatrix.h"
+
+#include <cstdint>
+
 struct CarRenderInfo;
+struct eLightContext;
+struct ePoly;
+struct eView;
 
 // The detail level (0 finest .. 3) for a projected size from a start level: 40, 30 and 20 pixels
 // are needed for levels 0, 1 and 2; the wheel level rises with it from its own start. A running
@@ -11,3 +18,24 @@ float CarHeightFade(float h);
 // The neon tube words and the ground glow word of this frame (t in seconds; up the z of the
 // car's up axis).
 void ComputeCarNeonWords(CarRenderInfo *info, float t, float up, float fade);
+
+// The lateral placement of one wheel's models (y in the wheel's frame): the scale of the generic
+// wheel to the radius, its lift, and the offsets of the wheel, its spinner and its brake from the
+// hub offset (negative on one side, positive on the other).
+struct CarWheelAdjust
+{
+    float Scale, Lift;
+    float WheelOffset, SpinnerOffset, BrakeOffset;
+};
+CarWheelAdjust ComputeCarWheelAdjust(float radius, float hub, float spin, float brake);
+// How much a matrix's y axis points along the view camera's direction (below 0: turned to it).
+float LightFacing(const bMatrix4 &matrix, const eView *view);
+// A copy of a car's light context for a part inside the body (engine bay, trunk): every light
+// colour scaled, and a lit neon tube word's colour, weighted by its alpha and the gain, added to
+// the first.
+void DimCarLightContext(eLightContext *context, float scale, uint32_t tube, float neonGain);
+// The dark disc behind a wheel's rim in the wheel's x-z plane; returns its half size.
+float BuildTireMaskPoly(const CarRenderInfo *info, ePoly *poly);
+void DrawTireMask(const CarRenderInfo *info, eView *view, const bMatrix4 *wheel);
+// Tire masks drawn since start (the draw's tests read it).
+extern int gCarTireMaskDraws;

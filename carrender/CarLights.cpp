@@ -139,23 +139,85 @@ static void NeonTubeGlow(CarRenderInfo *info, eView *view, const bVector3 &posit
             a = bVector3(a.x + d.x, a.y + d.y, a.z + d.z);
             b = bVector3(b.x - d.x, b.y - d.y, b.z - d.z);
         }
-        bVector3 wa, wb;
+        bVector3 wa, wb, w;
         bMulMatrixVector3(&wa, car, a);
         bMulMatrixVector3(&wb, car, b);
-        const bVector3 side(0.0f, 0.0f, width);
-        eBeginStrip(info->NeonTexture, nullptr);
+        if (!NeonSideOffset(wa, wb, width, camera->matrix, &w)) continue;
+        NeonTubeStrips strips;
+        BuildNeonTubeStrips(wa, wb, w, &strips);
         const uint32_t abgr = (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-        const bVector3 corners[4] = {bVector3(wa.x - side.x, wa.y - side.y, wa.z - side.z), wa,
-                                     bVector3(wb.x - side.x, wb.y - side.y, wb.z - side.z), wb};
-        const float v[4] = {0.0f, 0.5f, 0.0f, 0.5f};
-        for (int c = 0; c < 4; c++)
-        {
-            eStripPosition(corners[c].x, corners[c].y, corners[c].z);
-            eStripColour(abgr);
-            eStripTexCoord(0.5f, v[c]);
-        }
-        eEndStrip();
+        auto strip = [&](const bVector3 *corners, const float (*uv)[2], int n) {
+            eBeginStrip(info->NeonTexture, nullptr);
+            for (int c = 0; c < n; c++)
+            {
+                eStripPosition(corners[c].x, corners[c].y, corners[c].z);
+                eStripColour(abgr);
+                eStripTexCoord(uv[c][0], uv[c][1]);
+            }
+            eEndStrip();
+        };
+        for (int k = 0; k < 2; k++) strip(strips.Bands[k], strips.BandUVs, 4);
+        for (int k = 0; k < 2; k++) strip(strips.Caps[k], strips.CapUVs, 6);
     }
+}
+
+bool NeonSideOffset(const bVector3 &a, const bVector3 &b, float width, const bMatrix4 &worldToCamera, bVector3 *w)
+{
+    bVector3 ca, cb;
+    bMulMatrixVector3(&ca, worldToCamera, a);
+    bMulMatrixVector3(&cb, worldToCamera, b);
+    float dx = cb.x - ca.x, dy = cb.y - ca.y;
+    // On the screen where both ends are in front of the camera; else the direction in its plane.
+    if (ca.z > 0.01f && cb.z > 0.01f)
+    {
+        dx = cb.x / cb.z - ca.x / ca.z;
+        dy = cb.y / cb.z - ca.y / ca.z;
+    }
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 1e-6f)) return false;
+    dx /= length;
+    dy /= length;
+    // The camera's right and up axes in the world: the columns of its rotation.
+    const bVector3 right(worldToCamera.v0.x, worldToCamera.v1.x, worldToCamera.v2.x);
+    const bVector3 up(worldToCamera.v0.y, worldToCamera.v1.y, worldToCamera.v2.y);
+    *w = bVector3(width * (dy * right.x - dx * up.x), width * (dy * right.y - dx * up.y), width * (dy * right.z - dx * up.z));
+    return true;
+}
+
+void BuildNeonTubeStrips(const bVector3 &a, const bVector3 &b, const bVector3 &w, NeonTubeStrips *out)
+{
+    const float width = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    const bVector3 ab = b - a;
+    const float length = std::sqrt(ab.x * ab.x + ab.y * ab.y + ab.z * ab.z);
+    const float k = length > 0.0f ? width / length : 0.0f;
+    const bVector3 e(ab.x * k, ab.y * k, ab.z * k); // one width along the tube
+    for (int side = 0; side < 2; side++)
+    {
+        const float s = side == 0 ? -1.0f : 1.0f;
+        const bVector3 o(w.x * s, w.y * s, w.z * s);
+        bVector3 *band = out->Bands[side];
+        band[0] = a + o;
+        band[1] = a;
+        band[2] = b + o;
+        band[3] = b;
+    }
+    // A cap closes each end with the right half of the texture, fading out one width beyond it.
+    for (int end = 0; end < 2; end++)
+    {
+        const bVector3 p = end == 0 ? a : b;
+        const bVector3 out1 = end == 0 ? p - e : p + e;
+        bVector3 *cap = out->Caps[end];
+        cap[0] = p - w;
+        cap[1] = out1 - w;
+        cap[2] = p;
+        cap[3] = out1;
+        cap[4] = p + w;
+        cap[5] = out1 + w;
+    }
+    static const float bandUVs[4][2] = {{0.5f, 0.0f}, {0.5f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.5f}};
+    static const float capUVs[6][2] = {{0.5f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.0f}, {1.0f, 0.0f}};
+    memcpy(out->BandUVs, bandUVs, sizeof(bandUVs));
+    memcpy(out->CapUVs, capUVs, sizeof(capUVs));
 }
 
 void CarNeonGlows(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix)

@@ -28,6 +28,19 @@ int CarLightGlow(CarRenderInfo *info, eView *view, const bVector3 &position, con
 void GetNeonFade(float distance, int fieldOfView, float *fade, float *grow);
 // The strip alpha of a neon set: 0 (not drawn), 2a, or 254 from 254 up.
 int GetNeonAlpha(float fade, float strength, int alphaByte);
+// The side offset of a neon tube's glow from A to B (world): width across the tube as the camera
+// sees it, in the camera's plane; false for a tube seen end on.
+bool NeonSideOffset(const bVector3 &a, const bVector3 &b, float width, const bMatrix4 &worldToCamera, bVector3 *w);
+// A tube's glow: two bands from the tube line (v 0.5) out to either side (v 0), and a cap at each
+// end reaching one width beyond it, in the texture's right half (u 0.5 to 1).
+struct NeonTubeStrips
+{
+    bVector3 Bands[2][4];
+    float BandUVs[4][2];
+    bVector3 Caps[2][6];
+    float CapUVs[6][2];
+};
+void BuildNeonTubeStrips(const bVector3 &a, const bVector3 &b, const bVector3 &w, NeonTubeStrips *out);
 void CarNeonGlows(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &matrix);
 
 // The headlight splash on the road; false (nothing drawn) for a car whose up axis is below 0.707.

@@ -7,6 +7,8 @@
 #include "carrender/CarRenderInit.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "render/engine/RenderOptions.h"
@@ -140,6 +142,19 @@ void RenderMirroredCars(eView *view)
     }
 }
 
+bool CarDrawsLightTrails(const Car *car, const CarRenderInfo *info, float *scale)
+{
+    const CarState &state = car->Body;
+    // A boost burning with some left (read without stopping a dry one: drawing moves no world state).
+    const bool burning = state.IsNitrousRunning() && state.GetNitrousFraction() > 0.0f;
+    const bool moving = car->GetForwardSpeed() > 0.0f;
+    const bool nitrous = burning && moving;
+    *scale = nitrous ? 0.5f * state.GetNitrousFraction() : 0.5f;
+    const bool rival = TheRaceParameters.GameMode == RACE_MODE_GET_AWAY && car->Racing != nullptr &&
+                       car->Racing->RivalMark == 1 && car->PlayerOwner == nullptr;
+    return moving && (rival || info->ForceTrails != 0 || nitrous);
+}
+
 void RenderCarLightGlows(eView *view, int reflection)
 {
     if (TheWorld == nullptr || !TheRenderOptions.LightGlowEnable) return;
@@ -151,11 +166,10 @@ void RenderCarLightGlows(eView *view, int reflection)
         const int v = (int)view->ViewIndex;
         CarRenderInfo *info = InfoOf(car);
         CarLightGlow(info, view, *car->GetRenderPosition(v), *car->GetRenderMatrix(v), 0, reflection, 0.0f);
-        // Light trails along the last three positions while nitrous burns (or they are forced).
-        const CarState &state = car->Body;
-        const bool nitrous = state.nitrousRemaining > 0 && car->GetForwardSpeed() > 0.0f;
-        const float scale = nitrous && state.nitrousTank > 0 ? 0.5f * (float)state.nitrousRemaining / (float)state.nitrousTank : 0.5f;
-        if (car->GetForwardSpeed() <= 0.0f || !(nitrous || info->ForceTrails) || info->TrailNewest < 0) continue;
+        // Light trails along the last three positions while nitrous burns, for the get-away's
+        // rival, or when they are forced.
+        float scale = 0.5f;
+        if (!CarDrawsLightTrails(car, info, &scale) || info->TrailNewest < 0) continue;
         for (int k = 3; k >= 1; k--)
         {
             const int from = (k + info->TrailNewest + 2) % 3, to = (k + info->TrailNewest + 1) % 3;

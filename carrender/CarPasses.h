@@ -5,6 +5,7 @@
 #include "base/bVector.h"
 
 class Car;
+class CarRenderInfo;
 struct Camera;
 struct eView;
 
@@ -32,6 +33,9 @@ void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels);
 bool MirrorsAllCars(int moverKind);
 void RenderMirroredCars(eView *view);
 void RenderCarLightGlows(eView *view, int reflection);
+// Whether a moving car trails glows behind it (a burning boost, the get-away's rival without a
+// player, or forced), and the trails' scale: 0.5, times the boost's fraction left while it burns.
+bool CarDrawsLightTrails(const Car *car, const CarRenderInfo *info, float *scale);
 // Once a frame: every drawn car's place joins its three-entry light-trail history.
 void RecordCarLightTrails(eView *view);
 void RenderCarNeon(eView *view);

@@ -126,6 +126,51 @@ int ShadowGridAlpha(float k, float upZ, bool frontEnd)
     return ClampAlpha((int)(2.0f * (base + (1.0f - k) * std::fabs(upZ) * (top - base))));
 }
 
+void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], ShadowGroundQuery query, void *context,
+                       float carZ, float ground, int failures[4])
+{
+    float lastGood = carZ;
+    for (int v = 0; v < 16; v++)
+    {
+        bVector3 &p = grid[v];
+        int found = 0;
+        float z = query(context, p, &found);
+        if (!found)
+        {
+            // The plane under the nearest wheel stands in for ground the query missed.
+            int nearest = 0;
+            float best = 0.0f;
+            for (int w = 0; w < 4; w++)
+            {
+                const float dx = p.x - wheels[w].Point.x, dy = p.y - wheels[w].Point.y, d = dx * dx + dy * dy;
+                if (w == 0 || d < best)
+                {
+                    nearest = w;
+                    best = d;
+                }
+            }
+            const ShadowGroundPlane &plane = wheels[nearest];
+            if (plane.Found && std::fabs(plane.Normal.z) > 1e-4f)
+            {
+                z = plane.Point.z - (plane.Normal.x * (p.x - plane.Point.x) + plane.Normal.y * (p.y - plane.Point.y)) /
+                                        plane.Normal.z;
+                found = 1;
+            }
+        }
+        if (v == 5 || v == 6 || v == 9 || v == 10) z += 0.08f;
+        if (found && std::fabs(z - ground) <= 4.0f)
+        {
+            lastGood = z;
+            p.z = z + 0.04f;
+        }
+        else
+        {
+            p.z = lastGood + 0.04f;
+            failures[v / 4]++;
+        }
+    }
+}
+
 static void StripVertex(const bVector3 &p, uint32_t argb, float u, float v)
 {
     eStripPosition(p.x, p.y, p.z);
@@ -198,15 +243,25 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
                                  sy * (info->BoxMin.y + (info->BoxMax.y - info->BoxMin.y) * (float)j / 3.0f), 0.0f);
             bVector3 &p = grid[4 * j + i];
             bMulMatrixVector3(&p, carMatrix, local);
-            if (frontEnd || car == nullptr)
-            {
-                p.z = 0.152f;
-                continue;
-            }
-            int ok = 0;
-            const float z = car->Collider.GetWorldHeight(p, nullptr, nullptr, &ok);
-            p.z = (ok && std::fabs(z - ground) <= 4.0f ? z : ground) + 0.04f;
+            if (frontEnd || car == nullptr) p.z = 0.152f;
         }
+    int failures[4] = {0, 0, 0, 0};
+    if (!frontEnd && car != nullptr)
+    {
+        ShadowGroundPlane planes[4];
+        for (int w = 0; w < 4; w++)
+        {
+            const float *e = info->EffectPoints[w].Position;
+            bMulMatrixVector3(&planes[w].Point, carMatrix, bVector3(e[0], e[1], e[2]));
+            int ok = 0;
+            planes[w].Point.z = car->Collider.GetWorldHeight(planes[w].Point, nullptr, &planes[w].Normal, &ok);
+            planes[w].Found = ok != 0;
+        }
+        auto query = [](void *collider, const bVector3 &at, int *ok) {
+            return ((WorldCollider *)collider)->GetWorldHeight(at, nullptr, nullptr, ok);
+        };
+        ShadowGridHeights(grid, planes, query, &car->Collider, position.z, ground, failures);
+    }
     struct Pass
     {
         TextureInfo *Texture;
@@ -219,6 +274,7 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
         if (pass.Texture == nullptr || (pass.Colour >> 24) == 0) continue;
         for (int j = 0; j < 3; j++)
         {
+            if (failures[j] + failures[j + 1] > 3) continue;
             eBeginStrip(pass.Texture, nullptr);
             for (int i = 0; i < 4; i++)
             {

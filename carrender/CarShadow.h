@@ -29,6 +29,21 @@ int ShadowProjectedAlpha(float k, int level, float pixels);
 void ShadowGridScale(float k, bool frontEnd, float *sx, float *sy);
 int ShadowGridAlpha(float k, float upZ, bool frontEnd);
 
+// The ground under a wheel: a point on it and its normal (not found: no plane).
+struct ShadowGroundPlane
+{
+    bool Found;
+    bVector3 Point, Normal;
+};
+// The ground height at a point (x, y); *found 0 when there is none.
+typedef float (*ShadowGroundQuery)(void *context, const bVector3 &at, int *found);
+// The heights of the ground grid's 4 x 4 vertices (rows of four): the ground under each, or where
+// none is found the plane under the nearest wheel; the inner four lifted 0.08; all 0.04 above it.
+// A height more than 4 from the car's ground, or none, takes the last good one (the car's z at
+// first) and counts a failure of its row.
+void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], ShadowGroundQuery query, void *context,
+                       float carZ, float ground, int failures[4]);
+
 // Both shadows of one car draw.
 void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, int level, bool frontEnd,
                     float pixels, float cameraDistance);

@@ -311,6 +311,12 @@ static const DemoPreset sDemoPresets[] = {
     {"DEMO_SPONSOR_2", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}}},
     {"DEMO_SPONSOR_3", "MUSCLE", 2, {{63, "METAL_L2_COLOR05"}, {29, "RIM_MUSCLE_18"}, {30, "RIM_MUSCLE_18"}}},
     {"DEMO_SPONSOR_4", "COUPE", 3, {{63, "PEARL_L3_COLOR01"}, {6, "COUPE_KITW01"}}},
+    // The lights shop's preview: underbody neon, the cabin's neon frame, blue bulbs and the purge.
+    {"DEMO_PRESET_NEON", "COUPE", 2,
+     {{154, "COUPE_NEON_BLUE"},
+      {158, "COUPE_CABIN_NEON_FRAME"},
+      {159, "COUPE_HEADLIGHT_BULB_BLUE"},
+      {162, "COUPE_NOS_PURGE"}}},
 };
 
 // Attribute keys stored as hashes in the data (the names are not known).

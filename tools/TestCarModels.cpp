@@ -27,7 +27,11 @@ std::vector<uint8_t> BuildTestCarData(const std::vector<TestCarPart> &parts, int
         {
             d.HasModelNames = true;
             d.ModelNameMode = 0;
-            for (int k = 0; k < 4; k++) d.ModelHashes[0][k] = bStringHash((p.Name + "_" + (char)('A' + k)).c_str());
+            for (int k = 0; k < 4; k++)
+            {
+                d.ModelHashes[0][k] = bStringHash((p.Name + "_" + (char)('A' + k)).c_str());
+                if (p.WithSet1) d.ModelHashes[1][k] = bStringHash((p.Name + "_SET1_" + (char)('A' + k)).c_str());
+            }
         }
         w.AddPart(d);
     }
@@ -41,13 +45,14 @@ std::vector<uint8_t> BuildTestCarSolids(const std::vector<TestCarPart> &parts)
     for (const TestCarPart &p : parts)
     {
         if (!p.WithModels) continue;
-        for (int k = 0; k < 4; k++)
-        {
-            names.push_back(p.Name + "_" + (char)('A' + k));
-            markers.emplace_back();
-            if (k == 0)
-                for (const std::string &m : p.Markers) markers.back().push_back(bStringHash(m.c_str()));
-        }
+        for (int s = 0; s < (p.WithSet1 ? 2 : 1); s++)
+            for (int k = 0; k < 4; k++)
+            {
+                names.push_back(p.Name + (s == 0 ? "_" : "_SET1_") + (char)('A' + k));
+                markers.emplace_back();
+                if (k == 0 && s == 0)
+                    for (const std::string &m : p.Markers) markers.back().push_back(bStringHash(m.c_str()));
+            }
     }
     if (names.empty()) return {};
     std::vector<SolidDesc> solids;

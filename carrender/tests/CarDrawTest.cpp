@@ -8,6 +8,12 @@
 #include "render/passes/RenderFrame.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
+#include "render/engine/ePoly.h"
+#include "render/lighting/eLightContext.h"
+#include "render/views/Camera.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +54,23 @@ class CarDrawTest : public racetest::RaceTest, public TestCarData
         info->Render(view, nullptr, &position, &rotation, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0);
         return view->ModelsDrawn;
     }
+
+    // A draw with the wheel, brake and spinner matrices (all at the car's origin).
+    static int DrawsWithWheels(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &rotation,
+                               int minDetail = 0)
+    {
+        FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+        bMatrix4 wheels1[4], brakes[4], wheels3[4];
+        for (int i = 0; i < 4; i++)
+        {
+            bIdentity(&wheels1[i]);
+            bIdentity(&brakes[i]);
+            bIdentity(&wheels3[i]);
+        }
+        view->ModelsDrawn = 0;
+        info->Render(view, nullptr, &position, &rotation, wheels1, brakes, wheels3, 0, 0, 0, minDetail, minDetail);
+        return view->ModelsDrawn;
+    }
 };
 
 TEST(CarDetail, LevelsFollowTheProjectedSize)
@@ -71,6 +94,121 @@ TEST(CarDetail, TheShadowFadesOverThreeUnitsAboveTheGround)
 {
     const float cases[][2] = {{1.5f, 0.5f}, {3.0f, 1.0f}, {10.0f, 1.0f}, {0.0f, 0.0f}, {-0.5f, 0.0f}, {0.75f, 0.25f}};
     for (const auto &c : cases) EXPECT_FLOAT_EQ(CarHeightFade(c[0]), c[1]) << c[0];
+}
+
+TEST(CarWheels, WheelSpinnerAndBrakeSitAtTheirOffsetsFromTheHub)
+{
+    // A 0.368 radius is twice the generic wheel's; a radius of 0 keeps its size with no lift.
+    const struct
+    {
+        float Radius, Hub, Spin, Brake;
+        CarWheelAdjust Expected;
+    } cases[] = {
+        {0.368f, -0.8f, 0.02f, 0.0f, {2.0f, -0.184f, 0.616f, 0.636f, 0.616f}},
+        {0.368f, 0.8f, 0.02f, 0.1f, {2.0f, -0.184f, -0.616f, -0.636f, -0.6f}},
+        {0.0f, 0.7f, 0.0f, 0.05f, {1.0f, 0.0f, -0.7f, -0.7f, -0.65f}},
+    };
+    for (const auto &c : cases)
+    {
+        const CarWheelAdjust a = ComputeCarWheelAdjust(c.Radius, c.Hub, c.Spin, c.Brake);
+        EXPECT_FLOAT_EQ(a.Scale, c.Expected.Scale) << c.Hub;
+        EXPECT_FLOAT_EQ(a.Lift, c.Expected.Lift) << c.Hub;
+        EXPECT_NEAR(a.WheelOffset, c.Expected.WheelOffset, 1e-6f) << c.Hub;
+        EXPECT_NEAR(a.SpinnerOffset, c.Expected.SpinnerOffset, 1e-6f) << "the spinner sits outside the wheel " << c.Hub;
+        EXPECT_NEAR(a.BrakeOffset, c.Expected.BrakeOffset, 1e-6f) << c.Hub;
+    }
+}
+
+TEST(CarLightContexts, APartInsideTheBodyIsDimmedAndLitByItsNeon)
+{
+    eLightContext context;
+    memset(&context, 0, sizeof(context));
+    for (bVector4 &c : context.KeyColours) c = bVector4(1, 1, 1, 0);
+    for (bVector4 &c : context.Harmonic) c = bVector4(0.5f, 0.5f, 0.5f, 0.5f);
+    eLightContext dark = context;
+    // A closed trunk: everything dark, an unlit tube adds nothing.
+    DimCarLightContext(&dark, 0.0f, 0u, 1.5f);
+    EXPECT_EQ(dark.KeyColours[0].x, 0.0f);
+    EXPECT_EQ(dark.Harmonic[9].w, 0.0f);
+    // Half open: colours halved; a red tube at alpha 0x80 adds 0.5 x 0.5 x 0.6 to the first red only.
+    DimCarLightContext(&context, 0.5f, 0x80u | 0x80u << 24, 0.6f);
+    EXPECT_FLOAT_EQ(context.KeyColours[0].x, 0.5f + 0.5f * 0.5f * 0.6f);
+    EXPECT_FLOAT_EQ(context.KeyColours[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(context.KeyColours[0].z, 0.5f);
+    EXPECT_FLOAT_EQ(context.KeyColours[1].x, 0.5f) << "only the first light takes the neon";
+    EXPECT_FLOAT_EQ(context.Harmonic[9].w, 0.25f);
+}
+
+TEST_F(CarDrawTest, TheTireMaskIsASquareAboutTheRimTurnedInTheWheelPlane)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    ePoly poly;
+    const float size = BuildTireMaskPoly(info, &poly);
+    EXPECT_FLOAT_EQ(size, 17.0f * 0.0127f * 1.25f) << "a 17 inch rim without a wheel part";
+    for (int k = 0; k < 4; k++)
+    {
+        EXPECT_FLOAT_EQ(poly.Corners[k][1], -0.122f);
+        EXPECT_NEAR(std::hypot(poly.Corners[k][0], poly.Corners[k][2]), size * std::sqrt(2.0f), 1e-5f);
+        EXPECT_EQ(poly.GetDeviceColour(k), 0x80808080u);
+    }
+    // The first corner, (-size, -size) at 225 degrees in x-z, turned 36 degrees.
+    const float angle = std::atan2(poly.Corners[0][2], poly.Corners[0][0]) * 57.29578f;
+    EXPECT_NEAR(std::fabs(std::remainder(angle - 225.0f, 360.0f)), 36.0f, 0.05f);
+    EXPECT_EQ(poly.UVs[2][0], 1.0f);
+    EXPECT_EQ(poly.UVs[2][1], 1.0f);
+    DestroyCarRenderInfo(info);
+}
+
+TEST_F(CarDrawTest, WheelsCarrySpinnersAndBrakesByDetailAndVisibility)
+{
+    TestCarPart front(CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"), rear(CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"),
+        brake(CARSLOT_FRONT_BRAKE, "COUPE_BRAKE");
+    front.WithSet1 = rear.WithSet1 = brake.WithSet1 = true;
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, front, rear, brake});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    ASSERT_NE(info->PartModels[CARSLOT_FRONT_WHEEL][1][0], nullptr);
+    eView *view = OpenView(12);
+    bMatrix4 rotation;
+    bIdentity(&rotation);
+    eModel *caliper = info->PartModels[CARSLOT_FRONT_BRAKE][1][1];
+    ASSERT_NE(caliper, nullptr);
+    const eReplacementTexture *ownTable = caliper->ReplacementTable;
+    const uint32_t ownCount = caliper->ReplacementCount;
+    // Body, four wheels with their spinners, four brakes.
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 1 + 8 + 4);
+    EXPECT_LT(view->LastMatrix.v1.y, 0.0f) << "the last brake is a left one, mirrored";
+    EXPECT_EQ(caliper->ReplacementTable, ownTable) << "the brake's side swap is undone after its draw";
+    EXPECT_EQ(caliper->ReplacementCount, ownCount);
+    // At level 2 (25 pixels: 3 x 100 / 12) the brakes are gone; hidden wheels take their spinners.
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 15), rotation), 1 + 8);
+    info->EffectPoints[0].Visible = 0;
+    info->EffectPoints[4].Visible = 0;
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 1 + 6 + 3);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 35), rotation), 1) << "no wheels at level 3";
+    DestroyCarRenderInfo(info);
+}
+
+TEST_F(CarDrawTest, OnlyWheelsTurnedToTheCameraGetTireMasks)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"}, {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    eView *view = OpenView(12);
+    const bVector4 d = view->GetCamera()->direction;
+    ASSERT_NEAR(std::fabs(d.z), 1.0f, 1e-5f);
+    bMatrix4 rotation;
+    bIdentity(&rotation);
+    EXPECT_FLOAT_EQ(LightFacing(rotation, view), 0.0f);
+    const int before = gCarTireMaskDraws;
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
+    EXPECT_EQ(gCarTireMaskDraws, before) << "wheels side-on to the camera";
+    // The car's y axis against the camera: the right wheels (1, 2) face it, the left ones are turned.
+    rotation.v1 = bVector4(0, 0, -d.z, 0);
+    rotation.v2 = bVector4(0, d.z, 0, 0);
+    EXPECT_FLOAT_EQ(LightFacing(rotation, view), -1.0f);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
+    EXPECT_EQ(gCarTireMaskDraws, before + 2);
+    DestroyCarRenderInfo(info);
 }
 
 TEST_F(CarDrawTest, AFivePixelCarIsDrawnButNotOnASplitScreen)

@@ -49,6 +49,69 @@ TEST(CarNeon, FullAtTheNearDistanceAbsentAtTheFar)
     EXPECT_FLOAT_EQ(grow, 10.5f);
 }
 
+TEST(CarNeon, TheGlowSpreadsAcrossTheTubeAsTheCameraSeesIt)
+{
+    bMatrix4 camera;
+    bIdentity(&camera); // looking along +z, x right, y up
+    const float width = 0.05f;
+    const struct
+    {
+        bVector3 A, B;
+        bool Drawn;
+        bVector3 W;
+    } cases[] = {
+        {bVector3(0, 0, 10), bVector3(1, 0, 10), true, bVector3(0, -width, 0)},   // across the view
+        {bVector3(0, 0, 10), bVector3(0, 2, 10), true, bVector3(width, 0, 0)},    // upright
+        {bVector3(1, 0, 10), bVector3(1, 0, 14), true, bVector3(0, width, 0)},    // going away, to the right
+        {bVector3(0, 0, 10), bVector3(0, 0, 12), false, bVector3(0, 0, 0)},       // end on
+        {bVector3(0, 0, -10), bVector3(1, 0, -10), true, bVector3(0, -width, 0)}, // behind: its own plane
+    };
+    for (const auto &c : cases)
+    {
+        bVector3 w(9, 9, 9);
+        ASSERT_EQ(NeonSideOffset(c.A, c.B, width, camera, &w), c.Drawn) << c.B.x << " " << c.B.y << " " << c.B.z;
+        if (!c.Drawn) continue;
+        EXPECT_NEAR(w.x, c.W.x, 1e-6f);
+        EXPECT_NEAR(w.y, c.W.y, 1e-6f);
+        EXPECT_NEAR(w.z, c.W.z, 1e-6f);
+    }
+    // A turned camera: the offset stays in its plane and across the tube.
+    bMatrix4 turned;
+    bIdentity(&turned);
+    turned.v0 = bVector4(0, 1, 0, 0);
+    turned.v1 = bVector4(-1, 0, 0, 0);
+    bVector3 w;
+    ASSERT_TRUE(NeonSideOffset(bVector3(0, 0, 10), bVector3(1, 0, 10), width, turned, &w));
+    EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), width, 1e-6f);
+    EXPECT_NEAR(w.x, 0.0f, 1e-6f) << "across the tube";
+    EXPECT_NEAR(w.z, 0.0f, 1e-6f) << "in the camera's plane";
+}
+
+TEST(CarNeon, ATubeHasTwoBandsAndACapBeyondEachEnd)
+{
+    NeonTubeStrips s;
+    const bVector3 a(0, 0, 0), b(2, 0, 0), w(0, 0.1f, 0);
+    BuildNeonTubeStrips(a, b, w, &s);
+    for (int side = 0; side < 2; side++)
+    {
+        const float y = side == 0 ? -0.1f : 0.1f;
+        EXPECT_FLOAT_EQ(s.Bands[side][0].y, y) << side;
+        EXPECT_FLOAT_EQ(s.Bands[side][2].x, 2.0f) << side;
+        EXPECT_FLOAT_EQ(s.Bands[side][2].y, y) << side;
+        EXPECT_FLOAT_EQ(s.Bands[side][3].y, 0.0f) << "the tube line " << side;
+    }
+    EXPECT_EQ(s.BandUVs[1][1], 0.5f);
+    EXPECT_EQ(s.BandUVs[0][1], 0.0f);
+    // The caps reach one width (0.1) out beyond A and B, across the full glow.
+    EXPECT_FLOAT_EQ(s.Caps[0][1].x, -0.1f);
+    EXPECT_FLOAT_EQ(s.Caps[0][1].y, -0.1f);
+    EXPECT_FLOAT_EQ(s.Caps[1][3].x, 2.1f);
+    EXPECT_FLOAT_EQ(s.Caps[1][5].y, 0.1f);
+    EXPECT_FLOAT_EQ(s.Caps[1][2].x, 2.0f);
+    for (int c = 0; c < 6; c++) EXPECT_GE(s.CapUVs[c][0], 0.5f) << "the right half of the texture";
+    EXPECT_EQ(s.CapUVs[1][0], 1.0f);
+}
+
 TEST(CarNeon, AlphaDoublesAndTopsAt254)
 {
     EXPECT_EQ(GetNeonAlpha(1.0f, 1.0f, 200), 254);

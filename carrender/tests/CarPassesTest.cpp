@@ -8,6 +8,8 @@
 #include "carrender/tests/CarRenderTestData.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
 #include "render/engine/RenderOptions.h"
 #include "render/views/CameraMover.h"
 #include "render/views/ePlatformView.h"
@@ -117,6 +119,62 @@ TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
         EXPECT_EQ(info->TrailPositions[expected[f]][0], (float)f);
     }
     TheRenderOptions.LightGlowEnable = glow;
+}
+
+TEST_F(CarPassesTest, TrailsFollowAMovingCarWithABoostTheGetAwaysRivalOrAForcedCar)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    CarRenderInfo *info = (CarRenderInfo *)car->RenderData;
+    RacingCar racing{};
+    RacingCar *own = car->Racing;
+    car->Racing = &racing;
+    const int mode = TheRaceParameters.GameMode;
+    const bVector3 ahead = car->GetForwardVector();
+    const struct
+    {
+        int Mode, Rival, Forced, Boost;
+        float Speed;
+        bool Trails;
+        float Scale;
+    } cases[] = {
+        {RACE_MODE_RACE, 0, 0, 0, 10.0f, false, 0.5f},      // a plain car
+        {RACE_MODE_GET_AWAY, 1, 0, 0, 10.0f, true, 0.5f},   // the rival
+        {RACE_MODE_RACE, 1, 0, 0, 10.0f, false, 0.5f},      // marked, but not a get-away
+        {RACE_MODE_GET_AWAY, 1, 0, 0, -10.0f, false, 0.5f}, // the rival reversing
+        {RACE_MODE_RACE, 0, 1, 0, 10.0f, true, 0.5f},       // forced
+        {RACE_MODE_RACE, 0, 1, 0, 0.0f, false, 0.5f},       // forced but stopped
+        {RACE_MODE_RACE, 0, 0, 1, 10.0f, true, 0.25f},      // a boost with half its tank left
+        {RACE_MODE_RACE, 0, 0, 1, 0.0f, false, 0.5f},       // a boost while stopped
+    };
+    for (const auto &c : cases)
+    {
+        TheRaceParameters.GameMode = c.Mode;
+        racing.RivalMark = (int8_t)c.Rival;
+        info->ForceTrails = (uint32_t)c.Forced;
+        car->Body.velocity = bVector3(ahead.x * c.Speed, ahead.y * c.Speed, ahead.z * c.Speed);
+        car->Body.nitrousTank = 4000 * 4;
+        car->Body.nitrousRemaining = 4000 * 2;
+        car->Body.nitrousStart = c.Boost ? gWorldTime.Ticks4000 + 1 : 0;
+        if (c.Boost) gWorldTime.Ticks4000 += 1;
+        float scale = -1.0f;
+        EXPECT_EQ(CarDrawsLightTrails(car, info, &scale), c.Trails) << c.Mode << c.Rival << c.Forced << c.Boost << c.Speed;
+        EXPECT_FLOAT_EQ(scale, c.Scale) << c.Mode << c.Rival << c.Forced << c.Boost << c.Speed;
+        EXPECT_EQ(car->Body.nitrousStart != 0, c.Boost != 0) << "asking leaves the boost alone";
+    }
+    // The rival with a player aboard trails nothing.
+    TheRaceParameters.GameMode = RACE_MODE_GET_AWAY;
+    racing.RivalMark = 1;
+    info->ForceTrails = 0;
+    car->Body.nitrousStart = 0;
+    car->Body.velocity = bVector3(ahead.x * 10, ahead.y * 10, ahead.z * 10);
+    Player player(0, 0);
+    car->PlayerOwner = &player;
+    float scale = 0.0f;
+    EXPECT_FALSE(CarDrawsLightTrails(car, info, &scale));
+    car->PlayerOwner = nullptr;
+    car->Racing = own;
+    TheRaceParameters.GameMode = mode;
 }
 
 TEST_F(CarPassesTest, TheReflectionShowsAllCarsToTheOrbitCameraAndNoOwnCarWithoutAPlayer)

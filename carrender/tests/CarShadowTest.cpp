@@ -99,3 +99,52 @@ TEST(CarShadow, AShapeOfMoreThanSixtyFourPointsUsesItsFirstSixtyFour)
     EXPECT_EQ(ShadowChamfer(p, 100, chamfered), SHADOW_MAX_CHAMFER_POINTS);
 }
 } // namespace
+
+namespace
+{
+// Flat ground at z 2 except a hole (no ground) over x < 0 and a step up of 10 over x > 5.
+float HoledGround(void *, const bVector3 &at, int *found)
+{
+    *found = at.x >= 0.0f ? 1 : 0;
+    return at.x > 5.0f ? 12.0f : 2.0f;
+}
+
+void FlatGrid(bVector3 grid[16], float x0)
+{
+    for (int v = 0; v < 16; v++) grid[v] = bVector3(x0 + (float)(v % 4), (float)(v / 4), 0.0f);
+}
+
+TEST(CarShadowGrid, MissingGroundTakesTheNearestWheelsPlaneElseTheLastGoodHeight)
+{
+    // Wheels at x -3 (left) and 3 (right); the left ones stand on a slope rising 0.5 per unit of x.
+    const bVector3 slope(-0.5f, 0.0f, 1.0f);
+    ShadowGroundPlane wheels[4] = {{true, bVector3(-3, 0, 1), slope},
+                                   {true, bVector3(3, 0, 2), bVector3(0, 0, 1)},
+                                   {true, bVector3(3, 3, 2), bVector3(0, 0, 1)},
+                                   {true, bVector3(-3, 3, 1), slope}};
+    bVector3 grid[16];
+    int failures[4] = {0, 0, 0, 0};
+    // Columns x -2..1: the first two over the hole, served by the left wheels' slope.
+    FlatGrid(grid, -2.0f);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, failures);
+    EXPECT_FLOAT_EQ(grid[0].z, 1.0f + 0.5f * 1.0f + 0.04f) << "on the slope one unit from the wheel";
+    EXPECT_FLOAT_EQ(grid[2].z, 2.04f) << "found ground";
+    EXPECT_FLOAT_EQ(grid[5].z, 1.0f + 0.5f * 2.0f + 0.08f + 0.04f) << "an inner vertex is lifted";
+    for (int row = 0; row < 4; row++) EXPECT_EQ(failures[row], 0) << row;
+
+    // Without the left wheels' planes the hole fails and takes the last good height.
+    wheels[0].Found = wheels[3].Found = false;
+    FlatGrid(grid, -2.0f);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, failures);
+    EXPECT_FLOAT_EQ(grid[0].z, 2.54f) << "the car's z before any good height";
+    EXPECT_FLOAT_EQ(grid[4].z, 2.04f) << "the row above's last good height";
+    for (int row = 0; row < 4; row++) EXPECT_EQ(failures[row], 2) << row;
+
+    // A step more than 4 above the car's ground fails too.
+    int stepFailures[4] = {0, 0, 0, 0};
+    FlatGrid(grid, 3.0f);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, stepFailures);
+    EXPECT_FLOAT_EQ(grid[3].z, 2.04f);
+    EXPECT_EQ(stepFailures[0], 1) << "x 5 is still on the flat, x 6 is not";
+}
+} // namespace

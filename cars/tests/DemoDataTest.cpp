@@ -86,6 +86,21 @@ TEST_F(DemoDataTest, PresetsApplyAndRandomOutfitsStayValid)
     wide.ApplyPresetRide(FEHashUpper("DEMO_PRESET_2"));
     EXPECT_STREQ(wide.GetPart(CARSLOT_DOOR_LEFT)->GetName(), "HATCH_KITW01_DOOR_LEFT");
     EXPECT_FALSE(wide.IsVisible(CARSLOT_FRONT_BUMPER));
+    RideInfo lit;
+    lit.ApplyPresetRide(FEHashUpper("DEMO_PRESET_NEON"));
+    const struct
+    {
+        int Slot;
+        const char *Part;
+    } lights[] = {{CARSLOT_NEON, "COUPE_NEON_BLUE"},
+                  {CARSLOT_NEON + 4, "COUPE_CABIN_NEON_FRAME"},
+                  {CARSLOT_HEADLIGHT_BULB, "COUPE_HEADLIGHT_BULB_BLUE"},
+                  {CARSLOT_NOS_PURGE, "COUPE_NOS_PURGE"}};
+    for (const auto &l : lights)
+    {
+        ASSERT_NE(lit.GetPart(l.Slot), nullptr) << l.Part;
+        EXPECT_STREQ(lit.GetPart(l.Slot)->GetName(), l.Part);
+    }
     for (int car = 0; car < 3; car++)
     {
         RideInfo r;
