@@ -107,6 +107,9 @@ void StartJoylog()
         // count its grid cannot hold.
         const char *opponents = std::getenv("VX_BOOT_OPPONENTS");
         if (opponents != nullptr) TheJoylogConfig.BootRaceSetting4 = (int32_t)std::strtol(opponents, nullptr, 10);
+        // The first human's grid slot; the race set-up refuses one beyond its racers.
+        const char *slot = std::getenv("VX_BOOT_GRID_SLOT");
+        if (slot != nullptr) TheJoylogConfig.BootRaceSetting6 = (int32_t)std::strtol(slot, nullptr, 10);
     }
     WriteJoylogConfig();
     ExchangeJoylogClock();

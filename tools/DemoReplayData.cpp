@@ -5,9 +5,13 @@
 #include "tools/DemoTrack.h"
 #include "tools/JoylogWriter.h"
 
-// The boot settings of the demo race: one human on the demo track.
+// The boot settings of the demo race: one human and five computer opponents
+// on the demo track.
 static const int32_t kBootEventId = DEMO_TRACK_NUMBER;
 static const int32_t kBootRacers = 1;
+static const int32_t kBootOpponents = 5;
+// The human starts from the last of the six slots.
+static const int32_t kBootHumanSlot = 6;
 // The seed a fresh VX_BOOT_TO_RACE=1 run on the virtual clock (100 us a counter
 // read, fixed origin) takes from the clock: the demo log boots that run exactly,
 // so the demo script, made with it, drives either to the finish.
@@ -19,6 +23,8 @@ std::vector<uint8_t> BuildDemoBootToRaceJoylog()
     config.BootToRace = 1;
     config.BootRaceEventId = kBootEventId;
     config.BootRacerCount = kBootRacers;
+    config.BootRaceSetting4 = kBootOpponents;
+    config.BootRaceSetting6 = kBootHumanSlot;
     JoylogWriter w;
     // The log names no clock: the demo race runs on the virtual clock or, for
     // a person watching, on the real one, as the run is started.

@@ -71,14 +71,17 @@ const int kRaceFrames = 3000;
 void BM_DemoRaceFrameGl(benchmark::State &state)
 {
     RunHeadless(state, "100",
-                {"VX_BOOT_TO_RACE=1", "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=gl",
+                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", "VX_INPUT_SCRIPT=DemoRace.inputscript",
+                 "VX_RENDER_DEVICE=gl",
                  "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
                 kRaceFrames);
 }
 
 void BM_DemoRaceFrameRecord(benchmark::State &state)
 {
-    RunHeadless(state, "100", {"VX_BOOT_TO_RACE=1", "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=record"},
+    RunHeadless(state, "100",
+                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
+                 "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=record"},
                 kRaceFrames);
 }
 

@@ -288,6 +288,8 @@ TEST(StartupTest, TheDemoStartUpLogBootsTheDemoRaceAndEndsWithTheStartUp)
     EXPECT_EQ(TheJoylogConfig.BootRacerCount, 1);
     EXPECT_EQ(TheJoylogConfig.BootRaceKind, 1) << "a race";
     EXPECT_EQ(TheJoylogConfig.BootRaceSetting5, 2) << "of two laps";
+    EXPECT_EQ(TheJoylogConfig.BootRaceSetting4, 5) << "against five computer racers";
+    EXPECT_EQ(TheJoylogConfig.BootRaceSetting6, 6) << "the human starting from the last of the six slots";
     EXPECT_EQ(TheJoylogConfig.GarageSetting1, kDefaultJoylogConfig.GarageSetting1) << "the rest as by default";
     InitRandomSeed();
     EXPECT_EQ(GetStartupRandomSeed(), seed);

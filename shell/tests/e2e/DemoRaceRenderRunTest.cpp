@@ -23,11 +23,11 @@
 
 namespace
 {
-// Frames are of 1/100 s: the countdown runs from about frame 300 and the scripted car crosses the finish line
-// about 11,800 frames in. The shots are taken on the grid during the countdown, on the first lap and at the
-// line, its gate beside the car.
+// Frames are of 1/100 s: the countdown runs from about frame 300 and the scripted car, starting last of the six,
+// crosses the finish line about 11,965 frames in. The shots are taken on the grid during the countdown, on the
+// first lap and at the line, its gate beside the car.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11800";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11965";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 const char *const kShotNames[3] = {"demorace-grid", "demorace-midlap", "demorace-finish"};
@@ -71,8 +71,8 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
                   Runner.Base + "/config/vexorun/settings.ini");
     int code = -1;
     const std::string drawn =
-        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, kShotFrames, "VX_VIRTUAL_CLOCK=100",
-             "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, kShotFrames,
+             "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
     if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";

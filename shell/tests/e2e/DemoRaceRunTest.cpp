@@ -1,10 +1,12 @@
 // The demo race end to end, on the built program and the demo data: the demo's
-// start-up log boots past the front end into a race on the demo circuit, the
-// demo input script drives the player's car to the finish under the full
-// physics, the HUD and the post-race screens print the race, and the program
-// ends by its frame limit with exit code 0.
+// start-up log boots past the front end into a race on the demo circuit against
+// five computer racers, the demo input script drives the player's car to the
+// finish under the full physics, every racer finishes and is ranked, the HUD and
+// the post-race screens print the race, and the program ends by its frame limit
+// with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,42 +30,15 @@ class DemoRaceRunTest : public ProgramRunTest
   protected:
     void SetUp() override { PrepareRun("demorace"); }
 
-    // A boot-to-race run driven by the demo script, recording its log.
+    // A boot-to-race run of the demo race's grid (five computer racers, the
+    // human last) driven by the demo script, recording its log.
     std::string RecordBootToRace(int *code)
     {
-        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
-                    "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+        return Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames,
+                    "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
                    "record", code);
     }
 };
-
-TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
-{
-    namespace fs = std::filesystem;
-    fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
-    int code = -1;
-    const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
-                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
-                                "race", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
-    EXPECT_EQ(code, 0) << out;
-    ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
-                        "state GAMEFLOW_STATE_RACING", "HUD 1: countdown 3", "HUD 1: countdown 2",
-                        "HUD 1: countdown 1", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1: ",
-                        "HUD 1: lap 1 of 2: ", "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ",
-                        "HUD 1: FINISHED, place 1, time ", "POSTRACE: results", "POSTRACE:     1 SkipFE",
-                        " 2 finished", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
-    EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
-    // The race time the HUD shows at the finish is the result table's.
-    const size_t finish = out.find("HUD 1: FINISHED, place 1, time ");
-    ASSERT_NE(finish, std::string::npos);
-    const size_t timeAt = finish + std::strlen("HUD 1: FINISHED, place 1, time ");
-    std::string time = out.substr(timeAt, out.find('\n', timeAt) - timeAt);
-    time.erase(0, time.find_first_not_of(' '));
-    const size_t row = out.find("POSTRACE:     1 SkipFE");
-    ASSERT_NE(row, std::string::npos);
-    EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
-}
 
 // The HUD's and the post-race screens' lines of a run's output.
 std::string RaceLines(const std::string &out)
@@ -80,6 +55,46 @@ std::string RaceLines(const std::string &out)
     return lines;
 }
 
+TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
+    int code = -1;
+    const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
+                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                "race", &code);
+    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << out;
+    ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
+                        "state GAMEFLOW_STATE_RACING", "HUD 1: countdown 3", "HUD 1: countdown 2",
+                        "HUD 1: countdown 1", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1: ",
+                        "HUD 1: lap 1 of 2: ", "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ",
+                        "HUD 1: FINISHED, place 6, time ", "POSTRACE: results", "POSTRACE:     1 RACER ",
+                        "POSTRACE:     6 SkipFE", " 2 finished", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+    // Six rows, one a racer, each with both laps and finished, in place order.
+    const std::string table = RaceLines(out);
+    for (int place = 1; place <= 6; place++)
+    {
+        char head[32];
+        std::snprintf(head, sizeof(head), "POSTRACE: %5d ", place);
+        const size_t at = table.find(head);
+        ASSERT_NE(at, std::string::npos) << place << "\n" << table;
+        const std::string row = table.substr(at, table.find('\n', at) - at);
+        EXPECT_NE(row.find(" 2 finished"), std::string::npos) << row;
+    }
+    EXPECT_EQ(table.find("POSTRACE:     7 "), std::string::npos) << table;
+    EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
+    // The race time the HUD shows at the finish is the result table's.
+    const size_t finish = out.find("HUD 1: FINISHED, place 6, time ");
+    ASSERT_NE(finish, std::string::npos);
+    const size_t timeAt = finish + std::strlen("HUD 1: FINISHED, place 6, time ");
+    std::string time = out.substr(timeAt, out.find('\n', timeAt) - timeAt);
+    time.erase(0, time.find_first_not_of(' '));
+    const size_t row = out.find("POSTRACE:     6 SkipFE");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
+}
+
 // A boot-to-race run driven by the demo script is recorded (it boots with the
 // demo start-up log's seed, so the script drives it to the finish too), then
 // played back from its log alone (no script): the playback stays in step to the
@@ -93,7 +108,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
     ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: lap 2 of 2\n",
-                         "HUD 1: FINISHED, place 1, time ", "POSTRACE: results", "POSTRACE:     1 SkipFE",
+                         "HUD 1: FINISHED, place 6, time ", "POSTRACE: results", "POSTRACE:     6 SkipFE",
                          " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 
