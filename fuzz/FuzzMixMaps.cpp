@@ -8,6 +8,7 @@
 #include "audio/mix/DynMixer.h"
 #include "audio/states/SndBase.h"
 #include "base/MemoryPool.h"
+#include "base/core/PrintChannels.h"
 #include "platform/AudioDevice.h"
 
 #include <cstddef>
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         AudioDeviceUseBackend(AUDIO_BACKEND_HEADLESS);
         InitAudioMemory();
+        // A refused map says why on the alert channel; the fuzzer's output stays quiet.
+        SysSetPrintChannel(PRINT_CH_ALERT, false);
         ready = true;
     }
     if (size == 0 || size > 1 << 20) return 0;
