@@ -149,6 +149,9 @@ static void BuildFrontEndBankList(AudioManager *m)
     {
         main->CreateStates(m->Mode);
         main->Start();
+        // The mixer's loaded map connects the new states' objects.
+        DynMixer *mixer = GetDynMixer();
+        if (mixer != nullptr && mixer->Map != nullptr) mixer->Map->Bind();
     }
     AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "FE_MB.abk", "sound\\FE\\");
     AddAudioBank(0, AUDIO_BANK_KIND_MAIN_LOW, "FE_COMMON_MB.abk", kAudioGlobalFolder);
@@ -163,6 +166,7 @@ void AudioManager::LoadFrontEnd(AudioLoadCallback callback, int32_t argument)
     BuildFrontEndBankList(this);
     if (FeCommon != nullptr) FeCommon->Initialise();
     if (FeFrontEnd != nullptr) FeFrontEnd->Initialise();
+    if (DynMixer *mixer = GetDynMixer()) mixer->LoadMap(0);
     QueueBankList(this);
     if (callback != nullptr) callback(argument);
     SysPollAlarms();
@@ -193,6 +197,9 @@ static void BuildInGameBankList(AudioManager *m)
         if (s != nullptr) s->CreateStates(m->Mode);
     for (SndStateManager *s : m->StateManagers)
         if (s != nullptr) s->CollectBanks();
+    // The race kind's map; the race's begin asks for it again.
+    if (DynMixer *mixer = GetDynMixer())
+        mixer->LoadMap(MixMapIndexForRace(RaceIsDrag(), TheRaceParameters.IsSpecialRace(), RaceIsDrift()));
 }
 
 void AudioManager::LoadInGame(AudioLoadCallback callback, int32_t argument)
@@ -226,7 +233,7 @@ void AudioManager::LoadInGame(AudioLoadCallback callback, int32_t argument)
     else
         SetAudioBankCompletion(callback, argument);
     QueueBankList(this);
-    SecondPlayerPresent = FindPlayerCarState(1) != nullptr ? 1 : 0;
+    SecondPlayerPresent = PlayerCarState(1) != nullptr ? 1 : 0;
     LastUpdateMs = ClockMs;
 }
 
@@ -518,6 +525,12 @@ CSTATE_Base *AudioManager::FindPlayerCarState(int key) const
 {
     SndStateManager *m = StateManagers[SND_KIND_PLAYER_CAR];
     return m != nullptr ? m->FindState(key) : nullptr;
+}
+
+CSTATE_Base *AudioManager::PlayerCarState(int player) const
+{
+    SndStateManager *m = StateManagers[SND_KIND_PLAYER_CAR];
+    return m != nullptr && player >= 0 ? m->StateAt(player) : nullptr;
 }
 
 void LoadFrontEndAudio(AudioLoadCallback callback, int32_t argument)

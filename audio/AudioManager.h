@@ -87,6 +87,9 @@ struct AudioManager
     SndBase *FindSoundObject(uint32_t handle) const;
     SndBase *FindSoundController(uint32_t handle) const;
     CSTATE_Base *FindPlayerCarState(int key) const;
+    // The car state of local player 0 or 1 (its place in manager 1's list),
+    // null when that player has none.
+    CSTATE_Base *PlayerCarState(int player) const;
 
     uint8_t ActiveFlag = 1;
     uint8_t SpareFlags[2] = {};

@@ -84,8 +84,10 @@ void ListenerUpdater::Update()
     AudioManager *m = TheAudioManager;
     SndStateManager *players = m != nullptr ? m->StateManagers[SND_KIND_PLAYER_CAR] : nullptr;
     if (players == nullptr) return;
-    CSTATE_Base *first = players->FindState(0);
-    CSTATE_Base *second = players->FindState(1);
+    // Every player state is made with key 0, one per local player in the
+    // order of the race set-up: the second player's state is the second one.
+    CSTATE_Base *first = m->PlayerCarState(0);
+    CSTATE_Base *second = m->PlayerCarState(1);
     const bool one = first != nullptr && FillListener(&gListeners[0], (Car *)first->Emitter, true);
     const bool two = second != nullptr && FillListener(&gListeners[1], (Car *)second->Emitter, false);
     if (one && two) BlendListeners(&gListeners[0], &gListeners[1]);

@@ -406,9 +406,26 @@ void SndStateManager::PostUpdate()
         s->PostUpdate();
 }
 
+// A car outlives the sounds of its race when they are released first: its
+// handle (its state, or its entry in the traffic table) is taken back from
+// it, so that the car, when it goes, reaches nothing already deleted.
+static void TakeBackCarHandles(SndStateManager *m)
+{
+    if (m->Kind == SND_KIND_PLAYER_CAR || m->Kind == SND_KIND_AI_CAR)
+        for (CSTATE_Base *s = m->States; s != nullptr; s = s->NextState)
+        {
+            Car *car = (Car *)s->Emitter;
+            if (car != nullptr && car->SoundObject == (void *)s) car->SoundObject = nullptr;
+        }
+    if (m->Kind == SND_KIND_TRAFFIC)
+        for (Car *&entry : m->TrafficCars)
+            if (entry != nullptr && entry->SoundObject == (void *)&entry) entry->SoundObject = nullptr;
+}
+
 void SndStateManager::DestroyAll()
 {
     Active = 0;
+    TakeBackCarHandles(this);
     while (States != nullptr)
     {
         CSTATE_Base *s = States;

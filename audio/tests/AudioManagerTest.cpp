@@ -9,7 +9,9 @@
 #include "audio/tests/AudioTestSetup.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "base/bRandom.h"
+#include "cars/ride/DriverInfo.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
 
 using namespace audiotest;
 
@@ -142,6 +144,31 @@ TEST_F(AudioManagerTest, WithAudioOffNothingLoadsAndTheLoaderStillCallsBack)
     EXPECT_EQ(sCallbacks, 2);
     EXPECT_EQ(M->FeFrontEnd, nullptr);
     EXPECT_TRUE(CreatedInstances().empty());
+}
+
+TEST_F(AudioManagerTest, ARaceOfTwoLocalPlayersIsASharedScreen)
+{
+    const struct
+    {
+        int Kinds[3];
+        int Count;
+        int32_t Shared;
+    } cases[] = {{{1, 2, 2}, 3, 0}, {{1, 2, 1}, 3, 1}, {{2, 1, 1}, 3, 1}};
+    for (const auto &c : cases)
+    {
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.ClearDrivers();
+        for (int i = 0; i < c.Count; i++)
+            ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(i + 1, c.Kinds[i], nullptr, "Two", 0, 0)));
+        LoadInGameAudio(nullptr, 0);
+        EXPECT_EQ(M->SecondPlayerPresent, c.Shared) << c.Kinds[0] << c.Kinds[1] << c.Kinds[2];
+        EXPECT_EQ(M->PlayerCarState(1) != nullptr, c.Shared != 0);
+        M->ReleaseRaceSounds();
+        UnloadInGameAudio();
+    }
+    M->SecondPlayerPresent = 0;
+    TheRaceParameters.ClearDrivers();
+    TheRaceParameters.SetDefaults();
 }
 
 } // namespace

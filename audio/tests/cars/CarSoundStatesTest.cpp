@@ -384,6 +384,34 @@ TEST_F(CarSoundRaceTest, TheRacesSoundHooksReachTheCarStates)
     EXPECT_EQ(HolderOf(car), nullptr);
 }
 
+TEST_F(CarSoundRaceTest, CarsThatOutliveTheirRacesSoundsHoldNoHandleToThem)
+{
+    InstallAudioRaceLinks();
+    HooksInstalled = true;
+    Car *traffic = AddTraffic(20.0f);
+    ASSERT_NE(traffic, nullptr);
+    ASSERT_NE(traffic->SoundObject, nullptr);
+    // The player's car takes its handle through the hook, as a new car does.
+    Players()->DestroyAll();
+    ZJXCar *own = static_cast<ZJXCar *>(Players()->CreateState(0));
+    ASSERT_NE(own, nullptr);
+    own->AttachDriver(Player->Info);
+    Player->SoundObject = gRaceAudioLinks.CreateCarSound(Player);
+    ASSERT_EQ(Player->SoundObject, own);
+
+    const uint8_t raceAudio = TheAudioManager->RaceAudio;
+    TheAudioManager->ReleaseRaceSounds();
+    TheAudioManager->RaceAudio = raceAudio;
+    EXPECT_EQ(Player->SoundObject, nullptr);
+    EXPECT_EQ(traffic->SoundObject, nullptr);
+    // The race's next sounds hand a car a handle again.
+    CSTATE_Base *next = Players()->CreateState(0);
+    ASSERT_NE(next, nullptr);
+    static_cast<ZJXCar *>(next)->AttachDriver(Player->Info);
+    Player->SoundObject = gRaceAudioLinks.CreateCarSound(Player);
+    EXPECT_EQ(Player->SoundObject, next);
+}
+
 TEST_F(CarSoundRaceTest, ANearMissOfAnOpponentWhooshesPastThePlayer)
 {
     Manager(SND_KIND_AI_CAR)->DestroyAll();

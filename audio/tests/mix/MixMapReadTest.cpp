@@ -133,4 +133,39 @@ TEST_F(MixMapReadTest, ARaceBeginsWithTheMapOfItsKind)
     TheRaceParameters.SetDefaults();
 }
 
+TEST_F(MixMapReadTest, TheAudioManagerLoadsTheFrontEndsMapAndThenTheMapOfTheRaceItLoads)
+{
+    const char *files[4] = {"MAPOUTPUT.mxb", "MAPOUTPUTDFT.mxb", "MAPOUTPUTDRG.mxb", "MAPOUTPUTHRL.mxb"};
+    for (int i = 0; i < 4; i++)
+        Write(files[i], BuildDemoMixMap(i));
+    DynMixer *game = GetDynMixer();
+    ASSERT_NE(game, nullptr);
+    LoadFrontEndAudio(nullptr, 0);
+    WaitForReads();
+    ASSERT_NE(game->Map, nullptr) << game->Why;
+    EXPECT_EQ(game->Map->Info.MapId, 0x00);
+    UnloadFrontEndAudio();
+    struct Case
+    {
+        uint8_t Drag, Drift, Special;
+        int32_t MapId;
+    } cases[] = {{0, 0, 0, 0x00}, {0, 1, 0, 0x10}, {1, 1, 1, 0x20}, {0, 1, 1, 0x30}};
+    for (const Case &c : cases)
+    {
+        TheRaceParameters.SetDefaults();
+        TheRaceParameters.ClearDrivers();
+        TheRaceParameters.DragRace = c.Drag;
+        TheRaceParameters.DriftTypeRace = c.Drift;
+        TheRaceParameters.RaceKindFlags[2] = c.Special;
+        LoadInGameAudio(nullptr, 0);
+        WaitForReads();
+        ASSERT_NE(game->Map, nullptr) << game->Why;
+        EXPECT_EQ(game->Map->Info.MapId, c.MapId) << (int)c.Drag << (int)c.Drift << (int)c.Special;
+        TheAudioManager->ReleaseRaceSounds();
+        EXPECT_EQ(game->Map, nullptr) << "released with the race's sounds";
+        UnloadInGameAudio();
+    }
+    TheRaceParameters.SetDefaults();
+}
+
 } // namespace
