@@ -2,6 +2,7 @@
 // small tables, the cycle search against a scan of a real sweep's table, and
 // block decoding with its saturation.
 #include "audio/engine/GinData.h"
+#include "tools/DemoEngineFiles.h"
 #include "tools/GinWriter.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +199,27 @@ TEST(GinDataTest, AnEncodedSweepReadsBackCloseInAnyOrder)
         ASSERT_TRUE(d.ReadSamples(first, end - first, pieces.data() + first));
     }
     EXPECT_EQ(pieces, whole);
+}
+
+TEST(GinDataTest, TheDemoEngineFilesParseAndSweepTheirWay)
+{
+    for (int set = 0; set < DEMO_ENGINE_SETS; set++)
+        for (int layer = 0; layer < 2; layer++)
+        {
+            const std::vector<uint8_t> file = BuildDemoEngineFile(set, layer);
+            GinData d;
+            ASSERT_TRUE(d.Parse(file.data(), file.size())) << set << " " << layer;
+            EXPECT_EQ(d.SampleRate, 22050);
+            EXPECT_FLOAT_EQ(d.MinSpeed, 1000.0f);
+            EXPECT_FLOAT_EQ(d.MaxSpeed, 9000.0f);
+            // The sweep rises through the recording, the deceleration layer falls.
+            const int32_t low = d.PositionForSpeed(1500.0f), high = d.PositionForSpeed(8500.0f);
+            EXPECT_EQ(layer == 0, low < high) << set << " " << layer;
+            // A cycle of the recording is two revolutions at the speed it belongs to.
+            for (float speed : {2000.0f, 6000.0f})
+            {
+                const float cycle = d.CycleForPosition(d.PositionForSpeed(speed));
+                EXPECT_NEAR(120.0f * 22050.0f / d.CycleLength(cycle), speed, speed * 0.05f) << set << " " << layer;
+            }
+        }
 }
