@@ -35,6 +35,8 @@
 #include "tools/AudioModuleWriter.h"
 #include "tools/DemoAudioData.h"
 #include "tools/DemoMixMaps.h"
+#include "tools/DemoEngineFiles.h"
+#include "tools/GinWriter.h"
 #include "tools/SoundBankWriter.h"
 #include "tools/StreamChunkWriter.h"
 #include "tools/InterfaceTableWriter.h"
@@ -1379,6 +1381,29 @@ static bool WriteMixMapSeeds(const std::string &dir)
     return ok;
 }
 
+// Engine sample files: a short sweep and a short falling deceleration layer
+// (the demo's own are larger than the fuzzer's inputs).
+static bool WriteGinSeeds(const std::string &dir)
+{
+    bool ok = true;
+    for (int layer = 0; layer < 2; layer++)
+    {
+        EngineSweepParams p;
+        p.Seconds = 0.1f;
+        p.Cylinders = kDemoEngineSets[layer].Cylinders;
+        if (layer == 1)
+        {
+            p.StartSpeed = 9000.0f;
+            p.EndSpeed = 1000.0f;
+        }
+        const std::vector<uint8_t> file = BuildGinFile(SynthesizeEngineSweep(p));
+        ByteWriter b;
+        b.WriteBytes(file.data(), file.size());
+        ok &= WriteSeed(dir, "ginfiles", layer, b);
+    }
+    return ok;
+}
+
 // Language chunks: the demo's English and German tables and a small one.
 static bool WriteLanguageSeeds(const std::string &dir)
 {
@@ -1584,6 +1609,7 @@ int main(int argc, char **argv)
     ok &= WriteStreamSeeds(dir);
     ok &= WriteFEPackageSeeds(dir);
     ok &= WriteMixMapSeeds(dir);
+    ok &= WriteGinSeeds(dir);
     ok &= WriteLanguageSeeds(dir);
     ok &= WriteFontSeeds(dir);
     ok &= WriteMovieSeeds(dir);

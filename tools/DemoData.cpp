@@ -1,5 +1,6 @@
 #include "tools/DemoData.h"
 #include "tools/DemoAudioData.h"
+#include "tools/DemoEngineFiles.h"
 #include "tools/DemoMixMaps.h"
 #include "tools/DemoFrontEndData.h"
 
@@ -887,6 +888,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());
     AppendDemoAudioFiles(files);
+    AppendDemoEngineFiles(files);
     AppendDemoMixMaps(files);
 
     for (const char *memoryFile : sDemoMemoryFileNames)
