@@ -13,6 +13,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/Joylog.h"
 #include "runstate/FrameClock.h"
+#include "render/engine/MovieTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/RenderEngineLinks.h"
@@ -420,15 +421,20 @@ void BuildMovie(FEObject *o, FERenderObject *ro)
 {
     if (!IsMoviePlaying())
         return;
-    TextureInfo *texture = eFindTextureInfo(0);
+    // The player's picture through the movie texture; before the first picture, the texture of
+    // hash 0.
+    TextureInfo *movie = eFrontEndMovieTexture();
+    TextureInfo *texture = movie != nullptr ? movie : eFindTextureInfo(0);
     ro->Texture = texture;
     int32_t colour[4];
     float m[16], screen[16];
     ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
     Translation(320.0f, 240.0f, 0.0f, screen);
     Multiply(screen, m, ro->Transform);
+    // The movie texture is made at the picture's size and spans it whole; a pack's texture is
+    // padded to a power of two in height.
     float v1 = 1.0f;
-    if (texture != nullptr && texture->Height > 0)
+    if (movie == nullptr && texture != nullptr && texture->Height > 0)
         v1 = (float)texture->Height / (float)FEngPaddedSize(texture->Height);
     uint32_t colours[4];
     for (uint32_t &c : colours)
@@ -1113,7 +1119,10 @@ void FEngUpdateMovie()
 {
     if (!IsMoviePlaying())
         return;
-    // The player's answer goes on the input recording; a played-back recording answers instead.
+    // The movie moves on by the frame's time step (its clock reads no other), then the player
+    // is asked whether it has ended. Its answer goes on the input recording; a played-back
+    // recording answers instead.
+    MoviePlayerUpdate(TheFrameClock.TimeStep);
     const uint32_t ended = JoylogValue(MoviePlayerIsPlaying() ? 0u : 1u, 4, JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS);
     if (ended == 0)
         return;

@@ -15,6 +15,7 @@ namespace
 Player *gPlayer = nullptr;
 FRAME *gFrame = nullptr;
 bool gVideoEnded = false;
+uint32_t gFrameSerial = 0;
 
 // The program's movie memory: the hook set with MoviePlayerSetAllocator, else the pools'.
 void *ProgramAllocate(const char *name, int32_t size, int32_t alignment, int32_t offset, void *)
@@ -61,6 +62,7 @@ bool Open(const char *name)
     }
     gVideoEnded = false;
     gFrame = gPlayer->Start(FRONT_END_FRAMES_HELD, 0);
+    gFrameSerial++;
     if (!gFrame)
     {
         // A file that holds no picture plays nothing.
@@ -79,6 +81,7 @@ bool Update(float seconds)
     {
         gPlayer->ReleaseFrame(gFrame);
         gFrame = gPlayer->SetTime(gPlayer->FramePosition());
+        gFrameSerial++;
         gVideoEnded = gFrame == nullptr;
     }
     return !(gVideoEnded && gPlayer->IsAudioFinished());
@@ -103,6 +106,11 @@ void InstallMovieLibraryLinks()
 const FRAME *FrontEndMovieFrame()
 {
     return gFrame;
+}
+
+uint32_t FrontEndMovieFrameSerial()
+{
+    return gFrameSerial;
 }
 
 } // namespace AV

@@ -13,6 +13,9 @@ void InstallMovieLibraryLinks();
 
 // The frame of the playing movie to show (none before its first picture or after its end).
 const FRAME *FrontEndMovieFrame();
+// Counts the pictures the front end's movies have shown, over every movie since start-up: a
+// number that changes whenever FrontEndMovieFrame() holds a new picture.
+uint32_t FrontEndMovieFrameSerial();
 
 enum : int32_t
 {

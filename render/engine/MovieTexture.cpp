@@ -8,6 +8,7 @@
 #include "medialib/MoviePlayer.h"
 #include "medialib/movie/Codec.h"
 #include "medialib/movie/ColourConvert.h"
+#include "medialib/movie/FrontEndPlayer.h"
 #include "platform/RenderTypes.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
@@ -94,4 +95,31 @@ bool eUpdateMovieTexture(TextureInfo *texture, const AV::FRAME *frame)
                     (size_t)pitch);
     eUnlockTexture(sPlatform);
     return true;
+}
+
+TextureInfo *eFrontEndMovieTexture()
+{
+    static TextureInfo *sTexture;
+    static bool sTried, sMade, sShown;
+    static uint32_t sShownSerial;
+    const AV::FRAME *frame = AV::FrontEndMovieFrame();
+    if (frame == nullptr || frame->Shape == nullptr) return nullptr;
+    const uint32_t serial = AV::FrontEndMovieFrameSerial();
+    if (sTried && serial == sShownSerial) return sShown ? sTexture : nullptr;
+    sShownSerial = serial;
+    sShown = false;
+    // The texture is made once, at the size of the first movie's pictures (the shape is kept).
+    if (!sTried)
+    {
+        sTried = true;
+        // In pool memory: the record's references are 32-bit.
+        sTexture = (TextureInfo *)bMalloc((int)sizeof(TextureInfo), 0);
+        if (sTexture != nullptr)
+        {
+            std::memset(sTexture, 0, sizeof(*sTexture));
+            sMade = eCreateMovieTexture(sTexture, (int)frame->Shape->Width, (int)frame->Shape->Height);
+        }
+    }
+    sShown = sMade && eUpdateMovieTexture(sTexture, frame);
+    return sShown ? sTexture : nullptr;
 }

@@ -26,3 +26,8 @@ bool eCreateMovieTexture(TextureInfo *texture, int width, int height);
 bool eUpdateMovieTexture(TextureInfo *texture, const AV::FRAME *frame);
 // The kept shape (null before the first movie texture).
 ZJGL::Shape *eGetMovieShape();
+// The front end's playing movie as a texture (one record, made with the first picture of the
+// first movie): each new picture of the player is converted into it once, however often it is
+// asked for. Null while the player has no picture, or when the picture cannot be shown (a movie
+// of another size than the kept shape).
+TextureInfo *eFrontEndMovieTexture();

@@ -3,17 +3,24 @@
 #include "render/engine/MovieTexture.h"
 
 #include "base/MemoryPool.h"
+#include "base/core/SysFileSystem.h"
+#include "base/core/tests/TempFolder.h"
 #include "gfxlib/shape/Shape.h"
 #include "gfxlib/shape/TexelType.h"
 #include "medialib/MoviePlayer.h"
+#include "medialib/MoviePlayerLinks.h"
 #include "medialib/movie/Codec.h"
+#include "medialib/movie/FrontEndPlayer.h"
 #include "medialib/movie/MovieMemory.h"
 #include "render/packs/TextureInfo.h"
+#include "tools/MadEncoder.h"
+#include "tools/MovieFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -70,4 +77,43 @@ TEST(MovieTextureTest, TheTextureWrapsOneShapeMadeOnceAndShowsTheFrames)
     pool.Destroy();
     AV::SetAllocationHooks(nullptr, nullptr, nullptr);
     for (TextureInfo *t : {&first, &second, &third}) bFree(t);
+}
+
+TEST(MovieTextureTest, TheFrontEndMovieTextureTakesEachNewPictureOnce)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("frontendmovietexture"));
+    MadEncoder encoder(64, 32, 2184533, 4);
+    MovieFileWriter writer(30.0);
+    for (int n = 0; n < 4; ++n)
+    {
+        YuvPicture p = YuvPicture::Make(64, 32);
+        std::memset(p.Y(), 40 + 50 * n, 64 * 32);
+        writer.AddFrame(encoder.Encode(p, 'k'));
+    }
+    const std::vector<uint8_t> movie = writer.Finish();
+    const std::string path = folder.Root + "/four.vp6";
+    std::ofstream(path, std::ios::binary).write((const char *)movie.data(), (std::streamsize)movie.size());
+    ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+    AV::InstallMovieLibraryLinks();
+
+    EXPECT_EQ(eFrontEndMovieTexture(), nullptr) << "no movie, no picture";
+    ASSERT_TRUE(MoviePlayerStart(path.c_str()));
+    TextureInfo *texture = eFrontEndMovieTexture();
+    ASSERT_NE(texture, nullptr);
+    uint32_t *texels = (uint32_t *)texture->ImageData.Get();
+    const uint32_t first = texels[0];
+    // Asked again for the same picture, the texture is not converted again.
+    texels[0] = 0x12345678u;
+    EXPECT_EQ(eFrontEndMovieTexture(), texture);
+    EXPECT_EQ(texels[0], 0x12345678u);
+    // The next picture is converted: brighter than the first.
+    MoviePlayerUpdate(1.0f / 30.0f + 0.001f);
+    EXPECT_EQ(eFrontEndMovieTexture(), texture);
+    EXPECT_NE(texels[0], 0x12345678u);
+    EXPECT_GT(texels[0] & 0xFF, first & 0xFF);
+    MoviePlayerStop();
+    EXPECT_EQ(eFrontEndMovieTexture(), nullptr);
+    ResetMoviePlayerLinks();
+    SysFileSystemShutdown();
 }
