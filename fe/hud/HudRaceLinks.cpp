@@ -1,6 +1,7 @@
 #include "fe/hud/HudRaceLinks.h"
 
 #include "fe/hud/HudRaceServices.h"
+#include "fe/hud/PlayerHudOptions.h"
 #include "fe/hud/PostRaceScreenManager.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
@@ -59,4 +60,6 @@ void InstallHudRaceLinks()
         HudPrint("HUD: %s %s\n", name != nullptr && name[0] != 0 ? name : "A racer",
                  quit ? "has left the race" : "has lost the connection");
     };
+    // The players' HUD choices, which decide the race's HUD feature mask.
+    gRaceFrontEndLinks.GetHudOptions = GetPlayerHudOptions;
 }

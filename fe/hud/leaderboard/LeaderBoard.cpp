@@ -149,12 +149,13 @@ void LeaderBoard::GapsDisplay(int playerRaceIndex, int shown)
         if (!e.Active)
             HudSetLabel(PlayerIndex, Data[row], LeaderBoardStateLabel(e.State));
         else if (RaceGameMode() == RACE_MODE_GET_AWAY)
-            HudPrintText(PlayerIndex, Data[row], "%$d", -e.Gap / 4000);
+            HudPrintReadout(Data[row], "%$d", -e.Gap / 4000);
         else
         {
+            // The gaps change nearly every frame: read-outs, not traced.
             char text[16];
             Timer(e.Gap).Print(text, TIME_TEXT_SIGNED | TIME_TEXT_GROW_SIGN);
-            HudPrintText(PlayerIndex, Data[row], "%s", text);
+            HudPrintReadout(Data[row], "%s", text);
         }
     }
 }
@@ -224,7 +225,7 @@ void LeaderBoard::Update(Player *player)
             TheRace->GetTimeGap(&gap, own, theirs);
             char text[16];
             Timer(gap).Print(text, gap < 0 ? TIME_TEXT_NEGATIVE : TIME_TEXT_SIGNED);
-            HudPrintText(PlayerIndex, Data[0], "%s", text);
+            HudPrintReadout(Data[0], "%s", text);
         }
         return;
     }

@@ -4,7 +4,6 @@
 
 #include "base/StringHash.h"
 #include "base/bList.h"
-#include "fe/hud/PlayerHud.h"
 #include "fe/hud/gauges/HudGauges.h"
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/position/HudPosition.h"
@@ -86,7 +85,6 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
     Player *player = playerIndex >= 0 && playerIndex < PLAYER_MAX ? gPlayersByIndex[playerIndex] : nullptr;
     SetFeatures(player, 0xFFFFFFFFu, 0);
     SetFeatures(player, 0, 0);
-    Lines = new PlayerHud(Package, PlayerIndex);
 }
 
 FEngHUD::~FEngHUD()
@@ -105,7 +103,6 @@ FEngHUD::~FEngHUD()
     delete Countdown;
     delete Showcase;
     delete GetAway;
-    delete Lines;
     HudForgetObjects();
     FEngPopPackage(Package);
 }
@@ -161,13 +158,11 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
 
     FeaturesLow = low;
     FeaturesHigh = high;
-    if (Lines != nullptr) Lines->SetFeatures(player, ((uint64_t)high << 32) | low);
     return high;
 }
 
 void FEngHUD::Update(Player *player, Car *car)
 {
-    if (Lines != nullptr) Lines->Update(player, car);
     if (!FEngIsPackageActive(Package)) return;
     UpdateElement(Tach, player);
     UpdateElement(Turbo, player);

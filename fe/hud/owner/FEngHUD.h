@@ -6,7 +6,6 @@
 class Car;
 struct FEObject;
 struct Player;
-struct PlayerHud;
 struct WrongWIndi;
 struct Coundown;
 struct ShowcaseCountdown;
@@ -48,9 +47,6 @@ public:
     GetAwayMeter *GetAway = nullptr;
     bool HudOff = false;                // made in HUD-off mode: no element
     FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image
-    // STAND-IN: prints the race's lines (see PlayerHud.h) until the player's mask turns the lap,
-    // position, split and race-over elements on while racing.
-    PlayerHud *Lines = nullptr;
 
     FEngHUD(const char *package, int playerIndex);
     virtual ~FEngHUD();

@@ -20,6 +20,7 @@
 #include "race/coordinator/Player.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/PlayerHudFeatures.h"
+#include "fe/hud/PlayerHudOptions.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
@@ -466,6 +467,57 @@ TEST_F(PlayerTest, PositionAndLiveSplitFollowTheRaceSetUp)
         EXPECT_EQ((P1->GetHudFeatures() & HudBit(HUD_FEATURE_LIVE_SPLIT)) != 0, target != 60000) << target;
     }
     p.NumDrivers = 0;
+}
+
+// With a fresh profile's HUD choices, a player driving in the race (ordinary or drag mode) sees
+// the race's elements; a finished player sees the race-over message and nothing of the race's
+// elements; any other mode shows the music label alone.
+TEST_F(PlayerTest, ARacingPlayerSeesTheRaceHudAndAFinishedOneTheRaceOverMessage)
+{
+    const auto installed = gRaceFrontEndLinks.GetHudOptions;
+    gRaceFrontEndLinks.GetHudOptions = GetPlayerHudOptions;
+    RaceParameters &p = TheRaceParameters;
+    p.LapCount = 2;
+    p.NumPlayers = 1;
+    p.OpponentCount = 5;
+    Racing();
+    const uint64_t music = HudBit(HUD_FEATURE_MUSICLABEL), countdown = HudBit(HUD_FEATURE_49);
+    const uint64_t raceOver = HudBit(HUD_FEATURE_RACE_OVER);
+    const uint64_t race = HudBit(HUD_FEATURE_CURR_LAP) | HudBit(HUD_FEATURE_BEST_LAP) | HudBit(HUD_FEATURE_LAP_NUM) |
+                          HudBit(HUD_FEATURE_SPLIT_TIME) | HudBit(HUD_FEATURE_RACE_POSITION) |
+                          HudBit(HUD_FEATURE_WRONG_WAY);
+    for (int mode : {PLAYER_MODE_NONE, PLAYER_MODE_CAR_RACING, PLAYER_MODE_DRAG_RACING})
+    {
+        P1->mode = mode;
+        const uint64_t mask = P1->ComputeHudFeatures();
+        EXPECT_EQ(mask & race, race) << "mode " << mode;
+        EXPECT_EQ(mask & raceOver, 0u) << "mode " << mode;
+    }
+    const struct
+    {
+        int Mode;
+        uint64_t Mask;
+    } alone[] = {{PLAYER_MODE_FINISH_RACE, music | raceOver | countdown},
+                 {PLAYER_MODE_AUTO_PILOT, music | countdown},
+                 {PLAYER_MODE_PRERACE, music | countdown},
+                 {PLAYER_MODE_SPECTATOR_MENU, music | countdown}};
+    for (const auto &c : alone)
+    {
+        P1->mode = c.Mode;
+        EXPECT_EQ(P1->ComputeHudFeatures(), c.Mask) << "mode " << c.Mode;
+    }
+    // Split times off (mode 4 in byte 19) and no lap information (byte 1) drop their bits.
+    gRaceFrontEndLinks.GetHudOptions = [](int index, uint8_t out[40]) {
+        GetPlayerHudOptions(index, out);
+        out[1] = 0;
+        out[19] = 4;
+        return true;
+    };
+    P1->mode = PLAYER_MODE_CAR_RACING;
+    EXPECT_EQ(P1->ComputeHudFeatures() & race, HudBit(HUD_FEATURE_RACE_POSITION) | HudBit(HUD_FEATURE_WRONG_WAY));
+    uint8_t none[40];
+    EXPECT_FALSE(GetPlayerHudOptions(2, none)) << "two players at most";
+    gRaceFrontEndLinks.GetHudOptions = installed;
 }
 
 TEST_F(PlayerTest, AnArrowNeedsAMatrixFromTheFrameArena)

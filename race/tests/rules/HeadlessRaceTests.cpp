@@ -262,13 +262,13 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
                                      RCSTATE_RACE_IN_PROGRESS, RCSTATE_POSTRACE,  RCSTATE_LOADING,
                                      RCSTATE_POSTRACE};
     EXPECT_EQ(first.States, states) << "Begin, loading, fly-by, pre-race, the race, then the post-race scene and screens";
-    // The start countdown's own element prints beside the race's lines (no language loaded: the go
-    // label by its hash).
-    ExpectInOrder(first.Hud, {"HUD 1: countdown 3", "HUD 1: Countdown \"3\"", "HUD 1: countdown 2",
-                              "HUD 1: Countdown \"2\"", "HUD 1: countdown 1", "HUD 1: Countdown \"1\"", "HUD 1: GO",
-                              "HUD 1: lap 1 of 2\n", "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: split 1 of lap 1:",
-                              "HUD 1: lap 1 of 2: ",
-                              "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ", "HUD 1: FINISHED, place 1, time ",
+    // The HUD's elements trace what they show (no language loaded: labels by their hash): the
+    // countdown, the laps, each lap's time (the second a new best), the race-over message.
+    ExpectInOrder(first.Hud, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"", "HUD 1: Countdown \"1\"",
+                              "HUD 1: NumberLaps \"/ 2\"", "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"",
+                              "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: LapNumber \" 2\"",
+                              "HUD 1: Lap_Time_Title \"label 0xFC1B498A\"", "HUD 1: Lap_Time_Title \"label 0xA8247197\"",
+                              "HUD 1: RaceOverMessage \"",
                               "POSTRACE: results", "POSTRACE:     1 SkipFE", " 2 finished"});
     EXPECT_EQ(first.Result.Place, 1);
     EXPECT_EQ(first.Result.Status, RACING_CAR_NORMAL_COMPLETION);

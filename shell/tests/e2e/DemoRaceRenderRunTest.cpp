@@ -77,7 +77,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
             "gl", &code, kBoundMs);
     if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
-    const size_t finished = drawn.find("HUD 1: FINISHED");
+    const size_t finished = drawn.find("HUD 1: RaceOverMessage ");
     ASSERT_NE(finished, std::string::npos) << drawn;
     const std::string result = drawn.substr(finished, drawn.find('\n', finished) - finished);
 

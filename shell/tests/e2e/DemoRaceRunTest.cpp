@@ -24,6 +24,8 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 // These runs check the race, not the drawing (the GL end-to-end test draws the same race): they run on the
 // recording device, which takes no time to draw.
 const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
+// The race-over message of the player, last of six, with its race time after it.
+const char *const kFinishLine = "HUD 1: RaceOverMessage \"LAST\\nTIME ";
 
 class DemoRaceRunTest : public ProgramRunTest
 {
@@ -66,10 +68,11 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << out;
     ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
-                        "state GAMEFLOW_STATE_RACING", "HUD 1: countdown 3", "HUD 1: countdown 2",
-                        "HUD 1: countdown 1", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: split 1 of lap 1: ",
-                        "HUD 1: lap 1 of 2: ", "HUD 1: lap 2 of 2\n", "HUD 1: lap 2 of 2: ",
-                        "HUD 1: FINISHED, place 6, time ", "POSTRACE: results", "POSTRACE:     1 RACER ",
+                        "state GAMEFLOW_STATE_RACING", "HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"",
+                        "HUD 1: Countdown \"1\"", "HUD 1: NumberRacers \"/6\"", "HUD 1: NumberLaps \"/ 2\"",
+                        "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"", "HUD 1: Countdown \"GO!\"",
+                        "HUD 1: SplitTimeText \"", "HUD 1: LapNumber \" 2\"", "HUD 1: Lap_Time_Title \"LAP TIME\"",
+                        kFinishLine, "POSTRACE: results", "POSTRACE:     1 RACER ",
                         "POSTRACE:     6 SkipFE", " 2 finished", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     // Six rows, one a racer, each with both laps and finished, in place order.
     const std::string table = RaceLines(out);
@@ -85,11 +88,12 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     EXPECT_EQ(table.find("POSTRACE:     7 "), std::string::npos) << table;
     EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
     // The race time the HUD shows at the finish is the result table's.
-    const size_t finish = out.find("HUD 1: FINISHED, place 6, time ");
+    const size_t finish = out.find(kFinishLine);
     ASSERT_NE(finish, std::string::npos);
-    const size_t timeAt = finish + std::strlen("HUD 1: FINISHED, place 6, time ");
-    std::string time = out.substr(timeAt, out.find('\n', timeAt) - timeAt);
+    const size_t timeAt = finish + std::strlen(kFinishLine);
+    std::string time = out.substr(timeAt, out.find('"', timeAt) - timeAt);
     time.erase(0, time.find_first_not_of(' '));
+    ASSERT_FALSE(time.empty()) << out.substr(finish, 80);
     const size_t row = out.find("POSTRACE:     6 SkipFE");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
@@ -107,8 +111,8 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
-    ExpectInOrder(race, {"HUD 1: countdown 3", "HUD 1: GO", "HUD 1: lap 1 of 2\n", "HUD 1: lap 2 of 2\n",
-                         "HUD 1: FINISHED, place 6, time ", "POSTRACE: results", "POSTRACE:     6 SkipFE",
+    ExpectInOrder(race, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"GO!\"", "HUD 1: LapNumber \" 2\"",
+                         kFinishLine, "POSTRACE: results", "POSTRACE:     6 SkipFE",
                          " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 

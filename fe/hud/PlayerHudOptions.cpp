@@ -1,0 +1,31 @@
+#include "fe/hud/PlayerHudOptions.h"
+
+#include <cstring>
+
+static void PutFloat(uint8_t *at, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; i++) at[i] = (uint8_t)(bits >> (8 * i));
+}
+
+void SetDefaultPlayerHudOptions(uint8_t out[PLAYER_HUD_OPTIONS_SIZE])
+{
+    std::memset(out, 0, PLAYER_HUD_OPTIONS_SIZE);
+    std::memset(out, 1, 7);
+    out[16] = 3;  // drive camera, little-endian
+    PutFloat(out + 28, 1.0f);
+    PutFloat(out + 32, 12.4f);
+    PutFloat(out + 36, 1.0f);
+}
+
+bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE])
+{
+    if (index < 0 || index > 1)
+    {
+        std::memset(out, 0, PLAYER_HUD_OPTIONS_SIZE);
+        return false;
+    }
+    SetDefaultPlayerHudOptions(out);
+    return true;
+}
