@@ -224,7 +224,7 @@ FEngPackageDesc Package(const char *name)
     else if (std::strcmp(name, "UI_PC_Help_Bar.fng") == 0)
     {
         p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
-        p.Objects.push_back(Text(2, "HELP", 0, 220, "Enter: select  Esc: back", 2));
+        p.Objects.push_back(Text(2, "HELP", 0, 196, "Enter: select  Esc: back", 2));
         UseLibrary(p, 3, 220);
         // Six button slots: an icon and its caption each, styled by "Init" and pulsed on hover.
         for (uint32_t i = 0; i < 6; i++)
