@@ -748,6 +748,18 @@ void RenderBeforeWorld()
         FEngRenderMagazineBack(gFEngine);
 }
 
+// Textures came or went: the fonts look theirs up again, and every object is built anew on its
+// next draw, so that none keeps drawing without the texture that has arrived, or with one whose
+// pixels are gone.
+void RefreshFrontEndTextures(TexturePack *pack, bool loaded)
+{
+    RefreshFontTextures(pack, loaded);
+    if (sRenderer == nullptr)
+        return;
+    for (FERenderObject &ro : sRenderer->Objects.Slots)
+        ro.Flags &= ~2u;
+}
+
 } // namespace
 
 FEngPolySink gFEngPolySink = DrawToDevice;
@@ -1140,5 +1152,5 @@ void InstallFEngRenderPassLinks()
 {
     gRenderPassLinks.FEngRenderBeforeWorld = RenderBeforeWorld;
     gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
-    gTexturePackLinks.RefreshFrontEndTextures = RefreshFontTextures;
+    gTexturePackLinks.RefreshFrontEndTextures = RefreshFrontEndTextures;
 }

@@ -1356,7 +1356,10 @@ static bool WriteFEPackageSeeds(const std::string &dir)
     {
         ChunkWriter w;
         if (index == 0)
+        {
             AddDemoFrontEndExtras(w);
+            AddDemoFrontEndLibrary(w);
+        }
         for (const char *package : group)
             if (package != nullptr)
                 AddDemoFrontEndPackage(w, package);

@@ -5,7 +5,8 @@
 # library's "Gouraud" frame (gfxlib/device/tests/data), and the renderer's
 # frames of the demo circuit (render/tests/data), a front-end package
 # (feng/tests/data), and the demo race's shots on the grid, mid-lap and at
-# the finish (shell/tests/data; a run of the whole race, about a minute).
+# the finish (shell/tests/data; a run of the whole race, about a minute) and
+# the scripted front end's shot after each step of its menus (shell/tests/data).
 # Look at the new images before committing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -699,8 +699,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "PC_Loading.fng"},
     {"GLOBAL\\GLOBALB.LZC", "loading_boot.fng"},
     {"GLOBAL\\GLOBALB.LZC", "HUD_SingleRace.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_PC_Help_Bar.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
-    {"FRONTEND\\FRONTB.LZC", "UI_PC_Help_Bar.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
@@ -798,7 +798,10 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
             AddDemoFrontEndExtras(w);
         if (strcmp(bundle.Name, "GLOBAL\\GLOBALB.LZC") == 0)
+        {
+            AddDemoFrontEndLibrary(w);
             AddDemoAudioDataChunk(w);
+        }
         if (w.Bytes().Size() == 0)
             w.AddPadding(16);
         tree = w.Bytes().Bytes();

@@ -3,6 +3,7 @@
 #include "base/StringHash.h"
 #include "tools/DemoHudData.h"
 #include "tools/FEngPackageWriter.h"
+#include "tools/TexturePackWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@ namespace
 {
 
 const char kLibrary[] = "UI_Library.fng";
+const uint32_t kDemoMainMenuIconColours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
 const uint32_t kLibraryButtonGUID = 900;
 
 FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w, float h, uint32_t argb,
@@ -23,6 +25,14 @@ FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w,
     o.ResourceIndex = resource;
     o.Start = FEngObjectStart(1, x, y, 10.0f, w, h, argb);
     o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
+// A full-screen backdrop, behind everything else of its package.
+FEngObjectDesc Backdrop(uint32_t guid, float w, float h, uint32_t argb)
+{
+    FEngObjectDesc o = Image(guid, "BACKGROUND", 0, 0, w, h, argb, 0);
+    o.Start = FEngObjectStart(1, 0, 0, 100.0f, w, h, argb);
     return o;
 }
 
@@ -117,7 +127,7 @@ FEngScriptDesc Named(const char *name, uint32_t length)
 // two header texts (the title "ICON_TITLE" and the unnamed description).
 void AddMainMenuStrip(FEngPackageDesc &p)
 {
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF203040, 0));
+    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF203040));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", 2));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
     const uint32_t colours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
@@ -214,7 +224,7 @@ FEngPackageDesc Package(const char *name)
     else if (std::strcmp(name, "UI_PC_Help_Bar.fng") == 0)
     {
         p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
-        p.Objects.push_back(Text(2, "HELP", 0, 220, "Enter: select  Esc: back", 2));
+        p.Objects.push_back(Text(2, "HELP", 0, 196, "Enter: select  Esc: back", 2));
         UseLibrary(p, 3, 220);
         // Six button slots: an icon and its caption each, styled by "Init" and pulsed on hover.
         for (uint32_t i = 0; i < 6; i++)
@@ -290,7 +300,7 @@ void ScrollBarObjects(FEngPackageDesc &p, uint32_t guid, const char *base, float
 void DemoOptionListObjects(FEngPackageDesc &p)
 {
     p.Buttons = 1;
-    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF102030, 0));
+    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF102030));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", 2));
     p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 110, -150, 175, 24, 0x00FFFFFF, 0));
@@ -339,6 +349,10 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     done.Scripts.push_back(Pulse());
     p.Objects.push_back(done);
     p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", 2));
+    // The list has no buttons for its rows: the package passes the pad's messages on to its screen.
+    for (uint32_t m : {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */, 0x911C0A4Bu /* down */,
+                       0x911AB364u /* back */})
+        p.PackageResponses.push_back({m, {{2, m}}});
     FEngObjectDesc dim = Image(960, "FORWARD", 0, 0, 640, 480, 0x00000000, 0);
     dim.Scripts.push_back(Named("DIM", 300));
     dim.Scripts.push_back(Named("UNDIM", 300));
@@ -437,9 +451,26 @@ void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
     AddFEngPackageChunk(w, Package(package), std::strcmp(package, "loading_boot.fng") == 0);
 }
 
-void AddDemoFrontEndExtras(ChunkWriter &w)
+void AddDemoFrontEndLibrary(ChunkWriter &w)
 {
     AddFEngPackageChunk(w, Library(), false);
+}
+
+void AddDemoFrontEndExtras(ChunkWriter &w)
+{
+    // The front end's textures, resident while its bundle is: the packages' button and highlight,
+    // the demo fonts' glyph texture (each glyph a plain block) and the main menu's four icons, one
+    // colour each.
+    std::vector<TextureDesc> textures = {
+        SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
+        SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
+        SolidColourTexture("FE_FONT", 16, 0xFFFFFFFF),
+    };
+    const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
+    for (int i = 0; i < 4; i++)
+        textures.push_back(SolidColourTexture(icons[i], 16, kDemoMainMenuIconColours[i]));
+    w.AlignNextChunk(16);
+    WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     for (const char *dialog : kDemoDialogPackages)
         AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
@@ -464,10 +495,12 @@ std::string BuildDemoFrontEndInputScript()
     };
     static const Press kPresses[] = {
         {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCB, "left"},  {240, 0x1C, "accept"},
-        {360, 0xD0, "down"}, {420, 0xD0, "down"},  {480, 0xCD, "slider"}, {540, 0x01, "back"},
+        {360, 0xD0, "down"}, {420, 0xD0, "down"},  {480, 0xC8, "up"},    {540, 0xCD, "slider"},
+        {600, 0x01, "back"},
     };
     std::string text = "# The demo front end on the keyboard: the main menu's strip steps right twice and\n"
-                       "# left once and accepts; the option list goes down twice, steps a slider and backs out.\n"
+                       "# left once and accepts; the option list goes down twice and up once, steps the\n"
+                       "# effects slider up and backs out.\n"
                        "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
                        "device keyboard\n"
                        "wait menu\n";

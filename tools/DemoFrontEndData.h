@@ -26,6 +26,9 @@ void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
 // The chunks the front-end bundle carries besides its packages (the library, the dialog packages,
 // the font and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);
+// The library package "UI_Library.fng" the help bar uses; it travels with the help bar in the
+// global bundle, so that the bar can be pushed before the front end's bundle is in.
+void AddDemoFrontEndLibrary(ChunkWriter &w);
 // "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();

@@ -52,6 +52,7 @@ bool FERegisterScreenRows(const FEScreenRow *rows, int count)
         sExtra[sExtraCount] = FEScreenRecord();
         sExtra[sExtraCount].PackageName = rows[r].PackageName;
         sExtra[sExtraCount].Create = rows[r].Create;
+        sExtra[sExtraCount].HelpBarMask = rows[r].HelpBarMask;
         sExtraCount++;
     }
     return true;

@@ -31,11 +31,13 @@ struct FEScreenRecord
     uint32_t Word6 = 0;
 };
 
-// A registration row: a package and the creator of its screen.
+// A registration row: a package, the creator of its screen and, for a package the table does not
+// name, the navigation bar's buttons.
 struct FEScreenRow
 {
     const char *PackageName;
     FEScreenCreator Create;
+    uint32_t HelpBarMask = 0;
 };
 
 enum

@@ -11,6 +11,7 @@
 #include "feng/tests/FEngTestData.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "render/packs/TextureInfo.h"
+#include "render/RenderEngineLinks.h"
 #include "render/passes/RenderPassLinks.h"
 #include "runstate/FrameClock.h"
 #include "tools/FEngPackageWriter.h"
@@ -388,6 +389,34 @@ TEST_F(Renderer, AFontLooksItsTextureUpAgainWhenTheTexturesPackGoes)
     EXPECT_EQ(font->Texture, &second) << "a texture of no pack is not dropped by a pack's release";
     bFree(pack);
     bFree(other);
+}
+
+TEST_F(Renderer, AnImageDrawnBeforeItsTextureArrivedDrawsWithItOnceItHas)
+{
+    const auto keep = gTexturePackLinks.RefreshFrontEndTextures;
+    InstallFEngRenderPassLinks();
+    FEngPackageDesc p = FEngTestPackage("UI_LateTexture.fng");
+    p.Resources = {{"FRONTEND\\LATE_TEX.tga"}};
+    p.Objects.push_back(FEngTestImage(1, "IMG", 0, 0, 10, 8, 8, 0xFFFFFFFF));
+    p.Objects.back().ResourceIndex = 0;
+    ASSERT_NE(Push(p), nullptr);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_EQ(sDrawn[0].Texture, nullptr);
+    static TextureInfo late = {};
+    late.NameHash = bStringHash("LATE_TEX");
+    ASSERT_TRUE(eRegisterRuntimeTexture(late.NameHash, &late));
+    // The pack's pixels arrived: the texture links say so.
+    gTexturePackLinks.RefreshFrontEndTextures(nullptr, true);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_EQ(sDrawn[0].Texture, &late);
+    eUnregisterRuntimeTexture(late.NameHash);
+    gTexturePackLinks.RefreshFrontEndTextures(nullptr, false);
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_EQ(sDrawn[0].Texture, nullptr) << "a texture that went is not drawn with";
+    gTexturePackLinks.RefreshFrontEndTextures = keep;
 }
 
 FEClipVertex Corner(float x, float y, float u, float v, float red)

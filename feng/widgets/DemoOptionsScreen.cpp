@@ -5,6 +5,8 @@
 #include "feng/FEngine.h"
 #include "feng/input/FEPadMessages.h"
 
+#include <cstdio>
+
 float DemoOptionsScreen::sVolumes[2] = {70.0f, 80.0f};
 int DemoOptionsScreen::sChoices[5] = {1, 0, 1, 0, 0};
 
@@ -74,7 +76,12 @@ class VolumeRow : public FESliderWidget
             SliderChanged();
         return changed;
     }
-    void SliderChanged() override { *Volume = Slider.Value; }
+    void SliderChanged() override
+    {
+        *Volume = Slider.Value;
+        std::printf("OPTIONS: %s %d\n", Name, (int)Slider.Value);
+        std::fflush(stdout);
+    }
     void Refresh() override { FEngSetLanguageHash(Main, DemoOptionLabel(Name)); }
 
     const char *Name;
@@ -101,8 +108,18 @@ void DemoOptionsScreen::NotificationMessage(uint32_t message, FEObject *object, 
     const bool leave = message == FE_PAD_BACK ||
                        (message == FE_MESSAGE_BUTTON_PRESSED && Current == nullptr && DoneButton != nullptr);
     UIWidgetMenu::NotificationMessage(message, object, one, package);
+    const int row = IndexOf(Current);
+    if (row != PrintedRow)
+    {
+        std::printf("OPTIONS: row %d of %d\n", row, RowCount());
+        PrintedRow = row;
+    }
     if (leave)
+    {
+        std::printf("OPTIONS: left\n");
         FEngPopPackage(PackageName);
+    }
+    std::fflush(stdout);
 }
 
 MenuScreen *CreateDemoOptionsScreen(const FEScreenCreateData *data)

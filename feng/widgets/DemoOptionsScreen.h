@@ -1,6 +1,7 @@
 #pragma once
 // The demo option list: seven rows (two volume sliders, four choices and one disabled choice) and
-// a done button on "UI_DemoOptions.fng"; back or the done button leaves it.
+// a done button on "UI_DemoOptions.fng"; back or the done button leaves it. The list prints where
+// its focus went, each volume set and its leaving, for scripted runs and those who watch them.
 // STAND-IN: the game's options screens replace this list; its package stays as demo data.
 #include "feng/widgets/UIWidgetMenu.h"
 
@@ -24,6 +25,8 @@ class DemoOptionsScreen : public UIWidgetMenu
     // The rows' settings, kept across the screen's lives.
     static float sVolumes[2];
     static int sChoices[5];
+
+    int32_t PrintedRow = -1; // the focused row last printed (0: the done button)
 };
 
 MenuScreen *CreateDemoOptionsScreen(const FEScreenCreateData *data);

@@ -430,7 +430,8 @@ void RegisterWidgetScreens()
 {
     static const FEScreenRow kRows[] = {
         {"UI_PC_Help_Bar.fng", CreatePCNavigationBar},
-        {FE_DEMO_OPTIONS_PACKAGE, CreateDemoOptionsScreen},
+        // The option list's bar: the player's name, select and back.
+        {FE_DEMO_OPTIONS_PACKAGE, CreateDemoOptionsScreen, 0x405u},
     };
     FERegisterScreenRows(kRows, 2);
     gFEScreenLinks.ShowNavigationButtons = LinkShowButtons;

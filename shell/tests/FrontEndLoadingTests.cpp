@@ -34,6 +34,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/parts/PresetRide.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "platform/Process.h"
@@ -233,6 +234,13 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_FALSE(IsCarHeadersMemoryFileHeld());
         EXPECT_FALSE(FEngIsPackageActive("PC_Loading.fng"));
         EXPECT_FALSE(TheGameFlowManager.Busy);
+        // The front end's textures are resident with its bundle: the packages' button, the main
+        // menu's icons and the demo font's glyph texture, which the font has found.
+        for (const char *texture : {"FE_BUTTON", "FE_HIGHLIGHT", "MAIN_ICON_FREE_ROAM", "MAIN_ICON_OPTIONS"})
+            EXPECT_NE(eFindTextureInfo(bStringHash(texture)), nullptr) << texture;
+        const FEFont *font = FEngFindFont(FEHashUpper("Demo_Body"));
+        ASSERT_NE(font, nullptr);
+        EXPECT_NE(font->Texture, nullptr);
 
         UnloadingFrontEnd(0);
         EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_UNLOADING_FRONTEND);
@@ -242,6 +250,7 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_EQ(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
         EXPECT_EQ(FindResourceFile("FRONTEND\\PLATFORMS\\SHOWROOM.BIN"), nullptr);
         EXPECT_EQ(CountFrontEndBundles(), 0);
+        EXPECT_EQ(eFindTextureInfo(bStringHash("MAIN_ICON_OPTIONS")), nullptr) << "the textures leave with the bundle";
         for (const std::string &pack : packs)
         {
             EXPECT_FALSE(eIsStreamingSolidPackOpen(pack.c_str())) << pack;

@@ -76,7 +76,7 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         ASSERT_EQ(DecodeResourceBlock(bundle.data(), (int)bundle.size(), at, (int)size), RESOURCE_BLOCK_COMPRESSED);
         ASSERT_EQ(CheckResourceTree(at, (int)size), RESOURCE_BLOCK_PLAIN);
         std::vector<std::string> packages;
-        int fonts = 0, movies = 0;
+        int fonts = 0, movies = 0, textures = 0;
         for (const bChunk *c = (const bChunk *)at; (const uint8_t *)c < at + size; c = c->GetNext())
         {
             if (c->GetID() == 0x30201u || c->GetID() == 0x39020u)
@@ -88,6 +88,11 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
                 continue; // padding before an aligned record
             if (c->GetID() == 0x8003B500u)
                 continue; // the global bundle's audio data
+            if (c->GetID() == 0xB3300000u)
+            {
+                textures++; // the front end's texture pack
+                continue;
+            }
             std::vector<uint8_t> expanded;
             const bChunk *feng = (const bChunk *)c->GetData();
             if (c->GetID() == 0x30210u)
@@ -116,15 +121,17 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         }
         std::vector<std::string> expected = GetDemoFrontEndPackageNames(name);
         const bool front = std::string(name) == "FRONTEND\\FRONTB.LZC";
+        if (std::string(name) == "GLOBAL\\GLOBALB.LZC")
+            expected.push_back("UI_Library.fng"); // the help bar's library package, in the bar's bundle
         if (front)
         {
-            expected.push_back("UI_Library.fng"); // the library package two of them share
             expected.insert(expected.end(), kDemoDialogPackages, kDemoDialogPackages + DEMO_DIALOG_PACKAGES);
             expected.push_back("UI_ButtonGrid.fng");
         }
         EXPECT_EQ(packages, expected);
         EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
         EXPECT_EQ(movies, front ? 1 : 0);
+        EXPECT_EQ(textures, front ? 1 : 0);
         EXPECT_FALSE(packages.empty());
     }
 }

@@ -171,7 +171,7 @@ TEST(ScreenTable, TheFirstRowOfANameWinsAndValuesOutliveScreens)
     EXPECT_EQ(FEScreenFindRecord(FEHashUpper("ui_main.FNG"))->HelpLabel, 0xD6DFCF20u);
     EXPECT_EQ(FEScreenFindRecord(FEHashUpper("NoSuchScreen.fng")), nullptr);
     FEScreenSetCreator("ui_engagemessagedialog.fng", MakeB);
-    const FEScreenRow rows[] = {{"UI_EngageMessageDialog.fng", MakeA}, {"UI_Own.fng", MakeA}};
+    const FEScreenRow rows[] = {{"UI_EngageMessageDialog.fng", MakeA}, {"UI_Own.fng", MakeA, 0x405u}};
     ASSERT_TRUE(FERegisterScreenRows(rows, 2));
     EXPECT_EQ(first->Create, MakeB) << "a row with a creator keeps it";
     MenuScreen *screen = FEScreenCreate(FEHashUpper("UI_EngageMessageDialog.fng"), nullptr, (void *)7);
@@ -181,7 +181,8 @@ TEST(ScreenTable, TheFirstRowOfANameWinsAndValuesOutliveScreens)
     delete screen;
     EXPECT_EQ(FEScreenCreate(FEHashUpper("UI_Trailers.fng"), nullptr, nullptr), nullptr) << "a row without creator";
     screen = FEScreenCreate(FEHashUpper("UI_Own.fng"), nullptr, nullptr);
-    EXPECT_NE(screen, nullptr) << "a registered package the table lacks gets a row";
+    ASSERT_NE(screen, nullptr) << "a registered package the table lacks gets a row";
+    EXPECT_EQ(screen->Data.HelpBarMask, 0x405u) << "with its navigation bar's buttons";
     delete screen;
 
     FEScreenSetValue("UI_Options.fng", 4);

@@ -48,6 +48,7 @@ TEST(NavigationClicks, AButtonsMessageGoesToTheAskingScreen)
     FEngTestFiles files;
     ChunkWriter w;
     AddDemoFrontEndExtras(w);
+    AddDemoFrontEndLibrary(w);
     AddDemoFrontEndPackage(w, "UI_PC_Help_Bar.fng");
     files.Register(w);
     FEngPackageDesc asking = FEngTestPackage("UI_Asking.fng");

@@ -1,34 +1,123 @@
-// The front end driven by the demo input script, on the built program and the demo data: the main
-// menu's icon strip steps right twice and left once and accepts, the run prints where the focus
-// went, and a recording of the run plays back in step with the same focus.
+// The front end driven by the demo input script, on the built program and the demo data, drawn on
+// the GL device under the software rasteriser: the main menu's icon strip steps right twice and
+// left once and accepts, the option list it opens goes down twice and up once, steps the effects
+// slider and is left with back. The run prints where the focus went; a screenshot after each step
+// matches its reference (shell/tests/data, compared as the renderer's references are;
+// VX_WRITE_REFERENCES writes them anew). Independently of the references, the full-size icon
+// stands on the strip's centre in the focused option's colour with its neighbours one slot
+// (icon width plus spacing) either side, and the help bar lights as many slots, from the first,
+// as its screen's mask has buttons. The run recorded on GL plays back in step on the recording
+// device (every frame's checksum, the front end's among them, matching) with the same messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/StringHash.h"
+#include "render/tests/gl/ReferenceImage.h"
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/ImageFile.h"
 
 namespace
 {
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=700";
-const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=900";
 
-// The menu's lines of a run's output.
+// A shot after each step: rendered frame, reference name, the screen shown, the focused option of
+// the main menu (1-based) and the help bar's lit slots (-1: not looked at; back from the option
+// list the bar still shows the list's buttons).
+struct Shot
+{
+    int Frame;
+    const char *Name;
+    bool MainMenu;
+    int Focus;
+    int HelpSlots;
+};
+// The menu comes up on rendered frame 6, from which the script counts; the steps come every 60
+// frames from 60 (the accept at 240, the list opening on 254; back at 600), the shots 50 frames
+// after each, when the strip has eased to its place.
+const Shot kShots[] = {
+    {56, "frontend-menu", true, 1, 2},           {116, "frontend-right", true, 2, 2},
+    {176, "frontend-right-again", true, 3, 2},   {236, "frontend-left", true, 2, 2},
+    {356, "frontend-options", false, 0, 3},      {416, "frontend-options-down", false, 0, 3},
+    {476, "frontend-options-down-again", false, 0, 3}, {536, "frontend-options-up", false, 0, 3},
+    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 2, -1},
+};
+const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
+
+struct Rgb
+{
+    int R, G, B;
+};
+
+Rgb PixelAt(const ImageData &image, int x, int y)
+{
+    const uint8_t *p = &image.Rgba[((size_t)y * image.Width + (size_t)x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// The four icons' colours (option 1 to 4), as the demo menu's package gives them.
+const Rgb kIconColours[4] = {{0xE0, 0x50, 0x30}, {0x30, 0xA0, 0xE0}, {0x60, 0xD0, 0x60}, {0xE0, 0xC0, 0x40}};
+
+// The option whose icon colour a pixel shows (its channels in the same proportions), 0 for none.
+int IconAt(const ImageData &image, int x, int y)
+{
+    const Rgb c = PixelAt(image, x, y);
+    const int top = std::max(c.R, std::max(c.G, c.B));
+    if (top < 64) return 0; // the backdrop and the bar, darker than any icon
+    for (int i = 0; i < 4; i++)
+    {
+        const Rgb &k = kIconColours[i];
+        const double s = (double)top / std::max(k.R, std::max(k.G, k.B));
+        if (std::abs(c.R - k.R * s) <= 10 && std::abs(c.G - k.G * s) <= 10 && std::abs(c.B - k.B * s) <= 10)
+            return i + 1;
+    }
+    return 0;
+}
+
+// The first and last column of a row where the given option's colour shows, from x outwards.
+void IconExtent(const ImageData &image, int option, int x, int y, int *left, int *right)
+{
+    *left = *right = x;
+    while (*left > 0 && IconAt(image, *left - 1, y) == option) (*left)--;
+    while (*right + 1 < (int)image.Width && IconAt(image, *right + 1, y) == option) (*right)++;
+}
+
+// The help bar's slots: a shown slot's caption, its label's glyphs as plain blocks, 90 pixels
+// apart from x 90 on row 470; a hidden slot shows the dark bar there.
+bool HelpSlotLit(const ImageData &image, int slot)
+{
+    const Rgb c = PixelAt(image, 90 + 90 * slot, 470);
+    return c.R + c.G + c.B > 96;
+}
+
+// The menus' lines of a run's output, in order.
 std::vector<std::string> MenuLines(const std::string &output)
 {
     std::vector<std::string> lines;
     size_t at = 0;
-    while ((at = output.find("MAIN MENU: ", at)) != std::string::npos)
+    while (at < output.size())
     {
-        const size_t end = output.find('\n', at);
-        lines.push_back(output.substr(at, end - at));
-        at = end;
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.rfind("MAIN MENU: ", 0) == 0 || line.rfind("OPTIONS: ", 0) == 0) lines.push_back(line);
+        at = end + 1;
     }
     return lines;
+}
+
+std::string Focus(int option, const char *title)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "MAIN MENU: option %d of 4, title 0x%08X", option, FEHashUpper(title));
+    return line;
 }
 
 class FrontEndMenuRunTest : public ProgramRunTest
@@ -37,43 +126,89 @@ class FrontEndMenuRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("frontendmenu"); }
 };
 
-TEST_F(FrontEndMenuRunTest, TheScriptStepsTheMainMenuAcceptsOnceAndPlaysBackInStep)
+TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackInStepOnTheRecordingDevice)
 {
     namespace fs = std::filesystem;
+    // The render options are pinned, not detected: the settings file the program reads from its home.
+    fs::create_directories(Runner.Base + "/config/vexorun");
+    fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
+                  Runner.Base + "/config/vexorun/settings.ini");
+    std::string frames = "VX_SCREENSHOT_FRAMES=";
+    for (const Shot &s : kShots) frames += std::to_string(s.Frame) + ",";
     int code = -1;
-    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
-                                      kRecordDevice, "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript")},
-                                     "record", &code);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
-    ASSERT_EQ(code, 0) << recorded;
-    const std::vector<std::string> lines = MenuLines(recorded);
-    // The title header follows the focus: each line names the label it shows.
-    auto focus = [](int option, const char *title) {
-        char line[96];
-        std::snprintf(line, sizeof(line), "MAIN MENU: option %d of 4, title 0x%08X", option, FEHashUpper(title));
-        return std::string(line);
-    };
-    const std::vector<std::string> expected = {
-        focus(1, "MAIN_FREE_ROAM"), focus(2, "MAIN_QUICK_RACE"), focus(3, "MAIN_ONLINE"),
-        focus(2, "MAIN_QUICK_RACE"), "MAIN MENU: accepted option 2",
-    };
-    ASSERT_GE(lines.size(), expected.size()) << recorded;
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + (long)expected.size()), expected);
-    int accepts = 0;
-    for (const std::string &l : lines)
-        accepts += l.find("accepted") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(accepts, 1) << "input stays off from the accept until the exit completes";
+    const std::string drawn =
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, frames, "VX_VIRTUAL_CLOCK=100",
+             "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
+             "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+            "gl", &code);
+    if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    ASSERT_EQ(code, 0) << drawn;
 
-    // Played back with no script, the run reads every recorded value in step and its menu goes the
-    // same way.
+    // The title header follows the focus; the accepted option acts once, after the exit, opening the
+    // option list, whose focus and slider follow the script until back returns to the menu.
+    const std::vector<std::string> lines = MenuLines(drawn);
+    const std::vector<std::string> expected = {
+        Focus(1, "MAIN_FREE_ROAM"), Focus(2, "MAIN_QUICK_RACE"), Focus(3, "MAIN_ONLINE"),
+        Focus(2, "MAIN_QUICK_RACE"), "MAIN MENU: accepted option 2", "OPTIONS: row 1 of 7",
+        "OPTIONS: row 2 of 7", "OPTIONS: row 3 of 7", "OPTIONS: row 2 of 7", "OPTIONS: DEMO_OPT_EFFECTS 90",
+        "OPTIONS: left",
+    };
+    EXPECT_EQ(lines, expected) << drawn;
+
+    const uint32_t file = 2000;
+    for (int i = 0; i < kShotCount; i++)
+    {
+        const Shot &s = kShots[i];
+        SCOPED_TRACE(s.Name);
+        char name[32];
+        std::snprintf(name, sizeof(name), "qrvh%u.tga", file + (uint32_t)i);
+        ImageData image;
+        std::string error;
+        ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error << "\n" << drawn;
+        if (s.MainMenu) ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, image, s.Name);
+        ASSERT_EQ(image.Width, 640u);
+        ASSERT_EQ(image.Height, 480u);
+
+        // The help bar: the screen's buttons fill the first slots, the others stay dark.
+        for (int slot = 0; slot < 6 && s.HelpSlots >= 0; slot++)
+            EXPECT_EQ(HelpSlotLit(image, slot), slot < s.HelpSlots) << "help-bar slot " << slot + 1;
+        if (!s.MainMenu) continue;
+        // The strip's centre (the template "OPTION_MASTER" at (0, -40) of the 640 x 480 screen), its
+        // icons 96 units wide, lowered by a tenth of their height, the others at 80% one slot of 96
+        // + 40 units apart.
+        const int cx = 320, cy = 240 - 40 + 10;
+        EXPECT_EQ(IconAt(image, cx, cy), s.Focus) << "the focused icon on the strip's centre";
+        int left = 0, right = 0;
+        IconExtent(image, s.Focus, cx, cy, &left, &right);
+        EXPECT_NEAR(left, cx - 48, 2);
+        EXPECT_NEAR(right, cx + 47, 2);
+        for (int side = -1; side <= 1; side += 2)
+        {
+            const int neighbour = s.Focus + side;
+            const int x = cx + side * 136;
+            if (neighbour < 1 || neighbour > 4)
+            {
+                EXPECT_EQ(IconAt(image, x, cy), 0) << "no icon beyond the strip's end";
+                continue;
+            }
+            EXPECT_EQ(IconAt(image, x, cy), neighbour);
+            IconExtent(image, neighbour, x, cy, &left, &right);
+            EXPECT_NEAR(right - left + 1, 77, 2) << "a neighbour at 80%";
+            EXPECT_NEAR((left + right) / 2, x, 2);
+        }
+    }
+
+    // The run recorded on GL, played back on the recording device with no script: every frame's
+    // checksum matches and the menus go the same way.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
-    const std::string replayed =
-        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice}, "replay", &code);
-    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
-    EXPECT_EQ(code, 0) << replayed;
-    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
-    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
-    EXPECT_EQ(MenuLines(replayed), lines);
+    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
+                                      "VX_RENDER_DEVICE=record"},
+                                     "record", &code);
+    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << recorded;
+    EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;
+    EXPECT_EQ(MenuLines(recorded), lines);
 }
 } // namespace
