@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -98,6 +99,9 @@ void WalkWidgets(FEPackage *package)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The demo screens print what a player would see on the standard output; the fuzzer keeps quiet.
+    static FILE *const sQuiet = std::freopen("/dev/null", "w", stdout);
+    (void)sQuiet;
     if (size > (1u << 20))
         return 0;
     std::vector<uint8_t> bytes(data, data + size);
