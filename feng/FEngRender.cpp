@@ -27,9 +27,15 @@ namespace
 
 const uint32_t kMovieFinished = 0xC3960EB9u;
 
+// The front end's colours are halved (0x80 is full intensity); the device takes them at full
+// scale, so a channel of 0x80 or more draws the texel at its own brightness.
 void DrawToDevice(const ePoly &poly, TextureInfo *texture, bool)
 {
-    eDrawPoly(poly, texture, poly.Kind);
+    ePoly full = poly;
+    for (auto &corner : full.Colours)
+        for (int k = 0; k < 3; k++)
+            corner[k] = (uint8_t)(corner[k] >= 0x80 ? 0xFF : corner[k] * 2);
+    eDrawPoly(full, texture, full.Kind);
 }
 
 // A fixed pool of records with a free list.

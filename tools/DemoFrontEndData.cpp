@@ -1,6 +1,7 @@
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
+#include "tools/DemoGlyphFont.h"
 #include "tools/DemoHudData.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -268,11 +269,20 @@ FEngPackageDesc Package(const char *name)
 }
 
 
-// The scripts a row's objects answer to.
-void RowScripts(FEngObjectDesc &o)
+// The scripts a row's objects answer to; leaving the row ("UnHighlight") puts the object back in
+// its own colour, wherever the highlight's pulse stood.
+void RowScripts(FEngObjectDesc &o, uint32_t argb = 0xFFFFFFFF)
 {
     o.Scripts.push_back(Pulse());
-    for (const char *script : {"UnHighlight", "Disable", "Enable"})
+    FEngScriptDesc steady = Named("UnHighlight", 0);
+    FEngTrackDesc colour;
+    colour.ValueType = 6;
+    colour.ValueSize = 16;
+    const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    colour.Keys = {{0, {0, 0, 0, 0}}, {0, {b, g, r, a}}};
+    steady.Tracks.push_back(colour);
+    o.Scripts.push_back(steady);
+    for (const char *script : {"Disable", "Enable"})
         o.Scripts.push_back(Named(script, 0));
     o.Scripts.push_back(Named("Blink", 300));
 }
@@ -296,35 +306,36 @@ void ScrollBarObjects(FEngPackageDesc &p, uint32_t guid, const char *base, float
 }
 
 // Seven option rows: two sliders and five choices, the masters that lay them out, a scroll bar
-// and a done button.
+// and a done button. A row's backing is its marker: the list places it 276 units right of the
+// row's left edge, in the gap between the names and the values.
 void DemoOptionListObjects(FEngPackageDesc &p)
 {
     p.Buttons = 1;
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF102030));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", 2));
     p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
-    p.Objects.push_back(Image(4, "DATA_MASTER", 110, -150, 175, 24, 0x00FFFFFF, 0));
+    p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     for (uint32_t n = 1; n <= 7; n++)
     {
         const float y = -150.0f + 30.0f * (float)(n - 1);
         char name[32];
         const uint32_t g = 100 * n;
         std::snprintf(name, sizeof(name), "OPTION_BACKING_%u", n);
-        FEngObjectDesc backing = Image(g, name, 0, y, 460, 26, 0x60304060, 0);
-        RowScripts(backing);
+        FEngObjectDesc backing = Image(g, name, 0, y, 6, 14, 0xC0E0C040, 0);
+        RowScripts(backing, 0xC0E0C040);
         p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), "OPTION_NAME_%u", n);
         FEngObjectDesc title = Text(g + 1, name, -120, y, "", 2);
         RowScripts(title);
         p.Objects.push_back(title);
         std::snprintf(name, sizeof(name), "OPTION_DATA_%u", n);
-        FEngObjectDesc data = Text(g + 2, name, 110, y, "", 2);
+        FEngObjectDesc data = Text(g + 2, name, 165, y, "", 2);
         RowScripts(data);
         p.Objects.push_back(data);
         for (int side = 0; side < 2; side++)
         {
             std::snprintf(name, sizeof(name), side == 0 ? "LEFT_ARROW_%u" : "RIGHT_ARROW_%u", n);
-            FEngObjectDesc arrow = Image(g + 3 + (uint32_t)side, name, side == 0 ? 10.0f : 210.0f, y, 16, 16,
+            FEngObjectDesc arrow = Image(g + 3 + (uint32_t)side, name, side == 0 ? 65.0f : 265.0f, y, 16, 16,
                                          0xFFFFFFFF, 0);
             RowScripts(arrow);
             p.Objects.push_back(arrow);
@@ -338,12 +349,12 @@ void DemoOptionListObjects(FEngPackageDesc &p)
         for (int k = 0; k < 3; k++)
         {
             std::snprintf(name, sizeof(name), kSlider[k], n);
-            FEngObjectDesc part = Image(g + 10 + (uint32_t)k, name, 110, y, ws[k], hs[k], colours[k], 0);
-            RowScripts(part);
+            FEngObjectDesc part = Image(g + 10 + (uint32_t)k, name, 165, y, ws[k], hs[k], colours[k], 0);
+            RowScripts(part, colours[k]);
             p.Objects.push_back(part);
         }
     }
-    ScrollBarObjects(p, 900, "scrollbar", 260, -150, 200);
+    ScrollBarObjects(p, 900, "scrollbar", 295, -150, 200);
     FEngObjectDesc done = Image(950, "DONE_BUTTON", 0, 110, 120, 24, 0xFFC0C0C0, 0);
     done.Flags = 0x10000000;
     done.Scripts.push_back(Pulse());
@@ -370,7 +381,7 @@ void DemoScrollListObjects(FEngPackageDesc &p)
         char name[32];
         std::snprintf(name, sizeof(name), "ROW_BACKING_%u", n);
         FEngObjectDesc backing = Image(10 * n, name, 0, y, 380, 26, 0x60304060, 0);
-        RowScripts(backing);
+        RowScripts(backing, 0x60304060);
         p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), "ROW_TEXT_%u", n);
         FEngObjectDesc text = Text(10 * n + 1, name, 0, y, "", 2);
@@ -459,12 +470,11 @@ void AddDemoFrontEndLibrary(ChunkWriter &w)
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     // The front end's textures, resident while its bundle is: the packages' button and highlight,
-    // the demo fonts' glyph texture (each glyph a plain block) and the main menu's four icons, one
-    // colour each.
+    // the demo fonts' glyph texture and the main menu's four icons, one colour each.
     std::vector<TextureDesc> textures = {
         SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
         SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
-        SolidColourTexture("FE_FONT", 16, 0xFFFFFFFF),
+        DemoGlyphFontTexture("FE_FONT"),
     };
     const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
     for (int i = 0; i < 4; i++)

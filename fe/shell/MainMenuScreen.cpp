@@ -22,9 +22,9 @@ class DemoMainOption : public IconOption
     DemoMainOption(uint32_t icon, uint32_t label, uint32_t description) : IconOption(icon, label, description) {}
     void Act(const char *, uint32_t message, FEObject *, uint32_t, uint32_t) override
     {
-        // The option list takes the menu's pad while it is open.
+        // The option list opens over the menu, just after it on the stack, and takes its pad.
         if (message == FE_MESSAGE_BUTTON_PRESSED)
-            FEngPushPackageEx(1, MAIN_MENU_OPTIONS_PACKAGE, MAIN_MENU_PACKAGE, 1, nullptr);
+            FEngPushPackageEx(5, MAIN_MENU_OPTIONS_PACKAGE, MAIN_MENU_PACKAGE, 1, nullptr);
     }
 };
 

@@ -16,6 +16,9 @@ struct FEScreenLinks
     void (*JoinInvitation)();
     // Shows the navigation bar's buttons of the mask for the package.
     void (*ShowNavigationButtons)(const char *package, uint32_t mask);
+    // A screen with navigation buttons is going: the bar gives its buttons back to the screen
+    // that asked before it, when that one is still up.
+    void (*NavigationPackageClosed)(const char *package);
     // Seconds since the navigation bar last changed (large when it never did).
     float (*NavigationBarAge)();
     // Whether the navigation bar shows, and showing or hiding it (dialogs hide it).

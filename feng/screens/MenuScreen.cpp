@@ -57,7 +57,7 @@ int NoFlow()
 } // namespace
 
 static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage, Nothing,
-                                            NoButtons, LongAgo, NotOnline,    NoBar,     Nothing,
+                                            NoButtons, NoPackage, LongAgo, NotOnline, NoBar, Nothing,
                                             NoDisconnect, NoLabel, NoTerritory, NoDrive,
                                             NotOnline, NoFlow, NotOnline};
 FEScreenLinks gFEScreenLinks = kNeutralLinks;
@@ -104,6 +104,8 @@ MenuScreen::~MenuScreen()
 {
     if (TextInput != nullptr)
         EndTextInput();
+    if (Data.HelpBarMask != 0 && PackageName != nullptr)
+        gFEScreenLinks.NavigationPackageClosed(PackageName);
 }
 
 int MenuScreen::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int)

@@ -64,11 +64,22 @@ uint32_t RoundTicks(float seconds)
     return (uint32_t)(seconds * 4000.0f + 0.5f);
 }
 
+bool SamePackage(const char *a, const char *b)
+{
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
 // Navigation-bar links of the screens.
 void LinkShowButtons(const char *package, uint32_t mask)
 {
     if (PCNavigationBar *bar = GetNavigationBar())
         bar->SetButtonMask(mask, package);
+}
+
+void LinkPackageClosed(const char *package)
+{
+    if (PCNavigationBar *bar = GetNavigationBar())
+        bar->PackageClosed(package);
 }
 
 float LinkBarAge()
@@ -264,6 +275,17 @@ void PCNavigationBar::StyleSlot(PCNavigationBarButton &slot)
     }
 }
 
+void PCNavigationBar::PackageClosed(const char *package)
+{
+    if (!SamePackage(AskingPackage, package))
+        return;
+    const char *previous = PreviousPackage;
+    const uint32_t mask = PreviousMask;
+    PreviousPackage = nullptr;
+    if (previous != nullptr && !SamePackage(previous, package) && FEngIsPackageActive(previous))
+        SetButtonMask(mask, previous);
+}
+
 void PCNavigationBar::SetButtonMask(uint32_t mask, const char *package)
 {
     if (!Visible || GetNavigationBar() != this)
@@ -275,7 +297,11 @@ void PCNavigationBar::SetButtonMask(uint32_t mask, const char *package)
     mask &= ~0x4000u;
     const char *name = TheFEDatabase.GetPlayerName();
     FEngPrintf(PackageName, FE_NAV_PLAYER_NAME, "%s", name != nullptr ? name : "");
-    PreviousPackage = AskingPackage;
+    if (!SamePackage(AskingPackage, package))
+    {
+        PreviousPackage = AskingPackage;
+        PreviousMask = Mask;
+    }
     AskingPackage = package;
     Mask = mask & ~0x1000u;
     for (PCNavigationBarButton &slot : Slots)
@@ -435,6 +461,7 @@ void RegisterWidgetScreens()
     };
     FERegisterScreenRows(kRows, 2);
     gFEScreenLinks.ShowNavigationButtons = LinkShowButtons;
+    gFEScreenLinks.NavigationPackageClosed = LinkPackageClosed;
     gFEScreenLinks.NavigationBarAge = LinkBarAge;
     gFEScreenLinks.NavigationBarShowing = LinkBarShowing;
     gFEScreenLinks.SetNavigationBarShowing = LinkSetBarShowing;

@@ -52,6 +52,9 @@ class PCNavigationBar : public MenuScreen
     void Show();
     void Hide();
     void SetButtonMask(uint32_t mask, const char *package);
+    // The package's screen is going: when it is the asking package, the package that asked before
+    // it gets its buttons back (while it is still up).
+    void PackageClosed(const char *package);
     void HandleHover(float x, float y);
     // A click at (x, y) pixels: the first shown slot under it acts; true when one did.
     bool HandleClick(float x, float y);
@@ -69,6 +72,7 @@ class PCNavigationBar : public MenuScreen
     PCNavigationBarButton Slots[FE_NAV_SLOTS];
     const char *AskingPackage = nullptr;
     const char *PreviousPackage = nullptr;
+    uint32_t PreviousMask = 0;           // the previous asking package's buttons
     uint32_t HoverScript = FE_NAV_HOVER_SCRIPT;
     uint32_t Mask = 0;
     uint32_t LastClickTicks = 0;

@@ -110,6 +110,25 @@ TEST_F(NavigationBar, OnlinePlayInTheFrontEndAsksToLeaveRatherThanQuit)
     EXPECT_EQ(Texts[0]->LabelHash, 0x545C5292u);
 }
 
+// Giving the buttons back needs the earlier screen up (the front-end run shows that case); here
+// no package is up, so a close of the asker keeps its buttons, and a close of another package is
+// no concern of the bar.
+TEST_F(NavigationBar, AClosingScreenGivesBackOnlyToAScreenStillUp)
+{
+    Bar->SetButtonMask(0x5u, "UI_Main.fng");
+    Bar->SetButtonMask(0x405u, "UI_List.fng");
+    Bar->SetButtonMask(0x405u, "UI_List.fng"); // asking again keeps the earlier asker
+    EXPECT_STREQ(Bar->PreviousPackage, "UI_Main.fng");
+    EXPECT_EQ(Bar->PreviousMask, 0x5u);
+    Bar->PackageClosed("UI_Other.fng");
+    EXPECT_STREQ(Bar->AskingPackage, "UI_List.fng");
+    EXPECT_STREQ(Bar->PreviousPackage, "UI_Main.fng");
+    Bar->PackageClosed("UI_List.fng");
+    EXPECT_STREQ(Bar->AskingPackage, "UI_List.fng");
+    EXPECT_EQ(ShownSlots(), 3);
+    EXPECT_EQ(Bar->PreviousPackage, nullptr);
+}
+
 TEST_F(NavigationBar, TheBarHasOneLifeAtATimeInItsReservedMemory)
 {
     FEScreenCreateData data{"UI_PC_Help_Bar.fng", &Pkg.Package, 0, 0, nullptr};

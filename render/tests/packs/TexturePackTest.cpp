@@ -59,8 +59,11 @@ TEST_F(TexturePackTest, TexturesAreFoundByHashOnceTheirPixelsAreBound)
     alias.Alias = "AA_FIRST"; // stands for a texture that comes before it
     TextureDesc early = SolidColourTexture("AA_ALIAS", 4, 0xFF000002);
     early.Alias = "ZZ_LAST"; // and one that comes after it in the index
+    TextureDesc blended = SolidColourTexture("ZZ_LAST", 2, 0xFF445566);
+    blended.AlphaTest = 1;
+    blended.BlendMode = 2;
     PoolTree tree(Pack("TEST", {SolidColourTexture("DEFAULTALPHA", 4, 0x80FFFFFF),
-                                SolidColourTexture("AA_FIRST", 8, 0xFF112233), SolidColourTexture("ZZ_LAST", 2, 0xFF445566),
+                                SolidColourTexture("AA_FIRST", 8, 0xFF112233), blended,
                                 alias, early, Palettised("PAL"), SolidColourTexture("ZZ_GONE_ALIAS", 4, 0)}));
     Load(tree);
     EXPECT_EQ(eCountTexturePacks(), 1);
@@ -70,6 +73,10 @@ TEST_F(TexturePackTest, TexturesAreFoundByHashOnceTheirPixelsAreBound)
     EXPECT_EQ(first->Width, 8);
     EXPECT_EQ(Texel(first, 63), 0xFF112233u);
     EXPECT_EQ(first->UsedMark, 1);
+    EXPECT_EQ(first->AlphaTest, 0);
+    EXPECT_EQ(first->BlendMode, 0);
+    EXPECT_EQ(eFindTextureInfo(bStringHash("ZZ_LAST"))->AlphaTest, 1);
+    EXPECT_EQ(eFindTextureInfo(bStringHash("ZZ_LAST"))->BlendMode, 2);
     EXPECT_NE(eGetDeviceTexture((ePlatformTexture *)first->PlatformRecord.Get()), nullptr);
     TextureInfo *pal = eFindTextureInfo(bStringHash("PAL"));
     ASSERT_NE(pal, nullptr);

@@ -29,8 +29,8 @@ namespace
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=900";
 
 // A shot after each step: rendered frame, reference name, the screen shown, the focused option of
-// the main menu (1-based) and the help bar's lit slots (-1: not looked at; back from the option
-// list the bar still shows the list's buttons).
+// the main menu (1-based) and the help bar's lit slots (back from the option list the bar shows the
+// menu's buttons again).
 struct Shot
 {
     int Frame;
@@ -47,7 +47,7 @@ const Shot kShots[] = {
     {176, "frontend-right-again", true, 3, 2},   {236, "frontend-left", true, 2, 2},
     {356, "frontend-options", false, 0, 3},      {416, "frontend-options-down", false, 0, 3},
     {476, "frontend-options-down-again", false, 0, 3}, {536, "frontend-options-up", false, 0, 3},
-    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 2, -1},
+    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 2, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
@@ -89,12 +89,18 @@ void IconExtent(const ImageData &image, int option, int x, int y, int *left, int
     while (*right + 1 < (int)image.Width && IconAt(image, *right + 1, y) == option) (*right)++;
 }
 
-// The help bar's slots: a shown slot's caption, its label's glyphs as plain blocks, 90 pixels
-// apart from x 90 on row 470; a hidden slot shows the dark bar there.
+// The help bar's slots: a shown slot's caption, light letters around x 90 + 90 x slot on the rows
+// about 470; a hidden slot shows only the dark bar there.
 bool HelpSlotLit(const ImageData &image, int slot)
 {
-    const Rgb c = PixelAt(image, 90 + 90 * slot, 470);
-    return c.R + c.G + c.B > 96;
+    const int cx = 90 + 90 * slot;
+    for (int y = 464; y <= 476; y++)
+        for (int x = cx - 24; x <= cx + 24; x++)
+        {
+            const Rgb c = PixelAt(image, x, y);
+            if (c.R + c.G + c.B > 300) return true;
+        }
+    return false;
 }
 
 // The menus' lines of a run's output, in order.
@@ -165,7 +171,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
         ImageData image;
         std::string error;
         ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error << "\n" << drawn;
-        if (s.MainMenu) ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, image, s.Name);
+        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, image, s.Name);
         ASSERT_EQ(image.Width, 640u);
         ASSERT_EQ(image.Height, 480u);
 
