@@ -8,6 +8,7 @@
 #include "feng/input/FEInput.h"
 #include "feng/text/FETextLayout.h"
 #include "feng/text/LocalisedText.h"
+#include "feng/widgets/FEGraph.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/MoviePlayer.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -770,11 +771,44 @@ void RefreshFrontEndTextures(TexturePack *pack, bool loaded)
 
 FEngPolySink gFEngPolySink = DrawToDevice;
 
+namespace
+{
+// The line graphs' lines of the frame, drawn over the packages when the front end draws.
+struct QueuedLine
+{
+    float X0, Y0, X1, Y1;
+    uint32_t Colour;
+};
+QueuedLine sLines[FE_QUEUED_LINES];
+int sLineCount = 0;
+
+void QueueGraphLine(float x0, float y0, float x1, float y1, uint32_t colour)
+{
+    if (sLineCount < FE_QUEUED_LINES)
+        sLines[sLineCount++] = {x0, y0, x1, y1, colour};
+}
+
+void DrawQueuedLines()
+{
+    TextureInfo *white = sLineCount > 0 ? eFindTextureInfo(bStringHash("WHITE16X16_NOALPHA")) : nullptr;
+    for (int i = 0; i < sLineCount; i++)
+        eDrawClipLine(sLines[i].X0, sLines[i].Y0, sLines[i].X1, sLines[i].Y1, sLines[i].Colour, white);
+    sLineCount = 0;
+}
+} // namespace
+
+int FEngQueuedLineCount()
+{
+    return sLineCount;
+}
+
 void FEngCreateRenderer()
 {
     if (sRenderer != nullptr)
         return;
     sRenderer = new FEngRenderer();
+    gFEGraphLineSink = QueueGraphLine;
+    sLineCount = 0;
     sRenderer->Objects.Reset();
     sRenderer->Polys.Reset();
     for (int b = 0; b < FE_DEPTH_BUCKETS; b++)
@@ -835,6 +869,9 @@ void FEngDestroyRenderer()
     delete sRenderer->Overflow;
     delete sRenderer;
     sRenderer = nullptr;
+    if (gFEGraphLineSink == QueueGraphLine)
+        gFEGraphLineSink = nullptr;
+    sLineCount = 0;
 }
 
 void FEngReleaseRenderObject(FEObject *o)
@@ -866,6 +903,7 @@ void FEngRenderPackages(FEngine *engine)
     engine->FirstActive = sorted;
     for (FEPackage *p = engine->FirstActive; p != nullptr; p = p->Next)
         RenderPackage(engine, p, true);
+    DrawQueuedLines();
     engine->RenderDone = engine->Running;
 }
 

@@ -120,6 +120,10 @@ void FEngReleaseRenderObject(FEObject *object);
 // Packed polygon colour: alpha << 24 | (blue / 2) << 16 | (green / 2) << 8 | red / 2 from a
 // colour of four 32-bit components blue, green, red, alpha.
 uint32_t FEngPackColour(const int32_t *bgra);
+// The line graphs' lines wait in a queue of this many (more in one frame are dropped) until the
+// front end draws, over its packages; the renderer's creation makes it the graphs' line sink.
+enum { FE_QUEUED_LINES = 512 };
+int FEngQueuedLineCount();
 // The smallest power of two not below n, at least 2.
 int FEngPaddedSize(int n);
 // The depth bucket of a depth.

@@ -235,6 +235,7 @@ FEngPackageDesc Package(const char *name)
             std::snprintf(caption, sizeof(caption), "button%u", i + 1);
             const float x = -270.0f + 90.0f * (float)i;
             FEngObjectDesc image = Image(10 + i, icon, x, 222, 16, 16, 0xFFE0E0E0, 0);
+            image.Start = FEngObjectStart(1, x, 222, 8.0f, 16, 16, 0xFFE0E0E0); // over the bar
             image.Scripts.push_back(Named("Init_Pulse", 600));
             image.Scripts.push_back(Named("Pause_Options", 0));
             p.Objects.push_back(image);

@@ -20,8 +20,7 @@ void Line(float x0, float y0, float x1, float y1, uint32_t colour)
 }
 } // namespace
 
-// STAND-IN: the renderer gains immediate line lists and installs them here; until then the lines
-// go only to a sink that someone installs.
+// The front end's renderer installs its line queue here when it is made.
 FEGraphLineSink gFEGraphLineSink = nullptr;
 
 FEGraph::FEGraph(float x, float y, float width, float height, int sets, int pointsPerSet)

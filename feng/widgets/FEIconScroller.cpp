@@ -35,8 +35,7 @@ void FEIconScroller::Init(const char *package, const char *templateName, const c
     Template = templateName != nullptr ? FEngFindObject(package, FEHashUpper(templateName)) : nullptr;
     Lock = lockName != nullptr ? FEngFindObject(package, FEHashUpper(lockName)) : nullptr;
     Button = buttonName != nullptr ? FEngFindObject(package, FEHashUpper(buttonName)) : nullptr;
-    Arrows[0] = FEngFindObject(package, FEHashUpper("ScrollBar_Arrow_1"));
-    Arrows[1] = FEngFindObject(package, FEHashUpper("ScrollBar_Arrow_2"));
+    ScrollBar.Init(package, "ScrollBar", Horizontal == 0, false, false);
     if (Template != nullptr)
     {
         FEngGetObjectCenter(Template, &CentreX, &CentreY);
@@ -316,20 +315,21 @@ void FEIconScroller::ShowIndicators()
 
 void FEIconScroller::UpdateArrows()
 {
-    FEObject *still = LastDirection > 0 ? Arrows[0] : Arrows[1];
-    FEObject *blink = LastDirection > 0 ? Arrows[1] : Arrows[0];
+    FEObject *still = LastDirection > 0 ? ScrollBar.Arrow1 : ScrollBar.Arrow2;
+    FEObject *blink = LastDirection > 0 ? ScrollBar.Arrow2 : ScrollBar.Arrow1;
     if (still != nullptr && !FEngIsScriptRunning(still, "Static"))
         FEngSetObjectScript(still, "Static", true);
     if (blink != nullptr && !FEngIsScriptRunning(blink, "Blink"))
         FEngSetObjectScript(blink, "Blink", true);
+    FEObject *const arrows[2] = {ScrollBar.Arrow1, ScrollBar.Arrow2};
     for (int i = 0; i < 2; i++)
     {
-        if (Arrows[i] == nullptr)
+        if (arrows[i] == nullptr)
             continue;
         if (i == 0 ? IsCurrentFirst() : IsCurrentLast())
-            FEngHideObject(Arrows[i]);
+            FEngHideObject(arrows[i]);
         else
-            FEngShowObject(Arrows[i]);
+            FEngShowObject(arrows[i]);
     }
 }
 
@@ -372,6 +372,7 @@ void FEIconScroller::Update(float dt)
                 Eased.Restart();
             }
         }
+        ScrollBar.Update(1, Count(), CurrentIndex);
         UpdateArrows();
         LastDirection = 0;
     }

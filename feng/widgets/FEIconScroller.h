@@ -9,6 +9,7 @@
 
 #include "base/CubicBlend.h"
 #include "base/bList.h"
+#include "feng/widgets/FEScrollBar.h"
 
 struct FEObject;
 class IconOption;
@@ -77,8 +78,7 @@ class FEIconScroller
     FEObject *Template = nullptr;
     FEObject *Lock = nullptr;
     FEObject *Button = nullptr;
-    // STAND-IN: the scroll bar widget bound to "ScrollBar" replaces these two arrows.
-    FEObject *Arrows[2] = {};
+    FEScrollBar ScrollBar;   // bound to the package's "ScrollBar" objects
     const char *PackageName = nullptr;
     const char *Prefix = nullptr;
     int32_t NextTemplate = 1;

@@ -13,7 +13,14 @@
 #include <cmath>
 #include <cstring>
 
-FEWidgetTextInputOpener gFEWidgetTextInputOpener = nullptr;
+// The rows' text input: the row's value String shows the text typed straight from the keyboard.
+static void OpenRowTextInput(MenuScreen *screen, uint32_t valueHash, uint32_t maxLength, char *text, char *,
+                             uint32_t mode)
+{
+    screen->BeginTextInput(valueHash, (int)mode, text, (int)maxLength);
+}
+
+FEWidgetTextInputOpener gFEWidgetTextInputOpener = OpenRowTextInput;
 
 namespace
 {
@@ -572,7 +579,19 @@ void UIWidgetMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
     case FE_MESSAGE_WIDGET_UNDIM_INPUT:
         FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
         if (message == FE_MESSAGE_WIDGET_UNDIM_INPUT)
+        {
             InputEnabled = 1;
+            // The same message ends a row's cancelled text input: the row gets back the text it
+            // had before the input opened (emptied when it opened).
+            FETextEntryWidget *entry = Current != nullptr ? Current->AsTextEntry() : nullptr;
+            if (RowTextInputOpen && entry != nullptr)
+            {
+                std::memcpy(entry->Text, entry->Backup, sizeof(entry->Text));
+                entry->Text[FE_TEXT_ENTRY_SIZE - 1] = 0;
+                entry->Refresh();
+            }
+            RowTextInputOpen = false;
+        }
         break;
     case FE_MESSAGE_WIDGET_DIM:
         FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "DIM", true);
@@ -611,7 +630,10 @@ void UIWidgetMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
         FETextEntryWidget *entry = Current != nullptr ? Current->AsTextEntry() : nullptr;
         if (entry == nullptr || now - (uint32_t)gFEKeyboardOpenTicks < kKeyboardGuardTicks)
             break;
+        // The text before the entry comes back if the entry is cancelled.
+        std::memcpy(entry->Backup, entry->Text, sizeof(entry->Backup));
         entry->Text[0] = 0;
+        RowTextInputOpen = true;
         if (gFEWidgetTextInputOpener != nullptr)
             gFEWidgetTextInputOpener(this, entry->Value != nullptr ? entry->Value->NameHash : 0, entry->MaxLength,
                                      entry->Text, entry->Backup, entry->Mode);
@@ -656,6 +678,7 @@ void UIWidgetMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
         }
         break;
     case FE_MESSAGE_TEXT_INPUT_CLOSED:
+        RowTextInputOpen = false;
         FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
         if (FETextEntryWidget *entry = Current != nullptr ? Current->AsTextEntry() : nullptr)
         {

@@ -28,7 +28,8 @@ enum : uint32_t
 constexpr float FE_WIDGET_PARKED_Y = 6969.0f;
 
 // Opens the text input for a row: the value object's name hash, the row's length word, its two
-// text buffers and its mode word. Installed by the text entry; nothing opens while null.
+// text buffers and its mode word. By default the row's screen types into the value String; tests
+// put their own in; nothing opens while null.
 typedef void (*FEWidgetTextInputOpener)(MenuScreen *screen, uint32_t valueHash, uint32_t maxLength, char *text,
                                         char *backup, uint32_t mode);
 extern FEWidgetTextInputOpener gFEWidgetTextInputOpener;
@@ -96,6 +97,7 @@ class UIWidgetMenu : public MenuScreen
     uint8_t ScrollBarActive = 1;
     uint8_t LayoutPending = 0;
     uint8_t InputEnabled = 1;
+    bool RowTextInputOpen = false; // a row's text input is open (a cancel gives its old text back)
     uint8_t SoundsEnabled = 1;
 
   protected:

@@ -887,6 +887,29 @@ void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind)
     }
 }
 
+void eDrawClipLine(float x0, float y0, float x1, float y1, uint32_t colour, TextureInfo *texture)
+{
+    RenderDevice *device = eGetRenderDevice();
+    if (device == nullptr) return;
+    eSetTexture(texture);
+    PolyVertex line[2] = {};
+    const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    for (int i = 0; i < 2; i++)
+    {
+        line[i].V = {xs[i], ys[i], 1.0f, colour, 0.5f, 0.5f};
+        line[i].One[0] = line[i].One[1] = 1.0f;
+    }
+    eEffect *effect = eGetCurrentEffect();
+    if (effect != nullptr)
+    {
+        effect->CommitChanges();
+        effect->BeginPass(0);
+    }
+    device->DrawPrimitiveUP(RENDER_PT_LINELIST, 1, line, sizeof(PolyVertex));
+    if (effect != nullptr) effect->EndPass();
+    gRenderStats.DrawCalls++;
+}
+
 void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int width, int height)
 {
     RenderDevice *device = eGetRenderDevice();

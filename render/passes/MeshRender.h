@@ -180,6 +180,9 @@ void eEndStrip();
 // (pass 0); kind 'a' projects its texture coordinates, 'r' and 's' are the
 // masked polygons of the adapter quirk.
 void eDrawPoly(const ePoly &poly, TextureInfo *texture, char kind);
+// A line between two points in clip space (x and y -1..1, z 1) in an ARGB colour, with the
+// current effect (pass 0), textured with `texture` (a white one gives the plain colour).
+void eDrawClipLine(float x0, float y0, float x1, float y1, uint32_t colour, TextureInfo *texture);
 // A screen polygon with a device texture of a given size (the mirror image).
 class RenderBaseTexture;
 void eDrawPolyWithTexture(const ePoly &poly, RenderBaseTexture *texture, int width, int height);

@@ -1,7 +1,8 @@
 // A front-end package drawn on the software rasteriser: an image, a CBV image, a string and a
-// rotated group with an image in it. The frame must match its reference image; independently,
-// the image's rectangle and the rotated child's corners lie where positions, sizes and the angle
-// put them, and the CBV image's centre shows its texel times its colour.
+// rotated group with an image in it, and a line graph's line over them. The frame must match its
+// reference image; independently, the image's rectangle and the rotated child's corners lie where
+// positions, sizes and the angle put them, the CBV image's centre shows its texel times its colour,
+// and the line shows its colour on its row.
 #include "render/tests/MeshFixture.h"
 
 #include "feng/FEObject.h"
@@ -10,6 +11,7 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/FEGraph.h"
 #include "render/engine/eMatrices.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
@@ -138,6 +140,12 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
     p.Objects.push_back(child);
     Files.Add(p);
     ASSERT_TRUE(FEngPushPackage("UI_Reference.fng", nullptr, 1, nullptr));
+    // A line graph's line from (20, 400) to (620, 400), in clip space, drawn with the plain white.
+    Texture("WHITE16X16_NOALPHA", 0xFFFFFFFFu);
+    ASSERT_NE(gFEGraphLineSink, nullptr) << "the front end's renderer takes the graphs' lines";
+    gFEGraphLineSink(20.0f / 320.0f - 1.0f, 1.0f - 400.0f / 240.0f, 620.0f / 320.0f - 1.0f, 1.0f - 400.0f / 240.0f,
+                     0xFF00FF00u);
+    EXPECT_EQ(FEngQueuedLineCount(), 1);
     const ImageData image = Draw();
 
     // The image's rectangle.
@@ -170,13 +178,18 @@ TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)
         EXPECT_EQ(outside & 0xFFFFFF, 0u) << "corner " << corner;
     }
 
-    // The CBV image's centre: the grey texel (128) times the corner colour as the polygon carries
-    // it (each channel halved, 0x80 standing for full intensity; the device's front-end effect
-    // modulates once).
+    // The CBV image's centre: the grey texel (128) times the corner colour. The polygon carries it
+    // halved (0x80 standing for full intensity) and the device draw takes it back to full scale.
     const uint32_t centre = RenderTestPixel(image, 470, 140);
-    EXPECT_NEAR(Channel(centre, 16), 128 * (64 / 2) / 255, 2) << std::hex << centre;
-    EXPECT_NEAR(Channel(centre, 8), 128 * (128 / 2) / 255, 2) << std::hex << centre;
-    EXPECT_NEAR(Channel(centre, 0), 128 * (255 / 2) / 255, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 16), 128 * (64 / 2 * 2) / 255, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 8), 128 * (128 / 2 * 2) / 255, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 0), 128 * (255 / 2 * 2) / 255, 2) << std::hex << centre;
+
+    // The graph line across row 400 in its own colour, over the packages, and the queue empty
+    // after the frame.
+    EXPECT_EQ(RenderTestPixel(image, 320, 400) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(RenderTestPixel(image, 320, 396) & 0xFFFFFF, 0u);
+    EXPECT_EQ(FEngQueuedLineCount(), 0);
 
     ExpectMatchesReferenceIn(VX_FENG_TEST_DATA, image, "fe-package");
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 namespace
@@ -70,6 +72,8 @@ struct IconScrollers : ::testing::Test
         Pkg.Add("BUTTON_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
         for (const char *name : {"option_1", "option_2", "option_3", "option_4", "option_5"})
             Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 100.0f);
+        for (const char *name : {"ScrollBar_Arrow_1", "ScrollBar_Arrow_2"})
+            Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
         Title = Pkg.Add("ICON_TITLE", FE_OBJECT_STRING, 0.0f, 100.0f, 200.0f, 20.0f);
         Description = Pkg.Add("", FE_OBJECT_STRING, 0.0f, 130.0f, 200.0f, 20.0f);
         Pkg.Load();
@@ -203,6 +207,35 @@ TEST_F(IconScrollers, TheStripEasesToTheCurrentOption)
     float x, y;
     FEngGetObjectCenter(Pkg.Find("option_2"), &x, &y);
     EXPECT_NEAR(x, 10.0f, 0.01f);
+}
+
+// The strip's scroll bar: its arrows show where more options lie, the one stepped towards blinks.
+TEST_F(IconScrollers, TheScrollBarsArrowsShowWhereMoreOptionsLie)
+{
+    Menu menu(&Data, 3, &Log);
+    FEObject *back = Pkg.Find("ScrollBar_Arrow_1"), *forward = Pkg.Find("ScrollBar_Arrow_2");
+    ASSERT_EQ(menu.Scroller.ScrollBar.Arrow1, back);
+    ASSERT_EQ(menu.Scroller.ScrollBar.Arrow2, forward);
+    const struct
+    {
+        uint32_t Pad;
+        bool BackShown, ForwardShown;
+        const char *Blinking;
+    } steps[] = {{FE_MESSAGE_PAD_RIGHT, true, true, "forward"},
+                 {FE_MESSAGE_PAD_RIGHT, true, false, "forward"},
+                 {FE_MESSAGE_PAD_LEFT, true, true, "back"},
+                 {FE_MESSAGE_PAD_LEFT, false, true, "back"}};
+    for (const auto &step : steps)
+    {
+        Send(menu, step.Pad);
+        menu.Scroller.Update(1.0f / 60.0f);
+        SCOPED_TRACE(menu.Scroller.GetCurrentIndex());
+        EXPECT_EQ((back->Flags & FE_OBJ_HIDDEN) == 0, step.BackShown);
+        EXPECT_EQ((forward->Flags & FE_OBJ_HIDDEN) == 0, step.ForwardShown);
+        const bool forwardBlinks = std::strcmp(step.Blinking, "forward") == 0;
+        EXPECT_TRUE(FEngIsScriptRunning(forwardBlinks ? forward : back, "Blink"));
+        EXPECT_TRUE(FEngIsScriptRunning(forwardBlinks ? back : forward, "Static"));
+    }
 }
 
 TEST_F(IconScrollers, ThePulseOfTheCurrentIconStaysBounded)

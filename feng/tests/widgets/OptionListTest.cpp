@@ -6,11 +6,14 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/FEKeyboard.h"
+#include "feng/widgets/TextEntry.h"
 #include "feng/widgets/UIWidgetMenu.h"
 #include "runstate/FrameClock.h"
 #include "WidgetObjects.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <vector>
 
@@ -182,6 +185,7 @@ TEST_F(OptionLists, TextEntryWithinThreeQuartersOfASecondOfTheKeyboardIsIgnored)
     list.AddValueWidget(entry);
     list.Add();
     list.SelectInitialOption(1);
+    const FEWidgetTextInputOpener installed = gFEWidgetTextInputOpener;
     gFEWidgetTextInputOpener = Open;
     sOpened.clear();
 
@@ -204,7 +208,39 @@ TEST_F(OptionLists, TextEntryWithinThreeQuartersOfASecondOfTheKeyboardIsIgnored)
     list.NotificationMessage(FE_PAD_DOWN, nullptr, 1, nullptr);
     EXPECT_NE(list.Current, entry) << "steps again once it closed";
 
-    gFEWidgetTextInputOpener = nullptr;
+    gFEWidgetTextInputOpener = installed;
+    TheFrameClock.RealTime4000 = 0;
+}
+
+// The row's own text input: typed straight into its value String. Done keeps what was typed, a
+// cancel gives the row back the text it had, and either lets the list step again.
+TEST_F(OptionLists, ARowsTextInputTypesIntoItsValueAndACancelGivesTheOldTextBack)
+{
+    List list(&Data);
+    Entry *entry = new Entry();
+    list.AddValueWidget(entry);
+    list.Add();
+    list.SelectInitialOption(1);
+    const FEWidgetTextInputOpener installed = gFEWidgetTextInputOpener;
+    ASSERT_NE(installed, nullptr) << "rows open their own text input";
+    gFEKeyboardOpenTicks = 0;
+    TheFrameClock.RealTime4000 = 10000;
+
+    for (const bool cancel : {false, true})
+    {
+        SCOPED_TRACE(cancel ? "cancel" : "done");
+        std::strcpy(entry->Text, "typed");
+        list.NotificationMessage(FE_MESSAGE_START_TEXT_ENTRY, nullptr, 1, nullptr);
+        ASSERT_NE(list.TextInput, nullptr);
+        EXPECT_EQ(list.TextInput->String, entry->Value);
+        EXPECT_EQ(list.InputEnabled, 0);
+        gFETypedText.Active = 1;
+        for (const char c : {'a', 'b', (char)(cancel ? 27 : 13)})
+            MenuScreen::HandleTypedCharacter(c);
+        EXPECT_EQ(list.TextInput, nullptr) << "the entry ended";
+        EXPECT_STREQ(entry->Text, cancel ? "typed" : "ab");
+        EXPECT_EQ(list.InputEnabled, 1);
+    }
     TheFrameClock.RealTime4000 = 0;
 }
 
