@@ -1,0 +1,42 @@
+// The car effect classes as the sound class registry makes them.
+#include "audio/AudioMemory.h"
+#include "audio/carfx/CarFx.h"
+#include "audio/carfx/Skids.h"
+#include "audio/states/SndClassRegistry.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+template <class T> SndBase *Make()
+{
+    return AudioNew<T>();
+}
+
+struct ClassRow
+{
+    const char *Name;
+    SndBase *(*Create)();
+};
+
+const ClassRow kClasses[] = {
+    {"SFXCTL_Wheel", Make<SFXCTL_Wheel>},
+    {"SFXCTL_Skid", Make<SFXCTL_Skid>},
+    {"CARSFX_Skids", Make<CARSFX_Skids>},
+};
+
+} // namespace
+
+bool CreateCarEffectClass(const SndClassRecord *record, SndBase **made)
+{
+    if (record == nullptr) return false;
+    for (const ClassRow &row : kClasses)
+        if (std::strcmp(row.Name, record->Name) == 0)
+        {
+            *made = row.Create();
+            return true;
+        }
+    return false;
+}
