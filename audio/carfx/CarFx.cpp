@@ -5,6 +5,7 @@
 #include "audio/cars/PositionalControllers.h"
 #include "audio/frontend/CsisNames.h"
 #include "audio/frontend/SoundEventInstance.h"
+#include "audio/states/SndClassRegistry.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/world/Car.h"
 
@@ -48,6 +49,18 @@ int CarFxUnityPitch()
 bool CarFxAudioEnabled()
 {
     return AudioEnabledSetting != 0;
+}
+
+const SndClassRecord *CarFxRecord(const char *name)
+{
+    return SndFindClassByName(name);
+}
+
+int CarFxRequired(const int8_t *list, int i)
+{
+    for (int k = 0; k <= i; k++)
+        if (list[k] < 0) return -1;
+    return list[i];
 }
 
 int32_t CarFxClamp(int32_t value, int32_t low, int32_t high)

@@ -53,6 +53,11 @@ struct CarFxSound
     int32_t RefCount() const;
 };
 
+// The class record of a name (kept by the caller).
+const SndClassRecord *CarFxRecord(const char *name);
+// Entry i of a controller list ended by -1; -1 past its end.
+int CarFxRequired(const int8_t *list, int i);
+
 // The clamped value of a word.
 int32_t CarFxClamp(int32_t value, int32_t low, int32_t high);
 int32_t CarFxClampFloat(float value, int32_t low, int32_t high);

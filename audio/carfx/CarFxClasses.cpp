@@ -1,6 +1,7 @@
 // The car effect classes as the sound class registry makes them.
 #include "audio/AudioMemory.h"
 #include "audio/carfx/CarFx.h"
+#include "audio/carfx/RoadNoise.h"
 #include "audio/carfx/Skids.h"
 #include "audio/states/SndClassRegistry.h"
 
@@ -25,6 +26,8 @@ const ClassRow kClasses[] = {
     {"SFXCTL_Wheel", Make<SFXCTL_Wheel>},
     {"SFXCTL_Skid", Make<SFXCTL_Skid>},
     {"CARSFX_Skids", Make<CARSFX_Skids>},
+    {"CARSFX_RoadNoise", Make<CARSFX_RoadNoise>},
+    {"CARSFX_WindNoise", Make<CARSFX_WindNoise>},
 };
 
 } // namespace

@@ -45,32 +45,19 @@ static bool Family2(const CSTATE_Base *state)
     return SkidEngineOfFamily2(static_cast<const ZJXCar *>(state)->EngineId);
 }
 
-static const SndClassRecord *FindRecord(const char *name)
-{
-    return SndFindClassByName(name);
-}
-
-// Controller lists of the three classes.
-static int Required(const int8_t *list, int i)
-{
-    for (int k = 0; k <= i; k++)
-        if (list[k] < 0) return -1;
-    return list[i];
-}
-
 // ---------------------------------------------------------------------------
 // Wheel controller
 
 const SndClassRecord *SFXCTL_Wheel::GetClassRecord() const
 {
-    static const SndClassRecord *r = FindRecord("SFXCTL_Wheel");
+    static const SndClassRecord *r = CarFxRecord("SFXCTL_Wheel");
     return r;
 }
 
 int SFXCTL_Wheel::GetRequiredController(int i) const
 {
     static const int8_t list[] = {11, 12, -1};
-    return Required(list, i);
+    return CarFxRequired(list, i);
 }
 
 SFXCTL_3DObjPos *SFXCTL_Wheel::RightPosition() const { return static_cast<SFXCTL_3DObjPos *>(Attached[11]); }
@@ -133,14 +120,14 @@ void SFXCTL_Wheel::Update(float dt)
 
 const SndClassRecord *SFXCTL_Skid::GetClassRecord() const
 {
-    static const SndClassRecord *r = FindRecord("SFXCTL_Skid");
+    static const SndClassRecord *r = CarFxRecord("SFXCTL_Skid");
     return r;
 }
 
 int SFXCTL_Skid::GetRequiredController(int i) const
 {
     static const int8_t list[] = {1, -1};
-    return Required(list, i);
+    return CarFxRequired(list, i);
 }
 
 SFXCTL_Wheel *SFXCTL_Skid::Wheel() const { return static_cast<SFXCTL_Wheel *>(Attached[1]); }
@@ -276,14 +263,14 @@ CARSFX_Skids::~CARSFX_Skids()
 
 const SndClassRecord *CARSFX_Skids::GetClassRecord() const
 {
-    static const SndClassRecord *r = FindRecord("CARSFX_Skids");
+    static const SndClassRecord *r = CarFxRecord("CARSFX_Skids");
     return r;
 }
 
 int CARSFX_Skids::GetRequiredController(int i) const
 {
     static const int8_t list[] = {1, 2, 8, -1};
-    return Required(list, i);
+    return CarFxRequired(list, i);
 }
 
 SFXCTL_Wheel *CARSFX_Skids::Wheel() const { return static_cast<SFXCTL_Wheel *>(Attached[1]); }
