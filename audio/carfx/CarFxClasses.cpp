@@ -1,6 +1,7 @@
 // The car effect classes as the sound class registry makes them.
 #include "audio/AudioMemory.h"
 #include "audio/carfx/CarFx.h"
+#include "audio/carfx/CarHardware.h"
 #include "audio/carfx/RoadNoise.h"
 #include "audio/carfx/Skids.h"
 #include "audio/states/SndClassRegistry.h"
@@ -28,6 +29,9 @@ const ClassRow kClasses[] = {
     {"CARSFX_Skids", Make<CARSFX_Skids>},
     {"CARSFX_RoadNoise", Make<CARSFX_RoadNoise>},
     {"CARSFX_WindNoise", Make<CARSFX_WindNoise>},
+    {"CARSFX_Turbo", Make<CARSFX_Turbo>},
+    {"CARSFX_Nitrous", Make<CARSFX_Nitrous>},
+    {"CARSFX_Hydraulics", Make<CARSFX_Hydraulics>},
 };
 
 } // namespace

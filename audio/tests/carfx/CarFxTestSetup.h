@@ -25,12 +25,14 @@ class CarFxTest : public racetest::RaceTest
         ResetRaceLinks();
         audiotest::RegisterGameClasses();
         audiotest::CreatedInstances().clear();
+        audiotest::HoldCreated() = false;
         for (int i = 0; i < 16; i++)
             MixWords[i] = 0x7FFFu | ((uint32_t)(0x100 * (i + 1)) << 16);
     }
 
     void TearDown() override
     {
+        audiotest::HoldCreated() = false;
         for (int k = 1; k <= 3; k++)
             TheAudioManager->StateManagers[k]->DestroyAll();
         ResetRaceLinks();
