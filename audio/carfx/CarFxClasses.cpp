@@ -4,6 +4,7 @@
 #include "audio/carfx/CarHardware.h"
 #include "audio/carfx/RoadNoise.h"
 #include "audio/carfx/Skids.h"
+#include "audio/carfx/Traffic.h"
 #include "audio/states/SndClassRegistry.h"
 
 #include <cstring>
@@ -32,6 +33,13 @@ const ClassRow kClasses[] = {
     {"CARSFX_Turbo", Make<CARSFX_Turbo>},
     {"CARSFX_Nitrous", Make<CARSFX_Nitrous>},
     {"CARSFX_Hydraulics", Make<CARSFX_Hydraulics>},
+    {"CARSFX_BottomOut", Make<CARSFX_BottomOut>},
+    {"CARSFX_Stereo", Make<CARSFX_Stereo>},
+    {"CARSFX_TrafficEngine", Make<CARSFX_TrafficEngine>},
+    {"CARSFX_TrafficHorn", Make<CARSFX_TrafficHorn>},
+    {"CARSFX_TrafficWoosh", Make<CARSFX_TrafficWoosh>},
+    {"CARSFX_TrafficStereo", Make<CARSFX_TrafficStereo>},
+    {"CARSFX_TrafficBottomOut", Make<CARSFX_TrafficBottomOut>},
 };
 
 } // namespace
