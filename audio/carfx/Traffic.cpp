@@ -6,6 +6,7 @@
 #include "audio/frontend/CsisNames.h"
 #include "audio/states/SoundStates.h"
 #include "audio/stitch/StitchedSound.h"
+#include "control/CarMover.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
@@ -357,7 +358,7 @@ static const int kPairs[BOTTOM_OUT_PAIRS][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
 int CARSFX_BottomOut::LandingStrength() const
 {
     const Car *car = CarFxCarOf(Owner);
-    if (car == nullptr || car->MoverKind != 1 || car->Tuning == nullptr) return 127;
+    if (car == nullptr || car->MoverKind != MOVER_KIND_PHYSICS || car->Tuning == nullptr) return 127;
     SndRamp ramp = SndMakeRangeRamp(kSndWheelCompressionRamp);
     float sum = 0.0f;
     for (int w = 0; w < 4; w++)

@@ -148,3 +148,46 @@ TEST_F(TrafficTest, OneOpponentInSixHasAStereo)
     }
     EXPECT_EQ(stereos, 1);
 }
+
+TEST_F(TrafficTest, ThePlayersCarThumpsWhenItBottomsOutAndLandsAfterAJump)
+{
+    CSTATE_Base *state = MakeState(SND_KIND_PLAYER_CAR, DRIVER_KIND_HUMAN, 1u << 11);
+    ASSERT_NE(state, nullptr);
+    CARSFX_BottomOut *bottom = Object<CARSFX_BottomOut>(state, 11);
+    ASSERT_NE(bottom, nullptr);
+    // The car posts a full bottoming-out: strength 127, the thump of the top step.
+    const int thump = gTrafficSoundCounters.Thump % 4;
+    static_cast<ZJXCar *>(state)->PostMessage(CAR_MSG_BOTTOM_OUT, 32767, 0.0f);
+    Frame(state, 0.016f);
+    EXPECT_EQ(bottom->LastThumpSample, 78 + 4 * 3 + thump);
+    EXPECT_EQ(static_cast<ZJXTunerCar *>(state)->Msg5Flag, 0) << "the message is taken once";
+
+    // Tipped and off the ground, then down again: a big landing.
+    for (int w = 0; w < 4; w++)
+        TheCar->Body.wheelOnGround[w] = 0;
+    TheCar->Body.matrix.v2 = bVector4(0.0f, 0.6f, 0.8f, 0.0f);
+    Frame(state, 0.016f);
+    EXPECT_EQ(bottom->WasInAir, 1);
+    EXPECT_EQ(bottom->LastLandingSample, -1);
+    const int landing = gTrafficSoundCounters.Landing % 4;
+    for (int w = 0; w < 4; w++)
+        TheCar->Body.wheelOnGround[w] = 1;
+    Frame(state, 0.016f);
+    EXPECT_EQ(bottom->LastLandingSample, 86 + landing);
+    EXPECT_EQ(bottom->WasInAir, 0);
+    // A front pair briefly up on level ground lands small only after 0.05 s off it.
+    TheCar->Body.matrix.v2 = bVector4(0.0f, 0.0f, 1.0f, 0.0f);
+    bottom->LastLandingSample = -1;
+    TheCar->Body.wheelOnGround[0] = TheCar->Body.wheelOnGround[1] = 0;
+    Frame(state, 0.03f);
+    TheCar->Body.wheelOnGround[0] = TheCar->Body.wheelOnGround[1] = 1;
+    Frame(state, 0.03f);
+    EXPECT_EQ(bottom->LastLandingSample, -1) << "0.03 s off the ground";
+    TheCar->Body.wheelOnGround[0] = TheCar->Body.wheelOnGround[1] = 0;
+    Frame(state, 0.03f);
+    Frame(state, 0.03f);
+    TheCar->Body.wheelOnGround[0] = TheCar->Body.wheelOnGround[1] = 1;
+    Frame(state, 0.03f);
+    EXPECT_GE(bottom->LastLandingSample, 78);
+    EXPECT_LE(bottom->LastLandingSample, 78 + 4 + 3) << "a small landing";
+}
