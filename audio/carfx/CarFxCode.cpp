@@ -20,19 +20,10 @@ int32_t PitchOf(int32_t pitch)
     return pitch <= 0 ? 4096 : pitch;
 }
 
-// The voice node has been stopped after it played: its request is 0 and
-// was 1 before. A loop that ended stays ended though the release, which
-// reads once, is not seen again while the instance lives on.
-bool Ended(SndModuleInstance *i)
-{
-    const uint8_t *node = SndInstanceData(i) + AUDIO_MODULE_NODE;
-    return node[12] == 0 && node[13] == 1;
-}
-
 // A loop of a sample: plays while held, a release or a stop ends it.
 void Loop(SndModuleInstance *i, int32_t sample, int32_t volume, int32_t pitch, bool stop)
 {
-    if (AudioModuleReleased(i) || stop || Ended(i))
+    if (AudioModuleReleased(i) || stop || AudioModuleEnded(i))
     {
         AudioModuleRunNode(i, sample, 0, 4096, 0);
         AudioModuleFinish(i);

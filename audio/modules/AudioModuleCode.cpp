@@ -62,6 +62,12 @@ static void Finish(SndModuleInstance *i)
 
 void AudioModuleFinish(SndModuleInstance *i) { Finish(i); }
 
+bool AudioModuleEnded(SndModuleInstance *i)
+{
+    const uint8_t *node = SndInstanceData(i) + AUDIO_MODULE_NODE;
+    return node[12] == 0 && node[13] == 1;
+}
+
 // A one-shot: starts with the first tick, plays to its end even after the
 // game let go of it. Words: sample, volume, pitch (4096 recorded), fourth.
 static void SampleTick(SndModuleInstance *i)
@@ -75,7 +81,7 @@ static void SampleTick(SndModuleInstance *i)
 static void LoopTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    if (Released(i))
+    if (Released(i) || AudioModuleEnded(i))
     {
         RunNode(i, Posted(d, 0), 0, 4096, 0);
         Finish(i);
@@ -88,7 +94,7 @@ static void LoopTick(SndModuleInstance *i)
 static void PurgeTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    if (Released(i) || Posted(d, 2) != 0)
+    if (Released(i) || Posted(d, 2) != 0 || AudioModuleEnded(i))
     {
         RunNode(i, 0, 0, 4096, 0);
         Finish(i);

@@ -47,6 +47,10 @@ int32_t AudioModulePosted(const SndModuleInstance *i, int k);
 int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
 bool AudioModuleReleased(SndModuleInstance *i);
 void AudioModuleFinish(SndModuleInstance *i);
+// The voice node was stopped after it played (its request is 0 and was 1
+// before). The release reads once; an instance that lives on after it was
+// let go of must not start its voice again.
+bool AudioModuleEnded(SndModuleInstance *i);
 
 // Registers the three code modules (once; later calls do nothing).
 void RegisterAudioModuleCode();
