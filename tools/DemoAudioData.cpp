@@ -28,12 +28,21 @@ static std::vector<uint8_t> SampleData(int index, int frames)
 std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples)
 {
     const int frames = 28 * 20;
+    std::vector<DemoAudioSample> list;
+    for (int s = 0; s < samples; s++)
+        list.push_back({SampleData(s, frames), frames, -1});
+    return BuildDemoAudioBank(code, classes, list);
+}
+
+std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes,
+                                        const std::vector<DemoAudioSample> &samples)
+{
     SoundBankWriter bank;
     std::vector<int32_t> patches;
-    for (int s = 0; s < samples; s++)
+    for (const DemoAudioSample &sample : samples)
     {
-        const int block = bank.AddData(SampleData(s, frames));
-        TagStreamWriter patch = SimpleRegion(block, SND_CODEC_ADPCM, 22050, frames, -1);
+        const int block = bank.AddData(sample.Adpcm);
+        TagStreamWriter patch = SimpleRegion(block, SND_CODEC_ADPCM, 22050, sample.Frames, sample.LoopStart);
         patch.EndPatch();
         patches.push_back(bank.AddPatch(patch));
     }
@@ -50,7 +59,7 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
         spec.VoiceNodes = {0};
         w.AddClass(spec);
     }
-    if (samples > 0) w.SetBank(0, bank.Build());
+    if (!samples.empty()) w.SetBank(0, bank.Build());
     return w.Build();
 }
 
@@ -96,8 +105,6 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
     files.push_back({"sound\\FE\\FE_MB.abk", BuildDemoAudioBank(kAudioCodeFrontEnd, frontEnd, 22)});
     files.push_back({"sound\\Global\\FE_COMMON_MB.abk",
                      BuildDemoAudioBank(kAudioCodeFrontEnd, {{"PlayCommonSample", AUDIO_CLASS_FE_SAMPLE}}, 7)});
-    files.push_back({"sound\\NOS\\Nitrous_00_MB.abk",
-                     BuildDemoAudioBank(kAudioCodeFrontEnd, {{"FX_PURGE", AUDIO_CLASS_PURGE}}, 1)});
     files.push_back({"sound\\IG_Global\\MB_Stich_Collision.abk",
                      BuildDemoAudioBank(kAudioCodeStitch, {{"AEMS_StichCollision", AUDIO_CLASS_STITCH}}, 16)});
     files.push_back({"sound\\IG_Global\\MB_Stitch_Whoosh.abk",
@@ -105,8 +112,8 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
     files.push_back({"sound\\IG_Global\\FX_Misc_MB.abk",
                      BuildDemoAudioBank(kAudioCodeCamera, {{"FX_Camera", AUDIO_CLASS_CAMERA}}, 2)});
     files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK", BuildDemoAudioBank(kAudioCodeCamera, {}, 6)});
-    files.push_back({"sound\\IG_Global\\TRAFFIC_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 4)});
     files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 2)});
+    AppendDemoCarAudioFiles(files);
 }
 
 // A description of n layers of alternating samples, for a category.

@@ -25,3 +25,15 @@ struct DemoAudioClass
     uint32_t Tick;
 };
 std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples);
+// The same over samples of the caller's (block ADPCM, frames, loop start or -1).
+struct DemoAudioSample
+{
+    std::vector<uint8_t> Adpcm;
+    int Frames;
+    int LoopStart;
+};
+std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes,
+                                        const std::vector<DemoAudioSample> &samples);
+// The car sounds' banks: skids, road noise, wind, rain, turbo, nitrous,
+// hydraulics and traffic, of noise loops and clicks.
+void AppendDemoCarAudioFiles(std::vector<DemoFile> &files);

@@ -20,14 +20,16 @@ static void SetWord(uint8_t *p, int32_t v)
         p[i] = (uint8_t)((uint32_t)v >> (8 * i));
 }
 
-// The posted word k of the instance.
 static int32_t Posted(const uint8_t *data, int k)
 {
     return Word(data + AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * k);
 }
 
-// Sets the voice node's choice, request and the values of its first two
-// parameters (pitch, volume), then runs it: nonzero while its voice plays.
+int32_t AudioModulePosted(const SndModuleInstance *i, int k)
+{
+    return Posted(SndInstanceData(const_cast<SndModuleInstance *>(i)), k);
+}
+
 static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
 {
     uint8_t *d = SndInstanceData(i);
@@ -40,15 +42,30 @@ static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, in
     return gSndModuleRuntime[27](i, &block);
 }
 
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+{
+    return RunNode(i, choice, request, pitch, volume);
+}
+
 static bool Released(SndModuleInstance *i)
 {
     SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
     return gSndModuleRuntime[0](i, &release) != 0;
 }
 
+bool AudioModuleReleased(SndModuleInstance *i) { return Released(i); }
+
 static void Finish(SndModuleInstance *i)
 {
     gSndModuleRuntime[4](i, nullptr);
+}
+
+void AudioModuleFinish(SndModuleInstance *i) { Finish(i); }
+
+bool AudioModuleEnded(SndModuleInstance *i)
+{
+    const uint8_t *node = SndInstanceData(i) + AUDIO_MODULE_NODE;
+    return node[12] == 0 && node[13] == 1;
 }
 
 // A one-shot: starts with the first tick, plays to its end even after the
@@ -64,7 +81,7 @@ static void SampleTick(SndModuleInstance *i)
 static void LoopTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    if (Released(i))
+    if (Released(i) || AudioModuleEnded(i))
     {
         RunNode(i, Posted(d, 0), 0, 4096, 0);
         Finish(i);
@@ -77,7 +94,7 @@ static void LoopTick(SndModuleInstance *i)
 static void PurgeTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    if (Released(i) || Posted(d, 2) != 0)
+    if (Released(i) || Posted(d, 2) != 0 || AudioModuleEnded(i))
     {
         RunNode(i, 0, 0, 4096, 0);
         Finish(i);

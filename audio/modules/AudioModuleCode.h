@@ -37,5 +37,20 @@ enum
     AUDIO_MODULE_NODE = AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * AUDIO_MODULE_MESSAGE_WORDS,
 };
 
+struct SndModuleInstance;
+
+// What the native ticks of any class use: the posted word k of an instance;
+// the voice node's choice, request, pitch and volume set and the node run
+// (nonzero while its voice plays); whether the game has let go of the
+// instance; the instance finished.
+int32_t AudioModulePosted(const SndModuleInstance *i, int k);
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
+bool AudioModuleReleased(SndModuleInstance *i);
+void AudioModuleFinish(SndModuleInstance *i);
+// The voice node was stopped after it played (its request is 0 and was 1
+// before). The release reads once; an instance that lives on after it was
+// let go of must not start its voice again.
+bool AudioModuleEnded(SndModuleInstance *i);
+
 // Registers the three code modules (once; later calls do nothing).
 void RegisterAudioModuleCode();

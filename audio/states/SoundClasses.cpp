@@ -1,6 +1,7 @@
 // The class records of every sound object, controller and state, the three
 // class lists and the choice of a class by kind and class index.
 #include "audio/AudioMemory.h"
+#include "audio/carfx/CarFx.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/cars/MasterVolume.h"
 #include "audio/cars/PositionalControllers.h"
@@ -191,6 +192,8 @@ template <class T> void *MakeStandIn(int record)
 
 template <int I> void *CreateClass(int)
 {
+    SndBase *carEffect = nullptr;
+    if (CreateCarEffectClass(&kRecords[I], &carEffect)) return carEffect;
     if (I == R_SFX_Common) return static_cast<SndBase *>(AudioNew<SFX_Common>());
     if (I == R_SFXObj_FEHUD) return static_cast<SndBase *>(AudioNew<SFXObj_FEHUD>());
     if (I == R_FirstController + 10) return CreateMasterVolumeController(&kRecords[I]);

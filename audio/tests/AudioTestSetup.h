@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,25 @@ inline std::vector<Created> &CreatedInstances()
     return created;
 }
 
+// While set, every instance created is also held by the module side, as a
+// sound that plays holds it (its reference count stays above 1).
+inline bool &HoldCreated()
+{
+    static bool hold = false;
+    return hold;
+}
+
+inline void IgnoreMessage(void *, uintptr_t) {}
+
 inline void RecordConstruction(CsisInstance *instance, void *parameters, uintptr_t context)
 {
+    if (HoldCreated())
+    {
+        static std::deque<CsisCallback> holders;
+        holders.emplace_back();
+        holders.back().Function = (void (*)())IgnoreMessage;
+        CsisAddMessageCallback(instance, &holders.back());
+    }
     Created c{};
     c.Class = GetCsisName((int)context)->Key.Name;
     if (parameters != nullptr) std::memcpy(c.Words, parameters, sizeof(c.Words));
@@ -96,6 +114,7 @@ class AudioTest : public testing::Test
         ASSERT_EQ(AudioEnabledSetting, 1) << "the headless sound driver did not start";
         RegisterGameClasses();
         CreatedInstances().clear();
+        HoldCreated() = false;
     }
 };
 

@@ -2,6 +2,7 @@
 // sound library, and the list's completion once every record has been
 // registered or given up.
 #include "audio/banks/BankLoader.h"
+#include "audio/carfx/CarFx.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/QueuedFile.h"
@@ -190,6 +191,7 @@ TEST_F(BankLoaderTest, APathIsFoundUnderTheDataFolderWhenItIsNotFoundAsGiven)
 TEST_F(BankLoaderTest, TheDemoFrontEndBanksLoadAndTheirSamplesPlay)
 {
     RegisterAudioModuleCode();
+    RegisterCarEffectCode();
     std::filesystem::remove_all(Root / "sound");  // the demo's folders are written in capitals
     std::vector<DemoFile> files;
     AppendDemoAudioFiles(files);
