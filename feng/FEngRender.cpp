@@ -770,6 +770,8 @@ void RefreshFrontEndTextures(TexturePack *pack, bool loaded)
 } // namespace
 
 FEngPolySink gFEngPolySink = DrawToDevice;
+// The graphs' line sink: the renderer installs its line queue here when it is made.
+FEGraphLineSink gFEGraphLineSink = nullptr;
 
 namespace
 {

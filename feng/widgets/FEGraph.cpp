@@ -20,8 +20,6 @@ void Line(float x0, float y0, float x1, float y1, uint32_t colour)
 }
 } // namespace
 
-// The front end's renderer installs its line queue here when it is made.
-FEGraphLineSink gFEGraphLineSink = nullptr;
 
 FEGraph::FEGraph(float x, float y, float width, float height, int sets, int pointsPerSet)
     : FEWidget(x, y, width, height, true)
