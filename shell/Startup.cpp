@@ -14,6 +14,7 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "audio/modules/AudioModuleCode.h"
+#include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
@@ -219,6 +220,7 @@ void InitGame(int argc, char **argv)
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
     RegisterAudioModuleCode();
+    RegisterWorldSounds();
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
