@@ -3,6 +3,7 @@
 #include "audio/AudioMemory.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/world/CollisionSounds.h"
+#include "audio/world/Reverb.h"
 #include "physics/collision/CollisionLinks.h"
 
 template <class T> static SndBase *Make()
@@ -34,5 +35,7 @@ void RegisterWorldSounds()
     if (done) return;
     done = true;
     SndSetClassCreator("SFXObj_Collision", Make<SFXObj_Collision>);
+    SndSetClassCreator("SFXCTL_Tunnel", Make<SFXCTL_Tunnel>);
+    SndSetClassCreator("SFXObj_Reverb", Make<SFXObj_Reverb>);
     InstallAudioCollisionLinks();
 }
