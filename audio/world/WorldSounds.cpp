@@ -3,6 +3,7 @@
 #include "audio/AudioMemory.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/world/CollisionSounds.h"
+#include "audio/world/DriveBys.h"
 #include "audio/world/Reverb.h"
 #include "physics/collision/CollisionLinks.h"
 
@@ -37,5 +38,7 @@ void RegisterWorldSounds()
     SndSetClassCreator("SFXObj_Collision", Make<SFXObj_Collision>);
     SndSetClassCreator("SFXCTL_Tunnel", Make<SFXCTL_Tunnel>);
     SndSetClassCreator("SFXObj_Reverb", Make<SFXObj_Reverb>);
+    SndSetClassCreator("SFXObj_Woosh", Make<SFXObj_Woosh>);
+    SndSetClassCreator("CARSFX_DriveBy", Make<CARSFX_DriveBy>);
     InstallAudioCollisionLinks();
 }

@@ -4,6 +4,8 @@
 // blocks are missing.
 #include "audio/tests/world/WorldTestSetup.h"
 #include "audio/world/Reverb.h"
+#include "audio/banks/SoundDriver.h"
+#include "medialib/sound/SoundLibrary.h"
 #include "medialib/sound/mix/MixFrame.h"
 #include "race/rules/RacingCar.h"
 #include "tools/DemoReverbPresets.h"
@@ -231,6 +233,10 @@ TEST_F(TunnelTest, APresetWithoutABlockLeavesThePresetInUse)
     gSndReverb.Buffers[6] = broken.data();
     gSndReverb.Sizes[6] = (int32_t)broken.size();
     gSndReverb.ApplyPending = 1;
+    // A test run before this one in the same process may have shut the sound library down.
+    SndEffect *probe = nullptr;
+    if (SndCreateEffect(0, 0, &probe) != SND_OK) ASSERT_TRUE(TheAudioManager->Driver->Start());
+    else SndDestroyEffect(probe);
     const int mode = TheAudioManager->Mode;
     TheAudioManager->Mode = AUDIO_MODE_RACE;
     SFXObj_Reverb reverb;
