@@ -5,6 +5,7 @@
 #include "audio/world/CollisionSounds.h"
 #include "audio/world/DriveBys.h"
 #include "audio/world/Reverb.h"
+#include "audio/world/WorldSources.h"
 #include "physics/collision/CollisionLinks.h"
 
 template <class T> static SndBase *Make()
@@ -40,5 +41,10 @@ void RegisterWorldSounds()
     SndSetClassCreator("SFXObj_Reverb", Make<SFXObj_Reverb>);
     SndSetClassCreator("SFXObj_Woosh", Make<SFXObj_Woosh>);
     SndSetClassCreator("CARSFX_DriveBy", Make<CARSFX_DriveBy>);
+    SndSetClassCreator("SFXObj_Plane", Make<SFXObj_Plane>);
+    SndSetClassCreator("SFXObj_Train", Make<SFXObj_Train>);
+    SndSetClassCreator("SFXObj_Fountain", Make<SFXObj_Fountain>);
+    SndSetClassCreator("CARSFX_Rain", Make<CARSFX_Rain>);
+    SndSetClassCreator("CARSFX_WindWeather", Make<CARSFX_WindWeather>);
     InstallAudioCollisionLinks();
 }
