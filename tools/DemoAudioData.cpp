@@ -3,11 +3,13 @@
 #include "audio/frontend/CsisNames.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/stitch/StitchedSound.h"
+#include "audio/world/WorldModuleCode.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "medialib/sound/voices/Voices.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
 #include "tools/BigFileWriter.h"
+#include "tools/DemoReverbPresets.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/SoundBankWriter.h"
 
@@ -104,9 +106,15 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
                      BuildDemoAudioBank(kAudioCodeStitch, {{"AEMS_StichWoosh", AUDIO_CLASS_STITCH}}, 16)});
     files.push_back({"sound\\IG_Global\\FX_Misc_MB.abk",
                      BuildDemoAudioBank(kAudioCodeCamera, {{"FX_Camera", AUDIO_CLASS_CAMERA}}, 2)});
-    files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK", BuildDemoAudioBank(kAudioCodeCamera, {}, 6)});
+    files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK",
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 6)});
     files.push_back({"sound\\IG_Global\\TRAFFIC_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 4)});
-    files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 2)});
+    files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk",
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_MAIN_MEM", WORLD_CLASS_MAIN_MEM}}, 2)});
+    files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2)});
+    files.push_back({"sound\\IG_Global\\WIND_00_MB.abk",
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_WIND_Weather", WORLD_CLASS_WIND}}, 1)});
+    AppendDemoReverbPresets(files);
 }
 
 // A description of n layers of alternating samples, for a category.

@@ -21,14 +21,19 @@ static void SetWord(uint8_t *p, int32_t v)
 }
 
 // The posted word k of the instance.
-static int32_t Posted(const uint8_t *data, int k)
+int32_t AudioModulePosted(const uint8_t *data, int k)
 {
     return Word(data + AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * k);
 }
 
+static int32_t Posted(const uint8_t *data, int k)
+{
+    return AudioModulePosted(data, k);
+}
+
 // Sets the voice node's choice, request and the values of its first two
 // parameters (pitch, volume), then runs it: nonzero while its voice plays.
-static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
 {
     uint8_t *d = SndInstanceData(i);
     uint8_t *node = d + AUDIO_MODULE_NODE;
@@ -40,15 +45,30 @@ static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, in
     return gSndModuleRuntime[27](i, &block);
 }
 
-static bool Released(SndModuleInstance *i)
+static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+{
+    return AudioModuleRunNode(i, choice, request, pitch, volume);
+}
+
+bool AudioModuleReleased(SndModuleInstance *i)
 {
     SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
     return gSndModuleRuntime[0](i, &release) != 0;
 }
 
-static void Finish(SndModuleInstance *i)
+static bool Released(SndModuleInstance *i)
+{
+    return AudioModuleReleased(i);
+}
+
+void AudioModuleFinish(SndModuleInstance *i)
 {
     gSndModuleRuntime[4](i, nullptr);
+}
+
+static void Finish(SndModuleInstance *i)
+{
+    AudioModuleFinish(i);
 }
 
 // A one-shot: starts with the first tick, plays to its end even after the

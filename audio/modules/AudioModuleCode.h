@@ -37,5 +37,16 @@ enum
     AUDIO_MODULE_NODE = AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * AUDIO_MODULE_MESSAGE_WORDS,
 };
 
+struct SndModuleInstance;
+
+// The steps every class's tick is built of: the posted word k of an
+// instance's data; the voice node run with a patch choice, a request (1 play,
+// 0 stop), a pitch and a volume (nonzero while its voice plays); whether the
+// game released the instance; the instance finished.
+int32_t AudioModulePosted(const uint8_t *data, int k);
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
+bool AudioModuleReleased(SndModuleInstance *i);
+void AudioModuleFinish(SndModuleInstance *i);
+
 // Registers the three code modules (once; later calls do nothing).
 void RegisterAudioModuleCode();

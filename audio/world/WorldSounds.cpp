@@ -5,6 +5,7 @@
 #include "audio/world/CollisionSounds.h"
 #include "audio/world/DriveBys.h"
 #include "audio/world/Reverb.h"
+#include "audio/world/WorldModuleCode.h"
 #include "audio/world/WorldSources.h"
 #include "physics/collision/CollisionLinks.h"
 
@@ -46,5 +47,6 @@ void RegisterWorldSounds()
     SndSetClassCreator("SFXObj_Fountain", Make<SFXObj_Fountain>);
     SndSetClassCreator("CARSFX_Rain", Make<CARSFX_Rain>);
     SndSetClassCreator("CARSFX_WindWeather", Make<CARSFX_WindWeather>);
+    RegisterWorldModuleCode();
     InstallAudioCollisionLinks();
 }

@@ -166,7 +166,7 @@ bool InRacePause()
 const SndFountainPoint kSndFountains0[SND_FOUNTAINS_0] = {
     {{-154.0f, -615.0f, 16.0f, 0.0f}}, {{-118.0f, -640.0f, 16.0f, 0.0f}}, {{-96.0f, -598.0f, 15.5f, 0.0f}},
     {{212.0f, 340.0f, 9.0f, 0.0f}},    {{240.0f, 352.0f, 9.0f, 0.0f}},    {{-420.0f, 118.0f, 22.0f, 0.0f}},
-    {{60.0f, 40.0f, 0.5f, 0.0f}},
+    {{450.0f, 394.0f, 0.5f, 0.0f}},  // beside the demo circuit's top straight
 };
 
 static SndFountainPoint MakeRow(int i)
