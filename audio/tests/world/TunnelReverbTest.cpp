@@ -268,3 +268,22 @@ TEST_F(TunnelTest, APresetWithoutABlockLeavesThePresetInUse)
     EXPECT_EQ(gSndReverb.Effects[0], nullptr);
     TheAudioManager->Mode = mode;
 }
+
+TEST_F(TunnelTest, TheDemoPresetsBuildTheirChainsOnTheEffectBus)
+{
+    SndEffect *effect = nullptr;
+    if (SndCreateEffect(0, 0, &effect) != SND_OK)
+    {
+        ASSERT_TRUE(TheAudioManager->Driver->Start());
+        ASSERT_EQ(SndCreateEffect(0, 0, &effect), SND_OK);
+    }
+    for (int i = 0; i < REVERB_PRESETS; i++)
+    {
+        const std::vector<uint8_t> preset = BuildDemoReverbPreset(i);
+        EXPECT_EQ(SndApplyEffectPreset(effect, preset.data(), (int32_t)preset.size()), SND_OK) << kReverbPresets[i].File;
+        EXPECT_EQ(effect->NoChain, 0) << kReverbPresets[i].File;
+        // Cut short, the block builds nothing.
+        EXPECT_NE(SndApplyEffectPreset(effect, preset.data(), (int32_t)preset.size() - 3), SND_OK);
+    }
+    SndDestroyEffect(effect);
+}
