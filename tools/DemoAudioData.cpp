@@ -27,7 +27,7 @@ static std::vector<uint8_t> SampleData(int index, int frames)
     return EncodeAdpcm(pcm.data(), frames, &state);
 }
 
-std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples)
+std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples, bool loops)
 {
     const int frames = 28 * 20;
     SoundBankWriter bank;
@@ -35,7 +35,7 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
     for (int s = 0; s < samples; s++)
     {
         const int block = bank.AddData(SampleData(s, frames));
-        TagStreamWriter patch = SimpleRegion(block, SND_CODEC_ADPCM, 22050, frames, -1);
+        TagStreamWriter patch = SimpleRegion(block, SND_CODEC_ADPCM, 22050, frames, loops ? 0 : -1);
         patch.EndPatch();
         patches.push_back(bank.AddPatch(patch));
     }
@@ -107,13 +107,13 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
     files.push_back({"sound\\IG_Global\\FX_Misc_MB.abk",
                      BuildDemoAudioBank(kAudioCodeCamera, {{"FX_Camera", AUDIO_CLASS_CAMERA}}, 2)});
     files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK",
-                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 6)});
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 6, true)});
     files.push_back({"sound\\IG_Global\\TRAFFIC_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 4)});
     files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk",
-                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_MAIN_MEM", WORLD_CLASS_MAIN_MEM}}, 2)});
-    files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2)});
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_MAIN_MEM", WORLD_CLASS_MAIN_MEM}}, 2, true)});
+    files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2, true)});
     files.push_back({"sound\\IG_Global\\WIND_00_MB.abk",
-                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_WIND_Weather", WORLD_CLASS_WIND}}, 1)});
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_WIND_Weather", WORLD_CLASS_WIND}}, 1, true)});
     AppendDemoReverbPresets(files);
 }
 
