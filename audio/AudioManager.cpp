@@ -12,6 +12,7 @@
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
 #include "audio/stitch/StitchedSound.h"
+#include "audio/world/CollisionSounds.h"
 #include "base/MemoryPool.h"
 #include "base/bRandom.h"
 #include "base/core/BigFile.h"
@@ -197,6 +198,7 @@ static void BuildInGameBankList(AudioManager *m)
         if (s != nullptr) s->CreateStates(m->Mode);
     for (SndStateManager *s : m->StateManagers)
         if (s != nullptr) s->CollectBanks();
+    CreateSndCollisionManager();
     // The race kind's map; the race's begin asks for it again.
     if (DynMixer *mixer = GetDynMixer())
         mixer->LoadMap(MixMapIndexForRace(RaceIsDrag(), TheRaceParameters.IsSpecialRace(), RaceIsDrift()));
@@ -254,6 +256,7 @@ void AudioManager::Update(float dt)
     if (FeFrontEnd != nullptr) FeFrontEnd->Update();
     RunTime += dt;
     const float effective = Paused != 0 ? 0.0f : dt;
+    if (SndCollisionManager *collisions = GetSndCollisionManager()) collisions->Update(effective);
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->Update(effective);
     DynMixerUpdate(dt);
@@ -424,6 +427,7 @@ void AudioManager::UnloadFrontEnd()
     if (AudioEnabledSetting == 0) return;
     if (Streams != nullptr) Streams->StopChannels();
     if (Music != nullptr) Music->SetState(MUSIC_STATE_SUSPEND_FRONT_END);
+    DestroySndCollisionManager();
     for (SndStateManager *m : StateManagers)
         if (m != nullptr) m->DestroyAll();
     DestroyFrontEndStates(this, true);
@@ -439,6 +443,7 @@ void AudioManager::UnloadInGame()
     if (Music != nullptr) Music->SetState(MUSIC_STATE_STOP_RACE);
     SysPollAlarms();
     DynMixerUnload();
+    DestroySndCollisionManager();
     if (StateManagers[SND_KIND_MAIN] != nullptr) StateManagers[SND_KIND_MAIN]->DestroyAll();
     if (Loader != nullptr) Loader->UnloadList();
     for (void *&file : EngineFiles)
@@ -455,6 +460,7 @@ void AudioManager::ReleaseRaceSounds()
 {
     RaceAudio = 0;
     DynMixerUnload();
+    DestroySndCollisionManager();
     for (int i = 1; i < AUDIO_STATE_MANAGERS; i++)
         if (StateManagers[i] != nullptr) StateManagers[i]->DestroyAll();
 }

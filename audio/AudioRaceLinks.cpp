@@ -4,6 +4,7 @@
 #include "audio/AudioMemory.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/states/SoundStates.h"
+#include "audio/world/DriveBys.h"
 #include "race/RaceLinks.h"
 #include "race/world/Car.h"
 
@@ -74,4 +75,6 @@ void InstallAudioRaceLinks()
         if (m == nullptr || sound == nullptr || IsTrafficEntry(m, sound)) return;
         static_cast<ZJXCar *>((CSTATE_Base *)sound)->PostMessage(event, level, 0.0f);
     };
+    // The world triggers a player's car drives through: roadside objects whoosh past.
+    l.SetCarSoundZone = SndDriveByTrigger;
 }

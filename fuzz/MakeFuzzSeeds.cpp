@@ -3,6 +3,7 @@
 // images, animation banks, shapes, performance data, effect files, TGA
 // images, garage saves and the demo track's data, each in a file of its own
 // under <directory>/<target>/.
+#include "audio/world/Reverb.h"
 #include "anim/scenes/SceneChoice.h"
 #include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
@@ -25,6 +26,7 @@
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoShopData.h"
+#include "tools/DemoReverbPresets.h"
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
@@ -1127,6 +1129,9 @@ static bool WriteSoundDataSeeds(const std::string &dir)
         preset.Connect(2, unit, unit - 1, 1);
     preset.Connect(2, 8, 2, 2);
     ok &= WriteSeed(dir, "effectpresets", 0, BytesOf(preset.Build()));
+    // The reverb presets the game applies to the effect bus.
+    for (int i = 0; i < REVERB_PRESETS; i++)
+        ok &= WriteSeed(dir, "effectpresets", 1 + i, BytesOf(BuildDemoReverbPreset(i)));
 
     AudioModuleWriter module("fuzzmod");
     const uint32_t patches = module.AddPatchList({0, 1});

@@ -15,6 +15,7 @@
 #include "audio/AudioMemory.h"
 #include "audio/carfx/CarFx.h"
 #include "audio/modules/AudioModuleCode.h"
+#include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
@@ -221,6 +222,7 @@ void InitGame(int argc, char **argv)
     if (HasGameDataFailed()) ExitOnGameDataFailure();
     RegisterAudioModuleCode();
     RegisterCarEffectCode();
+    RegisterWorldSounds();
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

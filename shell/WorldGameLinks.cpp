@@ -1,6 +1,8 @@
 #include "shell/WorldGameLinks.h"
 
 #include "ai/route/RoadSegmentQueries.h"
+#include "anim/WorldAnimations.h"
+#include "audio/world/AudioWorldLinks.h"
 #include "carrender/CarRenderWorldLinks.h"
 #include "cars/loader/CarLoader.h"
 #include "physics/PhysicsWorldLinks.h"
@@ -57,8 +59,25 @@ static void InstallStreamerLinks()
     InstallTrackStreamerUserMemoryLinks();
 }
 
+// The world sounds find planes and trains among the world animations: the
+// object's name is both the tree's key and its entity's.
+static void InstallAudioWorldGameLinks()
+{
+    gAudioWorldLinks.GetAnimatedObjectPosition = [](int, uint32_t hash, float position[3], bool *hidden) {
+        bVector3 p;
+        bool waiting = false;
+        if (!GetWorldAnimEntityPosition(hash, hash, &p, &waiting)) return false;
+        position[0] = p.x;
+        position[1] = p.y;
+        position[2] = p.z;
+        *hidden = false;
+        return true;
+    };
+}
+
 void InstallWorldGameLinks()
 {
+    InstallAudioWorldGameLinks();
     InitSurfaceHashes();
     InstallPhysicsWorldLinks();
     InstallRaceWorldLinks();

@@ -3,11 +3,13 @@
 #include "audio/frontend/CsisNames.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/stitch/StitchedSound.h"
+#include "audio/world/WorldModuleCode.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "medialib/sound/voices/Voices.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
 #include "tools/BigFileWriter.h"
+#include "tools/DemoReverbPresets.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/SoundBankWriter.h"
 
@@ -25,12 +27,12 @@ static std::vector<uint8_t> SampleData(int index, int frames)
     return EncodeAdpcm(pcm.data(), frames, &state);
 }
 
-std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples)
+std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples, bool loops)
 {
     const int frames = 28 * 20;
     std::vector<DemoAudioSample> list;
     for (int s = 0; s < samples; s++)
-        list.push_back({SampleData(s, frames), frames, -1});
+        list.push_back({SampleData(s, frames), frames, loops ? 0 : -1});
     return BuildDemoAudioBank(code, classes, list);
 }
 
@@ -111,9 +113,13 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
                      BuildDemoAudioBank(kAudioCodeStitch, {{"AEMS_StichWoosh", AUDIO_CLASS_STITCH}}, 16)});
     files.push_back({"sound\\IG_Global\\FX_Misc_MB.abk",
                      BuildDemoAudioBank(kAudioCodeCamera, {{"FX_Camera", AUDIO_CLASS_CAMERA}}, 2)});
-    files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK", BuildDemoAudioBank(kAudioCodeCamera, {}, 6)});
-    files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk", BuildDemoAudioBank(kAudioCodeCamera, {}, 2)});
+    files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK",
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 6, true)});
+    files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk",
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"FX_MAIN_MEM", WORLD_CLASS_MAIN_MEM}}, 2, true)});
+    files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2, true)});
     AppendDemoCarAudioFiles(files);
+    AppendDemoReverbPresets(files);
 }
 
 // A description of n layers of alternating samples, for a category.

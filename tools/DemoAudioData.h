@@ -18,13 +18,14 @@ const int DEMO_STITCH_COLLISIONS = 64;
 const int DEMO_STITCH_WOOSHES = 48;
 
 // An ".abk" image of a code module's classes ({class name, tick index}),
-// whose bank holds count short samples.
+// whose bank holds count short samples (looping ones with loops).
 struct DemoAudioClass
 {
     const char *Name;
     uint32_t Tick;
 };
-std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples);
+std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<DemoAudioClass> &classes, int samples,
+                                        bool loops = false);
 // The same over samples of the caller's (block ADPCM, frames, loop start or -1).
 struct DemoAudioSample
 {

@@ -72,10 +72,9 @@ void AppendDemoCarAudioFiles(std::vector<DemoFile> &files)
     Add(files, "sound\\IG_Global\\ROADNOISE_00_MB.abk",
         {{"FX_ROADNOISE", CARFX_CLASS_LOOP}, {"FX_ROADNOISE_TRANS", CARFX_CLASS_SHOT}}, road);
 
+    // The car's wind and the weather's wind share the wind bank; the rain's bank is the world's.
     Add(files, "sound\\IG_Global\\WIND_00_MB.abk",
-        {{"FX_WIND", CARFX_CLASS_WIND}, {"FX_WIND_Weather", CARFX_CLASS_WIND}}, {Noise(40, 0.9f, 8000.0f, false)});
-    Add(files, "sound\\IG_Global\\FX_Rain_MB.abk", {{"FX_Weather", CARFX_CLASS_LOOP}},
-        {Noise(41, 0.05f, 5000.0f, false), Noise(42, 0.15f, 8000.0f, false)});
+        {{"FX_WIND", CARFX_CLASS_WIND}, {"FX_WIND_Weather", CARFX_CLASS_WEATHER_WIND}}, {Noise(40, 0.9f, 8000.0f, false)});
 
     // The spool's whine, then three blow-off hisses.
     for (int r = 0; r < TURBO_RECORDS; r++)

@@ -57,8 +57,12 @@ static const struct
     int32_t Values[3];  // per record: one integer attribute
 } sPlainTables[] = {
     {"Ambience", {1, 2, 3}},
-    {"Reverb", {0, 4, 2}},
 };
+
+// The reverb environments of the three parts of the map: the preset (open
+// hills, close hills, the dense town) and, as attribute 2, the extra level
+// in hundredths of a decibel.
+static const int32_t kReverbRecords[3][3] = {{8, 0, 0}, {7, 0, -200}, {10, 0, 0}};
 
 static std::vector<std::array<uint16_t, 4>> DemoTree()
 {
@@ -94,5 +98,16 @@ void WriteDemoAttributeTables(ChunkWriter &w)
         d.WordTree = true;
         tables.push_back(d);
     }
+    AttributeTableDesc reverb;
+    reverb.Name = "Reverb";
+    reverb.MinX = kMinX, reverb.MinY = kMinY, reverb.MaxX = kMaxX, reverb.MaxY = kMaxY;
+    reverb.Types = {1, 1, 1};
+    reverb.Offsets = {0, 4, 8};
+    reverb.RecordSize = 12;
+    for (const auto &r : kReverbRecords)
+        reverb.Records.push_back(AttributeRecord({AttrInt(r[0]), AttrInt(r[1]), AttrInt(r[2])}));
+    reverb.Tree = DemoTree();
+    reverb.WordTree = true;
+    tables.push_back(reverb);
     WriteAttributeTablesChunk(w, tables);
 }

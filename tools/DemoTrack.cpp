@@ -115,6 +115,10 @@ static const struct
 } sTriggers[] = {
     {EVENT_TRIGGER_BUSH, "DEMO_BUSH_1", 920.0f, -9.0f, 0.5f, 2.5f},
     {EVENT_TRIGGER_HOOK, "DEMO_START_GATE", 0.0f, 0.0f, 1.0f, 6.0f},
+    // Lampposts along the bottom straight, just off the road: the player's car whooshes past them.
+    {EVENT_TRIGGER_HOOK, "LAMPPOST", 40.0f, -9.0f, 4.0f, 10.0f},
+    {EVENT_TRIGGER_HOOK, "LAMPPOST", 80.0f, -9.0f, 4.0f, 10.0f},
+    {EVENT_TRIGGER_HOOK, "LAMPPOST", 120.0f, -9.0f, 4.0f, 10.0f},
 };
 
 // Effect points: a world light (colour, outer and inner fade distances) and a
@@ -564,7 +568,14 @@ static TrackPathDesc BuildPathDesc()
     trigger.Polygon = {gate + bVector2(-10.0f, -8.0f), gate + bVector2(10.0f, -8.0f), gate + bVector2(10.0f, 8.0f),
                        gate + bVector2(-10.0f, 8.0f)};
     trigger.Key = bStringHash("DEMO_RACE_START");
-    d.Zones = {trigger, reset};
+    // A tunnel over the middle of the top straight (x 400 to 500, running west).
+    PathZoneDesc tunnel;
+    tunnel.Type = ZONE_TUNNEL;
+    const bVector2 east = GetDemoTrackPoint(DEMO_TUNNEL_START, 0.0f), west = GetDemoTrackPoint(DEMO_TUNNEL_END, 0.0f);
+    tunnel.Polygon = {bVector2(west.x, west.y - 12.0f), bVector2(east.x, east.y - 12.0f), bVector2(east.x, east.y + 12.0f),
+                      bVector2(west.x, west.y + 12.0f)};
+    tunnel.Key = bStringHash("DEMO_TUNNEL");
+    d.Zones = {trigger, reset, tunnel};
     AddDemoTrafficZones(&d);
     PathRouteDesc route;
     route.Key = DEMO_TRACK_NUMBER;

@@ -13,6 +13,9 @@
 #include <vector>
 
 const int DEMO_TRACK_NUMBER = 1201;
+// The circuit's "TUNNEL" path zone, by distance along the course (on the top straight).
+const float DEMO_TUNNEL_START = 420.0f;
+const float DEMO_TUNNEL_END = 520.0f;
 const float DEMO_TRACK_LENGTH = 1000.0f;
 const int DEMO_SECTIONS_PER_LETTER = 10;
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 static int AddBoneClip(AnimImageWriter *w, uint32_t step, const std::vector<std::vector<float>> &keys)
 {
@@ -29,8 +30,14 @@ std::vector<uint8_t> BuildDemoWorldAnimBankImage()
         ZJGL::EulerToQuaternion(0.0f, 0.0f, angle, q);
         wave.push_back({q[0], q[1], q[2], q[3]});
     }
+    // The plane crosses the circuit from west to east, high up, and starts again.
+    std::vector<std::vector<float>> flight;
+    for (int f = 0; f <= DEMO_PLANE_CLIP_FRAMES; f++)
+        flight.push_back({-DEMO_PLANE_HALF_RUN + 2.0f * DEMO_PLANE_HALF_RUN * (float)f / (float)DEMO_PLANE_CLIP_FRAMES, 0.0f, 0.0f});
+    const std::string planeClip = std::string(DEMO_PLANE_TREE) + "_t";
     w.AddBank("DemoWorldProps", {{"DemoGarageDoor_Panel_t", AddBoneClip(&w, ZJGL::RAW_STEP_TRANSLATION, lift)},
-                                 {"DemoFlag_q", AddBoneClip(&w, ZJGL::RAW_STEP_QUATERNION, wave)}});
+                                 {"DemoFlag_q", AddBoneClip(&w, ZJGL::RAW_STEP_QUATERNION, wave)},
+                                 {planeClip.c_str(), AddBoneClip(&w, ZJGL::RAW_STEP_TRANSLATION, flight)}});
     return w.Build();
 }
 
@@ -93,8 +100,16 @@ void WriteDemoWorldAnimationChunks(ChunkWriter &w)
     Identity(flag.Matrix);
     Add(w, BCHUNK_WORLD_ANIM_TREE, flag);
 
+    // The plane the world sounds follow: its tree and entity carry the name the plane table holds.
+    Add(w, BCHUNK_WORLD_ANIM_ENTITY, Entity(DEMO_PLANE_TREE, nullptr, DEMO_PLANE_TREE, 1, -1));
+    WorldAnimTreeRecord plane{};
+    plane.Key = bStringHash(DEMO_PLANE_TREE);
+    Identity(plane.Matrix);
+    Add(w, BCHUNK_WORLD_ANIM_TREE, plane);
+
     WorldAnimInstanceRecord doorInstance = Instance(DEMO_GARAGE_DOOR_TREE, start + bVector3(0.0f, 14.0f, 0.0f), 3.0f, 4.0f);
     doorInstance.Target1 = bStringHash(DEMO_GARAGE_DOOR_TARGET);
     Add(w, BCHUNK_WORLD_ANIM_INSTANCE, doorInstance);
     Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_FLAG_TREE, start + bVector3(6.0f, -10.0f, 0.0f), 2.0f, 5.0f));
+    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_PLANE_TREE, bVector3(400.0f, 300.0f, 120.0f), DEMO_PLANE_HALF_RUN, 20.0f));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The demo circuit's world animations: a garage door beside the start (a tree of a frame and a
-// sliding panel, an instance that waits for the shop door message "DemoGarageDoor") and a flag
-// that waves on its own. Their clips live in the bank "DemoWorldProps" of the global data.
+// sliding panel, an instance that waits for the shop door message "DemoGarageDoor"), a flag
+// that waves on its own and a plane that crosses the circuit high up. Their clips live in the
+// bank "DemoWorldProps" of the global data.
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,12 @@ const char *const DEMO_GARAGE_DOOR_TREE = "DemoGarageDoor_Frame";
 const char *const DEMO_FLAG_TREE = "DemoFlag";
 const int DEMO_GARAGE_DOOR_CLIP_FRAMES = 60;
 const int DEMO_FLAG_CLIP_FRAMES = 30;
+// A plane crossing the circuit high up: the first plane of the ordinary races' plane table.
+const char *const DEMO_PLANE_TREE = "PLANE_34";
+const int DEMO_PLANE_CLIP_FRAMES = 300;
+const float DEMO_PLANE_HALF_RUN = 400.0f;
 
-// The clips' bank image ("DemoGarageDoor_Panel_t", "DemoFlag_q").
+// The clips' bank image ("DemoGarageDoor_Panel_t", "DemoFlag_q", "PLANE_34_t").
 std::vector<uint8_t> BuildDemoWorldAnimBankImage();
 // The entity, tree and instance chunks of the region bundle.
 void WriteDemoWorldAnimationChunks(ChunkWriter &w);

@@ -81,16 +81,17 @@ bool CreateCarEffectClass(const SndClassRecord *record, SndBase **made);
 enum CarFxCodeClass
 {
     CARFX_CLASS_SKID = 0,        // "FX_SKID": a loop as loud as its loudest level
-    CARFX_CLASS_LOOP = 1,        // "FX_ROADNOISE", "ENV_STATIC", "FX_Weather": sample, volume, pitch
+    CARFX_CLASS_LOOP = 1,        // "FX_ROADNOISE": sample, volume, pitch
     CARFX_CLASS_SHOT = 2,        // "FX_ROADNOISE_TRANS": a one-shot of patch 8 + kind, volume, pitch
-    CARFX_CLASS_WIND = 3,        // "FX_WIND", "FX_WIND_Weather"
+    CARFX_CLASS_WIND = 3,        // "FX_WIND": the louder of two volumes
     CARFX_CLASS_TURBO = 4,       // "FX_TURBO_01": the spool loops, a blow-off plays once
     CARFX_CLASS_NITROUS = 5,     // "FX_NITROUS": loops until its stop word
     CARFX_CLASS_PURGE = 6,       // "FX_PURGE": patch 3 loops until its stop word
     CARFX_CLASS_HYDRAULIC = 7,   // "FX_Hydraulic": a one-shot of its kind
     CARFX_CLASS_BOUNCE = 8,      // "FX_Hydr_Bounce": a one-shot
     CARFX_CLASS_TRAFFIC = 9,     // "FX_TRAFFIC": a loop of its variant, pitched by Doppler
-    CARFX_CLASSES = 10,
+    CARFX_CLASS_WEATHER_WIND = 10, // "FX_WIND_Weather" (in the wind bank): volume, -, pitch
+    CARFX_CLASSES = 11,
 };
 extern const char kAudioCodeCarFx[];
 

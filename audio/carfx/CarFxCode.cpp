@@ -62,6 +62,9 @@ void WindTick(SndModuleInstance *i)
     Loop(i, 0, a > b ? a : b, Word(i, 2), false);
 }
 
+// The weather's wind, which shares the wind bank: volume, -, pitch.
+void WeatherWindTick(SndModuleInstance *i) { Loop(i, 0, Word(i, 0), Word(i, 2), false); }
+
 // Kind 0 the spool (a loop pitched by the boost), 1..3 a blow-off variant.
 void TurboTick(SndModuleInstance *i)
 {
@@ -83,7 +86,8 @@ void TrafficTick(SndModuleInstance *i)
 }
 
 const SndClassTick kTicks[CARFX_CLASSES] = {SkidTick, LoopTick, ShotTick, WindTick, TurboTick,
-                                            NitrousTick, PurgeTick, HydraulicTick, BounceTick, TrafficTick};
+                                            NitrousTick, PurgeTick, HydraulicTick, BounceTick, TrafficTick,
+                                            WeatherWindTick};
 const SndModuleCode kCode = {kAudioCodeCarFx, CARFX_CLASSES, kTicks};
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "audio/Listener.h"
 #include "audio/cars/EngineTables.h"
 #include "audio/cars/PositionalControllers.h"
+#include "audio/world/DriveBys.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
 #include "performance/PerformanceUpgrades.h"
@@ -306,15 +307,11 @@ void ZJXAITunerCar::CheckNearMiss()
     // The record is handed once; it goes back when its drive-by state lets it go.
     for (CSTATE_Base *s = driveBys->States; s != nullptr; s = s->NextState)
         if (static_cast<CSTATE_World *>(s)->AttachedEmitter == &NearMiss) return;
-    CSTATE_World *free = driveBys->FindFreeState();
+    const SndDriveByRecord record = {DRIVE_BY_KIND_NEAR_MISS, this, difference, 0, {p->x, p->y, p->z}};
+    CSTATE_World *free = SndDriveByFindFreeState(driveBys, record);
     if (free == nullptr) return;
-    NearMiss.ObjectKind = DRIVE_BY_KIND_NEAR_MISS;
-    NearMiss.Source = this;
-    NearMiss.Speed = difference;
-    NearMiss.Position[0] = p->x;
-    NearMiss.Position[1] = p->y;
-    NearMiss.Position[2] = p->z;
-    free->AttachEmitter(&NearMiss);
+    NearMiss = record;
+    SndDriveByAttach(free, NearMiss);
 }
 
 static bool IsFlaggedTrafficType(int type)

@@ -45,13 +45,16 @@ bool SndEngineSetAllowed(int family, int setIndex);
 // A random engine set of a family, from the audio's own random sequence.
 int SndRandomEngineSet(int family);
 
-// A near miss handed to the drive-by states.
-// STAND-IN: the drive-by record of the woosh sounds replaces this least form.
+// A drive-by handed to the drive-by states (audio/world/DriveBys.h): the
+// object kind (1 tree, 5 post-like, 9 near miss), the car state that caused
+// it, its speed (the source car's, or the two cars' difference for a near
+// miss) and the place.
 struct SndDriveByRecord
 {
     int32_t ObjectKind;
     void *Source;
     float Speed;
+    int32_t Unused;
     float Position[3];
 };
 

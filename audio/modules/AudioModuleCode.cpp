@@ -20,17 +20,25 @@ static void SetWord(uint8_t *p, int32_t v)
         p[i] = (uint8_t)((uint32_t)v >> (8 * i));
 }
 
-static int32_t Posted(const uint8_t *data, int k)
+// The posted word k of the instance's data, or of the instance.
+int32_t AudioModulePosted(const uint8_t *data, int k)
 {
     return Word(data + AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * k);
 }
 
 int32_t AudioModulePosted(const SndModuleInstance *i, int k)
 {
-    return Posted(SndInstanceData(const_cast<SndModuleInstance *>(i)), k);
+    return AudioModulePosted(SndInstanceData(const_cast<SndModuleInstance *>(i)), k);
 }
 
-static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+static int32_t Posted(const uint8_t *data, int k)
+{
+    return AudioModulePosted(data, k);
+}
+
+// Sets the voice node's choice, request and the values of its first two
+// parameters (pitch, volume), then runs it: nonzero while its voice plays.
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
 {
     uint8_t *d = SndInstanceData(i);
     uint8_t *node = d + AUDIO_MODULE_NODE;
@@ -42,25 +50,31 @@ static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, in
     return gSndModuleRuntime[27](i, &block);
 }
 
-int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
 {
-    return RunNode(i, choice, request, pitch, volume);
+    return AudioModuleRunNode(i, choice, request, pitch, volume);
 }
 
-static bool Released(SndModuleInstance *i)
+bool AudioModuleReleased(SndModuleInstance *i)
 {
     SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
     return gSndModuleRuntime[0](i, &release) != 0;
 }
 
-bool AudioModuleReleased(SndModuleInstance *i) { return Released(i); }
+static bool Released(SndModuleInstance *i)
+{
+    return AudioModuleReleased(i);
+}
 
-static void Finish(SndModuleInstance *i)
+void AudioModuleFinish(SndModuleInstance *i)
 {
     gSndModuleRuntime[4](i, nullptr);
 }
 
-void AudioModuleFinish(SndModuleInstance *i) { Finish(i); }
+static void Finish(SndModuleInstance *i)
+{
+    AudioModuleFinish(i);
+}
 
 bool AudioModuleEnded(SndModuleInstance *i)
 {

@@ -39,11 +39,12 @@ enum
 
 struct SndModuleInstance;
 
-// What the native ticks of any class use: the posted word k of an instance;
-// the voice node's choice, request, pitch and volume set and the node run
-// (nonzero while its voice plays); whether the game has let go of the
-// instance; the instance finished.
+// What the native ticks of any class use: the posted word k of an instance
+// (or of its data); the voice node's choice, request (1 play, 0 stop), pitch
+// and volume set and the node run (nonzero while its voice plays); whether
+// the game has let go of the instance; the instance finished.
 int32_t AudioModulePosted(const SndModuleInstance *i, int k);
+int32_t AudioModulePosted(const uint8_t *data, int k);
 int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
 bool AudioModuleReleased(SndModuleInstance *i);
 void AudioModuleFinish(SndModuleInstance *i);

@@ -55,6 +55,10 @@ const SndClassRecord *SndClassListEntry(int list, int position);
 // The record of a class by name (any of the 71), or null.
 const SndClassRecord *SndFindClassByName(const char *name);
 
+// Makes the objects or controllers of a named class with create (null puts
+// back the class's stand-in); false for a name without a class of its own.
+bool SndSetClassCreator(const char *name, SndBase *(*create)());
+
 // The record a state of kind uses for class index in a list: its own kind's
 // most derived class, kinds 2 and 3 falling back on kind 1's; null for none.
 const SndClassRecord *SndChooseClass(int list, int kind, int classIndex);

@@ -190,10 +190,14 @@ template <class T> void *MakeStandIn(int record)
     return static_cast<SndBase *>(made);
 }
 
+// Classes built in other groupings of the audio, by record.
+SndBase *(*sCreators[R_Count])();
+
 template <int I> void *CreateClass(int)
 {
     SndBase *carEffect = nullptr;
     if (CreateCarEffectClass(&kRecords[I], &carEffect)) return carEffect;
+    if (sCreators[I] != nullptr) return sCreators[I]();
     if (I == R_SFX_Common) return static_cast<SndBase *>(AudioNew<SFX_Common>());
     if (I == R_SFXObj_FEHUD) return static_cast<SndBase *>(AudioNew<SFXObj_FEHUD>());
     if (I == R_FirstController + 10) return CreateMasterVolumeController(&kRecords[I]);
@@ -213,6 +217,17 @@ void Append(int list, int record)
 
 } // namespace
 
+
+bool SndSetClassCreator(const char *name, SndBase *(*create)())
+{
+    for (int i = 0; i < R_Count; i++)
+        if (name != nullptr && std::strcmp(kRecords[i].Name, name) == 0 && kRecords[i].Create != nullptr)
+        {
+            sCreators[i] = create;
+            return true;
+        }
+    return false;
+}
 
 void SndClearClassLists()
 {

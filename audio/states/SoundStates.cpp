@@ -4,6 +4,7 @@
 #include "audio/AudioMemory.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/states/SndClassRegistry.h"
+#include "audio/world/WorldSources.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
@@ -331,12 +332,18 @@ void SndStateManager::CreateStates(int)
     }
     case SND_KIND_FOUNTAIN:
         if (RaceEventId() >= 4000 && RaceEventId() <= 4198) MakeStates(this, 5, 1);
+        SndWorldManagerCreated(this);
         return;
     case SND_KIND_COLLISION: MakeStates(this, MaxStates, 1); return;
     case SND_KIND_DRIVE_BY: MakeStates(this, 6, 1); return;
-    // STAND-IN: the plane table and the train table of the world sources are chosen with their states.
-    case SND_KIND_PLANE: MakeStates(this, 3, 1); return;
-    case SND_KIND_TRAIN: MakeStates(this, 6, 1); return;
+    case SND_KIND_PLANE:
+        MakeStates(this, 3, 1);
+        SndWorldManagerCreated(this);
+        return;
+    case SND_KIND_TRAIN:
+        MakeStates(this, 6, 1);
+        SndWorldManagerCreated(this);
+        return;
     default: return;
     }
 }
@@ -394,6 +401,7 @@ void SndStateManager::Update(float dt)
     else
         LastDt = 0.0f;
     SndCarManagerBeforeUpdate(this);
+    SndWorldManagerBeforeUpdate(this);
     for (CSTATE_Base *s = States; s != nullptr; s = s->NextState)
         s->Update(dt);
     SndCarManagerAfterUpdate(this);
