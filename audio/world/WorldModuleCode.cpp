@@ -14,11 +14,10 @@ int32_t PitchOf(int32_t word)
 }
 
 // A loop that plays while held and stops when released (or, with a stop
-// word, when that word is set): patch choice, pitch and volume from words. A
-// voice stopped after its release stays stopped (the release reads once).
+// word, when that word is set): patch choice, pitch and volume from words.
 void Loop(SndModuleInstance *i, int32_t choice, int32_t pitch, int32_t volume, bool stop)
 {
-    if (AudioModuleReleased(i) || stop || AudioModuleEnded(i))
+    if (AudioModuleReleased(i) || stop)
     {
         AudioModuleRunNode(i, choice, 0, 4096, 0);
         AudioModuleFinish(i);
