@@ -116,8 +116,8 @@ TEST_F(DemoBanksPlayTest, TheFrontEndsLoopLetGoOfStaysSilent)
 
 TEST_F(DemoBanksPlayTest, TheCarBanksLoadAndTheirSoundsPlayAndStop)
 {
-    for (const char *bank : {"SKID_PAV_MB.abk", "ROADNOISE_00_MB.abk", "WIND_00_MB.abk", "FX_Rain_MB.abk",
-                             kTurboRecords[0].Bank, "Nitrous_00_MB.abk", "Hydraulics_00_MB.abk", "TRAFFIC_MB.abk"})
+    // (The rain's bank is the world sounds'.)
+    for (const char *bank : {"SKID_PAV_MB.abk", "ROADNOISE_00_MB.abk", "WIND_00_MB.abk", kTurboRecords[0].Bank, "Nitrous_00_MB.abk", "Hydraulics_00_MB.abk", "TRAFFIC_MB.abk"})
         ASSERT_TRUE(Load(bank)) << bank << " " << LastError;
     CsisLookupAllNames();
 
@@ -132,7 +132,7 @@ TEST_F(DemoBanksPlayTest, TheCarBanksLoadAndTheirSoundsPlayAndStop)
         {CSISNAME_FX_WIND, {0, 20000, 4096, 0, 10000}, -1, "wind"},
         {CSISNAME_FX_ROADNOISE, {5, 20000, 4096}, -1, "road loop"},
         {CSISNAME_FX_SKID, {20000, 0, 0, 1024, 0, 0, 0}, -1, "skid"},
-        {CSISNAME_FX_Weather, {1, 20000, 4096}, -1, "rain"},
+        {CSISNAME_FX_WIND_Weather, {20000, 0, 4096}, -1, "the weather's wind"},
         {CSISNAME_FX_TURBO_01, {0, 20000, 512}, -1, "spool"},
         {CSISNAME_FX_NITROUS, {0, 20000, 0, 0}, NITROUS_WORD_STOP, "nitrous"},
         {CSISNAME_FX_PURGE, {20000, 0, 0, 4096}, PURGE_WORD_STOP, "purge"},
