@@ -1,10 +1,15 @@
 #include "carrender/CarPasses.h"
 
+#include "carrender/environment/Precipitation.h"
+#include "carrender/environment/Sky.h"
+
 #include "base/WorldTime.h"
 #include "carrender/CarEmitterPositions.h"
 #include "carrender/CarLights.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/environment/Precipitation.h"
+#include "carrender/environment/Sky.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
@@ -270,7 +275,18 @@ void InstallCarRenderRaceLinks()
     gRaceCarRenderLinks.BindCarRender = BindCarRender;
     gRaceCarRenderLinks.ReleaseCarRender = ReleaseCarRender;
     gRaceCarRenderLinks.InitCarRenderServices = InitCarRenderServices;
-    gRaceCarRenderLinks.ReleaseCarRenderServices = ReleaseCarEmitterPositions;
+    gRaceCarRenderLinks.ReleaseCarRenderServices = [] {
+        ReleaseCarEmitterPositions();
+        SkyUnload();
+    };
+    // A new world allows the sky and parks the rain on a wet road.
+    // STAND-IN: the sky's load is requested here until the track streamer's reset requests it.
+    gRaceCarRenderLinks.GetPrecipitationAt = GetRainAmountAt;
+    gRaceCarRenderLinks.InitPrecipitation = [] {
+        SkyInitForWorld();
+        SkyRequestLoad();
+        InitPrecipitationForWorld();
+    };
     gRenderPassLinks.RenderRaceCars = RenderRaceCars;
     gRenderPassLinks.RenderCarsInReflection = RenderMirroredCars;
     gRenderPassLinks.RenderCarLightGlows = [](eView *view, int mode) { RenderCarLightGlows(view, mode); };

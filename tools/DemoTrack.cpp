@@ -21,6 +21,7 @@
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoLighting.h"
 #include "tools/DemoReplayData.h"
+#include "tools/DemoWeatherData.h"
 #include "tools/TrackDataWriter.h"
 
 #include <cmath>
@@ -566,6 +567,7 @@ static TrackPathDesc BuildPathDesc()
     trigger.Key = bStringHash("DEMO_RACE_START");
     d.Zones = {trigger, reset};
     AddDemoTrafficZones(&d);
+    AddDemoTunnelZone(&d);
     PathRouteDesc route;
     route.Key = DEMO_TRACK_NUMBER;
     for (float s : sRouteControlDistances)
