@@ -4,6 +4,7 @@
 #include "carrender/environment/Sky.h"
 
 #include "base/WorldTime.h"
+#include "carrender/CarDraw.h"
 #include "carrender/CarEmitterPositions.h"
 #include "carrender/CarLights.h"
 #include "carrender/CarRenderInfo.h"
@@ -56,8 +57,12 @@ static void DrawCar(Car *car, eView *view, const bMatrix4 *matrix, uint32_t flag
     const int v = (int)view->ViewIndex;
     car->GetWheelAndBrakeMatrices(wheels1, brakes, v);
     car->GetWheelMatrices(wheels3, v);
-    info->Render(view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes, wheels3, flags, 0,
-                 reflection, wheelMin, min);
+    if (car->GetDriverKind() == DRIVER_KIND_TRAFFIC)
+        TrafficCarRender(info, view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes,
+                         wheels3, flags, 0, reflection, wheelMin, min);
+    else
+        info->Render(view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes, wheels3, flags, 0,
+                     reflection, wheelMin, min);
 }
 
 void RenderCarsInView(eView *view) { RenderCarListInView(view, CAR_VIEW_BUDGET); }
