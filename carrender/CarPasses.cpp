@@ -9,6 +9,7 @@
 #include "carrender/CarLights.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarRequests.h"
 #include "carrender/environment/Precipitation.h"
 #include "carrender/environment/Sky.h"
 #include "race/RaceLinks.h"
@@ -286,6 +287,9 @@ void InstallCarRenderRaceLinks()
     };
     // A new world allows the sky and parks the rain on a wet road.
     // STAND-IN: the sky's load is requested here until the track streamer's reset requests it.
+    gRaceCarRenderLinks.EmitCarEffect = [](Car *car, int type, float intensity, int param, const bVector3 *position) {
+        CarEmitEffect(car, type, intensity, param, position);
+    };
     gRaceCarRenderLinks.GetPrecipitationAt = GetRainAmountAt;
     gRaceCarRenderLinks.InitPrecipitation = [] {
         SkyInitForWorld();
