@@ -2,6 +2,7 @@
 
 #include "carrender/CarRenderInfo.h"
 #include "carrender/environment/Precipitation.h"
+#include "carrender/ShowroomCars.h"
 #include "carrender/environment/Sky.h"
 #include "race/coordinator/Player.h"
 #include "race/world/Car.h"
@@ -38,5 +39,6 @@ void InstallCarRenderPassLinks()
     gRenderPassLinks.GetPlayerCarFrame = GetPlayerCarFrame;
     InstallPrecipitationLinks();
     InstallSkyLinks();
+    InstallShowroomCarLinks();
     gRenderPassLinks.GetCarHeadlightColour = GetCarHeadlightColour;
 }

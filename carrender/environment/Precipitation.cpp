@@ -11,6 +11,7 @@
 #include "race/world/AttributeInstance.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
+#include "render/engine/eMatrices.h"
 #include "render/engine/ePoly.h"
 #include "render/packs/TextureInfo.h"
 #include "render/packs/TexturePack.h"
@@ -261,11 +262,7 @@ void Precipitation::UpdateParticles(const PrecipitationFrame &f)
     }
     // 5. The car frame and the heading change since the last update.
     const int16_t heading = PrecipitationHeading(f.CarForward);
-    float s, c;
-    bSinCos(heading, &s, &c);
-    bIdentity(&CarFrame);
-    CarFrame.v0 = bVector4(c, s, 0, 0);
-    CarFrame.v1 = bVector4(-s, c, 0, 0);
+    eBuildRotationZ(&CarFrame, (uint16_t)heading);
     CarFrame.v3 = bVector4(f.CarPosition.x, f.CarPosition.y, f.CarPosition.z, 1.0f);
     HeadingChange = (int16_t)bClamp((int)(int16_t)(heading - LastHeading), -kHeadingClamp, kHeadingClamp);
     LastHeading = heading;

@@ -33,17 +33,7 @@ class CarDrawTest : public racetest::RaceTest, public TestCarData
         racetest::RaceTest::TearDown();
     }
 
-    // A view that holds everything, its camera at the origin looking along +z, 100 pixels a unit.
-    static eView *OpenView(int index)
-    {
-        eView *view = eGetView(index);
-        for (int i = 0; i < 6; i++) view->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
-        bMatrix4 camera;
-        bIdentity(&camera);
-        view->SetCamera(camera, 0x3000);
-        view->ProjectionScale = 100.0f;
-        return view;
-    }
+    static eView *OpenView(int index) { return OpenTestView(index); }
 
     static int Draws(CarRenderInfo *info, eView *view, const bVector3 &position)
     {
