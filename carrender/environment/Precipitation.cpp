@@ -7,8 +7,8 @@
 #include "base/bMath.h"
 #include "carrender/CarRenderInit.h"
 #include "carrender/environment/Sky.h"
+#include "carrender/environment/WeatherAttributes.h"
 #include "race/coordinator/Player.h"
-#include "race/world/AttributeInstance.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
 #include "render/engine/eMatrices.h"
@@ -38,7 +38,6 @@ static const float kDriftFactor = -0.02f;
 static const float kSteadyWindScale = 0.01f;
 static const float kGustScale = 25.0f, kGustSpread = 0.025f;
 static const float kSmallestStep = 0.009f;
-static const float kFogBlendDistance = 50.0f;
 static const float kSplitRainFactor = 0.125f;
 
 // Per kind: the wind factor by the variant bit, the sprite's half width and half length, and
@@ -391,30 +390,6 @@ int Precipitation::Draw(eView *view, const bVector3 &cameraDirection)
 // ---------------------------------------------------------------------------
 // The map's attributes
 
-namespace
-{
-struct ViewAttributes
-{
-    DistanceBlendedAttributeInstance Wind{"Wind"};
-    DistanceBlendedAttributeInstance NormalFog{"Normal Fog"};
-    DistanceBlendedAttributeInstance NightFog{"Night Normal Fog"};
-    DistanceBlendedAttributeInstance RainFog{"Night Raining Fog"};
-    DistanceBlendedAttributeInstance BlendDistance{"Fog Blend Distance"};
-};
-} // namespace
-
-static ViewAttributes *GetViewAttributes(int view)
-{
-    static ViewAttributes sViews[2];
-    return view == 2 ? &sViews[1] : &sViews[0];
-}
-
-static AttributeInstance *GetRainAttribute()
-{
-    static AttributeInstance sRain("Rain");
-    return &sRain;
-}
-
 static int sGustState = 2;
 static float sGustTimer, sNextGust, sGustClock;
 
@@ -428,13 +403,7 @@ void ResetGust()
 
 void StepWind(Precipitation *p, float dt, const bVector3 &cameraPosition)
 {
-    ViewAttributes *a = GetViewAttributes(p->ViewIndex);
-    if (a->Wind.IsBound())
-    {
-        a->Wind.SetPositionBlended(cameraPosition.x, cameraPosition.y, kFogBlendDistance);
-        const int angle = bDegToAng(bFMod(a->Wind.GetFloat(1), 360.0f));
-        p->SteadyWind = bVector3(bSin(angle), bCos(angle), 0.0f);
-    }
+    ReadSteadyWind(p->ViewIndex, cameraPosition.x, cameraPosition.y, &p->SteadyWind);
     const bVector3 steady = p->SteadyWind * kSteadyWindScale;
     bVector3 wind;
     bMulMatrixDirection(&wind, p->InverseRotation, steady);
@@ -467,15 +436,7 @@ void StepWind(Precipitation *p, float dt, const bVector3 &cameraPosition)
     }
 }
 
-float GetRainAmountAt(float x, float y)
-{
-    AttributeInstance *rain = GetRainAttribute();
-    if (!rain->IsBound()) return 0.0f;
-    const float degrees = bFMod(gWorldTime.Seconds + x / 50.0f, 360.0f);
-    const float timeFactor = bAbs(bSin(bDegToAng(degrees)) * 0.5f + 0.5f);
-    rain->SetPosition(x, y);
-    return rain->GetFloat(1) < timeFactor ? 0.0f : rain->GetFloat(0);
-}
+float GetRainAmountAt(float x, float y) { return ReadRainAmount(x, y, gWorldTime.Seconds); }
 
 static Precipitation *sViews[2];
 
@@ -500,39 +461,12 @@ void InitPrecipitationForWorld()
 
 bool ComputeViewFog(ViewFog *out, int view)
 {
-    ViewAttributes *a = GetViewAttributes(view);
-    if (!a->NormalFog.IsBound() || !a->NightFog.IsBound()) return false;
     const eView *v = eGetView(view);
     const Camera *camera = v != nullptr ? v->GetCamera() : nullptr;
     const float x = camera != nullptr ? camera->position.x : 0.0f, y = camera != nullptr ? camera->position.y : 0.0f;
-    const float b = SkyGetBlend();
-    a->NormalFog.SetPositionBlended(x, y, kFogBlendDistance);
-    a->NightFog.SetPositionBlended(x, y, kFogBlendDistance);
-    // Fields in the records' order of values: strength, start, red, green, blue, three more.
-    float fields[8];
-    for (int i = 0; i < 8; i++) fields[i] = a->NormalFog.GetFloat(i) * b + a->NightFog.GetFloat(i) * (1.0f - b);
-    const Precipitation *p = GetViewPrecipitation(view);
-    const float rain = p != nullptr ? p->Intensity : 0.0f;
-    if (rain > 0.0f && a->RainFog.IsBound())
-    {
-        float distance = kFogBlendDistance;
-        if (a->BlendDistance.IsBound())
-        {
-            a->BlendDistance.SetPositionBlended(x, y, kFogBlendDistance);
-            distance = a->BlendDistance.GetFloat(0);
-        }
-        a->RainFog.SetPositionBlended(x, y, distance);
-        for (int i = 0; i < 8; i++) fields[i] = fields[i] * (1.0f - rain) + a->RainFog.GetFloat(i) * rain;
-    }
-    out->Strength = fields[0];
-    out->Start = fields[1];
-    out->Red = fields[2];
-    out->Green = fields[3];
-    out->Blue = fields[4];
-    for (int i = 0; i < 3; i++) out->Extra[i] = fields[5 + i];
-    const int r = (int)out->Red, g = (int)out->Green, bl = (int)out->Blue;
-    out->Colour = 0xFF000000u | (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(bl & 0xFF);
-    if (Precipitation *own = GetViewPrecipitation(view)) own->SetColour(r, g, bl);
+    Precipitation *p = GetViewPrecipitation(view);
+    if (!ReadViewFog(view, x, y, SkyGetBlend(), p != nullptr ? p->Intensity : 0.0f, out)) return false;
+    if (p != nullptr) p->SetColour((int)out->Red, (int)out->Green, (int)out->Blue);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // moves the world's numbers.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
+#include "carrender/environment/WeatherAttributes.h"
 
 #include <cstdint>
 
@@ -142,13 +143,6 @@ void ResetGust();
 void StepWind(Precipitation *p, float dt, const bVector3 &cameraPosition);
 
 // The fog of a view from the map's fog records, the sky's blend and the view's rain.
-struct ViewFog
-{
-    float Start, Strength;
-    float Red, Green, Blue;
-    float Extra[3];
-    uint32_t Colour; // 0xFF000000 | red << 16 | green << 8 | blue
-};
 // False (the fog left as it was) without the "Normal Fog" and "Night Normal Fog" tables.
 bool ComputeViewFog(ViewFog *out, int view);
 // A swaying plant's matrix: a turn about the wind's direction (in the instance's frame) and
