@@ -311,3 +311,21 @@ TEST(PrecipitationTest, AViewWhosePlayerHasNoCarHasNoRain)
     gPlayerCount = savedCount;
     gWorldTime.TimeStep = savedStep;
 }
+
+TEST(PrecipitationTest, BothViewsStepOneSharedGust)
+{
+    ResetGust();
+    Precipitation a(1, PRECIPITATION_RAIN), b(2, PRECIPITATION_RAIN);
+    const bVector3 at(0.0f, 0.0f, 0.0f);
+    StepWind(&a, 0.1f, at);
+    ASSERT_EQ(GetGustState(), 1) << "the first step chooses a gust and starts blowing";
+    const bVector3 target = a.GustTarget;
+    EXPECT_LE(std::fabs(target.x), 0.025f * 25.0f);
+    // The second view's steps run the same gust's clock to its end.
+    for (int i = 0; i < 10; i++) StepWind(&b, 0.1f, at);
+    EXPECT_EQ(GetGustState(), 0) << "blown out after a second, waiting for the next";
+    StepWind(&a, 0.1f, at);
+    EXPECT_EQ(GetGustState(), 0);
+    EXPECT_FLOAT_EQ(a.GustTarget.x, target.x) << "no new gust chosen for the first view";
+    ResetGust();
+}
