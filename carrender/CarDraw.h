@@ -1,11 +1,13 @@
 #pragma once
 // The car draw's choices that the passes and tests share.
 #include "base/bMatrix.h"
+#include "base/bVector.h"
 
 #include <cstdint>
 
 struct CarRenderInfo;
 struct eLightContext;
+struct eLightMaterial;
 struct ePoly;
 struct eView;
 
@@ -37,5 +39,14 @@ void DimCarLightContext(eLightContext *context, float scale, uint32_t tube, floa
 // The dark disc behind a wheel's rim in the wheel's x-z plane; returns its half size.
 float BuildTireMaskPoly(const CarRenderInfo *info, ePoly *poly);
 void DrawTireMask(const CarRenderInfo *info, eView *view, const bMatrix4 *wheel);
+// The traffic draw: its detail level (0 finest .. 3) from the projected size and the start
+// levels (40, 20 and 10 pixels for levels 0, 1 and 2), the wheel level rising with it; and the
+// render flags of its models (the car's flags, 0x800, 0x8000, and 1 below 18 pixels).
+int ChooseTrafficDetailLevel(int pixels, int minDetail, int wheelMinDetail, int *wheelLevel);
+uint32_t TrafficRenderFlags(uint32_t flags, int pixels);
+// Draws a traffic car: the car draw's arguments; nothing below 4 pixels.
+void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *lightMaterial, const bVector3 *position,
+                      const bMatrix4 *matrix, bMatrix4 *wheels1, bMatrix4 *brakes, bMatrix4 *wheels3, uint32_t flags,
+                      int unused, int reflection, int wheelMinDetail, int minDetail);
 // Tire masks drawn since start (the draw's tests read it).
 extern int gCarTireMaskDraws;

@@ -16,3 +16,8 @@ bool GetCarPartMatrices(uint32_t carTypeKey, int part, int side, bMatrix4 *rest,
     *style = PartsAnimations::GetStyle(carTypeKey, part, side);
     return true;
 }
+
+CarPartStateEntry *RequestCarPartAnimation(uint32_t carTypeKey, int part, bool open, int style, float speed, uint8_t alt)
+{
+    return PartsAnimations::Request(carTypeKey, part, open ? 1 : 0, style, speed, alt);
+}

@@ -10,3 +10,7 @@ float GetCarPartOpenAmount(uint32_t carTypeKey, int part);
 // The part's rest and current local matrices and its drawing style for a side; false when the
 // part has no state.
 bool GetCarPartMatrices(uint32_t carTypeKey, int part, int side, bMatrix4 *rest, bMatrix4 *now, int *style);
+// Asks the part to open or close with a style at a speed (alt: the alternative speed); the part's
+// state entry, null without a scene for the car type.
+struct CarPartStateEntry;
+CarPartStateEntry *RequestCarPartAnimation(uint32_t carTypeKey, int part, bool open, int style, float speed, uint8_t alt);

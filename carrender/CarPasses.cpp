@@ -1,10 +1,17 @@
 #include "carrender/CarPasses.h"
 
+#include "carrender/environment/Precipitation.h"
+#include "carrender/environment/Sky.h"
+
 #include "base/WorldTime.h"
+#include "carrender/CarDraw.h"
 #include "carrender/CarEmitterPositions.h"
 #include "carrender/CarLights.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRenderInit.h"
+#include "carrender/CarRequests.h"
+#include "carrender/environment/Precipitation.h"
+#include "carrender/environment/Sky.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
@@ -51,8 +58,12 @@ static void DrawCar(Car *car, eView *view, const bMatrix4 *matrix, uint32_t flag
     const int v = (int)view->ViewIndex;
     car->GetWheelAndBrakeMatrices(wheels1, brakes, v);
     car->GetWheelMatrices(wheels3, v);
-    info->Render(view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes, wheels3, flags, 0,
-                 reflection, wheelMin, min);
+    if (car->GetDriverKind() == DRIVER_KIND_TRAFFIC)
+        TrafficCarRender(info, view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes,
+                         wheels3, flags, 0, reflection, wheelMin, min);
+    else
+        info->Render(view, eGetDefaultLightMaterial(), car->GetRenderPosition(v), matrix, wheels1, brakes, wheels3, flags, 0,
+                     reflection, wheelMin, min);
 }
 
 void RenderCarsInView(eView *view) { RenderCarListInView(view, CAR_VIEW_BUDGET); }
@@ -270,7 +281,21 @@ void InstallCarRenderRaceLinks()
     gRaceCarRenderLinks.BindCarRender = BindCarRender;
     gRaceCarRenderLinks.ReleaseCarRender = ReleaseCarRender;
     gRaceCarRenderLinks.InitCarRenderServices = InitCarRenderServices;
-    gRaceCarRenderLinks.ReleaseCarRenderServices = ReleaseCarEmitterPositions;
+    gRaceCarRenderLinks.ReleaseCarRenderServices = [] {
+        ReleaseCarEmitterPositions();
+        SkyUnload();
+    };
+    // A new world allows the sky and parks the rain on a wet road.
+    // STAND-IN: the sky's load is requested here until the track streamer's reset requests it.
+    gRaceCarRenderLinks.EmitCarEffect = [](Car *car, int type, float intensity, int param, const bVector3 *position) {
+        CarEmitEffect(car, type, intensity, param, position);
+    };
+    gRaceCarRenderLinks.GetPrecipitationAt = GetRainAmountAt;
+    gRaceCarRenderLinks.InitPrecipitation = [] {
+        SkyInitForWorld();
+        SkyRequestLoad();
+        InitPrecipitationForWorld();
+    };
     gRenderPassLinks.RenderRaceCars = RenderRaceCars;
     gRenderPassLinks.RenderCarsInReflection = RenderMirroredCars;
     gRenderPassLinks.RenderCarLightGlows = [](eView *view, int mode) { RenderCarLightGlows(view, mode); };

@@ -248,14 +248,6 @@ void DestroyCarRenderInfo(CarRenderInfo *info)
     bFree(info);
 }
 
-void DrawableCar::SetRideInfo(const RideInfo *ride)
-{
-    if (ride == nullptr) return;
-    DestroyCarRenderInfo(RenderInfo);
-    Ride = *ride;
-    RenderInfo = CreateCarRenderInfo(&Ride, nullptr);
-}
-
 bool CarRenderInfo::IsTraffic() const { return CarType != nullptr && CarType->Kind == 2; }
 
 uint32_t CarRenderInfo::GetCarTypeKey() const { return CarType != nullptr ? CarType->Key : 0; }

@@ -242,21 +242,3 @@ int CountUsedPurgePalettes();
 // Queries of the car draw.
 bool IsRoofSpoilerCarType(int carType);
 bool IsCarTypeSet2(int carType);
-
-// A car drawn outside the race (garage, shops) from a copy of a ride.
-class DrawableCar
-{
-  public:
-    DrawableCar() : RenderInfo(nullptr) {}
-    ~DrawableCar() { DestroyCarRenderInfo(RenderInfo); }
-    DrawableCar(const DrawableCar &) = delete;
-    DrawableCar &operator=(const DrawableCar &) = delete;
-
-    // Replaces the render data by data built from a copy of the ride; nothing for a null ride.
-    void SetRideInfo(const RideInfo *ride);
-    CarRenderInfo *GetRenderInfo() const { return RenderInfo; }
-
-  private:
-    RideInfo Ride;
-    CarRenderInfo *RenderInfo;
-};

@@ -46,3 +46,5 @@ TextureInfo *GetHeadlightSplashTexture() { return eFindTextureInfo(bStringHash("
 void SeedCarRenderPresentation(uint32_t seed) { sPresentationSeed = seed; }
 
 uint32_t CarRenderPresentationRandom(uint32_t n) { return bRandomSeeded(n, &sPresentationSeed); }
+
+float CarRenderPresentationRandomFloat(float x) { return bRandomFloatSeeded(x, &sPresentationSeed); }

@@ -25,3 +25,5 @@ inline int CarRenderCabinNeonFrameSlot() { return 158; }
 // sequence, seeded when a world is built: drawing never moves the world's numbers.
 void SeedCarRenderPresentation(uint32_t seed);
 uint32_t CarRenderPresentationRandom(uint32_t n);
+// [0, x) from the same sequence.
+float CarRenderPresentationRandomFloat(float x);

@@ -1,16 +1,14 @@
-// STAND-IN: see the header (the fog).
 #include "carrender/CarRenderPassLinks.h"
 
 #include "carrender/CarRenderInfo.h"
+#include "carrender/environment/Precipitation.h"
+#include "carrender/ShowroomCars.h"
+#include "carrender/environment/Sky.h"
 #include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eView.h"
-
-static const float kFogStart = 60.0f;
-static const float kFogDensity = 0.55f;
-static const uint32_t kFogColour = 0x9AA8B8;
 
 static bool GetPlayerCarFrame(int player, float *position, float *forward, float *side)
 {
@@ -27,8 +25,6 @@ static bool GetPlayerCarFrame(int player, float *position, float *forward, float
     return true;
 }
 
-static void GetViewFogState(int, eViewFogState *out) { *out = eViewFogState{kFogStart, kFogDensity, kFogColour}; }
-
 // The first player's car's headlight bulb colour; black without a car or its render data.
 static void GetCarHeadlightColour(uint8_t *rgb)
 {
@@ -41,6 +37,8 @@ static void GetCarHeadlightColour(uint8_t *rgb)
 void InstallCarRenderPassLinks()
 {
     gRenderPassLinks.GetPlayerCarFrame = GetPlayerCarFrame;
-    gRenderPassLinks.GetViewFogState = GetViewFogState;
+    InstallPrecipitationLinks();
+    InstallSkyLinks();
+    InstallShowroomCarLinks();
     gRenderPassLinks.GetCarHeadlightColour = GetCarHeadlightColour;
 }

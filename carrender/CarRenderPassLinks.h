@@ -1,8 +1,7 @@
 #pragma once
 // The car and environment rendering's part of the frame render's links: the
-// players' cars for the headlight projector, their headlight colour and the
-// player view's fog.
+// players' cars for the headlight projector, their headlight colour, the sky,
+// the views' fog, the rain and the lens drops.
 //
 // The headlight colour is the first player's car's bulb (its render data).
-// STAND-IN: the fog is constant until the sky and weather of the environment renderer replace it.
 void InstallCarRenderPassLinks();

@@ -180,7 +180,7 @@ static void StripVertex(const bVector3 &p, uint32_t argb, float u, float v)
 }
 
 void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, int level, bool frontEnd,
-                    float pixels, float)
+                    float pixels, float, bool gridOnly)
 {
     Car *car = info->GetCar();
     int found = 0;
@@ -194,7 +194,7 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
     const float k = frontEnd || car == nullptr ? 0.0f : CarHeightFade(position.z - ground);
 
     // The projected shadow: the car's outline thrown along the sun.
-    if (level <= 2 && !frontEnd && car != nullptr && TheRenderOptions.CarShadowEnable >= 2 &&
+    if (!gridOnly && level <= 2 && !frontEnd && car != nullptr && TheRenderOptions.CarShadowEnable >= 2 &&
         info->OutlineShadowTexture != nullptr && view->ViewIndex != 3)
     {
         bVector3 dir;

@@ -44,6 +44,6 @@ typedef float (*ShadowGroundQuery)(void *context, const bVector3 &at, int *found
 void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], ShadowGroundQuery query, void *context,
                        float carZ, float ground, int failures[4]);
 
-// Both shadows of one car draw.
+// Both shadows of one car draw (the ground grid only for a traffic car).
 void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, int level, bool frontEnd,
-                    float pixels, float cameraDistance);
+                    float pixels, float cameraDistance, bool gridOnly = false);

@@ -5,7 +5,8 @@
 // data is queried the way a frame of a race does (sections, ground, walls,
 // triggers, scenery, the track path and the road network, with the AI's
 // reading of the pair and keyed records as traffic intersections and
-// emitters and its route search), and everything is unloaded again in
+// emitters and its route search, and the weather's reading of the map's
+// attribute tables: rain, wind and fog), and everything is unloaded again in
 // reverse. Nothing may fault, read outside the data or hang.
 #include "ai/goals/RouteSearch.h"
 #include "ai/route/RoadSegmentQueries.h"
@@ -21,6 +22,9 @@
 #include "base/files/ChunkLoader.h"
 #include "base/files/ReadWait.h"
 #include "base/files/QueuedFile.h"
+#include "carrender/environment/WeatherAttributes.h"
+#include "race/replay/DemoController.h"
+#include "race/world/AttributeInstance.h"
 #include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/scenery/SceneryDraw.h"
@@ -51,6 +55,12 @@ ChunkLoader::ChunkLoader(uint32_t id, ChunkLoaderFunction load, ChunkLoaderFunct
     : Next(nullptr), ID(id), Load(load), Unload(unload)
 {
 }
+
+// Nor is the replay file, whose rows the attribute tables' source registers:
+// nothing is registered here.
+const ChunkLoaderRow ReplayFileChunkLoaderRows[1] = {};
+const int REPLAY_FILE_CHUNK_LOADER_ROWS = 0;
+ChunkLoaderRowRegistration::ChunkLoaderRowRegistration(const ChunkLoaderRow *, int) {}
 
 // Big files are not part of this target.
 int BigFileHeaderLength(const uint8_t *, int)
@@ -114,6 +124,11 @@ static bool FindHandler(bChunk *chunk, Handler *handler)
             *handler = {WorldChunkLoaderRows[i].Load, WorldChunkLoaderRows[i].Unload};
             return true;
         }
+    }
+    if (chunk->GetID() == BCHUNK_ATTRIBUTE_TABLES)
+    {
+        *handler = {LoadAttributeTableChunk, UnloadAttributeTableChunk};
+        return true;
     }
     static const Handler slots[4] = {{LoadSectionTriggerChunk, UnloadSectionTriggerChunk},
                                      {LoadTrackSectionChunk, UnloadTrackSectionChunk},
@@ -317,6 +332,25 @@ static void QueryWorld(const uint8_t *data, size_t size)
     CountTrackMarkers(0, hash);
 }
 
+// The weather at the query points, in both player views, as a racing frame
+// reads it (the rain by the time of day, the fog with and without rain, the
+// wind).
+static void QueryWeather(const uint8_t *data, size_t size)
+{
+    std::vector<bVector3> points;
+    QueryPoints(data, size, &points);
+    for (size_t i = 0; i < points.size() && i < 24; i++)
+    {
+        const bVector3 &p = points[i];
+        const int view = 1 + (int)(i & 1);
+        ReadRainAmount(p.x, p.y, p.z);
+        ViewFog fog;
+        ReadViewFog(view, p.x, p.y, (float)(i % 3) * 0.5f, (i & 2) != 0 ? 0.5f : 0.0f, &fog);
+        bVector3 wind;
+        ReadSteadyWind(view, p.x, p.y, &wind);
+    }
+}
+
 // The streamer over the loaded section table and groups: a stream file of the
 // input's size is assumed, the wanted sections follow a position over the
 // points, and the phases allocate (no read is ever queued here).
@@ -380,6 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         loaded.push_back({c, h.Unload});
     }
     QueryWorld(data, size);
+    QueryWeather(data, size);
     StreamWorld(data, size);
     for (size_t i = loaded.size(); i-- > 0;)
         loaded[i].second(loaded[i].first);

@@ -24,6 +24,7 @@
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
 #include "tools/DemoPerformanceData.h"
+#include "tools/DemoReplayData.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoShopData.h"
 #include "tools/DemoReverbPresets.h"
@@ -624,6 +625,10 @@ static bool WriteWorldSeeds(const std::string &dir)
     ByteWriter t;
     t.WriteBytes(tracks.data(), tracks.size());
     ok &= WriteSeed(dir, "world", index++, t);
+    // The map's attribute tables alone: rain, wind and the fogs among them.
+    ChunkWriter attributes;
+    WriteDemoAttributeTables(attributes);
+    ok &= WriteSeed(dir, "world", index++, attributes.Bytes());
     for (const auto &section : BuildDemoSectionTrees())
     {
         ByteWriter b;

@@ -47,6 +47,7 @@
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngRender.h"
+#include "feng/screens/FESounds.h"
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
@@ -172,6 +173,7 @@ void InstallServiceLinks()
     InstallWorldModelRenderLinks();
     InstallAnimPassLinks();
     InstallFEngRenderPassLinks();
+    InstallCarRenderSoundLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

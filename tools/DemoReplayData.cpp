@@ -3,6 +3,7 @@
 #include "runstate/JoylogConfig.h"
 #include "tools/AttributeTableWriter.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoWeatherData.h"
 #include "tools/JoylogWriter.h"
 
 // The boot settings of the demo race: one human and five computer opponents
@@ -47,7 +48,6 @@ static const struct
     float Values[3][3];  // per record: three float attributes
 } sBlendedTables[] = {
     {"Wind", {{0.2f, 0.0f, 1.0f}, {0.6f, 0.7f, 0.7f}, {0.1f, -1.0f, 0.0f}}},
-    {"Normal Fog", {{400.0f, 900.0f, 0.55f}, {150.0f, 500.0f, 0.70f}, {250.0f, 700.0f, 0.60f}}},
     {"Horizon Fog Visibility", {{0.9f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}}},
 };
 
@@ -109,5 +109,6 @@ void WriteDemoAttributeTables(ChunkWriter &w)
     reverb.Tree = DemoTree();
     reverb.WordTree = true;
     tables.push_back(reverb);
+    AppendDemoWeatherTables(&tables, kMinX, kMinY, kMaxX, kMaxY);
     WriteAttributeTablesChunk(w, tables);
 }

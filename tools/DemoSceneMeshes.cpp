@@ -174,6 +174,17 @@ SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, f
     return d;
 }
 
+SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height)
+{
+    SolidPlatformDesc d;
+    d.NameHash = hash;
+    d.VertexStride = 24;
+    AddBox(&d, bVector3(-half, -half, -height), bVector3(half, half, height), 0xFFFFFFFFu, 0, 1);
+    // Seen from inside: every triangle turned round.
+    for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) std::swap(d.Indices[i + 1], d.Indices[i + 2]);
+    return d;
+}
+
 SolidPlatformDesc BuildDemoCarBodyMesh()
 {
     SolidPlatformDesc d;

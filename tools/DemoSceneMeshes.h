@@ -24,6 +24,9 @@ SolidPlatformDesc BuildDemoCourseMesh();
 // A box standing on z = 0, centred on the origin, its sides on texture 0 and
 // its top on texture 1 (two meshes), coloured by its vertices.
 SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, float height, uint32_t colour);
+// A sky dome: a box about the origin seen from inside, its walls on texture 0 (the sky) and
+// its top on texture 1 (the cap).
+SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height);
 // The demo car's body: a lower and a cabin box with face normals, on texture 0
 // and the solid's first light material, flagged as a car (4.4 m long along +x, 1.8 m wide, 1.4 m high, standing on z = 0).
 SolidPlatformDesc BuildDemoCarBodyMesh();

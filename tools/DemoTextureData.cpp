@@ -3,6 +3,7 @@
 #include "tools/ChunkWriter.h"
 #include "tools/DemoEffectData.h"
 #include "tools/DemoSceneMeshes.h"
+#include "tools/DemoWeatherData.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -91,6 +92,7 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     for (const TextureDesc &t : BuildDemoCourseTextures())
         textures.push_back(t);
     AppendDemoEffectTextures(&textures);
+    AppendDemoWeatherTextures(&textures);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "DEMO", textures, 0x44454D4F);
 
@@ -125,6 +127,7 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     c.TextureCount = 3;
     c.Platform = &course;
     solids.push_back(c);
+    AppendDemoSkySolids(&solids);
     w.AlignNextChunk(16);
     WriteSolidPackChunk(w, "DEMO", solids.data(), (int)solids.size());
 }

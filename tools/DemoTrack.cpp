@@ -21,6 +21,7 @@
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoLighting.h"
 #include "tools/DemoReplayData.h"
+#include "tools/DemoWeatherData.h"
 #include "tools/TrackDataWriter.h"
 
 #include <cmath>
@@ -575,6 +576,7 @@ static TrackPathDesc BuildPathDesc()
     tunnel.Polygon = {bVector2(west.x, west.y - 12.0f), bVector2(east.x, east.y - 12.0f), bVector2(east.x, east.y + 12.0f),
                       bVector2(west.x, west.y + 12.0f)};
     tunnel.Key = bStringHash("DEMO_TUNNEL");
+    tunnel.AudioValue = 6.0f; // the roof's height, which the rain's cover reads
     d.Zones = {trigger, reset, tunnel};
     AddDemoTrafficZones(&d);
     PathRouteDesc route;

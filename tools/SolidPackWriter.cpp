@@ -22,6 +22,8 @@ static void WriteVector(ByteWriter &b, const bVector3 &v)
     b.WriteF32(v.z);
 }
 
+uint32_t SolidDesc::Hash() const { return NameHash != 0 ? NameHash : bStringHash(Name); }
+
 static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
 {
     ByteWriter &b = w.Bytes();
@@ -32,7 +34,7 @@ static void WriteSolid(ChunkWriter &w, const SolidDesc &s)
     const size_t record = b.Size();
     b.WriteFill(0, kSolidFlags);
     b.WriteU16(s.Flags);
-    b.WriteU32(bStringHash(s.Name));
+    b.WriteU32(s.Hash());
     b.WriteFill(0, kSolidTextureCount - (b.Size() - record));
     b.WriteU8((uint8_t)s.TextureCount);
     b.WriteU8((uint8_t)s.LightCount);
@@ -96,7 +98,7 @@ void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *
 {
     std::vector<uint32_t> hashes;
     for (int i = 0; i < count; i++)
-        hashes.push_back(bStringHash(solids[i].Name));
+        hashes.push_back(solids[i].Hash());
     std::sort(hashes.begin(), hashes.end());
     ByteWriter &b = w.Bytes();
 

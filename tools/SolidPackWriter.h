@@ -36,6 +36,9 @@ struct SolidDesc
     // matrix (identity rotation at that position). Without positions the rest of each is zero.
     const float (*MarkerPositions)[3] = nullptr;
     const SolidPlatformDesc *Platform = nullptr; // its meshes, vertices and indices
+    uint32_t NameHash = 0;                       // when set, names the solid instead of Name
+
+    uint32_t Hash() const;
 };
 
 void WriteSolidPackChunk(ChunkWriter &w, const char *listName, const SolidDesc *solids, int count);

@@ -22,6 +22,7 @@ std::vector<uint8_t> BuildTestCarData(const std::vector<TestCarPart> &parts, int
         d.PartType = GetPartTypeForSlot(p.Slot);
         d.Name = p.Name;
         d.Level = p.Level;
+        d.Kit = p.Kit;
         for (const auto &a : p.Attributes) d.Attributes.push_back({bStringHash(a.first.c_str()), a.second, ""});
         if (p.WithModels)
         {

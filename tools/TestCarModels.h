@@ -16,6 +16,7 @@ struct TestCarPart
     std::vector<std::pair<std::string, uint32_t>> Attributes;
     bool WithModels;
     bool WithSet1 = false; // also a second model set "<name>_SET1_A" .. "_D"
+    int Kit = 0;           // its kit (or group) number
 
     TestCarPart(int slot, std::string name, int level = 0, std::vector<std::string> markers = {},
                 std::vector<std::pair<std::string, uint32_t>> attributes = {}, bool withModels = true)

@@ -1,8 +1,10 @@
-// Building a car's render data, and drawing one car and a full field of 22 in a view.
+// Building a car's render data, drawing one car and a full field of 22 in a view, and 16 traffic
+// cars by their own draw.
 #include "base/FrameMalloc.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
+#include "carrender/CarDraw.h"
 #include "carrender/CarEmitterPositions.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRenderInit.h"
@@ -109,4 +111,36 @@ void BM_DrawCars(benchmark::State &state)
     for (CarRenderInfo *info : infos) DestroyCarRenderInfo(info);
 }
 BENCHMARK(BM_DrawCars)->Arg(1)->Arg(22);
+
+void BM_DrawTrafficCars(benchmark::State &state)
+{
+    RideInfo *ride = LoadCar();
+    const int count = (int)state.range(0);
+    std::vector<CarRenderInfo *> infos;
+    for (int i = 0; i < count; i++) infos.push_back(CreateCarRenderInfo(ride, nullptr));
+    eView *view = eGetView(12);
+    for (int i = 0; i < 6; i++) view->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    bMatrix4 camera, rotation, wheels[4];
+    bIdentity(&camera);
+    bIdentity(&rotation);
+    for (bMatrix4 &w : wheels) bIdentity(&w);
+    view->SetCamera(camera, 0x3000);
+    view->ProjectionScale = 400.0f;
+    for (auto _ : state)
+    {
+        FrameMallocReset(sFrameMemory, (int)sizeof(sFrameMemory));
+        view->ModelsDrawn = 0;
+        for (int i = 0; i < count; i++)
+        {
+            // Four lanes of traffic going away, from near to far.
+            const bVector3 at((float)(i % 4) * 4.0f - 6.0f, 0.0f, 10.0f + (float)(i / 4) * 15.0f);
+            TrafficCarRender(infos[i], view, nullptr, &at, &rotation, wheels, wheels, wheels, 0, 0, 0, 0, 0);
+        }
+        benchmark::DoNotOptimize(view->ModelsDrawn);
+    }
+    if (view->ModelsDrawn == 0) state.SkipWithError("no model drawn");
+    state.counters["models"] = (double)view->ModelsDrawn;
+    for (CarRenderInfo *info : infos) DestroyCarRenderInfo(info);
+}
+BENCHMARK(BM_DrawTrafficCars)->Arg(16);
 } // namespace

@@ -33,17 +33,7 @@ class CarDrawTest : public racetest::RaceTest, public TestCarData
         racetest::RaceTest::TearDown();
     }
 
-    // A view that holds everything, its camera at the origin looking along +z, 100 pixels a unit.
-    static eView *OpenView(int index)
-    {
-        eView *view = eGetView(index);
-        for (int i = 0; i < 6; i++) view->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
-        bMatrix4 camera;
-        bIdentity(&camera);
-        view->SetCamera(camera, 0x3000);
-        view->ProjectionScale = 100.0f;
-        return view;
-    }
+    static eView *OpenView(int index) { return OpenTestView(index); }
 
     static int Draws(CarRenderInfo *info, eView *view, const bVector3 &position)
     {
@@ -268,5 +258,70 @@ TEST_F(CarDrawTest, OnlyTheHumansCarShowsItsTrunkInstallationInARace)
         EXPECT_EQ(Draws(info, view, bVector3(0, 0, 10)), kind == DRIVER_KIND_HUMAN ? 2 : 1) << kind;
         DestroyCarRenderInfo(info);
     }
+}
+TEST(TrafficDetail, TrafficReachesCoarserLevelsSooner)
+{
+    const struct
+    {
+        int Pixels, MinDetail, Level;
+    } cases[] = {{40, 0, 0}, {39, 0, 1}, {20, 0, 1}, {19, 0, 2}, {15, 0, 2}, {10, 0, 2}, {9, 0, 3}, {400, 1, 1}, {5, 1, 3}};
+    for (const auto &c : cases)
+    {
+        int wheel = -1;
+        EXPECT_EQ(ChooseTrafficDetailLevel(c.Pixels, c.MinDetail, c.MinDetail, &wheel), c.Level) << c.Pixels;
+        EXPECT_EQ(wheel, c.Level) << c.Pixels;
+    }
+    EXPECT_EQ(TrafficRenderFlags(0x4, 17), 0x4u | 0x800u | 0x8000u | 0x1u) << "a small car";
+    EXPECT_EQ(TrafficRenderFlags(0x4, 18), 0x4u | 0x800u | 0x8000u);
+}
+
+// A traffic car's draws with its wheels (at the car's origin); the body drawn only when the chosen
+// level is the one kept.
+static int TrafficDraws(CarRenderInfo *info, eView *view, float z, int keepBodyLevel = -1)
+{
+    alignas(16) static char memory[1 << 16];
+    FrameMallocReset(memory, (int)sizeof(memory));
+    eModel *saved[CAR_MODEL_LEVELS];
+    for (int l = 0; l < CAR_MODEL_LEVELS; l++)
+    {
+        saved[l] = info->PartModels[CARSLOT_BODY][0][l];
+        if (keepBodyLevel >= 0 && l != keepBodyLevel) info->PartModels[CARSLOT_BODY][0][l] = nullptr;
+    }
+    bMatrix4 rotation, wheels[4];
+    bIdentity(&rotation);
+    for (bMatrix4 &w : wheels) bIdentity(&w);
+    // The car's y axis against the camera: two wheels turn away from it (a full draw masks them).
+    rotation.v1 = bVector4(0, 0, -1, 0);
+    rotation.v2 = bVector4(0, 1, 0, 0);
+    const bVector3 at(0, 0, z);
+    view->ModelsDrawn = 0;
+    TrafficCarRender(info, view, nullptr, &at, &rotation, wheels, wheels, wheels, 0, 0, 0, 0, 0);
+    for (int l = 0; l < CAR_MODEL_LEVELS; l++) info->PartModels[CARSLOT_BODY][0][l] = saved[l];
+    return view->ModelsDrawn;
+}
+
+TEST_F(CarDrawTest, TrafficDrawsNoPlateBrakesOrMasksAndNeverItsFinestLevelOnASplitScreen)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {CARSLOT_BODY, "COUPE_BODY"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"},
+           {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}, {CARSLOT_FRONT_BRAKE, "COUPE_BRAKE"}, {33, "COUPE_PLATE"}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    eView *view = OpenView(12);
+    ASSERT_FLOAT_EQ(view->GetProjectedSizeAt(bVector3(0, 0, 23), 3.0f), 15.0f);
+    const int masks = gCarTireMaskDraws;
+    // Near (60 pixels): base, body, the brake slot's model as a body part, four wheels; no plate
+    // and no callipers behind the wheels (a full draw adds four).
+    EXPECT_EQ(TrafficDraws(info, view, 8.0f), 7);
+    EXPECT_EQ(gCarTireMaskDraws, masks) << "no tire masks";
+    // 15 pixels: level 2, wheels still drawn.
+    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 2), 7);
+    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 1), 6) << "not level 1";
+    // 3 pixels: nothing.
+    EXPECT_EQ(TrafficDraws(info, view, 103.0f), 0);
+    // Split screen: even very near, level 1 at the finest.
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 7);
+    eSetViewMode(3);
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 6);
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 1), 7);
+    DestroyCarRenderInfo(info);
 }
 } // namespace

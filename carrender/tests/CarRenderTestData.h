@@ -12,6 +12,8 @@
 #include "cars/tests/CarTestData.h"
 #include "render/packs/Solids.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/views/ePlatformView.h"
+#include "render/views/eView.h"
 #include "render/tests/packs/PackTestData.h"
 #include "tools/SolidPackWriter.h"
 #include "tools/TestCarModels.h"
@@ -119,6 +121,18 @@ struct TestCarData
 };
 inline int TestCarData::sFlowState = RENDER_GAMEFLOW_RACING;
 alignas(16) inline char TestCarData::FrameMemory[1 << 16];
+
+// A view that holds everything, its camera at the origin looking along +z, 100 pixels a unit.
+inline eView *OpenTestView(int index)
+{
+    eView *view = eGetView(index);
+    for (int i = 0; i < 6; i++) view->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    bMatrix4 camera;
+    bIdentity(&camera);
+    view->SetCamera(camera, 0x3000);
+    view->ProjectionScale = 100.0f;
+    return view;
+}
 
 class CarRenderTest : public ::testing::Test, public TestCarData
 {

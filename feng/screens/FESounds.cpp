@@ -1,6 +1,7 @@
 #include "feng/screens/FESounds.h"
 
 #include "audio/AudioNotification.h"
+#include "carrender/CarRenderSoundLinks.h"
 
 #define NAME(x) {x, #x}
 const FESoundName kFESoundEventNames[FE_SOUND_EVENT_COUNT] = {
@@ -86,6 +87,8 @@ void FEPlaySoundId(int id)
     if (id != -1)
         PlayFrontEndSound(id);
 }
+
+void InstallCarRenderSoundLinks() { gCarRenderSoundLinks.PlayFrontEndSound = FEPlaySoundId; }
 
 void FEngPlaySound(FEPackage *, int event, int scheme)
 {

@@ -82,6 +82,8 @@ void FEngPlaySoundEvent(int event, int scheme);
 void FEngPlaySoundScheme0(FEPackage *package, int event);
 // Plays an id; -1 plays nothing.
 void FEPlaySoundId(int id);
+// The car renderer's garage part sounds play through FEPlaySoundId (from start-up).
+void InstallCarRenderSoundLinks();
 
 // Sound-event filters: no up and down (and no back unless allowed); no left and right; no moves.
 int FESoundEventNoUpDown(int event, bool backAllowed);

@@ -279,8 +279,9 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     EXPECT_NE(TheTrackStreamer.FindSection(111)->Group.Get(), nullptr) << "read as the demo's group";
     for (int pool = 0; pool < NUM_AI_POOLS; pool++)
         EXPECT_NE(GetAIPool(pool), nullptr) << "the world's set-up makes the AI's pools: " << pool;
-    // The region carries the place-dependent settings: its five attribute tables.
-    EXPECT_EQ(CountAttributeTables(), 5);
+    // The region carries the place-dependent settings: its attribute tables (wind, horizon fog,
+    // ambience, reverb, rain and the four of the fog).
+    EXPECT_EQ(CountAttributeTables(), 9);
     {
         AttributeInstance ambience("Ambience");
         ASSERT_TRUE(ambience.IsBound());

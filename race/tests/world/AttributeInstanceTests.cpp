@@ -5,28 +5,11 @@
 #include "base/core/tests/AlertCapture.h"
 #include "base/files/bChunk.h"
 #include "race/world/AttributeInstance.h"
+#include "race/tests/world/LoadedAttributeTables.h"
 #include "tools/AttributeTableWriter.h"
 
 namespace
 {
-// Attribute tables loaded from a buffer of their own; unloaded when it goes.
-struct LoadedTables
-{
-    std::vector<uint32_t> Words;
-    bChunk *C = nullptr;
-    explicit LoadedTables(const std::vector<AttributeTableDesc> &tables)
-    {
-        ChunkWriter w;
-        WriteAttributeTablesChunk(w, tables);
-        const std::vector<uint8_t> &bytes = w.Bytes().Bytes();
-        Words.resize((bytes.size() + 3) / 4);
-        memcpy(Words.data(), bytes.data(), bytes.size());
-        C = reinterpret_cast<bChunk *>(Words.data());
-        EXPECT_EQ(LoadAttributeTableChunk(C), 1);
-    }
-    ~LoadedTables() { UnloadAttributeTableChunk(C); }
-};
-
 // West half: record 0; east half split into south (record 1) and north (record 2).
 AttributeTableDesc Table(const char *name)
 {

@@ -1,0 +1,138 @@
+#include "carrender/ShowroomCars.h"
+
+#include "base/FrameMalloc.h"
+#include "carrender/CarRenderInfo.h"
+#include "carrender/CarRequests.h"
+#include "render/engine/eMatrices.h"
+#include "render/lighting/Lighting.h"
+#include "render/packs/Solids.h"
+#include "render/passes/RenderFrame.h"
+#include "render/passes/RenderPassLinks.h"
+#include "render/views/eView.h"
+
+#include <cstring>
+
+static bTList<DrawableCar> sShowroomCars;
+float ShowroomWheelSpin = 0.0f;
+// The car passes' switch of every car draw.
+static const int kDrawCarsEnabled = 1;
+
+// STAND-IN: the front end's showcase shot kind reads 0 (no showcase shot) until the front end's
+// showcase is built; a showcase shot stops the wheels.
+static int GetShowcaseKind() { return 0; }
+
+DrawableCar::DrawableCar(const RideInfo *ride, int viewIndex)
+    : RenderInfo(nullptr), Ride(), ViewIndex(viewIndex), LightMaterial(eGetDefaultLightMaterial()),
+      Position(0.0f, 0.0f, 0.0f), ExtraModel(nullptr), Visible(1), Shown(1), Hidden(0), Spare{0, 0}
+{
+    // STAND-IN: the default car light material stands for the front end's own until the front
+    // end's light materials are built.
+    if (ride != nullptr) Ride = *ride;
+    bIdentity(&Matrix);
+    for (int i = 0; i < 4; i++)
+    {
+        bIdentity(&TireMatrices[i]);
+        bIdentity(&BrakeMatrices[i]);
+    }
+    sShowroomCars.AddTail(this);
+}
+
+DrawableCar::~DrawableCar()
+{
+    DestroyCarRenderInfo(RenderInfo);
+    RenderInfo = nullptr;
+    if (ExtraModel != nullptr)
+    {
+        ExtraModel->UnInit();
+        eFreeModel(ExtraModel);
+    }
+    Remove();
+}
+
+void DrawableCar::SetRideInfo(const RideInfo *ride)
+{
+    if (ride == nullptr) return;
+    DestroyCarRenderInfo(RenderInfo);
+    Ride = *ride;
+    RenderInfo = CreateCarRenderInfo(&Ride, nullptr);
+}
+
+int DrawableCar::EmitEffect(int type, int param)
+{
+    int sub = 0, pair = 0;
+    if (RenderInfo == nullptr || !ResolveCarEffectRequest(type, 1.0f, param, &sub, &pair)) return 0;
+    const bVector3 still(0.0f, 0.0f, 0.0f), origin(0.0f, 0.0f, 0.0f);
+    return RenderInfo->UpdateEffect(type, 1.0f, param, sub, origin, Matrix, still);
+}
+
+bool AnyShowroomCars() { return !sShowroomCars.IsEmpty(); }
+
+int CountShowroomCars() { return sShowroomCars.CountElements(); }
+
+DrawableCar *GetFirstShowroomCar() { return sShowroomCars.IsEmpty() ? nullptr : sShowroomCars.GetHead(); }
+
+int RenderShowroomCars(eView *view, int mirror)
+{
+    if (eIsRacing() || kDrawCarsEnabled == 0 || view == nullptr) return 0;
+    int drawn = 0;
+    for (DrawableCar *car = sShowroomCars.GetHead(); car != sShowroomCars.EndOfList(); car = car->GetNext())
+    {
+        if (car->RenderInfo == nullptr || car->Visible == 0) continue;
+        if (mirror == 1 && (view->ViewIndex != 4 || eGetViewMode() >= 3)) continue;
+        const int minDetail = mirror == 1 ? 1 : 0;
+        bMatrix4 matrix = car->Matrix;
+        bVector3 position = car->Position;
+        if (mirror == 1)
+        {
+            matrix.v0.z = -matrix.v0.z;
+            matrix.v1.z = -matrix.v1.z;
+            matrix.v2.z = -matrix.v2.z;
+            position.z = 2.0f * ShowroomFloorHeight - position.z;
+        }
+        bMatrix4 *wheels = (bMatrix4 *)FrameMallocMatrices(4);
+        if (wheels == nullptr) continue;
+        bMatrix4 spin;
+        bIdentity(&spin);
+        eRotateY(&spin, spin, (uint16_t)((int)(ShowroomWheelSpin * 65536.0f) / 360));
+        for (int w = 0; w < 4; w++) bMatrix4Multiply(&wheels[w], spin, car->TireMatrices[w]);
+        if (GetShowcaseKind() == 0)
+        {
+            ShowroomWheelSpin += 0.5f;
+            if (ShowroomWheelSpin > 360.0f) ShowroomWheelSpin -= 360.0f;
+        }
+        car->RenderInfo->Render(view, car->LightMaterial, &position, &matrix, car->TireMatrices, car->BrakeMatrices, wheels,
+                                0, 0, mirror, minDetail, minDetail);
+        drawn++;
+    }
+    return drawn;
+}
+
+static int GetShowroomCarCount() { return CountShowroomCars(); }
+
+static bool GetShowroomCar(int index, eShowroomCar *out)
+{
+    int i = 0;
+    for (DrawableCar *car = sShowroomCars.GetHead(); car != sShowroomCars.EndOfList(); car = car->GetNext(), i++)
+    {
+        if (i != index) continue;
+        for (int k = 0; k < 3; k++)
+        {
+            out->Position[k] = car->Position[k];
+            out->Forward[k] = car->Matrix.v0[k];
+            out->Side[k] = car->Matrix.v1[k];
+        }
+        out->View = car->ViewIndex;
+        out->Hidden = car->Hidden != 0;
+        // STAND-IN: no showroom car's headlights are on until the garage's lights switch is built.
+        out->Headlights = false;
+        return true;
+    }
+    return false;
+}
+
+void InstallShowroomCarLinks()
+{
+    gRenderPassLinks.RenderDrawableCars = [](eView *view, int mirror) { RenderShowroomCars(view, mirror); };
+    gRenderPassLinks.GetShowroomCarCount = GetShowroomCarCount;
+    gRenderPassLinks.GetShowroomCar = GetShowroomCar;
+}

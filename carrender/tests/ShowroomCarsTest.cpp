@@ -1,0 +1,110 @@
+// The garage's and shops' cars: drawn outside a race, mirrored in the showroom floor on a single
+// screen, their spinners turning faster the more cars are drawn.
+#include "carrender/ShowroomCars.h"
+#include "carrender/tests/CarRenderTestData.h"
+#include "render/passes/RenderFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ShowroomCarsTest : public CarRenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        CarRenderTest::SetUp();
+        sFlowState = RENDER_GAMEFLOW_IN_FRONTEND;
+        Build({{CARSLOT_BASE, "COUPE_BASE"}});
+        ShowroomWheelSpin = 0.0f;
+    }
+    void TearDown() override
+    {
+        eSetViewMode(0);
+        CarRenderTest::TearDown();
+    }
+
+    DrawableCar *Make(float x)
+    {
+        DrawableCar *car = new DrawableCar(Ride.get(), 1);
+        car->SetRideInfo(Ride.get());
+        car->Position = bVector3(x, 0.0f, 10.0f);
+        return car;
+    }
+
+    static int Draw(eView *view, int mirror)
+    {
+        FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+        view->ModelsDrawn = 0;
+        return RenderShowroomCars(view, mirror);
+    }
+};
+
+TEST_F(ShowroomCarsTest, CarsJoinTheListInOrderAndLeaveItWhenDestroyed)
+{
+    EXPECT_FALSE(AnyShowroomCars());
+    DrawableCar *a = Make(0.0f), *b = Make(1.0f);
+    EXPECT_TRUE(AnyShowroomCars());
+    EXPECT_EQ(GetFirstShowroomCar(), a);
+    EXPECT_EQ(a->GetNext(), b);
+    EXPECT_EQ(a->Visible, 1);
+    EXPECT_EQ(a->Hidden, 0);
+    delete a;
+    EXPECT_EQ(GetFirstShowroomCar(), b);
+    delete b;
+    EXPECT_FALSE(AnyShowroomCars());
+}
+
+TEST_F(ShowroomCarsTest, NothingIsDrawnWhileRacingNorMirroredOnASplitScreen)
+{
+    DrawableCar *car = Make(0.0f);
+    eView *view = OpenTestView(1), *floor = OpenTestView(4);
+    EXPECT_EQ(Draw(view, 0), 1);
+    EXPECT_GT(view->ModelsDrawn, 0);
+    EXPECT_EQ(Draw(floor, 1), 1);
+    EXPECT_EQ(Draw(view, 1), 0) << "only the road reflection's view mirrors";
+    eSetViewMode(3);
+    EXPECT_EQ(Draw(floor, 1), 0);
+    EXPECT_EQ(Draw(view, 0), 1) << "unmirrored cars still show";
+    sFlowState = RENDER_GAMEFLOW_RACING;
+    EXPECT_EQ(Draw(view, 0), 0);
+    EXPECT_EQ(view->ModelsDrawn, 0);
+    car->Visible = 0;
+    sFlowState = RENDER_GAMEFLOW_IN_FRONTEND;
+    EXPECT_EQ(Draw(view, 0), 0) << "an invisible car";
+    delete car;
+}
+
+TEST_F(ShowroomCarsTest, TheFloorMirrorsACarAtHeightZeroToPointThree)
+{
+    DrawableCar *car = Make(0.0f);
+    car->Position = bVector3(0.0f, 0.0f, 0.0f);
+    car->Matrix.v0 = bVector4(1.0f, 0.0f, 0.5f, 0.0f);
+    eView *floor = OpenTestView(4);
+    ASSERT_EQ(Draw(floor, 1), 1);
+    // The body's matrix: the car's, lifted 0.01 over its mirrored place.
+    EXPECT_NEAR(floor->LastMatrix.v3.z, 0.3f + 0.01f, 1e-6f);
+    EXPECT_FLOAT_EQ(floor->LastMatrix.v0.z, -0.5f);
+    delete car;
+}
+
+TEST_F(ShowroomCarsTest, TwoCarsTurnTheWheelsTwiceAsFastAndAFullArenaSkipsACarAndItsStep)
+{
+    DrawableCar *a = Make(0.0f);
+    eView *view = OpenTestView(1);
+    for (int i = 0; i < 10; i++) Draw(view, 0);
+    const float one = ShowroomWheelSpin;
+    ShowroomWheelSpin = 0.0f;
+    DrawableCar *b = Make(1.0f);
+    for (int i = 0; i < 10; i++) Draw(view, 0);
+    EXPECT_FLOAT_EQ(ShowroomWheelSpin, 2.0f * one);
+    EXPECT_GT(one, 0.0f);
+    char none[16];
+    FrameMallocReset(none, 0);
+    const float before = ShowroomWheelSpin;
+    EXPECT_EQ(RenderShowroomCars(view, 0), 0);
+    EXPECT_FLOAT_EQ(ShowroomWheelSpin, before);
+    delete a;
+    delete b;
+}
+} // namespace
