@@ -1,5 +1,7 @@
 #include "carrender/environment/Precipitation.h"
 
+#include "audio/world/AudioWorldLinks.h"
+
 #include "base/FrameMalloc.h"
 #include "base/StringHash.h"
 #include "base/WorldTime.h"
@@ -568,8 +570,16 @@ static float GetRoadWetness(int view)
     return p != nullptr ? p->Wetness : 0.0f;
 }
 
+// The world sounds' rain: the view's rain intensity (0 for a view without rain).
+static float RainIntensityOfView(int view)
+{
+    const Precipitation *p = GetViewPrecipitation(view);
+    return p != nullptr ? p->Intensity : 0.0f;
+}
+
 void InstallPrecipitationLinks()
 {
+    gAudioWorldLinks.GetRainIntensity = RainIntensityOfView;
     gRenderPassLinks.RenderRain = RenderRain;
     gRenderPassLinks.GetViewFogState = GetViewFogState;
     gRenderPassLinks.GetRainDrops = GetRainDrops;
