@@ -13,6 +13,7 @@
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/engine/EngineModuleCode.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
@@ -219,6 +220,7 @@ void InitGame(int argc, char **argv)
     LoadGlobalB();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
     RegisterAudioModuleCode();
+    RegisterEngineModuleCode();
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

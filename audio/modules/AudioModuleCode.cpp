@@ -20,35 +20,52 @@ static void SetWord(uint8_t *p, int32_t v)
         p[i] = (uint8_t)((uint32_t)v >> (8 * i));
 }
 
-// The posted word k of the instance.
-static int32_t Posted(const uint8_t *data, int k)
+int32_t AudioModulePosted(const uint8_t *data, int k)
 {
     return Word(data + AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * k);
 }
 
-// Sets the voice node's choice, request and the values of its first two
-// parameters (pitch, volume), then runs it: nonzero while its voice plays.
-static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+static int32_t Posted(const uint8_t *data, int k)
 {
-    uint8_t *d = SndInstanceData(i);
-    uint8_t *node = d + AUDIO_MODULE_NODE;
+    return AudioModulePosted(data, k);
+}
+
+int32_t AudioModuleRunNode(SndModuleInstance *i, uint32_t nodeOffset, int32_t choice, int32_t request, int32_t pitch,
+                           int32_t volume)
+{
+    uint8_t *node = SndInstanceData(i) + nodeOffset;
     SetWord(node + 20, choice);
     SetWord(node + 24, request);
     SetWord(node + 28 + 8, pitch);
     SetWord(node + 40 + 8, volume);
-    SndOpBlock block{AUDIO_MODULE_NODE};
+    SndOpBlock block{nodeOffset};
     return gSndModuleRuntime[27](i, &block);
 }
 
-static bool Released(SndModuleInstance *i)
+static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+{
+    return AudioModuleRunNode(i, AUDIO_MODULE_NODE, choice, request, pitch, volume);
+}
+
+bool AudioModuleReleased(SndModuleInstance *i)
 {
     SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
     return gSndModuleRuntime[0](i, &release) != 0;
 }
 
-static void Finish(SndModuleInstance *i)
+void AudioModuleFinish(SndModuleInstance *i)
 {
     gSndModuleRuntime[4](i, nullptr);
+}
+
+static bool Released(SndModuleInstance *i)
+{
+    return AudioModuleReleased(i);
+}
+
+static void Finish(SndModuleInstance *i)
+{
+    AudioModuleFinish(i);
 }
 
 // A one-shot: starts with the first tick, plays to its end even after the

@@ -39,3 +39,19 @@ enum
 
 // Registers the three code modules (once; later calls do nothing).
 void RegisterAudioModuleCode();
+
+struct SndModuleInstance;
+
+// The helpers of the code modules' tick functions, for a class whose
+// message block holds `words` words.
+inline uint32_t AudioModuleNodeOffset(int words) { return AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * (uint32_t)words; }
+// The posted word k of an instance's data.
+int32_t AudioModulePosted(const uint8_t *data, int k);
+// Sets the voice node's choice, request and the values of its first two
+// parameters (pitch, volume), then runs it: nonzero while its voice plays.
+int32_t AudioModuleRunNode(SndModuleInstance *i, uint32_t node, int32_t choice, int32_t request, int32_t pitch,
+                           int32_t volume);
+// Whether the game let go of the instance.
+bool AudioModuleReleased(SndModuleInstance *i);
+// Ends the instance.
+void AudioModuleFinish(SndModuleInstance *i);
