@@ -49,7 +49,9 @@ bool InCarView(Car *car)
 int SndDistanceCutoff(float distance, float span)
 {
     const float x = Clamp((distance - 6.5f) / span, 0.0f, 1.0f);
-    int32_t c = MixCurve(4, (int32_t)(x * 32766.0f), true) * 2;
+    const int32_t xi = (int32_t)(x * 32766.0f);
+    // Unity on the curve is full level (the level law rounds it to -1 mB).
+    int32_t c = MixCurve(4, xi, false) >= MIX_UNITY ? 0 : MixCurve(4, xi, true) * 2;
     if (c < -9601) c = -10000;
     const float f = (float)MixDbToLinear(c) / 32767.0f;
     const int cutoff = (int)(725.0f + f * 23275.0f);
