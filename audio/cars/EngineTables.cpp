@@ -20,35 +20,11 @@ const EngineSound kEngineSounds[3] = {
     {"GIN_Sport_V6.gin", "Sport_V6_DCL.gin", 8700.0f, 1250.0f, 18500, 20000, 750, 2900},
 };
 
-const char *const kRacingBanks[ENGINE_SET_COUNT] = {
-    "CAR_00_ENG_MB_EE.abk", "CAR_01_ENG_MB_EE.abk", "CAR_02_ENG_MB_EE.abk", "CAR_03_ENG_MB_EE.abk",
-    "CAR_04_ENG_MB_EE.abk", "CAR_05_ENG_MB_EE.abk", "CAR_06_ENG_MB_EE.abk", "CAR_07_ENG_MB_EE.abk",
-    "CAR_08_ENG_MB_EE.abk", "CAR_09_ENG_MB_EE.abk", "CAR_10_ENG_MB_EE.abk", "CAR_11_ENG_MB_EE.abk",
-    "CAR_12_ENG_MB_EE.abk", "CAR_13_ENG_MB_EE.abk", "CAR_14_ENG_MB_EE.abk", "CAR_15_ENG_MB_EE.abk",
-    "CAR_16_ENG_MB_EE.abk", "CAR_17_ENG_MB_EE.abk", "CAR_18_ENG_MB_EE.abk", "CAR_19_ENG_MB_EE.abk",
-    "CAR_20_ENG_MB_EE.abk", "CAR_21_ENG_MB_EE.abk", "CAR_22_ENG_MB_EE.abk", "CAR_23_ENG_MB_EE.abk",
-    "CAR_24_ENG_MB_EE.abk", "CAR_25_ENG_MB_EE.abk", "CAR_26_ENG_MB_EE.abk", "CAR_27_ENG_MB_EE.abk",
-    "CAR_28_ENG_MB_EE.abk", "CAR_29_ENG_MB_EE.abk", "CAR_30_ENG_MB_EE.abk", "CAR_31_ENG_MB_EE.abk",
-    "CAR_32_ENG_MB_EE.abk", "CAR_33_ENG_MB_EE.abk", "CAR_34_ENG_MB_EE.abk", "CAR_35_ENG_MB_EE.abk",
-    "CAR_36_ENG_MB_EE.abk", "CAR_37_ENG_MB_EE.abk", "CAR_38_ENG_MB_EE.abk", "CAR_39_ENG_MB_EE.abk",
-    "CAR_40_ENG_MB_EE.abk", "CAR_41_ENG_MB_EE.abk", "CAR_42_ENG_MB_EE.abk", "CAR_43_ENG_MB_EE.abk",
-};
-const char *const kAlternateBanks[ENGINE_SET_COUNT] = {
-    "CAR_00_ENG_MB_SPU.abk", "CAR_01_ENG_MB_SPU.abk", "CAR_02_ENG_MB_SPU.abk", "CAR_03_ENG_MB_SPU.abk",
-    "CAR_04_ENG_MB_SPU.abk", "CAR_05_ENG_MB_SPU.abk", "CAR_06_ENG_MB_SPU.abk", "CAR_07_ENG_MB_SPU.abk",
-    "CAR_08_ENG_MB_SPU.abk", "CAR_09_ENG_MB_SPU.abk", "CAR_10_ENG_MB_SPU.abk", "CAR_11_ENG_MB_SPU.abk",
-    "CAR_12_ENG_MB_SPU.abk", "CAR_13_ENG_MB_SPU.abk", "CAR_14_ENG_MB_SPU.abk", "CAR_15_ENG_MB_SPU.abk",
-    "CAR_16_ENG_MB_SPU.abk", "CAR_17_ENG_MB_SPU.abk", "CAR_18_ENG_MB_SPU.abk", "CAR_19_ENG_MB_SPU.abk",
-    "CAR_20_ENG_MB_SPU.abk", "CAR_21_ENG_MB_SPU.abk", "CAR_22_ENG_MB_SPU.abk", "CAR_23_ENG_MB_SPU.abk",
-    "CAR_24_ENG_MB_SPU.abk", "CAR_25_ENG_MB_SPU.abk", "CAR_26_ENG_MB_SPU.abk", "CAR_27_ENG_MB_SPU.abk",
-    "CAR_28_ENG_MB_SPU.abk", "CAR_29_ENG_MB_SPU.abk", "CAR_30_ENG_MB_SPU.abk", "CAR_31_ENG_MB_SPU.abk",
-    "CAR_32_ENG_MB_SPU.abk", "CAR_33_ENG_MB_SPU.abk", "CAR_34_ENG_MB_SPU.abk", "CAR_35_ENG_MB_SPU.abk",
-    "CAR_36_ENG_MB_SPU.abk", "CAR_37_ENG_MB_SPU.abk", "CAR_38_ENG_MB_SPU.abk", "CAR_39_ENG_MB_SPU.abk",
-    "CAR_40_ENG_MB_SPU.abk", "CAR_41_ENG_MB_SPU.abk", "CAR_42_ENG_MB_SPU.abk", "CAR_43_ENG_MB_SPU.abk",
-};
+// The banks of the three recorded engines: every set plays one of them.
+const char *const kRacingBanks[3] = {"CAR_00_ENG_MB_EE.abk", "CAR_01_ENG_MB_EE.abk", "CAR_02_ENG_MB_EE.abk"};
+const char *const kAlternateBanks[3] = {"CAR_00_ENG_MB_SPU.abk", "CAR_01_ENG_MB_SPU.abk", "CAR_02_ENG_MB_SPU.abk"};
 const char *const kClutchBanks[3] = {"SWTN_CAR_00_MB.abk", "SWTN_CAR_01_MB.abk", "SWTN_CAR_02_MB.abk"};
 
-// The engine id of a set's "CAR" instance: the set's own number.
 struct Tables
 {
     EngineSetRecord Sets[ENGINE_SET_COUNT];
@@ -61,7 +37,7 @@ struct Tables
         for (int s = 0; s < ENGINE_SET_COUNT; s++)
         {
             const EngineSound &e = kEngineSounds[s % 3];
-            Sets[s] = {kRacingBanks[s], kAlternateBanks[s], s, e.SampleFile, 1, s, s % LAUNCH_RECORD_COUNT,
+            Sets[s] = {kRacingBanks[s % 3], kAlternateBanks[s % 3], s % 3, e.SampleFile, 1, s, s % LAUNCH_RECORD_COUNT,
                        e.Top, e.Bottom, e.Volume0, e.Volume1, 150.0f, 0.15f, 0.85f, 0.85f, 0.15f, 0.75f, 0.2f,
                        e.Cutoff};
             Extras[s] = {e.DecelFile, 14000, 18000, e.GraphStart, 0, 0.25f, 0.25f, 120.0f, 0.0f,

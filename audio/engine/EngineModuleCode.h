@@ -27,6 +27,19 @@ enum EngineModuleClass
 
 // The message words of each class.
 extern const int kEngineClassWords[ENGINE_CLASS_COUNT];
+
+// An instance's own data: its voice node of two parameters (pitch, volume),
+// then the bank's identity: the engine id it records and whether it is a
+// racing bank; then the instance's ended and released words (the release is
+// read once, and the instance lives on silent until its module goes). Several engine and clutch banks are loaded at once and every
+// one of them hears each new instance of their classes; an instance whose
+// engine id (word 0 of "CAR" and "CAR_Sputter", word 1 of "CAR_SWTN") or
+// bank kind (word 12 of "CAR") is not the bank's ends at once.
+enum
+{
+    ENGINE_MODULE_NODE_BYTES = 28 + 2 * 12,
+    ENGINE_MODULE_OWN_BYTES = ENGINE_MODULE_NODE_BYTES + 16,
+};
 // The engine speed at which the "CAR" loop is recorded (pitch 4096).
 const float ENGINE_LOOP_SPEED = 3000.0f;
 // The loop's pitch at an engine speed (0 reads as 1000), clamped 1..65535.
