@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/AITuning.h"
@@ -14,6 +15,7 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "audio/engine/EngineModuleCode.h"
+#include "audio/engine/EngineObjects.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
@@ -221,6 +223,8 @@ void InitGame(int argc, char **argv)
     if (HasGameDataFailed()) ExitOnGameDataFailure();
     RegisterAudioModuleCode();
     RegisterEngineModuleCode();
+    const char *engineTrace = std::getenv("VX_ENGINE_TRACE");
+    gSndEngineTrace = engineTrace != nullptr && engineTrace[0] == '1' ? 1 : 0;
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

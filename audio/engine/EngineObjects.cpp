@@ -10,6 +10,7 @@
 #include "audio/cars/PositionalControllers.h"
 #include "audio/engine/EngineControllers.h"
 #include "audio/frontend/CsisNames.h"
+#include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "medialib/sound/SoundLibrary.h"
@@ -19,10 +20,25 @@
 #include <cstdio>
 #include <new>
 
+uint8_t gSndEngineTrace = 0;
+
 namespace
 {
 
 const char kEngineFolder[] = "sound\\Engine\\";
+const int kEngineTraceChannel = 40;
+
+void TraceEngine(int player, float speed)
+{
+    static bool registered;
+    if (!registered)
+    {
+        SysRegisterPrintChannel(kEngineTraceChannel, "print_ch_engine");
+        SysEnablePrintChannel(kEngineTraceChannel, true);
+        registered = true;
+    }
+    SysPrint(kEngineTraceChannel, "ENGINE %d: %.1f %.0f\n", player, AudioClockMs(), speed);
+}
 
 struct EngineObjectTable
 {
@@ -296,6 +312,7 @@ void CARSFX_PlayerEngine::UpdateEngine()
         const GinPlayer *p = Layers[0].Player;
         const float length = p != nullptr && p->Data != nullptr && p->Rate != 0 ? p->Data->CycleLength(p->CycleIndex) : 0.0f;
         ReportedSpeed = length > 0.0f ? pitch * 120.0f * (float)p->Rate / length : 0.0f;
+        if (gSndEngineTrace != 0) TraceEngine(CarIndex() + 1, ReportedSpeed);
     }
     int32_t *w = Car.Words;
     w[1] = Clamp((int32_t)ReportedSpeed, 0, 10000);

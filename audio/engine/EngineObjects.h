@@ -108,6 +108,10 @@ struct CARSFX_AIEngine : CARSFX_EngineBase
     int32_t SpeedOffset = 0;
 };
 
+// While set, every player's engine object prints the engine speed it plays on
+// each update: "ENGINE <player>: <audio clock ms> <speed>".
+extern uint8_t gSndEngineTrace;
+
 // The engine object table: objects pushed by Init, started by the manager.
 void ClearEngineObjectTable();
 // False (nothing written) once the table is full.
