@@ -68,7 +68,8 @@ class EngineSoundTest : public racetest::RaceTest
     ZJXCar *MakeCarSound(int kind, uint32_t mask, Car **carOut = nullptr, uint32_t controllers = 0)
     {
         const bool player = kind == SND_KIND_PLAYER_CAR;
-        Car *car = AddCar(1 + NextId++, player ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER, 10.0f * (float)NextId, 0.0f,
+        NextId++;
+        Car *car = AddCar(NextId, player ? DRIVER_KIND_HUMAN : DRIVER_KIND_RACER, 10.0f * (float)NextId, 0.0f,
                           player ? CONTROLLER_KIND_REAL : CONTROLLER_KIND_RACE_CAR);
         if (car == nullptr) return nullptr;
         ZJXCar *state = static_cast<ZJXCar *>(TheAudioManager->StateManagers[kind]->CreateState(0));

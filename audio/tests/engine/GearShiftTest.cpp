@@ -135,6 +135,9 @@ TEST_F(GearShiftTest, TwoBlipsAreAtLeastTwoSecondsApart)
         Drive(3, speed, 1.0f);
         now += kFrame;
         EXPECT_EQ(transition->LastStart != lastStart, s.Blip) << s.At;
-        if (s.Blip) EXPECT_EQ(transition->Mode, 1) << s.At;
+        if (s.Blip)
+        {
+            EXPECT_EQ(transition->Mode, 1) << s.At;
+        }
     }
 }
