@@ -7,6 +7,7 @@
 #include "anim/CameraEditor.h"
 #include "anim/cameras/CameraUpdate.h"
 #include "audio/AudioManager.h"
+#include "medialib/sound/SoundOutput.h"
 #include "base/WorldTime.h"
 #include "base/core/PrintChannels.h"
 #include "base/bRandom.h"
@@ -232,6 +233,8 @@ void RunMainLoopFrame()
     UpdatePlayers();
     if (CameraUpdatesOn()) UpdateCameras();
     if (TheAudioManager != nullptr) TheAudioManager->Update(clock.TimeStep);
+    // A headless device plays exactly the frame's time (nothing otherwise).
+    SndAdvanceTime(clock.TimeStep);
     UpdateRumble(clock.TimeStep);
     UpdateCameraShakes(clock.TimeStep);
     TheTrackStreamer.Service();

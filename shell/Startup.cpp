@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/AITuning.h"
@@ -14,6 +15,8 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
 #include "audio/carfx/CarFx.h"
+#include "audio/engine/EngineModuleCode.h"
+#include "audio/engine/EngineObjects.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
@@ -225,6 +228,9 @@ void InitGame(int argc, char **argv)
     RegisterAudioModuleCode();
     RegisterCarEffectCode();
     RegisterWorldSounds();
+    RegisterEngineModuleCode();
+    const char *engineTrace = std::getenv("VX_ENGINE_TRACE");
+    gSndEngineTrace = engineTrace != nullptr && engineTrace[0] == '1' ? 1 : 0;
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

@@ -20,4 +20,8 @@ extern const DemoEngineSet kDemoEngineSets[DEMO_ENGINE_SETS];
 
 // The two files of a set: layer 0 (the sweep) or 1 (the deceleration layer).
 std::vector<uint8_t> BuildDemoEngineFile(int set, int layer);
+// The engine bank of a set (".abk" of the engine module): the racing bank
+// (the "CAR" loop and spark chatter) or the alternate bank (the loop alone).
+std::vector<uint8_t> BuildDemoEngineBank(int set, bool racing);
+// The engine files, the engine, clutch ("SWTN_CAR_*") and gear ("GEAR_*") banks.
 void AppendDemoEngineFiles(std::vector<DemoFile> &files);

@@ -6,6 +6,8 @@
 #include "audio/cars/EngineTables.h"
 #include "audio/cars/PositionalControllers.h"
 #include "audio/world/DriveBys.h"
+#include "audio/banks/BankLoader.h"
+#include "audio/engine/EngineObjects.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
 #include "performance/PerformanceUpgrades.h"
@@ -471,16 +473,17 @@ static int LocalHumanCount()
 void SndCarManagerCollectedBanks(SndStateManager *m)
 {
     if (m == nullptr || m->Kind != SND_KIND_AI_CAR) return;
-    // STAND-IN: the opponent engine objects' own bank collection puts their sets in the slots.
-    for (CSTATE_Base *s = m->States; s != nullptr; s = s->NextState)
-        SndAddEngineSlot(static_cast<ZJXCar *>(s)->EngineSetIndex);
     if (LocalHumanCount() != 1) return;
     const ZJXCar *player = static_cast<const ZJXCar *>(TheAudioManager->StateManagers[SND_KIND_PLAYER_CAR]->States);
     const int family = SndEngineFamily(player->EngineId);
     const int filled = SndFilledEngineSlots();
-    // STAND-IN: the request of each set's opponent bank comes with the engine objects' bank names.
     for (int i = filled; i < 3; i++)
-        SndAddEngineSlot(SndRandomEngineSet(family));
+    {
+        const int set = SndRandomEngineSet(family);
+        const EngineSetRecord *record = GetEngineSet(set);
+        if (SndAddEngineSlot(set) && record != nullptr)
+            AddAudioBank(1, AUDIO_BANK_KIND_MAIN_LOW, record->AlternateBankName, "sound\\Engine\\");
+    }
 }
 
 static void UpdateTraffic(SndStateManager *m)
@@ -519,6 +522,7 @@ static void UpdateTraffic(SndStateManager *m)
 void SndCarManagerBeforeUpdate(SndStateManager *m)
 {
     if (m == nullptr) return;
+    if (m->Kind == SND_KIND_PLAYER_CAR) ServiceEngineObjectTable();
     if (m->Kind == SND_KIND_TRAFFIC) UpdateTraffic(m);
     else if (m->Kind == SND_KIND_AI_CAR)
     {

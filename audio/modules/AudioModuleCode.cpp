@@ -36,18 +36,21 @@ static int32_t Posted(const uint8_t *data, int k)
     return AudioModulePosted(data, k);
 }
 
-// Sets the voice node's choice, request and the values of its first two
-// parameters (pitch, volume), then runs it: nonzero while its voice plays.
-int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+int32_t AudioModuleRunNode(SndModuleInstance *i, uint32_t nodeOffset, int32_t choice, int32_t request, int32_t pitch,
+                           int32_t volume)
 {
-    uint8_t *d = SndInstanceData(i);
-    uint8_t *node = d + AUDIO_MODULE_NODE;
+    uint8_t *node = SndInstanceData(i) + nodeOffset;
     SetWord(node + 20, choice);
     SetWord(node + 24, request);
     SetWord(node + 28 + 8, pitch);
     SetWord(node + 40 + 8, volume);
-    SndOpBlock block{AUDIO_MODULE_NODE};
+    SndOpBlock block{nodeOffset};
     return gSndModuleRuntime[27](i, &block);
+}
+
+int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)
+{
+    return AudioModuleRunNode(i, (uint32_t)AUDIO_MODULE_NODE, choice, request, pitch, volume);
 }
 
 static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume)

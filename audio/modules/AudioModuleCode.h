@@ -37,21 +37,26 @@ enum
     AUDIO_MODULE_NODE = AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * AUDIO_MODULE_MESSAGE_WORDS,
 };
 
+// Registers the three code modules (once; later calls do nothing).
+void RegisterAudioModuleCode();
+
 struct SndModuleInstance;
 
 // What the native ticks of any class use: the posted word k of an instance
 // (or of its data); the voice node's choice, request (1 play, 0 stop), pitch
-// and volume set and the node run (nonzero while its voice plays); whether
-// the game has let go of the instance; the instance finished.
+// and volume set and the node run (nonzero while its voice plays), the node
+// at AUDIO_MODULE_NODE or, for a class whose message block holds other than
+// seven words, at AudioModuleNodeOffset(words); whether the game has let go
+// of the instance; the instance finished.
+inline uint32_t AudioModuleNodeOffset(int words) { return AUDIO_MODULE_MESSAGE_BLOCK + 20 + 4 * (uint32_t)words; }
 int32_t AudioModulePosted(const SndModuleInstance *i, int k);
 int32_t AudioModulePosted(const uint8_t *data, int k);
 int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
+int32_t AudioModuleRunNode(SndModuleInstance *i, uint32_t node, int32_t choice, int32_t request, int32_t pitch,
+                           int32_t volume);
 bool AudioModuleReleased(SndModuleInstance *i);
 void AudioModuleFinish(SndModuleInstance *i);
 // The voice node was stopped after it played (its request is 0 and was 1
 // before). The release reads once; an instance that lives on after it was
 // let go of must not start its voice again.
 bool AudioModuleEnded(SndModuleInstance *i);
-
-// Registers the three code modules (once; later calls do nothing).
-void RegisterAudioModuleCode();

@@ -5,6 +5,7 @@
 #include "audio/cars/CarSoundStates.h"
 #include "audio/cars/MasterVolume.h"
 #include "audio/cars/PositionalControllers.h"
+#include "audio/engine/EngineClasses.h"
 #include "audio/frontend/SFXObj_FEHUD.h"
 #include "audio/states/SFX_Common.h"
 #include "audio/states/SndClassRegistry.h"
@@ -202,6 +203,7 @@ template <int I> void *CreateClass(int)
     if (I == R_SFXObj_FEHUD) return static_cast<SndBase *>(AudioNew<SFXObj_FEHUD>());
     if (I == R_FirstController + 10) return CreateMasterVolumeController(&kRecords[I]);
     if (I >= R_FirstController + 11) return CreatePositionalController(&kRecords[I]);
+    if (IsEngineSoundClass(&kRecords[I])) return CreateEngineSoundClass(&kRecords[I]);
     if (I >= R_FirstController) return MakeStandIn<StandInClass<SFXCTL>>(I);
     if (std::strncmp(kRecords[I].Name, "CARSFX_", 7) == 0) return MakeStandIn<StandInClass<CARSFX_Base>>(I);
     return MakeStandIn<StandInClass<SFXObj>>(I);

@@ -35,8 +35,10 @@ struct TestEngineTables
                 Rows[e * 4 + t].SetIndex = (e + t) % 35;
         for (int s = 0; s < 35; s++)
         {
-            Sets[s] = {s % 2, s};
-            Extras[s] = {100 + s};
+            Sets[s] = {};
+            Sets[s].AlternateBank = s % 2;
+            Sets[s].ExtraIndex = s;
+            Extras[s] = {};
         }
         Tables = {Rows, 33 * 4, Sets, 35, Extras, 35};
         SetEngineTables(&Tables);
@@ -104,7 +106,7 @@ TEST(CarSoundEngines, TheDriversRideGivesTierLevelsAndEngineSet)
 
 TEST(CarSoundEngines, ARowOutsideTheTablesLeavesTheStateWithoutAnEngineSet)
 {
-    EngineRow rows[4] = {{3}, {3}, {3}, {3}};
+    EngineRow rows[4] = {{3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}};
     EngineSetRecord sets[4] = {};
     EngineExtraRecord extras[1] = {};
     EngineTables small = {rows, 4, sets, 4, extras, 1};

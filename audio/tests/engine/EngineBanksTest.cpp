@@ -1,0 +1,139 @@
+// The demo's engine, clutch and gear banks: every file the engine tables name
+// for the demo's sets is there, and with several engine banks loaded at once a
+// "CAR" or "CAR_SWTN" instance is played by the one bank of its engine, the
+// loop's pitch following the posted engine speed.
+#include "audio/cars/EngineTables.h"
+#include "audio/engine/EngineModuleCode.h"
+#include "audio/engine/EngineObjects.h"
+#include "audio/frontend/SoundEventInstance.h"
+#include "audio/tests/AudioTestSetup.h"
+#include "medialib/sound/modules/AudioModules.h"
+#include "medialib/sound/voices/Voices.h"
+#include "tools/DemoEngineFiles.h"
+
+#include <set>
+#include <string>
+
+namespace
+{
+
+class EngineBankTest : public audiotest::AudioTest
+{
+  protected:
+    void SetUp() override
+    {
+        AudioTest::SetUp();
+        RegisterEngineModuleCode();
+    }
+    void TearDown() override
+    {
+        for (int id : Ids)
+            SndUnloadModule(id);
+    }
+
+    void Load(std::vector<uint8_t> image)
+    {
+        Images.push_back(std::move(image));
+        const int id = SndLoadModule(nullptr, Images.back().data(), (uint32_t)Images.back().size(), "engine", 0, nullptr);
+        ASSERT_GT(id, 0);
+        Ids.push_back(id);
+    }
+
+    static void Tick()
+    {
+        SndLock();
+        SndRunModuleTicks();
+        SndUnlock();
+    }
+
+    std::vector<std::vector<uint8_t>> Images;
+    std::vector<int> Ids;
+};
+
+const DemoFile *FindFile(const std::vector<DemoFile> &files, const std::string &name)
+{
+    for (const DemoFile &f : files)
+        if (f.Name == name) return &f;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DemoEngineData, EveryFileTheEngineTablesNameForTheDemoSetsIsThere)
+{
+    std::vector<DemoFile> files;
+    AppendDemoEngineFiles(files);
+    const std::string engine = "sound\\Engine\\";
+    for (int s = 0; s < ENGINE_SET_COUNT; s++)
+    {
+        const EngineSetRecord *set = GetEngineSet(s);
+        for (const char *name : {set->RacingBank, set->AlternateBankName, set->SampleFile, GetEngineExtra(s)->DecelFile,
+                                 GetShiftSoundRecord(s)->ClutchBank})
+            EXPECT_NE(FindFile(files, engine + name), nullptr) << "set " << s << ": " << name;
+    }
+    for (int p = 0; p < SHIFT_PROFILE_COUNT; p++)
+        EXPECT_NE(FindFile(files, std::string("sound\\Shifting\\") + GetShiftProfile(p)->GearBank), nullptr) << p;
+    // The demo cars' engines reach the three sets whose files these are.
+    const int ids[3] = {22, 10, 6};
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(GetEngineRow(ids[k] * 4)->SetIndex, k) << ids[k];
+}
+
+TEST_F(EngineBankTest, OnlyTheBankOfAnInstancesEngineAndKindPlaysIt)
+{
+    for (int s = 0; s < 3; s++)
+        Load(BuildDemoEngineBank(s, true));
+    Load(BuildDemoEngineBank(1, false));
+    const int voices = SndCountActiveVoices();
+
+    const struct
+    {
+        int32_t EngineId;
+        int32_t Racing;
+    } cases[] = {{1, 1}, {1, 0}, {2, 1}};
+    for (const auto &c : cases)
+    {
+        EngineCarInstance car;
+        ASSERT_TRUE(car.Create(c.EngineId, c.Racing));
+        car.Words[1] = 3000;
+        car.Words[4] = -2000;   // heard through the loop outside the racing bank
+        car.Words[25] = 20000;  // and through the reference level in it
+        car.Post();
+        Tick();
+        Tick();
+        EXPECT_EQ(SndCountActiveVoices(), voices + 1) << c.EngineId << " " << c.Racing;
+        car.Release();
+        Tick();
+        Tick();
+        EXPECT_EQ(SndCountActiveVoices(), voices) << "let go, the loop stops for good";
+    }
+}
+
+TEST(EngineLoopPitch, TheLoopPlaysAtItsRecordedSpeedAndScalesWithTheEngine)
+{
+    const struct
+    {
+        int32_t Speed, Pitch;
+    } cases[] = {{3000, 4096}, {6000, 8192}, {1500, 2048}, {0, 1365}, {100000, 65535}};
+    for (const auto &c : cases)
+        EXPECT_EQ(EngineLoopPitch(c.Speed), c.Pitch) << c.Speed;
+}
+
+TEST_F(EngineBankTest, AClutchSoundIsPlayedByItsEnginesClutchBankAlone)
+{
+    std::vector<DemoFile> files;
+    AppendDemoEngineFiles(files);
+    for (int s = 0; s < 3; s++)
+    {
+        const DemoFile *clutch = FindFile(files, std::string("sound\\Engine\\") + GetShiftSoundRecord(s)->ClutchBank);
+        ASSERT_NE(clutch, nullptr);
+        Load(clutch->Data);
+    }
+    const int voices = SndCountActiveVoices();
+    const int32_t words[7] = {1, 2, 8000, 20000, 0, 0, 0};
+    SoundEventInstance *engage = SoundEventInstance::Create(CSISNAME_CAR_SWTN, words, 7);
+    ASSERT_NE(engage, nullptr);
+    Tick();
+    EXPECT_EQ(SndCountActiveVoices(), voices + 1);
+    SoundEventInstance::Release(engage, true);
+}
