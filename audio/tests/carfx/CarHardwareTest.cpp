@@ -46,7 +46,7 @@ TEST_F(CarHardwareTest, ABlowOffBelowThreeQuartersBoostIsAlwaysTheFirstVariant)
     CARSFX_Turbo *turbo = TurboWithPeak(state, 1.0f);
     ASSERT_NE(turbo, nullptr);
     ASSERT_EQ(turbo->Enabled, 1);
-    Car(state)->SoundSpeed = 5000.0f;  // the cap is the maximum
+    TheCar->Body.rpm = TheCar->Tuning->Engine.MaxRpm; // full sound speed: the cap is the maximum
     Frame(state, 0.016f);
     ASSERT_NE(turbo->SpoolSound, nullptr) << "the first update makes the spool";
     const float maximum = turbo->Record->MaximumBoost, decay = turbo->Record->Decay;
@@ -67,6 +67,7 @@ TEST_F(CarHardwareTest, ABlowOffBelowThreeQuartersBoostIsAlwaysTheFirstVariant)
             turbo->State = TURBO_UNDER_LOAD;
             turbo->Boost = c.Fraction * maximum + decay;
             Car(state)->SmoothedThrottle = 0.0f;
+            TheCar->Body.rpm = TheCar->Tuning->Engine.MaxRpm; // the engine's speed source: full sound speed
             Frame(state, 0.016f);
             const std::vector<audiotest::Created> made = audiotest::CreatedOf("FX_TURBO_01");
             ASSERT_EQ(made.size(), 1u) << "fraction " << c.Fraction;
@@ -83,17 +84,23 @@ TEST_F(CarHardwareTest, TheBoostHoldsWhileAudioIsPausedAndNeedsATurbo)
     CSTATE_Base *state = MakeState(SND_KIND_PLAYER_CAR, DRIVER_KIND_HUMAN, kTurboMask);
     ASSERT_NE(state, nullptr);
     CARSFX_Turbo *turbo = TurboWithPeak(state, 1.0f);
-    Car(state)->SoundSpeed = 5000.0f;
-    Car(state)->SmoothedThrottle = 60.0f;  // demand 0.6 a frame
-    Frame(state, 0.016f);
-    Frame(state, 0.016f);
+    // The engine's speed source sets the sound speed and the throttle from the car each frame: a
+    // frame at full engine speed with the gas held at 60% (a demand of 0.6 a frame once smoothed).
+    ASSERT_NE(TheCar->Driver, nullptr);
+    const auto loaded = [&] {
+        TheCar->Body.rpm = TheCar->Tuning->Engine.MaxRpm;
+        TheCar->Driver->Gas = 0.6f;
+        Frame(state, 0.016f);
+    };
+    loaded();
+    loaded();
     EXPECT_FLOAT_EQ(turbo->Boost, 0.6f);
     TheAudioManager->Paused = 1;
     for (int i = 0; i < 5; i++)
-        Frame(state, 0.016f);
+        loaded();
     TheAudioManager->Paused = 0;
     EXPECT_FLOAT_EQ(turbo->Boost, 0.6f);
-    Frame(state, 0.016f);
+    loaded();
     EXPECT_FLOAT_EQ(turbo->Boost, 1.2f);
 
     // Without a turbo nothing spools nor blows off.
