@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "anim/CameraEditor.h"
 #include "anim/NISDirector.h"
+#include "anim/cameras/CameraDatabase.h"
+#include "race/world/World.h"
 #include "anim/WorldAnimations.h"
 #include "anim/cameras/CameraMovers.h"
 #include "anim/scenes/AnimEventTrack.h"
@@ -19,6 +22,26 @@ void SceneDirector::Reset() { std::memset((void *)this, 0, sizeof(*this)); }
 static SceneDirector &D() { return TheSceneDirector; }
 
 static bool ValidRequest(int kind) { return kind >= 0 && kind < 3; }
+
+// The camera track for the car standing at a position (the race passes the
+// car's own position): a chosen track has status 2; none gives null, status 0.
+// The choice draws from the presentation sequence, never the world's.
+static void *FindCameraTrackAt(const float *position, bool, int, int *status)
+{
+    if (status != nullptr) *status = 0;
+    Car *car = nullptr;
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount && car == nullptr; i++)
+    {
+        Car *c = TheWorld->GetCar(i);
+        if (c != nullptr && &c->GetPosition()->x == position) car = c;
+    }
+    float parameter = 0.0f;
+    CameraTrack *track = car != nullptr ? TheCameraDatabase.ChooseTrack(car, &parameter) : nullptr;
+    if (track == nullptr) return nullptr;
+    TheCameraDatabase.RememberTrack(track);
+    if (status != nullptr) *status = 2;
+    return track;
+}
 
 void InstallAnimRaceLinks()
 {
@@ -56,12 +79,14 @@ void InstallAnimRaceLinks()
     l.OnlineRaceStart = [] { D().OnlineStarts++; };
     l.SetCameraPullBack = [](float distance) { D().CameraPullBack = distance; };
     InstallAnimCameraLinks();
-    l.FindCameraTrack = [](const float *, bool, int, int *status) -> void * {
-        if (status != nullptr) *status = 0;
-        return nullptr;
+    l.FindCameraTrack = FindCameraTrackAt;
+    l.IsCameraEditorActive = [] { return gCameraEditorOpen != 0 || CameraEditor::IsOpen(); };
+    l.SetCameraEditor = [](bool on) {
+        D().CameraEditor = on ? 1 : 0;
+        gCameraEditorOpen = on ? 1 : 0;
     };
-    l.IsCameraEditorActive = [] { return D().CameraEditor != 0; };
-    l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
+    // A new world: the camera groups of its scenes, roads and categories.
+    l.ResetCameraEffectInputs = [] { TheCameraDatabase.BuildGroupLists(); };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
     gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };
