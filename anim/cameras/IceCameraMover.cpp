@@ -343,21 +343,8 @@ void IceCameraMover::Update()
     camera->SetCameraMatrix(m, step);
     camera->letterbox = letterboxBlend.GetPosition(f) * 0.125f * 0.01f;
 
-    const float a = apertureBlend.GetPosition(f);
-    if (a < (float)CAMERA_APERTURE_OFF)
-    {
-        const float fd = focalDistanceBlend.GetPosition(f);
-        const float s = (fd > 0.01f ? fd : 0.01f) * 1000.0f;
-        const float fl = FovToLens(camera->fov);
-        const float N = ApertureToFNumber(a);
-        const float H = fl * fl / (N * 0.03f) + fl;
-        const float nearLimit = (H - fl) * s / (H + s - 2.0f * fl) * 0.001f;
-        const float farLimit = H - s > 0.00001f ? (H - fl) * s / (H - s) * 0.001f : 100000.0f;
-        camera->focusCentre = (farLimit + nearLimit) * 0.5f;
-        camera->focusRange = farLimit - nearLimit;
-    }
-    else
-        camera->focusCentre = camera->focusRange = 0.0f;
+    ComputeDepthOfField(apertureBlend.GetPosition(f), focalDistanceBlend.GetPosition(f), camera->fov,
+                        &camera->focusCentre, &camera->focusRange);
 
     const float intensity = fxIntensityBlend.GetPosition(f);
     effectSlot = -1;
@@ -371,6 +358,20 @@ void IceCameraMover::Update()
         effectGain = gain[0] > 0.0f ? gain[0] * 0.01f : 0.0f;
         effectSlot = gain[0] > 0.0f ? 3 : 0;
     }
+}
+
+void ComputeDepthOfField(float aperture, float focalDistance, int fov, float *centre, float *range)
+{
+    *centre = *range = 0.0f;
+    if (!(aperture < (float)CAMERA_APERTURE_OFF)) return;
+    const float s = (focalDistance > 0.01f ? focalDistance : 0.01f) * 1000.0f;
+    const float fl = FovToLens(fov);
+    const float N = ApertureToFNumber(aperture);
+    const float H = fl * fl / (N * 0.03f) + fl;
+    const float nearLimit = (H - fl) * s / (H + s - 2.0f * fl) * 0.001f;
+    const float farLimit = H - s > 0.00001f ? (H - fl) * s / (H - s) * 0.001f : 100000.0f;
+    *centre = (farLimit + nearLimit) * 0.5f;
+    *range = farLimit - nearLimit;
 }
 
 // ---- the database's side ----

@@ -46,5 +46,9 @@ class IceCameraMover : public CameraMover
     float KeyFraction(float t) const;
 };
 
+// The focus a lens shows: centre and range of sharpness (m) for an aperture
+// index (37 and above: none, both 0), a focal distance (m, at least 10 mm) and
+// a field of view.
+void ComputeDepthOfField(float aperture, float focalDistance, int fov, float *centre, float *range);
 // Camera cuts the track cameras reported.
 extern int32_t gCameraCuts;
