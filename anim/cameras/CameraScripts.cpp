@@ -27,7 +27,9 @@ static void Print(bFile *file, const char *format, ...)
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    const int length = bVSPrintf(buffer, format, args);
+    // The standard conversions: %f prints six decimals.
+    int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (length >= (int)sizeof(buffer)) length = (int)sizeof(buffer) - 1;
     va_end(args);
     const int written = length > 0 ? bFileWrite(file, buffer, length) : 0;
     if (written != length && sScript != nullptr && sScript->File == file) sScript->Failed = true;
