@@ -711,21 +711,7 @@ static void PlaceEyeAndLook(float dt)
     float s, c;
     bSinCos(db.OrbitYaw, &s, &c);
     bVector3 move(-s * side - c * forward, c * side - s * forward, 0.0f);
-    const int space = alt ? k.EyeSpace : k.LookSpace;
-    bMatrix4 frame, inverse;
-    bool turn = false;
-    if (space == CAMERA_SPACE_CAR && db.EditorCar != nullptr)
-        GetCameraCarFrame(db.EditorCar, &frame), turn = true;
-    else if (space == CAMERA_SPACE_SCENE)
-        turn = db.EditorSceneTransform(&frame);
-    if (turn)
-    {
-        // A move is a direction: only the rotation turns it.
-        eInvertRigidTransform(&inverse, frame);
-        bVector3 turned;
-        bMulMatrixDirection(&turned, inverse, move);
-        move = turned;
-    }
+    move = db.MoveIntoSpace(move, alt ? k.EyeSpace : k.LookSpace);
     float *point = alt ? k.Eye[w] : k.Look[w];
     point[0] += move.x;
     point[1] += CameraMirror ? -move.y : move.y;

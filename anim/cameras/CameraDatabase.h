@@ -349,6 +349,8 @@ struct CameraDatabase
     bool EditorSceneTransform(bMatrix4 *out) const;
     bVector3 PointToWorld(int i, int which, bVector3 p, int space);
     bVector3 PointFromWorld(const bVector3 &world, int space);
+    // A world move of a key point as a move in the point's space (turned, never displaced).
+    bVector3 MoveIntoSpace(const bVector3 &move, int space) const;
     bVector3 GetEyeWorld(int i, int which);
     bVector3 GetLookWorld(int i, int which);
     void ChangeSpace(int i, int space, bool eye);

@@ -175,8 +175,11 @@ bool CameraDatabase::InsertKey(int i, bool journal)
     if (first != nullptr && first->kind == CAMERA_MOVER_ICE)
     {
         const IceCameraMover *ice = static_cast<const IceCameraMover *>(first);
-        if (const CameraKey *k = ice->currentKey)
+        if (ice->currentKey != nullptr)
         {
+            // The shown key may be one of the halves written below: read it from a copy.
+            const CameraKey shown = *ice->currentKey;
+            const CameraKey *k = &shown;
             const bVector3 eye = ice->GetEye(f), look = ice->GetLook(f);
             float tint[3], gain[2];
             ice->GetTint(f, tint);
@@ -420,6 +423,21 @@ bVector3 CameraDatabase::PointFromWorld(const bVector3 &world, int space)
     }
     default: return world;
     }
+}
+
+bVector3 CameraDatabase::MoveIntoSpace(const bVector3 &move, int space) const
+{
+    bMatrix4 frame;
+    if (space == CAMERA_SPACE_CAR && EditorCar != nullptr)
+        GetCameraCarFrame(EditorCar, &frame);
+    else if (space != CAMERA_SPACE_SCENE || !EditorSceneTransform(&frame))
+        return move;
+    // A move is a direction: only the rotation turns it.
+    bMatrix4 inverse;
+    eInvertRigidTransform(&inverse, frame);
+    bVector3 turned;
+    bMulMatrixDirection(&turned, inverse, move);
+    return turned;
 }
 
 bVector3 CameraDatabase::GetEyeWorld(int i, int which)
