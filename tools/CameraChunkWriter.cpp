@@ -1,5 +1,7 @@
 #include "tools/CameraChunkWriter.h"
 
+#include "tools/ChunkWriter.h"
+
 void WriteCameraGroupRecord(ByteWriter &out, const CameraGroupDesc &group)
 {
     out.WriteU32(0);  // record id
@@ -29,4 +31,12 @@ std::vector<uint8_t> BuildCameraChunk(uint32_t id, const std::vector<CameraGroup
     for (const CameraGroupDesc &g : groups) WriteCameraGroupRecord(out, g);
     out.PatchU32(4, (uint32_t)(out.Size() - 8));
     return out.Bytes();
+}
+
+void WriteCameraChunk(ChunkWriter &w, uint32_t id, const std::vector<CameraGroupDesc> &groups)
+{
+    w.AlignNextPayload(16);
+    w.BeginChunk(id);
+    for (const CameraGroupDesc &g : groups) WriteCameraGroupRecord(w.Bytes(), g);
+    w.EndChunk();
 }

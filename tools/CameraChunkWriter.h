@@ -27,3 +27,7 @@ struct CameraGroupDesc
 void WriteCameraGroupRecord(ByteWriter &out, const CameraGroupDesc &group);
 // A whole chunk (header and payload) of the given id.
 std::vector<uint8_t> BuildCameraChunk(uint32_t id, const std::vector<CameraGroupDesc> &groups);
+
+class ChunkWriter;
+// The chunk through a chunk writer, its payload on a 16-byte boundary.
+void WriteCameraChunk(ChunkWriter &w, uint32_t id, const std::vector<CameraGroupDesc> &groups);

@@ -112,6 +112,24 @@ void LetGoCameraTrack(CameraTrack *t)
     if (t->Holders == 0 && t->Released) FreeOwned(t);
 }
 
+// The highest index n >= 1 whose key starts at or before t, else 0; -1 without keys.
+static int FindIndex(const CameraKey *keys, int count, float t)
+{
+    if (count <= 0) return -1;
+    for (int n = count - 1; n >= 1; n--)
+        if (keys[n].Parameter <= t) return n;
+    return 0;
+}
+
+int CameraTrack::FindKeyIndex(float t) const { return FindIndex(Keys, KeyCount, t); }
+
+const CameraKey *CameraTrack::FindKey(float t) const { return GetKey(FindKeyIndex(t)); }
+
+int CameraDatabase::FindKeyIndex(float t, const CameraTrack *track) const
+{
+    return track != nullptr ? track->FindKeyIndex(t) : FindIndex(Keys, KeyCount, t);
+}
+
 // ---- groups ----
 
 CameraTrackGroup::CameraTrackGroup() : Key(0), Kind(CAMERA_GROUP_NONE), Count(0) {}

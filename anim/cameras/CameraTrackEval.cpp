@@ -62,22 +62,6 @@ bool CameraKey::SameState(const CameraKey *a, int ia, const CameraKey *b, int ib
 
 // ---- key look-up ----
 
-static int FindIndex(const CameraKey *keys, int count, float t)
-{
-    if (count <= 0) return -1;
-    for (int n = count - 1; n >= 1; n--)
-        if (keys[n].Parameter <= t) return n;
-    return 0;
-}
-
-int CameraTrack::FindKeyIndex(float t) const { return FindIndex(Keys, KeyCount, t); }
-
-const CameraKey *CameraTrack::FindKey(float t) const { return GetKey(FindKeyIndex(t)); }
-
-int CameraDatabase::FindKeyIndex(float t, const CameraTrack *track) const
-{
-    return track != nullptr ? track->FindKeyIndex(t) : FindIndex(Keys, KeyCount, t);
-}
 
 float CameraDatabase::GetKeyParameter(int i, const CameraTrack *track) const
 {
