@@ -1,5 +1,6 @@
 #include "anim/SceneDirector.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "anim/CameraEditor.h"
@@ -23,8 +24,20 @@ static SceneDirector &D() { return TheSceneDirector; }
 
 static bool ValidRequest(int kind) { return kind >= 0 && kind < 3; }
 
+// The playing scene's own camera track ("Track <its parameter>"), or null.
+static CameraTrack *SceneCameraTrack()
+{
+    const CAnimScene *scene = FindScene(FirstSceneId());
+    CameraTrackGroup *g = scene != nullptr ? TheCameraDatabase.FindSceneGroup(scene->GetNameHash()) : nullptr;
+    if (g == nullptr) return nullptr;
+    char name[32];
+    std::snprintf(name, sizeof(name), "Track %d", (int)scene->Param);
+    return g->FindTrack(name);
+}
+
 // The camera track for the car standing at a position (the race passes the
-// car's own position): a chosen track has status 2; none gives null, status 0.
+// car's own position): the playing scene's track, else one chosen for the car;
+// a track has status 2, none gives null with status 0.
 // The choice draws from the presentation sequence, never the world's.
 static void *FindCameraTrackAt(const float *position, bool, int, int *status)
 {
@@ -36,7 +49,8 @@ static void *FindCameraTrackAt(const float *position, bool, int, int *status)
         if (c != nullptr && &c->GetPosition()->x == position) car = c;
     }
     float parameter = 0.0f;
-    CameraTrack *track = car != nullptr ? TheCameraDatabase.ChooseTrack(car, &parameter) : nullptr;
+    CameraTrack *track = SceneCameraTrack();
+    if (track == nullptr && car != nullptr) track = TheCameraDatabase.ChooseTrack(car, &parameter);
     if (track == nullptr) return nullptr;
     TheCameraDatabase.RememberTrack(track);
     if (status != nullptr) *status = 2;

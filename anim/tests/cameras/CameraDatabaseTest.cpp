@@ -187,3 +187,17 @@ TEST_F(CameraDatabaseTest, DisplayNamesSayKindRoadAndDirection)
     db.FindOrAddGroup(CAMERA_GROUP_CATEGORY, 0x1)->GetDisplayName(text, sizeof(text), true);
     EXPECT_STREQ(text, "Category Uknown");
 }
+
+TEST_F(CameraDatabaseTest, ADeletedTrackATrackCameraPlaysLastsUntilTheCameraLetsGo)
+{
+    CameraTrackGroup *g = db.FindOrAddGroup(CAMERA_GROUP_CATEGORY, 0x42);
+    const std::vector<CameraKey> keys = TestKeys({0.0f, 0.5f});
+    CameraTrack *t = g->AddTrack(keys.data(), 2, 3.0f);
+    HoldCameraTrack(t);
+    g->RemoveTrack(t);
+    EXPECT_EQ(g->Count, 0u);
+    EXPECT_TRUE(g->Tracks.IsEmpty());
+    EXPECT_TRUE(t->Released);
+    EXPECT_EQ(t->FindKeyIndex(0.7f), 1) << "the camera still reads its keys";
+    LetGoCameraTrack(t);  // the last holder frees it
+}

@@ -187,6 +187,18 @@ TEST_F(CameraScriptTest, ASetThatCannotBeWrittenStaysDirtyAndTheOthersAreWritten
     EXPECT_EQ(db.Dirty[CAMERA_GROUP_ROUTE], 0);
     EXPECT_NE(Read("/World/Demo/RouteCameras.moo").find("Route 3 Forwards"), std::string::npos);
 
+    // A file whose writes fail (the device is full) keeps the set marked too.
+    std::remove((Root + "/World/Demo/RouteCameras.moo").c_str());
+    ASSERT_EQ(symlink("/dev/full", (Root + "/World/Demo/RouteCameras.moo").c_str()), 0);
+    db.Dirty[CAMERA_GROUP_ROUTE] = 1;
+    db.Status = 0;
+    db.WriteScripts();
+    EXPECT_EQ(db.Status, 2);
+    EXPECT_EQ(db.Dirty[CAMERA_GROUP_ROUTE], 1);
+    std::remove((Root + "/World/Demo/RouteCameras.moo").c_str());
+    db.WriteScripts();
+    EXPECT_EQ(db.Dirty[CAMERA_GROUP_ROUTE], 0);
+
     // A set with no change is not written again.
     std::remove((Root + "/World/Demo/RouteCameras.moo").c_str());
     db.WriteScripts();

@@ -3,6 +3,7 @@
 #include "anim/cameras/IceCameraMover.h"
 #include "anim/tests/cameras/CameraTestSupport.h"
 #include "anim/tests/cameras/CameraTestTracks.h"
+#include "anim/scenes/AnimSceneManager.h"
 #include "race/coordinator/Player.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,30 @@ TEST_F(CameraTrackEvalTest, TriggersFireForKeysWithinTheNextSecondOfTheTrack)
     t->Length = 0.0f;
     db.FireAudioTriggers(t, 0.5f, nullptr);
     EXPECT_EQ(gCameraTriggersFired, 2) << "a track of no length fires nothing";
+}
+
+TEST_F(CameraTrackEvalTest, SceneTracksRunWithTheSceneAndASceneOfNoLengthIsAtZero)
+{
+    // A 10-second scene at 5 s: t 0.5, and the keys from 0.5 to 0.6 fire.
+    CAnimScene *scene = new CAnimScene();
+    scene->Id = 77;
+    scene->Length = 10.0f;
+    scene->Time = 5.0f;
+    TheAnimSceneManager.Scenes.AddHead(scene);
+    std::vector<CameraKey> keys = TestKeys({0.0f, 0.5f, 0.6f, 0.61f});
+    for (CameraKey &k : keys) k.AudioTrigger = 9;
+    CameraTrack *t = db.FindOrAddGroup(CAMERA_GROUP_SCENE, 0x99)->AddTrack(keys.data(), 4, 0.0f);
+    EXPECT_FLOAT_EQ(t->GetParameter(nullptr), 0.5f);
+    gCameraTriggersFired = 0;
+    db.FireAudioTriggers(t, 0.5f, nullptr);
+    EXPECT_EQ(gCameraTriggersFired, 2);
+    scene->Length = 0.0f;
+    EXPECT_EQ(t->GetParameter(nullptr), 0.0f);
+    EXPECT_EQ(db.GetCurrentParameter(nullptr), 0.0f);
+    db.FireAudioTriggers(t, 0.0f, nullptr);
+    EXPECT_EQ(gCameraTriggersFired, 2) << "a scene of no length fires nothing";
+    scene->Remove();
+    delete scene;
 }
 
 TEST_F(CameraTrackEvalTest, AKeyOfNoSpanHasFractionZero)
