@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "anim/cameras/CameraUpdate.h"
 #include "anim/scenes/AnimSceneManager.h"
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
@@ -234,7 +235,8 @@ bool CameraDatabase::CanUseKey(const CameraKey *key, Car *car) const
     const eView *view = eGetView(player->index + 1);
     const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
     if (camera == nullptr) return false;
-    const bMatrix4 &carMatrix = car->Body.matrix;
+    bMatrix4 carMatrix;
+    GetCameraCarFrame(car, &carMatrix);
     bMatrix4 m;
     eInvertRigidTransform(&m, carMatrix);
     bVector3 camPos, camTarget, camMove;
@@ -250,7 +252,8 @@ bool CameraDatabase::CanUseKey(const CameraKey *key, Car *car) const
     bVector3 eyeWorld;
     bMulMatrixVector3(&eyeWorld, carMatrix, eye);
     bVector3 hit, normal;
-    if (car->Collider.CheckSegment(*car->GetPosition(), eyeWorld, &hit, &normal, false)) return false;
+    // The cameras' own collider: a camera's look never changes what the car's collider has gathered.
+    if (GetCameraCollider()->CheckSegment(*car->GetPosition(), eyeWorld, &hit, &normal, false)) return false;
     if (TheWorld != nullptr && TheWorld->IsNearAnyCar(eyeWorld, 0.5f, car)) return false;
 
     if (keyDir.y * cam.y < 0.0f) return false;
