@@ -20,7 +20,9 @@
 #include "base/bAngle.h"
 #include "input/JoystickEvent.h"
 #include "input/JoystickPort.h"
+#include "base/core/PrintChannels.h"
 #include "physics/CarState.h"
+#include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "world/roads/RoadNetwork.h"
@@ -164,6 +166,27 @@ static void StopEditorScene()
     db.PlayingSceneId = -1;
     if (db.RequestedScene != 0) ReleaseSceneFiles();
     db.RequestedScene = 0;
+    // The scene let go of the car: it stands still for the preview, and the player's camera returns.
+    if (db.EditorCar != nullptr) db.EditorCar->SetMover(0);
+    if (gPlayers[0] != nullptr && gPlayers[0]->cameraMover != nullptr) gPlayers[0]->RestoreCamera(true);
+}
+
+// The editor draws nothing: it says its state and its status on the console when they change.
+static void PrintEditorStatus()
+{
+    static const char *const kStates[16] = {"OFF", "EXIT CONFIRM", "DELETE CONFIRM", "BROWSER", "LOADING",
+                                            "PLAYING ANIMATION", "SCREENSHOT", "SCRUBBER", "CAMERA SETTINGS",
+                                            "ADJUST START DISTANCE", "ADJUST END DISTANCE", "EDITING START KEY",
+                                            "EDITING END KEY", "EDITING START KEY AUX", "EDITING END KEY AUX",
+                                            "SELECT COPY MODE"};
+    static const char *const kStatus[3] = {"", " (saving)", " (failed)"};
+    static int shownState = -1, shownStatus = -1;
+    const CameraDatabase &db = DB();
+    if (db.EditorState == shownState && db.Status == shownStatus) return;
+    shownState = db.EditorState;
+    shownStatus = db.Status;
+    if (shownState < 0 || shownState > 15 || shownStatus < 0 || shownStatus > 2) return;
+    SysPrint(PRINT_CH_STD, "camera editor: %s%s\n", kStates[shownState], kStatus[shownStatus]);
 }
 
 static bool RequestEditorScene(uint32_t hash, int parameter)
@@ -883,4 +906,5 @@ void CameraEditor::Update(float dt)
     default: break;
     }
     if (db.EditorState >= 4) db.PlacePreview(db.Scrub);
+    PrintEditorStatus();
 }
