@@ -1,8 +1,12 @@
 #include "anim/SceneDirector.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "anim/CameraEditor.h"
 #include "anim/NISDirector.h"
+#include "anim/cameras/CameraDatabase.h"
+#include "race/world/World.h"
 #include "anim/WorldAnimations.h"
 #include "anim/cameras/CameraMovers.h"
 #include "anim/scenes/AnimEventTrack.h"
@@ -19,6 +23,39 @@ void SceneDirector::Reset() { std::memset((void *)this, 0, sizeof(*this)); }
 static SceneDirector &D() { return TheSceneDirector; }
 
 static bool ValidRequest(int kind) { return kind >= 0 && kind < 3; }
+
+// The playing scene's own camera track ("Track <its parameter>"), or null.
+static CameraTrack *SceneCameraTrack()
+{
+    const CAnimScene *scene = FindScene(FirstSceneId());
+    CameraTrackGroup *g = scene != nullptr ? TheCameraDatabase.FindSceneGroup(scene->GetNameHash()) : nullptr;
+    if (g == nullptr) return nullptr;
+    char name[32];
+    std::snprintf(name, sizeof(name), "Track %d", (int)scene->Param);
+    return g->FindTrack(name);
+}
+
+// The camera track for the car standing at a position (the race passes the
+// car's own position): the playing scene's track, else one chosen for the car;
+// a track has status 2, none gives null with status 0.
+// The choice draws from the presentation sequence, never the world's.
+static void *FindCameraTrackAt(const float *position, bool, int, int *status)
+{
+    if (status != nullptr) *status = 0;
+    Car *car = nullptr;
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount && car == nullptr; i++)
+    {
+        Car *c = TheWorld->GetCar(i);
+        if (c != nullptr && &c->GetPosition()->x == position) car = c;
+    }
+    float parameter = 0.0f;
+    CameraTrack *track = SceneCameraTrack();
+    if (track == nullptr && car != nullptr) track = TheCameraDatabase.ChooseTrack(car, &parameter);
+    if (track == nullptr) return nullptr;
+    TheCameraDatabase.RememberTrack(track);
+    if (status != nullptr) *status = 2;
+    return track;
+}
 
 void InstallAnimRaceLinks()
 {
@@ -56,12 +93,14 @@ void InstallAnimRaceLinks()
     l.OnlineRaceStart = [] { D().OnlineStarts++; };
     l.SetCameraPullBack = [](float distance) { D().CameraPullBack = distance; };
     InstallAnimCameraLinks();
-    l.FindCameraTrack = [](const float *, bool, int, int *status) -> void * {
-        if (status != nullptr) *status = 0;
-        return nullptr;
+    l.FindCameraTrack = FindCameraTrackAt;
+    l.IsCameraEditorActive = [] { return gCameraEditorOpen != 0 || CameraEditor::IsOpen(); };
+    l.SetCameraEditor = [](bool on) {
+        D().CameraEditor = on ? 1 : 0;
+        gCameraEditorOpen = on ? 1 : 0;
     };
-    l.IsCameraEditorActive = [] { return D().CameraEditor != 0; };
-    l.SetCameraEditor = [](bool on) { D().CameraEditor = on ? 1 : 0; };
+    // A new world: the camera groups of its scenes, roads and categories.
+    l.ResetCameraEffectInputs = [] { TheCameraDatabase.BuildGroupLists(); };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
     gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };

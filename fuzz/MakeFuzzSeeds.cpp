@@ -47,6 +47,8 @@
 #include "tools/SpeechDataWriter.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
+#include "anim/Cameras.h"
+#include "tools/CameraChunkWriter.h"
 #include "tools/LightDataWriter.h"
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
@@ -332,6 +334,32 @@ static bool WriteLightSeeds(const std::string &dir)
     add(3, lighting);
     bool ok = true;
     for (size_t i = 0; i < seeds.size(); i++) ok &= WriteSeed(dir, "lights", (int)i, seeds[i]);
+    return ok;
+}
+
+// Camera-chunk seeds: the kind in the first byte (0 route, 1 scene, 2 generic), then a payload
+// of group records: two records of one key, a track of three keys, an empty record.
+static bool WriteCameraSeeds(const std::string &dir)
+{
+    CameraKey key = MakeDefaultCameraKey();
+    key.CameraType = 18;
+    std::vector<CameraKey> three(3, key);
+    three[1].Parameter = 0.3f;
+    three[2].Parameter = 0.7f;
+    three[2].AudioTrigger = 1;
+    const std::vector<CameraGroupDesc> groups = {{RouteGroupKey(0, 1), {{"Track 0", 3.0f, three}}},
+                                                 {7, {{"Track 0", 1.0f, {key}}, {"Track 1", 2.0f, three}}},
+                                                 {RouteGroupKey(0, 1), {{"Track 1", 0.0f, {key}}}},
+                                                 {9, {}}};
+    bool ok = true;
+    for (uint8_t kind = 0; kind < 3; kind++)
+    {
+        const std::vector<uint8_t> chunk = BuildCameraChunk(BCHUNK_ROUTE_CAMERAS + kind, groups);
+        ByteWriter out;
+        out.WriteU8(kind);
+        out.WriteBytes(chunk.data() + 8, chunk.size() - 8);
+        ok &= WriteSeed(dir, "cameras", kind, out);
+    }
     return ok;
 }
 
@@ -1613,6 +1641,7 @@ int main(int argc, char **argv)
     ok &= WriteMusicDataSeeds(dir);
     ok &= WriteRenderEffectSeeds(dir);
     ok &= WriteLightSeeds(dir);
+    ok &= WriteCameraSeeds(dir);
     ok &= WriteSolidPlatformSeeds(dir);
     ok &= WriteFlareSeeds(dir);
     ok &= WriteParticleSeeds(dir);

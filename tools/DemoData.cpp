@@ -8,6 +8,7 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "base/files/bFile.h"
 #include "tools/BundleWriter.h"
+#include "tools/DemoCameraTracks.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
@@ -785,6 +786,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         AppendDemoAITuningChunks(&tree);
         AppendDemoStyleMomentChunks(&tree);
         AppendDemoGlobalTextureChunks(&tree);
+        AppendDemoCameraChunks(&tree);
         AppendDemoDynoModelChunks(&tree);
     }
     else

@@ -5,6 +5,7 @@
 #include "anim/cameras/CameraMovers.h"
 #include "anim/SceneDirector.h"
 #include "anim/cameras/CameraUpdate.h"
+#include "anim/cameras/IceCameraMover.h"
 #include "audio/Listener.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
@@ -80,6 +81,7 @@ CameraMover *CreateCameraMover(const CameraMoverArgs &args)
             m = new CubicCameraMover(args.View, car, ChaseTypeOfSetting(args.ChaseView), false, lookBack, true);
         break;
     case 17: m = new AutoPilotCameraMover(args.View); break;
+    case 18: m = new IceCameraMover(args.View, car, static_cast<CameraTrack *>(args.Track)); break;
     case 19: m = new CopViewCameraMover(args.View, car, args.OtherCar); break;
     case 20: m = new ShowcaseCameraMover(args.View, args.Owner); break;
     case 21: m = new DynoCarCameraMover(args.View, car); break;
