@@ -3,6 +3,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoHudData.h"
 #include "tools/DemoTrack.h"
 
 #include <string>
@@ -27,7 +28,6 @@ static const struct
     uint32_t Texel;
 } sRaceTexturePacks[] = {
     {"TRACKS\\LOC1DYNTEX.BIN", "DEMO_LOC_SIGN", 16, 0xFF30A030},
-    {"GLOBAL\\HUD_CustomTextures_00.bin", "HUD_DEMO_GAUGE", 16, 0xFFE0E0E0},
 };
 
 static std::vector<uint8_t> EmptyBundle(BundleCoding coding)
@@ -49,6 +49,8 @@ std::vector<DemoFile> BuildDemoRaceFiles()
         std::vector<uint32_t> texels((size_t)(p.Size * p.Size), p.Texel);
         files.push_back({p.File, BuildStreamingPack(1, {BuildTextureMember(p.Texture, p.Size, p.Size, 32, texels.data(), nullptr)})});
     }
+    // The tachometer textures of HUD style 0, the style of a car without a custom HUD.
+    files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", EmptyBundle(BUNDLE_PLAIN)});
     return files;
 }

@@ -123,6 +123,8 @@ void WriteTexturePackChunk(ChunkWriter &w, const char *packName, std::vector<Tex
         b.WriteU8((uint8_t)t.Format);
         PadTo(b, r, 78);
         b.WriteU8((uint8_t)t.MipLevels);
+        PadTo(b, r, 86);
+        b.WriteU8(t.BlendMode);
         PadTo(b, r, kRecordSize);
     }
     w.EndChunk();

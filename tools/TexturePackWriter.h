@@ -22,6 +22,7 @@ struct TextureDesc
     const char *Alias = nullptr;     // a texture of the same pack this one stands for
     int MipLevels = 1;               // smaller levels are taken every second texel
     uint32_t Hash = 0;               // the hash it is found by; 0: its name's
+    uint8_t BlendMode = 0;           // 0 opaque, 1 blended by the texels' alpha
 };
 
 // The hash a texture of the pack is found by.
