@@ -8,12 +8,14 @@
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/owner/HudText.h"
+#include "fe/hud/popups/EventIndicator.h"
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
+#include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceSession.h"
 
@@ -72,7 +74,9 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
         Split = new SplitTime(Package, PlayerIndex);
         Countdown = new Coundown(Package, PlayerIndex);
         Showcase = new ShowcaseCountdown(Package, PlayerIndex);
+        Popups = new EventIndicator(Package, PlayerIndex);
         GetAway = new GetAwayMeter(Package, PlayerIndex);
+        if (HudIsFreeRoam()) Messages = new UnreadMessageWatcher(Popups);
     }
     if (!RaceIsOnline())
     {
@@ -103,6 +107,8 @@ FEngHUD::~FEngHUD()
     delete Countdown;
     delete Showcase;
     delete GetAway;
+    delete Popups;
+    delete Messages;
     HudForgetObjects();
     FEngPopPackage(Package);
 }
@@ -131,6 +137,7 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     if (changedHigh & (1u << 17)) SetActive(Countdown, low, high);
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
     if (changedHigh & (1u << 6)) SetActive(GetAway, low, high);
+    if (changedHigh & (1u << 1)) SetActive(Popups, low, high);
 
     const bool lapInfo = (low & (1u << 10)) != 0;
     const bool leader = (low & (1u << 23)) != 0;
@@ -176,6 +183,79 @@ void FEngHUD::Update(Player *player, Car *car)
     UpdateElement(WrongWay, player);
     UpdateElement(Split, player);
     UpdateElement(Countdown, player);
+    UpdateElement(Popups, player);
     UpdateElement(Showcase, player);
     UpdateElement(GetAway, player);
+    UpdateElement(Messages, player);
+}
+
+bool HudIsFreeRoam()
+{
+    return RaceGameMode() == 0 && gRaceFrontEndLinks.IsFreeRoamFlow();
+}
+
+int HudPopupKeyForItem(const HudPopupItem &item)
+{
+    if (item.HasMarker)
+    {
+        static const int kMarkerKeys[6] = {12, 15, 13, 14, 11, 16};
+        return item.MarkerKind >= 0 && item.MarkerKind < 6 ? kMarkerKeys[item.MarkerKind] : 1;
+    }
+    if (item.HasEvent)
+    {
+        if (item.EventMode == 2) return 7;
+        if (item.EventFlag == 1) return 8;
+        switch (item.RaceType)
+        {
+        case 0:
+        case 3: return 1;
+        case 1: return 4;
+        case 4: return 2;
+        case 5: return 3;
+        default: return 5;
+        }
+    }
+    if (item.HasThird) return 17;
+    if (item.HasFourth) return 18;
+    return 0;
+}
+
+namespace
+{
+
+EventIndicator *PopupsOf(Player *player)
+{
+    FEngHUD *hud = player != nullptr ? (FEngHUD *)player->hud : nullptr;
+    return hud != nullptr ? hud->Popups : nullptr;
+}
+
+EventIndicator *FirstPlayerPopups() { return PopupsOf(gPlayersByIndex[0]); }
+
+} // namespace
+
+void HUDShowPopupForItem(Player *player, const HudPopupItem &item)
+{
+    const int key = HudPopupKeyForItem(item);
+    if (EventIndicator *popups = PopupsOf(player); popups != nullptr && key != 0) popups->Show(key, 0);
+}
+
+void HUDHidePopupFor(Player *player, const HudPopupItem &item)
+{
+    const int key = HudPopupKeyForItem(item);
+    if (EventIndicator *popups = PopupsOf(player); popups != nullptr && key != 0) popups->Hide(key);
+}
+
+void HUDShowPopup9(bool show)
+{
+    EventIndicator *popups = FirstPlayerPopups();
+    if (popups == nullptr) return;
+    if (show)
+        popups->Show(POPUP_KEY_SHOW9, 0);
+    else
+        popups->Hide(POPUP_KEY_SHOW9);
+}
+
+void HUDShowTimedPopup(int seconds)
+{
+    if (EventIndicator *popups = FirstPlayerPopups(); popups != nullptr) popups->Show(POPUP_KEY_TIMED, seconds);
 }

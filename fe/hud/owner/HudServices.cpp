@@ -41,3 +41,18 @@ bool HudOnlineWrongWayCountdown(float *seconds)
     *seconds = 0.0f;
     return gHudServiceLinks.OnlineWrongWayCountdown != nullptr && gHudServiceLinks.OnlineWrongWayCountdown(seconds);
 }
+
+int HudUnreadMessages()
+{
+    return gHudServiceLinks.UnreadMessages != nullptr ? gHudServiceLinks.UnreadMessages() : 0;
+}
+
+bool HudEngageEventActive()
+{
+    return gHudServiceLinks.EngageEventActive != nullptr && gHudServiceLinks.EngageEventActive();
+}
+
+bool HudNewestSenderIcon(uint32_t *texture, uint32_t *tint)
+{
+    return gHudServiceLinks.NewestSenderIcon != nullptr && gHudServiceLinks.NewestSenderIcon(texture, tint);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // What the HUD elements read of the race, the career and online play.
 
 // The race's start countdown: after the start stamp 4 (go) for one interval, then 0; before it,
@@ -13,7 +14,15 @@ struct HudServiceLinks
     float (*ShowcaseSecondsLeft)();
     // True while the local racer's online wrong-way countdown runs; seconds left in *seconds.
     bool (*OnlineWrongWayCountdown)(float *seconds);
+    // The career's unread messages, whether one of its engage events is up, and the sender icon
+    // (texture and tint) of the newest message still to be read.
+    int (*UnreadMessages)();
+    bool (*EngageEventActive)();
+    bool (*NewestSenderIcon)(uint32_t *texture, uint32_t *tint);
 };
 extern HudServiceLinks gHudServiceLinks;
 float HudShowcaseSecondsLeft();
 bool HudOnlineWrongWayCountdown(float *seconds);
+int HudUnreadMessages();
+bool HudEngageEventActive();
+bool HudNewestSenderIcon(uint32_t *texture, uint32_t *tint);
