@@ -206,6 +206,43 @@ FEngPackageDesc DemoHudPackage(const char *name)
     }
     add(Image(0, "LeaderBoardFill", -220, -40, 180, 90, 0x60000000));
     add(Image(0, "LeaderBoardLine", -220, -90, 180, 2, 0xFFFFFFFF));
+    // The drift gauge: the angle meter and its read-out, the warnings, the comment and the running
+    // drift's points.
+    add(String(0, "SlowMessage", 0, 60, "", {"LosingMult", "TooSlowToGain"}));
+    add(String(0, "Comment_DATA", 0, 80, ""));
+    add(String(0, "SpeedUnits", 110, 150, ""));
+    add(String(0, "SP_Drift_Title", 0, -20, ""));
+    add(String(0, "SP_Drift_Point", 0, 0, ""));
+    add(String(0, "90Degrees", 60, 110, "90"));
+    add(String(0, "45Degrees", 90, 130, "45"));
+    add(String(0, "0Degrees", 100, 160, "0"));
+    add(String(0, "Angle_Indicator_DATA", 60, 170, "", {"Turbo", "NoTurbo"}));
+    add(String(0, "Angle_degrees", 80, 170, "deg", {"Turbo", "NoTurbo"}));
+    add(Image(0, "DriftSpeed_Backing", 70, 150, 90, 60, 0xC0000000));
+    add(Image(0, "3rdperson_DriftAngle_Meter", 70, 140, 64, 64, 0x80FFFFFF));
+    add(Image(0, "3rdperson_driftometer", 70, 140, 4, 56, 0xFFFF8020));
+    add(Image(0, "3rdperson_DriftAngle_Angle_degrees", 70, 140, 64, 64, 0x00FFFFFF));
+    for (const char *n : {"CurrentSpeed_Trap_Backing_02", "CurrentSpeed_Trap_Backing_03", "Drift_Angle_Backing1",
+                          "Drift_Angle_Backing3"})
+        add(Image(0, n, 70, 150, 90, 60, 0x60000000));
+    // The style points: the total, the scored moment's type and points, the drift total, the
+    // multiplier and the progress to its next level.
+    add(Image(0, "Style_Point_Backing", 0, -200, 160, 24, 0xC0000000));
+    for (const char *n : {"Style_Point_Backing_1", "Style_Point_Backing_03", "CurrentSpeed_Trap_Backing_01",
+                          "BestDriftBacking"})
+        add(Image(0, n, 0, -176, 160, 20, 0x60000000));
+    add(String(0, "Style_Points_Title", -40, -200, "Style", {"Highlight"}));
+    add(String(0, "SP_DATA", 40, -200, "", {"Highlight"}));
+    add(String(0, "SP_Trick_Type", 0, -150, "", {"animate", "fadeout"}));
+    add(String(0, "SP_Trick_Point", 0, -130, "", {"animate", "fadeout", "fadeoutCrash"}));
+    add(String(0, "SP_Trick_Point_02", 0, -110, ""));
+    add(Image(0, "Tach_NOS_Powerboost", 150, 130, 40, 40, 0x00FFFFFF, {"GLOW", "GLOW_2"}));
+    add(String(0, "SP_DRIFT_TOTAL", 40, -176, "", {"Highlight"}));
+    add(String(0, "Style_TotalDrift_Title", -40, -176, "Drift", {"Highlight"}));
+    add(String(0, "NextSpeeed_Trap_Indicator", -40, -156, ""));
+    add(String(0, "drift_multiplier_text", 60, -156, "", {"Highlight"}));
+    add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
+    add(String(0, "BestDrift", 40, -136, ""));
     // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
     // the message image and its count, and two further images.
     const struct

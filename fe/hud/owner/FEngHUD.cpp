@@ -9,6 +9,7 @@
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/owner/HudText.h"
 #include "fe/hud/popups/EventIndicator.h"
+#include "fe/hud/style/HudStyle.h"
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/FEObject.h"
@@ -68,10 +69,14 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
         Position = new RacePosition(Package, PlayerIndex);
         EngineTemp = new EngineTempGauge(Package, PlayerIndex);
         Nitrous = new NitrousGauge(Package, PlayerIndex);
+        Drift = new DriftGauge(Package, PlayerIndex);
         RaceOver = new RaceOverMessage(Package, PlayerIndex);
         Laps = new LapCounter(Package, PlayerIndex);
         WrongWay = new WrongWIndi(Package, PlayerIndex);
         Split = new SplitTime(Package, PlayerIndex);
+        Spread = new CunningStuntSpread(Package, PlayerIndex);
+        Spread->Gauge = Drift;
+        Drift->Spread = Spread;
         Countdown = new Coundown(Package, PlayerIndex);
         Showcase = new ShowcaseCountdown(Package, PlayerIndex);
         Popups = new EventIndicator(Package, PlayerIndex);
@@ -108,6 +113,8 @@ FEngHUD::~FEngHUD()
     delete Showcase;
     delete GetAway;
     delete Popups;
+    delete Drift;
+    delete Spread;
     delete Messages;
     HudForgetObjects();
     FEngPopPackage(Package);
@@ -129,10 +136,12 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     if (changedLow & (1u << 9)) SetActive(Position, low, high);
     if (changedLow & (1u << 29)) SetActive(EngineTemp, low, high);
     if (changedHigh & (1u << 18)) SetActive(Nitrous, low, high);
+    if (changedLow & (1u << 31)) SetActive(Drift, low, high);
     if (changedLow & (1u << 2)) SetActive(RaceOver, low, high);
     if (changedLow & (1u << 10)) SetActive(Laps, low, high);
     if (changedLow & (1u << 23)) SetActive(Board, low, high);
     if (changedLow & (1u << 7)) SetActive(Split, low, high);
+    if (changedLow & (1u << 17)) SetActive(Spread, low, high);
     if (changedLow & (1u << 14)) SetActive(WrongWay, low, high);
     if (changedHigh & (1u << 17)) SetActive(Countdown, low, high);
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
@@ -177,11 +186,13 @@ void FEngHUD::Update(Player *player, Car *car)
     UpdateElement(Position, player);
     UpdateElement(Nitrous, player);
     UpdateElement(EngineTemp, player);
+    UpdateElement(Drift, player);
     UpdateElement(RaceOver, player);
     UpdateElement(Laps, player);
     UpdateElement(Board, player);
     UpdateElement(WrongWay, player);
     UpdateElement(Split, player);
+    UpdateElement(Spread, player);
     UpdateElement(Countdown, player);
     UpdateElement(Popups, player);
     UpdateElement(Showcase, player);

@@ -21,6 +21,8 @@ struct SplitTime;
 struct RaceOverMessage;
 struct LeaderBoard;
 struct EventIndicator;
+struct DriftGauge;
+struct CunningStuntSpread;
 struct UnreadMessageWatcher;
 
 // The global HUD-off switch: a HUD made while it is set creates no element (nothing in the HUD
@@ -47,6 +49,8 @@ public:
     Coundown *Countdown = nullptr;
     ShowcaseCountdown *Showcase = nullptr;
     GetAwayMeter *GetAway = nullptr;
+    DriftGauge *Drift = nullptr;
+    CunningStuntSpread *Spread = nullptr;
     EventIndicator *Popups = nullptr;
     UnreadMessageWatcher *Messages = nullptr;  // free roam only
     bool HudOff = false;                // made in HUD-off mode: no element
