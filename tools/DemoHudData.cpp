@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -64,6 +65,13 @@ FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w,
 {
     FEngObjectDesc o = Object(1, guid, name, x, y, w, h, argb, scripts);
     o.ResourceIndex = kPanelResource;
+    return o;
+}
+
+// The object placed at another depth (larger is further back).
+FEngObjectDesc AtDepth(FEngObjectDesc o, float depth)
+{
+    std::memcpy(&o.Start[9], &depth, sizeof(depth));   // the z of the start position
     return o;
 }
 
@@ -128,9 +136,15 @@ FEngPackageDesc DemoHudPackage(const char *name)
     // whose textures the HUD sets from the car's tachometer set), its split-screen lights, the drag
     // race's tachometer, the turbo dial, nitrous and engine heat. Parts of other kinds of race and
     // the shift-quality marks are kept clear in this one-player package.
-    const float tachX = 240, tachY = 160, tachSize = 128;
-    for (const char *n : {"tach_fill", "3rdPersonTachRPMNumbers", "Redline", "3rdPersonNeedle"})
-        add(Image(0, n, tachX, tachY, tachSize, tachSize, 0xFFFFFFFF));
+    const float tachX = kDemoTachCentreX, tachY = kDemoTachCentreY, tachSize = kDemoTachSize;
+    // Larger depths draw further back: the face, then the scale and redline, then the needle.
+    const struct
+    {
+        const char *Name;
+        float Depth;
+    } dial[] = {{"tach_fill", 9.0f}, {"3rdPersonTachRPMNumbers", 8.0f}, {"Redline", 7.0f}, {"3rdPersonNeedle", 4.0f}};
+    for (const auto &d : dial)
+        add(AtDepth(Image(0, d.Name, tachX, tachY, tachSize, tachSize, 0xFFFFFFFF), d.Depth));
     add(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000));
     for (const char *n : {"3rdperson_Turbolines", "3rdperson_Turbofill", "3rdperson_TurboDial"})
         add(Image(0, n, 120, 190, 64, 64, 0xFFFFFFFF));
@@ -243,6 +257,47 @@ FEngPackageDesc DemoHudPackage(const char *name)
     add(String(0, "drift_multiplier_text", 60, -156, "", {"Highlight"}));
     add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
     add(String(0, "BestDrift", 40, -136, ""));
+    // The minimap in the lower left: the map window (its texture the track map), its mask and
+    // north mark, the GPS objects, and eight icons of each of the 17 kinds.
+    const float mapX = kDemoMinimapCentreX, mapY = kDemoMinimapCentreY, mapSize = kDemoMinimapSize;
+    add(AtDepth(Image(0, "Track2000_map", mapX, mapY, mapSize, mapSize, 0xFFFFFFFF), 20.0f));
+    add(Image(0, "Minimap_Mask", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
+    add(Image(0, "TrackMapTargetRing", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
+    add(Image(0, "Minimap_North_indicator", mapX, mapY - mapSize * 0.5f - 6, 8, 8, 0xFFFFFFFF));
+    add(Image(0, "StartLineIndicator", mapX, mapY, 8, 8, 0x00FFFFFF));
+    add(Image(0, "PlayerCarIndicator_1", mapX, mapY, 8, 8, 0x00FFFFFF));
+    add(Image(0, "PlayerCarIndicator_2", mapX, mapY, 8, 8, 0x00FFFFFF));
+    FEngObjectDesc ahead = Image(0, "MarkerAhead", mapX, mapY - 80, 16, 16, 0xFFFFFFFF);
+    ahead.NameHash = 0xD80C97E1;
+    add(ahead);
+    add(Group(0, "GPS_Search_Group", {}));
+    add(String(0, "GPS_SEARCH_Text", mapX, mapY + 76, "GPS"));
+    add(String(0, "GPS_SEARCH_ERROR", mapX, mapY + 90, ""));
+    FEngObjectDesc arrow = Image(0, "GpsArrow", mapX, mapY, 10, 10, 0xFFFFFF00);
+    arrow.NameHash = 0x697D2BCA;
+    add(arrow);
+    const struct
+    {
+        const char *Format;
+        uint32_t Colour;
+    } icons[17] = {
+        {"AIRACERINDICATOR_%d", 0xFFE03030},     {"STARTLINEINDICATOR_%d", 0xFFFFFFFF},
+        {"CRIBINDICATOR_%d", 0xFFC080FF},        {"PLAYERCARINDICATOR_%d", 0xFF30C0FF},
+        {"PAINTSHOPINDICATOR_%d", 0xFFFF80C0},   {"PARTSSHOPINDICATOR_%d", 0xFFC0C0C0},
+        {"ICESHOPINDICATOR_%d", 0xFF80FFFF},     {"PERFORMANCESHOPINDICATOR_%d", 0xFFFFA040},
+        {"CARLOTINDICATOR_%d", 0xFF80FF80},      {"SHOWCASEINDICATOR_%d", 0xFFFFFF80},
+        {"CIRCUITEVENTINDICATOR_%d", 0xFFFFD000}, {"DRAGEVENTINDICATOR_%d", 0xFFFFD000},
+        {"STREETEVENTINDICATOR_%d", 0xFFFFD000},  {"DRIFTEVENTINDICATOR_%d", 0xFFFFD000},
+        {"SPRINTEVENTINDICATOR_%d", 0xFFFFD000},  {"HRLEVENTINDICATOR_%d", 0xFFFFD000},
+        {"SUVEVENTINDICATOR_%d", 0xFFFFD000},
+    };
+    static char iconNames[17][8][32];
+    for (int k = 0; k < 17; k++)
+        for (int i = 0; i < 8; i++)
+        {
+            std::snprintf(iconNames[k][i], sizeof(iconNames[k][i]), icons[k].Format, i);
+            add(Image(0, iconNames[k][i], 0, 512, 8, 8, icons[k].Colour, {"Static", "Normal", "Dramatic"}));
+        }
     // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
     // the message image and its count, and two further images.
     const struct
@@ -371,7 +426,7 @@ std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style)
     // The third-person dial: face, needle, and for each full scale its scale lines; a redline
     // arc for each redline, on the scale it belongs to.
     AddMember(members, Styled("TACH_FILL_CUSTOM_%02d", style), Face(0xB0181C24));
-    AddMember(members, Styled("3RDPERSON_RPMDIAL_CUSTOM_%02d", style), Needle(rest, 0xFFFF4010));
+    AddMember(members, Styled("3RDPERSON_RPMDIAL_CUSTOM_%02d", style), Needle(rest, kDemoNeedleColour));
     const struct
     {
         int Full;

@@ -21,6 +21,12 @@ std::vector<TextureDesc> DemoHudTextures();
 // Where the demo tachometer's needle points at rest, in degrees clockwise from straight up; the
 // needle turns clockwise from there, its scale spread over 235 degrees.
 constexpr float kDemoNeedleRestDegrees = -117.5f;
+// The needle's colour: amber, apart from the white scale and the red redline.
+constexpr uint32_t kDemoNeedleColour = 0xFFFFC000;
+// The one-player package's layout (from the screen's centre, y down): the tachometer's square and
+// the minimap's window.
+constexpr float kDemoTachCentreX = 240.0f, kDemoTachCentreY = 160.0f, kDemoTachSize = 128.0f;
+constexpr float kDemoMinimapCentreX = -240.0f, kDemoMinimapCentreY = 160.0f, kDemoMinimapSize = 128.0f;
 
 // The tachometer textures of a HUD style, as the members of its custom HUD pack
 // ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale

@@ -4,6 +4,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoTrackMap.h"
 #include "tools/DemoTrack.h"
 
 #include <string>
@@ -51,6 +52,6 @@ std::vector<DemoFile> BuildDemoRaceFiles()
     }
     // The tachometer textures of HUD style 0, the style of a car without a custom HUD.
     files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
-    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", EmptyBundle(BUNDLE_PLAIN)});
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", BuildDemoTrackMapBundle(DEMO_TRACK_NUMBER)});
     return files;
 }

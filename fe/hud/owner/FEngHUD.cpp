@@ -8,6 +8,7 @@
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/owner/HudText.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/popups/EventIndicator.h"
 #include "fe/hud/style/HudStyle.h"
 #include "fe/hud/owner/HUDElement.h"
@@ -80,6 +81,7 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
         Countdown = new Coundown(Package, PlayerIndex);
         Showcase = new ShowcaseCountdown(Package, PlayerIndex);
         Popups = new EventIndicator(Package, PlayerIndex);
+        if (PlayerIndex == 0) Minimap = new MinimapWrapper(Package, PlayerIndex);
         GetAway = new GetAwayMeter(Package, PlayerIndex);
         if (HudIsFreeRoam()) Messages = new UnreadMessageWatcher(Popups);
     }
@@ -113,6 +115,7 @@ FEngHUD::~FEngHUD()
     delete Showcase;
     delete GetAway;
     delete Popups;
+    delete Minimap;
     delete Drift;
     delete Spread;
     delete Messages;
@@ -147,6 +150,7 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
     if (changedHigh & (1u << 6)) SetActive(GetAway, low, high);
     if (changedHigh & (1u << 1)) SetActive(Popups, low, high);
+    if (changedLow & 1u) SetActive(Minimap, low, high);
 
     const bool lapInfo = (low & (1u << 10)) != 0;
     const bool leader = (low & (1u << 23)) != 0;
@@ -195,6 +199,7 @@ void FEngHUD::Update(Player *player, Car *car)
     UpdateElement(Spread, player);
     UpdateElement(Countdown, player);
     UpdateElement(Popups, player);
+    UpdateElement(Minimap, player);
     UpdateElement(Showcase, player);
     UpdateElement(GetAway, player);
     UpdateElement(Messages, player);

@@ -21,6 +21,7 @@ struct SplitTime;
 struct RaceOverMessage;
 struct LeaderBoard;
 struct EventIndicator;
+struct MinimapWrapper;
 struct DriftGauge;
 struct CunningStuntSpread;
 struct UnreadMessageWatcher;
@@ -52,6 +53,7 @@ public:
     DriftGauge *Drift = nullptr;
     CunningStuntSpread *Spread = nullptr;
     EventIndicator *Popups = nullptr;
+    MinimapWrapper *Minimap = nullptr;       // player 0 only
     UnreadMessageWatcher *Messages = nullptr;  // free roam only
     bool HudOff = false;                // made in HUD-off mode: no element
     FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image

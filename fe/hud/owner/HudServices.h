@@ -19,6 +19,15 @@ struct HudServiceLinks
     int (*UnreadMessages)();
     bool (*EngageEventActive)();
     bool (*NewestSenderIcon)(uint32_t *texture, uint32_t *tint);
+    // The minimap's rotation option (2 turns the map with the car), the free-roam GPS (its
+    // availability 0..3, -1 without GPS, and its target), and the world map's state: a marker
+    // active, a shop selected, a marker pending ahead.
+    int (*MinimapRotation)();
+    int (*GpsAvailability)();
+    bool (*GpsTarget)(float *x, float *y);
+    bool (*MarkerActive)();
+    bool (*ShopSelected)();
+    bool (*MarkerPending)();
 };
 extern HudServiceLinks gHudServiceLinks;
 float HudShowcaseSecondsLeft();
@@ -26,3 +35,9 @@ bool HudOnlineWrongWayCountdown(float *seconds);
 int HudUnreadMessages();
 bool HudEngageEventActive();
 bool HudNewestSenderIcon(uint32_t *texture, uint32_t *tint);
+int HudMinimapRotation();
+int HudGpsAvailability();
+bool HudGpsTarget(float *x, float *y);
+bool HudMarkerActive();
+bool HudShopSelected();
+bool HudMarkerPending();
