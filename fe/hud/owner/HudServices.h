@@ -7,8 +7,9 @@
 // the elapsed part of the current interval (0 with number 0).
 int HudCountdownNumber(float *fraction);
 
-// STAND-IN: the career's showcase clock and the online race manager's wrong-way countdown answer
-// here until free-roam showcases and online races reach the HUD; null entries answer 0 / none.
+// STAND-IN: the career (showcase clock, messages, engage events, GPS, world map), the profile's
+// minimap rotation and the online race manager's wrong-way countdown answer here until they reach
+// the HUD; null entries answer 0 / none (the rotation: a fresh profile's).
 struct HudServiceLinks
 {
     float (*ShowcaseSecondsLeft)();
