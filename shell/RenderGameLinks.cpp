@@ -2,6 +2,12 @@
 // main loop's exit and the screenshot key.
 #include "shell/RenderGameLinks.h"
 
+#include "fe/hud/HudRaceServices.h"
+#include "performance/TuningRecord.h"
+#include "race/coordinator/Player.h"
+#include "race/coordinator/TachometerTextures.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "shell/GameFlowManager.h"
@@ -47,10 +53,27 @@ static bool IsScreenshotFrame(int frame)
     return false;
 }
 
+// What a shot shows of the race, for checks made from outside: player 0's engine against its
+// tachometer, and where every car stands.
+static void PrintShotRaceState(int frame)
+{
+    Car *car = gPlayersByIndex[0] != nullptr ? gPlayersByIndex[0]->car : nullptr;
+    if (car == nullptr || car->Tuning == nullptr) return;
+    HudPrint("shot %d: engine %.1f rpm of %.1f, tachometer class %d\n", frame, car->GetBody()->rpm,
+             car->Tuning->Engine.MaxRpm, GetTachometerClass(car->Tuning->Engine));
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+        if (const Car *c = TheWorld->GetCar(i); c != nullptr && c->Racing != nullptr)
+            HudPrint("shot %d: car %d at %.3f %.3f%s\n", frame, i, c->GetPosition()->x, c->GetPosition()->y,
+                     c == car ? " (player 0)" : "");
+}
+
 static bool TakeScreenshotRequest()
 {
-    const bool requested = gWindowKeys.ScreenshotRequest != 0 || IsScreenshotFrame(eGetRenderedFrameCount());
+    const int frame = eGetRenderedFrameCount();
+    const bool scheduled = IsScreenshotFrame(frame);
+    const bool requested = gWindowKeys.ScreenshotRequest != 0 || scheduled;
     gWindowKeys.ScreenshotRequest = 0;
+    if (scheduled) PrintShotRaceState(frame);
     return requested;
 }
 

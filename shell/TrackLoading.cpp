@@ -24,6 +24,8 @@
 #include "race/replay/Joylog.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/coordinator/TachometerTextures.h"
+#include "performance/TuningRecord.h"
 #include "race/rules/RaceParameters.h"
 #include "render/lighting/Lighting.h"
 #include "render/particles/Particles.h"
@@ -458,9 +460,9 @@ void TrackLoader::PrepareWorld()
 
 void TrackLoader::LoadHudTextures(void (*completion)(void *), void *argument)
 {
-    const DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
     if (driver == nullptr) driver = TheRaceParameters.GetPlayerDriverInfo(1);
-    const RideInfo *ride = driver != nullptr ? &driver->GetRide() : nullptr;
+    RideInfo *ride = driver != nullptr ? &driver->GetRide() : nullptr;
     if (ride == nullptr)
     {
         // No human player: nothing to load, so the flow goes on now.
@@ -475,8 +477,11 @@ void TrackLoader::LoadHudTextures(void (*completion)(void *), void *argument)
     HudPackLoaded = eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
     if (!HudPackLoaded) ReportGameDataFailure(name, "the file is missing or too small", false);
     eWaitForStreamingTexturePack(nullptr);
-    // The gauge textures come from the race's tachometer, which names none yet.
-    std::memset(GaugeTextures, 0, sizeof(GaugeTextures));
+    // The gauge textures are the tachometer's for the player's engine and HUD style.
+    TachometerTextureSet set;
+    GetTachometerTextures(ride->GetPerformance().GetTuning(true).Engine, &set, HudIndex);
+    static_assert(sizeof(set) == sizeof(GaugeTextures), "one hash per gauge texture");
+    std::memcpy(GaugeTextures, &set, sizeof(GaugeTextures));
     if (!eLoadStreamingTextures(GaugeTextures, TRACK_LOADER_GAUGE_TEXTURES, completion, argument, 0) &&
         completion != nullptr)
         completion(argument);

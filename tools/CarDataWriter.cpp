@@ -498,7 +498,7 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
 }
 
 StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
-                                       const uint32_t *palette)
+                                       const uint32_t *palette, uint8_t blendMode)
 {
     StreamingMemberDesc m;
     m.Hash = bStringHash(name);
@@ -532,6 +532,8 @@ StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, 
     b.WriteU8((uint8_t)format);
     SkipTo(b, r, 78);
     b.WriteU8(1);
+    SkipTo(b, r, 86);
+    b.WriteU8(blendMode);
     SkipTo(b, r, 124 + 20);
     b.WriteU32(PlatformFormatOf((uint8_t)format));
     SkipTo(b, r, kTextureTrailer);

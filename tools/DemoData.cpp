@@ -802,6 +802,7 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         if (strcmp(bundle.Name, "GLOBAL\\GLOBALB.LZC") == 0)
         {
             AddDemoFrontEndLibrary(w);
+            AddDemoGlobalFontsAndHudTextures(w);
             AddDemoAudioDataChunk(w);
         }
         if (w.Bytes().Size() == 0)

@@ -468,14 +468,29 @@ void AddDemoFrontEndLibrary(ChunkWriter &w)
     AddFEngPackageChunk(w, Library(), false);
 }
 
+void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
+{
+    // The demo fonts' glyph texture and the HUD's textures.
+    std::vector<TextureDesc> textures = DemoHudTextures();
+    textures.push_back(DemoGlyphFontTexture("FE_FONT"));
+    w.AlignNextChunk(16);
+    WriteTexturePackChunk(w, "GLOBALFE", textures, 0x424F4C47);
+    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
+    // The font the dialogs and the fonts missing from a package fall back to, with the
+    // trade-mark sign and the demo languages' double-byte character.
+    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", 16);
+    fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
+    fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
+    AddFEngFontChunk(w, fallback);
+}
+
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
-    // The front end's textures, resident while its bundle is: the packages' button and highlight,
-    // the demo fonts' glyph texture and the main menu's four icons, one colour each.
+    // The front end's textures, resident while its bundle is: the packages' button and highlight
+    // and the main menu's four icons, one colour each.
     std::vector<TextureDesc> textures = {
         SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
         SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
-        DemoGlyphFontTexture("FE_FONT"),
     };
     const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
     for (int i = 0; i < 4; i++)
@@ -484,13 +499,6 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     for (const char *dialog : kDemoDialogPackages)
         AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
-    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
-    // The font the dialogs and the fonts missing from a package fall back to, with the
-    // trade-mark sign and the demo languages' double-byte character.
-    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", 16);
-    fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
-    fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
-    AddFEngFontChunk(w, fallback);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
 }

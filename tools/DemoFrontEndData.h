@@ -23,12 +23,15 @@ FEngPackageDesc DemoDialogPackage(const char *name);
 // Writes the package's chunk (and, for the front-end bundle's first package, the library package,
 // the font and the movie record).
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
-// The chunks the front-end bundle carries besides its packages (the library, the dialog packages,
-// the font and the movie record).
+// The chunks the front-end bundle carries besides its packages (its texture pack, the dialog
+// packages, the button grid and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);
 // The library package "UI_Library.fng" the help bar uses; it travels with the help bar in the
 // global bundle, so that the bar can be pushed before the front end's bundle is in.
 void AddDemoFrontEndLibrary(ChunkWriter &w);
+// The fonts and the texture pack of their glyphs and the HUD's textures, in the global bundle,
+// so that texts and the HUD draw in a race started without the front end.
+void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
 // "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();

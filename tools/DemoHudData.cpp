@@ -1,17 +1,43 @@
 #include "tools/DemoHudData.h"
 
+#include "tools/CarDataWriter.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace
 {
 
 const uint32_t kNoResource = 0xFFFF;
+// The package's resources: the plain panel texture its images start with, and the body font.
+const uint32_t kPanelResource = 0;
+const uint32_t kFontResource = 1;
 
 FEngScriptDesc Script(const char *name, uint32_t length)
 {
     FEngScriptDesc s = FEngInitScript(length);
     s.Name = name;
+    return s;
+}
+
+// A colour script from one colour to another over 0.3 s, each {blue, green, red, alpha}.
+FEngScriptDesc Fade(const char *name, std::initializer_list<uint32_t> from, std::initializer_list<uint32_t> to)
+{
+    FEngScriptDesc s = FEngInitScript(300);
+    s.Name = name;
+    FEngTrackDesc t;
+    t.ValueType = 6;
+    t.ValueSize = 16;
+    t.Length = 300;
+    FEngKeyDesc a{0, {}}, b{300, {}};
+    std::copy(from.begin(), from.end(), a.Value);
+    std::copy(to.begin(), to.end(), b.Value);
+    t.Keys = {{0, {0, 0, 0, 0}}, a, b};
+    s.Tracks.push_back(t);
     return s;
 }
 
@@ -37,7 +63,16 @@ FEngObjectDesc Object(uint32_t type, uint32_t guid, const char *name, float x, f
 FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w, float h, uint32_t argb,
                      std::initializer_list<const char *> scripts = {})
 {
-    return Object(1, guid, name, x, y, w, h, argb, scripts);
+    FEngObjectDesc o = Object(1, guid, name, x, y, w, h, argb, scripts);
+    o.ResourceIndex = kPanelResource;
+    return o;
+}
+
+// The object placed at another depth (larger is further back).
+FEngObjectDesc AtDepth(FEngObjectDesc o, float depth)
+{
+    std::memcpy(&o.Start[9], &depth, sizeof(depth));   // the z of the start position
+    return o;
 }
 
 FEngObjectDesc String(uint32_t guid, const char *name, float x, float y, const char *text,
@@ -45,6 +80,7 @@ FEngObjectDesc String(uint32_t guid, const char *name, float x, float y, const c
 {
     FEngObjectDesc o = Object(2, guid, name, x, y, 1, 1, 0xFFFFFFFF, scripts);
     o.Flags = 0x2;
+    o.ResourceIndex = kFontResource;
     o.Extra.U32(0x6A53, 1).Wide(0x7453, text);
     return o;
 }
@@ -61,13 +97,18 @@ FEngPackageDesc DemoHudPackage(const char *name)
     FEngPackageDesc p;
     p.Name = name;
     p.Buttons = 0;
+    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
     uint32_t guid = 1;
     auto add = [&](FEngObjectDesc o) {
         o.GUID = guid++;
         p.Objects.push_back(o);
     };
     // Warnings and counters.
-    add(Image(0, "WrongWayImage", 0, -120, 160, 40, 0xFFFF3020, {"FadeIn", "FadeOut"}));
+    // The wrong-way image starts clear and fades in and out with its scripts.
+    FEngObjectDesc wrongWay = Image(0, "WrongWayImage", 0, -120, 160, 40, 0x00FF3020);
+    wrongWay.Scripts.push_back(Fade("FadeIn", {0x20, 0x30, 0xFF, 0}, {0x20, 0x30, 0xFF, 255}));
+    wrongWay.Scripts.push_back(Fade("FadeOut", {0x20, 0x30, 0xFF, 255}, {0x20, 0x30, 0xFF, 0}));
+    add(wrongWay);
     add(String(0, "WrongWay_CountDown", 0, -90, ""));
     FEngObjectDesc countdown = String(0, "RaceCountdown", 0, -40, "");
     countdown.NameHash = 0x2DA220AA;
@@ -91,32 +132,46 @@ FEngPackageDesc DemoHudPackage(const char *name)
     add(String(0, "BestTimeCounter", -220, -150, "", {"LeaderOn", "LeaderOff", "Getaway"}));
     add(Group(0, "StylePointsGroup",
               {"LapInfoOffLeaderOn", "LapInfoOnLeaderOn", "LapInfoOffLeaderOff", "LapInfoOnLeaderOff"}));
-    // The gauges: the tachometer of ordinary races and its split-screen lights, the drag race's
-    // tachometer, the turbo dial, nitrous and engine heat.
-    for (const char *n : {"3rdperson_Turbolines", "3rdperson_Turbofill", "3rdperson_TurboDial", "3rdperson_TurboRed_1",
-                          "3rdperson_TurboRed_2", "Drift_Angle_Backing2", "3rdPersonTachRPMNumbers", "tach_fill",
-                          "Redline", "RPM_Redline", "RPM_fill", "OptimalRPM", "GearBkg", "PerfectShift", "MissedShift",
-                          "SS_HudBacking", "Drag_Turbo_Backing", "Drag_Turbo_Lines", "Drag_Position_Backing_03"})
-        add(Image(0, n, 230, 170, 120, 120, 0xFFFFFFFF));
-    add(Image(0, "3rdPersonNeedle", 230, 170, 6, 60, 0xFFFFFFFF));
-    add(Image(0, "Shift_light", 290, 120, 16, 16, 0xFF30CF30, {"PulseRed", "PulseGreen", "PulseBlue"}));
-    add(Image(0, "Shift_light_back", 290, 120, 16, 16, 0xFF30CF30));
+    // The gauges: the tachometer of ordinary races (face, scale, redline and needle share one square,
+    // whose textures the HUD sets from the car's tachometer set), its split-screen lights, the drag
+    // race's tachometer, the turbo dial, nitrous and engine heat. Parts of other kinds of race and
+    // the shift-quality marks are kept clear in this one-player package.
+    const float tachX = kDemoTachCentreX, tachY = kDemoTachCentreY, tachSize = kDemoTachSize;
+    // Larger depths draw further back: the face, then the scale and redline, then the needle.
+    const struct
+    {
+        const char *Name;
+        float Depth;
+    } dial[] = {{"tach_fill", 9.0f}, {"3rdPersonTachRPMNumbers", 8.0f}, {"Redline", 7.0f}, {"3rdPersonNeedle", 4.0f}};
+    for (const auto &d : dial)
+        add(AtDepth(Image(0, d.Name, tachX, tachY, tachSize, tachSize, 0xFFFFFFFF), d.Depth));
+    add(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000));
+    for (const char *n : {"3rdperson_Turbolines", "3rdperson_Turbofill", "3rdperson_TurboDial"})
+        add(Image(0, n, 120, 190, 64, 64, 0xFFFFFFFF));
+    for (const char *n : {"3rdperson_TurboRed_1", "3rdperson_TurboRed_2"})
+        add(Image(0, n, 120, 190, 8, 8, 0xFFC80B0B));
+    for (const char *n : {"Drift_Angle_Backing2", "RPM_Redline", "RPM_fill", "OptimalRPM", "PerfectShift",
+                          "MissedShift", "SS_HudBacking", "Drag_Turbo_Backing", "Drag_Turbo_Lines",
+                          "Drag_Position_Backing_03"})
+        add(Image(0, n, tachX, tachY, tachSize, tachSize, 0x00FFFFFF));
+    add(Image(0, "Shift_light", tachX + 56, tachY - 56, 14, 14, 0xFF30CF30, {"PulseRed", "PulseGreen", "PulseBlue"}));
+    add(Image(0, "Shift_light_back", tachX + 56, tachY - 56, 14, 14, 0x00FFFFFF));
     for (int i = 1; i <= 12; i++)
     {
         static char names[12][8];
         std::snprintf(names[i - 1], sizeof(names[i - 1]), "RPM_%d", i);
-        add(Image(0, names[i - 1], 170.0f + 10.0f * i, 110, 8, 8, 0x64CCF48A));
+        add(Image(0, names[i - 1], 170.0f + 10.0f * i, 90, 8, 8, 0x00CCF48A));
     }
-    add(String(0, "3rdPersonSpeed", 230, 200, ""));
-    add(String(0, "3rdPersonSpeedUnits", 260, 200, ""));
-    add(String(0, "3rdPersonShiftUp", 230, 140, ""));
-    add(String(0, "3rdPersonGear", 230, 170, ""));
+    add(String(0, "3rdPersonSpeed", tachX - 10, tachY + 46, ""));
+    add(String(0, "3rdPersonSpeedUnits", tachX + 30, tachY + 46, ""));
+    add(String(0, "3rdPersonShiftUp", tachX, tachY - 30, ""));
+    add(String(0, "3rdPersonGear", tachX, tachY + 22, ""));
     add(String(0, "ShiftMessage", 0, 100, "", {"ZoomIn"}));
-    add(Image(0, "NOS_Line", 150, 200, 12, 60, 0x96005A7D));
-    add(Image(0, "NOS_PowerBoost", 150, 200, 12, 60, 0x96005A7D));
-    add(Image(0, "NOS_Mask", 150, 200, 60, 60, 0xFFFFFFFF));
-    add(Image(0, "NOS_Fill", 150, 200, 60, 60, 0xFFFFFFFF));
-    add(Image(0, "HEAT_Bar", 130, 200, 12, 60, 0xFFFF8040));
+    add(Image(0, "NOS_Line", 150, 130, 10, 50, 0x96005A7D));
+    add(Image(0, "NOS_PowerBoost", 150, 130, 10, 50, 0x96005A7D));
+    add(Image(0, "NOS_Mask", 150, 130, 40, 40, 0x00FFFFFF));
+    add(Image(0, "NOS_Fill", 150, 130, 40, 40, 0x00FFFFFF));
+    add(Image(0, "HEAT_Bar", 164, 130, 8, 50, 0xFFFF8040));
     // Position, laps, split times and the race-over message.
     add(String(0, "RacePositionNumber", -280, -200, ""));
     add(String(0, "RacePositionNth", -262, -200, ""));
@@ -165,9 +220,240 @@ FEngPackageDesc DemoHudPackage(const char *name)
     }
     add(Image(0, "LeaderBoardFill", -220, -40, 180, 90, 0x60000000));
     add(Image(0, "LeaderBoardLine", -220, -90, 180, 2, 0xFFFFFFFF));
+    // The drift gauge: the angle meter and its read-out, the warnings, the comment and the running
+    // drift's points.
+    add(String(0, "SlowMessage", 0, 60, "", {"LosingMult", "TooSlowToGain"}));
+    add(String(0, "Comment_DATA", 0, 80, ""));
+    add(String(0, "SpeedUnits", 110, 150, ""));
+    add(String(0, "SP_Drift_Title", 0, -20, ""));
+    add(String(0, "SP_Drift_Point", 0, 0, ""));
+    add(String(0, "90Degrees", 60, 110, "90"));
+    add(String(0, "45Degrees", 90, 130, "45"));
+    add(String(0, "0Degrees", 100, 160, "0"));
+    add(String(0, "Angle_Indicator_DATA", 60, 170, "", {"Turbo", "NoTurbo"}));
+    add(String(0, "Angle_degrees", 80, 170, "deg", {"Turbo", "NoTurbo"}));
+    add(Image(0, "DriftSpeed_Backing", 70, 150, 90, 60, 0xC0000000));
+    add(Image(0, "3rdperson_DriftAngle_Meter", 70, 140, 64, 64, 0x80FFFFFF));
+    add(Image(0, "3rdperson_driftometer", 70, 140, 4, 56, 0xFFFF8020));
+    add(Image(0, "3rdperson_DriftAngle_Angle_degrees", 70, 140, 64, 64, 0x00FFFFFF));
+    for (const char *n : {"CurrentSpeed_Trap_Backing_02", "CurrentSpeed_Trap_Backing_03", "Drift_Angle_Backing1",
+                          "Drift_Angle_Backing3"})
+        add(Image(0, n, 70, 150, 90, 60, 0x60000000));
+    // The style points: the total, the scored moment's type and points, the drift total, the
+    // multiplier and the progress to its next level.
+    add(Image(0, "Style_Point_Backing", 0, -200, 160, 24, 0xC0000000));
+    for (const char *n : {"Style_Point_Backing_1", "Style_Point_Backing_03", "CurrentSpeed_Trap_Backing_01",
+                          "BestDriftBacking"})
+        add(Image(0, n, 0, -176, 160, 20, 0x60000000));
+    add(String(0, "Style_Points_Title", -40, -200, "Style", {"Highlight"}));
+    add(String(0, "SP_DATA", 40, -200, "", {"Highlight"}));
+    add(String(0, "SP_Trick_Type", 0, -150, "", {"animate", "fadeout"}));
+    add(String(0, "SP_Trick_Point", 0, -130, "", {"animate", "fadeout", "fadeoutCrash"}));
+    add(String(0, "SP_Trick_Point_02", 0, -110, ""));
+    add(Image(0, "Tach_NOS_Powerboost", 150, 130, 40, 40, 0x00FFFFFF, {"GLOW", "GLOW_2"}));
+    add(String(0, "SP_DRIFT_TOTAL", 40, -176, "", {"Highlight"}));
+    add(String(0, "Style_TotalDrift_Title", -40, -176, "Drift", {"Highlight"}));
+    add(String(0, "NextSpeeed_Trap_Indicator", -40, -156, ""));
+    add(String(0, "drift_multiplier_text", 60, -156, "", {"Highlight"}));
+    add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
+    add(String(0, "BestDrift", 40, -136, ""));
+    // The minimap in the lower left: the map window (its texture the track map), its mask and
+    // north mark, the GPS objects, and eight icons of each of the 17 kinds.
+    const float mapX = kDemoMinimapCentreX, mapY = kDemoMinimapCentreY, mapSize = kDemoMinimapSize;
+    add(AtDepth(Image(0, "Track2000_map", mapX, mapY, mapSize, mapSize, 0xFFFFFFFF), 20.0f));
+    add(Image(0, "Minimap_Mask", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
+    add(Image(0, "TrackMapTargetRing", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
+    add(Image(0, "Minimap_North_indicator", mapX, mapY - mapSize * 0.5f - 6, 8, 8, 0xFFFFFFFF));
+    add(Image(0, "StartLineIndicator", mapX, mapY, 8, 8, 0x00FFFFFF));
+    add(Image(0, "PlayerCarIndicator_1", mapX, mapY, 8, 8, 0x00FFFFFF));
+    add(Image(0, "PlayerCarIndicator_2", mapX, mapY, 8, 8, 0x00FFFFFF));
+    FEngObjectDesc ahead = Image(0, "MarkerAhead", mapX, mapY - 80, 16, 16, 0xFFFFFFFF);
+    ahead.NameHash = 0xD80C97E1;
+    add(ahead);
+    add(Group(0, "GPS_Search_Group", {}));
+    add(String(0, "GPS_SEARCH_Text", mapX, mapY + 76, "GPS"));
+    add(String(0, "GPS_SEARCH_ERROR", mapX, mapY + 90, ""));
+    FEngObjectDesc arrow = Image(0, "GpsArrow", mapX, mapY, 10, 10, 0xFFFFFF00);
+    arrow.NameHash = 0x697D2BCA;
+    add(arrow);
+    const struct
+    {
+        const char *Format;
+        uint32_t Colour;
+    } icons[17] = {
+        {"AIRACERINDICATOR_%d", 0xFFE03030},     {"STARTLINEINDICATOR_%d", 0xFFFFFFFF},
+        {"CRIBINDICATOR_%d", 0xFFC080FF},        {"PLAYERCARINDICATOR_%d", 0xFF30C0FF},
+        {"PAINTSHOPINDICATOR_%d", 0xFFFF80C0},   {"PARTSSHOPINDICATOR_%d", 0xFFC0C0C0},
+        {"ICESHOPINDICATOR_%d", 0xFF80FFFF},     {"PERFORMANCESHOPINDICATOR_%d", 0xFFFFA040},
+        {"CARLOTINDICATOR_%d", 0xFF80FF80},      {"SHOWCASEINDICATOR_%d", 0xFFFFFF80},
+        {"CIRCUITEVENTINDICATOR_%d", 0xFFFFD000}, {"DRAGEVENTINDICATOR_%d", 0xFFFFD000},
+        {"STREETEVENTINDICATOR_%d", 0xFFFFD000},  {"DRIFTEVENTINDICATOR_%d", 0xFFFFD000},
+        {"SPRINTEVENTINDICATOR_%d", 0xFFFFD000},  {"HRLEVENTINDICATOR_%d", 0xFFFFD000},
+        {"SUVEVENTINDICATOR_%d", 0xFFFFD000},
+    };
+    static char iconNames[17][8][32];
+    for (int k = 0; k < 17; k++)
+        for (int i = 0; i < 8; i++)
+        {
+            std::snprintf(iconNames[k][i], sizeof(iconNames[k][i]), icons[k].Format, i);
+            add(Image(0, iconNames[k][i], 0, 512, 8, 8, icons[k].Colour, {"Static", "Normal", "Dramatic"}));
+        }
+    // The free-roam pop-up, its objects known by hash: the icon, its frame, glow and key image,
+    // the message image and its count, and two further images.
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        float X, Y, Size;
+        std::initializer_list<const char *> Scripts;
+    } popups[] = {
+        {"PopupIcon", 0x50910822, 250, -60, 48, {"Pulse"}},
+        {"PopupFrame", 0xA206A0B4, 250, -60, 56, {"pulse", "static"}},
+        {"PopupGlow", 0x0A729B1B, 250, -60, 64, {"pulse"}},
+        {"PopupKey", 0x3B1B624A, 250, -60, 24, {"pulse", "Blink"}},
+        {"PopupMessage", 0x4B9B8F5A, 250, -60, 40, {"animation", "static", "Hide"}},
+        {"PopupBacking", 0x99F665F4, 250, -60, 60, {}},
+        {"PopupShadow", 0xB996A84C, 250, -60, 60, {}},
+    };
+    for (const auto &o : popups)
+    {
+        FEngObjectDesc image = Image(0, o.Name, o.X, o.Y, o.Size, o.Size, 0xFFFFFFFF, o.Scripts);
+        image.NameHash = o.Hash;
+        add(image);
+    }
+    FEngObjectDesc count = String(0, "PopupCount", 268, -78, "", {"Hide", "static"});
+    count.NameHash = 0x668C9CD6;
+    add(count);
     // Online play.
     add(String(0, "Online_DATA_01", 220, -170, ""));
     add(String(0, "Online_DATA_02", 220, -150, ""));
     add(String(0, "Online_Timer", 220, -130, ""));
     return p;
+}
+
+// ---------------------------------------------------------------------------
+// The HUD's textures.
+
+namespace
+{
+
+const int kGaugeSize = 64;
+const float kTachSweep = 235.0f;
+
+// A gauge texture drawn texel by texel from the texel's distance to the centre and its direction
+// in degrees clockwise from straight up.
+template <typename Texel> std::vector<uint32_t> DrawGauge(Texel texel)
+{
+    std::vector<uint32_t> texels((size_t)kGaugeSize * kGaugeSize);
+    const float c = kGaugeSize * 0.5f;
+    for (int y = 0; y < kGaugeSize; y++)
+        for (int x = 0; x < kGaugeSize; x++)
+        {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float degrees = std::atan2(dx, -dy) * 57.29578f;
+            texels[(size_t)y * kGaugeSize + x] = texel(r, degrees);
+        }
+    return texels;
+}
+
+// The angle from a to b, clockwise, in 0..360.
+float Clockwise(float a, float b)
+{
+    return std::fmod(std::fmod(b - a, 360.0f) + 360.0f, 360.0f);
+}
+
+// A needle from near the centre to near the rim, pointing at `degrees`.
+std::vector<uint32_t> Needle(float degrees, uint32_t argb)
+{
+    return DrawGauge([&](float r, float d) -> uint32_t {
+        const float off = Clockwise(degrees, d);
+        const float across = r * std::sin(std::fmin(off, 360.0f - off) / 57.29578f);
+        return r > 3.0f && r < 28.0f && (off < 90.0f || off > 270.0f) && across < 1.5f ? argb : 0u;
+    });
+}
+
+// Ticks every `step` of a scale of `full` spread over `sweep` degrees from `from`.
+std::vector<uint32_t> Ticks(float from, float sweep, float full, float step)
+{
+    return DrawGauge([&](float r, float d) -> uint32_t {
+        if (r < 22.0f || r > 30.0f) return 0u;
+        const float at = Clockwise(from, d) / sweep * full;
+        if (at > full + step * 0.2f) return 0u;
+        const float near = std::fabs(at - step * std::round(at / step)) / full * sweep;
+        return near < 2.0f ? 0xFFFFFFFFu : 0u;
+    });
+}
+
+// An arc of the rim from `from` over `sweep` degrees.
+std::vector<uint32_t> Arc(float from, float sweep, uint32_t argb)
+{
+    return DrawGauge([&](float r, float d) -> uint32_t {
+        return r >= 26.0f && r <= 31.0f && Clockwise(from, d) <= sweep ? argb : 0u;
+    });
+}
+
+std::vector<uint32_t> Face(uint32_t argb)
+{
+    return DrawGauge([&](float r, float) -> uint32_t { return r <= 31.5f ? argb : 0u; });
+}
+
+void AddMember(std::vector<StreamingMemberDesc> &members, const std::string &name, const std::vector<uint32_t> &texels)
+{
+    members.push_back(BuildTextureMember(name.c_str(), kGaugeSize, kGaugeSize, 32, texels.data(), nullptr, 1));
+}
+
+std::string Styled(const char *pattern, int style)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), pattern, style);
+    return name;
+}
+
+} // namespace
+
+std::vector<TextureDesc> DemoHudTextures()
+{
+    TextureDesc panel = SolidColourTexture("HUD_PANEL", 16, 0xFFFFFFFF);
+    panel.BlendMode = 1;
+    return {panel};
+}
+
+std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style)
+{
+    std::vector<StreamingMemberDesc> members;
+    const float rest = kDemoNeedleRestDegrees;
+    // The third-person dial: face, needle, and for each full scale its scale lines; a redline
+    // arc for each redline, on the scale it belongs to.
+    AddMember(members, Styled("TACH_FILL_CUSTOM_%02d", style), Face(0xB0181C24));
+    AddMember(members, Styled("3RDPERSON_RPMDIAL_CUSTOM_%02d", style), Needle(rest, kDemoNeedleColour));
+    const struct
+    {
+        int Full;
+        int Redlines[2];
+        int DragScale;
+    } scales[4] = {{10500, {9000, 8500}, 10000}, {9500, {8000, 7500}, 9000}, {8500, {7000, 6500}, 8000},
+                   {7500, {6000, 5500}, 7000}};
+    char name[64];
+    for (const auto &s : scales)
+    {
+        std::snprintf(name, sizeof(name), "3RDPERSON_%dLINES_CUSTOM_%02d", s.Full, style);
+        AddMember(members, name, Ticks(rest, kTachSweep, (float)s.Full, 1000.0f));
+        std::snprintf(name, sizeof(name), "DRAG_RPM_%d_LINES", s.DragScale);
+        AddMember(members, name, Ticks(-135.0f, 270.0f, (float)s.DragScale, 1000.0f));
+        for (int redline : s.Redlines)
+        {
+            const float from = rest + kTachSweep * (float)redline / (float)s.Full;
+            std::snprintf(name, sizeof(name), "3RDPERSON_REDLINE_%d", redline);
+            AddMember(members, name, Arc(from, rest + kTachSweep - from, 0xFFE02020));
+            const float dragFrom = -135.0f + 270.0f * (float)redline / (float)s.DragScale;
+            std::snprintf(name, sizeof(name), "DRAG_RPM_REDLINES_%d", redline);
+            AddMember(members, name, Arc(dragFrom, 135.0f - dragFrom, 0xFFE02020));
+        }
+    }
+    // The turbo dial: its face, scale and needle, which points up at rest.
+    AddMember(members, Styled("3RDPERSON_TURBOFILL_CUSTOM_%02d", style), Face(0xB0181C24));
+    AddMember(members, Styled("3RDPERSON_TURBOLINES_CUSTOM_%02d", style), Ticks(-14.0f, 236.0f, 2.0f, 0.5f));
+    AddMember(members, Styled("3RDPERSON_TURBODIAL_CUSTOM_%02d", style), Needle(0.0f, 0xFFFFFFFF));
+    return members;
 }

@@ -1,7 +1,11 @@
 // The demo data set's in-race HUD packages.
 #pragma once
 
+#include "tools/CarDataWriter.h"
 #include "tools/FEngPackageWriter.h"
+#include "tools/TexturePackWriter.h"
+
+#include <vector>
 
 // A one-player HUD package (as "HUD_SingleRace.fng"): the wrong-way image and its online
 // countdown, the start countdown (known by hash), the showcase clock, the getaway meter with its
@@ -9,3 +13,23 @@
 // "LeaderBoardGroup", "BestTimeCounter", "StylePointsGroup") and the online objects, each with
 // the scripts the HUD starts on it. Every object starts shown.
 FEngPackageDesc DemoHudPackage(const char *name);
+
+// The HUD's resident textures, carried by the global bundle with its packages: the plain panel
+// ("HUD_PANEL", blended by its alpha) that the packages' images start with.
+std::vector<TextureDesc> DemoHudTextures();
+
+// Where the demo tachometer's needle points at rest, in degrees clockwise from straight up; the
+// needle turns clockwise from there, its scale spread over 235 degrees.
+constexpr float kDemoNeedleRestDegrees = -117.5f;
+// The needle's colour: amber, apart from the white scale and the red redline.
+constexpr uint32_t kDemoNeedleColour = 0xFFFFC000;
+// The one-player package's layout (from the screen's centre, y down): the tachometer's square and
+// the minimap's window.
+constexpr float kDemoTachCentreX = 240.0f, kDemoTachCentreY = 160.0f, kDemoTachSize = 128.0f;
+constexpr float kDemoMinimapCentreX = -240.0f, kDemoMinimapCentreY = 160.0f, kDemoMinimapSize = 128.0f;
+
+// The tachometer textures of a HUD style, as the members of its custom HUD pack
+// ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale
+// lines of each full scale and the redline arc of each redline, for the drag dial its lines and
+// redlines, and the turbo dial's face, lines and needle. Every one is 64 x 64 and blended.
+std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style);

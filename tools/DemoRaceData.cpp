@@ -3,6 +3,8 @@
 #include "tools/BundleWriter.h"
 #include "tools/CarDataWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoHudData.h"
+#include "tools/DemoTrackMap.h"
 #include "tools/DemoTrack.h"
 
 #include <string>
@@ -27,7 +29,6 @@ static const struct
     uint32_t Texel;
 } sRaceTexturePacks[] = {
     {"TRACKS\\LOC1DYNTEX.BIN", "DEMO_LOC_SIGN", 16, 0xFF30A030},
-    {"GLOBAL\\HUD_CustomTextures_00.bin", "HUD_DEMO_GAUGE", 16, 0xFFE0E0E0},
 };
 
 static std::vector<uint8_t> EmptyBundle(BundleCoding coding)
@@ -49,6 +50,8 @@ std::vector<DemoFile> BuildDemoRaceFiles()
         std::vector<uint32_t> texels((size_t)(p.Size * p.Size), p.Texel);
         files.push_back({p.File, BuildStreamingPack(1, {BuildTextureMember(p.Texture, p.Size, p.Size, 32, texels.data(), nullptr)})});
     }
-    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", EmptyBundle(BUNDLE_PLAIN)});
+    // The tachometer textures of HUD style 0, the style of a car without a custom HUD.
+    files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", BuildDemoTrackMapBundle(DEMO_TRACK_NUMBER)});
     return files;
 }

@@ -6,6 +6,7 @@
 
 #include "base/StringHash.h"
 #include "world/roads/RoadNetwork.h"
+#include "tools/DemoTrackMap.h"
 #include "world/roads/TrackTrafficSettings.h"
 #include "world/scenery/SceneryInstance.h"
 #include "tools/DemoTextureData.h"
@@ -290,10 +291,11 @@ static TrackInfo MakeDemoTrackInfo()
     t.ReferenceTimeReverse = 60000.0f;
     t.StartHeading = HeadingAt(0.0f);
     t.SecondStartHeading = HeadingAt(0.0f);
-    t.MapX = 400.0f;
-    t.MapY = 300.0f;
-    t.MapScale = 1.0f;
-    t.MapZoomReference = 1.0f;
+    const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
+    t.MapX = map.OriginX;
+    t.MapY = map.OriginY;
+    t.MapScale = map.Size;
+    t.MapZoomReference = map.ZoomReference;
     for (int slot = 0; slot < 6; slot++)
         t.StartPlaces[0][slot] = (int16_t)slot;
     t.ObjectCounts[0] = 4;

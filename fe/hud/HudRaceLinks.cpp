@@ -3,6 +3,7 @@
 #include "fe/hud/HudRaceServices.h"
 #include "fe/hud/PlayerHudOptions.h"
 #include "fe/hud/PostRaceScreenManager.h"
+#include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
 
@@ -40,6 +41,8 @@ static void DestroyPostRace(void *manager) { delete (cPostRaceScreenManager *)ma
 
 void InstallHudRaceLinks()
 {
+    // The minimap's icon and element pools, made once for the program.
+    CreateMinimapPools();
     RaceHudLinks &l = gRaceHudLinks;
     l.CreatePlayerHud = CreateHud;
     l.DestroyPlayerHud = DestroyHud;
@@ -62,4 +65,5 @@ void InstallHudRaceLinks()
     };
     // The players' HUD choices, which decide the race's HUD feature mask.
     gRaceFrontEndLinks.GetHudOptions = GetPlayerHudOptions;
+    gRaceFrontEndLinks.GetTrackMapOption = GetMinimapOption;
 }

@@ -1,23 +1,11 @@
 #pragma once
-// The HUD's style display: the moments a player scored this frame, a
-// moment's message and the style ranking.
-// The ranking goes on to the player's leader board.
-// STAND-IN: the in-race HUD's style widgets replace the moments' and messages' part of this
-// record; it keeps what it is shown.
+// The HUD's style display: the moments a player scored go to the player's style-point spread, a
+// drift comment to the drift gauge, and the style ranking to the player's leader board.
 #include <cstdint>
 
-enum
-{
-    HUD_STYLE_PLAYERS = 2,
-};
-
+// What the last ranking showed.
 struct HudStyleDisplay
 {
-    // By player index (player null or out of range: index 0).
-    int32_t MomentsShown[HUD_STYLE_PLAYERS];      // moments reported over the race
-    int32_t LastMomentIndex[HUD_STYLE_PLAYERS];   // -1 none yet
-    int32_t LastMomentPoints[HUD_STYLE_PLAYERS];
-    uint32_t LastMessage[HUD_STYLE_PLAYERS];      // 0 none yet
     int32_t RankingShows;
     int32_t RankingSize;
     int32_t LeaderCarId;                          // -1 none

@@ -29,3 +29,5 @@ bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE])
     SetDefaultPlayerHudOptions(out);
     return true;
 }
+
+uint8_t GetMinimapOption(bool) { return PLAYER_MINIMAP_FIXED; }

@@ -17,3 +17,13 @@ enum
 void SetDefaultPlayerHudOptions(uint8_t out[PLAYER_HUD_OPTIONS_SIZE]);
 // The record of a player (index 0 or 1); false and a zero record for any other index.
 bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE]);
+
+// The minimap options of the race options, one for races and one for free roam: 0 no map, 1 the
+// map with north up, 2 the map turning with the car. A fresh profile shows the map north up.
+enum : uint8_t
+{
+    PLAYER_MINIMAP_OFF = 0,
+    PLAYER_MINIMAP_FIXED = 1,
+    PLAYER_MINIMAP_ROTATING = 2,
+};
+uint8_t GetMinimapOption(bool freeRoam);

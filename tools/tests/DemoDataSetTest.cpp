@@ -90,7 +90,7 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
                 continue; // the global bundle's audio data
             if (c->GetID() == 0xB3300000u)
             {
-                textures++; // the front end's texture pack
+                textures++; // the front end's texture pack, or the fonts' and the HUD's
                 continue;
             }
             std::vector<uint8_t> expanded;
@@ -129,9 +129,10 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
             expected.push_back("UI_ButtonGrid.fng");
         }
         EXPECT_EQ(packages, expected);
-        EXPECT_EQ(fonts, front ? 2 : 0); // the body font and the fallback font
+        // The body font and the fallback font are global, so texts draw in a race without the front end.
+        EXPECT_EQ(fonts, front ? 0 : 2);
         EXPECT_EQ(movies, front ? 1 : 0);
-        EXPECT_EQ(textures, front ? 1 : 0);
+        EXPECT_EQ(textures, 1);
         EXPECT_FALSE(packages.empty());
     }
 }

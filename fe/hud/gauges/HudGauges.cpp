@@ -8,6 +8,7 @@
 #include "base/WorldTime.h"
 #include "runstate/FrameClock.h"
 #include "cars/parts/CarPart.h"
+#include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
@@ -96,9 +97,9 @@ void ShowLights(FEObject *const *lights, int count, int lit, int topFrom)
 }
 
 // The tint of a part slot's "RED", "GREEN" and "BLUE" attributes (255 each without a part).
-void SlotTint(const Car *car, int slot, uint8_t out[4])
+void SlotTint(const RideInfo *ride, int slot, uint8_t out[4])
 {
-    const CarPart *part = car != nullptr && car->Ride != nullptr ? car->Ride->GetPart(slot) : nullptr;
+    const CarPart *part = ride != nullptr ? ride->GetPart(slot) : nullptr;
     out[0] = part != nullptr ? (uint8_t)part->GetAttribute(bStringHash("RED"), 255) : 255;
     out[1] = part != nullptr ? (uint8_t)part->GetAttribute(bStringHash("GREEN"), 255) : 255;
     out[2] = part != nullptr ? (uint8_t)part->GetAttribute(bStringHash("BLUE"), 255) : 255;
@@ -111,11 +112,11 @@ uint32_t Argb(const uint8_t c[4])
 }
 
 // Sets the dial's textures from the car's tachometer set; true when the numbers have a texture.
-bool SetDialTextures(const Car *car, int hudIndex, FEObject *numbers, FEObject *fill, FEObject *needle,
+bool SetDialTextures(const TuningRecord &tuning, int hudIndex, FEObject *numbers, FEObject *fill, FEObject *needle,
                      FEObject *turboLines, FEObject *turboDial, FEObject *turboFill, FEObject *redline)
 {
     TachometerTextureSet set;
-    GetTachometerTextures(car->Tuning->Engine, &set, hudIndex);
+    GetTachometerTextures(tuning.Engine, &set, hudIndex);
     if (set.linesTexture != 0) FEngSetTextureHash(numbers, set.linesTexture);
     if (set.fillTexture != 0) FEngSetTextureHash(fill, set.fillTexture);
     if (set.rpmDialTexture != 0) FEngSetTextureHash(needle, set.rpmDialTexture);
@@ -126,12 +127,24 @@ bool SetDialTextures(const Car *car, int hudIndex, FEObject *numbers, FEObject *
     return set.linesTexture != 0;
 }
 
-// The car of the player with this index, before a car is bound: the race's driver record's.
-Car *IndexCar(int playerIndex)
+// The ride and tuning of the player with this index: its car's when one is bound, else the race's
+// driver record's, as when the HUD is made with the player before its car is bound.
+bool IndexRide(int playerIndex, const RideInfo **ride, const TuningRecord **tuning)
 {
-    return playerIndex >= 0 && playerIndex < PLAYER_MAX && gPlayersByIndex[playerIndex] != nullptr
-               ? gPlayersByIndex[playerIndex]->car
-               : nullptr;
+    const Car *car = playerIndex >= 0 && playerIndex < PLAYER_MAX && gPlayersByIndex[playerIndex] != nullptr
+                         ? gPlayersByIndex[playerIndex]->car
+                         : nullptr;
+    if (car != nullptr && car->Tuning != nullptr)
+    {
+        *ride = car->Ride;
+        *tuning = car->Tuning;
+        return true;
+    }
+    DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(playerIndex);
+    if (driver == nullptr) return false;
+    *ride = &driver->GetRide();
+    *tuning = &driver->GetRide().GetPerformance().GetTuning(true);
+    return true;
 }
 
 void BarFill(FEObject *object, float value, float maximum, float inset0, float inset1, bool vertical)
@@ -274,23 +287,25 @@ Tachometer::Tachometer(const char *package, int playerIndex)
         ShiftLight = List(Find("Shift_light_back"));
         Backing = List(Find("SS_HudBacking"));
     }
-    Car *car = IndexCar(playerIndex);
-    if (car != nullptr && car->Tuning != nullptr)
+    const RideInfo *ride = nullptr;
+    const TuningRecord *dial = nullptr;
+    if (IndexRide(playerIndex, &ride, &dial))
     {
-        const CarPart *index = car->Ride != nullptr ? car->Ride->GetPart(163) : nullptr;
+        const TuningRecord &tuning = *dial;
+        const CarPart *index = ride != nullptr ? ride->GetPart(163) : nullptr;
         const int hudIndex = index != nullptr ? (int)index->GetAttribute(bStringHash("HUDINDEX"), 0) : 0;
-        NoNumberTexture = !SetDialTextures(car, hudIndex, Numbers, Fill, Needle, TurboLines, TurboDial, TurboFill,
+        NoNumberTexture = !SetDialTextures(tuning, hudIndex, Numbers, Fill, Needle, TurboLines, TurboDial, TurboFill,
                                            Redline);
-        SlotTint(car, 164, Tints[0]);
-        SlotTint(car, 165, Tints[1]);
-        SlotTint(car, 166, Tints[2]);
+        SlotTint(ride, 164, Tints[0]);
+        SlotTint(ride, 165, Tints[1]);
+        SlotTint(ride, 166, Tints[2]);
         FEngSetObjectColor(Fill, Argb(Tints[0]));
         FEngSetObjectColor(TurboFill, Argb(Tints[0]));
         FEngSetObjectColor(Needle, Argb(Tints[1]));
         FEngSetObjectColor(TurboDial, Argb(Tints[1]));
         FEngSetObjectColor(Numbers, Argb(Tints[2]));
         FEngSetObjectColor(TurboLines, Argb(Tints[2]));
-        Sweep = car->Tuning->Engine.MaxRpm / HUDTachometerFullScale(car->Tuning->Engine) * 235.0f;
+        Sweep = tuning.Engine.MaxRpm / HUDTachometerFullScale(tuning.Engine) * 235.0f;
     }
 }
 
@@ -357,9 +372,10 @@ DragRaceTachometer::DragRaceTachometer(const char *package, int playerIndex)
         FEngHideObject(Speed);
         FEngHideObject(Units);
     }
-    Car *car = IndexCar(playerIndex);
-    if (car != nullptr && car->Tuning != nullptr)
-        NoNumberTexture = !SetDialTextures(car, -1, Numbers, Fill, Needle, nullptr, nullptr, nullptr, Redline);
+    const RideInfo *ride = nullptr;
+    const TuningRecord *tuning = nullptr;
+    if (IndexRide(playerIndex, &ride, &tuning))
+        NoNumberTexture = !SetDialTextures(*tuning, -1, Numbers, Fill, Needle, nullptr, nullptr, nullptr, Redline);
     GearColour = FEngGetObjectARGB(Gear);
     NeedleColour = FEngGetObjectARGB(Needle);
 }

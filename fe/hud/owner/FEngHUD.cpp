@@ -8,12 +8,16 @@
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/owner/HudText.h"
+#include "fe/hud/minimap/Minimap.h"
+#include "fe/hud/popups/EventIndicator.h"
+#include "fe/hud/style/HudStyle.h"
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
+#include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceSession.h"
 
@@ -66,13 +70,20 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
         Position = new RacePosition(Package, PlayerIndex);
         EngineTemp = new EngineTempGauge(Package, PlayerIndex);
         Nitrous = new NitrousGauge(Package, PlayerIndex);
+        Drift = new DriftGauge(Package, PlayerIndex);
         RaceOver = new RaceOverMessage(Package, PlayerIndex);
         Laps = new LapCounter(Package, PlayerIndex);
         WrongWay = new WrongWIndi(Package, PlayerIndex);
         Split = new SplitTime(Package, PlayerIndex);
+        Spread = new CunningStuntSpread(Package, PlayerIndex);
+        Spread->Gauge = Drift;
+        Drift->Spread = Spread;
         Countdown = new Coundown(Package, PlayerIndex);
         Showcase = new ShowcaseCountdown(Package, PlayerIndex);
+        Popups = new EventIndicator(Package, PlayerIndex);
+        if (PlayerIndex == 0) Minimap = new MinimapWrapper(Package, PlayerIndex);
         GetAway = new GetAwayMeter(Package, PlayerIndex);
+        if (HudIsFreeRoam()) Messages = new UnreadMessageWatcher(Popups);
     }
     if (!RaceIsOnline())
     {
@@ -103,6 +114,11 @@ FEngHUD::~FEngHUD()
     delete Countdown;
     delete Showcase;
     delete GetAway;
+    delete Popups;
+    delete Minimap;
+    delete Drift;
+    delete Spread;
+    delete Messages;
     HudForgetObjects();
     FEngPopPackage(Package);
 }
@@ -123,14 +139,18 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     if (changedLow & (1u << 9)) SetActive(Position, low, high);
     if (changedLow & (1u << 29)) SetActive(EngineTemp, low, high);
     if (changedHigh & (1u << 18)) SetActive(Nitrous, low, high);
+    if (changedLow & (1u << 31)) SetActive(Drift, low, high);
     if (changedLow & (1u << 2)) SetActive(RaceOver, low, high);
     if (changedLow & (1u << 10)) SetActive(Laps, low, high);
     if (changedLow & (1u << 23)) SetActive(Board, low, high);
     if (changedLow & (1u << 7)) SetActive(Split, low, high);
+    if (changedLow & (1u << 17)) SetActive(Spread, low, high);
     if (changedLow & (1u << 14)) SetActive(WrongWay, low, high);
     if (changedHigh & (1u << 17)) SetActive(Countdown, low, high);
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
     if (changedHigh & (1u << 6)) SetActive(GetAway, low, high);
+    if (changedHigh & (1u << 1)) SetActive(Popups, low, high);
+    if (changedLow & 1u) SetActive(Minimap, low, high);
 
     const bool lapInfo = (low & (1u << 10)) != 0;
     const bool leader = (low & (1u << 23)) != 0;
@@ -170,12 +190,88 @@ void FEngHUD::Update(Player *player, Car *car)
     UpdateElement(Position, player);
     UpdateElement(Nitrous, player);
     UpdateElement(EngineTemp, player);
+    UpdateElement(Drift, player);
     UpdateElement(RaceOver, player);
     UpdateElement(Laps, player);
     UpdateElement(Board, player);
     UpdateElement(WrongWay, player);
     UpdateElement(Split, player);
+    UpdateElement(Spread, player);
     UpdateElement(Countdown, player);
+    UpdateElement(Popups, player);
+    UpdateElement(Minimap, player);
     UpdateElement(Showcase, player);
     UpdateElement(GetAway, player);
+    UpdateElement(Messages, player);
+}
+
+bool HudIsFreeRoam()
+{
+    return RaceGameMode() == 0 && gRaceFrontEndLinks.IsFreeRoamFlow();
+}
+
+int HudPopupKeyForItem(const HudPopupItem &item)
+{
+    if (item.HasMarker)
+    {
+        static const int kMarkerKeys[6] = {12, 15, 13, 14, 11, 16};
+        return item.MarkerKind >= 0 && item.MarkerKind < 6 ? kMarkerKeys[item.MarkerKind] : 1;
+    }
+    if (item.HasEvent)
+    {
+        if (item.EventMode == 2) return 7;
+        if (item.EventFlag == 1) return 8;
+        switch (item.RaceType)
+        {
+        case 0:
+        case 3: return 1;
+        case 1: return 4;
+        case 4: return 2;
+        case 5: return 3;
+        default: return 5;
+        }
+    }
+    if (item.HasThird) return 17;
+    if (item.HasFourth) return 18;
+    return 0;
+}
+
+namespace
+{
+
+EventIndicator *PopupsOf(Player *player)
+{
+    FEngHUD *hud = player != nullptr ? (FEngHUD *)player->hud : nullptr;
+    return hud != nullptr ? hud->Popups : nullptr;
+}
+
+EventIndicator *FirstPlayerPopups() { return PopupsOf(gPlayersByIndex[0]); }
+
+} // namespace
+
+void HUDShowPopupForItem(Player *player, const HudPopupItem &item)
+{
+    const int key = HudPopupKeyForItem(item);
+    if (EventIndicator *popups = PopupsOf(player); popups != nullptr && key != 0) popups->Show(key, 0);
+}
+
+void HUDHidePopupFor(Player *player, const HudPopupItem &item)
+{
+    const int key = HudPopupKeyForItem(item);
+    if (EventIndicator *popups = PopupsOf(player); popups != nullptr && key != 0) popups->Hide(key);
+}
+
+void HUDShowPopup9(bool show)
+{
+    EventIndicator *popups = FirstPlayerPopups();
+    if (popups == nullptr) return;
+    if (show)
+        popups->Show(POPUP_KEY_SHOW9, 0);
+    else
+        popups->Hide(POPUP_KEY_SHOW9);
+}
+
+void HUDShowTimedPopup(int seconds)
+{
+    if (EventIndicator *popups = FirstPlayerPopups(); popups != nullptr) popups->Show(POPUP_KEY_TIMED, seconds);
 }

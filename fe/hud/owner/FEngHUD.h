@@ -20,6 +20,11 @@ struct LapCounter;
 struct SplitTime;
 struct RaceOverMessage;
 struct LeaderBoard;
+struct EventIndicator;
+struct MinimapWrapper;
+struct DriftGauge;
+struct CunningStuntSpread;
+struct UnreadMessageWatcher;
 
 // The global HUD-off switch: a HUD made while it is set creates no element (nothing in the HUD
 // sets it).
@@ -45,6 +50,11 @@ public:
     Coundown *Countdown = nullptr;
     ShowcaseCountdown *Showcase = nullptr;
     GetAwayMeter *GetAway = nullptr;
+    DriftGauge *Drift = nullptr;
+    CunningStuntSpread *Spread = nullptr;
+    EventIndicator *Popups = nullptr;
+    MinimapWrapper *Minimap = nullptr;       // player 0 only
+    UnreadMessageWatcher *Messages = nullptr;  // free roam only
     bool HudOff = false;                // made in HUD-off mode: no element
     FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image
 
@@ -59,3 +69,25 @@ public:
     // One frame of every element; nothing while the package is not active.
     void Update(Player *player, Car *car);
 };
+
+// Whether the race is free roam in the front end's free-roam mode: the free-roam elements are made.
+bool HudIsFreeRoam();
+
+// The pop-up entry points of the world map, the career and the player (player 0's HUD for those
+// without a player).
+struct HudPopupItem
+{
+    bool HasMarker;
+    int MarkerKind;
+    bool HasEvent;
+    int EventMode;
+    uint8_t EventFlag;
+    int RaceType;
+    bool HasThird, HasFourth;   // the item's third and fourth references
+};
+// The pop-up key of a free-roam item; 0 for an empty item, which has no pop-up.
+int HudPopupKeyForItem(const HudPopupItem &item);
+void HUDShowPopupForItem(Player *player, const HudPopupItem &item);
+void HUDHidePopupFor(Player *player, const HudPopupItem &item);
+void HUDShowPopup9(bool show);
+void HUDShowTimedPopup(int seconds);

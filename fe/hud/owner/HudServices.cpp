@@ -1,5 +1,6 @@
 #include "fe/hud/owner/HudServices.h"
 
+#include "fe/hud/PlayerHudOptions.h"
 #include "race/rules/RaceSession.h"
 
 HudServiceLinks gHudServiceLinks;
@@ -41,3 +42,29 @@ bool HudOnlineWrongWayCountdown(float *seconds)
     *seconds = 0.0f;
     return gHudServiceLinks.OnlineWrongWayCountdown != nullptr && gHudServiceLinks.OnlineWrongWayCountdown(seconds);
 }
+
+int HudUnreadMessages()
+{
+    return gHudServiceLinks.UnreadMessages != nullptr ? gHudServiceLinks.UnreadMessages() : 0;
+}
+
+bool HudEngageEventActive()
+{
+    return gHudServiceLinks.EngageEventActive != nullptr && gHudServiceLinks.EngageEventActive();
+}
+
+bool HudNewestSenderIcon(uint32_t *texture, uint32_t *tint)
+{
+    return gHudServiceLinks.NewestSenderIcon != nullptr && gHudServiceLinks.NewestSenderIcon(texture, tint);
+}
+
+int HudMinimapRotation()
+{
+    return gHudServiceLinks.MinimapRotation != nullptr ? gHudServiceLinks.MinimapRotation()
+                                                       : GetMinimapOption(RaceGameMode() == 0);
+}
+int HudGpsAvailability() { return gHudServiceLinks.GpsAvailability != nullptr ? gHudServiceLinks.GpsAvailability() : -1; }
+bool HudGpsTarget(float *x, float *y) { return gHudServiceLinks.GpsTarget != nullptr && gHudServiceLinks.GpsTarget(x, y); }
+bool HudMarkerActive() { return gHudServiceLinks.MarkerActive != nullptr && gHudServiceLinks.MarkerActive(); }
+bool HudShopSelected() { return gHudServiceLinks.ShopSelected != nullptr && gHudServiceLinks.ShopSelected(); }
+bool HudMarkerPending() { return gHudServiceLinks.MarkerPending != nullptr && gHudServiceLinks.MarkerPending(); }

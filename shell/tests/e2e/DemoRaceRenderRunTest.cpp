@@ -19,7 +19,13 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoHudData.h"
+#include "tools/DemoTrackMap.h"
 #include "tools/ImageFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 
 namespace
 {
@@ -55,6 +61,62 @@ bool IsBlack(const Rgb &c) { return c.R + c.G + c.B < 40; }
 
 // The verge is green above red and blue.
 bool IsVerge(const Rgb &c) { return c.G > c.R + 20 && c.G > c.B + 20; }
+
+// What the run printed of a shot: player 0's engine against its tachometer and where the cars stand.
+struct ShotState
+{
+    float Rpm = -1.0f, MaxRpm = 0.0f;
+    int TachClass = -1;
+    float PlayerX = 0.0f, PlayerY = 0.0f;
+    std::vector<std::pair<float, float>> Others;
+};
+
+ShotState ReadShotState(const std::string &out, int frame)
+{
+    ShotState s;
+    std::istringstream lines(out);
+    std::string line;
+    const std::string prefix = "shot " + std::to_string(frame) + ": ";
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        const char *rest = line.c_str() + prefix.size();
+        int car = 0;
+        float x = 0, y = 0;
+        if (std::sscanf(rest, "engine %f rpm of %f, tachometer class %d", &s.Rpm, &s.MaxRpm, &s.TachClass) == 3)
+            continue;
+        if (std::sscanf(rest, "car %d at %f %f", &car, &x, &y) == 3)
+        {
+            if (line.find("(player 0)") != std::string::npos)
+                s.PlayerX = x, s.PlayerY = y;
+            else
+                s.Others.push_back({x, y});
+        }
+    }
+    return s;
+}
+
+// The centroid of the pixels within a square that pass a colour test; false with none.
+template <typename Test>
+bool Centroid(const ImageData &image, float cx, float cy, int half, Test test, float *x, float *y, int *count)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int py = (int)cy - half; py <= (int)cy + half; py++)
+        for (int px = (int)cx - half; px <= (int)cx + half; px++)
+        {
+            if (px < 0 || py < 0 || px >= (int)image.Width || py >= (int)image.Height) continue;
+            if (!test(PixelAt(image, (uint32_t)px, (uint32_t)py), px - cx, py - cy)) continue;
+            sx += px + 0.5;
+            sy += py + 0.5;
+            n++;
+        }
+    *count = n;
+    if (n == 0) return false;
+    *x = (float)(sx / n);
+    *y = (float)(sy / n);
+    return true;
+}
 
 class DemoRaceRenderRunTest : public ProgramRunTest
 {
@@ -121,6 +183,68 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     for (uint32_t x = cx - 16; x <= cx + 16; x += 8) EXPECT_TRUE(IsBlack(PixelAt(image, x, carRow - 4))) << x;
     EXPECT_TRUE(IsAsphalt(PixelAt(image, cx - w / 5, carRow - 4)));
     EXPECT_TRUE(IsAsphalt(PixelAt(image, cx + w / 5, carRow - 4)));
+
+    // The mid-lap tachometer: the needle's direction read from its amber pixels matches the angle
+    // the dial's rule gives for the engine speed the run printed for that frame (the sweep is the
+    // maximum's share of the full scale of its tachometer class, times 235 degrees).
+    const ImageData &mid = shots[1];
+    const float scale = mid.Width / 640.0f;
+    const ShotState state = ReadShotState(drawn, 2400);
+    ASSERT_GT(state.Rpm, 0.0f) << drawn;
+    ASSERT_GE(state.TachClass, 0);
+    const float fullScale[4] = {10500.0f, 9500.0f, 8500.0f, 7500.0f};
+    const float t = std::fmin(std::fmax(state.Rpm / state.MaxRpm, 0.0f), 1.0f);
+    const float expected = kDemoNeedleRestDegrees + t * (state.MaxRpm / fullScale[state.TachClass / 2] * 235.0f);
+    const float dialX = (320.0f + kDemoTachCentreX) * scale, dialY = (240.0f + kDemoTachCentreY) * scale;
+    auto amber = [&](const Rgb &c, float dx, float dy) {
+        const float r = std::hypot(dx, dy);
+        return r > 10.0f * scale && r < 56.0f * scale && c.R >= 90 && c.G >= 50 && c.R - c.G >= 15 && c.G - c.B >= 40;
+    };
+    float nx = 0, ny = 0;
+    int needlePixels = 0;
+    ASSERT_TRUE(Centroid(mid, dialX, dialY, (int)(60 * scale), amber, &nx, &ny, &needlePixels)) << "no needle";
+    EXPECT_GT(needlePixels, 20);
+    const float read = std::atan2(nx - dialX, -(ny - dialY)) * 57.29578f;
+    float diff = std::fmod(read - expected + 540.0f, 360.0f) - 180.0f;
+    EXPECT_LE(std::fabs(diff), 2.0f) << "read " << read << ", expected " << expected << " for " << state.Rpm << " rpm";
+
+    // The mid-lap minimap: the player's icon at the window's centre, and each other car within the
+    // drawing radius where the track record's placement puts it (on the rim beyond 0.55 of the
+    // window), to 2 pixels; an icon with another expected within 12 pixels is not told apart.
+    const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
+    const float windowUnits = 0.3f / map.ZoomReference * map.Size;
+    const float mapX = (320.0f + kDemoMinimapCentreX) * scale, mapY = (240.0f + kDemoMinimapCentreY) * scale;
+    const float mapSize = kDemoMinimapSize * scale;
+    std::vector<std::pair<float, float>> icons;
+    for (const auto &o : state.Others)
+    {
+        float ox = (o.first - state.PlayerX) / windowUnits, oy = -(o.second - state.PlayerY) / windowUnits;
+        const float d = std::hypot(ox, oy);
+        if (d >= 1.0f) continue;
+        if (d > 0.55f) ox *= 0.55f / d, oy *= 0.55f / d;
+        icons.push_back({mapX + ox * mapSize, mapY + oy * mapSize});
+    }
+    float px = 0, py = 0;
+    int n = 0;
+    auto cyan = [](const Rgb &c, float, float) { return c.B >= c.R + 50 && c.G >= c.R + 30; };
+    ASSERT_TRUE(Centroid(mid, mapX, mapY, 8, cyan, &px, &py, &n)) << "the player's icon";
+    EXPECT_NEAR(px, mapX, 2.0f);
+    EXPECT_NEAR(py, mapY, 2.0f);
+    auto red = [](const Rgb &c, float, float) { return c.R >= c.G + 30 && c.R >= c.B + 30; };
+    int checked = 0;
+    for (size_t i = 0; i < icons.size(); i++)
+    {
+        bool crowded = std::hypot(icons[i].first - mapX, icons[i].second - mapY) < 12.0f;
+        for (size_t k = 0; k < icons.size(); k++)
+            crowded = crowded || (k != i && std::hypot(icons[i].first - icons[k].first, icons[i].second - icons[k].second) < 12.0f);
+        if (crowded) continue;
+        float ix = 0, iy = 0;
+        ASSERT_TRUE(Centroid(mid, icons[i].first, icons[i].second, 6, red, &ix, &iy, &n)) << "racer icon " << i;
+        EXPECT_NEAR(ix, icons[i].first, 2.0f) << i;
+        EXPECT_NEAR(iy, icons[i].second, 2.0f) << i;
+        checked++;
+    }
+    EXPECT_GT(checked, 0) << "no racer icon to check";
 
     // The run recorded on GL plays back on the recording device with every world hash matching.
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));

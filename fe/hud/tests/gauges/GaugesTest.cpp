@@ -5,6 +5,8 @@
 #include "fe/hud/tests/HudTestRace.h"
 #include "feng/screens/FEngFunctions.h"
 #include "performance/TuningRecord.h"
+#include "cars/ride/DriverInfo.h"
+#include "race/coordinator/TachometerTextures.h"
 #include "render/packs/TextureInfo.h"
 #include "base/StringHash.h"
 
@@ -110,6 +112,26 @@ TEST_F(HudGauges, TachometerNeedleGearAndSpeedFollowTheCar)
     Car1->Body.gear = -1;
     hud.Update(P1, Car1);
     EXPECT_EQ(Text(Object("3rdPersonGear")), "A");
+}
+
+TEST_F(HudGauges, ADialMadeBeforeItsCarIsBoundTakesItsTexturesFromTheDriverRecord)
+{
+    // The race makes the HUD with the player, before the player's car is bound.
+    Car *bound = P1->car;
+    P1->car = nullptr;
+    TheRaceParameters.Drivers = TheRaceDrivers;
+    TheRaceParameters.PlayerDriverIds[0] = 7;
+    ASSERT_TRUE(TheRaceParameters.AddDriver(DriverInfo(7, RACE_DRIVER_HUMAN, Car1->Ride, "ONE", 0, 0)));
+    DriverInfo *driver = TheRaceParameters.GetPlayerDriverInfo(0);
+    ASSERT_NE(driver, nullptr);
+    TachometerTextureSet set;
+    GetTachometerTextures(driver->GetRide().GetPerformance().GetTuning(true).Engine, &set, 0);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    P1->car = bound;
+    EXPECT_NE(set.linesTexture, 0u);
+    EXPECT_EQ(FEngGetTextureHash(Object("3rdPersonTachRPMNumbers")), set.linesTexture);
+    EXPECT_EQ(FEngGetTextureHash(Object("3rdPersonNeedle")), set.rpmDialTexture);
+    EXPECT_EQ(FEngGetTextureHash(Object("Redline")), set.redlineTexture);
 }
 
 TEST_F(HudGauges, SplitScreenLightsLightByRpmWithTheTopTwoInTheirOwnColour)

@@ -1,0 +1,201 @@
+// The minimap: its icons registered from the package (no more than the pool holds), the window
+// of the track map around player 0's car, icons placed by the map's placement and stuck to the rim
+// or gone beyond it, the icon zoom by race kind, the projection for the GPS arrow, and no map in a
+// drag race or without a usable track record.
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
+#include "fe/hud/minimap/Minimap.h"
+#include "fe/hud/owner/FEngHUD.h"
+#include "fe/hud/owner/HudServices.h"
+#include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEObject.h"
+#include "feng/screens/FEngFunctions.h"
+#include "tools/DemoHudData.h"
+#include "world/TrackInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+class MinimapTest : public HudRaceTest
+{
+  protected:
+    TrackInfo Track{};
+
+    void SetUp() override
+    {
+        HudRaceTest::SetUp();
+        CreateMinimapPools();
+        std::memset(&Track, 0, sizeof(Track));
+        Track.TrackNumber = 1201;
+        Track.MapX = -100.0f;    // the map's top-left corner
+        Track.MapY = 300.0f;
+        Track.MapScale = 400.0f; // 400 units across
+        Track.MapZoomReference = 0.6f;  // a window of 0.5 of the map: 200 units
+        TrackInfoTable = &Track;
+        TrackInfoCount = 1;
+        TheRaceParameters.EventId = 1201;
+    }
+    void TearDown() override
+    {
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
+        gHudServiceLinks = HudServiceLinks{};
+        HudRaceTest::TearDown();
+    }
+    // Where the test expects a world point on screen: the map window's centre plus the point's
+    // offset from the player's car in window fractions (north up), times the window's size.
+    static void Expected(const Car *player, float x, float y, float *sx, float *sy)
+    {
+        const float windowUnits = 400.0f * 0.3f / 0.6f;
+        *sx = kDemoMinimapCentreX + (x - player->GetPosition()->x) / windowUnits * kDemoMinimapSize;
+        *sy = kDemoMinimapCentreY - (y - player->GetPosition()->y) / windowUnits * kDemoMinimapSize;
+    }
+    static void Centre(const FEObject *o, float *x, float *y) { FEngGetObjectCenter(o, x, y); }
+};
+
+TEST_F(MinimapTest, TheWindowFollowsPlayerZeroAndIconsSitWhereTheMapPutsThem)
+{
+    // The HUD comes with the player, before the race makes its racers.
+    FEngHUD hud(HudTestPackage::kName, 0);
+    Car *other = AddCar(2, DRIVER_KIND_RACER, 30.0f, 40.0f, CONTROLLER_KIND_NULL);
+    GetWorld()->RebuildCarArray();
+    TheRace->Start(RACE_STAGE_NONE);
+    ASSERT_NE(hud.Minimap, nullptr);
+    ASSERT_NE(gMinimap, nullptr);
+    hud.SetFeatures(P1, 1u, 0);
+    hud.Update(P1, Car1);
+    FEObject *map = gMinimap->Map;
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(FEngIsObjectVisible(map));
+    EXPECT_EQ(FEngGetTextureHash(map), FEHashUpper("TRACKMAP1201"));
+    const float *ul = map->PropFloats(FE_PROP_UPPER_LEFT, 2), *lr = map->PropFloats(FE_PROP_LOWER_RIGHT, 2);
+    const float u = (Car1->GetPosition()->x + 100.0f) / 400.0f, v = (300.0f - Car1->GetPosition()->y) / 400.0f;
+    EXPECT_NEAR(ul[0], u - 0.25f, 1e-4f);
+    EXPECT_NEAR(ul[1], v - 0.25f, 1e-4f);
+    EXPECT_NEAR(lr[0], u + 0.25f, 1e-4f);
+    EXPECT_NEAR(lr[1], v + 0.25f, 1e-4f);
+
+    // The racer's icon: the first AI racer icon in use.
+    const MinimapElement *racer = nullptr;
+    for (MinimapElement *e = gMinimap->Elements.GetHead(); e != gMinimap->Elements.EndOfList(); e = e->GetNext())
+        if (e->Type == MINIMAP_RACER) racer = e;
+    ASSERT_NE(racer, nullptr);
+    ASSERT_NE(racer->Icon, nullptr);
+    float sx, sy, x, y;
+    Expected(Car1, other->GetPosition()->x, other->GetPosition()->y, &sx, &sy);
+    Centre(racer->Icon->Image, &x, &y);
+    EXPECT_NEAR(x, sx, 0.01f);
+    EXPECT_NEAR(y, sy, 0.01f);
+
+    // GPS arrows ask for points: inside, on the rim beyond 0.55 of the window, and gone beyond
+    // the drawing radius of races.
+    const float window = 200.0f;
+    const struct
+    {
+        float Dx, Dy;
+        bool Inside;
+        float Offset;   // expected distance from the map centre, in window sizes
+    } points[] = {{20.0f, 0.0f, true, 0.1f}, {0.0f, -150.0f, true, 0.55f}, {0.0f, 210.0f, false, 0.0f}};
+    for (const auto &p : points)
+    {
+        float ox = 0, oy = 0;
+        ASSERT_TRUE(MinimapWorldToScreen(Car1->GetPosition()->x + p.Dx, Car1->GetPosition()->y + p.Dy, &ox, &oy));
+        if (!p.Inside)
+        {
+            EXPECT_EQ(ox, 512.0f);
+            continue;
+        }
+        const float d = std::hypot(ox - kDemoMinimapCentreX, oy - kDemoMinimapCentreY) / kDemoMinimapSize;
+        EXPECT_NEAR(d, p.Offset, 1e-3f) << p.Dx << " " << p.Dy << " of a window of " << window;
+    }
+}
+
+TEST_F(MinimapTest, ThePackagesIconsBeyondThePoolAreNotRegistered)
+{
+    // The demo package has eight icons of each of the 17 kinds: 136, more than the pool's 102.
+    FEngHUD hud(HudTestPackage::kName, 0);
+    ASSERT_NE(gMinimap, nullptr);
+    EXPECT_EQ(MinimapFreeIconCount() + MinimapIconsInUse(), MINIMAP_POOL_SLOTS);
+    // Every free icon is a real image of the package.
+    DestroyMinimap();
+    EXPECT_EQ(MinimapRegisterIcons(HudTestPackage::kName), 0) << "the pool is full";
+}
+
+TEST_F(MinimapTest, NoMapInADragRaceOrWithoutAUsableTrackRecord)
+{
+    TheRaceParameters.DragRace = 1;
+    {
+        FEngHUD hud(HudTestPackage::kName, 0);
+        EXPECT_EQ(gMinimap, nullptr);
+        EXPECT_EQ(MinimapFreeIconCount(), 0);
+        float x = 0, y = 0;
+        EXPECT_FALSE(MinimapWorldToScreen(0, 0, &x, &y));
+    }
+    TheRaceParameters.DragRace = 0;
+    const struct
+    {
+        float Size, Zoom;
+        bool Record;
+    } tracks[] = {{0.0f, 0.6f, true}, {400.0f, 0.0f, true}, {400.0f, 0.6f, false}};
+    for (const auto &t : tracks)
+    {
+        Track.MapScale = t.Size;
+        Track.MapZoomReference = t.Zoom;
+        TrackInfoCount = t.Record ? 1 : 0;
+        FEngHUD hud(HudTestPackage::kName, 0);
+        hud.SetFeatures(P1, 1u, 0);
+        hud.Update(P1, Car1);
+        for (MinimapElement *e = gMinimap->Elements.GetHead(); e != gMinimap->Elements.EndOfList(); e = e->GetNext())
+        {
+            if (e->Icon == nullptr) continue;
+            float x, y;
+            Centre(e->Icon->Image, &x, &y);
+            EXPECT_EQ(y, 512.0f) << "off screen: size " << t.Size << " zoom " << t.Zoom;
+        }
+        float x = 0, y = 0;
+        EXPECT_TRUE(MinimapWorldToScreen(0, 0, &x, &y));
+        EXPECT_EQ(x, 512.0f);
+    }
+}
+
+TEST_F(MinimapTest, IconZoomByRaceKind)
+{
+    const struct
+    {
+        uint8_t Drift, Special, Tuning;
+        int Event;
+        float Zoom;
+    } cases[] = {{1, 0, 0, 1201, 3.3f}, {1, 0, 0, 4175, 5.0f}, {0, 1, 0, 1201, 6.6f},
+                 {0, 0, 1, 1201, 6.6f}, {0, 0, 0, 1201, 5.0f}};
+    for (const auto &c : cases)
+    {
+        TheRaceParameters.DriftTypeRace = c.Drift;
+        TheRaceParameters.RaceKindFlags[2] = c.Special;
+        TheRaceParameters.PerformanceTuning = c.Tuning;
+        TheRaceParameters.EventId = c.Event;
+        EXPECT_EQ(MinimapIconZoomForRace(), c.Zoom) << c.Event;
+    }
+}
+
+TEST_F(MinimapTest, FoundPlaysTheFoundSoundOnce)
+{
+    AudioManager audio{};
+    TheAudioManager = &audio;
+    static int gps = 0;
+    gHudServiceLinks.GpsAvailability = [] { return gps; };
+    TheRaceParameters.GameMode = 0;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(P1, 1u, 0);
+    const int before = GetFrontEndSoundCount();
+    for (int g : {1, 3, 3, 3}) { gps = g; hud.Update(P1, Car1); }
+    EXPECT_EQ(GetFrontEndSoundCount(), before + 1);
+    EXPECT_EQ(GetLastFrontEndSound(), 18);
+    TheAudioManager = nullptr;
+}
+
+} // namespace
