@@ -48,6 +48,7 @@
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
@@ -133,6 +134,7 @@ void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
+    RegisterPostRaceScreens();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
 }
