@@ -702,6 +702,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Help_Bar.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceResults.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRaceStats.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournResults.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "UI_PostRace_TournStandings.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PostRace.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_Pause.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_PauseOptionsMain.fng"},

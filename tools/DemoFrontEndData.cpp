@@ -251,7 +251,8 @@ void RaceMenuStrip(FEngPackageDesc &p, int options)
 void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 {
     p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, 0xC0101820, 0));
-    if (std::strcmp(name, "UI_PostRaceResults.fng") == 0)
+    const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
+    if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
     {
         for (uint32_t i = 0; i < 3; i++)
         {
@@ -265,6 +266,11 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         TextColumn(p, 40, "TIME_DATA_", 6, 180, -100, 30);
         p.Objects.push_back(Text(50, "TIME_HEADER", 180, -130, "", 2));
         p.Objects.push_back(Text(51, "RESTART", 0, 140, "", 2));
+        if (tournament)
+        {
+            TextColumn(p, 60, "PLAYER_POINT_DATA_", 6, 260, -100, 30);
+            p.Objects.push_back(Text(70, "NEXT", 120, 140, "", 2));
+        }
         PassPadMessages(p);
     }
     else if (std::strcmp(name, "UI_PostRaceStats.fng") == 0)

@@ -5,6 +5,7 @@
 #include "fe/race/postrace/PostRaceResultsScreen.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
+#include "fe/race/postrace/PostRaceTournamentScreens.h"
 #include "fe/race/postrace/ReplayMenu.h"
 #include "feng/screens/ScreenFactory.h"
 #include "race/RaceLinks.h"
@@ -36,6 +37,8 @@ void InstallPostRaceLinks()
 static const FEScreenRow kPostRaceScreens[] = {
     {POSTRACE_RESULTS_PACKAGE, CreatePostRaceResultsScreen},
     {POSTRACE_STATS_PACKAGE, CreatePostRaceStatsScreen},
+    {POSTRACE_TOURN_RESULTS_PACKAGE, CreatePostRaceTournamentResults},
+    {POSTRACE_TOURN_STANDINGS_PACKAGE, CreatePostRaceTournamentStandings},
     {POSTRACE_MENU_PACKAGE, CreatePostRaceMenu},
     {PAUSE_MENU_PACKAGE, CreatePauseMenu},
     {PAUSE_OPTIONS_PACKAGE, CreateUIPauseOptionsMain},

@@ -8,6 +8,7 @@
 #include "fe/race/postrace/PostRaceResultsScreen.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
+#include "fe/race/postrace/PostRaceTournamentScreens.h"
 #include "race/RaceLinks.h"
 #include "race/rules/Race.h"
 
@@ -134,6 +135,35 @@ TEST(PostRaceMenuTest, LeavingTheMenuResumesTheAudioForReason3)
     delete menu;
     gRaceAudioLinks = saved;
     EXPECT_EQ(sResumes, std::vector<int>{PR_AUDIO_RESUME_REASON});
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PostRaceTournamentTest, EntrantsAreRankedByPointsAndEqualPointsShareARank)
+{
+    const int32_t points[5] = {3, 7, 7, 1, 3};
+    PostRaceEntrant e[POSTRACE_MAX_RESULTS];
+    ASSERT_EQ(PostRaceRankEntrants(points, 5, e), 5);
+    const int results[5] = {1, 2, 0, 4, 3};
+    const int ranks[5] = {1, 1, 3, 3, 5};
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_EQ(e[i].Result, results[i]) << i << ": higher points first, equal points in result order";
+        EXPECT_EQ(e[i].Rank, ranks[i]) << i;
+        EXPECT_EQ(e[i].Points, points[results[i]]) << i;
+    }
+    const int32_t many[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(PostRaceRankEntrants(many, 9, e), POSTRACE_MAX_RESULTS) << "a table holds six rows";
+    EXPECT_EQ(PostRaceRankEntrants(many, -1, e), 0);
+}
+
+TEST(PostRaceTournamentTest, TheStandingsSayWhetherAnotherRaceFollows)
+{
+    EXPECT_EQ(PostRaceStandingsNextLabel(false), POSTRACE_LABEL_NEXT_RACE);
+    EXPECT_EQ(PostRaceStandingsNextLabel(true), POSTRACE_LABEL_MATCH_OVER);
 }
 
 } // namespace
