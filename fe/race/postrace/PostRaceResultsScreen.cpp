@@ -167,6 +167,7 @@ void PostRaceResultsScreen::NotificationMessage(uint32_t message, FEObject *, ui
     switch (message)
     {
     case FE_MESSAGE_TICK:
+        PostRaceTickCountdown(PackageName, TheFrameClock.TimeStep);
         if (Ticking && Gaps.Step(TheFrameClock.TimeStep))
         {
             FillTimes();

@@ -101,6 +101,19 @@ void PostRaceQuitToFrontEnd()
     PostRaceSendCoordinator(POSTRACE_MSG_QUIT_TO_FRONT_END);
 }
 
+void PostRaceTickCountdown(const char *package, float seconds)
+{
+    cPostRaceScreenManager *m = gPostRaceScreenManager;
+    if (m == nullptr) return;
+    PostRaceCountdownState state;
+    std::memset(&state, 0, sizeof(state));
+    state.Online = m->Conditions.IsOnline();
+    // STAND-IN: the online race manager's results close time and next start replace these once it
+    // keeps them; until then only the queued messages show.
+    state.NextRaceAwaited = 0;
+    m->Countdown.Apply(package, m->Countdown.Update(seconds, state));
+}
+
 void PostRacePushHelpBar()
 {
     const char *bar = GetHelpBarPackageName();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/bList.h"
+#include "fe/race/postrace/PostRaceCountdown.h"
 #include "race/rules/RacerInfo.h"
 
 struct CarState;
@@ -117,6 +118,7 @@ class cPostRaceScreenManager
     const char *GetPackage(int n) const;
 
     PostRaceConditions Conditions;
+    PostRaceCountdown Countdown;
     bTList<PostRaceNode> List;
     PostRaceNode *Current;
     PostRaceNode Nodes[POSTRACE_MAX_LIST];
@@ -145,6 +147,8 @@ void PostRaceSendCoordinator(int message);
 // Hands the race coordinator an in-race screen's exit code (1 resume, 2 resume free roam, 3
 // restart, 4 end the race, 5 enter the replay, 6 quit to the front end).
 void PostRaceScreenExit(int code);
+// The online countdown line of a post-race screen, once a frame.
+void PostRaceTickCountdown(const char *package, float seconds);
 // Quits to the front end: the start package becomes the profile's return package, message 21.
 void PostRaceQuitToFrontEnd();
 // The front end's help bar: pushed when it is not active, and popped when it is.

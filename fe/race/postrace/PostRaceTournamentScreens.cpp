@@ -7,6 +7,7 @@
 #include "fe/race/postrace/PostRaceResultsScreen.h"
 #include "feng/FEMessages.h"
 #include "feng/screens/FEngFunctions.h"
+#include "runstate/FrameClock.h"
 
 enum
 {
@@ -108,6 +109,7 @@ void cPostRaceTournamentResults::NotificationMessage(uint32_t message, FEObject 
         if (m != nullptr) m->Prev();
         break;
     case FE_MESSAGE_QUIT_REQUEST: PostRaceQuitToFrontEnd(); break;
+    case FE_MESSAGE_TICK: PostRaceTickCountdown(PackageName, TheFrameClock.TimeStep); break;
     default: break;
     }
 }
