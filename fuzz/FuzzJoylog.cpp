@@ -1,14 +1,18 @@
 // Fuzz target: any bytes as a played-back joylog. The log is read the way a
 // run reads it (start-up block, then frames of time steps, loop counters,
 // input events and checksums) and, with the race-from-recording switch, its
-// snapshot records are decoded into streams. Playback must end cleanly
-// whatever the records claim.
+// snapshot records are decoded into streams, and the recorded race's set-up
+// is read back from the "REPLAY_RACE_SNAPSHOT" stream as a race started from a
+// recording reads it. Playback must end cleanly whatever the records claim.
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/ReplayStreams.h"
+#include "race/rules/RaceParameters.h"
+
+#include <cstring>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     JoylogOpen();
     if (LoadJoylogRaceSnapshot())
     {
+        for (SnapshotStream *s = JoylogLoadedSnapshots().GetHead(); s != JoylogLoadedSnapshots().EndOfList();
+             s = s->GetNext())
+        {
+            if (std::strcmp(s->Name, "REPLAY_RACE_SNAPSHOT") != 0) continue;
+            TheRaceParameters.SetDefaults();
+            s->Start(SNAPSHOT_READ);
+            TheRaceParameters.DoSnapshot(s);
+            s->Finish();
+            // A refused record leaves no driver count outside the driver array.
+            if (TheRaceParameters.NumDrivers < 0 || TheRaceParameters.NumDrivers > RACE_MAX_DRIVERS) __builtin_trap();
+        }
         while (SnapshotStream *s = JoylogLoadedSnapshots().RemoveHead()) FreeReplayStream(s);
     }
     char text[64];

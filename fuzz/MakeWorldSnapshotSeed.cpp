@@ -26,6 +26,8 @@
 #include "race/replay/bRepeat.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoReplayData.h"
+#include "tools/JoylogWriter.h"
+#include "runstate/JoylogConfig.h"
 #include "fuzz/FuzzWorld.h"
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
@@ -81,6 +83,26 @@ static bool WriteBytes(const std::string &path, const std::vector<uint8_t> &byte
     if (f == nullptr) return false;
     const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
+}
+
+// A seed of the joylog target: a recorded race whose race snapshot holds the race set-up of the
+// demo race (its defaults with two laps and five opponents), as a race started from a recording
+// reads it.
+static std::vector<uint8_t> BuildRecordedRaceJoylog()
+{
+    TheRaceParameters.SetDefaults();
+    TheRaceParameters.OpponentCount = 5;
+    SnapshotStream s;
+    s.Init("RACE");
+    s.Start(SNAPSHOT_WRITE);
+    TheRaceParameters.DoSnapshot(&s);
+    s.Finish();
+    const std::vector<uint8_t> parameters(s.Data, s.Data + s.Size);
+    JoylogWriter w;
+    w.StartupBlock("build", std::vector<int32_t>(22, 0).data(), 22, JOYLOG_CLOCK_UNRECORDED, 5);
+    w.RaceSnapshots(0, BuildSnapshotImage("REPLAY_MANAGER_STATE", 4000, 1, {}),
+                    BuildSnapshotImage("RACE", 8000, 2, parameters));
+    return w.Data();
 }
 
 // A seed of the replay-input target: the reader's byte, then its bytes.
@@ -278,5 +300,6 @@ int main(int argc, char **argv)
         game.End();
     }
     if (argc >= 4 && !WriteBytes(std::string(argv[3]) + "/seed0", BuildDemoBootToRaceJoylog())) return 1;
+    if (argc >= 4 && !WriteBytes(std::string(argv[3]) + "/seed1", BuildRecordedRaceJoylog())) return 1;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "base/files/ResourceFile.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
+#include "fe/race/postrace/ReplayMenu.h"
 #include "fe/hud/InGameDialog.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -213,6 +214,7 @@ void RunMainLoopFrame()
         TheRaceCoordinator->DispatchMessages();
         TheRaceCoordinator->PostMessage(RCMSG_UPDATE, 0);
     }
+    ReplayUpdate();
     flow.Dispatch();
 
     if (flow.State != GAMEFLOW_STATE_RACING) CheckJoylogChecksums();

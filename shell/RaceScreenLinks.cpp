@@ -7,6 +7,7 @@
 #include "feng/FEngine.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/HudStyleDisplay.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/shell/LoadingScreen.h"
 #include "race/RaceLinks.h"
 #include "race/style/RaceStyleLinks.h"
@@ -57,6 +58,7 @@ void InstallRaceScreenLinks()
     flow.ResetJoystickTypeHandlers = ReinstallJoystickTypeHandlers;
 
     InstallHudRaceLinks();
+    InstallPostRaceLinks();
     InstallHudStyleDisplayLinks();
     InstallRaceStyleLinks();
     InstallAnimRaceLinks();

@@ -54,6 +54,7 @@
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/hud/RaceLaunch.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
@@ -139,6 +140,7 @@ void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
+    RegisterPostRaceScreens();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
 }

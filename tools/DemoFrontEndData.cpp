@@ -198,6 +198,142 @@ void AddVirtualKeyboard(FEngPackageDesc &p)
         key("CONTROL", i + 1, -200.0f + 100.0f * (float)i, 100, 90);
     p.Buttons = (uint32_t)(13 + 34 + 5);
 }
+// The race-end and in-race packages: the result tables, the statistics page, the icon strips of the
+// post-race and pause menus and the replay controls. Their screens find every object by name; the
+// pad's messages pass from the package to the screen.
+const uint32_t kRaceMenuPadMessages[] = {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */,
+                                         0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */,
+                                         0xB5AF2461u /* start */, 0xC519BFBFu /* button 0 */,
+                                         0xC519BFC0u /* button 1 */, 0x5073EF13u /* left trigger */,
+                                         0xD9FEEC59u /* right trigger */};
+
+void PassPadMessages(FEngPackageDesc &p)
+{
+    for (uint32_t m : kRaceMenuPadMessages) p.PackageResponses.push_back({m, {{2, m}}});
+}
+
+// Numbered Strings "<base>1" to "<base>n" down a column.
+void TextColumn(FEngPackageDesc &p, uint32_t guid, const char *base, int count, float x, float top, float step)
+{
+    char name[32];
+    for (int i = 0; i < count; i++)
+    {
+        std::snprintf(name, sizeof(name), "%s%d", base, i + 1);
+        p.Objects.push_back(Text(guid + (uint32_t)i, name, x, top + step * (float)i, "", 2));
+    }
+}
+
+// A strip of icon options: the template, n icons, the lock and button indicators, the title and
+// the description headers, and the menu object the selection and dim scripts run on.
+void RaceMenuStrip(FEngPackageDesc &p, int options)
+{
+    p.Objects.push_back(Image(3, "OPTION_MASTER", 0, 0, 80, 80, 0xFFFFFFFF, 0));
+    char icon[16];
+    for (int i = 0; i < options; i++)
+    {
+        std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
+        p.Objects.push_back(Image(10 + (uint32_t)i, icon, 0, 0, 80, 80, 0xFFC08040, 0));
+    }
+    const char *const indicators[2] = {"LOCK_MASTER", "BUTTON_MASTER"};
+    for (uint32_t i = 0; i < 2; i++)
+    {
+        FEngObjectDesc o = Image(4 + i, indicators[i], 0, 60, 24, 24, 0xFFFFFFFF, 0);
+        for (const char *script : {"SHOW", "HIDE", "FadeIn"}) o.Scripts.push_back(Named(script, 0));
+        p.Objects.push_back(o);
+    }
+    p.Objects.push_back(Text(6, "ICON_TITLE", 0, 90, "", 2));
+    p.Objects.push_back(Text(7, "", 0, 120, "", 2));
+    FEngObjectDesc menu = Group(8, "MENU", 0, 0, 0.0f);
+    for (const char *script : {"DIM", "UNDIM", "SHOW", "HIDE"}) menu.Scripts.push_back(Named(script, 0));
+    p.Objects.push_back(menu);
+    PassPadMessages(p);
+}
+
+void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
+{
+    p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 560, 360, 0xC0101820, 0));
+    const bool tournament = std::strncmp(name, "UI_PostRace_Tourn", 17) == 0;
+    if (std::strcmp(name, "UI_PostRaceResults.fng") == 0 || tournament)
+    {
+        for (uint32_t i = 0; i < 3; i++)
+        {
+            char header[16];
+            std::snprintf(header, sizeof(header), "HEADER_TEXT_%u", i + 1);
+            p.Objects.push_back(Text(2 + i, header, -200.0f + 200.0f * (float)i, -150, "", 2));
+        }
+        TextColumn(p, 10, "RANKING_DATA_", 6, -250, -100, 30);
+        TextColumn(p, 20, "PLAYER_DATA_", 6, -150, -100, 30);
+        TextColumn(p, 30, "CAR_DATA_", 6, 20, -100, 30);
+        TextColumn(p, 40, "TIME_DATA_", 6, 180, -100, 30);
+        p.Objects.push_back(Text(50, "TIME_HEADER", 180, -130, "", 2));
+        p.Objects.push_back(Text(51, "RESTART", 0, 140, "", 2));
+        if (tournament)
+        {
+            TextColumn(p, 60, "PLAYER_POINT_DATA_", 6, 260, -100, 30);
+            p.Objects.push_back(Text(70, "NEXT", 120, 140, "", 2));
+        }
+        PassPadMessages(p);
+    }
+    else if (std::strcmp(name, "UI_PostRaceStats.fng") == 0)
+    {
+        p.Objects.push_back(Text(2, "RACER_DATA", 0, -150, "", 2));
+        TextColumn(p, 3, "HEAD_TEXT_", 3, -200, -120, 0);
+        TextColumn(p, 10, "TIME_DATA_", 10, -200, -90, 22);
+        TextColumn(p, 30, "POSITION_DATA_", 10, -40, -90, 22);
+        TextColumn(p, 50, "STAT_DATA_", 6, 160, -90, 30);
+        const char *const arrows[2] = {"ARROW_LEFT", "ARROW_RIGHT"};
+        for (uint32_t i = 0; i < 2; i++)
+        {
+            FEngObjectDesc o = Image(60 + i, arrows[i], i == 0 ? -260.0f : 260.0f, -150, 16, 32, 0xFFFFFFFF, 0);
+            for (const char *script : {"BLINK", "STATIC"}) o.Scripts.push_back(Named(script, 0));
+            p.Objects.push_back(o);
+        }
+        PassPadMessages(p);
+    }
+    else if (std::strcmp(name, "UI_PostRace.fng") == 0)
+    {
+        RaceMenuStrip(p, 5);
+        p.Objects.push_back(Text(60, "OL_Countdown_Timer", 0, -150, "", 2));
+    }
+    else if (std::strcmp(name, "UI_Pause.fng") == 0)
+    {
+        RaceMenuStrip(p, 6);
+        const char *const texts[3] = {"Header_text", "Back_button", "Select_button"};
+        for (uint32_t i = 0; i < 3; i++)
+            p.Objects.push_back(Text(60 + i, texts[i], -120.0f + 120.0f * (float)i, i == 0 ? -150.0f : 150.0f, "", 2));
+    }
+    else if (std::strcmp(name, "UI_PauseOptionsMain.fng") == 0)
+        RaceMenuStrip(p, 4);
+    else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
+    {
+        p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, 0));
+        p.Objects.push_back(Image(3, "ScrollBar_fill", 0, 160, 400, 12, 0xFFE0A020, 0));
+        p.Objects.push_back(Image(4, "REPLAY_CURRENT", 0, 160, 6, 20, 0xFFFFFFFF, 0));
+        char marker[20];
+        for (uint32_t i = 0; i < 8; i++)
+        {
+            std::snprintf(marker, sizeof(marker), "REPLAY_TIME_%u", i + 1);
+            p.Objects.push_back(Image(10 + i, marker, 0, 160, 4, 16, 0xFF60C0FF, 0));
+        }
+        const char *const laps[3] = {"LapNumber", "NumberLaps", "CurrentLapTime"};
+        for (uint32_t i = 0; i < 3; i++)
+            p.Objects.push_back(Text(20 + i, laps[i], -200.0f + 60.0f * (float)i + (i == 2 ? 300.0f : 0.0f), 130, "", 2));
+        FEngObjectDesc controls = Group(30, "CONTROLS", 0, 0, 0.0f);
+        for (const char *script : {"HIDE", "SHOW"}) controls.Scripts.push_back(Named(script, 0));
+        p.Objects.push_back(controls);
+        const char *const buttons[] = {"REPLAY_PLAY", "REPLAY_PAUSE", "REPLAY_SLOW", "SKIP_BACK", "SKIP_FORWARD",
+                                       "REPLAY_MOVE_CAMERA"};
+        for (uint32_t i = 0; i < 6; i++)
+        {
+            FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, 0);
+            for (const char *script : {"HIGHLIGHT", "HIDE", "SHOW", "BLINK", "BLINK_TO_HIDE", "RESET_BUTTONS"})
+                o.Scripts.push_back(Named(script, 0));
+            p.Objects.push_back(o);
+        }
+        PassPadMessages(p);
+    }
+}
+
 
 FEngPackageDesc Package(const char *name)
 {
@@ -249,6 +385,9 @@ FEngPackageDesc Package(const char *name)
         player.Scripts.push_back(Named("Fade_Out", 600));
         p.Objects.push_back(player);
     }
+    else if (std::strncmp(name, "UI_PostRace", 11) == 0 || std::strncmp(name, "UI_Pause", 8) == 0 ||
+             std::strcmp(name, "UI_ReplayControl.fng") == 0)
+        AddRacePackageObjects(p, name);
     else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
         DemoOptionListObjects(p);
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
@@ -454,6 +593,11 @@ FEngPackageDesc DemoDialogPackage(const char *name)
 
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
+    if (std::strcmp(package, "UI_InGameDialog.fng") == 0)
+    {
+        AddFEngPackageChunk(w, DemoDialogPackage(package), false);
+        return;
+    }
     if (std::strncmp(package, "HUD_", 4) == 0)
     {
         AddFEngPackageChunk(w, DemoHudPackage(package), false);

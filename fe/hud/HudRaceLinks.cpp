@@ -2,7 +2,6 @@
 
 #include "fe/hud/HudRaceServices.h"
 #include "fe/hud/PlayerHudOptions.h"
-#include "fe/hud/PostRaceScreenManager.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
@@ -25,20 +24,6 @@ static void ClearFinish(void *hud)
     if (hud != nullptr) TheHudRaceServices.FinishClears++;
 }
 
-static void *CreatePostRace(const CarState *resultsCopy) { return new cPostRaceScreenManager(resultsCopy); }
-
-static void ShowPostRace(void *manager)
-{
-    if (manager != nullptr) ((cPostRaceScreenManager *)manager)->ShowScreens();
-}
-
-static void HidePostRace(void *manager)
-{
-    if (manager != nullptr) ((cPostRaceScreenManager *)manager)->HideScreens();
-}
-
-static void DestroyPostRace(void *manager) { delete (cPostRaceScreenManager *)manager; }
-
 void InstallHudRaceLinks()
 {
     // The minimap's icon and element pools, made once for the program.
@@ -49,10 +34,6 @@ void InstallHudRaceLinks()
     l.SetHudFeatures = SetFeatures;
     l.UpdatePlayerHud = UpdateHud;
     l.ClearPlayerFinish = ClearFinish;
-    l.CreatePostRaceManager = CreatePostRace;
-    l.ShowPostRace = ShowPostRace;
-    l.HidePostRace = HidePostRace;
-    l.DestroyPostRace = DestroyPostRace;
     l.PrepareServices = [] { TheHudRaceServices.Prepared = 1; };
     l.ReleaseServices = [] { TheHudRaceServices.Prepared = 0; };
     l.Refresh = [] { TheHudRaceServices.Refreshes++; };

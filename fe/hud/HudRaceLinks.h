@@ -1,3 +1,3 @@
 #pragma once
-// Installs the HUD's and the race-end screens' entries of the race links.
+// Installs the HUD's entries of the race links (the race-end screens install theirs).
 void InstallHudRaceLinks();

@@ -26,7 +26,7 @@ static bool IsNamed(const SnapshotStream *s, const char *name) { return strcmp(s
 
 ReplayManager::ReplayManager()
     : Playing(0), Recording(0), InputEnded(0), Desynced(0), UpdatedThisFrame(0), HoldAtPresent(0), SlowMotion(0),
-      Frozen(0), ChecksumFrame(REPLAY_NO_CHECKSUM_FRAME), ChecksumState(0), ScriptIndex(0), ScriptDelay(0),
+      Frozen(0), Paused(0), ChecksumFrame(REPLAY_NO_CHECKSUM_FRAME), ChecksumState(0), ScriptIndex(0), ScriptDelay(0),
       ScriptCount(0), Script(), NextInstantReplayTick(0), StartFrame(-1), PresentFrame(-1), Overflow(0),
       StartTime(0), EndTime(0), Input(nullptr), InputLent(false), CurrentStream(nullptr), PreallocatedStreams(0),
       MaxInstantReplays(0), Reserved(0), MaxLapSnapshots(0), MaxHighlights(0), InstantReplayCount(0),
@@ -148,7 +148,7 @@ void ReplayManager::Update()
     }
     if (Playing)
     {
-        if (HoldAtPresent)
+        if (HoldAtPresent || Paused)
             Frozen = 1;
         else
             Frozen = SlowMotion && TheFrameClock.RealFrameCounter % 4 != 0 ? 1 : 0;

@@ -61,6 +61,7 @@ struct ReplayManager
     int32_t HoldAtPresent;     // playback reached the present and holds
     int32_t SlowMotion;        // quarter speed playback
     int32_t Frozen;            // the world is not stepped this frame
+    int32_t Paused;            // the replay menu holds playback (frozen while playing)
     int32_t ChecksumFrame;
     int32_t ChecksumState;
     int32_t ScriptIndex;

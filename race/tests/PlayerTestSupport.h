@@ -4,6 +4,7 @@
 #pragma once
 #include "anim/SceneDirector.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/RaceLinks.h"
@@ -24,6 +25,7 @@ class PlayerRaceTest : public RaceTest
         RaceTest::SetUp();
         ResetRaceLinks();
         InstallHudRaceLinks();
+        InstallPostRaceLinks();
         InstallAnimRaceLinks();
         TheSceneDirector.Reset();
         TheRaceParameters.NumPlayers = 1;

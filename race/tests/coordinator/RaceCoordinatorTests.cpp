@@ -12,7 +12,8 @@
 #include "audio/AudioRaceLinks.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
-#include "fe/hud/PostRaceScreenManager.h"
+#include "fe/race/postrace/PostRaceLinks.h"
+#include "fe/race/postrace/PostRaceScreenManager.h"
 #include "race/online/OnlineNetLinks.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/Player.h"
@@ -123,6 +124,7 @@ class CoordinatorStatesTest : public ::testing::Test
     {
         ResetRaceLinks();
         InstallHudRaceLinks();
+        InstallPostRaceLinks();
         InstallAnimRaceLinks();
         InstallAudioRaceLinks();
         TheSceneDirector.Reset();

@@ -5,6 +5,7 @@
 #include "base/BitWriter.h"
 #include "anim/SceneDirector.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
 #include "base/StringHash.h"
 #include "physics/RigidBody.h"
@@ -372,6 +373,7 @@ TEST_F(OnlineRaceSideTest, TheOnlineRaceTellsTheCarsTheHudAndTheScenes)
 {
     ResetRaceLinks();
     InstallHudRaceLinks();
+    InstallPostRaceLinks();
     InstallAnimRaceLinks();
     TheSceneDirector.Reset();
     TheHudRaceServices = HudRaceServices{};

@@ -16,6 +16,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
 #include "fe/hud/RaceLaunch.h"
 #include "race/coordinator/Player.h"
@@ -124,6 +125,8 @@ class HeadlessRaceTest : public ::testing::Test
         InstallCarPerformanceLinks();
         ResetRaceLinks();
         InstallHudRaceLinks();
+        InstallPostRaceLinks();
+        RegisterPostRaceScreens();
         InstallAnimRaceLinks();
         InstallAudioRaceLinks();
         TheSceneDirector.Reset();

@@ -1,0 +1,306 @@
+#include "fe/race/postrace/PostRaceScreenManager.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cars/parts/CarTypeInfo.h"
+#include "cars/ride/DriverInfo.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/online/OnlineRaceManager.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
+#include "race/world/Car.h"
+
+const char *const gPostRacePackages[POSTRACE_PACKAGE_COUNT] = {
+    "MC_List.fng",
+    "MC_Main.fng",
+    "PreRaceStats.fng",
+    "UI_PostRaceResults.fng",
+    "UI_PostRace_TournResults.fng",
+    "UI_PostRace_TournStandings.fng",
+    "UI_PostRaceReward.fng",
+    "UI_PostRaceStats.fng",
+    "UI_SponsorPopup.fng",
+    "UI_Sponsorship_new.fng",
+    "StyleAnimator.fng",
+    "UI_PostRace.fng",
+    "UI_CardSelect.fng",
+    "UI_PostRaceInfo.fng",
+    "UI_OLX_InGame_Error.fng",
+};
+
+uint8_t gPostRaceStatsFromMenu = 0;
+const char *gPostRaceStartPackage = nullptr;
+cPostRaceScreenManager *gPostRaceScreenManager = nullptr;
+
+bool PostRaceConditions::IsCareerFreeRoam() const
+{
+    return GameMode == FE_MODE_CAREER_WORLD || (GameMode == FE_MODE_CAREER_MENUS && RaceKind == FE_RACE_KIND_FREE_ROAM);
+}
+
+PostRaceConditions PostRaceReadConditions()
+{
+    PostRaceConditions c;
+    std::memset(&c, 0, sizeof(c));
+    c.GameMode = TheFEDatabase.GameMode;
+    c.RaceKind = TheFEDatabase.SubState;
+    c.OnlineRaceKind = TheOnlineRaceManager.OnlineKind;
+    c.TestDrive = TheRaceParameters.PerformanceTuning;
+    // STAND-IN: the online room's ranked setting, the career's tournament and sponsor offer, the
+    // online game's more-races flag and the breakaway points replace these once the online
+    // screens, the career and the quick-race options keep them; until then none is set.
+    c.Ranked = 0;
+    c.TournamentInProgress = 0;
+    c.SponsorOffer = 0;
+    c.MoreRaces = 0;
+    c.PointsWinner = 0;
+    return c;
+}
+
+// Results, tournament results and standings, the sponsor pair and the menu, each when the race's
+// kind shows it.
+int PostRaceBuildList(const PostRaceConditions &c, int out[POSTRACE_MAX_LIST])
+{
+    int n = 0;
+    const bool careerTournament = c.IsCareerFreeRoam() && c.TournamentInProgress;
+    const bool rankedOnline = c.GameMode == FE_MODE_ONLINE && c.Ranked == 1;
+    const bool onlineBreakaway = c.IsOnline() && c.OnlineRaceKind == FE_RACE_KIND_BREAKAWAY;
+    if (!careerTournament && !rankedOnline && !c.IsQuickRaceBreakaway()) out[n++] = POSTRACE_RESULTS;
+    if (!c.TestDrive)
+    {
+        if (careerTournament || onlineBreakaway || rankedOnline || c.IsQuickRaceBreakaway())
+            out[n++] = POSTRACE_TOURN_RESULTS;
+        if (careerTournament || onlineBreakaway || c.IsQuickRaceBreakaway()) out[n++] = POSTRACE_TOURN_STANDINGS;
+    }
+    if (c.IsCareerFreeRoam() && !c.TournamentInProgress && c.SponsorOffer)
+    {
+        out[n++] = POSTRACE_SPONSOR_POPUP;
+        out[n++] = POSTRACE_SPONSORSHIP;
+    }
+    if (!c.TestDrive && !c.IsQuickRaceBreakaway() && !c.IsOnline()) out[n++] = POSTRACE_MENU;
+    return n;
+}
+
+void PostRaceSendCoordinator(int message)
+{
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMessage(message, 0);
+}
+
+void PostRaceScreenExit(int code)
+{
+    if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueMenuResult(code);
+}
+
+void PostRaceQuitToFrontEnd()
+{
+    gPostRaceStartPackage = TheFEDatabase.GetReturnPackageName(false);
+    PostRaceSendCoordinator(POSTRACE_MSG_QUIT_TO_FRONT_END);
+}
+
+void PostRaceTickCountdown(const char *package, float seconds)
+{
+    cPostRaceScreenManager *m = gPostRaceScreenManager;
+    if (m == nullptr) return;
+    PostRaceCountdownState state;
+    std::memset(&state, 0, sizeof(state));
+    state.Online = m->Conditions.IsOnline();
+    // STAND-IN: the online race manager's results close time and next start replace these once it
+    // keeps them; until then only the queued messages show.
+    state.NextRaceAwaited = 0;
+    m->Countdown.Apply(package, m->Countdown.Update(seconds, state));
+}
+
+void PostRacePushHelpBar()
+{
+    const char *bar = GetHelpBarPackageName();
+    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackageWithJoy(bar, nullptr);
+}
+
+void PostRacePopHelpBar()
+{
+    const char *bar = GetHelpBarPackageName();
+    if (bar != nullptr && FEngIsPackageActive(bar)) FEngPopPackageWithJoy(bar);
+}
+
+cPostRaceScreenManager::cPostRaceScreenManager(const CarState *resultsCopy)
+    : cPostRaceScreenManager(resultsCopy, PostRaceReadConditions())
+{
+    LiveConditions = 1;
+}
+
+cPostRaceScreenManager::cPostRaceScreenManager(const CarState *resultsCopy, const PostRaceConditions &conditions)
+    : Conditions(conditions), Current(nullptr), ShownPackage(nullptr), ResultsCopy(resultsCopy), Visible(0),
+      LiveConditions(0), ResultCount(0), ResultsPrinted(0)
+{
+    gPostRaceScreenManager = this;
+    TakeResults();
+    Build();
+}
+
+// The manager is made once every racer has finished (or had its finish estimated), so the records
+// it takes are the race's final results.
+void cPostRaceScreenManager::TakeResults()
+{
+    std::memset(Results, 0, sizeof(Results));
+    std::memset(Names, 0, sizeof(Names));
+    std::memset(CarNames, 0, sizeof(CarNames));
+    const Race *race = TheRace;
+    const int count = race != nullptr ? race->GetRacerCount() : 0;
+    for (int i = 0; i < count && ResultCount < POSTRACE_MAX_RESULTS; i++)
+    {
+        const RacingCar *racer = race->GetRacer(i);
+        if (racer == nullptr) continue;
+        Results[ResultCount].SetFromCar(racer, false);
+        const Car *car = racer->TheCar;
+        const char *name = car != nullptr && car->Info != nullptr ? car->Info->GetName() : "";
+        std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", name);
+        if (car != nullptr && car->CarType != nullptr)
+            std::snprintf(CarNames[ResultCount], sizeof(CarNames[ResultCount]), "%s", car->CarType->Name);
+        ResultCount++;
+    }
+}
+
+void cPostRaceScreenManager::Build()
+{
+    int packages[POSTRACE_MAX_LIST];
+    const int count = PostRaceBuildList(Conditions, packages);
+    for (int i = 0; i < count; i++)
+    {
+        Nodes[i].Package = gPostRacePackages[packages[i]];
+        List.AddTail(&Nodes[i]);
+    }
+    if (List.IsEmpty())
+    {
+        // Nothing to show: the race ends at once and play goes on.
+        gPostRaceStartPackage = TheFEDatabase.GetReturnPackageName(false);
+        TheFEDatabase.CountRace(true);
+        PostRaceSendCoordinator(POSTRACE_MSG_CONTINUE);
+        return;
+    }
+    Current = List.GetHead();
+    for (PostRaceNode *n = List.GetHead(); n != List.EndOfList(); n = n->GetNext())
+        FEngSetPackagePersistent(n->Package, true);
+    PostRacePushHelpBar();
+}
+
+cPostRaceScreenManager::~cPostRaceScreenManager()
+{
+    while (!List.IsEmpty())
+    {
+        PostRaceNode *n = List.RemoveHead();
+        FEngSetPackagePersistent(n->Package, false);
+        if (FEngIsPackageActive(n->Package)) FEngPopPackageWithJoy(n->Package);
+    }
+    PostRacePopHelpBar();
+    if (gPostRaceScreenManager == this) gPostRaceScreenManager = nullptr;
+}
+
+int cPostRaceScreenManager::CountPackages() const
+{
+    int n = 0;
+    for (const PostRaceNode *node = List.GetHead(); node != &List.HeadNode; node = node->GetNext()) n++;
+    return n;
+}
+
+const char *cPostRaceScreenManager::GetPackage(int n) const
+{
+    for (const PostRaceNode *node = List.GetHead(); node != &List.HeadNode; node = node->GetNext())
+        if (n-- == 0) return node->Package;
+    return nullptr;
+}
+
+void cPostRaceScreenManager::Next()
+{
+    if (Current == nullptr) return;
+    if (Current->GetNext() != List.EndOfList())
+    {
+        const char *from = Current->Package;
+        Current = Current->GetNext();
+        FEngSwitchPackage(from, Current->Package, nullptr);
+        return;
+    }
+    EndWalk();
+}
+
+// The end of the walk: a quick-race breakaway match runs its next race until a player has the
+// points; an online game runs its next race while it has one; the menu's own choices end every
+// other walk.
+void cPostRaceScreenManager::EndWalk()
+{
+    if (LiveConditions)
+    {
+        const PostRaceConditions now = PostRaceReadConditions();
+        Conditions.MoreRaces = now.MoreRaces;
+        Conditions.PointsWinner = now.PointsWinner;
+    }
+    if (Conditions.IsQuickRaceBreakaway())
+    {
+        if (!Conditions.PointsWinner)
+        {
+            // STAND-IN: the launcher's next-race set-up of a breakaway match replaces this; the
+            // finished race's drivers stay in the record and it runs again.
+            PostRaceSendCoordinator(POSTRACE_MSG_RACE_AGAIN);
+            return;
+        }
+    }
+    else if (Conditions.IsOnline())
+    {
+        if (Conditions.MoreRaces)
+        {
+            PostRaceSendCoordinator(POSTRACE_MSG_RACE_AGAIN);
+            return;
+        }
+    }
+    else
+        return;
+    PostRaceQuitToFrontEnd();
+}
+
+void cPostRaceScreenManager::Prev()
+{
+    if (Current == nullptr || Current == List.GetHead()) return;
+    const char *from = Current->Package;
+    Current = Current->GetPrev();
+    FEngSwitchPackage(from, Current->Package, nullptr);
+}
+
+// The sponsor nodes are unlinked and nothing takes their place; a cursor on one of them steps back
+// to the node before it.
+void cPostRaceScreenManager::RemoveSponsorScreens()
+{
+    const char *popup = gPostRacePackages[POSTRACE_SPONSOR_POPUP];
+    const char *sponsorship = gPostRacePackages[POSTRACE_SPONSORSHIP];
+    for (PostRaceNode *n = List.GetTail(); n != List.EndOfList();)
+    {
+        PostRaceNode *before = n->GetPrev();
+        if (n->Package == popup || n->Package == sponsorship)
+        {
+            if (Current == n) Current = before != List.EndOfList() ? before : nullptr;
+            FEngSetPackagePersistent(n->Package, false);
+            List.Remove(n);
+        }
+        n = before;
+    }
+    if (Current == nullptr && !List.IsEmpty()) Current = List.GetHead();
+}
+
+void cPostRaceScreenManager::ShowScreens()
+{
+    Visible = 1;
+    const char *package = GetCurrentPackage();
+    if (package != nullptr && !FEngIsPackageActive(package)) FEngPushPackageWithJoy(package, nullptr);
+    if (package != nullptr) PostRacePushHelpBar();
+}
+
+void cPostRaceScreenManager::HideScreens()
+{
+    Visible = 0;
+    const char *package = GetCurrentPackage();
+    if (package == nullptr) return;
+    PostRacePopHelpBar();
+    if (FEngIsPackageActive(package)) FEngPopPackageWithJoy(package);
+}

@@ -1,0 +1,201 @@
+// The post-race walk: which packages a race's end shows, in which order, and what the end of the
+// walk sends to the race coordinator.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fe/race/postrace/PostRaceScreenManager.h"
+#include "feng/FEDatabase.h"
+#include "race/coordinator/RaceCoordinator.h"
+
+namespace
+{
+
+std::vector<int> Messages(const RaceCoordinator &rc)
+{
+    std::vector<int> kinds;
+    for (const RCQueuedMessage *m = rc.Queue.GetHead(); m != &rc.Queue.HeadNode; m = m->GetNext())
+        kinds.push_back(m->Kind);
+    return kinds;
+}
+
+std::vector<std::string> Walk(const cPostRaceScreenManager &m)
+{
+    std::vector<std::string> names;
+    for (int i = 0; const char *p = m.GetPackage(i); i++) names.push_back(p);
+    return names;
+}
+
+PostRaceConditions Make(int gameMode, int raceKind)
+{
+    PostRaceConditions c{};
+    c.GameMode = gameMode;
+    c.RaceKind = raceKind;
+    return c;
+}
+
+class PostRaceFlowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        TheFEDatabase.GameMode = FE_MODE_QUICK_RACE;
+        TheRaceCoordinator = &Rc;
+        gPostRaceStartPackage = nullptr;
+    }
+    void TearDown() override { TheRaceCoordinator = nullptr; }
+
+    RaceCoordinator Rc;
+};
+
+TEST_F(PostRaceFlowTest, TheRaceKindChoosesThePackagesOfTheWalk)
+{
+    const char *R = "UI_PostRaceResults.fng", *TR = "UI_PostRace_TournResults.fng",
+               *TS = "UI_PostRace_TournStandings.fng", *SP = "UI_SponsorPopup.fng", *SN = "UI_Sponsorship_new.fng",
+               *M = "UI_PostRace.fng";
+    struct Case
+    {
+        const char *What;
+        PostRaceConditions Conditions;
+        std::vector<std::string> Walk;
+    };
+    PostRaceConditions breakaway = Make(FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY);
+    PostRaceConditions testDrive = Make(FE_MODE_CAREER_MENUS, 0);
+    testDrive.TestDrive = 1;
+    PostRaceConditions online = Make(FE_MODE_ONLINE, 0);
+    PostRaceConditions ranked = online;
+    ranked.Ranked = 1;
+    PostRaceConditions onlineBreakaway = Make(FE_MODE_LAN, 0);
+    onlineBreakaway.OnlineRaceKind = FE_RACE_KIND_BREAKAWAY;
+    PostRaceConditions tournament = Make(FE_MODE_CAREER_WORLD, 0);
+    tournament.TournamentInProgress = 1;
+    tournament.SponsorOffer = 1;
+    PostRaceConditions sponsor = Make(FE_MODE_CAREER_MENUS, FE_RACE_KIND_FREE_ROAM);
+    sponsor.SponsorOffer = 1;
+    PostRaceConditions sponsorOutsideCareer = Make(FE_MODE_QUICK_RACE, 0);
+    sponsorOutsideCareer.SponsorOffer = 1;
+    const Case cases[] = {
+        {"quick race", Make(FE_MODE_QUICK_RACE, 0), {R, M}},
+        {"quick-race breakaway", breakaway, {TR, TS}},
+        {"shop test drive", testDrive, {R}},
+        {"online", online, {R}},
+        {"ranked online", ranked, {TR}},
+        {"online breakaway on a LAN", onlineBreakaway, {R, TR, TS}},
+        {"career tournament", tournament, {TR, TS, M}},
+        {"career free roam with a sponsor offer", sponsor, {R, SP, SN, M}},
+        {"a sponsor offer outside the career", sponsorOutsideCareer, {R, M}},
+    };
+    for (const Case &c : cases)
+    {
+        cPostRaceScreenManager m(nullptr, c.Conditions);
+        EXPECT_EQ(Walk(m), c.Walk) << c.What;
+        ASSERT_NE(m.GetCurrentPackage(), nullptr) << c.What;
+        EXPECT_EQ(std::string(m.GetCurrentPackage()), c.Walk.front()) << c.What;
+        EXPECT_TRUE(Messages(Rc).empty()) << c.What;
+    }
+}
+
+TEST_F(PostRaceFlowTest, AnEmptyWalkEndsTheRaceAtOnceAndPlayGoesOn)
+{
+    PostRaceConditions c = Make(FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY);
+    c.TestDrive = 1;
+    cPostRaceScreenManager m(nullptr, c);
+    EXPECT_EQ(m.CountPackages(), 0);
+    EXPECT_EQ(m.GetCurrentPackage(), nullptr);
+    EXPECT_EQ(Messages(Rc), std::vector<int>{POSTRACE_MSG_CONTINUE});
+    ASSERT_NE(gPostRaceStartPackage, nullptr);
+    EXPECT_STREQ(gPostRaceStartPackage, TheFEDatabase.GetReturnPackageName(false));
+    m.Next();
+    m.Prev();
+    EXPECT_EQ(Messages(Rc).size(), 1u) << "an empty walk has nothing to step through";
+}
+
+// Each walk stepped to its end: what the last Next sends.
+TEST_F(PostRaceFlowTest, TheEndOfTheWalkRunsTheNextRaceOrQuitsByTheGame)
+{
+    struct Case
+    {
+        const char *What;
+        PostRaceConditions Conditions;
+        std::vector<int> Sent;
+        bool QuitsToFrontEnd;
+    };
+    PostRaceConditions breakaway = Make(FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY);
+    PostRaceConditions won = breakaway;
+    won.PointsWinner = 1;
+    PostRaceConditions online = Make(FE_MODE_ONLINE, 0);
+    PostRaceConditions more = online;
+    more.MoreRaces = 1;
+    PostRaceConditions testDrive = Make(FE_MODE_CAREER_MENUS, 0);
+    testDrive.TestDrive = 1;
+    const Case cases[] = {
+        {"breakaway without a winner: the next race of the match", breakaway, {POSTRACE_MSG_RACE_AGAIN}, false},
+        {"breakaway with a winner: the match is over", won, {POSTRACE_MSG_QUIT_TO_FRONT_END}, true},
+        {"online with more races", more, {POSTRACE_MSG_RACE_AGAIN}, false},
+        {"online, last race", online, {POSTRACE_MSG_QUIT_TO_FRONT_END}, true},
+        {"a test drive waits for the results screen", testDrive, {}, false},
+        {"the menu's choices end a quick race", Make(FE_MODE_QUICK_RACE, 0), {}, false},
+    };
+    for (const Case &c : cases)
+    {
+        while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
+        gPostRaceStartPackage = nullptr;
+        cPostRaceScreenManager m(nullptr, c.Conditions);
+        for (int i = 1; i < m.CountPackages(); i++)
+        {
+            m.Next();
+            EXPECT_TRUE(Messages(Rc).empty()) << c.What << ": a step inside the walk sends nothing";
+        }
+        EXPECT_EQ(std::string(m.GetCurrentPackage()), m.GetPackage(m.CountPackages() - 1)) << c.What;
+        m.Next();
+        EXPECT_EQ(Messages(Rc), c.Sent) << c.What;
+        EXPECT_EQ(gPostRaceStartPackage != nullptr, c.QuitsToFrontEnd) << c.What;
+    }
+}
+
+TEST_F(PostRaceFlowTest, PrevStopsAtTheFirstPackage)
+{
+    cPostRaceScreenManager m(nullptr, Make(FE_MODE_QUICK_RACE, 0));
+    m.Prev();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRaceResults.fng");
+    m.Next();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRace.fng");
+    m.Prev();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRaceResults.fng");
+}
+
+// Back from the menu takes the sponsor pair out: nothing takes their place, and the walk back
+// skips them.
+TEST_F(PostRaceFlowTest, RemovingTheSponsorScreensLeavesNoNodeBehind)
+{
+    PostRaceConditions c = Make(FE_MODE_CAREER_WORLD, 0);
+    c.SponsorOffer = 1;
+    cPostRaceScreenManager m(nullptr, c);
+    for (int i = 1; i < m.CountPackages(); i++) m.Next();
+    ASSERT_STREQ(m.GetCurrentPackage(), "UI_PostRace.fng");
+    m.RemoveSponsorScreens();
+    EXPECT_EQ(Walk(m), (std::vector<std::string>{"UI_PostRaceResults.fng", "UI_PostRace.fng"}));
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRace.fng");
+    m.Prev();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRaceResults.fng");
+    m.RemoveSponsorScreens();
+    EXPECT_EQ(m.CountPackages(), 2) << "a second removal finds nothing";
+}
+
+// A cursor on a sponsor package steps back to the package before it.
+TEST_F(PostRaceFlowTest, RemovingTheSponsorScreensUnderTheCursorStepsBack)
+{
+    PostRaceConditions c = Make(FE_MODE_CAREER_WORLD, 0);
+    c.SponsorOffer = 1;
+    cPostRaceScreenManager m(nullptr, c);
+    m.Next();
+    m.Next();
+    ASSERT_STREQ(m.GetCurrentPackage(), "UI_Sponsorship_new.fng");
+    m.RemoveSponsorScreens();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRaceResults.fng");
+    m.Next();
+    EXPECT_STREQ(m.GetCurrentPackage(), "UI_PostRace.fng");
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// The statistics page on its demo package: the lap rows of a long race on two pages, and a drag
+// race without lap rows or lap headers but with the shift row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fe/race/postrace/PostRaceScreenManager.h"
+#include "fe/race/postrace/PostRaceStatsScreen.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngTestData.h"
+#include "race/rules/Race.h"
+#include "race/rules/RaceParameters.h"
+#include "tools/DemoFrontEndData.h"
+
+namespace
+{
+
+class PostRaceStatsPageTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        InitFrontEndEngine();
+        ChunkWriter w;
+        AddDemoFrontEndPackage(w, POSTRACE_STATS_PACKAGE);
+        Files.Register(w);
+        ASSERT_TRUE(FEngPushPackage(POSTRACE_STATS_PACKAGE, nullptr, 1, nullptr));
+        TheRaceParameters.SetDefaults();
+        PostRaceConditions c{};
+        c.GameMode = FE_MODE_QUICK_RACE;
+        Manager = new cPostRaceScreenManager(nullptr, c);
+        Manager->ResultCount = 2;
+        for (int i = 0; i < 2; i++)
+        {
+            RacerInfo &r = Manager->Results[i];
+            r.Place = i + 1;
+            r.Status = RACING_CAR_NORMAL_COMPLETION;
+            for (int lap = 1; lap <= 20; lap++) r.LapTime[lap] = 4000 * 40;
+            r.Stats.ShiftCount = 9;
+            r.Stats.GoodShiftCount = 4;
+            std::snprintf(Manager->Names[i], sizeof(Manager->Names[i]), "RACER %d", i + 1);
+        }
+    }
+    void TearDown() override
+    {
+        delete Manager;
+        FEngPopPackage(POSTRACE_STATS_PACKAGE);
+        ShutdownFrontEndEngine();
+    }
+
+    FEObject *Find(const char *name) { return FEngFindObjectByName(POSTRACE_STATS_PACKAGE, name); }
+    std::string TextOf(const char *name)
+    {
+        const FEObject *o = Find(name);
+        return o != nullptr ? std::string(o->Text) : std::string("<none>");
+    }
+
+    FEngTestFiles Files;
+    cPostRaceScreenManager *Manager = nullptr;
+    FEScreenCreateData Data{POSTRACE_STATS_PACKAGE, nullptr, 0, 0, nullptr};
+};
+
+TEST_F(PostRaceStatsPageTest, TwelveLapsShowOnTwoPages)
+{
+    TheRaceParameters.LapCount = 12;
+    PostRaceStatsScreen screen(&Data);
+    ASSERT_NE(Find("TIME_DATA_10"), nullptr);
+    EXPECT_TRUE(FEngIsObjectVisible(Find("TIME_DATA_10")));
+    EXPECT_EQ(TextOf("TIME_DATA_1").rfind("1   ", 0), 0u) << TextOf("TIME_DATA_1");
+    EXPECT_EQ(TextOf("TIME_DATA_10").rfind("10   ", 0), 0u) << TextOf("TIME_DATA_10");
+    screen.NotificationMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, nullptr);
+    EXPECT_EQ(TextOf("TIME_DATA_1").rfind("11   ", 0), 0u) << TextOf("TIME_DATA_1");
+    EXPECT_EQ(TextOf("TIME_DATA_2").rfind("12   ", 0), 0u) << TextOf("TIME_DATA_2");
+    EXPECT_FALSE(FEngIsObjectVisible(Find("TIME_DATA_3"))) << "the second page has two rows";
+    EXPECT_TRUE(FEngIsObjectVisible(Find("HEAD_TEXT_2")));
+}
+
+TEST_F(PostRaceStatsPageTest, ADragRaceShowsItsShiftsAndNoLapHeaders)
+{
+    TheRaceParameters.LapCount = 1;
+    TheRaceParameters.DragRace = 1;
+    TheRaceParameters.PointToPoint = 1;
+    PostRaceStatsScreen screen(&Data);
+    EXPECT_FALSE(FEngIsObjectVisible(Find("HEAD_TEXT_2")));
+    EXPECT_FALSE(FEngIsObjectVisible(Find("HEAD_TEXT_3")));
+    EXPECT_FALSE(FEngIsObjectVisible(Find("TIME_DATA_1")));
+    EXPECT_EQ(TextOf("STAT_DATA_5"), "4/9") << "perfect shifts of all shifts";
+}
+
+} // namespace
