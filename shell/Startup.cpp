@@ -47,7 +47,7 @@
 #include "feng/FEngRender.h"
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
-#include "fe/hud/RaceLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
@@ -93,11 +93,14 @@ static const int kAlwaysWait = 0;
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 static bool IsFreeRoamModeLink() { return TheFEDatabase.IsFreeRoamMode(); }
 static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
+static void BeginUnloadingFrontEndLink() { TheGameFlowManager.BeginUnloadingFrontEnd(); }
 
 static void InstallGameFlowLinks()
 {
     gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
+    gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;
+    gGameFlowLinks.GetState = GetGameFlowStateLink;
 }
 
 static void InstallCarGameLinks()
@@ -247,7 +250,7 @@ void ExitOnDisplayFailure()
 void ChooseFirstGameFlowStep()
 {
     if (LoadJoylogRaceSnapshot())
-        StartJoylogSnapshotRace();
+        StartRaceFromReplaySnapshot();
     else if (TheJoylogConfig.BootToRace != 0)
         SkipFE();
     else

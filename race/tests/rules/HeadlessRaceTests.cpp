@@ -17,7 +17,7 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
-#include "fe/hud/RaceLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
