@@ -27,7 +27,7 @@ static int RaceKind() { return TheFEDatabase.SubState; }
 
 // The record of humans, opponents, skill and traffic (kind 12 has its own);
 // out-of-range kinds read kind 0's.
-static const FERaceSettings &KindSettings(int kind)
+static FERaceSettings &KindSettings(int kind)
 {
     return TheFEDatabase.RaceOptions.Settings[kind >= 0 && kind <= RACE_KIND_SPECIAL ? kind : 0];
 }
@@ -321,6 +321,37 @@ void LaunchRaceFromFE()
     for (int i = 0; i < race.NumPlayers && i < 2; i++) SelectControllerConfig(i);
     FinishRecord();
     gGameFlowLinks.BeginUnloadingFrontEnd();
+}
+
+void LaunchOnlineRace()
+{
+    RaceParameters &race = TheRaceParameters;
+    race.SetDefaults();
+    race.Online = 1;
+    FERaceSettings &settings = KindSettings(RaceKind());
+    settings.Humans = 1;
+    settings.Opponents = 0;
+    UserRecord &room = TheFEDatabase.User;
+    switch (room.OnlineRaceKind)
+    {
+    case RACE_KIND_CIRCUIT:
+    case RACE_KIND_SPRINT: SetupCircuitRace(); break;
+    case RACE_KIND_DRAG: SetupDragRace(); break;
+    case RACE_KIND_DRIFT: SetupDriftRace(); break;
+    case RACE_KIND_HRL: SetupHrlRace(); break;
+    case RACE_KIND_SHORT_TRACK:
+    case RACE_KIND_STREET_CROSS: SetupShortTrackRace(); break;
+    case RACE_KIND_BREAKAWAY: SetupBreakawayRace(false); break;
+    default: break;
+    }
+    race.Direction = room.OnlineDirection;
+    SetEvent(room.OnlineTrack);
+    race.Rbrkr = room.Rbrkr;
+    if (race.PointToPoint != 0) room.OnlineLaps = 1;
+    race.LapCount = room.OnlineLaps;
+    race.TrafficLevel = 0;
+    for (int i = 0; i < race.NumPlayers && i < 2; i++) SelectControllerConfig(i);
+    FinishRecord();
 }
 
 // The shop's test-drive presets.

@@ -31,6 +31,9 @@ int RaceSlotPresetId(int32_t i);
 // The launch of the race the front end set up (the race kind's routine),
 // then the game flow leaves the front end.
 void LaunchRaceFromFE();
+// The online race from the room's settings (its race kind, track, laps,
+// direction and RBRKR): one human, no opponents, no traffic; no game-flow call.
+void LaunchOnlineRace();
 // The shop's test drive (by the shop's test-drive kind) or its dyno run.
 void LaunchTuningTestDrive(bool dyno, int testDriveKind);
 // The launch from the boot record (the program's boot to race).

@@ -109,6 +109,41 @@ TEST_F(LaunchTest, AnOfflineBreakawayStartsOnAPresetEventWithTwoHumansInFreeRoam
     EXPECT_EQ(RaceSlotPresetId(-1), 4094);
 }
 
+// The room's settings make the online race whatever the race kind's record
+// says: its track, laps (1 on a point-to-point track), direction and RBRKR;
+// one human, no opponents and no traffic drivers.
+TEST_F(LaunchTest, AnOnlineRaceTakesTheRoomsTrackWithoutOpponentsOrTraffic)
+{
+    const struct
+    {
+        int OnlineKind, PointToPoint, Laps;
+    } cases[] = {{RACE_KIND_CIRCUIT, 0, 4}, {RACE_KIND_DRIFT, 0, 4}, {RACE_KIND_SHORT_TRACK, 1, 1}};
+    for (const auto &c : cases)
+    {
+        SetKind(RACE_KIND_CIRCUIT, 4800, 2, 4, 2);
+        Tracks[0].PointToPoint = (int8_t)c.PointToPoint;  // event 1002
+        UserRecord &room = TheFEDatabase.User;
+        room.OnlineRaceKind = c.OnlineKind;
+        room.OnlineTrack = 1002;
+        room.OnlineLaps = 4;
+        room.OnlineDirection = 1;
+        room.Rbrkr = 1;
+        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
+        LaunchOnlineRace();
+        SCOPED_TRACE(c.OnlineKind);
+        EXPECT_EQ(TheRaceParameters.Online, 1);
+        EXPECT_EQ(TheRaceParameters.EventId, 1002);
+        EXPECT_EQ(TheRaceParameters.Direction, 1);
+        EXPECT_EQ(TheRaceParameters.LapCount, c.Laps);
+        EXPECT_EQ(TheRaceParameters.Rbrkr, 1);
+        EXPECT_EQ(TheRaceParameters.TrafficLevel, 0);
+        EXPECT_EQ(Count(RACE_DRIVER_HUMAN), 1);
+        EXPECT_EQ(Count(RACE_DRIVER_COMPUTER), 0);
+        EXPECT_EQ(Count(RACE_DRIVER_TRAFFIC), 0);
+    }
+    EXPECT_EQ(launchtest::gUnloads + launchtest::gRegionLoads, 0) << "the online race manager loads the race";
+}
+
 TEST_F(LaunchTest, RaceKindsWithoutASetUpAreRefusedAndLaunchNothing)
 {
     CaptureAlerts();
@@ -131,9 +166,12 @@ TEST_F(LaunchTest, ShopTestDrivesUseTheirPresets)
         int Kind, Event, GameMode, Laps, PointToPoint, Camera;
         bool Drag, Drift;
     } cases[] = {
-        {false, 0, 4705, RACE_MODE_RACE, 10, 0, 3, false, false}, {false, 4, 4705, RACE_MODE_RACE, 10, 0, 3, false, false},
-        {false, 1, 4709, RACE_MODE_RACE, 1, 1, 3, true, false},   {false, 2, 4708, RACE_MODE_RACE, 10, 0, 4, false, true},
-        {false, 7, 4706, RACE_MODE_DYNO, 0, 0, 3, false, false},  {true, 1, 4706, RACE_MODE_DYNO, 0, 0, 3, false, false},
+        {false, 0, 4705, RACE_MODE_RACE, 10, 0, 3, false, false},
+        {false, 4, 4705, RACE_MODE_RACE, 10, 0, 3, false, false},
+        {false, 1, 4709, RACE_MODE_RACE, 1, 1, 3, true, false},
+        {false, 2, 4708, RACE_MODE_RACE, 10, 0, 4, false, true},
+        {false, 7, 4706, RACE_MODE_DYNO, 0, 0, 3, false, false},
+        {true, 1, 4706, RACE_MODE_DYNO, 0, 0, 3, false, false},
     };
     for (const auto &c : cases)
     {
@@ -196,7 +234,8 @@ TEST_F(LaunchTest, TheBootEventFollowsTheGameModeWhenNoneIsNamed)
     const struct
     {
         int GameMode, Event, Opponents;
-    } cases[] = {{RACE_MODE_FREE_ROAM, TEST_TRACK_EVENT, 2}, {RACE_MODE_RACE, 4021, 2}, {RACE_MODE_LAP_TARGET, 4021, 2}};
+    } cases[] = {
+        {RACE_MODE_FREE_ROAM, TEST_TRACK_EVENT, 2}, {RACE_MODE_RACE, 4021, 2}, {RACE_MODE_LAP_TARGET, 4021, 2}};
     for (const auto &c : cases)
     {
         JoylogConfig boot = BootRecord(-1, c.GameMode);

@@ -33,7 +33,8 @@ TEST_F(LaunchTest, TrafficFollowsTheTrackCountUpToSixteenAndNoneOnline)
     } cases[] = {{2, 0, 0, 16}, {1, 1, 0, 3}, {1, 0, 0, 3}, {0, 0, 0, 0}, {2, 0, 1, 0}};
     for (const auto &c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "level " << c.Level << " direction " << c.Direction << " online " << c.Online);
+        SCOPED_TRACE(testing::Message() << "level " << c.Level << " direction " << c.Direction
+                                        << " online " << c.Online);
         TheRaceParameters.SetDefaults();
         TheRaceParameters.EventId = 4800;
         TheRaceParameters.TrafficLevel = c.Level;
