@@ -8,6 +8,7 @@
 #include "fe/career/CareerRecords.h"
 #include "fe/race/launch/RaceSetup.h"
 #include "feng/FEDatabase.h"
+#include "feng/text/LocalisedText.h"
 #include "input/JoystickEventMapping.h"
 #include "input/JoystickPort.h"
 #include "race/online/OnlineRaceManager.h"
@@ -351,6 +352,66 @@ void LaunchOnlineRace()
     race.LapCount = room.OnlineLaps;
     race.TrafficLevel = 0;
     for (int i = 0; i < race.NumPlayers && i < 2; i++) SelectControllerConfig(i);
+    FinishRecord();
+}
+
+// The test track's driver name: the profile's when set, else the language's
+// default name, else its fallback's; empty without a language table.
+static const char *TestTrackDriverName()
+{
+    const FEPlayerSettings &p = TheFEDatabase.PlayerSettings[0];
+    if (p.NameSet != 0) return p.Name;
+    const char *text = FindLanguageString(0xCF4F80C2u);
+    if (text == nullptr) text = FindLanguageString(0xC01A6F63u);
+    return text != nullptr ? text : "";
+}
+
+// The test track's record and drivers (the launch and its relaunch share them).
+static void SetupTestTrackRecord()
+{
+    RaceParameters &race = TheRaceParameters;
+    race.LapCount = 1;
+    race.NumPlayers = 1;
+    race.DamageOn = 1;
+    race.AiSkill = TheFEDatabase.PlayerSettings[0].Difficulty;
+    SetEvent(TEST_TRACK_EVENT);
+    race.Direction = 0;
+    race.TrafficLevel = 3;
+    race.GameMode = RACE_MODE_FREE_ROAM;
+    race.PointToPoint = 0;
+    race.OpponentCount = 3;
+    for (FEPlayerSettings &p : TheFEDatabase.PlayerSettings)
+        if (p.CameraMode == 4) p.CameraMode = 3;
+    race.PlayerScales[0] = race.PlayerScales[1] = 1.0f;
+    race.ClearDrivers();
+    race.PlayerPorts[0] = TheFEDatabase.PlayerSettings[0].Port;
+    race.PlayerPorts[1] = TheFEDatabase.PlayerSettings[1].Port;
+    SelectControllerConfig(0);
+    // STAND-IN: the career's forced preset ride and start placement take the
+    // place of the garage car here once the career database holds them.
+    RideInfo ride;
+    BuildPlayerRide(0, TUNING_SET_CIRCUIT, &ride);
+    DriverInfo driver(0, RACE_DRIVER_HUMAN, &ride, TestTrackDriverName(), DRIVER_LEVEL_HUMAN, 0);
+    race.AddDriver(driver);
+    AddTestTrackOpponents(3);
+    AssignGridPositions(GRID_HUMANS_FIRST);
+    AddTrafficRacers();
+}
+
+void LaunchTestTrack()
+{
+    ClearEngage();
+    SetupTestTrackRecord();
+    RequestRace();
+}
+
+void RelaunchTestTrack()
+{
+    RaceParameters &race = TheRaceParameters;
+    race.DragRace = race.DriftTypeRace = 0;
+    race.RaceKindFlags[2] = race.RaceKindFlags[3] = race.RaceKindFlags[4] = 0;
+    race.PlayerDriverIds[0] = race.PlayerDriverIds[1] = -1;
+    SetupTestTrackRecord();
     FinishRecord();
 }
 

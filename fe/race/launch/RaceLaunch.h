@@ -31,6 +31,11 @@ int RaceSlotPresetId(int32_t i);
 // The launch of the race the front end set up (the race kind's routine),
 // then the game flow leaves the front end.
 void LaunchRaceFromFE();
+// The test track in free roam for player 1 with three opponents and traffic
+// level 3, then the game flow's call for a race.
+void LaunchTestTrack();
+// The same set-up without a game-flow call (a track switch outside the front end).
+void RelaunchTestTrack();
 // The online race from the room's settings (its race kind, track, laps,
 // direction and RBRKR): one human, no opponents, no traffic; no game-flow call.
 void LaunchOnlineRace();

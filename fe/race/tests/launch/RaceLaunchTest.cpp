@@ -7,6 +7,7 @@
 #include "base/core/PrintChannels.h"
 #include "runstate/JoylogConfig.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -142,6 +143,33 @@ TEST_F(LaunchTest, AnOnlineRaceTakesTheRoomsTrackWithoutOpponentsOrTraffic)
         EXPECT_EQ(Count(RACE_DRIVER_TRAFFIC), 0);
     }
     EXPECT_EQ(launchtest::gUnloads + launchtest::gRegionLoads, 0) << "the online race manager loads the race";
+}
+
+TEST_F(LaunchTest, TheTestTrackIsFreeRoamWithThreeOpponentsAndItsRelaunchCallsNoGameFlow)
+{
+    TheFEDatabase.PlayerSettings[0].CameraMode = 4;
+    TheFEDatabase.PlayerSettings[0].Difficulty = 2;
+    std::strcpy(TheFEDatabase.PlayerSettings[0].Name, "ROOKIE");
+    TheFEDatabase.PlayerSettings[0].NameSet = 1;
+    launchtest::gFlowState = GAME_FLOW_STATE_IN_FRONTEND;
+    LaunchTestTrack();
+    RaceParameters &race = TheRaceParameters;
+    EXPECT_EQ(race.EventId, TEST_TRACK_EVENT);
+    EXPECT_EQ(race.GameMode, RACE_MODE_FREE_ROAM);
+    EXPECT_EQ(race.AiSkill, 2);
+    EXPECT_EQ(race.TrafficLevel, 3);
+    EXPECT_EQ(Count(RACE_DRIVER_COMPUTER), 3);
+    EXPECT_EQ(Count(RACE_DRIVER_TRAFFIC), 9) << "the track's count at level 3";
+    EXPECT_STREQ(race.GetPlayerDriverInfo(0)->GetName(), "ROOKIE");
+    EXPECT_EQ(TheFEDatabase.PlayerSettings[0].CameraMode, 3);
+    EXPECT_EQ(launchtest::gUnloads, 1);
+
+    race.DragRace = 1;
+    RelaunchTestTrack();
+    EXPECT_EQ(race.DragRace, 0);
+    EXPECT_EQ(Count(RACE_DRIVER_HUMAN), 1) << "the drivers are set up anew";
+    EXPECT_EQ(Count(RACE_DRIVER_COMPUTER), 3);
+    EXPECT_EQ(launchtest::gUnloads + launchtest::gRegionLoads, 1) << "no game-flow call";
 }
 
 TEST_F(LaunchTest, RaceKindsWithoutASetUpAreRefusedAndLaunchNothing)
