@@ -127,6 +127,22 @@ bool GetAITuningFloat(int index, float *out)
     return true;
 }
 
+int GetAIOpponentCandidates(int32_t out[AI_OPPONENT_CANDIDATES_MAX])
+{
+    const uint32_t need = (uint32_t)AI_TUNING_SIZE + 4u * (1 + AI_OPPONENT_CANDIDATES_MAX);
+    if (gAITuningTable == nullptr || gAITuningSize < need) return 0;
+    int32_t words[1 + AI_OPPONENT_CANDIDATES_MAX];
+    std::memcpy(words, gAITuningTable + AI_TUNING_SIZE, sizeof(words));
+    if (words[0] < 1 || words[0] > AI_OPPONENT_CANDIDATES_MAX)
+    {
+        SysPrintAlert("GetAIOpponentCandidates: refused a list of %d car types (1 to %d)\n", (int)words[0],
+                      AI_OPPONENT_CANDIDATES_MAX);
+        return 0;
+    }
+    std::memcpy(out, words + 1, 4u * (uint32_t)words[0]);
+    return words[0];
+}
+
 bool GetAISkillFloats(int skill, int first, int count, float *out)
 {
     return skill >= 0 && ReadSkillFields(skill, first, count, out);

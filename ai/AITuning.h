@@ -58,6 +58,17 @@ bool GetAIJunctionProbability(int skill, int index, float *out);
 // without a table or outside the payload.
 bool GetAITuningFloat(int index, float *out);
 
+enum
+{
+    AI_OPPONENT_CANDIDATES_MAX = 4,
+};
+
+// The car types the race launch picks opponents' cars from: the list that
+// follows the table's 2784 bytes (a count word 1..4, then four car types).
+// Returns how many it wrote to `out`, 0 without a table or list, or when the
+// list's count is outside 1..4 (refused and printed).
+int GetAIOpponentCandidates(int32_t out[AI_OPPONENT_CANDIDATES_MAX]);
+
 // count floats of the skill record of skill 0..9 from field first on; false
 // without a table, for other skills or outside the record. The physics reads
 // the drivetrain offsets of drag racers with it.

@@ -2,7 +2,12 @@
 
 FEDatabase TheFEDatabase;
 
-FEDatabase::FEDatabase() : SubState(0), RecordTable(nullptr), RecordCount(0), CurrentRecord(nullptr), ModeFlag(0) {}
+FEDatabase::FEDatabase()
+    : SubState(0), RecordTable(nullptr), RecordCount(0), CurrentRecord(nullptr), ModeFlag(0), RaceOptions(),
+      PlayerSettings()
+{
+    for (int i = 0; i < 2; i++) PlayerSettings[i].Port = i;
+}
 
 void FEDatabase::Init()
 {
@@ -15,9 +20,9 @@ void FEDatabase::Init()
 
 const char *FEDatabase::GetReturnPackageName(bool forced) const
 {
-    if (forced || GameMode == GAME_MODE_CAREER || GameMode == GAME_MODE_QUICK_RACE)
+    if (forced || GameMode == GAME_MODE_CAREER || GameMode == GAME_MODE_CAREER_MENUS)
         return "UI_Main.fng";
-    if (GameMode == GAME_MODE_SPLIT_SCREEN)
+    if (GameMode == GAME_MODE_QUICK_RACE)
         return "UI_QRModeSelect.fng";
     if (GameMode == GAME_MODE_ONLINE || GameMode == GAME_MODE_ONLINE_LOBBY)
         return "PC_OL_Lobby.fng";
@@ -26,7 +31,7 @@ const char *FEDatabase::GetReturnPackageName(bool forced) const
 
 bool FEDatabase::IsCareerMode() const
 {
-    return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_QUICK_RACE && SubState == FE_SUB_STATE_CAREER_RACE);
+    return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && SubState == FE_SUB_STATE_CAREER_RACE);
 }
 
 bool FEDatabase::HasCurrentRecordInMode() const

@@ -8,7 +8,7 @@
 
 enum
 {
-    GAME_MODE_QUICK_RACE = 2,
+    GAME_MODE_CAREER_MENUS = 2,
     GAME_MODE_ONLINE = 8,
     GAME_MODE_ONLINE_LOBBY = 512,
     FE_SUB_STATE_CAREER_RACE = 9,    // game mode 2 in this sub-state counts as career
@@ -28,6 +28,51 @@ struct FEKeyboardRequest
     const char *Title = nullptr;
 };
 
+enum
+{
+    FE_RACE_SETTINGS_RECORDS = 14,  // one per race kind 0..12, and record 13 (kind 12's track)
+    FE_RACE_KIND_FREE_ROAM = 9,
+    FE_RACE_KIND_BREAKAWAY = 8,
+};
+
+// The settings of one race kind as the race screens leave them.
+struct FERaceSettings
+{
+    uint8_t Humans;
+    uint8_t Opponents;
+    uint8_t AiSkill;       // 0..2
+    uint8_t Byte3;
+    uint8_t TrafficLevel;  // 0..3; record 13's is the breakaway start choice
+    uint8_t CatchUp;
+    int16_t TrackNumber;
+    int16_t Laps;
+    int32_t Reversed;
+    uint8_t TrackFlag;     // record 0's marks a career race
+};
+
+// The race the front end has set up: its race kind is the database's
+// sub-state; the settings of every race kind and the selected garage car.
+struct FERaceOptions
+{
+    FERaceSettings Settings[FE_RACE_SETTINGS_RECORDS];
+    uint32_t SelectedCarKey;
+};
+
+// One player's launch settings: the controller port and configuration
+// index, camera mode 0..4 (4: the drift camera) and option bytes; with them
+// the profile's name (and whether it was set), drag option and difficulty 0..2.
+struct FEPlayerSettings
+{
+    int32_t Port;
+    int32_t ConfigIndex;
+    int32_t CameraMode;
+    uint8_t OptionBytes[2];
+    uint8_t DragOption;
+    uint8_t Difficulty;
+    char Name[33];
+    uint8_t NameSet;
+};
+
 struct FEDatabase : ProfileDatabase
 {
     int32_t SubState;                // the race sub-kind of the game mode
@@ -36,6 +81,8 @@ struct FEDatabase : ProfileDatabase
     const uint8_t *CurrentRecord;    // null when none
     uint8_t ModeFlag;
     FEKeyboardRequest KeyboardRequest;
+    FERaceOptions RaceOptions;
+    FEPlayerSettings PlayerSettings[2];
 
     FEDatabase();
 
@@ -52,10 +99,12 @@ struct FEDatabase : ProfileDatabase
     bool IsModeFlagged() const;
     // Game mode 1, or 2 in sub-state 9.
     bool IsCareerMode() const;
+    // A breakaway of the quick race: game mode 4 with race kind 8 (the sub-state).
+    bool IsQuickRaceBreakaway() const { return GameMode == GAME_MODE_QUICK_RACE && SubState == FE_RACE_KIND_BREAKAWAY; }
     // Career free roam: game mode 1, or game mode 2 with race kind 9 (the sub-state).
     bool IsFreeRoamMode() const
     {
-        return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_QUICK_RACE && SubState == FE_SUB_STATE_CAREER_RACE);
+        return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && SubState == FE_SUB_STATE_CAREER_RACE);
     }
 };
 

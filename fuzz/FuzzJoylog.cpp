@@ -3,18 +3,23 @@
 // input events and checksums) and, with the race-from-recording switch, its
 // snapshot records are decoded into streams, and the recorded race's set-up
 // is read back from the "REPLAY_RACE_SNAPSHOT" stream as a race started from a
-// recording reads it. Playback must end cleanly whatever the records claim.
+// recording reads it; the start-up block's boot record is read as the boot
+// race's settings, which stay within what a race holds. Playback must end
+// cleanly whatever the records claim.
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
+#include "fe/race/launch/SkipFESettings.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/ReplayStreams.h"
+#include "race/rules/Race.h"
 #include "race/rules/RaceParameters.h"
-
-#include <cstring>
+#include "race/rules/RacingCar.h"
+#include "runstate/JoylogConfig.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -55,7 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     char text[64];
     JoylogString(text, (int)sizeof(text), JOYLOG_CHANNEL_CONFIG);
-    for (int i = 0; i < 23; i++) JoylogRead(32, JOYLOG_CHANNEL_CONFIG);
+    int32_t words[JOYLOG_CONFIG_VALUES];
+    for (int32_t &w : words) w = (int32_t)JoylogRead(32, JOYLOG_CHANNEL_CONFIG);
+    JoylogRead(32, JOYLOG_CHANNEL_CONFIG);
+    JoylogConfig boot;
+    std::memcpy(&boot, words, sizeof(boot));
+    const SkipFESettings settings = ReadSkipFESettings(boot);
+    const bool fits = settings.Humans >= 1 && settings.Humans <= 2 && settings.AiCount >= 0 &&
+                      settings.Humans + settings.AiCount <= RACE_GRID_SLOTS && settings.Laps >= 1 &&
+                      settings.Laps < RACE_MAX_LAPS && settings.TrafficLevel >= 0 && settings.TrafficLevel <= 3 &&
+                      settings.StartPositionOverride[0] >= 0 &&
+                      settings.StartPositionOverride[0] <= settings.Humans + settings.AiCount;
+    if (!fits) __builtin_trap();
     JoylogRead(32, JOYLOG_CHANNEL_RANDOM);
     for (int frame = 0; frame < 64 && JoylogIsPlaying(); frame++)
     {

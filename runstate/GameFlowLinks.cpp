@@ -1,11 +1,14 @@
 #include "runstate/GameFlowLinks.h"
 
 static void DoNothing() {}
+static int NoState() { return -1; }
 
-GameFlowLinks gGameFlowLinks = {DoNothing, DoNothing};
+GameFlowLinks gGameFlowLinks = {DoNothing, DoNothing, DoNothing, NoState};
 
 void ResetGameFlowLinks()
 {
     gGameFlowLinks.BeginLoadingRegion = DoNothing;
     gGameFlowLinks.RequestExitDemoMarketing = DoNothing;
+    gGameFlowLinks.BeginUnloadingFrontEnd = DoNothing;
+    gGameFlowLinks.GetState = NoState;
 }

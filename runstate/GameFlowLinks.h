@@ -7,6 +7,13 @@ struct GameFlowLinks
 {
     void (*BeginLoadingRegion)();       // step "LoadingRegion": start a race
     void (*RequestExitDemoMarketing)(); // the marketing screen is done
+    void (*BeginUnloadingFrontEnd)();   // step "UnloadingFrontEnd": leave the front end for a race
+    int (*GetState)();                  // the game-flow state (3: in the front end); -1 when not installed
+};
+
+enum
+{
+    GAME_FLOW_STATE_IN_FRONTEND = 3,
 };
 
 extern GameFlowLinks gGameFlowLinks;

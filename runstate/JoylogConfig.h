@@ -21,8 +21,8 @@ struct JoylogConfig
     int32_t BootRaceSetting5;  // 5
     int32_t BootRaceSetting6;  // 6
     int32_t BootRaceKind;      // 7
-    int32_t BootRaceSetting8;  // 8
-    int32_t BootRaceSetting9;  // 9
+    int32_t BootRaceReset;     // 8: non-zero resets the boot race to its test values
+    int32_t BootRaceTrafficLevel; // 9: 0..3
     int32_t DevValue10;        // 10
     int32_t DevValue11;        // 11
     int32_t GarageSetting1;    // 12: first player's garage setting

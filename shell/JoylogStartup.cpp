@@ -21,7 +21,7 @@ static const char kBuildIdentification[] = "vexorun " __DATE__ " " __TIME__;
 static int32_t JoylogConfig::*const kConfigFields[JOYLOG_CONFIG_VALUES] = {
     &JoylogConfig::BootToRace,       &JoylogConfig::BootRaceEventId,  &JoylogConfig::BootRacerCount,
     &JoylogConfig::BootRaceSetting4, &JoylogConfig::BootRaceSetting5, &JoylogConfig::BootRaceSetting6,
-    &JoylogConfig::BootRaceKind,     &JoylogConfig::BootRaceSetting8, &JoylogConfig::BootRaceSetting9,
+    &JoylogConfig::BootRaceKind,     &JoylogConfig::BootRaceReset, &JoylogConfig::BootRaceTrafficLevel,
     &JoylogConfig::DevValue10,       &JoylogConfig::DevValue11,       &JoylogConfig::GarageSetting1,
     &JoylogConfig::GarageSetting2,   &JoylogConfig::DevValue14,       &JoylogConfig::DevValue15,
     &JoylogConfig::DevValue16,       &JoylogConfig::DevValue17,       &JoylogConfig::DevValue18,

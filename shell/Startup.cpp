@@ -53,7 +53,7 @@
 #include "feng/screens/FESounds.h"
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
-#include "fe/hud/RaceLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
@@ -100,11 +100,14 @@ static const int kAlwaysWait = 0;
 static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 static bool IsFreeRoamModeLink() { return TheFEDatabase.IsFreeRoamMode(); }
 static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
+static void BeginUnloadingFrontEndLink() { TheGameFlowManager.BeginUnloadingFrontEnd(); }
 
 static void InstallGameFlowLinks()
 {
     gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
+    gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;
+    gGameFlowLinks.GetState = GetGameFlowStateLink;
 }
 
 static void InstallCarGameLinks()
@@ -261,7 +264,7 @@ void ExitOnDisplayFailure()
 void ChooseFirstGameFlowStep()
 {
     if (LoadJoylogRaceSnapshot())
-        StartJoylogSnapshotRace();
+        StartRaceFromReplaySnapshot();
     else if (TheJoylogConfig.BootToRace != 0)
         SkipFE();
     else

@@ -75,6 +75,17 @@ std::vector<uint8_t> WriteAITuningPayload(const AITuningDesc &d)
     PutFloat(&out, 2772, d.SpeedVariationThreshold);
     PutFloat(&out, 2776, d.CatchUpPeriod);
     PutFloat(&out, 2780, d.CatchUpGapLimit);
+    for (int skill = 0; skill < 3; skill++)
+        for (int level = 0; level < 10; level++)
+            PutFloat(&out, 2548 + 40 * skill + 4 * level, d.LevelProbabilities[skill][level]);
+    if (d.OpponentCandidateCount > 0)
+    {
+        const int32_t words[5] = {d.OpponentCandidateCount, d.OpponentCandidates[0], d.OpponentCandidates[1],
+                                  d.OpponentCandidates[2], d.OpponentCandidates[3]};
+        const size_t at = out.size();
+        out.resize(at + sizeof(words));
+        std::memcpy(out.data() + at, words, sizeof(words));
+    }
     return out;
 }
 

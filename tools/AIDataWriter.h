@@ -61,9 +61,17 @@ struct AITuningDesc
     float SpeedVariationThreshold;
     float CatchUpPeriod;
     float CatchUpGapLimit;
+    // The cumulative probabilities of the computer racers' levels 0..9 at AI
+    // skill 0..2 (floats 637 + 10 x skill + level).
+    float LevelProbabilities[3][10];
+    // The car types the race launch picks opponents' cars from, in the
+    // table's order (0..4; 0 writes no list and the table stays 2784 bytes).
+    int32_t OpponentCandidateCount;
+    int32_t OpponentCandidates[4];
 };
 
-// The 2784-byte payload.
+// The 2784-byte payload, followed by the opponent candidate list when the table has one
+// (a count word and four car types).
 std::vector<uint8_t> WriteAITuningPayload(const AITuningDesc &desc);
 // The payload as chunk 0x34B00.
 void WriteAITuningChunk(ChunkWriter &w, const AITuningDesc &desc);

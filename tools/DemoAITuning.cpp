@@ -87,11 +87,22 @@ static const float kJunctionProbabilities[10][3] = {
 // Per driver class: a threshold and a switch.
 static const AIClassDesc kClasses[3] = {{1000, 1}, {2000, 1}, {3000, 0}};
 
-// The player's catch-up strength by catch-up level (rows) and performance class (columns).
+// The player's catch-up strength by catch-up level (rows) and performance class (columns);
+// the race launch reads rows 0..2 as the humans' handicap scales by AI skill (0: none).
 static const float kPlayerStrength[4][4] = {{0.00f, 0.00f, 0.00f, 0.00f},
                                             {0.25f, 0.20f, 0.15f, 0.10f},
                                             {0.50f, 0.40f, 0.30f, 0.20f},
                                             {0.75f, 0.60f, 0.45f, 0.30f}};
+
+// The computer racers' levels 0..9 by AI skill 0..2, as cumulative
+// probabilities: an easy field is mostly low levels, a hard one mostly high.
+static const float kLevelProbabilities[3][10] = {
+    {0.20f, 0.40f, 0.55f, 0.70f, 0.80f, 0.88f, 0.94f, 0.97f, 0.99f, 1.00f},
+    {0.05f, 0.12f, 0.22f, 0.35f, 0.50f, 0.65f, 0.78f, 0.88f, 0.95f, 1.00f},
+    {0.01f, 0.03f, 0.06f, 0.10f, 0.16f, 0.25f, 0.38f, 0.55f, 0.75f, 1.00f}};
+
+// The opponents' car types: the demo's three cars.
+static const int32_t kOpponentCandidates[3] = {0, 1, 2};
 
 static const float kCarCode[4] = {0.0f, 1.0f, 2.0f, 3.0f};
 
@@ -150,6 +161,9 @@ AITuningDesc BuildDemoAITuning()
     d.SpeedVariationThreshold = 0.5f;
     d.CatchUpPeriod = 2.0f;
     d.CatchUpGapLimit = 150.0f;
+    std::memcpy(d.LevelProbabilities, kLevelProbabilities, sizeof(kLevelProbabilities));
+    d.OpponentCandidateCount = 3;
+    std::memcpy(d.OpponentCandidates, kOpponentCandidates, sizeof(kOpponentCandidates));
     return d;
 }
 

@@ -299,6 +299,10 @@ static TrackInfo MakeDemoTrackInfo()
     for (int slot = 0; slot < 6; slot++)
         t.StartPlaces[0][slot] = (int16_t)slot;
     t.ObjectCounts[0] = 4;
+    // Traffic drivers by traffic level and direction: the demo loop holds 16
+    // cars at levels 1 to 3 (the race takes at most 16 of what is asked).
+    for (int level = 1; level < 4; level++)
+        t.ObjectCounts[2 * level] = t.ObjectCounts[2 * level + 1] = (uint8_t)(12 + 4 * level);
     t.CatchUpDistance[0] = t.CatchUpDistance[1] = 100.0f;
     return t;
 }

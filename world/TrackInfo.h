@@ -32,7 +32,7 @@ struct TrackInfo
     uint32_t DynamicTextureNumber;   // +104: "TRACKS\\LOC%dDYNTEX.BIN"
     uint8_t Unused108[20];
     uint32_t OneLap;                 // +128: 1 forces one lap
-    uint8_t Unused132;
+    int8_t PointToPoint;             // +132: the track does not loop
     uint8_t SecondStart;             // +133: a second start heading (+188) is used
     uint8_t Reversible;              // +134: can be raced in reverse
     uint8_t Unused135[3];

@@ -26,7 +26,7 @@ float FloatAt(const uint8_t *table, int offset)
 TEST(AITuning, TheTableIsKeptClearedByItsOwnChunkAndRefusedWhenShort)
 {
     const std::vector<uint8_t> payload = WriteAITuningPayload(BuildDemoAITuning());
-    ASSERT_EQ(payload.size(), 2784u);
+    ASSERT_EQ(payload.size(), 2784u + 20u) << "the table and the opponent candidate list";
     TestChunk tuning(BCHUNK_AI_TUNING, payload);
     TestChunk other(0x3A001, payload);
     std::vector<uint8_t> cut(payload.begin(), payload.begin() + 2783);
@@ -189,4 +189,33 @@ TEST(AITuning, JunctionProbabilitiesLieBeforeEachSkillsRecord)
     std::memcpy(&threshold, GetAITuningTable() + 2356, 4);
     EXPECT_EQ(threshold, desc.Classes[0].Threshold);
     EXPECT_EQ(UnloadAITuning(tuning.Chunk()), 1);
+}
+
+// The opponent candidate list after the table: read when its count is 1..4;
+// absent, or with a count out of range, no list.
+TEST(AITuning, TheOpponentCandidateListIsReadWhenItsCountFits)
+{
+    const struct
+    {
+        int Count;
+        bool Cut;  // the table without the list
+        int Expect;
+    } cases[] = {{3, false, 3}, {4, false, 4}, {0, false, 0}, {5, false, 0}, {-1, false, 0}, {3, true, 0}};
+    for (const auto &c : cases)
+    {
+        AITuningDesc desc = BuildDemoAITuning();
+        desc.OpponentCandidateCount = 4;
+        const int32_t types[4] = {7, 3, 5, 1};
+        std::memcpy(desc.OpponentCandidates, types, sizeof(types));
+        std::vector<uint8_t> payload = WriteAITuningPayload(desc);
+        std::memcpy(payload.data() + 2784, &c.Count, 4);
+        if (c.Cut) payload.resize(2784);
+        TestChunk tuning(BCHUNK_AI_TUNING, payload);
+        ASSERT_EQ(LoadAITuning(tuning.Chunk()), 1);
+        int32_t out[AI_OPPONENT_CANDIDATES_MAX] = {-1, -1, -1, -1};
+        EXPECT_EQ(GetAIOpponentCandidates(out), c.Expect) << c.Count << " cut " << c.Cut;
+        for (int i = 0; i < c.Expect; i++) EXPECT_EQ(out[i], types[i]);
+        for (int i = c.Expect; i < AI_OPPONENT_CANDIDATES_MAX; i++) EXPECT_EQ(out[i], -1) << "left as it was";
+        UnloadAITuning(tuning.Chunk());
+    }
 }

@@ -39,7 +39,10 @@ void PlayerProfile::SetRaceCount(int32_t count)
 
 ProfileDatabase::ProfileDatabase() : GameMode(0), Changed(0), Snapshot(nullptr)
 {
+    // A fresh profile: the user record's defaults, an online room of 3 laps.
     memset(&User, 0, sizeof(User));
+    ResetUserRecord();
+    User.OnlineLaps = 3;
 }
 
 ProfileDatabase::~ProfileDatabase()
@@ -220,7 +223,7 @@ void ProfileDatabase::CountRace(bool doNotCount)
     if (doNotCount)
         return;
     Profiles[0].SetRaceCount(Profiles[0].GetRaceCount() + 1);
-    if (GameMode == GAME_MODE_SPLIT_SCREEN)
+    if (GameMode == GAME_MODE_QUICK_RACE)
         Profiles[1].SetRaceCount(Profiles[1].GetRaceCount() + 1);
 }
 
@@ -245,17 +248,17 @@ void ProfileDatabase::SetName(int which, const char *text)
 void ProfileDatabase::ResetUserRecord()
 {
     UserRecord &u = User;
-    u.Byte0 = 6;
+    u.MaxPlayers = 6;
     u.Byte1 = 2;
     u.Word2 = 3;
-    u.Word3 = 0;
+    u.OnlineRaceKind = 0;
     u.Byte4 = 1;
     u.Word5 = 2;
     u.Word6 = 0;
-    u.Bytes7[0] = 0;
-    u.Bytes7[1] = 1;
-    u.Bytes7[2] = 1;
-    u.Bytes7[3] = 0;
+    u.Ranked = 0;
+    u.Rbrkr = 1;
+    u.CollisionsOn = 1;
+    u.OnlineOption = 0;
     memset(u.Block13A, 0, sizeof(u.Block13A));
     memset(u.Block13B, 0, sizeof(u.Block13B));
     memset(u.Bytes3, 0, sizeof(u.Bytes3));

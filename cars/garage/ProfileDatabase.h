@@ -17,7 +17,7 @@ enum
     USER_NAME_SIZE = 20,
     USER_NAME_MAX = 16,            // characters a name setter copies
     GAME_MODE_CAREER = 1,
-    GAME_MODE_SPLIT_SCREEN = 4,    // races count in both profiles
+    GAME_MODE_QUICK_RACE = 4,    // races count in both profiles
     GAME_MODE_SECOND_NAMES = 512,  // the name fields 4..6 are in use
 };
 
@@ -48,17 +48,23 @@ struct PlayerProfile
 // The front end's user record as far as the profile uses it.
 struct UserRecord
 {
-    uint8_t Byte0;
+    uint8_t MaxPlayers;            // the online room's player limit
     uint8_t Byte1;
     int32_t Word2;
-    int32_t Word3;
+    int32_t OnlineRaceKind;        // the online room's race kind
     uint8_t Byte4;
     int32_t Word5;
     int32_t Word6;
-    uint8_t Bytes7[4];
+    uint8_t Ranked;                // the online room counts for the rankings
+    uint8_t Rbrkr;                 // the online room's RBRKR setting
+    uint8_t CollisionsOn;          // the online room's cars collide
+    uint8_t OnlineOption;
     uint8_t Block13A[13];
     uint8_t Block13B[13];
-    uint8_t Kept14[14];
+    int16_t OnlineTrack;           // the online room's track, laps and direction
+    int16_t OnlineLaps;
+    int32_t OnlineDirection;
+    uint8_t Kept6[6];
     uint8_t Bytes3[3];
     uint8_t Kept1;
     uint8_t OptionA;

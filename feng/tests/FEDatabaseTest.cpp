@@ -49,13 +49,15 @@ TEST(FEDatabaseTest, ReturnPackageAndCareerRecordQuestions)
     EXPECT_FALSE(db->IsModeFlagged());
 }
 
-TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNine)
+TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNineAndBreakawayIsQuickRaceKindEight)
 {
     const struct
     {
         int mode, kind;
-        bool freeRoam;
-    } cases[] = {{1, 0, true}, {1, 9, true}, {2, 9, true}, {2, 0, false}, {2, 8, false}, {4, 9, false}, {0, 9, false}};
+        bool freeRoam, breakaway;
+    } cases[] = {{1, 0, true, false},  {1, 9, true, false},  {1, 8, true, false}, {2, 9, true, false},
+                 {2, 0, false, false}, {2, 8, false, false}, {4, 9, false, false}, {4, 8, false, true},
+                 {0, 9, false, false}, {8, 8, false, false}};
     std::unique_ptr<FEDatabase> db(new FEDatabase);
     db->Init();
     EXPECT_FALSE(db->IsFreeRoamMode());
@@ -64,7 +66,27 @@ TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNine)
         db->GameMode = c.mode;
         db->SubState = c.kind;
         EXPECT_EQ(db->IsFreeRoamMode(), c.freeRoam) << c.mode << " " << c.kind;
+        EXPECT_EQ(db->IsQuickRaceBreakaway(), c.breakaway) << c.mode << " " << c.kind;
     }
+}
+
+// A new profile's online room: 3 laps, 6 players, RBRKR on, collisions on,
+// unranked, race kind 0; each player on its own controller port.
+TEST(FEDatabaseTest, AFreshProfileStartsFromTheOnlineRoomDefaults)
+{
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    const UserRecord &u = db->User;
+    EXPECT_EQ(u.OnlineLaps, 3);
+    EXPECT_EQ(u.MaxPlayers, 6);
+    EXPECT_EQ(u.Rbrkr, 1);
+    EXPECT_EQ(u.CollisionsOn, 1);
+    EXPECT_EQ(u.Ranked, 0);
+    EXPECT_EQ(u.OnlineRaceKind, 0);
+    EXPECT_EQ(u.OnlineTrack, 0);
+    EXPECT_EQ(db->PlayerSettings[0].Port, 0);
+    EXPECT_EQ(db->PlayerSettings[1].Port, 1);
+    db->Init();
+    EXPECT_EQ(db->User.OnlineLaps, 3) << "the start-up reset keeps the online room's track and laps";
 }
 
 TEST(FEStringTest, EightBitTextThroughTheLanguageMapOrPlain)

@@ -26,6 +26,7 @@ void RaceParameters::SetDefaults()
     OpponentCount = 7;
     FinishTimeout = 30.0f;
     EarnedNitrous = 1;
+    DriftOpponents = 1;
     PlayerPorts[0] = PlayerPorts[1] = -1;
     FloatAfterPorts = 1.0f;
     CatchUp = 1;

@@ -78,7 +78,7 @@ struct RaceParameters
     int32_t AiSkill;              // 0..2
     int32_t CatchUp;
     float PlayerScales[2];        // per-player AI tuning values of the launchers
-    int32_t IntAfterScales;
+    int32_t IntAfterScales;       // the drag opponents' skill (0..2; 3: not a drag race)
     int32_t PlayerDriverIds[2];   // id bytes of the drivers of players 1 and 2 (-1: unset)
     DriverInfo *Drivers;          // the program's array of RACE_MAX_DRIVERS records
     int32_t NumDrivers;           // records in use
@@ -96,10 +96,19 @@ struct RaceParameters
     int32_t NumHumanDrivers;
     int32_t NumComputerDrivers;
     uint8_t PerformanceTuning;   // a performance-tuning run (the dyno)
+    // What the race launch sets beside the kind flags: cars take damage, an
+    // online race, the online room's RBRKR setting, drift races take
+    // opponents (on by default), and the humans' start positions (1-based, 0: none).
+    uint8_t DamageOn;
+    uint8_t Online;
+    uint8_t Rbrkr;
+    uint8_t DriftOpponents;
+    uint8_t HumanStartPositions[2];
     RaceRacerLoad RacerLoads[RACE_MAX_DRIVERS];  // by driver index
 
     // Clears every field and sets the defaults: track 2000, 2 laps, one player,
-    // seven opponents, 30 s finish time-out, earned nitrous, no player drivers.
+    // seven opponents, 30 s finish time-out, earned nitrous, drift opponents,
+    // no player drivers.
     void SetDefaults();
     // Copies a driver into the next free record; a local human also takes the
     // first free player driver id. False (and nothing changed) when all 22 are in use.

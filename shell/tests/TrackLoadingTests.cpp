@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "ai/AIPools.h"
@@ -22,7 +23,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
-#include "fe/hud/RaceLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "fe/shell/LoadingScreen.h"
 #include "platform/Clock.h"
 #include "race/world/AttributeInstance.h"
@@ -426,8 +427,8 @@ TEST_F(DemoRaceTest, BootValuesBeyondARaceAreRefusedAndSaid)
 }
 
 // The boot settings' opponent count puts computer racers on the grid behind
-// the human: ids from 100, skills spread over 0 to 9, the data's named car
-// types in turn, grid slots 2 on; a count the grid cannot hold is refused.
+// the human: ids from 100, levels 0 to 9, names all different, the data's
+// named car types, grid slots 2 on; a count the grid cannot hold is refused.
 TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
 {
     InstallServiceLinks();
@@ -451,7 +452,7 @@ TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
         EXPECT_EQ(TheRaceParameters.NumRacers, 1 + c.Expect);
         ASSERT_EQ(TheRaceParameters.NumDrivers, 1 + c.Expect + kBootTrafficDrivers);
         if (c.Said != nullptr) EXPECT_NE(AlertText().find(c.Said), std::string::npos) << AlertText();
-        int lastSkill = -1;
+        std::set<std::string> names;
         for (int i = 0; i < c.Expect; i++)
         {
             const DriverInfo *d = TheRaceParameters.FindDriver(100 + i);
@@ -462,10 +463,12 @@ TEST_F(DemoRaceTest, BootOpponentsTakeTheGridBehindTheHumanAndTooManyAreRefused)
             const CarTypeInfo *type = GetCarTypeInfoByIndex(d->GetRide().GetCarType());
             ASSERT_NE(type, nullptr);
             EXPECT_NE(type->Name[0], 0) << "a car the data names";
-            EXPECT_GT(d->GetAIType(), lastSkill) << "skills rise with the racers";
-            lastSkill = d->GetAIType();
+            EXPECT_GE(d->GetAIType(), 0);
+            EXPECT_LE(d->GetAIType(), 9);
+            EXPECT_NE(d->GetName()[0], 0);
+            names.insert(d->GetName());
         }
-        if (c.Expect == 5) EXPECT_EQ(lastSkill, 9);
+        EXPECT_EQ(names.size(), (size_t)c.Expect) << "no name twice";
         TheGameFlowManager.NextStep = nullptr;
     }
     TheJoylogConfig.BootRaceSetting4 = 0;

@@ -153,7 +153,7 @@ TEST_F(ProfileBlobTest, CountRaceCountsInBothProfilesInSplitScreenMode)
     Database->Profiles[0].SetRaceCount(7);
     Database->Profiles[1].SetRaceCount(3);
     EXPECT_EQ(ReadSaveWord(Database->Profiles[0].BlockF + 2572), 7u);
-    Database->GameMode = GAME_MODE_SPLIT_SCREEN;
+    Database->GameMode = GAME_MODE_QUICK_RACE;
     Database->CountRace(true);
     EXPECT_EQ(Database->Changed, 1);
     EXPECT_EQ(Database->Profiles[0].GetRaceCount(), 7);
@@ -193,13 +193,13 @@ TEST_F(ProfileBlobTest, ResetUserRecordSetsTheDefaultsAndKeepsTheSixthName)
     memset(&Database->User, 0x33, sizeof(UserRecord));
     Database->ResetUserRecord();
     const UserRecord &u = Database->User;
-    EXPECT_EQ(u.Byte0, 6);
+    EXPECT_EQ(u.MaxPlayers, 6);
     EXPECT_EQ(u.Byte1, 2);
     EXPECT_EQ(u.Word2, 3);
     EXPECT_EQ(u.Word5, 2);
-    EXPECT_EQ(u.Bytes7[1], 1);
+    EXPECT_EQ(u.Rbrkr, 1);
     EXPECT_EQ(u.Block13B[12], 0);
-    EXPECT_EQ(u.Kept14[0], 0x33);
+    EXPECT_EQ(u.OnlineLaps, 0x3333);
     EXPECT_EQ(u.Kept1, 0x33);
     EXPECT_EQ(u.OptionA, 0);
     EXPECT_EQ(u.OptionB, 1);

@@ -63,7 +63,7 @@ TEST_F(CareerNotifierTest, AKindPostsAtMostOnceAnHour)
 
 TEST_F(CareerNotifierTest, NothingPostsOutsideCareerOrForUnknownKinds)
 {
-    TheFEDatabase.GameMode = GAME_MODE_QUICK_RACE;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER_MENUS;
     Notifier.CurrentTime = 10;
     for (int kind = 0; kind < CAREER_NOTIFY_KINDS; kind++)
         EXPECT_FALSE(Notifier.HandleEvent(kind)) << kind;
@@ -73,7 +73,7 @@ TEST_F(CareerNotifierTest, NothingPostsOutsideCareerOrForUnknownKinds)
     EXPECT_FALSE(Notifier.RecordCategoryVisit(9));
     EXPECT_EQ(Notification->Posted, 0);
     // Quick race in the career sub-state counts as career.
-    TheFEDatabase.GameMode = GAME_MODE_QUICK_RACE;
+    TheFEDatabase.GameMode = GAME_MODE_CAREER_MENUS;
     TheFEDatabase.SubState = 9;
     EXPECT_TRUE(Notifier.HandleEvent(5));
     TheFEDatabase.SubState = 0;

@@ -397,7 +397,7 @@ TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
         bool Unlocked;
     };
     for (const Case &c : {Case{0, 0, 0, 1, true}, Case{GAME_MODE_CAREER, 0, 1, 2, true},
-                          Case{GAME_MODE_CAREER, 0, 0, 6, true}, Case{GAME_MODE_QUICK_RACE, 9, 1, 2, true},
+                          Case{GAME_MODE_CAREER, 0, 0, 6, true}, Case{GAME_MODE_CAREER_MENUS, 9, 1, 2, true},
                           Case{GAME_MODE_ONLINE, 1, 0, 64, false}})
     {
         TheFEDatabase.GameMode = c.Mode;

@@ -18,7 +18,7 @@
 #include "fe/hud/HudRaceLinks.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
-#include "fe/hud/RaceLaunch.h"
+#include "fe/race/launch/RaceLaunch.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"

@@ -1,0 +1,115 @@
+#include "tools/DemoRaceDriver.h"
+
+#include "tools/DemoTrack.h"
+
+#include <cmath>
+#include <cstdio>
+
+// Course distances of the two half circles (the rest is straight).
+static bool InBend(float distance)
+{
+    const float s = std::fmod(distance + DEMO_TRACK_LENGTH, DEMO_TRACK_LENGTH);
+    return (s >= 170.0f && s < 370.0f) || (s >= 670.0f && s < 870.0f);
+}
+
+// The line aimed at: the centre of the road, except past the cones that stand
+// across it 35 units after the start line, which are passed on their right
+// (lateral -5), the line easing out before them and back after.
+static float LineLateral(float distance)
+{
+    const float s = std::fmod(distance + DEMO_TRACK_LENGTH, DEMO_TRACK_LENGTH);
+    if (s < 5.0f || s > 65.0f) return 0.0f;
+    if (s < 20.0f) return -5.0f * (s - 5.0f) / 15.0f;
+    if (s < 50.0f) return -5.0f;
+    return -5.0f * (65.0f - s) / 15.0f;
+}
+
+static int Stick(float value)
+{
+    if (value > 1.0f) value = 1.0f;
+    if (value < -1.0f) value = -1.0f;
+    return (int)std::lround(value * 20.0f) * 500;
+}
+
+// The nearest course distance to a point, over the whole loop (the first look).
+static float FindCourseDistance(const bVector2 &point)
+{
+    float best = 0.0f;
+    float bestGap = 1e30f;
+    for (float s = 0.0f; s < DEMO_TRACK_LENGTH; s += 2.0f)
+    {
+        const bVector2 c = GetDemoTrackPoint(s, 0.0f);
+        const float gap = (c.x - point.x) * (c.x - point.x) + (c.y - point.y) * (c.y - point.y);
+        if (gap < bestGap)
+        {
+            best = s;
+            bestGap = gap;
+        }
+    }
+    return FindDemoTrackDistance(point, best);
+}
+
+DemoDriveControls DemoRaceDriver::Drive(const bVector3 &position, const bVector3 &forward, const bVector3 &velocity)
+{
+    const bVector2 at(position.x, position.y);
+    mDistance = mPlaced ? FindDemoTrackDistance(at, mDistance) : FindCourseDistance(at);
+    mPlaced = true;
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+
+    // Steering: the angle between the car's heading and the point ahead, left positive.
+    const float ahead = mDistance + 12.0f + 0.6f * speed;
+    const bVector2 aim = GetDemoTrackPoint(ahead, LineLateral(ahead)) - at;
+    const float cross = forward.x * aim.y - forward.y * aim.x;
+    const float dot = forward.x * aim.x + forward.y * aim.y;
+    const float angle = std::atan2(cross, dot);
+    DemoDriveControls controls;
+    controls.Steer = Stick(-1.5f * angle);
+
+    // Pedal: the bend's speed from 30 units before it, the straight's otherwise.
+    float wanted = (InBend(mDistance) || InBend(mDistance + 30.0f)) ? 17.0f : 22.0f;
+    // Facing well away from the line (after a spin or a push), it turns back slowly.
+    if (std::fabs(angle) > 0.5f) wanted = 7.0f;
+    const float gap = wanted - speed;
+    if (gap > -2.0f)
+        controls.Pedal = Stick(-(0.25f + 0.15f * gap));
+    else
+        controls.Pedal = Stick(0.2f + 0.1f * (-gap - 2.0f));
+    return controls;
+}
+
+std::vector<DemoPadChange> DemoRaceDriver::Note(int frame, const DemoDriveControls &controls)
+{
+    std::vector<DemoPadChange> changed;
+    if (mChanges.empty() || controls.Steer != mHeld.Steer) changed.push_back({frame, 0, controls.Steer});
+    if (mChanges.empty() || controls.Pedal != mHeld.Pedal) changed.push_back({frame, 1, controls.Pedal});
+    mHeld = controls;
+    mChanges.insert(mChanges.end(), changed.begin(), changed.end());
+    return changed;
+}
+
+std::vector<DemoPadChange> DemoRaceDriver::Step(int frame, const bVector3 &position, const bVector3 &forward,
+                                                const bVector3 &velocity)
+{
+    return Note(frame, Drive(position, forward, velocity));
+}
+
+std::vector<DemoPadChange> DemoRaceDriver::Release(int frame)
+{
+    return Note(frame, {0, 0});
+}
+
+std::string FormatDemoRaceScript(const std::vector<DemoPadChange> &changes)
+{
+    std::string text = "# The demo race: a gamepad on joystick port 1 drives two laps of the demo circuit.\n"
+                       "# Lines: <frame> <device> axis <stick> <position>; axis 0 steers, axis 1 is\n"
+                       "# throttle (negative) and brake (positive). The frames count from the start.\n"
+                       "device gamepad\n"
+                       "wait go\n";
+    char line[64];
+    for (const DemoPadChange &c : changes)
+    {
+        std::snprintf(line, sizeof(line), "%d 0 axis %d %d\n", c.Frame, c.Axis, c.Value);
+        text += line;
+    }
+    return text;
+}

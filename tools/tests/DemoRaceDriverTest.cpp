@@ -1,0 +1,89 @@
+// The demo race's closed-loop driver: from a car's place, heading and speed on
+// the demo circuit it steers back to its line and holds the speed of the
+// straight or the bend, and it notes only the sticks that change.
+#include "tools/DemoRaceDriver.h"
+#include "tools/DemoTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+struct DriveCase
+{
+    const char *What;
+    float Distance;  // along the course
+    float Lateral;   // off the centre line, left positive
+    float Turn;      // heading off the course direction, left positive (radians)
+    float Speed;
+    int SteerSign;   // -1 left, 0 nearly straight, 1 right
+    int PedalSign;   // -1 throttle, 1 brake
+};
+
+bVector3 Rotated(const bVector2 &d, float turn)
+{
+    const float c = std::cos(turn), s = std::sin(turn);
+    return bVector3(d.x * c - d.y * s, d.x * s + d.y * c, 0.0f);
+}
+
+DemoDriveControls DriveAt(const DriveCase &k)
+{
+    const bVector2 at = GetDemoTrackPoint(k.Distance, k.Lateral);
+    const bVector3 forward = Rotated(GetDemoTrackDirection(k.Distance), k.Turn);
+    DemoRaceDriver driver;
+    return driver.Drive(bVector3(at.x, at.y, 0.0f), forward, forward * k.Speed);
+}
+}  // namespace
+
+TEST(DemoRaceDriver, SteersBackToTheLineAndHoldsTheSpeedOfTheCourse)
+{
+    const DriveCase cases[] = {
+        {"on the line of the back straight, slow", 450.0f, 0.0f, 0.0f, 10.0f, 0, -1},
+        {"right of the line", 450.0f, -4.0f, 0.0f, 20.0f, -1, -1},
+        {"left of the line", 450.0f, 4.0f, 0.0f, 20.0f, 1, -1},
+        {"on the centre line where the cones stand", 35.0f, 0.0f, 0.0f, 20.0f, 1, -1},
+        {"in the bend, too fast", 250.0f, 0.0f, 0.0f, 26.0f, -1, 1},
+        {"on the straight just before a bend, too fast", 650.0f, 0.0f, 0.0f, 24.0f, 0, 1},
+        {"turned round after a spin", 450.0f, 0.0f, 2.5f, 15.0f, 1, 1},
+    };
+    for (const DriveCase &k : cases)
+    {
+        const DemoDriveControls c = DriveAt(k);
+        if (k.SteerSign == 0)
+            EXPECT_LE(std::abs(c.Steer), 500) << k.What;
+        else
+            EXPECT_EQ(c.Steer > 0 ? 1 : -1, k.SteerSign) << k.What << ": " << c.Steer;
+        EXPECT_NE(c.Pedal, 0) << k.What;
+        EXPECT_EQ(c.Pedal > 0 ? 1 : -1, k.PedalSign) << k.What << ": " << c.Pedal;
+        EXPECT_EQ(c.Steer % 500, 0) << k.What;
+        EXPECT_LE(std::abs(c.Steer), 10000) << k.What;
+        EXPECT_LE(std::abs(c.Pedal), 10000) << k.What;
+    }
+}
+
+TEST(DemoRaceDriver, NotesOnlyTheSticksThatChangeAndWritesThemAsAScript)
+{
+    DemoRaceDriver driver;
+    const bVector2 at = GetDemoTrackPoint(450.0f, -4.0f);
+    const bVector3 forward = Rotated(GetDemoTrackDirection(450.0f), 0.0f);
+    const bVector3 position(at.x, at.y, 0.0f);
+    EXPECT_EQ(driver.Step(2, position, forward, forward * 20.0f).size(), 2u) << "the first step sets both sticks";
+    EXPECT_TRUE(driver.Step(7, position, forward, forward * 20.0f).empty()) << "nothing changed";
+    const bVector3 turned = Rotated(GetDemoTrackDirection(450.0f), 0.2f);
+    const std::vector<DemoPadChange> steered = driver.Step(12, position, turned, turned * 20.0f);
+    ASSERT_EQ(steered.size(), 1u) << "the same speed keeps the pedal";
+    EXPECT_EQ(steered[0].Axis, 0);
+    EXPECT_EQ(driver.Release(17).size(), 2u);
+    EXPECT_NEAR(driver.CourseDistance(), 450.0f, 0.5f);
+
+    const std::string script = FormatDemoRaceScript(driver.Changes());
+    const size_t wait = script.find("device gamepad\nwait go\n");
+    ASSERT_NE(wait, std::string::npos) << script;
+    char line[48];
+    std::snprintf(line, sizeof(line), "\n12 0 axis 0 %d\n", steered[0].Value);
+    EXPECT_GT(script.find(line), wait) << script;
+    EXPECT_NE(script.find("\n17 0 axis 0 0\n17 0 axis 1 0\n"), std::string::npos) << script;
+}
