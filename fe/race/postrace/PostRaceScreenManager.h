@@ -8,6 +8,7 @@
 
 #include "base/bList.h"
 #include "fe/race/postrace/PostRaceCountdown.h"
+#include "feng/FEDatabase.h" // the race kinds
 #include "race/rules/RacerInfo.h"
 
 struct CarState;
@@ -50,8 +51,6 @@ enum
     FE_MODE_QUICK_RACE = 4,
     FE_MODE_ONLINE = 8,
     FE_MODE_LAN = 512,
-    FE_RACE_KIND_BREAKAWAY = 8,
-    FE_RACE_KIND_FREE_ROAM = 9,
 };
 
 extern const char *const gPostRacePackages[POSTRACE_PACKAGE_COUNT];
