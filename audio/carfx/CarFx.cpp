@@ -98,12 +98,7 @@ CarFxSound *CarFxSound::Create(int nameId, const char *tag, const int32_t *words
     if (sound == nullptr) return nullptr;
     std::memset(sound, 0, sizeof(*sound));
     if (count > 0) std::memcpy(sound->Words, words, sizeof(int32_t) * (size_t)count);
-    for (int attempt = 0; attempt < 2; attempt++)
-    {
-        if (CsisCreateLocked(&name->Handle, sound->Words, &sound->Instance) >= 0) return sound;
-        sound->Instance = nullptr;
-        if (attempt == 0) CsisFindClassLocked(&name->Handle, &name->Key);
-    }
+    sound->Instance = CsisCreateNamed(name, sound->Words);
     return sound;
 }
 

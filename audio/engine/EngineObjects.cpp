@@ -81,15 +81,7 @@ bool EngineCarInstance::Create(int32_t engineId, int32_t word12)
 
 bool EngineCarInstance::CreateNamed(int nameId)
 {
-    CsisNamedHandle *name = GetCsisName(nameId);
-    if (name == nullptr) return false;
-    if (CsisCreateLocked(&name->Handle, Words, &Instance) < 0)
-    {
-        // The class not resolved: looked up again and made once more.
-        Instance = nullptr;
-        CsisFindClassLocked(&name->Handle, &name->Key);
-        if (CsisCreateLocked(&name->Handle, Words, &Instance) < 0) Instance = nullptr;
-    }
+    Instance = CsisCreateNamed(GetCsisName(nameId), Words);
     return Instance != nullptr;
 }
 

@@ -75,3 +75,14 @@ void ResetCsisNames()
     for (CsisNamedHandle &h : sHandles)
         CsisInitHandle(&h.Handle);
 }
+
+CsisInstance *CsisCreateNamed(CsisNamedHandle *name, int32_t *words)
+{
+    if (name == nullptr) return nullptr;
+    CsisInstance *instance = nullptr;
+    if (CsisCreateLocked(&name->Handle, words, &instance) >= 0) return instance;
+    CsisFindClassLocked(&name->Handle, &name->Key);
+    instance = nullptr;
+    if (CsisCreateLocked(&name->Handle, words, &instance) >= 0) return instance;
+    return nullptr;
+}

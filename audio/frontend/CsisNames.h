@@ -66,6 +66,9 @@ struct CsisNamedHandle
 
 // The handle of a name; its key names the entry.
 CsisNamedHandle *GetCsisName(int id);
+// Makes an instance of a named class with its words; a class handle gone stale (an audio restart)
+// is looked up again and the instance made once more. Null when it cannot be made.
+CsisInstance *CsisCreateNamed(CsisNamedHandle *name, int32_t *words);
 // Looks every name of a group up again: the OR of the lookups' results.
 int CsisLookupGroup(int group);
 // Looks all names up again (every group).

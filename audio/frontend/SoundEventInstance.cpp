@@ -37,12 +37,7 @@ SoundEventInstance *SoundEventInstance::Create(int nameId, const int32_t *words,
     if (event == nullptr) return nullptr;
     std::memset(event, 0, sizeof(*event));
     if (count > 0) std::memcpy(event->Words, words, sizeof(int32_t) * (size_t)count);
-    if (CsisCreateLocked(&name->Handle, event->Words, &event->Instance) < 0)
-    {
-        event->Instance = nullptr;
-        CsisFindClassLocked(&name->Handle, &name->Key);
-        if (CsisCreateLocked(&name->Handle, event->Words, &event->Instance) < 0) event->Instance = nullptr;
-    }
+    event->Instance = CsisCreateNamed(name, event->Words);
     return event;
 }
 
