@@ -279,6 +279,10 @@ int UnloadFEPackageChunk(bChunk *chunk)
             gFEngine->UnloadPackage(package);
         }
         d->Deactivate();
+        // A package kept for a later push goes with its file: pushed again, it would show a
+        // package whose file is no longer loaded.
+        if (gFEngine != nullptr)
+            gFEngine->DropKeptPackages(d->NameHash);
         *link = d->Next;
         delete d;
         break;

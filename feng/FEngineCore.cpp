@@ -320,6 +320,30 @@ bool FEngine::UnloadPackage(FEPackage *package)
         FirstKept = package;
         return true;
     }
+    ReleasePackage(package, deletable);
+    return true;
+}
+
+void FEngine::DropKeptPackages(uint32_t nameHash)
+{
+    for (FEPackage **link = &FirstKept; *link != nullptr;)
+    {
+        FEPackage *package = *link;
+        const char *name = package->Name != nullptr ? package->Name : "";
+        const char *slash = std::strrchr(name, '\\');
+        if (nameHash == 0 || FEHashUpper(slash != nullptr ? slash + 1 : name) != nameHash)
+        {
+            link = &package->Next;
+            continue;
+        }
+        *link = package->Next;
+        package->Next = nullptr;
+        ReleasePackage(package, true);
+    }
+}
+
+void FEngine::ReleasePackage(FEPackage *package, bool deletable)
+{
     for (FELibraryName *lib = package->Libraries; lib != nullptr; lib = lib->Next)
     {
         FEPackage *library = FindLibraryPackage(lib->Hash);
@@ -334,7 +358,6 @@ bool FEngine::UnloadPackage(FEPackage *package)
         Host->UnloadResources(package, package->RequestCount, package->Requests);
     if (deletable)
         FEDeletePackage(package);
-    return true;
 }
 
 void FEngine::Update(int32_t time, bool singleStep)

@@ -131,6 +131,9 @@ public:
     FEPackage *BuildPackage(const void *tree, bool library);
     FEPackage *LoadPackage(const char *name, int32_t index, uint32_t mask);
     bool UnloadPackage(FEPackage *package);
+    // Deletes the kept packages whose file name (after its last backslash) hashes to `nameHash`:
+    // their file is going, so a later push must not bring them back without it.
+    void DropKeptPackages(uint32_t nameHash);
     FEPackage *FindLibraryPackage(uint32_t identity) const;
     void UnloadLibraryPackage(FEPackage *package);
     FEPackage *FindActive(const char *name) const;
@@ -180,6 +183,9 @@ private:
     void DeliverToObject(FEObject *object, FEPackage *package, uint32_t message, uint32_t parameter);
     void InsertActive(FEPackage *package);
     void RemoveActive(FEPackage *package);
+    // Gives back a package that leaves the engine: its libraries' counts, its resources, and the
+    // package itself when the host says it may be deleted.
+    void ReleasePackage(FEPackage *package, bool deletable);
     void HandOver(FEPackage *from, FEPackage *to, uint32_t mask);
     FEPackage *FindOwner(const FEObject *object) const;
 

@@ -182,3 +182,28 @@ TEST_F(PackageStack, AKeptPackageComesBackWithoutARebuild)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PackageStack, AKeptPackageGoesWithItsFile)
+{
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    FEngSetPackagePersistent("UI_A.fng", true);
+    FEngPopPackage("UI_A.fng");
+    ASSERT_NE(gFEngine->FirstKept, nullptr);
+    UnloadFEPackageChunk(Files.Chunks()[0]);
+    EXPECT_EQ(gFEngine->FirstKept, nullptr);
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    EXPECT_EQ(gFEngine->FindActive("UI_A.fng"), nullptr) << "no file, so no package comes back";
+
+    // Kept while on the stack: the unload takes the active package and keeps nothing of it.
+    FEngPopPackageWithJoy(nullptr);
+    ASSERT_TRUE(FEngPushPackage("UI_B.fng", nullptr, 1, nullptr));
+    FEngSetPackagePersistent("UI_B.fng", true);
+    UnloadFEPackageChunk(Files.Chunks()[1]);
+    EXPECT_EQ(gFEngine->FindActive("UI_B.fng"), nullptr);
+    EXPECT_EQ(gFEngine->FirstKept, nullptr);
+}
+
+} // namespace
