@@ -4,6 +4,7 @@
 #include "audio/tests/streams/StreamTestSetup.h"
 
 #include "base/StringHash.h"
+#include "medialib/FrontEndMovie.h"
 
 using namespace streamtest;
 
@@ -227,6 +228,38 @@ TEST_F(StreamManagerTest, PauseReasonsThirteenAndSeventeenKeepTheSpeechPlaying)
         EXPECT_EQ(SndStreamParams(Speech()->Stream->Channel)->PitchMultiplier, 4096) << c.Reason;
         EXPECT_EQ(SndStreamParams(Scene()->Stream->Channel)->PitchMultiplier, 4096) << c.Reason;
     }
+}
+
+TEST_F(StreamManagerTest, SpeechStopsForAMovieAndWhenTheOptionsLeaveNoSpeech)
+{
+    struct Case
+    {
+        const char *What;
+        bool Movie;
+        int Kind;
+        float Master;
+        float Speech;
+        bool Purged;
+    } cases[] = {
+        {"a movie plays", true, 3, 1.0f, 1.0f, true},
+        {"no speech level", false, 3, 1.0f, 0.0f, true},
+        {"a speech level too small to hear", false, 3, 0.01f, 0.3f, true},
+        {"speech heard", false, 3, 0.5f, 0.5f, false},
+        {"no speech level, another kind", false, 1, 1.0f, 0.0f, false},
+    };
+    const void *saved = M->Options;
+    for (const Case &c : cases)
+    {
+        const float options[2] = {c.Master, c.Speech};
+        M->ApplyAudioOptions(options);
+        SetMoviePlaying(c.Movie);
+        ASSERT_EQ(Speech()->Queue(c.Kind, nullptr, 0), 1);
+        S->Update();
+        EXPECT_EQ(Speech()->Queued == nullptr, c.Purged) << c.What;
+        SetMoviePlaying(false);
+        Speech()->Purge();
+    }
+    M->ApplyAudioOptions(saved);
 }
 
 TEST_F(StreamManagerTest, EachKindReadsItsMixChannel)
