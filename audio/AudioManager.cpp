@@ -3,6 +3,8 @@
 #include "audio/AudioMemory.h"
 #include "audio/AudioRandom.h"
 #include "audio/AudioStreams.h"
+#include "audio/frontend/InterfaceObjects.h"
+#include "audio/streams/StreamManager.h"
 #include "audio/Listener.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/banks/SoundDriver.h"
@@ -86,7 +88,7 @@ void AudioManager::Init()
     }
     Listener = AudioNew<ListenerUpdater>();
     Stitches = AudioNew<StitchRegistry>();
-    Streams = AudioNew<AudioStreamManager>();
+    Streams = AudioNew<StreamManager>();
     OneByteBlock = AudioPoolAlloc(1);
     for (SndStateManager *&m : StateManagers)
         m = nullptr;
@@ -128,6 +130,7 @@ void AudioManager::InitData()
         for (int i = 0; i < AUDIO_CSI_FILES; i++)
             Loader->QueueCsi(i);
     SndRegisterClasses();
+    RegisterInterfaceObjects();
 }
 
 // Hands every record from the next one to load up to the end of the list to the loader.
@@ -145,6 +148,7 @@ static void BuildFrontEndBankList(AudioManager *m)
     if (m->FeCommon == nullptr) m->FeCommon = new ("AUD:ZJXFrontEnd") FE_Common();
     if (m->FeFrontEnd == nullptr) m->FeFrontEnd = new ("AUD:ZJXFrontEnd") FE_FrontEnd();
     m->SpeechSeed = (int32_t)AudioRandom(0x7FFFFFFF);
+    if (m->Streams != nullptr) m->Streams->Setup(2);
     SndStateManager *main = m->StateManagers[SND_KIND_MAIN];
     if (main != nullptr && main->StateCount == 0)
     {
@@ -190,6 +194,7 @@ static void BuildInGameBankList(AudioManager *m)
     if (m->FeCommon == nullptr) m->FeCommon = new ("AUD:ZJXFrontEnd") FE_Common();
     if (m->FeCommon != nullptr) m->FeCommon->Initialise();
     m->SpeechSeed = (int32_t)AudioRandom(0x7FFFFFFF);
+    if (m->Streams != nullptr) m->Streams->Setup(1);
     ClearAudioBankList();
     m->NextBankToLoad = 0;
     for (uint8_t &flag : gSndSharedBankRequested)
@@ -293,7 +298,7 @@ void AudioManager::Pause(int reason, bool fromSystem)
     if (!PauseExempt(reason))
     {
         if (Music != nullptr) Music->SetState(MUSIC_STATE_PAUSE);
-        if (Streams != nullptr) Streams->PauseChannels();
+        if (Streams != nullptr) Streams->PauseAll();
     }
     TimeAtPause = RunTime;
     Paused = 1;
@@ -316,7 +321,7 @@ void AudioManager::Resume(int reason)
     if (reason == -1)
     {
         if (Music != nullptr) Music->SetState(MUSIC_STATE_UNPAUSE);
-        if (Streams != nullptr) Streams->ResumeChannels();
+        if (Streams != nullptr) Streams->ResumeAll();
         return;
     }
     if (gCarLinks.GetGameFlowState() == kGameFlowInFrontEnd)
@@ -328,15 +333,15 @@ void AudioManager::Resume(int reason)
     if (reason == 1 || reason == 2)
     {
         if (PauseReason != 13 && PauseReason != 18 && Music != nullptr) Music->SetState(MUSIC_STATE_RESUME);
-        if (Streams != nullptr) Streams->ResumeChannels();
+        if (Streams != nullptr) Streams->ResumeAll();
         return;
     }
     if (reason == 3 || reason == 6 || reason == 9)
     {
         if (Streams != nullptr)
         {
-            if (Streams->IsReady()) Streams->PurgeChannels();
-            Streams->ResumeChannels();
+            if (Streams->IsReady()) Streams->PurgeStreams();
+            Streams->ResumeAll();
         }
         if (Music != nullptr) Music->SetState(MUSIC_STATE_PAUSE);
     }
@@ -425,7 +430,7 @@ static void DestroyFrontEndStates(AudioManager *m, bool both)
 void AudioManager::UnloadFrontEnd()
 {
     if (AudioEnabledSetting == 0) return;
-    if (Streams != nullptr) Streams->StopChannels();
+    if (Streams != nullptr) Streams->StopAll();
     if (Music != nullptr) Music->SetState(MUSIC_STATE_SUSPEND_FRONT_END);
     DestroySndCollisionManager();
     for (SndStateManager *m : StateManagers)
@@ -439,7 +444,7 @@ void AudioManager::UnloadInGame()
 {
     if (AudioEnabledSetting == 0) return;
     RaceAudio = 0;
-    if (Streams != nullptr) Streams->StopChannels();
+    if (Streams != nullptr) Streams->StopAll();
     if (Music != nullptr) Music->SetState(MUSIC_STATE_STOP_RACE);
     SysPollAlarms();
     DynMixerUnload();
@@ -468,7 +473,7 @@ void AudioManager::ReleaseRaceSounds()
 void AudioManager::PrepareShutdown()
 {
     if (Music != nullptr) Music->SetState(MUSIC_STATE_PAUSE);
-    if (Streams != nullptr) Streams->PauseChannels();
+    if (Streams != nullptr) Streams->PauseAll();
 }
 
 void AudioManager::Shutdown()

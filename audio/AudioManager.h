@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-struct AudioStreamManager;
 struct BankLoader;
 struct CSTATE_Base;
 struct FE_Common;
@@ -19,6 +18,7 @@ struct SndBase;
 struct SndStateManager;
 struct SoundDriver;
 struct StitchRegistry;
+struct StreamManager;
 class BigFileDevice;
 class Car;
 
@@ -79,6 +79,15 @@ struct AudioManager
     void PlayShopPurge();
     void StopShopPurge();
     void ApplyAudioOptions(const void *options) { Options = options; }
+
+    // The event streams and the scene interface (audio/streams): a stream by
+    // kind, key and variant (1 when queued); the collision stream; the scene
+    // player's status (purge drops a pending scene), ready and skip calls.
+    int PlayEventStream(int kind, uint32_t key, int variant, void (*callback)(int32_t), int32_t argument);
+    int PlayCollisionStream();
+    void NISStreamStatus(bool purge);
+    void SetNISReady();
+    void RequestNISSkip();
     void SetOutputMode(int mode);
 
     // Sound objects and controllers by handle (kind bits 16..23, state slot
@@ -118,7 +127,7 @@ struct AudioManager
     int32_t Mode = 0;
     SoundDriver *Driver = nullptr;
     MusicPathController *Music = nullptr;
-    AudioStreamManager *Streams = nullptr;
+    StreamManager *Streams = nullptr;
     float LastUpdateMs = 0.0f;
     SndStateManager *StateManagers[AUDIO_STATE_MANAGERS] = {};
     StitchRegistry *Stitches = nullptr;

@@ -1,8 +1,6 @@
 #pragma once
-// The stream manager (speech and scene channels) and the interactive-music
-// controller as the audio manager drives them.
-// STAND-IN: the stream manager, the event-stream player and the music controller of the
-// streamed audio replace these records of what they were asked.
+// The interactive-music controller as the audio manager drives them.
+// STAND-IN: the music controller of the streamed audio replaces this record of what it was asked.
 
 #include <cstdint>
 
@@ -13,22 +11,6 @@ enum MusicControllerState
     MUSIC_STATE_RESUME = 7,
     MUSIC_STATE_STOP_RACE = 10,
     MUSIC_STATE_SUSPEND_FRONT_END = 11,
-};
-
-struct AudioStreamManager
-{
-    void Update() { Updates++; }
-    void PauseChannels() { ChannelsPaused = 1; }
-    void ResumeChannels() { ChannelsPaused = 0; }
-    void StopChannels() { Stops++; }
-    // The scene and speech channels purged (their speech stopped).
-    void PurgeChannels() { Purges++; }
-    bool IsReady() const { return true; }
-
-    uint8_t ChannelsPaused = 0;
-    int32_t Updates = 0;
-    int32_t Stops = 0;
-    int32_t Purges = 0;
 };
 
 struct MusicPathController

@@ -1,58 +1,58 @@
-// STAND-IN: see the header.
 #include "audio/EventStreams.h"
 
+#include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/streams/EventStreamPlayer.h"
+#include "audio/streams/StreamManager.h"
 
 #include <new>
 
-static EventStreamRequest sRequests[EVENT_STREAM_REQUESTS];
-static int sRequestCount = 0;
-static uint8_t sSpeechQueued = 0;
-
-void EventStreamPlay(int kind, uint32_t key, int variant)
+// The nitrous remark starts as soon as its stream is prepared.
+static void StartPreparedStream(int32_t)
 {
-    if (sRequestCount == EVENT_STREAM_REQUESTS)
-    {
-        for (int i = 1; i < EVENT_STREAM_REQUESTS; i++)
-            sRequests[i - 1] = sRequests[i];
-        sRequestCount--;
-    }
-    sRequests[sRequestCount++] = {kind, key, variant};
+    StreamManager *m = TheStreamManager();
+    if (m != nullptr && m->Scene != nullptr) m->Scene->StartPrepared();
 }
 
-int EventStreamRequestCount() { return sRequestCount; }
-
-const EventStreamRequest *EventStreamRequestAt(int i)
+int EventStreamPlay(int kind, uint32_t key, int variant)
 {
-    return i >= 0 && i < sRequestCount ? &sRequests[i] : nullptr;
+    return TheAudioManager != nullptr ? TheAudioManager->PlayEventStream(kind, key, variant, StartPreparedStream, 0) : 0;
 }
 
-void ClearEventStreamRequests()
+bool EventStreamSpeechQueued()
 {
-    sRequestCount = 0;
-    sSpeechQueued = 0;
+    StreamManager *m = TheStreamManager();
+    return m != nullptr && m->Scene != nullptr && m->Scene->Queued != nullptr;
 }
 
-bool EventStreamSpeechQueued() { return sSpeechQueued != 0; }
+bool EventStreamChannelBusy()
+{
+    StreamManager *m = TheStreamManager();
+    return m != nullptr && m->Scene != nullptr && m->Scene->IsBusy();
+}
 
-void EventStreamCutSpeech() { sSpeechQueued = 0; }
+void EventStreamCutSpeech()
+{
+    StreamManager *m = TheStreamManager();
+    if (m != nullptr && m->Player != nullptr) m->Player->Release(1);
+}
 
-void EventStreamPlayer::SetParams(const int32_t params[EVENT_STREAM_PARAMS])
+void SlotStreamPlayer::SetParams(const int32_t params[EVENT_STREAM_PARAMS])
 {
     for (int i = 0; i < EVENT_STREAM_PARAMS; i++)
         Params[i] = params[i];
 }
 
-EventStreamPlayer *CreateEventStreamPlayer(int slot, const char *name)
+SlotStreamPlayer *CreateSlotStreamPlayer(int slot, const char *name)
 {
-    void *memory = AudioPoolAllocNamed((int)sizeof(EventStreamPlayer), name);
+    void *memory = AudioPoolAllocNamed((int)sizeof(SlotStreamPlayer), name);
     if (memory == nullptr) return nullptr;
-    EventStreamPlayer *player = new (memory) EventStreamPlayer();
+    SlotStreamPlayer *player = new (memory) SlotStreamPlayer();
     player->Slot = slot;
     return player;
 }
 
-void DestroyEventStreamPlayer(EventStreamPlayer *player)
+void DestroySlotStreamPlayer(SlotStreamPlayer *player)
 {
     AudioDelete(player);
 }

@@ -1,39 +1,29 @@
 #pragma once
-// The event-stream player as the car sounds ask for it: requests of a stream
-// by kind, key and variant, the speech channel's queue, and the small stream
-// players that play a stream of an event-stream slot.
-// STAND-IN: the event-stream player of the streamed audio replaces these records of what was
-// asked; until then a request plays nothing and a player runs until it is stopped.
+// The event streams as the car sounds ask for them (the nitrous remark and
+// its cut), and the small stream players that play a stream of an
+// event-stream slot (the road-noise transitions).
 
 #include <cstdint>
 
-struct EventStreamRequest
-{
-    int32_t Kind;
-    uint32_t Key;
-    int32_t Variant;
-};
-
 enum
 {
-    EVENT_STREAM_REQUESTS = 16,
     EVENT_STREAM_PARAMS = 5,
 };
 
-// Asks for a stream; the last EVENT_STREAM_REQUESTS requests are kept.
-void EventStreamPlay(int kind, uint32_t key, int variant);
-int EventStreamRequestCount();
-// Request i of those kept, oldest first.
-const EventStreamRequest *EventStreamRequestAt(int i);
-void ClearEventStreamRequests();
-
-// The speech channel: a request waits in its queue while another plays.
+// Asks the event-stream player for a stream that starts as soon as it is
+// prepared; 1 when it was queued.
+int EventStreamPlay(int kind, uint32_t key, int variant);
+// The event channel holds a request that has not started yet.
 bool EventStreamSpeechQueued();
-// Stops the speech channel's stream and deletes its queued request.
+// The scene channel, where the event streams play, holds or plays something.
+bool EventStreamChannelBusy();
+// Cuts the nitrous remark: its stream stops and a queued request is deleted.
 void EventStreamCutSpeech();
 
 // A stream player of an event-stream slot.
-struct EventStreamPlayer
+// STAND-IN: the slot streams of the road-noise transitions have no stream data yet; a player
+// keeps its parameters and runs until it is stopped.
+struct SlotStreamPlayer
 {
     void Start() { Running = 1; }
     void Stop() { Running = 0; }
@@ -46,5 +36,5 @@ struct EventStreamPlayer
 };
 
 // Makes a player of a slot in the audio pool under an allocation name; null when refused.
-EventStreamPlayer *CreateEventStreamPlayer(int slot, const char *name);
-void DestroyEventStreamPlayer(EventStreamPlayer *player);
+SlotStreamPlayer *CreateSlotStreamPlayer(int slot, const char *name);
+void DestroySlotStreamPlayer(SlotStreamPlayer *player);

@@ -1,8 +1,9 @@
 #pragma once
-// The scene audio of scripted scenes: the audio manager's scene-audio object (ready to play, stop)
-// and the scene stream player (load a scene's stream, pause, resume).
-// STAND-IN: the game audio's scene-audio object and stream player replace these; every call is
-// only recorded in gSceneAudioCalls.
+// The scene audio of scripted scenes as the scene player reaches it: the
+// scene's stream asked for when the scene loads, its ready mark, its stop,
+// pause and resume. Each call goes to the stream manager's scene channel and
+// the event-stream player (audio/streams); the counts of the calls are kept
+// for the scene player's diagnostics.
 #include <cstdint>
 
 typedef void (*SceneStreamCallback)(int32_t argument);
@@ -20,10 +21,14 @@ struct SceneAudioCalls
 
 extern SceneAudioCalls gSceneAudioCalls;
 
+// The scene is ready to play: its prepared stream may start.
 void SetSceneAudioReady();
+// The scene stopped (mode 0) or its files were released (mode 1): an
+// over backup stream is cleaned up and a pending scene request purged.
 void StopSceneAudio(int mode);
+// Asks the event-stream player for the scene's stream (kind, scene key, camera track).
 void SceneStreamLoad(int kind, uint32_t sceneHash, int32_t parameter, SceneStreamCallback callback, int32_t argument);
 void SceneStreamPause();
 void SceneStreamResume();
-// Forgets the recorded calls (tests).
+// Forgets the counted calls.
 void ResetSceneAudioCalls();

@@ -45,6 +45,7 @@
 #include "tools/InterfaceTableWriter.h"
 #include "tools/MusicDataWriter.h"
 #include "tools/SpeechDataWriter.h"
+#include "tools/DemoSceneSpeech.h"
 #include "tools/JdlzEncoder.h"
 #include "tools/EffectDataWriter.h"
 #include "anim/Cameras.h"
@@ -1552,6 +1553,23 @@ static bool WriteMovieSeeds(const std::string &dir)
            WriteSeed(dir, "moviefiles", 0, file) && WriteSeed(dir, "moviefiles", 1, wrapped);
 }
 
+// The demo's scene-speech index and event data, whole and cut short.
+static bool WriteSceneSpeechSeeds(const std::string &dir)
+{
+    const SceneSpeechFiles f = WriteSceneSpeech(DemoSceneSpeechDesc());
+    bool ok = true;
+    for (int cut = 0; cut < 3; cut++)
+    {
+        ByteWriter seed;
+        const size_t indexSize = cut == 2 ? f.Index.size() / 2 : f.Index.size();
+        seed.WriteU16((uint16_t)indexSize);
+        seed.WriteBytes(f.Index.data(), indexSize);
+        seed.WriteBytes(f.Events.data(), cut == 1 ? f.Events.size() / 2 : f.Events.size());
+        ok &= WriteSeed(dir, "scenespeech", cut, seed);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2)
@@ -1655,5 +1673,6 @@ int main(int argc, char **argv)
     ok &= WriteLanguageSeeds(dir);
     ok &= WriteFontSeeds(dir);
     ok &= WriteMovieSeeds(dir);
+    ok &= WriteSceneSpeechSeeds(dir);
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoSceneSpeech.h"
 #include "tools/DemoAudioData.h"
 #include "tools/DemoEngineFiles.h"
 #include "tools/DemoMixMaps.h"
@@ -903,6 +904,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     files.push_back(BuildDemoSceneEventTrackFile());
     AppendDemoAudioFiles(files);
+    AppendDemoSceneSpeechFiles(files);
     AppendDemoEngineFiles(files);
     AppendDemoMixMaps(files);
 

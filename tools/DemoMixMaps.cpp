@@ -81,10 +81,10 @@ std::vector<DemoMixKind> Kinds(const Flavour &f)
     return {
         {MAIN, -1, {}, {},
          {{0, {0}, CAT_MUSIC, 0},        // music
-          {1, {0}, CAT_SPEECH, 0},       // speech
+          {1, {0, 1}, CAT_SPEECH, 0},    // speech: front end, race
           {2, {0}, CAT_AMBIENCE, 0},     // ambience
           {4, {0}, CAT_INTERFACE, 0},    // common sounds
-          {5, {0}, CAT_SPEECH, 0},       // scene streams
+          {5, {0, 1, 2, 3, 4}, CAT_SPEECH, 0},  // scene and event streams by kind
           {6, {0}, CAT_INTERFACE, 0}}},  // interface sounds
         {PLAYER_CAR, 8, {40, 30, 30, 30}, {900, 700, 600, 700},
          {{0, {0}, CAT_ENGINE, engine},  // engine

@@ -121,7 +121,7 @@ void CARSFX_RoadNoise::Reset()
     {
         CarFxSound::Release(Loop[s]);
         CarFxSound::Release(Transition[s]);
-        DestroyEventStreamPlayer(Streams[s]);
+        DestroySlotStreamPlayer(Streams[s]);
         Streams[s] = nullptr;
     }
     for (CarFxSound *&b : Base)
@@ -181,7 +181,7 @@ void CARSFX_RoadNoise::PlayTransition(int kind, int side)
                                           words, ROAD_WORDS);
     if (Streams[side] == nullptr)
     {
-        Streams[side] = CreateEventStreamPlayer(ROAD_TRANSITION_SLOT + StreamCounter[side] % 4, "AUD:RoadTransitions");
+        Streams[side] = CreateSlotStreamPlayer(ROAD_TRANSITION_SLOT + StreamCounter[side] % 4, "AUD:RoadTransitions");
         StreamCounter[side]++;
         if (Streams[side] != nullptr) Streams[side]->Start();
     }
@@ -242,7 +242,7 @@ void CARSFX_RoadNoise::UpdateParams()
             t->Words[ROAD_WORD_PITCH] = CarFxUnityPitch();
             t->Post();
         }
-        EventStreamPlayer *stream = Streams[s];
+        SlotStreamPlayer *stream = Streams[s];
         if (stream == nullptr) continue;
         if (stream->IsRunning())
         {
@@ -252,7 +252,7 @@ void CARSFX_RoadNoise::UpdateParams()
         }
         else
         {
-            DestroyEventStreamPlayer(stream);
+            DestroySlotStreamPlayer(stream);
             Streams[s] = nullptr;
         }
     }

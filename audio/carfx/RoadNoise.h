@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct EventStreamPlayer;
+struct SlotStreamPlayer;
 struct SFXCTL_Wheel;
 
 enum
@@ -69,7 +69,7 @@ struct CARSFX_RoadNoise : CARSFX_Base
     CarFxSound *Base[2] = {};
     CarFxSound *Loop[ROAD_SIDES] = {};
     CarFxSound *Transition[ROAD_SIDES] = {};
-    EventStreamPlayer *Streams[ROAD_SIDES] = {};
+    SlotStreamPlayer *Streams[ROAD_SIDES] = {};
     int32_t StreamCounter[ROAD_SIDES] = {};
     int32_t Surface[ROAD_SIDES] = {};
     int32_t PreviousSurface[ROAD_SIDES] = {};

@@ -308,15 +308,5 @@ int EngineLayerCount(const ZJXCar *state);
 // The distance cutoff of a camera distance (x = (distance - 6.5) / span).
 int SndDistanceCutoff(float distance, float span);
 
-// STAND-IN: the event-stream player of the streamed speech replaces this
-// record of what the engine controllers asked it to play.
-struct SndEventStreamRequests
-{
-    int32_t Count;
-    int32_t Kind;
-    uint32_t Key;
-    int32_t Variant;
-};
-extern SndEventStreamRequests gSndEventStreamRequests;
 // When not 100, every player's physics controller reads this engine speed.
 extern float gSndEngineSpeedOverride;

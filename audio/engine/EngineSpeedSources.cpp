@@ -1,6 +1,7 @@
 // The engine speed sources: the player's physics controller and the computer
 // car's simulated one, and the scripted speed sequences of scenes.
 #include "audio/AudioManager.h"
+#include "audio/EventStreams.h"
 #include "audio/AudioRandom.h"
 #include "audio/AudioStreams.h"
 #include "audio/Listener.h"
@@ -20,7 +21,6 @@
 
 int32_t gSndScriptedAudioCount = 0;
 float gSndEngineSpeedOverride = 100.0f;
-SndEventStreamRequests gSndEventStreamRequests = {};
 
 namespace
 {
@@ -249,13 +249,10 @@ void SFXCTL_Physics::Update(float dt)
 
     const int c = CoordinatorState();
     if (BlownReported == 0 && c != 2 && c != 3 && c != 7 && CarState->Kind == 1 && car->IsEngineBlown() &&
-        TheAudioManager != nullptr && TheAudioManager->Streams != nullptr && TheAudioManager->Streams->IsReady())
+        !EventStreamChannelBusy())
     {
         BlownReported = 1;
-        gSndEventStreamRequests.Count++;
-        gSndEventStreamRequests.Kind = 8;
-        gSndEventStreamRequests.Key = bStringHash("BLOWNENGINE");
-        gSndEventStreamRequests.Variant = 0;
+        EventStreamPlay(8, bStringHash("BLOWNENGINE"), 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "audio/banks/BankLoader.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SoundStates.h"
+#include "audio/streams/StreamManager.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "medialib/sound/sources/SampleSource.h"
 #include "base/bRandom.h"
@@ -30,11 +31,12 @@ class AudioManagerTest : public AudioTest
         M = TheAudioManager;
         M->Paused = M->PausedFlag = M->SystemPausePending = M->SystemPauseNested = 0;
         M->Music->State = 0;
-        M->Streams->ChannelsPaused = 0;
+        M->Streams->Setup(1);
         sCallbacks = 0;
     }
     void TearDown() override
     {
+        M->Streams->StopAll();
         M->Paused = M->PausedFlag = M->SystemPausePending = M->SystemPauseNested = 0;
         if (M->FeFrontEnd != nullptr) M->UnloadFrontEnd();
     }
@@ -44,13 +46,13 @@ class AudioManagerTest : public AudioTest
 TEST_F(AudioManagerTest, ASecondUpdateWithin15MsOnlyPollsTheBankLoader)
 {
     M->LastUpdateMs = M->ClockMs;
-    const int before = M->Streams->Updates;
+    const float before = M->RunTime;
     M->Update(0.016f);
-    EXPECT_EQ(M->Streams->Updates, before + 1);
+    EXPECT_FLOAT_EQ(M->RunTime, before + 0.016f);
     M->Update(0.010f);
-    EXPECT_EQ(M->Streams->Updates, before + 1);
+    EXPECT_FLOAT_EQ(M->RunTime, before + 0.016f);
     M->Update(0.010f);  // 20 ms since the last paced frame
-    EXPECT_EQ(M->Streams->Updates, before + 2);
+    EXPECT_FLOAT_EQ(M->RunTime, before + 0.026f);
 }
 
 TEST_F(AudioManagerTest, PausesAndResumesByReason)
@@ -73,7 +75,8 @@ TEST_F(AudioManagerTest, PausesAndResumesByReason)
     M->Pause(13, false);
     EXPECT_EQ(M->Paused, 1);
     EXPECT_EQ(M->Music->State, MUSIC_STATE_RESUME);
-    EXPECT_EQ(M->Streams->ChannelsPaused, 0);
+    EXPECT_EQ(M->Streams->Speech->PausedByManager, 0);
+    EXPECT_EQ(M->Streams->Scene->PausedByManager, 0);
     SndStateManager *main = M->StateManagers[0];
     main->Active = 1;
     const float elapsed = main->Elapsed;
@@ -84,11 +87,12 @@ TEST_F(AudioManagerTest, PausesAndResumesByReason)
 
     // Resume(2) after Pause(18): the music stays as it was, the streams resume.
     M->Music->State = MUSIC_STATE_PAUSE;
-    M->Streams->ChannelsPaused = 1;
+    M->Streams->PauseAll();
     M->Pause(18, false);
     M->Resume(2);
     EXPECT_EQ(M->Music->State, MUSIC_STATE_PAUSE);
-    EXPECT_EQ(M->Streams->ChannelsPaused, 0);
+    EXPECT_EQ(M->Streams->Speech->PausedByManager, 0);
+    EXPECT_EQ(M->Streams->Scene->PausedByManager, 0);
     TheRaceCoordinator = saved;
 }
 

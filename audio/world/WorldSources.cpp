@@ -1,6 +1,7 @@
 #include "audio/world/WorldSources.h"
 
 #include "audio/AudioManager.h"
+#include "audio/EventStreams.h"
 #include "audio/AudioRandom.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/cars/PositionalControllers.h"
@@ -26,7 +27,6 @@ void ResetAudioWorldLinks()
 
 // STAND-IN: the event-stream player of the streamed audio takes these requests; until then
 // they are recorded here, and the channel counts as free unless a caller marks it busy.
-SndEventStreamRequests gSndEventStreams;
 
 SndWorldSources gSndWorldSources;
 
@@ -467,12 +467,8 @@ bool CARSFX_Rain::PlayThunder()
 {
     const int coordinator = SndRaceCoordinatorState();
     if (Cooldown != 0 || coordinator == 2 || coordinator == 3 || coordinator == 7) return false;
-    SndEventStreamRequests &e = gSndEventStreams;
-    if (e.ChannelBusy != 0) return false;
-    e.Count++;
-    e.Kind = 4;
-    e.Key = bStringHash("THUNDERSTRM");
-    e.Variant = Intensity < 0.5f ? 1 : 2;
+    if (EventStreamChannelBusy()) return false;
+    EventStreamPlay(4, bStringHash("THUNDERSTRM"), Intensity < 0.5f ? 1 : 2);
     Cooldown = 1;
     return true;
 }
@@ -506,7 +502,7 @@ void CARSFX_Rain::Update(float dt)
         if (ThunderCounter == 0)
         {
             ThunderTimer = 0.0f;
-            if (gSndEventStreams.ChannelBusy == 0)
+            if (!EventStreamChannelBusy())
             {
                 Cooldown = 0;
                 PlayThunder();

@@ -142,13 +142,3 @@ struct CARSFX_WindWeather : CARSFX_Base
     SoundEventInstance *Voice = nullptr;
 };
 
-// The event streams asked for (the thunder's): kind, key and variant of the last.
-struct SndEventStreamRequests
-{
-    int32_t Count;
-    int32_t Kind;
-    uint32_t Key;
-    int32_t Variant;
-    uint8_t ChannelBusy;   // while set, no event stream can start
-};
-extern SndEventStreamRequests gSndEventStreams;

@@ -1,6 +1,8 @@
 // The engine speed sources: the sound speed map and its clamp, the player's
 // throttle and its smoothing, the scripted sequences, the blown-engine
 // request, and the computer car before the start and in its virtual gears.
+#include "audio/streams/EventStreamPlayer.h"
+#include "audio/streams/StreamManager.h"
 #include "audio/tests/engine/EngineSoundFixture.h"
 #include "base/StringHash.h"
 #include "performance/TuningRecord.h"
@@ -150,19 +152,25 @@ TEST_F(EngineSoundTest, TheBlownEngineIsReportedOncePerCarAndOnlyInARace)
     PhysicsMover *mover = static_cast<PhysicsMover *>(car->Mover);
     ASSERT_NE(mover, nullptr);
     ASSERT_NE(mover->engine, nullptr);
-    const int before = gSndEventStreamRequests.Count;
+    StreamManager *streams = TheAudioManager->Streams;
+    streams->Setup(1);
+    EventStreamPlayer *player = streams->Player;
+    ASSERT_NE(player, nullptr);
+    const int before = player->Accepted;
     Frame(state);
-    EXPECT_EQ(gSndEventStreamRequests.Count, before) << "a sound engine is not reported";
+    EXPECT_EQ(player->Accepted, before) << "a sound engine is not reported";
 
     mover->engine->overRevMeter = ENGINE_BLOWN;
     ASSERT_TRUE(car->IsEngineBlown());
     Coordinator.State = RCSTATE_POSTRACE;
     Frame(state);
-    EXPECT_EQ(gSndEventStreamRequests.Count, before) << "not after the race";
+    EXPECT_EQ(player->Accepted, before) << "not after the race";
     Coordinator.State = RCSTATE_RACE_IN_PROGRESS;
     for (int i = 0; i < 5; i++)
         Frame(state);
-    EXPECT_EQ(gSndEventStreamRequests.Count, before + 1);
-    EXPECT_EQ(gSndEventStreamRequests.Kind, 8);
-    EXPECT_EQ(gSndEventStreamRequests.Key, bStringHash("BLOWNENGINE"));
+    EXPECT_EQ(player->Accepted, before + 1);
+    EXPECT_EQ(player->CurrentKind, 8);
+    EXPECT_EQ(player->BlownEngineActive, 1);
+    EXPECT_EQ(player->LastArguments[0], 8) << "the blown engine's stream is chosen";
+    streams->StopAll();
 }

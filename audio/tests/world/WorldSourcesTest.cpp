@@ -1,6 +1,8 @@
 // World sound sources: trains and planes share their states among the
 // nearest sources, a standing plane is silent, fountains sound only in their
 // events, and rain starts, thunders and stops on its own clock.
+#include "audio/streams/EventStreamPlayer.h"
+#include "audio/streams/StreamManager.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/frontend/SoundEventInstance.h"
 #include "audio/tests/world/WorldTestSetup.h"
@@ -45,13 +47,14 @@ class WorldSourcesTest : public WorldSoundTest
         sRain = 0.0f;
         gAudioWorldLinks.GetAnimatedObjectPosition = ObjectAt;
         gAudioWorldLinks.GetRainIntensity = Rain;
-        gSndEventStreams = SndEventStreamRequests{};
+        TheAudioManager->Streams->Setup(1);
         AudioBanksInFlight = 0;
     }
     void TearDown() override
     {
         ResetAudioWorldLinks();
         TheRaceParameters.TrackNumber = 0;
+        TheAudioManager->Streams->StopAll();
         WorldSoundTest::TearDown();
     }
     static int AttachedStates(int kind)
@@ -186,13 +189,16 @@ TEST_F(WorldSourcesTest, RainThundersOnItsOwnClockAndStopsTenSecondsAfterItEnds)
     float t = 0.0f;
     for (; t < 200.0f; t += dt)
     {
-        const int before = gSndEventStreams.Count;
+        EventStreamPlayer *player = TheAudioManager->Streams->Player;
+        const int before = player->Accepted;
         rain.Update(dt);
-        if (gSndEventStreams.Count != before)
+        if (player->Accepted != before)
         {
             thunders.push_back(t);
-            EXPECT_EQ(gSndEventStreams.Key, bStringHash("THUNDERSTRM"));
-            EXPECT_EQ(gSndEventStreams.Variant, 1) << "rain below 0.5";
+            EXPECT_EQ(player->CurrentKind, 4);
+            EXPECT_EQ(player->ThunderActive, 1);
+            EXPECT_EQ(player->LastArguments[1], 1) << "rain below 0.5";
+            player->Release(4);   // the thunder's stream has ended
         }
     }
     ASSERT_NE(rain.Voice, nullptr);
@@ -206,7 +212,7 @@ TEST_F(WorldSourcesTest, RainThundersOnItsOwnClockAndStopsTenSecondsAfterItEnds)
     }
     // A busy event-stream channel at an attempt: the clock restarts with the same drawn time.
     const float drawn = rain.NextThunder;
-    gSndEventStreams.ChannelBusy = 1;
+    ASSERT_EQ(TheAudioManager->Streams->Scene->Queue(3, nullptr, 0), 1);
     while (rain.ThunderCounter != 0 || rain.ThunderTimer <= drawn)
         rain.Update(dt);
     rain.Update(dt);
