@@ -8,6 +8,8 @@
 #include "audio/banks/SoundDriver.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/mix/DynMixer.h"
+#include "audio/music/MusicObjects.h"
+#include "audio/music/MusicPathController.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
@@ -120,7 +122,16 @@ void AudioManager::InitData()
 {
     MountSoundArchive(this);
     if (AudioEnabledSetting == 0) return;
-    if (MusicEnabledSetting != 0 && Music == nullptr) Music = AudioNew<MusicPathController>();
+    if (MusicEnabledSetting != 0 && Music == nullptr)
+    {
+        Music = AudioNew<MusicPathController>();
+        if (Music != nullptr)
+        {
+            Music->Prepare();
+            UpdateJukeboxPlaylist();
+        }
+    }
+    RegisterMusicSounds();
     if (Loader == nullptr) Loader = AudioNew<BankLoader>();
     TheBankLoader = Loader;
     AudioBanksInFlight = 0;
