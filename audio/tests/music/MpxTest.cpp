@@ -96,13 +96,7 @@ class MpxBankTest : public MpxTest
     void SetUp() override
     {
         MpxTest::SetUp();
-        Root = MusicTestRoot();
-        std::filesystem::remove_all(Root);
-        std::filesystem::create_directories(Root);
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
-        UseDataFolder(Root);
+        Folder.Make();
         SoundBankWriter w;
         std::vector<uint8_t> pcm(2 * 441, 0);
         for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = 0x20;
@@ -117,12 +111,9 @@ class MpxBankTest : public MpxTest
     void TearDown() override
     {
         MpxTest::TearDown();
-        bCloseCachedHandles();
-        SysGetFileSettings()->SourcePath = nullptr;
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
+        Folder.Remove();
     }
-    std::filesystem::path Root, Previous;
+    MusicTestFolder Folder;
 };
 
 TEST_F(MpxBankTest, APartsBankIsReadFromItsBankFileAndRegistered)
@@ -167,7 +158,7 @@ TEST_F(MpxBankTest, TheOldestBankOfASlotIsUnloadedFirst)
 
 TEST_F(MpxBankTest, APlayerStreamHoldsItsFirstSegmentUntilReleased)
 {
-    WriteDemoMusic(Root);
+    WriteDemoMusic(Folder.Root);
     const int size = MPX_BankMemorySize(4, 16);
     std::vector<uint64_t> memory((size_t)size / 8 + 2);
     const int slot = MPX_OpenStream("music", 16, 4, 0, memory.data(), size);

@@ -85,6 +85,31 @@ inline void UseDataFolder(const std::filesystem::path &root)
     SysGetFileSettings()->SourcePath = folder.c_str();
 }
 
+// The tests' folder, made afresh, the current folder and the data folder
+// while a test runs; removed again after.
+struct MusicTestFolder
+{
+    std::filesystem::path Root, Previous;
+
+    void Make()
+    {
+        Root = MusicTestRoot();
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root);
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(Root);
+        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
+        UseDataFolder(Root);
+    }
+    void Remove()
+    {
+        bCloseCachedHandles();
+        SysGetFileSettings()->SourcePath = nullptr;
+        std::filesystem::current_path(Previous);
+        std::filesystem::remove_all(Root);
+    }
+};
+
 // Writes the demo's music files below root.
 inline void WriteDemoMusic(const std::filesystem::path &root)
 {
@@ -107,14 +132,8 @@ struct MusicRig
         EnsureSoundLibrary(&Restarted);
         InitQueuedFiles();
         M = TheAudioManager;
-        Root = MusicTestRoot();
-        std::filesystem::remove_all(Root);
-        std::filesystem::create_directories(Root);
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Root);
-        if (!SysFileSystemIsInitialised()) ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
-        UseDataFolder(Root);
-        WriteDemoMusic(Root);
+        Folder.Make();
+        WriteDemoMusic(Folder.Root);
         SavedFlow = gCarLinks.GetGameFlowState;
         gCarLinks.GetGameFlowState = [] { return Flow(); };
         Flow() = CAR_GAMEFLOW_IN_FRONTEND;
@@ -157,10 +176,7 @@ struct MusicRig
         gJukeboxProfile = SavedProfile;
         gCarLinks.GetGameFlowState = SavedFlow;
         ResetMusicFrontEndLinks();
-        bCloseCachedHandles();
-        SysGetFileSettings()->SourcePath = nullptr;
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
+        Folder.Remove();
         RestoreSoundLibrary(Restarted);
     }
 
@@ -198,7 +214,7 @@ struct MusicRig
     MusicPathController *SavedMusic = nullptr;
     SFXObj_Music *Music = nullptr;
     SFXObj_Ambience *Ambience = nullptr;
-    std::filesystem::path Root, Previous;
+    MusicTestFolder Folder;
     int (*SavedFlow)() = nullptr;
     JukeboxProfileSettings SavedProfile = {};
     int SavedMode = 0;
