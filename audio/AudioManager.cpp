@@ -2,7 +2,6 @@
 
 #include "audio/AudioMemory.h"
 #include "audio/AudioRandom.h"
-#include "audio/AudioStreams.h"
 #include "audio/frontend/InterfaceObjects.h"
 #include "audio/streams/StreamManager.h"
 #include "audio/Listener.h"
@@ -10,6 +9,8 @@
 #include "audio/banks/SoundDriver.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/mix/DynMixer.h"
+#include "audio/music/MusicObjects.h"
+#include "audio/music/MusicPathController.h"
 #include "audio/frontend/FrontEndSounds.h"
 #include "audio/states/SndClassRegistry.h"
 #include "audio/states/SoundStates.h"
@@ -122,7 +123,16 @@ void AudioManager::InitData()
 {
     MountSoundArchive(this);
     if (AudioEnabledSetting == 0) return;
-    if (MusicEnabledSetting != 0 && Music == nullptr) Music = AudioNew<MusicPathController>();
+    if (MusicEnabledSetting != 0 && Music == nullptr)
+    {
+        Music = AudioNew<MusicPathController>();
+        if (Music != nullptr)
+        {
+            Music->Prepare();
+            UpdateJukeboxPlaylist();
+        }
+    }
+    RegisterMusicSounds();
     if (Loader == nullptr) Loader = AudioNew<BankLoader>();
     TheBankLoader = Loader;
     AudioBanksInFlight = 0;

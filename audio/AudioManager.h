@@ -88,6 +88,14 @@ struct AudioManager
     void NISStreamStatus(bool purge);
     void SetNISReady();
     void RequestNISSkip();
+    // The music: stop (with -2 the first track enabled for the front end
+    // becomes the next front-end pick), pause and unpause, a licensed track
+    // played now (0..2), and the jukebox masks rebuilt from the profile.
+    void StopMusic(int argument);
+    void PauseMusic(int argument);
+    void UnpauseMusic();
+    void PlayJukeboxTrack(int index);
+    void UpdateJukeboxPlaylist();
     void SetOutputMode(int mode);
 
     // Sound objects and controllers by handle (kind bits 16..23, state slot

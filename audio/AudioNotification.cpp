@@ -1,4 +1,4 @@
-// STAND-IN: see the header (the notification object, the sound table and the jukebox).
+// STAND-IN: see the header (the notification object and the sound table).
 #include "audio/AudioNotification.h"
 
 #include "audio/AudioManager.h"
@@ -56,6 +56,7 @@ int GetFrontEndSoundCount()
 void UpdateJukeboxPlaylist()
 {
     sJukeboxRebuilds++;
+    if (TheAudioManager != nullptr) TheAudioManager->UpdateJukeboxPlaylist();
 }
 
 int GetJukeboxRebuildCount()

@@ -37,7 +37,8 @@ void PlayFrontEndSound(int soundId);
 int GetLastFrontEndSound();
 int GetFrontEndSoundCount();
 
-// Rebuilds the jukebox selection from the player's playlist settings.
-// STAND-IN: the audio manager's jukebox replaces this count of rebuilds.
+// Rebuilds the jukebox selection from the player's playlist settings (through
+// the audio manager, when there is one); the count of rebuilds asked for is
+// kept for the screens' tests.
 void UpdateJukeboxPlaylist();
 int GetJukeboxRebuildCount();

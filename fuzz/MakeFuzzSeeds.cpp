@@ -14,6 +14,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoMusicData.h"
 #include "tools/CollisionDataWriter.h"
 #include "tools/CompEncoder.h"
 #include "tools/DemoAITuning.h"
@@ -1300,7 +1301,12 @@ static bool WriteMusicDataSeeds(const std::string &dir)
     const ByteWriter block = WriteMusicData(desc);
     ByteWriter cut;
     cut.WriteBytes(block.Data(), block.Size() - 40);
-    return WriteSeed(dir, "musicdata", 0, block) && WriteSeed(dir, "musicdata", 1, cut);
+    // The demo's "MusicSFX.mpf": 55 nodes, one event a node.
+    ByteWriter demo;
+    const std::vector<uint8_t> music = BuildDemoMusicData();
+    demo.WriteBytes(music.data(), music.size());
+    return WriteSeed(dir, "musicdata", 0, block) && WriteSeed(dir, "musicdata", 1, cut) &&
+           WriteSeed(dir, "musicdata", 2, demo);
 }
 
 // Interface-table seeds: a table of every kind of entry with names the game resolves, and one

@@ -370,7 +370,13 @@ void TakeCompletion(StreamReader *r)
     const int64_t value = SysGetAsyncResult(r->Pending);
     r->PendingKind = PENDING_NONE;
     r->PendingDone = 0;
-    if (r->Current < 0) return;
+    if (r->Current < 0)
+    {
+        // An open that finished after its entry was cancelled: its file is closed, not lost.
+        if (kind == PENDING_OPEN && status == SYS_ASYNC_SUCCESS && value != 0)
+            SysGetAsyncResult(SysCloseAsync((SysFile *)(intptr_t)value, r->PendingPriority, nullptr));
+        return;
+    }
     StreamReaderEntry &e = r->Entries[r->Current];
     if (kind == PENDING_OPEN)
     {

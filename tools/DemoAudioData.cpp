@@ -9,6 +9,7 @@
 #include "tools/AdpcmEncoder.h"
 #include "tools/AudioModuleWriter.h"
 #include "tools/BigFileWriter.h"
+#include "tools/DemoMusicData.h"
 #include "tools/DemoReverbPresets.h"
 #include "tools/InterfaceTableWriter.h"
 #include "tools/SoundBankWriter.h"
@@ -120,6 +121,7 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
     files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2, true)});
     AppendDemoCarAudioFiles(files);
     AppendDemoReverbPresets(files);
+    AppendDemoMusicFiles(files);
 }
 
 // A description of n layers of alternating samples, for a category.

@@ -57,6 +57,8 @@ static const struct
     int32_t Values[3];  // per record: one integer attribute
 } sPlainTables[] = {
     {"Ambience", {1, 2, 3}},
+    // The music's intensity in each part of the map.
+    {"Volumes", {0, 1, 2}},
 };
 
 // The reverb environments of the three parts of the map: the preset (open

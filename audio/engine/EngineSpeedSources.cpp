@@ -3,7 +3,6 @@
 #include "audio/AudioManager.h"
 #include "audio/EventStreams.h"
 #include "audio/AudioRandom.h"
-#include "audio/AudioStreams.h"
 #include "audio/Listener.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/engine/EngineControllers.h"

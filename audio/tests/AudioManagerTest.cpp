@@ -2,9 +2,9 @@
 // reason, and the split of the front-end sound ids.
 #include "audio/AudioManager.h"
 #include "audio/AudioRandom.h"
-#include "audio/AudioStreams.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/frontend/FrontEndSounds.h"
+#include "audio/music/MusicPathController.h"
 #include "audio/states/SoundStates.h"
 #include "audio/streams/StreamManager.h"
 #include "audio/tests/AudioTestSetup.h"
@@ -69,12 +69,12 @@ TEST_F(AudioManagerTest, PausesAndResumesByReason)
     EXPECT_EQ(M->Music->State, MUSIC_STATE_PAUSE);
     M->Resume(1);
     EXPECT_EQ(M->Paused, 0);
-    EXPECT_EQ(M->Music->State, MUSIC_STATE_RESUME);
+    EXPECT_EQ(M->Music->State, MUSIC_STATE_PLAYING);  // resumed
 
     // Reason 13 keeps music and streams going, and the states get no time.
     M->Pause(13, false);
     EXPECT_EQ(M->Paused, 1);
-    EXPECT_EQ(M->Music->State, MUSIC_STATE_RESUME);
+    EXPECT_EQ(M->Music->State, MUSIC_STATE_PLAYING);
     EXPECT_EQ(M->Streams->Speech->PausedByManager, 0);
     EXPECT_EQ(M->Streams->Scene->PausedByManager, 0);
     SndStateManager *main = M->StateManagers[0];

@@ -307,6 +307,31 @@ TEST_F(StreamReaderFileTest, InterleavedChannelsFromAFile)
     StreamReaderDestroy(h);
 }
 
+TEST_F(StreamReaderFileTest, AReaderDestroyedWhileItsFileOpensLeavesNoFileOpen)
+{
+    // More readers than the file system has open files, each gone while its
+    // open is under way: the file still opens for the last one.
+    const std::vector<uint8_t> data = Interleaved(8, 100);
+    const std::string path = Write("opened.dat", data);
+    for (int i = 0; i < 20; i++)
+    {
+        ReaderMemory m(6144);
+        StreamReaderChannel *h = MakeTwoChannelReader(m);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(StreamReaderQueueFile(h, path.c_str(), 0, kEnd), 0);
+        StreamReaderService(h);
+        StreamReaderDestroy(h);
+    }
+    ReaderMemory m(6144);
+    StreamReaderChannel *h = MakeTwoChannelReader(m);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(StreamReaderQueueFile(h, path.c_str(), 0, kEnd), 0);
+    std::vector<int> seen[2];
+    Drain(h, seen);
+    ExpectInOrder(seen, 8);
+    StreamReaderDestroy(h);
+}
+
 TEST_F(StreamReaderFileTest, LowWaterRaisesThePendingRead)
 {
     ReaderMemory m(8192);

@@ -281,13 +281,17 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     for (int pool = 0; pool < NUM_AI_POOLS; pool++)
         EXPECT_NE(GetAIPool(pool), nullptr) << "the world's set-up makes the AI's pools: " << pool;
     // The region carries the place-dependent settings: its attribute tables (wind, horizon fog,
-    // ambience, reverb, rain and the four of the fog).
-    EXPECT_EQ(CountAttributeTables(), 9);
+    // ambience, the music's volumes, reverb, rain and the four of the fog).
+    EXPECT_EQ(CountAttributeTables(), 10);
     {
         AttributeInstance ambience("Ambience");
         ASSERT_TRUE(ambience.IsBound());
         ambience.SetPosition(200.0f, 300.0f);  // the region's west half
         EXPECT_EQ(ambience.GetInt(0), 1);
+        AttributeInstance volumes("Volumes");
+        ASSERT_TRUE(volumes.IsBound());
+        volumes.SetPosition(200.0f, 300.0f);
+        EXPECT_EQ(volumes.GetInt(0), 0);
     }
 
     // Racing frames switch the collision sections on, one a frame.

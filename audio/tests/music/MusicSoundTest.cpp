@@ -1,0 +1,64 @@
+// The music heard: the demo's interactive music, streamed from its bank
+// through the sound library's mix, holds the demo loop's four notes.
+#include "audio/tests/music/MusicTestSetup.h"
+#include "medialib/sound/mix/MixFrame.h"
+#include "medialib/sound/streams/SampleQueue.h"
+
+#include <cmath>
+
+using namespace musictest;
+
+namespace
+{
+
+// The magnitude of one frequency in the samples (Goertzel).
+double Magnitude(const std::vector<float> &samples, double frequency, int rate)
+{
+    const double w = 2.0 * M_PI * frequency / rate, c = 2.0 * std::cos(w);
+    double a = 0.0, b = 0.0;
+    for (float x : samples)
+    {
+        const double next = x + c * a - b;
+        b = a;
+        a = next;
+    }
+    return std::sqrt(std::max(a * a + b * b - c * a * b, 0.0)) / (double)samples.size();
+}
+
+class MusicSoundTest : public MusicFixture
+{
+};
+
+TEST_F(MusicSoundTest, TheMixHoldsTheDemoLoopsNotes)
+{
+    SndParams params{};
+    ASSERT_GE(SndGetParams(&params), 0);
+    const int rate = params.Settable.OutputRate;
+    ASSERT_GT(rate, 0);
+    const int channels = 2;
+    Profile({{0, 2}, {1, 2}, {2, 2}}, 0);  // the front end's interactive music
+    C->SetState(MUSIC_STATE_START);
+    std::vector<float> heard;
+    const int framesPerStep = rate / 100;
+    for (int step = 0; step < 400; step++)  // 4 s in 10 ms steps
+    {
+        Frame(10.0f);
+        SndService();
+        std::vector<int16_t> out((size_t)framesPerStep * channels);
+        SndLock();
+        SndMixRender(out.data(), (uint32_t)framesPerStep, channels);
+        SndUnlock();
+        SndDeliverQueueEvents();
+        if (step < 100) continue;  // the stream's start
+        for (int f = 0; f < framesPerStep; f++) heard.push_back(0.5f * (out[2 * f] + out[2 * f + 1]));
+    }
+    double energy = 0.0;
+    for (float x : heard) energy += (double)x * x;
+    ASSERT_GT(std::sqrt(energy / (double)heard.size()), 300.0) << "the music is not heard";
+    double off = 0.0;
+    for (double f : {200.0, 245.0, 300.0, 360.0, 400.0, 480.0}) off = std::max(off, Magnitude(heard, f, rate));
+    for (float note : kDemoMusicNotes)
+        EXPECT_GT(Magnitude(heard, note, rate), 4.0 * off) << note << " Hz";
+}
+
+} // namespace
