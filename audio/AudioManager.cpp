@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+#include "audio/AudioOptions.h"
 
 #include "audio/AudioMemory.h"
 #include "audio/AudioRandom.h"
@@ -159,6 +160,7 @@ static void BuildFrontEndBankList(AudioManager *m)
     if (m->FeFrontEnd == nullptr) m->FeFrontEnd = new ("AUD:ZJXFrontEnd") FE_FrontEnd();
     m->SpeechSeed = (int32_t)AudioRandom(0x7FFFFFFF);
     if (m->Streams != nullptr) m->Streams->Setup(2);
+    m->Options = &gSndAudioOptions;
     SndStateManager *main = m->StateManagers[SND_KIND_MAIN];
     if (main != nullptr && main->StateCount == 0)
     {
@@ -229,6 +231,7 @@ void AudioManager::LoadInGame(AudioLoadCallback callback, int32_t argument)
     }
     Mode = AUDIO_MODE_RACE;
     RaceAudio = 1;
+    Options = &gSndAudioOptions;
     if (Driver != nullptr)
     {
         SndSetSpeakerMode(Driver->SpeakerMode != 0 ? SND_SPEAKERS_STEREO : SND_SPEAKERS_MONO);

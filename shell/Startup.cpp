@@ -14,6 +14,8 @@
 #include "anim/Cameras.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/AudioOptions.h"
+#include "audio/SoundTrace.h"
 #include "audio/carfx/CarFx.h"
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
@@ -236,6 +238,11 @@ void InitGame(int argc, char **argv)
     RegisterEngineModuleCode();
     const char *engineTrace = std::getenv("VX_ENGINE_TRACE");
     gSndEngineTrace = engineTrace != nullptr && engineTrace[0] == '1' ? 1 : 0;
+    const char *skidTrace = std::getenv("VX_SKID_TRACE");
+    gSndSkidTrace = skidTrace != nullptr && skidTrace[0] == '1' ? 1 : 0;
+    const char *levels = std::getenv("VX_AUDIO_LEVELS");
+    if (levels != nullptr && !SetAudioOptionLevels(levels))
+        SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

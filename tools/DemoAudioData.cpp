@@ -114,8 +114,9 @@ void AppendDemoAudioFiles(std::vector<DemoFile> &files)
                      BuildDemoAudioBank(kAudioCodeStitch, {{"AEMS_StichWoosh", AUDIO_CLASS_STITCH}}, 16)});
     files.push_back({"sound\\IG_Global\\FX_Misc_MB.abk",
                      BuildDemoAudioBank(kAudioCodeCamera, {{"FX_Camera", AUDIO_CLASS_CAMERA}}, 2)});
+    // The static sounds' samples: the world sources' 0 to 4, the traffic horns' 5 to 7, the stereos' 8 and 9.
     files.push_back({"sound\\IG_Global\\ENV_COMMON_MB.abK",
-                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 6, true)});
+                     BuildDemoAudioBank(kAudioCodeWorld, {{"ENV_STATIC", WORLD_CLASS_STATIC}, {"FX_Scrape", WORLD_CLASS_SCRAPE}}, 10, true)});
     files.push_back({"sound\\IG_Global\\FX_MAIN_MEM_MB.abk",
                      BuildDemoAudioBank(kAudioCodeWorld, {{"FX_MAIN_MEM", WORLD_CLASS_MAIN_MEM}}, 2, true)});
     files.push_back({"sound\\IG_Global\\FX_Rain_MB.abk", BuildDemoAudioBank(kAudioCodeWorld, {{"FX_Weather", WORLD_CLASS_WEATHER}}, 2, true)});

@@ -24,15 +24,17 @@ enum
 };
 
 // The sub channels of the main template, one per category level of the
-// master volume controller (its output values 8..13), and the engine level (14).
+// master volume controller (its output values 8..13: the audio options'
+// front-end music, race music, speech, effects, tyre and engine levels), and
+// the engine level (14). Every engine takes both engine channels.
 enum
 {
+    CAT_FE_MUSIC,
     CAT_MUSIC,
     CAT_SPEECH,
-    CAT_AMBIENCE,
     CAT_EFFECTS,
-    CAT_CARS,
-    CAT_INTERFACE,
+    CAT_TYRES,
+    CAT_ENGINE_OPTION,
     CAT_ENGINE,
     CATEGORIES
 };
@@ -82,42 +84,42 @@ std::vector<DemoMixKind> Kinds(const Flavour &f)
         {MAIN, -1, {}, {},
          {{0, {0}, CAT_MUSIC, 0},        // music
           {1, {0, 1}, CAT_SPEECH, 0},    // speech: front end, race
-          {2, {0}, CAT_AMBIENCE, 0},     // ambience
-          {4, {0}, CAT_INTERFACE, 0},    // common sounds
+          {2, {0}, CAT_EFFECTS, 0},      // ambience
+          {4, {0}, CAT_EFFECTS, 0},      // common sounds
           {5, {0, 1, 2, 3, 4}, CAT_SPEECH, 0},  // scene and event streams by kind
-          {6, {0}, CAT_INTERFACE, 0}}},  // interface sounds
+          {6, {0}, CAT_EFFECTS, 0}}},    // interface sounds
         {PLAYER_CAR, 8, {40, 30, 30, 30}, {900, 700, 600, 700},
          {{0, {0}, CAT_ENGINE, engine},  // engine
-          {1, {0, 1}, CAT_CARS, 0},      // shifts up and down
-          {2, {0}, CAT_CARS, 0},         // turbo
-          {3, {0}, CAT_CARS, 0},         // nitrous
-          {4, {0}, CAT_CARS, -300},      // spark chatter
-          {5, {0}, CAT_CARS, skid},      // skids
-          {6, {0}, CAT_CARS, -200},      // road noise
-          {7, {0}, CAT_CARS, -400},      // wind noise
-          {8, {0}, CAT_CARS, 0},         // hydraulics
-          {9, {0}, CAT_AMBIENCE, 0},     // rain
-          {10, {0}, CAT_AMBIENCE, 0},    // wind and weather
-          {11, {0}, CAT_CARS, 0},        // bottoming out
+          {1, {0, 1}, CAT_EFFECTS, 0},      // shifts up and down
+          {2, {0}, CAT_EFFECTS, 0},         // turbo
+          {3, {0}, CAT_EFFECTS, 0},         // nitrous
+          {4, {0}, CAT_EFFECTS, -300},      // spark chatter
+          {5, {0}, CAT_TYRES, skid},       // skids
+          {6, {0}, CAT_EFFECTS, -200},      // road noise
+          {7, {0}, CAT_EFFECTS, -400},      // wind noise
+          {8, {0}, CAT_EFFECTS, 0},         // hydraulics
+          {9, {0}, CAT_EFFECTS, 0},     // rain
+          {10, {0}, CAT_EFFECTS, 0},    // wind and weather
+          {11, {0}, CAT_EFFECTS, 0},        // bottoming out
           {12, {0}, CAT_EFFECTS, 0},     // drive-bys
           {14, {0}, CAT_EFFECTS, 0}}},   // reverb
         {AI_CAR, 8, {30, 20, 20, 20}, {800, 600, 500, 600},
          {{0, {0}, CAT_ENGINE, engine - 300},  // engine
-          {2, {0}, CAT_CARS, -300},            // turbo
-          {3, {0}, CAT_CARS, -300},            // nitrous
-          {5, {0}, CAT_CARS, skid - 300},      // skids
-          {15, {0}, CAT_CARS, -600}}},         // stereo
+          {2, {0}, CAT_EFFECTS, -300},            // turbo
+          {3, {0}, CAT_EFFECTS, -300},            // nitrous
+          {5, {0}, CAT_TYRES, skid - 300},        // skids
+          {15, {0}, CAT_EFFECTS, -600}}},         // stereo
         {TRAFFIC, 0, {20, 15, 15, 15}, {f.TrafficFar, f.TrafficFar * 3 / 4, f.TrafficFar / 2, f.TrafficFar * 3 / 4},
-         {{0, {0}, CAT_CARS, -400},      // engine
-          {1, {0}, CAT_CARS, -300},      // woosh
-          {2, {0}, CAT_CARS, 0},         // horn
-          {3, {0}, CAT_CARS, -900},      // stereo
-          {4, {0}, CAT_CARS, -300}}},    // bottoming out
-        {FOUNTAIN, 0, {10, 10, 10, 10}, {300, 300, 300, 300}, {{0, {0}, CAT_AMBIENCE, 0}}},
+         {{0, {0}, CAT_ENGINE, -400},     // engine
+          {1, {0}, CAT_EFFECTS, -300},      // woosh
+          {2, {0}, CAT_EFFECTS, 0},         // horn
+          {3, {0}, CAT_EFFECTS, -900},      // stereo
+          {4, {0}, CAT_EFFECTS, -300}}},    // bottoming out
+        {FOUNTAIN, 0, {10, 10, 10, 10}, {300, 300, 300, 300}, {{0, {0}, CAT_EFFECTS, 0}}},
         {COLLISION, 0, {20, 20, 20, 20}, {700, 700, 700, 700}, {{0, {0}, CAT_EFFECTS, 0}}},
         {DRIVE_BY, 0, {5, 5, 5, 5}, {200, 200, 200, 200}, {{0, {0, 3, 5}, CAT_EFFECTS, 0}}},
-        {PLANE, 0, {100, 100, 100, 100}, {3000, 3000, 3000, 3000}, {{0, {0}, CAT_AMBIENCE, 0}}},
-        {TRAIN, 0, {50, 50, 50, 50}, {1500, 1500, 1500, 1500}, {{0, {0}, CAT_AMBIENCE, 0}}},
+        {PLANE, 0, {100, 100, 100, 100}, {3000, 3000, 3000, 3000}, {{0, {0}, CAT_EFFECTS, 0}}},
+        {TRAIN, 0, {50, 50, 50, 50}, {1500, 1500, 1500, 1500}, {{0, {0}, CAT_EFFECTS, 0}}},
     };
 }
 
@@ -180,6 +182,7 @@ std::vector<uint8_t> BuildDemoMixMap(int index)
             m.OutputId = MixObjectOutput(k.Type, o.ClassIndex, 0);
             // The category's level of the main template (one state), then this state's own parts.
             m.Inputs.push_back(MixSubRef(MAIN, o.Category));
+            if (o.Category == CAT_ENGINE) m.Inputs.push_back(MixSubRef(MAIN, CAT_ENGINE_OPTION));
             if (k.PositionalClass >= 0) m.Inputs.push_back(Mix3DRef(0));
             if (k.Type == COLLISION) m.Inputs.push_back(MixEvtRef(COLLISION, 0));
             for (size_t slot = 0; slot < o.Outputs.size(); slot++)

@@ -124,13 +124,10 @@ GinRecording SynthesizeEngineSweep(const EngineSweepParams &p)
         if (std::floor(next) > std::floor(phase)) r.CycleTable.push_back(n + 1 < total ? n + 1 : total);
         double impulse = 0.0;
         const int due = (int)std::floor(next * p.Cylinders);
-        while (firings < due)
-        {
-            // Every other cylinder fires a little weaker: the sweep has an
-            // uneven firing order, as real engines do.
-            impulse += (firings % 2 == 0) ? 1.0 : 0.8;
-            firings++;
-        }
+        // Every cylinder fires alike, so the sound repeats at the firing rate
+        // and at no slower one.
+        for (; firings < due; firings++)
+            impulse += 1.0;
         phase = next;
         seed = seed * 1664525u + 1013904223u;
         const double noise = ((double)(seed >> 8) / 8388608.0 - 1.0) * p.Noise;

@@ -1,5 +1,7 @@
 #include "audio/carfx/Skids.h"
 
+#include "audio/AudioManager.h"
+#include "audio/SoundTrace.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/cars/PositionalControllers.h"
@@ -329,6 +331,10 @@ void CARSFX_Skids::Update(float)
     const SFXCTL_Wheel *w = Wheel();
     const SFXCTL_Skid *skid = Skid();
     const bool player = Owner != nullptr && Owner->Kind == SND_KIND_PLAYER_CAR;
+    if (player && gSndSkidTrace != 0 && TheAudioManager != nullptr)
+        for (int p = 0; p < 2; p++)
+            if (TheAudioManager->PlayerCarState(p) == Owner)
+                SndTraceValue("SKID", p + 1, (float)skid->Outputs[SKID_OUT_LOUDEST]);
     for (int i = 0; i < Instances && i < SKID_MAX_INSTANCES; i++)
     {
         const int side = SideOf(i);

@@ -4,13 +4,13 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "audio/SoundTrace.h"
 #include "audio/banks/BankLoader.h"
 #include "audio/cars/CarSoundStates.h"
 #include "audio/cars/EngineTables.h"
 #include "audio/cars/PositionalControllers.h"
 #include "audio/engine/EngineControllers.h"
 #include "audio/frontend/CsisNames.h"
-#include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "medialib/sound/SoundLibrary.h"
@@ -26,19 +26,6 @@ namespace
 {
 
 const char kEngineFolder[] = "sound\\Engine\\";
-const int kEngineTraceChannel = 40;
-
-void TraceEngine(int player, float speed)
-{
-    static bool registered;
-    if (!registered)
-    {
-        SysRegisterPrintChannel(kEngineTraceChannel, "print_ch_engine");
-        SysEnablePrintChannel(kEngineTraceChannel, true);
-        registered = true;
-    }
-    SysPrint(kEngineTraceChannel, "ENGINE %d: %.1f %.0f\n", player, AudioClockMs(), speed);
-}
 
 struct EngineObjectTable
 {
@@ -130,9 +117,14 @@ void ServiceEngineObjectTable()
 {
     if (sTable.Top < 0) return;
     CARSFX_EngineBase *top = sTable.Entries[sTable.Top];
-    if (top->Car.Instance == nullptr) top->StartEngine();
-    // An object whose instance could not be made counts as started.
-    if (top->Car.Instance == nullptr || top->Car.RefCount() <= 3) sTable.Entries[sTable.Top--] = nullptr;
+    const bool startedBefore = top->Car.Instance != nullptr;
+    if (!startedBefore) top->StartEngine();
+    // An object whose instance could not be made counts as started. An
+    // instance keeps a reference of every loaded bank's module instance of its
+    // class until it is let go of, so with several engine banks loaded its
+    // count never falls to 3: an object started on an earlier frame makes way
+    // all the same, or every engine below it would never start.
+    if (top->Car.Instance == nullptr || startedBefore || top->Car.RefCount() <= 3) sTable.Entries[sTable.Top--] = nullptr;
 }
 
 void ResetAIEngineOffsets()
@@ -304,7 +296,7 @@ void CARSFX_PlayerEngine::UpdateEngine()
         const GinPlayer *p = Layers[0].Player;
         const float length = p != nullptr && p->Data != nullptr && p->Rate != 0 ? p->Data->CycleLength(p->CycleIndex) : 0.0f;
         ReportedSpeed = length > 0.0f ? pitch * 120.0f * (float)p->Rate / length : 0.0f;
-        if (gSndEngineTrace != 0) TraceEngine(CarIndex() + 1, ReportedSpeed);
+        if (gSndEngineTrace != 0) SndTraceValue("ENGINE", CarIndex() + 1, ReportedSpeed);
     }
     int32_t *w = Car.Words;
     w[1] = Clamp((int32_t)ReportedSpeed, 0, 10000);

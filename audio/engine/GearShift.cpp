@@ -216,10 +216,14 @@ void SFXCTL_Shifting::Step(float dt)
 void SFXCTL_Shifting::PostUpdate()
 {
     if (OptionOutputs == 0) return;
-    // STAND-IN: the audio options record's master and category levels come
-    // with the options screen; until then every option level is full.
-    const int32_t full = 32767;
-    Outputs[0] = Outputs[1] = Outputs[3] = Outputs[4] = Outputs[5] = full;
+    // The option volumes: master x option levels 1, 2, 4, 5 and 6.
+    const float *o = TheAudioManager != nullptr ? (const float *)TheAudioManager->Options : nullptr;
+    static const int kSlots[5] = {0, 1, 3, 4, 5};
+    for (int i = 0; i < 5; i++)
+    {
+        const int element = i < 2 ? i + 1 : i + 2;
+        Outputs[kSlots[i]] = o == nullptr ? 32767 : (int32_t)(32767.0f * o[0] * o[element]);
+    }
     Outputs[2] = gSndEngineLevel;
     const int32_t rest = 32767 - gSndEngineLevel;
     Outputs[6] = rest < 0 ? 0 : (rest > 32767 ? 32767 : rest);

@@ -15,9 +15,10 @@ int32_t PitchOf(int32_t word)
 
 // A loop that plays while held and stops when released (or, with a stop
 // word, when that word is set): patch choice, pitch and volume from words.
+// The release is read only once: a loop stopped after playing stays stopped.
 void Loop(SndModuleInstance *i, int32_t choice, int32_t pitch, int32_t volume, bool stop)
 {
-    if (AudioModuleReleased(i) || stop)
+    if (AudioModuleReleased(i) || stop || AudioModuleEnded(i))
     {
         AudioModuleRunNode(i, choice, 0, 4096, 0);
         AudioModuleFinish(i);

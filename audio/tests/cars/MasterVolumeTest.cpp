@@ -1,5 +1,6 @@
 // The master volume: category levels and attenuations from the audio
 // options, the engine level, and the mode flags the mixer reads.
+#include "audio/AudioOptions.h"
 #include "audio/cars/MasterVolume.h"
 #include "audio/tests/AudioTestSetup.h"
 
@@ -164,4 +165,44 @@ TEST_F(MasterVolumeControllerTest, TheRegisteredControllerReadsTheManagersOption
     EXPECT_EQ(made->Outputs[MASTER_OUT_LEVEL + 0], 32767);
     TheAudioManager->ApplyAudioOptions(saved);
     AudioDelete(made);
+}
+
+// The run's audio options record, set from a list of levels, turns into the
+// category levels each kind of sound is mixed by: only the levels named are
+// changed, and a list that is not one of up to seven levels 0..1 changes nothing.
+TEST(MasterVolume, TheOptionLevelsOfARunReachTheirCategories)
+{
+    struct Case
+    {
+        const char *List;
+        bool Accepted;
+        float Levels[AUDIO_OPTION_LEVELS];
+    } cases[] = {
+        {"1,0,0,0,0,1,0", true, {1, 0, 0, 0, 0, 1, 0}},
+        {"0.5", true, {0.5f, 1, 1, 1, 1, 1, 1}},
+        {"1,0,0,0,0,0,1", true, {1, 0, 0, 0, 0, 0, 1}},
+        {"1,0,0,0,0,1,0,1", false, {1, 1, 1, 1, 1, 1, 1}},
+        {"1,2", false, {1, 1, 1, 1, 1, 1, 1}},
+        {"1,,0", false, {1, 1, 1, 1, 1, 1, 1}},
+        {"engine", false, {1, 1, 1, 1, 1, 1, 1}},
+        {"", false, {1, 1, 1, 1, 1, 1, 1}},
+    };
+    const SndAudioOptions saved = gSndAudioOptions;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.List);
+        gSndAudioOptions = saved;
+        EXPECT_EQ(SetAudioOptionLevels(c.List), c.Accepted);
+        for (int i = 0; i < AUDIO_OPTION_LEVELS; i++)
+            EXPECT_EQ(gSndAudioOptions.Levels[i], c.Levels[i]) << i;
+        MasterVolumeInputs in = Quiet();
+        in.Options = gSndAudioOptions.Levels;
+        const Outputs o = Compute(in);
+        // The categories in order: front-end music, race music, speech, effects, tyres, engine.
+        const int element[6] = {AUDIO_OPTION_FE_MUSIC, AUDIO_OPTION_RACE_MUSIC, AUDIO_OPTION_SPEECH,
+                                AUDIO_OPTION_EFFECTS, AUDIO_OPTION_TYRES, AUDIO_OPTION_ENGINE};
+        for (int k = 0; k < 6; k++)
+            EXPECT_EQ(o.V[MASTER_OUT_LEVEL + k], (int32_t)(c.Levels[element[k]] * c.Levels[0] * 32767.0f)) << k;
+    }
+    gSndAudioOptions = saved;
 }

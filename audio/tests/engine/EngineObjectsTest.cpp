@@ -4,7 +4,9 @@
 // attenuation and the bounds of the engine object table.
 #include "audio/AudioMemory.h"
 #include "audio/banks/BankLoader.h"
+#include "audio/frontend/CsisNames.h"
 #include "audio/tests/engine/EngineSoundFixture.h"
+#include "medialib/sound/Csis.h"
 #include "tools/GinWriter.h"
 
 #include <cstring>
@@ -173,4 +175,54 @@ TEST(EngineObjectTable, PushesBeyondEveryEngineOfARaceAreRefused)
     EXPECT_EQ(pushed, ENGINE_OBJECT_TABLE_SIZE);
     EXPECT_EQ(EngineObjectCount(), ENGINE_OBJECT_TABLE_SIZE);
     ClearEngineObjectTable();
+}
+
+// An engine started on an earlier frame makes way for the next even while its
+// "CAR" instance is still held by several banks' module instances (a count
+// above 3): the player's engine, pushed below an opponent's, still starts.
+TEST_F(EngineObjectTest, AnEngineHeldByManyBanksStillMakesWayForTheNext)
+{
+    ZJXCar *player = MakeCarSound(SND_KIND_PLAYER_CAR, MASK_PLAYER_ENGINE);
+    ZJXCar *opponent = MakeCarSound(SND_KIND_AI_CAR, MASK_AI_ENGINE);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(opponent, nullptr);
+    CARSFX_PlayerEngine *mine = Object<CARSFX_PlayerEngine>(player, 0);
+    CARSFX_AIEngine *theirs = Object<CARSFX_AIEngine>(opponent, 0);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    // In the race's order: the player's state is made first, the opponents' after it.
+    ClearEngineObjectTable();
+    ASSERT_TRUE(PushEngineObject(mine));
+    ASSERT_TRUE(PushEngineObject(theirs));
+    // Three more loaded banks serve the class: each of their module instances
+    // takes two references of every new instance, as the banks do.
+    static CsisCallback holds[6];
+    static int used;
+    used = 0;
+    CsisCallback banks[3] = {};
+    for (CsisCallback &b : banks)
+    {
+        b.Function = (void (*)())(CsisConstructor)[](CsisInstance *instance, void *, uintptr_t) {
+            for (int k = 0; k < 2 && used < 6; k++, used++)
+            {
+                holds[used].Function = (void (*)())(CsisMessageCallback)[](void *, uintptr_t) {};
+                CsisAddMessageCallback(instance, &holds[used]);
+            }
+        };
+        CsisAttachLocked(&GetCsisName(CSISNAME_CAR)->Handle, &b);
+    }
+    ServiceEngineObjectTable();
+    ASSERT_NE(theirs->Car.Instance, nullptr) << "the opponent's, on top, starts first";
+    EXPECT_EQ(mine->Car.Instance, nullptr);
+    ASSERT_GT(theirs->Car.RefCount(), 3);
+    ServiceEngineObjectTable();
+    EXPECT_EQ(EngineObjectCount(), 1) << "the opponent's made way";
+    for (CsisCallback &b : banks)
+        CsisDetachLocked(&GetCsisName(CSISNAME_CAR)->Handle, &b);
+    ServiceEngineObjectTable();
+    EXPECT_NE(mine->Car.Instance, nullptr) << "the player's engine starts";
+    CsisLock();
+    for (int k = 0; k < used; k++)
+        CsisRemoveMessageCallback(theirs->Car.Instance, &holds[k]);
+    CsisUnlock();
 }

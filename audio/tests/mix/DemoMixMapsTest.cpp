@@ -58,8 +58,9 @@ TEST_F(DemoMixMapsTest, EveryMapFindsEveryCarObjectOfTheDemoRace)
             EXPECT_NE(o->MixOutputs[0], nullptr) << index << " " << kind << " " << s->Slot << " " << o->GetClassName();
         });
         EXPECT_EQ(objects, 14 + 3 * 5 + 6 * 5);
-        // The main state's categories feed every car's masters.
-        EXPECT_EQ(mixer.Map->SetOf(SND_KIND_AI_CAR, 2)->Masters[0]->InputCount, 1);
+        // The main state's categories feed every car's masters: an engine takes the engine level and
+        // the engine option's level.
+        EXPECT_EQ(mixer.Map->SetOf(SND_KIND_AI_CAR, 2)->Masters[0]->InputCount, 2);
         for (int frame = 0; frame < 3; frame++)
             mixer.Update(0.016f);
     }
@@ -88,7 +89,7 @@ TEST_F(DemoMixMapsTest, TheCategoryLevelsOfTheMasterVolumeReachTheCarsGains)
     mixer.Update(0.016f);
     const int loud = horn->GetMixVolume(0);
     EXPECT_GT(loud, 30000);
-    masterVolume->Outputs[8 + 4] = 16384;  // the cars' category at half
+    masterVolume->Outputs[8 + 3] = 16384;  // the effects' category at half
     mixer.Update(0.016f);
     EXPECT_NEAR(horn->GetMixVolume(0), loud / 2, loud / 50);
     position->Outputs[MIX_POSITION_CAMERA_DISTANCE] = 5000;  // out of hearing

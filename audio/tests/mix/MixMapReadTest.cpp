@@ -8,6 +8,7 @@
 #include "base/MemoryPool.h"
 #include "base/core/SysFileSystem.h"
 #include "base/files/QueuedFile.h"
+#include "base/files/bFile.h"
 #include "race/rules/RaceParameters.h"
 #include "tools/DemoMixMaps.h"
 
@@ -29,7 +30,9 @@ class MixMapReadTest : public audiotest::AudioTest
     {
         audiotest::AudioTest::SetUp();
         InitQueuedFiles();
-        // A folder of each test's own: the file system may still know the sizes of an earlier test's files.
+        // A folder of each test's own, and no open handle kept from an earlier test: the file layer keeps
+        // handles (and sizes) by name, so an earlier test's cut file of the same name would be read instead.
+        bCloseCachedHandles();
         static int sFolder = 0;
         Root = std::filesystem::temp_directory_path() /
                ("vx_mix_maps_" + std::to_string(::getpid()) + "_" + std::to_string(sFolder++));
@@ -46,6 +49,7 @@ class MixMapReadTest : public audiotest::AudioTest
     void TearDown() override
     {
         mixer.Unload();
+        bCloseCachedHandles();
         SysSetSearchPath(SavedSearchPath);
         std::filesystem::current_path(Previous);
         std::filesystem::remove_all(Root);

@@ -1,0 +1,43 @@
+#pragma once
+// The profile's audio options record as the audio manager reads it: seven
+// levels 0..1 (master, speech, front-end music, race music, effects, engine,
+// tyres), three further floats, the speaker mode (word 10) and the jukebox's
+// playback mode (word 12).
+//
+// STAND-IN: the profile database's audio options record (kept with the
+// profile and edited on the options screen) replaces this one record, which
+// starts with every level full and can be set for a run from the start-up
+// settings.
+
+#include <cstddef>
+#include <cstdint>
+
+enum
+{
+    AUDIO_OPTION_MASTER = 0,
+    AUDIO_OPTION_SPEECH = 1,
+    AUDIO_OPTION_FE_MUSIC = 2,
+    AUDIO_OPTION_RACE_MUSIC = 3,
+    AUDIO_OPTION_EFFECTS = 4,
+    AUDIO_OPTION_ENGINE = 5,
+    AUDIO_OPTION_TYRES = 6,
+    AUDIO_OPTION_LEVELS = 7,
+};
+
+struct SndAudioOptions
+{
+    float Levels[10];
+    int32_t SpeakerMode;
+    int32_t Spare;
+    int32_t PlaybackMode;
+};
+static_assert(sizeof(SndAudioOptions) == 52, "thirteen words");
+static_assert(offsetof(SndAudioOptions, SpeakerMode) == 40 && offsetof(SndAudioOptions, PlaybackMode) == 48, "words 10 and 12");
+
+extern SndAudioOptions gSndAudioOptions;
+
+// Sets the first levels from a list of up to seven numbers 0..1 separated by
+// commas ("1,0,0,0,0,1,0": only the engines); the levels not named stay as
+// they are. A list with anything else, or a number outside 0..1, changes
+// nothing and returns false.
+bool SetAudioOptionLevels(const char *list);

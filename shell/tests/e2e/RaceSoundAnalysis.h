@@ -1,0 +1,246 @@
+#pragma once
+// Measurements of a run's sound output for the race-sound end-to-end tests:
+// the headless device's WAV read back, loudness and clipping, the firing rate
+// of an engine heard in it, and the trace lines the program prints of what the
+// player's sounds play.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct RaceWav
+{
+    int Rate = 0;
+    int Channels = 0;
+    std::vector<int16_t> Samples;  // interleaved
+    std::vector<float> Mono;       // the channels' mean
+};
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline uint32_t WavU32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// A 16-bit PCM WAV as the headless device writes it (a 44-byte header).
+inline bool ParseRaceWav(const std::vector<uint8_t> &bytes, RaceWav *out)
+{
+    if (bytes.size() < 44 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return false;
+    out->Channels = bytes[22];
+    out->Rate = (int)WavU32(&bytes[24]);
+    if (out->Channels < 1 || bytes[34] != 16 || out->Rate <= 0) return false;
+    const size_t frames = std::min<size_t>(WavU32(&bytes[40]), bytes.size() - 44) / (2 * (size_t)out->Channels);
+    out->Samples.resize(frames * (size_t)out->Channels);
+    out->Mono.resize(frames);
+    for (size_t i = 0; i < out->Samples.size(); i++)
+        out->Samples[i] = (int16_t)(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8);
+    for (size_t f = 0; f < frames; f++)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < out->Channels; c++)
+            sum += (float)out->Samples[f * (size_t)out->Channels + (size_t)c];
+        out->Mono[f] = sum / (float)out->Channels;
+    }
+    return true;
+}
+
+inline size_t WavFrameAt(const RaceWav &w, double ms)
+{
+    const double f = ms * (double)w.Rate / 1000.0;
+    return f <= 0.0 ? 0 : std::min(w.Mono.size(), (size_t)f);
+}
+
+// The root mean square of the mixed-down samples between two times.
+inline double WavRms(const RaceWav &w, double fromMs, double toMs)
+{
+    const size_t first = WavFrameAt(w, fromMs), end = WavFrameAt(w, toMs);
+    double sum = 0.0;
+    for (size_t i = first; i < end; i++)
+        sum += (double)w.Mono[i] * w.Mono[i];
+    return end > first ? std::sqrt(sum / (double)(end - first)) : 0.0;
+}
+
+inline double DbFullScale(double rms)
+{
+    return rms > 0.0 ? 20.0 * std::log10(rms / 32768.0) : -200.0;
+}
+
+// The longest run of samples of one channel at full scale, in milliseconds.
+inline double LongestClipMs(const RaceWav &w)
+{
+    size_t longest = 0;
+    for (int c = 0; c < w.Channels; c++)
+    {
+        size_t run = 0;
+        for (size_t i = (size_t)c; i < w.Samples.size(); i += (size_t)w.Channels)
+        {
+            const int v = w.Samples[i];
+            run = (v >= 32767 || v <= -32767) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return (double)longest * 1000.0 / (double)w.Rate;
+}
+
+struct TracePoint
+{
+    double Ms;
+    double Value;
+};
+
+// The "<what> 1: <ms> <value>" lines the program printed for player 1.
+inline std::vector<TracePoint> ReadTrace(const std::string &out, const std::string &what)
+{
+    const std::string head = what + " 1: ";
+    std::vector<TracePoint> trace;
+    for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+    {
+        if (at > 0 && out[at - 1] != '\n') continue;
+        double ms = 0.0, value = 0.0;
+        if (std::sscanf(out.c_str() + at + head.size(), "%lf %lf", &ms, &value) == 2) trace.push_back({ms, value});
+    }
+    return trace;
+}
+
+// The mean of the trace's values between two times; false when none lies there.
+inline bool TraceMean(const std::vector<TracePoint> &trace, double fromMs, double toMs, double *mean)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (const TracePoint &t : trace)
+        if (t.Ms >= fromMs && t.Ms < toMs)
+        {
+            sum += t.Value;
+            n++;
+        }
+    if (n == 0) return false;
+    *mean = sum / n;
+    return true;
+}
+
+inline double Correlation(const std::vector<double> &a, const std::vector<double> &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    if (n < 2) return 0.0;
+    double ma = 0.0, mb = 0.0;
+    for (size_t i = 0; i < n; i++)
+    {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= (double)n;
+    mb /= (double)n;
+    double sab = 0.0, saa = 0.0, sbb = 0.0;
+    for (size_t i = 0; i < n; i++)
+    {
+        sab += (a[i] - ma) * (b[i] - mb);
+        saa += (a[i] - ma) * (a[i] - ma);
+        sbb += (b[i] - mb) * (b[i] - mb);
+    }
+    return saa > 0.0 && sbb > 0.0 ? sab / std::sqrt(saa * sbb) : 0.0;
+}
+
+// The firing rate (Hz) of the engine heard in one window of samples at a rate,
+// searched between lowHz and highHz: the lag of the largest normalised
+// autocorrelation, then the shortest whole fraction of that lag that repeats
+// nearly as well (an engine that repeats every firing also repeats every
+// second firing, every cycle; the firing is the shortest period). Zero for a
+// silent window.
+inline double FiringRate(const float *x, size_t n, int rate, double lowHz, double highHz)
+{
+    const size_t minLag = (size_t)std::max(2.0, std::floor(rate / highHz));
+    const size_t maxLag = (size_t)std::ceil(rate / lowHz);
+    if (n <= maxLag * 2) return 0.0;
+    const size_t span = n - maxLag;
+    // The window's own mean goes: the envelope's level changes from window to window.
+    double m = 0.0;
+    for (size_t i = 0; i < n; i++)
+        m += x[i];
+    m /= (double)n;
+    std::vector<double> y(n);
+    for (size_t i = 0; i < n; i++)
+        y[i] = x[i] - m;
+    std::vector<double> r(maxLag + 2, 0.0);
+    double e0 = 0.0;
+    for (size_t i = 0; i < span; i++)
+        e0 += y[i] * y[i];
+    if (e0 <= 0.0) return 0.0;
+    for (size_t lag = minLag - 1; lag <= maxLag + 1 && lag < r.size(); lag++)
+    {
+        double s = 0.0, e1 = 0.0;
+        for (size_t i = 0; i < span; i++)
+        {
+            s += y[i] * y[i + lag];
+            e1 += y[i + lag] * y[i + lag];
+        }
+        r[lag] = e1 > 0.0 ? s / std::sqrt(e0 * e1) : 0.0;
+    }
+    size_t best = minLag;
+    for (size_t lag = minLag; lag <= maxLag; lag++)
+        if (r[lag] > r[best]) best = lag;
+    if (r[best] <= 0.0) return 0.0;
+    // The shortest sub-multiple of the best lag that is a peak nearly as high.
+    for (int k = 6; k >= 2; k--)
+    {
+        const double guess = (double)best / k;
+        if (guess < (double)minLag) continue;
+        size_t at = (size_t)std::lround(guess);
+        for (size_t lag = at > 2 ? at - 2 : minLag; lag <= at + 2 && lag <= maxLag; lag++)
+            if (lag >= minLag && r[lag] > r[at]) at = lag;
+        if (at >= minLag && at > minLag - 1 && r[at] >= 0.6 * r[best] && r[at] >= r[at - 1] && r[at] >= r[at + 1])
+        {
+            best = at;
+            break;
+        }
+    }
+    // A parabola through the peak and its neighbours places it between samples.
+    double lag = (double)best;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    const double d = a - 2.0 * b + c;
+    if (d < 0.0) lag += 0.5 * (a - c) / d;
+    return (double)rate / lag;
+}
+
+// The loudness envelope of the samples (rectified and smoothed by a one-pole
+// low pass of cutoffHz), less its mean: each firing is one bump, whatever the
+// body it rings, so the envelope repeats at the firing rate.
+inline std::vector<float> FiringEnvelope(const std::vector<float> &x, int rate, double cutoffHz)
+{
+    std::vector<float> e(x.size());
+    const double a = std::exp(-2.0 * 3.14159265358979 * cutoffHz / rate);
+    double y = 0.0, sum = 0.0;
+    for (size_t i = 0; i < x.size(); i++)
+    {
+        y = a * y + (1.0 - a) * std::fabs((double)x[i]);
+        e[i] = (float)y;
+        sum += y;
+    }
+    const float mean = x.empty() ? 0.0f : (float)(sum / (double)x.size());
+    for (float &v : e)
+        v -= mean;
+    return e;
+}
+
+// The samples decimated by a whole factor (box-filtered), for a cheaper search.
+inline std::vector<float> Decimate(const std::vector<float> &x, int factor)
+{
+    std::vector<float> out(x.size() / (size_t)factor);
+    for (size_t i = 0; i < out.size(); i++)
+    {
+        float s = 0.0f;
+        for (int k = 0; k < factor; k++)
+            s += x[i * (size_t)factor + (size_t)k];
+        out[i] = s / (float)factor;
+    }
+    return out;
+}

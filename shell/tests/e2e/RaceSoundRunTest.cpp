@@ -1,0 +1,349 @@
+// The demo race heard end to end: the demo race (boot to race, five computer
+// racers, the demo script driving the player from the back of the grid) runs
+// headless with its sound written to a WAV file and the player's engine speed
+// and skid level traced on each audio update. The whole race is heard and
+// never clips for long; with the audio options' levels leaving only the
+// engines, the firing rate heard follows the traced engine speed; with only the
+// tyres, the sound rises with each skid; two runs write the same WAV; the sound
+// never reaches the world (a run without a sound device keeps the world hashes
+// of a run with one); and SDL's disk driver writes sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/InstanceCheck.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RaceSoundAnalysis.h"
+
+namespace
+{
+
+// The race starts about 300 frames in and is over by about 10,600.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=11000";
+// The audio options' levels (master, speech, front-end music, race music,
+// effects, engine, tyres) of each kind of run.
+const char *const kAllLevels = "VX_AUDIO_LEVELS=1,1,1,1,1,1,1";
+const char *const kEngineOnly = "VX_AUDIO_LEVELS=1,0,0,0,0,1,0";
+const char *const kTyresOnly = "VX_AUDIO_LEVELS=1,0,0,0,0,0,1";
+const char *const kMusicOnly = "VX_AUDIO_LEVELS=1,0,1,1,0,0,0";
+// The firing band of four- to eight-cylinder four-stroke engines between 800
+// and 10500 rpm (firings per second = rpm / 120 x cylinders).
+const double kLowFiringHz = 800.0 / 120.0 * 4.0;
+const double kHighFiringHz = 10500.0 / 120.0 * 8.0;
+
+class RaceSoundRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("racesound"); }
+
+    // The demo race's grid driven by the demo script, its sound written to
+    // <tag>.wav and the player's sounds traced.
+    std::string RunRace(const char *tag, std::vector<std::string> extra, int *code)
+    {
+        std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames,
+                                        "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_ENGINE_TRACE=1",
+                                        "VX_SKID_TRACE=1", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")};
+        env.insert(env.end(), extra.begin(), extra.end());
+        return Run(env, tag, code);
+    }
+
+    std::string Wav(const char *tag) const { return Runner.Base + "/" + tag + ".wav"; }
+
+    // A headless run with a WAV; the caller returns when Stopped() says so.
+    void RaceWithWav(const char *tag, const char *levels, std::string *out, RaceWav *wav, std::vector<std::string> more = {})
+    {
+        int code = -1;
+        more.push_back(levels);
+        more.push_back("VX_AUDIO_DEVICE=headless");
+        more.push_back("VX_AUDIO_WAV=" + Wav(tag));
+        *out = RunRace(tag, more, &code);
+        if (StoppedAtInstanceCheck(code, *out)) GTEST_SKIP() << "another vexorun ran meanwhile";
+        ASSERT_EQ(code, 0) << *out;
+        ASSERT_TRUE(ParseRaceWav(ReadFileBytes(Wav(tag)), wav)) << tag;
+    }
+
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+};
+
+// The stretch of the run the race is heard in: from the player's engine
+// starting to the end of its trace.
+struct Span
+{
+    double FromMs = 0.0, ToMs = 0.0;
+};
+
+Span RaceSpan(const std::vector<TracePoint> &engine)
+{
+    Span s;
+    if (!engine.empty())
+    {
+        s.FromMs = engine.front().Ms;
+        s.ToMs = engine.back().Ms;
+    }
+    return s;
+}
+
+// The firing rates heard in 100 ms windows of a WAV beside the mean traced
+// engine speed of each window (windows without a trace point are left out).
+void FiringAgainstSpeed(const RaceWav &wav, const std::vector<TracePoint> &engine, double latencyMs,
+                        std::vector<double> *firing, std::vector<double> *speed)
+{
+    const int factor = std::max(1, wav.Rate / 11025);
+    const int rate = wav.Rate / factor;
+    const std::vector<float> x = FiringEnvelope(Decimate(wav.Mono, factor), rate, 1500.0);
+    const Span s = RaceSpan(engine);
+    const size_t window = (size_t)rate / 10;
+    for (double ms = s.FromMs; ms + 100.0 <= s.ToMs; ms += 100.0)
+    {
+        double mean = 0.0;
+        if (!TraceMean(engine, ms, ms + 100.0, &mean)) continue;
+        const size_t at = (size_t)std::max(0.0, (ms - latencyMs) * rate / 1000.0);
+        if (at + window > x.size()) break;
+        const double hz = FiringRate(x.data() + at, window, rate, kLowFiringHz, kHighFiringHz);
+        if (hz <= 0.0) continue;
+        firing->push_back(hz);
+        speed->push_back(mean);
+    }
+}
+
+} // namespace
+
+// The whole race is heard, never clips for more than 10 ms, and a second run
+// writes the same WAV; the player's engine idles, then revs up with the car.
+TEST_F(RaceSoundRunTest, TheRaceIsHeardThroughoutWithoutClippingAndRepeats)
+{
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("first", kAllLevels, &out, &wav);
+    if (Stopped()) return;
+    const std::vector<TracePoint> engine = ReadTrace(out, "ENGINE");
+    ASSERT_GT(engine.size(), 2000u) << "the player's engine plays and is traced through the race";
+    const Span race = RaceSpan(engine);
+    ASSERT_GT(race.ToMs - race.FromMs, 90000.0);
+    for (double ms = race.FromMs; ms + 1000.0 <= race.ToMs; ms += 1000.0)
+        EXPECT_GT(DbFullScale(WavRms(wav, ms, ms + 1000.0)), -45.0) << "the second from " << ms << " ms";
+    EXPECT_LE(LongestClipMs(wav), 10.0);
+
+    double low = 1e9, high = 0.0;
+    for (const TracePoint &t : engine)
+    {
+        low = std::min(low, t.Value);
+        high = std::max(high, t.Value);
+    }
+    EXPECT_LT(low, 1500.0) << "the engine idles before the start";
+    EXPECT_GT(high, 5000.0) << "and revs up on the throttle";
+    EXPECT_LE(high, 10000.0);
+
+    std::string again;
+    RaceWav second;
+    RaceWithWav("second", kAllLevels, &again, &second);
+    if (Stopped()) return;
+    EXPECT_TRUE(ReadFileBytes(Wav("second")) == ReadFileBytes(Wav("first"))) << "two runs write the same WAV";
+}
+
+// With only the engines' levels up, the firing rate heard in each 100 ms
+// window follows the engine speed the player's engine reports.
+TEST_F(RaceSoundRunTest, TheEngineAloneIsHeardFiringAtTheTracedSpeed)
+{
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("engine", kEngineOnly, &out, &wav);
+    if (Stopped()) return;
+    const std::vector<TracePoint> engine = ReadTrace(out, "ENGINE");
+    ASSERT_GT(engine.size(), 2000u);
+    std::vector<double> firing, speed;
+    FiringAgainstSpeed(wav, engine, 0.0, &firing, &speed);
+    ASSERT_GT(firing.size(), 500u) << "the engine is heard in most windows";
+    EXPECT_GE(Correlation(firing, speed), 0.9);
+}
+
+// The firing-rate check tells an engine that follows the trace from one that
+// does not: a pulse train firing at the traced speed passes, one firing at a
+// speed running the other way, or at a steady speed with the trace's jitter
+// reversed in time, fails.
+TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
+{
+    const int rate = 11025;
+    // A traced speed that climbs, falls and climbs again, as the race's does.
+    std::vector<TracePoint> trace;
+    for (int i = 0; i < 600; i++)
+    {
+        const double t = i * 15.0;
+        trace.push_back({t, 5000.0 + 3500.0 * std::sin(t / 1300.0) + 300.0 * std::sin(t / 170.0)});
+    }
+    struct Case
+    {
+        const char *What;
+        double (*Speed)(double traced, double ms);
+        bool Passes;
+    };
+    const Case cases[] = {
+        {"following", [](double v, double) { return v; }, true},
+        {"running the other way", [](double v, double) { return 10000.0 - v; }, false},
+        {"steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        RaceWav wav;
+        wav.Rate = rate;
+        wav.Channels = 1;
+        const double endMs = trace.back().Ms;
+        double phase = 0.0, ring = 0.0, velocity = 0.0;
+        for (size_t n = 0; n < (size_t)(endMs * rate / 1000.0); n++)
+        {
+            const double ms = n * 1000.0 / rate;
+            const size_t k = std::min(trace.size() - 1, (size_t)(ms / 15.0));
+            // Six cylinders: a firing every sixth of an engine cycle rings a body.
+            phase += c.Speed(trace[k].Value, ms) / 120.0 * 6.0 / rate;
+            double kick = 0.0;
+            if (phase >= 1.0)
+            {
+                phase -= 1.0;
+                kick = 1.0;
+            }
+            const double w = 2.0 * 3.14159265 * 1200.0 / rate;
+            const double next = 2.0 * 0.97 * std::cos(w) * ring - 0.97 * 0.97 * velocity + kick;
+            velocity = ring;
+            ring = next;
+            wav.Mono.push_back((float)(8000.0 * ring));
+        }
+        std::vector<double> firing, speed;
+        FiringAgainstSpeed(wav, trace, 0.0, &firing, &speed);
+        ASSERT_GT(firing.size(), 50u);
+        EXPECT_EQ(Correlation(firing, speed) >= 0.9, c.Passes) << Correlation(firing, speed);
+    }
+}
+
+// With only the tyres' levels up, the sound rises within 100 ms of each skid
+// the player's skid object starts.
+TEST_F(RaceSoundRunTest, TheSkidsAloneRiseWithEachTracedSkid)
+{
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("skids", kTyresOnly, &out, &wav);
+    if (Stopped()) return;
+    const std::vector<TracePoint> skid = ReadTrace(out, "SKID");
+    ASSERT_GT(skid.size(), 2000u);
+    // A skid starts where the level leaves 0 after at least 300 ms of quiet
+    // and reaches a quarter of full within the next 100 ms.
+    std::vector<double> starts;
+    double quietSince = -1.0;
+    for (size_t i = 0; i < skid.size(); i++)
+    {
+        if (skid[i].Value <= 0.0)
+        {
+            if (quietSince < 0.0) quietSince = skid[i].Ms;
+            continue;
+        }
+        if (quietSince >= 0.0 && skid[i].Ms - quietSince >= 300.0)
+            for (size_t j = i; j < skid.size() && skid[j].Ms <= skid[i].Ms + 100.0; j++)
+                if (skid[j].Value >= 8192.0)
+                {
+                    starts.push_back(skid[i].Ms);
+                    break;
+                }
+        quietSince = -1.0;
+    }
+    ASSERT_GE(starts.size(), 1u) << "the demo race skids";
+    for (double t : starts)
+    {
+        const double before = WavRms(wav, t - 200.0, t);
+        const double after = WavRms(wav, t, t + 100.0);
+        EXPECT_GT(after, 2.0 * before + 30.0) << "the skid at " << t << " ms";
+    }
+}
+
+// A run without a sound device steps the world exactly as a run with one:
+// the recorded run's log plays back in step, every frame's world hash matching.
+TEST_F(RaceSoundRunTest, ARunWithoutSoundKeepsTheWorldHashesOfARunWithSound)
+{
+    namespace fs = std::filesystem;
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("sound", kAllLevels, &out, &wav, {"VX_JOYLOG=1"});
+    if (Stopped()) return;
+    ASSERT_GT(WavRms(wav, 0.0, 1e9), 50.0) << "the recorded run has sound";
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    int code = -1;
+    const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                      "VX_AUDIO_DEVICE=none"},
+                                     "nosound", &code);
+    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
+    EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
+}
+
+// Through the SDL backend on SDL's disk driver the file written holds sound.
+TEST_F(RaceSoundRunTest, SdlsDiskDriverWritesSound)
+{
+    const std::string file = Runner.Base + "/disk.raw";
+    int code = -1;
+    const std::string out = Run({"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", "VX_EXIT_AFTER_FRAMES=1500",
+                                 "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_AUDIO_DEVICE=sdl",
+                                 "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file, kAllLevels,
+                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                "disk", &code);
+    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    EXPECT_EQ(code, 0) << out;
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 4096u) << "the disk driver wrote the device's output";
+    // The driver writes the device's format; any 16-bit sample well away from 0 is sound.
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (std::abs((int)(int16_t)(bytes[i] | bytes[i + 1] << 8)) > 1000) loud++;
+    EXPECT_GT(loud, bytes.size() / 200) << "the file is not silent";
+}
+
+// With only the music's levels up, the spectrum holds clear notes: a few
+// narrow peaks standing far above the spectrum's median. Until the demo data
+// holds its music the check waits.
+TEST_F(RaceSoundRunTest, TheMusicAloneHoldsClearNotes)
+{
+    namespace fs = std::filesystem;
+    if (!fs::exists(Data("sound/Music/MusicSFX.mpf"))) GTEST_SKIP() << "the demo data holds no music yet";
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("music", kMusicOnly, &out, &wav);
+    if (Stopped()) return;
+    const std::vector<TracePoint> engine = ReadTrace(out, "ENGINE");
+    ASSERT_FALSE(engine.empty());
+    const Span race = RaceSpan(engine);
+    // Four seconds from the middle of the race: the power in 5 Hz bins (a
+    // plain transform of the decimated signal).
+    const int factor = std::max(1, wav.Rate / 11025);
+    const std::vector<float> x = Decimate(wav.Mono, factor);
+    const int rate = wav.Rate / factor;
+    const size_t at = (size_t)((race.FromMs + race.ToMs) / 2.0 * rate / 1000.0);
+    const size_t n = (size_t)rate * 4;
+    ASSERT_LT(at + n, x.size());
+    std::vector<double> power;
+    for (double hz = 80.0; hz < 2000.0; hz += 5.0)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; i++)
+        {
+            const double a = 2.0 * 3.14159265358979 * hz * (double)i / rate;
+            re += x[at + i] * std::cos(a);
+            im += x[at + i] * std::sin(a);
+        }
+        power.push_back(re * re + im * im);
+    }
+    std::vector<double> sorted = power;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    ASSERT_GT(median, 0.0) << "the music is heard";
+    int peaks = 0;
+    for (size_t i = 1; i + 1 < power.size(); i++)
+        if (power[i] > power[i - 1] && power[i] >= power[i + 1] && power[i] > 1000.0 * median) peaks++;
+    EXPECT_GE(peaks, 2) << "notes 30 dB above the spectrum's median";
+    EXPECT_LE(peaks, 40) << "a few clear notes, not a noise";
+}
