@@ -21,12 +21,6 @@ namespace
 const int kCashSound = 17;
 const int kShowcaseDelayFrames = 4;
 
-const char *LabelText(uint32_t label)
-{
-    const char *text = FindLanguageString(label);
-    return text != nullptr ? text : "";
-}
-
 } // namespace
 
 uint32_t HudRegionLabel(const Player *player)
@@ -83,7 +77,7 @@ void PickedUpBankIndicator::Update(Player *)
     Hidden = false;
     if (PickedUp != 0)
     {
-        HudPrintText(PlayerIndex, Bank, "%s %$d", LabelText(HUD_LABEL_CASH_PICKED_UP), PickedUp);
+        HudPrintText(PlayerIndex, Bank, "%s %$d", HudLabelText(HUD_LABEL_CASH_PICKED_UP), PickedUp);
         if (Bank != nullptr) FEngSetObjectScript(Bank, "Cash_Animate", true);
         PickedUp = 0;
         Animated = true;
@@ -111,7 +105,7 @@ void ShowcaseRewardIndicator::Update(Player *)
     if (r.Kind == 1 || r.Kind == 3) label = HUD_LABEL_SHOWCASE_REWARD;
     if (r.Kind == 2 || r.Kind == 4) label = HUD_LABEL_SHOWCASE_BONUS;
     if (label != 0)
-        HudPrintText(PlayerIndex, Reward, "%s%s: %$d", LabelText(label), GetCurrentLanguage() == 1 ? " " : "",
+        HudPrintText(PlayerIndex, Reward, "%s%s: %$d", HudLabelText(label), GetCurrentLanguage() == 1 ? " " : "",
                      r.Amount1 + r.Amount2);
     FEngShowObject(Reward);
     if (Reward != nullptr) FEngSetObjectScript(Reward, "ZoomIn", true);

@@ -33,12 +33,6 @@ const float kFullSizeDistance = 25.0f;
 
 int CoordinatorState() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : RCSTATE_NONE; }
 
-const char *LabelText(uint32_t label)
-{
-    const char *text = FindLanguageString(label);
-    return text != nullptr ? text : "";
-}
-
 OnlineHUDSupport *FirstPlayerOnline()
 {
     Player *p = gPlayersByIndex[0];
@@ -122,7 +116,7 @@ void OnlineHUDSupport::Update(Player *)
         const bool done = car != nullptr && car->Racing != nullptr && car->Racing->HasFinished();
         const float whole = std::floor(t + 0.5f);
         if (!done && std::fabs(t - whole) < gWorldTime.TimeStep && ((int)whole % 2) == 0)
-            Messages.Push(LabelText(HUD_LABEL_HURRY));
+            Messages.Push(HudLabelText(HUD_LABEL_HURRY));
     }
     // 3. The name tags.
     UpdateTags();
@@ -181,7 +175,7 @@ bool OnlineHUDSupport::PlaceTag(FEObject *tag, const OnlineRacer *racer, int car
 void HUDPostRacerName(const char *name)
 {
     char text[256];
-    bSPrintf(text, LabelText(ONLINE_LABEL_RACER_LEFT), name != nullptr ? name : "");
+    bSPrintf(text, HudLabelText(ONLINE_LABEL_RACER_LEFT), name != nullptr ? name : "");
     if (TheOnlineRaceManager.State == ONLINE_STATE_OVER)
     {
         HudPostResultsMessage(text);
@@ -201,5 +195,5 @@ void HUDPostRacerMessage(const OnlineRacer *racer)
 
 void HUDPostLagWarning()
 {
-    if (OnlineHUDSupport *online = FirstPlayerOnline()) online->Messages.Push(LabelText(ONLINE_LABEL_LAG));
+    if (OnlineHUDSupport *online = FirstPlayerOnline()) online->Messages.Push(HudLabelText(ONLINE_LABEL_LAG));
 }

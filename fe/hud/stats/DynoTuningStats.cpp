@@ -41,12 +41,6 @@ const float kFeetPerMetre = 3.3f;
 
 int32_t Now() { return gWorldTime.Ticks4000; }
 
-const char *LabelText(uint32_t label)
-{
-    const char *text = FindLanguageString(label);
-    return text != nullptr ? text : "";
-}
-
 // The panel's fixed labels are set quietly: the panel shows only in the tuning modes, and the
 // HUD's trace follows what the player sees.
 void SetLabel(FEObject *object, uint32_t label)
@@ -112,7 +106,7 @@ class StatsLine : public CurrentTimeDisplay
             if (UseMetricUnits())
                 HudPrintReadout(Value, "%$2.1f%s", Reaction(r), "m");
             else
-                HudPrintReadout(Value, "%$2.1f%s", Reaction(r) * kFeetPerMetre, LabelText(STATS_LABEL_FEET));
+                HudPrintReadout(Value, "%$2.1f%s", Reaction(r) * kFeetPerMetre, HudLabelText(STATS_LABEL_FEET));
             return;
         case STATS_LINE_CURRENT_TIME: return;
         }
@@ -174,7 +168,7 @@ DynoTuningStats::DynoTuningStats(const char *package, int playerIndex)
         AddLine(STATS_LINE_QUARTER_MILE, kLabelStrings[2], kValueStrings[2]);
         SetLabel(FEngFindString(package, kLabelStrings[0]), STATS_LABEL_REACTION);
         HudPrintReadout(FEngFindString(package, kLabelStrings[1]), "%s",
-                        LabelText(metric ? kZeroToMetric : kZeroToImperial));
+                        HudLabelText(metric ? kZeroToMetric : kZeroToImperial));
         SetLabel(FEngFindString(package, kLabelStrings[2]),
                     metric ? STATS_LABEL_QUARTER_METRIC : STATS_LABEL_QUARTER_IMPERIAL);
         List(FEngFindObject(package, kDragListed));
@@ -246,7 +240,7 @@ void DynoTuningStats::Update(Player *player)
         FinishShown = true;
         PrintTime(time, ElapsedTime(Racer), 0);
         const float trap = Racer->Stats.DragMarkSpeed > 0.0f ? Racer->Stats.DragMarkSpeed : speed;
-        bSPrintf(text, LabelText(metric ? STATS_MESSAGE_FINISH_METRIC : STATS_MESSAGE_FINISH_IMPERIAL), time,
+        bSPrintf(text, HudLabelText(metric ? STATS_MESSAGE_FINISH_METRIC : STATS_MESSAGE_FINISH_IMPERIAL), time,
                  (int)(trap * (metric ? 3.6f : 2.237f)));
         ShowMessage(text);
     }
@@ -255,7 +249,7 @@ void DynoTuningStats::Update(Player *player)
     {
         ZeroToShown = true;
         PrintTime(time, zeroTo, TIME_TEXT_ZEROS);
-        bSPrintf(text, LabelText(STATS_MESSAGE_ZERO_TO), metric ? 100 : 60, time);
+        bSPrintf(text, HudLabelText(STATS_MESSAGE_ZERO_TO), metric ? 100 : 60, time);
         ShowMessage(text);
     }
     const float reaction = Reaction(Racer);
@@ -263,9 +257,9 @@ void DynoTuningStats::Update(Player *player)
     {
         ReactionShown = true;
         if (metric)
-            bSPrintf(text, LabelText(STATS_MESSAGE_REACTION), reaction, "m");
+            bSPrintf(text, HudLabelText(STATS_MESSAGE_REACTION), reaction, "m");
         else
-            bSPrintf(text, LabelText(STATS_MESSAGE_REACTION), reaction * kFeetPerMetre, LabelText(STATS_LABEL_FEET));
+            bSPrintf(text, HudLabelText(STATS_MESSAGE_REACTION), reaction * kFeetPerMetre, HudLabelText(STATS_LABEL_FEET));
         ShowMessage(text);
     }
 }
