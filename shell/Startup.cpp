@@ -57,6 +57,8 @@
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/race/postrace/PostRaceLinks.h"
+#include "fe/hud/chyron/ChyronScreen.h"
+#include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
@@ -146,6 +148,8 @@ void InstallStartupRegistrations()
     InstallChunkLoaderTable();
     RegisterShellScreens();
     RegisterPostRaceScreens();
+    RegisterChyronScreens();
+    RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
 }

@@ -598,6 +598,16 @@ void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
         AddFEngPackageChunk(w, DemoDialogPackage(package), false);
         return;
     }
+    if (std::strncmp(package, "Chyron_", 7) == 0)
+    {
+        AddFEngPackageChunk(w, DemoChyronPackage(package), false);
+        return;
+    }
+    if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0)
+    {
+        AddFEngPackageChunk(w, DemoInGameWorldMapPackage(package), false);
+        return;
+    }
     if (std::strncmp(package, "HUD_", 4) == 0)
     {
         AddFEngPackageChunk(w, DemoHudPackage(package), false);

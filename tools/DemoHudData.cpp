@@ -129,7 +129,7 @@ FEngPackageDesc DemoHudPackage(const char *name)
     // The leader board's layout.
     add(Image(0, "Leader_bottom", -220, 60, 180, 8, 0xC0000000, {"LapInfoOn", "LapInfoOff"}));
     add(Group(0, "LeaderBoardGroup", {"LapInfoOn", "LapInfoOff"}));
-    add(String(0, "BestTimeCounter", -220, -150, "", {"LeaderOn", "LeaderOff", "Getaway"}));
+    add(String(0, "BestTimeCounter", -220, -60, "", {"LeaderOn", "LeaderOff", "Getaway"}));
     add(Group(0, "StylePointsGroup",
               {"LapInfoOffLeaderOn", "LapInfoOnLeaderOn", "LapInfoOffLeaderOff", "LapInfoOnLeaderOff"}));
     // The gauges: the tachometer of ordinary races (face, scale, redline and needle share one square,
@@ -172,26 +172,29 @@ FEngPackageDesc DemoHudPackage(const char *name)
     add(Image(0, "NOS_Mask", 150, 130, 40, 40, 0x00FFFFFF));
     add(Image(0, "NOS_Fill", 150, 130, 40, 40, 0x00FFFFFF));
     add(Image(0, "HEAT_Bar", 164, 130, 8, 50, 0xFFFF8040));
-    // Position, laps, split times and the race-over message.
+    // Position, laps, split times and the race-over message. The top-left block: a row each for
+    // the position, the race clock, the lap, the lap clock and the best lap, the words left-aligned
+    // at the screen's edge and the read-outs to their right (texts are centred on their x).
     add(String(0, "RacePositionNumber", -280, -200, ""));
     add(String(0, "RacePositionNth", -262, -200, ""));
     add(String(0, "NumberRacers", -240, -200, ""));
-    add(String(0, "RaceTime", -260, -180, ""));
-    add(String(0, "TimeText", -300, -180, "Time"));
+    add(String(0, "TimeText", -290, -178, "Time"));
+    add(String(0, "RaceTime", -190, -178, ""));
     add(String(0, "Hurry_Text", 0, -160, ""));
     add(String(0, "Hurry_Counter", 0, -140, ""));
-    add(Image(0, "PositionBacking", -260, -200, 100, 24, 0xC0000000));
-    add(String(0, "LapNumber", -280, -160, ""));
-    add(String(0, "NumberLaps", -262, -160, ""));
-    add(String(0, "LapText", -300, -160, "Lap"));
-    add(String(0, "BestLapTime", -260, -120, ""));
-    add(String(0, "BestLapTimeText", -300, -120, "Best"));
-    add(String(0, "CurrentLapTime", -260, -140, ""));
-    add(String(0, "CurrentLapTimeText", -300, -140, "Lap time"));
+    add(AtDepth(Image(0, "PositionBacking", -250, -200, 140, 24, 0xC0000000), 6.0f));
+    add(String(0, "LapText", -296, -156, "Lap"));
+    add(String(0, "LapNumber", -210, -156, ""));
+    add(String(0, "NumberLaps", -178, -156, ""));
+    add(String(0, "CurrentLapTimeText", -268, -134, "Lap time"));
+    add(String(0, "CurrentLapTime", -170, -134, ""));
+    add(String(0, "BestLapTimeText", -290, -112, "Best"));
+    add(String(0, "BestLapTime", -190, -112, ""));
     add(String(0, "Lap_Time_Title", 0, -60, ""));
     add(String(0, "Lap_Time_Text", 0, -40, ""));
-    for (const char *n : {"LapCounterBacking_1", "LapCounterBacking_2", "LapCounterBacking_3"})
-        add(Image(0, n, -260, -150, 100, 20, 0xC0000000));
+    const char *const lapBackings[3] = {"LapCounterBacking_1", "LapCounterBacking_2", "LapCounterBacking_3"};
+    for (int i = 0; i < 3; i++)
+        add(AtDepth(Image(0, lapBackings[i], -230, -156.0f + 22.0f * (float)i, 180, 22, 0xC0000000), 6.0f));
     add(String(0, "SplitTimeText", 0, -80, "", {"ZoominRed", "ZoominGreen"}));
     add(String(0, "SplitTimeLapTime", 0, -100, ""));
     FEngObjectDesc over = String(0, "RaceOverMessage", 0, 0, "");
@@ -324,10 +327,108 @@ FEngPackageDesc DemoHudPackage(const char *name)
     FEngObjectDesc count = String(0, "PopupCount", 268, -78, "", {"Hide", "static"});
     count.NameHash = 0x668C9CD6;
     add(count);
-    // Online play.
-    add(String(0, "Online_DATA_01", 220, -170, ""));
+    // Online play: the ticker, the race clock, the pre-race text and a name tag for each racer.
+    add(String(0, "Online_DATA_01", 0, -176, ""));
     add(String(0, "Online_DATA_02", 220, -150, ""));
     add(String(0, "Online_Timer", 220, -130, ""));
+    for (int i = 1; i <= 6; i++)
+    {
+        static char names[6][20];
+        std::snprintf(names[i - 1], sizeof(names[i - 1]), "ONLINE_PLAYER_%d", i);
+        add(String(0, names[i - 1], 0, 0, ""));
+    }
+    // Free roam: the district entered, the cash with the money just picked up, a showcase's reward.
+    add(String(0, "Region_Message", 0, -130, "", {"ZoomIn"}));
+    add(String(0, "Cash_header", 180, -200, "Cash"));
+    add(String(0, "Cash_data", 260, -200, ""));
+    add(String(0, "Cash_Bank", 240, -176, "", {"Cash_Animate"}));
+    add(String(0, "Cash_Reward", 0, -100, "", {"ZoomIn"}));
+    // The statistics panel on the right, its objects known by hash: the title and its frame, three
+    // label and value lines and the current time, and in drag races the speed, its units, the
+    // message and the drag layout's three objects.
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        float X, Y;
+        bool Text;
+        std::initializer_list<const char *> Scripts;
+    } stats[] = {
+        {"StatsTitle", 0x7121F270, 240, -100, true, {}},   {"StatsFrame", 0x0B470B80, 240, -60, false, {}},
+        {"StatsLabel1", 0xC8D50791, 200, -80, true, {}},   {"StatsValue1", 0xF3828848, 280, -80, true, {}},
+        {"StatsLabel2", 0xC8D50792, 200, -60, true, {}},   {"StatsValue2", 0xF3828849, 280, -60, true, {}},
+        {"StatsLabel3", 0xC8D50793, 200, -40, true, {}},   {"StatsValue3", 0xF382884A, 280, -40, true, {}},
+        {"StatsTimeLabel", 0x4635CA2C, 200, -20, true, {}}, {"StatsTimeValue", 0xE1FA0DA7, 280, -20, true, {}},
+        {"StatsSpeed", 0x72F68CC9, 220, 0, true, {}},      {"StatsSpeedUnits", 0x29F91C7C, 270, 0, true, {}},
+        {"StatsMessage", 0xD1B15E68, 0, -100, true, {"ZoomIn"}},
+        {"StatsDragFrame", 0x32EEE5FB, 240, -50, false, {}}, {"StatsDragOther1", 0x32EEE5FC, 240, -50, false, {}},
+        {"StatsDragOther2", 0x32EEE5FD, 240, -50, false, {}},
+    };
+    for (const auto &o : stats)
+    {
+        FEngObjectDesc d = o.Text ? String(0, o.Name, o.X, o.Y, "", o.Scripts)
+                                  : AtDepth(Image(0, o.Name, o.X, o.Y, 180, 100, 0xA0000000, o.Scripts), 6.0f);
+        d.NameHash = o.Hash;
+        add(d);
+    }
+    return p;
+}
+
+FEngPackageDesc DemoChyronPackage(const char *name)
+{
+    FEngPackageDesc p;
+    p.Name = name;
+    p.Buttons = 0;
+    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    // The banner at the top: its backing (known by hash) with a show and a hide script for each
+    // length of text, and the song's text.
+    FEngObjectDesc banner = Image(1, "ChyronBanner", 0, -210, 360, 28, 0xC0000000,
+                                  {"SHORT", "SHORT_GO", "MID", "MID_GO", "LONG", "LONG_GO"});
+    banner.NameHash = 0x47FF4E7C;
+    p.Objects.push_back(banner);
+    p.Objects.push_back(String(2, "ChyronText", 0, -210, ""));
+    return p;
+}
+
+FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
+{
+    FEngPackageDesc p;
+    p.Name = name;
+    p.Buttons = 0;
+    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    uint32_t guid = 1;
+    auto add = [&](FEngObjectDesc o) {
+        o.GUID = guid++;
+        p.Objects.push_back(o);
+    };
+    // The map and its two region toggles (known by hash).
+    add(Image(0, "WorldMap", 60, 0, 400, 400, 0xFF303840));
+    FEngObjectDesc east = Image(0, "RegionToggle3", 60, -210, 120, 20, 0xC0000000);
+    east.NameHash = 0xCF6F0439;
+    add(east);
+    FEngObjectDesc west = Image(0, "RegionToggle2", 200, -210, 120, 20, 0xC0000000);
+    west.NameHash = 0xABA93D3F;
+    add(west);
+    // The legend: rows 1 to 14 of four texts and a selectable backing each, and the first icon of
+    // each of the fifteen marker groups.
+    static char rows[14][5][20];
+    const char *const formats[5] = {"DATA_A_%d", "DATA_B_%d", "DATA_C_%d", "DATA_D_%d", "ICON_BACKING_%d"};
+    for (int r = 0; r < 14; r++)
+    {
+        const float y = -200.0f + 28.0f * (float)r;
+        for (int k = 0; k < 5; k++) std::snprintf(rows[r][k], sizeof(rows[r][k]), formats[k], r + 1);
+        add(AtDepth(Image(0, rows[r][4], -240, y, 150, 24, 0xA0000000), 6.0f));
+        add(String(0, rows[r][0], -280, y, ""));
+        add(String(0, rows[r][1], -240, y, ""));
+        add(String(0, rows[r][2], -200, y, ""));
+        add(String(0, rows[r][3], -170, y, ""));
+    }
+    static const char *const groups[15] = {
+        "CIRCUITEVENTINDICATOR_1", "DRAGEVENTINDICATOR_1", "STREETEVENTINDICATOR_1", "DRIFTEVENTINDICATOR_1",
+        "SPRINTEVENTINDICATOR_1", "HRLEVENTINDICATOR_1", "SUVEVENTINDICATOR_1", "PAINTSHOPINDICATOR_1",
+        "PARTSSHOPINDICATOR_1", "PERFORMANCESHOPINDICATOR_1", "CARLOTINDICATOR_1", "ICESHOPINDICATOR_1",
+        "CRIBINDICATOR_1", "SHOWCASEINDICATOR_1", "AIRACERINDICATOR_1"};
+    for (int g = 0; g < 15; g++) add(Image(0, groups[g], -300, -200.0f + 28.0f * (float)g, 12, 12, 0xFFFFD000));
     return p;
 }
 

@@ -13,6 +13,12 @@
 // "LeaderBoardGroup", "BestTimeCounter", "StylePointsGroup") and the online objects, each with
 // the scripts the HUD starts on it. Every object starts shown.
 FEngPackageDesc DemoHudPackage(const char *name);
+// The music's now-playing banner ("Chyron_FE.fng", "Chyron_IG.fng"): the banner object (known by
+// hash) with the show and hide scripts of each text length, and its text.
+FEngPackageDesc DemoChyronPackage(const char *name);
+// The in-game world map ("UI_InGame_WorldMap.fng"): the map, its two region toggles, the legend's
+// rows 1 to 14 and the first icon of each marker group.
+FEngPackageDesc DemoInGameWorldMapPackage(const char *name);
 
 // The HUD's resident textures, carried by the global bundle with its packages: the plain panel
 // ("HUD_PANEL", blended by its alpha) that the packages' images start with.

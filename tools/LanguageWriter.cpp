@@ -108,6 +108,23 @@ LanguageDesc DemoLanguage(const char *name)
         {0xB7B75185, "WRECKED"},  {0x1CE129E0, "TIME UP"},   {0xA7DB717F, "GONE"},       {0xD4293449, "DONE"},
     };
     for (const auto &h : hud) add(h.Label, h.Text);
+    // The online ticker, the free-roam read-outs and the statistics panel (some are formats).
+    const struct
+    {
+        uint32_t Label;
+        const char *Text;
+    } more[] = {
+        {0x44ABAC78, "%s LEFT THE RACE"}, {0xA2DA0CCD, "CONNECTION PROBLEMS"}, {0x5D10F6AF, "PICKED UP"},
+        {0xABA1E56F, "SHOWCASE REWARD"},  {0x2AB10D61, "SHOWCASE BONUS"},      {0x7A04C109, "BEST"},
+        {0x59BFB401, "PEAK G"},           {0x2DAB24E4, "LATERAL G"},           {0x0DB1A145, "DRIFT TOTAL"},
+        {0x58B8DF93, "DRIFT TIME"},       {0xE591119D, "400 M"},               {0xC93F1717, "1/4 MILE"},
+        {0x823B1FD8, "REACTION"},         {0xCE8EDAB8, "FT"},                  {0x32A2CD8E, "TIME"},
+        {0xC76C65B4, "%s AT %d KPH"},     {0x761E08CE, "%s AT %d MPH"},        {0xB6BB5E46, "0-%d IN %s"},
+        {0xC35E2357, "REACTION %2.1f%s"}, {0x35102EDF, "DRAG"},                {0xD7162CFA, "DRIFT"},
+        {0xB8CF16FC, "0-100"},            {0xCCBC22B3, "0-60"},                {0x93FDEE74, "CIRCUIT"},
+        {0x30DA61E1, "SPRINT"},           {0x75F903F4, "KNOCKOUT"},            {0xB90F50BB, "IN PROGRESS"},
+    };
+    for (const auto &h : more) add(h.Label, h.Text);
     // The main menu's choices and the on-screen keyboard's control keys.
     add(FEHashUpper("MAIN_FREE_ROAM"), german ? "FREIE FAHRT" : "FREE ROAM");
     add(FEHashUpper("MAIN_FREE_ROAM_DESC"), german ? "FAHR DURCH DIE STADT." : "DRIVE AROUND THE CITY.");

@@ -3,6 +3,7 @@
 #include "fe/hud/HudRaceServices.h"
 #include "fe/hud/PlayerHudOptions.h"
 #include "fe/hud/minimap/Minimap.h"
+#include "fe/hud/online/OnlineHUDSupport.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "race/RaceLinks.h"
 
@@ -43,6 +44,7 @@ void InstallHudRaceLinks()
         TheHudRaceServices.RacersLeft++;
         HudPrint("HUD: %s %s\n", name != nullptr && name[0] != 0 ? name : "A racer",
                  quit ? "has left the race" : "has lost the connection");
+        HUDPostRacerName(name);
     };
     // The players' HUD choices, which decide the race's HUD feature mask.
     gRaceFrontEndLinks.GetHudOptions = GetPlayerHudOptions;

@@ -8,7 +8,10 @@
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/owner/HudText.h"
+#include "fe/hud/freeroam/FreeRoamIndicators.h"
 #include "fe/hud/minimap/Minimap.h"
+#include "fe/hud/online/OnlineHUDSupport.h"
+#include "fe/hud/stats/DynoTuningStats.h"
 #include "fe/hud/popups/EventIndicator.h"
 #include "fe/hud/style/HudStyle.h"
 #include "fe/hud/owner/HUDElement.h"
@@ -83,9 +86,18 @@ FEngHUD::FEngHUD(const char *package, int playerIndex) : PlayerIndex(playerIndex
         Popups = new EventIndicator(Package, PlayerIndex);
         if (PlayerIndex == 0) Minimap = new MinimapWrapper(Package, PlayerIndex);
         GetAway = new GetAwayMeter(Package, PlayerIndex);
-        if (HudIsFreeRoam()) Messages = new UnreadMessageWatcher(Popups);
+        if (HudIsFreeRoam())
+        {
+            Region = new NeighbourhoodIndicator(Package, PlayerIndex);
+            Reward = new ShowcaseRewardIndicator(Package, PlayerIndex);
+            Messages = new UnreadMessageWatcher(Popups);
+            Bank = new PickedUpBankIndicator(Package, PlayerIndex);
+        }
+        Stats = new DynoTuningStats(Package, PlayerIndex);
     }
-    if (!RaceIsOnline())
+    if (RaceIsOnline())
+        Online = new OnlineHUDSupport(Package, PlayerIndex);
+    else
     {
         FEngHideByName(Package, "Online_DATA_01");
         FEngHideByName(Package, "Online_DATA_02");
@@ -119,6 +131,11 @@ FEngHUD::~FEngHUD()
     delete Drift;
     delete Spread;
     delete Messages;
+    delete Online;
+    delete Stats;
+    delete Region;
+    delete Reward;
+    delete Bank;
     HudForgetObjects();
     FEngPopPackage(Package);
 }
@@ -150,7 +167,14 @@ uint32_t FEngHUD::SetFeatures(Player *player, uint32_t low, uint32_t high)
     if (changedHigh & (1u << 2)) SetActive(Showcase, low, high);
     if (changedHigh & (1u << 6)) SetActive(GetAway, low, high);
     if (changedHigh & (1u << 1)) SetActive(Popups, low, high);
-    if (changedLow & 1u) SetActive(Minimap, low, high);
+    if (changedLow & 1u)
+    {
+        SetActive(Minimap, low, high);
+        SetActive(Region, low, high);
+    }
+    if (changedLow & (1u << 11)) SetActive(Stats, low, high);
+    if (changedHigh & (1u << 7)) SetActive(Reward, low, high);
+    if (changedHigh & (1u << 19)) SetActive(Bank, low, high);
 
     const bool lapInfo = (low & (1u << 10)) != 0;
     const bool leader = (low & (1u << 23)) != 0;
@@ -197,12 +221,17 @@ void FEngHUD::Update(Player *player, Car *car)
     UpdateElement(WrongWay, player);
     UpdateElement(Split, player);
     UpdateElement(Spread, player);
+    UpdateElement(Online, player);
     UpdateElement(Countdown, player);
     UpdateElement(Popups, player);
     UpdateElement(Minimap, player);
     UpdateElement(Showcase, player);
     UpdateElement(GetAway, player);
+    UpdateElement(Stats, player);
+    UpdateElement(Region, player);
+    UpdateElement(Reward, player);
     UpdateElement(Messages, player);
+    UpdateElement(Bank, player);
 }
 
 bool HudIsFreeRoam()

@@ -25,6 +25,11 @@ struct MinimapWrapper;
 struct DriftGauge;
 struct CunningStuntSpread;
 struct UnreadMessageWatcher;
+struct OnlineHUDSupport;
+class DynoTuningStats;
+struct NeighbourhoodIndicator;
+struct ShowcaseRewardIndicator;
+struct PickedUpBankIndicator;
 
 // The global HUD-off switch: a HUD made while it is set creates no element (nothing in the HUD
 // sets it).
@@ -55,6 +60,11 @@ public:
     EventIndicator *Popups = nullptr;
     MinimapWrapper *Minimap = nullptr;       // player 0 only
     UnreadMessageWatcher *Messages = nullptr;  // free roam only
+    OnlineHUDSupport *Online = nullptr;        // online races only
+    DynoTuningStats *Stats = nullptr;
+    NeighbourhoodIndicator *Region = nullptr;  // free roam only
+    ShowcaseRewardIndicator *Reward = nullptr; // free roam only
+    PickedUpBankIndicator *Bank = nullptr;     // free roam only
     bool HudOff = false;                // made in HUD-off mode: no element
     FEObject *LeaderBottom = nullptr;   // the package's "Leader_bottom" image
 

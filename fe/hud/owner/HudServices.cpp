@@ -4,6 +4,7 @@
 #include "race/rules/RaceSession.h"
 
 HudServiceLinks gHudServiceLinks;
+HudResultsLinks gHudResultsLinks;
 
 int HudCountdownNumber(float *fraction)
 {
@@ -68,3 +69,11 @@ bool HudGpsTarget(float *x, float *y) { return gHudServiceLinks.GpsTarget != nul
 bool HudMarkerActive() { return gHudServiceLinks.MarkerActive != nullptr && gHudServiceLinks.MarkerActive(); }
 bool HudShopSelected() { return gHudServiceLinks.ShopSelected != nullptr && gHudServiceLinks.ShopSelected(); }
 bool HudMarkerPending() { return gHudServiceLinks.MarkerPending != nullptr && gHudServiceLinks.MarkerPending(); }
+bool HudEngageModeOne() { return gHudServiceLinks.EngageModeOne != nullptr && gHudServiceLinks.EngageModeOne(); }
+int HudCareerCash() { return gHudServiceLinks.CareerCash != nullptr ? gHudServiceLinks.CareerCash() : 0; }
+bool HudOnlineNameTags() { return gHudServiceLinks.OnlineNameTags == nullptr || gHudServiceLinks.OnlineNameTags(); }
+
+void HudPostResultsMessage(const char *text)
+{
+    if (gHudResultsLinks.AddOnlineMessage != nullptr && text != nullptr) gHudResultsLinks.AddOnlineMessage(text);
+}

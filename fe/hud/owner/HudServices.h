@@ -29,6 +29,11 @@ struct HudServiceLinks
     bool (*MarkerActive)();
     bool (*ShopSelected)();
     bool (*MarkerPending)();
+    // The career's engage context in mode one (the cash read-out hides) and the career's cash.
+    bool (*EngageModeOne)();
+    int (*CareerCash)();
+    // The profile's online name-tag option (a fresh profile shows tags).
+    bool (*OnlineNameTags)();
 };
 extern HudServiceLinks gHudServiceLinks;
 float HudShowcaseSecondsLeft();
@@ -42,3 +47,15 @@ bool HudGpsTarget(float *x, float *y);
 bool HudMarkerActive();
 bool HudShopSelected();
 bool HudMarkerPending();
+bool HudEngageModeOne();
+int HudCareerCash();
+bool HudOnlineNameTags();
+
+// What the HUD hands the race-end screens: a message for the online results' message list. The
+// race-end screens install it at start-up; without them the message is dropped.
+struct HudResultsLinks
+{
+    void (*AddOnlineMessage)(const char *text);
+};
+extern HudResultsLinks gHudResultsLinks;
+void HudPostResultsMessage(const char *text);

@@ -130,6 +130,12 @@ void HudPrintReadout(FEObject *object, const char *format, ...)
     Put(object, text);
 }
 
+const char *HudLabelText(uint32_t label)
+{
+    const char *text = FindLanguageString(label);
+    return text != nullptr ? text : "";
+}
+
 void HudSetLabel(int playerIndex, FEObject *object, uint32_t label)
 {
     if (object == nullptr) return;

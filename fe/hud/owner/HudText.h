@@ -10,6 +10,8 @@ void HudPrintText(int playerIndex, FEObject *object, const char *format, ...);
 // Prints a running read-out (a clock, the speed, a distance) that changes nearly every frame: it
 // is not traced.
 void HudPrintReadout(FEObject *object, const char *format, ...);
+// The text of a language label; empty when the language has none.
+const char *HudLabelText(uint32_t label);
 // Gives the object a language label; nothing for null.
 void HudSetLabel(int playerIndex, FEObject *object, uint32_t label);
 // The name the trace gives an object found by name (a package loaded without names keeps none).

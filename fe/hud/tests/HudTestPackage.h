@@ -9,6 +9,7 @@
 #include "race/rules/RaceParameters.h"
 #include "tools/DemoHudData.h"
 #include "base/StringHash.h"
+#include "feng/FEScript.h"
 
 struct HudTestPackage
 {
@@ -37,3 +38,16 @@ struct HudTestPackage
         return s;
     }
 };
+
+// Whether a step starts a script on an object: the running script's clock is aged before the step
+// (HudAgeScript), so a start, or a restart of the running script, shows as the named script's clock
+// back at 0 after it.
+inline void HudAgeScript(FEObject *o)
+{
+    if (o != nullptr && o->CurrentScript != nullptr) o->CurrentScript->Time = 1;
+}
+inline bool HudScriptStarted(const FEObject *o, const char *name)
+{
+    return o != nullptr && o->CurrentScript != nullptr && o->CurrentScript->Time == 0 &&
+           o->CurrentScript->NameHash == FEHashUpper(name);
+}

@@ -1,5 +1,6 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 
+#include "fe/hud/owner/HudServices.h"
 #include "fe/race/postrace/PauseMenu.h"
 #include "fe/race/postrace/PostRaceMenu.h"
 #include "fe/race/postrace/PostRaceResultsScreen.h"
@@ -24,6 +25,12 @@ static void HidePostRace(void *manager)
 
 static void DestroyPostRace(void *manager) { delete (cPostRaceScreenManager *)manager; }
 
+// A message of the online race for the results' countdown line; dropped without the screens.
+static void AddOnlineResultsMessage(const char *text)
+{
+    if (gPostRaceScreenManager != nullptr) gPostRaceScreenManager->Countdown.AddLine(text);
+}
+
 void InstallPostRaceLinks()
 {
     RaceHudLinks &l = gRaceHudLinks;
@@ -31,6 +38,7 @@ void InstallPostRaceLinks()
     l.ShowPostRace = ShowPostRace;
     l.HidePostRace = HidePostRace;
     l.DestroyPostRace = DestroyPostRace;
+    gHudResultsLinks.AddOnlineMessage = AddOnlineResultsMessage;
     InstallReplayMenuLinks();
 }
 

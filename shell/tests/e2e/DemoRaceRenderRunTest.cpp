@@ -1,7 +1,8 @@
 // The demo race as the GL device draws it, on the built program and the demo
 // data under the software rasteriser, driven by the demo input script to the
 // finish, with render options pinned in its settings file (no detection):
-// screenshots on the grid, mid-lap and at the finish match their references
+// screenshots of the countdown's "2", on the grid, mid-lap, of the split at the
+// start of lap 2, at the finish and of the race-over message match their references
 // (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES
 // writes them anew); the grid shot shows the course from the chase camera (the road ahead, the verge
 // either side) and the human's car on it in front of the camera, measured on
@@ -30,14 +31,45 @@
 namespace
 {
 // Frames are of 1/100 s: the race starts on frame 290 and the scripted car, starting last of the six, crosses
-// the finish line 1:45.50 later, about 10,840 frames in. The shots are taken on the grid during the countdown, on the
-// first lap and at the line, its gate beside the car.
+// the finish line 1:45.50 later, about 10,840 frames in. The shots are taken during the countdown's "2" (about
+// frames 105 to 195), on the grid after the start, on the first lap, while the split and lap time show at the start
+// of lap 2 (it begins about frame 5710), at the line, its gate beside the car, and with the race-over message.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,10825";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=120,420,2400,5775,10825,10850";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
-const char *const kShotNames[3] = {"demorace-grid", "demorace-midlap", "demorace-finish"};
-const char *const kShotFiles[3] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga"};
+enum
+{
+    SHOT_COUNTDOWN,
+    SHOT_GRID,
+    SHOT_MIDLAP,
+    SHOT_LAP2_SPLIT,
+    SHOT_FINISH,
+    SHOT_RACE_OVER,
+    SHOT_COUNT,
+};
+const int kShotFrameNumbers[SHOT_COUNT] = {120, 420, 2400, 5775, 10825, 10850};
+const char *const kShotNames[SHOT_COUNT] = {"demorace-countdown", "demorace-grid",   "demorace-midlap",
+                                            "demorace-lap2split", "demorace-finish", "demorace-raceover"};
+const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga",
+                                            "qrvh2003.tga", "qrvh2004.tga", "qrvh2005.tga"};
+
+// The HUD texts the run printed (its trace of what the player reads) before the shot of a frame.
+std::string HudTextsBefore(const std::string &out, int frame)
+{
+    const size_t shot = out.find("shot " + std::to_string(frame) + ": ");
+    return out.substr(0, shot == std::string::npos ? out.size() : shot);
+}
+
+// The last text the trace gave an object before that point; empty when none.
+std::string LastHudText(const std::string &printed, const char *object)
+{
+    const std::string key = std::string("HUD 1: ") + object + " \"";
+    const size_t at = printed.rfind(key);
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size();
+    return printed.substr(from, printed.find('"', from) - from);
+}
 
 struct Rgb
 {
@@ -143,16 +175,34 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     ASSERT_NE(finished, std::string::npos) << drawn;
     const std::string result = drawn.substr(finished, drawn.find('\n', finished) - finished);
 
-    ImageData shots[3];
+    ImageData shots[SHOT_COUNT];
     std::string error;
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < SHOT_COUNT; i++)
     {
         ASSERT_TRUE(fs::exists(Data(kShotFiles[i]))) << kShotFiles[i] << "\n" << drawn;
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error;
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
     }
 
-    const ImageData &image = shots[0];
+    // What the HUD showed at each shot, by its trace: the countdown's "2"; mid-lap the position out of six,
+    // lap 1 of 2 and the leader board; at the start of lap 2 its split and the finished lap's time; the
+    // race-over message with the place and time once the line is crossed.
+    const std::string countdown = HudTextsBefore(drawn, kShotFrameNumbers[SHOT_COUNTDOWN]);
+    EXPECT_EQ(LastHudText(countdown, "Countdown"), "2");
+    const std::string midlap = HudTextsBefore(drawn, kShotFrameNumbers[SHOT_MIDLAP]);
+    EXPECT_EQ(LastHudText(midlap, "NumberRacers"), "/6");
+    EXPECT_EQ(LastHudText(midlap, "LapNumber"), " 1");
+    EXPECT_EQ(LastHudText(midlap, "NumberLaps"), "/ 2");
+    EXPECT_NE(LastHudText(midlap, "LeaderText_1"), "");
+    const std::string split = HudTextsBefore(drawn, kShotFrameNumbers[SHOT_LAP2_SPLIT]);
+    EXPECT_EQ(LastHudText(split, "LapNumber"), " 2");
+    EXPECT_EQ(LastHudText(split, "Lap_Time_Title"), "LAP TIME");
+    EXPECT_NE(LastHudText(split, "SplitTimeText"), "");
+    EXPECT_EQ(LastHudText(HudTextsBefore(drawn, kShotFrameNumbers[SHOT_FINISH]), "RaceOverMessage"), "")
+        << "the line is not crossed yet";
+    EXPECT_NE(LastHudText(HudTextsBefore(drawn, kShotFrameNumbers[SHOT_RACE_OVER]), "RaceOverMessage"), "");
+
+    const ImageData &image = shots[SHOT_GRID];
     ASSERT_GE(image.Width, 320u);
     ASSERT_GE(image.Height, 240u);
     const uint32_t w = image.Width, h = image.Height;
@@ -188,9 +238,9 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     // The mid-lap tachometer: the needle's direction read from its amber pixels matches the angle
     // the dial's rule gives for the engine speed the run printed for that frame (the sweep is the
     // maximum's share of the full scale of its tachometer class, times 235 degrees).
-    const ImageData &mid = shots[1];
+    const ImageData &mid = shots[SHOT_MIDLAP];
     const float scale = mid.Width / 640.0f;
-    const ShotState state = ReadShotState(drawn, 2400);
+    const ShotState state = ReadShotState(drawn, kShotFrameNumbers[SHOT_MIDLAP]);
     ASSERT_GT(state.Rpm, 0.0f) << drawn;
     ASSERT_GE(state.TachClass, 0);
     const float fullScale[4] = {10500.0f, 9500.0f, 8500.0f, 7500.0f};

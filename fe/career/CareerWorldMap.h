@@ -1,0 +1,60 @@
+#pragma once
+// STAND-IN: the career hub's world map replaces this record once the career is built: its markers
+// in the save data with their icon types and visibility tests, the engage context and the map
+// mode, and the world-map widgets (the map, its region toggles and its legend filters), which the
+// in-game world map screen builds from the markers.
+#include <cstdint>
+
+#include "base/bList.h"
+
+struct FEObject;
+
+enum
+{
+    CAREER_MAP_MARKERS = 64,
+};
+
+// A world-map marker as the screens read it: its icon type (0..15), whether it is active and its
+// event's stage and unlock conditions hold, and whether it is a race event whose record's kind
+// byte is 1 (a sponsor race).
+struct WorldMapMarker
+{
+    int32_t IconType;
+    uint8_t Active;
+    uint8_t ConditionsHold;
+    uint8_t SponsorRace;
+    uint32_t NameLabel;   // the marker's language label; 0 none
+};
+
+// The marker visibility test: active, and its event's conditions hold.
+bool WorldMapMarkerIsShown(const WorldMapMarker &marker);
+
+struct CareerWorldMapState
+{
+    WorldMapMarker Markers[CAREER_MAP_MARKERS];
+    int32_t MarkerCount;
+    uint8_t EngageActive;   // a career engage event is in progress
+    int32_t MapMode;        // 0: not set
+};
+extern CareerWorldMapState TheCareerWorldMap;
+
+// One legend filter: the markers of one group, shown on its legend row.
+struct FilterToggler : bNode
+{
+    int32_t Group;
+    int32_t Row;            // 1-based
+    int32_t MarkerCount = 0;
+
+    FilterToggler(int group, int row) : Group(group), Row(row) {}
+};
+
+// The map object: the screen's package, its toggle list and the filter whose markers it shows.
+struct WorldMap
+{
+    const char *Package;
+    bList *Toggles;
+    FilterToggler *Shown = nullptr;
+
+    WorldMap(const char *package, bList *toggles) : Package(package), Toggles(toggles) {}
+    void ShowFilter(FilterToggler *filter) { Shown = filter; }
+};
