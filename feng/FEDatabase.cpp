@@ -18,6 +18,23 @@ void FEDatabase::Init()
     ResetUserRecord();
 }
 
+int FEDatabase::GetPlayerChaseView(int player) const
+{
+    static const int kChaseViews[5] = {2, 4, 1, 0, 5};
+    if (player < 0 || player > 1) return 0;
+    const int32_t camera = PlayerSettings[player].CameraMode;
+    return camera >= 0 && camera < 5 ? kChaseViews[camera] : 0;
+}
+
+void FEDatabase::StepPlayerChaseView(int player, int direction, int last)
+{
+    if (player < 0 || player > 1 || last < 0) return;
+    const int count = last + 1;
+    int32_t &camera = PlayerSettings[player].CameraMode;
+    const int from = camera >= 0 && camera < count ? camera : 0;
+    camera = ((from + (direction < 0 ? -1 : 1)) % count + count) % count;
+}
+
 const char *FEDatabase::GetReturnPackageName(bool forced) const
 {
     if (forced || GameMode == GAME_MODE_CAREER || GameMode == GAME_MODE_CAREER_MENUS)

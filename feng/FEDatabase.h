@@ -58,14 +58,20 @@ struct FERaceOptions
     uint32_t SelectedCarKey;
 };
 
+enum
+{
+    FE_DRIVE_CAMERA_DEFAULT = 3,  // a fresh profile's drive camera: the near chase view behind the car
+    FE_DRIVE_CAMERA_DRIFT = 4,
+};
+
 // One player's launch settings: the controller port and configuration
-// index, camera mode 0..4 (4: the drift camera) and option bytes; with them
-// the profile's name (and whether it was set), drag option and difficulty 0..2.
+// index, the drive camera 0..4 (4: the drift camera) and option bytes; with
+// them the profile's name (and whether it was set), drag option and difficulty 0..2.
 struct FEPlayerSettings
 {
     int32_t Port;
     int32_t ConfigIndex;
-    int32_t CameraMode;
+    int32_t CameraMode = FE_DRIVE_CAMERA_DEFAULT;
     uint8_t OptionBytes[2];
     uint8_t DragOption;
     uint8_t Difficulty;
@@ -88,6 +94,14 @@ struct FEDatabase : ProfileDatabase
 
     // The database defaults at start-up.
     void Init();
+
+    // The chase camera type a player's drive camera asks for: drive cameras 0..4 show the
+    // chase camera's types 2, 4, 1, 0 and 5; any other value, or a player other than 0 and 1,
+    // shows type 0.
+    int GetPlayerChaseView(int player) const;
+    // Moves a player's drive camera by direction (+1 next, -1 previous), wrapping over 0..last
+    // (3, or 4 where the drift camera is offered).
+    void StepPlayerChaseView(int player, int direction, int last);
 
     // The package the race-end screens return to: "UI_Main.fng" when forced or in game modes 1
     // and 2, "UI_QRModeSelect.fng" in mode 4, "PC_OL_Lobby.fng" in modes 8 and 512, else

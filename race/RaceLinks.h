@@ -48,8 +48,9 @@ struct RaceFrontEndLinks
     uint8_t (*GetCarOption)(int index);
     int (*GetOptionsInt)(int index);
     const char *(*GetPlayerName)(int index);
+    // The chase camera type of the player's drive camera (0..5).
     int (*GetChaseView)(int index);
-    // Steps the chase view by +1 or -1 wrapping over 0..last.
+    // Steps the drive camera by +1 or -1 wrapping over 0..last.
     void (*StepChaseView)(int index, int direction, int last);
     // The 40-byte HUD option record of a player; false when there is none.
     bool (*GetHudOptions)(int index, uint8_t out[40]);
@@ -99,7 +100,7 @@ struct CameraMoverArgs
     int View;
     Car *TargetCar;
     Car *OtherCar;
-    int ChaseView;
+    int ChaseView;        // the chase camera's type (0..5)
     int Inverted;
     int LookBack;
     const float *Eye;     // 3 floats (types 2, 15, 16)

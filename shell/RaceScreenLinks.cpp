@@ -45,9 +45,11 @@ void InstallRaceScreenLinks()
     fe.IsLoadingScreenActive = IsLoadingScreenActive;
     fe.IsFreeRoamFlow = [] { return TheFEDatabase.IsFreeRoamMode(); };
     fe.IsOnlineFlow = IsOnlineFlow;
-    // STAND-IN: the profile's chase view of the player's port replaces this; until the profile holds one,
-    // every player races on the near chase view (setting 2), the camera behind the car.
-    fe.GetChaseView = [](int) { return 2; };
+    // The chase view of the player's drive camera in the profile, and its step.
+    fe.GetChaseView = [](int index) { return TheFEDatabase.GetPlayerChaseView(index); };
+    fe.StepChaseView = [](int index, int direction, int last) {
+        TheFEDatabase.StepPlayerChaseView(index, direction, last);
+    };
 
     RaceGameFlowLinks &flow = gRaceGameFlowLinks;
     flow.SwitchTrack = SwitchTrack;

@@ -15,19 +15,6 @@
 
 int gCameraMoversMade;
 
-// The player's saved camera setting as a chase camera type.
-static int ChaseTypeOfSetting(int setting)
-{
-    switch (setting)
-    {
-    case 0: return 2;
-    case 1: return 4;
-    case 2: return 1;
-    case 4: return 5;
-    default: return 0;
-    }
-}
-
 // The road-side camera of the player's road stretch: the eye runs from the
 // first spot to the second while the car passes between them.
 static void BuildRouteCamera(const CameraMoverArgs &args, RouteCameraDescription *d, RouteCameraPath *path)
@@ -59,7 +46,7 @@ CameraMover *CreateCameraMover(const CameraMoverArgs &args)
     {
     case -1: m = new RearViewMirrorCameraMover(args.View, car); break;
     case 1:
-        m = new CubicCameraMover(args.View, car, ChaseTypeOfSetting(args.ChaseView), false, lookBack, true);
+        m = new CubicCameraMover(args.View, car, args.ChaseView, false, lookBack, true);
         break;
     case 2:
     {
@@ -78,7 +65,7 @@ CameraMover *CreateCameraMover(const CameraMoverArgs &args)
             m = new TrackCarCameraMover(args.View, car, d, path, false);
         }
         else
-            m = new CubicCameraMover(args.View, car, ChaseTypeOfSetting(args.ChaseView), false, lookBack, true);
+            m = new CubicCameraMover(args.View, car, args.ChaseView, false, lookBack, true);
         break;
     case 17: m = new AutoPilotCameraMover(args.View); break;
     case 18: m = new IceCameraMover(args.View, car, static_cast<CameraTrack *>(args.Track)); break;

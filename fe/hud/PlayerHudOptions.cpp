@@ -1,5 +1,7 @@
 #include "fe/hud/PlayerHudOptions.h"
 
+#include "feng/FEDatabase.h"
+
 #include <cstring>
 
 static void PutFloat(uint8_t *at, float value)
@@ -27,6 +29,9 @@ bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE])
         return false;
     }
     SetDefaultPlayerHudOptions(out);
+    // The drive camera is the profile's player setting; the mirror follows it.
+    const uint32_t camera = (uint32_t)TheFEDatabase.PlayerSettings[index].CameraMode;
+    for (int i = 0; i < 4; i++) out[16 + i] = (uint8_t)(camera >> (8 * i));
     return true;
 }
 

@@ -15,7 +15,8 @@ enum
 // A fresh profile's record: the seven choices on, drive camera 3, split-time mode 0, automatic
 // transmission, no handling aid, wheel range 1.0, force strength 12.4, overall force 1.0.
 void SetDefaultPlayerHudOptions(uint8_t out[PLAYER_HUD_OPTIONS_SIZE]);
-// The record of a player (index 0 or 1); false and a zero record for any other index.
+// The record of a player (index 0 or 1), with the player's drive camera from the front end's
+// database; false and a zero record for any other index.
 bool GetPlayerHudOptions(int index, uint8_t out[PLAYER_HUD_OPTIONS_SIZE]);
 
 // The minimap options of the race options, one for races and one for free roam: 0 no map, 1 the

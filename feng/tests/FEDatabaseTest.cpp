@@ -89,6 +89,45 @@ TEST(FEDatabaseTest, AFreshProfileStartsFromTheOnlineRoomDefaults)
     EXPECT_EQ(db->User.OnlineLaps, 3) << "the start-up reset keeps the online room's track and laps";
 }
 
+TEST(FEDatabaseTest, ADriveCameraShowsItsChaseViewAndStepsWrapOverTheOfferedCameras)
+{
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    // A fresh profile drives behind the car, on the near chase view.
+    EXPECT_EQ(db->GetPlayerChaseView(0), 0);
+    EXPECT_EQ(db->GetPlayerChaseView(1), 0);
+    struct ViewCase
+    {
+        int32_t Camera;
+        int View;
+    };
+    const ViewCase views[] = {{0, 2}, {1, 4}, {2, 1}, {3, 0}, {4, 5}, {5, 0}, {-1, 0}, {0x7FFFFFFF, 0}};
+    for (const ViewCase &c : views)
+    {
+        db->PlayerSettings[1].CameraMode = c.Camera;
+        EXPECT_EQ(db->GetPlayerChaseView(1), c.View) << c.Camera;
+    }
+    EXPECT_EQ(db->GetPlayerChaseView(2), 0);
+    EXPECT_EQ(db->GetPlayerChaseView(-1), 0);
+
+    struct StepCase
+    {
+        int32_t From;
+        int Direction, Last;
+        int32_t To;
+    };
+    const StepCase steps[] = {{3, 1, 3, 0}, {0, -1, 3, 3}, {3, 1, 4, 4}, {4, 1, 4, 0}, {1, 1, 3, 2},
+                              {4, -1, 3, 3}, {9, 1, 3, 1}, {0, -1, 4, 4}};
+    for (const StepCase &c : steps)
+    {
+        db->PlayerSettings[0].CameraMode = c.From;
+        db->StepPlayerChaseView(0, c.Direction, c.Last);
+        EXPECT_EQ(db->PlayerSettings[0].CameraMode, c.To) << c.From << " " << c.Direction << " " << c.Last;
+    }
+    db->PlayerSettings[1].CameraMode = 2;
+    db->StepPlayerChaseView(2, 1, 3);
+    EXPECT_EQ(db->PlayerSettings[1].CameraMode, 2) << "no third player";
+}
+
 TEST(FEStringTest, EightBitTextThroughTheLanguageMapOrPlain)
 {
     FEString text;

@@ -135,19 +135,20 @@ TEST_F(UtilityCamerasTest, CameraModesMakeTheirMovers)
     EXPECT_FALSE(eGetView(1)->HasMover());
 }
 
-// A player's camera setting picks the chase type: 0 bumper, 1 hood, 2 far chase, 4 the fifth, else near chase.
-TEST_F(UtilityCamerasTest, TheCameraSettingPicksTheChaseType)
+// The chase camera shows the player's chase view as its camera type (the profile's drive camera
+// is turned into a chase view by the front end's database).
+TEST_F(UtilityCamerasTest, TheChaseCameraShowsThePlayersChaseView)
 {
-    const int kExpected[6] = {2, 4, 1, 0, 5, 0};
-    for (int setting = 0; setting < 6; setting++)
+    for (int view : {0, 1, 2, 3, 4, 5})
     {
         CameraMoverArgs args = {};
         args.Type = 1;
         args.View = 1;
         args.TargetCar = Own;
-        args.ChaseView = setting;
+        args.ChaseView = view;
         auto *m = static_cast<CubicCameraMover *>(CreateCameraMover(args));
-        EXPECT_EQ(m->requestedType, kExpected[setting]) << setting;
+        EXPECT_EQ(m->requestedType, view);
+        EXPECT_EQ(m->GetCameraType(), m->requestedType);
         delete m;
     }
 }

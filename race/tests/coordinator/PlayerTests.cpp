@@ -21,6 +21,7 @@
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/PlayerHudFeatures.h"
 #include "fe/hud/PlayerHudOptions.h"
+#include "feng/FEDatabase.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
@@ -517,6 +518,40 @@ TEST_F(PlayerTest, ARacingPlayerSeesTheRaceHudAndAFinishedOneTheRaceOverMessage)
     EXPECT_EQ(P1->ComputeHudFeatures() & race, HudBit(HUD_FEATURE_RACE_POSITION) | HudBit(HUD_FEATURE_WRONG_WAY));
     uint8_t none[40];
     EXPECT_FALSE(GetPlayerHudOptions(2, none)) << "two players at most";
+    gRaceFrontEndLinks.GetHudOptions = installed;
+}
+
+// The profile's drive camera decides the mirror: the bumper and hood views (drive cameras 0 and 1)
+// ask for it, and the HUD's switch makes the mirror's mover on view 3 for the player's car; the chase
+// views behind the car (2, 3 and the drift camera 4) have none.
+TEST_F(PlayerTest, TheMirrorComesWithTheMountedDriveCameras)
+{
+    const auto installed = gRaceFrontEndLinks.GetHudOptions;
+    gRaceFrontEndLinks.GetHudOptions = GetPlayerHudOptions;
+    TheRaceParameters.LapCount = 2;
+    TheRaceParameters.OpponentCount = 5;
+    Racing();
+    P1->mode = PLAYER_MODE_CAR_RACING;
+    const int32_t kept = TheFEDatabase.PlayerSettings[0].CameraMode;
+    const struct
+    {
+        int32_t Camera;
+        bool Mirror;
+    } cases[] = {{0, true}, {3, false}, {1, true}, {2, false}, {4, false}, {0, true}};
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.PlayerSettings[0].CameraMode = c.Camera;
+        EXPECT_EQ((P1->ComputeHudFeatures() & HudBit(HUD_FEATURE_RVM)) != 0, c.Mirror) << c.Camera;
+        P1->UpdateHudFeatures();
+        ASSERT_EQ(P1->mirrorMover != nullptr, c.Mirror) << c.Camera;
+        if (c.Mirror)
+        {
+            EXPECT_EQ(P1->mirrorMover->kind, CAMERA_MOVER_REAR_VIEW_MIRROR) << c.Camera;
+            EXPECT_EQ(P1->mirrorMover->viewIndex, 3) << c.Camera;
+            EXPECT_EQ(P1->mirrorMover->GetTargetCar(), Car1) << c.Camera;
+        }
+    }
+    TheFEDatabase.PlayerSettings[0].CameraMode = kept;
     gRaceFrontEndLinks.GetHudOptions = installed;
 }
 

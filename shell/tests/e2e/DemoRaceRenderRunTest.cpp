@@ -220,8 +220,9 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     const int half = (int)(w * (h - h / 2));
     EXPECT_GT(lit, half * 3 / 4) << "the lower half is drawn";
     EXPECT_GT(asphalt, half / 4) << "the road ahead of the chase camera";
-    // (The opponents on the grid stand on the left and hide much of the verge there.)
-    EXPECT_GT(vergeLeft, half / 200) << "the verge left of the road";
+    // (The opponents on the grid stand on the left and, seen from the near chase camera, hide most of the
+    // verge there.)
+    EXPECT_GT(vergeLeft, half / 500) << "the verge left of the road";
     EXPECT_GT(vergeRight, half / 100) << "the verge right of the road";
     // The car faces along the road from the middle of the grid: the bottom rows at the centre are road, and
     // going up the centre column the first pixels that are not road are the car's black dummy skin, in the
