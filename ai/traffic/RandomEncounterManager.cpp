@@ -159,24 +159,30 @@ void RandomEncounterManager::Place()
     {
         RandomEncounterEntry &e = Entries[i];
         if (e.TheCar == nullptr || InWorld(e.TheCar)) continue;
+        // Every branch the walk reaches at 250 m, then at each 50 m further to 500 m.
         for (float d = ENCOUNTER_VIEW_DISTANCE; d <= 500.0f; d += 50.0f)
         {
-            RoadSegment *s = WalkAlongRoads(start, forward, d);
-            if (s == nullptr) break;
-            const bVector3 at(s->X, s->Y, s->GetHeight());
-            if (w->GetDistance2DToNearestPlayer(at) < ENCOUNTER_VIEW_DISTANCE || !(s->Flags & SEGMENT_CLASS0_FORWARD) ||
-                !SpotClear(at, 30.0f, 300.0f, e.TheCar))
-                continue;
-            Car *car = e.TheCar;
-            car->Activate();
-            const float speed = (float)s->LaneSpeeds[forward ? 0 : 1];
-            car->PlaceOnRoad(s->GetRoad(), s, speed, true, forward ? 1 : -1, false, 0.0f, 0.0f);
-            if (car->Controller != nullptr) car->Controller->TravelDirection = forward ? 1 : 0;
-            if (AICarController *c = AIController(car)) c->SetGoalOffsetPursuit(player, 10.0f, 0.0f, 7.0f);
-            e.Stamp = gWorldTime.Ticks4000;
-            e.Side = 1;
-            e.Engaged = 0;
-            return;  // one car a step
+            RoadSegment *found[ENCOUNTER_WALK_RESULTS];
+            bool along[ENCOUNTER_WALK_RESULTS];
+            const int n = WalkRoads(found, ENCOUNTER_WALK_RESULTS, start, d, forward, false, along);
+            for (int k = 0; k < n; k++)
+            {
+                RoadSegment *s = found[k];
+                const bVector3 at(s->X, s->Y, s->GetHeight());
+                if (w->GetDistance2DToNearestPlayer(at) < ENCOUNTER_VIEW_DISTANCE ||
+                    !(s->Flags & SEGMENT_CLASS0_FORWARD) || !SpotClear(at, 30.0f, 300.0f, e.TheCar))
+                    continue;
+                Car *car = e.TheCar;
+                car->Activate();
+                const float speed = (float)s->LaneSpeeds[along[k] ? 0 : 1];
+                car->PlaceOnRoad(s->GetRoad(), s, speed, true, along[k] ? 1 : -1, false, 0.0f, 0.0f);
+                if (car->Controller != nullptr) car->Controller->TravelDirection = along[k] ? 1 : 0;
+                if (AICarController *c = AIController(car)) c->SetGoalOffsetPursuit(player, 10.0f, 0.0f, 7.0f);
+                e.Stamp = gWorldTime.Ticks4000;
+                e.Side = 1;
+                e.Engaged = 0;
+                return;  // one car a step
+            }
         }
     }
 }

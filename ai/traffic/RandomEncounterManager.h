@@ -23,6 +23,7 @@ enum RandomEncounterState
 enum
 {
     ENCOUNTER_OPPONENTS = 3,
+    ENCOUNTER_WALK_RESULTS = 20,  // the segments one road walk may offer
 };
 
 struct RandomEncounterSlot

@@ -7,6 +7,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
 #include "race/world/World.h"
 #include "world/paths/TrackPathManager.h"
 
@@ -243,6 +244,9 @@ void StreamingTrafficCarManager::ApplyModel(Car *car)
     if (m == Models.EndOfList()) return;
     driver->GetRide() = m->Ride;
     driver->SetCarType(m->GetCarType());
+    // The car's tuning follows its new ride now, not when it is first placed: a car parked
+    // from the start has its own settled tuning, as a snapshot's reader finds it.
+    if (car->Ride == &driver->GetRide()) car->RefreshFromRideInfo(false);
     StreamingTrafficCar *same = FindModel(m->GetCarType(), m->Variation);
     if (same == nullptr) return;
     same->Users++;
@@ -309,9 +313,12 @@ void StreamingTrafficCarManager::DoSnapshot(SnapshotStream *stream)
     {
         if (m->Users < 0 || m->Uses < 0 || m->Assigned < 0) stream->Fail();
         if (!m->IsLoaded()) continue;
+        // Loaded again as it was: its load stamp and its release mark stay as read.
         const int32_t stamp = m->LoadStamp;
+        const uint8_t release = m->Release;
         StartLoading(m);
         m->LoadStamp = stamp;
+        m->Release = release;
         if (m->Handle != 0) queued = true;
     }
     if (!queued) return;

@@ -5,9 +5,12 @@
 #include "ai/traffic/TrafficController.h"
 #include "base/SnapshotStream.h"
 #include "base/WorldTime.h"
+#include "base/bMath.h"
 #include "cars/ride/DriverInfo.h"
 #include "control/CarController.h"
+#include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
+#include "race/rules/RacingCar.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
@@ -343,26 +346,6 @@ bool PlaceAtEmitter(Car *car, const Car *near)
     return false;
 }
 
-RoadSegment *WalkAlongRoads(RoadSegment *from, bool forward, float distance)
-{
-    float walked = 0.0f;
-    RoadSegment *s = from;
-    for (int steps = 0; s != nullptr && walked < distance && steps < 4096; steps++)
-    {
-        walked += s->GetLengthUnits();
-        RoadSegment *next = s->GetAdjacentSegment(forward);
-        // At a road's end the walk goes on through the segment's link.
-        for (int n = 0; next == nullptr && n < s->GetLinkCount(); n++)
-        {
-            const RoadLink *link = s->GetLink(n);
-            RoadSegment *target = link != nullptr ? link->GetOwnSegment() : nullptr;
-            if (target != s) next = target;
-        }
-        s = next;
-    }
-    return s;
-}
-
 // The walk's queue: a ring of entries that can be pushed at either end.
 struct RoadWalkEntry
 {
@@ -408,7 +391,8 @@ static bool LinkAtEnd(const RoadLink *link, bool forward)
     return link != nullptr && ((link->Flags & LINK_DIRECTION) != 0) != forward;
 }
 
-int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly)
+int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly,
+              bool *outForward)
 {
     if (out == nullptr || max <= 0 || from == nullptr) return 0;
     RoadWalkQueue queue;
@@ -420,6 +404,7 @@ int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, boo
         e.Remaining -= e.Segment->GetLengthUnits();
         if (e.Remaining < 0.0f)
         {
+            if (outForward != nullptr) outForward[found] = e.Forward;
             out[found++] = e.Segment;
             continue;
         }
@@ -476,27 +461,132 @@ bool LaneClear(const RoadSegment *segment, int lane, float lateral, float distan
     return true;
 }
 
-bool PlaceOnRoadNear(Car *car, const Car *near, float distance)
+// Whether the segment's point is out of the near car's range: 500 m by track distance on the
+// race route, by straight-line distance off it.
+static bool BeyondReach(const RoadSegment *segment, const Car *near)
 {
-    if (near == nullptr) return false;
+    if (TheTrackPathManager.RaceRouteActive && segment->IsOnRaceRoute())
+    {
+        const float d = TheTrackPathManager.LoopDistanceDelta(segment->TrackDistance, near->RoadPosition.Distance);
+        return d > 500.0f || d < -500.0f;
+    }
+    const float dx = segment->X - near->Body.position.x, dy = segment->Y - near->Body.position.y;
+    return dx * dx + dy * dy > 500.0f * 500.0f;
+}
+
+// Whether a race-route segment lies on the far side of the near car from the search: behind
+// it when searching ahead, ahead of it when searching behind.
+static bool OnTheWrongSide(const RoadSegment *segment, const Car *near, bool ahead)
+{
+    if (!TheTrackPathManager.RaceRouteActive || !segment->IsOnRaceRoute()) return false;
+    if (near->Racing != nullptr && near->Racing->HasFinished()) return false;
+    const float d = TheTrackPathManager.LoopDistanceDelta(segment->TrackDistance, near->RoadPosition.Distance);
+    return ahead ? d < 0.0f : d > 0.0f;
+}
+
+int FindCrossingRoads(const RoadSegment *segment, const bVector2 &travel, CrossingRoad *out, int max)
+{
+    if (segment == nullptr || out == nullptr || max <= 0) return 0;
+    const float s = segment->GetLengthUnits() > 20.0f ? segment->GetLengthUnits() : 20.0f;
+    const float left = segment->LeftHalfWidth / 256.0f, right = segment->RightHalfWidth / 256.0f;
+    const float reach = segment->GetLargerHalfWidth() + 30.0f;
+    const bVector2 d = segment->GetDirection();
+    const int own = segment->GetRoadId();
+    int found = 0;
+    for (int id = 0; id < ROAD_TABLE_SIZE && found < max; id++)
+    {
+        const Road *road = TheRoadNetwork.GetRoad(id);
+        if (road == nullptr || id == own || road->GetSegmentCount() == 0) continue;
+        // The road's bounding circle must come within reach of the segment's box.
+        const float cx = (road->BoxMin[0] + road->BoxMax[0]) * 0.5f, cy = (road->BoxMin[1] + road->BoxMax[1]) * 0.5f;
+        const float hx = (road->BoxMax[0] - road->BoxMin[0]) * 0.5f, hy = (road->BoxMax[1] - road->BoxMin[1]) * 0.5f;
+        const float radius = bSqrt(hx * hx + hy * hy);
+        const float ox = cx - segment->X, oy = cy - segment->Y;
+        if (bSqrt(ox * ox + oy * oy) > radius + s + reach) continue;
+        for (int i = 0; i < road->GetSegmentCount() && found < max;)
+        {
+            RoadSegment *other = road->GetSegment(i);
+            const float px = other->X - segment->X, py = other->Y - segment->Y;
+            const float away = bSqrt(px * px + py * py);
+            // Far segments are passed over in longer strides.
+            const int stride = (int)(0.02f * away) > 1 ? (int)(0.02f * away) : 1;
+            i += stride;
+            const bVector2 od = other->GetDirection();
+            const float dot = od.x * travel.x + od.y * travel.y;
+            if (dot <= 0.85f && dot >= -0.85f) continue;
+            const bool with = dot > 0.0f;
+            if (!RoadHasLanesFor(road, with)) continue;
+            const float along = px * d.x + py * d.y;
+            const float across = px * d.y - py * d.x;  // to the right of the segment
+            if (along < -s || along > s) continue;
+            const bool leftBox = across >= -(left + 30.0f) && across <= -(left + 2.0f);
+            const bool rightBox = across >= right + 2.0f && across <= right + 30.0f;
+            if (!leftBox && !rightBox) continue;
+            out[found++] = {other, with};
+            break;  // one entry a road
+        }
+    }
+    return found;
+}
+
+bool PlaceAtCrossingRoad(Car *car, const Car *near, float distance, int32_t *turn)
+{
+    if (car == nullptr || near == nullptr) return false;
     RoadSegment *from = near->GetRoadSegment();
-    if (from == nullptr) return PlaceOnRandomRoad(car);
-    bool with = RandomFloat(1.0f) < 1.0f - GetTrafficAgainstShare();
+    const Road *road = near->GetRoad();
+    if (from == nullptr || road == nullptr || from->GetRoad() != road) return false;
+    const bool routeActive = TheTrackPathManager.RaceRouteActive;
+    const bool with = RandomFloat(1.0f) < 1.0f - GetTrafficAgainstShare();
+    // Ahead of the near car, or behind it: behind a fast car only while its player looks
+    // back, behind a slower one on a coin.
+    bool ahead = true;
+    if (near->Body.forwardSpeed >= TRAFFIC_SPEED_LIMIT)
+        ahead = !(near->PlayerOwner != nullptr && near->PlayerOwner->lookBack != 0);
+    else if (RandomFloat(1.0f) < 0.5f)
+        ahead = false;
+    if ((road->Flags & ROAD_AGAINST_TRACK) && routeActive) ahead = !ahead;
+
     const bVector2 d = from->GetDirection();
     const bVector3 f = near->GetForwardVector();
-    RoadSegment *found[TRAFFIC_PLACEMENT_TRIES];
-    const int n = WalkRoads(found, TRAFFIC_PLACEMENT_TRIES, from, distance, d.x * f.x + d.y * f.y >= 0.0f, false);
+    const bVector2 travel(f.x, f.y);
+    CrossingRoad starts[TRAFFIC_START_ROADS];
+    starts[0] = {from, d.x * f.x + d.y * f.y >= 0.0f};
+    const int count = 1 + FindCrossingRoads(from, travel, starts + 1, TRAFFIC_START_ROADS - 1);
+    const int pick = turn != nullptr ? (int)((uint32_t)*turn % (uint32_t)count) : 0;
+    if (turn != nullptr) *turn = (pick + 1) % TRAFFIC_START_ROADS;
+    RoadSegment *start = starts[pick].Segment;
+    bool forward = starts[pick].With == ahead;
+
     const float clearance = GetTrafficClearance();
-    for (int i = 0; i < n; i++)
+    float step = distance;
+    RoadSegment *found[TRAFFIC_PLACEMENT_TRIES];
+    bool along[TRAFFIC_PLACEMENT_TRIES];
+    for (int round = 0; round < TRAFFIC_ROAD_STEPS; round++)
     {
-        RoadSegment *segment = found[i];
-        const Road *road = segment->GetRoad();
-        bool side = with;
-        if ((road->Flags & ROAD_AGAINST_TRACK) && TheTrackPathManager.RaceRouteActive) side = !side;
-        const int lane = PickLaneEither(segment, &side);
-        if (lane < 0 || !PlacementOk(segment, clearance, car)) continue;
-        ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane), TRAFFIC_NO_EMITTER);
-        return true;
+        const int n = WalkRoads(found, TRAFFIC_PLACEMENT_TRIES, start, step, forward, false, along);
+        if (n == 0) return false;
+        bool inReach = false;
+        for (int i = 0; i < n; i++)
+        {
+            RoadSegment *segment = found[i];
+            if (BeyondReach(segment, near)) continue;
+            inReach = true;
+            if (OnTheWrongSide(segment, near, ahead)) return false;
+            bool side = with;
+            if ((segment->GetRoad()->Flags & ROAD_AGAINST_TRACK) && routeActive) side = !side;
+            // A lane that way is enough: the road build leaves a race course without the
+            // traffic class's driving permission, so that is not asked for here.
+            const int lane = PickLaneEither(segment, &side);
+            if (lane < 0 || !PlacementOk(segment, clearance, car)) continue;
+            ReplaceTrafficCar(car, segment, 0.0f, lane, TRAFFIC_SPEED_LIMIT, LaneSpeed(segment, lane),
+                              TRAFFIC_NO_EMITTER);
+            return true;
+        }
+        if (!inReach) return false;
+        // On from the first spot found, by its length, the step doubling each time.
+        step = round == 0 ? found[0]->GetLengthUnits() : step * 2.0f;
+        start = found[0];
+        forward = along[0];
     }
     return false;
 }

@@ -20,6 +20,8 @@ enum
     TRAFFIC_NO_EMITTER = -1,
     TRAFFIC_PLACEMENT_TRIES = 100,
     TRAFFIC_EMITTER_MAX_CARS = 6,
+    TRAFFIC_START_ROADS = 3,    // the near car's road and the roads beside it
+    TRAFFIC_ROAD_STEPS = 16,    // the road placement's walks on past a refused spot
     ROAD_WALK_QUEUE = 20,       // entries of the road walk's ring queue
     ROAD_WALK_ROUNDS = 1000,    // the walk's limit of rounds
 };
@@ -66,17 +68,33 @@ void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, 
 bool PlaceRaceTrafficCar(Car *car);
 bool PlaceAtEmitterForDriver(Car *car);
 bool PlaceOnRandomRoad(Car *car);
-// The teleporter's placements near a car: at an emitter near it; on the roads the distance
-// ahead of it (on a random road out of sight when it is on none).
+// The teleporter's placements near a car: at an emitter near it; on its own road or a road
+// beside it (the start roads taken in turn, *turn counting on), the distance along the
+// network ahead of it or behind it, and on from there in growing steps until a spot is free.
+// False when the near car is on no road or no spot was found.
 bool PlaceAtEmitter(Car *car, const Car *near);
-bool PlaceOnRoadNear(Car *car, const Car *near, float distance);
+bool PlaceAtCrossingRoad(Car *car, const Car *near, float distance, int32_t *turn);
+
+// A road running beside a segment: its segment level with it and whether it runs along the
+// travel direction given.
+struct CrossingRoad
+{
+    RoadSegment *Segment;
+    bool With;
+};
+// The roads beside a segment, within 2 to 30 m of either edge and the segment's length (20 m at
+// least) either way along it, running nearly parallel to the travel direction (either way) with
+// lanes that way; at most max into out; returns the count.
+int FindCrossingRoads(const RoadSegment *segment, const bVector2 &travel, CrossingRoad *out, int max);
 
 // The segments a breadth-first walk over the road network reaches after a
 // distance from a segment in a direction: each step uses up a segment's
 // length; at a segment's end the walk follows the road and its connections
 // (a road end stops that branch; on the race route only, with routeOnly).
-// At most max into out; returns the count.
-int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly);
+// At most max into out (and, when outForward is given, whether the walk
+// travelled each one along its road); returns the count.
+int WalkRoads(RoadSegment **out, int max, RoadSegment *from, float distance, bool forward, bool routeOnly,
+              bool *outForward = nullptr);
 // No car on the segment's road travelling the lane's way within the distance
 // of the lane's spot (its lateral offset added).
 bool LaneClear(const RoadSegment *segment, int lane, float lateral, float distance, const Car *except);
@@ -85,10 +103,6 @@ bool LaneClear(const RoadSegment *segment, int lane, float lateral, float distan
 // start, by grid position along the route.
 bool PlaceAheadOnRoute(Car *car, const Car *near, float clearance);
 bool PlaceOnRoute(Car *car, int gridPosition);
-
-// The segment a walk along the roads reaches from a segment in a direction after a distance:
-// the road's segments, then at its end the segment's link on; null at a dead end.
-RoadSegment *WalkAlongRoads(RoadSegment *from, bool forward, float distance);
 
 // The clearance and the share against the race of the current track and race.
 float GetTrafficClearance();

@@ -49,7 +49,7 @@ void TrafficTeleporter::Init(World *world)
     Timer = PassPeriod();
     WalkIndex = 0;
     Active = 1;
-    Spare = 0;
+    RoadTurn = 0;
     for (int i = 0; i < GetCrossTrafficEmitterCount(); i++) GetCrossTrafficEmitter(i)->CarCount = 0;
     InitCrossTrafficEmitters(world);
     TheStreamingTrafficCarManager.Build();
@@ -174,7 +174,7 @@ bool TrafficTeleporter::PlaceTrafficCar(Car *car, const float *distances)
     const float d = distances[player < 2 ? player : 2];
     if (d - TRAFFIC_NO_SPAWN_DISTANCE < 0.001f && d - TRAFFIC_NO_SPAWN_DISTANCE > -0.001f) return false;
     if (TheRaceParameters.IsDragRace()) return PlaceAheadOnRoute(car, p, d);
-    return PlaceOnRoadNear(car, p, d);
+    return PlaceAtCrossingRoad(car, p, d, &RoadTurn);
 }
 
 // Suspended where it stands: no collisions, no mover, out of the world's play.
@@ -243,16 +243,18 @@ void TrafficTeleporter::DoSnapshot(SnapshotStream *stream)
     stream->BeginBlock("TrafficTeleporter");
     stream->Value32(&Timer);
     stream->Value32(&WalkIndex);
-    stream->Value32(&Spare);
+    stream->Value32(&RoadTurn);
     for (int i = 0; i < GetCrossTrafficEmitterCount(); i++) SnapshotCrossTrafficEmitter(i, stream);
     stream->Value8(&Active);
     TheStreamingTrafficCarManager.DoSnapshot(stream);
     stream->Value32(&ModelStamp);
     stream->EndBlock();
-    if (stream->IsReading() && (WalkIndex < 0 || WalkIndex >= WORLD_MAX_CARS || Active > 1 || !(Timer < 1e6f)))
+    if (stream->IsReading() &&
+        (WalkIndex < 0 || WalkIndex >= WORLD_MAX_CARS || Active > 1 || !(Timer < 1e6f) || RoadTurn < 0))
     {
         stream->Fail();
         WalkIndex = 0;
+        RoadTurn = 0;
         Active = 1;
         Timer = PassPeriod();
     }

@@ -17,7 +17,7 @@ struct TrafficTeleporter
     float Timer;          // seconds until the next pass
     int32_t WalkIndex;    // the traffic car handled last
     uint8_t Active;       // 0 while a scene has parked the traffic
-    int32_t Spare;        // stays 0
+    int32_t RoadTurn;     // the block's spare int: the turn of the road placement's start roads
     int32_t ModelStamp;   // world ticks of the last model-streaming step
 
     // World creation: timers, emitters, models and the traffic cars' states.

@@ -46,8 +46,15 @@ struct ProgramRunner
     bool RunToEnd(const std::vector<std::string> &env, const char *tag, int *code, std::string *out,
                   int boundMs = 240000) const
     {
+        return RunProgramToEnd(VX_PROGRAM_PATH, env, tag, code, out, boundMs);
+    }
+
+    // The same for another program built for the tests (the program's code with its own main).
+    bool RunProgramToEnd(const std::string &program, const std::vector<std::string> &env, const char *tag, int *code,
+                         std::string *out, int boundMs = 240000) const
+    {
         const std::string path = Base + "/" + tag + ".txt";
-        const PlatformProcessId pid = Start(env, path);
+        const PlatformProcessId pid = StartProgram(program, Base, Data, env, path);
         *code = -1;
         out->clear();
         if (pid <= 0) return false;

@@ -209,6 +209,7 @@ TEST_F(TrafficModelsTest, SnapshotCarriesTheModelsAndTheReaderEndsItsWait)
     Model(1)->LoadStamp = gWorldTime.Ticks4000;
     Model(1)->Uses = 3;
     Model(1)->Users = 2;
+    Model(1)->Release = 1;  // marked to go once unused
     Model(0)->Assigned = 4;
     M.LoadedCount = 1;
     std::vector<uint8_t> bytes(64 * 1024);
@@ -229,6 +230,7 @@ TEST_F(TrafficModelsTest, SnapshotCarriesTheModelsAndTheReaderEndsItsWait)
     EXPECT_TRUE(Model(1)->IsLoaded());
     EXPECT_EQ(Model(1)->Uses, 3);
     EXPECT_EQ(Model(1)->Users, 2);
+    EXPECT_EQ(Model(1)->Release, 1) << "loaded again, still marked to go";
     EXPECT_EQ(Model(0)->Assigned, 4);
     EXPECT_EQ(M.LoadedCount, 1);
 

@@ -12,6 +12,8 @@
 #include "control/CarController.h"
 #include "race/rules/RaceParameters.h"
 #include "race/RaceLinks.h"
+#include "race/tests/RaceTestSupport.h"
+#include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/TrackTrafficSettings.h"
 
 namespace aitest
@@ -204,6 +206,40 @@ TEST_F(TrafficPlacementTest, OneCarASecondAndUnplaceableCarsAreParkedAndRetried)
     Racing();
     for (int pass = 0; pass < 60 && handled() == 0; pass++) t->Update(1.0f);
     EXPECT_EQ(handled(), 1) << "one car placed, on a pass of its own";
+}
+
+// The road placement ahead of a fast player: the first spot out of sight takes a car; the next
+// car finds that spot taken and walks on until it is clear of the first by the clearance,
+// still within 500 m of the player; a distance beyond 500 m places nothing.
+TEST_F(TrafficPlacementTest, TheRoadPlacementWalksOnPastATakenSpot)
+{
+    // A race on the circuit: its route marked on the segments with their track distances.
+    TheRaceParameters.GameMode = RACE_MODE_RACE;
+    TheRoadNetwork.RouteLoaded = 1;
+    BuildRoadNetwork(DEMO_TRACK_NUMBER);
+    ASSERT_TRUE(TheRoadNetwork.GetRoad(0)->GetSegment(5)->IsOnRaceRoute());
+    MakeWorld(3);
+    Player->Body.forwardSpeed = 30.0f;
+    ASSERT_NE(Player->GetRoadSegment(), nullptr);
+    for (int i = 0; i < 3; i++) W->Teleporter->ParkCar(Traffic(i));
+    const float clearance = GetTrafficClearance();
+    ASSERT_GT(clearance, 0.0f);
+    int32_t turn = 0;
+    float ahead[2];
+    for (int i = 0; i < 2; i++)
+    {
+        ASSERT_TRUE(PlaceAtCrossingRoad(Traffic(i), Player, 260.0f, &turn)) << i;
+        ASSERT_TRUE(Traffic(i)->IsInPlay());
+        Traffic(i)->RoadPosition.Update(bVector2(Traffic(i)->Body.position.x, Traffic(i)->Body.position.y));
+        ahead[i] = TheTrackPathManager.LoopDistanceDelta(Traffic(i)->RoadPosition.Distance, PlayerAlong);
+        EXPECT_GE(ahead[i], TRAFFIC_PLACEMENT_DISTANCE) << i << ": out of the player's sight, ahead";
+        EXPECT_LE(ahead[i], 500.0f) << i;
+        // Past its spawn fade, when the clearance tests count it.
+        racetest::AdvanceWorldClock(2.5f);
+    }
+    EXPECT_GE(ahead[1] - ahead[0], clearance) << "beyond the first car by the clearance";
+    EXPECT_FALSE(PlaceAtCrossingRoad(Traffic(2), Player, 600.0f, &turn)) << "beyond 500 m";
+    EXPECT_FALSE(Traffic(2)->IsInPlay());
 }
 
 TEST_F(TrafficPlacementTest, AWalkThatFindsNothingToPlaceChangesNothing)

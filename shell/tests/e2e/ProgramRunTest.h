@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "shell/InstanceCheck.h"
 #include "shell/tests/ProgramRunner.h"
 
 class ProgramRunTest : public ::testing::Test

@@ -1,0 +1,246 @@
+// The boot race with its traffic end to end, on the game's code and the demo
+// data, run by the watcher program (the game's start-up and main loop with a
+// look at the world between frames): the README's race (the demo log, the demo
+// script) puts the race's traffic cars on the road out of the human's sight and
+// keeps them about it while the human and five computer racers race to the
+// result; a recorded run plays back in step with the same traffic; the game
+// state written mid-race and read into another run's world, upset beforehand,
+// goes on with the same world hashes to the race's end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/core/tests/TextInOrder.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+
+namespace
+{
+
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
+const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
+// The player's race-over message (its place and race time follow).
+const char *const kFinishLine = "HUD 1: RaceOverMessage \"";
+// The race's traffic: the demo circuit's count for traffic level 1, the boot race's level.
+const int kTrafficCars = 16;
+// Nothing is put on the road nearer a viewer than this while racing (m).
+const float kOutOfSight = 250.0f;
+// The frame whose state is written and read: well into the first lap.
+const int kStateFrame = 4000;
+
+// What the watcher printed.
+struct Watched
+{
+    int Traffic = -1;
+    struct Placement
+    {
+        int Car, Frame, Racing;
+        float Distance;  // straight
+        int OnRoute;
+        float Along;     // along the track
+    };
+    std::vector<Placement> Placements;
+    struct Near
+    {
+        int Frame, Within, InPlay;
+    };
+    std::vector<Near> Samples;
+    std::map<int, std::string> Hashes;  // frame -> "world whole-world"
+    std::string Before;                 // the upset world's hashes before the read
+    std::vector<std::string> Lines;     // every RACEWATCH line but the hashes
+};
+
+Watched ParseWatch(const std::string &out)
+{
+    Watched w;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, 10, "RACEWATCH ") != 0) continue;
+        std::istringstream words(line.substr(10));
+        std::string kind;
+        words >> kind;
+        if (kind == "hash")
+        {
+            int frame;
+            std::string world, whole;
+            words >> frame >> world >> whole;
+            w.Hashes[frame] = world + " " + whole;
+            continue;
+        }
+        w.Lines.push_back(line);
+        if (kind == "traffic")
+            words >> w.Traffic;
+        else if (kind == "placed")
+        {
+            Watched::Placement p{};
+            words >> p.Car >> p.Frame >> p.Racing >> p.Distance >> p.OnRoute >> p.Along;
+            w.Placements.push_back(p);
+        }
+        else if (kind == "near")
+        {
+            Watched::Near n{};
+            words >> n.Frame >> n.Within >> n.InPlay;
+            w.Samples.push_back(n);
+        }
+        else if (kind == "before")
+        {
+            std::string world, whole;
+            words >> world >> whole;
+            w.Before = world + " " + whole;
+        }
+    }
+    return w;
+}
+
+// The HUD's and the post-race screens' lines of a run's output.
+std::string RaceLines(const std::string &out)
+{
+    std::string lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 4, "HUD ") == 0 || line.compare(0, 9, "POSTRACE:") == 0) lines += line + "\n";
+    return lines;
+}
+
+class TrafficRaceRunTest : public ProgramRunTest
+{
+  protected:
+    // The watcher program makes no single-instance test, so other copies of the game running
+    // on the machine do not stop it: its runs go ahead whatever else runs.
+    void SetUp() override { ASSERT_TRUE(Runner.Prepare("trafficrace")); }
+
+    std::string Watch(std::vector<std::string> env, const char *tag, int *code)
+    {
+        env.insert(env.end(), {kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice});
+        std::string out;
+        if (!Runner.RunProgramToEnd(VX_RACEWATCH_PATH, env, tag, code, &out, 600000))
+            ADD_FAILURE() << tag << ": the watched run did not start or did not end";
+        return out;
+    }
+
+    // The README's run: the demo log played back, the demo script driving.
+    std::string WatchDemoRace(std::vector<std::string> extra, const char *tag, int *code)
+    {
+        namespace fs = std::filesystem;
+        fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"), fs::copy_options::overwrite_existing);
+        extra.insert(extra.end(), {"VX_JOYLOG=1", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")});
+        return Watch(extra, tag, code);
+    }
+};
+
+// Six rows, each a racer with both laps finished.
+void ExpectSixFinishers(const std::string &out)
+{
+    const std::string table = RaceLines(out);
+    for (int place = 1; place <= 6; place++)
+    {
+        char head[32];
+        std::snprintf(head, sizeof(head), "POSTRACE: %5d ", place);
+        const size_t at = table.find(head);
+        ASSERT_NE(at, std::string::npos) << place << "\n" << table;
+        const std::string row = table.substr(at, table.find('\n', at) - at);
+        EXPECT_NE(row.find(" 2 finished"), std::string::npos) << row;
+    }
+    EXPECT_EQ(table.find("POSTRACE:     7 "), std::string::npos) << table;
+}
+
+TEST_F(TrafficRaceRunTest, TheBootRaceKeepsItsTrafficOutOfSightAndAboutThePlayerToTheResult)
+{
+    int code = -1;
+    const std::string out = WatchDemoRace({}, "race", &code);
+    EXPECT_EQ(code, 0) << out.substr(0, 4000);
+    ExpectInOrder(out, {"joylog: playback in step", "state GAMEFLOW_STATE_RACING", "HUD 1: NumberRacers \"/6\"",
+                        "HUD 1: Countdown \"GO!\"", "RACEWATCH traffic", "HUD 1: LapNumber \" 2\"", kFinishLine,
+                        "POSTRACE: results", " SkipFE ", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+    ExpectSixFinishers(out);
+    const Watched w = ParseWatch(out);
+    EXPECT_EQ(w.Traffic, kTrafficCars);
+
+    // The cars put on the road while racing are out of the human's sight: along the track on the
+    // race route, in a straight line off it.
+    int whileRacing = 0;
+    for (const Watched::Placement &p : w.Placements)
+    {
+        if (!p.Racing) continue;
+        whileRacing++;
+        EXPECT_GE(p.OnRoute ? p.Along : p.Distance, kOutOfSight) << "car " << p.Car << " on frame " << p.Frame;
+    }
+    EXPECT_GT(whileRacing, 0);
+
+    // About the player: from the first placement while racing on, some traffic is always in
+    // play, and all of it within 500 m of the player.
+    ASSERT_GT(w.Samples.size(), 50u);
+    int firstRacing = 1 << 30;
+    for (const Watched::Placement &p : w.Placements)
+        if (p.Racing && p.Frame < firstRacing) firstRacing = p.Frame;
+    for (const Watched::Near &n : w.Samples)
+    {
+        if (n.Frame <= firstRacing) continue;
+        EXPECT_GT(n.InPlay, 0) << "frame " << n.Frame;
+        EXPECT_EQ(n.Within, n.InPlay) << "frame " << n.Frame;
+    }
+}
+
+TEST_F(TrafficRaceRunTest, ARecordedRunPlaysBackInStepWithTheSameTrafficAndResult)
+{
+    namespace fs = std::filesystem;
+    int code = -1;
+    const std::string recorded = Watch({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
+                                        "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                       "record", &code);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Watch({"VX_JOYLOG=1"}, "replay", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos);
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos);
+    EXPECT_EQ(replayed.find("departed"), std::string::npos);
+    ExpectSixFinishers(replayed);
+    EXPECT_EQ(RaceLines(replayed), RaceLines(recorded));
+    const Watched a = ParseWatch(recorded), b = ParseWatch(replayed);
+    EXPECT_EQ(a.Traffic, kTrafficCars);
+    EXPECT_GT(a.Placements.size(), (size_t)kTrafficCars);
+    EXPECT_EQ(b.Lines, a.Lines) << "the same placements and traffic about the player";
+}
+
+TEST_F(TrafficRaceRunTest, TheGameStateReadMidRaceIntoAnUpsetWorldGoesOnWithTheSameHashes)
+{
+    const std::string image = Data("MidRace.state");
+    const std::string frame = "RACEWATCH_FRAME=" + std::to_string(kStateFrame);
+    int code = -1;
+    const std::string written = WatchDemoRace({frame, "RACEWATCH_WRITE=" + image}, "write", &code);
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(written.find("RACEWATCH wrote "), std::string::npos) << "the state was written";
+    const std::string read = WatchDemoRace({frame, "RACEWATCH_READ=" + image}, "read", &code);
+    EXPECT_EQ(code, 0);
+    ExpectInOrder(read, {"RACEWATCH upset ", "RACEWATCH before ", "RACEWATCH read ", "POSTRACE: results"});
+    ASSERT_EQ(read.find("RACEWATCH read failed"), std::string::npos);
+
+    const Watched a = ParseWatch(written), b = ParseWatch(read);
+    ASSERT_TRUE(a.Hashes.count(kStateFrame));
+    EXPECT_NE(b.Before, a.Hashes.at(kStateFrame)) << "the upset world differed before the read";
+    // From the read on, every frame's hashes are the written run's, to the end.
+    ASSERT_GT(a.Hashes.size(), 5000u) << "the hashes run to the race's end";
+    ASSERT_EQ(b.Hashes.size(), a.Hashes.size());
+    for (const auto &[f, hashes] : a.Hashes)
+    {
+        ASSERT_TRUE(b.Hashes.count(f)) << f;
+        ASSERT_EQ(b.Hashes.at(f), hashes) << "frame " << f;
+    }
+    ExpectSixFinishers(read);
+    EXPECT_EQ(RaceLines(read).substr(RaceLines(read).find("POSTRACE:")),
+              RaceLines(written).substr(RaceLines(written).find("POSTRACE:")))
+        << "the same result";
+}
+
+} // namespace
