@@ -58,6 +58,9 @@ MpxBankSlot *FindBank(int32_t slot, int32_t bank)
 int32_t Unload(MpxBankSlot *b)
 {
     if (b == nullptr) return -1;
+    // A player stream may be reading the bank's bytes: it stops first.
+    const MpxStreamHeader *owner = b->Owner >= 0 && b->Owner < MPX_SLOTS ? sSlots[b->Owner] : nullptr;
+    if (owner != nullptr && !owner->SampleStream && b->Memory != nullptr) MPX_Stop(b->Owner);
     if (b->Handle < 0 && b->Memory == nullptr)
     {
         ClearBank(*b);
@@ -101,6 +104,47 @@ void ApplyVolume(MpxStreamHeader &h, int32_t volume)
         SndStreamSetVolume(h.Channel, -1, (float)volume / 127.0f);
 }
 
+// The bank slot of (slot, bank) with the bank file's bytes in memory, read
+// whole the first time; null when there is no free bank slot or the file is
+// missing or unreadable.
+MpxBankSlot *ReadBank(int32_t slot, const char *partName, int32_t bank)
+{
+    char file[AUDIO_BANK_PATH_BYTES];
+    if (!MpxBankFileName(file, (int)sizeof(file), partName, bank)) return nullptr;
+    MpxBankSlot *b = FindBank(slot, bank);
+    if (b == nullptr)
+        for (MpxBankSlot &free : sBanks)
+            if (free.Key < 0 && !free.InUse)
+            {
+                b = &free;
+                break;
+            }
+    if (b == nullptr) return nullptr;
+    if (b->Memory == nullptr)
+    {
+        ResolveDataPath(file, (int)sizeof(file));
+        const int size = bFileSizeByName(file);
+        if (size <= 0) return nullptr;
+        void *memory = AudioPoolAllocNamed(size, "MPXbnk");
+        if (memory == nullptr) return nullptr;
+        bFile *f = bOpen(file, BFILE_MODE_READ);
+        const bool read = f != nullptr && bRead(f, memory, size);
+        if (f != nullptr) bClose(f);
+        if (!read)
+        {
+            AudioPoolFree(memory);
+            return nullptr;
+        }
+        b->Memory = memory;
+        b->Size = size;
+        b->Owner = b->Part = slot;
+        b->Key = bank;
+        b->InUse = 1;
+    }
+    b->Age = sBankAge++;
+    return b;
+}
+
 // The channel level: the owner's stream level, 0 while paused.
 void ApplyLevel(const MpxStreamHeader &h)
 {
@@ -114,15 +158,17 @@ void ApplyLevel(const MpxStreamHeader &h)
         SndStreamSetLevel(h.Channel, level);
 }
 
-// Queues a player stream's segment on its channel; the buffer id or negative.
-int32_t QueueOnChannel(MpxStreamHeader &h, uint32_t position)
+// Queues a player stream's segment on its channel from its bank's bytes in
+// memory (read whole, so what plays never waits on a file read); the buffer
+// id or negative.
+int32_t QueueOnChannel(MpxStreamHeader &h, int32_t slot, uint32_t position)
 {
     if (h.Channel < 0) return MPX_ERR_NOT_READY;
-    char file[AUDIO_BANK_PATH_BYTES];
-    if (!MpxBankFileName(file, (int)sizeof(file), h.PartName, (int)(position >> 16))) return MPX_ERR_FAILED;
-    ResolveDataPath(file, (int)sizeof(file));
+    const MpxBankSlot *b = ReadBank(slot, h.PartName, (int32_t)(position >> 16));
+    const int32_t offset = (int32_t)(position & 0xFFFF) * MPX_BANK_BLOCK;
+    if (b == nullptr || offset >= b->Size) return MPX_ERR_FAILED;
     SoundLock lock;
-    return SndStreamQueue(h.Channel, 0, file, (int32_t)(position & 0xFFFF) * MPX_BANK_BLOCK);
+    return SndStreamQueueMemory(h.Channel, 0, b->Memory, offset);
 }
 
 // Refreshes the slot's cached status from the sound library.
@@ -283,37 +329,10 @@ int32_t MPX_CloseStream(int32_t slot)
 int32_t MPX_LoadBank(int32_t slot, const char *partName, int32_t bank, int32_t parameter)
 {
     (void)parameter;
-    char file[AUDIO_BANK_PATH_BYTES];
-    if (!MpxBankFileName(file, (int)sizeof(file), partName, bank)) return MPX_UNSET_HANDLE;
-    MpxBankSlot *b = FindBank(slot, bank);
-    if (b == nullptr)
-        for (MpxBankSlot &free : sBanks)
-            if (free.Key < 0 && !free.InUse)
-            {
-                b = &free;
-                break;
-            }
+    MpxBankSlot *b = ReadBank(slot, partName, bank);
     if (b == nullptr) return MPX_UNSET_HANDLE;
     if (b->Handle < 0)
     {
-        if (b->Memory == nullptr)
-        {
-            ResolveDataPath(file, (int)sizeof(file));
-            const int size = bFileSizeByName(file);
-            if (size <= 0) return MPX_UNSET_HANDLE;
-            void *memory = AudioPoolAllocNamed(size, "MPXbnk");
-            if (memory == nullptr) return MPX_UNSET_HANDLE;
-            bFile *f = bOpen(file, BFILE_MODE_READ);
-            const bool read = f != nullptr && bRead(f, memory, size);
-            if (f != nullptr) bClose(f);
-            if (!read)
-            {
-                AudioPoolFree(memory);
-                return MPX_UNSET_HANDLE;
-            }
-            b->Memory = memory;
-            b->Size = size;
-        }
         int index = -1;
         int result;
         {
@@ -327,12 +346,7 @@ int32_t MPX_LoadBank(int32_t slot, const char *partName, int32_t bank, int32_t p
             return MPX_UNSET_HANDLE;
         }
         b->Handle = index;
-        b->Owner = slot;
-        b->Key = bank;
-        b->Part = slot;
-        b->InUse = 1;
     }
-    b->Age = sBankAge++;
     return b->Handle;
 }
 
@@ -396,7 +410,7 @@ int32_t MPX_QueueSegment(int32_t slot, int32_t hold, const char *partName, uint3
             result = kWaiting;
         else
         {
-            result = QueueOnChannel(*h, bankPosition);
+            result = QueueOnChannel(*h, slot, bankPosition);
             if (result < 0) return result;
         }
     }
@@ -417,7 +431,7 @@ void MPX_SetPosition(int32_t slot, int32_t value)
     {
         MpxPartRecord &r = h->Records[i];
         if (r.Voice != kWaiting) continue;
-        const int32_t buffer = QueueOnChannel(*h, (uint32_t)r.Position);
+        const int32_t buffer = QueueOnChannel(*h, slot, (uint32_t)r.Position);
         r.Voice = buffer >= 0 ? buffer : -1;
     }
     h->Dirty = 1;
