@@ -16,6 +16,11 @@ void StopSceneAudio(int mode)
         gSceneAudioCalls.StopCalls[mode]++;
 }
 
+void SkipSceneAudio()
+{
+    gSceneAudioCalls.Skips++;
+}
+
 void SceneStreamLoad(int, uint32_t sceneHash, int32_t parameter, SceneStreamCallback, int32_t)
 {
     gSceneAudioCalls.StreamLoads++;

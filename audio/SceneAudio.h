@@ -16,12 +16,15 @@ struct SceneAudioCalls
     int32_t LastStreamParameter;
     int32_t Pauses;
     int32_t Resumes;
+    int32_t Skips;
 };
 
 extern SceneAudioCalls gSceneAudioCalls;
 
 void SetSceneAudioReady();
 void StopSceneAudio(int mode);
+// The scene was skipped to its countdown.
+void SkipSceneAudio();
 void SceneStreamLoad(int kind, uint32_t sceneHash, int32_t parameter, SceneStreamCallback callback, int32_t argument);
 void SceneStreamPause();
 void SceneStreamResume();

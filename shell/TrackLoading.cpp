@@ -423,7 +423,10 @@ void TrackLoader::LoadHandler()
             nis.CheckEventSceneLoaded();
             nis.StartLineSceneRequested = false;
         }
-        else if (race.RaceKind != 0 && !race.SkipsIntroScene() && TheJoylogConfig.BootToRace == 0)
+        // A race booted past the front end plays its intro too; one restored from a recording's
+        // snapshot does not (the snapshot holds the race after it).
+        else if (race.RaceKind != 0 && !race.SkipsIntroScene() &&
+                 (TheJoylogConfig.BootToRace == 0 || JoylogLoadedSnapshots().IsEmpty()))
         {
             nis.StartIntroSceneLoad();
         }
