@@ -29,11 +29,12 @@
 
 namespace
 {
-// Frames are of 1/100 s: the race starts on frame 290 and the scripted car, starting last of the six, crosses
-// the finish line 1:45.50 later, about 10,840 frames in. The shots are taken on the grid during the countdown, on the
-// first lap and at the line, its gate beside the car.
+// Frames are of 1/100 s, of 1/30 s while the intro scene drives the cars: the intro plays to its countdown
+// event, the race starts on frame 552 and the scripted car, starting last of the six, crosses the finish line
+// 1:45.50 later, about 11,100 frames in. The shots are taken on the grid during the countdown, on the first lap
+// and at the line, its gate beside the car.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,10825";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=682,2662,11087";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 const char *const kShotNames[3] = {"demorace-grid", "demorace-midlap", "demorace-finish"};
@@ -190,7 +191,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     // maximum's share of the full scale of its tachometer class, times 235 degrees).
     const ImageData &mid = shots[1];
     const float scale = mid.Width / 640.0f;
-    const ShotState state = ReadShotState(drawn, 2400);
+    const ShotState state = ReadShotState(drawn, 2662);
     ASSERT_GT(state.Rpm, 0.0f) << drawn;
     ASSERT_GE(state.TachClass, 0);
     const float fullScale[4] = {10500.0f, 9500.0f, 8500.0f, 7500.0f};
