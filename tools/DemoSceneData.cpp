@@ -12,6 +12,7 @@
 #include "tools/AnimImageWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSkeleton.h"
 #include "tools/DemoTextureData.h"
 #include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
@@ -93,29 +94,15 @@ static const DemoFigureBone sFigureBones[DEMO_SCENE_CHARACTER_BONES] = {
 
 std::vector<uint8_t> BuildDemoSceneCharacterSkeletonImage(const char *name, int boneCount)
 {
-    std::vector<SkeletonBoneDesc> bones;
-    std::vector<std::array<float, 3>> world(boneCount);
+    std::vector<FigureBoneDesc> figure;
     for (int i = 0; i < boneCount; i++)
     {
         // Bones past the figure's 24 hang in a chain from the head.
         const DemoFigureBone bone = i < DEMO_SCENE_CHARACTER_BONES ? sFigureBones[i]
                                                                     : DemoFigureBone{i == DEMO_SCENE_CHARACTER_BONES ? 12 : i - 1, {0.0f, 0.02f, 0.0f}};
-        SkeletonBoneDesc b = {};
-        for (int k = 0; k < 3; k++)
-        {
-            world[i][k] = bone.Offset[k] + (bone.Parent >= 0 ? world[bone.Parent][k] : 0.0f);
-            b.Scale[k] = 1.0f;
-            b.Translation[k] = bone.Offset[k];
-        }
-        b.Parent = bone.Parent;
-        b.Rotation[3] = 1.0f;
-        b.Mirror = i;
-        b.XFactor = 1.0f;
-        for (int row = 0; row < 4; row++)
-            for (int column = 0; column < 4; column++)
-                b.InverseBind[row * 4 + column] = row == 3 && column < 3 ? -world[i][column] : row == column ? 1.0f : 0.0f;
-        bones.push_back(b);
+        figure.push_back({bone.Parent, {bone.Offset[0], bone.Offset[1], bone.Offset[2]}, i, 1.0f});
     }
+    const std::vector<SkeletonBoneDesc> bones = BuildFigureSkeletonBones(figure);
     AnimImageWriter w;
     w.AddSkeleton(name, bones, true);
     return w.Build();
