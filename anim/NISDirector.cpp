@@ -1,10 +1,19 @@
-// STAND-IN: see the header.
 #include "anim/NISDirector.h"
 
 #include "anim/scenes/AnimSceneManager.h"
 #include "anim/scenes/SceneLoader.h"
 #include "ai/traffic/TrafficCars.h"
+#include "anim/scenes/SceneData.h"
+#include "audio/AudioMemory.h"
+#include "audio/SceneAudio.h"
 #include "base/StringHash.h"
+#include "cars/ride/DriverInfo.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
+#include "race/rules/RaceParameters.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
+#include "render/engine/RenderOptions.h"
 
 #include <cstring>
 
@@ -45,6 +54,19 @@ bool NISDirector::RequestSlotScene(int index, const SceneChoiceTables &tables, c
     return slot.Pending != 0;
 }
 
+// The first player's camera films the scene with its own track (camera mode 18) while the scene
+// holds the cars; the scene gives the race camera back at its countdown.
+static void FilmWithSceneCamera(int sceneId)
+{
+    Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+    if (sceneId == 0 || player == nullptr || player->car == nullptr || player->sceneCamera != sceneId) return;
+    int status = 0;
+    void *track = gRaceSceneLinks.FindCameraTrack(&player->car->GetPosition()->x, false, 0, &status);
+    if (track == nullptr || status < 2) return;
+    player->cameraTrack = track;
+    player->SetCameraMode(18, false);
+}
+
 bool NISDirector::StartSlotSceneWhenLoaded(int index)
 {
     if (index < 0 || index >= NIS_SCENE_SLOTS) return false;
@@ -53,6 +75,7 @@ bool NISDirector::StartSlotSceneWhenLoaded(int index)
     slot.Pending = 0;
     PauseTraffic();
     slot.SceneId = CreateAndPlayScene(slot.SceneHash, slot.Param, slot.ChoiceSource, slot.ChoiceIndex);
+    FilmWithSceneCamera(slot.SceneId);
     return slot.SceneId != 0;
 }
 
@@ -98,6 +121,73 @@ void NISDirector::ResumeTraffic()
     TrafficRunning = 1;
 }
 
+static const float INTRO_END_SPEED = 40.0f;
+
+// The race as a choice sees it. The track record names no start kind the choice tables use: 0.
+static SceneChoiceSituation RaceSituation()
+{
+    SceneChoiceSituation s{};
+    s.EventId = TheRaceParameters.EventId;
+    s.CrowdEnable = TheRenderOptions.CrowdEnable != 0;
+    s.TwoPlayer = TheRaceParameters.NumPlayers == 2;
+    s.Online = TheRaceParameters.Online != 0;
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->RacerCount && i < TheWorld->CarCount; i++)
+    {
+        const Car *car = TheWorld->Cars[i];
+        s.Racers++;
+        if (car == nullptr || !car->IsHuman()) continue;
+        s.Humans++;
+        const int grid = car->Info != nullptr ? car->Info->GetGridSlot() : 0;
+        if (grid >= 1 && grid <= 8) s.HumanGridMask |= 1u << (grid - 1);
+        if (s.LocalHumanGrid == 0) s.LocalHumanGrid = grid;
+    }
+    const Player *p1 = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+    if (p1 != nullptr && p1->car != nullptr && p1->car->Info != nullptr) s.Player1Grid = p1->car->Info->GetGridSlot();
+    return s;
+}
+
+bool NISDirector::RequestIntroScene()
+{
+    uint32_t size = 0;
+    const uint8_t *payload = GetSceneChoiceTables(&size);
+    SceneChoiceTables tables;
+    if (!tables.Read(payload, size) && Slots[0].SceneHash == 0) return false;
+    const int kind = StartLineSceneRequested ? SCENE_CHOICE_SHOP
+                     : TheRaceParameters.Online != 0 ? SCENE_CHOICE_ONLINE_START
+                                                     : SCENE_CHOICE_INTRO;
+    const int direction = TheRaceParameters.Direction == 0 ? 1 : 2;
+    return RequestSlotScene(0, tables, RaceSituation(), kind, direction);
+}
+
+bool NISDirector::IsIntroPlaying() const
+{
+    const CAnimScene *scene = Slots[0].SceneId != 0 ? FindScene(Slots[0].SceneId) : nullptr;
+    return scene != nullptr && scene->IsPlaying();
+}
+
+void NISDirector::SkipIntroToCountdown()
+{
+    CAnimScene *scene = Slots[0].SceneId != 0 ? FindScene(Slots[0].SceneId) : nullptr;
+    if (scene == nullptr) return;
+    if (AudioEnabledSetting != 0) SkipSceneAudio();
+    float time;
+    if (scene->GetEventTime(bStringHash("StartCountdown"), &time)) scene->Seek(time);
+    ResumeTraffic();
+}
+
+void NISDirector::EndIntroWhenDone()
+{
+    NISSceneSlot &slot = Slots[0];
+    if (slot.SceneId == 0 || !IsIntroPlaying()) return;
+    const Player *p1 = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+    const bool drivenOff = p1 != nullptr && p1->car != nullptr && p1->car->GetForwardSpeed() > INTRO_END_SPEED;
+    if (!IsSceneFinished(slot.SceneId) && !drivenOff) return;
+    StopScene(slot.SceneId, true);
+    ReleaseSceneFiles();
+    slot.SceneId = 0;
+    slot.SceneHash = 0;
+}
+
 static bool sPending = false;
 static bool sPlaying = false;
 static int sPrepareCount = 0;
@@ -141,8 +231,8 @@ int NISDirector::GetStopSlot1Count()
 
 bool NISDirector::CheckEventSceneLoaded() { return true; }
 void NISDirector::PrepareIntroScene() { IntroPrepared = true; }
-void NISDirector::StartIntroSceneLoad() {}
-bool NISDirector::IsLoaderActive() const { return false; }
+void NISDirector::StartIntroSceneLoad() { RequestIntroScene(); }
+bool NISDirector::IsLoaderActive() const { return IsSceneLoading(); }
 void NISDirector::ServiceLoader() {}
 bool NISDirector::HasLoadToStart() const { return false; }
 void NISDirector::StartLoad() {}

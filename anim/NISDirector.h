@@ -44,6 +44,15 @@ struct NISDirector
     void StopSlot(int slot);
     // The intro holds the race until its countdown event (then the traffic runs again).
     bool IsIntroHoldingRace();
+    // Slot 0, the race intro: chosen for the race (a start-line scene when one is requested, an
+    // online start online, else an intro) and its files asked for at the end of track loading;
+    // started once they are in; skipped to its countdown; ended when done or when player 1 drives off.
+    bool RequestIntroScene();
+    bool StartIntroSceneWhenLoaded() { return StartSlotSceneWhenLoaded(0); }
+    void SkipIntroToCountdown();
+    void EndIntroWhenDone();
+    // Whether the intro is on and playing.
+    bool IsIntroPlaying() const;
     void PauseTraffic();
     void ResumeTraffic();
 

@@ -60,12 +60,18 @@ static void *FindCameraTrackAt(const float *position, bool, int, int *status)
 void InstallAnimRaceLinks()
 {
     RaceSceneLinks &l = gRaceSceneLinks;
-    l.StartPreRaceScene = [] { D().PreRaceStarts++; };
-    l.IsScenePlaying = [] { return D().ScenePlaying != 0; };
-    l.HasSceneEnded = [] { return D().ScenePlaying == 0; };
+    // The race intro of slot 0 (its files came in with the track): started at the pre-race state,
+    // holding the race until its countdown event, stopped by a skip or the race's end.
+    l.StartPreRaceScene = [] {
+        D().PreRaceStarts++;
+        TheNISDirector.StartIntroSceneWhenLoaded();
+    };
+    l.IsScenePlaying = [] { return D().ScenePlaying != 0 || TheNISDirector.IsIntroPlaying(); };
+    l.HasSceneEnded = [] { return D().ScenePlaying == 0 && !TheNISDirector.IsIntroHoldingRace(); };
     l.StopScene = [] {
         D().SceneStops++;
         D().ScenePlaying = 0;
+        TheNISDirector.StopSlot(0);
     };
     l.HasEventSceneRequest = [](int kind) { return ValidRequest(kind) && D().EventRequests[kind] != 0; };
     l.PrepareEventScene = [](int) { D().EventPrepares++; };
@@ -77,7 +83,7 @@ void InstallAnimRaceLinks()
     l.StepEventScene = [] { return D().EventSceneRaceOver != 0; };
     l.StopEventScene = [] { D().EventScenePlaying = 0; };
     l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0; };
-    l.IsIntroScene = [] { return false; };
+    l.IsIntroScene = [] { return TheNISDirector.HasIntroScene(); };
     l.IsSlot1SceneOver = [] { return D().Slot1Scene == 0; };
     l.StopSlot1Scene = [] {
         D().Slot1Stops++;
@@ -87,7 +93,10 @@ void InstallAnimRaceLinks()
     l.IsPostRaceSceneReady = [] { return true; };
     l.StartPostRaceScene = [] { D().PostRaceStarts++; };
     l.PreRaceCameraStep = [] {};
-    l.Step = [] { D().Steps++; };
+    l.Step = [] {
+        D().Steps++;
+        TheNISDirector.EndIntroWhenDone();
+    };
     l.ResetCameraDirector = [] { D().DirectorResets++; };
     l.OnlinePreRace = [] { D().OnlinePreRaces++; };
     l.OnlineRaceStart = [] { D().OnlineStarts++; };
@@ -101,6 +110,7 @@ void InstallAnimRaceLinks()
     };
     // A new world: the camera groups of its scenes, roads and categories.
     l.ResetCameraEffectInputs = [] { TheCameraDatabase.BuildGroupLists(); };
+    l.ClearRecentCameraTracks = [] { TheCameraDatabase.ClearRecentTracks(); };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
     gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };

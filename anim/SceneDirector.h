@@ -1,8 +1,9 @@
 #pragma once
 // The scene director as the race sees it: the pre-race scene, the event scenes,
 // the post-race scene in scene slot 1, and the camera director.
-// STAND-IN: the scripted-scene director replaces this record; it plays no scene: it keeps what
-// it is asked, and a scene "plays" only while a test sets it so.
+// The race intro goes through the scripted-scene director (slot 0). STAND-IN: the event scenes
+// and the post-race scene still only keep what they are asked; a test may also set a scene
+// "playing" here.
 #include <cstdint>
 
 struct SceneDirector

@@ -79,6 +79,12 @@ void StopSceneAudio(int mode)
     if (TheAudioManager != nullptr && AudioEnabledSetting != 0) TheAudioManager->NISStreamStatus(true);
 }
 
+void SkipSceneAudio()
+{
+    gSceneAudioCalls.Skips++;
+    if (TheAudioManager != nullptr && AudioEnabledSetting != 0) TheAudioManager->RequestNISSkip();
+}
+
 void SceneStreamLoad(int kind, uint32_t sceneHash, int32_t parameter, SceneStreamCallback callback, int32_t argument)
 {
     gSceneAudioCalls.StreamLoads++;

@@ -17,6 +17,7 @@ struct SceneAudioCalls
     int32_t LastStreamParameter;
     int32_t Pauses;
     int32_t Resumes;
+    int32_t Skips;
 };
 
 extern SceneAudioCalls gSceneAudioCalls;
@@ -26,6 +27,8 @@ void SetSceneAudioReady();
 // The scene stopped (mode 0) or its files were released (mode 1): an
 // over backup stream is cleaned up and a pending scene request purged.
 void StopSceneAudio(int mode);
+// The scene was skipped to its countdown.
+void SkipSceneAudio();
 // Asks the event-stream player for the scene's stream (kind, scene key, camera track).
 void SceneStreamLoad(int kind, uint32_t sceneHash, int32_t parameter, SceneStreamCallback callback, int32_t argument);
 void SceneStreamPause();

@@ -1,6 +1,8 @@
 #include "carrender/WorldModelRender.h"
 
 #include "base/FrameMalloc.h"
+#include "anim/scenes/AnimSceneManager.h"
+#include "race/coordinator/Player.h"
 #include "race/world/SpaceNode.h"
 #include "race/world/WorldModel.h"
 #include "render/engine/RenderOptions.h"
@@ -95,4 +97,18 @@ void RenderWorldModels(eView *view, int flags)
     }
 }
 
-void InstallWorldModelRenderLinks() { gRenderPassLinks.RenderWorldModels = RenderWorldModels; }
+void RenderPlayerScene(eView *view, int flags)
+{
+    if (view == nullptr || !view->IsPlayerView()) return;
+    const int index = view->GetPlayer();
+    const Player *player = index < gPlayerCount ? gPlayers[index] : nullptr;
+    if (player == nullptr || player->sceneCamera == 0) return;
+    if (CAnimScene *scene = FindScene(player->sceneCamera))
+        scene->RenderActors(view, (flags & WORLD_MODEL_REFLECTION_PASS) != 0);
+}
+
+void InstallWorldModelRenderLinks()
+{
+    gRenderPassLinks.RenderWorldModels = RenderWorldModels;
+    gRenderPassLinks.RenderPlayerScene = RenderPlayerScene;
+}

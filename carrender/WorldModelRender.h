@@ -11,5 +11,7 @@ const int WORLD_MODEL_REFLECTION_PASS = 0x800;
 bool RenderWorldModel(WorldModel *model, eView *view, int flags);
 // The pass over the list, in list order.
 void RenderWorldModels(eView *view, int flags);
+// The actors of the scripted scene the view's player watches (player views only).
+void RenderPlayerScene(eView *view, int flags);
 // Installs the pass in the frame render's links.
 void InstallWorldModelRenderLinks();

@@ -95,7 +95,7 @@ static const RaceSceneLinks kNeutralScene = {
     .ResumeMover = NoMoverCall,
     .RefreshMover = NoMoverCall, .SetMoverChaseView = NoMoverView, .SetMoverLookBack = NoMoverFlag,
     .IsMoverDone = MoverNotDone, .FindCameraTrack = NoTrack, .IsCameraEditorActive = No,
-    .SetCameraEditor = NoFlag, .ResetCameraEffectInputs = Nothing, .UpdateWorldAnimations = NoFloat,
+    .SetCameraEditor = NoFlag, .ResetCameraEffectInputs = Nothing, .ClearRecentCameraTracks = Nothing, .UpdateWorldAnimations = NoFloat,
     .SnapshotWorldAnimations = NoSnapshot,
 };
 static const RaceAudioLinks kNeutralAudio = {

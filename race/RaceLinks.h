@@ -156,6 +156,8 @@ struct RaceSceneLinks
     void (*SetCameraEditor)(bool on);
     // The world's animations and the camera effects.
     void (*ResetCameraEffectInputs)();
+    // A restored race state: the camera tracks used last are forgotten.
+    void (*ClearRecentCameraTracks)();
     void (*UpdateWorldAnimations)(float dt);
     // Writes, reads or hashes the world animation controller's block; false
     // when no controller exists (nothing is visited).

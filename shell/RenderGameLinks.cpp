@@ -2,11 +2,16 @@
 // main loop's exit and the screenshot key.
 #include "shell/RenderGameLinks.h"
 
+#include "anim/WorldAnimations.h"
+#include "anim/scenes/AnimSceneManager.h"
+#include "anim/scenes/SceneActors.h"
+#include "base/StringHash.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
 #include "race/coordinator/Player.h"
 #include "race/coordinator/TachometerTextures.h"
 #include "race/world/Car.h"
+#include "race/world/SpaceNode.h"
 #include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
@@ -53,6 +58,29 @@ static bool IsScreenshotFrame(int frame)
     return false;
 }
 
+// The scene the first player watches at a shot: its time, where its actors' nodes stand, and where
+// the world animations' door panel is.
+static void PrintShotSceneState(int frame)
+{
+    const Player *player = gPlayersByIndex[0];
+    if (CAnimScene *scene = player != nullptr ? FindScene(player->sceneCamera) : nullptr)
+    {
+        HudPrint("shot %d: scene %08x time %.4f\n", frame, scene->GetNameHash(), scene->Time);
+        bTList<CAnimSceneActor> &actors = scene->Actors;
+        for (CAnimSceneActor *a = actors.GetHead(); a != actors.EndOfList(); a = a->GetNext())
+        {
+            SpaceNode *node = a->GetNode();
+            if (node == nullptr) continue;
+            if (node->Dirty) node->UpdateWorldTransform();
+            HudPrint("shot %d: actor %08x at %.3f %.3f %.3f\n", frame, a->GetNodeId(), node->World.v3.x,
+                     node->World.v3.y, node->World.v3.z);
+        }
+    }
+    bVector3 door;
+    if (GetWorldAnimEntityPosition(bStringHash("DemoGarageDoor_Frame"), bStringHash("DemoGarageDoor_Panel"), &door, nullptr))
+        HudPrint("shot %d: door panel at %.3f %.3f %.3f\n", frame, door.x, door.y, door.z);
+}
+
 // What a shot shows of the race, for checks made from outside: player 0's engine against its
 // tachometer, and where every car stands.
 static void PrintShotRaceState(int frame)
@@ -63,8 +91,9 @@ static void PrintShotRaceState(int frame)
              car->Tuning->Engine.MaxRpm, GetTachometerClass(car->Tuning->Engine));
     for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
         if (const Car *c = TheWorld->GetCar(i); c != nullptr && c->Racing != nullptr)
-            HudPrint("shot %d: car %d at %.3f %.3f%s\n", frame, i, c->GetPosition()->x, c->GetPosition()->y,
-                     c == car ? " (player 0)" : "");
+            HudPrint("shot %d: car %d at %.3f %.3f %.3f%s\n", frame, i, c->GetPosition()->x, c->GetPosition()->y,
+                     c->GetPosition()->z, c == car ? " (player 0)" : "");
+    PrintShotSceneState(frame);
 }
 
 static bool TakeScreenshotRequest()

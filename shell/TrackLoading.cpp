@@ -423,6 +423,7 @@ void TrackLoader::LoadHandler()
             nis.CheckEventSceneLoaded();
             nis.StartLineSceneRequested = false;
         }
+        // A race booted past the front end goes straight to its countdown.
         else if (race.RaceKind != 0 && !race.SkipsIntroScene() && TheJoylogConfig.BootToRace == 0)
         {
             nis.StartIntroSceneLoad();

@@ -48,14 +48,14 @@ static void WriteDemoRouteCameraChunk(ChunkWriter &w)
 
 static std::vector<CameraGroupDesc> IntroGroups()
 {
-    // "Track 0" of the intro: a slow push along the grid that eases into a turn
-    // around the leader (the two keys join without a cut), then a cut to a low
-    // shot ahead of the grid, which fires the crowd sound.
+    // "Track 0" of the intro, in the scene's frame (x ahead of the start line, y to its left): a slow
+    // push along the grid that eases into a turn around the leader (the two keys join without a cut),
+    // then a cut to a low shot ahead of the grid, which fires the crowd sound.
     CameraTrackDesc t = {"Track 0", 0.0f, {}};
-    CameraKey push = Shot(0.0f, CAMERA_SPACE_WORLD, {-40, 14, 6}, {-20, 12, 5}, {-10, 0, 1}, {0, 0, 1}, 28);
-    CameraKey turn = Shot(0.35f, CAMERA_SPACE_WORLD, {-20, 12, 5}, {-6, 10, 3}, {0, 0, 1}, {2, 0, 1}, 28);
+    CameraKey push = Shot(0.0f, CAMERA_SPACE_SCENE, {-40, 14, 6}, {-20, 12, 5}, {-10, 0, 1}, {0, 0, 1}, 28);
+    CameraKey turn = Shot(0.35f, CAMERA_SPACE_SCENE, {-20, 12, 5}, {-6, 10, 3}, {0, 0, 1}, {2, 0, 1}, 28);
     turn.SmoothEntry = 1;
-    CameraKey ahead = Shot(0.7f, CAMERA_SPACE_WORLD, {30, -4, 1.2f}, {24, -3, 1.2f}, {0, 0, 1}, {0, 0, 1}, 45);
+    CameraKey ahead = Shot(0.7f, CAMERA_SPACE_SCENE, {30, -4, 1.2f}, {24, -3, 1.2f}, {0, 0, 1}, {0, 0, 1}, 45);
     ahead.AudioTrigger = 1;
     ahead.Letterbox[0] = ahead.Letterbox[1] = 40;
     ahead.Aperture[0] = ahead.Aperture[1] = 12;

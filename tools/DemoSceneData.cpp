@@ -2,6 +2,8 @@
 
 #include "anim/banks/AnimBanks.h"
 #include "anim/carparts/CarPartAnimations.h"
+#include "anim/scenes/SceneActors.h"
+#include "anim/scenes/SceneChoice.h"
 #include "anim/scenes/SceneData.h"
 #include "base/StringHash.h"
 #include "gfxlib/animation/AnimPose.h"
@@ -10,9 +12,13 @@
 #include "tools/AnimImageWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoSkeleton.h"
+#include "tools/DemoTextureData.h"
 #include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +74,93 @@ std::vector<uint8_t> BuildDemoSceneCarBankImage()
     }
     w.AddBank("DemoSceneCars", clips);
     return w.Build();
+}
+
+// The intro's character: a 24-bone figure standing up the z axis, its feet bones 5 and 8 (the
+// shadow's ends) and its hands 15 and 21; bone 1 the pelvis.
+struct DemoFigureBone
+{
+    int32_t Parent;
+    float Offset[3];
+};
+static const DemoFigureBone sFigureBones[DEMO_SCENE_CHARACTER_BONES] = {
+    {-1, {0.0f, 0.0f, 0.0f}},    {0, {0.0f, 0.0f, 0.95f}},   {1, {0.12f, 0.0f, -0.05f}},  {2, {0.0f, 0.0f, -0.45f}},
+    {3, {0.0f, 0.0f, -0.4f}},    {4, {0.0f, 0.1f, -0.05f}},  {1, {-0.12f, 0.0f, -0.05f}}, {6, {0.0f, 0.0f, -0.45f}},
+    {7, {0.0f, 0.1f, -0.45f}},   {1, {0.0f, 0.0f, 0.2f}},    {9, {0.0f, 0.0f, 0.25f}},    {10, {0.0f, 0.0f, 0.2f}},
+    {11, {0.0f, 0.0f, 0.15f}},   {10, {0.18f, 0.0f, 0.15f}}, {13, {0.28f, 0.0f, 0.0f}},   {14, {0.25f, 0.0f, 0.0f}},
+    {10, {-0.18f, 0.0f, 0.15f}}, {16, {-0.28f, 0.0f, 0.0f}}, {17, {-0.15f, 0.0f, 0.0f}},  {18, {-0.05f, 0.0f, 0.0f}},
+    {19, {-0.05f, 0.0f, 0.0f}},  {17, {-0.25f, 0.0f, 0.0f}}, {12, {0.0f, -0.1f, 0.0f}},   {22, {0.0f, -0.1f, -0.1f}},
+};
+
+std::vector<uint8_t> BuildDemoSceneCharacterSkeletonImage(const char *name, int boneCount)
+{
+    std::vector<FigureBoneDesc> figure;
+    for (int i = 0; i < boneCount; i++)
+    {
+        // Bones past the figure's 24 hang in a chain from the head.
+        const DemoFigureBone bone = i < DEMO_SCENE_CHARACTER_BONES ? sFigureBones[i]
+                                                                    : DemoFigureBone{i == DEMO_SCENE_CHARACTER_BONES ? 12 : i - 1, {0.0f, 0.02f, 0.0f}};
+        figure.push_back({bone.Parent, {bone.Offset[0], bone.Offset[1], bone.Offset[2]}, i, 1.0f});
+    }
+    const std::vector<SkeletonBoneDesc> bones = BuildFigureSkeletonBones(figure);
+    AnimImageWriter w;
+    w.AddSkeleton(name, bones, true);
+    return w.Build();
+}
+
+float GetDemoSceneCharacterTurn(float clipFrame)
+{
+    return 0.35f * std::sin(6.2831853f * clipFrame / (float)DEMO_SCENE_CHARACTER_CLIP_FRAMES);
+}
+
+std::vector<uint8_t> BuildDemoSceneCharacterBankImage()
+{
+    // The figure sways: its pelvis turns to and fro about the vertical and stays at its height.
+    AnimImageWriter w;
+    std::vector<std::vector<float>> positions, rotations;
+    for (int f = 0; f <= DEMO_SCENE_CHARACTER_CLIP_FRAMES; f++)
+    {
+        float q[4];
+        ZJGL::EulerToQuaternion(0.0f, 0.0f, GetDemoSceneCharacterTurn((float)f), q);
+        positions.push_back({sFigureBones[1].Offset[0], sFigureBones[1].Offset[1], sFigureBones[1].Offset[2]});
+        rotations.push_back({q[0], q[1], q[2], q[3]});
+    }
+    const std::string base = DEMO_SCENE_CHARACTER_CLIP;
+    w.AddBank("DemoSceneFigure", {{base + "_t", AddBoneClip(&w, kTranslation, positions)},
+                                  {base + "_q", AddBoneClip(&w, kRotation, rotations)}});
+    return w.Build();
+}
+
+static void Identity(float *m)
+{
+    for (int k = 0; k < 16; k++)
+        m[k] = k % 5 == 0 ? 1.0f : 0.0f;
+}
+
+std::vector<SceneActorFileRecord> BuildDemoSceneActorRecords()
+{
+    SceneActorFileRecord girl = {};
+    girl.Kind = SCENE_ACTOR_ANIMATED;
+    girl.NameHash = bStringHash("DemoIntro_Girl");
+    girl.PlayFlags = 0x20; // loops
+    Identity(girl.Matrix);
+    girl.Matrix[12] = DEMO_SCENE_CHARACTER_PLACE[0];
+    girl.Matrix[13] = DEMO_SCENE_CHARACTER_PLACE[1];
+    girl.Model[0] = bStringHash(DEMO_SCENE_CHARACTER_MODEL);
+    girl.ClipT = bStringHash((std::string(DEMO_SCENE_CHARACTER_CLIP) + "_t").c_str());
+    girl.ClipQ = bStringHash((std::string(DEMO_SCENE_CHARACTER_CLIP) + "_q").c_str());
+    girl.SkeletonHash = bStringHash(DEMO_SCENE_CHARACTER_SKELETON);
+    girl.Rate = 0.0f; // plays at 1.0
+
+    SceneActorFileRecord podium = {};
+    podium.Kind = SCENE_ACTOR_STATIC_MODEL;
+    podium.NameHash = bStringHash("DemoIntro_Podium");
+    Identity(podium.Matrix);
+    podium.Matrix[12] = DEMO_SCENE_STATIC_PLACE[0];
+    podium.Matrix[13] = DEMO_SCENE_STATIC_PLACE[1];
+    podium.Matrix[14] = 0.0f; // snapped to the ground below when there is ground
+    podium.Model[0] = bStringHash(DEMO_SCENE_STATIC_MODEL);
+    return {girl, podium};
 }
 
 // The COUPE's animated parts: name, hinge (metres in the car's frame), the axis the part turns
@@ -146,8 +239,20 @@ static void AddSceneTables(ChunkWriter &w)
     for (size_t k = 0; k < sizeof(sIntroFiles) / sizeof(sIntroFiles[0]); k++)
         std::strncpy((char *)payload.data() + sizeof(table) + k * SCENE_FILE_PATH_LENGTH, sIntroFiles[k],
                      SCENE_FILE_PATH_LENGTH - 1);
+    // The choice tables: one intro entry, the demo intro for any human grid place and 1 to 8 racers,
+    // on tracks of start kind 0; no availability record, so every event may choose it.
+    std::vector<uint8_t> choice(SCENE_CHOICE_TABLES_SIZE, 0);
+    const uint32_t intros = 1;
+    std::memcpy(choice.data(), &intros, sizeof(intros));
+    SceneChoiceIntro intro = {};
+    intro.SceneHash = bStringHash(DEMO_INTRO_SCENE_NAME);
+    intro.Flags = 0x40 | 0x3F;
+    intro.MinRacers = 1;
+    intro.MaxRacers = 8;
+    std::memcpy(choice.data() + 28, &intro, sizeof(intro));
     w.BeginChunk(BCHUNK_SCENE_TABLES);
     w.AddChunk(BCHUNK_SCENE_FILE_TABLE, payload.data(), payload.size());
+    w.AddChunk(BCHUNK_SCENE_CHOICE_TABLES, choice.data(), choice.size());
     w.EndChunk();
 }
 
@@ -178,6 +283,9 @@ std::vector<DemoFile> BuildDemoSceneFiles()
 {
     ChunkWriter cars;
     AddResourceObjectChunk(&cars, BCHUNK_ANIMATION_BANK, BuildDemoSceneCarBankImage());
+    AddResourceObjectChunk(&cars, BCHUNK_SKELETON,
+                           BuildDemoSceneCharacterSkeletonImage(DEMO_SCENE_CHARACTER_SKELETON, DEMO_SCENE_CHARACTER_BONES));
+    AddResourceObjectChunk(&cars, BCHUNK_ANIMATION_BANK, BuildDemoSceneCharacterBankImage());
 
     SceneDescriptor d = {};
     d.NameHash = bStringHash(DEMO_INTRO_SCENE_NAME);
@@ -191,6 +299,11 @@ std::vector<DemoFile> BuildDemoSceneFiles()
     ChunkWriter scene;
     scene.BeginChunk(BCHUNK_SCENE_DESCRIPTIONS);
     scene.AddChunk(BCHUNK_SCENE_DESCRIPTOR, descriptor.data(), descriptor.size());
+    for (const SceneActorFileRecord &actor : BuildDemoSceneActorRecords())
+    {
+        scene.AlignNextPayload(16);
+        scene.AddChunk(BCHUNK_SCENE_ACTOR, &actor, sizeof(actor));
+    }
     scene.EndChunk();
     return {{sIntroFiles[0], Bundle(cars.Bytes().Bytes())}, {sIntroFiles[1], Bundle(scene.Bytes().Bytes())}};
 }

@@ -9,7 +9,13 @@
 //   with the clips "ZPM_Car1_t/_q" .. "ZPM_Car6_t/_q" (each car rolls from 30 m behind its grid
 //   place onto it), bundle "NIS\\Scene_DemoIntro_B.BUN" the scene's descriptor (a type-0 scene
 //   that drives the cars, 10 s long, the countdown from 8 s to 11 s).
+// - The intro's actors: a 24-bone figure (own skeleton "DemoSceneFigure24", its clips swaying the
+//   pelvis, looping) standing ahead of the grid, and a static podium beside the road; the skeleton
+//   and clips come with the car clips in group A, the actor records after the descriptor.
+// - The choice tables: one intro entry, the demo intro, for every event.
 #include "tools/DemoData.h"
+
+struct SceneActorFileRecord;
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +27,20 @@ const int DEMO_INTRO_COUNTDOWN_END_FRAME = 330;
 const int DEMO_INTRO_CARS = 6;
 const int DEMO_INTRO_CLIP_FRAMES = 120;          // the roll-in: clip frames 0..120
 const float DEMO_INTRO_ROLL_DISTANCE = 30.0f;     // metres behind the grid place at clip frame 0
+
+// The intro's figure and podium, in the scene's frame (metres ahead of the start line, to its left).
+const int DEMO_SCENE_CHARACTER_BONES = 24;
+const int DEMO_SCENE_CHARACTER_CLIP_FRAMES = 60;
+const char *const DEMO_SCENE_CHARACTER_SKELETON = "DemoSceneFigure24";
+const char *const DEMO_SCENE_CHARACTER_CLIP = "DemoSceneFigure_Sway";
+const float DEMO_SCENE_CHARACTER_PLACE[2] = {3.0f, 0.0f};
+const float DEMO_SCENE_STATIC_PLACE[2] = {4.0f, 9.0f};
+// The figure's turn (radians about the vertical) at a clip frame.
+float GetDemoSceneCharacterTurn(float clipFrame);
+// The figure's skeleton under a name; bones past its 24 (for other skeleton sizes) hang from the head.
+std::vector<uint8_t> BuildDemoSceneCharacterSkeletonImage(const char *name, int boneCount);
+std::vector<uint8_t> BuildDemoSceneCharacterBankImage();
+std::vector<SceneActorFileRecord> BuildDemoSceneActorRecords();
 
 // The roll-in of a car in the scene's frame (x along the start line's heading, y to its left):
 // where car number n (1..6) stands at a clip frame.

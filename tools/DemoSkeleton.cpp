@@ -4,6 +4,8 @@
 #include "tools/AnimImageWriter.h"
 #include "tools/ChunkWriter.h"
 
+#include <array>
+
 // The bones, parents first: name (for the reader of this table), parent (-1 for the root), offset
 // from the parent, mirror partner, x factor.
 struct DemoBone
@@ -23,13 +25,13 @@ static const DemoBone sDemoBones[] = {
 static const int DEMO_BONE_COUNT = sizeof(sDemoBones) / sizeof(sDemoBones[0]);
 static_assert(DEMO_BONE_COUNT == DEMO_SKELETON_BONES, "the demo clips animate these bones");
 
-std::vector<uint8_t> BuildDemoSkeletonImage()
+std::vector<SkeletonBoneDesc> BuildFigureSkeletonBones(const std::vector<FigureBoneDesc> &figure)
 {
     std::vector<SkeletonBoneDesc> bones;
-    float world[DEMO_BONE_COUNT][3];
-    for (int i = 0; i < DEMO_BONE_COUNT; i++)
+    std::vector<std::array<float, 3>> world(figure.size());
+    for (size_t i = 0; i < figure.size(); i++)
     {
-        const DemoBone &bone = sDemoBones[i];
+        const FigureBoneDesc &bone = figure[i];
         SkeletonBoneDesc b = {};
         for (int k = 0; k < 3; k++)
         {
@@ -49,8 +51,16 @@ std::vector<uint8_t> BuildDemoSkeletonImage()
         }
         bones.push_back(b);
     }
+    return bones;
+}
+
+std::vector<uint8_t> BuildDemoSkeletonImage()
+{
+    std::vector<FigureBoneDesc> figure;
+    for (const DemoBone &bone : sDemoBones)
+        figure.push_back({bone.Parent, {bone.Offset[0], bone.Offset[1], bone.Offset[2]}, bone.Mirror, bone.XFactor});
     AnimImageWriter w;
-    w.AddSkeleton("ROOT", bones, true);
+    w.AddSkeleton("ROOT", BuildFigureSkeletonBones(figure), true);
     return w.Build();
 }
 

@@ -32,6 +32,21 @@ static const struct
     {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}, 1.5f, 0.3f, 1.0f, 0xFFFFFFFFu},
     {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}, 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu},
 };
+// The world models are lit white boxes: their vertex colours show as they are.
+static const char *const kWorldModelTextures[2] = {"DEMO_WHITE", "DEMO_WHITE"};
+
+const std::vector<DemoWorldModelSolid> &GetDemoWorldModelSolids()
+{
+    static const std::vector<DemoWorldModelSolid> kSolids = {
+        {"DEMO_GARAGE_FRAME", 3.2f, 0.4f, 0.2f, 0xFF404040u},
+        {"DEMO_GARAGE_PANEL", 3.0f, 0.15f, 3.5f, 0xFF00E0E0u},
+        {"DEMO_FLAG", 0.8f, 0.05f, 3.0f, 0xFFE0E000u},
+        {DEMO_SCENE_CHARACTER_MODEL, 0.25f, 0.15f, 1.7f, 0xFFE000E0u},
+        {DEMO_SCENE_STATIC_MODEL, 1.0f, 1.0f, 0.6f, 0xFFE07000u},
+    };
+    return kSolids;
+}
+
 const char *const DemoSceneryModelNames[] = {"DEMO_TREE", "DEMO_GRANDSTAND", "DEMO_BARRICADE", "DEMO_LAMP"};
 const int DemoSceneryModelCount = 4;
 
@@ -62,6 +77,8 @@ void AppendDemoGlobalTextureChunks(std::vector<uint8_t> *tree)
     alias.Alias = "DEFAULTALPHA";
     textures.push_back(alias);
     textures.push_back(SolidColourTexture("DYNO_ROLLER", 8, 0xFF303030));
+    // The scene characters' blob shadow.
+    textures.push_back(SolidColourTexture("CHARACTERSHADOW", 8, 0x80000000));
     static const uint32_t kBlink[4] = {0xFF200000, 0xFF600000, 0xFFA00000, 0xFFE00000};
     for (int i = 0; i < 4; i++)
         textures.push_back(SolidColourTexture(DemoAnimatedFrameNames[i], 4, kBlink[i]));
@@ -87,6 +104,7 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     std::vector<TextureDesc> textures = {
         SolidColourTexture("DEMO_BARK", 8, 0xFF604020),   SolidColourTexture("DEMO_LEAVES", 16, 0xFF208020),
         SolidColourTexture("DEMO_CONCRETE", 16, 0xFF909090), SolidColourTexture("DEMO_METAL", 8, 0xFFB0B0C0),
+        SolidColourTexture("DEMO_WHITE", 4, 0xFFFFFFFF),
         PalettisedTexture("DEMO_SIGN", 32, 0xFFFFFF00, 0xFF000000),
     };
     for (const TextureDesc &t : BuildDemoCourseTextures())
@@ -118,6 +136,20 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
             s.Platform = &meshes[n - 1];
             solids.push_back(s);
         }
+    }
+    // The world models' solids: the scene actors and the world animations' props, one level each.
+    const std::vector<DemoWorldModelSolid> &worldModels = GetDemoWorldModelSolids();
+    std::vector<SolidPlatformDesc> worldMeshes(worldModels.size());
+    for (size_t k = 0; k < worldModels.size(); k++)
+    {
+        const DemoWorldModelSolid &m = worldModels[k];
+        worldMeshes[k] = BuildDemoBoxMesh(m.Name, m.HalfX, m.HalfY, m.Height, m.Colour);
+        SolidDesc s = {m.Name, bVector3(-m.HalfX, -m.HalfY, 0.0f), bVector3(m.HalfX, m.HalfY, m.Height),
+                       bVector3(0.0f, 0.0f, m.Height * 0.5f), m.HalfX + m.HalfY + m.Height};
+        s.Textures = kWorldModelTextures;
+        s.TextureCount = 2;
+        s.Platform = &worldMeshes[k];
+        solids.push_back(s);
     }
     // The course itself: road, verges and walls all the way round, on the course's textures.
     const SolidPlatformDesc course = BuildDemoCourseMesh();

@@ -22,3 +22,17 @@ extern const char *const DemoTrackTextureNames[];
 extern const int DemoTrackTextureCount;
 extern const char *const DemoSceneryModelNames[];
 extern const int DemoSceneryModelCount;
+
+// The world models' solids in the demo circuit's pack: boxes standing on z = 0, centred on the
+// origin, their sides and top in the vertex colour; the bounds (-half x, -half y, 0) to
+// (half x, half y, height).
+struct DemoWorldModelSolid
+{
+    const char *Name;
+    float HalfX, HalfY, Height;
+    uint32_t Colour;
+};
+const std::vector<DemoWorldModelSolid> &GetDemoWorldModelSolids();
+// The intro scene's character (its box) and static model.
+const char *const DEMO_SCENE_CHARACTER_MODEL = "DEMO_SCENE_GIRL";
+const char *const DEMO_SCENE_STATIC_MODEL = "DEMO_SCENE_PODIUM";

@@ -366,7 +366,9 @@ static void WalkCameraChunk(const bChunk *chunk, RecordFn record, TrackFn track)
 void CameraDatabase::Load(bChunk *chunk)
 {
     const int kind = KindOfChunk(chunk->GetID());
-    if (kind < 0 || Groups[kind] == nullptr) return;
+    if (kind < 0) return;
+    // A bundle may come before the cameras' start-up: its tracks are kept all the same.
+    AllocateGroups();
     for (CameraChunkRecords *r = sChunkRecords; r != nullptr; r = r->Next)
         if (r->Chunk == chunk) return;  // already linked in
     int count = 0;
@@ -471,6 +473,12 @@ void CameraDatabase::RememberTrack(CameraTrack *track)
 {
     Recent[RecentNext] = track;
     RecentNext = (RecentNext + 1) % 3;
+}
+
+void CameraDatabase::ClearRecentTracks()
+{
+    Recent[0] = Recent[1] = Recent[2] = nullptr;
+    RecentNext = 0;
 }
 
 bool CameraDatabase::IsRecent(const CameraTrack *track) const

@@ -307,6 +307,8 @@ struct CameraDatabase
                             const CameraTrack *track) const;
     void RememberTrack(CameraTrack *track);
     bool IsRecent(const CameraTrack *track) const;
+    // Empties the ring of recently started tracks (a restored race state).
+    void ClearRecentTracks();
 
     // Scripts.
     void WriteScripts();

@@ -363,7 +363,7 @@ bool CameraDatabase::EditorSceneTransform(bMatrix4 *out) const
 {
     const CAnimScene *scene = FindScene(PlayingSceneId);
     if (scene == nullptr) return false;
-    bMulMatrix(out, scene->Placement, scene->Translation);
+    *out = scene->Placement; // rotation, then translation
     return true;
 }
 

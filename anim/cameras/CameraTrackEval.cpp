@@ -184,7 +184,7 @@ static const CAnimScene *GroundScene(const CameraDatabase &db)
 
 static void SceneTransform(const CAnimScene *scene, bMatrix4 *out)
 {
-    bMulMatrix(out, scene->Placement, scene->Translation);
+    *out = scene->Placement; // rotation, then translation
 }
 
 static float GroundHeight(const bVector3 &p, int *found)

@@ -236,7 +236,7 @@ static bool SceneFrame(bMatrix4 *m)
 {
     const CAnimScene *scene = FindScene(FirstSceneId());
     if (scene == nullptr) return false;
-    bMulMatrix(m, scene->Placement, scene->Translation);
+    *m = scene->Placement; // rotation, then translation
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include "anim/WorldAnimations.h"
 #include "anim/banks/AnimBanks.h"
 #include "anim/controllers/AnimCtrl.h"
+#include "anim/scenes/SceneActors.h"
 #include "anim/scenes/SceneData.h"
+#include "anim/scenes/SceneEffects.h"
 #include "audio/AudioMemory.h"
 #include "audio/SceneAudio.h"
 #include "base/StringHash.h"
@@ -316,6 +318,7 @@ void CAnimScene::Init()
     ClearCarSlots();
     AssignCars(*this);
     MakeCarControllers(this);
+    CreateActors();
     if (type == SCENE_TYPE_INTRO || type == SCENE_TYPE_START_LINE)
     {
         SetFlag(SCENE_FLAG_COUNTDOWN_FOLLOWS, 1);
@@ -330,6 +333,45 @@ void CAnimScene::Init()
             slot.Ctrl->ClipTime = 0.0f;
     }
     UpdateCars(0.0f);
+    CreateSceneEffects();
+}
+
+// An actor for every record that makes one; a record that fails to initialise is dropped.
+void CAnimScene::CreateActors()
+{
+    bTList<SceneActorRecord> &records = Header->Actors;
+    for (SceneActorRecord *r = records.GetHead(); r != records.EndOfList(); r = r->GetNext())
+    {
+        if (r->Size < sizeof(SceneActorFileRecord)) continue;
+        SceneActorFileRecord record;
+        std::memcpy(&record, r->Address, sizeof(record));
+        CAnimSceneActor *actor = CreateSceneActor(record.Kind);
+        if (actor == nullptr) continue;
+        if (actor->Init(record, Root))
+            Actors.AddTail(actor);
+        else
+        {
+            actor->Release();
+            delete actor;
+        }
+    }
+}
+
+void CAnimScene::DestroyActors()
+{
+    while (!Actors.IsEmpty())
+    {
+        CAnimSceneActor *actor = Actors.GetHead();
+        actor->Remove();
+        actor->Release();
+        delete actor;
+    }
+}
+
+void CAnimScene::RenderActors(eView *view, bool skip)
+{
+    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
+        a->DrawShadow(view, skip);
 }
 
 // The scene holds the car: no controller, the scripted mover when it can have one, no collisions.
@@ -343,11 +385,18 @@ static void TakeCar(Car *car)
         car->SetMover(MOVER_KIND_NIS);
 }
 
+// The scene the first player's camera follows (0: none).
+static void SetFirstPlayerScene(int id)
+{
+    if (gPlayerCount > 0 && gPlayers[0] != nullptr) gPlayers[0]->sceneCamera = id;
+}
+
 void CAnimScene::Start()
 {
     if (Started)
         return;
     TheAnimSceneManager.PlayerSceneId = Id;
+    SetFirstPlayerScene(Id);
     CarsHeld = 1;
     const SceneDescriptor *d = Header->Descriptor;
     Length = (float)d->LengthFrames / ANIM_FRAMES_PER_SECOND;
@@ -429,6 +478,8 @@ void CAnimScene::UpdateCars(float dt)
 // The traffic back, the players' race cameras back: the scene holds the cars no more.
 void CAnimScene::ReleaseHeldCars()
 {
+    // The first player's camera follows the scene's cameras no longer.
+    if (gPlayerCount > 0 && gPlayers[0] != nullptr && gPlayers[0]->sceneCamera == Id) SetFirstPlayerScene(0);
     if (GetType() == SCENE_TYPE_INTRO && TheNISDirector.TrafficStopped)
     {
         ResumeTrafficCars();
@@ -451,6 +502,8 @@ void CAnimScene::Update(float dt)
         return;
     Time += dt;
     UpdateCars(dt);
+    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
+        a->Update(dt);
     EventTrack.UpdateEventTrack(dt);
     if (GetType() == SCENE_TYPE_INTRO && CarsHeld && (Time >= CountdownStart || Time > Length))
         ReleaseHeldCars();
@@ -478,6 +531,8 @@ void CAnimScene::Pause()
 
 void CAnimScene::Seek(float time)
 {
+    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
+        a->Seek(time);
     for (SceneCarSlot &slot : gSceneCarSlots)
     {
         slot.LastX = slot.LastY = 0.0f;
@@ -500,6 +555,7 @@ void CAnimScene::End()
         ReleaseHeldCars();
     HandCarsBack();
     TheAnimSceneManager.PlayerSceneId = 0;
+    if (gPlayerCount > 0 && gPlayers[0] != nullptr && gPlayers[0]->sceneCamera == Id) SetFirstPlayerScene(0);
     Started = 0;
 }
 
@@ -618,9 +674,11 @@ void DestroyScene(int id)
     CAnimScene *scene = FindScene(id);
     if (scene == nullptr)
         return;
+    scene->DestroyActors();
     ClearCarSlots();
     if (scene->Root != nullptr)
         scene->Root->Release();
+    DestroySceneEffects();
     scene->Remove();
     delete scene;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 class SceneHeader;
+class CAnimSceneActor;
+struct eView;
 struct AnimCtrl;
 struct SpaceNode;
 
@@ -59,6 +61,8 @@ class CAnimScene : public bTNode<CAnimScene>
     // Moves the scene to a time: the driven cars are placed where their clips are then.
     void Seek(float time);
     void Update(float dt);
+    // Every actor's shadow into the view, from the last actor to the first.
+    void RenderActors(eView *view, bool skip);
 
     // The flag's value (0 when absent); SetFlag is true when the flag existed.
     uint8_t GetFlag(int key) const;
@@ -81,6 +85,7 @@ class CAnimScene : public bTNode<CAnimScene>
     uint8_t CarsHeld;      // traffic stopped and the player cameras held
     bMatrix4 Rotation, Translation, Placement;
     SpaceNode *Root;
+    bTList<CAnimSceneActor> Actors; // the description's actors, below the root
     int32_t ChoiceSource, ChoiceIndex;
     CAnimEventTrack EventTrack; // "NIS\Scene_<name>_EvtTrk.txt", played beside the clock
 
@@ -91,6 +96,8 @@ class CAnimScene : public bTNode<CAnimScene>
     void UpdateCars(float dt);
     void HandCarsBack();
     void ReleaseHeldCars();
+    void CreateActors();
+    void DestroyActors();
 };
 
 // One of the eight car slots ("ZPM_Car1" .. "ZPM_Car8").

@@ -1,4 +1,5 @@
 #include "race/replay/ReplayManager.h"
+#include "race/RaceLinks.h"
 
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
@@ -282,6 +283,7 @@ void ReplayManager::RestoreSnapshot(SnapshotStream *stream)
     stream->Finish();
     LastSnapshotFrame = Frame();
     InputEnded = 0;
+    gRaceSceneLinks.ClearRecentCameraTracks();
     gReplayLinks.OnSnapshotRestored();
 }
 

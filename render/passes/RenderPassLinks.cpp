@@ -25,6 +25,7 @@ static const RenderPassLinks kNeutralRenderPassLinks = {
     .RenderWorldObjects = NoViewInt,
     .RenderRain = NoView,
     .RenderWorldModels = NoViewInt,
+    .RenderPlayerScene = NoViewInt,
     .RenderCarOverlays = NoViewInt,
     .RenderDrawableCarLights = NoViewInt,
     .RenderCarLightGlows = NoViewInt,

@@ -65,6 +65,8 @@ struct RenderPassLinks
     void (*RenderWorldObjects)(eView *view, int flag);
     void (*RenderRain)(eView *view);
     void (*RenderWorldModels)(eView *view, int flags);
+    // The actors of the scripted scene the view's player watches.
+    void (*RenderPlayerScene)(eView *view, int flags);
     void (*RenderCarOverlays)(eView *view, int mode);
     void (*RenderDrawableCarLights)(eView *view, int mode);
     void (*RenderCarLightGlows)(eView *view, int mode);

@@ -224,7 +224,10 @@ static void PlayerViewPass()
     {
         BeginEffect(EFFECT_WORLD);
         gRenderPassLinks.RenderWorldModels(view, 0);
+        gRenderPassLinks.RenderPlayerScene(view, 0);
         EndEffect(EFFECT_WORLD);
+        // Drawn here, before the post-processing takes the frame.
+        eFlushBuckets();
     }
     (void)device;
 }

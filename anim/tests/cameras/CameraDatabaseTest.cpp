@@ -1,7 +1,9 @@
 // The camera database links chunk tracks into groups, unlinks them, and keeps
 // edited tracks in owned blocks.
 #include "anim/Cameras.h"
+#include "anim/SceneDirector.h"
 #include "anim/tests/cameras/CameraTestTracks.h"
+#include "race/RaceLinks.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -200,4 +202,38 @@ TEST_F(CameraDatabaseTest, ADeletedTrackATrackCameraPlaysLastsUntilTheCameraLets
     EXPECT_TRUE(t->Released);
     EXPECT_EQ(t->FindKeyIndex(0.7f), 1) << "the camera still reads its keys";
     LetGoCameraTrack(t);  // the last holder frees it
+}
+
+TEST_F(CameraDatabaseTest, AChunkLoadedBeforeTheCamerasStartUpKeepsItsTracks)
+{
+    // The car data's bundle (the scene, route and category tracks) may load before the groups exist.
+    db.FreeGroups();
+    HeldChunk chunk(BuildCameraChunk(BCHUNK_SCENE_CAMERAS, {{0x5151, {{"Track 0", 10.0f, TestKeys({0.0f, 0.7f})}}}}));
+    ASSERT_EQ(LoadCameraChunk(chunk.Get()), 1);
+    db.BuildGroupLists();
+    CameraTrackGroup *g = db.FindGroup(CAMERA_GROUP_SCENE, 0x5151);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->FindTrack("Track 0"), nullptr);
+    EXPECT_EQ(g->FindTrack("Track 0")->KeyCount, 2);
+    ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
+}
+
+TEST_F(CameraDatabaseTest, ARestoredRaceStateForgetsTheRecentTracks)
+{
+    HeldChunk chunk(BuildCameraChunk(BCHUNK_GENERIC_CAMERAS, {{0x1234, {{"A", 2.0f, TestKeys({0.0f})}, {"B", 2.0f, TestKeys({0.0f})}}}}));
+    ASSERT_EQ(LoadCameraChunk(chunk.Get()), 1);
+    CameraTrackGroup *g = db.FindGroup(CAMERA_GROUP_CATEGORY, 0x1234);
+    ASSERT_NE(g, nullptr);
+    db.RememberTrack(g->FindTrack("A"));
+    db.RememberTrack(g->FindTrack("B"));
+    ASSERT_TRUE(db.IsRecent(g->FindTrack("A")));
+    ResetRaceLinks();
+    InstallAnimRaceLinks();
+    gRaceSceneLinks.ClearRecentCameraTracks(); // what the replay manager's restore calls
+    EXPECT_FALSE(db.IsRecent(g->FindTrack("A")));
+    EXPECT_FALSE(db.IsRecent(g->FindTrack("B")));
+    db.RememberTrack(g->FindTrack("B"));
+    EXPECT_EQ(db.Recent[0], g->FindTrack("B")) << "the ring starts again at its first entry";
+    ResetRaceLinks();
+    ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
 }
