@@ -19,7 +19,7 @@
 
 namespace
 {
-// The intro plays first; the race starts about 550 frames in and takes about 10,500 frames of 1/100 s.
+// The race starts about 300 frames in and takes about 10,000 frames of 1/100 s.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 // These runs check the race, not the drawing (the GL end-to-end test draws the same race): they run on the
 // recording device, which takes no time to draw.
