@@ -29,11 +29,11 @@
 
 namespace
 {
-// Frames are of 1/100 s: the race starts on frame 290 and the scripted car, starting last of the six, crosses
-// the finish line 1:45.50 later, about 10,840 frames in. The shots are taken on the grid during the countdown, on the
-// first lap and at the line, its gate beside the car.
+// Frames are of 1/100 s: the race starts on frame 290, stands paused for 200 frames on the first lap, and the
+// scripted car, starting last of the six, crosses the finish line 1:45.50 of race time later, about 11,040 frames
+// in. The shots are taken on the grid during the countdown, on the first lap and at the line, its gate beside the car.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,10825";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=420,2400,11025";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 const char *const kShotNames[3] = {"demorace-grid", "demorace-midlap", "demorace-finish"};
