@@ -321,9 +321,9 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
         FEngObjectDesc controls = Group(30, "CONTROLS", 0, 0, 0.0f);
         for (const char *script : {"HIDE", "SHOW"}) controls.Scripts.push_back(Named(script, 0));
         p.Objects.push_back(controls);
-        const char *const buttons[] = {"REPLAY_PLAY", "REPLAY_PAUSE", "REPLAY_SLOW", "SKIP_BACK", "SKIP_FORWARD",
-                                       "REPLAY_MOVE_CAMERA"};
-        for (uint32_t i = 0; i < 6; i++)
+        const char *const buttons[] = {"REPLAY_PLAY",  "REPLAY_PAUSE",       "REPLAY_SLOW", "SKIP_BACK",
+                                       "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE"};
+        for (uint32_t i = 0; i < 8; i++)
         {
             FEngObjectDesc o = Image(40 + i, buttons[i], -150.0f + 60.0f * (float)i, 190, 24, 24, 0xFFFFFFFF, 0);
             for (const char *script : {"HIGHLIGHT", "HIDE", "SHOW", "BLINK", "BLINK_TO_HIDE", "RESET_BUTTONS"})

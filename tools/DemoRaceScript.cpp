@@ -2,6 +2,8 @@
 
 #include "tools/DemoRaceDriver.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 // Two laps of the demo circuit from the last slot of the six-car grid, driven
@@ -90,9 +92,109 @@ static const DemoPadChange sDemoRace[] = {
     {10547, 1, 0},
 };
 
+// The pad the demo race is driven on: a pad the input layer knows by its ids, so
+// that it has a start button. Besides the sticks the script presses button 10
+// (index 9: start, which pauses a race), button 2 (index 1: accept in a menu)
+// and button 4 (index 3: back in a menu), and steps through a menu on the hat
+// (9000: right; -1: let go).
+static const char kDemoPadLine[] = "device gamepad 046D C216\n";
+
+// One press of the pad off the driving: down on its frame, let go two frames
+// later (the hat back to the centre).
+struct DemoPress
+{
+    int Frame;
+    const char *Kind; // "button" or "hat"
+    int Index;        // the button's index or the hat's number
+    int Down;         // the button's or the hat's value while pressed
+    const char *What;
+};
+
+enum
+{
+    PAD_START = 9,
+    PAD_ACCEPT = 1,
+    PAD_BACK = 3,
+    HAT_RIGHT = 9000,
+};
+
+// The pause: start pressed on the back straight of the first lap, where the
+// sticks hold still for four seconds, and the pause menu left with back two
+// seconds later (not with accept on "resume race": on the pad accept is also
+// the throttle button, which the car would feel on the first step after the
+// pause). The world stands still from the frame after the press to the frame
+// of the back press, as many frames as lie between them; every stick change
+// after the pause comes that many frames later, so the race after the pause is
+// the race it would have been without it.
+static const int kPauseFrame = 3200;
+static const int kResumeAfter = 200;
+static const int kPausedFrames = kResumeAfter;
+
+// After the finish, each step counted from the screen it acts on: the results
+// are accepted and the post-race menu steps right to the replay (restart, the
+// statistics, the replay, quit) and opens it. The recording keeps no present
+// to come back to, so the replay ends at once and leaves the race paused, the
+// post-race menu behind the pause menu; the pause menu (resume, restart,
+// options, quit) steps right to quit and accepts it and the question that
+// follows, which ends the run.
+struct DemoScreenSteps
+{
+    const char *Wait;
+    std::vector<DemoPress> Presses;
+};
+
+static const DemoScreenSteps kAfterRace[] = {
+    {"results", {{300, "button", PAD_ACCEPT, 1, "the results: on to the menu"}}},
+    {"postracemenu",
+     {{60, "hat", 0, HAT_RIGHT, "the statistics"},
+      {120, "hat", 0, HAT_RIGHT, "the replay"},
+      {180, "button", PAD_ACCEPT, 1, "open the replay"}}},
+    {"postracemenu",
+     {{60, "hat", 0, HAT_RIGHT, "the pause menu: restart"},
+      {120, "hat", 0, HAT_RIGHT, "options"},
+      {180, "hat", 0, HAT_RIGHT, "quit"},
+      {240, "button", PAD_ACCEPT, 1, "quit"},
+      {300, "button", PAD_ACCEPT, 1, "yes, quit"}}},
+};
+
+static void AddPress(std::string &text, const DemoPress &p)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "# %s\n%d 0 %s %d %d\n%d 0 %s %d %d\n", p.What, p.Frame, p.Kind, p.Index,
+                  p.Down, p.Frame + 2, p.Kind, p.Index, std::strcmp(p.Kind, "hat") == 0 ? -1 : 0);
+    text += line;
+}
+
 std::string BuildDemoRaceInputScript()
 {
-    return FormatDemoRaceScript(std::vector<DemoPadChange>(std::begin(sDemoRace), std::end(sDemoRace)));
+    std::vector<DemoPadChange> drive(std::begin(sDemoRace), std::end(sDemoRace));
+    for (DemoPadChange &c : drive)
+        if (c.Frame > kPauseFrame) c.Frame += kPausedFrames;
+    std::string text = FormatDemoRaceScript(drive);
+    text.insert(text.find("device "), "# Besides the sticks: <frame> <device> button <index> <1 down, 0 up> and\n"
+                                      "# <frame> <device> hat 0 <hundredths of a degree, -1 centred>.\n");
+    // The pad with a start button in place of the plain one.
+    const std::string plain = "device gamepad\n";
+    text.replace(text.find(plain), plain.size(), kDemoPadLine);
+    // The pause, among the stick changes of its frames.
+    size_t at = text.find('\n', text.find("wait go\n"));
+    for (const DemoPadChange &c : drive)
+    {
+        if (c.Frame > kPauseFrame) break;
+        at = text.find('\n', at + 1);
+    }
+    std::string pause;
+    AddPress(pause, {kPauseFrame, "button", PAD_START, 1, "pause"});
+    AddPress(pause, {kPauseFrame + kResumeAfter, "button", PAD_BACK, 1, "back to the race"});
+    text.insert(at + 1, pause);
+    for (const DemoScreenSteps &screen : kAfterRace)
+    {
+        text += "wait ";
+        text += screen.Wait;
+        text += "\n";
+        for (const DemoPress &p : screen.Presses) AddPress(text, p);
+    }
+    return text;
 }
 
 void AppendDemoRaceScript(std::vector<DemoFile> &files)

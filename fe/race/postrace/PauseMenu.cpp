@@ -145,6 +145,8 @@ PauseMenu::PauseMenu(const FEScreenCreateData *data)
     Setup();
     UpdateHeaderTexts();
     PostRacePushHelpBar();
+    std::printf("PAUSE: menu\n");
+    std::fflush(stdout);
     InputScriptSignal("pause");
 }
 

@@ -83,6 +83,35 @@ float ReplayMarkerX(float time, float start, float duration, float barWidth, flo
     return ReplayProgress(time, start, duration) * barWidth + barLeft - markerWidth * 0.5f;
 }
 
+const char *const gReplayMouseObjects[REPLAY_MOUSE_BUTTONS] = {
+    "SKIP_BACK", "REPLAY_SLOW", "SKIP_FORWARD", "REPLAY_MOVE_CAMERA", "REPLAY_EXIT", "REPLAY_HIDE",
+};
+
+int ReplayMouseTarget(const bool under[REPLAY_MOUSE_BUTTONS], bool mouseHeld)
+{
+    for (int i = 0; i < REPLAY_MOUSE_BUTTONS; i++)
+    {
+        if (!under[i]) continue;
+        if (i == REPLAY_MOUSE_HIDE && mouseHeld) continue;
+        return i;
+    }
+    return -1;
+}
+
+uint32_t ReplayMouseMessage(int button)
+{
+    switch (button)
+    {
+    case REPLAY_MOUSE_SKIP_BACK: return FE_PAD_LTRIGGER;
+    case REPLAY_MOUSE_SLOW: return FE_MESSAGE_PAD_START;
+    case REPLAY_MOUSE_SKIP_FORWARD: return FE_PAD_RTRIGGER;
+    case REPLAY_MOUSE_CAMERA: return FE_MESSAGE_PAD_BUTTON1;
+    case REPLAY_MOUSE_EXIT: return FE_MESSAGE_PAD_BACK;
+    case REPLAY_MOUSE_HIDE: return FE_MESSAGE_PAD_BUTTON0;
+    default: return 0;
+    }
+}
+
 bool IsReplayMenuActive() { return sActive != 0; }
 void SetReplayReturnPackage(const char *package) { sReturnPackage = package; }
 const char *GetReplayReturnPackage() { return sReturnPackage; }
@@ -294,11 +323,36 @@ void ReplayMenu::LeaveReplay()
     if (sReturnPackage != nullptr) FEngSwitchPackage(PackageName, sReturnPackage, nullptr);
 }
 
+// A click acts as the pad message of the first button under the pointer.
+void ReplayMenu::MouseClick()
+{
+    bool under[REPLAY_MOUSE_BUTTONS];
+    for (int i = 0; i < REPLAY_MOUSE_BUTTONS; i++)
+        under[i] = FEngIsMouseClickOver(FEngFindObjectByName(PackageName, gReplayMouseObjects[i]));
+    const int button = ReplayMouseTarget(under, MouseHeld != 0);
+    if (button < 0) return;
+    if (button == REPLAY_MOUSE_HIDE) MouseHeld = 1;
+    NotificationMessage(ReplayMouseMessage(button), nullptr, 0, nullptr);
+}
+
 void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
     ReplayManager *rm = TheReplayManager;
+    // Hidden controls come back with any press of the mouse.
+    if (ControlsHidden && (gFEngMouse.Clicked[0] || gFEngMouse.Clicked[1]))
+    {
+        ControlsHidden = 0;
+        FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FEHashUpper("SHOW"), true);
+        MouseHeld = 1;
+    }
+    if (MouseHeld && !gFEngMouse.Held[0] && !gFEngMouse.Held[1]) MouseHeld = 0;
     switch (message)
     {
+    case FE_MESSAGE_MOUSE_NEWS: MouseClick(); break;
+    case FE_MESSAGE_PAD_BUTTON1:
+        if (gPlayerCount > 0 && gPlayersByIndex[0] != nullptr) gPlayersByIndex[0]->CycleReplayView();
+        FEngSetScriptByName(PackageName, "REPLAY_MOVE_CAMERA", "BLINK", true);
+        break;
     case FE_MESSAGE_BUTTON_PRESSED:
         if (rm == nullptr) break;
         rm->Paused = rm->Paused ? 0 : 1;

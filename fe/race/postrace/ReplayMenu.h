@@ -24,6 +24,21 @@ enum : uint32_t
     REPLAY_AUDIO_PAUSE_REASON = 0xFFFFFFFFu,
 };
 
+// The buttons a mouse click reaches, in the order they are tested under the pointer.
+enum ReplayMouseButton
+{
+    REPLAY_MOUSE_SKIP_BACK,
+    REPLAY_MOUSE_SLOW,
+    REPLAY_MOUSE_SKIP_FORWARD,
+    REPLAY_MOUSE_CAMERA,
+    REPLAY_MOUSE_EXIT,
+    REPLAY_MOUSE_HIDE,
+    REPLAY_MOUSE_BUTTONS,
+};
+
+// The objects of those buttons.
+extern const char *const gReplayMouseObjects[REPLAY_MOUSE_BUTTONS];
+
 // A place of the recording the menu can jump to.
 struct ReplayJumpPoint
 {
@@ -51,6 +66,12 @@ int ReplaySkipForward(const ReplayJumpPoint *points, int count, float now);
 float ReplayProgress(float time, float start, float duration);
 // The left edge of a time marker on the scroll bar.
 float ReplayMarkerX(float time, float start, float duration, float barWidth, float barLeft, float markerWidth);
+
+// The button a click acts on: the first under the pointer; the hide button only while the mouse is
+// not held from an earlier click. -1: none.
+int ReplayMouseTarget(const bool under[REPLAY_MOUSE_BUTTONS], bool mouseHeld);
+// The pad message a clicked button stands for.
+uint32_t ReplayMouseMessage(int button);
 
 class ReplayMenu : public MenuScreen
 {
@@ -84,6 +105,10 @@ class ReplayMenu : public MenuScreen
     uint8_t ControlsHidden = 0;
     uint8_t ControlsHiddenBefore = 0;
     uint8_t HelpBarWasShown = 0;
+    uint8_t MouseHeld = 0;    // a click hid or showed the controls and the button is still down
+
+  private:
+    void MouseClick();
 };
 
 MenuScreen *CreateReplayMenu(const FEScreenCreateData *data);

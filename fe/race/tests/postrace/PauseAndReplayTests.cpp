@@ -2,6 +2,7 @@
 // scroll bar and way back to the present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "input/JoystickPort.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -231,6 +233,43 @@ TEST(ReplayMenuTest, ARecordingOfNoDurationKeepsItsMarkersAtTheBarsLeftEdge)
     }
 }
 
+// A click acts as the first button under the pointer, in the order skip back, slow motion, skip
+// forward, camera, exit, hide; the hide button not while the mouse is still held from a click.
+TEST(ReplayMenuTest, AClickActsAsTheFirstButtonUnderThePointer)
+{
+    struct Case
+    {
+        std::vector<int> Under;
+        bool Held;
+        int Target;
+    };
+    const Case cases[] = {
+        {{}, false, -1},
+        {{REPLAY_MOUSE_EXIT}, false, REPLAY_MOUSE_EXIT},
+        {{REPLAY_MOUSE_CAMERA, REPLAY_MOUSE_SKIP_FORWARD}, false, REPLAY_MOUSE_SKIP_FORWARD},
+        {{REPLAY_MOUSE_HIDE, REPLAY_MOUSE_SKIP_BACK, REPLAY_MOUSE_SLOW}, false, REPLAY_MOUSE_SKIP_BACK},
+        {{REPLAY_MOUSE_HIDE}, false, REPLAY_MOUSE_HIDE},
+        {{REPLAY_MOUSE_HIDE}, true, -1},
+        {{REPLAY_MOUSE_HIDE, REPLAY_MOUSE_EXIT}, true, REPLAY_MOUSE_EXIT},
+    };
+    for (const Case &c : cases)
+    {
+        bool under[REPLAY_MOUSE_BUTTONS] = {};
+        for (int b : c.Under) under[b] = true;
+        EXPECT_EQ(ReplayMouseTarget(under, c.Held), c.Target) << c.Under.size() << " held " << c.Held;
+    }
+    // Each button reaches the menu as its own pad message.
+    std::vector<uint32_t> messages;
+    for (int b = 0; b < REPLAY_MOUSE_BUTTONS; b++)
+    {
+        EXPECT_NE(ReplayMouseMessage(b), 0u) << b;
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), ReplayMouseMessage(b)), 0) << b;
+        messages.push_back(ReplayMouseMessage(b));
+    }
+    EXPECT_EQ(ReplayMouseMessage(REPLAY_MOUSE_EXIT), (uint32_t)FE_MESSAGE_PAD_BACK);
+    EXPECT_EQ(ReplayMouseMessage(-1), 0u);
+}
+
 std::vector<int> sPauses;
 
 class ReplayMenuScreenTest : public ::testing::Test
@@ -320,6 +359,29 @@ TEST_F(ReplayMenuScreenTest, ARecordingWithoutThePresentEndsTheReplayAtOnce)
     ReplayUpdate();
     EXPECT_TRUE(menu.Left);
     EXPECT_EQ(sPauses, std::vector<int>{-1});
+}
+
+// Hidden controls come back with a press of the mouse, whatever message comes with it; the press
+// that showed them does not hide them again until the button is let go.
+TEST_F(ReplayMenuScreenTest, AMousePressShowsHiddenControls)
+{
+    ReplayMenu menu(&Data);
+    menu.NotificationMessage(FE_MESSAGE_PAD_BUTTON0, nullptr, 0, nullptr);
+    ASSERT_TRUE(menu.ControlsHidden);
+    menu.NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_TRUE(menu.ControlsHidden) << "no press: they stay hidden";
+
+    const FEngMouseState saved = gFEngMouse;
+    gFEngMouse.Clicked[0] = 1;
+    gFEngMouse.Held[0] = 1;
+    menu.NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_FALSE(menu.ControlsHidden);
+    EXPECT_TRUE(menu.MouseHeld);
+    gFEngMouse.Clicked[0] = 0;
+    gFEngMouse.Held[0] = 0;
+    menu.NotificationMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
+    EXPECT_FALSE(menu.MouseHeld) << "let go";
+    gFEngMouse = saved;
 }
 
 } // namespace
