@@ -56,14 +56,31 @@ bool sTicking;
 MenuScreen *sDeferredDeletes[kMaxStackEntries * 2];
 int sDeferredCount;
 
-void DeleteScreen(MenuScreen *screen)
+// The packages of those screens wait for them: a screen's destructor may still touch its
+// package's objects (a scroller giving its icons back their sizes).
+FEPackage *sDeferredPackages[kMaxStackEntries * 2];
+int sDeferredPackageCount;
+
+// True when the screen's deletion waits for the end of the tick.
+bool DeleteScreen(MenuScreen *screen)
 {
     if (screen == nullptr)
-        return;
+        return false;
     if (sTicking && sDeferredCount < kMaxStackEntries * 2)
+    {
         sDeferredDeletes[sDeferredCount++] = screen;
-    else
-        delete screen;
+        return true;
+    }
+    delete screen;
+    return false;
+}
+
+void DeleteDeferred()
+{
+    while (sDeferredCount > 0)
+        delete sDeferredDeletes[--sDeferredCount];
+    while (sDeferredPackageCount > 0)
+        FEDeletePackage(sDeferredPackages[--sDeferredPackageCount]);
 }
 
 const char *StripPath(const char *name)
@@ -231,8 +248,14 @@ public:
         {
             MenuScreen *screen = package->Data->Screen;
             package->Data->Screen = nullptr;
-            DeleteScreen(screen);
+            const bool deferred = DeleteScreen(screen);
             package->Data->Deactivate();
+            // A kept package is not deleted; any other waits for its screen.
+            if (deferred && !package->KeepResources && sDeferredPackageCount < kMaxStackEntries * 2)
+            {
+                sDeferredPackages[sDeferredPackageCount++] = package;
+                return false;
+            }
         }
         return true;
     }
@@ -326,6 +349,7 @@ void ShutdownFrontEndEngine()
         Unlink(e);
         FreeSlot(e);
     }
+    DeleteDeferred();
     delete sEngine;
     sEngine = nullptr;
     gFEngine = nullptr;
@@ -361,8 +385,7 @@ void FrontEndTick()
         if (e->FileLessScreen != nullptr)
             e->FileLessScreen->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
     sTicking = false;
-    while (sDeferredCount > 0)
-        delete sDeferredDeletes[--sDeferredCount];
+    DeleteDeferred();
 }
 
 bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData)

@@ -207,3 +207,48 @@ TEST_F(PackageStack, AKeptPackageGoesWithItsFile)
 }
 
 } // namespace
+
+#include "feng/FEMessages.h"
+#include "feng/FEngPackages.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ScreenFactory.h"
+
+namespace
+{
+
+// What a screen's destructor read of its package's object.
+uint32_t sObjectHashAtDelete;
+
+// A screen that pops its own package from its tick and, as it goes, touches an object of that
+// package (as a scroller gives its icons back their sizes).
+class SelfPoppingScreen : public MenuScreen
+{
+public:
+    explicit SelfPoppingScreen(const FEScreenCreateData *d) : MenuScreen(d)
+    {
+        Object = FEFindObject(d->Package, FEHashUpper("OBJ"));
+    }
+    ~SelfPoppingScreen() override { sObjectHashAtDelete = Object != nullptr ? Object->NameHash : 0; }
+    void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override
+    {
+        if (message == FE_MESSAGE_TICK) FEngPopPackage("UI_A.fng");
+    }
+    FEObject *Object;
+};
+
+MenuScreen *MakeSelfPopping(const FEScreenCreateData *d) { return new SelfPoppingScreen(d); }
+
+TEST_F(PackageStack, AScreenPoppingItsPackageFromItsTickStillFindsThePackageWhenDeleted)
+{
+    FEScreenClearRegistrations();
+    const FEScreenRow row = {"UI_A.fng", MakeSelfPopping};
+    ASSERT_TRUE(FERegisterScreenRows(&row, 1));
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    sObjectHashAtDelete = 0;
+    FrontEndTick();
+    EXPECT_EQ(gFEngine->FindActive("UI_A.fng"), nullptr);
+    EXPECT_EQ(sObjectHashAtDelete, FEHashUpper("OBJ")) << "the package outlived its screen";
+    FEScreenClearRegistrations();
+}
+
+} // namespace
