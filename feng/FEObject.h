@@ -9,7 +9,6 @@
 
 enum
 {
-    FE_OBJECT_SCRIPT_LOG = 8,
     FE_OBJECT_TEXT_SIZE = 128,
     FE_PACKAGE_INPUT_MASKS = 4,
 };
@@ -82,26 +81,14 @@ struct FELibraryRef;
 struct FELibraryName;
 class FEngine;
 
-// A front-end object. Objects without a property block (Props null) are older records that
-// callers build by hand: the object functions place them by their rectangle, colour them by their
-// colour word and log the scripts started on them.
+// A front-end object, made by the package loader or by FECreateObject; the object functions
+// place, colour and script it through its property block and its scripts.
 struct FEObject
 {
     uint32_t NameHash;
     uint32_t LabelHash;        // String objects: the language label shown
-    // STAND-IN: the rectangle, colour word, script log and 8-bit text of hand-built records go
-    // once their callers build objects with property blocks (the package loader or FECreateObject).
-    // Only tests still build such records (customization's icon scroller, shop and tuning tests);
-    // the widgets themselves reach objects through the object functions alone.
-    float Left, Top;           // screen-centred: (0, 0) is the middle of the screen
-    float Right, Bottom;
-    uint32_t Colour;           // 0xAARRGGBB
     FEObject *Next;            // the next object of its package
-    uint32_t Scripts[FE_OBJECT_SCRIPT_LOG]; // hashes of the scripts started, oldest first
-    int32_t ScriptCount;       // scripts started (the log keeps the last eight)
-    uint32_t RunningScript;    // the last script started, 0 when none
     uint32_t Type;             // FEObjectType
-    char Text[FE_OBJECT_TEXT_SIZE]; // String objects: an 8-bit copy of the text printed into them
 
     // The object as package files and the engine know it.
     FEObject *Prev;
@@ -223,8 +210,6 @@ void FEngSetObjectScript(FEObject *object, const char *script, bool restart);
 void FEngSetObjectScriptHash(FEObject *object, uint32_t script, bool restart);
 bool FEngIsScriptRunning(const FEObject *object, const char *script);
 bool FEngIsScriptRunningHash(const FEObject *object, uint32_t script);
-// The number of times a script was started on the object, as far as the log reaches.
-int FEngCountScriptStarts(const FEObject *object, const char *script);
 
 // The package's first object after `after` (from the first with null) whose name hash is `hash`;
 // null when none.

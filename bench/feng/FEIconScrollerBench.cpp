@@ -4,11 +4,12 @@
 #include "feng/FEngPackages.h"
 #include "feng/widgets/FEIconScroller.h"
 #include "feng/widgets/IconOption.h"
+#include "feng/tests/FEngTestObjects.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <deque>
+#include <vector>
 
 namespace
 {
@@ -20,32 +21,22 @@ class PlainOption : public IconOption
     void Act(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
 };
 
-FEObject MakeImage(const char *name, float size)
-{
-    FEObject o{};
-    o.NameHash = FEHashUpper(name);
-    o.Type = FE_OBJECT_IMAGE;
-    o.Left = o.Top = -size / 2.0f;
-    o.Right = o.Bottom = size / 2.0f;
-    o.Colour = 0xFFFFFFFFu;
-    return o;
-}
-
 void BM_TwelveIconStripLayout(benchmark::State &state)
 {
-    std::deque<FEObject> objects;
-    objects.push_back(MakeImage("OPTION_MASTER", 96.0f));
+    FEngTestObjects made;
+    std::vector<FEObject *> objects;
+    objects.push_back(made.Make("OPTION_MASTER", FE_OBJECT_IMAGE, -48.0f, -48.0f, 96.0f, 96.0f));
     char name[16];
     for (int i = 1; i <= 12; i++)
     {
         std::snprintf(name, sizeof(name), "option_%d", i);
-        objects.push_back(MakeImage(name, 96.0f));
+        objects.push_back(made.Make(name, FE_OBJECT_IMAGE, -48.0f, -48.0f, 96.0f, 96.0f));
     }
     for (size_t i = 0; i + 1 < objects.size(); i++)
-        objects[i].Next = &objects[i + 1];
+        objects[i]->Next = objects[i + 1];
     FEPackage package{};
     package.Name = "UI_BenchStrip.fng";
-    package.FirstObject = &objects[0];
+    package.FirstObject = objects[0];
     FEngAddPackage(&package);
     {
         FEIconScroller scroller;

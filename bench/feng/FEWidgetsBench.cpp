@@ -4,11 +4,11 @@
 #include "feng/FEngPackages.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/widgets/UIWidgetMenu.h"
+#include "feng/tests/FEngTestObjects.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <deque>
 
 namespace
 {
@@ -23,18 +23,12 @@ class Row : public FESelectorWidget
 
 void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
 {
-    std::deque<FEObject> objects;
+    FEngTestObjects made;
     FEPackage package{};
     package.Name = "UI_BenchOptions.fng";
     package.SetControlMasks(1);
     auto add = [&](const char *name, uint32_t type, float x, float y, float w, float h) {
-        objects.emplace_back();
-        FEObject &o = objects.back();
-        o.NameHash = FEHashUpper(name);
-        o.Type = type;
-        o.Left = x, o.Top = y, o.Right = x + w, o.Bottom = y + h;
-        if (objects.size() > 1)
-            objects[objects.size() - 2].Next = &o;
+        FEngTestObjects::Link(package, made.Make(name, type, x, y, w, h));
     };
     add("TITLE_MASTER", FE_OBJECT_IMAGE, -200, -150, 175, 24);
     add("DATA_MASTER", FE_OBJECT_IMAGE, 50, -150, 175, 24);
@@ -52,7 +46,6 @@ void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
         snprintf(name, sizeof(name), "OPTION_BACKING_%d", n);
         add(name, FE_OBJECT_IMAGE, 0, 0, 400, 24);
     }
-    package.FirstObject = &objects.front();
     FEngAddPackage(&package);
     {
         FEScreenCreateData data{package.Name, &package, 0, 0, nullptr};

@@ -8,6 +8,7 @@
 #include "feng/FEngPackages.h"
 #include "feng/widgets/IconOption.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngTestObjects.h"
 
 #include <vector>
 
@@ -17,9 +18,9 @@ class ShopMenuTest : public CustomizationTest
     void SetUp() override
     {
         CustomizationTest::SetUp();
-        Forward = FEObject();
-        Forward.NameHash = FE_OBJECT_MENU_FORWARD;
-        Package = {"UI_GenericParts_Browser.fng", &Forward, {}};
+        Forward = Made.Make("FORWARD", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Forward->NameHash = FE_OBJECT_MENU_FORWARD;
+        Package = {"UI_GenericParts_Browser.fng", Forward, {}};
         FEngAddPackage(&Package);
         FEScreenClearValues();
         Menu = new ShopIconMenu;
@@ -41,9 +42,10 @@ class ShopMenuTest : public CustomizationTest
         return values;
     }
     IconOption *Option(int index) const { return Menu->Scroller.GetItem(index)->Option; }
-    int ForwardStarts() const { return FEngCountScriptStarts(&Forward, "FORWARD"); }
+    int ForwardStarts() const { return Made.Starts(Forward, "FORWARD"); }
 
-    FEObject Forward;
+    FEngTestObjects Made;
+    FEObject *Forward = nullptr;
     FEPackage Package;
     ShopIconMenu *Menu = nullptr;
 };

@@ -19,14 +19,6 @@
 #include "feng/screens/FEFormat.h"
 #include "platform/WindowInput.h"
 
-// Objects built by the package loader carry a property block; the rest are the older records that
-// keep a rectangle, a colour word and a script log of their own.
-// STAND-IN: those records go once every caller builds its objects with the package loader.
-static bool HasProps(const FEObject *o)
-{
-    return o->Props != nullptr;
-}
-
 static bool ImageLike(const FEObject *o)
 {
     return o->Type == FE_OBJECT_IMAGE || o->Type == FE_OBJECT_MOVIE || o->Type == FE_OBJECT_CBV_IMAGE;
@@ -109,11 +101,6 @@ void FEngGetObjectColor(FEColor *out, const FEObject *object)
     *out = FEColor();
     if (object == nullptr)
         return;
-    if (!HasProps(object))
-    {
-        *out = FEColor::FromARGB(object->Colour);
-        return;
-    }
     if (const int32_t *c = object->PropInts(FE_PROP_COLOR, 4))
         *out = {c[0], c[1], c[2], c[3]};
 }
@@ -122,7 +109,6 @@ void FEngSetObjectColorRGBA(FEObject *object, const FEColor &colour)
 {
     if (object == nullptr)
         return;
-    object->Colour = colour.ToARGB();
     const int32_t bgra[4] = {colour.b, colour.g, colour.r, colour.a};
     FESetColor(object, bgra, false);
 }
@@ -272,15 +258,10 @@ FEObject *FEngine::FindObject(uint32_t hash, const char *packageName) const
     return nullptr;
 }
 
-// The package's first object with the hash; built packages are searched depth first, the older
-// records along their chain.
+// The package's first object with the hash, searched depth first.
 static FEObject *FindIn(const FEPackage *package, uint32_t hash)
 {
-    if (package == nullptr)
-        return nullptr;
-    if (FEObject *o = FEFindObject(package, hash))
-        return o;
-    return FEngFindObjectAfter(package, nullptr, hash);
+    return package != nullptr ? FEFindObject(package, hash) : nullptr;
 }
 
 FEObject *FEngFindObject(const char *package, uint32_t objectHash)
@@ -366,11 +347,7 @@ void FEngShowAllObjects(const char *package, bool show)
     const FEPackage *p = FEngFindPackage(package);
     if (p == nullptr)
         return;
-    if (p->FirstObject != nullptr && HasProps(p->FirstObject))
-        FEForEachObject(p, ShowVisitor, &show);
-    else
-        for (FEObject *o = p->FirstObject; o != nullptr; o = o->Next)
-            ShowVisitor(o, &show);
+    FEForEachObject(p, ShowVisitor, &show);
 }
 
 bool FEngIsObjectVisible(const FEObject *object)
@@ -432,7 +409,6 @@ void FEngSetLanguageHash(FEObject *object, uint32_t label)
 {
     if (object == nullptr)
         return;
-    object->Text[0] = 0;
     if (object->LabelHash != label)
     {
         object->LabelHash = label;
@@ -477,11 +453,6 @@ void FEngSetObjectText(FEObject *object, const uint16_t *text)
         return;
     FEStringSetWideText(object, text);
     object->Flags |= FE_OBJ_OWN_TEXT;
-    // The older records keep an 8-bit copy.
-    int n = 0;
-    for (; text[n] != 0 && n < FE_OBJECT_TEXT_SIZE - 1; n++)
-        object->Text[n] = (char)(text[n] < 0x100 ? text[n] : '?');
-    object->Text[n] = 0;
 }
 
 void FEngSetText(const char *package, uint32_t objectHash, const uint16_t *text)
@@ -514,7 +485,7 @@ void FEngPrintfObject(FEObject *object, const char *format, ...)
 void FEngPrintf(const char *package, uint32_t objectHash, const char *format, ...)
 {
     FEObject *object = FEngFindObject(package, objectHash);
-    if (object != nullptr && HasProps(object) && object->Type != FE_OBJECT_STRING)
+    if (object != nullptr && object->Type != FE_OBJECT_STRING)
         return;
     va_list args;
     va_start(args, format);
@@ -548,43 +519,27 @@ void FEngPrintfStringDate(const FEngDateRecord *date)
 
 // ---- Scripts ---------------------------------------------------------------------------------
 
-// The older records log the scripts started on them.
-static void LogScript(FEObject *object, uint32_t hash)
-{
-    if (object->ScriptCount >= FE_OBJECT_SCRIPT_LOG)
-    {
-        for (int i = 1; i < FE_OBJECT_SCRIPT_LOG; i++)
-            object->Scripts[i - 1] = object->Scripts[i];
-        object->Scripts[FE_OBJECT_SCRIPT_LOG - 1] = hash;
-    }
-    else
-        object->Scripts[object->ScriptCount] = hash;
-    object->ScriptCount++;
-    object->RunningScript = hash;
-}
+void (*gFEngScriptStartHook)(FEObject *object, uint32_t script);
 
 void FEngSetObjectScriptHash(FEObject *object, uint32_t hash, bool restart)
 {
     if (object == nullptr)
         return;
-    if (object->FirstScript == nullptr && !HasProps(object))
-    {
-        if (restart || object->RunningScript != hash)
-            LogScript(object, hash);
-        return;
-    }
     FEScript *script = FEFindScript(object, hash);
     if (script == nullptr)
         return;
+    const bool start = object->CurrentScript != script || restart;
     if (object->CurrentScript != script)
     {
         object->CurrentScript = script;
         FEInitScriptTracks(object);
-        script->Time = 0;
-        LogScript(object, hash);
     }
-    if (restart)
+    if (start)
+    {
         script->Time = 0;
+        if (gFEngScriptStartHook != nullptr)
+            gFEngScriptStartHook(object, hash);
+    }
 }
 
 void FEngSetObjectScript(FEObject *object, const char *script, bool restart)
@@ -613,8 +568,6 @@ bool FEngIsScriptRunningHash(const FEObject *object, uint32_t hash)
 {
     if (object == nullptr)
         return false;
-    if (object->FirstScript == nullptr && !HasProps(object))
-        return object->RunningScript == hash;
     const FEScript *s = object->CurrentScript;
     return s != nullptr && s->NameHash == hash && s->Time <= (int32_t)s->Length;
 }
@@ -645,18 +598,6 @@ bool FEngIsObjectScriptDone(const FEObject *object, const char *script)
         return false;
     const FEScript *s = FEFindScript(object, FEHashUpper(script));
     return s != nullptr && s->Time >= (int32_t)s->Length;
-}
-
-int FEngCountScriptStarts(const FEObject *object, const char *script)
-{
-    if (object == nullptr || script == nullptr)
-        return 0;
-    const uint32_t hash = FEHashUpper(script);
-    const int logged = object->ScriptCount < FE_OBJECT_SCRIPT_LOG ? object->ScriptCount : FE_OBJECT_SCRIPT_LOG;
-    int count = 0;
-    for (int i = 0; i < logged; i++)
-        count += object->Scripts[i] == hash ? 1 : 0;
-    return count;
 }
 
 // ---- Geometry --------------------------------------------------------------------------------
@@ -749,55 +690,40 @@ static bool Corner(const FEObject *o, int which, float *x, float *y)
 
 void FEngGetObjectTopLeft(const FEObject *object, float *x, float *y)
 {
-    if (object != nullptr && HasProps(object))
-    {
+    *x = 0.0f;
+    *y = 0.0f;
+    if (object != nullptr)
         Corner(object, 0, x, y);
-        return;
-    }
-    *x = object != nullptr ? object->Left : 0.0f;
-    *y = object != nullptr ? object->Top : 0.0f;
 }
 
 void FEngGetObjectBottomRight(const FEObject *object, float *x, float *y)
 {
-    if (object != nullptr && HasProps(object))
-    {
+    *x = 0.0f;
+    *y = 0.0f;
+    if (object != nullptr)
         Corner(object, 1, x, y);
-        return;
-    }
-    *x = object != nullptr ? object->Right : 0.0f;
-    *y = object != nullptr ? object->Bottom : 0.0f;
 }
 
 void FEngGetObjectCenter(const FEObject *object, float *x, float *y)
 {
-    if (object != nullptr && HasProps(object))
-    {
+    *x = 0.0f;
+    *y = 0.0f;
+    if (object != nullptr)
         Corner(object, 2, x, y);
-        return;
-    }
-    *x = object != nullptr ? (object->Left + object->Right) * 0.5f : 0.0f;
-    *y = object != nullptr ? (object->Top + object->Bottom) * 0.5f : 0.0f;
 }
 
 void FEngGetObjectSize(const FEObject *object, float *width, float *height)
 {
-    if (object != nullptr && HasProps(object))
+    float w = 0.0f, h = 0.0f, dx, dy;
+    if (object != nullptr && ImageLike(object) && Size(object) != nullptr)
     {
-        float w = 0.0f, h = 0.0f, dx, dy;
-        if (ImageLike(object) && Size(object) != nullptr)
-        {
-            w = Size(object)[0];
-            h = Size(object)[1];
-        }
-        else if (object->Type == FE_OBJECT_STRING)
-            TextBox(object, &w, &h, &dx, &dy);
-        *width = w;
-        *height = h;
-        return;
+        w = Size(object)[0];
+        h = Size(object)[1];
     }
-    *width = object != nullptr ? object->Right - object->Left : 0.0f;
-    *height = object != nullptr ? object->Bottom - object->Top : 0.0f;
+    else if (object != nullptr && object->Type == FE_OBJECT_STRING)
+        TextBox(object, &w, &h, &dx, &dy);
+    *width = w;
+    *height = h;
 }
 
 // Writes the Position keeping its z.
@@ -833,38 +759,20 @@ static void PlaceBuilt(FEObject *o, int which, float x, float y)
 
 void FEngSetObjectTopLeft(FEObject *object, float x, float y)
 {
-    if (object == nullptr)
-        return;
-    if (HasProps(object))
-        return PlaceBuilt(object, 0, x, y);
-    object->Right += x - object->Left;
-    object->Bottom += y - object->Top;
-    object->Left = x;
-    object->Top = y;
+    if (object != nullptr)
+        PlaceBuilt(object, 0, x, y);
 }
 
 void FEngSetObjectBottomRight(FEObject *object, float x, float y)
 {
-    if (object == nullptr)
-        return;
-    if (HasProps(object))
-        return PlaceBuilt(object, 1, x, y);
-    object->Right = x;
-    object->Bottom = y;
+    if (object != nullptr)
+        PlaceBuilt(object, 1, x, y);
 }
 
 void FEngSetObjectCenter(FEObject *object, float x, float y)
 {
-    if (object == nullptr)
-        return;
-    if (HasProps(object))
-        return PlaceBuilt(object, 2, x, y);
-    float cx, cy;
-    FEngGetObjectCenter(object, &cx, &cy);
-    object->Left += x - cx;
-    object->Right += x - cx;
-    object->Top += y - cy;
-    object->Bottom += y - cy;
+    if (object != nullptr)
+        PlaceBuilt(object, 2, x, y);
 }
 
 void FEngSetObjectX(FEObject *object, float x)
@@ -887,24 +795,14 @@ void FEngSetObjectSize(FEObject *object, float width, float height)
 
 void FEngSetObjectWidth(FEObject *object, float width)
 {
-    if (object == nullptr)
-        return;
-    if (HasProps(object))
-        return FEngSetObjectSize(object, width, Size(object) != nullptr ? Size(object)[1] : 0.0f);
-    const float cx = (object->Left + object->Right) * 0.5f;
-    object->Left = cx - width * 0.5f;
-    object->Right = cx + width * 0.5f;
+    if (object != nullptr)
+        FEngSetObjectSize(object, width, Size(object) != nullptr ? Size(object)[1] : 0.0f);
 }
 
 void FEngSetObjectHeight(FEObject *object, float height)
 {
-    if (object == nullptr)
-        return;
-    if (HasProps(object))
-        return FEngSetObjectSize(object, Size(object) != nullptr ? Size(object)[0] : 0.0f, height);
-    const float cy = (object->Top + object->Bottom) * 0.5f;
-    object->Top = cy - height * 0.5f;
-    object->Bottom = cy + height * 0.5f;
+    if (object != nullptr)
+        FEngSetObjectSize(object, Size(object) != nullptr ? Size(object)[0] : 0.0f, height);
 }
 
 // Scale of one axis: image-like objects take the texture's size times the scale, Strings the scale.
@@ -960,14 +858,6 @@ bool FEngGetObjectRect(const FEObject *object, float *left, float *top, float *r
 {
     if (object == nullptr)
         return false;
-    if (!HasProps(object))
-    {
-        *left = object->Left;
-        *top = object->Top;
-        *right = object->Right;
-        *bottom = object->Bottom;
-        return true;
-    }
     const uint32_t t = object->Type;
     if (ImageLike(object) || t == 3 || t == 4 || t == 6 || t == 10 || t == 11)
     {

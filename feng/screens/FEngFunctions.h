@@ -63,6 +63,9 @@ bool FEngIsObjectVisible(const FEObject *object);
 uint32_t FEngGetTextureHash(const FEObject *object);
 // Called by FEngSetLanguageHash with the object and the new label.
 extern void (*gFEngTextChangeHook)(FEObject *object, uint32_t label);
+// Called by FEngSetObjectScriptHash with the object and the script each time one starts (made
+// current, or restarted).
+extern void (*gFEngScriptStartHook)(FEObject *object, uint32_t script);
 void FEngSetMovieName(FEObject *object, const char *name);
 void FEngSetObjectText(FEObject *object, const uint16_t *text);
 void FEngSetText(const char *package, uint32_t objectHash, const uint16_t *text);

@@ -300,8 +300,7 @@ void FEIconScroller::ShowIndicators()
     else if (Current != nullptr && Current->ShowButton)
     {
         run(Lock, "HIDE");
-        const bool fading = Button != nullptr && Button->RunningScript == FEHashUpper("FadeIn") &&
-                            FEngIsScriptRunning(Button, "FadeIn");
+        const bool fading = Button != nullptr && FEngIsScriptRunning(Button, "FadeIn");
         const bool animating = Button != nullptr && FEngIsScriptRunning(Button, "Animate");
         if (!fading && !animating)
             run(Button, "FadeIn");

@@ -22,6 +22,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include "feng/tests/FEngTestObjects.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -53,12 +55,11 @@ class MovieSubtitleLinksTest : public testing::Test
         InstallMovieSubtitleLinks();
         InitFrontEndEngine();
         RegisterShellScreens();
-        for (int i = 0; i < 3; i++)
-            Objects[i] = FEObject();
-        Objects[0].NameHash = FEHashUpper("Subtitles");
-        Objects[1].NameHash = FEHashUpper("Subtitles_Text");
-        Objects[0].Next = &Objects[1];
-        Package = {"IG_PlayMovie.fng", &Objects[0], {}};
+        Objects[0] = Made.Make("Subtitles", FE_OBJECT_GROUP, 0.0f, 0.0f, 0.0f, 0.0f);
+        Objects[1] = Made.Make("Subtitles_Text", FE_OBJECT_STRING, 0.0f, 0.0f, 400.0f, 40.0f);
+        Objects[1]->LabelHash = 0;
+        Objects[0]->Next = Objects[1];
+        Package = {"IG_PlayMovie.fng", Objects[0], {}};
         FEngAddPackage(&Package);
     }
     void TearDown() override
@@ -81,7 +82,8 @@ class MovieSubtitleLinksTest : public testing::Test
     }
 
     TempFolder Folder;
-    FEObject Objects[3];
+    FEngTestObjects Made;
+    FEObject *Objects[2] = {};
     FEPackage Package;
 };
 
@@ -93,22 +95,22 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
     PlayIntroScene("UI_Main.fng");
     ASSERT_STREQ(TheFEng.SwitchedTo, "IG_PlayMovie.fng");
     ASSERT_TRUE(FEngIsPackageActive("IG_PlayMovie.fng"));
-    EXPECT_TRUE(FEngIsScriptRunning(&Objects[0], "Show")) << "the subtitle area is shown";
-    EXPECT_EQ(Objects[1].LabelHash, 0u) << "nothing before the movie starts";
+    EXPECT_TRUE(FEngIsScriptRunning(Objects[0], "Show")) << "the subtitle area is shown";
+    EXPECT_EQ(Objects[1]->LabelHash, 0u) << "nothing before the movie starts";
 
     Frame(0.0); // the movie starts on the screen's first frame
     EXPECT_TRUE(MoviePlayerIsPlaying());
-    EXPECT_EQ(Objects[1].LabelHash, lines[0].Label);
+    EXPECT_EQ(Objects[1]->LabelHash, lines[0].Label);
     Frame(2.9);
-    EXPECT_EQ(Objects[1].LabelHash, lines[0].Label);
+    EXPECT_EQ(Objects[1]->LabelHash, lines[0].Label);
     Frame(0.2); // 3.1 s
-    EXPECT_EQ(Objects[1].LabelHash, lines[1].Label);
+    EXPECT_EQ(Objects[1]->LabelHash, lines[1].Label);
     Frame(3.8); // 6.9 s
-    EXPECT_EQ(Objects[1].LabelHash, lines[1].Label);
+    EXPECT_EQ(Objects[1]->LabelHash, lines[1].Label);
     Frame(0.2);
-    EXPECT_EQ(Objects[1].LabelHash, lines[2].Label);
+    EXPECT_EQ(Objects[1]->LabelHash, lines[2].Label);
     Frame(1000.0);
-    EXPECT_EQ(Objects[1].LabelHash, lines[2].Label) << "the end marker is never shown";
+    EXPECT_EQ(Objects[1]->LabelHash, lines[2].Label) << "the end marker is never shown";
 
     FEngPopPackage("IG_PlayMovie.fng");
     FrontEndTick();
@@ -119,9 +121,9 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
 TEST_F(MovieSubtitleLinksTest, AMovieWithoutATableHidesTheSubtitleArea)
 {
     PlayTutorialMovie("UI_Main.fng", "Scene20");
-    EXPECT_TRUE(FEngIsScriptRunning(&Objects[0], "Hide"));
+    EXPECT_TRUE(FEngIsScriptRunning(Objects[0], "Hide"));
     Frame(5.0);
-    EXPECT_EQ(Objects[1].LabelHash, 0u);
+    EXPECT_EQ(Objects[1]->LabelHash, 0u);
 }
 
 } // namespace

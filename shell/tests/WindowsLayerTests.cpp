@@ -13,6 +13,8 @@
 #include "input/InputLinks.h"
 
 #include <cstring>
+#include "feng/tests/FEngTestObjects.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -363,20 +365,19 @@ TEST_F(WindowsLayerTest, HelpTextStaysOnScreen)
 TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
 {
     ShowPCHelpText(320, 240, 1); // no object set: nothing to do
-    FEObject text = {};
-    text.Flags = FE_OBJ_HIDDEN;
-    text.Right = 100.0f;
-    text.Bottom = 40.0f;
-    SetPCHelpTextObject(&text);
+    FEngTestObjects made;
+    FEObject *text = made.Make("HELP_TEXT", FE_OBJECT_STRING, 0.0f, 0.0f, 100.0f, 40.0f);
+    text->Flags = FE_OBJ_HIDDEN;
+    SetPCHelpTextObject(text);
     ShowPCHelpText(630, 470, 0x1234);
-    EXPECT_EQ(text.LabelHash, 0x1234u);
-    EXPECT_EQ(text.Left, 220.0f);
-    EXPECT_EQ(text.Top, 200.0f);
-    EXPECT_EQ(text.Right, 320.0f) << "the size stays";
-    EXPECT_EQ(text.Bottom, 240.0f);
-    EXPECT_TRUE(FEngIsObjectVisible(&text));
+    EXPECT_EQ(text->LabelHash, 0x1234u);
+    EXPECT_EQ(FEngTestObjects::Left(text), 220.0f);
+    EXPECT_EQ(FEngTestObjects::Top(text), 200.0f);
+    EXPECT_EQ(FEngTestObjects::Right(text), 320.0f) << "the size stays";
+    EXPECT_EQ(FEngTestObjects::Bottom(text), 240.0f);
+    EXPECT_TRUE(FEngIsObjectVisible(text));
 
-    text.Flags |= FE_OBJ_HIDDEN;
+    text->Flags |= FE_OBJ_HIDDEN;
     WindowsLayerLinks links = gWindowsLayerLinks;
     ResetWindowsLayerLinks();
     links.ShowHelpText = gWindowsLayerLinks.ShowHelpText; // the default: ShowPCHelpText
@@ -389,10 +390,10 @@ TEST_F(WindowsLayerTest, PCHelpTextIsLabelledPlacedAndShown)
     ShowMouseHelp();
     sWorldTime = 2.5f;
     ShowMouseHelp();
-    EXPECT_EQ(text.LabelHash, bStringHash("PCHELP_OPTION_1"));
-    EXPECT_EQ(text.Left, 10.0f);
-    EXPECT_EQ(text.Top, -20.0f);
-    EXPECT_TRUE(FEngIsObjectVisible(&text));
+    EXPECT_EQ(text->LabelHash, bStringHash("PCHELP_OPTION_1"));
+    EXPECT_EQ(FEngTestObjects::Left(text), 10.0f);
+    EXPECT_EQ(FEngTestObjects::Top(text), -20.0f);
+    EXPECT_TRUE(FEngIsObjectVisible(text));
     SetMouseHelpPackage(nullptr);
     SetPCHelpTextObject(nullptr);
 }

@@ -13,6 +13,8 @@
 #include "feng/FEObject.h"
 #include "render/engine/ScreenCapture.h"
 
+#include "feng/tests/FEngTestObjects.h"
+
 #include <gtest/gtest.h>
 
 static const int32_t MINUTE = 4000 * 60;
@@ -216,44 +218,50 @@ TEST(PlaylistScreenTest, ModeArrowsAndDroppedSongs)
 {
     AudioManager audio = {};
     TheAudioManager = &audio;
-    FEObject rows[3] = {}, label = {}, up = {}, down = {};
+    FEngTestObjects made;
+    FEObject *rows[3];
+    for (FEObject *&row : rows)
+        row = made.Make("ROW", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *label = made.Make("LABEL", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *up = made.Make("UP", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *down = made.Make("DOWN", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
     uint8_t mode = 0;
     PlaylistRecord record = {};
     PlaylistScreen screen = {};
     for (int i = 0; i < 3; i++)
-        screen.Songs[i] = {100u + i, (uint8_t)(10 + i), &rows[i]};
+        screen.Songs[i] = {100u + i, (uint8_t)(10 + i), rows[i]};
     screen.SongCount = 3;
     screen.PlayMode = &mode;
     screen.Record = &record;
-    screen.ModeLabel = &label;
-    screen.UpArrow = &up;
-    screen.DownArrow = &down;
+    screen.ModeLabel = label;
+    screen.UpArrow = up;
+    screen.DownArrow = down;
 
     screen.UpdatePlayModeLabel();
-    EXPECT_EQ(label.LabelHash, PLAYLIST_MODE_LABEL_0);
+    EXPECT_EQ(label->LabelHash, PLAYLIST_MODE_LABEL_0);
     const int rebuilds = GetJukeboxRebuildCount();
     EXPECT_TRUE(screen.TogglePlayMode(FE_PAD_RTRIGGER));
     EXPECT_EQ(mode, 1);
-    EXPECT_EQ(label.LabelHash, PLAYLIST_MODE_LABEL_1);
+    EXPECT_EQ(label->LabelHash, PLAYLIST_MODE_LABEL_1);
     EXPECT_EQ(GetLastFrontEndSound(), 3) << "the right trigger";
     EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1);
     EXPECT_FALSE(screen.TogglePlayMode(FE_PAD_UP));
 
     screen.UpdateScrollArrows();
-    EXPECT_FALSE(FEngIsObjectVisible(&up));
-    EXPECT_TRUE(FEngIsObjectVisible(&down));
+    EXPECT_FALSE(FEngIsObjectVisible(up));
+    EXPECT_TRUE(FEngIsObjectVisible(down));
     screen.Current = 2;
     screen.UpdateScrollArrows();
-    EXPECT_TRUE(FEngIsObjectVisible(&up));
-    EXPECT_FALSE(FEngIsObjectVisible(&down));
+    EXPECT_TRUE(FEngIsObjectVisible(up));
+    EXPECT_FALSE(FEngIsObjectVisible(down));
 
     screen.GrabSong();
-    EXPECT_TRUE(FEngIsScriptRunning(&rows[2], "Grab"));
+    EXPECT_TRUE(FEngIsScriptRunning(rows[2], "Grab"));
     screen.DropSong(false);
     EXPECT_EQ(screen.Grabbed, 1);
     screen.DropSong(true);
     EXPECT_EQ(screen.Grabbed, 0);
-    EXPECT_TRUE(FEngIsScriptRunning(&rows[2], "UnGrab"));
+    EXPECT_TRUE(FEngIsScriptRunning(rows[2], "UnGrab"));
     EXPECT_EQ(record.Words[0], 102u);
     EXPECT_EQ(record.Words[1], 101u);
     EXPECT_EQ(record.Words[2], 0u); // no next song

@@ -255,53 +255,55 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
     }
     ASSERT_NE(found, nullptr);
     const PerformancePart &part = *found;
-    FEObject label = {}, price = {};
+    FEngTestObjects made;
+    FEObject *label = made.Make("LABEL", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *price = made.Make("PRICE", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
     PricedPartRow row(&part, false);
-    row.Main = &label;
-    row.Value = &price;
+    row.Main = label;
+    row.Value = price;
 
     row.Refresh(); // outside career
-    EXPECT_EQ(label.LabelHash, part.NameLabel);
-    EXPECT_EQ(price.LabelHash, PART_ROW_NOT_CAREER_LABEL);
-    EXPECT_TRUE(FEngIsScriptRunning(&price, "Init"));
+    EXPECT_EQ(label->LabelHash, part.NameLabel);
+    EXPECT_EQ(price->LabelHash, PART_ROW_NOT_CAREER_LABEL);
+    EXPECT_TRUE(FEngIsScriptRunning(price, "Init"));
     EXPECT_EQ(row.Purchased, 0);
 
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
     row.Refresh();
     char expected[32];
     bSNPrintf(expected, sizeof(expected), "%$d", part.Price);
-    EXPECT_STREQ(price.Text, expected);
+    EXPECT_STREQ(FEngTestObjects::Text(price).c_str(), expected);
     PricedPartRow highlighted(&part, true);
-    highlighted.Value = &price;
+    highlighted.Value = price;
     highlighted.Refresh();
-    EXPECT_TRUE(FEngIsScriptRunning(&price, "UnHighlight"));
+    EXPECT_TRUE(FEngIsScriptRunning(price, "UnHighlight"));
 
     Garage().FindCareerSlot(FrontEndCurrentCar.Key)->Purchases.MarkPerformancePart(part.Id, 0);
     row.Refresh();
-    EXPECT_EQ(price.LabelHash, PART_ROW_OWNED_LABEL);
-    EXPECT_TRUE(FEngIsScriptRunning(&price, "Purchased"));
+    EXPECT_EQ(price->LabelHash, PART_ROW_OWNED_LABEL);
+    EXPECT_TRUE(FEngIsScriptRunning(price, "Purchased"));
     EXPECT_EQ(row.Purchased, 1);
 
     Context->Committed.GetUpgrades().InstallPart(part, true, false);
     row.Refresh();
-    EXPECT_EQ(price.LabelHash, PART_ROW_INSTALLED_LABEL);
+    EXPECT_EQ(price->LabelHash, PART_ROW_INSTALLED_LABEL);
 
     PricedPartRow *rows[2] = {&row, &highlighted};
-    label = FEObject();
+    label->CurrentScript = nullptr;
+    const int before = made.Starts(label, "Purchased");
     MarkPurchasedRows(rows, 2);
-    EXPECT_EQ(FEngCountScriptStarts(&label, "Purchased"), 1) << "only the purchased row";
+    EXPECT_EQ(made.Starts(label, "Purchased") - before, 1) << "only the purchased row";
 }
 
 TEST_F(ShopMenusTest, DebugCustomiserListsAndPrintsThePart)
 {
-    FEObject objects[9];
+    FEngTestObjects made;
+    FEObject *objects[9];
     for (int i = 0; i < 9; i++)
-    {
-        objects[i] = FEObject();
-        objects[i].NameHash = FEHashUpper(DebugCarObjectNames[i]);
-        objects[i].Next = i < 8 ? &objects[i + 1] : nullptr;
-    }
-    FEPackage debug = {"UI_DebugCarCustomize.fng", &objects[0], {}};
+        objects[i] = made.Make(DebugCarObjectNames[i], FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    for (int i = 0; i < 8; i++)
+        objects[i]->Next = objects[i + 1];
+    FEPackage debug = {"UI_DebugCarCustomize.fng", objects[0], {}};
     FEngAddPackage(&debug);
     gDebugCarLastSlot = CARSLOT_FRONT_BRAKE;
     DebugCarScreen screen;
@@ -316,10 +318,10 @@ TEST_F(ShopMenusTest, DebugCustomiserListsAndPrintsThePart)
     FillDebugPartList(&screen);
     EXPECT_EQ(screen.Parts.CountElements(), 4) << "the four front brakes";
     ShowDebugPartInfo(&screen);
-    EXPECT_STREQ(objects[8].Text, "Part Info (1/4)");
-    EXPECT_STREQ(objects[0].Text, "CarName");
-    EXPECT_STREQ(objects[1].Text, "LookupSlotID");
-    EXPECT_STREQ(objects[6].Text, "COUPE_BRAKE_STOCK");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[8]).c_str(), "Part Info (1/4)");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[0]).c_str(), "CarName");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[1]).c_str(), "LookupSlotID");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[6]).c_str(), "COUPE_BRAKE_STOCK");
 
     // The third of seven parts.
     screen.Parts.Clear();
@@ -329,12 +331,12 @@ TEST_F(ShopMenusTest, DebugCustomiserListsAndPrintsThePart)
         screen.Parts.AddTail((void *)p);
     screen.CurrentPart = screen.Parts.GetHead()->GetNext()->GetNext();
     ShowDebugPartInfo(&screen);
-    EXPECT_STREQ(objects[8].Text, "Part Info (3/7)");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[8]).c_str(), "Part Info (3/7)");
 
     screen.CurrentPart = nullptr;
     ShowDebugPartInfo(&screen);
-    EXPECT_STREQ(objects[8].Text, "Part Info (NONE)");
-    EXPECT_STREQ(objects[4].Text, "----");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[8]).c_str(), "Part Info (NONE)");
+    EXPECT_STREQ(FEngTestObjects::Text(objects[4]).c_str(), "----");
 
     // A name longer than an entry holds is cut and terminated.
     const std::string longName(100, 'N');

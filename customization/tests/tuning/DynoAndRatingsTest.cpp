@@ -132,11 +132,14 @@ TEST_F(DynoAndRatingsTest, DynoRunsFillTheFirstRunOnceAndMoveCurrentToPrevious)
 
 TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
 {
-    FEObject titles[2] = {};
-    titles[0].NameHash = 0xE2A8254Cu;
-    titles[1].NameHash = 591787678u;
-    titles[0].Next = &titles[1];
-    FEPackage chart = {"UI_PerformanceDyno_Chart.fng", &titles[0], {}};
+    FEngTestObjects made;
+    FEObject *titles[2];
+    for (FEObject *&title : titles)
+        title = made.Make("TITLE", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    titles[0]->NameHash = 0xE2A8254Cu;
+    titles[1]->NameHash = 591787678u;
+    titles[0]->Next = titles[1];
+    FEPackage chart = {"UI_PerformanceDyno_Chart.fng", titles[0], {}};
     FEngAddPackage(&chart);
     LanguageDesc language;
     language.Strings = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
@@ -149,8 +152,8 @@ TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
     EXPECT_EQ(FilledSets(*screen.Graph), 2);
     EXPECT_EQ(screen.Graph->Sets[0].Colour, (uint32_t)DYNO_TORQUE_COLOUR);
     EXPECT_EQ(screen.Graph->Sets[0].Count, DYNO_CHART_POINTS);
-    EXPECT_STREQ(titles[0].Text, "Torque (lb-ft)");
-    EXPECT_STREQ(titles[1].Text, "?") << "a missing label shows the missing-text label";
+    EXPECT_STREQ(FEngTestObjects::Text(titles[0]).c_str(), "Torque (lb-ft)");
+    EXPECT_STREQ(FEngTestObjects::Text(titles[1]).c_str(), "?") << "a missing label shows the missing-text label";
 
     RecordDynoRun(&car, false);
     ShowDynoChart(&screen, &car);
@@ -228,97 +231,102 @@ TEST_F(DynoAndRatingsTest, VisualRatingLeavesOutColoursRearWheelAndAWideBodysBum
 
 TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
 {
-    FEObject objects[26] = {};
+    FEngTestObjects made;
+    FEObject *objects[26];
     const char *names[6] = {"vr_base", "vr_slider", "vr_handle", "vr_Beg", "vr_End", "value"};
     for (int i = 0; i < 26; i++)
     {
         char name[32];
         snprintf(name, sizeof(name), "REP_Half_Star_%d", i - 5);
-        objects[i].NameHash = FEHashUpper(i < 6 ? names[i] : name);
-        objects[i].Next = i < 25 ? &objects[i + 1] : nullptr;
-        objects[i].Flags &= ~FE_OBJ_HIDDEN;
+        objects[i] = made.Make(i < 6 ? names[i] : name, i == 5 ? FE_OBJECT_STRING : FE_OBJECT_IMAGE, 0.0f, 0.0f,
+                               i == 0 ? 72.0f : 0.0f, 0.0f);
     }
-    objects[0].Right = 72.0f;
-    FEPackage package = {"UI_Menu_Asset_Reputation.fng", &objects[0], {}};
+    for (int i = 0; i < 25; i++)
+        objects[i]->Next = objects[i + 1];
+    FEPackage package = {"UI_Menu_Asset_Reputation.fng", objects[0], {}};
     FEngAddPackage(&package);
     {
         RatingBar bar;
-        bar.Init(package.Name, &objects[5], true);
+        bar.Init(package.Name, objects[5], true);
         bar.InitStars(package.Name);
         EXPECT_EQ(bar.Slider.TrackLength, 72.0f);
         memset(sPoints, 0, sizeof(sPoints));
         sPoints[CARSLOT_BASE_PAINT] = 1250;
         ShowRideRating(&bar, &Context->Committed);
-        EXPECT_STREQ(objects[5].Text, "2.50");
+        EXPECT_STREQ(FEngTestObjects::Text(objects[5]).c_str(), "2.50");
         for (int half = 1; half <= 20; half++)
-            EXPECT_EQ(FEngIsObjectVisible(&objects[5 + half]), half <= 5) << "half " << half;
-        EXPECT_EQ(objects[6].Colour, (uint32_t)RATING_NEUTRAL_COLOUR);
+            EXPECT_EQ(FEngIsObjectVisible(objects[5 + half]), half <= 5) << "half " << half;
+        EXPECT_EQ(FEngGetObjectARGB(objects[6]), (uint32_t)RATING_NEUTRAL_COLOUR);
 
         bar.Compare = 1;
         bar.Compared = 4.2f;
         bar.Draw(GetRatingCompareColour(bar.Current, bar.Compared));
         for (int half = 1; half <= 20; half++)
-            EXPECT_EQ(FEngIsObjectVisible(&objects[5 + half]), half <= 8) << "half " << half;
-        EXPECT_EQ(objects[5 + 8].Colour, (uint32_t)RATING_BETTER_COLOUR);
-        EXPECT_EQ(objects[3].Colour, (uint32_t)RATING_BETTER_COLOUR) << "the slider takes the last colour";
+            EXPECT_EQ(FEngIsObjectVisible(objects[5 + half]), half <= 8) << "half " << half;
+        EXPECT_EQ(FEngGetObjectARGB(objects[5 + 8]), (uint32_t)RATING_BETTER_COLOUR);
+        EXPECT_EQ(FEngGetObjectARGB(objects[3]), (uint32_t)RATING_BETTER_COLOUR) << "the slider takes the last colour";
 
         bar.Compared = 11.0f; // above 10: not drawn
-        objects[6].Flags |= FE_OBJ_HIDDEN;
+        objects[6]->Flags |= FE_OBJ_HIDDEN;
         bar.Draw(RATING_BETTER_COLOUR);
-        EXPECT_FALSE(FEngIsObjectVisible(&objects[6]));
+        EXPECT_FALSE(FEngIsObjectVisible(objects[6]));
         EXPECT_EQ(GetRatingCompareColour(3.0f, 2.0f), (uint32_t)RATING_WORSE_COLOUR);
         EXPECT_EQ(GetRatingCompareColour(3.0f, 3.0f), (uint32_t)RATING_NEUTRAL_COLOUR);
-        objects[0].Right = 10.0f;
+        FEngSetObjectWidth(objects[0], 10.0f);
     }
-    EXPECT_EQ(objects[0].Right - objects[0].Left, 72.0f) << "the destructor gives the base its width back";
+    EXPECT_EQ(FEngTestObjects::Width(objects[0]), 72.0f) << "the destructor gives the base its width back";
 }
 
 TEST_F(DynoAndRatingsTest, HudPreviewColoursItsObjectsAndCachesAppliedColours)
 {
-    FEObject objects[2] = {};
-    objects[0].NameHash = FEHashUpper("3rdperson_Turbolines");
-    objects[1].NameHash = FEHashUpper("3rdPersonTachRPMNumbers");
-    objects[0].Next = &objects[1];
-    FEPackage hud = {"UI_CustomHUD.fng", &objects[0], {}};
+    FEngTestObjects made;
+    FEObject *objects[2] = {made.Make("3rdperson_Turbolines", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f),
+                            made.Make("3rdPersonTachRPMNumbers", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f)};
+    objects[0]->Next = objects[1];
+    FEPackage hud = {"UI_CustomHUD.fng", objects[0], {}};
     FEngAddPackage(&hud);
     HudScreen screen = {hud.Name, nullptr, {nullptr, nullptr}};
     const CarPart *part = Part("COUPE", CARSLOT_HUD_CHARACTER_COLOUR, "COUPE_HUD_COLOUR_GREEN");
     ASSERT_NE(part, nullptr);
     gHudColours = HudColourCache();
     PreviewHudColour(&screen, HudColourChoice{HUD_COLOUR_CHARACTER, 40, 210, 60, part, 0});
-    EXPECT_EQ(objects[0].Colour, 0xFF28D23Cu);
-    EXPECT_EQ(objects[1].Colour, 0xFF28D23Cu);
+    EXPECT_EQ(FEngGetObjectARGB(objects[0]), 0xFF28D23Cu);
+    EXPECT_EQ(FEngGetObjectARGB(objects[1]), 0xFF28D23Cu);
     EXPECT_EQ(gHudColours.Character.Part, nullptr) << "a preview is not kept";
     PreviewHudColour(&screen, HudColourChoice{HUD_COLOUR_CHARACTER, 40, 210, 60, part, 1});
     EXPECT_EQ(gHudColours.Character.Part, part);
     EXPECT_EQ(gHudColours.Character.Green, 210u);
     EXPECT_EQ(GetPartColour(part), 0xFF28D23Cu) << "the demo's green HUD colour";
     PreviewHudColour(&screen, HudColourChoice{5, 1, 2, 3, part, 1}); // no such colour: nothing
-    EXPECT_EQ(objects[0].Colour, 0xFF28D23Cu);
+    EXPECT_EQ(FEngGetObjectARGB(objects[0]), 0xFF28D23Cu);
 }
 
 TEST_F(DynoAndRatingsTest, HudHelpShowsItsObjectsAndRunsTheBarsScript)
 {
-    FEObject bar = {}, help = {}, others[2] = {};
-    bar.NameHash = 0xDB285767u;
-    FEPackage hud = {"UI_CustomHUD.fng", &bar, {}};
-    HudScreen screen = {hud.Name, &help, {&others[0], &others[1]}};
+    FEngTestObjects made;
+    FEObject *bar = made.Make("BAR", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *help = made.Make("HELP", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *others[2] = {made.Make("OTHER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f),
+                           made.Make("OTHER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f)};
+    bar->NameHash = 0xDB285767u;
+    FEPackage hud = {"UI_CustomHUD.fng", bar, {}};
+    HudScreen screen = {hud.Name, help, {others[0], others[1]}};
     FEngAddPackage(&hud);
     ShowHudHelpText(&screen);
-    EXPECT_EQ(FEngCountScriptStarts(&bar, "Show"), 1);
-    for (const FEObject *o : {&help, &others[0], &others[1]})
+    EXPECT_EQ(made.Starts(bar, "Show"), 1);
+    for (const FEObject *o : {help, others[0], others[1]})
         EXPECT_TRUE(FEngIsObjectVisible(o));
     HideHudHelpText(&screen);
-    EXPECT_EQ(FEngCountScriptStarts(&bar, "Hide"), 1);
-    for (const FEObject *o : {&help, &others[0], &others[1]})
+    EXPECT_EQ(made.Starts(bar, "Hide"), 1);
+    for (const FEObject *o : {help, others[0], others[1]})
         EXPECT_FALSE(FEngIsObjectVisible(o));
 
     // Without the screen's package loaded the bar is found wherever it is.
     FEngRemoveAllPackages();
-    FEPackage elsewhere = {"UI_Other.fng", &bar, {}};
+    FEPackage elsewhere = {"UI_Other.fng", bar, {}};
     FEngAddPackage(&elsewhere);
     ShowHudHelpText(&screen);
-    EXPECT_EQ(FEngCountScriptStarts(&bar, "Show"), 2);
+    EXPECT_EQ(made.Starts(bar, "Show"), 2);
 }
 
 TEST_F(DynoAndRatingsTest, ChartScreenIsQuietWhileBusyAndForTheStepSounds)
@@ -398,18 +406,17 @@ TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValu
 {
     const char *names[9] = {"accel_backing",   "accel_handle",  "accel_cur",       "top_speed_backing", "top_speed_handle",
                             "top_speed_cur",   "handling_backing", "handling_handle", "handling_cur"};
-    FEObject objects[9] = {};
+    FEngTestObjects made;
+    FEObject *objects[9];
     for (int i = 0; i < 9; i++)
-    {
-        objects[i].NameHash = FEHashUpper(names[i]);
-        objects[i].Next = i < 8 ? &objects[i + 1] : nullptr;
-        objects[i].Right = 46.0f;
-    }
-    FEPackage package = {"UI_PerformanceBars.fng", &objects[0], {}};
+        objects[i] = made.Make(names[i], FE_OBJECT_IMAGE, 0.0f, 0.0f, 46.0f, 0.0f);
+    for (int i = 0; i < 8; i++)
+        objects[i]->Next = objects[i + 1];
+    FEPackage package = {"UI_PerformanceBars.fng", objects[0], {}};
     FEngAddPackage(&package);
     PerformanceBars bars;
     InitPerformanceBars(&bars, package.Name);
-    EXPECT_EQ(bars.Bars[1].Handle, &objects[4]);
+    EXPECT_EQ(bars.Bars[1].Handle, objects[4]);
     EXPECT_EQ(bars.Bars[2].TrackLength, 46.0f);
     TheTuningContext.WorkingRide = Context->Committed;
     UpdatePerformanceBars(&bars);
@@ -423,7 +430,7 @@ TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValu
     EXPECT_EQ(bars.Bars[0].Previous, acceleration);
     EXPECT_GT(bars.Bars[0].Value, acceleration) << "the full upgrades accelerate better";
     float x, y;
-    FEngGetObjectCenter(&objects[1], &x, &y);
+    FEngGetObjectCenter(objects[1], &x, &y);
     EXPECT_NEAR(x, bars.Bars[0].Value * 46.0f, 0.001f);
     TheTuningContext.WorkingRide.Init(-1, 0, 0, 0);
 }

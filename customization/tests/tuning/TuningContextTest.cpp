@@ -302,11 +302,12 @@ TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
 TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
 {
     WorldUpgrades().InstallPartById(40, true, false);
-    FEObject base = {}, knob = {};
-    base.Right = 100.0f;
+    FEngTestObjects made;
+    FEObject *base = made.Make("BASE", FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 0.0f);
+    FEObject *knob = made.Make("KNOB", FE_OBJECT_IMAGE, 0.0f, 0.0f, 0.0f, 0.0f);
     TuningSlider row(TUNING_SETTING_BRAKE_BALANCE);
-    row.Slider.Backing = &base;
-    row.Slider.Handle = &knob;
+    row.Slider.Backing = base;
+    row.Slider.Handle = knob;
     row.Refresh();
     EXPECT_EQ(row.Min, 0.0f);
     EXPECT_EQ(row.Max, 100.0f); // the demo record's display override
@@ -319,7 +320,7 @@ TEST_F(TuningContextTest, SliderStepsClampToTheDisplayRange)
     EXPECT_GT(row.SettingValue, row.RangeMax - row.Step);
     EXPECT_FALSE(row.StepUp());
     float knobX, knobY;
-    FEngGetObjectCenter(&knob, &knobX, &knobY);
+    FEngGetObjectCenter(knob, &knobX, &knobY);
     EXPECT_NEAR(knobX, row.SettingValue, 0.001f) << "a base 100 wide places the knob at the value";
     const float top = row.SettingValue;
     EXPECT_TRUE(row.StepDown());
@@ -348,39 +349,47 @@ TEST_F(TuningContextTest, SettingRowsPrintTheLabelUnitAndValue)
                                       {GetSettingUnitLabel(3, false), "in"},
                                       {GetSettingLabel(3), "Ride height"}};
     LanguageTableFixture table(language);
-    FEObject name = {}, value = {}, unit = {}, hintA = {}, hintB = {};
+    FEngTestObjects made;
+    FEObject *name = made.Make("NAME", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *value = made.Make("VALUE", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *unit = made.Make("UNIT", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *hintA = made.Make("HINT_A", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    FEObject *hintB = made.Make("HINT_B", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+    for (FEObject *o : {name, value, unit, hintA, hintB})
+        o->LabelHash = 0;
     auto row = [&](int setting) {
         TuningSlider *r = new TuningSlider(setting);
-        r->Main = &name;
-        r->Value = &value;
-        r->HintObjects[0] = &hintA;
-        r->HintObjects[1] = &hintB;
-        r->UnitObject = &unit;
+        r->Main = name;
+        r->Value = value;
+        r->HintObjects[0] = hintA;
+        r->HintObjects[1] = hintB;
+        r->UnitObject = unit;
         return std::unique_ptr<TuningSlider>(r);
     };
 
     std::unique_ptr<TuningSlider> brake = row(TUNING_SETTING_BRAKE_BALANCE);
     brake->Hints[0] = 11;
     ShowSettingRow(brake.get());
-    EXPECT_STREQ(name.Text, "Brake bias") << "no unit: the label alone";
+    EXPECT_STREQ(FEngTestObjects::Text(name).c_str(), "Brake bias") << "no unit: the label alone";
     char expected[32];
     snprintf(expected, sizeof(expected), "%.2f", brake->SettingValue);
-    EXPECT_STREQ(value.Text, expected) << "two decimals";
-    EXPECT_EQ(unit.LabelHash, 0xCBBCB1C5u);
-    EXPECT_EQ(hintA.LabelHash, 0u) << "hints only when both are set";
+    EXPECT_STREQ(FEngTestObjects::Text(value).c_str(), expected) << "two decimals";
+    EXPECT_EQ(unit->LabelHash, 0xCBBCB1C5u);
+    EXPECT_EQ(hintA->LabelHash, 0u) << "hints only when both are set";
     brake->Hints[1] = 12;
     ShowSettingRow(brake.get());
-    EXPECT_EQ(hintA.LabelHash, 11u);
-    EXPECT_EQ(hintB.LabelHash, 12u);
+    EXPECT_EQ(hintA->LabelHash, 11u);
+    EXPECT_EQ(hintB->LabelHash, 12u);
 
-    unit.LabelHash = 0;
+    unit->LabelHash = 0;
     ShowSettingRow(row(TUNING_SETTING_GEAR_1 + 1).get());
-    EXPECT_STREQ(name.Text, "Second gear");
-    EXPECT_EQ(strchr(value.Text, '.') != nullptr ? strlen(strchr(value.Text, '.')) : 0u, 2u) << "one decimal";
-    EXPECT_EQ(unit.LabelHash, 0u) << "gears take no unit object label";
+    EXPECT_STREQ(FEngTestObjects::Text(name).c_str(), "Second gear");
+    const std::string shown = FEngTestObjects::Text(value);
+    EXPECT_EQ(shown.find('.') != std::string::npos ? shown.size() - shown.find('.') : 0u, 2u) << "one decimal";
+    EXPECT_EQ(unit->LabelHash, 0u) << "gears take no unit object label";
 
     ShowSettingRow(row(3).get());
-    EXPECT_STREQ(name.Text, "Ride height (in)") << "imperial units here";
+    EXPECT_STREQ(FEngTestObjects::Text(name).c_str(), "Ride height (in)") << "imperial units here";
 }
 
 TEST_F(TuningContextTest, SettingTextsShareWhereTheSettingsPair)
@@ -458,7 +467,10 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
 {
     WorldUpgrades().InstallPartById(47, true, false);
     ASSERT_TRUE(Live().IsSettingAvailable(TUNING_SETTING_TORQUE_CURVE));
-    FEObject points[3] = {};
+    FEngTestObjects made;
+    FEObject *points[3];
+    for (FEObject *&point : points)
+        point = made.Make("POINT", FE_OBJECT_IMAGE, 0.0f, 0.0f, 8.0f, 8.0f);
     // The segments are built objects: their turn is the Rotation of their property block.
     struct Bars
     {
@@ -472,8 +484,8 @@ TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)
     TuningGraph graph(TUNING_SETTING_TORQUE_CURVE, true);
     EXPECT_EQ(graph.AreaWidth, 455.0f);
     for (int i = 0; i < 3; i++)
-        ASSERT_TRUE(graph.AddPoint(&points[i], i + 1));
-    EXPECT_FALSE(graph.AddPoint(&points[0], 10));
+        ASSERT_TRUE(graph.AddPoint(points[i], i + 1));
+    EXPECT_FALSE(graph.AddPoint(points[0], 10));
     graph.Segments[0] = bars.Objects[0];
     graph.Segments[1] = bars.Objects[1];
     graph.RefreshAll();

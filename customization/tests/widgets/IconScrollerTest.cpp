@@ -7,6 +7,7 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,14 @@ class IconScrollerTest : public ::testing::Test
         gCustomizationLinks.GetRealTicks = [] { return sTicks; };
         for (int i = 0; i < 6; i++)
         {
-            FEObject &o = Objects[i];
-            o = FEObject();
-            o.NameHash = FEHashUpper(i == 0 ? "HEADER" : "ICON");
-            o.Right = 100.0f;
-            o.Bottom = 50.0f;
-            o.Colour = 0xFF102030;
-            o.Next = i < 5 ? &Objects[i + 1] : nullptr;
+            Objects[i] = Made.Make(i == 0 ? "HEADER" : "ICON", FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 50.0f);
+            FEngSetObjectColor(Objects[i], 0xFF102030);
         }
-        Package = {"UI_Test.fng", &Objects[0], {}};
-        Centre = FEObject();
-        Centre.Left = Centre.Right = 0.0f;
-        Centre.Top = Centre.Bottom = 10.0f;
-        Scroller.Object = &Centre;
+        for (int i = 0; i < 5; i++)
+            Objects[i]->Next = Objects[i + 1];
+        Package = {"UI_Test.fng", Objects[0], {}};
+        Centre = Made.Make("CENTRE", FE_OBJECT_IMAGE, 0.0f, 10.0f, 0.0f, 0.0f);
+        Scroller.Object = Centre;
         Scroller.Package = &Package;
         Scroller.PackageName = Package.Name;
         Scroller.ItemObjectName = "icon";
@@ -47,8 +43,9 @@ class IconScrollerTest : public ::testing::Test
     }
     static void SetSeconds(float seconds) { sTicks = (uint32_t)(seconds * 4000.0f + 0.5f); }
 
-    FEObject Objects[6];
-    FEObject Centre;
+    FEngTestObjects Made;
+    FEObject *Objects[6] = {};
+    FEObject *Centre = nullptr;
     FEPackage Package;
     IconScroller Scroller;
 };
@@ -61,19 +58,19 @@ TEST_F(IconScrollerTest, ThreeItemsAreLaidOutAroundTheCentre)
     const float lefts[3] = {-170.0f, -50.0f, 70.0f};
     for (int i = 0; i < 3; i++)
     {
-        EXPECT_EQ(Objects[i + 1].Left, lefts[i]) << i;
-        EXPECT_EQ(Objects[i + 1].Top, 10.0f - 25.0f) << i;
+        EXPECT_EQ(FEngTestObjects::Left(Objects[i + 1]), lefts[i]) << i;
+        EXPECT_EQ(FEngTestObjects::Top(Objects[i + 1]), 10.0f - 25.0f) << i;
     }
     Scroller.Horizontal = 0;
     Scroller.Layout();
-    EXPECT_EQ(Objects[1].Top, 10.0f - (2 * 20.0f + 3 * 50.0f) / 2.0f);
-    EXPECT_EQ(Objects[1].Left, -50.0f);
+    EXPECT_EQ(FEngTestObjects::Top(Objects[1]), 10.0f - (2 * 20.0f + 3 * 50.0f) / 2.0f);
+    EXPECT_EQ(FEngTestObjects::Left(Objects[1]), -50.0f);
 
     // A fourth template is left; the fifth item is the last the package can take.
     Add(2);
     EXPECT_EQ(Scroller.AddItem(nullptr, 6, true, true, 0.0f), nullptr);
     float left, top, width, height;
-    Scroller.Header = &Objects[0];
+    Scroller.Header = Objects[0];
     Scroller.GroupBounds(&left, &top, &width, &height);
     EXPECT_EQ(left, -50.0f);
     EXPECT_EQ(width, 150.0f);
@@ -91,11 +88,11 @@ TEST_F(IconScrollerTest, SelectionAnimatesOnceAndSelectingAgainDoesNotRestart)
     EXPECT_EQ(second->Animation.StartTime, 0.0f);
     Scroller.Animate(0.0625f);
     EXPECT_FLOAT_EQ(second->Scale, 1.125f);
-    EXPECT_FLOAT_EQ(Objects[2].Right - Objects[2].Left, 112.5f);
+    EXPECT_FLOAT_EQ(FEngTestObjects::Width(Objects[2]), 112.5f);
     EXPECT_EQ(Scroller.Moving, 1);
     Scroller.Animate(0.2f);
     EXPECT_EQ(second->Animation.Done, 1);
-    EXPECT_FLOAT_EQ(Objects[2].Right - Objects[2].Left, 125.0f);
+    EXPECT_FLOAT_EQ(FEngTestObjects::Width(Objects[2]), 125.0f);
 
     // Moving on shrinks the old item back to 1.0.
     SetSeconds(1.0f);
@@ -137,36 +134,36 @@ TEST_F(IconScrollerTest, MouseSelectionScrollingAndReset)
     EXPECT_EQ(Scroller.Scrolling, 1);
 
     Scroller.RestoreCentres();
-    EXPECT_EQ(Objects[1].Left, 0.0f);
-    Objects[2].Colour = 0x80FFFFFF;
+    EXPECT_EQ(FEngTestObjects::Left(Objects[1]), 0.0f);
+    FEngSetObjectColor(Objects[2], 0x80FFFFFF);
     Scroller.ResetItems();
     EXPECT_EQ(Scroller.Count(), 0);
     EXPECT_EQ(Scroller.Cleared, 1);
-    EXPECT_EQ(Objects[2].Left, 6969.0f);
-    EXPECT_EQ(Objects[2].Colour, 0xFF102030u);
+    EXPECT_EQ(FEngTestObjects::Left(Objects[2]), 6969.0f);
+    EXPECT_EQ(FEngGetObjectARGB(Objects[2]), 0xFF102030u);
 }
 
 TEST_F(IconScrollerTest, MenuDimming)
 {
     ShopIconMenu menu;
-    menu.Scroller.Object = &Centre;
+    menu.Scroller.Object = Centre;
     menu.Scroller.Package = &Package;
     menu.Scroller.ItemObjectName = "ICON";
     menu.Scroller.AddItem(nullptr, 0, true, true, 0.0f);
-    FEObject dim = FEObject();
-    dim.NameHash = 0xDB285767u;
-    menu.DimObject = &dim;
+    FEObject *dim = Made.Make("DIM_OBJECT", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+    dim->NameHash = 0xDB285767u;
+    menu.DimObject = dim;
     menu.HideAndDim();
-    EXPECT_FALSE(FEngIsObjectVisible(&Centre));
-    EXPECT_EQ(Objects[1].Colour, 0x7F102030u);
+    EXPECT_FALSE(FEngIsObjectVisible(Centre));
+    EXPECT_EQ(FEngGetObjectARGB(Objects[1]), 0x7F102030u);
     menu.ShowAndUndim();
-    EXPECT_TRUE(FEngIsObjectVisible(&Centre));
-    EXPECT_EQ(Objects[1].Colour, 0xFF102030u);
+    EXPECT_TRUE(FEngIsObjectVisible(Centre));
+    EXPECT_EQ(FEngGetObjectARGB(Objects[1]), 0xFF102030u);
     menu.DimWithScript();
-    EXPECT_EQ(FEngCountScriptStarts(&dim, "Dim"), 0);
+    EXPECT_EQ(Made.Starts(dim, "Dim"), 0);
     menu.DimFlag = 1;
     menu.DimWithScript();
-    EXPECT_EQ(FEngCountScriptStarts(&dim, "Dim"), 1);
+    EXPECT_EQ(Made.Starts(dim, "Dim"), 1);
     menu.UndimItems();
     EXPECT_EQ(menu.DimmedDone, 1);
     EXPECT_EQ(menu.Dimmed, 0);
@@ -209,17 +206,15 @@ TEST_F(IconScrollerTest, GridWrapsWithinRowsAndInTheShortLastRow)
 
 TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
 {
+    FEngTestObjects made;
     ScrollList list;
-    FEObject objects[4] = {};
+    FEObject *objects[4] = {};
     ScrollListRow rows[4] = {};
     const uint8_t enabled[4] = {1, 0, 1, 0};
     for (int i = 0; i < 4; i++)
     {
-        objects[i].Left = 0.0f;
-        objects[i].Top = 20.0f * i;
-        objects[i].Right = 200.0f;
-        objects[i].Bottom = 20.0f * i + 18.0f;
-        rows[i].Objects[0] = &objects[i];
+        objects[i] = made.Make("ROW", FE_OBJECT_IMAGE, 0.0f, 20.0f * i, 200.0f, 18.0f);
+        rows[i].Objects[0] = objects[i];
         rows[i].Enabled = enabled[i];
         rows[i].Data = &rows[i];
         list.Rows.AddTail(&rows[i]);
@@ -228,8 +223,8 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_TRUE(list.MoveHighlight(1));
     EXPECT_EQ(list.Current, &rows[2]);
     EXPECT_EQ(list.CurrentPosition, 3);
-    EXPECT_EQ(FEngCountScriptStarts(&objects[0], "UnHighlight"), 1);
-    EXPECT_EQ(FEngCountScriptStarts(&objects[2], "Highlight"), 1);
+    EXPECT_EQ(made.Starts(objects[0], "UnHighlight"), 1);
+    EXPECT_EQ(made.Starts(objects[2], "Highlight"), 1);
     EXPECT_FALSE(list.MoveHighlight(1)); // row 3 is the last enabled one
     EXPECT_EQ(list.Current, &rows[2]);
     EXPECT_TRUE(list.MoveHighlight(-1));
@@ -240,15 +235,15 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_EQ(list.Height, 78.0f);
     EXPECT_EQ(list.Width, 200.0f);
     list.Frozen = 1;
-    objects[3].Bottom = 500.0f;
+    FEngSetObjectHeight(objects[3], 500.0f);
     list.UpdateBounds();
     EXPECT_EQ(list.Height, 78.0f);
 
     ScrollListItem items[2] = {};
     items[0].Name = "FIRST";
     items[1].Name = "SECOND";
-    items[1].Object = &objects[1];
-    objects[1].NameHash = 0x1234;
+    items[1].Object = objects[1];
+    objects[1]->NameHash = 0x1234;
     list.Items.AddTail(&items[0]);
     list.Items.AddTail(&items[1]);
     EXPECT_EQ(list.FindItemByName("SECOND"), &items[1]);

@@ -280,7 +280,7 @@ TEST_F(OptionLists, TheMouseFocusesRowsUnderItAndAPressActsOnce)
     for (int frame = 0; frame < 5; frame++)
         list.NotificationMessage(FE_MESSAGE_MOUSE_NEWS, nullptr, 1, nullptr);
     EXPECT_EQ(second->Acts, std::vector<uint32_t>{FE_PAD_RIGHT});
-    EXPECT_EQ(FEngCountScriptStarts(second->RightArrow, "Blink"), 1);
+    EXPECT_EQ(Pkg.Starts(second->RightArrow, "Blink"), 1);
 
     gFEngMouse.Held[0] = 0;
     PointAt(0.0f, 135.0f); // on the done button, below every row

@@ -82,7 +82,7 @@ TEST(OptionRows, DisablingScriptsEveryObjectAndEnablingUnhighlights)
     for (FEObject *o : objects)
     {
         EXPECT_TRUE(FEngIsScriptRunning(o, "UnHighlight"));
-        EXPECT_EQ(FEngCountScriptStarts(o, "Highlight"), 0);
+        EXPECT_EQ(pkg.Starts(o, "Highlight"), 0);
     }
     row.Highlight(pkg.Package.Name);
     for (FEObject *o : objects)
@@ -113,7 +113,7 @@ TEST(OptionRows, ArrowClicksActBlinkAndSoundUnlessTheSliderIsAtItsLimit)
     row.MouseClick(pkg.Package.Name, 5.0f, 5.0f);
     EXPECT_EQ(row.GetValue(), 0.0f) << "left at the minimum changes nothing";
     EXPECT_EQ(GetFrontEndSoundCount(), before) << "and plays nothing";
-    EXPECT_EQ(FEngCountScriptStarts(row.LeftArrow, "Blink"), 1);
+    EXPECT_EQ(pkg.Starts(row.LeftArrow, "Blink"), 1);
 
     row.MouseClick(pkg.Package.Name, 55.0f, 5.0f);
     EXPECT_EQ(row.GetValue(), 5.0f);

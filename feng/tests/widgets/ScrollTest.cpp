@@ -114,9 +114,9 @@ TEST_F(Lists, SteppingForwardStopsOnTheLastEnabledEntry)
     EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
     EXPECT_EQ(list->TopIndex, 1) << "entry 3 is still inside the window";
     EXPECT_FALSE(list->IsCurrentLast());
-    EXPECT_STREQ(Texts[2]->Text, "entry 3");
+    EXPECT_STREQ(WidgetObjects::Text(Texts[2]).c_str(), "entry 3");
     EXPECT_TRUE(FEngIsScriptRunning(Texts[2], "Highlight"));
-    EXPECT_EQ(FEngCountScriptStarts(Texts[1], "UnHighlight"), 1);
+    EXPECT_EQ(Pkg.Starts(Texts[1], "UnHighlight"), 1);
     EXPECT_TRUE(FEngIsScriptRunning(Texts[1], "Enable")) << "enabled rows other than the current one";
 
     std::unique_ptr<FEScrollList> longer(Make(2, {true, true, true, true}, false));
@@ -136,7 +136,7 @@ TEST_F(Lists, WrappingBackOnAShortListKeepsTheTopAtTheFirstEntry)
     EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2);
     EXPECT_EQ(list->TopIndex, 1);
     EXPECT_EQ(list->FirstVisible, list->EntryHead);
-    EXPECT_STREQ(Texts[0]->Text, "entry 1");
+    EXPECT_STREQ(WidgetObjects::Text(Texts[0]).c_str(), "entry 1");
     EXPECT_FALSE(WidgetObjects::Visible(Texts[2])) << "a row without an entry is hidden";
     EXPECT_TRUE(list->SelectNext());
     EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 1) << "forward past the last wraps to the first";
@@ -144,7 +144,7 @@ TEST_F(Lists, WrappingBackOnAShortListKeepsTheTopAtTheFirstEntry)
     std::unique_ptr<FEScrollList> full(Make(2, {true, true, true, true, true}, true));
     EXPECT_TRUE(full->SelectPrev());
     EXPECT_EQ(full->TopIndex, 4) << "the last page of a long list";
-    EXPECT_STREQ(Texts[Texts.size() - 1]->Text, "entry 5");
+    EXPECT_STREQ(WidgetObjects::Text(Texts[Texts.size() - 1]).c_str(), "entry 5");
 }
 
 TEST_F(Lists, EntryTextsAreCutAndLabelsShowTheirLanguageText)

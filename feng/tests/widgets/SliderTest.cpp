@@ -64,7 +64,7 @@ TEST_F(Sliders, StepsStopAtTheBoundsAndReportNoChangeThere)
     EXPECT_FLOAT_EQ(WidgetObjects::Left(Handle) + 5.0f, 100.0f + 46.0f + 100.0f);
     EXPECT_FLOAT_EQ(WidgetObjects::Width(Fill), 100.0f);
     EXPECT_FLOAT_EQ(WidgetObjects::Left(Fill), 146.0f);
-    EXPECT_STREQ(Value->Text, "1");
+    EXPECT_STREQ(WidgetObjects::Text(Value).c_str(), "1");
 
     slider.SetValue(7.0f);
     EXPECT_EQ(slider.Value, 1.0f);

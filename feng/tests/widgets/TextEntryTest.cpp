@@ -94,7 +94,7 @@ TEST_F(TextEntry, EnterCountsFromTheSecondKeyAndAcceptsTheTypedText)
     EXPECT_EQ(owner.Result, "Abcef");
     EXPECT_EQ(owner.TextInput, nullptr) << "the entry has ended";
     EXPECT_FALSE(MenuScreen::HandleTypedCharacter('z'));
-    EXPECT_STREQ(Field->Text, "Abcef") << "the field keeps the text, without the cursor";
+    EXPECT_STREQ(FEngTestObjects::Text(Field).c_str(), "Abcef") << "the field keeps the text, without the cursor";
     EXPECT_STREQ(gFETypedText.TypedText, "") << "the record is wiped";
 }
 
@@ -127,9 +127,9 @@ TEST_F(TextEntry, APasswordShowsStarsWithTheBlinkingCursor)
     ASSERT_NE(input, nullptr);
     input->Blink = 44;
     input->Refresh(true);
-    EXPECT_STREQ(Field->Text, "****|");
+    EXPECT_STREQ(FEngTestObjects::Text(Field).c_str(), "****|");
     input->Refresh(true);
-    EXPECT_STREQ(Field->Text, "**** ") << "45 to 89 show a space";
+    EXPECT_STREQ(FEngTestObjects::Text(Field).c_str(), "**** ") << "45 to 89 show a space";
     input->Blink = 89;
     input->Refresh(true);
     EXPECT_EQ(input->Blink, 0) << "the counter wraps after 89";

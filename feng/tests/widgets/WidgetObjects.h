@@ -1,11 +1,11 @@
 #pragma once
-// A package of hand-placed objects for the widget tests: each object is a rectangle with a name,
-// a type and a script log, linked into one package that the engine's finders search.
+// A package of placed objects for the widget tests: each object is made with a property block and
+// the widgets' scripts, named, typed and placed by its top-left and size, and linked into one
+// package that the engine's finders search.
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
-
-#include <deque>
+#include "feng/tests/FEngTestObjects.h"
 
 struct WidgetObjects
 {
@@ -22,19 +22,8 @@ struct WidgetObjects
     // An object with its top-left at (x, y) of the given size (type 1 Image, 2 String).
     FEObject *Add(const char *name, uint32_t type, float x, float y, float w, float h)
     {
-        Objects.emplace_back();
-        FEObject *o = &Objects.back();
-        o->NameHash = FEHashUpper(name);
-        o->Type = type;
-        o->Left = x;
-        o->Top = y;
-        o->Right = x + w;
-        o->Bottom = y + h;
-        if (Last != nullptr)
-            Last->Next = o;
-        else
-            Package.FirstObject = o;
-        Last = o;
+        FEObject *o = Made.Make(name, type, x, y, w, h);
+        FEngTestObjects::Link(Package, o);
         return o;
     }
     FEObject *Image(const char *name, float x = 0, float y = 0, float w = 10, float h = 10)
@@ -45,12 +34,13 @@ struct WidgetObjects
     {
         return Add(name, FE_OBJECT_STRING, x, y, w, h);
     }
-    static float Left(const FEObject *o) { return o->Left; }
-    static float Top(const FEObject *o) { return o->Top; }
-    static float Width(const FEObject *o) { return o->Right - o->Left; }
-    static bool Visible(const FEObject *o) { return (o->Flags & FE_OBJ_HIDDEN) == 0; }
+    static float Left(const FEObject *o) { return FEngTestObjects::Left(o); }
+    static float Top(const FEObject *o) { return FEngTestObjects::Top(o); }
+    static float Width(const FEObject *o) { return FEngTestObjects::Width(o); }
+    static bool Visible(const FEObject *o) { return FEngTestObjects::Visible(o); }
+    static std::string Text(const FEObject *o) { return FEngTestObjects::Text(o); }
+    int Starts(const FEObject *o, const char *script) const { return Made.Starts(o, script); }
 
+    FEngTestObjects Made;
     FEPackage Package{};
-    std::deque<FEObject> Objects;
-    FEObject *Last = nullptr;
 };

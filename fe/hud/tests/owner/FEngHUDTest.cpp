@@ -7,6 +7,7 @@
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngScriptStarts.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -91,23 +92,24 @@ TEST_F(HudOwner, AMaskReachesOnlyTheElementsWhoseTriggerBitChanged)
 TEST_F(HudOwner, LayoutScriptsStartOnceButGetawayRestartsOnEveryChange)
 {
     TheRaceParameters.GameMode = 7;
+    FEngScriptStarts starts;
     FEngHUD hud(HudTestPackage::kName, 0);
     FEObject *best = HudTestPackage::Object("BestTimeCounter");
     FEObject *style = HudTestPackage::Object("StylePointsGroup");
-    const int getaways = FEngCountScriptStarts(best, "Getaway");
-    const int styleStarts = FEngCountScriptStarts(style, "LapInfoOffLeaderOff");
+    const int getaways = starts.Count(best, "Getaway");
+    const int styleStarts = starts.Count(style, "LapInfoOffLeaderOff");
     EXPECT_EQ(getaways, 1) << "the constructor's all-on mask shows the leader, its all-off mask not";
     hud.SetFeatures(nullptr, 1u << 3, 0);
     hud.SetFeatures(nullptr, 1u << 4, 0);
-    EXPECT_EQ(FEngCountScriptStarts(best, "Getaway"), getaways + 2);
-    EXPECT_EQ(FEngCountScriptStarts(style, "LapInfoOffLeaderOff"), styleStarts) << "still running: not restarted";
+    EXPECT_EQ(starts.Count(best, "Getaway"), getaways + 2);
+    EXPECT_EQ(starts.Count(style, "LapInfoOffLeaderOff"), styleStarts) << "still running: not restarted";
 
     hud.SetFeatures(nullptr, (1u << 10) | (1u << 23), 0);
     EXPECT_TRUE(FEngIsScriptRunning(best, "LeaderOn"));
     EXPECT_TRUE(FEngIsScriptRunning(style, "LapInfoOnLeaderOn"));
     EXPECT_TRUE(FEngIsScriptRunning(HudTestPackage::Object("LeaderBoardGroup"), "LapInfoOn"));
     EXPECT_FALSE(FEngIsObjectVisible(hud.LeaderBottom)) << "lap info covers the board's bottom";
-    EXPECT_EQ(FEngCountScriptStarts(best, "Getaway"), getaways + 2) << "the leader is shown: no getaway";
+    EXPECT_EQ(starts.Count(best, "Getaway"), getaways + 2) << "the leader is shown: no getaway";
     hud.SetFeatures(nullptr, 0, 0);
     EXPECT_TRUE(FEngIsObjectVisible(hud.LeaderBottom));
     EXPECT_TRUE(FEngIsScriptRunning(style, "LapInfoOffLeaderOff"));

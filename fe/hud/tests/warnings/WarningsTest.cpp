@@ -11,6 +11,8 @@
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceSession.h"
 
+#include "feng/tests/FEngScriptStarts.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -29,6 +31,7 @@ struct HudWarnings : ::testing::Test
 TEST_F(HudWarnings, WrongWayImageFadesInAndOutOncePerTurn)
 {
     Player player(0, 0);
+    FEngScriptStarts starts;
     FEngHUD hud(HudTestPackage::kName, 0);
     hud.SetFeatures(&player, 1u << 14, 0);
     FEObject *image = hud.WrongWay->Image;
@@ -38,13 +41,13 @@ TEST_F(HudWarnings, WrongWayImageFadesInAndOutOncePerTurn)
         for (int i = 0; i < 3; i++) hud.Update(&player, nullptr);
     };
     frames(0);
-    EXPECT_EQ(FEngCountScriptStarts(image, "FadeOut"), 0) << "never faded in";
+    EXPECT_EQ(starts.Count(image, "FadeOut"), 0) << "never faded in";
     frames(1);
-    EXPECT_EQ(FEngCountScriptStarts(image, "FadeIn"), 1);
+    EXPECT_EQ(starts.Count(image, "FadeIn"), 1);
     frames(0);
-    EXPECT_EQ(FEngCountScriptStarts(image, "FadeOut"), 1);
+    EXPECT_EQ(starts.Count(image, "FadeOut"), 1);
     frames(1);
-    EXPECT_EQ(FEngCountScriptStarts(image, "FadeIn"), 2);
+    EXPECT_EQ(starts.Count(image, "FadeIn"), 2);
     EXPECT_FALSE(FEngIsObjectVisible(hud.WrongWay->CountDown)) << "the online countdown is for online races";
 }
 

@@ -1,5 +1,7 @@
 // The statistics page on its demo package: the lap rows of a long race on two pages, and a drag
 // race without lap rows or lap headers but with the shift row.
+#include "feng/tests/FEngTestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,7 +58,7 @@ class PostRaceStatsPageTest : public ::testing::Test
     std::string TextOf(const char *name)
     {
         const FEObject *o = Find(name);
-        return o != nullptr ? std::string(o->Text) : std::string("<none>");
+        return o != nullptr ? FEngTestObjects::Text(o) : std::string("<none>");
     }
 
     FEngTestFiles Files;
