@@ -1048,7 +1048,8 @@ static bool WriteStreamSeeds(const std::string &dir)
     for (int i = 0; i < 40; i++)
         blocks.Block(i % 3 == 0 ? 'A' : i % 3 == 1 ? 'B' : 'C', std::vector<uint8_t>((size_t)(24 + 37 * i), (uint8_t)i));
     blocks.Block(StreamTag("SCEl"), {});
-    for (uint8_t config : {0x00, 0x31, 0x62})
+    // 0x50 and 0x70 hand every block back twice.
+    for (uint8_t config : {0x00, 0x31, 0x62, 0x50, 0x70})
     {
         std::vector<uint8_t> seed = {config};
         seed.insert(seed.end(), blocks.Bytes().begin(), blocks.Bytes().end());

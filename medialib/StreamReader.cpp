@@ -447,6 +447,28 @@ int32_t AllocEntry(StreamReader *r)
     return index;
 }
 
+// True when a block starts at ring offset at among the parsed blocks not yet consumed. A block
+// handed back twice may by then lie under data read since, perhaps in the middle of a block.
+bool IsUnconsumedBlock(const StreamReader *r, int32_t at)
+{
+    int32_t pos = r->Oldest;
+    while (pos != r->Complete)
+    {
+        if (pos < 0 || pos + 8 > r->RingEnd) return false;
+        if (pos == at) return true;
+        const uint8_t *p = r->Ring + pos;
+        if ((int32_t)Get32(p) == STREAM_TAG_WRAP)
+        {
+            pos = r->RingStart;
+            continue;
+        }
+        const int32_t size = (int32_t)(Get32(p + 4) & SIZE_MASK);
+        if (size < 8) return false;
+        pos += size;
+    }
+    return false;
+}
+
 // Releases the routed blocks of the stream positions [from, to) and finds
 // every channel's next block again.
 void DropRoutedBlocks(StreamReader *r, uint32_t from, uint32_t to)
@@ -659,6 +681,7 @@ void StreamReaderReleaseBlock(StreamReaderChannel *channel, void *block)
     if (p < r->Ring || p + 8 > r->Ring + r->RingEnd) return;
     {
         SysCriticalSectionLock lock(&r->Lock);
+        if (!IsUnconsumedBlock(r, (int32_t)(p - r->Ring))) return;
         const int32_t tag = (int32_t)Get32(p);
         const uint32_t word = Get32(p + 4);
         // Released blocks, wrap markers and blocks not yet handed out stay.
