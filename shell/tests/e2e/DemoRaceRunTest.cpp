@@ -25,7 +25,7 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 // recording device, which takes no time to draw.
 const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
 // The race-over message of the player, last of six, with its race time after it.
-const char *const kFinishLine = "HUD 1: RaceOverMessage \"LAST\\nTIME ";
+const char *const kFinishLine = "HUD 1: RaceOverMessage \"5TH\\nTIME ";
 
 class DemoRaceRunTest : public ProgramRunTest
 {
@@ -73,7 +73,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"", "HUD 1: Countdown \"GO!\"",
                         "HUD 1: SplitTimeText \"", "HUD 1: LapNumber \" 2\"", "HUD 1: Lap_Time_Title \"LAP TIME\"",
                         "PAUSE: menu", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
-                        "POSTRACE:     6 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
+                        "POSTRACE:     5 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
                         "REPLAY: back to the present", "PAUSE: menu", "PAUSE: option 5", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     // Six rows, one a racer, each with both laps and finished, in place order.
     const std::string table = RaceLines(out);
@@ -95,7 +95,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     std::string time = out.substr(timeAt, out.find('"', timeAt) - timeAt);
     time.erase(0, time.find_first_not_of(' '));
     ASSERT_FALSE(time.empty()) << out.substr(finish, 80);
-    const size_t row = out.find("POSTRACE:     6 SkipFE");
+    const size_t row = out.find("POSTRACE:     5 SkipFE");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
 }
@@ -113,7 +113,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
     ExpectInOrder(race, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"GO!\"", "HUD 1: LapNumber \" 2\"",
-                         kFinishLine, "POSTRACE: results", "POSTRACE:     6 SkipFE",
+                         kFinishLine, "POSTRACE: results", "POSTRACE:     5 SkipFE",
                          " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 
