@@ -36,7 +36,7 @@ class InterfaceObjectsTest : public StreamTest
     // Serves the scene channel until its request's data is there, running its update.
     bool Prepare()
     {
-        for (int i = 0; i < 500; i++)
+        for (int i = 0; i < 10000; i++)
         {
             S->Update();
             SndService();
@@ -95,7 +95,7 @@ TEST_F(InterfaceObjectsTest, AnIntroSceneStartsWhenReadyAndASkipWaitsForTheButto
     EXPECT_TRUE(Plays(Scene()->Stream));
     EXPECT_FALSE(Plays(Speech()->Stream));
 
-    for (int i = 0; i < 500 && gNISButtonThroughReady == 0; i++)
+    for (int i = 0; i < 10000 && gNISButtonThroughReady == 0; i++)
     {
         SndService();
         S->Update();

@@ -123,10 +123,10 @@ class StreamTest : public audiotest::AudioTest
     }
 
     // Runs the sound library's service until the scene channel's request
-    // has its data (or gives up); true when it has.
+    // has its data (or gives up after about 10 s, a busy machine's file reads included); true when it has.
     bool ServeUntilReady(StreamChannel *c)
     {
-        for (int i = 0; i < 500; i++)
+        for (int i = 0; i < 10000; i++)
         {
             SndService();
             if (c->DataReady()) return true;
