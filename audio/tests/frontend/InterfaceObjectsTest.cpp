@@ -87,9 +87,9 @@ TEST_F(InterfaceObjectsTest, AnIntroSceneStartsWhenReadyAndASkipWaitsForTheButto
     EXPECT_EQ(Scene()->Queued->Kind, STREAM_KIND_BACKUP) << "the button-through is queued behind an intro";
     EXPECT_TRUE(Said("Queue Button THrough"));
 
-    // A skip before the button-through is prepared changes nothing.
+    // A skip before the button-through is prepared changes nothing. (Its readiness is told by the
+    // channels' update, which does not run between the queue and the skip, however fast the read.)
     TheAudioManager->RequestNISSkip();
-    S->Update();
     ASSERT_EQ(gNISButtonThroughReady, 0);
     SceneObject->Update(0.0f);
     EXPECT_TRUE(Plays(Scene()->Stream));
