@@ -71,10 +71,10 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "state GAMEFLOW_STATE_RACING", "HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"",
                         "HUD 1: Countdown \"1\"", "HUD 1: NumberRacers \"/6\"", "HUD 1: NumberLaps \"/ 2\"",
                         "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"", "HUD 1: Countdown \"GO!\"",
-                        "HUD 1: SplitTimeText \"", "HUD 1: LapNumber \" 2\"", "HUD 1: Lap_Time_Title \"LAP TIME\"",
-                        "PAUSE: menu", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
+                        "HUD 1: SplitTimeText \"", "PAUSE: menu", "HUD 1: LapNumber \" 2\"",
+                        "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
                         "POSTRACE:     5 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
-                        "REPLAY: back to the present", "PAUSE: menu", "PAUSE: option 5", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+                        "PAUSE: menu", "REPLAY: back to the present", "PAUSE: option 5", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     // Six rows, one a racer, each with both laps and finished, in place order.
     const std::string table = RaceLines(out);
     for (int place = 1; place <= 6; place++)

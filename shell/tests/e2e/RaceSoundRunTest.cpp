@@ -274,7 +274,8 @@ TEST_F(RaceSoundRunTest, DISABLED_TheSkidsAloneRiseWithEachTracedSkid)
 
 // A run without a sound device steps the world exactly as a run with one:
 // the game's own run under the race watcher prints every frame's world hashes,
-// and those of a run writing its sound equal those of a run with no device.
+// and from the frame the world first moves, those of a run writing its sound
+// equal those of a run with no device.
 // (A recording cannot be played back across the two: it notes the files read,
 // and a run without sound reads no sound banks.)
 TEST_F(RaceSoundRunTest, ARunWithoutSoundKeepsTheWorldHashesOfARunWithSound)
@@ -288,8 +289,14 @@ TEST_F(RaceSoundRunTest, ARunWithoutSoundKeepsTheWorldHashesOfARunWithSound)
         std::string out;
         ASSERT_TRUE(Runner.RunProgramToEnd(VX_RACEWATCH_PATH, env, tag, &code, &out, 600000)) << tag;
         ASSERT_EQ(code, 0) << out;
+        // The world hashes without the frame number (a run without sound loads fewer files, so
+        // its world comes a few frames earlier) and without the whole-world hash, which also
+        // takes in the cars' sound handles.
         for (size_t at = out.find("RACEWATCH hash "); at != std::string::npos; at = out.find("RACEWATCH hash ", at + 1))
-            hashes->push_back(out.substr(at, out.find('\n', at) - at));
+        {
+            const size_t hash = out.find(' ', at + 15) + 1;
+            hashes->push_back(out.substr(hash, out.find(' ', hash) - hash));
+        }
     };
     std::vector<std::string> heard, silent;
     watch("sound", {kAllLevels, "VX_AUDIO_DEVICE=headless", "VX_AUDIO_WAV=" + Wav("sound")}, &heard);
@@ -299,10 +306,20 @@ TEST_F(RaceSoundRunTest, ARunWithoutSoundKeepsTheWorldHashesOfARunWithSound)
     ASSERT_GT(WavRms(wav, 0.0, 1e9), 50.0) << "the run with a device has sound";
     watch("nosound", {"VX_AUDIO_DEVICE=none"}, &silent);
     if (Stopped()) return;
-    ASSERT_GT(heard.size(), 10000u) << "a hash for every frame of the race";
-    ASSERT_EQ(heard.size(), silent.size());
-    for (size_t i = 0; i < heard.size(); i++)
-        ASSERT_EQ(heard[i], silent[i]) << "the first frame apart";
+    // Both runs are lined up on the first frame the world moves, and match from there to the
+    // end of the shorter.
+    auto moving = [](const std::vector<std::string> &h) {
+        size_t i = 0;
+        while (i < h.size() && h[i] == h.front()) i++;
+        return i;
+    };
+    const size_t a = moving(heard), b = moving(silent);
+    ASSERT_LT(a, heard.size());
+    ASSERT_LT(b, silent.size());
+    const size_t n = std::min(heard.size() - a, silent.size() - b);
+    ASSERT_GT(n, 10000u) << "a hash for every frame of the race";
+    for (size_t i = 0; i < n; i++)
+        ASSERT_EQ(heard[a + i], silent[b + i]) << "the first frame apart, " << i << " frames after the world moved";
 }
 
 // Through the SDL backend on SDL's disk driver the file written holds sound.
@@ -327,12 +344,12 @@ TEST_F(RaceSoundRunTest, SdlsDiskDriverWritesSound)
 }
 
 // With only the music's levels up, the spectrum holds clear notes: a few
-// narrow peaks standing far above the spectrum's median. Until the demo data
-// holds its music the check waits.
+// narrow peaks standing far above the spectrum's median, the demo loop's
+// notes among them.
 TEST_F(RaceSoundRunTest, TheMusicAloneHoldsClearNotes)
 {
     namespace fs = std::filesystem;
-    if (!fs::exists(Data("sound/Music/MusicSFX.mpf"))) GTEST_SKIP() << "the demo data holds no music yet";
+    ASSERT_TRUE(fs::exists(Data("SOUND/MUSIC/MusicSFX.mpf"))) << "the demo data holds its music";
     std::string out;
     RaceWav wav;
     RaceWithWav("music", kMusicOnly, &out, &wav);
@@ -369,4 +386,12 @@ TEST_F(RaceSoundRunTest, TheMusicAloneHoldsClearNotes)
         if (power[i] > power[i - 1] && power[i] >= power[i + 1] && power[i] > 1000.0 * median) peaks++;
     EXPECT_GE(peaks, 2) << "notes 30 dB above the spectrum's median";
     EXPECT_LE(peaks, 40) << "a few clear notes, not a noise";
+    // The demo loop's notes: the A major arpeggio of 220, 277.18, 329.63 and 440 Hz, each within a
+    // bin of the 5 Hz grid.
+    for (const double note : {220.0, 277.18, 329.63, 440.0})
+    {
+        const size_t bin = (size_t)std::lround((note - 80.0) / 5.0);
+        const double level = std::max({power[bin - 1], power[bin], power[bin + 1]});
+        EXPECT_GT(level, 1000.0 * median) << "the note of " << note << " Hz";
+    }
 }
