@@ -16,6 +16,7 @@
 #include "platform/Process.h"
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RaceLines.h"
 
 namespace
 {
@@ -42,21 +43,6 @@ class DemoRaceRunTest : public ProgramRunTest
     }
 };
 
-// The HUD's and the post-race screens' lines of a run's output.
-std::string RaceLines(const std::string &out)
-{
-    std::string lines;
-    for (size_t at = 0; at < out.size();)
-    {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(at, end - at);
-        if (line.compare(0, 4, "HUD ") == 0 || line.compare(0, 9, "POSTRACE:") == 0) lines += line + "\n";
-        at = end + 1;
-    }
-    return lines;
-}
-
 TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
 {
     namespace fs = std::filesystem;
@@ -75,18 +61,8 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
                         "POSTRACE:     5 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
                         "PAUSE: menu", "REPLAY: back to the present", "PAUSE: option 5", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
-    // Six rows, one a racer, each with both laps and finished, in place order.
-    const std::string table = RaceLines(out);
-    for (int place = 1; place <= 6; place++)
-    {
-        char head[32];
-        std::snprintf(head, sizeof(head), "POSTRACE: %5d ", place);
-        const size_t at = table.find(head);
-        ASSERT_NE(at, std::string::npos) << place << "\n" << table;
-        const std::string row = table.substr(at, table.find('\n', at) - at);
-        EXPECT_NE(row.find(" 2 finished"), std::string::npos) << row;
-    }
-    EXPECT_EQ(table.find("POSTRACE:     7 "), std::string::npos) << table;
+    ExpectSixFinishers(out);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
     // The race time the HUD shows at the finish is the result table's.
     const size_t finish = out.find(kFinishLine);

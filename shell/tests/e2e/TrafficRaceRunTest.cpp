@@ -19,6 +19,7 @@
 
 #include "base/core/tests/TextInOrder.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RaceLines.h"
 
 namespace
 {
@@ -100,17 +101,6 @@ Watched ParseWatch(const std::string &out)
     return w;
 }
 
-// The HUD's and the post-race screens' lines of a run's output.
-std::string RaceLines(const std::string &out)
-{
-    std::string lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, 4, "HUD ") == 0 || line.compare(0, 9, "POSTRACE:") == 0) lines += line + "\n";
-    return lines;
-}
-
 class TrafficRaceRunTest : public ProgramRunTest
 {
   protected:
@@ -136,22 +126,6 @@ class TrafficRaceRunTest : public ProgramRunTest
         return Watch(extra, tag, code);
     }
 };
-
-// Six rows, each a racer with both laps finished.
-void ExpectSixFinishers(const std::string &out)
-{
-    const std::string table = RaceLines(out);
-    for (int place = 1; place <= 6; place++)
-    {
-        char head[32];
-        std::snprintf(head, sizeof(head), "POSTRACE: %5d ", place);
-        const size_t at = table.find(head);
-        ASSERT_NE(at, std::string::npos) << place << "\n" << table;
-        const std::string row = table.substr(at, table.find('\n', at) - at);
-        EXPECT_NE(row.find(" 2 finished"), std::string::npos) << row;
-    }
-    EXPECT_EQ(table.find("POSTRACE:     7 "), std::string::npos) << table;
-}
 
 TEST_F(TrafficRaceRunTest, TheBootRaceKeepsItsTrafficOutOfSightAndAboutThePlayerToTheResult)
 {
