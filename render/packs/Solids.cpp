@@ -292,6 +292,12 @@ void eModel::SetLightBinding(uint32_t lightHash, void *light) const
     }
 }
 
+void eModel::SetMaterial(uint32_t materialHash, const eLightMaterial *material) const
+{
+    if (material != nullptr)
+        SetLightBinding(materialHash, (void *)material);
+}
+
 // ---------------------------------------------------------------------------
 // Lookups
 

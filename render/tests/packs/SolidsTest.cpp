@@ -255,6 +255,14 @@ TEST_F(SolidsTest, AccessorsMarkersAndLights)
     EXPECT_EQ(bindings[0].Light.Get(), light);
     EXPECT_EQ(bindings[1].Light.Get(), eGetDefaultLight());
     EXPECT_EQ(bindings[2].Light.Get(), light);
+    // A material binds like a light; a null one leaves the bindings.
+    eLightMaterial *material = (eLightMaterial *)bMalloc(sizeof(eLightMaterial), 0);
+    model->SetMaterial(0xAB, material);
+    model->SetMaterial(0xAB, nullptr);
+    EXPECT_EQ(bindings[0].Light.Get(), (void *)material);
+    EXPECT_EQ(bindings[1].Light.Get(), eGetDefaultLight());
+    EXPECT_EQ(bindings[2].Light.Get(), (void *)material);
+    bFree(material);
     eFreeModel(model);
     UnloadSolids(solids);
     bFree(light);
