@@ -48,7 +48,7 @@ std::vector<uint8_t> BuildTestCarSolids(const std::vector<TestCarPart> &parts)
         if (!p.WithModels) continue;
         const std::vector<uint32_t> &bound = p.Materials;
         for (int s = 0; s < (p.WithSet1 ? 2 : 1); s++)
-            for (int k = 0; k < 4; k++)
+            for (int k = 0; k < p.SolidLevels && k < 4; k++)
             {
                 names.push_back(p.Name + (s == 0 ? "_" : "_SET1_") + (char)('A' + k));
                 markers.emplace_back();

@@ -136,6 +136,19 @@ TEST_F(CarRenderTest, DestructionGivesBackEveryModelNodeAndPaletteEntry)
     EXPECT_EQ(GetCarPartModelPool()->CountAllocated(), models);
     EXPECT_EQ(CountCarEmitterPositions(), nodes);
     EXPECT_EQ(CountUsedPurgePalettes(), 0);
+
+    // A trunk audio box with only its finest solid: the coarser levels draw that model, which
+    // the render data holds (and gives back) once.
+    Clear();
+    TestCarPart box(CARSLOT_TRUNK_AUDIO, "AUDIO_BOX", 3, {"MARKER_AUDIO_COMP_0"});
+    box.SolidLevels = 1;
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, box});
+    CarRenderInfo *c = CreateCarRenderInfo(Ride.get(), nullptr);
+    ASSERT_NE(c->TrunkAudioModels[0][0], nullptr);
+    for (int k = 1; k < CAR_MODEL_LEVELS; k++) EXPECT_EQ(c->TrunkAudioModels[0][k], nullptr) << k;
+    EXPECT_NE(c->AudioMarkers[0], nullptr);
+    DestroyCarRenderInfo(c);
+    EXPECT_EQ(GetCarPartModelPool()->CountAllocated(), models) << "no model given back twice";
 }
 
 TEST_F(CarRenderTest, AModelWithoutItsSolidFallsBackToTheFinerLevel)
