@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 int gCarTireMaskDraws = 0;
 
@@ -158,6 +159,48 @@ void WheelMatrix(const CarWheelAdjust &adjust, int wheel, const bMatrix4 &placed
     bMatrix4Multiply(out, *out, partMatrix);
 }
 
+// The material names the draw binds, hashed once.
+struct CarMaterialNames
+{
+    uint32_t CarSkin, Windshield, CarSkinCarbon, ExhaustTip, Mirror, Caliper;
+};
+const CarMaterialNames &MaterialNames()
+{
+    static const CarMaterialNames names = {bStringHash("CARSKIN"),     bStringHash("WINDSHIELD"),
+                                           bStringHash("CARSKIN_CARBONFIBRE"), bStringHash("EXHAUST_TIP"),
+                                           bStringHash("MIRROR"),      bStringHash("CALIPER")};
+    return names;
+}
+const uint32_t kCaliperMaterial2 = 0xA3186E2Bu;
+const uint32_t kAudioTrimMaterial = 0x5BE72F1Cu;
+
+// A material, or the paint when the car has none of its own.
+const eLightMaterial *OrPaint(const eLightMaterial *m, const CarRenderInfo &info)
+{
+    return m != nullptr ? m : info.PaintMaterial;
+}
+
+// The paint, window and carbon bindings of a body part: slots 1, 2, 9 and 10 turn to carbon by
+// their own carbon flag, the wide body and its doors by the wide body's.
+void BindBodyMaterials(const CarRenderInfo &info, int slot, const eModel *model)
+{
+    const CarMaterialNames &n = MaterialNames();
+    int flag = -1;
+    switch (slot)
+    {
+    case 1: flag = 0; break;
+    case 2: flag = 1; break;
+    case 9: flag = 3; break;
+    case 10: flag = 4; break;
+    case 6: case 17: case 18: flag = 5; break;
+    default: break;
+    }
+    const bool carbon = flag >= 0 && info.CarbonFlags[flag] != 0;
+    model->SetMaterial(n.CarSkin, carbon ? info.CarbonMaterial : info.PaintMaterial);
+    model->SetMaterial(n.Windshield, info.WindowMaterial);
+    model->SetMaterial(n.CarSkinCarbon, info.CarbonFlags[2] != 0 ? info.CarbonMaterial : info.PaintMaterial);
+}
+
 float Reduced(float x)
 {
     const float twoPi = 6.2831853f;
@@ -203,6 +246,15 @@ void ComputeCarNeonWords(CarRenderInfo *info, float t, float up, float fade)
     for (int n = 1; n < CAR_NEON_SETS; n++)
         if (ride.GetPart(CARSLOT_NEON + n) != nullptr)
             info->Neon[n].Tube = NeonWord(info->Neon[n].Base, info->Neon[n].Delta, c, flicker, &alpha);
+}
+
+void BindCarRimMaterials(const CarRenderInfo *info, const eModel *front, const eModel *rear)
+{
+    if (info->RimMaterial == nullptr) return;
+    static const uint32_t rims[3] = {0x22719FA9u, 0xFD102A92u, 0x12049251u};
+    for (const eModel *model : {front, rear})
+        if (model != nullptr)
+            for (uint32_t hash : rims) model->SetMaterial(hash, info->RimMaterial);
 }
 
 void CarRenderInfo::RefreshLightReplacements()
@@ -341,6 +393,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             default: break;
             }
             if (!draw) continue;
+            BindBodyMaterials(*this, i, model);
             int zone = ZoneOfSlot(i);
             if (i == 19) zone = 4;
             if (i == 20) zone = 5;
@@ -378,12 +431,21 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         bMatrix4Multiply(out, mm, base);
         return out;
     };
+    const CarMaterialNames &names = MaterialNames();
+    // Binds one material name of a model that is there.
+    auto bind = [](const eModel *model, uint32_t hash, const eLightMaterial *material) {
+        if (model != nullptr) model->SetMaterial(hash, material);
+    };
     if ((level <= 1 || reflection) && !IsZoneDamaged(damage, 2))
         for (const EmitterPosition *n = EmitterPositions[10].First; n != (const EmitterPosition *)&EmitterPositions[10]; n = n->Next)
         {
             bMatrix4 *m = atMarker(n->Marker, partMatrix, true);
             for (int s = 0; s < CAR_MODEL_SETS && m != nullptr; s++)
-                DrawModel(view, PartModels[CARSLOT_EXHAUST][s][0], m, light, flags);
+            {
+                const eModel *tip = PartModels[CARSLOT_EXHAUST][s][0];
+                if (tip != nullptr) tip->SetMaterial(names.ExhaustTip, ExhaustMaterial);
+                DrawModel(view, tip, m, light, flags);
+            }
         }
     static const bool plateOnLid[32] = {1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
     if (level <= 2 || reflection)
@@ -398,11 +460,13 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         {
             const bMatrix4 &base = s == 0 && openMatrix[0] != nullptr ? *openMatrix[0] : partMatrix;
             bMatrix4 *m = MountMarkers[0] != nullptr ? atMarker(MountMarkers[0], base, false) : &partMatrix;
+            bind(PartModels[CARSLOT_SPOILER][s][level], names.CarSkin, OrPaint(SpoilerMaterial, *this));
             if (m != nullptr) DrawModel(view, PartModels[CARSLOT_SPOILER][s][level], m, light, flags);
         }
     for (int s = 0; s < CAR_MODEL_SETS; s++)
     {
         bMatrix4 *m = MountMarkers[1] != nullptr ? atMarker(MountMarkers[1], partMatrix, false) : &partMatrix;
+        bind(PartModels[CARSLOT_ROOF][s][level], names.CarSkin, OrPaint(RoofMaterial, *this));
         if (m != nullptr) DrawModel(view, PartModels[CARSLOT_ROOF][s][level], m, light, flags);
     }
     if (PartLevel(ride, CARSLOT_WING_MIRROR) >= 1)
@@ -416,13 +480,17 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             GetMarkerMatrix(MountMarkers[2 + side], &mm);
             if (side == 1) mm.v1.y = -mm.v1.y;
             bMatrix4Multiply(m, mm, openMatrix[1 + side] != nullptr ? *openMatrix[1 + side] : partMatrix);
+            bind(PartModels[CARSLOT_WING_MIRROR][side][level], names.Mirror, OrPaint(MirrorMaterial, *this));
             DrawModel(view, PartModels[CARSLOT_WING_MIRROR][side][level], m, light, flags);
         }
     }
     else
         for (int s = 0; s < CAR_MODEL_SETS; s++)
+        {
+            bind(PartModels[CARSLOT_WING_MIRROR][s][level], names.CarSkin, PaintMaterial);
             DrawModel(view, PartModels[CARSLOT_WING_MIRROR][s][level], openMatrix[1 + s] != nullptr ? openMatrix[1 + s] : &partMatrix,
                       light, flags);
+        }
 
     // 19. Wheels, brakes and tire masks; the engine bay; the trunk.
     int camber = 0;
@@ -443,6 +511,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         {
             const int wl = wheelLevel > 2 ? 2 : wheelLevel;
             const bool spinners = PartModels[CARSLOT_FRONT_WHEEL][1][0] != nullptr && wheels3 != nullptr;
+            BindCarRimMaterials(this, PartModels[CARSLOT_FRONT_WHEEL][0][wl], PartModels[CARSLOT_REAR_WHEEL][0][wl]);
             bool seen[4];
             for (int i = 0; i < 4; i++)
             {
@@ -479,6 +548,11 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         const int bl = inFrontEnd ? 0 : 1;
         eModel *front = PartModels[CARSLOT_FRONT_BRAKE][0][bl];
         eModel *rear = PartLevel(ride, CARSLOT_FRONT_BRAKE) >= 1 ? front : PartModels[CARSLOT_FRONT_BRAKE][1][bl];
+        for (const eModel *caliper : {front, rear})
+        {
+            bind(caliper, names.Caliper, BrakeMaterial);
+            bind(caliper, kCaliperMaterial2, BrakeMaterial);
+        }
         ApplyCamber(&brakes[0], camber);
         ApplyCamber(&brakes[1], -camber);
         bMatrix4 *bm = (bMatrix4 *)FrameMallocMatrices(4);
@@ -524,6 +598,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         *bay = *light;
         const bool neon = PartLevel(ride, CARSLOT_ENGINE) == 3;
         DimCarLightContext(bay, 0.6f * hoodAmount, neon ? Neon[CAR_NEON_ENGINE].Tube : 0u, 0.6f * hoodAmount);
+        for (int s = 0; s < CAR_MODEL_SETS; s++) bind(PartModels[CARSLOT_ENGINE][s][0], names.CarSkin, PaintMaterial);
         DrawModel(view, PartModels[CARSLOT_ENGINE][0][0], &partMatrix, bay, flags);
         DrawModel(view, PartModels[CARSLOT_ENGINE][1][0], &partMatrix, light, flags);
     }
@@ -535,6 +610,11 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
     const int audioLevel = PartLevel(ride, CARSLOT_TRUNK_AUDIO);
     DimCarLightContext(trunk, 0.9f * trunkAmount, audioLevel == 3 ? Neon[CAR_NEON_TRUNK].Tube : 0u, 1.5f * trunkAmount);
     const uint32_t trunkFlags = racing ? flags | 0x1 : flags;
+    for (int s = 0; s < CAR_MODEL_SETS; s++)
+    {
+        bind(TrunkAudioModels[s][0], names.CarSkin, PaintMaterial);
+        bind(TrunkAudioModels[s][0], kAudioTrimMaterial, audioLevel == 3 ? AudioMaterial : PaintMaterial);
+    }
     DrawModel(view, TrunkAudioModels[0][0], &partMatrix, trunk, trunkFlags);
     DrawModel(view, TrunkAudioModels[1][0], &partMatrix, light, trunkFlags);
     const bool painted = audioLevel >= 2;
@@ -545,6 +625,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         const eModel *model = inFrontEnd ? AudioCompModels[j][painted][0] : EmptyCompModels[sizes[j]][painted];
         bMatrix4 *at = atMarker(AudioMarkers[j], partMatrix, false);
         if (at == nullptr) continue;
+        bind(model, names.CarSkin, AudioMaterial);
         DrawModel(view, model, at, trunk, inFrontEnd ? flags : flags | 0x1);
     }
 }

@@ -8,6 +8,7 @@
 struct CarRenderInfo;
 struct eLightContext;
 struct eLightMaterial;
+struct eModel;
 struct ePoly;
 struct eView;
 
@@ -36,6 +37,9 @@ float LightFacing(const bMatrix4 &matrix, const eView *view);
 // colour scaled, and a lit neon tube word's colour, weighted by its alpha and the gain, added to
 // the first.
 void DimCarLightContext(eLightContext *context, float scale, uint32_t tube, float neonGain);
+// Binds the car's rim paint (when it has one) to the rim materials of the front and rear set-0
+// wheel models (either may be null).
+void BindCarRimMaterials(const CarRenderInfo *info, const eModel *front, const eModel *rear);
 // The dark disc behind a wheel's rim in the wheel's x-z plane; returns its half size.
 float BuildTireMaskPoly(const CarRenderInfo *info, ePoly *poly);
 void DrawTireMask(const CarRenderInfo *info, eView *view, const bMatrix4 *wheel);

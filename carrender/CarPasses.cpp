@@ -19,6 +19,7 @@
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "render/engine/RenderOptions.h"
+#include "render/particles/LightFlares.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/CameraMover.h"
@@ -166,9 +167,25 @@ bool CarDrawsLightTrails(const Car *car, const CarRenderInfo *info, float *scale
     return moving && (rival || info->ForceTrails != 0 || nitrous);
 }
 
+eCarGlowFlareParams CarGlowFlareParamsForView(int viewIndex, bool racing)
+{
+    eCarGlowFlareParams p = eGetCarGlowFlareBaseParams();
+    p.Strength = racing ? 1.45f : 2.8f;
+    if (viewIndex == 3)
+    {
+        p.Strength *= 0.75f;
+        p.Size0 *= 2.7f;
+        p.Size1 *= 2.7f;
+    }
+    if (viewIndex == 4 || viewIndex == 5) p.Fade = 0.34f;
+    return p;
+}
+
 void RenderCarLightGlows(eView *view, int reflection)
 {
-    if (TheWorld == nullptr || !TheRenderOptions.LightGlowEnable) return;
+    if (!TheRenderOptions.LightGlowEnable) return;
+    eSetCarGlowFlareParams(CarGlowFlareParamsForView((int)view->ViewIndex, eIsRacing()));
+    if (TheWorld == nullptr) return;
     int budget = CAR_VIEW_BUDGET;
     for (Car *car = TheWorld->CarList.GetHead(); car != TheWorld->CarList.EndOfList() && budget > 0; car = car->GetNext())
     {

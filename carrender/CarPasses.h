@@ -3,6 +3,7 @@
 // detail, the mirrored cars of the road reflection, the glows and neon of the world cars.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
+#include "render/particles/LightFlares.h"
 
 class Car;
 class CarRenderInfo;
@@ -32,6 +33,9 @@ void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels);
 // only the player's own (behind the race camera).
 bool MirrorsAllCars(int moverKind);
 void RenderMirroredCars(eView *view);
+// The car glow flare settings of a view: strength 1.45 racing (else 2.8), three quarters of it
+// and the base sizes x 2.7 in the mirror (view 3), the fade 0.34 in the road reflections (4, 5).
+eCarGlowFlareParams CarGlowFlareParamsForView(int viewIndex, bool racing);
 void RenderCarLightGlows(eView *view, int reflection);
 // Whether a moving car trails glows behind it (a burning boost, the get-away's rival without a
 // player, or forced), and the trails' scale: 0.5, times the boost's fraction left while it burns.

@@ -683,15 +683,20 @@ void CarRenderInfo::LoadPartModels()
     {
         LoadSlotModels(CARSLOT_TRUNK_AUDIO, audio);
         for (int s = 0; s < CAR_MODEL_SETS; s++)
+        {
+            // A level that fell back to the finer one's model holds it once (each is released once).
+            const eModel *previous = nullptr;
             for (int k = 0; k < CAR_MODEL_LEVELS; k++)
             {
                 eModel *shared = PartModels[CARSLOT_TRUNK_AUDIO][s][k];
-                const bool first = shared != nullptr && (k == 0 || PartModels[CARSLOT_TRUNK_AUDIO][s][k - 1] != shared);
+                const bool first = shared != nullptr && shared != previous;
+                previous = shared;
                 TrunkAudioModels[s][k] = first ? shared : nullptr;
                 PartModels[CARSLOT_TRUNK_AUDIO][s][k] = nullptr;
                 if (TrunkAudioModels[s][k] != nullptr)
                     TrunkAudioModels[s][k]->AttachReplacementTextureTable(BodyReplacements, CAR_BODY_REPLACEMENTS);
             }
+        }
         const eModel *box = TrunkAudioModels[0][0];
         for (int j = 0; j < CAR_AUDIO_COMPONENTS; j++)
             AudioMarkers[j] = box != nullptr ? box->FindPositionMarker(FormatHashInt("MARKER_AUDIO_COMP_%d", j)) : nullptr;

@@ -1,22 +1,18 @@
 #include "carrender/CarRenderWorldLinks.h"
 
 #include "base/bMatrix.h"
+#include "carrender/environment/Precipitation.h"
 #include "render/particles/Particles.h"
 #include "world/WorldLinks.h"
 
-#include <cmath>
 
-// STAND-IN: eView::GetSpinRotation with the view's spin phase replaces this
-// rotation by the angle alone.
-static void LinkSpinRotation(int, bMatrix4 *out, float angleDegrees, const bMatrix4 *source)
+// A swaying scenery instance: its matrix turned by the wind's sway (in the instance's own space)
+// for its phase (the caller's angle in degrees).
+static void LinkSpinRotation(int view, bMatrix4 *out, float phaseDegrees, const bMatrix4 *source)
 {
-    const float a = angleDegrees * (3.14159265f / 180.0f);
-    const float c = std::cos(a), s = std::sin(a);
-    bMatrix4 rotation;
-    bIdentity(&rotation);
-    rotation.v0 = bVector4(c, s, 0.0f, 0.0f);
-    rotation.v1 = bVector4(-s, c, 0.0f, 0.0f);
-    bMatrix4Multiply(out, rotation, *source);
+    bMatrix4 sway;
+    SceneryWindSway(view, &sway, phaseDegrees, *source);
+    bMatrix4Multiply(out, sway, *source);
 }
 
 // A terrain effect's emitter list (the world's clones) starts at the wheel that raised it.

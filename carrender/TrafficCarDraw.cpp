@@ -4,6 +4,7 @@
 #include "carrender/CarDraw.h"
 
 #include "base/FrameMalloc.h"
+#include "base/StringHash.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarShadow.h"
 #include "cars/parts/CarSlots.h"
@@ -42,9 +43,18 @@ uint32_t TrafficRenderFlags(uint32_t flags, int pixels)
 
 static void DrawPart(eView *view, const eModel *model, const bMatrix4 *matrix, eLightContext *light, uint32_t flags)
 {
-    // STAND-IN: the paint (0xD6D6080A, 0xA7366AE6) and window ("WINDSHIELD") materials are bound to
-    // each part model here once models can take a material.
     if (model != nullptr && model->Solid != nullptr) view->RenderModel(model, matrix, light, flags);
+}
+
+// The traffic models' paint ("CARSKIN" and "CARSKIN_CARBONFIBRE" alike) and window materials
+// take the car's.
+static void BindTrafficMaterials(const CarRenderInfo *info, const eModel *model)
+{
+    static const uint32_t windshield = bStringHash("WINDSHIELD");
+    if (model == nullptr) return;
+    model->SetMaterial(0xD6D6080Au, info->PaintMaterial);
+    model->SetMaterial(0xA7366AE6u, info->PaintMaterial);
+    model->SetMaterial(windshield, info->WindowMaterial);
 }
 
 void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, const bVector3 *position,
@@ -99,6 +109,7 @@ void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, 
         if (!ride.IsVisible(slot)) continue;
         const eModel *model = info->PartModels[slot][0][level];
         if (model == nullptr) model = info->PartModels[slot][1][level];
+        BindTrafficMaterials(info, model);
         DrawPart(view, model, &p, light, renderFlags);
     }
     // 11. The wheels.
@@ -107,6 +118,7 @@ void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, 
     eLightContext *contexts = (eLightContext *)FrameMalloc(4 * sizeof(eLightContext));
     if (w == nullptr || contexts == nullptr) return;
     const int wl = wheelLevel > 2 ? 2 : wheelLevel;
+    BindCarRimMaterials(info, info->PartModels[CARSLOT_FRONT_WHEEL][0][wl], info->PartModels[CARSLOT_REAR_WHEEL][0][wl]);
     for (int i = 0; i < 4; i++)
     {
         if (!info->EffectPoints[i].Visible || (car != nullptr && car->Body.wheelPresent[i] == 0)) continue;

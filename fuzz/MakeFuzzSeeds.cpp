@@ -9,6 +9,7 @@
 #include "cars/garage/ProfileDatabase.h"
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
+#include "fuzz/FuzzCarParts.h"
 #include "tools/AIDataWriter.h"
 #include "tools/BundleWriter.h"
 #include "tools/ByteWriter.h"
@@ -771,7 +772,7 @@ static bool WriteSubtitleSeeds(const std::string &dir)
 }
 
 // Solid-pack seeds: the payload of the demo's roller pack, whole and cut inside the solid's
-// record, and the demo circuit's scenery solids with their texture tables.
+// record, the demo circuit's scenery solids with their texture tables, and the fuzz car's solids.
 static bool WriteSolidPackSeeds(const std::string &dir)
 {
     std::vector<uint8_t> tree;
@@ -792,8 +793,12 @@ static bool WriteSolidPackSeeds(const std::string &dir)
         at += 8 + size;
     }
     scenery.WriteBytes(bytes.data() + last + 8, bytes.size() - last - 8);
+    // The fuzz car's solids, whose markers feed its render data.
+    const std::vector<uint8_t> car = BuildTestCarSolids(FuzzCarParts());
+    ByteWriter carSolids;
+    carSolids.WriteBytes(car.data() + 8, car.size() - 8);
     return WriteSeed(dir, "solidpack", 0, whole) && WriteSeed(dir, "solidpack", 1, cut) &&
-           WriteSeed(dir, "solidpack", 2, scenery);
+           WriteSeed(dir, "solidpack", 2, scenery) && WriteSeed(dir, "solidpack", 3, carSolids);
 }
 
 // Texture-pack seeds: a kind byte (0 pack, 1 pixel container, 2 animated textures) and the

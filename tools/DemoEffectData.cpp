@@ -31,6 +31,20 @@ const struct
     float Distance, Lateral;
 } kSmoke[] = {{40.0f, -13.0f}, {560.0f, -18.0f}};
 
+// The car effects' particle groups (named as the cars' effect types) and how they look.
+struct DemoCarEffect
+{
+    const char *Group;
+    float Rate, Life, Speed, Spread, Gravity;
+    float Colour[4]; // red, green, blue, alpha at birth (the alpha fades to 0)
+    float Size, Growth;
+};
+const DemoCarEffect kCarEffects[] = {
+    {"CARFX_SKID_SMOKE", 30.0f, 1.6f, 1.0f, 60.0f, -0.4f, {220, 220, 220, 140}, 0.6f, 2.5f},
+    {"CARFX_NITRO", 60.0f, 0.15f, 4.0f, 10.0f, 0.0f, {90, 140, 255, 220}, 0.25f, -0.2f},
+    {"CARFX_EXHAUST_SMOKE", 8.0f, 0.8f, 0.6f, 25.0f, -0.2f, {120, 120, 120, 90}, 0.2f, 0.6f},
+};
+
 // A white glow fading from the centre: alpha (and, for the spot, brightness) falls off with the radius.
 TextureDesc Glow(const char *name, uint32_t hash, int size, float sharpness)
 {
@@ -143,6 +157,38 @@ void WriteDemoParticleChunk(ChunkWriter &w)
     sparks.ColourCurve[3][3] = 255.0f;
     sparks.SizeCurve[3][0] = 0.15f;
     data.Definitions = {smoke, sparks};
+    // The cars' effects, grouped by effect name: every car's render data clones the waiting
+    // templates of these groups and fires them at its emitter positions.
+    for (const DemoCarEffect &fx : kCarEffects)
+    {
+        AcidEmitterDataDesc d;
+        d.Name = std::string("DEMO_") + fx.Group;
+        d.TextureHash = bStringHash("DEMO_SMOKE");
+        d.GroupKey = bStringHash(fx.Group);
+        d.Rate = fx.Rate;
+        d.Life = fx.Life;
+        d.LifeVariance = 0.3f;
+        d.Speed = fx.Speed;
+        d.SpeedVariance = 0.4f;
+        d.Spread = fx.Spread;
+        d.RotationRange = 360.0f;
+        d.RandomSpin = 1;
+        d.Gravity = fx.Gravity;
+        d.Drag = 0.2f;
+        d.ActivationRange = 300.0f;
+        d.OnTime = 0.0f;
+        for (int c = 0; c < 3; c++) d.ColourCurve[3][c] = fx.Colour[c];
+        d.ColourCurve[3][3] = fx.Colour[3];
+        d.ColourCurve[2][3] = -fx.Colour[3];
+        d.SizeCurve[3][0] = fx.Size;
+        d.SizeCurve[2][0] = fx.Growth;
+        data.Definitions.push_back(d);
+        AcidEmitterDesc e;
+        e.Name = std::string("DEMO_") + fx.Group + "_TEMPLATE";
+        e.DataKey = bStringHash(d.Name.c_str());
+        e.State = 0;
+        data.Emitters.push_back(e);
+    }
     for (const auto &s : kSmoke)
     {
         AcidEmitterDesc e;

@@ -42,15 +42,17 @@ std::vector<uint8_t> BuildTestCarData(const std::vector<TestCarPart> &parts, int
 std::vector<uint8_t> BuildTestCarSolids(const std::vector<TestCarPart> &parts)
 {
     std::vector<std::string> names;
-    std::vector<std::vector<uint32_t>> markers;
+    std::vector<std::vector<uint32_t>> markers, materials;
     for (const TestCarPart &p : parts)
     {
         if (!p.WithModels) continue;
+        const std::vector<uint32_t> &bound = p.Materials;
         for (int s = 0; s < (p.WithSet1 ? 2 : 1); s++)
-            for (int k = 0; k < 4; k++)
+            for (int k = 0; k < p.SolidLevels && k < 4; k++)
             {
                 names.push_back(p.Name + (s == 0 ? "_" : "_SET1_") + (char)('A' + k));
                 markers.emplace_back();
+                materials.push_back(bound);
                 if (k == 0 && s == 0)
                     for (const std::string &m : p.Markers) markers.back().push_back(bStringHash(m.c_str()));
             }
@@ -62,6 +64,8 @@ std::vector<uint8_t> BuildTestCarSolids(const std::vector<TestCarPart> &parts)
         SolidDesc sd{names[i].c_str(), bVector3(-2, -1, 0), bVector3(2, 1, 1.4f), bVector3(0, 0, 0.7f), 2.0f};
         sd.MarkerHashes = markers[i].data();
         sd.MarkerCount = (int)markers[i].size();
+        sd.LightHashes = materials[i].data();
+        sd.LightCount = (int)materials[i].size();
         solids.push_back(sd);
     }
     ChunkWriter cw;

@@ -17,6 +17,8 @@ struct TestCarPart
     bool WithModels;
     bool WithSet1 = false; // also a second model set "<name>_SET1_A" .. "_D"
     int Kit = 0;           // its kit (or group) number
+    std::vector<uint32_t> Materials; // light material name hashes bound in all its solids
+    int SolidLevels = 4;             // levels A.. that get a solid (the others name a missing one)
 
     TestCarPart(int slot, std::string name, int level = 0, std::vector<std::string> markers = {},
                 std::vector<std::pair<std::string, uint32_t>> attributes = {}, bool withModels = true)

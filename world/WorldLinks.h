@@ -111,7 +111,8 @@ struct WorldCarRenderLinks
 {
     // Releases a world model (its models and space node) and returns it to its pool.
     void (*DestroyWorldModel)(void *worldModel);
-    // A rotation about the vertical axis by angle degrees plus the view's spin phase.
+    // The matrix of a swaying instance: source turned by the view's wind sway for the phase
+    // (degrees), in the instance's own space.
     void (*GetSpinRotation)(int view, bMatrix4 *out, float angleDegrees, const bMatrix4 *source);
     // Starts one effect instance of every template of an emitter list at a
     // position with a velocity and the given strength; the number started.

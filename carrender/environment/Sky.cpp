@@ -12,6 +12,7 @@
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/Camera.h"
 #include "render/views/eView.h"
+#include "world/scenery/SectionScenery.h"
 
 #include <cstring>
 
@@ -63,6 +64,8 @@ int SkyLoadModel(eModel *model, uint32_t solidHash)
     if (model->NameHash != 0) return 1;
     if (eFindSolid(solidHash) == nullptr) return 0;
     model->Init(solidHash);
+    // The track does not draw its own copy of the dome.
+    if (FindSceneryInstanceByModelKey(solidHash) != nullptr) ReleaseSceneryModelSet(FindSceneryModelByKey(solidHash));
     return 1;
 }
 

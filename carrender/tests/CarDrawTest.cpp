@@ -2,6 +2,7 @@
 // inside, the height fade, the damaged zones and the trunk installation.
 #include "race/tests/RaceTestSupport.h"
 
+#include "base/StringHash.h"
 #include "carrender/CarDraw.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "cars/ride/CarPartDamage.h"
@@ -259,6 +260,58 @@ TEST_F(CarDrawTest, OnlyTheHumansCarShowsItsTrunkInstallationInARace)
         DestroyCarRenderInfo(info);
     }
 }
+// The light material a model's solid binds to a material name, null when it has no such binding.
+static const void *BoundMaterial(const eModel *model, uint32_t hash)
+{
+    const eLightBinding *b = model->Solid->Lights.Get();
+    for (int i = 0; i < model->Solid->LightCount; i++)
+        if (b[i].Hash == hash) return b[i].Light.Get();
+    return nullptr;
+}
+
+TEST_F(CarDrawTest, TheDrawBindsPaintCarbonWindowAndRimMaterials)
+{
+    const uint32_t skin = bStringHash("CARSKIN"), window = bStringHash("WINDSHIELD"),
+                   skinCarbon = bStringHash("CARSKIN_CARBONFIBRE"), rimHash = 0xFD102A92u;
+    TestCarPart base(CARSLOT_BASE, "COUPE_BASE"), hood(CARSLOT_HOOD, "COUPE_HOOD"), wheel(CARSLOT_FRONT_WHEEL, "COUPE_WHEEL");
+    base.Materials = {skin, window, skinCarbon};
+    hood.Materials = {skin};
+    wheel.Materials = {rimHash};
+    Build({base, hood, wheel});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    eLightMaterial *m = (eLightMaterial *)bMalloc(5 * sizeof(eLightMaterial), 0);
+    info->PaintMaterial = &m[0];
+    info->CarbonMaterial = &m[1];
+    info->WindowMaterial = &m[2];
+    info->RimMaterial = &m[3];
+    info->CarbonFlags[3] = 1; // a carbon hood
+    eView *view = OpenView(12);
+    bMatrix4 rotation;
+    bIdentity(&rotation);
+    ASSERT_GT(DrawsWithWheels(info, view, bVector3(0, 0, 5), rotation), 2);
+    const eModel *body = info->PartModels[CARSLOT_BASE][0][0];
+    EXPECT_EQ(BoundMaterial(body, skin), &m[0]);
+    EXPECT_EQ(BoundMaterial(body, window), &m[2]);
+    EXPECT_EQ(BoundMaterial(body, skinCarbon), &m[0]) << "no carbon body kit";
+    EXPECT_EQ(BoundMaterial(info->PartModels[CARSLOT_HOOD][0][0], skin), &m[1]) << "the hood's own carbon";
+    EXPECT_EQ(BoundMaterial(info->PartModels[CARSLOT_FRONT_WHEEL][0][0], rimHash), &m[3]);
+    // A carbon body kit turns the carbon areas; a missing window material leaves the last binding.
+    info->CarbonFlags[2] = 1;
+    info->WindowMaterial = nullptr;
+    DrawsWithWheels(info, view, bVector3(0, 0, 5), rotation);
+    EXPECT_EQ(BoundMaterial(body, skinCarbon), &m[1]);
+    EXPECT_EQ(BoundMaterial(body, window), &m[2]);
+    // The traffic draw binds both paint names to the car's paint, carbon or not.
+    info->PaintMaterial = &m[4];
+    FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+    const bVector3 at(0, 0, 5);
+    TrafficCarRender(info, view, nullptr, &at, &rotation, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0);
+    EXPECT_EQ(BoundMaterial(body, skin), &m[4]);
+    EXPECT_EQ(BoundMaterial(body, skinCarbon), &m[4]);
+    DestroyCarRenderInfo(info);
+    bFree(m);
+}
+
 TEST(TrafficDetail, TrafficReachesCoarserLevelsSooner)
 {
     const struct

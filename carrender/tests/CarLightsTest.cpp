@@ -1,5 +1,6 @@
 // Glow strengths of a car's lights, the neon's distance fade and alpha, the headlight splash.
 #include "carrender/CarLights.h"
+#include "carrender/CarPasses.h"
 #include "carrender/tests/CarRenderTestData.h"
 
 #include "render/views/eView.h"
@@ -29,6 +30,28 @@ TEST(CarLightGlows, TrafficShowsHeadlightsOnlyWhenOnAndBrakingDrivesEveryBrakeLi
         << "a trail glow has no headlights";
     EXPECT_FLOAT_EQ(GetCarFlareIntensity(braking, kLeftBrake, 0.5f), 0.5f);
     EXPECT_EQ(GetCarFlareIntensity(braking, 0x12345678u, 0.0f), 0.0f) << "other markers";
+}
+
+TEST(CarLightGlows, EachViewSetsItsOwnGlowStrengthSizeAndFade)
+{
+    const eCarGlowFlareParams base = eGetCarGlowFlareBaseParams();
+    const struct
+    {
+        int View;
+        bool Racing;
+        float Strength, SizeFactor, Fade;
+    } cases[] = {
+        {1, true, 1.45f, 1.0f, base.Fade},   {1, false, 2.8f, 1.0f, base.Fade},  {3, true, 1.45f * 0.75f, 2.7f, base.Fade},
+        {4, true, 1.45f, 1.0f, 0.34f},       {5, false, 2.8f, 1.0f, 0.34f},      {2, true, 1.45f, 1.0f, base.Fade},
+    };
+    for (const auto &c : cases)
+    {
+        const eCarGlowFlareParams p = CarGlowFlareParamsForView(c.View, c.Racing);
+        EXPECT_FLOAT_EQ(p.Strength, c.Strength) << c.View << " " << c.Racing;
+        EXPECT_FLOAT_EQ(p.Size0, base.Size0 * c.SizeFactor) << c.View;
+        EXPECT_FLOAT_EQ(p.Size1, base.Size1 * c.SizeFactor) << c.View;
+        EXPECT_FLOAT_EQ(p.Fade, c.Fade) << c.View;
+    }
 }
 
 TEST(CarNeon, FullAtTheNearDistanceAbsentAtTheFar)

@@ -6,7 +6,9 @@
 #include "carrender/CarRenderCache.h"
 #include "cars/CarLinks.h"
 #include "render/particles/Particles.h"
+#include "render/engine/RenderOptions.h"
 #include "render/passes/MeshRender.h"
+#include "tools/DemoEffectData.h"
 
 namespace
 {
@@ -136,6 +138,19 @@ TEST_F(CarRenderTest, DestructionGivesBackEveryModelNodeAndPaletteEntry)
     EXPECT_EQ(GetCarPartModelPool()->CountAllocated(), models);
     EXPECT_EQ(CountCarEmitterPositions(), nodes);
     EXPECT_EQ(CountUsedPurgePalettes(), 0);
+
+    // A trunk audio box with only its finest solid: the coarser levels draw that model, which
+    // the render data holds (and gives back) once.
+    Clear();
+    TestCarPart box(CARSLOT_TRUNK_AUDIO, "AUDIO_BOX", 3, {"MARKER_AUDIO_COMP_0"});
+    box.SolidLevels = 1;
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, box});
+    CarRenderInfo *c = CreateCarRenderInfo(Ride.get(), nullptr);
+    ASSERT_NE(c->TrunkAudioModels[0][0], nullptr);
+    for (int k = 1; k < CAR_MODEL_LEVELS; k++) EXPECT_EQ(c->TrunkAudioModels[0][k], nullptr) << k;
+    EXPECT_NE(c->AudioMarkers[0], nullptr);
+    DestroyCarRenderInfo(c);
+    EXPECT_EQ(GetCarPartModelPool()->CountAllocated(), models) << "no model given back twice";
 }
 
 TEST_F(CarRenderTest, AModelWithoutItsSolidFallsBackToTheFinerLevel)
@@ -224,5 +239,48 @@ TEST_F(CarRenderTest, AnEffectFiresAtItsPositionListAndNeverPastTheThirtyLists)
     info->EmitterLists[11].Clear();
     info->EmitterLists[14].Clear();
     DestroyCarRenderInfo(info);
+}
+// The demo's car effect groups: each car's render data clones their templates, which wait until
+// the car fires its effect (nitro here) at its emitter positions.
+TEST_F(CarRenderTest, TheDemoCarEffectsAreClonedForEachCarAndWaitUntilFired)
+{
+    InitParticlePools();
+    InitAcidParticlePool();
+    AcidResetGroups();
+    bMatrix4 identity;
+    bIdentity(&identity);
+    eGetView(1)->SetCamera(identity, 0x3000);
+    eGetView(1)->Active = 1;
+    const RenderOptions saved = TheRenderOptions;
+    TheRenderOptions.ParticleSystemEnable = 1;
+    AcidGetWorldGroup()->Update(0.0f);
+    ChunkWriter w;
+    WriteDemoParticleChunk(w);
+    PoolTree particles(w.Bytes().Bytes());
+    std::vector<bChunk *> loaded;
+    for (bChunk *c : particles.Chunks())
+        if (LoadAcidEmitterChunk(c) == 1) loaded.push_back(c);
+    ASSERT_FALSE(loaded.empty());
+    for (const char *group : {"CARFX_SKID_SMOKE", "CARFX_NITRO", "CARFX_EXHAUST_SMOKE"})
+        EXPECT_EQ(AcidCountGroupEmitters(bStringHash(group)), 1) << group;
+
+    Build({{CARSLOT_BASE, "COUPE_BASE"}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    for (int type : {3, 10, 11}) EXPECT_EQ(info->CountEmitters(type), 1) << type;
+    EXPECT_EQ(info->CountEmitters(4), 0) << "no group of that name";
+    AcidGetWorldGroup()->Update(0.5f);
+    EXPECT_EQ(AcidGetWorldGroup()->CountParticles(), 0) << "the templates and their clones wait";
+    bMatrix4 m;
+    bIdentity(&m);
+    const bVector3 at(0, 0, 5), v(0, 0, 0);
+    EXPECT_EQ(info->UpdateEffect(10, 1.0f, 0, 0, at, m, v), 1) << "one emitter at the car's origin";
+    EXPECT_GT(AcidGetWorldGroup()->CountParticles(), 0);
+    DestroyCarRenderInfo(info);
+
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) UnloadAcidEmitterChunk(*it);
+    AcidResetGroups();
+    ReleaseAcidParticlePool();
+    TheRenderOptions = saved;
+    eGetView(1)->Active = 0;
 }
 } // namespace

@@ -292,6 +292,12 @@ void eModel::SetLightBinding(uint32_t lightHash, void *light) const
     }
 }
 
+void eModel::SetMaterial(uint32_t materialHash, const eLightMaterial *material) const
+{
+    if (material != nullptr)
+        SetLightBinding(materialHash, (void *)material);
+}
+
 // ---------------------------------------------------------------------------
 // Lookups
 
@@ -495,7 +501,10 @@ static eSolid *ReadSolid(eSolidPack *list, bChunk *chunk)
     {
         switch (c->GetID())
         {
-        case BCHUNK_SOLID_RECORD: record = c; break;
+        case BCHUNK_SOLID_RECORD:
+            // The first record is the solid (the one its unload finds).
+            if (record == nullptr) record = c;
+            break;
         case BCHUNK_SOLID_TEXTURES: textures = c; break;
         case BCHUNK_SOLID_LIGHTS: lights = c; break;
         case BCHUNK_SOLID_GEOMETRY: geometry = c; break;
@@ -657,10 +666,11 @@ static void MarkNotLoaded(bChunk *chunk)
 
 static eSolid *SolidOfChunk(bChunk *chunk)
 {
+    // The first record chunk, as the solid is read from it; none when it is not whole.
     for (bChunk *c = chunk->GetFirstChunk(); c < chunk->GetLastChunk(); c = c->GetNext())
     {
-        if (c->GetID() == BCHUNK_SOLID_RECORD && AlignedPayload(c) + SOLID_RECORD_SIZE <= PayloadEnd(c))
-            return (eSolid *)AlignedPayload(c);
+        if (c->GetID() == BCHUNK_SOLID_RECORD)
+            return AlignedPayload(c) + SOLID_RECORD_SIZE <= PayloadEnd(c) ? (eSolid *)AlignedPayload(c) : nullptr;
     }
     return nullptr;
 }

@@ -27,6 +27,7 @@
 struct bChunk;
 struct TextureInfo;
 struct TexturePack;
+struct eLightMaterial;
 struct eModel;
 struct eSolid;
 struct StreamingEntry;
@@ -207,6 +208,10 @@ struct eModel
     ePositionMarker *FindPositionMarker(uint32_t hash) const;
     // Every light binding of the solid with the hash gets the light.
     void SetLightBinding(uint32_t lightHash, void *light) const;
+    // Binds a light material to the solid's light bindings named materialHash, so that the
+    // model's next draws shade those meshes with it; a null material leaves the bindings as
+    // they are. The solid is shared: every model of it draws with what was bound last.
+    void SetMaterial(uint32_t materialHash, const eLightMaterial *material) const;
 };
 
 // Creates "eModelSlotPool" (engine start-up; also made on first use); a model

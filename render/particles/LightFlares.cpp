@@ -58,6 +58,8 @@ const float kOnDemandBoxMargin = 2.0f;
 const float kScreenRotation = 240.0f; // degrees over the screen width
 const float kDepthFactorScale = 0.001f; // the depth factor: the distance in thousands of units
 
+const eCarGlowFlareParams kCarGlowBase = {1.0f, 30.0f, 40.0f, 0.2f};
+eCarGlowFlareParams sCarGlow = kCarGlowBase;
 bool sEnabled = true;
 eLightFlare sFrameFlares[2][LIGHT_FLARE_KIND0_CAPACITY];
 uint8_t sFrameMasks[2][LIGHT_FLARE_KIND0_CAPACITY];
@@ -149,6 +151,10 @@ void eFindLightFlareTextures()
     for (int i = 0; i < 3; i++) sTextures[i] = eFindTextureInfo(LIGHT_FLARE_TEXTURE_HASHES[i]);
 }
 
+const eCarGlowFlareParams &eGetCarGlowFlareBaseParams() { return kCarGlowBase; }
+const eCarGlowFlareParams &eGetCarGlowFlareParams() { return sCarGlow; }
+void eSetCarGlowFlareParams(const eCarGlowFlareParams &params) { sCarGlow = params; }
+
 TextureInfo *eGetLightFlareTexture(int slot) { return slot >= 0 && slot < 3 ? sTextures[slot] : nullptr; }
 
 int eBuildLightFlareQuads(eView *view, eLightFlare *flare, const bMatrix4 *matrix, float intensity, int groundTest,
@@ -220,7 +226,15 @@ int eBuildLightFlareQuads(eView *view, eLightFlare *flare, const bMatrix4 *matri
     {
         const int index = kTypeElements[flareType][e];
         if (index < 0) continue;
-        const FlareElement &el = kElements[index];
+        FlareElement el = kElements[index];
+        float strength = 1.0f;
+        if (flareType == LIGHT_FLARE_CAR_GLOW)
+        {
+            el.Size0 = sCarGlow.Size0;
+            el.Size1 = sCarGlow.Size1;
+            el.Offset *= sCarGlow.Fade / kCarGlowBase.Fade;
+            strength = sCarGlow.Strength;
+        }
         float I = intensity;
         if ((flare->Flags & LIGHT_FLARE_POWER) != 0 && !facesAway)
             I = bMin(1.0f, std::pow(f, el.Exponent) * intensity);
@@ -249,12 +263,12 @@ int eBuildLightFlareQuads(eView *view, eLightFlare *flare, const bMatrix4 *matri
         q.AxisA = a;
         q.AxisB = b;
 
-        const uint8_t alpha = ToByte(bMin(255.0f, 2.0f * el.Alpha * I * fade));
+        const uint8_t alpha = ToByte(bMin(255.0f, 2.0f * el.Alpha * I * fade * strength));
         if (colour != 0)
             q.Colour = (colour & 0x00FFFFFFu) | (uint32_t)alpha << 24;
         else
-            q.Colour = (uint32_t)alpha << 24 | (uint32_t)ToByte(el.Blue * I) << 16 |
-                       (uint32_t)ToByte(el.Green * I) << 8 | ToByte(el.Red * I);
+            q.Colour = (uint32_t)alpha << 24 | (uint32_t)ToByte(el.Blue * I * strength) << 16 |
+                       (uint32_t)ToByte(el.Green * I * strength) << 8 | ToByte(el.Red * I * strength);
         q.TextureSlot = type == 2 ? 2 : (int)el.Texture;
         count++;
     }

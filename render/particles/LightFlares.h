@@ -90,6 +90,25 @@ struct eLightFlareQuad
     int TextureSlot;
 };
 
+// The glow of a car light (flare type 4) follows settings that the car passes set per view
+// before they draw the car glows: a strength that scales the glow's colour and alpha, its sizes
+// at intensity 0 and 1, and a fade value that scales how far the glow is pulled toward the
+// camera (the base value keeps the type's own pull).
+enum
+{
+    LIGHT_FLARE_CAR_GLOW = 4,
+};
+struct eCarGlowFlareParams
+{
+    float Strength;
+    float Size0, Size1;
+    float Fade;
+};
+// The base set (strength 1, the type's own sizes, fade 0.2) and the current one.
+const eCarGlowFlareParams &eGetCarGlowFlareBaseParams();
+const eCarGlowFlareParams &eGetCarGlowFlareParams();
+void eSetCarGlowFlareParams(const eCarGlowFlareParams &params);
+
 // Flares on or off (built-in: on).
 void eSetLightFlaresEnabled(bool enabled);
 // Builds the frame flares (kind 0: flags 0x02, reflection height 10000; kind

@@ -108,23 +108,27 @@ static void InitSceneryModels(SectionScenery *s)
     }
 }
 
+void ReleaseSceneryModelSet(SceneryModel *set)
+{
+    if (set == nullptr)
+        return;
+    for (int k = 0; k < 3; k++)
+    {
+        bool shared = false;
+        for (int j = 0; j < k; j++)
+            shared = shared || set->Models[j] == set->Models[k];
+        if (set->Models[k] != 0 && !shared && gWorldRenderLinks.UnInitModel != nullptr)
+            gWorldRenderLinks.UnInitModel(set->Models[k]);
+    }
+    for (int k = 0; k < 3; k++)
+        set->Models[k] = 0;
+}
+
 static void ReleaseSceneryModels(SectionScenery *s)
 {
     SceneryModel *models = s->Models.Get();
     for (int m = 0; m < s->ModelCount; m++)
-    {
-        SceneryModel &set = models[m];
-        for (int k = 0; k < 3; k++)
-        {
-            bool shared = false;
-            for (int j = 0; j < k; j++)
-                shared = shared || set.Models[j] == set.Models[k];
-            if (set.Models[k] != 0 && !shared && gWorldRenderLinks.UnInitModel != nullptr)
-                gWorldRenderLinks.UnInitModel(set.Models[k]);
-        }
-        for (int k = 0; k < 3; k++)
-            set.Models[k] = 0;
-    }
+        ReleaseSceneryModelSet(&models[m]);
 }
 
 // Applies the override pairs of a first load: {override index, instance index}

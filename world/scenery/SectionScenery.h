@@ -70,6 +70,10 @@ SceneryModel *FindSceneryModelByKey(uint32_t key);
 // The first instance, in the same order, whose model set has this key.
 SceneryInstance *FindSceneryInstanceByModelKey(uint32_t key);
 
+// Releases the bound models of a model set (each distinct one once) and clears its slots, so
+// that the track no longer draws it (the sky draws its dome itself).
+void ReleaseSceneryModelSet(SceneryModel *set);
+
 // The handlers of chunk 0x80034100; 0 for any other id.
 int LoadSectionSceneryChunk(bChunk *chunk);
 int UnloadSectionSceneryChunk(bChunk *chunk);

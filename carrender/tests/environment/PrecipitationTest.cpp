@@ -2,7 +2,9 @@
 #include "base/WorldTime.h"
 #include "base/bAngle.h"
 #include "base/files/bChunk.h"
+#include "carrender/CarRenderWorldLinks.h"
 #include "carrender/environment/Precipitation.h"
+#include "world/WorldLinks.h"
 #include "carrender/environment/Sky.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
@@ -174,6 +176,39 @@ TEST(PrecipitationTest, TheHeadingHasNoJumpWhereTheCarCrossesTheXAxis)
         const int16_t heading = PrecipitationHeading(bVector3(std::cos(r), std::sin(r), 0.0f));
         EXPECT_LE(std::abs((int16_t)(heading - (int16_t)expected)), 8) << c.Degrees;
     }
+}
+
+// Swaying scenery: the world's scenery draw asks for the turn of an instance by its phase; the
+// wind's sway (1.5 degrees at most) tilts it about the wind and keeps its place.
+TEST(PrecipitationTest, SwayingSceneryLeansUpToOneAndAHalfDegreesAndKeepsItsPlace)
+{
+    InstallCarRenderWorldLinks();
+    Precipitation *p = GetViewPrecipitation(1);
+    ASSERT_NE(p, nullptr);
+    const float savedSway = p->PlantSway;
+    const bVector3 savedWind = p->SteadyWind;
+    p->SteadyWind = bVector3(1.0f, 0.0f, 0.0f);
+    bMatrix4 source, out;
+    bIdentity(&source);
+    source.v3 = bVector4(40.0f, -7.0f, 2.0f, 1.0f);
+    const struct
+    {
+        float Sway, Phase, TiltDegrees;
+    } cases[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 90.0f, 1.5f}, {45.0f, 45.0f, 1.5f}, {30.0f, 0.0f, 0.75f}, {0.0f, 270.0f, 1.5f}};
+    for (const auto &c : cases)
+    {
+        p->PlantSway = c.Sway;
+        gWorldCarRenderLinks.GetSpinRotation(1, &out, c.Phase, &source);
+        EXPECT_NEAR(out.v3.x, 40.0f, 1e-4f);
+        EXPECT_NEAR(out.v3.y, -7.0f, 1e-4f);
+        EXPECT_NEAR(out.v3.z, 2.0f, 1e-4f);
+        // The up axis leans by the sway's angle about the wind (the turn about the vertical keeps it).
+        const float tilt = std::acos(std::fmin(1.0f, out.v2.z)) * 180.0f / 3.14159265f;
+        EXPECT_NEAR(tilt, c.TiltDegrees, 0.02f) << c.Sway << " " << c.Phase;
+    }
+    p->PlantSway = savedSway;
+    p->SteadyWind = savedWind;
+    ResetWorldLinks();
 }
 
 TEST(PrecipitationTest, EachPlayerViewHasItsOwnRainAndTheRoadReflectionSharesTheFirst)

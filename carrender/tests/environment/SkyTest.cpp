@@ -7,8 +7,17 @@
 #include "render/packs/Solids.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eView.h"
+#include "render/tests/packs/PackTestData.h"
+#include "tools/SolidPackWriter.h"
+#include "tools/TrackDataWriter.h"
+#include "world/WorldLinks.h"
+#include "world/scenery/SceneryInstance.h"
+#include "world/scenery/SectionScenery.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 class SkyTest : public ::testing::Test
 {
@@ -164,4 +173,53 @@ TEST_F(SkyTest, AfterUnloadingTheNextTracksFirstRacingFrameResolvesTheDomeAgain)
     Frame(4.0f, 0.1f);
     EXPECT_EQ(TheSkyState.Resolved, 1);
     EXPECT_EQ(TheSkyState.Active, 1);
+}
+
+// A track section whose model set is keyed by the dome's solid binds its coarser levels as track
+// models; when the sky takes the dome, that set lets them go and the track's other sets stay.
+TEST_F(SkyTest, TheSkyTakingTheDomeReleasesTheTracksOwnCopy)
+{
+    static std::vector<uint32_t> released;
+    released.clear();
+    gWorldRenderLinks.InitModel = [](uint32_t hash) { return hash; };
+    gWorldRenderLinks.UnInitModel = [](uint32_t model) { released.push_back(model); };
+    SectionSceneryDesc d;
+    d.SectionNumber = 7;
+    d.Models.push_back({{"DOMEKEY", "DOME_B", "DOME_C"}, 100.0f});
+    d.Models.push_back({{"TREE", "", ""}, 2.0f});
+    d.Instances.push_back({0, bVector3(0, 0, 0), 0.0f, bVector3(1, 1, 1), 0x60, -1});
+    d.Instances.push_back({1, bVector3(5, 0, 0), 0.0f, bVector3(1, 1, 1), 0x60, -1});
+    ChunkWriter w;
+    WriteSectionSceneryChunk(w, d);
+    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    const uint32_t key = bStringHash("DOMEKEY"), dome = SKY_DOME_SOLID;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (std::memcmp(bytes.data() + at, &key, 4) == 0) std::memcpy(bytes.data() + at, &dome, 4);
+    PoolTree scenery(bytes);
+    ASSERT_EQ(LoadSectionSceneryChunk(scenery.Chunks()[0]), 1);
+    SceneryModel *set = FindSceneryModelByKey(dome);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetModel(), bStringHash("DOME_B"));
+
+    SolidDesc solid{"DOME", bVector3(-1, -1, -1), bVector3(1, 1, 1), bVector3(0, 0, 0), 1.0f};
+    solid.NameHash = dome;
+    ChunkWriter sw;
+    WriteSolidPackChunk(sw, "SKY", &solid, 1);
+    PoolTree solids(sw.Bytes().Bytes());
+    ASSERT_EQ(LoadSolidPackChunk(solids.Chunks()[0]), 1);
+    eModel *model = eNewModel();
+    EXPECT_EQ(SkyLoadModel(model, dome), 1);
+    EXPECT_EQ(released, (std::vector<uint32_t>{bStringHash("DOME_B"), bStringHash("DOME_C")}));
+    EXPECT_EQ(set->GetModel(), 0u);
+    EXPECT_EQ(set->GetSecondModel(), 0u);
+    EXPECT_EQ(FindSceneryModelByKey(bStringHash("TREE"))->GetLowDetailModel(), bStringHash("TREE")) << "other sets stay";
+    EXPECT_EQ(SkyLoadModel(model, dome), 1) << "a model already named keeps its name";
+    EXPECT_EQ(released.size(), 2u);
+
+    model->UnInit();
+    eFreeModel(model);
+    EXPECT_EQ(UnloadSolidPackChunk(solids.Chunks()[0]), 1);
+    EXPECT_EQ(UnloadSectionSceneryChunk(scenery.Chunks()[0]), 1);
+    EXPECT_EQ(released.size(), 3u) << "the tree goes with its section, the dome's levels not twice";
+    ResetWorldLinks();
 }

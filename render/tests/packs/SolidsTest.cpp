@@ -255,6 +255,14 @@ TEST_F(SolidsTest, AccessorsMarkersAndLights)
     EXPECT_EQ(bindings[0].Light.Get(), light);
     EXPECT_EQ(bindings[1].Light.Get(), eGetDefaultLight());
     EXPECT_EQ(bindings[2].Light.Get(), light);
+    // A material binds like a light; a null one leaves the bindings.
+    eLightMaterial *material = (eLightMaterial *)bMalloc(sizeof(eLightMaterial), 0);
+    model->SetMaterial(0xAB, material);
+    model->SetMaterial(0xAB, nullptr);
+    EXPECT_EQ(bindings[0].Light.Get(), (void *)material);
+    EXPECT_EQ(bindings[1].Light.Get(), eGetDefaultLight());
+    EXPECT_EQ(bindings[2].Light.Get(), (void *)material);
+    bFree(material);
     eFreeModel(model);
     UnloadSolids(solids);
     bFree(light);
@@ -314,6 +322,35 @@ TEST_F(SolidsTest, SolidsWithoutAListOrRecordAreRefused)
     EXPECT_EQ(eCountLoadedSolids(), 0);
     UnloadSolids(shortIndex);
     EXPECT_EQ(eCountSolidPacks(), lists);
+}
+
+// A solid chunk with a second record chunk: the solid is read from its first record and goes
+// with it, so nothing of the chunk stays loaded once it is unloaded.
+TEST_F(SolidsTest, ASolidWithTwoRecordsIsReadAndUnloadedFromTheFirst)
+{
+    const uint32_t markers[2] = {11, 22};
+    SolidDesc a = Solid("A");
+    a.MarkerHashes = markers;
+    a.MarkerCount = 2;
+    std::vector<uint8_t> bytes = SolidPack("TWICE", {a});
+    // The marker chunk (160 bytes, longer than a record) takes the record's id.
+    const uint8_t markerId[4] = {0x1A, 0x40, 0x13, 0x00}, recordId[4] = {0x11, 0x40, 0x13, 0x00};
+    bool renamed = false;
+    for (size_t at = 0; at + 4 <= bytes.size() && !renamed; at += 4)
+        if (std::memcmp(&bytes[at], markerId, 4) == 0)
+        {
+            std::memcpy(&bytes[at], recordId, 4);
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    PoolTree tree(bytes);
+    const int loaded = eCountLoadedSolids();
+    LoadSolids(tree);
+    EXPECT_EQ(eCountLoadedSolids(), loaded + 1);
+    EXPECT_NE(eFindSolid(bStringHash("A")), nullptr) << "read from the first record";
+    UnloadSolids(tree);
+    EXPECT_EQ(eCountLoadedSolids(), loaded);
+    EXPECT_EQ(eFindSolid(bStringHash("A")), nullptr);
 }
 
 } // namespace

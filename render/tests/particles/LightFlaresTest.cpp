@@ -60,6 +60,7 @@ protected:
     {
         ResetEffectLinks();
         ResetRenderPassLinks();
+        eSetCarGlowFlareParams(eGetCarGlowFlareBaseParams());
         for (void *b : Blocks) bFree(b);
     }
 
@@ -172,6 +173,30 @@ TEST_F(LightFlaresTest, FadeWithDistanceAndTheColourWord)
     EXPECT_EQ(quads[0].Colour, 0xA0AA7864u);
     EXPECT_EQ(quads[1].Colour, 0x288C7864u);
     EXPECT_EQ(quads[1].TextureSlot, 1);
+}
+
+// A car glow (type 4: one element of colour (128, 64, 64), alpha 128, sizes 30 and 40, pulled
+// 1.0 toward the camera) takes the car glow settings of the view; at 1000 units the size scale
+// is 0.02.
+TEST_F(LightFlaresTest, CarGlowsFollowTheSettingsOfTheView)
+{
+    eLightFlareQuad quads[2];
+    eLightFlare glow = Flare(1000.0f, 0.0f, 0.0f, LIGHT_FLARE_CAR_GLOW), lamp = Flare(1000.0f, 0.0f, 0.0f, 13);
+    ASSERT_EQ(Build(&glow, 1, quads), 1);
+    EXPECT_NEAR(bLength(quads[0].AxisA), 40.0f * 0.02f * 0.5f, 1e-5f);
+    EXPECT_EQ(quads[0].Colour, 0xFF404080u);
+    EXPECT_NEAR(quads[0].Centre.x, 1000.0f - 1.0f, 1e-3f);
+    ASSERT_EQ(Build(&lamp, 1, quads), 1);
+    const eLightFlareQuad lampBefore = quads[0];
+    const eCarGlowFlareParams base = eGetCarGlowFlareBaseParams();
+    eSetCarGlowFlareParams({0.5f, base.Size0 * 2.7f, base.Size1 * 2.7f, base.Fade * 1.7f});
+    ASSERT_EQ(Build(&glow, 1, quads), 1);
+    EXPECT_NEAR(bLength(quads[0].AxisA), 2.7f * 40.0f * 0.02f * 0.5f, 1e-5f);
+    EXPECT_EQ(quads[0].Colour, 0x80202040u) << "half strength halves the colour and the alpha";
+    EXPECT_NEAR(quads[0].Centre.x, 1000.0f - 1.7f, 1e-3f);
+    ASSERT_EQ(Build(&lamp, 1, quads), 1);
+    EXPECT_EQ(quads[0].Colour, lampBefore.Colour) << "other flares keep their own element";
+    EXPECT_FLOAT_EQ(bLength(quads[0].AxisA), bLength(lampBefore.AxisA));
 }
 
 TEST_F(LightFlaresTest, ReflectionScaleFollowsTheWetRoad)

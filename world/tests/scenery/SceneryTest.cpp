@@ -188,6 +188,11 @@ TEST_F(SceneryTest, LoadingBindsEachDistinctModelOnceAndUnloadingReleasesThem)
     EXPECT_EQ(s->Models.Get()[0].GetSecondModel(), bStringHash("TREE"));
     EXPECT_EQ(FindSceneryModelByKey(bStringHash("ROCK")), &s->Models.Get()[2]);
     EXPECT_EQ(FindSceneryInstanceByModelKey(bStringHash("TREE_LOW")), s->GetInstance(0));
+    // A set released early (TREE_LOW and TREE once each) is not released again with its section.
+    ReleaseSceneryModelSet(&s->Models.Get()[0]);
+    EXPECT_EQ(sReleased.size(), 2u);
+    EXPECT_EQ(s->Models.Get()[0].GetModel(), 0u);
+    EXPECT_EQ(s->Models.Get()[0].GetSecondModel(), 0u);
     ASSERT_TRUE(tree.Unload());
     EXPECT_EQ(SectionSlotTable::Get(105), nullptr);
     EXPECT_EQ(sReleased.size(), 3u);
