@@ -19,6 +19,8 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
 #include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
+#include "race/world/Car.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
 
@@ -442,6 +444,11 @@ void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEP
         break;
     case FE_MESSAGE_TICK: {
         if (ControlsHidden) break;
+        if (rm != nullptr && rm->Paused && TheRaceCoordinator != nullptr && TheRaceCoordinator->State != RCSTATE_LOADING)
+        {
+            FEngSetScriptByName(PackageName, "REPLAY_PAUSE", "HIDE", true);
+            FEngSetScriptByName(PackageName, "REPLAY_PLAY", "HIGHLIGHT", true);
+        }
         const float now = CurrentTime();
         const float progress = ReplayProgress(now, Start, Duration);
         FEObject *fill = FEngFindObjectByName(PackageName, "ScrollBar_fill");
@@ -449,6 +456,12 @@ void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEP
         FEngSetObjectX(FEngFindObjectByName(PackageName, "REPLAY_CURRENT"), BarLeft + progress * BarWidth);
         const int laps = TheRaceParameters.LapCount;
         FEngPrintfByName(PackageName, "NumberLaps", "/%2d", laps);
+        const Player *first = gPlayerCount > 0 ? gPlayersByIndex[0] : nullptr;
+        if (first != nullptr && first->car != nullptr && first->car->Racing != nullptr)
+        {
+            const int lap = first->car->Racing->LapsCompleted + 1;
+            FEngPrintfByName(PackageName, "LapNumber", "%2d", lap < laps ? lap : laps);
+        }
         char time[16];
         Timer(Seconds(gWorldTime.Ticks4000) > Start ? (int32_t)((now - Start) * 4000.0f) : 0).Print(time, 0);
         FEngPrintfByName(PackageName, "CurrentLapTime", "%s", time);
