@@ -249,8 +249,8 @@ static void RestoreForPlaying(SnapshotStream *snapshot)
     rm->Paused = 0;
 }
 
-// Opened from the race, the menu first keeps the present to come back to (the recording stands at it
-// between two frames); a race that recorded nothing has none, and its replay ends at once. A pending
+// Opened from the race, the menu first keeps the world as it stands now, the present to come back to;
+// a race that recorded nothing has none, and its replay ends at once. A pending
 // jump asks the streamer for its sections; once they are in and half a second has passed, the
 // snapshot is restored and playing goes on (or, while leaving, the replay ends).
 void ReplayMenu::Update()
@@ -320,8 +320,9 @@ void ReplayMenu::Exit()
 }
 
 // Back to the present: to the post-race screens when the replay was opened from them, else to the
-// pause. The present is restored (the world stands as it stood when the replay opened), recording goes
-// on from it, and the snapshot is let go so that the next replay keeps a new present.
+// pause. The present is restored (the world stands as it stood when the replay opened), the world goes
+// on from it (recording too while the race runs), and the snapshot is let go so that the next replay
+// keeps a new present.
 void ReplayMenu::LeaveReplay()
 {
     if (Left) return;
