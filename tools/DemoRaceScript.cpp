@@ -132,11 +132,11 @@ static const int kPausedFrames = kResumeAfter;
 
 // After the finish, each step counted from the screen it acts on: the results
 // are accepted and the post-race menu steps right to the replay (restart, the
-// statistics, the replay, quit) and opens it. The recording keeps no present
-// to come back to, so the replay ends at once and leaves the race paused, the
-// post-race menu behind the pause menu; the pause menu (resume, restart,
-// options, quit) steps right to quit and accepts it and the question that
-// follows, which ends the run.
+// statistics, the replay, quit) and opens it. The replay plays the end of the
+// race again from its last jump point; once it reaches the present, back
+// leaves it, the world stands as it stood when the replay opened and the
+// post-race menu comes back. It steps right to quit and accepts it and the
+// question that follows, which ends the run.
 struct DemoScreenSteps
 {
     const char *Wait;
@@ -149,9 +149,10 @@ static const DemoScreenSteps kAfterRace[] = {
      {{60, "hat", 0, HAT_RIGHT, "the statistics"},
       {120, "hat", 0, HAT_RIGHT, "the replay"},
       {180, "button", PAD_ACCEPT, 1, "open the replay"}}},
+    {"present", {{60, "button", PAD_BACK, 1, "the replay reached the present: back to the menu"}}},
     {"postracemenu",
-     {{60, "hat", 0, HAT_RIGHT, "the pause menu: restart"},
-      {120, "hat", 0, HAT_RIGHT, "options"},
+     {{60, "hat", 0, HAT_RIGHT, "the statistics"},
+      {120, "hat", 0, HAT_RIGHT, "the replay"},
       {180, "hat", 0, HAT_RIGHT, "quit"},
       {240, "button", PAD_ACCEPT, 1, "quit"},
       {300, "button", PAD_ACCEPT, 1, "yes, quit"}}},

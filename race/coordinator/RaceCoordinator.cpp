@@ -24,7 +24,7 @@ int32_t gRaceHoldCounter = 0;
 
 RaceCoordinator::RaceCoordinator()
     : State(RCSTATE_NONE), StateTime(0), NextState(0), Dispatching(0), StartState(0), StartStage(0), PauseValue(-1),
-      ReturnState(0), PauseLatch(0), ReservedFlag(0), DialogReturnState(0), DialogText(0), TrackChanged(1),
+      ReturnState(0), PauseLatch(0), ReplayFlag(0), DialogReturnState(0), DialogText(0), TrackChanged(1),
       LastTrack(-1), RacingStarted(0), PostRaceManager(nullptr), PostRaceScenePending(1), IntroLoading(0),
       IntroRunning(0), RaceQuit(0), ResultsCopy(nullptr), PauseKind(0), ControllingPort(0), LastScreenExit(0),
       PoolGrowthReported(0)
@@ -200,7 +200,7 @@ void RaceCoordinator::Begin()
     AssignStartRoutes();
 
     PauseLatch = 0;
-    ReservedFlag = 0;
+    ReplayFlag = 0;
     const int track = RaceTrackNumber();
     if (!TrackChanged) TrackChanged = track != LastTrack ? 1 : 0;
     LastTrack = track;
@@ -278,6 +278,7 @@ void RaceCoordinator::GoToPostRace()
         std::memcpy((void *)ResultsCopy, (const void *)first->car->GetBody(), sizeof(CarState));
     }
     for (int i = 0; i < gPlayerCount; i++) gPlayers[i]->EndCameraEvent(false);
+    if (TheReplayManager != nullptr) TheReplayManager->MarkRaceEnd();
     RaceFinishAll();
     RaceDisarmFinishTimeout();
     gRaceFrontEndLinks.TakeRaceResults();

@@ -59,6 +59,7 @@ enum RaceCoordinatorMessage
 enum
 {
     RC_MESSAGE_POOL_SLOTS = 8,
+    POSTRACE_REPLAY_EXIT = 5,     // the screen exit of the replay menu opened from the post-race screens
 };
 
 // One pending message, from the coordinator's message pool.
@@ -80,7 +81,7 @@ struct RaceCoordinator
     int32_t PauseValue;           // the value of the message that opened the pause
     int32_t ReturnState;          // where the pause or the replay goes back to
     uint8_t PauseLatch;
-    uint8_t ReservedFlag;
+    uint8_t ReplayFlag;           // set while a replay opened from the post-race screens is watched
     int32_t DialogReturnState;
     int32_t DialogText;
     int32_t TrackChanged;

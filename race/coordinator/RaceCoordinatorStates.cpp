@@ -310,6 +310,7 @@ static bool HandleReplay(RC *rc, int kind, int)
         rc->EnterState(RCSTATE_LOADING);
         return true;
     case RCMSG_REPLAY_DONE:
+        rc->ReplayFlag = 0;
         rc->EnterState(rc->PostRaceManager != nullptr ? RCSTATE_POSTRACE : RCSTATE_PAUSE);
         return true;
     }
@@ -550,6 +551,12 @@ static bool HandlePostRace(RC *rc, int kind, int value)
         gRaceGameFlowLinks.UnloadTrack();
         return true;
     case RCMSG_REPLAY_DONE:
+        return true;
+    case RCMSG_MENU_RESULT:
+        // The replay menu opened from these screens: the replay is watched from here and comes back here.
+        if (value != POSTRACE_REPLAY_EXIT) return false;
+        rc->ReplayFlag = 1;
+        rc->ReturnState = RCSTATE_POSTRACE;
         return true;
     }
     return false;

@@ -28,7 +28,7 @@ static bool IsNamed(const SnapshotStream *s, const char *name) { return strcmp(s
 ReplayManager::ReplayManager()
     : Playing(0), Recording(0), InputEnded(0), Desynced(0), UpdatedThisFrame(0), HoldAtPresent(0), SlowMotion(0),
       Frozen(0), Paused(0), ChecksumFrame(REPLAY_NO_CHECKSUM_FRAME), ChecksumState(0), ScriptIndex(0), ScriptDelay(0),
-      ScriptCount(0), Script(), NextInstantReplayTick(0), StartFrame(-1), PresentFrame(-1), Overflow(0),
+      ScriptCount(0), Script(), NextInstantReplayTick(0), StartFrame(-1), PresentFrame(-1), Overflow(0), RaceEnded(0),
       StartTime(0), EndTime(0), Input(nullptr), InputLent(false), CurrentStream(nullptr), PreallocatedStreams(0),
       MaxInstantReplays(0), Reserved(0), MaxLapSnapshots(0), MaxHighlights(0), InstantReplayCount(0),
       LapSnapshotCount(0), HighlightCount(0), LapInterval(15.0f), LastSnapshotFrame(-1), SnapshotFrameCount(0),
@@ -136,7 +136,7 @@ void ReplayManager::Update()
         {
             if (HoldAtPresent)
                 Playing = 1;
-            else if (!Overflow)
+            else if (!Overflow && !RaceEnded)
                 Recording = 1;
         }
         else if (StartFrame <= frame && frame < PresentFrame)
@@ -401,7 +401,7 @@ void ReplayManager::AddHighlightScore(float score, const char *)
 
 void ReplayManager::RecordOptionEvent(int kind, int player, int value, bool coalesce)
 {
-    if (StartFrame != -1 && !Overflow && Input != nullptr)
+    if (StartFrame != -1 && !Overflow && !RaceEnded && Input != nullptr)
     {
         const int32_t frame = Frame();
         ReplayOptionEvent *last = OptionEventCount > 0 ? &OptionEvents[OptionEventCount - 1] : nullptr;
@@ -448,6 +448,8 @@ void ReplayManager::WriteInput(uint32_t value, int bits, int channel)
     if (!Recording || Input == nullptr) return;
     if (!Input->Write(value, bits, channel)) StopRecordingOnOverflow();
 }
+
+void ReplayManager::MarkRaceEnd() { RaceEnded = 1; }
 
 void ReplayManager::StopRecordingOnOverflow()
 {

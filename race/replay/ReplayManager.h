@@ -72,6 +72,7 @@ struct ReplayManager
     int32_t StartFrame;        // -1 until recording starts
     int32_t PresentFrame;      // the frame after the last recorded one
     int32_t Overflow;          // a record area filled: recording stopped for good
+    int32_t RaceEnded;         // the race ended: the recording closes there (what follows is not replayed)
     int32_t StartTime;
     int32_t EndTime;
     bRepeat *Input;            // 256 KB; null when recording did not start
@@ -141,6 +142,9 @@ struct ReplayManager
     uint32_t ReadInput(int bits, int channel);
     // Appends a value while recording; a nearly full stream ends recording.
     void WriteInput(uint32_t value, int bits, int channel);
+    // Every player finished and the post-race screens come: the recording ends at this present, and
+    // the world goes on from it unrecorded. A replay then plays up to the race's end and holds there.
+    void MarkRaceEnd();
     // The input stream filled up: recording stops for the rest of the race.
     void StopRecordingOnOverflow();
 

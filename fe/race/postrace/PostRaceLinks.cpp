@@ -4,6 +4,7 @@
 #include "fe/race/postrace/PauseMenu.h"
 #include "fe/race/postrace/PostRaceMenu.h"
 #include "fe/race/postrace/PostRaceResultsScreen.h"
+#include "fe/race/postrace/PostRaceRewardsScreen.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
 #include "fe/race/postrace/PostRaceTournamentScreens.h"
@@ -47,6 +48,7 @@ static const FEScreenRow kPostRaceScreens[] = {
     {POSTRACE_STATS_PACKAGE, CreatePostRaceStatsScreen},
     {POSTRACE_TOURN_RESULTS_PACKAGE, CreatePostRaceTournamentResults},
     {POSTRACE_TOURN_STANDINGS_PACKAGE, CreatePostRaceTournamentStandings},
+    {POSTRACE_REWARD_PACKAGE, CreatePostRaceRewardsScreen},
     {POSTRACE_MENU_PACKAGE, CreatePostRaceMenu},
     {PAUSE_MENU_PACKAGE, CreatePauseMenu},
     {PAUSE_OPTIONS_PACKAGE, CreateUIPauseOptionsMain},

@@ -19,6 +19,10 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
 #include "race/rules/RaceParameters.h"
+#include "race/rules/RacingCar.h"
+#include "race/world/Car.h"
+#include "race/world/World.h"
+#include "runstate/FrameClock.h"
 
 static ReplayMenu *sCurrentMenu = nullptr;
 static uint8_t sActive = 0;
@@ -116,12 +120,19 @@ bool IsReplayMenuActive() { return sActive != 0; }
 void SetReplayReturnPackage(const char *package) { sReturnPackage = package; }
 const char *GetReplayReturnPackage() { return sReturnPackage; }
 
+// The replay flag: set by the coordinator once the menu opened from the post-race screens, so the replay
+// goes back there when it ends.
 static bool CoordinatorReplaying()
 {
-    return TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_INSTANT_REPLAY;
+    return TheRaceCoordinator != nullptr && TheRaceCoordinator->ReplayFlag != 0;
 }
 
 static float Seconds(int32_t ticks) { return (float)ticks * kTickSeconds; }
+
+// Jumps settle on the real clock: the world stands still while a jump loads.
+static float RealSeconds() { return Seconds(TheFrameClock.RealTime4000); }
+
+static unsigned WorldHash() { return TheWorld != nullptr ? TheWorld->ComputeHash() : 0u; }
 
 static SnapshotStream *FindPresent()
 {
@@ -216,7 +227,7 @@ float ReplayMenu::CurrentTime() const
 void ReplayMenu::JumpTo(SnapshotStream *snapshot, float time)
 {
     FEngSetScriptByName(PackageName, "REPLAY_PLAY", "HIDE", true);
-    JumpRequestTime = Seconds(gWorldTime.Ticks4000);
+    JumpRequestTime = RealSeconds();
     if (Target == nullptr)
     {
         if (TheRaceCoordinator != nullptr) TheRaceCoordinator->QueueEnterState(RCSTATE_PRERACE);
@@ -228,18 +239,42 @@ void ReplayMenu::JumpTo(SnapshotStream *snapshot, float time)
     SetReplayPaused(true);
 }
 
-// A pending jump asks the streamer for its sections first; once they are in and half a second has
-// passed, the snapshot is restored and playing goes on (or, while leaving, the replay ends).
+// Restores a snapshot for playing on: the world runs again from it on the recorded input.
+static void RestoreForPlaying(SnapshotStream *snapshot)
+{
+    ReplayManager *rm = TheReplayManager;
+    if (rm == nullptr) return;
+    rm->RestoreSnapshot(snapshot);
+    rm->HoldAtPresent = 0;
+    rm->Paused = 0;
+}
+
+// Opened from the race, the menu first keeps the world as it stands now, the present to come back to;
+// a race that recorded nothing has none, and its replay ends at once. A pending
+// jump asks the streamer for its sections; once they are in and half a second has passed, the
+// snapshot is restored and playing goes on (or, while leaving, the replay ends).
 void ReplayMenu::Update()
 {
     if (FromRace)
     {
         FromRace = 0;
+        if (FindPresent() == nullptr && TheReplayManager != nullptr &&
+            TheReplayManager->TakeSnapshot("THE_PRESENT") != nullptr)
+        {
+            std::printf("REPLAY: the present at frame %d, world hash %04x\n", gWorldTime.FrameCounter, WorldHash());
+            std::fflush(stdout);
+        }
         if (FindPresent() == nullptr)
         {
             LeaveReplay();
             return;
         }
+    }
+    if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_INSTANT_REPLAY &&
+        gWorldTime.FrameCounter != LastPlayedFrame)
+    {
+        LastPlayedFrame = gWorldTime.FrameCounter;
+        PlayedFrames++;
     }
     if (Target == nullptr) return;
     if (!LoadRequested)
@@ -247,21 +282,18 @@ void ReplayMenu::Update()
         LoadRequested = 1;
         return;
     }
-    if (Seconds(gWorldTime.Ticks4000) - JumpRequestTime < kJumpSettle && Seconds(gWorldTime.Ticks4000) >= JumpRequestTime)
-        return;
+    const float now = RealSeconds();
+    if (now - JumpRequestTime < kJumpSettle && now >= JumpRequestTime) return;
     if (!gRaceGameFlowLinks.AreSectionsReady()) return;
     LoadRequested = 0;
-    if (TheReplayManager != nullptr)
-    {
-        TheReplayManager->RestoreSnapshot(Target);
-        SetReplayPaused(false);
-    }
+    RestoreForPlaying(Target);
     Target = nullptr;
     if (Exiting)
     {
         LeaveReplay();
         return;
     }
+    LastPlayedFrame = gWorldTime.FrameCounter;
     FEngSetScriptHash(PackageName, REPLAY_LOADING_OBJECT, FEHashUpper("Hide"), true);
     if (TheRaceCoordinator != nullptr) TheRaceCoordinator->EnterState(RCSTATE_INSTANT_REPLAY);
     if (!ControlsHidden)
@@ -287,13 +319,20 @@ void ReplayMenu::Exit()
     }
 }
 
+// Back to the present: to the post-race screens when the replay was opened from them, else to the
+// pause. The present is restored (the world stands as it stood when the replay opened), the world goes
+// on from it (recording too while the race runs), and the snapshot is let go so that the next replay
+// keeps a new present.
 void ReplayMenu::LeaveReplay()
 {
     if (Left) return;
     Left = 1;
     RaceCoordinator *rc = TheRaceCoordinator;
+    // The package goes back first: the screens the coordinator shows again find it in place.
+    if (sReturnPackage != nullptr) FEngSwitchPackage(PackageName, sReturnPackage, nullptr);
     if (CoordinatorReplaying())
     {
+        rc->ReplayFlag = 0;
         if (rc->State == RCSTATE_LOADING)
         {
             FEngSetScriptHash(PackageName, REPLAY_LOADING_OBJECT, FEHashUpper("Hide"), true);
@@ -313,14 +352,19 @@ void ReplayMenu::LeaveReplay()
     {
         TheReplayManager->SlowMotion = 0;
         SnapshotStream *present = FindPresent();
-        if (present != nullptr) TheReplayManager->RestoreSnapshot(present);
+        if (present != nullptr)
+        {
+            TheReplayManager->RestoreSnapshot(present);
+            TheReplayManager->HoldAtPresent = 0;
+            TheReplayManager->ReleaseSnapshot(present);
+        }
     }
     for (int i = 0; i < gPlayerCount; i++)
         if (gPlayersByIndex[i] != nullptr) gPlayersByIndex[i]->RestoreCamera(true);
     gRaceAudioLinks.Pause((int)REPLAY_AUDIO_PAUSE_REASON);
-    std::printf("REPLAY: back to the present\n");
+    std::printf("REPLAY: back to the present at frame %d, world hash %04x, %d frames played\n", gWorldTime.FrameCounter,
+                WorldHash(), PlayedFrames);
     std::fflush(stdout);
-    if (sReturnPackage != nullptr) FEngSwitchPackage(PackageName, sReturnPackage, nullptr);
 }
 
 // A click acts as the pad message of the first button under the pointer.
@@ -391,12 +435,21 @@ void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEP
         ControlsHidden = 1;
         break;
     case REPLAY_AT_PRESENT_MESSAGE:
+        std::printf("REPLAY: playing reached the present at frame %d\n", gWorldTime.FrameCounter);
+        std::fflush(stdout);
+        InputScriptSignal("present");
+        [[fallthrough]];
     case 0xB4623F67u:
         FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FEHashUpper("SHOW"), true);
         ControlsHidden = ControlsHiddenBefore;
         break;
     case FE_MESSAGE_TICK: {
         if (ControlsHidden) break;
+        if (rm != nullptr && rm->Paused && TheRaceCoordinator != nullptr && TheRaceCoordinator->State != RCSTATE_LOADING)
+        {
+            FEngSetScriptByName(PackageName, "REPLAY_PAUSE", "HIDE", true);
+            FEngSetScriptByName(PackageName, "REPLAY_PLAY", "HIGHLIGHT", true);
+        }
         const float now = CurrentTime();
         const float progress = ReplayProgress(now, Start, Duration);
         FEObject *fill = FEngFindObjectByName(PackageName, "ScrollBar_fill");
@@ -404,6 +457,12 @@ void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEP
         FEngSetObjectX(FEngFindObjectByName(PackageName, "REPLAY_CURRENT"), BarLeft + progress * BarWidth);
         const int laps = TheRaceParameters.LapCount;
         FEngPrintfByName(PackageName, "NumberLaps", "/%2d", laps);
+        const Player *first = gPlayerCount > 0 ? gPlayersByIndex[0] : nullptr;
+        if (first != nullptr && first->car != nullptr && first->car->Racing != nullptr)
+        {
+            const int lap = first->car->Racing->LapsCompleted + 1;
+            FEngPrintfByName(PackageName, "LapNumber", "%2d", lap < laps ? lap : laps);
+        }
         char time[16];
         Timer(Seconds(gWorldTime.Ticks4000) > Start ? (int32_t)((now - Start) * 4000.0f) : 0).Print(time, 0);
         FEngPrintfByName(PackageName, "CurrentLapTime", "%s", time);
@@ -423,8 +482,12 @@ void ReplayExit()
     if (sCurrentMenu != nullptr) sCurrentMenu->Exit();
 }
 
+// The played frames departed from the recording: the menu goes back to the present.
 static void ReturnMenuToPresent()
 {
+    if (sCurrentMenu == nullptr) return;
+    std::printf("REPLAY: the replay departed from the recording at frame %d\n", gWorldTime.FrameCounter);
+    std::fflush(stdout);
     ReplayExit();
 }
 

@@ -106,6 +106,8 @@ class ReplayMenu : public MenuScreen
     uint8_t ControlsHiddenBefore = 0;
     uint8_t HelpBarWasShown = 0;
     uint8_t MouseHeld = 0;    // a click hid or showed the controls and the button is still down
+    int32_t PlayedFrames = 0;     // world frames played back in the replay state
+    int32_t LastPlayedFrame = -1;
 
   private:
     void MouseClick();

@@ -146,6 +146,38 @@ TEST_F(ReplayManagerTest, PlaybackFromASnapshotReachesThePresentHoldsAndSaysSoOn
     EXPECT_EQ(mCoordinator.Queue.GetHead()->Kind, REPLAY_MISMATCH_MESSAGE);
 }
 
+// After the race's end nothing is recorded: the world runs on live, option changes still apply but
+// are not kept, and a replay from a snapshot holds at the race's end.
+TEST_F(ReplayManagerTest, TheRaceEndClosesTheRecording)
+{
+    ReplayManager r;
+    r.StartRecording();
+    for (int i = 0; i < 80; i++) RunFrame(r);
+    r.MarkRaceEnd();
+    const int32_t raceEnd = r.PresentFrame;
+    const int32_t events = r.OptionEventCount;
+    for (int i = 0; i < 40; i++)
+    {
+        r.Update();
+        EXPECT_FALSE(r.Recording || r.Playing) << "frame " << gWorldTime.FrameCounter;
+        r.PostUpdate();
+        gWorldTime.FrameCounter++;
+    }
+    EXPECT_EQ(r.PresentFrame, raceEnd);
+    sApplied.clear();
+    r.RecordOptionEvent(1, 0, 7, false);
+    EXPECT_EQ(r.OptionEventCount, events);
+    EXPECT_EQ(sApplied, std::vector<int>{107});
+
+    r.RestoreSnapshot(r.FindSnapshot("LAP_SNAPSHOT", 0));
+    int stepped = 0;
+    for (int i = 0; i < 120; i++) stepped += RunFrame(r) ? 1 : 0;
+    EXPECT_EQ(gWorldTime.FrameCounter, raceEnd);
+    EXPECT_EQ(stepped, 80);
+    EXPECT_EQ(r.HoldAtPresent, 1);
+    EXPECT_EQ(r.Desynced, 0);
+}
+
 TEST_F(ReplayManagerTest, MeasuringSnapshotsRunAtTheSameFramesInRecordingAndPlayback)
 {
     gWorldTime.FrameCounter = 990;

@@ -28,6 +28,28 @@ const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
 // The race-over message of the player, last of six, with its race time after it.
 const char *const kFinishLine = "HUD 1: RaceOverMessage \"5TH\\nTIME ";
 
+// The replay opened after the race played frames of the recording and came back to the world as it
+// stood when it opened: the same frame and world hash, the post-race menu again, no pause menu.
+void ExpectReplayReturnedToThePresent(const std::string &out)
+{
+    const size_t present = out.find("REPLAY: the present at frame ");
+    const size_t back = out.find("REPLAY: back to the present at frame ");
+    ASSERT_NE(present, std::string::npos) << out;
+    ASSERT_NE(back, std::string::npos) << out;
+    int frame = -1, backFrame = -2, played = 0;
+    unsigned hash = 0, backHash = 1;
+    ASSERT_EQ(std::sscanf(out.c_str() + present, "REPLAY: the present at frame %d, world hash %x", &frame, &hash), 2);
+    ASSERT_EQ(std::sscanf(out.c_str() + back, "REPLAY: back to the present at frame %d, world hash %x, %d frames played",
+                          &backFrame, &backHash, &played),
+              3);
+    EXPECT_EQ(backFrame, frame);
+    EXPECT_EQ(backHash, hash);
+    EXPECT_GT(played, 100) << "the replay played the race's last seconds";
+    EXPECT_EQ(out.find("REPLAY: the replay departed"), std::string::npos) << "the played frames kept to the recording";
+    const std::string after = out.substr(back);
+    EXPECT_EQ(after.find("PAUSE: "), std::string::npos) << "the replay goes back to the post-race menu\n" << after;
+}
+
 class DemoRaceRunTest : public ProgramRunTest
 {
   protected:
@@ -60,7 +82,9 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: SplitTimeText \"", "PAUSE: menu", "HUD 1: LapNumber \" 2\"",
                         "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
                         "POSTRACE:     5 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
-                        "PAUSE: menu", "REPLAY: back to the present", "PAUSE: option 5", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+                        "REPLAY: the present at frame ", "REPLAY: playing reached the present",
+                        "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+    ExpectReplayReturnedToThePresent(out);
     ExpectSixFinishers(out);
     if (HasFatalFailure()) return;
     EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
@@ -79,7 +103,8 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
 // A boot-to-race run driven by the demo script is recorded (it boots with the
 // demo start-up log's seed, so the script drives it to the finish too), then
 // played back from its log alone (no script): the playback stays in step to the
-// last frame (every world hash matched) and prints the same race and result.
+// last frame (every world hash matched) and prints the same race and result; its
+// replay after the race plays and comes back to the present as the live run's did.
 TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRace)
 {
     namespace fs = std::filesystem;
@@ -101,6 +126,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
     EXPECT_EQ(replayed.find("departed"), std::string::npos) << replayed;
     EXPECT_EQ(RaceLines(replayed), race);
+    ExpectReplayReturnedToThePresent(replayed);
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a played-back run records nothing";
 }
 

@@ -294,7 +294,9 @@ class ReplayMenuScreenTest : public ::testing::Test
     }
     void TearDown() override
     {
+        // The streams are the test's own (a released present goes to the free list).
         while (!Manager->UsedStreams.IsEmpty()) Manager->UsedStreams.RemoveHead();
+        while (!Manager->FreeStreams.IsEmpty()) Manager->FreeStreams.RemoveHead();
         delete Manager;
         TheReplayManager = nullptr;
         TheRaceCoordinator = nullptr;
@@ -335,12 +337,12 @@ TEST_F(ReplayMenuScreenTest, LeavingDuringAJumpWaitsForItThenReturnsToThePresent
     EXPECT_FALSE(menu->Left) << "the jump is still loading";
     EXPECT_TRUE(sPauses.empty());
 
-    gWorldTime.Ticks4000 += 4000;
+    TheFrameClock.RealTime4000 += 4000;  // jumps settle on the real clock: the world stands while they load
     ReplayUpdate();
     EXPECT_TRUE(menu->Left);
     EXPECT_EQ(menu->Target, nullptr);
     EXPECT_EQ(sPauses, std::vector<int>{-1});
-    EXPECT_FALSE(Manager->Paused) << "left from outside the replay state: playing on";
+    EXPECT_FALSE(Manager->Paused) << "left without the coordinator's replay flag: to the pause, playing on";
     ReplayUpdate();
     ReplayExit();
     EXPECT_EQ(sPauses.size(), 1u) << "left once";
@@ -350,7 +352,7 @@ TEST_F(ReplayMenuScreenTest, LeavingDuringAJumpWaitsForItThenReturnsToThePresent
     ReplayExit();
 }
 
-// A recording without its present cannot be watched: the replay ends on the first update.
+// A race that recorded nothing keeps no present: the replay ends on the first update.
 TEST_F(ReplayMenuScreenTest, ARecordingWithoutThePresentEndsTheReplayAtOnce)
 {
     Manager->UsedStreams.Remove(&Present);

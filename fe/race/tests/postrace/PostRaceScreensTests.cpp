@@ -1,11 +1,17 @@
 // The result screens and the post-race menu: the results' time column, the statistics' lap pages and
-// rows, the speed units, the menu's options and its end.
+// rows, the speed units, the menu's options and its end, the rewards' texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "fe/race/postrace/PostRaceMenu.h"
+#include "fe/career/CareerRewardValues.h"
 #include "fe/race/postrace/PostRaceResultsScreen.h"
+#include "fe/race/postrace/PostRaceRewardsScreen.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
 #include "fe/race/postrace/PostRaceTournamentScreens.h"
@@ -164,6 +170,33 @@ TEST(PostRaceTournamentTest, TheStandingsSayWhetherAnotherRaceFollows)
 {
     EXPECT_EQ(PostRaceStandingsNextLabel(false), POSTRACE_LABEL_NEXT_RACE);
     EXPECT_EQ(PostRaceStandingsNextLabel(true), POSTRACE_LABEL_MATCH_OVER);
+}
+
+// The first value shows to its nearest integer, and one that is no number or beyond an integer as 0;
+// a name that fills the profile's 32 characters without an end is cut there.
+TEST(PostRaceRewardsTest, TheTextsShowTheRoundedValuesAndTheName)
+{
+    char full[33];
+    std::memcpy(full, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", sizeof(full));  // 33 characters, no end
+    struct Case
+    {
+        float First;
+        int32_t Second;
+        const char *Name;
+        const char *Texts[3];
+    } cases[] = {
+        {1234.5f, 7, "ROOKIE", {"1235", "7", "ROOKIE"}},
+        {1234.4f, -3, nullptr, {"1234", "-3", ""}},
+        {-2.5f, 0, "", {"-3", "0", ""}},
+        {std::numeric_limits<float>::quiet_NaN(), 1, "A", {"0", "1", "A"}},
+        {3.0e10f, 2, full, {"0", "2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}},
+    };
+    for (const Case &c : cases)
+    {
+        char out[REWARD_TEXT_OBJECTS][REWARD_TEXT_BYTES];
+        PostRaceRewardTexts({c.First, c.Second}, c.Name, out);
+        for (int i = 0; i < REWARD_TEXT_OBJECTS; i++) EXPECT_STREQ(out[i], c.Texts[i]) << c.First << " " << i;
+    }
 }
 
 } // namespace
