@@ -13,6 +13,8 @@ namespace
 
 const char kMark[4] = {'S', 'T', 'R', 'M'};
 uint32_t sSerial = 0;
+// Set while a service waits for the read it finds in flight.
+bool sWaitForReads = false;
 
 enum
 {
@@ -412,7 +414,9 @@ void Pump(StreamReader *r)
     {
         if (r->PendingKind != PENDING_NONE)
         {
-            if (__atomic_load_n(&r->PendingDone, __ATOMIC_ACQUIRE) == 0) return;
+            // Waiting, the completion's own result call blocks until the read ends.
+            if (!__atomic_load_n(&sWaitForReads, __ATOMIC_ACQUIRE) && __atomic_load_n(&r->PendingDone, __ATOMIC_ACQUIRE) == 0)
+                return;
             TakeCompletion(r);
             continue;
         }
@@ -652,6 +656,10 @@ int32_t StreamReaderQueueMemory(StreamReaderChannel *handle, const void *memory,
     if (r->State == STREAM_READER_IDLE) Pump(r);
     return id;
 }
+
+void StreamReaderSetWaitForReads(bool on) { __atomic_store_n(&sWaitForReads, on, __ATOMIC_RELEASE); }
+
+bool StreamReaderWaitsForReads() { return __atomic_load_n(&sWaitForReads, __ATOMIC_ACQUIRE); }
 
 void StreamReaderService(StreamReaderChannel *handle)
 {

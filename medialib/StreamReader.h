@@ -132,6 +132,12 @@ int32_t StreamReaderQueueFile(StreamReaderChannel *handle, const char *name, int
 int32_t StreamReaderQueueMemory(StreamReaderChannel *handle, const void *memory, int32_t size, uint32_t endTag);
 // Handles completed reads (on the caller's thread).
 void StreamReaderService(StreamReaderChannel *handle);
+// While on, every reader's service waits for the read it finds in flight
+// instead of leaving it to a later service, so what a consumer gets depends
+// only on when it asks, never on when the device's worker finished: a run on
+// a paced clock then hears the same data at the same moment every time.
+void StreamReaderSetWaitForReads(bool on);
+bool StreamReaderWaitsForReads();
 // The channel's next block, header first (size word without the channel
 // bits), or null.
 uint8_t *StreamReaderNextBlock(StreamReaderChannel *channel);

@@ -23,10 +23,10 @@
 #include <cstring>
 #include <string>
 
-const char *const DEMO_INTRO_SCENE_NAME = "DemoIntro";
+const char *const DEMO_INTRO_SCENE_NAME = "IntroNis01";
 
 // The scene's files, in file-table order: group A (the car clips), then group B (the descriptor).
-static const char *const sIntroFiles[] = {"NIS\\Scene_DemoIntro_A.BUN", "NIS\\Scene_DemoIntro_B.BUN"};
+static const char *const sIntroFiles[] = {"NIS\\Scene_IntroNis01_A.BUN", "NIS\\Scene_IntroNis01_B.BUN"};
 
 // The grid of the demo circuit seen from its start line: rows of two, 6 m and then every 8 m
 // behind the line, 3 m to either side.

@@ -5,9 +5,10 @@
 // - A bank "DemoCarParts" with the COUPE's part clips ("COUPE_ZAM_HOOD_REG", "_TRUNK_REG", the
 //   regular and scissor doors, each "_t" and "_q"), and one 0x37100 record of rest matrices per
 //   demo car type: these go into the global bundle, with the scene file table.
-// - The intro scene "DemoIntro": bundle "NIS\\Scene_DemoIntro_A.BUN" holds the bank "DemoSceneCars"
+// - The intro scene "IntroNis01" (the first of the intro names the scene-speech data keys its
+//   soundtrack by, so the intro is heard): bundle "NIS\\Scene_IntroNis01_A.BUN" holds the bank "DemoSceneCars"
 //   with the clips "ZPM_Car1_t/_q" .. "ZPM_Car6_t/_q" (each car rolls from 30 m behind its grid
-//   place onto it), bundle "NIS\\Scene_DemoIntro_B.BUN" the scene's descriptor (a type-0 scene
+//   place onto it), bundle "NIS\\Scene_IntroNis01_B.BUN" the scene's descriptor (a type-0 scene
 //   that drives the cars, 10 s long, the countdown from 8 s to 11 s).
 // - The intro's actors: a 24-bone figure (own skeleton "DemoSceneFigure24", its clips swaying the
 //   pelvis, looping) standing ahead of the grid, and a static podium beside the road; the skeleton
@@ -20,7 +21,7 @@ struct SceneActorFileRecord;
 #include <cstdint>
 #include <vector>
 
-extern const char *const DEMO_INTRO_SCENE_NAME;   // "DemoIntro"
+extern const char *const DEMO_INTRO_SCENE_NAME;   // "IntroNis01"
 const int DEMO_INTRO_LENGTH_FRAMES = 300;
 const int DEMO_INTRO_COUNTDOWN_START_FRAME = 240;
 const int DEMO_INTRO_COUNTDOWN_END_FRAME = 330;
@@ -55,5 +56,5 @@ std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey);
 void AppendDemoAnimationChunks(std::vector<uint8_t> *tree);
 // The intro scene's bundles.
 std::vector<DemoFile> BuildDemoSceneFiles();
-// The intro's event track file ("NIS\\Scene_DemoIntro_EvtTrk.txt", a text script).
+// The intro's event track file ("NIS\\Scene_IntroNis01_EvtTrk.txt", a text script).
 DemoFile BuildDemoSceneEventTrackFile();

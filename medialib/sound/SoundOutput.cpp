@@ -2,7 +2,9 @@
 // pass with its write-ahead and stall recovery, the render loop on the 10 ms
 // tick grid with the control clock, and the mixing thread.
 
+#include "medialib/StreamReader.h"
 #include "medialib/sound/SoundKernels.h"
+#include "medialib/sound/SoundLibrary.h"
 #include "medialib/sound/SoundState.h"
 #include "medialib/sound/streams/SampleQueue.h"
 #include "medialib/sound/voices/Voices.h"
@@ -388,6 +390,8 @@ int SndStartMixingThread()
     gSnd.HandedMicroseconds = 0;
     gSnd.PacedPasses = 0;
     gSnd.PacedThread = Paced();
+    // On a paced device a stream's file data arrives in the service that asks for it.
+    StreamReaderSetWaitForReads(gSnd.PacedThread);
     gSnd.Run.store(true);
     gSnd.Alive.store(true);
     gSnd.Thread = PlatformThreadCreate(MixingThread, nullptr, 256 * 1024);
@@ -410,20 +414,29 @@ void SndStopMixingThread()
         PlatformSleep(0);
     PlatformThreadClose(gSnd.Thread);
     gSnd.Thread = nullptr;
+    StreamReaderSetWaitForReads(false);
     PlatformEventReset(gSnd.Go);
     PlatformEventReset(gSnd.Done);
 }
 
+bool SndServicedByHandedTime() { return gSnd.Initialised && gSnd.Thread != nullptr && gSnd.PacedThread; }
+
 void SndAdvanceTime(float seconds)
 {
-    if (!gSnd.Initialised || gSnd.Thread == nullptr || !gSnd.PacedThread || !(seconds > 0.0f)) return;
+    if (!SndServicedByHandedTime() || !(seconds > 0.0f)) return;
     const uint64_t before = gSnd.HandedMicroseconds / (kPassMs * 1000);
     gSnd.HandedMicroseconds += (uint64_t)std::llround((double)seconds * 1000000.0);
     const uint64_t due = gSnd.HandedMicroseconds / (kPassMs * 1000) - before;
-    if (due == 0) return;
-    gSnd.DuePasses.store((int)due);
-    PlatformEventSet(gSnd.Go);
-    PlatformEventWait(gSnd.Done, -1);
+    // Each 10 ms of handed time: the service (streams fed, finished voices
+    // let go) then the pass, as the service alarm and the thread take turns on
+    // a real device, but here at the same handed moment in every run.
+    for (uint64_t i = 0; i < due; i++)
+    {
+        SndService();
+        gSnd.DuePasses.store(1);
+        PlatformEventSet(gSnd.Go);
+        PlatformEventWait(gSnd.Done, -1);
+    }
 }
 
 // ---------------------------------------------------------------------------

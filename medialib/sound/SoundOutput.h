@@ -7,9 +7,11 @@
 // Time: the library takes game time only from what the main loop hands it
 // each frame (SndAdvanceTime, the frame clock's time step). On a device that
 // plays by handed time (the headless device) the mixing thread runs in
-// lock-step with it: one pass per whole 10 ms handed over, done before
-// SndAdvanceTime returns, so what is mixed between two game updates, and what
-// the device plays, is the same in every run. On a real device the thread
+// lock-step with it: one pass per whole 10 ms handed over, each after a run
+// of the library's service (streams fed and their voices started), all done
+// before SndAdvanceTime returns, and stream file reads are waited for where
+// they are asked for; so what is mixed between two game updates, and what the
+// device plays, is the same in every run. On a real device the thread
 // makes its 10 ms passes by the system's millisecond clock.
 
 #include <cstdint>
@@ -28,6 +30,10 @@ int SndGetOutputDelay();
 // thread makes its passes for it before this returns. Nothing while the
 // library is not running.
 void SndAdvanceTime(float seconds);
+// True while the library runs on a paced device: its service then runs once
+// before each pass for handed time, never from the core's service alarm, whose
+// clock keeps no step with the frames.
+bool SndServicedByHandedTime();
 
 // Runs passes of the mixing thread on the calling thread (tests): on a paced
 // device each pass first plays 10 ms. Returns the passes run (0 when the

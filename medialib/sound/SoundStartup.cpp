@@ -4,6 +4,7 @@
 
 #include "medialib/sound/Csis.h"
 #include "medialib/sound/SoundKernels.h"
+#include "medialib/sound/SoundOutput.h"
 #include "medialib/sound/SoundState.h"
 #include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/sources/SampleSource.h"
@@ -257,7 +258,10 @@ static void SetSpeakersFromMode(SndSettableParams &s, int mode)
 // ---------------------------------------------------------------------------
 // Service task
 
-static void ServiceAlarm(void *, int) { SndService(); }
+static void ServiceAlarm(void *, int)
+{
+    if (!SndServicedByHandedTime()) SndService();
+}
 
 int SndRegisterServiceTask()
 {

@@ -380,3 +380,29 @@ TEST_F(StreamReaderFileTest, HeldBackWhileGameAudioSaysSo)
     StreamReaderDestroy(u);
     StreamReaderDestroy(h);
 }
+
+// Waiting for reads (a run on a paced clock), the first service after a file
+// is queued delivers every block the ring holds: what the consumers find
+// depends on when they ask, not on when the device's worker finished.
+TEST_F(StreamReaderFileTest, WaitingForReadsOneServiceDeliversTheQueuedFile)
+{
+    const std::vector<uint8_t> data = Interleaved(8, 100);
+    const std::string path = Write("waited.dat", data, 40);
+    StreamReaderSetWaitForReads(true);
+    for (int run = 0; run < 3; run++)
+    {
+        ReaderMemory m(6144);
+        StreamReaderChannel *h = MakeTwoChannelReader(m);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(StreamReaderQueueFile(h, path.c_str(), 40, kEnd), 0);
+        StreamReaderService(h);
+        EXPECT_EQ(StreamReaderChannelBytes(StreamReaderChannelOf(h, 1)), 4 * 108) << run;
+        EXPECT_EQ(StreamReaderChannelBytes(StreamReaderChannelOf(h, 2)), 4 * 108) << run;
+        std::vector<int> seen[2];
+        Drain(h, seen);
+        ExpectInOrder(seen, 8);
+        StreamReaderDestroy(h);
+    }
+    StreamReaderSetWaitForReads(false);
+    EXPECT_FALSE(StreamReaderWaitsForReads());
+}

@@ -174,7 +174,7 @@ TEST_F(EventTrackTest, WorldMessagesGoToTheWorldAnimations)
 TEST_F(EventTrackTest, TheDemoIntroTrackHoldsItsSequencesAndTheDoor)
 {
     const DemoFile file = BuildDemoSceneEventTrackFile();
-    EXPECT_EQ(file.Name, "NIS\\Scene_DemoIntro_EvtTrk.txt");
+    EXPECT_EQ(file.Name, "NIS\\Scene_IntroNis01_EvtTrk.txt");
     const std::string text(file.Data.begin(), file.Data.end());
     Read(&track, text.c_str());
     EXPECT_EQ(track.Count, 4 + 16 + 3) << "the nitro expands to 4 events, the burnout to 16";

@@ -8,6 +8,7 @@
 #include "base/StringHash.h"
 #include "base/WorldTime.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "tools/DemoSceneData.h"
 
 using namespace streamtest;
 
@@ -70,6 +71,20 @@ TEST_F(InterfaceObjectsTest, ObjectsLinkIntoTheirChannelsAndUnlinkWhenTheyGo)
     delete SceneObject;
     SceneObject = nullptr;
     EXPECT_EQ(Scene()->VolumeSource, nullptr);
+}
+
+// The demo's intro scene asks for its soundtrack by its own name, as the scene loader does: the
+// name is an intro key, so its stream is chosen, prepared and played (an unknown name is
+// reported and nothing is queued).
+TEST_F(InterfaceObjectsTest, TheDemoIntroScenesOwnNameQueuesItsSoundtrack)
+{
+    EXPECT_EQ(TheAudioManager->PlayEventStream(2, bStringHash("DemoSceneWithoutSound"), 0, nullptr, 0), 0);
+    EXPECT_TRUE(Said("NO MATCHING NIS HASHID"));
+    ASSERT_EQ(TheAudioManager->PlayEventStream(2, bStringHash(DEMO_INTRO_SCENE_NAME), 0, nullptr, 0), 1);
+    ASSERT_TRUE(Prepare());
+    TheAudioManager->SetNISReady();
+    SceneObject->Update(0.0f);
+    EXPECT_TRUE(Plays(Scene()->Stream)) << "the intro's soundtrack plays";
 }
 
 TEST_F(InterfaceObjectsTest, AnIntroSceneStartsWhenReadyAndASkipWaitsForTheButtonThrough)

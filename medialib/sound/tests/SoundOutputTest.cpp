@@ -3,12 +3,16 @@
 // what the headless device plays.
 #include "SoundTestSetup.h"
 
+#include "base/core/SysThread.h"
+#include "base/core/SysTicks.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -231,6 +235,38 @@ TEST_F(SoundTest, TheOutputDelayIsTheMixedSoundAheadOfThePlayCursor)
     // Written to the lead ahead of the write cursor (45 ms at first, cut to 16-frame blocks).
     EXPECT_GE(delay, 40);
     EXPECT_LE(delay, 45);
+}
+
+// The passes already made each time the service ran.
+std::vector<uint64_t> sServiceAtPass;
+void NoteService() { sServiceAtPass.push_back(gSnd.PacedPasses); }
+
+// On the headless device the service (which feeds the streams and starts
+// their voices) runs once before each pass for handed time, and the core's
+// service alarm, whose clock keeps no step with the frames, leaves it alone:
+// what a stream plays then depends only on the time handed over.
+TEST_F(SoundTest, OnAHeadlessDeviceTheServiceRunsBeforeEachHandedPassNotOnTheAlarm)
+{
+    SysInitMainThread();
+    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_TRUE(SndServicedByHandedTime());
+    SndRegisterServiceTask();
+    sServiceAtPass.clear();
+    SndAddServiceHook(NoteService);
+    for (int tick = 0; tick < 5; tick++)
+    {
+        SysAdvanceAlarmClock(1);
+        SysPollAlarms();
+    }
+    EXPECT_TRUE(sServiceAtPass.empty()) << "the alarm ran the service " << sServiceAtPass.size() << " times";
+    SndAdvanceTime(0.025f); // two whole passes
+    SndAdvanceTime(0.005f); // and the third completes
+    SndAdvanceTime(0.004f); // none
+    EXPECT_EQ(sServiceAtPass, (std::vector<uint64_t>{0, 1, 2}));
+    EXPECT_EQ(gSnd.PacedPasses, 3u);
+    SndRemoveServiceHook(NoteService);
+    EXPECT_GE(SndShutdown(), 0);
+    EXPECT_FALSE(SndServicedByHandedTime());
 }
 
 // On a device that plays by itself (SDL's dummy driver here) the mixing

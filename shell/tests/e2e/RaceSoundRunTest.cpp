@@ -6,8 +6,8 @@
 // engines, the firing rate heard follows the traced engine speed; with only the
 // tyres, the sound rises with each skid; two runs write the same WAV; the sound
 // never reaches the world (a run without a sound device keeps the world hashes
-// of a run with one); and SDL's disk driver writes sound. The firing rate,
-// the skids and the repeated WAV are not met yet: those tests do not run.
+// of a run with one); and SDL's disk driver writes sound. The firing rate and
+// the skids are not met yet: those tests do not run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,10 +141,9 @@ TEST_F(RaceSoundRunTest, TheRaceIsHeardThroughoutWithoutClipping)
     EXPECT_LE(high, 10000.0);
 }
 
-// Not met yet, so not run: since the race plays its music and streams, two runs' WAVs part a few
-// seconds into the race (the world hashes stay equal); what the mix reads at a time of its own is
-// not found yet.
-TEST_F(RaceSoundRunTest, DISABLED_TwoRunsWriteTheSameWav)
+// Two runs of the race, with its music and event streams, write the same WAV
+// byte for byte; where they part, the first differing frame's time says when.
+TEST_F(RaceSoundRunTest, TwoRunsWriteTheSameWav)
 {
     std::string out, again;
     RaceWav first, second;
@@ -152,6 +151,12 @@ TEST_F(RaceSoundRunTest, DISABLED_TwoRunsWriteTheSameWav)
     if (Stopped()) return;
     RaceWithWav("second", kAllLevels, &again, &second);
     if (Stopped()) return;
+    ASSERT_GT(first.Samples.size(), (size_t)first.Rate * first.Channels * 90) << "the race is heard";
+    EXPECT_EQ(second.Samples.size(), first.Samples.size());
+    const auto parted = std::mismatch(first.Samples.begin(), first.Samples.end(), second.Samples.begin(),
+                                      second.Samples.end());
+    const size_t at = (size_t)(parted.first - first.Samples.begin());
+    EXPECT_EQ(at, first.Samples.size()) << "the runs part at " << (double)at / first.Channels / first.Rate << " s";
     EXPECT_TRUE(ReadFileBytes(Wav("second")) == ReadFileBytes(Wav("first"))) << "two runs write the same WAV";
 }
 
