@@ -103,8 +103,8 @@ std::vector<DemoMixKind> Kinds(const Flavour &f)
           {11, {0}, CAT_EFFECTS, 0},        // bottoming out
           {12, {0}, CAT_EFFECTS, 0},     // drive-bys
           {14, {0}, CAT_EFFECTS, 0}}},   // reverb
-        {AI_CAR, 8, {30, 20, 20, 20}, {800, 600, 500, 600},
-         {{0, {0}, CAT_ENGINE, engine - 300},  // engine
+        {AI_CAR, 8, {10, 8, 8, 8}, {300, 250, 200, 250},
+         {{0, {0}, CAT_ENGINE, engine - 2400},  // engine
           {2, {0}, CAT_EFFECTS, -300},            // turbo
           {3, {0}, CAT_EFFECTS, -300},            // nitrous
           {5, {0}, CAT_TYRES, skid - 300},        // skids

@@ -68,8 +68,10 @@ void CarTick(SndModuleInstance *i)
     if (Silent(i, ENGINE_CLASS_CAR, AudioModulePosted(d, 0), AudioModulePosted(d, 12) != 0)) return;
     if (EndIfReleased(i, ENGINE_CLASS_CAR)) return;
     const int32_t speed = AudioModulePosted(d, 1);
-    const int32_t volume = AudioModulePosted(d, 12) != 0 ? Clamp(AudioModulePosted(d, 25), 0, 32767)
-                                                          : Clamp(32767 + AudioModulePosted(d, 4), 0, 32767);
+    // The registry volume (word 4, an attenuation); in a racing bank the rev
+    // limiter's reference level (word 25) comes on top as the layers fade.
+    int32_t volume = Clamp(32767 + AudioModulePosted(d, 4), 0, 32767);
+    if (AudioModulePosted(d, 12) != 0) volume = Clamp(volume + Clamp(AudioModulePosted(d, 25), 0, 32767), 0, 32767);
     AudioModuleRunNode(i, NodeOf(ENGINE_CLASS_CAR), 0, 1, EngineLoopPitch(speed), volume);
 }
 

@@ -7,9 +7,10 @@
 //
 // The "CAR" class plays one looping patch recorded at ENGINE_LOOP_SPEED:
 // its pitch follows word 1 (the engine speed) and its level word 4 (an
-// attenuation); the player's instance in a racing bank (word 12 set) plays
-// only the rev limiter's reference level (word 25), its recorded layers
-// coming from the grain players.
+// attenuation, the registry volume that carries the engine off load); the
+// player's instance in a racing bank (word 12 set) adds the rev limiter's
+// reference level (word 25), while its recorded layers, loud under load,
+// come from the grain players.
 
 #include <cstdint>
 

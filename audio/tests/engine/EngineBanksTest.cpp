@@ -7,10 +7,12 @@
 #include "audio/engine/EngineObjects.h"
 #include "audio/frontend/SoundEventInstance.h"
 #include "audio/tests/AudioTestSetup.h"
+#include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/modules/AudioModules.h"
 #include "medialib/sound/voices/Voices.h"
 #include "tools/DemoEngineFiles.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -44,6 +46,23 @@ class EngineBankTest : public audiotest::AudioTest
         SndLock();
         SndRunModuleTicks();
         SndUnlock();
+    }
+
+    // The root mean square of 100 ms of the library's mix after a tick.
+    static double MixedRms()
+    {
+        SndParams params{};
+        if (SndGetParams(&params) < 0) return -1.0;
+        const int frames = params.Settable.OutputRate / 10;
+        std::vector<int16_t> out((size_t)frames * 2);
+        Tick();
+        SndLock();
+        SndMixRender(out.data(), (uint32_t)frames, 2);
+        SndUnlock();
+        double sum = 0.0;
+        for (int16_t v : out)
+            sum += (double)v * v;
+        return std::sqrt(sum / (double)out.size());
     }
 
     std::vector<std::vector<uint8_t>> Images;
@@ -96,8 +115,8 @@ TEST_F(EngineBankTest, OnlyTheBankOfAnInstancesEngineAndKindPlaysIt)
         EngineCarInstance car;
         ASSERT_TRUE(car.Create(c.EngineId, c.Racing));
         car.Words[1] = 3000;
-        car.Words[4] = -2000;   // heard through the loop outside the racing bank
-        car.Words[25] = 20000;  // and through the reference level in it
+        car.Words[4] = -2000;   // heard at its registry volume
+        car.Words[25] = 20000;  // and in the racing bank through the reference level too
         car.Post();
         Tick();
         Tick();
@@ -106,6 +125,35 @@ TEST_F(EngineBankTest, OnlyTheBankOfAnInstancesEngineAndKindPlaysIt)
         Tick();
         Tick();
         EXPECT_EQ(SndCountActiveVoices(), voices) << "let go, the loop stops for good";
+    }
+}
+
+// The player's "CAR" instance in a racing bank is heard at its registry
+// volume (word 4), the engine's sound off load, with the rev limiter's
+// reference level (word 25) on top; silent only when both are.
+TEST_F(EngineBankTest, ThePlayersRacingLoopIsHeardAtItsRegistryVolume)
+{
+    Load(BuildDemoEngineBank(0, true));
+    const struct
+    {
+        int32_t Registry, Reference;
+        bool Heard;
+    } cases[] = {{-32767, 0, false}, {-2000, 0, true}, {-32767, 20000, true}};
+    for (const auto &c : cases)
+    {
+        EngineCarInstance car;
+        ASSERT_TRUE(car.Create(0, 1));
+        car.Words[1] = 3000;
+        car.Words[4] = car.Words[5] = c.Registry;
+        car.Words[25] = c.Reference;
+        car.Post();
+        Tick();
+        const double rms = MixedRms();
+        if (c.Heard) EXPECT_GT(rms, 300.0) << c.Registry << " " << c.Reference;
+        else EXPECT_LT(rms, 1.0) << c.Registry << " " << c.Reference;
+        car.Release();
+        Tick();
+        Tick();
     }
 }
 

@@ -189,17 +189,29 @@ inline double FiringRate(const float *x, size_t n, int rate, double lowHz, doubl
     for (size_t lag = minLag; lag <= maxLag; lag++)
         if (r[lag] > r[best]) best = lag;
     if (r[best] <= 0.0) return 0.0;
-    // The shortest sub-multiple of the best lag that is a peak nearly as high.
-    for (int k = 6; k >= 2; k--)
-    {
-        const double guess = (double)best / k;
-        if (guess < (double)minLag) continue;
+    // The highest peak of r within two samples of a lag (0 when none is a peak).
+    auto peakNear = [&](double guess) -> size_t {
         size_t at = (size_t)std::lround(guess);
-        for (size_t lag = at > 2 ? at - 2 : minLag; lag <= at + 2 && lag <= maxLag; lag++)
+        if (at < minLag || at > maxLag) return 0;
+        for (size_t lag = at - 2; lag <= at + 2 && lag <= maxLag; lag++)
             if (lag >= minLag && r[lag] > r[at]) at = lag;
-        if (at >= minLag && at > minLag - 1 && r[at] >= 0.6 * r[best] && r[at] >= r[at - 1] && r[at] >= r[at + 1])
+        return r[at] >= r[at - 1] && r[at] >= r[at + 1] ? at : 0;
+    };
+    // The shortest whole fraction of the best lag whose every multiple up to
+    // the best lag is a peak nearly as high: an eight-cylinder engine may
+    // repeat best over a whole cycle of eight firings or more, while a ring
+    // inside one firing repeats at no multiple of its own lag.
+    for (size_t lag = minLag; lag < best; lag++)
+    {
+        if (r[lag] < 0.6 * r[best] || r[lag] < r[lag - 1] || r[lag] < r[lag + 1]) continue;
+        const int k = (int)std::lround((double)best / (double)lag);
+        if (k < 2) break;
+        const double guess = (double)best / k;
+        if (std::fabs(guess - (double)lag) > 1.0) continue;
+        auto high = [&](size_t at) { return at != 0 && r[at] >= 0.6 * r[best]; };
+        if (k == 2 || high(peakNear(guess * 2.0)) || high(peakNear(guess * (k - 1))))
         {
-            best = at;
+            best = lag;
             break;
         }
     }

@@ -161,10 +161,9 @@ TEST_F(RaceSoundRunTest, TwoRunsWriteTheSameWav)
 }
 
 // With only the engines' levels up, the firing rate heard in each 100 ms
-// window follows the engine speed the player's engine reports.
-// Not met yet, so not run: in a race only the engines' simple loops are heard, not the recorded
-// engine layers whose firing follows the speed (the WAV does not change with the engine files).
-TEST_F(RaceSoundRunTest, DISABLED_TheEngineAloneIsHeardFiringAtTheTracedSpeed)
+// window follows the engine speed the player's engine reports: the player's
+// engine stands out from the opponents' further off.
+TEST_F(RaceSoundRunTest, TheEngineAloneIsHeardFiringAtTheTracedSpeed)
 {
     std::string out;
     RaceWav wav;
@@ -196,12 +195,17 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
     {
         const char *What;
         double (*Speed)(double traced, double ms);
+        int Cylinders;
         bool Passes;
     };
+    // An eight-cylinder engine may repeat best over a whole cycle of eight
+    // firings: the firing, not the cycle, is what follows the speed.
     const Case cases[] = {
-        {"following", [](double v, double) { return v; }, true},
-        {"running the other way", [](double v, double) { return 10000.0 - v; }, false},
-        {"steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, false},
+        {"following", [](double v, double) { return v; }, 6, true},
+        {"following, eight cylinders", [](double v, double) { return v; }, 8, true},
+        {"running the other way", [](double v, double) { return 10000.0 - v; }, 6, false},
+        {"steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 6, false},
+        {"steady, eight cylinders", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 8, false},
     };
     for (const Case &c : cases)
     {
@@ -215,8 +219,8 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
         {
             const double ms = n * 1000.0 / rate;
             const size_t k = std::min(trace.size() - 1, (size_t)(ms / 15.0));
-            // Six cylinders: a firing every sixth of an engine cycle rings a body.
-            phase += c.Speed(trace[k].Value, ms) / 120.0 * 6.0 / rate;
+            // A firing every cylinder's share of an engine cycle rings a body.
+            phase += c.Speed(trace[k].Value, ms) / 120.0 * c.Cylinders / rate;
             double kick = 0.0;
             if (phase >= 1.0)
             {
