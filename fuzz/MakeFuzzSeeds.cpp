@@ -21,6 +21,9 @@
 #include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoData.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/CarTypeInfo.h"
 #include "tools/DemoDynoData.h"
 #include "tools/DemoTextureData.h"
 #include "tools/SolidPackWriter.h"
@@ -595,6 +598,38 @@ static bool WriteCarPartSeeds(const std::string &dir)
     other.WriteBytes(record.data(), record.size());
     return WriteSeed(dir, "carparts", 0, whole) && WriteSeed(dir, "carparts", 1, cut) &&
            WriteSeed(dir, "carparts", 2, other);
+}
+
+// Car-type seeds: the demo's car-type table (its racing cars' camera tables among the traffic
+// types' empty ones), the table cut inside its third record, and one whose first camera table
+// counts more entries than it holds in its normal set and fewer than none in its split set.
+static bool WriteCarTypeSeeds(const std::string &dir)
+{
+    const std::vector<uint8_t> tree = BuildDemoCarChunks();
+    ByteWriter whole;
+    for (size_t at = 0; at + 8 <= tree.size();)
+    {
+        uint32_t id = 0, size = 0;
+        std::memcpy(&id, &tree[at], 4);
+        std::memcpy(&size, &tree[at + 4], 4);
+        if (id == CHUNK_CAR_TYPE_INFOS && at + 8 + size <= tree.size())
+        {
+            whole.WriteBytes(&tree[at + 8], size);
+            break;
+        }
+        at += 8 + (size_t)size;
+    }
+    if (whole.Size() < 8 + 3 * sizeof(CarTypeInfo)) return false;
+    ByteWriter cut;
+    cut.WriteBytes(whole.Data(), 8 + 2 * sizeof(CarTypeInfo) + CAR_CAMERA_TABLE_OFFSET + 20);
+    std::vector<uint8_t> counts(whole.Data(), whole.Data() + whole.Size());
+    const int32_t tooMany = CAR_CAMERA_ENTRIES + 3, negative = -2;
+    std::memcpy(&counts[8 + CAR_CAMERA_TABLE_OFFSET], &tooMany, 4);
+    std::memcpy(&counts[8 + CAR_CAMERA_TABLE_OFFSET + 4], &negative, 4);
+    ByteWriter badCounts;
+    badCounts.WriteBytes(counts.data(), counts.size());
+    return WriteSeed(dir, "cartypes", 0, whole) && WriteSeed(dir, "cartypes", 1, cut) &&
+           WriteSeed(dir, "cartypes", 2, badCounts);
 }
 
 // Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
@@ -1686,5 +1721,6 @@ int main(int argc, char **argv)
     ok &= WriteFontSeeds(dir);
     ok &= WriteMovieSeeds(dir);
     ok &= WriteSceneSpeechSeeds(dir);
+    ok &= WriteCarTypeSeeds(dir);
     return ok ? 0 : 1;
 }

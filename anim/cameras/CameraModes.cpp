@@ -16,8 +16,12 @@
 int gCameraMoversMade;
 
 // The road-side camera of the player's road stretch: the eye runs from the
-// first spot to the second while the car passes between them.
-static void BuildRouteCamera(const CameraMoverArgs &args, RouteCameraDescription *d, RouteCameraPath *path)
+// first spot to the second, both beside the road, while the car drives from
+// the stretch's start (the target point) to level with the second spot. The
+// car's route distance is its progress from the start along the line of the
+// two spots; the field of view follows the same progress over the keys.
+static void BuildRouteCamera(const CameraMoverArgs &args, RouteCameraDescription *d, RouteCameraPath *path,
+                             float *routeOffset)
 {
     std::memset((void *)d, 0, sizeof(*d));
     std::memset((void *)path, 0, sizeof(*path));
@@ -29,9 +33,13 @@ static void BuildRouteCamera(const CameraMoverArgs &args, RouteCameraDescription
     const bVector3 first(args.Eye[0], args.Eye[1], args.Eye[2]), second(args.Eye[3], args.Eye[4], args.Eye[5]);
     d->eyePoints[0] = bVector4(first.x, first.y, first.z, 0);
     d->eyePoints[1] = bVector4(second.x, second.y, second.z, 0);
-    const float length = bDistBetween(first, second);
+    const bVector3 start = args.Target != nullptr ? bVector3(args.Target[0], args.Target[1], args.Target[2]) : first;
+    bVector3 axis(0, 0, 0);
+    if (bDistBetween(first, second) > 0.0f) bNormalize(&axis, second - first);
+    // The mover measures from the first spot along the axis; from the start on is the route's.
+    *routeOffset = bDot(first - start, axis);
     d->eyeProgressStart = d->fovProgressStart = 0.0f;
-    d->eyeProgressEnd = d->fovProgressEnd = length;
+    d->eyeProgressEnd = d->fovProgressEnd = bDot(second - start, axis);
     for (int k = 0; k < 32; k++)
         d->fovPoints[k] = bVector4(args.Keys != nullptr ? args.Keys[k * 4] : 20.0f, 0, 0, 0);
 }
@@ -61,8 +69,11 @@ CameraMover *CreateCameraMover(const CameraMoverArgs &args)
         {
             RouteCameraDescription d;
             RouteCameraPath path;
-            BuildRouteCamera(args, &d, &path);
-            m = new TrackCarCameraMover(args.View, car, d, path, false);
+            float routeOffset = 0.0f;
+            BuildRouteCamera(args, &d, &path, &routeOffset);
+            auto *route = new TrackCarCameraMover(args.View, car, d, path, false);
+            route->routeOffset = routeOffset;
+            m = route;
         }
         else
             m = new CubicCameraMover(args.View, car, args.ChaseView, false, lookBack, true);

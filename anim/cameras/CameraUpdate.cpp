@@ -11,6 +11,7 @@
 #include "render/views/CameraMover.h"
 #include "render/views/eView.h"
 #include "runstate/FrameClock.h"
+#include "world/CameraNotices.h"
 #include "world/sections/TopologySectionTable.h"
 #include "world/sections/TrackStreamer.h"
 #include "world/surfaces/SurfaceCamera.h"
@@ -35,6 +36,9 @@ void UpdateCameras()
 {
     for (int i = 0; i < NUM_VIEWS; i++)
         if (CameraMover *m = eGetView(i)->GetFirstMover()) m->Update();
+    // The first player's camera, once moved, wakes the world's objects near it.
+    if (eGetView(1)->GetFirstMover() != nullptr && eGetView(1)->GetCamera() != nullptr)
+        WakeWorldObjectsNearCamera(eGetView(1)->GetCamera()->position.Vec3());
     bool cleared = false;
     for (int v = 1; v <= 2; v++)
     {

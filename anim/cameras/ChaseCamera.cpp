@@ -18,6 +18,7 @@
 #include "render/engine/eMatrices.h"
 #include "render/passes/RenderFrame.h"
 #include "runstate/FrameClock.h"
+#include "world/CameraNotices.h"
 #include "world/surfaces/WorldCollider.h"
 #include "world/surfaces/SurfaceCamera.h"
 
@@ -246,7 +247,12 @@ CubicCameraMover::CubicCameraMover(int viewIndex, Car *followed, int cameraType,
     }
 }
 
-void CubicCameraMover::SetLookBack(bool flag) { lookBack = flag ? 1 : 0; }
+void CubicCameraMover::SetLookBack(bool flag)
+{
+    const uint8_t now = flag ? 1 : 0;
+    if (now != lookBack) NotifyCameraCut();
+    lookBack = now;
+}
 
 void CubicCameraMover::SetCameraType(int type)
 {
@@ -424,7 +430,11 @@ void CubicCameraMover::ComputeTargets(const CarCameraEntry &e, const ChaseCamera
         SnapBlend(&upBlend);
         SnapBlend(&eyeBlend);
         SnapBlend(&lookBlend);
-        if (snap) SnapBlend(&fovBlend);
+        if (snap)
+        {
+            SnapBlend(&fovBlend);
+            NotifyCameraCut();
+        }
     }
 }
 

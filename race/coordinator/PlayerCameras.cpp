@@ -186,6 +186,9 @@ static bVector3 TrackCameraSpot(WorldCollider *collider, const bVector3 &point, 
 // Places the track-side camera near the end of the road stretch: the road
 // edge on the side the car faces is tried first, the other when the car's
 // line of sight to it is blocked; without a stretch one is chosen first.
+// The camera's two eye points stand on that side: the spot, and the spot
+// beside the stretch's last point, so that the eye slides along the verge
+// (never across the road) while the car drives past.
 // False when there is none or the car can see neither spot.
 // The camera keeps a collider of its own, so its probes never move the
 // car's gather.
@@ -213,7 +216,8 @@ bool Player::PlaceTrackCamera()
         if (cameraCollider->CheckSegment(eye, at, &hit, &normal, false)) continue;
         trackCamSide = attempt == 0 ? 0.4f : -0.4f;
         trackCamEye[0] = at;
-        trackCamEye[1] = TrackCameraSpot(cameraCollider, p, right, edge, -side);
+        const float lastEdge = roadStretchEdges[stretchLast] + 2.0f;
+        trackCamEye[1] = TrackCameraSpot(cameraCollider, roadStretch[stretchLast], right, lastEdge, side);
         trackCamTarget = roadStretch[stretchFirst];
         trackCamValid = 1;
         return true;

@@ -4,6 +4,7 @@
 #include "anim/tests/cameras/CameraTestSupport.h"
 
 #include "render/engine/eMatrices.h"
+#include "world/CameraNotices.h"
 #include "world/sections/TrackStreamer.h"
 
 #include <cmath>
@@ -111,4 +112,30 @@ TEST_F(CameraObstructionTest, PlayerViewsStreamAroundTheirCars)
     EXPECT_EQ(TheTrackStreamer.Positions[1].X, eGetView(2)->GetCamera()->position.x);
     eGetView(1)->Active = 0;
     eGetView(2)->Active = 0;
+}
+
+// The first player's camera, once its mover has run, is handed to the world's near-camera
+// objects; a mover on another view alone hands nothing on.
+TEST_F(CameraObstructionTest, TheFirstPlayersMovedCameraIsHandedToTheWorld)
+{
+    ResetCameraNotices();
+    delete Chase;
+    Chase = nullptr;
+    Car *second = AddCar(2, DRIVER_KIND_HUMAN, 100.0f, 0.0f, CONTROLLER_KIND_REAL);
+    ASSERT_NE(second, nullptr);
+    GetWorld()->RebuildCarArray();
+    new CubicCameraMover(2, second, 0, false, false, true);
+    UpdateCameras();
+    EXPECT_EQ(GetCameraNotices().HasNearCamera, 0) << "view 1 has no mover";
+
+    Own->Body.position.x = 37.0f;
+    new CubicCameraMover(1, Own, 0, false, false, true);
+    UpdateCameras();
+    const CameraNotices &n = GetCameraNotices();
+    ASSERT_EQ(n.HasNearCamera, 1);
+    const bVector4 &eye = eGetView(1)->GetCamera()->position;
+    EXPECT_EQ(n.NearCamera.x, eye.x);
+    EXPECT_EQ(n.NearCamera.y, eye.y);
+    EXPECT_EQ(n.NearCamera.z, eye.z);
+    EXPECT_NEAR(n.NearCamera.x, 37.0f, 12.0f) << "the chase camera behind the moved car, not view 2's";
 }

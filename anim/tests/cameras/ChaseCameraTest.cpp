@@ -5,6 +5,7 @@
 
 #include "base/bAngle.h"
 #include "race/rules/RaceParameters.h"
+#include "world/CameraNotices.h"
 
 #include <cmath>
 
@@ -195,4 +196,32 @@ TEST_F(ChaseCameraTest, NitrousAddsToTheFirstLayerOnlyWhileMoving)
     Own->Body.nitrousStart = 0;
     m->ApplyRoadShake(&matrix, 1.0f, 1.0f);
     EXPECT_NEAR(withBoost - m->camera->noiseAmplitude1.z, 0.2f * 0.7f, 1e-5f);
+}
+
+// The world hears of a cut when looking back starts or ends and when the camera snaps (a new
+// type); a frame that only eases, or looking back asked for again, is no cut.
+TEST_F(ChaseCameraTest, LookingBackAndSnapsTellTheWorldOfACut)
+{
+    SetCameras({{0, 0, -6.0f, 2.0f, 0.0f}, {1, 0, -8.0f, 2.5f, 0.0f}});
+    CubicCameraMover *m = Make(0);
+    m->Update();
+    ResetCameraNotices();
+    const struct
+    {
+        const char *What;
+        int Look;  // -1 leaves looking back as it is
+        int Type;  // -1 asks for no type
+        int Cuts;
+    } kSteps[] = {
+        {"a plain frame", -1, -1, 0}, {"looking back", 1, -1, 1},    {"still looking back", 1, -1, 1},
+        {"looking ahead", 0, -1, 2},  {"another type", -1, 1, 3},    {"easing on", -1, -1, 3},
+    };
+    for (const auto &s : kSteps)
+    {
+        if (s.Look >= 0) m->SetLookBack(s.Look != 0);
+        if (s.Type >= 0) m->SetCameraType(s.Type);
+        Own->Body.position.x += 0.3f;
+        m->Update();
+        EXPECT_EQ(GetCameraNotices().CutCount, s.Cuts) << s.What;
+    }
 }

@@ -8,7 +8,10 @@
 #include "anim/cameras/CameraMovers.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/tests/PlayerTestSupport.h"
+#include "render/passes/RenderFrame.h"
+#include "render/views/eView.h"
 #include "input/JoystickPort.h"
+#include "tools/DemoTrack.h"
 #include "tools/TrackDataWriter.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/surfaces/SurfaceType.h"
@@ -124,6 +127,68 @@ TEST_F(PlayerCameraTest, TheTrackSideSpotTakesTheOtherEdgeWhenAWallHidesIt)
         P1 = nullptr;
         RemakeWorld(B_RANDOM_DEFAULT_SEED);
     }
+}
+
+// The track-side camera on the demo circuit's course road: made on the bottom straight, its eye
+// slides along the verge beside the road from the first spot to the second as the car drives
+// from the stretch's start to level with the second spot, on the line between them and never
+// over the road, looking at the car with the keys' 20 degrees.
+TEST_F(PlayerCameraTest, OnTheDemoCourseTheTrackSideEyeFollowsTheVergeAsTheCarPasses)
+{
+    eSetupViews();
+    FlatTrackDesc d;
+    d.Roads = BuildDemoRoadNetwork();
+    LoadTrack(d);
+    const float startDistance = 20.0f;
+    const bVector2 at = GetDemoTrackPoint(startDistance, 0.0f);
+    Car1 = AddCar(1, DRIVER_KIND_HUMAN, at.x, at.y, CONTROLLER_KIND_REAL);
+    ASSERT_NE(Car1, nullptr);
+    GetWorld()->RebuildCarArray();
+    Car1->Controller->CurrentSegment = SegmentAt(0, (int)(startDistance / 10.0f));
+    ASSERT_NE(Car1->Controller->CurrentSegment, nullptr);
+    AttachPlayer(Car1);
+    P1->SetCameraMode(15, false);
+    ASSERT_EQ(P1->GetCameraType(), 7) << "the road-side mover";
+    auto *m = static_cast<TrackCarCameraMover *>(P1->cameraMover);
+    ASSERT_NE(m->camera, nullptr);
+    const bVector3 first = P1->trackCamEye[0], second = P1->trackCamEye[1];
+    const float roadY = at.y, verge = 6.0f + 2.0f;
+    ASSERT_GT(second.x - first.x, 10.0f) << "both spots beside the straight, the second further on";
+    ASSERT_GE(std::fabs(first.y - roadY), verge - 1e-3f);
+    ASSERT_EQ(first.y > roadY, second.y > roadY) << "on one side of the road";
+
+    float lastX = -1e9f;
+    for (float s = startDistance; s <= startDistance + 90.0f; s += 2.5f)
+    {
+        const bVector2 p = GetDemoTrackPoint(s, 0.0f);
+        Car1->Body.position.x = p.x;
+        Car1->Body.position.y = p.y;
+        Car1->Body.UpdateReferencePoint();
+        m->Update();
+        const bVector3 eye = m->camera->position.Vec3();
+        const bVector3 car = Car1->Body.referencePoint;
+        if (s == startDistance)
+        {
+            EXPECT_NEAR(eye.x, first.x, 1e-3f);
+            EXPECT_NEAR(eye.y, first.y, 1e-3f);
+        }
+        if (car.x >= second.x)
+        {
+            EXPECT_NEAR(eye.x, second.x, 1e-3f) << s;
+            EXPECT_NEAR(eye.y, second.y, 1e-3f) << s;
+        }
+        EXPECT_GE(eye.x, lastX - 1e-3f) << "the eye never goes back, " << s;
+        lastX = eye.x;
+        // On the straight between the two spots, off the road.
+        const bVector3 along = second - first, off = eye - first;
+        EXPECT_NEAR(along.x * off.y - along.y * off.x, 0.0f, 1e-2f * bLength(along)) << s;
+        EXPECT_GE(std::fabs(eye.y - roadY), verge - 1e-2f) << s;
+        bVector3 toCar;
+        bNormalize(&toCar, car - eye);
+        EXPECT_GT(bDot(toCar, m->camera->direction.Vec3()), 0.99f) << "looking at the car, " << s;
+        EXPECT_EQ(m->camera->fov, (int)(20.0f * 182.04445f)) << s;
+    }
+    EXPECT_NEAR(lastX, second.x, 1e-3f) << "the car has passed the second spot";
 }
 
 TEST_F(PlayerCameraTest, TheDebugControlCyclesOrbitFreeEditorAndTheTrackEditor)
