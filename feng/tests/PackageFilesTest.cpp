@@ -226,13 +226,7 @@ TEST_F(PackageFiles, TheObjectSearchLooksThroughEveryLoadedPackage)
     FEngPackageDesc a = FEngTestPackage("UI_A.fng");
     a.Objects.push_back(FEngTestImage(1, "FIRST", 0, 0, 1, 8, 8));
     FEngPackageDesc b = FEngTestPackage("UI_B.fng");
-    FEngObjectDesc group;
-    group.Type = 5;
-    group.GUID = 10;
-    group.Name = "GROUP";
-    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
-    group.Scripts.push_back(FEngInitScript());
-    b.Objects.push_back(group);
+    b.Objects.push_back(FEngTestGroup(10, "GROUP"));
     FEngObjectDesc inner = FEngTestImage(11, "INNER", 0, 0, 1, 8, 8);
     inner.Parent = 10;
     b.Objects.push_back(inner);
