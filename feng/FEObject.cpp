@@ -19,12 +19,10 @@ FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, u
     return nullptr;
 }
 
-cFEng TheFEng = {nullptr, 0, nullptr, nullptr, 0, 0};
+cFEng TheFEng;
 
 void cFEng::SetCurrentButton(const char *package, uint32_t objectHash)
 {
-    CurrentPackage = package;
-    CurrentButton = objectHash;
     FEPackage *p = FEngFindPackage(package);
     if (p == nullptr || p->Buttons == nullptr || gFEngine == nullptr)
         return;
@@ -47,14 +45,7 @@ void cFEng::SetCurrentButton(const char *package, uint32_t objectHash)
 
 void cFEng::SwitchPackage(const char *from, const char *to, uint32_t argument)
 {
-    SwitchedFrom = from;
-    SwitchedTo = to;
-    SwitchArgument = argument;
-    SwitchCount++;
-    if (from != nullptr)
-        FEngPopPackage(from);
-    if (to != nullptr)
-        FEngPushPackageWithJoy(to, nullptr);
+    FEngSwitchPackage(from, to, (void *)(uintptr_t)argument);
 }
 
 void cFEng::PopPackage(const char *package)

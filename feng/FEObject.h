@@ -218,20 +218,11 @@ FEObject *FEngFindObjectAfter(const FEPackage *package, const FEObject *after, u
 // The engine owner as far as the current button and package switches go.
 struct cFEng
 {
-    // STAND-IN: the last button asked for and the last switch are kept for the tests of callers
-    // whose packages are not loaded; they go once those tests load their packages.
-    const char *CurrentPackage;
-    uint32_t CurrentButton;
-    // The last package switch (from, to, argument) and the number of switches made.
-    const char *SwitchedFrom;
-    const char *SwitchedTo;
-    uint32_t SwitchArgument;
-    int32_t SwitchCount;
-
     // Makes the last of the package's buttons with the hash the button that has the focus: the old
     // one is sent BUTTON_UNHIGHLIGHT, the new one BUTTON_HIGHLIGHT (each also to the screen).
     void SetCurrentButton(const char *package, uint32_t objectHash);
-    // Replaces a package on the stack by another (the argument goes to the new package).
+    // Replaces a package on the stack by another in its place, the argument becoming the new
+    // entry's user data (FEngSwitchPackage); a package not on the stack is refused.
     void SwitchPackage(const char *from, const char *to, uint32_t argument);
     // Pops a package when it is on the stack.
     void PopPackage(const char *package);

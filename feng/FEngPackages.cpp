@@ -3,6 +3,8 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
+#include "feng/FEPackage.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 
@@ -61,6 +63,12 @@ FEObject *FEngFindObjectAnywhere(uint32_t objectHash)
     for (int i = 0; i < sPackageCount; i++)
     {
         FEObject *object = FEngFindObjectAfter(sPackages[i], nullptr, objectHash);
+        if (object != nullptr)
+            return object;
+    }
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next)
+    {
+        FEObject *object = d->Package != nullptr ? FEFindObject(d->Package, objectHash) : nullptr;
         if (object != nullptr)
             return object;
     }

@@ -22,7 +22,8 @@ FEPackage *FEngFindPackage(const char *name);
 FEObject *FEngFindObject(const char *package, uint32_t objectHash);
 // The same, but only an Image object.
 FEObject *FEngFindImage(const char *package, uint32_t objectHash);
-// The engine's own search: the first object with the hash in any loaded package.
+// The engine's own search: the first object with the hash in any loaded package (the packages
+// given above first, then those of the loaded package files, through their groups).
 FEObject *FEngFindObjectAnywhere(uint32_t objectHash);
 
 void FEngSetScript(const char *package, uint32_t objectHash, const char *script, bool restart);

@@ -2,7 +2,6 @@
 
 #include "feng/FEPackageFiles.h"
 
-static int sLoadedCount;
 static const char *sCurrentPackage;
 static const char *sSelectedPlatform;
 static bool sCribPlatformRequested;
@@ -11,10 +10,9 @@ static bool sFrontEndReady = true;
 
 bool IsFrontEndReady() { return sFrontEndReady; }
 void SetFrontEndReady(bool ready) { sFrontEndReady = ready; }
-void FrontEndLoadedNotify() { sLoadedCount++; }
+void FrontEndLoadedNotify() {}
 void NotifyFrontEndOfExit() {}
-// STAND-IN: see the header. The names of the loaded packages join it.
-uint16_t FrontEndChecksum() { return (uint16_t)(sLoadedCount + FEngPackageChecksum()); }
+uint16_t FrontEndChecksum() { return (uint16_t)FEngPackageChecksum(); }
 const char *GetHelpBarPackageName() { return "UI_PC_Help_Bar.fng"; }
 
 const char *GetFrontEndCurrentPackage() { return sCurrentPackage; }

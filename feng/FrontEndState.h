@@ -7,12 +7,11 @@
 // end loads asynchronously yet, so it is ready unless told otherwise.
 bool IsFrontEndReady();
 void SetFrontEndReady(bool ready);
-// Front-end state reset when the front end has loaded.
+// Front-end state reset when the front end has loaded (nothing of it is kept between loads yet).
 void FrontEndLoadedNotify();
 // Called when an idle timeout ends a race.
 void NotifyFrontEndOfExit();
-// 16-bit checksum of the front end's state for the joylog.
-// STAND-IN: the front-end engine's package checksum replaces this count of front-end loads.
+// 16-bit checksum of the front end's state for the joylog: the loaded packages' checksum.
 uint16_t FrontEndChecksum();
 // The name of the help-bar package.
 const char *GetHelpBarPackageName();

@@ -1,11 +1,13 @@
 #pragma once
 // A shop menu on a loaded package: the package carries the menu object that FORWARD runs on, and
-// the menu lists its options without template objects.
+// the menu lists its options without template objects. The front-end engine runs, with the
+// package's name on its stack, so that the menus' package switches are made on the stack.
 #include "customization/widgets/IconScroller.h"
 #include "customization/tests/CustomizationTestData.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngPackages.h"
+#include "feng/FEngine.h"
 #include "feng/widgets/IconOption.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestObjects.h"
@@ -21,7 +23,9 @@ class ShopMenuTest : public CustomizationTest
         Forward = Made.Make("FORWARD", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
         Forward->NameHash = FE_OBJECT_MENU_FORWARD;
         Package = {"UI_GenericParts_Browser.fng", Forward, {}};
+        InitFrontEndEngine();
         FEngAddPackage(&Package);
+        PutOnStack(Package.Name);
         FEScreenClearValues();
         Menu = new ShopIconMenu;
         Menu->Scroller.PackageName = Package.Name;
@@ -30,6 +34,8 @@ class ShopMenuTest : public CustomizationTest
     {
         delete Menu;
         FEngRemoveAllPackages();
+        ShutdownFrontEndEngine();
+        FEScreenClearRegistrations();
         FEScreenClearValues();
         CustomizationTest::TearDown();
     }
@@ -40,6 +46,21 @@ class ShopMenuTest : public CustomizationTest
         for (int i = 1; i <= Menu->Scroller.Count(); i++)
             values.push_back(Menu->Scroller.GetItem(i)->Option->Value);
         return values;
+    }
+    // A stack entry of the name (without a package file, so that a switch from it is made at once).
+    static void PutOnStack(const char *name) { FEngPushPackage(name, nullptr, 0, nullptr); }
+    // True when `to` has taken the place of `from` on the stack; then `to` goes and `from` is put
+    // back, ready for the next switch.
+    static bool Switched(const char *from, const char *to)
+    {
+        const int at = FEngGetStackIndex(to);
+        const bool done = at >= 0 && FEngGetStackIndex(from) < 0;
+        if (done)
+        {
+            FEngPopPackage(to);
+            PutOnStack(from);
+        }
+        return done;
     }
     IconOption *Option(int index) const { return Menu->Scroller.GetItem(index)->Option; }
     int ForwardStarts() const { return Made.Starts(Forward, "FORWARD"); }

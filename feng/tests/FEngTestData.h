@@ -62,6 +62,18 @@ inline FEngObjectDesc FEngTestImage(uint32_t guid, const char *name, float x, fl
     return o;
 }
 
+// A white group at the origin with an "Init" script; its children name it as their parent by GUID.
+inline FEngObjectDesc FEngTestGroup(uint32_t guid, const char *name)
+{
+    FEngObjectDesc o;
+    o.Type = 5;
+    o.GUID = guid;
+    o.Name = name;
+    o.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
+    o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
 inline FEngPackageDesc FEngTestPackage(const char *name)
 {
     FEngPackageDesc p;

@@ -6,6 +6,7 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
+#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
@@ -218,6 +219,31 @@ TEST_F(PackageFiles, TheChecksumSumsTheLoadedPackagesNames)
     EXPECT_EQ(FEngPackageChecksum(), bStringHash("UI_A.fng") + bStringHash("UI_B.fng"));
     FEngPopPackage("UI_A.fng");
     EXPECT_EQ(FEngPackageChecksum(), bStringHash("UI_B.fng"));
+}
+
+TEST_F(PackageFiles, TheObjectSearchLooksThroughEveryLoadedPackage)
+{
+    FEngPackageDesc a = FEngTestPackage("UI_A.fng");
+    a.Objects.push_back(FEngTestImage(1, "FIRST", 0, 0, 1, 8, 8));
+    FEngPackageDesc b = FEngTestPackage("UI_B.fng");
+    b.Objects.push_back(FEngTestGroup(10, "GROUP"));
+    FEngObjectDesc inner = FEngTestImage(11, "INNER", 0, 0, 1, 8, 8);
+    inner.Parent = 10;
+    b.Objects.push_back(inner);
+    Files.Add(a);
+    Files.Add(b);
+    EXPECT_EQ(FEngFindObjectAnywhere(FEHashUpper("INNER")), nullptr) << "not loaded yet";
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(FEngPushPackage("UI_B.fng", nullptr, 1, nullptr));
+    const FEObject *first = FEngFindObjectAnywhere(FEHashUpper("FIRST"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, FEFindObject(gFEngine->FindActive("UI_A.fng"), FEHashUpper("FIRST")));
+    const FEObject *found = FEngFindObjectAnywhere(FEHashUpper("INNER"));
+    ASSERT_NE(found, nullptr) << "inside a group of another package";
+    EXPECT_EQ(found, FEFindObject(gFEngine->FindActive("UI_B.fng"), FEHashUpper("INNER")));
+    EXPECT_EQ(FEngFindObjectAnywhere(FEHashUpper("NONE")), nullptr);
+    FEngPopPackage("UI_B.fng");
+    EXPECT_EQ(FEngFindObjectAnywhere(FEHashUpper("INNER")), nullptr) << "gone with its package";
 }
 
 TEST_F(PackageFiles, ALibraryBuiltDuringALoadGetsNoScreenAndKeepsItsCount)

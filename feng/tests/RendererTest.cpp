@@ -92,13 +92,7 @@ TEST_F(Renderer, GroupsComposeColoursAndHideWithAlphaZero)
 {
     EXPECT_EQ(FEngComposeChannel(255, 128), 128);
     FEngPackageDesc p = FEngTestPackage("UI_Group.fng");
-    FEngObjectDesc group;
-    group.Type = 5;
-    group.GUID = 10;
-    group.Name = "GROUP";
-    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
-    group.Scripts.push_back(FEngInitScript());
-    p.Objects.push_back(group);
+    p.Objects.push_back(FEngTestGroup(10, "GROUP"));
     FEngObjectDesc child = FEngTestImage(11, "CHILD", 0, 0, 5, 8, 8, 0x80808080);
     child.Parent = 10;
     p.Objects.push_back(child);
@@ -231,13 +225,7 @@ TEST_F(Renderer, TheGateAndTheBackgroundPassChooseWhatIsDrawn)
 {
     FEngPackageDesc back = FEngTestPackage("UI_MagazineBack.fng");
     back.Objects.push_back(FEngTestImage(1, "PAGE", 0, 0, 5, 8, 8, 0xFF0A0000));
-    FEngObjectDesc group;
-    group.Type = 5;
-    group.GUID = 10;
-    group.Name = "GROUP";
-    group.Start = FEngObjectStart(5, 0, 0, 0, 1, 1, 0xFFFFFFFF);
-    group.Scripts.push_back(FEngInitScript());
-    back.Objects.push_back(group);
+    back.Objects.push_back(FEngTestGroup(10, "GROUP"));
     FEngObjectDesc child = FEngTestImage(11, "CHILD", 0, 0, 5, 8, 8, 0xFF140000);
     child.Parent = 10;
     back.Objects.push_back(child);

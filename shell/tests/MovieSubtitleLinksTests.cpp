@@ -55,6 +55,8 @@ class MovieSubtitleLinksTest : public testing::Test
         InstallMovieSubtitleLinks();
         InitFrontEndEngine();
         RegisterShellScreens();
+        // The menu the movies are asked for from.
+        ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 0, nullptr));
         Objects[0] = Made.Make("Subtitles", FE_OBJECT_GROUP, 0.0f, 0.0f, 0.0f, 0.0f);
         Objects[1] = Made.Make("Subtitles_Text", FE_OBJECT_STRING, 0.0f, 0.0f, 400.0f, 40.0f);
         Objects[1]->LabelHash = 0;
@@ -91,9 +93,10 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
 {
     const std::vector<DemoSubtitleLine> lines = GetDemoIntroSubtitles();
     ASSERT_EQ(lines.size(), 3u);
-    // The intro scene is asked for from a menu; the movie package opens its screen.
+    // The intro scene is asked for from a menu; the movie package takes its place and opens its screen.
     PlayIntroScene("UI_Main.fng");
-    ASSERT_STREQ(TheFEng.SwitchedTo, "IG_PlayMovie.fng");
+    EXPECT_EQ(FEngGetStackIndex("UI_Main.fng"), -1);
+    ASSERT_EQ(FEngGetStackIndex("IG_PlayMovie.fng"), 0);
     ASSERT_TRUE(FEngIsPackageActive("IG_PlayMovie.fng"));
     EXPECT_TRUE(FEngIsScriptRunning(Objects[0], "Show")) << "the subtitle area is shown";
     EXPECT_EQ(Objects[1]->LabelHash, 0u) << "nothing before the movie starts";

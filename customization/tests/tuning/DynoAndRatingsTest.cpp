@@ -342,17 +342,24 @@ TEST_F(DynoAndRatingsTest, ChartScreenIsQuietWhileBusyAndForTheStepSounds)
 TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
 {
     const std::string longName(200, 'P');
+    PutOnStack(longName.c_str());
     OpenMagazineReward(longName.c_str(), 1);
     EXPECT_EQ(strlen(TheMagazineState.ReturnPackage), (size_t)MAGAZINE_PACKAGE_NAME - 1);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_MagazineReward.fng");
-    const int switches = TheFEng.SwitchCount;
+    EXPECT_EQ(FEngGetStackIndex(longName.c_str()), -1);
+    const int rewardAt = FEngGetStackIndex("UI_MagazineReward.fng");
+    EXPECT_GE(rewardAt, 0) << "the reward magazine takes the calling package's place";
+    const int entries = FEngGetPackageCount();
     OpenMagazineReward(nullptr, 2);
     EXPECT_EQ(TheMagazineState.Variant, 2);
-    EXPECT_EQ(TheFEng.SwitchCount, switches) << "without a package only the variant is set";
+    EXPECT_EQ(FEngGetPackageCount(), entries) << "without a package only the variant is set";
+    EXPECT_EQ(FEngGetStackIndex("UI_MagazineReward.fng"), rewardAt);
     OpenMagazineSelect(Package.Name, 1);
+    EXPECT_GE(FEngGetStackIndex("UI_MagazineSelect.fng"), 0);
+    EXPECT_EQ(FEngGetStackIndex(Package.Name), -1);
     ReturnFromMagazine("UI_MagazineSelect.fng");
     EXPECT_EQ(TheMagazineState.Variant, 0);
-    EXPECT_STREQ(TheFEng.SwitchedTo, Package.Name);
+    EXPECT_EQ(FEngGetStackIndex("UI_MagazineSelect.fng"), -1);
+    EXPECT_GE(FEngGetStackIndex(Package.Name), 0) << "back to the package that opened it";
 
     // Reward magazines (kinds 1 and 3) whose ids are unlocked.
     static MagazinePageRecord records[4];
@@ -376,7 +383,7 @@ TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
     EXPECT_EQ(Option(1)->LabelHash, bStringHash("MAG_SIXTEEN_CHAR_TITLE"));
     Option(2)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(TheMagazineState.ViewId, 101);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_MagazineView.fng");
+    EXPECT_TRUE(Switched(Package.Name, "UI_MagazineView.fng"));
 }
 
 TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)
@@ -385,7 +392,7 @@ TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)
     EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_TUTORIAL);
     ASSERT_EQ(TheMovieSceneList.Count, 2);
     EXPECT_STREQ(TheMovieSceneList.Names[1], "DriftTut");
-    EXPECT_STREQ(TheFEng.SwitchedTo, "IG_PlayMovie.fng");
+    EXPECT_TRUE(Switched(Package.Name, "IG_PlayMovie.fng"));
     const int stops = NISDirector::GetStopSlot1Count();
     PlayNamedScene(Package.Name, "Scene07");
     EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_NAMED_SCENE);

@@ -261,9 +261,9 @@ TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
     Option(1)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
     Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceTuning_Master.fng");
+    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceTuning_Master.fng"));
     Option(5)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PauseOptionsMain.fng");
+    EXPECT_TRUE(Switched(Package.Name, "UI_PauseOptionsMain.fng"));
 }
 
 TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
@@ -279,7 +279,7 @@ TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
     EXPECT_EQ(Menu->Scroller.Count(), 6);
     EXPECT_EQ(Option(4)->Selectable, 1);
     Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
+    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceDyno_Chart.fng"));
 }
 
 TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
@@ -442,25 +442,35 @@ TEST_F(TuningContextTest, TestDrivesWaitForAnotherFrameAndNeedThePadOrTheGarage)
     EXPECT_EQ(TheTuningContext.CanTestDrive(TheFrameClock.RealTickCount - 1), IsJoystickConnected(1));
 }
 
+// The user data the dyno chart's screen was made with; -1 before it is made.
+static intptr_t sChartArgument;
+
 TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
 {
     DynoChartMenu menu = {Package.Name, 0, 0};
-    const int switches = TheFEng.SwitchCount;
     menu.Notify(FE_MESSAGE_PAD_ACCEPT);
     EXPECT_EQ(ForwardStarts(), 1);
     menu.Notify(FE_MESSAGE_PAD_BACK); // FORWARD already runs: ignored
     EXPECT_EQ(menu.Message, (uint32_t)FE_MESSAGE_PAD_ACCEPT);
     menu.Notify(FE_MESSAGE_DIALOG);
-    EXPECT_EQ(TheFEng.SwitchCount, switches) << "not armed yet";
+    EXPECT_GE(FEngGetStackIndex(Package.Name), 0) << "not armed yet";
     menu.Notify(FE_MESSAGE_EXIT_COMPLETE);
     menu.Notify(FE_MESSAGE_DIALOG);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_MAIN.fng");
+    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceDyno_MAIN.fng"));
 
+    // Back reopens the chart with argument 1, which its screen is made with.
+    const FEScreenRow chart = {"UI_PerformanceDyno_Chart.fng", [](const FEScreenCreateData *data) -> MenuScreen * {
+                                   sChartArgument = (intptr_t)data->UserData;
+                                   return nullptr;
+                               }};
+    ASSERT_TRUE(FERegisterScreenRows(&chart, 1));
+    sChartArgument = -1;
+    PutOnStack("UI_Other.fng");
     DynoChartMenu back = {"UI_Other.fng", 0, 0};
     back.Notify(FE_MESSAGE_PAD_BACK);
     back.Notify(FE_MESSAGE_EXIT_COMPLETE);
-    EXPECT_STREQ(TheFEng.SwitchedTo, "UI_PerformanceDyno_Chart.fng");
-    EXPECT_EQ(TheFEng.SwitchArgument, 1u);
+    EXPECT_TRUE(Switched("UI_Other.fng", "UI_PerformanceDyno_Chart.fng"));
+    EXPECT_EQ(sChartArgument, 1);
 }
 
 TEST_F(TuningContextTest, CurveGraphStepsItsPointsAndWraps)

@@ -6,6 +6,8 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
+#include "feng/FEngPackages.h"
+#include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/tests/FEngTestObjects.h"
 
@@ -28,6 +30,11 @@ class IconScrollerTest : public ::testing::Test
         for (int i = 0; i < 5; i++)
             Objects[i]->Next = Objects[i + 1];
         Package = {"UI_Test.fng", Objects[0], {}};
+        // The icons are the package's buttons, on a running front-end engine that takes the focus.
+        InitFrontEndEngine();
+        Package.Buttons = &Objects[1];
+        Package.ButtonCount = 5;
+        FEngAddPackage(&Package);
         Centre = Made.Make("CENTRE", FE_OBJECT_IMAGE, 0.0f, 10.0f, 0.0f, 0.0f);
         Scroller.Object = Centre;
         Scroller.Package = &Package;
@@ -35,7 +42,12 @@ class IconScrollerTest : public ::testing::Test
         Scroller.ItemObjectName = "icon";
         Scroller.Spacing = 20.0f;
     }
-    void TearDown() override { ResetCustomizationLinks(); }
+    void TearDown() override
+    {
+        FEngRemoveAllPackages();
+        ShutdownFrontEndEngine();
+        ResetCustomizationLinks();
+    }
     void Add(int count, int disabledIndex = 0)
     {
         for (int i = 1; i <= count; i++)
@@ -81,7 +93,9 @@ TEST_F(IconScrollerTest, SelectionAnimatesOnceAndSelectingAgainDoesNotRestart)
     Add(3);
     Scroller.Layout();
     ASSERT_TRUE(Scroller.SelectIndex(2));
-    EXPECT_EQ(TheFEng.CurrentButton, FEHashUpper("ICON"));
+    // The focus goes to a button of the item's name (the last of the package's "ICON" buttons).
+    ASSERT_NE(FEngGetCurrentButton(Package.Name), nullptr) << "the selection takes the focus";
+    EXPECT_EQ(FEngGetCurrentButton(Package.Name)->NameHash, FEHashUpper("ICON"));
     IconItem *second = Scroller.GetItem(2);
     SetSeconds(0.0625f);
     EXPECT_FALSE(Scroller.SelectIndex(2));
@@ -256,10 +270,16 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_EQ(list.RowCount, 4);
 
     FEPackage package = {"UI_List.fng", nullptr, {}};
+    package.Buttons = &objects[0];
+    package.ButtonCount = 2;
+    InitFrontEndEngine();
+    FEngAddPackage(&package);
     list.RememberedIndex = 2;
     EXPECT_FALSE(list.SetCurrentButtonFromPackage());
     list.Package = &package;
     EXPECT_TRUE(list.SetCurrentButtonFromPackage());
-    EXPECT_EQ(TheFEng.CurrentButton, 0x1234u);
+    EXPECT_EQ(FEngGetCurrentButton("UI_List.fng"), objects[1]);
     EXPECT_FALSE(list.SetCurrentButtonByIndex(1)); // an item without an object
+    FEngRemoveAllPackages();
+    ShutdownFrontEndEngine();
 }

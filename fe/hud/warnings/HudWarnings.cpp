@@ -71,6 +71,9 @@ void Coundown::Update(Player *)
         FEngHideObject(Text);
         return;
     }
+    // The element is on from the HUD's start, before the race has a countdown, so the text has
+    // been hidden by then: each number shows it again.
+    FEngShowObject(Text);
     if (n == 4)
         HudSetLabel(PlayerIndex, Text, HUD_LABEL_GO);
     else

@@ -11,9 +11,17 @@
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceSession.h"
 
+#include "feng/FEngRender.h"
+#include "feng/FEngine.h"
 #include "feng/tests/FEngScriptStarts.h"
+#include "render/packs/TextureInfo.h"
+#include "tools/FEngPackageWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -90,6 +98,85 @@ TEST_F(HudWarnings, CountdownCountsThreeTwoOneGoWhileGrowingAndFading)
     gWorldTime.Ticks4000 = 20000 + 4400;
     hud.Update(nullptr, nullptr);
     EXPECT_FALSE(FEngIsObjectVisible(text));
+}
+
+// The glyph quads drawn in the HUD's font texture during one frame.
+std::vector<ePoly> gCountdownGlyphs;
+TextureInfo gHudFontTexture;
+
+struct CountdownDrawn
+{
+    int Glyphs = 0;
+    float Left = 1e9f, Top = 1e9f, Right = -1e9f, Bottom = -1e9f;
+    uint8_t Alpha = 0;
+    float Box[4] = {};   // the text's measured box: left, top, width, height
+};
+
+// One frame as the game runs it: the HUD's update, the front end's tick, then the front end's draw.
+CountdownDrawn CountdownFrame(FEngHUD &hud, float secondsAfterStamp)
+{
+    gWorldTime.Ticks4000 = 4000 + (int32_t)(secondsAfterStamp * 4000.0f);
+    hud.Update(nullptr, nullptr);
+    FrontEndTick();
+    gCountdownGlyphs.clear();
+    FEngRenderFrontEnd();
+    CountdownDrawn d;
+    FEngGetObjectBounds(hud.Countdown->Text, &d.Box[0], &d.Box[1], &d.Box[2], &d.Box[3]);
+    for (const ePoly &p : gCountdownGlyphs)
+    {
+        d.Glyphs++;
+        d.Alpha = p.Colours[0][3];
+        for (const auto &c : p.Corners)
+        {
+            d.Left = std::min(d.Left, c[0]);
+            d.Right = std::max(d.Right, c[0]);
+            d.Top = std::min(d.Top, c[1]);
+            d.Bottom = std::max(d.Bottom, c[1]);
+        }
+    }
+    return d;
+}
+
+// The countdown's element is on from the HUD's start, before the race has a countdown stamp: the
+// first frames hide its text, and each number then draws, fading and growing about one centre.
+TEST_F(HudWarnings, CountdownHiddenBeforeTheStampIsDrawnOnceItCounts)
+{
+    ChunkWriter w;
+    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "HUD_TEST_FONT", 16));
+    Package.Files.Register(w);
+    gHudFontTexture = TextureInfo{};
+    gHudFontTexture.NameHash = bStringHash("HUD_TEST_FONT");
+    gHudFontTexture.Width = 256;
+    gHudFontTexture.Height = 128;
+    ASSERT_TRUE(eRegisterRuntimeTexture(gHudFontTexture.NameHash, &gHudFontTexture));
+    const FEngPolySink previous = gFEngPolySink;
+    gFEngPolySink = [](const ePoly &poly, TextureInfo *texture, bool) {
+        if (texture == &gHudFontTexture) gCountdownGlyphs.push_back(poly);
+    };
+
+    RaceSessionCreate();
+    TheRace->CountdownStep = 1.0f;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(nullptr, 0, 1u << 17);
+    for (int frame = 0; frame < 3; frame++)
+        EXPECT_EQ(CountdownFrame(hud, 0.0f).Glyphs, 0) << "no stamp yet: nothing shows";
+
+    TheRace->CountdownStartTime = Timer(4000);
+    const CountdownDrawn three = CountdownFrame(hud, 0.0f);
+    ASSERT_EQ(three.Glyphs, 1) << "the \"3\"";
+    EXPECT_EQ(three.Alpha, 255);
+    const CountdownDrawn two = CountdownFrame(hud, 1.5f);
+    ASSERT_EQ(two.Glyphs, 1) << "the \"2\"";
+    EXPECT_EQ(two.Alpha, 180) << "cos(45 degrees) of full";
+    EXPECT_NEAR(two.Right - two.Left, 2.0f * (three.Right - three.Left), 0.01f) << "twice the size halfway";
+    EXPECT_NEAR(two.Bottom - two.Top, 2.0f * (three.Bottom - three.Top), 0.01f);
+    // The glyph starts at the measured text box, whose centre stays where it was.
+    EXPECT_NEAR(two.Left - 320.0f, three.Box[0] + three.Box[2] * 0.5f - two.Box[2] * 0.5f, 0.01f);
+    EXPECT_NEAR(two.Top - 240.0f, three.Box[1] + three.Box[3] * 0.5f - two.Box[3] * 0.5f, 0.01f);
+    EXPECT_NEAR(two.Box[2], 2.0f * three.Box[2], 0.01f);
+
+    gFEngPolySink = previous;
+    eUnregisterRuntimeTexture(gHudFontTexture.NameHash);
 }
 
 float gShowcaseLeft;
