@@ -150,6 +150,8 @@ void IceCameraMover::SelectKey(bool force)
         r = track->GetCurrentKey(car, &keyStart, &keyEnd, nullptr);
     else
         r = db.GetCurrentKeyForCar(car, &playing, &keyStart, &keyEnd, nullptr);
+    // A track whose chunk unloaded while it played has lost its keys, the current one with them.
+    if (track != nullptr && track->Keys == nullptr) currentKey = nullptr;
     const CameraKey *p = currentKey;
     bool cut = false;
     if (r == p)
