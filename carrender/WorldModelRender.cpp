@@ -1,6 +1,5 @@
 #include "carrender/WorldModelRender.h"
 
-#include "base/FrameMalloc.h"
 #include "anim/scenes/AnimSceneManager.h"
 #include "race/coordinator/Player.h"
 #include "race/world/SpaceNode.h"
@@ -12,7 +11,6 @@
 #include "render/views/Camera.h"
 #include "render/views/eView.h"
 
-#include <cstring>
 
 static const int kSplitScreenViewMode = 3;
 static const float kPixelSizeRadius = 35.0f;
@@ -56,11 +54,10 @@ bool RenderWorldModel(WorldModel *w, eView *view, int flags)
         hi = hi + t;
     }
     if (view->BoxVisibility(lo, hi, &m) == 0) return false;
-    bMatrix4 *frame = static_cast<bMatrix4 *>(FrameMallocMatrices(1));
-    if (frame == nullptr) return false;
-    std::memcpy(frame, &m, sizeof(m));
-    if (reflection) frame->v2.z = -frame->v2.z;
-    view->RenderModel(model, frame);
+    if (reflection) m.v2.z = -m.v2.z;
+    // Queued as the car renderer queues its models (the view keeps a frame copy of the matrix), lit
+    // by the view's own lights.
+    view->RenderModel(static_cast<const eModel *>(model), &m, nullptr, 0);
     return true;
 }
 

@@ -100,11 +100,11 @@ void StartJoylog()
     JoylogString(build, (int)sizeof(build), JOYLOG_CHANNEL_CONFIG);
     if (JoylogIsPlaying())
         ReadJoylogConfig();
-    else if (EnvironmentSwitch("VX_BOOT_TO_RACE"))
+    else
     {
-        TheJoylogConfig.BootToRace = 1;
-        // The computer racers of the boot race; the race set-up refuses a
-        // count its grid cannot hold.
+        if (EnvironmentSwitch("VX_BOOT_TO_RACE")) TheJoylogConfig.BootToRace = 1;
+        // The boot record also sets up the race the demo car select starts from the front end.
+        // The computer racers; the race set-up refuses a count its grid cannot hold.
         const char *opponents = std::getenv("VX_BOOT_OPPONENTS");
         if (opponents != nullptr) TheJoylogConfig.BootRaceSetting4 = (int32_t)std::strtol(opponents, nullptr, 10);
         // The first human's grid slot; the race set-up refuses one beyond its racers.

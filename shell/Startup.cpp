@@ -56,6 +56,7 @@
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
+#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
@@ -148,6 +149,7 @@ void InstallStartupRegistrations()
     InstallChunkLoaderTable();
     RegisterShellScreens();
     RegisterPostRaceScreens();
+    RegisterRaceLaunchScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();

@@ -717,6 +717,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
+    {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
 };

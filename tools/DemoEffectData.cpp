@@ -10,6 +10,7 @@
 
 const char *const DemoSmokeDataName = "DEMO_SMOKE";
 const char *const DemoSparkDataName = "DEMO_SPARKS";
+const char *const DemoFlagGirlFlareName = "XECH_FLAG_GIRL_FLARE";
 
 namespace
 {
@@ -156,7 +157,29 @@ void WriteDemoParticleChunk(ChunkWriter &w)
     sparks.ColourCurve[3][2] = 90.0f;
     sparks.ColourCurve[3][3] = 255.0f;
     sparks.SizeCurve[3][0] = 0.15f;
-    data.Definitions = {smoke, sparks};
+    // The flag girl's hand flares: short-lived red-orange embers thrown up and falling back, a
+    // group the intro's flare effect clones for each hand.
+    AcidEmitterDataDesc flare;
+    flare.Name = DemoFlagGirlFlareName;
+    flare.TextureHash = bStringHash("DEMO_SPARK");
+    flare.GroupKey = bStringHash(DemoFlagGirlFlareName);
+    flare.Rate = 40.0f;
+    flare.RateVariance = 0.2f;
+    flare.Life = 0.8f;
+    flare.LifeVariance = 0.3f;
+    flare.Speed = 2.0f;
+    flare.SpeedVariance = 0.5f;
+    flare.Spread = 30.0f;
+    flare.Gravity = 4.0f;
+    flare.ActivationRange = 150.0f;
+    flare.OnTime = 0.0f;
+    flare.ColourCurve[3][0] = 255.0f;
+    flare.ColourCurve[3][1] = 90.0f;
+    flare.ColourCurve[3][2] = 40.0f;
+    flare.ColourCurve[3][3] = 255.0f;
+    flare.ColourCurve[2][3] = -255.0f;
+    flare.SizeCurve[3][0] = 0.25f;
+    data.Definitions = {smoke, sparks, flare};
     // The cars' effects, grouped by effect name: every car's render data clones the waiting
     // templates of these groups and fires them at its emitter positions.
     for (const DemoCarEffect &fx : kCarEffects)
@@ -205,6 +228,12 @@ void WriteDemoParticleChunk(ChunkWriter &w)
     spark.DataKey = bStringHash(DemoSparkDataName);
     spark.State = 0;
     data.Emitters.push_back(spark);
+    // The flare's template, waiting: the flare effect's clones emit while a hand holds a flare.
+    AcidEmitterDesc flareTemplate;
+    flareTemplate.Name = "XECH_FLAG_GIRL_FLARE_TEMPLATE";
+    flareTemplate.DataKey = bStringHash(DemoFlagGirlFlareName);
+    flareTemplate.State = 0;
+    data.Emitters.push_back(flareTemplate);
     w.AlignNextChunk(16);
     WriteAcidParticleChunk(w, data);
 }

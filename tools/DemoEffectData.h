@@ -13,6 +13,7 @@ struct LightFlareDesc;
 
 extern const char *const DemoSmokeDataName;  // "DEMO_SMOKE"
 extern const char *const DemoSparkDataName;  // "DEMO_SPARKS": also its group key, for bursts
+extern const char *const DemoFlagGirlFlareName; // "XECH_FLAG_GIRL_FLARE": the scene flare effect's emitter group
 
 // The flares of a section's rectangle, in the order the pack holds them.
 std::vector<LightFlareDesc> GetDemoSectionFlares(float minX, float minY, float maxX, float maxY);

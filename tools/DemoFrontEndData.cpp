@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -114,6 +115,7 @@ FEngPackageDesc Library()
 
 FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
+void DemoCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
 // A script of a name that holds nothing but a length.
 FEngScriptDesc Named(const char *name, uint32_t length)
@@ -390,6 +392,8 @@ FEngPackageDesc Package(const char *name)
         AddRacePackageObjects(p, name);
     else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
         DemoOptionListObjects(p);
+    else if (std::strcmp(name, "MU_QuickRaceCarSelect.fng") == 0)
+        DemoCarSelectObjects(p);
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
@@ -508,6 +512,22 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     dim.Scripts.push_back(Named("DIM", 300));
     dim.Scripts.push_back(Named("UNDIM", 300));
     p.Objects.push_back(dim);
+}
+
+// The demo car select: a backdrop, the title, the current car's two thumbnails and the option
+// and help icons the screen hides. Accept sends the package's start message to the screen; back,
+// left and right pass on.
+void DemoCarSelectObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF101820));
+    p.Objects.push_back(Text(2, "TITLE", 0, -180, "Quick Race", 2));
+    p.Objects.push_back(Image(3, "car_thumb3", -60, 0, 96, 64, 0xFF30A0E0, 0));
+    p.Objects.push_back(Image(4, "car_thumb", 60, 0, 96, 64, 0xFF30A0E0, 0));
+    const char *const hidden[4] = {"OptionsIcon", "Customize", "HelpIcon", "Help"};
+    for (uint32_t i = 0; i < 4; i++) p.Objects.push_back(Image(5 + i, hidden[i], -150 + 100.0f * (float)i, 150, 32, 32, 0xFFE0C040, 0));
+    p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0xED5A2448u /* start the race */}}});
+    for (uint32_t m : {0x911AB364u /* back */, 0x9120409Eu /* left */, 0xB5971BF1u /* right */})
+        p.PackageResponses.push_back({m, {{2, m}}});
 }
 
 // A list of five rows (a caption and a backing each) over a clip area, with a scroll bar.
@@ -667,12 +687,12 @@ std::string BuildDemoFrontEndInputScript()
         const char *Step;
     };
     static const Press kPresses[] = {
-        {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCB, "left"},  {240, 0x1C, "accept"},
+        {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCD, "right"}, {240, 0x1C, "accept"},
         {360, 0xD0, "down"}, {420, 0xD0, "down"},  {480, 0xC8, "up"},    {540, 0xCD, "slider"},
         {600, 0x01, "back"},
     };
-    std::string text = "# The demo front end on the keyboard: the main menu's strip steps right twice and\n"
-                       "# left once and accepts; the option list goes down twice and up once, steps the\n"
+    std::string text = "# The demo front end on the keyboard: the main menu's strip steps right three times\n"
+                       "# to the options and accepts; the option list goes down twice and up once, steps the\n"
                        "# effects slider up and backs out.\n"
                        "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
                        "device keyboard\n"
@@ -687,8 +707,26 @@ std::string BuildDemoFrontEndInputScript()
     return text;
 }
 
+std::string BuildDemoIntroRaceInputScript()
+{
+    // The menu's strip steps right to the quick race and accepts; a second after the car select
+    // is up, accept starts the race. Nothing drives the car: the run watches the intro and the
+    // countdown from the grid.
+    return "# The demo event started from the front end on the keyboard: quick race, then the car\n"
+           "# select's start.\n"
+           "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
+           "device keyboard\n"
+           "wait menu\n"
+           "# right\n60 0 key 0xCD 1\n62 0 key 0xCD 0\n"
+           "# accept\n120 0 key 0x1C 1\n122 0 key 0x1C 0\n"
+           "wait carselect\n"
+           "# start\n100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
+}
+
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files)
 {
     const std::string text = BuildDemoFrontEndInputScript();
     files.push_back({"DemoFrontEnd.inputscript", std::vector<uint8_t>(text.begin(), text.end())});
+    const std::string intro = BuildDemoIntroRaceInputScript();
+    files.push_back({"DemoIntroRace.inputscript", std::vector<uint8_t>(intro.begin(), intro.end())});
 }

@@ -37,7 +37,10 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
 FEngPackageDesc DemoButtonGridPackage();
 
 // The demo front end's input script "DemoFrontEnd.inputscript": once the main menu is up (the
-// wait "menu") the keyboard steps the icon strip right twice and left once and accepts; in the
-// option list that opens it goes down twice, steps a slider right and backs out.
+// wait "menu") the keyboard steps the icon strip right three times to the options and accepts; in
+// the option list that opens it goes down twice, steps a slider right and backs out.
 std::string BuildDemoFrontEndInputScript();
+// "DemoIntroRace.inputscript": the quick race from the main menu, then the car select's start
+// (the wait "carselect"): the demo event launched from the front end, which plays its intro.
+std::string BuildDemoIntroRaceInputScript();
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files);

@@ -55,6 +55,9 @@ struct CameraChunkRecords
     CameraChunkRecords *Next;
 };
 CameraChunkRecords *sChunkRecords;
+// Records of unloaded chunks whose tracks track cameras still held: kept, without keys, until the
+// last holder lets go.
+CameraChunkRecords *sRetiredRecords;
 } // namespace
 
 static bool IsLinked(const CameraTrack *t) { return t->Next != nullptr; }
@@ -105,11 +108,39 @@ void HoldCameraTrack(CameraTrack *t)
     if (t != nullptr) t->Holders++;
 }
 
+static bool IsHeld(const CameraChunkRecords *r)
+{
+    for (int i = 0; i < r->Count; i++)
+        if (r->Tracks[i].Holders > 0) return true;
+    return false;
+}
+
+// Frees the retired records no track camera holds any more.
+static void FreeUnheldRetiredRecords()
+{
+    for (CameraChunkRecords **link = &sRetiredRecords; *link != nullptr;)
+    {
+        CameraChunkRecords *r = *link;
+        if (IsHeld(r))
+        {
+            link = &r->Next;
+            continue;
+        }
+        *link = r->Next;
+        delete[] r->Tracks;
+        delete r;
+    }
+}
+
 void LetGoCameraTrack(CameraTrack *t)
 {
     if (t == nullptr) return;
     if (t->Holders > 0) t->Holders--;
-    if (t->Holders == 0 && t->Released) FreeOwned(t);
+    if (t->Holders != 0 || !t->Released) return;
+    if (t->Owned)
+        FreeOwned(t);
+    else
+        FreeUnheldRetiredRecords();
 }
 
 // The highest index n >= 1 whose key starts at or before t, else 0; -1 without keys.
@@ -423,15 +454,28 @@ void CameraDatabase::Unload(bChunk *chunk)
         CameraChunkRecords *r = *link;
         if (r->Chunk != chunk) continue;
         for (int i = 0; i < r->Count; i++)
-            if (IsLinked(&r->Tracks[i]))
+        {
+            CameraTrack &t = r->Tracks[i];
+            if (IsLinked(&t))
             {
-                CameraTrackGroup *g = r->Tracks[i].Group;
-                Unlink(&r->Tracks[i]);
+                CameraTrackGroup *g = t.Group;
+                Unlink(&t);
                 if (g->Count > 0) g->Count--;
             }
+            // The keys go with the chunk: a track camera still playing the track finds none.
+            if (t.Holders > 0) t.Keys = nullptr, t.KeyCount = 0, t.Released = 1;
+        }
         *link = r->Next;
-        delete[] r->Tracks;
-        delete r;
+        if (IsHeld(r))
+        {
+            r->Next = sRetiredRecords;
+            sRetiredRecords = r;
+        }
+        else
+        {
+            delete[] r->Tracks;
+            delete r;
+        }
         break;
     }
     for (int k = 0; k < 3; k++)

@@ -133,6 +133,14 @@ void IceCameraMover::GetGain(float f, float out[2]) const
 
 static void CarFrame(const Car *car, bMatrix4 *m) { GetCameraCarFrame(car, m); }
 
+static bool SceneFrame(bMatrix4 *m)
+{
+    const CAnimScene *scene = FindScene(FirstSceneId());
+    if (scene == nullptr) return false;
+    *m = scene->Placement; // rotation, then translation
+    return true;
+}
+
 void IceCameraMover::SelectKey(bool force)
 {
     CameraDatabase &db = TheCameraDatabase;
@@ -142,6 +150,8 @@ void IceCameraMover::SelectKey(bool force)
         r = track->GetCurrentKey(car, &keyStart, &keyEnd, nullptr);
     else
         r = db.GetCurrentKeyForCar(car, &playing, &keyStart, &keyEnd, nullptr);
+    // A track whose chunk unloaded while it played has lost its keys, the current one with them.
+    if (track != nullptr && track->Keys == nullptr) currentKey = nullptr;
     const CameraKey *p = currentKey;
     bool cut = false;
     if (r == p)
@@ -189,7 +199,7 @@ void IceCameraMover::SelectKey(bool force)
             CarFrame(car, &frame), relative = true;
         else if (eyeSpace == CAMERA_SPACE_HYBRID)
             frame = cutFrame;
-        else
+        else if (eyeSpace != CAMERA_SPACE_SCENE || !SceneFrame(&frame))
             bIdentity(&frame);
         eInvertRigidTransform(&inverse, frame);
         const bVector3 carVelocity = relative ? *car->GetVelocity() : bVector3(0, 0, 0);
@@ -230,14 +240,6 @@ void IceCameraMover::SelectKey(bool force)
     SetSegment(&fxBloomBlend, r->FxBloom[0], r->FxBloom[1], 0, 0);
     if (changed && r->AudioTrigger != 0 && (db.EditorState == 0 || db.EditorState == 5))
         CameraAudioTrigger(r->AudioTrigger);
-}
-
-static bool SceneFrame(bMatrix4 *m)
-{
-    const CAnimScene *scene = FindScene(FirstSceneId());
-    if (scene == nullptr) return false;
-    *m = scene->Placement; // rotation, then translation
-    return true;
 }
 
 static bVector3 MapOut(const bVector3 &p, int space, const bMatrix4 &carFrame, const bVector3 &carPos,

@@ -15,17 +15,28 @@ namespace
 
 const int kExitFrames = 8;
 
-// STAND-IN: a demo choice; the main menu's own options replace it.
+// STAND-IN: a demo choice; the main menu's own options replace it. The quick race goes straight
+// to the demo car select (the quick-race set-up screens before it are not built); the others
+// open the demo option list.
 class DemoMainOption : public IconOption
 {
   public:
-    DemoMainOption(uint32_t icon, uint32_t label, uint32_t description) : IconOption(icon, label, description) {}
+    DemoMainOption(uint32_t icon, uint32_t label, uint32_t description, bool carSelect)
+        : IconOption(icon, label, description), CarSelect(carSelect)
+    {
+    }
     void Act(const char *, uint32_t message, FEObject *, uint32_t, uint32_t) override
     {
-        // The option list opens over the menu, just after it on the stack, and takes its pad.
-        if (message == FE_MESSAGE_BUTTON_PRESSED)
+        if (message != FE_MESSAGE_BUTTON_PRESSED) return;
+        // The car select takes the menu's place; the option list opens over the menu, just after
+        // it on the stack, and takes its pad.
+        if (CarSelect)
+            FEngSwitchPackage(MAIN_MENU_PACKAGE, MAIN_MENU_CAR_SELECT_PACKAGE, nullptr);
+        else
             FEngPushPackageEx(5, MAIN_MENU_OPTIONS_PACKAGE, MAIN_MENU_PACKAGE, 1, nullptr);
     }
+
+    bool CarSelect;
 };
 
 struct DemoChoice
@@ -33,13 +44,14 @@ struct DemoChoice
     const char *Icon;
     const char *Title;
     const char *Description;
+    bool CarSelect;
 };
 
 const DemoChoice kChoices[4] = {
-    {"MAIN_ICON_FREE_ROAM", "MAIN_FREE_ROAM", "MAIN_FREE_ROAM_DESC"},
-    {"MAIN_ICON_QUICK_RACE", "MAIN_QUICK_RACE", "MAIN_QUICK_RACE_DESC"},
-    {"MAIN_ICON_ONLINE", "MAIN_ONLINE", "MAIN_ONLINE_DESC"},
-    {"MAIN_ICON_OPTIONS", "MAIN_OPTIONS", "MAIN_OPTIONS_DESC"},
+    {"MAIN_ICON_FREE_ROAM", "MAIN_FREE_ROAM", "MAIN_FREE_ROAM_DESC", false},
+    {"MAIN_ICON_QUICK_RACE", "MAIN_QUICK_RACE", "MAIN_QUICK_RACE_DESC", true},
+    {"MAIN_ICON_ONLINE", "MAIN_ONLINE", "MAIN_ONLINE_DESC", false},
+    {"MAIN_ICON_OPTIONS", "MAIN_OPTIONS", "MAIN_OPTIONS_DESC", false},
 };
 
 } // namespace
@@ -74,7 +86,7 @@ void UIMain::Setup()
 {
     for (const DemoChoice &c : kChoices)
         AddOption(new ("DemoMainOption") DemoMainOption(FEHashUpper(c.Icon), FEHashUpper(c.Title),
-                                                        FEHashUpper(c.Description)));
+                                                        FEHashUpper(c.Description), c.CarSelect));
 }
 
 void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)

@@ -5,9 +5,11 @@
 #define MAIN_MENU_PACKAGE "UI_Main.fng"
 // The option-list screen the demo choices open.
 #define MAIN_MENU_OPTIONS_PACKAGE "UI_DemoOptions.fng"
+// The demo car select the quick-race choice opens.
+#define MAIN_MENU_CAR_SELECT_PACKAGE "MU_QuickRaceCarSelect.fng"
 
 // STAND-IN: the main menu's own screen (free roam, quick race, online and options, each with
-// its own act) replaces this demo menu; its four choices all open the demo option list, and it
+// its own act) replaces this demo menu; its quick-race choice opens the demo car select and the others the demo option list, and it
 // ends its exit itself a few frames after an accept, as the package's exit script will.
 class UIMain : public IconScrollerMenu
 {

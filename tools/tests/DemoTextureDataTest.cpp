@@ -131,6 +131,11 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
         EXPECT_NE(smoke->Texture.Get(), nullptr);
         EXPECT_EQ(AcidCountGroupEmitters(bStringHash(DemoSmokeDataName)), 2);
         EXPECT_EQ(AcidCountGroupEmitters(bStringHash(DemoSparkDataName)), 1);
+        // The intro's flag-girl flares: the group the scene's flare effect clones, with its texture.
+        AcidEmitterData *flare = AcidFindEmitterData(bStringHash("XECH_FLAG_GIRL_FLARE"));
+        ASSERT_NE(flare, nullptr);
+        EXPECT_NE(flare->Texture.Get(), nullptr);
+        EXPECT_EQ(AcidCountGroupEmitters(bStringHash("XECH_FLAG_GIRL_FLARE")), 1);
         // The renderer's named textures; the environment faces at the size the static cube copies.
         for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
             EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;

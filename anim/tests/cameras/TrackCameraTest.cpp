@@ -1,5 +1,6 @@
 // The track camera plays keys as cubic shots, joins keys without a cut, shows
 // focus from the key's aperture, and the database chooses tracks for a car.
+#include "anim/Cameras.h"
 #include "anim/cameras/CameraCategories.h"
 #include "anim/cameras/IceCameraMover.h"
 #include "anim/tests/cameras/CameraTestSupport.h"
@@ -179,4 +180,36 @@ TEST_F(TrackCameraTest, ABurnoutPicksEvenAJustUsedTrackAndTheOthersShareGivesNon
         if (db.ChooseTrack(Own, &parameter) == nullptr) none++;
     EXPECT_NEAR(none / (float)draws, 1.0f - burnoutShare / total, 0.05f);
     EXPECT_EQ(CameraMirror, 0);
+}
+
+TEST_F(TrackCameraTest, AChunkUnloadedUnderAPlayingTrackLeavesTheCameraNoKeysAndKeepsTheRecordUntilItLetsGo)
+{
+    HeldChunk chunk(BuildCameraChunk(BCHUNK_GENERIC_CAMERAS,
+                                     {{0x77, {{"A", 2.0f, TestKeys({0.0f, 0.5f})}, {"B", 2.0f, TestKeys({0.0f})}}}}));
+    ASSERT_EQ(LoadCameraChunk(chunk.Get()), 1);
+    CameraTrack *played = db.FindGroup(CAMERA_GROUP_CATEGORY, 0x77)->FindTrack("A");
+    ASSERT_NE(played, nullptr);
+    IceCameraMover *m = new IceCameraMover(1, Own, played);
+    m->Attach();
+    m->Update();
+    ASSERT_NE(m->currentKey, nullptr);
+    EXPECT_EQ(played->Holders, 1);
+
+    // The chunk goes while the camera plays: the held record stays, without keys (they were the
+    // chunk's), and the camera drops its key instead of reading the unloaded data.
+    ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
+    EXPECT_TRUE(played->Released);
+    EXPECT_EQ(played->KeyCount, 0);
+    EXPECT_EQ(played->FindKeyIndex(0.7f), -1);
+    m->Update();
+    EXPECT_EQ(m->currentKey, nullptr);
+
+    // Loaded again, the chunk's tracks get records of their own; the held one stays apart.
+    ASSERT_EQ(LoadCameraChunk(chunk.Get()), 1);
+    CameraTrackGroup *g = db.FindGroup(CAMERA_GROUP_CATEGORY, 0x77);
+    EXPECT_EQ(g->Count, 2u);
+    EXPECT_NE(g->FindTrack("A"), played);
+    delete m;  // the last holder lets go: the old record is freed (a sanitizer run sees any later use)
+    EXPECT_EQ(g->FindTrack("A")->KeyCount, 2);
+    ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
 }

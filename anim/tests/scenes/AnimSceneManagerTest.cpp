@@ -12,6 +12,14 @@
 #include "anim/controllers/AnimCtrl.h"
 #include "anim/scenes/AnimSceneManager.h"
 #include "anim/scenes/SceneData.h"
+#include "anim/scenes/SceneLoader.h"
+#include "anim/cameras/CameraDatabase.h"
+#include "base/files/QueuedFile.h"
+#include "base/files/ResourceFile.h"
+#include "base/files/tests/TestDataFolder.h"
+#include "render/engine/RenderOptions.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "world/sections/TrackStreamer.h"
 #include "ai/tests/drivers/DemoCircuitTest.h"
 #include "ai/traffic/TrafficCars.h"
 #include "base/StringHash.h"
@@ -28,14 +36,17 @@
 #include "race/world/SpaceNode.h"
 #include "render/engine/eMatrices.h"
 #include "runstate/FrameClock.h"
+#include "tools/DemoCameraTracks.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoSkeleton.h"
 #include "world/paths/TrackMarkers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -105,6 +116,8 @@ class AnimSceneManagerTest : public aitest::DemoCircuitTest
   protected:
     // The scenes stand on the circuit's markers.
     bool WithMarkers() const override { return true; }
+    // Whether the intro's files are loaded at set-up (else a test loads them its own way).
+    virtual bool LoadsSceneFiles() const { return true; }
 
     void SetUp() override
     {
@@ -119,9 +132,12 @@ class AnimSceneManagerTest : public aitest::DemoCircuitTest
         std::vector<uint8_t> skeleton;
         AppendDemoSkeletonChunks(&skeleton);
         ASSERT_TRUE(Trees.Load(skeleton));
-        for (const DemoFile &f : BuildDemoSceneFiles())
-            ASSERT_TRUE(Trees.Load(f.Data)) << f.Name;
-        ASSERT_NE(FindSceneHeader(kIntro), nullptr);
+        if (LoadsSceneFiles())
+        {
+            for (const DemoFile &f : BuildDemoSceneFiles())
+                ASSERT_TRUE(Trees.Load(f.Data)) << f.Name;
+            ASSERT_NE(FindSceneHeader(kIntro), nullptr);
+        }
         mMarker = GetTrackMarkerByName("ForwardStartLine", 0);
         ASSERT_NE(mMarker, nullptr);
     }
@@ -329,3 +345,120 @@ TEST_F(AnimSceneManagerTest, ASceneThatDoesNotPlaceTheCarsDrivesNone)
 }
 
 } // namespace
+
+namespace
+{
+// The director on the demo circuit with the intro's files in a data folder: it chooses the intro
+// from the choice tables, loads its files through the scene loader and plays it.
+class NISDirectorFlowTest : public AnimSceneManagerTest
+{
+  protected:
+    TestDataFolder Data;
+    LoadedTrees Tables; // the scene and choice tables (with the car-part records) and the camera tracks
+    uint8_t mCrowd = 0;
+
+    bool LoadsSceneFiles() const override { return false; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Data.Create("introflow"));
+        InitQueuedFiles();
+        InitResourceFiles();
+        InstallChunkLoaderTable();
+        AnimSceneManagerTest::SetUp();
+        std::vector<uint8_t> tables, cameras;
+        AppendDemoAnimationChunks(&tables);
+        ASSERT_TRUE(Tables.Load(tables));
+        AppendDemoCameraChunks(&cameras);
+        ASSERT_TRUE(Tables.Load(cameras));
+        TheCameraDatabase.BuildGroupLists();
+        for (const DemoFile &f : BuildDemoSceneFiles())
+            ASSERT_TRUE(Data.Write(f.Name.c_str(), f.Data.data(), f.Data.size())) << f.Name;
+        ASSERT_EQ(FindSceneHeader(kIntro), nullptr);
+        // The intro's files are more than the pools give a scene: they come from the streamer's memory.
+        ASSERT_TRUE(TheTrackStreamer.CreateArena(1024 * 1024));
+        mCrowd = TheRenderOptions.CrowdEnable;
+        TheRenderOptions.CrowdEnable = 1;
+        TheNISDirector.Slots[0] = NISSceneSlot{};
+        TheNISDirector.TrafficActive = TheNISDirector.TrafficRunning = 1;
+    }
+    void TearDown() override
+    {
+        TheNISDirector.StopSlot(0);
+        EXPECT_TRUE(ReleaseSceneFiles());
+        TheRenderOptions.CrowdEnable = mCrowd;
+        EXPECT_TRUE(Tables.UnloadAll());
+        AnimSceneManagerTest::TearDown();
+        ClearResourceFiles();
+        ClearQueuedFiles();
+        TheTrackStreamer.DestroyArena();
+    }
+    // Services the reads until the scene load ends.
+    static void FinishLoad()
+    {
+        for (int i = 0; i < 20000 && IsSceneLoading(); i++)
+        {
+            ServiceResourceFiles();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_FALSE(IsSceneLoading());
+    }
+};
+} // namespace
+
+TEST_F(NISDirectorFlowTest, TheIntroIsChosenLoadedStartedHeldToItsCountdownEventEndedAndTheCameraHandedBack)
+{
+    NISDirector &nis = TheNISDirector;
+    gWorldTime.Reset();
+    ResetTrafficCarsRecord();
+    TheAnimSceneManager.CameraRestores = 0;
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    Player *player = new Player(0, 0);
+    player->AttachCar(mCars[0]);
+
+    // Chosen (the demo intro is the only entry that fits six racers) and its files requested.
+    EXPECT_TRUE(nis.RequestIntroScene());
+    EXPECT_EQ(nis.Slots[0].SceneHash, kIntro);
+    EXPECT_EQ(nis.Slots[0].Pending, 1);
+    EXPECT_FALSE(nis.HasIntroScene());
+    FinishLoad();
+    EXPECT_TRUE(IsSceneLoadFinished(kIntro));
+
+    // Started once loaded: the traffic stops, the first player's camera films the scene's "Track 0".
+    ASSERT_TRUE(nis.StartIntroSceneWhenLoaded());
+    EXPECT_EQ(nis.Slots[0].Pending, 0);
+    const int id = nis.Slots[0].SceneId;
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(nis.IsIntroPlaying());
+    EXPECT_EQ(nis.TrafficRunning, 0);
+    EXPECT_EQ(player->sceneCamera, id);
+    const CameraTrack *filmed = static_cast<const CameraTrack *>(player->cameraTrack);
+    ASSERT_NE(filmed, nullptr);
+    EXPECT_STREQ(filmed->Name, "Track 0");
+
+    // Held until its "StartCountdown" event (8 s), then the race goes on and the traffic with it;
+    // at the countdown the scene gives the player's race camera back.
+    int released = -1;
+    const int frames = (int)std::ceil((DEMO_INTRO_LENGTH_FRAMES / 30.0f + 0.5f) / kDt);
+    for (int f = 0; f < frames && nis.HasIntroScene(); f++)
+    {
+        world->Update(kDt);
+        racetest::AdvanceWorldClock(kDt);
+        if (released < 0 && !nis.IsIntroHoldingRace()) released = f;
+        if (released < 0) EXPECT_EQ(nis.TrafficRunning, 0) << f;
+        nis.EndIntroWhenDone();
+    }
+    EXPECT_EQ(released, (int)std::ceil(8.0f / kDt) - 1);
+    EXPECT_EQ(nis.TrafficRunning, 1);
+    EXPECT_EQ(TheAnimSceneManager.CameraRestores, 1);
+    EXPECT_EQ(player->sceneCamera, 0);
+
+    // Ended once finished: the slot is empty, the scene and its files are gone.
+    EXPECT_FALSE(nis.HasIntroScene());
+    EXPECT_EQ(nis.Slots[0].SceneHash, 0u);
+    EXPECT_EQ(FindScene(id), nullptr);
+    EXPECT_EQ(FindSceneHeader(kIntro), nullptr);
+    delete player;
+    world.reset();
+}

@@ -1,6 +1,6 @@
 // The front end driven by the demo input script, on the built program and the demo data, drawn on
-// the GL device under the software rasteriser: the main menu's icon strip steps right twice and
-// left once and accepts, the option list it opens goes down twice and up once, steps the effects
+// the GL device under the software rasteriser: the main menu's icon strip steps right three times
+// to the options and accepts, the option list it opens goes down twice and up once, steps the effects
 // slider and is left with back. The run prints where the focus went; a screenshot after each step
 // matches its reference (shell/tests/data, compared as the renderer's references are;
 // VX_WRITE_REFERENCES writes them anew). Independently of the references, the full-size icon
@@ -44,10 +44,10 @@ struct Shot
 // after each, when the strip has eased to its place.
 const Shot kShots[] = {
     {56, "frontend-menu", true, 1, 2},           {116, "frontend-right", true, 2, 2},
-    {176, "frontend-right-again", true, 3, 2},   {236, "frontend-left", true, 2, 2},
+    {176, "frontend-right-again", true, 3, 2},   {236, "frontend-right-thrice", true, 4, 2},
     {356, "frontend-options", false, 0, 3},      {416, "frontend-options-down", false, 0, 3},
     {476, "frontend-options-down-again", false, 0, 3}, {536, "frontend-options-up", false, 0, 3},
-    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 2, 2},
+    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 4, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
@@ -155,7 +155,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     const std::vector<std::string> lines = MenuLines(drawn);
     const std::vector<std::string> expected = {
         Focus(1, "MAIN_FREE_ROAM"), Focus(2, "MAIN_QUICK_RACE"), Focus(3, "MAIN_ONLINE"),
-        Focus(2, "MAIN_QUICK_RACE"), "MAIN MENU: accepted option 2", "OPTIONS: row 1 of 7",
+        Focus(4, "MAIN_OPTIONS"), "MAIN MENU: accepted option 4", "OPTIONS: row 1 of 7",
         "OPTIONS: row 2 of 7", "OPTIONS: row 3 of 7", "OPTIONS: row 2 of 7", "OPTIONS: DEMO_OPT_EFFECTS 90",
         "OPTIONS: left",
     };
