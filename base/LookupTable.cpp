@@ -2,23 +2,6 @@
 
 #include <cmath>
 
-float LookupTable::GetValue(float x) const
-{
-    if (!Values || Count <= 0)
-        return 0.0f;
-    float p = (x - MinX) * Scale;
-    if (!(p >= 0.0f))
-        return Values[0]; // below the table, or not a number
-    // Compare in floating point first so a huge x cannot overflow the index.
-    if (p >= (float)(Count - 1))
-        return Values[Count - 1];
-    int i = (int)p;
-    if (i >= Count - 1)
-        return Values[Count - 1];
-    float f = p - floorf(p);
-    return Values[i] * (1.0f - f) + Values[i + 1] * f;
-}
-
 float LookupTable::FindX(float y) const
 {
     if (!Values || Count <= 0)

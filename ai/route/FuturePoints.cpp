@@ -245,6 +245,7 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
 {
     int best = -1;
     float bestScore = 0.0f;
+    const int lineIndex = GetFutureLineIndex(line);
     for (int i = bMax(start, 0); i < Count;)
     {
         // The point on the line, in the plane: the height is the segment's own.
@@ -254,7 +255,8 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
         float height = 0.0f;
         if (segment != nullptr)
         {
-            const float lateral = segment->GetLaneOffset(p->MapLane(line)) + p->GetLineOffset(line);
+            const float offset = lineIndex >= 0 ? p->LineOffsets[lineIndex] : 0.0f;
+            const float lateral = segment->GetLaneOffset(p->MapLane(line)) + offset;
             at = p->PointAtOffset2D(segment, p->AlongDistance, lateral);
             height = segment->GetHeight();
         }

@@ -322,7 +322,8 @@ static bVector3 ToBodyFrame(const bMatrix4 &m, const bVector3 &v)
 
 void PhysicsMover::ComputeTyreForces()
 {
-    driveTrain->ApplyClutchTorque();
+    const float engineTorque = driveTrain->GetEngineTorque();
+    driveTrain->ApplyClutchTorque(engineTorque);
     const bool inCollision = gPhysicsLinks.GetCollisionCount(car) != 0;
     for (int i = 0; i < PHYSICS_WHEELS; i++)
         wheels[i]->ComputeTyreForces(inCollision);
@@ -355,11 +356,11 @@ void PhysicsMover::ComputeTyreForces()
             const float radius = w->GetRadius();
             if (radius > 0.0f) w->forceX += (w->driveTorque - radius * w->forceX) - w->inertia * p / radius;
         }
-        driveTrain->SolveEngaged();
+        driveTrain->SolveEngaged(engineTorque);
     }
     for (int i = 0; i < PHYSICS_WHEELS; i++)
         wheels[i]->ApplyFrictionCircle();
-    driveTrain->LockToWheels();
+    driveTrain->LockToWheels(engineTorque);
 }
 
 void PhysicsMover::Publish(float dt)

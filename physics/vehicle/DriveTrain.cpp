@@ -471,7 +471,16 @@ void DriveTrain::ApplyTorque(float t)
     }
 }
 
-void DriveTrain::ApplyClutchTorque()
+float DriveTrain::GetEngineTorque() const
+{
+    return engine != nullptr ? engine->GetTorque() : 0.0f;
+}
+
+void DriveTrain::ApplyClutchTorque() { ApplyClutchTorque(GetEngineTorque()); }
+void DriveTrain::SolveEngaged() { SolveEngaged(GetEngineTorque()); }
+void DriveTrain::LockToWheels() { LockToWheels(GetEngineTorque()); }
+
+void DriveTrain::ApplyClutchTorque(float engineTorque)
 {
     transmittedTorque = 0.0f;
     if (engine == nullptr || gearTuning == nullptr) return;
@@ -488,7 +497,7 @@ void DriveTrain::ApplyClutchTorque()
         ApplyTorque(slip * k * clutch);
     }
     else if (clutchPhase == CLUTCH_PHASE_ENGAGED)
-        ApplyTorque(engine->GetTorque());
+        ApplyTorque(engineTorque);
 }
 
 // The mean angular acceleration of an axle's two wheels from their torques.
@@ -504,13 +513,13 @@ static float AxleAcceleration(const Wheel *a, const Wheel *b)
     return sum * 0.5f;
 }
 
-void DriveTrain::SolveEngaged()
+void DriveTrain::SolveEngaged(float engineTorque)
 {
     if (clutchPhase != CLUTCH_PHASE_ENGAGED || engine == nullptr || gearTuning == nullptr) return;
     const float inertia = engine->GetCrankInertia();
     if (!(inertia > 0.0f)) return;
     const float ratio = GetRatio(currentGear);
-    const float a = (engine->GetTorque() + engine->loadTorque) / inertia;
+    const float a = (engineTorque + engine->loadTorque) / inertia;
     float b = 0.0f, g = 1.0f / inertia;
     int axles = 0;
     if (rearShare >= 0.001f)
@@ -532,7 +541,7 @@ void DriveTrain::SolveEngaged()
     ApplyTorque((a - b) / g);
 }
 
-void DriveTrain::LockToWheels()
+void DriveTrain::LockToWheels(float engineTorque)
 {
     if (currentGear == GEAR_NEUTRAL || clutchPhase != CLUTCH_PHASE_ENGAGED || engine == nullptr ||
         gearTuning == nullptr || carState == nullptr)
@@ -550,7 +559,7 @@ void DriveTrain::LockToWheels()
         }
     }
     if (!anyOnGround) return;
-    const float torque = engine->GetTorque();
+    const float torque = engineTorque;
     const float ratio = GetRatio(currentGear);
     if (engine->throttle > 0.2f && driven > 0 && slip / (float)driven > 0.1f)
     {

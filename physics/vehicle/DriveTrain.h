@@ -69,10 +69,17 @@ class DriveTrain : public Behaviour
 
     // The coupling steps of the tyre-force computation: the clutch torque at
     // the start, one relaxation of the engaged engine against the wheels per
-    // pass, and the lock of the driven wheels to the engine at the end.
+    // pass, and the lock of the driven wheels to the engine at the end. They
+    // change the wheels and the engine's load but nothing the engine's own
+    // torque reads, so the computation may take that torque once
+    // (GetEngineTorque) and hand it to each step.
     void ApplyClutchTorque();
     void SolveEngaged();
     void LockToWheels();
+    float GetEngineTorque() const;
+    void ApplyClutchTorque(float engineTorque);
+    void SolveEngaged(float engineTorque);
+    void LockToWheels(float engineTorque);
 
     // The wheels' speed seen at the crankshaft through the current gear.
     float GetWheelSideSpeed() const;

@@ -5,6 +5,8 @@
 #include "world/roads/RoadNetwork.h"
 #include "world/paths/TrackPathManager.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 // The curve of a node is parameterised 0..n+1 over its n points and the two
@@ -229,28 +231,59 @@ static TrackPathPoint *ReSearch(TrackPathManager &m, TrackPathPoint *h, const bV
     return best;
 }
 
-static float SquaredDistanceAt(QuickSpline *curve, float t, const bVector2 &position)
+// The curve points one refinement has evaluated, by their exact parameter: the
+// walk comes back to parameters it has seen (the one it stepped from, the one
+// it ends on), and the curve gives the same point for the same parameter.
+class CurveWalk
 {
-    const QuickSplinePoint p = CurveAt(curve, t);
-    const float dx = p.x - position.x, dy = p.y - position.y;
-    return dx * dx + dy * dy;
-}
+  public:
+    CurveWalk(QuickSpline *curve, const bVector2 &position) : Curve(curve), Position(position) {}
+
+    const QuickSplinePoint &At(float t)
+    {
+        const uint32_t key = std::bit_cast<uint32_t>(t);
+        for (int i = 0; i < kKept; i++)
+            if (Used[i] && Keys[i] == key) return Points[i];
+        const int slot = Next;
+        Next = (Next + 1) % kKept;
+        Keys[slot] = key;
+        Used[slot] = true;
+        Points[slot] = CurveAt(Curve, t);
+        return Points[slot];
+    }
+
+    float SquaredDistance(float t)
+    {
+        const QuickSplinePoint &p = At(t);
+        const float dx = p.x - Position.x, dy = p.y - Position.y;
+        return dx * dx + dy * dy;
+    }
+
+  private:
+    static const int kKept = 6;
+    QuickSpline *Curve;
+    bVector2 Position;
+    uint32_t Keys[kKept] = {};
+    bool Used[kKept] = {};
+    QuickSplinePoint Points[kKept];
+    int Next = 0;
+};
 
 // Walks the parameter to the curve point nearest the position: steps of 0.05,
 // then finer steps around the best.
-static float RefineParameter(QuickSpline *curve, const TrackPathNode *node, float t, const bVector2 &position)
+static float RefineParameter(CurveWalk &walk, const TrackPathNode *node, float t)
 {
     const float lo = CurveMinParameter(), hi = CurveMaxParameter(node);
     t = bClamp(t, lo, hi);
-    float best = SquaredDistanceAt(curve, t, position);
+    float best = walk.SquaredDistance(t);
     static const float steps[3] = {0.05f, 0.01f, 0.002f};
     for (float step : steps)
     {
         for (int i = 0; i < 1000; i++)
         {
             const float up = bMin(t + step, hi), down = bMax(t - step, lo);
-            const float du = SquaredDistanceAt(curve, up, position);
-            const float dd = SquaredDistanceAt(curve, down, position);
+            const float du = walk.SquaredDistance(up);
+            const float dd = walk.SquaredDistance(down);
             if (du < best && du <= dd)
             {
                 t = up;
@@ -327,8 +360,9 @@ void TrackPathManager::UpdateCoordinate(TrackPathCoordinate *c, const bVector2 &
     }
     if (h != c->Point || c->Parameter == 0.0f)
         c->Parameter = (float)((int)(h - Points) - node->FirstPoint + 1);
-    const float t = RefineParameter(curve, node, c->Parameter, position);
-    const QuickSplinePoint p = CurveAt(curve, t);
+    CurveWalk walk(curve, position);
+    const float t = RefineParameter(walk, node, c->Parameter);
+    const QuickSplinePoint p = walk.At(t);
     bVector2 direction = TangentAt(curve, t);
     if (node->Scale < 0.0f)
         direction = direction * -1.0f;

@@ -15,11 +15,6 @@ static const int RCSTATE_RACE_IN_PROGRESS = 4;
 static const int RCSTATE_POSTRACE = 7;
 static const int ROADS_ARRIVED_MESSAGE = 9;
 
-float RoadSegment::GetLargerHalfWidth() const
-{
-    return (LeftHalfWidth > RightHalfWidth ? LeftHalfWidth : RightHalfWidth) / 256.0f;
-}
-
 Road *RoadSegment::GetRoad() const
 {
     return TheRoadNetwork.GetRoad(GetRoadId());
@@ -133,20 +128,6 @@ void RoadSegment::SetLaneOffset(int lane, float metres)
     const float scaled = larger > 0.0f ? bClamp(metres / larger * 65536.0f, -8388608.0f, 8388607.0f) : 0.0f;
     const int value = (int)scaled >> 9;
     LaneOffsets[lane] = (int8_t)bClamp(value, -128, 127);
-}
-
-float RoadSegment::GetLaneOffset(int lane) const
-{
-    if (lane < 0 || lane >= ROAD_LANES)
-        return 0.0f;
-    return LaneOffsets[lane] / 128.0f * GetLargerHalfWidth();
-}
-
-bVector2 RoadSegment::GetPointAtOffset2D(float along, float across) const
-{
-    const bVector2 d = GetDirection();
-    const bVector2 right(d.y, -d.x);
-    return bVector2(X + d.x * along + right.x * across, Y + d.y * along + right.y * across);
 }
 
 bVector3 RoadSegment::GetPointAtOffset(float along, float across) const

@@ -108,7 +108,10 @@ struct RoadSegment
     }
     float GetHeight() const { return Height / 8.0f; }
     float GetLengthUnits() const { return Length / 256.0f; }
-    float GetLargerHalfWidth() const;
+    float GetLargerHalfWidth() const
+    {
+        return (LeftHalfWidth > RightHalfWidth ? LeftHalfWidth : RightHalfWidth) / 256.0f;
+    }
 
     Road *GetRoad() const;
     // The segment's index in its road, -1 when it does not lie in that road.
@@ -125,8 +128,20 @@ struct RoadSegment
     struct RoadPairRecord *GetPairRecord() const;
     bool HasActivePairRecord() const { return GetPairRecord() != nullptr; }
     void SetLaneOffset(int lane, float metres);
-    float GetLaneOffset(int lane) const;
-    bVector2 GetPointAtOffset2D(float along, float across) const;
+    // Inline, with the two below: the AI's route searches read them for every
+    // point they pass.
+    float GetLaneOffset(int lane) const
+    {
+        if (lane < 0 || lane >= ROAD_LANES)
+            return 0.0f;
+        return LaneOffsets[lane] / 128.0f * GetLargerHalfWidth();
+    }
+    bVector2 GetPointAtOffset2D(float along, float across) const
+    {
+        const bVector2 d = GetDirection();
+        const bVector2 right(d.y, -d.x);
+        return bVector2(X + d.x * along + right.x * across, Y + d.y * along + right.y * across);
+    }
     bVector3 GetPointAtOffset(float along, float across) const;
     bVector2 GetPointAtOffsetEnd2D(float along, float across) const;
     bVector3 GetPointAtOffsetEnd(float along, float across) const;

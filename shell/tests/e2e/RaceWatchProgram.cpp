@@ -11,7 +11,11 @@
 // - "near <frame> <within 500 m> <in play>" every 100 frames of racing: the
 //   traffic cars within 500 m of a human car and those in play;
 // - with RACEWATCH_FRAME=F: "hash <frame> <world hash> <whole-world hash>" for
-//   frame F and every frame after it.
+//   frame F and every frame after it;
+// - with RACEWATCH_STEPS=1: "step <world step> <frame> <world hash>
+//   <whole-world hash>" after every frame that stepped the world while racing,
+//   numbered by the world's own step counter (a paused frame steps nothing and
+//   prints nothing).
 // RACEWATCH_WRITE=path writes the whole game state (the replay's race snapshot:
 // race set-up, replay input, streamer, world, race, players, pads) to the file
 // after frame F. RACEWATCH_READ=path first upsets the world 2 s before F (it
@@ -20,6 +24,7 @@
 // hash> <whole-world hash>", then reads the file's state into the world:
 // "read <bytes>" when it read exactly what was written, "read failed" else.
 #include "base/SnapshotStream.h"
+#include "base/WorldTime.h"
 #include "race/replay/ReplayManager.h"
 #include "race/rules/Race.h"
 #include "race/rules/RaceSession.h"
@@ -115,6 +120,8 @@ class Watcher
         SnapshotFrame = frame != nullptr ? std::atoi(frame) : -1;
         WritePath = std::getenv("RACEWATCH_WRITE");
         ReadPath = std::getenv("RACEWATCH_READ");
+        const char *steps = std::getenv("RACEWATCH_STEPS");
+        Steps = steps != nullptr && std::atoi(steps) != 0;
     }
 
     // After each frame of the main loop.
@@ -132,6 +139,11 @@ class Watcher
             SaidCount = true;
         }
         WatchTraffic(w, frame, racing);
+        const int step = gWorldTime.FrameCounter;
+        if (Steps && racing && step != LastStep)
+            std::printf("RACEWATCH step %d %d %u %016" PRIx64 "\n", step, frame, (unsigned)w->ComputeHash(),
+                        w->ComputeDebugHash());
+        LastStep = step;
         if (SnapshotFrame < 0) return;
         if (ReadPath != nullptr && racing && frame == SnapshotFrame - kUpsetLead)
         {
@@ -213,6 +225,8 @@ class Watcher
     const char *WritePath;
     const char *ReadPath;
     bool SaidCount = false;
+    bool Steps = false;
+    int LastStep = -1;
     std::vector<Seen> Cars;
 };
 

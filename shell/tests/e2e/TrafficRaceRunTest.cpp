@@ -5,12 +5,14 @@
 // keeps them about it while the human and five computer racers race to the
 // result; a recorded run plays back in step with the same traffic; the game
 // state written mid-race and read into another run's world, upset beforehand,
-// goes on with the same world hashes to the race's end.
+// goes on with the same world hashes to the race's end; the pause freezes the
+// world, so the race with it steps as the race without it, step for step.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -53,6 +55,12 @@ struct Watched
     };
     std::vector<Near> Samples;
     std::map<int, std::string> Hashes;  // frame -> "world whole-world"
+    struct Step
+    {
+        int Frame;
+        std::string Hashes;  // "world whole-world"
+    };
+    std::map<int, Step> Steps;          // world step -> the frame it ended and its hashes
     std::string Before;                 // the upset world's hashes before the read
     std::vector<std::string> Lines;     // every RACEWATCH line but the hashes
 };
@@ -74,6 +82,14 @@ Watched ParseWatch(const std::string &out)
             std::string world, whole;
             words >> frame >> world >> whole;
             w.Hashes[frame] = world + " " + whole;
+            continue;
+        }
+        if (kind == "step")
+        {
+            int step, frame;
+            std::string world, whole;
+            words >> step >> frame >> world >> whole;
+            w.Steps[step] = {frame, world + " " + whole};
             continue;
         }
         w.Lines.push_back(line);
@@ -101,6 +117,67 @@ Watched ParseWatch(const std::string &out)
     return w;
 }
 
+// The demo script without its pause: the start press and the back press that
+// leaves the pause menu are taken out, with their comments, and every later
+// line of the race moves back by the frames the pause held the world. Gives
+// the frames held (0 when the script has no pause).
+int WithoutThePause(const std::string &script, std::string *out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto frameOf = [](const std::string &line) { return std::atoi(line.c_str()); };
+    auto isPress = [](const std::string &line, const char *what) { return line.find(what) != std::string::npos; };
+    int pause = -1, resume = -1;
+    bool racing = false;
+    for (const std::string &line : lines)
+    {
+        if (line.compare(0, 5, "wait ") == 0) racing = line == "wait go";
+        if (!racing) continue;
+        if (pause < 0 && isPress(line, " button 9 1")) pause = frameOf(line);
+        else if (pause >= 0 && resume < 0 && isPress(line, " button 3 1")) resume = frameOf(line);
+    }
+    if (pause < 0 || resume < 0) return 0;
+    const int held = resume - pause;
+    out->clear();
+    racing = false;
+    for (size_t i = 0; i < lines.size(); i++)
+    {
+        std::string line = lines[i];
+        if (line.compare(0, 5, "wait ") == 0) racing = line == "wait go";
+        const bool press = racing && (isPress(line, " button 9 ") || isPress(line, " button 3 "));
+        const bool pressComment = racing && line[0] == '#' && i + 1 < lines.size() &&
+                                  (isPress(lines[i + 1], " button 9 1") || isPress(lines[i + 1], " button 3 1"));
+        if (press || pressComment) continue;
+        if (racing && !line.empty() && line[0] != '#' && line[0] != 'w' && frameOf(line) > pause)
+            line = std::to_string(frameOf(line) - held) + line.substr(line.find(' '));
+        *out += line + "\n";
+    }
+    return held;
+}
+
+// The post-race result table's lines: its heading and a row a racer.
+std::string ResultTable(const std::string &out)
+{
+    const std::string lines = RaceLines(out);
+    const size_t from = lines.find("POSTRACE: results");
+    if (from == std::string::npos) return "";
+    const size_t to = lines.find("POSTRACE: menu", from);
+    return lines.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The longest run of frames between two world steps of a run.
+int LongestStill(const Watched &w)
+{
+    int longest = 0, last = -1;
+    for (const auto &[step, s] : w.Steps)
+    {
+        if (last >= 0 && s.Frame - last - 1 > longest) longest = s.Frame - last - 1;
+        last = s.Frame;
+    }
+    return longest;
+}
+
 class TrafficRaceRunTest : public ProgramRunTest
 {
   protected:
@@ -118,11 +195,12 @@ class TrafficRaceRunTest : public ProgramRunTest
     }
 
     // The README's run: the demo log played back, the demo script driving.
-    std::string WatchDemoRace(std::vector<std::string> extra, const char *tag, int *code)
+    std::string WatchDemoRace(std::vector<std::string> extra, const char *tag, int *code,
+                              const char *script = "DemoRace.inputscript")
     {
         namespace fs = std::filesystem;
         fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"), fs::copy_options::overwrite_existing);
-        extra.insert(extra.end(), {"VX_JOYLOG=1", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")});
+        extra.insert(extra.end(), {"VX_JOYLOG=1", "VX_INPUT_SCRIPT=" + Data(script)});
         return Watch(extra, tag, code);
     }
 };
@@ -215,6 +293,37 @@ TEST_F(TrafficRaceRunTest, TheGameStateReadMidRaceIntoAnUpsetWorldGoesOnWithTheS
     EXPECT_EQ(RaceLines(read).substr(RaceLines(read).find("POSTRACE:")),
               RaceLines(written).substr(RaceLines(written).find("POSTRACE:")))
         << "the same result";
+}
+
+TEST_F(TrafficRaceRunTest, ThePauseFreezesTheRaceSoItStepsAsTheRaceWithoutIt)
+{
+    std::ifstream in(Data("DemoRace.inputscript"));
+    std::stringstream script;
+    script << in.rdbuf();
+    std::string unpaused;
+    const int held = WithoutThePause(script.str(), &unpaused);
+    ASSERT_GT(held, 0) << "the demo script pauses the race";
+    std::ofstream(Data("Unpaused.inputscript")) << unpaused;
+
+    int code = -1;
+    const std::string paused = WatchDemoRace({"RACEWATCH_STEPS=1"}, "paused", &code);
+    EXPECT_EQ(code, 0);
+    const std::string straight = WatchDemoRace({"RACEWATCH_STEPS=1"}, "unpaused", &code, "Unpaused.inputscript");
+    EXPECT_EQ(code, 0);
+    const Watched a = ParseWatch(paused), b = ParseWatch(straight);
+    EXPECT_GE(LongestStill(a), held - 2) << "the world stood still while paused";
+    EXPECT_LT(LongestStill(b), held - 2) << "and not without the pause";
+
+    // Every world step of the race has the same hashes, whether the race paused or not.
+    ASSERT_GT(a.Steps.size(), 5000u) << "the steps run to the race's end";
+    ASSERT_EQ(b.Steps.size(), a.Steps.size());
+    for (const auto &[step, s] : a.Steps)
+    {
+        ASSERT_TRUE(b.Steps.count(step)) << step;
+        ASSERT_EQ(b.Steps.at(step).Hashes, s.Hashes) << "world step " << step << " (paused run's frame " << s.Frame << ")";
+    }
+    ExpectSixFinishers(paused);
+    EXPECT_EQ(ResultTable(paused), ResultTable(straight)) << "the same result";
 }
 
 } // namespace
