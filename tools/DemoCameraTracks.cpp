@@ -46,14 +46,15 @@ static void WriteDemoRouteCameraChunk(ChunkWriter &w)
     WriteCameraChunk(w, BCHUNK_ROUTE_CAMERAS, groups);
 }
 
-static std::vector<CameraGroupDesc> IntroGroups()
+CameraTrackDesc GetDemoIntroCameraTrack()
 {
     // "Track 0" of the intro, in the scene's frame (x ahead of the start line, y to its left): a slow
-    // push along the grid that eases into a turn around the leader (the two keys join without a cut),
-    // then a cut to a low shot ahead of the grid, which fires the crowd sound.
+    // push along the grid that eases into a swing round to a low view from behind the grid's right
+    // column (the two keys join without a cut), then a cut to a low shot ahead of the grid, which
+    // fires the crowd sound.
     CameraTrackDesc t = {"Track 0", 0.0f, {}};
     CameraKey push = Shot(0.0f, CAMERA_SPACE_SCENE, {-40, 14, 6}, {-20, 12, 5}, {-10, 0, 1}, {0, 0, 1}, 28);
-    CameraKey turn = Shot(0.35f, CAMERA_SPACE_SCENE, {-20, 12, 5}, {-6, 10, 3}, {0, 0, 1}, {2, 0, 1}, 28);
+    CameraKey turn = Shot(0.35f, CAMERA_SPACE_SCENE, {-20, 12, 5}, {-36, -3, 1.2f}, {0, 0, 1}, {-22, -3, 1}, 28);
     turn.SmoothEntry = 1;
     CameraKey ahead = Shot(0.7f, CAMERA_SPACE_SCENE, {30, -4, 1.2f}, {24, -3, 1.2f}, {0, 0, 1}, {0, 0, 1}, 45);
     ahead.AudioTrigger = 1;
@@ -61,7 +62,12 @@ static std::vector<CameraGroupDesc> IntroGroups()
     ahead.Aperture[0] = ahead.Aperture[1] = 12;
     ahead.FocalDistance[0] = ahead.FocalDistance[1] = 30.0f;
     t.Keys = {push, turn, ahead};
-    return {{bStringHash(DEMO_INTRO_SCENE_NAME), {t}}};
+    return t;
+}
+
+static std::vector<CameraGroupDesc> IntroGroups()
+{
+    return {{bStringHash(DEMO_INTRO_SCENE_NAME), {GetDemoIntroCameraTrack()}}};
 }
 
 static std::vector<CameraGroupDesc> CategoryGroups()

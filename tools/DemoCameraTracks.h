@@ -3,9 +3,16 @@
 // circuit's roads in both directions, the intro scene's "Track 0", one track for
 // each of the six generic camera categories, and the camera editor's three
 // textures in a pack of their own.
+#include "tools/CameraChunkWriter.h"
+
 #include <cstdint>
 #include <vector>
 
 // The route (0x8003B200), scene (0x8003B201) and generic (0x8003B202) camera
 // chunks and the editor's texture pack, appended to a bundle tree.
 void AppendDemoCameraChunks(std::vector<uint8_t> *tree);
+
+// The intro scene's "Track 0" as it is written: three keys in the scene's frame (a push along the
+// grid, a swing behind its right column joined to it, then a cut at parameter 0.7 to a low shot
+// ahead of the grid).
+CameraTrackDesc GetDemoIntroCameraTrack();
