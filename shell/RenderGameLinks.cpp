@@ -6,6 +6,7 @@
 #include "anim/scenes/AnimSceneManager.h"
 #include "anim/scenes/SceneActors.h"
 #include "base/StringHash.h"
+#include "carrender/CarPasses.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
 #include "race/coordinator/Player.h"
@@ -15,6 +16,9 @@
 #include "race/world/World.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/engine/eDisplay.h"
+#include "render/views/Camera.h"
+#include "render/views/eView.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
 #include "shell/WindowsLayer.h"
@@ -27,7 +31,7 @@ static bool IsMainLoopExiting() { return ExitState != EXIT_STATE_RUNNING; }
 
 // VX_SCREENSHOT_FRAMES: rendered frame numbers (from 0, separated by commas or
 // spaces) on which a screenshot is taken as if F12 were pressed.
-static int sShotFrames[64];
+static int sShotFrames[1024];
 static int sShotFrameCount = -1;
 
 static void ReadScreenshotFrames()
@@ -81,6 +85,34 @@ static void PrintShotSceneState(int frame)
         HudPrint("shot %d: door panel at %.3f %.3f %.3f\n", frame, door.x, door.y, door.z);
 }
 
+// What a shot shows of the traffic, for checks made from outside: the first player view's camera
+// (its view matrix by rows, field of view and screen) and each traffic car the view draws, with the
+// rotation it is drawn with (rows: forward, side, up), its position and its local box.
+static void PrintShotTrafficState(int frame)
+{
+    const eView *view = eGetView(1);
+    const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
+    if (camera == nullptr || TheWorld == nullptr) return;
+    const bMatrix4 &m = camera->matrix;
+    HudPrint("shot %d: camera 1 rows %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f "
+             "fov %d screen %d %d\n",
+             frame, m(0, 0), m(0, 1), m(0, 2), m(0, 3), m(1, 0), m(1, 1), m(1, 2), m(1, 3), m(2, 0), m(2, 1), m(2, 2),
+             m(2, 3), m(3, 0), m(3, 1), m(3, 2), m(3, 3), (int)camera->fov, eGetScreenWidth(), eGetScreenHeight());
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *c = TheWorld->GetCar(i);
+        if (c == nullptr || c->GetDriverKind() != DRIVER_KIND_TRAFFIC || !IsCarDrawnInView(c, camera, view)) continue;
+        const bMatrix4 &t = *c->GetRenderMatrix(1);
+        const bVector3 &at = *c->GetRenderPosition(1);
+        bVector3 lo, hi;
+        c->GetLocalBounds(&lo, &hi);
+        HudPrint("shot %d: traffic %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
+                 "%.3f %.3f %.3f %.3f\n",
+                 frame, i, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
+                 at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+    }
+}
+
 // What a shot shows of the race, for checks made from outside: player 0's engine against its
 // tachometer, and where every car stands.
 static void PrintShotRaceState(int frame)
@@ -94,6 +126,7 @@ static void PrintShotRaceState(int frame)
             HudPrint("shot %d: car %d at %.3f %.3f %.3f%s\n", frame, i, c->GetPosition()->x, c->GetPosition()->y,
                      c->GetPosition()->z, c == car ? " (player 0)" : "");
     PrintShotSceneState(frame);
+    PrintShotTrafficState(frame);
 }
 
 static bool TakeScreenshotRequest()

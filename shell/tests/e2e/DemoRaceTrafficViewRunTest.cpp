@@ -1,0 +1,251 @@
+// The traffic of the demo race as the GL device draws it through the player's chase camera: on the
+// second lap a traffic car overtakes the scripted car and pulls away in front of it, a few metres
+// off. At shots of those frames the run prints the first player view's camera (view matrix, field
+// of view, screen) and every traffic car the view draws (rotation, position and local box); the test
+// projects each near car's box with its own camera math and checks that the car's silhouette lies
+// in that box: its dark body fills part of the box, and around the box nothing of it shows. The
+// test's projection is checked first on the player's own car, whose centre must fall on its body.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/InstanceCheck.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoHudData.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Frames of 1/100 s from the boot: the traffic car beside and then ahead of the scripted car on the
+// second lap, from about 4 to 10 m in front of the camera.
+const int kFrames[] = {9450, 9500, 9550, 9600};
+const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=9610";
+const int kBoundMs = 900000;
+
+struct TrafficState
+{
+    int Index = 0;
+    float Rows[9] = {};  // forward, side, up
+    float Position[3] = {};
+    float Min[3] = {}, Max[3] = {};
+};
+
+struct ShotView
+{
+    bool HasCamera = false;
+    float Matrix[16] = {};  // row by row; a world point p maps to view space as p * M
+    int Fov = 0, Width = 0, Height = 0;
+    std::vector<TrafficState> Traffic;
+    std::vector<std::array<float, 3>> Racers;
+    std::array<float, 3> Player = {};
+    bool HasPlayer = false;
+};
+
+std::map<int, ShotView> ReadShots(const std::string &out)
+{
+    std::map<int, ShotView> shots;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0, used = 0;
+        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
+        ShotView &s = shots[frame];
+        const char *rest = line.c_str() + used;
+        float *m = s.Matrix;
+        if (std::sscanf(rest,
+                        "camera 1 rows %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f fov %d screen %d %d", &m[0],
+                        &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13],
+                        &m[14], &m[15], &s.Fov, &s.Width, &s.Height) == 19)
+        {
+            s.HasCamera = true;
+            continue;
+        }
+        TrafficState t;
+        float *r = t.Rows;
+        if (std::sscanf(rest, "traffic %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f", &t.Index,
+                        &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &t.Position[0], &t.Position[1],
+                        &t.Position[2], &t.Min[0], &t.Min[1], &t.Min[2], &t.Max[0], &t.Max[1], &t.Max[2]) == 19)
+        {
+            s.Traffic.push_back(t);
+            continue;
+        }
+        int car = 0;
+        std::array<float, 3> p = {};
+        if (std::sscanf(rest, "car %d at %f %f %f", &car, &p[0], &p[1], &p[2]) == 4)
+        {
+            s.Racers.push_back(p);
+            if (line.find("(player 0)") != std::string::npos) s.Player = p, s.HasPlayer = true;
+        }
+    }
+    return shots;
+}
+
+// The tangent of a 16-bit angle.
+float Tan16(int angle) { return std::tan((float)angle * 6.2831853f / 65536.0f); }
+
+// A world point on the screen of the first player view (pixels from the top left), as the frame
+// render's projection for that view places it: its horizontal field of view is the camera's widened
+// by 1.1, its vertical one the camera's scaled by the screen's height over width and 1.1 / 0.8695652.
+bool Project(const ShotView &s, const float p[3], float *x, float *y, float *depth)
+{
+    const float *m = s.Matrix;
+    const float v[3] = {p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
+                        p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14]};
+    if (!(v[2] > 0.1f)) return false;
+    const float aspect = (float)s.Height / (float)s.Width * 1.1f / 0.8695652f;
+    const float xScale = 1.0f / Tan16((int)((float)s.Fov * 1.1f * 0.5f));
+    const float yScale = 1.0f / Tan16((int)((float)s.Fov * aspect * 0.5f));
+    *x = (v[0] * xScale / v[2] + 1.0f) * 0.5f * (float)s.Width;
+    *y = (1.0f + v[1] * yScale / v[2]) * 0.5f * (float)s.Height;
+    *depth = v[2];
+    return true;
+}
+
+struct Box
+{
+    float X0 = 1e9f, Y0 = 1e9f, X1 = -1e9f, Y1 = -1e9f;
+    bool Contains(float x, float y) const { return x >= X0 && x <= X1 && y >= Y0 && y <= Y1; }
+};
+
+// The screen box of a traffic car's local box grown by a margin (wheels and mirrors stand a little
+// outside the body); false when a corner lies behind the camera.
+bool ProjectTraffic(const ShotView &s, const TrafficState &t, float margin, Box *box, float *nearest)
+{
+    *nearest = 1e9f;
+    for (int corner = 0; corner < 8; corner++)
+    {
+        const float local[3] = {(corner & 1) ? t.Max[0] + margin : t.Min[0] - margin,
+                                (corner & 2) ? t.Max[1] + margin : t.Min[1] - margin,
+                                (corner & 4) ? t.Max[2] + margin : t.Min[2] - margin};
+        float world[3];
+        for (int i = 0; i < 3; i++)
+            world[i] = t.Position[i] + local[0] * t.Rows[i] + local[1] * t.Rows[3 + i] + local[2] * t.Rows[6 + i];
+        float x, y, depth;
+        if (!Project(s, world, &x, &y, &depth)) return false;
+        box->X0 = std::min(box->X0, x), box->X1 = std::max(box->X1, x);
+        box->Y0 = std::min(box->Y0, y), box->Y1 = std::max(box->Y1, y);
+        *nearest = std::min(*nearest, depth);
+    }
+    return true;
+}
+
+// The car bodies are drawn in the dummy skin, black.
+bool IsBody(const ImageData &image, int x, int y)
+{
+    const uint8_t *p = &image.Rgba[((size_t)y * image.Width + x) * 4];
+    return p[0] + p[1] + p[2] < 40;
+}
+
+// The HUD's dark panels: the position and timing panels at the top left, the drift panel, the
+// minimap and the tachometer (in 640 x 480 units from the centre, scaled to the screen).
+bool UnderHud(const ImageData &image, int x, int y)
+{
+    const float s = image.Width / 640.0f;
+    const float fx = x / s - 320.0f, fy = y / s - 240.0f;
+    if (fx < -120.0f && fy < 10.0f) return true;
+    if (fx > -85.0f && fx < 85.0f && fy < -160.0f) return true;
+    const float half = kDemoTachSize * 0.5f;
+    if (std::fabs(fx - kDemoTachCentreX) < half && std::fabs(fy - kDemoTachCentreY) < half) return true;
+    return std::fabs(fx - kDemoMinimapCentreX) < half && std::fabs(fy - kDemoMinimapCentreY) < half;
+}
+
+class DemoRaceTrafficViewRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("demotraffic"); }
+};
+
+// Disabled until the demo's traffic has bodies: the demo data gives the traffic car types no
+// geometry (their car-type records name no solid pack), so the traffic draw finds no part models
+// and draws nothing; at frame 9500 the box projected 6.5 m ahead of the camera is empty road.
+TEST_F(DemoRaceTrafficViewRunTest, DISABLED_EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
+{
+    fs::create_directories(Runner.Base + "/config/vexorun");
+    fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
+                  Runner.Base + "/config/vexorun/settings.ini");
+    std::string frames = "VX_SCREENSHOT_FRAMES=";
+    for (int i = 0; i < kShots; i++) frames += (i > 0 ? "," : "") + std::to_string(kFrames[i]);
+    int code = -1;
+    const std::string out =
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
+             "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl",
+             "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+            "gl", &code, kBoundMs);
+    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    ASSERT_EQ(code, 0) << out;
+    const std::map<int, ShotView> shots = ReadShots(out);
+
+    int checked = 0;
+    for (int i = 0; i < kShots; i++)
+    {
+        const int frame = kFrames[i];
+        char name[32];
+        std::snprintf(name, sizeof(name), "qrvh2%03d.tga", i);
+        ImageData image;
+        std::string error;
+        ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << name << ": " << error;
+        const auto found = shots.find(frame);
+        ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
+        const ShotView &s = found->second;
+        ASSERT_TRUE(s.HasCamera && s.HasPlayer) << frame;
+        ASSERT_EQ(s.Width, (int)image.Width);
+        ASSERT_EQ(s.Height, (int)image.Height);
+
+        // The test's own projection puts the player's car centre on its body.
+        float px, py, depth;
+        ASSERT_TRUE(Project(s, s.Player.data(), &px, &py, &depth)) << frame;
+        EXPECT_TRUE(IsBody(image, (int)px, (int)py)) << frame << ": the player's car projects to " << px << ", " << py;
+
+        // The racers' bodies are dark too: their pixels, within 3 m of each racer, are not counted.
+        std::vector<std::array<float, 3>> racers;
+        for (const auto &r : s.Racers)
+            if (Project(s, r.data(), &px, &py, &depth)) racers.push_back({px, py, 3.0f * (float)s.Width * 0.5f / depth});
+        auto nearRacer = [&](int x, int y) {
+            for (const auto &r : racers)
+                if (std::hypot(x - r[0], y - r[1]) < r[2]) return true;
+            return false;
+        };
+
+        for (const TrafficState &t : s.Traffic)
+        {
+            Box box;
+            float nearest = 0.0f;
+            if (!ProjectTraffic(s, t, 0.2f, &box, &nearest) || nearest > 40.0f) continue;
+            if (box.X0 < 0 || box.Y0 < 0 || box.X1 >= image.Width || box.Y1 >= image.Height) continue;
+            // Around the box: a ring as wide as a third of the box on each side.
+            const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
+            int inside = 0, insideBody = 0, ring = 0, ringBody = 0;
+            for (int y = std::max(0, (int)(box.Y0 - ry)); y <= std::min((int)image.Height - 1, (int)(box.Y1 + ry)); y++)
+                for (int x = std::max(0, (int)(box.X0 - rx)); x <= std::min((int)image.Width - 1, (int)(box.X1 + rx));
+                     x++)
+                {
+                    if (UnderHud(image, x, y) || nearRacer(x, y)) continue;
+                    const bool body = IsBody(image, x, y);
+                    if (box.Contains(x + 0.5f, y + 0.5f))
+                        inside++, insideBody += body ? 1 : 0;
+                    else
+                        ring++, ringBody += body ? 1 : 0;
+                }
+            if (inside < 200) continue;  // mostly behind a racer or the HUD
+            checked++;
+            EXPECT_GE(insideBody * 4, inside) << frame << ": traffic car " << t.Index << " at depth " << nearest
+                                              << " hardly fills its box " << box.X0 << ".." << box.X1 << " x "
+                                              << box.Y0 << ".." << box.Y1;
+            EXPECT_LE(ringBody * 100, ring) << frame << ": traffic car " << t.Index << " shows outside its box";
+        }
+    }
+    EXPECT_GT(checked, 0) << "no traffic car near and in view at the shots";
+}
+} // namespace
