@@ -10,6 +10,7 @@
 #include "tools/SoundBankWriter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 const DemoEngineSet kDemoEngineSets[DEMO_ENGINE_SETS] = {
@@ -115,9 +116,23 @@ std::vector<uint8_t> EngineBank(const std::vector<BankClass> &classes, const std
         spec.MessageWords = kEngineClassWords[c.Class];
         spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}});
         // The bank's identity and the instance's ended and released words.
-        for (int32_t word : {c.EngineId, c.Racing, 0, 0})
+        auto word = [&](int32_t v) {
             for (int b = 0; b < 4; b++)
-                spec.Own.push_back((uint8_t)((uint32_t)word >> (8 * b)));
+                spec.Own.push_back((uint8_t)((uint32_t)v >> (8 * b)));
+        };
+        for (int32_t v : {c.EngineId, c.Racing, 0, 0})
+            word(v);
+        if (c.Class == ENGINE_CLASS_SPUTTER && c.Racing != 0)
+        {
+            // The output object's two words, then its block: the class
+            // handle's place, the request, one value of any size.
+            word(0);
+            word(0);
+            spec.ObjectBlocks = {(uint32_t)spec.Own.size()};
+            spec.ObjectClasses = {"CAR_SputOutput"};
+            for (int32_t v : {0, 0, 0, 1, INT32_MIN, INT32_MAX, 0})
+                word(v);
+        }
         spec.VoiceNodes = {0};
         w.AddClass(spec);
     }

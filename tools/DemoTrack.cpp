@@ -583,7 +583,15 @@ static TrackPathDesc BuildPathDesc()
                       bVector2(west.x, west.y + 12.0f)};
     tunnel.Key = bStringHash("DEMO_TUNNEL");
     tunnel.AudioValue = 6.0f; // the roof's height, which the rain's cover reads
-    d.Zones = {trigger, reset, tunnel};
+    // An overpass: the course runs under a bridge; the zone covers the road
+    // beneath the deck, whose height the sound's cover reads.
+    PathZoneDesc overpass;
+    overpass.Type = ZONE_OVERPASS;
+    overpass.Polygon = {GetDemoTrackPoint(DEMO_OVERPASS_START, -12.0f), GetDemoTrackPoint(DEMO_OVERPASS_END, -12.0f),
+                        GetDemoTrackPoint(DEMO_OVERPASS_END, 12.0f), GetDemoTrackPoint(DEMO_OVERPASS_START, 12.0f)};
+    overpass.Key = bStringHash("DEMO_OVERPASS");
+    overpass.AudioValue = DEMO_OVERPASS_HEIGHT;
+    d.Zones = {trigger, reset, tunnel, overpass};
     AddDemoTrafficZones(&d);
     PathRouteDesc route;
     route.Key = DEMO_TRACK_NUMBER;

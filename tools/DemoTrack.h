@@ -16,6 +16,11 @@ const int DEMO_TRACK_NUMBER = 1201;
 // The circuit's "TUNNEL" path zone, by distance along the course (on the top straight).
 const float DEMO_TUNNEL_START = 420.0f;
 const float DEMO_TUNNEL_END = 520.0f;
+// The overpass path zone: a road bridge 12 units wide crossing the course,
+// its deck DEMO_OVERPASS_HEIGHT above the road.
+const float DEMO_OVERPASS_START = 244.0f;
+const float DEMO_OVERPASS_END = 256.0f;
+const float DEMO_OVERPASS_HEIGHT = 7.0f;
 const float DEMO_TRACK_LENGTH = 1000.0f;
 const int DEMO_SECTIONS_PER_LETTER = 10;
 

@@ -101,17 +101,47 @@ void ShiftTick(SndModuleInstance *i)
     OneShot(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 0) != 0 ? 0 : 1, pitch, Clamp(AudioModulePosted(d, 1), 0, 32767));
 }
 
+void SetWord(uint8_t *p, int32_t v)
+{
+    for (int b = 0; b < 4; b++)
+        p[b] = (uint8_t)((uint32_t)v >> (8 * b));
+}
+
+// The output object of a burst (racing banks only): made naming its owner,
+// then carrying the spark value, 0 at the burst's end, then let go.
+void SputOutput(SndModuleInstance *i, bool burst, int32_t owner, int32_t spark)
+{
+    const uint32_t offset = NodeOf(ENGINE_CLASS_SPUTTER) + ENGINE_SPUT_OUTPUT_AT;
+    if (Own(i, ENGINE_CLASS_SPUTTER, 1) == 0 || offset + ENGINE_SPUT_OUTPUT_BLOCK_BYTES > SndInstanceSize(i)) return;
+    uint8_t *block = SndInstanceData(i) + offset;
+    const bool made = Own(i, ENGINE_CLASS_SPUTTER, 4) != 0;
+    int32_t request = 1, value = spark < 1 ? 1 : spark;
+    if (!burst) value = 0, request = made && Own(i, ENGINE_CLASS_SPUTTER, 5) != 0 ? 0 : (made ? 1 : 0);
+    else if (!made) value = owner;
+    SetWord(block + 8, request);
+    SetWord(block + 16 + 8, value);
+    SndOpBlock op{offset};
+    const bool exists = gSndModuleRuntime[38](i, &op) > 0;
+    // Own words 4 and 5: the object is made; its 0 has been sent.
+    SetWord(OwnWord(i, ENGINE_CLASS_SPUTTER, 4), exists ? 1 : 0);
+    SetWord(OwnWord(i, ENGINE_CLASS_SPUTTER, 5), exists && !burst ? 1 : 0);
+}
+
 // Words: engine id, owner, speed, volume, pan, -, -, load, trigger, -, shifting.
 // A trigger starts a burst that plays out; a new one needs the trigger to drop first.
 void SputterTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
     if (Silent(i, ENGINE_CLASS_SPUTTER, AudioModulePosted(d, 0), Own(i, ENGINE_CLASS_SPUTTER, 1) != 0)) return;
+    if (AudioModuleReleased(i)) SputOutput(i, false, 0, 0);
     if (EndIfReleased(i, ENGINE_CLASS_SPUTTER)) return;
     const bool trigger = AudioModulePosted(d, 8) != 0 && AudioModulePosted(d, 10) == 0;
     const int32_t request = trigger || NodeRunning(i, ENGINE_CLASS_SPUTTER) ? 1 : 0;
     const int32_t pitch = 3584 + Clamp(AudioModulePosted(d, 2), 0, 10000) * 1024 / 10000;
-    AudioModuleRunNode(i, NodeOf(ENGINE_CLASS_SPUTTER), 0, request, pitch, Clamp(AudioModulePosted(d, 3), 0, 32767));
+    const int32_t volume = Clamp(AudioModulePosted(d, 3), 0, 32767);
+    // Patch 1 of the bank: the burst (patch 0 is the engine's loop).
+    AudioModuleRunNode(i, NodeOf(ENGINE_CLASS_SPUTTER), 1, request, pitch, volume);
+    SputOutput(i, request != 0 && NodeRunning(i, ENGINE_CLASS_SPUTTER), AudioModulePosted(d, 1), volume);
 }
 
 // The output object plays nothing; it ends when let go.

@@ -36,10 +36,18 @@ extern const int kEngineClassWords[ENGINE_CLASS_COUNT];
 // one of them hears each new instance of their classes; an instance whose
 // engine id (word 0 of "CAR" and "CAR_Sputter", word 1 of "CAR_SWTN") or
 // bank kind (word 12 of "CAR") is not the bank's ends at once.
+// A racing bank's "CAR_Sputter" class has after them two words of its own
+// (the output object is made; its 0 is sent) and an object block that
+// makes a "CAR_SputOutput" object while a burst of spark chatter plays: made
+// naming its owner (word 1 of the "CAR_Sputter" block) in its first word, it
+// then carries the burst's spark value (its volume, at least 1), and 0 as the
+// burst ends before it is let go.
 enum
 {
     ENGINE_MODULE_NODE_BYTES = 28 + 2 * 12,
     ENGINE_MODULE_OWN_BYTES = ENGINE_MODULE_NODE_BYTES + 16,
+    ENGINE_SPUT_OUTPUT_AT = ENGINE_MODULE_OWN_BYTES + 8,
+    ENGINE_SPUT_OUTPUT_BLOCK_BYTES = 16 + 12,
 };
 // The engine speed at which the "CAR" loop is recorded (pitch 4096).
 const float ENGINE_LOOP_SPEED = 3000.0f;

@@ -11,6 +11,7 @@
 #include "audio/cars/PositionalControllers.h"
 #include "audio/engine/EngineControllers.h"
 #include "audio/frontend/CsisNames.h"
+#include "audio/world/Reverb.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "medialib/sound/SoundLibrary.h"
@@ -290,6 +291,9 @@ void CARSFX_PlayerEngine::UpdateEngine()
             SndSetVoicePan(l.Voice, GetMixPan(0), 0);
             SndSetVoicePitch(l.Voice, LastPitch);
             SndSetVoiceLowPass(l.Voice, (int)h->VoiceCutoff);
+            // The reverb: the dry level B and the send A to effect bus 0.
+            SndSetVoiceLevel(l.Voice, Clamp(gSndReverb.Output[1] >> 8, 0, 127));
+            SndSetVoiceSend(l.Voice, 0, Clamp((int32_t)(((int64_t)mix * gSndReverb.Output[0]) >> 23), 0, 127));
             SndUnlock();
             l.Player->SetTarget(r, 60);
         }
@@ -302,6 +306,8 @@ void CARSFX_PlayerEngine::UpdateEngine()
     w[1] = Clamp((int32_t)ReportedSpeed, 0, 10000);
     w[3] = Clamp((int32_t)(e->GetLoad() * 10.24f), 0, 1024);
     w[4] = w[5] = SndAttenuation((int32_t)(((int64_t)mix * h->RegistryVolume) >> 15));
+    w[13] = SndAttenuation(gSndReverb.Output[3]);
+    w[14] = Clamp((int32_t)(((int64_t)mix * gSndReverb.Output[2]) >> 15), 0, 32767);
     w[15] = Clamp(GetMixPan(0), 0, 65536);
     w[17] = Clamp((int32_t)e->EngineLevel, 0, 1024);
     w[21] = Clamp((int32_t)e->Cutoff, 0, 25000);

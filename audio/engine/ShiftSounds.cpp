@@ -157,7 +157,15 @@ namespace
 
 void SparkMessage(void *argument, uintptr_t context)
 {
-    if (argument != nullptr) ((CARSFX_SparkChatter *)context)->LastSpark = *(const int32_t *)argument;
+    if (argument == nullptr) return;
+    CARSFX_SparkChatter *self = (CARSFX_SparkChatter *)context;
+    self->LastSpark = *(const int32_t *)argument;
+    // A burst's end: its object is let go next, and the next burst makes a new one.
+    if (self->LastSpark == 0 && self->Output != nullptr)
+    {
+        CsisRemoveMessageCallback(self->Output, &self->Message);
+        self->Output = nullptr;
+    }
 }
 
 void SputOutputMade(CsisInstance *instance, void *parameters, uintptr_t context)
@@ -244,8 +252,14 @@ void CARSFX_SparkChatter::UpdateParams()
 
 void CARSFX_SparkChatter::Reset()
 {
-    Sputter.Release();
+    if (Output != nullptr)
+    {
+        CsisLock();
+        CsisRemoveMessageCallback(Output, &Message);
+        CsisUnlock();
+    }
     Output = nullptr;
+    Sputter.Release();
     CsisNamedHandle *output = GetCsisName(CSISNAME_CAR_SputOutput);
     if (ConstructorAttached != 0 && output != nullptr) CsisDetachLocked(&output->Handle, &Constructor);
     ConstructorAttached = 0;

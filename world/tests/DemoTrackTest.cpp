@@ -104,11 +104,22 @@ TEST_F(DemoTrackTest, EveryRegionAndSectionChunkIsTaken)
     EXPECT_EQ(TopologySectionTable::CountLoadedSections(), 4);
     EXPECT_EQ(TheRoadNetwork.TotalRoads, 5);
     EXPECT_EQ(TheTrackPathManager.NodeCount, 8);
-    EXPECT_EQ(TheTrackPathManager.ZoneCount, 5) << "the start trigger, the reset zone, the tunnel, two traffic types";
+    EXPECT_EQ(TheTrackPathManager.ZoneCount, 6)
+        << "the start trigger, the reset zone, the tunnel, the overpass, two traffic types";
     const bVector2 inTunnel = GetDemoTrackPoint(0.5f * (DEMO_TUNNEL_START + DEMO_TUNNEL_END), 0.0f);
     EXPECT_NE(TheTrackPathManager.FindNextZone(&inTunnel, ZONE_TUNNEL, nullptr), nullptr);
     const bVector2 beforeTunnel = GetDemoTrackPoint(DEMO_TUNNEL_START - 5.0f, 0.0f);
     EXPECT_EQ(TheTrackPathManager.FindNextZone(&beforeTunnel, ZONE_TUNNEL, nullptr), nullptr);
+    // The overpass covers the road beneath its deck, at the deck's height, and no further.
+    const bVector2 underBridge = GetDemoTrackPoint(0.5f * (DEMO_OVERPASS_START + DEMO_OVERPASS_END), 3.0f);
+    const TrackPathZone *overpass = TheTrackPathManager.FindNextZone(&underBridge, ZONE_OVERPASS, nullptr);
+    ASSERT_NE(overpass, nullptr);
+    EXPECT_FLOAT_EQ(overpass->AudioValue, DEMO_OVERPASS_HEIGHT);
+    for (float s : {DEMO_OVERPASS_START - 5.0f, DEMO_OVERPASS_END + 5.0f})
+    {
+        const bVector2 open = GetDemoTrackPoint(s, 0.0f);
+        EXPECT_EQ(TheTrackPathManager.FindNextZone(&open, ZONE_OVERPASS, nullptr), nullptr) << s;
+    }
     EXPECT_NE(TheTrackPathManager.FindNextZoneOfTypes(nullptr, 0xE000, nullptr), nullptr);
     // The circuit lies in its two TRAFFIC_TYPE zones: the grid in traffic type 0.
     const bVector2 grid(GetDemoStartPositions()[0].x, GetDemoStartPositions()[0].y);

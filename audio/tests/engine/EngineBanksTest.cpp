@@ -5,6 +5,7 @@
 #include "audio/cars/EngineTables.h"
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
+#include "audio/engine/ShiftSounds.h"
 #include "audio/frontend/SoundEventInstance.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "medialib/sound/mix/MixFrame.h"
@@ -55,6 +56,7 @@ class EngineBankTest : public audiotest::AudioTest
         if (SndGetParams(&params) < 0) return -1.0;
         const int frames = params.Settable.OutputRate / 10;
         std::vector<int16_t> out((size_t)frames * 2);
+        SndService();
         Tick();
         SndLock();
         SndMixRender(out.data(), (uint32_t)frames, 2);
@@ -155,6 +157,40 @@ TEST_F(EngineBankTest, ThePlayersRacingLoopIsHeardAtItsRegistryVolume)
         Tick();
         Tick();
     }
+}
+
+// A burst of spark chatter in the racing bank makes a "CAR_SputOutput" object
+// naming the spark chatter object: while the burst plays the object hears its
+// spark value, and 0 when it ends; the next burst makes a new one.
+TEST_F(EngineBankTest, ASparkBurstTellsItsObjectTheSparkValue)
+{
+    Load(BuildDemoEngineBank(0, true));
+    CARSFX_SparkChatter chatter;
+    chatter.InstanceId = 77;
+    chatter.Init();
+    ASSERT_NE(chatter.Sputter.Instance, nullptr);
+    chatter.Sputter.Words[2] = 4000;
+    for (int32_t volume : {20000, 12000})  // two bursts, one after the other
+    {
+        chatter.Sputter.Words[3] = volume;
+        chatter.Sputter.Words[8] = 1;
+        chatter.Sputter.Post();
+        Tick();
+        ASSERT_NE(chatter.Output, nullptr) << "the output object is made naming its owner";
+        Tick();
+        chatter.PostUpdate();
+        EXPECT_EQ(chatter.Outputs[1], 1);
+        EXPECT_EQ(chatter.Outputs[2], volume) << "the spark value";
+        chatter.Sputter.Words[8] = 0;
+        chatter.Sputter.Post();
+        for (int k = 0; k < 20 && chatter.LastSpark != 0; k++)
+            MixedRms();  // the burst plays on in the mix
+        chatter.PostUpdate();
+        EXPECT_EQ(chatter.Outputs[1], 0) << "the burst plays out and its object hears 0";
+        EXPECT_EQ(chatter.Output, nullptr);
+        Tick();
+    }
+    chatter.Reset();
 }
 
 TEST(EngineLoopPitch, TheLoopPlaysAtItsRecordedSpeedAndScalesWithTheEngine)

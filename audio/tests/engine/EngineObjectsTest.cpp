@@ -6,6 +6,7 @@
 #include "audio/banks/BankLoader.h"
 #include "audio/frontend/CsisNames.h"
 #include "audio/tests/engine/EngineSoundFixture.h"
+#include "audio/world/Reverb.h"
 #include "medialib/sound/Csis.h"
 #include "tools/GinWriter.h"
 
@@ -90,6 +91,38 @@ TEST_F(EngineObjectTest, BelowTheBottomSpeedThePitchDropsAndTheTargetStaysAtTheB
         for (int layer = 0; layer < 2; layer++)
             EXPECT_EQ(engine->Layers[layer].Player->TargetPosition, engine->Layers[layer].Data->PositionForSpeed(c.Target));
     }
+}
+
+// The reverb's levels reach the "CAR" instance: level D as an attenuation in
+// word 13, level C scaled by the mix volume in word 14.
+TEST_F(EngineObjectTest, TheReverbLevelsReachTheCarInstance)
+{
+    ZJXCar *state = MakeCarSound(SND_KIND_PLAYER_CAR, MASK_PLAYER_ENGINE);
+    ASSERT_NE(state, nullptr);
+    CARSFX_PlayerEngine *engine = Object<CARSFX_PlayerEngine>(state, 0);
+    ASSERT_NE(engine, nullptr);
+    LoadLayer(engine, 0, Sweep(1000.0f, 9000.0f));
+    LoadLayer(engine, 1, Sweep(9000.0f, 1000.0f));
+    ServiceEngineObjectTable();
+    ASSERT_EQ(engine->Active, 1);
+    const SndReverbState saved = gSndReverb;
+    // The mixer's output for the engine: 3 dB down.
+    const uint32_t mixed = 23197;
+    engine->MixOutputs[0] = &mixed;
+    const struct
+    {
+        int32_t C, D;
+    } cases[] = {{0, 32767}, {16384, 8000}, {32767, 0}};
+    for (const auto &c : cases)
+    {
+        gSndReverb.Output[2] = c.C;
+        gSndReverb.Output[3] = c.D;
+        engine->UpdateEngine();
+        EXPECT_EQ(engine->Car.Words[13], SndAttenuation(c.D)) << c.D;
+        EXPECT_EQ(engine->Car.Words[14], (int32_t)(((int64_t)mixed * c.C) >> 15)) << c.C;
+    }
+    engine->MixOutputs[0] = nullptr;
+    gSndReverb = saved;
 }
 
 TEST_F(EngineObjectTest, AFileWithAWrongMagicLeavesItsLayerSilentButTheCarInstancePlays)

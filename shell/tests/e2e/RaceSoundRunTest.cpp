@@ -4,16 +4,17 @@
 // and skid level traced on each audio update. The whole race is heard and
 // never clips for long; with the audio options' levels leaving only the
 // engines, the firing rate heard follows the traced engine speed; with only the
-// tyres, the sound rises with each skid; two runs write the same WAV; the sound
-// never reaches the world (a run without a sound device keeps the world hashes
-// of a run with one); and SDL's disk driver writes sound. The firing rate and
-// the skids are not met yet: those tests do not run.
+// tyres, on a script of its own that skids, the sound rises with each skid; two
+// runs write the same WAV; the sound never reaches the world (a run without a
+// sound device keeps the world hashes of a run with one); and SDL's disk driver
+// writes sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ class RaceSoundRunTest : public ProgramRunTest
     // <tag>.wav and the player's sounds traced.
     std::string RunRace(const char *tag, std::vector<std::string> extra, int *code)
     {
-        std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames,
+        std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", ExitFrames,
                                         "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_ENGINE_TRACE=1",
-                                        "VX_SKID_TRACE=1", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")};
+                                        "VX_SKID_TRACE=1", "VX_INPUT_SCRIPT=" + (Script.empty() ? Data("DemoRace.inputscript") : Script)};
         env.insert(env.end(), extra.begin(), extra.end());
         return Run(env, tag, code);
     }
@@ -69,6 +70,10 @@ class RaceSoundRunTest : public ProgramRunTest
     }
 
     bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    // The input script and length of the runs (the demo race's by default).
+    std::string Script;
+    std::string ExitFrames = kExitFrames;
 };
 
 // The stretch of the run the race is heard in: from the player's engine
@@ -241,17 +246,29 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
 }
 
 // With only the tyres' levels up, the sound rises within 100 ms of each skid
-// the player's skid object starts.
-// Not met yet, so not run: the demo script takes no corner hard enough for the player's car to
-// skid audibly; its script has to be recorded again with a hard corner.
-TEST_F(RaceSoundRunTest, DISABLED_TheSkidsAloneRiseWithEachTracedSkid)
+// the player's skid object starts. The demo race takes its corners without
+// skidding hard, so this run has its own script: after the start, full
+// throttle, then twice a pull of the handbrake (button 5) with the wheel
+// turned, each held for half a second.
+TEST_F(RaceSoundRunTest, TheSkidsAloneRiseWithEachTracedSkid)
 {
+    Script = Runner.Base + "/Skids.inputscript";
+    {
+        std::ofstream script(Script);
+        script << "device gamepad 046D C216\n"
+                  "wait go\n"
+                  "2 0 axis 1 -10000\n"
+                  "300 0 axis 0 6000\n300 0 button 5 1\n330 0 button 5 0\n330 0 axis 0 0\n"
+                  "700 0 axis 0 -6000\n700 0 button 5 1\n730 0 button 5 0\n730 0 axis 0 0\n";
+        ASSERT_TRUE(script.good());
+    }
+    ExitFrames = "VX_EXIT_AFTER_FRAMES=2500";
     std::string out;
     RaceWav wav;
     RaceWithWav("skids", kTyresOnly, &out, &wav);
     if (Stopped()) return;
     const std::vector<TracePoint> skid = ReadTrace(out, "SKID");
-    ASSERT_GT(skid.size(), 2000u);
+    ASSERT_GT(skid.size(), 1000u) << "the skid object plays and is traced";
     // A skid starts where the level leaves 0 after at least 300 ms of quiet
     // and reaches a quarter of full within the next 100 ms.
     std::vector<double> starts;
@@ -272,7 +289,7 @@ TEST_F(RaceSoundRunTest, DISABLED_TheSkidsAloneRiseWithEachTracedSkid)
                 }
         quietSince = -1.0;
     }
-    ASSERT_GE(starts.size(), 1u) << "the demo race skids";
+    ASSERT_GE(starts.size(), 2u) << "both pulls of the handbrake skid";
     for (double t : starts)
     {
         const double before = WavRms(wav, t - 200.0, t);
