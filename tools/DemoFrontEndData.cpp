@@ -649,10 +649,10 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
     textures.push_back(DemoGlyphFontTexture("FE_FONT"));
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "GLOBALFE", textures, 0x424F4C47);
-    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", 16));
+    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", kDemoFontCell));
     // The font the dialogs and the fonts missing from a package fall back to, with the
     // trade-mark sign and the demo languages' double-byte character.
-    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", 16);
+    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", kDemoFontCell);
     fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
     fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
     AddFEngFontChunk(w, fallback);

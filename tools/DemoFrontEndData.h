@@ -32,6 +32,8 @@ void AddDemoFrontEndLibrary(ChunkWriter &w);
 // The fonts and the texture pack of their glyphs and the HUD's textures, in the global bundle,
 // so that texts and the HUD draw in a race started without the front end.
 void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
+// The demo fonts' glyph cell, square, in screen units: a line's height.
+constexpr int kDemoFontCell = 16;
 // "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();

@@ -110,7 +110,7 @@ FEngPackageDesc DemoHudPackage(const char *name)
     wrongWay.Scripts.push_back(Fade("FadeOut", {0x20, 0x30, 0xFF, 255}, {0x20, 0x30, 0xFF, 0}));
     add(wrongWay);
     add(String(0, "WrongWay_CountDown", 0, -90, ""));
-    FEngObjectDesc countdown = String(0, "RaceCountdown", 0, -40, "");
+    FEngObjectDesc countdown = String(0, "RaceCountdown", kDemoCountdownX, kDemoCountdownY, "");
     countdown.NameHash = 0x2DA220AA;
     add(countdown);
     add(Image(0, "Show_case_backing", 200, -200, 160, 30, 0xC0000000));

@@ -33,6 +33,8 @@ constexpr uint32_t kDemoNeedleColour = 0xFFFFC000;
 // the minimap's window.
 constexpr float kDemoTachCentreX = 240.0f, kDemoTachCentreY = 160.0f, kDemoTachSize = 128.0f;
 constexpr float kDemoMinimapCentreX = -240.0f, kDemoMinimapCentreY = 160.0f, kDemoMinimapSize = 128.0f;
+// The start countdown's String: the top of its one line, centred across (justification 1).
+constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -40.0f;
 
 // The tachometer textures of a HUD style, as the members of its custom HUD pack
 // ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale

@@ -11,6 +11,7 @@
 // matching).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoTrackMap.h"
 #include "tools/ImageFile.h"
@@ -32,11 +34,12 @@ namespace
 {
 // Frames are of 1/100 s: the race starts on frame 290, stands paused for 200 frames on the first lap, and the
 // scripted car, starting last of the six, crosses the finish line 1:45.43 of race time later, about 11,030 frames
-// in. The shots are taken during the countdown's "2" (about frames 105 to 195), on the grid after the start, on the
+// in. The shots are taken halfway through the countdown's "2" (it shows from about frame 108 to 195, its
+// digit then about twice its size), on the grid after the start, on the
 // first lap, while the split and lap time show at the start of lap 2 (it begins about frame 5910), at the line, its
 // gate beside the car, and with the race-over message.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=120,420,2400,5975,11025,11050";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2400,5975,11025,11050";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 enum
@@ -49,7 +52,7 @@ enum
     SHOT_RACE_OVER,
     SHOT_COUNT,
 };
-const int kShotFrameNumbers[SHOT_COUNT] = {120, 420, 2400, 5975, 11025, 11050};
+const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2400, 5975, 11025, 11050};
 const char *const kShotNames[SHOT_COUNT] = {"demorace-countdown", "demorace-grid",   "demorace-midlap",
                                             "demorace-lap2split", "demorace-finish", "demorace-raceover"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga",
@@ -82,6 +85,9 @@ Rgb PixelAt(const ImageData &image, uint32_t x, uint32_t y)
     const uint8_t *p = &image.Rgba[(y * image.Width + x) * 4];
     return {p[0], p[1], p[2]};
 }
+
+// The countdown's digits are white, drawn over the scene at most a quarter see-through.
+bool IsDigitWhite(const Rgb &c) { return std::min({c.R, c.G, c.B}) >= 170 && std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B}) <= 40; }
 
 // The asphalt texture is a dark grey with a little more blue than red and green.
 bool IsAsphalt(const Rgb &c)
@@ -202,6 +208,27 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     EXPECT_EQ(LastHudText(HudTextsBefore(drawn, kShotFrameNumbers[SHOT_FINISH]), "RaceOverMessage"), "")
         << "the line is not crossed yet";
     EXPECT_NE(LastHudText(HudTextsBefore(drawn, kShotFrameNumbers[SHOT_RACE_OVER]), "RaceOverMessage"), "");
+
+    // The countdown's digit in its shot: the package puts the String's line at the countdown's
+    // position, its glyphs one font cell high, and the digit grows about the line's centre to at
+    // most three times its size. The upper half of that largest box holds the digit's white
+    // (below its centre the horizon's white walls cross it), and the sky either side of it none.
+    {
+        const ImageData &shot = shots[SHOT_COUNTDOWN];
+        const float k = shot.Width / 640.0f;
+        const float boxX = (320.0f + kDemoCountdownX) * k, boxY = (240.0f + kDemoCountdownY + kDemoFontCell * 0.5f) * k;
+        const int half = (int)std::ceil(1.5f * kDemoFontCell * k);
+        auto whiteAbove = [&](float centreX) {
+            int n = 0;
+            for (int y = (int)boxY - half; y < (int)boxY; y++)
+                for (int x = (int)centreX - half; x <= (int)centreX + half; x++)
+                    if (x >= 0 && y >= 0 && x < (int)shot.Width && IsDigitWhite(PixelAt(shot, (uint32_t)x, (uint32_t)y))) n++;
+            return n;
+        };
+        EXPECT_GE(whiteAbove(boxX), 20) << "the countdown's \"2\" is drawn in its box";
+        EXPECT_EQ(whiteAbove(boxX - 2 * half - 1), 0) << "the sky left of the digit";
+        EXPECT_EQ(whiteAbove(boxX + 2 * half + 1), 0) << "the sky right of the digit";
+    }
 
     const ImageData &image = shots[SHOT_GRID];
     ASSERT_GE(image.Width, 320u);

@@ -149,10 +149,22 @@ TEST_F(HudWarnings, CountdownHiddenBeforeTheStampIsDrawnOnceItCounts)
     gHudFontTexture.Width = 256;
     gHudFontTexture.Height = 128;
     ASSERT_TRUE(eRegisterRuntimeTexture(gHudFontTexture.NameHash, &gHudFontTexture));
-    const FEngPolySink previous = gFEngPolySink;
-    gFEngPolySink = [](const ePoly &poly, TextureInfo *texture, bool) {
-        if (texture == &gHudFontTexture) gCountdownGlyphs.push_back(poly);
-    };
+    // The font texture and the glyph recorder, given back however the test ends.
+    struct Recording
+    {
+        FEngPolySink Previous = gFEngPolySink;
+        Recording()
+        {
+            gFEngPolySink = [](const ePoly &poly, TextureInfo *texture, bool) {
+                if (texture == &gHudFontTexture) gCountdownGlyphs.push_back(poly);
+            };
+        }
+        ~Recording()
+        {
+            gFEngPolySink = Previous;
+            eUnregisterRuntimeTexture(gHudFontTexture.NameHash);
+        }
+    } recording;
 
     RaceSessionCreate();
     TheRace->CountdownStep = 1.0f;
@@ -174,9 +186,6 @@ TEST_F(HudWarnings, CountdownHiddenBeforeTheStampIsDrawnOnceItCounts)
     EXPECT_NEAR(two.Left - 320.0f, three.Box[0] + three.Box[2] * 0.5f - two.Box[2] * 0.5f, 0.01f);
     EXPECT_NEAR(two.Top - 240.0f, three.Box[1] + three.Box[3] * 0.5f - two.Box[3] * 0.5f, 0.01f);
     EXPECT_NEAR(two.Box[2], 2.0f * three.Box[2], 0.01f);
-
-    gFEngPolySink = previous;
-    eUnregisterRuntimeTexture(gHudFontTexture.NameHash);
 }
 
 float gShowcaseLeft;
