@@ -131,7 +131,10 @@ class Watcher
             std::printf("RACEWATCH traffic %d\n", traffic);
             SaidCount = true;
         }
-        WatchTraffic(w, frame, racing);
+        // The traffic is watched in the race as driven: after its end the replay restores the cars
+        // where they stood earlier, which is no placement.
+        const bool ended = TheReplayManager != nullptr && TheReplayManager->RaceEnded;
+        if (!ended) WatchTraffic(w, frame, racing);
         if (SnapshotFrame < 0) return;
         if (ReadPath != nullptr && racing && frame == SnapshotFrame - kUpsetLead)
         {
