@@ -138,7 +138,10 @@ class Watcher
             std::printf("RACEWATCH traffic %d\n", traffic);
             SaidCount = true;
         }
-        WatchTraffic(w, frame, racing);
+        // The traffic is watched in the race as driven: after its end the replay restores the cars
+        // where they stood earlier, which is no placement.
+        const bool ended = TheReplayManager != nullptr && TheReplayManager->RaceEnded;
+        if (!ended) WatchTraffic(w, frame, racing);
         const int step = gWorldTime.FrameCounter;
         if (Steps && racing && step != LastStep)
             std::printf("RACEWATCH step %d %d %u %016" PRIx64 "\n", step, frame, (unsigned)w->ComputeHash(),
