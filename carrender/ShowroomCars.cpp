@@ -1,9 +1,11 @@
 #include "carrender/ShowroomCars.h"
 
 #include "base/FrameMalloc.h"
+#include "carrender/CarLights.h"
 #include "carrender/CarRenderInfo.h"
 #include "carrender/CarRequests.h"
 #include "render/engine/eMatrices.h"
+#include "render/engine/RenderOptions.h"
 #include "render/lighting/Lighting.h"
 #include "render/packs/Solids.h"
 #include "render/passes/RenderFrame.h"
@@ -107,6 +109,33 @@ int RenderShowroomCars(eView *view, int mirror)
     return drawn;
 }
 
+int ShowroomLightsOn = 0;
+
+int RenderShowroomLightGlows(eView *view, int reflection)
+{
+    if (ShowroomLightsOn == 0 || !kDrawCarsEnabled || !TheRenderOptions.LightGlowEnable) return 0;
+    int drawn = 0;
+    for (DrawableCar *car = sShowroomCars.GetHead(); car != sShowroomCars.EndOfList(); car = car->GetNext())
+    {
+        if (car->RenderInfo == nullptr || car->Visible == 0 || car->Hidden != 0 || car->ViewIndex != (int)view->ViewIndex)
+            continue;
+        drawn += CarLightGlow(car->RenderInfo, view, car->Position, car->Matrix, 0, reflection, 0.0f);
+    }
+    return drawn;
+}
+
+int RenderShowroomNeon(eView *view)
+{
+    int cars = 0;
+    for (DrawableCar *car = sShowroomCars.GetHead(); car != sShowroomCars.EndOfList(); car = car->GetNext())
+    {
+        if (car->RenderInfo == nullptr || car->Visible == 0) continue;
+        CarNeonGlows(car->RenderInfo, view, car->Position, car->Matrix);
+        cars++;
+    }
+    return cars;
+}
+
 static int GetShowroomCarCount() { return CountShowroomCars(); }
 
 static bool GetShowroomCar(int index, eShowroomCar *out)
@@ -123,8 +152,7 @@ static bool GetShowroomCar(int index, eShowroomCar *out)
         }
         out->View = car->ViewIndex;
         out->Hidden = car->Hidden != 0;
-        // STAND-IN: no showroom car's headlights are on until the garage's lights switch is built.
-        out->Headlights = false;
+        out->Headlights = ShowroomLightsOn != 0;
         return true;
     }
     return false;
@@ -135,4 +163,6 @@ void InstallShowroomCarLinks()
     gRenderPassLinks.RenderDrawableCars = [](eView *view, int mirror) { RenderShowroomCars(view, mirror); };
     gRenderPassLinks.GetShowroomCarCount = GetShowroomCarCount;
     gRenderPassLinks.GetShowroomCar = GetShowroomCar;
+    gRenderPassLinks.RenderDrawableCarLights = [](eView *view, int reflection) { RenderShowroomLightGlows(view, reflection); };
+    gRenderPassLinks.RenderCarOverlays = [](eView *view, int) { RenderShowroomNeon(view); };
 }

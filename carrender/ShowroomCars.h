@@ -61,5 +61,14 @@ extern float ShowroomWheelSpin;
 // Draws the showroom cars in a view (mirror 1: the road reflection's view 4, mirrored in the
 // floor); nothing while racing. The number drawn.
 int RenderShowroomCars(eView *view, int mirror);
+// Set by the customisation shop while its headlight-bulb category is shown: the showroom cars'
+// lights glow (and their headlights light the floor).
+extern int ShowroomLightsOn;
+// The glows of the showroom cars of a view (only while the showroom lights are on and light
+// glows are drawn), and the neon of every visible showroom car; the glows drawn, the cars whose
+// neon was drawn.
+int RenderShowroomLightGlows(eView *view, int reflection);
+int RenderShowroomNeon(eView *view);
+
 // The frame render's entries: the pass, and the list for the view choice and the headlights.
 void InstallShowroomCarLinks();

@@ -2,6 +2,7 @@
 // screen, their spinners turning faster the more cars are drawn.
 #include "carrender/ShowroomCars.h"
 #include "carrender/tests/CarRenderTestData.h"
+#include "render/engine/RenderOptions.h"
 #include "render/passes/RenderFrame.h"
 
 #include <gtest/gtest.h>
@@ -106,5 +107,39 @@ TEST_F(ShowroomCarsTest, TwoCarsTurnTheWheelsTwiceAsFastAndAFullArenaSkipsACarAn
     EXPECT_FLOAT_EQ(ShowroomWheelSpin, before);
     delete a;
     delete b;
+}
+TEST_F(ShowroomCarsTest, GlowsShowOnlyWithTheShowroomLightsInTheCarsViewAndNeonForEveryVisibleCar)
+{
+    Clear();
+    Build({{CARSLOT_BASE, "COUPE_BASE", 0, {"LEFT_HEADLIGHT", "RIGHT_HEADLIGHT"}}, {CARSLOT_BODY, "COUPE_BODY"}});
+    const RenderOptions saved = TheRenderOptions;
+    TheRenderOptions.LightGlowEnable = 1;
+    InstallShowroomCarLinks();
+    DrawableCar *a = Make(0.0f), *hidden = Make(0.5f), *other = Make(-0.5f);
+    hidden->Hidden = 1;
+    other->ViewIndex = 2;
+    eView *view = OpenTestView(1);
+    ASSERT_EQ(a->RenderInfo->NumFlares, 2);
+    eShowroomCar listed;
+    ASSERT_TRUE(gRenderPassLinks.GetShowroomCar(0, &listed));
+    EXPECT_FALSE(listed.Headlights);
+    FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+    EXPECT_EQ(RenderShowroomLightGlows(view, 0), 0) << "the showroom lights are off";
+    ShowroomLightsOn = 1;
+    FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+    EXPECT_EQ(RenderShowroomLightGlows(view, 0), 2) << "both headlights of the one car shown in this view";
+    ASSERT_TRUE(gRenderPassLinks.GetShowroomCar(0, &listed));
+    EXPECT_TRUE(listed.Headlights);
+    TheRenderOptions.LightGlowEnable = 0;
+    EXPECT_EQ(RenderShowroomLightGlows(view, 0), 0) << "light glows off";
+    ShowroomLightsOn = 0;
+    FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+    EXPECT_EQ(RenderShowroomNeon(view), 3) << "every visible car, hidden or in another view";
+    other->Visible = 0;
+    EXPECT_EQ(RenderShowroomNeon(view), 2);
+    delete a;
+    delete hidden;
+    delete other;
+    TheRenderOptions = saved;
 }
 } // namespace
