@@ -269,6 +269,7 @@ protected:
 
     void TearDown() override
     {
+        StreamReaderSetWaitForReads(false);
         ResetStreamReaderLinks();
         SysFileSystemShutdown();
         Folder.Remove();
@@ -403,6 +404,4 @@ TEST_F(StreamReaderFileTest, WaitingForReadsOneServiceDeliversTheQueuedFile)
         ExpectInOrder(seen, 8);
         StreamReaderDestroy(h);
     }
-    StreamReaderSetWaitForReads(false);
-    EXPECT_FALSE(StreamReaderWaitsForReads());
 }

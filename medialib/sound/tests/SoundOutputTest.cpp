@@ -5,6 +5,7 @@
 
 #include "base/core/SysThread.h"
 #include "base/core/SysTicks.h"
+#include "medialib/StreamReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -242,14 +243,16 @@ std::vector<uint64_t> sServiceAtPass;
 void NoteService() { sServiceAtPass.push_back(gSnd.PacedPasses); }
 
 // On the headless device the service (which feeds the streams and starts
-// their voices) runs once before each pass for handed time, and the core's
-// service alarm, whose clock keeps no step with the frames, leaves it alone:
-// what a stream plays then depends only on the time handed over.
+// their voices) runs once before each pass for handed time, the core's
+// service alarm, whose clock keeps no step with the frames, leaves it alone,
+// and the streams' file reads are waited for: what a stream plays then
+// depends only on the time handed over.
 TEST_F(SoundTest, OnAHeadlessDeviceTheServiceRunsBeforeEachHandedPassNotOnTheAlarm)
 {
     SysInitMainThread();
     ASSERT_EQ(Start(), SND_OK);
     ASSERT_TRUE(SndServicedByHandedTime());
+    EXPECT_TRUE(StreamReaderWaitsForReads()) << "stream file reads arrive in the service that asks";
     SndRegisterServiceTask();
     sServiceAtPass.clear();
     SndAddServiceHook(NoteService);
@@ -267,6 +270,7 @@ TEST_F(SoundTest, OnAHeadlessDeviceTheServiceRunsBeforeEachHandedPassNotOnTheAla
     SndRemoveServiceHook(NoteService);
     EXPECT_GE(SndShutdown(), 0);
     EXPECT_FALSE(SndServicedByHandedTime());
+    EXPECT_FALSE(StreamReaderWaitsForReads());
 }
 
 // On a device that plays by itself (SDL's dummy driver here) the mixing
