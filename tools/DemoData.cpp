@@ -129,19 +129,8 @@ static const DemoMarker sDemoSkirtMarkers[] = {
 static const DemoMarker sDemoEngineMarkers[] = {{"ENGINE_NEON_START_0", 0, {1.8f, 0.5f, 0.7f}},
                                                 {"ENGINE_NEON_END_0", 0, {1.2f, 0.5f, 0.7f}}};
 
-// The part models of one demo car type, with the names, markers and mesh their descriptions point
-// into (kept in place: the lists are reserved for every body part up front).
-struct DemoCarSolids
-{
-    std::vector<std::string> Names;
-    std::vector<std::vector<uint32_t>> MarkerHashes;
-    std::vector<std::vector<std::array<float, 3>>> MarkerPositions;
-    SolidPlatformDesc BodyMesh;
-    std::vector<SolidDesc> Solids;
-};
-
 // A part model of the demo cars with the markers of its kind of part.
-static SolidDesc DescribeDemoPartSolid(DemoCarSolids *out, const std::string &model, const char *stem)
+static StreamingMemberDesc BuildDemoPartSolid(const std::string &model, const char *stem)
 {
     const DemoMarker *markers = nullptr;
     int count = 0;
@@ -152,23 +141,21 @@ static SolidDesc DescribeDemoPartSolid(DemoCarSolids *out, const std::string &mo
     if (part.find("REAR_BUMPER") != std::string::npos) use(sDemoRearMarkers, 2);
     if (part.find("SKIRT") != std::string::npos) use(sDemoSkirtMarkers, 4);
     if (part.compare(0, 6, "ENGINE") == 0) use(sDemoEngineMarkers, 2);
-    out->Names.push_back(model);
-    SolidDesc solid = {out->Names.back().c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f),
-                       bVector3(0.0f, 0.0f, 0.0f), 1.7320508f};
-    solid.MinimumSize = 256;
-    if (count == 0)
-        return solid;
-    std::vector<uint32_t> &hashes = out->MarkerHashes.emplace_back();
-    std::vector<std::array<float, 3>> &positions = out->MarkerPositions.emplace_back();
+    if (count == 0) return BuildSolidStreamingMember(model.c_str(), 256);
+    std::vector<uint32_t> hashes;
+    std::vector<std::array<float, 3>> positions;
     for (int i = 0; i < count; i++)
     {
         hashes.push_back(markers[i].Name != nullptr ? bStringHash(markers[i].Name) : markers[i].Hash);
         positions.push_back({markers[i].Position[0], markers[i].Position[1], markers[i].Position[2]});
     }
+    SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f), bVector3(0.0f, 0.0f, 0.0f),
+                       1.7320508f};
+    solid.MinimumSize = 256;
     solid.MarkerHashes = hashes.data();
     solid.MarkerCount = count;
     solid.MarkerPositions = reinterpret_cast<const float(*)[3]>(positions.data());
-    return solid;
+    return BuildSolidStreamingMember(solid);
 }
 
 static const DemoBodyPart sDemoBodyParts[] = {
@@ -350,38 +337,6 @@ static CarPartAttributeDesc TextAttribute(const char *name, const char *text)
     return {bStringHash(name), 0, text};
 }
 
-// The body parts of one car type; a traffic car type takes only the stock ones (level 0).
-static void AddDemoBodyParts(CarDataWriter &w, const std::string &name, uint32_t key, bool stockOnly)
-{
-    for (const DemoBodyPart &p : sDemoBodyParts)
-    {
-        if (stockOnly && p.Level != 0)
-            continue;
-        CarPartDesc d;
-        d.CarTypeKey = key;
-        d.PartType = p.PartType;
-        d.Name = name + "_" + p.Stem;
-        d.Level = p.Level;
-        d.Kit = p.Kit;
-        if (p.Model[0] != 0)
-        {
-            d.HasModelNames = true;
-            d.ModelNameMode = 1;
-            d.ModelNameBase = 1;
-            d.ModelTexts[0][0] = p.Model;
-        }
-        if (p.PartType == 9 && p.Level == 0)
-            d.Attributes.push_back(Attribute("HOODUNDER", bStringHash((name + "_HOOD_UNDER").c_str())));
-        if (p.PartType == 12 && p.Level == 3)
-            d.Attributes.push_back(Attribute("PARTID_UPGRADE_GROUP", 3));
-        if (p.PartType == 5)
-            d.Attributes.push_back(Attribute("CV", bStringHash((name + "_CV").c_str())));
-        if (p.PartType >= 44 && p.PartType <= 47) // the wide body's door and quarter zones
-            d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 37)));
-        w.AddPart(d);
-    }
-}
-
 static void AddDemoParts(CarDataWriter &w)
 {
     const uint32_t paints = bStringHash("PAINTS");
@@ -402,7 +357,31 @@ static void AddDemoParts(CarDataWriter &w)
     {
         const std::string name = car.Name;
         const uint32_t key = bStringHash(car.Name);
-        AddDemoBodyParts(w, name, key, false);
+        for (const DemoBodyPart &p : sDemoBodyParts)
+        {
+            CarPartDesc d;
+            d.CarTypeKey = key;
+            d.PartType = p.PartType;
+            d.Name = name + "_" + p.Stem;
+            d.Level = p.Level;
+            d.Kit = p.Kit;
+            if (p.Model[0] != 0)
+            {
+                d.HasModelNames = true;
+                d.ModelNameMode = 1;
+                d.ModelNameBase = 1;
+                d.ModelTexts[0][0] = p.Model;
+            }
+            if (p.PartType == 9 && p.Level == 0)
+                d.Attributes.push_back(Attribute("HOODUNDER", bStringHash((name + "_HOOD_UNDER").c_str())));
+            if (p.PartType == 12 && p.Level == 3)
+                d.Attributes.push_back(Attribute("PARTID_UPGRADE_GROUP", 3));
+            if (p.PartType == 5)
+                d.Attributes.push_back(Attribute("CV", bStringHash((name + "_CV").c_str())));
+            if (p.PartType >= 44 && p.PartType <= 47) // the wide body's door and quarter zones
+                d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 37)));
+            w.AddPart(d);
+        }
         for (int zone = 0; zone < 7; zone++)
         {
             CarPartDesc d;
@@ -506,18 +485,9 @@ static void AddDemoTrafficCarTypes(CarDataWriter &w)
             d.TrafficDensity[k] = t.Density[k];
             d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
         }
-        d.FileName = std::string("CARS\\") + t.Name + "\\GEOMETRY.BIN";
         AddDemoCameraTable(&d, 0);
         w.AddCarType(d);
     }
-}
-
-// The traffic cars' stock body parts, after every other part so that the racing cars' parts keep
-// their places.
-static void AddDemoTrafficParts(CarDataWriter &w)
-{
-    for (const DemoTrafficCarType &t : sDemoTrafficCars)
-        AddDemoBodyParts(w, t.Name, bStringHash(t.Name), true);
 }
 
 int GetDemoTrafficCarTypeCount()
@@ -565,7 +535,6 @@ std::vector<uint8_t> BuildDemoCarChunks()
     }
     AddDemoTrafficCarTypes(w);
     AddDemoParts(w);
-    AddDemoTrafficParts(w);
     for (const DemoPreset &p : sDemoPresets)
     {
         PresetRideDesc d;
@@ -618,59 +587,6 @@ static void AddVinyl(std::vector<StreamingMemberDesc> &members, const std::strin
     members.push_back(BuildTextureMember((name + "_MASK").c_str(), size, size, 32, mask.data(), nullptr));
 }
 
-// The part models of one car type: a model per body part that has one, the body carrying the car's
-// mesh, painted through the shared skin texture; a traffic car type has only its stock parts' models.
-static void DescribeDemoCarSolids(DemoCarSolids *out, const std::string &name, bool stockOnly)
-{
-    const int parts = (int)(sizeof(sDemoBodyParts) / sizeof(sDemoBodyParts[0]));
-    out->Names.reserve(parts);
-    out->MarkerHashes.reserve(parts);
-    out->MarkerPositions.reserve(parts);
-    for (const DemoBodyPart &p : sDemoBodyParts)
-    {
-        if (p.Model[0] == 0 || (stockOnly && p.Level != 0))
-            continue;
-        const std::string model = name + p.Model + "_A";
-        if (strcmp(p.Stem, "BODY") != 0)
-        {
-            out->Solids.push_back(DescribeDemoPartSolid(out, model, p.Stem));
-            continue;
-        }
-        static const char *const skin[1] = {"DUMMY_SKIN1"};
-        out->BodyMesh = BuildDemoCarBodyMesh();
-        out->BodyMesh.NameHash = bStringHash(model.c_str());
-        out->Names.push_back(model);
-        SolidDesc body = {out->Names.back().c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
-                          bVector3(0.0f, 0.0f, 0.8f), 2.5f};
-        body.Textures = skin;
-        body.TextureCount = 1;
-        body.Platform = &out->BodyMesh;
-        out->Solids.push_back(body);
-    }
-}
-
-// The geometry of one car type. A racing car's is a streaming pack of compressed members; a traffic
-// car type's is read whole, as one resident solid list.
-static DemoFile BuildDemoCarGeometry(const std::string &name, bool traffic)
-{
-    DemoCarSolids solids;
-    DescribeDemoCarSolids(&solids, name, traffic);
-    const std::string file = "CARS\\" + name + "\\GEOMETRY.BIN";
-    if (traffic)
-    {
-        ChunkWriter w;
-        WriteSolidPackChunk(w, name.c_str(), solids.Solids.data(), (int)solids.Solids.size());
-        return {file, w.Bytes().Bytes()};
-    }
-    std::vector<StreamingMemberDesc> members;
-    for (const SolidDesc &solid : solids.Solids)
-    {
-        members.push_back(BuildSolidStreamingMember(solid));
-        members.back().Compressed = true;
-    }
-    return {file, BuildStreamingPack(2, members)};
-}
-
 std::vector<DemoFile> BuildDemoCarFiles()
 {
     const int skinSize = 32;
@@ -712,10 +628,31 @@ std::vector<DemoFile> BuildDemoCarFiles()
         AddVinyl(vinyls, name + "_DOORLINE_WIDEBODY", skinSize);
         files.push_back({"CARS\\" + name + "\\VINYLS.BIN", BuildStreamingPack(1, vinyls)});
 
-        files.push_back(BuildDemoCarGeometry(name, false));
+        std::vector<StreamingMemberDesc> solids;
+        for (const DemoBodyPart &p : sDemoBodyParts)
+        {
+            if (p.Model[0] == 0)
+                continue;
+            std::string model = name + p.Model + "_A";
+            if (strcmp(p.Stem, "BODY") == 0)
+            {
+                // The body carries the car's mesh, painted through the shared skin texture.
+                static const char *const skin[1] = {"DUMMY_SKIN1"};
+                SolidPlatformDesc mesh = BuildDemoCarBodyMesh();
+                mesh.NameHash = bStringHash(model.c_str());
+                SolidDesc body = {model.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
+                                  bVector3(0.0f, 0.0f, 0.8f), 2.5f};
+                body.Textures = skin;
+                body.TextureCount = 1;
+                body.Platform = &mesh;
+                solids.push_back(BuildSolidStreamingMember(body));
+            }
+            else
+                solids.push_back(BuildDemoPartSolid(model, p.Stem));
+            solids.back().Compressed = true;
+        }
+        files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
     }
-    for (const DemoTrafficCarType &t : sDemoTrafficCars)
-        files.push_back(BuildDemoCarGeometry(t.Name, true));
     // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
     std::vector<StreamingMemberDesc> wheelTextures;
     for (const DemoRim &r : sDemoRims)
