@@ -6,6 +6,7 @@
 #include "carrender/CarDraw.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "cars/ride/CarPartDamage.h"
+#include "race/world/Car.h"
 #include "render/passes/RenderFrame.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
@@ -375,6 +376,25 @@ TEST_F(CarDrawTest, TrafficDrawsNoPlateBrakesOrMasksAndNeverItsFinestLevelOnASpl
     eSetViewMode(3);
     EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 6);
     EXPECT_EQ(TrafficDraws(info, view, 4.0f, 1), 7);
+    DestroyCarRenderInfo(info);
+}
+
+// A parked traffic car waits at the parking spot far below the world. The traffic draw's size rule
+// keeps it out even with the camera looking straight down at it; the same car near is drawn whole.
+TEST_F(CarDrawTest, AParkedTrafficCarIsNotDrawnEvenRightBelowTheCamera)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {CARSLOT_BODY, "COUPE_BODY"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"},
+           {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    eView *view = OpenView(12);
+    bMatrix4 lookingDown;
+    bIdentity(&lookingDown);
+    lookingDown.v1.y = -1.0f;
+    lookingDown.v2.z = -1.0f;
+    view->SetCamera(lookingDown, 0x3000);
+    ASSERT_LT(view->GetCamera()->direction.z, -0.99f);
+    EXPECT_EQ(TrafficDraws(info, view, -8.0f), 6) << "base, body and four wheels";
+    EXPECT_EQ(TrafficDraws(info, view, CAR_PARKED_Z), 0);
     DestroyCarRenderInfo(info);
 }
 } // namespace
