@@ -43,7 +43,8 @@ int Average::Record(float x)
     Sum += x - Samples[NextIndex];
     Samples[NextIndex] = x;
     Mean = Sum / (float)Count;
-    NextIndex = (uint8_t)((NextIndex + 1) % Capacity);
+    const int next = NextIndex + 1;
+    NextIndex = (uint8_t)(next < Capacity ? next : next % Capacity);
     return NextIndex;
 }
 

@@ -401,11 +401,6 @@ void Wheel::ApplyFrictionCircle()
     tyreForce = worldMatrix.v0.Vec3() * forceX + worldMatrix.v1.Vec3() * forceY + worldMatrix.v2.Vec3() * load;
 }
 
-bVector3 Wheel::GetForceInCarFrame() const
-{
-    return localMatrix.v0.Vec3() * forceX + localMatrix.v1.Vec3() * forceY;
-}
-
 bool Wheel::GetSkidMark(WheelSkidMark *mark)
 {
     const float cvx = contactVelocity.x, cvy = contactVelocity.y;

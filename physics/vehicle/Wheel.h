@@ -83,7 +83,8 @@ class Wheel : public Behaviour
     // force on the car in the world.
     void ApplyFrictionCircle();
     // The tyre force in the car's frame.
-    bVector3 GetForceInCarFrame() const;
+    // Inline: the tyre-force passes read it for every wheel on each pass.
+    bVector3 GetForceInCarFrame() const { return localMatrix.v0.Vec3() * forceX + localMatrix.v1.Vec3() * forceY; }
     // The lateral force of a gripping tyre at the load and slip angle
     // (radians), before the wheel's own scale and sign.
     float GetLateralForce(float load, float slipAngle) const;
