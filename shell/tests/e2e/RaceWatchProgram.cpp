@@ -138,12 +138,12 @@ class Watcher
             std::printf("RACEWATCH traffic %d\n", traffic);
             SaidCount = true;
         }
-        // The traffic is watched in the race as driven: after its end the replay restores the cars
-        // where they stood earlier, which is no placement.
+        // The traffic and the world steps are watched in the race as driven: after its end the replay
+        // restores the cars where they stood earlier, which is no placement, and steps its own world.
         const bool ended = TheReplayManager != nullptr && TheReplayManager->RaceEnded;
         if (!ended) WatchTraffic(w, frame, racing);
         const int step = gWorldTime.FrameCounter;
-        if (Steps && racing && step != LastStep)
+        if (Steps && racing && !ended && step != LastStep)
             std::printf("RACEWATCH step %d %d %u %016" PRIx64 "\n", step, frame, (unsigned)w->ComputeHash(),
                         w->ComputeDebugHash());
         LastStep = step;
