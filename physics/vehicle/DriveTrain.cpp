@@ -476,10 +476,6 @@ float DriveTrain::GetEngineTorque() const
     return engine != nullptr ? engine->GetTorque() : 0.0f;
 }
 
-void DriveTrain::ApplyClutchTorque() { ApplyClutchTorque(GetEngineTorque()); }
-void DriveTrain::SolveEngaged() { SolveEngaged(GetEngineTorque()); }
-void DriveTrain::LockToWheels() { LockToWheels(GetEngineTorque()); }
-
 void DriveTrain::ApplyClutchTorque(float engineTorque)
 {
     transmittedTorque = 0.0f;

@@ -73,9 +73,6 @@ class DriveTrain : public Behaviour
     // change the wheels and the engine's load but nothing the engine's own
     // torque reads, so the computation may take that torque once
     // (GetEngineTorque) and hand it to each step.
-    void ApplyClutchTorque();
-    void SolveEngaged();
-    void LockToWheels();
     float GetEngineTorque() const;
     void ApplyClutchTorque(float engineTorque);
     void SolveEngaged(float engineTorque);

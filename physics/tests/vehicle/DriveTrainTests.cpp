@@ -144,8 +144,8 @@ TEST_F(DriveTrainTest, NeutralPassesNoTorque)
 {
     Engage(GEAR_NEUTRAL, 4000.0f);
     E->throttle = 1.0f;
-    D->ApplyClutchTorque();
-    D->SolveEngaged();
+    D->ApplyClutchTorque(D->GetEngineTorque());
+    D->SolveEngaged(D->GetEngineTorque());
     EXPECT_EQ(D->transmittedTorque, 0.0f);
     EXPECT_EQ(E->loadTorque, 0.0f);
     for (Wheel *w : W)
@@ -160,7 +160,7 @@ TEST_F(DriveTrainTest, WithEveryWheelInTheAirTheEngineFeelsAQuarter)
     E->angularSpeed = 300.0f;
     D->wheelSideSpeed = 100.0f;
     const float torque = 200.0f * Tuning.Drivetrain.ClutchStiffness * 0.5f;
-    D->ApplyClutchTorque();
+    D->ApplyClutchTorque(D->GetEngineTorque());
     EXPECT_FLOAT_EQ(D->transmittedTorque, torque);
     EXPECT_FLOAT_EQ(E->loadTorque, -torque);
     const float atWheels = torque * D->GetRatio(GEAR_FIRST) * Tuning.Drivetrain.FinalDrive[1];
@@ -173,7 +173,7 @@ TEST_F(DriveTrainTest, WithEveryWheelInTheAirTheEngineFeelsAQuarter)
         w->driveTorque = 0.0f;
     }
     E->loadTorque = 0.0f;
-    D->ApplyClutchTorque();
+    D->ApplyClutchTorque(D->GetEngineTorque());
     EXPECT_FLOAT_EQ(E->loadTorque, -torque * 0.25f);
 }
 
@@ -185,16 +185,16 @@ TEST_F(DriveTrainTest, TheSlowerWheelOfAnAxleGetsMoreTorque)
     E->angularSpeed = 300.0f;
     W[2]->spinSpeed = 1.0f;  // the axle's first wheel turns slowly
     W[3]->spinSpeed = 9.0f;
-    D->ApplyClutchTorque();
+    D->ApplyClutchTorque(D->GetEngineTorque());
     const float total = W[2]->driveTorque + W[3]->driveTorque;
     EXPECT_FLOAT_EQ(W[2]->driveTorque, total * (1.0f - 0.35f * 0.5f));
     W[2]->driveTorque = W[3]->driveTorque = 0.0f;
     W[2]->spinSpeed = W[3]->spinSpeed = 5.0f;
-    D->ApplyClutchTorque();
+    D->ApplyClutchTorque(D->GetEngineTorque());
     EXPECT_FLOAT_EQ(W[2]->driveTorque, W[3]->driveTorque) << "an even split";
     W[2]->driveTorque = W[3]->driveTorque = 0.0f;
     W[2]->locked = 1;
-    D->ApplyClutchTorque();
+    D->ApplyClutchTorque(D->GetEngineTorque());
     EXPECT_EQ(W[2]->driveTorque, 0.0f) << "a locked wheel takes none";
 }
 
@@ -369,7 +369,7 @@ TEST_F(DriveTrainTest, SpinningDrivenWheelsAreHeldToTheEngine)
         w->longitudinalSlip = 2.0f;
     W[2]->spinSpeed = 10.0f;
     W[3]->spinSpeed = 30.0f;
-    D->LockToWheels();
+    D->LockToWheels(D->GetEngineTorque());
     const float spin = E->angularSpeed / (D->GetRatio(GEAR_FIRST) * Tuning.Drivetrain.FinalDrive[1]);
     EXPECT_FLOAT_EQ(W[2]->spinSpeed, spin) << "below 40 mph both wheels turn alike";
     EXPECT_FLOAT_EQ(W[3]->spinSpeed, spin);
