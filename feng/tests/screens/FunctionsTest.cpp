@@ -131,6 +131,7 @@ TEST(Functions, LookupsCheckTheTypeAndButtonsEnableByHash)
     EXPECT_FALSE(button->Flags & FE_OBJ_BUTTON_DISABLED);
     FEngSetButtonEnabled("UI_Look.fng", FEHashUpper("PICTURE"), 0);
     EXPECT_FALSE(image->Flags & FE_OBJ_BUTTON_DISABLED) << "only buttons are enabled and disabled";
+    EXPECT_FALSE(button->Flags & FE_OBJ_BUTTON_DISABLED) << "a hash that names no button changes none";
 }
 
 TEST(Functions, ADatePrintsMonthFirstIntoItsString)
