@@ -1,6 +1,6 @@
 #include "feng/FEObject.h"
 
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"

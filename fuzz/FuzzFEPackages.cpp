@@ -14,7 +14,6 @@
 #include "feng/FEngRender.h"
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/widgets/DemoOptionsScreen.h"

@@ -3,7 +3,7 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "fe/shell/MovieScreen.h"
 #include "medialib/MoviePlayer.h"
 #include "medialib/MoviePlayerLinks.h"

@@ -1,6 +1,7 @@
 #include "tools/FEngPackageWriter.h"
 
 #include "base/StringHash.h"
+#include "feng/FEObject.h"
 #include "tools/JdlzEncoder.h"
 
 #include <cstring>
@@ -171,6 +172,37 @@ std::vector<uint32_t> FEngObjectStart(uint32_t type, float x, float y, float z, 
     if (type == 10)
         w.push_back(0);
     return w;
+}
+
+FEngObjectDesc FEngPlacedObject(uint32_t type, uint32_t guid, const char *name, float x, float y, float width,
+                                float height, const std::vector<std::string> &scripts, bool button,
+                                uint32_t scriptLength)
+{
+    FEngObjectDesc o;
+    o.Type = type;
+    o.GUID = guid;
+    o.Name = name;
+    const bool centred = type != FE_OBJECT_STRING && type != FE_OBJECT_GROUP;
+    o.Start = FEngObjectStart(type, centred ? x + width * 0.5f : x, centred ? y + height * 0.5f : y, 0.0f, width,
+                              height, 0xFFFFFFFFu);
+    if (button)
+        o.Flags |= FE_OBJ_BUTTON;
+    for (const std::string &script : scripts)
+    {
+        FEngScriptDesc s;
+        s.Name = script;
+        s.Length = scriptLength;
+        o.Scripts.push_back(s);
+    }
+    return o;
+}
+
+void FEngCountButtons(FEngPackageDesc &package)
+{
+    int count = 0;
+    for (const FEngObjectDesc &o : package.Objects)
+        count += (o.Flags & FE_OBJ_BUTTON) ? 1 : 0;
+    package.Buttons = count;
 }
 
 FEngScriptDesc FEngInitScript(uint32_t length)

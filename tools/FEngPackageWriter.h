@@ -131,6 +131,15 @@ uint32_t FEngDefaultTypeSize(uint32_t type);
 // images, four corner colours equal to the colour.
 std::vector<uint32_t> FEngObjectStart(uint32_t type, float x, float y, float z, float width, float height,
                                       uint32_t argb);
+// An object named `name` whose top-left is (x, y) and size width x height, white and shown, with
+// an empty script of each name given (the scripts the screens start on it). Strings and groups are
+// placed by their top-left, every other type by its centre. A button is flagged as one; the
+// package's Buttons must count it (FEngCountButtons).
+FEngObjectDesc FEngPlacedObject(uint32_t type, uint32_t guid, const char *name, float x, float y, float width,
+                                float height, const std::vector<std::string> &scripts, bool button = false,
+                                uint32_t scriptLength = 100);
+// Sets the package's Buttons to the number of its objects flagged as buttons.
+void FEngCountButtons(FEngPackageDesc &package);
 // A script named "Init" that holds nothing.
 FEngScriptDesc FEngInitScript(uint32_t length = 0);
 // A linear track of a property (word offset given by the property index) from a to b over length.

@@ -1,10 +1,10 @@
 // Option lists: 100 steps through a list of 30 rows (each step re-lays the window of seven).
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/widgets/UIWidgetMenu.h"
-#include "feng/tests/FEngTestObjects.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +23,9 @@ class Row : public FESelectorWidget
 
 void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
 {
-    FEngTestObjects made;
-    FEPackage package{};
-    package.Name = "UI_BenchOptions.fng";
-    package.SetControlMasks(1);
+    FEngLoadedPackage package("UI_BenchOptions.fng");
     auto add = [&](const char *name, uint32_t type, float x, float y, float w, float h) {
-        FEngTestObjects::Link(package, made.Make(name, type, x, y, w, h));
+        package.Add(name, type, x, y, w, h);
     };
     add("TITLE_MASTER", FE_OBJECT_IMAGE, -200, -150, 175, 24);
     add("DATA_MASTER", FE_OBJECT_IMAGE, 50, -150, 175, 24);
@@ -46,9 +43,14 @@ void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
         snprintf(name, sizeof(name), "OPTION_BACKING_%d", n);
         add(name, FE_OBJECT_IMAGE, 0, 0, 400, 24);
     }
-    FEngAddPackage(&package);
+    FEPackage *loaded = package.Load();
+    if (loaded == nullptr)
     {
-        FEScreenCreateData data{package.Name, &package, 0, 0, nullptr};
+        state.SkipWithError("the package was not built");
+        return;
+    }
+    {
+        FEScreenCreateData data{package.Name(), loaded, 0, 0, nullptr};
         UIWidgetMenu list(&data);
         list.WrapMode = 1;
         for (int n = 0; n < 30; n++)
@@ -57,11 +59,10 @@ void BM_HundredStepsInAThirtyRowOptionList(benchmark::State &state)
         for (auto _ : state)
         {
             for (int i = 0; i < 100; i++)
-                list.NotificationMessage(FE_PAD_DOWN, nullptr, 1, &package);
+                list.NotificationMessage(FE_PAD_DOWN, nullptr, 1, loaded);
             benchmark::DoNotOptimize(list.Current);
         }
     }
-    FEngRemovePackage(&package);
 }
 BENCHMARK(BM_HundredStepsInAThirtyRowOptionList);
 

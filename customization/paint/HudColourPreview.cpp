@@ -3,7 +3,7 @@
 #include "base/StringHash.h"
 #include "customization/shops/ShopServices.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 
 enum : uint32_t
 {

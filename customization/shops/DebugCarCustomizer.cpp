@@ -7,7 +7,7 @@
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 
 #include <cstring>
 #include <initializer_list>

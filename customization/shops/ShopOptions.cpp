@@ -6,7 +6,7 @@
 #include "customization/CustomizationLinks.h"
 #include "customization/widgets/IconScroller.h"
 #include "feng/FEMessages.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 
 void ForwardMenu(const char *package)

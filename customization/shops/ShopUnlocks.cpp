@@ -5,7 +5,7 @@
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/ShopSlotMaps.h"
 #include "feng/FEDatabase.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "performance/PerformancePackage.h"
 
 void DisablePackageInput(const char *package)

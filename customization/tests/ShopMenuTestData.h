@@ -1,16 +1,16 @@
 #pragma once
-// A shop menu on a loaded package: the package carries the menu object that FORWARD runs on, and
-// the menu lists its options without template objects. The front-end engine runs, with the
-// package's name on its stack, so that the menus' package switches are made on the stack.
+// A shop menu on a loaded package: the package file carries the menu object that FORWARD runs on,
+// and the menu lists its options without template objects. The front-end engine runs, with the
+// package on its stack, so that the menus' package switches are made on the stack.
 #include "customization/widgets/IconScroller.h"
 #include "customization/tests/CustomizationTestData.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "feng/widgets/IconOption.h"
 #include "feng/screens/ScreenFactory.h"
-#include "feng/tests/FEngTestObjects.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <vector>
 
@@ -20,20 +20,20 @@ class ShopMenuTest : public CustomizationTest
     void SetUp() override
     {
         CustomizationTest::SetUp();
-        Forward = Made.Make("FORWARD", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-        Forward->NameHash = FE_OBJECT_MENU_FORWARD;
-        Package = {"UI_GenericParts_Browser.fng", Forward, {}};
+        const int forward = Loaded.Add("FORWARD", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Loaded.Desc.Objects[forward].NameHash = FE_OBJECT_MENU_FORWARD;
         InitFrontEndEngine();
-        FEngAddPackage(&Package);
-        PutOnStack(Package.Name);
+        Package = Loaded.Load();
+        ASSERT_NE(Package, nullptr);
+        Forward = Loaded.At(forward);
         FEScreenClearValues();
         Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package.Name;
+        Menu->Scroller.PackageName = Package->Name;
     }
     void TearDown() override
     {
         delete Menu;
-        FEngRemoveAllPackages();
+        Loaded.Unload();
         ShutdownFrontEndEngine();
         FEScreenClearRegistrations();
         FEScreenClearValues();
@@ -63,10 +63,10 @@ class ShopMenuTest : public CustomizationTest
         return done;
     }
     IconOption *Option(int index) const { return Menu->Scroller.GetItem(index)->Option; }
-    int ForwardStarts() const { return Made.Starts(Forward, "FORWARD"); }
+    int ForwardStarts() const { return Loaded.Starts(Forward, "FORWARD"); }
 
-    FEngTestObjects Made;
+    FEngLoadedPackage Loaded{"UI_GenericParts_Browser.fng", 0};
     FEObject *Forward = nullptr;
-    FEPackage Package;
+    FEPackage *Package = nullptr;
     ShopIconMenu *Menu = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "base/StringHash.h"
 #include "customization/tuning/TuningContext.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "performance/CarPerformance.h"
 #include "race/coordinator/UnitsOption.h"

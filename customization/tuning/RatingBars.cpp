@@ -7,7 +7,7 @@
 #include "customization/CustomizationLinks.h"
 #include "customization/tuning/TuningContext.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 
 #include <cmath>

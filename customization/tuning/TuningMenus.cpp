@@ -9,7 +9,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/ScreenFactory.h"

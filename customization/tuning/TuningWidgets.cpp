@@ -7,7 +7,7 @@
 #include "customization/tuning/TuningSettingTexts.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "performance/TuningSettings.h"
 

@@ -3,7 +3,6 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/screens/FEScreenLinks.h"

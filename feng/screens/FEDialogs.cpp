@@ -7,7 +7,6 @@
 #include "base/bString.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackageFiles.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/text/LocalisedText.h"

@@ -9,7 +9,6 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/text/FETextLayout.h"
@@ -146,7 +145,18 @@ FEPackage *FEngFindPackage(const char *name)
             if (FEngIsSamePackageName(p->Name, name))
                 found = p;
     }
-    return found != nullptr ? found : FEngFindAddedPackage(name);
+    return found;
+}
+
+FEObject *FEngFindObjectAnywhere(uint32_t objectHash)
+{
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next)
+    {
+        FEObject *object = d->Package != nullptr ? FEFindObject(d->Package, objectHash) : nullptr;
+        if (object != nullptr)
+            return object;
+    }
+    return nullptr;
 }
 
 FEPackage *FEngGetFirstActivePackage()

@@ -5,7 +5,7 @@
 // object: it does nothing and answers null, 0 or false.
 //
 // Older operations on objects (show, hide, top-left, centre, scripts...) are declared in
-// feng/FEObject.h and feng/FEngPackages.h; their bodies live with these.
+// feng/FEObject.h; their bodies live with these.
 #include <cstdarg>
 #include <cstdint>
 
@@ -38,6 +38,12 @@ void FEngGetObjectColor(FEColor *out, const FEObject *object);
 void FEngSetObjectColorRGBA(FEObject *object, const FEColor &colour);
 
 // Packages.
+// A package by name: while screens are being created (or without the engine) the package of the
+// name's loaded package file, else the active package of that name, then the kept one; null when
+// none.
+FEPackage *FEngFindPackage(const char *name);
+// The four input-mask words of a loaded package; false (nothing set) when it is not loaded.
+bool FEngSetPackageInputMasks(const char *package, uint32_t mask);
 FEPackage *FEngGetFirstActivePackage();
 // Walking the active packages, those whose name hash is listed are skipped; the last package with
 // a non-zero controlling mask, else the last package; null when none.
@@ -54,6 +60,13 @@ void FEngSetCurrentButtonObject(const char *package, const FEObject *object);
 void FEngSetButtonEnabled(const char *package, uint32_t objectHash, int enable);
 
 // Objects.
+// The first object of a loaded package with the name hash; null when none.
+FEObject *FEngFindObject(const char *package, uint32_t objectHash);
+// The same, but only an Image object.
+FEObject *FEngFindImage(const char *package, uint32_t objectHash);
+// The engine's own search: the first object with the hash in the packages of the loaded package
+// files, through their groups; null when none.
+FEObject *FEngFindObjectAnywhere(uint32_t objectHash);
 FEObject *FEngFindString(const char *package, uint32_t objectHash);
 FEObject *FEngFindObjectByName(const char *package, const char *name);
 FEObject *FEngFindStringByName(const char *package, const char *name);
@@ -69,6 +82,8 @@ extern void (*gFEngScriptStartHook)(FEObject *object, uint32_t script);
 void FEngSetMovieName(FEObject *object, const char *name);
 void FEngSetObjectText(FEObject *object, const uint16_t *text);
 void FEngSetText(const char *package, uint32_t objectHash, const uint16_t *text);
+// Prints into a String object of a package.
+void FEngPrintf(const char *package, uint32_t objectHash, const char *format, ...);
 void FEngPrintfByName(const char *package, const char *name, const char *format, ...);
 void FEngShow(const char *package, uint32_t objectHash);
 void FEngHide(const char *package, uint32_t objectHash);
@@ -109,6 +124,9 @@ void FEngSetStringDate(FEngDateRecord *date, int day, int month, int year);
 void FEngPrintfStringDate(const FEngDateRecord *date);
 
 // Scripts.
+void FEngSetScript(const char *package, uint32_t objectHash, const char *script, bool restart);
+void FEngSetScriptHash(const char *package, uint32_t objectHash, uint32_t script, bool restart);
+bool FEngIsScriptRunningHash(const char *package, uint32_t objectHash, uint32_t script);
 void FEngSetScriptByName(const char *package, const char *object, const char *script, bool restart);
 // The script of that name is current and its time has not passed its length.
 bool FEngIsObjectScriptRunning(const FEObject *object, const char *script);

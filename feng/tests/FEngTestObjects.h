@@ -101,13 +101,12 @@ public:
         "Dim",   "UnDim",     "Fade_In",     "Fade_Out", "FadeIn",  "FadeOut", "Disable", "Enable",
         "Grab",  "UnGrab",    "ToLesser",    "ToGreater", "Animate", "Forward", "In_Game"};
 
-    // Appends the object to the package's chain of top-level objects.
-    static void Link(FEPackage &package, FEObject *o)
+    // Strings measure 1 x 1 before their Size scales them.
+    static bool UnitMeasure(const FEObject *, float *w, float *h)
     {
-        FEObject **at = &package.FirstObject;
-        while (*at != nullptr)
-            at = &(*at)->Next;
-        *at = o;
+        *w = 1.0f;
+        *h = 1.0f;
+        return true;
     }
 
 private:
@@ -120,12 +119,6 @@ private:
         else
             FEngGetObjectTopLeft(o, &px, &py);
         return y ? py : px;
-    }
-    static bool UnitMeasure(const FEObject *, float *w, float *h)
-    {
-        *w = 1.0f;
-        *h = 1.0f;
-        return true;
     }
     FEngStringMeasure mMeasure = nullptr;
     FEngScriptStarts mStarts;

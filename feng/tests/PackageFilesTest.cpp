@@ -6,7 +6,7 @@
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
@@ -244,6 +244,44 @@ TEST_F(PackageFiles, TheObjectSearchLooksThroughEveryLoadedPackage)
     EXPECT_EQ(FEngFindObjectAnywhere(FEHashUpper("NONE")), nullptr);
     FEngPopPackage("UI_B.fng");
     EXPECT_EQ(FEngFindObjectAnywhere(FEHashUpper("INNER")), nullptr) << "gone with its package";
+}
+
+TEST_F(PackageFiles, PlacedObjectsLoadWhereTheyWereDescribedWithTheirButtonsInOrder)
+{
+    FEngPackageDesc p = FEngTestPackage("UI_Placed.fng");
+    p.Objects.push_back(FEngPlacedObject(FE_OBJECT_IMAGE, 1, "PICTURE", 10, 20, 30, 40, {"Init", "Highlight"}));
+    p.Objects.push_back(FEngPlacedObject(FE_OBJECT_STRING, 2, "LABEL", 10, 20, 30, 40, {"Init"}, true));
+    p.Objects.push_back(FEngPlacedObject(FE_OBJECT_IMAGE, 3, "OK", 0, 0, 8, 8, {}, true));
+    FEngCountButtons(p);
+    EXPECT_EQ(p.Buttons, 2);
+    Files.Add(p);
+    ASSERT_TRUE(FEngPushPackage("UI_Placed.fng", nullptr, 1, nullptr));
+    const FEPackage *package = gFEngine->FindActive("UI_Placed.fng");
+    ASSERT_NE(package, nullptr);
+    FEObject *picture = FEFindObject(package, FEHashUpper("PICTURE"));
+    FEObject *label = FEFindObject(package, FEHashUpper("LABEL"));
+    FEObject *ok = FEFindObject(package, FEHashUpper("OK"));
+    ASSERT_TRUE(picture != nullptr && label != nullptr && ok != nullptr);
+
+    // An image is placed by its centre, a String by its top-left.
+    const float *at = picture->PropFloats(FE_PROP_POSITION, 3);
+    EXPECT_EQ(at[0], 25.0f);
+    EXPECT_EQ(at[1], 40.0f);
+    at = label->PropFloats(FE_PROP_POSITION, 3);
+    EXPECT_EQ(at[0], 10.0f);
+    EXPECT_EQ(at[1], 20.0f);
+    EXPECT_EQ(label->PropFloats(FE_PROP_SIZE, 3)[1], 40.0f);
+
+    const FEScript *highlight = FEFindScript(picture, FEHashUpper("Highlight"));
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(highlight->Length, 100u);
+    EXPECT_EQ(picture->CurrentScript, FEFindScript(picture, FE_SCRIPT_INIT));
+    EXPECT_EQ(ok->CurrentScript, nullptr) << "no scripts given, none made";
+
+    ASSERT_EQ(package->ButtonCount, 2u);
+    EXPECT_EQ(package->Buttons[0], label);
+    EXPECT_EQ(package->Buttons[1], ok);
+    EXPECT_EQ(picture->Flags & FE_OBJ_BUTTON, 0u);
 }
 
 TEST_F(PackageFiles, ALibraryBuiltDuringALoadGetsNoScreenAndKeepsItsCount)

@@ -209,7 +209,7 @@ TEST_F(PackageStack, AKeptPackageGoesWithItsFile)
 } // namespace
 
 #include "feng/FEMessages.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
 

@@ -6,7 +6,6 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"

@@ -2,7 +2,6 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "platform/WindowInput.h"

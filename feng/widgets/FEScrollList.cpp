@@ -3,7 +3,6 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "platform/WindowInput.h"

@@ -3,7 +3,6 @@
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/IconOption.h"

@@ -4,7 +4,6 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackageFiles.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"

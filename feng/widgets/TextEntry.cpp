@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/widgets/FEKeyboard.h"

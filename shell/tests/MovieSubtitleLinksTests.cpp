@@ -11,7 +11,7 @@
 #include "base/files/bFile.h"
 #include "customization/magazines/MagazineMenus.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "fe/shell/MovieScreen.h"
 #include "fe/shell/ShellScreens.h"
@@ -22,7 +22,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include "feng/tests/FEngTestObjects.h"
+#include "feng/FEFileFormat.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -57,17 +58,16 @@ class MovieSubtitleLinksTest : public testing::Test
         RegisterShellScreens();
         // The menu the movies are asked for from.
         ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 0, nullptr));
-        Objects[0] = Made.Make("Subtitles", FE_OBJECT_GROUP, 0.0f, 0.0f, 0.0f, 0.0f);
-        Objects[1] = Made.Make("Subtitles_Text", FE_OBJECT_STRING, 0.0f, 0.0f, 400.0f, 40.0f);
-        Objects[1]->LabelHash = 0;
-        Objects[0]->Next = Objects[1];
-        Package = {"IG_PlayMovie.fng", Objects[0], {}};
-        FEngAddPackage(&Package);
+        // The movie package's file: the subtitle area and its String, showing no label.
+        Movie.Add("Subtitles", FE_OBJECT_GROUP, 0.0f, 0.0f, 0.0f, 0.0f);
+        Movie.Desc.Objects[Movie.Add("Subtitles_Text", FE_OBJECT_STRING, 0.0f, 0.0f, 400.0f, 40.0f)]
+            .Extra.U32(FE_TAG_STR_LABEL_HASH, 0);
+        Movie.Register();
     }
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
-        FEngRemoveAllPackages();
+        Movie.Unload();
         ResetMovieSubtitleLinks();
         ResetMovieScreenLinks();
         ResetMoviePlayerLinks();
@@ -83,10 +83,12 @@ class MovieSubtitleLinksTest : public testing::Test
         FrontEndTick();
     }
 
+    // The subtitle area and its String, once the movie package is up.
+    FEObject *Area() const { return Movie.At(0); }
+    FEObject *Text() const { return Movie.At(1); }
+
     TempFolder Folder;
-    FEngTestObjects Made;
-    FEObject *Objects[2] = {};
-    FEPackage Package;
+    FEngLoadedPackage Movie{"IG_PlayMovie.fng"};
 };
 
 TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
@@ -98,22 +100,22 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
     EXPECT_EQ(FEngGetStackIndex("UI_Main.fng"), -1);
     ASSERT_EQ(FEngGetStackIndex("IG_PlayMovie.fng"), 0);
     ASSERT_TRUE(FEngIsPackageActive("IG_PlayMovie.fng"));
-    EXPECT_TRUE(FEngIsScriptRunning(Objects[0], "Show")) << "the subtitle area is shown";
-    EXPECT_EQ(Objects[1]->LabelHash, 0u) << "nothing before the movie starts";
+    EXPECT_TRUE(FEngIsScriptRunning(Area(), "Show")) << "the subtitle area is shown";
+    EXPECT_EQ(Text()->LabelHash, 0u) << "nothing before the movie starts";
 
     Frame(0.0); // the movie starts on the screen's first frame
     EXPECT_TRUE(MoviePlayerIsPlaying());
-    EXPECT_EQ(Objects[1]->LabelHash, lines[0].Label);
+    EXPECT_EQ(Text()->LabelHash, lines[0].Label);
     Frame(2.9);
-    EXPECT_EQ(Objects[1]->LabelHash, lines[0].Label);
+    EXPECT_EQ(Text()->LabelHash, lines[0].Label);
     Frame(0.2); // 3.1 s
-    EXPECT_EQ(Objects[1]->LabelHash, lines[1].Label);
+    EXPECT_EQ(Text()->LabelHash, lines[1].Label);
     Frame(3.8); // 6.9 s
-    EXPECT_EQ(Objects[1]->LabelHash, lines[1].Label);
+    EXPECT_EQ(Text()->LabelHash, lines[1].Label);
     Frame(0.2);
-    EXPECT_EQ(Objects[1]->LabelHash, lines[2].Label);
+    EXPECT_EQ(Text()->LabelHash, lines[2].Label);
     Frame(1000.0);
-    EXPECT_EQ(Objects[1]->LabelHash, lines[2].Label) << "the end marker is never shown";
+    EXPECT_EQ(Text()->LabelHash, lines[2].Label) << "the end marker is never shown";
 
     FEngPopPackage("IG_PlayMovie.fng");
     FrontEndTick();
@@ -124,9 +126,10 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
 TEST_F(MovieSubtitleLinksTest, AMovieWithoutATableHidesTheSubtitleArea)
 {
     PlayTutorialMovie("UI_Main.fng", "Scene20");
-    EXPECT_TRUE(FEngIsScriptRunning(Objects[0], "Hide"));
+    ASSERT_NE(Text(), nullptr) << "the movie package is up";
+    EXPECT_TRUE(FEngIsScriptRunning(Area(), "Hide"));
     Frame(5.0);
-    EXPECT_EQ(Objects[1]->LabelHash, 0u);
+    EXPECT_EQ(Text()->LabelHash, 0u);
 }
 
 } // namespace

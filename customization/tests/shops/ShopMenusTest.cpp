@@ -60,9 +60,9 @@ TEST_F(ShopMenusTest, PerformanceMenuListsTheCategoriesInItsOrder)
     // In career from a shop the shop's own option ends the menu; the remembered option opens.
     delete Menu;
     Menu = new ShopIconMenu;
-    Menu->Scroller.PackageName = Package.Name;
+    Menu->Scroller.PackageName = Package->Name;
     TheFEDatabase.GameMode = GAME_MODE_CAREER;
-    FEScreenSetValue(Package.Name, 4);
+    FEScreenSetValue(Package->Name, 4);
     BuildPerformanceCategoryMenu(Menu);
     ASSERT_EQ(Menu->Scroller.Count(), 10);
     EXPECT_EQ(Option(10)->IconHash, SHOP_OPTION_EXTRA_ICON);
@@ -88,7 +88,7 @@ TEST_F(ShopMenusTest, CustomiseMenuFollowsTheOrigin)
     {
         delete Menu;
         Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package.Name;
+        Menu->Scroller.PackageName = Package->Name;
         Context->Origin = c.Origin;
         BuildCustomizeCategoryMenu(Menu);
         EXPECT_EQ(Values(), c.Values) << "origin " << c.Origin;
@@ -121,7 +121,7 @@ TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
     for (uint32_t message : {(uint32_t)FE_MESSAGE_PAD_ACCEPT, (uint32_t)FE_MESSAGE_PAD_BACK, (uint32_t)FE_MESSAGE_DIALOG, 0u})
     {
         for (IconOption *option : options)
-            option->Act(Package.Name, message, nullptr, 0, 0);
+            option->Act(Package->Name, message, nullptr, 0, 0);
     }
     EXPECT_EQ(Context->AudioSubState, 5);
     EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_PARTS);
@@ -130,14 +130,14 @@ TEST_F(ShopMenusTest, OptionsReactOnlyToButtonPressed)
     EXPECT_EQ(ForwardStarts(), 0);
     EXPECT_EQ(sShopReactions, 4) << "the shop's options hand every message to the shop";
 
-    audio->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    audio->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->AudioSubState, 0);
     EXPECT_EQ(Context->Category, CUSTOMIZE_CATEGORY_AUDIO);
     EXPECT_EQ(ForwardStarts(), 1);
-    paintKind.Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    paintKind.Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->PaintKind, 77);
     EXPECT_EQ(Context->PaintMode, PAINT_MODE_VINYL_LAYERS);
-    performance.Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    performance.Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Context->PerformanceCategory, 5);
     EXPECT_EQ(ForwardStarts(), 2);
 }
@@ -213,14 +213,14 @@ TEST_F(ShopMenusTest, PartScrollerOpensOnTheInstalledPart)
 
 TEST_F(ShopMenusTest, PackageInputSwitchesOnlyTouchLoadedPackages)
 {
-    DisablePackageInput(Package.Name);
-    for (uint32_t mask : Package.InputMasks)
+    DisablePackageInput(Package->Name);
+    for (uint32_t mask : Package->InputMasks)
         EXPECT_EQ(mask, 0u);
     EnablePackageInput("ui_genericparts_browser.FNG");
-    for (uint32_t mask : Package.InputMasks)
+    for (uint32_t mask : Package->InputMasks)
         EXPECT_EQ(mask, 255u);
     DisablePackageInput("UI_DecalMain.fng"); // not loaded: nothing happens
-    EXPECT_EQ(Package.InputMasks[0], 255u);
+    EXPECT_EQ(Package->InputMasks[0], 255u);
 }
 
 TEST_F(ShopMenusTest, AudioNeonAndListOptionsCarryTheirMarks)
@@ -297,14 +297,13 @@ TEST_F(ShopMenusTest, PricedRowsShowInstalledOwnedPricedOrForSale)
 
 TEST_F(ShopMenusTest, DebugCustomiserListsAndPrintsThePart)
 {
-    FEngTestObjects made;
+    FEngLoadedPackage debug("UI_DebugCarCustomize.fng");
     FEObject *objects[9];
     for (int i = 0; i < 9; i++)
-        objects[i] = made.Make(DebugCarObjectNames[i], FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
-    for (int i = 0; i < 8; i++)
-        objects[i]->Next = objects[i + 1];
-    FEPackage debug = {"UI_DebugCarCustomize.fng", objects[0], {}};
-    FEngAddPackage(&debug);
+        debug.String(DebugCarObjectNames[i]);
+    ASSERT_NE(debug.Load(), nullptr);
+    for (int i = 0; i < 9; i++)
+        objects[i] = debug.At(i);
     gDebugCarLastSlot = CARSLOT_FRONT_BRAKE;
     DebugCarScreen screen;
     FillDebugCarLists(&screen);

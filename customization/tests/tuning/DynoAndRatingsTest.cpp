@@ -132,15 +132,14 @@ TEST_F(DynoAndRatingsTest, DynoRunsFillTheFirstRunOnceAndMoveCurrentToPrevious)
 
 TEST_F(DynoAndRatingsTest, ChartShowsTheFirstRunOnlyAfterARun)
 {
-    FEngTestObjects made;
+    FEngLoadedPackage chart("UI_PerformanceDyno_Chart.fng");
+    const uint32_t titleHashes[2] = {0xE2A8254Cu, 591787678u};
     FEObject *titles[2];
-    for (FEObject *&title : titles)
-        title = made.Make("TITLE", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
-    titles[0]->NameHash = 0xE2A8254Cu;
-    titles[1]->NameHash = 591787678u;
-    titles[0]->Next = titles[1];
-    FEPackage chart = {"UI_PerformanceDyno_Chart.fng", titles[0], {}};
-    FEngAddPackage(&chart);
+    for (int i = 0; i < 2; i++)
+        chart.Desc.Objects[chart.Add("TITLE", FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f)].NameHash = titleHashes[i];
+    ASSERT_NE(chart.Load(), nullptr);
+    for (int i = 0; i < 2; i++)
+        titles[i] = chart.At(i);
     LanguageDesc language;
     language.Strings = {{103308928u, "Torque (%s)"}, {0xCBBC6512u, "lb-ft"}, {0xC01A6F63u, "?"}};
     LanguageTableFixture table(language);
@@ -231,24 +230,23 @@ TEST_F(DynoAndRatingsTest, VisualRatingLeavesOutColoursRearWheelAndAWideBodysBum
 
 TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
 {
-    FEngTestObjects made;
+    FEngLoadedPackage package("UI_Menu_Asset_Reputation.fng");
     FEObject *objects[26];
     const char *names[6] = {"vr_base", "vr_slider", "vr_handle", "vr_Beg", "vr_End", "value"};
     for (int i = 0; i < 26; i++)
     {
         char name[32];
         snprintf(name, sizeof(name), "REP_Half_Star_%d", i - 5);
-        objects[i] = made.Make(i < 6 ? names[i] : name, i == 5 ? FE_OBJECT_STRING : FE_OBJECT_IMAGE, 0.0f, 0.0f,
-                               i == 0 ? 72.0f : 0.0f, 0.0f);
+        package.Add(i < 6 ? names[i] : name, i == 5 ? FE_OBJECT_STRING : FE_OBJECT_IMAGE, 0.0f, 0.0f,
+                    i == 0 ? 72.0f : 0.0f, 0.0f);
     }
-    for (int i = 0; i < 25; i++)
-        objects[i]->Next = objects[i + 1];
-    FEPackage package = {"UI_Menu_Asset_Reputation.fng", objects[0], {}};
-    FEngAddPackage(&package);
+    ASSERT_NE(package.Load(), nullptr);
+    for (int i = 0; i < 26; i++)
+        objects[i] = package.At(i);
     {
         RatingBar bar;
-        bar.Init(package.Name, objects[5], true);
-        bar.InitStars(package.Name);
+        bar.Init(package.Name(), objects[5], true);
+        bar.InitStars(package.Name());
         EXPECT_EQ(bar.Slider.TrackLength, 72.0f);
         memset(sPoints, 0, sizeof(sPoints));
         sPoints[CARSLOT_BASE_PAINT] = 1250;
@@ -279,13 +277,12 @@ TEST_F(DynoAndRatingsTest, RatingBarShowsHalvesAndComparesUpward)
 
 TEST_F(DynoAndRatingsTest, HudPreviewColoursItsObjectsAndCachesAppliedColours)
 {
-    FEngTestObjects made;
-    FEObject *objects[2] = {made.Make("3rdperson_Turbolines", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f),
-                            made.Make("3rdPersonTachRPMNumbers", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f)};
-    objects[0]->Next = objects[1];
-    FEPackage hud = {"UI_CustomHUD.fng", objects[0], {}};
-    FEngAddPackage(&hud);
-    HudScreen screen = {hud.Name, nullptr, {nullptr, nullptr}};
+    FEngLoadedPackage hud("UI_CustomHUD.fng");
+    hud.Image("3rdperson_Turbolines");
+    hud.Image("3rdPersonTachRPMNumbers");
+    ASSERT_NE(hud.Load(), nullptr);
+    FEObject *objects[2] = {hud.At(0), hud.At(1)};
+    HudScreen screen = {hud.Name(), nullptr, {nullptr, nullptr}};
     const CarPart *part = Part("COUPE", CARSLOT_HUD_CHARACTER_COLOUR, "COUPE_HUD_COLOUR_GREEN");
     ASSERT_NE(part, nullptr);
     gHudColours = HudColourCache();
@@ -303,30 +300,32 @@ TEST_F(DynoAndRatingsTest, HudPreviewColoursItsObjectsAndCachesAppliedColours)
 
 TEST_F(DynoAndRatingsTest, HudHelpShowsItsObjectsAndRunsTheBarsScript)
 {
-    FEngTestObjects made;
-    FEObject *bar = made.Make("BAR", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-    FEObject *help = made.Make("HELP", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-    FEObject *others[2] = {made.Make("OTHER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f),
-                           made.Make("OTHER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f)};
-    bar->NameHash = 0xDB285767u;
-    FEPackage hud = {"UI_CustomHUD.fng", bar, {}};
-    HudScreen screen = {hud.Name, help, {others[0], others[1]}};
-    FEngAddPackage(&hud);
+    // The screen's package, and another that carries a bar of the same name.
+    FEngLoadedPackage hud("UI_CustomHUD.fng"), elsewhere("UI_Other.fng");
+    for (FEngLoadedPackage *p : {&hud, &elsewhere})
+    {
+        p->Desc.Objects[p->Image("BAR")].NameHash = 0xDB285767u;
+        p->Image("HELP");
+        p->Image("OTHER");
+        p->Image("OTHER");
+        ASSERT_NE(p->Load(), nullptr);
+    }
+    FEObject *bar = hud.At(0);
+    HudScreen screen = {hud.Name(), hud.At(1), {hud.At(2), hud.At(3)}};
     ShowHudHelpText(&screen);
-    EXPECT_EQ(made.Starts(bar, "Show"), 1);
-    for (const FEObject *o : {help, others[0], others[1]})
+    EXPECT_EQ(hud.Starts(bar, "Show"), 1);
+    for (const FEObject *o : {screen.HelpObject, screen.HelpOthers[0], screen.HelpOthers[1]})
         EXPECT_TRUE(FEngIsObjectVisible(o));
     HideHudHelpText(&screen);
-    EXPECT_EQ(made.Starts(bar, "Hide"), 1);
-    for (const FEObject *o : {help, others[0], others[1]})
+    EXPECT_EQ(hud.Starts(bar, "Hide"), 1);
+    for (const FEObject *o : {screen.HelpObject, screen.HelpOthers[0], screen.HelpOthers[1]})
         EXPECT_FALSE(FEngIsObjectVisible(o));
 
     // Without the screen's package loaded the bar is found wherever it is.
-    FEngRemoveAllPackages();
-    FEPackage elsewhere = {"UI_Other.fng", bar, {}};
-    FEngAddPackage(&elsewhere);
+    hud.Unload();
+    screen = {"UI_CustomHUD.fng", elsewhere.At(1), {elsewhere.At(2), elsewhere.At(3)}};
     ShowHudHelpText(&screen);
-    EXPECT_EQ(made.Starts(bar, "Show"), 2);
+    EXPECT_EQ(elsewhere.Starts(elsewhere.At(0), "Show"), 1);
 }
 
 TEST_F(DynoAndRatingsTest, ChartScreenIsQuietWhileBusyAndForTheStepSounds)
@@ -353,13 +352,13 @@ TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
     EXPECT_EQ(TheMagazineState.Variant, 2);
     EXPECT_EQ(FEngGetPackageCount(), entries) << "without a package only the variant is set";
     EXPECT_EQ(FEngGetStackIndex("UI_MagazineReward.fng"), rewardAt);
-    OpenMagazineSelect(Package.Name, 1);
+    OpenMagazineSelect(Package->Name, 1);
     EXPECT_GE(FEngGetStackIndex("UI_MagazineSelect.fng"), 0);
-    EXPECT_EQ(FEngGetStackIndex(Package.Name), -1);
+    EXPECT_EQ(FEngGetStackIndex(Package->Name), -1);
     ReturnFromMagazine("UI_MagazineSelect.fng");
     EXPECT_EQ(TheMagazineState.Variant, 0);
     EXPECT_EQ(FEngGetStackIndex("UI_MagazineSelect.fng"), -1);
-    EXPECT_GE(FEngGetStackIndex(Package.Name), 0) << "back to the package that opened it";
+    EXPECT_GE(FEngGetStackIndex(Package->Name), 0) << "back to the package that opened it";
 
     // Reward magazines (kinds 1 and 3) whose ids are unlocked.
     static MagazinePageRecord records[4];
@@ -381,28 +380,28 @@ TEST_F(DynoAndRatingsTest, MagazinesRememberTheirPackageAndListUnlockedOnes)
     EXPECT_EQ(BuildMagazineOptions(Menu), 2);
     EXPECT_EQ(Values(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Option(1)->LabelHash, bStringHash("MAG_SIXTEEN_CHAR_TITLE"));
-    Option(2)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(2)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(TheMagazineState.ViewId, 101);
-    EXPECT_TRUE(Switched(Package.Name, "UI_MagazineView.fng"));
+    EXPECT_TRUE(Switched(Package->Name, "UI_MagazineView.fng"));
 }
 
 TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)
 {
-    PlayTutorialMovie(Package.Name, "Scene20");
+    PlayTutorialMovie(Package->Name, "Scene20");
     EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_TUTORIAL);
     ASSERT_EQ(TheMovieSceneList.Count, 2);
     EXPECT_STREQ(TheMovieSceneList.Names[1], "DriftTut");
-    EXPECT_TRUE(Switched(Package.Name, "IG_PlayMovie.fng"));
+    EXPECT_TRUE(Switched(Package->Name, "IG_PlayMovie.fng"));
     const int stops = NISDirector::GetStopSlot1Count();
-    PlayNamedScene(Package.Name, "Scene07");
+    PlayNamedScene(Package->Name, "Scene07");
     EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_NAMED_SCENE);
     EXPECT_STREQ(TheMovieSceneList.Names[1], "UpperClass");
     EXPECT_EQ(NISDirector::GetStopSlot1Count(), stops + 1);
-    PlayIntroScene(Package.Name);
+    PlayIntroScene(Package->Name);
     EXPECT_EQ(TheMovieSceneList.Count, 1);
     EXPECT_STREQ(TheMovieSceneList.Names[0], "scene01");
     const std::string longName(300, 'S');
-    PlayNamedScene(Package.Name, longName.c_str());
+    PlayNamedScene(Package->Name, longName.c_str());
     EXPECT_EQ(strlen(TheMovieSceneList.Names[0]), (size_t)MOVIE_SCENE_NAME_SIZE - 1);
     for (int i = 0; i < 6; i++)
         TheMovieSceneList.Add("more");
@@ -413,16 +412,15 @@ TEST_F(DynoAndRatingsTest, PerformanceBarsShowTheTunedRideAndKeepThePreviousValu
 {
     const char *names[9] = {"accel_backing",   "accel_handle",  "accel_cur",       "top_speed_backing", "top_speed_handle",
                             "top_speed_cur",   "handling_backing", "handling_handle", "handling_cur"};
-    FEngTestObjects made;
+    FEngLoadedPackage package("UI_PerformanceBars.fng");
     FEObject *objects[9];
+    for (const char *name : names)
+        package.Image(name, 0.0f, 0.0f, 46.0f, 0.0f);
+    ASSERT_NE(package.Load(), nullptr);
     for (int i = 0; i < 9; i++)
-        objects[i] = made.Make(names[i], FE_OBJECT_IMAGE, 0.0f, 0.0f, 46.0f, 0.0f);
-    for (int i = 0; i < 8; i++)
-        objects[i]->Next = objects[i + 1];
-    FEPackage package = {"UI_PerformanceBars.fng", objects[0], {}};
-    FEngAddPackage(&package);
+        objects[i] = package.At(i);
     PerformanceBars bars;
-    InitPerformanceBars(&bars, package.Name);
+    InitPerformanceBars(&bars, package.Name());
     EXPECT_EQ(bars.Bars[1].Handle, objects[4]);
     EXPECT_EQ(bars.Bars[2].TrackLength, 46.0f);
     TheTuningContext.WorkingRide = Context->Committed;

@@ -197,7 +197,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     Coordinator.State = RCSTATE_PAUSE;
     TheTuningContext.GarageTuning = 1;
     TheTuningContext.DynoRunActive = 1;
-    FEScreenSetValue(Package.Name, 3);
+    FEScreenSetValue(Package->Name, 3);
     // The two players' cars race from grid slots 2 and 1, driven off somewhere.
     TheRaceParameters.GetPlayerDriverInfo(0)->SetGridSlot(2);
     TheRaceParameters.GetPlayerDriverInfo(1)->SetGridSlot(1);
@@ -207,7 +207,7 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     for (int i = 0; i < 2; i++)
         GetPlayerWorldCar(i)->Place(bVector3(500.0f + 10.0f * (float)i, 40.0f, 0.0f), 12.0f, 0x4000);
     gWorldTime.Ticks4000 += 4000;
-    LeaveToRace(Package.Name, FE_MESSAGE_PAD_ACCEPT, nullptr, 4);
+    LeaveToRace(Package->Name, FE_MESSAGE_PAD_ACCEPT, nullptr, 4);
     EXPECT_EQ(TheTuningContext.GarageTuning, 1) << "only BUTTON_PRESSED leaves";
     EXPECT_EQ(GetPlayerWorldCar(0)->Body.position.x, 500.0f) << "nothing restarts on another message";
 
@@ -218,12 +218,12 @@ TEST_F(TuningContextTest, LeaveToRaceStoresTheLowestFlagInTheProfileAndPutsTheRa
     };
     for (const Case &c : {Case{0b0100, 2}, Case{0, -1}, Case{0b1011, 0}, Case{0b10000, -1}})
     {
-        LeaveToRace(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, c.Flags);
+        LeaveToRace(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, c.Flags);
         EXPECT_EQ(TheFEDatabase.Profiles[0].Words1To8[2], c.Word) << c.Flags;
     }
     EXPECT_EQ(TheTuningContext.GarageTuning, 0);
     EXPECT_EQ(TheTuningContext.DynoRunActive, 0);
-    EXPECT_EQ(FEScreenGetValue(Package.Name), 0);
+    EXPECT_EQ(FEScreenGetValue(Package->Name), 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
     CarStartPosition grid[GRID_SLOTS];
     GetStartingPositions(grid);
@@ -250,20 +250,20 @@ TEST_F(TuningContextTest, DynoMenuListensToTheControllingPortOnly)
     {
         delete Menu;
         Menu = new ShopIconMenu;
-        Menu->Scroller.PackageName = Package.Name;
+        Menu->Scroller.PackageName = Package->Name;
         Coordinator.ControllingPort = c.Port;
         BuildDynoMainMenu(Menu);
-        for (uint32_t mask : Package.InputMasks)
+        for (uint32_t mask : Package->InputMasks)
             EXPECT_EQ(mask, c.Mask) << "port " << c.Port;
     }
     ASSERT_EQ(Menu->Scroller.Count(), 6);
     EXPECT_EQ(Option(6)->Selectable, 1);
-    Option(1)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    Option(1)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(Coordinator.LastScreenExit, 1);
-    Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceTuning_Master.fng"));
-    Option(5)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_TRUE(Switched(Package.Name, "UI_PauseOptionsMain.fng"));
+    Option(3)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PerformanceTuning_Master.fng"));
+    Option(5)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PauseOptionsMain.fng"));
 }
 
 TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
@@ -278,8 +278,8 @@ TEST_F(TuningContextTest, TuningMasterMenuOffersSaveOnlyForAChangedSet)
     BuildTuningMasterMenu(Menu);
     EXPECT_EQ(Menu->Scroller.Count(), 6);
     EXPECT_EQ(Option(4)->Selectable, 1);
-    Option(3)->Act(Package.Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
-    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceDyno_Chart.fng"));
+    Option(3)->Act(Package->Name, FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_TRUE(Switched(Package->Name, "UI_PerformanceDyno_Chart.fng"));
 }
 
 TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
@@ -291,7 +291,7 @@ TEST_F(TuningContextTest, LeaveTuningReturnsByTheTarget)
         TheTuningContext.Begin(0, Car);
         TheTuningContext.ReturnTarget = target;
         TheTuningContext.Flags[1] = 1;
-        LeaveTuning(Package.Name);
+        LeaveTuning(Package->Name);
         EXPECT_STREQ(GetFrontEndCurrentPackage(), targets[target]);
         EXPECT_EQ(TheTuningContext.Car, nullptr);
         EXPECT_TRUE(TheTuningContext.IsDynoFlagClear());
@@ -447,16 +447,16 @@ static intptr_t sChartArgument;
 
 TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
 {
-    DynoChartMenu menu = {Package.Name, 0, 0};
+    DynoChartMenu menu = {Package->Name, 0, 0};
     menu.Notify(FE_MESSAGE_PAD_ACCEPT);
     EXPECT_EQ(ForwardStarts(), 1);
     menu.Notify(FE_MESSAGE_PAD_BACK); // FORWARD already runs: ignored
     EXPECT_EQ(menu.Message, (uint32_t)FE_MESSAGE_PAD_ACCEPT);
     menu.Notify(FE_MESSAGE_DIALOG);
-    EXPECT_GE(FEngGetStackIndex(Package.Name), 0) << "not armed yet";
+    EXPECT_GE(FEngGetStackIndex(Package->Name), 0) << "not armed yet";
     menu.Notify(FE_MESSAGE_EXIT_COMPLETE);
     menu.Notify(FE_MESSAGE_DIALOG);
-    EXPECT_TRUE(Switched(Package.Name, "UI_PerformanceDyno_MAIN.fng"));
+    EXPECT_TRUE(Switched(Package->Name, "UI_PerformanceDyno_MAIN.fng"));
 
     // Back reopens the chart with argument 1, which its screen is made with.
     const FEScreenRow chart = {"UI_PerformanceDyno_Chart.fng", [](const FEScreenCreateData *data) -> MenuScreen * {
@@ -465,6 +465,9 @@ TEST_F(TuningContextTest, DynoChartMenuLeavesOnlyAfterItsExitCompletes)
                                }};
     ASSERT_TRUE(FERegisterScreenRows(&chart, 1));
     sChartArgument = -1;
+    // The first menu's exit has ended: the engine's object search reaches every active package,
+    // and a FORWARD still running there would hold the second menu off.
+    FEngSetObjectScriptHash(Forward, FE_SCRIPT_INIT, true);
     PutOnStack("UI_Other.fng");
     DynoChartMenu back = {"UI_Other.fng", 0, 0};
     back.Notify(FE_MESSAGE_PAD_BACK);

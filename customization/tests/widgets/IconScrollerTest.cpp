@@ -6,10 +6,9 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
-#include "feng/tests/FEngTestObjects.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +21,27 @@ class IconScrollerTest : public ::testing::Test
     {
         sTicks = 0;
         gCustomizationLinks.GetRealTicks = [] { return sTicks; };
+        // The icons are the package's buttons, on a running front-end engine that takes the focus.
+        for (int i = 0; i < 6; i++)
+            Loaded.Image(i == 0 ? "HEADER" : "ICON", 0.0f, 0.0f, 100.0f, 50.0f, i > 0);
+        Package = Loaded.Load();
+        ASSERT_NE(Package, nullptr);
+        ASSERT_EQ(Package->ButtonCount, 5u);
         for (int i = 0; i < 6; i++)
         {
-            Objects[i] = Made.Make(i == 0 ? "HEADER" : "ICON", FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 50.0f);
+            Objects[i] = Loaded.At(i);
             FEngSetObjectColor(Objects[i], 0xFF102030);
         }
-        for (int i = 0; i < 5; i++)
-            Objects[i]->Next = Objects[i + 1];
-        Package = {"UI_Test.fng", Objects[0], {}};
-        // The icons are the package's buttons, on a running front-end engine that takes the focus.
-        InitFrontEndEngine();
-        Package.Buttons = &Objects[1];
-        Package.ButtonCount = 5;
-        FEngAddPackage(&Package);
         Centre = Made.Make("CENTRE", FE_OBJECT_IMAGE, 0.0f, 10.0f, 0.0f, 0.0f);
         Scroller.Object = Centre;
-        Scroller.Package = &Package;
-        Scroller.PackageName = Package.Name;
+        Scroller.Package = Package;
+        Scroller.PackageName = Package->Name;
         Scroller.ItemObjectName = "icon";
         Scroller.Spacing = 20.0f;
     }
     void TearDown() override
     {
-        FEngRemoveAllPackages();
-        ShutdownFrontEndEngine();
+        Loaded.Unload();
         ResetCustomizationLinks();
     }
     void Add(int count, int disabledIndex = 0)
@@ -55,10 +51,11 @@ class IconScrollerTest : public ::testing::Test
     }
     static void SetSeconds(float seconds) { sTicks = (uint32_t)(seconds * 4000.0f + 0.5f); }
 
+    FEngLoadedPackage Loaded{"UI_Test.fng"};
     FEngTestObjects Made;
     FEObject *Objects[6] = {};
     FEObject *Centre = nullptr;
-    FEPackage Package;
+    FEPackage *Package = nullptr;
     IconScroller Scroller;
 };
 
@@ -94,8 +91,8 @@ TEST_F(IconScrollerTest, SelectionAnimatesOnceAndSelectingAgainDoesNotRestart)
     Scroller.Layout();
     ASSERT_TRUE(Scroller.SelectIndex(2));
     // The focus goes to a button of the item's name (the last of the package's "ICON" buttons).
-    ASSERT_NE(FEngGetCurrentButton(Package.Name), nullptr) << "the selection takes the focus";
-    EXPECT_EQ(FEngGetCurrentButton(Package.Name)->NameHash, FEHashUpper("ICON"));
+    ASSERT_NE(FEngGetCurrentButton(Package->Name), nullptr) << "the selection takes the focus";
+    EXPECT_EQ(FEngGetCurrentButton(Package->Name)->NameHash, FEHashUpper("ICON"));
     IconItem *second = Scroller.GetItem(2);
     SetSeconds(0.0625f);
     EXPECT_FALSE(Scroller.SelectIndex(2));
@@ -161,7 +158,7 @@ TEST_F(IconScrollerTest, MenuDimming)
 {
     ShopIconMenu menu;
     menu.Scroller.Object = Centre;
-    menu.Scroller.Package = &Package;
+    menu.Scroller.Package = Package;
     menu.Scroller.ItemObjectName = "ICON";
     menu.Scroller.AddItem(nullptr, 0, true, true, 0.0f);
     FEObject *dim = Made.Make("DIM_OBJECT", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
@@ -220,14 +217,18 @@ TEST_F(IconScrollerTest, GridWrapsWithinRowsAndInTheShortLastRow)
 
 TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
 {
-    FEngTestObjects made;
+    // Four rows, the first two of them the package's buttons.
+    FEngLoadedPackage package("UI_List.fng");
+    for (int i = 0; i < 4; i++)
+        package.Image("ROW", 0.0f, 20.0f * i, 200.0f, 18.0f, i < 2);
+    ASSERT_NE(package.Load(), nullptr);
     ScrollList list;
     FEObject *objects[4] = {};
     ScrollListRow rows[4] = {};
     const uint8_t enabled[4] = {1, 0, 1, 0};
     for (int i = 0; i < 4; i++)
     {
-        objects[i] = made.Make("ROW", FE_OBJECT_IMAGE, 0.0f, 20.0f * i, 200.0f, 18.0f);
+        objects[i] = package.At(i);
         rows[i].Objects[0] = objects[i];
         rows[i].Enabled = enabled[i];
         rows[i].Data = &rows[i];
@@ -237,8 +238,8 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_TRUE(list.MoveHighlight(1));
     EXPECT_EQ(list.Current, &rows[2]);
     EXPECT_EQ(list.CurrentPosition, 3);
-    EXPECT_EQ(made.Starts(objects[0], "UnHighlight"), 1);
-    EXPECT_EQ(made.Starts(objects[2], "Highlight"), 1);
+    EXPECT_EQ(package.Starts(objects[0], "UnHighlight"), 1);
+    EXPECT_EQ(package.Starts(objects[2], "Highlight"), 1);
     EXPECT_FALSE(list.MoveHighlight(1)); // row 3 is the last enabled one
     EXPECT_EQ(list.Current, &rows[2]);
     EXPECT_TRUE(list.MoveHighlight(-1));
@@ -269,17 +270,10 @@ TEST(ScrollListTest, HighlightSkipsDisabledRowsAndStopsAtTheEnds)
     EXPECT_EQ(list.ItemCount, 2);
     EXPECT_EQ(list.RowCount, 4);
 
-    FEPackage package = {"UI_List.fng", nullptr, {}};
-    package.Buttons = &objects[0];
-    package.ButtonCount = 2;
-    InitFrontEndEngine();
-    FEngAddPackage(&package);
     list.RememberedIndex = 2;
     EXPECT_FALSE(list.SetCurrentButtonFromPackage());
-    list.Package = &package;
+    list.Package = package.Package();
     EXPECT_TRUE(list.SetCurrentButtonFromPackage());
     EXPECT_EQ(FEngGetCurrentButton("UI_List.fng"), objects[1]);
     EXPECT_FALSE(list.SetCurrentButtonByIndex(1)); // an item without an object
-    FEngRemoveAllPackages();
-    ShutdownFrontEndEngine();
 }

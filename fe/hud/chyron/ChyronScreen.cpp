@@ -4,7 +4,7 @@
 #include <new>
 
 #include "feng/FEngine.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "runstate/FrameClock.h"
 
 ChyronScreen *gCurrentChyron;

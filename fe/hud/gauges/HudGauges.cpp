@@ -12,7 +12,6 @@
 #include "cars/ride/RideInfo.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "performance/CarPerformance.h"
 #include "performance/TuningRecord.h"

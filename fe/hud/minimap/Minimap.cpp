@@ -8,7 +8,6 @@
 #include "base/SlotPool.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "base/StringHash.h"

@@ -11,7 +11,6 @@
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "race/coordinator/Player.h"

@@ -17,7 +17,6 @@
 #include "fe/hud/owner/HUDElement.h"
 #include "fe/hud/warnings/HudWarnings.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/RaceLinks.h"

@@ -2,7 +2,7 @@
 
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "fe/hud/owner/HudText.h"
 
 HUDElement::HUDElement(const char *package, int playerIndex, uint64_t ownMask)

@@ -4,7 +4,6 @@
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 

@@ -10,7 +10,6 @@
 #include "base/bPrintf.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "race/coordinator/Player.h"

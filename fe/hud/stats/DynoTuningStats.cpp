@@ -10,7 +10,6 @@
 #include "fe/hud/owner/HudText.h"
 #include "fe/hud/position/HudPosition.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "race/RaceLinks.h"

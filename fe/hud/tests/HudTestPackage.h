@@ -3,7 +3,7 @@
 #include <string>
 
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
 #include "feng/tests/FEngTestData.h"
 #include "race/rules/RaceParameters.h"

@@ -7,7 +7,6 @@
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"

@@ -7,7 +7,6 @@
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/IconOption.h"

@@ -7,7 +7,6 @@
 #include "fe/race/postrace/PostRaceResultsScreen.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/FEMessages.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"

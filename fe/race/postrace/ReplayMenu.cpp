@@ -10,7 +10,6 @@
 #include "base/Timer.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMessages.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "platform/Input.h"

@@ -6,7 +6,6 @@
 #include "base/bPrintf.h"
 #include "fe/career/CareerWorldMap.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/FEngFunctions.h"

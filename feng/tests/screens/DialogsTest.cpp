@@ -7,7 +7,6 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/text/LocalisedText.h"
@@ -16,6 +15,7 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
+#include "feng/tests/FEngLoadedPackage.h"
 #include "feng/tests/FEngTestData.h"
 #include "tools/DemoFrontEndData.h"
 
@@ -272,10 +272,8 @@ bool NotPaused()
 
 TEST_F(Dialogs, QAsksToQuitOnlyWhereTheNavigationBarHasControl)
 {
-    FEPackage bar{};
-    bar.Name = "UI_PC_Help_Bar.fng";
-    bar.SetControlMasks(1);
-    FEngAddPackage(&bar);
+    FEngLoadedPackage bar("UI_PC_Help_Bar.fng");
+    ASSERT_NE(bar.Load(), nullptr);
     gFEScreenLinks.TitleScreenPassed = Passed;
     gFEScreenLinks.GameFlowState = FlowState;
     gFEScreenLinks.IsGamePaused = NotPaused;
@@ -289,9 +287,8 @@ TEST_F(Dialogs, QAsksToQuitOnlyWhereTheNavigationBarHasControl)
     EXPECT_STREQ(gFECurrentDialog.ParentPackage, "UI_PC_Help_Bar.fng");
     EXPECT_EQ(gFECurrentDialog.Message[0], 0x919B1DD9u);
     EXPECT_EQ(gFECurrentDialog.Label[1], (uint32_t)FE_LABEL_CANCEL);
-    bar.SetControlMasks(0);
+    bar.Package()->SetControlMasks(0);
     EXPECT_EQ(FEQuitKeyFilter('q'), 'q') << "the bar without control";
-    FEngRemovePackage(&bar);
     ResetFEScreenLinks();
 }
 

@@ -4,13 +4,13 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngRender.h"
 #include "feng/FEngine.h"
 #include "base/MemoryPool.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +115,13 @@ TEST(Functions, HidingAGroupHidesItsChildrenAndShowingShowsThem)
 
 TEST(Functions, LookupsCheckTheTypeAndButtonsEnableByHash)
 {
-    FEPackage package{};
-    package.Name = "UI_Look.fng";
-    FEObject *image = Made(FE_OBJECT_IMAGE, 0, 0, 1, 1);
-    image->NameHash = FEHashUpper("PICTURE");
-    FEObject *button = Made(FE_OBJECT_IMAGE, 0, 0, 1, 1);
-    button->NameHash = FEHashUpper("OK");
-    image->Next = button;
-    package.FirstObject = image;
-    FEObject *buttons[1] = {button};
-    package.Buttons = buttons;
-    package.ButtonCount = 1;
-    FEngAddPackage(&package);
+    FEngLoadedPackage package("UI_Look.fng");
+    const int picture = package.Image("PICTURE", 0, 0, 1, 1);
+    const int ok = package.Image("OK", 0, 0, 1, 1, true);
+    ASSERT_NE(package.Load(), nullptr);
+    FEObject *image = package.At(picture);
+    FEObject *button = package.At(ok);
+    ASSERT_EQ(package.Package()->ButtonCount, 1u);
     EXPECT_EQ(FEngFindImageByName("UI_Look.fng", "picture"), image);
     EXPECT_EQ(FEngFindStringByName("UI_Look.fng", "PICTURE"), nullptr) << "an Image is no String";
     EXPECT_EQ(FEngFindString("UI_Missing.fng", FEHashUpper("PICTURE")), nullptr);
@@ -134,10 +129,9 @@ TEST(Functions, LookupsCheckTheTypeAndButtonsEnableByHash)
     EXPECT_TRUE(button->Flags & FE_OBJ_BUTTON_DISABLED);
     FEngSetButtonEnabled("UI_Look.fng", FEHashUpper("OK"), 1);
     EXPECT_FALSE(button->Flags & FE_OBJ_BUTTON_DISABLED);
-    FEngRemovePackage(&package);
-    image->Next = nullptr;
-    FEDestroyObject(image);
-    FEDestroyObject(button);
+    FEngSetButtonEnabled("UI_Look.fng", FEHashUpper("PICTURE"), 0);
+    EXPECT_FALSE(image->Flags & FE_OBJ_BUTTON_DISABLED) << "only buttons are enabled and disabled";
+    EXPECT_FALSE(button->Flags & FE_OBJ_BUTTON_DISABLED) << "a hash that names no button changes none";
 }
 
 TEST(Functions, ADatePrintsMonthFirstIntoItsString)

@@ -5,10 +5,11 @@
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngLoadedPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ public:
 
 struct Screens : ::testing::Test
 {
-    FEPackage Package{};
+    FEngLoadedPackage Loaded{"UI_Test.fng"};
+    FEPackage *Package = nullptr;
     FEScreenCreateData Data{"UI_Test.fng", nullptr, 0, 0, nullptr};
 
     AudioManager Audio{};
@@ -54,31 +56,26 @@ struct Screens : ::testing::Test
     void SetUp() override
     {
         TheAudioManager = &Audio;
-        Package.Name = "UI_Test.fng";
-        Package.SetControlMasks(1);
-        FEngAddPackage(&Package);
+        Package = Loaded.Load();
+        ASSERT_NE(Package, nullptr);
     }
-    void TearDown() override
-    {
-        FEngRemovePackage(&Package);
-        TheAudioManager = nullptr;
-    }
+    void TearDown() override { TheAudioManager = nullptr; }
 };
 
 TEST_F(Screens, WithoutControlInputIsDroppedAndDirectionsPass)
 {
     Recording screen(&Data);
-    Package.SetControlMasks(0);
+    Package->SetControlMasks(0);
     for (uint32_t m : std::initializer_list<uint32_t>{FE_MESSAGE_PAD_ACCEPT, FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_PAD_BUTTON0 + 9u,
                        FE_MESSAGE_PAD_UP, FE_MESSAGE_TICK})
-        screen.HandleMessage(m, nullptr, 1, &Package);
+        screen.HandleMessage(m, nullptr, 1, Package);
     EXPECT_EQ(screen.Heard, (std::vector<uint32_t>{FE_MESSAGE_PAD_UP, FE_MESSAGE_TICK}));
-    Package.SetControlMasks(1);
+    Package->SetControlMasks(1);
     screen.InputOff = 1;
-    screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, &Package);
+    screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, Package);
     EXPECT_EQ(screen.Heard.size(), 2u) << "the screen's own switch drops input too";
     screen.InputOff = 0;
-    screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, &Package);
+    screen.HandleMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, Package);
     EXPECT_EQ(screen.Heard.back(), (uint32_t)FE_MESSAGE_PAD_ACCEPT);
 }
 
@@ -101,14 +98,14 @@ TEST_F(Screens, SoundsFollowTheSchemeAndTheScreensEvent)
     {
         c.Screen->SoundScheme = c.Scheme;
         const int before = GetFrontEndSoundCount();
-        c.Screen->PlaySoundForMessage(c.Message, nullptr, 1, &Package);
+        c.Screen->PlaySoundForMessage(c.Message, nullptr, 1, Package);
         EXPECT_EQ(GetFrontEndSoundCount() - before, c.Id < 0 ? 0 : 1) << c.Scheme << " " << c.Message;
         if (c.Id >= 0)
             EXPECT_EQ(GetLastFrontEndSound(), c.Id);
     }
     passing.MessageSounds = 0;
     const int before = GetFrontEndSoundCount();
-    passing.PlaySoundForMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, &Package);
+    passing.PlaySoundForMessage(FE_MESSAGE_PAD_ACCEPT, nullptr, 1, Package);
     EXPECT_EQ(GetFrontEndSoundCount(), before) << "a screen without message sounds is silent";
 }
 
@@ -139,16 +136,16 @@ TEST_F(Screens, ATypedEntrySwallowsTheFirstTickAndTakesTheInput)
     std::vector<uint32_t> entryHeard;
     screen.BeginTextInput(new Entry(&entryHeard));
     EXPECT_NE(MenuScreen::GetTextInputBuffer(&screen), nullptr);
-    screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, &Package);
+    screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, Package);
     EXPECT_EQ(screen.TextInputState, 2);
     EXPECT_FALSE(gFETypedText.Active);
-    screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, &Package);
+    screen.HandleMessage(FE_MESSAGE_TICK, nullptr, 0, Package);
     EXPECT_EQ(screen.TextInputState, 3);
     EXPECT_TRUE(gFETypedText.Active);
-    screen.HandleMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, &Package);
+    screen.HandleMessage(FE_MESSAGE_PAD_LEFT, nullptr, 1, Package);
     EXPECT_TRUE(screen.Heard.empty()) << "the entry has the input";
     EXPECT_EQ(entryHeard, (std::vector<uint32_t>{FE_MESSAGE_PAD_LEFT}));
-    screen.HandleMessage(FE_MESSAGE_DISMISS_DIALOG, nullptr, 0, &Package);
+    screen.HandleMessage(FE_MESSAGE_DISMISS_DIALOG, nullptr, 0, Package);
     EXPECT_FALSE(gFETypedText.Active);
     EXPECT_EQ(MenuScreen::GetTextInputBuffer(&screen), nullptr);
     EXPECT_EQ(screen.Heard, (std::vector<uint32_t>{FE_MESSAGE_DISMISS_DIALOG}));

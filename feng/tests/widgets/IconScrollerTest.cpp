@@ -67,16 +67,19 @@ struct IconScrollers : ::testing::Test
         static const FEScreenRow row{kPackage, [](const FEScreenCreateData *) -> MenuScreen * { return nullptr; }};
         FERegisterScreenRows(&row, 1);
         FEScreenClearValues();
-        Pkg.Add("OPTION_MASTER", FE_OBJECT_IMAGE, 10.0f, -20.0f, 100.0f, 100.0f);
-        Pkg.Add("LOCK_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-        Pkg.Add("BUTTON_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Pkg.AddCentred("OPTION_MASTER", FE_OBJECT_IMAGE, 10.0f, -20.0f, 100.0f, 100.0f);
+        Pkg.AddCentred("LOCK_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        Pkg.AddCentred("BUTTON_MASTER", FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
         for (const char *name : {"option_1", "option_2", "option_3", "option_4", "option_5"})
-            Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 100.0f);
+            Pkg.AddCentred(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 100.0f, 100.0f);
         for (const char *name : {"ScrollBar_Arrow_1", "ScrollBar_Arrow_2"})
-            Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
-        Title = Pkg.Add("ICON_TITLE", FE_OBJECT_STRING, 0.0f, 100.0f, 200.0f, 20.0f);
-        Description = Pkg.Add("", FE_OBJECT_STRING, 0.0f, 130.0f, 200.0f, 20.0f);
-        Pkg.Load();
+            Pkg.AddCentred(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+        const int title = Pkg.AddCentred("ICON_TITLE", FE_OBJECT_STRING, 0.0f, 100.0f, 200.0f, 20.0f);
+        const int description = Pkg.AddCentred("", FE_OBJECT_STRING, 0.0f, 130.0f, 200.0f, 20.0f);
+        Pkg.Desc.Objects[description].NameHash = FEHashUpper(""); // the screen finds it by that hash
+        ASSERT_NE(Pkg.Load(), nullptr);
+        Title = Pkg.At(title);
+        Description = Pkg.At(description);
     }
     void TearDown() override
     {
@@ -150,7 +153,7 @@ TEST_F(IconScrollers, AcceptHoldsInputUntilTheExitCompletesThenActsOnce)
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     Send(menu, FE_MESSAGE_BUTTON_PRESSED, 7);
     EXPECT_TRUE(Log.empty()) << "the option waits for the exit";
-    EXPECT_EQ(Pkg.Package.InputMasks[0], 0u);
+    EXPECT_EQ(Pkg.Package()->InputMasks[0], 0u);
     Send(menu, FE_MESSAGE_PAD_RIGHT);
     Send(menu, FE_MESSAGE_BUTTON_PRESSED, 9);
     EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 2) << "input stays off";
@@ -159,7 +162,7 @@ TEST_F(IconScrollers, AcceptHoldsInputUntilTheExitCompletesThenActsOnce)
     ASSERT_EQ(Log.size(), 1u);
     EXPECT_EQ(Log[0].Message, (uint32_t)FE_MESSAGE_BUTTON_PRESSED);
     EXPECT_EQ(Log[0].Param, 7u) << "the remembered press";
-    EXPECT_EQ(Pkg.Package.InputMasks[0], 1u) << "input comes back with the package's mask";
+    EXPECT_EQ(Pkg.Package()->InputMasks[0], 1u) << "input comes back with the package's mask";
     Send(menu, FE_MESSAGE_EXIT_COMPLETE);
     EXPECT_EQ(Log.size(), 1u) << "a second exit does not act again";
 

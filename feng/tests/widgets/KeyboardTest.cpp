@@ -27,14 +27,14 @@ struct Keyboard : ::testing::Test
         for (int i = 1; i <= FE_KEYBOARD_CONTROL_KEYS; i++)
         {
             snprintf(name, sizeof(name), "KB_CONTROL_BUTTON_%.2d", i);
-            Pkg.Add(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
+            Pkg.AddCentred(name, FE_OBJECT_IMAGE, 0.0f, 0.0f, 10.0f, 10.0f);
         }
         for (int i = 1; i <= FE_KEYBOARD_LETTER_KEYS; i++)
         {
             snprintf(name, sizeof(name), "KB_LETTER_%.2d", i);
-            Pkg.Add(name, FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
+            Pkg.AddCentred(name, FE_OBJECT_STRING, 0.0f, 0.0f, 10.0f, 10.0f);
         }
-        Pkg.Load();
+        ASSERT_NE(Pkg.Load(), nullptr);
         TheFEDatabase.KeyboardRequest = FEKeyboardRequest{};
         TheFEDatabase.KeyboardRequest.Buffer = Buffer;
     }

@@ -26,14 +26,21 @@ struct NavigationBar : ::testing::Test
         {
             char name[16];
             snprintf(name, sizeof(name), "button%d", i + 1);
-            Texts[i] = Pkg.String(name, 100.0f * i - 300.0f, 200.0f, 60, 20);
+            Pkg.String(name, 100.0f * i - 300.0f, 200.0f, 60, 20);
             snprintf(name, sizeof(name), "icon_%d", i + 1);
-            Icons[i] = Pkg.Image(name, 100.0f * i - 330.0f, 200.0f, 20, 20);
+            Pkg.Image(name, 100.0f * i - 330.0f, 200.0f, 20, 20);
         }
-        RealGroup = Pkg.Image("RealGroup");
+        const int group = Pkg.Image("RealGroup");
         Pkg.String("Player_Name");
+        ASSERT_NE(Pkg.Load(), nullptr);
+        for (int i = 0; i < FE_NAV_SLOTS; i++)
+        {
+            Texts[i] = Pkg.At(2 * i);
+            Icons[i] = Pkg.At(2 * i + 1);
+        }
+        RealGroup = Pkg.At(group);
         TheFEDatabase.GameMode = 0;
-        FEScreenCreateData data{"UI_PC_Help_Bar.fng", &Pkg.Package, 0, 0, nullptr};
+        FEScreenCreateData data{"UI_PC_Help_Bar.fng", Pkg.Package(), 0, 0, nullptr};
         Bar = static_cast<PCNavigationBar *>(CreatePCNavigationBar(&data));
         ASSERT_NE(Bar, nullptr);
     }
@@ -131,7 +138,7 @@ TEST_F(NavigationBar, AClosingScreenGivesBackOnlyToAScreenStillUp)
 
 TEST_F(NavigationBar, TheBarHasOneLifeAtATimeInItsReservedMemory)
 {
-    FEScreenCreateData data{"UI_PC_Help_Bar.fng", &Pkg.Package, 0, 0, nullptr};
+    FEScreenCreateData data{"UI_PC_Help_Bar.fng", Pkg.Package(), 0, 0, nullptr};
     EXPECT_EQ(CreatePCNavigationBar(&data), nullptr) << "one bar at a time";
     EXPECT_EQ(GetNavigationBar(), Bar);
     PCNavigationBar *first = Bar;

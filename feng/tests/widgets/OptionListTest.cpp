@@ -74,13 +74,19 @@ struct OptionLists : ::testing::Test
             snprintf(name, sizeof(name), "RIGHT_ARROW_%d", n);
             Pkg.Image(name);
         }
+        ASSERT_NE(Pkg.Load(), nullptr);
         TheFrameClock.RealTime4000 = 0;
         gFEKeyboardOpenTicks = 0;
         TheAudioManager = &Audio;
     }
     void TearDown() override { TheAudioManager = nullptr; }
     AudioManager Audio{};
-    void AddDone() { Pkg.Image("DONE_BUTTON", -50, 120, 100, 30); }
+    // Loads the package again with a done button (before any list is made).
+    void AddDone()
+    {
+        Pkg.Image("DONE_BUTTON", -50, 120, 100, 30);
+        ASSERT_NE(Pkg.Load(), nullptr);
+    }
 };
 
 TEST_F(OptionLists, SelectingRowNineOfTenShowsRowsFourToTen)

@@ -43,11 +43,17 @@ class Volume : public FESliderWidget
 TEST(OptionRows, SelectorArrowsSitBesideTheValueByTheRightArrowsWidth)
 {
     WidgetObjects pkg;
+    pkg.String("name", 0, 0, 80, 20);
+    pkg.String("value", 0, 0, 40, 20);
+    pkg.Image("left", 0, 0, 30, 20); // wider than the right one
+    pkg.Image("right", 0, 0, 12, 20);
+    pkg.Image("backing");
+    ASSERT_NE(pkg.Load(), nullptr);
     Choice row;
-    row.Main = pkg.String("name", 0, 0, 80, 20);
-    row.Value = pkg.String("value", 0, 0, 40, 20);
-    row.LeftArrow = pkg.Image("left", 0, 0, 30, 20);  // wider than the right one
-    row.RightArrow = pkg.Image("right", 0, 0, 12, 20);
+    row.Main = pkg.Find("name");
+    row.Value = pkg.Find("value");
+    row.LeftArrow = pkg.Find("left");
+    row.RightArrow = pkg.Find("right");
     row.PlaceObjects();
     // The value's centre at 50 + 100 / 2 = 100; its half width 50.
     EXPECT_FLOAT_EQ(WidgetObjects::Left(row.LeftArrow), 100.0f - (50.0f + 12.0f));
@@ -56,7 +62,7 @@ TEST(OptionRows, SelectorArrowsSitBesideTheValueByTheRightArrowsWidth)
     EXPECT_FLOAT_EQ(WidgetObjects::Left(row.Main), -200.0f);
     EXPECT_EQ(row.Label, nullptr) << "a row without a label places the rest";
 
-    row.Label = pkg.Image("backing");
+    row.Label = pkg.Find("backing");
     row.PlaceObjects();
     EXPECT_FLOAT_EQ(WidgetObjects::Left(row.Label), -200.0f + 276.0f);
     EXPECT_FLOAT_EQ(WidgetObjects::Top(row.Label), 10.0f);
@@ -69,10 +75,17 @@ TEST(OptionRows, SelectorArrowsSitBesideTheValueByTheRightArrowsWidth)
 TEST(OptionRows, DisablingScriptsEveryObjectAndEnablingUnhighlights)
 {
     WidgetObjects pkg;
+    pkg.String("name");
+    pkg.String("value");
+    pkg.Image("left");
+    pkg.Image("right");
+    pkg.Image("backing");
+    pkg.String("bare_name");
+    ASSERT_NE(pkg.Load(), nullptr);
     Choice row;
-    FEObject *objects[5] = {row.Main = pkg.String("name"), row.Value = pkg.String("value"),
-                            row.LeftArrow = pkg.Image("left"), row.RightArrow = pkg.Image("right"),
-                            row.Label = pkg.Image("backing")};
+    FEObject *objects[5] = {row.Main = pkg.Find("name"), row.Value = pkg.Find("value"),
+                            row.LeftArrow = pkg.Find("left"), row.RightArrow = pkg.Find("right"),
+                            row.Label = pkg.Find("backing")};
     row.Disable();
     EXPECT_EQ(row.Enabled, 0);
     for (FEObject *o : objects)
@@ -84,14 +97,14 @@ TEST(OptionRows, DisablingScriptsEveryObjectAndEnablingUnhighlights)
         EXPECT_TRUE(FEngIsScriptRunning(o, "UnHighlight"));
         EXPECT_EQ(pkg.Starts(o, "Highlight"), 0);
     }
-    row.Highlight(pkg.Package.Name);
+    row.Highlight(pkg.Name());
     for (FEObject *o : objects)
         EXPECT_TRUE(FEngIsScriptRunning(o, "Highlight"));
-    EXPECT_EQ(pkg.Package.CurrentButton, nullptr) << "the name is no button of this package";
+    EXPECT_EQ(pkg.Package()->CurrentButton, nullptr) << "the name is no button of this package";
 
     // A row without a label scripts only its other objects.
     Choice bare;
-    bare.Main = pkg.String("bare_name");
+    bare.Main = pkg.Find("bare_name");
     bare.Disable();
     EXPECT_TRUE(FEngIsScriptRunning(bare.Main, "Disable"));
 }
@@ -101,29 +114,32 @@ TEST(OptionRows, ArrowClicksActBlinkAndSoundUnlessTheSliderIsAtItsLimit)
     AudioManager audio{};
     TheAudioManager = &audio;
     WidgetObjects pkg;
+    pkg.Image("left", 0, 0, 10, 10);
+    pkg.Image("right", 50, 0, 10, 10);
+    ASSERT_NE(pkg.Load(), nullptr);
     Volume row;
-    row.LeftArrow = pkg.Image("left", 0, 0, 10, 10);
-    row.RightArrow = pkg.Image("right", 50, 0, 10, 10);
+    row.LeftArrow = pkg.Find("left");
+    row.RightArrow = pkg.Find("right");
     row.Slider.Minimum = 0.0f;
     row.Slider.Maximum = 10.0f;
     row.Slider.StepSize = 5.0f;
     row.Slider.Value = row.Slider.Previous = 0.0f;
 
     const int before = GetFrontEndSoundCount();
-    row.MouseClick(pkg.Package.Name, 5.0f, 5.0f);
+    row.MouseClick(pkg.Name(), 5.0f, 5.0f);
     EXPECT_EQ(row.GetValue(), 0.0f) << "left at the minimum changes nothing";
     EXPECT_EQ(GetFrontEndSoundCount(), before) << "and plays nothing";
     EXPECT_EQ(pkg.Starts(row.LeftArrow, "Blink"), 1);
 
-    row.MouseClick(pkg.Package.Name, 55.0f, 5.0f);
+    row.MouseClick(pkg.Name(), 55.0f, 5.0f);
     EXPECT_EQ(row.GetValue(), 5.0f);
     EXPECT_EQ(GetFrontEndSoundCount(), before + 1) << "a step right sounds";
     EXPECT_EQ(GetLastFrontEndSound(), FEngGetSoundId(FE_SOUND_RIGHT, FE_SOUND_SLIDER));
-    row.MouseClick(pkg.Package.Name, 55.0f, 5.0f);
-    row.MouseClick(pkg.Package.Name, 55.0f, 5.0f);
+    row.MouseClick(pkg.Name(), 55.0f, 5.0f);
+    row.MouseClick(pkg.Name(), 55.0f, 5.0f);
     EXPECT_EQ(row.GetValue(), 10.0f);
     EXPECT_EQ(GetFrontEndSoundCount(), before + 2) << "silent once the maximum was reached";
-    EXPECT_FALSE(row.MouseClick(pkg.Package.Name, 500.0f, 500.0f)) << "outside the arrows";
+    EXPECT_FALSE(row.MouseClick(pkg.Name(), 500.0f, 500.0f)) << "outside the arrows";
     TheAudioManager = nullptr;
 }
 

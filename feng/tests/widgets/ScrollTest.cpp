@@ -22,17 +22,26 @@ namespace
 struct ScrollBars : ::testing::Test
 {
     WidgetObjects Pkg;
-    FEObject *Backing = Pkg.Image("bar_Backing", 100, -100, 10, 200);
-    FEObject *Handle = Pkg.Image("bar_Handle", 100, -100, 10, 20);
-    FEObject *Arrow1 = Pkg.Image("bar_Arrow_1", 100, -120, 10, 10);
-    FEObject *Arrow2 = Pkg.Image("bar_Arrow_2", 100, 110, 10, 10);
-    FEObject *End1 = Pkg.Image("bar_Backing_End_1");
-    FEObject *End2 = Pkg.Image("bar_Backing_End_2");
+    FEObject *Backing = nullptr, *Handle = nullptr, *Arrow1 = nullptr, *Arrow2 = nullptr;
+    FEObject *End1 = nullptr, *End2 = nullptr;
     FEScrollBar Bar;
 
     void SetUp() override
     {
-        Bar.Init(Pkg.Package.Name, "bar", true, false, false);
+        Pkg.Image("bar_Backing", 100, -100, 10, 200);
+        Pkg.Image("bar_Handle", 100, -100, 10, 20);
+        Pkg.Image("bar_Arrow_1", 100, -120, 10, 10);
+        Pkg.Image("bar_Arrow_2", 100, 110, 10, 10);
+        Pkg.Image("bar_Backing_End_1");
+        Pkg.Image("bar_Backing_End_2");
+        ASSERT_NE(Pkg.Load(), nullptr);
+        Backing = Pkg.Find("bar_Backing");
+        Handle = Pkg.Find("bar_Handle");
+        Arrow1 = Pkg.Find("bar_Arrow_1");
+        Arrow2 = Pkg.Find("bar_Arrow_2");
+        End1 = Pkg.Find("bar_Backing_End_1");
+        End2 = Pkg.Find("bar_Backing_End_2");
+        Bar.Init(Pkg.Name(), "bar", true, false, false);
         gFEngMouse = FEngMouseState();
     }
     void TearDown() override { gFEngMouse = FEngMouseState(); }
@@ -76,24 +85,39 @@ TEST_F(ScrollBars, HoldingAnArrowStepsAtMostEverySixteenthOfASecond)
     TheFrameClock.RealTime4000 = 0;
 }
 
-// A list of three rows of one String each over the given entries.
+// Lists of rows of one String each over the given entries. The package holds the rows of up to
+// kLists lists, each list's rows 20 units apart from the top.
 struct Lists : ::testing::Test
 {
+    static constexpr int kLists = 3, kRows = 3;
     WidgetObjects Pkg;
     std::vector<FEObject *> Texts;
+    int Made = 0;
+
+    void SetUp() override
+    {
+        for (int l = 0; l < kLists; l++)
+            for (int r = 0; r < kRows; r++)
+            {
+                char name[16];
+                snprintf(name, sizeof(name), "ROW_%d_%d", l, r);
+                Pkg.String(name, 0, 20.0f * r, 100, 18);
+            }
+        ASSERT_NE(Pkg.Load(), nullptr);
+    }
 
     FEScrollList *Make(int rows, const std::vector<bool> &enabled, bool wrap)
     {
-        FEScrollList *list = new FEScrollList(Pkg.Package.Name, nullptr, nullptr, true, false, wrap, false);
+        EXPECT_TRUE(Made < kLists && rows <= kRows);
+        FEScrollList *list = new FEScrollList(Pkg.Name(), nullptr, nullptr, true, false, wrap, false);
         for (int r = 0; r < rows; r++)
         {
-            char name[16];
-            snprintf(name, sizeof(name), "ROW_%d", r);
-            Texts.push_back(Pkg.String(name, 0, 20.0f * r, 100, 18));
+            Texts.push_back(Pkg.At(Made * kRows + r));
             FEHighlightGroup *row = new FEHighlightGroup();
             row->AddMember(Texts.back());
             list->AddItem(row);
         }
+        Made++;
         for (size_t e = 0; e < enabled.size(); e++)
         {
             char text[16];

@@ -15,18 +15,32 @@ namespace
 struct Sliders : ::testing::Test
 {
     WidgetObjects Pkg;
-    FEObject *Backing = Pkg.Image("bar_backing", 100, 50, 192, 20);
-    FEObject *Handle = Pkg.Image("bar_handle", 0, 0, 10, 16);
-    FEObject *Value = Pkg.String("bar_value");
-    FEObject *Fill = Pkg.Image("bar_fill", 0, 0, 1, 4);
-    FEObject *EndCap = Pkg.Image("bar_end_cap");
-    FEObject *Sixth = Pkg.Image("bar_sixth");
-    FEObject *Difference = Pkg.Image("bar_difference", 0, 0, 1, 4);
+    FEObject *Backing = nullptr, *Handle = nullptr, *Value = nullptr, *Fill = nullptr;
+    FEObject *EndCap = nullptr, *Sixth = nullptr, *Difference = nullptr;
+
+    void SetUp() override
+    {
+        Pkg.Image("bar_backing", 100, 50, 192, 20);
+        Pkg.Image("bar_handle", 0, 0, 10, 16);
+        Pkg.String("bar_value");
+        Pkg.Image("bar_fill", 0, 0, 1, 4);
+        Pkg.Image("bar_end_cap");
+        Pkg.Image("bar_sixth");
+        Pkg.Image("bar_difference", 0, 0, 1, 4);
+        ASSERT_NE(Pkg.Load(), nullptr);
+        Backing = Pkg.Find("bar_backing");
+        Handle = Pkg.Find("bar_handle");
+        Value = Pkg.Find("bar_value");
+        Fill = Pkg.Find("bar_fill");
+        EndCap = Pkg.Find("bar_end_cap");
+        Sixth = Pkg.Find("bar_sixth");
+        Difference = Pkg.Find("bar_difference");
+    }
 
     void Bind(FESlider &slider, float minimum, float maximum, float value, float step)
     {
         FESliderDesc desc;
-        desc.Package = Pkg.Package.Name;
+        desc.Package = Pkg.Name();
         desc.Backing = "bar_backing";
         desc.Handle = "bar_handle";
         desc.ValueText = "bar_value";

@@ -39,8 +39,9 @@ struct TextEntry : ::testing::Test
 
     void SetUp() override
     {
-        Field = Pkg.Add("NAME_FIELD", FE_OBJECT_STRING, 0.0f, 0.0f, 300.0f, 20.0f);
-        Pkg.Load();
+        const int field = Pkg.AddCentred("NAME_FIELD", FE_OBJECT_STRING, 0.0f, 0.0f, 300.0f, 20.0f);
+        ASSERT_NE(Pkg.Load(), nullptr);
+        Field = Pkg.At(field);
     }
     // Opens an entry and lets the two ticks pass that make it take keys.
     static void Open(Owner &owner, int mode, const char *text, int maximum)

@@ -1,31 +1,13 @@
 #pragma once
-// A package for the widget tests: named objects with a type, a centre and a size, made with
-// property blocks and the widgets' scripts, chained in order and added to the loaded packages.
-#include "base/StringHash.h"
-#include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
-#include "feng/tests/FEngTestObjects.h"
+// A package for the widget tests, loaded through the package files: named objects with a type, a
+// centre and a size (with the widgets' scripts), found by name or index once Load() pushed it.
+#include "feng/tests/FEngLoadedPackage.h"
 
-#include <string>
-
-struct WidgetTestPackage
+struct WidgetTestPackage : FEngLoadedPackage
 {
-    std::string Name;
-    FEngTestObjects Made;
-    FEPackage Package{};
-
-    explicit WidgetTestPackage(const char *name) : Name(name)
+    explicit WidgetTestPackage(const char *name) : FEngLoadedPackage(name) {}
+    int AddCentred(const char *name, uint32_t type, float cx, float cy, float w, float h, bool button = false)
     {
-        Package.Name = Name.c_str();
-        Package.SetControlMasks(1);
+        return FEngLoadedPackage::Add(name, type, cx - w / 2.0f, cy - h / 2.0f, w, h, button);
     }
-    ~WidgetTestPackage() { FEngRemovePackage(&Package); }
-    FEObject *Add(const char *name, uint32_t type, float cx, float cy, float w, float h)
-    {
-        FEObject *o = Made.Make(name, type, cx - w / 2.0f, cy - h / 2.0f, w, h);
-        FEngTestObjects::Link(Package, o);
-        return o;
-    }
-    FEObject *Find(const char *name) { return FEngFindObject(Name.c_str(), FEHashUpper(name)); }
-    void Load() { FEngAddPackage(&Package); }
 };

@@ -3,7 +3,6 @@
 // message counts; one banner screen at a time.
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/tests/FEngTestData.h"

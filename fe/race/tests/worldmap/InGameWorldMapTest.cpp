@@ -4,7 +4,6 @@
 #include "fe/career/CareerWorldMap.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "feng/FEObject.h"
-#include "feng/FEngPackages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/tests/FEngTestData.h"
