@@ -8,7 +8,7 @@
 #include <cmath>
 
 // id, flags, skid texture, physics values 1..11, colour, effect slots 1..7 {name, two values}.
-static SurfaceType sSurfaceTypes[SURFACE_TYPE_COUNT] = {
+SurfaceType gSurfaceTypes[SURFACE_TYPE_COUNT] = {
     {"NONE", 0, 0, 0x0, nullptr,
      {1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.1f, 0.0f, 0.0f},
      0xA0404040,
@@ -305,16 +305,9 @@ static const float sBumpNoiseTable[16] = {-0.5f, -0.2f, 0.5f, 0.2f, -0.4f, -0.1f
                                           -0.2f, -0.5f, 0.4f, -0.3f, 0.3f, 0.0f,  -0.2f, 0.1f};
 static bool sHashesFilled;
 
-const SurfaceType *GetSurfaceType(int id)
-{
-    if (id < 0 || id >= SURFACE_TYPE_COUNT)
-        return nullptr;
-    return &sSurfaceTypes[id];
-}
-
 void InitSurfaceHashes()
 {
-    for (SurfaceType &s : sSurfaceTypes)
+    for (SurfaceType &s : gSurfaceTypes)
         s.NameHash = bStringHash(s.Name);
     sHashesFilled = true;
 }
@@ -323,7 +316,7 @@ int FindSurfaceByHash(uint32_t hash)
 {
     if (!sHashesFilled)
         InitSurfaceHashes();
-    for (const SurfaceType &s : sSurfaceTypes)
+    for (const SurfaceType &s : gSurfaceTypes)
     {
         if (s.NameHash == hash)
             return s.Id;
