@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "base/bVector.h"
+#include "base/bFloor.h"
 #include "world/surfaces/TerrainEffectEmitters.h"
 #include "world/WorldLinks.h"
 
@@ -337,7 +338,7 @@ static float BumpCorner(int x, int y)
 // 32-bit range.
 static int FloorToInt(float value)
 {
-    return (int)bClamp(std::floor(value), -1073741824.0f, 1073741824.0f);
+    return (int)bClamp(bFloor(value), -1073741824.0f, 1073741824.0f);
 }
 
 float SurfaceBumpNoise(float x, float y, int surface)
@@ -349,7 +350,7 @@ float SurfaceBumpNoise(float x, float y, int surface)
     const float a = s->GetBumpAmplitude();
     const float u = f * x, v = f * y;
     const int ix = FloorToInt(u), iy = FloorToInt(v);
-    const float fx = u - std::floor(u), fy = v - std::floor(v);
+    const float fx = u - bFloor(u), fy = v - bFloor(v);
     return a * ((1.0f - fy) * (1.0f - fx) * BumpCorner(ix, iy) + (1.0f - fy) * fx * BumpCorner(ix + 1, iy) +
                 fy * (1.0f - fx) * BumpCorner(ix, iy + 1) + fy * fx * BumpCorner(ix + 1, iy + 1));
 }
