@@ -111,9 +111,8 @@ void CarState::SetWheelPresent(int wheel, bool present)
     SetWheelOnGround(wheel, true);
 }
 
-// Multiplies m by the rotation about z by a 16-bit angle (row vectors: the
-// rotation applies after m).
-// The steering's turn about the up axis.
+// The steering's turn about the up axis by a 16-bit angle (row vectors: a
+// matrix multiplied by it turns after itself).
 static void SteeringRotation(int angle, bMatrix4 *r)
 {
     float s, c;
