@@ -34,20 +34,6 @@ Average::~Average()
         free(Samples);
 }
 
-int Average::Record(float x)
-{
-    if (Capacity == 0)
-        return 0;
-    if (Count < Capacity)
-        Count++;
-    Sum += x - Samples[NextIndex];
-    Samples[NextIndex] = x;
-    Mean = Sum / (float)Count;
-    const int next = NextIndex + 1;
-    NextIndex = (uint8_t)(next < Capacity ? next : next % Capacity);
-    return NextIndex;
-}
-
 void Average::Reset(float x)
 {
     for (int i = 0; i < Capacity; i++)

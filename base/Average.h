@@ -44,7 +44,20 @@ struct Average : public AverageBase
     Average &operator=(const Average &) = delete;
 
     // Adds a sample (replacing the oldest once the ring is full); returns the new next index.
-    int Record(float x);
+    // Inline: the AI drivers' error records feed three of these per record every step.
+    int Record(float x)
+    {
+        if (Capacity == 0)
+            return 0;
+        if (Count < Capacity)
+            Count++;
+        Sum += x - Samples[NextIndex];
+        Samples[NextIndex] = x;
+        Mean = Sum / (float)Count;
+        const int next = NextIndex + 1;
+        NextIndex = (uint8_t)(next < Capacity ? next : next % Capacity);
+        return NextIndex;
+    }
 
     // Every sample = x and count 0; the mean is left as it was.
     void Reset(float x);

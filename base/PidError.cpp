@@ -7,17 +7,6 @@ PidError::PidError(int samples, int derivativeSamples, float constant)
 {
 }
 
-void PidError::Update(float e, float dt, bool no_derivative, bool no_integral)
-{
-    Previous = Current;
-    Current = e;
-    Dt.Record(dt);
-    Integral.Record(no_integral ? 0.0f : (Previous + (e - Previous) * 0.5f) * dt);
-    // A step that is not positive has no rate of change: 0 rather than an
-    // infinity or a rate of the wrong sign.
-    Derivative.Record(no_derivative || !(dt > 0.0f) ? 0.0f : (e - Previous) / dt);
-}
-
 void PidError::Reset(float value)
 {
     Current = 0.0f;

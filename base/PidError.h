@@ -20,8 +20,16 @@ struct PidError
     PidError(int samples, int derivativeSamples, float constant);
 
     // Feeds the error e measured over dt seconds; a step that is not positive
-    // has no rate of change and records a derivative of 0.
-    void Update(float e, float dt, bool no_derivative, bool no_integral);
+    // has no rate of change and records a derivative of 0. Inline: every AI
+    // driver feeds six of these every step.
+    void Update(float e, float dt, bool no_derivative, bool no_integral)
+    {
+        Previous = Current;
+        Current = e;
+        Dt.Record(dt);
+        Integral.Record(no_integral ? 0.0f : (Previous + (e - Previous) * 0.5f) * dt);
+        Derivative.Record(no_derivative || !(dt > 0.0f) ? 0.0f : (e - Previous) / dt);
+    }
 
     void Reset(float value);
     void ResetBoth(float value);

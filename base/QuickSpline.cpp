@@ -3,6 +3,7 @@
 #include "base/MemoryPool.h"
 #include "base/SnapshotStream.h"
 #include "base/bList.h"
+#include "base/bFloor.h"
 
 #include <cmath>
 #include <cstring>
@@ -203,7 +204,7 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
     else if (t > OPEN_RANGE)
         t = OPEN_RANGE;
 
-    float fi = floorf(t);
+    float fi = bFloor(t);
     int i = (int)fi;
     float u = t - fi;
     QuickSplinePoint q[4];

@@ -111,38 +111,50 @@ void CarState::SetWheelPresent(int wheel, bool present)
     SetWheelOnGround(wheel, true);
 }
 
-// Multiplies m by the rotation about z by a 16-bit angle (row vectors: the
-// rotation applies after m).
-static void RotateZ(bMatrix4 *m, int angle)
+// The steering's turn about the up axis by a 16-bit angle (row vectors: a
+// matrix multiplied by it turns after itself).
+static void SteeringRotation(int angle, bMatrix4 *r)
 {
     float s, c;
     bSinCos(angle, &s, &c);
-    bMatrix4 r;
-    bIdentity(&r);
-    r(0, 0) = c;
-    r(0, 1) = s;
-    r(1, 0) = -s;
-    r(1, 1) = c;
-    bMatrix4Multiply(m, *m, r);
+    bIdentity(r);
+    (*r)(0, 0) = c;
+    (*r)(0, 1) = s;
+    (*r)(1, 0) = -s;
+    (*r)(1, 1) = c;
+}
+
+// The wheel's spin turn about its axle (the identity without spin).
+static void SpinRotation(float spinAngle, bool withSpin, bMatrix4 *m)
+{
+    bIdentity(m);
+    if (!withSpin) return;
+    float s, c;
+    bSinCos((int)(spinAngle * bRADIANS_ANGLE), &s, &c);
+    (*m)(0, 0) = c;
+    (*m)(0, 2) = -s;
+    (*m)(2, 0) = s;
+    (*m)(2, 2) = c;
+}
+
+// Row 3: the wheel's mount lowered by its compression.
+static void SetWheelMount(const TuningRecord *tuning, int i, float compression, bMatrix4 *m)
+{
+    const float *mount = tuning != nullptr ? tuning->Wheels[i].Position : nullptr;
+    m->v3 = bVector4(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, (mount ? mount[2] : 0.0f) + compression, 1.0f);
 }
 
 void CarState::ComputeWheelMatrix(int i, bool withSpin, bMatrix4 *out) const
 {
     bMatrix4 m;
-    bIdentity(&m);
-    if (withSpin)
+    SpinRotation(wheelSpinAngle[i], withSpin, &m);
+    if (i < 2)
     {
-        float s, c;
-        bSinCos((int)(wheelSpinAngle[i] * bRADIANS_ANGLE), &s, &c);
-        m(0, 0) = c;
-        m(0, 2) = -s;
-        m(2, 0) = s;
-        m(2, 2) = c;
+        bMatrix4 r;
+        SteeringRotation(steeringAngle, &r);
+        bMatrix4Multiply(&m, m, r);
     }
-    if (i < 2) RotateZ(&m, steeringAngle);
-    const float *mount = tuning != nullptr ? tuning->Wheels[i].Position : nullptr;
-    m.v3 = bVector4(mount ? mount[0] : 0.0f, mount ? mount[1] : 0.0f, (mount ? mount[2] : 0.0f) + wheelCompression[i],
-                    1.0f);
+    SetWheelMount(tuning, i, wheelCompression[i], &m);
     *out = m;
 }
 
@@ -153,10 +165,31 @@ void CarState::UpdateWheelMatrix(int i)
     ComputeWheelMatrix(i, false, &wheelMatrixNoSpin[i]);
 }
 
+// The same matrices as UpdateWheelMatrix for every wheel, with the steering's
+// turn worked out once: both front wheels turn by the same angle, and their
+// matrices without spin share the same rotation rows.
 void CarState::UpdateWheelMatrices()
 {
+    bMatrix4 steer, steeredNoSpin;
+    SteeringRotation(steeringAngle, &steer);
+    bIdentity(&steeredNoSpin);
+    bMatrix4Multiply(&steeredNoSpin, steeredNoSpin, steer);
     for (int i = 0; i < CAR_WHEELS; i++)
-        UpdateWheelMatrix(i);
+    {
+        if (!wheelPresent[i]) continue;
+        bMatrix4 m;
+        SpinRotation(wheelSpinAngle[i], true, &m);
+        if (i < 2)
+        {
+            bMatrix4Multiply(&m, m, steer);
+            wheelMatrixNoSpin[i] = steeredNoSpin;
+        }
+        else
+            bIdentity(&wheelMatrixNoSpin[i]);
+        SetWheelMount(tuning, i, wheelCompression[i], &m);
+        SetWheelMount(tuning, i, wheelCompression[i], &wheelMatrixNoSpin[i]);
+        wheelMatrix[i] = m;
+    }
 }
 
 void CarState::UpdateReferencePoint(const bVector3 &offset)

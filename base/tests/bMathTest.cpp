@@ -1,9 +1,14 @@
 #include "base/bBoundingBox.h"
 #include "base/bMath.h"
+#include "base/bFloor.h"
 #include "base/bMatrix.h"
 #include "base/bQuaternion.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +45,25 @@ TEST(bMath, Scalars)
     EXPECT_FLOAT_EQ(bRemapClamped(2.5f, 10.0f, 0.0f, 100.0f, 200.0f), 175.0f);
     EXPECT_FLOAT_EQ(bRemapClamped(7.0f, 3.0f, 3.0f, 100.0f, 200.0f), 100.0f) << "an empty input range";
     EXPECT_TRUE(bFloatEqualWithin(1.0f, 1.05f, 0.1f));
+}
+
+// The inline floor against the library's, to the bit: signed zeros, fractions
+// on both sides of zero, whole numbers, the edge of the exact float integers,
+// the extremes, the infinities and NaN.
+TEST(bMath, FloorMatchesTheLibraryToTheBit)
+{
+    const float cases[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.75f, -2.75f, -1e-30f, 1e-30f, 1e-45f, -1e-45f,
+                           8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, -8388609.0f, 16777217.0f,
+                           -1073741824.5f, 3.0e38f, -3.0e38f, INFINITY, -INFINITY, NAN, -NAN, 0.99999994f,
+                           -0.99999994f, 123456.789f, -123456.789f};
+    for (float x : cases)
+    {
+        const float a = bFloor(x), b = std::floor(x);
+        uint32_t ua, ub;
+        std::memcpy(&ua, &a, 4);
+        std::memcpy(&ub, &b, 4);
+        EXPECT_EQ(ua, ub) << x;
+    }
 }
 
 TEST(bMath, Vectors)

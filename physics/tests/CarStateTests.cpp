@@ -54,6 +54,42 @@ TEST(CarState, MissingWheelStaysOnTheGroundAndKeepsItsMatrix)
     EXPECT_FLOAT_EQ(s.wheelMatrix[1].v3.x, 0.0f) << "not rebuilt while missing";
 }
 
+// The wheel matrices built for all wheels at once (the steering's turn worked
+// out once) are to the bit those built wheel by wheel, for spinning wheels,
+// steered front wheels and a missing wheel.
+TEST(CarState, AllWheelMatricesAtOnceAreThoseOfEachWheel)
+{
+    CarState s(nullptr, GetTestTuning());
+    const float spins[CAR_WHEELS] = {0.3f, -2.9f, 1.7f, -0.0f};
+    const float compressions[CAR_WHEELS] = {0.05f, -0.02f, 0.11f, 0.0f};
+    for (uint16_t steer : {(uint16_t)0, (uint16_t)0x0D00, (uint16_t)0xF123})
+    {
+        for (int i = 0; i < CAR_WHEELS; i++)
+        {
+            s.wheelSpinAngle[i] = spins[i];
+            s.wheelCompression[i] = compressions[i];
+        }
+        s.steeringAngle = steer;
+        s.SetWheelPresent(2, steer != 0xF123);
+        s.wheelMatrix[2] = s.wheelMatrixNoSpin[2] = bMatrix4{};
+        s.UpdateWheelMatrices();
+        for (int i = 0; i < CAR_WHEELS; i++)
+        {
+            bMatrix4 spun, still;
+            s.ComputeWheelMatrix(i, true, &spun);
+            s.ComputeWheelMatrix(i, false, &still);
+            if (!s.wheelPresent[i])
+            {
+                EXPECT_EQ(s.wheelMatrix[i].v3.x, 0.0f) << "a missing wheel's matrix is left";
+                continue;
+            }
+            EXPECT_EQ(std::memcmp(&s.wheelMatrix[i], &spun, sizeof spun), 0) << "wheel " << i << " steer " << steer;
+            EXPECT_EQ(std::memcmp(&s.wheelMatrixNoSpin[i], &still, sizeof still), 0) << "wheel " << i << " steer " << steer;
+        }
+        EXPECT_NE(std::memcmp(&s.wheelMatrix[0], &s.wheelMatrixNoSpin[0], sizeof(bMatrix4)), 0) << "the spin turns it";
+    }
+}
+
 TEST(CarState, DriveWheelsFollowTheRearShare)
 {
     TuningRecord t = *GetTestTuning();

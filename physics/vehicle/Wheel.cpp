@@ -101,16 +101,6 @@ Wheel::~Wheel()
     skidTrail.Detach();
 }
 
-float Wheel::GetRadius() const
-{
-    return wheelBlock != nullptr ? wheelBlock->Radius : 0.0f;
-}
-
-int Wheel::GetIndex() const
-{
-    return wheelBlock != nullptr ? wheelBlock->Index : 0;
-}
-
 void Wheel::GetState(float *out)
 {
     out[0] = spinAngle;

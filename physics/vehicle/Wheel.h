@@ -9,6 +9,7 @@
 // its skid mark.
 #include "base/bMatrix.h"
 #include "base/bVector.h"
+#include "performance/TuningRecord.h"
 #include "physics/Behaviour.h"
 #include "world/surfaces/SkidMarks.h"
 
@@ -20,7 +21,6 @@ struct BrakeTuning;
 struct CarState;
 struct SnapshotStream;
 struct TyreTuning;
-struct WheelTuning;
 
 enum
 {
@@ -92,8 +92,8 @@ class Wheel : public Behaviour
     bool GetSkidMark(WheelSkidMark *mark);
     // Extends or ends the wheel's skid mark after a physics frame.
     void UpdateSkidMark(float dt, Car *car);
-    float GetRadius() const;
-    int GetIndex() const;
+    float GetRadius() const { return wheelBlock != nullptr ? wheelBlock->Radius : 0.0f; }
+    int GetIndex() const { return wheelBlock != nullptr ? wheelBlock->Index : 0; }
 
     // A wheel that a mover turns without integrating it: its local and world
     // matrices follow the car state's wheel matrix without spin and the car's

@@ -2,13 +2,14 @@
 
 #include "base/StringHash.h"
 #include "base/bVector.h"
+#include "base/bFloor.h"
 #include "world/surfaces/TerrainEffectEmitters.h"
 #include "world/WorldLinks.h"
 
 #include <cmath>
 
 // id, flags, skid texture, physics values 1..11, colour, effect slots 1..7 {name, two values}.
-static SurfaceType sSurfaceTypes[SURFACE_TYPE_COUNT] = {
+SurfaceType gSurfaceTypes[SURFACE_TYPE_COUNT] = {
     {"NONE", 0, 0, 0x0, nullptr,
      {1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.1f, 0.0f, 0.0f},
      0xA0404040,
@@ -305,16 +306,9 @@ static const float sBumpNoiseTable[16] = {-0.5f, -0.2f, 0.5f, 0.2f, -0.4f, -0.1f
                                           -0.2f, -0.5f, 0.4f, -0.3f, 0.3f, 0.0f,  -0.2f, 0.1f};
 static bool sHashesFilled;
 
-const SurfaceType *GetSurfaceType(int id)
-{
-    if (id < 0 || id >= SURFACE_TYPE_COUNT)
-        return nullptr;
-    return &sSurfaceTypes[id];
-}
-
 void InitSurfaceHashes()
 {
-    for (SurfaceType &s : sSurfaceTypes)
+    for (SurfaceType &s : gSurfaceTypes)
         s.NameHash = bStringHash(s.Name);
     sHashesFilled = true;
 }
@@ -323,7 +317,7 @@ int FindSurfaceByHash(uint32_t hash)
 {
     if (!sHashesFilled)
         InitSurfaceHashes();
-    for (const SurfaceType &s : sSurfaceTypes)
+    for (const SurfaceType &s : gSurfaceTypes)
     {
         if (s.NameHash == hash)
             return s.Id;
@@ -344,7 +338,7 @@ static float BumpCorner(int x, int y)
 // 32-bit range.
 static int FloorToInt(float value)
 {
-    return (int)bClamp(std::floor(value), -1073741824.0f, 1073741824.0f);
+    return (int)bClamp(bFloor(value), -1073741824.0f, 1073741824.0f);
 }
 
 float SurfaceBumpNoise(float x, float y, int surface)
@@ -356,7 +350,7 @@ float SurfaceBumpNoise(float x, float y, int surface)
     const float a = s->GetBumpAmplitude();
     const float u = f * x, v = f * y;
     const int ix = FloorToInt(u), iy = FloorToInt(v);
-    const float fx = u - std::floor(u), fy = v - std::floor(v);
+    const float fx = u - bFloor(u), fy = v - bFloor(v);
     return a * ((1.0f - fy) * (1.0f - fx) * BumpCorner(ix, iy) + (1.0f - fy) * fx * BumpCorner(ix + 1, iy) +
                 fy * (1.0f - fx) * BumpCorner(ix, iy + 1) + fy * fx * BumpCorner(ix + 1, iy + 1));
 }

@@ -50,8 +50,17 @@ struct SurfaceType
     float GetBumpAmplitude() const { return PhysicsValues[2]; }
 };
 
-// The row of an id; null outside 0..28.
-const SurfaceType *GetSurfaceType(int id);
+// The compiled-in table, by id.
+extern SurfaceType gSurfaceTypes[SURFACE_TYPE_COUNT];
+
+// The row of an id; null outside 0..28. Inline: the tyres ask it for every
+// wheel of every physics sub-step.
+inline const SurfaceType *GetSurfaceType(int id)
+{
+    if (id < 0 || id >= SURFACE_TYPE_COUNT)
+        return nullptr;
+    return &gSurfaceTypes[id];
+}
 
 // Fills every row's hash with the name hash of its name (done on first lookup
 // when start-up has not).
