@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 const char *const DemoCourseTextureNames[3] = {"DEMO_ROAD", "DEMO_VERGE", "DEMO_WALL"};
 const char *const DemoCarBodySolidName = "DEMO_CAR_BODY";
@@ -149,6 +150,40 @@ template <typename F> TextureDesc PatternTexture(const char *name, int size, F t
     return t;
 }
 
+// A flat polygon of three or four corners as a fan, turned to face along its outward normal.
+void AddFacet(MeshBuilder &m, std::initializer_list<bVector3> corners, const bVector3 &normal, uint32_t colour)
+{
+    const bVector3 *c = corners.begin();
+    const bVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+    const bVector3 turn(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    const bool reversed = turn.x * normal.x + turn.y * normal.y + turn.z * normal.z < 0.0f;
+    uint16_t v[4];
+    const int n = (int)corners.size();
+    for (int k = 0; k < n; k++) v[k] = m.Vertex(c[reversed ? n - 1 - k : k], normal, colour, 0.0f, 0.0f);
+    for (int k = 1; k + 1 < n; k++)
+        for (uint16_t i : {v[0], v[k], v[k + 1]}) m.Solid->Indices.push_back(i);
+}
+
+bVector3 Unit(const bVector3 &v)
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return bVector3(v.x / l, v.y / l, v.z / l);
+}
+
+// A roof over a rectangle at height z0 rising to a ridge along x at height z1 (x from r0 to r1):
+// two sloped sides and, where the ridge is shorter than the rectangle, sloped ends.
+void AddHipRoof(MeshBuilder &m, const bVector3 &lo, const bVector3 &hi, float r0, float r1, float z1, uint32_t colour)
+{
+    const float z0 = lo.z, ym = (lo.y + hi.y) * 0.5f;
+    const bVector3 a(lo.x, lo.y, z0), b(hi.x, lo.y, z0), c(hi.x, hi.y, z0), d(lo.x, hi.y, z0);
+    const bVector3 p(r0, ym, z1), q(r1, ym, z1);
+    const float rise = z1 - z0, half = (hi.y - lo.y) * 0.5f;
+    AddFacet(m, {a, b, q, p}, Unit(bVector3(0, -rise, half)), colour);
+    AddFacet(m, {c, d, p, q}, Unit(bVector3(0, rise, half)), colour);
+    AddFacet(m, {b, c, q}, Unit(bVector3(rise, 0, hi.x - r1)), colour);
+    AddFacet(m, {d, a, p}, Unit(bVector3(-rise, 0, r0 - lo.x)), colour);
+}
+
 } // namespace
 
 SolidPlatformDesc BuildDemoCourseMesh()
@@ -185,14 +220,39 @@ SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height)
     return d;
 }
 
-SolidPlatformDesc BuildDemoCarBodyMesh()
+SolidPlatformDesc BuildDemoCarBodyMesh(int level)
 {
     SolidPlatformDesc d;
     d.NameHash = bStringHash(DemoCarBodySolidName);
     d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
     d.VertexStride = 36;
-    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
-    AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    const uint32_t white = 0xFFFFFFFFu;
+    const bVector3 lo(-2.2f, -0.9f, 0.2f);
+    switch (level)
+    {
+    case 0: // the lower box and the cabin box: 20 triangles
+        AddBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white, 0, 0, 0);
+        AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), white, 0, 0, 0);
+        break;
+    case 1: // the lower box and a cabin roof rising to the cabin's height: 16 triangles
+    {
+        AddBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white, 0, 0, 0);
+        MeshBuilder m(&d);
+        AddHipRoof(m, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 0.8f), -0.6f, 0.3f, 1.4f, white);
+        m.Finish(0, 0);
+        break;
+    }
+    case 2: // one box to the cabin's mid height: 10 triangles
+        AddBox(&d, lo, bVector3(2.2f, 0.9f, 1.1f), white, 0, 0, 0);
+        break;
+    default: // one roof over the car's footprint: 6 triangles
+    {
+        MeshBuilder m(&d);
+        AddHipRoof(m, lo, bVector3(2.2f, 0.9f, 0.2f), -1.2f, 0.9f, 1.2f, white);
+        m.Finish(0, 0);
+        break;
+    }
+    }
     return d;
 }
 
