@@ -343,6 +343,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         if (c.x >= BoxMin.x && c.x <= BoxMax.x && c.y >= BoxMin.y && c.y <= BoxMax.y && c.z >= BoxMin.z && c.z <= BoxMax.z)
             return;
     }
+    // 12. Which wheels, brakes and ends the camera sees, with the front wheels turned by the steering.
+    CarEffectPoints::Update(EffectPoints, cameraLocal, TheCar != nullptr ? TheCar->GetDriverWord() : 0);
     // 13.
     partMatrix = carMatrix;
     partMatrix.v3.z += 0.01f;

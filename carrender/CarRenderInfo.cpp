@@ -426,10 +426,8 @@ CarRenderInfo::CarRenderInfo(const RideInfo *ride, Car *car)
                                                 mid(mid(wheel[0], wheel[1]), mid(wheel[2], wheel[3]))};
     for (int i = 0; i < CAR_EFFECT_POINTS; i++)
     {
-        EffectPoints[i].Position[0] = points[i].x;
-        EffectPoints[i].Position[1] = points[i].y;
-        EffectPoints[i].Position[2] = points[i].z;
-        EffectPoints[i].Visible = 1;
+        CarEffectPoints::SetPoint(EffectPoints, i, points[i]);
+        EffectPoints[i].Visible = 1; // until the first draw looks
     }
     AddEmitterPosition(0, 0, 0, 0, nullptr);
     const bVector3 computed[8] = {mid(wheel[0], wheel[1]), mid(wheel[2], wheel[3]), mid(wheel[0], wheel[3]),
