@@ -1,4 +1,5 @@
 #include "carrender/CarRenderInfo.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
@@ -395,7 +396,7 @@ CarRenderInfo::CarRenderInfo(const RideInfo *ride, Car *car)
 
     // 22, 23.
     VertSplitHood = Attribute(ride->GetPart(CARSLOT_HOOD), "VERTSPLIT") != 0 ? 1 : 0;
-    const bool frontEndShadow = InFrontEnd();
+    const bool frontEndShadow = InFrontEnd() || GetShowcaseKind() != 0;
     ShadowTexture = eFindTextureInfo(FormatHash(frontEndShadow ? "%s_SHADOWFE" : "%s_SHADOWIG", name));
     NeonTexture = eFindTextureInfo(FormatHash("%s_NEON", name));
     NeonBlurTexture = eFindTextureInfo(H("NEONBLUR"), 1);

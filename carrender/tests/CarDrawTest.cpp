@@ -4,6 +4,9 @@
 
 #include "base/StringHash.h"
 #include "carrender/CarDraw.h"
+#include "carrender/CarRenderShowcaseLinks.h"
+#include "base/WorldTime.h"
+#include "render/engine/RenderOptions.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "cars/ride/CarPartDamage.h"
 #include "race/world/Car.h"
@@ -212,6 +215,37 @@ TEST_F(CarDrawTest, AFarCarSeenFromAboveDrawsItsCoarsestLevel)
     EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1 + 1 + 4) << "level 2: base, bumper and four wheels";
     for (int w = 0; w < 2; w++) car->Body.wheelOnGround[w] = 0;
     EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1) << "a car off the ground keeps level 3";
+    DestroyCarRenderInfo(info);
+}
+
+// The underbody neon pulses with the world clock, except in a showcase shot (a still picture),
+// where it holds the colour of one second.
+TEST_F(CarDrawTest, TheNeonPulsesWithTheClockButNotInAShowcaseShot)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"},
+           {CARSLOT_NEON, "COUPE_NEON", 1, {}, {{"RED", 0}, {"RED2", 100}, {"ALPHA", 100}, {"ALPHA2", 100}}, false}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    const RenderOptions saved = TheRenderOptions;
+    TheRenderOptions.CarShadowEnable = 1;
+    eView *view = OpenView(12);
+    const int32_t clock = gWorldTime.Ticks4000;
+    static int kind = 0;
+    gCarRenderShowcaseLinks.GetShowcaseKind = [] { return kind; };
+    auto redAt = [&](int32_t ticks) {
+        gWorldTime.Ticks4000 = ticks;
+        Draws(info, view, bVector3(0, 0, 10));
+        return (int)(info->Neon[CAR_NEON_BODY].Tube & 0xFF);
+    };
+    // |sin (4.7 t)| of a quarter and three quarters of a second: 0.92 and 0.37 of the red's 100.
+    EXPECT_EQ(redAt(1000), 92);
+    EXPECT_EQ(redAt(3000), 37);
+    kind = 1;
+    EXPECT_EQ(redAt(1000), 99) << "|sin 4.7| of the red's 100";
+    EXPECT_EQ(redAt(3000), 99);
+    kind = 0;
+    gCarRenderShowcaseLinks.GetShowcaseKind = nullptr;
+    gWorldTime.Ticks4000 = clock;
+    TheRenderOptions = saved;
     DestroyCarRenderInfo(info);
 }
 
