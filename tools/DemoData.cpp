@@ -644,7 +644,7 @@ std::vector<DemoFile> BuildDemoCarFiles()
                 for (int level = 0; level < 4; level++)
                 {
                     const std::string levelModel = name + p.Model + "_" + (char)('A' + level);
-                    SolidPlatformDesc mesh = BuildDemoCarBodyMesh(level);
+                    SolidPlatformDesc mesh = BuildDemoCarBodyLevelMesh(level);
                     mesh.NameHash = bStringHash(levelModel.c_str());
                     SolidDesc body = {levelModel.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
                                       bVector3(0.0f, 0.0f, 0.8f), 2.5f};

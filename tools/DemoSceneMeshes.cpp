@@ -184,6 +184,53 @@ void AddHipRoof(MeshBuilder &m, const bVector3 &lo, const bVector3 &hi, float r0
     AddFacet(m, {d, a, p}, Unit(bVector3(-rise, 0, r0 - lo.x)), colour);
 }
 
+// A box like AddBox's (four sides and the top, one mesh on texture 0 and the first light
+// material) with every face cut in two across its longer side, its texture coordinates running
+// over the whole face.
+void AddHalvedBox(SolidPlatformDesc *solid, const bVector3 &lo, const bVector3 &hi, uint32_t colour)
+{
+    struct Face
+    {
+        bVector3 Normal;
+        int Corners[4]; // bit 0 x, bit 1 y, bit 2 z of hi
+    };
+    static const Face kFaces[5] = {{bVector3(1, 0, 0), {1, 3, 7, 5}},  {bVector3(-1, 0, 0), {2, 0, 4, 6}},
+                                   {bVector3(0, 1, 0), {3, 2, 6, 7}},  {bVector3(0, -1, 0), {0, 1, 5, 4}},
+                                   {bVector3(0, 0, 1), {4, 5, 7, 6}}};
+    static const float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    auto corner = [&](int bits) {
+        return bVector3(bits & 1 ? hi.x : lo.x, bits & 2 ? hi.y : lo.y, bits & 4 ? hi.z : lo.z);
+    };
+    MeshBuilder m(solid);
+    for (const Face &f : kFaces)
+    {
+        bVector3 c[4];
+        for (int k = 0; k < 4; k++) c[k] = corner(f.Corners[k]);
+        const bVector3 e01 = c[1] - c[0], e12 = c[2] - c[1];
+        // Cut across the longer pair of edges: between the midpoints of 0-1 and 3-2, or of 1-2 and 0-3.
+        const bool along01 = e01.x * e01.x + e01.y * e01.y + e01.z * e01.z >= e12.x * e12.x + e12.y * e12.y + e12.z * e12.z;
+        const int a0 = along01 ? 0 : 1, a1 = along01 ? 1 : 2, b0 = along01 ? 3 : 0, b1 = along01 ? 2 : 3;
+        auto mid = [&](int i, int j) {
+            return bVector3((c[i].x + c[j].x) * 0.5f, (c[i].y + c[j].y) * 0.5f, (c[i].z + c[j].z) * 0.5f);
+        };
+        uint16_t v[6];
+        for (int k = 0; k < 4; k++) v[k] = m.Vertex(c[k], f.Normal, colour, kUv[k][0], kUv[k][1]);
+        v[4] = m.Vertex(mid(a0, a1), f.Normal, colour, (kUv[a0][0] + kUv[a1][0]) * 0.5f, (kUv[a0][1] + kUv[a1][1]) * 0.5f);
+        v[5] = m.Vertex(mid(b0, b1), f.Normal, colour, (kUv[b0][0] + kUv[b1][0]) * 0.5f, (kUv[b0][1] + kUv[b1][1]) * 0.5f);
+        if (along01)
+        {
+            m.Quad(v[0], v[4], v[5], v[3]);
+            m.Quad(v[4], v[1], v[2], v[5]);
+        }
+        else
+        {
+            m.Quad(v[0], v[1], v[4], v[5]);
+            m.Quad(v[5], v[4], v[2], v[3]);
+        }
+    }
+    m.Finish(0, 0);
+}
+
 } // namespace
 
 SolidPlatformDesc BuildDemoCourseMesh()
@@ -220,8 +267,20 @@ SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height)
     return d;
 }
 
-SolidPlatformDesc BuildDemoCarBodyMesh(int level)
+SolidPlatformDesc BuildDemoCarBodyMesh()
 {
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(DemoCarBodySolidName);
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
+    AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level)
+{
+    if (level == 1) return BuildDemoCarBodyMesh();
     SolidPlatformDesc d;
     d.NameHash = bStringHash(DemoCarBodySolidName);
     d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
@@ -230,18 +289,10 @@ SolidPlatformDesc BuildDemoCarBodyMesh(int level)
     const bVector3 lo(-2.2f, -0.9f, 0.2f);
     switch (level)
     {
-    case 0: // the lower box and the cabin box: 20 triangles
-        AddBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white, 0, 0, 0);
-        AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), white, 0, 0, 0);
+    case 0: // the two boxes with every face halved: 40 triangles
+        AddHalvedBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white);
+        AddHalvedBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), white);
         break;
-    case 1: // the lower box and a cabin roof rising to the cabin's height: 16 triangles
-    {
-        AddBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white, 0, 0, 0);
-        MeshBuilder m(&d);
-        AddHipRoof(m, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 0.8f), -0.6f, 0.3f, 1.4f, white);
-        m.Finish(0, 0);
-        break;
-    }
     case 2: // one box to the cabin's mid height: 10 triangles
         AddBox(&d, lo, bVector3(2.2f, 0.9f, 1.1f), white, 0, 0, 0);
         break;
