@@ -9,6 +9,7 @@
 #include "carrender/CarDraw.h"
 #include "carrender/CarPartMotion.h"
 #include "carrender/CarRenderInfo.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/CarShadow.h"
 #include "cars/ride/CarPartDamage.h"
 #include "race/world/Car.h"
@@ -325,7 +326,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
     // 9, 10.
     const CarPartDamage *damage = TheCar != nullptr ? TheCar->Damage : nullptr;
     int wheelLevel = 0;
-    int level = ChooseCarDetailLevel(size, minDetail, wheelMinDetail, false, &wheelLevel);
+    int level = ChooseCarDetailLevel(size, minDetail, wheelMinDetail, ShowcaseIsActive(), &wheelLevel);
     if (level == 3 && TheCar != nullptr && TheCar->GetFlaggedWheelCount() == 0 && EffectPoints[10].Visible) level = 2;
     if (size < 18) flags |= 0x1;
     if (level >= 1) flags |= 0x800;
@@ -343,6 +344,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         if (c.x >= BoxMin.x && c.x <= BoxMax.x && c.y >= BoxMin.y && c.y <= BoxMax.y && c.z >= BoxMin.z && c.z <= BoxMax.z)
             return;
     }
+    // 12. Which wheels, brakes and ends the camera sees, with the front wheels turned by the steering.
+    CarEffectPoints::Update(EffectPoints, cameraLocal, TheCar != nullptr ? TheCar->GetDriverWord() : 0);
     // 13.
     partMatrix = carMatrix;
     partMatrix.v3.z += 0.01f;
@@ -352,7 +355,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         const float fade = inFrontEnd ? 0.0f : CarHeightFade(carMatrix.v3.z - ground);
         if (TheRenderOptions.CarShadowEnable != 0)
         {
-            const float t = (inFrontEnd ? (float)gWorldTime.Ticks4000 : (float)gWorldTime.Ticks4000) * 0.00025f;
+            // A showcase shot is a still picture: the neon does not pulse.
+            const float t = GetShowcaseKind() != 0 ? 1.0f : (float)gWorldTime.Ticks4000 * 0.00025f;
             ComputeCarNeonWords(this, t, carMatrix.v2.z, fade);
             shadowMatrix = carMatrix;
             DrawCarShadows(this, view, carMatrix, level, inFrontEnd, (float)size, dist);

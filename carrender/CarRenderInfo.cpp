@@ -1,4 +1,5 @@
 #include "carrender/CarRenderInfo.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 
 #include "base/MemoryPool.h"
 #include "base/SlotPool.h"
@@ -395,7 +396,7 @@ CarRenderInfo::CarRenderInfo(const RideInfo *ride, Car *car)
 
     // 22, 23.
     VertSplitHood = Attribute(ride->GetPart(CARSLOT_HOOD), "VERTSPLIT") != 0 ? 1 : 0;
-    const bool frontEndShadow = InFrontEnd();
+    const bool frontEndShadow = InFrontEnd() || GetShowcaseKind() != 0;
     ShadowTexture = eFindTextureInfo(FormatHash(frontEndShadow ? "%s_SHADOWFE" : "%s_SHADOWIG", name));
     NeonTexture = eFindTextureInfo(FormatHash("%s_NEON", name));
     NeonBlurTexture = eFindTextureInfo(H("NEONBLUR"), 1);
@@ -426,10 +427,8 @@ CarRenderInfo::CarRenderInfo(const RideInfo *ride, Car *car)
                                                 mid(mid(wheel[0], wheel[1]), mid(wheel[2], wheel[3]))};
     for (int i = 0; i < CAR_EFFECT_POINTS; i++)
     {
-        EffectPoints[i].Position[0] = points[i].x;
-        EffectPoints[i].Position[1] = points[i].y;
-        EffectPoints[i].Position[2] = points[i].z;
-        EffectPoints[i].Visible = 1;
+        CarEffectPoints::SetPoint(EffectPoints, i, points[i]);
+        EffectPoints[i].Visible = 1; // until the first draw looks
     }
     AddEmitterPosition(0, 0, 0, 0, nullptr);
     const bVector3 computed[8] = {mid(wheel[0], wheel[1]), mid(wheel[2], wheel[3]), mid(wheel[0], wheel[3]),

@@ -7,6 +7,7 @@
 #include "base/bList.h"
 #include "base/bMatrix.h"
 #include "base/bVector.h"
+#include "carrender/CarEffectPoints.h"
 #include "cars/loader/CarTextureNames.h"
 #include "cars/ride/RideInfo.h"
 #include "render/lighting/Lighting.h"
@@ -31,7 +32,6 @@ enum
     CAR_DECALS_PER_GROUP = 8,
     CAR_AUDIO_COMPONENTS = 12,
     CAR_MAX_FLARES = 16,
-    CAR_EFFECT_POINTS = 11,
     CAR_PURGE_PALETTE_ENTRIES = 12,
     CAR_NO_PURGE_PALETTE = 255,
 };
@@ -100,13 +100,6 @@ struct CarNeonTubes
 {
     int32_t Count; // markers: two per tube
     const ePositionMarker *Markers[18];
-};
-
-// A car effect point: a position in car space and whether the camera sees it this frame.
-struct CarEffectPoint
-{
-    float Position[3];
-    uint8_t Visible;
 };
 
 // The two dynamic lights of a car ("Car Lights"): its headlight and its rear light.

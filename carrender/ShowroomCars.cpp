@@ -1,4 +1,5 @@
 #include "carrender/ShowroomCars.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 
 #include "base/FrameMalloc.h"
 #include "carrender/CarLights.h"
@@ -19,9 +20,6 @@ float ShowroomWheelSpin = 0.0f;
 // The car passes' switch of every car draw.
 static const int kDrawCarsEnabled = 1;
 
-// STAND-IN: the front end's showcase shot kind reads 0 (no showcase shot) until the front end's
-// showcase is built; a showcase shot stops the wheels.
-static int GetShowcaseKind() { return 0; }
 
 DrawableCar::DrawableCar(const RideInfo *ride, int viewIndex)
     : RenderInfo(nullptr), Ride(), ViewIndex(viewIndex), LightMaterial(eGetDefaultLightMaterial()),
@@ -97,7 +95,7 @@ int RenderShowroomCars(eView *view, int mirror)
         bIdentity(&spin);
         eRotateY(&spin, spin, (uint16_t)((int)(ShowroomWheelSpin * 65536.0f) / 360));
         for (int w = 0; w < 4; w++) bMatrix4Multiply(&wheels[w], spin, car->TireMatrices[w]);
-        if (GetShowcaseKind() == 0)
+        if (GetShowcaseKind() == 0) // a showcase shot holds the wheels still
         {
             ShowroomWheelSpin += 0.5f;
             if (ShowroomWheelSpin > 360.0f) ShowroomWheelSpin -= 360.0f;

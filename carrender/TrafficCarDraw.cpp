@@ -95,6 +95,12 @@ void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, 
     int wheelLevel = 0;
     int level = ChooseTrafficDetailLevel(pixels, minDetail, wheelMinDetail, &wheelLevel);
     if (level == 3 && car != nullptr && car->GetFlaggedWheelCount() == 0 && info->EffectPoints[10].Visible) level = 2;
+    // 7. The effect points seen from the camera, in the car's space.
+    bMatrix4 inverse;
+    bInvertMatrix(&inverse, d);
+    bVector3 cameraLocal;
+    bMulMatrixVector3(&cameraLocal, inverse, eye);
+    CarEffectPoints::Update(info->EffectPoints, cameraLocal, car != nullptr ? car->GetDriverWord() : 0);
     // 8.
     p = d;
     p.v3.z += 0.01f;

@@ -40,6 +40,7 @@
 #include "carrender/CarRenderInit.h"
 #include "carrender/CarPasses.h"
 #include "carrender/CarRenderPassLinks.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/WorldMarkers.h"
 #include "carrender/WorldModelRender.h"
 #include "cars/loader/CarLoader.h"
@@ -49,6 +50,7 @@
 #include "customization/shops/CustomizationContext.h"
 #include "fe/career/CareerEncounterRecord.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/MagazineMode.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngRender.h"
@@ -122,6 +124,9 @@ static void InstallCarGameLinks()
     gCarLinks.GetDamageSector = GetDamageCell;
 }
 
+// The car renderer's showcase shot kind is the career's magazine mode.
+static void InstallCarRenderShowcaseLinks() { gCarRenderShowcaseLinks.GetShowcaseKind = GetMagazineMode; }
+
 static void InstallPhysicsGameLinks()
 {
     gPhysicsLinks.IsFreeRoamMode = IsFreeRoamModeLink;
@@ -190,6 +195,7 @@ void InstallServiceLinks()
     InstallAnimPassLinks();
     InstallFEngRenderPassLinks();
     InstallCarRenderSoundLinks();
+    InstallCarRenderShowcaseLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

@@ -371,6 +371,8 @@ static void AddDemoParts(CarDataWriter &w)
                 d.ModelNameMode = 1;
                 d.ModelNameBase = 1;
                 d.ModelTexts[0][0] = p.Model;
+                // The body has coarser levels of its own (the car geometry writer below makes them).
+                for (int lod = 1; lod < 4 && p.PartType == 5; lod++) d.ModelTexts[0][lod] = p.Model;
             }
             if (p.PartType == 9 && p.Level == 0)
                 d.Attributes.push_back(Attribute("HOODUNDER", bStringHash((name + "_HOOD_UNDER").c_str())));
@@ -636,19 +638,25 @@ std::vector<DemoFile> BuildDemoCarFiles()
             std::string model = name + p.Model + "_A";
             if (strcmp(p.Stem, "BODY") == 0)
             {
-                // The body carries the car's mesh, painted through the shared skin texture.
+                // The body carries the car's mesh at four levels of detail ("_A" finest to "_D"),
+                // painted through the shared skin texture.
                 static const char *const skin[1] = {"DUMMY_SKIN1"};
-                SolidPlatformDesc mesh = BuildDemoCarBodyMesh();
-                mesh.NameHash = bStringHash(model.c_str());
-                SolidDesc body = {model.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
-                                  bVector3(0.0f, 0.0f, 0.8f), 2.5f};
-                body.Textures = skin;
-                body.TextureCount = 1;
-                body.Platform = &mesh;
-                solids.push_back(BuildSolidStreamingMember(body));
+                for (int level = 0; level < 4; level++)
+                {
+                    const std::string levelModel = name + p.Model + "_" + (char)('A' + level);
+                    SolidPlatformDesc mesh = BuildDemoCarBodyLevelMesh(level);
+                    mesh.NameHash = bStringHash(levelModel.c_str());
+                    SolidDesc body = {levelModel.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
+                                      bVector3(0.0f, 0.0f, 0.8f), 2.5f};
+                    body.Textures = skin;
+                    body.TextureCount = 1;
+                    body.Platform = &mesh;
+                    solids.push_back(BuildSolidStreamingMember(body));
+                    solids.back().Compressed = true;
+                }
+                continue;
             }
-            else
-                solids.push_back(BuildDemoPartSolid(model, p.Stem));
+            solids.push_back(BuildDemoPartSolid(model, p.Stem));
             solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});

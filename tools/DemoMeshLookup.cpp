@@ -133,10 +133,10 @@ bool LoadDemoCourseMeshChunk(std::vector<uint8_t> *out)
     return false;
 }
 
-bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out)
+bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out, int level)
 {
     const std::string pack = std::string("CARS\\") + carType + "\\GEOMETRY.BIN";
-    const std::string solid = std::string(carType) + "_BODY_A";
+    const std::string solid = std::string(carType) + "_BODY_" + (char)('A' + level);
     std::vector<uint8_t> member;
     for (const DemoFile &f : BuildDemoCarFiles())
         if (f.Name == pack)

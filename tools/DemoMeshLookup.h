@@ -21,5 +21,6 @@ bool ReadStreamingPackMember(const std::vector<uint8_t> &pack, uint32_t hash, st
 
 // The course's mesh chunk from the region bundle of the demo data.
 bool LoadDemoCourseMeshChunk(std::vector<uint8_t> *out);
-// The body mesh chunk of a demo car type ("COUPE", ...) from its geometry pack.
-bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out);
+// The body mesh chunk of a demo car type ("COUPE", ...) at a level of detail (0 "_A" finest .. 3
+// "_D") from its geometry pack.
+bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out, int level = 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 const char *const DemoCourseTextureNames[3] = {"DEMO_ROAD", "DEMO_VERGE", "DEMO_WALL"};
 const char *const DemoCarBodySolidName = "DEMO_CAR_BODY";
@@ -149,6 +150,87 @@ template <typename F> TextureDesc PatternTexture(const char *name, int size, F t
     return t;
 }
 
+// A flat polygon of three or four corners as a fan, turned to face along its outward normal.
+void AddFacet(MeshBuilder &m, std::initializer_list<bVector3> corners, const bVector3 &normal, uint32_t colour)
+{
+    const bVector3 *c = corners.begin();
+    const bVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+    const bVector3 turn(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    const bool reversed = turn.x * normal.x + turn.y * normal.y + turn.z * normal.z < 0.0f;
+    uint16_t v[4];
+    const int n = (int)corners.size();
+    for (int k = 0; k < n; k++) v[k] = m.Vertex(c[reversed ? n - 1 - k : k], normal, colour, 0.0f, 0.0f);
+    for (int k = 1; k + 1 < n; k++)
+        for (uint16_t i : {v[0], v[k], v[k + 1]}) m.Solid->Indices.push_back(i);
+}
+
+bVector3 Unit(const bVector3 &v)
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return bVector3(v.x / l, v.y / l, v.z / l);
+}
+
+// A roof over a rectangle at height z0 rising to a ridge along x at height z1 (x from r0 to r1):
+// two sloped sides and, where the ridge is shorter than the rectangle, sloped ends.
+void AddHipRoof(MeshBuilder &m, const bVector3 &lo, const bVector3 &hi, float r0, float r1, float z1, uint32_t colour)
+{
+    const float z0 = lo.z, ym = (lo.y + hi.y) * 0.5f;
+    const bVector3 a(lo.x, lo.y, z0), b(hi.x, lo.y, z0), c(hi.x, hi.y, z0), d(lo.x, hi.y, z0);
+    const bVector3 p(r0, ym, z1), q(r1, ym, z1);
+    const float rise = z1 - z0, half = (hi.y - lo.y) * 0.5f;
+    AddFacet(m, {a, b, q, p}, Unit(bVector3(0, -rise, half)), colour);
+    AddFacet(m, {c, d, p, q}, Unit(bVector3(0, rise, half)), colour);
+    AddFacet(m, {b, c, q}, Unit(bVector3(rise, 0, hi.x - r1)), colour);
+    AddFacet(m, {d, a, p}, Unit(bVector3(-rise, 0, r0 - lo.x)), colour);
+}
+
+// A box like AddBox's (four sides and the top, one mesh on texture 0 and the first light
+// material) with every face cut in two across its longer side, its texture coordinates running
+// over the whole face.
+void AddHalvedBox(SolidPlatformDesc *solid, const bVector3 &lo, const bVector3 &hi, uint32_t colour)
+{
+    struct Face
+    {
+        bVector3 Normal;
+        int Corners[4]; // bit 0 x, bit 1 y, bit 2 z of hi
+    };
+    static const Face kFaces[5] = {{bVector3(1, 0, 0), {1, 3, 7, 5}},  {bVector3(-1, 0, 0), {2, 0, 4, 6}},
+                                   {bVector3(0, 1, 0), {3, 2, 6, 7}},  {bVector3(0, -1, 0), {0, 1, 5, 4}},
+                                   {bVector3(0, 0, 1), {4, 5, 7, 6}}};
+    static const float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    auto corner = [&](int bits) {
+        return bVector3(bits & 1 ? hi.x : lo.x, bits & 2 ? hi.y : lo.y, bits & 4 ? hi.z : lo.z);
+    };
+    MeshBuilder m(solid);
+    for (const Face &f : kFaces)
+    {
+        bVector3 c[4];
+        for (int k = 0; k < 4; k++) c[k] = corner(f.Corners[k]);
+        const bVector3 e01 = c[1] - c[0], e12 = c[2] - c[1];
+        // Cut across the longer pair of edges: between the midpoints of 0-1 and 3-2, or of 1-2 and 0-3.
+        const bool along01 = e01.x * e01.x + e01.y * e01.y + e01.z * e01.z >= e12.x * e12.x + e12.y * e12.y + e12.z * e12.z;
+        const int a0 = along01 ? 0 : 1, a1 = along01 ? 1 : 2, b0 = along01 ? 3 : 0, b1 = along01 ? 2 : 3;
+        auto mid = [&](int i, int j) {
+            return bVector3((c[i].x + c[j].x) * 0.5f, (c[i].y + c[j].y) * 0.5f, (c[i].z + c[j].z) * 0.5f);
+        };
+        uint16_t v[6];
+        for (int k = 0; k < 4; k++) v[k] = m.Vertex(c[k], f.Normal, colour, kUv[k][0], kUv[k][1]);
+        v[4] = m.Vertex(mid(a0, a1), f.Normal, colour, (kUv[a0][0] + kUv[a1][0]) * 0.5f, (kUv[a0][1] + kUv[a1][1]) * 0.5f);
+        v[5] = m.Vertex(mid(b0, b1), f.Normal, colour, (kUv[b0][0] + kUv[b1][0]) * 0.5f, (kUv[b0][1] + kUv[b1][1]) * 0.5f);
+        if (along01)
+        {
+            m.Quad(v[0], v[4], v[5], v[3]);
+            m.Quad(v[4], v[1], v[2], v[5]);
+        }
+        else
+        {
+            m.Quad(v[0], v[1], v[4], v[5]);
+            m.Quad(v[5], v[4], v[2], v[3]);
+        }
+    }
+    m.Finish(0, 0);
+}
+
 } // namespace
 
 SolidPlatformDesc BuildDemoCourseMesh()
@@ -193,6 +275,35 @@ SolidPlatformDesc BuildDemoCarBodyMesh()
     d.VertexStride = 36;
     AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
     AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level)
+{
+    if (level == 1) return BuildDemoCarBodyMesh();
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(DemoCarBodySolidName);
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    const uint32_t white = 0xFFFFFFFFu;
+    const bVector3 lo(-2.2f, -0.9f, 0.2f);
+    switch (level)
+    {
+    case 0: // the two boxes with every face halved: 40 triangles
+        AddHalvedBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white);
+        AddHalvedBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), white);
+        break;
+    case 2: // one box to the cabin's mid height: 10 triangles
+        AddBox(&d, lo, bVector3(2.2f, 0.9f, 1.1f), white, 0, 0, 0);
+        break;
+    default: // one roof over the car's footprint: 6 triangles
+    {
+        MeshBuilder m(&d);
+        AddHipRoof(m, lo, bVector3(2.2f, 0.9f, 0.2f), -1.2f, 0.9f, 1.2f, white);
+        m.Finish(0, 0);
+        break;
+    }
+    }
     return d;
 }
 

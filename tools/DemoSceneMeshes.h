@@ -30,6 +30,10 @@ SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height);
 // The demo car's body: a lower and a cabin box with face normals, on texture 0
 // and the solid's first light material, flagged as a car (4.4 m long along +x, 1.8 m wide, 1.4 m high, standing on z = 0).
 SolidPlatformDesc BuildDemoCarBodyMesh();
+// The body at a level of detail, each of fewer triangles within the same bounds: 0 the two boxes
+// with every face halved (40), 1 the body above (20), 2 one box to the cabin's mid height (10),
+// 3 one roof over the car's footprint (6).
+SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level);
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).

@@ -4,6 +4,9 @@
 
 #include "base/StringHash.h"
 #include "carrender/CarDraw.h"
+#include "carrender/CarRenderShowcaseLinks.h"
+#include "base/WorldTime.h"
+#include "render/engine/RenderOptions.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "cars/ride/CarPartDamage.h"
 #include "race/world/Car.h"
@@ -167,17 +170,82 @@ TEST_F(CarDrawTest, WheelsCarrySpinnersAndBrakesByDetailAndVisibility)
     ASSERT_NE(caliper, nullptr);
     const eReplacementTexture *ownTable = caliper->ReplacementTable;
     const uint32_t ownCount = caliper->ReplacementCount;
-    // Body, four wheels with their spinners, four brakes.
-    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 1 + 8 + 4);
-    EXPECT_LT(view->LastMatrix.v1.y, 0.0f) << "the last brake is a left one, mirrored";
+    // Seen from below: body and the four wheels with their spinners; no brake shows its face.
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 1 + 8);
+    // The camera 10 to the side of wheel 0: the two wheels of that side with their spinners and
+    // their two brakes.
+    const float left = info->EffectPoints[0].Position[1] > 0.0f ? 1.0f : -1.0f;
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, -10 * left, 0), rotation), 1 + 4 + 2);
+    // This car's wheel 2 sits on the +y side with wheel 0; the draw mirrors the brakes of wheels 0 and 3.
+    EXPECT_GT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 2's, not mirrored";
     EXPECT_EQ(caliper->ReplacementTable, ownTable) << "the brake's side swap is undone after its draw";
     EXPECT_EQ(caliper->ReplacementCount, ownCount);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 10 * left, 0), rotation), 1 + 4 + 2) << "the other side's";
+    EXPECT_LT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 3's, mirrored";
     // At level 2 (25 pixels: 3 x 100 / 12) the brakes are gone; hidden wheels take their spinners.
-    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 15), rotation), 1 + 8);
-    info->EffectPoints[0].Visible = 0;
-    info->EffectPoints[4].Visible = 0;
-    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 1 + 6 + 3);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, -15 * left, 0), rotation), 1 + 4);
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 35), rotation), 1) << "no wheels at level 3";
+    DestroyCarRenderInfo(info);
+}
+
+// A far world car on its wheels keeps the finer of the two coarsest levels (bumpers and wheels
+// drawn) only while the camera saw its middle from below at the last draw; seen from above it
+// draws the coarsest.
+TEST_F(CarDrawTest, AFarCarSeenFromAboveDrawsItsCoarsestLevel)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"}, {1, "COUPE_BUMPER"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"},
+           {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}});
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    for (int w = 0; w < 4; w++) car->Body.wheelOnGround[w] = 1;
+    ASSERT_EQ(car->GetFlaggedWheelCount(), 0);
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), car);
+    eView *view = OpenView(12);
+    const bVector3 at(0, 0, 35); // 9 pixels: level 3 by size
+    bMatrix4 below, above;
+    bIdentity(&below);
+    bIdentity(&above);
+    above.v0 = bVector4(-1, 0, 0, 0);
+    above.v2 = bVector4(0, 0, -1, 0); // the car's top turned to the camera
+    DrawsWithWheels(info, view, at, above);
+    EXPECT_EQ(info->EffectPoints[10].Visible, 0);
+    EXPECT_EQ(DrawsWithWheels(info, view, at, above), 1) << "level 3: the base only";
+    EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1) << "the level follows the last draw's look";
+    EXPECT_EQ(info->EffectPoints[10].Visible, 1);
+    EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1 + 1 + 4) << "level 2: base, bumper and four wheels";
+    for (int w = 0; w < 2; w++) car->Body.wheelOnGround[w] = 0;
+    EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1) << "a car off the ground keeps level 3";
+    DestroyCarRenderInfo(info);
+}
+
+// The underbody neon pulses with the world clock, except in a showcase shot (a still picture),
+// where it holds the colour of one second.
+TEST_F(CarDrawTest, TheNeonPulsesWithTheClockButNotInAShowcaseShot)
+{
+    Build({{CARSLOT_BASE, "COUPE_BASE"},
+           {CARSLOT_NEON, "COUPE_NEON", 1, {}, {{"RED", 0}, {"RED2", 100}, {"ALPHA", 100}, {"ALPHA2", 100}}, false}});
+    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), nullptr);
+    const RenderOptions saved = TheRenderOptions;
+    TheRenderOptions.CarShadowEnable = 1;
+    eView *view = OpenView(12);
+    const int32_t clock = gWorldTime.Ticks4000;
+    static int kind = 0;
+    gCarRenderShowcaseLinks.GetShowcaseKind = [] { return kind; };
+    auto redAt = [&](int32_t ticks) {
+        gWorldTime.Ticks4000 = ticks;
+        Draws(info, view, bVector3(0, 0, 10));
+        return (int)(info->Neon[CAR_NEON_BODY].Tube & 0xFF);
+    };
+    // |sin (4.7 t)| of a quarter and three quarters of a second: 0.92 and 0.37 of the red's 100.
+    EXPECT_EQ(redAt(1000), 92);
+    EXPECT_EQ(redAt(3000), 37);
+    kind = 1;
+    EXPECT_EQ(redAt(1000), 99) << "|sin 4.7| of the red's 100";
+    EXPECT_EQ(redAt(3000), 99);
+    kind = 0;
+    gCarRenderShowcaseLinks.GetShowcaseKind = nullptr;
+    gWorldTime.Ticks4000 = clock;
+    TheRenderOptions = saved;
     DestroyCarRenderInfo(info);
 }
 
@@ -194,12 +262,13 @@ TEST_F(CarDrawTest, OnlyWheelsTurnedToTheCameraGetTireMasks)
     const int before = gCarTireMaskDraws;
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
     EXPECT_EQ(gCarTireMaskDraws, before) << "wheels side-on to the camera";
-    // The car's y axis against the camera: the right wheels (1, 2) face it, the left ones are turned.
+    // The car's y axis against the camera: the camera sees the two wheels of the car's +y side
+    // (0 and 2 of this car); wheel 0, turned a half turn as a left wheel, shows its inside.
     rotation.v1 = bVector4(0, 0, -d.z, 0);
     rotation.v2 = bVector4(0, d.z, 0, 0);
     EXPECT_FLOAT_EQ(LightFacing(rotation, view), -1.0f);
-    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
-    EXPECT_EQ(gCarTireMaskDraws, before + 2);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 3);
+    EXPECT_EQ(gCarTireMaskDraws, before + 1);
     DestroyCarRenderInfo(info);
 }
 
@@ -344,7 +413,8 @@ static int TrafficDraws(CarRenderInfo *info, eView *view, float z, int keepBodyL
     bMatrix4 rotation, wheels[4];
     bIdentity(&rotation);
     for (bMatrix4 &w : wheels) bIdentity(&w);
-    // The car's y axis against the camera: two wheels turn away from it (a full draw masks them).
+    // The car's y axis against the camera: the two wheels of the camera's side are seen, one of
+    // them turned away from it (a full draw masks it).
     rotation.v1 = bVector4(0, 0, -1, 0);
     rotation.v2 = bVector4(0, 1, 0, 0);
     const bVector3 at(0, 0, z);
@@ -362,20 +432,20 @@ TEST_F(CarDrawTest, TrafficDrawsNoPlateBrakesOrMasksAndNeverItsFinestLevelOnASpl
     eView *view = OpenView(12);
     ASSERT_FLOAT_EQ(view->GetProjectedSizeAt(bVector3(0, 0, 23), 3.0f), 15.0f);
     const int masks = gCarTireMaskDraws;
-    // Near (60 pixels): base, body, the brake slot's model as a body part, four wheels; no plate
-    // and no callipers behind the wheels (a full draw adds four).
-    EXPECT_EQ(TrafficDraws(info, view, 8.0f), 7);
+    // Near (60 pixels): base, body, the brake slot's model as a body part, the two wheels seen; no
+    // plate and no callipers behind the wheels (a full draw adds two).
+    EXPECT_EQ(TrafficDraws(info, view, 8.0f), 5);
     EXPECT_EQ(gCarTireMaskDraws, masks) << "no tire masks";
     // 15 pixels: level 2, wheels still drawn.
-    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 2), 7);
-    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 1), 6) << "not level 1";
+    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 2), 5);
+    EXPECT_EQ(TrafficDraws(info, view, 23.0f, 1), 4) << "not level 1";
     // 3 pixels: nothing.
     EXPECT_EQ(TrafficDraws(info, view, 103.0f), 0);
     // Split screen: even very near, level 1 at the finest.
-    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 7);
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 5);
     eSetViewMode(3);
-    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 6);
-    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 1), 7);
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 0), 4);
+    EXPECT_EQ(TrafficDraws(info, view, 4.0f, 1), 5);
     DestroyCarRenderInfo(info);
 }
 
@@ -393,7 +463,7 @@ TEST_F(CarDrawTest, AParkedTrafficCarIsNotDrawnEvenRightBelowTheCamera)
     lookingDown.v2.z = -1.0f;
     view->SetCamera(lookingDown, 0x3000);
     ASSERT_LT(view->GetCamera()->direction.z, -0.99f);
-    EXPECT_EQ(TrafficDraws(info, view, -8.0f), 6) << "base, body and four wheels";
+    EXPECT_EQ(TrafficDraws(info, view, -8.0f), 4) << "base, body and the two wheels of the side seen";
     EXPECT_EQ(TrafficDraws(info, view, CAR_PARKED_Z), 0);
     DestroyCarRenderInfo(info);
 }

@@ -1,6 +1,7 @@
 // The garage's and shops' cars: drawn outside a race, mirrored in the showroom floor on a single
 // screen, their spinners turning faster the more cars are drawn.
 #include "carrender/ShowroomCars.h"
+#include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/tests/CarRenderTestData.h"
 #include "render/engine/RenderOptions.h"
 #include "render/passes/RenderFrame.h"
@@ -108,6 +109,28 @@ TEST_F(ShowroomCarsTest, TwoCarsTurnTheWheelsTwiceAsFastAndAFullArenaSkipsACarAn
     delete a;
     delete b;
 }
+// A showcase shot is a still picture: the showroom cars' wheels stop turning while it is set up.
+TEST_F(ShowroomCarsTest, AShowcaseShotHoldsTheWheelsStill)
+{
+    DrawableCar *car = Make(0.0f);
+    eView *view = OpenTestView(1);
+    static int kind = 0;
+    gCarRenderShowcaseLinks.GetShowcaseKind = [] { return kind; };
+    for (int shot : {1, 2})
+    {
+        kind = shot;
+        const float before = ShowroomWheelSpin;
+        for (int i = 0; i < 3; i++) Draw(view, 0);
+        EXPECT_FLOAT_EQ(ShowroomWheelSpin, before) << shot;
+    }
+    kind = 0;
+    const float before = ShowroomWheelSpin;
+    Draw(view, 0);
+    EXPECT_GT(ShowroomWheelSpin, before) << "no shot: the wheels turn";
+    gCarRenderShowcaseLinks.GetShowcaseKind = nullptr;
+    delete car;
+}
+
 TEST_F(ShowroomCarsTest, GlowsShowOnlyWithTheShowroomLightsInTheCarsViewAndNeonForEveryVisibleCar)
 {
     Clear();

@@ -161,6 +161,9 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
     ASSERT_TRUE(TheCarLoader.WaitForCar(handle));
     ASSERT_TRUE(TheCarLoader.IsCarLoaded(handle));
     EXPECT_NE(eFindStreamingSolid(bStringHash("COUPE_KIT01_FRONT_BUMPER_A")), nullptr);
+    // The body streams in at all four levels of detail.
+    for (const char *level : {"COUPE_BODY_A", "COUPE_BODY_B", "COUPE_BODY_C", "COUPE_BODY_D"})
+        EXPECT_NE(eFindStreamingSolid(bStringHash(level)), nullptr) << level;
     TextureInfo *skin = eFindTextureInfo(bStringHash("DUMMY_SKIN2"));
     ASSERT_NE(skin, nullptr);
     uint32_t *texels = (uint32_t *)skin->ImageData.Get();

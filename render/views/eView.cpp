@@ -2,6 +2,7 @@
 
 #include "base/FrameMalloc.h"
 #include "render/engine/eDisplay.h"
+#include "render/packs/ModelPool.h"
 #include "render/packs/Solids.h"
 #include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
@@ -179,12 +180,11 @@ void eInitVisibilityEntry(eView *view, eVisibilityEntry *entry, uint32_t flags)
     entry->Flags = f;
 }
 
-// STAND-IN: a model instance has no solid to draw until the model pool binds instances to their
-// solids; the view counts the model and keeps its matrix.
-void eView::RenderModel(const ModelInstance *, const bMatrix4 *matrix)
+// A world object's model instance (the player's aid arrows) is queued as any model: its solid with
+// no light context of its own and no render flags.
+void eView::RenderModel(const ModelInstance *model, const bMatrix4 *matrix)
 {
-    ModelsDrawn++;
-    if (matrix != nullptr) LastMatrix = *matrix;
+    RenderModel(static_cast<const eModel *>(model), matrix, nullptr, 0);
 }
 
 // A model's solid queued in the view with its replacement textures (looked up as the meshes are queued)

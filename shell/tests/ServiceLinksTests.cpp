@@ -21,6 +21,8 @@
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InputGameLinks.h"
+#include "carrender/CarRenderShowcaseLinks.h"
+#include "fe/career/MagazineMode.h"
 #include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
 #include "shell/OptionDescriptors.h"
@@ -120,6 +122,15 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
     SetCurrentLanguage(0);
     FormatTime(text, 0, 0, 1, 2, 3);
     EXPECT_STREQ(text, " 1:02.03");
+
+    // The car renderer's showcase shot kind follows the career's magazine mode.
+    EXPECT_EQ(GetShowcaseKind(), 0);
+    SetMagazineMode2();
+    EXPECT_EQ(GetShowcaseKind(), 2);
+    SetMagazineMode1();
+    EXPECT_EQ(GetShowcaseKind(), 1);
+    ClearMagazineMode();
+    EXPECT_EQ(GetShowcaseKind(), 0);
 }
 
 TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevices)

@@ -18,6 +18,7 @@
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/DemoData.h"
 #include "tools/DemoEffectData.h"
+#include "tools/DemoMeshLookup.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
 #include "tools/DemoTrack.h"
@@ -212,6 +213,42 @@ TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)
             std::memcpy(&entry, &f.Data[at + 8 + 24 * e], sizeof(entry));
             EXPECT_EQ(entry.Flags & STREAMING_ENTRY_COMPRESSED, STREAMING_ENTRY_COMPRESSED) << f.Name << " " << e;
             EXPECT_LT(entry.StoredSize, entry.UnpackedSize) << f.Name << " " << e;
+        }
+    }
+}
+
+// The triangles of a platform mesh chunk: its index chunk's 16-bit indices, three a triangle.
+int CountMeshTriangles(const std::vector<uint8_t> &found)
+{
+    const size_t lead = DemoMeshChunkLead(found);
+    uint32_t size;
+    std::memcpy(&size, &found[lead + 4], 4);
+    for (size_t at = lead + 8; at + 8 <= lead + 8 + size;)
+    {
+        uint32_t id, length;
+        std::memcpy(&id, &found[at], 4);
+        std::memcpy(&length, &found[at + 4], 4);
+        if (id == 0x134B03u) return (int)(length / 6);
+        at += 8 + length;
+    }
+    return -1;
+}
+
+// Every demo car's body has all four levels of detail in its geometry pack, each coarser one of
+// fewer triangles, so a far car draws less.
+TEST(DemoTextureData, EveryCarBodyHasFourLevelsEachCoarserThanTheLast)
+{
+    for (const char *car : {"COUPE", "HATCH", "MUSCLE"})
+    {
+        int previous = 1 << 30;
+        for (int level = 0; level < 4; level++)
+        {
+            std::vector<uint8_t> chunk;
+            ASSERT_TRUE(LoadDemoCarBodyMeshChunk(car, &chunk, level)) << car << " level " << level;
+            const int triangles = CountMeshTriangles(chunk);
+            EXPECT_GT(triangles, 0) << car << " level " << level;
+            EXPECT_LT(triangles, previous) << car << " level " << level;
+            previous = triangles;
         }
     }
 }

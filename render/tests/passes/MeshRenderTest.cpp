@@ -4,7 +4,9 @@
 // texture that is never drawn, strips and their pool, and screen polygons.
 #include "render/tests/MeshFixture.h"
 
+#include "base/FrameMalloc.h"
 #include "render/engine/ePoly.h"
+#include "render/packs/ModelPool.h"
 #include "render/passes/RenderFrame.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
@@ -299,4 +301,33 @@ TEST_F(MeshRenderTest, PolygonsMapToTheVirtualScreen)
     eBuildPolyVertices(poly, t, 'a', true, v);
     EXPECT_EQ(v[0].Z, 0.25f);
     EXPECT_EQ(v[0].U, 0.0f) << "projected coordinates stay";
+}
+
+// A world object's model instance (the aid arrows) queues its solid's meshes as a car part does,
+// with a frame copy of its matrix; an unbound instance queues nothing.
+TEST_F(MeshRenderTest, AModelInstanceQueuesItsSolidLikeAnyModel)
+{
+    alignas(16) static char arena[1024];
+    FrameMallocReset(arena, (int)sizeof(arena));
+    for (int i = 0; i < 6; i++) View->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    TextureInfo *t = MakeTexture("ARROW");
+    ePlatformSolid *platform = MakeSolid(0, 2);
+    ASSERT_NE(platform, nullptr);
+    eSolid *solid = (eSolid *)PoolCopy(std::string(sizeof(eSolid), '\0').data(), sizeof(eSolid));
+    solid->TextureCount = 1;
+    solid->Textures = const_cast<eTextureTableEntry *>((const eTextureTableEntry *)Table({t}));
+    platform->Solid = solid;
+    ModelInstance instance = {};
+    bMatrix4 at = Matrix;
+    at.v3 = bVector4(1, 2, 3, 1);
+    View->RenderModel(&instance, &at);
+    EXPECT_EQ(eCountQueuedEntries(), 0) << "no solid bound";
+    instance.Solid = solid;
+    View->RenderModel(&instance, &at);
+    EXPECT_EQ(eCountQueuedEntries(), 1) << "the mesh on the table's one texture";
+    const eModel &model = instance;
+    View->RenderModel(&model, &at, nullptr, 0);
+    EXPECT_EQ(eCountQueuedEntries(), 2) << "as many as the model form";
+    eFlushBuckets();
+    platform->Solid = nullptr;
 }
