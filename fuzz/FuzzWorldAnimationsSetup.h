@@ -1,7 +1,9 @@
-// The demo circuit's world animations for a target that takes a whole world's snapshot: the demo
-// skeleton, the props' clip bank and the circuit's entity, tree and instance chunks are loaded
-// once for the run, and the world's snapshot link writes and reads their "WorldAnimations" block.
-// Each input makes the instances afresh (their controllers bound to the clips) and ends them.
+// The demo's world-animation data for the fuzz targets. LoadFuzzWorldAnimationClips loads the demo
+// skeleton "ROOT" and the props' clip bank once for the run, so that entity records naming the
+// demo clips get controllers. PrepareFuzzWorldAnimations also loads the demo circuit's entity,
+// tree and instance chunks, for a target that takes a whole world's snapshot: the world's
+// snapshot link then writes and reads their "WorldAnimations" block, and each input makes the
+// instances afresh and ends them. Everything loaded goes at the end of the run.
 #pragma once
 
 #include "anim/WorldAnimations.h"
@@ -21,40 +23,48 @@
 #include <cstring>
 #include <vector>
 
-inline uint8_t *&FuzzWorldAnimationChunks()
+// A run-long copy of a chunk tree, aligned for its payloads.
+struct FuzzChunkBlock
 {
-    static uint8_t *sChunks = nullptr;
-    return sChunks;
+    uint8_t *Data = nullptr;
+    size_t Size = 0;
+    bChunk *First() const { return (bChunk *)Data; }
+    bool Holds(const bChunk *c) const { return (const uint8_t *)c < Data + Size; }
+    void Take(const ChunkWriter &w)
+    {
+        Size = w.Bytes().Size();
+        Data = (uint8_t *)bMalloc((int)Size, ALLOC_ALIGN(16));
+        std::memcpy(Data, w.Bytes().Data(), Size);
+    }
+};
+
+inline FuzzChunkBlock &FuzzWorldAnimationClipChunks()
+{
+    static FuzzChunkBlock sBlock;
+    return sBlock;
 }
-inline size_t &FuzzWorldAnimationChunksSize()
+inline FuzzChunkBlock &FuzzWorldAnimationRecordChunks()
 {
-    static size_t sSize = 0;
-    return sSize;
+    static FuzzChunkBlock sBlock;
+    return sBlock;
 }
 
-// The end of the run: the trees, pools and loaded chunks go, so that nothing the loads took is left.
-inline void TeardownFuzzWorldAnimations()
+inline void UnloadFuzzWorldAnimationClips()
 {
-    uint8_t *chunks = FuzzWorldAnimationChunks();
-    if (chunks == nullptr) return;
-    ShutdownWorldAnimations(true, false);
-    const size_t size = FuzzWorldAnimationChunksSize();
-    for (bChunk *c = (bChunk *)chunks; (uint8_t *)c < chunks + size; c = c->GetNext())
+    FuzzChunkBlock &b = FuzzWorldAnimationClipChunks();
+    for (bChunk *c = b.First(); b.Holds(c); c = c->GetNext())
     {
-        UnloadWorldAnimInstanceChunk(c);
-        UnloadWorldAnimTreeChunk(c);
-        UnloadWorldAnimEntityChunk(c);
         UnloadAnimationBankChunk(c);
         UnloadSkeletonChunk(c);
     }
-    bFree(chunks);
-    FuzzWorldAnimationChunks() = nullptr;
+    bFree(b.Data);
+    b = FuzzChunkBlock{};
 }
 
-inline void PrepareFuzzWorldAnimations()
+inline void LoadFuzzWorldAnimationClips()
 {
-    uint8_t *&sChunks = FuzzWorldAnimationChunks();
-    if (sChunks != nullptr) return;
+    FuzzChunkBlock &b = FuzzWorldAnimationClipChunks();
+    if (b.Data != nullptr) return;
     ZJGL::SetPrintHook([](int, const char *) {});
     ZJGL::SetAllocFunction([](uint32_t size, const char *) { return bMalloc((int)size, 0); });
     ZJGL::SetFreeFunction([](void *memory, uint32_t) {
@@ -66,15 +76,40 @@ inline void PrepareFuzzWorldAnimations()
     ChunkWriter w;
     w.Bytes().WriteBytes(skeleton.data(), skeleton.size());
     AddResourceObjectChunk(&w, BCHUNK_ANIMATION_BANK, BuildDemoWorldAnimBankImage());
-    WriteDemoWorldAnimationChunks(w);
-    const size_t size = w.Bytes().Size();
-    FuzzWorldAnimationChunksSize() = size;
-    sChunks = (uint8_t *)bMalloc((int)size, ALLOC_ALIGN(16));
-    std::memcpy(sChunks, w.Bytes().Data(), size);
-    for (bChunk *c = (bChunk *)sChunks; (uint8_t *)c < sChunks + size; c = c->GetNext())
+    b.Take(w);
+    for (bChunk *c = b.First(); b.Holds(c); c = c->GetNext())
     {
         LoadSkeletonChunk(c);
         LoadAnimationBankChunk(c);
+    }
+    std::atexit(UnloadFuzzWorldAnimationClips);
+}
+
+// The end of the run: the instances, trees and pools go with the records' chunks.
+inline void TeardownFuzzWorldAnimations()
+{
+    FuzzChunkBlock &b = FuzzWorldAnimationRecordChunks();
+    ShutdownWorldAnimations(true, false);
+    for (bChunk *c = b.First(); b.Holds(c); c = c->GetNext())
+    {
+        UnloadWorldAnimInstanceChunk(c);
+        UnloadWorldAnimTreeChunk(c);
+        UnloadWorldAnimEntityChunk(c);
+    }
+    bFree(b.Data);
+    b = FuzzChunkBlock{};
+}
+
+inline void PrepareFuzzWorldAnimations()
+{
+    FuzzChunkBlock &b = FuzzWorldAnimationRecordChunks();
+    if (b.Data != nullptr) return;
+    LoadFuzzWorldAnimationClips();
+    ChunkWriter w;
+    WriteDemoWorldAnimationChunks(w);
+    b.Take(w);
+    for (bChunk *c = b.First(); b.Holds(c); c = c->GetNext())
+    {
         LoadWorldAnimEntityChunk(c);
         LoadWorldAnimTreeChunk(c);
         LoadWorldAnimInstanceChunk(c);
