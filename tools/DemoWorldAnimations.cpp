@@ -86,6 +86,15 @@ static WorldAnimInstanceRecord Instance(const char *tree, const bVector3 &at, fl
     return r;
 }
 
+void GetDemoFlagPlace(float place[3])
+{
+    const std::vector<bVector3> starts = GetDemoStartPositions();
+    const bVector3 start = starts.empty() ? bVector3(0.0f, 0.0f, 0.0f) : starts[0];
+    place[0] = start.x + 6.0f;
+    place[1] = start.y - 10.0f;
+    place[2] = start.z;
+}
+
 void WriteDemoWorldAnimationChunks(ChunkWriter &w)
 {
     const std::vector<bVector3> starts = GetDemoStartPositions();
@@ -118,7 +127,9 @@ void WriteDemoWorldAnimationChunks(ChunkWriter &w)
     WorldAnimInstanceRecord doorInstance = Instance(DEMO_GARAGE_DOOR_TREE, start + bVector3(0.0f, 14.0f, 0.0f), 3.0f, 4.0f);
     doorInstance.Target1 = bStringHash(DEMO_GARAGE_DOOR_TARGET);
     Add(w, BCHUNK_WORLD_ANIM_INSTANCE, doorInstance);
-    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_FLAG_TREE, start + bVector3(6.0f, -10.0f, 0.0f), 2.0f, 5.0f));
+    float flagPlace[3];
+    GetDemoFlagPlace(flagPlace);
+    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_FLAG_TREE, bVector3(flagPlace[0], flagPlace[1], flagPlace[2]), 2.0f, 5.0f));
     // The plane's place is where its path starts; its bounds cover the whole run.
     const bVector3 centre(DEMO_PLANE_CENTRE[0], DEMO_PLANE_CENTRE[1], DEMO_PLANE_CENTRE[2]);
     WorldAnimInstanceRecord planeInstance = Instance(DEMO_PLANE_TREE, centre, DEMO_PLANE_HALF_RUN, 20.0f);

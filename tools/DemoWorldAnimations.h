@@ -21,6 +21,9 @@ const int DEMO_PLANE_CLIP_FRAMES = 300;
 const float DEMO_PLANE_HALF_RUN = 400.0f;
 const float DEMO_PLANE_CENTRE[3] = {400.0f, 300.0f, 120.0f}; // the middle of its run
 
+// Where the flag stands (its instance's placement, x y z): beside the road, off the grid's first place.
+void GetDemoFlagPlace(float place[3]);
+
 // The clips' bank image ("DemoGarageDoor_Panel_t", "DemoFlag_Cloth_q", "PLANE_34_t").
 std::vector<uint8_t> BuildDemoWorldAnimBankImage();
 // The entity, tree and instance chunks of the region bundle.
