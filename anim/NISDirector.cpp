@@ -7,6 +7,8 @@
 #include "audio/AudioMemory.h"
 #include "audio/SceneAudio.h"
 #include "base/StringHash.h"
+#include "base/files/ReadWait.h"
+#include "base/files/ResourceFile.h"
 #include "cars/ride/DriverInfo.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
@@ -79,10 +81,15 @@ bool NISDirector::StartSlotSceneWhenLoaded(int index)
     return slot.SceneId != 0;
 }
 
+static bool IsSceneFileLoadOver(void *) { return !IsSceneLoading() && IsResourceLoadingIdle(); }
+
 void NISDirector::StopSlot(int index)
 {
     if (index < 0 || index >= NIS_SCENE_SLOTS) return;
     NISSceneSlot &slot = Slots[index];
+    // A slot stopped while its files still load waits for them, so that they are released now
+    // and the next race can load its scene again (a stalled read leaves them held).
+    if (slot.Pending && IsSceneLoading()) bWaitForReads(IsSceneFileLoadOver, nullptr, READ_WAIT_BUNDLES, "the scene's files");
     if (slot.Pending || slot.SceneId != 0)
     {
         if (slot.SceneId != 0) StopScene(slot.SceneId, true);

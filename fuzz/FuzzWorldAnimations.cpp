@@ -5,6 +5,8 @@
 // text read and played; kind 6 the choice tables, asked for every kind of scene. The chunks load
 // in order, the instances are built, stepped, told doors and generic messages, their snapshot is
 // written and read back from the input's tail; shutting down and unloading leave nothing behind.
+// The demo skeleton and the demo props' clips are loaded for the run, so records naming those
+// clips (as the seeds' do) get controllers and the snapshot reaches them.
 #include "anim/WorldAnimations.h"
 #include "anim/scenes/AnimEventTrack.h"
 #include "anim/scenes/SceneChoice.h"
@@ -13,6 +15,7 @@
 #include "base/core/PrintChannels.h"
 #include "base/files/TextScript.h"
 #include "base/files/bChunk.h"
+#include "fuzz/FuzzWorldAnimationsSetup.h"
 #include "race/world/SpaceNode.h"
 
 #include <cstdlib>
@@ -70,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SysSetPrintChannel(PRINT_CH_ALERT, false);
         bInitMainPool();
         InitSpaceNodePool();
+        LoadFuzzWorldAnimationClips();
         ready = true;
     }
     if (size > 100000) return 0;

@@ -5,10 +5,13 @@
 // manager's own state. The stream bounds every read by the image's size;
 // whatever the game state takes in, the race must then run a frame, hash the
 // world, take a snapshot of itself again and be torn down without a fault;
-// the avoidables the read made go with it.
+// the avoidables the read made go with it. The demo circuit's world animations
+// stand in the world, so the image's "WorldAnimations" block is read into
+// their controllers.
 #include "base/SnapshotStream.h"
 #include "base/core/PrintChannels.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/FuzzWorldAnimationsSetup.h"
 #include "race/world/Avoidable.h"
 
 #include <cstdlib>
@@ -26,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // passes over; a fuzz run prints nothing per input.
         SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         PrepareFuzzWorlds();
+        PrepareFuzzWorldAnimations();
         ready = true;
     }
     const size_t n = size < (size_t)kImageCapacity ? size : (size_t)kImageCapacity;
     FuzzGameState game;
     game.Make();
+    MakeFuzzWorldAnimations();
     game.AddRace();
     game.AddPlayer();
     const char *const names[2] = {"LAP_SNAPSHOT", "REPLAY_MANAGER_STATE"};
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TheWorld->ComputeDebugHash();
     TheReplayManager->TakeSnapshot("THE_PRESENT");
     game.End();
+    EndFuzzWorldAnimations();
     if (!Avoidable::GetList()->IsEmpty()) abort();
     return 0;
 }

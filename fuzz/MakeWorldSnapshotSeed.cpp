@@ -10,6 +10,8 @@
 // of a drag race on the drag controller; in seed4 the traffic teleporter
 // awake with a traffic car parked for placement and bound to an emitter, and
 // the random encounters trying to engage with an opponent beside the player.
+// Seed0 also carries the demo circuit's world animations, a second into their
+// clips.
 #include "ai/actions/RacingActions.h"
 #include "ai/controllers/AICarController.h"
 #include "race/rules/RaceParameters.h"
@@ -29,6 +31,7 @@
 #include "tools/JoylogWriter.h"
 #include "runstate/JoylogConfig.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/FuzzWorldAnimationsSetup.h"
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
 
@@ -163,6 +166,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2) return 1;
     PrepareFuzzWorlds();
+    PrepareFuzzWorldAnimations();
     {
         FuzzGameState game;
         game.Make();
@@ -208,11 +212,17 @@ int main(int argc, char **argv)
         racer->CurrentAction = new AIActionPass(100, 5.0f, game.TheFuzzWorld->Cars[0]->AvoidableRecord);
         racer->DrivingInfo.Choice.Set(DRIVING_LINE_RACING, 1.5f, 0.05f);
         if (racer->CurrentAction == nullptr) return 1;
+        // The world animations a second into their clips, evaluated as if seen.
+        MakeFuzzWorldAnimations();
+        gWorldAnimWakeTime = 1.0f;
+        for (int i = 0; i < 30; i++) UpdateWorldAnimations(1.0f / 30.0f);
+        gWorldAnimWakeTime = 0.0f;
         if (!WriteImage(argv[1], "seed0"))
         {
             fprintf(stderr, "world seed: the first image was not written\n");
             return 1;
         }
+        EndFuzzWorldAnimations();
         game.End();
     }
     {

@@ -242,24 +242,30 @@ FEngPackageDesc DemoHudPackage(const char *name)
     for (const char *n : {"CurrentSpeed_Trap_Backing_02", "CurrentSpeed_Trap_Backing_03", "Drift_Angle_Backing1",
                           "Drift_Angle_Backing3"})
         add(Image(0, n, 70, 150, 90, 60, 0x60000000));
-    // The style points: the total, the scored moment's type and points, the drift total, the
-    // multiplier and the progress to its next level.
+    // The style points: the total, the scored moment's type and points.
     add(Image(0, "Style_Point_Backing", 0, -200, 160, 24, 0xC0000000));
-    for (const char *n : {"Style_Point_Backing_1", "Style_Point_Backing_03", "CurrentSpeed_Trap_Backing_01",
-                          "BestDriftBacking"})
-        add(Image(0, n, 0, -176, 160, 20, 0x60000000));
     add(String(0, "Style_Points_Title", -40, -200, "Style", {"Highlight"}));
     add(String(0, "SP_DATA", 40, -200, "", {"Highlight"}));
     add(String(0, "SP_Trick_Type", 0, -150, "", {"animate", "fadeout"}));
     add(String(0, "SP_Trick_Point", 0, -130, "", {"animate", "fadeout", "fadeoutCrash"}));
     add(String(0, "SP_Trick_Point_02", 0, -110, ""));
     add(Image(0, "Tach_NOS_Powerboost", 150, 130, 40, 40, 0x00FFFFFF, {"GLOW", "GLOW_2"}));
-    add(String(0, "SP_DRIFT_TOTAL", 40, -176, "", {"Highlight"}));
-    add(String(0, "Style_TotalDrift_Title", -40, -176, "Drift", {"Highlight"}));
-    add(String(0, "NextSpeeed_Trap_Indicator", -40, -156, ""));
-    add(String(0, "drift_multiplier_text", 60, -156, "", {"Highlight"}));
-    add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
-    add(String(0, "BestDrift", 40, -136, ""));
+    // The drift package's own rows: the drift total, the multiplier and the progress to its next
+    // level, and the best drift. Other races' packages lack them: the style-point spread shows
+    // every object it lists, and these have no use outside a drift race.
+    const bool driftPackage = std::strstr(name, "Drift") != nullptr || std::strstr(name, "DRIFT") != nullptr;
+    if (driftPackage)
+    {
+        for (const char *n : {"Style_Point_Backing_1", "Style_Point_Backing_03", "CurrentSpeed_Trap_Backing_01",
+                              "BestDriftBacking"})
+            add(Image(0, n, 0, -176, 160, 20, 0x60000000));
+        add(String(0, "SP_DRIFT_TOTAL", 40, -176, "", {"Highlight"}));
+        add(String(0, "Style_TotalDrift_Title", -40, -176, "Drift", {"Highlight"}));
+        add(String(0, "NextSpeeed_Trap_Indicator", -40, -156, ""));
+        add(String(0, "drift_multiplier_text", 60, -156, "", {"Highlight"}));
+        add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
+        add(String(0, "BestDrift", 40, -136, ""));
+    }
     // The minimap in the lower left: the map window (its texture the track map), its mask and
     // north mark, the GPS objects, and eight icons of each of the 17 kinds.
     const float mapX = kDemoMinimapCentreX, mapY = kDemoMinimapCentreY, mapSize = kDemoMinimapSize;

@@ -11,7 +11,8 @@
 // countdown, the start countdown (known by hash), the showcase clock, the getaway meter with its
 // state object (known by hash), the leader-board layout objects ("Leader_bottom",
 // "LeaderBoardGroup", "BestTimeCounter", "StylePointsGroup") and the online objects, each with
-// the scripts the HUD starts on it. Every object starts shown.
+// the scripts the HUD starts on it. A drift package (a name holding "Drift" or "DRIFT") also holds
+// the drift total, multiplier and best-drift rows. Every object starts shown.
 FEngPackageDesc DemoHudPackage(const char *name);
 // The music's now-playing banner ("Chyron_FE.fng", "Chyron_IG.fng"): the banner object (known by
 // hash) with the show and hide scripts of each text length, and its text.

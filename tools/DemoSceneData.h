@@ -26,7 +26,9 @@ const int DEMO_INTRO_LENGTH_FRAMES = 300;
 const int DEMO_INTRO_COUNTDOWN_START_FRAME = 240;
 const int DEMO_INTRO_COUNTDOWN_END_FRAME = 330;
 const int DEMO_INTRO_CARS = 6;
-const int DEMO_INTRO_CLIP_FRAMES = 120;          // the roll-in: clip frames 0..120
+// The roll-in: clip frames 0..60. A scene plays its car clips at half rate (15 clip frames a
+// second), so the cars roll for 4 s and stand on their places well before the countdown.
+const int DEMO_INTRO_CLIP_FRAMES = 60;
 const float DEMO_INTRO_ROLL_DISTANCE = 30.0f;     // metres behind the grid place at clip frame 0
 
 // The intro's figure and podium, in the scene's frame (metres ahead of the start line, to its left).

@@ -30,13 +30,19 @@ std::vector<uint8_t> BuildDemoWorldAnimBankImage()
         ZJGL::EulerToQuaternion(0.0f, 0.0f, angle, q);
         wave.push_back({q[0], q[1], q[2], q[3]});
     }
-    // The plane crosses the circuit from west to east, high up, and starts again.
+    // The plane crosses the circuit from west to east, high up, and starts again. It is its tree's
+    // root, whose matrix the clip replaces, so the clip holds the whole world path.
     std::vector<std::vector<float>> flight;
     for (int f = 0; f <= DEMO_PLANE_CLIP_FRAMES; f++)
-        flight.push_back({-DEMO_PLANE_HALF_RUN + 2.0f * DEMO_PLANE_HALF_RUN * (float)f / (float)DEMO_PLANE_CLIP_FRAMES, 0.0f, 0.0f});
+    {
+        const float x = DEMO_PLANE_CENTRE[0] - DEMO_PLANE_HALF_RUN +
+                        2.0f * DEMO_PLANE_HALF_RUN * (float)f / (float)DEMO_PLANE_CLIP_FRAMES;
+        flight.push_back({x, DEMO_PLANE_CENTRE[1], DEMO_PLANE_CENTRE[2]});
+    }
     const std::string planeClip = std::string(DEMO_PLANE_TREE) + "_t";
+    const std::string clothClip = std::string(DEMO_FLAG_CLOTH) + "_q";
     w.AddBank("DemoWorldProps", {{"DemoGarageDoor_Panel_t", AddBoneClip(&w, ZJGL::RAW_STEP_TRANSLATION, lift)},
-                                 {"DemoFlag_q", AddBoneClip(&w, ZJGL::RAW_STEP_QUATERNION, wave)},
+                                 {clothClip.c_str(), AddBoneClip(&w, ZJGL::RAW_STEP_QUATERNION, wave)},
                                  {planeClip.c_str(), AddBoneClip(&w, ZJGL::RAW_STEP_TRANSLATION, flight)}});
     return w.Build();
 }
@@ -80,6 +86,15 @@ static WorldAnimInstanceRecord Instance(const char *tree, const bVector3 &at, fl
     return r;
 }
 
+void GetDemoFlagPlace(float place[3])
+{
+    const std::vector<bVector3> starts = GetDemoStartPositions();
+    const bVector3 start = starts.empty() ? bVector3(0.0f, 0.0f, 0.0f) : starts[0];
+    place[0] = start.x + 6.0f;
+    place[1] = start.y - 10.0f;
+    place[2] = start.z;
+}
+
 void WriteDemoWorldAnimationChunks(ChunkWriter &w)
 {
     const std::vector<bVector3> starts = GetDemoStartPositions();
@@ -93,8 +108,10 @@ void WriteDemoWorldAnimationChunks(ChunkWriter &w)
     Identity(door.Matrix);
     Add(w, BCHUNK_WORLD_ANIM_TREE, door);
 
-    // The flag waves on its own.
-    Add(w, BCHUNK_WORLD_ANIM_ENTITY, Entity(DEMO_FLAG_TREE, "DEMO_FLAG", DEMO_FLAG_TREE, 2, -1));
+    // The flag waves on its own: a still root at the instance's place and the cloth below it (a
+    // clip on the root would replace the placement with the clip's own matrix).
+    Add(w, BCHUNK_WORLD_ANIM_ENTITY, Entity(DEMO_FLAG_TREE, nullptr, nullptr, 0, -1));
+    Add(w, BCHUNK_WORLD_ANIM_ENTITY, Entity(DEMO_FLAG_CLOTH, "DEMO_FLAG", DEMO_FLAG_CLOTH, 2, 0));
     WorldAnimTreeRecord flag{};
     flag.Key = bStringHash(DEMO_FLAG_TREE);
     Identity(flag.Matrix);
@@ -110,6 +127,12 @@ void WriteDemoWorldAnimationChunks(ChunkWriter &w)
     WorldAnimInstanceRecord doorInstance = Instance(DEMO_GARAGE_DOOR_TREE, start + bVector3(0.0f, 14.0f, 0.0f), 3.0f, 4.0f);
     doorInstance.Target1 = bStringHash(DEMO_GARAGE_DOOR_TARGET);
     Add(w, BCHUNK_WORLD_ANIM_INSTANCE, doorInstance);
-    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_FLAG_TREE, start + bVector3(6.0f, -10.0f, 0.0f), 2.0f, 5.0f));
-    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_PLANE_TREE, bVector3(400.0f, 300.0f, 120.0f), DEMO_PLANE_HALF_RUN, 20.0f));
+    float flagPlace[3];
+    GetDemoFlagPlace(flagPlace);
+    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, Instance(DEMO_FLAG_TREE, bVector3(flagPlace[0], flagPlace[1], flagPlace[2]), 2.0f, 5.0f));
+    // The plane's place is where its path starts; its bounds cover the whole run.
+    const bVector3 centre(DEMO_PLANE_CENTRE[0], DEMO_PLANE_CENTRE[1], DEMO_PLANE_CENTRE[2]);
+    WorldAnimInstanceRecord planeInstance = Instance(DEMO_PLANE_TREE, centre, DEMO_PLANE_HALF_RUN, 20.0f);
+    planeInstance.Placement[12] = centre.x - DEMO_PLANE_HALF_RUN;
+    Add(w, BCHUNK_WORLD_ANIM_INSTANCE, planeInstance);
 }

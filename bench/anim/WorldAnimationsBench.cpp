@@ -30,7 +30,7 @@ static void BM_WorldAnimations66Instances(benchmark::State &state)
     WorldAnimEntityRecord flag{};
     flag.Kind = 1;
     flag.NameHash = bStringHash(DEMO_FLAG_TREE);
-    flag.ClipBaseHash = bStringHash(DEMO_FLAG_TREE);
+    flag.ClipBaseHash = bStringHash(DEMO_FLAG_CLOTH);
     flag.Channels = 2;
     flag.ParentIndex = -1;
     for (int k = 0; k < 16; k += 5) flag.Matrix[k] = 1.0f;

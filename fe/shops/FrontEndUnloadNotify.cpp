@@ -1,4 +1,12 @@
 #include "fe/shops/FrontEndUnloadNotify.h"
 
-// The shops hold nothing across a front-end unload yet.
-void FrontEndUnloadNotify() {}
+#include "feng/FEngine.h"
+
+// The front end's screens shut down before its bundles go: every package is closed, the
+// persistent ones (the help bar among them) too, so that nothing of the menus stays on screen in
+// the race that follows.
+void FrontEndUnloadNotify()
+{
+    if (FEngMemoryPool() == nullptr) return; // no front end
+    FEngPopPackageWithJoy(nullptr);
+}

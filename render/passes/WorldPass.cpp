@@ -176,6 +176,9 @@ static void PlayerViewPass()
     eRenderViewSections(view);
     BeginEffect(EFFECT_WORLD);
     gRenderPassLinks.RenderWorldObjects(view, 0);
+    // The world models (props, animated doors and flags) stand with the scenery whatever the
+    // crowd option says; it decides only for the crowd's attached models and the watched scene.
+    gRenderPassLinks.RenderWorldModels(view, 0);
     EndEffect(EFFECT_WORLD);
     eFlushBuckets();
     BeginEffect(EFFECT_WORLD);
@@ -223,7 +226,6 @@ static void PlayerViewPass()
     if (o.CrowdEnable != 0)
     {
         BeginEffect(EFFECT_WORLD);
-        gRenderPassLinks.RenderWorldModels(view, 0);
         gRenderPassLinks.RenderPlayerScene(view, 0);
         EndEffect(EFFECT_WORLD);
         // Drawn here, before the post-processing takes the frame.

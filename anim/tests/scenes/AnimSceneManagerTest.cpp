@@ -101,6 +101,7 @@ struct IntroRun
     std::vector<uint64_t> Hashes;
     float WorstClipDistance = 0.0f;  // of a driven car from where its clip puts it, while driven
     float WorstGridDistance = 0.0f;  // of a car from its grid place when handed back
+    float WorstSettledDistance = 0.0f; // of a driven car from its grid place, from 5 s of scene time on
     bool DrivenOnSceneMover = true;
     int HandBackFrame = -1;
     int TrafficResumeFrame = -1;     // the frame the traffic and the cameras came back
@@ -232,6 +233,9 @@ class AnimSceneManagerTest : public aitest::DemoCircuitTest
                 run.DrivenOnSceneMover = run.DrivenOnSceneMover && mCars[i]->MoverKind == MOVER_KIND_NIS &&
                                          mCars[i]->ControllerKind == CONTROLLER_KIND_NULL;
                 run.WorstClipDistance = std::fmax(run.WorstClipDistance, Distance(mCars[i], ClipPlace(i + 1, scene->Time)));
+                if (scene->Time >= 5.0f)
+                    run.WorstSettledDistance = std::fmax(run.WorstSettledDistance,
+                                                         Distance(mCars[i], bVector2(places[i].x, places[i].y)));
             }
             if (!driven && run.HandBackFrame < 0)
             {
@@ -273,6 +277,8 @@ TEST_F(AnimSceneManagerTest, TheIntroDrivesTheGridCarsAndHandsThemBackAtTheCount
     EXPECT_EQ(first.HandBackFrame, (int)std::ceil(8.0f / kDt) - 1);
     EXPECT_TRUE(first.BackToRaceControl);
     EXPECT_LT(first.WorstGridDistance, 1.5f) << "on their grid places";
+    // At the scene's half clip rate the 4 s roll-in is over well before the countdown at 8 s.
+    EXPECT_LT(first.WorstSettledDistance, 1.5f) << "standing on their places from 5 s on";
     EXPECT_FLOAT_EQ(first.CountdownStep, (330.0f / 30.0f - 240.0f / 30.0f) * 0.33333334f);
     EXPECT_FLOAT_EQ(first.MinFrameTimeWhileDriven, 1.0f / 30.0f);
     EXPECT_EQ(TheFrameClock.MinFrameTime, TheFrameClock.BaseMinFrameTime);
@@ -460,5 +466,38 @@ TEST_F(NISDirectorFlowTest, TheIntroIsChosenLoadedStartedHeldToItsCountdownEvent
     EXPECT_EQ(FindScene(id), nullptr);
     EXPECT_EQ(FindSceneHeader(kIntro), nullptr);
     delete player;
+    world.reset();
+}
+
+// A race left with its intro still loading, or while it plays, releases the intro's files, so
+// the next race from the front end loads and plays it again.
+TEST_F(NISDirectorFlowTest, ARaceLeftWhileItsIntroLoadsOrPlaysLetsTheNextRaceLoadItAgain)
+{
+    NISDirector &nis = TheNISDirector;
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    for (const bool started : {false, true})
+    {
+        SCOPED_TRACE(started ? "left while it plays" : "left while it loads");
+        ASSERT_TRUE(nis.RequestIntroScene());
+        if (started)
+        {
+            FinishLoad();
+            ASSERT_TRUE(nis.StartIntroSceneWhenLoaded());
+            for (int f = 0; f < 10; f++) world->Update(kDt);
+        }
+        else
+            ASSERT_TRUE(IsSceneLoading());
+        nis.StopSlot(0); // what the race's end does through its scene link
+        EXPECT_FALSE(IsSceneLoading());
+        EXPECT_EQ(FindSceneHeader(kIntro), nullptr) << "the files are released";
+        EXPECT_EQ(GetSceneLoadInfo().Block, nullptr);
+        EXPECT_FALSE(nis.HasIntroScene());
+    }
+    // The next race.
+    EXPECT_TRUE(nis.RequestIntroScene());
+    FinishLoad();
+    EXPECT_TRUE(nis.StartIntroSceneWhenLoaded());
     world.reset();
 }

@@ -164,6 +164,39 @@ TEST_F(WorldAnimationsTest, TreesTakeThePendingRecordsAndInstancesFollowTheirFil
     EXPECT_EQ(sign->Actors.GetHead()->Node->Parent, nullptr);
 }
 
+// More instance records than the pool holds: the instances past the pool are skipped whole (with a
+// message), those made keep every actor and controller, and a shutdown gives every slot back.
+TEST_F(WorldAnimationsTest, AFullInstancePoolSkipsTheRestWhole)
+{
+    ChunkWriter w;
+    for (int i = 0; i < WORLD_ANIM_INSTANCE_SLOTS + 4; i++) Add(&w, BCHUNK_WORLD_ANIM_INSTANCE, Instance("Door"));
+    const size_t size = w.Bytes().Size();
+    uint8_t *extra = (uint8_t *)bMalloc((int)size, ALLOC_ALIGN(16));
+    std::memcpy(extra, w.Bytes().Data(), size);
+    for (bChunk *c = (bChunk *)extra; c < (bChunk *)(extra + size); c = c->GetNext()) LoadWorldAnimInstanceChunk(c);
+    SetWorldAnimRaceSituation(4106, 0);
+    for (int round = 0; round < 2; round++)
+    {
+        CreateWorldAnimations();
+        EXPECT_EQ(CountWorldAnimInstances(), WORLD_ANIM_INSTANCE_SLOTS);
+        int controllers = 0;
+        bTList<WorldAnimInstance> *list = GetWorldAnimInstances();
+        for (WorldAnimInstance *i = list->GetHead(); i != list->EndOfList(); i = i->GetNext())
+        {
+            if (i->TreeKey != bStringHash("Door")) continue;
+            EXPECT_EQ(i->Actors.CountElements(), 2);
+            for (WorldAnimActor *a = i->Actors.GetHead(); a != i->Actors.EndOfList(); a = a->GetNext())
+                controllers += a->Ctrl != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(controllers, 2 * (WORLD_ANIM_INSTANCE_SLOTS - 1)) << "every door made but the sign has both";
+        ShutdownWorldAnimations(false, false);
+        ReleaseQueuedSpaceNodes(); // as the frame's end does
+        EXPECT_EQ(CountWorldAnimInstances(), 0);
+    }
+    for (bChunk *c = (bChunk *)extra; c < (bChunk *)(extra + size); c = c->GetNext()) UnloadWorldAnimInstanceChunk(c);
+    bFree(extra);
+}
+
 TEST_F(WorldAnimationsTest, DoorMessagesOpenThenCloseAndGenericOnesPlaceTheClip)
 {
     SetWorldAnimRaceSituation(4106, 0);
@@ -241,7 +274,7 @@ TEST_F(WorldAnimationsTest, TheSnapshotCarriesFiveValuesPerControllerAndRefusesI
     EXPECT_LE(c->StartDelay, 1.0e6f);
 }
 
-TEST_F(WorldAnimationsTest, TheDemoCircuitHasAWaitingGarageDoorAndAWavingFlag)
+TEST_F(WorldAnimationsTest, TheDemoCircuitHasAWaitingGarageDoorAWavingFlagAndAPlaneInPlace)
 {
     ShutdownWorldAnimations(true, false);
     ChunkWriter w;
@@ -268,12 +301,37 @@ TEST_F(WorldAnimationsTest, TheDemoCircuitHasAWaitingGarageDoorAndAWavingFlag)
     CWorldAnimCtrl *panel = door->Actors.GetTail()->Ctrl;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ClipLength, (float)DEMO_GARAGE_DOOR_CLIP_FRAMES);
-    ASSERT_NE(flag->Root->Ctrl, nullptr);
-    EXPECT_EQ(flag->Root->Ctrl->PlayState, 1);
+    ASSERT_EQ(flag->Actors.CountElements(), 2);
+    EXPECT_EQ(flag->Root->Ctrl, nullptr) << "the flag's root stands still";
+    CWorldAnimCtrl *cloth = flag->Actors.GetTail()->Ctrl;
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->PlayState, 1);
     SendWorldAnimMessage(WorldAnimGenericMessage(), bStringHash("DemoGarageDoor_Panel"), 0, 0.0f, 60.0f); // 60 frames
-    for (int i = 0; i < 90; i++) UpdateWorldAnimations(1.0f / 30.0f);
+    gWorldAnimWakeTime = 10.0f; // evaluated as if seen
+    for (int i = 0; i < 85; i++) UpdateWorldAnimations(1.0f / 30.0f); // the cloth mid-wave
     EXPECT_EQ(panel->PlayState, 2);
     EXPECT_GT(panel->ClipTime, DEMO_GARAGE_DOOR_CLIP_FRAMES - 2.0f) << "open after two seconds";
+
+    // Animated, each prop stays where its instance puts it: the waving cloth at the flag's place
+    // (give or take its bone's offset in the default skeleton), the plane on its path high above
+    // the circuit.
+    const WorldAnimInstanceRecord *flagRecord = flag->Record;
+    SpaceNode *clothNode = flag->Actors.GetTail()->Node;
+    clothNode->UpdateWorldTransform();
+    const float dx = clothNode->World.v3.x - flagRecord->Placement[12];
+    const float dy = clothNode->World.v3.y - flagRecord->Placement[13];
+    const float dz = clothNode->World.v3.z - flagRecord->Placement[14];
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 1.5f)
+        << "the cloth at " << clothNode->World.v3.x << " " << clothNode->World.v3.y << " " << clothNode->World.v3.z;
+    EXPECT_GT(std::fabs(clothNode->World.v0.y), 0.01f) << "the cloth is turned by its clip";
+    bVector3 plane;
+    bool waiting = true;
+    ASSERT_TRUE(GetWorldAnimEntityPosition(bStringHash(DEMO_PLANE_TREE), bStringHash(DEMO_PLANE_TREE), &plane, &waiting));
+    EXPECT_NEAR(plane.y, DEMO_PLANE_CENTRE[1], 1e-3f);
+    EXPECT_NEAR(plane.z, DEMO_PLANE_CENTRE[2], 1e-3f);
+    EXPECT_GT(plane.x, DEMO_PLANE_CENTRE[0] - DEMO_PLANE_HALF_RUN) << "under three seconds along its run";
+    EXPECT_LT(plane.x, DEMO_PLANE_CENTRE[0] + DEMO_PLANE_HALF_RUN);
+    gWorldAnimWakeTime = 0.0f;
     ShutdownWorldAnimations(true, false);
     for (bChunk *c = first; c < end; c = c->GetNext()) UnloadAnimationBankChunk(c);
     bFree(buffer);

@@ -4,6 +4,7 @@
 // post-processing makes and the back buffer each frame starts from.
 #include "render/tests/RenderDeviceFixture.h"
 
+#include "render/engine/RenderOptions.h"
 #include "render/passes/PostProcess.h"
 #include "render/passes/RenderFrame.h"
 #include "render/views/eView.h"
@@ -16,6 +17,7 @@ namespace
 struct Calls
 {
     int WorldCars, DrawableCars, ReflectedCars, RaceCars, Sky[22], SkyTime, Broadcast;
+    int WorldModels, PlayerScenes, RaceCarsBeforeWorldModels;
 };
 Calls sCalls;
 int sGameFlow;
@@ -52,6 +54,11 @@ protected:
         gRenderPassLinks.RenderSky = [](eView *v) { sCalls.Sky[v->ViewIndex]++; };
         gRenderPassLinks.UpdateSkyTimeOfDay = [] { sCalls.SkyTime++; };
         gRenderPassLinks.BroadcastWorldRenderMessage = [](int) { sCalls.Broadcast++; };
+        gRenderPassLinks.RenderWorldModels = [](eView *, int) {
+            sCalls.WorldModels++;
+            sCalls.RaceCarsBeforeWorldModels = sCalls.RaceCars;
+        };
+        gRenderPassLinks.RenderPlayerScene = [](eView *, int) { sCalls.PlayerScenes++; };
         gRenderPassLinks.IsMirrorHidden = [](CameraMover *) { return false; };
         gRenderPassLinks.RenderCarEnvironmentMap = [] {
             eUpdateEnvironmentCubeViews(eGetCubeViewList(), bVector3(0, -8, 2), bVector3(0, 0, 0.95f));
@@ -102,6 +109,28 @@ TEST_F(FrameRenderTest, ALostDeviceSkipsTheSceneAndStillPresents)
     EXPECT_EQ(Count(Log(), "Reset "), 2) << Log();
     EXPECT_EQ(Count(Log(), "BeginScene"), 1);
     EXPECT_EQ(sCalls.RaceCars, before + 1);
+}
+
+// The player view draws the world models with the scenery, before the cars, with the crowd option
+// on or off; the scene a player watches is drawn only with the option on.
+TEST_F(FrameRenderTest, WorldModelsStandWithTheSceneryAndOnlyTheWatchedSceneNeedsTheCrowd)
+{
+    Start();
+    AttachPlayer(false);
+    eRenderFrame();
+    const int32_t crowd = TheRenderOptions.CrowdEnable;
+    for (const int32_t on : {0, 1})
+    {
+        SCOPED_TRACE(on ? "crowd on" : "crowd off");
+        TheRenderOptions.CrowdEnable = on;
+        sCalls = Calls{};
+        eRenderFrame();
+        EXPECT_EQ(sCalls.WorldModels, 1);
+        EXPECT_EQ(sCalls.RaceCarsBeforeWorldModels, 0) << "drawn before the cars";
+        EXPECT_EQ(sCalls.RaceCars, 1);
+        EXPECT_EQ(sCalls.PlayerScenes, on);
+    }
+    TheRenderOptions.CrowdEnable = crowd;
 }
 
 TEST_F(FrameRenderTest, ReflectionLevels)

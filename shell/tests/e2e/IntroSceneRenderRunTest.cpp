@@ -31,6 +31,7 @@
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoTextureData.h"
+#include "tools/DemoWorldAnimations.h"
 #include "tools/DemoTrack.h"
 #include "tools/ImageFile.h"
 
@@ -380,7 +381,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
     }
 
     // After the cut the shot looks back at the grid past the figure and the podium, the garage door
-    // at its side: each one's pixels (its solid's colour, two or more together) lie within the box
+    // at its side and the flag across the road: each one's pixels (its solid's colour, two or more together) lie within the box
     // projected from its solid's bounds about where it stands, to 2 pixels, and some of them show.
     {
         const ImageData &image = shots[SHOT_AFTER_CUT];
@@ -401,7 +402,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
             *at = it->second;
             return true;
         };
-        Item items[3] = {
+        Item items[4] = {
             {"figure", DEMO_SCENE_CHARACTER_MODEL,
              [](const Rgb &c) { return c.R > 80 && c.B > 80 && c.G * 2 < std::min(c.R, c.B) && std::abs(c.R - c.B) < 40; },
              false, {}},
@@ -413,13 +414,21 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         };
         items[0].Found = find(bStringHash("DemoIntro_Girl"), &items[0].At);
         items[1].Found = find(bStringHash("DemoIntro_Podium"), &items[1].At);
+        // The waving flag beside the road, where the demo data places it: its cloth hangs from the
+        // default skeleton's bone, within a metre of that place, and turns about the vertical.
+        float flagPlace[3];
+        GetDemoFlagPlace(flagPlace);
+        items[3] = {"flag", "DEMO_FLAG", [](const Rgb &c) { return c.R > 150 && c.G > 150 && c.B * 3 < c.G; }, true,
+                    {flagPlace[0], flagPlace[1], flagPlace[2]}};
         for (Item &item : items)
         {
             SCOPED_TRACE(item.Name);
             ASSERT_TRUE(item.Found) << drawn;
-            const DemoWorldModelSolid *solid = FindSolid(item.Solid);
-            ASSERT_NE(solid, nullptr);
-            const Box box = ProjectedSolid(pose, item.At, *solid, w, h);
+            const DemoWorldModelSolid *found = FindSolid(item.Solid);
+            ASSERT_NE(found, nullptr);
+            DemoWorldModelSolid solid = *found;
+            if (&item == &items[3]) solid.HalfX += 1.0f;
+            const Box box = ProjectedSolid(pose, item.At, solid, w, h);
             int inside = 0, outside = 0;
             std::string stray;
             for (int y = 0; y < h; y++)

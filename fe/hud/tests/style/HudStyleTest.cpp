@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 
@@ -133,6 +135,31 @@ TEST_F(HudStyle, AFinishedDriftStaysASecondAndARunningOneWhileItIsPushed)
     EXPECT_TRUE(FEngIsObjectVisible(gauge.Comment));
     Frame(0.2f);
     EXPECT_FALSE(FEngIsObjectVisible(gauge.Comment));
+}
+
+// With the scores on in a circuit race and no points to show, the spread writes nothing on
+// screen: the drift rows ("Drift", the multiplier "X0", the progress "0.000") are the drift
+// package's alone.
+TEST_F(HudStyle, InACircuitRaceTheSpreadShowsNoTextOfItsOwnUntilAMomentScores)
+{
+    Make(false);
+    Frame();
+    CunningStuntSpread &spread = *Hud->Spread;
+    auto shownTexts = [&spread]() {
+        std::string shown;
+        for (bPNode *n = spread.Objects.GetHead(); n != spread.Objects.EndOfList(); n = n->GetNext())
+        {
+            const FEObject *o = (const FEObject *)n->Object;
+            const std::string text = HudTestPackage::Text(o);
+            if (FEngIsObjectVisible(o) && !text.empty()) shown += "[" + text + "]";
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownTexts(), "");
+    const HudMomentReport jump = Moment(5, 100.0f);
+    HUDTakeStyleMoments(Hud, &jump, 1);
+    Frame();
+    EXPECT_TRUE(FEngIsObjectVisible(spread.TrickType)) << "a scored moment still shows";
 }
 
 } // namespace
