@@ -30,6 +30,9 @@ SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height);
 // The demo car's body: a lower and a cabin box with face normals, on texture 0
 // and the solid's first light material, flagged as a car (4.4 m long along +x, 1.8 m wide, 1.4 m high, standing on z = 0).
 SolidPlatformDesc BuildDemoCarBodyMesh();
+// The demo traffic car's body: the same outline as the demo car's, with a cabin that runs back to
+// the tail like an estate's, so traffic is told from the racers at a glance.
+SolidPlatformDesc BuildDemoTrafficBodyMesh();
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).
