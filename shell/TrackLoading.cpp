@@ -305,18 +305,6 @@ static void PlaceStreamingAtStart()
     if (FindRaceStartPosition(&x, &y, &z)) TheTrackStreamer.SetStreamingPosition(0, bVector2(x, y));
 }
 
-static bool IsCarLoaderIdle(void *) { return TheCarLoader.IsBusy() == 0; }
-
-// The world's traffic queues the models its drivers were given as the world is made. They load
-// here, behind the loading screen, before the track streams in: the streamer holds back while the
-// car loader is busy, and the world's clock runs from the world's making to the countdown, so
-// loading them over the frames that follow would start the race at a world time that hangs on how
-// long they took to read.
-static void WaitForTrafficModels()
-{
-    if (TheCarLoader.IsBusy() != 0) bWaitForReads(IsCarLoaderIdle, nullptr, READ_WAIT_BUNDLES, "traffic models");
-}
-
 void TrackLoader::LoadHandler()
 {
     GameFlowManager &flow = TheGameFlowManager;
@@ -406,7 +394,6 @@ void TrackLoader::LoadHandler()
             TheRaceCoordinator->Begin();
             TheRaceCoordinator->QueueEnterState(RCSTATE_LOADING);
         }
-        WaitForTrafficModels();
         TheTrackStreamer.ClearStreamingPositions();
         PlaceStreamingAtStart();
         NISDirector &nis = TheNISDirector;

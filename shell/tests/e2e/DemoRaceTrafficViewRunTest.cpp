@@ -167,12 +167,7 @@ class DemoRaceTrafficViewRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demotraffic"); }
 };
 
-// Disabled until the demo's traffic has bodies: the demo data gives the traffic car types no
-// geometry (their car-type records name no solid pack), so the traffic draw finds no part models
-// and draws nothing; at frame 9500 the box projected 6.5 m ahead of the camera is empty road.
-// Naming a geometry file for them changes the race: the track streamer waits while the car loader
-// is busy, so loading the traffic's models moves when track sections arrive, and the world with it.
-TEST_F(DemoRaceTrafficViewRunTest, DISABLED_EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
+TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
 {
     fs::create_directories(Runner.Base + "/config/vexorun");
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
