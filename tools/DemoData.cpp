@@ -487,9 +487,69 @@ static void AddDemoTrafficCarTypes(CarDataWriter &w)
             d.TrafficDensity[k] = t.Density[k];
             d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
         }
+        d.FileName = std::string("CARS\\") + t.Name + "\\GEOMETRY.BIN";
         AddDemoCameraTable(&d, 0);
         w.AddCarType(d);
     }
+}
+
+// The traffic car types' stock body parts (level 0), named and modelled as the racers' are; they
+// follow every other part so that the racing cars' parts keep their places.
+static void AddDemoTrafficParts(CarDataWriter &w)
+{
+    for (const DemoTrafficCarType &t : sDemoTrafficCars)
+        for (const DemoBodyPart &p : sDemoBodyParts)
+        {
+            if (p.Level != 0)
+                continue;
+            CarPartDesc d;
+            d.CarTypeKey = bStringHash(t.Name);
+            d.PartType = p.PartType;
+            d.Name = std::string(t.Name) + "_" + p.Stem;
+            d.Kit = p.Kit;
+            if (p.Model[0] != 0)
+            {
+                d.HasModelNames = true;
+                d.ModelNameMode = 1;
+                d.ModelNameBase = 1;
+                d.ModelTexts[0][0] = p.Model;
+            }
+            w.AddPart(d);
+        }
+}
+
+// A traffic car type's geometry, read whole as one resident solid list: a plain model for each
+// stock part that has one and the body carrying the traffic car's mesh in the shared skin.
+static DemoFile BuildDemoTrafficGeometry(const std::string &name)
+{
+    static const char *const skin[1] = {"DUMMY_SKIN1"};
+    std::vector<std::string> models;
+    for (const DemoBodyPart &p : sDemoBodyParts)
+        if (p.Level == 0 && p.Model[0] != 0)
+            models.push_back(name + p.Model + "_A");
+    SolidPlatformDesc mesh = BuildDemoTrafficBodyMesh();
+    std::vector<SolidDesc> solids;
+    for (const std::string &model : models)
+    {
+        SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f),
+                           bVector3(0.0f, 0.0f, 0.0f), 1.7320508f};
+        solid.MinimumSize = 256;
+        if (model == name + "_BODY_A")
+        {
+            mesh.NameHash = bStringHash(model.c_str());
+            solid.BoxMin = bVector3(-2.2f, -0.9f, 0.2f);
+            solid.BoxMax = bVector3(2.2f, 0.9f, 1.4f);
+            solid.SphereCentre = bVector3(0.0f, 0.0f, 0.8f);
+            solid.SphereRadius = 2.5f;
+            solid.Textures = skin;
+            solid.TextureCount = 1;
+            solid.Platform = &mesh;
+        }
+        solids.push_back(solid);
+    }
+    ChunkWriter w;
+    WriteSolidPackChunk(w, name.c_str(), solids.data(), (int)solids.size());
+    return {"CARS\\" + name + "\\GEOMETRY.BIN", w.Bytes().Bytes()};
 }
 
 int GetDemoTrafficCarTypeCount()
@@ -537,6 +597,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
     }
     AddDemoTrafficCarTypes(w);
     AddDemoParts(w);
+    AddDemoTrafficParts(w);
     for (const DemoPreset &p : sDemoPresets)
     {
         PresetRideDesc d;
@@ -661,6 +722,8 @@ std::vector<DemoFile> BuildDemoCarFiles()
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});
     }
+    for (const DemoTrafficCarType &t : sDemoTrafficCars)
+        files.push_back(BuildDemoTrafficGeometry(t.Name));
     // Wheels: one geometry pack per rim, and the rim textures in the wheel texture pack.
     std::vector<StreamingMemberDesc> wheelTextures;
     for (const DemoRim &r : sDemoRims)

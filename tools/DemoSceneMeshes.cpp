@@ -307,6 +307,16 @@ SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level)
     return d;
 }
 
+SolidPlatformDesc BuildDemoTrafficBodyMesh()
+{
+    SolidPlatformDesc d;
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
+    AddBox(&d, bVector3(-2.1f, -0.8f, 0.8f), bVector3(0.8f, 0.8f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    return d;
+}
+
 bMatrix4 DemoTrackPlacement(float distance, float lateral)
 {
     const bVector2 p = GetDemoTrackPoint(distance, lateral);

@@ -34,6 +34,9 @@ SolidPlatformDesc BuildDemoCarBodyMesh();
 // with every face halved (40), 1 the body above (20), 2 one box to the cabin's mid height (10),
 // 3 one roof over the car's footprint (6).
 SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level);
+// The demo traffic car's body: the same outline as the demo car's, with a cabin that runs back to
+// the tail like an estate's, so traffic is told from the racers at a glance.
+SolidPlatformDesc BuildDemoTrafficBodyMesh();
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).

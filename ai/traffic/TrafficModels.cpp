@@ -1,6 +1,7 @@
 #include "ai/traffic/TrafficModels.h"
 
 #include "base/SnapshotStream.h"
+#include "base/files/ReadWait.h"
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
 #include "cars/loader/CarLoader.h"
@@ -218,6 +219,12 @@ void StreamingTrafficCarManager::AssignModels(int t)
     }
 }
 
+static bool IsCarLoaderIdle(void *) { return TheCarLoader.IsBusy() == 0; }
+
+// The race's loading waits here, behind the loading screen, until the models are in: the traffic
+// cars made next draw the models they find loaded, and the track streamer holds back while the car
+// loader is busy, so loading them over the frames before the countdown would start the race at a
+// world time that hangs on how long they took to read.
 void StreamingTrafficCarManager::LoadAssignedModels()
 {
     for (StreamingTrafficCar *m = Models.GetHead(); m != Models.EndOfList(); m = m->GetNext())
@@ -227,6 +234,7 @@ void StreamingTrafficCarManager::LoadAssignedModels()
         m->LastUseStamp = m->LoadStamp;
     }
     TheCarLoader.StartLoading(nullptr, nullptr);
+    if (TheCarLoader.IsBusy() != 0) bWaitForReads(IsCarLoaderIdle, nullptr, READ_WAIT_BUNDLES, "traffic models");
 }
 
 void StreamingTrafficCarManager::ApplyModels()

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ai/AIPools.h"
+#include "ai/traffic/TrafficModels.h"
+#include "ai/traffic/TrafficTeleporter.h"
 #include "audio/AudioMemory.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
@@ -28,6 +30,7 @@
 #include "platform/Clock.h"
 #include "race/world/AttributeInstance.h"
 #include "race/coordinator/RaceCoordinator.h"
+#include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/World.h"
 #include "runstate/FrameClock.h"
@@ -330,6 +333,38 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("cannot load"), std::string::npos) << errors;
     EXPECT_FALSE(HasGameDataFailed());
+}
+
+// The models the boot race's traffic was given load behind the loading screen, as the world is
+// made: when the track starts streaming in, the car loader is idle and every one of them is in, so
+// nothing the traffic asked for holds the streamer back between the world's making and the race.
+TEST_F(DemoRaceTest, TheTrafficModelsAreInBeforeTheTrackStreamsIn)
+{
+    TheJoylogConfig.BootRaceEventId = -1;
+    TheJoylogConfig.BootRacerCount = 1;
+    TheJoylogConfig.BootRaceKind = 1;
+    const RaceAILinks links = gRaceAILinks;
+    InstallTrafficTeleporterLinks();
+    TheStreamingTrafficCarManager.Clear();
+    BuildTrafficRideList();  // as the front end's loading does, on this data's traffic car types
+    SkipFE();
+    ASSERT_GT(TheRaceParameters.TrafficLevel, 0);
+    ASSERT_TRUE(RunUntil([] { return FlowText().find("TrackLoader::LoadHandler step 6\n") != std::string::npos; }));
+    EXPECT_EQ(TheCarLoader.IsBusy(), 0);
+    int given = 0;
+    for (StreamingTrafficCar *m = TheStreamingTrafficCarManager.Models.GetHead();
+         m != TheStreamingTrafficCarManager.Models.EndOfList(); m = m->GetNext())
+    {
+        if (m->Assigned <= 0) continue;
+        given++;
+        ASSERT_NE(m->Handle, 0) << m->GetCarType();
+        EXPECT_TRUE(TheCarLoader.IsCarLoaded(m->Handle)) << m->GetCarType();
+    }
+    EXPECT_GT(given, 0) << "the boot race's traffic drivers were given models";
+    EXPECT_TRUE(RunUntil(Racing));
+    ExitState = EXIT_STATE_REQUESTED;
+    EXPECT_TRUE(RunUntil(Quit));
+    gRaceAILinks = links;
 }
 
 TEST_F(DemoRaceTest, TheBootSettingsNameTheEventTheStartLoads)

@@ -167,11 +167,11 @@ class DemoRaceTrafficViewRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demotraffic"); }
 };
 
-// Disabled until the demo's traffic has bodies: the demo data gives the traffic car types no
-// geometry (their car-type records name no solid pack), so the traffic draw finds no part models
-// and draws nothing; at frame 9500 the box projected 6.5 m ahead of the camera is empty road.
-// Naming a geometry file for them changes the race: the track streamer waits while the car loader
-// is busy, so loading the traffic's models moves when track sections arrive, and the world with it.
+// Disabled: the traffic is drawn now, but at 9500 and 9550 the near car's roof shows above the
+// box projected from its logged place, and at 9600 its body fills too little of the box. The box
+// is the car's physics box (0.82 m tall about the car's origin); the demo body meshes stand 1.4 m
+// tall on z = 0 of the model. Either the box to project is the drawn models' box or the demo
+// traffic body must fit the physics box; which one is open.
 TEST_F(DemoRaceTrafficViewRunTest, DISABLED_EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
 {
     fs::create_directories(Runner.Base + "/config/vexorun");
