@@ -20,6 +20,7 @@
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
 #include "audio/modules/AudioModuleCode.h"
+#include "audio/music/MusicPathController.h"
 #include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
@@ -154,6 +155,8 @@ void InstallStartupRegistrations()
     RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
+    // The music plays the jukebox tracks as player 1's profile lists them.
+    gJukeboxProfile = &TheFEDatabase.Profiles[0];
 }
 
 void InstallServiceLinks()
@@ -249,6 +252,8 @@ void InitGame(int argc, char **argv)
     const char *levels = std::getenv("VX_AUDIO_LEVELS");
     if (levels != nullptr && !SetAudioOptionLevels(levels))
         SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
+    // A fresh profile's jukebox playlist, before the music reads it.
+    for (PlayerProfile &profile : TheFEDatabase.Profiles) SetDefaultJukeboxPlaylist(&profile);
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
