@@ -21,6 +21,7 @@
 #include "audio/engine/EngineObjects.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/music/MusicPathController.h"
+#include "audio/streams/EventStreamPlayer.h"
 #include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
@@ -159,6 +160,17 @@ void InstallStartupRegistrations()
     gJukeboxProfile = &TheFEDatabase.Profiles[0];
 }
 
+// What the music and the event streams read of the front end: its screen state is the
+// front-end database's game mode (1 career, 2 career menus, 8 online, 512 LAN) and the screen's
+// own state the mode's race kind (9 free roam). No front-end location record is kept, so the
+// location stays unset.
+static void InstallAudioFrontEndLinks()
+{
+    gMusicFrontEndLinks.ScreenState = [] { return (int)TheFEDatabase.GameMode; };
+    gMusicFrontEndLinks.ScreenOwnState = [] { return (int)TheFEDatabase.SubState; };
+    gAudioStreamLinks.FrontEndScreenState = [] { return (int)TheFEDatabase.GameMode; };
+}
+
 void InstallServiceLinks()
 {
     InstallStartupRegistrations();
@@ -193,6 +205,7 @@ void InstallServiceLinks()
     InstallAnimPassLinks();
     InstallFEngRenderPassLinks();
     InstallCarRenderSoundLinks();
+    InstallAudioFrontEndLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
