@@ -7,6 +7,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "cars/CarLinks.h"
 #include "audio/music/MusicPathController.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/FEDatabase.h"
@@ -230,6 +231,9 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
     const JukeboxTrackSetting slots[3] = {{1, 3, {}}, {0, 1, {}}, {2, 1, {}}};
     std::memcpy(profile.JukeboxPlaylist, slots, sizeof(slots));
     gJukeboxProfile = &profile;
+    // The music plays in the front end and in races, as the game flow tells it.
+    int (*flowState)() = gCarLinks.GetGameFlowState;
+    gCarLinks.GetGameFlowState = [] { return (int)TheGameFlowManager.State; };
     InitAudioData();
     MusicPathController *music = TheAudioManager->Music;
     ASSERT_NE(music, nullptr);
@@ -244,6 +248,9 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
     const bool left = music->FrontEndRemaining == 2u;
     const bool picked = music->LastTrackPlayed == 1 && music->FrontEndRemaining == 0u;
     EXPECT_TRUE(left || picked) << "remaining " << music->FrontEndRemaining << ", last " << music->LastTrackPlayed;
+    // The front end's jukebox then plays it.
+    for (int frame = 0; frame < 120 && music->LastTrackPlayed == -1; frame++) RunMainLoopFrame();
+    EXPECT_EQ(music->LastTrackPlayed, 1);
 
     // A race, then the front end again: stopped with -1, which keeps the tracks left.
     TheGameFlowManager.BeginUnloadingFrontEnd();
@@ -256,6 +263,7 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
     EXPECT_EQ(music->State, MUSIC_STATE_STOP);
     EXPECT_GE(__builtin_popcount(music->FrontEndRemaining), 2) << music->FrontEndRemaining;
     gJukeboxProfile = &TheFEDatabase.Profiles[0];
+    gCarLinks.GetGameFlowState = flowState;
 }
 
 TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)
