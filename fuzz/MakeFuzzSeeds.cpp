@@ -1196,6 +1196,8 @@ static bool WriteSoundDataSeeds(const std::string &dir)
     bank.AddPatch(shaped);
     const std::vector<uint8_t> bankBytes = bank.Build();
     bool ok = WriteSeed(dir, "soundbanks", 0, BytesOf(bankBytes));
+    // The demo music's ".mus" bank, which the music's stream layer reads whole and registers.
+    ok &= WriteSeed(dir, "soundbanks", 1, BytesOf(BuildDemoMusicBank()));
 
     EffectPresetWriter preset;
     preset.AddUnit(1, 6, 1, 200);

@@ -558,7 +558,15 @@ void EndGameFlowLoadingFrontEnd(int32_t)
     PopLoadingScreen();
     FrontEndLoadedNotify();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    // STAND-IN: the end of the boot sequence (title screens, profile) pushes the main menu.
+    if (TheGameFlowManager.SplashReached != 0 && TheAudioManager != nullptr) TheAudioManager->StopMusic(-1);
+    // STAND-IN: the end of the boot sequence (title screens, profile) pushes the main menu. Of
+    // the title screens, the splash's music stop (-2: the first front-end track plays first)
+    // and its splash-reached mark are made here, on the first front-end load of the run.
+    if (TheGameFlowManager.SplashReached == 0)
+    {
+        if (TheAudioManager != nullptr) TheAudioManager->StopMusic(-2);
+        TheGameFlowManager.SplashReached = 1;
+    }
     if (!FEngIsPackageActive("UI_Main.fng")) FEngPushPackageWithJoy("UI_Main.fng", nullptr);
     WaitForQueuedReads();
     ReleaseMemoryFile(&sFrontEndMemoryFile);

@@ -25,6 +25,9 @@ enum GameFlowState
 
 struct GameFlowManager
 {
+    // Set once the title sequence has reached its splash screen; from then on every end of
+    // front-end loading stops the music (the front end then picks its own).
+    uint8_t SplashReached;
     GameFlowStep NextStep;      // null when no step is pending
     int32_t StepArgument;       // passed to the next step (always 0 in the game)
     const char *StepName;       // name of the next step (development display)

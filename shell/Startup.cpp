@@ -20,6 +20,8 @@
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
 #include "audio/modules/AudioModuleCode.h"
+#include "audio/music/MusicPathController.h"
+#include "audio/streams/EventStreamPlayer.h"
 #include "audio/world/WorldSounds.h"
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
@@ -159,6 +161,19 @@ void InstallStartupRegistrations()
     RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();
     InstallGameFlowLinks();
+    // The music plays the jukebox tracks as player 1's profile lists them.
+    gJukeboxProfile = &TheFEDatabase.Profiles[0];
+}
+
+// What the music and the event streams read of the front end: its screen state is the
+// front-end database's game mode (1 career, 2 career menus, 8 online, 512 LAN) and the screen's
+// own state the mode's race kind (9 free roam). No front-end location record is kept, so the
+// location stays unset.
+static void InstallAudioFrontEndLinks()
+{
+    gMusicFrontEndLinks.ScreenState = [] { return (int)TheFEDatabase.GameMode; };
+    gMusicFrontEndLinks.ScreenOwnState = [] { return (int)TheFEDatabase.SubState; };
+    gAudioStreamLinks.FrontEndScreenState = [] { return (int)TheFEDatabase.GameMode; };
 }
 
 void InstallServiceLinks()
@@ -196,6 +211,7 @@ void InstallServiceLinks()
     InstallFEngRenderPassLinks();
     InstallCarRenderSoundLinks();
     InstallCarRenderShowcaseLinks();
+    InstallAudioFrontEndLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)
@@ -255,6 +271,8 @@ void InitGame(int argc, char **argv)
     const char *levels = std::getenv("VX_AUDIO_LEVELS");
     if (levels != nullptr && !SetAudioOptionLevels(levels))
         SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
+    // A fresh profile's jukebox playlist, before the music reads it.
+    for (PlayerProfile &profile : TheFEDatabase.Profiles) SetDefaultJukeboxPlaylist(&profile);
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();

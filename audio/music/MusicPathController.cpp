@@ -223,9 +223,9 @@ void MusicPathController::SetState(int state, int argument)
         ClearLibraryPause();
         StopPlayer();
         JukeboxMode = 1;
-        if (argument == -2 && (gJukeboxProfile.Tracks[0].Mode & 1) != 0)
+        if (argument == -2 && (GetJukeboxTrackSetting(0).Mode & 1) != 0)
         {
-            const int track = gJukeboxProfile.Tracks[0].TrackIndex;
+            const int track = GetJukeboxTrackSetting(0).TrackIndex;
             if (track >= 0 && track < MUSIC_JUKEBOX_TRACKS) FrontEndRemaining &= 1u << track;
         }
         break;

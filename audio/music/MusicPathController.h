@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct PlayerProfile;
 struct SFXObj_Music;
 struct SFXObj_Ambience;
 
@@ -54,8 +55,8 @@ struct JukeboxTrack
 };
 extern const JukeboxTrack kJukeboxTracks[MUSIC_JUKEBOX_TRACKS];
 
-// A track setting of the profile (8 bytes): the track and where it plays
-// (1 front end only, 2 race only, 3 both, anything else off).
+// A track setting of the profile's playlist (8 bytes): the track and where it
+// plays (1 front end only, 2 race only, 3 both, anything else off).
 struct JukeboxTrackSetting
 {
     int32_t TrackIndex;
@@ -64,16 +65,15 @@ struct JukeboxTrackSetting
 };
 static_assert(sizeof(JukeboxTrackSetting) == 8, "a track setting is 8 bytes");
 
-// The profile's jukebox settings: the three track settings and the playback
-// mode (0 in order, anything else random).
-// STAND-IN: the profile's audio options carry these; until the profile keeps
-// them, every track plays in both places in order.
-struct JukeboxProfileSettings
-{
-    JukeboxTrackSetting Tracks[MUSIC_JUKEBOX_TRACKS];
-    int32_t PlaybackMode;
-};
-extern JukeboxProfileSettings gJukeboxProfile;
+// The profile whose jukebox playlist the music reads (the player's), installed
+// at start-up; without one no track is enabled anywhere.
+extern const PlayerProfile *gJukeboxProfile;
+// Track setting 0..2 of the installed profile's playlist; {-1, 0} without a
+// profile or outside 0..2.
+JukeboxTrackSetting GetJukeboxTrackSetting(int slot);
+// A fresh profile's playlist: track n in slot n, played where the track
+// table's place says ("FE" front end, "IG" race, "AL" both, other off).
+void SetDefaultJukeboxPlaylist(PlayerProfile *profile);
 
 // The region table: the node a region plays and its second node (-1 none).
 struct MusicRegionNodes

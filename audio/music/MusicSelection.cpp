@@ -6,16 +6,20 @@
 #include "audio/music/MusicPathController.h"
 
 #include "audio/AudioManager.h"
+#include "audio/AudioOptions.h"
 #include "audio/AudioRandom.h"
 #include "audio/music/Mpx.h"
 #include "audio/music/MusicObjects.h"
 #include "audio/states/SoundStates.h"
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
+#include "cars/garage/ProfileDatabase.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/AttributeInstance.h"
 #include "race/world/Car.h"
+
+#include <cstring>
 
 const JukeboxTrack kJukeboxTracks[MUSIC_JUKEBOX_TRACKS] = {
     {"Night Grid", "Vexo Arcade", "Underpass Sessions", "FE"},
@@ -23,7 +27,35 @@ const JukeboxTrack kJukeboxTracks[MUSIC_JUKEBOX_TRACKS] = {
     {"Last Light Sprint", "Asphalt Choir", "Harbour Lights", "IG"},
 };
 
-JukeboxProfileSettings gJukeboxProfile = {{{0, 3, {}}, {1, 3, {}}, {2, 3, {}}}, 0};
+const PlayerProfile *gJukeboxProfile = nullptr;
+
+static_assert(sizeof(JukeboxTrackSetting) * MUSIC_JUKEBOX_TRACKS == PROFILE_JUKEBOX_PLAYLIST_SIZE,
+              "the profile's playlist holds the three track settings");
+
+JukeboxTrackSetting GetJukeboxTrackSetting(int slot)
+{
+    JukeboxTrackSetting s = {-1, 0, {}};
+    if (gJukeboxProfile == nullptr || slot < 0 || slot >= MUSIC_JUKEBOX_TRACKS) return s;
+    std::memcpy(&s, gJukeboxProfile->JukeboxPlaylist + slot * sizeof(s), sizeof(s));
+    return s;
+}
+
+void SetDefaultJukeboxPlaylist(PlayerProfile *profile)
+{
+    if (profile == nullptr) return;
+    for (int n = 0; n < MUSIC_JUKEBOX_TRACKS; n++)
+    {
+        const char *place = kJukeboxTracks[n].Place;
+        JukeboxTrackSetting s = {n, 0, {}};
+        if (std::strcmp(place, "FE") == 0)
+            s.Mode = 1;
+        else if (std::strcmp(place, "IG") == 0)
+            s.Mode = 2;
+        else if (std::strcmp(place, "AL") == 0)
+            s.Mode = 3;
+        std::memcpy(profile->JukeboxPlaylist + n * sizeof(s), &s, sizeof(s));
+    }
+}
 
 static constexpr MusicRegionNodes Pair(int first) { return MusicRegionNodes{first, first + 1}; }
 static constexpr MusicRegionNodes kNoNodes = {-1, -1};
@@ -112,7 +144,7 @@ int MusicPathController::ChooseNextTrack()
     }
     for (int position = last + 1; position < MUSIC_JUKEBOX_TRACKS; position++)
     {
-        const int track = gJukeboxProfile.Tracks[position].TrackIndex;
+        const int track = GetJukeboxTrackSetting(position).TrackIndex;
         if (track < 0 || track >= MUSIC_JUKEBOX_TRACKS || (remaining >> track & 1) == 0) continue;
         last = position;
         remaining &= ~(1u << track);
@@ -396,8 +428,9 @@ void AudioManager::UpdateJukeboxPlaylist()
     if (Music == nullptr) return;
     uint32_t frontEnd = 0, race = 0;
     int frontEndCount = 0, raceCount = 0;
-    for (const JukeboxTrackSetting &s : gJukeboxProfile.Tracks)
+    for (int slot = 0; slot < MUSIC_JUKEBOX_TRACKS; slot++)
     {
+        const JukeboxTrackSetting s = GetJukeboxTrackSetting(slot);
         if (s.TrackIndex < 0 || s.TrackIndex >= MUSIC_JUKEBOX_TRACKS) continue;
         if (s.Mode == 1 || s.Mode == 3)
         {
@@ -410,5 +443,7 @@ void AudioManager::UpdateJukeboxPlaylist()
             raceCount++;
         }
     }
-    Music->SetPlaylist(frontEnd, race, frontEndCount, raceCount, gJukeboxProfile.PlaybackMode);
+    // The playback mode is word 12 of the options record (0 in order, other values random).
+    const SndAudioOptions *options = (const SndAudioOptions *)Options;
+    Music->SetPlaylist(frontEnd, race, frontEndCount, raceCount, options != nullptr ? options->PlaybackMode : 0);
 }

@@ -21,7 +21,7 @@ PlayerProfile::PlayerProfile()
     memset(RaceOptions, 0, sizeof(RaceOptions));
     Word9 = Word10 = Word11 = 0;
     memset(BlockD, 0, sizeof(BlockD));
-    memset(BlockE, 0, sizeof(BlockE));
+    memset(JukeboxPlaylist, 0, sizeof(JukeboxPlaylist));
     Loaded = 0;
     ByteX = 0;
     memset(BlockF, 0, sizeof(BlockF));
@@ -106,7 +106,7 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
         gGarageLinks.WriteCareerSaveData(b.At);
         b.Advance(CAREER_SAVE_DATA_SIZE);
     }
-    b.Bytes(p.BlockE, sizeof(p.BlockE));
+    b.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
     b.Bytes(p.BlockB, sizeof(p.BlockB));
     b.Words(p.Words1To8 + 4, 4);
     b.Bytes(p.BlockC, sizeof(p.BlockC));
@@ -144,7 +144,7 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     int left = size;
     p.Garage.Read(&at, &left);
     SaveReader r(at + CAREER_SAVE_DATA_SIZE);
-    r.Bytes(p.BlockE, sizeof(p.BlockE));
+    r.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
     r.Bytes(p.BlockB, sizeof(p.BlockB));
     r.Words((uint32_t *)p.Words1To8 + 4, 4);
     r.Bytes(p.BlockC, sizeof(p.BlockC));

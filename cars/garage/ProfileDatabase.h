@@ -13,6 +13,7 @@ enum
     PROFILE_DATA_SIZE = 53652,     // the blob without the input-bindings block
     PROFILE_RACE_COUNTER_AT = 2572, // in saved block F
     PROFILE_RACE_OPTIONS_SIZE = 380,
+    PROFILE_JUKEBOX_PLAYLIST_SIZE = 24,
     USER_RECORD_SAVE_SIZE = 51,
     USER_NAME_SIZE = 20,
     USER_NAME_MAX = 16,            // characters a name setter copies
@@ -33,7 +34,10 @@ struct PlayerProfile
     int32_t Word9;
     int32_t Word10;
     uint8_t BlockD[128];
-    uint8_t BlockE[24];
+    // The jukebox playlist: three 8-byte track settings in play order, each a track index
+    // (32-bit) and where it plays (byte: 1 front end, 2 race, 3 both, other off) with three
+    // spare bytes. The game audio reads and fills it.
+    uint8_t JukeboxPlaylist[PROFILE_JUKEBOX_PLAYLIST_SIZE];
     PlayerGarage Garage;
     int32_t Word11;
     uint8_t Loaded;                // the profile holds loaded or created data

@@ -1,6 +1,7 @@
 // STAND-IN: see the header.
 #include "fe/shell/ProfileStorage.h"
 
+#include "audio/AudioNotification.h"
 #include "base/MemoryPool.h"
 #include "cars/garage/ProfileDatabase.h"
 
@@ -112,6 +113,8 @@ void ProfileStorage::LoadDone(const char *)
                        Database->ReadProfileBlob(Buffer, size);
     if (!taken)
         Error = STORAGE_ERROR_DAMAGED;
+    else
+        UpdateJukeboxPlaylist(); // the music takes the loaded profile's playlist
     Finish(taken ? PROFILE_STORAGE_DONE : PROFILE_STORAGE_FAILED);
 }
 

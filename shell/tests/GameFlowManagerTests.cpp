@@ -2,10 +2,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "audio/AudioManager.h"
 #include "audio/AudioMemory.h"
+#include "cars/CarLinks.h"
+#include "audio/music/MusicPathController.h"
+#include "cars/garage/ProfileDatabase.h"
+#include "feng/FEDatabase.h"
 #include "base/core/PrintChannels.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
@@ -214,6 +219,51 @@ TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScr
     EXPECT_EQ(TheAudioManager->FeFrontEnd, nullptr);  // the front end's sound states went with it
     ASSERT_TRUE(RunUntilQuit(5));
     EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
+}
+
+// The splash of the first front-end load stops the music with -2 (the front end's first
+// track plays first) and marks the splash reached; every later front-end load stops it with -1.
+TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoading)
+{
+    ASSERT_NE(TheAudioManager, nullptr);
+    // A playlist of three front-end tracks whose first slot holds track 1.
+    PlayerProfile profile;
+    const JukeboxTrackSetting slots[3] = {{1, 3, {}}, {0, 1, {}}, {2, 1, {}}};
+    std::memcpy(profile.JukeboxPlaylist, slots, sizeof(slots));
+    gJukeboxProfile = &profile;
+    // The music plays in the front end and in races, as the game flow tells it.
+    int (*flowState)() = gCarLinks.GetGameFlowState;
+    gCarLinks.GetGameFlowState = [] { return (int)TheGameFlowManager.State; };
+    InitAudioData();
+    MusicPathController *music = TheAudioManager->Music;
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->FrontEndMask, 7u);
+    EXPECT_EQ(TheGameFlowManager.SplashReached, 0);
+
+    TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_EQ(TheGameFlowManager.SplashReached, 1);
+    EXPECT_EQ(music->State, MUSIC_STATE_STOP);
+    // Track 1 is the only one left to pick, or it has just been picked.
+    const bool left = music->FrontEndRemaining == 2u;
+    const bool picked = music->LastTrackPlayed == 1 && music->FrontEndRemaining == 0u;
+    EXPECT_TRUE(left || picked) << "remaining " << music->FrontEndRemaining << ", last " << music->LastTrackPlayed;
+    // The front end's jukebox then plays it.
+    for (int frame = 0; frame < 120 && music->LastTrackPlayed == -1; frame++) RunMainLoopFrame();
+    EXPECT_EQ(music->LastTrackPlayed, 1);
+
+    // A race, then the front end again: stopped with -1, which keeps the tracks left.
+    TheGameFlowManager.BeginUnloadingFrontEnd();
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
+    music->SetState(MUSIC_STATE_START);
+    ASSERT_EQ(music->State, MUSIC_STATE_PLAYING);
+    music->FrontEndRemaining = music->FrontEndMask;
+    TheGameFlowManager.BeginUnloadTrack();
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_EQ(music->State, MUSIC_STATE_STOP);
+    EXPECT_GE(__builtin_popcount(music->FrontEndRemaining), 2) << music->FrontEndRemaining;
+    gJukeboxProfile = &TheFEDatabase.Profiles[0];
+    gCarLinks.GetGameFlowState = flowState;
 }
 
 TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "audio/AudioMemory.h"
+#include "audio/music/MusicPathController.h"
+#include "audio/streams/EventStreamPlayer.h"
+#include "feng/FEDatabase.h"
 #include "base/Timer.h"
 #include "carrender/CarRenderCache.h"
 #include "cars/CarLinks.h"
@@ -131,6 +134,29 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
     EXPECT_EQ(GetShowcaseKind(), 1);
     ClearMagazineMode();
     EXPECT_EQ(GetShowcaseKind(), 0);
+}
+
+// The music's region and the scene streams' camera track read the front end's screen state:
+// the database's game mode, with its race kind as the screen's own state.
+TEST_F(ServiceLinksTest, TheAudioReadsTheFrontEndsScreenStateFromTheDatabase)
+{
+    const int32_t mode = TheFEDatabase.GameMode, kind = TheFEDatabase.SubState;
+    const struct
+    {
+        int32_t GameMode, SubState;
+    } cases[] = {{GAME_MODE_CAREER, 0}, {GAME_MODE_CAREER_MENUS, FE_SUB_STATE_CAREER_RACE}, {GAME_MODE_ONLINE, 3},
+                 {GAME_MODE_ONLINE_LOBBY, 0}};
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.GameMode = c.GameMode;
+        TheFEDatabase.SubState = c.SubState;
+        EXPECT_EQ(gMusicFrontEndLinks.ScreenState(), c.GameMode);
+        EXPECT_EQ(gMusicFrontEndLinks.ScreenOwnState(), c.SubState);
+        ASSERT_NE(gAudioStreamLinks.FrontEndScreenState, nullptr);
+        EXPECT_EQ(gAudioStreamLinks.FrontEndScreenState(), c.GameMode);
+    }
+    TheFEDatabase.GameMode = mode;
+    TheFEDatabase.SubState = kind;
 }
 
 TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevices)

@@ -41,6 +41,42 @@ TEST_F(MusicSelectionTest, ThePlaylistMasksFollowTheTrackModes)
     }
 }
 
+TEST_F(MusicSelectionTest, TheMasksComeFromTheProfilesPlaylistAndTheModeFromTheOptions)
+{
+    // No profile, or a profile whose playlist was never filled: no track is enabled.
+    gJukeboxProfile = nullptr;
+    M->UpdateJukeboxPlaylist();
+    EXPECT_EQ(C->FrontEndMask | C->RaceMask, 0u);
+    PlayerProfile fresh;
+    gJukeboxProfile = &fresh;
+    M->UpdateJukeboxPlaylist();
+    EXPECT_EQ(C->FrontEndMask | C->RaceMask, 0u);
+
+    // A fresh profile's defaults: track n in slot n where the track table places it
+    // (the demo table: the first track in the front end, the other two in races).
+    SetDefaultJukeboxPlaylist(&fresh);
+    for (int n = 0; n < MUSIC_JUKEBOX_TRACKS; n++)
+    {
+        const JukeboxTrackSetting s = GetJukeboxTrackSetting(n);
+        const std::string place = kJukeboxTracks[n].Place;
+        EXPECT_EQ(s.TrackIndex, n);
+        EXPECT_EQ(s.Mode, place == "FE" ? 1 : place == "IG" ? 2 : place == "AL" ? 3 : 0) << place;
+    }
+    M->UpdateJukeboxPlaylist();
+    EXPECT_EQ(C->FrontEndMask, 1u);
+    EXPECT_EQ(C->RaceMask, 6u);
+
+    // The playback mode is the options record's word 12 (in order without options).
+    TestOptions.PlaybackMode = 1;
+    M->Options = &TestOptions;
+    M->UpdateJukeboxPlaylist();
+    EXPECT_EQ(C->PlaybackMode, 1);
+    M->Options = nullptr;
+    M->UpdateJukeboxPlaylist();
+    EXPECT_EQ(C->PlaybackMode, 0);
+    gJukeboxProfile = &TestProfile;
+}
+
 TEST_F(MusicSelectionTest, InOrderTheSettingsOrderRepeats)
 {
     M->Mode = AUDIO_MODE_RACE;

@@ -4,6 +4,7 @@
 // and ambience objects linked to it, and the game flow the test chooses.
 #pragma once
 
+#include "audio/AudioOptions.h"
 #include "audio/AudioRandom.h"
 #include "audio/banks/SoundDriver.h"
 #include "audio/music/Mpx.h"
@@ -14,12 +15,14 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "cars/CarLinks.h"
+#include "cars/garage/ProfileDatabase.h"
 #include "medialib/FrontEndMovie.h"
 #include "medialib/sound/SoundLibrary.h"
 #include "tools/DemoData.h"
 #include "tools/DemoMusicData.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -138,6 +141,8 @@ struct MusicRig
         gCarLinks.GetGameFlowState = [] { return Flow(); };
         Flow() = CAR_GAMEFLOW_IN_FRONTEND;
         SavedProfile = gJukeboxProfile;
+        SetDefaultJukeboxPlaylist(&TestProfile);
+        gJukeboxProfile = &TestProfile;
         SavedMode = M->Mode;
         M->Mode = AUDIO_MODE_FRONT_END;
         M->Options = nullptr;
@@ -204,8 +209,12 @@ struct MusicRig
     void Profile(const int (&tracks)[3][2], int playbackMode)
     {
         for (int i = 0; i < 3; i++)
-            gJukeboxProfile.Tracks[i] = JukeboxTrackSetting{tracks[i][0], (uint8_t)tracks[i][1], {}};
-        gJukeboxProfile.PlaybackMode = playbackMode;
+        {
+            const JukeboxTrackSetting s = {tracks[i][0], (uint8_t)tracks[i][1], {}};
+            std::memcpy(TestProfile.JukeboxPlaylist + i * sizeof(s), &s, sizeof(s));
+        }
+        TestOptions.PlaybackMode = playbackMode;
+        M->Options = &TestOptions;
         M->UpdateJukeboxPlaylist();
     }
 
@@ -216,7 +225,11 @@ struct MusicRig
     SFXObj_Ambience *Ambience = nullptr;
     MusicTestFolder Folder;
     int (*SavedFlow)() = nullptr;
-    JukeboxProfileSettings SavedProfile = {};
+    const PlayerProfile *SavedProfile = nullptr;
+    // The profile whose playlist the music reads, and the options record that
+    // carries the playback mode (every level full).
+    PlayerProfile TestProfile;
+    SndAudioOptions TestOptions = {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0, 0};
     int SavedMode = 0;
     bool Restarted = false;
 };

@@ -3,7 +3,9 @@
 // - Mixer cost per voice: one 10 ms tick (441 frames) at 44.1 kHz stereo with
 //   1, 16 and 64 ADPCM voices at pitches from 0.6 to 1.9; "voice_us" is the
 //   time of one voice's tick in microseconds (the counter counts a million
-//   voice ticks as one item, so its "s" reads as microseconds).
+//   voice ticks as one item, so its "s" reads as microseconds); "rt_share" is
+//   the tick's time as a share of the 10 ms of sound it makes (the mixing
+//   thread's load; 64 voices stand for a busy race).
 // - SndPlayPatch: a one-region ADPCM patch started and stopped.
 // - A control tick of 64 instances of a module class that steers a voice
 //   node each.
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +77,7 @@ void BM_MixerTickPerVoice(benchmark::State &state)
         SndPlayPatch(gBankSlot, 0, &note);
     }
     std::vector<int16_t> out(441 * 2);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         SndMixRender(out.data(), 441, 2);
@@ -81,6 +85,9 @@ void BM_MixerTickPerVoice(benchmark::State &state)
     }
     state.counters["voice_us"] = benchmark::Counter((double)state.iterations() * voices / 1e6,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The mixing thread's share of real time: the time of a tick over the 10 ms it plays.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["rt_share"] = state.iterations() > 0 ? seconds / ((double)state.iterations() * 0.010) : 0.0;
     SndShutdown();
 }
 BENCHMARK(BM_MixerTickPerVoice)->Arg(1)->Arg(16)->Arg(64);

@@ -22,7 +22,7 @@ class ProfileBlobTest : public DemoGarageTest
         memset(p.BlockB, 0xB2, sizeof(p.BlockB));
         memset(p.BlockC, 0xC3, sizeof(p.BlockC));
         memset(p.BlockD, 0xD4, sizeof(p.BlockD));
-        memset(p.BlockE, 0xE5, sizeof(p.BlockE));
+        memset(p.JukeboxPlaylist, 0xE5, sizeof(p.JukeboxPlaylist));
         memset(p.BlockF, 0xF6, sizeof(p.BlockF));
         memset(p.RaceOptions, 0x70, sizeof(p.RaceOptions));
         for (int i = 0; i < 8; i++)

@@ -2,6 +2,7 @@
 // back; a damaged save is refused and the profile stays as it was.
 #include "fe/shell/ProfileStorage.h"
 
+#include "audio/AudioNotification.h"
 #include "base/core/tests/CoreTestFolder.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "cars/garage/SaveBytes.h"
@@ -61,8 +62,10 @@ TEST_F(ProfileStorageTest, SavedProfileReadsItsGarageBack)
     ASSERT_TRUE(Folder.Exists(SavePath())) << "the save lies in the user's data folder";
 
     std::unique_ptr<ProfileDatabase> loaded(new ProfileDatabase);
+    const int rebuilds = GetJukeboxRebuildCount();
     ASSERT_TRUE(Storage.Load(kName, loaded.get()));
     ASSERT_EQ(Run(), PROFILE_STORAGE_DONE);
+    EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1) << "the music takes the loaded profile's playlist";
     const PlayerGarage &garage = loaded->Profiles[0].Garage;
     EXPECT_EQ(garage.NumCareerCars, 2);
     EXPECT_EQ(garage.FindCar(0xC0FFEE), &garage.CareerCars[1]);
@@ -86,9 +89,11 @@ TEST_F(ProfileStorageTest, DamagedSavesAreRefusedAndTheGarageStays)
     std::vector<uint8_t> flipped = good;
     flipped[STORAGE_HEADER_SIZE + 500] ^= 0x40;
     ASSERT_TRUE(Folder.Write(SavePath(), flipped.data(), flipped.size()));
+    const int rebuilds = GetJukeboxRebuildCount();
     ASSERT_TRUE(Storage.Load(kName, target.get()));
     EXPECT_EQ(Run(), PROFILE_STORAGE_FAILED);
     EXPECT_EQ(Storage.GetError(), STORAGE_ERROR_DAMAGED);
+    EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds) << "a refused save leaves the playlist as it was";
     EXPECT_EQ(target->Profiles[0].Garage.TunedCars[0].Key, 0x7777u);
 
     // A well-formed save whose garage counts six career cars is refused by the profile.
