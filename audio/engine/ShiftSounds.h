@@ -43,6 +43,7 @@ struct CARSFX_Shift : CARSFX_Base
 
     const SndClassRecord *Record = nullptr;
     const ShiftProfile *Profile = nullptr;
+    int32_t ProfileIndex = 0;
     const ShiftSoundRecord *Sounds = nullptr;
     SoundEventInstance *Gear = nullptr;
     SoundEventInstance *Disengage = nullptr;
