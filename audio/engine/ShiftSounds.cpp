@@ -172,6 +172,13 @@ void SparkMessage(void *argument, uintptr_t context)
 {
     if (argument == nullptr) return;
     CARSFX_SparkChatter *self = (CARSFX_SparkChatter *)context;
+    // The registry hands the creation block on as the first message: it
+    // names the owner and carries no spark value.
+    if (self->CreationPostDue != 0)
+    {
+        self->CreationPostDue = 0;
+        return;
+    }
     self->LastSpark = *(const int32_t *)argument;
     // A burst's end: its object is let go next, and the next burst makes a new one.
     if (self->LastSpark == 0 && self->Output != nullptr)
@@ -186,6 +193,7 @@ void SputOutputMade(CsisInstance *instance, void *parameters, uintptr_t context)
     CARSFX_SparkChatter *self = (CARSFX_SparkChatter *)context;
     if (parameters == nullptr || *(const uint32_t *)parameters != self->InstanceId || self->Output != nullptr) return;
     self->Output = instance;
+    self->CreationPostDue = 1;
     self->Message.Function = (void (*)())SparkMessage;
     self->Message.Context = context;
     CsisAddMessageCallbackLocked(instance, &self->Message);

@@ -71,5 +71,6 @@ struct CARSFX_SparkChatter : CARSFX_Base
     CsisCallback Message = {};
     uint8_t ConstructorAttached = 0;
     CsisInstance *Output = nullptr;
+    uint8_t CreationPostDue = 0;
     int32_t LastSpark = 0;
 };

@@ -177,6 +177,9 @@ TEST_F(EngineBankTest, ASparkBurstTellsItsObjectTheSparkValue)
         chatter.Sputter.Post();
         Tick();
         ASSERT_NE(chatter.Output, nullptr) << "the output object is made naming its owner";
+        chatter.PostUpdate();
+        EXPECT_NE(chatter.Outputs[2], 77) << "the owner's id is not a spark value";
+        EXPECT_EQ(chatter.LastSpark, 0);
         Tick();
         chatter.PostUpdate();
         EXPECT_EQ(chatter.Outputs[1], 1);
