@@ -321,3 +321,21 @@ TEST_F(CollisionSoundTest, AnImpactWhoseSoundCannotBeMadeFinishesAtOnce)
     EXPECT_EQ(Playing(), 5) << "the impacts without a sound hold no collision state";
     EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 5);
 }
+
+// A race's begin forgets every contact heard before it (the load, an earlier
+// start): no list object is left and the next impact plays.
+TEST_F(CollisionSoundTest, ARacesBeginForgetsTheContactsHeardBeforeIt)
+{
+    for (int i = 0; i < 5; i++)
+        Report(Wall(10.0f * i, 0.0f, 30.0f));
+    Frame();
+    ASSERT_EQ(Playing(), 5);
+    TheAudioManager->StartRace();
+    EXPECT_EQ(Collisions()->Live, nullptr);
+    EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 0);
+    FakeContact &next = Wall(0.0f, 50.0f, 30.0f);
+    Report(next);
+    Frame();
+    ASSERT_NE(ObjectOf(next), nullptr);
+    EXPECT_EQ(ObjectOf(next)->Playing, 1);
+}
