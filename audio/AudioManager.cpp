@@ -368,6 +368,8 @@ void AudioManager::StartStates()
 
 void AudioManager::StartRace()
 {
+    // Contacts from before the race's begin (the load, an earlier start) are forgotten.
+    if (SndCollisionManager *collisions = GetSndCollisionManager()) collisions->Clear();
     if (Music != nullptr) Music->ResetForRace();
     DynMixerSelectRaceMap();
 }

@@ -66,6 +66,8 @@ struct AudioManager
     void Update(float dt);
 
     void StartStates();
+    // At a race's begin: forgets the collision contacts heard so far, resets
+    // the music for the race and loads the mix map of the race's kind.
     void StartRace();
     CSTATE_Base *AddCar(Car *car);
     void RemoveCar(Car *car);

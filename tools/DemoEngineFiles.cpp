@@ -122,7 +122,7 @@ std::vector<uint8_t> EngineBank(const std::vector<BankClass> &classes, const std
         };
         for (int32_t v : {c.EngineId, c.Racing, 0, 0})
             word(v);
-        if (c.Class == ENGINE_CLASS_SPUTTER && c.Racing != 0)
+        if (c.Class == ENGINE_CLASS_SPUTTER)
         {
             // The output object's two words, then its block: the class
             // handle's place, the request, one value of any size.
@@ -145,12 +145,12 @@ std::vector<uint8_t> EngineBank(const std::vector<BankClass> &classes, const std
 std::vector<uint8_t> BuildDemoEngineBank(int set, bool racing)
 {
     const DemoEngineSet &s = kDemoEngineSets[set];
-    std::vector<BankClass> classes = {{"CAR", ENGINE_CLASS_CAR, set, racing ? 1 : 0}};
-    if (racing)
-    {
-        classes.push_back({"CAR_Sputter", ENGINE_CLASS_SPUTTER, set, 1});
-        classes.push_back({"CAR_SputOutput", ENGINE_CLASS_SPUT_OUTPUT, set, 1});
-    }
+    // Both kinds of bank chatter: the racing bank in ordinary races, the
+    // alternate one when the player drives on it (game mode 4).
+    const int32_t kind = racing ? 1 : 0;
+    const std::vector<BankClass> classes = {{"CAR", ENGINE_CLASS_CAR, set, kind},
+                                            {"CAR_Sputter", ENGINE_CLASS_SPUTTER, set, kind},
+                                            {"CAR_SputOutput", ENGINE_CLASS_SPUT_OUTPUT, set, kind}};
     return EngineBank(classes, {EngineLoop(s), Knock(90.0, 40.0, 28 * 80, 7u + (uint32_t)set)}, {true, false});
 }
 
@@ -170,7 +170,7 @@ void AppendDemoEngineFiles(std::vector<DemoFile> &files)
     // The gear sounds: patch 0 up, patch 1 down.
     for (int p = 0; p < SHIFT_PROFILE_COUNT; p++)
         files.push_back({std::string("sound\\Shifting\\") + GetShiftProfile(p)->GearBank,
-                         EngineBank({{"FX_SHIFTING_01", ENGINE_CLASS_SHIFT, 0, 0}},
+                         EngineBank({{"FX_SHIFTING_01", ENGINE_CLASS_SHIFT, p, 0}},
                                     {Knock(2400.0 - 200.0 * p, 90.0, 28 * 70, 17u + (uint32_t)p), Knock(1600.0, 70.0, 28 * 90, 19u + (uint32_t)p)},
                                     {false, false})});
     for (int i = 0; i < DEMO_ENGINE_SETS; i++)

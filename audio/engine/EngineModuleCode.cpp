@@ -93,10 +93,12 @@ void ClutchTick(SndModuleInstance *i)
     OneShot(i, ENGINE_CLASS_CLUTCH, AudioModulePosted(d, 0) != 0 ? 1 : 0, pitch, Clamp(AudioModulePosted(d, 3), 0, 32767));
 }
 
-// Words: up-shift flag, volume, pitch, pan, -, in-car flag.
+// Words: up-shift flag, volume, pitch, pan, shift profile, in-car flag. A
+// gear bank plays the sounds of its own profile only.
 void ShiftTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
+    if (Silent(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 4), Own(i, ENGINE_CLASS_SHIFT, 1) != 0)) return;
     const int32_t pitch = AudioModulePosted(d, 2) != 0 ? AudioModulePosted(d, 2) : 4096;
     OneShot(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 0) != 0 ? 0 : 1, pitch, Clamp(AudioModulePosted(d, 1), 0, 32767));
 }
@@ -107,12 +109,12 @@ void SetWord(uint8_t *p, int32_t v)
         p[b] = (uint8_t)((uint32_t)v >> (8 * b));
 }
 
-// The output object of a burst (racing banks only): made naming its owner,
-// then carrying the spark value, 0 at the burst's end, then let go.
+// The output object of a burst: made naming its owner, then carrying the
+// spark value, 0 at the burst's end, then let go.
 void SputOutput(SndModuleInstance *i, bool burst, int32_t owner, int32_t spark)
 {
     const uint32_t offset = NodeOf(ENGINE_CLASS_SPUTTER) + ENGINE_SPUT_OUTPUT_AT;
-    if (Own(i, ENGINE_CLASS_SPUTTER, 1) == 0 || offset + ENGINE_SPUT_OUTPUT_BLOCK_BYTES > SndInstanceSize(i)) return;
+    if (offset + ENGINE_SPUT_OUTPUT_BLOCK_BYTES > SndInstanceSize(i)) return;
     uint8_t *block = SndInstanceData(i) + offset;
     const bool made = Own(i, ENGINE_CLASS_SPUTTER, 4) != 0;
     int32_t request = 1, value = spark < 1 ? 1 : spark;
@@ -127,12 +129,13 @@ void SputOutput(SndModuleInstance *i, bool burst, int32_t owner, int32_t spark)
     SetWord(OwnWord(i, ENGINE_CLASS_SPUTTER, 5), exists && !burst ? 1 : 0);
 }
 
-// Words: engine id, owner, speed, volume, pan, -, -, load, trigger, -, shifting.
-// A trigger starts a burst that plays out; a new one needs the trigger to drop first.
+// Words: engine id, owner, speed, volume, pan, -, -, load, trigger, bank
+// kind (1 racing, 0 alternate), shifting. A trigger starts a burst that plays
+// out; a new one needs the trigger to drop first.
 void SputterTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    if (Silent(i, ENGINE_CLASS_SPUTTER, AudioModulePosted(d, 0), Own(i, ENGINE_CLASS_SPUTTER, 1) != 0)) return;
+    if (Silent(i, ENGINE_CLASS_SPUTTER, AudioModulePosted(d, 0), AudioModulePosted(d, 9) != 0)) return;
     if (AudioModuleReleased(i)) SputOutput(i, false, 0, 0);
     if (EndIfReleased(i, ENGINE_CLASS_SPUTTER)) return;
     const bool trigger = AudioModulePosted(d, 8) != 0 && AudioModulePosted(d, 10) == 0;

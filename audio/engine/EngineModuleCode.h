@@ -30,13 +30,15 @@ enum EngineModuleClass
 extern const int kEngineClassWords[ENGINE_CLASS_COUNT];
 
 // An instance's own data: its voice node of two parameters (pitch, volume),
-// then the bank's identity: the engine id it records and whether it is a
-// racing bank; then the instance's ended and released words (the release is
-// read once, and the instance lives on silent until its module goes). Several engine and clutch banks are loaded at once and every
-// one of them hears each new instance of their classes; an instance whose
-// engine id (word 0 of "CAR" and "CAR_Sputter", word 1 of "CAR_SWTN") or
-// bank kind (word 12 of "CAR") is not the bank's ends at once.
-// A racing bank's "CAR_Sputter" class has after them two words of its own
+// then the bank's identity: the engine id it records (a gear bank: its shift
+// profile) and whether it is a racing bank; then the instance's ended and
+// released words (the release is read once, and the instance lives on silent
+// until its module goes). Several engine, clutch and gear banks are loaded at
+// once and every one of them hears each new instance of their classes; an
+// instance whose engine id (word 0 of "CAR" and "CAR_Sputter", word 1 of
+// "CAR_SWTN"), shift profile (word 4 of "FX_SHIFTING_01") or bank kind (word
+// 12 of "CAR", word 9 of "CAR_Sputter") is not the bank's ends at once.
+// The "CAR_Sputter" class has after them two words of its own
 // (the output object is made; its 0 is sent) and an object block that
 // makes a "CAR_SputOutput" object while a burst of spark chatter plays: made
 // naming its owner (word 1 of the "CAR_Sputter" block) in its first word, it

@@ -154,7 +154,12 @@ static int32_t EngineIdOf(const ZJXCar *s)
 
 static bool GameModeFour()
 {
-    return TheAudioManager != nullptr && TheAudioManager->Mode == AUDIO_MODE_SPECIAL;
+    return !PlayerPlaysRacingBank();
+}
+
+bool PlayerPlaysRacingBank()
+{
+    return TheAudioManager == nullptr || TheAudioManager->Mode != AUDIO_MODE_SPECIAL;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,10 @@ enum
     ENGINE_LAYERS = 2,
 };
 
+// The player's engine plays its racing bank, not its alternate one (every
+// game mode but 4).
+bool PlayerPlaysRacingBank();
+
 // Attenuation of a level v: v - 32767, 0 from 32768 on, -32767 below 0.
 int32_t SndAttenuation(int32_t v);
 

@@ -35,6 +35,15 @@ void ReleaseIfEnded(SoundEventInstance *&event)
     if (event != nullptr && event->State() <= 1) ReleaseEvent(event);
 }
 
+// Word 9 of the "CAR_Sputter" block: 1 when the player's racing engine bank
+// plays the chatter, 0 when its alternate bank does (game mode 4). Both kinds
+// of bank carry the class, and an opponent sharing the player's engine loads
+// the alternate one in any race.
+int32_t SputterBankWord()
+{
+    return PlayerPlaysRacingBank() ? 1 : 0;
+}
+
 int32_t EngineIdOf(const ZJXCar *s)
 {
     return s != nullptr && s->EngineSet != nullptr ? Clamp(s->EngineSet->EngineId, 0, 60) : 0;
@@ -72,10 +81,11 @@ void CARSFX_Shift::SetOwner(CSTATE_Base *state)
     if (s->Kind == SND_KIND_PLAYER_CAR)
     {
         const EngineRow *row = GetEngineRow(s->EngineId * 4 + s->UpgradeLevels[3]);
-        Profile = GetShiftProfile(row != nullptr ? row->ShiftProfileIndex : 0);
+        ProfileIndex = row != nullptr ? Clamp(row->ShiftProfileIndex, 0, SHIFT_PROFILE_COUNT - 1) : 0;
     }
     else
-        Profile = GetShiftProfile(s->EngineTier >= 2 ? 1 : 0);
+        ProfileIndex = s->EngineTier >= 2 ? 1 : 0;
+    Profile = GetShiftProfile(ProfileIndex);
     Sounds = GetShiftSoundRecord(s->EngineSetIndex);
 }
 
@@ -103,7 +113,10 @@ void CARSFX_Shift::Update(float)
         const int32_t profile = up ? Profile->UpVolume : Profile->DownVolume;
         const int32_t curved = (int32_t)(((int64_t)profile * ShiftSoundCurve(s->SoundSpeed)) >> 15);
         const int32_t volume = Clamp((int32_t)(((int64_t)curved * GetMixVolume(up ? 0 : 1)) >> 15), 0, 32767);
-        const int32_t words[SHIFT_SOUND_WORDS] = {up ? 1 : 0, volume, 4096, Clamp(GetMixPan(0), 0, 65535), 0,
+        // Word 4 names the profile whose gear bank plays the sound: with two
+        // players on different profiles both banks are loaded, and each hears
+        // every gear sound.
+        const int32_t words[SHIFT_SOUND_WORDS] = {up ? 1 : 0, volume, 4096, Clamp(GetMixPan(0), 0, 65535), ProfileIndex,
                                                   s->ViewValue == 2 ? 1 : 0};
         SetCsisAllocationTag("SND: Shift");
         Gear = SoundEventInstance::Create(CSISNAME_FX_SHIFTING_01, words, SHIFT_SOUND_WORDS);
@@ -159,6 +172,13 @@ void SparkMessage(void *argument, uintptr_t context)
 {
     if (argument == nullptr) return;
     CARSFX_SparkChatter *self = (CARSFX_SparkChatter *)context;
+    // The registry hands the creation block on as the first message: it
+    // names the owner and carries no spark value.
+    if (self->CreationPostDue != 0)
+    {
+        self->CreationPostDue = 0;
+        return;
+    }
     self->LastSpark = *(const int32_t *)argument;
     // A burst's end: its object is let go next, and the next burst makes a new one.
     if (self->LastSpark == 0 && self->Output != nullptr)
@@ -173,6 +193,7 @@ void SputOutputMade(CsisInstance *instance, void *parameters, uintptr_t context)
     CARSFX_SparkChatter *self = (CARSFX_SparkChatter *)context;
     if (parameters == nullptr || *(const uint32_t *)parameters != self->InstanceId || self->Output != nullptr) return;
     self->Output = instance;
+    self->CreationPostDue = 1;
     self->Message.Function = (void (*)())SparkMessage;
     self->Message.Context = context;
     CsisAddMessageCallbackLocked(instance, &self->Message);
@@ -206,6 +227,7 @@ void CARSFX_SparkChatter::Init()
         w = 0;
     Sputter.Words[0] = EngineIdOf(static_cast<const ZJXCar *>(CarState));
     Sputter.Words[1] = (int32_t)InstanceId;
+    Sputter.Words[9] = SputterBankWord();
     Sputter.CreateNamed(CSISNAME_CAR_Sputter);
 }
 
@@ -246,6 +268,7 @@ void CARSFX_SparkChatter::UpdateParams()
     w[4] = Clamp(GetMixPan(0), 0, 65536);
     w[5] = w[6] = 0;
     w[7] = Clamp((int32_t)(s->SmoothedThrottle * 10.24f), 0, 1024);
+    w[9] = SputterBankWord();
     w[10] = Shifter() != nullptr && Shifter()->Shifting() ? 1 : 0;
     Sputter.Post();
 }

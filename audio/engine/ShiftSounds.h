@@ -43,6 +43,7 @@ struct CARSFX_Shift : CARSFX_Base
 
     const SndClassRecord *Record = nullptr;
     const ShiftProfile *Profile = nullptr;
+    int32_t ProfileIndex = 0;
     const ShiftSoundRecord *Sounds = nullptr;
     SoundEventInstance *Gear = nullptr;
     SoundEventInstance *Disengage = nullptr;
@@ -70,5 +71,6 @@ struct CARSFX_SparkChatter : CARSFX_Base
     CsisCallback Message = {};
     uint8_t ConstructorAttached = 0;
     CsisInstance *Output = nullptr;
+    uint8_t CreationPostDue = 0;
     int32_t LastSpark = 0;
 };

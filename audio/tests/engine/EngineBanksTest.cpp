@@ -1,7 +1,7 @@
 // The demo's engine, clutch and gear banks: every file the engine tables name
 // for the demo's sets is there, and with several engine banks loaded at once a
-// "CAR" or "CAR_SWTN" instance is played by the one bank of its engine, the
-// loop's pitch following the posted engine speed.
+// "CAR", "CAR_SWTN" or "CAR_Sputter" instance is played by the one bank of its
+// engine and kind, the loop's pitch following the posted engine speed.
 #include "audio/cars/EngineTables.h"
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
@@ -177,6 +177,9 @@ TEST_F(EngineBankTest, ASparkBurstTellsItsObjectTheSparkValue)
         chatter.Sputter.Post();
         Tick();
         ASSERT_NE(chatter.Output, nullptr) << "the output object is made naming its owner";
+        chatter.PostUpdate();
+        EXPECT_NE(chatter.Outputs[2], 77) << "the owner's id is not a spark value";
+        EXPECT_EQ(chatter.LastSpark, 0);
         Tick();
         chatter.PostUpdate();
         EXPECT_EQ(chatter.Outputs[1], 1);
@@ -191,6 +194,64 @@ TEST_F(EngineBankTest, ASparkBurstTellsItsObjectTheSparkValue)
         Tick();
     }
     chatter.Reset();
+}
+
+// Both kinds of engine bank can chatter; the player's chatter comes from the
+// kind its engine plays: the racing bank, or the alternate bank in game mode
+// 4. An opponent sharing the player's engine loads the alternate bank in any
+// race, and the chatter is still heard once.
+TEST_F(EngineBankTest, SparkChatterComesFromTheBankThePlayersEnginePlays)
+{
+    const int32_t savedMode = TheAudioManager->Mode;
+    const struct
+    {
+        int32_t Mode;
+        bool Racing, Alternate;
+        int Voices;
+    } cases[] = {
+        {AUDIO_MODE_RACE, true, true, 1},
+        {AUDIO_MODE_RACE, false, true, 0},
+        {AUDIO_MODE_SPECIAL, true, true, 1},
+        {AUDIO_MODE_SPECIAL, false, true, 1},
+        {AUDIO_MODE_SPECIAL, true, false, 0},
+    };
+    for (const auto &c : cases)
+    {
+        const size_t loaded = Ids.size();
+        if (c.Racing) Load(BuildDemoEngineBank(0, true));
+        if (c.Alternate) Load(BuildDemoEngineBank(0, false));
+        TheAudioManager->Mode = c.Mode;
+        CARSFX_SparkChatter chatter;
+        chatter.InstanceId = 91;
+        chatter.Init();
+        ASSERT_NE(chatter.Sputter.Instance, nullptr);
+        const int voices = SndCountActiveVoices();
+        chatter.Sputter.Words[2] = 4000;
+        chatter.Sputter.Words[3] = 15000;
+        chatter.Sputter.Words[8] = 1;
+        chatter.Sputter.Post();
+        Tick();
+        Tick();
+        EXPECT_EQ(SndCountActiveVoices(), voices + c.Voices) << c.Mode << " " << c.Racing << c.Alternate;
+        chatter.PostUpdate();
+        EXPECT_EQ(chatter.Outputs[1], c.Voices) << c.Mode << " " << c.Racing << c.Alternate;
+        if (c.Voices > 0)
+        {
+            EXPECT_EQ(chatter.Outputs[2], 15000) << "the spark value reaches its object";
+        }
+        chatter.Sputter.Words[8] = 0;
+        chatter.Sputter.Post();
+        for (int k = 0; k < 20 && chatter.LastSpark != 0; k++)
+            MixedRms();
+        chatter.Reset();
+        Tick();
+        while (Ids.size() > loaded)
+        {
+            SndUnloadModule(Ids.back());
+            Ids.pop_back();
+        }
+    }
+    TheAudioManager->Mode = savedMode;
 }
 
 TEST(EngineLoopPitch, TheLoopPlaysAtItsRecordedSpeedAndScalesWithTheEngine)

@@ -1,9 +1,15 @@
 // Gear changes and launches: which changes start a sequence, when the clutch
 // sounds play, the up-shift's stages through to rest, and the spacing of
 // throttle blips.
+#include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/ShiftSounds.h"
 #include "audio/tests/engine/EngineSoundFixture.h"
+#include "medialib/sound/modules/AudioModules.h"
+#include "medialib/sound/voices/Voices.h"
 #include "performance/TuningRecord.h"
+#include "tools/DemoEngineFiles.h"
+
+#include <string>
 
 using namespace enginetest;
 
@@ -23,13 +29,15 @@ class GearShiftTest : public EngineSoundTest
         ASSERT_NE(Object<CARSFX_Shift>(State, 1), nullptr);
     }
 
-    void Drive(int gear, float soundSpeed, float gas = 1.0f)
+    void Drive(int gear, float soundSpeed, float gas = 1.0f) { Drive(State, TheCar, gear, soundSpeed, gas); }
+
+    static void Drive(ZJXCar *state, Car *car, int gear, float soundSpeed, float gas = 1.0f)
     {
-        const TuningRecord *t = TheCar->Tuning;
-        TheCar->Body.gear = gear;
-        TheCar->Body.rpm = t->Engine.IdleRpm + (soundSpeed - 1000.0f) / 9000.0f * (t->Engine.MaxRpm - t->Engine.IdleRpm);
-        SetGas(TheCar, gas);
-        Frame(State);
+        const TuningRecord *t = car->Tuning;
+        car->Body.gear = gear;
+        car->Body.rpm = t->Engine.IdleRpm + (soundSpeed - 1000.0f) / 9000.0f * (t->Engine.MaxRpm - t->Engine.IdleRpm);
+        SetGas(car, gas);
+        Frame(state);
     }
 
     // Settles in a gear for 0.5 s (any sequence its first frame started is ended).
@@ -139,5 +147,85 @@ TEST_F(GearShiftTest, TwoBlipsAreAtLeastTwoSecondsApart)
         {
             EXPECT_EQ(transition->Mode, 1) << s.At;
         }
+    }
+}
+
+// Two players on different shift profiles load both profiles' gear banks;
+// each player's gear sound is played by its own profile's bank alone: once
+// with both banks loaded, not at all when only the other's is.
+TEST_F(GearShiftTest, EachPlayersGearSoundComesFromItsOwnProfilesBank)
+{
+    RegisterEngineModuleCode();
+    std::vector<DemoFile> files;
+    AppendDemoEngineFiles(files);
+    auto gearBank = [&](int profile) -> const std::vector<uint8_t> * {
+        const std::string name = std::string("sound\\Shifting\\") + GetShiftProfile(profile)->GearBank;
+        for (const DemoFile &f : files)
+            if (f.Name == name) return &f.Data;
+        return nullptr;
+    };
+    struct Player
+    {
+        ZJXCar *State;
+        Car *TheCar;
+        CARSFX_Shift *Shift;
+    } players[2] = {};
+    for (int p = 0; p < 2; p++)
+    {
+        Player &pl = players[p];
+        pl.State = MakeCarSound(SND_KIND_PLAYER_CAR, MASK_PLAYER_ENGINE | MASK_SHIFT, &pl.TheCar);
+        ASSERT_NE(pl.State, nullptr);
+        pl.Shift = Object<CARSFX_Shift>(pl.State, 1);
+        ASSERT_NE(pl.Shift, nullptr);
+        // The gear upgrade picks the profile: engine 22's rows give profiles 0 and 1.
+        pl.State->UpgradeLevels[3] = p;
+        pl.Shift->SetOwner(pl.State);
+        ASSERT_EQ(pl.Shift->ProfileIndex, p);
+    }
+
+    const struct
+    {
+        bool Loaded[2];
+        int Voices[2];  // heard for each player's shift
+    } cases[] = {{{true, true}, {1, 1}}, {{false, true}, {0, 1}}, {{true, false}, {1, 0}}};
+    for (const auto &c : cases)
+    {
+        std::vector<int> ids;
+        for (int b = 0; b < 2; b++)
+        {
+            if (!c.Loaded[b]) continue;
+            const std::vector<uint8_t> *image = gearBank(b);
+            ASSERT_NE(image, nullptr) << b;
+            const int id = SndLoadModule(nullptr, image->data(), (uint32_t)image->size(), "gear", 0, nullptr);
+            ASSERT_GT(id, 0);
+            ids.push_back(id);
+        }
+        for (int p = 0; p < 2; p++)
+        {
+            Player &pl = players[p];
+            for (Player &other : players)
+                for (int i = 0; i < 30; i++)
+                    Drive(other.State, other.TheCar, 3, 5000.0f);
+            SndLock();
+            SndRunModuleTicks();  // the settling's own shift sounds start now
+            SndUnlock();
+            audiotest::CreatedInstances().clear();
+            const int before = SndCountActiveVoices();
+            int heard = -1;
+            Drive(pl.State, pl.TheCar, 4, 5000.0f);
+            for (int i = 0; i < 60 && heard < 0; i++)
+            {
+                Drive(pl.State, pl.TheCar, 4, 5000.0f);
+                if (audiotest::CreatedOf("FX_SHIFTING_01").empty()) continue;
+                SndLock();
+                SndRunModuleTicks();
+                SndUnlock();
+                heard = SndCountActiveVoices() - before;
+            }
+            EXPECT_EQ(heard, c.Voices[p]) << "player " << p << ", banks " << c.Loaded[0] << c.Loaded[1];
+            pl.Shift->Reset();
+        }
+        for (int id : ids)
+            SndUnloadModule(id);
     }
 }

@@ -292,3 +292,50 @@ TEST_F(CollisionSoundTest, WithTenQueuedANewContactIsIgnored)
     EXPECT_EQ(Playing(), 5) << "no more than five play";
     EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 5);
 }
+
+// An impact whose stitched sound cannot be made finishes at once: it counts
+// as no playing impact and gives its collision state back, so the next
+// requests all play.
+TEST_F(CollisionSoundTest, AnImpactWhoseSoundCannotBeMadeFinishesAtOnce)
+{
+    GetStitchRegistry()->Clear();
+    FakeContact *silent[5];
+    for (int i = 0; i < 5; i++)
+    {
+        silent[i] = &Wall(100.0f + 10.0f * i, 0.0f, 30.0f);
+        Report(*silent[i]);
+    }
+    Frame();
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 0);
+    for (FakeContact *f : silent)
+    {
+        const SndListObject *o = ObjectOf(*f);
+        EXPECT_TRUE(o == nullptr || (o->Finished == 1 && o->Playing == 0)) << f->C.Position[0];
+    }
+    Frame();
+    LoadStitches();
+    for (int i = 0; i < 5; i++)
+        Report(Wall(10.0f * i, 20.0f, 30.0f));
+    Frame();
+    EXPECT_EQ(Playing(), 5) << "the impacts without a sound hold no collision state";
+    EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 5);
+}
+
+// A race's begin forgets every contact heard before it (the load, an earlier
+// start): no list object is left and the next impact plays.
+TEST_F(CollisionSoundTest, ARacesBeginForgetsTheContactsHeardBeforeIt)
+{
+    for (int i = 0; i < 5; i++)
+        Report(Wall(10.0f * i, 0.0f, 30.0f));
+    Frame();
+    ASSERT_EQ(Playing(), 5);
+    TheAudioManager->StartRace();
+    EXPECT_EQ(Collisions()->Live, nullptr);
+    EXPECT_EQ(gSndCollisionStats.ImpactsPlaying, 0);
+    FakeContact &next = Wall(0.0f, 50.0f, 30.0f);
+    Report(next);
+    Frame();
+    ASSERT_NE(ObjectOf(next), nullptr);
+    EXPECT_EQ(ObjectOf(next)->Playing, 1);
+}
