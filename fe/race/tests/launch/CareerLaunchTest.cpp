@@ -143,17 +143,18 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
     ASSERT_LT(low, high);
     const uint32_t preset = FEHashUpper("DEMO_PRESET_1");
     // Levels 0 and 10 of a fixed target, 10 from the career stage (12 is
-    // clamped to 10), and the same preset as built.
+    // clamped to 10), the same preset as built and matched to the player.
     TheCareerSaveData.StageLevel = 12.0f;
-    const CareerOpponentEntry entries[4] = {
+    const CareerOpponentEntry entries[5] = {
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 10, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_STAGE, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_AS_BUILT, 0, preset, 1, 1, 1, 0),
+        Entry(0, CAREER_OPPONENT_MATCHED, 0, preset, 1, 1, 1, 0),
     };
     CareerEventRecord event{};
     event.Opponents = entries;
-    event.OpponentCount = 4;
+    event.OpponentCount = 5;
     AddCareerEventOpponents(event);
     const float bottom = ScoreOf(Slot(100)), top = ScoreOf(Slot(101));
     EXPECT_LT(bottom, top);
@@ -161,6 +162,11 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
     RideInfo built;
     built.ApplyPresetRide(preset);
     EXPECT_FLOAT_EQ(ScoreOf(Slot(103)), built.GetPerformance().GetScore());
+    // The player's stock car scores apart from the preset as built; the
+    // matched opponent scores as the player.
+    const float player = ScoreOf(TheRaceParameters.GetDriverInfo(0));
+    ASSERT_NE(player, built.GetPerformance().GetScore());
+    EXPECT_FLOAT_EQ(ScoreOf(Slot(104)), player);
 }
 
 TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClearsTheMarkers)
