@@ -56,6 +56,14 @@ struct NISDirector
     void PauseTraffic();
     void ResumeTraffic();
 
+    // Asks for a start-line scene at the track marker with the name hash (a race launched from a
+    // shop): the track loading prepares it as the event scene and the intro picks a shop scene.
+    void RequestStartLineScene(uint32_t markerHash)
+    {
+        StartLineSceneRequested = true;
+        StartLineRequestParameter = markerHash;
+    }
+
     bool FinishSceneRequested;
     bool StartLineSceneRequested;
     bool IntroPrepared;

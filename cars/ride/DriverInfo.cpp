@@ -14,8 +14,8 @@ void SetDriverAITestFlag(bool on)
 
 DriverInfo::DriverInfo(int firstByte, int kind, const RideInfo *ride, const char *name, int aiType, int sixthByte)
     : Byte0(0), Byte1((uint8_t)firstByte), Reserved2(0), Byte3(0), Kind(kind), CountedFlag(0),
-      AIType((uint8_t)aiType), Byte6((uint8_t)sixthByte), Reserved7(0), Word(0), CarType(-1), ByteAfterName(0),
-      Word16(0)
+      AIType((uint8_t)aiType), Byte6((uint8_t)sixthByte), Reserved7(0), Word(0), CarType(-1),
+      StartPlacementFlag(0), StartHeading(0)
 {
     if (ride != nullptr)
         Ride = *ride;
@@ -24,7 +24,14 @@ DriverInfo::DriverInfo(int firstByte, int kind, const RideInfo *ride, const char
     if (name != nullptr)
         bStrNCpy(Name, name, DRIVER_NAME_LENGTH);
     Name[DRIVER_NAME_LENGTH] = 0;
-    Words[0] = Words[1] = Words[2] = 0;
+    StartPosition[0] = StartPosition[1] = StartPosition[2] = 0.0f;
+}
+
+void DriverInfo::SetStartPlacement(const float position[3], int16_t heading)
+{
+    StartPlacementFlag = 1;
+    for (int i = 0; i < 3; i++) StartPosition[i] = position[i];
+    StartHeading = heading;
 }
 
 int DriverInfo::GetAIType() const

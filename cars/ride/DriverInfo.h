@@ -49,6 +49,12 @@ class DriverInfo
     bool IsRemote() const { return Remote != 0; }
     void SetRemote(bool on) { Remote = on ? 1 : 0; }
     void SetCounted(bool on) { CountedFlag = on ? 1 : 0; }
+    // A place of its own to start from (the career keeps where the player stood): the flag, the
+    // position and the 16-bit heading.
+    void SetStartPlacement(const float position[3], int16_t heading);
+    bool HasStartPlacement() const { return StartPlacementFlag != 0; }
+    const float *GetStartPosition() const { return StartPosition; }
+    int16_t GetStartHeading() const { return StartHeading; }
 
     void DoSnapshot(SnapshotStream *stream);
 
@@ -66,9 +72,9 @@ class DriverInfo
     int32_t Word;
     int32_t CarType;
     char Name[DRIVER_NAME_LENGTH + 1];
-    uint8_t ByteAfterName;
-    int32_t Words[3];
-    int16_t Word16;
+    uint8_t StartPlacementFlag;
+    float StartPosition[3];
+    int16_t StartHeading;
     uint8_t Remote = 0;
 };
 

@@ -36,6 +36,9 @@ class RideInfo
     uint32_t GetDummyWheelHash() const { return DummyWheelHash; }
     uint32_t GetDummySpinnerHash() const { return DummySpinnerHash; }
     int GetHydraulicsLevel() const { return HydraulicsLevel; }
+    // Marks a ride drawn at random for a career opponent (the first flag byte; Init clears it).
+    void SetRandomCarFlag(bool on) { Flags[0] = on ? 1 : 0; }
+    bool IsRandomCar() const { return Flags[0] != 0; }
 
     // Stores a part and refreshes; returns the previous part. Slots 97..104 and slots outside
     // 0..169 are refused (null); slot 25 is left and returns its part.

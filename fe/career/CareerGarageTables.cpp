@@ -92,4 +92,19 @@ CareerSaveData::CareerSaveData()
     Flags = 0;
     memset(Block16, 0, sizeof(Block16));
     Cash = 0;
+    StartPlacement = CareerStartPlacement{};
+    EngagedEventPresetRide = StoryEventPresetRide = 0;
+    StageLevel = 0.0f;
+}
+
+uint32_t CareerSaveData::GetForcedPresetRide() const
+{
+    return EngagedEventPresetRide != 0 ? EngagedEventPresetRide : StoryEventPresetRide;
+}
+
+bool CareerSaveData::GetStartPlacement(CareerStartPlacement *out) const
+{
+    if (StartPlacement.Set == 0) return false;
+    *out = StartPlacement;
+    return true;
 }

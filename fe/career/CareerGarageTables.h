@@ -99,8 +99,19 @@ struct CareerWorldMapMarker
     uint8_t Bytes[24];
 };
 
+// Where the player's car stood when a career event started: the race launches start the player
+// there while it is set.
+struct CareerStartPlacement
+{
+    uint8_t Set;
+    float Position[3];
+    int16_t Heading;
+};
+
 // The career's saved state: kept as the opaque image that the profile blob carries, with the
-// player's cash beside it.
+// player's cash beside it, and what the race launches read of it: the start placement, the preset
+// rides that the engaged and the story event force on the player (0: none) and the current
+// stage's opponent level.
 struct CareerSaveData
 {
     uint8_t Image[CAREER_SAVE_IMAGE_SIZE];
@@ -109,10 +120,24 @@ struct CareerSaveData
     uint32_t Flags;
     uint8_t Block16[16];
     int32_t Cash;
+    CareerStartPlacement StartPlacement;
+    uint32_t EngagedEventPresetRide;
+    uint32_t StoryEventPresetRide;
+    float StageLevel;
 
     // Clears the first 16 bytes of every world-map marker, the selection index to -1, the flags
-    // and the 16-byte block; the image and the cash start at 0.
+    // and the 16-byte block; the image, the cash and the race launch's values start at 0.
     CareerSaveData();
+
+    // Empties every world-map marker (those the world map shows as well).
+    void ClearMarkers();
+    // The preset ride the career makes the player drive: the engaged event's, else the story
+    // event's; 0 when neither names one.
+    uint32_t GetForcedPresetRide() const;
+    // The start placement; false when none is kept.
+    bool GetStartPlacement(CareerStartPlacement *out) const;
+    // The current stage's level for opponents that follow the stage (0..10).
+    float GetCurrentStageLevel() const { return StageLevel; }
 };
 extern CareerSaveData TheCareerSaveData;
 

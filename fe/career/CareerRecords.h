@@ -48,6 +48,29 @@ struct RecordList
     bool ContainsOther(uint32_t key) const;
 };
 
+// How a career opponent's car performs.
+enum
+{
+    CAREER_OPPONENT_FIXED_TARGET = 0, // the entry's target level
+    CAREER_OPPONENT_MATCHED = 1,      // matched to the player's car
+    CAREER_OPPONENT_AS_BUILT = 2,     // the ride as it comes
+    CAREER_OPPONENT_STAGE = 3,        // the current career stage's level
+};
+
+// One listed opponent of a career event (12 bytes in the event record).
+struct CareerOpponentEntry
+{
+    uint16_t NameOffset;     // into the career string pool
+    uint8_t PerformanceMode; // CAREER_OPPONENT_*
+    uint8_t TargetLevel;     // 0..10
+    uint32_t Ride;           // a preset ride key, or bStringHash("RANDOM")
+    uint8_t Levels[3];       // the AI level for AI skill 0..2
+    uint8_t Flag;            // the driver's flag byte
+};
+static_assert(sizeof(CareerOpponentEntry) == 12, "stored layout");
+static_assert(offsetof(CareerOpponentEntry, Ride) == 4, "stored layout");
+static_assert(offsetof(CareerOpponentEntry, Flag) == 11, "stored layout");
+
 struct CareerEventRecord
 {
     uint32_t Key;
@@ -55,6 +78,8 @@ struct CareerEventRecord
     int32_t RaceKind;
     uint32_t RewardKey;
     RecordList Racers; // the keys of the event's racers
+    const CareerOpponentEntry *Opponents; // the event's listed opponents
+    int32_t OpponentCount;
 };
 
 // The entry of a key that names one career record for territory 0 and another for the others.

@@ -16,7 +16,8 @@ enum
 
 // A world-map marker as the screens read it: its icon type (0..15), whether it is active and its
 // event's stage and unlock conditions hold, and whether it is a race event whose record's kind
-// byte is 1 (a sponsor race).
+// byte is 1 (a sponsor race); a shop marker names its shop record, which holds the scene number
+// that a race launched from the shop asks for at the start line.
 struct WorldMapMarker
 {
     int32_t IconType;
@@ -24,6 +25,8 @@ struct WorldMapMarker
     uint8_t ConditionsHold;
     uint8_t SponsorRace;
     uint32_t NameLabel;   // the marker's language label; 0 none
+    uint8_t IsShop;       // the marker names a shop record
+    uint32_t ShopScene;   // the shop record's scene number
 };
 
 // The marker visibility test: active, and its event's conditions hold.
@@ -35,8 +38,13 @@ struct CareerWorldMapState
     int32_t MarkerCount;
     uint8_t EngageActive;   // a career engage event is in progress
     int32_t MapMode;        // 0: not set
+    const WorldMapMarker *EngagedMarker; // the marker of the engage in progress; null: none
 };
 extern CareerWorldMapState TheCareerWorldMap;
+
+// The scene number of the shop that the engaged marker names, when that marker is active and
+// names a shop; false otherwise.
+bool GetEngagedShopScene(uint32_t *scene);
 
 // One legend filter: the markers of one group, shown on its legend row.
 struct FilterToggler : bNode

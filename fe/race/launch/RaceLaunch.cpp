@@ -1,11 +1,14 @@
 #include "fe/race/launch/RaceLaunch.h"
 
 #include "ai/AITuning.h"
+#include "anim/NISDirector.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerRecords.h"
+#include "fe/career/CareerWorldMap.h"
 #include "fe/race/launch/RaceSetup.h"
 #include "feng/FEDatabase.h"
 #include "feng/text/LocalisedText.h"
@@ -102,6 +105,15 @@ static void SetHandicapScales()
             GetAITuningFloat(kHandicapFirstFloat + 4 * race.AiSkill + cls, &scale))
             race.PlayerScales[h] = scale;
     }
+}
+
+// The first driver starts where the career keeps the player's place, when it keeps one.
+static void PlaceFirstDriverAtCareerStart()
+{
+    CareerStartPlacement place;
+    DriverInfo *first = TheRaceParameters.GetDriverInfo(0);
+    if (first != nullptr && TheRaceParameters.NumDrivers > 0 && TheCareerSaveData.GetStartPlacement(&place))
+        first->SetStartPlacement(place.Position, place.Heading);
 }
 
 // --- set-up routines ---------------------------------------------------------
@@ -280,18 +292,20 @@ void SetupTestTrackRace()
     FreeRoamFields(s);
     AddHumanRacers(1, TUNING_SET_CIRCUIT);
     if (testTrack) AddTestTrackOpponents(3);
-    // STAND-IN: the career's start placement for the first driver joins here
-    // once the career database holds it.
+    PlaceFirstDriverAtCareerStart();
     AssignGridPositions(GRID_HUMANS_FIRST);
     AddTrafficRacers();
 }
 
 // --- launches ----------------------------------------------------------------
 
-// Common opening of the front end's launches: no career engage in progress.
+// Common opening of the front end's launches: no career engage in progress;
+// a race launched from a shop's marker asks for the shop's start-line scene.
 static void ClearEngage()
 {
     TheCareerState.EngageState = ENGAGE_STATE_STARTING;
+    uint32_t scene;
+    if (GetEngagedShopScene(&scene)) TheNISDirector.RequestStartLineScene(scene);
 }
 
 void LaunchRaceFromFE()
@@ -299,6 +313,7 @@ void LaunchRaceFromFE()
     ClearEngage();
     RaceParameters &race = TheRaceParameters;
     race.SetDefaults();
+    TheCareerSaveData.ClearMarkers();
     race.Online = 0;
     const int kind = RaceKind();
     switch (kind)
@@ -329,6 +344,7 @@ void LaunchOnlineRace()
     RaceParameters &race = TheRaceParameters;
     race.SetDefaults();
     race.Online = 1;
+    TheCareerSaveData.ClearMarkers();
     FERaceSettings &settings = KindSettings(RaceKind());
     settings.Humans = 1;
     settings.Opponents = 0;
@@ -366,6 +382,23 @@ static const char *TestTrackDriverName()
     return text != nullptr ? text : "";
 }
 
+// Player 1's ride on the test track: the preset ride the career forces, on
+// dummy skin 1, else the garage car with the selected key. A preset the data
+// lacks leaves the garage car.
+static void BuildCareerPlayerRide(RideInfo *ride)
+{
+    const uint32_t preset = TheCareerSaveData.GetForcedPresetRide();
+    if (preset != 0)
+    {
+        ride->Init(-1, 1, 0, 0);
+        ride->ApplyPresetRide(preset);
+        ride->SetDummySkin(1);
+        if (ride->GetCarType() >= 0) return;
+        SysPrintAlert("LaunchTestTrack: no preset ride 0x%08X; the garage car is driven\n", preset);
+    }
+    BuildPlayerRide(0, TUNING_SET_CIRCUIT, ride);
+}
+
 // The test track's record and drivers (the launch and its relaunch share them).
 static void SetupTestTrackRecord()
 {
@@ -387,12 +420,11 @@ static void SetupTestTrackRecord()
     race.PlayerPorts[0] = TheFEDatabase.PlayerSettings[0].Port;
     race.PlayerPorts[1] = TheFEDatabase.PlayerSettings[1].Port;
     SelectControllerConfig(0);
-    // STAND-IN: the career's forced preset ride and start placement take the
-    // place of the garage car here once the career database holds them.
     RideInfo ride;
-    BuildPlayerRide(0, TUNING_SET_CIRCUIT, &ride);
+    BuildCareerPlayerRide(&ride);
     DriverInfo driver(0, RACE_DRIVER_HUMAN, &ride, TestTrackDriverName(), DRIVER_LEVEL_HUMAN, 0);
     race.AddDriver(driver);
+    PlaceFirstDriverAtCareerStart();
     AddTestTrackOpponents(3);
     AssignGridPositions(GRID_HUMANS_FIRST);
     AddTrafficRacers();

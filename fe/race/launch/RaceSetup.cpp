@@ -2,11 +2,13 @@
 
 #include "ai/AITuning.h"
 #include "ai/traffic/TrafficModels.h"
+#include "base/StringHash.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerRecords.h"
 #include "feng/FEDatabase.h"
 #include "game/RaceSetup.h"
@@ -236,6 +238,87 @@ static void AddOpponents(int count, bool testTrack)
 void AddAIRacers(int count) { AddOpponents(count, false); }
 
 void AddTestTrackOpponents(int count) { AddOpponents(count, true); }
+
+// --- career event opponents ----------------------------------------------------
+
+// The ride of the first human, null without one.
+static const RideInfo *FirstHumanRide()
+{
+    RaceParameters &race = TheRaceParameters;
+    for (int i = 0; i < race.NumDrivers; i++)
+        if (race.GetDriverInfo(i)->GetKind() == RACE_DRIVER_HUMAN) return &race.GetDriverInfo(i)->GetRide();
+    return nullptr;
+}
+
+// The performance index an entry's car is drawn near: its own target, the career stage's
+// level, or (negative) the reference's.
+static float CareerOpponentTarget(const CareerOpponentEntry &entry)
+{
+    if (entry.PerformanceMode == CAREER_OPPONENT_FIXED_TARGET) return entry.TargetLevel;
+    if (entry.PerformanceMode == CAREER_OPPONENT_STAGE) return TheCareerSaveData.GetCurrentStageLevel();
+    return -1.0f;
+}
+
+// Brings an entry's car to its performance: matched to the player's car, or built for a level
+// within the score range of the player's car type; as built otherwise.
+static void SetCareerOpponentPerformance(const CareerOpponentEntry &entry, RideInfo *ride, const RideInfo *player)
+{
+    const bool drag = TheRaceParameters.DragRace != 0;
+    CarPerformance &performance = ride->GetPerformance();
+    if (entry.PerformanceMode == CAREER_OPPONENT_MATCHED)
+    {
+        if (player == nullptr) return;
+        performance.MatchPerformance(const_cast<RideInfo *>(player)->GetPerformance(), false, !drag);
+    }
+    else if (entry.PerformanceMode == CAREER_OPPONENT_FIXED_TARGET || entry.PerformanceMode == CAREER_OPPONENT_STAGE)
+    {
+        float level = CareerOpponentTarget(entry);
+        level = level < 0.0f ? 0.0f : (level > 10.0f ? 10.0f : level);
+        float low, high;
+        if (player == nullptr || !CarPerformance::GetScoreRange(player->GetCarType(), &low, &high)) return;
+        // No handling range is kept with the AI data: the handling follows the score alone.
+        performance.MatchScore(low + level * 0.1f * (high - low), false, -1.0f);
+    }
+    else
+        return;
+    ride->UpdatePerformance(true, true, true, true);
+}
+
+void AddCareerEventOpponents(const CareerEventRecord &event)
+{
+    RaceParameters &race = TheRaceParameters;
+    const int count = event.Opponents != nullptr && event.OpponentCount > 0 ? event.OpponentCount : 0;
+    race.OpponentCount = count;
+    const RideInfo *player = FirstHumanRide();
+    const uint32_t random = bStringHash("RANDOM");
+    const int skill = race.AiSkill < 0 ? 0 : (race.AiSkill > 2 ? 2 : race.AiSkill);
+    for (int j = 0; j < count; j++)
+    {
+        const CareerOpponentEntry &entry = event.Opponents[j];
+        const int i = j + 2;
+        const int slot = DRIVER_SLOT_CAREER_OPPONENT_BASE + i;
+        RideInfo ride;
+        bool drawn = entry.Ride == random;
+        if (!drawn)
+        {
+            ride.ApplyPresetRide(entry.Ride);
+            ride.SetDummySkin(i);
+            if (ride.GetCarType() < 0)
+            {
+                SysPrintAlert("AddCareerEventOpponents: no preset ride 0x%08X; opponent %d takes a drawn car\n",
+                              entry.Ride, j);
+                drawn = true;
+            }
+        }
+        if (drawn) ChooseOpponentCar(&ride, slot, i, true, player, CareerOpponentTarget(entry));
+        SetCareerOpponentPerformance(entry, &ride, player);
+        ride.SetRandomCarFlag(entry.Ride == random);
+        const char *name = GetCareerString(entry.NameOffset);
+        DriverInfo driver(slot, RACE_DRIVER_COMPUTER, &ride, name != nullptr ? name : "", entry.Levels[skill],
+                          entry.Flag);
+        if (!race.AddDriver(driver)) break;
+    }
+}
 
 void AddTrafficRacers()
 {

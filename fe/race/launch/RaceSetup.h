@@ -7,11 +7,14 @@
 // field.
 
 class RideInfo;
+struct CareerEventRecord;
 
 enum
 {
     DRIVER_SLOT_TRAFFIC_FIRST = 50,
     DRIVER_SLOT_OPPONENT_FIRST = 100,
+    // A career event's opponent j takes slot 100 + j (98 + i, i counting from 2).
+    DRIVER_SLOT_CAREER_OPPONENT_BASE = 98,
     DRIVER_LEVEL_HUMAN = 254,
     DRIVER_LEVEL_TRAFFIC = 255,
     DRIVER_NAME_COUNT = 53,
@@ -57,6 +60,12 @@ void AddTestTrackOpponents(int count);
 // gives for the traffic level and direction, at most 16; none online, at
 // traffic level 0 or without traffic cars.
 void AddTrafficRacers();
+
+// The listed opponents of a career event: each entry's car (drawn near its target for "RANDOM",
+// else its preset ride; an unknown preset is drawn instead), performance by its mode, the name
+// from the career's string pool, the level for the race's AI skill and the entry's flag. Slots
+// 100 up; the race's opponent count becomes the event's.
+void AddCareerEventOpponents(const CareerEventRecord &event);
 
 // Fills `ride` with an opponent's car: the forced or the slot's debug car
 // type when the car table holds it, else the first of the shuffled

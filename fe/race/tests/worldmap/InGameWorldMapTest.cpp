@@ -57,8 +57,11 @@ class InGameWorldMap : public ::testing::Test
     }
 };
 
-WorldMapMarker Shown(int iconType, bool sponsor = false) { return {iconType, 1, 1, (uint8_t)(sponsor ? 1 : 0), 0}; }
-WorldMapMarker Hidden(int iconType) { return {iconType, 1, 0, 0, 0}; }
+WorldMapMarker Shown(int iconType, bool sponsor = false)
+{
+    return {iconType, 1, 1, (uint8_t)(sponsor ? 1 : 0), 0, 0, 0};
+}
+WorldMapMarker Hidden(int iconType) { return {iconType, 1, 0, 0, 0, 0, 0}; }
 
 TEST_F(InGameWorldMap, IconTypesMapToTheirLegendGroups)
 {
