@@ -242,6 +242,25 @@ static const DemoBodyPart sDemoBodyParts[] = {
     {68, "MISC", 0, 0, ""},
 };
 
+// A body part of the car type named `name` (key `key`), with its model's name when it has one.
+static CarPartDesc DemoBodyPartDesc(uint32_t key, const std::string &name, const DemoBodyPart &p)
+{
+    CarPartDesc d;
+    d.CarTypeKey = key;
+    d.PartType = p.PartType;
+    d.Name = name + "_" + p.Stem;
+    d.Level = p.Level;
+    d.Kit = p.Kit;
+    if (p.Model[0] != 0)
+    {
+        d.HasModelNames = true;
+        d.ModelNameMode = 1;
+        d.ModelNameBase = 1;
+        d.ModelTexts[0][0] = p.Model;
+    }
+    return d;
+}
+
 // Decal zones (part types 37..43) with their shape; the decal textures are shared ("DECALS").
 static const char *const sDecalShapes[7] = {"SQUARE", "RECT", "RECT", "WIDE", "WIDE", "RECT", "RECT"};
 
@@ -359,21 +378,10 @@ static void AddDemoParts(CarDataWriter &w)
         const uint32_t key = bStringHash(car.Name);
         for (const DemoBodyPart &p : sDemoBodyParts)
         {
-            CarPartDesc d;
-            d.CarTypeKey = key;
-            d.PartType = p.PartType;
-            d.Name = name + "_" + p.Stem;
-            d.Level = p.Level;
-            d.Kit = p.Kit;
+            CarPartDesc d = DemoBodyPartDesc(key, name, p);
+            // The body has coarser levels of its own (the car geometry writer below makes them).
             if (p.Model[0] != 0)
-            {
-                d.HasModelNames = true;
-                d.ModelNameMode = 1;
-                d.ModelNameBase = 1;
-                d.ModelTexts[0][0] = p.Model;
-                // The body has coarser levels of its own (the car geometry writer below makes them).
                 for (int lod = 1; lod < 4 && p.PartType == 5; lod++) d.ModelTexts[0][lod] = p.Model;
-            }
             if (p.PartType == 9 && p.Level == 0)
                 d.Attributes.push_back(Attribute("HOODUNDER", bStringHash((name + "_HOOD_UNDER").c_str())));
             if (p.PartType == 12 && p.Level == 3)
@@ -502,19 +510,7 @@ static void AddDemoTrafficParts(CarDataWriter &w)
         {
             if (p.Level != 0)
                 continue;
-            CarPartDesc d;
-            d.CarTypeKey = bStringHash(t.Name);
-            d.PartType = p.PartType;
-            d.Name = std::string(t.Name) + "_" + p.Stem;
-            d.Kit = p.Kit;
-            if (p.Model[0] != 0)
-            {
-                d.HasModelNames = true;
-                d.ModelNameMode = 1;
-                d.ModelNameBase = 1;
-                d.ModelTexts[0][0] = p.Model;
-            }
-            w.AddPart(d);
+            w.AddPart(DemoBodyPartDesc(bStringHash(t.Name), t.Name, p));
         }
 }
 
