@@ -533,8 +533,8 @@ static DemoFile BuildDemoTrafficGeometry(const std::string &name)
         if (model == name + "_BODY_A")
         {
             mesh.NameHash = bStringHash(model.c_str());
-            solid.BoxMin = bVector3(-2.2f, -0.9f, 0.2f);
-            solid.BoxMax = bVector3(2.2f, 0.9f, 1.4f);
+            solid.BoxMin = bVector3(DEMO_TRAFFIC_BODY_MIN[0], DEMO_TRAFFIC_BODY_MIN[1], DEMO_TRAFFIC_BODY_MIN[2]);
+            solid.BoxMax = bVector3(DEMO_TRAFFIC_BODY_MAX[0], DEMO_TRAFFIC_BODY_MAX[1], DEMO_TRAFFIC_BODY_MAX[2]);
             solid.SphereCentre = bVector3(0.0f, 0.0f, 0.8f);
             solid.SphereRadius = 2.5f;
             solid.Textures = skin;

@@ -312,8 +312,9 @@ SolidPlatformDesc BuildDemoTrafficBodyMesh()
     SolidPlatformDesc d;
     d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
     d.VertexStride = 36;
-    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
-    AddBox(&d, bVector3(-2.1f, -0.8f, 0.8f), bVector3(0.8f, 0.8f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
+    const float *lo = DEMO_TRAFFIC_BODY_MIN, *hi = DEMO_TRAFFIC_BODY_MAX;
+    AddBox(&d, bVector3(lo[0], lo[1], lo[2]), bVector3(hi[0], hi[1], 0.8f), 0xFFFFFFFFu, 0, 0, 0);
+    AddBox(&d, bVector3(-2.1f, -0.8f, 0.8f), bVector3(0.8f, 0.8f, hi[2]), 0xFFFFFFFFu, 0, 0, 0);
     return d;
 }
 

@@ -35,8 +35,11 @@ SolidPlatformDesc BuildDemoCarBodyMesh();
 // 3 one roof over the car's footprint (6).
 SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level);
 // The demo traffic car's body: the same outline as the demo car's, with a cabin that runs back to
-// the tail like an estate's, so traffic is told from the racers at a glance.
+// the tail like an estate's, so traffic is told from the racers at a glance. It fills the box
+// from DEMO_TRAFFIC_BODY_MIN to DEMO_TRAFFIC_BODY_MAX (model space: x forward, y left, z up).
 SolidPlatformDesc BuildDemoTrafficBodyMesh();
+const float DEMO_TRAFFIC_BODY_MIN[3] = {-2.2f, -0.9f, 0.2f};
+const float DEMO_TRAFFIC_BODY_MAX[3] = {2.2f, 0.9f, 1.4f};
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).

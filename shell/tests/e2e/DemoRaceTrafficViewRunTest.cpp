@@ -1,10 +1,11 @@
 // The traffic of the demo race as the GL device draws it through the player's chase camera: on the
 // second lap a traffic car overtakes the scripted car and pulls away in front of it, a few metres
 // off. At shots of those frames the run prints the first player view's camera (view matrix, field
-// of view, screen) and every traffic car the view draws (rotation, position and local box); the test
-// projects each near car's box with its own camera math and checks that the car's silhouette lies
-// in that box: its dark body fills part of the box, and around the box nothing of it shows. The
-// test's projection is checked first on the player's own car, whose centre must fall on its body.
+// of view, screen) and every traffic car the view draws (rotation and position); the test places the
+// demo traffic body's box (as the demo data writes it) there, projects it with its own camera math
+// and checks that the car's silhouette lies in that box: its dark body fills part of the box, and
+// around the box nothing of it shows. The same check must refuse the box moved 1 m sideways or up.
+// The test's projection is checked first on the player's own car, whose centre must fall on its body.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -38,7 +40,7 @@ struct TrafficState
     int Index = 0;
     float Rows[9] = {};  // forward, side, up
     float Position[3] = {};
-    float Min[3] = {}, Max[3] = {};
+    float Min[3] = {}, Max[3] = {};  // its physics box, which is not what is drawn
 };
 
 struct ShotView
@@ -117,18 +119,23 @@ struct Box
 {
     float X0 = 1e9f, Y0 = 1e9f, X1 = -1e9f, Y1 = -1e9f;
     bool Contains(float x, float y) const { return x >= X0 && x <= X1 && y >= Y0 && y <= Y1; }
+    bool OnScreen(const ImageData &image) const
+    {
+        return X0 >= 0.0f && Y0 >= 0.0f && X1 < (float)image.Width && Y1 < (float)image.Height;
+    }
 };
 
-// The screen box of a traffic car's local box grown by a margin (wheels and mirrors stand a little
-// outside the body); false when a corner lies behind the camera.
-bool ProjectTraffic(const ShotView &s, const TrafficState &t, float margin, Box *box, float *nearest)
+// The screen box of the demo traffic body placed at a traffic car's logged place, its model moved
+// by shift (in the car's own axes), grown by 2 pixels on each side for the edges' rasterising;
+// false when a corner lies behind the camera.
+bool ProjectTraffic(const ShotView &s, const TrafficState &t, const float shift[3], Box *box, float *nearest)
 {
     *nearest = 1e9f;
     for (int corner = 0; corner < 8; corner++)
     {
-        const float local[3] = {(corner & 1) ? t.Max[0] + margin : t.Min[0] - margin,
-                                (corner & 2) ? t.Max[1] + margin : t.Min[1] - margin,
-                                (corner & 4) ? t.Max[2] + margin : t.Min[2] - margin};
+        float local[3];
+        for (int a = 0; a < 3; a++)
+            local[a] = ((corner >> a) & 1 ? DEMO_TRAFFIC_BODY_MAX[a] : DEMO_TRAFFIC_BODY_MIN[a]) + shift[a];
         float world[3];
         for (int i = 0; i < 3; i++)
             world[i] = t.Position[i] + local[0] * t.Rows[i] + local[1] * t.Rows[3 + i] + local[2] * t.Rows[6 + i];
@@ -138,8 +145,10 @@ bool ProjectTraffic(const ShotView &s, const TrafficState &t, float margin, Box 
         box->Y0 = std::min(box->Y0, y), box->Y1 = std::max(box->Y1, y);
         *nearest = std::min(*nearest, depth);
     }
+    box->X0 -= 2.0f, box->Y0 -= 2.0f, box->X1 += 2.0f, box->Y1 += 2.0f;
     return true;
 }
+
 
 // The car bodies are drawn in the dummy skin, black.
 bool IsBody(const ImageData &image, int x, int y)
@@ -161,18 +170,44 @@ bool UnderHud(const ImageData &image, int x, int y)
     return std::fabs(fx - kDemoMinimapCentreX) < half && std::fabs(fy - kDemoMinimapCentreY) < half;
 }
 
+// Dark pixels inside a screen box and in a ring around it as wide as a third of the box on each
+// side, counting only the pixels on the screen that the skip function leaves; OnScreen counts the
+// box's pixels on the screen, skipped or not.
+struct SilhouetteCounts
+{
+    int OnScreen = 0, Inside = 0, InsideBody = 0, Ring = 0, RingBody = 0;
+};
+
+template <typename Skip> SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, Skip skip)
+{
+    SilhouetteCounts c;
+    const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
+    for (int y = std::max(0, (int)(box.Y0 - ry)); y <= std::min((int)image.Height - 1, (int)(box.Y1 + ry)); y++)
+        for (int x = std::max(0, (int)(box.X0 - rx)); x <= std::min((int)image.Width - 1, (int)(box.X1 + rx)); x++)
+        {
+            const bool inside = box.Contains(x + 0.5f, y + 0.5f);
+            c.OnScreen += inside ? 1 : 0;
+            if (skip(x, y)) continue;
+            const int body = IsBody(image, x, y) ? 1 : 0;
+            if (inside)
+                c.Inside++, c.InsideBody += body;
+            else
+                c.Ring++, c.RingBody += body;
+        }
+    return c;
+}
+
+// A silhouette lies in its box when its dark body fills a quarter of the box's counted pixels at
+// least and hardly anything of it (1 in 100 of the ring's pixels) shows around the box.
+bool LiesInBox(const SilhouetteCounts &c) { return c.InsideBody * 4 >= c.Inside && c.RingBody * 100 <= c.Ring; }
+
 class DemoRaceTrafficViewRunTest : public ProgramRunTest
 {
   protected:
     void SetUp() override { PrepareRun("demotraffic"); }
 };
 
-// Disabled: the traffic is drawn now, but at 9500 and 9550 the near car's roof shows above the
-// box projected from its logged place, and at 9600 its body fills too little of the box. The box
-// is the car's physics box (0.82 m tall about the car's origin); the demo body meshes stand 1.4 m
-// tall on z = 0 of the model. Either the box to project is the drawn models' box or the demo
-// traffic body must fit the physics box; which one is open.
-TEST_F(DemoRaceTrafficViewRunTest, DISABLED_EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
+TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjectedFromItsLoggedPlace)
 {
     fs::create_directories(Runner.Base + "/config/vexorun");
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
@@ -220,32 +255,38 @@ TEST_F(DemoRaceTrafficViewRunTest, DISABLED_EachNearTrafficCarIsDrawnInsideTheBo
             return false;
         };
 
+        auto skip = [&](int x, int y) { return UnderHud(image, x, y) || nearRacer(x, y); };
+
         for (const TrafficState &t : s.Traffic)
         {
             Box box;
             float nearest = 0.0f;
-            if (!ProjectTraffic(s, t, 0.2f, &box, &nearest) || nearest > 40.0f) continue;
-            if (box.X0 < 0 || box.Y0 < 0 || box.X1 >= image.Width || box.Y1 >= image.Height) continue;
-            // Around the box: a ring as wide as a third of the box on each side.
-            const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
-            int inside = 0, insideBody = 0, ring = 0, ringBody = 0;
-            for (int y = std::max(0, (int)(box.Y0 - ry)); y <= std::min((int)image.Height - 1, (int)(box.Y1 + ry)); y++)
-                for (int x = std::max(0, (int)(box.X0 - rx)); x <= std::min((int)image.Width - 1, (int)(box.X1 + rx));
-                     x++)
-                {
-                    if (UnderHud(image, x, y) || nearRacer(x, y)) continue;
-                    const bool body = IsBody(image, x, y);
-                    if (box.Contains(x + 0.5f, y + 0.5f))
-                        inside++, insideBody += body ? 1 : 0;
-                    else
-                        ring++, ringBody += body ? 1 : 0;
-                }
-            if (inside < 200) continue;  // mostly behind a racer or the HUD
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            if (!ProjectTraffic(s, t, none, &box, &nearest) || nearest > 40.0f) continue;
+            // Only what the screen shows counts, off the HUD and away from the racers: a car partly
+            // off the screen is judged on its part on it, and a car with under 200 such pixels in
+            // its box, or under a third of its box's pixels on the screen, is left out (mostly
+            // behind a racer or the HUD).
+            const SilhouetteCounts c = CountSilhouette(image, box, skip);
+            if (c.Inside < 200 || c.Inside * 3 < c.OnScreen) continue;
             checked++;
-            EXPECT_GE(insideBody * 4, inside) << frame << ": traffic car " << t.Index << " at depth " << nearest
-                                              << " hardly fills its box " << box.X0 << ".." << box.X1 << " x "
-                                              << box.Y0 << ".." << box.Y1;
-            EXPECT_LE(ringBody * 100, ring) << frame << ": traffic car " << t.Index << " shows outside its box";
+            EXPECT_TRUE(LiesInBox(c)) << frame << ": traffic car " << t.Index << " at depth " << nearest << " fills "
+                                      << c.InsideBody << " of " << c.Inside << " pixels of its box " << box.X0
+                                      << ".." << box.X1 << " x " << box.Y0 << ".." << box.Y1 << " and shows on "
+                                      << c.RingBody << " of " << c.Ring << " around it";
+            // The check tells a box 1 m off, where the whole car is on the screen (off it, a moved
+            // box may lose only pixels nobody sees).
+            if (!box.OnScreen(image)) continue;
+            const float shifts[2][3] = {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+            for (const auto &shift : shifts)
+            {
+                Box moved;
+                float movedNearest = 0.0f;
+                if (!ProjectTraffic(s, t, shift, &moved, &movedNearest)) continue;
+                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, skip)))
+                    << frame << ": traffic car " << t.Index << " also lies in its box moved by " << shift[1]
+                    << " m sideways and " << shift[2] << " m up";
+            }
         }
     }
     EXPECT_GT(checked, 0) << "no traffic car near and in view at the shots";
