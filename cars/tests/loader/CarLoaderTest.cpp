@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 static int sCallbacks = 0;
@@ -119,7 +120,8 @@ TEST_F(CarLoaderTest, QueuedCarsLoadIntoTheCarsPoolAndShareTheirPacks)
     EXPECT_EQ(TheCarLoader.GetNumHeld(), 2);
     EXPECT_EQ(TheCarLoader.CountSolidPacks(), 1);
     EXPECT_EQ(TheCarLoader.CountTexturePacks(), 2); // per-car and vinyl pack, shared by both
-    EXPECT_STREQ(TheCarLoader.FindCar(first)->Name, "COUPE(1)");
+    // A car's name is its type and its handle; handles keep counting across loader sessions.
+    EXPECT_EQ(std::string(TheCarLoader.FindCar(first)->Name), "COUPE(" + std::to_string(first) + ")");
 
     TheCarLoader.StartLoading(OnCarsLoaded, (void *)5);
     ServiceUntil([&]() { return TheCarLoader.IsCarLoaded(first) && TheCarLoader.IsCarLoaded(second); });
