@@ -345,7 +345,10 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             return;
     }
     // 12. Which wheels, brakes and ends the camera sees, with the front wheels turned by the steering.
-    CarEffectPoints::Update(EffectPoints, cameraLocal, TheCar != nullptr ? TheCar->GetDriverWord() : 0);
+    // The mirrored car of a road reflection is seen from below the road: its draw leaves the
+    // points as the view's last ordinary draw saw them (else the reflection, drawn first, would
+    // choose the view's level and hide its wheels).
+    if (!reflection) CarEffectPoints::Update(EffectPoints, cameraLocal, TheCar != nullptr ? TheCar->GetDriverWord() : 0);
     // 13.
     partMatrix = carMatrix;
     partMatrix.v3.z += 0.01f;

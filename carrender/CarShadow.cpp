@@ -267,8 +267,10 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
         TextureInfo *Texture;
         uint32_t Colour;
     };
-    const Pass passes[2] = {{info->ShadowTexture, (uint32_t)alpha << 24 | 0x808080u},
-                            {info->NeonTexture, info->NeonGroundGlow}};
+    // The ground glow word is red | green << 8 | blue << 16 | alpha << 24; the strips take ARGB.
+    const uint32_t glow = info->NeonGroundGlow;
+    const uint32_t glowArgb = (glow & 0xFF00FF00u) | (glow & 0xFFu) << 16 | (glow >> 16 & 0xFFu);
+    const Pass passes[2] = {{info->ShadowTexture, (uint32_t)alpha << 24 | 0x808080u}, {info->NeonTexture, glowArgb}};
     for (const Pass &pass : passes)
     {
         if (pass.Texture == nullptr || (pass.Colour >> 24) == 0) continue;

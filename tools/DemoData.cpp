@@ -29,6 +29,8 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
 #include "tools/DemoRaceScript.h"
+#include <cmath>
+#include <utility>
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
@@ -388,6 +390,10 @@ static void AddDemoParts(CarDataWriter &w)
                 d.Attributes.push_back(Attribute("PARTID_UPGRADE_GROUP", 3));
             if (p.PartType == 5)
                 d.Attributes.push_back(Attribute("CV", bStringHash((name + "_CV").c_str())));
+            if (p.PartType == 54) // the neon's colour, pulsing toward a paler blue
+                for (const auto &c : {std::pair<const char *, uint32_t>{"RED", 20}, {"GREEN", 80}, {"BLUE", 255},
+                                      {"ALPHA", 200}, {"RED2", 60}, {"GREEN2", 130}, {"BLUE2", 255}, {"ALPHA2", 255}})
+                    d.Attributes.push_back(Attribute(c.first, c.second));
             if (p.PartType >= 44 && p.PartType <= 47) // the wide body's door and quarter zones
                 d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 37)));
             w.AddPart(d);
@@ -677,6 +683,16 @@ std::vector<DemoFile> BuildDemoCarFiles()
         for (const char *stem : {"_SKIN2", "_SKIN3", "_MISC", "_INTERIOR", "_BADGING", "_TIRE", "_RIM", "_SHADOWFE",
                                  "_SHADOWIG", "_LOGO"})
             textures.push_back(SolidTexture(name + stem, 16, 0xFF606060, false));
+        // The neon's glow: white, opaque along the middle row and fading to nothing at the edges
+        // (the neon colour tints it).
+        std::vector<uint32_t> glow(16 * 16);
+        for (int i = 0; i < 16 * 16; i++)
+        {
+            const float v = ((float)(i / 16) + 0.5f) / 16.0f;
+            const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
+            glow[i] = (uint32_t)(a * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
+        }
+        textures.push_back(BuildTextureMember((name + "_NEON").c_str(), 16, 16, 32, glow.data(), nullptr));
         files.push_back({"CARS\\" + name + "\\TEXTURES.BIN", BuildStreamingPack(1, textures)});
 
         std::vector<StreamingMemberDesc> vinyls;

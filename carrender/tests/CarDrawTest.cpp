@@ -52,7 +52,7 @@ class CarDrawTest : public racetest::RaceTest, public TestCarData
 
     // A draw with the wheel, brake and spinner matrices (all at the car's origin).
     static int DrawsWithWheels(CarRenderInfo *info, eView *view, const bVector3 &position, const bMatrix4 &rotation,
-                               int minDetail = 0)
+                               int minDetail = 0, int reflection = 0)
     {
         FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
         bMatrix4 wheels1[4], brakes[4], wheels3[4];
@@ -63,8 +63,28 @@ class CarDrawTest : public racetest::RaceTest, public TestCarData
             bIdentity(&wheels3[i]);
         }
         view->ModelsDrawn = 0;
-        info->Render(view, nullptr, &position, &rotation, wheels1, brakes, wheels3, 0, 0, 0, minDetail, minDetail);
+        info->Render(view, nullptr, &position, &rotation, wheels1, brakes, wheels3, 0, 0, reflection, minDetail, minDetail);
         return view->ModelsDrawn;
+    }
+
+    // A racer on its four wheels with a bumper and wheels, and its render data.
+    CarRenderInfo *FarCarOnItsWheels(Car **out)
+    {
+        Build({{CARSLOT_BASE, "COUPE_BASE"}, {1, "COUPE_BUMPER"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"},
+               {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}});
+        Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+        *out = car;
+        if (car == nullptr) return nullptr;
+        for (int w = 0; w < 4; w++) car->Body.wheelOnGround[w] = 1;
+        return CreateCarRenderInfo(Ride.get(), car);
+    }
+    // The car upright, and turned over (its top to a camera below it).
+    static void UprightAndTurnedOver(bMatrix4 *upright, bMatrix4 *over)
+    {
+        bIdentity(upright);
+        bIdentity(over);
+        over->v0 = bVector4(-1, 0, 0, 0);
+        over->v2 = bVector4(0, 0, -1, 0);
     }
 };
 
@@ -193,20 +213,14 @@ TEST_F(CarDrawTest, WheelsCarrySpinnersAndBrakesByDetailAndVisibility)
 // draws the coarsest.
 TEST_F(CarDrawTest, AFarCarSeenFromAboveDrawsItsCoarsestLevel)
 {
-    Build({{CARSLOT_BASE, "COUPE_BASE"}, {1, "COUPE_BUMPER"}, {CARSLOT_FRONT_WHEEL, "COUPE_WHEEL"},
-           {CARSLOT_REAR_WHEEL, "COUPE_REAR_WHEEL"}});
-    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
-    ASSERT_NE(car, nullptr);
-    for (int w = 0; w < 4; w++) car->Body.wheelOnGround[w] = 1;
+    Car *car = nullptr;
+    CarRenderInfo *info = FarCarOnItsWheels(&car);
+    ASSERT_NE(info, nullptr);
     ASSERT_EQ(car->GetFlaggedWheelCount(), 0);
-    CarRenderInfo *info = CreateCarRenderInfo(Ride.get(), car);
     eView *view = OpenView(12);
     const bVector3 at(0, 0, 35); // 9 pixels: level 3 by size
-    bMatrix4 below, above;
-    bIdentity(&below);
-    bIdentity(&above);
-    above.v0 = bVector4(-1, 0, 0, 0);
-    above.v2 = bVector4(0, 0, -1, 0); // the car's top turned to the camera
+    bMatrix4 below, above; // the car's top turned to the camera
+    UprightAndTurnedOver(&below, &above);
     DrawsWithWheels(info, view, at, above);
     EXPECT_EQ(info->EffectPoints[10].Visible, 0);
     EXPECT_EQ(DrawsWithWheels(info, view, at, above), 1) << "level 3: the base only";
@@ -215,6 +229,28 @@ TEST_F(CarDrawTest, AFarCarSeenFromAboveDrawsItsCoarsestLevel)
     EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1 + 1 + 4) << "level 2: base, bumper and four wheels";
     for (int w = 0; w < 2; w++) car->Body.wheelOnGround[w] = 0;
     EXPECT_EQ(DrawsWithWheels(info, view, at, below), 1) << "a car off the ground keeps level 3";
+    DestroyCarRenderInfo(info);
+}
+
+// The mirrored draw of a road reflection sees the car's middle from below the road; it leaves the
+// points the view's own draw saw, so the view's next draw of the far car is still its coarsest.
+TEST_F(CarDrawTest, AMirroredDrawLeavesTheViewsLookAtTheCar)
+{
+    Car *car = nullptr;
+    CarRenderInfo *info = FarCarOnItsWheels(&car);
+    ASSERT_NE(info, nullptr);
+    eView *view = OpenView(12);
+    const bVector3 at(0, 0, 35);
+    bMatrix4 below, above;
+    UprightAndTurnedOver(&below, &above);
+    DrawsWithWheels(info, view, at, above);
+    ASSERT_EQ(info->EffectPoints[10].Visible, 0);
+    // Mirrored below the road (the car's place and up axis turned over), the camera looks at the
+    // car's underside; the view's own draw of the upright car seen from below does change the look.
+    DrawsWithWheels(info, view, at, above, 0, 1);
+    EXPECT_EQ(info->EffectPoints[10].Visible, 0) << "the mirrored draw";
+    DrawsWithWheels(info, view, at, below);
+    EXPECT_EQ(info->EffectPoints[10].Visible, 1) << "the view's own draw";
     DestroyCarRenderInfo(info);
 }
 

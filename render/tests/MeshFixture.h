@@ -98,6 +98,12 @@ protected:
             const float lo[3] = {0, 0, (float)m}, hi[3] = {size, size, (float)m};
             d.Meshes.push_back(MakeSolidMesh(lo, hi, m, MESH_DEFAULT_LIGHT_MATERIAL, (uint32_t)m * 6, 6, base, 4));
         }
+        return LoadSolid(d);
+    }
+
+    // A solid read from the platform chunk of a description, released at the end.
+    ePlatformSolid *LoadSolid(const SolidPlatformDesc &d)
+    {
         ChunkWriter w;
         WriteSolidPlatformChunk(w, d);
         bChunk *chunk = (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size());

@@ -165,15 +165,6 @@ protected:
         return s;
     }
 
-    ePlatformSolid *Load(const SolidPlatformDesc &d)
-    {
-        ChunkWriter w;
-        WriteSolidPlatformChunk(w, d);
-        ePlatformSolid *s = eLoadSolidPlatformData(nullptr, (bChunk *)PoolCopy(w.Bytes().Data(), w.Bytes().Size()));
-        if (s != nullptr) Solids.push_back(s);
-        return s;
-    }
-
     static void AddModel(std::vector<SceneModel> &to, ePlatformSolid *solid, const eSolidTextureEntry *table,
                          int count, const bMatrix4 &matrix, const eSolidLightEntry *lights = nullptr,
                          eLightContext *context = nullptr)
@@ -194,15 +185,15 @@ protected:
                                                 MakeTexture("SCENE_LEAVES", 0, 0, 0, 0xFF208020)});
         const eSolidTextureEntry *metal = Table({MakeTexture("SCENE_METAL", 0, 0, 0, 0xFFB0B0C0),
                                                  MakeTexture("SCENE_LAMP", 0, 0, 0, 0xFFFFF0C0)});
-        AddModel(sWorld, Load(BuildDemoBoxMesh("SCENE_GRANDSTAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
+        AddModel(sWorld, LoadSolid(BuildDemoBoxMesh("SCENE_GRANDSTAND", 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu)), concrete, 2,
                  DemoTrackPlacement(45.0f, -26.0f));
-        ePlatformSolid *treeSolid = Load(BuildDemoBoxMesh("SCENE_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
+        ePlatformSolid *treeSolid = LoadSolid(BuildDemoBoxMesh("SCENE_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
         for (float s : {15.0f, 28.0f, 70.0f})
             AddModel(sWorld, treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f));
-        ePlatformSolid *lampSolid = Load(BuildDemoBoxMesh("SCENE_LAMPPOST", 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu));
+        ePlatformSolid *lampSolid = LoadSolid(BuildDemoBoxMesh("SCENE_LAMPPOST", 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu));
         const eSolidTextureEntry *white = Table({MakeTexture("SCENE_LIGHT", 0, 0, 0, 0xFFFFFFFF),
                                                  MakeTexture("SCENE_LIGHT_TOP", 0, 0, 0, 0xFFFFFFFF)});
-        ePlatformSolid *headSolid = Load(BuildDemoBoxMesh("SCENE_LAMPHEAD", 0.5f, 0.5f, 0.4f, 0xFFFFFFFFu));
+        ePlatformSolid *headSolid = LoadSolid(BuildDemoBoxMesh("SCENE_LAMPHEAD", 0.5f, 0.5f, 0.4f, 0xFFFFFFFFu));
         for (float s : {10.0f, 35.0f, 60.0f})
         {
             AddModel(sWorld, lampSolid, metal, 2, DemoTrackPlacement(s, -14.0f));
