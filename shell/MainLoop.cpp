@@ -36,6 +36,7 @@
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/Startup.h"
+#include "shell/TestWorldCamera.h"
 #include "shell/TrackLoading.h"
 #include "shell/WindowsLayer.h"
 #include "input/CameraShake.h"
@@ -233,6 +234,7 @@ void RunMainLoopFrame()
     TheOnlineRaceManager.Update(!worldStepped);
     FrontEndTick();
     UpdatePlayers();
+    ApplyTestWorldCamera();
     if (CameraUpdatesOn()) UpdateCameras();
     if (TheAudioManager != nullptr) TheAudioManager->Update(clock.TimeStep);
     // A headless device plays exactly the frame's time (nothing otherwise).

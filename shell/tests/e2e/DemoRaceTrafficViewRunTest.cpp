@@ -20,7 +20,7 @@
 
 #include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "tools/DemoHudData.h"
+#include "shell/tests/e2e/ShotCamera.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/ImageFile.h"
 
@@ -46,8 +46,7 @@ struct TrafficState
 struct ShotView
 {
     bool HasCamera = false;
-    float Matrix[16] = {};  // row by row; a world point p maps to view space as p * M
-    int Fov = 0, Width = 0, Height = 0;
+    ShotCamera Camera;
     std::vector<TrafficState> Traffic;
     std::vector<std::array<float, 3>> Racers;
     std::array<float, 3> Player = {};
@@ -65,11 +64,7 @@ std::map<int, ShotView> ReadShots(const std::string &out)
         if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
         ShotView &s = shots[frame];
         const char *rest = line.c_str() + used;
-        float *m = s.Matrix;
-        if (std::sscanf(rest,
-                        "camera 1 rows %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f fov %d screen %d %d", &m[0],
-                        &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13],
-                        &m[14], &m[15], &s.Fov, &s.Width, &s.Height) == 19)
+        if (ReadShotCamera(rest, &s.Camera))
         {
             s.HasCamera = true;
             continue;
@@ -92,27 +87,6 @@ std::map<int, ShotView> ReadShots(const std::string &out)
         }
     }
     return shots;
-}
-
-// The tangent of a 16-bit angle.
-float Tan16(int angle) { return std::tan((float)angle * 6.2831853f / 65536.0f); }
-
-// A world point on the screen of the first player view (pixels from the top left), as the frame
-// render's projection for that view places it: its horizontal field of view is the camera's widened
-// by 1.1, its vertical one the camera's scaled by the screen's height over width and 1.1 / 0.8695652.
-bool Project(const ShotView &s, const float p[3], float *x, float *y, float *depth)
-{
-    const float *m = s.Matrix;
-    const float v[3] = {p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
-                        p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14]};
-    if (!(v[2] > 0.1f)) return false;
-    const float aspect = (float)s.Height / (float)s.Width * 1.1f / 0.8695652f;
-    const float xScale = 1.0f / Tan16((int)((float)s.Fov * 1.1f * 0.5f));
-    const float yScale = 1.0f / Tan16((int)((float)s.Fov * aspect * 0.5f));
-    *x = (v[0] * xScale / v[2] + 1.0f) * 0.5f * (float)s.Width;
-    *y = (1.0f + v[1] * yScale / v[2]) * 0.5f * (float)s.Height;
-    *depth = v[2];
-    return true;
 }
 
 struct Box
@@ -140,7 +114,7 @@ bool ProjectTraffic(const ShotView &s, const TrafficState &t, const float shift[
         for (int i = 0; i < 3; i++)
             world[i] = t.Position[i] + local[0] * t.Rows[i] + local[1] * t.Rows[3 + i] + local[2] * t.Rows[6 + i];
         float x, y, depth;
-        if (!Project(s, world, &x, &y, &depth)) return false;
+        if (!ProjectToShot(s.Camera, world, &x, &y, &depth)) return false;
         box->X0 = std::min(box->X0, x), box->X1 = std::max(box->X1, x);
         box->Y0 = std::min(box->Y0, y), box->Y1 = std::max(box->Y1, y);
         *nearest = std::min(*nearest, depth);
@@ -155,19 +129,6 @@ bool IsBody(const ImageData &image, int x, int y)
 {
     const uint8_t *p = &image.Rgba[((size_t)y * image.Width + x) * 4];
     return p[0] + p[1] + p[2] < 40;
-}
-
-// The HUD's dark panels: the position and timing panels at the top left, the drift panel, the
-// minimap and the tachometer (in 640 x 480 units from the centre, scaled to the screen).
-bool UnderHud(const ImageData &image, int x, int y)
-{
-    const float s = image.Width / 640.0f;
-    const float fx = x / s - 320.0f, fy = y / s - 240.0f;
-    if (fx < -120.0f && fy < 10.0f) return true;
-    if (fx > -85.0f && fx < 85.0f && fy < -160.0f) return true;
-    const float half = kDemoTachSize * 0.5f;
-    if (std::fabs(fx - kDemoTachCentreX) < half && std::fabs(fy - kDemoTachCentreY) < half) return true;
-    return std::fabs(fx - kDemoMinimapCentreX) < half && std::fabs(fy - kDemoMinimapCentreY) < half;
 }
 
 // Dark pixels inside a screen box and in a ring around it as wide as a third of the box on each
@@ -237,18 +198,19 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
         const ShotView &s = found->second;
         ASSERT_TRUE(s.HasCamera && s.HasPlayer) << frame;
-        ASSERT_EQ(s.Width, (int)image.Width);
-        ASSERT_EQ(s.Height, (int)image.Height);
+        ASSERT_EQ(s.Camera.Width, (int)image.Width);
+        ASSERT_EQ(s.Camera.Height, (int)image.Height);
 
         // The test's own projection puts the player's car centre on its body.
         float px, py, depth;
-        ASSERT_TRUE(Project(s, s.Player.data(), &px, &py, &depth)) << frame;
+        ASSERT_TRUE(ProjectToShot(s.Camera, s.Player.data(), &px, &py, &depth)) << frame;
         EXPECT_TRUE(IsBody(image, (int)px, (int)py)) << frame << ": the player's car projects to " << px << ", " << py;
 
         // The racers' bodies are dark too: their pixels, within 3 m of each racer, are not counted.
         std::vector<std::array<float, 3>> racers;
         for (const auto &r : s.Racers)
-            if (Project(s, r.data(), &px, &py, &depth)) racers.push_back({px, py, 3.0f * (float)s.Width * 0.5f / depth});
+            if (ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
+                racers.push_back({px, py, 3.0f * (float)s.Camera.Width * 0.5f / depth});
         auto nearRacer = [&](int x, int y) {
             for (const auto &r : racers)
                 if (std::hypot(x - r[0], y - r[1]) < r[2]) return true;

@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/InstanceCheck.h"
+#include "shell/tests/e2e/NormalFogRecord.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "tools/AttributeTableWriter.h"
+#include "shell/tests/e2e/RenderSettingsFile.h"
 #include "tools/DemoWeatherData.h"
 #include "tools/ImageFile.h"
 #include "tools/TexturePackWriter.h"
@@ -53,35 +52,6 @@ std::string Describe(const Rgb &c)
     return "(" + std::to_string(c.R) + ", " + std::to_string(c.G) + ", " + std::to_string(c.B) + ")";
 }
 
-// The player view's fog as the demo's "Normal Fog" record sets it: the device strength is 1 - the
-// record's strength (at most 0.6), its colour the record's times 0.75 (truncated).
-struct ExpectedFog
-{
-    float Strength = 0.0f;
-    float Colour[3] = {};
-};
-
-float RecordFloat(const AttributeTableDesc &t, int record, int field)
-{
-    float f = 0.0f;
-    std::memcpy(&f, t.Records[record].data() + t.Offsets[field], 4);
-    return f;
-}
-
-ExpectedFog NormalFog()
-{
-    std::vector<AttributeTableDesc> tables;
-    AppendDemoWeatherTables(&tables, 0.0f, 0.0f, 1000.0f, 1000.0f);
-    ExpectedFog fog;
-    for (const AttributeTableDesc &t : tables)
-    {
-        if (t.Name != "Normal Fog") continue;
-        fog.Strength = std::fmin(1.0f - RecordFloat(t, 0, 0), 0.6f);
-        for (int i = 0; i < 3; i++) fog.Colour[i] = (float)(int)(RecordFloat(t, 0, 2 + i) * 0.75f);
-    }
-    return fog;
-}
-
 // A texel (0xAARRGGBB) seen through the fog at full strength.
 Rgb Fogged(uint32_t texel, const ExpectedFog &fog)
 {
@@ -99,20 +69,6 @@ uint32_t TexelOf(const std::vector<TextureDesc> &textures, const char *name, int
     return 0;
 }
 
-void WriteSettings(const std::string &base, bool particles)
-{
-    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    const std::string on = "g_ParticleSystemEnable=1";
-    const size_t at = s.find(on);
-    ASSERT_NE(at, std::string::npos);
-    if (!particles) s.replace(at, on.size(), "g_ParticleSystemEnable=0");
-    fs::create_directories(base + "/config/vexorun");
-    std::ofstream(base + "/config/vexorun/settings.ini", std::ios::trunc) << s;
-}
-
 class DemoRaceWeatherRunTest : public ProgramRunTest
 {
   protected:
@@ -121,7 +77,7 @@ class DemoRaceWeatherRunTest : public ProgramRunTest
     // A GL run of the demo race with shots on the three frames; false when another copy stopped it.
     bool RunGl(bool particles, std::string *out, ImageData shots[kShots])
     {
-        WriteSettings(Runner.Base, particles);
+        EXPECT_TRUE(WriteDemoRaceRenderSettings(Runner.Base, "g_ParticleSystemEnable", particles));
         int code = -1;
         const std::string frames = "VX_SCREENSHOT_FRAMES=" + std::to_string(kGridFrame) + "," +
                                    std::to_string(kDryFrame) + "," + std::to_string(kRainFrame);
@@ -188,13 +144,6 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
 
     // The rainy run recorded on GL plays back in step on the recording device, every world hash
     // matching.
-    fs::rename(Data("RainyJoylog.jlg"), Data("ReplayJoylog.jlg"));
-    int code = -1;
-    const std::string recorded =
-        Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
-    EXPECT_EQ(code, 0) << recorded;
-    EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find("to the end of the log"), std::string::npos) << recorded;
+    if (!ExpectPlaybackInStep("RainyJoylog.jlg", kExitFrames, kBoundMs)) GTEST_SKIP() << "another vexorun ran meanwhile";
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ class ProgramRunTest : public ::testing::Test
     }
 
     std::string Data(const char *name) const { return Runner.Data + "/" + name; }
+
+    // Plays the recording named log (in the data folder) back on the recording device, which draws
+    // nothing, to exitFrames ("VX_EXIT_AFTER_FRAMES=N"), and expects it to stay in step, every world
+    // hash matching, to the log's end; false when another copy of the program stopped it.
+    bool ExpectPlaybackInStep(const char *log, const char *exitFrames, int boundMs)
+    {
+        std::filesystem::rename(Data(log), Data("ReplayJoylog.jlg"));
+        int code = -1;
+        const std::string out =
+            Run({"VX_JOYLOG=1", exitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code, boundMs);
+        if (StoppedAtInstanceCheck(code, out)) return false;
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find("joylog: playback in step"), std::string::npos) << out;
+        EXPECT_NE(out.find("to the end of the log"), std::string::npos) << out;
+        return true;
+    }
 
     ProgramRunner Runner;
 };
