@@ -19,12 +19,16 @@
 #include "tools/DemoData.h"
 #include "tools/DemoEffectData.h"
 #include "tools/DemoMeshLookup.h"
+#include "tools/DemoPerformanceData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
 #include "tools/DemoTrack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -251,6 +255,117 @@ TEST(DemoTextureData, EveryCarBodyHasFourLevelsEachCoarserThanTheLast)
             previous = triangles;
         }
     }
+}
+
+// A platform mesh chunk's vertices of the car effect's 36 bytes: position and colour.
+struct CarVertex
+{
+    float X, Y, Z;
+    uint32_t Colour;
+};
+
+std::vector<CarVertex> ReadCarVertices(const std::vector<uint8_t> &found)
+{
+    std::vector<CarVertex> out;
+    const size_t lead = DemoMeshChunkLead(found);
+    uint32_t size;
+    std::memcpy(&size, &found[lead + 4], 4);
+    for (size_t at = lead + 8; at + 8 <= lead + 8 + size;)
+    {
+        uint32_t id, length;
+        std::memcpy(&id, &found[at], 4);
+        std::memcpy(&length, &found[at + 4], 4);
+        if (id == 0x134B01u)
+            for (uint32_t v = 0; v + 36 <= length; v += 36)
+            {
+                CarVertex c;
+                std::memcpy(&c.X, &found[at + 8 + v], 12);
+                std::memcpy(&c.Colour, &found[at + 8 + v + 24], 4);
+                out.push_back(c);
+            }
+        at += 8 + length;
+    }
+    return out;
+}
+
+// The platform mesh chunk of a member of a demo car file.
+bool LoadCarFileMesh(const std::string &file, const std::string &solid, std::vector<uint8_t> *out)
+{
+    std::vector<uint8_t> member;
+    for (const DemoFile &f : BuildDemoCarFiles())
+        if (f.Name == file)
+            return ReadStreamingPackMember(f.Data, bStringHash(solid.c_str()), &member) &&
+                   FindSolidPlatformChunk(member.data(), member.size(), bStringHash(solid.c_str()), out);
+    return false;
+}
+
+// Every demo rim's wheel, at each of its three levels (each of fewer triangles), is a tyre round a
+// rim face of the rim's size in inches across; the tyre reaches about as far as the demo cars'
+// rolling radii, so that a car stands on its wheels; the wheel's outside lies on the model's
+// y = 0 plane, where the car draw puts it.
+TEST(DemoTextureData, EveryRimsWheelIsATyreRoundARimOfItsSize)
+{
+    float lowest = 1e30f, highest = 0.0f;
+    for (int car = 0; car < GetDemoPerformanceCarCount(); car++)
+    {
+        const float r = BuildDemoCarPhysicsData(car).Base.Wheels[0].Radius;
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    int rims = 0;
+    const std::string prefix = "CARS\\WHEELS\\GEOMETRY_";
+    for (const DemoFile &f : BuildDemoCarFiles())
+    {
+        if (f.Name.rfind(prefix, 0) != 0) continue;
+        rims++;
+        const std::string rim = f.Name.substr(prefix.size(), f.Name.size() - prefix.size() - 4);
+        const int inches = std::atoi(rim.substr(rim.rfind('_') + 1).c_str());
+        ASSERT_GE(inches, 14) << rim;
+        const float rimRadius = (float)inches * 0.0254f * 0.5f;
+        int previous = 1 << 30;
+        for (int level = 0; level < 3; level++)
+        {
+            const std::string model = rim + "_MODEL_" + (char)('A' + level);
+            std::vector<uint8_t> chunk;
+            ASSERT_TRUE(LoadCarFileMesh(f.Name, model, &chunk)) << model;
+            const int triangles = CountMeshTriangles(chunk);
+            EXPECT_LT(triangles, previous) << model;
+            previous = triangles;
+            float rimMost = 0.0f, tyreMost = 0.0f, yLeast = 1e30f, yMost = -1e30f;
+            for (const CarVertex &v : ReadCarVertices(chunk))
+            {
+                const float r = std::hypot(v.X, v.Z);
+                float &most = v.Colour == DEMO_RIM_COLOUR ? rimMost : tyreMost;
+                most = std::max(most, r);
+                yLeast = std::min(yLeast, v.Y);
+                yMost = std::max(yMost, v.Y);
+            }
+            EXPECT_NEAR(rimMost, rimRadius, 1e-4f) << model;
+            EXPECT_GT(tyreMost, rimRadius + 0.05f) << model;
+            EXPECT_GT(tyreMost, lowest - 0.03f) << model;
+            EXPECT_LT(tyreMost, highest + 0.03f) << model;
+            EXPECT_NEAR(yLeast, 0.0f, 1e-6f) << model;
+            EXPECT_GT(yMost, 0.1f) << model;
+        }
+    }
+    EXPECT_GE(rims, 4);
+}
+
+// Every demo car's brake callipers (each brake's front one and the stock brake's rear one) sit
+// within the smallest demo rim.
+TEST(DemoTextureData, EveryBrakeCalliperFitsInsideTheSmallestRim)
+{
+    const float smallest = 16.0f * 0.0254f * 0.5f;
+    for (const char *car : {"COUPE", "HATCH", "MUSCLE"})
+        for (const char *brake : {"_BRAKE_A", "_BRAKE_REAR_A", "_BRAKE_SPORT_A", "_BRAKE_RACE_A", "_BRAKE_PRO_A"})
+        {
+            const std::string model = std::string(car) + brake;
+            std::vector<uint8_t> chunk;
+            ASSERT_TRUE(LoadCarFileMesh(std::string("CARS\\") + car + "\\GEOMETRY.BIN", model, &chunk)) << model;
+            const std::vector<CarVertex> vertices = ReadCarVertices(chunk);
+            ASSERT_FALSE(vertices.empty()) << model;
+            for (const CarVertex &v : vertices) EXPECT_LT(std::hypot(v.X, v.Z), smallest) << model;
+        }
 }
 
 } // namespace
