@@ -221,8 +221,9 @@ TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)
     }
 }
 
-// The triangles of a platform mesh chunk: its index chunk's 16-bit indices, three a triangle.
-int CountMeshTriangles(const std::vector<uint8_t> &found)
+// The payload of a platform mesh chunk's child of an id (its place in found and its length);
+// false when it has none.
+bool FindMeshChild(const std::vector<uint8_t> &found, uint32_t wanted, size_t *payload, uint32_t *bytes)
 {
     const size_t lead = DemoMeshChunkLead(found);
     uint32_t size;
@@ -232,10 +233,23 @@ int CountMeshTriangles(const std::vector<uint8_t> &found)
         uint32_t id, length;
         std::memcpy(&id, &found[at], 4);
         std::memcpy(&length, &found[at + 4], 4);
-        if (id == 0x134B03u) return (int)(length / 6);
+        if (id == wanted)
+        {
+            *payload = at + 8;
+            *bytes = length;
+            return true;
+        }
         at += 8 + length;
     }
-    return -1;
+    return false;
+}
+
+// The triangles of a platform mesh chunk: its index chunk's 16-bit indices, three a triangle.
+int CountMeshTriangles(const std::vector<uint8_t> &found)
+{
+    size_t at;
+    uint32_t length;
+    return FindMeshChild(found, 0x134B03u, &at, &length) ? (int)(length / 6) : -1;
 }
 
 // Every demo car's body has all four levels of detail in its geometry pack, each coarser one of
@@ -267,36 +281,17 @@ struct CarVertex
 std::vector<CarVertex> ReadCarVertices(const std::vector<uint8_t> &found)
 {
     std::vector<CarVertex> out;
-    const size_t lead = DemoMeshChunkLead(found);
-    uint32_t size;
-    std::memcpy(&size, &found[lead + 4], 4);
-    for (size_t at = lead + 8; at + 8 <= lead + 8 + size;)
+    size_t at;
+    uint32_t length;
+    if (!FindMeshChild(found, 0x134B01u, &at, &length)) return out;
+    for (uint32_t v = 0; v + 36 <= length; v += 36)
     {
-        uint32_t id, length;
-        std::memcpy(&id, &found[at], 4);
-        std::memcpy(&length, &found[at + 4], 4);
-        if (id == 0x134B01u)
-            for (uint32_t v = 0; v + 36 <= length; v += 36)
-            {
-                CarVertex c;
-                std::memcpy(&c.X, &found[at + 8 + v], 12);
-                std::memcpy(&c.Colour, &found[at + 8 + v + 24], 4);
-                out.push_back(c);
-            }
-        at += 8 + length;
+        CarVertex c;
+        std::memcpy(&c.X, &found[at + v], 12);
+        std::memcpy(&c.Colour, &found[at + v + 24], 4);
+        out.push_back(c);
     }
     return out;
-}
-
-// The platform mesh chunk of a member of a demo car file.
-bool LoadCarFileMesh(const std::string &file, const std::string &solid, std::vector<uint8_t> *out)
-{
-    std::vector<uint8_t> member;
-    for (const DemoFile &f : BuildDemoCarFiles())
-        if (f.Name == file)
-            return ReadStreamingPackMember(f.Data, bStringHash(solid.c_str()), &member) &&
-                   FindSolidPlatformChunk(member.data(), member.size(), bStringHash(solid.c_str()), out);
-    return false;
 }
 
 // Every demo rim's wheel, at each of its three levels (each of fewer triangles), is a tyre round a
@@ -327,7 +322,7 @@ TEST(DemoTextureData, EveryRimsWheelIsATyreRoundARimOfItsSize)
         {
             const std::string model = rim + "_MODEL_" + (char)('A' + level);
             std::vector<uint8_t> chunk;
-            ASSERT_TRUE(LoadCarFileMesh(f.Name, model, &chunk)) << model;
+            ASSERT_TRUE(LoadDemoCarFileMeshChunk(f.Name, model, &chunk)) << model;
             const int triangles = CountMeshTriangles(chunk);
             EXPECT_LT(triangles, previous) << model;
             previous = triangles;
@@ -361,7 +356,7 @@ TEST(DemoTextureData, EveryBrakeCalliperFitsInsideTheSmallestRim)
         {
             const std::string model = std::string(car) + brake;
             std::vector<uint8_t> chunk;
-            ASSERT_TRUE(LoadCarFileMesh(std::string("CARS\\") + car + "\\GEOMETRY.BIN", model, &chunk)) << model;
+            ASSERT_TRUE(LoadDemoCarFileMeshChunk(std::string("CARS\\") + car + "\\GEOMETRY.BIN", model, &chunk)) << model;
             const std::vector<CarVertex> vertices = ReadCarVertices(chunk);
             ASSERT_FALSE(vertices.empty()) << model;
             for (const CarVertex &v : vertices) EXPECT_LT(std::hypot(v.X, v.Z), smallest) << model;
