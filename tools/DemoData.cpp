@@ -713,7 +713,9 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (int n = 1; n <= 6; n++)
     {
         shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), skinSize, 0xFF000000, true));
-        shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFF000000, false));
+        // The wheel skin before any rim is composited into it: plain grey, so that a car on the
+        // black dummy skin shows its wheels.
+        shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFFA0A0A0, false));
         shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
     }
     static const char *const lights[] = {"HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT",

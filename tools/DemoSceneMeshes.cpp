@@ -450,6 +450,14 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
         return 0xFF000000u | c << 16 | c << 8 | c;
     }));
     t.push_back(SolidColourTexture("RVM", 16, 0xFF202020));
+    // The dark disc drawn behind a wheel's rim when the wheel is seen from inside: opaque in a
+    // circle, cut away (alpha test) round it.
+    TextureDesc tireMask = PatternTexture("TIREMASK", 32, [](int x, int y) {
+        const float dx = ((float)x - 15.5f) / 16.0f, dy = ((float)y - 15.5f) / 16.0f;
+        return dx * dx + dy * dy <= 1.0f ? 0xFF101010u : 0x00000000u;
+    });
+    tireMask.AlphaTest = 1;
+    t.push_back(tireMask);
     // The mirror's mask: opaque inside a one-texel border.
     t.push_back(PatternTexture("RVM_MASK", 16, [](int x, int y) {
         return x == 0 || y == 0 || x == 15 || y == 15 ? 0x00FFFFFFu : 0xFFFFFFFFu;

@@ -80,7 +80,7 @@ bMatrix4 DemoTrackPlacement(float distance, float lateral);
 // start line, 4.5 up, looking 30 units down the course.
 bMatrix4 DemoSceneCameraMatrix();
 
-// The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "RVM_MASK",
+// The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "TIREMASK", "RVM_MASK",
 // "WHITE16X16_NOALPHA", the six environment faces and "RAINDROPPC").
 std::vector<TextureDesc> BuildDemoRendererTextures();
 // The course's textures in the order of its table.

@@ -142,7 +142,7 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
         EXPECT_NE(flare->Texture.Get(), nullptr);
         EXPECT_EQ(AcidCountGroupEmitters(bStringHash("XECH_FLAG_GIRL_FLARE")), 1);
         // The renderer's named textures; the environment faces at the size the static cube copies.
-        for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
+        for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "TIREMASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
             EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;
         for (const char *face : {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"})
         {
