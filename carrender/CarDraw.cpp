@@ -137,9 +137,9 @@ void ApplyCamber(bMatrix4 *m, int angle)
     m->v3 = t;
 }
 
-// A wheel model's matrix: scaled to its radius, turned a half turn for the left wheels 0 and 3,
-// placed by the wheel's matrix, pushed out by offset, in the car.
-void WheelMatrix(const CarWheelAdjust &adjust, int wheel, const bMatrix4 &placed, float offset, const bMatrix4 &partMatrix,
+// A wheel model's matrix: scaled to its radius, turned a half turn for a left wheel, placed by the
+// wheel's matrix, pushed out by offset, in the car.
+void WheelMatrix(const CarWheelAdjust &adjust, bool left, const bMatrix4 &placed, float offset, const bMatrix4 &partMatrix,
                  bMatrix4 *out)
 {
     bMatrix4 a, h, b;
@@ -148,7 +148,7 @@ void WheelMatrix(const CarWheelAdjust &adjust, int wheel, const bMatrix4 &placed
     bIdentity(&b);
     a.v1.y = adjust.Scale;
     a.v3.y = adjust.Lift;
-    if (wheel == 0 || wheel == 3)
+    if (left)
     {
         h.v0.x = -1.0f;
         h.v1.y = -1.0f;
@@ -534,7 +534,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
                     wheel.v3.y = 0.0f;
                     ApplyCamber(&wheel, wheelCamber);
                     bMatrix4 &out = w[4 * s + i];
-                    WheelMatrix(adjust, i, wheel, s == 0 ? adjust.WheelOffset : adjust.SpinnerOffset, partMatrix, &out);
+                    WheelMatrix(adjust, IsCarWheelOnTheLeft(WheelHubOffsets[i][wide ? 1 : 0], i), wheel,
+                                s == 0 ? adjust.WheelOffset : adjust.SpinnerOffset, partMatrix, &out);
                     const eModel *model = PartModels[slot][s][wl];
                     // A rear wheel turned away from the camera shows its coarser model.
                     if (racing && wl == 0 && i >= 2 && LightFacing(out, view) < 0.0f) model = PartModels[slot][s][1];
@@ -560,6 +561,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             bind(caliper, names.Caliper, BrakeMaterial);
             bind(caliper, kCaliperMaterial2, BrakeMaterial);
         }
+        // The brakes stand across the car at their hub offsets, as the wheels do.
+        for (int i = 0; i < 4; i++) brakes[i].v3.y = 0.0f;
         ApplyCamber(&brakes[0], camber);
         ApplyCamber(&brakes[1], -camber);
         bMatrix4 *bm = (bMatrix4 *)FrameMallocMatrices(4);
@@ -572,7 +575,8 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             bMatrix4 c;
             bIdentity(&c);
             c.v3.y = adjust.BrakeOffset;
-            if (i == 0 || i == 3)
+            const bool left = IsCarWheelOnTheLeft(WheelHubOffsets[i][wide ? 1 : 0], i);
+            if (left)
             {
                 bMatrix4 mirror;
                 bIdentity(&mirror);
@@ -592,7 +596,7 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             }
             eReplacementTexture *const table = model->ReplacementTable;
             const uint32_t count = model->ReplacementCount;
-            model->AttachReplacementTextureTable(i == 0 || i == 3 ? LeftBrakeReplacements : RightBrakeReplacements, 2);
+            model->AttachReplacementTextureTable(left ? LeftBrakeReplacements : RightBrakeReplacements, 2);
             DrawModel(view, model, &bm[i], context, flags);
             model->AttachReplacementTextureTable(table, count);
         }
@@ -635,6 +639,12 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
         bind(model, names.CarSkin, AudioMaterial);
         DrawModel(view, model, at, trunk, inFrontEnd ? flags : flags | 0x1);
     }
+}
+
+bool IsCarWheelOnTheLeft(float hub, int wheel)
+{
+    if (hub != 0.0f) return hub < 0.0f;
+    return wheel == 0 || wheel == 3;
 }
 
 CarWheelAdjust ComputeCarWheelAdjust(float radius, float hub, float spin, float brake)

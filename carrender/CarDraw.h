@@ -31,6 +31,11 @@ struct CarWheelAdjust
     float WheelOffset, SpinnerOffset, BrakeOffset;
 };
 CarWheelAdjust ComputeCarWheelAdjust(float radius, float hub, float spin, float brake);
+// Whether a wheel stands on the car's left (+y) and so is drawn turned a half turn and its brake
+// mirrored: by its hub offset (negative on the left); a wheel without one by its number (0 front
+// left, 1 front right, 2 rear right, 3 rear left). Car data that numbers its rear wheels the other
+// way round is still drawn on the right sides.
+bool IsCarWheelOnTheLeft(float hub, int wheel);
 // How much a matrix's y axis points along the view camera's direction (below 0: turned to it).
 float LightFacing(const bMatrix4 &matrix, const eView *view);
 // A copy of a car's light context for a part inside the body (engine bay, trunk): every light

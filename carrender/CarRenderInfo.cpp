@@ -866,12 +866,14 @@ void CarRenderInfo::SetupWheels()
     const CarPart *front = Ride->GetPart(CARSLOT_FRONT_WHEEL);
     for (int w = 0; w < 4; w++)
     {
-        const float *field = &CarType->PhysicsData.Base.Wheels[w].Position[0];
-        WheelHubOffsets[w][0] = -field[6];
-        WheelHubOffsets[w][1] = -field[7];
+        // The wheel record's hub offsets are its two floats after the wheel number (the number
+        // itself is an integer, not an offset).
+        const WheelTuning &record = CarType->PhysicsData.Base.Wheels[w];
+        WheelHubOffsets[w][0] = -record.HubOffset;
+        WheelHubOffsets[w][1] = -record.WideHubOffset;
         if (front != nullptr) SpinnerOffsets[w][0] = SpinnerOffsets[w][1] = AttributeFloat(front, "SPINNEROFFSET");
         const CarPart *rim = Ride->GetPart(w < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL);
-        WheelRadius[w] = Level(rim) >= 1 ? field[4] : kStockWheelRadius;
+        WheelRadius[w] = Level(rim) >= 1 ? record.Radius : kStockWheelRadius;
     }
 }
 

@@ -136,12 +136,15 @@ void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, 
         a.v1.y = (r != 0.0f ? r : 0.184f) / 0.184f;
         a.v3.y = -(r * 0.5f);
         b.v3.y = hub < 0.0f ? -(hub + r * 0.5f) : -(hub - r * 0.5f);
-        if (i == 0 || i == 3)
+        if (IsCarWheelOnTheLeft(hub, i))
         {
             turn.v0.x = -1.0f;
             turn.v1.y = -1.0f;
         }
-        bMatrix4Multiply(&w[i], turn, wheels1[i]);
+        // As in the car draw, the wheel stands across the car at its hub offset alone.
+        bMatrix4 placed = wheels1[i];
+        placed.v3.y = 0.0f;
+        bMatrix4Multiply(&w[i], turn, placed);
         bMatrix4Multiply(&w[i], w[i], a);
         bMatrix4Multiply(&w[i], w[i], b);
         bMatrix4Multiply(&w[i], w[i], p);

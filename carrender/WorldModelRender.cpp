@@ -5,6 +5,7 @@
 #include "race/world/SpaceNode.h"
 #include "race/world/WorldModel.h"
 #include "render/engine/RenderOptions.h"
+#include "render/lighting/eLightContext.h"
 #include "render/packs/ModelPool.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
@@ -55,9 +56,17 @@ bool RenderWorldModel(WorldModel *w, eView *view, int flags)
     }
     if (view->BoxVisibility(lo, hi, &m) == 0) return false;
     if (reflection) m.v2.z = -m.v2.z;
-    // Queued as the car renderer queues its models (the view keeps a frame copy of the matrix), lit
-    // by the view's own lights.
-    view->RenderModel(static_cast<const eModel *>(model), &m, nullptr, 0);
+    // A lit model is lit by its own surroundings: a light context filled for its matrix (with the
+    // actor's place for a model on an actor) from the frame memory; without that memory it is not
+    // drawn. Any other model is lit by the view's own lights.
+    eLightContext *light = nullptr;
+    if (w->Lit != 0)
+    {
+        light = eBuildModelLightContext(view, &m);
+        if (light == nullptr) return false;
+    }
+    // Queued as the car renderer queues its models (the view keeps a frame copy of the matrix).
+    view->RenderModel(static_cast<const eModel *>(model), &m, light, 0);
     return true;
 }
 

@@ -188,9 +188,9 @@ void BuildTuningChecksumImage(const TuningRecord &r, uint8_t image[TUNING_RECORD
         PutFixed(image, &c, wheel.Position[2]);
         PutFixed(image, &c, wheel.Radius);
         PutFixedInt(image, &c, wheel.Index);
-        PutFixed(image, &c, wheel.Unread32);
+        PutFixed(image, &c, wheel.WideHubOffset);
         PutFixed(image, &c, wheel.Width);
-        PutFixed(image, &c, wheel.Unread28);
+        PutFixed(image, &c, wheel.HubOffset);
     }
 }
 

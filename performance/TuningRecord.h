@@ -28,8 +28,8 @@ struct WheelTuning
     float Radius;         // rolling radius
     float Width;          // tyre width
     int32_t Index;        // 0..3
-    float Unread28;       // read by no behaviour; part of the checksum
-    float Unread32;       // read by no behaviour; part of the checksum
+    float HubOffset;      // the car draw's hub place across the car (signed like y); part of the checksum
+    float WideHubOffset;  // the same with a wide body kit; no physics behaviour reads either
     uint32_t Reserved36[3];
 };
 static_assert(sizeof(WheelTuning) == 48, "stored layout");

@@ -46,7 +46,7 @@ static bool WheelsEqual(const WheelTuning &a, const WheelTuning &b)
         if (std::fabs(a.Position[k] - b.Position[k]) > 0.001f)
             return false;
     }
-    return a.Radius == b.Radius && a.Width == b.Width && a.Unread28 == b.Unread28 && a.Unread32 == b.Unread32;
+    return a.Radius == b.Radius && a.Width == b.Width && a.HubOffset == b.HubOffset && a.WideHubOffset == b.WideHubOffset;
 }
 
 static bool TyresEqual(const TyreTuning &a, const TyreTuning &b)

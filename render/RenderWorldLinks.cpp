@@ -2,6 +2,7 @@
 
 #include "base/bList.h"
 #include "base/bRef32.h"
+#include "render/lighting/eLightContext.h"
 #include "render/packs/Solids.h"
 #include "render/particles/LightFlares.h"
 #include "render/particles/Particles.h"
@@ -26,9 +27,17 @@ static void LinkUnInitModel(uint32_t model)
     eFreeModel((eModel *)bRef32Decode(model));
 }
 
+// A scenery model wants lighting of its own surroundings when its solid carries the flag 0x40.
+static bool LinkIsModelLit(uint32_t model)
+{
+    const eModel *m = (const eModel *)bRef32Decode(model);
+    return m != nullptr && m->GetSolidFlag40();
+}
+
 // A scenery model's solid queued in the view: nothing while the model waits for its solid or the
-// solid for its meshes. The scenery's "wholly inside" bit is the queue's no-cull bit.
-static void LinkRenderModel(int view, uint32_t model, const bMatrix4 *matrix, uint32_t flags, bool)
+// solid for its meshes. The scenery's "wholly inside" bit is the queue's no-cull bit. A model asked
+// for local light gets a light context filled for its matrix; any other is lit by the view.
+static void LinkRenderModel(int view, uint32_t model, const bMatrix4 *matrix, uint32_t flags, bool localLight)
 {
     const eModel *m = (const eModel *)bRef32Decode(model);
     if (m == nullptr || m->Solid == nullptr)
@@ -36,8 +45,9 @@ static void LinkRenderModel(int view, uint32_t model, const bMatrix4 *matrix, ui
     eModelDraw draw;
     if (!eGetSolidDraw(m->Solid, &draw))
         return;
-    eRenderSolid(eGetView(view), draw, matrix, nullptr, flags & ~(uint32_t)DRAW_EXTRA_NO_CULL,
-                 flags & DRAW_EXTRA_NO_CULL);
+    eView *v = eGetView(view);
+    eLightContext *context = localLight ? eBuildModelLightContext(v, matrix) : nullptr;
+    eRenderSolid(v, draw, matrix, context, flags & ~(uint32_t)DRAW_EXTRA_NO_CULL, flags & DRAW_EXTRA_NO_CULL);
 }
 
 // The track streamer loads a section's chunks between context 0 and 1.
@@ -101,6 +111,7 @@ void InstallRenderWorldLinks()
     gWorldRenderLinks.InitModel = LinkInitModel;
     gWorldRenderLinks.UnInitModel = LinkUnInitModel;
     gWorldRenderLinks.RenderModel = LinkRenderModel;
+    gWorldRenderLinks.IsModelLit = LinkIsModelLit;
     gWorldStreamerLinks.SetTextureLoadContext = LinkSetTextureLoadContext;
     InstallRenderSceneryLinks();
 }

@@ -385,8 +385,14 @@ static void LoadGeometryPack(const char *name, void *)
         ReportGameDataFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
 
-static void WaitForGeometryPack(const char *name, void *) { Settled(eWaitForStreamingSolidPack(name)); }
-static void UnloadGeometryPack(const char *name, void *) { eUnloadStreamingSolidPack(name); }
+// A geometry pack closed after the cars have loaded from it keeps the members they use (their wheels
+// and shared parts) hibernating; reopened, it takes them back.
+static void WaitForGeometryPack(const char *name, void *)
+{
+    Settled(eWaitForStreamingSolidPack(name));
+    eWakeStreamingSolidPack(name);
+}
+static void UnloadGeometryPack(const char *name, void *) { eReleaseStreamingSolidPackKeepingMembers(name); }
 static void DeactivateGeometryPack(const char *name, void *) { eDeactivateSolidPackModels(name); }
 static void ActivateGeometryPack(const char *name, void *) { eActivateSolidPackModels(name); }
 

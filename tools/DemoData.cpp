@@ -29,15 +29,15 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoRaceData.h"
 #include "tools/DemoRaceScript.h"
-#include <cmath>
-#include <utility>
 #include "tools/DemoReplayData.h"
 #include "tools/DemoTrack.h"
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // Car types: name, manufacturer, wheel class, rim sizes, skin numbers.
 struct DemoCarType
@@ -294,6 +294,11 @@ struct DemoRim
     int Size;
 };
 
+// The levels of detail of a demo wheel model, and the name the stock brake's rear model adds to
+// its front one's.
+static const int DEMO_WHEEL_LEVELS = 3;
+static const char *const kDemoRearBrakeModel = "_REAR";
+
 static const DemoRim sDemoRims[] = {
     {"RIM_STOCK_16", 0, 1, 16}, {"RIM_SPORT_17", 1, 1, 17}, {"RIM_RACE_18", 2, 1, 18},
     {"RIM_CHROME_17", 3, 1, 17}, {"RIM_MUSCLE_18", 1, 2, 18}, {"RIM_MUSCLE_19", 3, 2, 19},
@@ -394,6 +399,9 @@ static void AddDemoParts(CarDataWriter &w)
                 for (const auto &c : {std::pair<const char *, uint32_t>{"RED", 20}, {"GREEN", 80}, {"BLUE", 255},
                                       {"ALPHA", 200}, {"RED2", 60}, {"GREEN2", 130}, {"BLUE2", 255}, {"ALPHA2", 255}})
                     d.Attributes.push_back(Attribute(c.first, c.second));
+            // The stock brake's rear callipers are a model of their own (upgraded brakes use the front one).
+            if (p.PartType == 27 && p.Level == 0)
+                d.ModelTexts[1][0] = std::string(p.Model) + kDemoRearBrakeModel;
             if (p.PartType >= 44 && p.PartType <= 47) // the wide body's door and quarter zones
                 d.Attributes.push_back(Attribute("NUM_DECALS", (uint32_t)GetDemoDecalZoneCount(p.PartType - 37)));
             w.AddPart(d);
@@ -448,7 +456,9 @@ static void AddDemoParts(CarDataWriter &w)
                         Attribute("TEXTURE_NAME", bStringHash(r.Name))};
         d.HasModelNames = true;
         d.ModelNameMode = 1;
-        d.ModelTexts[0][0] = std::string(r.Name) + "_MODEL";
+        // The wheel has three levels of detail ("_A" finest to "_C"), as the car draw's wheels ask.
+        for (int lod = 0; lod < DEMO_WHEEL_LEVELS; lod++)
+            d.ModelTexts[0][lod] = std::string(r.Name) + "_MODEL";
         w.AddPart(d);
     }
     AddDemoShopSharedParts(w);
@@ -652,6 +662,54 @@ static void AddVinyl(std::vector<StreamingMemberDesc> &members, const std::strin
     members.push_back(BuildTextureMember((name + "_MASK").c_str(), size, size, 32, mask.data(), nullptr));
 }
 
+// A rim's wheel model at a level of detail ("<RIM>_MODEL_A" .. "_C"): the wheel mesh sized to the
+// rim, on the rim's wheel texture (which the car draws through its composited wheel skin), the
+// rim face bound to the rim paint's material, and the marker where the brake calliper sits.
+static StreamingMemberDesc BuildDemoWheelSolid(const DemoRim &r, int level)
+{
+    static const uint32_t rimMaterial[1] = {0x22719FA9u};
+    static const uint32_t brakeMarker[1] = {bStringHash("MARKER_BRAKE")};
+    static const float brakeAt[1][3] = {{0.0f, DEMO_WHEEL_BRAKE_Y, 0.0f}};
+    const std::string model = std::string(r.Name) + "_MODEL_" + (char)('A' + level);
+    const std::string texture = std::string(r.Name) + "_WHEEL";
+    const char *textures[1] = {texture.c_str()};
+    SolidPlatformDesc mesh = BuildDemoWheelMesh(r.Size, r.Level, level);
+    mesh.NameHash = bStringHash(model.c_str());
+    const float tyre = DemoTyreRadius(r.Size), width = DemoWheelModelWidth(r.Size, r.Level);
+    SolidDesc solid = {model.c_str(), bVector3(-tyre, 0.0f, -tyre), bVector3(tyre, width, tyre),
+                       bVector3(0.0f, 0.5f * width, 0.0f), std::sqrt(tyre * tyre + 0.25f * width * width)};
+    solid.Textures = textures;
+    solid.TextureCount = 1;
+    solid.LightHashes = rimMaterial;
+    solid.LightCount = 1;
+    solid.MarkerHashes = brakeMarker;
+    solid.MarkerCount = 1;
+    solid.MarkerPositions = brakeAt;
+    solid.Platform = &mesh;
+    return BuildSolidStreamingMember(solid);
+}
+
+// A brake calliper model: the calliper mesh painted through the car's skin ("GLOBAL_SKIN1", which
+// the car draw swaps for it) and bound to the brake's "CALIPER" material.
+static StreamingMemberDesc BuildDemoCaliperSolid(const std::string &model)
+{
+    static const char *const skin[1] = {"GLOBAL_SKIN1"};
+    static const uint32_t caliper[1] = {bStringHash("CALIPER")};
+    SolidPlatformDesc mesh = BuildDemoCaliperMesh();
+    mesh.NameHash = bStringHash(model.c_str());
+    const bVector3 lo(DEMO_CALIPER_MIN[0], DEMO_CALIPER_MIN[1], DEMO_CALIPER_MIN[2]);
+    const bVector3 hi(DEMO_CALIPER_MAX[0], DEMO_CALIPER_MAX[1], DEMO_CALIPER_MAX[2]);
+    const bVector3 half((hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f);
+    SolidDesc solid = {model.c_str(), lo, hi, bVector3(lo.x + half.x, lo.y + half.y, lo.z + half.z),
+                       std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z)};
+    solid.Textures = skin;
+    solid.TextureCount = 1;
+    solid.LightHashes = caliper;
+    solid.LightCount = 1;
+    solid.Platform = &mesh;
+    return BuildSolidStreamingMember(solid);
+}
+
 std::vector<DemoFile> BuildDemoCarFiles()
 {
     const int skinSize = 32;
@@ -660,7 +718,9 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (int n = 1; n <= 6; n++)
     {
         shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), skinSize, 0xFF000000, true));
-        shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFF000000, false));
+        // The wheel skin before any rim is composited into it: plain grey, so that a car on the
+        // black dummy skin shows its wheels.
+        shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFFA0A0A0, false));
         shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
     }
     static const char *const lights[] = {"HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT",
@@ -729,6 +789,17 @@ std::vector<DemoFile> BuildDemoCarFiles()
                 }
                 continue;
             }
+            if (p.PartType == 27)
+            {
+                solids.push_back(BuildDemoCaliperSolid(model));
+                solids.back().Compressed = true;
+                if (p.Level == 0)
+                {
+                    solids.push_back(BuildDemoCaliperSolid(name + p.Model + kDemoRearBrakeModel + "_A"));
+                    solids.back().Compressed = true;
+                }
+                continue;
+            }
             solids.push_back(BuildDemoPartSolid(model, p.Stem));
             solids.back().Compressed = true;
         }
@@ -740,9 +811,13 @@ std::vector<DemoFile> BuildDemoCarFiles()
     std::vector<StreamingMemberDesc> wheelTextures;
     for (const DemoRim &r : sDemoRims)
     {
-        std::string model = std::string(r.Name) + "_MODEL_A";
-        std::vector<StreamingMemberDesc> solid = {BuildSolidStreamingMember(model.c_str(), 256)};
-        files.push_back({std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN", BuildStreamingPack(2, solid)});
+        std::vector<StreamingMemberDesc> solids;
+        for (int level = 0; level < DEMO_WHEEL_LEVELS; level++)
+        {
+            solids.push_back(BuildDemoWheelSolid(r, level));
+            solids.back().Compressed = true;
+        }
+        files.push_back({std::string("CARS\\WHEELS\\GEOMETRY_") + r.Name + ".BIN", BuildStreamingPack(2, solids)});
         wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL", 16, 0xFFC0C0C0, false));
         wheelTextures.push_back(SolidTexture(std::string(r.Name) + "_WHEEL_INNER_MASK", 16, 0x000000FF, false));
     }
@@ -754,7 +829,8 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (const char *folder : partPacks)
     {
         std::string model = std::string(folder) + "_GENERIC_A";
-        std::vector<StreamingMemberDesc> solid = {BuildSolidStreamingMember(model.c_str(), 256)};
+        std::vector<StreamingMemberDesc> solid = {strcmp(folder, "BRAKES") == 0 ? BuildDemoCaliperSolid(model)
+                                                                                : BuildSolidStreamingMember(model.c_str(), 256)};
         files.push_back({std::string("CARS\\") + folder + "\\GEOMETRY.BIN", BuildStreamingPack(2, solid)});
     }
     std::vector<StreamingMemberDesc> audio = {BuildSolidStreamingMember("AUDIO_COMP_EMPTY_SMALL_A", 256),

@@ -133,14 +133,18 @@ bool LoadDemoCourseMeshChunk(std::vector<uint8_t> *out)
     return false;
 }
 
-bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out, int level)
+bool LoadDemoCarFileMeshChunk(const std::string &file, const std::string &solid, std::vector<uint8_t> *out)
 {
-    const std::string pack = std::string("CARS\\") + carType + "\\GEOMETRY.BIN";
-    const std::string solid = std::string(carType) + "_BODY_" + (char)('A' + level);
     std::vector<uint8_t> member;
     for (const DemoFile &f : BuildDemoCarFiles())
-        if (f.Name == pack)
+        if (f.Name == file)
             return ReadStreamingPackMember(f.Data, bStringHash(solid.c_str()), &member) &&
                    FindSolidPlatformChunk(member.data(), member.size(), bStringHash(solid.c_str()), out);
     return false;
+}
+
+bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out, int level)
+{
+    return LoadDemoCarFileMeshChunk(std::string("CARS\\") + carType + "\\GEOMETRY.BIN",
+                                    std::string(carType) + "_BODY_" + (char)('A' + level), out);
 }

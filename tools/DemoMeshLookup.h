@@ -5,6 +5,7 @@
 // bytes instead of building the meshes themselves.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The platform mesh chunk (0x80134100, header included) of the solid with the
@@ -21,6 +22,9 @@ bool ReadStreamingPackMember(const std::vector<uint8_t> &pack, uint32_t hash, st
 
 // The course's mesh chunk from the region bundle of the demo data.
 bool LoadDemoCourseMeshChunk(std::vector<uint8_t> *out);
+// The mesh chunk of a solid in one of the demo car files (a car's, a rim's or a shared part
+// pack, by its file name); false when the file or the solid is not there or has no mesh.
+bool LoadDemoCarFileMeshChunk(const std::string &file, const std::string &solid, std::vector<uint8_t> *out);
 // The body mesh chunk of a demo car type ("COUPE", ...) at a level of detail (0 "_A" finest .. 3
 // "_D") from its geometry pack.
 bool LoadDemoCarBodyMeshChunk(const char *carType, std::vector<uint8_t> *out, int level = 0);

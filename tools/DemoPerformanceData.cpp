@@ -116,8 +116,10 @@ CarPhysicsData BuildDemoCarPhysicsData(int carType)
         wheel.Radius = c.WheelRadius;
         wheel.Width = 0.22f;
         wheel.Index = w;
-        wheel.Unread28 = 1.0f;
-        wheel.Unread32 = 0.5f;
+        // The car draw stands a wheel's outer face at its hub offset, a wide body's wider out.
+        const float side = w % 2 == 0 ? 1.0f : -1.0f;
+        wheel.HubOffset = side * (halfTrack + 0.5f * wheel.Width);
+        wheel.WideHubOffset = side * (halfTrack + 0.5f * wheel.Width + 0.05f);
     }
     SetTyre(&b.Tyres[TUNING_FRONT], 1.5f);
     SetTyre(&b.Tyres[TUNING_REAR], 1.575f);

@@ -318,6 +318,105 @@ SolidPlatformDesc BuildDemoTrafficBodyMesh()
     return d;
 }
 
+float DemoRimRadius(int rimSize) { return (float)rimSize * 0.0127f; }
+
+float DemoTyreRadius(int rimSize) { return DemoRimRadius(rimSize) + DEMO_TYRE_SIDEWALL; }
+
+float DemoWheelModelWidth(int rimSize, int rimLevel)
+{
+    // The car draw stretches a wheel across by the car's wheel radius over 0.184 once the rim is
+    // upgraded (level 1 and up); such a wheel is modelled narrower by its own tyre radius over
+    // 0.184, so that it is drawn about the tyre width wide on a car of that wheel radius.
+    return rimLevel >= 1 ? DEMO_TYRE_WIDTH * 0.184f / DemoTyreRadius(rimSize) : DEMO_TYRE_WIDTH;
+}
+
+namespace
+{
+// A point of the wheel at an angle round the axle, a radius out and a place across (model space:
+// the axle along y, x forward, z up).
+bVector3 WheelPoint(float angle, float radius, float y)
+{
+    return bVector3(radius * std::cos(angle), y, radius * std::sin(angle));
+}
+
+// A flat ring across the axle between two radii, facing along y by the normal's sign.
+void AddWheelRing(MeshBuilder &m, int segments, float inner, float outer, float y, float facing, uint32_t colour)
+{
+    const float step = 6.2831853f / (float)segments;
+    for (int k = 0; k < segments; k++)
+    {
+        const float a0 = step * (float)k, a1 = step * (float)(k + 1);
+        const bVector3 n(0, facing, 0);
+        if (inner <= 0.0f)
+        {
+            AddFacet(m, {bVector3(0, y, 0), WheelPoint(a0, outer, y), WheelPoint(a1, outer, y)}, n, colour);
+            continue;
+        }
+        AddFacet(m, {WheelPoint(a0, inner, y), WheelPoint(a0, outer, y), WheelPoint(a1, outer, y), WheelPoint(a1, inner, y)},
+                 n, colour);
+    }
+}
+} // namespace
+
+SolidPlatformDesc BuildDemoWheelMesh(int rimSize, int rimLevel, int level)
+{
+    SolidPlatformDesc d;
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    static const int kSegments[3] = {16, 10, 6};
+    const int segments = kSegments[level < 0 ? 0 : (level > 2 ? 2 : level)];
+    const float rim = DemoRimRadius(rimSize), tyre = DemoTyreRadius(rimSize);
+    const float width = DemoWheelModelWidth(rimSize, rimLevel);
+    const float step = 6.2831853f / (float)segments;
+    // The tyre: its tread, the outer wall round the rim and the inner wall closing the back.
+    {
+        MeshBuilder m(&d);
+        for (int k = 0; k < segments; k++)
+        {
+            const float a0 = step * (float)k, a1 = step * (float)(k + 1), mid = (a0 + a1) * 0.5f;
+            AddFacet(m, {WheelPoint(a0, tyre, 0.0f), WheelPoint(a1, tyre, 0.0f), WheelPoint(a1, tyre, width), WheelPoint(a0, tyre, width)},
+                     bVector3(std::cos(mid), 0, std::sin(mid)), DEMO_TYRE_COLOUR);
+        }
+        AddWheelRing(m, segments, rim, tyre, 0.0f, -1.0f, DEMO_TYRE_COLOUR);
+        AddWheelRing(m, segments, 0.0f, tyre, width, 1.0f, DEMO_TYRE_COLOUR);
+        m.Finish(0, MESH_DEFAULT_LIGHT_MATERIAL);
+    }
+    // The rim face, set a little into the wheel: at the finest level a lip, a hub and five spokes
+    // with the brake seen between them; coarser levels a plain disc.
+    {
+        MeshBuilder m(&d);
+        const float y = 0.1f * width;
+        const bVector3 out(0, -1, 0);
+        if (level <= 0)
+        {
+            AddWheelRing(m, segments, 0.85f * rim, rim, y, -1.0f, DEMO_RIM_COLOUR);
+            AddWheelRing(m, segments, 0.0f, 0.25f * rim, y, -1.0f, DEMO_RIM_COLOUR);
+            const float half = 0.09f;
+            for (int spoke = 0; spoke < 5; spoke++)
+            {
+                const float a = 6.2831853f * (float)spoke / 5.0f + 1.5707963f;
+                AddFacet(m, {WheelPoint(a - half, 0.25f * rim, y), WheelPoint(a - half * 0.35f, 0.85f * rim, y),
+                             WheelPoint(a + half * 0.35f, 0.85f * rim, y), WheelPoint(a + half, 0.25f * rim, y)},
+                         out, DEMO_RIM_COLOUR);
+            }
+        }
+        else
+            AddWheelRing(m, segments, 0.0f, rim, y, -1.0f, DEMO_RIM_COLOUR);
+        m.Finish(0, 0);
+    }
+    return d;
+}
+
+SolidPlatformDesc BuildDemoCaliperMesh()
+{
+    SolidPlatformDesc d;
+    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
+    d.VertexStride = 36;
+    AddBox(&d, bVector3(DEMO_CALIPER_MIN[0], DEMO_CALIPER_MIN[1], DEMO_CALIPER_MIN[2]),
+           bVector3(DEMO_CALIPER_MAX[0], DEMO_CALIPER_MAX[1], DEMO_CALIPER_MAX[2]), DEMO_CALIPER_COLOUR, 0, 0, 0);
+    return d;
+}
+
 bMatrix4 DemoTrackPlacement(float distance, float lateral)
 {
     const bVector2 p = GetDemoTrackPoint(distance, lateral);
@@ -351,6 +450,14 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
         return 0xFF000000u | c << 16 | c << 8 | c;
     }));
     t.push_back(SolidColourTexture("RVM", 16, 0xFF202020));
+    // The dark disc drawn behind a wheel's rim when the wheel is seen from inside: opaque in a
+    // circle, cut away (alpha test) round it.
+    TextureDesc tireMask = PatternTexture("TIREMASK", 32, [](int x, int y) {
+        const float dx = ((float)x - 15.5f) / 16.0f, dy = ((float)y - 15.5f) / 16.0f;
+        return dx * dx + dy * dy <= 1.0f ? 0xFF101010u : 0x00000000u;
+    });
+    tireMask.AlphaTest = 1;
+    t.push_back(tireMask);
     // The mirror's mask: opaque inside a one-texel border.
     t.push_back(PatternTexture("RVM_MASK", 16, [](int x, int y) {
         return x == 0 || y == 0 || x == 15 || y == 15 ? 0x00FFFFFFu : 0xFFFFFFFFu;

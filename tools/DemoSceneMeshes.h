@@ -40,6 +40,34 @@ SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level);
 SolidPlatformDesc BuildDemoTrafficBodyMesh();
 const float DEMO_TRAFFIC_BODY_MIN[3] = {-2.2f, -0.9f, 0.2f};
 const float DEMO_TRAFFIC_BODY_MAX[3] = {2.2f, 0.9f, 1.4f};
+
+// The demo wheels. A wheel model's axle runs along y with the outside at y = 0 and the wheel
+// reaching in along +y; x forward, z up, the hub at the origin (the car draw places it so). The
+// rim face is the rim's size (inches across) in radius, the tyre stands DEMO_TYRE_SIDEWALL
+// beyond it. Levels 0..2 of 16, 10 and 6 sides; level 0's rim has five spokes, the coarser
+// ones a plain disc. Two meshes on texture 0 (the rim's wheel texture) told apart by their
+// vertex colours: the tyre (default material) and the rim face (the solid's first light
+// material, where the draw binds the rim paint).
+const float DEMO_TYRE_SIDEWALL = 0.1f;
+const float DEMO_TYRE_WIDTH = 0.22f;
+const uint32_t DEMO_TYRE_COLOUR = 0xFF303030u;
+const uint32_t DEMO_RIM_COLOUR = 0xFFFFFFFFu;
+float DemoRimRadius(int rimSize);
+float DemoTyreRadius(int rimSize);
+// The model's width across (y): the tyre width for a stock rim; narrower for an upgraded rim,
+// which the car draw stretches across by the car's wheel radius over 0.184.
+float DemoWheelModelWidth(int rimSize, int rimLevel);
+SolidPlatformDesc BuildDemoWheelMesh(int rimSize, int rimLevel, int level);
+// Where the brake calliper sits across a demo wheel (the y of the rim's MARKER_BRAKE, in the
+// wheel model's units): just behind the rim face.
+const float DEMO_WHEEL_BRAKE_Y = 0.06f;
+// A brake calliper: a block behind and above the hub, within the smallest rim (model space as the
+// wheel's, its face at y = 0 reaching in along +y); one mesh on texture 0 and the first light material.
+const float DEMO_CALIPER_MIN[3] = {-0.15f, 0.0f, 0.05f};
+const float DEMO_CALIPER_MAX[3] = {-0.06f, 0.05f, 0.13f};
+const uint32_t DEMO_CALIPER_COLOUR = 0xFFB02020u;
+SolidPlatformDesc BuildDemoCaliperMesh();
+
 // The body's solid name in the demo car's solid pack.
 extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).
@@ -52,7 +80,7 @@ bMatrix4 DemoTrackPlacement(float distance, float lateral);
 // start line, 4.5 up, looking 30 units down the course.
 bMatrix4 DemoSceneCameraMatrix();
 
-// The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "RVM_MASK",
+// The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "TIREMASK", "RVM_MASK",
 // "WHITE16X16_NOALPHA", the six environment faces and "RAINDROPPC").
 std::vector<TextureDesc> BuildDemoRendererTextures();
 // The course's textures in the order of its table.

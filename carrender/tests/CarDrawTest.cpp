@@ -196,12 +196,13 @@ TEST_F(CarDrawTest, WheelsCarrySpinnersAndBrakesByDetailAndVisibility)
     // their two brakes.
     const float left = info->EffectPoints[0].Position[1] > 0.0f ? 1.0f : -1.0f;
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, -10 * left, 0), rotation), 1 + 4 + 2);
-    // This car's wheel 2 sits on the +y side with wheel 0; the draw mirrors the brakes of wheels 0 and 3.
-    EXPECT_GT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 2's, not mirrored";
+    // This car numbers its rear wheels the other way round: wheel 2 sits on the +y (left) side with
+    // wheel 0. The draw mirrors the brakes of the left wheels, found by their hub offsets.
+    EXPECT_LT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 2's, a left one, mirrored";
     EXPECT_EQ(caliper->ReplacementTable, ownTable) << "the brake's side swap is undone after its draw";
     EXPECT_EQ(caliper->ReplacementCount, ownCount);
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 10 * left, 0), rotation), 1 + 4 + 2) << "the other side's";
-    EXPECT_LT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 3's, mirrored";
+    EXPECT_GT(view->LastMatrix.v1.y, 0.0f) << "the last brake is wheel 3's, a right one, not mirrored";
     // At level 2 (25 pixels: 3 x 100 / 12) the brakes are gone; hidden wheels take their spinners.
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, -15 * left, 0), rotation), 1 + 4);
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 35), rotation), 1) << "no wheels at level 3";
@@ -299,12 +300,19 @@ TEST_F(CarDrawTest, OnlyWheelsTurnedToTheCameraGetTireMasks)
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
     EXPECT_EQ(gCarTireMaskDraws, before) << "wheels side-on to the camera";
     // The car's y axis against the camera: the camera sees the two wheels of the car's +y side
-    // (0 and 2 of this car); wheel 0, turned a half turn as a left wheel, shows its inside.
+    // (0 and 2 of this car), both turned a half turn as left wheels, from outside: no masks.
     rotation.v1 = bVector4(0, 0, -d.z, 0);
     rotation.v2 = bVector4(0, d.z, 0, 0);
     EXPECT_FLOAT_EQ(LightFacing(rotation, view), -1.0f);
     EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 3);
-    EXPECT_EQ(gCarTireMaskDraws, before + 1);
+    EXPECT_EQ(gCarTireMaskDraws, before);
+    // The car seen from below rolled 30 degrees with its +y side away from the camera: all four
+    // wheels show, and the two left ones turn their insides to the camera.
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    rotation.v1 = bVector4(0, c, s * d.z, 0);
+    rotation.v2 = bVector4(0, -s * d.z, c, 0);
+    EXPECT_EQ(DrawsWithWheels(info, view, bVector3(0, 0, 10), rotation), 5);
+    EXPECT_EQ(gCarTireMaskDraws, before + 2);
     DestroyCarRenderInfo(info);
 }
 

@@ -6,6 +6,7 @@
 #include "base/FrameMalloc.h"
 #include "race/world/SpaceNode.h"
 #include "race/world/WorldModel.h"
+#include "render/lighting/eLightContext.h"
 #include "render/engine/RenderOptions.h"
 #include "render/packs/ModelPool.h"
 #include "render/packs/Solids.h"
@@ -31,10 +32,12 @@ struct WorldModelRenderTest : ::testing::Test
         bInitPNodeSlotPool(512);
         eSetSectionLoading(false);
         eSetSectionMoveDelta(0);
-        SolidDesc solids[2] = {{"BOX", bVector3(-2, -2, -2), bVector3(2, 2, 2), bVector3(0, 0, 0), 2.0f},
-                               {"BOX_REFLECTION", bVector3(-2, -2, -2), bVector3(2, 2, 2), bVector3(0, 0, 0), 2.0f}};
+        SolidDesc solids[3] = {{"BOX", bVector3(-2, -2, -2), bVector3(2, 2, 2), bVector3(0, 0, 0), 2.0f},
+                               {"BOX_REFLECTION", bVector3(-2, -2, -2), bVector3(2, 2, 2), bVector3(0, 0, 0), 2.0f},
+                               {"LIT_BOX", bVector3(-2, -2, -2), bVector3(2, 2, 2), bVector3(0, 0, 0), 2.0f}};
+        solids[2].Flags = SOLID_FLAG_QUERIED; // wants a light context of its own
         ChunkWriter w;
-        WriteSolidPackChunk(w, "WORLD_MODEL_TEST", solids, 2);
+        WriteSolidPackChunk(w, "WORLD_MODEL_TEST", solids, 3);
         Pack.Set(w.Bytes().Bytes());
         ASSERT_EQ(LoadSolidPackChunk(Pack.Chunks()[0]), 1);
         FrameMallocReset(Arena, (int)sizeof(Arena));
@@ -131,4 +134,35 @@ TEST_F(WorldModelRenderTest, ActorAttachedModelsNeedTheCrowdAndReflectionsTheirO
     EXPECT_EQ(Drawn(WORLD_MODEL_REFLECTION_PASS), 1) << "only the model with a reflection model";
     EXPECT_LT(View->LastMatrix.v2.z, 0.0f) << "drawn upside down";
     (void)plain;
+}
+
+// A lit model (its solid flagged 0x40) is drawn with a light context of its own from the frame
+// memory: it takes a context's worth more of that memory than an unlit model, and without room
+// for the context it is not drawn, while an unlit model still is.
+TEST_F(WorldModelRenderTest, ALitModelTakesItsLightContextFromTheFrameMemoryOrIsNotDrawn)
+{
+    WorldModel *plain = At(0, 0, 0);
+    bMatrix4 m;
+    bIdentity(&m);
+    WorldModel *lit = WorldModel::Create(bStringHash("LIT_BOX"), &m);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(plain->Lit, 0);
+    EXPECT_EQ(lit->Lit, 1);
+    // The memory one model's draw takes.
+    auto used = [&](WorldModel *only, int arena) {
+        plain->Enabled = only == plain ? 1 : 0;
+        lit->Enabled = only == lit ? 1 : 0;
+        FrameMallocReset(Arena, arena);
+        const int drawn = Drawn();
+        return drawn == 0 ? -1 : (int)(bFrameArena.Top - (char *)Arena);
+    };
+    const int plainUse = used(plain, (int)sizeof(Arena));
+    ASSERT_GE(plainUse, 0);
+    EXPECT_EQ(used(lit, (int)sizeof(Arena)), plainUse + (int)sizeof(eLightContext));
+    // Room for all but the context.
+    const int tight = plainUse + (int)sizeof(eLightContext);
+    EXPECT_EQ(used(lit, tight), -1) << "no context, not drawn";
+    EXPECT_EQ(used(plain, tight), plainUse) << "an unlit model needs none";
+    FrameMallocReset(Arena, (int)sizeof(Arena));
 }

@@ -5,6 +5,7 @@
 #include "render/engine/eMatrices.h"
 #include "render/lighting/Lighting.h"
 #include "render/passes/RenderPassLinks.h"
+#include "render/views/Camera.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
@@ -213,4 +214,18 @@ void eBuildViewLightContext(eView *view)
     eLightContext::Init(context, eGetDefaultLightRig(), &identity, &view->PlatformView->ViewMatrix, eye, view);
     eCreateLookAtMatrix(&context->SunMatrix, eGetSunDirection(), bVector3(0, 0, 0), bVector3(0, 0, 1));
     view->LightContext = context;
+}
+
+eLightContext *eBuildModelLightContext(eView *view, const bMatrix4 *matrix)
+{
+    if (view == nullptr) return nullptr;
+    eLightContext *context = (eLightContext *)FrameMalloc((int)sizeof(eLightContext));
+    if (context == nullptr) return nullptr;
+    bMatrix4 identity, viewMatrix;
+    bIdentity(&identity);
+    eCopyViewMatrix(&viewMatrix, view);
+    const Camera *camera = view->GetCamera();
+    const bVector3 eye = camera != nullptr ? camera->position.Vec3() : bVector3(0, 0, 0);
+    eLightContext::Init(context, eGetDefaultLightRig(), matrix != nullptr ? matrix : &identity, &viewMatrix, eye, view);
+    return context;
 }

@@ -48,3 +48,7 @@ bVector3 eKeyLightDirection(float heading, float pitch);
 // A view's context of this frame, in frame memory (the view's pointer is
 // cleared first, and stays null without a camera or memory).
 void eBuildViewLightContext(eView *view);
+// A model's context of this frame: the default rig's lights and those gathered at the model, for
+// its matrix (null: identity) seen from the view's camera, in frame memory; null without a view or
+// when the frame memory has run out (the arena records the shortfall).
+eLightContext *eBuildModelLightContext(eView *view, const bMatrix4 *matrix);

@@ -187,3 +187,10 @@ void eWakeStreamingSolidPack(const char *name)
     if (list != nullptr)
         list->DependencyCount = SOLID_DEPENDENCIES_STALE;
 }
+
+bool eReleaseStreamingSolidPackKeepingMembers(const char *name)
+{
+    eStreamingPack *pack = name != nullptr ? eFindStreamingPack(eGetSolidStreamingLoader(), name) : nullptr;
+    if (pack != nullptr && pack->RefCount == 1) eHibernateStreamingSolidPack(name);
+    return eUnloadStreamingSolidPack(name);
+}

@@ -118,6 +118,10 @@ bool eIsStreamingPackInMemoryRange(const char *name, const void *start, int size
 // back. Returns the number of members moved.
 int eHibernateStreamingSolidPack(const char *name);
 void eWakeStreamingSolidPack(const char *name);
+// Drops a reference to a solid pack (as eUnloadStreamingSolidPack); when that closes the pack, its
+// resident members are hibernated first, so the models bound to them (the cars' wheels and parts)
+// keep their solids until they are released one by one.
+bool eReleaseStreamingSolidPackKeepingMembers(const char *name);
 int eCountHibernatingSolids();
 
 // Counts for tests and statistics.

@@ -40,6 +40,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/tests/UnprivilegedScope.h"
+#include "render/packs/Solids.h"
 #include "render/packs/StreamingPack.h"
 #include "render/packs/StreamingPackLoads.h"
 #include "render/packs/TextureInfo.h"
@@ -241,6 +242,11 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         const FEFont *font = FEngFindFont(FEHashUpper("Demo_Body"));
         ASSERT_NE(font, nullptr);
         EXPECT_NE(font->Texture, nullptr);
+        // A wheel model a car has loaded from its rim's pack.
+        const uint32_t wheel = bStringHash("RIM_STOCK_16_MODEL_A");
+        ASSERT_TRUE(eLoadStreamingSolids(&wheel, 1, nullptr, nullptr, 0));
+        ASSERT_TRUE(eWaitForStreamingSolidPack("CARS\\WHEELS\\GEOMETRY_RIM_STOCK_16.BIN"));
+        ASSERT_NE(eFindSolid(wheel), nullptr);
 
         UnloadingFrontEnd(0);
         EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_UNLOADING_FRONTEND);
@@ -258,6 +264,10 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         }
         // The global data stays for the whole run.
         EXPECT_NE(GetCarTypeInfo(FEHashUpper("COUPE")), nullptr);
+        // The wheel model stays with the car that uses it until the car lets it go.
+        EXPECT_NE(eFindSolid(wheel), nullptr) << "kept through its pack's close";
+        EXPECT_EQ(eUnloadStreamingSolids(&wheel, 1), 1);
+        EXPECT_EQ(eFindSolid(wheel), nullptr);
     }
 }
 

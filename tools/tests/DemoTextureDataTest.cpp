@@ -19,12 +19,16 @@
 #include "tools/DemoData.h"
 #include "tools/DemoEffectData.h"
 #include "tools/DemoMeshLookup.h"
+#include "tools/DemoPerformanceData.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
 #include "tools/DemoTrack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -138,7 +142,7 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
         EXPECT_NE(flare->Texture.Get(), nullptr);
         EXPECT_EQ(AcidCountGroupEmitters(bStringHash("XECH_FLAG_GIRL_FLARE")), 1);
         // The renderer's named textures; the environment faces at the size the static cube copies.
-        for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
+        for (const char *name : {"HEADLIGHTS", "RVM", "RVM_MASK", "TIREMASK", "WHITE16X16_NOALPHA", "RAINDROPPC", "DEMO_ROAD"})
             EXPECT_NE(eFindTextureInfo(bStringHash(name)), nullptr) << name;
         for (const char *face : {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"})
         {
@@ -217,8 +221,9 @@ TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)
     }
 }
 
-// The triangles of a platform mesh chunk: its index chunk's 16-bit indices, three a triangle.
-int CountMeshTriangles(const std::vector<uint8_t> &found)
+// The payload of a platform mesh chunk's child of an id (its place in found and its length);
+// false when it has none.
+bool FindMeshChild(const std::vector<uint8_t> &found, uint32_t wanted, size_t *payload, uint32_t *bytes)
 {
     const size_t lead = DemoMeshChunkLead(found);
     uint32_t size;
@@ -228,10 +233,23 @@ int CountMeshTriangles(const std::vector<uint8_t> &found)
         uint32_t id, length;
         std::memcpy(&id, &found[at], 4);
         std::memcpy(&length, &found[at + 4], 4);
-        if (id == 0x134B03u) return (int)(length / 6);
+        if (id == wanted)
+        {
+            *payload = at + 8;
+            *bytes = length;
+            return true;
+        }
         at += 8 + length;
     }
-    return -1;
+    return false;
+}
+
+// The triangles of a platform mesh chunk: its index chunk's 16-bit indices, three a triangle.
+int CountMeshTriangles(const std::vector<uint8_t> &found)
+{
+    size_t at;
+    uint32_t length;
+    return FindMeshChild(found, 0x134B03u, &at, &length) ? (int)(length / 6) : -1;
 }
 
 // Every demo car's body has all four levels of detail in its geometry pack, each coarser one of
@@ -251,6 +269,98 @@ TEST(DemoTextureData, EveryCarBodyHasFourLevelsEachCoarserThanTheLast)
             previous = triangles;
         }
     }
+}
+
+// A platform mesh chunk's vertices of the car effect's 36 bytes: position and colour.
+struct CarVertex
+{
+    float X, Y, Z;
+    uint32_t Colour;
+};
+
+std::vector<CarVertex> ReadCarVertices(const std::vector<uint8_t> &found)
+{
+    std::vector<CarVertex> out;
+    size_t at;
+    uint32_t length;
+    if (!FindMeshChild(found, 0x134B01u, &at, &length)) return out;
+    for (uint32_t v = 0; v + 36 <= length; v += 36)
+    {
+        CarVertex c;
+        std::memcpy(&c.X, &found[at + v], 12);
+        std::memcpy(&c.Colour, &found[at + v + 24], 4);
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Every demo rim's wheel, at each of its three levels (each of fewer triangles), is a tyre round a
+// rim face of the rim's size in inches across; the tyre reaches about as far as the demo cars'
+// rolling radii, so that a car stands on its wheels; the wheel's outside lies on the model's
+// y = 0 plane, where the car draw puts it.
+TEST(DemoTextureData, EveryRimsWheelIsATyreRoundARimOfItsSize)
+{
+    float lowest = 1e30f, highest = 0.0f;
+    for (int car = 0; car < GetDemoPerformanceCarCount(); car++)
+    {
+        const float r = BuildDemoCarPhysicsData(car).Base.Wheels[0].Radius;
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    int rims = 0;
+    const std::string prefix = "CARS\\WHEELS\\GEOMETRY_";
+    for (const DemoFile &f : BuildDemoCarFiles())
+    {
+        if (f.Name.rfind(prefix, 0) != 0) continue;
+        rims++;
+        const std::string rim = f.Name.substr(prefix.size(), f.Name.size() - prefix.size() - 4);
+        const int inches = std::atoi(rim.substr(rim.rfind('_') + 1).c_str());
+        ASSERT_GE(inches, 14) << rim;
+        const float rimRadius = (float)inches * 0.0254f * 0.5f;
+        int previous = 1 << 30;
+        for (int level = 0; level < 3; level++)
+        {
+            const std::string model = rim + "_MODEL_" + (char)('A' + level);
+            std::vector<uint8_t> chunk;
+            ASSERT_TRUE(LoadDemoCarFileMeshChunk(f.Name, model, &chunk)) << model;
+            const int triangles = CountMeshTriangles(chunk);
+            EXPECT_LT(triangles, previous) << model;
+            previous = triangles;
+            float rimMost = 0.0f, tyreMost = 0.0f, yLeast = 1e30f, yMost = -1e30f;
+            for (const CarVertex &v : ReadCarVertices(chunk))
+            {
+                const float r = std::hypot(v.X, v.Z);
+                float &most = v.Colour == DEMO_RIM_COLOUR ? rimMost : tyreMost;
+                most = std::max(most, r);
+                yLeast = std::min(yLeast, v.Y);
+                yMost = std::max(yMost, v.Y);
+            }
+            EXPECT_NEAR(rimMost, rimRadius, 1e-4f) << model;
+            EXPECT_GT(tyreMost, rimRadius + 0.05f) << model;
+            EXPECT_GT(tyreMost, lowest - 0.03f) << model;
+            EXPECT_LT(tyreMost, highest + 0.03f) << model;
+            EXPECT_NEAR(yLeast, 0.0f, 1e-6f) << model;
+            EXPECT_GT(yMost, 0.1f) << model;
+        }
+    }
+    EXPECT_GE(rims, 4);
+}
+
+// Every demo car's brake callipers (each brake's front one and the stock brake's rear one) sit
+// within the smallest demo rim.
+TEST(DemoTextureData, EveryBrakeCalliperFitsInsideTheSmallestRim)
+{
+    const float smallest = 16.0f * 0.0254f * 0.5f;
+    for (const char *car : {"COUPE", "HATCH", "MUSCLE"})
+        for (const char *brake : {"_BRAKE_A", "_BRAKE_REAR_A", "_BRAKE_SPORT_A", "_BRAKE_RACE_A", "_BRAKE_PRO_A"})
+        {
+            const std::string model = std::string(car) + brake;
+            std::vector<uint8_t> chunk;
+            ASSERT_TRUE(LoadDemoCarFileMeshChunk(std::string("CARS\\") + car + "\\GEOMETRY.BIN", model, &chunk)) << model;
+            const std::vector<CarVertex> vertices = ReadCarVertices(chunk);
+            ASSERT_FALSE(vertices.empty()) << model;
+            for (const CarVertex &v : vertices) EXPECT_LT(std::hypot(v.X, v.Z), smallest) << model;
+        }
 }
 
 } // namespace

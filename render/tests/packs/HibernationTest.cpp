@@ -113,4 +113,35 @@ TEST_F(HibernationTest, MembersTheReopenedPackDoesNotNameStayHibernated)
     EXPECT_EQ(eCountResidentStreamingMembers(), 0);
 }
 
+// A pack released while another user still holds it keeps its members in place; the release that
+// closes it hibernates them first, so a model bound to one keeps its solid after the close.
+TEST_F(HibernationTest, TheClosingReleaseOfAPackKeepsItsResidentMembers)
+{
+    WriteSolids("WHEEL.BIN", "RIM", 2);
+    ASSERT_TRUE(eLoadStreamingSolidPack("WHEEL.BIN", nullptr, nullptr, 0));
+    ASSERT_TRUE(eLoadStreamingSolidPack("WHEEL.BIN", nullptr, nullptr, 0));
+    Settle();
+    LoadAll("RIM", 1);
+    eModel *model = eNewModel();
+    const uint32_t hash = bStringHash("RIM0");
+    model->Init(hash);
+    eSolid *solid = model->Solid;
+    ASSERT_NE(solid, nullptr);
+
+    EXPECT_TRUE(eReleaseStreamingSolidPackKeepingMembers("WHEEL.BIN"));
+    EXPECT_EQ(eCountHibernatingSolids(), 0) << "still open: nothing moves";
+    EXPECT_NE(Entry(false, "WHEEL.BIN", hash)->Data, 0u);
+    EXPECT_TRUE(eReleaseStreamingSolidPackKeepingMembers("WHEEL.BIN"));
+    EXPECT_FALSE(eIsStreamingSolidPackOpen("WHEEL.BIN"));
+    EXPECT_EQ(eCountHibernatingSolids(), 1);
+    EXPECT_EQ(model->Solid, solid) << "the close freed nothing";
+    EXPECT_EQ(eFindSolid(hash), solid);
+    // Its user releases it as any other member.
+    eUnloadStreamingSolids(&hash, 1);
+    EXPECT_EQ(model->Solid, nullptr);
+    EXPECT_EQ(eCountResidentStreamingMembers(), 0);
+    EXPECT_FALSE(eReleaseStreamingSolidPackKeepingMembers("WHEEL.BIN")) << "no such pack open";
+    eFreeModel(model);
+}
+
 } // namespace

@@ -7,10 +7,17 @@
 #include "base/FrameMalloc.h"
 #include "render/engine/ePoly.h"
 #include "render/packs/ModelPool.h"
+#include "render/RenderWorldLinks.h"
+#include "render/lighting/Lighting.h"
+#include "render/lighting/eLightContext.h"
 #include "render/passes/RenderFrame.h"
+#include "render/views/Camera.h"
 #include "render/views/ePlatformView.h"
 #include "render/views/eView.h"
 
+#include "world/WorldLinks.h"
+
+#include <cstring>
 #include <string>
 
 class MeshRenderTest : public MeshFixture
@@ -330,4 +337,63 @@ TEST_F(MeshRenderTest, AModelInstanceQueuesItsSolidLikeAnyModel)
     EXPECT_EQ(eCountQueuedEntries(), 2) << "as many as the model form";
     eFlushBuckets();
     platform->Solid = nullptr;
+}
+
+// The world's scenery draw asks the renderer whether a model wants local light (its solid's flag
+// 0x40) and, for such a model near the camera, asks for it: the model's meshes are then queued with
+// a light context of its own, filled for its matrix. Without the request, or without frame memory
+// for the context (the arena records the shortfall), the meshes carry none: the view lights them.
+TEST_F(MeshRenderTest, ALitSceneryModelAskedForLocalLightIsQueuedWithAContextFilledForItsMatrix)
+{
+    InstallRenderWorldLinks();
+    alignas(16) static char arena[4096];
+    FrameMallocReset(arena, (int)sizeof(arena));
+    for (int i = 0; i < 6; i++) View->PlatformView->Planes[i] = bVector4(0, 0, 0, 1000);
+    TextureInfo *t = MakeTexture("LAMP_POST");
+    ePlatformSolid *platform = MakeSolid(0, 1);
+    ASSERT_NE(platform, nullptr);
+    eSolid *solid = (eSolid *)PoolCopy(std::string(sizeof(eSolid), '\0').data(), sizeof(eSolid));
+    solid->TextureCount = 1;
+    solid->Textures = const_cast<eTextureTableEntry *>((const eTextureTableEntry *)Table({t}));
+    platform->Solid = solid;
+    eModel *model = (eModel *)PoolCopy(std::string(sizeof(eModel), '\0').data(), sizeof(eModel));
+    model->Solid = solid;
+    const uint32_t ref = bRef32Encode(model);
+    ASSERT_NE(gWorldRenderLinks.IsModelLit, nullptr);
+    EXPECT_FALSE(gWorldRenderLinks.IsModelLit(ref)) << "no flag 0x40";
+    solid->Flags |= SOLID_FLAG_QUERIED;
+    EXPECT_TRUE(gWorldRenderLinks.IsModelLit(ref));
+
+    bMatrix4 at = Matrix;
+    at.v3 = bVector4(4, -3, 1, 1);
+    auto queuedContext = []() -> const eLightContext * {
+        const TextureBucket *b = eGetFirstBucket(0, 0, EFFECT_WORLD);
+        return b != nullptr && !b->Entries.IsEmpty() ? b->Entries.GetHead()->LightContext : nullptr;
+    };
+    gWorldRenderLinks.RenderModel(1, ref, &at, 0, true);
+    ASSERT_EQ(eCountQueuedEntries(), 1);
+    const eLightContext *context = queuedContext();
+    ASSERT_NE(context, nullptr) << "a local light context";
+    ASSERT_NE(View->GetCamera(), nullptr);
+    eLightContext expected;
+    bMatrix4 viewMatrix;
+    eCopyViewMatrix(&viewMatrix, View);
+    ASSERT_EQ(eLightContext::Init(&expected, eGetDefaultLightRig(), &at, &viewMatrix, View->GetCamera()->position.Vec3(), View), 1);
+    EXPECT_EQ(std::memcmp(context, &expected, sizeof(expected)), 0) << "filled for the model's own matrix";
+    eFlushBuckets();
+
+    gWorldRenderLinks.RenderModel(1, ref, &at, 0, false);
+    ASSERT_EQ(eCountQueuedEntries(), 1);
+    EXPECT_EQ(queuedContext(), nullptr) << "not asked: the view's lighting";
+    eFlushBuckets();
+
+    alignas(16) static char tiny[256];
+    FrameMallocReset(tiny, (int)sizeof(tiny));
+    gWorldRenderLinks.RenderModel(1, ref, &at, 0, true);
+    ASSERT_EQ(eCountQueuedEntries(), 1) << "still drawn";
+    EXPECT_EQ(queuedContext(), nullptr) << "no memory for a context: the view's lighting";
+    EXPECT_TRUE(bFrameArena.Overflow);
+    eFlushBuckets();
+    platform->Solid = nullptr;
+    FrameMallocReset(arena, (int)sizeof(arena));
 }
