@@ -260,7 +260,14 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
             best = i;
             bestScore = score;
         }
-        i += 1 + bMax(0, (int)(kSparseSampling * g) - 2);
+        // Points past 150 m are sampled sparsely: the step grows with the
+        // distance. The near case is the usual one, and taken as a branch the
+        // next point's look-up need not wait for this one's distance.
+        const int skip = (int)(kSparseSampling * g) - 2;
+        if (__builtin_expect(skip > 0, 0))
+            i += 1 + skip;
+        else
+            i += 1;
     }
     if (best < 0) return -1;
     if (flags & FUTURE_FIND_AHEAD)
