@@ -103,7 +103,8 @@ class FuturePoint
     {
         const float offset = lineIndex >= 0 ? LineOffsets[lineIndex] : 0.0f;
         if (Place.Line != line || Place.RoadIndex != RoadIndex || Place.SegmentIndex != SegmentIndex ||
-            Place.AlongBits != std::bit_cast<uint32_t>(AlongDistance) || Place.OffsetBits != std::bit_cast<uint32_t>(offset))
+            Place.AlongBits != std::bit_cast<uint32_t>(AlongDistance) ||
+            Place.OffsetBits != std::bit_cast<uint32_t>(offset))
             FindLinePlace(line, offset);
         *at = Place.At;
         *height = Place.Height;
