@@ -34,15 +34,6 @@ void OrthonormalizeMatrix(bMatrix4 *m)
     eMatrixFromAxes(m, m->v0.Vec3(), m->v1.Vec3());
 }
 
-// v scaled down to the given length when it is longer. The square root is
-// taken only for vectors whose square is past the limit's; one that rounds
-// to the limit itself is scaled by exactly 1.
-static bVector3 ClampLength(const bVector3 &v, float limit)
-{
-    const float square = bDot(v, v);
-    if (!(square > limit * limit)) return v;
-    return v * (limit / bSqrt(square));
-}
 
 // The world vector v in the body frame of the orientation m.
 static bVector3 ToBody(const bMatrix4 &m, const bVector3 &v)
@@ -231,14 +222,6 @@ void RigidBody::SetCentreOfMassOffset(const bVector3 &offset)
     centreOfMassOffset = offset;
 }
 
-void RigidBody::AddForceAtPoint(const bVector3 &force, const bVector3 &lever)
-{
-    forceAccumulator += ClampLength(force, RIGID_BODY_MAX_FORCE);
-    bVector3 torque;
-    bCross(&torque, lever, force);
-    torqueAccumulator += ClampLength(torque, RIGID_BODY_MAX_TORQUE);
-}
-
 void RigidBody::ApplyImpulse(const bVector3 &impulse, const bVector3 &lever)
 {
     ApplyImpulseScaled(impulse, lever, 1.0f);
@@ -246,11 +229,11 @@ void RigidBody::ApplyImpulse(const bVector3 &impulse, const bVector3 &lever)
 
 void RigidBody::ApplyImpulseScaled(const bVector3 &impulse, const bVector3 &lever, float k)
 {
-    const bVector3 j = ClampLength(impulse, RIGID_BODY_MAX_IMPULSE);
+    const bVector3 j = RigidBodyClampLength(impulse, RIGID_BODY_MAX_IMPULSE);
     momentum += j;
     bVector3 angular;
     bCross(&angular, lever, j);
-    angularMomentum += ClampLength(angular, RIGID_BODY_MAX_ANGULAR_IMPULSE) * k;
+    angularMomentum += RigidBodyClampLength(angular, RIGID_BODY_MAX_ANGULAR_IMPULSE) * k;
 }
 
 void RigidBody::GetVelocitiesAfterImpulse(bVector3 *linear, bVector3 *angular, const bVector3 &impulse,

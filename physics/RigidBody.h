@@ -28,6 +28,16 @@ static const float RIGID_BODY_MAX_TORQUE = 100.0f;
 static const float RIGID_BODY_MAX_IMPULSE = 1000.0f;
 static const float RIGID_BODY_MAX_ANGULAR_IMPULSE = 10.0f;
 static const float RIGID_BODY_MAX_SPEED = 200.0f;
+
+// v scaled down to the given length when it is longer. The square root is
+// taken only for vectors whose square is past the limit's; one that rounds
+// to the limit itself is scaled by exactly 1.
+inline bVector3 RigidBodyClampLength(const bVector3 &v, float limit)
+{
+    const float square = bDot(v, v);
+    if (!(square > limit * limit)) return v;
+    return v * (limit / bSqrt(square));
+}
 static const float RIGID_BODY_SPEED_CLAMP_MASS = 0.7f;
 static const float RIGID_BODY_MAX_SPIN = 250.0f;
 static const float RIGID_BODY_GRAVITY = 9.8f;
@@ -72,7 +82,15 @@ class RigidBody : public Behaviour
     void SetCentreOfMassOffset(const bVector3 &offset);
     // The force (at most 1200 long) and its torque about the position (lever
     // × the unclamped force, at most 100 long) go into the accumulators.
-    void AddForceAtPoint(const bVector3 &force, const bVector3 &lever);
+    // Inline: every tyre adds its force at every physics step, and the
+    // caller's vectors then stay in registers.
+    void AddForceAtPoint(const bVector3 &force, const bVector3 &lever)
+    {
+        forceAccumulator += RigidBodyClampLength(force, RIGID_BODY_MAX_FORCE);
+        bVector3 torque;
+        bCross(&torque, lever, force);
+        torqueAccumulator += RigidBodyClampLength(torque, RIGID_BODY_MAX_TORQUE);
+    }
     void AddTorque(const bVector3 &torque) { torqueAccumulator += torque; }
     // The impulse (at most 1000 long) into the momentum and lever × the
     // clamped impulse (at most 10 long) into the angular momentum.

@@ -24,6 +24,7 @@ FuturePoint::FuturePoint()
     : RouteDistance(0.0f), AlongDistance(0.0f), RoadIndex(FUTURE_POINT_NO_INDEX), SegmentIndex(FUTURE_POINT_NO_INDEX),
       Link(nullptr), Owner(nullptr), Previous(nullptr), Next(nullptr), Interpolated(0)
 {
+    Place.Line = kNoLine;
     for (int i = 0; i < FUTURE_POINT_LINES; i++)
     {
         LineOffsets[i] = 0.0f;
@@ -62,6 +63,26 @@ float FuturePoint::GetLineOffset(int line) const
 {
     const int index = GetFutureLineIndex(line);
     return index >= 0 ? LineOffsets[index] : 0.0f;
+}
+
+void FuturePoint::FindLinePlace(int line, float offset) const
+{
+    const RoadSegment *segment = GetSegment();
+    bVector2 at(0.0f, 0.0f);
+    float height = 0.0f;
+    if (segment != nullptr)
+    {
+        const float lateral = segment->GetLaneOffset(MapLane(line)) + offset;
+        at = PointAtOffset2D(segment, AlongDistance, lateral);
+        height = segment->GetHeight();
+    }
+    Place.Line = line;
+    Place.RoadIndex = RoadIndex;
+    Place.SegmentIndex = SegmentIndex;
+    Place.AlongBits = std::bit_cast<uint32_t>(AlongDistance);
+    Place.OffsetBits = std::bit_cast<uint32_t>(offset);
+    Place.At = at;
+    Place.Height = height;
 }
 
 float FuturePoint::GetLanePosition(int line) const

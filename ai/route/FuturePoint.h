@@ -9,6 +9,8 @@
 #include "base/bVector.h"
 #include "world/roads/RoadNetwork.h"
 
+#include <bit>
+#include <climits>
 #include <cstdint>
 
 class FuturePoints;
@@ -88,6 +90,26 @@ class FuturePoint
     // racing line by the road's racing-line flags, lanes by their lane bytes.
     bool IsLinePresent(int line) const;
 
+    // The place of a line at the point in the plane (the line's lane position
+    // plus its offset, across the segment at the along distance) and the
+    // segment's height, for the nearest-point search; (0, 0) and 0 without a
+    // segment. lineIndex is GetFutureLineIndex(line). The answer for the line
+    // last asked about is kept: it holds while the road, the segment, the
+    // along distance and the line's offset are bit for bit those it was worked
+    // out from (a road segment itself never changes while a route's points
+    // live: they go with the track), so the kept answer is the one a fresh
+    // computation gives.
+    void GetLinePlace(int line, int lineIndex, bVector2 *at, float *height) const
+    {
+        const float offset = lineIndex >= 0 ? LineOffsets[lineIndex] : 0.0f;
+        if (Place.Line != line || Place.RoadIndex != RoadIndex || Place.SegmentIndex != SegmentIndex ||
+            Place.AlongBits != std::bit_cast<uint32_t>(AlongDistance) ||
+            Place.OffsetBits != std::bit_cast<uint32_t>(offset))
+            FindLinePlace(line, offset);
+        *at = Place.At;
+        *height = Place.Height;
+    }
+
     float LineOffsets[FUTURE_POINT_LINES];
     float LeftRooms[FUTURE_POINT_LINES];
     float RightRooms[FUTURE_POINT_LINES];
@@ -101,6 +123,21 @@ class FuturePoint
     FuturePoint *Previous;
     FuturePoint *Next;
     uint8_t Interpolated;                 // filled in between two segment starts
+
+  private:
+    // GetLinePlace's kept answer and what it was worked out from.
+    struct KeptLinePlace
+    {
+        int32_t Line;  // kNoLine: nothing kept
+        int16_t RoadIndex, SegmentIndex;
+        uint32_t AlongBits, OffsetBits;
+        bVector2 At;
+        float Height;
+    };
+    static const int32_t kNoLine = INT32_MIN;
+    // Works the line's place out afresh and keeps it.
+    void FindLinePlace(int line, float offset) const;
+    mutable KeptLinePlace Place;
 };
 
 class ForwardFuturePoint : public FuturePoint

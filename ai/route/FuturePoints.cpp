@@ -249,17 +249,9 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
     for (int i = bMax(start, 0); i < Count;)
     {
         // The point on the line, in the plane: the height is the segment's own.
-        const FuturePoint *p = Points[i];
-        const RoadSegment *segment = p->GetSegment();
-        bVector2 at(0.0f, 0.0f);
-        float height = 0.0f;
-        if (segment != nullptr)
-        {
-            const float offset = lineIndex >= 0 ? p->LineOffsets[lineIndex] : 0.0f;
-            const float lateral = segment->GetLaneOffset(p->MapLane(line)) + offset;
-            at = p->PointAtOffset2D(segment, p->AlongDistance, lateral);
-            height = segment->GetHeight();
-        }
+        bVector2 at;
+        float height;
+        Points[i]->GetLinePlace(line, lineIndex, &at, &height);
         const float dx = at.x - position.x, dy = at.y - position.y;
         const float g = bClamp(bSqrt(dx * dx + dy * dy), 0.0f, kNoDistance);
         const float score = g + kHeightWeight * bAbs(height - position.z);
@@ -268,7 +260,14 @@ int FuturePoints::FindNearest(const bVector3 &position, int flags, int line, int
             best = i;
             bestScore = score;
         }
-        i += 1 + bMax(0, (int)(kSparseSampling * g) - 2);
+        // Points past 150 m are sampled sparsely: the step grows with the
+        // distance. The near case is the usual one, and taken as a branch the
+        // next point's look-up need not wait for this one's distance.
+        const int skip = (int)(kSparseSampling * g) - 2;
+        if (__builtin_expect(skip > 0, 0))
+            i += 1 + skip;
+        else
+            i += 1;
     }
     if (best < 0) return -1;
     if (flags & FUTURE_FIND_AHEAD)

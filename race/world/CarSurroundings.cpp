@@ -58,7 +58,11 @@ float Car::GetSlipstreamFrom(const Car *other) const
     const float s = other->Body.speed;
     if (s < 1.0f) return 0.0f;
     const bVector3 d = other->Body.position - Body.position;
-    const float dist = bLength(d);
+    // Most cars are far beyond the 60 m reach: their square distance alone
+    // turns them away, without the root (3601 leaves room for its rounding).
+    const float square = bDot(d, d);
+    if (square > 3601.0f) return 0.0f;
+    const float dist = bSqrt(square);
     if (dist < 1e-5f || dist > 60.0f) return 0.0f;
     bVector3 v;
     bNormalize(&v, other->Body.velocity);

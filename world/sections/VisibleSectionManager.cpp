@@ -104,11 +104,9 @@ void SectionTracker::Clear()
     Radius = -999.0f;
 }
 
-bool SectionTracker::Update(const bVector2 &position, float margin)
+bool SectionTracker::UpdateBeyondReach(const bVector2 &position, float margin)
 {
     const float dx = position.x - LastX, dy = position.y - LastY;
-    if (margin + Radius >= bAbs(dx) + bAbs(dy))
-        return false;
     if (bSqrt(dx * dx + dy * dy) <= margin + Radius)
         return false;
     LastX = position.x;

@@ -5,11 +5,11 @@
 // arrive in the track bundle (container chunk 0x80034150, handled through
 // TrackSectionChunks.h) and are used in place.
 
+#include "base/bMath.h"
+#include "base/bVector.h"
 #include "world/RecordList.h"
 
 #include <cstdint>
-
-struct bVector2;
 
 const uint32_t BCHUNK_VISIBLE_SECTION_HEADER = 0x34151;
 const uint32_t BCHUNK_VISIBLE_SECTION_OUTLINES = 0x34152;
@@ -109,7 +109,17 @@ struct SectionTracker
 
     void Clear();
     // Keeps the tracker's section current; true when the section changed.
-    bool Update(const bVector2 &position, float margin);
+    // Inline: every wheel asks at every physics step, and nearly always the
+    // position is still within the tracker's reach (L1 distance).
+    bool Update(const bVector2 &position, float margin)
+    {
+        const float dx = position.x - LastX, dy = position.y - LastY;
+        if (margin + Radius >= bAbs(dx) + bAbs(dy))
+            return false;
+        return UpdateBeyondReach(position, margin);
+    }
+    // Update past the L1 test.
+    bool UpdateBeyondReach(const bVector2 &position, float margin);
 };
 
 struct VisibleSectionManager

@@ -231,6 +231,41 @@ TEST_F(FuturePointsTest, TheNearestPointKeepsTheLowerOfTwoEqualScores)
     EXPECT_EQ(points.Curvature(0, 0, -1.0f), 0.0f) << "a straight route";
 }
 
+// The search keeps each point's place on the line it measured: a point moved
+// since (along its segment, onto another segment, across by its line's offset)
+// or asked about on another line is measured again.
+TEST_F(FuturePointsTest, TheNearestPointFollowsAPointMovedSinceTheLastSearch)
+{
+    struct Case
+    {
+        const char *what;
+        void (*move)(FuturePoints *);
+        int line;
+        int nearest;
+    };
+    const Case cases[] = {
+        {"point 8 moved back along its segment to 52 m", [](FuturePoints *p) { p->Points[8]->AlongDistance = -28.0f; },
+         0, 8},
+        {"point 2 moved onto segment 5, 2 m along", [](FuturePoints *p) {
+             p->Points[2]->SegmentIndex = 5;
+             p->Points[2]->AlongDistance = 2.0f;
+         }, 0, 2},
+        {"point 5's racing line moved 20 m across", [](FuturePoints *p) { p->Points[5]->LineOffsets[0] = 20.0f; }, 0, 6},
+        {"lane 2 asked for, 20 m across at point 5", [](FuturePoints *p) { p->Points[5]->LineOffsets[1] = 20.0f; }, 2,
+         6},
+    };
+    for (const Case &c : cases)
+    {
+        FuturePoints points(false);
+        Lay(&points, 10);
+        const bVector3 at(52.0f, 0.0f, 0.0f);
+        ASSERT_EQ(points.FindNearest(at, 0, 0, 0, 0.0f), 5) << c.what;
+        ASSERT_EQ(points.FindNearest(at, 0, 2, 0, 0.0f), 5) << c.what;
+        c.move(&points);
+        EXPECT_EQ(points.FindNearest(at, 0, c.line, 0, 0.0f), c.nearest) << c.what;
+    }
+}
+
 TEST_F(FuturePointsTest, TheSpeedCapAtADistanceRunsFromTheNextPointsSegmentStartToTheNextSegment)
 {
     FuturePoints points(false);

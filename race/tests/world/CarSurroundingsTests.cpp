@@ -53,6 +53,18 @@ TEST_F(CarSurroundingsTest, SlipstreamBehindACar)
         Move(follower, c.x, c.y, 5.0f);
         EXPECT_NEAR(follower->GetSlipstreamFrom(leader), c.factor, 1e-5f) << c.name;
     }
+    // A car at 150 m/s reaches 60 m back, and no farther.
+    const Case far[] = {
+        {"30 m behind a car at 150 m/s: half its range", 70.0f, 0, 0.65f},
+        {"59 m behind it: near the range's end", 41.0f, 0, 0.0f + 0.3f * (1.0f - 59.0f / 60.0f) / 0.2f},
+        {"61 m behind it: out of reach", 39.0f, 0, 0.0f},
+    };
+    Move(leader, 100.0f, 0, 150.0f);
+    for (const Case &c : far)
+    {
+        Move(follower, c.x, c.y, 150.0f);
+        EXPECT_NEAR(follower->GetSlipstreamFrom(leader), c.factor, 1e-4f) << c.name;
+    }
     Move(leader, 100.0f, 0, 0.9f);
     Move(follower, 98.0f, 0, 0.9f);
     EXPECT_EQ(follower->GetSlipstreamFrom(leader), 0.0f) << "below 1 m/s nothing";
