@@ -268,6 +268,32 @@ TEST_F(TrafficPlacementTest, AnAmbientCarAtAnEmitterLooksForItsRoadThereAlone)
     EXPECT_EQ(s->GetCandidateRoad(e->RoadId), e->RoadId);
 }
 
+// The placement gives the car its goal: ambient traffic when bound to an emitter, plain traffic
+// otherwise, whatever it was before.
+TEST_F(TrafficPlacementTest, APlacedCarIsAmbientTrafficAtAnEmitterAndPlainTrafficElsewhere)
+{
+    MakeWorld(1);
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    Car *car = Traffic(0);
+    TrafficController *s = GetTrafficController(car);
+    for (int round = 0; round < 2; round++)
+    {
+        ASSERT_TRUE(PlaceAtEmitterForDriver(car));
+        ASSERT_NE(s->GetEmitter(), nullptr);
+        ASSERT_NE(s->Goal, nullptr);
+        EXPECT_EQ(s->Goal->Type, AI_GOAL_BE_AMBIENT_TRAFFIC_CAR);
+        EXPECT_TRUE(s->UsesAlternateRoads());
+        ASSERT_NE(s->CurrentAction, nullptr) << "the placement's restart gave it its lane action";
+
+        ASSERT_TRUE(PlaceOnRandomRoad(car));
+        EXPECT_EQ(s->GetEmitter(), nullptr);
+        ASSERT_NE(s->Goal, nullptr);
+        EXPECT_EQ(s->Goal->Type, AI_GOAL_BE_TRAFFIC_CAR);
+        EXPECT_FALSE(s->UsesAlternateRoads());
+        ASSERT_NE(s->CurrentAction, nullptr);
+    }
+}
+
 // The teleporter's rule for ambient traffic: it goes once past its emitter's stretch unless a
 // player under 20 m/s is within 50 m of it along the track, and at any time once 250 m or more
 // from every viewer along the track. Plain traffic in the same spots stays within 250 m.
