@@ -114,16 +114,24 @@ void TrafficController::ChooseMover(Car *, bool)
     if (Owner->InSection && !Parked && Owner->MoverKind != MOVER_KIND_MELLOW) Owner->SetMover(MOVER_KIND_MELLOW);
 }
 
+bool TrafficController::UsesAlternateRoads()
+{
+    return Goal != nullptr && Goal->IsAmbientTraffic();
+}
+
+// The roads the car looks for its segment on: its emitter's road alone, else
+// the alternate road list or the whole road table.
 int TrafficController::GetCandidateRoadCount()
 {
-    return GetEmitter() != nullptr ? 1 : ROAD_TABLE_SIZE;
+    if (GetEmitter() != nullptr) return 1;
+    return UsesAlternateRoads() ? TheRoadNetwork.GetAlternateRoadCount() : ROAD_TABLE_SIZE;
 }
 
 int TrafficController::GetCandidateRoad(int index)
 {
     const CrossTrafficEmitter *e = GetEmitter();
     if (e != nullptr) return e->RoadId >= 0 ? e->RoadId : -1;
-    return index;
+    return UsesAlternateRoads() ? TheRoadNetwork.GetAlternateRoad(index) : index;
 }
 
 float TrafficController::GetSpeedLimit()

@@ -34,6 +34,9 @@ class TrafficController : public AICarController
     void ChooseMover(Car *other, bool force) override;
     void OnConnectionChosen(RoadLink *) override {}
     float GetLookAheadTime() override { return 4.0f; }
+    // Asked of the goal: an ambient traffic car (bound to a cross-traffic
+    // emitter) keeps to the alternate roads.
+    bool UsesAlternateRoads() override;
     int GetRoadSearchMode() override { return 2; }
     int GetCandidateRoadCount() override;
     int GetCandidateRoad(int index) override;
@@ -44,6 +47,7 @@ class TrafficController : public AICarController
     void UpdateCatchUp() override;
     void CreateDefaultGoal() override;
     bool AcceptsAnyRoutePoint() override { return true; }
+    // Off its road: a car on the alternate roads stops there.
     void OnOffRoad() override;
     bool IsEventOld() override;
     float GetStuckFactor() override { return 5.0f; }

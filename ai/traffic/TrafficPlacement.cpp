@@ -1,6 +1,7 @@
 #include "ai/traffic/TrafficPlacement.h"
 
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/goals/AIGoal.h"
 #include "ai/goals/GoalDecisions.h"
 #include "ai/traffic/TrafficController.h"
 #include "base/SnapshotStream.h"
@@ -216,6 +217,8 @@ void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, 
     // Direction and lane first: the placement restarts the controller on them.
     s->TravelDirection = along ? 1 : 0;
     s->SetLane(lane);
+    // A car bound to an emitter is ambient traffic (on the alternate roads).
+    s->SetGoal(s->Emitter >= 0 ? AI_GOAL_BE_AMBIENT_TRAFFIC_CAR : AI_GOAL_BE_TRAFFIC_CAR);
     car->PlaceOnRoad(segment->GetRoad(), segment, speed, true, along ? 1 : -1, false, 0.0f,
                      LaneLateral(segment, lane) + lateral);
     s->NeedsPlacement = 0;

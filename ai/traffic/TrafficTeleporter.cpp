@@ -29,6 +29,11 @@ enum
 
 static TrafficTeleporter sTeleporter;
 
+// An ambient car past its emitter's stretch stays while a player slower than
+// this is within this distance of it along the track.
+static const float kSlowPlayerSpeed = 20.0f;
+static const float kSlowPlayerNear = 50.0f;
+
 bool RaceHasTraffic()
 {
     const RaceParameters &p = TheRaceParameters;
@@ -110,13 +115,34 @@ void TrafficTeleporter::Update(float dt)
     WalkIndex = i;
 }
 
+// A player's car slower than 20 m/s within 50 m of the car along the track.
+static bool SlowPlayerNear(const Car *car)
+{
+    const World *w = TheWorld;
+    for (int i = 0; i < w->HumanCount && i < w->CarCount; i++)
+    {
+        const Car *p = w->Cars[i];
+        if (p == car || p->Body.forwardSpeed >= kSlowPlayerSpeed) continue;
+        const float d = TheTrackPathManager.LoopDistanceDelta(p->RoadPosition.Distance, car->RoadPosition.Distance);
+        if (d < kSlowPlayerNear && d > -kSlowPlayerNear) return true;
+    }
+    return false;
+}
+
 bool TrafficTeleporter::NeedsPlacement(const Car *car) const
 {
     if (car == nullptr || TheWorld == nullptr) return false;
-    const TrafficController *s = GetTrafficController(car);
+    TrafficController *s = GetTrafficController(car);
     // A traffic car parked without its controller (by an encounter) waits for a spot too.
     if (s == nullptr) return car->GetDriverKind() == DRIVER_KIND_TRAFFIC && !car->IsInPlay();
     if (s->NeedsPlacement) return true;
+    if (s->UsesAlternateRoads())
+    {
+        // Ambient traffic goes once past its emitter's stretch, unless a player
+        // dawdles close by to see it go; and always once out of sight.
+        if (s->PassedIntersection && !SlowPlayerNear(car)) return true;
+        return TheWorld->GetTrackDistanceToNearestPlayer(car->RoadPosition.Distance) >= TRAFFIC_PLACEMENT_DISTANCE;
+    }
     const bool racing = GetRaceStage() == RACE_STAGE_RACING;
     float nearest;
     if (TheTrackPathManager.RaceRouteActive)

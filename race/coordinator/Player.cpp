@@ -142,6 +142,7 @@ void Player::AttachCar(Car *newCar)
 {
     car = newCar;
     car->PlayerOwner = this;
+    car->CarOption = settings.CarOption;
     if (car->Driver != nullptr) car->Driver->SetTransmissionMode(IsManualTransmission() ? 1 : 0);
     directionAidMarker = ModelPool::Take();
     if (directionAidMarker != nullptr) directionAidMarker->Bind(bStringHash("MARKER_DIRECTION_AID"));

@@ -8,6 +8,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "physics/CarState.h"
 #include "race/coordinator/Player.h"
+#include "race/coordinator/PlayerCarOption.h"
 #include "race/rules/Race.h"
 #include "race/RaceLinks.h"
 #include "race/rules/RaceParameters.h"
@@ -177,7 +178,8 @@ static void ChooseFirstState(const RaceCoordinator *rc, int *state, int *stage)
 }
 
 // Makes the objects of a race once its track has loaded: replay manager,
-// race, world, racers and players; then chooses the opening state.
+// race, world, racers and players (the players' car option shared out over
+// the cars); then chooses the opening state.
 void RaceCoordinator::Begin()
 {
     RaceGameFlowLinks &flow = gRaceGameFlowLinks;
@@ -196,6 +198,7 @@ void RaceCoordinator::Begin()
     if (freeRoam) gRaceFrontEndLinks.NotifyFreeRoamBegin();
     flow.PumpLoading();
     SpawnPlayers();
+    ApplyPlayerCarOption();
     gRaceAudioLinks.CarsInPlace();
     AssignStartRoutes();
 

@@ -262,6 +262,9 @@ class Car : public bTNode<Car>
     RideInfo *Ride;
     DriverInfo *Info;
     Player *PlayerOwner;
+    // The player's car option (a setting of the player's), handed over when the
+    // player takes the car and shared out to every car at the race's begin.
+    uint8_t CarOption = 0;
     RacingCar *Racing;
     const TuningRecord *Tuning;
     int32_t ControllerKind;

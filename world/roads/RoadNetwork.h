@@ -333,6 +333,12 @@ struct RoadNetwork
     RoadSegment *FindNearestSegment(const bVector3 &point, float limit, uint32_t flags) const;
 
     Road *GetRoad(int id) const { return (id >= 0 && id < ROAD_TABLE_SIZE) ? RoadTable[id] : nullptr; }
+    // The alternate road list that traffic keeping to the alternate roads
+    // searches (the road ids, by entry). No track data names roads of its own
+    // for it, so it is the road table itself: such traffic finds every road
+    // the other traffic finds, and never none.
+    int GetAlternateRoadCount() const { return ROAD_TABLE_SIZE; }
+    int GetAlternateRoad(int index) const { return index >= 0 && index < ROAD_TABLE_SIZE ? index : -1; }
     RoadLink *GetLink(int index) const { return (index >= 0 && index < LinkCount) ? &Links[index] : nullptr; }
     int GetLinkIndex(const RoadLink *link) const;
     // The number of roads held by the enabled arrays and lists (at most their capacity).

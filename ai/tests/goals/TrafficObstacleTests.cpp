@@ -5,6 +5,7 @@
 #include "ai/actions/TrafficActions.h"
 #include "ai/goals/AIGoal.h"
 #include "ai/goals/GoalDecisions.h"
+#include "ai/traffic/TrafficController.h"
 #include "race/world/Avoidable.h"
 
 #include <memory>
@@ -99,6 +100,47 @@ TEST_F(TrafficObstacleFixture, ACarWithinFiveMetresAheadIsAvoidedAndAHumanThereH
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Type, AI_ACTION_DRIVE_TRAFFIC_LANE);
     delete a;
+}
+
+// A racer faster than 20 m/s ahead is no obstacle to an ambient traffic car (it keeps to the
+// alternate roads); plain traffic, or a slower racer, is avoided as any car.
+TEST_F(TrafficObstacleFixture, AnAmbientTrafficCarLetsAFastRacerGo)
+{
+    Car *racer = AddCar(2, DRIVER_KIND_RACER, 40.0f, 0.0f, CONTROLLER_KIND_NULL);
+    GetWorld()->RebuildCarArray();
+    // The car's own traffic controller answers for its goal.
+    Swap.reset();
+    TrafficController *t = GetTrafficController(TheCar);
+    ASSERT_NE(t, nullptr);
+    const struct
+    {
+        int Goal;
+        float RacerSpeed;
+        bool Avoided;
+    } cases[] = {{AI_GOAL_BE_AMBIENT_TRAFFIC_CAR, 25.0f, false},
+                 {AI_GOAL_BE_AMBIENT_TRAFFIC_CAR, 19.0f, true},
+                 {AI_GOAL_BE_TRAFFIC_CAR, 25.0f, true}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "goal " << c.Goal << ", racer at " << c.RacerSpeed << " m/s");
+        t->SetGoal(c.Goal);
+        t->DrivingInfo.Choice.SetLine(DRIVING_LINE_RACING);
+        MoveBody(TheCar, bVector3(0, 0, 0), bVector3(c.RacerSpeed + 8.0f, 0, 0));
+        const NearbyCar own = Entry(TheCar, 0.0f, 0.0f);
+        NearbyCar ahead = Entry(racer, 0.0f, -8.0f);
+        ahead.RouteDistance = own.HalfLength + ahead.HalfLength + 3.0f;
+        MoveBody(racer, bVector3(ahead.RouteDistance, 0, 0), bVector3(c.RacerSpeed, 0, 0));
+        DrivingInformation &info = t->DrivingInfo;
+        info.Nearby[0] = ahead;
+        info.Nearby[1] = own;
+        info.NearbyCount = 2;
+        info.OwnIndex = 1;
+        Avoidable *obstacle = nullptr;
+        float gap = -1.0f, time = -1.0f;
+        EXPECT_EQ(TrafficObstacleTest(&info, &obstacle, &gap, &time),
+                  c.Avoided ? AI_TRAFFIC_OBSTACLE_PRIORITY : AI_CANDIDATE_NONE);
+        EXPECT_EQ(obstacle, c.Avoided ? racer->AvoidableRecord : nullptr);
+    }
 }
 
 TEST_F(TrafficObstacleFixture, OnlyAHumansCarHearsTheHorn)

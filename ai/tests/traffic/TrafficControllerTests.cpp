@@ -2,6 +2,7 @@
 // stop a hard contact causes, the stop before a road end, the mover an
 // avoiding car takes and the speed limit it keeps to.
 #include "ai/actions/TrafficActions.h"
+#include "ai/goals/AIGoal.h"
 #include "ai/tests/actions/ActionTestSupport.h"
 #include "ai/traffic/TrafficController.h"
 #include "base/WorldTime.h"
@@ -10,6 +11,7 @@
 #include "physics/collision/Collision.h"
 #include "physics/collision/CollisionBodyWitness.h"
 #include "race/world/Car.h"
+#include "world/roads/RoadNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,36 @@ TEST_F(TrafficControllerTest, TheSpeedLimitNeverExceedsFiftyFiveMph)
         EXPECT_FLOAT_EQ(c->GetSpeedLimit(), stored < 24.5865f ? stored : 24.5865f) << stored;
     }
     EXPECT_EQ(c->GetSkill(), -1) << "no skill until placed";
+}
+
+// The goal decides whether a car keeps to the alternate roads: an ambient traffic car does, and
+// stops where it finds itself off its road; a plain traffic car (or one without a goal) drives
+// on. Without an emitter both look for their road over the whole road table.
+TEST_F(TrafficControllerTest, AnAmbientTrafficCarKeepsToTheAlternateRoadsAndStopsOffThem)
+{
+    LoadRoad();
+    Car *car = Traffic(50, 0.0f, 10.0f);
+    TrafficController *c = GetTrafficController(car);
+    const struct
+    {
+        int Goal;  // AI_GOAL_NONE: no goal
+        bool Alternate;
+    } cases[] = {{AI_GOAL_BE_AMBIENT_TRAFFIC_CAR, true}, {AI_GOAL_BE_TRAFFIC_CAR, false}, {AI_GOAL_NONE, false}};
+    for (const auto &k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "goal " << k.Goal);
+        c->Restart();
+        if (k.Goal == AI_GOAL_NONE)
+            c->ClearGoal();
+        else
+            c->SetGoal(k.Goal);
+        ASSERT_EQ(c->Stopped, 0);
+        EXPECT_EQ(c->UsesAlternateRoads(), k.Alternate);
+        c->OnOffRoad();
+        EXPECT_EQ(c->Stopped, k.Alternate ? 1 : 0);
+        EXPECT_EQ(c->GetCandidateRoadCount(), ROAD_TABLE_SIZE);
+        for (int i : {0, 1, ROAD_TABLE_SIZE - 1}) EXPECT_EQ(c->GetCandidateRoad(i), i);
+    }
 }
 
 } // namespace

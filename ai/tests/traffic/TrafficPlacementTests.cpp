@@ -3,6 +3,7 @@
 // traffic level 0, one car a second, unplaceable cars parked and retried).
 #include "ai/tests/drivers/DemoCircuitTest.h"
 
+#include "ai/goals/AIGoal.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
 #include "ai/traffic/TrafficController.h"
 #include "ai/traffic/TrafficModels.h"
@@ -13,6 +14,7 @@
 #include "race/rules/RaceParameters.h"
 #include "race/RaceLinks.h"
 #include "race/tests/RaceTestSupport.h"
+#include "world/paths/TrackPathManager.h"
 #include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/TrackTrafficSettings.h"
 
@@ -240,6 +242,98 @@ TEST_F(TrafficPlacementTest, TheRoadPlacementWalksOnPastATakenSpot)
     EXPECT_GE(ahead[1] - ahead[0], clearance) << "beyond the first car by the clearance";
     EXPECT_FALSE(PlaceAtCrossingRoad(Traffic(2), Player, 600.0f, &turn)) << "beyond 500 m";
     EXPECT_FALSE(Traffic(2)->IsInPlay());
+}
+
+// An ambient traffic car bound to an emitter looks for its segment on the emitter's road alone;
+// unbound, on the alternate road list (the whole road table).
+TEST_F(TrafficPlacementTest, AnAmbientCarAtAnEmitterLooksForItsRoadThereAlone)
+{
+    MakeWorld(1);
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    Car *car = Traffic(0);
+    TrafficController *s = GetTrafficController(car);
+    ASSERT_TRUE(PlaceAtEmitterForDriver(car));
+    s->SetGoal(AI_GOAL_BE_AMBIENT_TRAFFIC_CAR);
+    const CrossTrafficEmitter *e = s->GetEmitter();
+    ASSERT_NE(e, nullptr);
+    EXPECT_GE(e->RoadId, 0);
+    EXPECT_TRUE(s->UsesAlternateRoads());
+    EXPECT_EQ(s->GetCandidateRoadCount(), 1);
+    EXPECT_EQ(s->GetCandidateRoad(0), e->RoadId);
+
+    ASSERT_TRUE(PlaceOnRandomRoad(car));
+    s->SetGoal(AI_GOAL_BE_AMBIENT_TRAFFIC_CAR);
+    EXPECT_EQ(s->GetEmitter(), nullptr);
+    EXPECT_EQ(s->GetCandidateRoadCount(), ROAD_TABLE_SIZE);
+    EXPECT_EQ(s->GetCandidateRoad(e->RoadId), e->RoadId);
+}
+
+// The placement gives the car its goal: ambient traffic when bound to an emitter, plain traffic
+// otherwise, whatever it was before.
+TEST_F(TrafficPlacementTest, APlacedCarIsAmbientTrafficAtAnEmitterAndPlainTrafficElsewhere)
+{
+    MakeWorld(1);
+    TheRace->Stage = RACE_STAGE_COUNTDOWN;
+    Car *car = Traffic(0);
+    TrafficController *s = GetTrafficController(car);
+    for (int round = 0; round < 2; round++)
+    {
+        ASSERT_TRUE(PlaceAtEmitterForDriver(car));
+        ASSERT_NE(s->GetEmitter(), nullptr);
+        ASSERT_NE(s->Goal, nullptr);
+        EXPECT_EQ(s->Goal->Type, AI_GOAL_BE_AMBIENT_TRAFFIC_CAR);
+        EXPECT_TRUE(s->UsesAlternateRoads());
+        ASSERT_NE(s->CurrentAction, nullptr) << "the placement's restart gave it its lane action";
+
+        ASSERT_TRUE(PlaceOnRandomRoad(car));
+        EXPECT_EQ(s->GetEmitter(), nullptr);
+        ASSERT_NE(s->Goal, nullptr);
+        EXPECT_EQ(s->Goal->Type, AI_GOAL_BE_TRAFFIC_CAR);
+        EXPECT_FALSE(s->UsesAlternateRoads());
+        ASSERT_NE(s->CurrentAction, nullptr);
+    }
+}
+
+// The teleporter's rule for ambient traffic: it goes once past its emitter's stretch unless a
+// player under 20 m/s is within 50 m of it along the track, and at any time once 250 m or more
+// from every viewer along the track. Plain traffic in the same spots stays within 250 m.
+TEST_F(TrafficPlacementTest, AmbientTrafficGoesPastItsStretchUnlessASlowPlayerIsClose)
+{
+    MakeWorld(1);
+    Car *car = Traffic(0);
+    TrafficController *s = GetTrafficController(car);
+    ASSERT_TRUE(PlaceAtEmitterForDriver(car));
+    const float at = TheTrackPathManager.TrackLength * 0.5f;
+    const struct
+    {
+        bool Passed;
+        float PlayerAhead, PlayerSpeed;
+        bool Ambient, Plain;
+    } cases[] = {
+        {false, 100.0f, 0.0f, false, false},   // on its stretch, in sight
+        {true, 100.0f, 0.0f, true, false},     // past it, nobody close
+        {true, 40.0f, 10.0f, false, false},    // a slow player 40 m ahead sees it go
+        {true, -40.0f, 19.9f, false, false},   // ... or 40 m behind
+        {true, 40.0f, 20.0f, true, false},     // a player at 20 m/s does not hold it
+        {true, 50.0f, 10.0f, true, false},     // 50 m is not close
+        {false, 250.0f, 0.0f, true, true},     // out of sight
+        {false, -249.0f, 0.0f, false, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "passed " << c.Passed << " player " << c.PlayerAhead << " m at "
+                                        << c.PlayerSpeed << " m/s");
+        for (bool ambient : {true, false})
+        {
+            s->SetGoal(ambient ? AI_GOAL_BE_AMBIENT_TRAFFIC_CAR : AI_GOAL_BE_TRAFFIC_CAR);
+            s->PassedIntersection = c.Passed ? 1 : 0;
+            car->RoadPosition.Distance = at;
+            Player->RoadPosition.Distance = W->PlayerTrackDistances[0] = at + c.PlayerAhead;
+            Player->Body.forwardSpeed = c.PlayerSpeed;
+            EXPECT_EQ(W->Teleporter->NeedsPlacement(car), ambient ? c.Ambient : c.Plain)
+                << (ambient ? "ambient" : "plain");
+        }
+    }
 }
 
 TEST_F(TrafficPlacementTest, AWalkThatFindsNothingToPlaceChangesNothing)

@@ -25,8 +25,8 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
 // These runs check the race, not the drawing (the GL end-to-end test draws the same race): they run on the
 // recording device, which takes no time to draw.
 const char *const kRecordDevice = "VX_RENDER_DEVICE=record";
-// The race-over message of the player, last of six, with its race time after it.
-const char *const kFinishLine = "HUD 1: RaceOverMessage \"5TH\\nTIME ";
+// The race-over message of the player, starting and finishing last of six, with its race time after it.
+const char *const kFinishLine = "HUD 1: RaceOverMessage \"LAST\\nTIME ";
 
 // The replay opened after the race played frames of the recording and came back to the world as it
 // stood when it opened: the same frame and world hash, the post-race menu again, no pause menu.
@@ -81,7 +81,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"", "HUD 1: Countdown \"GO!\"",
                         "HUD 1: SplitTimeText \"", "PAUSE: menu", "HUD 1: LapNumber \" 2\"",
                         "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
-                        "POSTRACE:     5 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
+                        "POSTRACE:     6 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
                         "REPLAY: the present at frame ", "REPLAY: playing reached the present",
                         "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     ExpectReplayReturnedToThePresent(out);
@@ -95,7 +95,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     std::string time = out.substr(timeAt, out.find('"', timeAt) - timeAt);
     time.erase(0, time.find_first_not_of(' '));
     ASSERT_FALSE(time.empty()) << out.substr(finish, 80);
-    const size_t row = out.find("POSTRACE:     5 SkipFE");
+    const size_t row = out.find("POSTRACE:     6 SkipFE");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
 }
@@ -114,7 +114,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
     ExpectInOrder(race, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"GO!\"", "HUD 1: LapNumber \" 2\"",
-                         kFinishLine, "POSTRACE: results", "POSTRACE:     5 SkipFE",
+                         kFinishLine, "POSTRACE: results", "POSTRACE:     6 SkipFE",
                          " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 
