@@ -334,9 +334,11 @@ namespace
 {
 // A point of the wheel at an angle round the axle, a radius out and a place across (model space:
 // the axle along y, x forward, z up).
+// A point of a wheel's ring, angle 0 at the bottom, so that every level's wheel, however coarse,
+// stands on the ground its bounds give.
 bVector3 WheelPoint(float angle, float radius, float y)
 {
-    return bVector3(radius * std::cos(angle), y, radius * std::sin(angle));
+    return bVector3(radius * std::sin(angle), y, -radius * std::cos(angle));
 }
 
 // A flat ring across the axle between two radii, facing along y by the normal's sign.
@@ -375,7 +377,7 @@ SolidPlatformDesc BuildDemoWheelMesh(int rimSize, int rimLevel, int level)
         {
             const float a0 = step * (float)k, a1 = step * (float)(k + 1), mid = (a0 + a1) * 0.5f;
             AddFacet(m, {WheelPoint(a0, tyre, 0.0f), WheelPoint(a1, tyre, 0.0f), WheelPoint(a1, tyre, width), WheelPoint(a0, tyre, width)},
-                     bVector3(std::cos(mid), 0, std::sin(mid)), DEMO_TYRE_COLOUR);
+                     bVector3(std::sin(mid), 0, -std::cos(mid)), DEMO_TYRE_COLOUR);
         }
         AddWheelRing(m, segments, rim, tyre, 0.0f, -1.0f, DEMO_TYRE_COLOUR);
         AddWheelRing(m, segments, 0.0f, tyre, width, 1.0f, DEMO_TYRE_COLOUR);

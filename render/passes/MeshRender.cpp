@@ -53,6 +53,7 @@ static uint32_t sGeneration = 1;
 static TextureInfo *sLastTexture;
 static eEffect *sLastTextureEffect;
 static const bMatrix4 *sLastMatrix;
+static bMatrix4 sLastMatrixValue; // the contents last set: a matrix changed in place is set again
 static eEffect *sLastMatrixEffect;
 static int sLastMatrixView = -1;
 static int sLastTransformView = -1;
@@ -392,8 +393,11 @@ void eSetWorldMatrix(const bMatrix4 *matrix, int view)
 {
     eEffect *effect = eGetCurrentEffect();
     if (matrix == nullptr) matrix = &sIdentity;
-    if (matrix == sLastMatrix && effect == sLastMatrixEffect && view == sLastMatrixView) return;
+    if (matrix == sLastMatrix && effect == sLastMatrixEffect && view == sLastMatrixView &&
+        std::memcmp(matrix, &sLastMatrixValue, sizeof(bMatrix4)) == 0)
+        return;
     sLastMatrix = matrix;
+    sLastMatrixValue = *matrix;
     sLastMatrixEffect = effect;
     sLastMatrixView = view;
     gRenderStats.MatrixChanges++;

@@ -30,6 +30,7 @@
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/parts/PresetRide.h"
+#include "performance/PerformanceLinks.h"
 #include "race/RaceLinks.h"
 #include "race/tests/RaceTestSupport.h"
 #include "render/engine/eMatrices.h"
@@ -264,6 +265,7 @@ protected:
     bool Loaded = false;
     bChunk *Lighting = nullptr;
     bool OutlineRegistered = false;
+    bool TireMaskRegistered = false;
     int LightingSize = 0;
 
     void SetUp() override
@@ -317,6 +319,13 @@ protected:
         ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
         ASSERT_TRUE(eWaitForStreamingTexturePack(nullptr));
         Loaded = true;
+        // The wheel geometry packs, open from the front end on (one per rim).
+        for (const DemoFile &file : BuildDemoCarFiles())
+            if (file.Name.rfind("CARS\\WHEELS\\GEOMETRY_", 0) == 0)
+            {
+                ASSERT_TRUE(eLoadStreamingSolidPack(file.Name.c_str(), nullptr, nullptr, 0));
+                ASSERT_TRUE(eWaitForStreamingSolidPack(file.Name.c_str()));
+            }
 
         // The soft outline the projected shadow is drawn with is no part of the demo data: a
         // translucent black texture of its hash stands in for it.
@@ -326,6 +335,16 @@ protected:
         shadow->NameHash = kOutlineShadowHash;
         ASSERT_TRUE(eRegisterRuntimeTexture(kOutlineShadowHash, shadow));
         OutlineRegistered = true;
+        // The dark disc drawn inside a wheel seen from its inner side, as the game's global pack has it.
+        for (const TextureDesc &d : BuildDemoRendererTextures())
+            if (std::string(d.Name) == "TIREMASK")
+            {
+                TextureInfo *mask = MakePatternTexture("TIREMASK", d.Width, d.Height, d.Texels.data());
+                mask->AlphaTest = d.AlphaTest;
+                ASSERT_TRUE(eRegisterRuntimeTexture(mask->NameHash, mask));
+                TireMaskRegistered = true;
+            }
+        ASSERT_TRUE(TireMaskRegistered);
 
         racetest::RegisterTestControllers();
         InitWorldEventPools();
@@ -335,6 +354,8 @@ protected:
         TheRaceParameters.SetDefaults();
         TheRaceParameters.GameMode = RACE_MODE_RACE;
         InstallCarRenderRaceLinks();
+        // The cars take their wheel mounts from their car type's tuning, as in a race.
+        InstallCarPerformanceLinks();
         gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
         TheTestWorld.reset(new World);
 
@@ -367,6 +388,7 @@ protected:
     {
         Mover.reset();
         TheTestWorld.reset();
+        ResetPerformanceLinks();
         Driver.reset();
         if (Handle != 0) TheCarLoader.ReleaseCar(Handle);
         if (Loaded)
@@ -374,11 +396,14 @@ protected:
             TheCarLoader.Shutdown();
             eUnloadStreamingTexturePack("CARS\\TEXTURES.BIN");
             eUnloadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN");
+            for (const DemoFile &file : BuildDemoCarFiles())
+                if (eIsStreamingSolidPackOpen(file.Name.c_str())) eUnloadStreamingSolidPack(file.Name.c_str());
             ClearResourceFiles();
             ClearQueuedFiles();
         }
         Track.Unload();
         if (OutlineRegistered) eUnregisterRuntimeTexture(kOutlineShadowHash);
+        if (TireMaskRegistered) eUnregisterRuntimeTexture(bStringHash("TIREMASK"));
         TheRaceParameters.SetDefaults();
         ResetRaceLinks();
         EXPECT_TRUE(Cars.Unload());

@@ -397,3 +397,35 @@ TEST_F(MeshRenderTest, ALitSceneryModelAskedForLocalLightIsQueuedWithAContextFil
     platform->Solid = nullptr;
     FrameMallocReset(arena, (int)sizeof(arena));
 }
+
+// A world polygon is drawn in the matrix it is given, also when that matrix was changed in place
+// since the last draw (a frame's matrices are reused at the same addresses).
+TEST_F(MeshRenderTest, AWorldPolygonIsDrawnInTheMatrixItIsGivenAsItIsNow)
+{
+    eClearCurrentEffect();
+    TextureInfo *t = MakeTexture("POLY");
+    ePoly poly;
+    poly.Init();
+    auto world = [this]() {
+        RenderMatrix m = {};
+        EXPECT_TRUE(RENDER_SUCCEEDED(Context.Device->GetTransform(RENDER_TS_WORLD, &m)));
+        bMatrix4 out;
+        std::memcpy(&out, &m, sizeof(out));
+        return out;
+    };
+    auto same = [](const bMatrix4 &a, const bMatrix4 &b) { return std::memcmp(&a, &b, sizeof(bMatrix4)) == 0; };
+    bMatrix4 wheel;
+    bIdentity(&wheel);
+    wheel.v3 = bVector4(10.0f, 2.0f, 0.3f, 1.0f);
+    eRenderPoly(View, poly, t, &wheel);
+    EXPECT_TRUE(same(world(), wheel));
+    // The same address, new contents: a turned wheel elsewhere.
+    wheel.v0 = bVector4(0.0f, 1.0f, 0.0f, 0.0f);
+    wheel.v1 = bVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    wheel.v3 = bVector4(-4.0f, 7.0f, 0.3f, 1.0f);
+    eRenderPoly(View, poly, t, &wheel);
+    EXPECT_TRUE(same(world(), wheel)) << "the matrix changed in place is set again";
+    const int changes = gRenderStats.MatrixChanges;
+    eRenderPoly(View, poly, t, &wheel);
+    EXPECT_EQ(gRenderStats.MatrixChanges, changes) << "an unchanged matrix is not set twice";
+}
