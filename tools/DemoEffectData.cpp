@@ -47,10 +47,11 @@ const DemoCarEffect kCarEffects[] = {
 };
 
 // A white glow fading from the centre: alpha (and, for the spot, brightness) falls off with the radius.
-TextureDesc Glow(const char *name, uint32_t hash, int size, float sharpness)
+TextureDesc Glow(const char *name, uint32_t hash, int size, float sharpness, uint8_t blendMode)
 {
     TextureDesc t;
     t.Name = name;
+    t.BlendMode = blendMode;
     t.Width = t.Height = size;
     t.Format = 32;
     t.Hash = hash;
@@ -104,11 +105,12 @@ void WriteDemoSectionFlarePack(ChunkWriter &w, int section, float minX, float mi
 
 void AppendDemoEffectTextures(std::vector<TextureDesc> *textures)
 {
-    textures->push_back(Glow("DEMO_FLARE_GLOW", 0x8868656Fu, 32, 2.0f));
-    textures->push_back(Glow("DEMO_FLARE_RING", 0x88D8E8A2u, 32, 0.5f));
-    textures->push_back(Glow("DEMO_FLARE_SPOT", 0x3394FE62u, 32, 1.0f));
-    textures->push_back(Glow("DEMO_SMOKE", 0, 16, 1.0f));
-    textures->push_back(Glow("DEMO_SPARK", 0, 8, 3.0f));
+    // Light adds up (flares, sparks); smoke covers by its alpha.
+    textures->push_back(Glow("DEMO_FLARE_GLOW", 0x8868656Fu, 32, 2.0f, 2));
+    textures->push_back(Glow("DEMO_FLARE_RING", 0x88D8E8A2u, 32, 0.5f, 2));
+    textures->push_back(Glow("DEMO_FLARE_SPOT", 0x3394FE62u, 32, 1.0f, 2));
+    textures->push_back(Glow("DEMO_SMOKE", 0, 16, 1.0f, 1));
+    textures->push_back(Glow("DEMO_SPARK", 0, 8, 3.0f, 2));
 }
 
 void WriteDemoParticleChunk(ChunkWriter &w)

@@ -190,6 +190,27 @@ TEST(DemoEffectData, TheSectionsCarryTheirFlares)
     EXPECT_EQ(trafficLights, 1);
 }
 
+// A glow fades out at its edge only when it is drawn blended: the flares and sparks add their
+// light, the smoke covers by its alpha; an opaque glow would draw as a solid square.
+TEST(DemoEffectData, TheGlowsAreDrawnBlendedNotAsSquares)
+{
+    std::vector<TextureDesc> textures;
+    AppendDemoEffectTextures(&textures);
+    const struct
+    {
+        const char *Name;
+        int BlendMode;
+    } kExpected[] = {{"DEMO_FLARE_GLOW", 2}, {"DEMO_FLARE_RING", 2}, {"DEMO_FLARE_SPOT", 2}, {"DEMO_SMOKE", 1}, {"DEMO_SPARK", 2}};
+    for (const auto &e : kExpected)
+    {
+        const auto t = std::find_if(textures.begin(), textures.end(),
+                                    [&](const TextureDesc &d) { return std::strcmp(d.Name, e.Name) == 0; });
+        ASSERT_NE(t, textures.end()) << e.Name;
+        EXPECT_EQ(t->BlendMode, e.BlendMode) << e.Name;
+        EXPECT_EQ(t->Texels.front() >> 24, 0u) << e.Name << ": its corner is clear";
+    }
+}
+
 TEST(DemoTextureData, TheCarPacksHoldCompressedMembers)
 {
     for (const DemoFile &f : BuildDemoDataFiles())
