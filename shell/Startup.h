@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-// The program's own executable file name, used by the single-instance test.
-#define PROGRAM_FILE_NAME "vexorun.exe"
 
 // The command-line switch "/s" sets ForceLowestPerformanceFlag of the render
 // options (render/engine/RenderOptions.h): detection then chooses the lowest

@@ -1,19 +1,29 @@
-#include "base/core/PrintChannels.h"
+#include <cstdio>
+
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "shell/InstanceCheck.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
 
-// The program refuses to run twice (saying so), starts every service, runs the main loop
+// The exit code of a start refused because another copy holds the data or save folder.
+static const int kRefusedStartExitCode = 3;
+
+// The program refuses to run twice in one data folder or on one save folder
+// (saying why on standard error), starts every service, runs the main loop
 // until the exit state reaches 3 and ends with exit code 0.
 int main(int argc, char **argv)
 {
-    if (IsAnotherInstanceRunning(PROGRAM_FILE_NAME, 1))
+    char dataFolder[PLATFORM_MAX_PATH];
+    char saveFolder[PLATFORM_MAX_PATH];
+    const bool haveData = PlatformCurrentFolder(dataFolder, sizeof(dataFolder));
+    const bool haveSave = PlatformUserDataFolder(saveFolder, sizeof(saveFolder));
+    char reason[2 * PLATFORM_MAX_PATH];
+    if (TakeInstanceLocks(haveData ? dataFolder : nullptr, haveSave ? saveFolder : nullptr, reason, sizeof(reason)) !=
+        INSTANCE_CHECK_ALONE)
     {
-        // The other copy keeps the run: this one says why it stops, and stops as a copy always has.
-        SysInitPrint();
-        SysPrintAlert("vexorun: another copy of %s is running; this one stops\n", PROGRAM_FILE_NAME);
-        PlatformExitProcess(0);
+        std::fprintf(stderr, "vexorun: %s; this one stops\n", reason);
+        PlatformExitProcess(kRefusedStartExitCode);
     }
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();

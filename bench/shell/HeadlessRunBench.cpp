@@ -12,7 +12,6 @@
 // few seconds with exit code 0, which measured nothing. A run waits for the
 // machine to be free of other copies first, and a run that still met one is
 // reported as an error, never as a time.
-#include "shell/InstanceCheck.h"
 #include "shell/tests/ProgramRunner.h"
 
 #include <benchmark/benchmark.h>
@@ -35,17 +34,6 @@ double ChildProcessorSeconds()
            usage.ru_stime.tv_usec * 1e-6;
 }
 
-// Waits (up to maxSeconds) until no other copy of the program runs; false when one still does.
-bool WaitForNoOtherCopy(int maxSeconds)
-{
-    for (int waited = 0; CountProcessesNamed("vexorun") > 0; waited++)
-    {
-        if (waited >= maxSeconds) return false;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-    return true;
-}
-
 // virtualClock: the VX_VIRTUAL_CLOCK value ("0" for the real clock); extra: more environment entries.
 void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<std::string> extra = {},
                  int frames = kFrames)
@@ -59,7 +47,6 @@ void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<
         std::vector<std::string> env = {"VX_EXIT_AFTER_FRAMES=" + std::to_string(frames),
                                          std::string("VX_VIRTUAL_CLOCK=") + virtualClock};
         env.insert(env.end(), extra.begin(), extra.end());
-        if (!WaitForNoOtherCopy(600)) return state.SkipWithError("another vexorun kept running for 10 minutes");
         const double cpuBefore = ChildProcessorSeconds();
         const auto start = std::chrono::steady_clock::now();
         PlatformProcessId pid = runner.Start(env, log);
@@ -67,8 +54,6 @@ void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<
         if (pid < 0 || !PlatformWaitProcess(pid, -1, &exitCode) || exitCode != 0)
             return state.SkipWithError("the program did not run to a clean exit");
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (StoppedAtInstanceCheck(exitCode, ReadProgramOutput(log)))
-            return state.SkipWithError("another vexorun started meanwhile: the run stopped at its instance check");
         double cpu = ChildProcessorSeconds() - cpuBefore;
         state.SetIterationTime(seconds);
         state.counters["seconds"] = seconds;

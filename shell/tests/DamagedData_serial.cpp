@@ -144,21 +144,7 @@ struct Station
         return !error;
     }
 
-    // One run; a run that stopped at the one-copy check (a vexorun of another test run on this
-    // machine was running) tested nothing and is made again, for up to two minutes.
     RunResult Run(const std::string &program) const
-    {
-        RunResult result;
-        for (int attempt = 0; attempt < 120; attempt++)
-        {
-            result = RunOnce(program);
-            if (!result.Ended || !StoppedAtInstanceCheck(result.Code, result.Output)) break;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        return result;
-    }
-
-    RunResult RunOnce(const std::string &program) const
     {
         const std::string out = Root + "/output.txt";
         RunResult result;

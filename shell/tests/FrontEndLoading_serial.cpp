@@ -17,7 +17,6 @@
 
 #include "platform/Files.h"
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/ProgramRunner.h"
 #include "tools/DemoData.h"
 
@@ -38,7 +37,6 @@ protected:
     void SetUp() override
     {
         // Another copy of the program (someone else's run) would make this one refuse to start.
-        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
         ASSERT_TRUE(Runner.Prepare("felrun"));
     }
 
@@ -91,7 +89,6 @@ TEST_F(FrontEndLoadingRunTest, DemoDataRunsToTheFrontEndAndExitsCleanly)
 {
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
-    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 0) << run.output;
     ExpectInOrder(run.output, {
                                   "Loaded: GLOBAL\\GLOBALA.BUN",
@@ -111,7 +108,6 @@ TEST_F(FrontEndLoadingRunTest, MissingGlobalBundleEndsStartUpWithItsName)
     ASSERT_TRUE(PlatformFileDelete(Path("GLOBAL\\GLOBALA.BUN").c_str()));
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
-    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("cannot load \"GLOBAL\\GLOBALA.BUN\": the file is missing"), std::string::npos)
         << run.output;
@@ -131,7 +127,6 @@ TEST_F(FrontEndLoadingRunTest, CorruptFrontEndBundleEndsTheRunWithItsName)
 
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
-    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("cannot load \"FRONTEND\\FRONTB.LZC\": the file is corrupt"), std::string::npos)
         << run.output;
@@ -143,7 +138,6 @@ TEST_F(FrontEndLoadingRunTest, ChunkNoLoaderTakesEndsTheRunWithTheFileAndTheChun
     Patch("GLOBAL\\GLOBALA.BUN", unknown, sizeof(unknown));
     const RunResult run = Run();
     ASSERT_TRUE(run.ended) << run.output;
-    if (StoppedAtInstanceCheck(run.code, run.output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     // Ended as for a missing file: a message and exit code 1, no signal.
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("refused GLOBAL\\GLOBALA.BUN: no loader takes BCHUNK_0x00990000"), std::string::npos)
@@ -154,7 +148,6 @@ TEST_F(FrontEndLoadingRunTest, ChunkNoLoaderTakesEndsTheRunWithTheFileAndTheChun
 
 TEST(FrontEndLoadingLongPathTest, DataFolderWithALongPathRunsToTheFrontEnd)
 {
-    if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
     std::string folder = "data";
     while (folder.size() < 1100) folder += "/" + std::string(100, char('a' + folder.size() % 26));
     ProgramRunner runner;
@@ -168,7 +161,6 @@ TEST(FrontEndLoadingLongPathTest, DataFolderWithALongPathRunsToTheFrontEnd)
     if (!ended) PlatformSignalProcess(pid, true);
     const std::string output = ReadText(out);
     ASSERT_TRUE(ended) << output;
-    if (StoppedAtInstanceCheck(code, output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << output;
     EXPECT_EQ(output.find("cannot load"), std::string::npos) << output;
@@ -200,7 +192,6 @@ TEST_F(FrontEndLoadingRunTest, FifoInTheDataFolderIsRefusedAndSigtermEndsTheRun)
     }
     const std::string output = ReadText(out);
     ASSERT_TRUE(ended) << "the run did not end on SIGTERM\n" << output;
-    if (StoppedAtInstanceCheck(code, output)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("cannot load \"CARS\\PLATES\\GEOMETRY.BIN\": it is not a regular file"), std::string::npos)
         << output;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/ProgramRunner.h"
 
 namespace
@@ -59,7 +58,6 @@ protected:
     void SetUp() override
     {
         // Another copy of the program (someone else's run) would change what these runs see.
-        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
         ASSERT_TRUE(Runner.Prepare("programrun"));
     }
 
@@ -101,7 +99,6 @@ TEST_F(ProgramRunTest, HeadlessRunWalksTheFrontEndAndExitsCleanly)
     int code = -1;
     std::string text;
     if (!RunToEnd({"VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, "run", &code, &text)) return;
-    if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0);
     const char *expected[] = {
         "step LoadingFrontEnd",       "state GAMEFLOW_STATE_LOADING_FRONTEND", "state GAMEFLOW_STATE_IN_FRONTEND",
@@ -127,65 +124,79 @@ TEST_F(ProgramRunTest, WithoutARenderDeviceTheRunSaysWhyAndStops)
     if (!RunToEnd({"VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_RENDER_RECORD=createfail=1,createfailcount=4"},
                   "nodevice", &code, &text))
         return;
-    if (StoppedAtInstanceCheck(code, text)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 2) << text;
     EXPECT_NE(text.find("vexorun: stopping: the render device could not be created"), std::string::npos) << text;
     EXPECT_EQ(text.find("Loading: GLOBAL"), std::string::npos) << "nothing is loaded without a device";
 }
 
-TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)
+// A second copy is refused while the first holds its data folder or its save
+// folder: it waits 1 s three times, says why on standard error and ends with
+// exit code 3 without starting up; the first copy runs on. A copy with a data
+// folder and a save folder of its own runs beside it.
+TEST_F(ProgramRunTest, ASecondCopyIsRefusedOnlyOnTheFirstCopysDataOrSaveFolder)
 {
     const std::string out1 = TempPath("first");
-    const std::string out2 = TempPath("second");
     PlatformProcessId first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
     ASSERT_GT(first, 0);
-    // The first copy has passed its own instance check once it loads data.
+    // The first copy holds its locks once it loads data.
     bool firstGone = false;
     int firstExit = -1;
     if (!WaitForOutput(first, out1, "Loading: GLOBAL", &firstGone, &firstExit))
     {
-        if (firstGone && StoppedAtInstanceCheck(firstExit, ReadFile(out1)))
-            GTEST_SKIP() << "another vexorun ran meanwhile";
         if (!firstGone) Kill(first);
         FAIL() << "the first copy did not start loading\n" << ReadFile(out1);
     }
-    if (CountProcessesNamed("vexorun") != 1)
+
+    // A second data folder beside the first, for the copies that do not share it.
+    const std::string otherData = Runner.Base + "/otherdata";
+    ASSERT_GT(WriteDemoData(otherData.c_str()), 0);
+    ProgramRunner other;
+    ASSERT_TRUE(other.Prepare("programrunother"));
+
+    struct Case
     {
-        Kill(first);
-        GTEST_SKIP() << "another vexorun started meanwhile";
+        const char *name;
+        std::string base;  // XDG_DATA_HOME is base/home: the save folder
+        std::string data;  // the working directory: the data folder
+        const char *reason; // empty when the copy runs
+    };
+    const Case cases[] = {
+        {"same data and save folder", Runner.Base, Runner.Data, "another copy is running in the data folder "},
+        {"own data folder, same save folder", Runner.Base, otherData, "another copy is using the save folder "},
+        {"own data and save folders", other.Base, other.Data, ""},
+    };
+    for (const Case &c : cases)
+    {
+        const std::string out = TempPath("second");
+        const auto start = Clock::now();
+        PlatformProcessId second = ProgramRunner::StartProgram(VX_PROGRAM_PATH, c.base, c.data,
+                                                               {"VX_VIRTUAL_CLOCK=100", "VX_EXIT_AFTER_FRAMES=20"}, out);
+        ASSERT_GT(second, 0);
+        int code = -1;
+        const bool ended = WaitForExit(second, std::chrono::milliseconds(120000), &code);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ended) Kill(second);
+        const std::string text = ReadFile(out);
+        EXPECT_TRUE(ended) << c.name << "\n" << text;
+        if (c.reason[0] != '\0')
+        {
+            EXPECT_EQ(code, 3) << c.name << "\n" << text;
+            EXPECT_GE(seconds, 3.0) << c.name;  // three waits of 1 s, however busy the machine
+            EXPECT_EQ(text.rfind(std::string("vexorun: ") + c.reason, 0), 0u) << c.name << "\n" << text;
+            EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only: " << c.name << "\n" << text;
+            EXPECT_EQ(text.find("GameFlow"), std::string::npos) << "the refused copy started up: " << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(code, 0) << c.name << "\n" << text;
+            EXPECT_NE(text.find("GameFlowExitDemoMarketing"), std::string::npos) << c.name << "\n" << text;
+        }
+        std::remove(out.c_str());
     }
 
-    const auto start = Clock::now();
-    PlatformProcessId second = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out2);
-    ASSERT_GT(second, 0);
-    const int running = CountProcessesNamed("vexorun");
-    if (running > 2)
-    {
-        Kill(second);
-        Kill(first);
-        GTEST_SKIP() << "another vexorun started meanwhile";
-    }
-    int code = -1;
-    const bool ended = WaitForExit(second, std::chrono::milliseconds(60000), &code);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!ended) Kill(second);
     int firstCode = -1;
-    const bool firstEnded = WaitForExit(first, std::chrono::milliseconds(0), &firstCode);
-    const std::string report = "copies seen: " + std::to_string(running) + ", first ended: " +
-                               std::to_string(firstEnded) + " (code " + std::to_string(firstCode) + ")\nfirst:\n" +
-                               ReadFile(out1) + "second:\n" + ReadFile(out2);
-    EXPECT_TRUE(ended) << report;
-    EXPECT_EQ(code, 0) << report;
-    EXPECT_GE(seconds, 3.0) << report;  // three waits of 1 s, however busy the machine
-    EXPECT_EQ(ReadFile(out2).find("GameFlow"), std::string::npos) << "the second copy started up\n" << report;
-    EXPECT_TRUE(IsInstanceCheckLine(ReadFile(out2))) << "the second copy says, in one line, why it stops\n" << report;
-    EXPECT_FALSE(firstEnded) << "the first copy ended\n" << report;
-    if (firstEnded)
-    {
-        std::remove(out1.c_str());
-        std::remove(out2.c_str());
-        return;
-    }
+    ASSERT_FALSE(WaitForExit(first, std::chrono::milliseconds(0), &firstCode)) << "the first copy ended\n"
+                                                                                  << ReadFile(out1);
     // A termination signal closes the window: the first copy leaves through the unload chain.
     PlatformSignalProcess(first, false);
     if (!WaitForExit(first, std::chrono::milliseconds(60000), &firstCode))
@@ -196,6 +207,5 @@ TEST_F(ProgramRunTest, SecondCopyWaitsThreeTimesAndEndsWhileTheFirstRuns)
     EXPECT_EQ(firstCode, 0);
     EXPECT_NE(ReadFile(out1).find("GameFlowExitDemoMarketing"), std::string::npos);
     std::remove(out1.c_str());
-    std::remove(out2.c_str());
 }
 }  // namespace

@@ -97,21 +97,6 @@ struct ProgramRunner
     }
 };
 
-// The one line a copy that finds another copy running prints before it stops.
-inline bool IsInstanceCheckLine(const std::string &output)
-{
-    return output.rfind("vexorun: another copy of ", 0) == 0 && output.find("is running; this one stops\n") != std::string::npos &&
-           output.find('\n') == output.size() - 1;
-}
-
-// True for a run that ended at the instance check: another "vexorun" (of
-// another test run on this machine) was running, so the program left at once,
-// saying only that, with exit code 0. Such a run tests nothing and is skipped.
-inline bool StoppedAtInstanceCheck(int exitCode, const std::string &output)
-{
-    return exitCode == 0 && IsInstanceCheckLine(output);
-}
-
 inline std::string ReadProgramOutput(const std::string &path)
 {
     std::string text;

@@ -65,7 +65,6 @@ TEST(StartupTest, OwnProcessIsFoundByNameInAnyCase)
     EXPECT_GE(CountProcessesNamed("shell_tests"), 1);
     EXPECT_GE(CountProcessesNamed("SHELL_TESTS.EXE"), 1);
     EXPECT_EQ(CountProcessesNamed("no-such-program-here"), 0);
-    EXPECT_FALSE(IsAnotherInstanceRunning("no-such-program-here", 1));
 }
 }  // namespace
 
@@ -176,77 +175,102 @@ TEST(StartupTest, AudioAndOnlineMemoryPoolsAreMadeOnce)
 }  // namespace
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/core/SysThread.h"
-#include "platform/Process.h"
+#include "base/core/tests/TempFolder.h"
+#include "platform/FileLock.h"
+#include "platform/Files.h"
 
 namespace
 {
-// Starts a copy of "sleep" under the given path; -1 when it cannot.
-PlatformProcessId StartSleeper(const std::string &path, const char *seconds)
-{
-    std::string program = path;
-    std::string time = seconds;
-    char *argv[] = {program.data(), time.data(), nullptr};
-    PlatformProcessId pid = -1;
-    PlatformSpawnProcess(program.c_str(), argv, nullptr, nullptr, nullptr, &pid);
-    return pid;
-}
-
-// The check's wait: ends the shorter copy (it stays unreaped, as a copy that
-// just ended would) and returns once the process list no longer shows it.
-std::string sCheckName;
-PlatformProcessId sShorter = -1;
 std::vector<int> sWaits;
+bool sReleaseAtFirstWait = false;
 
-void EndShorterCopyWhileWaiting(int milliseconds)
+// The check's wait: notes it, and at the first wait (when asked) ends the
+// first copy's hold, as a copy that ends meanwhile would.
+void NoteWait(int milliseconds)
 {
     sWaits.push_back(milliseconds);
-    if (sWaits.size() != 1) return;
-    PlatformSignalProcess(sShorter, true);
-    for (int look = 0; look < 30000 && CountProcessesNamed((sCheckName + ".EXE").c_str()) > 1; look++)
-        SysSleep(1);
+    if (sWaits.size() == 1 && sReleaseAtFirstWait) ReleaseInstanceLocks();
 }
 
-// A copy that ends while the check waits lets the new one start: the check
-// scans again after each 1 s wait, and an ended (not yet reaped) process no
-// longer counts.
-TEST(StartupTest, InstanceCheckGoesOnWhenTheOtherCopyEndsWhileItWaits)
+// The instance locks, this process standing for the first copy: a second run
+// on its data folder or its save folder is refused after four tries with
+// three 1 s waits, saying which; a copy that ends while the check waits lets
+// the run go on at the next try; a run with folders of its own is not stopped.
+TEST(StartupTest, InstanceLocksRefuseOnlyAHeldDataOrSaveFolder)
 {
-    sCheckName = "vxinst" + std::to_string(PlatformCurrentProcessId());
-    const std::string path = "/tmp/" + sCheckName;
-    ASSERT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
-    const PlatformProcessId longer = StartSleeper(path, "60");
-    sShorter = StartSleeper(path, "60");
-    ASSERT_GT(longer, 0);
-    ASSERT_GT(sShorter, 0);
-    EXPECT_EQ(CountProcessesNamed((sCheckName + ".EXE").c_str()), 2);
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("instancelocks"));
+    const std::string data = folder.Root + "/data";
+    const std::string otherData = folder.Root + "/otherdata";
+    const std::string save = folder.Root + "/home/vexorun";
+    const std::string otherSave = folder.Root + "/otherhome/vexorun";
+    char reason[1024] = "";
+    SetInstanceCheckWait(NoteWait);
 
     sWaits.clear();
-    SetInstanceCheckWait(EndShorterCopyWhileWaiting);
-    EXPECT_FALSE(IsAnotherInstanceRunning(sCheckName.c_str(), 1));  // two copies, one of them allowed
-    SetInstanceCheckWait(nullptr);
-    EXPECT_EQ(sWaits, (std::vector<int>{1000}));  // it waited once and went on at the next look
+    ASSERT_EQ(TakeInstanceLocks(data.c_str(), save.c_str(), reason, sizeof(reason)), INSTANCE_CHECK_ALONE);
+    EXPECT_TRUE(sWaits.empty());
+    PlatformFileLock probe;
+    EXPECT_EQ(PlatformLockFile((save + "/.instance.lock").c_str(), &probe), PLATFORM_FILE_LOCK_HELD_ELSEWHERE)
+        << "the save folder is made and its lock held";
 
-    // With both copies running it looks four times, waiting 1 s between looks.
-    const PlatformProcessId third = StartSleeper(path, "60");
-    ASSERT_GT(third, 0);
-    sWaits.clear();
-    SetInstanceCheckWait([](int milliseconds) { sWaits.push_back(milliseconds); });
-    EXPECT_TRUE(IsAnotherInstanceRunning(sCheckName.c_str(), 1));
-    SetInstanceCheckWait(nullptr);
-    EXPECT_EQ(sWaits, (std::vector<int>{1000, 1000, 1000}));
-
-    int code = 0;
-    for (PlatformProcessId pid : {longer, third})
+    struct Case
     {
-        PlatformSignalProcess(pid, true);
-        PlatformWaitProcess(pid, 30000, &code);
+        const std::string &data;
+        const std::string &save;
+        InstanceCheckResult result;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {data, save, INSTANCE_CHECK_DATA_FOLDER_TAKEN, "another copy is running in the data folder " + data},
+        {data, otherSave, INSTANCE_CHECK_DATA_FOLDER_TAKEN, "another copy is running in the data folder " + data},
+        {otherData, save, INSTANCE_CHECK_SAVE_FOLDER_TAKEN, "another copy is using the save folder " + save},
+    };
+    for (const Case &c : refused)
+    {
+        sWaits.clear();
+        EXPECT_EQ(TakeInstanceLocks(c.data.c_str(), c.save.c_str(), reason, sizeof(reason)), c.result) << c.reason;
+        EXPECT_EQ(sWaits, (std::vector<int>{1000, 1000, 1000})) << c.reason;
+        EXPECT_EQ(std::string(reason), c.reason);
     }
-    PlatformWaitProcess(sShorter, 30000, &code);
-    std::remove(path.c_str());
+
+    sReleaseAtFirstWait = true;
+    sWaits.clear();
+    EXPECT_EQ(TakeInstanceLocks(data.c_str(), save.c_str(), reason, sizeof(reason)), INSTANCE_CHECK_ALONE);
+    EXPECT_EQ(sWaits, (std::vector<int>{1000}));
+    sReleaseAtFirstWait = false;
+
+    sWaits.clear();
+    EXPECT_EQ(TakeInstanceLocks(otherData.c_str(), otherSave.c_str(), reason, sizeof(reason)), INSTANCE_CHECK_ALONE);
+    EXPECT_TRUE(sWaits.empty());
+    ReleaseInstanceLocks();
+    SetInstanceCheckWait(nullptr);
+}
+
+// The runtime folder is private to the user; one that others may write to is passed over.
+TEST(StartupTest, TheRuntimeFolderForLocksIsPrivate)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("runtimefolder"));
+    const char *saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = saved != nullptr ? saved : "";
+    char out[PLATFORM_MAX_PATH];
+    fs::permissions(folder.Root, fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", folder.Root.c_str(), 1);
+    ASSERT_TRUE(PlatformUserRuntimeFolder(out, sizeof(out)));
+    EXPECT_EQ(std::string(out), folder.Root);
+    fs::permissions(folder.Root, fs::perms::all, fs::perm_options::replace);
+    ASSERT_TRUE(PlatformUserRuntimeFolder(out, sizeof(out)));
+    EXPECT_EQ(std::string(out).rfind("/tmp/vexorun-", 0), 0u) << out;
+    if (saved != nullptr)
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 
 namespace
@@ -56,7 +55,6 @@ TEST_F(DamagedRaceDataRunTest, ATruncatedStreamFileNamesTheRefusedSections)
     WriteAll(stream, bytes);
     int code = -1;
     const std::string out = BootToRace("stream", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_NE(out.find("vexorun: track streamer: its "), std::string::npos) << out;
     EXPECT_NE(out.find("run past the end of \"TRACKS\\STREAMDEMO.BUN\""), std::string::npos) << out;
     EXPECT_NE(out.find("is refused"), std::string::npos) << out;
@@ -71,7 +69,6 @@ TEST_F(DamagedRaceDataRunTest, ARefusedRegionBundleEndsTheRunWithItsName)
     WriteAll(region, bytes);
     int code = -1;
     const std::string out = BootToRace("region", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 1) << out;
     EXPECT_NE(out.find("cannot load \"TRACKS\\DEMO.BUN\""), std::string::npos) << out;
     EXPECT_NE(out.find("vexorun: stopping: the game cannot run without \"TRACKS\\DEMO.BUN\""), std::string::npos)
@@ -102,7 +99,6 @@ TEST_F(DamagedRaceDataRunTest, ACarWhoseMassIsNotANumberIsRefusedByTypeAndField)
     WriteAll(global, bytes);
     int code = -1;
     const std::string out = BootToRace("carmass", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_NE(out.find("physics data refused: Base.Body.Mass is not a usable value"), std::string::npos) << out;
     EXPECT_NE(out.find("of \"GLOBAL\\GLOBALA.BUN\""), std::string::npos) << out;
     EXPECT_EQ(code, 1) << out;
@@ -121,7 +117,6 @@ TEST_F(DamagedRaceDataRunTest, ADamagedInputScriptLineIsNamedAndTheRunGoesOn)
     }
     int code = -1;
     const std::string out = BootToRace("script", &code, {"VX_INPUT_SCRIPT=" + script});
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("input script \"" + script + "\" line 2 ignored: not a line of the script"), std::string::npos)
         << out;

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/NormalFogRecord.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RenderSettingsFile.h"
@@ -192,7 +191,7 @@ class DemoRaceFogRunTest : public ProgramRunTest
 
     // A GL run of the demo race with the fixed camera and the fog on or off, its shot read into
     // *shot; false when another copy stopped it.
-    bool RunGl(bool fog, std::string *out, ImageData *shot)
+    void RunGl(bool fog, std::string *out, ImageData *shot)
     {
         EXPECT_TRUE(WriteDemoRaceRenderSettings(Runner.Base, "g_FogEnable", fog));
         char camera[160];
@@ -204,13 +203,11 @@ class DemoRaceFogRunTest : public ProgramRunTest
                     "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl",
                     "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
                    fog ? "fog" : "nofog", &code, kBoundMs);
-        if (StoppedAtInstanceCheck(code, *out)) return false;
         EXPECT_EQ(code, 0) << *out;
         const std::string name = Data("qrvh2000.tga");
         std::string error;
         EXPECT_TRUE(ReadImageFile(name.c_str(), shot, &error)) << name << ": " << error;
         fs::remove(name);
-        return true;
     }
 };
 
@@ -218,7 +215,7 @@ TEST_F(DemoRaceFogRunTest, TheRoadBeyondTheFogsEndHasTheColourTheNormalFogRecord
 {
     std::string foggy;
     ImageData fogged;
-    if (!RunGl(true, &foggy, &fogged)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    RunGl(true, &foggy, &fogged);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("FoggyJoylog.jlg"));
@@ -234,7 +231,7 @@ TEST_F(DemoRaceFogRunTest, TheRoadBeyondTheFogsEndHasTheColourTheNormalFogRecord
 
     std::string clearOut;
     ImageData clear;
-    if (!RunGl(false, &clearOut, &clear)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    RunGl(false, &clearOut, &clear);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(clear.Width, fogged.Width);
     ASSERT_EQ(clear.Height, fogged.Height);
@@ -296,6 +293,6 @@ TEST_F(DemoRaceFogRunTest, TheRoadBeyondTheFogsEndHasTheColourTheNormalFogRecord
     EXPECT_LT(CountMatching(inside, fogged, clear, fog, whole, nullptr) * 10, (int)inside.size());
 
     // The run with the fixed camera plays back in step on the recording device without it.
-    if (!ExpectPlaybackInStep("FoggyJoylog.jlg", kExitFrames, kBoundMs)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    ExpectPlaybackInStep("FoggyJoylog.jlg", kExitFrames, kBoundMs);
 }
 } // namespace

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "render/tests/gl/ReferenceImage.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoHudData.h"
@@ -176,7 +175,6 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
              "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
     const size_t finished = drawn.find("HUD 1: RaceOverMessage ");
     ASSERT_NE(finished, std::string::npos) << drawn;
@@ -333,7 +331,6 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string recorded =
         Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find(result), std::string::npos) << result << "\n" << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;

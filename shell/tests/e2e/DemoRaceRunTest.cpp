@@ -14,7 +14,6 @@
 
 #include "base/core/tests/TextInOrder.h"
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RaceLines.h"
 
@@ -73,7 +72,6 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
                                  "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
                                 "race", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << out;
     ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
                         "state GAMEFLOW_STATE_RACING", "HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"",
@@ -110,7 +108,6 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     namespace fs = std::filesystem;
     int code = -1;
     const std::string recorded = RecordBootToRace(&code);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
     ExpectInOrder(race, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"GO!\"", "HUD 1: LapNumber \" 2\"",
@@ -120,7 +117,6 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
 
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string replayed = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice}, "replay", &code);
-    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << replayed;
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
     EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
@@ -138,13 +134,11 @@ TEST_F(DemoRaceRunTest, TheRaceWithoutCameraUpdatesKeepsTheRecordedWorldHashes)
     namespace fs = std::filesystem;
     int code = -1;
     const std::string recorded = RecordBootToRace(&code);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string replayed =
         Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice, "VX_NO_CAMERA_UPDATES=1"}, "nocameras", &code);
-    if (StoppedAtInstanceCheck(code, replayed)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << replayed;
     EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
     EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;

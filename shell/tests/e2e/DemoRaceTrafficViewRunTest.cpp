@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotCamera.h"
 #include "tools/DemoSceneMeshes.h"
@@ -181,7 +180,6 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
              "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl",
              "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << out;
     const std::map<int, ShotView> shots = ReadShots(out);
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/NormalFogRecord.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RenderSettingsFile.h"
@@ -75,7 +74,7 @@ class DemoRaceWeatherRunTest : public ProgramRunTest
     void SetUp() override { PrepareRun("demoweather"); }
 
     // A GL run of the demo race with shots on the three frames; false when another copy stopped it.
-    bool RunGl(bool particles, std::string *out, ImageData shots[kShots])
+    void RunGl(bool particles, std::string *out, ImageData shots[kShots])
     {
         EXPECT_TRUE(WriteDemoRaceRenderSettings(Runner.Base, "g_ParticleSystemEnable", particles));
         int code = -1;
@@ -86,7 +85,6 @@ class DemoRaceWeatherRunTest : public ProgramRunTest
                     "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe",
                     "SDL_VIDEODRIVER=offscreen"},
                    particles ? "rain" : "norain", &code, kBoundMs);
-        if (StoppedAtInstanceCheck(code, *out)) return false;
         EXPECT_EQ(code, 0) << *out;
         for (int i = 0; i < kShots; i++)
         {
@@ -95,7 +93,6 @@ class DemoRaceWeatherRunTest : public ProgramRunTest
             EXPECT_TRUE(ReadImageFile(name.c_str(), &shots[i], &error)) << name << ": " << error;
             fs::remove(name);
         }
-        return true;
     }
 };
 
@@ -103,7 +100,7 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
 {
     std::string rainy;
     ImageData shots[kShots];
-    if (!RunGl(true, &rainy, shots)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    RunGl(true, &rainy, shots);
     ASSERT_FALSE(HasFailure());
     const ExpectedFog fog = NormalFog();
     ASSERT_GT(fog.Strength, 0.0f);
@@ -138,12 +135,12 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
     // compared: a world effect's smoke there goes with the particles too.)
     std::string dry;
     ImageData plain[kShots];
-    if (!RunGl(false, &dry, plain)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    RunGl(false, &dry, plain);
     EXPECT_TRUE(shots[1].Rgba == plain[1].Rgba) << "the dry straight differs without the rain";
     EXPECT_FALSE(shots[2].Rgba == plain[2].Rgba) << "the rainy stretch shows no rain";
 
     // The rainy run recorded on GL plays back in step on the recording device, every world hash
     // matching.
-    if (!ExpectPlaybackInStep("RainyJoylog.jlg", kExitFrames, kBoundMs)) GTEST_SKIP() << "another vexorun ran meanwhile";
+    ExpectPlaybackInStep("RainyJoylog.jlg", kExitFrames, kBoundMs);
 }
 } // namespace

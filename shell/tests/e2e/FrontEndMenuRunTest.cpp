@@ -20,7 +20,6 @@
 
 #include "base/StringHash.h"
 #include "render/tests/gl/ReferenceImage.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/ImageFile.h"
 
@@ -147,7 +146,6 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
              "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code);
-    if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
 
     // The title header follows the focus; the accepted option acts once, after the exit, opening the
@@ -211,7 +209,6 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
                                       "VX_RENDER_DEVICE=record"},
                                      "record", &code);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;

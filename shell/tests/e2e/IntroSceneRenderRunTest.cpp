@@ -25,7 +25,6 @@
 
 #include "base/StringHash.h"
 #include "render/tests/gl/ReferenceImage.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoCameraTracks.h"
 #include "tools/DemoSceneMeshes.h"
@@ -318,7 +317,6 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
              "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoIntroRace.inputscript"), "VX_RENDER_DEVICE=gl",
              "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, drawn)) GTEST_SKIP() << "another vexorun ran meanwhile";
     ASSERT_EQ(code, 0) << drawn;
     // The race came from the front end: the quick race, then the car select's start.
     ASSERT_NE(drawn.find("MAIN MENU: accepted option 2"), std::string::npos) << drawn;
@@ -459,7 +457,6 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
     const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
                                       "VX_RENDER_DEVICE=record"},
                                      "record", &code, kBoundMs);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find("CAR SELECT: start race"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;

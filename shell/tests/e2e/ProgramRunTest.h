@@ -1,6 +1,6 @@
 #pragma once
-// A test that runs the built program on a fresh demo data set, alone: it is
-// skipped while another copy of the program runs.
+// A test that runs the built program on a fresh demo data set of its own (its
+// own data and save folders, so other copies of the program do not stop it).
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/ProgramRunner.h"
 
 class ProgramRunTest : public ::testing::Test
 {
   protected:
-    // Prepares the data set under a temporary folder named by tag (or skips
-    // the test); callers check IsSkipped and HasFatalFailure after it.
+    // Prepares the data set under a temporary folder named by tag; callers
+    // check HasFatalFailure after it.
     void PrepareRun(const char *tag)
     {
-        if (CountProcessesNamed("vexorun") > 0) GTEST_SKIP() << "another vexorun is running";
         ASSERT_TRUE(Runner.Prepare(tag));
     }
 
@@ -37,18 +35,16 @@ class ProgramRunTest : public ::testing::Test
 
     // Plays the recording named log (in the data folder) back on the recording device, which draws
     // nothing, to exitFrames ("VX_EXIT_AFTER_FRAMES=N"), and expects it to stay in step, every world
-    // hash matching, to the log's end; false when another copy of the program stopped it.
-    bool ExpectPlaybackInStep(const char *log, const char *exitFrames, int boundMs)
+    // hash matching, to the log's end.
+    void ExpectPlaybackInStep(const char *log, const char *exitFrames, int boundMs)
     {
         std::filesystem::rename(Data(log), Data("ReplayJoylog.jlg"));
         int code = -1;
         const std::string out =
             Run({"VX_JOYLOG=1", exitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, "record", &code, boundMs);
-        if (StoppedAtInstanceCheck(code, out)) return false;
         EXPECT_EQ(code, 0) << out;
         EXPECT_NE(out.find("joylog: playback in step"), std::string::npos) << out;
         EXPECT_NE(out.find("to the end of the log"), std::string::npos) << out;
-        return true;
     }
 
     ProgramRunner Runner;

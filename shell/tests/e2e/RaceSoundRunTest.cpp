@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RaceSoundAnalysis.h"
 
@@ -64,7 +63,6 @@ class RaceSoundRunTest : public ProgramRunTest
         more.push_back("VX_AUDIO_DEVICE=headless");
         more.push_back("VX_AUDIO_WAV=" + Wav(tag));
         *out = RunRace(tag, more, &code);
-        if (StoppedAtInstanceCheck(code, *out)) GTEST_SKIP() << "another vexorun ran meanwhile";
         ASSERT_EQ(code, 0) << *out;
         ASSERT_TRUE(ParseRaceWav(ReadFileBytes(Wav(tag)), wav)) << tag;
     }
@@ -358,7 +356,6 @@ TEST_F(RaceSoundRunTest, SdlsDiskDriverWritesSound)
                                  "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file, kAllLevels,
                                  "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
                                 "disk", &code);
-    if (StoppedAtInstanceCheck(code, out)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << out;
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
     ASSERT_GT(bytes.size(), 4096u) << "the disk driver wrote the device's output";

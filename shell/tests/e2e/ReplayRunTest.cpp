@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/Process.h"
-#include "shell/InstanceCheck.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 
 namespace
@@ -89,7 +88,6 @@ TEST_F(ReplayRunTest, TheDemoLogBootsPastTheFrontEndAndPlaybackEndsWithTheLog)
         PlatformWaitProcess(pid, 2000, &code);
     }
     const std::string boot = ReadText(out);
-    if (ended && StoppedAtInstanceCheck(code, boot)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_TRUE(racing) << boot;
     const size_t report = boot.find("joylog: playback in step");
     EXPECT_NE(report, std::string::npos) << boot;
@@ -138,7 +136,6 @@ TEST_F(ReplayRunTest, ARecordedFrontEndRunPlaysBackInStepToItsLastFrame)
     namespace fs = std::filesystem;
     int code = -1;
     const std::string recorded = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + ScriptPath}, "record", &code);
-    if (StoppedAtInstanceCheck(code, recorded)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << recorded;
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
     const std::string log = ReadText(Data("CaptureJoylog.jlg"));
@@ -187,7 +184,6 @@ TEST_F(ReplayRunTest, AnEmptyAndADamagedLogAreReportedAsSuch)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     const std::string empty = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=30", "VX_VIRTUAL_CLOCK=100"}, "empty", &code);
-    if (StoppedAtInstanceCheck(code, empty)) GTEST_SKIP() << "another vexorun ran meanwhile";
     EXPECT_EQ(code, 0) << empty;
     EXPECT_NE(empty.find("joylog: the log is empty: nothing was played back"), std::string::npos) << empty;
     EXPECT_EQ(empty.find("departed"), std::string::npos) << empty;

@@ -14,7 +14,7 @@
 
 // What vexorun's main calls, kept referenced so that this link pulls in what the program's does.
 __attribute__((used)) static const void *const sProgramEntry[] = {
-    (const void *)&IsAnotherInstanceRunning, (const void *)&InitGame,  (const void *)&ChooseFirstGameFlowStep,
+    (const void *)&TakeInstanceLocks, (const void *)&InitGame,  (const void *)&ChooseFirstGameFlowStep,
     (const void *)&MainLoop,                 (const void *)&ShutdownPlatform, (const void *)&PlatformExitProcess,
 };
 
