@@ -158,7 +158,7 @@ ResourceFile *StartGameBundle(const char *name, int category, int flags, Resourc
         ReportGameDataFailure(name, bFileExists(name) == 1 ? "the file is empty" : DescribeOpenFailure(name, "the file is empty"),
                       required);
     else
-        GameFlowPrint("Loading: %s\n", name);
+        GameFlowLoadPrint("Loading: %s\n", name);
     bundle->BeginLoad(callback, argument);
     return bundle;
 }
@@ -175,7 +175,7 @@ bool CheckGameBundle(const ResourceFile *bundle, const char *name, bool required
         return false;
     }
     if (bundle->Data == nullptr || bundle->Size == 0) return false;
-    GameFlowPrint("Loaded: %s (%d bytes)\n", name, (int)bundle->Size);
+    GameFlowLoadPrint("Loaded: %s (%d bytes)\n", name, (int)bundle->Size);
     return true;
 }
 
@@ -223,7 +223,7 @@ static void OnMemoryFileRead(void *argument, int failed, int size)
     if (!failed && RegisterMemoryFile(file->Image, size, file->Name))
     {
         file->State = MEMORYFILE_REGISTERED;
-        GameFlowPrint("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
+        GameFlowLoadPrint("Loaded: %s (%d bytes, memory file)\n", file->Name, size);
         return;
     }
     ReportGameDataFailure(file->Name, failed ? "the file could not be read" : "the memory file is corrupt", false);
@@ -305,7 +305,7 @@ static void IgnoreJoystickEvent(int, int, int, void *) {}
 static void LoadTexturePack(const char *name)
 {
     if (eLoadStreamingTexturePack(name, nullptr, nullptr, 0))
-        GameFlowPrint("Loading: %s\n", name);
+        GameFlowLoadPrint("Loading: %s\n", name);
     else
         ReportGameDataFailure(name, DescribeOpenFailure(name, "the file is too small to be a pack"), false);
 }
@@ -409,7 +409,7 @@ void CarGeometryPacks(int mode)
         // released only once they are in.
         if (!WaitForMemoryFileRead(&sCarHeadersMemoryFile)) break;
         int count = ForEachGeometryPack(LoadGeometryPack, nullptr);
-        GameFlowPrint("Loading: %d car-part and wheel geometry packs\n", count);
+        GameFlowLoadPrint("Loading: %d car-part and wheel geometry packs\n", count);
         ForEachGeometryPack(WaitForGeometryPack, nullptr);
         ReleaseMemoryFile(&sCarHeadersMemoryFile);
         break;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/core/PrintChannels.h"
+#include "base/core/SysTrace.h"
 #include "base/files/ReadWait.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
@@ -22,7 +23,7 @@ static const char kMarketingPackage[] = "LS_Demo_Marketing.fng";
 void InitGameFlowPrint()
 {
     SysRegisterPrintChannel(GAMEFLOW_PRINT_CHANNEL, "print_ch_gameflow");
-    SysEnablePrintChannel(GAMEFLOW_PRINT_CHANNEL, true);
+    SysEnablePrintChannel(GAMEFLOW_PRINT_CHANNEL, SysTraceOn(SYS_TRACE_FLOW));
 }
 
 void GameFlowPrint(const char *format, ...)
@@ -30,6 +31,14 @@ void GameFlowPrint(const char *format, ...)
     va_list args;
     va_start(args, format);
     SysPrintChannel(GAMEFLOW_PRINT_CHANNEL, format, args);
+    va_end(args);
+}
+
+void GameFlowLoadPrint(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SysPrintChannel(SysIsPrintChannelOn(GAMEFLOW_PRINT_CHANNEL) ? GAMEFLOW_PRINT_CHANNEL : PRINT_CH_DEBUG, format, args);
     va_end(args);
 }
 

@@ -64,12 +64,16 @@ struct GameFlowManager
 extern GameFlowManager TheGameFlowManager;
 
 // The print channel of the game flow's progress report, "print_ch_gameflow":
-// registered and switched on at platform start, so a run shows its steps on
-// the console; PRINT_CHANNEL=-print_ch_gameflow silences it.
+// registered at platform start and switched on with the flow trace
+// (VX_TRACE=flow, base/core/SysTrace.h), so a run asked for it shows its steps
+// on the console; PRINT_CHANNEL=-print_ch_gameflow silences it again.
 #define GAMEFLOW_PRINT_CHANNEL 32
 void InitGameFlowPrint();
-// Prints on the game flow's channel (the steps and the loading steps' reports).
+// Prints on the game flow's channel (its steps and states).
 void GameFlowPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Prints what the loads read ("Loading: ...", "Loaded: ...", the loaders' steps): on the game
+// flow's channel while it is on, else on the debug channel.
+void GameFlowLoadPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // The development name of a state ("GAMEFLOW_STATE_RACING"); "?" outside 0..9.
 const char *GetGameFlowStateName(int32_t state);

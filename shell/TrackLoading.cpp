@@ -186,7 +186,7 @@ void RegionLoader::LoadHandler()
     if (Step >= kAbandoned) return;
     Step++;
     flow.MarkBusy("RegionLoader::LoadHandler", Step);
-    GameFlowPrint("RegionLoader::LoadHandler step %d\n", (int)Step);
+    GameFlowLoadPrint("RegionLoader::LoadHandler step %d\n", (int)Step);
     switch (Step)
     {
     case 1:
@@ -313,7 +313,7 @@ void TrackLoader::LoadHandler()
     if (Step >= kAbandoned) return;
     Step++;
     flow.MarkBusy("TrackLoader::LoadHandler", Step);
-    GameFlowPrint("TrackLoader::LoadHandler step %d\n", (int)Step);
+    GameFlowLoadPrint("TrackLoader::LoadHandler step %d\n", (int)Step);
     switch (Step)
     {
     case 1:

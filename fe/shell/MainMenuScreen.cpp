@@ -1,5 +1,6 @@
 #include "fe/shell/MainMenuScreen.h"
 
+#include "base/core/SysTrace.h"
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -60,9 +61,8 @@ const DemoChoice kChoices[4] = {
 // and those who watch them.
 static void PrintFocus(const IconScrollerMenu &menu)
 {
-    std::printf("MAIN MENU: option %d of %d, title 0x%08X\n", menu.Scroller.GetCurrentIndex(), menu.Scroller.Count(),
+    SysTracePrint(SYS_TRACE_FE, "MAIN MENU: option %d of %d, title 0x%08X\n", menu.Scroller.GetCurrentIndex(), menu.Scroller.Count(),
                 menu.TitleHeader != nullptr ? menu.TitleHeader->LabelHash : 0u);
-    std::fflush(stdout);
 }
 
 MenuScreen *CreateUIMain(const FEScreenCreateData *data)
@@ -101,7 +101,7 @@ void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t on
         PrintFocus(*this);
     if (message == FE_MESSAGE_BUTTON_PRESSED && !wasStopped && InputStopped)
     {
-        std::printf("MAIN MENU: accepted option %d\n", Scroller.GetCurrentIndex());
+        SysTracePrint(SYS_TRACE_FE, "MAIN MENU: accepted option %d\n", Scroller.GetCurrentIndex());
         ExitFrames = kExitFrames;
     }
     if (message == FE_MESSAGE_TICK && ExitFrames >= 0 && --ExitFrames < 0)

@@ -1,5 +1,6 @@
 #include "feng/widgets/DemoOptionsScreen.h"
 
+#include "base/core/SysTrace.h"
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
@@ -79,8 +80,7 @@ class VolumeRow : public FESliderWidget
     void SliderChanged() override
     {
         *Volume = Slider.Value;
-        std::printf("OPTIONS: %s %d\n", Name, (int)Slider.Value);
-        std::fflush(stdout);
+        SysTracePrint(SYS_TRACE_FE, "OPTIONS: %s %d\n", Name, (int)Slider.Value);
     }
     void Refresh() override { FEngSetLanguageHash(Main, DemoOptionLabel(Name)); }
 
@@ -111,15 +111,14 @@ void DemoOptionsScreen::NotificationMessage(uint32_t message, FEObject *object, 
     const int row = IndexOf(Current);
     if (row != PrintedRow)
     {
-        std::printf("OPTIONS: row %d of %d\n", row, RowCount());
+        SysTracePrint(SYS_TRACE_FE, "OPTIONS: row %d of %d\n", row, RowCount());
         PrintedRow = row;
     }
     if (leave)
     {
-        std::printf("OPTIONS: left\n");
+        SysTracePrint(SYS_TRACE_FE, "OPTIONS: left\n");
         FEngPopPackage(PackageName);
     }
-    std::fflush(stdout);
 }
 
 MenuScreen *CreateDemoOptionsScreen(const FEScreenCreateData *data)

@@ -12,6 +12,7 @@
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/FEDatabase.h"
 #include "base/core/PrintChannels.h"
+#include "base/core/SysTrace.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
@@ -337,36 +338,46 @@ TEST_F(GameFlowDataTest, LeavingARaceWithoutExitLoadsTheFrontEndAgain)
 }
 
 std::string sFlowText;
+std::string sDebugText;
 void CaptureFlowText(int channel, const char *text)
 {
     if (channel == GAMEFLOW_PRINT_CHANNEL) sFlowText += text;
+    if (channel == PRINT_CH_DEBUG) sDebugText += text;
 }
 
 void ReportedStep(int32_t) { TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK); }
 
 // Steps and states reach the print devices on the game flow's own channel,
-// which start-up switches on and "PRINT_CHANNEL" can switch off.
+// which start-up switches on with the flow trace (VX_TRACE=flow) and
+// "PRINT_CHANNEL" can switch off again. What the loads read goes with them
+// while the channel is on, else to the debug channel.
 TEST_F(GameFlowTest, StepsAndStatesAreReportedOnTheGameFlowPrintChannel)
 {
     const int kCaptureDevice = 2;
     struct Case
     {
+        uint32_t traced;       // the trace switches
         const char *channels;  // "PRINT_CHANNEL", null when unset
         const char *stepName;  // one name per case: a repeated name is reported once
         bool shown;
     } cases[] = {
-        {nullptr, "ReportedStepA", true},
-        {"-print_ch_gameflow", "ReportedStepB", false},
-        {"-print_ch_all", "ReportedStepC", false},
-        {"-print_ch_alert", "ReportedStepD", true},
+        {SYS_TRACE_FLOW, nullptr, "ReportedStepA", true},
+        {SYS_TRACE_FLOW, "-print_ch_gameflow", "ReportedStepB", false},
+        {SYS_TRACE_FLOW, "-print_ch_all", "ReportedStepC", false},
+        {SYS_TRACE_FLOW, "-print_ch_alert", "ReportedStepD", true},
+        {SYS_TRACE_ALL, nullptr, "ReportedStepE", true},
+        {0, nullptr, "ReportedStepF", false},
+        {SYS_TRACE_ALL & ~SYS_TRACE_FLOW, nullptr, "ReportedStepG", false},
+        {0, "print_ch_gameflow", "ReportedStepH", true},
     };
     for (const Case &c : cases)
     {
-        SCOPED_TRACE(c.channels ? c.channels : "(unset)");
+        SCOPED_TRACE(std::string(c.channels ? c.channels : "(unset)") + ", traced " + std::to_string(c.traced));
         if (c.channels)
             setenv("PRINT_CHANNEL", c.channels, 1);
         else
             unsetenv("PRINT_CHANNEL");
+        SysSetTraceKinds(c.traced);
         SysResetPrintInit();
         SysInitPrint();
         InitGameFlowPrint();
@@ -374,16 +385,21 @@ TEST_F(GameFlowTest, StepsAndStatesAreReportedOnTheGameFlowPrintChannel)
         SysSetPrintDevice(PRINT_DEV_CONSOLE, false);  // keeps the test's own output clean
         SysRegisterPrintDevice(kCaptureDevice, "print_dev_capture", CaptureFlowText);
         SysEnablePrintDevice(kCaptureDevice, true);
+        SysSetPrintChannel(PRINT_CH_DEBUG, true);
         sFlowText.clear();
+        sDebugText.clear();
         TheGameFlowManager.State = GAMEFLOW_STATE_LOADING_REGION;
         TheGameFlowManager.SetCallback(ReportedStep, c.stepName);
         TheGameFlowManager.Dispatch();
+        GameFlowLoadPrint("Loading: %s\n", c.stepName);
         EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_LOADING_TRACK);
-        const std::string expected =
-            std::string("GameFlow: step ") + c.stepName + "\nGameFlow: state GAMEFLOW_STATE_LOADING_TRACK\n";
+        const std::string expected = std::string("GameFlow: step ") + c.stepName +
+                                     "\nGameFlow: state GAMEFLOW_STATE_LOADING_TRACK\nLoading: " + c.stepName + "\n";
         EXPECT_EQ(sFlowText, c.shown ? expected : std::string());
+        EXPECT_EQ(sDebugText, c.shown ? std::string() : std::string("Loading: ") + c.stepName + "\n");
     }
     unsetenv("PRINT_CHANNEL");
+    SysSetTraceKinds(0);
     SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
     SysSetPrintDevice(kCaptureDevice, false);
     SysResetPrintInit();

@@ -32,7 +32,8 @@ struct ProgramRunner
     }
 
     // Starts the program in the data folder with extra environment entries (no
-    // other VX_ entry passes); its standard output and error go to outputPath.
+    // other VX_ entry passes, and VX_TRACE=all unless given); its standard
+    // output and error go to outputPath.
     // The process id, or -1 when it could not be started.
     PlatformProcessId Start(const std::vector<std::string> &extraEnv, const std::string &outputPath) const
     {
@@ -83,6 +84,11 @@ struct ProgramRunner
         }
         env.push_back("XDG_CONFIG_HOME=" + base + "/config");
         env.push_back("XDG_DATA_HOME=" + base + "/home");
+        // The tests read what the program traces (the HUD's texts, the screens' steps, the game
+        // flow and its loads), which a run prints only when asked; an entry of their own wins.
+        bool traceGiven = false;
+        for (const std::string &e : extraEnv) traceGiven = traceGiven || e.rfind("VX_TRACE=", 0) == 0;
+        if (!traceGiven) env.push_back("VX_TRACE=all");
         for (const std::string &e : extraEnv) env.push_back(e);
         std::vector<char *> envp;
         for (std::string &e : env) envp.push_back(e.data());

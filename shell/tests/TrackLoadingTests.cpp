@@ -16,6 +16,7 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
+#include "base/core/SysTrace.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
@@ -175,6 +176,8 @@ class DemoRaceTest : public ::testing::Test
         InstallWorldGameLinks();
         ASSERT_TRUE(LoadDemoGameData(Folder, "race")) << GetFailedGameDataFile();
 
+        // The loaders' steps are read off the game flow's channel, which the flow trace switches on.
+        SysSetTraceKinds(SYS_TRACE_FLOW);
         InitGameFlowPrint();
         SysSetPrintDevice(PRINT_DEV_CONSOLE, false);
         SysRegisterPrintDevice(kCaptureDevice, "print_dev_capture", Capture);
@@ -190,6 +193,7 @@ class DemoRaceTest : public ::testing::Test
     void TearDown() override
     {
         SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
+        SysSetTraceKinds(0);
         TheJoylogConfig = kDefaultJoylogConfig;
         TheRaceCoordinator = nullptr;
         TheRaceParameters.SetDefaults();

@@ -1,6 +1,7 @@
 #include "fe/hud/gauges/HudGauges.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 #include "base/StringHash.h"
@@ -77,7 +78,12 @@ void ShowSpeed(int playerIndex, FEObject *speed, FEObject *units, const Car *car
 {
     const bool metric = UseMetricUnits();
     HudSetLabel(playerIndex, units, metric ? kUnitsMetric : kUnitsImperial);
-    HudPrintReadout(speed, "%3d", (int)(std::fabs(car->Body.speed) * (metric ? 3.6f : 2.237f)));
+    const int shown = (int)(std::fabs(car->Body.speed) * (metric ? 3.6f : 2.237f));
+    char text[16];
+    std::snprintf(text, sizeof(text), "%3d", shown);
+    HudPrintReadout(speed, "%s", text);
+    // The trace follows the speed in tens of km/h (mph).
+    HudTraceReadoutStep(playerIndex, speed, text, shown / 10);
 }
 
 int PerformanceClass(Car *car)

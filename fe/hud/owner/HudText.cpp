@@ -5,6 +5,7 @@
 
 #include "base/StringHash.h"
 #include "base/bPrintf.h"
+#include "base/core/SysTrace.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
@@ -41,17 +42,10 @@ TraceCell *Cell(const FEObject *object, bool add)
 
 uint32_t TextKey(const char *text) { return bStringHash(text) ^ 0x5A5A5A5Au; }
 
-// One line a text: a line break in it is written as "\n". A text the object shows already is
-// not traced again.
-void Trace(int playerIndex, const FEObject *object, const char *text)
+// The trace's line of a text: a line break in it is written as "\n".
+void PrintLine(int playerIndex, const FEObject *object, const TraceCell *cell, const char *text)
 {
-    TraceCell *cell = Cell(object, true);
-    const uint32_t key = TextKey(text);
-    if (cell != nullptr)
-    {
-        if (cell->LastText == key) return;
-        cell->LastText = key;
-    }
+    if (!SysTraceOn(SYS_TRACE_HUD)) return;
     char line[300];
     int n = 0;
     for (const char *c = text; *c != 0 && n < (int)sizeof(line) - 3; c++)
@@ -70,6 +64,19 @@ void Trace(int playerIndex, const FEObject *object, const char *text)
         HudPrint("HUD %d: %s \"%s\"\n", playerIndex + 1, name, line);
     else
         HudPrint("HUD %d: 0x%08X \"%s\"\n", playerIndex + 1, object->NameHash, line);
+}
+
+// One line a text; a text the object shows already is not traced again.
+void Trace(int playerIndex, const FEObject *object, const char *text)
+{
+    TraceCell *cell = Cell(object, true);
+    const uint32_t key = TextKey(text);
+    if (cell != nullptr)
+    {
+        if (cell->LastText == key) return;
+        cell->LastText = key;
+    }
+    PrintLine(playerIndex, object, cell, text);
 }
 
 } // namespace
@@ -149,4 +156,18 @@ void HudSetLabel(int playerIndex, FEObject *object, uint32_t label)
         bSPrintf(missing, "label 0x%08X", label);
         Trace(playerIndex, object, missing);
     }
+}
+
+void HudTraceReadoutStep(int playerIndex, const FEObject *object, const char *text, int32_t step)
+{
+    if (object == nullptr || text == nullptr) return;
+    TraceCell *cell = Cell(object, true);
+    // Steps and texts key apart: a step never matches a text the cell traced.
+    const uint32_t key = ((uint32_t)step * 2654435761u) ^ 0xC3C3C3C3u;
+    if (cell != nullptr)
+    {
+        if (cell->LastText == key) return;
+        cell->LastText = key;
+    }
+    PrintLine(playerIndex, object, cell, text);
 }

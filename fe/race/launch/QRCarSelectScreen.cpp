@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/core/SysTrace.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
@@ -33,8 +34,7 @@ QRCarSelectScreen::QRCarSelectScreen(const FEScreenCreateData *data) : MenuScree
     FEngSendMessageToPackage(kGarageShowRatings, kGarage);
     FEngSendMessageToPackage(kGarageShowModelLogo, kGarage);
     FEngSetStringLabel(PackageName, kLabelNone, 0);
-    std::printf("CAR SELECT: shown\n");
-    std::fflush(stdout);
+    SysTracePrint(SYS_TRACE_FE, "CAR SELECT: shown\n");
     InputScriptSignal("carselect");
 }
 
@@ -56,8 +56,7 @@ void QRCarSelectScreen::NotificationMessage(uint32_t message, FEObject *, uint32
         if (Started) break;
         Started = true;
         FEngSetPackageControlMask(PackageName, 0xFF);
-        std::printf("CAR SELECT: start race\n");
-        std::fflush(stdout);
+        SysTracePrint(SYS_TRACE_FE, "CAR SELECT: start race\n");
         SkipFE();
         break;
     default:

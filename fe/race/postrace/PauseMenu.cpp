@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/core/SysTrace.h"
 #include "base/StringHash.h"
 #include "fe/race/postrace/PostRaceMenu.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
@@ -39,8 +40,7 @@ class PauseOption : public IconOption
     void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
     {
         if (message != FE_MESSAGE_BUTTON_PRESSED) return;
-        std::printf("PAUSE: option %d\n", (int)Value);
-        std::fflush(stdout);
+        SysTracePrint(SYS_TRACE_POSTRACE, "PAUSE: option %d\n", (int)Value);
         switch (Value)
         {
         case PM_RESUME_RACE:
@@ -144,8 +144,7 @@ PauseMenu::PauseMenu(const FEScreenCreateData *data)
     Setup();
     UpdateHeaderTexts();
     PostRacePushHelpBar();
-    std::printf("PAUSE: menu\n");
-    std::fflush(stdout);
+    SysTracePrint(SYS_TRACE_POSTRACE, "PAUSE: menu\n");
     InputScriptSignal("pause");
 }
 

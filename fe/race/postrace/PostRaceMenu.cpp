@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/core/SysTrace.h"
 #include "base/StringHash.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
@@ -42,8 +43,7 @@ class PostRaceOption : public IconOption
     void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
     {
         if (message != FE_MESSAGE_BUTTON_PRESSED) return;
-        std::printf("POSTRACE: menu option %d\n", (int)Value);
-        std::fflush(stdout);
+        SysTracePrint(SYS_TRACE_POSTRACE, "POSTRACE: menu option %d\n", (int)Value);
         switch (Value)
         {
         case PR_OPTION_EXPLORE:

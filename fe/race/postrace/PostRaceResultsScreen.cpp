@@ -4,6 +4,7 @@
 
 #include "base/StringHash.h"
 #include "base/Timer.h"
+#include "base/core/SysTrace.h"
 #include "fe/hud/HudRaceServices.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
@@ -68,18 +69,22 @@ static const char *StatusText(int status)
     }
 }
 
-// The race's result lines on the HUD channel, once a race: scripted runs read the finish from them.
+// The race's result table on the HUD channel, once a race: what a person reads at the console
+// after a race without a window. With the post-race trace on its lines are "POSTRACE:" trace
+// lines, which scripted runs read the finish from.
 static void PrintResults(const cPostRaceScreenManager &m)
 {
-    HudPrint("POSTRACE: results\n");
-    HudPrint("POSTRACE: place driver           time       best lap   laps\n");
+    const bool traced = SysTraceOn(SYS_TRACE_POSTRACE);
+    const char *prefix = traced ? "POSTRACE: " : "";
+    HudPrint("%s\n", traced ? "POSTRACE: results" : "Race results:");
+    HudPrint("%splace driver           time       best lap   laps\n", prefix);
     for (int i = 0; i < m.ResultCount; i++)
     {
         const RacerInfo &r = m.Results[i];
         char total[16], best[16];
         Timer(r.FinishTime).Print(total, 0);
         Timer(r.BestLapTime).Print(best, 0);
-        HudPrint("POSTRACE: %5d %-16s %-10s %-10s %4d %s\n", (int)r.Place, m.Names[i], total, best,
+        HudPrint("%s%5d %-16s %-10s %-10s %4d %s\n", prefix, (int)r.Place, m.Names[i], total, best,
                  (int)r.LapsCompleted, StatusText(r.Status));
     }
 }

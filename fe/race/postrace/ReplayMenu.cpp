@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/core/SysTrace.h"
 #include "base/SnapshotStream.h"
 #include "base/StringHash.h"
 #include "base/WorldTime.h"
@@ -205,8 +206,7 @@ ReplayMenu::ReplayMenu(const FEScreenCreateData *data) : MenuScreen(data)
     HelpBarWasShown = FEngIsPackageActive(bar);
     if (HelpBarWasShown) PostRacePopHelpBar();
     Opening = 0;
-    std::printf("REPLAY: %d jump points over %.1f s\n", PointCount, Duration);
-    std::fflush(stdout);
+    SysTracePrint(SYS_TRACE_POSTRACE, "REPLAY: %d jump points over %.1f s\n", PointCount, Duration);
     InputScriptSignal("replay");
 }
 
@@ -260,8 +260,7 @@ void ReplayMenu::Update()
         if (FindPresent() == nullptr && TheReplayManager != nullptr &&
             TheReplayManager->TakeSnapshot("THE_PRESENT") != nullptr)
         {
-            std::printf("REPLAY: the present at frame %d, world hash %04x\n", gWorldTime.FrameCounter, WorldHash());
-            std::fflush(stdout);
+            SysTracePrint(SYS_TRACE_POSTRACE, "REPLAY: the present at frame %d, world hash %04x\n", gWorldTime.FrameCounter, WorldHash());
         }
         if (FindPresent() == nullptr)
         {
@@ -361,9 +360,8 @@ void ReplayMenu::LeaveReplay()
     for (int i = 0; i < gPlayerCount; i++)
         if (gPlayersByIndex[i] != nullptr) gPlayersByIndex[i]->RestoreCamera(true);
     gRaceAudioLinks.Pause((int)REPLAY_AUDIO_PAUSE_REASON);
-    std::printf("REPLAY: back to the present at frame %d, world hash %04x, %d frames played\n", gWorldTime.FrameCounter,
+    SysTracePrint(SYS_TRACE_POSTRACE, "REPLAY: back to the present at frame %d, world hash %04x, %d frames played\n", gWorldTime.FrameCounter,
                 WorldHash(), PlayedFrames);
-    std::fflush(stdout);
 }
 
 // A click acts as the pad message of the first button under the pointer.
@@ -434,8 +432,7 @@ void ReplayMenu::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEP
         ControlsHidden = 1;
         break;
     case REPLAY_AT_PRESENT_MESSAGE:
-        std::printf("REPLAY: playing reached the present at frame %d\n", gWorldTime.FrameCounter);
-        std::fflush(stdout);
+        SysTracePrint(SYS_TRACE_POSTRACE, "REPLAY: playing reached the present at frame %d\n", gWorldTime.FrameCounter);
         InputScriptSignal("present");
         [[fallthrough]];
     case 0xB4623F67u:

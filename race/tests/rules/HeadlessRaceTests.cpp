@@ -12,6 +12,7 @@
 #include "base/bAngle.h"
 #include "base/bRandom.h"
 #include "base/core/PrintChannels.h"
+#include "base/core/SysTrace.h"
 #include "base/core/tests/TextInOrder.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -137,6 +138,8 @@ class HeadlessRaceTest : public ::testing::Test
             Load(data);
         InitFrontEndEngine();
         HudPackage.Add(DemoHudPackage("HUD_SingleRace.fng"));
+        // The HUD's texts and the result table's lines are read off the HUD channel as traced.
+        SysSetTraceKinds(SYS_TRACE_HUD | SYS_TRACE_POSTRACE);
         HudPrint("%s", "");
         SysRegisterPrintDevice(kCaptureDevice, "print_dev_headless_race", CaptureHud);
         SysEnablePrintDevice(kCaptureDevice, true);
@@ -146,6 +149,7 @@ class HeadlessRaceTest : public ::testing::Test
     {
         SysEnablePrintDevice(kCaptureDevice, false);
         SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
+        SysSetTraceKinds(0);
         TheJoylogConfig = kDefaultJoylogConfig;
         TheRaceParameters.SetDefaults();
         EXPECT_TRUE(Trees.UnloadAll());
