@@ -53,6 +53,18 @@ static void EnsureConfigured() {
     (void)sConfigured;
 }
 
+void PlatformStartVirtualClock(uint64_t step) {
+    EnsureConfigured();
+    sVirtualCounter.store(kVirtualOrigin);
+    sVirtualStep.store(step == 0 ? kDefaultVirtualStep : step);
+    sVirtual.store(true, std::memory_order_release);
+}
+
+bool PlatformClockChosenByEnvironment() {
+    const char* value = std::getenv("VX_VIRTUAL_CLOCK");
+    return value != nullptr && value[0] != '\0';
+}
+
 uint64_t PlatformCounterFrequency() { return kCounterFrequency; }
 
 uint64_t PlatformReadCounter() {

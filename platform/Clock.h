@@ -22,6 +22,16 @@ uint64_t PlatformReadCounter();
 // the counter's current value.
 void PlatformUseVirtualClock(uint64_t step);
 
+// Starts the virtual clock at the fixed origin a run on VX_VIRTUAL_CLOCK starts
+// from, advancing step counts per read (0: the default 100 us): a program that
+// chooses its clock before it first reads it then repeats exactly, as one
+// started with the variable does.
+void PlatformStartVirtualClock(uint64_t step);
+
+// Whether VX_VIRTUAL_CLOCK names the clock (set and not empty): an explicit
+// choice, which a program's own choice of clock leaves as it is.
+bool PlatformClockChosenByEnvironment();
+
 // Switches back to the real clock.
 void PlatformUseRealClock();
 

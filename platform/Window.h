@@ -88,3 +88,9 @@ void PlatformShowCursor(bool show);
 
 // Frames polled since the process started (PlatformPollEvents calls).
 uint32_t PlatformPolledFrames();
+
+// Whether a window the OpenGL device is created on appears on a screen: a
+// display is named (DISPLAY or WAYLAND_DISPLAY) and SDL_VIDEODRIVER asks for
+// no driver that draws off screen ("offscreen" or "dummy"). Otherwise the
+// window draws off screen, the same frames, seen only in screenshots.
+bool PlatformHasScreen();

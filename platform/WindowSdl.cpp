@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -49,6 +50,19 @@ void PlatformPinGlDrivers()
     }();
     (void)pinned;
 #endif
+}
+
+static bool Named(const char *variable)
+{
+    const char *value = std::getenv(variable);
+    return value != nullptr && value[0] != 0;
+}
+
+bool PlatformHasScreen()
+{
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+    return Named("DISPLAY") || Named("WAYLAND_DISPLAY");
 }
 
 // Starts SDL's video once: our own SIGINT/SIGTERM handlers stay in place, and

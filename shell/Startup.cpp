@@ -84,6 +84,7 @@
 #include "shell/InputGameLinks.h"
 #include "shell/InstallSettings.h"
 #include "shell/JoylogStartup.h"
+#include "shell/RunClock.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
@@ -233,12 +234,15 @@ void InitPlatform(int argc, char **argv)
 
 void InitGame(int argc, char **argv)
 {
+    StartRunClock();
     InitPlatform(argc, argv);
     InstallServiceLinks();
     MountPackedDataFile();
     TheIdleTimeoutRecord.Init();
     bInitPNodeSlotPool(5120);
     StartJoylog();
+    // After the joylog: a recording played back runs on the clock it noted.
+    PrintRunStartLine();
     InitRandomSeed();
     InitQueuedFiles();
     InitWorldEventPools();

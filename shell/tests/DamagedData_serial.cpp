@@ -260,8 +260,9 @@ protected:
         bool named = false;
         for (const std::string &line : Lines(run.Output))
         {
+            // The start-up line names the run's own data folder, which differs from the intact run's.
             if (IntactLines.count(line) != 0 || line.rfind("Loading: ", 0) == 0 || line.rfind("Loaded: ", 0) == 0 ||
-                line.rfind("GameFlow: ", 0) == 0)
+                line.rfind("GameFlow: ", 0) == 0 || line.rfind("vexorun: running in ", 0) == 0)
                 continue;
             if (Folded(line).find(name) == std::string::npos) return "reports without naming the file: " + line;
             named = true;
