@@ -1,5 +1,5 @@
 // The input device interface: the common helpers and the layer that hands each
-// call to the device's backend (InputScript.cpp, InputEvdev.cpp).
+// call to the device's backend (InputScript.cpp, InputSdl.cpp, InputEvdev.cpp).
 
 #include "platform/InputBackend.h"
 
@@ -149,6 +149,8 @@ int InputEnumDevices(int filter, InputDeviceInfo *out, int max)
 {
     LoadScriptFromEnvironment();
     int n = InputScriptEnum(filter, out, max);
+    if (n < max)
+        n += InputSdlEnum(filter, out ? out + n : nullptr, max - n);
     if (EvdevEnabled() && n < max)
         n += InputEvdevEnum(filter, out ? out + n : nullptr, max - n);
     return n;
@@ -157,6 +159,8 @@ int InputEnumDevices(int filter, InputDeviceInfo *out, int max)
 InputDevice *InputCreateDevice(const InputGuid &instance)
 {
     InputDevice *dev = InputScriptOpen(instance);
+    if (!dev)
+        dev = InputSdlOpen(instance);
     if (!dev && EvdevEnabled())
         dev = InputEvdevOpen(instance);
     return dev;

@@ -2,14 +2,19 @@
 // Input devices: keyboards, game controllers (joysticks, game pads, wheels),
 // the system mouse and force-feedback effects.
 //
-// One small device interface sits over two backends. The scripted backend
+// One small device interface sits over three backends. The scripted backend
 // holds devices that tests and headless runs create and feed with states (at
-// once, or queued for a given input frame). The evdev backend opens the
-// Linux event devices (/dev/input/event*) that are readable: keys, absolute
-// axes, buttons and EV_FF force-feedback effects; every keyboard node is read
-// as one system keyboard and every mouse node as one system mouse, and
-// touchpads, touch screens and motion sensors are left out. Enumeration lists
-// the devices of both; the game sees only the interface below.
+// once, or queued for a given input frame). The SDL2 backend serves while the
+// program's window is on a screen: the window's keyboard (the keys pressed
+// while it has the focus) and SDL's game controllers, laid out as the game
+// reads pads, with rumble for their force-feedback effects. The evdev backend
+// opens the Linux event devices (/dev/input/event*) that are readable: keys,
+// absolute axes, buttons and EV_FF force-feedback effects; every keyboard node
+// is read as one system keyboard and every mouse node as one system mouse, and
+// touchpads, touch screens and motion sensors are left out; while the SDL2
+// backend serves, evdev lists no keyboard and none of the controllers SDL
+// reads, so that no device is read twice. Enumeration lists the devices of
+// the three in that order; the game sees only the interface below.
 //
 // The records follow the layouts the game's input code was written against:
 // a 272-byte joystick state, 20-byte buffered object data, key codes in the
@@ -238,6 +243,35 @@ int32_t InputEffectStart(InputEffect *eff, int iterations);
 int32_t InputEffectStop(InputEffect *eff);
 int32_t InputEffectGetStatus(InputEffect *eff, uint32_t *status);
 void InputEffectRelease(InputEffect *eff);
+
+// ---------------------------------------------------------------------------
+// Virtual game controllers (SDL's virtual joysticks), for tests of the SDL
+// backend: a pad attached before the game lists its devices is served like a
+// plugged-in one while the program's window is on a screen.
+
+// The axes of a virtual pad, in SDL's game controller order. A stick reads
+// -32768..32767 (up and left negative); a trigger reads its raw axis, at rest
+// at -32768 and fully down at 32767.
+enum
+{
+    INPUT_PAD_LEFT_X = 0,
+    INPUT_PAD_LEFT_Y,
+    INPUT_PAD_RIGHT_X,
+    INPUT_PAD_RIGHT_Y,
+    INPUT_PAD_LEFT_TRIGGER,
+    INPUT_PAD_RIGHT_TRIGGER,
+    INPUT_PAD_AXIS_COUNT,
+};
+
+// Called with the pad's two motor levels (0..65535) whenever it is sent them.
+typedef void (*InputVirtualRumble)(uint16_t low, uint16_t high);
+
+// Attaches a virtual pad with every standard button and axis, its triggers at
+// rest, reporting its rumble to the given function (may be null). Returns the
+// pad's number (>= 0), or -1 with SDL's reason in why.
+int InputAttachVirtualPad(InputVirtualRumble rumble, char *why, int whySize);
+// Moves an axis of a virtual pad; false for an unknown pad or axis.
+bool InputSetVirtualPadAxis(int pad, int axis, int32_t value);
 
 // Whether the evdev backend is used for enumeration (on by default; the
 // environment variable VX_INPUT_EVDEV=0 turns it off, and so can a test).

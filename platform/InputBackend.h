@@ -46,6 +46,27 @@ InputDevice *InputScriptOpen(const InputGuid &instance);
 int InputEvdevEnum(int filter, InputDeviceInfo *out, int max);
 InputDevice *InputEvdevOpen(const InputGuid &instance);
 
+// The SDL2 backend (InputSdl.cpp): the window keyboard and SDL's game
+// controllers, while the program's window is on a screen.
+int InputSdlEnum(int filter, InputDeviceInfo *out, int max);
+InputDevice *InputSdlOpen(const InputGuid &instance);
+// A key of the program's window went down or up (SDL's scancode); the window
+// keyboard queues it (tests feed it here too).
+void InputSdlKeyEvent(int scancode, bool down, uint32_t milliseconds);
+// Whether the window keyboard serves (the evdev keyboards then stay unlisted).
+bool InputSdlServesKeyboard();
+// Whether SDL serves a game controller read from that event node, or one of
+// that vendor and product (ids 0 and 0 match none): evdev then leaves it out.
+bool InputSdlClaimsController(const char *nodePath, uint16_t vendor, uint16_t product);
+// The SDL translations, shared with the layer's tests: the game's key code of
+// an SDL scancode (0 for keys the game does not know); a stick's -32768..32767
+// as -10000..10000; the pedal axis of a stick along and the two triggers
+// (0..32767); the rumble level (0..65535) an effect plays at under a device gain.
+uint32_t InputSdlGameKey(int scancode);
+int32_t InputSdlScaleStick(int32_t v);
+int32_t InputSdlPedals(int32_t stick, int32_t leftTrigger, int32_t rightTrigger);
+uint16_t InputSdlRumbleLevel(const InputEffectParams &params, int32_t deviceGain);
+
 // The evdev translations, shared with the layer's tests.
 struct ff_effect;
 // The game's key code of a Linux key code, 0 for keys the game does not know.

@@ -5,7 +5,8 @@
 // Game controllers are listed one by one. Every keyboard node is read through
 // one "System keyboard" device and every mouse node through one "System
 // mouse", as the game expects one keyboard and one pointer whatever is
-// plugged in. Touchpads, touch screens and accelerometers are none of these.
+// plugged in. While the SDL backend (InputSdl.cpp) serves the program's
+// window, the keyboards and the game controllers SDL reads are left to it. Touchpads, touch screens and accelerometers are none of these.
 
 #include "platform/InputBackend.h"
 
@@ -257,16 +258,24 @@ static InputDeviceInfo SystemInfo(int32_t type)
     return info;
 }
 
+// Whether the SDL backend reads that controller node already.
+static bool ClaimedBySdl(const NodeProbe &p)
+{
+    char path[64];
+    snprintf(path, sizeof(path), "/dev/input/event%d", p.Number);
+    return InputSdlClaimsController(path, p.Info.Vendor, p.Info.ProductId);
+}
+
 int InputEvdevEnum(int filter, InputDeviceInfo *out, int max)
 {
     int n = 0;
     bool keyboard = false, mouse = false;
     ScanNodes([&](const NodeProbe &p) {
         if (p.Info.Type == INPUT_DEVTYPE_KEYBOARD)
-            keyboard = true;
+            keyboard = !InputSdlServesKeyboard();
         else if (p.Info.Type == INPUT_DEVTYPE_MOUSE)
             mouse = true;
-        else if (n < max && InputFilterMatches(filter, p.Info.Type))
+        else if (n < max && InputFilterMatches(filter, p.Info.Type) && !ClaimedBySdl(p))
         {
             if (out)
                 out[n] = p.Info;
@@ -804,13 +813,13 @@ static InputDevice *OpenSystemDevice(int32_t type)
 InputDevice *InputEvdevOpen(const InputGuid &instance)
 {
     if (memcmp(instance.Bytes, kSystemKeyboardGuid, 16) == 0)
-        return OpenSystemDevice(INPUT_DEVTYPE_KEYBOARD);
+        return InputSdlServesKeyboard() ? nullptr : OpenSystemDevice(INPUT_DEVTYPE_KEYBOARD);
     if (memcmp(instance.Bytes, kSystemMouseGuid, 16) == 0)
         return OpenSystemDevice(INPUT_DEVTYPE_MOUSE);
     int found = -1;
     InputDeviceInfo info;
     ScanNodes([&](const NodeProbe &p) {
-        if (p.Info.Type < INPUT_DEVTYPE_JOYSTICK || !InputGuidEqual(p.Info.Instance, instance))
+        if (p.Info.Type < INPUT_DEVTYPE_JOYSTICK || !InputGuidEqual(p.Info.Instance, instance) || ClaimedBySdl(p))
             return true;
         found = p.Number;
         info = p.Info;

@@ -2,6 +2,8 @@
 #include "platform/InputBackend.h"
 #include "platform/WindowInput.h"
 
+#include <SDL2/SDL_scancode.h>
+
 #include <cstdio>
 #include <linux/input.h>
 #include <sys/socket.h>
@@ -448,6 +450,112 @@ TEST(InputEvdev, StreamDeviceReadsStateDropsAndUnplug)
 static int64_t IgnoreMessages(PlatformWindow, uint32_t, uint64_t, int64_t)
 {
     return 0;
+}
+
+// The window keyboard numbers its keys as the evdev keyboard does: every key the game names is
+// reached from SDL's scancode of the same key, and keys the game does not know give 0.
+TEST(InputSdl, WindowKeysTranslateAsTheEvdevKeysDo)
+{
+    struct KeyPair
+    {
+        int Sdl;
+        unsigned Linux;
+    } keys[] = {
+        {SDL_SCANCODE_UP, KEY_UP},           {SDL_SCANCODE_W, KEY_W},
+        {SDL_SCANCODE_DOWN, KEY_DOWN},       {SDL_SCANCODE_S, KEY_S},
+        {SDL_SCANCODE_LEFT, KEY_LEFT},       {SDL_SCANCODE_A, KEY_A},
+        {SDL_SCANCODE_RIGHT, KEY_RIGHT},     {SDL_SCANCODE_D, KEY_D},
+        {SDL_SCANCODE_LSHIFT, KEY_LEFTSHIFT}, {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+        {SDL_SCANCODE_LCTRL, KEY_LEFTCTRL},  {SDL_SCANCODE_PERIOD, KEY_DOT},
+        {SDL_SCANCODE_SPACE, KEY_SPACE},     {SDL_SCANCODE_END, KEY_END},
+        {SDL_SCANCODE_LALT, KEY_LEFTALT},    {SDL_SCANCODE_RALT, KEY_RIGHTALT},
+        {SDL_SCANCODE_Q, KEY_Q},             {SDL_SCANCODE_EQUALS, KEY_EQUAL},
+        {SDL_SCANCODE_C, KEY_C},             {SDL_SCANCODE_INSERT, KEY_INSERT},
+        {SDL_SCANCODE_B, KEY_B},             {SDL_SCANCODE_DELETE, KEY_DELETE},
+        {SDL_SCANCODE_ESCAPE, KEY_ESC},      {SDL_SCANCODE_P, KEY_P},
+        {SDL_SCANCODE_R, KEY_R},             {SDL_SCANCODE_HOME, KEY_HOME},
+        {SDL_SCANCODE_RETURN, KEY_ENTER},    {SDL_SCANCODE_KP_ENTER, KEY_KPENTER},
+        {SDL_SCANCODE_F1, KEY_F1},           {SDL_SCANCODE_F12, KEY_F12},
+        {SDL_SCANCODE_KP_8, KEY_KP8},        {SDL_SCANCODE_RCTRL, KEY_RIGHTCTRL},
+        {SDL_SCANCODE_LEFTBRACKET, KEY_LEFTBRACE}, {SDL_SCANCODE_GRAVE, KEY_GRAVE},
+        {SDL_SCANCODE_AC_BACK, KEY_BACK},    {SDL_SCANCODE_AC_SEARCH, KEY_SEARCH},
+    };
+    for (const KeyPair &k : keys)
+    {
+        EXPECT_NE(InputSdlGameKey(k.Sdl), 0u) << k.Sdl;
+        EXPECT_EQ(InputSdlGameKey(k.Sdl), InputEvdevGameKey(k.Linux)) << k.Sdl;
+    }
+    // Every key with a display name has a scancode, and each scancode one key.
+    std::vector<int> from(256, -1);
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    {
+        const uint32_t key = InputSdlGameKey(sc);
+        if (key == 0) continue;
+        ASSERT_LT(key, 256u);
+        EXPECT_EQ(from[key], -1) << "keys " << from[key] << " and " << sc << " give " << key;
+        from[key] = sc;
+    }
+    for (uint32_t key = 1; key < 256; key++)
+        if (InputKeyNameOf(key) != nullptr) EXPECT_GE(from[key], 0) << InputKeyNameOf(key);
+    EXPECT_EQ(InputSdlGameKey(SDL_SCANCODE_MUTE), 0u);
+    EXPECT_EQ(InputSdlGameKey(SDL_SCANCODE_UNKNOWN), 0u);
+}
+
+// An SDL pad's sticks read -10000..10000; its pedal axis is the right stick along with the right
+// trigger pushing it forward (negative, the throttle) and the left trigger back; its rumble is
+// the effect's magnitude under the effect's and the device's gains, none for a spring or damper.
+TEST(InputSdl, PadAxesPedalsAndRumbleLevels)
+{
+    EXPECT_EQ(InputSdlScaleStick(0), 0);
+    EXPECT_EQ(InputSdlScaleStick(32767), 10000);
+    EXPECT_EQ(InputSdlScaleStick(-32768), -10000);
+    EXPECT_EQ(InputSdlScaleStick(-16384), -5000);
+    struct PedalCase
+    {
+        int32_t Stick, Left, Right, Axis;
+    } pedals[] = {
+        {0, 0, 0, 0},              // at rest
+        {0, 0, 32767, -10000},     // right trigger down: full throttle
+        {0, 32767, 0, 10000},      // left trigger down: full brake
+        {-32768, 0, 0, -10000},    // right stick up: throttle
+        {-32768, 0, 32767, -10000}, // both forward: clamped
+        {0, 32767, 32767, 0},      // both triggers: nothing
+        {16384, 0, 16384, 0},
+    };
+    for (const PedalCase &c : pedals)
+        EXPECT_EQ(InputSdlPedals(c.Stick, c.Left, c.Right), c.Axis) << c.Stick << " " << c.Left << " " << c.Right;
+
+    InputEffectParams p;
+    memset(&p, 0, sizeof(p));
+    p.Gain = 10000;
+    p.Magnitude = 10000;
+    p.Kind = INPUT_EFFECT_SINE;
+    EXPECT_EQ(InputSdlRumbleLevel(p, 10000), 65535);
+    EXPECT_EQ(InputSdlRumbleLevel(p, 5000), 32767);
+    p.Magnitude = -5000;
+    p.Kind = INPUT_EFFECT_CONSTANT;
+    EXPECT_EQ(InputSdlRumbleLevel(p, 10000), 32767);
+    p.Gain = 0;
+    EXPECT_EQ(InputSdlRumbleLevel(p, 10000), 0);
+    p.Gain = 10000;
+    p.Magnitude = 10000;
+    for (int kind : {INPUT_EFFECT_SPRING, INPUT_EFFECT_DAMPER})
+    {
+        p.Kind = kind;
+        EXPECT_EQ(InputSdlRumbleLevel(p, 10000), 0) << kind;
+    }
+}
+
+// Without SDL's video on a screen the SDL backend lists nothing and opens nothing, and claims no
+// evdev device: a headless run reads its devices from evdev (and scripts) as before.
+TEST(InputSdl, HeadlessTheBackendServesNothing)
+{
+    InputDeviceInfo found[8];
+    EXPECT_EQ(InputSdlEnum(INPUT_ENUM_ALL, found, 8), 0);
+    EXPECT_FALSE(InputSdlServesKeyboard());
+    EXPECT_FALSE(InputSdlClaimsController("/dev/input/event3", 0x045E, 0x028E));
+    InputGuid keyboard = {{'S', 'D', 'L', 'K', 'W', 'I', 'N', 'D'}};
+    EXPECT_EQ(InputSdlOpen(keyboard), nullptr);
 }
 
 TEST(WindowInput, MouseButtonsCarryTheCursorAsTwoWords)
