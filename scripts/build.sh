@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (release by default).
+# Configures and builds one preset (release by default): every target, or only
+# the targets named after the preset (and what they need).
+#   bash scripts/build.sh                       # release, everything
+#   bash scripts/build.sh release vexorun       # release, the game only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
+[ $# -gt 0 ] && shift
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"

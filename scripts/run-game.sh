@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes the demo data set when it is missing
-# or older than its generator, and runs the game headless from the data folder
-# (the game's data folder is its working directory) until it exits.
+# Installs what is missing, builds the game and the demo data tool (nothing
+# else), writes the demo data set when it is missing or older than its
+# generator, and runs the game from the data folder (the game's data folder is
+# its working directory) until it exits.
 #
-# By default the run is the demo race: the demo's start-up log "BootToRace.jlg"
-# is played back (VX_JOYLOG=1 with it as "ReplayJoylog.jlg", removed again after
-# the run), which boots past the front end to the demo circuit's race, and the
-# demo input script "DemoRace.inputscript" (VX_INPUT_SCRIPT) drives the car two
-# laps to the finish; the HUD and the post-race screens print the race and its
-# result table. With the argument --front-end the run loads the front end
-# instead, with the switches below as given: the demo input script
-# "DemoFrontEnd.inputscript" steps the main menu's icon strip and accepts.
+#   bash scripts/run-game.sh               # with a display: a race for you to play;
+#                                          # without one: the scripted demo race
+#   bash scripts/run-game.sh --demo-race   # the scripted demo race, display or not
+#   bash scripts/run-game.sh --front-end   # the scripted front end
 #
-# VX_EXIT_AFTER_FRAMES asks the headless window to close after that many frames.
-# VX_JOYLOG=1 plays ReplayJoylog.jlg from the data folder when it is there, else
-# records the run to CaptureJoylog.jlg; VX_BOOT_TO_RACE=1 starts a race on the demo
-# track instead of the front end.
-# The run uses the virtual clock (100 us a counter read: as fast as the frames'
-# work allows); VX_VIRTUAL_CLOCK=0 runs it on the real clock, for a person watching.
+# A race for a person (a display, DISPLAY or WAYLAND_DISPLAY, and no argument):
+# the run boots past the front end to the demo circuit (VX_BOOT_TO_RACE=1, five
+# computer racers ahead of you on the grid) in a window, with no input script,
+# no start-up log played back and no frame limit, on the real clock; the keys
+# and pad controls are in the README. It ends when you close the window.
+#
+# The scripted demo race: the demo's start-up log "BootToRace.jlg" is played
+# back (VX_JOYLOG=1 with it as "ReplayJoylog.jlg", removed again after the
+# run), which boots past the front end to the demo circuit's race, and the demo
+# input script "DemoRace.inputscript" (VX_INPUT_SCRIPT) drives the car two laps
+# to the finish, opens the replay and quits; the result table is printed.
+# The scripted front end: the demo input script "DemoFrontEnd.inputscript"
+# steps the main menu's icon strip and accepts.
+#
+# The scripted runs go by the virtual clock, the person's race by the real one
+# (the program chooses; VX_VIRTUAL_CLOCK, when set, names the clock instead).
+# VX_EXIT_AFTER_FRAMES asks the window to close after that many frames (16000
+# for the demo race, 600 for the front end, none for a person's race).
+# VX_TRACE=hud,fe,postrace,flow (or all) prints what the run does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=race
-if [ "${1:-}" = "--front-end" ]; then
-  mode=frontend
-  shift
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  mode=person
 fi
+case "${1:-}" in
+  --front-end) mode=frontend; shift ;;
+  --demo-race) mode=race; shift ;;
+esac
 bash scripts/setup.sh
-bash scripts/build.sh release
+bash scripts/build.sh release vexorun vexorun-demodata
 root="$(pwd)/build/release"
 data="$root/demodata"
 generator="$root/tools/vexorun-demodata"
@@ -35,15 +48,28 @@ if [ ! -f "$data/.generated" ] || [ "$generator" -nt "$data/.generated" ]; then
   "$generator" "$data"
   touch "$data/.generated"
 fi
-export VX_VIRTUAL_CLOCK="${VX_VIRTUAL_CLOCK-100}"
 cd "$data"
-if [ "$mode" = frontend ]; then
-  export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
-  export VX_JOYLOG="${VX_JOYLOG:-0}"
-  export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
-  export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoFrontEnd.inputscript}"
-  exec "$root/shell/vexorun" "$@"
-fi
+case "$mode" in
+  frontend)
+    export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-600}"
+    export VX_JOYLOG="${VX_JOYLOG:-0}"
+    export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
+    export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoFrontEnd.inputscript}"
+    exec "$root/shell/vexorun" "$@"
+    ;;
+  person)
+    unset VX_INPUT_SCRIPT
+    export VX_BOOT_TO_RACE=1
+    export VX_BOOT_OPPONENTS="${VX_BOOT_OPPONENTS:-5}"
+    export VX_BOOT_GRID_SLOT="${VX_BOOT_GRID_SLOT:-6}"
+    export VX_JOYLOG="${VX_JOYLOG:-0}"
+    # A start-up log left behind by a scripted run is not played back.
+    if [ "$VX_JOYLOG" = 1 ] && [ -f ReplayJoylog.jlg ] && cmp -s ReplayJoylog.jlg BootToRace.jlg; then
+      rm -f ReplayJoylog.jlg
+    fi
+    exec "$root/shell/vexorun" "$@"
+    ;;
+esac
 export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-16000}"
 export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoRace.inputscript}"
 export VX_JOYLOG=1
