@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Process.h"
 #include "shell/tests/ProgramRunner.h"
 
@@ -184,6 +187,7 @@ TEST_F(ProgramRunTest, ASecondCopyIsRefusedOnlyOnTheFirstCopysDataOrSaveFolder)
             EXPECT_GE(seconds, 3.0) << c.name;  // three waits of 1 s, however busy the machine
             EXPECT_EQ(text.rfind(std::string("vexorun: ") + c.reason, 0), 0u) << c.name << "\n" << text;
             EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only: " << c.name << "\n" << text;
+            EXPECT_EQ(text.find(".exe"), std::string::npos) << "the program is vexorun: " << c.name << "\n" << text;
             EXPECT_EQ(text.find("GameFlow"), std::string::npos) << "the refused copy started up: " << c.name;
         }
         else
@@ -207,5 +211,51 @@ TEST_F(ProgramRunTest, ASecondCopyIsRefusedOnlyOnTheFirstCopysDataOrSaveFolder)
     EXPECT_EQ(firstCode, 0);
     EXPECT_NE(ReadFile(out1).find("GameFlowExitDemoMarketing"), std::string::npos);
     std::remove(out1.c_str());
+}
+// A copy of another user runs beside the first copy in the same data folder: each user's lock on
+// the data folder lives in that user's own runtime folder, and each keeps its saves in a folder of
+// its own. The other user is "nobody", whom only the superuser can start a copy as.
+TEST_F(ProgramRunTest, ACopyOfAnotherUserRunsInTheSameDataFolder)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "starting a copy as another user needs the superuser";
+    const char *setpriv = "/usr/bin/setpriv";
+    if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to start a copy as another user";
+    const std::string out1 = TempPath("first");
+    PlatformProcessId first = StartProgram({"VX_VIRTUAL_CLOCK=100"}, out1);
+    ASSERT_GT(first, 0);
+    bool firstGone = false;
+    int firstExit = -1;
+    if (!WaitForOutput(first, out1, "Loading: GLOBAL", &firstGone, &firstExit))
+    {
+        if (!firstGone) Kill(first);
+        FAIL() << "the first copy did not start loading\n" << ReadFile(out1);
+    }
+
+    // The other user reads the data folder and keeps its settings and saves under a folder it owns.
+    const uid_t kNobody = 65534;
+    ASSERT_EQ(chmod(Runner.Base.c_str(), 0755), 0);
+    const std::string other = Runner.Base + "/nobody";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(chown(other.c_str(), kNobody, kNobody), 0);
+    const std::string out = TempPath("nobody");
+    const std::string uid = std::to_string(kNobody);
+    PlatformProcessId second = ProgramRunner::StartProgram(
+        VX_PROGRAM_PATH, other, Runner.Data, {"VX_VIRTUAL_CLOCK=100", "VX_EXIT_AFTER_FRAMES=20"}, out,
+        {setpriv, "--reuid=" + uid, "--regid=" + uid, "--clear-groups"});
+    ASSERT_GT(second, 0);
+    int code = -1;
+    const bool ended = WaitForExit(second, std::chrono::milliseconds(120000), &code);
+    if (!ended) Kill(second);
+    const std::string text = ReadFile(out);
+    EXPECT_TRUE(ended) << text;
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("GameFlowExitDemoMarketing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("another copy"), std::string::npos) << text;
+
+    int firstCode = -1;
+    ASSERT_FALSE(WaitForExit(first, std::chrono::milliseconds(0), &firstCode)) << ReadFile(out1);
+    PlatformSignalProcess(first, false);
+    if (!WaitForExit(first, std::chrono::milliseconds(60000), &firstCode)) Kill(first);
+    EXPECT_EQ(firstCode, 0);
 }
 }  // namespace

@@ -70,9 +70,12 @@ struct ProgramRunner
     }
 
     // The same for a program at another path (a copy of the program): its
-    // settings and saves under base, data as its working directory.
+    // settings and saves under base, data as its working directory. With a
+    // launcher (a program and its words, such as "setpriv" and its options) the
+    // launcher starts the program.
     static PlatformProcessId StartProgram(const std::string &path, const std::string &base, const std::string &data,
-                                          const std::vector<std::string> &extraEnv, const std::string &outputPath)
+                                          const std::vector<std::string> &extraEnv, const std::string &outputPath,
+                                          const std::vector<std::string> &launcher = {})
     {
         std::vector<std::string> env;
         for (char *const *e = PlatformProcessEnvironment(); *e != nullptr; e++)
@@ -94,11 +97,14 @@ struct ProgramRunner
         for (std::string &e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::string program = path;
-        std::string name = program.substr(program.rfind('/') + 1);
-        char *argv[] = {name.data(), nullptr};
+        std::vector<std::string> words = launcher;
+        words.push_back(launcher.empty() ? path.substr(path.rfind('/') + 1) : path);
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string program = launcher.empty() ? path : launcher[0];
         PlatformProcessId pid = -1;
-        PlatformSpawnProcess(program.c_str(), argv, envp.data(), outputPath.c_str(), data.c_str(), &pid);
+        PlatformSpawnProcess(program.c_str(), argv.data(), envp.data(), outputPath.c_str(), data.c_str(), &pid);
         return pid;
     }
 };
