@@ -16,6 +16,7 @@
 #include "platform/Thread.h"
 #include "platform/WindowInput.h"
 #include "race/online/OnlineRaceManager.h"
+#include "race/replay/Joylog.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "render/engine/RenderOptions.h"
@@ -191,7 +192,14 @@ int64_t WindowsLayerProc(PlatformWindow window, uint32_t message, uint64_t param
         break; // nothing is drawn here
     case PLATFORM_MSG_CLOSE:
         if (!l.IsLoadingScreenActive() && ExitState == EXIT_STATE_RUNNING)
+        {
             ExitState = EXIT_STATE_REQUESTED;
+            // A close from outside the run (the window's close button, a termination signal, the
+            // frame bound) is no input the joylog records, so a recording ends with the frame that
+            // got it: its playback then stays in step to the log's end, where the replayed run
+            // carries on live.
+            if (JoylogIsRecording()) JoylogClose();
+        }
         return 0;
     case PLATFORM_MSG_MOUSEWHEEL:
     case PLATFORM_MSG_QUERYNEWPALETTE:
