@@ -6,6 +6,7 @@
 // - "car <race seconds> <km/h> <heading degrees>" every 10 world steps of
 //   racing: the human car's speed and the way it faces (0..359, the world's
 //   16-bit heading), the race's seconds counted from its first racing frame.
+// - "frames <count>" at the end: the frames the run polled (its window's frames).
 // With PLAYWATCH_PAD=1 it attaches an SDL virtual game controller before the
 // game starts (the game then finds it as it finds any pad) and drives it once
 // racing: the right trigger fully down from 0.5 s, the left stick fully right
@@ -16,6 +17,7 @@
 #include "base/WorldTime.h"
 #include "input/InputWrapper.h"
 #include "platform/Input.h"
+#include "platform/Window.h"
 #include "race/rules/RaceSession.h"
 #include "race/world/Car.h"
 #include "race/world/World.h"
@@ -132,6 +134,8 @@ int main(int argc, char **argv)
         watcher.AfterFrame();
         std::fflush(stdout);
     } while (ExitState != EXIT_STATE_QUIT);
+    std::printf("PLAYWATCH frames %u\n", PlatformPolledFrames());
+    std::fflush(stdout);
     ShutdownPlatform();
     return 0;
 }

@@ -112,12 +112,12 @@ class WindowPlayRunTest : public ProgramRunTest
         }
     }
 
-    // Starts the watched game in the window: a race of one, on the clock the program chooses,
-    // closing after the frames given.
-    void StartGame(const std::vector<std::string> &extra, const char *exitFrames = "VX_EXIT_AFTER_FRAMES=100000")
+    // Starts the watched game in the window: a race of one, on the clock the program chooses, with
+    // no frame limit short of the test's bounds.
+    void StartGame(const std::vector<std::string> &extra)
     {
         std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=0", "VX_AUDIO_DEVICE=headless",
-                                        exitFrames};
+                                        "VX_EXIT_AFTER_FRAMES=100000"};
         for (const std::string &e : extra) env.push_back(e);
         Output = Runner.Base + "/play.txt";
         Pid = ProgramRunner::StartProgram(VX_PLAYWATCH_PATH, Runner.Base, Runner.Data, env, Output);
@@ -174,14 +174,7 @@ class WindowPlayRunTest : public ProgramRunTest
         return code;
     }
 
-    // Waits (bounded) for the game to end by itself; its exit code.
-    int AwaitGameEnd(int boundMs)
-    {
-        int code = -1;
-        if (!PlatformWaitProcess(Pid, boundMs, &code)) ADD_FAILURE() << "the game did not end within its frames";
-        Pid = -1;
-        return code;
-    }
+
 
     // The speed test and the steering test over a run's output: the speedometer on the HUD trace
     // passes 50 km/h within 5 s of the car starting to move, and steering right and then left turns
@@ -212,16 +205,11 @@ class WindowPlayRunTest : public ProgramRunTest
     std::string Output;
 };
 
-// The frame at which the keyboard's run closes its window, recorded and played back alike: well
-// after the keys are let go (at most 120 frames a second on the real clock, the keys' part of the
-// race lasting 11 s after the countdown).
-const char *const kKeyRunFrames = "VX_EXIT_AFTER_FRAMES=4000";
-
-// Keys held in the window by an X client drive the car; the run, recorded on the joylog, plays
-// back in step headless.
+// Keys held in the window by an X client drive the car; the run is recorded on the joylog up to
+// the window's close, as a person's run is, and the recording plays back in step headless.
 TEST_F(WindowPlayRunTest, KeysHeldInTheWindowDriveTheCarAndTheRecordingPlaysBack)
 {
-    StartGame({"VX_JOYLOG=1"}, kKeyRunFrames);
+    StartGame({"VX_JOYLOG=1"});
     ASSERT_TRUE(WaitFor("PLAYWATCH go", 240000)) << Out();
     const std::string out0 = Out();
     EXPECT_NE(out0.find("in a window, on the real clock"), std::string::npos) << out0;
@@ -241,18 +229,22 @@ TEST_F(WindowPlayRunTest, KeysHeldInTheWindowDriveTheCarAndTheRecordingPlaysBack
     const float straightFrom = WaitRaceSeconds(leftFrom + 1.5f, 60000);
     ASSERT_EQ(X.Xdo({"keyup", "Left"}), 0);
     ASSERT_EQ(X.Xdo({"keyup", "Up"}), 0);
-    const float let = WaitRaceSeconds(straightFrom + 1.0f, 60000);
-    ASSERT_GE(let, straightFrom + 1.0f) << "the race stopped before the keys were let go\n" << Out();
-    const int code = AwaitGameEnd(600000);
+    WaitRaceSeconds(straightFrom + 1.0f, 60000);
+    const int code = EndGame();
     const std::string recorded = Out();
     EXPECT_EQ(code, 0) << recorded;
     ExpectDrivenAndSteered(recorded, rightFrom, leftFrom, straightFrom);
 
     // The recording plays back headless, on the clock it noted, every world hash matching, to the
-    // end of the log.
+    // end of the log; the replayed run then carries on live until its frames run out.
+    const size_t frames = recorded.find("PLAYWATCH frames ");
+    ASSERT_NE(frames, std::string::npos) << recorded;
+    const int recordedFrames = std::atoi(recorded.c_str() + frames + 17);
+    ASSERT_GT(recordedFrames, 0);
     ASSERT_TRUE(std::filesystem::exists(Data("CaptureJoylog.jlg")));
     unsetenv("DISPLAY");
-    ExpectPlaybackInStep("CaptureJoylog.jlg", kKeyRunFrames, 600000);
+    const std::string bound = "VX_EXIT_AFTER_FRAMES=" + std::to_string(recordedFrames + 100);
+    ExpectPlaybackInStep("CaptureJoylog.jlg", bound.c_str(), 600000);
 }
 
 // An SDL game controller (a virtual one, attached before the game starts) drives the car: the
