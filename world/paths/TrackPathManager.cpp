@@ -153,8 +153,9 @@ static bool FindNonFiniteRecord(const TrackPathManager &m, char *what, int size)
     for (const uint8_t *at = m.Zones; at != nullptr && at < m.Zones + m.ZoneBytes; index++)
     {
         const TrackPathZone *z = (const TrackPathZone *)at;
-        if (!AllFinite(z->Placement, 4, &bad) || !AllFinite(&z->AudioValue, 1, &bad) || !AllFinite(z->BoxMin, 2, &bad) ||
-            !AllFinite(z->BoxMax, 2, &bad) || !AllFinite(z->GetPoints(), 2 * z->PointCount, &bad))
+        if (!AllFinite(z->Placement, 4, &bad) || !AllFinite(&z->AudioValue, 1, &bad) ||
+            !AllFinite(z->BoxMin, 2, &bad) || !AllFinite(z->BoxMax, 2, &bad) ||
+            !AllFinite(z->GetPoints(), 2 * z->PointCount, &bad))
         {
             const char *type = GetZoneTypeName((int)z->Type);
             bSNPrintf(what, size, "zone %d (%s)", index, type != nullptr ? type : "of no type");
