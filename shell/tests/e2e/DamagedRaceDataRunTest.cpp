@@ -213,6 +213,32 @@ TEST_F(DamagedRaceDataRunTest, ACompressedBundleClaimingNoBytesIsRefusedByName)
     }
 }
 
+// The settings' language German makes the front end open "LANGUAGES\GERMAN.BIN"
+// (the English file is not opened); that file cut short is refused by name and
+// the front end runs on to its scripted close.
+TEST_F(DamagedRaceDataRunTest, TheSettingsLanguageOpensTheGermanFileWhichDamagedIsRefusedByName)
+{
+    const std::string settings = Runner.Base + "/config/vexorun/settings.ini";
+    fs::create_directories(fs::path(settings).parent_path());
+    {
+        std::ofstream out(settings);
+        out << "[HKEY_LOCAL_MACHINE\\Software\\ZJ Games\\Quorvane Halvenmoor 2 Demo]\nLanguage=German\n";
+    }
+    const std::string german = Data("LANGUAGES/GERMAN.BIN");
+    std::vector<char> bytes = ReadAll(german);
+    ASSERT_GT(bytes.size(), 64u);
+    bytes.resize(bytes.size() / 2);
+    WriteAll(german, bytes);
+    int code = -1;
+    const std::string out = Run({"VX_EXIT_AFTER_FRAMES=300", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                 "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript")},
+                                "german", &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("ResourceFile: LANGUAGES\\GERMAN.BIN refused: chunk tree is malformed"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("MAIN MENU: accepted option 4"), std::string::npos) << out;
+}
+
 TEST_F(DamagedRaceDataRunTest, ARefusedRegionBundleEndsTheRunWithItsName)
 {
     const std::string region = Data("TRACKS/DEMO.BUN");
