@@ -44,8 +44,13 @@ char *bSystemArenaBase()
     base = gArenaBase.load(std::memory_order_relaxed);
     if (base == nullptr)
     {
+        // Under an address-space limit the range takes at most a quarter of it,
+        // leaving the rest to the libraries, the render driver and the threads.
         size_t size = B_SYSTEM_ARENA_SIZE;
-        for (; size >= (256u << 20); size /= 2)
+        const uint64_t limit = PlatformAddressSpaceLimit();
+        while (limit != 0 && size > B_SYSTEM_ARENA_SMALLEST && size > limit / 4)
+            size /= 2;
+        for (; size >= B_SYSTEM_ARENA_SMALLEST; size /= 2)
         {
             base = (char *)PlatformReserveAddressRange(size);
             if (base != nullptr)

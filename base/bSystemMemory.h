@@ -1,7 +1,7 @@
 // The system memory of the memory pools. At first use the base library reserves
-// one address range of B_SYSTEM_ARENA_SIZE bytes (no pages committed; where the
-// system limits address space, the largest of 2 GiB, 1 GiB, ... 256 MiB it
-// grants) and hands out page-rounded pieces of it as the pools grow; pages are
+// one address range of B_SYSTEM_ARENA_SIZE bytes (no pages committed; under an
+// address-space limit at most a quarter of the limit, and where the system
+// refuses, the largest of 2 GiB, 1 GiB, ... 256 MiB it grants) and hands out page-rounded pieces of it as the pools grow; pages are
 // committed on allocation and returned to the system on free, after a bounded
 // stay in a cache of recently freed pieces (bSystemFree). An uncommitted page
 // separates every two pieces, so no two pieces are ever adjacent. Because
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #define B_SYSTEM_ARENA_SIZE (4ull << 30)
+#define B_SYSTEM_ARENA_SMALLEST (256ull << 20)
 #define B_SYSTEM_ARENA_GUARD (64u << 10)
 #define B_SYSTEM_CACHE_PIECES 512
 #define B_SYSTEM_CACHE_BYTES (64u << 20)

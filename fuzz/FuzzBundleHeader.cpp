@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (verdict != RESOURCE_BLOCK_COMPRESSED)
         return 0;
-    if (uncompressed > RESOURCEFILE_MAX_UNCOMPRESSED)
+    if (uncompressed > RESOURCEFILE_MAX_UNCOMPRESSED || uncompressed == 0)
         std::abort();
     if (uncompressed > FUZZ_MAX_BUNDLE * 4)
         return 0;

@@ -24,6 +24,8 @@ struct AudioDevice
 
 // SDL backend: the same calls as the interface; Open starts SDL's audio.
 int AudioSdlOpen(AudioDevice *device);
+// Why SDL's audio last failed, in SDL's words.
+const char *AudioSdlLastError();
 void AudioSdlClose(AudioDevice *device);
 int AudioSdlTryFormat(AudioDevice *device, int channels, uint32_t rate);
 int AudioSdlCreateRing(AudioDevice *device);

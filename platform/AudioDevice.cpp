@@ -175,12 +175,16 @@ int AudioDeviceOpen(AudioDevice **out)
             *out = device;
             return AUDIO_OK;
         }
-        // Only the default choice falls back; a chosen SDL reports its failure.
-        if (sChosen == AUDIO_BACKEND_SDL || (std::getenv("VX_AUDIO_DEVICE") != nullptr &&
-                                             std::strcmp(std::getenv("VX_AUDIO_DEVICE"), "sdl") == 0))
+        // The headless device serves in its place (the library keeps its
+        // time, no sound is heard); the run says so once.
+        static bool sSaid = false;
+        if (!sSaid)
         {
-            delete device;
-            return result;
+            std::fprintf(stderr,
+                         "audio device: SDL audio cannot open (%s); the headless device plays in its place, "
+                         "and no sound is heard\n",
+                         AudioSdlLastError());
+            sSaid = true;
         }
     }
     const AudioHeadlessOptions &options = HeadlessOptions();

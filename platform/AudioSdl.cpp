@@ -92,6 +92,12 @@ int AudioSdlOpen(AudioDevice *device)
     return AUDIO_OK;
 }
 
+const char *AudioSdlLastError()
+{
+    const char *error = SDL_GetError();
+    return error != nullptr && error[0] != 0 ? error : "no reason given";
+}
+
 void AudioSdlClose(AudioDevice *device)
 {
     AudioSdlCloseRing(device);

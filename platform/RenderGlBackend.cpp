@@ -7,6 +7,7 @@
 #include "platform/RenderGl.h"
 
 #include "platform/RenderObjects.h"
+#include "platform/VirtualMemory.h"
 #include "platform/WindowSdl.h"
 
 #include <SDL2/SDL.h>
@@ -352,6 +353,28 @@ bool GlBackend::MakeCurrent()
     return SDL_GL_MakeCurrent(Sdl, Context) == 0;
 }
 
+// The address space an OpenGL context takes when it is made: the driver maps
+// its code and, for a software driver, a compiler, threads and their heaps
+// (about 270 MiB for llvmpipe on eight processors with the heaps fitted to a
+// limit). A driver that runs out there fails inside itself with no error to
+// give back, so under an address-space limit the context is not tried with
+// less than this free.
+static const uint64_t kGlContextAddressSpace = 512ull << 20;
+
+// Whether an address-space limit leaves room for a context; says why not.
+static bool AddressSpaceAllowsContext()
+{
+    const uint64_t limit = PlatformAddressSpaceLimit();
+    if (limit == 0) return true;
+    const uint64_t used = PlatformAddressSpaceInUse();
+    if (used + kGlContextAddressSpace <= limit) return true;
+    RenderMessage("render device (gl): the address-space limit (ulimit -v) of %llu MiB leaves %llu MiB free, and an "
+                  "OpenGL context needs about %llu MiB",
+                  (unsigned long long)(limit >> 20), (unsigned long long)(used < limit ? (limit - used) >> 20 : 0),
+                  (unsigned long long)(kGlContextAddressSpace >> 20));
+    return false;
+}
+
 static bool FullScreenAsked(const RenderPresentParameters &p)
 {
     const char *value = std::getenv("VX_FULLSCREEN");
@@ -365,6 +388,7 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         RenderMessage("render device (gl): one device at a time");
         return RENDER_ERR_NOTAVAILABLE;
     }
+    if (!AddressSpaceAllowsContext()) return RENDER_ERR_NOTAVAILABLE;
     const RenderPresentParameters &p = state->Present;
     char error[512] = "";
     Sdl = PlatformSdlWindowForGl(window, (int)p.BackBufferWidth, (int)p.BackBufferHeight, FullScreenAsked(p), error,

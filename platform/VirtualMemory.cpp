@@ -1,9 +1,12 @@
 #include "platform/VirtualMemory.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -66,3 +69,30 @@ bool PlatformIsPointerReadable(const void *memory)
         return false;
     return ProbeThroughPipe(memory);
 }
+
+uint64_t PlatformAddressSpaceLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return (uint64_t)limit.rlim_cur;
+}
+
+uint64_t PlatformAddressSpaceInUse()
+{
+    // The first field of statm is the whole mapped size in pages.
+    FILE *file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    unsigned long long pages = 0;
+    const int read = std::fscanf(file, "%llu", &pages);
+    std::fclose(file);
+    return read == 1 ? (uint64_t)pages * PlatformPageSize() : 0;
+}
+
+void PlatformFitHeapsToAddressSpaceLimit()
+{
+    if (PlatformAddressSpaceLimit() != 0)
+        mallopt(M_ARENA_MAX, 2);
+}
+

@@ -22,3 +22,15 @@ void PlatformDecommitMemory(void *memory, size_t size);
 
 // True when the byte at memory can be read by this process.
 bool PlatformIsPointerReadable(const void *memory);
+
+// The process's address-space limit (ulimit -v) in bytes, 0 when there is none.
+uint64_t PlatformAddressSpaceLimit();
+
+// Bytes of address space the process has mapped now (reserved ranges included).
+uint64_t PlatformAddressSpaceInUse();
+
+// Under an address-space limit, keeps the C heap from reserving a 64 MiB range
+// for each thread that allocates (the system's allocator does so for up to
+// eight per processor): every thread then shares two heaps. Nothing without a
+// limit. Called at start, before any thread is made.
+void PlatformFitHeapsToAddressSpaceLimit();

@@ -34,16 +34,36 @@ static void WaitFrom(uint32_t start, float ms)
     }
 }
 
+// The longest step a frame may take, in 1/1800 s units: three frames of the
+// clock's mode (0.05 s, or 0.06 s in 50 Hz mode, with the start values).
+static int32_t LongestStepUnits(const FrameClock &clock)
+{
+    const float frame = clock.Is60HzMode != 0 ? 1.0f / 60.0f : 0.02f;
+    const float longest = clock.MaxFramesPerStep * frame;
+    if (!(longest > 0.0f)) return 0;
+    return (int32_t)(longest * 1800.0f + 0.5f);
+}
+
+// The step a played-back log gives for this frame: true with *units when the
+// log's next record is the frame's step. A log that has departed from its
+// recording (its next record is another channel's) stops playing there, and
+// the frame measures its own time as a live one does. A recorded step never
+// exceeded the longest step; one that claims more is cut to it.
+static bool PlayedStep(const FrameClock &clock, int32_t *units)
+{
+    uint32_t recorded = 0;
+    if (!JoylogReadInStep(8, JOYLOG_CHANNEL_TIMESTEP, &recorded)) return false;
+    JoylogRead(4, JOYLOG_CHANNEL_LOOP_COUNTER);
+    const int32_t longest = LongestStepUnits(clock);
+    *units = recorded > (uint32_t)longest ? longest : (int32_t)recorded;
+    return true;
+}
+
 void UpdateFrameTime(FrameClock &clock, float elapsed)
 {
     const int32_t n = clock.RealFrameCounter;
-    int32_t k;
-    if (JoylogIsPlaying())
-    {
-        k = (int32_t)JoylogRead(8, JOYLOG_CHANNEL_TIMESTEP);
-        JoylogRead(4, JOYLOG_CHANNEL_LOOP_COUNTER);
-    }
-    else
+    int32_t k = 0;
+    if (!JoylogIsPlaying() || !PlayedStep(clock, &k))
     {
         FrameHistoryEntry &history = clock.History[(uint32_t)n % FRAME_HISTORY_SIZE];
         history.RawElapsed = elapsed;

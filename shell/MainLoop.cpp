@@ -205,6 +205,9 @@ void RunMainLoopFrame()
 
     clock.FrameStartTicker = bGetTicker();
     eClearFrameCounters();
+    // A recording appends each frame's records as the next frame starts: a
+    // run ended by any signal leaves every whole frame it ran in its log.
+    if (JoylogIsRecording()) JoylogRequestFlush();
     JoylogFlush();
 
     flow.Dispatch();

@@ -46,6 +46,7 @@
 #include "world/TrackInfo.h"
 #include "world/paths/TrackMarkers.h"
 #include "world/paths/TrackPathManager.h"
+#include "world/sections/SectionNumber.h"
 #include "world/sections/TrackStreamer.h"
 #include "world/sections/VisibleSectionManager.h"
 
@@ -407,9 +408,25 @@ void TrackLoader::LoadHandler()
         break;
     }
     case 7:
+    {
+        // The sections the start of the race stands in must all be there.
+        TrackStreamer &streamer = TheTrackStreamer;
+        if (streamer.NeededRefused > 0)
+        {
+            char what[STREAMER_FILE_NAME + 32];
+            std::snprintf(what, sizeof(what), "%s section %s", streamer.FileNames[1],
+                          FormatSectionNumber(streamer.FirstNeededRefused));
+            char why[128];
+            std::snprintf(why, sizeof(why), "%s (the start of the race needs %d section%s that cannot load)",
+                          streamer.FirstNeededRefusedWhy != nullptr ? streamer.FirstNeededRefusedWhy : "refused",
+                          (int)streamer.NeededRefused, streamer.NeededRefused == 1 ? "" : "s");
+            ReportGameDataFailure(what, why, true);
+        }
+        if (StopGameFlowForFailedData()) return;
         flow.Busy = 0;
         flow.SetCallback(ServiceNISLoad, "ServiceNISLoad");
         break;
+    }
     case 8:
     {
         NISDirector &nis = TheNISDirector;

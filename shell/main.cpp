@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/VirtualMemory.h"
 #include "shell/InstanceCheck.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
@@ -9,11 +10,14 @@
 // The exit code of a start refused because another copy holds the data or save folder.
 static const int kRefusedStartExitCode = 3;
 
-// The program refuses to run twice in one data folder or on one save folder
-// (saying why on standard error), starts every service, runs the main loop
-// until the exit state reaches 3 and ends with exit code 0.
+// The program fits its heaps to an address-space limit, refuses to run twice
+// in one data folder or on one save folder (saying why on standard error),
+// starts every service, runs the main loop until the exit state reaches 3 and
+// ends with exit code 0.
 int main(int argc, char **argv)
 {
+    // Under an address-space limit the threads share the C heap's ranges.
+    PlatformFitHeapsToAddressSpaceLimit();
     char dataFolder[PLATFORM_MAX_PATH];
     char saveFolder[PLATFORM_MAX_PATH];
     const bool haveData = PlatformCurrentFolder(dataFolder, sizeof(dataFolder));

@@ -6,6 +6,7 @@
 #include "base/MemoryPool.h"
 #include "base/bPrintf.h"
 #include "base/core/BigFile.h"
+#include "base/core/PrintChannels.h"
 #include "base/core/SysFileSystem.h"
 #include "base/bString.h"
 #include "base/files/QueuedFile.h"
@@ -160,11 +161,24 @@ void BankLoader::QueueCsi(int index)
 // module takes the whole file is used in place; otherwise a bank buffer of the
 // size asked for is made and the library copies the module there, after which
 // the file buffer can go.
+// The largest alignment the memory pools can give a block.
+static const uint32_t kLargestBankAlignment = 4096;
+
 static void *BankMemoryRequest(const uint8_t *, uint32_t totalSize, uint32_t alignment)
 {
     AudioBankRecord *r = sRegistering;
     if (r == nullptr) return nullptr;
     if (totalSize == (uint32_t)r->FileSize) return r->FileBuffer;
+    // The alignment comes from the module's header: one the pools cannot give
+    // refuses the bank (its load fails and nothing of it stays registered).
+    if ((alignment & (alignment - 1)) != 0 || alignment > kLargestBankAlignment)
+    {
+        char source[AUDIO_BANK_PATH_BYTES + 160];
+        SysPrintAlert("vexorun: sound bank \"%s\" refused: its module asks for an alignment of %u bytes (a power of "
+                      "two up to %u can be given); the game goes on without it\n",
+                      SourceName(source, r->Folder, r->FileName), (unsigned)alignment, (unsigned)kLargestBankAlignment);
+        return nullptr;
+    }
     const int flags = alignment > 16 ? (int)ALLOC_ALIGN(alignment) : 0;
     void *buffer = nullptr;
     if (r->Kind == AUDIO_BANK_KIND_MAIN_LOW_ALL)

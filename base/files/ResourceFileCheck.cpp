@@ -13,6 +13,9 @@ int CheckResourceBlock(const void *data, int size, uint32_t *uncompressed_size)
         return RESOURCE_BLOCK_PLAIN;
     if (header.UncompressedSize > RESOURCEFILE_MAX_UNCOMPRESSED)
         return RESOURCE_BLOCK_TOO_LARGE;
+    // Nothing is ever compressed into nothing: a header that says so is damaged.
+    if (header.UncompressedSize == 0)
+        return RESOURCE_BLOCK_EMPTY;
     // JDLZ and COMP read their block length; it must lie within what was read.
     bool reads_total = header.Magic == COMPRESSED_MAGIC_JDLZ || header.Magic == COMPRESSED_MAGIC_COMP;
     if (reads_total &&
@@ -53,6 +56,8 @@ const char *GetResourceBlockVerdictText(int verdict)
         return "compressed block does not decode";
     case RESOURCE_BLOCK_BAD_TREE:
         return "chunk tree is malformed";
+    case RESOURCE_BLOCK_EMPTY:
+        return "compressed block claims 0 uncompressed bytes";
     }
     return "unknown";
 }

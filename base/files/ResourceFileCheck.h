@@ -16,6 +16,7 @@ enum ResourceBlockVerdict
     RESOURCE_BLOCK_BAD_LENGTH = -2,      // its block length does not fit the bytes read
     RESOURCE_BLOCK_BAD_DATA = -3,        // does not decode to exactly the promised size
     RESOURCE_BLOCK_BAD_TREE = -4,        // the chunk tree is malformed
+    RESOURCE_BLOCK_EMPTY = -5,           // a compressed block that claims no bytes at all
 };
 
 // Looks at the start of a bundle: plain, or a compressed block with its uncompressed size.

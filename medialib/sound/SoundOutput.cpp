@@ -421,9 +421,15 @@ void SndStopMixingThread()
 
 bool SndServicedByHandedTime() { return gSnd.Initialised && gSnd.Thread != nullptr && gSnd.PacedThread; }
 
+// The most game time one call hands over: a frame's step is a fraction of a
+// second, so more is a clock gone wrong, and the passes for the excess are not
+// made (the time is dropped, as a long frame's is).
+static const float kLongestHandedSeconds = 1.0f;
+
 void SndAdvanceTime(float seconds)
 {
     if (!SndServicedByHandedTime() || !(seconds > 0.0f)) return;
+    if (seconds > kLongestHandedSeconds) seconds = kLongestHandedSeconds;
     const uint64_t before = gSnd.HandedMicroseconds / (kPassMs * 1000);
     gSnd.HandedMicroseconds += (uint64_t)std::llround((double)seconds * 1000000.0);
     const uint64_t due = gSnd.HandedMicroseconds / (kPassMs * 1000) - before;

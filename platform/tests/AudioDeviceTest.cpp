@@ -7,6 +7,7 @@
 #include "platform/Thread.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -35,6 +36,42 @@ TEST(AudioDeviceTest, TheEnvironmentAndTheClockChooseTheBackend)
     EXPECT_EQ(AudioDeviceOpen(&device), AUDIO_ERR_NO_DEVICE);
     EXPECT_EQ(device, nullptr);
     unsetenv("VX_AUDIO_DEVICE");
+}
+
+// SDL audio that opens no device, chosen by the environment or by default:
+// the headless device serves in its place, and the run says so once.
+TEST(AudioDeviceTest, SdlThatCannotOpenFallsBackToTheHeadlessDeviceAndSaysSo)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioDeviceUseBackend(AUDIO_BACKEND_DEFAULT);
+    AudioHeadlessSetOptions(nullptr);
+    const char *const choices[] = {"sdl", nullptr};
+    for (int i = 0; i < 2; i++)
+    {
+        const char *choice = choices[i];
+        SCOPED_TRACE(choice != nullptr ? choice : "unset");
+        if (choice != nullptr) setenv("VX_AUDIO_DEVICE", choice, 1);
+        else unsetenv("VX_AUDIO_DEVICE");
+        ASSERT_EQ(AudioDeviceChosenBackend(), AUDIO_BACKEND_SDL);
+        testing::internal::CaptureStderr();
+        AudioDevice *device = nullptr;
+        const int result = AudioDeviceOpen(&device);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, AUDIO_OK);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(AudioDeviceKind(device), AUDIO_BACKEND_HEADLESS);
+        EXPECT_EQ(AudioDeviceCreateRing(device, 2, 44100, 1000), AUDIO_OK);
+        if (i == 0)
+            EXPECT_EQ(said.rfind("audio device: SDL audio cannot open (", 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "") << "said once";
+        if (i == 0)
+            EXPECT_NE(said.find("); the headless device plays in its place, and no sound is heard\n"), std::string::npos)
+                << said;
+        AudioDeviceClose(device);
+    }
+    unsetenv("VX_AUDIO_DEVICE");
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(AudioDeviceTest, TheHeadlessRingLocksInTwoPiecesRoundItsEndAndPlaysOnlyHandedTime)

@@ -8,6 +8,7 @@
 #include "base/files/QueuedFile.h"
 #include "platform/Files.h"
 #include "race/replay/ReplayStreams.h"
+#include "runstate/FrameClock.h"
 
 #include <cstring>
 #include <new>
@@ -70,6 +71,15 @@ static int sAskedChannel;
 static int sRecordedChannel;
 static int sDepartureOffset;
 static int sDamageOffset;
+static int sEndFrame;
+
+// Notes the main loop's frame at which playback left the running state, so
+// the report says where the played run stopped following its log.
+static void NoteEnd(int state)
+{
+    sPlaybackState = state;
+    sEndFrame = TheFrameClock.RealFrameCounter;
+}
 
 // The log cannot be read on at an offset short of its end: a record that
 // claims more than 4 payload bytes or runs past the end, or bytes the file
@@ -77,7 +87,7 @@ static int sDamageOffset;
 static void MarkDamaged(int offset)
 {
     if (sPlaybackState != PLAYBACK_RUNNING) return;
-    sPlaybackState = PLAYBACK_DAMAGED;
+    NoteEnd(PLAYBACK_DAMAGED);
     sDamageOffset = offset;
 }
 
@@ -183,7 +193,7 @@ void JoylogClose()
 {
     if (sPlaybackState == PLAYBACK_RUNNING && sPlaying)
     {
-        sPlaybackState = PLAYBACK_AT_EXIT;
+        NoteEnd(PLAYBACK_AT_EXIT);
         PrintPlaybackReport();
     }
     JoylogStopPlayback();
@@ -206,7 +216,7 @@ void JoylogStopPlayback()
 {
     if (sPlaybackState == PLAYBACK_RUNNING)
     {
-        sPlaybackState = PLAYBACK_STOPPED;
+        NoteEnd(PLAYBACK_STOPPED);
         PrintPlaybackReport();
     }
     sPlaying = false;
@@ -295,7 +305,7 @@ uint32_t JoylogRead(int, int channel)
         sPlaybackReads++;
     else if (ok)
     {
-        sPlaybackState = PLAYBACK_CHANNEL_DEPARTURE;
+        NoteEnd(PLAYBACK_CHANNEL_DEPARTURE);
         sAskedChannel = channel;
         sRecordedChannel = recorded;
         sDepartureOffset = b->Position;
@@ -303,7 +313,7 @@ uint32_t JoylogRead(int, int channel)
     if (!ok || recorded != channel) b->Position = b->Total;
     if (b->Position >= b->Total)
     {
-        if (sPlaybackState == PLAYBACK_RUNNING) sPlaybackState = PLAYBACK_AT_END;
+        if (sPlaybackState == PLAYBACK_RUNNING) NoteEnd(PLAYBACK_AT_END);
         if (sPlaybackState != PLAYBACK_STOPPED) PrintPlaybackReport();
         JoylogStopPlayback();
     }
@@ -570,22 +580,28 @@ bool JoylogPlaybackReport(char *out, int size)
     case PLAYBACK_RUNNING:
     case PLAYBACK_AT_EXIT:
     case PLAYBACK_AT_END:
-        bSNPrintf(out, size, "joylog: playback in step: %d values, %s", sPlaybackReads,
-                  sPlaybackState == PLAYBACK_AT_END ? "to the end of the log" : "the log continues");
+        if (sPlaybackState == PLAYBACK_RUNNING)
+            bSNPrintf(out, size, "joylog: playback in step: %d values, the log continues", sPlaybackReads);
+        else
+            bSNPrintf(out, size, "joylog: playback in step: %d values, %s, at frame %d", sPlaybackReads,
+                      sPlaybackState == PLAYBACK_AT_END ? "to the end of the log" : "the log continues", sEndFrame);
         break;
     case PLAYBACK_DAMAGED:
-        bSNPrintf(out, size, "joylog: playback stopped after %d values: the log is damaged at byte %d", sPlaybackReads,
-                  sDamageOffset);
+        bSNPrintf(out, size, "joylog: playback stopped after %d values: the log is damaged at byte %d, at frame %d",
+                  sPlaybackReads, sDamageOffset, sEndFrame);
         break;
     case PLAYBACK_EMPTY:
         bSNPrintf(out, size, "joylog: the log is empty: nothing was played back");
         break;
     case PLAYBACK_CHANNEL_DEPARTURE:
-        bSNPrintf(out, size, "joylog: playback departed after %d values at byte %d: channel %d asked, channel %d recorded",
-                  sPlaybackReads, sDepartureOffset, sAskedChannel, sRecordedChannel);
+        bSNPrintf(out, size,
+                  "joylog: playback departed after %d values at byte %d, at frame %d: channel %d asked, channel %d "
+                  "recorded",
+                  sPlaybackReads, sDepartureOffset, sEndFrame, sAskedChannel, sRecordedChannel);
         break;
     default:
-        bSNPrintf(out, size, "joylog: playback stopped after %d values (a checksum departed)", sPlaybackReads);
+        bSNPrintf(out, size, "joylog: playback stopped after %d values (a checksum departed), at frame %d", sPlaybackReads,
+                  sEndFrame);
         break;
     }
     return true;

@@ -46,6 +46,22 @@ static float SegmentRate(const Race &race, const RoadSegment *segment, bool forw
     return (fb - fa) / (length / speed);
 }
 
+// The bin a lap fraction falls in, for any value: a fraction past the lap's
+// end wraps round to the start (a segment's start may lie up to a lap ahead),
+// or stays in the last bin when not wrapping; below 0, or not a finite number,
+// it is the first bin.
+static int BinOf(float fraction, bool wrap)
+{
+    if (!std::isfinite(fraction) || fraction <= 0.0f)
+        return 0;
+    double bin = std::floor((double)fraction * (double)TIME_TABLE_BINS);
+    if (wrap)
+        bin = std::fmod(bin, (double)TIME_TABLE_BINS);
+    else if (bin > (double)(TIME_TABLE_BINS - 1))
+        bin = (double)(TIME_TABLE_BINS - 1);
+    return (int)bin;
+}
+
 void TimeAroundTrackTable::Build(const Race &race, int)
 {
     for (TimeAroundTrackBin &bin : Bins)
@@ -65,9 +81,7 @@ void TimeAroundTrackTable::Build(const Race &race, int)
             const float rate = SegmentRate(race, segment, forward, &fractionStart);
             if (rate > 0.0f)
             {
-                int k = (int)std::floor((fractionStart < 0.0f ? 0.0f : fractionStart) * (float)TIME_TABLE_BINS);
-                if (k >= TIME_TABLE_BINS)
-                    k %= TIME_TABLE_BINS;
+                const int k = BinOf(fractionStart, true);
                 if (Bins[k].Rate == 0.0f)
                     Bins[k].Rate = rate;
             }
@@ -99,13 +113,12 @@ void TimeAroundTrackTable::Build(const Race &race, int)
 
 float TimeAroundTrackTable::TimeAt(float progress) const
 {
-    if (progress < 0.0f)
+    // No progress (or none that is a number) counts as the start.
+    if (!(progress >= 0.0f) || !std::isfinite(progress))
         progress = 0.0f;
     const float laps = std::floor(progress);
     const float fraction = progress - laps;
-    int k = (int)std::floor(fraction * (float)TIME_TABLE_BINS);
-    if (k >= TIME_TABLE_BINS)
-        k = TIME_TABLE_BINS - 1;
+    const int k = BinOf(fraction, false);
     const TimeAroundTrackBin &bin = Bins[k];
     return (fraction - (float)k / (float)TIME_TABLE_BINS) / bin.Rate + laps * LapTime + bin.StartTime;
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "base/core/tests/TempFolder.h"
 #include "platform/Clock.h"
+#include "race/replay/Joylog.h"
 #include "shell/FrameTime.h"
+#include "tools/JoylogWriter.h"
 
 namespace
 {
@@ -161,5 +167,49 @@ TEST_F(FrameClockTest, StatisticsRefreshWhenBit3OfTheRealTickCountChanges)
     clock.RealTickCount = 9;  // bit 3 unchanged: figures kept
     UpdateFrameStatistics(clock);
     EXPECT_FLOAT_EQ(clock.DisplayedFrameMs, 0.1f);
+}
+// Played back, a frame takes the recorded step while the log is in step. A
+// log that departs (here the next record is a 32-bit value of another channel,
+// as a recording cut in the middle of a frame gives) stops playing at that
+// frame, which then measures its own time as a live frame does; a recorded step
+// beyond three frames is cut to three frames.
+TEST_F(FrameClockTest, APlayedStepIsBoundedAndADepartedLogStopsAtTheFrame)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("frameclock"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Root);
+    JoylogWriter w;
+    w.Record(30, 8, JOYLOG_CHANNEL_TIMESTEP);
+    w.Record(0, 4, JOYLOG_CHANNEL_LOOP_COUNTER);
+    w.Record(255, 8, JOYLOG_CHANNEL_TIMESTEP);  // no recording steps this long
+    w.Record(1, 4, JOYLOG_CHANNEL_LOOP_COUNTER);
+    w.Record(0x06653D99u, 32, JOYLOG_CHANNEL_RANDOM);
+    w.Record(40, 8, JOYLOG_CHANNEL_TIMESTEP);
+    ASSERT_TRUE(folder.Write("ReplayJoylog.jlg", w.Data()));
+    JoylogEnabled = 1;
+    JoylogOpen();
+    ASSERT_TRUE(JoylogIsPlaying());
+
+    UpdateFrameTime(clock, 0.0f);
+    EXPECT_EQ(clock.TimeStepUnits, 30) << "the recorded step";
+    UpdateFrameTime(clock, 0.0f);
+    EXPECT_EQ(clock.TimeStepUnits, 90) << "cut to three frames";
+    EXPECT_TRUE(JoylogIsPlaying());
+    UpdateFrameTime(clock, 0.2f);
+    EXPECT_FALSE(JoylogIsPlaying()) << "the departure ends playback";
+    EXPECT_EQ(clock.TimeStepUnits, 90) << "the frame's own 0.2 s, clamped as a live frame's";
+    EXPECT_NEAR(clock.TimeStep, 0.05f, 1e-6f);
+    char report[192];
+    ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
+    EXPECT_EQ(std::string(report), "joylog: playback departed after 4 values at byte 13, at frame " +
+                                       std::to_string(TheFrameClock.RealFrameCounter) +
+                                       ": channel 3 asked, channel 10 recorded");
+    UpdateFrameTime(clock, 1.0f / 60.0f);
+    EXPECT_EQ(clock.TimeStepUnits, 30) << "live frames follow";
+
+    JoylogClose();
+    JoylogEnabled = 0;
+    std::filesystem::current_path(previous);
 }
 }  // namespace

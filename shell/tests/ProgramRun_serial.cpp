@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,23 +157,32 @@ TEST_F(ProgramRunTest, ASecondCopyIsRefusedOnlyOnTheFirstCopysDataOrSaveFolder)
     ProgramRunner other;
     ASSERT_TRUE(other.Prepare("programrunother"));
 
+    // The program copied under another file name: a copy is known by the folders it uses, not by its name.
+    const std::string renamed = other.Base + "/racer-two";
+    std::filesystem::copy_file(VX_PROGRAM_PATH, renamed);
+
     struct Case
     {
         const char *name;
+        std::string program;
         std::string base;  // XDG_DATA_HOME is base/home: the save folder
         std::string data;  // the working directory: the data folder
         const char *reason; // empty when the copy runs
     };
     const Case cases[] = {
-        {"same data and save folder", Runner.Base, Runner.Data, "another copy is running in the data folder "},
-        {"own data folder, same save folder", Runner.Base, otherData, "another copy is using the save folder "},
-        {"own data and save folders", other.Base, other.Data, ""},
+        {"same data and save folder", VX_PROGRAM_PATH, Runner.Base, Runner.Data,
+         "another copy is running in the data folder "},
+        {"own data folder, same save folder", VX_PROGRAM_PATH, Runner.Base, otherData,
+         "another copy is using the save folder "},
+        {"another file name, same data folder, own save folder", renamed, other.Base, Runner.Data,
+         "another copy is running in the data folder "},
+        {"own data and save folders", VX_PROGRAM_PATH, other.Base, other.Data, ""},
     };
     for (const Case &c : cases)
     {
         const std::string out = TempPath("second");
         const auto start = Clock::now();
-        PlatformProcessId second = ProgramRunner::StartProgram(VX_PROGRAM_PATH, c.base, c.data,
+        PlatformProcessId second = ProgramRunner::StartProgram(c.program, c.base, c.data,
                                                                {"VX_VIRTUAL_CLOCK=100", "VX_EXIT_AFTER_FRAMES=20"}, out);
         ASSERT_GT(second, 0);
         int code = -1;

@@ -2,9 +2,12 @@
 
 #include "base/MemoryPool.h"
 #include "base/QuickSpline.h"
+#include "base/bPrintf.h"
+#include "base/core/PrintChannels.h"
 #include "world/paths/TrackPathCoordinate.h"
 #include "world/WorldChunkData.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -108,6 +111,73 @@ static void CountZones(TrackPathManager &m)
     m.ZoneCount = count;
 }
 
+// Whether all count values from values on are finite; *bad receives the index of the first that is not.
+static bool AllFinite(const float *values, int count, int *bad)
+{
+    for (int i = 0; i < count; i++)
+        if (!std::isfinite(values[i]))
+        {
+            *bad = i;
+            return false;
+        }
+    return true;
+}
+
+// Names the first record of the path data that holds a coordinate, length or
+// placement that is not a finite number (which no query over the path could
+// use), or returns false when every one is finite. The values the route build
+// writes are not looked at.
+static bool FindNonFiniteRecord(const TrackPathManager &m, char *what, int size)
+{
+    int bad = 0;
+    for (int i = 0; i < m.PointCount; i++)
+        if (!AllFinite(&m.Points[i].X, 2, &bad))
+        {
+            bSNPrintf(what, size, "point %d's %s", i, bad == 0 ? "x" : "y");
+            return true;
+        }
+    for (int i = 0; i < m.NodeCount; i++)
+    {
+        const TrackPathNode &n = m.Nodes[i];
+        const float *groups[] = {&n.Length, n.End0, n.End1, n.BoxMin, n.BoxMax};
+        const int counts[] = {1, 2, 2, 2, 2};
+        const char *const names[] = {"length", "first end", "last end", "box", "box"};
+        for (int g = 0; g < 5; g++)
+            if (!AllFinite(groups[g], counts[g], &bad))
+            {
+                bSNPrintf(what, size, "node %d's %s", i, names[g]);
+                return true;
+            }
+    }
+    int index = 0;
+    for (const uint8_t *at = m.Zones; at != nullptr && at < m.Zones + m.ZoneBytes; index++)
+    {
+        const TrackPathZone *z = (const TrackPathZone *)at;
+        if (!AllFinite(z->Placement, 4, &bad) || !AllFinite(&z->AudioValue, 1, &bad) ||
+            !AllFinite(z->BoxMin, 2, &bad) || !AllFinite(z->BoxMax, 2, &bad) ||
+            !AllFinite(z->GetPoints(), 2 * z->PointCount, &bad))
+        {
+            const char *type = GetZoneTypeName((int)z->Type);
+            bSNPrintf(what, size, "zone %d (%s)", index, type != nullptr ? type : "of no type");
+            return true;
+        }
+        at += z->Size;
+    }
+    for (int i = 0; i < m.RouteCount; i++)
+        if (!AllFinite(&m.Routes[i].ControlPoints[0][0], 2 * m.Routes[i].GetControlPointCount(), &bad))
+        {
+            bSNPrintf(what, size, "route %d's control point %d", i, bad / 2);
+            return true;
+        }
+    for (int i = 0; i < m.BarrierCount; i++)
+        if (!AllFinite(m.Barriers[i].A, 2, &bad) || !AllFinite(m.Barriers[i].B, 2, &bad))
+        {
+            bSNPrintf(what, size, "barrier %d", i);
+            return true;
+        }
+    return false;
+}
+
 int TrackPathManager::Load(bChunk *chunk)
 {
     if (chunk->GetID() != BCHUNK_TRACK_PATH)
@@ -144,6 +214,14 @@ int TrackPathManager::Load(bChunk *chunk)
         }
     }
     CountZones(m);
+    char what[96];
+    if (FindNonFiniteRecord(m, what, (int)sizeof(what)))
+    {
+        // Nothing of the path data is kept: its loader names the file.
+        SysPrintAlert("vexorun: track path: %s is not a finite number; the path data is refused\n", what);
+        m.Reset();
+        return 0;
+    }
     m.LinkPathData();
     return 1;
 }

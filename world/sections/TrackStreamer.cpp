@@ -51,6 +51,9 @@ static const float kLookAheadSpeedLimit = 178.81091f;
 static const int kAllocationSlack = 16384;
 // Saved wanted mask of a dropped section (Marks bits 4 and 5).
 static const int kSavedMaskShift = 4;
+static const uint8_t kSavedMaskBits = 0x30;
+// The marks a new track load keeps: the refusals and what has been said of them.
+static const uint8_t kLastingMarks = SECTION_MARK_REFUSED | SECTION_MARK_REPORTED | SECTION_MARK_FAILED;
 
 // Section number -> index in the table (-1 none), first record of a number.
 static int32_t sSectionIndex[SECTION_NUMBER_LIMIT];
@@ -138,8 +141,11 @@ void TrackStreamer::Init(const char *streamFileName)
     for (int i = 0; i < SectionCount; i++)
     {
         Sections[i].WantedMask = 0;
-        Sections[i].Marks &= SECTION_MARK_REFUSED | SECTION_MARK_REPORTED;
+        Sections[i].Marks &= kLastingMarks;
     }
+    NeededRefused = 0;
+    FirstNeededRefused = 0;
+    FirstNeededRefusedWhy = nullptr;
     CheckStreamingRecords(this);
 }
 
@@ -226,7 +232,9 @@ static void CheckStreamingRecords(TrackStreamer *t)
         const char *problem = SectionRecordProblem(t, s, text, (int)sizeof(text));
         if (problem == nullptr)
         {
-            s->Marks &= (uint8_t)~SECTION_MARK_REFUSED;
+            // A sound record does not lift a refusal of the section's bytes.
+            if ((s->Marks & SECTION_MARK_FAILED) == 0)
+                s->Marks &= (uint8_t)~SECTION_MARK_REFUSED;
             continue;
         }
         s->Marks |= SECTION_MARK_REFUSED;
@@ -359,11 +367,41 @@ static void FreeSectionMemory(TrackStreamer *t, TrackStreamingSection *s)
     s->UnloadFrame = t->Frame;
 }
 
+static void RemoveFromWanted(TrackStreamer *t, TrackStreamingSection *s);
+
+// A section the initial load wants that is refused: the race cannot start
+// without it. Each is counted once a load; the first is kept to be named.
+static void NoteNeededRefused(TrackStreamer *t, TrackStreamingSection *s, const char *why)
+{
+    if (!t->InitialLoad || (s->Marks & SECTION_MARK_NEEDED) != 0)
+        return;
+    s->Marks |= SECTION_MARK_NEEDED;
+    if (t->NeededRefused++ == 0)
+    {
+        t->FirstNeededRefused = s->SectionNumber;
+        t->FirstNeededRefusedWhy = why;
+    }
+}
+
+// A section whose bytes could not be read or loaded: it leaves the wanted set
+// and is never read again while its table is loaded (a sound record does not
+// lift the refusal). One the initial load wanted is counted as needed.
 static void RefuseSection(TrackStreamer *t, TrackStreamingSection *s, const char *why)
 {
     Report("vexorun: track streamer: %s; section %s is not read again\n", why, s->SectionNumber);
     FreeSectionMemory(t, s);
-    s->Marks |= SECTION_MARK_REFUSED;
+    s->Marks |= SECTION_MARK_REFUSED | SECTION_MARK_FAILED;
+    if (s->WantedMask != 0)
+    {
+        NoteNeededRefused(t, s, why);
+        RemoveFromWanted(t, s);
+        s->WantedMask = 0;
+    }
+    if (s->Marks & SECTION_MARK_DEFERRED)
+    {
+        s->Marks &= (uint8_t)~SECTION_MARK_DEFERRED;
+        t->DeferredCount--;
+    }
 }
 
 // Loads the section's chunks into the world.
@@ -466,7 +504,7 @@ void TrackStreamer::UnloadAll()
         if (s->State != SECTION_NOT_RESIDENT)
             Deactivate(this, s);
         s->WantedMask = 0;
-        s->Marks &= SECTION_MARK_REFUSED;
+        s->Marks &= kLastingMarks;
     }
     SetChunkRefreshDeferred(false);
     RefreshAfterChunkLoad();
@@ -646,6 +684,10 @@ static void MarkWanted(TrackStreamer *t, int number, uint8_t mask)
     if (t->TwoPlayers && (IsGeometrySection(number) || IsTextureSection(number)) && number % 100 < 50)
         number += 50;
     TrackStreamingSection *s = t->FindSection(number);
+    // A record refused for a reason of its own (not for a stream file that is
+    // missing, which its loader names) cannot give the initial load its section.
+    if (s != nullptr && (s->Marks & SECTION_MARK_REFUSED) && (s->Marks & (SECTION_MARK_REPORTED | SECTION_MARK_FAILED)))
+        NoteNeededRefused(t, s, (s->Marks & SECTION_MARK_FAILED) ? "its bytes are refused" : "its record is refused");
     if (s == nullptr || (s->Marks & SECTION_MARK_REFUSED))
         return;
     if (s->WantedMask == 0)
@@ -983,7 +1025,7 @@ static bool DropVictim(TrackStreamer *t, bool forced)
     if (victim == nullptr)
         return false;
     RemoveFromWanted(t, victim);
-    victim->Marks = (uint8_t)((victim->Marks & 0x0F) | (victim->WantedMask << kSavedMaskShift));
+    victim->Marks = (uint8_t)((victim->Marks & ~kSavedMaskBits) | (victim->WantedMask << kSavedMaskShift));
     victim->WantedMask = 0;
     if (victim->Marks & SECTION_MARK_DEFERRED)
     {
@@ -1005,8 +1047,8 @@ static void RestoreDropped(TrackStreamer *t)
     {
         TrackStreamingSection *s = t->Dropped[i];
         const uint8_t mask = (uint8_t)((s->Marks >> kSavedMaskShift) & 3);
-        s->Marks &= 0x0F;
-        if (s->WantedMask == 0 && mask != 0)
+        s->Marks &= (uint8_t)~kSavedMaskBits;
+        if (s->WantedMask == 0 && mask != 0 && (s->Marks & SECTION_MARK_REFUSED) == 0)
         {
             s->WantedMask = mask;
             AddToWanted(t, s);
@@ -1172,7 +1214,15 @@ static bool IssueReads(TrackStreamer *t)
         {
             TrackStreamingSection *s = t->Wanted[i];
             if (s->State == SECTION_LOADED && !IsCollisionSection(s->SectionNumber))
+            {
                 Activate(t, s);
+                // Refused: it left the wanted list, and the next one took its place.
+                if (s->Marks & SECTION_MARK_REFUSED)
+                {
+                    i--;
+                    continue;
+                }
+            }
             if (s->State != SECTION_ALLOCATED)
                 continue;
             const int key = s->Group.IsNull() ? s->PriorityKey : -1;
@@ -1489,7 +1539,11 @@ void TrackStreamer::DoSnapshot(SnapshotStream *stream)
         if (!stream->IsReading())
             continue;
         if (active && s->State == SECTION_LOADED)
+        {
             Activate(this, s);
+            if (s->Marks & SECTION_MARK_REFUSED)
+                i--;
+        }
         else if (!active && s->State == SECTION_ACTIVE)
         {
             UnloadChunks((bChunk *)SectionMemory(s), s->ResidentSize, SectionName(s));

@@ -58,6 +58,8 @@ enum
     SECTION_MARK_REFUSED = 0x01,   // a bad record or a failed read: never read again
     SECTION_MARK_DEFERRED = 0x02,  // wanted but did not fit in this pass
     SECTION_MARK_REPORTED = 0x04,  // its record's refusal has been said
+    SECTION_MARK_FAILED = 0x08,    // its bytes could not be read or loaded: refused until the table is loaded anew
+    SECTION_MARK_NEEDED = 0x40,    // wanted by the initial load though refused (counted once)
 };
 
 // 80 bytes, chunk 0x34110; the run-time fields are zero in the file.
@@ -192,6 +194,11 @@ struct TrackStreamer
     int16_t ExtraSections[STREAMER_EXTRA_SECTIONS];
     int32_t Frame;                        // counts Service calls: the streamer's frame
     int32_t CompletedLoads;               // sections whose read completed (a statistic)
+    // Sections the initial load wanted that are refused: the race cannot start
+    // without them. The first one's number and why it cannot load.
+    int32_t NeededRefused;
+    int16_t FirstNeededRefused;
+    const char *FirstNeededRefusedWhy;
 
     TrackStreamer();
 

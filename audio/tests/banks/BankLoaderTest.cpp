@@ -5,6 +5,7 @@
 #include "audio/carfx/CarFx.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "base/core/SysFileSystem.h"
+#include "base/core/tests/AlertCapture.h"
 #include "base/files/QueuedFile.h"
 #include "base/files/bFile.h"
 #include "medialib/sound/modules/AudioModules.h"
@@ -17,8 +18,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 using namespace audiotest;
@@ -135,6 +139,49 @@ TEST_F(BankLoaderTest, AListWithAMissingFileCompletesToo)
         Loader.Poll();
     EXPECT_EQ(sCompletions, 1);
     EXPECT_GT(TheAudioBankList[2].Handle, 0);
+}
+
+// A bank whose module header asks for an alignment the memory pools cannot
+// give (not a power of two, or past the largest) is refused, named; nothing of
+// it stays registered, and the rest of the list loads and completes.
+TEST_F(BankLoaderTest, ABankAskingForAnAlignmentThePoolsCannotGiveIsRefusedAlone)
+{
+    std::ifstream in("sound/FE/B.abk", std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 24u);
+    for (const uint32_t alignment : {0xFFFFFFFFu, 0x7FFFFFFFu, 8188u, 8192u})
+    {
+        for (const int kind : {AUDIO_BANK_KIND_MAIN_LOW, AUDIO_BANK_KIND_AUDIO_POOL})
+        {
+            SCOPED_TRACE(testing::Message() << "alignment " << alignment << ", kind " << kind);
+            std::memcpy(image.data() + 20, &alignment, 4);
+            std::ofstream("sound/FE/Damaged.abk", std::ios::binary).write(image.data(), (std::streamsize)image.size());
+            ClearAudioBankList();
+            sCompletions = 0;
+            const int before = SndModuleCount();
+            AddAudioBank(0, kind, "A.abk", "sound\\FE\\");
+            AddAudioBank(0, kind, "Damaged.abk", "sound\\FE\\");
+            AddAudioBank(0, kind, "C.abk", "sound\\FE\\");
+            AlertCapture alerts;
+            QueueAll();
+            EXPECT_EQ(TheAudioBankList[1].Handle, -1);
+            EXPECT_EQ(TheAudioBankList[1].BankBuffer, nullptr);
+            EXPECT_EQ(TheAudioBankList[1].FileBuffer, nullptr);
+            EXPECT_GT(TheAudioBankList[0].Handle, 0);
+            EXPECT_GT(TheAudioBankList[2].Handle, 0);
+            EXPECT_EQ(SndModuleCount() - before, 2) << "only the sound banks are registered";
+            EXPECT_NE(alerts.Get().find("vexorun: sound bank \"sound\\FE\\Damaged.abk\" refused: its module asks for "
+                                        "an alignment of " +
+                                        std::to_string(alignment) + " bytes"),
+                      std::string::npos)
+                << alerts.Get();
+            for (int i = 0; i < 4 && sCompletions == 0; i++)
+                Loader.Poll();
+            EXPECT_EQ(sCompletions, 1);
+            Loader.UnloadList();
+            EXPECT_EQ(SndModuleCount(), before);
+        }
+    }
 }
 
 TEST_F(BankLoaderTest, AListWithAnInPlaceBankCompletesOnce)

@@ -315,6 +315,10 @@ TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
     std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
     std::vector<uint8_t> raww = Encode(tree, BUNDLE_RAWW); // a stored block cut short: fails to decode
     raww.resize(raww.size() - 9);
+    std::vector<uint8_t> empty = good; // claims no uncompressed bytes at all
+    memset(&empty[8], 0, 4);
+    std::vector<uint8_t> emptyComp = Encode(tree, BUNDLE_COMP); // the same in another format
+    memset(&emptyComp[8], 0, 4);
     std::vector<uint8_t> badTree = tree; // plain bundle whose first chunk size runs past the end
     uint32_t size = 0x7FFFFFFF;
     memcpy(&badTree[4], &size, 4);
@@ -324,10 +328,17 @@ TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
     Write("BAD\\CORRUPT.LZC", corrupt);
     Write("BAD\\TRUNC.LZC", truncated);
     Write("BAD\\RAWW.LZC", raww);
+    Write("BAD\\EMPTY.LZC", empty);
+    Write("BAD\\EMPTYCOMP.LZC", emptyComp);
     Write("BAD\\TREE.BUN", badTree);
     const char *names[] = {"BAD\\HUGE.LZC", "BAD\\LONGER.LZC", "BAD\\CORRUPT.LZC", "BAD\\TRUNC.LZC",
-                           "BAD\\RAWW.LZC", "BAD\\TREE.BUN"};
-    const int count = 6;
+                           "BAD\\RAWW.LZC", "BAD\\EMPTY.LZC", "BAD\\EMPTYCOMP.LZC", "BAD\\TREE.BUN"};
+    const char *why[] = {"uncompressed size too large", "block length does not match the file",
+                         "compressed block does not decode", "block length does not match the file",
+                         "compressed block does not decode", "compressed block claims 0 uncompressed bytes",
+                         "compressed block claims 0 uncompressed bytes", "chunk tree is malformed"};
+    const int count = 8;
+    AlertCapture alerts;
     ResourceFile *r[count];
     for (int i = 0; i < count; i++)
         r[i] = LoadResourceFile(names[i], RESOURCE_CATEGORY_GLOBAL, i < count - 1 ? RESOURCE_FLAG_COMPRESSED : 0,
@@ -339,6 +350,8 @@ TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
         EXPECT_TRUE(r[i]->Refused) << names[i];
         EXPECT_TRUE(r[i]->Finished);
         EXPECT_EQ(r[i]->Data, nullptr);
+        const std::string said = std::string("ResourceFile: ") + names[i] + " refused: " + why[i] + "\n";
+        EXPECT_NE(alerts.Get().find(said), std::string::npos) << "expected " << said << alerts.Get();
     }
     EXPECT_TRUE(gLoaded.empty());
     ClearResourceFiles();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,29 @@ TEST_F(SoundTest, OnAHeadlessDeviceTheServiceRunsBeforeEachHandedPassNotOnTheAla
     EXPECT_GE(SndShutdown(), 0);
     EXPECT_FALSE(SndServicedByHandedTime());
     EXPECT_FALSE(StreamReaderWaitsForReads());
+}
+
+// A clock gone wrong hands over far more than a frame: the passes for one call
+// stop at a second of game time (100 passes), whatever it claims, and the
+// time beyond is dropped, not made up later.
+TEST_F(SoundTest, OneHandingOverMakesAtMostASecondOfPasses)
+{
+    ASSERT_EQ(Start(), SND_OK);
+    ASSERT_TRUE(SndServicedByHandedTime());
+    const struct
+    {
+        float Seconds;
+        uint64_t Passes;  // made by this call
+    } cases[] = {{429287.0f, 100}, {std::numeric_limits<float>::infinity(), 100}, {1.0f, 100},
+                 {0.5f, 50},       {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Seconds);
+        const uint64_t before = gSnd.PacedPasses;
+        SndAdvanceTime(c.Seconds);
+        EXPECT_EQ(gSnd.PacedPasses - before, c.Passes);
+    }
+    EXPECT_GE(SndShutdown(), 0);
 }
 
 // On a device that plays by itself (SDL's dummy driver here) the mixing

@@ -8,6 +8,7 @@
 #include "base/core/tests/TempFolder.h"
 #include "race/replay/Joylog.h"
 #include "race/replay/ReplayStreams.h"
+#include "runstate/FrameClock.h"
 #include "runstate/JoylogConfig.h"
 #include "tools/JoylogWriter.h"
 
@@ -76,7 +77,9 @@ TEST_F(JoylogTest, AFullWindowIsAppendedAndTheWholeLogReadsBack)
     EXPECT_FALSE(JoylogIsPlaying()) << "the end of the log ends playback";
     char report[128];
     ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
-    EXPECT_STREQ(report, "joylog: playback in step: 12000 values, to the end of the log");
+    EXPECT_STREQ(report, ("joylog: playback in step: 12000 values, to the end of the log, at frame " +
+                          std::to_string(TheFrameClock.RealFrameCounter))
+                             .c_str());
 }
 
 TEST_F(JoylogTest, ReadingStepsOverSkippedChannelsAndStopsAtAnotherChannel)
@@ -129,7 +132,8 @@ TEST_F(JoylogTest, ADamagedRecordEndsPlaybackAndIsReportedWhereItLies)
         char report[160];
         ASSERT_TRUE(JoylogPlaybackReport(report, sizeof(report)));
         const std::string expected = "joylog: playback stopped after " + std::to_string(c.Good) +
-                                     " values: the log is damaged at byte " + std::to_string(c.Offset);
+                                     " values: the log is damaged at byte " + std::to_string(c.Offset) +
+                                     ", at frame " + std::to_string(TheFrameClock.RealFrameCounter);
         EXPECT_EQ(std::string(report), expected);
         JoylogClose();
     }

@@ -1,5 +1,8 @@
 // Racers against the timing lines: laps and splits, ranking, the position
 // highlights and the time around the track.
+#include <cmath>
+#include <limits>
+
 #include "base/SnapshotStream.h"
 #include "race/coordinator/Player.h"
 #include "race/replay/ReplayManager.h"
@@ -174,6 +177,28 @@ TEST_F(RaceRulesTest, TimeAroundTheTrackAddsWholeLapsAndThePartLap)
     EXPECT_FLOAT_EQ(table->TimeAt(2.5f), 2.0f * lap + table->Bins[128].StartTime);
     EXPECT_FLOAT_EQ(table->TimeAt(2.5f), 2.5f * lap);
     EXPECT_FLOAT_EQ(table->TimeAt(-1.0f), 0.0f);
+}
+
+// A progress from a car on damaged data may be anything: the time is taken
+// from a bin of the table whatever the value, and a value that is not a number
+// (or is infinite) counts as the start.
+TEST_F(RaceRulesTest, TimeAroundTheTrackTakesABinForAnyProgress)
+{
+    Race *race = MakeRace();
+    const TimeAroundTrackTable *table = race->GetTimeTable();
+    ASSERT_NE(table, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float Progress;
+        float Time;
+    } cases[] = {{std::nanf(""), 0.0f}, {-std::nanf(""), 0.0f}, {inf, 0.0f}, {-inf, 0.0f},
+                 {0.99999994f, 0.99999994f * table->LapTime}, {1e9f, 1e9f * table->LapTime}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Progress);
+        EXPECT_FLOAT_EQ(table->TimeAt(c.Progress), c.Time);
+    }
 }
 
 } // namespace

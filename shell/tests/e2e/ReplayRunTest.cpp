@@ -3,8 +3,10 @@
 // its start-up block.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,5 +208,84 @@ TEST_F(ReplayRunTest, AnEmptyAndADamagedLogAreReportedAsSuch)
     EXPECT_NE(damaged.find(report), std::string::npos) << "expected \"" << report << "\"\n" << damaged;
     EXPECT_EQ(damaged.find("in step"), std::string::npos) << damaged;
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a log that was there is not recorded over";
+}
+// A recording cut short, by a termination signal at a random moment of the
+// race (the run then unloads, which its playback, not told of the signal, does
+// not follow) or by a kill (the log then holds every whole frame run before
+// it), plays back in step to its cut and says at which frame it stopped
+// following the log; the run goes on live and ends by its frame limit, a
+// short time after the cut, as any run does.
+TEST_F(ReplayRunTest, ARecordingCutByASignalPlaysBackToItsCutAndEndsByItsFrameLimit)
+{
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (const bool kill : {false, true})
+    {
+        SCOPED_TRACE(kill ? "killed" : "terminated");
+        fs::remove(Data("ReplayJoylog.jlg"));
+        const std::string recordOut = Runner.Base + "/cut-record.txt";
+        const PlatformProcessId pid = Runner.Start(
+            {"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"}, recordOut);
+        ASSERT_GT(pid, 0);
+        int code = -1;
+        bool ended = false;
+        const bool racing = WaitForText(pid, recordOut, "state GAMEFLOW_STATE_RACING", &code, &ended);
+        ASSERT_TRUE(racing && !ended) << ReadText(recordOut);
+        const int delayMs = (int)(random() % 2000u);
+        PlatformWaitProcess(pid, delayMs, &code);
+        ASSERT_TRUE(PlatformSignalProcess(pid, kill));
+        ASSERT_TRUE(PlatformWaitProcess(pid, 60000, &code)) << "the recording did not end";
+        const std::string log = ReadText(Data("CaptureJoylog.jlg"));
+        const LogCounts counts = CountLogValues(log);
+        ASSERT_GT(counts.TimeSteps, 100) << "cut " << delayMs << " ms into the race\n" << ReadText(recordOut);
+        fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+
+        // Played back to a frame limit a little past the cut.
+        const int exitFrames = counts.TimeSteps + 60;
+        const std::string playOut = Runner.Base + "/cut-play.txt";
+        const PlatformProcessId player =
+            Runner.Start({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=" + std::to_string(exitFrames),
+                          "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"},
+                         playOut);
+        ASSERT_GT(player, 0);
+        const bool reported = WaitForText(player, playOut, "joylog: playback ", &code, &ended);
+        const auto cut = std::chrono::steady_clock::now();
+        if (!ended) ended = PlatformWaitProcess(player, 10000, &code);
+        const double afterCut = std::chrono::duration<double>(std::chrono::steady_clock::now() - cut).count();
+        if (!ended)
+        {
+            PlatformSignalProcess(player, true);
+            PlatformWaitProcess(player, 2000, &code);
+        }
+        const std::string played = ReadText(playOut);
+        ASSERT_TRUE(reported) << played;
+        EXPECT_TRUE(ended) << "the run did not end within 10 s of leaving its log\n" << played;
+        EXPECT_EQ(code, 0) << played;
+        EXPECT_LT(afterCut, 10.0) << played;
+        EXPECT_NE(played.find("GameFlowExitDemoMarketing"), std::string::npos) << played;
+
+        // Where playback stopped following the log.
+        const size_t line = played.find("joylog: playback ");
+        const std::string report = played.substr(line, played.find('\n', line) - line);
+        if (kill)
+            EXPECT_EQ(report.rfind("joylog: playback in step: " + std::to_string(counts.Values) +
+                                       " values, to the end of the log, at frame ",
+                                   0),
+                      0u)
+                << played;
+        else
+            EXPECT_NE(report.find("joylog: playback departed after "), std::string::npos) << played;
+        const size_t at = report.find(", at frame ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int frame = std::atoi(report.c_str() + at + 11);
+        // A killed run's log ends with its last whole frame; a terminated run
+        // recorded its unloading frames after the frame the signal came in.
+        if (kill)
+            EXPECT_EQ(frame, counts.TimeSteps - 1) << report;
+        else
+            EXPECT_LT(frame, counts.TimeSteps - 1) << report;
+        EXPECT_GT(frame, 100) << report;
+        EXPECT_EQ(played.find("joylog: playback ", line + 1), std::string::npos) << "one report";
+    }
 }
 }  // namespace

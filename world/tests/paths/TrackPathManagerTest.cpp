@@ -1,6 +1,7 @@
 // The track path: loading and checking the path chunk, route building over the
 // node graph, zones and barriers.
 #include "base/SnapshotStream.h"
+#include "base/core/tests/AlertCapture.h"
 #include "tools/TrackDataWriter.h"
 #include "world/paths/TrackPathCoordinate.h"
 #include "world/paths/TrackPathManager.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -162,6 +164,53 @@ TEST(TrackPathManagerTest, DamagedRecordsAreLeftOut)
     EXPECT_TRUE(m.Nodes[0].Links[1][0].Target.IsNull());
     EXPECT_EQ(m.Nodes[1].Links[1][0].Target.Get(), &m.Nodes[2]);
     EXPECT_EQ(m.FindNextZone(nullptr, ZONE_TUNNEL, nullptr), nullptr);
+}
+
+// A value of the path data that is not a finite number (a point's coordinate,
+// a node's length, a zone's polygon) refuses the whole path chunk: the
+// refusal names the record, and nothing of the path stays loaded.
+TEST(TrackPathManagerTest, AValueThatIsNotAFiniteNumberRefusesThePathData)
+{
+    const uint32_t nan = 0xFFFFFFFFu, inf = 0x7F800000u;
+    const struct
+    {
+        const char *Name;
+        uint32_t Chunk;
+        size_t Offset;  // into its payload
+        uint32_t Word;
+    } cases[] = {
+        {"point 0's x", BCHUNK_TRACK_PATH_POINTS, 0, nan},
+        {"point 12's y", BCHUNK_TRACK_PATH_POINTS, 12 * 24 + 4, inf},
+        {"node 1's length", BCHUNK_TRACK_PATH_NODES, 220 + 100, nan},
+        {"zone 0 (RESET)", BCHUNK_TRACK_PATH_ZONES, 68 + 8 * 2 + 4, inf | 0x80000000u},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        TrackPathDesc d = Chain(2);
+        d.Zones = {Zone(ZONE_RESET, 0, 0, 10, 10)};
+        std::vector<uint8_t> bytes = PathTree(d);
+        const size_t payload = FindChunkPayload(bytes, c.Chunk);
+        ASSERT_NE(payload, 0u);
+        std::memcpy(bytes.data() + payload + c.Offset, &c.Word, 4);
+        AlertCapture alerts;
+        LoadedTree tree;
+        EXPECT_FALSE(tree.Load(bytes));
+        const TrackPathManager &m = TheTrackPathManager;
+        EXPECT_EQ(m.NodeCount, 0);
+        EXPECT_EQ(m.PointCount, 0);
+        EXPECT_EQ(m.ZoneCount, 0);
+        EXPECT_NE(alerts.Get().find(std::string("vexorun: track path: ") + c.Name +
+                                    " is not a finite number; the path data is refused"),
+                  std::string::npos)
+            << alerts.Get();
+    }
+    // The same data whole loads.
+    TrackPathDesc d = Chain(2);
+    d.Zones = {Zone(ZONE_RESET, 0, 0, 10, 10)};
+    LoadedTree tree;
+    EXPECT_TRUE(tree.Load(PathTree(d)));
+    EXPECT_EQ(TheTrackPathManager.NodeCount, 2);
 }
 
 TEST(TrackPathManagerTest, NodesWithPointRangesOutsideTheTableHaveNoPoints)

@@ -421,6 +421,59 @@ TEST_F(TrackStreamerTest, ASectionTheLoadersRefuseIsNeverActive)
     EXPECT_EQ(StateOf(102), SECTION_NOT_RESIDENT) << "not read again";
 }
 
+// A section whose bytes are no chunk tree at all (random bytes of its size, as
+// a damaged stream file gives) is read once and refused: it leaves the wanted
+// set, so the load completes and no later frame, refresh or record check (a new
+// arena, a group table) reads it again. Wanted by the initial load, it is
+// counted as a section the start of the race needs.
+TEST_F(TrackStreamerTest, ASectionRefusedForItsBytesStaysRefused)
+{
+    Build(256 * 1024);
+    uint32_t random = 0x2545F491u;
+    for (const StreamingSectionDesc &e : Entries)
+        if (e.Number == 102)
+            for (uint32_t i = 0; i < e.Size; i++)
+            {
+                random = random * 1664525u + 1013904223u;
+                Stream[e.Offset + i] = (uint8_t)(random >> 24);
+            }
+    ASSERT_TRUE(Data.Write(kStreamFile, Stream.data(), Stream.size()));
+    TheTrackStreamer.InitialLoad = 1;
+    StreamAt(150.0f, 50.0f);
+    const TrackStreamingSection *s = TheTrackStreamer.FindSection(102);
+    EXPECT_EQ(s->State, SECTION_NOT_RESIDENT);
+    EXPECT_NE(s->Marks & SECTION_MARK_REFUSED, 0);
+    EXPECT_FALSE(IsWanted(102));
+    EXPECT_TRUE(TheTrackStreamer.IsIdle());
+    EXPECT_EQ(StateOf(101), SECTION_ACTIVE);
+    EXPECT_EQ(TheTrackStreamer.NeededRefused, 1);
+    EXPECT_EQ(TheTrackStreamer.FirstNeededRefused, 102);
+    EXPECT_STREQ(TheTrackStreamer.FirstNeededRefusedWhy, "a malformed chunk tree");
+
+    const int reads = TheTrackStreamer.CompletedLoads;
+    for (int frame = 0; frame < 50; frame++)
+    {
+        TheTrackStreamer.SetStreamingPosition(0, bVector2(150.0f + (float)(frame % 3), 50.0f));
+        TheTrackStreamer.Refresh();
+        TheTrackStreamer.Service();
+        ServiceQueuedFiles();
+    }
+    StreamUntilIdle();
+    EXPECT_EQ(TheTrackStreamer.CompletedLoads, reads) << "read again";
+    // The record itself is sound: checking the records again keeps the refusal.
+    ASSERT_TRUE(TheTrackStreamer.CreateArena(256 * 1024));
+    TheTrackStreamer.Refresh();
+    StreamUntilIdle();
+    EXPECT_NE(s->Marks & SECTION_MARK_REFUSED, 0);
+    int resident = 0;
+    for (int i = 0; i < TheTrackStreamer.SectionCount; i++)
+        resident += TheTrackStreamer.Sections[i].State >= SECTION_LOADED ? 1 : 0;
+    EXPECT_GT(resident, 0);
+    EXPECT_EQ(TheTrackStreamer.CompletedLoads - reads, resident) << "only the sections now in were read anew";
+    EXPECT_EQ(std::count(gLoads.begin(), gLoads.end(), 102), 0);
+    EXPECT_EQ(TheTrackStreamer.NeededRefused, 1) << "counted once";
+}
+
 // Finds a section's entry.
 const StreamingSectionDesc &EntryOf(const std::vector<StreamingSectionDesc> &entries, int number)
 {
