@@ -58,7 +58,7 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
         spec.Tick = c.Tick;
         spec.Release = true;
         spec.MessageWords = AUDIO_MODULE_MESSAGE_WORDS;
-        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}});
+        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}, {SND_VOICE_OP_PAN, 0}});
         spec.VoiceNodes = {0};
         w.AddClass(spec);
     }

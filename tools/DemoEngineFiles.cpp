@@ -114,7 +114,7 @@ std::vector<uint8_t> EngineBank(const std::vector<BankClass> &classes, const std
         spec.Tick = (uint32_t)c.Class;
         spec.Release = true;
         spec.MessageWords = kEngineClassWords[c.Class];
-        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}});
+        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}, {SND_VOICE_OP_PAN, 0}});
         // The bank's identity and the instance's ended and released words.
         auto word = [&](int32_t v) {
             for (int b = 0; b < 4; b++)

@@ -1,17 +1,26 @@
 // The code modules over the demo's banks: each bank loads straight into the
 // sound library, its classes play a voice, and loops stop when let go of or
-// told to stop, and stay stopped.
+// told to stop, and stay stopped; a placed sound plays at the pan the game
+// posts.
 #include "audio/carfx/CarFx.h"
 #include "audio/carfx/CarHardware.h"
 #include "audio/carfx/RoadNoise.h"
+#include "audio/cars/EngineTables.h"
+#include "audio/engine/EngineModuleCode.h"
+#include "audio/engine/EngineObjects.h"
+#include "audio/engine/ShiftSounds.h"
 #include "audio/frontend/SoundEventInstance.h"
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/tests/AudioTestSetup.h"
+#include "audio/world/WorldModuleCode.h"
+#include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/modules/AudioModules.h"
 #include "medialib/sound/voices/Voices.h"
 #include "tools/DemoData.h"
 #include "tools/DemoAudioData.h"
+#include "tools/DemoEngineFiles.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,11 +93,133 @@ class DemoBanksPlayTest : public ModuleTest
         ModuleTest::SetUp();
         RegisterAudioModuleCode();
         RegisterCarEffectCode();
+        RegisterWorldModuleCode();
+        RegisterEngineModuleCode();
         AppendDemoAudioFiles(Files);
+        AppendDemoEngineFiles(Files);
     }
+    void TearDown() override
+    {
+        ModuleTest::TearDown();
+        // The mix eases out of the sounds stopped last: that tail is played
+        // here, not in the next test's mix.
+        for (int k = 0; k < 3; k++)
+            Listen();
+    }
+
+    // The library's stereo mix of the next 100 ms after a tick: the mean and
+    // the root mean square of each side.
+    struct Heard
+    {
+        double Mean[2] = {}, Rms[2] = {};
+    };
+    static Heard Listen()
+    {
+        SndParams params{};
+        EXPECT_GE(SndGetParams(&params), 0);
+        const int frames = params.Settable.OutputRate / 10;
+        std::vector<int16_t> out((size_t)frames * 2);
+        SndService();
+        Tick();
+        SndLock();
+        SndMixRender(out.data(), (uint32_t)frames, 2);
+        SndUnlock();
+        Heard h;
+        for (int c = 0; c < 2; c++)
+        {
+            double sum = 0.0, squares = 0.0;
+            for (int f = 0; f < frames; f++)
+            {
+                sum += out[(size_t)f * 2 + (size_t)c];
+                squares += (double)out[(size_t)f * 2 + (size_t)c] * out[(size_t)f * 2 + (size_t)c];
+            }
+            h.Mean[c] = sum / frames;
+            h.Rms[c] = std::sqrt(squares / frames);
+        }
+        return h;
+    }
+
+    // Plays an instance of a class with its words until let go of.
+    struct Playing
+    {
+        EngineCarInstance Sound;
+        explicit Playing(int name, const int32_t *words, int count)
+        {
+            for (int k = 0; k < count; k++)
+                Sound.Words[k] = words[k];
+            Sound.CreateNamed(name);
+        }
+        ~Playing()
+        {
+            Sound.Release();
+            for (int tick = 0; tick < 3; tick++)
+                Tick();
+        }
+    };
+};
+
+// A sound the game places, with the word its pan goes in and a stretch of
+// words that make it heard.
+struct Placed
+{
+    const char *What;
+    int Name;
+    int PanWord;
+    int32_t Words[12];
+};
+
+const Placed kPlaced[] = {
+    {"skid", CSISNAME_FX_SKID, 6, {20000, 0, 0, 1024, 0, 0}},
+    {"road loop", CSISNAME_FX_ROADNOISE, 3, {5, 20000, 4096}},
+    {"road transition", CSISNAME_FX_ROADNOISE_TRANS, 3, {2, 20000, 4096}},
+    {"car's wind, the louder side", CSISNAME_FX_WIND, 3, {0, 20000, 4096, 0, 5000, 0}},
+    {"turbo spool", CSISNAME_FX_TURBO_01, 3, {0, 20000, 512}},
+    {"blow-off", CSISNAME_FX_TURBO_01, 3, {1, 20000, 512}},
+    {"nitrous", CSISNAME_FX_NITROUS, 2, {0, 20000, 0, 0}},
+    {"purge", CSISNAME_FX_PURGE, 1, {20000, 0, 0, 4096}},
+    {"hydraulics", CSISNAME_FX_Hydraulic, 5, {20000, 0, 1, 1, 20000}},
+    {"traffic engine", CSISNAME_FX_TRAFFIC, 3, {1, 20000, -2000}},
+    {"world source", CSISNAME_ENV_STATIC, 3, {2, 20000, 4096}},
+    {"scrape", CSISNAME_FX_Scrape, 2, {20000, 4096, 0, 0, 127}},
+    {"plane", CSISNAME_FX_MAIN_MEM, 3, {0, 20000, 4096, 0, 100}},
+    {"opponent's engine (the alternate bank)", CSISNAME_CAR, 15, {0, 3000, 0, 0, -2000, -2000}},
+    {"clutch", CSISNAME_CAR_SWTN, 4, {1, 0, 8000, 20000}},
+    {"gear", CSISNAME_FX_SHIFTING_01, 3, {1, 20000, 4096, 0, 0, 0}},
+    {"spark chatter", CSISNAME_CAR_Sputter, 4, {0, 5, 4000, 20000, 0, 0, 0, 512, 1, 1, 0}},
 };
 
 } // namespace
+
+// Every sound the game places plays at the pan it posts: to the right
+// (0x4000) it is heard on the right, to the left (0xC000) on the left,
+// straight ahead on both alike.
+TEST_F(DemoBanksPlayTest, EveryPlacedSoundIsHeardWhereItsPanPointsIt)
+{
+    for (const char *bank : {"SKID_PAV_MB.abk", "ROADNOISE_00_MB.abk", "WIND_00_MB.abk", kTurboRecords[0].Bank,
+                             "Nitrous_00_MB.abk", "Hydraulics_00_MB.abk", "TRAFFIC_MB.abk", "ENV_COMMON_MB.abK",
+                             "FX_MAIN_MEM_MB.abk", GetEngineSet(0)->RacingBank, GetEngineSet(0)->AlternateBankName,
+                             GetShiftSoundRecord(0)->ClutchBank,
+                             GetShiftProfile(0)->GearBank})
+        ASSERT_TRUE(Load(bank)) << bank << " " << LastError;
+    CsisLookupAllNames();
+    for (const Placed &p : kPlaced)
+        for (const int32_t pan : {0x4000, 0xC000, 0})
+        {
+            SCOPED_TRACE(std::string(p.What) + (pan == 0x4000 ? " to the right" : pan == 0 ? " ahead" : " to the left"));
+            int32_t words[26] = {};
+            std::memcpy(words, p.Words, sizeof(p.Words));
+            words[p.PanWord] = pan;
+            Playing sound((int)p.Name, words, 26);
+            ASSERT_NE(sound.Sound.Instance, nullptr);
+            Tick();
+            const Heard h = Listen();
+            const double left = h.Rms[0], right = h.Rms[1];
+            ASSERT_GT(left + right, 20.0) << "heard at all";
+            if (pan == 0x4000) EXPECT_GT(right, 4.0 * left) << left << " " << right;
+            else if (pan == 0xC000) EXPECT_GT(left, 4.0 * right) << left << " " << right;
+            else EXPECT_NEAR(left, right, 0.02 * (left + right));
+        }
+}
 
 TEST_F(DemoBanksPlayTest, TheFrontEndsLoopLetGoOfStaysSilent)
 {
