@@ -1,7 +1,7 @@
 // The code modules over the demo's banks: each bank loads straight into the
 // sound library, its classes play a voice, and loops stop when let go of or
 // told to stop, and stay stopped; a placed sound plays at the pan the game
-// posts.
+// posts, and a held loop is centred on zero.
 #include "audio/carfx/CarFx.h"
 #include "audio/carfx/CarHardware.h"
 #include "audio/carfx/RoadNoise.h"
@@ -219,6 +219,69 @@ TEST_F(DemoBanksPlayTest, EveryPlacedSoundIsHeardWhereItsPanPointsIt)
             else if (pan == 0xC000) EXPECT_GT(left, 4.0 * right) << left << " " << right;
             else EXPECT_NEAR(left, right, 0.02 * (left + right));
         }
+}
+
+// A held loop of the demo's banks sounds around zero: its mean stays within
+// 2% of its loudness on each side, so that loops held through a race do not
+// push the mix off centre.
+TEST_F(DemoBanksPlayTest, EveryHeldLoopIsCentredOnZero)
+{
+    for (const char *bank : {"SKID_PAV_MB.abk", "SKID_PAV2_MB.abk", "SKIDS_DRIFT_MB.abk", "SKIDS_DRIFT2_MB.abk"})
+    {
+        ASSERT_TRUE(Load(bank)) << bank << " " << LastError;
+        CsisLookupAllNames();
+        const int32_t words[7] = {20000, 0, 0, 1024, 0, 0, 0};
+        Playing skid(CSISNAME_FX_SKID, words, 7);
+        Tick();
+        const Heard h = Listen();
+        for (int c = 0; c < 2; c++)
+            EXPECT_LT(std::fabs(h.Mean[c]), 0.02 * h.Rms[c]) << bank << " side " << c << ": mean " << h.Mean[c] << " of " << h.Rms[c];
+        SndUnloadModule(Loaded.back());
+        Loaded.pop_back();
+    }
+    for (const char *bank : {"ROADNOISE_00_MB.abk", "WIND_00_MB.abk", "Nitrous_00_MB.abk", "TRAFFIC_MB.abk",
+                             "ENV_COMMON_MB.abK", "FX_MAIN_MEM_MB.abk", "FX_Rain_MB.abk", GetEngineSet(0)->RacingBank,
+                             GetEngineSet(1)->RacingBank, GetEngineSet(2)->RacingBank})
+        ASSERT_TRUE(Load(bank)) << bank << " " << LastError;
+    CsisLookupAllNames();
+    struct Loop
+    {
+        const char *What;
+        int Name;
+        int32_t Words[13];
+    };
+    std::vector<Loop> loops;
+    for (int32_t kind = 0; kind < 8; kind++)
+        loops.push_back({"road", CSISNAME_FX_ROADNOISE, {kind, 20000, 4096}});
+    loops.push_back({"wind", CSISNAME_FX_WIND, {0, 20000, 4096, 0, 0}});
+    for (int32_t kind = 0; kind < 3; kind++)
+        loops.push_back({"nitrous", CSISNAME_FX_NITROUS, {kind, 20000, 0, 0}});
+    loops.push_back({"purge", CSISNAME_FX_PURGE, {20000, 0, 0, 4096}});
+    for (int32_t variant = 0; variant < 2; variant++)
+        loops.push_back({"traffic", CSISNAME_FX_TRAFFIC, {variant, 20000, 0}});
+    for (int32_t sample = 0; sample < 10; sample++)
+        loops.push_back({"world source", CSISNAME_ENV_STATIC, {sample, 20000, 4096}});
+    loops.push_back({"plane", CSISNAME_FX_MAIN_MEM, {0, 20000, 4096, 0, 100}});
+    for (int32_t inside = 0; inside < 2; inside++)
+        loops.push_back({"rain", CSISNAME_FX_Weather, {inside, 0, 20000, 4096}});
+    for (int32_t engine = 0; engine < 3; engine++)
+        loops.push_back({"engine loop", CSISNAME_CAR, {engine, 3000, 0, 0, -2000, -2000, 0, 0, 0, 0, 0, 0, 1}});
+    for (const Loop &l : loops)
+    {
+        SCOPED_TRACE(std::string(l.What) + " " + std::to_string(l.Words[0]));
+        int32_t words[26] = {};
+        std::memcpy(words, l.Words, sizeof(l.Words));
+        Playing loop(l.Name, words, 26);
+        ASSERT_NE(loop.Sound.Instance, nullptr);
+        Tick();
+        Listen();  // the loop's start
+        const Heard h = Listen();
+        for (int c = 0; c < 2; c++)
+        {
+            ASSERT_GT(h.Rms[c], 100.0) << "heard";
+            EXPECT_LT(std::fabs(h.Mean[c]), 0.02 * h.Rms[c]) << "side " << c << ": mean " << h.Mean[c] << " of " << h.Rms[c];
+        }
+    }
 }
 
 TEST_F(DemoBanksPlayTest, TheFrontEndsLoopLetGoOfStaysSilent)
