@@ -13,7 +13,6 @@
 #include "audio/modules/AudioModuleCode.h"
 #include "audio/tests/AudioTestSetup.h"
 #include "audio/world/WorldModuleCode.h"
-#include "medialib/sound/mix/MixFrame.h"
 #include "medialib/sound/modules/AudioModules.h"
 #include "medialib/sound/voices/Voices.h"
 #include "tools/DemoData.h"
@@ -115,15 +114,9 @@ class DemoBanksPlayTest : public ModuleTest
     };
     static Heard Listen()
     {
-        SndParams params{};
-        EXPECT_GE(SndGetParams(&params), 0);
-        const int frames = params.Settable.OutputRate / 10;
-        std::vector<int16_t> out((size_t)frames * 2);
-        SndService();
-        Tick();
-        SndLock();
-        SndMixRender(out.data(), (uint32_t)frames, 2);
-        SndUnlock();
+        const std::vector<int16_t> out = audiotest::MixNextTenth();
+        EXPECT_FALSE(out.empty());
+        const int frames = (int)out.size() / 2;
         Heard h;
         for (int c = 0; c < 2; c++)
         {
@@ -133,8 +126,8 @@ class DemoBanksPlayTest : public ModuleTest
                 sum += out[(size_t)f * 2 + (size_t)c];
                 squares += (double)out[(size_t)f * 2 + (size_t)c] * out[(size_t)f * 2 + (size_t)c];
             }
-            h.Mean[c] = sum / frames;
-            h.Rms[c] = std::sqrt(squares / frames);
+            h.Mean[c] = frames > 0 ? sum / frames : 0.0;
+            h.Rms[c] = frames > 0 ? std::sqrt(squares / frames) : 0.0;
         }
         return h;
     }

@@ -53,15 +53,8 @@ class EngineBankTest : public audiotest::AudioTest
     // The root mean square of 100 ms of the library's mix after a tick.
     static double MixedRms()
     {
-        SndParams params{};
-        if (SndGetParams(&params) < 0) return -1.0;
-        const int frames = params.Settable.OutputRate / 10;
-        std::vector<int16_t> out((size_t)frames * 2);
-        SndService();
-        Tick();
-        SndLock();
-        SndMixRender(out.data(), (uint32_t)frames, 2);
-        SndUnlock();
+        const std::vector<int16_t> out = audiotest::MixNextTenth();
+        if (out.empty()) return -1.0;
         double sum = 0.0;
         for (int16_t v : out)
             sum += (double)v * v;

@@ -41,6 +41,18 @@ class DemoMixMapsTest : public audiotest::AudioTest
                 for (SndBase *o = s->Objects; o != nullptr; o = o->Next)
                     f(kind, s, static_cast<SFXObj *>(o));
     }
+    // Loads the map of ordinary races: the master volume controller whose
+    // levels it reads, or null when the map is refused.
+    SndBase *LoadOrdinaryMap()
+    {
+        const std::vector<uint8_t> map = BuildDemoMixMap(0);
+        if (!mixer.LoadMapImage(map.data(), (int)map.size(), kMixMapFiles[0]))
+        {
+            ADD_FAILURE() << mixer.Why;
+            return nullptr;
+        }
+        return TheAudioManager->FindSoundController(0x60000000u);
+    }
     // The master volume's outputs for audio options (master, speech,
     // front-end music, race music, effects, engine, tyres).
     static void SetOptions(SndBase *masterVolume, const float *options, bool drag = false)
@@ -86,9 +98,7 @@ TEST_F(DemoMixMapsTest, EveryMapFindsEveryCarObjectOfTheDemoRace)
 
 TEST_F(DemoMixMapsTest, TheCategoryLevelsOfTheMasterVolumeReachTheCarsGains)
 {
-    const std::vector<uint8_t> map = BuildDemoMixMap(0);
-    ASSERT_TRUE(mixer.LoadMapImage(map.data(), (int)map.size(), kMixMapFiles[0])) << mixer.Why;
-    SndBase *masterVolume = TheAudioManager->FindSoundController(0x60000000u);
+    SndBase *masterVolume = LoadOrdinaryMap();
     ASSERT_NE(masterVolume, nullptr);
     CSTATE_Base *traffic = TheAudioManager->StateManagers[SND_KIND_TRAFFIC]->StateAt(4);
     ASSERT_NE(traffic, nullptr);
@@ -116,9 +126,7 @@ TEST_F(DemoMixMapsTest, TheCategoryLevelsOfTheMasterVolumeReachTheCarsGains)
 // levels whatever the music does.
 TEST_F(DemoMixMapsTest, AtDefaultOptionsTheEnginesAreHeardAndTheMusicPushesThemBack)
 {
-    const std::vector<uint8_t> map = BuildDemoMixMap(0);
-    ASSERT_TRUE(mixer.LoadMapImage(map.data(), (int)map.size(), kMixMapFiles[0])) << mixer.Why;
-    SndBase *masterVolume = TheAudioManager->FindSoundController(0x60000000u);
+    SndBase *masterVolume = LoadOrdinaryMap();
     ASSERT_NE(masterVolume, nullptr);
     CSTATE_Base *player = TheAudioManager->StateManagers[SND_KIND_PLAYER_CAR]->StateAt(0);
     ASSERT_NE(player, nullptr);
@@ -156,9 +164,7 @@ TEST_F(DemoMixMapsTest, AtDefaultOptionsTheEnginesAreHeardAndTheMusicPushesThemB
 // set well under the cars (the race's music is a bed for the engines).
 TEST_F(DemoMixMapsTest, TheMusicsChannelsFollowTheirOwnOptionsAndTheRaceMusicSitsUnderTheCars)
 {
-    const std::vector<uint8_t> map = BuildDemoMixMap(0);
-    ASSERT_TRUE(mixer.LoadMapImage(map.data(), (int)map.size(), kMixMapFiles[0])) << mixer.Why;
-    SndBase *masterVolume = TheAudioManager->FindSoundController(0x60000000u);
+    SndBase *masterVolume = LoadOrdinaryMap();
     ASSERT_NE(masterVolume, nullptr);
     const SFXObj *music = static_cast<const SFXObj *>(TheAudioManager->StateManagers[SND_KIND_MAIN]->StateAt(0)->FindObject(0));
     ASSERT_NE(music, nullptr);

@@ -128,6 +128,30 @@ void FiringAgainstSpeed(const RaceWav &wav, const std::vector<TracePoint> &engin
     }
 }
 
+// A synthetic engine for the checks of the measurements: a firing every
+// cylinder's share of an engine cycle (two revolutions) rings a body, a
+// resonance of a pole radius; the next sample.
+struct RingingEngine
+{
+    double Next(double rpm, int cylinders, double bodyHz, double radius, int rate, bool fires = true)
+    {
+        Phase += rpm / 120.0 * cylinders / rate;
+        double kick = 0.0;
+        if (Phase >= 1.0)
+        {
+            Phase -= 1.0;
+            kick = fires ? 1.0 : 0.0;
+        }
+        const double w = 2.0 * 3.14159265358979 * bodyHz / rate;
+        const double next = 2.0 * radius * std::cos(w) * Ring - radius * radius * Velocity + kick;
+        Velocity = Ring;
+        Ring = next;
+        return Ring;
+    }
+
+    double Phase = 0.0, Ring = 0.0, Velocity = 0.0;
+};
+
 // How far the player's engine stands out of a mix: for each of the demo
 // engines' firing counts, the firing track the traced engine speed gives
 // (speed / 120 x firings) against each comparison track, as the median over
@@ -219,24 +243,14 @@ TEST(RaceSoundAnalysisTest, TheEngineLeadStandsOutOnlyForAnEngineFiringAtTheTrac
         wav.Rate = rate;
         wav.Channels = 1;
         const double pi = 3.14159265358979;
-        double phase = 0.0, ring = 0.0, velocity = 0.0, dark = 0.0;
+        RingingEngine engine;
+        double dark = 0.0;
         uint32_t seed = 12345u;
         for (size_t n = 0; n < (size_t)(trace.back().Ms * rate / 1000.0); n++)
         {
             const double ms = n * 1000.0 / rate;
             const size_t k = std::min(trace.size() - 1, (size_t)(ms / 20.0));
-            const double speed = c.Follows ? trace[k].Value : 4000.0;
-            phase += speed / 120.0 * 8.0 / rate;
-            double kick = 0.0;
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                kick = c.Engine ? 1.0 : 0.0;
-            }
-            const double w = 2.0 * pi * 300.0 / rate;
-            const double next = 2.0 * 0.98 * std::cos(w) * ring - 0.98 * 0.98 * velocity + kick;
-            velocity = ring;
-            ring = next;
+            const double ring = engine.Next(c.Follows ? trace[k].Value : 4000.0, 8, 300.0, 0.98, rate, c.Engine);
             seed = seed * 1664525u + 1013904223u;
             dark = 0.9 * dark + 0.1 * ((double)(seed >> 16) / 32768.0 - 1.0);
             // The arpeggio's notes held together, louder than the engine, and a dark noise.
@@ -362,24 +376,14 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
         wav.Rate = rate;
         wav.Channels = 1;
         const double endMs = trace.back().Ms;
-        double phase = 0.0, ring = 0.0, velocity = 0.0, lastRing = 0.0, centred = 0.0;
+        RingingEngine engine;
+        double lastRing = 0.0, centred = 0.0;
         for (size_t n = 0; n < (size_t)(endMs * rate / 1000.0); n++)
         {
             const double ms = n * 1000.0 / rate;
             const size_t k = std::min(trace.size() - 1, (size_t)(ms / 15.0));
-            // A firing every cylinder's share of an engine cycle rings a body;
-            // the sound is centred on zero, as the demo's recordings are.
-            phase += c.Speed(trace[k].Value, ms) / 120.0 * c.Cylinders / rate;
-            double kick = 0.0;
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                kick = 1.0;
-            }
-            const double w = 2.0 * 3.14159265 * c.BodyHz / rate;
-            const double next = 2.0 * 0.97 * std::cos(w) * ring - 0.97 * 0.97 * velocity + kick;
-            velocity = ring;
-            ring = next;
+            // The sound is centred on zero, as the demo's recordings are.
+            const double ring = engine.Next(c.Speed(trace[k].Value, ms), c.Cylinders, c.BodyHz, 0.97, rate);
             centred = ring - lastRing + 0.995 * centred;
             lastRing = ring;
             wav.Mono.push_back((float)(8000.0 * centred));
