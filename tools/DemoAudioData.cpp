@@ -17,13 +17,23 @@
 #include <cmath>
 #include <string>
 
-// A short decaying tone of a pitch of its own, as block ADPCM.
-static std::vector<uint8_t> SampleData(int index, int frames)
+// A short decaying tone of a pitch of its own, as block ADPCM. A tone cut off
+// part-way through a cycle and fading sits off zero; played as a loop, its
+// mean is taken away, so that a held loop does not push the mix off centre.
+static std::vector<uint8_t> SampleData(int index, int frames, bool loop)
 {
-    std::vector<int16_t> pcm((size_t)frames);
+    std::vector<float> tone((size_t)frames);
     const float step = 6.2831853f * (220.0f + 40.0f * (float)index) / 22050.0f;
+    double mean = 0.0;
     for (int i = 0; i < frames; i++)
-        pcm[(size_t)i] = (int16_t)(12000.0f * std::sin(step * (float)i) * (1.0f - (float)i / (float)frames));
+    {
+        tone[(size_t)i] = 12000.0f * std::sin(step * (float)i) * (1.0f - (float)i / (float)frames);
+        mean += tone[(size_t)i];
+    }
+    mean = loop ? mean / frames : 0.0;
+    std::vector<int16_t> pcm((size_t)frames);
+    for (int i = 0; i < frames; i++)
+        pcm[(size_t)i] = (int16_t)std::lround(tone[(size_t)i] - mean);
     AdpcmEncoderState state;
     return EncodeAdpcm(pcm.data(), frames, &state);
 }
@@ -33,7 +43,7 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
     const int frames = 28 * 20;
     std::vector<DemoAudioSample> list;
     for (int s = 0; s < samples; s++)
-        list.push_back({SampleData(s, frames), frames, loops ? 0 : -1});
+        list.push_back({SampleData(s, frames, loops), frames, loops ? 0 : -1});
     return BuildDemoAudioBank(code, classes, list);
 }
 
@@ -58,7 +68,7 @@ std::vector<uint8_t> BuildDemoAudioBank(const char *code, const std::vector<Demo
         spec.Tick = c.Tick;
         spec.Release = true;
         spec.MessageWords = AUDIO_MODULE_MESSAGE_WORDS;
-        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}});
+        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}, {SND_VOICE_OP_PAN, 0}});
         spec.VoiceNodes = {0};
         w.AddClass(spec);
     }

@@ -17,21 +17,29 @@ const int kLoopFrames = 28 * 80;
 const int kClickFrames = 28 * 12;
 
 // Noise of a colour (0 white .. near 1 dark) from a seed, as block ADPCM;
-// a click decays over its length, a loop keeps its level.
+// a click decays over its length, a loop keeps its level. A loop's mean (the
+// darker the noise, the further a short stretch of it strays from zero) is
+// taken away, so that a held loop does not push the mix off centre.
 DemoAudioSample Noise(uint32_t seed, float colour, float level, bool click)
 {
     const int frames = click ? kClickFrames : kLoopFrames;
-    std::vector<int16_t> pcm((size_t)frames);
+    std::vector<float> noise((size_t)frames);
     uint32_t state = seed * 2654435761u + 1u;
     float held = 0.0f;
+    double mean = 0.0;
     for (int i = 0; i < frames; i++)
     {
         state = state * 1664525u + 1013904223u;
         const float white = (float)(int32_t)(state >> 16 & 0xFFFF) / 32768.0f - 1.0f;
         held = colour * held + (1.0f - colour) * white;
         const float envelope = click ? 1.0f - (float)i / (float)frames : 1.0f;
-        pcm[(size_t)i] = (int16_t)(level * held * envelope);
+        noise[(size_t)i] = level * held * envelope;
+        mean += noise[(size_t)i];
     }
+    mean = click ? 0.0 : mean / frames;
+    std::vector<int16_t> pcm((size_t)frames);
+    for (int i = 0; i < frames; i++)
+        pcm[(size_t)i] = (int16_t)std::lround(noise[(size_t)i] - mean);
     AdpcmEncoderState encoder;
     return {EncodeAdpcm(pcm.data(), frames, &encoder), frames, click ? -1 : 0};
 }

@@ -55,16 +55,23 @@ std::vector<uint8_t> Encode(const std::vector<int16_t> &pcm)
 
 // The engine loop: each firing rings the engine's body and dies away before
 // the next; firings come cylinders / 2 times a revolution at the loop's speed.
+// A firing cut short by the next is not a whole number of the body's rings,
+// so the loop's mean (the same over every firing) is taken away.
 std::vector<int16_t> EngineLoop(const DemoEngineSet &s)
 {
     const double firing = ENGINE_LOOP_SPEED / 60.0 * s.Cylinders / 2.0;
     const double period = kRate / firing;
-    std::vector<int16_t> pcm((size_t)kLoopFrames);
+    std::vector<double> ring((size_t)kLoopFrames);
+    double mean = 0.0;
     for (int i = 0; i < kLoopFrames; i++)
     {
         const double tau = std::fmod((double)i, period) / kRate;
-        pcm[(size_t)i] = (int16_t)(14000.0 * std::exp(-tau * 90.0) * std::sin(6.2831853 * s.Resonance * tau));
+        ring[(size_t)i] = 14000.0 * std::exp(-tau * 90.0) * std::sin(6.2831853 * s.Resonance * tau);
+        mean += ring[(size_t)i] / kLoopFrames;
     }
+    std::vector<int16_t> pcm((size_t)kLoopFrames);
+    for (int i = 0; i < kLoopFrames; i++)
+        pcm[(size_t)i] = (int16_t)std::lround(ring[(size_t)i] - mean);
     return pcm;
 }
 
@@ -114,7 +121,7 @@ std::vector<uint8_t> EngineBank(const std::vector<BankClass> &classes, const std
         spec.Tick = (uint32_t)c.Class;
         spec.Release = true;
         spec.MessageWords = kEngineClassWords[c.Class];
-        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}});
+        spec.Own = VoiceNodeBytes(list, {{SND_VOICE_OP_PITCH, 4096}, {SND_VOICE_OP_VOLUME, 32767}, {SND_VOICE_OP_PAN, 0}});
         // The bank's identity and the instance's ended and released words.
         auto word = [&](int32_t v) {
             for (int b = 0; b < 4; b++)

@@ -27,6 +27,12 @@ enum
 // master volume controller (its output values 8..13: the audio options'
 // front-end music, race music, speech, effects, tyre and engine levels), and
 // the engine level (14). Every engine takes both engine channels.
+//
+// The engine level is full (32767) with the race music off, in drag races and
+// the special race kind, and falls to 0 as the race music's level (under the
+// master) rises to full: it says how far the music pushes the engines back.
+// Its control therefore reaches only kEngineDuckMb deep: at full music the
+// engines sound that much below their own option's level, never silenced.
 enum
 {
     CAT_FE_MUSIC,
@@ -40,6 +46,13 @@ enum
 };
 const int kMasterVolClass = 0;
 const int kMasterVolFirstLevel = 8;
+const int kEngineDuckMb = -400;
+// How the demo sets its sounds against each other: the race's music sits
+// kRaceMusicMb under the front end's, a bed the player's engine carries over,
+// and the world's own sources (fountains, planes and trains, heard from far
+// off) kWorldMb under the cars' effects.
+const int kRaceMusicMb = -1400;
+const int kWorldMb = -1200;
 
 // A sound object of a kind's states: its class index, the mix outputs it
 // reads, the category it belongs to and its level offset in mB.
@@ -82,7 +95,8 @@ std::vector<DemoMixKind> Kinds(const Flavour &f)
     const int skid = f.SkidOffset;
     return {
         {MAIN, -1, {}, {},
-         {{0, {0}, CAT_MUSIC, 0},        // music
+         {{0, {0}, CAT_FE_MUSIC, 0},     // music: the front end's channel
+          {0, {1}, CAT_MUSIC, kRaceMusicMb},  // and the race's, under the cars
           {1, {0, 1}, CAT_SPEECH, 0},    // speech: front end, race
           {2, {0}, CAT_EFFECTS, 0},      // ambience
           {4, {0}, CAT_EFFECTS, 0},      // common sounds
@@ -115,11 +129,11 @@ std::vector<DemoMixKind> Kinds(const Flavour &f)
           {2, {0}, CAT_EFFECTS, 0},         // horn
           {3, {0}, CAT_EFFECTS, -900},      // stereo
           {4, {0}, CAT_EFFECTS, -300}}},    // bottoming out
-        {FOUNTAIN, 0, {10, 10, 10, 10}, {300, 300, 300, 300}, {{0, {0}, CAT_EFFECTS, 0}}},
+        {FOUNTAIN, 0, {10, 10, 10, 10}, {300, 300, 300, 300}, {{0, {0}, CAT_EFFECTS, kWorldMb}}},
         {COLLISION, 0, {20, 20, 20, 20}, {700, 700, 700, 700}, {{0, {0}, CAT_EFFECTS, 0}}},
         {DRIVE_BY, 0, {5, 5, 5, 5}, {200, 200, 200, 200}, {{0, {0, 3, 5}, CAT_EFFECTS, 0}}},
-        {PLANE, 0, {100, 100, 100, 100}, {3000, 3000, 3000, 3000}, {{0, {0}, CAT_EFFECTS, 0}}},
-        {TRAIN, 0, {50, 50, 50, 50}, {1500, 1500, 1500, 1500}, {{0, {0}, CAT_EFFECTS, 0}}},
+        {PLANE, 0, {100, 100, 100, 100}, {3000, 3000, 3000, 3000}, {{0, {0}, CAT_EFFECTS, kWorldMb}}},
+        {TRAIN, 0, {50, 50, 50, 50}, {1500, 1500, 1500, 1500}, {{0, {0}, CAT_EFFECTS, kWorldMb}}},
     };
 }
 
@@ -128,8 +142,10 @@ void AddCategories(MixMapWriter::Template &t)
 {
     for (int c = 0; c < CATEGORIES; c++)
     {
-        // Curve 9 passes the level through; the full depth turns it into millibels.
-        t.Ctls.push_back({9, MixCtlDepth(MIX_SILENCE_MB), MixControllerOutput(MAIN, kMasterVolClass, kMasterVolFirstLevel + c)});
+        // Curve 9 passes the level through; the full depth turns it into
+        // millibels, the engine level's lesser depth into a duck.
+        const int depth = c == CAT_ENGINE ? kEngineDuckMb : MIX_SILENCE_MB;
+        t.Ctls.push_back({9, MixCtlDepth(depth), MixControllerOutput(MAIN, kMasterVolClass, kMasterVolFirstLevel + c)});
         t.Subs.push_back({c, 0, MIX_SILENCE_MB, {MixCtlRef(MAIN, c)}});
     }
 }

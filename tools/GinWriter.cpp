@@ -39,6 +39,49 @@ double TryBlock(const float *x, float d0, float d1, int p, int s, int *codes)
     return error;
 }
 
+// The mean of every whole engine cycle, drawn as a line through the cycles'
+// middles (held flat before the first and after the last), taken from the
+// samples.
+void RemoveCycleMeanLine(const std::vector<int32_t> &cycles, std::vector<double> &x)
+{
+    std::vector<double> middles, means;
+    for (size_t j = 0; j + 1 < cycles.size(); j++)
+    {
+        const size_t from = (size_t)cycles[j], to = std::min((size_t)cycles[j + 1], x.size());
+        if (to <= from) continue;
+        double sum = 0.0;
+        for (size_t n = from; n < to; n++)
+            sum += x[n];
+        middles.push_back(0.5 * (double)(from + to - 1));
+        means.push_back(sum / (double)(to - from));
+    }
+    if (means.empty()) return;
+    size_t j = 0;
+    for (size_t n = 0; n < x.size(); n++)
+    {
+        while (j + 1 < middles.size() && middles[j + 1] <= (double)n)
+            j++;
+        double level = means[j];
+        if (j + 1 < middles.size() && (double)n > middles[j])
+        {
+            const double t = ((double)n - middles[j]) / (middles[j + 1] - middles[j]);
+            level = means[j] + t * (means[j + 1] - means[j]);
+        }
+        x[n] -= level;
+    }
+}
+
+// Takes away the level the firings build up: each ring starts from a push the
+// same way, so the resonators sit above zero by an amount that grows with the
+// firing rate, and sharply while they first fill. The cycles' mean line is
+// taken away again and again, until every cycle the grain player plays is
+// centred on zero and the line left between them bends smoothly.
+void RemoveCycleMeans(const std::vector<int32_t> &cycles, std::vector<double> &x)
+{
+    for (int pass = 0; pass < 16; pass++)
+        RemoveCycleMeanLine(cycles, x);
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeGinBlocks(const std::vector<float> &samples)
@@ -116,7 +159,6 @@ GinRecording SynthesizeEngineSweep(const EngineSweepParams &p)
     uint32_t seed = p.Seed * 2654435761u + 12345u;
     r.CycleTable.push_back(0);
     std::vector<double> out((size_t)total);
-    double peak = 0.0;
     for (int n = 0; n < total; n++)
     {
         const double rpm = p.StartSpeed + (p.EndSpeed - p.StartSpeed) * (double)n / (double)total;
@@ -138,8 +180,11 @@ GinRecording SynthesizeEngineSweep(const EngineSweepParams &p)
         y2[1] = y2[0];
         y2[0] = b;
         out[(size_t)n] = a + 0.6 * b * w2 / w1 + noise * std::fabs(a);
-        peak = std::max(peak, std::fabs(out[(size_t)n]));
     }
+    RemoveCycleMeans(r.CycleTable, out);
+    double peak = 0.0;
+    for (double v : out)
+        peak = std::max(peak, std::fabs(v));
     const double gain = peak > 0.0 ? 20000.0 / peak : 0.0;
     for (int n = 0; n < total; n++)
         r.Samples[(size_t)n] = (float)(out[(size_t)n] * gain);

@@ -36,6 +36,7 @@ struct EngineSweepParams
 };
 
 // A sweep at steady rate of speed change: a pulse per firing rings a
-// resonance; the cycle table holds every second revolution and the speed
-// table the position where each speed step is reached.
+// resonance, every engine cycle centred on zero; the cycle table holds every
+// second revolution and the speed table the position where each speed step
+// is reached.
 GinRecording SynthesizeEngineSweep(const EngineSweepParams &params);

@@ -72,13 +72,15 @@ void CarTick(SndModuleInstance *i)
     // limiter's reference level (word 25) comes on top as the layers fade.
     int32_t volume = Clamp(32767 + AudioModulePosted(d, 4), 0, 32767);
     if (AudioModulePosted(d, 12) != 0) volume = Clamp(volume + Clamp(AudioModulePosted(d, 25), 0, 32767), 0, 32767);
+    AudioModulePanNode(i, NodeOf(ENGINE_CLASS_CAR), AudioModulePosted(d, 15));
     AudioModuleRunNode(i, NodeOf(ENGINE_CLASS_CAR), 0, 1, EngineLoopPitch(speed), volume);
 }
 
-// A one-shot that plays to its end even after the game let go of it.
-void OneShot(SndModuleInstance *i, int cls, int32_t patch, int32_t pitch, int32_t volume)
+// A one-shot at a pan that plays to its end even after the game let go of it.
+void OneShot(SndModuleInstance *i, int cls, int32_t patch, int32_t pitch, int32_t volume, int32_t pan)
 {
     if (Own(i, cls, 2) != 0) return;
+    AudioModulePanNode(i, NodeOf(cls), pan);
     const int32_t playing = AudioModuleRunNode(i, NodeOf(cls), patch, 1, pitch, volume);
     if (AudioModuleReleased(i)) OwnWord(i, cls, 3)[0] = 1;
     if (Own(i, cls, 3) != 0 && playing == 0) End(i, cls);
@@ -90,7 +92,8 @@ void ClutchTick(SndModuleInstance *i)
     const uint8_t *d = SndInstanceData(i);
     if (Silent(i, ENGINE_CLASS_CLUTCH, AudioModulePosted(d, 1), Own(i, ENGINE_CLASS_CLUTCH, 1) != 0)) return;
     const int32_t pitch = 3072 + Clamp(AudioModulePosted(d, 2), 0, 10000) * 2048 / 10000;
-    OneShot(i, ENGINE_CLASS_CLUTCH, AudioModulePosted(d, 0) != 0 ? 1 : 0, pitch, Clamp(AudioModulePosted(d, 3), 0, 32767));
+    OneShot(i, ENGINE_CLASS_CLUTCH, AudioModulePosted(d, 0) != 0 ? 1 : 0, pitch, Clamp(AudioModulePosted(d, 3), 0, 32767),
+            AudioModulePosted(d, 4));
 }
 
 // Words: up-shift flag, volume, pitch, pan, shift profile, in-car flag. A
@@ -100,7 +103,8 @@ void ShiftTick(SndModuleInstance *i)
     const uint8_t *d = SndInstanceData(i);
     if (Silent(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 4), Own(i, ENGINE_CLASS_SHIFT, 1) != 0)) return;
     const int32_t pitch = AudioModulePosted(d, 2) != 0 ? AudioModulePosted(d, 2) : 4096;
-    OneShot(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 0) != 0 ? 0 : 1, pitch, Clamp(AudioModulePosted(d, 1), 0, 32767));
+    OneShot(i, ENGINE_CLASS_SHIFT, AudioModulePosted(d, 0) != 0 ? 0 : 1, pitch, Clamp(AudioModulePosted(d, 1), 0, 32767),
+            AudioModulePosted(d, 3));
 }
 
 void SetWord(uint8_t *p, int32_t v)
@@ -143,6 +147,7 @@ void SputterTick(SndModuleInstance *i)
     const int32_t pitch = 3584 + Clamp(AudioModulePosted(d, 2), 0, 10000) * 1024 / 10000;
     const int32_t volume = Clamp(AudioModulePosted(d, 3), 0, 32767);
     // Patch 1 of the bank: the burst (patch 0 is the engine's loop).
+    AudioModulePanNode(i, NodeOf(ENGINE_CLASS_SPUTTER), AudioModulePosted(d, 4));
     AudioModuleRunNode(i, NodeOf(ENGINE_CLASS_SPUTTER), 1, request, pitch, volume);
     SputOutput(i, request != 0 && NodeRunning(i, ENGINE_CLASS_SPUTTER), AudioModulePosted(d, 1), volume);
 }

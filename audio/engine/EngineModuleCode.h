@@ -29,7 +29,9 @@ enum EngineModuleClass
 // The message words of each class.
 extern const int kEngineClassWords[ENGINE_CLASS_COUNT];
 
-// An instance's own data: its voice node of two parameters (pitch, volume),
+// An instance's own data: its voice node of three parameters (pitch, volume,
+// pan: word 15 of "CAR", 4 of "CAR_SWTN" and "CAR_Sputter", 3 of
+// "FX_SHIFTING_01"),
 // then the bank's identity: the engine id it records (a gear bank: its shift
 // profile) and whether it is a racing bank; then the instance's ended and
 // released words (the release is read once, and the instance lives on silent
@@ -46,7 +48,7 @@ extern const int kEngineClassWords[ENGINE_CLASS_COUNT];
 // burst ends before it is let go.
 enum
 {
-    ENGINE_MODULE_NODE_BYTES = 28 + 2 * 12,
+    ENGINE_MODULE_NODE_BYTES = 28 + 3 * 12,
     ENGINE_MODULE_OWN_BYTES = ENGINE_MODULE_NODE_BYTES + 16,
     ENGINE_SPUT_OUTPUT_AT = ENGINE_MODULE_OWN_BYTES + 8,
     ENGINE_SPUT_OUTPUT_BLOCK_BYTES = 16 + 12,

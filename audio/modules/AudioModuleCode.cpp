@@ -58,6 +58,24 @@ static int32_t RunNode(SndModuleInstance *i, int32_t choice, int32_t request, in
     return AudioModuleRunNode(i, choice, request, pitch, volume);
 }
 
+void AudioModulePanNode(SndModuleInstance *i, uint32_t nodeOffset, int32_t pan)
+{
+    const uint32_t size = SndInstanceSize(i);
+    if (nodeOffset + SND_VOICE_NODE_HEADER > size) return;
+    uint8_t *node = SndInstanceData(i) + nodeOffset;
+    for (uint32_t k = 0; k < node[14]; k++)
+    {
+        uint8_t *parameter = node + SND_VOICE_NODE_HEADER + 12 * k;
+        if (nodeOffset + SND_VOICE_NODE_HEADER + 12 * (k + 1) > size) return;
+        if (parameter[0] == SND_VOICE_OP_PAN) SetWord(parameter + 8, (int16_t)(uint16_t)pan);
+    }
+}
+
+void AudioModulePanNode(SndModuleInstance *i, int32_t pan)
+{
+    AudioModulePanNode(i, (uint32_t)AUDIO_MODULE_NODE, pan);
+}
+
 bool AudioModuleReleased(SndModuleInstance *i)
 {
     SndOpBlock release{AUDIO_MODULE_RELEASE_BLOCK};
@@ -107,7 +125,7 @@ static void LoopTick(SndModuleInstance *i)
     RunNode(i, Posted(d, 0), 1, Posted(d, 2) == 0 ? 4096 : Posted(d, 2), Posted(d, 1));
 }
 
-// The nitrous purge: its third word set ends it. Words: volume, -, stop, pitch.
+// The nitrous purge: its third word set ends it. Words: volume, pan, stop, pitch.
 static void PurgeTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
@@ -117,6 +135,7 @@ static void PurgeTick(SndModuleInstance *i)
         Finish(i);
         return;
     }
+    AudioModulePanNode(i, Posted(d, 1));
     RunNode(i, 0, 1, Posted(d, 3) == 0 ? 4096 : Posted(d, 3), Posted(d, 0));
 }
 

@@ -8,7 +8,9 @@
 // Every class's instance is laid out as the tools' module writer makes it for
 // a class with a release block and a message block of the class's words: the
 // release block at 24, the message block at 44, and the voice node after it,
-// whose patch list maps the class's sample index to the bank's patches.
+// whose patch list maps the class's sample index to the bank's patches; its
+// parameters are the pitch, the volume and, for the classes that are placed,
+// the pan.
 
 #include <cstdint>
 
@@ -54,6 +56,11 @@ int32_t AudioModulePosted(const uint8_t *data, int k);
 int32_t AudioModuleRunNode(SndModuleInstance *i, int32_t choice, int32_t request, int32_t pitch, int32_t volume);
 int32_t AudioModuleRunNode(SndModuleInstance *i, uint32_t node, int32_t choice, int32_t request, int32_t pitch,
                            int32_t volume);
+// Points the voice node's pan parameter at a posted pan word (a 16-bit angle:
+// 0 ahead, 0x4000 to the right, 65536 read as 0); the voice takes it at its
+// start and whenever it changes. A node without a pan parameter stays centred.
+void AudioModulePanNode(SndModuleInstance *i, uint32_t node, int32_t pan);
+void AudioModulePanNode(SndModuleInstance *i, int32_t pan);
 bool AudioModuleReleased(SndModuleInstance *i);
 void AudioModuleFinish(SndModuleInstance *i);
 // The voice node was stopped after it played (its request is 0 and was 1

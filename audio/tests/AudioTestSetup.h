@@ -8,6 +8,9 @@
 #include "audio/frontend/CsisNames.h"
 #include "audio/states/SndClassRegistry.h"
 #include "medialib/sound/Csis.h"
+#include "medialib/sound/SoundLibrary.h"
+#include "medialib/sound/mix/MixFrame.h"
+#include "medialib/sound/modules/AudioModules.h"
 #include "platform/AudioDevice.h"
 #include "tools/InterfaceTableWriter.h"
 
@@ -92,6 +95,25 @@ inline std::vector<Created> CreatedOf(const char *name)
     std::vector<Created> out;
     for (const Created &c : CreatedInstances())
         if (c.Class == name) out.push_back(c);
+    return out;
+}
+
+// The sound library's stereo mix of the next 100 ms, rendered after a
+// service and a tick of the code modules: interleaved left and right, empty
+// when the library has not started.
+inline std::vector<int16_t> MixNextTenth()
+{
+    SndParams params{};
+    if (SndGetParams(&params) < 0) return {};
+    const int frames = params.Settable.OutputRate / 10;
+    std::vector<int16_t> out((size_t)frames * 2);
+    SndService();
+    SndLock();
+    SndRunModuleTicks();
+    SndUnlock();
+    SndLock();
+    SndMixRender(out.data(), (uint32_t)frames, 2);
+    SndUnlock();
     return out;
 }
 

@@ -14,9 +14,10 @@ int32_t PitchOf(int32_t word)
 }
 
 // A loop that plays while held and stops when released (or, with a stop
-// word, when that word is set): patch choice, pitch and volume from words.
-// The release is read only once: a loop stopped after playing stays stopped.
-void Loop(SndModuleInstance *i, int32_t choice, int32_t pitch, int32_t volume, bool stop)
+// word, when that word is set): patch choice, pitch, volume and pan from
+// words. The release is read only once: a loop stopped after playing stays
+// stopped.
+void Loop(SndModuleInstance *i, int32_t choice, int32_t pitch, int32_t volume, int32_t pan, bool stop)
 {
     if (AudioModuleReleased(i) || stop || AudioModuleEnded(i))
     {
@@ -24,6 +25,7 @@ void Loop(SndModuleInstance *i, int32_t choice, int32_t pitch, int32_t volume, b
         AudioModuleFinish(i);
         return;
     }
+    AudioModulePanNode(i, pan);
     AudioModuleRunNode(i, choice, 1, PitchOf(pitch), volume);
 }
 
@@ -32,36 +34,37 @@ void ScrapeTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
     const int32_t volume = (int32_t)((int64_t)AudioModulePosted(d, 0) * AudioModulePosted(d, 4) / 127);
-    Loop(i, 0, AudioModulePosted(d, 1), volume, false);
+    Loop(i, 0, AudioModulePosted(d, 1), volume, AudioModulePosted(d, 2), false);
 }
 
 // Words: sample, volume, pitch, pan.
 void StaticTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    Loop(i, AudioModulePosted(d, 0), AudioModulePosted(d, 2), AudioModulePosted(d, 1), false);
+    Loop(i, AudioModulePosted(d, 0), AudioModulePosted(d, 2), AudioModulePosted(d, 1), AudioModulePosted(d, 3), false);
 }
 
 // Words: -, volume, pitch, pan, signed distance.
 void MainMemoryTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    Loop(i, 0, AudioModulePosted(d, 2), AudioModulePosted(d, 1), false);
+    Loop(i, 0, AudioModulePosted(d, 2), AudioModulePosted(d, 1), AudioModulePosted(d, 3), false);
 }
 
-// Words: inside (the patch: 0 outside, 1 inside), -, volume, pitch, -, release.
+// Words: inside (the patch: 0 outside, 1 inside), -, volume, pitch, -,
+// release. The rain falls all about: it plays centred.
 void WeatherTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    Loop(i, AudioModulePosted(d, 0) != 0 ? 1 : 0, AudioModulePosted(d, 3), AudioModulePosted(d, 2),
+    Loop(i, AudioModulePosted(d, 0) != 0 ? 1 : 0, AudioModulePosted(d, 3), AudioModulePosted(d, 2), 0,
          AudioModulePosted(d, 5) != 0);
 }
 
-// Words: volume, -, pitch.
+// Words: volume, -, pitch. The weather's wind is all about: centred.
 void WindTick(SndModuleInstance *i)
 {
     const uint8_t *d = SndInstanceData(i);
-    Loop(i, 0, AudioModulePosted(d, 2), AudioModulePosted(d, 0), false);
+    Loop(i, 0, AudioModulePosted(d, 2), AudioModulePosted(d, 0), 0, false);
 }
 
 const SndClassTick kTicks[5] = {ScrapeTick, StaticTick, MainMemoryTick, WeatherTick, WindTick};

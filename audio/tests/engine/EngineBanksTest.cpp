@@ -5,6 +5,7 @@
 #include "audio/cars/EngineTables.h"
 #include "audio/engine/EngineModuleCode.h"
 #include "audio/engine/EngineObjects.h"
+#include "audio/engine/GinData.h"
 #include "audio/engine/ShiftSounds.h"
 #include "audio/frontend/SoundEventInstance.h"
 #include "audio/tests/AudioTestSetup.h"
@@ -52,15 +53,8 @@ class EngineBankTest : public audiotest::AudioTest
     // The root mean square of 100 ms of the library's mix after a tick.
     static double MixedRms()
     {
-        SndParams params{};
-        if (SndGetParams(&params) < 0) return -1.0;
-        const int frames = params.Settable.OutputRate / 10;
-        std::vector<int16_t> out((size_t)frames * 2);
-        SndService();
-        Tick();
-        SndLock();
-        SndMixRender(out.data(), (uint32_t)frames, 2);
-        SndUnlock();
+        const std::vector<int16_t> out = audiotest::MixNextTenth();
+        if (out.empty()) return -1.0;
         double sum = 0.0;
         for (int16_t v : out)
             sum += (double)v * v;
@@ -98,6 +92,43 @@ TEST(DemoEngineData, EveryFileTheEngineTablesNameForTheDemoSetsIsThere)
     const int ids[3] = {22, 10, 6};
     for (int k = 0; k < 3; k++)
         EXPECT_EQ(GetEngineRow(ids[k] * 4)->SetIndex, k) << ids[k];
+}
+
+// The grain players play the recordings cycle by cycle: every engine cycle of
+// both layers of each demo set sounds around zero, its mean within 50 of the
+// recordings' peak of 20000 (what the 4-bit blocks' rounding leaves).
+TEST(DemoEngineData, EveryCycleOfTheEngineRecordingsIsCentredOnZero)
+{
+    for (int set = 0; set < DEMO_ENGINE_SETS; set++)
+        for (int layer = 0; layer < 2; layer++)
+        {
+            SCOPED_TRACE("set " + std::to_string(set) + " layer " + std::to_string(layer));
+            const std::vector<uint8_t> file = BuildDemoEngineFile(set, layer);
+            GinData gin;
+            ASSERT_TRUE(gin.Parse(file.data(), file.size()));
+            std::vector<int16_t> samples((size_t)gin.Samples);
+            ASSERT_TRUE(gin.ReadSamples(0, gin.Samples, samples.data()));
+            double worst = 0.0;
+            int at = -1;
+            for (int j = 0; j < gin.Cycles; j++)
+            {
+                double sum = 0.0, squares = 0.0;
+                const int from = gin.CycleEntry(j), to = gin.CycleEntry(j + 1);
+                for (int n = from; n < to; n++)
+                {
+                    sum += samples[(size_t)n];
+                    squares += (double)samples[(size_t)n] * samples[(size_t)n];
+                }
+                ASSERT_GT(std::sqrt(squares / (to - from)), 500.0) << "cycle " << j << " is heard";
+                const double mean = sum / (to - from);
+                if (std::fabs(mean) > std::fabs(worst))
+                {
+                    worst = mean;
+                    at = j;
+                }
+            }
+            EXPECT_LT(std::fabs(worst), 50.0) << "cycle " << at << " of " << gin.Cycles;
+        }
 }
 
 TEST_F(EngineBankTest, OnlyTheBankOfAnInstancesEngineAndKindPlaysIt)

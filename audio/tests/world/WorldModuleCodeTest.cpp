@@ -55,12 +55,12 @@ class WorldModuleTest : public AudioTest
         CsisLookupAllNames();
     }
     // Module ticks with the voices serviced and a block mixed after each; the
-    // largest sample mixed, and the first channel's rising zero crossings.
+    // largest sample mixed, and the rising zero crossings of the channels' sum.
     static int Run(int ticks, int *crossings = nullptr)
     {
         static std::vector<int16_t> out;
         int peak = 0;
-        int16_t last = 0;
+        int last = 0;
         const int channels = SndMixOutputChannels();
         out.resize((size_t)441 * (size_t)channels);
         for (int k = 0; k < ticks; k++)
@@ -72,10 +72,14 @@ class WorldModuleTest : public AudioTest
             SndUnlock();
             for (int16_t v : out)
                 peak = std::max(peak, std::abs((int)v));
+            // The crossings of the channels' sum, wherever the sound is placed.
             for (size_t f = 0; crossings != nullptr && f < out.size(); f += (size_t)channels)
             {
-                if (last < 0 && out[f] >= 0) (*crossings)++;
-                last = out[f];
+                int sum = 0;
+                for (int c = 0; c < channels; c++)
+                    sum += out[f + (size_t)c];
+                if (last < 0 && sum >= 0) (*crossings)++;
+                last = sum;
             }
         }
         return peak;

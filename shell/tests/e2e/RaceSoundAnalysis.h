@@ -223,26 +223,6 @@ inline double FiringRate(const float *x, size_t n, int rate, double lowHz, doubl
     return (double)rate / lag;
 }
 
-// The loudness envelope of the samples (rectified and smoothed by a one-pole
-// low pass of cutoffHz), less its mean: each firing is one bump, whatever the
-// body it rings, so the envelope repeats at the firing rate.
-inline std::vector<float> FiringEnvelope(const std::vector<float> &x, int rate, double cutoffHz)
-{
-    std::vector<float> e(x.size());
-    const double a = std::exp(-2.0 * 3.14159265358979 * cutoffHz / rate);
-    double y = 0.0, sum = 0.0;
-    for (size_t i = 0; i < x.size(); i++)
-    {
-        y = a * y + (1.0 - a) * std::fabs((double)x[i]);
-        e[i] = (float)y;
-        sum += y;
-    }
-    const float mean = x.empty() ? 0.0f : (float)(sum / (double)x.size());
-    for (float &v : e)
-        v -= mean;
-    return e;
-}
-
 // The samples decimated by a whole factor (box-filtered), for a cheaper search.
 inline std::vector<float> Decimate(const std::vector<float> &x, int factor)
 {
@@ -255,4 +235,100 @@ inline std::vector<float> Decimate(const std::vector<float> &x, int factor)
         out[i] = s / (float)factor;
     }
     return out;
+}
+
+// The mean of one channel's samples between two times: its DC offset.
+inline double WavChannelMean(const RaceWav &w, int channel, double fromMs, double toMs)
+{
+    const size_t first = WavFrameAt(w, fromMs), end = WavFrameAt(w, toMs);
+    double sum = 0.0;
+    for (size_t f = first; f < end; f++)
+        sum += w.Samples[f * (size_t)w.Channels + (size_t)channel];
+    return end > first ? sum / (double)(end - first) : 0.0;
+}
+
+// The root mean square of the first two channels' half difference (the side
+// of a stereo signal; 0 for one that is mono) between two times.
+inline double WavSideRms(const RaceWav &w, double fromMs, double toMs)
+{
+    if (w.Channels < 2) return 0.0;
+    const size_t first = WavFrameAt(w, fromMs), end = WavFrameAt(w, toMs);
+    double sum = 0.0;
+    for (size_t f = first; f < end; f++)
+    {
+        const double side = 0.5 * ((double)w.Samples[f * (size_t)w.Channels] - w.Samples[f * (size_t)w.Channels + 1]);
+        sum += side * side;
+    }
+    return end > first ? std::sqrt(sum / (double)(end - first)) : 0.0;
+}
+
+// The trace's value at a time, linear between its points; false outside it.
+inline bool TraceAt(const std::vector<TracePoint> &trace, double ms, size_t *cursor, double *value)
+{
+    if (trace.empty() || ms < trace.front().Ms || ms > trace.back().Ms) return false;
+    size_t &i = *cursor;
+    if (i >= trace.size() || trace[i].Ms > ms) i = 0;
+    while (i + 1 < trace.size() && trace[i + 1].Ms <= ms)
+        i++;
+    if (i + 1 >= trace.size())
+    {
+        *value = trace[i].Value;
+        return true;
+    }
+    const double t = (ms - trace[i].Ms) / (trace[i + 1].Ms - trace[i].Ms);
+    *value = trace[i].Value + t * (trace[i + 1].Value - trace[i].Value);
+    return true;
+}
+
+// The energy of the samples along a frequency track: the trace's value times
+// hzPerValue is the frequency at each moment. In windows of windowMs between
+// two times, the samples are turned down by an oscillator whose phase follows
+// the track and summed under a Hann window (a transform bin that moves with
+// the track); the sum of the windows' squared magnitudes. Windows the trace
+// does not cover are left out.
+inline double TrackEnergy(const std::vector<float> &x, int rate, const std::vector<TracePoint> &trace, double hzPerValue,
+                          double fromMs, double toMs, double windowMs)
+{
+    const double pi = 3.14159265358979;
+    const size_t window = (size_t)(windowMs * rate / 1000.0);
+    double energy = 0.0;
+    size_t cursor = 0;
+    for (double ms = fromMs; ms + windowMs <= toMs; ms += windowMs)
+    {
+        const size_t at = (size_t)(ms * rate / 1000.0);
+        if (window < 2 || at + window > x.size()) break;
+        double phase = 0.0, re = 0.0, im = 0.0;
+        bool covered = true;
+        for (size_t k = 0; k < window && covered; k++)
+        {
+            double value = 0.0;
+            covered = TraceAt(trace, (double)(at + k) * 1000.0 / rate, &cursor, &value);
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * pi * (double)k / (double)(window - 1));
+            re += hann * x[at + k] * std::cos(phase);
+            im -= hann * x[at + k] * std::sin(phase);
+            phase += 2.0 * pi * value * hzPerValue / rate;
+        }
+        if (covered) energy += re * re + im * im;
+    }
+    return energy;
+}
+
+// How far a frequency track stands above the same track detuned by a factor:
+// in each window of windowMs between two times, the energy along the track
+// over that along the detuned track, in decibels; the median of the windows
+// (so that a window where either track crosses another sound's note counts
+// once). -200 when no window is measured.
+inline double MedianTrackLeadDb(const std::vector<float> &x, int rate, const std::vector<TracePoint> &trace,
+                                double hzPerValue, double detune, double fromMs, double toMs, double windowMs)
+{
+    std::vector<double> leads;
+    for (double ms = fromMs; ms + windowMs <= toMs; ms += windowMs)
+    {
+        const double on = TrackEnergy(x, rate, trace, hzPerValue, ms, ms + windowMs, windowMs);
+        const double off = TrackEnergy(x, rate, trace, hzPerValue * detune, ms, ms + windowMs, windowMs);
+        if (on > 0.0 && off > 0.0) leads.push_back(10.0 * std::log10(on / off));
+    }
+    if (leads.empty()) return -200.0;
+    std::sort(leads.begin(), leads.end());
+    return leads[leads.size() / 2];
 }

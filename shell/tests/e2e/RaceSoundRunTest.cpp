@@ -2,12 +2,14 @@
 // racers, the demo script driving the player from the back of the grid) runs
 // headless with its sound written to a WAV file and the player's engine speed
 // and skid level traced on each audio update. The whole race is heard and
-// never clips for long; with the audio options' levels leaving only the
-// engines, the firing rate heard follows the traced engine speed; with only the
-// tyres, on a script of its own that skids, the sound rises with each skid; two
-// runs write the same WAV; the sound never reaches the world (a run without a
-// sound device keeps the world hashes of a run with one); and SDL's disk driver
-// writes sound.
+// never clips for long; at the audio options' defaults the player's engine
+// stands out of the mix at its traced firing rate, the two channels differ
+// and neither sits off zero; with the levels leaving only the engines, the
+// firing rate heard follows the traced engine speed; with only the tyres, on a
+// script of its own that skids, the sound rises with each skid; two runs at
+// the defaults write the same WAV; the sound never reaches the world (a run
+// without a sound device keeps the world hashes of a run with one); and SDL's
+// disk driver writes sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +38,12 @@ const char *const kMusicOnly = "VX_AUDIO_LEVELS=1,0,1,1,0,0,0";
 // and 10500 rpm (firings per second = rpm / 120 x cylinders).
 const double kLowFiringHz = 800.0 / 120.0 * 4.0;
 const double kHighFiringHz = 10500.0 / 120.0 * 8.0;
+// The firings of an engine cycle (two revolutions) of the demo's engines:
+// four, six and eight cylinders.
+const int kFiringCounts[] = {4, 6, 8};
+// The comparison tracks: a tritone above and below the firing, as far from it
+// and its multiples as a track can sit.
+const double kDetunes[] = {1.4142135623730951, 1.0 / 1.4142135623730951};
 
 class RaceSoundRunTest : public ProgramRunTest
 {
@@ -55,11 +63,12 @@ class RaceSoundRunTest : public ProgramRunTest
 
     std::string Wav(const char *tag) const { return Runner.Base + "/" + tag + ".wav"; }
 
-    // A headless run with a WAV; the caller returns when Stopped() says so.
+    // A headless run with a WAV, at the audio options' levels given (null:
+    // their defaults); the caller returns when Stopped() says so.
     void RaceWithWav(const char *tag, const char *levels, std::string *out, RaceWav *wav, std::vector<std::string> more = {})
     {
         int code = -1;
-        more.push_back(levels);
+        if (levels != nullptr) more.push_back(levels);
         more.push_back("VX_AUDIO_DEVICE=headless");
         more.push_back("VX_AUDIO_WAV=" + Wav(tag));
         *out = RunRace(tag, more, &code);
@@ -94,12 +103,16 @@ Span RaceSpan(const std::vector<TracePoint> &engine)
 
 // The firing rates heard in 100 ms windows of a WAV beside the mean traced
 // engine speed of each window (windows without a trace point are left out).
+// The rate is found in the sound itself: the demo's engines ring bodies low
+// in their range and sound around zero, so their sound repeats at the firing
+// rate (a rectified envelope would fold a firing that sounds nearly as a tone
+// into bumps at twice its rate).
 void FiringAgainstSpeed(const RaceWav &wav, const std::vector<TracePoint> &engine, double latencyMs,
                         std::vector<double> *firing, std::vector<double> *speed)
 {
     const int factor = std::max(1, wav.Rate / 11025);
     const int rate = wav.Rate / factor;
-    const std::vector<float> x = FiringEnvelope(Decimate(wav.Mono, factor), rate, 1500.0);
+    const std::vector<float> sound = Decimate(wav.Mono, factor);
     const Span s = RaceSpan(engine);
     const size_t window = (size_t)rate / 10;
     for (double ms = s.FromMs; ms + 100.0 <= s.ToMs; ms += 100.0)
@@ -107,15 +120,154 @@ void FiringAgainstSpeed(const RaceWav &wav, const std::vector<TracePoint> &engin
         double mean = 0.0;
         if (!TraceMean(engine, ms, ms + 100.0, &mean)) continue;
         const size_t at = (size_t)std::max(0.0, (ms - latencyMs) * rate / 1000.0);
-        if (at + window > x.size()) break;
-        const double hz = FiringRate(x.data() + at, window, rate, kLowFiringHz, kHighFiringHz);
+        if (at + window > sound.size()) break;
+        const double hz = FiringRate(sound.data() + at, window, rate, kLowFiringHz, kHighFiringHz);
         if (hz <= 0.0) continue;
         firing->push_back(hz);
         speed->push_back(mean);
     }
 }
 
+// A synthetic engine for the checks of the measurements: a firing every
+// cylinder's share of an engine cycle (two revolutions) rings a body, a
+// resonance of a pole radius; the next sample.
+struct RingingEngine
+{
+    double Next(double rpm, int cylinders, double bodyHz, double radius, int rate, bool fires = true)
+    {
+        Phase += rpm / 120.0 * cylinders / rate;
+        double kick = 0.0;
+        if (Phase >= 1.0)
+        {
+            Phase -= 1.0;
+            kick = fires ? 1.0 : 0.0;
+        }
+        const double w = 2.0 * 3.14159265358979 * bodyHz / rate;
+        const double next = 2.0 * radius * std::cos(w) * Ring - radius * radius * Velocity + kick;
+        Velocity = Ring;
+        Ring = next;
+        return Ring;
+    }
+
+    double Phase = 0.0, Ring = 0.0, Velocity = 0.0;
+};
+
+// How far the player's engine stands out of a mix: for each of the demo
+// engines' firing counts, the firing track the traced engine speed gives
+// (speed / 120 x firings) against each comparison track, as the median over
+// 200 ms windows of the race; the lower of the two leads. The best firing
+// count's lead, and that count in firings.
+double EngineLeadDb(const RaceWav &wav, const std::vector<TracePoint> &engine, int *firings)
+{
+    const int factor = std::max(1, wav.Rate / 11025);
+    const int rate = wav.Rate / factor;
+    const std::vector<float> x = Decimate(wav.Mono, factor);
+    const Span s = RaceSpan(engine);
+    double best = -200.0;
+    *firings = 0;
+    for (const int n : kFiringCounts)
+    {
+        double lead = 200.0;
+        for (const double detune : kDetunes)
+            lead = std::min(lead, MedianTrackLeadDb(x, rate, engine, n / 120.0, detune, s.FromMs, s.ToMs, 200.0));
+        if (lead > best)
+        {
+            best = lead;
+            *firings = n;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+// At the audio options' defaults (none given) the race sounds as a player
+// hears it: the player's engine, at the firing rate of its traced speed,
+// stands at least 15 dB above the tracks a tritone either side of it; the
+// sounds placed about the player part the two channels (their half difference
+// within 30 dB of the mix); and neither channel sits 50 or more off zero.
+TEST_F(RaceSoundRunTest, AtTheDefaultsThePlayersEngineStandsOutInStereoAroundZero)
+{
+    std::string out;
+    RaceWav wav;
+    RaceWithWav("defaults", nullptr, &out, &wav);
+    if (Stopped()) return;
+    const std::vector<TracePoint> engine = ReadTrace(out, "ENGINE");
+    ASSERT_GT(engine.size(), 2000u) << "the player's engine plays and is traced through the race";
+    ASSERT_EQ(wav.Channels, 2);
+    const Span race = RaceSpan(engine);
+    const double mix = WavRms(wav, race.FromMs, race.ToMs);
+    const double side = WavSideRms(wav, race.FromMs, race.ToMs);
+    const double left = WavChannelMean(wav, 0, race.FromMs, race.ToMs);
+    const double right = WavChannelMean(wav, 1, race.FromMs, race.ToMs);
+    int firings = 0;
+    const double lead = EngineLeadDb(wav, engine, &firings);
+    std::printf("RACE SOUND: mix %.1f dBFS, side %.1f dB under it, offsets %.1f %.1f, the engine %.1f dB above its "
+                "detuned tracks at %d firings a cycle\n",
+                DbFullScale(mix), DbFullScale(mix) - DbFullScale(side), left, right, lead, firings);
+    EXPECT_GT(DbFullScale(mix), -40.0) << "the race is heard";
+    EXPECT_GE(lead, 15.0) << "the player's engine at " << firings << " firings a cycle";
+    EXPECT_GT(side, mix * std::pow(10.0, -30.0 / 20.0)) << "the channels differ";
+    EXPECT_LT(std::fabs(left), 50.0) << "the left channel's offset";
+    EXPECT_LT(std::fabs(right), 50.0) << "the right channel's offset";
+}
+
+// The engine's lead tells a mix in which an engine fires at the traced speed
+// from one in which none does: a V8 following the trace over louder notes and
+// a dark noise stands out; the notes and noise alone, or with an engine that
+// keeps a steady speed, do not.
+TEST(RaceSoundAnalysisTest, TheEngineLeadStandsOutOnlyForAnEngineFiringAtTheTrace)
+{
+    const int rate = 11025;
+    std::vector<TracePoint> trace;
+    for (int i = 0; i < 2000; i++)
+    {
+        const double t = i * 20.0;
+        trace.push_back({t, 5000.0 + 2500.0 * std::sin(t / 2300.0) + 200.0 * std::sin(t / 170.0)});
+    }
+    struct Case
+    {
+        const char *What;
+        bool Engine, Follows;
+        bool Passes;
+    };
+    const Case cases[] = {
+        {"a V8 at the traced speed", true, true, true},
+        {"notes and noise alone", false, false, false},
+        {"a V8 at a steady speed", true, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        RaceWav wav;
+        wav.Rate = rate;
+        wav.Channels = 1;
+        const double pi = 3.14159265358979;
+        RingingEngine engine;
+        double dark = 0.0;
+        uint32_t seed = 12345u;
+        for (size_t n = 0; n < (size_t)(trace.back().Ms * rate / 1000.0); n++)
+        {
+            const double ms = n * 1000.0 / rate;
+            const size_t k = std::min(trace.size() - 1, (size_t)(ms / 20.0));
+            const double ring = engine.Next(c.Follows ? trace[k].Value : 4000.0, 8, 300.0, 0.98, rate, c.Engine);
+            seed = seed * 1664525u + 1013904223u;
+            dark = 0.9 * dark + 0.1 * ((double)(seed >> 16) / 32768.0 - 1.0);
+            // The arpeggio's notes held together, louder than the engine, and a dark noise.
+            double notes = 0.0;
+            for (const double hz : {220.0, 277.18, 329.63, 440.0})
+                notes += 2000.0 * std::sin(2.0 * pi * hz * (double)n / rate);
+            wav.Mono.push_back((float)(600.0 * ring + notes + 8000.0 * dark));
+        }
+        int firings = 0;
+        const double lead = EngineLeadDb(wav, trace, &firings);
+        EXPECT_EQ(lead >= 15.0, c.Passes) << lead << " dB at " << firings;
+        if (c.Passes)
+        {
+            EXPECT_EQ(firings, 8);
+        }
+    }
+}
 
 // The whole race is heard and never clips for more than 10 ms; the player's
 // engine idles, then revs up with the car.
@@ -144,15 +296,16 @@ TEST_F(RaceSoundRunTest, TheRaceIsHeardThroughoutWithoutClipping)
     EXPECT_LE(high, 10000.0);
 }
 
-// Two runs of the race, with its music and event streams, write the same WAV
-// byte for byte; where they part, the first differing frame's time says when.
+// Two runs of the race at the audio options' defaults, with its music and
+// event streams, write the same WAV byte for byte; where they part, the first
+// differing frame's time says when.
 TEST_F(RaceSoundRunTest, TwoRunsWriteTheSameWav)
 {
     std::string out, again;
     RaceWav first, second;
-    RaceWithWav("first", kAllLevels, &out, &first);
+    RaceWithWav("first", nullptr, &out, &first);
     if (Stopped()) return;
-    RaceWithWav("second", kAllLevels, &again, &second);
+    RaceWithWav("second", nullptr, &again, &second);
     if (Stopped()) return;
     ASSERT_GT(first.Samples.size(), (size_t)first.Rate * first.Channels * 90) << "the race is heard";
     EXPECT_EQ(second.Samples.size(), first.Samples.size());
@@ -181,9 +334,10 @@ TEST_F(RaceSoundRunTest, TheEngineAloneIsHeardFiringAtTheTracedSpeed)
 }
 
 // The firing-rate check tells an engine that follows the trace from one that
-// does not: a pulse train firing at the traced speed passes, one firing at a
-// speed running the other way, or at a steady speed with the trace's jitter
-// reversed in time, fails.
+// does not: a pulse train firing at the traced speed through a body of one of
+// the demo's engines, centred on zero as their recordings are, passes (four,
+// six and eight cylinders, the body above the firing rate and below it); one
+// firing at a speed running the other way, or at a steady speed, fails.
 TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
 {
     const int rate = 11025;
@@ -199,16 +353,21 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
         const char *What;
         double (*Speed)(double traced, double ms);
         int Cylinders;
+        double BodyHz;
         bool Passes;
     };
     // An eight-cylinder engine may repeat best over a whole cycle of eight
-    // firings: the firing, not the cycle, is what follows the speed.
+    // firings: the firing, not the cycle, is what follows the speed. The
+    // bodies ring at the demo engines' 260, 200 and 140 Hz: above the firing
+    // rate at low speeds, below it at high ones, where the sound is nearly a
+    // tone of the firing rate.
     const Case cases[] = {
-        {"following", [](double v, double) { return v; }, 6, true},
-        {"following, eight cylinders", [](double v, double) { return v; }, 8, true},
-        {"running the other way", [](double v, double) { return 10000.0 - v; }, 6, false},
-        {"steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 6, false},
-        {"steady, eight cylinders", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 8, false},
+        {"four cylinders, following", [](double v, double) { return v; }, 4, 260.0, true},
+        {"six cylinders, following", [](double v, double) { return v; }, 6, 200.0, true},
+        {"eight cylinders, following", [](double v, double) { return v; }, 8, 140.0, true},
+        {"running the other way", [](double v, double) { return 10000.0 - v; }, 6, 200.0, false},
+        {"steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 6, 200.0, false},
+        {"eight cylinders, steady", [](double, double ms) { return 4000.0 + 50.0 * std::sin(ms / 37.0); }, 8, 140.0, false},
     };
     for (const Case &c : cases)
     {
@@ -217,24 +376,17 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
         wav.Rate = rate;
         wav.Channels = 1;
         const double endMs = trace.back().Ms;
-        double phase = 0.0, ring = 0.0, velocity = 0.0;
+        RingingEngine engine;
+        double lastRing = 0.0, centred = 0.0;
         for (size_t n = 0; n < (size_t)(endMs * rate / 1000.0); n++)
         {
             const double ms = n * 1000.0 / rate;
             const size_t k = std::min(trace.size() - 1, (size_t)(ms / 15.0));
-            // A firing every cylinder's share of an engine cycle rings a body.
-            phase += c.Speed(trace[k].Value, ms) / 120.0 * c.Cylinders / rate;
-            double kick = 0.0;
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                kick = 1.0;
-            }
-            const double w = 2.0 * 3.14159265 * 1200.0 / rate;
-            const double next = 2.0 * 0.97 * std::cos(w) * ring - 0.97 * 0.97 * velocity + kick;
-            velocity = ring;
-            ring = next;
-            wav.Mono.push_back((float)(8000.0 * ring));
+            // The sound is centred on zero, as the demo's recordings are.
+            const double ring = engine.Next(c.Speed(trace[k].Value, ms), c.Cylinders, c.BodyHz, 0.97, rate);
+            centred = ring - lastRing + 0.995 * centred;
+            lastRing = ring;
+            wav.Mono.push_back((float)(8000.0 * centred));
         }
         std::vector<double> firing, speed;
         FiringAgainstSpeed(wav, trace, 0.0, &firing, &speed);
