@@ -1,8 +1,9 @@
 // The performance level a run of the built program chooses and keeps: the
 // machine's, whichever clock the run goes by; an older program's stored level is
-// detected again once, a level this program stored stands; and a played-back run
-// takes the level its recording took. The runs are short front-end runs on the
-// recording device, each with its own settings.
+// detected again once, a level this program stored stands; a played-back run
+// takes the level its recording took; and the quick race of a first run plays its
+// intro scene exactly when that level turns the crowd on. The runs are short
+// front-end runs on the recording device, each with its own settings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,10 +32,11 @@ class PerformanceLevelRunTest : public ::testing::Test
 
     std::string SettingsPath() const { return Runner.Base + "/config/vexorun/settings.ini"; }
 
-    // A front-end run of 30 frames on the recording device with the extra entries; its output.
-    std::string Run(std::vector<std::string> env, const char *tag)
+    // A front-end run on the recording device (30 frames unless given) with the extra entries; its
+    // output.
+    std::string Run(std::vector<std::string> env, const char *tag, int frames = 30)
     {
-        env.push_back("VX_EXIT_AFTER_FRAMES=30");
+        env.push_back("VX_EXIT_AFTER_FRAMES=" + std::to_string(frames));
         env.push_back("VX_RENDER_DEVICE=record");
         int code = -1;
         std::string out;
@@ -116,5 +118,19 @@ TEST_F(PerformanceLevelRunTest, APlaybackTakesTheLevelItsRecordingDetected)
     const std::string out = Run({"VX_VIRTUAL_CLOCK=100", "VX_JOYLOG=1"}, "playback");
     EXPECT_NE(out.find("joylog: playback in step"), std::string::npos) << out;
     EXPECT_EQ(Stored("g_PerformanceLevel"), recorded);
+}
+TEST_F(PerformanceLevelRunTest, AFirstRunsQuickRacePlaysItsIntroWhenTheLevelTurnsTheCrowdOn)
+{
+    // Levels 2 and above turn the crowd option on, and intro scenes are chosen only with it. The
+    // quick race is started from the front end on the keyboard; the shots' log names the scene the
+    // player watches (the recording device draws nothing but logs the shots' state).
+    const bool crowd = ExpectedLevel(SysMeasureCPUClock()) >= 2;
+    const std::string out = Run({"VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Runner.Data + "/DemoIntroRace.inputscript",
+                                 "VX_SCREENSHOT_FRAMES=300,400"},
+                                "intro", 450);
+    ASSERT_NE(out.find("GameFlow: step ServiceNISLoad"), std::string::npos) << "the race was launched\n" << out;
+    EXPECT_EQ(Stored("g_CrowdEnable"), crowd ? "1" : "0");
+    EXPECT_EQ(out.find("shot 300: scene ") != std::string::npos, crowd) << out;
+    EXPECT_EQ(out.find("shot 400: scene ") != std::string::npos, crowd) << out;
 }
 }  // namespace
