@@ -76,6 +76,8 @@ uint64_t PlatformReadCounter() {
     return ReadRealCounter();
 }
 
+uint64_t PlatformReadRealCounter() { return ReadRealCounter(); }
+
 void PlatformUseVirtualClock(uint64_t step) {
     EnsureConfigured();
     SetVirtualClock(step);

@@ -18,6 +18,11 @@ uint64_t PlatformCounterFrequency();
 // advances the counter by the step first.
 uint64_t PlatformReadCounter();
 
+// The system's monotonic clock in counter units, whichever clock the run goes
+// by: for measuring the machine itself (its processor's clock), never for the
+// game's time. The virtual clock does not move with it.
+uint64_t PlatformReadRealCounter();
+
 // Switches to the virtual clock, advancing step counts per read, starting from
 // the counter's current value.
 void PlatformUseVirtualClock(uint64_t step);

@@ -2,6 +2,8 @@
 
 static void NoMessage(uint32_t, const char *) {}
 static void Nothing() {}
+static bool NoReplay(uint32_t *) { return false; }
+static void NoRecord(uint32_t) {}
 static void NoRefresh(TexturePack *, bool) {}
 static void NoCache(uint32_t) {}
 
@@ -9,6 +11,8 @@ static const RenderEngineLinks kNeutralRenderEngineLinks = {
     .SendFrontEndMessage = NoMessage,
     .OpenSystemMouse = Nothing,
     .StartAnimGraphics = Nothing,
+    .ReplayStartupValue = NoReplay,
+    .RecordStartupValue = NoRecord,
 };
 
 static const TexturePackLinks kNeutralTexturePackLinks = {

@@ -1,8 +1,8 @@
 #pragma once
 // What the renderer asks of the libraries above it: the front end (a message
 // to a loaded package's screen, the texture pointers its objects hold), the
-// program's system mouse, the animation library's start-up and the car
-// loader's skin compositor. The owners install their entries at start-up;
+// program's system mouse, the animation library's start-up, the run's
+// recording (the joylog) and the car loader's skin compositor. The owners install their entries at start-up;
 // until then each entry does nothing.
 
 #include <cstdint>
@@ -18,6 +18,13 @@ struct RenderEngineLinks
     // Hands the graphics library its allocation functions and makes the
     // animation pool (the end of the engine start-up, before the display).
     void (*StartAnimGraphics)();
+    // What the choice of the performance level reads of the machine passes
+    // through the run's recording, so that a played-back run takes the level
+    // its recording took: on playback true, with the recorded value (nothing
+    // is measured then); otherwise false.
+    bool (*ReplayStartupValue)(uint32_t *value);
+    // Keeps the value in the recording when the run is recorded.
+    void (*RecordStartupValue)(uint32_t value);
 };
 
 struct TexturePackLinks

@@ -6,7 +6,9 @@
 #include "anim/scenes/AnimSceneManager.h"
 #include "anim/scenes/SceneActors.h"
 #include "base/StringHash.h"
+#include "carrender/CarLights.h"
 #include "carrender/CarPasses.h"
+#include "carrender/CarRenderInfo.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
 #include "race/coordinator/Player.h"
@@ -18,6 +20,7 @@
 #include "render/passes/RenderPassLinks.h"
 #include "render/engine/eDisplay.h"
 #include "render/views/Camera.h"
+#include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
@@ -85,31 +88,88 @@ static void PrintShotSceneState(int frame)
         HudPrint("shot %d: door panel at %.3f %.3f %.3f\n", frame, door.x, door.y, door.z);
 }
 
-// What a shot shows of the traffic, for checks made from outside: the first player view's camera
-// (its view matrix by rows, field of view and screen) and each traffic car the view draws, with the
-// rotation it is drawn with (rows: forward, side, up), its position and its local box.
+// A view's camera as a shot's log gives it: its view matrix by rows, field of view and target size.
+static void PrintShotCamera(int frame, int viewIndex, const Camera *camera, int width, int height)
+{
+    const bMatrix4 &m = camera->matrix;
+    HudPrint("shot %d: camera %d rows %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f "
+             "fov %d screen %d %d\n",
+             frame, viewIndex, m(0, 0), m(0, 1), m(0, 2), m(0, 3), m(1, 0), m(1, 1), m(1, 2), m(1, 3), m(2, 0),
+             m(2, 1), m(2, 2), m(2, 3), m(3, 0), m(3, 1), m(3, 2), m(3, 3), (int)camera->fov, width, height);
+}
+
+// A car a view draws, as a shot's log gives it: the rotation it is drawn with (rows: forward, side,
+// up), its position and its local box.
+static void PrintShotCar(int frame, const char *what, int index, const Car *c, int viewIndex)
+{
+    const bMatrix4 &t = *c->GetRenderMatrix(viewIndex);
+    const bVector3 &at = *c->GetRenderPosition(viewIndex);
+    bVector3 lo, hi;
+    c->GetLocalBounds(&lo, &hi);
+    HudPrint("shot %d: %s %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
+             "%.3f %.3f %.3f %.3f\n",
+             frame, what, index, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
+             at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+}
+
+// What a shot shows of the cars, for checks made from outside: the first player view's camera and
+// each car the view draws, traffic and racers apart.
 static void PrintShotTrafficState(int frame)
 {
     const eView *view = eGetView(1);
     const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
     if (camera == nullptr || TheWorld == nullptr) return;
-    const bMatrix4 &m = camera->matrix;
-    HudPrint("shot %d: camera 1 rows %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f "
-             "fov %d screen %d %d\n",
-             frame, m(0, 0), m(0, 1), m(0, 2), m(0, 3), m(1, 0), m(1, 1), m(1, 2), m(1, 3), m(2, 0), m(2, 1), m(2, 2),
-             m(2, 3), m(3, 0), m(3, 1), m(3, 2), m(3, 3), (int)camera->fov, eGetScreenWidth(), eGetScreenHeight());
+    PrintShotCamera(frame, 1, camera, eGetScreenWidth(), eGetScreenHeight());
     for (int i = 0; i < TheWorld->CarCount; i++)
     {
         const Car *c = TheWorld->GetCar(i);
-        if (c == nullptr || c->GetDriverKind() != DRIVER_KIND_TRAFFIC || !IsCarDrawnInView(c, camera, view)) continue;
-        const bMatrix4 &t = *c->GetRenderMatrix(1);
+        if (c == nullptr || !IsCarDrawnInView(c, camera, view)) continue;
+        PrintShotCar(frame, c->GetDriverKind() == DRIVER_KIND_TRAFFIC ? "traffic" : "racer", i, c, 1);
+    }
+}
+
+// Where a shot's first player view would show each car's light glows: for every car the view
+// draws, each light that glows (its intensity above 0), brake light or headlight, at its place in
+// the world (the car's render matrix and position on the light's marker).
+static void PrintShotGlowState(int frame)
+{
+    const eView *view = eGetView(1);
+    const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
+    if (camera == nullptr || TheWorld == nullptr) return;
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *c = TheWorld->GetCar(i);
+        const CarRenderInfo *info = c != nullptr ? (const CarRenderInfo *)c->RenderData : nullptr;
+        if (info == nullptr || !IsCarDrawnInView(c, camera, view)) continue;
+        const bMatrix4 &m = *c->GetRenderMatrix(1);
         const bVector3 &at = *c->GetRenderPosition(1);
-        bVector3 lo, hi;
-        c->GetLocalBounds(&lo, &hi);
-        HudPrint("shot %d: traffic %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
-                 "%.3f %.3f %.3f %.3f\n",
-                 frame, i, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
-                 at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+        const CarGlowIntensities glow = GetCarGlowIntensities(info, 0);
+        for (int f = 0; f < info->NumFlares; f++)
+        {
+            const CarLightFlare &l = info->Flares[f];
+            const float intensity = GetCarFlareIntensity(glow, l.NameHash, 0.0f);
+            if (intensity <= 0.0f) continue;
+            const float *p = l.Position;
+            HudPrint("shot %d: glow car %d brake %d intensity %.3f at %.3f %.3f %.3f\n", frame, i, (int)l.Brake,
+                     intensity, at.x + m(0, 0) * p[0] + m(1, 0) * p[1] + m(2, 0) * p[2],
+                     at.y + m(0, 1) * p[0] + m(1, 1) * p[1] + m(2, 1) * p[2],
+                     at.z + m(0, 2) * p[0] + m(1, 2) * p[1] + m(2, 2) * p[2]);
+        }
+    }
+}
+
+// What a shot shows in the rear-view mirror while it is drawn: the mirror view's camera (its
+// target's size) and every car, racer or traffic, that the mirror draws.
+static void PrintShotMirrorState(int frame)
+{
+    const eView *view = eGetView(3);
+    const Camera *camera = view != nullptr && view->Active ? view->GetCamera() : nullptr;
+    if (camera == nullptr || TheWorld == nullptr) return;
+    PrintShotCamera(frame, 3, camera, MIRROR_SIZE, MIRROR_SIZE);
+    for (int i = 0; i < TheWorld->CarCount; i++)
+    {
+        const Car *c = TheWorld->GetCar(i);
+        if (c != nullptr && IsCarDrawnInView(c, camera, view)) PrintShotCar(frame, "mirror car", i, c, 3);
     }
 }
 
@@ -127,6 +187,8 @@ static void PrintShotRaceState(int frame)
                      c->GetPosition()->z, c == car ? " (player 0)" : "");
     PrintShotSceneState(frame);
     PrintShotTrafficState(frame);
+    PrintShotGlowState(frame);
+    PrintShotMirrorState(frame);
 }
 
 static bool TakeScreenshotRequest()

@@ -141,15 +141,23 @@ static void InstallTimerGameLinks()
 }
 
 // The renderer's calls up: the options screen's message after a device reset
-// fell back, the system mouse of the display start-up, and the animation
-// library's start at the end of the engine start-up.
+// fell back, the system mouse of the display start-up, the animation
+// library's start at the end of the engine start-up, and what the choice of
+// the performance level reads, which passes through the joylog with the
+// start-up settings (a playback takes the recorded level).
 static void OpenSystemMouseLink() { TheMouseState.Open(); }
+
+static bool ReplayStartupValueLink(uint32_t *value) { return JoylogReadInStep(32, JOYLOG_CHANNEL_CONFIG, value); }
+
+static void RecordStartupValueLink(uint32_t value) { JoylogWrite(value, 32, JOYLOG_CHANNEL_CONFIG); }
 
 static void InstallRenderEngineGameLinks()
 {
     gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
     gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
     gRenderEngineLinks.StartAnimGraphics = InitAnimationMemoryHooks;
+    gRenderEngineLinks.ReplayStartupValue = ReplayStartupValueLink;
+    gRenderEngineLinks.RecordStartupValue = RecordStartupValueLink;
 }
 
 void InstallStartupRegistrations()

@@ -95,8 +95,8 @@ static const DemoPadChange sDemoRace[] = {
 // The pad the demo race is driven on: a pad the input layer knows by its ids, so
 // that it has a start button. Besides the sticks the script presses button 10
 // (index 9: start, which pauses a race), button 2 (index 1: accept in a menu)
-// and button 4 (index 3: back in a menu), and steps through a menu on the hat
-// (9000: right; -1: let go).
+// and button 4 (index 3: back in a menu, the camera button in a race), and steps
+// through a menu on the hat (9000: right; -1: let go).
 static const char kDemoPadLine[] = "device gamepad 046D C216\n";
 
 // One press of the pad off the driving: down on its frame, let go two frames
@@ -115,7 +115,21 @@ enum
     PAD_START = 9,
     PAD_ACCEPT = 1,
     PAD_BACK = 3,
+    PAD_CAMERA = 3,
     HAT_RIGHT = 9000,
+};
+
+// A stretch of the first lap from the in-car cameras, where the rear-view mirror
+// shows: the camera button steps the four chase views (near chase, bumper,
+// bonnet, far chase), once to the bumper's two seconds after the start, while a
+// racer follows close, then round through the bonnet's and the far chase view
+// back to the near chase camera before the first lap's bends. The camera moves
+// no world state: the race runs as it would without it.
+static const DemoPress kCameraPresses[] = {
+    {200, "button", PAD_CAMERA, 1, "the bumper camera: the mirror shows"},
+    {640, "button", PAD_CAMERA, 1, "the bonnet camera"},
+    {660, "button", PAD_CAMERA, 1, "the far chase camera"},
+    {680, "button", PAD_CAMERA, 1, "the chase camera again"},
 };
 
 // The pause: start pressed on the back straight of the first lap, where the
@@ -166,6 +180,20 @@ static void AddPress(std::string &text, const DemoPress &p)
     text += line;
 }
 
+// Puts lines into the script after the stick changes of the frame and before those
+// after it (counted from "wait go"; nothing put in before them yet).
+static void InsertAmongSticks(std::string *text, const std::vector<DemoPadChange> &drive, int frame,
+                              const std::string &lines)
+{
+    size_t at = text->find('\n', text->find("wait go\n"));
+    for (const DemoPadChange &c : drive)
+    {
+        if (c.Frame > frame) break;
+        at = text->find('\n', at + 1);
+    }
+    text->insert(at + 1, lines);
+}
+
 std::string BuildDemoRaceInputScript()
 {
     std::vector<DemoPadChange> drive(std::begin(sDemoRace), std::end(sDemoRace));
@@ -177,17 +205,19 @@ std::string BuildDemoRaceInputScript()
     // The pad with a start button in place of the plain one.
     const std::string plain = "device gamepad\n";
     text.replace(text.find(plain), plain.size(), kDemoPadLine);
-    // The pause, among the stick changes of its frames.
-    size_t at = text.find('\n', text.find("wait go\n"));
-    for (const DemoPadChange &c : drive)
-    {
-        if (c.Frame > kPauseFrame) break;
-        at = text.find('\n', at + 1);
-    }
+    // The pause, then the camera's stretch, among the stick changes of their frames (the later
+    // first, so that the stick lines counted for an earlier one stand before what was put in).
     std::string pause;
     AddPress(pause, {kPauseFrame, "button", PAD_START, 1, "pause"});
     AddPress(pause, {kPauseFrame + kResumeAfter, "button", PAD_BACK, 1, "back to the race"});
-    text.insert(at + 1, pause);
+    InsertAmongSticks(&text, drive, kPauseFrame, pause);
+    const int presses = (int)(sizeof(kCameraPresses) / sizeof(kCameraPresses[0]));
+    for (int i = presses - 1; i >= 0; i--)
+    {
+        std::string press;
+        AddPress(press, kCameraPresses[i]);
+        InsertAmongSticks(&text, drive, kCameraPresses[i].Frame, press);
+    }
     for (const DemoScreenSteps &screen : kAfterRace)
     {
         text += "wait ";

@@ -451,7 +451,16 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
         const uint32_t c = (uint32_t)std::lround(255.0f * f);
         return 0xFF000000u | c << 16 | c << 8 | c;
     }));
-    t.push_back(SolidColourTexture("RVM", 16, 0xFF202020));
+    // The mirror's frame and mask, in pixels of the screen's 240 x 80 mirror: a texel's centre.
+    const float texelX = 240.0f / kDemoMirrorTexels, texelY = 80.0f / kDemoMirrorTexels;
+    auto inFrame = [=](int x, int y) {
+        const float px = ((float)x + 0.5f) * texelX, py = ((float)y + 0.5f) * texelY;
+        return px < kDemoMirrorFrame || py < kDemoMirrorFrame || px > 240.0f - kDemoMirrorFrame ||
+               py > 80.0f - kDemoMirrorFrame;
+    };
+    t.push_back(PatternTexture("RVM", kDemoMirrorTexels, [=](int x, int y) {
+        return inFrame(x, y) ? 0xFF181818u : 0x00000000u;
+    }));
     // The dark disc drawn behind a wheel's rim when the wheel is seen from inside: opaque in a
     // circle, cut away (alpha test) round it.
     TextureDesc tireMask = PatternTexture("TIREMASK", 32, [](int x, int y) {
@@ -460,9 +469,13 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
     });
     tireMask.AlphaTest = 1;
     t.push_back(tireMask);
-    // The mirror's mask: opaque inside a one-texel border.
-    t.push_back(PatternTexture("RVM_MASK", 16, [](int x, int y) {
-        return x == 0 || y == 0 || x == 15 || y == 15 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    // The mirror's shape: shown inside the rectangle with rounded corners, clear outside it.
+    t.push_back(PatternTexture("RVM_MASK", kDemoMirrorTexels, [=](int x, int y) {
+        const float px = ((float)x + 0.5f) * texelX, py = ((float)y + 0.5f) * texelY;
+        const float r = kDemoMirrorCorner;
+        const float cx = std::min(std::max(px, r), 240.0f - r), cy = std::min(std::max(py, r), 80.0f - r);
+        const bool inside = (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+        return inside ? 0xFFFFFFFFu : 0x00FFFFFFu;
     }));
     t.push_back(SolidColourTexture("WHITE16X16_NOALPHA", 16, 0xFFFFFFFFu));
     // The environment faces: sky blue above, grey ground below, the horizon between.

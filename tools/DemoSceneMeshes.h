@@ -80,6 +80,14 @@ bMatrix4 DemoTrackPlacement(float distance, float lateral);
 // start line, 4.5 up, looking 30 units down the course.
 bMatrix4 DemoSceneCameraMatrix();
 
+// The rear-view mirror's frame ("RVM") and shape ("RVM_MASK"): both cover the whole mirror
+// target, which the screen shows at 240 x 80 of its 640 x 480. The frame is dark and about
+// kDemoMirrorFrame pixels of the screen wide all round, clear inside; the mask shows the target
+// inside a rectangle whose corners are rounded by kDemoMirrorCorner pixels.
+const float kDemoMirrorFrame = 3.75f;
+const float kDemoMirrorCorner = 10.0f;
+const int kDemoMirrorTexels = 64;
+
 // The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "TIREMASK", "RVM_MASK",
 // "WHITE16X16_NOALPHA", the six environment faces and "RAINDROPPC").
 std::vector<TextureDesc> BuildDemoRendererTextures();

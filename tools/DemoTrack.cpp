@@ -385,9 +385,10 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
     AddDemoPropScenery(section.Number, &d);
     // The course is one solid in world coordinates (drawn without a matrix), its box the solid's:
     // it belongs to the section of the grid, so that the start always shows it
-    // (after the props, whose instance numbers are fixed).
+    // (after the props, whose instance numbers are fixed). The rear-view mirror and the road
+    // reflection draw a set's second model: the course's is the course itself.
     const int courseModel = (int)d.Models.size();
-    d.Models.push_back({{"", DemoCourseSolidName, ""}, kCourseRadius});
+    d.Models.push_back({{"", DemoCourseSolidName, DemoCourseSolidName}, kCourseRadius});
     const bVector3 grid = Point3(DEMO_TRACK_LENGTH - 6.0f, 0.0f, 0.0f);
     if (section.Number == SectionAt(bVector2(grid.x, grid.y)))
         d.Instances.push_back({courseModel, kCourseCentre, 0.0f, kCourseHalfSize,

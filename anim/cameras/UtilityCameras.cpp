@@ -313,7 +313,10 @@ void RearViewMirrorCameraMover::Update()
     eInvertRigidTransform(&m, m);
     eRotateX(&m, m, 0x4000);
     eRotateY(&m, m, 0x4000);
-    m(3, 1) -= 0.5f;  // along the camera's y axis
+    // Half a metre toward the car's roof. The camera's y axis points down the picture (the
+    // projection turns it), so the move is against it: along it the mirror would sit on the
+    // road, which it would see edge on.
+    m(3, 1) += 0.5f;
     camera->fov = 20000;
     camera->nearClip = 0.75f;
     camera->farClip = 192.0f;

@@ -79,13 +79,13 @@ void SysGetCPUInfo(SysCPUInfo *info)
     }
 }
 
-// Busy-waits until the performance counter moves; false when it seems stuck.
+// Busy-waits until the system's counter moves; false when it seems stuck.
 static bool WaitCounterChange(uint64_t *value)
 {
-    uint64_t start = PlatformReadCounter();
+    uint64_t start = PlatformReadRealCounter();
     for (int i = 0; i < 1000000; ++i)
     {
-        uint64_t now = PlatformReadCounter();
+        uint64_t now = PlatformReadRealCounter();
         if (now != start)
         {
             *value = now;
@@ -95,9 +95,11 @@ static bool WaitCounterChange(uint64_t *value)
     return false;
 }
 
-// Counts time-stamp cycles over one fifth of a second, five rounds with the
-// first discarded; the second smallest result (filtering one disturbed round).
-static uint64_t MeasureClock()
+// Counts time-stamp cycles over one fifth of a second of the system's own
+// clock (not the game's, which on the virtual clock moves a fixed step a read
+// and would make the same machine measure slow), five rounds with the first
+// discarded; the second smallest result (filtering one disturbed round).
+uint64_t SysMeasureCPUClock()
 {
     uint64_t frequency = PlatformCounterFrequency();
     uint64_t results[4];
@@ -115,7 +117,7 @@ static uint64_t MeasureClock()
         uint64_t last = now;
         while (now - start < frequency / 5)
         {
-            now = PlatformReadCounter();
+            now = PlatformReadRealCounter();
             if (now == last)
             {
                 if (++unchanged >= 1000000)
@@ -163,7 +165,7 @@ uint64_t SysGetCPUSpeed()
     }
     if (clock == 0)
     {
-        clock = MeasureClock();
+        clock = SysMeasureCPUClock();
     }
     if (clock == 0)
     {

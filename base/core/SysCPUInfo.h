@@ -34,6 +34,9 @@ struct SysCPUInfo
 void SysGetCPUInfo(SysCPUInfo *info);
 // The processor clock in Hz; the first call identifies the processor and measures it.
 uint64_t SysGetCPUSpeed();
+// Measures the processor clock in Hz against the system's real clock, whichever
+// clock the run goes by (about a second); 0 when a counter does not move.
+uint64_t SysMeasureCPUClock();
 const SysCPUInfo *SysGetCPUInfoRecord();
 // The marketing name for a vendor and feature set ("Pentium III", "AthlonXP", ...).
 const char *SysCPUName(int vendor, uint32_t features, int processors);

@@ -29,6 +29,26 @@ TEST(ClockTest, VirtualClockAdvancesOneStepPerReadAndCanBeMovedOn)
     EXPECT_LT(r2 - r1, PlatformCounterFrequency());
 }
 
+TEST(ClockTest, TheRealCounterKeepsRealTimeOnTheVirtualClock)
+{
+    // A second of game time a read: ten thousand reads are close to three hours of game time,
+    // which the real counter does not follow.
+    const uint64_t second = PlatformCounterFrequency();
+    PlatformUseVirtualClock(second);
+    const uint64_t virtualStart = PlatformReadCounter();
+    const uint64_t realStart = PlatformReadRealCounter();
+    for (int i = 0; i < 10000; i++) PlatformReadCounter();
+    const uint64_t realEnd = PlatformReadRealCounter();
+    EXPECT_GE(PlatformReadCounter() - virtualStart, 10000 * second);
+    EXPECT_GE(realEnd, realStart);
+    EXPECT_LT(realEnd - realStart, 600 * second);
+    // Reading the real counter does not move the virtual one.
+    const uint64_t a = PlatformReadCounter();
+    PlatformReadRealCounter();
+    EXPECT_EQ(PlatformReadCounter() - a, second);
+    PlatformUseRealClock();
+}
+
 TEST(ClockTest, ZeroStepStillAdvances)
 {
     PlatformUseVirtualClock(0);

@@ -3,6 +3,7 @@
 #include "base/core/SysCPUInfo.h"
 #include "platform/RenderDevice.h"
 #include "platform/Settings.h"
+#include "render/RenderEngineLinks.h"
 #include "render/engine/eDisplay.h"
 #include "render/views/eEffect.h"
 
@@ -21,6 +22,7 @@ int32_t ResolutionAvailable[RENDER_RESOLUTION_COUNT];
 RenderAdapterIdentifier TheAdapterIdentifier;
 int32_t gAdapterQuirk;
 int32_t ForceLowestPerformanceFlag;
+int32_t gLevelDetection;
 
 const char *const RenderOptionsKey = "Software\\ZJ Games\\Quorvane Halvenmoor 2 Demo";
 
@@ -129,6 +131,9 @@ static int32_t *StoredField(const StoredOption &o)
     return o.Number == 0 ? &gPerformanceLevel : &TheRenderOptions.Field(o.Number);
 }
 
+// Stored after the options: how the level was chosen.
+static const char kLevelDetectionName[] = "g_LevelDetection";
+
 // A stored 32-bit value as text: decimal or 0x hexadecimal, as a signed or an
 // unsigned 32-bit number. False for anything else (the field keeps its value).
 static bool ParseValue(const char *text, int32_t *out)
@@ -151,6 +156,7 @@ static void NormaliseRacingResolution()
 
 void LoadRenderOptions()
 {
+    gLevelDetection = 0;
     if (!PlatformSettingsKeyExists(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey))
         return;
     char text[32];
@@ -161,6 +167,10 @@ void LoadRenderOptions()
             ParseValue(text, &value))
             *StoredField(o) = value;
     }
+    int32_t detection = 0;
+    if (PlatformSettingsRead(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, kLevelDetectionName, text, sizeof(text)))
+        ParseValue(text, &detection);
+    gLevelDetection = detection;
     NormaliseRacingResolution();
 }
 
@@ -173,6 +183,9 @@ int SaveRenderOptions()
         if (!PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, o.Name, text))
             return EACCES;
     }
+    std::snprintf(text, sizeof(text), "%d", (int)gLevelDetection);
+    if (!PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, kLevelDetectionName, text))
+        return EACCES;
     return 0;
 }
 
@@ -382,15 +395,37 @@ static void ApplyAdapterQuirk()
 
 void ApplyPerformanceLevel()
 {
+    gLevelDetection = RENDER_LEVEL_DETECTION_VERSION;
     SetRenderOptionDefaults();
     ApplyAdapterQuirk();
     ClampRenderOptions();
 }
 
+// A value the choice of the level reads, passed through the run's recording:
+// the recorded one on playback (then nothing is measured), else the live one,
+// which a recorded run keeps.
+static uint32_t PassDetectionValue(uint32_t (*live)())
+{
+    uint32_t value = 0;
+    if (!gRenderEngineLinks.ReplayStartupValue(&value)) value = live();
+    gRenderEngineLinks.RecordStartupValue(value);
+    return value;
+}
+
 void DetectPerformanceLevel()
 {
-    const uint32_t vendor = TheAdapterIdentifier.VendorId, device = TheAdapterIdentifier.DeviceId;
-    int level = ForceLowestPerformanceFlag != 0 ? 0 : (int)ComputePerformanceScore(TheAdapterIdentifier);
+    uint32_t vendor = TheAdapterIdentifier.VendorId, device = TheAdapterIdentifier.DeviceId;
+    int level = 0;
+    if (ForceLowestPerformanceFlag == 0)
+    {
+        vendor = PassDetectionValue([] { return TheAdapterIdentifier.VendorId; });
+        device = PassDetectionValue([] { return TheAdapterIdentifier.DeviceId; });
+        sProcessorMHz = PassDetectionValue([] {
+            DetectProcessor();
+            return (uint32_t)sProcessorMHz;
+        });
+        level = (int)ComputePerformanceScoreFor(vendor, device, sProcessorMHz);
+    }
     if (vendor == VENDOR_NVIDIA && (device == 0x0322 || device == 0x0312) && level > 3)
         level = 3;
     if (vendor == VENDOR_SIS && device == 0x6330)
@@ -400,6 +435,16 @@ void DetectPerformanceLevel()
     ApplyPerformanceLevel();
 }
 
+// True when the level in hand is not to be kept: a first run, the lowest-level
+// switch, or a level an older detection stored.
+static uint32_t IsLevelToDetect()
+{
+    return TheRenderOptions.NotFirstTime == 0 || ForceLowestPerformanceFlag != 0 ||
+                   gLevelDetection < RENDER_LEVEL_DETECTION_VERSION
+               ? 1
+               : 0;
+}
+
 void InitRenderCaps()
 {
     if (sRenderCapsDone)
@@ -407,7 +452,7 @@ void InitRenderCaps()
     sRenderCapsDone = true;
     eReadDeviceCaps();
     ComputeRenderOptionMaxima();
-    if (TheRenderOptions.NotFirstTime == 0 || ForceLowestPerformanceFlag != 0)
+    if (PassDetectionValue(IsLevelToDetect) != 0)
     {
         DetectPerformanceLevel();
         if (ForceLowestPerformanceFlag != 0)

@@ -121,6 +121,18 @@ extern int32_t gAdapterQuirk;
 // Set to 1 by the command-line switch "/s": detection then chooses the lowest level.
 extern int32_t ForceLowestPerformanceFlag;
 
+// How the level in hand was chosen, stored beside it as "g_LevelDetection": the
+// version of the detection this program runs once a level is detected or
+// picked. A store without it holds a level that an older detection chose by
+// timing the processor against the game's clock, which on the virtual clock
+// (a fixed step a read) measured every machine slow; that level is detected
+// again once, on the next start, and the options take its defaults.
+enum
+{
+    RENDER_LEVEL_DETECTION_VERSION = 2,
+};
+extern int32_t gLevelDetection;
+
 // The settings key of the program (under the local-machine root).
 extern const char *const RenderOptionsKey;
 
@@ -129,9 +141,10 @@ extern const char *const RenderOptionsKey;
 // another index.
 bool GetRacingResolutionSize(int index, int32_t *width, int32_t *height);
 
-// Reads the options and the performance level from the settings; a missing or
-// unreadable value leaves its field as it was. A racing resolution outside
-// 0..5 becomes 0.
+// Reads the options, the performance level and how it was chosen from the
+// settings; a missing or unreadable value leaves its field as it was (a
+// missing "g_LevelDetection" reads as 0). A racing resolution outside 0..5
+// becomes 0.
 void LoadRenderOptions();
 // Writes them; 0, or the error of the write that failed (nothing after it is written).
 int SaveRenderOptions();
@@ -162,11 +175,15 @@ void SetRenderOptionDefaults();
 void ClampRenderOptions();
 // Defaults of the current level, the adapter quirk, then the clamp (the options screen's pick).
 void ApplyPerformanceLevel();
-// The level from the hardware, then as ApplyPerformanceLevel.
+// The level from the hardware, then as ApplyPerformanceLevel. The processor's
+// clock and the adapter's ids it reads pass through the run's recording
+// (gRenderEngineLinks), so a played-back run takes the recorded level.
 void DetectPerformanceLevel();
-// Once a run after the effects load: maxima, the first-run detection (and,
-// with the lowest-level switch, a save), then the device's fixed-function
-// lights off. A second call does nothing.
+// Once a run after the effects load: maxima, the detection on a first run, with
+// the lowest-level switch (then also a save) or over a level an older detection
+// stored (the decision passes through the run's recording as the detection's
+// readings do), then the device's fixed-function lights off. A second call does
+// nothing.
 void InitRenderCaps();
 // Allows InitRenderCaps to run again (a new device).
 void ResetRenderCaps();

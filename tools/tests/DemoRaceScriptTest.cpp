@@ -1,6 +1,8 @@
 // The demo race's input script: the pause stands where the sticks hold still, so
-// the race around it runs as it would without it, and the steps after the finish
-// wait for the screens they act on.
+// the race around it runs as it would without it, the camera's stretch comes back
+// to the chase camera before the pause, every timed line of the race comes in the
+// order of its frame, and the steps after the finish wait for the screens they act
+// on.
 #include "tools/DemoRaceScript.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,30 @@ TEST(DemoRaceScript, ThePauseStandsWhereNoStickChanges)
     }
     EXPECT_GT(before, 0);
     EXPECT_GT(after, 0);
+}
+
+TEST(DemoRaceScript, TheCameraStretchGoesRoundTheFourViewsInTheOrderOfTheFrames)
+{
+    const std::string script = BuildDemoRaceInputScript();
+    const size_t go = script.find("wait go\n");
+    ASSERT_NE(go, std::string::npos);
+    const std::string race = script.substr(go, script.find("wait results\n") - go);
+    // The camera button (index 3) goes down four times before the pause: round the four chase
+    // views and back to the first.
+    std::istringstream lines(race);
+    std::string line;
+    int last = -1, presses = 0;
+    const int pause = FrameAfter(script, "pause");
+    while (std::getline(lines, line))
+    {
+        int frame = 0, device = 0, a = 0, b = 0;
+        char kind[16] = "";
+        if (std::sscanf(line.c_str(), "%d %d %15s %d %d", &frame, &device, kind, &a, &b) != 5) continue;
+        EXPECT_GE(frame, last) << "out of order: " << line;
+        last = frame;
+        if (std::string(kind) == "button" && a == 3 && b == 1 && frame < pause) presses++;
+    }
+    EXPECT_EQ(presses, 4);
 }
 
 TEST(DemoRaceScript, TheStepsAfterTheFinishWaitForTheirScreens)

@@ -74,6 +74,11 @@ TEST_F(UtilityCamerasTest, TheMirrorHidesTheOwnCarAndLooksBack)
     mirror->Update();
     EXPECT_EQ(mirror->camera->hiddenCar, Own);
     EXPECT_LT(mirror->camera->direction.x, -0.9f) << "looking back along the car";
+    // Half a metre above the car's position, toward its roof: not down on the road, which a camera at
+    // the road's height sees edge on.
+    const bVector3 eye = mirror->camera->position.Vec3();
+    const bVector3 up(Own->Body.matrix.v2.x, Own->Body.matrix.v2.y, Own->Body.matrix.v2.z);
+    EXPECT_NEAR(bDot(eye - *Own->GetPosition(), up), 0.5f, 1e-3f);
     EXPECT_EQ(mirror->camera->fov, 20000);
     EXPECT_EQ(mirror->camera->farClip, 192.0f);
     // Another view's camera does not hide the car.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
+
 namespace
 {
 
@@ -29,6 +31,20 @@ TEST(SysCPUInfoTest, IdentificationFillsTheRecord)
     EXPECT_NE(info.Features & SYS_CPU_FEATURE_SSE2, 0u);
     EXPECT_NE(info.Features & SYS_CPU_FEATURE_MMXEXT, 0u);
     EXPECT_EQ(info.ClockHz, 0u);
+}
+
+// The clock is the machine's, whichever clock the run goes by: the virtual clock, which moves
+// 100 us a read, measures the same processor as the real one (within a tenth: the rounds are
+// timed by the system's clock while other work may share the processor).
+TEST(SysCPUInfoTest, TheVirtualClockMeasuresTheSameProcessor)
+{
+    const uint64_t real = SysMeasureCPUClock();
+    ASSERT_GT(real, 100000000u) << "a processor of at least 100 MHz";
+    PlatformUseVirtualClock(100000);
+    const uint64_t onVirtual = SysMeasureCPUClock();
+    PlatformUseRealClock();
+    EXPECT_GT(onVirtual, real - real / 10) << real << " Hz on the real clock";
+    EXPECT_LT(onVirtual, real + real / 10) << real << " Hz on the real clock";
 }
 
 }  // namespace

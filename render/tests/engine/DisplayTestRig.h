@@ -28,9 +28,12 @@ struct DisplayTestRig : ::testing::Test
         TheRenderOptions.CarLightingEnable = 0;
         TheRenderOptions.CarDamageEnable = 0;
         TheRenderOptionMaxima = RenderOptionMaxima{};
-        // Not a first run: the stored options stand (a first run detects the level first).
+        // Not a first run, over a level this program chose: the stored options stand (a first run,
+        // or a level an older detection stored, detects the level first).
         TheRenderOptions.NotFirstTime = 1;
+        ASSERT_TRUE(PlatformSettingsWrite(PLATFORM_SETTINGS_LOCAL_MACHINE, RenderOptionsKey, "g_LevelDetection", "2"));
         gPerformanceLevel = 0;
+        gLevelDetection = 0;
         ForceLowestPerformanceFlag = 0;
         ResetRenderEngineLinks();
     }

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -295,6 +297,93 @@ TEST_F(RenderOptionsTest, TheLowestLevelSwitchDetectsLevelZeroAndSaves)
     EXPECT_EQ(Stored("g_PerformanceLevel"), "0");
     // The device's fixed-function lights are switched off.
     EXPECT_NE(Log().find("SetLight 7 off"), std::string::npos) << Log();
+}
+
+// The values the choice of the level hands to the run's recording, and those a playback gives back.
+std::vector<uint32_t> sRecorded;
+std::vector<uint32_t> sReplayed;
+size_t sReplayAt;
+
+void InstallRecordingLinks()
+{
+    sRecorded.clear();
+    sReplayAt = 0;
+    gRenderEngineLinks.RecordStartupValue = [](uint32_t v) { sRecorded.push_back(v); };
+    gRenderEngineLinks.ReplayStartupValue = [](uint32_t *v) {
+        if (sReplayAt >= sReplayed.size()) return false;
+        *v = sReplayed[sReplayAt++];
+        return true;
+    };
+}
+
+// The options a level an older detection stored: level 1, neither glows nor shadows.
+void StoreLevelOne(DisplayTestRig *rig)
+{
+    rig->Store("g_PerformanceLevel", "1");
+    rig->Store("g_LightGlowEnable", "0");
+    rig->Store("g_CarShadowEnable", "0");
+}
+
+TEST_F(RenderOptionsTest, ALevelAnOlderDetectionStoredIsDetectedAgainOnceAndTheReadingsAreRecorded)
+{
+    // Not a first run, but the stored level carries no mark of this program's detection (the
+    // older one timed the processor against the game's clock).
+    StoreLevelOne(this);
+    Store("g_LevelDetection", "0");
+    InstallRecordingLinks();
+    sReplayed.clear();
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0);
+    // The decision, the adapter's vendor and device (the recording adapter has none) and the
+    // processor's clock in MHz, which gives the level by the score.
+    ASSERT_EQ(sRecorded.size(), 4u);
+    EXPECT_EQ(sRecorded[0], 1u);
+    EXPECT_EQ(sRecorded[1], 0u);
+    EXPECT_EQ(sRecorded[2], 0u);
+    EXPECT_EQ(sRecorded[3], GetProcessorMHz());
+    EXPECT_EQ(gPerformanceLevel, (int)ComputePerformanceScoreFor(0, 0, GetProcessorMHz()));
+    ASSERT_EQ(SaveRenderOptions(), 0);
+    EXPECT_EQ(Stored("g_LevelDetection"), "2");
+    EXPECT_EQ(Stored("g_PerformanceLevel"), std::to_string(gPerformanceLevel));
+    TearDown();
+
+    // Stored with the mark, the level stands on the next start: only the decision is recorded.
+    TheRenderOptions = RenderOptions();
+    TheRenderOptions.NotFirstTime = 1;
+    StoreLevelOne(this);
+    InstallRecordingLinks();
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0);
+    ASSERT_EQ(sRecorded.size(), 1u);
+    EXPECT_EQ(sRecorded[0], 0u);
+    EXPECT_EQ(gPerformanceLevel, 1);
+    EXPECT_EQ(TheRenderOptions.LightGlowEnable, 0);
+}
+
+TEST_F(RenderOptionsTest, APlaybackTakesTheRecordedReadingsWithoutMeasuring)
+{
+    // A first run recorded on a 2.0 GHz processor with a class-4 adapter: level 3, whatever this
+    // machine and its adapter are, and the played-back values are recorded again.
+    TheRenderOptions.NotFirstTime = 0;
+    InstallRecordingLinks();
+    sReplayed = {1, 0x10DE, 0x0342, 2000};
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0);
+    EXPECT_EQ(sReplayAt, 4u);
+    EXPECT_EQ(sRecorded, sReplayed);
+    EXPECT_EQ(GetProcessorMHz(), 2000u);
+    EXPECT_EQ(gPerformanceLevel, 3);
+    EXPECT_EQ(TheRenderOptions.FogEnable, 1);
+    TearDown();
+
+    // A recording that kept its stored level: the playback keeps the level it loads, even on a
+    // first run.
+    TheRenderOptions = RenderOptions();
+    TheRenderOptions.NotFirstTime = 0;
+    gPerformanceLevel = 0;
+    StoreLevelOne(this);
+    InstallRecordingLinks();
+    sReplayed = {0};
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0);
+    EXPECT_EQ(sReplayAt, 1u);
+    EXPECT_EQ(gPerformanceLevel, 1);
 }
 
 TEST_F(RenderOptionsTest, TextureFiltersForTheEffects)

@@ -1,16 +1,18 @@
 #pragma once
-// The demo race's render options pinned for the GL runs (shell/tests/data), written into the
-// program's home with one of its switches set as a run asks.
+// The render options pinned for the GL runs (shell/tests/data), written into the program's home with
+// one of its switches set as a run asks: the demo race's file (options chosen for the references of
+// the race's scenery) and the default level's (the options a first run on the reference machine
+// saves: level 2, its processor of 2.1 GHz timed and no adapter the table knows).
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-// Writes the pinned settings under base with the switch "name=1" set to on or off; false when the
-// pinned file has no such switch on.
-inline bool WriteDemoRaceRenderSettings(const std::string &base, const char *name, bool on)
+// Writes the pinned settings file (a name in the test data) under base with the switch "name=1" set
+// to on or off; false when the pinned file has no such switch on.
+inline bool WritePinnedRenderSettings(const std::string &base, const char *file, const char *name, bool on)
 {
-    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini");
+    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/" + file);
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();
@@ -21,4 +23,16 @@ inline bool WriteDemoRaceRenderSettings(const std::string &base, const char *nam
     std::filesystem::create_directories(base + "/config/vexorun");
     std::ofstream(base + "/config/vexorun/settings.ini", std::ios::trunc) << s;
     return true;
+}
+
+// The demo race's pinned settings.
+inline bool WriteDemoRaceRenderSettings(const std::string &base, const char *name, bool on)
+{
+    return WritePinnedRenderSettings(base, "demorace-render-settings.ini", name, on);
+}
+
+// The default level's pinned settings.
+inline bool WriteDefaultLevelRenderSettings(const std::string &base, const char *name, bool on)
+{
+    return WritePinnedRenderSettings(base, "defaultlevel-render-settings.ini", name, on);
 }

@@ -1,0 +1,418 @@
+// The demo race at the render level a first run chooses on the reference machine (level 2: car
+// shadows and headlights, the crowd, light glows, no fog, rain or reflections), drawn by the GL
+// device under the software rasteriser on the virtual clock, as scripts/run-game.sh runs it, with
+// the options that run saves pinned in its settings file (shell/tests/data).
+//
+// The race: screenshots of the countdown, the grid, mid-lap, the split at the start of lap 2, the
+// finish and the race-over message match their references (VX_WRITE_REFERENCES writes them anew);
+// in the chase shots the player's brake lights glow where the run's logged car places them, seen
+// through the logged camera with the test's own projection, and the same check finds no glow in a
+// run with the glows off; the run plays back in step on the recording device.
+//
+// The mirror: the player on pole holds still and takes the bumper camera, so the rear-view mirror
+// is on; the cars behind are found in it where the mirror's camera projects their logged boxes (the
+// pixels that differ from a run with no other car on the grid), the mirror shown left and right
+// reversed, and not where an unreversed mirror would show them; its shot matches its reference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/tests/gl/ReferenceImage.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/RenderSettingsFile.h"
+#include "shell/tests/e2e/ShotCamera.h"
+#include "tools/DemoSceneMeshes.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The demo race's shots (as the demo race's references take them): the countdown's "2", the grid
+// after the start, mid-lap, the split at the start of lap 2, the line and the race-over message.
+const int kRaceShots[] = {150, 420, 2400, 5975, 11044, 11069};
+const char *const kRaceShotNames[] = {"defaultlevel-countdown", "defaultlevel-grid",   "defaultlevel-midlap",
+                                      "defaultlevel-lap2split", "defaultlevel-finish", "defaultlevel-raceover"};
+const int kRaceShotCount = 6;
+// The chase camera shows the player's car from behind in these (the first four).
+const int kGlowShotCount = 4;
+// The glows-off run stops after the mid-lap shot.
+const int kGlowsOffShotCount = 3;
+// A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
+const int kBoundMs = 900000;
+
+// The mirror's shots: the race starts about frame 290 and the mirror is on about frame 330.
+const int kMirrorShots[] = {360, 390};
+const int kMirrorShotCount = 2;
+
+std::vector<std::string> GlRun(std::vector<std::string> env)
+{
+    for (const char *e : {"VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
+                          "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"})
+        env.push_back(e);
+    return env;
+}
+
+std::string ShotFrames(const int *frames, int count)
+{
+    std::string s = "VX_SCREENSHOT_FRAMES=";
+    for (int i = 0; i < count; i++) s += (i > 0 ? "," : "") + std::to_string(frames[i]);
+    return s;
+}
+
+// The screenshot files of a run, numbered from 000 in the order of the shots.
+std::string ShotFile(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "qrvh2%03d.tga", i);
+    return name;
+}
+
+struct Rgb
+{
+    int R, G, B;
+};
+
+Rgb PixelAt(const ImageData &image, int x, int y)
+{
+    const uint8_t *p = &image.Rgba[((size_t)y * image.Width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// What a shot's log gives: the player view's and the mirror's cameras, where the player's car stands,
+// the cars each view draws, and the lights that glow.
+struct Glow
+{
+    int Car = -1;
+    int Brake = 0;
+    float Intensity = 0.0f;
+    float At[3] = {};
+};
+
+struct ShotLog
+{
+    ShotCamera Camera, Mirror;
+    bool HasCamera = false, HasMirror = false;
+    int PlayerCar = -1;
+    float Player[3] = {};
+    std::vector<ShotCar> Drawn;   // the cars the player view draws, racers and traffic
+    std::vector<ShotCar> InMirror;
+    std::vector<Glow> Glows;
+};
+
+std::map<int, ShotLog> ReadShotLogs(const std::string &out)
+{
+    std::map<int, ShotLog> shots;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0, used = 0;
+        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
+        ShotLog &s = shots[frame];
+        const char *rest = line.c_str() + used;
+        ShotCar car;
+        Glow g;
+        int index = -1;
+        float p[3];
+        if (ReadShotCameraOfView(rest, 1, &s.Camera))
+            s.HasCamera = true;
+        else if (ReadShotCameraOfView(rest, 3, &s.Mirror))
+            s.HasMirror = true;
+        else if (ReadShotCar(rest, "racer", &car) || ReadShotCar(rest, "traffic", &car))
+            s.Drawn.push_back(car);
+        else if (ReadShotCar(rest, "mirror car", &car))
+            s.InMirror.push_back(car);
+        else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
+                             &g.At[0], &g.At[1], &g.At[2]) == 6)
+            s.Glows.push_back(g);
+        else if (std::sscanf(rest, "car %d at %f %f %f", &index, &p[0], &p[1], &p[2]) == 4 &&
+                 line.find("(player 0)") != std::string::npos)
+        {
+            s.PlayerCar = index;
+            for (int i = 0; i < 3; i++) s.Player[i] = p[i];
+        }
+    }
+    return shots;
+}
+
+// ---------------------------------------------------------------------------
+// Glows
+
+// A brake light's glow within 3 pixels of where the light projects: the flare adds its light over
+// the car and the road (about 170 of red and half that of green and blue at its middle), so a pixel
+// there has red at 140 or more and 50 above its green and its blue, which neither the dark body
+// nor the grey road and shadow have.
+bool GlowsAt(const ImageData &image, float x, float y)
+{
+    for (int py = (int)y - 3; py <= (int)y + 3; py++)
+        for (int px = (int)x - 3; px <= (int)x + 3; px++)
+        {
+            if (px < 0 || py < 0 || px >= (int)image.Width || py >= (int)image.Height) continue;
+            const Rgb c = PixelAt(image, px, py);
+            if (c.R >= 140 && c.R - c.G >= 50 && c.R - c.B >= 50) return true;
+        }
+    return false;
+}
+
+// True when another car the view draws covers the point (depth along the view) with its projected
+// box and stands nearer the camera than it.
+bool HiddenByAnotherCar(const ShotLog &s, int car, float x, float y, float depth)
+{
+    for (const ShotCar &c : s.Drawn)
+    {
+        if (c.Index == car) continue;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, nearest = 1e9f;
+        bool inFront = true;
+        for (int corner = 0; corner < 8 && inFront; corner++)
+        {
+            float w[3], cx = 0, cy = 0, d = 0;
+            c.Corner(corner, w);
+            inFront = ProjectToShot(s.Camera, w, &cx, &cy, &d);
+            if (!inFront) break;
+            x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+            nearest = std::min(nearest, d);
+        }
+        if (inFront && nearest < depth - 0.5f && x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3) return true;
+    }
+    return false;
+}
+
+// The player's brake lights that the shot shows unhidden (on the screen, clear of the HUD and of
+// nearer cars), and how many of them glow.
+struct GlowCount
+{
+    int Seen = 0, Glowing = 0;
+};
+
+GlowCount CountPlayerBrakeGlows(const ImageData &image, const ShotLog &s)
+{
+    GlowCount n;
+    for (const Glow &g : s.Glows)
+    {
+        float x, y, depth;
+        if (g.Car != s.PlayerCar || g.Brake == 0 || !ProjectToShot(s.Camera, g.At, &x, &y, &depth)) continue;
+        if (x < 4 || y < 4 || x >= image.Width - 4 || y >= image.Height - 4 || UnderHud(image, (int)x, (int)y)) continue;
+        if (HiddenByAnotherCar(s, g.Car, x, y, depth)) continue;
+        n.Seen++;
+        n.Glowing += GlowsAt(image, x, y) ? 1 : 0;
+    }
+    return n;
+}
+
+class DemoRaceDefaultLevelRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("defaultlevel"); }
+
+    // The shots of the last run, read and then removed (the next run numbers its own from 000).
+    void TakeShots(int count, std::vector<ImageData> *shots, const std::string &out)
+    {
+        shots->assign(count, ImageData());
+        std::string error;
+        for (int i = 0; i < count; i++)
+        {
+            const std::string path = Data(ShotFile(i).c_str());
+            ASSERT_TRUE(fs::exists(path)) << path << "\n" << out;
+            ASSERT_TRUE(ReadImageFile(path.c_str(), &(*shots)[i], &error)) << error;
+            fs::remove(path);
+        }
+    }
+};
+
+TEST_F(DemoRaceDefaultLevelRunTest, TheRaceMatchesItsReferencesAndThePlayersBrakeLightsGlow)
+{
+    ASSERT_TRUE(WriteDefaultLevelRenderSettings(Runner.Base, "g_LightGlowEnable", true));
+    const std::string script = "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript");
+    int code = -1;
+    const std::string drawn =
+        Run(GlRun({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
+                   "VX_EXIT_AFTER_FRAMES=16000", ShotFrames(kRaceShots, kRaceShotCount), script}),
+            "gl", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << drawn;
+    ASSERT_NE(drawn.find("HUD 1: RaceOverMessage "), std::string::npos) << drawn;
+    std::vector<ImageData> shots;
+    TakeShots(kRaceShotCount, &shots, drawn);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < kRaceShotCount; i++) ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kRaceShotNames[i]);
+
+    // The player's brake lights glow in each chase shot.
+    std::map<int, ShotLog> logs = ReadShotLogs(drawn);
+    for (int i = 0; i < kGlowShotCount; i++)
+    {
+        const ShotLog &s = logs[kRaceShots[i]];
+        ASSERT_TRUE(s.HasCamera) << kRaceShots[i];
+        const GlowCount n = CountPlayerBrakeGlows(shots[i], s);
+        // Two, or three when braking (the centre light too).
+        EXPECT_GE(n.Seen, 2) << kRaceShots[i];
+        EXPECT_EQ(n.Glowing, n.Seen) << kRaceShots[i];
+    }
+
+    // The run recorded on GL plays back in step on the recording device.
+    const std::string result = drawn.substr(drawn.find("HUD 1: RaceOverMessage "),
+                                            drawn.find('\n', drawn.find("HUD 1: RaceOverMessage ")) -
+                                                drawn.find("HUD 1: RaceOverMessage "));
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string played = Run({"VX_JOYLOG=1", "VX_EXIT_AFTER_FRAMES=16000", "VX_VIRTUAL_CLOCK=100",
+                                    "VX_RENDER_DEVICE=record"},
+                                   "record", &code, kBoundMs);
+    EXPECT_EQ(code, 0) << played;
+    EXPECT_NE(played.find(result), std::string::npos) << result << "\n" << played;
+    EXPECT_NE(played.find("joylog: playback in step"), std::string::npos) << played;
+    EXPECT_NE(played.find("to the end of the log"), std::string::npos) << played;
+    fs::remove(Data("ReplayJoylog.jlg"));
+
+    // With the glows off the same check finds none of the player's glows.
+    ASSERT_TRUE(WriteDefaultLevelRenderSettings(Runner.Base, "g_LightGlowEnable", false));
+    const std::string dark = Run(GlRun({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
+                                        "VX_EXIT_AFTER_FRAMES=2450", ShotFrames(kRaceShots, kGlowsOffShotCount), script}),
+                                 "glowsoff", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << dark;
+    std::vector<ImageData> darkShots;
+    TakeShots(kGlowsOffShotCount, &darkShots, dark);
+    if (HasFatalFailure()) return;
+    logs = ReadShotLogs(dark);
+    for (int i = 0; i < kGlowsOffShotCount; i++)
+    {
+        const GlowCount n = CountPlayerBrakeGlows(darkShots[i], logs[kRaceShots[i]]);
+        EXPECT_GE(n.Seen, 2) << kRaceShots[i];
+        EXPECT_EQ(n.Glowing, 0) << "no glow where the lights are, with the glows off: " << kRaceShots[i];
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The mirror
+
+// The mirror's inside on the screen: its rectangle at the top of the screen less its frame and a
+// pixel for the filtering at the frame's edge.
+struct Rect
+{
+    float X0, Y0, X1, Y1;
+    bool Within(const Rect &r) const { return X0 >= r.X0 && Y0 >= r.Y0 && X1 <= r.X1 && Y1 <= r.Y1; }
+    bool Overlaps(const Rect &r) const { return X0 < r.X1 && r.X0 < X1 && Y0 < r.Y1 && r.Y0 < Y1; }
+};
+
+Rect MirrorInside(const ImageData &image)
+{
+    const float k = image.Width / 640.0f, inset = kDemoMirrorFrame + 1.0f;
+    return {(200.0f + inset) * k, (15.0f + inset) * k, (440.0f - inset) * k, (95.0f - inset) * k};
+}
+
+// The screen rectangle of a car's box in the mirror, reversed or not; false when a corner lies
+// outside the mirror camera's clip range (0.75 to 192).
+bool ProjectCarToMirror(const ShotLog &s, const ShotCar &c, int width, bool reversed, Rect *r)
+{
+    *r = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (int corner = 0; corner < 8; corner++)
+    {
+        float w[3], x, y, depth;
+        c.Corner(corner, w);
+        if (!ProjectToMirror(s.Mirror, w, width, reversed, &x, &y, &depth) || depth < 0.75f || depth > 192.0f)
+            return false;
+        r->X0 = std::min(r->X0, x), r->X1 = std::max(r->X1, x), r->Y0 = std::min(r->Y0, y), r->Y1 = std::max(r->Y1, y);
+    }
+    return true;
+}
+
+// The share of a rectangle's pixels at which two shots differ (a channel by more than 24).
+float DifferingShare(const ImageData &a, const ImageData &b, const Rect &r)
+{
+    int n = 0, differing = 0;
+    for (int y = (int)std::floor(r.Y0); y < (int)std::ceil(r.Y1); y++)
+        for (int x = (int)std::floor(r.X0); x < (int)std::ceil(r.X1); x++)
+        {
+            const Rgb p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+            n++;
+            if (std::abs(p.R - q.R) > 24 || std::abs(p.G - q.G) > 24 || std::abs(p.B - q.B) > 24) differing++;
+        }
+    return n > 0 ? (float)differing / (float)n : 0.0f;
+}
+
+TEST_F(DemoRaceDefaultLevelRunTest, TheMirrorShowsTheCarsBehindWhereItsCameraProjectsThem)
+{
+    ASSERT_TRUE(WriteDefaultLevelRenderSettings(Runner.Base, "g_LightGlowEnable", true));
+    // The pad takes the next camera during the countdown (the bumper's: an in-car view, so the
+    // mirror is drawn once the race is on) and leaves the car standing on the grid.
+    {
+        std::ofstream script(Data("Mirror.inputscript"));
+        script << "device gamepad 046D C216\n150 0 button 3 1\n152 0 button 3 0\n";
+    }
+    const std::string frames = ShotFrames(kMirrorShots, kMirrorShotCount);
+    const std::string script = "VX_INPUT_SCRIPT=" + Data("Mirror.inputscript");
+    int code = -1;
+    const std::string full = Run(GlRun({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=1",
+                                        "VX_EXIT_AFTER_FRAMES=420", frames, script}),
+                                 "mirror", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << full;
+    std::vector<ImageData> shots;
+    TakeShots(kMirrorShotCount, &shots, full);
+    if (HasFatalFailure()) return;
+    ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[kMirrorShotCount - 1], "defaultlevel-mirror");
+    // The same with the player alone on the grid: the mirror shows the course without the cars.
+    const std::string alone = Run(GlRun({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=0",
+                                         "VX_BOOT_GRID_SLOT=1", "VX_EXIT_AFTER_FRAMES=420", frames, script}),
+                                  "alone", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << alone;
+    std::vector<ImageData> empty;
+    TakeShots(kMirrorShotCount, &empty, alone);
+    if (HasFatalFailure()) return;
+
+    std::map<int, ShotLog> logs = ReadShotLogs(full), aloneLogs = ReadShotLogs(alone);
+    int found = 0, refused = 0;
+    for (int i = 0; i < kMirrorShotCount; i++)
+    {
+        const int frame = kMirrorShots[i];
+        const ShotLog &s = logs[frame];
+        ASSERT_TRUE(s.HasMirror) << "the mirror is drawn at " << frame << "\n" << full;
+        ASSERT_TRUE(aloneLogs[frame].HasMirror) << frame;
+        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        // Both runs see through the same mirror camera, so the pixels that differ are the cars'.
+        for (int k = 0; k < 16; k++)
+            ASSERT_NEAR(s.Mirror.Matrix[k], aloneLogs[frame].Mirror.Matrix[k], 1e-4f) << frame << " " << k;
+        // The mirror's camera stands on the player's car, half a metre up, and looks the other way
+        // from the bumper camera.
+        float eye[3], bumper[3];
+        ShotCameraEye(s.Mirror, eye);
+        ShotCameraEye(s.Camera, bumper);
+        EXPECT_NEAR(std::hypot(eye[0] - s.Player[0], eye[1] - s.Player[1]), 0.0f, 0.5f) << frame;
+        EXPECT_NEAR(eye[2] - s.Player[2], 0.5f, 0.1f) << frame;
+        const float *m = s.Mirror.Matrix, *c = s.Camera.Matrix;
+        EXPECT_LT(m[2] * c[2] + m[6] * c[6] + m[10] * c[10], -0.95f) << "the mirror looks back: " << frame;
+
+        const Rect inside = MirrorInside(shots[i]);
+        std::vector<Rect> places;
+        for (const ShotCar &car : s.InMirror)
+        {
+            Rect r;
+            if (ProjectCarToMirror(s, car, (int)shots[i].Width, true, &r) && r.Within(inside)) places.push_back(r);
+        }
+        for (const ShotCar &car : s.InMirror)
+        {
+            Rect r, wrong;
+            if (!ProjectCarToMirror(s, car, (int)shots[i].Width, true, &r) || !r.Within(inside)) continue;
+            const float share = DifferingShare(shots[i], empty[i], r);
+            EXPECT_GE(share, 0.5f) << "car " << car.Index << " in the mirror at " << frame;
+            found += share >= 0.5f ? 1 : 0;
+            // Where an unreversed mirror would show the car, when no car is shown there.
+            if (!ProjectCarToMirror(s, car, (int)shots[i].Width, false, &wrong) || !wrong.Within(inside)) continue;
+            bool free = true;
+            for (const Rect &p : places) free = free && !p.Overlaps(wrong);
+            if (!free) continue;
+            EXPECT_LT(DifferingShare(shots[i], empty[i], wrong), 0.1f) << "car " << car.Index << " unreversed at " << frame;
+            refused++;
+        }
+    }
+    EXPECT_GE(found, 4) << "the cars behind on the grid, in both shots";
+    EXPECT_GE(refused, 2) << "the cars beside the player's line, unreversed, in both shots";
+}
+}  // namespace
