@@ -7,10 +7,12 @@ need=()
 # software rasteriser through EGL. libpng reads and writes reference images.
 # python3 runs the layer check (cmake/check_layers.py). lame, mpg123 and
 # ffmpeg are the independent decoders the sound codecs' reference tests
-# compare with (label "reference"); the game never runs them.
+# compare with (label "reference"); the game never runs them. The data tools
+# rasterise the demo fonts from the DejaVu fonts with FreeType (the game does
+# not link it).
 for pkg in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-dev \
     libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libpng-dev python3 \
-    lame mpg123 ffmpeg; do
+    lame mpg123 ffmpeg fonts-dejavu-core libfreetype-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
