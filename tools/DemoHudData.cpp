@@ -163,7 +163,7 @@ FEngPackageDesc DemoHudPackage(const char *name)
     } dial[] = {{"tach_fill", 9.0f}, {"3rdPersonTachRPMNumbers", 8.0f}, {"Redline", 7.0f}, {"3rdPersonNeedle", 4.0f}};
     for (const auto &d : dial)
         add(AtDepth(Image(0, d.Name, tachX, tachY, tachSize, tachSize, 0xFFFFFFFF), d.Depth));
-    add(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000));
+    add(AtDepth(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000), 6.0f)); // behind the gear's letter
     for (const char *n : {"3rdperson_Turbolines", "3rdperson_Turbofill", "3rdperson_TurboDial"})
         add(Image(0, n, 120, 190, 64, 64, 0xFFFFFFFF));
     for (const char *n : {"3rdperson_TurboRed_1", "3rdperson_TurboRed_2"})
