@@ -5,6 +5,7 @@
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCameraData.h"
 #include "tools/DemoSceneMeshes.h"
+#include "tools/tests/MeshTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,8 @@
 namespace
 {
 
-struct V
-{
-    float X, Y, Z;
-};
-V Sub(V a, V b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-float Dot(V a, V b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
-V Cross(V a, V b) { return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X}; }
-
-struct Triangle
-{
-    V A, B, C;
-};
-
-std::vector<Triangle> Triangles(const SolidPlatformDesc &body)
-{
-    auto at = [&](uint16_t i) {
-        V v;
-        std::memcpy(&v, body.Vertices.data() + (size_t)i * body.VertexStride, sizeof(v));
-        return v;
-    };
-    std::vector<Triangle> t;
-    for (size_t i = 0; i + 2 < body.Indices.size(); i += 3)
-        t.push_back({at(body.Indices[i]), at(body.Indices[i + 1]), at(body.Indices[i + 2])});
-    return t;
-}
+using V = MeshPoint;
+using Triangle = MeshTriangle;
 
 // The distance from a point to a triangle (its plane inside it, else its nearest edge).
 float Distance(V p, const Triangle &t)
@@ -68,18 +46,7 @@ bool Inside(V p, const std::vector<Triangle> &triangles)
 {
     int crossings = 0;
     for (const Triangle &t : triangles)
-    {
-        // The ray p + s d, s > 0, against the triangle (Moller-Trumbore).
-        const V d = {1.0f, 0.0131f, 0.0077f}, e1 = Sub(t.B, t.A), e2 = Sub(t.C, t.A), h = Cross(d, e2);
-        const float a = Dot(e1, h);
-        if (std::fabs(a) < 1e-9f) continue;
-        const V s = Sub(p, t.A);
-        const float u = Dot(s, h) / a;
-        const V q = Cross(s, e1);
-        const float v = Dot(d, q) / a;
-        if (u < 0 || v < 0 || u + v > 1) continue;
-        if (Dot(e2, q) / a > 0) crossings++;
-    }
+        if (RayMeets(p, {1.0f, 0.0131f, 0.0077f}, t, 0.0f)) crossings++;
     return crossings % 2 == 1;
 }
 
@@ -101,7 +68,7 @@ TEST(DemoCameraData, TheViewsThatShowTheCarLookFromOutsideItsBody)
         SCOPED_TRACE(type.Name);
         CarTypeDesc d;
         AddDemoCameraTable(&d, type.Index, type.Body);
-        const std::vector<Triangle> triangles = Triangles(type.Body);
+        const std::vector<Triangle> triangles = MeshTriangles(type.Body);
         ASSERT_FALSE(triangles.empty());
         int seat = 0;
         for (const std::vector<CarTypeDesc::Camera> *table : {&d.Cameras, &d.SplitCameras})
@@ -128,7 +95,7 @@ TEST(DemoCameraData, TheInsideTestTellsACabinFromTheAirAboveIt)
 {
     // The check above refuses a placement inside the body: a point in the cabin is inside, one
     // over the roof or ahead of the nose is not.
-    const std::vector<Triangle> triangles = Triangles(BuildDemoCarBodyLevelMesh(0));
+    const std::vector<Triangle> triangles = MeshTriangles(BuildDemoCarBodyLevelMesh(0));
     EXPECT_TRUE(Inside({0.0f, 0.0f, 1.1f}, triangles));
     EXPECT_TRUE(Inside({1.5f, 0.3f, 0.5f}, triangles));
     EXPECT_FALSE(Inside({0.0f, 0.0f, 1.6f}, triangles));

@@ -4,6 +4,7 @@
 // the sky and cap textures to the zenith.
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoWeatherData.h"
+#include "tools/tests/MeshTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +15,11 @@
 namespace
 {
 
-struct V
-{
-    float X, Y, Z;
-};
-
-V Sub(V a, V b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-float Dot(V a, V b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
-V Cross(V a, V b) { return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X}; }
-
 // Whether a ray from the origin meets a triangle of the mesh.
-bool Hits(const SolidPlatformDesc &mesh, V d)
+bool Hits(const SolidPlatformDesc &mesh, MeshPoint d)
 {
-    auto at = [&](uint16_t i) {
-        V v;
-        std::memcpy(&v, mesh.Vertices.data() + (size_t)i * mesh.VertexStride, sizeof(v));
-        return v;
-    };
-    for (size_t i = 0; i + 2 < mesh.Indices.size(); i += 3)
-    {
-        const V a = at(mesh.Indices[i]), e1 = Sub(at(mesh.Indices[i + 1]), a), e2 = Sub(at(mesh.Indices[i + 2]), a);
-        const V h = Cross(d, e2);
-        const float det = Dot(e1, h);
-        if (std::fabs(det) < 1e-6f) continue;
-        const V s = Sub({0, 0, 0}, a);
-        const float u = Dot(s, h) / det;
-        const V q = Cross(s, e1);
-        const float v = Dot(d, q) / det;
-        if (u >= -1e-5f && v >= -1e-5f && u + v <= 1.0f + 1e-5f && Dot(e2, q) / det > 0.0f) return true;
-    }
+    for (const MeshTriangle &t : MeshTriangles(mesh))
+        if (RayMeets({0, 0, 0}, d, t, 1e-5f)) return true;
     return false;
 }
 
@@ -97,7 +74,7 @@ TEST(DemoSky, EachSkysColourRunsSmoothlyFromTheNadirToTheZenith)
         const TextureDesc &s = Named(textures, sky.c_str()), &c = Named(textures, cap.c_str());
         float previous[3];
         Sample(s, DemoSkyDomeV(-90.0f, false), previous);
-        float horizon[3], zenith[3];
+        float horizon[3] = {0, 0, 0}, zenith[3];
         for (float e = -89.75f; e <= 90.0f; e += 0.25f)
         {
             float now[3];
