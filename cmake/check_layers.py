@@ -13,6 +13,9 @@ and fails (exit status 1) when
   - a library's folder lies inside the folder of a library on another floor,
     or a top-level folder holds libraries of more than one floor (the folder
     tree, read floor by floor, is the architecture), or
+  - a source outside the data tools (the `tools` library and its tests)
+    includes FreeType's headers, or a CMakeLists.txt outside tools/ links
+    FreeType: only the data tools rasterise fonts, the game never links it, or
   - a sub-folder of a library that holds sources is neither a library of its
     own, nor its tests, nor one of the groupings the library declares
     (vx_library GROUPS), nor built by the library's CMakeLists.txt as targets
@@ -33,6 +36,8 @@ import sys
 VX_LIBRARY = re.compile(r"vx_library\s*\(([^)]*)\)", re.S)
 KEYWORDS = ("GROUPS", "DEPS", "TEST_DEPS")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+FREETYPE_INCLUDE = re.compile(r'^\s*#\s*include\s*<(ft2build\.h|freetype/[^>]*)>', re.M)
+FREETYPE_LINK = re.compile(r'freetype', re.I)
 FLOOR_ROW = re.compile(r"^\|\s*(\d+)[^|]*\|([^|]*)\|", re.M)
 LIBRARY_NAME = re.compile(r"`([A-Za-z0-9_]+)`")
 SKIP_DIRS = {"build", ".git", "fuzz", "docs", "cmake", "scripts"}
@@ -230,6 +235,29 @@ def source_files(root):
                     yield path, f.read()
 
 
+def check_freetype(root, files):
+    """FreeType is for the data tools only: no source elsewhere includes it and no
+    CMakeLists.txt elsewhere links it."""
+    errors = []
+    for path, text in files:
+        if path.split("/")[0] == "tools":
+            continue
+        for match in FREETYPE_INCLUDE.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            errors.append(f"{path}:{line}: includes FreeType's <{match.group(1)}>, which only the data tools may use")
+    for folder, dirs, names in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        dirs[:] = sorted(d for d in dirs if not (rel == "." and d in SKIP_DIRS))
+        if "CMakeLists.txt" not in names or rel.split(os.sep)[0] == "tools":
+            continue
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = re.sub(r"#[^\n]*", "", f.read())
+        if FREETYPE_LINK.search(text):
+            errors.append(f"{os.path.normpath(os.path.join(rel, 'CMakeLists.txt'))}: links FreeType, "
+                          "which only the data tools may use")
+    return errors
+
+
 def check(root, extra_deps=(), extra_sources=()):
     """Returns the list of problems. extra_deps adds (library, dependency) edges
     and extra_sources adds (path, text) files, so a test can show what the check
@@ -263,6 +291,7 @@ def check(root, extra_deps=(), extra_sources=()):
 
     folders = list(libraries)
     files = list(source_files(root)) + list(extra_sources)
+    errors.extend(check_freetype(root, files))
     for path, text in files:
         parts = path.split("/")
         if parts[0] == "bench" and len(parts) > 2:

@@ -62,10 +62,21 @@ expect("a benchmark in bench/gfxlib/animation may not",
 expect("base_files including the program's chunk-loader table is refused",
        check_layers.check(ROOT, extra_sources=[("base/files/ChunkLoader.cpp", '#include "shell/loaders/ChunkLoaderTable.h"\n')]),
        "includes shell/loaders/ChunkLoaderTable.h of shell")
+expect("the data tools may include FreeType",
+       check_layers.check(ROOT, extra_sources=[("tools/FontExtra.cpp", "#include <ft2build.h>\n")]), None)
+expect("the front end including FreeType is refused",
+       check_layers.check(ROOT, extra_sources=[("feng/text/FontExtra.cpp", "#include <ft2build.h>\n")]),
+       "feng/text/FontExtra.cpp:1: includes FreeType's <ft2build.h>")
 
 with tempfile.TemporaryDirectory() as tmp:
     small_tree(tmp)
     expect("small tree: downward includes and a test's TEST_DEPS pass", check_layers.check(tmp), None)
+with tempfile.TemporaryDirectory() as tmp:
+    small_tree(tmp)
+    with open(os.path.join(tmp, "high/CMakeLists.txt"), "a", encoding="utf-8") as f:
+        f.write("target_link_libraries(high PRIVATE Freetype::Freetype)\n")
+    expect("small tree: a library outside tools/ linking FreeType is refused", check_layers.check(tmp),
+           "high/CMakeLists.txt: links FreeType")
 with tempfile.TemporaryDirectory() as tmp:
     small_tree(tmp, low_deps="high")
     expect("small tree: a declared back-edge is a cycle", check_layers.check(tmp), "cycle: high -> low -> high")

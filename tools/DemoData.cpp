@@ -512,7 +512,7 @@ static void AddDemoTrafficCarTypes(CarDataWriter &w)
             d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
         }
         d.FileName = std::string("CARS\\") + t.Name + "\\GEOMETRY.BIN";
-        AddDemoCameraTable(&d, 0);
+        AddDemoCameraTable(&d, 0, BuildDemoTrafficBodyMesh());
         w.AddCarType(d);
     }
 }
@@ -604,7 +604,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.TopSpeedBonus = GetDemoTopSpeedBonus(index);
         // The muscle car brakes and corners by the AI's alternative limits.
         d.AlternativeLimits = std::string(car.Name) == "MUSCLE";
-        AddDemoCameraTable(&d, index);
+        AddDemoCameraTable(&d, index, BuildDemoCarBodyLevelMesh(0));
         w.AddCarType(d);
     }
     AddDemoTrafficCarTypes(w);

@@ -1,7 +1,7 @@
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
-#include "tools/DemoGlyphFont.h"
+#include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -16,6 +16,11 @@ namespace
 const char kLibrary[] = "UI_Library.fng";
 const uint32_t kDemoMainMenuIconColours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
 const uint32_t kLibraryButtonGUID = 900;
+// The packages' resources: the button and highlight textures, then the fonts.
+const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
+// Text justification: centred across (the line's top at the position), or centred both ways
+// (the line's middle at the position: captions on buttons and icons).
+const uint32_t kCentreAcross = 1, kCentred = 5, kLeftCentredDown = 4;
 
 FEngObjectDesc Image(uint32_t guid, const char *name, float x, float y, float w, float h, uint32_t argb,
                      uint32_t resource)
@@ -38,7 +43,8 @@ FEngObjectDesc Backdrop(uint32_t guid, float w, float h, uint32_t argb)
     return o;
 }
 
-FEngObjectDesc Text(uint32_t guid, const char *name, float x, float y, const char *text, uint32_t resource)
+FEngObjectDesc Text(uint32_t guid, const char *name, float x, float y, const char *text, uint32_t resource,
+                    uint32_t justification = kCentreAcross)
 {
     FEngObjectDesc o;
     o.Type = 2;
@@ -47,7 +53,7 @@ FEngObjectDesc Text(uint32_t guid, const char *name, float x, float y, const cha
     o.Flags = 0x2;
     o.ResourceIndex = resource;
     o.Start = FEngObjectStart(2, x, y, 5.0f, 1, 1, 0xFFFFFFFF);
-    o.Extra.U32(0x6A53, 1).Wide(0x7453, text);
+    o.Extra.U32(0x6A53, justification).Wide(0x7453, text);
     o.Scripts.push_back(FEngInitScript());
     return o;
 }
@@ -87,7 +93,11 @@ FEngPackageDesc Base(const char *name)
 {
     FEngPackageDesc p;
     p.Name = name;
-    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"}, {"FRONTEND\\FE_HIGHLIGHT.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"},
+                   {"FRONTEND\\FE_HIGHLIGHT.tga"},
+                   {kDemoFonts[DEMO_FONT_BODY].Resource},
+                   {kDemoFonts[DEMO_FONT_TITLE].Resource},
+                   {kDemoFonts[DEMO_FONT_SMALL].Resource}};
     return p;
 }
 
@@ -131,7 +141,7 @@ FEngScriptDesc Named(const char *name, uint32_t length)
 void AddMainMenuStrip(FEngPackageDesc &p)
 {
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF203040));
-    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", 2));
+    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", kTitleFont));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
     const uint32_t colours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
     char icon[16];
@@ -184,7 +194,7 @@ void AddVirtualKeyboard(FEngPackageDesc &p)
         b.Scripts.push_back(Named("UnHighlight", 0));
         p.Objects.push_back(b);
         std::snprintf(name, sizeof(name), "KB_%s_%.2d", kind, n);
-        FEngObjectDesc t = Text(guid++, name, x, y, "", 2);
+        FEngObjectDesc t = Text(guid++, name, x, y, "", kBodyFont, kCentred);
         t.Scripts.push_back(Named("Highlight", 0));
         t.Scripts.push_back(Named("UnHighlight", 0));
         p.Objects.push_back(t);
@@ -362,27 +372,33 @@ FEngPackageDesc Package(const char *name)
         AddVirtualKeyboard(p);
     else if (std::strcmp(name, "UI_PC_Help_Bar.fng") == 0)
     {
-        p.Objects.push_back(Image(1, "BAR", 0, 220, 640, 40, 0xC0000000, 0));
-        p.Objects.push_back(Text(2, "HELP", 0, 196, "Enter: select  Esc: back", 2));
-        UseLibrary(p, 3, 220);
+        // The bar along the bottom: the help line on its upper row, the six button slots on its
+        // lower row (an icon, its caption left-aligned after it in the small font, both centred on
+        // the row), each slot as wide as the longest caption the languages give.
+        p.Objects.push_back(Image(1, "BAR", 0, kDemoHelpBarTop + kDemoHelpBarHeight * 0.5f, 640, kDemoHelpBarHeight,
+                                  0xC0000000, 0));
+        p.Objects.push_back(Text(2, "HELP", 0, kDemoHelpBarTop + 12.0f, "Enter: select  Esc: back", kBodyFont, kCentred));
+        UseLibrary(p, 3, kDemoHelpBarTop + 12.0f);
         // Six button slots: an icon and its caption each, styled by "Init" and pulsed on hover.
+        const float row = kDemoHelpButtonRow;
         for (uint32_t i = 0; i < 6; i++)
         {
             char icon[16], caption[16];
             std::snprintf(icon, sizeof(icon), "icon_%u", i + 1);
             std::snprintf(caption, sizeof(caption), "button%u", i + 1);
-            const float x = -270.0f + 90.0f * (float)i;
-            FEngObjectDesc image = Image(10 + i, icon, x, 222, 16, 16, 0xFFE0E0E0, 0);
-            image.Start = FEngObjectStart(1, x, 222, 8.0f, 16, 16, 0xFFE0E0E0); // over the bar
+            const float x = kDemoHelpSlotFirstX + kDemoHelpSlotStep * (float)i;
+            FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
+            image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
             image.Scripts.push_back(Named("Init_Pulse", 600));
             image.Scripts.push_back(Named("Pause_Options", 0));
             p.Objects.push_back(image);
-            FEngObjectDesc text = Text(20 + i, caption, x + 40.0f, 222, "", 2);
+            FEngObjectDesc text =
+                Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
             text.Scripts.push_back(Named("Pause_Options", 0));
             p.Objects.push_back(text);
         }
         p.Objects.push_back(Group(30, "RealGroup", 0, 0, 0.0f));
-        FEngObjectDesc player = Text(31, "Player_Name", 250, 200, "", 2);
+        FEngObjectDesc player = Text(31, "Player_Name", 250, kDemoHelpBarTop + 12.0f, "", kBodyFont, kCentred);
         player.Scripts.push_back(Named("Fade_In", 600));
         player.Scripts.push_back(Named("Fade_Out", 600));
         p.Objects.push_back(player);
@@ -456,7 +472,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
 {
     p.Buttons = 1;
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF102030));
-    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", 2));
+    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Options", kTitleFont));
     p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
     p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
     for (uint32_t n = 1; n <= 7; n++)
@@ -469,11 +485,11 @@ void DemoOptionListObjects(FEngPackageDesc &p)
         RowScripts(backing, 0xC0E0C040);
         p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), "OPTION_NAME_%u", n);
-        FEngObjectDesc title = Text(g + 1, name, -120, y, "", 2);
+        FEngObjectDesc title = Text(g + 1, name, -120, y, "", kBodyFont, kCentred);
         RowScripts(title);
         p.Objects.push_back(title);
         std::snprintf(name, sizeof(name), "OPTION_DATA_%u", n);
-        FEngObjectDesc data = Text(g + 2, name, 165, y, "", 2);
+        FEngObjectDesc data = Text(g + 2, name, 165, y, "", kBodyFont, kCentred);
         RowScripts(data);
         p.Objects.push_back(data);
         for (int side = 0; side < 2; side++)
@@ -503,7 +519,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     done.Flags = 0x10000000;
     done.Scripts.push_back(Pulse());
     p.Objects.push_back(done);
-    p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", 2));
+    p.Objects.push_back(Text(951, "DONE_TEXT", 0, 110, "Done", kBodyFont, kCentred));
     // The list has no buttons for its rows: the package passes the pad's messages on to its screen.
     for (uint32_t m : {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */, 0x911C0A4Bu /* down */,
                        0x911AB364u /* back */})
@@ -520,7 +536,7 @@ void DemoOptionListObjects(FEngPackageDesc &p)
 void DemoCarSelectObjects(FEngPackageDesc &p)
 {
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF101820));
-    p.Objects.push_back(Text(2, "TITLE", 0, -180, "Quick Race", 2));
+    p.Objects.push_back(Text(2, "TITLE", 0, -180, "Quick Race", kTitleFont));
     p.Objects.push_back(Image(3, "car_thumb3", -60, 0, 96, 64, 0xFF30A0E0, 0));
     p.Objects.push_back(Image(4, "car_thumb", 60, 0, 96, 64, 0xFF30A0E0, 0));
     const char *const hidden[4] = {"OptionsIcon", "Customize", "HelpIcon", "Help"};
@@ -544,7 +560,7 @@ void DemoScrollListObjects(FEngPackageDesc &p)
         RowScripts(backing, 0x60304060);
         p.Objects.push_back(backing);
         std::snprintf(name, sizeof(name), "ROW_TEXT_%u", n);
-        FEngObjectDesc text = Text(10 * n + 1, name, 0, y, "", 2);
+        FEngObjectDesc text = Text(10 * n + 1, name, 0, y, "", kBodyFont, kCentred);
         RowScripts(text);
         p.Objects.push_back(text);
     }
@@ -603,7 +619,7 @@ FEngPackageDesc DemoDialogPackage(const char *name)
         button.Scripts.push_back(Named("UnHighlight", 0));
         button.Scripts.push_back(Named("FadeIn", 600));
         p.Objects.push_back(button);
-        FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", 2);
+        FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", kBodyFont, kCentred);
         caption.Flags = 0;
         caption.Scripts.push_back(Named("FadeIn", 600));
         p.Objects.push_back(caption);
@@ -644,18 +660,13 @@ void AddDemoFrontEndLibrary(ChunkWriter &w)
 
 void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
 {
-    // The demo fonts' glyph texture and the HUD's textures.
+    // The demo fonts' glyph textures and the HUD's textures, then the fonts.
     std::vector<TextureDesc> textures = DemoHudTextures();
-    textures.push_back(DemoGlyphFontTexture("FE_FONT"));
+    std::vector<FEngFontDesc> fonts;
+    CollectDemoFonts(&textures, &fonts);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "GLOBALFE", textures, 0x424F4C47);
-    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "FE_FONT", kDemoFontCell));
-    // The font the dialogs and the fonts missing from a package fall back to, with the
-    // trade-mark sign and the demo languages' double-byte character.
-    FEngFontDesc fallback = FEngAsciiFont("FONT_7G3JACUP_ENGLISH", "FE_FONT", kDemoFontCell);
-    fallback.Glyphs.push_back({0x2122, 12, 0, 96, 16, 16});
-    fallback.Glyphs.push_back({0x3042, 16, 16, 96, 16, 16});
-    AddFEngFontChunk(w, fallback);
+    for (const FEngFontDesc &font : fonts) AddFEngFontChunk(w, font);
 }
 
 void AddDemoFrontEndExtras(ChunkWriter &w)

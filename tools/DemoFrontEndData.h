@@ -32,8 +32,13 @@ void AddDemoFrontEndLibrary(ChunkWriter &w);
 // The fonts and the texture pack of their glyphs and the HUD's textures, in the global bundle,
 // so that texts and the HUD draw in a race started without the front end.
 void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w);
-// The demo fonts' glyph cell, square, in screen units: a line's height.
-constexpr int kDemoFontCell = 16;
+// The help bar ("UI_PC_Help_Bar.fng") along the screen's bottom (from the screen's centre, y
+// down): the bar's top and height, and its six button slots, each an icon and the caption after it.
+constexpr float kDemoHelpBarTop = 192.0f, kDemoHelpBarHeight = 48.0f;
+constexpr float kDemoHelpSlotFirstX = -310.0f, kDemoHelpSlotStep = 106.0f, kDemoHelpIconSize = 16.0f;
+constexpr float kDemoHelpCaptionGap = 6.0f;
+// The middle of the bar's lower row, where the slots stand.
+constexpr float kDemoHelpButtonRow = kDemoHelpBarTop + kDemoHelpBarHeight - 14.0f;
 // "UI_ButtonGrid.fng": nine buttons on a 3 x 3 grid (120 apart across, 80 down; the sixth, right
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();

@@ -1,6 +1,7 @@
 #include "tools/DemoHudData.h"
 
 #include "tools/CarDataWriter.h"
+#include "tools/DemoFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,14 @@ namespace
 {
 
 const uint32_t kNoResource = 0xFFFF;
-// The package's resources: the plain panel texture its images start with, and the body font.
+// The package's resources: the plain panel texture its images start with, the body font and the
+// large font of the countdown.
 const uint32_t kPanelResource = 0;
 const uint32_t kFontResource = 1;
+const uint32_t kLargeFontResource = 2;
+// Text justification: centred both ways on the position (the default), left-aligned or
+// right-aligned on it (centred down).
+const uint32_t kCentred = 5, kLeft = 4, kRight = 6;
 
 FEngScriptDesc Script(const char *name, uint32_t length)
 {
@@ -76,13 +82,19 @@ FEngObjectDesc AtDepth(FEngObjectDesc o, float depth)
 }
 
 FEngObjectDesc String(uint32_t guid, const char *name, float x, float y, const char *text,
-                      std::initializer_list<const char *> scripts = {})
+                      std::initializer_list<const char *> scripts = {}, uint32_t justification = kCentred)
 {
     FEngObjectDesc o = Object(2, guid, name, x, y, 1, 1, 0xFFFFFFFF, scripts);
     o.Flags = 0x2;
     o.ResourceIndex = kFontResource;
-    o.Extra.U32(0x6A53, 1).Wide(0x7453, text);
+    o.Extra.U32(0x6A53, justification).Wide(0x7453, text);
     return o;
+}
+
+// The package's resources: the panel texture and the fonts.
+std::vector<FEngResourceDesc> HudResources()
+{
+    return {{"HUD\\HUD_PANEL.tga"}, {kDemoFonts[DEMO_FONT_BODY].Resource}, {kDemoFonts[DEMO_FONT_LARGE].Resource}};
 }
 
 FEngObjectDesc Group(uint32_t guid, const char *name, std::initializer_list<const char *> scripts)
@@ -97,7 +109,7 @@ FEngPackageDesc DemoHudPackage(const char *name)
     FEngPackageDesc p;
     p.Name = name;
     p.Buttons = 0;
-    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    p.Resources = HudResources();
     uint32_t guid = 1;
     auto add = [&](FEngObjectDesc o) {
         o.GUID = guid++;
@@ -110,7 +122,10 @@ FEngPackageDesc DemoHudPackage(const char *name)
     wrongWay.Scripts.push_back(Fade("FadeOut", {0x20, 0x30, 0xFF, 255}, {0x20, 0x30, 0xFF, 0}));
     add(wrongWay);
     add(String(0, "WrongWay_CountDown", 0, -90, ""));
+    // The start countdown in the large font, centred on its place high in the sky: it grows about
+    // its middle to three times its size while it fades.
     FEngObjectDesc countdown = String(0, "RaceCountdown", kDemoCountdownX, kDemoCountdownY, "");
+    countdown.ResourceIndex = kLargeFontResource;
     countdown.NameHash = 0x2DA220AA;
     add(countdown);
     add(Image(0, "Show_case_backing", 200, -200, 160, 30, 0xC0000000));
@@ -126,8 +141,11 @@ FEngPackageDesc DemoHudPackage(const char *name)
     FEngObjectDesc state = Image(0, "GetawayState", 170, 200, 16, 16, 0xFFFFFFFF, {"Active", "InActive"});
     state.NameHash = 0x8CA76279;
     add(state);
-    // The leader board's layout.
-    add(Image(0, "Leader_bottom", -220, 60, 180, 8, 0xC0000000, {"LapInfoOn", "LapInfoOff"}));
+    // The leader board's layout. The HUD shows "Leader_bottom" whenever the lap read-outs are off,
+    // the leader board on or not (the countdown, a pause, after the finish): the demo board has
+    // its own fill and line, so the piece stays clear along the board's bottom edge.
+    add(Image(0, "Leader_bottom", kDemoLeaderBoardX, kDemoLeaderBoardTop + 4.0f * kDemoLeaderBoardRow + 2.0f,
+              kDemoLeaderBoardWidth, 4, 0x00000000, {"LapInfoOn", "LapInfoOff"}));
     add(Group(0, "LeaderBoardGroup", {"LapInfoOn", "LapInfoOff"}));
     add(String(0, "BestTimeCounter", -220, -60, "", {"LeaderOn", "LeaderOff", "Getaway"}));
     add(Group(0, "StylePointsGroup",
@@ -145,7 +163,7 @@ FEngPackageDesc DemoHudPackage(const char *name)
     } dial[] = {{"tach_fill", 9.0f}, {"3rdPersonTachRPMNumbers", 8.0f}, {"Redline", 7.0f}, {"3rdPersonNeedle", 4.0f}};
     for (const auto &d : dial)
         add(AtDepth(Image(0, d.Name, tachX, tachY, tachSize, tachSize, 0xFFFFFFFF), d.Depth));
-    add(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000));
+    add(AtDepth(Image(0, "GearBkg", tachX, tachY + 22, 28, 22, 0xC0000000), 6.0f)); // behind the gear's letter
     for (const char *n : {"3rdperson_Turbolines", "3rdperson_Turbofill", "3rdperson_TurboDial"})
         add(Image(0, n, 120, 190, 64, 64, 0xFFFFFFFF));
     for (const char *n : {"3rdperson_TurboRed_1", "3rdperson_TurboRed_2"})
@@ -173,28 +191,30 @@ FEngPackageDesc DemoHudPackage(const char *name)
     add(Image(0, "NOS_Fill", 150, 130, 40, 40, 0x00FFFFFF));
     add(Image(0, "HEAT_Bar", 164, 130, 8, 50, 0xFFFF8040));
     // Position, laps, split times and the race-over message. The top-left block: a row each for
-    // the position, the race clock, the lap, the lap clock and the best lap, the words left-aligned
-    // at the screen's edge and the read-outs to their right (texts are centred on their x).
-    add(String(0, "RacePositionNumber", -280, -200, ""));
-    add(String(0, "RacePositionNth", -262, -200, ""));
-    add(String(0, "NumberRacers", -240, -200, ""));
-    add(String(0, "TimeText", -290, -178, "Time"));
-    add(String(0, "RaceTime", -190, -178, ""));
+    // the position, the race clock, the lap, the lap clock and the best lap on dark backings, the
+    // words left-aligned at the block's left edge and the read-outs right-aligned at its right.
+    const float left = kDemoHudBlockLeft + 6.0f, right = kDemoHudBlockLeft + kDemoHudBlockWidth - 6.0f;
+    const float blockX = kDemoHudBlockLeft + kDemoHudBlockWidth * 0.5f;
+    add(String(0, "RacePositionNumber", left + 18, -200, "", {}, kRight));
+    add(String(0, "RacePositionNth", left + 19, -202, "", {}, kLeft));
+    add(String(0, "NumberRacers", left + 42, -200, "", {}, kLeft));
+    add(String(0, "TimeText", left, -178, "Time", {}, kLeft));
+    add(String(0, "RaceTime", right, -178, "", {}, kRight));
     add(String(0, "Hurry_Text", 0, -160, ""));
     add(String(0, "Hurry_Counter", 0, -140, ""));
-    add(AtDepth(Image(0, "PositionBacking", -250, -200, 140, 24, 0xC0000000), 6.0f));
-    add(String(0, "LapText", -296, -156, "Lap"));
-    add(String(0, "LapNumber", -210, -156, ""));
-    add(String(0, "NumberLaps", -178, -156, ""));
-    add(String(0, "CurrentLapTimeText", -268, -134, "Lap time"));
-    add(String(0, "CurrentLapTime", -170, -134, ""));
-    add(String(0, "BestLapTimeText", -290, -112, "Best"));
-    add(String(0, "BestLapTime", -190, -112, ""));
+    add(AtDepth(Image(0, "PositionBacking", blockX, -189, kDemoHudBlockWidth, 44, 0xC0000000), 6.0f));
+    add(String(0, "LapText", left, -156, "Lap", {}, kLeft));
+    add(String(0, "LapNumber", right - 24, -156, "", {}, kRight));
+    add(String(0, "NumberLaps", right - 22, -156, "", {}, kLeft));
+    add(String(0, "CurrentLapTimeText", left, -134, "Lap time", {}, kLeft));
+    add(String(0, "CurrentLapTime", right, -134, "", {}, kRight));
+    add(String(0, "BestLapTimeText", left, -112, "Best", {}, kLeft));
+    add(String(0, "BestLapTime", right, -112, "", {}, kRight));
     add(String(0, "Lap_Time_Title", 0, -60, ""));
     add(String(0, "Lap_Time_Text", 0, -40, ""));
     const char *const lapBackings[3] = {"LapCounterBacking_1", "LapCounterBacking_2", "LapCounterBacking_3"};
     for (int i = 0; i < 3; i++)
-        add(AtDepth(Image(0, lapBackings[i], -230, -156.0f + 22.0f * (float)i, 180, 22, 0xC0000000), 6.0f));
+        add(AtDepth(Image(0, lapBackings[i], blockX, -156.0f + 22.0f * (float)i, kDemoHudBlockWidth, 22, 0xC0000000), 6.0f));
     add(String(0, "SplitTimeText", 0, -80, "", {"ZoominRed", "ZoominGreen"}));
     add(String(0, "SplitTimeLapTime", 0, -100, ""));
     FEngObjectDesc over = String(0, "RaceOverMessage", 0, 0, "");
@@ -207,22 +227,26 @@ FEngPackageDesc DemoHudPackage(const char *name)
     add(overBacking);
     for (const char *n : {"TopVignette", "TopVignetteLine", "BottomVignette", "BottomVignetteLine"})
         add(Image(0, n, 0, 0, 640, 40, 0x80000000));
-    // The leader board's rows.
+    // The leader board's rows under the top-left block: the place, then the name or the gap on
+    // its own backing, over the board's fill and under its top line.
+    const float boardLeft = kDemoLeaderBoardX - kDemoLeaderBoardWidth * 0.5f;
     for (int i = 1; i <= 4; i++)
     {
         static char names[4][4][20];
-        const float y = -100.0f + 20.0f * i;
+        const float y = kDemoLeaderBoardTop + kDemoLeaderBoardRow * ((float)i - 0.5f);
         std::snprintf(names[i - 1][0], 20, "LBData_%d", i);
         std::snprintf(names[i - 1][1], 20, "LBTextBacking_%d", i);
         std::snprintf(names[i - 1][2], 20, "LeaderText_%d", i);
         std::snprintf(names[i - 1][3], 20, "LBBacking_%d", i);
-        add(String(0, names[i - 1][0], -200, y, "", {"SetPlayerColor"}));
-        add(Image(0, names[i - 1][1], -200, y, 120, 18, 0xC0000000));
-        add(String(0, names[i - 1][2], -270, y, ""));
-        add(Image(0, names[i - 1][3], -220, y, 180, 18, 0x80000000, {"SetPlayerColor"}));
+        add(String(0, names[i - 1][0], boardLeft + 110, y, "", {"SetPlayerColor"}));
+        add(Image(0, names[i - 1][1], boardLeft + 110, y, 120, kDemoLeaderBoardRow - 2, 0xC0000000));
+        add(String(0, names[i - 1][2], boardLeft + 26, y, "", {}, kRight));
+        add(Image(0, names[i - 1][3], kDemoLeaderBoardX, y, kDemoLeaderBoardWidth, kDemoLeaderBoardRow - 2, 0x80000000,
+                  {"SetPlayerColor"}));
     }
-    add(Image(0, "LeaderBoardFill", -220, -40, 180, 90, 0x60000000));
-    add(Image(0, "LeaderBoardLine", -220, -90, 180, 2, 0xFFFFFFFF));
+    add(Image(0, "LeaderBoardFill", kDemoLeaderBoardX, kDemoLeaderBoardTop + 2.0f * kDemoLeaderBoardRow,
+              kDemoLeaderBoardWidth, 4.0f * kDemoLeaderBoardRow, 0x60000000));
+    add(Image(0, "LeaderBoardLine", kDemoLeaderBoardX, kDemoLeaderBoardTop - 1.0f, kDemoLeaderBoardWidth, 2, 0xFFFFFFFF));
     // The drift gauge: the angle meter and its read-out, the warnings, the comment and the running
     // drift's points.
     add(String(0, "SlowMessage", 0, 60, "", {"LosingMult", "TooSlowToGain"}));
@@ -266,22 +290,27 @@ FEngPackageDesc DemoHudPackage(const char *name)
         add(String(0, "SpeedTrap_Speed_DATA", 20, -156, ""));
         add(String(0, "BestDrift", 40, -136, ""));
     }
-    // The minimap in the lower left: the map window (its texture the track map), its mask and
-    // north mark, the GPS objects, and eight icons of each of the 17 kinds.
+    // The minimap in the lower left: its frame (the target ring, a dark square behind everything
+    // else of it), the map window (its texture the track map) and its mask, the north mark in the
+    // frame's top margin, the GPS objects, and eight icons of each of the 17 kinds. The frame holds
+    // what the map draws: icons stick to the rim at 0.55 of the window, in the margin round the
+    // map, and the map turned with the car reaches its half-diagonal.
     const float mapX = kDemoMinimapCentreX, mapY = kDemoMinimapCentreY, mapSize = kDemoMinimapSize;
+    const float frame = kDemoMinimapFrameSize;
     add(AtDepth(Image(0, "Track2000_map", mapX, mapY, mapSize, mapSize, 0xFFFFFFFF), 20.0f));
     add(Image(0, "Minimap_Mask", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
-    add(Image(0, "TrackMapTargetRing", mapX, mapY, mapSize, mapSize, 0x00FFFFFF));
-    add(Image(0, "Minimap_North_indicator", mapX, mapY - mapSize * 0.5f - 6, 8, 8, 0xFFFFFFFF));
+    add(AtDepth(Image(0, "TrackMapTargetRing", mapX, mapY, frame, frame, 0xC0101820), 21.0f));
+    add(Image(0, "Minimap_North_indicator", mapX, mapY - frame * 0.5f + 10.0f, 8, 8, 0xFFFFFFFF));
     add(Image(0, "StartLineIndicator", mapX, mapY, 8, 8, 0x00FFFFFF));
     add(Image(0, "PlayerCarIndicator_1", mapX, mapY, 8, 8, 0x00FFFFFF));
     add(Image(0, "PlayerCarIndicator_2", mapX, mapY, 8, 8, 0x00FFFFFF));
-    FEngObjectDesc ahead = Image(0, "MarkerAhead", mapX, mapY - 80, 16, 16, 0xFFFFFFFF);
+    FEngObjectDesc ahead = Image(0, "MarkerAhead", mapX + frame * 0.5f - 14.0f, mapY - frame * 0.5f + 14.0f, 16, 16,
+                                 0xFFFFFFFF);
     ahead.NameHash = 0xD80C97E1;
     add(ahead);
     add(Group(0, "GPS_Search_Group", {}));
-    add(String(0, "GPS_SEARCH_Text", mapX, mapY + 76, "GPS"));
-    add(String(0, "GPS_SEARCH_ERROR", mapX, mapY + 90, ""));
+    add(String(0, "GPS_SEARCH_Text", mapX, mapY + mapSize * 0.5f - 12.0f, "GPS"));
+    add(String(0, "GPS_SEARCH_ERROR", mapX, mapY + mapSize * 0.5f - 30.0f, ""));
     FEngObjectDesc arrow = Image(0, "GpsArrow", mapX, mapY, 10, 10, 0xFFFFFF00);
     arrow.NameHash = 0x697D2BCA;
     add(arrow);
@@ -385,7 +414,7 @@ FEngPackageDesc DemoChyronPackage(const char *name)
     FEngPackageDesc p;
     p.Name = name;
     p.Buttons = 0;
-    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    p.Resources = HudResources();
     // The banner at the top: its backing (known by hash) with a show and a hide script for each
     // length of text, and the song's text.
     FEngObjectDesc banner = Image(1, "ChyronBanner", 0, -210, 360, 28, 0xC0000000,
@@ -401,7 +430,7 @@ FEngPackageDesc DemoInGameWorldMapPackage(const char *name)
     FEngPackageDesc p;
     p.Name = name;
     p.Buttons = 0;
-    p.Resources = {{"HUD\\HUD_PANEL.tga"}, {"FONTS\\Demo_Body.ffn"}};
+    p.Resources = HudResources();
     uint32_t guid = 1;
     auto add = [&](FEngObjectDesc o) {
         o.GUID = guid++;

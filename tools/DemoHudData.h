@@ -30,12 +30,18 @@ std::vector<TextureDesc> DemoHudTextures();
 constexpr float kDemoNeedleRestDegrees = -117.5f;
 // The needle's colour: amber, apart from the white scale and the red redline.
 constexpr uint32_t kDemoNeedleColour = 0xFFFFC000;
-// The one-player package's layout (from the screen's centre, y down): the tachometer's square and
-// the minimap's window.
+// The one-player package's layout (from the screen's centre, y down): the tachometer's square, the
+// minimap's window and the square frame round it, the top-left block (its left edge and width) and
+// the leader board under it (its centre across, its top, width and row height).
 constexpr float kDemoTachCentreX = 240.0f, kDemoTachCentreY = 160.0f, kDemoTachSize = 128.0f;
-constexpr float kDemoMinimapCentreX = -240.0f, kDemoMinimapCentreY = 160.0f, kDemoMinimapSize = 128.0f;
-// The start countdown's String: the top of its one line, centred across (justification 1).
-constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -40.0f;
+constexpr float kDemoMinimapCentreX = -232.0f, kDemoMinimapCentreY = 150.0f, kDemoMinimapSize = 112.0f;
+constexpr float kDemoMinimapFrameSize = 160.0f;
+constexpr float kDemoHudBlockLeft = -310.0f, kDemoHudBlockWidth = 140.0f;
+constexpr float kDemoLeaderBoardX = -220.0f, kDemoLeaderBoardTop = -92.0f, kDemoLeaderBoardWidth = 180.0f,
+                kDemoLeaderBoardRow = 20.0f;
+// The start countdown's String, in the large font: the middle of its one line, high in the sky
+// above the horizon, centred both ways (justification 5).
+constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -135.0f;
 
 // The tachometer textures of a HUD style, as the members of its custom HUD pack
 // ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale

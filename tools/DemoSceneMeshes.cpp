@@ -256,12 +256,60 @@ SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, f
     return d;
 }
 
-SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height)
+// The dome's rings, in degrees above the horizon: the sky's close together near the horizon where
+// the gradient changes most, on down to the nadir (the ground beyond the course), and the cap's
+// from the seam to the zenith.
+static const float kSkyWallRings[] = {-90.0f, -70.0f, -50.0f, -35.0f, -22.0f, -12.0f, -6.0f, -3.0f, -1.0f, 0.0f,
+                                      3.0f,   6.0f,   10.0f,  15.0f,  21.0f,  28.0f,  36.0f, 45.0f, 52.0f, DEMO_SKY_CAP_ELEVATION};
+static const float kSkyCapRings[] = {DEMO_SKY_CAP_ELEVATION, 67.0f, 74.0f, 81.0f, 90.0f};
+static const int kSkySegments = 32;
+
+float DemoSkyDomeT(float elevation, bool cap)
+{
+    float t;
+    if (cap)
+        t = (90.0f - elevation) / (90.0f - DEMO_SKY_CAP_ELEVATION);
+    else if (elevation >= 0.0f)
+        t = (DEMO_SKY_CAP_ELEVATION - elevation) / DEMO_SKY_CAP_ELEVATION * DEMO_SKY_HORIZON_SHARE;
+    else
+        t = DEMO_SKY_HORIZON_SHARE - elevation / 90.0f * (1.0f - DEMO_SKY_HORIZON_SHARE);
+    return std::fmin(std::fmax(t, 0.0f), 1.0f);
+}
+
+float DemoSkyDomeV(float elevation, bool cap)
+{
+    // Texel centres only: the first row's centre at the top of the range, the last's at its bottom.
+    const float rows = (float)(cap ? DEMO_SKY_CAP_TEXTURE_HEIGHT : DEMO_SKY_TEXTURE_HEIGHT);
+    return (0.5f + DemoSkyDomeT(elevation, cap) * (rows - 1.0f)) / rows;
+}
+
+SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float radius)
 {
     SolidPlatformDesc d;
     d.NameHash = hash;
     d.VertexStride = 24;
-    AddBox(&d, bVector3(-half, -half, -height), bVector3(half, half, height), 0xFFFFFFFFu, 0, 1);
+    auto band = [&](const float *rings, int count, bool cap) {
+        MeshBuilder m(&d);
+        std::vector<uint16_t> previous;
+        for (int r = 0; r < count; r++)
+        {
+            const float e = rings[r] * 0.017453292f;
+            std::vector<uint16_t> row;
+            for (int j = 0; j <= kSkySegments; j++)
+            {
+                const float a = (float)j / kSkySegments * 6.2831853f;
+                const bVector3 p(radius * std::cos(e) * std::cos(a), radius * std::cos(e) * std::sin(a), radius * std::sin(e));
+                const bVector3 n(-p.x / radius, -p.y / radius, -p.z / radius);
+                row.push_back(m.Vertex(p, n, 0xFFFFFFFFu, (float)j / kSkySegments, DemoSkyDomeV(rings[r], cap)));
+            }
+            if (r > 0)
+                for (int j = 0; j < kSkySegments; j++) m.Quad(previous[j], previous[j + 1], row[j + 1], row[j]);
+            previous = row;
+        }
+        m.Finish(cap ? 1 : 0);
+    };
+    band(kSkyWallRings, (int)(sizeof(kSkyWallRings) / sizeof(kSkyWallRings[0])), false);
+    band(kSkyCapRings, (int)(sizeof(kSkyCapRings) / sizeof(kSkyCapRings[0])), true);
     // Seen from inside: every triangle turned round.
     for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) std::swap(d.Indices[i + 1], d.Indices[i + 2]);
     return d;

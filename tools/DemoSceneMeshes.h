@@ -24,9 +24,21 @@ SolidPlatformDesc BuildDemoCourseMesh();
 // A box standing on z = 0, centred on the origin, its sides on texture 0 and
 // its top on texture 1 (two meshes), coloured by its vertices.
 SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, float height, uint32_t colour);
-// A sky dome: a box about the origin seen from inside, its walls on texture 0 (the sky) and
-// its top on texture 1 (the cap).
-SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float half, float height);
+// A sky dome: a sphere of rings about the origin seen from inside (32 segments round), its walls
+// on texture 0 (the sky) from the nadir up to DEMO_SKY_CAP_ELEVATION and the cap above on texture 1.
+// Both textures hold a gradient down their rows: the rings' texture coordinate v runs with the
+// elevation (DemoSkyDomeV), so that the sky's colour changes smoothly from the horizon to the
+// zenith, across the seam; below the horizon the sky's texture turns to the ground's colour, which
+// the course hides but for what lies beyond its walls.
+SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float radius);
+// Where an elevation in degrees falls down a sky texture's rows, 0 at its top to 1 at its bottom: the
+// cap's from the zenith to the seam; the sky's from the seam to the horizon over its first
+// DEMO_SKY_HORIZON_SHARE, then down to the nadir. Clamped to 0..1.
+float DemoSkyDomeT(float elevation, bool cap);
+// The texture coordinate v of that place: at the centres of the first and last rows for 0 and 1.
+float DemoSkyDomeV(float elevation, bool cap);
+constexpr float DEMO_SKY_CAP_ELEVATION = 60.0f, DEMO_SKY_HORIZON_SHARE = 0.75f;
+constexpr int DEMO_SKY_TEXTURE_HEIGHT = 128, DEMO_SKY_CAP_TEXTURE_HEIGHT = 32;
 // The demo car's body: a lower and a cabin box with face normals, on texture 0
 // and the solid's first light material, flagged as a car (4.4 m long along +x, 1.8 m wide, 1.4 m high, standing on z = 0).
 SolidPlatformDesc BuildDemoCarBodyMesh();

@@ -26,15 +26,58 @@ static TextureDesc Gradient(const char *name, uint32_t top, uint32_t bottom)
     return t;
 }
 
+static uint32_t Mix(uint32_t a, uint32_t b, float f)
+{
+    uint32_t c = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const float x = (float)((a >> shift) & 0xFF), y = (float)((b >> shift) & 0xFF);
+        c |= (uint32_t)std::lround(x + (y - x) * f) << shift;
+    }
+    return c;
+}
+
+// A sky texture, 4 texels across, its rows' colours by where they fall (0 at the top, 1 at the bottom).
+template <typename Colour> static TextureDesc SkyTexture(const char *name, int height, Colour colour)
+{
+    TextureDesc t;
+    t.Name = name;
+    t.Width = 4;
+    t.Height = height;
+    t.Format = 32;
+    for (int y = 0; y < t.Height; y++)
+    {
+        const uint32_t c = colour((float)y / (float)(t.Height - 1));
+        for (int x = 0; x < t.Width; x++) t.Texels.push_back(c);
+    }
+    return t;
+}
+
 void AppendDemoWeatherTextures(std::vector<TextureDesc> *textures)
 {
-    // Solid colours, so that a pixel of the dome tells which texture it shows.
-    textures->push_back(SolidColourTexture("SKY_SUNRISE_A", 16, 0xFFE09060u));
-    textures->push_back(SolidColourTexture("SKY_SUNRISE_A_CAP", 16, 0xFF80A0D0u));
-    textures->push_back(SolidColourTexture("SKY_NIGHT_A", 16, 0xFF182040u));
-    textures->push_back(SolidColourTexture("SKY_NIGHT_A_CAP", 16, 0xFF080C20u));
-    textures->push_back(SolidColourTexture("SKY_SUNSET_A", 16, 0xFFC05070u));
-    textures->push_back(SolidColourTexture("SKY_SUNSET_A_CAP", 16, 0xFF403060u));
+    // Each time of day's sky: the cap's gradient from the zenith down to the seam's colour, the
+    // walls' on from the seam down to the horizon's and, below the horizon, a haze turning to the
+    // ground's colour, darker straight down.
+    const struct
+    {
+        const char *Sky, *Cap;
+        uint32_t Zenith, Seam, Horizon, Ground;
+    } kSkies[3] = {
+        {"SKY_SUNRISE_A", "SKY_SUNRISE_A_CAP", 0xFF4870B0u, 0xFF80A0D0u, 0xFFF0B080u, 0xFF403828u},
+        {"SKY_NIGHT_A", "SKY_NIGHT_A_CAP", 0xFF04071Au, 0xFF0C1430u, 0xFF2A3C66u, 0xFF0E120Eu},
+        {"SKY_SUNSET_A", "SKY_SUNSET_A_CAP", 0xFF302050u, 0xFF603868u, 0xFFE07050u, 0xFF382420u},
+    };
+    for (const auto &k : kSkies)
+    {
+        textures->push_back(SkyTexture(k.Sky, DEMO_SKY_TEXTURE_HEIGHT, [&](float t) {
+            const float h = DEMO_SKY_HORIZON_SHARE;
+            if (t <= h) return Mix(k.Seam, k.Horizon, t / h);
+            const float below = (t - h) / (1.0f - h); // 0 at the horizon, 1 at the nadir
+            const float haze = std::fmin(below * 3.0f, 1.0f);
+            return Mix(Mix(k.Horizon, k.Ground, haze), Mix(k.Ground, 0xFF000000u, 0.3f), std::fmax(below - 0.2f, 0.0f));
+        }));
+        textures->push_back(SkyTexture(k.Cap, DEMO_SKY_CAP_TEXTURE_HEIGHT, [&](float t) { return Mix(k.Zenith, k.Seam, t); }));
+    }
     // A streak bright in the middle, and a soft flake.
     textures->push_back(Gradient("RAINDROP", 0x40C0D0E0u, 0xFFE0F0FFu));
     textures->push_back(SolidColourTexture("SNOWFLAKE", 8, 0xC0FFFFFFu));
@@ -44,14 +87,14 @@ void AppendDemoSkySolids(std::vector<SolidDesc> *solids)
 {
     static const char *const kTextures[2] = {"SKY_SUNRISE_A", "SKY_SUNRISE_A_CAP"};
     // Well inside the cameras' far plane.
-    static const float kHalf = 2000.0f, kHeight = 800.0f;
-    static const SolidPlatformDesc kDomes[2] = {BuildDemoSkyDomeMesh(0xBE43EDBBu, kHalf, kHeight),
-                                                BuildDemoSkyDomeMesh(0x72923C81u, kHalf, kHeight)};
+    static const float kRadius = 1900.0f;
+    static const SolidPlatformDesc kDomes[2] = {BuildDemoSkyDomeMesh(0xBE43EDBBu, kRadius),
+                                                BuildDemoSkyDomeMesh(0x72923C81u, kRadius)};
     static const char *const kNames[2] = {"DEMO_SKY_DOME", "DEMO_SKY_DOME_ENVMAP"};
     for (int i = 0; i < 2; i++)
     {
-        SolidDesc s = {kNames[i], bVector3(-kHalf, -kHalf, -kHeight), bVector3(kHalf, kHalf, kHeight), bVector3(0, 0, 0),
-                       kHalf * 1.5f};
+        SolidDesc s = {kNames[i], bVector3(-kRadius, -kRadius, -kRadius), bVector3(kRadius, kRadius, kRadius),
+                       bVector3(0, 0, 0), kRadius};
         s.NameHash = kDomes[i].NameHash;
         s.Textures = kTextures;
         s.TextureCount = 2;

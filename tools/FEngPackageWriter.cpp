@@ -375,8 +375,8 @@ void AddFEngFontChunk(ChunkWriter &w, const FEngFontDesc &font)
         b.WriteU16(g.Y);
         b.WriteU16(g.Width);
         b.WriteU16(g.Height);
-        b.WriteI16(0);
-        b.WriteI16(0);
+        b.WriteI16(g.OffsetX);
+        b.WriteI16(g.OffsetY);
     }
     for (size_t i = 0; i + 2 < font.Kerning.size(); i += 3)
     {

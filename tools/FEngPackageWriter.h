@@ -154,6 +154,7 @@ struct FEngGlyphDesc
     uint16_t Code;
     int16_t Advance;
     uint16_t X, Y, Width, Height;
+    int16_t OffsetX = 0, OffsetY = 0; // the quad's corner from the pen at the line's top
 };
 
 struct FEngFontDesc

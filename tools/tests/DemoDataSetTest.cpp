@@ -8,6 +8,7 @@
 #include "base/files/bFile.h"
 #include "tools/DemoData.h"
 
+#include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,8 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
             expected.push_back("UI_ButtonGrid.fng");
         }
         EXPECT_EQ(packages, expected);
-        // The body font and the fallback font are global, so texts draw in a race without the front end.
-        EXPECT_EQ(fonts, front ? 0 : 2);
+        // The demo fonts and the fallback font are global, so texts draw in a race without the front end.
+        EXPECT_EQ(fonts, front ? 0 : DEMO_FONT_COUNT + 1);
         EXPECT_EQ(movies, front ? 1 : 0);
         EXPECT_EQ(textures, 1);
         EXPECT_FALSE(packages.empty());

@@ -3,7 +3,7 @@
 // reference image; independently, the image's rectangle and the rotated child's corners lie where
 // positions, sizes and the angle put them, the CBV image's centre shows its texel times its colour,
 // and the line shows its colour on its row.
-#include "render/tests/MeshFixture.h"
+#include "feng/tests/gl/FEngGlFixture.h"
 
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -37,59 +37,16 @@ int Channel(uint32_t argb, int shift)
 
 } // namespace
 
-class FEngPackageGlTest : public MeshFixture
+class FEngPackageGlTest : public FEngGlFixture
 {
 protected:
-    void SetUp() override
-    {
-        RenderForceSoftwareGl();
-        ASSERT_TRUE(Open(RenderCreateSystemOf(RENDER_BACKEND_GL), 640, 480)) << RenderLastMessage();
-        StartRenderer();
-        eSetupViews();
-        InitFrontEndEngine();
-    }
-    void TearDown() override
-    {
-        FEngPopPackageWithJoy(nullptr);
-        Files.Clear();
-        ShutdownFrontEndEngine();
-        for (uint32_t hash : Registered)
-            eUnregisterRuntimeTexture(hash);
-        MeshFixture::TearDown();
-    }
     TextureInfo *Texture(const char *name, uint32_t texel)
     {
         uint32_t texels[16];
         for (int i = 0; i < 16; i++)
             texels[i] = texel;
-        TextureInfo *t = MakePatternTexture(name, 4, 4, texels);
-        EXPECT_TRUE(eRegisterRuntimeTexture(bStringHash(name), t));
-        Registered.push_back(bStringHash(name));
-        return t;
+        return RegisterTexture(name, 4, 4, texels);
     }
-    ImageData Draw()
-    {
-        Context.Device->BeginScene();
-        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
-        Context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        eGetEffect(EFFECT_FE)->Begin();
-        bIdentity(&eGetPlatformView(0)->ViewMatrix);
-        bIdentity(&eGetPlatformView(0)->ProjectionMatrix);
-        bIdentity(&eGetPlatformView(0)->ViewProjectionMatrix);
-        eResetDrawCaches();
-        eSetWorldMatrix(nullptr, 0);
-        Context.Device->SetRenderState(RENDER_RS_ZENABLE, 0);
-        eSetBlend(0, RENDER_BLEND_ONE, RENDER_BLEND_ZERO);
-        eCommitBlendState();
-        FEngRenderFrontEnd();
-        eGetEffect(EFFECT_FE)->EndEffect();
-        Context.Device->EndScene();
-        ImageData image;
-        EXPECT_TRUE(RenderTestReadBack(Context.Device, nullptr, &image));
-        return image;
-    }
-    FEngTestFiles Files;
-    std::vector<uint32_t> Registered;
 };
 
 TEST_F(FEngPackageGlTest, APackageMatchesItsReferenceAndItsGeometry)

@@ -20,6 +20,7 @@
 
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoTrackMap.h"
@@ -84,9 +85,6 @@ Rgb PixelAt(const ImageData &image, uint32_t x, uint32_t y)
     const uint8_t *p = &image.Rgba[(y * image.Width + x) * 4];
     return {p[0], p[1], p[2]};
 }
-
-// The countdown's digits are white, drawn over the scene at most a quarter see-through.
-bool IsDigitWhite(const Rgb &c) { return std::min({c.R, c.G, c.B}) >= 170 && std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B}) <= 40; }
 
 // The asphalt texture is a dark grey with a little more blue than red and green.
 bool IsAsphalt(const Rgb &c)
@@ -207,25 +205,55 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         << "the line is not crossed yet";
     EXPECT_NE(LastHudText(HudTextsBefore(drawn, kShotFrameNumbers[SHOT_RACE_OVER]), "RaceOverMessage"), "");
 
-    // The countdown's digit in its shot: the package puts the String's line at the countdown's
-    // position, its glyphs one font cell high, and the digit grows about the line's centre to at
-    // most three times its size. The upper half of that largest box holds the digit's white
-    // (below its centre the horizon's white walls cross it), and the sky either side of it none.
+    // The countdown's digit in its shot, from the package and the large font: the String's one line
+    // is centred on the countdown's place and grows about it to at most three times its size. The
+    // digit's ink found in the shot has the glyph's proportions at one scale between one and three
+    // and stands where that scale puts it (to 2 pixels); the box of its largest size lies in the
+    // sky, above the horizon: every pixel of it that is not the digit's is the sky's.
     {
+        TrueTypeFont large;
+        std::string error;
+        ASSERT_TRUE(BuildDemoFont(DEMO_FONT_LARGE, &large, &error)) << error;
+        FEngGlyphDesc two{};
+        for (const FEngGlyphDesc &g : large.Font.Glyphs)
+            if (g.Code == '2') two = g;
+        ASSERT_GT(two.Width, 0);
+        // The ink's box at scale 1 from the String's place: the glyph's box within its line, less
+        // the clear pixel round the ink.
+        const float lineLeft = -two.Advance * 0.5f, lineTop = -large.Font.LineHeight * 0.5f;
+        const float inkL = lineLeft + two.OffsetX + 1, inkR = lineLeft + two.OffsetX + two.Width - 1;
+        const float inkT = lineTop + two.OffsetY + 1, inkB = lineTop + two.OffsetY + two.Height - 1;
         const ImageData &shot = shots[SHOT_COUNTDOWN];
-        const float k = shot.Width / 640.0f;
-        const float boxX = (320.0f + kDemoCountdownX) * k, boxY = (240.0f + kDemoCountdownY + kDemoFontCell * 0.5f) * k;
-        const int half = (int)std::ceil(1.5f * kDemoFontCell * k);
-        auto whiteAbove = [&](float centreX) {
-            int n = 0;
-            for (int y = (int)boxY - half; y < (int)boxY; y++)
-                for (int x = (int)centreX - half; x <= (int)centreX + half; x++)
-                    if (x >= 0 && y >= 0 && x < (int)shot.Width && IsDigitWhite(PixelAt(shot, (uint32_t)x, (uint32_t)y))) n++;
-            return n;
+        const float k = shot.Width / 640.0f, cx = (320.0f + kDemoCountdownX) * k, cy = (240.0f + kDemoCountdownY) * k;
+        const int x0 = (int)(cx + 3 * inkL * k) - 3, x1 = (int)(cx + 3 * inkR * k) + 3;
+        const int y0 = (int)(cy + 3 * inkT * k) - 3, y1 = (int)(cy + 3 * inkB * k) + 3;
+        ASSERT_GE(x0, 0);
+        ASSERT_GE(y0, 0);
+        ASSERT_LT(x1, (int)shot.Width);
+        ASSERT_LT(y1, (int)shot.Height);
+        auto digit = [](const Rgb &c) {
+            return std::min({c.R, c.G, c.B}) >= 120 && std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B}) <= 60;
         };
-        EXPECT_GE(whiteAbove(boxX), 20) << "the countdown's \"2\" is drawn in its box";
-        EXPECT_EQ(whiteAbove(boxX - 2 * half - 1), 0) << "the sky left of the digit";
-        EXPECT_EQ(whiteAbove(boxX + 2 * half + 1), 0) << "the sky right of the digit";
+        auto sky = [](const Rgb &c) { return c.B >= c.R + 8 && c.B >= c.G && std::max({c.R, c.G, c.B}) < 200; };
+        int left = x1, right = x0, top = y1, bottom = y0, notSky = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+            {
+                const Rgb c = PixelAt(shot, (uint32_t)x, (uint32_t)y);
+                if (digit(c))
+                    left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                else if (!sky(c))
+                    notSky++;
+            }
+        ASSERT_LT(left, right) << "the countdown's \"2\" is drawn in its box";
+        const float scale = (float)(bottom - top) / ((inkB - inkT) * k);
+        EXPECT_GE(scale, 0.95f);
+        EXPECT_LE(scale, 3.05f);
+        EXPECT_NEAR((float)left, cx + scale * inkL * k, 2.0f);
+        EXPECT_NEAR((float)right, cx + scale * inkR * k, 2.0f);
+        EXPECT_NEAR((float)top, cy + scale * inkT * k, 2.0f);
+        EXPECT_NEAR((float)bottom, cy + scale * inkB * k, 2.0f);
+        EXPECT_EQ(notSky, 0) << "the digit's largest box lies in the sky";
     }
 
     const ImageData &image = shots[SHOT_GRID];

@@ -1,6 +1,6 @@
 // The demo race's sky, fog and rain as the GL device draws them, checked against what is worked
-// out here from the demo data's records: the sky dome's texels (well beyond the fog's end) fogged
-// as the "Normal Fog" record sets the fog, a frame before the rainy stretch equal to that of a run
+// out here from the demo data's records: the sky dome's gradient (well beyond the fog's end) at each
+// pixel's elevation, fogged as the "Normal Fog" record sets the fog, a frame before the rainy stretch equal to that of a run
 // with the rain off (no particle systems) and one in it not, and the rain leaving the world alone
 // (the run recorded on GL plays back in step on the recording device).
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "shell/tests/e2e/NormalFogRecord.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RenderSettingsFile.h"
+#include "shell/tests/e2e/ShotCamera.h"
+#include "tools/DemoSceneMeshes.h"
 #include "tools/DemoWeatherData.h"
 #include "tools/ImageFile.h"
 #include "tools/TexturePackWriter.h"
@@ -60,12 +62,40 @@ Rgb Fogged(uint32_t texel, const ExpectedFog &fog)
     return {(int)std::lround(c[0]), (int)std::lround(c[1]), (int)std::lround(c[2])};
 }
 
-uint32_t TexelOf(const std::vector<TextureDesc> &textures, const char *name, int x, int y)
+const TextureDesc *Named(const std::vector<TextureDesc> &textures, const char *name)
 {
     for (const TextureDesc &t : textures)
-        if (std::strcmp(t.Name, name) == 0) return t.Texels[(size_t)y * t.Width + x];
+        if (std::strcmp(t.Name, name) == 0) return &t;
     ADD_FAILURE() << "no texture " << name;
-    return 0;
+    return nullptr;
+}
+
+// A sky texture filtered down its rows at a texture coordinate v (its texels are alike across).
+uint32_t SampleRows(const TextureDesc &t, float v)
+{
+    const float row = std::fmin(std::fmax(v * (float)t.Height - 0.5f, 0.0f), (float)(t.Height - 1));
+    const int r0 = (int)row, r1 = std::min(r0 + 1, t.Height - 1);
+    const float f = row - (float)r0;
+    uint32_t c = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const float a = (float)((t.Texels[(size_t)r0 * t.Width] >> shift) & 0xFF);
+        const float b = (float)((t.Texels[(size_t)r1 * t.Width] >> shift) & 0xFF);
+        c |= (uint32_t)std::lround(a + (b - a) * f) << shift;
+    }
+    return c;
+}
+
+// The elevation in degrees of the view ray through a pixel's centre: the shot's projection undone.
+float RayElevation(const ShotCamera &s, float x, float y)
+{
+    const float aspect = (float)s.Height / (float)s.Width * 1.1f / 0.8695652f;
+    const float xScale = 1.0f / ShotTan16((int)((float)s.Fov * 1.1f * 0.5f));
+    const float yScale = 1.0f / ShotTan16((int)((float)s.Fov * aspect * 0.5f));
+    const float view[3] = {(2.0f * x / (float)s.Width - 1.0f) / xScale, (2.0f * y / (float)s.Height - 1.0f) / yScale, 1.0f};
+    float d[3];
+    for (int i = 0; i < 3; i++) d[i] = view[0] * s.Matrix[i * 4] + view[1] * s.Matrix[i * 4 + 1] + view[2] * s.Matrix[i * 4 + 2];
+    return std::asin(d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])) * 57.29578f;
 }
 
 class DemoRaceWeatherRunTest : public ProgramRunTest
@@ -105,25 +135,50 @@ TEST_F(DemoRaceWeatherRunTest, SkyFogAndRainAreDrawnAsTheirRecordsSay)
     const ExpectedFog fog = NormalFog();
     ASSERT_GT(fog.Strength, 0.0f);
 
-    // The sky (the animated sky is off): looking up, the dome's cap shows "SKY_NIGHT_A_CAP" and below
-    // it the dome's side "SKY_NIGHT_A", both beyond the fog's end.
+    // The sky (the animated sky is off): the dome shows the night's gradient, "SKY_NIGHT_A" up to
+    // the seam and "SKY_NIGHT_A_CAP" above it, each place at the colour the dome's rings give its
+    // elevation, beyond the fog's end. Down the right-hand column from the top to near the horizon,
+    // each pixel is that colour for the elevation of its view ray (worked out from the shot's
+    // camera), to 3 levels, and no two rows differ by more than 2 levels: a smooth gradient, with
+    // no facet's edge or seam.
     std::vector<TextureDesc> weather;
     AppendDemoWeatherTextures(&weather);
-    const Rgb cap = Fogged(TexelOf(weather, "SKY_NIGHT_A_CAP", 0, 0), fog);
-    const Rgb side = Fogged(TexelOf(weather, "SKY_NIGHT_A", 0, 0), fog);
+    const TextureDesc *side = Named(weather, "SKY_NIGHT_A"), *cap = Named(weather, "SKY_NIGHT_A_CAP");
+    ASSERT_TRUE(side != nullptr && cap != nullptr);
     {
+        ShotCamera camera;
+        const std::string key = "shot " + std::to_string(kGridFrame) + ": ";
+        bool found = false;
+        for (size_t at = rainy.find(key); at != std::string::npos && !found; at = rainy.find(key, at + 1))
+            found = ReadShotCamera(rainy.c_str() + at + key.size(), &camera);
+        ASSERT_TRUE(found) << "the grid shot's camera";
         const ImageData &grid = shots[0];
-        const int w = (int)grid.Width;
-        for (int x = 0; x < w; x += 7)
-            ASSERT_TRUE(Near(PixelAt(grid, x, 0), cap, 1)) << x << ": " << Describe(PixelAt(grid, x, 0)) << " for "
-                                                           << Describe(cap);
-        // Down the right-hand column: the cap, then at least 20 rows of the side.
-        const int x = w - 40;
-        int y = 0;
-        while (y < (int)grid.Height / 2 && Near(PixelAt(grid, x, y), cap, 1)) y++;
-        int sideRows = 0;
-        while (y < (int)grid.Height / 2 && Near(PixelAt(grid, x, y), side, 1)) y++, sideRows++;
-        EXPECT_GE(sideRows, 20) << "row " << y << ": " << Describe(PixelAt(grid, x, y)) << " for " << Describe(side);
+        ASSERT_EQ(camera.Width, (int)grid.Width);
+        const int x = (int)grid.Width - 40;
+        int rows = 0;
+        float lowest = 90.0f, highest = -90.0f;
+        Rgb previous{-1, -1, -1};
+        for (int y = 0; y < (int)grid.Height; y++)
+        {
+            const float e = RayElevation(camera, (float)x + 0.5f, (float)y + 0.5f);
+            if (e < 2.0f) break; // the horizon's walls and scenery below
+            const Rgb expected = Fogged(e >= DEMO_SKY_CAP_ELEVATION ? SampleRows(*cap, DemoSkyDomeV(e, true))
+                                                                    : SampleRows(*side, DemoSkyDomeV(e, false)),
+                                        fog);
+            const Rgb drawn = PixelAt(grid, x, y);
+            EXPECT_TRUE(Near(drawn, expected, 3)) << "row " << y << " at " << e << " degrees: " << Describe(drawn)
+                                                  << " for " << Describe(expected);
+            if (previous.R >= 0)
+                EXPECT_TRUE(Near(drawn, previous, 2)) << "row " << y << ": " << Describe(drawn) << " after " << Describe(previous);
+            previous = drawn;
+            lowest = std::fmin(lowest, e), highest = std::fmax(highest, e);
+            rows++;
+        }
+        EXPECT_GE(rows, 100) << "the column shows the sky";
+        // The column spans a part of the gradient where the colour changes.
+        const Rgb top = Fogged(SampleRows(*side, DemoSkyDomeV(highest, false)), fog);
+        const Rgb bottom = Fogged(SampleRows(*side, DemoSkyDomeV(lowest, false)), fog);
+        EXPECT_FALSE(Near(top, bottom, 4)) << Describe(top) << " to " << Describe(bottom);
     }
 
     // The rainy run's recording, played back below.

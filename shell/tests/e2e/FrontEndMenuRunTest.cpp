@@ -21,6 +21,7 @@
 #include "base/StringHash.h"
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -88,13 +89,16 @@ void IconExtent(const ImageData &image, int option, int x, int y, int *left, int
     while (*right + 1 < (int)image.Width && IconAt(image, *right + 1, y) == option) (*right)++;
 }
 
-// The help bar's slots: a shown slot's caption, light letters around x 90 + 90 x slot on the rows
-// about 470; a hidden slot shows only the dark bar there.
+// The help bar's slots: a shown slot's caption, light letters just right of the slot's icon on the
+// bar's lower row, where the package puts them; a hidden slot shows only the dark bar there.
 bool HelpSlotLit(const ImageData &image, int slot)
 {
-    const int cx = 90 + 90 * slot;
-    for (int y = 464; y <= 476; y++)
-        for (int x = cx - 24; x <= cx + 24; x++)
+    const float k = image.Width / 640.0f;
+    const int left = (int)((320.0f + kDemoHelpSlotFirstX + kDemoHelpSlotStep * slot + kDemoHelpIconSize * 0.5f +
+                            kDemoHelpCaptionGap) * k);
+    const int row = (int)((240.0f + kDemoHelpButtonRow) * k);
+    for (int y = row - 5; y <= row + 5; y++)
+        for (int x = left; x <= left + (int)(30 * k); x++)
         {
             const Rgb c = PixelAt(image, x, y);
             if (c.R + c.G + c.B > 300) return true;

@@ -43,14 +43,17 @@ namespace
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=600";
 enum
 {
+    SHOT_HIGH,
     SHOT_BEFORE_CUT,
     SHOT_AFTER_CUT,
     SHOT_CHASE,
     SHOT_COUNT,
 };
-const int kShotFrames[SHOT_COUNT] = {455, 457, 540};
-const char *const kShotNames[SHOT_COUNT] = {"intro-before-cut", "intro-after-cut", "intro-chase"};
-const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga"};
+// The first shot comes early in the intro, the camera high over the grid looking across the course
+// at the land beyond its left wall.
+const int kShotFrames[SHOT_COUNT] = {330, 455, 457, 540};
+const char *const kShotNames[SHOT_COUNT] = {"intro-high", "intro-before-cut", "intro-after-cut", "intro-chase"};
+const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga", "qrvh2003.tga"};
 const int kBoundMs = 600000;
 
 struct V3
@@ -449,6 +452,38 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
             EXPECT_GT(inside, 20);
             EXPECT_EQ(outside, 0) << "pixels outside it:" << stray;
         }
+    }
+
+    // The high shot shows no void: every pixel is drawn (the sky's dome closes round the camera,
+    // its ground beyond the course's walls), so none is the screen's clear black but for the
+    // black-skinned cars and the scene's actors' dark parts, within the boxes projected about
+    // where they stand.
+    {
+        const ImageData &image = shots[SHOT_HIGH];
+        const ShotState &state = states[SHOT_HIGH];
+        ASSERT_GT(state.SceneTime, 0.0f) << "the intro films the shot";
+        const CameraPose pose = EvaluateIntroTrack(track, state.SceneTime, frame);
+        const int w = (int)image.Width, h = (int)image.Height;
+        // A car's box: its body about its position, from below its wheels to above its roof.
+        const DemoWorldModelSolid car = {"car", 2.3f, 1.0f, 2.4f, 0u};
+        std::vector<Box> cars;
+        for (const V3 &at : state.Cars) cars.push_back(ProjectedSolid(pose, at - V3{0, 0, 0.8}, car, w, h));
+        for (const auto &actor : state.Actors)
+            for (const char *model : {DEMO_SCENE_CHARACTER_MODEL, DEMO_SCENE_STATIC_MODEL})
+                if (const DemoWorldModelSolid *solid = FindSolid(model))
+                    cars.push_back(ProjectedSolid(pose, actor.second, *solid, w, h));
+        int voids = 0;
+        std::string where;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+            {
+                const Rgb c = PixelAt(image, x, y);
+                if (std::max({c.R, c.G, c.B}) > 3) continue;
+                bool onCar = false;
+                for (const Box &b : cars) onCar = onCar || b.Holds(x + 0.5, y + 0.5, 3.0);
+                if (!onCar && voids++ < 4) where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        EXPECT_EQ(voids, 0) << "undrawn pixels:" << where;
     }
 
     // The run recorded on GL plays back on the recording device with every world hash matching.

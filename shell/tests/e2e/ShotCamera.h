@@ -125,14 +125,14 @@ inline bool ProjectToMirror(const ShotCamera &s, const float p[3], int screenWid
 }
 
 // The HUD's dark panels: the position and timing panels at the top left, the drift panel, the
-// minimap and the tachometer (in 640 x 480 units from the centre, scaled to the screen).
+// minimap's frame and the tachometer (in 640 x 480 units from the centre, scaled to the screen).
 inline bool UnderHud(const ImageData &image, int x, int y)
 {
     const float s = image.Width / 640.0f;
     const float fx = x / s - 320.0f, fy = y / s - 240.0f;
     if (fx < -120.0f && fy < 10.0f) return true;
     if (fx > -85.0f && fx < 85.0f && fy < -160.0f) return true;
-    const float half = kDemoTachSize * 0.5f;
+    const float half = kDemoTachSize * 0.5f, frame = kDemoMinimapFrameSize * 0.5f;
     if (std::fabs(fx - kDemoTachCentreX) < half && std::fabs(fy - kDemoTachCentreY) < half) return true;
-    return std::fabs(fx - kDemoMinimapCentreX) < half && std::fabs(fy - kDemoMinimapCentreY) < half;
+    return std::fabs(fx - kDemoMinimapCentreX) < frame && std::fabs(fy - kDemoMinimapCentreY) < frame;
 }

@@ -199,3 +199,61 @@ TEST_F(MinimapTest, FoundPlaysTheFoundSoundOnce)
 }
 
 } // namespace
+
+// The demo package's minimap as a player sees it: with racers all round the player, near and beyond
+// the rim, and the map standing still or turning with the car, every image the minimap draws (the
+// map and its mask turned, the north mark, the icons stuck to the rim) lies inside its frame, the
+// target ring's square behind them.
+TEST_F(MinimapTest, EverythingTheMinimapDrawsLiesInsideItsFrame)
+{
+    FEngHUD hud(HudTestPackage::kName, 0);
+    const float window = 400.0f * 0.3f / 0.6f; // world units across the map's window
+    // Five racers: one inside the rim, four beyond it within the drawing radius, all round.
+    for (int i = 0; i < 5; i++)
+    {
+        const float a = (float)i * 1.2566371f + 0.2f, d = (i == 0 ? 0.3f : 0.8f) * window;
+        AddCar(2 + i, DRIVER_KIND_RACER, d * std::cos(a), d * std::sin(a), CONTROLLER_KIND_NULL);
+    }
+    GetWorld()->RebuildCarArray();
+    TheRace->Start(RACE_STAGE_NONE);
+    ASSERT_NE(hud.Minimap, nullptr);
+    // The player's car turned 30 degrees off the map's axes.
+    Car1->Teleport(*Car1->GetPosition(), 0.0f, 0x1555, false);
+    hud.SetFeatures(P1, 1u, 0);
+    FEObject *ring = hud.Minimap->Ring;
+    ASSERT_NE(ring, nullptr);
+    float left, top, right, bottom;
+    ASSERT_TRUE(FEngGetObjectRect(ring, &left, &top, &right, &bottom));
+    for (int rotation : {0, 2})
+    {
+        SCOPED_TRACE(rotation == 2 ? "the map turns with the car" : "north up");
+        static int sRotation;
+        sRotation = rotation;
+        gHudServiceLinks.MinimapRotation = [] { return sRotation; };
+        hud.Update(P1, Car1);
+        int drawn = 0, onRim = 0;
+        for (bPNode *n = hud.Minimap->Objects.GetHead(); n != hud.Minimap->Objects.EndOfList(); n = n->GetNext())
+        {
+            const FEObject *o = (const FEObject *)n->GetObject();
+            float cx, cy, w, h;
+            FEngGetObjectCenter(o, &cx, &cy);
+            if (o == ring || o->Type != 1 || !FEngIsObjectVisible(o) || (FEngGetObjectARGB(o) >> 24) == 0 || cy == 512.0f)
+                continue;
+            FEngGetObjectSize(o, &w, &h);
+            const float a = HudRotationDegrees(o) / 57.29578f, c = std::cos(a), s = std::sin(a);
+            for (int k = 0; k < 4; k++)
+            {
+                const float x = (k & 1 ? 0.5f : -0.5f) * w, y = (k & 2 ? 0.5f : -0.5f) * h;
+                const float px = cx + x * c - y * s, py = cy + x * s + y * c;
+                EXPECT_GE(px, left - 0.01f) << o->GUID;
+                EXPECT_LE(px, right + 0.01f) << o->GUID;
+                EXPECT_GE(py, top - 0.01f) << o->GUID;
+                EXPECT_LE(py, bottom + 0.01f) << o->GUID;
+            }
+            drawn++;
+            if (std::hypot(cx - kDemoMinimapCentreX, cy - kDemoMinimapCentreY) > 0.54f * kDemoMinimapSize) onRim++;
+        }
+        EXPECT_GE(drawn, 8) << "the map, the north mark and the icons";
+        EXPECT_GE(onRim, 4) << "icons stuck to the rim";
+    }
+}

@@ -142,7 +142,8 @@ CountdownDrawn CountdownFrame(FEngHUD &hud, float secondsAfterStamp)
 TEST_F(HudWarnings, CountdownHiddenBeforeTheStampIsDrawnOnceItCounts)
 {
     ChunkWriter w;
-    AddFEngFontChunk(w, FEngAsciiFont("Demo_Body_ENGLISH", "HUD_TEST_FONT", 16));
+    // The countdown's font, the package's large one, as a plain grid of cells.
+    AddFEngFontChunk(w, FEngAsciiFont("Demo_Large_ENGLISH", "HUD_TEST_FONT", 16));
     Package.Files.Register(w);
     gHudFontTexture = TextureInfo{};
     gHudFontTexture.NameHash = bStringHash("HUD_TEST_FONT");
