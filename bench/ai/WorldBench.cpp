@@ -1,20 +1,28 @@
 // The race world's per-frame step with 1, 8 and 22 cars (the most a world
 // holds), and the snapshot of an 8-car world written, read back and
 // checksummed. The cars stand on the flat test track under the AI's null
-// controllers (hence a benchmark of the AI's) and null movers, so the figures
-// are those of the world's own frame work and of its snapshot; the same worlds
-// with every car under the physics mover, driving circles on their wheels, add
-// the cars' physics (8 cars at 200 times real time leave about 83 microseconds
-// a step). Every world runs a drift race with the demo's style moments, so
-// each step also runs the racers' style points: their moments, stunt watchers
-// and drift scoring, and the style ranking.
+// controllers (hence a benchmark of the AI's), added without a mover of their
+// own, so each runs the mover the world chooses for it: that is the simple
+// (mellow) mover for most of them, not the null one (with 22 cars, 20 end the
+// timed steps on the mellow mover and 2 on none). The same worlds with every
+// car under the physics mover, driving circles on their wheels, add the
+// cars' full physics; the light worlds put every car but the human's (on full
+// physics) on the mellow mover. Every world runs a drift race with the demo's
+// style moments, so each step also runs the racers' style points: their
+// moments, stunt watchers and drift scoring, and the style ranking. Each
+// world benchmark counts the cars on each mover at the end of its timed steps
+// (on_none, on_physics, on_traffic, on_mellow, on_belt, on_nis), so its
+// figures say what they measure.
 //
 // The traffic world: the demo circuit with the human's car on full physics and
 // the AI's race-car controller, five computer racers (on the physics as well),
 // sixteen traffic cars (ids 50 up, placed at the start by the traffic
 // placement and kept near the human by the teleporter), racers alone, traffic
 // alone and both, over 10 s of racing in 1/100 s steps: the budget is 50 us a
-// step (200 times real time on one core).
+// step (200 times real time on one core). Only the traffic cars near the
+// human are in play (traffic_in_play; 2 of 16 on the demo circuit's start):
+// the others stand parked on no mover, so the 22-car traffic figure is not
+// yet that of sixteen moving traffic cars.
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
 #include "bench/ai/DemoCircuitBench.h"
@@ -104,6 +112,29 @@ double StyleRacers()
     return (double)n;
 }
 
+// Reports how many of the world's cars run on each mover at the end of the
+// timed steps (a counter per mover kind in use, named after the kind), so
+// the figures say what they measure.
+void CountMovers(benchmark::State &state, const World &w)
+{
+    static const char *const kNames[] = {"on_none", "on_physics", "on_traffic", "on_mellow", "on_belt", "on_nis"};
+    int counts[6] = {};
+    int other = 0;
+    for (int i = 0; i < w.CarCount; i++)
+    {
+        const int kind = w.Cars[i]->MoverKind;
+        if (kind >= 0 && kind < 6)
+            counts[kind]++;
+        else
+            other++;
+    }
+    for (int k = 0; k < 6; k++)
+        if (counts[k] != 0)
+            state.counters[kNames[k]] = counts[k];
+    if (other != 0)
+        state.counters["on_other"] = other;
+}
+
 void BM_WorldStep(benchmark::State &state)
 {
     BenchWorld b((int)state.range(0));
@@ -111,6 +142,7 @@ void BM_WorldStep(benchmark::State &state)
         b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
     state.counters["style_racers"] = StyleRacers();
+    CountMovers(state, *b.W);
 }
 BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
 
@@ -124,6 +156,7 @@ void RunDrivingWorld(benchmark::State &state, int moverKind)
         b.W->Update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations());
     state.counters["style_racers"] = StyleRacers();
+    CountMovers(state, *b.W);
 }
 
 void BM_PhysicsWorldStep(benchmark::State &state)
@@ -226,6 +259,7 @@ void BM_TrafficWorldStep(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["cars"] = t.W->CarCount;
     state.counters["traffic_in_play"] = inPlay;
+    CountMovers(state, *t.W);
     state.counters["game_s_per_cpu_s"] =
         benchmark::Counter((double)state.iterations() * TrafficWorld::kTrafficStep, benchmark::Counter::kIsRate);
 }

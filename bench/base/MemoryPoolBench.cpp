@@ -1,5 +1,6 @@
 // bMalloc/bFree against malloc/free with 100, 1,000 and 10,000 live blocks,
-// of mixed sizes (16 B to 64 KiB, spread evenly on a log scale) and of 64 KiB.
+// of mixed sizes (16 B to 64 KiB, spread evenly on a log scale) and of 64 KiB,
+// and with 100 and 10,000 live blocks all of 16 B or all of 256 B.
 // One item is one step of a steady churn: a random live block is freed and a
 // new one allocated in its place; both allocators see the same sizes and slots
 // in the same order, after the same untimed warm-up. The churn of one
@@ -36,6 +37,8 @@ enum BlockKind
 {
     MIXED_SIZES = 0,
     BLOCKS_64K = 1,
+    BLOCKS_16 = 2,  // the small blocks the game allocates most (16 B, 256 B)
+    BLOCKS_256 = 3,
 };
 
 const int kSequence = 1 << 16; // sizes and slots repeat after this many steps
@@ -68,9 +71,9 @@ const Workload &GetWorkload(int kind, int live)
     w.Slots.resize(kSequence);
     for (int &s : w.Sizes)
     {
-        if (kind == BLOCKS_64K)
+        if (kind != MIXED_SIZES)
         {
-            s = 65536;
+            s = kind == BLOCKS_64K ? 65536 : kind == BLOCKS_16 ? 16 : 256;
             continue;
         }
         int shift = 4 + (int)(rng() % 12); // 16 B .. 64 KiB
@@ -85,7 +88,8 @@ const Workload &GetWorkload(int kind, int live)
 
 std::string KindName(int kind)
 {
-    return kind == BLOCKS_64K ? "64KiB" : "mixed";
+    static const char *const kNames[] = {"mixed", "64KiB", "16B", "256B"};
+    return kNames[kind];
 }
 
 // The churn of the configuration that ran last, kept for its next round.
@@ -237,15 +241,23 @@ void MallocArgs(benchmark::internal::Benchmark *b)
     for (int kind : {MIXED_SIZES, BLOCKS_64K})
         for (int live : {100, 1000, 10000})
             b->Args({kind, live});
+    for (int kind : {BLOCKS_16, BLOCKS_256})
+        for (int live : {100, 10000})
+            b->Args({kind, live});
 }
 
 void PoolArgs(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"kind", "live", "fill"});
     for (int fill : {0, 1})
+    {
         for (int kind : {MIXED_SIZES, BLOCKS_64K})
             for (int live : {100, 1000, 10000})
                 b->Args({kind, live, fill});
+        for (int kind : {BLOCKS_16, BLOCKS_256})
+            for (int live : {100, 10000})
+                b->Args({kind, live, fill});
+    }
 }
 
 BENCHMARK(BM_malloc)->Apply(MallocArgs);

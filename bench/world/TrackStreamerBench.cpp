@@ -9,6 +9,7 @@
 #include "base/files/ChunkLoader.h"
 #include "base/files/QueuedFile.h"
 #include "tools/DemoTrack.h"
+#include "world/tests/WorldTestData.h"
 #include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/sections/TopologySectionTable.h"
@@ -24,9 +25,10 @@
 
 static void LoadForRun(const std::vector<uint8_t> &tree)
 {
-    uint8_t *buffer = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
-    std::memcpy(buffer, tree.data(), tree.size());
-    if (!LoadChunks((bChunk *)buffer, (int)tree.size(), "bench"))
+    // Through the program's loader table (the demo track holds chunks of more
+    // than the world's), kept loaded until the process ends.
+    static LoadedTrees *sTrees = new LoadedTrees;
+    if (!sTrees->Load(tree))
         std::abort();
 }
 

@@ -4,6 +4,7 @@
 #include "base/MemoryPool.h"
 #include "base/files/ChunkLoader.h"
 #include "tools/DemoTrack.h"
+#include "world/tests/WorldTestData.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/events/SectionTriggers.h"
 #include "world/sections/TrackSectionChunks.h"
@@ -16,24 +17,13 @@
 
 #include <cstring>
 
-// The world's rows of the program's fixed loader table, for the track data.
-static const ChunkLoaderRow sWorldRows[] = {
-    {BCHUNK_SECTION_TRIGGERS, LoadSectionTriggerChunk, UnloadSectionTriggerChunk},
-    {BCHUNK_TRACK_SECTIONS, LoadTrackSectionChunk, UnloadTrackSectionChunk},
-    {BCHUNK_ROADS, LoadRoadChunk, UnloadRoadChunk},
-    {BCHUNK_ROAD_LINKS, LoadRoadChunk, UnloadRoadChunk},
-    {BCHUNK_ROAD_PAIRS, LoadRoadChunk, UnloadRoadChunk},
-    {BCHUNK_ROAD_KEYED, LoadRoadChunk, UnloadRoadChunk},
-    {BCHUNK_EFFECT_POINTS, LoadEffectPointChunk, UnloadEffectPointChunk},
-};
-
 // Loads a chunk tree into pool memory for the whole run.
 static void LoadForRun(const std::vector<uint8_t> &tree)
 {
-    bSetChunkLoaderTable(sWorldRows, (int)(sizeof(sWorldRows) / sizeof(sWorldRows[0])));
-    uint8_t *buffer = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
-    std::memcpy(buffer, tree.data(), tree.size());
-    if (!LoadChunks((bChunk *)buffer, (int)tree.size(), "bench"))
+    // Through the program's loader table (the demo track holds chunks of more
+    // than the world's), kept loaded until the process ends.
+    static LoadedTrees *sTrees = new LoadedTrees;
+    if (!sTrees->Load(tree))
         std::abort();
 }
 
