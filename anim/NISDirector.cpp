@@ -43,7 +43,7 @@ bool NISDirector::RequestSlotScene(int index, const SceneChoiceTables &tables, c
     if (slot.SceneHash == 0)
     {
         SceneChoice c;
-        if (NISSelector::ChooseScene(tables, s, kind, directionCode, DynoRequestParameter != 0,
+        if (NISSelector::ChooseScene(tables, s, kind, directionCode, DynoSceneRequested,
                                      StartLineSceneRequested, &c))
         {
             slot.SceneHash = c.Hash;
@@ -118,6 +118,7 @@ void NISDirector::PauseTraffic()
     TrafficActive = 0;
     SuspendTrafficCars();
     TrafficRunning = 0;
+    TrafficStopped = true;
 }
 
 void NISDirector::ResumeTraffic()
@@ -126,6 +127,22 @@ void NISDirector::ResumeTraffic()
     TrafficActive = 1;
     ResumeTrafficCars();
     TrafficRunning = 1;
+    TrafficStopped = false;
+}
+
+void NISDirector::HideTraffic() { HideTrafficCars(); }
+
+bool NISDirector::StartIntroAtCountdown()
+{
+    StartIntroSceneWhenLoaded();
+    CAnimScene *scene = Slots[0].SceneId != 0 ? FindScene(Slots[0].SceneId) : nullptr;
+    if (scene == nullptr) return false;
+    float time;
+    const bool hasEvent = scene->GetEventTime(bStringHash("StartCountdown"), &time);
+    if (hasEvent && time < scene->Time) return true;
+    if (hasEvent) scene->Seek(time);
+    ResumeTraffic();
+    return true;
 }
 
 static const float INTRO_END_SPEED = 40.0f;
@@ -248,5 +265,6 @@ void NISDirector::OnTrackSwitch(bool, bool)
 {
     FinishSceneRequested = false;
     StartLineSceneRequested = false;
+    DynoSceneRequested = false;
     IntroPrepared = false;
 }

@@ -55,6 +55,13 @@ struct NISDirector
     bool IsIntroPlaying() const;
     void PauseTraffic();
     void ResumeTraffic();
+    // Parks and hides every traffic car (the running flag stays as it is).
+    void HideTraffic();
+    // Whether the traffic cars' controllers run: clear while the director holds the traffic.
+    bool IsTrafficActive() const { return TrafficActive != 0; }
+    // As StartIntroSceneWhenLoaded for a race that is already at its countdown: the intro is
+    // brought to its "StartCountdown" moment (unless past it) and the traffic runs again.
+    bool StartIntroAtCountdown();
 
     // Asks for a start-line scene at the track marker with the name hash (a race launched from a
     // shop): the track loading prepares it as the event scene and the intro picks a shop scene.
@@ -63,9 +70,23 @@ struct NISDirector
         StartLineSceneRequested = true;
         StartLineRequestParameter = markerHash;
     }
+    // Asks for the dyno scene at the track marker of the shop the player engages from free roam.
+    void RequestDynoScene(uint32_t markerHash)
+    {
+        DynoSceneRequested = true;
+        DynoRequestParameter = markerHash;
+    }
+    bool IsDynoSceneRequested() const { return DynoSceneRequested; }
+    void ClearDynoSceneRequest() { DynoSceneRequested = false; }
+    bool IsStartLineSceneRequested() const { return StartLineSceneRequested; }
+    void ClearStartLineSceneRequest() { StartLineSceneRequested = false; }
+    // The loaders' third request: tested and cleared, set by no one yet.
+    bool IsFinishSceneRequested() const { return FinishSceneRequested; }
+    void ClearFinishSceneRequest() { FinishSceneRequested = false; }
 
     bool FinishSceneRequested;
     bool StartLineSceneRequested;
+    bool DynoSceneRequested;
     bool IntroPrepared;
     uint32_t DynoRequestParameter;      // name hash of the track marker of a dyno scene
     uint32_t StartLineRequestParameter; // name hash of the start-line marker of a start-line scene

@@ -19,6 +19,11 @@ void ResumeTrafficCars()
     if (TheWorld != nullptr && TheWorld->Teleporter != nullptr) TheWorld->Teleporter->WakeAll();
 }
 
+void HideTrafficCars()
+{
+    if (TheWorld != nullptr && TheWorld->Teleporter != nullptr) TheWorld->Teleporter->HideAll();
+}
+
 bool AreTrafficCarsRunning()
 {
     return sRunning;

@@ -7,6 +7,8 @@
 void SuspendTrafficCars();
 // Resumes every suspended traffic car; the running flag is set.
 void ResumeTrafficCars();
+// Parks every traffic car as SuspendTrafficCars does and hides it; the running flag is kept.
+void HideTrafficCars();
 bool AreTrafficCarsRunning();
 int CountTrafficResumes();
 // The flag set and the count forgotten (tests).

@@ -212,6 +212,7 @@ void ReplaceTrafficCar(Car *car, RoadSegment *segment, float lateral, int lane, 
     if (s == nullptr) return;
     const bool along = lane >= 2 && lane <= 5;
     car->SetInWorldFlag(true);
+    car->Drawable = 1;  // a car hidden for a scene shows again once placed
     s->Unpark();
     s->BindEmitter(emitter);
     // Direction and lane first: the placement restarts the controller on them.

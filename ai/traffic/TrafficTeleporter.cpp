@@ -224,6 +224,14 @@ void TrafficTeleporter::ParkAll()
     Active = 0;
 }
 
+void TrafficTeleporter::HideAll()
+{
+    ParkAll();
+    if (TheWorld != nullptr)
+        for (int i = 0; i < TrafficCount(TheWorld); i++)
+            if (Car *car = TrafficCar(TheWorld, i)) car->Drawable = 0;
+}
+
 void TrafficTeleporter::WakeAll()
 {
     if (TheWorld != nullptr)
@@ -238,6 +246,7 @@ void TrafficTeleporter::WakeAll()
                 if (car->CarBody != nullptr) car->CarBody->Resume(false);
                 car->SetMover(car->ChooseMoverKind());
                 car->SetInWorldFlag(true);
+                car->Drawable = 1;
                 s->Parked = 0;
             }
         }

@@ -25,6 +25,8 @@ struct TrafficTeleporter
     void Destroy();
     void Update(float dt);
     void ParkAll();
+    // Parks every traffic car as ParkAll does and hides it until it is woken.
+    void HideAll();
     void WakeAll();
     // One traffic car parked (hidden, no collisions, no mover) and flagged for placement.
     void ParkCar(Car *car);

@@ -139,6 +139,8 @@ struct CameraTrack : public bTNode<CameraTrack>
     const CameraKey *FindKey(float t) const;
     // The track parameter for a car (by the group's kind).
     float GetParameter(const Car *car) const;
+    // How fast that parameter runs, per second of play (negative when it runs back).
+    float GetParameterRate(const Car *car) const;
     // The key at the car's parameter with its interval; null outside 0..1.
     const CameraKey *GetCurrentKey(const Car *car, float *start, float *end, float *t) const;
     void WriteKeys(bFile *file) const;
@@ -293,6 +295,7 @@ struct CameraDatabase
     float GetKeySpan(const CameraKey *key, const CameraTrack *track) const;
     const CameraKey *GetAdjacentKey(const CameraKey *key, bool next, const CameraTrack *track) const;
     float GetCurrentParameter(const Car *car) const;
+    float GetCurrentParameterRate(const Car *car) const;
     bool CanUseKey(const CameraKey *key, Car *car) const;
     void FireAudioTriggers(const CameraTrack *track, float t, const Car *car) const;
     float GetGroundOffset(const bVector3 &point);

@@ -132,6 +132,38 @@ static float RoadFraction(const Road *road, const Car *car, int direction)
     return direction != 0 ? 1.0f - f : f;
 }
 
+// Rates of the parameters above, per second: a scene runs over its length, a car's road
+// fraction moves at its speed along the road.
+static float SceneRate(const CAnimScene *scene)
+{
+    return scene != nullptr && scene->Length > 0.0f ? 1.0f / scene->Length : 0.0f;
+}
+
+static float RoadRate(const Road *road, const Car *car, int direction)
+{
+    const float span = road->HighestDistance - road->LowestDistance;
+    if (!(span > 0.0f)) return 0.0f;
+    float v = bLength(*car->GetVelocity());
+    if (bDot(*car->GetVelocity(), car->GetForwardVector()) < 0.0f) v = -v;
+    return direction != 0 ? -v / span : v / span;
+}
+
+float CameraTrack::GetParameterRate(const Car *car) const
+{
+    if (Group == nullptr) return 0.0f;
+    switch (Group->Kind)
+    {
+    case CAMERA_GROUP_SCENE: return SceneRate(FindScene(FirstSceneId()));
+    case CAMERA_GROUP_ROUTE:
+    {
+        const Road *road = TheRoadNetwork.GetRoad(Group->GetRoadId());
+        return road != nullptr && car != nullptr ? RoadRate(road, car, Group->GetDirection()) : 0.0f;
+    }
+    case CAMERA_GROUP_CATEGORY: return Length > 0.0f ? 1.0f / Length : 0.0f;
+    default: return 0.0f;
+    }
+}
+
 float CameraTrack::GetParameter(const Car *car) const
 {
     if (Group == nullptr) return 0.0f;
@@ -172,6 +204,16 @@ float CameraDatabase::GetCurrentParameter(const Car *car) const
     if (const CAnimScene *scene = FindScene(FirstSceneId())) return SceneFraction(scene);
     if (car != nullptr)
         if (const Road *road = car->GetRoad()) return RoadFraction(road, car, 0);
+    return 0.0f;
+}
+
+// The editor's scrub has no pace of its own unless it plays the editor's scene.
+float CameraDatabase::GetCurrentParameterRate(const Car *car) const
+{
+    if (EditorState > 0) return EditorState == 5 ? SceneRate(FindScene(PlayingSceneId)) : 0.0f;
+    if (const CAnimScene *scene = FindScene(FirstSceneId())) return SceneRate(scene);
+    if (car != nullptr)
+        if (const Road *road = car->GetRoad()) return RoadRate(road, car, 0);
     return 0.0f;
 }
 

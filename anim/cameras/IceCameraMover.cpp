@@ -210,6 +210,18 @@ void IceCameraMover::SelectKey(bool force)
         bMulMatrixDirection(&lookV, inverse, camera->targetVelocity.Vec3() - carVelocity);
         const float t = track != nullptr ? track->GetParameter(car) : db.GetCurrentParameter(car);
         const bool atStart = std::fabs(t - keyStart) < std::fabs(t - keyEnd);
+        // The blends run over the key's fraction: a velocity per second becomes a slope per unit
+        // of fraction by the key's length in seconds (none while the parameter stands still).
+        const float rate = track != nullptr ? track->GetParameterRate(car) : db.GetCurrentParameterRate(car);
+        const float seconds = rate != 0.0f ? (keyEnd - keyStart) / rate : 0.0f;
+        eyeV = eyeV * seconds;
+        lookV = lookV * seconds;
+        // This frame already stands at fraction f0 of the key: the seeded end is moved along the
+        // slope so that the frame shows the camera's next place, not one frame beyond it.
+        const float f0 = KeyFraction(t);
+        const float along = atStart ? -f0 : 1.0f - f0;
+        eye = eye + eyeV * along;
+        look = look + lookV * along;
         const float ev[3] = {eye.x, eye.y, eye.z}, evv[3] = {eyeV.x, eyeV.y, eyeV.z};
         const float lv[3] = {look.x, look.y, look.z}, lvv[3] = {lookV.x, lookV.y, lookV.z};
         for (int i = 0; i < 3; i++)
@@ -222,10 +234,12 @@ void IceCameraMover::SelectKey(bool force)
             a.ComputeCoefficients();
             b.ComputeCoefficients();
         }
+        const float fovSlope = (float)camera->fovVelocity * seconds;
+        const float fov = (float)camera->fov + fovSlope * along;
         if (atStart)
-            fovBlend.Position = (float)camera->fov, fovBlend.Velocity = (float)camera->fovVelocity;
+            fovBlend.Position = fov, fovBlend.Velocity = fovSlope;
         else
-            fovBlend.Target = (float)camera->fov, fovBlend.TargetVelocity = (float)camera->fovVelocity;
+            fovBlend.Target = fov, fovBlend.TargetVelocity = fovSlope;
         fovBlend.ComputeCoefficients();
     }
     SetSegment(&nearClipBlend, r->NearClip[0], r->NearClip[1], 0, 0);

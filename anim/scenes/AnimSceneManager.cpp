@@ -480,11 +480,7 @@ void CAnimScene::ReleaseHeldCars()
 {
     // The first player's camera follows the scene's cameras no longer.
     if (gPlayerCount > 0 && gPlayers[0] != nullptr && gPlayers[0]->sceneCamera == Id) SetFirstPlayerScene(0);
-    if (GetType() == SCENE_TYPE_INTRO && TheNISDirector.TrafficStopped)
-    {
-        ResumeTrafficCars();
-        TheNISDirector.TrafficStopped = false;
-    }
+    if (GetType() == SCENE_TYPE_INTRO && TheNISDirector.TrafficStopped) TheNISDirector.ResumeTraffic();
     for (int i = 0; i < gPlayerCount; i++)
     {
         Player *player = gPlayers[i];

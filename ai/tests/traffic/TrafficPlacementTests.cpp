@@ -5,6 +5,7 @@
 
 #include "ai/goals/AIGoal.h"
 #include "ai/traffic/CrossTrafficEmitter.h"
+#include "ai/traffic/TrafficCars.h"
 #include "ai/traffic/TrafficController.h"
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
@@ -352,6 +353,28 @@ TEST_F(TrafficPlacementTest, AWalkThatFindsNothingToPlaceChangesNothing)
     t->Update(1.5f);
     EXPECT_EQ(t->WalkIndex, 1);
     for (int i = 0; i < 2; i++) EXPECT_TRUE(Traffic(i)->IsInPlay());
+}
+
+// A scene that hides the traffic parks every car out of sight without marking the traffic as
+// stopped; waking it shows the cars it puts back.
+TEST_F(TrafficPlacementTest, HiddenTrafficIsParkedAndUndrawnAndShowsAgainWhenWoken)
+{
+    MakeWorld(2);
+    ResetTrafficCarsRecord();
+    HideTrafficCars();
+    EXPECT_TRUE(AreTrafficCarsRunning()) << "hiding leaves the running flag";
+    for (int i = 0; i < 2; i++)
+    {
+        EXPECT_EQ(Traffic(i)->Drawable, 0) << i;
+        EXPECT_EQ(GetTrafficController(Traffic(i))->Parked, 1) << i;
+    }
+    ResumeTrafficCars();
+    for (int i = 0; i < 2; i++)
+    {
+        const TrafficController *s = GetTrafficController(Traffic(i));
+        EXPECT_EQ(Traffic(i)->Drawable, s->Parked ? 0 : 1) << i;
+    }
+    ResetTrafficCarsRecord();
 }
 
 } // namespace

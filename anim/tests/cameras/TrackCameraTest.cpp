@@ -6,6 +6,7 @@
 #include "anim/tests/cameras/CameraTestSupport.h"
 #include "anim/tests/cameras/CameraTestTracks.h"
 #include "base/PresentationRandom.h"
+#include "race/coordinator/Player.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,55 @@ TEST_F(TrackCameraTest, AChunkUnloadedUnderAPlayingTrackLeavesTheCameraNoKeysAnd
     delete m;  // the last holder lets go: the old record is freed (a sanitizer run sees any later use)
     EXPECT_EQ(g->FindTrack("A")->KeyCount, 2);
     ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
+}
+
+// A shot that glides in from the one before keeps the camera's speed across the joint: the
+// camera's velocity seeds the new key's cubic in the key's own units (its length in seconds),
+// as the demo intro's push into its turn does.
+TEST_F(TrackCameraTest, ASmoothEntryKeepsTheCameraSpeedAcrossTheJoint)
+{
+    const float length = 6.0f;  // seconds: each key lasts 3
+    std::vector<CameraKey> keys = {TestKey(0.0f, 0.0f, 20.0f), TestKey(0.5f, 20.0f, 20.0f)};
+    keys[1].Eye[1][1] = 20.0f;  // the second key swings off to the side
+    keys[1].SmoothEntry = 1;
+    for (CameraKey &k : keys)
+    {
+        k.TangentLength[0] = k.TangentLength[1] = 1.0f;
+        for (int w = 0; w < 2; w++) k.Eye[w][2] = 10.0f, k.Look[w][0] = 100.0f;
+    }
+    CameraTrack *track = db.FindOrAddGroup(CAMERA_GROUP_CATEGORY, 0x5EED)->AddTrack(keys.data(), 2, length);
+    ASSERT_NE(track, nullptr);
+    Player *player = new Player(0, 0);
+    player->AttachCar(Own);
+    racetest::AdvanceWorldClock(kStep);
+    player->cameraChangeWorldTime = gWorldTime.Ticks4000;
+
+    // The speed the first key reaches at its end, from its data: end slope over its seconds.
+    bVector3 endSlope, look;
+    float lens;
+    db.ComputeKeyTangents(&endSlope, &look, &lens, &track->Keys[0], 1, track);
+    const float expected = bLength(endSlope) / (0.5f * length);
+    ASSERT_GT(expected, 3.0f);
+
+    IceCameraMover *m = new IceCameraMover(1, Own, track);
+    m->Attach();
+    std::vector<float> speeds;
+    std::vector<int> second;  // whether the frame played the second key
+    bVector3 last(0, 0, 0);
+    for (int f = 0; f < 300; f++)
+    {
+        racetest::AdvanceWorldClock(kStep);
+        m->Update();
+        const bVector3 eye = Eye(m->camera);
+        if (f > 0) speeds.push_back(bDistBetween(eye, last) / kStep), second.push_back(m->currentKey == &track->Keys[1]);
+        last = eye;
+    }
+    size_t joint = 0;
+    while (joint < second.size() && !second[joint]) joint++;
+    ASSERT_GT(joint, 2u);
+    ASSERT_LT(joint + 3, second.size());
+    for (size_t i = joint - 1; i <= joint + 1; i++)
+        EXPECT_NEAR(speeds[i], expected, 0.06f * expected) << "frame " << i << ", the joint at " << joint;
+    delete m;
+    delete player;
 }

@@ -200,7 +200,8 @@ class AnimSceneManagerTest : public aitest::DemoCircuitTest
         gWorldTime.Reset();
         ResetTrafficCarsRecord();
         TheAnimSceneManager.CameraRestores = 0;
-        TheNISDirector.TrafficStopped = true;
+        TheNISDirector.TrafficRunning = 1;
+        TheNISDirector.PauseTraffic();  // as the director does when it starts its scene
         StockRide(&mRide);
         std::unique_ptr<World> world = StartCountdown();
         AddGrid(world.get());
@@ -499,5 +500,36 @@ TEST_F(NISDirectorFlowTest, ARaceLeftWhileItsIntroLoadsOrPlaysLetsTheNextRaceLoa
     EXPECT_TRUE(nis.RequestIntroScene());
     FinishLoad();
     EXPECT_TRUE(nis.StartIntroSceneWhenLoaded());
+    world.reset();
+}
+
+// A race already at its countdown (a race restarted with its intro loaded) starts the intro at its
+// "StartCountdown" moment, with the traffic running; an intro already past it is left where it is.
+TEST_F(NISDirectorFlowTest, AnIntroStartedAtTheCountdownBeginsAtItsCountdownEventWithTheTrafficRunning)
+{
+    NISDirector &nis = TheNISDirector;
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    EXPECT_FALSE(nis.StartIntroAtCountdown()) << "nothing chosen, nothing started";
+    ASSERT_TRUE(nis.RequestIntroScene());
+    FinishLoad();
+    ASSERT_TRUE(nis.StartIntroAtCountdown());
+    const CAnimScene *scene = FindScene(nis.Slots[0].SceneId);
+    ASSERT_NE(scene, nullptr);
+    float countdown = 0.0f;
+    ASSERT_TRUE(scene->GetEventTime(bStringHash("StartCountdown"), &countdown));
+    EXPECT_FLOAT_EQ(scene->Time, countdown);
+    EXPECT_EQ(nis.TrafficRunning, 1);
+    EXPECT_TRUE(nis.IsTrafficActive());
+    EXPECT_FALSE(nis.TrafficStopped);
+
+    // Past the event, a second call leaves the scene's time alone.
+    for (int f = 0; f < 5; f++) UpdateScenes(kDt);
+    const float later = scene->Time;
+    ASSERT_GT(later, countdown);
+    EXPECT_TRUE(nis.StartIntroAtCountdown());
+    EXPECT_EQ(scene->Time, later);
+    nis.StopSlot(0);
     world.reset();
 }

@@ -25,8 +25,35 @@ TEST(NISDirectorTest, TrafficPausesAndResumesOnce)
     d.PauseTraffic();
     EXPECT_EQ(d.TrafficActive, 0);
     EXPECT_EQ(d.TrafficRunning, 0);
+    EXPECT_TRUE(d.TrafficStopped) << "the intro's release gives back the traffic the director stopped";
     d.PauseTraffic();
     d.ResumeTraffic();
     EXPECT_EQ(d.TrafficActive, 1);
     EXPECT_EQ(d.TrafficRunning, 1);
+    EXPECT_FALSE(d.TrafficStopped);
+}
+
+// The requests of the shop, the start line and the loaders are kept until cleared; a track
+// switch forgets them.
+TEST(NISDirectorTest, SceneRequestsHoldTheirMarkerUntilClearedOrTheTrackSwitches)
+{
+    NISDirector d{};
+    d.RequestDynoScene(0x1111);
+    d.RequestStartLineScene(0x2222);
+    d.FinishSceneRequested = true;
+    EXPECT_TRUE(d.IsDynoSceneRequested());
+    EXPECT_EQ(d.DynoRequestParameter, 0x1111u);
+    EXPECT_TRUE(d.IsStartLineSceneRequested());
+    EXPECT_EQ(d.StartLineRequestParameter, 0x2222u);
+    EXPECT_TRUE(d.IsFinishSceneRequested());
+    d.ClearDynoSceneRequest();
+    d.ClearFinishSceneRequest();
+    EXPECT_FALSE(d.IsDynoSceneRequested());
+    EXPECT_FALSE(d.IsFinishSceneRequested());
+    EXPECT_TRUE(d.IsStartLineSceneRequested());
+    d.ClearStartLineSceneRequest();
+    EXPECT_FALSE(d.IsStartLineSceneRequested());
+    d.RequestDynoScene(0x3333);
+    d.OnTrackSwitch(false, false);
+    EXPECT_FALSE(d.IsDynoSceneRequested());
 }
