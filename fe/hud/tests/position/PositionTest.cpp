@@ -168,6 +168,30 @@ TEST_F(HudPosition, SplitModeThreeWaitsForTheSecondLapAndASplitHidesThreeSeconds
     EXPECT_FALSE(FEngIsObjectVisible(text));
 }
 
+// Crossing the line 37.46 s after the leader: the split reads that time behind, signed, in red.
+TEST_F(HudPosition, AFinishBehindTheFinishedLeaderSplitsPositiveAndRed)
+{
+    MakeRacers(1);
+    PlacePlayer(2);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(P1, 1u << 7, 0);
+    RacingCar *r = Racer();
+    RacingCar *leader = TheRace->GetRacer(0);
+    ASSERT_NE(leader, r);
+    leader->Status = RACING_CAR_NORMAL_COMPLETION;
+    leader->FinishTime = 100 * 4000;
+    r->Status = RACING_CAR_NORMAL_COMPLETION;
+    r->FinishTime = 100 * 4000 + 37 * 4000 + 46 * 40;
+    r->LapCounter = 2;
+    r->LapCompleted = 1;
+    At(140.0f);
+    hud.Update(P1, Car1);
+    FEObject *text = Object("SplitTimeText");
+    EXPECT_TRUE(FEngIsObjectVisible(text));
+    EXPECT_EQ(Text(text), "+37.4");
+    EXPECT_TRUE(FEngIsScriptRunning(text, "ZoominRed"));
+}
+
 TEST_F(HudPosition, RaceOverMessageByFinishState)
 {
     MakeRacers(1);
