@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cars/parts/CarTypeInfo.h"
-#include "cars/ride/DriverInfo.h"
+#include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
@@ -156,8 +156,7 @@ void cPostRaceScreenManager::TakeResults()
         if (racer == nullptr) continue;
         Results[ResultCount].SetFromCar(racer, false);
         const Car *car = racer->TheCar;
-        const char *name = car != nullptr && car->Info != nullptr ? car->Info->GetName() : "";
-        std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", name);
+        std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", HudRacerName(car));
         if (car != nullptr && car->CarType != nullptr)
             std::snprintf(CarNames[ResultCount], sizeof(CarNames[ResultCount]), "%s", car->CarType->Name);
         ResultCount++;

@@ -30,6 +30,7 @@
 #include "runstate/JoylogConfig.h"
 #include "tools/DemoData.h"
 #include "tools/DemoHudData.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/tests/FEngTestData.h"
 #include "tools/DemoTrack.h"
@@ -210,6 +211,7 @@ class HeadlessRaceTest : public ::testing::Test
         TheJoylogConfig.BootRacerCount = 1;
         TheJoylogConfig.BootRaceSetting5 = 2;
         SkipFE();
+        TheFEDatabase.SetPlayerName("HEADLESS");
         EXPECT_TRUE(TheTrackPathManager.SelectRoute(TheRaceParameters.EventId, false));
         BuildRoadNetwork(TheRaceParameters.EventId);
 
@@ -254,6 +256,7 @@ class HeadlessRaceTest : public ::testing::Test
         rc->End();
         delete rc;
         Pad.Stop();
+        TheFEDatabase.SetPlayerName("");
         return run;
     }
 };
@@ -266,13 +269,14 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
                                      RCSTATE_POSTRACE};
     EXPECT_EQ(first.States, states) << "Begin, loading, fly-by, pre-race, the race, then the post-race scene and screens";
     // The HUD's elements trace what they show (no language loaded: labels by their hash): the
-    // countdown, the laps, each lap's time (the second a new best), the race-over message.
+    // countdown, the laps, each lap's time (the second a new best), the race-over message; the
+    // results list the player by the profile's name.
     ExpectInOrder(first.Hud, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"", "HUD 1: Countdown \"1\"",
                               "HUD 1: NumberLaps \"/ 2\"", "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"",
                               "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: LapNumber \" 2\"",
                               "HUD 1: Lap_Time_Title \"label 0xFC1B498A\"", "HUD 1: Lap_Time_Title \"label 0xA8247197\"",
                               "HUD 1: RaceOverMessage \"",
-                              "POSTRACE: results", "POSTRACE:     1 SkipFE", " 2 finished"});
+                              "POSTRACE: results", "POSTRACE:     1 HEADLESS", " 2 finished"});
     EXPECT_EQ(first.Result.Place, 1);
     EXPECT_EQ(first.Result.Status, RACING_CAR_NORMAL_COMPLETION);
     EXPECT_EQ(first.Result.LapsCompleted, 2);
