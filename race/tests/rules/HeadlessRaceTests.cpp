@@ -19,6 +19,8 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
 #include "fe/race/launch/RaceLaunch.h"
+#include "physics/RigidBody.h"
+#include "physics/movers/MoverAids.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -291,6 +293,91 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
     EXPECT_EQ(second.Frames, first.Frames);
     EXPECT_EQ(std::memcmp(&second.Result, &first.Result, sizeof(RacerInfo)), 0) << "the same result record";
     EXPECT_EQ(second.Hashes, first.Hashes) << "the same world every second of the race";
+}
+
+// Ten seconds into the race the player's car is rolled over at speed (a knock about its length and
+// a lift): it lands on its roof and slides to rest with the pad let go. It comes to rest (rest
+// state 2), a second later asks to be put back, and its player puts it back on its wheels by the
+// road, from where it drives on.
+TEST_F(HeadlessRaceTest, APlayersCarRolledOntoItsRoofInTheRaceIsPutBackOnItsWheels)
+{
+    gWorldTime.Reset();
+    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
+    Pad.Start(false);
+    TheJoylogConfig = kDefaultJoylogConfig;
+    TheJoylogConfig.BootToRace = 1;
+    TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
+    TheJoylogConfig.BootRacerCount = 1;
+    TheJoylogConfig.BootRaceSetting5 = 2;
+    SkipFE();
+    ASSERT_TRUE(TheTrackPathManager.SelectRoute(TheRaceParameters.EventId, false));
+    BuildRoadNetwork(TheRaceParameters.EventId);
+    RaceCoordinator *rc = new RaceCoordinator;
+    rc->Begin();
+    rc->QueueEnterState(RCSTATE_LOADING);
+    rc->DispatchMessages();
+    rc->BeginRacing();
+    Player *player = gPlayersByIndex[0];
+    ASSERT_NE(player, nullptr);
+    Car *car = player->car;
+    ASSERT_NE(car, nullptr);
+    float along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), DEMO_TRACK_LENGTH - 10.0f);
+    // Frames of the roll, of coming to rest on the roof, of the reset; -1 until then.
+    int rolled = -1, restedOnRoof = -1, putBack = -1;
+    float speedAfter = 0.0f;
+    for (int frame = 0; frame < kMaxFrames; frame++)
+    {
+        const bool racing = RaceGetStage() == RACE_STAGE_RACING;
+        if (racing && rolled < 0 && gWorldTime.Ticks4000 - TheRace->StartTime.Ticks > 4000 * 10)
+        {
+            rolled = frame;
+            RigidBody *b = car->Mover->GetRigidBody();
+            const bVector3 forward = car->GetForwardVector();
+            b->momentum = b->momentum + bVector3(0.0f, 0.0f, 3.0f * b->mass);
+            b->angularMomentum = forward * (3.0f * b->mass);
+        }
+        if (racing && (rolled < 0 || putBack >= 0))
+        {
+            along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), along);
+            Drive(car, along);
+        }
+        else
+            Pad.Set(0, 0);
+        StepFrame(rc);
+        if (rolled < 0) continue;
+        const bool onRoof = car->Body.matrix.v2.z < -0.9f;
+        if (restedOnRoof < 0 && onRoof && car->Mover->GetRestState() == REST_AT_REST) restedOnRoof = frame;
+        if (restedOnRoof >= 0 && putBack < 0 && car->Body.matrix.v2.z > 0.9f)
+        {
+            putBack = frame;
+            // The nearest point of the course's centre line.
+            float nearest = 1e9f;
+            for (float d = 0.0f; d < DEMO_TRACK_LENGTH; d += 0.5f)
+            {
+                const bVector2 c = GetDemoTrackPoint(d, 0.0f);
+                const float off = std::hypot(car->Body.position.x - c.x, car->Body.position.y - c.y);
+                if (off < nearest) nearest = off, along = d;
+            }
+            EXPECT_LT(nearest, 8.0f) << "on the road";
+            EXPECT_LE(car->Body.speed, 8.0f + 0.1f);
+        }
+        if (putBack >= 0 && frame - putBack > 120 * 3)
+        {
+            speedAfter = car->Body.speed;
+            break;
+        }
+        if (frame - rolled > 120 * 20) break;
+    }
+    rc->End();
+    delete rc;
+    Pad.Stop();
+    ASSERT_GE(rolled, 0) << "the race ran ten seconds";
+    ASSERT_GE(restedOnRoof, 0) << "the roll left the car at rest on its roof";
+    ASSERT_GE(putBack, 0) << "the car on its roof is never put back";
+    const float waited = (float)(putBack - restedOnRoof) / 120.0f;
+    EXPECT_GT(waited, 1.0f) << "a second at rest first";
+    EXPECT_LT(waited, 1.5f);
+    EXPECT_GT(speedAfter, 5.0f) << "and the player drives on";
 }
 
 }  // namespace
