@@ -114,10 +114,11 @@ void PostRaceTickCountdown(const char *package, float seconds)
     m->Countdown.Apply(package, m->Countdown.Update(seconds, state));
 }
 
+// The post-race screens come after the race's HUD on the stack, so they are drawn over it.
 void PostRacePushHelpBar()
 {
     const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackageWithJoy(bar, nullptr);
+    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackageOnTopWithJoy(bar, nullptr);
 }
 
 void PostRacePopHelpBar()
@@ -291,7 +292,7 @@ void cPostRaceScreenManager::ShowScreens()
 {
     Visible = 1;
     const char *package = GetCurrentPackage();
-    if (package != nullptr && !FEngIsPackageActive(package)) FEngPushPackageWithJoy(package, nullptr);
+    if (package != nullptr && !FEngIsPackageActive(package)) FEngPushPackageOnTopWithJoy(package, nullptr);
     if (package != nullptr) PostRacePushHelpBar();
 }
 
