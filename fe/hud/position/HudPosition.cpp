@@ -229,7 +229,15 @@ LapCounter::LapCounter(const char *package, int playerIndex)
 
 void LapCounter::Update(Player *player)
 {
-    if (!IsOn()) return;
+    // The lap's title and time are not among the element's objects (they start hidden and show
+    // for 2 s after a lap): they go with the element, so that a title up as the lap counter went
+    // off (at the finish) does not stay over the screens that follow.
+    if (!IsOn())
+    {
+        FEngHideObject(LapTimeTitle);
+        FEngHideObject(LapTimeText);
+        return;
+    }
     RacingCar *r = HudPlayerRacer(player);
     if (r == nullptr || TheRace == nullptr) return;
     const int laps = RaceLapCount();

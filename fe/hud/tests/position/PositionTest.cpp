@@ -123,6 +123,15 @@ TEST_F(HudPosition, LapClockBestLapAndLapTitle)
     hud.Update(P1, Car1);
     EXPECT_EQ(Object("Lap_Time_Title")->LabelHash, HUD_LABEL_NEW_BEST_LAP);
     EXPECT_EQ(Text(Object("BestLapTime")), "45.00");
+
+    // That lap was the last: the lap counter goes off at the finish while its title shows, and
+    // the title and time go with it.
+    EXPECT_TRUE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    hud.SetFeatures(P1, 1u << 2, 0);
+    At(95.1f);
+    hud.Update(P1, Car1);
+    EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Text")));
 }
 
 TEST_F(HudPosition, PointToPointAndStyleEventsShowTheirShareDone)
