@@ -625,30 +625,19 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     return p;
 }
 
+FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
+{
+    if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
+    if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
+    if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
+    if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
+    return Package(package);
+}
+
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
-    if (std::strcmp(package, "UI_InGameDialog.fng") == 0)
-    {
-        AddFEngPackageChunk(w, DemoDialogPackage(package), false);
-        return;
-    }
-    if (std::strncmp(package, "Chyron_", 7) == 0)
-    {
-        AddFEngPackageChunk(w, DemoChyronPackage(package), false);
-        return;
-    }
-    if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0)
-    {
-        AddFEngPackageChunk(w, DemoInGameWorldMapPackage(package), false);
-        return;
-    }
-    if (std::strncmp(package, "HUD_", 4) == 0)
-    {
-        AddFEngPackageChunk(w, DemoHudPackage(package), false);
-        return;
-    }
     // loading_boot is stored compressed, expanded when it is built.
-    AddFEngPackageChunk(w, Package(package), std::strcmp(package, "loading_boot.fng") == 0);
+    AddFEngPackageChunk(w, DemoFrontEndPackageDesc(package), std::strcmp(package, "loading_boot.fng") == 0);
 }
 
 void AddDemoFrontEndLibrary(ChunkWriter &w)
