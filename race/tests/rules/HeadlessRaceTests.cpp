@@ -200,10 +200,10 @@ class HeadlessRaceTest : public ::testing::Test
         return stepped;
     }
 
-    HeadlessRun Run()
+    // The demo race of one player booted past the front end, as the program boots it, up to its
+    // start: the coordinator that runs it.
+    RaceCoordinator *BootDemoRace()
     {
-        HeadlessRun run;
-        HudText().clear();
         gWorldTime.Reset();
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
         Pad.Start(false);
@@ -213,16 +213,23 @@ class HeadlessRaceTest : public ::testing::Test
         TheJoylogConfig.BootRacerCount = 1;
         TheJoylogConfig.BootRaceSetting5 = 2;
         SkipFE();
-        TheFEDatabase.SetPlayerName("HEADLESS");
         EXPECT_TRUE(TheTrackPathManager.SelectRoute(TheRaceParameters.EventId, false));
         BuildRoadNetwork(TheRaceParameters.EventId);
-
-        EnterRecorder recorder;
         RaceCoordinator *rc = new RaceCoordinator;
         rc->Begin();
         rc->QueueEnterState(RCSTATE_LOADING);
         rc->DispatchMessages();
         rc->BeginRacing();
+        return rc;
+    }
+
+    HeadlessRun Run()
+    {
+        HeadlessRun run;
+        HudText().clear();
+        TheFEDatabase.SetPlayerName("HEADLESS");
+        EnterRecorder recorder;
+        RaceCoordinator *rc = BootDemoRace();
         Player *player = gPlayersByIndex[0];
         EXPECT_NE(player, nullptr);
         if (player == nullptr || player->car == nullptr)
@@ -301,22 +308,7 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
 // road, from where it drives on.
 TEST_F(HeadlessRaceTest, APlayersCarRolledOntoItsRoofInTheRaceIsPutBackOnItsWheels)
 {
-    gWorldTime.Reset();
-    bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
-    Pad.Start(false);
-    TheJoylogConfig = kDefaultJoylogConfig;
-    TheJoylogConfig.BootToRace = 1;
-    TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
-    TheJoylogConfig.BootRacerCount = 1;
-    TheJoylogConfig.BootRaceSetting5 = 2;
-    SkipFE();
-    ASSERT_TRUE(TheTrackPathManager.SelectRoute(TheRaceParameters.EventId, false));
-    BuildRoadNetwork(TheRaceParameters.EventId);
-    RaceCoordinator *rc = new RaceCoordinator;
-    rc->Begin();
-    rc->QueueEnterState(RCSTATE_LOADING);
-    rc->DispatchMessages();
-    rc->BeginRacing();
+    RaceCoordinator *rc = BootDemoRace();
     Player *player = gPlayersByIndex[0];
     ASSERT_NE(player, nullptr);
     Car *car = player->car;
