@@ -15,10 +15,10 @@ namespace
 
 const char kLibrary[] = "UI_Library.fng";
 // A menu package's object that runs its exit animation, the message that ends it, and the main
-// menu's exit length (front-end time units, 1200 a second: nine frames of 1/100 s).
+// menu's exit length (front-end time units, 1200 a second: ten frames of 1/100 s).
 const uint32_t kMenuObjectHash = 0x47FF4E7Cu;
 const uint32_t kExitCompleteMessage = 0xE1FDE1D1u;
-const uint32_t kMainMenuExitLength = 108;
+const uint32_t kMainMenuExitLength = 120;
 const uint32_t kDemoMainMenuIconColours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
 const uint32_t kLibraryButtonGUID = 900;
 
