@@ -124,11 +124,14 @@ TEST_F(HudPosition, LapClockBestLapAndLapTitle)
     EXPECT_EQ(Object("Lap_Time_Title")->LabelHash, HUD_LABEL_NEW_BEST_LAP);
     EXPECT_EQ(Text(Object("BestLapTime")), "45.00");
 
-    // That lap was the last: the lap counter goes off at the finish while its title shows, and
-    // the title and time go with it.
+    // That lap was the last: the lap counter goes off at the finish while its title shows; the
+    // title and time keep their 2 s and then go.
     EXPECT_TRUE(FEngIsObjectVisible(Object("Lap_Time_Title")));
     hud.SetFeatures(P1, 1u << 2, 0);
-    At(95.1f);
+    At(96.9f);
+    hud.Update(P1, Car1);
+    EXPECT_TRUE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    At(97.0f);
     hud.Update(P1, Car1);
     EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Title")));
     EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Text")));
