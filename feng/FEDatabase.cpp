@@ -1,5 +1,11 @@
 #include "feng/FEDatabase.h"
 
+#include "base/FEHashFormat.h"
+#include "feng/text/LocalisedText.h"
+
+// The label of the name the second local player goes by on the race's screens.
+static const uint32_t kSecondPlayerNameLabel = 0xD87133BDu;
+
 FEDatabase TheFEDatabase;
 
 FEDatabase::FEDatabase()
@@ -33,6 +39,26 @@ void FEDatabase::StepPlayerChaseView(int player, int direction, int last)
     int32_t &camera = PlayerSettings[player].CameraMode;
     const int from = camera >= 0 && camera < count ? camera : 0;
     camera = ((from + (direction < 0 ? -1 : 1)) % count + count) % count;
+}
+
+// The text of a player's default-name label; "" without one.
+static const char *DefaultPlayerName(int player)
+{
+    const char *text = FindLanguageString(FEHashFormat("DEFAULT_PLAYER_NAME_%d", player == 1 ? 2 : 1));
+    return text != nullptr ? text : "";
+}
+
+const char *FEDatabase::GetPlayerNameOrDefault(int player) const
+{
+    const char *name = GetPlayerName();
+    return name != nullptr && name[0] != 0 ? name : DefaultPlayerName(player);
+}
+
+const char *FEDatabase::GetLocalPlayerName(int player) const
+{
+    if (player != 1) return GetPlayerNameOrDefault(0);
+    const char *text = FindLanguageString(kSecondPlayerNameLabel);
+    return text != nullptr ? text : DefaultPlayerName(1);
 }
 
 const char *FEDatabase::GetReturnPackageName(bool forced) const

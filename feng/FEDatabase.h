@@ -103,6 +103,15 @@ struct FEDatabase : ProfileDatabase
     // (3, or 4 where the drift camera is offered).
     void StepPlayerChaseView(int player, int direction, int last);
 
+    // The player's name: the profile's, or, while the profile has none, the text of the player's
+    // default-name label ("DEFAULT_PLAYER_NAME_1" for player 0, "..._2" for player 1); "" without
+    // either.
+    const char *GetPlayerNameOrDefault(int player) const;
+    // The name a local human player goes by on the race's screens: the first player's name as
+    // above; the second player (who has no profile of its own here) the text of its own label, or
+    // its default name's text without one.
+    const char *GetLocalPlayerName(int player) const;
+
     // The package the race-end screens return to: "UI_Main.fng" when forced or in game modes 1
     // and 2, "UI_QRModeSelect.fng" in mode 4, "PC_OL_Lobby.fng" in modes 8 and 512, else
     // "UI_Main.fng".

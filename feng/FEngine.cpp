@@ -457,6 +457,12 @@ bool FEngPushPackageWithJoy(const char *name, void *userData)
     return FEngPushPackageEx(0, name, nullptr, 1, userData);
 }
 
+bool FEngPushPackageOnTopWithJoy(const char *name, void *userData)
+{
+    FEngAddJoyHandlers();
+    return FEngPushPackageEx(4, name, nullptr, 1, userData);
+}
+
 bool FEngSwitchPackage(const char *from, const char *to, void *userData)
 {
     if (!sInitialised || from == nullptr || to == nullptr)

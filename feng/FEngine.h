@@ -36,6 +36,9 @@ bool FEngPushPackage(const char *name, const char *reference, uint32_t controlMa
 bool FEngPushPackageEx(uint32_t flags, const char *name, const char *reference, uint32_t controlMask, void *userData);
 // Flags 0, mask 1, then the front end's joystick handlers.
 bool FEngPushPackageWithJoy(const char *name, void *userData);
+// The same, but the package goes last on the stack (flags 4 without a reference), so that it is
+// drawn over every package already there (a screen over the race's HUD).
+bool FEngPushPackageOnTopWithJoy(const char *name, void *userData);
 // Replaces a package by another in the same stack position; a name not on the stack is refused
 // (false, with a message).
 bool FEngSwitchPackage(const char *from, const char *to, void *userData);

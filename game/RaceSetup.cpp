@@ -1,11 +1,9 @@
 #include "game/RaceSetup.h"
 
-#include "base/FEHashFormat.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerRecords.h"
 #include "feng/FEDatabase.h"
-#include "feng/text/LocalisedText.h"
 #include "race/rules/RaceParameters.h"
 #include "world/TrackInfo.h"
 
@@ -29,16 +27,6 @@ static int ModeFromKind(int kind)
     default:
         return 0;
     }
-}
-
-// The player's name: the database's, or the default text of the player's language key.
-static const char *PlayerName(int index)
-{
-    const char *name = TheFEDatabase.GetPlayerName();
-    if (name != nullptr && name[0] != 0)
-        return name;
-    const char *text = FindLanguageString(FEHashFormat("DEFAULT_PLAYER_NAME_%d", index + 1));
-    return text != nullptr ? text : "";
 }
 
 static void AddRacer(int kind, GarageCar *car, int player, const char *name)
@@ -67,7 +55,8 @@ DriverInfo *SetupRaceFromDatabase(int index, const RaceOptions &options, bool fu
     {
         race.ClearDrivers();
         PlayerGarage &garage = TheFEDatabase.Profiles[index == 1 ? 1 : 0].Garage;
-        AddRacer(RACE_DRIVER_HUMAN, garage.FindCar(gGarageLinks.GetCurrentCarKey()), index, PlayerName(index));
+        AddRacer(RACE_DRIVER_HUMAN, garage.FindCar(gGarageLinks.GetCurrentCarKey()), index,
+                 TheFEDatabase.GetPlayerNameOrDefault(index));
         for (uint32_t key : options.OpponentKeys)
         {
             if (key != 0)

@@ -322,6 +322,8 @@ uint32_t InputScriptFrame();
 int InputScriptLoadFile(const char *path);
 // Releases the events held by the first unsignalled wait of that name.
 void InputScriptSignal(const char *name);
+// How many waits of that name have been signalled so far.
+int InputScriptSignalCount(const char *name);
 
 // Counters of the calls that reach the scripted devices.
 struct InputScriptCounters

@@ -247,6 +247,15 @@ void InputScriptSignal(const char *name)
     }
 }
 
+int InputScriptSignalCount(const char *name)
+{
+    int n = 0;
+    for (int w = 0; w < sWaitCount; w++)
+        if (sWaitSignalled[w] && strcmp(sWaitNames[w], name) == 0)
+            n++;
+    return n;
+}
+
 void InputScriptAdvanceFrame()
 {
     sScriptFrame++;

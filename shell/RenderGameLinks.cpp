@@ -11,6 +11,7 @@
 #include "carrender/CarRenderInfo.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
+#include "platform/Input.h"
 #include "race/coordinator/Player.h"
 #include "race/coordinator/TachometerTextures.h"
 #include "race/world/Car.h"
@@ -57,12 +58,72 @@ static void ReadScreenshotFrames()
     }
 }
 
+// VX_SCREENSHOT_AFTER: shots taken a number of rendered frames after the input script's signal of a
+// name ("results:120"; "postracemenu#2:60" after its second signal), so that a scripted run's
+// screens are shot wherever the race puts them. Each shot prints "shot N: after <entry>".
+struct SignalShot
+{
+    char Name[32];
+    int Count;     // the signal's ordinal, from 1
+    int Frames;
+    int SeenAt;    // rendered frame the signal was first seen on; -1 before
+};
+static SignalShot sSignalShots[16];
+static int sSignalShotCount = -1;
+
+static void ReadSignalShots()
+{
+    sSignalShotCount = 0;
+    const char *p = std::getenv("VX_SCREENSHOT_AFTER");
+    while (p != nullptr && *p != 0 && sSignalShotCount < (int)(sizeof(sSignalShots) / sizeof(sSignalShots[0])))
+    {
+        while (*p == ',' || *p == ' ') p++;
+        SignalShot &s = sSignalShots[sSignalShotCount];
+        int n = 0;
+        while (*p != 0 && *p != ':' && *p != '#' && *p != ',' && n < (int)sizeof(s.Name) - 1) s.Name[n++] = *p++;
+        s.Name[n] = 0;
+        char *end = nullptr;
+        s.Count = 1;
+        if (*p == '#')
+        {
+            s.Count = (int)std::strtol(p + 1, &end, 10);
+            p = end;
+        }
+        if (*p != ':' || n == 0 || s.Count < 1)
+        {
+            while (*p != 0 && *p != ',') p++;
+            continue;
+        }
+        s.Frames = (int)std::strtol(p + 1, &end, 10);
+        p = end;
+        s.SeenAt = -1;
+        if (s.Frames >= 0) sSignalShotCount++;
+        while (*p != 0 && *p != ',') p++;
+    }
+}
+
+static bool IsSignalShotFrame(int frame)
+{
+    if (sSignalShotCount < 0) ReadSignalShots();
+    bool shot = false;
+    for (int i = 0; i < sSignalShotCount; i++)
+    {
+        SignalShot &s = sSignalShots[i];
+        if (s.SeenAt < 0 && InputScriptSignalCount(s.Name) >= s.Count) s.SeenAt = frame;
+        if (s.SeenAt < 0 || frame != s.SeenAt + s.Frames) continue;
+        HudPrint("shot %d: after %s#%d:%d\n", frame, s.Name, s.Count, s.Frames);
+        shot = true;
+    }
+    return shot;
+}
+
 static bool IsScreenshotFrame(int frame)
 {
     if (sShotFrameCount < 0) ReadScreenshotFrames();
+    bool shot = IsSignalShotFrame(frame);
     for (int i = 0; i < sShotFrameCount; i++)
-        if (sShotFrames[i] == frame) return true;
-    return false;
+        if (sShotFrames[i] == frame) shot = true;
+    return shot;
 }
 
 // The scene the first player watches at a shot: its time, where its actors' nodes stand, and where

@@ -14,6 +14,11 @@ namespace
 {
 
 const char kLibrary[] = "UI_Library.fng";
+// A menu package's object that runs its exit animation, the message that ends it, and the main
+// menu's exit length (front-end time units, 1200 a second: ten frames of 1/100 s).
+const uint32_t kMenuObjectHash = 0x47FF4E7Cu;
+const uint32_t kExitCompleteMessage = 0xE1FDE1D1u;
+const uint32_t kMainMenuExitLength = 120;
 const uint32_t kDemoMainMenuIconColours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
 const uint32_t kLibraryButtonGUID = 900;
 // The packages' resources: the button and highlight textures, then the fonts.
@@ -174,6 +179,15 @@ void AddMainMenuStrip(FEngPackageDesc &p)
                                     0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
+    // The menu's object (known by hash), whose exit animation "FORWARD" the screen runs when it
+    // leaves after an accept or back: a short wait that ends by telling the screen its exit is
+    // complete.
+    FEngObjectDesc menu = Group(14, "MENU_ROOT", 0, 0, 0.0f);
+    menu.NameHash = kMenuObjectHash;
+    FEngScriptDesc forward = Named("FORWARD", kMainMenuExitLength);
+    forward.Events.push_back({kExitCompleteMessage, -1 /* the screens */, kMainMenuExitLength});
+    menu.Scripts.push_back(forward);
+    p.Objects.push_back(menu);
 }
 
 // The on-screen keyboard: the header and the text display, 13 symbol keys, 34 letter keys in
@@ -627,30 +641,19 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     return p;
 }
 
+FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
+{
+    if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
+    if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
+    if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
+    if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
+    return Package(package);
+}
+
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package)
 {
-    if (std::strcmp(package, "UI_InGameDialog.fng") == 0)
-    {
-        AddFEngPackageChunk(w, DemoDialogPackage(package), false);
-        return;
-    }
-    if (std::strncmp(package, "Chyron_", 7) == 0)
-    {
-        AddFEngPackageChunk(w, DemoChyronPackage(package), false);
-        return;
-    }
-    if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0)
-    {
-        AddFEngPackageChunk(w, DemoInGameWorldMapPackage(package), false);
-        return;
-    }
-    if (std::strncmp(package, "HUD_", 4) == 0)
-    {
-        AddFEngPackageChunk(w, DemoHudPackage(package), false);
-        return;
-    }
     // loading_boot is stored compressed, expanded when it is built.
-    AddFEngPackageChunk(w, Package(package), std::strcmp(package, "loading_boot.fng") == 0);
+    AddFEngPackageChunk(w, DemoFrontEndPackageDesc(package), std::strcmp(package, "loading_boot.fng") == 0);
 }
 
 void AddDemoFrontEndLibrary(ChunkWriter &w)

@@ -23,6 +23,8 @@ FEngPackageDesc DemoDialogPackage(const char *name);
 // Writes the package's chunk (and, for the front-end bundle's first package, the library package,
 // the font and the movie record).
 void AddDemoFrontEndPackage(ChunkWriter &w, const char *package);
+// The package as AddDemoFrontEndPackage writes it, for checks made from the package's own data.
+FEngPackageDesc DemoFrontEndPackageDesc(const char *package);
 // The chunks the front-end bundle carries besides its packages (its texture pack, the dialog
 // packages, the button grid and the movie record).
 void AddDemoFrontEndExtras(ChunkWriter &w);

@@ -90,6 +90,8 @@ LanguageDesc DemoLanguage(const char *name)
     add(0x1C0787E6u, german ? "ZUR\xdc" "CK" : "BACK");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_1"), "PLAYER 1");
     add(FEHashUpper("DEFAULT_PLAYER_NAME_2"), "PLAYER 2");
+    // The name the second local player goes by on the race's screens.
+    add(0xD87133BDu, "PLAYER 2");
     // The in-race HUD's words.
     const struct
     {

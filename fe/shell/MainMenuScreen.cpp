@@ -4,6 +4,7 @@
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/widgets/IconOption.h"
 #include "feng/FEObject.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-const int kExitFrames = 8;
 
 // STAND-IN: a demo choice; the main menu's own options replace it. The quick race goes straight
 // to the demo car select (the quick-race set-up screens before it are not built); the others
@@ -89,6 +88,15 @@ void UIMain::Setup()
                                                         FEHashUpper(c.Description), c.CarSelect));
 }
 
+// The menu leaves by the package's exit animation ("FORWARD" on its menu object), which ends
+// with EXIT_COMPLETE; a package without one completes the exit at once.
+void UIMain::StartExit(FEPackage *package)
+{
+    FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
+    if (!FEngIsScriptRunningHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD))
+        IconScrollerMenu::NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, 0, package);
+}
+
 void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
 {
     const IconOption *before = Scroller.GetCurrent();
@@ -99,11 +107,12 @@ void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t on
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     if (Scroller.GetCurrent() != before)
         PrintFocus(*this);
-    if (message == FE_MESSAGE_BUTTON_PRESSED && !wasStopped && InputStopped)
-    {
+    // An accept the menu took, or back, stops its input until its exit is over.
+    const bool leaving = !wasStopped && InputStopped;
+    if (message == FE_MESSAGE_BUTTON_PRESSED && leaving)
         SysTracePrint(SYS_TRACE_FE, "MAIN MENU: accepted option %d\n", Scroller.GetCurrentIndex());
-        ExitFrames = kExitFrames;
-    }
-    if (message == FE_MESSAGE_TICK && ExitFrames >= 0 && --ExitFrames < 0)
-        IconScrollerMenu::NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, one, package);
+    if (message == FE_MESSAGE_PAD_BACK && leaving)
+        SysTracePrint(SYS_TRACE_FE, "MAIN MENU: back\n");
+    if ((message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK) && leaving)
+        StartExit(package);
 }

@@ -9,8 +9,9 @@
 #define MAIN_MENU_CAR_SELECT_PACKAGE "MU_QuickRaceCarSelect.fng"
 
 // STAND-IN: the main menu's own screen (free roam, quick race, online and options, each with
-// its own act) replaces this demo menu; its quick-race choice opens the demo car select and the others the demo option list, and it
-// ends its exit itself a few frames after an accept, as the package's exit script will.
+// its own act) replaces this demo menu; its quick-race choice opens the demo car select and the
+// others the demo option list. An accept or back runs the package's exit animation, after which
+// the menu takes input again and the current choice acts (back makes none act).
 class UIMain : public IconScrollerMenu
 {
   public:
@@ -18,7 +19,8 @@ class UIMain : public IconScrollerMenu
     void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
     void Setup() override;
 
-    int32_t ExitFrames = -1; // frames left of the exit after an accept; -1 none
+  private:
+    void StartExit(FEPackage *package);
 };
 
 MenuScreen *CreateUIMain(const FEScreenCreateData *data);

@@ -1,4 +1,5 @@
 // The front end's database questions on the game mode, its 16-bit strings and display options.
+#include "base/StringHash.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEString.h"
 #include "feng/text/LocalisedText.h"
@@ -68,6 +69,32 @@ TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNineAndBreakawayIsQui
         EXPECT_EQ(db->IsFreeRoamMode(), c.freeRoam) << c.mode << " " << c.kind;
         EXPECT_EQ(db->IsQuickRaceBreakaway(), c.breakaway) << c.mode << " " << c.kind;
     }
+}
+
+// The names local players go by: the first player's profile name, or its default while the
+// profile has none; the second player's own text, or its default name without one. (The race
+// set-up names either player after the profile.)
+TEST(FEDatabaseTest, LocalPlayersGoByTheProfileNameOrTheirDefaultsAndTheSecondByItsOwnText)
+{
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    db->Init();
+    LanguageDesc language;
+    language.Strings.push_back({FEHashUpper("DEFAULT_PLAYER_NAME_1"), "FIRST"});
+    language.Strings.push_back({FEHashUpper("DEFAULT_PLAYER_NAME_2"), "SECOND"});
+    {
+        LanguageTableFixture table(language);
+        ASSERT_TRUE(table.Loaded());
+        EXPECT_STREQ(db->GetLocalPlayerName(0), "FIRST");
+        EXPECT_STREQ(db->GetLocalPlayerName(1), "SECOND") << "no text of its own: the default";
+        db->SetPlayerName("ACE");
+        EXPECT_STREQ(db->GetLocalPlayerName(0), "ACE");
+        EXPECT_STREQ(db->GetPlayerNameOrDefault(1), "ACE");
+        EXPECT_STREQ(db->GetLocalPlayerName(1), "SECOND") << "the profile is the first player's";
+    }
+    language.Strings.push_back({0xD87133BDu, "GUEST"});
+    LanguageTableFixture table(language);
+    EXPECT_STREQ(db->GetLocalPlayerName(1), "GUEST");
+    EXPECT_STREQ(db->GetLocalPlayerName(0), "ACE");
 }
 
 // A new profile's online room: 3 laps, 6 players, RBRKR on, collisions on,

@@ -89,17 +89,22 @@ int UpdateMoverRest(const MoverAidSubject &m, const MoverAidWheels &w, int previ
             for (int i = 0; i < MOVER_AID_WHEELS; i++)
                 *w.Spin[i] = 0.0f;
         // A car resting on its side or roof, or a player's car without a
-        // driven wheel on the ground, asks for a reset after a second.
+        // driven wheel on the ground, asks for a reset after a second. A car
+        // on its side or roof asks in a race too (it cannot drive on); one
+        // standing on its wheels does not while it races (on the dyno its
+        // driven wheels turn the rollers, off the ground).
         bool drivenDown = false;
         for (int i = 0; i < MOVER_AID_WHEELS; i++)
             if (w.OnGround[i] && m.State->IsDriveWheel(i)) drivenDown = true;
-        const bool stuck = b->GetUp().z < 0.1f || (gPhysicsLinks.GetDriverKind(car) == DRIVER_KIND_HUMAN && !drivenDown);
+        const bool overturned = b->GetUp().z < 0.1f;
+        const bool stuck = overturned || (gPhysicsLinks.GetDriverKind(car) == DRIVER_KIND_HUMAN && !drivenDown);
         if (stuck)
         {
             const int32_t now = gWorldTime.Ticks4000;
             if (IsTimeSet(*m.RestTimer))
             {
-                if ((float)((int64_t)now - *m.RestTimer) * 0.00025f > 1.0f && !gPhysicsLinks.IsRacingEntryActive(car))
+                if ((float)((int64_t)now - *m.RestTimer) * 0.00025f > 1.0f &&
+                    (overturned || !gPhysicsLinks.IsRacingEntryActive(car)))
                     gPhysicsLinks.RequestReset(car);
             }
             else

@@ -50,8 +50,8 @@ struct MoverAidWheels
 // The rest test (0 moving, 1 nearly at rest, 2 at rest, given the previous
 // answer) and what follows from it: a car nearly at rest loses 5 % of its
 // motion and wheel spin, one at rest loses all of it, sleeps without gravity
-// and, on its side or roof (or a player's car without a driven wheel down),
-// asks for a reset after a second.
+// and, on its side or roof (racing or not), or as a player's car without a
+// driven wheel down (outside a race), asks for a reset after a second.
 int UpdateMoverRest(const MoverAidSubject &m, const MoverAidWheels &w, int previous);
 
 // The hydraulic heights follow the driver's height inputs at 0.5 per second

@@ -257,7 +257,10 @@ TEST_F(InputTest, ScriptWaitHoldsItsLinesUntilTheSignal)
     InputScriptAdvanceFrame();
     read();
     EXPECT_EQ(s.lX, 0) << "another name releases nothing";
+    EXPECT_EQ(InputScriptSignalCount("go"), 0);
+    EXPECT_EQ(InputScriptSignalCount("other"), 0) << "a name the script does not wait for";
     InputScriptSignal("go");
+    EXPECT_EQ(InputScriptSignalCount("go"), 1);
     InputScriptAdvanceFrame();
     read();
     EXPECT_EQ(s.lX, 3000);
@@ -266,6 +269,7 @@ TEST_F(InputTest, ScriptWaitHoldsItsLinesUntilTheSignal)
     read();
     EXPECT_EQ(s.lY, -10000);
     InputScriptSignal("go");
+    EXPECT_EQ(InputScriptSignalCount("go"), 1) << "its one wait";
     InputReleaseDevice(dev);
 }
 

@@ -185,10 +185,12 @@ uint64_t Player::ComputeHudFeatures() const
     uint64_t mask = 0;
     const int stage = RaceGetStage();
     // A player driving its car in the race (ordinary or drag) sees the race's HUD as a player
-    // without a mode does; a finished player sees the race-over message; every other mode (auto
-    // pilot, turret, pre-race, the free-roam engage mode) only the music label.
+    // without a mode does; a finished player sees the race-over message until the post-race
+    // screens open over it; every other mode (auto pilot, turret, pre-race, the free-roam engage
+    // mode) only the music label.
     if (mode == PLAYER_MODE_FINISH_RACE)
-        mask = music | HudBit(HUD_FEATURE_RACE_OVER);
+        mask = music | (TheRaceCoordinator != nullptr && TheRaceCoordinator->PostRaceShown ? 0
+                                                                                          : HudBit(HUD_FEATURE_RACE_OVER));
     else if (mode != PLAYER_MODE_NONE && mode != PLAYER_MODE_CAR_RACING && mode != PLAYER_MODE_DRAG_RACING)
         mask = music;
     else if (state == RCSTATE_LOADING || state == RCSTATE_INSTANT_REPLAY || state == RCSTATE_POSTRACE)

@@ -26,7 +26,7 @@ int32_t gRaceHoldCounter = 0;
 RaceCoordinator::RaceCoordinator()
     : State(RCSTATE_NONE), StateTime(0), NextState(0), Dispatching(0), StartState(0), StartStage(0), PauseValue(-1),
       ReturnState(0), PauseLatch(0), ReplayFlag(0), DialogReturnState(0), DialogText(0), TrackChanged(1),
-      LastTrack(-1), RacingStarted(0), PostRaceManager(nullptr), PostRaceScenePending(1), IntroLoading(0),
+      LastTrack(-1), RacingStarted(0), PostRaceManager(nullptr), PostRaceScenePending(1), PostRaceShown(0), IntroLoading(0),
       IntroRunning(0), RaceQuit(0), ResultsCopy(nullptr), PauseKind(0), ControllingPort(0), LastScreenExit(0),
       PoolGrowthReported(0)
 {
@@ -211,6 +211,7 @@ void RaceCoordinator::Begin()
     int state, stage;
     ChooseFirstState(this, &state, &stage);
     PostRaceScenePending = 1;
+    PostRaceShown = 0;
     StartStage = stage;
     RaceStart(RACE_STAGE_NONE);
     gRaceAudioLinks.FirstState(state);
@@ -301,6 +302,7 @@ void RaceCoordinator::GoToPostRace()
     if (mode != 8)
     {
         gRaceHudLinks.DestroyPostRace(PostRaceManager);
+        PostRaceShown = 0;
         PostRaceManager = gRaceHudLinks.CreatePostRaceManager(ResultsCopy);
     }
     EnterState(RCSTATE_POSTRACE);
@@ -319,6 +321,7 @@ void RaceCoordinator::End()
     TheReplayManager = nullptr;
     gRaceHudLinks.DestroyPostRace(PostRaceManager);
     PostRaceManager = nullptr;
+    PostRaceShown = 0;
     while (gPlayerCount > 0) delete gPlayers[gPlayerCount - 1];
     gRaceHudLinks.ReleaseServices();
 }

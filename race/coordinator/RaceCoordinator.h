@@ -89,6 +89,7 @@ struct RaceCoordinator
     uint8_t RacingStarted;
     void *PostRaceManager;
     uint8_t PostRaceScenePending;
+    uint8_t PostRaceShown;        // the post-race screens are up (between their show and hide)
     uint8_t IntroLoading;
     uint8_t IntroRunning;
     uint8_t RaceQuit;

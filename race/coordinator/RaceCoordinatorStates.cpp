@@ -482,7 +482,11 @@ static bool HandlePause(RC *rc, int kind, int value)
 static void EnterPostRace(RC *rc)
 {
     gRaceAudioLinks.RaceEndSettings();
-    if (!FE().IsDialogUp()) gRaceHudLinks.ShowPostRace(rc->PostRaceManager);
+    if (!FE().IsDialogUp())
+    {
+        gRaceHudLinks.ShowPostRace(rc->PostRaceManager);
+        rc->PostRaceShown = rc->PostRaceManager != nullptr;
+    }
     if (RaceIsTutorial() && RaceIsDrag()) rc->PostRaceScenePending = 0;
     if (TheReplayManager != nullptr && TheReplayManager->Playing) return;
     if (rc->PostRaceScenePending)
@@ -515,7 +519,11 @@ static bool HandlePostRace(RC *rc, int kind, int value)
         return true;
     case RCMSG_LEAVE:
         if (rc->NextState != RCSTATE_INSTANT_REPLAY) Scenes().StopSlot1Scene();
-        if (!FE().IsDialogUp()) gRaceHudLinks.HidePostRace(rc->PostRaceManager);
+        if (!FE().IsDialogUp())
+        {
+            gRaceHudLinks.HidePostRace(rc->PostRaceManager);
+            rc->PostRaceShown = 0;
+        }
         if (rc->NextState != RCSTATE_INSTANT_REPLAY) gRaceGameFlowLinks.ResetJoystickTypeHandlers();
         return true;
     case RCMSG_UPDATE:

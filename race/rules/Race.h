@@ -103,7 +103,7 @@ class Race
     // True when b must move ahead of a.
     bool CompareRacers(const RacingCar *a, const RacingCar *b) const;
     void RaisePositionEvents();
-    // The time b is behind a, in ticks; returns the ticks.
+    // The time a trails b, in ticks (negative when a is ahead); returns the ticks.
     int GetTimeGap(int *out, const RacingCar *a, const RacingCar *b) const;
 
     // The racer of a car, its order index, or null / -1.

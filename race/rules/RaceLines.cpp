@@ -188,6 +188,8 @@ static int32_t SecondsToTicks(float seconds)
     return (int32_t)std::lround(seconds * (float)TIMER_TICKS_PER_SECOND);
 }
 
+// A racer still on the track is timed by the time around the track to where the other stands or
+// finished; two finished racers by their finish times.
 int Race::GetTimeGap(int *out, const RacingCar *a, const RacingCar *b) const
 {
     const int32_t now = gWorldTime.Ticks4000;
@@ -198,7 +200,7 @@ int Race::GetTimeGap(int *out, const RacingCar *a, const RacingCar *b) const
     if (TheRaceParameters.GameMode == RACE_MODE_GET_AWAY)
         gap = (int)std::lround((a->Gap - b->Gap) * 4000.0f);
     else if (aDone && bDone)
-        gap = b->FinishTime - a->FinishTime;
+        gap = a->FinishTime - b->FinishTime;
     else if (t == nullptr)
         gap = 0;
     else if (bDone)

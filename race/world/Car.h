@@ -188,6 +188,9 @@ class Car : public bTNode<Car>
     uint16_t GetDriverWord() const;
     // A quarter for each wheel on the ground.
     float GetFlagFraction() const;
+    // The body flag: not every wheel on the ground (the car is off the road, as over a crest, and
+    // its engine runs free as in a shift).
+    bool IsBodyFlagSet() const { return GetFlagFraction() < 1.0f; }
     // The rigid body's centre-of-mass offset (body frame), the tuning record's
     // without a rigid body.
     bVector3 GetBodyVector() const;

@@ -428,13 +428,16 @@ void DragRaceTachometer::Update(Player *player)
         HudPrintText(PlayerIndex, Gear, "%c", HUDGearLetter(CurrentGear));
         FEngSetObjectColor(Gear, car->HasEngineFlag() ? GearColour : 0xFFFF8000u);
 
-        // A message's flag clears, and the message hides, once its zoom has ended.
+        // A message hides once its zoom has ended, and its flag clears, except while the player's
+        // view is frozen or an AI demo: then the flag stays, so that the message does not show
+        // again for the same shift.
+        const bool heldView = player->mode == PLAYER_MODE_FROZEN_ZONE || player->mode == PLAYER_MODE_AI_DEMO;
         bool *flags[4] = {&MessageA, &MessageB, &MessageCZero, &MessageCNegative};
         for (bool *f : flags)
             if (*f && !FEngIsScriptRunning(ShiftMessage, "ZoomIn"))
             {
                 FEngHideObject(ShiftMessage);
-                *f = false;
+                if (!heldView) *f = false;
             }
         auto show = [&](uint32_t label, bool *flag) {
             HudSetLabel(PlayerIndex, ShiftMessage, label);
@@ -459,7 +462,7 @@ void DragRaceTachometer::Update(Player *player)
         if (window < 500.0f) window = 500.0f;
         const float p = 0.0f;
         const float threshold = car->GetEngineValue(CurrentGear) - window;
-        if (p == 0.0f && rpm < threshold)
+        if ((p == 0.0f && rpm < threshold) || car->IsBodyFlagSet())
         {
             FEngHideObject(ShiftLight);
             FEngSetObjectColor(Needle, NeedleColour);

@@ -5,7 +5,7 @@
 
 #include "base/Timer.h"
 #include "base/WorldTime.h"
-#include "cars/ride/DriverInfo.h"
+#include "fe/hud/owner/HudServices.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/owner/HudText.h"
 #include "feng/FEObject.h"
@@ -102,8 +102,7 @@ void LeaderBoard::FillEntries(const Player *player)
         LeaderBoardEntry &e = Entries[i];
         e.RaceIndex = i + 1;
         e.SecondIndex = r->TheCar->CarId;
-        const DriverInfo *d = r->TheCar->Info;
-        std::snprintf(e.Name, sizeof(e.Name), "%s", d != nullptr && d->GetName() != nullptr ? d->GetName() : "");
+        std::snprintf(e.Name, sizeof(e.Name), "%s", HudRacerName(r->TheCar));
         e.State = r->Status;
         e.Active = r->Status == RACING_CAR_NOT_FINISHED || r->Status == RACING_CAR_NORMAL_COMPLETION;
         if (e.Active && own != nullptr && r != own) TheRace->GetTimeGap(&e.Gap, r, own);

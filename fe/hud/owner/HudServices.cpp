@@ -1,10 +1,23 @@
 #include "fe/hud/owner/HudServices.h"
 
+#include "cars/ride/DriverInfo.h"
 #include "fe/hud/PlayerHudOptions.h"
+#include "feng/FEDatabase.h"
+#include "race/coordinator/Player.h"
 #include "race/rules/RaceSession.h"
+#include "race/world/Car.h"
 
 HudServiceLinks gHudServiceLinks;
 HudResultsLinks gHudResultsLinks;
+
+const char *HudRacerName(const Car *car)
+{
+    if (car == nullptr) return "";
+    if (car->IsLocalHuman())
+        return TheFEDatabase.GetLocalPlayerName(car->PlayerOwner != nullptr ? car->PlayerOwner->index : 0);
+    const char *name = car->Info != nullptr ? car->Info->GetName() : nullptr;
+    return name != nullptr ? name : "";
+}
 
 int HudCountdownNumber(float *fraction)
 {

@@ -2,6 +2,13 @@
 #include <cstdint>
 // What the HUD elements read of the race, the career and online play.
 
+class Car;
+
+// The name a racer goes by on the HUD and the race-end screens: a local human's is the player's
+// name (the first player's profile name, or its default; the second player's own text), any other
+// racer's the driver record's ("" without one).
+const char *HudRacerName(const Car *car);
+
 // The race's start countdown: after the start stamp 4 (go) for one interval, then 0; before it,
 // 3, 2, 1 in the three intervals after the countdown stamp, then 4; 0 without a stamp. fraction is
 // the elapsed part of the current interval (0 with number 0).

@@ -229,7 +229,18 @@ LapCounter::LapCounter(const char *package, int playerIndex)
 
 void LapCounter::Update(Player *player)
 {
-    if (!IsOn()) return;
+    // The lap's title and time are not among the element's objects (they start hidden and show
+    // for 2 s after a lap): a title up as the lap counter goes off (at the finish) has its 2 s and
+    // then goes, where nothing would hide it and it would stay over the screens that follow.
+    if (!IsOn())
+    {
+        if (TitleStamp == 0 || Now() - TitleStamp >= 2 * 4000)
+        {
+            FEngHideObject(LapTimeTitle);
+            FEngHideObject(LapTimeText);
+        }
+        return;
+    }
     RacingCar *r = HudPlayerRacer(player);
     if (r == nullptr || TheRace == nullptr) return;
     const int laps = RaceLapCount();

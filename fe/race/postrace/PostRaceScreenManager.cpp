@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cars/parts/CarTypeInfo.h"
-#include "cars/ride/DriverInfo.h"
+#include "fe/hud/owner/HudServices.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
@@ -114,10 +114,11 @@ void PostRaceTickCountdown(const char *package, float seconds)
     m->Countdown.Apply(package, m->Countdown.Update(seconds, state));
 }
 
+// The post-race screens come after the race's HUD on the stack, so they are drawn over it.
 void PostRacePushHelpBar()
 {
     const char *bar = GetHelpBarPackageName();
-    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackageWithJoy(bar, nullptr);
+    if (bar != nullptr && !FEngIsPackageActive(bar)) FEngPushPackageOnTopWithJoy(bar, nullptr);
 }
 
 void PostRacePopHelpBar()
@@ -156,8 +157,7 @@ void cPostRaceScreenManager::TakeResults()
         if (racer == nullptr) continue;
         Results[ResultCount].SetFromCar(racer, false);
         const Car *car = racer->TheCar;
-        const char *name = car != nullptr && car->Info != nullptr ? car->Info->GetName() : "";
-        std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", name);
+        std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", HudRacerName(car));
         if (car != nullptr && car->CarType != nullptr)
             std::snprintf(CarNames[ResultCount], sizeof(CarNames[ResultCount]), "%s", car->CarType->Name);
         ResultCount++;
@@ -292,7 +292,7 @@ void cPostRaceScreenManager::ShowScreens()
 {
     Visible = 1;
     const char *package = GetCurrentPackage();
-    if (package != nullptr && !FEngIsPackageActive(package)) FEngPushPackageWithJoy(package, nullptr);
+    if (package != nullptr && !FEngIsPackageActive(package)) FEngPushPackageOnTopWithJoy(package, nullptr);
     if (package != nullptr) PostRacePushHelpBar();
 }
 

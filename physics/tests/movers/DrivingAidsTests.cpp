@@ -55,25 +55,35 @@ TEST_F(DrivingAidsTest, AnIdleCarOnLevelGroundGoesToSleep)
     EXPECT_GT(Body().speed, 0.5f);
 }
 
-TEST_F(DrivingAidsTest, ACarRestingOnItsRoofAsksForAResetAfterASecondUnlessRacing)
+// Held at rest off the ground (the collision system would hold it), a car on its roof asks to be
+// put back a second after it came to rest, racing or not; a player's car on its wheels but
+// without a driven wheel on the ground asks only outside a race.
+TEST_F(DrivingAidsTest, ACarRestingOnItsRoofAsksForAResetAfterASecondEvenRacing)
 {
-    for (bool racing : {false, true})
+    const struct
     {
-        SCOPED_TRACE(racing);
+        bool overturned, racing, asks;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {false, true, false}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "overturned " << c.overturned << ", racing " << c.racing);
         BuildTestCar();
-        // Upside down, held where it lies (the collision system would hold it).
+        TheCar->DriverKind = 1;   // a human's
         RigidBody *b = Mover->rigidBody;
-        b->orientation.v1 = bVector4(0, -1, 0, 0);
-        b->orientation.v2 = bVector4(0, 0, -1, 0);
+        if (c.overturned)
+        {
+            b->orientation.v1 = bVector4(0, -1, 0, 0);
+            b->orientation.v2 = bVector4(0, 0, -1, 0);
+        }
         b->position.z = 3.0f;
         b->momentum = b->angularMomentum = bVector3(0, 0, 0);
         Mover->restState = REST_AT_REST;
-        TheCar->RacingEntry = racing;
+        TheCar->RacingEntry = c.racing;
         Frames(57);
         EXPECT_EQ(TheCar->Resets, 0) << "not within the second";
         Frames(6);
         EXPECT_EQ(Mover->GetRestState(), REST_AT_REST);
-        EXPECT_EQ(TheCar->Resets > 0, !racing);
+        EXPECT_EQ(TheCar->Resets > 0, c.asks);
     }
 }
 

@@ -521,6 +521,32 @@ TEST_F(PlayerTest, ARacingPlayerSeesTheRaceHudAndAFinishedOneTheRaceOverMessage)
     gRaceFrontEndLinks.GetHudOptions = installed;
 }
 
+// A finished player's HUD shows the race-over message over the finish and the post-race scene;
+// once the post-race screens open over the race it leaves, and it comes back when they go.
+TEST_F(PlayerTest, TheRaceOverMessageLeavesTheHudWhileThePostRaceScreensAreUp)
+{
+    Racing();
+    static int shown;
+    shown = 0;
+    gRaceHudLinks.ShowPostRace = [](void *) { shown++; };
+    gRaceHudLinks.HidePostRace = [](void *) { shown--; };
+    static int manager;
+    Rc->PostRaceManager = &manager;
+    Rc->PostRaceScenePending = 0;   // the post-race scene has played
+    P1->mode = PLAYER_MODE_FINISH_RACE;
+    const uint64_t raceOver = HudBit(HUD_FEATURE_RACE_OVER);
+    EXPECT_EQ(P1->ComputeHudFeatures() & raceOver, raceOver);
+    Rc->State = RCSTATE_POSTRACE;
+    RaceCoordinator::StateHandlers[RCSTATE_POSTRACE](Rc, RCMSG_ENTER, 0);
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(P1->ComputeHudFeatures() & raceOver, 0u) << "the screens are drawn without it";
+    Rc->NextState = RCSTATE_PAUSE;
+    RaceCoordinator::StateHandlers[RCSTATE_POSTRACE](Rc, RCMSG_LEAVE, 0);
+    ASSERT_EQ(shown, 0);
+    EXPECT_EQ(P1->ComputeHudFeatures() & raceOver, raceOver);
+    Rc->PostRaceManager = nullptr;
+}
+
 // The profile's drive camera decides the mirror: the bumper and hood views (drive cameras 0 and 1)
 // ask for it, and the HUD's switch makes the mirror's mover on view 3 for the player's car; the chase
 // views behind the car (2, 3 and the drift camera 4) have none.

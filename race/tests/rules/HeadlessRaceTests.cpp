@@ -20,6 +20,8 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/HudRaceServices.h"
 #include "fe/race/launch/RaceLaunch.h"
+#include "physics/RigidBody.h"
+#include "physics/movers/MoverAids.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/Race.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -31,6 +33,7 @@
 #include "runstate/JoylogConfig.h"
 #include "tools/DemoData.h"
 #include "tools/DemoHudData.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/tests/FEngTestData.h"
 #include "tools/DemoTrack.h"
@@ -201,10 +204,10 @@ class HeadlessRaceTest : public ::testing::Test
         return stepped;
     }
 
-    HeadlessRun Run()
+    // The demo race of one player booted past the front end, as the program boots it, up to its
+    // start: the coordinator that runs it.
+    RaceCoordinator *BootDemoRace()
     {
-        HeadlessRun run;
-        HudText().clear();
         gWorldTime.Reset();
         bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
         Pad.Start(false);
@@ -216,13 +219,21 @@ class HeadlessRaceTest : public ::testing::Test
         SkipFE();
         EXPECT_TRUE(TheTrackPathManager.SelectRoute(TheRaceParameters.EventId, false));
         BuildRoadNetwork(TheRaceParameters.EventId);
-
-        EnterRecorder recorder;
         RaceCoordinator *rc = new RaceCoordinator;
         rc->Begin();
         rc->QueueEnterState(RCSTATE_LOADING);
         rc->DispatchMessages();
         rc->BeginRacing();
+        return rc;
+    }
+
+    HeadlessRun Run()
+    {
+        HeadlessRun run;
+        HudText().clear();
+        TheFEDatabase.SetPlayerName("HEADLESS");
+        EnterRecorder recorder;
+        RaceCoordinator *rc = BootDemoRace();
         Player *player = gPlayersByIndex[0];
         EXPECT_NE(player, nullptr);
         if (player == nullptr || player->car == nullptr)
@@ -258,6 +269,7 @@ class HeadlessRaceTest : public ::testing::Test
         rc->End();
         delete rc;
         Pad.Stop();
+        TheFEDatabase.SetPlayerName("");
         return run;
     }
 };
@@ -270,13 +282,14 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
                                      RCSTATE_POSTRACE};
     EXPECT_EQ(first.States, states) << "Begin, loading, fly-by, pre-race, the race, then the post-race scene and screens";
     // The HUD's elements trace what they show (no language loaded: labels by their hash): the
-    // countdown, the laps, each lap's time (the second a new best), the race-over message.
+    // countdown, the laps, each lap's time (the second a new best), the race-over message; the
+    // results list the player by the profile's name.
     ExpectInOrder(first.Hud, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"2\"", "HUD 1: Countdown \"1\"",
                               "HUD 1: NumberLaps \"/ 2\"", "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"",
                               "HUD 1: Countdown \"label 0x00000535\"", "HUD 1: LapNumber \" 2\"",
                               "HUD 1: Lap_Time_Title \"label 0xFC1B498A\"", "HUD 1: Lap_Time_Title \"label 0xA8247197\"",
                               "HUD 1: RaceOverMessage \"",
-                              "POSTRACE: results", "POSTRACE:     1 SkipFE", " 2 finished"});
+                              "POSTRACE: results", "POSTRACE:     1 HEADLESS", " 2 finished"});
     EXPECT_EQ(first.Result.Place, 1);
     EXPECT_EQ(first.Result.Status, RACING_CAR_NORMAL_COMPLETION);
     EXPECT_EQ(first.Result.LapsCompleted, 2);
@@ -291,6 +304,76 @@ TEST_F(HeadlessRaceTest, TheDemoRaceRunsToTheResultTheSameWayTwice)
     EXPECT_EQ(second.Frames, first.Frames);
     EXPECT_EQ(std::memcmp(&second.Result, &first.Result, sizeof(RacerInfo)), 0) << "the same result record";
     EXPECT_EQ(second.Hashes, first.Hashes) << "the same world every second of the race";
+}
+
+// Ten seconds into the race the player's car is rolled over at speed (a knock about its length and
+// a lift): it lands on its roof and slides to rest with the pad let go. It comes to rest (rest
+// state 2), a second later asks to be put back, and its player puts it back on its wheels by the
+// road, from where it drives on.
+TEST_F(HeadlessRaceTest, APlayersCarRolledOntoItsRoofInTheRaceIsPutBackOnItsWheels)
+{
+    RaceCoordinator *rc = BootDemoRace();
+    Player *player = gPlayersByIndex[0];
+    ASSERT_NE(player, nullptr);
+    Car *car = player->car;
+    ASSERT_NE(car, nullptr);
+    float along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), DEMO_TRACK_LENGTH - 10.0f);
+    // Frames of the roll, of coming to rest on the roof, of the reset; -1 until then.
+    int rolled = -1, restedOnRoof = -1, putBack = -1;
+    float speedAfter = 0.0f;
+    for (int frame = 0; frame < kMaxFrames; frame++)
+    {
+        const bool racing = RaceGetStage() == RACE_STAGE_RACING;
+        if (racing && rolled < 0 && gWorldTime.Ticks4000 - TheRace->StartTime.Ticks > 4000 * 10)
+        {
+            rolled = frame;
+            RigidBody *b = car->Mover->GetRigidBody();
+            const bVector3 forward = car->GetForwardVector();
+            b->momentum = b->momentum + bVector3(0.0f, 0.0f, 3.0f * b->mass);
+            b->angularMomentum = forward * (3.0f * b->mass);
+        }
+        if (racing && (rolled < 0 || putBack >= 0))
+        {
+            along = FindDemoTrackDistance(bVector2(car->Body.position.x, car->Body.position.y), along);
+            Drive(car, along);
+        }
+        else
+            Pad.Set(0, 0);
+        StepFrame(rc);
+        if (rolled < 0) continue;
+        const bool onRoof = car->Body.matrix.v2.z < -0.9f;
+        if (restedOnRoof < 0 && onRoof && car->Mover->GetRestState() == REST_AT_REST) restedOnRoof = frame;
+        if (restedOnRoof >= 0 && putBack < 0 && car->Body.matrix.v2.z > 0.9f)
+        {
+            putBack = frame;
+            // The nearest point of the course's centre line.
+            float nearest = 1e9f;
+            for (float d = 0.0f; d < DEMO_TRACK_LENGTH; d += 0.5f)
+            {
+                const bVector2 c = GetDemoTrackPoint(d, 0.0f);
+                const float off = std::hypot(car->Body.position.x - c.x, car->Body.position.y - c.y);
+                if (off < nearest) nearest = off, along = d;
+            }
+            EXPECT_LT(nearest, 8.0f) << "on the road";
+            EXPECT_LE(car->Body.speed, 8.0f + 0.1f);
+        }
+        if (putBack >= 0 && frame - putBack > 120 * 3)
+        {
+            speedAfter = car->Body.speed;
+            break;
+        }
+        if (frame - rolled > 120 * 20) break;
+    }
+    rc->End();
+    delete rc;
+    Pad.Stop();
+    ASSERT_GE(rolled, 0) << "the race ran ten seconds";
+    ASSERT_GE(restedOnRoof, 0) << "the roll left the car at rest on its roof";
+    ASSERT_GE(putBack, 0) << "the car on its roof is never put back";
+    const float waited = (float)(putBack - restedOnRoof) / 120.0f;
+    EXPECT_GT(waited, 1.0f) << "a second at rest first";
+    EXPECT_LT(waited, 1.5f);
+    EXPECT_GT(speedAfter, 5.0f) << "and the player drives on";
 }
 
 }  // namespace

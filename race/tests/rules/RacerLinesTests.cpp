@@ -166,6 +166,64 @@ TEST_F(RaceRulesTest, APassAtFortyMetresASecondRaisesNoHighlight)
     TheReplayManager = nullptr;
 }
 
+// The gap between two racers reads the same way whether both still race, one has finished or
+// both have: positive when the first is behind the second, by the time it trails, and the
+// reverse pair gives its negative. (Two laps of 25 s each at the table's 40 m/s.)
+TEST_F(RaceRulesTest, TheTimeGapIsPositiveWhenTheFirstRacerTrailsWhateverHasFinished)
+{
+    TheRaceParameters.LapCount = 2;
+    AddRacer(DRIVER_KIND_HUMAN, 3.0f);
+    AddRacer(DRIVER_KIND_RACER, 4.0f);
+    Race *race = MakeRace();
+    race->SetState(RACE_STAGE_RACING);
+    ASSERT_NE(race->GetTimeTable(), nullptr);
+    ASSERT_FLOAT_EQ(race->GetTimeTable()->LapTime, 25.0f);
+    RacingCar *behind = &race->Racers[0], *ahead = &race->Racers[1];
+    const int32_t start = race->StartTime.Ticks;
+    auto finish = [](RacingCar *r, float seconds) {
+        r->Status = RACING_CAR_NORMAL_COMPLETION;
+        r->LapsCompleted = 2;
+        r->RankProgress = 2.0f;
+        r->FinishTime = (int32_t)(seconds * 4000.0f);
+    };
+    auto race_on = [](RacingCar *r, float progress) {
+        r->Status = RACING_CAR_NOT_FINISHED;
+        r->LapsCompleted = (int8_t)progress;
+        r->RankProgress = progress;
+        r->FinishTime = 0;
+    };
+    struct Case
+    {
+        const char *what;
+        float behindProgress, aheadProgress;   // below 2: still racing
+        float behindFinish, aheadFinish;       // race seconds of a finish
+        float now;                             // race seconds
+        float trails;                          // seconds the first trails the second
+    } cases[] = {
+        {"both racing", 1.2f, 1.5f, 0, 0, 40.0f, 7.5f},
+        {"the one ahead has finished", 1.7f, 2.0f, 0, 50.0f, 52.5f, 10.0f},
+        {"both have finished", 2.0f, 2.0f, 87.46f, 50.0f, 90.0f, 37.46f},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.behindProgress < 2.0f)
+            race_on(behind, c.behindProgress);
+        else
+            finish(behind, c.behindFinish);
+        if (c.aheadProgress < 2.0f)
+            race_on(ahead, c.aheadProgress);
+        else
+            finish(ahead, c.aheadFinish);
+        gWorldTime.Ticks4000 = start + (int32_t)(c.now * 4000.0f);
+        int gap = 0, reverse = 0;
+        EXPECT_EQ(race->GetTimeGap(&gap, behind, ahead), gap);
+        race->GetTimeGap(&reverse, ahead, behind);
+        EXPECT_NEAR(gap, c.trails * 4000.0f, 2.0f);
+        EXPECT_EQ(reverse, -gap);
+    }
+}
+
 TEST_F(RaceRulesTest, TimeAroundTheTrackAddsWholeLapsAndThePartLap)
 {
     Race *race = MakeRace();

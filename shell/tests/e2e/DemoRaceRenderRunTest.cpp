@@ -6,9 +6,10 @@
 // (shell/tests/data, compared as the renderer's references are; VX_WRITE_REFERENCES
 // writes them anew); the grid shot shows the course from the chase camera (the road ahead, the verge
 // either side) and the human's car on it in front of the camera, measured on
-// its own; and the drawing leaves the world alone (the run recorded on GL
-// plays back in step on the recording device, every frame's world hash
-// matching).
+// its own; the results, shot after their screen opens, show every row's texts
+// in full over whatever the race's HUD still draws; and the drawing leaves the
+// world alone (the run recorded on GL plays back in step on the recording
+// device, every frame's world hash matching).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +29,22 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace
 {
 // Frames are of 1/100 s: the race starts on frame 290, stands paused for 200 frames on the first lap, and the
-// scripted car, starting last of the six, crosses the finish line 1:45.62 of race time later, about 11,050 frames
+// scripted car, starting last of the six, crosses the finish line 1:45.43 of race time later, on frame 11,034
 // in. The shots are taken halfway through the countdown's "2" (it shows from about frame 108 to 195, its
 // digit then about twice its size), on the grid after the start, on the
 // first lap, while the split and lap time show at the start of lap 2 (it begins about frame 5910), at the line, its
 // gate beside the car, and with the race-over message.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=16000";
-const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2400,5975,11044,11069";
+const char *const kShotFrames = "VX_SCREENSHOT_FRAMES=150,420,2400,5975,11028,11053";
+// And the results, 1.5 s after their screen opens (they show for 3 s, totals first), wherever the
+// race ends: the shot after all the others.
+const char *const kResultsShot = "VX_SCREENSHOT_AFTER=results:150";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 enum
@@ -52,7 +57,7 @@ enum
     SHOT_RACE_OVER,
     SHOT_COUNT,
 };
-const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2400, 5975, 11044, 11069};
+const int kShotFrameNumbers[SHOT_COUNT] = {150, 420, 2400, 5975, 11028, 11053};
 const char *const kShotNames[SHOT_COUNT] = {"demorace-countdown", "demorace-grid",   "demorace-midlap",
                                             "demorace-lap2split", "demorace-finish", "demorace-raceover"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga",
@@ -154,13 +159,129 @@ bool Centroid(const ImageData &image, float cx, float cy, int half, Test test, f
     return true;
 }
 
+// An object of a package as its data places it: centre (Strings: their line's anchor) and size in
+// screen units from the screen's centre, and its colour.
+struct PlacedObject
+{
+    float X = 0, Y = 0, W = 0, H = 0;
+    int R = 0, G = 0, B = 0, A = 0;
+};
+
+bool FindPlaced(const FEngPackageDesc &package, const std::string &name, PlacedObject *out)
+{
+    for (const FEngObjectDesc &o : package.Objects)
+    {
+        if (o.Name != name || o.Start.size() < 17) continue;
+        auto f = [&](int i) {
+            float v;
+            std::memcpy(&v, &o.Start[i], sizeof(v));
+            return v;
+        };
+        out->B = (int)o.Start[0], out->G = (int)o.Start[1], out->R = (int)o.Start[2], out->A = (int)o.Start[3];
+        out->X = f(7), out->Y = f(8), out->W = f(14), out->H = f(15);
+        return true;
+    }
+    return false;
+}
+
+// The result table's rows as the run printed them (POSTRACE lines): the characters each row shows
+// in its place, driver and time columns (the car's name is not printed).
+struct ResultRow
+{
+    int Place = 0, Driver = 0, Time = 0;
+};
+
+std::vector<ResultRow> PrintedResultRows(const std::string &out)
+{
+    std::vector<ResultRow> rows;
+    const size_t table = out.find("POSTRACE: place driver");
+    if (table == std::string::npos) return rows;
+    std::istringstream lines(out.substr(out.find('\n', table) + 1));
+    std::string line;
+    // "POSTRACE: %5d %-16s %-10s ...": the driver's name (which may hold spaces) fills 16 columns
+    // from column 16, the total time follows.
+    while (std::getline(lines, line) && line.rfind("POSTRACE: ", 0) == 0 && line.size() >= 43)
+    {
+        ResultRow row;
+        char total[32] = {0};
+        if (std::sscanf(line.c_str(), "POSTRACE: %d", &row.Place) != 1) break;
+        for (char c : line.substr(16, 16)) row.Driver += c != ' ';
+        if (std::sscanf(line.c_str() + 33, "%31s", total) == 1) row.Time = (int)std::strlen(total);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The results' rows are readable: in each row, the place, the driver and the time show in the
+// text's own colour in their columns, about as many pixels for each character as in the other
+// rows (a band or shade drawn over some rows dims their text) and at least a few. Rows, columns,
+// the table's backing and the text colour come from the results package's data, the texts from
+// the run's result lines.
+void ExpectResultRowsReadable(const ImageData &shot, const std::string &out)
+{
+    const FEngPackageDesc package = DemoFrontEndPackageDesc("UI_PostRaceResults.fng");
+    const std::vector<ResultRow> rows = PrintedResultRows(out);
+    ASSERT_EQ(rows.size(), 6u) << "the six racers' rows";
+    // The table's columns, left to right; a column's box reaches halfway to its neighbours, and
+    // no box leaves the table's backing (beyond it the scene shows as it is).
+    const char *const columns[4] = {"RANKING_DATA_", "PLAYER_DATA_", "CAR_DATA_", "TIME_DATA_"};
+    PlacedObject first[4], second, backing;
+    for (int c = 0; c < 4; c++) ASSERT_TRUE(FindPlaced(package, std::string(columns[c]) + "1", &first[c])) << columns[c];
+    ASSERT_TRUE(FindPlaced(package, "PLAYER_DATA_2", &second));
+    ASSERT_TRUE(FindPlaced(package, "BACKGROUND", &backing));
+    const float spacing = second.Y - first[1].Y;
+    ASSERT_GT(spacing, 0.0f);
+    float edges[5];
+    for (int c = 1; c < 4; c++) edges[c] = (first[c - 1].X + first[c].X) * 0.5f;
+    edges[0] = std::max(first[0].X - (edges[1] - first[0].X), backing.X - backing.W * 0.5f);
+    edges[4] = std::min(first[3].X + (first[3].X - edges[3]), backing.X + backing.W * 0.5f);
+    const float k = shot.Width / 640.0f;
+    // Pixels of the text's colour per character shown, by row and column (-1: not checked).
+    float density[6][4];
+    std::vector<float> all;
+    for (size_t row = 0; row < rows.size(); row++)
+    {
+        const int shown[4] = {rows[row].Place >= 10 ? 2 : 1, rows[row].Driver, 0, rows[row].Time};
+        for (int c = 0; c < 4; c++)
+        {
+            density[row][c] = -1.0f;
+            if (shown[c] == 0) continue;   // the car's name: not in the run's lines
+            PlacedObject text;
+            ASSERT_TRUE(FindPlaced(package, columns[c] + std::to_string(row + 1), &text));
+            const int top = std::max(0, (int)std::ceil((240.0f + text.Y - spacing * 0.5f) * k));
+            const int bottom = std::min((int)shot.Height - 1, (int)std::floor((240.0f + text.Y + spacing * 0.5f) * k));
+            const int left = std::max(0, (int)std::ceil((320.0f + edges[c]) * k));
+            const int right = std::min((int)shot.Width - 1, (int)std::floor((320.0f + edges[c + 1]) * k));
+            int lit = 0;
+            for (int y = top; y <= bottom; y++)
+                for (int x = left; x <= right; x++)
+                {
+                    const Rgb p = PixelAt(shot, (uint32_t)x, (uint32_t)y);
+                    if (p.R >= text.R * 4 / 5 && p.G >= text.G * 4 / 5 && p.B >= text.B * 4 / 5) lit++;
+                }
+            density[row][c] = (float)lit / (float)shown[c];
+            all.push_back(density[row][c]);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    const float median = all[all.size() / 2];
+    for (size_t row = 0; row < rows.size(); row++)
+        for (int c = 0; c < 4; c++)
+        {
+            if (density[row][c] < 0.0f) continue;
+            EXPECT_GE(density[row][c], std::max(3.0f, 0.5f * median))
+                << "row " << row + 1 << ", " << columns[c] << ": pixels of the text's colour per character (the "
+                << "rows' median " << median << ")";
+        }
+}
+
 class DemoRaceRenderRunTest : public ProgramRunTest
 {
   protected:
     void SetUp() override { PrepareRun("demorender"); }
 };
 
-TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseAndTheCarAndTheWorldIsLeftAlone)
+TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseAndTheCarTheResultsAreReadableAndTheWorldIsLeftAlone)
 {
     namespace fs = std::filesystem;
     // The render options are pinned, not detected: the settings file the program reads from its home.
@@ -170,7 +291,7 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     int code = -1;
     const std::string drawn =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, kShotFrames,
-             "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
+             kResultsShot, "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << drawn;
@@ -185,6 +306,18 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
         ASSERT_TRUE(fs::exists(Data(kShotFiles[i]))) << kShotFiles[i] << "\n" << drawn;
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error;
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
+    }
+
+    // The results' shot comes after the others; its rows are readable.
+    {
+        SCOPED_TRACE("the results");
+        const size_t after = drawn.find(": after results#1:150");
+        ASSERT_NE(after, std::string::npos) << drawn;
+        char file[16];
+        std::snprintf(file, sizeof(file), "qrvh2%03d.tga", (int)SHOT_COUNT);
+        ImageData results;
+        ASSERT_TRUE(ReadImageFile(Data(file).c_str(), &results, &error)) << error;
+        ExpectResultRowsReadable(results, drawn);
     }
 
     // What the HUD showed at each shot, by its trace: the countdown's "2"; mid-lap the position out of six,

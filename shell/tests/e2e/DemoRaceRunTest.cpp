@@ -79,7 +79,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "HUD 1: LapNumber \" 1\"", "HUD 1: BestLapTime \"--:--:--\"", "HUD 1: Countdown \"GO!\"",
                         "HUD 1: SplitTimeText \"", "PAUSE: menu", "HUD 1: LapNumber \" 2\"",
                         "HUD 1: Lap_Time_Title \"LAP TIME\"", kFinishLine, "POSTRACE: results", "POSTRACE:     1 ",
-                        "POSTRACE:     6 SkipFE", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
+                        "POSTRACE:     6 PLAYER 1", " 2 finished", "POSTRACE: menu option 3", "REPLAY: ",
                         "REPLAY: the present at frame ", "REPLAY: playing reached the present",
                         "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     ExpectReplayReturnedToThePresent(out);
@@ -93,7 +93,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     std::string time = out.substr(timeAt, out.find('"', timeAt) - timeAt);
     time.erase(0, time.find_first_not_of(' '));
     ASSERT_FALSE(time.empty()) << out.substr(finish, 80);
-    const size_t row = out.find("POSTRACE:     6 SkipFE");
+    const size_t row = out.find("POSTRACE:     6 PLAYER 1");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(out.substr(row, out.find('\n', row) - row).find(time), std::string::npos) << time;
 }
@@ -111,7 +111,7 @@ TEST_F(DemoRaceRunTest, ARecordedBootToRaceRunPlaysBackInStepAndPrintsTheSameRac
     EXPECT_EQ(code, 0) << recorded;
     const std::string race = RaceLines(recorded);
     ExpectInOrder(race, {"HUD 1: Countdown \"3\"", "HUD 1: Countdown \"GO!\"", "HUD 1: LapNumber \" 2\"",
-                         kFinishLine, "POSTRACE: results", "POSTRACE:     6 SkipFE",
+                         kFinishLine, "POSTRACE: results", "POSTRACE:     6 PLAYER 1",
                          " 2 finished"});
     ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
 

@@ -212,7 +212,7 @@ TEST_F(TrafficRaceRunTest, TheBootRaceKeepsItsTrafficOutOfSightAndAboutThePlayer
     EXPECT_EQ(code, 0) << out.substr(0, 4000);
     ExpectInOrder(out, {"joylog: playback in step", "state GAMEFLOW_STATE_RACING", "HUD 1: NumberRacers \"/6\"",
                         "HUD 1: Countdown \"GO!\"", "RACEWATCH traffic", "HUD 1: LapNumber \" 2\"", kFinishLine,
-                        "POSTRACE: results", " SkipFE ", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
+                        "POSTRACE: results", " PLAYER 1 ", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     ExpectSixFinishers(out);
     const Watched w = ParseWatch(out);
     EXPECT_EQ(w.Traffic, kTrafficCars);

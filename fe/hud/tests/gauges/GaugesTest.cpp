@@ -3,6 +3,7 @@
 #include "fe/hud/gauges/HudGauges.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEngineCore.h"
 #include "feng/screens/FEngFunctions.h"
 #include "performance/TuningRecord.h"
 #include "cars/ride/DriverInfo.h"
@@ -90,6 +91,12 @@ class HudGauges : public HudRaceTest
         eUnregisterRuntimeTexture(bStringHash("HUD_TEST_BAR"));
         HudRaceTest::TearDown();
     }
+    // The first n wheels of the player's car on the ground, the others off it.
+    void SetWheelsDown(int n)
+    {
+        for (int i = 0; i < 4; i++) Car1->Body.wheelOnGround[i] = i < n;
+        Car1->Body.wheelsOnGround = n;
+    }
 };
 
 TEST_F(HudGauges, TachometerNeedleGearAndSpeedFollowTheCar)
@@ -158,6 +165,7 @@ TEST_F(HudGauges, TheDragShiftWindowIsRaisedTo500RpmTheOrdinaryOneNot)
     // The car's upshift point per gear: the test tuning's.
     const int gear = 5;   // fourth gear: class 0's window is 160 rpm
     Car1->Body.gear = gear;
+    SetWheelsDown(4);
     const float shift = Car1->GetEngineValue(gear);
     ASSERT_GT(shift, 1000.0f);
     {
@@ -184,6 +192,76 @@ TEST_F(HudGauges, TheDragShiftWindowIsRaisedTo500RpmTheOrdinaryOneNot)
     Car1->Body.rpm = shift - 600.0f;
     drag.Update(P1, Car1);
     EXPECT_FALSE(FEngIsObjectVisible(light));
+}
+
+// The drag tachometer's shift light shows in its window only while every wheel is on the ground:
+// with the body flag set (a wheel off the ground) it hides and the needle takes its own colour.
+TEST_F(HudGauges, TheDragShiftLightHidesWhileAWheelIsOffTheGround)
+{
+    const int gear = 5;
+    Car1->Body.gear = gear;
+    Car1->Body.rpm = Car1->GetEngineValue(gear) - 100.0f;
+    TheRaceParameters.DragRace = 1;
+    FEngHUD drag(HudTestPackage::kName, 0);
+    ASSERT_NE(drag.DragTach, nullptr);
+    drag.SetFeatures(P1, 1u << 6, 0);
+    FEObject *light = drag.DragTach->ShiftLight;
+    FEObject *needle = drag.DragTach->Needle;
+    SetWheelsDown(4);
+    EXPECT_FALSE(Car1->IsBodyFlagSet());
+    drag.Update(P1, Car1);
+    EXPECT_TRUE(FEngIsObjectVisible(light)) << "in the window, all wheels down";
+    EXPECT_NE(FEngGetObjectARGB(needle), drag.DragTach->NeedleColour) << "the needle blends towards the shift";
+    SetWheelsDown(3);
+    EXPECT_TRUE(Car1->IsBodyFlagSet());
+    drag.Update(P1, Car1);
+    EXPECT_FALSE(FEngIsObjectVisible(light));
+    EXPECT_EQ(FEngGetObjectARGB(needle), drag.DragTach->NeedleColour);
+}
+
+// A shift message hides when its zoom has ended. Its flag then clears, so the next shift shows a
+// message again, except while the player's view is frozen or an AI demo runs: the flag stays and
+// no message shows until the view is the player's own again.
+TEST_F(HudGauges, AShiftMessageStaysSpentWhileThePlayersViewIsFrozenOrADemo)
+{
+    MakeRacers(0);
+    TheRace->SetState(RACE_STAGE_RACING);
+    TheRaceParameters.DragRace = 1;
+    SetWheelsDown(4);
+    FEngHUD drag(HudTestPackage::kName, 0);
+    ASSERT_NE(drag.DragTach, nullptr);
+    drag.SetFeatures(P1, 1u << 6, 0);
+    FEObject *message = drag.DragTach->ShiftMessage;
+    ASSERT_NE(message, nullptr);
+    const int holds[] = {PLAYER_MODE_FROZEN_ZONE, PLAYER_MODE_AI_DEMO};
+    for (const int hold : holds)
+    {
+        SCOPED_TRACE(hold);
+        P1->mode = PLAYER_MODE_NONE;
+        int gear = 2;
+        Car1->Body.gear = gear;
+        drag.Update(P1, Car1);
+        Car1->Body.gear = ++gear;   // an up-shift of no quality: the missed-shift message
+        drag.Update(P1, Car1);
+        ASSERT_TRUE(FEngIsObjectVisible(message));
+        EXPECT_EQ(message->LabelHash, (uint32_t)HUD_LABEL_SHIFT_MISSED);
+        gFEngine->Update(700, false);   // the zoom ends
+        ASSERT_FALSE(FEngIsScriptRunning(message, "ZoomIn"));
+        P1->mode = hold;
+        drag.Update(P1, Car1);
+        EXPECT_FALSE(FEngIsObjectVisible(message)) << "hidden once the zoom is over";
+        Car1->Body.gear = ++gear;
+        drag.Update(P1, Car1);
+        EXPECT_FALSE(FEngIsObjectVisible(message)) << "the spent message does not show again";
+        P1->mode = PLAYER_MODE_NONE;
+        drag.Update(P1, Car1);
+        EXPECT_FALSE(FEngIsObjectVisible(message));
+        Car1->Body.gear = ++gear;
+        drag.Update(P1, Car1);
+        EXPECT_TRUE(FEngIsObjectVisible(message)) << "the player's own view: the next shift shows";
+        gFEngine->Update(700, false);
+        drag.Update(P1, Car1);
+    }
 }
 
 TEST_F(HudGauges, TurboDialRestsAt104DegreesOr127InDragRaces)

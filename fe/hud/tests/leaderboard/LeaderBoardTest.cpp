@@ -3,6 +3,7 @@
 #include "fe/hud/leaderboard/LeaderBoard.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEDatabase.h"
 #include "feng/screens/FEngFunctions.h"
 #include "race/style/StylePoints.h"
 
@@ -40,6 +41,7 @@ class HudLeaderBoard : public HudRaceTest
 
 TEST_F(HudLeaderBoard, GapsTenSecondsNamesTwoAndAFinishedRacerShowsItsState)
 {
+    TheFEDatabase.SetPlayerName("ACE");
     MakeRacers(2);
     PlacePlayer(1);
     FEngHUD hud(HudTestPackage::kName, 0);
@@ -50,7 +52,7 @@ TEST_F(HudLeaderBoard, GapsTenSecondsNamesTwoAndAFinishedRacerShowsItsState)
     At(0.0f);
     hud.Update(P1, Car1);
     EXPECT_EQ(Text(board->PositionText[0]), "1 :");
-    EXPECT_EQ(Text(board->Data[0]), "TEST") << "the player's own row shows the name";
+    EXPECT_EQ(Text(board->Data[0]), "ACE") << "the player's own row shows the player's name";
     EXPECT_EQ(board->Data[2]->LabelHash, HUD_LABEL_RACER_BLOWN_ENGINE);
     EXPECT_NE(Text(board->Data[1]), "TEST") << "a gap in the gaps phase";
     At(10.0f);
@@ -65,6 +67,26 @@ TEST_F(HudLeaderBoard, GapsTenSecondsNamesTwoAndAFinishedRacerShowsItsState)
     hud.Update(P1, Car1);
     EXPECT_NE(Text(board->Data[1]), "TEST") << "then gaps again";
     EXPECT_FALSE(FEngIsObjectVisible(board->Data[3])) << "no fourth racer";
+    TheFEDatabase.SetPlayerName("");
+}
+
+// With the player and the racer behind both over the line, the racer's gap is the time it
+// finished after the player: positive, as while both raced.
+TEST_F(HudLeaderBoard, AFinishedRacerBehindAFinishedPlayerShowsAPositiveGap)
+{
+    MakeRacers(1);
+    PlacePlayer(1);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(P1, 1u << 23, 0);
+    LeaderBoard *board = hud.Board;
+    RacingCar *own = Racer(), *other = TheRace->Order[1];
+    ASSERT_NE(other, own);
+    own->Status = other->Status = RACING_CAR_NORMAL_COMPLETION;
+    own->FinishTime = 100 * 4000;
+    other->FinishTime = 105 * 4000;
+    At(0.0f);
+    hud.Update(P1, Car1);
+    EXPECT_EQ(Text(board->Data[1]), "+5.00");
 }
 
 TEST_F(HudLeaderBoard, DriftRacesAlternateNamesAndPoints)

@@ -123,6 +123,18 @@ TEST_F(HudPosition, LapClockBestLapAndLapTitle)
     hud.Update(P1, Car1);
     EXPECT_EQ(Object("Lap_Time_Title")->LabelHash, HUD_LABEL_NEW_BEST_LAP);
     EXPECT_EQ(Text(Object("BestLapTime")), "45.00");
+
+    // That lap was the last: the lap counter goes off at the finish while its title shows; the
+    // title and time keep their 2 s and then go.
+    EXPECT_TRUE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    hud.SetFeatures(P1, 1u << 2, 0);
+    At(96.9f);
+    hud.Update(P1, Car1);
+    EXPECT_TRUE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    At(97.0f);
+    hud.Update(P1, Car1);
+    EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Title")));
+    EXPECT_FALSE(FEngIsObjectVisible(Object("Lap_Time_Text")));
 }
 
 TEST_F(HudPosition, PointToPointAndStyleEventsShowTheirShareDone)
@@ -166,6 +178,30 @@ TEST_F(HudPosition, SplitModeThreeWaitsForTheSecondLapAndASplitHidesThreeSeconds
     At(3.0f);
     hud.Update(P1, Car1);
     EXPECT_FALSE(FEngIsObjectVisible(text));
+}
+
+// Crossing the line 37.46 s after the leader: the split reads that time behind, signed, in red.
+TEST_F(HudPosition, AFinishBehindTheFinishedLeaderSplitsPositiveAndRed)
+{
+    MakeRacers(1);
+    PlacePlayer(2);
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(P1, 1u << 7, 0);
+    RacingCar *r = Racer();
+    RacingCar *leader = TheRace->GetRacer(0);
+    ASSERT_NE(leader, r);
+    leader->Status = RACING_CAR_NORMAL_COMPLETION;
+    leader->FinishTime = 100 * 4000;
+    r->Status = RACING_CAR_NORMAL_COMPLETION;
+    r->FinishTime = 100 * 4000 + 37 * 4000 + 46 * 40;
+    r->LapCounter = 2;
+    r->LapCompleted = 1;
+    At(140.0f);
+    hud.Update(P1, Car1);
+    FEObject *text = Object("SplitTimeText");
+    EXPECT_TRUE(FEngIsObjectVisible(text));
+    EXPECT_EQ(Text(text), "+37.4");
+    EXPECT_TRUE(FEngIsScriptRunning(text, "ZoominRed"));
 }
 
 TEST_F(HudPosition, RaceOverMessageByFinishState)

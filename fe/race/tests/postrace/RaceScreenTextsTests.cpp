@@ -53,7 +53,8 @@ std::vector<uint32_t> PostRaceLabels()
                                     POSTRACE_LABEL_TOTALS_HEADER,
                                     POSTRACE_LABEL_WINNER,
                                     PostRaceStandingsNextLabel(false),
-                                    PostRaceStandingsNextLabel(true)};
+                                    PostRaceStandingsNextLabel(true),
+                                    0xD87133BDu /* the second local player's name */};
     for (const char *option : {"PR_EXPLORE", "PR_RESTART", "PR_STATS", "PR_REPLAY", "PR_QUIT"})
         labels.push_back(FEHashUpper(option));
     return labels;
