@@ -310,6 +310,7 @@ void InstallCarRenderRaceLinks()
     gRenderPassLinks.RenderCarEnvironmentMap = SetEnvironmentMapFocus;
     gRaceCarRenderLinks.BindCarRender = BindCarRender;
     gRaceCarRenderLinks.ReleaseCarRender = ReleaseCarRender;
+    gRaceCarRenderLinks.RefreshCarSkins = [](Car *car, void *data) { ((CarRenderInfo *)data)->SetRideInfo(car->Ride); };
     gRaceCarRenderLinks.InitCarRenderServices = InitCarRenderServices;
     gRaceCarRenderLinks.ReleaseCarRenderServices = [] {
         ReleaseCarEmitterPositions();

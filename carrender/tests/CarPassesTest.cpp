@@ -142,6 +142,40 @@ TEST_F(CarPassesTest, AScriptedSceneOfAnOfflineRaceHidesNoCar)
     gPlayers[0] = before;
 }
 
+// A car's ride variant, set or restored from a snapshot, refreshes the skins its render data
+// draws with (after the ride's skin changed); its models stay.
+TEST_F(CarPassesTest, ARestoredRideVariantRefreshesTheCarsSkins)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    GetWorld()->RebuildCarArray();
+    CarRenderInfo *info = (CarRenderInfo *)car->RenderData;
+    ASSERT_NE(info, nullptr);
+    const eModel *model = info->PartModels[CARSLOT_BASE][0][0];
+    // The wheel skin's swap names the ride's dummy wheel texture.
+    const uint32_t wheel3 = bStringHash("DUMMY_WHEEL3"), wheel4 = bStringHash("DUMMY_WHEEL4");
+    car->Ride->SetDummySkin(3);
+    EXPECT_NE(info->BodyReplacements[6].Replacement, wheel3) << "the render data keeps its skins until told";
+    car->SetRideVariant(5);
+    EXPECT_EQ(car->Ride->GetVariant(), 5);
+    EXPECT_EQ(info->BodyReplacements[6].Replacement, wheel3);
+    EXPECT_EQ(info->PartModels[CARSLOT_BASE][0][0], model) << "the models stay";
+
+    // Written with variant 5; the skin changes and the variant moves on; the restore brings the
+    // variant back and with it the skins.
+    static uint8_t image[131072];
+    SnapshotStream s;
+    s.Init("REPLAY_RACE_SNAPSHOT");
+    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_WRITE);
+    ASSERT_FALSE(s.Failed);
+    car->Ride->SetDummySkin(4);
+    car->Ride->SetVariant(6);
+    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_READ);
+    ASSERT_FALSE(s.Failed);
+    EXPECT_EQ(car->Ride->GetVariant(), 5);
+    EXPECT_EQ(((CarRenderInfo *)car->RenderData)->BodyReplacements[6].Replacement, wheel4);
+}
+
 TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
 {
     Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
