@@ -20,7 +20,7 @@
 
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotCamera.h"
-#include "tools/DemoSceneMeshes.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/ImageFile.h"
 
 namespace

@@ -27,6 +27,7 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoCameraTracks.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoTextureData.h"
@@ -254,19 +255,14 @@ bool RunThrough(const ImageData &image, int x, int y, int dx, int dy, Test test,
 }
 
 // A point on the demo car's centre line above its position: a quarter of the body's height below
-// its roof, the middle of its cabin (from the bounds of its mesh; the body is symmetric about its
-// length and width, and no wheel covers the cabin).
+// its roof, the middle of its roof along it (from the demo coupe's shape, which the player drives;
+// the body is symmetric about its width, and no wheel covers the cabin).
 V3 DemoCarCabinCentre()
 {
-    const SolidPlatformDesc body = BuildDemoCarBodyMesh();
-    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-    for (size_t at = 0; at + 12 <= body.Vertices.size(); at += body.VertexStride)
-    {
-        float p[3];
-        std::memcpy(p, body.Vertices.data() + at, sizeof(p));
-        for (int i = 0; i < 3; i++) lo[i] = std::min(lo[i], (double)p[i]), hi[i] = std::max(hi[i], (double)p[i]);
-    }
-    return {(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, hi[2] - (hi[2] - lo[2]) * 0.25};
+    const DemoBodyShape &coupe = *FindDemoBodyShape("COUPE");
+    bVector3 lo, hi;
+    GetDemoBodyBounds(coupe, &lo, &hi);
+    return {(coupe.RoofFront + coupe.RoofBack) * 0.5, (lo.y + hi.y) * 0.5, hi.z - (hi.z - lo.z) * 0.25};
 }
 
 // The projected rectangle of a solid's bounds about a point standing on the ground: the box is
