@@ -7,6 +7,10 @@
 #include "anim/scenes/SceneActors.h"
 #include "base/StringHash.h"
 #include "carrender/CarPasses.h"
+#include "cars/loader/SkinCompositor.h"
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
+#include "cars/ride/RideInfo.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
 #include "race/coordinator/Player.h"
@@ -23,6 +27,7 @@
 #include "shell/MainLoop.h"
 #include "shell/WindowsLayer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 static int GetGameFlowState() { return (int)TheGameFlowManager.State; }
@@ -85,9 +90,10 @@ static void PrintShotSceneState(int frame)
         HudPrint("shot %d: door panel at %.3f %.3f %.3f\n", frame, door.x, door.y, door.z);
 }
 
-// What a shot shows of the traffic, for checks made from outside: the first player view's camera
-// (its view matrix by rows, field of view and screen) and each traffic car the view draws, with the
-// rotation it is drawn with (rows: forward, side, up), its position and its local box.
+// What a shot shows of the cars, for checks made from outside: the first player view's camera
+// (its view matrix by rows, field of view and screen) and each traffic car and racer the view
+// draws, with the rotation it is drawn with (rows: forward, side, up), its position and its local
+// box; a racer also with the colour of its ride's paint (red, green, blue).
 static void PrintShotTrafficState(int frame)
 {
     const eView *view = eGetView(1);
@@ -101,15 +107,21 @@ static void PrintShotTrafficState(int frame)
     for (int i = 0; i < TheWorld->CarCount; i++)
     {
         const Car *c = TheWorld->GetCar(i);
-        if (c == nullptr || c->GetDriverKind() != DRIVER_KIND_TRAFFIC || !IsCarDrawnInView(c, camera, view)) continue;
+        if (c == nullptr || !IsCarDrawnInView(c, camera, view)) continue;
+        const bool traffic = c->GetDriverKind() == DRIVER_KIND_TRAFFIC;
+        if (!traffic && c->Racing == nullptr) continue;
         const bMatrix4 &t = *c->GetRenderMatrix(1);
         const bVector3 &at = *c->GetRenderPosition(1);
         bVector3 lo, hi;
         c->GetLocalBounds(&lo, &hi);
-        HudPrint("shot %d: traffic %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
-                 "%.3f %.3f %.3f %.3f\n",
-                 frame, i, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
-                 at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+        const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
+        const uint32_t colour = paint != nullptr ? GetPaintColour(paint) : 0;
+        char paintText[32] = "";
+        if (!traffic) std::snprintf(paintText, sizeof(paintText), " paint %u %u %u", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+        HudPrint("shot %d: %s %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
+                 "%.3f %.3f %.3f %.3f%s\n",
+                 frame, traffic ? "traffic" : "racer", i, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0),
+                 t(2, 1), t(2, 2), at.x, at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, paintText);
     }
 }
 

@@ -225,8 +225,15 @@ Rgb PixelAt(const ImageData &image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// The cars' dummy skin is black.
-bool IsCarBlack(const Rgb &c) { return c.R + c.G + c.B < 40; }
+// A car's cabin: its dark glass (blue-black), or its pillars and roof in the car's paint (every
+// racer's paint is a strong colour, unlike the grey road, walls and sky behind the cabin).
+bool IsCarCabin(const Rgb &c)
+{
+    const int hi = std::max({c.R, c.G, c.B}), lo = std::min({c.R, c.G, c.B});
+    const bool glass = c.R + c.G + c.B < 130 && c.B >= c.R;
+    const bool paint = hi >= 50 && (hi - lo) * 2 >= hi;
+    return glass || paint;
+}
 
 // A pixel rectangle.
 struct Box
@@ -340,7 +347,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
 
     // On each side of the cut: the track's key there, and the car nearest the camera among those
     // whose projected centre is in the picture. Its centre (on its centre line, in the middle of its
-    // cabin) lands on its black skin, and the skin's run along that row is centred on it, to 2
+    // cabin) lands on its cabin, and the cabin's run along that row is centred on it, to 2
     // pixels (the shots look along the car's column, so the cabin is symmetric about it).
     const CameraTrackDesc track = GetDemoIntroCameraTrack();
     const SceneFrame frame = IntroSceneFrame();
@@ -369,7 +376,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         SCOPED_TRACE("car at " + std::to_string(nearest.x) + " " + std::to_string(nearest.y) + ", projected to " +
                      std::to_string(px) + " " + std::to_string(py));
         double left = 0, right = 0;
-        ASSERT_TRUE(RunThrough(image, (int)px, (int)py, 1, 0, IsCarBlack, &left, &right)) << "not on the car's skin";
+        ASSERT_TRUE(RunThrough(image, (int)px, (int)py, 1, 0, IsCarCabin, &left, &right)) << "not on the car's cabin";
         EXPECT_NEAR((left + right) * 0.5, px, 2.0) << left << ".." << right;
         EXPECT_GT(right - left, 10.0);
     }
@@ -406,6 +413,24 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
              [](const Rgb &c) { return c.G > 80 && c.B > 80 && c.R * 2 < std::min(c.G, c.B) && std::abs(c.G - c.B) < 40; },
              state.HasDoor, state.Door},
         };
+        // The cars are painted in strong colours that the items' colours may share: the pixels of
+        // the boxes projected about each car (the largest racer's body, any heading) are left out.
+        DemoWorldModelSolid carSolid = {"car", 0.0f, 0.0f, 0.0f, 0};
+        for (const char *type : {"COUPE", "HATCH", "MUSCLE"})
+        {
+            bVector3 lo, hi;
+            GetDemoBodyBounds(*FindDemoBodyShape(type), &lo, &hi);
+            carSolid.HalfX = std::max({carSolid.HalfX, hi.x, -lo.x});
+            carSolid.HalfY = std::max({carSolid.HalfY, hi.y, -lo.y});
+            carSolid.Height = std::max(carSolid.Height, hi.z);
+        }
+        std::vector<Box> carBoxes;
+        for (const V3 &car : state.Cars) carBoxes.push_back(ProjectedSolid(pose, car, carSolid, w, h));
+        auto onCar = [&carBoxes](int x, int y) {
+            for (const Box &b : carBoxes)
+                if (b.Holds(x + 0.5, y + 0.5, 1.0)) return true;
+            return false;
+        };
         items[0].Found = find(bStringHash("DemoIntro_Girl"), &items[0].At);
         items[1].Found = find(bStringHash("DemoIntro_Podium"), &items[1].At);
         // The waving flag beside the road, where the demo data places it: its cloth hangs from the
@@ -428,7 +453,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++)
                 {
-                    if (!item.Colour(PixelAt(image, x, y))) continue;
+                    if (!item.Colour(PixelAt(image, x, y)) || onCar(x, y)) continue;
                     // A lone pixel of the colour is an edge's sparkle, not a surface.
                     const bool joined = (x > 0 && item.Colour(PixelAt(image, x - 1, y))) ||
                                         (x + 1 < w && item.Colour(PixelAt(image, x + 1, y))) ||
