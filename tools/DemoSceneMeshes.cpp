@@ -330,27 +330,23 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
     return t;
 }
 
+// A black and white chequer of 8-texel squares.
+static TextureDesc Chequers(const char *name, int width, int height)
+{
+    const uint32_t black = 0xFF141414u, white = 0xFFF0F0F0u;
+    TextureDesc d;
+    d.Name = name;
+    d.Width = width;
+    d.Height = height;
+    d.Format = 32;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) d.Texels.push_back(((x / 8 + y / 8) % 2) != 0 ? black : white);
+    return d;
+}
+
 std::vector<TextureDesc> BuildDemoStartFinishTextures()
 {
-    std::vector<TextureDesc> t;
-    const uint32_t black = 0xFF141414u, white = 0xFFF0F0F0u;
-    TextureDesc line;
-    line.Name = "DEMO_CHECKER_LINE";
-    line.Width = 16;
-    line.Height = 256;
-    line.Format = 32;
-    for (int y = 0; y < line.Height; y++)
-        for (int x = 0; x < line.Width; x++) line.Texels.push_back(((x / 8 + y / 8) % 2) != 0 ? black : white);
-    t.push_back(line);
-    TextureDesc banner;
-    banner.Name = "DEMO_CHECKER_BANNER";
-    banner.Width = 320;
-    banner.Height = 16;
-    banner.Format = 32;
-    for (int y = 0; y < banner.Height; y++)
-        for (int x = 0; x < banner.Width; x++) banner.Texels.push_back(((x / 8 + y / 8) % 2) != 0 ? black : white);
-    t.push_back(banner);
-    return t;
+    return {Chequers("DEMO_CHECKER_LINE", 16, 256), Chequers("DEMO_CHECKER_BANNER", 320, 16)};
 }
 
 std::vector<TextureDesc> BuildDemoCourseTextures()

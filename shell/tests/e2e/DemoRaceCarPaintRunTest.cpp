@@ -36,14 +36,7 @@ const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=430";
 const int kBoundMs = 600000;
 
-struct RacerState
-{
-    int Index = 0;
-    float Rows[9] = {}; // forward, side, up
-    float Position[3] = {};
-    float Min[3] = {}, Max[3] = {};
-    int Paint[3] = {};
-};
+using RacerState = ShotCar;
 
 struct ShotView
 {
@@ -70,11 +63,7 @@ std::map<int, ShotView> ReadShots(const std::string &out)
             continue;
         }
         RacerState t;
-        float *r = t.Rows;
-        if (std::sscanf(rest, "racer %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f paint %d %d %d",
-                        &t.Index, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &t.Position[0],
-                        &t.Position[1], &t.Position[2], &t.Min[0], &t.Min[1], &t.Min[2], &t.Max[0], &t.Max[1],
-                        &t.Max[2], &t.Paint[0], &t.Paint[1], &t.Paint[2]) == 22)
+        if (ReadShotCar(rest, "racer", &t))
         {
             s.Racers.push_back(t);
             continue;

@@ -4,6 +4,7 @@
 // out.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/DemoHudData.h"
 #include "tools/ImageFile.h"
@@ -22,6 +23,35 @@ inline bool ReadShotCamera(const char *rest, ShotCamera *out)
                        "camera 1 rows %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f fov %d screen %d %d", &m[0],
                        &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13],
                        &m[14], &m[15], &out->Fov, &out->Width, &out->Height) == 19;
+}
+
+// A car a shot's log prints ("traffic N rows ... box ..." or "racer N rows ... box ... paint R G B"):
+// the rotation it is drawn with (rows: forward, side, up), its position, its local box and, for a
+// racer, its ride's paint.
+struct ShotCar
+{
+    int Index = 0;
+    float Rows[9] = {};
+    float Position[3] = {};
+    float Min[3] = {}, Max[3] = {};
+    int Paint[3] = {-1, -1, -1};
+};
+
+// Reads a car of a kind ("traffic" or "racer") from the rest of a shot line; false when the line
+// is not such a car's (a racer's without its paint).
+inline bool ReadShotCar(const char *rest, const char *kind, ShotCar *out)
+{
+    char word[16] = "";
+    float *r = out->Rows;
+    int used = 0;
+    if (std::sscanf(rest, "%15s %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f%n", word, &out->Index,
+                    &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &out->Position[0], &out->Position[1],
+                    &out->Position[2], &out->Min[0], &out->Min[1], &out->Min[2], &out->Max[0], &out->Max[1],
+                    &out->Max[2], &used) != 20 ||
+        std::strcmp(word, kind) != 0)
+        return false;
+    if (std::strcmp(kind, "racer") != 0) return true;
+    return std::sscanf(rest + used, " paint %d %d %d", &out->Paint[0], &out->Paint[1], &out->Paint[2]) == 3;
 }
 
 // A world point in the camera's view space (its z the depth along the view).
