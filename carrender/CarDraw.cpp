@@ -12,6 +12,7 @@
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/CarShadow.h"
 #include "cars/ride/CarPartDamage.h"
+#include "race/coordinator/Player.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
 #include "render/engine/ePoly.h"
@@ -21,6 +22,7 @@
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/Camera.h"
+#include "render/views/CameraMover.h"
 #include "render/views/eView.h"
 
 #include <cmath>
@@ -361,8 +363,13 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             // A showcase shot is a still picture: the neon does not pulse.
             const float t = GetShowcaseKind() != 0 ? 1.0f : (float)gWorldTime.Ticks4000 * 0.00025f;
             ComputeCarNeonWords(this, t, carMatrix.v2.z, fade);
-            shadowMatrix = carMatrix;
-            DrawCarShadows(this, view, carMatrix, level, inFrontEnd, (float)size, dist);
+            // The shadows are drawn pulled toward the camera: 0.104 behind the race camera, 0.023
+            // while player 1 looks through any other camera.
+            const Player *first = gPlayers[0];
+            const bool raceCamera = first == nullptr || first->cameraMover == nullptr ||
+                                    first->cameraMover->kind == CAMERA_MOVER_CHASE;
+            BuildShadowDrawMatrix(view, carMatrix.v3.Vec3(), dist, ShadowCameraPull(raceCamera), &shadowMatrix);
+            DrawCarShadows(this, view, carMatrix, &shadowMatrix, level, inFrontEnd, (float)size);
         }
     }
     // 17. Body parts.

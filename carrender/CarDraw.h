@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct CarRenderInfo;
+class CarRenderInfo;
 struct eLightContext;
 struct eLightMaterial;
 struct eModel;

@@ -22,18 +22,12 @@ void CarEffectPoints::SetPoint(CarEffectPoint *points, int k, const bVector3 &po
     const float side = position.y < 0.0f ? -1.0f : 1.0f;
     if (k < 4)
     {
-        // A wheel faces out of its corner of the car and down, half way between: the body hides it
-        // from the opposite corner and from above.
-        const float l = std::sqrt(position.x * position.x + position.y * position.y);
-        const float r = 0.70710678f;
-        if (l > 0.0f)
-        {
-            n[0] = position.x / l * r;
-            n[1] = position.y / l * r;
-        }
-        else
-            n[1] = side * r;
-        n[2] = -r;
+        // A wheel faces out of its side of the car, a little toward its end and down: it is seen
+        // through its arch from its side, from its end and from below; the body hides it from the
+        // other side and from above.
+        n[0] = position.x < 0.0f ? -0.3f : (position.x > 0.0f ? 0.3f : 0.0f);
+        n[1] = side * 0.6f;
+        n[2] = -0.6f;
     }
     else if (k < 8)
         n[1] = side; // the wheel's outer face

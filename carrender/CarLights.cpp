@@ -32,22 +32,45 @@ CarGlowIntensities ComputeCarGlowIntensities(bool traffic, bool headlightsOn, bo
         i.Head += 1.0f;
     i.Brake = braking ? 16.85f : 0.85f;
     i.Centre = braking ? 8.425f : 0.0f;
+    i.NoBrakeLights = i.NoHeadlights = false;
     return i;
+}
+
+bool SpoilerHidesCentreBrakeLight(int carType, const CarPart *spoiler)
+{
+    if (spoiler == nullptr || spoiler->GetUpgradeLevel() == 0) return false;
+    switch (carType)
+    {
+    case 5: case 11: case 12: case 24: case 25: case 30: return true;
+    default: return false;
+    }
+}
+
+void ApplyCarLightFilter(const CarPart *extra, CarGlowIntensities *i)
+{
+    if (extra == nullptr) return;
+    if (extra->GetPartType() == CARPART_TYPE_BRAKELIGHT) i->NoBrakeLights = true;
+    if (extra->GetPartType() == CARPART_TYPE_HEADLIGHT) i->NoHeadlights = true;
 }
 
 CarGlowIntensities GetCarGlowIntensities(const CarRenderInfo *info, uint32_t flags)
 {
     const Car *car = info->GetCar();
-    return ComputeCarGlowIntensities(car != nullptr && car->GetDriverKind() == 3, car != nullptr && car->HeadlightsOn,
-                                     car != nullptr && car->BrakeLight != 0, (flags & 8) != 0);
+    CarGlowIntensities i = ComputeCarGlowIntensities(car != nullptr && car->GetDriverKind() == 3,
+                                                     car != nullptr && car->HeadlightsOn,
+                                                     car != nullptr && car->BrakeLight != 0, (flags & 8) != 0);
+    const RideInfo &ride = info->GetRide();
+    if (SpoilerHidesCentreBrakeLight(ride.GetCarType(), ride.GetPart(CARSLOT_SPOILER))) i.Centre = 0.0f;
+    ApplyCarLightFilter(ride.GetExtraPart(), &i);
+    return i;
 }
 
 float GetCarFlareIntensity(const CarGlowIntensities &i, uint32_t hash, float scale)
 {
     float v = 0.0f;
-    if (hash == kLeftHead || hash == kRightHead) v = i.Head;
-    if (hash == kLeftBrake || hash == kRightBrake) v = i.Brake;
-    if (hash == kCentreBrake) v = i.Centre;
+    if ((hash == kLeftHead || hash == kRightHead) && !i.NoHeadlights) v = i.Head;
+    if ((hash == kLeftBrake || hash == kRightBrake) && !i.NoBrakeLights) v = i.Brake;
+    if (hash == kCentreBrake && !i.NoBrakeLights) v = i.Centre;
     if (v <= 0.0f) return 0.0f;
     v = v > 1.0f ? 1.0f : v;
     return scale != 0.0f ? v * scale : v;

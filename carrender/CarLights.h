@@ -7,16 +7,26 @@
 #include <cstdint>
 
 class Car;
-struct CarRenderInfo;
+struct CarPart;
+class CarRenderInfo;
 struct eView;
 
 struct CarGlowIntensities
 {
     float Head, Brake, Centre;
+    // The ride's light filter: no brake-light glows (left, right and centre), no headlight glows.
+    bool NoBrakeLights, NoHeadlights;
 };
 // The glow strengths of a car's head, brake and centre brake lights (a trail glow shows no
-// headlights), before the clamp to 1.
+// headlights), before the clamp to 1; no filter.
 CarGlowIntensities ComputeCarGlowIntensities(bool traffic, bool headlightsOn, bool braking, bool trail);
+// Whether a ride's spoiler covers its centre brake light: an upgraded spoiler on car types 5,
+// 11, 12, 24, 25 and 30.
+bool SpoilerHidesCentreBrakeLight(int carType, const CarPart *spoiler);
+// The light filter of a ride's extra part (may be null): a BRAKELIGHT part (type 15) takes the
+// brake-light glows off, a HEADLIGHT part (type 14) the headlight glows.
+void ApplyCarLightFilter(const CarPart *extra, CarGlowIntensities *i);
+// A car's glow strengths: its lights' states, the spoiler rule and its ride's light filter.
 CarGlowIntensities GetCarGlowIntensities(const CarRenderInfo *info, uint32_t flags);
 // The strength of the flare of one marker (0: not drawn), clamped to 1 and scaled.
 float GetCarFlareIntensity(const CarGlowIntensities &i, uint32_t markerHash, float scale);

@@ -14,6 +14,7 @@
 #include "carrender/environment/Sky.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacingCar.h"
 #include "race/world/Car.h"
@@ -38,6 +39,14 @@ static CarRenderInfo *InfoOf(const Car *car) { return (CarRenderInfo *)car->Rend
 
 int IsCarHiddenInView(const Car *car, const eView *view)
 {
+    // A scripted scene shows every car, unless an online race is waiting or racing.
+    const Player *player = gPlayers[view->GetPlayer()];
+    if (player != nullptr && player->IsWatchingScene())
+    {
+        const int state = TheOnlineRaceManager.State;
+        if (!TheOnlineRaceManager.IsOnline() || (state != ONLINE_STATE_WAITING && state != ONLINE_STATE_RACING))
+            return 0;
+    }
     int result = car->GetSpawnFadeFlag();
     if (car->ShouldBlinkInView((int)view->ViewIndex) && std::fabs(gWorldTime.TimeStep) > 0.001f)
         result = gWorldTime.FrameCounter & 1;
@@ -128,9 +137,11 @@ int RenderCarListInView(eView *view, int budget)
     return start - budget;
 }
 
-bool MirrorsAllCars(int kind)
+bool MirrorsAllCars(const Player *player, const CameraMover *mover)
 {
-    return kind == CAMERA_MOVER_DEBUG_WORLD || kind == CAMERA_MOVER_ORBIT_CAR || kind == 20;
+    if (player != nullptr && (player->IsWatchingScene() || player->GetViewKind() != 0)) return true;
+    const int kind = mover != nullptr ? mover->kind : -1;
+    return kind == CAMERA_MOVER_DEBUG_WORLD || kind == CAMERA_MOVER_ORBIT_CAR || kind == CAMERA_MOVER_SHOWCASE;
 }
 
 void RenderMirroredCars(eView *view)
@@ -138,10 +149,12 @@ void RenderMirroredCars(eView *view)
     if (TheWorld == nullptr || !eIsRacing()) return;
     const Player *player = gPlayers[view->ViewIndex == 4 ? 0 : 1];
     const Car *own = player != nullptr ? player->car : nullptr;
-    bool all = false;
+    // The player's current camera; without a player, the first camera of its view.
     const eView *playerView = eGetView(view->ViewIndex == 4 ? 1 : 2);
-    const CameraMover *mover = playerView != nullptr ? playerView->GetFirstMover() : nullptr;
-    if (mover != nullptr) all = MirrorsAllCars(mover->kind);
+    const CameraMover *mover = player != nullptr && player->cameraMover != nullptr ? player->cameraMover
+                               : playerView != nullptr                            ? playerView->GetFirstMover()
+                                                                                  : nullptr;
+    const bool all = MirrorsAllCars(player, mover);
     for (int slot = 0; slot < TheWorld->CarCount; slot++)
     {
         Car *car = TheWorld->GetCar(slot);
@@ -297,6 +310,7 @@ void InstallCarRenderRaceLinks()
     gRenderPassLinks.RenderCarEnvironmentMap = SetEnvironmentMapFocus;
     gRaceCarRenderLinks.BindCarRender = BindCarRender;
     gRaceCarRenderLinks.ReleaseCarRender = ReleaseCarRender;
+    gRaceCarRenderLinks.RefreshCarSkins = [](Car *car, void *data) { ((CarRenderInfo *)data)->SetRideInfo(car->Ride); };
     gRaceCarRenderLinks.InitCarRenderServices = InitCarRenderServices;
     gRaceCarRenderLinks.ReleaseCarRenderServices = [] {
         ReleaseCarEmitterPositions();

@@ -29,9 +29,12 @@ int RenderCarListInView(eView *view, int budget);
 // A car's render matrix mirrored through the road: the third column negated, or with 3 or more
 // wheels off the ground the up axis.
 void MirrorCarMatrix(bMatrix4 *m, int flaggedWheels);
-// Whether the road reflection shows every car (the debug world, orbit and showcase cameras) or
-// only the player's own (behind the race camera).
-bool MirrorsAllCars(int moverKind);
+// Whether the road reflection of a player's view shows every car (while the player watches a
+// scripted scene or its view kind is not 0, or behind the debug world, orbit and showcase
+// cameras) or only the player's own (behind the race camera). Either may be null.
+class CameraMover;
+struct Player;
+bool MirrorsAllCars(const Player *player, const CameraMover *mover);
 void RenderMirroredCars(eView *view);
 // The car glow flare settings of a view: strength 1.45 racing (else 2.8), three quarters of it
 // and the base sizes x 2.7 in the mirror (view 3), the fade 0.34 in the road reflections (4, 5).

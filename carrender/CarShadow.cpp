@@ -3,6 +3,8 @@
 #include "base/bAngle.h"
 #include "carrender/CarDraw.h"
 #include "carrender/CarRenderInfo.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/CollisionShape.h"
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
 #include "render/passes/MeshRender.h"
@@ -18,8 +20,9 @@ const int kLowestSun = 6800;
 const float kChamfer = 0.333f;
 
 // The program-wide work buffers, reused by every car.
-bVector3 sHull[SHADOW_MAX_HULL_POINTS + 1];
+bVector3 sHull[2 * SHADOW_MAX_HULL_POINTS + 1];
 bVector3 sChamfered[SHADOW_MAX_CHAMFER_POINTS];
+ShadowStrip sStrips[SHADOW_MAX_STRIPS];
 
 float Cross(const bVector3 &o, const bVector3 &a, const bVector3 &b)
 {
@@ -50,8 +53,18 @@ void ShadowSetSunDirection(const bVector3 &p, bVector3 *dir, float *inverseZ)
     *inverseZ = d.z != 0.0f ? 1.0f / d.z : 0.0f;
 }
 
+bool IsMirrorView(const eView *view) { return view->ViewIndex == 3; }
+
+bool ShadowHeightClose(float a, float b) { return std::fabs(a - b) <= 4.0f; }
+
+bool ShadowNearGround(const bVector3 &point, const ShadowGroundReference &ground)
+{
+    const bVector3 d = point - ground.Point;
+    return std::fabs(d.x * ground.Normal.x + d.y * ground.Normal.y + d.z * ground.Normal.z) < 1.5f;
+}
+
 void ShadowHullProject(bVector3 *points, int *count, WorldCollider *collider, float referenceHeight, float lift,
-                       bool singleQuery)
+                       bool singleQuery, const ShadowGroundReference &ground)
 {
     // A shape of more vertices than the buffers hold uses its first 64.
     int n = *count > SHADOW_MAX_HULL_POINTS ? SHADOW_MAX_HULL_POINTS : *count;
@@ -72,6 +85,7 @@ void ShadowHullProject(bVector3 *points, int *count, WorldCollider *collider, fl
     if (h > 1) h--; // the first point closes the chain
     if (n == 1) h = 1;
     float single = referenceHeight;
+    int singleFound = 1;
     int kept = 0;
     for (int i = 0; i < h; i++)
     {
@@ -81,11 +95,19 @@ void ShadowHullProject(bVector3 *points, int *count, WorldCollider *collider, fl
         if (collider != nullptr && (!singleQuery || i == 0))
         {
             z = collider->GetWorldHeight(bVector3(p.x, p.y, referenceHeight), nullptr, nullptr, &found);
-            if (i == 0) single = z;
+            if (i == 0)
+            {
+                single = z;
+                singleFound = found;
+            }
         }
-        if (singleQuery) z = single;
+        if (singleQuery)
+        {
+            z = single;
+            found = singleFound;
+        }
         p.z = z + lift;
-        if (!found || std::fabs(p.z - referenceHeight) > 4.0f) continue;
+        if (!found || !ShadowHeightClose(p.z, referenceHeight) || !ShadowNearGround(p, ground)) continue;
         points[kept++] = p;
     }
     *count = kept;
@@ -127,7 +149,7 @@ int ShadowGridAlpha(float k, float upZ, bool frontEnd)
 }
 
 void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], ShadowGroundQuery query, void *context,
-                       float carZ, float ground, int failures[4])
+                       float carZ, const ShadowGroundReference &ground, int failures[4])
 {
     float lastGood = carZ;
     for (int v = 0; v < 16; v++)
@@ -158,7 +180,7 @@ void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], Sha
             }
         }
         if (v == 5 || v == 6 || v == 9 || v == 10) z += 0.08f;
-        if (found && std::fabs(z - ground) <= 4.0f)
+        if (found && ShadowHeightClose(z, ground.Point.z) && ShadowNearGround(bVector3(p.x, p.y, z), ground))
         {
             lastGood = z;
             p.z = z + 0.04f;
@@ -171,6 +193,114 @@ void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], Sha
     }
 }
 
+float ShadowRimScale(float k) { return 1.4f - 0.3f * k; }
+
+void ShadowRimPoint(bVector3 *out, const bVector3 &point, const bVector3 &centre, float scale)
+{
+    *out = bVector3(centre.x + (point.x - centre.x) * scale, centre.y + (point.y - centre.y) * scale, point.z);
+}
+
+namespace
+{
+const float kHullU = 0.155f;
+
+void Put(ShadowStrip *strip, const bVector3 &p, float u)
+{
+    if (strip->Count < SHADOW_MAX_STRIP_VERTICES) strip->Vertices[strip->Count++] = {p, u};
+}
+} // namespace
+
+int BuildShadowStrips(const bVector3 *points, int n, float rimScale, ShadowStrip *out)
+{
+    if (n < 3) return 0;
+    if (n > SHADOW_MAX_CHAMFER_POINTS) n = SHADOW_MAX_CHAMFER_POINTS;
+    const bVector3 &a = points[0], &b = points[n / 2];
+    const bVector3 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
+    int strips = 0;
+    auto begin = [&](bool rim) -> ShadowStrip * {
+        ShadowStrip *strip = &out[strips++];
+        strip->Count = 0;
+        strip->Rim = rim;
+        return strip;
+    };
+    // The fan: two wedges a strip, and the last wedge alone when n is odd.
+    for (int v = 0; v < (n & ~1) - 1; v += 2)
+    {
+        ShadowStrip *strip = begin(false);
+        Put(strip, points[v], kHullU);
+        Put(strip, centre, 0.0f);
+        Put(strip, points[v + 1], kHullU);
+        Put(strip, points[(v + 2) % n], kHullU);
+    }
+    if ((n & 1) != 0)
+    {
+        ShadowStrip *strip = begin(false);
+        Put(strip, points[n - 1], kHullU);
+        Put(strip, centre, 0.0f);
+        Put(strip, points[0], kHullU);
+    }
+    // The rim: three runs of n / 3 points, the last ending at n (point 0 again); a run too long
+    // for one strip goes on in the next, which repeats its last pair.
+    const int third = n / 3;
+    const int maxPairs = SHADOW_MAX_STRIP_VERTICES / 2;
+    for (int run = 0; run < 3; run++)
+    {
+        const int first = run * third, last = run == 2 ? n : (run + 1) * third;
+        for (int from = first; from < last; from += maxPairs - 1)
+        {
+            ShadowStrip *strip = begin(true);
+            for (int i = from; i <= last && i < from + maxPairs; i++)
+            {
+                const bVector3 &p = points[i % n];
+                bVector3 rim;
+                ShadowRimPoint(&rim, p, centre, rimScale);
+                Put(strip, p, kHullU);
+                Put(strip, rim, 1.0f);
+            }
+        }
+    }
+    return strips;
+}
+
+int ShadowThrowShape(CollisionShape *shape, const bVector3 &offset, const bMatrix4 &orientation,
+                     const bVector3 &position, float carZ, const bVector3 &sun, float sunInverseZ, bVector3 *out)
+{
+    if (shape == nullptr) return 0;
+    const bVector3 *o = shape->Kind == COLLISION_SHAPE_POLYHEDRON ? &offset : nullptr;
+    const int count = shape->VertexCount < SHADOW_MAX_HULL_POINTS ? shape->VertexCount : SHADOW_MAX_HULL_POINTS;
+    int n = 0;
+    for (int i = 0; i < count; i++)
+    {
+        CollisionSupport vertex;
+        shape->GetVertex(i, o, &vertex);
+        const bVector3 lifted(vertex.Point.x, vertex.Point.y, vertex.Point.z + 0.275f);
+        bVector3 p;
+        bMulMatrixDirection(&p, orientation, lifted);
+        p = p + position;
+        const float f = -(p.z - carZ) * sunInverseZ;
+        out[n++] = bVector3(p.x + f * sun.x, p.y + f * sun.y, 0.0f);
+    }
+    return n;
+}
+
+float ShadowCameraPull(bool raceCamera) { return raceCamera ? 0.104f : 0.023f; }
+
+void BuildShadowDrawMatrix(const eView *view, const bVector3 &carPosition, float distance, float pull, bMatrix4 *out)
+{
+    bIdentity(out);
+    if (distance <= pull) return;
+    // The translation to the car, scaled about the camera, then back by minus the car's position:
+    // every world point scaled about the camera.
+    bMatrix4 toCar;
+    bIdentity(&toCar);
+    toCar.v3 = bVector4(carPosition.x, carPosition.y, carPosition.z, 1.0f);
+    view->ScaleMatrixTowardCamera(&toCar, (distance - pull) / distance);
+    bMatrix4 back;
+    bIdentity(&back);
+    back.v3 = bVector4(-carPosition.x, -carPosition.y, -carPosition.z, 1.0f);
+    bMatrix4Multiply(out, back, toCar);
+}
+
 static void StripVertex(const bVector3 &p, uint32_t argb, float u, float v)
 {
     eStripPosition(p.x, p.y, p.z);
@@ -179,55 +309,45 @@ static void StripVertex(const bVector3 &p, uint32_t argb, float u, float v)
     eStripTexCoord(u, v);
 }
 
-void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, int level, bool frontEnd,
-                    float pixels, float, bool gridOnly)
+void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, const bMatrix4 *drawMatrix, int level,
+                    bool frontEnd, float pixels, bool gridOnly)
 {
     Car *car = info->GetCar();
     int found = 0;
     const bVector3 position = carMatrix.v3.Vec3();
-    float ground = position.z;
+    // The ground reference: the ground under the car and its normal (up where none is found).
+    ShadowGroundReference ground = {position, bVector3(0.0f, 0.0f, 1.0f)};
     if (car != nullptr && !frontEnd)
     {
-        ground = car->Collider.GetWorldHeight(position, nullptr, nullptr, &found);
-        if (!found) ground = position.z;
+        bVector3 normal(0.0f, 0.0f, 1.0f);
+        const float height = car->Collider.GetWorldHeight(position, nullptr, &normal, &found);
+        if (found)
+            ground = {bVector3(position.x, position.y, height), normal};
     }
-    const float k = frontEnd || car == nullptr ? 0.0f : CarHeightFade(position.z - ground);
+    const float k = frontEnd || car == nullptr ? 0.0f : CarHeightFade(position.z - ground.Point.z);
 
-    // The projected shadow: the car's outline thrown along the sun.
-    if (!gridOnly && level <= 2 && !frontEnd && car != nullptr && TheRenderOptions.CarShadowEnable >= 2 &&
-        info->OutlineShadowTexture != nullptr && view->ViewIndex != 3)
+    // The projected shadow: the collision shape's outline thrown along the sun, with a soft rim.
+    CarCollisionBody *body = car != nullptr ? car->CarBody : nullptr;
+    if (!gridOnly && level <= 2 && !frontEnd && body != nullptr && body->Shape != nullptr &&
+        TheRenderOptions.CarShadowEnable >= 2 && info->OutlineShadowTexture != nullptr && !IsMirrorView(view))
     {
         bVector3 dir;
         float inverseZ;
         ShadowSetSunDirection(position, &dir, &inverseZ);
-        bVector3 points[8];
-        for (int i = 0; i < 8; i++)
-        {
-            bVector3 local((i & 1) ? info->BoxMax.x : info->BoxMin.x, (i & 2) ? info->BoxMax.y : info->BoxMin.y,
-                           ((i & 4) ? info->BoxMax.z : info->BoxMin.z) + 0.275f);
-            bVector3 p;
-            bMulMatrixVector3(&p, carMatrix, local);
-            const float f = -(p.z - position.z) * inverseZ;
-            points[i] = bVector3(p.x + f * dir.x, p.y + f * dir.y, 0.0f);
-        }
-        int n = 8;
-        ShadowHullProject(points, &n, &car->Collider, ground + 0.06f, 0.06f, level > 1);
+        bVector3 points[SHADOW_MAX_HULL_POINTS];
+        int n = ShadowThrowShape(body->Shape, body->GetShapeOffset(), body->GetOrientation(), body->GetPosition(),
+                                 position.z, dir, inverseZ, points);
+        ShadowHullProject(points, &n, &car->Collider, ground.Point.z + 0.06f, 0.06f, level > 1, ground);
         const int c = ShadowChamfer(points, n, sChamfered);
         const int alpha = ShadowProjectedAlpha(k, level, pixels);
-        if (c > 2 && alpha > 0)
+        const int strips = alpha > 0 ? BuildShadowStrips(sChamfered, c, ShadowRimScale(k), sStrips) : 0;
+        const uint32_t colour = (uint32_t)alpha << 24 | 0x808080u;
+        for (int i = 0; i < strips; i++)
         {
-            const uint32_t colour = (uint32_t)alpha << 24 | 0x808080u;
-            const bVector3 &a = sChamfered[0], &b = sChamfered[c / 2];
-            const bVector3 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
-            for (int v = 0; v + 1 < (c & ~1); v += 2)
-            {
-                eBeginStrip(info->OutlineShadowTexture, nullptr);
-                StripVertex(sChamfered[v], colour, 0.155f, 0.0f);
-                StripVertex(centre, colour, 0.0f, 0.0f);
-                StripVertex(sChamfered[v + 1], colour, 0.155f, 0.0f);
-                StripVertex(sChamfered[(v + 2) % c], colour, 0.155f, 0.0f);
-                eEndStrip();
-            }
+            eBeginStrip(info->OutlineShadowTexture, drawMatrix);
+            for (int v = 0; v < sStrips[i].Count; v++)
+                StripVertex(sStrips[i].Vertices[v].Position, colour, sStrips[i].Vertices[v].U, 0.0f);
+            eEndStrip();
         }
     }
 
@@ -277,7 +397,7 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
         for (int j = 0; j < 3; j++)
         {
             if (failures[j] + failures[j + 1] > 3) continue;
-            eBeginStrip(pass.Texture, nullptr);
+            eBeginStrip(pass.Texture, drawMatrix);
             for (int i = 0; i < 4; i++)
             {
                 StripVertex(grid[4 * j + i], pass.Colour, (float)i / 3.0f, (float)j / 3.0f);

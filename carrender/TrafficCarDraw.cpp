@@ -106,7 +106,7 @@ void TrafficCarRender(CarRenderInfo *info, eView *view, const eLightMaterial *, 
     p.v3.z += 0.01f;
     // 9. The ground grid only (with the neon's glow).
     if (!reflection && TheRenderOptions.CarShadowEnable != 0)
-        DrawCarShadows(info, view, d, level, inFrontEnd, (float)pixels, 0.0f, true);
+        DrawCarShadows(info, view, d, nullptr, level, inFrontEnd, (float)pixels, true);
     // 10. The parts, but the wheels and the plate.
     const RideInfo &ride = info->GetRide();
     for (int slot = 0; slot < CAR_RENDER_SLOTS; slot++)

@@ -128,7 +128,7 @@ static const RaceAILinks kNeutralAI = {
 };
 static const RaceCarRenderLinks kNeutralCarRender = {
     .InitCarRenderServices = Nothing, .ReleaseCarRenderServices = Nothing, .BindCarRender = NoRenderData,
-    .ReleaseCarRender = NoRenderRelease, .EmitCarEffect = NoCarEffect, .InitPrecipitation = Nothing,
+    .ReleaseCarRender = NoRenderRelease, .RefreshCarSkins = NoRenderRelease, .EmitCarEffect = NoCarEffect, .InitPrecipitation = Nothing,
     .GetPrecipitationAt = NoPrecipitation,
 };
 

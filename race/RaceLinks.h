@@ -278,6 +278,8 @@ struct RaceCarRenderLinks
     // A car's render data (null for none) and its release.
     void *(*BindCarRender)(Car *car);
     void (*ReleaseCarRender)(Car *car, void *renderData);
+    // The skins of a car's render data refreshed from its ride (the models stay).
+    void (*RefreshCarSkins)(Car *car, void *renderData);
     void (*EmitCarEffect)(Car *car, int type, float intensity, int parameter, const bVector3 *position);
     void (*InitPrecipitation)();
     // The precipitation system's value at a point (x, y); 0 when none is active.

@@ -9,6 +9,10 @@
 #include "carrender/CarLights.h"
 #include "carrender/CarPasses.h"
 #include "carrender/CarRenderInfo.h"
+#include "cars/loader/SkinCompositor.h"
+#include "cars/parts/CarPart.h"
+#include "cars/parts/CarSlots.h"
+#include "cars/ride/RideInfo.h"
 #include "fe/hud/HudRaceServices.h"
 #include "performance/TuningRecord.h"
 #include "platform/Input.h"
@@ -27,6 +31,7 @@
 #include "shell/MainLoop.h"
 #include "shell/WindowsLayer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 static int GetGameFlowState() { return (int)TheGameFlowManager.State; }
@@ -167,10 +172,19 @@ static void PrintShotCar(int frame, const char *what, int index, const Car *c, i
     const bVector3 &at = *c->GetRenderPosition(viewIndex);
     bVector3 lo, hi;
     c->GetLocalBounds(&lo, &hi);
+    // A racer also with the colour of its ride's paint (red, green, blue).
+    char paintText[32] = "";
+    if (c->GetDriverKind() != DRIVER_KIND_TRAFFIC)
+    {
+        const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
+        const uint32_t colour = paint != nullptr ? GetPaintColour(paint) : 0;
+        std::snprintf(paintText, sizeof(paintText), " paint %u %u %u", colour & 0xFF, (colour >> 8) & 0xFF,
+                      (colour >> 16) & 0xFF);
+    }
     HudPrint("shot %d: %s %d rows %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.3f box %.3f %.3f "
-             "%.3f %.3f %.3f %.3f\n",
+             "%.3f %.3f %.3f %.3f%s\n",
              frame, what, index, t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2), t(2, 0), t(2, 1), t(2, 2), at.x,
-             at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+             at.y, at.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, paintText);
 }
 
 // What a shot shows of the cars, for checks made from outside: the first player view's camera and
@@ -185,7 +199,9 @@ static void PrintShotTrafficState(int frame)
     {
         const Car *c = TheWorld->GetCar(i);
         if (c == nullptr || !IsCarDrawnInView(c, camera, view)) continue;
-        PrintShotCar(frame, c->GetDriverKind() == DRIVER_KIND_TRAFFIC ? "traffic" : "racer", i, c, 1);
+        const bool traffic = c->GetDriverKind() == DRIVER_KIND_TRAFFIC;
+        if (!traffic && c->Racing == nullptr) continue;
+        PrintShotCar(frame, traffic ? "traffic" : "racer", i, c, 1);
     }
 }
 

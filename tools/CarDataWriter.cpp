@@ -498,10 +498,10 @@ std::vector<uint8_t> BuildStreamingPack(int kind, std::vector<StreamingMemberDes
 }
 
 StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
-                                       const uint32_t *palette, uint8_t blendMode)
+                                       const uint32_t *palette, uint8_t blendMode, uint32_t hash)
 {
     StreamingMemberDesc m;
-    m.Hash = bStringHash(name);
+    m.Hash = hash != 0 ? hash : bStringHash(name);
     int bytes = format == 32 ? 4 : 1;
     int paletteSize = format == 8 ? 1024 : 0;
     int imageSize = width * height * bytes;

@@ -144,6 +144,8 @@ StreamingMemberDesc BuildSolidStreamingMember(const char *name, int size);
 
 // A texture member: the texels (32-bit texels in device order, or 8-bit indices), the palette
 // (8-bit textures, 256 entries in device order), then the 124-byte texture record and the
-// 32-byte platform record. A blend mode of 1 blends the texture by its texels' alpha.
+// 32-byte platform record. A blend mode of 1 blends the texture by its texels' alpha, 2 adds it
+// by its alpha. A hash other than 0 names the texture instead of its name's (for textures the
+// game knows only by hash).
 StreamingMemberDesc BuildTextureMember(const char *name, int width, int height, int format, const void *texels,
-                                       const uint32_t *palette, uint8_t blendMode = 0);
+                                       const uint32_t *palette, uint8_t blendMode = 0, uint32_t hash = 0);

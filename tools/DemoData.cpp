@@ -11,6 +11,7 @@
 #include "tools/BundleWriter.h"
 #include "tools/DemoCameraTracks.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoTextureData.h"
 #include "tools/SolidPackWriter.h"
@@ -39,7 +40,7 @@
 #include <cstring>
 #include <utility>
 
-// Car types: name, manufacturer, wheel class, rim sizes, skin numbers.
+// Car types: name, manufacturer, wheel class, rim sizes, stock paint.
 struct DemoCarType
 {
     const char *Name;
@@ -47,12 +48,13 @@ struct DemoCarType
     int WheelClass;
     int MinRim;
     int MaxRim;
+    const char *StockPaint;
 };
 
 static const DemoCarType sDemoCars[] = {
-    {"COUPE", "VEXO", 1, 16, 18},
-    {"HATCH", "KESTREL", 1, 15, 17},
-    {"MUSCLE", "IRONWOOD", 2, 17, 19},
+    {"COUPE", "VEXO", 1, 16, 18, "GLOSS_L1_COLOR02"},
+    {"HATCH", "KESTREL", 1, 15, 17, "GLOSS_L2_COLOR01"},
+    {"MUSCLE", "IRONWOOD", 2, 17, 19, "GLOSS_L2_COLOR02"},
 };
 
 // Paints (pseudo car type "PAINTS"): name, part type, level, red, green, blue, gloss, finish.
@@ -100,64 +102,51 @@ struct DemoBodyPart
     const char *Model;
 };
 
-// The markers the car renderer finds on a demo car's part models: lights, exhausts, mounts,
-// plates and the neon tubes' ends (car space: x forward, y left, z up).
-struct DemoMarker
+// A part model of a demo car with the markers of its kind of part, placed on the car's body
+// shape (lights, exhausts, mounts, plates and the neon tubes' ends).
+static StreamingMemberDesc BuildDemoPartSolid(const std::string &model, const DemoBodyShape &shape, const char *stem)
 {
-    const char *Name;
-    uint32_t Hash; // when there is no name
-    float Position[3];
-};
-
-static const DemoMarker sDemoBaseMarkers[] = {
-    {"LEFT_HEADLIGHT", 0, {2.1f, 0.6f, 0.7f}}, {"RIGHT_HEADLIGHT", 0, {2.1f, -0.6f, 0.7f}},
-    {"LEFT_BRAKELIGHT", 0, {-2.1f, 0.6f, 0.8f}}, {"RIGHT_BRAKELIGHT", 0, {-2.1f, -0.6f, 0.8f}},
-    {"CENTRE_BRAKELIGHT", 0, {-1.9f, 0.0f, 1.15f}}, {"EXHAUST_LEFT", 0, {-2.2f, 0.4f, 0.3f}},
-    {"EXHAUST_RIGHT", 0, {-2.2f, -0.4f, 0.3f}}, {"ENGINE", 0, {1.5f, 0.0f, 0.6f}},
-    {"LICENSE_PLATE_REAR", 0, {-2.2f, 0.0f, 0.5f}}, {"LICENSE_PLATE_FRONT", 0, {2.2f, 0.0f, 0.4f}},
-    {nullptr, 0xC93B73FDu, {-1.95f, 0.0f, 1.0f}}, {nullptr, 0x90C81258u, {0.0f, 0.0f, 1.4f}},
-    {nullptr, 0x9B971511u, {0.6f, 0.95f, 1.0f}}, {nullptr, 0x0EE87EC4u, {0.6f, -0.95f, 1.0f}},
-    {"CABIN_NEON_START_0", 0, {0.5f, 0.6f, 0.5f}}, {"CABIN_NEON_END_0", 0, {-0.6f, 0.6f, 0.5f}},
-    {"CABIN_NEON_START_1", 0, {0.5f, -0.6f, 0.5f}}, {"CABIN_NEON_END_1", 0, {-0.6f, -0.6f, 0.5f}},
-    {"CABIN_NEON_START_2", 0, {0.6f, 0.5f, 0.9f}}, {"CABIN_NEON_END_2", 0, {0.6f, -0.5f, 0.9f}},
-};
-static const DemoMarker sDemoFrontMarkers[] = {{"FRONT_NEON_0_START", 0, {2.0f, 0.7f, 0.15f}},
-                                               {"FRONT_NEON_0_END", 0, {2.0f, -0.7f, 0.15f}}};
-static const DemoMarker sDemoRearMarkers[] = {{"REAR_NEON_0_START", 0, {-2.0f, 0.7f, 0.15f}},
-                                              {"REAR_NEON_0_END", 0, {-2.0f, -0.7f, 0.15f}}};
-static const DemoMarker sDemoSkirtMarkers[] = {
-    {"SIDE_NEON_0_START", 0, {1.3f, 0.85f, 0.15f}}, {"SIDE_NEON_0_END", 0, {-1.3f, 0.85f, 0.15f}},
-    {"SIDE_NEON_1_START", 0, {1.3f, -0.85f, 0.15f}}, {"SIDE_NEON_1_END", 0, {-1.3f, -0.85f, 0.15f}}};
-static const DemoMarker sDemoEngineMarkers[] = {{"ENGINE_NEON_START_0", 0, {1.8f, 0.5f, 0.7f}},
-                                                {"ENGINE_NEON_END_0", 0, {1.2f, 0.5f, 0.7f}}};
-
-// A part model of the demo cars with the markers of its kind of part.
-static StreamingMemberDesc BuildDemoPartSolid(const std::string &model, const char *stem)
-{
-    const DemoMarker *markers = nullptr;
-    int count = 0;
-    auto use = [&](const DemoMarker *m, int n) { markers = m, count = n; };
-    const std::string part = stem;
-    if (part == "BASE") use(sDemoBaseMarkers, (int)(sizeof(sDemoBaseMarkers) / sizeof(sDemoBaseMarkers[0])));
-    if (part.find("FRONT_BUMPER") != std::string::npos) use(sDemoFrontMarkers, 2);
-    if (part.find("REAR_BUMPER") != std::string::npos) use(sDemoRearMarkers, 2);
-    if (part.find("SKIRT") != std::string::npos) use(sDemoSkirtMarkers, 4);
-    if (part.compare(0, 6, "ENGINE") == 0) use(sDemoEngineMarkers, 2);
-    if (count == 0) return BuildSolidStreamingMember(model.c_str(), 256);
+    const std::vector<DemoBodyMarker> markers = GetDemoBodyMarkers(shape, stem);
+    if (markers.empty()) return BuildSolidStreamingMember(model.c_str(), 256);
     std::vector<uint32_t> hashes;
     std::vector<std::array<float, 3>> positions;
-    for (int i = 0; i < count; i++)
+    for (const DemoBodyMarker &m : markers)
     {
-        hashes.push_back(markers[i].Name != nullptr ? bStringHash(markers[i].Name) : markers[i].Hash);
-        positions.push_back({markers[i].Position[0], markers[i].Position[1], markers[i].Position[2]});
+        hashes.push_back(!m.Name.empty() ? bStringHash(m.Name.c_str()) : m.Hash);
+        positions.push_back({m.Position[0], m.Position[1], m.Position[2]});
     }
     SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f), bVector3(0.0f, 0.0f, 0.0f),
                        1.7320508f};
     solid.MinimumSize = 256;
     solid.MarkerHashes = hashes.data();
-    solid.MarkerCount = count;
+    solid.MarkerCount = (int)hashes.size();
     solid.MarkerPositions = reinterpret_cast<const float(*)[3]>(positions.data());
     return BuildSolidStreamingMember(solid);
+}
+
+// The body's model at a level of detail ("<CAR>_BODY_A" finest to "_D"): the car's shaped body on
+// its skin, glass and lights.
+static StreamingMemberDesc BuildDemoBodySolid(const std::string &model, const DemoBodyShape &shape, int level)
+{
+    const std::vector<std::string> names = GetDemoBodyTextureNames(shape);
+    std::vector<const char *> textures;
+    for (const std::string &n : names) textures.push_back(n.c_str());
+    std::vector<uint32_t> materials;
+    for (int i = 0; i < DEMO_BODY_MATERIALS; i++) materials.push_back(bStringHash(GetDemoBodyMaterialNames()[i]));
+    SolidPlatformDesc mesh = BuildDemoBodyMesh(shape, level);
+    mesh.NameHash = bStringHash(model.c_str());
+    bVector3 lo, hi;
+    GetDemoBodyBounds(shape, &lo, &hi);
+    const bVector3 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f), half = hi - centre;
+    SolidDesc body = {model.c_str(), lo, hi, centre, std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z)};
+    body.Textures = textures.data();
+    body.TextureCount = (int)textures.size();
+    body.LightHashes = materials.data();
+    body.LightCount = (int)materials.size();
+    body.Platform = &mesh;
+    StreamingMemberDesc m = BuildSolidStreamingMember(body);
+    m.Compressed = true;
+    return m;
 }
 
 static const DemoBodyPart sDemoBodyParts[] = {
@@ -476,19 +465,20 @@ static void AddDemoParts(CarDataWriter &w)
 
 // The traffic car types (class code 2), after the racing ones and off the garage lists: per
 // traffic type 0..4 how many traffic cars may use one, whether its model stays loaded there,
-// and its paint variations (skin numbers).
+// its paint variations (skin numbers, its own: see DEMO_DUMMY_SKINS) and its paint.
 struct DemoTrafficCarType
 {
     const char *Name;
     uint8_t Density[5];
     uint8_t KeepLoaded[5];
     std::vector<uint8_t> Paints;
+    const char *Paint;
 };
 
 static const DemoTrafficCarType sDemoTrafficCars[] = {
-    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {1, 2, 3}},
-    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {1, 2}},
-    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {1, 2, 3, 4}},
+    {"TRAFFIC_SEDAN", {6, 4, 3, 2, 1}, {1, 0, 0, 0, 0}, {7, 8, 9}, "GLOSS_L1_COLOR04"},
+    {"TRAFFIC_VAN", {4, 5, 2, 1, 0}, {0, 1, 0, 0, 0}, {10, 11}, "METAL_L2_COLOR01"},
+    {"TRAFFIC_PICKUP", {3, 2, 5, 4, 2}, {0, 0, 1, 0, 0}, {12, 13, 14, 15}, "GLOSS_L2_COLOR02"},
 };
 
 static void AddDemoTrafficCarTypes(CarDataWriter &w)
@@ -502,7 +492,7 @@ static void AddDemoTrafficCarTypes(CarDataWriter &w)
         d.WheelClass = sDemoCars[0].WheelClass;
         d.MinRimSize = sDemoCars[0].MinRim;
         d.MaxRimSize = sDemoCars[0].MaxRim;
-        d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
+        d.StockPaintKey = bStringHash(t.Paint);
         d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
         d.SkinNumbers = t.Paints;
         d.PhysicsData = CarPhysicsDataBytes(BuildDemoCarPhysicsData(0));
@@ -512,13 +502,14 @@ static void AddDemoTrafficCarTypes(CarDataWriter &w)
             d.TrafficKeepLoaded[k] = t.KeepLoaded[k];
         }
         d.FileName = std::string("CARS\\") + t.Name + "\\GEOMETRY.BIN";
-        AddDemoCameraTable(&d, 0, BuildDemoTrafficBodyMesh());
+        AddDemoCameraTable(&d, 0, BuildDemoBodyMesh(*FindDemoBodyShape(t.Name), 0));
         w.AddCarType(d);
     }
 }
 
-// The traffic car types' stock body parts (level 0), named and modelled as the racers' are; they
-// follow every other part so that the racing cars' parts keep their places.
+// The traffic car types' stock body parts (level 0), named and modelled as the racers' are (the
+// body with its four levels); they follow every other part so that the racing cars' parts keep
+// their places.
 static void AddDemoTrafficParts(CarDataWriter &w)
 {
     for (const DemoTrafficCarType &t : sDemoTrafficCars)
@@ -526,37 +517,50 @@ static void AddDemoTrafficParts(CarDataWriter &w)
         {
             if (p.Level != 0)
                 continue;
-            w.AddPart(DemoBodyPartDesc(bStringHash(t.Name), t.Name, p));
+            CarPartDesc d = DemoBodyPartDesc(bStringHash(t.Name), t.Name, p);
+            if (p.Model[0] != 0)
+                for (int lod = 1; lod < 4 && p.PartType == 5; lod++) d.ModelTexts[0][lod] = p.Model;
+            w.AddPart(d);
         }
 }
 
 // A traffic car type's geometry, read whole as one resident solid list: a plain model for each
-// stock part that has one and the body carrying the traffic car's mesh in the shared skin.
+// stock part that has one and the body's four levels, shaped as the type's body on its skin.
 static DemoFile BuildDemoTrafficGeometry(const std::string &name)
 {
-    static const char *const skin[1] = {"DUMMY_SKIN1"};
+    const DemoBodyShape *shape = FindDemoBodyShape(name);
     std::vector<std::string> models;
     for (const DemoBodyPart &p : sDemoBodyParts)
-        if (p.Level == 0 && p.Model[0] != 0)
+        if (p.Level == 0 && p.Model[0] != 0 && std::string(p.Stem) != "BODY")
             models.push_back(name + p.Model + "_A");
-    SolidPlatformDesc mesh = BuildDemoTrafficBodyMesh();
+    std::vector<std::string> bodies;
+    for (int level = 0; level < 4; level++) bodies.push_back(name + "_BODY_" + (char)('A' + level));
+    const std::vector<std::string> textureNames = GetDemoBodyTextureNames(*shape);
+    std::vector<const char *> textures;
+    for (const std::string &n : textureNames) textures.push_back(n.c_str());
+    std::vector<uint32_t> materials;
+    for (int i = 0; i < DEMO_BODY_MATERIALS; i++) materials.push_back(bStringHash(GetDemoBodyMaterialNames()[i]));
+    std::vector<SolidPlatformDesc> meshes(bodies.size());
     std::vector<SolidDesc> solids;
     for (const std::string &model : models)
     {
         SolidDesc solid = {model.c_str(), bVector3(-1.0f, -1.0f, -1.0f), bVector3(1.0f, 1.0f, 1.0f),
                            bVector3(0.0f, 0.0f, 0.0f), 1.7320508f};
         solid.MinimumSize = 256;
-        if (model == name + "_BODY_A")
-        {
-            mesh.NameHash = bStringHash(model.c_str());
-            solid.BoxMin = bVector3(DEMO_TRAFFIC_BODY_MIN[0], DEMO_TRAFFIC_BODY_MIN[1], DEMO_TRAFFIC_BODY_MIN[2]);
-            solid.BoxMax = bVector3(DEMO_TRAFFIC_BODY_MAX[0], DEMO_TRAFFIC_BODY_MAX[1], DEMO_TRAFFIC_BODY_MAX[2]);
-            solid.SphereCentre = bVector3(0.0f, 0.0f, 0.8f);
-            solid.SphereRadius = 2.5f;
-            solid.Textures = skin;
-            solid.TextureCount = 1;
-            solid.Platform = &mesh;
-        }
+        solids.push_back(solid);
+    }
+    bVector3 lo, hi;
+    GetDemoBodyBounds(*shape, &lo, &hi);
+    for (int level = 0; level < 4; level++)
+    {
+        meshes[level] = BuildDemoBodyMesh(*shape, level);
+        meshes[level].NameHash = bStringHash(bodies[level].c_str());
+        SolidDesc solid = {bodies[level].c_str(), lo, hi, bVector3(0.0f, 0.0f, (lo.z + hi.z) * 0.5f), 2.5f};
+        solid.Textures = textures.data();
+        solid.TextureCount = (int)textures.size();
+        solid.LightHashes = materials.data();
+        solid.LightCount = (int)materials.size();
+        solid.Platform = &meshes[level];
         solids.push_back(solid);
     }
     ChunkWriter w;
@@ -594,7 +598,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.WheelClass = car.WheelClass;
         d.MinRimSize = car.MinRim;
         d.MaxRimSize = car.MaxRim;
-        d.StockPaintKey = bStringHash("GLOSS_L1_COLOR02");
+        d.StockPaintKey = bStringHash(car.StockPaint);
         d.AltStockPaintKey = bStringHash("METAL_L2_COLOR01");
         d.SkinNumbers = {1, 2, 3};
         d.FrontEndFlags = 2; // listed among the garage's stock cars
@@ -604,7 +608,7 @@ std::vector<uint8_t> BuildDemoCarChunks()
         d.TopSpeedBonus = GetDemoTopSpeedBonus(index);
         // The muscle car brakes and corners by the AI's alternative limits.
         d.AlternativeLimits = std::string(car.Name) == "MUSCLE";
-        AddDemoCameraTable(&d, index, BuildDemoCarBodyLevelMesh(0));
+        AddDemoCameraTable(&d, index, BuildDemoBodyMesh(*FindDemoBodyShape(car.Name), 0));
         w.AddCarType(d);
     }
     AddDemoTrafficCarTypes(w);
@@ -646,20 +650,35 @@ static StreamingMemberDesc SolidTexture(const std::string &name, int size, uint3
     return BuildTextureMember(name.c_str(), size, size, 32, texels.data(), nullptr);
 }
 
-// A vinyl layer: a pattern texture and a mask covering its left half fully and a band partly.
-static void AddVinyl(std::vector<StreamingMemberDesc> &members, const std::string &name, int size)
+// A picture the compositor lays over a car's paint (a vinyl or the door line): its texture and
+// its mask ("<NAME>_MASK").
+static void AddSkinPicture(std::vector<StreamingMemberDesc> &members, const std::string &name,
+                           const std::vector<uint32_t> &texels, const std::vector<uint32_t> &mask)
 {
-    std::vector<uint32_t> texels(size * size);
-    std::vector<uint32_t> mask(size * size);
-    for (int i = 0; i < size * size; i++)
-    {
-        int x = i % size, y = i / size;
-        texels[i] = ((x + y) / 4) % 2 ? 0xFFFF0000 : 0xFF00FF00;
-        int m = x < size / 2 ? 255 : (x < size / 2 + 4 ? 64 : 0);
-        mask[i] = (uint32_t)m << 8;
-    }
-    members.push_back(BuildTextureMember(name.c_str(), size, size, 32, texels.data(), nullptr));
-    members.push_back(BuildTextureMember((name + "_MASK").c_str(), size, size, 32, mask.data(), nullptr));
+    members.push_back(BuildTextureMember(name.c_str(), DEMO_SKIN_SIZE, DEMO_SKIN_SIZE, 32, texels.data(), nullptr));
+    members.push_back(BuildTextureMember((name + "_MASK").c_str(), DEMO_SKIN_SIZE, DEMO_SKIN_SIZE, 32, mask.data(), nullptr));
+}
+
+// A texture of size x size texels from a function of the texel (device order 0xAARRGGBB).
+template <typename F> StreamingMemberDesc PatternMember(const char *name, int width, int height, uint8_t blend, F texel,
+                                                        uint32_t hash = 0)
+{
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) texels.push_back(texel(x, y));
+    return BuildTextureMember(name, width, height, 32, texels.data(), nullptr, blend, hash);
+}
+
+// The soft shadow under a car (the ground grid's texture): black, opaque in the middle of the
+// car's footprint and fading out toward its edges.
+static StreamingMemberDesc ShadowBlob(const std::string &name)
+{
+    return PatternMember(name.c_str(), 32, 32, 1, [](int x, int y) {
+        const float dx = std::fabs(((float)x + 0.5f) / 16.0f - 1.0f), dy = std::fabs(((float)y + 0.5f) / 16.0f - 1.0f);
+        const float edge = std::max(0.0f, std::max(dx - 0.7f, 0.0f) / 0.3f) + std::max(dy - 0.6f, 0.0f) / 0.4f;
+        const float a = std::max(0.0f, 1.0f - edge);
+        return (uint32_t)(a * a * 255.0f + 0.5f) << 24;
+    });
 }
 
 // A rim's wheel model at a level of detail ("<RIM>_MODEL_A" .. "_C"): the wheel mesh sized to the
@@ -712,23 +731,30 @@ static StreamingMemberDesc BuildDemoCaliperSolid(const std::string &model)
 
 std::vector<DemoFile> BuildDemoCarFiles()
 {
-    const int skinSize = 32;
     std::vector<DemoFile> files;
     std::vector<StreamingMemberDesc> shared;
-    for (int n = 1; n <= 6; n++)
+    // The dummy skins the compositor paints: black with the swatch markers in the last row until
+    // then. Skins 1 to 6 are the racers' (by grid slot), the rest the traffic's (by paint number).
+    for (int n = 1; n <= DEMO_DUMMY_SKINS; n++)
     {
-        shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), skinSize, 0xFF000000, true));
+        shared.push_back(SolidTexture("DUMMY_SKIN" + std::to_string(n), DEMO_SKIN_SIZE, 0xFF000000, true));
         // The wheel skin before any rim is composited into it: plain grey, so that a car on the
         // black dummy skin shows its wheels.
         shared.push_back(SolidTexture("DUMMY_WHEEL" + std::to_string(n), 16, 0xFFA0A0A0, false));
         shared.push_back(SolidTexture("DUMMY_SPINNER" + std::to_string(n), 16, 0xFF000000, false));
     }
-    static const char *const lights[] = {"HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT",
-                                         "BRAKELIGHT_RIGHT", "BRAKELIGHT_CENTRE", "HEADLIGHT_OFF",
-                                         "HEADLIGHT_GLASS_OFF", "BRAKELIGHT_OFF", "BRAKELIGHT_ON",
-                                         "BRAKELIGHT_GLASS_OFF", "BRAKELIGHT_GLASS_ON"};
-    for (const char *l : lights)
-        shared.push_back(SolidTexture(l, 8, 0xFFFFFFE0, false));
+    // The lights as the car draw swaps them in: headlights pale, brake lights dark red until the
+    // car brakes, then bright.
+    static const struct
+    {
+        const char *Name;
+        uint32_t Texel;
+    } lights[] = {{"HEADLIGHT_LEFT", 0xFFF0F0E0}, {"HEADLIGHT_RIGHT", 0xFFF0F0E0}, {"BRAKELIGHT_LEFT", 0xFF700A0A},
+                  {"BRAKELIGHT_RIGHT", 0xFF700A0A}, {"BRAKELIGHT_CENTRE", 0xFF700A0A}, {"HEADLIGHT_OFF", 0xFFE8E8D8},
+                  {"HEADLIGHT_GLASS_OFF", 0xFFE8E8D8}, {"BRAKELIGHT_OFF", 0xFF700A0A}, {"BRAKELIGHT_ON", 0xFFFF2020},
+                  {"BRAKELIGHT_GLASS_OFF", 0xFF700A0A}, {"BRAKELIGHT_GLASS_ON", 0xFFFF2020}};
+    for (const auto &l : lights)
+        shared.push_back(SolidTexture(l.Name, 8, l.Texel, false));
     shared.push_back(SolidTexture("SPINNER_STAR", 16, 0xFFE0E0E0, false));
     shared.push_back(SolidTexture("SPINNER_STAR_MASK", 16, 0x000000FF, false));
     // The shared textures and the cars' geometry are stored compressed.
@@ -739,28 +765,31 @@ std::vector<DemoFile> BuildDemoCarFiles()
     for (const DemoCarType &car : sDemoCars)
     {
         const std::string name = car.Name;
+        const DemoBodyShape &shape = *FindDemoBodyShape(name);
         std::vector<StreamingMemberDesc> textures;
-        for (const char *stem : {"_SKIN2", "_SKIN3", "_MISC", "_INTERIOR", "_BADGING", "_TIRE", "_RIM", "_SHADOWFE",
-                                 "_SHADOWIG", "_LOGO"})
+        for (const char *stem : {"_SKIN2", "_SKIN3", "_MISC", "_INTERIOR", "_BADGING", "_TIRE", "_RIM", "_LOGO"})
             textures.push_back(SolidTexture(name + stem, 16, 0xFF606060, false));
-        // The neon's glow: white, opaque along the middle row and fading to nothing at the edges
-        // (the neon colour tints it).
-        std::vector<uint32_t> glow(16 * 16);
-        for (int i = 0; i < 16 * 16; i++)
-        {
-            const float v = ((float)(i / 16) + 0.5f) / 16.0f;
+        textures.push_back(ShadowBlob(name + "_SHADOWFE"));
+        textures.push_back(ShadowBlob(name + "_SHADOWIG"));
+        // The neon's glow: white, along the middle row and fading to nothing at the edges, blended
+        // over what lies under it by its alpha (the neon colour tints it).
+        textures.push_back(PatternMember((name + "_NEON").c_str(), 16, 16, 1, [](int, int y) {
+            const float v = ((float)y + 0.5f) / 16.0f;
             const float a = 1.0f - std::fabs(2.0f * v - 1.0f);
-            glow[i] = (uint32_t)(a * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
-        }
-        textures.push_back(BuildTextureMember((name + "_NEON").c_str(), 16, 16, 32, glow.data(), nullptr));
+            return (uint32_t)(a * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
+        }));
         files.push_back({"CARS\\" + name + "\\TEXTURES.BIN", BuildStreamingPack(1, textures)});
 
         std::vector<StreamingMemberDesc> vinyls;
+        std::vector<uint32_t> texels, mask;
         for (const DemoVinyl &v : sDemoVinyls)
-            AddVinyl(vinyls, name + "_" + v.Texture, skinSize);
-        AddVinyl(vinyls, name + "_DOORLINE", skinSize);
-        AddVinyl(vinyls, name + "_DOORLINE_KIT", skinSize);
-        AddVinyl(vinyls, name + "_DOORLINE_WIDEBODY", skinSize);
+        {
+            BuildDemoVinyl(shape, v.Texture, &texels, &mask);
+            AddSkinPicture(vinyls, name + "_" + v.Texture, texels, mask);
+        }
+        BuildDemoDoorline(shape, &texels, &mask);
+        for (const char *doorline : {"_DOORLINE", "_DOORLINE_KIT", "_DOORLINE_WIDEBODY"})
+            AddSkinPicture(vinyls, name + doorline, texels, mask);
         files.push_back({"CARS\\" + name + "\\VINYLS.BIN", BuildStreamingPack(1, vinyls)});
 
         std::vector<StreamingMemberDesc> solids;
@@ -771,22 +800,10 @@ std::vector<DemoFile> BuildDemoCarFiles()
             std::string model = name + p.Model + "_A";
             if (strcmp(p.Stem, "BODY") == 0)
             {
-                // The body carries the car's mesh at four levels of detail ("_A" finest to "_D"),
-                // painted through the shared skin texture.
-                static const char *const skin[1] = {"DUMMY_SKIN1"};
+                // The body carries the car's shaped mesh at four levels of detail ("_A" finest to
+                // "_D"), painted through the car's skin.
                 for (int level = 0; level < 4; level++)
-                {
-                    const std::string levelModel = name + p.Model + "_" + (char)('A' + level);
-                    SolidPlatformDesc mesh = BuildDemoCarBodyLevelMesh(level);
-                    mesh.NameHash = bStringHash(levelModel.c_str());
-                    SolidDesc body = {levelModel.c_str(), bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 1.4f),
-                                      bVector3(0.0f, 0.0f, 0.8f), 2.5f};
-                    body.Textures = skin;
-                    body.TextureCount = 1;
-                    body.Platform = &mesh;
-                    solids.push_back(BuildSolidStreamingMember(body));
-                    solids.back().Compressed = true;
-                }
+                    solids.push_back(BuildDemoBodySolid(name + p.Model + "_" + (char)('A' + level), shape, level));
                 continue;
             }
             if (p.PartType == 27)
@@ -800,7 +817,7 @@ std::vector<DemoFile> BuildDemoCarFiles()
                 }
                 continue;
             }
-            solids.push_back(BuildDemoPartSolid(model, p.Stem));
+            solids.push_back(BuildDemoPartSolid(model, shape, p.Stem));
             solids.back().Compressed = true;
         }
         files.push_back({"CARS\\" + name + "\\GEOMETRY.BIN", BuildStreamingPack(2, solids)});

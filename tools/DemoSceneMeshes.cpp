@@ -2,6 +2,8 @@
 
 #include "base/StringHash.h"
 #include "render/engine/eMatrices.h"
+#include "tools/DemoCarBodies.h"
+#include "tools/DemoMeshBuilder.h"
 #include "tools/DemoTrack.h"
 
 #include <algorithm>
@@ -10,67 +12,10 @@
 #include <initializer_list>
 
 const char *const DemoCourseTextureNames[3] = {"DEMO_ROAD", "DEMO_VERGE", "DEMO_WALL"};
-const char *const DemoCarBodySolidName = "DEMO_CAR_BODY";
 const char *const DemoCourseSolidName = "DEMO_COURSE";
 
 namespace
 {
-
-// Vertices and indices of one mesh as they are added, with the mesh's box.
-struct MeshBuilder
-{
-    SolidPlatformDesc *Solid;
-    uint32_t FirstVertex = 0;
-    uint32_t FirstIndex = 0;
-    float Lo[3] = {1e30f, 1e30f, 1e30f};
-    float Hi[3] = {-1e30f, -1e30f, -1e30f};
-
-    explicit MeshBuilder(SolidPlatformDesc *solid) : Solid(solid)
-    {
-        FirstVertex = (uint32_t)(solid->Vertices.size() / solid->VertexStride);
-        FirstIndex = (uint32_t)solid->Indices.size();
-    }
-
-    uint16_t Vertex(const bVector3 &p, const bVector3 &n, uint32_t colour, float u, float v)
-    {
-        const uint32_t index = (uint32_t)(Solid->Vertices.size() / Solid->VertexStride);
-        std::vector<uint8_t> bytes(Solid->VertexStride, 0);
-        float position[3] = {p.x, p.y, p.z};
-        size_t at = 0;
-        std::memcpy(bytes.data(), position, 12);
-        at = 12;
-        if (Solid->VertexStride == 36)
-        {
-            const float normal[3] = {n.x, n.y, n.z};
-            std::memcpy(bytes.data() + at, normal, 12);
-            at += 12;
-        }
-        std::memcpy(bytes.data() + at, &colour, 4);
-        const float uv[2] = {u, v};
-        std::memcpy(bytes.data() + at + 4, uv, 8);
-        Solid->Vertices.insert(Solid->Vertices.end(), bytes.begin(), bytes.end());
-        for (int a = 0; a < 3; a++)
-        {
-            Lo[a] = std::min(Lo[a], position[a]);
-            Hi[a] = std::max(Hi[a], position[a]);
-        }
-        return (uint16_t)index;
-    }
-
-    // Corners in order round the quad; two triangles.
-    void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
-    {
-        for (uint16_t i : {a, b, c, a, c, d}) Solid->Indices.push_back(i);
-    }
-
-    void Finish(int texture, int light = MESH_DEFAULT_LIGHT_MATERIAL)
-    {
-        const uint32_t vertices = (uint32_t)(Solid->Vertices.size() / Solid->VertexStride) - FirstVertex;
-        const uint32_t indices = (uint32_t)Solid->Indices.size() - FirstIndex;
-        Solid->Meshes.push_back(
-            MakeSolidMesh(Lo, Hi, texture, light, FirstIndex, indices, FirstVertex, vertices));
-    }
-};
 
 const float kCourseStep = 10.0f;
 
@@ -150,87 +95,6 @@ template <typename F> TextureDesc PatternTexture(const char *name, int size, F t
     return t;
 }
 
-// A flat polygon of three or four corners as a fan, turned to face along its outward normal.
-void AddFacet(MeshBuilder &m, std::initializer_list<bVector3> corners, const bVector3 &normal, uint32_t colour)
-{
-    const bVector3 *c = corners.begin();
-    const bVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
-    const bVector3 turn(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-    const bool reversed = turn.x * normal.x + turn.y * normal.y + turn.z * normal.z < 0.0f;
-    uint16_t v[4];
-    const int n = (int)corners.size();
-    for (int k = 0; k < n; k++) v[k] = m.Vertex(c[reversed ? n - 1 - k : k], normal, colour, 0.0f, 0.0f);
-    for (int k = 1; k + 1 < n; k++)
-        for (uint16_t i : {v[0], v[k], v[k + 1]}) m.Solid->Indices.push_back(i);
-}
-
-bVector3 Unit(const bVector3 &v)
-{
-    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return bVector3(v.x / l, v.y / l, v.z / l);
-}
-
-// A roof over a rectangle at height z0 rising to a ridge along x at height z1 (x from r0 to r1):
-// two sloped sides and, where the ridge is shorter than the rectangle, sloped ends.
-void AddHipRoof(MeshBuilder &m, const bVector3 &lo, const bVector3 &hi, float r0, float r1, float z1, uint32_t colour)
-{
-    const float z0 = lo.z, ym = (lo.y + hi.y) * 0.5f;
-    const bVector3 a(lo.x, lo.y, z0), b(hi.x, lo.y, z0), c(hi.x, hi.y, z0), d(lo.x, hi.y, z0);
-    const bVector3 p(r0, ym, z1), q(r1, ym, z1);
-    const float rise = z1 - z0, half = (hi.y - lo.y) * 0.5f;
-    AddFacet(m, {a, b, q, p}, Unit(bVector3(0, -rise, half)), colour);
-    AddFacet(m, {c, d, p, q}, Unit(bVector3(0, rise, half)), colour);
-    AddFacet(m, {b, c, q}, Unit(bVector3(rise, 0, hi.x - r1)), colour);
-    AddFacet(m, {d, a, p}, Unit(bVector3(-rise, 0, r0 - lo.x)), colour);
-}
-
-// A box like AddBox's (four sides and the top, one mesh on texture 0 and the first light
-// material) with every face cut in two across its longer side, its texture coordinates running
-// over the whole face.
-void AddHalvedBox(SolidPlatformDesc *solid, const bVector3 &lo, const bVector3 &hi, uint32_t colour)
-{
-    struct Face
-    {
-        bVector3 Normal;
-        int Corners[4]; // bit 0 x, bit 1 y, bit 2 z of hi
-    };
-    static const Face kFaces[5] = {{bVector3(1, 0, 0), {1, 3, 7, 5}},  {bVector3(-1, 0, 0), {2, 0, 4, 6}},
-                                   {bVector3(0, 1, 0), {3, 2, 6, 7}},  {bVector3(0, -1, 0), {0, 1, 5, 4}},
-                                   {bVector3(0, 0, 1), {4, 5, 7, 6}}};
-    static const float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    auto corner = [&](int bits) {
-        return bVector3(bits & 1 ? hi.x : lo.x, bits & 2 ? hi.y : lo.y, bits & 4 ? hi.z : lo.z);
-    };
-    MeshBuilder m(solid);
-    for (const Face &f : kFaces)
-    {
-        bVector3 c[4];
-        for (int k = 0; k < 4; k++) c[k] = corner(f.Corners[k]);
-        const bVector3 e01 = c[1] - c[0], e12 = c[2] - c[1];
-        // Cut across the longer pair of edges: between the midpoints of 0-1 and 3-2, or of 1-2 and 0-3.
-        const bool along01 = e01.x * e01.x + e01.y * e01.y + e01.z * e01.z >= e12.x * e12.x + e12.y * e12.y + e12.z * e12.z;
-        const int a0 = along01 ? 0 : 1, a1 = along01 ? 1 : 2, b0 = along01 ? 3 : 0, b1 = along01 ? 2 : 3;
-        auto mid = [&](int i, int j) {
-            return bVector3((c[i].x + c[j].x) * 0.5f, (c[i].y + c[j].y) * 0.5f, (c[i].z + c[j].z) * 0.5f);
-        };
-        uint16_t v[6];
-        for (int k = 0; k < 4; k++) v[k] = m.Vertex(c[k], f.Normal, colour, kUv[k][0], kUv[k][1]);
-        v[4] = m.Vertex(mid(a0, a1), f.Normal, colour, (kUv[a0][0] + kUv[a1][0]) * 0.5f, (kUv[a0][1] + kUv[a1][1]) * 0.5f);
-        v[5] = m.Vertex(mid(b0, b1), f.Normal, colour, (kUv[b0][0] + kUv[b1][0]) * 0.5f, (kUv[b0][1] + kUv[b1][1]) * 0.5f);
-        if (along01)
-        {
-            m.Quad(v[0], v[4], v[5], v[3]);
-            m.Quad(v[4], v[1], v[2], v[5]);
-        }
-        else
-        {
-            m.Quad(v[0], v[1], v[4], v[5]);
-            m.Quad(v[5], v[4], v[2], v[3]);
-        }
-    }
-    m.Finish(0, 0);
-}
-
 } // namespace
 
 SolidPlatformDesc BuildDemoCourseMesh()
@@ -253,6 +117,30 @@ SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, f
     d.NameHash = bStringHash(name);
     d.VertexStride = 24;
     AddBox(&d, bVector3(-halfX, -halfY, 0.0f), bVector3(halfX, halfY, height), colour, 0, 1);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoStartLineMesh(const char *name)
+{
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(name);
+    d.VertexStride = 24;
+    AddBox(&d, bVector3(-0.4f, -DEMO_ROAD_HALF_WIDTH, 0.0f), bVector3(0.4f, DEMO_ROAD_HALF_WIDTH, 0.02f), 0xFFFFFFFFu, 1, 1);
+    return d;
+}
+
+SolidPlatformDesc BuildDemoGantryMesh(const char *name)
+{
+    SolidPlatformDesc d;
+    d.NameHash = bStringHash(name);
+    d.VertexStride = 24;
+    const float post = 0.25f, top = DEMO_GANTRY_HEIGHT;
+    for (float y : {-DEMO_GANTRY_POST, DEMO_GANTRY_POST})
+        AddBox(&d, bVector3(-post, y - post, 0.0f), bVector3(post, y + post, top), 0xFFFFFFFFu, 0, 0);
+    AddBox(&d, bVector3(-0.3f, -DEMO_GANTRY_POST - post, top - 0.8f), bVector3(0.3f, DEMO_GANTRY_POST + post, top),
+           0xFFFFFFFFu, 0, 0);
+    AddBox(&d, bVector3(-0.05f, -DEMO_GANTRY_POST + post, top - 1.9f), bVector3(0.05f, DEMO_GANTRY_POST - post, top - 0.8f),
+           0xFFFFFFFFu, 1, 1);
     return d;
 }
 
@@ -312,57 +200,6 @@ SolidPlatformDesc BuildDemoSkyDomeMesh(uint32_t hash, float radius)
     band(kSkyCapRings, (int)(sizeof(kSkyCapRings) / sizeof(kSkyCapRings[0])), true);
     // Seen from inside: every triangle turned round.
     for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) std::swap(d.Indices[i + 1], d.Indices[i + 2]);
-    return d;
-}
-
-SolidPlatformDesc BuildDemoCarBodyMesh()
-{
-    SolidPlatformDesc d;
-    d.NameHash = bStringHash(DemoCarBodySolidName);
-    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
-    d.VertexStride = 36;
-    AddBox(&d, bVector3(-2.2f, -0.9f, 0.2f), bVector3(2.2f, 0.9f, 0.8f), 0xFFFFFFFFu, 0, 0, 0);
-    AddBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), 0xFFFFFFFFu, 0, 0, 0);
-    return d;
-}
-
-SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level)
-{
-    if (level == 1) return BuildDemoCarBodyMesh();
-    SolidPlatformDesc d;
-    d.NameHash = bStringHash(DemoCarBodySolidName);
-    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
-    d.VertexStride = 36;
-    const uint32_t white = 0xFFFFFFFFu;
-    const bVector3 lo(-2.2f, -0.9f, 0.2f);
-    switch (level)
-    {
-    case 0: // the two boxes with every face halved: 40 triangles
-        AddHalvedBox(&d, lo, bVector3(2.2f, 0.9f, 0.8f), white);
-        AddHalvedBox(&d, bVector3(-1.2f, -0.75f, 0.8f), bVector3(0.9f, 0.75f, 1.4f), white);
-        break;
-    case 2: // one box to the cabin's mid height: 10 triangles
-        AddBox(&d, lo, bVector3(2.2f, 0.9f, 1.1f), white, 0, 0, 0);
-        break;
-    default: // one roof over the car's footprint: 6 triangles
-    {
-        MeshBuilder m(&d);
-        AddHipRoof(m, lo, bVector3(2.2f, 0.9f, 0.2f), -1.2f, 0.9f, 1.2f, white);
-        m.Finish(0, 0);
-        break;
-    }
-    }
-    return d;
-}
-
-SolidPlatformDesc BuildDemoTrafficBodyMesh()
-{
-    SolidPlatformDesc d;
-    d.SolidFlags = SOLID_PLATFORM_FLAG_CAR;
-    d.VertexStride = 36;
-    const float *lo = DEMO_TRAFFIC_BODY_MIN, *hi = DEMO_TRAFFIC_BODY_MAX;
-    AddBox(&d, bVector3(lo[0], lo[1], lo[2]), bVector3(hi[0], hi[1], 0.8f), 0xFFFFFFFFu, 0, 0, 0);
-    AddBox(&d, bVector3(-2.1f, -0.8f, 0.8f), bVector3(0.8f, 0.8f, hi[2]), 0xFFFFFFFFu, 0, 0, 0);
     return d;
 }
 
@@ -526,6 +363,17 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
         return inside ? 0xFFFFFFFFu : 0x00FFFFFFu;
     }));
     t.push_back(SolidColourTexture("WHITE16X16_NOALPHA", 16, 0xFFFFFFFFu));
+    // The soft outline of the cars' projected shadows (known by its hash): black, opaque across
+    // the outline (u up to 0.155) and fading out across the rim to nothing at u = 1.
+    TextureDesc outline = PatternTexture("CAR_OUTLINE_SHADOW", 32, [](int x, int) {
+        const float u = ((float)x + 0.5f) / 32.0f, t = u <= 0.155f ? 0.0f : (u - 0.155f) / 0.845f;
+        return (uint32_t)std::lround((1.0f - t) * (1.0f - t) * 255.0f) << 24;
+    });
+    outline.Hash = DEMO_OUTLINE_SHADOW_HASH;
+    outline.BlendMode = 1;
+    t.push_back(outline);
+    // The glass the car draw swaps in for every car window.
+    t.push_back(SolidColourTexture("WINDOW", 8, 0xFF1E2630u));
     // The environment faces: sky blue above, grey ground below, the horizon between.
     static const char *const kFaces[6] = {"XPOS", "XNEG", "YPOS", "YNEG", "ZPOS", "ZNEG"};
     for (int face = 0; face < 6; face++)
@@ -541,6 +389,25 @@ std::vector<TextureDesc> BuildDemoRendererTextures()
         return (x % 8 == 3 && y % 8 == 5) ? 0xFF404040u : 0xFF808080u;
     }));
     return t;
+}
+
+// A black and white chequer of 8-texel squares.
+static TextureDesc Chequers(const char *name, int width, int height)
+{
+    const uint32_t black = 0xFF141414u, white = 0xFFF0F0F0u;
+    TextureDesc d;
+    d.Name = name;
+    d.Width = width;
+    d.Height = height;
+    d.Format = 32;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) d.Texels.push_back(((x / 8 + y / 8) % 2) != 0 ? black : white);
+    return d;
+}
+
+std::vector<TextureDesc> BuildDemoStartFinishTextures()
+{
+    return {Chequers("DEMO_CHECKER_LINE", 16, 256), Chequers("DEMO_CHECKER_BANNER", 320, 16)};
 }
 
 std::vector<TextureDesc> BuildDemoCourseTextures()

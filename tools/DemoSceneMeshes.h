@@ -1,10 +1,11 @@
 #pragma once
 // The demo circuit's platform meshes: the course (road, verges and walls all
-// the way round), box models for its buildings and scenery, and the demo car's
-// body. Scenery uses the world effect's 24-byte vertices (position, colour,
-// texture coordinates), the car body the car effect's 36-byte ones (position,
-// normal, colour, texture coordinates). Also the textures the renderer looks
-// up by name, and the course's own textures.
+// the way round), box models for its buildings and scenery, the start and
+// finish, and the demo cars' wheels and callipers (their bodies are
+// tools/DemoCarBodies.h). Scenery uses the world effect's 24-byte vertices
+// (position, colour, texture coordinates), the car parts the car effect's
+// 36-byte ones (position, normal, colour, texture coordinates). Also the
+// textures the renderer looks up by name, and the course's own textures.
 #include "base/bMatrix.h"
 #include "tools/SolidPlatformWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -24,6 +25,15 @@ SolidPlatformDesc BuildDemoCourseMesh();
 // A box standing on z = 0, centred on the origin, its sides on texture 0 and
 // its top on texture 1 (two meshes), coloured by its vertices.
 SolidPlatformDesc BuildDemoBoxMesh(const char *name, float halfX, float halfY, float height, uint32_t colour);
+// The start and finish line: a flat band across the road (x along the track, 0.8 long, 14 across,
+// 0.02 high), its top on texture 1 (the chequers).
+SolidPlatformDesc BuildDemoStartLineMesh(const char *name);
+// The gantry over the start and finish line: two posts on the verges, a beam across the road and
+// a chequered banner hanging from it (x along the track). Posts and beam on texture 0, the banner
+// on texture 1.
+SolidPlatformDesc BuildDemoGantryMesh(const char *name);
+const float DEMO_GANTRY_POST = 9.0f;   // the posts' distance either side of the centre line
+const float DEMO_GANTRY_HEIGHT = 6.4f; // the beam's top
 // A sky dome: a sphere of rings about the origin seen from inside (32 segments round), its walls
 // on texture 0 (the sky) from the nadir up to DEMO_SKY_CAP_ELEVATION and the cap above on texture 1.
 // Both textures hold a gradient down their rows: the rings' texture coordinate v runs with the
@@ -39,20 +49,6 @@ float DemoSkyDomeT(float elevation, bool cap);
 float DemoSkyDomeV(float elevation, bool cap);
 constexpr float DEMO_SKY_CAP_ELEVATION = 60.0f, DEMO_SKY_HORIZON_SHARE = 0.75f;
 constexpr int DEMO_SKY_TEXTURE_HEIGHT = 128, DEMO_SKY_CAP_TEXTURE_HEIGHT = 32;
-// The demo car's body: a lower and a cabin box with face normals, on texture 0
-// and the solid's first light material, flagged as a car (4.4 m long along +x, 1.8 m wide, 1.4 m high, standing on z = 0).
-SolidPlatformDesc BuildDemoCarBodyMesh();
-// The body at a level of detail, each of fewer triangles within the same bounds: 0 the two boxes
-// with every face halved (40), 1 the body above (20), 2 one box to the cabin's mid height (10),
-// 3 one roof over the car's footprint (6).
-SolidPlatformDesc BuildDemoCarBodyLevelMesh(int level);
-// The demo traffic car's body: the same outline as the demo car's, with a cabin that runs back to
-// the tail like an estate's, so traffic is told from the racers at a glance. It fills the box
-// from DEMO_TRAFFIC_BODY_MIN to DEMO_TRAFFIC_BODY_MAX (model space: x forward, y left, z up).
-SolidPlatformDesc BuildDemoTrafficBodyMesh();
-const float DEMO_TRAFFIC_BODY_MIN[3] = {-2.2f, -0.9f, 0.2f};
-const float DEMO_TRAFFIC_BODY_MAX[3] = {2.2f, 0.9f, 1.4f};
-
 // The demo wheels. A wheel model's axle runs along y with the outside at y = 0 and the wheel
 // reaching in along +y; x forward, z up, the hub at the origin (the car draw places it so). The
 // rim face is the rim's size (inches across) in radius, the tyre stands DEMO_TYRE_SIDEWALL
@@ -80,8 +76,6 @@ const float DEMO_CALIPER_MAX[3] = {-0.06f, 0.05f, 0.13f};
 const uint32_t DEMO_CALIPER_COLOUR = 0xFFB02020u;
 SolidPlatformDesc BuildDemoCaliperMesh();
 
-// The body's solid name in the demo car's solid pack.
-extern const char *const DemoCarBodySolidName;
 // The course's solid in the demo circuit's solid pack (its platform mesh is BuildDemoCourseMesh's).
 extern const char *const DemoCourseSolidName;
 
@@ -101,7 +95,11 @@ const float kDemoMirrorCorner = 10.0f;
 const int kDemoMirrorTexels = 64;
 
 // The textures the renderer looks up by name ("HEADLIGHTS", "RVM", "TIREMASK", "RVM_MASK",
-// "WHITE16X16_NOALPHA", the six environment faces and "RAINDROPPC").
+// "WHITE16X16_NOALPHA", the six environment faces, "RAINDROPPC" and the cars' window glass
+// "WINDOW") and the cars' shadow outline it looks up by hash (DEMO_OUTLINE_SHADOW_HASH).
 std::vector<TextureDesc> BuildDemoRendererTextures();
 // The course's textures in the order of its table.
 std::vector<TextureDesc> BuildDemoCourseTextures();
+// The start and finish's chequers: along the line ("DEMO_CHECKER_LINE", two squares along the
+// track, 32 across) and along the banner ("DEMO_CHECKER_BANNER", 40 across, two high).
+std::vector<TextureDesc> BuildDemoStartFinishTextures();

@@ -14,11 +14,13 @@ const char *const DemoGlobalTextureNames[] = {"DEFAULTALPHA", "GLOBAL_FLAT", "GL
                                               "DYNO_ROLLER"};
 const int DemoGlobalTextureCount = 5;
 const char *const DemoAnimatedFrameNames[4] = {"GLOBAL_BLINK0", "GLOBAL_BLINK1", "GLOBAL_BLINK2", "GLOBAL_BLINK3"};
-const char *const DemoTrackTextureNames[] = {"DEMO_BARK", "DEMO_LEAVES", "DEMO_CONCRETE", "DEMO_METAL",
-                                             "DEMO_SIGN", "DEMO_ROAD",   "DEMO_VERGE",    "DEMO_WALL"};
-const int DemoTrackTextureCount = 8;
+const char *const DemoTrackTextureNames[] = {"DEMO_BARK", "DEMO_LEAVES", "DEMO_CONCRETE",     "DEMO_METAL",
+                                             "DEMO_SIGN", "DEMO_ROAD",   "DEMO_VERGE",        "DEMO_WALL",
+                                             "DEMO_CHECKER_LINE", "DEMO_CHECKER_BANNER"};
+const int DemoTrackTextureCount = 10;
 
-// The circuit's scenery models (each with its three levels of detail) and the textures they name.
+// The circuit's scenery models (each with its three levels of detail) and the textures they name:
+// boxes, or meshes of their own (the start and finish line and its gantry).
 static const struct
 {
     const char *Name;
@@ -26,11 +28,14 @@ static const struct
     const char *Textures[2];
     float HalfX, HalfY, Height; // its box mesh: sides on the first texture, top on the second
     uint32_t Colour;
+    SolidPlatformDesc (*Build)(const char *name); // its own mesh, or null for the box
 } kSceneryModels[] = {
-    {"DEMO_TREE", 4.0f, {"DEMO_BARK", "DEMO_LEAVES"}, 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu},
-    {"DEMO_GRANDSTAND", 20.0f, {"DEMO_CONCRETE", "DEMO_SIGN"}, 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu},
-    {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}, 1.5f, 0.3f, 1.0f, 0xFFFFFFFFu},
-    {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}, 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu},
+    {"DEMO_TREE", 4.0f, {"DEMO_BARK", "DEMO_LEAVES"}, 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu, nullptr},
+    {"DEMO_GRANDSTAND", 20.0f, {"DEMO_CONCRETE", "DEMO_SIGN"}, 12.0f, 6.0f, 9.0f, 0xFFFFFFFFu, nullptr},
+    {"DEMO_BARRICADE", 3.0f, {"DEMO_METAL", "DEMO_SIGN"}, 1.5f, 0.3f, 1.0f, 0xFFFFFFFFu, nullptr},
+    {"DEMO_LAMP", 2.0f, {"DEMO_METAL", "DEMO_CONCRETE"}, 0.15f, 0.15f, 8.0f, 0xFFFFFFFFu, nullptr},
+    {"DEMO_START_LINE", 8.0f, {"DEMO_CHECKER_LINE", "DEMO_CHECKER_LINE"}, 0, 0, 0, 0, BuildDemoStartLineMesh},
+    {"DEMO_GANTRY", 10.0f, {"DEMO_METAL", "DEMO_CHECKER_BANNER"}, 0, 0, 0, 0, BuildDemoGantryMesh},
 };
 // The world models are lit white boxes: their vertex colours show as they are.
 static const char *const kWorldModelTextures[2] = {"DEMO_WHITE", "DEMO_WHITE"};
@@ -47,8 +52,9 @@ const std::vector<DemoWorldModelSolid> &GetDemoWorldModelSolids()
     return kSolids;
 }
 
-const char *const DemoSceneryModelNames[] = {"DEMO_TREE", "DEMO_GRANDSTAND", "DEMO_BARRICADE", "DEMO_LAMP"};
-const int DemoSceneryModelCount = 4;
+const char *const DemoSceneryModelNames[] = {"DEMO_TREE",  "DEMO_GRANDSTAND", "DEMO_BARRICADE",
+                                             "DEMO_LAMP",  "DEMO_START_LINE", "DEMO_GANTRY"};
+const int DemoSceneryModelCount = 6;
 
 // A palettised checker of two palette entries.
 static TextureDesc PalettisedTexture(const char *name, int size, uint32_t first, uint32_t second)
@@ -109,6 +115,8 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     };
     for (const TextureDesc &t : BuildDemoCourseTextures())
         textures.push_back(t);
+    for (const TextureDesc &t : BuildDemoStartFinishTextures())
+        textures.push_back(t);
     AppendDemoEffectTextures(&textures);
     AppendDemoWeatherTextures(&textures);
     w.AlignNextChunk(16);
@@ -128,7 +136,8 @@ void WriteDemoTrackTextureChunks(ChunkWriter &w)
     {
         for (int lod = 0; lod < 3; lod++)
         {
-            meshes[n] = BuildDemoBoxMesh(names[n].c_str(), m.HalfX, m.HalfY, m.Height, m.Colour);
+            meshes[n] = m.Build != nullptr ? m.Build(names[n].c_str())
+                                           : BuildDemoBoxMesh(names[n].c_str(), m.HalfX, m.HalfY, m.Height, m.Colour);
             SolidDesc s = {names[n++].c_str(), bVector3(-m.Radius, -m.Radius, 0.0f),
                            bVector3(m.Radius, m.Radius, m.Radius), bVector3(0.0f, 0.0f, m.Radius * 0.5f), m.Radius};
             s.Textures = m.Textures;

@@ -108,6 +108,17 @@ static const DemoSceneryDesc sScenery[] = {
     {3, 800.0f, 14.0f, 2.0f, 0x60},
 };
 
+// The start and finish, at track distance 0: the line across the road and the gantry over it
+// (scenery only: nothing collides with them), by model name and the half size of their boxes.
+static const struct
+{
+    const char *Model;
+    float Radius, HalfSize;
+} sStartFinish[] = {
+    {"DEMO_START_LINE", 8.0f, 8.0f},
+    {"DEMO_GANTRY", 10.0f, 10.0f},
+};
+
 // Trigger spheres: a bush beside the course and the start gate.
 static const struct
 {
@@ -393,6 +404,20 @@ static std::vector<uint8_t> BuildSceneryTree(const DemoSectionDesc &section)
     if (section.Number == SectionAt(bVector2(grid.x, grid.y)))
         d.Instances.push_back({courseModel, kCourseCentre, 0.0f, kCourseHalfSize,
                                (uint16_t)(SCENERY_FLAG_VIEW_KINDS | SCENERY_FLAG_NO_MATRIX), -1});
+    // The start and finish last of all, so that every other instance keeps its number.
+    const bVector3 line = Point3(0.0f, 0.0f, 0.0f);
+    if (section.Number == SectionAt(bVector2(line.x, line.y)))
+    {
+        const bVector2 dir = GetDemoTrackDirection(0.0f);
+        const float heading = std::atan2(dir.y, dir.x) * 180.0f / 3.14159265f;
+        for (const auto &f : sStartFinish)
+        {
+            const std::string name = f.Model;
+            d.Models.push_back({{name + "_LOD0", name, name + "_LOD2"}, f.Radius});
+            d.Instances.push_back({(int)d.Models.size() - 1, line, heading, bVector3(f.HalfSize, f.HalfSize, f.HalfSize),
+                                   (uint16_t)SCENERY_FLAG_VIEW_KINDS, -1});
+        }
+    }
     ChunkWriter w;
     WriteSectionSceneryChunk(w, d);
     WriteDemoSectionProps(w, section.Number);

@@ -18,6 +18,7 @@
 #include "render/views/eRenderTarget.h"
 #include "render/views/eView.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/RenderTestContext.h"
 #include "tools/SolidPlatformWriter.h"
@@ -288,7 +289,7 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
                           DemoTrackPlacement(45.0f, -26.0f)});
     ePlatformSolid *treeSolid = r.AddSolid(BuildDemoBoxMesh("BENCH_TREE", 0.6f, 0.6f, 7.0f, 0xFFFFFFFFu));
     for (float s : {15.0f, 28.0f, 70.0f, 120.0f, 230.0f}) sDemoScene.push_back({treeSolid, tree, 2, DemoTrackPlacement(s, 20.0f)});
-    sDemoScene.push_back({r.AddSolid(BuildDemoCarBodyMesh()), table({plain("BENCH_PAINT", 0xFFFFFFFF)}), 1,
+    sDemoScene.push_back({r.AddSolid(BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 1)), table({plain("BENCH_PAINT", 0xFFFFFFFF)}), 1,
                           DemoTrackPlacement(12.0f, -3.0f)});
     gRenderPassLinks.GetGameFlowState = [] { return (int)RENDER_GAMEFLOW_RACING; };
     gRenderPassLinks.RenderRaceCars = [](eView *view) {

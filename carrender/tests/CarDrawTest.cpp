@@ -15,7 +15,12 @@
 #include "render/views/eView.h"
 #include "render/engine/ePoly.h"
 #include "render/lighting/eLightContext.h"
+#include "race/coordinator/Player.h"
+#include "render/packs/TextureInfo.h"
+#include "render/passes/MeshRender.h"
 #include "render/views/Camera.h"
+#include "render/views/CameraMover.h"
+#include "render/views/eEffect.h"
 
 #include <cmath>
 #include <cstring>
@@ -512,3 +517,77 @@ TEST_F(CarDrawTest, AParkedTrafficCarIsNotDrawnEvenRightBelowTheCamera)
     DestroyCarRenderInfo(info);
 }
 } // namespace
+
+namespace
+{
+// The matrix a queued strip of a texture was handed, or null when none was queued.
+const bMatrix4 *QueuedStripMatrix(const TextureInfo *texture)
+{
+    const TextureBucket *b = eGetFirstBucket(texture->DrawGroup, texture->DrawLayer, EFFECT_WORLD_NODEPTH);
+    return b != nullptr && b->Texture == texture && !b->Entries.IsEmpty() ? b->Entries.GetHead()->Matrix : nullptr;
+}
+} // namespace
+
+// The shadows are drawn with a matrix that scales the world about the camera by (d - 0.104) / d,
+// d the camera's distance to the car (0.023 while player 1 looks through another camera than the
+// race camera): the car's place comes 0.104 nearer the camera and the shadow's screen position
+// does not move.
+TEST_F(CarDrawTest, TheShadowIsDrawnPulledTowardTheCamera)
+{
+    Car *car = nullptr;
+    CarRenderInfo *info = FarCarOnItsWheels(&car);
+    ASSERT_NE(info, nullptr);
+    eInitMeshRender();
+    // A shadow texture in pool memory (its references are 32-bit).
+    uint32_t *texels = (uint32_t *)bMalloc(16, 0);
+    TextureInfo *shadow = (TextureInfo *)bMalloc(sizeof(TextureInfo), 0);
+    for (int i = 0; i < 4; i++) texels[i] = 0x80000000u;
+    shadow->Init("TEST_SHADOW", texels, 2, 2, 32, nullptr, 0, 0, 0);
+    info->ShadowTexture = shadow;
+    const int option = TheRenderOptions.CarShadowEnable;
+    TheRenderOptions.CarShadowEnable = 1;
+    // The test world has no ground: the front end's flat grid is drawn whole.
+    sFlowState = RENDER_GAMEFLOW_IN_FRONTEND;
+    eView *view = OpenView(1);
+    const bVector3 at(0, 0, 20);
+    bMatrix4 upright, turned;
+    UprightAndTurnedOver(&upright, &turned);
+    const bVector3 eye = view->GetCamera()->position.Vec3();
+    const float d = std::sqrt(bDot(at - eye, at - eye));
+    Player player(0, 0);
+    Player *const before = gPlayers[0];
+    gPlayers[0] = &player;
+    struct Mover : CameraMover
+    {
+        explicit Mover(int kind) : CameraMover(-1, kind) {}
+    } chase(CAMERA_MOVER_CHASE), orbit(CAMERA_MOVER_ORBIT_CAR);
+    const struct
+    {
+        CameraMover *Mover;
+        float Pull;
+    } cases[] = {{nullptr, 0.104f}, {&chase, 0.104f}, {&orbit, 0.023f}};
+    for (const auto &c : cases)
+    {
+        player.cameraMover = c.Mover;
+        DrawsWithWheels(info, view, at, upright);
+        const bMatrix4 *m = QueuedStripMatrix(shadow);
+        ASSERT_NE(m, nullptr) << "the ground grid was queued";
+        const float s = (d - c.Pull) / d;
+        bVector3 moved, far;
+        bMulMatrixVector3(&moved, *m, at);
+        EXPECT_NEAR(moved.z, eye.z + s * (at.z - eye.z), 1e-4f) << c.Pull;
+        EXPECT_NEAR(std::sqrt(bDot(moved - eye, moved - eye)), d - c.Pull, 1e-4f) << c.Pull;
+        bMulMatrixVector3(&far, *m, bVector3(3, 4, 30));
+        EXPECT_NEAR(far.x, 3.0f * s, 1e-4f) << "every point scales about the camera";
+        eFlushBuckets();
+    }
+    player.cameraMover = nullptr;
+    gPlayers[0] = before;
+    sFlowState = RENDER_GAMEFLOW_RACING;
+    TheRenderOptions.CarShadowEnable = option;
+    info->ShadowTexture = nullptr;
+    bFree(shadow);
+    bFree(texels);
+    eShutdownMeshRender();
+    DestroyCarRenderInfo(info);
+}

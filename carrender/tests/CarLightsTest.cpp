@@ -32,6 +32,69 @@ TEST(CarLightGlows, TrafficShowsHeadlightsOnlyWhenOnAndBrakingDrivesEveryBrakeLi
     EXPECT_EQ(GetCarFlareIntensity(braking, 0x12345678u, 0.0f), 0.0f) << "other markers";
 }
 
+// An upgraded spoiler covers the centre brake light of car types 5, 11, 12, 24, 25 and 30; a stock
+// spoiler, no spoiler or another car type leaves it.
+TEST(CarLightGlows, AnUpgradedSpoilerCoversTheCentreBrakeLightOfSomeCarTypes)
+{
+    CarPart stock = {}, upgraded = {};
+    stock.PartType = upgraded.PartType = CARSLOT_SPOILER;
+    upgraded.LevelAndKit = 2 << 5;
+    for (int type = 0; type < 32; type++)
+    {
+        const bool listed = type == 5 || type == 11 || type == 12 || type == 24 || type == 25 || type == 30;
+        EXPECT_EQ(SpoilerHidesCentreBrakeLight(type, &upgraded), listed) << type;
+        EXPECT_FALSE(SpoilerHidesCentreBrakeLight(type, &stock)) << type;
+        EXPECT_FALSE(SpoilerHidesCentreBrakeLight(type, nullptr)) << type;
+    }
+}
+
+// The ride's extra part filters the lights: a BRAKELIGHT part takes every brake-light glow off
+// (left, right and centre), a HEADLIGHT part the headlight glows; any other part neither.
+TEST(CarLightGlows, TheRidesExtraPartFiltersTheBrakeOrHeadLights)
+{
+    const struct
+    {
+        int PartType;
+        bool Heads, Brakes;
+    } cases[] = {{CARPART_TYPE_BRAKELIGHT, true, false}, {CARPART_TYPE_HEADLIGHT, false, true}, {CARPART_TYPE_HOOD, true, true}};
+    for (const auto &c : cases)
+    {
+        CarPart extra = {};
+        extra.PartType = (int8_t)c.PartType;
+        CarGlowIntensities i = ComputeCarGlowIntensities(false, true, true, false);
+        ApplyCarLightFilter(&extra, &i);
+        EXPECT_EQ(GetCarFlareIntensity(i, kLeftHead, 0.0f) > 0.0f, c.Heads) << c.PartType;
+        EXPECT_EQ(GetCarFlareIntensity(i, kLeftBrake, 0.0f) > 0.0f, c.Brakes) << c.PartType;
+        EXPECT_EQ(GetCarFlareIntensity(i, kCentreBrake, 0.0f) > 0.0f, c.Brakes) << c.PartType;
+    }
+    CarGlowIntensities i = ComputeCarGlowIntensities(false, true, true, false);
+    ApplyCarLightFilter(nullptr, &i);
+    EXPECT_GT(GetCarFlareIntensity(i, kCentreBrake, 0.0f), 0.0f) << "no extra part: no filter";
+}
+
+// A car's glows take the filter from its ride's extra part.
+TEST(CarLightGlows, ACarsGlowsFollowItsRidesExtraPart)
+{
+    TestCarData data;
+    data.SetUp();
+    data.Build({{CARSLOT_BASE, "COUPE_BASE"}});
+    CarRenderInfo *info = CreateCarRenderInfo(data.Ride.get(), nullptr);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(GetCarGlowIntensities(info, 0).NoBrakeLights);
+    CarPart brakelight = {};
+    brakelight.PartType = CARPART_TYPE_BRAKELIGHT;
+    data.Ride->SetExtraPart(&brakelight);
+    EXPECT_TRUE(GetCarGlowIntensities(info, 0).NoBrakeLights);
+    EXPECT_FALSE(GetCarGlowIntensities(info, 0).NoHeadlights);
+    RideInfo copy(*data.Ride);
+    EXPECT_EQ(copy.GetExtraPart(), &brakelight) << "copied with the ride";
+    copy.Init(0, 0, 0, 0);
+    EXPECT_EQ(copy.GetExtraPart(), nullptr) << "none after Init";
+    data.Ride->SetExtraPart(nullptr);
+    DestroyCarRenderInfo(info);
+    data.TearDown();
+}
+
 TEST(CarLightGlows, EachViewSetsItsOwnGlowStrengthSizeAndFade)
 {
     const eCarGlowFlareParams base = eGetCarGlowFlareBaseParams();

@@ -8,6 +8,7 @@
 #include "carrender/tests/CarRenderTestData.h"
 #include "race/RaceLinks.h"
 #include "race/coordinator/Player.h"
+#include "race/online/OnlineRaceManager.h"
 #include "race/rules/RaceParameters.h"
 #include "race/rules/RacingCar.h"
 #include "render/engine/RenderOptions.h"
@@ -98,6 +99,81 @@ TEST_F(CarPassesTest, ABlinkingCarSkipsEveryOtherFrameWhileTheWorldMoves)
     gWorldTime.TimeStep = 1.0f / 60.0f;
     gWorldTime.FrameCounter = 1;
     EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "a view that never blinks";
+}
+
+// While the view's player watches a scripted scene of an offline race, no car is hidden by its
+// spawn fade or its blinking; an online race that waits or races keeps hiding them.
+TEST_F(CarPassesTest, AScriptedSceneOfAnOfflineRaceHidesNoCar)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    Player player(0, 0);
+    Player *const before = gPlayers[0];
+    gPlayers[0] = &player;
+    car->SpawnFade = 1;
+    EXPECT_EQ(IsCarHiddenInView(car, View), 1) << "no scene: the fade hides it";
+    player.sceneCamera = 7;
+    EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "a scene of an offline race";
+    car->SpawnFade = 0;
+    car->StartBlink(5.0f);
+    gWorldTime.TimeStep = 1.0f / 60.0f;
+    for (int f = 0; f < 4; f++)
+    {
+        gWorldTime.FrameCounter = f;
+        EXPECT_EQ(IsCarHiddenInView(car, View), 0) << "nor by its blinking, frame " << f;
+    }
+    const uint8_t online = TheOnlineRaceManager.Online;
+    const int32_t state = TheOnlineRaceManager.State;
+    TheOnlineRaceManager.Online = 1;
+    const struct
+    {
+        int32_t State;
+        int Hidden;
+    } states[] = {{ONLINE_STATE_WAITING, 1}, {ONLINE_STATE_RACING, 1}, {ONLINE_STATE_SETUP, 0}, {ONLINE_STATE_OVER, 0}};
+    car->SpawnFade = 1;
+    for (const auto &s : states)
+    {
+        TheOnlineRaceManager.State = s.State;
+        EXPECT_EQ(IsCarHiddenInView(car, View), s.Hidden) << "online, state " << s.State;
+    }
+    TheOnlineRaceManager.Online = online;
+    TheOnlineRaceManager.State = state;
+    car->SpawnFade = 0;
+    gPlayers[0] = before;
+}
+
+// A car's ride variant, set or restored from a snapshot, refreshes the skins its render data
+// draws with (after the ride's skin changed); its models stay.
+TEST_F(CarPassesTest, ARestoredRideVariantRefreshesTheCarsSkins)
+{
+    Car *car = AddCar(1, DRIVER_KIND_RACER, 0, 0, 0);
+    ASSERT_NE(car, nullptr);
+    GetWorld()->RebuildCarArray();
+    CarRenderInfo *info = (CarRenderInfo *)car->RenderData;
+    ASSERT_NE(info, nullptr);
+    const eModel *model = info->PartModels[CARSLOT_BASE][0][0];
+    // The wheel skin's swap names the ride's dummy wheel texture.
+    const uint32_t wheel3 = bStringHash("DUMMY_WHEEL3"), wheel4 = bStringHash("DUMMY_WHEEL4");
+    car->Ride->SetDummySkin(3);
+    EXPECT_NE(info->BodyReplacements[6].Replacement, wheel3) << "the render data keeps its skins until told";
+    car->SetRideVariant(5);
+    EXPECT_EQ(car->Ride->GetVariant(), 5);
+    EXPECT_EQ(info->BodyReplacements[6].Replacement, wheel3);
+    EXPECT_EQ(info->PartModels[CARSLOT_BASE][0][0], model) << "the models stay";
+
+    // Written with variant 5; the skin changes and the variant moves on; the restore brings the
+    // variant back and with it the skins.
+    static uint8_t image[131072];
+    SnapshotStream s;
+    s.Init("REPLAY_RACE_SNAPSHOT");
+    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_WRITE);
+    ASSERT_FALSE(s.Failed);
+    car->Ride->SetDummySkin(4);
+    car->Ride->SetVariant(6);
+    SnapshotWorld(&s, image, (int)sizeof(image), SNAPSHOT_READ);
+    ASSERT_FALSE(s.Failed);
+    EXPECT_EQ(car->Ride->GetVariant(), 5);
+    EXPECT_EQ(((CarRenderInfo *)car->RenderData)->BodyReplacements[6].Replacement, wheel4);
 }
 
 TEST_F(CarPassesTest, TheLightTrailHistoryTakesOnePlaceAFrameInAThreeEntryRing)
@@ -222,9 +298,32 @@ TEST(CarMirror, TheReflectionMirrorsThroughTheRoadOrFlipsAnAirborneCar)
     MirrorCarMatrix(&airborne, 3);
     EXPECT_FLOAT_EQ(airborne.v0.z, 0.6f) << "three flagged wheels leave the other rows";
     EXPECT_FLOAT_EQ(airborne.v2.z, -1.0f);
-    EXPECT_TRUE(MirrorsAllCars(CAMERA_MOVER_ORBIT_CAR));
-    EXPECT_TRUE(MirrorsAllCars(CAMERA_MOVER_DEBUG_WORLD));
-    EXPECT_FALSE(MirrorsAllCars(CAMERA_MOVER_CHASE)) << "behind the race camera only the own car";
+}
+
+// The road reflection shows every car to the debug world, orbit and showcase cameras, and while
+// the player watches a scripted scene or its camera shows another kind of view, whatever the
+// camera; behind the race camera only the player's own car.
+TEST(CarMirror, TheReflectionShowsEveryCarDuringASceneOrAnotherViewKind)
+{
+    struct Mover : CameraMover
+    {
+        explicit Mover(int kind) : CameraMover(-1, kind) {}
+    };
+    Mover chase(CAMERA_MOVER_CHASE), orbit(CAMERA_MOVER_ORBIT_CAR), world(CAMERA_MOVER_DEBUG_WORLD),
+        showcase(CAMERA_MOVER_SHOWCASE);
+    EXPECT_TRUE(MirrorsAllCars(nullptr, &orbit));
+    EXPECT_TRUE(MirrorsAllCars(nullptr, &world));
+    EXPECT_TRUE(MirrorsAllCars(nullptr, &showcase));
+    EXPECT_FALSE(MirrorsAllCars(nullptr, &chase)) << "behind the race camera only the own car";
+    EXPECT_FALSE(MirrorsAllCars(nullptr, nullptr));
+    Player player(0, 0);
+    EXPECT_FALSE(MirrorsAllCars(&player, &chase));
+    player.sceneCamera = 3;
+    EXPECT_TRUE(MirrorsAllCars(&player, &chase)) << "a scripted scene";
+    EXPECT_TRUE(MirrorsAllCars(&player, nullptr)) << "a scripted scene without a camera of the player's";
+    player.sceneCamera = 0;
+    player.cameraEvent = CAMERA_EVENT_JUMPVIEW;
+    EXPECT_TRUE(MirrorsAllCars(&player, &chase)) << "a view kind other than 0";
 }
 
 TEST(CarMirror, TheDetailOptionSetsTheLeastLevels)

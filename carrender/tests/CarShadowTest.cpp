@@ -1,10 +1,14 @@
 // The projected shadow's sun, hull and alpha, and the ground grid's size and alpha.
 #include "carrender/CarDraw.h"
 #include "carrender/CarShadow.h"
+#include "physics/collision/CollisionShape.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -75,7 +79,7 @@ TEST(CarShadow, TheHullOfASquareWithInnerPointsIsItsFourCorners)
     bVector3 p[6] = {bVector3(0, 0, 0), bVector3(2, 0, 0), bVector3(1, 1, 0),
                      bVector3(2, 2, 0), bVector3(0, 2, 0), bVector3(1, 0.5f, 0)};
     int n = 6;
-    ShadowHullProject(p, &n, nullptr, 5.0f, 0.06f, true);
+    ShadowHullProject(p, &n, nullptr, 5.0f, 0.06f, true, {bVector3(1, 1, 5), bVector3(0, 0, 1)});
     ASSERT_EQ(n, 4);
     for (int i = 0; i < n; i++) EXPECT_FLOAT_EQ(p[i].z, 5.06f);
     bVector3 chamfered[SHADOW_MAX_CHAMFER_POINTS];
@@ -93,7 +97,7 @@ TEST(CarShadow, AShapeOfMoreThanSixtyFourPointsUsesItsFirstSixtyFour)
         p[i] = bVector3(std::cos(a) * 10.0f, std::sin(a) * 10.0f, 0.0f);
     }
     int n = 100;
-    ShadowHullProject(p, &n, nullptr, 0.0f, 0.0f, true);
+    ShadowHullProject(p, &n, nullptr, 0.0f, 0.0f, true, {bVector3(0, 0, 0), bVector3(0, 0, 1)});
     EXPECT_EQ(n, 64);
     bVector3 chamfered[SHADOW_MAX_CHAMFER_POINTS];
     EXPECT_EQ(ShadowChamfer(p, 100, chamfered), SHADOW_MAX_CHAMFER_POINTS);
@@ -102,6 +106,9 @@ TEST(CarShadow, AShapeOfMoreThanSixtyFourPointsUsesItsFirstSixtyFour)
 
 namespace
 {
+// The ground under the car: flat at z 2.
+const ShadowGroundReference kFlatAt2 = {bVector3(0, 0, 2), bVector3(0, 0, 1)};
+
 // Flat ground at z 2 except a hole (no ground) over x < 0 and a step up of 10 over x > 5.
 float HoledGround(void *, const bVector3 &at, int *found)
 {
@@ -126,7 +133,7 @@ TEST(CarShadowGrid, MissingGroundTakesTheNearestWheelsPlaneElseTheLastGoodHeight
     int failures[4] = {0, 0, 0, 0};
     // Columns x -2..1: the first two over the hole, served by the left wheels' slope.
     FlatGrid(grid, -2.0f);
-    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, failures);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, kFlatAt2, failures);
     EXPECT_FLOAT_EQ(grid[0].z, 1.0f + 0.5f * 1.0f + 0.04f) << "on the slope one unit from the wheel";
     EXPECT_FLOAT_EQ(grid[2].z, 2.04f) << "found ground";
     EXPECT_FLOAT_EQ(grid[5].z, 1.0f + 0.5f * 2.0f + 0.08f + 0.04f) << "an inner vertex is lifted";
@@ -135,7 +142,7 @@ TEST(CarShadowGrid, MissingGroundTakesTheNearestWheelsPlaneElseTheLastGoodHeight
     // Without the left wheels' planes the hole fails and takes the last good height.
     wheels[0].Found = wheels[3].Found = false;
     FlatGrid(grid, -2.0f);
-    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, failures);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, kFlatAt2, failures);
     EXPECT_FLOAT_EQ(grid[0].z, 2.54f) << "the car's z before any good height";
     EXPECT_FLOAT_EQ(grid[4].z, 2.04f) << "the row above's last good height";
     for (int row = 0; row < 4; row++) EXPECT_EQ(failures[row], 2) << row;
@@ -143,8 +150,180 @@ TEST(CarShadowGrid, MissingGroundTakesTheNearestWheelsPlaneElseTheLastGoodHeight
     // A step more than 4 above the car's ground fails too.
     int stepFailures[4] = {0, 0, 0, 0};
     FlatGrid(grid, 3.0f);
-    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, 2.0f, stepFailures);
+    ShadowGridHeights(grid, wheels, HoledGround, nullptr, 2.5f, kFlatAt2, stepFailures);
     EXPECT_FLOAT_EQ(grid[3].z, 2.04f);
     EXPECT_EQ(stepFailures[0], 1) << "x 5 is still on the flat, x 6 is not";
+}
+} // namespace
+
+namespace
+{
+// The chamfered outline of a convex polygon of corners (z 0).
+int Chamfered(std::initializer_list<bVector3> corners, bVector3 *out)
+{
+    bVector3 hull[SHADOW_MAX_HULL_POINTS];
+    int n = 0;
+    for (const bVector3 &c : corners) hull[n++] = c;
+    return ShadowChamfer(hull, n, out);
+}
+
+float TriangleArea(const bVector3 &a, const bVector3 &b, const bVector3 &c)
+{
+    return 0.5f * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+}
+
+float PolygonArea(const bVector3 *p, int n)
+{
+    float twice = 0.0f;
+    for (int i = 0; i < n; i++) twice += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    return 0.5f * std::fabs(twice);
+}
+
+// The area a strip's triangles cover (a strip of k vertices is k - 2 triangles).
+float StripArea(const ShadowStrip &s)
+{
+    float area = 0.0f;
+    for (int i = 0; i + 2 < s.Count; i++) area += TriangleArea(s.Vertices[i].Position, s.Vertices[i + 1].Position, s.Vertices[i + 2].Position);
+    return area;
+}
+
+// Round the projected shadow runs a rim: strips of pairs, each hull point (u 0.155) with its rim
+// point (u 1) scaled 1.4 about the centre on the ground (1.1 three up), in three runs that
+// together go round every point and back to the first; the fan covers the outline exactly.
+TEST(CarShadowStrips, TheRimRunsRoundTheOutlineScaledAboutTheCentre)
+{
+    bVector3 points[SHADOW_MAX_CHAMFER_POINTS];
+    const int n = Chamfered({bVector3(0, 0, 0), bVector3(4, 0, 0), bVector3(4, 2, 0), bVector3(0, 2, 0)}, points);
+    ASSERT_EQ(n, 12);
+    EXPECT_FLOAT_EQ(ShadowRimScale(0.0f), 1.4f);
+    EXPECT_FLOAT_EQ(ShadowRimScale(1.0f), 1.1f);
+    static ShadowStrip strips[SHADOW_MAX_STRIPS];
+    const int count = BuildShadowStrips(points, n, 1.4f, strips);
+    const bVector3 centre((points[0].x + points[6].x) * 0.5f, (points[0].y + points[6].y) * 0.5f, 0.0f);
+    float fan = 0.0f;
+    int rimStrips = 0;
+    std::vector<int> seen(n, 0);
+    for (int s = 0; s < count; s++)
+    {
+        if (!strips[s].Rim)
+        {
+            fan += StripArea(strips[s]);
+            continue;
+        }
+        rimStrips++;
+        ASSERT_EQ(strips[s].Count, 2 * (n / 3 + 1)) << "a run of n / 3 points and the next run's first";
+        for (int v = 0; v < strips[s].Count; v += 2)
+        {
+            const ShadowStripVertex &hull = strips[s].Vertices[v], &rim = strips[s].Vertices[v + 1];
+            EXPECT_FLOAT_EQ(hull.U, 0.155f);
+            EXPECT_FLOAT_EQ(rim.U, 1.0f);
+            EXPECT_NEAR(rim.Position.x, centre.x + 1.4f * (hull.Position.x - centre.x), 1e-5f);
+            EXPECT_NEAR(rim.Position.y, centre.y + 1.4f * (hull.Position.y - centre.y), 1e-5f);
+            for (int i = 0; i < n; i++)
+                if (points[i].x == hull.Position.x && points[i].y == hull.Position.y) seen[i]++;
+        }
+    }
+    EXPECT_EQ(rimStrips, 3);
+    for (int i = 0; i < n; i++) EXPECT_EQ(seen[i], i % (n / 3) == 0 ? 2 : 1) << "point " << i << ": the runs meet at every third";
+    EXPECT_NEAR(fan, PolygonArea(points, n), 1e-4f) << "the fan covers the outline";
+    bVector3 rim;
+    ShadowRimPoint(&rim, bVector3(3, 1, 0.5f), bVector3(1, 1, 0), 1.1f);
+    EXPECT_FLOAT_EQ(rim.x, 3.2f);
+    EXPECT_FLOAT_EQ(rim.y, 1.0f);
+    EXPECT_FLOAT_EQ(rim.z, 0.5f) << "the rim point keeps the hull point's height";
+}
+
+// An odd number of points leaves one wedge after the strips of two: a closing triangle from the
+// last point through the centre to the first covers it.
+TEST(CarShadowStrips, AnOddPointCountClosesTheFanWithATriangle)
+{
+    bVector3 points[SHADOW_MAX_CHAMFER_POINTS];
+    const int n = Chamfered({bVector3(0, 0, 0), bVector3(4, 0, 0), bVector3(1, 3, 0)}, points);
+    ASSERT_EQ(n, 9);
+    static ShadowStrip strips[SHADOW_MAX_STRIPS];
+    const int count = BuildShadowStrips(points, n, 1.4f, strips);
+    float fan = 0.0f;
+    int triangles = 0;
+    for (int s = 0; s < count; s++)
+    {
+        if (strips[s].Rim) continue;
+        fan += StripArea(strips[s]);
+        if (strips[s].Count == 3)
+        {
+            triangles++;
+            EXPECT_EQ(strips[s].Vertices[0].Position.x, points[n - 1].x);
+            EXPECT_EQ(strips[s].Vertices[2].Position.x, points[0].x);
+        }
+    }
+    EXPECT_EQ(triangles, 1);
+    EXPECT_NEAR(fan, PolygonArea(points, n), 1e-4f) << "no wedge is left open";
+    EXPECT_EQ(BuildShadowStrips(points, 2, 1.4f, strips), 0) << "fewer than three points: no shadow";
+}
+
+// A shadow point 1.5 or more off the ground plane under the car is dropped, however near its
+// height: the shadow does not climb kerbs and walls beside a car on a slope or beside a wall.
+TEST(CarShadow, PointsOffTheGroundPlaneUnderTheCarAreDropped)
+{
+    const ShadowGroundReference flat = {bVector3(0, 0, 0), bVector3(0, 0, 1)};
+    EXPECT_TRUE(ShadowNearGround(bVector3(9, 9, 1.49f), flat));
+    EXPECT_FALSE(ShadowNearGround(bVector3(0, 0, 1.5f), flat));
+    EXPECT_FALSE(ShadowNearGround(bVector3(0, 0, -1.6f), flat));
+    EXPECT_TRUE(ShadowHeightClose(1.0f, 5.0f));
+    EXPECT_FALSE(ShadowHeightClose(1.0f, 5.01f));
+    // The ground under the car slopes up along x (a normal leaning back); the points stand at the
+    // reference height, so those far along x lie well below the slope's plane.
+    const ShadowGroundReference slope = {bVector3(0, 0, 0), bVector3(-0.6f, 0.0f, 0.8f)};
+    bVector3 p[4] = {bVector3(0, 0, 0), bVector3(1, 0, 0), bVector3(1, 1, 0), bVector3(3, 1, 0)};
+    int n = 4;
+    ShadowHullProject(p, &n, nullptr, 0.0f, 0.06f, true, slope);
+    ASSERT_EQ(n, 3) << "the point 3 along (1.75 off the plane) is dropped";
+    for (int i = 0; i < n; i++) EXPECT_LT(p[i].x, 2.0f);
+    // The ground grid: a wall 2 high (within 4 of the car's ground) under the outer column fails
+    // and takes the last good height.
+    const ShadowGroundPlane none[4] = {};
+    bVector3 grid[16];
+    for (int v = 0; v < 16; v++) grid[v] = bVector3((float)(v % 4), (float)(v / 4), 0.0f);
+    int failures[4] = {0, 0, 0, 0};
+    auto wall = [](void *, const bVector3 &at, int *found) {
+        *found = 1;
+        return at.x > 2.5f ? 2.0f : 0.0f;
+    };
+    ShadowGridHeights(grid, none, wall, nullptr, 0.3f, flat, failures);
+    for (int row = 0; row < 4; row++)
+    {
+        EXPECT_EQ(failures[row], 1) << row;
+        EXPECT_LT(grid[4 * row + 3].z, 0.2f) << "the vertex over the wall stays down, row " << row;
+    }
+}
+} // namespace
+
+namespace
+{
+// The projected shadow is thrown from the collision shape's vertices: each lifted 0.275, turned
+// and moved with the body, then along the sun onto the plane of the car's height.
+TEST(CarShadow, TheShadowIsThrownFromTheCollisionShapesVertices)
+{
+    CollisionShape box;
+    std::memset(&box, 0, sizeof(box));
+    box.InitBox(bVector3(-2.0f, -1.0f, 0.1f), bVector3(2.0f, 1.0f, 0.6f));
+    bMatrix4 quarter; // a quarter turn about z: x to y
+    bIdentity(&quarter);
+    quarter.v0 = bVector4(0, 1, 0, 0);
+    quarter.v1 = bVector4(-1, 0, 0, 0);
+    const bVector3 position(10.0f, 20.0f, 0.5f), sun(1.0f, 0.0f, -1.0f);
+    bVector3 out[SHADOW_MAX_HULL_POINTS];
+    const int n = ShadowThrowShape(&box, bVector3(0, 0, 0), quarter, position, 0.5f, sun, -1.0f, out);
+    ASSERT_EQ(n, 8);
+    for (int i = 0; i < 8; i++)
+    {
+        const bVector3 c((i & 1) ? 2.0f : -2.0f, (i & 2) ? 1.0f : -1.0f, ((i & 4) ? 0.6f : 0.1f) + 0.275f);
+        const bVector3 world(position.x - c.y, position.y + c.x, position.z + c.z);
+        const float along = world.z - 0.5f; // down a 45-degree sun to the car's height
+        bool found = false;
+        for (int k = 0; k < n; k++)
+            found = found || (std::fabs(out[k].x - (world.x + along)) < 1e-4f && std::fabs(out[k].y - world.y) < 1e-4f);
+        EXPECT_TRUE(found) << "corner " << i;
+    }
+    EXPECT_EQ(ShadowThrowShape(nullptr, bVector3(0, 0, 0), quarter, position, 0.5f, sun, -1.0f, out), 0);
 }
 } // namespace

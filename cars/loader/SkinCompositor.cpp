@@ -152,21 +152,34 @@ static uint32_t BlendColour(uint32_t layer, uint32_t pixel, int m)
     return Pack(c);
 }
 
+// Gives back the locks of a layer's texture and mask (those that were taken).
+static void UnlockLayer(SkinCompositeLayer &layer)
+{
+    if (layer.Pixels != nullptr)
+        layer.Texture->Unlock();
+    if (layer.MaskPixels != nullptr)
+        layer.Mask->Unlock();
+    layer.Pixels = layer.MaskPixels = nullptr;
+}
+
+// Locks a layer's texture and mask for reading; false (nothing left locked) when either is not
+// in memory or not in a format the compositors read.
 static bool LockLayer(SkinCompositeLayer &layer)
 {
-    layer.Pixels = layer.Texture->Lock();
-    layer.MaskPixels = layer.Mask->Lock();
+    layer.Pixels = layer.Texture->Lock(true);
+    layer.MaskPixels = layer.Mask->Lock(true);
     layer.Palette = layer.Texture->Format == TEXTURE_FORMAT_8BIT ? layer.Texture->LockPalette() : nullptr;
     layer.MaskPalette = layer.Mask->Format == TEXTURE_FORMAT_8BIT ? layer.Mask->LockPalette() : nullptr;
-    if (layer.Pixels == nullptr || layer.MaskPixels == nullptr)
-        return false;
+    bool usable = layer.Pixels != nullptr && layer.MaskPixels != nullptr;
     if ((layer.Texture->Format == TEXTURE_FORMAT_8BIT && layer.Palette == nullptr) ||
         (layer.Mask->Format == TEXTURE_FORMAT_8BIT && layer.MaskPalette == nullptr))
-        return false;
+        usable = false;
     if ((layer.Texture->Format != TEXTURE_FORMAT_8BIT && layer.Texture->Format != TEXTURE_FORMAT_32BIT) ||
         (layer.Mask->Format != TEXTURE_FORMAT_8BIT && layer.Mask->Format != TEXTURE_FORMAT_32BIT))
-        return false;
-    return true;
+        usable = false;
+    if (!usable)
+        UnlockLayer(layer);
+    return usable;
 }
 
 // Adds a layer when its texture and mask are loaded, lockable and of the skin's size.
@@ -266,11 +279,13 @@ static int Composite8(const SkinCompositeJob &job)
     TextureInfo *target = job.Target;
     uint8_t *pixels = target->Lock();
     uint32_t *targetPalette = target->LockPalette();
-    if (pixels == nullptr || targetPalette == nullptr)
-        return 0;
     int count = target->Width * target->Height;
-    if (count > SKIN_WORK_BUFFER_SIZE)
+    if (pixels == nullptr || targetPalette == nullptr || count > SKIN_WORK_BUFFER_SIZE)
+    {
+        if (pixels != nullptr)
+            target->Unlock();
         return 0;
+    }
 
     // One work block: a palette index per pixel, a blend slot per pixel, then the blended colours
     // and their pixel positions (the block itself is aligned to 16 bytes).
@@ -279,7 +294,10 @@ static int Composite8(const SkinCompositeJob &job)
     int workSize = blendedOffset + SKIN_MAX_BLENDED_PIXELS * 8;
     uint8_t *work = (uint8_t *)AllocateWork(workSize);
     if (work == nullptr)
+    {
+        target->Unlock();
         return 0;
+    }
     uint8_t *index = work;
     uint16_t *slotOf = (uint16_t *)(work + slotOffset);
     uint32_t *blended = (uint32_t *)(work + blendedOffset);
@@ -478,12 +496,11 @@ int CompositeTintedTexture(const RideInfo *ride, uint32_t targetHash, uint32_t s
     const CarPart *paintPart = ride->GetPart(paintSlot);
     uint32_t paint = eConvertColourToTexel(paintPart != nullptr ? GetPaintColour(paintPart) : 0xFFFFFFFF);
     uint8_t *out = target->Lock();
-    uint8_t *src = source->Lock();
-    uint8_t *msk = mask->Lock();
-    if (out == nullptr || src == nullptr || msk == nullptr)
-        return 0;
-    int count = target->Width * target->Height;
-    if (is32)
+    uint8_t *src = source->Lock(true);
+    uint8_t *msk = mask->Lock(true);
+    const int count = target->Width * target->Height;
+    int result = 0;
+    if (out != nullptr && src != nullptr && msk != nullptr && is32)
     {
         for (int i = 0; i < count; i++)
         {
@@ -494,21 +511,32 @@ int CompositeTintedTexture(const RideInfo *ride, uint32_t targetHash, uint32_t s
                 texel = TintChannelwise(texel, paint, m / 255.0f);
             memcpy(out + 4 * i, &texel, 4);
         }
-        return 1;
+        result = 1;
     }
-    uint32_t *outPalette = target->LockPalette();
-    uint32_t *srcPalette = source->LockPalette();
-    uint32_t *maskPalette = mask->LockPalette();
-    if (outPalette == nullptr || srcPalette == nullptr || maskPalette == nullptr)
-        return 0;
-    for (int block = 0; block < 16; block++)
+    else if (out != nullptr && src != nullptr && msk != nullptr)
     {
-        for (int j = 0; j < 16; j++)
-            outPalette[16 * block + j] = TintChannelwise(srcPalette[j], paint, block / 15.0f);
+        uint32_t *outPalette = target->LockPalette();
+        uint32_t *srcPalette = source->LockPalette();
+        uint32_t *maskPalette = mask->LockPalette();
+        if (outPalette != nullptr && srcPalette != nullptr && maskPalette != nullptr)
+        {
+            for (int block = 0; block < 16; block++)
+            {
+                for (int j = 0; j < 16; j++)
+                    outPalette[16 * block + j] = TintChannelwise(srcPalette[j], paint, block / 15.0f);
+            }
+            for (int i = 0; i < count; i++)
+                out[i] = (uint8_t)((src[i] & 15) + 16 * ((maskPalette[msk[i]] >> 4) & 15));
+            result = 1;
+        }
     }
-    for (int i = 0; i < count; i++)
-        out[i] = (uint8_t)((src[i] & 15) + 16 * ((maskPalette[msk[i]] >> 4) & 15));
-    return 1;
+    if (out != nullptr)
+        target->Unlock();
+    if (src != nullptr)
+        source->Unlock();
+    if (msk != nullptr)
+        mask->Unlock();
+    return result;
 }
 
 int CompositeSkin(const RideInfo *ride)
@@ -575,7 +603,11 @@ int CompositeSkin(const RideInfo *ride)
     int result = 1;
     SkinCompositeJob *cached = GetSkinJobCache(skinHash);
     if (cached != nullptr && JobsEqual(*cached, *job))
+    {
+        for (int l = 0; l < job->NumLayers; l++)
+            UnlockLayer(job->Layers[l]);
         return 1;
+    }
     if (cached != nullptr)
         *cached = *job;
     if (target->Format == TEXTURE_FORMAT_32BIT)
@@ -588,10 +620,7 @@ int CompositeSkin(const RideInfo *ride)
         memset(cached, 0, sizeof(*cached));
     sStats.Composites++;
     for (int l = 0; l < job->NumLayers; l++)
-    {
-        job->Layers[l].Texture->Unlock();
-        job->Layers[l].Mask->Unlock();
-    }
+        UnlockLayer(job->Layers[l]);
     return result;
 }
 

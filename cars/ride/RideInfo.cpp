@@ -146,8 +146,8 @@ void RideInfo::Init(int carType, int, int savedFlag, int sessionFlag)
     ByteAfterPerformance = 255;
     HydraulicsLevel = 0;
     DummySkinHash = 0;
-    Words[0] = 0;
-    Words[1] = 0;
+    Word = 0;
+    ExtraPart = nullptr;
     for (int i = 0; i < CAR_SLOT_COUNT; i++)
     {
         Parts[i] = nullptr;
@@ -170,8 +170,8 @@ RideInfo &RideInfo::operator=(const RideInfo &other)
     DummySpinnerHash = other.DummySpinnerHash;
     memcpy(Parts, other.Parts, sizeof(Parts));
     memcpy(Visible, other.Visible, sizeof(Visible));
-    Words[0] = other.Words[0];
-    Words[1] = other.Words[1];
+    Word = other.Word;
+    ExtraPart = other.ExtraPart;
     return *this;
 }
 

@@ -39,6 +39,15 @@ class RideInfo
     // Marks a ride drawn at random for a career opponent (the first flag byte; Init clears it).
     void SetRandomCarFlag(bool on) { Flags[0] = on ? 1 : 0; }
     bool IsRandomCar() const { return Flags[0] != 0; }
+    // The variant byte (the fourth header byte; 1 after Init; saved in snapshots). Written
+    // through Car::SetRideVariant, which refreshes the car's skins.
+    uint8_t GetVariant() const { return Flags[3]; }
+    void SetVariant(uint8_t value) { Flags[3] = value; }
+    // The extra part (the second word after the visible flags; none after Init, copied with the
+    // record): a light part of type HEADLIGHT or BRAKELIGHT set here takes that light's glows off
+    // the car.
+    const CarPart *GetExtraPart() const { return ExtraPart; }
+    void SetExtraPart(const CarPart *part) { ExtraPart = part; }
 
     // Stores a part and refreshes; returns the previous part. Slots 97..104 and slots outside
     // 0..169 are refused (null); slot 25 is left and returns its part.
@@ -83,5 +92,6 @@ class RideInfo
     uint32_t DummySpinnerHash;
     const CarPart *Parts[CAR_SLOT_COUNT];
     uint8_t Visible[CAR_SLOT_COUNT];
-    int32_t Words[2];
+    int32_t Word;
+    const CarPart *ExtraPart;
 };

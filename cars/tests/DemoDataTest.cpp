@@ -20,6 +20,7 @@
 #include "render/packs/StreamingPackLoads.h"
 #include "render/packs/TextureInfo.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/LoadedDemoCars.h"
 
 #include <gtest/gtest.h>
@@ -167,9 +168,31 @@ TEST_F(DemoDataTest, PresetCarLoadsFromTheDemoFiles)
     TextureInfo *skin = eFindTextureInfo(bStringHash("DUMMY_SKIN2"));
     ASSERT_NE(skin, nullptr);
     uint32_t *texels = (uint32_t *)skin->ImageData.Get();
-    // Left half: the flames vinyl; right edge: the base paint (GLOSS_L1_COLOR03: 24, 60, 200).
-    EXPECT_TRUE(texels[0] == 0xFFFF0000u || texels[0] == 0xFF00FF00u) << std::hex << texels[0];
-    EXPECT_EQ(texels[31] & 0x00FFFFFF, 0x00183CC8u);
+    // Where the flames vinyl covers the skin fully, the flames; where neither it nor the door line
+    // covers it, the base paint (GLOSS_L1_COLOR03: 24, 60, 200).
+    std::vector<uint32_t> flames, flamesMask, doorline, doorlineMask;
+    const DemoBodyShape &coupe = *FindDemoBodyShape("COUPE");
+    BuildDemoVinyl(coupe, "FLAMES", &flames, &flamesMask);
+    BuildDemoDoorline(coupe, &doorline, &doorlineMask);
+    ASSERT_EQ(skin->Width, DEMO_SKIN_SIZE);
+    int covered = 0, bare = 0;
+    for (int i = 0; i < DEMO_SKIN_SIZE * (DEMO_SKIN_SIZE - 1); i++)
+    {
+        const int vinyl = (flamesMask[i] >> 8) & 0xFF, door = (doorlineMask[i] >> 8) & 0xFF;
+        if (door != 0) continue;
+        if (vinyl == 255)
+        {
+            covered++;
+            EXPECT_NE(texels[i] & 0x00FFFFFF, 0x00183CC8u) << i;
+        }
+        if (vinyl == 0)
+        {
+            bare++;
+            EXPECT_EQ(texels[i] & 0x00FFFFFF, 0x00183CC8u) << i;
+        }
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_GT(bare, 0);
     // The dummy wheel took the rim texture (untinted: the stock rim paint slot is empty).
     TextureInfo *wheel = eFindTextureInfo(bStringHash("DUMMY_WHEEL2"));
     ASSERT_NE(wheel, nullptr);

@@ -855,13 +855,24 @@ const uint32_t *SkipDrawCommands(const uint32_t *program, uint32_t words, int32_
     if (program == nullptr || n < 0)
         return nullptr;
     const uint32_t *at = program, *end = program + words;
+    // One command's words: a zero tag is one word; 0 for a tag the walk cannot step over.
+    auto step = [end](const uint32_t *p) -> uint32_t { return p < end && *p == 0 ? 1u : CommandLength(p, end); };
     for (int32_t counted = 0; counted < n;)
     {
-        const uint32_t length = CommandLength(at, end);
+        if (at < end && *at != 0 && IsDrawCommand(PacketOpcode(*at)))
+        {
+            const uint32_t length = step(at);
+            if (length == 0)
+                return nullptr;
+            counted++;
+            at += length;
+            // A program that ends right after its n-th draw ends the walk there.
+            if (at == end && counted == n)
+                return at;
+        }
+        const uint32_t length = step(at);
         if (length == 0)
             return nullptr;
-        if (IsDrawCommand(PacketOpcode(*at)))
-            counted++;
         at += length;
     }
     return at;

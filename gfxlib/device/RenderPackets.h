@@ -120,9 +120,13 @@ void PacketStateInit(PacketState *state, const RenderArgument *arguments, uint32
 // Runs a program of words until its end; returns the draws made.
 uint32_t RunPackets(PacketState *state, uint32_t *program, uint32_t words);
 
-// The command after the n-th draw command (16, 17, 47, 48, 64-67), or null
-// for a null program, a negative n, or a program with fewer than n draws
-// before it ends; n = 0 gives the program itself.
+// Skips n draw commands (16, 17, 47, 48, 64-67): each step steps over a draw
+// command when the current command is one (and counts it), then over the
+// command that is then current (a zero tag as one word); the walk stops after
+// the step that counted the n-th draw and returns where it stands (the end of
+// the words when the n-th draw is the last command). Null for a
+// null program, a negative n, a tag whose length is 0 or runs past the words,
+// or a program that ends before n draws; n = 0 gives the program itself.
 const uint32_t *SkipDrawCommands(const uint32_t *program, uint32_t words, int32_t n);
 
 // The processor's forms of the skinning commands: 19 and 22 become 20 and 23

@@ -248,6 +248,11 @@ struct Player
     const char *GetNameForDisplay() const;
     float GetCameraTime() const;
     bool IsCameraOptionClear() const { return settings.CameraOption == 0; }
+    // The kind of view the player's camera gives: 0 the player's own race view, else the camera
+    // event that has taken it elsewhere (a freeze, preview, slow motion, warp or jump view).
+    int GetViewKind() const { return cameraEvent; }
+    // Whether the player watches a scripted scene.
+    bool IsWatchingScene() const { return sceneCamera != 0; }
     Car *GetFocusCar() const;
     bool IsAimCentred() const;
     void CycleHudState(int step);

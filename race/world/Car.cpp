@@ -247,6 +247,13 @@ bool Car::IsRemote() const
     return Info != nullptr && Info->IsRemote();
 }
 
+void Car::SetRideVariant(int value)
+{
+    if (Ride == nullptr) return;
+    Ride->SetVariant((uint8_t)value);
+    if (RenderData != nullptr) gRaceCarRenderLinks.RefreshCarSkins(this, RenderData);
+}
+
 void Car::RebuildCollisionBody(int number)
 {
     delete CarBody;
@@ -840,6 +847,11 @@ void Car::DoSnapshot(SnapshotStream *stream)
             RenderData = gRaceCarRenderLinks.BindCarRender(this);
         }
     }
+
+    // The ride's variant: a restored one that differs refreshes the car's skins.
+    uint8_t variant = Ride != nullptr ? Ride->GetVariant() : 0;
+    stream->Value8(&variant);
+    if (stream->IsReading() && Ride != nullptr && variant != Ride->GetVariant()) SetRideVariant(variant);
 
     stream->Value8(&InSection);
     int32_t controllerKind = ControllerKind, moverKind = MoverKind;

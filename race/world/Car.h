@@ -74,6 +74,9 @@ class Car : public bTNode<Car>
     void SetupFromRideInfo(const RideInfo &ride);
     void RefreshFromRideInfo(bool computerRacer);
     void UpdateBodyOffset();
+    // Stores the ride's variant byte and refreshes the skins of the car's render data (its
+    // models stay).
+    void SetRideVariant(int value);
 
     // Placement.
     void Place(const bVector3 &position, float speed, int heading);

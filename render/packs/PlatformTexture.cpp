@@ -225,6 +225,14 @@ bool eCreatePlatformTexture(TextureInfo *texture)
         ExpandPalettised(data, palette, entries, width, height, levels, expanded);
         data = (const uint8_t *)expanded;
         format = RENDER_FMT_A8R8G8B8;
+        // The record now describes the device's texels (its platform record still the data's
+        // palette indices, so a re-binding expands them again): 32-bit, level 0 four times the bytes.
+        record->Format = RENDER_FMT_P8;
+        if (texture->Format == TEXTURE_FORMAT_8BIT)
+        {
+            texture->Format = TEXTURE_FORMAT_32BIT;
+            texture->TopMipSize *= 4;
+        }
     }
 
     RenderTexture *deviceTexture = nullptr;
@@ -297,11 +305,11 @@ void eReleaseAllPlatformTextures()
     sTextureCount = 0;
 }
 
-void *eLockTexture(ePlatformTexture *record, int32_t *pitch)
+void *eLockTexture(ePlatformTexture *record, int32_t *pitch, uint32_t flags)
 {
     RenderTexture *t = eGetDeviceTexture(record);
     RenderLockedRect locked;
-    if (t == nullptr || t->LockRect(0, &locked, nullptr, 0) != RENDER_OK)
+    if (t == nullptr || t->LockRect(0, &locked, nullptr, flags) != RENDER_OK)
         return nullptr;
     if (pitch != nullptr)
         *pitch = locked.Pitch;

@@ -40,7 +40,9 @@ void eSetPlatformRecord(TextureInfo *texture, ePlatformTexture *record);
 // Makes (or makes again) the device texture of a texture whose pixel data is
 // in memory: an old device texture goes to the release queue first. A
 // palettised texture (P8) is expanded through its palette, every mip level
-// at its own size; an index past the palette gives a zero texel. False, with
+// at its own size; an index past the palette gives a zero texel; its record
+// then says 32-bit texels with a level 0 of four times the bytes (its platform
+// record keeps the P8 code of its pixel data). False, with
 // no device texture, when there is no device or pixel data, or the data does
 // not hold the texture's levels, or the format is one the device cannot take.
 bool eCreatePlatformTexture(TextureInfo *texture);
@@ -61,8 +63,9 @@ int eCountQueuedTextureReleases();
 void eReleaseAllPlatformTextures();
 
 // The level-0 bits of a record's device texture (null when none); the pitch
-// comes back in pitch when given.
-void *eLockTexture(ePlatformTexture *record, int32_t *pitch);
+// comes back in pitch when given. flags are the device's lock flags
+// (RENDER_LOCK_READONLY: the unlock sends nothing back).
+void *eLockTexture(ePlatformTexture *record, int32_t *pitch, uint32_t flags = 0);
 void eUnlockTexture(ePlatformTexture *record);
 uint32_t *eGetTexturePalette(TextureInfo *texture);
 

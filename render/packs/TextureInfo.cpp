@@ -1,6 +1,8 @@
 #include "render/packs/TextureInfo.h"
 
 #include "base/StringHash.h"
+#include "platform/RenderTypes.h"
+#include "render/packs/PlatformTexture.h"
 
 #include <cstring>
 
@@ -12,6 +14,33 @@ struct RuntimeTextureEntry
 
 static RuntimeTextureEntry sRuntimeTextures[MAX_RUNTIME_TEXTURES];
 static int sNumRuntimeTextures = 0;
+
+uint8_t *TextureInfo::Lock(bool forReading)
+{
+    ePlatformTexture *record = (ePlatformTexture *)PlatformRecord.Get();
+    if (eGetDeviceTexture(record) != nullptr)
+    {
+        int32_t pitch = 0;
+        uint8_t *bits = (uint8_t *)eLockTexture(record, &pitch, forReading ? RENDER_LOCK_READONLY : 0u);
+        // The device texture is 32-bit; its rows must lie packed as the callers walk them.
+        if (bits != nullptr && (Format != TEXTURE_FORMAT_32BIT || pitch != (int32_t)Width * 4))
+        {
+            eUnlockTexture(record);
+            return nullptr;
+        }
+        return bits;
+    }
+    if (Format == TEXTURE_FORMAT_32BIT && record != nullptr && record->Format == RENDER_FMT_P8)
+        return nullptr;
+    return ImageData.Get();
+}
+
+void TextureInfo::Unlock()
+{
+    ePlatformTexture *record = (ePlatformTexture *)PlatformRecord.Get();
+    if (eGetDeviceTexture(record) != nullptr)
+        eUnlockTexture(record);
+}
 
 static int Log2Ceil(int v)
 {

@@ -62,9 +62,14 @@ struct TextureInfo
               int alphaTest, int blendMode);
 
     bool Is32Bit() const { return Format == TEXTURE_FORMAT_32BIT; }
-    // The texels (and palette) for reading and writing; null while the data is not loaded.
-    uint8_t *Lock() { return ImageData.Get(); }
-    void Unlock() {}
+    // The level-0 texels for reading and writing, rows packed, in the record's format: the device
+    // texture's once one is made (what is written there is drawn from the unlock on; a
+    // palettised texture's is expanded to 32 bits), else the pixel data. Null while neither is in
+    // memory, and for pixel data that still holds the palette indices of a texture whose record
+    // now says 32 bits. Each lock that gave texels is paired with an unlock; a lock for reading
+    // sends nothing back to the device.
+    uint8_t *Lock(bool forReading = false);
+    void Unlock();
     uint32_t *LockPalette() { return (uint32_t *)PaletteData.Get(); }
     void UnlockPalette() {}
 };

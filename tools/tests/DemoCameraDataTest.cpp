@@ -4,6 +4,7 @@
 // driver's seat sits inside, in the cabin (its view hides the car).
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCameraData.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/tests/MeshTriangles.h"
 
@@ -59,10 +60,12 @@ TEST(DemoCameraData, TheViewsThatShowTheCarLookFromOutsideItsBody)
         const char *Name;
         int Index;
         SolidPlatformDesc Body;
-    } kTypes[] = {{"COUPE", 0, BuildDemoCarBodyLevelMesh(0)},
-                  {"HATCH", 1, BuildDemoCarBodyLevelMesh(0)},
-                  {"MUSCLE", 2, BuildDemoCarBodyLevelMesh(0)},
-                  {"traffic", 0, BuildDemoTrafficBodyMesh()}};
+    } kTypes[] = {{"COUPE", 0, BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 0)},
+                  {"HATCH", 1, BuildDemoBodyMesh(*FindDemoBodyShape("HATCH"), 0)},
+                  {"MUSCLE", 2, BuildDemoBodyMesh(*FindDemoBodyShape("MUSCLE"), 0)},
+                  {"TRAFFIC_SEDAN", 0, BuildDemoBodyMesh(*FindDemoBodyShape("TRAFFIC_SEDAN"), 0)},
+                  {"TRAFFIC_VAN", 0, BuildDemoBodyMesh(*FindDemoBodyShape("TRAFFIC_VAN"), 0)},
+                  {"TRAFFIC_PICKUP", 0, BuildDemoBodyMesh(*FindDemoBodyShape("TRAFFIC_PICKUP"), 0)}};
     for (const auto &type : kTypes)
     {
         SCOPED_TRACE(type.Name);
@@ -95,7 +98,7 @@ TEST(DemoCameraData, TheInsideTestTellsACabinFromTheAirAboveIt)
 {
     // The check above refuses a placement inside the body: a point in the cabin is inside, one
     // over the roof or ahead of the nose is not.
-    const std::vector<Triangle> triangles = MeshTriangles(BuildDemoCarBodyLevelMesh(0));
+    const std::vector<Triangle> triangles = MeshTriangles(BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 0));
     EXPECT_TRUE(Inside({0.0f, 0.0f, 1.1f}, triangles));
     EXPECT_TRUE(Inside({1.5f, 0.3f, 0.5f}, triangles));
     EXPECT_FALSE(Inside({0.0f, 0.0f, 1.6f}, triangles));

@@ -107,14 +107,28 @@ TEST(DemoTextureData, TheBundlesTexturesAndTheSolidsThatUseThem)
                     ASSERT_NE(texture, nullptr) << lod;
                     EXPECT_NE(texture, fallback) << lod << " is bound to its own texture";
                 }
-                // A box: four sides on the first texture, its top on the second, every index in range.
                 const ePlatformSolid *platform = eFindSolidPlatformData(solid);
                 ASSERT_NE(platform, nullptr) << lod;
+                EXPECT_EQ(platform->Effect, 0) << lod;
+                // The start and finish line and its gantry carry the meshes their builders make.
+                if (name == "DEMO_START_LINE" || name == "DEMO_GANTRY")
+                {
+                    const SolidPlatformDesc built =
+                        name == "DEMO_GANTRY" ? BuildDemoGantryMesh(lod.c_str()) : BuildDemoStartLineMesh(lod.c_str());
+                    ASSERT_EQ(platform->NumMeshes, (int)built.Meshes.size()) << lod;
+                    EXPECT_EQ(platform->VertexCount, built.Vertices.size() / built.VertexStride) << lod;
+                    for (size_t k = 0; k < built.Meshes.size(); k++)
+                    {
+                        EXPECT_EQ(platform->Meshes[k].IndexCount, built.Meshes[k].IndexCount) << lod;
+                        EXPECT_EQ(platform->Meshes[k].TextureIndex, built.Meshes[k].TextureIndex) << lod;
+                    }
+                    continue;
+                }
+                // A box: four sides on the first texture, its top on the second, every index in range.
                 ASSERT_EQ(platform->NumMeshes, 2) << lod;
                 EXPECT_EQ(platform->VertexCount, 20u) << lod;
                 EXPECT_EQ(platform->Meshes[0].IndexCount, 24u) << lod;
                 EXPECT_EQ(platform->Meshes[1].TextureIndex, 1) << lod;
-                EXPECT_EQ(platform->Effect, 0) << lod;
             }
         }
         // The course itself: road, verges and walls on the course's three textures, five meshes all round.

@@ -9,6 +9,7 @@
 #include "render/engine/eDisplay.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoCameraData.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ const double kPi = 3.14159265358979;
 TEST_F(ChaseCameraScreenTest, TheCarOnTheGridSitsWhereTheCameraTableAndLensPutIt)
 {
     CarTypeDesc coupe;
-    AddDemoCameraTable(&coupe, 0, BuildDemoCarBodyLevelMesh(0));
+    AddDemoCameraTable(&coupe, 0, BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 0));
     ASSERT_FALSE(coupe.Cameras.empty());
     const CarTypeDesc::Camera table = coupe.Cameras[0];
     ASSERT_EQ(table.Type, 0);

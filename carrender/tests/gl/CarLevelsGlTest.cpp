@@ -5,10 +5,15 @@
 //   - the car's pixels fill the box of the drawn solids' bounds (read from the loaded meshes of
 //     the models the parts name) projected with the test's own camera maths, to 2 pixels;
 //   - the reflection's pixels lie in that box mirrored in the road plane;
-//   - the shadow's pixels lie in the hull of the car's render box thrown along the sun onto the
-//     road (the sun is a point 2300 above the origin, seen never lower than 6800 / 65536 of a
-//     turn) or under the car's ground grid;
-//   - the neon's brightest pixels have the hue of the neon part's colour attributes.
+//   - the shadow's pixels lie in the hull of the car's collision shape thrown along the sun onto
+//     the road (the sun is a point 2300 above the origin, seen never lower than 6800 / 65536 of a
+//     turn), grown by its rim, or under the car's ground grid;
+//   - across the projected shadow's rim the road is darkened less and less, from the outline out
+//     to nothing at the rim's edge (the soft rim; a shadow without one is refused);
+//   - the neon's brightest pixels have the hue of the neon part's colour attributes;
+//   - the painted side between the wheels takes the hue of the ride's paint, and no pixel of the
+//     car takes the colour of its swatch paints, which the compositor writes only into the skin's
+//     marker texels (an unpainted body, or a car painted in the swatches' colour, is refused).
 // Each check is shown to refuse a box moved by half a metre, or another hue.
 #include "render/tests/MeshFixture.h"
 #include "render/tests/gl/ReferenceImage.h"
@@ -30,6 +35,8 @@
 #include "cars/parts/CarSlots.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/parts/PresetRide.h"
+#include "physics/collision/CarCollisionBody.h"
+#include "physics/collision/CollisionShape.h"
 #include "performance/PerformanceLinks.h"
 #include "race/RaceLinks.h"
 #include "race/tests/RaceTestSupport.h"
@@ -42,6 +49,7 @@
 #include "render/views/CameraMover.h"
 #include "render/views/eView.h"
 #include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoData.h"
 #include "tools/DemoLighting.h"
 #include "tools/DemoSceneMeshes.h"
@@ -79,11 +87,15 @@ const CameraPlace kQuarterView = {bVector3(6.0f, -11.0f, 5.0f), bVector3(0.3f, 0
 // reaches 1.1 up): the box's extreme corners on screen are then corners the body has.
 const CameraPlace kSideView = {bVector3(0.0f, -22.0f, 0.9f), bVector3(0.0f, 0.0f, 0.5f), 0x0C00};
 
-// Each car's paint: white, yellow and red.
+// Each car's paint: blue, yellow and red.
 const char *PaintOf(const std::string &car)
 {
-    return car == "COUPE" ? "GLOSS_L1_COLOR04" : (car == "HATCH" ? "GLOSS_L2_COLOR01" : "GLOSS_L1_COLOR02");
+    return car == "COUPE" ? "GLOSS_L1_COLOR03" : (car == "HATCH" ? "GLOSS_L2_COLOR01" : "GLOSS_L1_COLOR02");
 }
+// The swatch paints' slots (engine, spoiler, brake, exhaust, audio, roof, mirror) and the paint
+// the swatch test puts in them: green, which no car here is painted.
+const int kSwatchSlots[] = {68, 69, 70, 71, 72, 75, 76};
+const char *const kSwatchPaint = "GLOSS_L2_COLOR02";
 
 // The light parts of the lights shop's preview preset, fitted by their slots.
 const int kLightSlots[] = {154, 158, 159, 162};
@@ -252,7 +264,7 @@ struct CarFrame
 
 class CarLevelsGlTest : public MeshFixture, public ::testing::WithParamInterface<const char *>
 {
-protected:
+public:
     LoadedDemoCars Cars;
     TestDataFolder Folder;
     FlatTestTrack Track;
@@ -264,8 +276,7 @@ protected:
     Car *TheTestCar = nullptr;
     bool Loaded = false;
     bChunk *Lighting = nullptr;
-    bool OutlineRegistered = false;
-    bool TireMaskRegistered = false;
+    std::vector<uint32_t> Registered; // the run-time textures the test registered
     int LightingSize = 0;
 
     void SetUp() override
@@ -327,24 +338,18 @@ protected:
                 ASSERT_TRUE(eWaitForStreamingSolidPack(file.Name.c_str()));
             }
 
-        // The soft outline the projected shadow is drawn with is no part of the demo data: a
-        // translucent black texture of its hash stands in for it.
-        uint32_t outline[16];
-        for (uint32_t &t : outline) t = 0x90000000u;
-        TextureInfo *shadow = MakePatternTexture("TEST_OUTLINE_SHADOW", 4, 4, outline, 0, 0, 1);
-        shadow->NameHash = kOutlineShadowHash;
-        ASSERT_TRUE(eRegisterRuntimeTexture(kOutlineShadowHash, shadow));
-        OutlineRegistered = true;
-        // The dark disc drawn inside a wheel seen from its inner side, as the game's global pack has it.
+        // The dark disc drawn inside a wheel seen from its inner side, the soft outline of the
+        // projected shadow and the windows' glass, as the game's global pack has them.
         for (const TextureDesc &d : BuildDemoRendererTextures())
-            if (std::string(d.Name) == "TIREMASK")
+            if (std::string(d.Name) == "TIREMASK" || std::string(d.Name) == "WINDOW" || TextureDescHash(d) == kOutlineShadowHash)
             {
-                TextureInfo *mask = MakePatternTexture("TIREMASK", d.Width, d.Height, d.Texels.data());
-                mask->AlphaTest = d.AlphaTest;
-                ASSERT_TRUE(eRegisterRuntimeTexture(mask->NameHash, mask));
-                TireMaskRegistered = true;
+                TextureInfo *t = MakePatternTexture(d.Name, d.Width, d.Height, d.Texels.data(), 0, 0, d.BlendMode);
+                t->AlphaTest = d.AlphaTest;
+                t->NameHash = TextureDescHash(d);
+                ASSERT_TRUE(eRegisterRuntimeTexture(t->NameHash, t));
+                Registered.push_back(t->NameHash);
             }
-        ASSERT_TRUE(TireMaskRegistered);
+        ASSERT_EQ(Registered.size(), 3u);
 
         racetest::RegisterTestControllers();
         InitWorldEventPools();
@@ -402,8 +407,7 @@ protected:
             ClearQueuedFiles();
         }
         Track.Unload();
-        if (OutlineRegistered) eUnregisterRuntimeTexture(kOutlineShadowHash);
-        if (TireMaskRegistered) eUnregisterRuntimeTexture(bStringHash("TIREMASK"));
+        for (uint32_t hash : Registered) eUnregisterRuntimeTexture(hash);
         TheRaceParameters.SetDefaults();
         ResetRaceLinks();
         EXPECT_TRUE(Cars.Unload());
@@ -414,7 +418,7 @@ protected:
 
     // The car of the type named, with the preview preset's light parts (the preset itself on
     // the car it names, the same parts of the car's own on the others), loaded and placed.
-    void PlaceCar(const char *typeName)
+    void PlaceCar(const char *typeName, const char *paintName = nullptr, bool greenSwatches = false)
     {
         const uint32_t preset = FEHashUpper("DEMO_PRESET_NEON");
         RideInfo shown;
@@ -439,9 +443,19 @@ protected:
             }
         }
         // Painted, so that the car stands out from the road and its reflection from the dark.
-        const CarPart *paint = TheCarPartDatabase.FindPart(type->Index, CARSLOT_BASE_PAINT, bStringHash(PaintOf(typeName)), nullptr, -1);
+        const char *paintKey = paintName != nullptr ? paintName : PaintOf(typeName);
+        const CarPart *paint = TheCarPartDatabase.FindPart(type->Index, CARSLOT_BASE_PAINT, bStringHash(paintKey), nullptr, -1);
         ASSERT_NE(paint, nullptr);
         Ride.SetPart(CARSLOT_BASE_PAINT, paint);
+        for (int slot : kSwatchSlots)
+        {
+            if (!greenSwatches) continue;
+            const CarPart *swatch = TheCarPartDatabase.FindPart(type->Index, slot, bStringHash(kSwatchPaint), nullptr, -1);
+            ASSERT_NE(swatch, nullptr) << slot;
+            Ride.SetPart(slot, swatch);
+        }
+        // Every car composites its skin anew (another test's car may have left this skin painted).
+        ClearSkinJobCache(bStringHash("DUMMY_SKIN1"));
         Ride.SetDummySkin(1);
         Handle = TheCarLoader.QueueCar(&Ride, false, 0);
         ASSERT_NE(Handle, 0);
@@ -460,6 +474,8 @@ protected:
     }
 
     CameraPlace Place = kQuarterView;
+    // The shadow option a frame with shadows draws with: 2 both shadows, 1 the ground grid only.
+    int ShadowOption = 2;
     bVector3 CarPosition() const { return *TheTestCar->GetRenderPosition(1); }
     bVector3 Eye() const { return CarPosition() + Place.Eye; }
     bVector3 Target() const { return CarPosition() + Place.Target; }
@@ -492,7 +508,7 @@ protected:
     {
         TheTestCar->Drawable = car;
         CarMinDetail = CarMinDetailSecondary = level;
-        TheRenderOptions.CarShadowEnable = shadow ? 2 : 0;
+        TheRenderOptions.CarShadowEnable = shadow ? ShadowOption : 0;
         TheRenderOptions.LightGlowEnable = glows ? 1 : 0;
         gWorldTime.Ticks4000 = 4000; // the neon at a fixed phase
         FrameMallocReset(sFrameMemory, (int)sizeof(sFrameMemory));
@@ -587,6 +603,60 @@ protected:
         }
         *lo = bVector3(lo->x - 0.1f, lo->y - 0.1f, lo->z - 0.1f);
         *hi = bVector3(hi->x + 0.1f, hi->y + 0.1f, hi->z + 0.1f);
+    }
+
+    // The test's projection of world points into the frame, for the checks outside the fixture.
+    struct Projector
+    {
+        const CarLevelsGlTest *Test;
+        explicit Projector(const CarLevelsGlTest *test) : Test(test) {}
+        void operator()(const bVector3 &carSpace, float *x, float *y) const
+        {
+            bVector3 w;
+            bMulMatrixVector3(&w, Test->CarMatrix(), carSpace);
+            Test->Projection().Project(w, kWidth, kHeight, x, y);
+        }
+    };
+
+    // The sun's direction at the car: from a point 2300 above the origin, never lower than
+    // 6800 / 65536 of a turn.
+    bVector3 SunDirection() const
+    {
+        const bVector3 p = CarMatrix().v3.Vec3();
+        bVector3 dir(p.x, p.y, p.z - 2300.0f);
+        const float horizontal = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+        const float lowest = 6800.0f * 6.2831853f / 65536.0f;
+        if (std::atan2(-dir.z, horizontal) < lowest)
+        {
+            const float l = std::sqrt(bDot(dir, dir));
+            dir = bVector3(dir.x / horizontal * l * std::cos(lowest), dir.y / horizontal * l * std::cos(lowest),
+                           -l * std::sin(lowest));
+        }
+        return dir;
+    }
+
+    // The car's collision shape thrown onto the road: each vertex lifted 0.275, placed with the
+    // collision body and moved along the sun to the car's height; its convex hull (world x, y).
+    std::vector<std::pair<float, float>> ThrownShapeHull() const
+    {
+        CarCollisionBody *body = TheTestCar->CarBody;
+        std::vector<std::pair<float, float>> points;
+        if (body == nullptr || body->Shape == nullptr) return points;
+        const bVector3 sun = SunDirection(), offset = body->GetShapeOffset(), at = body->GetPosition();
+        const bMatrix4 turn = body->GetOrientation();
+        const float carZ = CarMatrix().v3.z;
+        for (int i = 0; i < body->Shape->VertexCount; i++)
+        {
+            CollisionSupport v;
+            body->Shape->GetVertex(i, body->Shape->Kind == COLLISION_SHAPE_POLYHEDRON ? &offset : nullptr, &v);
+            const bVector3 l(v.Point.x, v.Point.y, v.Point.z + 0.275f);
+            const bVector3 w(at.x + l.x * turn.v0.x + l.y * turn.v1.x + l.z * turn.v2.x,
+                             at.y + l.x * turn.v0.y + l.y * turn.v1.y + l.z * turn.v2.y,
+                             at.z + l.x * turn.v0.z + l.y * turn.v1.z + l.z * turn.v2.z);
+            const float f = -(w.z - carZ) / sun.z;
+            points.push_back({w.x + f * sun.x, w.y + f * sun.y});
+        }
+        return ConvexHull(points);
     }
 
     // The screen box of a car-space box placed on the car, moved by shift (world).
@@ -718,9 +788,9 @@ TEST_P(CarLevelsGlTest, TheReflectionLiesInTheBoxMirroredInTheRoad)
         << "a box mirrored from half a metre higher is refused";
 }
 
-// The shadow's pixels (those the shadows darken) lie in the hull of the car's render box thrown
-// along the sun onto the road, with the ground grid under the car; the hull half a metre toward
-// the sun is refused.
+// The shadow's pixels (those the shadows darken) lie in the hull of the car's collision shape
+// thrown along the sun onto the road, grown by its rim (1.4 times about its middle), with the
+// ground grid under the car; the hull half a metre toward the sun is refused.
 TEST_P(CarLevelsGlTest, TheShadowLiesInTheHullThrownAlongTheSun)
 {
     PlaceCar(GetParam());
@@ -739,44 +809,32 @@ TEST_P(CarLevelsGlTest, TheShadowLiesInTheHullThrownAlongTheSun)
         }
     ASSERT_GT(shadow.Pixels.size(), 200u) << "the shadow darkens the road";
 
-    // The sun: a point 2300 above the origin, seen from the car no lower than 6800 / 65536 turn.
     const bMatrix4 m = CarMatrix();
-    const bVector3 p = m.v3.Vec3();
-    bVector3 dir(p.x, p.y, p.z - 2300.0f);
+    const bVector3 dir = SunDirection();
     const float horizontal = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-    const float lowest = 6800.0f * 6.2831853f / 65536.0f;
-    if (std::atan2(-dir.z, horizontal) < lowest)
-    {
-        const float l = std::sqrt(bDot(dir, dir));
-        dir = bVector3(dir.x / horizontal * l * std::cos(lowest), dir.y / horizontal * l * std::cos(lowest),
-                       -l * std::sin(lowest));
-    }
+    const std::vector<std::pair<float, float>> thrown = ThrownShapeHull();
+    ASSERT_GE(thrown.size(), 3u) << "the car has a collision shape";
+    float cx = 0.0f, cy = 0.0f;
+    for (const auto &p : thrown) cx += p.first / (float)thrown.size(), cy += p.second / (float)thrown.size();
     bVector3 lo, hi;
     RenderBox(&lo, &hi);
     const TestCamera camera = Projection();
     auto hullOf = [&](const bVector3 &shift) {
         std::vector<std::pair<float, float>> points;
-        bVector3 corners[8];
-        // The shadow's outline is the car's box lifted 0.275, thrown onto the road.
-        BoxCorners(bVector3(lo.x, lo.y, lo.z + 0.275f), bVector3(hi.x, hi.y, hi.z + 0.275f), m, corners);
-        for (bVector3 c : corners)
-        {
-            const float f = -(c.z - p.z) / dir.z;
-            bVector3 g(c.x + f * dir.x + shift.x, c.y + f * dir.y + shift.y, 0.0f);
-            float x, y;
-            camera.Project(g, kWidth, kHeight, &x, &y);
-            points.push_back({x, y});
-        }
-        // The ground grid: the box's footprint spread 1.05 times about the car.
+        auto add = [&](float x, float y) {
+            float sx, sy;
+            camera.Project(bVector3(x + shift.x, y + shift.y, 0.0f), kWidth, kHeight, &sx, &sy);
+            points.push_back({sx, sy});
+        };
+        // The outline with its rim.
+        for (const auto &p : thrown) add(cx + 1.4f * (p.first - cx), cy + 1.4f * (p.second - cy));
+        // The ground grid: the render box's footprint spread 1.05 times about the car.
         for (int i = 0; i < 4; i++)
         {
             const bVector3 l((i & 1) ? hi.x * 1.05f : lo.x * 1.05f, (i & 2) ? hi.y * 1.05f : lo.y * 1.05f, 0.0f);
             bVector3 g;
             bMulMatrixVector3(&g, m, l);
-            g = bVector3(g.x + shift.x, g.y + shift.y, 0.0f);
-            float x, y;
-            camera.Project(g, kWidth, kHeight, &x, &y);
-            points.push_back({x, y});
+            add(g.x, g.y);
         }
         return ConvexHull(points);
     };
@@ -789,6 +847,189 @@ TEST_P(CarLevelsGlTest, TheShadowLiesInTheHullThrownAlongTheSun)
     EXPECT_EQ(outside(hullOf(bVector3(0, 0, 0))), 0);
     const bVector3 towardSun(-0.5f * dir.x / horizontal, -0.5f * dir.y / horizontal, 0.0f);
     EXPECT_GT(outside(hullOf(towardSun)), 0) << "a hull moved half a metre toward the sun is refused";
+}
+
+// How much a frame darkens the road (the three channels together, over the 3 x 3 pixels about a
+// road point) against the road alone.
+float Darkening(const ImageData &road, const ImageData &frame, const TestCamera &camera, float x, float y)
+{
+    float sx, sy;
+    camera.Project(bVector3(x, y, 0.0f), kWidth, kHeight, &sx, &sy);
+    float sum = 0.0f;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+        {
+            const Pixel a = At(road, (int)sx + dx, (int)sy + dy), b = At(frame, (int)sx + dx, (int)sy + dy);
+            sum += (float)(a.R + a.G + a.B - b.R - b.G - b.B);
+        }
+    return sum / 9.0f;
+}
+
+// The soft rim: out from the middle of the thrown outline's edge farthest along the sun, across
+// the rim (0.4 times the outline's reach from its middle), the road is darkened less and less:
+// clearly at a fifth of the way, less at half, hardly at four fifths. A frame whose shadow has no
+// rim (only the ground grid is drawn) is refused.
+::testing::AssertionResult RimFalls(const float d[3])
+{
+    if (d[1] >= 1.0f && d[0] > d[1] + 1.0f && d[1] > d[2] + 1.0f && d[2] >= -0.5f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "darkening across the rim " << d[0] << ", " << d[1] << ", " << d[2];
+}
+
+TEST_P(CarLevelsGlTest, TheProjectedShadowsRimFadesOut)
+{
+    PlaceCar(GetParam());
+    if (HasFatalFailure()) return;
+    Aim(kQuarterView);
+    const std::vector<std::pair<float, float>> thrown = ThrownShapeHull();
+    ASSERT_GE(thrown.size(), 3u) << "the car has a collision shape";
+    float cx = 0.0f, cy = 0.0f;
+    for (const auto &p : thrown) cx += p.first / (float)thrown.size(), cy += p.second / (float)thrown.size();
+    const bVector3 sun = SunDirection();
+    size_t best = 0;
+    float bestAlong = -1e9f;
+    for (size_t i = 0; i < thrown.size(); i++)
+    {
+        const auto &a = thrown[i], &b = thrown[(i + 1) % thrown.size()];
+        const float along = (a.first + b.first) * 0.5f * sun.x + (a.second + b.second) * 0.5f * sun.y;
+        if (along > bestAlong) bestAlong = along, best = i;
+    }
+    const auto &a = thrown[best], &b = thrown[(best + 1) % thrown.size()];
+    const float mx = (a.first + b.first) * 0.5f, my = (a.second + b.second) * 0.5f;
+    const TestCamera camera = Projection();
+    auto across = [&](const CarFrame &road, const CarFrame &frame, float out[3]) {
+        const float t[3] = {0.2f, 0.5f, 0.8f};
+        for (int k = 0; k < 3; k++)
+            out[k] = Darkening(road.Image, frame.Image, camera, mx + 0.4f * t[k] * (mx - cx), my + 0.4f * t[k] * (my - cy));
+    };
+    const CarFrame road = DrawFrame(0, false, false, false);
+    float d[3];
+    across(road, DrawFrame(0, true, false), d);
+    EXPECT_TRUE(RimFalls(d));
+    ShadowOption = 1;
+    float gridOnly[3];
+    across(road, DrawFrame(0, true, false), gridOnly);
+    EXPECT_FALSE(RimFalls(gridOnly)) << "a shadow without a rim (only the ground grid) is refused";
+}
+
+// The painted side between the wheels (the right side, which the quarter view sees): among its
+// pixels (2 pixels in from its projected edges) with some colour, the share within 25 degrees of
+// a hue; the number of pixels looked at comes back in count.
+float SideHueShare(const CarLevelsGlTest::Projector &project, const ImageData &image, const DemoBodyShape &s, float hue,
+                   int *count)
+{
+    const float x0 = s.RearAxle + s.ArchRadius + 0.15f, x1 = s.FrontAxle - s.ArchRadius - 0.15f;
+    float top = 10.0f;
+    for (int i = 0; i < s.TopCount; i++)
+        if (s.Top[i][0] <= x1 && s.Top[i][0] >= x0) top = std::min(top, s.Top[i][1]);
+    top = std::min({top, s.Top[0][1], s.Top[s.TopCount - 1][1]}) - 0.08f;
+    const float bottom = s.Sill + 0.08f;
+    std::vector<std::pair<float, float>> corners;
+    for (const bVector3 &c : {bVector3(x0, -s.HalfWidth, bottom), bVector3(x1, -s.HalfWidth, bottom),
+                              bVector3(x1, -s.HalfWidth, top), bVector3(x0, -s.HalfWidth, top)})
+    {
+        float x, y;
+        project(c, &x, &y);
+        corners.push_back({x, y});
+    }
+    const std::vector<std::pair<float, float>> hull = ConvexHull(corners);
+    int n = 0, near = 0;
+    for (int y = 0; y < (int)image.Height; y++)
+        for (int x = 0; x < (int)image.Width; x++)
+        {
+            if (!InsideHull(hull, (float)x + 0.5f, (float)y + 0.5f, -2.0f)) continue;
+            const Pixel p = At(image, x, y);
+            const int hi = std::max({p.R, p.G, p.B}), lo = std::min({p.R, p.G, p.B});
+            n++;
+            if (hi > 0 && (float)(hi - lo) / (float)hi >= 0.25f && HueDistance(Hue((float)p.R, (float)p.G, (float)p.B), hue) <= 25.0f)
+                near++;
+        }
+    *count = n;
+    return n > 0 ? (float)near / (float)n : 0.0f;
+}
+
+// The hue of a paint part's colour attributes.
+float PaintHue(const char *paint)
+{
+    const CarPart *p = TheCarPartDatabase.FindPart(0, CARSLOT_BASE_PAINT, bStringHash(paint), nullptr, -1);
+    if (p == nullptr) return -1.0f;
+    return Hue((float)p->GetAttribute(bStringHash("RED"), 0), (float)p->GetAttribute(bStringHash("GREEN"), 0),
+               (float)p->GetAttribute(bStringHash("BLUE"), 0));
+}
+
+// The car is painted: its side between the wheels shows its paint's hue under the lighting at
+// every level, not another hue; a car left black (painted nearly black) is refused.
+TEST_P(CarLevelsGlTest, ThePaintedSideTakesThePaintsHue)
+{
+    const DemoBodyShape *shape = FindDemoBodyShape(GetParam());
+    ASSERT_NE(shape, nullptr);
+    PlaceCar(GetParam());
+    if (HasFatalFailure()) return;
+    Aim(kQuarterView);
+    const float hue = PaintHue(PaintOf(GetParam()));
+    ASSERT_GE(hue, 0.0f) << "the paint has a colour";
+    for (int level = 0; level < 4; level++)
+    {
+        const CarFrame f = DrawFrame(level, false, false);
+        int count = 0;
+        const float share = SideHueShare(Projector(this), f.Image, *shape, hue, &count);
+        ASSERT_GT(count, 200) << "level " << level << ": the side is in view";
+        EXPECT_GE(share, 0.8f) << "level " << level;
+        EXPECT_LT(SideHueShare(Projector(this), f.Image, *shape, std::fmod(hue + 120.0f, 360.0f), &count), 0.2f)
+            << "level " << level << ": another hue is refused";
+    }
+}
+
+TEST_P(CarLevelsGlTest, AnUnpaintedBodyIsRefused)
+{
+    const DemoBodyShape *shape = FindDemoBodyShape(GetParam());
+    ASSERT_NE(shape, nullptr);
+    PlaceCar(GetParam(), "GLOSS_L1_COLOR07"); // nearly black
+    if (HasFatalFailure()) return;
+    Aim(kQuarterView);
+    int count = 0;
+    EXPECT_LT(SideHueShare(Projector(this), DrawFrame(0, false, false).Image, *shape, PaintHue(PaintOf(GetParam())), &count), 0.2f);
+}
+
+// The car's pixels (those that differ from the road alone) of the swatches' green.
+int GreenPixels(const CarFrame &f, const CarFrame &road)
+{
+    const float green = PaintHue(kSwatchPaint);
+    int n = 0;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++)
+        {
+            const Pixel p = At(f.Image, x, y);
+            if (Same(p, At(road.Image, x, y))) continue;
+            const int hi = std::max({p.R, p.G, p.B}), lo = std::min({p.R, p.G, p.B});
+            if (hi >= 40 && (float)(hi - lo) / (float)hi >= 0.4f && HueDistance(Hue((float)p.R, (float)p.G, (float)p.B), green) <= 25.0f)
+                n++;
+        }
+    return n;
+}
+
+// The swatch paints reach only the skin's marker texels, which no texture coordinate of the body
+// samples: with green swatches on a car of another paint, no pixel of the car is green at any
+// level, from the quarter or the side.
+TEST_P(CarLevelsGlTest, TheSwatchMarkersNeverShow)
+{
+    PlaceCar(GetParam(), nullptr, true);
+    if (HasFatalFailure()) return;
+    Aim(kQuarterView);
+    const CarFrame road = DrawFrame(0, false, false, false);
+    for (int level = 0; level < 4; level++) EXPECT_EQ(GreenPixels(DrawFrame(level, false, false), road), 0) << "level " << level;
+    Aim(kSideView);
+    const CarFrame sideRoad = DrawFrame(0, false, false, false);
+    EXPECT_EQ(GreenPixels(DrawFrame(0, false, false), sideRoad), 0) << "from the side";
+}
+
+// The check refuses a car that shows the swatches' green: one painted in it all over.
+TEST_P(CarLevelsGlTest, ACarOfTheSwatchesGreenIsRefused)
+{
+    PlaceCar(GetParam(), kSwatchPaint, true);
+    if (HasFatalFailure()) return;
+    Aim(kQuarterView);
+    const CarFrame road = DrawFrame(0, false, false, false);
+    EXPECT_GT(GreenPixels(DrawFrame(0, false, false), road), 1000);
 }
 
 // The neon's brightest pixels (of those brighter than the road) have the hue of the neon

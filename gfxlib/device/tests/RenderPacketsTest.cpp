@@ -187,24 +187,41 @@ TEST_F(PacketTest, IndexedDrawsUseTheIndexBufferTheProgramMade)
     EXPECT_EQ(LayerIndexBufferCount(), 0u);
 }
 
-TEST(PacketSkip, SkippingNDrawCommandsStopsAfterTheNth)
+// Each step of the skip steps over a draw command (counting it) when one is current, then over the
+// command after it whatever it is: a draw right after a counted one is stepped over uncounted, and
+// a zero tag is one word to step over, not the end.
+TEST(PacketSkip, EachStepSkipsACommandAndTheOneAfterItAZeroTagCountingOneWord)
 {
+    // 0: 69 (3 words), 3: 16, 4: 33, 5: 17, 6: 18, 7: 48 (2 words), 9: 65, 10: 2 (3 words), 13: 68, 14: end.
     const uint32_t program[] = {Tag(69, 3), 0, NONE, Tag(16, 1), Tag(33, 1), Tag(17, 1), Tag(18, 1),
                                 Tag(48, 2),  2, Tag(65, 1), Tag(2, 3), 0, 4, Tag(68, 1), 0};
     const uint32_t words = sizeof(program) / 4;
-    EXPECT_EQ(SkipDrawCommands(program, words, 0), program);
-    EXPECT_EQ(SkipDrawCommands(program, words, 1), program + 4);
-    EXPECT_EQ(SkipDrawCommands(program, words, 2), program + 6) << "after the 17";
-    EXPECT_EQ(SkipDrawCommands(program, words, 3), program + 9) << "18 is not counted; after the 48";
-    EXPECT_EQ(SkipDrawCommands(program, words, 4), program + 10) << "after the walker's tag";
-    EXPECT_EQ(SkipDrawCommands(program, words, 5), nullptr) << "the program has four";
-    EXPECT_EQ(SkipDrawCommands(program, words, -1), nullptr);
+    struct Case
+    {
+        int32_t N;
+        int After; // words from the start; -1 for null
+        const char *Why;
+    };
+    const Case cases[] = {
+        {0, 0, "no step"},
+        {1, 5, "over the 69, then the 16 and the 33 after it"},
+        {2, 7, "the 17 and the 18 after it"},
+        {3, 10, "the 48 and the 65 after it, which is not counted"},
+        {4, -1, "the 65 went uncounted: the walk steps over the end tag and runs out"},
+        {-1, -1, "a negative count"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SkipDrawCommands(program, words, c.N), c.After < 0 ? nullptr : program + c.After) << c.N << ": " << c.Why;
     EXPECT_EQ(SkipDrawCommands(nullptr, words, 1), nullptr);
+    const uint32_t zeroInside[] = {Tag(16, 1), 0, Tag(17, 1), Tag(33, 1)};
+    EXPECT_EQ(SkipDrawCommands(zeroInside, 4, 2), zeroInside + 4) << "the zero tag is one word stepped over";
     const uint32_t broken[] = {Tag(16, 1), Tag(16, 0), Tag(16, 1)};
-    EXPECT_EQ(SkipDrawCommands(broken, 3, 2), nullptr) << "a tag of length 0 ends the walk";
+    EXPECT_EQ(SkipDrawCommands(broken, 3, 1), nullptr) << "a tag of length 0 ends the walk";
     const uint32_t unterminated[] = {Tag(16, 1), Tag(16, 1)};
-    EXPECT_EQ(SkipDrawCommands(unterminated, 2, 2), unterminated + 2);
-    EXPECT_EQ(SkipDrawCommands(unterminated, 2, 3), nullptr) << "nothing is read past the words";
+    EXPECT_EQ(SkipDrawCommands(unterminated, 2, 1), unterminated + 2);
+    EXPECT_EQ(SkipDrawCommands(unterminated, 2, 2), nullptr) << "the second draw was stepped over; nothing is read past the words";
+    const uint32_t single[] = {Tag(16, 1)};
+    EXPECT_EQ(SkipDrawCommands(single, 1, 1), single + 1) << "a program ending on its n-th draw ends the walk there";
 }
 
 TEST_F(PacketTest, BrokenTagsEndTheWalkBeforeAnythingElseRuns)

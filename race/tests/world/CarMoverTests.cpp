@@ -146,8 +146,8 @@ TEST_F(CarMoverTest, StruckCarGetsAPhysicsMover)
 
 // The offset of the first car's controller kind in a world image with one
 // car: the world's fields (64), the clock (28), the avoidables (2 + 2), then
-// the car's race-side state (45), its car type and section bytes.
-static const int kControllerKindOffset = 64 + 28 + 4 + 45 + 2;
+// the car's race-side state (45), its car type, ride variant and section bytes.
+static const int kControllerKindOffset = 64 + 28 + 4 + 45 + 3;
 
 TEST_F(CarMoverTest, SnapshotRestoresKindsAndRefusesUnknownOnes)
 {
@@ -179,7 +179,7 @@ TEST_F(CarMoverTest, SnapshotRestoresKindsAndRefusesUnknownOnes)
     EXPECT_EQ(car->MoverKind, MOVER_KIND_NONE);
 
     s.Data[kControllerKindOffset] = CONTROLLER_KIND_RACE_CAR;
-    s.Data[kControllerKindOffset - 2] = 40; // a car type that no table holds
+    s.Data[kControllerKindOffset - 3] = 40; // a car type that no table holds
     s.Start(SNAPSHOT_READ);
     GetWorld()->DoSnapshot(&s);
     EXPECT_TRUE(s.Failed);

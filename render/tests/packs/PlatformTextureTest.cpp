@@ -107,9 +107,12 @@ TEST_F(PlatformTextureTest, PalettisedTexturesExpandEveryLevelAtItsOwnSize)
             for (int i = 0; i < n; i++)
                 *p++ = (uint8_t)((l + i) % 6);
         }
+        const uint32_t topBytes = t.Info->TopMipSize;
+        ASSERT_EQ(topBytes, (uint32_t)(shape.Width * shape.Height));
         ASSERT_TRUE(eCreatePlatformTexture(t.Info)) << shape.Width;
-        EXPECT_EQ(t.Record->Format, (uint32_t)RENDER_FMT_P8) << "the record still describes its palettised data";
-        EXPECT_EQ(t.Info->Format, TEXTURE_FORMAT_8BIT);
+        EXPECT_EQ(t.Record->Format, (uint32_t)RENDER_FMT_P8) << "the platform record still describes its palettised data";
+        EXPECT_EQ(t.Info->Format, TEXTURE_FORMAT_32BIT) << "the texture record describes the expanded texels";
+        EXPECT_EQ(t.Info->TopMipSize, 4 * topBytes);
         RenderTexture *device = eGetDeviceTexture(t.Record);
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(device->GetLevelCount(), (uint32_t)shape.Levels);
@@ -129,12 +132,46 @@ TEST_F(PlatformTextureTest, PalettisedTexturesExpandEveryLevelAtItsOwnSize)
                 }
             device->UnlockRect((uint32_t)l);
         }
-        // Made again from the same data (a re-binding), the texture comes out the same.
+        // Made again from the same data (a re-binding), the texture comes out the same and the
+        // record is not grown twice.
         ASSERT_TRUE(eCreatePlatformTexture(t.Info));
+        EXPECT_EQ(t.Info->TopMipSize, 4 * topBytes);
+        const uint8_t *bits = t.Info->Lock();
+        ASSERT_NE(bits, nullptr);
+        uint32_t second;
+        std::memcpy(&second, bits + 4, 4);
+        t.Info->Unlock();
+        EXPECT_EQ(second, t.Palette[1]) << "the lock reads the expanded texels (level 0's second texel indexes entry 1)";
         eReleasePlatformTexture(t.Info);
+        EXPECT_EQ(t.Info->Lock(), nullptr) << "without the device texture the data holds indices, not the record's texels";
     }
     eReleaseAllPlatformTextures();
     EXPECT_EQ(eCountPlatformTextures(), 0);
+}
+
+// A texture's lock reaches its device texture once one is made: what is written there is what
+// draws; before, it is the pixel data.
+TEST_F(PlatformTextureTest, TheLockWritesTheDeviceTextureOnceOneIsMade)
+{
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0);
+    PoolTexture t;
+    t.Make(4, 2, 32, 1, 0);
+    std::memset(t.Pixels, 0, 32);
+    EXPECT_EQ(t.Info->Lock(), t.Pixels) << "no device texture: the pixel data";
+    t.Info->Unlock();
+    ASSERT_TRUE(eCreatePlatformTexture(t.Info));
+    uint8_t *bits = t.Info->Lock();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_NE(bits, t.Pixels);
+    for (int i = 0; i < 8; i++) std::memcpy(bits + 4 * i, "\x11\x22\x33\xFF", 4);
+    t.Info->Unlock();
+    RenderTexture *device = eGetDeviceTexture(t.Record);
+    RenderLockedRect locked;
+    ASSERT_EQ(device->LockRect(0, &locked, nullptr, RENDER_LOCK_READONLY), RENDER_OK);
+    EXPECT_EQ(std::memcmp((uint8_t *)locked.pBits + locked.Pitch + 12, "\x11\x22\x33\xFF", 4), 0);
+    device->UnlockRect(0);
+    EXPECT_EQ(t.Pixels[0], 0) << "the pixel data is left as loaded";
+    eReleaseAllPlatformTextures();
 }
 
 TEST_F(PlatformTextureTest, DataThatDoesNotHoldTheLevelsMakesNoTexture)

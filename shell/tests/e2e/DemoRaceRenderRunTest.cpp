@@ -97,8 +97,23 @@ bool IsAsphalt(const Rgb &c)
     return c.R > 8 && c.R < 160 && c.G > 8 && std::abs(c.R - c.G) <= 12 && c.B >= c.R && c.B - c.R <= 30;
 }
 
-// The car's dummy skin is black.
-bool IsBlack(const Rgb &c) { return c.R + c.G + c.B < 40; }
+// A colour of a paint's hue: within 20 degrees of it, with at least half its saturation and not too
+// dark for a hue to mean anything (unlit, the car shows its skin as the compositor painted it).
+float HueOf(const Rgb &c, float *saturation)
+{
+    const int hi = std::max({c.R, c.G, c.B}), lo = std::min({c.R, c.G, c.B});
+    *saturation = hi > 0 ? (float)(hi - lo) / (float)hi : 0.0f;
+    if (hi == lo) return 0.0f;
+    const float d = (float)(hi - lo);
+    const float h = hi == c.R ? (c.G - c.B) / d : (hi == c.G ? 2.0f + (c.B - c.R) / d : 4.0f + (c.R - c.G) / d);
+    return std::fmod(h * 60.0f + 360.0f, 360.0f);
+}
+bool TakesPaint(const Rgb &c, const Rgb &paint)
+{
+    float s = 0.0f, ps = 0.0f;
+    const float h = HueOf(c, &s), ph = HueOf(paint, &ps);
+    return std::max({c.R, c.G, c.B}) >= 20 && s >= ps * 0.5f && std::fabs(std::fmod(h - ph + 540.0f, 360.0f) - 180.0f) <= 20.0f;
+}
 
 // The verge is green above red and blue.
 bool IsVerge(const Rgb &c) { return c.G > c.R + 20 && c.G > c.B + 20; }
@@ -109,6 +124,8 @@ struct ShotState
     float Rpm = -1.0f, MaxRpm = 0.0f;
     int TachClass = -1;
     float PlayerX = 0.0f, PlayerY = 0.0f;
+    int Player = -1;
+    std::vector<std::pair<int, Rgb>> Paints; // each racer the view draws, with its ride's paint
     std::vector<std::pair<float, float>> Others;
 };
 
@@ -126,10 +143,15 @@ ShotState ReadShotState(const std::string &out, int frame)
         float x = 0, y = 0;
         if (std::sscanf(rest, "engine %f rpm of %f, tachometer class %d", &s.Rpm, &s.MaxRpm, &s.TachClass) == 3)
             continue;
+        const size_t paint = line.find(" paint ");
+        Rgb rgb;
+        if (std::sscanf(rest, "racer %d ", &car) == 1 && paint != std::string::npos &&
+            std::sscanf(line.c_str() + paint, " paint %d %d %d", &rgb.R, &rgb.G, &rgb.B) == 3)
+            s.Paints.push_back({car, rgb});
         if (std::sscanf(rest, "car %d at %f %f", &car, &x, &y) == 3)
         {
             if (line.find("(player 0)") != std::string::npos)
-                s.PlayerX = x, s.PlayerY = y;
+                s.PlayerX = x, s.PlayerY = y, s.Player = car;
             else
                 s.Others.push_back({x, y});
         }
@@ -412,14 +434,20 @@ TEST_F(DemoRaceRenderRunTest, TheShotsMatchTheirReferencesTheGridShowsTheCourseA
     EXPECT_GT(vergeLeft, half / 500) << "the verge left of the road";
     EXPECT_GT(vergeRight, half / 100) << "the verge right of the road";
     // The car faces along the road from the middle of the grid: the bottom rows at the centre are road, and
-    // going up the centre column the first pixels that are not road are the car's black dummy skin, in the
-    // lower half, with road left and right of it.
+    // going up the centre column the first pixels that are not road are the car's body in its ride's paint,
+    // in the lower half, with road left and right of it.
+    const ShotState grid = ReadShotState(drawn, kShotFrameNumbers[SHOT_GRID]);
+    Rgb playerPaint = {-1, -1, -1};
+    for (const auto &p : grid.Paints)
+        if (p.first == grid.Player) playerPaint = p.second;
+    ASSERT_GE(playerPaint.R, 0) << "the player's paint is printed";
     const uint32_t cx = w / 2;
     for (uint32_t x = cx - 8; x <= cx + 8; x += 8) EXPECT_TRUE(IsAsphalt(PixelAt(image, x, h - 2))) << x;
     uint32_t carRow = h - 2;
     while (carRow > h / 4 && IsAsphalt(PixelAt(image, cx, carRow))) carRow--;
     EXPECT_GT(carRow, h / 2) << "the car stands in the lower half";
-    for (uint32_t x = cx - 16; x <= cx + 16; x += 8) EXPECT_TRUE(IsBlack(PixelAt(image, x, carRow - 4))) << x;
+    for (uint32_t x = cx - 16; x <= cx + 16; x += 8) EXPECT_TRUE(TakesPaint(PixelAt(image, x, carRow - 4), playerPaint)) << x;
+    EXPECT_FALSE(TakesPaint({0, 0, 0}, playerPaint)) << "the black dummy skin is refused";
     EXPECT_TRUE(IsAsphalt(PixelAt(image, cx - w / 5, carRow - 4)));
     EXPECT_TRUE(IsAsphalt(PixelAt(image, cx + w / 5, carRow - 4)));
 

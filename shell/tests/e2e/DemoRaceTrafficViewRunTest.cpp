@@ -20,7 +20,7 @@
 
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/ShotCamera.h"
-#include "tools/DemoSceneMeshes.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -34,13 +34,7 @@ const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=9610";
 const int kBoundMs = 900000;
 
-struct TrafficState
-{
-    int Index = 0;
-    float Rows[9] = {};  // forward, side, up
-    float Position[3] = {};
-    float Min[3] = {}, Max[3] = {};  // its physics box, which is not what is drawn
-};
+using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
 
 struct ShotView
 {
@@ -69,10 +63,7 @@ std::map<int, ShotView> ReadShots(const std::string &out)
             continue;
         }
         TrafficState t;
-        float *r = t.Rows;
-        if (std::sscanf(rest, "traffic %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f", &t.Index,
-                        &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &t.Position[0], &t.Position[1],
-                        &t.Position[2], &t.Min[0], &t.Min[1], &t.Min[2], &t.Max[0], &t.Max[1], &t.Max[2]) == 19)
+        if (ReadShotCar(rest, "traffic", &t))
         {
             s.Traffic.push_back(t);
             continue;

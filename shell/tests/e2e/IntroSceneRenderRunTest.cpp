@@ -27,6 +27,7 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "tools/DemoCameraTracks.h"
+#include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/DemoSceneData.h"
 #include "tools/DemoTextureData.h"
@@ -227,8 +228,15 @@ Rgb PixelAt(const ImageData &image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// The cars' dummy skin is black.
-bool IsCarBlack(const Rgb &c) { return c.R + c.G + c.B < 40; }
+// A car's cabin: its dark glass (blue-black), or its pillars and roof in the car's paint (every
+// racer's paint is a strong colour, unlike the grey road, walls and sky behind the cabin).
+bool IsCarCabin(const Rgb &c)
+{
+    const int hi = std::max({c.R, c.G, c.B}), lo = std::min({c.R, c.G, c.B});
+    const bool glass = c.R + c.G + c.B < 130 && c.B >= c.R;
+    const bool paint = hi >= 50 && (hi - lo) * 2 >= hi;
+    return glass || paint;
+}
 
 // A pixel rectangle.
 struct Box
@@ -257,19 +265,14 @@ bool RunThrough(const ImageData &image, int x, int y, int dx, int dy, Test test,
 }
 
 // A point on the demo car's centre line above its position: a quarter of the body's height below
-// its roof, the middle of its cabin (from the bounds of its mesh; the body is symmetric about its
-// length and width, and no wheel covers the cabin).
+// its roof, the middle of its roof along it (from the demo coupe's shape, which the player drives;
+// the body is symmetric about its width, and no wheel covers the cabin).
 V3 DemoCarCabinCentre()
 {
-    const SolidPlatformDesc body = BuildDemoCarBodyMesh();
-    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-    for (size_t at = 0; at + 12 <= body.Vertices.size(); at += body.VertexStride)
-    {
-        float p[3];
-        std::memcpy(p, body.Vertices.data() + at, sizeof(p));
-        for (int i = 0; i < 3; i++) lo[i] = std::min(lo[i], (double)p[i]), hi[i] = std::max(hi[i], (double)p[i]);
-    }
-    return {(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, hi[2] - (hi[2] - lo[2]) * 0.25};
+    const DemoBodyShape &coupe = *FindDemoBodyShape("COUPE");
+    bVector3 lo, hi;
+    GetDemoBodyBounds(coupe, &lo, &hi);
+    return {(coupe.RoofFront + coupe.RoofBack) * 0.5, (lo.y + hi.y) * 0.5, hi.z - (hi.z - lo.z) * 0.25};
 }
 
 // The projected rectangle of a solid's bounds about a point standing on the ground: the box is
@@ -347,7 +350,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
 
     // On each side of the cut: the track's key there, and the car nearest the camera among those
     // whose projected centre is in the picture. Its centre (on its centre line, in the middle of its
-    // cabin) lands on its black skin, and the skin's run along that row is centred on it, to 2
+    // cabin) lands on its cabin, and the cabin's run along that row is centred on it, to 2
     // pixels (the shots look along the car's column, so the cabin is symmetric about it).
     const CameraTrackDesc track = GetDemoIntroCameraTrack();
     const SceneFrame frame = IntroSceneFrame();
@@ -376,7 +379,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         SCOPED_TRACE("car at " + std::to_string(nearest.x) + " " + std::to_string(nearest.y) + ", projected to " +
                      std::to_string(px) + " " + std::to_string(py));
         double left = 0, right = 0;
-        ASSERT_TRUE(RunThrough(image, (int)px, (int)py, 1, 0, IsCarBlack, &left, &right)) << "not on the car's skin";
+        ASSERT_TRUE(RunThrough(image, (int)px, (int)py, 1, 0, IsCarCabin, &left, &right)) << "not on the car's cabin";
         EXPECT_NEAR((left + right) * 0.5, px, 2.0) << left << ".." << right;
         EXPECT_GT(right - left, 10.0);
     }
@@ -413,6 +416,24 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
              [](const Rgb &c) { return c.G > 80 && c.B > 80 && c.R * 2 < std::min(c.G, c.B) && std::abs(c.G - c.B) < 40; },
              state.HasDoor, state.Door},
         };
+        // The cars are painted in strong colours that the items' colours may share: the pixels of
+        // the boxes projected about each car (the largest racer's body, any heading) are left out.
+        DemoWorldModelSolid carSolid = {"car", 0.0f, 0.0f, 0.0f, 0};
+        for (const char *type : {"COUPE", "HATCH", "MUSCLE"})
+        {
+            bVector3 lo, hi;
+            GetDemoBodyBounds(*FindDemoBodyShape(type), &lo, &hi);
+            carSolid.HalfX = std::max({carSolid.HalfX, hi.x, -lo.x});
+            carSolid.HalfY = std::max({carSolid.HalfY, hi.y, -lo.y});
+            carSolid.Height = std::max(carSolid.Height, hi.z);
+        }
+        std::vector<Box> carBoxes;
+        for (const V3 &car : state.Cars) carBoxes.push_back(ProjectedSolid(pose, car, carSolid, w, h));
+        auto onCar = [&carBoxes](int x, int y) {
+            for (const Box &b : carBoxes)
+                if (b.Holds(x + 0.5, y + 0.5, 1.0)) return true;
+            return false;
+        };
         items[0].Found = find(bStringHash("DemoIntro_Girl"), &items[0].At);
         items[1].Found = find(bStringHash("DemoIntro_Podium"), &items[1].At);
         // The waving flag beside the road, where the demo data places it: its cloth hangs from the
@@ -435,7 +456,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++)
                 {
-                    if (!item.Colour(PixelAt(image, x, y))) continue;
+                    if (!item.Colour(PixelAt(image, x, y)) || onCar(x, y)) continue;
                     // A lone pixel of the colour is an edge's sparkle, not a surface.
                     const bool joined = (x > 0 && item.Colour(PixelAt(image, x - 1, y))) ||
                                         (x + 1 < w && item.Colour(PixelAt(image, x + 1, y))) ||

@@ -4,6 +4,7 @@
 // out.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/DemoHudData.h"
@@ -34,13 +35,15 @@ inline bool ReadShotCameraOfView(const char *rest, int view, ShotCamera *out)
 // The first player view's camera.
 inline bool ReadShotCamera(const char *rest, ShotCamera *out) { return ReadShotCameraOfView(rest, 1, out); }
 
-// A car as a shot's log gives it ("<what> N rows <forward> <side> <up> <position> box <min> <max>").
+// A car as a shot's log gives it ("<what> N rows <forward> <side> <up> <position> box <min> <max>",
+// a racer's line ending "paint R G B", its ride's paint).
 struct ShotCar
 {
     int Index = -1;
     float Rows[9] = {};
     float Position[3] = {};
     float Min[3] = {}, Max[3] = {};
+    int Paint[3] = {-1, -1, -1};
 
     // A corner of its box (bit 0: x, 1: y, 2: z at the maximum) in the world.
     void Corner(int corner, float world[3]) const
@@ -52,16 +55,22 @@ struct ShotCar
     }
 };
 
-// Reads a car line of the given kind ("traffic", "racer", "mirror car") from the rest of a shot line.
+// Reads a car line of the given kind ("traffic", "racer", "mirror car") from the rest of a shot
+// line; false when the line is not such a car's (a racer's without its paint).
 inline bool ReadShotCar(const char *rest, const char *what, ShotCar *out)
 {
-    const std::string format = std::string(what) + " %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f";
+    const std::string format =
+        std::string(what) + " %d rows %f %f %f %f %f %f %f %f %f %f %f %f box %f %f %f %f %f %f%n";
     ShotCar c;
     float *r = c.Rows;
+    int used = 0;
     if (std::sscanf(rest, format.c_str(), &c.Index, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8],
                     &c.Position[0], &c.Position[1], &c.Position[2], &c.Min[0], &c.Min[1], &c.Min[2], &c.Max[0],
-                    &c.Max[1], &c.Max[2]) != 19)
+                    &c.Max[1], &c.Max[2], &used) != 19 ||
+        used == 0)
         return false;
+    const bool paint = std::sscanf(rest + used, " paint %d %d %d", &c.Paint[0], &c.Paint[1], &c.Paint[2]) == 3;
+    if (std::strcmp(what, "racer") == 0 && !paint) return false;
     *out = c;
     return true;
 }

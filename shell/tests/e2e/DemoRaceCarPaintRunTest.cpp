@@ -1,0 +1,286 @@
+// The demo race's cars as a player sees them, drawn by the GL device under the software rasteriser
+// with car lighting and car shadows on: on the grid and just after the start, the run prints the
+// first player view's camera and every racer the view draws (rotation, position, box and the colour
+// of its ride's paint). The test projects each racer's box with its own camera maths and checks
+// - the player's car is painted: a good share of the pixels in its projected box take the hue of
+//   its ride's paint within a tolerance (the lighting changes a colour's brightness, not its hue),
+//   while the road around it has next to none of them;
+// - no racer shows a marker-coloured pixel (a pure red, green, blue, magenta, cyan or yellow texel
+//   of the skin's swatch markers under the light);
+// and that both checks refuse a wrong picture: the car turned to grey (unpainted) and a handful of
+// marker texels drawn onto it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/ShotCamera.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Frames of 1/100 s from the boot: on the grid before the start (it comes at frame 290) and as the
+// cars pull away, the player's car (last on the grid) close in front of its chase camera.
+const int kFrames[] = {280, 420};
+const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=430";
+const int kBoundMs = 600000;
+
+using RacerState = ShotCar;
+
+struct ShotView
+{
+    bool HasCamera = false;
+    ShotCamera Camera;
+    std::vector<RacerState> Racers;
+    int Player = -1;
+};
+
+std::map<int, ShotView> ReadShots(const std::string &out)
+{
+    std::map<int, ShotView> shots;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0, used = 0;
+        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
+        ShotView &s = shots[frame];
+        const char *rest = line.c_str() + used;
+        if (ReadShotCamera(rest, &s.Camera))
+        {
+            s.HasCamera = true;
+            continue;
+        }
+        RacerState t;
+        if (ReadShotCar(rest, "racer", &t))
+        {
+            s.Racers.push_back(t);
+            continue;
+        }
+        int car = 0;
+        float x, y, z;
+        if (std::sscanf(rest, "car %d at %f %f %f", &car, &x, &y, &z) == 4 && line.find("(player 0)") != std::string::npos)
+            s.Player = car;
+    }
+    return shots;
+}
+
+struct Rect
+{
+    int X0, Y0, X1, Y1; // inclusive, clipped to the screen
+    int Area() const { return (X1 - X0 + 1) * (Y1 - Y0 + 1); }
+};
+
+// The screen rectangle of a racer's box; false when a corner is behind the camera or nothing is
+// on the screen.
+bool ProjectRacer(const ShotCamera &camera, const RacerState &t, const ImageData &image, Rect *rect)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int c = 0; c < 8; c++)
+    {
+        const float local[3] = {c & 1 ? t.Max[0] : t.Min[0], c & 2 ? t.Max[1] : t.Min[1], c & 4 ? t.Max[2] : t.Min[2]};
+        float world[3], x, y, depth;
+        for (int i = 0; i < 3; i++)
+            world[i] = t.Position[i] + local[0] * t.Rows[i] + local[1] * t.Rows[3 + i] + local[2] * t.Rows[6 + i];
+        if (!ProjectToShot(camera, world, &x, &y, &depth)) return false;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    rect->X0 = std::max(0, (int)std::floor(x0));
+    rect->Y0 = std::max(0, (int)std::floor(y0));
+    rect->X1 = std::min((int)image.Width - 1, (int)std::ceil(x1));
+    rect->Y1 = std::min((int)image.Height - 1, (int)std::ceil(y1));
+    return rect->X0 <= rect->X1 && rect->Y0 <= rect->Y1;
+}
+
+// Hue in degrees, saturation and value (0..1) of a colour.
+void Hsv(int r, int g, int b, float *h, float *s, float *v)
+{
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    *v = hi / 255.0f;
+    *s = hi > 0 ? (float)(hi - lo) / (float)hi : 0.0f;
+    if (hi == lo)
+    {
+        *h = 0.0f;
+        return;
+    }
+    const float d = (float)(hi - lo);
+    float hue = hi == r ? (g - b) / d : (hi == g ? 2.0f + (b - r) / d : 4.0f + (r - g) / d);
+    *h = std::fmod(hue * 60.0f + 360.0f, 360.0f);
+}
+
+const uint8_t *Pixel(const ImageData &image, int x, int y) { return &image.Rgba[((size_t)y * image.Width + x) * 4]; }
+
+// Whether a pixel takes a paint's hue: within 20 degrees, with a saturation at least half the
+// paint's and not so dark that its hue means nothing.
+bool TakesPaint(const uint8_t *p, const int paint[3])
+{
+    float ph, ps, pv, h, s, v;
+    Hsv(paint[0], paint[1], paint[2], &ph, &ps, &pv);
+    Hsv(p[0], p[1], p[2], &h, &s, &v);
+    const float d = std::fabs(std::fmod(h - ph + 540.0f, 360.0f) - 180.0f);
+    return v >= 0.08f && s >= ps * 0.5f && d <= 20.0f;
+}
+
+// The share of a rectangle's pixels that take a paint's hue.
+float PaintShare(const ImageData &image, const Rect &r, const int paint[3])
+{
+    int n = 0;
+    for (int y = r.Y0; y <= r.Y1; y++)
+        for (int x = r.X0; x <= r.X1; x++) n += TakesPaint(Pixel(image, x, y), paint) ? 1 : 0;
+    return (float)n / (float)r.Area();
+}
+
+// A coloured swatch marker's texel under the light: one or two channels at full strength, the
+// others at nothing (within 8 levels), its strongest channel bright enough to be seen. (The white
+// marker is a grey under the light, as the road, the walls and the gantry are: it is told by the
+// car tests that paint the swatches, not here.)
+bool IsMarkerColoured(const uint8_t *p)
+{
+    const int hi = std::max({(int)p[0], (int)p[1], (int)p[2]});
+    const int lo = std::min({(int)p[0], (int)p[1], (int)p[2]});
+    if (hi < 96 || lo > 8) return false;
+    for (int c = 0; c < 3; c++)
+        if (p[c] > 8 && p[c] * 10 < hi * 9) return false;
+    return true;
+}
+
+int MarkerPixels(const ImageData &image, const Rect &r)
+{
+    int n = 0;
+    for (int y = r.Y0; y <= r.Y1; y++)
+        for (int x = r.X0; x <= r.X1; x++) n += IsMarkerColoured(Pixel(image, x, y)) ? 1 : 0;
+    return n;
+}
+
+// The road beside a rectangle: the strips of its own size left and right of it (within the screen).
+std::vector<Rect> Beside(const ImageData &image, const Rect &r)
+{
+    std::vector<Rect> out;
+    const int w = r.X1 - r.X0 + 1;
+    if (r.X0 - w >= 0) out.push_back({r.X0 - w, r.Y0, r.X0 - 1, r.Y1});
+    if (r.X1 + w < (int)image.Width) out.push_back({r.X1 + 1, r.Y0, r.X1 + w, r.Y1});
+    return out;
+}
+
+// The painted check of a shot's player car: at least a quarter of its box's pixels take the
+// paint's hue (the body fills most of the box; glass, wheels, lights and the road seen past its
+// corners take the rest), against at most a fiftieth of the road's beside it.
+struct PaintReading
+{
+    float Car = 0.0f, Road = 1.0f;
+    bool Painted() const { return Car >= 0.25f && Road <= 0.02f; }
+};
+
+PaintReading ReadPaint(const ImageData &image, const Rect &car, const int paint[3])
+{
+    PaintReading r;
+    r.Car = PaintShare(image, car, paint);
+    r.Road = 0.0f;
+    for (const Rect &b : Beside(image, car)) r.Road = std::max(r.Road, PaintShare(image, b, paint));
+    return r;
+}
+
+class DemoRaceCarPaintRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("demopaint"); }
+};
+
+TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelShows)
+{
+    // The race's pinned render options with car lighting and car shadows on, as a default run has them.
+    fs::create_directories(Runner.Base + "/config/vexorun");
+    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini");
+    std::stringstream settings;
+    settings << in.rdbuf();
+    std::string text = settings.str();
+    for (const char *key : {"g_CarShadowEnable=", "g_CarLightingEnable="})
+    {
+        const size_t at = text.find(std::string(key) + "0");
+        ASSERT_NE(at, std::string::npos) << key;
+        text[at + std::string(key).size()] = '1';
+    }
+    std::ofstream(Runner.Base + "/config/vexorun/settings.ini") << text;
+
+    std::string frames = "VX_SCREENSHOT_FRAMES=";
+    for (int i = 0; i < kShots; i++) frames += (i ? "," : "") + std::to_string(kFrames[i]);
+    int code = -1;
+    const std::string out =
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
+             "VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RENDER_DEVICE=gl",
+             "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+            "gl", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << out;
+    const std::map<int, ShotView> shots = ReadShots(out);
+
+    int markerChecked = 0;
+    for (int i = 0; i < kShots; i++)
+    {
+        char file[32];
+        std::snprintf(file, sizeof(file), "qrvh%04d.tga", 2000 + i);
+        ImageData image;
+        std::string error;
+        ASSERT_TRUE(ReadImageFile(Data(file).c_str(), &image, &error)) << file << ": " << error;
+        ASSERT_TRUE(shots.count(kFrames[i])) << kFrames[i] << "\n" << out;
+        const ShotView &s = shots.at(kFrames[i]);
+        ASSERT_TRUE(s.HasCamera) << kFrames[i];
+        ASSERT_GE(s.Player, 0) << kFrames[i];
+
+        bool sawPlayer = false;
+        for (const RacerState &t : s.Racers)
+        {
+            Rect r;
+            if (!ProjectRacer(s.Camera, t, image, &r)) continue;
+            // No marker texel on any racer, seen from near or far.
+            EXPECT_EQ(MarkerPixels(image, r), 0) << "racer " << t.Index << " at frame " << kFrames[i] << " box " << r.X0
+                                                 << " " << r.Y0 << " " << r.X1 << " " << r.Y1;
+            markerChecked++;
+            if (t.Index != s.Player) continue;
+            sawPlayer = true;
+
+            float ph, ps, pv;
+            Hsv(t.Paint[0], t.Paint[1], t.Paint[2], &ph, &ps, &pv);
+            ASSERT_GE(ps, 0.5f) << "the player's paint has a hue to look for";
+            const PaintReading painted = ReadPaint(image, r, t.Paint);
+            std::printf("frame %d: %.1f%% of the player's car box and %.1f%% of the road beside it take its paint's hue\n",
+                        kFrames[i], painted.Car * 100.0f, painted.Road * 100.0f);
+            EXPECT_TRUE(painted.Painted()) << "frame " << kFrames[i] << ": " << painted.Car * 100.0f
+                                           << "% of the car's box and " << painted.Road * 100.0f
+                                           << "% of the road beside it take the paint's hue";
+
+            // The checks refuse a wrong picture: the car's pixels turned grey (an unpainted body)...
+            ImageData grey = image;
+            for (int y = r.Y0; y <= r.Y1; y++)
+                for (int x = r.X0; x <= r.X1; x++)
+                {
+                    uint8_t *p = &grey.Rgba[((size_t)y * grey.Width + x) * 4];
+                    const uint8_t l = (uint8_t)((p[0] * 3 + p[1] * 6 + p[2]) / 10);
+                    p[0] = p[1] = p[2] = l;
+                }
+            EXPECT_FALSE(ReadPaint(grey, r, t.Paint).Painted()) << "an unpainted car is refused";
+            // ...and the six coloured markers drawn at three quarters' light in the box's middle.
+            ImageData specked = image;
+            const int markers[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
+            for (int k = 0; k < 6; k++)
+            {
+                uint8_t *p = &specked.Rgba[((size_t)((r.Y0 + r.Y1) / 2) * specked.Width + (r.X0 + r.X1) / 2 - 3 + k) * 4];
+                for (int c = 0; c < 3; c++) p[c] = (uint8_t)(markers[k][c] * 191);
+            }
+            EXPECT_EQ(MarkerPixels(specked, r), 6) << "marker texels on the car are found";
+        }
+        EXPECT_TRUE(sawPlayer) << "the player's car is in the shot at frame " << kFrames[i];
+    }
+    EXPECT_GT(markerChecked, kShots) << "racers other than the player's are looked at";
+}
+} // namespace
