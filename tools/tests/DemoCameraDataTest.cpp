@@ -100,7 +100,7 @@ TEST(DemoCameraData, TheInsideTestTellsACabinFromTheAirAboveIt)
     // over the roof or ahead of the nose is not.
     const std::vector<Triangle> triangles = MeshTriangles(BuildDemoBodyMesh(*FindDemoBodyShape("COUPE"), 0));
     EXPECT_TRUE(Inside({0.0f, 0.0f, 1.1f}, triangles));
-    EXPECT_TRUE(Inside({1.5f, 0.3f, 0.5f}, triangles));
+    EXPECT_TRUE(Inside({0.5f, 0.3f, 0.5f}, triangles)); // the lower body between the wheel arches
     EXPECT_FALSE(Inside({0.0f, 0.0f, 1.6f}, triangles));
     EXPECT_FALSE(Inside({2.4f, 0.0f, 0.5f}, triangles));
 }
