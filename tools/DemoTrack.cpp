@@ -304,6 +304,10 @@ static TrackInfo MakeDemoTrackInfo()
     for (int level = 1; level < 4; level++)
         t.ObjectCounts[2 * level] = t.ObjectCounts[2 * level + 1] = (uint8_t)(12 + 4 * level);
     t.CatchUpDistance[0] = t.CatchUpDistance[1] = 100.0f;
+    // The grid is two cars wide with rows 8 m apart: the racers steer round
+    // one another (and pass and react to hits) from the start, not only once
+    // the race's hold on its grid cars has run out.
+    t.TrackOption = 1;
     return t;
 }
 
