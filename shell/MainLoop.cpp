@@ -35,6 +35,7 @@
 #include "shell/FrameTime.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
+#include "shell/RaceReport.h"
 #include "shell/Startup.h"
 #include "shell/TestWorldCamera.h"
 #include "shell/TrackLoading.h"
@@ -233,6 +234,7 @@ void RunMainLoopFrame()
     CameraEditor::Update();
     const bool worldStepped = StepWorld();
     SignalRaceStart();
+    if (worldStepped) UpdateRaceReport(gWorldTime.TimeStep);
 
     TheOnlineRaceManager.Update(!worldStepped);
     FrontEndTick();

@@ -8,30 +8,34 @@
 // curves are given.
 static const float kGaps[11] = {-400.0f, -250.0f, -150.0f, -80.0f, -30.0f, 0.0f, 30.0f, 80.0f, 150.0f, 250.0f, 400.0f};
 
-// The catch-up terms at those gaps: [skill 0, 9][lap class 0, 1][variant 0, 1].
+// The catch-up's gap terms at those gaps, added to a scale of 1: a racer
+// behind the player gains power, one ahead of it loses some;
+// [skill 0, 9][lap class 0, 1][variant 0, 1].
 static const float kCatchUpTerms[2][2][2][11] = {
-    {{{1.20f, 1.15f, 1.10f, 1.06f, 1.02f, 1.00f, 0.98f, 0.95f, 0.92f, 0.90f, 0.88f},
-      {1.18f, 1.13f, 1.09f, 1.05f, 1.02f, 1.00f, 0.98f, 0.96f, 0.93f, 0.91f, 0.89f}},
-     {{1.16f, 1.12f, 1.08f, 1.05f, 1.02f, 1.00f, 0.98f, 0.96f, 0.94f, 0.92f, 0.90f},
-      {1.14f, 1.11f, 1.07f, 1.04f, 1.01f, 1.00f, 0.99f, 0.97f, 0.95f, 0.93f, 0.91f}}},
-    {{{1.10f, 1.08f, 1.06f, 1.04f, 1.01f, 1.00f, 0.99f, 0.98f, 0.97f, 0.96f, 0.95f},
-      {1.09f, 1.07f, 1.05f, 1.03f, 1.01f, 1.00f, 0.99f, 0.98f, 0.97f, 0.96f, 0.95f}},
-     {{1.08f, 1.06f, 1.05f, 1.03f, 1.01f, 1.00f, 0.99f, 0.98f, 0.98f, 0.97f, 0.96f},
-      {1.07f, 1.06f, 1.04f, 1.03f, 1.01f, 1.00f, 0.99f, 0.99f, 0.98f, 0.97f, 0.96f}}}};
+    {{{0.20f, 0.15f, 0.10f, 0.06f, 0.02f, 0.00f, -0.02f, -0.05f, -0.08f, -0.10f, -0.12f},
+      {0.18f, 0.13f, 0.09f, 0.05f, 0.02f, 0.00f, -0.02f, -0.04f, -0.07f, -0.09f, -0.11f}},
+     {{0.16f, 0.12f, 0.08f, 0.05f, 0.02f, 0.00f, -0.02f, -0.04f, -0.06f, -0.08f, -0.10f},
+      {0.14f, 0.11f, 0.07f, 0.04f, 0.01f, 0.00f, -0.01f, -0.03f, -0.05f, -0.07f, -0.09f}}},
+    {{{0.10f, 0.08f, 0.06f, 0.04f, 0.01f, 0.00f, -0.01f, -0.02f, -0.03f, -0.04f, -0.05f},
+      {0.09f, 0.07f, 0.05f, 0.03f, 0.01f, 0.00f, -0.01f, -0.02f, -0.03f, -0.04f, -0.05f}},
+     {{0.08f, 0.06f, 0.05f, 0.03f, 0.01f, 0.00f, -0.01f, -0.02f, -0.02f, -0.03f, -0.04f},
+      {0.07f, 0.06f, 0.04f, 0.03f, 0.01f, 0.00f, -0.01f, -0.01f, -0.02f, -0.03f, -0.04f}}}};
 
-// The short-track curves for skill 0 and 9.
+// The short-track gap terms for skill 0 and 9.
 static const float kShortTrackTerms[2][11] = {
-    {1.25f, 1.18f, 1.12f, 1.07f, 1.03f, 1.00f, 0.97f, 0.94f, 0.91f, 0.88f, 0.85f},
-    {1.12f, 1.09f, 1.06f, 1.04f, 1.02f, 1.00f, 0.99f, 0.98f, 0.96f, 0.95f, 0.94f}};
+    {0.25f, 0.18f, 0.12f, 0.07f, 0.03f, 0.00f, -0.03f, -0.06f, -0.09f, -0.12f, -0.15f},
+    {0.12f, 0.09f, 0.06f, 0.04f, 0.02f, 0.00f, -0.01f, -0.02f, -0.04f, -0.05f, -0.06f}};
 
 // Short-track switches: position term, player strength, stage 2, stage 3.
 static const uint8_t kShortTrackSwitches[4] = {1, 1, 1, 0};
 
-// The position term by position difference index, skill 0 and 9.
-static const float kPositionTerm0[16] = {1.12f, 1.10f, 1.08f, 1.06f, 1.04f, 1.02f, 1.01f, 1.00f,
-                                         1.00f, 0.99f, 0.98f, 0.97f, 0.96f, 0.95f, 0.94f, 0.93f};
-static const float kPositionTerm9[14] = {1.06f, 1.05f, 1.04f, 1.03f, 1.02f, 1.01f, 1.00f,
-                                         1.00f, 1.00f, 0.99f, 0.99f, 0.98f, 0.98f, 0.97f};
+// The position term by position difference index (a racer further behind the
+// player first), skill 0 and 9, added to the scale in the measure of the
+// player's catch-up strength.
+static const float kPositionTerm0[16] = {0.12f, 0.10f, 0.08f, 0.06f, 0.04f, 0.02f, 0.01f, 0.00f,
+                                         0.00f, -0.01f, -0.02f, -0.03f, -0.04f, -0.05f, -0.06f, -0.07f};
+static const float kPositionTerm9[14] = {0.06f, 0.05f, 0.04f, 0.03f, 0.02f, 0.01f, 0.00f,
+                                         0.00f, 0.00f, -0.01f, -0.01f, -0.02f, -0.02f, -0.03f};
 
 // Stage-2 (skill 0, skill 9) value pairs by the reference racer's position.
 static const float kStage2High[6][2] = {{0.90f, 0.95f}, {0.92f, 0.96f}, {0.94f, 0.97f},

@@ -12,16 +12,22 @@ static bool InBend(float distance)
     return (s >= 170.0f && s < 370.0f) || (s >= 670.0f && s < 870.0f);
 }
 
-// The line aimed at: the centre of the road, except past the cones that stand
-// across it 35 units after the start line, which are passed on their right
-// (lateral -5), the line easing out before them and back after.
+// The line aimed at: 3 units right of the centre, where the slow scripted
+// car leaves the racing line in the middle of the road to the computer
+// racers, and past the cones that stand across the road 35 units after the
+// start line on their right (lateral -5), the line easing out before them and
+// back after.
+static const float kKeptLateral = -3.0f;
+static const float kConesLateral = -5.0f;
+
 static float LineLateral(float distance)
 {
     const float s = std::fmod(distance + DEMO_TRACK_LENGTH, DEMO_TRACK_LENGTH);
-    if (s < 5.0f || s > 65.0f) return 0.0f;
-    if (s < 20.0f) return -5.0f * (s - 5.0f) / 15.0f;
-    if (s < 50.0f) return -5.0f;
-    return -5.0f * (65.0f - s) / 15.0f;
+    const float out = kConesLateral - kKeptLateral;
+    if (s < 5.0f || s > 65.0f) return kKeptLateral;
+    if (s < 20.0f) return kKeptLateral + out * (s - 5.0f) / 15.0f;
+    if (s < 50.0f) return kConesLateral;
+    return kKeptLateral + out * (65.0f - s) / 15.0f;
 }
 
 static int Stick(float value)

@@ -315,6 +315,10 @@ static TrackInfo MakeDemoTrackInfo()
     for (int level = 1; level < 4; level++)
         t.ObjectCounts[2 * level] = t.ObjectCounts[2 * level + 1] = (uint8_t)(12 + 4 * level);
     t.CatchUpDistance[0] = t.CatchUpDistance[1] = 100.0f;
+    // The grid is two cars wide with rows 8 m apart: the racers steer round
+    // one another (and pass and react to hits) from the start, not only once
+    // the race's hold on its grid cars has run out.
+    t.TrackOption = 1;
     return t;
 }
 
@@ -632,19 +636,84 @@ static TrackPathDesc BuildPathDesc()
     return d;
 }
 
+// The lane speeds the course posts. The demo cars hold about 1 g across the
+// course's bends on the full physics (the least gripping of the three keeps
+// its line at 0.97 g and loses it at 1.14 g); the lanes are posted for 0.9 g
+// of it on each lane's own radius, and the speeds step down ahead of a bend
+// for a braking of 6 m/s2, less than any demo car brakes at. Away from the
+// bends the racing lines post what the demo cars reach on the long straight,
+// the traffic lanes their road speeds.
+static const float kPostedGrip = 0.9f;       // g
+static const float kGravity = 9.8f;
+static const float kPostedBraking = 6.0f;    // m/s2
+static const float kSegmentLength = 10.0f;
+static const int kCourseSegments = 100;
+// Slots 0 and 1 are the racing lines (along and against the course) on the
+// centre line, 2 and 3 the traffic lanes along it, 6 and 7 those against it,
+// each lane to the right of its direction of travel.
+static const float kLaneOffsets[ROAD_LANES] = {0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f};
+static const float kStraightSpeeds[ROAD_LANES] = {40.0f, 40.0f, 25.0f, 22.0f, 0.0f, 0.0f, 25.0f, 22.0f, 0.0f, 0.0f};
+
+static bool IsAgainstCourse(int slot)
+{
+    return slot == 1 || slot >= 6;
+}
+
+// The fastest a lane may be driven through a segment of the course by its
+// bend: the bends turn left along the course, so a lane right of the course's
+// direction runs outside the centre line there, one right of the other
+// direction inside it.
+static float BendSpeed(int segment, int slot)
+{
+    const float s = kSegmentLength * (float)segment;
+    if (!PartAt(s).Curve && !PartAt(s + kSegmentLength - 0.01f).Curve) return kStraightSpeeds[slot];
+    const float radius = kRadius + (IsAgainstCourse(slot) ? -kLaneOffsets[slot] : kLaneOffsets[slot]);
+    return std::fmin(kStraightSpeeds[slot], std::sqrt(kPostedGrip * kGravity * radius));
+}
+
+// A segment's lane speeds: each lane's bend speed, lowered so that a car can
+// brake from it to the bend speeds ahead of it in its direction of travel.
+static std::vector<int> CourseLaneSpeeds(int segment)
+{
+    std::vector<int> speeds(ROAD_LANES, 0);
+    for (int slot = 0; slot < ROAD_LANES; slot++)
+    {
+        if (kStraightSpeeds[slot] <= 0.0f) continue;
+        const int step = IsAgainstCourse(slot) ? -1 : 1;
+        float speed = BendSpeed(segment, slot);
+        for (int k = 1; k < kCourseSegments; k++)
+        {
+            const int ahead = ((segment + step * k) % kCourseSegments + kCourseSegments) % kCourseSegments;
+            // From the end of this segment to the start of the one ahead.
+            const float distance = kSegmentLength * (float)(k - 1);
+            const float v = BendSpeed(ahead, slot);
+            speed = std::fmin(speed, std::sqrt(v * v + 2.0f * kPostedBraking * distance));
+        }
+        speeds[slot] = (int)speed;
+    }
+    return speeds;
+}
+
 static RoadSegmentDesc CourseSegment(float s)
 {
     RoadSegmentDesc seg;
     seg.Position = Point3(s, 0.0f, 0.0f);
     seg.Direction = GetDemoTrackDirection(s);
-    seg.Length = 10.0f;
+    seg.Length = kSegmentLength;
     seg.LeftHalfWidth = seg.RightHalfWidth = kRoadHalfWidth;
     seg.Permissions = SEGMENT_CLASS0_FORWARD | SEGMENT_CLASS1_FORWARD | SEGMENT_CLASS2_FORWARD;
-    // The racing lines, then two traffic lanes each way (slots 2, 3 and 6, 7),
-    // each lane to the right of its direction of travel.
-    seg.LaneOffsets = {-3.0f, 3.0f, 1.5f, 4.5f, 0.0f, 0.0f, 1.5f, 4.5f, 0.0f, 0.0f};
-    seg.LaneSpeeds = {30, 30, 25, 22, 0, 0, 25, 22, 0, 0};
+    seg.LaneOffsets.assign(kLaneOffsets, kLaneOffsets + ROAD_LANES);
+    seg.LaneSpeeds = CourseLaneSpeeds((int)(s / kSegmentLength) % kCourseSegments);
     return seg;
+}
+
+int GetDemoCourseHighestLaneSpeed()
+{
+    int highest = 0;
+    for (int i = 0; i < kCourseSegments; i++)
+        for (int speed : CourseLaneSpeeds(i))
+            highest = speed > highest ? speed : highest;
+    return highest;
 }
 
 // The traffic crossings. Road 3, a service road, runs east across the side
@@ -774,8 +843,10 @@ RoadNetworkDesc BuildDemoRoadNetwork()
 {
     RoadNetworkDesc d;
     RoadDesc course = {0, 0, ROAD_ENABLED, "", {}, {}, {{1, 1, 0, 0}, {1, 1, 0, 0}}, {}};
-    for (int i = 0; i < 100; i++)
-        course.Segments.push_back(CourseSegment(10.0f * i));
+    // The course keeps the racing lines it posts when the race prepares the roads' lanes.
+    course.RacingLineFlags[0][0] = course.RacingLineFlags[1][0] = 1;
+    for (int i = 0; i < kCourseSegments; i++)
+        course.Segments.push_back(CourseSegment(kSegmentLength * i));
     course.Segments[99].Links[0] = 0;
     course.Segments[6].Links[0] = 1;
     d.Roads.push_back(course);

@@ -48,6 +48,8 @@ std::vector<int> GetDemoDrivableSections();
 // road crossing the side road, their links, intersections and emitters.
 struct RoadNetworkDesc;
 RoadNetworkDesc BuildDemoRoadNetwork();
+// The highest lane speed the course posts (m/s): its racing lines' away from the bends.
+int GetDemoCourseHighestLaneSpeed();
 
 struct DemoTrigger
 {

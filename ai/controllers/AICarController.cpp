@@ -16,6 +16,12 @@ void AICarController::SetRoadSegment(RoadSegment *segment)
     CurrentSegment = segment;
 }
 
+float AICarController::GetDistanceOutsideRoad()
+{
+    if (CurrentSegment == nullptr || Owner == nullptr) return 0.0f;
+    return GetSegmentOutsideDistance(CurrentSegment, Owner->Body.position, TravelDirection != 0);
+}
+
 bool AICarController::MustTakeConnection(RoadLink *connection)
 {
     return Goal != nullptr && Goal->MustTakeConnection(connection);

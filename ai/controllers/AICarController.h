@@ -41,6 +41,9 @@ class AICarController : public NullController
     int GetLane() override { return DrivingInfo.Choice.Line; }
     void SetLane(int lane) override { DrivingInfo.Choice.SetLine(lane); }
     void *GetFuturePoints() override { return &DrivingInfo.Points; }
+    // How far the car lies beyond its segment's edge, sideways to its travel
+    // direction: negative while on the road, 0 without a segment.
+    float GetDistanceOutsideRoad() override;
     // The road segment searched anew among the candidate roads.
     void ResnapRoadSegment(bool keepDirection) override;
     // Thinks spread again, driver errors, stop and finish cleared.

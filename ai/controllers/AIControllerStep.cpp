@@ -350,6 +350,9 @@ bool AICarController::UpdateDrivingInformation()
         points.Clear();
         return false;
     }
+    // Beyond the road's edge by more than the car's width: the controller
+    // decides (an ambient traffic car stops there).
+    if (GetDistanceOutsideRoad() > w) OnOffRoad();
     const float look = bMax(GetLookAheadTime() * car->Body.speed, kMinLookAhead);
     points.UpdateRoute(car, at >= 0 ? at : -1, CurrentSegment, TravelDirection == 0, look);
     if (points.GetCount() == 0)

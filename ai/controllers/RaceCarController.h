@@ -4,6 +4,8 @@
 // driver, or with the drift driver in drift events.
 #include "ai/controllers/AICarController.h"
 
+struct RaceParameters;
+
 class RaceCarController : public AICarController
 {
   public:
@@ -77,6 +79,11 @@ class RaceCarController : public AICarController
 // two players: half the racers, one more when the leading player is within
 // that, one more again when the trailing one is within the result.
 int CatchUpPivot(int racers, int leadPosition, int trailPosition);
+
+// The byte offsets in the AI tuning table of the gap graphs (skill 0 and
+// skill 9) a race's catch-up reads: the short-track pair, else the pair of
+// the race's lap class (4 laps or more, not point to point) and variant.
+void GetCatchUpGapGraphs(const RaceParameters &race, int lapCount, int *skill0, int *skill9);
 
 // Whether a racer of the current race drives with the AI driver: in drag
 // races, or when no drift switch is set.

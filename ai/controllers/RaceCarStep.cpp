@@ -50,6 +50,8 @@ static const int kBoostFloorShortField = 5;
 static const int kRaceTimeCurve = 1284;
 static const int kCatchUpStartField = 20;
 static const float kFreeRoamCatchUp = 0.75f;
+// In the get-away a chaser's gap term weighs half again.
+static const float kGetAwayGapWeight = 1.5f;
 // Nitrous.
 static const int kNitrousWaitField = 14;
 static const int kNitrousWaitFinalField = 15;
@@ -317,6 +319,23 @@ static float GapGraphValue(int offset, float gap)
     return g.GetValue(gap);
 }
 
+// The offset of the skill-0 gap graph the race reads: the short-track
+// graph, else that of its lap class (4 laps or more round a circuit) and its
+// variant; the skill-9 graph follows at the second offset.
+void GetCatchUpGapGraphs(const RaceParameters &race, int lapCount, int *skill0, int *skill9)
+{
+    if (race.IsShortTrackRace())
+    {
+        *skill0 = kShortTrackGapGraphs;
+        *skill9 = kShortTrackGapGraphs + 88;
+        return;
+    }
+    const int d = lapCount >= 4 && !race.IsPointToPoint() ? 1 : 0;
+    const int f = race.HasCatchUpVariant() ? 1 : 0;
+    *skill0 = 176 * d + 88 * f;
+    *skill9 = 352 + 176 * d + 88 * f;
+}
+
 float RaceCarController::ComputeCatchUp(bool allowed)
 {
     Player *ref = CatchUpReference;
@@ -324,29 +343,27 @@ float RaceCarController::ComputeCatchUp(bool allowed)
     if (ref == nullptr || !allowed || Owner->Racing == nullptr) return 1.0f;
     const RacingCar *other = RacerOfPlayer(ref);
     if (other == nullptr) return 1.0f;
+    // The reference player's strength weighs the position term; a strength
+    // of 0 leaves it out.
     float w = 1.0f;
     if (!(race.IsShortTrackRace() && !TuningSwitchAt(kShortTrackStrengthSwitch)))
-    {
-        const int n = ref == gPlayers[1] ? 1 : 0;
-        w = race.PlayerScales[n] != 0.0f ? race.PlayerScales[n] : 1.0f;
-    }
+        w = race.PlayerScales[ref == gPlayers[1] ? 1 : 0];
     float g = 0.0f, q = 0.0f;
     if (race.CatchUp != 0)
     {
-        const float a = (Owner->Racing->Progress - other->Progress) * TheTrackPathManager.TrackLength;
+        // Positive: this car is ahead. In the get-away the racers' distances
+        // behind the leader measure it.
+        const bool getAway = race.GameMode == RACE_MODE_GET_AWAY;
+        const float a = getAway ? other->Gap - Owner->Racing->Gap
+                                : (Owner->Racing->Progress - other->Progress) * TheTrackPathManager.TrackLength;
         if (!(a > TuningFloatAt(kCatchUpGapLimit, 99999.0f)))
         {
             const int skill = bMax(GetSkill(), 0);
-            int first;
-            if (race.IsShortTrackRace())
-                first = kShortTrackGapGraphs;
-            else
-            {
-                const int d = TheRace->GetLapCount() >= 4 ? 1 : 0;
-                first = 176 * d;
-            }
-            const float g0 = GapGraphValue(first, a), g9 = GapGraphValue(first + 88 + (race.IsShortTrackRace() ? 0 : 264), a);
+            int first = 0, second = 0;
+            GetCatchUpGapGraphs(race, TheRace != nullptr ? TheRace->GetLapCount() : race.LapCount, &first, &second);
+            const float g0 = GapGraphValue(first, a), g9 = GapGraphValue(second, a);
             g = g0 + (g9 - g0) * (float)skill / 9.0f;
+            if (getAway && Owner->Racing->Position != 1) g *= kGetAwayGapWeight;
             const float ownSpeed = Owner->Body.speed;
             const float refSpeed = other->TheCar != nullptr ? other->TheCar->Body.speed : 0.0f;
             g += bClamp((ownSpeed - refSpeed) * -0.005f / (a * a * 0.01f + 1.0f), -0.05f, 0.05f);

@@ -355,8 +355,9 @@ void PsychoDriver::ControlSpeed(float dt, float *gas, float *brake)
 }
 
 // The first contact that turns the car away from what it touches: the
-// steering lock at the speed toward the contact's side, growing over the
-// second after the first 0.6 s of touching.
+// steering lock at the speed, growing over the second after the first 0.6 s
+// of touching, to the side away from the contact (positive steering turns
+// left, and the car's second axis points left).
 static bool ContactSwerve(const Car *car, float lockDegrees, float *steering)
 {
     const CarCollisionBody *body = car->CarBody;
@@ -378,7 +379,7 @@ static bool ContactSwerve(const Car *car, float lockDegrees, float *steering)
         if (!counts) continue;
         const float side = bDot(c->LastPoint - car->Body.position, car->Body.matrix.v1.Vec3());
         const float amount = lockDegrees / kDegreesPerRadian * bMin(first - kSwerveStart, 1.0f);
-        *steering = side > 0.0f ? amount : -amount;
+        *steering = side > 0.0f ? -amount : amount;
         return true;
     }
     return false;

@@ -55,6 +55,7 @@ struct RaceParameters
     uint8_t ReplayStart;          // started from a recorded race snapshot
     int32_t GameMode;             // RACE_MODE_*
     int32_t PointToPoint;         // the track does not loop
+    int32_t VariantCode;          // the race's variant; 2 and 3 pick the catch-up's second gap graphs (0 by default)
     float RollingStart;           // above 0: human racers start rolling
     int32_t LapCount;             // 0 in free roam and get-away races
     int32_t NumPlayers;           // human players on this machine (1 or 2)
@@ -131,6 +132,8 @@ struct RaceParameters
     bool IsShortTrackRace() const { return RaceKindFlags[3] != 0; }
     bool IsDriftVariantRace() const { return RaceKindFlags[4] != 0; }
     bool IsPointToPoint() const { return PointToPoint != 0; }
+    // Variants 2 and 3 take their own catch-up gap graphs.
+    bool HasCatchUpVariant() const { return VariantCode == 2 || VariantCode == 3; }
     // True when the track loader plays no intro scene: free roam, or a race of no laps.
     bool SkipsIntroScene() const;
 

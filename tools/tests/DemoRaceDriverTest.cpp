@@ -41,13 +41,13 @@ DemoDriveControls DriveAt(const DriveCase &k)
 TEST(DemoRaceDriver, SteersBackToTheLineAndHoldsTheSpeedOfTheCourse)
 {
     const DriveCase cases[] = {
-        {"on the line of the back straight, slow", 450.0f, 0.0f, 0.0f, 10.0f, 0, -1},
-        {"right of the line", 450.0f, -4.0f, 0.0f, 20.0f, -1, -1},
-        {"left of the line", 450.0f, 4.0f, 0.0f, 20.0f, 1, -1},
-        {"on the centre line where the cones stand", 35.0f, 0.0f, 0.0f, 20.0f, 1, -1},
-        {"in the bend, too fast", 250.0f, 0.0f, 0.0f, 26.0f, -1, 1},
-        {"on the straight just before a bend, too fast", 650.0f, 0.0f, 0.0f, 24.0f, 0, 1},
-        {"turned round after a spin", 450.0f, 0.0f, 2.5f, 15.0f, 1, 1},
+        {"on the line of the back straight, 3 right of the centre, slow", 450.0f, -3.0f, 0.0f, 10.0f, 0, -1},
+        {"right of the line", 450.0f, -7.0f, 0.0f, 20.0f, -1, -1},
+        {"on the centre line, left of the line", 450.0f, 0.0f, 0.0f, 20.0f, 1, -1},
+        {"on the line where the cones stand", 35.0f, -3.0f, 0.0f, 20.0f, 1, -1},
+        {"in the bend, too fast", 250.0f, -3.0f, 0.0f, 26.0f, -1, 1},
+        {"on the straight just before a bend, too fast", 650.0f, -3.0f, 0.0f, 24.0f, 0, 1},
+        {"turned round after a spin", 450.0f, -3.0f, 2.5f, 15.0f, 1, 1},
     };
     for (const DriveCase &k : cases)
     {

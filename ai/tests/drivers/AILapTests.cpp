@@ -85,10 +85,9 @@ class AILapTest : public DemoCircuitTest
     }
 
     // The lowest speed cap of the racing line from the car's point over the
-    // distance the car covers in the next seconds (30 m/s without caps). The
-    // caps of the demo circuit reach its lanes' 30 m/s everywhere, more than
-    // the demo car takes its bends at on the full physics: the lap holds it
-    // to 20 m/s.
+    // distance the car covers in the next seconds (30 m/s without caps),
+    // held to 20 m/s: below what the demo circuit posts in its bends, so the
+    // lap shows the driver's line, not the posted speeds.
     static float SpeedAhead(const FuturePoints &points, int from, float speed)
     {
         const FuturePoint *start = points.GetPoint(from);

@@ -212,36 +212,63 @@ TEST_F(PsychoDriverTest, InSimpleModeAtRestTheSteeringMovesFourLocksASecondAndEi
     EXPECT_NEAR(bAbs(Degrees() - start), 8.0f * dt * 45.0f, 0.05f);
 }
 
-TEST_F(PsychoDriverTest, AWallTouchedForSevenTenthsOfASecondTurnsTheCarATenthOfTheLockAway)
+// The car driven at a wall across its way, its line to one side, until its
+// corner on that side touches; the contact then made 0.7 s old. The steering
+// after one step, the contact's side (left positive) and the lock the driver
+// takes at the car's speed.
+class ContactSwerveTest : public PsychoDriverTest
 {
-    FlatTrackDesc desc;
-    desc.Polygons.push_back(MakeWallPolygon(bVector2(3.0f, -5.0f), bVector2(3.0f, 5.0f), SURFACE_SOLID_WALL));
-    LoadTrack(desc);
-    Make(MOVER_KIND_PHYSICS);
-    Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
-    // Driven into the wall until the two touch.
-    const Collision *wall = nullptr;
-    for (int f = 0; f < 300 && wall == nullptr; f++)
+  protected:
+    float SteerAgainstWall(float lineSide, float *side, float *lock)
     {
-        Step(0.01f);
-        const CarCollisionBody *body = TheCar->CarBody;
-        for (int n = 0; body != nullptr && n < body->CollisionCount; n++)
-            if (body->GetCollision(n)->IsWithWall()) wall = body->GetCollision(n);
+        FlatTrackDesc desc;
+        desc.Polygons.push_back(MakeWallPolygon(bVector2(3.0f, -5.0f), bVector2(3.0f, 5.0f), SURFACE_SOLID_WALL));
+        LoadTrack(desc);
+        Make(MOVER_KIND_PHYSICS, lineSide);
+        Driver->SetSpeedCommand(20.0f, 0.0f, 0.0f, true);
+        const Collision *wall = nullptr;
+        for (int f = 0; f < 300 && wall == nullptr; f++)
+        {
+            Step(0.01f);
+            const CarCollisionBody *body = TheCar->CarBody;
+            for (int n = 0; body != nullptr && n < body->CollisionCount; n++)
+                if (body->GetCollision(n)->IsWithWall()) wall = body->GetCollision(n);
+        }
+        EXPECT_NE(wall, nullptr);
+        if (wall == nullptr) return 0.0f;
+        Collision *c = const_cast<Collision *>(wall);
+        c->CreatedTime = gWorldTime.Ticks4000 - (int32_t)(0.7f * 4000.0f);
+        c->LastImpulseTime = gWorldTime.Ticks4000 - (int32_t)(0.05f * 4000.0f);
+        for (int w = 0; w < CAR_WHEELS; w++)
+            TheCar->Body.wheelOnGround[w] = 1;
+        Driver->Steering = 0;
+        Driver->Update(0.01f);
+        const float speed = TheCar->Body.speed;
+        EXPECT_LT(speed, 1.0f) << "held at the wall";
+        *lock = 45.0f - 15.0f * speed / (160.0f / 9.0f);
+        *side = bDot(c->LastPoint - TheCar->Body.position, TheCar->Body.matrix.v1.Vec3());
+        return Degrees();
     }
-    ASSERT_NE(wall, nullptr);
-    Collision *c = const_cast<Collision *>(wall);
-    c->CreatedTime = gWorldTime.Ticks4000 - (int32_t)(0.7f * 4000.0f);
-    c->LastImpulseTime = gWorldTime.Ticks4000 - (int32_t)(0.05f * 4000.0f);
-    for (int w = 0; w < CAR_WHEELS; w++)
-        TheCar->Body.wheelOnGround[w] = 1;
-    Driver->Steering = 0;
-    Driver->Update(0.01f);
-    // The lock at the car's speed, a tenth of it, toward the contact's side.
-    const float speed = TheCar->Body.speed;
-    const float lock = speed < 1.0f ? 45.0f - 15.0f * speed / (160.0f / 9.0f) : 0.0f;
-    const float side = bDot(c->LastPoint - TheCar->Body.position, TheCar->Body.matrix.v1.Vec3());
-    ASSERT_LT(speed, 1.0f) << "held at the wall";
-    EXPECT_NEAR(Degrees(), (side > 0.0f ? 0.1f : -0.1f) * lock, 0.05f);
+};
+
+// Positive steering turns the car left; the contact's side is measured to the
+// car's left. A tenth of the lock (0.7 s of touching) turns the nose away
+// from the touched side. Turning left toward a line beyond the wall, the car
+// meets it with its right front corner.
+TEST_F(ContactSwerveTest, AWallTouchedOnTheRightForSevenTenthsOfASecondTurnsTheCarATenthOfTheLockLeft)
+{
+    float side = 0.0f, lock = 0.0f;
+    const float degrees = SteerAgainstWall(2.0f, &side, &lock);
+    ASSERT_LT(side, -0.2f) << "the right front corner touches";
+    EXPECT_NEAR(degrees, 0.1f * lock, 0.05f);
+}
+
+TEST_F(ContactSwerveTest, AWallTouchedOnTheLeftForSevenTenthsOfASecondTurnsTheCarATenthOfTheLockRight)
+{
+    float side = 0.0f, lock = 0.0f;
+    const float degrees = SteerAgainstWall(-2.0f, &side, &lock);
+    ASSERT_GT(side, 0.2f) << "the left front corner touches";
+    EXPECT_NEAR(degrees, -0.1f * lock, 0.05f);
 }
 
 } // namespace

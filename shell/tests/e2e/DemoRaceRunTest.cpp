@@ -2,17 +2,22 @@
 // start-up log boots past the front end into a race on the demo circuit against
 // five computer racers, the demo input script drives the player's car to the
 // finish under the full physics, every racer finishes and is ranked, the HUD and
-// the post-race screens print the race, and the program ends by its frame limit
-// with exit code 0.
+// the post-race screens print the race, the race report keeps its bounds, and
+// the program ends by its frame limit with exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/core/tests/TextInOrder.h"
+#include "tools/AIDataWriter.h"
+#include "tools/DemoAITuning.h"
+#include "tools/DemoTrack.h"
 #include "platform/Process.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RaceLines.h"
@@ -49,6 +54,104 @@ void ExpectReplayReturnedToThePresent(const std::string &out)
     EXPECT_EQ(after.find("PAUSE: "), std::string::npos) << "the replay goes back to the post-race menu\n" << after;
 }
 
+// One line of the race report a run prints with VX_RACE_REPORT=1.
+struct ReportLine
+{
+    int Place = 0;
+    std::string Name;
+    int Laps = 0;
+    float Best = 0.0f, Wall = 0.0f, OffRoad = 0.0f, LongestStop = 0.0f, Top = 0.0f, CatchUp = 0.0f;
+};
+
+// Seconds of a "m:ss.hh" or "ss.hh" time.
+float Seconds(const char *time)
+{
+    int minutes = 0;
+    float seconds = 0.0f;
+    if (std::strchr(time, ':') == nullptr) return std::sscanf(time, "%f", &seconds) == 1 ? seconds : -1.0f;
+    return std::sscanf(time, "%d:%f", &minutes, &seconds) == 2 ? 60.0f * (float)minutes + seconds : -1.0f;
+}
+
+std::vector<ReportLine> ReadRaceReport(const std::string &out)
+{
+    std::vector<ReportLine> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        ReportLine r;
+        char name[32], total[16], best[16];
+        if (std::sscanf(line.c_str(),
+                        "RACE REPORT: place %d %31s time %15s laps %d best %15s wall %f s off-road %f s longest stop %f s "
+                        "top %f m/s catch-up %f",
+                        &r.Place, name, total, &r.Laps, best, &r.Wall, &r.OffRoad, &r.LongestStop, &r.Top,
+                        &r.CatchUp) != 10)
+            continue;
+        r.Name = name;
+        r.Best = Seconds(best);
+        lines.push_back(r);
+    }
+    return lines;
+}
+
+// The highest catch-up scale the demo's tuning can give a computer racer:
+// 1, its largest gap term and the speed correction's 0.05, and its largest
+// position term at the largest catch-up strength; the rating boost leaves a
+// player of rating 1 at that, and the race-time curve only weighs it down.
+float HighestDemoCatchUp()
+{
+    const AITuningDesc d = BuildDemoAITuning();
+    float g = 0.0f, q = 0.0f, w = 0.0f;
+    for (const auto &skill : d.CatchUpGap)
+        for (const auto &lap : skill)
+            for (const auto &variant : lap)
+                for (const AIGraphPoint &p : variant) g = std::max(g, p.Y);
+    for (const auto &skill : d.ShortTrackGap)
+        for (const AIGraphPoint &p : skill) g = std::max(g, p.Y);
+    for (float v : d.PositionTerm0) q = std::max(q, v);
+    for (float v : d.PositionTerm9) q = std::max(q, v);
+    for (const auto &level : d.PlayerStrength)
+        for (float v : level) w = std::max(w, v);
+    return 1.0f + g + 0.05f + w * q;
+}
+
+// The demo race as its report tells it: every computer racer under 3 s
+// against a wall over the two laps, their best laps within 15% of each
+// other, no racer faster than the course's highest lane speed by more than
+// its catch-up lets it (and the speed controller's 1 m/s of overshoot), the
+// scripted human finishing its two laps last, and traffic on the road.
+void ExpectTheRaceReportWithinBounds(const std::string &out)
+{
+    const std::vector<ReportLine> report = ReadRaceReport(out);
+    ASSERT_EQ(report.size(), 6u) << out;
+    const float lane = (float)GetDemoCourseHighestLaneSpeed();
+    const float highestCatchUp = HighestDemoCatchUp();
+    EXPECT_LT(highestCatchUp, 1.5f) << "the scale stays near 1";
+    float fastest = 1e9f, slowest = 0.0f;
+    for (size_t i = 0; i < report.size(); i++)
+    {
+        const ReportLine &r = report[i];
+        SCOPED_TRACE(r.Name);
+        EXPECT_EQ(r.Place, (int)i + 1);
+        EXPECT_EQ(r.Laps, 2);
+        EXPECT_GE(r.CatchUp, 1.0f);
+        EXPECT_LE(r.CatchUp, highestCatchUp);
+        EXPECT_LE(r.Top, lane * r.CatchUp + 1.0f);
+        if (r.Name == "SkipFE") continue;
+        EXPECT_LT(r.Wall, 3.0f);
+        EXPECT_GT(r.Best, 0.0f);
+        fastest = std::min(fastest, r.Best);
+        slowest = std::max(slowest, r.Best);
+    }
+    EXPECT_EQ(report.back().Name, "SkipFE") << "the scripted human finishes last";
+    EXPECT_LE(slowest, 1.15f * fastest) << "the computer racers' best laps";
+    float traffic = -1.0f;
+    const size_t at = out.find("RACE REPORT: traffic on the road ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "RACE REPORT: traffic on the road %f", &traffic), 1);
+    EXPECT_GT(traffic, 2.0f);
+}
+
 class DemoRaceRunTest : public ProgramRunTest
 {
   protected:
@@ -70,7 +173,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
     fs::copy_file(Data("BootToRace.jlg"), Data("ReplayJoylog.jlg"));
     int code = -1;
     const std::string out = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", kRecordDevice,
-                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")},
+                                 "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript"), "VX_RACE_REPORT=1"},
                                 "race", &code);
     EXPECT_EQ(code, 0) << out;
     ExpectInOrder(out, {"joylog: playback in step", "to the end of the log", "state GAMEFLOW_STATE_LOADING_REGION",
@@ -84,6 +187,7 @@ TEST_F(DemoRaceRunTest, TheDemoLogAndScriptRaceTheDemoCircuitToTheResult)
                         "REPLAY: back to the present", "POSTRACE: menu option 4", "state GAMEFLOW_STATE_EXIT_DEMO_DISC"});
     ExpectReplayReturnedToThePresent(out);
     ExpectSixFinishers(out);
+    ExpectTheRaceReportWithinBounds(out);
     if (HasFatalFailure()) return;
     EXPECT_EQ(out.find("state GAMEFLOW_STATE_IN_FRONTEND"), std::string::npos) << "the front end is skipped";
     // The race time the HUD shows at the finish is the result table's.

@@ -27,11 +27,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Frames of 1/100 s from the boot: the traffic car beside and then ahead of the scripted car on the
-// second lap, from about 4 to 10 m in front of the camera.
-const int kFrames[] = {9450, 9500, 9550, 9600};
+// Frames of 1/100 s from the boot: the traffic car ahead and then beside the scripted car in the
+// second lap's second bend, from about 14 to 4 m from it.
+const int kFrames[] = {10000, 10050, 10100, 10150};
 const int kShots = sizeof(kFrames) / sizeof(kFrames[0]);
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=9610";
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=10160";
 const int kBoundMs = 900000;
 
 using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
