@@ -172,9 +172,9 @@ static void PrintShotCar(int frame, const char *what, int index, const Car *c, i
     const bVector3 &at = *c->GetRenderPosition(viewIndex);
     bVector3 lo, hi;
     c->GetLocalBounds(&lo, &hi);
-    // A racer also with the colour of its ride's paint (red, green, blue).
+    // With the colour of its ride's paint (red, green, blue).
     char paintText[32] = "";
-    if (c->GetDriverKind() != DRIVER_KIND_TRAFFIC)
+    if (c->Ride != nullptr)
     {
         const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
         const uint32_t colour = paint != nullptr ? GetPaintColour(paint) : 0;

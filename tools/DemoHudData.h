@@ -40,8 +40,8 @@ constexpr float kDemoHudBlockLeft = -310.0f, kDemoHudBlockWidth = 140.0f;
 constexpr float kDemoLeaderBoardX = -220.0f, kDemoLeaderBoardTop = -92.0f, kDemoLeaderBoardWidth = 180.0f,
                 kDemoLeaderBoardRow = 20.0f;
 // The start countdown's String, in the large font: the middle of its one line, high in the sky
-// above the horizon, centred both ways (justification 5).
-constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -135.0f;
+// above the horizon and clear of the start gantry at its largest, centred both ways (justification 5).
+constexpr float kDemoCountdownX = 0.0f, kDemoCountdownY = -157.0f;
 
 // The tachometer textures of a HUD style, as the members of its custom HUD pack
 // ("GLOBAL\\HUD_CustomTextures_%02d.bin"): for the third-person dial its face, needle, the scale

@@ -3,9 +3,10 @@
 // off. At shots of those frames the run prints the first player view's camera (view matrix, field
 // of view, screen) and every traffic car the view draws (rotation and position); the test places the
 // demo traffic body's box (as the demo data writes it) there, projects it with its own camera math
-// and checks that the car's silhouette lies in that box: its dark body fills part of the box, and
-// around the box nothing of it shows. The same check must refuse the box moved 1 m sideways or up.
-// The test's projection is checked first on the player's own car, whose centre must fall on its body.
+// and checks that the car's silhouette lies in that box: its body, in the hue of the paint its ride
+// gives it (as the run prints it) and its glass, fills part of the box, and around the box nothing of it shows. The same check must refuse the box moved 1 m sideways or up.
+// The test's projection is checked first on the player's own car, whose centre must fall on its body
+// (its paint or its dark glass).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct ShotView
     std::vector<std::array<float, 3>> Racers;
     std::array<float, 3> Player = {};
     bool HasPlayer = false;
+    int PlayerPaint[3] = {-1, -1, -1};
 };
 
 std::map<int, ShotView> ReadShots(const std::string &out)
@@ -66,6 +68,11 @@ std::map<int, ShotView> ReadShots(const std::string &out)
         if (ReadShotCar(rest, "traffic", &t))
         {
             s.Traffic.push_back(t);
+            continue;
+        }
+        if (ReadShotCar(rest, "racer", &t))
+        {
+            if (t.Index == 0) std::copy(t.Paint, t.Paint + 3, s.PlayerPaint);
             continue;
         }
         int car = 0;
@@ -114,11 +121,45 @@ bool ProjectTraffic(const ShotView &s, const TrafficState &t, const float shift[
 }
 
 
-// The car bodies are drawn in the dummy skin, black.
-bool IsBody(const ImageData &image, int x, int y)
+// Hue in degrees and saturation of a colour.
+void HueSaturation(int r, int g, int b, float *hue, float *saturation)
+{
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    *saturation = hi > 0 ? (float)(hi - lo) / (float)hi : 0.0f;
+    float h = 0.0f;
+    if (hi > lo)
+    {
+        const float d = (float)(hi - lo);
+        if (hi == r)
+            h = 60.0f * std::fmod((g - b) / d + 6.0f, 6.0f);
+        else if (hi == g)
+            h = 60.0f * ((b - r) / d + 2.0f);
+        else
+            h = 60.0f * ((r - g) / d + 4.0f);
+    }
+    *hue = h;
+}
+
+// A car body's pixel: the hue of its paint (within 25 degrees, strongly coloured, as the lighting
+// leaves the hue of a strong paint), which none of the course, its verges, walls or sky has.
+bool IsPaint(const ImageData &image, int x, int y, const int paint[3])
 {
     const uint8_t *p = &image.Rgba[((size_t)y * image.Width + x) * 4];
-    return p[0] + p[1] + p[2] < 40;
+    float ph, ps, h, s;
+    HueSaturation(paint[0], paint[1], paint[2], &ph, &ps);
+    HueSaturation(p[0], p[1], p[2], &h, &s);
+    const float dh = std::fabs(std::fmod(h - ph + 540.0f, 360.0f) - 180.0f);
+    return std::max({p[0], p[1], p[2]}) >= 24 && s >= 0.5f && dh <= 25.0f;
+}
+
+// A car's pixel: its paint, or its window glass (dark, blue-grey; with the cars' lighting off, as
+// the pinned settings have it, nothing else drawn is so dark and blue: the road, the walls and the
+// tyres are grey, the sky brighter).
+bool IsBody(const ImageData &image, int x, int y, const int paint[3])
+{
+    const uint8_t *p = &image.Rgba[((size_t)y * image.Width + x) * 4];
+    const bool glass = std::max({p[0], p[1], p[2]}) <= 64 && p[2] >= p[0] + 4;
+    return glass || IsPaint(image, x, y, paint);
 }
 
 // Dark pixels inside a screen box and in a ring around it as wide as a third of the box on each
@@ -129,7 +170,8 @@ struct SilhouetteCounts
     int OnScreen = 0, Inside = 0, InsideBody = 0, Ring = 0, RingBody = 0;
 };
 
-template <typename Skip> SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, Skip skip)
+template <typename Skip>
+SilhouetteCounts CountSilhouette(const ImageData &image, const Box &box, const int paint[3], Skip skip)
 {
     SilhouetteCounts c;
     const float rx = (box.X1 - box.X0) / 3.0f, ry = (box.Y1 - box.Y0) / 3.0f;
@@ -139,7 +181,7 @@ template <typename Skip> SilhouetteCounts CountSilhouette(const ImageData &image
             const bool inside = box.Contains(x + 0.5f, y + 0.5f);
             c.OnScreen += inside ? 1 : 0;
             if (skip(x, y)) continue;
-            const int body = IsBody(image, x, y) ? 1 : 0;
+            const int body = IsBody(image, x, y, paint) ? 1 : 0;
             if (inside)
                 c.Inside++, c.InsideBody += body;
             else
@@ -148,7 +190,7 @@ template <typename Skip> SilhouetteCounts CountSilhouette(const ImageData &image
     return c;
 }
 
-// A silhouette lies in its box when its dark body fills a quarter of the box's counted pixels at
+// A silhouette lies in its box when its body (paint and glass) fills a quarter of the box's counted pixels at
 // least and hardly anything of it (1 in 100 of the ring's pixels) shows around the box.
 bool LiesInBox(const SilhouetteCounts &c) { return c.InsideBody * 4 >= c.Inside && c.RingBody * 100 <= c.Ring; }
 
@@ -193,9 +235,9 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         // The test's own projection puts the player's car centre on its body.
         float px, py, depth;
         ASSERT_TRUE(ProjectToShot(s.Camera, s.Player.data(), &px, &py, &depth)) << frame;
-        EXPECT_TRUE(IsBody(image, (int)px, (int)py)) << frame << ": the player's car projects to " << px << ", " << py;
+        EXPECT_TRUE(IsBody(image, (int)px, (int)py, s.PlayerPaint)) << frame << ": the player's car projects to " << px << ", " << py;
 
-        // The racers' bodies are dark too: their pixels, within 3 m of each racer, are not counted.
+        // The racers' pixels, within 3 m of each racer, are not counted.
         std::vector<std::array<float, 3>> racers;
         for (const auto &r : s.Racers)
             if (ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
@@ -218,7 +260,8 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
             // off the screen is judged on its part on it, and a car with under 200 such pixels in
             // its box, or under a third of its box's pixels on the screen, is left out (mostly
             // behind a racer or the HUD).
-            const SilhouetteCounts c = CountSilhouette(image, box, skip);
+            ASSERT_GE(t.Paint[0], 0) << frame << ": traffic car " << t.Index << " has no paint printed";
+            const SilhouetteCounts c = CountSilhouette(image, box, t.Paint, skip);
             if (c.Inside < 200 || c.Inside * 3 < c.OnScreen) continue;
             checked++;
             EXPECT_TRUE(LiesInBox(c)) << frame << ": traffic car " << t.Index << " at depth " << nearest << " fills "
@@ -234,7 +277,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
                 Box moved;
                 float movedNearest = 0.0f;
                 if (!ProjectTraffic(s, t, shift, &moved, &movedNearest)) continue;
-                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, skip)))
+                EXPECT_FALSE(LiesInBox(CountSilhouette(image, moved, t.Paint, skip)))
                     << frame << ": traffic car " << t.Index << " also lies in its box moved by " << shift[1]
                     << " m sideways and " << shift[2] << " m up";
             }

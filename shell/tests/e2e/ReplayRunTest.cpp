@@ -209,12 +209,12 @@ TEST_F(ReplayRunTest, AnEmptyAndADamagedLogAreReportedAsSuch)
     EXPECT_EQ(damaged.find("in step"), std::string::npos) << damaged;
     EXPECT_FALSE(fs::exists(Data("CaptureJoylog.jlg"))) << "a log that was there is not recorded over";
 }
-// A recording cut short, by a termination signal at a random moment of the
-// race (the run then unloads, which its playback, not told of the signal, does
-// not follow) or by a kill (the log then holds every whole frame run before
-// it), plays back in step to its cut and says at which frame it stopped
-// following the log; the run goes on live and ends by its frame limit, a
-// short time after the cut, as any run does.
+// A recording cut short at a random moment of the race, by a termination
+// signal (the log ends with the frame the signal closed the run in, as a
+// window's close does) or by a kill (the log holds every whole frame run
+// before it), plays back in step to its cut and says at which frame its log
+// ended; the run goes on live and ends by its frame limit, a short time after
+// the cut, as any run does.
 TEST_F(ReplayRunTest, ARecordingCutByASignalPlaysBackToItsCutAndEndsByItsFrameLimit)
 {
     namespace fs = std::filesystem;
@@ -231,6 +231,10 @@ TEST_F(ReplayRunTest, ARecordingCutByASignalPlaysBackToItsCutAndEndsByItsFrameLi
         bool ended = false;
         const bool racing = WaitForText(pid, recordOut, "state GAMEFLOW_STATE_RACING", &code, &ended);
         ASSERT_TRUE(racing && !ended) << ReadText(recordOut);
+        // The cut comes after the first hundred frames of the log, however slow the machine.
+        for (int waited = 0; waited < 600 && CountLogValues(ReadText(Data("CaptureJoylog.jlg"))).TimeSteps <= 100;
+             waited++)
+            PlatformWaitProcess(pid, 100, &code);
         const int delayMs = (int)(random() % 2000u);
         PlatformWaitProcess(pid, delayMs, &code);
         ASSERT_TRUE(PlatformSignalProcess(pid, kill));
@@ -267,23 +271,16 @@ TEST_F(ReplayRunTest, ARecordingCutByASignalPlaysBackToItsCutAndEndsByItsFrameLi
         // Where playback stopped following the log.
         const size_t line = played.find("joylog: playback ");
         const std::string report = played.substr(line, played.find('\n', line) - line);
-        if (kill)
-            EXPECT_EQ(report.rfind("joylog: playback in step: " + std::to_string(counts.Values) +
-                                       " values, to the end of the log, at frame ",
-                                   0),
-                      0u)
-                << played;
-        else
-            EXPECT_NE(report.find("joylog: playback departed after "), std::string::npos) << played;
+        EXPECT_EQ(report.rfind("joylog: playback in step: " + std::to_string(counts.Values) +
+                                   " values, to the end of the log, at frame ",
+                               0),
+                  0u)
+            << played;
         const size_t at = report.find(", at frame ");
         ASSERT_NE(at, std::string::npos) << report;
         const int frame = std::atoi(report.c_str() + at + 11);
-        // A killed run's log ends with its last whole frame; a terminated run
-        // recorded its unloading frames after the frame the signal came in.
-        if (kill)
-            EXPECT_EQ(frame, counts.TimeSteps - 1) << report;
-        else
-            EXPECT_LT(frame, counts.TimeSteps - 1) << report;
+        // Either log ends with its last whole frame.
+        EXPECT_EQ(frame, counts.TimeSteps - 1) << report;
         EXPECT_GT(frame, 100) << report;
         EXPECT_EQ(played.find("joylog: playback ", line + 1), std::string::npos) << "one report";
     }
