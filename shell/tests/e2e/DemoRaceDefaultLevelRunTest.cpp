@@ -39,14 +39,15 @@ namespace fs = std::filesystem;
 
 // The demo race's shots (as the demo race's references take them): the countdown's "2", the grid
 // after the start, mid-lap, the split at the start of lap 2, the line and the race-over message.
-const int kRaceShots[] = {150, 420, 2400, 5975, 11044, 11069};
+const int kRaceShots[] = {150, 420, 2600, 6080, 11240, 11265};
 const char *const kRaceShotNames[] = {"defaultlevel-countdown", "defaultlevel-grid",   "defaultlevel-midlap",
                                       "defaultlevel-lap2split", "defaultlevel-finish", "defaultlevel-raceover"};
 const int kRaceShotCount = 6;
 // The chase camera shows the player's car from behind in these (the first four).
 const int kGlowShotCount = 4;
-// The glows-off run stops after the mid-lap shot.
-const int kGlowsOffShotCount = 3;
+// The glows-off run stops after the split at the start of lap 2.
+const int kGlowsOffShotCount = 4;
+const char *const kGlowsOffExitFrames = "VX_EXIT_AFTER_FRAMES=6100";
 // A whole race drawn by the software rasteriser takes about a minute on a quiet machine and several on a busy one.
 const int kBoundMs = 900000;
 
@@ -148,18 +149,20 @@ std::map<int, ShotLog> ReadShotLogs(const std::string &out)
 // ---------------------------------------------------------------------------
 // Glows
 
-// A brake light's glow within 3 pixels of where the light projects: the flare adds its light over
-// the car and the road (about 170 of red and half that of green and blue at its middle), so a pixel
-// there has red at 140 or more and 50 above its green and its blue, which neither the dark body
-// nor the grey road and shadow have.
-bool GlowsAt(const ImageData &image, float x, float y)
+// A brake light's glow within 3 pixels of where the light projects, against the same frame drawn
+// without glows (the race runs the same; only what is drawn differs): the flare adds its light over
+// the car and the road (about 170 of red and half that of green and blue at its middle, less where
+// the red is full), so a pixel there is brighter by 90 or more summed over its channels and stays
+// red (its red 140 or more and 40 above its green), which a painted body or the road alone is not.
+bool GlowsAt(const ImageData &image, const ImageData &without, float x, float y)
 {
     for (int py = (int)y - 3; py <= (int)y + 3; py++)
         for (int px = (int)x - 3; px <= (int)x + 3; px++)
         {
             if (px < 0 || py < 0 || px >= (int)image.Width || py >= (int)image.Height) continue;
-            const Rgb c = PixelAt(image, px, py);
-            if (c.R >= 140 && c.R - c.G >= 50 && c.R - c.B >= 50) return true;
+            const Rgb c = PixelAt(image, px, py), o = PixelAt(without, px, py);
+            const int added = (c.R - o.R) + (c.G - o.G) + (c.B - o.B);
+            if (added >= 90 && c.R >= 140 && c.R - c.G >= 40) return true;
         }
     return false;
 }
@@ -194,7 +197,7 @@ struct GlowCount
     int Seen = 0, Glowing = 0;
 };
 
-GlowCount CountPlayerBrakeGlows(const ImageData &image, const ShotLog &s)
+GlowCount CountPlayerBrakeGlows(const ImageData &image, const ImageData &without, const ShotLog &s)
 {
     GlowCount n;
     for (const Glow &g : s.Glows)
@@ -204,7 +207,7 @@ GlowCount CountPlayerBrakeGlows(const ImageData &image, const ShotLog &s)
         if (x < 4 || y < 4 || x >= image.Width - 4 || y >= image.Height - 4 || UnderHud(image, (int)x, (int)y)) continue;
         if (HiddenByAnotherCar(s, g.Car, x, y, depth)) continue;
         n.Seen++;
-        n.Glowing += GlowsAt(image, x, y) ? 1 : 0;
+        n.Glowing += GlowsAt(image, without, x, y) ? 1 : 0;
     }
     return n;
 }
@@ -245,17 +248,7 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheRaceMatchesItsReferencesAndThePlayersBrak
     if (HasFatalFailure()) return;
     for (int i = 0; i < kRaceShotCount; i++) ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kRaceShotNames[i]);
 
-    // The player's brake lights glow in each chase shot.
     std::map<int, ShotLog> logs = ReadShotLogs(drawn);
-    for (int i = 0; i < kGlowShotCount; i++)
-    {
-        const ShotLog &s = logs[kRaceShots[i]];
-        ASSERT_TRUE(s.HasCamera) << kRaceShots[i];
-        const GlowCount n = CountPlayerBrakeGlows(shots[i], s);
-        // Two, or three when braking (the centre light too).
-        EXPECT_GE(n.Seen, 2) << kRaceShots[i];
-        EXPECT_EQ(n.Glowing, n.Seen) << kRaceShots[i];
-    }
 
     // The run recorded on GL plays back in step on the recording device.
     const std::string result = drawn.substr(drawn.find("HUD 1: RaceOverMessage "),
@@ -272,21 +265,30 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheRaceMatchesItsReferencesAndThePlayersBrak
     EXPECT_NE(played.find("to the end of the log"), std::string::npos) << played;
     fs::remove(Data("ReplayJoylog.jlg"));
 
-    // With the glows off the same check finds none of the player's glows.
+    // The same race with the glows off: against it, the player's brake lights glow in each chase
+    // shot; and the check, asked the other way round, finds no glow the glows-off shots add.
     ASSERT_TRUE(WriteDefaultLevelRenderSettings(Runner.Base, "g_LightGlowEnable", false));
     const std::string dark = Run(GlRun({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
-                                        "VX_EXIT_AFTER_FRAMES=2450", ShotFrames(kRaceShots, kGlowsOffShotCount), script}),
+                                        kGlowsOffExitFrames, ShotFrames(kRaceShots, kGlowsOffShotCount), script}),
                                  "glowsoff", &code, kBoundMs);
     ASSERT_EQ(code, 0) << dark;
     std::vector<ImageData> darkShots;
     TakeShots(kGlowsOffShotCount, &darkShots, dark);
     if (HasFatalFailure()) return;
-    logs = ReadShotLogs(dark);
-    for (int i = 0; i < kGlowsOffShotCount; i++)
+    const std::map<int, ShotLog> darkLogs = ReadShotLogs(dark);
+    for (int i = 0; i < kGlowShotCount; i++)
     {
-        const GlowCount n = CountPlayerBrakeGlows(darkShots[i], logs[kRaceShots[i]]);
+        const ShotLog &s = logs[kRaceShots[i]];
+        ASSERT_TRUE(s.HasCamera) << kRaceShots[i];
+        const GlowCount n = CountPlayerBrakeGlows(shots[i], darkShots[i], s);
+        // Two, or three when braking (the centre light too).
         EXPECT_GE(n.Seen, 2) << kRaceShots[i];
-        EXPECT_EQ(n.Glowing, 0) << "no glow where the lights are, with the glows off: " << kRaceShots[i];
+        EXPECT_EQ(n.Glowing, n.Seen) << kRaceShots[i];
+        const auto darkLog = darkLogs.find(kRaceShots[i]);
+        ASSERT_NE(darkLog, darkLogs.end()) << kRaceShots[i];
+        const GlowCount none = CountPlayerBrakeGlows(darkShots[i], shots[i], darkLog->second);
+        EXPECT_GE(none.Seen, 2) << kRaceShots[i];
+        EXPECT_EQ(none.Glowing, 0) << "no glow where the lights are, with the glows off: " << kRaceShots[i];
     }
 }
 

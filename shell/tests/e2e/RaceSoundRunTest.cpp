@@ -54,7 +54,7 @@ class RaceSoundRunTest : public ProgramRunTest
     // <tag>.wav and the player's sounds traced.
     std::string RunRace(const char *tag, std::vector<std::string> extra, int *code)
     {
-        std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", ExitFrames,
+        std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", Opponents, GridSlot, ExitFrames,
                                         "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record", "VX_ENGINE_TRACE=1",
                                         "VX_SKID_TRACE=1", "VX_INPUT_SCRIPT=" + (Script.empty() ? Data("DemoRace.inputscript") : Script)};
         env.insert(env.end(), extra.begin(), extra.end());
@@ -81,6 +81,8 @@ class RaceSoundRunTest : public ProgramRunTest
     // The input script and length of the runs (the demo race's by default).
     std::string Script;
     std::string ExitFrames = kExitFrames;
+    // The grid: five computer racers with the player last, by default.
+    std::string Opponents = "VX_BOOT_OPPONENTS=5", GridSlot = "VX_BOOT_GRID_SLOT=6";
 };
 
 // The stretch of the run the race is heard in: from the player's engine
@@ -397,9 +399,10 @@ TEST(RaceSoundAnalysisTest, TheFiringCheckPassesOnlyAPitchThatFollowsTheSpeed)
 
 // With only the tyres' levels up, the sound rises within 100 ms of each skid
 // the player's skid object starts. The demo race takes its corners without
-// skidding hard, so this run has its own script: after the start, full
-// throttle, then twice a pull of the handbrake (button 5) with the wheel
-// turned, each held for half a second.
+// skidding hard, so this run has its own script and the course to itself (no
+// racer in the way of its pulls): after the start, full throttle, then twice a
+// pull of the handbrake (button 5) with the wheel turned, each held for half a
+// second.
 TEST_F(RaceSoundRunTest, TheSkidsAloneRiseWithEachTracedSkid)
 {
     Script = Runner.Base + "/Skids.inputscript";
@@ -413,6 +416,8 @@ TEST_F(RaceSoundRunTest, TheSkidsAloneRiseWithEachTracedSkid)
         ASSERT_TRUE(script.good());
     }
     ExitFrames = "VX_EXIT_AFTER_FRAMES=2500";
+    Opponents = "VX_BOOT_OPPONENTS=0";
+    GridSlot = "VX_BOOT_GRID_SLOT=1";
     std::string out;
     RaceWav wav;
     RaceWithWav("skids", kTyresOnly, &out, &wav);
