@@ -174,9 +174,9 @@ static void PrintShotCar(int frame, const char *what, int index, const Car *c, i
     c->GetLocalBounds(&lo, &hi);
     // With the colour of its ride's paint (red, green, blue).
     char paintText[32] = "";
+    const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
     if (c->Ride != nullptr)
     {
-        const CarPart *paint = c->Ride != nullptr ? c->Ride->GetPart(CARSLOT_BASE_PAINT) : nullptr;
         const uint32_t colour = paint != nullptr ? GetPaintColour(paint) : 0;
         std::snprintf(paintText, sizeof(paintText), " paint %u %u %u", colour & 0xFF, (colour >> 8) & 0xFF,
                       (colour >> 16) & 0xFF);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "shell/tests/e2e/ShotCamera.h"
+#include "shell/tests/e2e/ShotLog.h"
 #include "tools/ImageFile.h"
 
 namespace
@@ -38,43 +38,6 @@ const int kBoundMs = 600000;
 
 using RacerState = ShotCar;
 
-struct ShotView
-{
-    bool HasCamera = false;
-    ShotCamera Camera;
-    std::vector<RacerState> Racers;
-    int Player = -1;
-};
-
-std::map<int, ShotView> ReadShots(const std::string &out)
-{
-    std::map<int, ShotView> shots;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int frame = 0, used = 0;
-        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
-        ShotView &s = shots[frame];
-        const char *rest = line.c_str() + used;
-        if (ReadShotCamera(rest, &s.Camera))
-        {
-            s.HasCamera = true;
-            continue;
-        }
-        RacerState t;
-        if (ReadShotCar(rest, "racer", &t))
-        {
-            s.Racers.push_back(t);
-            continue;
-        }
-        int car = 0;
-        float x, y, z;
-        if (std::sscanf(rest, "car %d at %f %f %f", &car, &x, &y, &z) == 4 && line.find("(player 0)") != std::string::npos)
-            s.Player = car;
-    }
-    return shots;
-}
 
 struct Rect
 {
@@ -222,7 +185,7 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
              "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << out;
-    const std::map<int, ShotView> shots = ReadShots(out);
+    const std::map<int, ShotLog> shots = ReadShotLogs(out);
 
     int markerChecked = 0;
     for (int i = 0; i < kShots; i++)
@@ -233,9 +196,9 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
         std::string error;
         ASSERT_TRUE(ReadImageFile(Data(file).c_str(), &image, &error)) << file << ": " << error;
         ASSERT_TRUE(shots.count(kFrames[i])) << kFrames[i] << "\n" << out;
-        const ShotView &s = shots.at(kFrames[i]);
+        const ShotLog &s = shots.at(kFrames[i]);
         ASSERT_TRUE(s.HasCamera) << kFrames[i];
-        ASSERT_GE(s.Player, 0) << kFrames[i];
+        ASSERT_GE(s.PlayerCar, 0) << kFrames[i];
 
         bool sawPlayer = false;
         for (const RacerState &t : s.Racers)
@@ -246,7 +209,7 @@ TEST_F(DemoRaceCarPaintRunTest, TheCarsArePaintedFromTheirRidesAndNoMarkerTexelS
             EXPECT_EQ(MarkerPixels(image, r), 0) << "racer " << t.Index << " at frame " << kFrames[i] << " box " << r.X0
                                                  << " " << r.Y0 << " " << r.X1 << " " << r.Y1;
             markerChecked++;
-            if (t.Index != s.Player) continue;
+            if (t.Index != s.PlayerCar) continue;
             sawPlayer = true;
 
             float ph, ps, pv;

@@ -29,7 +29,7 @@
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
 #include "shell/tests/e2e/RenderSettingsFile.h"
-#include "shell/tests/e2e/ShotCamera.h"
+#include "shell/tests/e2e/ShotLog.h"
 #include "tools/DemoSceneMeshes.h"
 #include "tools/ImageFile.h"
 
@@ -89,63 +89,6 @@ Rgb PixelAt(const ImageData &image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// What a shot's log gives: the player view's and the mirror's cameras, where the player's car stands,
-// the cars each view draws, and the lights that glow.
-struct Glow
-{
-    int Car = -1;
-    int Brake = 0;
-    float Intensity = 0.0f;
-    float At[3] = {};
-};
-
-struct ShotLog
-{
-    ShotCamera Camera, Mirror;
-    bool HasCamera = false, HasMirror = false;
-    int PlayerCar = -1;
-    float Player[3] = {};
-    std::vector<ShotCar> Drawn;   // the cars the player view draws, racers and traffic
-    std::vector<ShotCar> InMirror;
-    std::vector<Glow> Glows;
-};
-
-std::map<int, ShotLog> ReadShotLogs(const std::string &out)
-{
-    std::map<int, ShotLog> shots;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int frame = 0, used = 0;
-        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
-        ShotLog &s = shots[frame];
-        const char *rest = line.c_str() + used;
-        ShotCar car;
-        Glow g;
-        int index = -1;
-        float p[3];
-        if (ReadShotCameraOfView(rest, 1, &s.Camera))
-            s.HasCamera = true;
-        else if (ReadShotCameraOfView(rest, 3, &s.Mirror))
-            s.HasMirror = true;
-        else if (ReadShotCar(rest, "racer", &car) || ReadShotCar(rest, "traffic", &car))
-            s.Drawn.push_back(car);
-        else if (ReadShotCar(rest, "mirror car", &car))
-            s.InMirror.push_back(car);
-        else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
-                             &g.At[0], &g.At[1], &g.At[2]) == 6)
-            s.Glows.push_back(g);
-        else if (std::sscanf(rest, "car %d at %f %f %f", &index, &p[0], &p[1], &p[2]) == 4 &&
-                 line.find("(player 0)") != std::string::npos)
-        {
-            s.PlayerCar = index;
-            for (int i = 0; i < 3; i++) s.Player[i] = p[i];
-        }
-    }
-    return shots;
-}
-
 // ---------------------------------------------------------------------------
 // Glows
 
@@ -171,7 +114,9 @@ bool GlowsAt(const ImageData &image, const ImageData &without, float x, float y)
 // box and stands nearer the camera than it.
 bool HiddenByAnotherCar(const ShotLog &s, int car, float x, float y, float depth)
 {
-    for (const ShotCar &c : s.Drawn)
+    std::vector<ShotCar> drawn = s.Racers;
+    drawn.insert(drawn.end(), s.Traffic.begin(), s.Traffic.end());
+    for (const ShotCar &c : drawn)
     {
         if (c.Index == car) continue;
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, nearest = 1e9f;
@@ -200,7 +145,7 @@ struct GlowCount
 GlowCount CountPlayerBrakeGlows(const ImageData &image, const ImageData &without, const ShotLog &s)
 {
     GlowCount n;
-    for (const Glow &g : s.Glows)
+    for (const ShotGlow &g : s.Glows)
     {
         float x, y, depth;
         if (g.Car != s.PlayerCar || g.Brake == 0 || !ProjectToShot(s.Camera, g.At, &x, &y, &depth)) continue;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "shell/tests/e2e/ProgramRunTest.h"
-#include "shell/tests/e2e/ShotCamera.h"
+#include "shell/tests/e2e/ShotLog.h"
 #include "tools/DemoCarBodies.h"
 #include "tools/ImageFile.h"
 
@@ -37,53 +37,12 @@ const int kBoundMs = 900000;
 
 using TrafficState = ShotCar; // its box is its physics box, which is not what is drawn
 
-struct ShotView
+// Player 0's paint, as its racer line gives it; -1s when the shot has none.
+std::array<int, 3> PlayerPaint(const ShotLog &s)
 {
-    bool HasCamera = false;
-    ShotCamera Camera;
-    std::vector<TrafficState> Traffic;
-    std::vector<std::array<float, 3>> Racers;
-    std::array<float, 3> Player = {};
-    bool HasPlayer = false;
-    int PlayerPaint[3] = {-1, -1, -1};
-};
-
-std::map<int, ShotView> ReadShots(const std::string &out)
-{
-    std::map<int, ShotView> shots;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int frame = 0, used = 0;
-        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
-        ShotView &s = shots[frame];
-        const char *rest = line.c_str() + used;
-        if (ReadShotCamera(rest, &s.Camera))
-        {
-            s.HasCamera = true;
-            continue;
-        }
-        TrafficState t;
-        if (ReadShotCar(rest, "traffic", &t))
-        {
-            s.Traffic.push_back(t);
-            continue;
-        }
-        if (ReadShotCar(rest, "racer", &t))
-        {
-            if (t.Index == 0) std::copy(t.Paint, t.Paint + 3, s.PlayerPaint);
-            continue;
-        }
-        int car = 0;
-        std::array<float, 3> p = {};
-        if (std::sscanf(rest, "car %d at %f %f %f", &car, &p[0], &p[1], &p[2]) == 4)
-        {
-            s.Racers.push_back(p);
-            if (line.find("(player 0)") != std::string::npos) s.Player = p, s.HasPlayer = true;
-        }
-    }
-    return shots;
+    for (const ShotCar &r : s.Racers)
+        if (r.Index == s.PlayerCar) return {r.Paint[0], r.Paint[1], r.Paint[2]};
+    return {-1, -1, -1};
 }
 
 struct Box
@@ -99,7 +58,7 @@ struct Box
 // The screen box of the demo traffic body placed at a traffic car's logged place, its model moved
 // by shift (in the car's own axes), grown by 2 pixels on each side for the edges' rasterising;
 // false when a corner lies behind the camera.
-bool ProjectTraffic(const ShotView &s, const TrafficState &t, const float shift[3], Box *box, float *nearest)
+bool ProjectTraffic(const ShotLog &s, const TrafficState &t, const float shift[3], Box *box, float *nearest)
 {
     *nearest = 1e9f;
     for (int corner = 0; corner < 8; corner++)
@@ -214,7 +173,7 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
              "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << out;
-    const std::map<int, ShotView> shots = ReadShots(out);
+    const std::map<int, ShotLog> shots = ReadShotLogs(out);
 
     int checked = 0;
     for (int i = 0; i < kShots; i++)
@@ -227,19 +186,19 @@ TEST_F(DemoRaceTrafficViewRunTest, EachNearTrafficCarIsDrawnInsideTheBoxProjecte
         ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << name << ": " << error;
         const auto found = shots.find(frame);
         ASSERT_NE(found, shots.end()) << "no state printed for frame " << frame;
-        const ShotView &s = found->second;
-        ASSERT_TRUE(s.HasCamera && s.HasPlayer) << frame;
+        const ShotLog &s = found->second;
+        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
         ASSERT_EQ(s.Camera.Width, (int)image.Width);
         ASSERT_EQ(s.Camera.Height, (int)image.Height);
 
         // The test's own projection puts the player's car centre on its body.
         float px, py, depth;
-        ASSERT_TRUE(ProjectToShot(s.Camera, s.Player.data(), &px, &py, &depth)) << frame;
-        EXPECT_TRUE(IsBody(image, (int)px, (int)py, s.PlayerPaint)) << frame << ": the player's car projects to " << px << ", " << py;
+        ASSERT_TRUE(ProjectToShot(s.Camera, s.Player, &px, &py, &depth)) << frame;
+        EXPECT_TRUE(IsBody(image, (int)px, (int)py, PlayerPaint(s).data())) << frame << ": the player's car projects to " << px << ", " << py;
 
         // The racers' pixels, within 3 m of each racer, are not counted.
         std::vector<std::array<float, 3>> racers;
-        for (const auto &r : s.Racers)
+        for (const auto &r : s.Cars)
             if (ProjectToShot(s.Camera, r.data(), &px, &py, &depth))
                 racers.push_back({px, py, 3.0f * (float)s.Camera.Width * 0.5f / depth});
         auto nearRacer = [&](int x, int y) {

@@ -1,0 +1,73 @@
+#pragma once
+// What a run's shot lines say of each shot ("shot N: ..."): the player view's and the mirror's
+// cameras, the player's car and every racer's place, the racers and traffic cars the player view
+// draws, the cars the mirror draws and the cars' glowing lights.
+#include <array>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/e2e/ShotCamera.h"
+
+// A light that glows ("glow car N brake B intensity I at x y z"), at its place in the world.
+struct ShotGlow
+{
+    int Car = -1;
+    int Brake = 0;
+    float Intensity = 0.0f;
+    float At[3] = {};
+};
+
+struct ShotLog
+{
+    ShotCamera Camera, Mirror;
+    bool HasCamera = false, HasMirror = false;
+    int PlayerCar = -1;  // player 0's car, -1 when the shot names none
+    float Player[3] = {};
+    std::vector<std::array<float, 3>> Cars;  // every racer's place ("car N at x y z")
+    std::vector<ShotCar> Racers, Traffic;    // the cars the player view draws
+    std::vector<ShotCar> InMirror;
+    std::vector<ShotGlow> Glows;
+};
+
+// The shots of a run's output by frame.
+inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
+{
+    std::map<int, ShotLog> shots;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0, used = 0;
+        if (std::sscanf(line.c_str(), "shot %d: %n", &frame, &used) != 1 || used == 0) continue;
+        ShotLog &s = shots[frame];
+        const char *rest = line.c_str() + used;
+        ShotCar car;
+        ShotGlow g;
+        int index = -1;
+        std::array<float, 3> p = {};
+        if (ReadShotCameraOfView(rest, 1, &s.Camera))
+            s.HasCamera = true;
+        else if (ReadShotCameraOfView(rest, 3, &s.Mirror))
+            s.HasMirror = true;
+        else if (ReadShotCar(rest, "racer", &car))
+            s.Racers.push_back(car);
+        else if (ReadShotCar(rest, "traffic", &car))
+            s.Traffic.push_back(car);
+        else if (ReadShotCar(rest, "mirror car", &car))
+            s.InMirror.push_back(car);
+        else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
+                             &g.At[0], &g.At[1], &g.At[2]) == 6)
+            s.Glows.push_back(g);
+        else if (std::sscanf(rest, "car %d at %f %f %f", &index, &p[0], &p[1], &p[2]) == 4)
+        {
+            s.Cars.push_back(p);
+            if (line.find("(player 0)") == std::string::npos) continue;
+            s.PlayerCar = index;
+            for (int i = 0; i < 3; i++) s.Player[i] = p[i];
+        }
+    }
+    return shots;
+}
