@@ -5,6 +5,7 @@
 #include "ai/traffic/TrafficController.h"
 #include "base/Timer.h"
 #include "cars/ride/DriverInfo.h"
+#include "fe/hud/owner/HudServices.h"
 #include "physics/collision/CarCollisionBody.h"
 #include "race/rules/Race.h"
 #include "race/rules/RacingCar.h"
@@ -107,7 +108,8 @@ static void PrintReport(const Race &race)
             const RacingCar &r = race.Racers[i];
             if (r.Place != place) continue;
             const Car *car = r.TheCar;
-            const char *name = car != nullptr && car->Info != nullptr ? car->Info->GetName() : "";
+            // By the name the leader board and the results give it.
+            const char *name = HudRacerName(car);
             char line[256];
             FormatRaceReportLine(line, sizeof(line), place, name, r.FinishTime, r.LapsCompleted,
                                  r.LapsCompleted == 0 ? r.FinishTime : r.GetBestFinishLineSplit(), sRacers[i]);

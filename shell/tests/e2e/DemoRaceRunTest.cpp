@@ -79,15 +79,18 @@ std::vector<ReportLine> ReadRaceReport(const std::string &out)
     std::string line;
     while (std::getline(in, line))
     {
+        // The name runs from after the place to " time " (a player's name may hold spaces).
         ReportLine r;
-        char name[32], total[16], best[16];
-        if (std::sscanf(line.c_str(),
-                        "RACE REPORT: place %d %31s time %15s laps %d best %15s wall %f s off-road %f s longest stop %f s "
-                        "top %f m/s catch-up %f",
-                        &r.Place, name, total, &r.Laps, best, &r.Wall, &r.OffRoad, &r.LongestStop, &r.Top,
-                        &r.CatchUp) != 10)
+        char total[16], best[16];
+        int nameAt = 0;
+        const size_t time = line.find(" time ");
+        if (std::sscanf(line.c_str(), "RACE REPORT: place %d %n", &r.Place, &nameAt) != 1 || nameAt == 0 ||
+            time == std::string::npos || time < (size_t)nameAt ||
+            std::sscanf(line.c_str() + time,
+                        " time %15s laps %d best %15s wall %f s off-road %f s longest stop %f s top %f m/s catch-up %f",
+                        total, &r.Laps, best, &r.Wall, &r.OffRoad, &r.LongestStop, &r.Top, &r.CatchUp) != 8)
             continue;
-        r.Name = name;
+        r.Name = line.substr((size_t)nameAt, time - (size_t)nameAt);
         r.Best = Seconds(best);
         lines.push_back(r);
     }
@@ -137,13 +140,13 @@ void ExpectTheRaceReportWithinBounds(const std::string &out)
         EXPECT_GE(r.CatchUp, 1.0f);
         EXPECT_LE(r.CatchUp, highestCatchUp);
         EXPECT_LE(r.Top, lane * r.CatchUp + 1.0f);
-        if (r.Name == "SkipFE") continue;
+        if (r.Name == "PLAYER 1") continue;
         EXPECT_LT(r.Wall, 3.0f);
         EXPECT_GT(r.Best, 0.0f);
         fastest = std::min(fastest, r.Best);
         slowest = std::max(slowest, r.Best);
     }
-    EXPECT_EQ(report.back().Name, "SkipFE") << "the scripted human finishes last";
+    EXPECT_EQ(report.back().Name, "PLAYER 1") << "the scripted human finishes last";
     EXPECT_LE(slowest, 1.15f * fastest) << "the computer racers' best laps";
     float traffic = -1.0f;
     const size_t at = out.find("RACE REPORT: traffic on the road ");
