@@ -320,13 +320,16 @@ static void AddFreeLocked(MemoryPool *pool, void *memory, int size, uint32_t lea
         MemoryPoolSystemChunk *c = slot != UINT32_MAX ? pool->ChunkTable[slot] : nullptr;
         if (c != nullptr && c->Size == total)
         {
-            // The later entry goes first, so that the earlier one's position holds.
             MemoryPoolTreeCursor entry = below;
             if (joinPrev)
             {
-                if (joinNext)
-                    index.Erase(above);
                 index.Set(below, prev, 0);
+                // An erasure may move the entries left in its node into a neighbour's.
+                if (joinNext)
+                {
+                    index.Erase(above);
+                    entry = index.LowerBound(prev);
+                }
             }
             else if (joinNext)
             {

@@ -337,6 +337,81 @@ template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::LowerBoundFrom
     return LowerBound(key);
 }
 
+// Moves the entries (or children) of node r to the end of node l, its
+// sibling just before it, and drops r. The summaries above stay as they are:
+// the parent's entries keep their smallest key and largest size.
+template <typename Key> static void MergeNext(MemoryPoolTree<Key> *tree, uint32_t l, uint32_t r)
+{
+    MemoryPoolTreeNode<Key> *nodes = tree->Nodes;
+    MemoryPoolTreeNode<Key> &left = nodes[l];
+    MemoryPoolTreeNode<Key> &right = nodes[r];
+    const uint32_t at = left.Count;
+    std::memcpy(left.Keys + at, right.Keys, right.Count * sizeof(Key));
+    std::memcpy(left.Sizes + at, right.Sizes, right.Count * sizeof(int32_t));
+    left.Count = (uint8_t)(at + right.Count);
+    if (left.IsLeaf)
+    {
+        left.NextLeaf = right.NextLeaf;
+        if (right.NextLeaf != 0)
+            nodes[right.NextLeaf].PrevLeaf = l;
+        else
+            tree->LastLeaf = l;
+    }
+    else
+    {
+        std::memcpy(left.Children + at, right.Children, right.Count * sizeof(uint32_t));
+        AdoptChildren(nodes, l, at);
+    }
+    const uint32_t p = left.Parent;
+    if (right.Largest > left.Largest)
+    {
+        left.Largest = right.Largest;
+        nodes[p].Sizes[left.ParentSlot] = right.Largest;
+    }
+    const uint32_t slot = right.ParentSlot;
+    MemoryPoolTreeNode<Key> &parent = nodes[p];
+    const uint32_t rest = parent.Count - slot - 1;
+    std::memmove(parent.Keys + slot, parent.Keys + slot + 1, rest * sizeof(Key));
+    std::memmove(parent.Sizes + slot, parent.Sizes + slot + 1, rest * sizeof(int32_t));
+    std::memmove(parent.Children + slot, parent.Children + slot + 1, rest * sizeof(uint32_t));
+    Truncate(parent, parent.Count - 1u);
+    AdoptChildren(nodes, p, slot);
+    FreeNode(tree, r);
+}
+
+// After an erasure below node n: a node left with few entries takes in a
+// sibling's when together they fill no more than three quarters of a node,
+// up the tree as far as parents lose children, and a root with one child
+// hands the root over to it. Without this a tree that once held many
+// entries would keep its depth and its nodes, nearly empty, long after the
+// entries had gone, and every search would still walk them all.
+template <typename Key> static void Compact(MemoryPoolTree<Key> *tree, uint32_t n)
+{
+    MemoryPoolTreeNode<Key> *nodes = tree->Nodes;
+    const uint32_t few = HALF / 2;
+    const uint32_t together = FANOUT - HALF / 2;
+    while (n != tree->Root && nodes[n].Count <= few)
+    {
+        const uint32_t p = nodes[n].Parent;
+        const uint32_t slot = nodes[n].ParentSlot;
+        if (slot + 1u < nodes[p].Count && nodes[n].Count + nodes[nodes[p].Children[slot + 1]].Count <= together)
+            MergeNext(tree, n, nodes[p].Children[slot + 1]);
+        else if (slot > 0 && nodes[nodes[p].Children[slot - 1]].Count + nodes[n].Count <= together)
+            MergeNext(tree, nodes[p].Children[slot - 1], n);
+        else
+            break;
+        n = p;
+    }
+    while (!nodes[tree->Root].IsLeaf && nodes[tree->Root].Count == 1)
+    {
+        const uint32_t child = nodes[tree->Root].Children[0];
+        FreeNode(tree, tree->Root);
+        nodes[child].Parent = 0;
+        tree->Root = child;
+        tree->Depth--;
+    }
+}
+
 template <typename Key> MemoryPoolTreeCursor MemoryPoolTree<Key>::InsertAt(MemoryPoolTreeCursor c, Key key, int32_t size)
 {
     Count++;
@@ -416,6 +491,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
     if (nodes[n].Count != 0)
     {
         Propagate(nodes, n, nodes[n].Keys[0], LargestAfter(nodes[n], erased, 0));
+        Compact(this, n);
         return;
     }
 
@@ -451,15 +527,7 @@ template <typename Key> void MemoryPoolTree<Key>::Erase(MemoryPoolTreeCursor c)
         n = p;
     }
     Refresh(nodes, n);
-    // A root with a single child hands the root over to it.
-    while (!nodes[Root].IsLeaf && nodes[Root].Count == 1)
-    {
-        uint32_t child = nodes[Root].Children[0];
-        FreeNode(this, Root);
-        nodes[child].Parent = 0;
-        Root = child;
-        Depth--;
-    }
+    Compact(this, n);
 }
 
 template <typename Key> void MemoryPoolTree<Key>::Set(MemoryPoolTreeCursor c, Key key, int32_t size)

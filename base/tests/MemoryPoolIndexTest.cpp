@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -223,3 +224,77 @@ TEST(MemoryPoolTree, SearchesAgreeWithAnOrderedMapAtEveryBound)
 }
 
 } // namespace
+
+namespace {
+
+uint32_t NodesInUse(const MemoryPoolAddressTree &tree)
+{
+    return tree.Capacity == 0 ? 0 : tree.Capacity - tree.NumUnused - 1;
+}
+
+} // namespace
+
+// A tree that held many entries and lost most of them shrinks with them: its
+// nodes take in their thinned-out neighbours, so a pool whose free blocks came
+// and went in a burst is not left searching a deep tree of nearly empty nodes.
+TEST(MemoryPoolTree, ShrinksWithItsEntries)
+{
+    struct Case
+    {
+        int Grow;      // entries at the peak
+        int Keep;      // entries left
+        bool InOrder;  // erased from the lowest key up (else at random)
+        uint32_t MaxDepth;
+        uint32_t MaxNodes;
+    };
+    const Case cases[] = {
+        {20000, 8, false, 1, 3},
+        {20000, 8, true, 1, 3},
+        {20000, 1, false, 0, 1},
+        {40000, 200, false, 2, 50},
+        {3000, 16, false, 1, 5},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE("grown to " + std::to_string(c.Grow) + ", kept " + std::to_string(c.Keep));
+        MemoryPoolAddressTree tree = {};
+        Model model;
+        std::mt19937_64 rng(7);
+        while ((int)model.size() < c.Grow)
+        {
+            const uint64_t key = 16 + rng() % 1000000007ull * 16;
+            if (model.count(key))
+                continue;
+            const int32_t size = 24 + (int32_t)(rng() % 5000);
+            ASSERT_TRUE(tree.Reserve());
+            tree.InsertAt(tree.LowerBound(key), key, size);
+            model[key] = size;
+        }
+        std::vector<uint64_t> keys;
+        for (const auto &e : model)
+            keys.push_back(e.first);
+        if (!c.InOrder)
+            std::shuffle(keys.begin(), keys.end(), rng);
+        for (size_t i = 0; i + (size_t)c.Keep < keys.size(); i++)
+        {
+            MemoryPoolTreeCursor at = tree.LowerBound(keys[i]);
+            ASSERT_EQ(tree.KeyAt(at), keys[i]);
+            tree.Erase(at);
+            model.erase(keys[i]);
+        }
+        ASSERT_EQ(tree.Check(), nullptr);
+        EXPECT_EQ(tree.Count, (uint32_t)c.Keep);
+        EXPECT_LE(tree.Depth, c.MaxDepth);
+        EXPECT_LE(NodesInUse(tree), c.MaxNodes);
+        // The entries left are all there and in order.
+        auto it = model.begin();
+        for (MemoryPoolTreeCursor at = tree.LowerBound(0); at.Node != 0; at = tree.Next(at), ++it)
+        {
+            ASSERT_NE(it, model.end());
+            EXPECT_EQ(tree.KeyAt(at), it->first);
+            EXPECT_EQ(tree.SizeAt(at), it->second);
+        }
+        EXPECT_EQ(it, model.end());
+        tree.Release();
+    }
+}
