@@ -6,6 +6,7 @@
 
 #include "medialib/sound/SoundKernels.h"
 #include "medialib/sound/codecs/Layer3Tables.h"
+#include "medialib/sound/codecs/Layer3Transforms.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,13 +35,10 @@ struct StartupTables
 {
     float Power43[kMaxQuantised];       // |q|^(4/3)
     float QuarterPowers[4];             // 2^(k/4), k = 0..3
-    float Imdct36[36][18];
-    float Imdct12[12][6];
     float LongWindows[4][36];           // by block type (2 unused)
     float ShortWindow[12];
     float AliasCs[8];
     float AliasCa[8];
-    float Matrix[32][32];               // cos(m (2k + 1) pi / 64): the filter bank's cosines
     float Window[512];                  // the synthesis window, on the 16-bit scale
     float IntensityLeft[7];             // MPEG-1 ratios by position
     float IntensityRight[7];
@@ -83,12 +81,6 @@ void BuildTables()
     for (int k = 0; k < 4; k++)
         t.QuarterPowers[k] = (float)std::pow(2.0, k / 4.0);
     for (int i = 0; i < 36; i++)
-        for (int k = 0; k < 18; k++)
-            t.Imdct36[i][k] = (float)std::cos(kPi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1));
-    for (int i = 0; i < 12; i++)
-        for (int k = 0; k < 6; k++)
-            t.Imdct12[i][k] = (float)std::cos(kPi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1));
-    for (int i = 0; i < 36; i++)
     {
         const double normal = std::sin(kPi / 36.0 * (i + 0.5));
         t.LongWindows[0][i] = (float)normal;
@@ -105,9 +97,6 @@ void BuildTables()
         t.AliasCs[i] = (float)(1.0 / d);
         t.AliasCa[i] = (float)(c[i] / d);
     }
-    for (int m = 0; m < 32; m++)
-        for (int k = 0; k < 32; k++)
-            t.Matrix[m][k] = (float)std::cos(m * (2 * k + 1) * kPi / 64.0);
     // The window in units of 2^-16, times 32768 for the 16-bit scale.
     for (int i = 0; i < 512; i++)
         t.Window[i] = (float)(Layer3SynthesisWindow(i) * 0.5);
@@ -125,6 +114,7 @@ void BuildTables()
     }
     for (int i = 0; i < L3_HUFFMAN_TABLES; i++)
         BuildTree(&t.Trees[i], kLayer3Huffman[i]);
+    InitLayer3Transforms();
 }
 
 const StartupTables &Tables()
@@ -669,25 +659,20 @@ void InverseTransform(const float *x, int blockType, float *overlap, float *out)
     if (blockType != 2)
     {
         const float *window = t.LongWindows[blockType];
+        Layer3Imdct36(x, y);
         for (int i = 0; i < 36; i++)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 18; k++)
-                sum += x[k] * t.Imdct36[i][k];
-            y[i] = sum * window[i];
-        }
+            y[i] *= window[i];
     }
     else
     {
         std::memset(y, 0, sizeof(y));
         for (int w = 0; w < 3; w++)
+        {
+            float z[12];
+            Layer3Imdct12(x + w, 3, z);
             for (int i = 0; i < 12; i++)
-            {
-                float sum = 0.0f;
-                for (int k = 0; k < 6; k++)
-                    sum += x[3 * k + w] * t.Imdct12[i][k];
-                y[6 + 6 * w + i] += sum * t.ShortWindow[i];
-            }
+                y[6 + 6 * w + i] += z[i] * t.ShortWindow[i];
+        }
     }
     for (int i = 0; i < 18; i++)
     {
@@ -707,13 +692,7 @@ void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *p
         // V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) s[k]: the 64
         // rows fold onto 32 cosine sums c[m] by the cosine's symmetries.
         float c[32];
-        for (int m = 0; m < 32; m++)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 32; k++)
-                sum += t.Matrix[m][k] * s[k];
-            c[m] = sum;
-        }
+        Layer3Dct32(s, c);
         for (int i = 0; i < 16; i++)
             vv[i] = c[i + 16];
         vv[16] = 0.0f;
@@ -721,16 +700,21 @@ void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *p
             vv[i] = -c[48 - i];
         for (int i = 49; i < 64; i++)
             vv[i] = -c[i - 48];
-        for (int j = 0; j < 32; j++)
+        // Each run of 32 window taps meets 32 neighbouring entries of v
+        // (the offset is a multiple of 64), so the sums go 32 at a time.
+        float sum[32] = {};
+        for (int i = 0; i < 8; i++)
         {
-            float sum = 0.0f;
-            for (int i = 0; i < 8; i++)
+            const float *even = v + ((*offset + 128 * i) & 1023);
+            const float *odd = v + ((*offset + 128 * i + 96) & 1023);
+            const float *w = t.Window + 64 * i;
+            for (int j = 0; j < 32; j++)
             {
-                sum += v[(*offset + 128 * i + j) & 1023] * t.Window[64 * i + j];
-                sum += v[(*offset + 128 * i + 96 + j) & 1023] * t.Window[64 * i + 32 + j];
+                sum[j] += even[j] * w[j];
+                sum[j] += odd[j] * w[32 + j];
             }
-            pcm[32 * slot + j] = sum;
         }
+        std::memcpy(pcm + 32 * slot, sum, sizeof(sum));
     }
 }
 

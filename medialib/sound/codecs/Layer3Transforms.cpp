@@ -1,0 +1,215 @@
+// The inverse MDCT of N/2 lines to N samples is a DCT-IV of N/2 points read
+// out with its symmetries: X[N/2 - 1 - n] = -X[n] reflected and X[n + N] =
+// -X[n]. A DCT-IV of 2M points is a complex DFT of M points between two
+// twiddles: z[k] = (x[2k] + i x[2M-1-2k]) e^(-i pi (4k+1) / 8M), Z its DFT,
+// then X[2p] = Re(Z[p] e^(-i pi p / 2M)) and X[2M-1-2p] = -Im of the same.
+// M is 9 (as 3 x 3) for the long blocks and 3 for the short ones.
+//
+// The DCT-II of 32 points halves by the even and odd outputs: the sums
+// x[n] + x[N-1-n] give the even outputs as a DCT-II of N/2 points, the
+// differences scaled by 1 / (2 cos(pi (2n+1) / 2N)) give B, and the odd
+// outputs are B[k] + B[k+1].
+#include "medialib/sound/codecs/Layer3Transforms.h"
+
+#include <cmath>
+
+namespace
+{
+
+const double kPi = 3.14159265358979323846;
+
+struct TransformTables
+{
+    float Pre9Cos[9], Pre9Sin[9];     // e^(-i pi (4k+1) / 72)
+    float Post9Cos[9], Post9Sin[9];   // e^(-i pi p / 18)
+    float Twiddle9Cos[3][3], Twiddle9Sin[3][3]; // e^(-2 pi i p1 k2 / 9)
+    float Pre3Cos[3], Pre3Sin[3];     // e^(-i pi (4k+1) / 24)
+    float Post3Cos[3], Post3Sin[3];   // e^(-i pi p / 6)
+    float Halving[32];                // from 16: 1 / (2 cos(pi (2i+1) / 2n)) for n = 32, 16, 8, 4, 2
+};
+
+TransformTables gTransformTables;
+
+void BuildTransformTables()
+{
+    TransformTables &t = gTransformTables;
+    for (int k = 0; k < 9; k++)
+    {
+        t.Pre9Cos[k] = (float)std::cos(kPi * (4 * k + 1) / 72.0);
+        t.Pre9Sin[k] = (float)std::sin(kPi * (4 * k + 1) / 72.0);
+        t.Post9Cos[k] = (float)std::cos(kPi * k / 18.0);
+        t.Post9Sin[k] = (float)std::sin(kPi * k / 18.0);
+    }
+    for (int p1 = 0; p1 < 3; p1++)
+        for (int k2 = 0; k2 < 3; k2++)
+        {
+            t.Twiddle9Cos[k2][p1] = (float)std::cos(2.0 * kPi * p1 * k2 / 9.0);
+            t.Twiddle9Sin[k2][p1] = (float)std::sin(2.0 * kPi * p1 * k2 / 9.0);
+        }
+    for (int k = 0; k < 3; k++)
+    {
+        t.Pre3Cos[k] = (float)std::cos(kPi * (4 * k + 1) / 24.0);
+        t.Pre3Sin[k] = (float)std::sin(kPi * (4 * k + 1) / 24.0);
+        t.Post3Cos[k] = (float)std::cos(kPi * k / 6.0);
+        t.Post3Sin[k] = (float)std::sin(kPi * k / 6.0);
+    }
+    int at = 0;
+    for (int n = 32; n > 1; n /= 2)
+        for (int i = 0; i < n / 2; i++)
+            t.Halving[at++] = (float)(0.5 / std::cos(kPi * (2 * i + 1) / (2.0 * n)));
+}
+
+const TransformTables &Tables()
+{
+    static const bool built = (BuildTransformTables(), true);
+    (void)built;
+    return gTransformTables;
+}
+
+const float kHalfRoot3 = 0.866025403784438647f;
+
+// A complex DFT of 3 points in place: (a, b, c) as real and imaginary parts.
+inline void Dft3(float &ar, float &ai, float &br, float &bi, float &cr, float &ci)
+{
+    const float sr = br + cr, si = bi + ci;
+    const float dr = (br - cr) * kHalfRoot3, di = (bi - ci) * kHalfRoot3;
+    const float tr = ar - 0.5f * sr, ti = ai - 0.5f * si;
+    ar += sr;
+    ai += si;
+    br = tr + di;
+    bi = ti - dr;
+    cr = tr - di;
+    ci = ti + dr;
+}
+
+// X[n] = sum over k < 18 of x[k] cos(pi / 18 (n + 1/2)(k + 1/2)).
+void Dct4Of18(const float *x, float *X)
+{
+    const TransformTables &t = Tables();
+    float re[9], im[9];
+    for (int k = 0; k < 9; k++)
+    {
+        const float a = x[2 * k], b = x[17 - 2 * k];
+        re[k] = a * t.Pre9Cos[k] + b * t.Pre9Sin[k];
+        im[k] = b * t.Pre9Cos[k] - a * t.Pre9Sin[k];
+    }
+    // Nine points as three by three: k = 3 k1 + k2, p = p1 + 3 p2.
+    for (int k2 = 0; k2 < 3; k2++)
+    {
+        Dft3(re[k2], im[k2], re[3 + k2], im[3 + k2], re[6 + k2], im[6 + k2]);
+        for (int p1 = 1; p1 < 3; p1++)
+        {
+            if (k2 == 0) continue;
+            const float c = t.Twiddle9Cos[k2][p1], s = t.Twiddle9Sin[k2][p1];
+            const float r = re[3 * p1 + k2], i = im[3 * p1 + k2];
+            re[3 * p1 + k2] = r * c + i * s;
+            im[3 * p1 + k2] = i * c - r * s;
+        }
+    }
+    // Row p1 now holds A[k2][p1] at 3 p1 + k2; its DFT over k2 gives Z[p1 + 3 p2].
+    float zr[9], zi[9];
+    for (int p1 = 0; p1 < 3; p1++)
+    {
+        float *r = re + 3 * p1, *i = im + 3 * p1;
+        Dft3(r[0], i[0], r[1], i[1], r[2], i[2]);
+        for (int p2 = 0; p2 < 3; p2++)
+        {
+            zr[p1 + 3 * p2] = r[p2];
+            zi[p1 + 3 * p2] = i[p2];
+        }
+    }
+    for (int p = 0; p < 9; p++)
+    {
+        const float c = t.Post9Cos[p], s = t.Post9Sin[p];
+        X[2 * p] = zr[p] * c + zi[p] * s;
+        X[17 - 2 * p] = zr[p] * s - zi[p] * c;
+    }
+}
+
+} // namespace
+
+void Layer3Imdct36(const float *x, float *y)
+{
+    float X[18];
+    Dct4Of18(x, X);
+    for (int i = 0; i < 9; i++)
+    {
+        y[i] = X[i + 9];
+        y[i + 27] = -X[i];
+    }
+    for (int i = 9; i < 27; i++)
+        y[i] = -X[26 - i];
+}
+
+void Layer3Imdct12(const float *x, int stride, float *y)
+{
+    const TransformTables &t = Tables();
+    float re[3], im[3];
+    for (int k = 0; k < 3; k++)
+    {
+        const float a = x[stride * 2 * k], b = x[stride * (5 - 2 * k)];
+        re[k] = a * t.Pre3Cos[k] + b * t.Pre3Sin[k];
+        im[k] = b * t.Pre3Cos[k] - a * t.Pre3Sin[k];
+    }
+    Dft3(re[0], im[0], re[1], im[1], re[2], im[2]);
+    float X[6];
+    for (int p = 0; p < 3; p++)
+    {
+        const float c = t.Post3Cos[p], s = t.Post3Sin[p];
+        X[2 * p] = re[p] * c + im[p] * s;
+        X[5 - 2 * p] = re[p] * s - im[p] * c;
+    }
+    for (int i = 0; i < 3; i++)
+    {
+        y[i] = X[i + 3];
+        y[i + 9] = -X[i];
+    }
+    for (int i = 3; i < 9; i++)
+        y[i] = -X[8 - i];
+}
+
+void Layer3Dct32(const float *s, float *c)
+{
+    const TransformTables &t = Tables();
+    float a[32], b[32];
+    // Down: each block of n becomes its sums and its scaled differences.
+    const float *from = s;
+    float *to = a;
+    const float *halving = t.Halving;
+    for (int n = 32; n > 1; n /= 2)
+    {
+        const int half = n / 2;
+        for (int o = 0; o < 32; o += n)
+            for (int i = 0; i < half; i++)
+            {
+                const float p = from[o + i], q = from[o + n - 1 - i];
+                to[o + i] = p + q;
+                to[o + half + i] = (p - q) * halving[i];
+            }
+        halving += half;
+        from = to;
+        to = to == a ? b : a;
+    }
+    // Up: the even outputs of a block are its first half's, the odd ones
+    // sums of neighbours in its second half.
+    for (int n = 2; n <= 32; n *= 2)
+    {
+        const int half = n / 2;
+        float *out = n == 32 ? c : to;
+        for (int o = 0; o < 32; o += n)
+        {
+            for (int k = 0; k < half; k++)
+                out[o + 2 * k] = from[o + k];
+            for (int k = 0; k + 1 < half; k++)
+                out[o + 2 * k + 1] = from[o + half + k] + from[o + half + k + 1];
+            out[o + n - 1] = from[o + n - 1];
+        }
+        from = out;
+        to = to == a ? b : a;
+    }
+}
+
+void InitLayer3Transforms()
+{
+    Tables();
+}

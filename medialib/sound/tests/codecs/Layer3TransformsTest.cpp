@@ -1,0 +1,95 @@
+// The fast filter-bank transforms against their defining sums, computed in
+// double: for single lines (each basis function on its own, where a wrong
+// twiddle, sign or output order shows at full size) and for random spectra
+// on the 16-bit scale, every output within a small part of the input's size.
+#include "medialib/sound/codecs/Layer3Transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const double kPi = 3.14159265358979323846;
+
+struct Transform
+{
+    const char *Name;
+    int Inputs;
+    int Outputs;
+    void (*Fast)(const float *x, float *y);
+    double (*Basis)(int i, int k); // the defining sum's coefficient of input k in output i
+};
+
+void Imdct12Packed(const float *x, float *y)
+{
+    // The inputs of one window, interleaved with two others that must not count.
+    float interleaved[18];
+    for (int k = 0; k < 6; k++)
+    {
+        interleaved[3 * k] = 1.0e4f;
+        interleaved[3 * k + 1] = x[k];
+        interleaved[3 * k + 2] = -3.0e4f;
+    }
+    Layer3Imdct12(interleaved + 1, 3, y);
+}
+
+const Transform kTransforms[] = {
+    {"imdct36", 18, 36, Layer3Imdct36,
+     [](int i, int k) { return std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)); }},
+    {"imdct12", 6, 12, Imdct12Packed, [](int i, int k) { return std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)); }},
+    {"dct32", 32, 32, Layer3Dct32, [](int i, int k) { return std::cos(i * (2 * k + 1) * kPi / 64.0); }},
+};
+
+// The largest difference from the defining sum, against the input's largest value.
+double WorstError(const Transform &t, const std::vector<float> &x)
+{
+    std::vector<float> y((size_t)t.Outputs, 0.0f);
+    t.Fast(x.data(), y.data());
+    double worst = 0.0, scale = 0.0;
+    for (float v : x)
+        scale = std::max(scale, (double)std::fabs(v));
+    for (int i = 0; i < t.Outputs; i++)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < t.Inputs; k++)
+            sum += (double)x[(size_t)k] * t.Basis(i, k);
+        worst = std::max(worst, std::fabs(sum - (double)y[(size_t)i]));
+    }
+    return worst / scale;
+}
+
+} // namespace
+
+TEST(Layer3Transforms, EachLineAloneMatchesTheDefiningSum)
+{
+    InitLayer3Transforms();
+    for (const Transform &t : kTransforms)
+        for (int k = 0; k < t.Inputs; k++)
+        {
+            SCOPED_TRACE(std::string(t.Name) + " line " + std::to_string(k));
+            std::vector<float> x((size_t)t.Inputs, 0.0f);
+            x[(size_t)k] = 1.0f;
+            EXPECT_LT(WorstError(t, x), 2e-6);
+        }
+}
+
+TEST(Layer3Transforms, RandomSpectraMatchTheDefiningSum)
+{
+    std::mt19937 rng(91);
+    std::uniform_real_distribution<float> value(-32768.0f, 32768.0f);
+    for (const Transform &t : kTransforms)
+        for (int run = 0; run < 200; run++)
+        {
+            SCOPED_TRACE(std::string(t.Name) + " run " + std::to_string(run));
+            std::vector<float> x((size_t)t.Inputs);
+            for (float &v : x)
+                v = value(rng);
+            // The sums reach some 32 times the input; float keeps 24 bits of that.
+            EXPECT_LT(WorstError(t, x), 2e-5);
+        }
+}
