@@ -25,10 +25,18 @@ enum
 
 // A decoding tree per distinct code table: node 0 is the root; a child above
 // 0 is the next node, one of 0 or less the leaf of value -child.
+// First walks the tree for every 8-bit prefix: a leaf reached within them
+// (Next of 0 or less, the value's negative, and the bits it took), a code the
+// table does not hold (kTreeEmpty), or the node the walk stands on after all 8.
 struct HuffmanTree
 {
     int16_t Child[kTreeNodes][2];
     int Nodes;
+    struct Step
+    {
+        int16_t Next;
+        uint8_t Bits;
+    } First[256];
 };
 
 struct StartupTables
@@ -70,6 +78,21 @@ void BuildTree(HuffmanTree *tree, const Layer3HuffmanTable &table)
             node = next;
         }
         tree->Child[node][code & 1] = (int16_t)-v;
+    }
+    for (int prefix = 0; prefix < 256; prefix++)
+    {
+        int node = 0;
+        int bits = 0;
+        int next = 0;
+        while (bits < 8)
+        {
+            next = tree->Child[node][(prefix >> (7 - bits)) & 1];
+            bits++;
+            if (next <= 0) break;
+            node = next;
+        }
+        tree->First[prefix].Next = (int16_t)next;
+        tree->First[prefix].Bits = (uint8_t)bits;
     }
 }
 
@@ -144,8 +167,23 @@ struct BitReader
         Position++;
         return bit;
     }
+    // The next 32 bits from Position; only while 32 bits are left.
+    uint32_t Peek32() const
+    {
+        const uint8_t *p = Data + (Position >> 3);
+        const uint64_t w = (uint64_t)p[0] << 32 | (uint64_t)p[1] << 24 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 8 | p[4];
+        return (uint32_t)(w >> (8 - (Position & 7)));
+    }
+    // Whether Peek32 may read: its five bytes lie within the limit.
+    bool Has40() const { return Position + 40 <= Limit; }
     uint32_t Read(int n)
     {
+        if (n > 0 && n <= 24 && Has40())
+        {
+            const uint32_t v = Peek32() >> (32 - n);
+            Position += n;
+            return v;
+        }
         uint32_t v = 0;
         for (int i = 0; i < n; i++)
             v = v << 1 | Bit();
@@ -155,6 +193,14 @@ struct BitReader
     int Decode(const HuffmanTree &tree)
     {
         int node = 0;
+        if (Has40())
+        {
+            const HuffmanTree::Step step = tree.First[Peek32() >> 24];
+            Position += step.Bits;
+            if (step.Next == kTreeEmpty) return -1;
+            if (step.Next <= 0) return -step.Next;
+            node = step.Next;
+        }
         for (;;)
         {
             const int next = tree.Child[node][Bit()];
@@ -378,7 +424,7 @@ void ReadScalesMpeg2(BitReader &r, Layer3ChannelSide &s, bool intensityRight, co
 // lines decoded (the rest are zero), or -1 for data that does not decode.
 int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t *q)
 {
-    const StartupTables &t = Tables();
+    const StartupTables &t = gTables; // built by DecodePacket
     std::memset(q, 0, sizeof(int32_t) * L3_GRANULE_SAMPLES);
     const int bigEnd = s.BigValues * 2;
     int i = 0;
@@ -428,13 +474,32 @@ int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t 
     return i;
 }
 
-float Requantise(int32_t q, int exponent)
+// The factor 2^(exponent / 4) of one band in two parts: 2^(k / 4) for the
+// remainder k and the whole power of two for the floor of exponent / 4.
+struct BandGain
 {
-    const StartupTables &t = Tables();
+    float Quarter;
+    float Whole;
+    int WholeExponent; // beyond a float's normal range, Whole is not used
+
+    explicit BandGain(int exponent)
+        : Quarter(gTables.QuarterPowers[exponent & 3]), Whole(0.0f), WholeExponent(exponent >> 2)
+    {
+        if (WholeExponent >= -126 && WholeExponent <= 127)
+        {
+            const uint32_t bits = (uint32_t)(WholeExponent + 127) << 23;
+            std::memcpy(&Whole, &bits, sizeof(Whole));
+        }
+    }
+};
+
+// |q|^(4/3) times the band's gain, with q's sign. Multiplying by a power of
+// two the float can hold rounds as scaling the exponent does.
+inline float Requantise(int32_t q, const BandGain &gain)
+{
     const int magnitude = q < 0 ? -q : q;
-    // 2^(exponent / 4), with the floor of exponent / 4.
-    const int whole = exponent >> 2;
-    const float v = std::ldexp(t.Power43[magnitude] * t.QuarterPowers[exponent & 3], whole);
+    const float base = gTables.Power43[magnitude] * gain.Quarter;
+    const float v = gain.Whole != 0.0f ? base * gain.Whole : std::ldexp(base, gain.WholeExponent);
     return q < 0 ? -v : v;
 }
 
@@ -451,9 +516,9 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
     int line = 0;
     for (int sfb = 0; sfb < longCount && line < lines; sfb++)
     {
-        const int exponent = base - shift * (scaleLong[sfb] + (s.Preflag ? kLayer3Pretab[sfb] : 0));
+        const BandGain gain(base - shift * (scaleLong[sfb] + (s.Preflag ? kLayer3Pretab[sfb] : 0)));
         for (; line < longBands[sfb + 1] && line < lines; line++)
-            if (q[line]) xr[line] = Requantise(q[line], exponent);
+            if (q[line]) xr[line] = Requantise(q[line], gain);
     }
     if (!isShort) return;
     const int firstShort = s.Mixed ? 3 : 0;
@@ -462,9 +527,9 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
         const int width = shortBands[sfb + 1] - shortBands[sfb];
         for (int w = 0; w < 3; w++)
         {
-            const int exponent = base - 8 * s.SubblockGain[w] - shift * scaleShort[sfb][w];
+            const BandGain gain(base - 8 * s.SubblockGain[w] - shift * scaleShort[sfb][w]);
             for (int j = 0; j < width && line < lines; j++, line++)
-                if (q[line]) xr[line] = Requantise(q[line], exponent);
+                if (q[line]) xr[line] = Requantise(q[line], gain);
         }
     }
 }
@@ -490,7 +555,7 @@ struct IntensityRatios
 // Intensity over lines [from, to) at position p.
 void Intensity(float *left, float *right, int from, int to, int p, const IntensityRatios &ratios)
 {
-    const StartupTables &t = Tables();
+    const StartupTables &t = gTables; // built by DecodePacket
     float kl, kr;
     if (ratios.Mpeg1)
     {
@@ -624,7 +689,7 @@ void Reorder(const Layer3ChannelSide &s, const PacketFormat &f, float *xr)
 
 void AliasReduce(float *xr, int boundaries)
 {
-    const StartupTables &t = Tables();
+    const StartupTables &t = gTables; // built by DecodePacket
     for (int sb = 1; sb <= boundaries; sb++)
     {
         float *lower = xr + 18 * sb - 1;
@@ -641,7 +706,7 @@ void AliasReduce(float *xr, int boundaries)
 // One subband's IMDCT, windowed, overlapped: writes its 18 time samples.
 void InverseTransform(const float *x, int blockType, float *overlap, float *out)
 {
-    const StartupTables &t = Tables();
+    const StartupTables &t = gTables; // built by DecodePacket
     bool silent = true;
     for (int k = 0; k < 18 && silent; k++)
         silent = x[k] == 0.0f;
@@ -683,7 +748,7 @@ void InverseTransform(const float *x, int blockType, float *overlap, float *out)
 
 void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *pcm)
 {
-    const StartupTables &t = Tables();
+    const StartupTables &t = gTables; // built by DecodePacket
     for (int slot = 0; slot < 18; slot++)
     {
         *offset = (*offset - 64) & 1023;
