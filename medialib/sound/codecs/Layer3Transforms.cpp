@@ -168,45 +168,55 @@ void Layer3Imdct12(const float *x, int stride, float *y)
         y[i] = -X[8 - i];
 }
 
+namespace
+{
+
+// One halving step over every block of n: the block's sums, then its
+// differences scaled by h. Inlined with n known, so the compiler can lay the
+// loops out in vectors.
+__attribute__((always_inline)) inline void HalveBlocks(const float *from, float *to, int n, const float *h)
+{
+    const int half = n / 2;
+    for (int o = 0; o < 32; o += n)
+        for (int i = 0; i < half; i++)
+        {
+            const float p = from[o + i], q = from[o + n - 1 - i];
+            to[o + i] = p + q;
+            to[o + half + i] = (p - q) * h[i];
+        }
+}
+
+// The step back: the even outputs of a block of n are its first half's, the
+// odd ones sums of neighbours in its second half.
+__attribute__((always_inline)) inline void JoinBlocks(const float *from, float *to, int n)
+{
+    const int half = n / 2;
+    for (int o = 0; o < 32; o += n)
+    {
+        for (int k = 0; k < half; k++)
+            to[o + 2 * k] = from[o + k];
+        for (int k = 0; k + 1 < half; k++)
+            to[o + 2 * k + 1] = from[o + half + k] + from[o + half + k + 1];
+        to[o + n - 1] = from[o + n - 1];
+    }
+}
+
+} // namespace
+
 void Layer3Dct32(const float *s, float *c)
 {
-    const TransformTables &t = Tables();
+    const float *h = Tables().Halving;
     float a[32], b[32];
-    // Down: each block of n becomes its sums and its scaled differences.
-    const float *from = s;
-    float *to = a;
-    const float *halving = t.Halving;
-    for (int n = 32; n > 1; n /= 2)
-    {
-        const int half = n / 2;
-        for (int o = 0; o < 32; o += n)
-            for (int i = 0; i < half; i++)
-            {
-                const float p = from[o + i], q = from[o + n - 1 - i];
-                to[o + i] = p + q;
-                to[o + half + i] = (p - q) * halving[i];
-            }
-        halving += half;
-        from = to;
-        to = to == a ? b : a;
-    }
-    // Up: the even outputs of a block are its first half's, the odd ones
-    // sums of neighbours in its second half.
-    for (int n = 2; n <= 32; n *= 2)
-    {
-        const int half = n / 2;
-        float *out = n == 32 ? c : to;
-        for (int o = 0; o < 32; o += n)
-        {
-            for (int k = 0; k < half; k++)
-                out[o + 2 * k] = from[o + k];
-            for (int k = 0; k + 1 < half; k++)
-                out[o + 2 * k + 1] = from[o + half + k] + from[o + half + k + 1];
-            out[o + n - 1] = from[o + n - 1];
-        }
-        from = out;
-        to = to == a ? b : a;
-    }
+    HalveBlocks(s, a, 32, h);
+    HalveBlocks(a, b, 16, h + 16);
+    HalveBlocks(b, a, 8, h + 24);
+    HalveBlocks(a, b, 4, h + 28);
+    HalveBlocks(b, a, 2, h + 30);
+    JoinBlocks(a, b, 2);
+    JoinBlocks(b, a, 4);
+    JoinBlocks(a, b, 8);
+    JoinBlocks(b, a, 16);
+    JoinBlocks(a, c, 32);
 }
 
 void InitLayer3Transforms()
