@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -474,33 +475,33 @@ int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t 
     return i;
 }
 
-// The factor 2^(exponent / 4) of one band in two parts: 2^(k / 4) for the
-// remainder k and the whole power of two for the floor of exponent / 4.
-struct BandGain
+// Lines [from, to) of one band: |q|^(4/3) times 2^(exponent / 4), with q's
+// sign; 2^(exponent / 4) is 2^(k / 4) for the remainder k times the power of
+// two of the floor. While that power of two is a normal float, the gain is
+// exact and the product rounds as scaling the exponent of |q|^(4/3) 2^(k / 4)
+// does, so the lines need one multiplication each.
+void RequantiseBand(const int32_t *q, int from, int to, int exponent, float *xr)
 {
-    float Quarter;
-    float Whole;
-    int WholeExponent; // beyond a float's normal range, Whole is not used
-
-    explicit BandGain(int exponent)
-        : Quarter(gTables.QuarterPowers[exponent & 3]), Whole(0.0f), WholeExponent(exponent >> 2)
+    const float quarter = gTables.QuarterPowers[exponent & 3];
+    const int whole = exponent >> 2;
+    if (whole < -126 || whole > 127)
     {
-        if (WholeExponent >= -126 && WholeExponent <= 127)
+        for (int i = from; i < to; i++)
         {
-            const uint32_t bits = (uint32_t)(WholeExponent + 127) << 23;
-            std::memcpy(&Whole, &bits, sizeof(Whole));
+            const float v = std::ldexp(gTables.Power43[q[i] < 0 ? -q[i] : q[i]] * quarter, whole);
+            xr[i] = q[i] < 0 ? -v : v;
         }
+        return;
     }
-};
-
-// |q|^(4/3) times the band's gain, with q's sign. Multiplying by a power of
-// two the float can hold rounds as scaling the exponent does.
-inline float Requantise(int32_t q, const BandGain &gain)
-{
-    const int magnitude = q < 0 ? -q : q;
-    const float base = gTables.Power43[magnitude] * gain.Quarter;
-    const float v = gain.Whole != 0.0f ? base * gain.Whole : std::ldexp(base, gain.WholeExponent);
-    return q < 0 ? -v : v;
+    const uint32_t bits = (uint32_t)(whole + 127) << 23;
+    float power;
+    std::memcpy(&power, &bits, sizeof(power));
+    const float gain = quarter * power;
+    for (int i = from; i < to; i++)
+    {
+        const float v = gTables.Power43[q[i] < 0 ? -q[i] : q[i]] * gain;
+        xr[i] = q[i] < 0 ? -v : v;
+    }
 }
 
 void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const int32_t *q, int lines,
@@ -516,9 +517,9 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
     int line = 0;
     for (int sfb = 0; sfb < longCount && line < lines; sfb++)
     {
-        const BandGain gain(base - shift * (scaleLong[sfb] + (s.Preflag ? kLayer3Pretab[sfb] : 0)));
-        for (; line < longBands[sfb + 1] && line < lines; line++)
-            if (q[line]) xr[line] = Requantise(q[line], gain);
+        const int end = longBands[sfb + 1] < lines ? longBands[sfb + 1] : lines;
+        RequantiseBand(q, line, end, base - shift * (scaleLong[sfb] + (s.Preflag ? kLayer3Pretab[sfb] : 0)), xr);
+        line = end > line ? end : line;
     }
     if (!isShort) return;
     const int firstShort = s.Mixed ? 3 : 0;
@@ -527,9 +528,9 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
         const int width = shortBands[sfb + 1] - shortBands[sfb];
         for (int w = 0; w < 3; w++)
         {
-            const BandGain gain(base - 8 * s.SubblockGain[w] - shift * scaleShort[sfb][w]);
-            for (int j = 0; j < width && line < lines; j++, line++)
-                if (q[line]) xr[line] = Requantise(q[line], gain);
+            const int end = line + width < lines ? line + width : lines;
+            RequantiseBand(q, line, end, base - 8 * s.SubblockGain[w] - shift * scaleShort[sfb][w], xr);
+            line = end > line ? end : line;
         }
     }
 }
@@ -767,19 +768,22 @@ void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *p
             vv[i] = -c[i - 48];
         // Each run of 32 window taps meets 32 neighbouring entries of v
         // (the offset is a multiple of 64), so the sums go 32 at a time.
-        float sum[32] = {};
+        __m128 sum[8];
+        for (int j = 0; j < 8; j++)
+            sum[j] = _mm_setzero_ps();
         for (int i = 0; i < 8; i++)
         {
             const float *even = v + ((*offset + 128 * i) & 1023);
             const float *odd = v + ((*offset + 128 * i + 96) & 1023);
             const float *w = t.Window + 64 * i;
-            for (int j = 0; j < 32; j++)
+            for (int j = 0; j < 8; j++)
             {
-                sum[j] += even[j] * w[j];
-                sum[j] += odd[j] * w[32 + j];
+                sum[j] = _mm_add_ps(sum[j], _mm_mul_ps(_mm_loadu_ps(even + 4 * j), _mm_loadu_ps(w + 4 * j)));
+                sum[j] = _mm_add_ps(sum[j], _mm_mul_ps(_mm_loadu_ps(odd + 4 * j), _mm_loadu_ps(w + 32 + 4 * j)));
             }
         }
-        std::memcpy(pcm + 32 * slot, sum, sizeof(sum));
+        for (int j = 0; j < 8; j++)
+            _mm_storeu_ps(pcm + 32 * slot + 4 * j, sum[j]);
     }
 }
 
