@@ -422,11 +422,10 @@ void ReadScalesMpeg2(BitReader &r, Layer3ChannelSide &s, bool intensityRight, co
 }
 
 // The Huffman data of one channel up to end (bits); answers the count of
-// lines decoded (the rest are zero), or -1 for data that does not decode.
+// lines decoded (q is written up to there only), or -1 for data that does not decode.
 int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t *q)
 {
     const StartupTables &t = gTables; // built by DecodePacket
-    std::memset(q, 0, sizeof(int32_t) * L3_GRANULE_SAMPLES);
     const int bigEnd = s.BigValues * 2;
     int i = 0;
     for (int region = 0; region < 3; region++)
@@ -442,6 +441,7 @@ int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t 
             {
                 // Table 0 codes zeros; 4 and 14 do not exist.
                 if (select != 0) return -1;
+                q[i] = q[i + 1] = 0;
                 continue;
             }
             const int v = r.Decode(tree);
@@ -507,7 +507,6 @@ void RequantiseBand(const int32_t *q, int from, int to, int exponent, float *xr)
 void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const int32_t *q, int lines,
                        const int32_t *scaleLong, const int32_t (*scaleShort)[3], float *xr)
 {
-    std::memset(xr, 0, sizeof(float) * L3_GRANULE_SAMPLES);
     const int16_t *longBands = kLayer3LongBands[f.BandIndex];
     const int16_t *shortBands = kLayer3ShortBands[f.BandIndex];
     const int base = s.GlobalGain - 210;
@@ -521,7 +520,12 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
         RequantiseBand(q, line, end, base - shift * (scaleLong[sfb] + (s.Preflag ? kLayer3Pretab[sfb] : 0)), xr);
         line = end > line ? end : line;
     }
-    if (!isShort) return;
+    // The bands are written from line 0 on without a gap; the rest is silent.
+    if (!isShort)
+    {
+        std::memset(xr + line, 0, sizeof(float) * (size_t)(L3_GRANULE_SAMPLES - line));
+        return;
+    }
     const int firstShort = s.Mixed ? 3 : 0;
     for (int sfb = firstShort; sfb < L3_SHORT_BANDS && line < lines; sfb++)
     {
@@ -533,6 +537,7 @@ void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const 
             line = end > line ? end : line;
         }
     }
+    std::memset(xr + line, 0, sizeof(float) * (size_t)(L3_GRANULE_SAMPLES - line));
 }
 
 // Mid/side over lines [from, to).
@@ -704,14 +709,32 @@ void AliasReduce(float *xr, int boundaries)
     }
 }
 
+bool Silent(const float *x)
+{
+    bool silent = true;
+    for (int k = 0; k < 18 && silent; k++)
+        silent = x[k] == 0.0f;
+    return silent;
+}
+
+// A long block's 36 IMDCT outputs y windowed and overlapped: its 18 time samples.
+void WindowLong(float *y, int blockType, float *overlap, float *out)
+{
+    const float *window = gTables.LongWindows[blockType];
+    for (int i = 0; i < 36; i++)
+        y[i] *= window[i];
+    for (int i = 0; i < 18; i++)
+    {
+        out[i] = y[i] + overlap[i];
+        overlap[i] = y[i + 18];
+    }
+}
+
 // One subband's IMDCT, windowed, overlapped: writes its 18 time samples.
 void InverseTransform(const float *x, int blockType, float *overlap, float *out)
 {
     const StartupTables &t = gTables; // built by DecodePacket
-    bool silent = true;
-    for (int k = 0; k < 18 && silent; k++)
-        silent = x[k] == 0.0f;
-    if (silent)
+    if (Silent(x))
     {
         // Nothing in the subband: only the overlap comes out.
         for (int i = 0; i < 18; i++)
@@ -724,21 +747,17 @@ void InverseTransform(const float *x, int blockType, float *overlap, float *out)
     float y[36];
     if (blockType != 2)
     {
-        const float *window = t.LongWindows[blockType];
         Layer3Imdct36(x, y);
-        for (int i = 0; i < 36; i++)
-            y[i] *= window[i];
+        WindowLong(y, blockType, overlap, out);
+        return;
     }
-    else
+    std::memset(y, 0, sizeof(y));
+    for (int w = 0; w < 3; w++)
     {
-        std::memset(y, 0, sizeof(y));
-        for (int w = 0; w < 3; w++)
-        {
-            float z[12];
-            Layer3Imdct12(x + w, 3, z);
-            for (int i = 0; i < 12; i++)
-                y[6 + 6 * w + i] += z[i] * t.ShortWindow[i];
-        }
+        float z[12];
+        Layer3Imdct12(x + w, 3, z);
+        for (int i = 0; i < 12; i++)
+            y[6 + 6 * w + i] += z[i] * t.ShortWindow[i];
     }
     for (int i = 0; i < 18; i++)
     {
@@ -890,13 +909,32 @@ int LayerIIIGranuleDecoder::DecodePacket()
             AliasReduce(xr, 31);
         else if (s.Mixed)
             AliasReduce(xr, 1);
-        for (int sb = 0; sb < 32; sb++)
+        for (int group = 0; group < 32; group += 4)
         {
-            const int blockType = isShort && s.Mixed && sb < 2 ? 0 : s.WindowSwitching ? s.BlockType : 0;
-            float out[18];
-            InverseTransform(xr + 18 * sb, blockType, Overlap[ch] + 18 * sb, out);
-            for (int i = 0; i < 18; i++)
-                subbands[i][sb] = (sb & 1) && (i & 1) ? -out[i] : out[i];
+            int blockTypes[4];
+            bool allLong = true, anySound = false;
+            for (int k = 0; k < 4; k++)
+            {
+                const int sb = group + k;
+                blockTypes[k] = isShort && s.Mixed && sb < 2 ? 0 : s.WindowSwitching ? s.BlockType : 0;
+                allLong = allLong && blockTypes[k] != 2;
+                anySound = anySound || !Silent(xr + 18 * sb);
+            }
+            // Four long blocks with sound go through the IMDCT side by side.
+            float y[4][36];
+            if (allLong && anySound)
+                Layer3Imdct36Four(xr + 18 * group, y[0]);
+            for (int k = 0; k < 4; k++)
+            {
+                const int sb = group + k;
+                float out[18];
+                if (allLong && anySound && !Silent(xr + 18 * sb))
+                    WindowLong(y[k], blockTypes[k], Overlap[ch] + 18 * sb, out);
+                else
+                    InverseTransform(xr + 18 * sb, blockTypes[k], Overlap[ch] + 18 * sb, out);
+                for (int i = 0; i < 18; i++)
+                    subbands[i][sb] = (sb & 1) && (i & 1) ? -out[i] : out[i];
+            }
         }
         Synthesise(Synthesis[ch], &SynthesisOffset[ch], subbands, Output[ch]);
     }

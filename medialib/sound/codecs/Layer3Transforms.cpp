@@ -12,6 +12,7 @@
 #include "medialib/sound/codecs/Layer3Transforms.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -139,6 +140,99 @@ void Layer3Imdct36(const float *x, float *y)
     }
     for (int i = 9; i < 27; i++)
         y[i] = -X[26 - i];
+}
+
+namespace
+{
+
+// Dft3 on four lanes at once.
+inline void Dft3Four(__m128 &ar, __m128 &ai, __m128 &br, __m128 &bi, __m128 &cr, __m128 &ci)
+{
+    const __m128 half = _mm_set1_ps(0.5f), root = _mm_set1_ps(kHalfRoot3);
+    const __m128 sr = _mm_add_ps(br, cr), si = _mm_add_ps(bi, ci);
+    const __m128 dr = _mm_mul_ps(_mm_sub_ps(br, cr), root), di = _mm_mul_ps(_mm_sub_ps(bi, ci), root);
+    const __m128 tr = _mm_sub_ps(ar, _mm_mul_ps(half, sr)), ti = _mm_sub_ps(ai, _mm_mul_ps(half, si));
+    ar = _mm_add_ps(ar, sr);
+    ai = _mm_add_ps(ai, si);
+    br = _mm_add_ps(tr, di);
+    bi = _mm_sub_ps(ti, dr);
+    cr = _mm_sub_ps(tr, di);
+    ci = _mm_add_ps(ti, dr);
+}
+
+// (r + i m) times (c - i s), lane by lane.
+inline void Rotate(__m128 &r, __m128 &m, float c, float s)
+{
+    const __m128 vc = _mm_set1_ps(c), vs = _mm_set1_ps(s);
+    const __m128 nr = _mm_add_ps(_mm_mul_ps(r, vc), _mm_mul_ps(m, vs));
+    m = _mm_sub_ps(_mm_mul_ps(m, vc), _mm_mul_ps(r, vs));
+    r = nr;
+}
+
+} // namespace
+
+void Layer3Imdct36Four(const float *x, float *y)
+{
+    const TransformTables &t = Tables();
+    // Lane s holds subband s: the lines in transposed order.
+    __m128 in[20];
+    for (int k = 0; k < 16; k += 4)
+    {
+        in[k] = _mm_loadu_ps(x + k);
+        in[k + 1] = _mm_loadu_ps(x + 18 + k);
+        in[k + 2] = _mm_loadu_ps(x + 36 + k);
+        in[k + 3] = _mm_loadu_ps(x + 54 + k);
+        _MM_TRANSPOSE4_PS(in[k], in[k + 1], in[k + 2], in[k + 3]);
+    }
+    in[16] = _mm_setr_ps(x[16], x[34], x[52], x[70]);
+    in[17] = _mm_setr_ps(x[17], x[35], x[53], x[71]);
+    __m128 re[9], im[9];
+    for (int k = 0; k < 9; k++)
+    {
+        const __m128 a = in[2 * k], b = in[17 - 2 * k];
+        const __m128 c = _mm_set1_ps(t.Pre9Cos[k]), s = _mm_set1_ps(t.Pre9Sin[k]);
+        re[k] = _mm_add_ps(_mm_mul_ps(a, c), _mm_mul_ps(b, s));
+        im[k] = _mm_sub_ps(_mm_mul_ps(b, c), _mm_mul_ps(a, s));
+    }
+    for (int k2 = 0; k2 < 3; k2++)
+    {
+        Dft3Four(re[k2], im[k2], re[3 + k2], im[3 + k2], re[6 + k2], im[6 + k2]);
+        if (k2 == 0) continue;
+        for (int p1 = 1; p1 < 3; p1++)
+            Rotate(re[3 * p1 + k2], im[3 * p1 + k2], t.Twiddle9Cos[k2][p1], t.Twiddle9Sin[k2][p1]);
+    }
+    __m128 X[20];
+    for (int p1 = 0; p1 < 3; p1++)
+    {
+        __m128 *r = re + 3 * p1, *i = im + 3 * p1;
+        Dft3Four(r[0], i[0], r[1], i[1], r[2], i[2]);
+        for (int p2 = 0; p2 < 3; p2++)
+        {
+            const int p = p1 + 3 * p2;
+            __m128 zr = r[p2], zi = i[p2];
+            Rotate(zr, zi, t.Post9Cos[p], t.Post9Sin[p]);
+            X[2 * p] = zr;
+            X[17 - 2 * p] = _mm_sub_ps(_mm_setzero_ps(), zi);
+        }
+    }
+    // The 36 outputs of each lane, four at a time back to subband order.
+    __m128 out[36];
+    const __m128 zero = _mm_setzero_ps();
+    for (int i = 0; i < 9; i++)
+    {
+        out[i] = X[i + 9];
+        out[i + 27] = _mm_sub_ps(zero, X[i]);
+    }
+    for (int i = 9; i < 27; i++)
+        out[i] = _mm_sub_ps(zero, X[26 - i]);
+    for (int i = 0; i < 36; i += 4)
+    {
+        _MM_TRANSPOSE4_PS(out[i], out[i + 1], out[i + 2], out[i + 3]);
+        _mm_storeu_ps(y + i, out[i]);
+        _mm_storeu_ps(y + 36 + i, out[i + 1]);
+        _mm_storeu_ps(y + 72 + i, out[i + 2]);
+        _mm_storeu_ps(y + 108 + i, out[i + 3]);
+    }
 }
 
 void Layer3Imdct12(const float *x, int stride, float *y)

@@ -7,6 +7,10 @@
 // y[i] = sum over k < 18 of x[k] cos(pi / 72 (2 i + 19)(2 k + 1)), i < 36.
 void Layer3Imdct36(const float *x, float *y);
 
+// The same for four subbands side by side: x holds 4 x 18 lines, y receives
+// 4 x 36 samples, each subband's exactly as Layer3Imdct36 gives them.
+void Layer3Imdct36Four(const float *x, float *y);
+
 // y[i] = sum over k < 6 of x[stride k] cos(pi / 24 (2 i + 7)(2 k + 1)), i < 12:
 // one short window of a subband whose lines are interleaved by window.
 void Layer3Imdct12(const float *x, int stride, float *y);

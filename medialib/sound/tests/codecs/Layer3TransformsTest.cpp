@@ -38,8 +38,28 @@ void Imdct12Packed(const float *x, float *y)
     Layer3Imdct12(interleaved + 1, 3, y);
 }
 
+// One subband of four side by side: the other three carry their own lines,
+// which must not leak into it; each lane in turn is the one checked.
+template <int lane> void Imdct36Lane(const float *x, float *y)
+{
+    float four[4][18];
+    for (int s = 0; s < 4; s++)
+        for (int k = 0; k < 18; k++)
+            four[s][k] = s == lane ? x[k] : (float)(1000 * (s + 1) - 77 * k);
+    float out[4][36];
+    Layer3Imdct36Four(four[0], out[0]);
+    float alone[36];
+    Layer3Imdct36(x, alone);
+    for (int i = 0; i < 36; i++)
+        y[i] = out[lane][i] == alone[i] ? out[lane][i] : 1.0e9f; // side by side gives the same floats
+}
+
 const Transform kTransforms[] = {
     {"imdct36", 18, 36, Layer3Imdct36,
+     [](int i, int k) { return std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)); }},
+    {"imdct36 lane 0", 18, 36, Imdct36Lane<0>,
+     [](int i, int k) { return std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)); }},
+    {"imdct36 lane 3", 18, 36, Imdct36Lane<3>,
      [](int i, int k) { return std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)); }},
     {"imdct12", 6, 12, Imdct12Packed, [](int i, int k) { return std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)); }},
     {"dct32", 32, 32, Layer3Dct32, [](int i, int k) { return std::cos(i * (2 * k + 1) * kPi / 64.0); }},
