@@ -127,19 +127,25 @@ void Dct4Of18(const float *x, float *X)
     }
 }
 
+// The 4q samples of an IMDCT from the DCT-IV X of its 2q lines.
+void ReadOut(const float *X, int q, float *y)
+{
+    for (int i = 0; i < q; i++)
+    {
+        y[i] = X[i + q];
+        y[i + 3 * q] = -X[i];
+    }
+    for (int i = q; i < 3 * q; i++)
+        y[i] = -X[3 * q - 1 - i];
+}
+
 } // namespace
 
 void Layer3Imdct36(const float *x, float *y)
 {
     float X[18];
     Dct4Of18(x, X);
-    for (int i = 0; i < 9; i++)
-    {
-        y[i] = X[i + 9];
-        y[i + 27] = -X[i];
-    }
-    for (int i = 9; i < 27; i++)
-        y[i] = -X[26 - i];
+    ReadOut(X, 9, y);
 }
 
 namespace
@@ -253,13 +259,7 @@ void Layer3Imdct12(const float *x, int stride, float *y)
         X[2 * p] = re[p] * c + im[p] * s;
         X[5 - 2 * p] = re[p] * s - im[p] * c;
     }
-    for (int i = 0; i < 3; i++)
-    {
-        y[i] = X[i + 3];
-        y[i + 9] = -X[i];
-    }
-    for (int i = 3; i < 9; i++)
-        y[i] = -X[8 - i];
+    ReadOut(X, 3, y);
 }
 
 namespace
