@@ -33,7 +33,10 @@ class RecordBackend : public RenderBackend
 {
 public:
     explicit RecordBackend(const RenderRecordConfig &config) : Config(config) {}
-    ~RecordBackend() override {}
+    ~RecordBackend() override
+    {
+        if (File) std::fclose(File);
+    }
 
     const char *Name() const override { return "record"; }
 
@@ -88,9 +91,14 @@ public:
     void Note(const char *text) override { Log("%s", text); }
 
     void Log(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Drops the oldest whole lines beyond what the configuration keeps.
+    void TrimText();
 
     RenderRecordConfig Config;
     std::string Text;
+    uint64_t Dropped = 0;    // bytes of lines dropped from Text
+    FILE *File = nullptr;    // the log file, open from its first line
+    bool FileFailed = false;
     RenderDeviceState *State = nullptr;
     DeviceCondition Condition = CONDITION_OK;
     uint32_t LostUntilFrame = 0;
@@ -103,22 +111,47 @@ public:
 
 void RecordBackend::Log(const char *format, ...)
 {
+    const bool toFile = Config.LogPath != nullptr && !FileFailed;
+    if (Config.LogKeep == 0 && !toFile) return;
     char line[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    Text += line;
-    Text += '\n';
-    if (Config.LogPath)
+    if (Config.LogKeep != 0)
     {
-        FILE *file = std::fopen(Config.LogPath, "a");
-        if (file)
-        {
-            std::fprintf(file, "%s\n", line);
-            std::fclose(file);
-        }
+        Text += line;
+        Text += '\n';
+        // Trimming once the text holds twice what is kept moves each byte
+        // at most once.
+        if (Text.size() > 2 * Config.LogKeep) TrimText();
     }
+    if (toFile)
+    {
+        if (!File) File = std::fopen(Config.LogPath, "a");
+        if (!File)
+        {
+            FileFailed = true;
+            RenderMessage("render device: cannot write the log to %s", Config.LogPath);
+            return;
+        }
+        std::fputs(line, File);
+        std::fputc('\n', File);
+    }
+}
+
+void RecordBackend::TrimText()
+{
+    if (Text.size() <= Config.LogKeep) return;
+    size_t cut = Text.size() - Config.LogKeep;
+    // The cut falls after a line's end, so the text keeps whole lines only.
+    if (Text[cut - 1] != '\n')
+    {
+        size_t end = Text.find('\n', cut);
+        cut = end == std::string::npos ? Text.size() : end + 1;
+    }
+    Text.erase(0, cut);
+    Dropped += cut;
 }
 
 static const char *PoolName(uint32_t pool)
@@ -332,6 +365,8 @@ RenderResult RecordBackend::Present()
     }
     RenderResult result = Condition == CONDITION_OK ? RENDER_OK : RENDER_ERR_DEVICELOST;
     Log("Present -> %s", RenderResultName(result));
+    // A run cut short leaves every whole frame in the file.
+    if (File) std::fflush(File);
     return result;
 }
 
@@ -737,7 +772,9 @@ bool RecordBackend::ValidateTechnique(const char *effectName, uint32_t technique
 
 RenderBackend *RenderCreateRecordBackend()
 {
+    // Nothing in the program reads the log: it keeps none unless asked.
     RenderRecordConfig config;
+    config.LogKeep = 0;
     RenderRecordConfigFromEnvironment(&config);
     return new RecordBackend(config);
 }
@@ -758,7 +795,15 @@ bool RenderIsRecording(RenderSystem *system)
 const char *RenderRecordLog(RenderSystem *system)
 {
     if (!RenderIsRecording(system)) return "";
-    return static_cast<RecordBackend *>(system->Backend)->Text.c_str();
+    RecordBackend *backend = static_cast<RecordBackend *>(system->Backend);
+    backend->TrimText();
+    return backend->Text.c_str();
+}
+
+uint64_t RenderRecordLogDropped(RenderSystem *system)
+{
+    if (!RenderIsRecording(system)) return 0;
+    return static_cast<RecordBackend *>(system->Backend)->Dropped;
 }
 
 void RenderRecordClearLog(RenderSystem *system)
@@ -792,6 +837,11 @@ static bool ApplySetting(RenderRecordConfig *c, const char *name, const char *va
         return true;
     }
     if (!numeric) return false;
+    if (std::strcmp(name, "keep") == 0)
+    {
+        c->LogKeep = (size_t)number;
+        return true;
+    }
     uint32_t n = (uint32_t)number;
     if (std::strcmp(name, "createfail") == 0) c->FailCreateAttempt = n;
     else if (std::strcmp(name, "createfailcount") == 0) c->FailCreateCount = n;
