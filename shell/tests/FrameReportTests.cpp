@@ -93,22 +93,24 @@ TEST(FrameReport, EachPartGetsTheTimeUpToItsMarkAndWorkLeavesOutDrawingAndWaitin
     FrameReportEndFrame();
     FrameReportEndFrame();  // no frame open: ignored
 
-    const double world = FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_WORLD), 0.5);
-    const double drawing = FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_DRAWING), 0.5);
-    const double waiting = FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_WAITING), 0.5);
-    const double work = FrameHistogramQuantile(FrameReportWorkHistogram(), 0.5);
-    const double frame = FrameHistogramQuantile(FrameReportFrameHistogram(), 0.5);
+    // One frame: each histogram's sum is that frame's exact time.
+    const double world = FrameReportPartHistogram(FRAME_PART_WORLD).SumMicroseconds;
+    const double drawing = FrameReportPartHistogram(FRAME_PART_DRAWING).SumMicroseconds;
+    const double waiting = FrameReportPartHistogram(FRAME_PART_WAITING).SumMicroseconds;
+    const double work = FrameReportWorkHistogram().SumMicroseconds;
+    const double frame = FrameReportFrameHistogram().SumMicroseconds;
     for (int part = 0; part < FRAME_PART_COUNT; part++)
         EXPECT_EQ(FrameReportPartHistogram((FrameReportPart)part).Count, 1u) << part;
     EXPECT_EQ(FrameReportFrameHistogram().Count, 1u);
-    EXPECT_EQ(FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_AUDIO), 1.0), 0.0);
-    EXPECT_EQ(FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_FRONT_END), 1.0), 0.0);
+    EXPECT_EQ(FrameReportPartHistogram(FRAME_PART_AUDIO).SumMicroseconds, 0.0);
+    EXPECT_EQ(FrameReportPartHistogram(FRAME_PART_FRONT_END).SumMicroseconds, 0.0);
     EXPECT_GE(world, 2000.0);
     EXPECT_GE(drawing, 3000.0);
     EXPECT_GE(waiting, 1000.0);
     // Work is the world alone here; the frame holds every part.
     EXPECT_EQ(work, world);
-    EXPECT_GE(frame + 3.0, world + drawing + waiting);
+    EXPECT_GE(frame + 1e-6, world + drawing + waiting);
+    EXPECT_GE(FrameHistogramQuantile(FrameReportPartHistogram(FRAME_PART_DRAWING), 0.5), 2900.0);
 
     // The table names every part and the two sums.
     char text[2048] = {};
