@@ -171,6 +171,7 @@ public:
 
 RenderBackend *RenderCreateGlBackend();
 RenderBackend *RenderCreateRecordBackend();
+RenderBackend *RenderCreateNullBackend();
 
 // What a device that can do everything the renderer asks reports: both
 // backends answer these unless told otherwise.

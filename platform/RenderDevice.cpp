@@ -1570,13 +1570,20 @@ bool RenderBackendFromEnvironment(RenderBackendKind *out)
         *out = RENDER_BACKEND_RECORD;
         return true;
     }
-    RenderMessage("render device: VX_RENDER_DEVICE=%s names no backend (gl or record)", value);
+    if (std::strcmp(value, "none") == 0)
+    {
+        *out = RENDER_BACKEND_NULL;
+        return true;
+    }
+    RenderMessage("render device: VX_RENDER_DEVICE=%s names no backend (gl, record or none)", value);
     return false;
 }
 
 RenderSystem *RenderCreateSystemOf(RenderBackendKind kind)
 {
-    RenderBackend *backend = kind == RENDER_BACKEND_RECORD ? RenderCreateRecordBackend() : RenderCreateGlBackend();
+    RenderBackend *backend = kind == RENDER_BACKEND_RECORD ? RenderCreateRecordBackend()
+                             : kind == RENDER_BACKEND_NULL ? RenderCreateNullBackend()
+                                                           : RenderCreateGlBackend();
     if (!backend) return nullptr;
     RenderSystem *system = new RenderSystem();
     system->RefCount = 1;

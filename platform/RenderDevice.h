@@ -12,10 +12,11 @@
 //   moved by half a texel;
 // - RENDER_CULL_CW drops triangles that run clockwise on the screen.
 //
-// Two backends draw: OpenGL 3.3 through an SDL2 window (the default) and a
-// recording backend that logs every call as text and can fail on request
-// (platform/RenderRecord.h). The environment variable VX_RENDER_DEVICE
-// ("gl" or "record") picks one.
+// Three backends take the calls: OpenGL 3.3 through an SDL2 window (the
+// default), a recording backend that logs every call as text and can fail on
+// request (platform/RenderRecord.h), and a null backend that drops every call
+// (for measuring all but the drawing). The environment variable
+// VX_RENDER_DEVICE ("gl", "record" or "none") picks one.
 //
 // Objects are reference-counted: a create call or a Get call that returns an
 // object adds one reference, Release removes one and frees the object at 0.
@@ -330,10 +331,11 @@ enum RenderBackendKind
 {
     RENDER_BACKEND_GL = 0,
     RENDER_BACKEND_RECORD = 1,
+    RENDER_BACKEND_NULL = 2,
 };
 
 // Creates the render system of the backend VX_RENDER_DEVICE names ("gl", the
-// default, or "record"); null for an SDK version other than
+// default, "record" or "none"); null for an SDK version other than
 // RENDER_SDK_VERSION or an unknown backend name (with a message).
 RenderSystem *RenderCreateSystem(uint32_t sdkVersion);
 // Creates the render system of a given backend.

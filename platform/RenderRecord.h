@@ -12,12 +12,23 @@
 // then configures it from comma-separated settings: "createfail=N",
 // "resetfail=N", "resetfailcount=N", "lost=FRAME", "lostframes=N",
 // "notreset=FRAME", "creationfail=N", "vendor=HEX", "device=HEX",
-// "quality=N", "videomemory=BYTES", "log=PATH" (the log is also written to
-// that file).
+// "quality=N", "videomemory=BYTES", "log=PATH" (the whole log is written to
+// that file), "keep=BYTES" (how much of the newest log stays in memory).
+//
+// The log in memory is a bounded ring: it keeps the newest whole lines up to
+// a size (RenderRecordConfig::LogKeep) and drops the older ones, so a long run
+// does not grow without end. The program reads no log, so a device chosen by
+// VX_RENDER_DEVICE keeps none in memory unless "keep" asks; with neither a
+// file nor a kept log the calls are not even formatted.
 
 #include "platform/RenderDevice.h"
 
+#include <cstddef>
 #include <cstdint>
+
+// How much of the newest log a configured system keeps in memory unless told:
+// far more than a test's frames write.
+static const size_t RENDER_RECORD_DEFAULT_KEEP = (size_t)64 << 20;
 
 enum
 {
@@ -48,7 +59,8 @@ struct RenderRecordConfig
     // Techniques that fail validation: "RESOURCE:INDEX" or "RESOURCE:*".
     uint32_t RefusedCount = 0;
     char Refused[RENDER_RECORD_MAX_REFUSED][64] = {};
-    const char *LogPath = nullptr;       // also append the log to this file
+    const char *LogPath = nullptr;       // also append the whole log to this file
+    size_t LogKeep = RENDER_RECORD_DEFAULT_KEEP;  // bytes of the newest log kept in memory; 0: none
     // Format answers; a count of 0 keeps the device's own answers. Texture
     // formats answer CheckDeviceFormat without depth-stencil usage, depth
     // formats with it; display formats answer CheckDeviceType for any pair
@@ -74,8 +86,12 @@ RenderSystem *RenderCreateRecordSystem(const RenderRecordConfig &config);
 // Reads VX_RENDER_RECORD into a configuration; false (with a message) for a
 // setting it does not know.
 bool RenderRecordConfigFromEnvironment(RenderRecordConfig *out);
-// The log written so far (empty for a system of another backend).
+// The newest whole lines of the log, at most the configuration's LogKeep
+// bytes (empty for a system of another backend).
 const char *RenderRecordLog(RenderSystem *system);
+// Bytes of log lines dropped from memory so far (they are still in the log
+// file, when there is one).
+uint64_t RenderRecordLogDropped(RenderSystem *system);
 void RenderRecordClearLog(RenderSystem *system);
 // Whether a system records.
 bool RenderIsRecording(RenderSystem *system);

@@ -33,7 +33,10 @@ class RecordBackend : public RenderBackend
 {
 public:
     explicit RecordBackend(const RenderRecordConfig &config) : Config(config) {}
-    ~RecordBackend() override {}
+    ~RecordBackend() override
+    {
+        if (File) std::fclose(File);
+    }
 
     const char *Name() const override { return "record"; }
 
@@ -88,9 +91,17 @@ public:
     void Note(const char *text) override { Log("%s", text); }
 
     void Log(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Whether a line goes anywhere: calls that only log skip their
+    // formatting when it does not.
+    bool Logging() const { return Config.LogKeep != 0 || (Config.LogPath != nullptr && !FileFailed); }
+    // Drops the oldest whole lines beyond what the configuration keeps.
+    void TrimText();
 
     RenderRecordConfig Config;
     std::string Text;
+    uint64_t Dropped = 0;    // bytes of lines dropped from Text
+    FILE *File = nullptr;    // the log file, open from its first line
+    bool FileFailed = false;
     RenderDeviceState *State = nullptr;
     DeviceCondition Condition = CONDITION_OK;
     uint32_t LostUntilFrame = 0;
@@ -103,22 +114,47 @@ public:
 
 void RecordBackend::Log(const char *format, ...)
 {
+    if (!Logging()) return;
+    const bool toFile = Config.LogPath != nullptr && !FileFailed;
     char line[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    Text += line;
-    Text += '\n';
-    if (Config.LogPath)
+    if (Config.LogKeep != 0)
     {
-        FILE *file = std::fopen(Config.LogPath, "a");
-        if (file)
-        {
-            std::fprintf(file, "%s\n", line);
-            std::fclose(file);
-        }
+        Text += line;
+        Text += '\n';
+        // Trimming once the text holds twice what is kept moves each byte
+        // at most once.
+        if (Text.size() > 2 * Config.LogKeep) TrimText();
     }
+    if (toFile)
+    {
+        if (!File) File = std::fopen(Config.LogPath, "a");
+        if (!File)
+        {
+            FileFailed = true;
+            RenderMessage("render device: cannot write the log to %s", Config.LogPath);
+            return;
+        }
+        std::fputs(line, File);
+        std::fputc('\n', File);
+    }
+}
+
+void RecordBackend::TrimText()
+{
+    if (Text.size() <= Config.LogKeep) return;
+    size_t cut = Text.size() - Config.LogKeep;
+    // The cut falls after a line's end, so the text keeps whole lines only.
+    if (Text[cut - 1] != '\n')
+    {
+        size_t end = Text.find('\n', cut);
+        cut = end == std::string::npos ? Text.size() : end + 1;
+    }
+    Text.erase(0, cut);
+    Dropped += cut;
 }
 
 static const char *PoolName(uint32_t pool)
@@ -332,6 +368,8 @@ RenderResult RecordBackend::Present()
     }
     RenderResult result = Condition == CONDITION_OK ? RENDER_OK : RENDER_ERR_DEVICELOST;
     Log("Present -> %s", RenderResultName(result));
+    // A run cut short leaves every whole frame in the file.
+    if (File) std::fflush(File);
     return result;
 }
 
@@ -443,6 +481,7 @@ bool RecordBackend::ReadSurface(RenderSurface *surface, const RenderRect &rect, 
 
 void RecordBackend::WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size, bool discard)
 {
+    if (!Logging()) return;
     Log("write %s %u+%u%s", ObjectName(buffer).c_str(), offset, size, discard ? " discard" : "");
 }
 
@@ -469,6 +508,7 @@ static void PrintValue(char *out, size_t size, uint8_t kind, uint32_t value)
 
 void RecordBackend::OnState(RenderStateKind kind, uint32_t index, uint32_t type, uint32_t value)
 {
+    if (!Logging()) return;
     const RenderStateName *table = kind == RENDER_STATE_RENDER    ? kRenderStateNames
                                    : kind == RENDER_STATE_SAMPLER ? kRenderSamplerStateNames
                                                                   : kRenderStageStateNames;
@@ -488,6 +528,7 @@ void RecordBackend::OnState(RenderStateKind kind, uint32_t index, uint32_t type,
 
 void RecordBackend::OnTexture(uint32_t stage)
 {
+    if (!Logging()) return;
     Log("SetTexture %u %s", stage, ObjectName(State->Textures[stage]).c_str());
 }
 
@@ -506,6 +547,7 @@ static std::string MatrixText(const RenderMatrix &m)
 
 void RecordBackend::OnTransform(uint32_t state)
 {
+    if (!Logging()) return;
     const RenderMatrix &m = state == RENDER_TS_WORLD        ? State->World
                             : state == RENDER_TS_VIEW       ? State->View
                             : state == RENDER_TS_PROJECTION ? State->Projection
@@ -515,6 +557,7 @@ void RecordBackend::OnTransform(uint32_t state)
 
 void RecordBackend::OnLight(uint32_t index)
 {
+    if (!Logging()) return;
     const RenderLight &l = State->Lights[index];
     Log("SetLight %u %s type %u diffuse %g %g %g specular %g %g %g direction %g %g %g", index,
         State->LightEnabled[index] ? "on" : "off", l.Type, (double)l.Diffuse.r, (double)l.Diffuse.g,
@@ -524,6 +567,7 @@ void RecordBackend::OnLight(uint32_t index)
 
 void RecordBackend::OnMaterial()
 {
+    if (!Logging()) return;
     const RenderMaterial &m = State->Material;
     Log("SetMaterial diffuse %g %g %g %g specular %g %g %g %g power %g", (double)m.Diffuse.r, (double)m.Diffuse.g,
         (double)m.Diffuse.b, (double)m.Diffuse.a, (double)m.Specular.r, (double)m.Specular.g, (double)m.Specular.b,
@@ -532,6 +576,7 @@ void RecordBackend::OnMaterial()
 
 void RecordBackend::OnViewport()
 {
+    if (!Logging()) return;
     const RenderViewport &v = State->Viewport;
     Log("SetViewport %u %u %u %u %g %g", v.X, v.Y, v.Width, v.Height, (double)v.MinZ, (double)v.MaxZ);
 }
@@ -545,12 +590,14 @@ static std::string TargetName(const RenderDeviceState *s, const RenderSurface *s
 
 void RecordBackend::OnTargets()
 {
+    if (!Logging()) return;
     Log("SetTargets color %s depth %s", TargetName(State, State->RenderTarget).c_str(),
         TargetName(State, State->DepthStencil).c_str());
 }
 
 void RecordBackend::OnStreams()
 {
+    if (!Logging()) return;
     std::string streams;
     for (uint32_t i = 0; i < RENDER_MAX_STREAMS; i++)
     {
@@ -566,11 +613,13 @@ void RecordBackend::OnStreams()
 
 void RecordBackend::OnProgram()
 {
+    if (!Logging()) return;
     Log("SetProgram %s", State->Program ? State->Program->Name.c_str() : "fixed-function");
 }
 
 void RecordBackend::OnShaderConstants(bool vertex, uint32_t start, uint32_t count)
 {
+    if (!Logging()) return;
     const float *values = vertex ? State->VertexConstants[start] : State->PixelConstants[start];
     std::string text;
     for (uint32_t i = 0; i < count * 4 && i < 64; i++)
@@ -590,10 +639,13 @@ static void FillRect(RenderSurface *surface, const RenderRect &r, uint32_t value
 {
     uint8_t *pixels = (uint8_t *)surface->Backend;
     uint32_t bytes = RenderFormatBytes(surface->Format);
-    if (!pixels || bytes == 0) return;
-    for (int32_t y = r.top; y < r.bottom; y++)
-        for (int32_t x = r.left; x < r.right; x++)
-            std::memcpy(pixels + (size_t)y * surface->Pitch + (size_t)x * bytes, &value, bytes);
+    if (!pixels || bytes == 0 || r.bottom <= r.top || r.right <= r.left) return;
+    // The first row pixel by pixel, the others copied from it.
+    uint8_t *first = pixels + (size_t)r.top * surface->Pitch + (size_t)r.left * bytes;
+    for (int32_t x = r.left; x < r.right; x++) std::memcpy(first + (size_t)(x - r.left) * bytes, &value, bytes);
+    const size_t row = (size_t)(r.right - r.left) * bytes;
+    for (int32_t y = r.top + 1; y < r.bottom; y++)
+        std::memcpy(pixels + (size_t)y * surface->Pitch + (size_t)r.left * bytes, first, row);
 }
 
 // The part of a rectangle inside another.
@@ -626,6 +678,7 @@ void RecordBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flag
 
 void RecordBackend::Draw(const RenderDrawCall &call)
 {
+    if (!Logging()) return;
     const char *type = RenderPrimitiveName(call.PrimitiveType);
     if (call.UserVertices && call.Indexed)
         Log("DrawIndexedPrimitiveUP %s min %u vertices %u count %u stride %u", type, call.MinIndex,
@@ -707,6 +760,7 @@ int RecordBackend::FindUniform(RenderProgram *program, const char *name)
 
 void RecordBackend::SetUniform(RenderProgram *program, int, const char *name, const RenderUniformValue &value)
 {
+    if (!Logging()) return;
     std::string text;
     uint32_t per = value.Type == RENDER_UNIFORM_MATRIX ? 16 : value.Columns;
     uint32_t total = per * value.Elements;
@@ -737,7 +791,9 @@ bool RecordBackend::ValidateTechnique(const char *effectName, uint32_t technique
 
 RenderBackend *RenderCreateRecordBackend()
 {
+    // Nothing in the program reads the log: it keeps none unless asked.
     RenderRecordConfig config;
+    config.LogKeep = 0;
     RenderRecordConfigFromEnvironment(&config);
     return new RecordBackend(config);
 }
@@ -758,7 +814,15 @@ bool RenderIsRecording(RenderSystem *system)
 const char *RenderRecordLog(RenderSystem *system)
 {
     if (!RenderIsRecording(system)) return "";
-    return static_cast<RecordBackend *>(system->Backend)->Text.c_str();
+    RecordBackend *backend = static_cast<RecordBackend *>(system->Backend);
+    backend->TrimText();
+    return backend->Text.c_str();
+}
+
+uint64_t RenderRecordLogDropped(RenderSystem *system)
+{
+    if (!RenderIsRecording(system)) return 0;
+    return static_cast<RecordBackend *>(system->Backend)->Dropped;
 }
 
 void RenderRecordClearLog(RenderSystem *system)
@@ -792,6 +856,11 @@ static bool ApplySetting(RenderRecordConfig *c, const char *name, const char *va
         return true;
     }
     if (!numeric) return false;
+    if (std::strcmp(name, "keep") == 0)
+    {
+        c->LogKeep = (size_t)number;
+        return true;
+    }
     uint32_t n = (uint32_t)number;
     if (std::strcmp(name, "createfail") == 0) c->FailCreateAttempt = n;
     else if (std::strcmp(name, "createfailcount") == 0) c->FailCreateCount = n;

@@ -1,6 +1,7 @@
 #include "shell/MainLoop.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,7 @@
 #include "render/engine/eEngine.h"
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/PlatformTexture.h"
+#include "shell/FrameReport.h"
 #include "shell/FrameTime.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
@@ -202,6 +204,7 @@ void RunMainLoopFrame()
     FrameClock &clock = TheFrameClock;
     GameFlowManager &flow = TheGameFlowManager;
 
+    FrameReportBeginFrame();
     HandleExitRequest();
 
     clock.FrameStartTicker = bGetTicker();
@@ -225,11 +228,13 @@ void RunMainLoopFrame()
     if (flow.State != GAMEFLOW_STATE_RACING) CheckJoylogChecksums();
     UpdatePlayerModes();
     if (TheReplayManager != nullptr) TheReplayManager->UpdateChecksumScript();
+    FrameReportMark(FRAME_PART_FRONT_END);
 
     // The busy wait of this frame counts into the next frame's measurement.
     const float elapsed = bGetTickerDifference(clock.PreviousTicker, bGetTicker()) * 0.001f;
     UpdateFrameTime(clock, PlatformIsVirtualClock() ? VirtualFrameTime(clock) : elapsed);
     clock.PreviousTicker = bGetTicker();
+    FrameReportMark(FRAME_PART_WAITING);
 
     CameraEditor::Update();
     const bool worldStepped = StepWorld();
@@ -237,31 +242,41 @@ void RunMainLoopFrame()
     if (worldStepped) UpdateRaceReport(gWorldTime.TimeStep);
 
     TheOnlineRaceManager.Update(!worldStepped);
+    FrameReportMark(FRAME_PART_WORLD);
     FrontEndTick();
     UpdatePlayers();
+    FrameReportMark(FRAME_PART_FRONT_END);
     ApplyTestWorldCamera();
     if (CameraUpdatesOn()) UpdateCameras();
+    FrameReportMark(FRAME_PART_WORLD);
     if (TheAudioManager != nullptr) TheAudioManager->Update(clock.TimeStep);
     // A headless device plays exactly the frame's time (nothing otherwise).
     SndAdvanceTime(clock.TimeStep);
+    FrameReportMark(FRAME_PART_AUDIO);
     UpdateRumble(clock.TimeStep);
     UpdateCameraShakes(clock.TimeStep);
     TheTrackStreamer.Service();
     ServiceResourceFiles();
+    FrameReportMark(FRAME_PART_WORLD);
     eRenderFrame();
     eServiceVertexBufferReleases();
     eServiceTextureReleases();
     // A device that could not be brought back ends the run in order.
     if (eGetDisplayFailure() != nullptr) ExitOnDisplayFailure();
+    FrameReportMark(FRAME_PART_DRAWING);
 
     UpdateRealTicks(clock);
     UpdateWorldTicks(clock, gWorldTime);
     if (worldStepped) TheOnlineRaceManager.AfterWorldUpdate();
+    FrameReportMark(FRAME_PART_WORLD);
 
     FinishFrameReads();
+    FrameReportMark(FRAME_PART_WAITING);
     clock.FrameEndTicker = bGetTicker();
     UpdateFrameStatistics(clock);
     WindowsLayerPumpMessages();
+    FrameReportMark(FRAME_PART_FRONT_END);
+    FrameReportEndFrame();
 }
 
 void MainLoop()
@@ -271,4 +286,5 @@ void MainLoop()
     {
         RunMainLoopFrame();
     } while (ExitState != EXIT_STATE_QUIT);
+    FrameReportPrint(stdout);
 }

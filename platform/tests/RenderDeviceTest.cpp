@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -373,6 +374,117 @@ TEST(RenderRecord, EnvironmentSettingsConfigureTheBackend)
     system->Release();
     EXPECT_EQ(RenderCreateSystem(31), nullptr);
     unsetenv("VX_RENDER_DEVICE");
+}
+
+// The log of frames of the test frame drawn on a recording system of the
+// given configuration (and the bytes it dropped).
+static std::string LogOfTestFrames(const RenderRecordConfig &config, int frames, uint64_t *dropped = nullptr)
+{
+    RenderTestContext c;
+    if (!RenderTestOpen(&c, RenderCreateRecordSystem(config), TEST_FRAME_WIDTH, TEST_FRAME_HEIGHT)) return "?";
+    for (int i = 0; i < frames; i++)
+    {
+        EXPECT_TRUE(RenderTestDrawFrame(&c)) << RenderLastMessage();
+        EXPECT_EQ(c.Device->Present(), RENDER_OK);
+    }
+    std::string log = RenderRecordLog(c.System);
+    if (dropped) *dropped = RenderRecordLogDropped(c.System);
+    EXPECT_EQ(RenderTestClose(&c), 0u);
+    return log;
+}
+
+// The log in memory keeps the newest whole lines up to its bound, the file
+// the whole log, and a bound of 0 keeps nothing.
+TEST(RenderRecord, TheLogInMemoryIsBoundedAndTheFileKeepsItAll)
+{
+    const int frames = 6;
+    const std::string full = LogOfTestFrames(RenderRecordConfig(), frames);
+    ASSERT_GT(full.size(), 4000u);
+    char folder[] = "/tmp/vxrecordlogXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/calls.log";
+    struct Case
+    {
+        size_t Keep;
+        bool ToFile;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {300, true}, {1000, false}, {full.size() / 3, true},
+                          {full.size(), false}};
+    for (const Case &k : cases)
+    {
+        std::remove(path.c_str());
+        RenderRecordConfig config;
+        config.LogKeep = k.Keep;
+        config.LogPath = k.ToFile ? path.c_str() : nullptr;
+        uint64_t dropped = 0;
+        const std::string kept = LogOfTestFrames(config, frames, &dropped);
+        SCOPED_TRACE("keep " + std::to_string(k.Keep));
+        EXPECT_LE(kept.size(), k.Keep);
+        // The newest lines: a tail of the whole log that starts at a line.
+        ASSERT_LE(kept.size(), full.size());
+        EXPECT_TRUE(full.compare(full.size() - kept.size(), kept.size(), kept) == 0) << "not the log's tail";
+        const size_t start = full.size() - kept.size();
+        EXPECT_TRUE(start == 0 || full[start - 1] == '\n');
+        // No more is dropped than needed: the next older line would not fit.
+        if (start > 0)
+        {
+            const size_t previous = full.rfind('\n', start - 2);
+            const size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
+            EXPECT_GT(full.size() - lineStart, k.Keep);
+        }
+        if (k.Keep != 0)
+        {
+            EXPECT_EQ(dropped, (uint64_t)start);
+        }
+        if (k.ToFile)
+        {
+            std::ifstream file(path);
+            std::stringstream written;
+            written << file.rdbuf();
+            // The whole log, and the closing calls after the frames.
+            const std::string text = written.str();
+            ASSERT_GE(text.size(), full.size());
+            EXPECT_TRUE(text.compare(0, full.size(), full) == 0) << "the file differs from the whole log";
+            EXPECT_EQ(text.substr(full.size()), "release #3\nDestroyDevice\n");
+        }
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+// The program's recording device keeps no log in memory unless asked.
+TEST(RenderRecord, TheProgramsDeviceKeepsNoLogUnlessAsked)
+{
+    const char *cases[] = {nullptr, "keep=4096"};
+    for (const char *setting : cases)
+    {
+        if (setting)
+            setenv("VX_RENDER_RECORD", setting, 1);
+        else
+            unsetenv("VX_RENDER_RECORD");
+        RenderTestContext c;
+        ASSERT_TRUE(RenderTestOpen(&c, RenderCreateSystemOf(RENDER_BACKEND_RECORD), TEST_FRAME_WIDTH,
+                                   TEST_FRAME_HEIGHT));
+        for (int i = 0; i < 4; i++)
+        {
+            ASSERT_TRUE(RenderTestDrawFrame(&c)) << RenderLastMessage();
+            ASSERT_EQ(c.Device->Present(), RENDER_OK);
+        }
+        const std::string log = RenderRecordLog(c.System);
+        EXPECT_EQ(RenderTestClose(&c), 0u);
+        if (setting)
+        {
+            EXPECT_GT(log.size(), 2000u);
+            EXPECT_LE(log.size(), 4096u);
+            const std::string last = "Present -> OK\n";
+            EXPECT_EQ(log.substr(log.size() - last.size()), last);
+        }
+        else
+        {
+            EXPECT_EQ(log, "");
+        }
+    }
+    unsetenv("VX_RENDER_RECORD");
 }
 
 // The test frame's calls, in order, as the recording backend logs them.

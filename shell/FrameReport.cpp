@@ -1,0 +1,161 @@
+#include "shell/FrameReport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Clock.h"
+
+void FrameHistogramClear(FrameTimeHistogram *h) { std::memset(h, 0, sizeof(*h)); }
+
+static const double kFineLimit = (double)FRAME_HISTOGRAM_FINE_BINS;  // us
+
+static uint32_t BinOf(double microseconds)
+{
+    if (!(microseconds > 0.0)) return 0;
+    if (microseconds < kFineLimit) return (uint32_t)microseconds;
+    const double coarse = (microseconds - kFineLimit) / 100.0;
+    if (coarse < (double)FRAME_HISTOGRAM_COARSE_BINS) return FRAME_HISTOGRAM_FINE_BINS + (uint32_t)coarse;
+    return FRAME_HISTOGRAM_BINS - 1;
+}
+
+static double LowerEdge(uint32_t bin)
+{
+    if (bin < FRAME_HISTOGRAM_FINE_BINS) return bin;
+    return kFineLimit + (double)(bin - FRAME_HISTOGRAM_FINE_BINS) * 100.0;
+}
+
+void FrameHistogramAdd(FrameTimeHistogram *h, double microseconds)
+{
+    h->Bins[BinOf(microseconds)]++;
+    h->Count++;
+    if (microseconds > 0.0) h->SumMicroseconds += microseconds;
+}
+
+double FrameHistogramQuantile(const FrameTimeHistogram &h, double fraction)
+{
+    if (h.Count == 0) return 0.0;
+    double wanted = fraction * (double)h.Count;
+    uint64_t rank = (uint64_t)wanted;
+    if ((double)rank < wanted) rank++;
+    if (rank < 1) rank = 1;
+    if (rank > h.Count) rank = h.Count;
+    uint64_t seen = 0;
+    for (uint32_t bin = 0; bin < FRAME_HISTOGRAM_BINS; bin++)
+    {
+        seen += h.Bins[bin];
+        if (seen >= rank) return LowerEdge(bin);
+    }
+    return LowerEdge(FRAME_HISTOGRAM_BINS - 1);
+}
+
+namespace
+{
+
+struct FrameReportState
+{
+    FrameTimeHistogram Parts[FRAME_PART_COUNT];
+    FrameTimeHistogram Work;
+    FrameTimeHistogram Frame;
+    double Current[FRAME_PART_COUNT];
+    uint64_t FrameStart;
+    uint64_t LastMark;
+    bool InFrame;
+};
+
+int sEnabled = -1;  // -1: not read yet
+FrameReportState *sState;
+
+FrameReportState &State()
+{
+    if (!sState)
+    {
+        sState = new FrameReportState();
+        std::memset(sState, 0, sizeof(*sState));
+    }
+    return *sState;
+}
+
+double MicrosecondsBetween(uint64_t from, uint64_t to)
+{
+    return (double)(to - from) * 1e6 / (double)PlatformCounterFrequency();
+}
+
+} // namespace
+
+bool FrameReportEnabled()
+{
+    if (sEnabled < 0)
+    {
+        const char *value = std::getenv("VX_FRAME_REPORT");
+        sEnabled = value != nullptr && std::strcmp(value, "1") == 0 ? 1 : 0;
+    }
+    return sEnabled == 1;
+}
+
+void FrameReportEnable(bool on)
+{
+    sEnabled = on ? 1 : 0;
+    if (on) std::memset(&State(), 0, sizeof(FrameReportState));
+}
+
+void FrameReportBeginFrame()
+{
+    if (!FrameReportEnabled()) return;
+    FrameReportState &s = State();
+    s.FrameStart = PlatformReadRealCounter();
+    s.LastMark = s.FrameStart;
+    for (double &t : s.Current) t = 0.0;
+    s.InFrame = true;
+}
+
+void FrameReportMark(FrameReportPart part)
+{
+    if (!FrameReportEnabled()) return;
+    FrameReportState &s = State();
+    if (!s.InFrame || part >= FRAME_PART_COUNT) return;
+    const uint64_t now = PlatformReadRealCounter();
+    s.Current[part] += MicrosecondsBetween(s.LastMark, now);
+    s.LastMark = now;
+}
+
+void FrameReportEndFrame()
+{
+    if (!FrameReportEnabled()) return;
+    FrameReportState &s = State();
+    if (!s.InFrame) return;
+    const uint64_t now = PlatformReadRealCounter();
+    double work = 0.0;
+    for (int part = 0; part < FRAME_PART_COUNT; part++)
+    {
+        FrameHistogramAdd(&s.Parts[part], s.Current[part]);
+        if (part != FRAME_PART_DRAWING && part != FRAME_PART_WAITING) work += s.Current[part];
+    }
+    FrameHistogramAdd(&s.Work, work);
+    FrameHistogramAdd(&s.Frame, MicrosecondsBetween(s.FrameStart, now));
+    s.InFrame = false;
+}
+
+const FrameTimeHistogram &FrameReportPartHistogram(FrameReportPart part) { return State().Parts[part]; }
+const FrameTimeHistogram &FrameReportWorkHistogram() { return State().Work; }
+const FrameTimeHistogram &FrameReportFrameHistogram() { return State().Frame; }
+
+static void PrintRow(FILE *out, const char *name, const FrameTimeHistogram &h)
+{
+    const double mean = h.Count ? h.SumMicroseconds / (double)h.Count : 0.0;
+    std::fprintf(out, "  %-30s %9.3f %9.3f %9.3f\n", name, FrameHistogramQuantile(h, 0.5) / 1000.0,
+                 FrameHistogramQuantile(h, 0.99) / 1000.0, mean / 1000.0);
+}
+
+void FrameReportPrint(FILE *out)
+{
+    if (!FrameReportEnabled()) return;
+    const FrameReportState &s = State();
+    static const char *const kNames[FRAME_PART_COUNT] = {"world", "audio", "front end and HUD", "drawing",
+                                                         "waiting"};
+    std::fprintf(out, "frame report: %llu frames, ms a frame        median      99th      mean\n",
+                 (unsigned long long)s.Frame.Count);
+    for (int part = 0; part < FRAME_PART_COUNT; part++) PrintRow(out, kNames[part], s.Parts[part]);
+    PrintRow(out, "all but drawing and waiting", s.Work);
+    PrintRow(out, "whole frame", s.Frame);
+    std::fflush(out);
+}
