@@ -429,6 +429,39 @@ TEST_F(RenderGl, ResetResizesTheBackBufferAndDrawingGoesOn)
     EXPECT_EQ(RenderTestPixel(image, 40, 12), kClear);
 }
 
+// A state set after a reset to the value it had before the reset (not the
+// start value the reset brought back) takes effect: culling none again lets a
+// counter-clockwise triangle through after a draw with the start state's culling.
+TEST_F(RenderGl, AStateSetAfterAResetToItsValueBeforeTakesEffect)
+{
+    Open(32, 16); // culling none
+    RenderPresentParameters p = {};
+    p.BackBufferWidth = 32;
+    p.BackBufferHeight = 16;
+    p.BackBufferFormat = RENDER_FMT_A8R8G8B8;
+    ASSERT_EQ(Device->Reset(&p), RENDER_OK);
+    Device->SetRenderState(RENDER_RS_LIGHTING, 0);
+    Device->SetVertexDeclaration(Context.Declaration);
+    RenderMatrix pixels = RenderTestPixelMatrix(32, 16);
+    const RenderMatrix identity = RenderTestIdentity();
+    Device->SetTransform(RENDER_TS_WORLD, &identity);
+    Device->SetTransform(RENDER_TS_VIEW, &identity);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    const TestVertex clockwise[3] = {{2, 2, 0.5f, 0xFFFF0000, 0, 0}, {14, 2, 0.5f, 0xFFFF0000, 0, 0},
+                                     {2, 14, 0.5f, 0xFFFF0000, 0, 0}};
+    const TestVertex counter[3] = {{18, 2, 0.5f, 0xFF00FF00, 0, 0}, {18, 14, 0.5f, 0xFF00FF00, 0, 0},
+                                   {30, 2, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLELIST, 1, clockwise); // the start state culls counter-clockwise triangles
+    Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+    Draw(RENDER_PT_TRIANGLELIST, 1, counter);
+    Device->EndScene();
+    const ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(RenderTestPixel(image, 21, 5), 0xFF00FF00u);
+}
+
 TEST_F(RenderGl, MultisampledBackBufferResolvesWhenCopied)
 {
     Open(32, 32, RENDER_MULTISAMPLE_NONMASKABLE);
