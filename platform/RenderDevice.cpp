@@ -630,6 +630,8 @@ RenderResult RenderDevice::Reset(RenderPresentParameters *parameters)
     RenderPresentParameters previous = State->Present;
     State->Present = p;
     SetImplicitSurfaces(State);
+    // The backend finds the start states in place (it keeps its own record of the states told).
+    SetDefaultState(State);
     RenderResult result = Backend->Reset(State);
     if (RENDER_FAILED(result))
     {

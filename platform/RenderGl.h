@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <vector>
 
 // Vertex attribute locations by declaration use.
 enum
@@ -76,6 +77,7 @@ struct RenderProgram
     uint32_t UploadedVersion = 0;    // the backend's state version last sent
     uint32_t UploadedTransforms = 0; // its transform version last sent
     uint32_t UploadedConstants = 0;  // its constants version last sent
+    std::vector<std::vector<uint8_t>> Values; // the bytes last sent to each uniform slot
 };
 
 // Builds a program from an effect's GLSL blocks and entry names; null with

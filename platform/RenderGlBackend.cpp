@@ -54,10 +54,21 @@ struct GlFramebuffer
     bool Complete = false;
 };
 
+// A stream buffer written front to back, one draw's data after another, and
+// given fresh storage only when full: the driver never waits for draws that
+// still read earlier parts (a software rasteriser would otherwise finish the
+// whole frame so far before each draw from caller memory).
+struct GlStreamRing
+{
+    uint32_t Capacity = 0; // bytes of the current storage (0: none yet)
+    uint32_t Used = 0;
+};
+
 enum
 {
     kMaxFramebuffers = 32,
     kScratchUnit = 15,
+    kStreamRingBytes = 1u << 20,
 };
 
 static GLenum CompareFunc(uint32_t f)
@@ -218,15 +229,9 @@ public:
     bool ReadSurface(RenderSurface *surface, const RenderRect &rect, uint8_t *bits, uint32_t pitch) override;
     void WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size, bool discard) override;
 
-    void OnState(RenderStateKind kind, uint32_t index, uint32_t, uint32_t) override;
+    void OnState(RenderStateKind kind, uint32_t index, uint32_t type, uint32_t value) override;
     void OnTexture(uint32_t stage) override { TexturesDirty |= 1u << stage; StateVersion++; }
-    void OnTransform(uint32_t state) override
-    {
-        if (state == RENDER_TS_WORLD || state == RENDER_TS_VIEW || state == RENDER_TS_PROJECTION)
-            TransformVersion++;
-        else
-            StateVersion++;
-    }
+    void OnTransform(uint32_t state) override;
     void OnLight(uint32_t) override { StateVersion++; }
     void OnMaterial() override { StateVersion++; }
     void OnViewport() override { ViewportDirty = true; StateVersion++; }
@@ -262,6 +267,12 @@ private:
     void ApplyStates();
     void ApplyTextures();
     void SetupVertices(const RenderDrawCall &call);
+    bool CanJoinBatch(const RenderDrawCall &call) const;
+    void AddToBatch(const RenderDrawCall &call);
+    void FlushBatch();
+    void CopyShadows();
+    uint32_t StreamWrite(GLenum target, GlStreamRing *ring, const void *data, uint32_t bytes, uint32_t unit);
+    bool SameUserSetup(const RenderDrawCall &call) const;
     void UploadBuiltins(RenderProgram *program);
     void UseProgram(GLuint program);
 
@@ -274,6 +285,40 @@ private:
     GLuint Samplers[RENDER_MAX_SAMPLERS] = {};
     GLuint StreamVertices = 0;
     GLuint StreamIndices = 0;
+    GlStreamRing VertexRing;
+    GlStreamRing IndexRing;
+    // What the vertex attributes were last pointed at for a draw from caller
+    // memory (stream 0 at the start of the vertex ring): the next such draw with
+    // the same declaration and streams leaves them as they are.
+    // Triangles of draws from caller memory held back to go as one draw: the
+    // first of them set the state up, and each later one joined while nothing
+    // the draw reads changed.
+    bool UseBatching = true;
+    std::vector<uint8_t> Batch;      // triangle-list vertices
+    uint32_t BatchStride = 0;        // 0: nothing held
+    uint32_t BatchVertices = 0;
+    uint32_t BatchStateVersion = 0, BatchTransformVersion = 0, BatchConstantsVersion = 0;
+    const RenderProgram *BatchProgram = nullptr;
+    // The states as last told, so that a state set again to its value changes nothing.
+    uint32_t ShadowRender[RENDER_RS_COUNT] = {};
+    uint32_t ShadowSampler[RENDER_MAX_SAMPLERS][RENDER_SAMP_COUNT] = {};
+    uint32_t ShadowStage[RENDER_MAX_STAGES][RENDER_TSS_COUNT] = {};
+    RenderMatrix ShadowTransforms[3 + RENDER_MAX_STAGES] = {};
+    struct
+    {
+        bool Valid;
+        const RenderVertexDeclaration *Declaration;
+        uint32_t Stride;
+        const RenderVertexBuffer *Streams[RENDER_MAX_STREAMS];
+        uint32_t Offsets[RENDER_MAX_STREAMS];
+        uint32_t Strides[RENDER_MAX_STREAMS];
+        const RenderIndexBuffer *Indices;
+    } UserSetup = {};
+    // How draws go, for comparison (VX_GL_DRAWS): "plain", every state told is
+    // sent again and each draw from caller memory gives its stream buffer new
+    // contents whole; "ring", states and values sent only when they change and
+    // those draws written into the rings; otherwise also joined (below).
+    bool UseRings = true;
     GLuint ResolveTexture = 0;
     uint32_t ResolveWidth = 0;
     uint32_t ResolveHeight = 0;
@@ -439,6 +484,15 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
     glGenSamplers(RENDER_MAX_SAMPLERS, Samplers);
     glGenBuffers(1, &StreamVertices);
     glGenBuffers(1, &StreamIndices);
+    VertexRing = GlStreamRing();
+    IndexRing = GlStreamRing();
+    UserSetup.Valid = false;
+    {
+        const char *draws = std::getenv("VX_GL_DRAWS");
+        UseRings = !(draws && std::strcmp(draws, "plain") == 0);
+        UseBatching = UseRings && !(draws && std::strcmp(draws, "ring") == 0);
+    }
+    BatchStride = 0;
     glFrontFace(GL_CCW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -447,6 +501,7 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
     MakeImplicitSurfaces();
     StatesDirty = TargetsDirty = ViewportDirty = StreamsDirty = true;
     TexturesDirty = SamplersDirty = 0xFF;
+    CopyShadows();
     return RENDER_OK;
 }
 
@@ -472,9 +527,11 @@ void GlBackend::FreeImplicitSurfaces()
 
 RenderResult GlBackend::Reset(RenderDeviceState *state)
 {
+    FlushBatch();
     if (!MakeCurrent()) return RENDER_ERR_DEVICELOST;
     FreeImplicitSurfaces();
     State = state;
+    CopyShadows();
     MakeImplicitSurfaces();
     const RenderPresentParameters &p = state->Present;
     PlatformSdlResize(Window, (int)p.BackBufferWidth, (int)p.BackBufferHeight);
@@ -483,11 +540,13 @@ RenderResult GlBackend::Reset(RenderDeviceState *state)
     TexturesDirty = SamplersDirty = 0xFF;
     StateVersion++;
     TransformVersion++;
+    UserSetup.Valid = false;
     return RENDER_OK;
 }
 
 void GlBackend::DestroyDevice()
 {
+    FlushBatch();
     if (!Context) return;
     if (MakeCurrent())
     {
@@ -516,6 +575,7 @@ void GlBackend::DestroyDevice()
 
 RenderResult GlBackend::Present()
 {
+    FlushBatch();
     if (!MakeCurrent()) return RENDER_OK;
     GlSurface *source = &BackBuffer;
     uint32_t width = State->Present.BackBufferWidth, height = State->Present.BackBufferHeight;
@@ -628,6 +688,7 @@ static GLenum FaceTarget(GLenum target, uint32_t face)
 
 RenderResult GlBackend::CreateObject(RenderResource *object)
 {
+    FlushBatch();
     if (!MakeCurrent()) return RENDER_ERR_DEVICELOST;
     while (glGetError() != GL_NO_ERROR) {}
     switch (object->Type)
@@ -697,6 +758,7 @@ RenderResult GlBackend::CreateObject(RenderResource *object)
 
 void GlBackend::DestroyObject(RenderResource *object)
 {
+    FlushBatch();
     if (RenderObjectIsImplicit(object)) return;
     bool current = MakeCurrent();
     switch (object->Type)
@@ -729,6 +791,7 @@ void GlBackend::DestroyObject(RenderResource *object)
         if (g && current) glDeleteBuffers(1, &g->Name);
         delete g;
         StreamsDirty = true;
+        UserSetup.Valid = false;
         break;
     }
     default:
@@ -739,6 +802,7 @@ void GlBackend::DestroyObject(RenderResource *object)
 
 void GlBackend::WriteSurface(RenderSurface *surface, const RenderRect &rect, const uint8_t *bits, uint32_t pitch)
 {
+    FlushBatch();
     GlSurface *g = (GlSurface *)surface->Backend;
     if (!g || !MakeCurrent()) return;
     if (!g->Texture)
@@ -757,6 +821,7 @@ void GlBackend::WriteSurface(RenderSurface *surface, const RenderRect &rect, con
 
 bool GlBackend::ReadSurface(RenderSurface *surface, const RenderRect &rect, uint8_t *bits, uint32_t pitch)
 {
+    FlushBatch();
     GlSurface *g = (GlSurface *)surface->Backend;
     if (!g || !MakeCurrent() || g->Samples > 0 || g->Attachment != GL_COLOR_ATTACHMENT0) return false;
     GlFramebuffer *f = FramebufferFor(g, nullptr);
@@ -773,6 +838,7 @@ bool GlBackend::ReadSurface(RenderSurface *surface, const RenderRect &rect, uint
 
 void GlBackend::WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size, bool discard)
 {
+    FlushBatch();
     GlBuffer *g = (GlBuffer *)buffer->Backend;
     if (!g || !MakeCurrent()) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, g->Name);
@@ -784,8 +850,44 @@ void GlBackend::WriteBuffer(RenderBuffer *buffer, uint32_t offset, uint32_t size
 // ---------------------------------------------------------------------------
 // State
 
-void GlBackend::OnState(RenderStateKind kind, uint32_t index, uint32_t, uint32_t)
+// Copies the device's states into the shadows (at start-up and after a reset).
+void GlBackend::CopyShadows()
 {
+    std::memcpy(ShadowRender, State->RenderStates, sizeof(ShadowRender));
+    std::memcpy(ShadowSampler, State->SamplerStates, sizeof(ShadowSampler));
+    std::memcpy(ShadowStage, State->StageStates, sizeof(ShadowStage));
+    ShadowTransforms[0] = State->World;
+    ShadowTransforms[1] = State->View;
+    ShadowTransforms[2] = State->Projection;
+    for (uint32_t i = 0; i < RENDER_MAX_STAGES; i++) ShadowTransforms[3 + i] = State->TextureTransforms[i];
+}
+
+void GlBackend::OnTransform(uint32_t state)
+{
+    const bool own = state == RENDER_TS_WORLD || state == RENDER_TS_VIEW || state == RENDER_TS_PROJECTION;
+    const RenderMatrix *now = state == RENDER_TS_WORLD        ? &State->World
+                              : state == RENDER_TS_VIEW       ? &State->View
+                              : state == RENDER_TS_PROJECTION ? &State->Projection
+                                                              : &State->TextureTransforms[state - RENDER_TS_TEXTURE0];
+    RenderMatrix *shadow = state == RENDER_TS_WORLD        ? &ShadowTransforms[0]
+                           : state == RENDER_TS_VIEW       ? &ShadowTransforms[1]
+                           : state == RENDER_TS_PROJECTION ? &ShadowTransforms[2]
+                                                           : &ShadowTransforms[3 + state - RENDER_TS_TEXTURE0];
+    if (UseRings && std::memcmp(now, shadow, sizeof(RenderMatrix)) == 0) return;
+    *shadow = *now;
+    if (own)
+        TransformVersion++;
+    else
+        StateVersion++;
+}
+
+void GlBackend::OnState(RenderStateKind kind, uint32_t index, uint32_t type, uint32_t value)
+{
+    uint32_t *shadow = kind == RENDER_STATE_RENDER    ? &ShadowRender[type]
+                       : kind == RENDER_STATE_SAMPLER ? &ShadowSampler[index][type]
+                                                      : &ShadowStage[index][type];
+    if (UseRings && *shadow == value) return;
+    *shadow = value;
     if (kind == RENDER_STATE_SAMPLER)
         SamplersDirty |= 1u << index;
     else
@@ -1080,14 +1182,41 @@ void GlBackend::UploadBuiltins(RenderProgram *p)
     }
 }
 
+// Whether a draw from caller memory finds the attributes already pointed as it needs.
+bool GlBackend::SameUserSetup(const RenderDrawCall &call) const
+{
+    if (!UserSetup.Valid || UserSetup.Declaration != State->Declaration || UserSetup.Stride != call.UserStride ||
+        UserSetup.Indices != State->Indices)
+        return false;
+    for (uint32_t i = 1; i < RENDER_MAX_STREAMS; i++)
+        if (UserSetup.Streams[i] != State->Streams[i] || UserSetup.Offsets[i] != State->StreamOffsets[i] ||
+            UserSetup.Strides[i] != State->StreamStrides[i])
+            return false;
+    return true;
+}
+
 // Points the vertex attributes at the streams of the declaration (stream 0 at
 // the stream buffer for a draw from caller memory).
 void GlBackend::SetupVertices(const RenderDrawCall &call)
 {
     bool user = call.UserVertices != nullptr;
     if (!StreamsDirty && !user) return;
+    if (user && UseRings && SameUserSetup(call)) return;
     StreamsDirty = user; // the next buffer draw must point back at the streams
     const RenderVertexDeclaration *decl = State->Declaration;
+    UserSetup.Valid = user && UseRings;
+    if (UserSetup.Valid)
+    {
+        UserSetup.Declaration = decl;
+        UserSetup.Stride = call.UserStride;
+        for (uint32_t i = 0; i < RENDER_MAX_STREAMS; i++)
+        {
+            UserSetup.Streams[i] = State->Streams[i];
+            UserSetup.Offsets[i] = State->StreamOffsets[i];
+            UserSetup.Strides[i] = State->StreamStrides[i];
+        }
+        UserSetup.Indices = State->Indices;
+    }
     bool enabled[GL_ATTRIB_COUNT] = {};
     bool hadColor0 = HasColor0, hadColor1 = HasColor1;
     HasColor0 = HasColor1 = false;
@@ -1155,6 +1284,7 @@ void GlBackend::SetupVertices(const RenderDrawCall &call)
 void GlBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flags, uint32_t color, float z,
                       uint32_t stencil)
 {
+    FlushBatch();
     if (!MakeCurrent() || !ApplyTargets()) return;
     const RenderViewport &v = State->Viewport;
     RenderRect viewport = {(int32_t)v.X, (int32_t)v.Y, (int32_t)(v.X + v.Width), (int32_t)(v.Y + v.Height)};
@@ -1190,27 +1320,162 @@ void GlBackend::Clear(uint32_t count, const RenderRect *rects, uint32_t flags, u
     StatesDirty = true;
 }
 
+// Writes bytes into a stream ring (bound at target) and returns their offset
+// there, a whole number of units from its start: after the data already
+// written when they fit, else at the start of fresh storage.
+uint32_t GlBackend::StreamWrite(GLenum target, GlStreamRing *ring, const void *data, uint32_t bytes, uint32_t unit)
+{
+    uint32_t offset = (ring->Used + unit - 1) / unit * unit;
+    if (ring->Capacity == 0 || offset + bytes > ring->Capacity || offset < ring->Used)
+    {
+        uint32_t capacity = bytes > (uint32_t)kStreamRingBytes ? bytes : (uint32_t)kStreamRingBytes;
+        glBufferData(target, (GLsizeiptr)capacity, nullptr, GL_STREAM_DRAW);
+        ring->Capacity = capacity;
+        offset = 0;
+    }
+    void *to = glMapBufferRange(target, (GLintptr)offset, (GLsizeiptr)bytes,
+                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to)
+    {
+        std::memcpy(to, data, bytes);
+        glUnmapBuffer(target);
+    }
+    else
+    {
+        glBufferSubData(target, (GLintptr)offset, (GLsizeiptr)bytes, data);
+    }
+    ring->Used = offset + bytes;
+    return offset;
+}
+
+// Whether a draw may join the held triangles: triangles from caller memory
+// drawn with every state, value and vertex layout the held ones had.
+bool GlBackend::CanJoinBatch(const RenderDrawCall &call) const
+{
+    return BatchStride != 0 && call.UserVertices && !call.Indexed && call.UserStride == BatchStride &&
+           (call.PrimitiveType == RENDER_PT_TRIANGLELIST || call.PrimitiveType == RENDER_PT_TRIANGLESTRIP ||
+            call.PrimitiveType == RENDER_PT_TRIANGLEFAN) &&
+           !StatesDirty && !TargetsDirty && !ViewportDirty && TexturesDirty == 0 && SamplersDirty == 0 &&
+           StateVersion == BatchStateVersion && TransformVersion == BatchTransformVersion &&
+           ConstantsVersion == BatchConstantsVersion && State->Program == BatchProgram && SameUserSetup(call);
+}
+
+// Appends a draw's triangles to the held ones as a list, each triangle's
+// corners in the order the strip or fan gives them.
+void GlBackend::AddToBatch(const RenderDrawCall &call)
+{
+    const uint8_t *v = (const uint8_t *)call.UserVertices;
+    const uint32_t stride = call.UserStride, triangles = call.PrimitiveCount;
+    const size_t at = Batch.size();
+    Batch.resize(at + (size_t)triangles * 3 * stride);
+    uint8_t *out = Batch.data() + at;
+    for (uint32_t t = 0; t < triangles; t++)
+    {
+        uint32_t corner[3];
+        if (call.PrimitiveType == RENDER_PT_TRIANGLELIST)
+            corner[0] = t * 3, corner[1] = t * 3 + 1, corner[2] = t * 3 + 2;
+        else if (call.PrimitiveType == RENDER_PT_TRIANGLEFAN)
+            corner[0] = 0, corner[1] = t + 1, corner[2] = t + 2;
+        else if ((t & 1) == 0)
+            corner[0] = t, corner[1] = t + 1, corner[2] = t + 2;
+        else
+            corner[0] = t + 1, corner[1] = t, corner[2] = t + 2;
+        for (uint32_t c : corner)
+        {
+            std::memcpy(out, v + (size_t)c * stride, stride);
+            out += stride;
+        }
+    }
+    BatchVertices += triangles * 3;
+}
+
+// Draws the held triangles with the state their first draw set up.
+void GlBackend::FlushBatch()
+{
+    if (BatchStride == 0) return;
+    const uint32_t stride = BatchStride;
+    BatchStride = 0;
+    if (BatchVertices == 0 || !MakeCurrent()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
+    const uint32_t first = StreamWrite(GL_ARRAY_BUFFER, &VertexRing, Batch.data(), BatchVertices * stride, stride) /
+                           stride;
+    glDrawArrays(GL_TRIANGLES, (GLint)first, (GLsizei)BatchVertices);
+    Batch.clear();
+    BatchVertices = 0;
+}
+
 void GlBackend::Draw(const RenderDrawCall &call)
 {
+    if (CanJoinBatch(call))
+    {
+        AddToBatch(call);
+        return;
+    }
+    FlushBatch();
     if (!MakeCurrent() || !ApplyTargets()) return;
     ApplyStates();
     ApplyTextures();
     RenderProgram *program = State->Program ? State->Program : Fixed;
     UseProgram(program->Program);
+    GLenum mode = PrimitiveMode(call.PrimitiveType);
+    if (call.UserVertices && UseRings)
+    {
+        // Stream 0 points at the ring's start; the draw starts at its vertices' place there.
+        uint32_t vertices = call.Indexed ? call.MinIndex + call.NumVertices : call.VertexCount;
+        SetupVertices(call);
+        UploadBuiltins(program);
+        if (UseBatching && !call.Indexed &&
+            (call.PrimitiveType == RENDER_PT_TRIANGLELIST || call.PrimitiveType == RENDER_PT_TRIANGLESTRIP ||
+             call.PrimitiveType == RENDER_PT_TRIANGLEFAN))
+        {
+            // Held: later draws with the same state join it.
+            BatchStride = call.UserStride;
+            BatchVertices = 0;
+            Batch.clear();
+            BatchStateVersion = StateVersion;
+            BatchTransformVersion = TransformVersion;
+            BatchConstantsVersion = ConstantsVersion;
+            BatchProgram = State->Program;
+            AddToBatch(call);
+            return;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
+        const uint32_t first = StreamWrite(GL_ARRAY_BUFFER, &VertexRing, call.UserVertices,
+                                           vertices * call.UserStride, call.UserStride) /
+                               call.UserStride;
+        if (call.Indexed)
+        {
+            uint32_t indexBytes = call.UserIndexFormat == RENDER_FMT_INDEX32 ? 4 : 2;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, StreamIndices);
+            const uint32_t indexOffset = StreamWrite(GL_ELEMENT_ARRAY_BUFFER, &IndexRing, call.UserIndices,
+                                                     call.VertexCount * indexBytes, indexBytes);
+            glDrawElementsBaseVertex(mode, (GLsizei)call.VertexCount,
+                                     indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                     (const void *)(uintptr_t)indexOffset, (GLint)first);
+            // The element binding belongs to the bound index buffer again at the next set-up.
+            UserSetup.Valid = false;
+        }
+        else
+        {
+            glDrawArrays(mode, (GLint)first, (GLsizei)call.VertexCount);
+        }
+        return;
+    }
     SetupVertices(call);
     UploadBuiltins(program);
-    GLenum mode = PrimitiveMode(call.PrimitiveType);
     if (call.UserVertices)
     {
         uint32_t vertices = call.Indexed ? call.MinIndex + call.NumVertices : call.VertexCount;
         glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertices * call.UserStride, call.UserVertices, GL_STREAM_DRAW);
+        VertexRing.Capacity = 0;
         if (call.Indexed)
         {
             uint32_t indexBytes = call.UserIndexFormat == RENDER_FMT_INDEX32 ? 4 : 2;
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, StreamIndices);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)call.VertexCount * indexBytes, call.UserIndices,
                          GL_STREAM_DRAW);
+            IndexRing.Capacity = 0;
             glDrawElements(mode, (GLsizei)call.VertexCount, indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            nullptr);
         }
@@ -1236,6 +1501,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
 void GlBackend::StretchRect(RenderSurface *source, const RenderRect &s, RenderSurface *dest, const RenderRect &d,
                             uint32_t filter)
 {
+    FlushBatch();
     if (!MakeCurrent()) return;
     GlSurface *from = (GlSurface *)source->Backend;
     GlSurface *to = (GlSurface *)dest->Backend;
@@ -1280,6 +1546,7 @@ RenderProgram *GlBackend::CreateProgram(const char *name, const char *vertexSour
                                         const char *fragmentSource, const char *fragmentEntry, char *errors,
                                         size_t errorsSize)
 {
+    FlushBatch();
     if (!MakeCurrent())
     {
         if (errors && errorsSize) std::snprintf(errors, errorsSize, "no OpenGL context");
@@ -1294,6 +1561,7 @@ RenderProgram *GlBackend::CreateProgram(const char *name, const char *vertexSour
 
 void GlBackend::DestroyProgram(RenderProgram *program)
 {
+    FlushBatch();
     if (!program) return;
     if (MakeCurrent())
     {
@@ -1314,6 +1582,16 @@ int GlBackend::FindUniform(RenderProgram *program, const char *name)
 
 void GlBackend::SetUniform(RenderProgram *program, int slot, const char *, const RenderUniformValue &v)
 {
+    // A value sent again as it was changes nothing (effects send every value at each pass).
+    const size_t bytes = (size_t)v.Elements * (v.Type == RENDER_UNIFORM_MATRIX ? 64u : 4u * v.Columns);
+    if (UseRings && slot >= 0 && slot < 4096)
+    {
+        if (program->Values.size() <= (size_t)slot) program->Values.resize((size_t)slot + 1);
+        std::vector<uint8_t> &last = program->Values[(size_t)slot];
+        if (last.size() == bytes && std::memcmp(last.data(), v.Data, bytes) == 0) return;
+        last.assign((const uint8_t *)v.Data, (const uint8_t *)v.Data + bytes);
+    }
+    FlushBatch();
     if (!MakeCurrent()) return;
     UseProgram(program->Program);
     GLsizei n = (GLsizei)v.Elements;

@@ -3,11 +3,23 @@
 // whole 640 x 480 frames of the renderer on Mesa's software rasteriser (the
 // 2,000 meshes, and the demo circuit's scene), to set beside BM_GlEmptyFrame
 // of bench/platform/RenderDeviceBench.cpp.
+//
+// Screen quads as the front end and the HUD draw them (each quad its own
+// screen polygon through the front end's effect): a HUD of 249 quads alone, an
+// option screen of 199, and the demo circuit's scene with the HUD on top (a
+// race frame), each beside an empty frame of the same run. The device is the
+// argument: 0 the recording device; 1 OpenGL sending every state it is told
+// again and giving its stream buffer new contents whole for each draw from
+// caller memory (VX_GL_DRAWS=plain, as it was); 2 OpenGL sending only what
+// changed and writing those draws into its stream rings, each drawn at once
+// (VX_GL_DRAWS=ring); 3 OpenGL as it runs, consecutive draws of the same state
+// joined into one.
 #include "base/MemoryPool.h"
 #include "base/bMatrix.h"
 #include "platform/RenderRecord.h"
 #include "render/engine/eDisplay.h"
 #include "render/engine/eMatrices.h"
+#include "render/engine/ePoly.h"
 #include "render/packs/PlatformSolid.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
@@ -25,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -250,17 +263,13 @@ struct DemoSceneModel
     bMatrix4 Matrix;
 };
 std::vector<DemoSceneModel> sDemoScene;
+int sSceneMover; // stands for the camera's mover: the view draws only with one attached
 
 // A whole frame of the renderer (views, world pass, post-processing, overlays, present) drawing the
 // demo circuit from behind the start line on the software rasteriser; compare with BM_GlEmptyFrame.
-void BM_GlDemoSceneFrame(benchmark::State &state)
+// The scene's models and camera set on an open renderer; undone by EndDemoScene.
+void BeginDemoScene(BenchRenderer &r)
 {
-    BenchRenderer r;
-    if (!kForced || !r.Open(RenderCreateSystemOf(RENDER_BACKEND_GL)))
-    {
-        state.SkipWithError(RenderLastMessage());
-        return;
-    }
     eSetupCubeViews();
     auto table = [&r](const std::vector<TextureInfo *> &textures) {
         eSolidTextureEntry *t = (eSolidTextureEntry *)r.Pool(textures.size() * sizeof(eSolidTextureEntry));
@@ -299,13 +308,30 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
             eRenderSolid(view, draw, &m.Matrix, nullptr, 0, 0);
         }
     };
-    int mover = 0;
-    eGetView(1)->AttachMover((CameraMover *)&mover);
+    eGetView(1)->AttachMover((CameraMover *)&sSceneMover);
     Camera *camera = eGetView(1)->GetCamera();
     camera->SetCameraMatrix(DemoSceneCameraMatrix(), 0.0f);
     camera->fov = 0x3000;
     camera->nearClip = 0.5f;
     camera->farClip = 2000.0f;
+}
+
+void EndDemoScene()
+{
+    eGetView(1)->DetachMover((CameraMover *)&sSceneMover);
+    ResetRenderPassLinks();
+    sDemoScene.clear();
+}
+
+void BM_GlDemoSceneFrame(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!kForced || !r.Open(RenderCreateSystemOf(RENDER_BACKEND_GL)))
+    {
+        state.SkipWithError(RenderLastMessage());
+        return;
+    }
+    BeginDemoScene(r);
     RenderDevice *device = r.Context.Device;
     for (auto _ : state)
     {
@@ -313,11 +339,124 @@ void BM_GlDemoSceneFrame(benchmark::State &state)
         eDrawFrameScene();
         device->Present();
     }
-    eGetView(1)->DetachMover((CameraMover *)&mover);
-    ResetRenderPassLinks();
-    sDemoScene.clear();
+    EndDemoScene();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GlDemoSceneFrame)->Unit(benchmark::kMillisecond);
+
+// The screen quads of a HUD or a menu: rows of glyph-sized quads, each row on one of six 16 x 16
+// textures (runs of one texture as a line of text or an icon row gives), alpha blended.
+struct ScreenQuads
+{
+    std::vector<ePoly> Polys;
+    std::vector<TextureInfo *> Textures;
+};
+
+ScreenQuads MakeScreenQuads(BenchRenderer &r, int count)
+{
+    ScreenQuads q;
+    for (int t = 0; t < 6; t++)
+    {
+        char name[24];
+        std::snprintf(name, sizeof(name), "BENCH_GLYPHS%d", t);
+        uint32_t texels[256];
+        for (int k = 0; k < 256; k++)
+            texels[k] = ((k / 16 + k) & 3) != 0 ? 0xFFFFFFFFu : 0x00000000u | (uint32_t)(t * 40) << 8;
+        q.Textures.push_back(r.AddTexture(name, 16, 16, texels, 1));
+    }
+    for (int i = 0; i < count; i++)
+    {
+        ePoly p;
+        p.Init();
+        const float x = 20.0f + (float)(i % 24) * 25.0f, y = 20.0f + (float)(i / 24) * 40.0f;
+        const float corners[4][2] = {{x, y}, {x + 22, y}, {x + 22, y + 30}, {x, y + 30}};
+        for (int c = 0; c < 4; c++)
+        {
+            p.Corners[c][0] = corners[c][0];
+            p.Corners[c][1] = corners[c][1];
+            p.Colours[c][0] = (uint8_t)(0x60 + i % 32);
+            p.Colours[c][3] = 0xFF;
+        }
+        p.Kind = 'f';
+        q.Polys.push_back(p);
+    }
+    return q;
+}
+
+// Draws the quads as the front end draws its packages: the front end's effect begun once, one screen polygon each.
+void DrawScreenQuads(const ScreenQuads &q)
+{
+    eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
+    eEffect *effect = eGetEffect(EFFECT_FE);
+    effect->Begin();
+    eResetDrawCaches();
+    eSetWorldMatrix(nullptr, 0);
+    eGetRenderDevice()->SetRenderState(RENDER_RS_ZENABLE, 0);
+    eSetBlend(1, RENDER_BLEND_SRCALPHA, RENDER_BLEND_INVSRCALPHA);
+    eCommitBlendState();
+    for (size_t i = 0; i < q.Polys.size(); i++) eDrawPoly(q.Polys[i], q.Textures[(i / 12) % q.Textures.size()], 'f');
+    effect->EndEffect();
+}
+
+// Opens the renderer on the device the benchmark's argument names (see the top of the file).
+bool OpenArgumentDevice(benchmark::State &state, BenchRenderer *r)
+{
+    const int device = (int)state.range(0);
+    setenv("VX_GL_DRAWS", device == 1 ? "plain" : device == 2 ? "ring" : "joined", 1);
+    RenderSystem *system =
+        device == 0 ? RenderCreateRecordSystem(RenderRecordConfig()) : RenderCreateSystemOf(RENDER_BACKEND_GL);
+    const bool open = (device == 0 || kForced) && r->Open(system);
+    unsetenv("VX_GL_DRAWS");
+    if (!open) state.SkipWithError(RenderLastMessage());
+    return open;
+}
+
+// What a frame of screen quads costs: 0 quads (the empty frame), 199 (an option screen), 249 (the HUD).
+void BM_ScreenQuadsFrame(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!OpenArgumentDevice(state, &r)) return;
+    const ScreenQuads quads = MakeScreenQuads(r, (int)state.range(1));
+    RenderDevice *device = r.Context.Device;
+    for (auto _ : state)
+    {
+        device->BeginScene();
+        eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_CLEAR);
+        DrawScreenQuads(quads);
+        device->EndScene();
+        device->Present();
+        if (state.range(0) == 0) RenderRecordClearLog(r.Context.System);
+    }
+    state.counters["quads"] = (double)quads.Polys.size();
+}
+BENCHMARK(BM_ScreenQuadsFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 199, 249}})
+    ->ArgNames({"device", "quads"})
+    ->Unit(benchmark::kMillisecond);
+
+// A race frame: the demo circuit's whole frame with the HUD's 249 quads over it; quads 0 is the scene alone.
+void BM_RaceFrameWithHud(benchmark::State &state)
+{
+    BenchRenderer r;
+    if (!OpenArgumentDevice(state, &r)) return;
+    BeginDemoScene(r);
+    const ScreenQuads quads = MakeScreenQuads(r, (int)state.range(1));
+    RenderDevice *device = r.Context.Device;
+    for (auto _ : state)
+    {
+        ePrepareFrame();
+        eDrawFrameScene();
+        device->BeginScene();
+        DrawScreenQuads(quads);
+        device->EndScene();
+        device->Present();
+        if (state.range(0) == 0) RenderRecordClearLog(r.Context.System);
+    }
+    EndDemoScene();
+}
+BENCHMARK(BM_RaceFrameWithHud)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 249}})
+    ->ArgNames({"device", "quads"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,11 @@
 // Beside them the demo race booted and raced for 3,000 frames on the GL
 // device (llvmpipe without a graphics card, 640x480) and on the recording
 // device: ms_per_frame of each, their difference the drawing's share (compare
-// with BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp).
+// with BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp); the GL race
+// again with the device drawing as it did before it sent only changed states
+// and joined draws (VX_GL_DRAWS=plain); and the scripted front end (the main
+// menu stepped to the options) for 600 frames on GL both ways and on the
+// recording device.
 //
 // The program runs alone: a copy started while another "vexorun" runs (an e2e
 // test of another build on the machine) leaves at its instance check after a
@@ -84,6 +88,42 @@ void BM_DemoRaceFrameGl(benchmark::State &state)
                 kRaceFrames);
 }
 
+void BM_DemoRaceFrameGlPlainDraws(benchmark::State &state)
+{
+    RunHeadless(state, "100",
+                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", "VX_INPUT_SCRIPT=DemoRace.inputscript",
+                 "VX_RENDER_DEVICE=gl", "VX_GL_DRAWS=plain",
+                 "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+                kRaceFrames);
+}
+
+const int kFrontEndFrames = 600;
+
+// The scripted front end on a device: "gl", "gl" with VX_GL_DRAWS=plain, or "record".
+void RunFrontEnd(benchmark::State &state, const char *device, bool plain)
+{
+    std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoFrontEnd.inputscript",
+                                    std::string("VX_RENDER_DEVICE=") + device, "LIBGL_ALWAYS_SOFTWARE=1",
+                                    "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"};
+    if (plain) env.push_back("VX_GL_DRAWS=plain");
+    RunHeadless(state, "100", env, kFrontEndFrames);
+}
+
+void BM_FrontEndFrameGl(benchmark::State &state)
+{
+    RunFrontEnd(state, "gl", false);
+}
+
+void BM_FrontEndFrameGlPlainDraws(benchmark::State &state)
+{
+    RunFrontEnd(state, "gl", true);
+}
+
+void BM_FrontEndFrameRecord(benchmark::State &state)
+{
+    RunFrontEnd(state, "record", false);
+}
+
 void BM_DemoRaceFrameRecord(benchmark::State &state)
 {
     RunHeadless(state, "100",
@@ -97,4 +137,8 @@ void BM_DemoRaceFrameRecord(benchmark::State &state)
 BENCHMARK(BM_HeadlessRunVirtualClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessRunRealClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontEndFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontEndFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontEndFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

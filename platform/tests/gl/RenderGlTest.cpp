@@ -218,6 +218,120 @@ TEST_F(RenderGl, CullingDropsTrianglesByTheirWindingOnTheScreen)
     }
 }
 
+// Two overlapping quads from caller memory, the second drawn after a change
+// (or none): drawn one after the other, the second over the first, each with
+// the states it was drawn with, whether the backend joins them into one draw
+// or not. The first is a fan over x 0..16, the second over x 8..24.
+TEST_F(RenderGl, QuadsFromCallerMemoryKeepTheirOrderAndEachItsOwnStates)
+{
+    Open(32, 16);
+    RenderMatrix pixels = RenderTestPixelMatrix(32, 16);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    const uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+    const TestVertex first[4] = {{0, 0, 0.5f, kRed, 0, 0}, {16, 0, 0.5f, kRed, 0, 0},
+                                 {16, 16, 0.5f, kRed, 0, 0}, {0, 16, 0.5f, kRed, 0, 0}};
+    // The second as a fan, a strip and an indexed list (clockwise on the screen, as the first).
+    const TestVertex fan[4] = {{8, 0, 0.5f, kGreen, 0, 0}, {24, 0, 0.5f, kGreen, 0, 0},
+                               {24, 16, 0.5f, kGreen, 0, 0}, {8, 16, 0.5f, kGreen, 0, 0}};
+    const TestVertex strip[4] = {fan[0], fan[1], fan[3], fan[2]};
+    const uint16_t listIndices[6] = {0, 1, 2, 0, 2, 3};
+    enum Shape
+    {
+        FAN,
+        STRIP,
+        INDEXED
+    };
+    RenderMatrix down = RenderTestIdentity();
+    down.m[3][1] = 8.0f;
+    const RenderMatrix identity = RenderTestIdentity();
+    const struct
+    {
+        const char *Name;
+        Shape Second;
+        uint32_t Cull;
+        int Change; // 0 none, 1 the same state set again, 2 additive blending, 3 world moved 8 down, 4 texture factor
+        uint32_t Left, Middle, Right, MiddleLow, RightLow;
+    } kCases[] = {
+        {"fan after fan", FAN, RENDER_CULL_NONE, 0, kRed, kGreen, kGreen, kGreen, kGreen},
+        {"strip after fan, back faces culled", STRIP, RENDER_CULL_CCW, 0, kRed, kGreen, kGreen, kGreen, kGreen},
+        {"indexed list after fan", INDEXED, RENDER_CULL_NONE, 0, kRed, kGreen, kGreen, kGreen, kGreen},
+        {"a state set again to its value", STRIP, RENDER_CULL_CCW, 1, kRed, kGreen, kGreen, kGreen, kGreen},
+        {"additive blending for the second", FAN, RENDER_CULL_NONE, 2, kRed, 0xFFFFFF00, 0xFF10FF30, 0xFFFFFF00,
+         0xFF10FF30},
+        {"the second moved down", FAN, RENDER_CULL_NONE, 3, kRed, kRed, kClear, kGreen, kGreen},
+        {"the second coloured by the texture factor", STRIP, RENDER_CULL_NONE, 4, kRed, 0xFF0000FF, 0xFF0000FF,
+         0xFF0000FF, 0xFF0000FF},
+    };
+    for (const auto &c : kCases)
+    {
+        ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+        Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+        Device->SetRenderState(RENDER_RS_CULLMODE, c.Cull);
+        Draw(RENDER_PT_TRIANGLEFAN, 2, first);
+        if (c.Change == 1) Device->SetRenderState(RENDER_RS_CULLMODE, c.Cull);
+        if (c.Change == 2)
+        {
+            Device->SetRenderState(RENDER_RS_ALPHABLENDENABLE, 1);
+            Device->SetRenderState(RENDER_RS_SRCBLEND, RENDER_BLEND_ONE);
+            Device->SetRenderState(RENDER_RS_DESTBLEND, RENDER_BLEND_ONE);
+        }
+        if (c.Change == 3) Device->SetTransform(RENDER_TS_WORLD, &down);
+        if (c.Change == 4)
+        {
+            Device->SetRenderState(RENDER_RS_TEXTUREFACTOR, 0xFF0000FF);
+            Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_SELECTARG1);
+            Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_TFACTOR);
+        }
+        if (c.Second == FAN) Draw(RENDER_PT_TRIANGLEFAN, 2, fan);
+        if (c.Second == STRIP) Draw(RENDER_PT_TRIANGLESTRIP, 2, strip);
+        if (c.Second == INDEXED)
+            ASSERT_EQ(Device->DrawIndexedPrimitiveUP(RENDER_PT_TRIANGLELIST, 0, 4, 2, listIndices, RENDER_FMT_INDEX16,
+                                                     fan, sizeof(TestVertex)),
+                      RENDER_OK);
+        Device->EndScene();
+        const ImageData image = ReadBack();
+        EXPECT_EQ(RenderTestPixel(image, 4, 4), c.Left) << c.Name;
+        EXPECT_EQ(RenderTestPixel(image, 12, 4), c.Middle) << c.Name;
+        EXPECT_EQ(RenderTestPixel(image, 22, 2), c.Right) << c.Name;   // the second's upper triangle
+        EXPECT_EQ(RenderTestPixel(image, 9, 14), c.MiddleLow) << c.Name; // its lower triangle over the first
+        EXPECT_EQ(RenderTestPixel(image, 20, 12), c.RightLow) << c.Name;
+        // Back to the fixture's states for the next case.
+        Device->SetRenderState(RENDER_RS_ALPHABLENDENABLE, 0);
+        Device->SetTransform(RENDER_TS_WORLD, &identity);
+        Device->SetTextureStageState(0, RENDER_TSS_COLOROP, RENDER_TOP_MODULATE);
+        Device->SetTextureStageState(0, RENDER_TSS_COLORARG1, RENDER_TA_TEXTURE);
+    }
+}
+
+// More draws from caller memory in a frame than the stream buffer holds at
+// once: 12,000 one-pixel quads, each in its own colour and each after a state
+// change that keeps it a draw of its own, every one reaching its pixel.
+TEST_F(RenderGl, ManyDrawsFromCallerMemoryEachReachTheirPixel)
+{
+    const uint32_t kWidth = 120, kHeight = 100;
+    Open(kWidth, kHeight);
+    RenderMatrix pixels = RenderTestPixelMatrix(kWidth, kHeight);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    auto colourOf = [](uint32_t k) { return 0xFF000000u | (k * 2654435761u & 0x00FFFFFFu); };
+    for (uint32_t k = 0; k < kWidth * kHeight; k++)
+    {
+        const float x = (float)(k % kWidth), y = (float)(k / kWidth);
+        const uint32_t colour = colourOf(k);
+        const TestVertex quad[4] = {{x, y, 0.5f, colour, 0, 0}, {x + 1, y, 0.5f, colour, 0, 0},
+                                    {x + 1, y + 1, 0.5f, colour, 0, 0}, {x, y + 1, 0.5f, colour, 0, 0}};
+        Device->SetRenderState(RENDER_RS_ALPHAREF, k & 1); // the alpha test is off: changes nothing drawn
+        Draw(RENDER_PT_TRIANGLEFAN, 2, quad);
+    }
+    Device->EndScene();
+    const ImageData image = ReadBack();
+    uint32_t wrong = 0;
+    for (uint32_t k = 0; k < kWidth * kHeight; k++)
+        if (RenderTestPixel(image, k % kWidth, k / kWidth) != colourOf(k)) wrong++;
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(RenderGl, DiscardBufferRefilledEveryFrameNeverDrawsAnOlderFramesVertices)
 {
     // 1,000 quads of 2 x 2 pixels tile an 80 x 50 target; each frame fills the
@@ -313,6 +427,39 @@ TEST_F(RenderGl, ResetResizesTheBackBufferAndDrawingGoesOn)
     ASSERT_EQ(image.Height, 24u);
     EXPECT_EQ(RenderTestPixel(image, 10, 12), 0xFF00FF00u);
     EXPECT_EQ(RenderTestPixel(image, 40, 12), kClear);
+}
+
+// A state set after a reset to the value it had before the reset (not the
+// start value the reset brought back) takes effect: culling none again lets a
+// counter-clockwise triangle through after a draw with the start state's culling.
+TEST_F(RenderGl, AStateSetAfterAResetToItsValueBeforeTakesEffect)
+{
+    Open(32, 16); // culling none
+    RenderPresentParameters p = {};
+    p.BackBufferWidth = 32;
+    p.BackBufferHeight = 16;
+    p.BackBufferFormat = RENDER_FMT_A8R8G8B8;
+    ASSERT_EQ(Device->Reset(&p), RENDER_OK);
+    Device->SetRenderState(RENDER_RS_LIGHTING, 0);
+    Device->SetVertexDeclaration(Context.Declaration);
+    RenderMatrix pixels = RenderTestPixelMatrix(32, 16);
+    const RenderMatrix identity = RenderTestIdentity();
+    Device->SetTransform(RENDER_TS_WORLD, &identity);
+    Device->SetTransform(RENDER_TS_VIEW, &identity);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    const TestVertex clockwise[3] = {{2, 2, 0.5f, 0xFFFF0000, 0, 0}, {14, 2, 0.5f, 0xFFFF0000, 0, 0},
+                                     {2, 14, 0.5f, 0xFFFF0000, 0, 0}};
+    const TestVertex counter[3] = {{18, 2, 0.5f, 0xFF00FF00, 0, 0}, {18, 14, 0.5f, 0xFF00FF00, 0, 0},
+                                   {30, 2, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    Draw(RENDER_PT_TRIANGLELIST, 1, clockwise); // the start state culls counter-clockwise triangles
+    Device->SetRenderState(RENDER_RS_CULLMODE, RENDER_CULL_NONE);
+    Draw(RENDER_PT_TRIANGLELIST, 1, counter);
+    Device->EndScene();
+    const ImageData image = ReadBack();
+    EXPECT_EQ(RenderTestPixel(image, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(RenderTestPixel(image, 21, 5), 0xFF00FF00u);
 }
 
 TEST_F(RenderGl, MultisampledBackBufferResolvesWhenCopied)
