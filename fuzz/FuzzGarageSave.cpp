@@ -16,13 +16,34 @@
 #include <unistd.h>
 #include <vector>
 
+static char sRoot[256];
+
+// Removes the save file and the folders made for it when the fuzzer exits.
+static void RemoveSaveFolder()
+{
+    char path[PLATFORM_MAX_PATH];
+    if (GetProfileSavePath(path, sizeof(path)))
+    {
+        PlatformFileDelete(path);
+        char temporary[PLATFORM_MAX_PATH + 8];
+        snprintf(temporary, sizeof(temporary), "%s.tmp", path);
+        PlatformFileDelete(temporary);
+    }
+    if (GetProfileSaveFolder(path, sizeof(path)))
+        PlatformRemoveFolder(path);
+    snprintf(path, sizeof(path), "%s/vexorun", sRoot);
+    PlatformRemoveFolder(path);
+    PlatformRemoveFolder(sRoot);
+}
+
 // The save file's folder under a data folder of this process's own.
 static bool MakeSaveFolder(char *path, int size)
 {
-    static char root[256];
+    char *root = sRoot;
     if (root[0] == 0)
     {
-        snprintf(root, sizeof(root), "/tmp/fuzz-garage-%d", (int)getpid());
+        atexit(RemoveSaveFolder);
+        snprintf(root, sizeof(sRoot), "/tmp/fuzz-garage-%d", (int)getpid());
         setenv("XDG_DATA_HOME", root, 1);
         PlatformMakeFolder(root);
         char data[300];

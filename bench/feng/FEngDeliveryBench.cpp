@@ -2,15 +2,13 @@
 // the profile's save file (a 54742-byte write to a temporary file, its sync and rename; the read
 // with its size and header checks and the profile block taken back).
 #include "base/core/tests/CoreTestFolder.h"
-#include "base/files/bChunk.h"
+#include "bench/feng/FEngBenchPackages.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/screens/ProfileSaveFile.h"
-#include "feng/screens/ScreenFactory.h"
-#include "tools/FEngPackageWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,42 +35,15 @@ MenuScreen *MakeScreen(const FEScreenCreateData *d)
 
 void BM_TickBroadcastTo32Packages(benchmark::State &state)
 {
-    InitFrontEndEngine();
-    std::vector<std::string> names;
-    std::vector<FEScreenRow> rows;
+    std::vector<FEngPackageDesc> packages(32);
     for (int i = 0; i < 32; i++)
-        names.push_back("UI_Tick" + std::to_string(i) + ".fng");
-    for (const std::string &n : names)
-        rows.push_back({n.c_str(), MakeScreen});
-    FERegisterScreenRows(rows.data(), (int)rows.size());
-    ChunkWriter w;
-    for (const std::string &n : names)
-    {
-        FEngPackageDesc p;
-        p.Name = n;
-        AddFEngPackageChunk(w, p, false);
-    }
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
-    std::vector<bChunk *> chunks;
-    for (size_t at = 0; at + 8 <= bytes.size();)
-    {
-        bChunk *chunk = (bChunk *)&bytes[at];
-        LoadFEPackageChunk(chunk);
-        chunks.push_back(chunk);
-        at += 8 + chunk->GetSize();
-    }
-    for (const std::string &n : names)
-        FEngPushPackage(n.c_str(), nullptr, 1, nullptr);
+        packages[i].Name = "UI_Tick" + std::to_string(i) + ".fng";
+    FEngBenchPackages loaded(packages, MakeScreen);
     gFEngine->Update(12, false);
     sHeard = 0;
     for (auto _ : state)
         FEngBroadcastMessage(FE_MESSAGE_TICK, 0);
     state.counters["screens_per_tick"] = state.iterations() > 0 ? (double)sHeard / (double)state.iterations() : 0.0;
-    FEngPopPackageWithJoy(nullptr);
-    for (bChunk *c : chunks)
-        UnloadFEPackageChunk(c);
-    ShutdownFrontEndEngine();
-    FEScreenClearRegistrations();
 }
 BENCHMARK(BM_TickBroadcastTo32Packages);
 
