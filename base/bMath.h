@@ -29,6 +29,17 @@ inline float bRemapClamped(float x, float in0, float in1, float out0, float out1
     return out0 + (x - in0) / (in1 - in0) * (out1 - out0);
 }
 
+// The shell's clamped remap, arguments in range-first order: y0 at or below x0, y1 at or above
+// x1, the straight line between them otherwise.
+inline float RemapClamped(float x0, float x1, float y0, float y1, float x)
+{
+    if (x <= x0)
+        return y0;
+    if (x >= x1)
+        return y1;
+    return y0 + (x - x0) / (x1 - x0) * (y1 - y0);
+}
+
 // x modulo |m| in [0, |m|).
 inline float bFMod(float x, float m)
 {

@@ -1,6 +1,7 @@
 #include "customization/CustomizationLinks.h"
 
 #include "base/bRandom.h"
+#include "feng/screens/MemcardOperation.h"
 
 static void ShowNoCar(const RideInfo *, int, int) {}
 static void AnimateNothing(int, bool, float) {}
@@ -19,7 +20,12 @@ static const MagazinePageRecord *NoMagazines(int *count, const MagazinePageRecor
 static const char *NoEnvironmentMap(uint32_t) { return nullptr; }
 static void NoScene(const MagazinePageRecord *) {}
 static void NoMemcardRequest(int, int, const void *, int) {}
-static void NoMemcardOperation(const char *, int) {}
+// The screens' memory-card operations run the front end's own (a save or load of the profile by
+// the code's kind), with the package as both from- and target package.
+static void RunMemcardOperation(const char *package, int flags)
+{
+    StartMemcardOperation(package, package, (uint32_t)flags, nullptr, nullptr, 0, 0);
+}
 
 static void NoShopReaction(int, IconOption *, const char *, uint32_t) {}
 static bool NoCarLot() { return false; }
@@ -43,7 +49,7 @@ static uint32_t CounterTicks()
 static const CustomizationLinks sDefaultLinks = {
     ShowNoCar,      AnimateNothing,  KeepCamera,       NoModel,        AllUnlocked,      NoCash,
     KeepNoCash,     NoCareerEvent,   NoMagazines,      NoEnvironmentMap, NoScene,        NoMemcardRequest,
-    NoMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
+    RunMemcardOperation, CounterTicks,   NoShopReaction,   NoCarLot,       UnlockedAtLevel,  NoUnlockAll,
     CareerUnlocked, OnlineUnlocked,  PartUnlocked,     NoRaceCar,      KeepNoRaceCar,    NoGarage,
     NoRatingPoints, NoMagazineUnlock,
 };

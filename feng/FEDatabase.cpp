@@ -24,6 +24,15 @@ void FEDatabase::Init()
     ResetUserRecord();
 }
 
+void FEDatabase::SetDefaults()
+{
+    for (int player = 0; player < 2; player++)
+    {
+        const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);
+        Profiles[player].Reset(player, name != nullptr ? name : "");
+    }
+}
+
 int FEDatabase::GetPlayerChaseView(int player) const
 {
     static const int kChaseViews[5] = {2, 4, 1, 0, 5};

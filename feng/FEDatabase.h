@@ -94,6 +94,9 @@ struct FEDatabase : ProfileDatabase
 
     // The database defaults at start-up.
     void Init();
+    // A fresh profile: both players' parts reset, each named by its language string (player 1
+    // 0xD87133BC, player 2 0xD87133BD, the fallback text when missing).
+    void SetDefaults();
 
     // The chase camera type a player's drive camera asks for: drive cameras 0..4 show the
     // chase camera's types 2, 4, 1, 0 and 5; any other value, or a player other than 0 and 1,

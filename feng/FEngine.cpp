@@ -268,11 +268,17 @@ public:
     void HostMessage(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package) override
     {
         if (message == 0x05922615u && gFEngine != nullptr)
+        {
+            SysPrint(PRINT_CH_DEBUG, "Disabling inputs!!\n");
             gFEngine->InputEnabled = 0;
+        }
         else if (message == 0x7E4D1288u && gFEngine != nullptr)
+        {
+            SysPrint(PRINT_CH_DEBUG, "Enabling inputs!!\n");
             gFEngine->InputEnabled = 1;
+        }
         else
-            FEPackageList::SendToPackageScreens(message, parameter, package, object);
+            FEngDeliverToPackageScreens(message, object, parameter, package);
     }
 };
 
@@ -380,7 +386,7 @@ void FrontEndTick()
     sTicking = true;
     gFEngine->Update(FEngTimeUnits(TheFrameClock.TimeStep), false);
     FEngUpdateMovie();
-    FEPackageList::BroadcastToScreens(FE_MESSAGE_TICK, 0);
+    FEngBroadcastMessage(FE_MESSAGE_TICK, 0);
     for (FEngStackEntry *e = sHead.Next; e != &sHead; e = e->Next)
         if (e->FileLessScreen != nullptr)
             e->FileLessScreen->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, nullptr);
@@ -622,6 +628,24 @@ void FEngSendMessageToPackage(uint32_t message, const char *name)
     else if (FEPackage *p = gFEngine->FindActive(name))
         if (p->Data != nullptr && p->Data->Screen != nullptr)
             p->Data->Screen->HandleMessage(message, nullptr, 0, p);
+}
+
+void FEngQueuePackageMessage(uint32_t message, const char *name, uint32_t parameter)
+{
+    if (!sInitialised || name == nullptr)
+        return;
+    if (FEPackage *p = gFEngine->FindActive(name))
+        gFEngine->QueueMessage(message, nullptr, p, nullptr, FE_TARGET_HOST, parameter);
+}
+
+void FEngBroadcastMessage(uint32_t message, uint32_t parameter)
+{
+    FEPackageList::BroadcastToScreens(message, parameter);
+}
+
+void FEngDeliverToPackageScreens(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package)
+{
+    FEPackageList::SendToPackageScreens(message, parameter, package, object);
 }
 
 void FEngRenderFrontEnd()

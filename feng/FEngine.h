@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+struct FEObject;
+struct FEPackage;
+
 struct MemoryPool;
 
 enum
@@ -60,6 +63,14 @@ int FEngGetStackIndex(const char *name);
 // Hands a message to the screen of a package on the stack (nothing when the
 // package is not there or has no screen).
 void FEngSendMessageToPackage(uint32_t message, const char *name);
+// Queues a message for the screen of the named package through the engine's queue (it arrives
+// with the next dispatch, not at once); nothing when the package is not active.
+void FEngQueuePackageMessage(uint32_t message, const char *name, uint32_t parameter);
+// Delivers a message to the screens of up to the first 32 loaded packages in list order (the
+// targets are collected first, so a screen that pops packages does not disturb the walk).
+void FEngBroadcastMessage(uint32_t message, uint32_t parameter);
+// Delivers a message to every screen whose loaded package is the given one.
+void FEngDeliverToPackageScreens(uint32_t message, FEObject *object, uint32_t parameter, FEPackage *package);
 // Draws the active packages (the 2D pass over the world).
 void FEngRenderFrontEnd();
 

@@ -1,14 +1,98 @@
-// Fuzz target: the garage's save layout and the profile blob read from arbitrary save bytes. The
-// first input byte chooses the reader: the garage alone (PlayerGarage::Read with the input as the
-// buffer) or the whole profile blob (ProfileDatabase::ReadProfileBlob, the input padded or cut to
-// the blob's size so that the garage's counts and the bindings block are reached). A refused input
-// must leave the garage as it was; an accepted one is written and read again to the same bytes
-// (stock car-type indices outside the table having become -1).
+// Fuzz target: the garage's save layout, the profile blob and the save file read from arbitrary
+// save bytes. The first input byte chooses the reader: the garage alone (PlayerGarage::Read with
+// the input as the buffer), the whole profile blob (ProfileDatabase::ReadProfileBlob, the input
+// padded or cut to the blob's size so that the garage's counts and the bindings block are
+// reached), or the save file (the input written as the file and read by LoadProfileFrom: wrong
+// sizes, wrong headers and damaged blocks). A refused input must leave the garage as it was; an
+// accepted one is written and read again to the same bytes (stock car-type indices outside the
+// table having become -1).
 #include "cars/garage/ProfileDatabase.h"
+#include "feng/screens/ProfileSaveFile.h"
+#include "platform/Files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
+
+static char sRoot[256];
+
+// Removes the save file and the folders made for it when the fuzzer exits.
+static void RemoveSaveFolder()
+{
+    char path[PLATFORM_MAX_PATH];
+    if (GetProfileSavePath(path, sizeof(path)))
+    {
+        PlatformFileDelete(path);
+        char temporary[PLATFORM_MAX_PATH + 8];
+        snprintf(temporary, sizeof(temporary), "%s.tmp", path);
+        PlatformFileDelete(temporary);
+    }
+    if (GetProfileSaveFolder(path, sizeof(path)))
+        PlatformRemoveFolder(path);
+    snprintf(path, sizeof(path), "%s/vexorun", sRoot);
+    PlatformRemoveFolder(path);
+    PlatformRemoveFolder(sRoot);
+}
+
+// The save file's folder under a data folder of this process's own.
+static bool MakeSaveFolder(char *path, int size)
+{
+    char *root = sRoot;
+    if (root[0] == 0)
+    {
+        atexit(RemoveSaveFolder);
+        snprintf(root, sizeof(sRoot), "/tmp/fuzz-garage-%d", (int)getpid());
+        setenv("XDG_DATA_HOME", root, 1);
+        PlatformMakeFolder(root);
+        char data[300];
+        snprintf(data, sizeof(data), "%s/vexorun", root);
+        PlatformMakeFolder(data);
+        char folder[400];
+        snprintf(folder, sizeof(folder), "%s/%s", data, PROFILE_SAVE_FOLDER);
+        PlatformMakeFolder(folder);
+    }
+    return GetProfileSavePath(path, size);
+}
+
+// The input as the save file (a file starting with the header and padded to the exact size
+// reaches the block readers; others test the size and header checks).
+static int ReadAsSaveFile(ProfileDatabase *database, const uint8_t *data, size_t size)
+{
+    char path[PLATFORM_MAX_PATH];
+    if (!MakeSaveFolder(path, sizeof(path)))
+        return 0;
+    std::vector<uint8_t> file(data, data + size);
+    if (size > 0 && (data[0] & 0x80) != 0)
+    {
+        // Framed: the header and the input as the start of the block, at the exact size.
+        file.assign((size_t)GetProfileSaveFileSize(), 0);
+        const uint8_t header[4] = {0x01, 0x00, 0x01, 0x00};
+        memcpy(file.data(), header, 4);
+        const size_t room = file.size() - 4;
+        memcpy(file.data() + 4, data + 1, size - 1 < room ? size - 1 : room);
+        if (size >= 13)
+        {
+            memcpy(&file[4 + 1152], data + 1, 4);
+            memcpy(&file[4 + 32766], data + 5, 4);
+            memcpy(&file[4 + 39226], data + 9, 4);
+        }
+    }
+    FILE *f = fopen(path, "wb");
+    if (f == nullptr)
+        return 0;
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+    PlayerGarage &garage = database->Profiles[0].Garage;
+    garage.TunedCars[0].Key = 0x600D;
+    const bool loaded = LoadProfileFrom(database);
+    if (!loaded && garage.TunedCars[0].Key != 0x600D)
+        std::abort();
+    if (loaded && file.size() != (size_t)GetProfileSaveFileSize())
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,8 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static ProfileDatabase *database = new ProfileDatabase;
     const bool wholeBlob = (data[0] & 1) != 0;
+    const bool saveFile = (data[0] & 2) != 0;
     data++;
     size--;
+    if (saveFile)
+        return ReadAsSaveFile(database, data, size);
     PlayerGarage &garage = database->Profiles[0].Garage;
     garage.TunedCars[0].Key = 0x600D;
     if (!wholeBlob)

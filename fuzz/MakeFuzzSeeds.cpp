@@ -633,7 +633,8 @@ static bool WriteCarTypeSeeds(const std::string &dir)
 }
 
 // Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
-// blob); a garage with a tuned car and purchases, and the blob of a profile holding it.
+// blob, 2 the save file); a garage with a tuned car and purchases, the blob of a profile holding
+// it and save files made of that blob.
 static bool WriteGarageSeeds(const std::string &dir)
 {
     static ProfileDatabase database;
@@ -652,7 +653,22 @@ static bool WriteGarageSeeds(const std::string &dir)
     layout.WriteBytes(blob.data(), GARAGE_SAVE_SIZE);
     whole.WriteU8(1);
     whole.WriteBytes(blob.data(), blob.size());
-    return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole);
+    // The save file (selector 2): whole and framed by the reader (selector bit 0x80 of the
+    // second byte), and one cut a byte short.
+    ByteWriter file, framed, shortFile;
+    const uint8_t header[4] = {0x01, 0x00, 0x01, 0x00};
+    file.WriteU8(2);
+    file.WriteBytes(header, 4);
+    file.WriteBytes(blob.data(), blob.size());
+    framed.WriteU8(2);
+    framed.WriteU8(0x80);
+    framed.WriteBytes(blob.data(), 4096);
+    shortFile.WriteU8(2);
+    shortFile.WriteBytes(header, 4);
+    shortFile.WriteBytes(blob.data(), blob.size() - 1);
+    return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole) &&
+           WriteSeed(dir, "garage", 2, file) && WriteSeed(dir, "garage", 3, framed) &&
+           WriteSeed(dir, "garage", 4, shortFile);
 }
 
 // World seeds: the demo track's region bundle (sections, streaming table and

@@ -47,6 +47,26 @@ TEST(bMath, Scalars)
     EXPECT_TRUE(bFloatEqualWithin(1.0f, 1.05f, 0.1f));
 }
 
+TEST(bMath, RemapClampedTakesTheRangeFirstAndHoldsItsEnds)
+{
+    struct Case
+    {
+        float X0, X1, Y0, Y1, X, Expected;
+    };
+    const Case cases[] = {
+        {0.0f, 10.0f, 5.0f, 7.0f, 0.0f, 5.0f},    // exactly x0
+        {0.0f, 10.0f, 5.0f, 7.0f, 10.0f, 7.0f},   // exactly x1
+        {0.0f, 10.0f, 5.0f, 7.0f, -3.0f, 5.0f},   // below
+        {0.0f, 10.0f, 5.0f, 7.0f, 12.0f, 7.0f},   // above
+        {0.0f, 10.0f, 5.0f, 7.0f, 2.5f, 5.5f},    // between
+        {2.0f, 4.0f, 10.0f, -10.0f, 3.5f, -5.0f}, // a falling output
+        {3.0f, 3.0f, 1.0f, 9.0f, 3.0f, 1.0f},     // an empty range: x at x0 gives y0, no division
+        {3.0f, 3.0f, 1.0f, 9.0f, 4.0f, 9.0f},
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(RemapClamped(c.X0, c.X1, c.Y0, c.Y1, c.X), c.Expected) << c.X0 << ".." << c.X1 << " at " << c.X;
+}
+
 // The inline floor against the library's, to the bit: signed zeros, fractions
 // on both sides of zero, whole numbers, the edge of the exact float integers,
 // the extremes, the infinities and NaN.

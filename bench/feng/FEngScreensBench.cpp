@@ -1,6 +1,6 @@
 // A front-end update of eight active packages of thirty buttons each (every button with a
 // running highlight script), with a screen on every package that hears the engine's messages.
-#include "base/files/bChunk.h"
+#include "bench/feng/FEngBenchPackages.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
@@ -58,39 +58,16 @@ FEngPackageDesc Buttons(const char *name)
 
 void BM_UpdateEightButtonPackages(benchmark::State &state)
 {
-    InitFrontEndEngine();
-    std::vector<std::string> names;
-    std::vector<FEScreenRow> rows;
+    std::vector<FEngPackageDesc> packages;
     for (int i = 0; i < 8; i++)
-        names.push_back("UI_Bench" + std::to_string(i) + ".fng");
-    for (const std::string &n : names)
-        rows.push_back({n.c_str(), MakeScreen});
-    FERegisterScreenRows(rows.data(), (int)rows.size());
-    ChunkWriter w;
-    for (const std::string &n : names)
-        AddFEngPackageChunk(w, Buttons(n.c_str()), false);
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
-    std::vector<bChunk *> chunks;
-    for (size_t at = 0; at + 8 <= bytes.size();)
-    {
-        bChunk *chunk = (bChunk *)&bytes[at];
-        LoadFEPackageChunk(chunk);
-        chunks.push_back(chunk);
-        at += 8 + chunk->GetSize();
-    }
-    for (const std::string &n : names)
-        FEngPushPackage(n.c_str(), nullptr, 1, nullptr);
+        packages.push_back(Buttons(("UI_Bench" + std::to_string(i) + ".fng").c_str()));
+    FEngBenchPackages loaded(packages, MakeScreen);
     for (auto _ : state)
     {
         gFEngine->Update(12, false);
         FEPackageList::BroadcastToScreens(FE_MESSAGE_TICK, 0);
     }
     state.counters["packages"] = gFEngine->ActiveCount();
-    FEngPopPackageWithJoy(nullptr);
-    for (bChunk *c : chunks)
-        UnloadFEPackageChunk(c);
-    ShutdownFrontEndEngine();
-    FEScreenClearRegistrations();
 }
 BENCHMARK(BM_UpdateEightButtonPackages);
 

@@ -13,28 +13,75 @@ uint8_t SnapshotCompareInBlocks = 0;
 
 PlayerProfile::PlayerProfile()
 {
-    memset(BlockA, 0, sizeof(BlockA));
+    memset(Name, 0, sizeof(Name));
     memset(Unsaved, 0, sizeof(Unsaved));
     memset(Words1To8, 0, sizeof(Words1To8));
-    memset(BlockB, 0, sizeof(BlockB));
-    memset(BlockC, 0, sizeof(BlockC));
+    memset(Options, 0, sizeof(Options));
+    memset(PerPlayer, 0, sizeof(PerPlayer));
     memset(RaceOptions, 0, sizeof(RaceOptions));
     Word9 = Word10 = Word11 = 0;
-    memset(BlockD, 0, sizeof(BlockD));
+    memset(Jukebox, 0, sizeof(Jukebox));
     memset(JukeboxPlaylist, 0, sizeof(JukeboxPlaylist));
     Loaded = 0;
     ByteX = 0;
-    memset(BlockF, 0, sizeof(BlockF));
+    memset(RaceStatistics, 0, sizeof(RaceStatistics));
 }
 
 int32_t PlayerProfile::GetRaceCount() const
 {
-    return (int32_t)ReadSaveWord(BlockF + PROFILE_RACE_COUNTER_AT);
+    return (int32_t)ReadSaveWord(RaceStatistics + PROFILE_RACE_COUNTER_AT);
 }
 
 void PlayerProfile::SetRaceCount(int32_t count)
 {
-    SaveWriter(BlockF + PROFILE_RACE_COUNTER_AT).Word((uint32_t)count);
+    SaveWriter(RaceStatistics + PROFILE_RACE_COUNTER_AT).Word((uint32_t)count);
+}
+
+void PlayerProfile::CopyName(char *out, int size) const
+{
+    if (out == nullptr || size <= 0)
+        return;
+    int n = 0;
+    while (n < size - 1 && n < PROFILE_NAME_SIZE && Name[n] != 0)
+    {
+        out[n] = Name[n];
+        n++;
+    }
+    out[n] = 0;
+}
+
+void PlayerProfile::SetName(const char *name)
+{
+    memset(Name, 0, sizeof(Name));
+    if (name != nullptr)
+        bStrNCpy(Name, name, PROFILE_NAME_SIZE - 1);
+    Name[PROFILE_NAME_SIZE - 1] = 0;
+    Options[PROFILE_OPTION_NAMED] = 1;
+}
+
+void PlayerProfile::Reset(int, const char *name)
+{
+    SetName(name);
+    Options[PROFILE_OPTION_IN_USE] = 1;
+    Options[PROFILE_OPTION_AUTO_SAVE] = 0;
+    Options[PROFILE_OPTION_THIRD] = 1;
+    Word9 = 1;
+    Word10 = 0;
+    memset(Jukebox, 0, sizeof(Jukebox));
+    memset(RaceStatistics, 0, sizeof(RaceStatistics));
+    Word11 = 0;
+}
+
+bool PlayerProfile::SetJukeboxEntry(int slot, int trackIndex, int playMode)
+{
+    if (slot < 0 || slot >= PROFILE_JUKEBOX_ENTRIES || trackIndex < 0 || trackIndex > 0xFFFF)
+        return false;
+    SaveWriter w(Jukebox + slot * PROFILE_JUKEBOX_ENTRY_SIZE);
+    w.Byte((uint8_t)(trackIndex & 0xFF));
+    w.Byte((uint8_t)(trackIndex >> 8));
+    w.Byte((uint8_t)playMode);
+    w.Byte(0);
+    return true;
 }
 
 ProfileDatabase::ProfileDatabase() : GameMode(0), Changed(0), Snapshot(nullptr)
@@ -107,9 +154,9 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
         b.Advance(CAREER_SAVE_DATA_SIZE);
     }
     b.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
-    b.Bytes(p.BlockB, sizeof(p.BlockB));
+    b.Bytes(p.Options, sizeof(p.Options));
     b.Words(p.Words1To8 + 4, 4);
-    b.Bytes(p.BlockC, sizeof(p.BlockC));
+    b.Bytes(p.PerPlayer, sizeof(p.PerPlayer));
     b.Words(p.Words1To8, 4);
     b.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
     const int32_t words9And10[2] = {p.Word9, p.Word10};
@@ -117,9 +164,9 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
     const uint8_t flags[2] = {p.ByteX, p.Loaded};
     b.Bytes(flags, 2);
     b.Words(&p.Word11, 1);
-    b.Bytes(p.BlockF, sizeof(p.BlockF));
-    b.Bytes(p.BlockD, sizeof(p.BlockD));
-    b.Bytes(p.BlockA, sizeof(p.BlockA));
+    b.Bytes(p.RaceStatistics, sizeof(p.RaceStatistics));
+    b.Bytes(p.Jukebox, sizeof(p.Jukebox));
+    b.Bytes(p.Name, sizeof(p.Name));
     if (b.Fits(USER_RECORD_SAVE_SIZE))
     {
         WriteUserRecordSaveData(User, b.At);
@@ -145,9 +192,9 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     p.Garage.Read(&at, &left);
     SaveReader r(at + CAREER_SAVE_DATA_SIZE);
     r.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
-    r.Bytes(p.BlockB, sizeof(p.BlockB));
+    r.Bytes(p.Options, sizeof(p.Options));
     r.Words((uint32_t *)p.Words1To8 + 4, 4);
-    r.Bytes(p.BlockC, sizeof(p.BlockC));
+    r.Bytes(p.PerPlayer, sizeof(p.PerPlayer));
     r.Words((uint32_t *)p.Words1To8, 4);
     r.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
     p.Word9 = (int32_t)r.Word();
@@ -155,9 +202,9 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     p.ByteX = r.Byte();
     p.Loaded = r.Byte();
     p.Word11 = (int32_t)r.Word();
-    r.Bytes(p.BlockF, sizeof(p.BlockF));
-    r.Bytes(p.BlockD, sizeof(p.BlockD));
-    r.Bytes(p.BlockA, sizeof(p.BlockA));
+    r.Bytes(p.RaceStatistics, sizeof(p.RaceStatistics));
+    r.Bytes(p.Jukebox, sizeof(p.Jukebox));
+    r.Bytes(p.Name, sizeof(p.Name));
     r.At += 8; // two zero words
     User.OptionA = r.Byte();
     User.OptionB = r.Byte();

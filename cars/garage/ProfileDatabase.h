@@ -22,18 +22,44 @@ enum
     GAME_MODE_SECOND_NAMES = 512,  // the name fields 4..6 are in use
 };
 
+// One player's option bytes (40 bytes, saved as they are; the option pages give them meaning).
+struct PlayerOptions
+{
+    uint8_t Bytes[40];
+};
+static_assert(sizeof(PlayerOptions) == 40, "two player-option records fill their 80 saved bytes");
+
+enum
+{
+    PROFILE_NAME_SIZE = 32,
+    PROFILE_OPTIONS_SIZE = 60,
+    PROFILE_JUKEBOX_SIZE = 128,
+    PROFILE_RACE_STATISTICS_SIZE = 2640,
+    // Bytes of the options block by offset.
+    PROFILE_OPTION_IN_USE = 0,     // clear: leaving the options never saves
+    PROFILE_OPTION_AUTO_SAVE = 1,
+    PROFILE_OPTION_THIRD = 2,      // 1 after a reset
+    PROFILE_OPTION_NAMED = 3,      // the profile has been given a name
+    // Of the jukebox block: up to 32 entries of a track index (16-bit) and its play mode (byte:
+    // 1 front end, 2 in game, 3 all, 0 off) with one spare byte.
+    PROFILE_JUKEBOX_ENTRY_SIZE = 4,
+    PROFILE_JUKEBOX_ENTRIES = PROFILE_JUKEBOX_SIZE / PROFILE_JUKEBOX_ENTRY_SIZE,
+};
+
 // One player's saved state. The race options are kept as the career's opaque block.
 struct PlayerProfile
 {
-    uint8_t BlockA[32];
+    // The name as saved: a loaded file may fill the field without a terminator, so it is read
+    // through CopyName.
+    char Name[PROFILE_NAME_SIZE];
     uint8_t Unsaved[8];
     int32_t Words1To8[8];          // W1..W8
-    uint8_t BlockB[60];
-    uint8_t BlockC[80];
+    uint8_t Options[PROFILE_OPTIONS_SIZE];
+    PlayerOptions PerPlayer[2];    // the two players' option records
     uint8_t RaceOptions[PROFILE_RACE_OPTIONS_SIZE];
-    int32_t Word9;
-    int32_t Word10;
-    uint8_t BlockD[128];
+    int32_t Word9;                 // an option word, 1 after a reset
+    int32_t Word10;                // an option word, 0 after a reset
+    uint8_t Jukebox[PROFILE_JUKEBOX_SIZE];
     // The jukebox playlist: three 8-byte track settings in play order, each a track index
     // (32-bit) and where it plays (byte: 1 front end, 2 race, 3 both, other off) with three
     // spare bytes. The game audio reads and fills it.
@@ -42,11 +68,25 @@ struct PlayerProfile
     int32_t Word11;
     uint8_t Loaded;                // the profile holds loaded or created data
     uint8_t ByteX;
-    uint8_t BlockF[2640];
+    uint8_t RaceStatistics[PROFILE_RACE_STATISTICS_SIZE];
 
     PlayerProfile();
     int32_t GetRaceCount() const;
     void SetRaceCount(int32_t count);
+
+    bool IsNamed() const { return Options[PROFILE_OPTION_NAMED] != 0; }
+    uint8_t ProfileInUse() const { return Options[PROFILE_OPTION_IN_USE]; }
+    uint8_t AutoSave() const { return Options[PROFILE_OPTION_AUTO_SAVE]; }
+    // The name into out (at most size - 1 characters of the field, terminated).
+    void CopyName(char *out, int size) const;
+    // Sets the name (a bounded copy, always terminated; null clears it) and marks it named.
+    void SetName(const char *name);
+    // A player's defaults: the name given, in use, no auto-save, the third option on, the option
+    // words 1 and 0, the jukebox, race statistics and the word after the garage cleared. The
+    // race options and the jukebox's tracks are the callers' to fill.
+    void Reset(int player, const char *name);
+    // Adds a jukebox entry (false when the block is full or the index does not fit 16 bits).
+    bool SetJukeboxEntry(int slot, int trackIndex, int playMode);
 };
 
 // The front end's user record as far as the profile uses it.

@@ -8,9 +8,16 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
+#include "input/JoystickPort.h"
 
 namespace
 {
+
+// Player 1 plays on controller port 0, player 2 on port 1.
+bool IsPlayerPadConnected(int player)
+{
+    return IsJoystickConnected(player);
+}
 
 const char *const kButtonNames[3] = {"Button1", "Button2", "Button3"};
 const uint32_t kCaptions[3] = {FE_DIALOG_BUTTON_TEXT_1, FE_DIALOG_BUTTON_TEXT_2, FE_DIALOG_BUTTON_TEXT_3};
@@ -142,6 +149,13 @@ void feDialogScreen::NotificationMessage(uint32_t message, FEObject *object, uin
     case FE_MESSAGE_TICK:
         if (Answered)
             DismissDialog(Config.Handle);
+        // A two-player question closes as if backed out of when either player's controller goes.
+        else if (Config.PadsRequired && (!IsPlayerPadConnected(0) || !IsPlayerPadConnected(1)))
+        {
+            Answer = Config.BackMessage;
+            AnswerParameter = 0;
+            Answered = true;
+        }
         break;
     case FE_MESSAGE_DISMISS_DIALOG:
         DismissDialog(Config.Handle);

@@ -22,7 +22,7 @@ FEDialogConfig::FEDialogConfig()
     BackMessage = Spare = 0;
     ParentPackage = DialogPackage = nullptr;
     ButtonCount = 0;
-    BackAllowed = Help = Reserved = UTF8 = 0;
+    BackAllowed = Help = PadsRequired = UTF8 = 0;
     DismissedByOtherDialogMsg = 0;
     Handle = 0;
 }

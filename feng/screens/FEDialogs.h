@@ -44,7 +44,7 @@ struct FEDialogConfig
     int32_t ButtonCount;              // 0 to 3
     uint8_t BackAllowed;
     uint8_t Help;
-    uint8_t Reserved;
+    uint8_t PadsRequired;             // both players' controllers must stay plugged in
     uint8_t UTF8;
     uint32_t DismissedByOtherDialogMsg;
     FEDialogHandle Handle;

@@ -52,6 +52,8 @@ class UIWidgetMenu : public MenuScreen
     // Arrow style 0: both 0x367B3E04; 1: both 0x9943D584; 2 and 3: left 0x374F6465, right 0x760BDC9D.
     int AddSelectorWidget(FESelectorWidget *row, int arrowStyle);
     int AddOptionWidget(FESelectorWidget *row, bool enabled);
+    // The option row of the option pages by its other name.
+    int AddOptionRow(FESelectorWidget *row, int arrowStyle) { return AddSelectorWidget(row, arrowStyle); }
     // A selector row whose slider binds "SLIDER_BASE_n" (backing), "SLIDER_HANDLE_n" (handle),
     // "SLIDER_VALUE_n" (value text), "SLIDER_KNOB_n" (fill), "SLIDER_END_n" and "SLIDER_BEG_n".
     int AddSliderWidget(FESliderWidget *row, float minimum, float maximum, float value, float step);

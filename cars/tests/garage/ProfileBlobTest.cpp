@@ -18,12 +18,12 @@ class ProfileBlobTest : public DemoGarageTest
         Database.reset(new ProfileDatabase);
         PlayerProfile &p = Database->Profiles[0];
         p.Garage.Reset(0);
-        memset(p.BlockA, 0xA1, sizeof(p.BlockA));
-        memset(p.BlockB, 0xB2, sizeof(p.BlockB));
-        memset(p.BlockC, 0xC3, sizeof(p.BlockC));
-        memset(p.BlockD, 0xD4, sizeof(p.BlockD));
+        memset(p.Name, 0xA1, sizeof(p.Name));
+        memset(p.Options, 0xB2, sizeof(p.Options));
+        memset(p.PerPlayer, 0xC3, sizeof(p.PerPlayer));
+        memset(p.Jukebox, 0xD4, sizeof(p.Jukebox));
         memset(p.JukeboxPlaylist, 0xE5, sizeof(p.JukeboxPlaylist));
-        memset(p.BlockF, 0xF6, sizeof(p.BlockF));
+        memset(p.RaceStatistics, 0xF6, sizeof(p.RaceStatistics));
         memset(p.RaceOptions, 0x70, sizeof(p.RaceOptions));
         for (int i = 0; i < 8; i++)
             p.Words1To8[i] = 101 + i;
@@ -152,7 +152,7 @@ TEST_F(ProfileBlobTest, CountRaceCountsInBothProfilesInSplitScreenMode)
 {
     Database->Profiles[0].SetRaceCount(7);
     Database->Profiles[1].SetRaceCount(3);
-    EXPECT_EQ(ReadSaveWord(Database->Profiles[0].BlockF + 2572), 7u);
+    EXPECT_EQ(ReadSaveWord(Database->Profiles[0].RaceStatistics + 2572), 7u);
     Database->GameMode = GAME_MODE_QUICK_RACE;
     Database->CountRace(true);
     EXPECT_EQ(Database->Changed, 1);
@@ -219,7 +219,7 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     ASSERT_TRUE(other.ReadProfileBlob(blob.data(), size));
     EXPECT_EQ(TheCareerSaveData.Image[100], 0x2C);
     EXPECT_EQ(other.Profiles[0].Word11, 111);
-    EXPECT_EQ(other.Profiles[0].BlockD[0], 0xD4);
+    EXPECT_EQ(other.Profiles[0].Jukebox[0], 0xD4);
     EXPECT_STREQ(other.User.Names[2], "CHARLIE");
     std::vector<uint8_t> again(size);
     other.User = Database->User; // the parts of the user record the blob does not carry

@@ -13,10 +13,12 @@
 #include "tools/LanguageWriter.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/tests/FEngLoadedPackage.h"
 #include "feng/tests/FEngTestData.h"
+#include "input/JoystickPort.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +251,61 @@ TEST_F(DialogFlow, ASecondDialogReplacesTheFirstAndTakesItsControl)
     gFEngine->QueueMessage(FE_MESSAGE_PAD_BACK, nullptr, three, nullptr, FE_TARGET_HOST, 1);
     Ticks(3);
     EXPECT_EQ(sParentHeard.back(), 0x12u);
+}
+
+TEST_F(DialogFlow, DirectionsSoundOnlyAlongTheButtonRow)
+{
+    struct Case
+    {
+        int Buttons;
+        uint32_t Direction;
+        int Sound; // the front-end sound event; 0: silent
+    };
+    const Case cases[] = {
+        {2, FE_MESSAGE_PAD_UP, 0},   {2, FE_MESSAGE_PAD_DOWN, 0},  {2, FE_MESSAGE_PAD_LEFT, 4}, {2, FE_MESSAGE_PAD_RIGHT, 5},
+        {3, FE_MESSAGE_PAD_LEFT, 0}, {3, FE_MESSAGE_PAD_RIGHT, 0}, {3, FE_MESSAGE_PAD_UP, 6},   {3, FE_MESSAGE_PAD_DOWN, 7},
+    };
+    for (const Case &c : cases)
+    {
+        if (c.Buttons == 2)
+            ShowDialogTwoButtonF("UI_Parent.fng", "3button", FE_LABEL_YES, FE_LABEL_NO, 0x10, 0x11, 0x12, 0, "Two");
+        else
+            ShowDialogThreeButtonF("UI_Parent.fng", "3button", FE_LABEL_YES, FE_LABEL_NO, FE_LABEL_CANCEL, 0x10, 0x11,
+                                   0x13, 0x12, 0, "Three");
+        Ticks(2);
+        ASSERT_NE(gFEngine->FindActive("GenericDialog_ThreeButton.fng"), nullptr) << c.Buttons;
+        const int sounds = GetFrontEndSoundCount();
+        FEngSendMessageToPackage(c.Direction, "GenericDialog_ThreeButton.fng");
+        EXPECT_EQ(GetFrontEndSoundCount(), sounds + (c.Sound != 0 ? 1 : 0)) << c.Buttons << " " << std::hex << c.Direction;
+        if (c.Sound != 0)
+        {
+            EXPECT_EQ(GetLastFrontEndSound(), FEngGetSoundId(c.Sound, FE_SOUND_GENERIC))
+                << c.Buttons << " " << std::hex << c.Direction;
+        }
+        DismissDialog(gFECurrentDialog.Handle);
+        Ticks(3);
+    }
+}
+
+TEST_F(DialogFlow, WithPadsRequiredAnUnpluggedControllerBacksOutOfTheDialog)
+{
+    OnJoystickTypeChanged(0, 0, 1, nullptr);
+    OnJoystickTypeChanged(1, 0, 1, nullptr);
+    ShowDialogTwoButtonF("UI_Parent.fng", "3button", FE_LABEL_YES, FE_LABEL_NO, 0x10, 0x11, 0x7777, 0, "Both?");
+    gFECurrentDialog.PadsRequired = 1;
+    Ticks(4);
+    ASSERT_NE(gFEngine->FindActive("GenericDialog_ThreeButton.fng"), nullptr) << "both controllers are there";
+    EXPECT_TRUE(sParentHeard.empty());
+    OnJoystickTypeChanged(1, 0, JOYSTICK_TYPE_NONE, nullptr);
+    Ticks(4);
+    EXPECT_EQ(gFEngine->FindActive("GenericDialog_ThreeButton.fng"), nullptr);
+    EXPECT_EQ(sParentHeard, (std::vector<uint32_t>{0x7777u})) << "closed by its back message";
+
+    // Without the flag the dialog stays whatever is plugged in.
+    ShowDialogTwoButtonF("UI_Parent.fng", "3button", FE_LABEL_YES, FE_LABEL_NO, 0x10, 0x11, 0x7777, 0, "Either");
+    Ticks(4);
+    EXPECT_NE(gFEngine->FindActive("GenericDialog_ThreeButton.fng"), nullptr);
+    OnJoystickTypeChanged(0, 0, JOYSTICK_TYPE_NONE, nullptr);
 }
 
 } // namespace

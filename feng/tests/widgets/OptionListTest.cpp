@@ -89,6 +89,31 @@ struct OptionLists : ::testing::Test
     }
 };
 
+TEST_F(OptionLists, RowsBindTheirNumberedObjectsFromOneAndADisabledRowIsStillLaidOut)
+{
+    List list(&Data);
+    Row *first = new Row(true);
+    EXPECT_EQ(list.AddOptionRow(first, 1), 1);
+    FEObject *name1 = FEngFindObjectByName("UI_OptionListTest.fng", "OPTION_NAME_1");
+    FEObject *data1 = FEngFindObjectByName("UI_OptionListTest.fng", "OPTION_DATA_1");
+    ASSERT_TRUE(name1 && data1);
+    EXPECT_EQ(first->Main, name1);
+    EXPECT_EQ(first->Value, data1);
+    EXPECT_EQ(first->LeftArrow, FEngFindObjectByName("UI_OptionListTest.fng", "LEFT_ARROW_1"));
+    EXPECT_EQ(FEngGetTextureHash(first->LeftArrow), 0x9943D584u) << "style 1";
+    EXPECT_EQ(FEngGetTextureHash(first->RightArrow), 0x9943D584u);
+
+    Row *disabled = list.Add(false);
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(disabled->Main, FEngFindObjectByName("UI_OptionListTest.fng", "OPTION_NAME_2"));
+    EXPECT_FLOAT_EQ(disabled->Y, first->Y + list.RowHeight + list.RowGap) << "laid out below the first";
+    EXPECT_FALSE(disabled->Enabled);
+    EXPECT_EQ(FEngGetTextureHash(disabled->LeftArrow), 0x374F6465u) << "a disabled row's arrows";
+    EXPECT_EQ(FEngGetTextureHash(disabled->RightArrow), 0x760BDC9Du);
+    Row *third = list.Add(true);
+    EXPECT_FLOAT_EQ(third->Y, disabled->Y + list.RowHeight + list.RowGap) << "the disabled row took its place";
+}
+
 TEST_F(OptionLists, SelectingRowNineOfTenShowsRowsFourToTen)
 {
     List list(&Data);

@@ -1,0 +1,54 @@
+#include "feng/screens/MemcardOperation.h"
+
+#include "audio/AudioNotification.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEngine.h"
+
+MemcardRequest gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
+
+ProfileSaveResult SaveProfile()
+{
+    return SaveProfileTo(&TheFEDatabase);
+}
+
+bool LoadProfile()
+{
+    if (!LoadProfileFrom(&TheFEDatabase))
+        return false;
+    UpdateJukeboxPlaylist(); // the music takes the loaded profile's playlist
+    return true;
+}
+
+// The file operation of an operation code; true when it succeeded or there is none.
+static bool RunFileOperation(uint32_t operation)
+{
+    switch (operation & MEMCARD_KIND_MASK)
+    {
+    case MEMCARD_KIND_LOAD:
+        return LoadProfile();
+    case MEMCARD_KIND_SAVE_A:
+    case MEMCARD_KIND_SAVE_B:
+    case MEMCARD_KIND_SAVE_C:
+        return SaveProfile() == PROFILE_SAVE_OK;
+    default:
+        return true;
+    }
+}
+
+uint8_t StartMemcardOperation(const char *fromPackage, const char *targetPackage, uint32_t operation,
+                              MemcardCallback callback, void *argument, uint32_t value, uint32_t value2)
+{
+    gMemcardRequest = {operation, fromPackage, targetPackage, "MC_Main.fng", callback, argument,
+                       gMemcardRequest.ResultMessage, value, value2};
+    const bool succeeded = RunFileOperation(operation);
+    const uint32_t result = succeeded ? value : value2;
+    if (result != 0 && fromPackage != nullptr)
+        FEngQueuePackageMessage(result, fromPackage, 0);
+    if (callback != nullptr)
+        callback(argument);
+    gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
+    const uint32_t finish = operation & MEMCARD_FINISH_MASK;
+    if (finish == MEMCARD_FINISH_SWITCH)
+        return FEngSwitchPackage(fromPackage, targetPackage, nullptr) ? 1 : 0;
+    return (uint8_t)finish;
+}

@@ -1,0 +1,297 @@
+// The profile's save file and the operation screens load and save it through: the file's exact
+// size and header decide whether it is a save; a save that stops before it replaces the old file
+// keeps the old one and reports its failure to the screen that asked; kinds without a file
+// operation touch nothing; a reset profile's defaults.
+#include "audio/AudioNotification.h"
+#include "base/core/tests/CoreTestFolder.h"
+#include "cars/garage/ProfileDatabase.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/screens/MemcardOperation.h"
+#include "feng/screens/MenuScreen.h"
+#include "feng/screens/ProfileSaveFile.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngTestData.h"
+#include "feng/text/LocalisedText.h"
+#include "tools/LanguageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char *const kSave = "data/vexorun/QRV Halvenmoor 2 Demo/DemoSave";
+
+std::vector<uint32_t> sHeard;
+
+class Asking : public MenuScreen
+{
+public:
+    explicit Asking(const FEScreenCreateData *d) : MenuScreen(d) {}
+    void NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *) override
+    {
+        if (message != FE_MESSAGE_TICK)
+            sHeard.push_back(message);
+    }
+};
+
+MenuScreen *MakeAsking(const FEScreenCreateData *d)
+{
+    return new Asking(d);
+}
+
+struct ProfileSave : ::testing::Test
+{
+    CoreTestFolder Folder;
+    FEngTestFiles Files;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.Create());
+        gProfileSaveStopBeforeRename = 0;
+        sHeard.clear();
+        FEScreenClearRegistrations();
+        const FEScreenRow rows[] = {{"UI_ProfileManager.fng", MakeAsking}, {"UI_Other.fng", MakeAsking}};
+        FERegisterScreenRows(rows, 2);
+        InitFrontEndEngine();
+        Files.Add(FEngTestPackage("UI_ProfileManager.fng"));
+        Files.Add(FEngTestPackage("UI_Other.fng"));
+        ASSERT_TRUE(FEngPushPackage("UI_ProfileManager.fng", nullptr, 1, nullptr));
+        FrontEndTick();
+        gFEngine->DispatchMessages();
+        sHeard.clear();
+        TheFEDatabase.Profiles[0].Garage.Reset(0);
+        TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key = 0;
+    }
+    void TearDown() override
+    {
+        gProfileSaveStopBeforeRename = 0;
+        FEngPopPackageWithJoy(nullptr);
+        ShutdownFrontEndEngine();
+        Files.Clear();
+        FEScreenClearRegistrations();
+        Folder.Destroy();
+    }
+    // Lets the queued messages arrive and returns what the asking screen heard.
+    static std::vector<uint32_t> Heard()
+    {
+        gFEngine->DispatchMessages();
+        std::vector<uint32_t> heard = sHeard;
+        sHeard.clear();
+        return heard;
+    }
+    // A database with a recognisable garage car.
+    static std::unique_ptr<ProfileDatabase> Marked(uint32_t key)
+    {
+        std::unique_ptr<ProfileDatabase> d(new ProfileDatabase);
+        d->Profiles[0].Garage.TunedCars[0].Key = key;
+        d->Profiles[0].Garage.TunedCars[0].Ride.PartKeys[3] = 0x5151;
+        d->Profiles[0].SetName("RACER");
+        d->Profiles[0].Loaded = 1;
+        return d;
+    }
+};
+
+TEST_F(ProfileSave, TheFileIsTheHeaderThenTheProfileBlockAndReadsBack)
+{
+    std::unique_ptr<ProfileDatabase> saved = Marked(0xBEEF);
+    ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+    const std::vector<uint8_t> file = Folder.Read(kSave);
+    ASSERT_EQ(file.size(), 54742u);
+    EXPECT_EQ(GetProfileSaveFileSize(), 54742);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t>{0x01, 0x00, 0x01, 0x00}));
+    std::vector<uint8_t> blob(ProfileDatabase::GetProfileBlobSize());
+    saved->WriteProfileBlob(blob.data(), (int)blob.size());
+    EXPECT_TRUE(std::equal(blob.begin(), blob.end(), file.begin() + 4)) << "the block byte for byte";
+    EXPECT_FALSE(Folder.Exists(std::string(kSave) + ".tmp")) << "the temporary file was renamed";
+
+    std::unique_ptr<ProfileDatabase> loaded(new ProfileDatabase);
+    ASSERT_TRUE(LoadProfileFrom(loaded.get()));
+    EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xBEEFu);
+    EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Ride.PartKeys[3], 0x5151u);
+    char name[40];
+    loaded->Profiles[0].CopyName(name, sizeof(name));
+    EXPECT_STREQ(name, "RACER");
+    EXPECT_TRUE(loaded->Profiles[0].IsNamed());
+}
+
+TEST_F(ProfileSave, OnlyAFileOfTheExactSizeWithTheHeaderLoads)
+{
+    std::unique_ptr<ProfileDatabase> saved = Marked(0xBEEF);
+    ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+    const std::vector<uint8_t> good = Folder.Read(kSave);
+    ASSERT_EQ(good.size(), 54742u);
+
+    std::vector<uint8_t> shorter(good.begin(), good.end() - 1);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> wrongHeader = good;
+    wrongHeader[2] = 0x02;
+    std::vector<uint8_t> brokenGarage = good;
+    brokenGarage[4 + 32766] = 6; // six career cars: the garage refuses the block
+    brokenGarage[4 + 32767] = brokenGarage[4 + 32768] = brokenGarage[4 + 32769] = 0;
+    const std::vector<uint8_t> empty;
+    struct Case
+    {
+        const char *What;
+        const std::vector<uint8_t> *Bytes;
+        bool Loads;
+    };
+    const Case cases[] = {
+        {"54741 bytes", &shorter, false}, {"54743 bytes", &longer, false}, {"a wrong header", &wrongHeader, false},
+        {"a damaged garage", &brokenGarage, false}, {"an empty file", &empty, false}, {"the good file", &good, true},
+    };
+    for (const Case &c : cases)
+    {
+        ASSERT_TRUE(Folder.Write(kSave, *c.Bytes)) << c.What;
+        std::unique_ptr<ProfileDatabase> target(new ProfileDatabase);
+        target->Profiles[0].Garage.TunedCars[0].Key = 0x7777;
+        EXPECT_EQ(LoadProfileFrom(target.get()), c.Loads) << c.What;
+        EXPECT_EQ(target->Profiles[0].Garage.TunedCars[0].Key, c.Loads ? 0xBEEFu : 0x7777u) << c.What;
+    }
+}
+
+TEST_F(ProfileSave, AMissingFileLeavesTheProfileAndMakesOnlyTheDataFolder)
+{
+    std::unique_ptr<ProfileDatabase> target = Marked(0x1234);
+    EXPECT_FALSE(LoadProfileFrom(target.get()));
+    EXPECT_EQ(target->Profiles[0].Garage.TunedCars[0].Key, 0x1234u);
+    EXPECT_TRUE(Folder.Exists("data/vexorun"));
+    EXPECT_FALSE(Folder.Exists("data/vexorun/QRV Halvenmoor 2 Demo"));
+}
+
+TEST_F(ProfileSave, ASaveStoppedBeforeTheRenameKeepsTheOldFileAndSendsTheFailure)
+{
+    std::unique_ptr<ProfileDatabase> first = Marked(0xAAAA);
+    ASSERT_EQ(SaveProfileTo(first.get()), PROFILE_SAVE_OK);
+    const std::vector<uint8_t> before = Folder.Read(kSave);
+
+    TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key = 0xBBBB;
+    gProfileSaveStopBeforeRename = 1;
+    EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x4A51, nullptr, nullptr,
+                                    0x1111, 0x2222),
+              1);
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x2222u})) << "the failure's message, not the success's";
+    EXPECT_EQ(Folder.Read(kSave), before) << "the old save is untouched";
+    std::unique_ptr<ProfileDatabase> loaded(new ProfileDatabase);
+    ASSERT_TRUE(LoadProfileFrom(loaded.get()));
+    EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xAAAAu);
+
+    // The next save goes through over the left-over temporary file.
+    gProfileSaveStopBeforeRename = 0;
+    StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x4A51, nullptr, nullptr, 0x1111, 0x2222);
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x1111u}));
+    ASSERT_TRUE(LoadProfileFrom(loaded.get()));
+    EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xBBBBu);
+    EXPECT_FALSE(Folder.Exists(std::string(kSave) + ".tmp"));
+}
+
+TEST_F(ProfileSave, ASaveThatCannotMakeItsFolderIsReportedAndWritesNothing)
+{
+    // A plain file where the save's folder should be.
+    const uint8_t junk[3] = {1, 2, 3};
+    ASSERT_TRUE(Folder.Write("data/vexorun/QRV Halvenmoor 2 Demo", junk, sizeof(junk)));
+    EXPECT_EQ(SaveProfile(), PROFILE_SAVE_NO_FOLDER);
+    StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0C41, nullptr, nullptr, 0, 0x2222);
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x2222u}));
+    EXPECT_EQ(Folder.Read("data/vexorun/QRV Halvenmoor 2 Demo").size(), 3u);
+}
+
+void CountCall(void *argument)
+{
+    // The request is still filled while the callback runs.
+    EXPECT_STREQ(gMemcardRequest.MemcardPackage, "MC_Main.fng");
+    ++*(int *)argument;
+}
+
+TEST_F(ProfileSave, EachKindRunsItsFileOperationThenTheCallbackAndTheFinish)
+{
+    int calls = 0;
+    // Delete has no file operation: nothing is written, and it succeeds.
+    EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0831, CountCall, &calls,
+                                    0x5555, 0x6666),
+              1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Folder.Exists("data/vexorun/QRV Halvenmoor 2 Demo"));
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x5555u}));
+    EXPECT_EQ(gMemcardRequest.ResultMessage, (uint32_t)MEMCARD_RESULT_IDLE);
+    EXPECT_EQ(gMemcardRequest.Operation, 0u);
+    EXPECT_EQ(gMemcardRequest.FromPackage, nullptr);
+
+    // Load without a file fails; a save then a load succeeds and brings the profile back.
+    EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0C11, nullptr, nullptr,
+                                    0x3A2BE557u, 0x8867412Du),
+              1);
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x8867412Du}));
+    TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key = 0xC0DE;
+    StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0861, nullptr, nullptr, 0, 0);
+    EXPECT_TRUE(Heard().empty()) << "values of 0 are not sent";
+    ASSERT_TRUE(Folder.Exists(kSave));
+    TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key = 0;
+    const int rebuilds = GetJukeboxRebuildCount();
+    StartMemcardOperation("UI_ProfileManager.fng", "UI_ProfileManager.fng", 0x0C11, nullptr, nullptr, 0x3A2BE557u,
+                          0x8867412Du);
+    EXPECT_EQ(Heard(), (std::vector<uint32_t>{0x3A2BE557u}));
+    EXPECT_EQ(TheFEDatabase.Profiles[0].Garage.TunedCars[0].Key, 0xC0DEu);
+    EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1) << "the music takes the loaded playlist";
+
+    // Finish 2 switches the from-package to the target.
+    EXPECT_EQ(StartMemcardOperation("UI_ProfileManager.fng", "UI_Other.fng", 0x0042, nullptr, nullptr, 0, 0), 1);
+    FrontEndTick();
+    gFEngine->DispatchMessages();
+    EXPECT_NE(gFEngine->FindActive("UI_Other.fng"), nullptr);
+    EXPECT_EQ(gFEngine->FindActive("UI_ProfileManager.fng"), nullptr);
+}
+
+TEST(ProfileDefaults, AResetProfileIsNamedInUseAndDoesNotAutoSave)
+{
+    LanguageDesc language;
+    language.Strings = {{0xD87133BCu, "FIRST DRIVER"}, {0xD87133BDu, "SECOND DRIVER"}};
+    LanguageTableFixture table(language);
+    ASSERT_TRUE(table.Loaded());
+    std::unique_ptr<FEDatabase> database(new FEDatabase);
+    EXPECT_FALSE(database->Profiles[0].IsNamed()) << "a fresh record has no name: its Save stays locked";
+    database->Profiles[0].RaceStatistics[100] = 9;
+    database->Profiles[0].Jukebox[5] = 9;
+    database->SetDefaults();
+    char name[40];
+    database->Profiles[0].CopyName(name, sizeof(name));
+    EXPECT_STREQ(name, "FIRST DRIVER");
+    database->Profiles[1].CopyName(name, sizeof(name));
+    EXPECT_STREQ(name, "SECOND DRIVER");
+    for (const PlayerProfile &p : database->Profiles)
+    {
+        EXPECT_TRUE(p.IsNamed());
+        EXPECT_EQ(p.ProfileInUse(), 1);
+        EXPECT_EQ(p.AutoSave(), 0);
+        EXPECT_EQ(p.Options[PROFILE_OPTION_THIRD], 1);
+        EXPECT_EQ(p.Word9, 1);
+        EXPECT_EQ(p.Word10, 0);
+    }
+    EXPECT_EQ(database->Profiles[0].RaceStatistics[100], 0);
+    EXPECT_EQ(database->Profiles[0].Jukebox[5], 0);
+}
+
+TEST(ProfileDefaults, ANameIsABoundedTerminatedCopy)
+{
+    std::unique_ptr<ProfileDatabase> database(new ProfileDatabase);
+    PlayerProfile &p = database->Profiles[0];
+    const std::string longName(50, 'N');
+    p.SetName(longName.c_str());
+    char name[64];
+    p.CopyName(name, sizeof(name));
+    EXPECT_EQ(std::string(name), std::string(PROFILE_NAME_SIZE - 1, 'N'));
+    // A loaded field without a terminator is still read within its bounds.
+    memset(p.Name, 'Z', sizeof(p.Name));
+    p.CopyName(name, sizeof(name));
+    EXPECT_EQ(std::string(name), std::string(PROFILE_NAME_SIZE, 'Z'));
+    p.CopyName(name, 5);
+    EXPECT_STREQ(name, "ZZZZ");
+}
+
+} // namespace
