@@ -67,11 +67,15 @@ FEngObjectDesc Words(uint32_t guid, const char *name, float x, float y, uint32_t
                      const char *text, uint32_t argb = 0xFFFFFFFF, uint32_t justification = kAcross)
 {
     FEngObjectDesc o = Placed(2, guid, name, x, y, 5.0f, 1, 1, argb, font);
-    o.Flags = 0x2;
     o.Extra.U32(0x6A53, justification);
+    // A text of its own (flag 0x2) would stand in place of the label's.
     if (label != 0)
         o.Extra.U32(0x4853, label);
-    o.Extra.Wide(0x7453, text);
+    else
+    {
+        o.Flags = 0x2;
+        o.Extra.Wide(0x7453, text);
+    }
     return o;
 }
 
@@ -147,7 +151,8 @@ FEngPackageDesc Legal()
 {
     FEngPackageDesc p = BootBase("LS_Demo_Legal.fng", nullptr);
     Page(p, 0xFF05070C);
-    FEngObjectDesc first = Words(10, "LicenseBlurb", 0, -120, kBody, FEHashUpper("BOOT_LEGAL_1"), "", 0x00FFFFFF);
+    // The first block stands from the start (its fade-in is short); the second waits unseen.
+    FEngObjectDesc first = Words(10, "LicenseBlurb", 0, -120, kBody, FEHashUpper("BOOT_LEGAL_1"), "", 0xFFFFFFFF);
     first.Scripts.push_back(AlphaScript("ANIMATE_1", 0xFFFFFF, 0, 255, kSecond / 2));
     first.Scripts.push_back(AlphaScript("ANIMATE_1_GO", 0xFFFFFF, 255, 0, kSecond / 2));
     p.Objects.push_back(first);

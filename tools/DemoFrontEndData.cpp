@@ -696,10 +696,10 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
 }
 
 // The boot screens pass by themselves (the intro movie too); once the splash has faded in,
-// Enter leaves it for the main menu.
+// Enter leaves it for the main menu a second later.
 static const char kDemoPastTheSplash[] = "# the boot screens pass; Enter on the splash\n"
                                          "wait splash\n"
-                                         "10 0 key 0x1C 1\n12 0 key 0x1C 0\n";
+                                         "100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
 
 std::string BuildDemoFrontEndInputScript()
 {

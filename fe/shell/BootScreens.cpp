@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
 #include "fe/shell/BootFlow.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
@@ -39,6 +40,8 @@ static uint32_t Hash(const char *name)
 
 BootScreen::BootScreen(const FEScreenCreateData *data) : MenuScreen(data), StartTime(RealNow())
 {
+    // Scripted runs and those who watch them see where the sequence stands.
+    SysTracePrint(SYS_TRACE_FE, "BOOT: %s\n", PackageName);
 }
 
 float BootScreen::Elapsed() const

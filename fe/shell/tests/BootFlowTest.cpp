@@ -16,6 +16,7 @@
 #include "runstate/FrameClock.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/LanguageWriter.h"
 #include "base/StringHash.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,60 @@ TEST_F(BootFlowTest, AStepFromAPackageNoLongerOnTheStackIsRefused)
     EXPECT_STREQ(gBootFlowManager->Current->Package, "LS_Demo_ESRB.fng");
     Frame();
     EXPECT_EQ(Showing(), "LS_Demo_ESRB.fng");
+}
+
+} // namespace
+
+namespace
+{
+
+// Every label the boot packages carry and the boot screens set has a text in English and German,
+// and a pushed package's Strings keep the labels their package gives.
+TEST_F(BootFlowTest, EveryBootLabelHasEnglishAndGermanTextsAndSurvivesThePush)
+{
+    struct Label
+    {
+        const char *Package;
+        uint32_t Object; // 0: set by the screen
+        uint32_t Hash;
+    };
+    const Label labels[] = {
+        {kWarning, 0, BOOT_TEXT_WARNING},
+        {kPsa, 0, BOOT_TEXT_PSA},
+        {kPsa, 0, BOOT_TEXT_PSA_SECOND},
+        {kSplash, 0, BOOT_TEXT_PRESS_START},
+        {kWarning, FEHashUpper("TITLE"), FEHashUpper("BOOT_WARNING_TITLE")},
+        {kRating, FEHashUpper("RATING_CAPTION"), FEHashUpper("BOOT_RATING_PENDING")},
+        {kLegal, FEHashUpper("LicenseBlurb"), FEHashUpper("BOOT_LEGAL_1")},
+        {kLegal, BOOT_OBJECT_LEGAL_SECOND, FEHashUpper("BOOT_LEGAL_2")},
+        {kSplash, FEHashUpper("TAGLINE"), FEHashUpper("BOOT_TAGLINE")},
+        {kSplash, BOOT_OBJECT_SPLASH_50HZ, FEHashUpper("BOOT_COPYRIGHT")},
+    };
+    for (const Label &l : labels)
+    {
+        if (l.Object == 0) continue;
+        // Pushed alone (no screen: the package is not registered with one), the String carries it.
+        FEScreenClearRegistrations();
+        ASSERT_TRUE(FEngPushPackage(l.Package, nullptr, 0, nullptr));
+        for (int i = 0; i < 2; i++) Frame();
+        const FEObject *string = FEngFindObject(l.Package, l.Object);
+        ASSERT_NE(string, nullptr) << l.Package << " object 0x" << std::hex << l.Object;
+        EXPECT_EQ(string->LabelHash, l.Hash) << l.Package << " object 0x" << std::hex << l.Object;
+        // A text of its own would be drawn in place of the label's.
+        EXPECT_EQ(string->Flags & FE_OBJ_OWN_TEXT, 0u) << l.Package << " object 0x" << std::hex << l.Object;
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+    }
+    for (const char *language : {"ENGLISH", "GERMAN"})
+    {
+        const LanguageDesc desc = DemoLanguage(language);
+        for (const Label &l : labels)
+        {
+            bool found = false;
+            for (const LanguageStringDesc &s : desc.Strings) found = found || (s.Label == l.Hash && !s.Text.empty());
+            EXPECT_TRUE(found) << language << ": " << l.Package << " label 0x" << std::hex << l.Hash;
+        }
+    }
 }
 
 } // namespace
