@@ -29,6 +29,8 @@ namespace
 // The boot screens come first: warnings, movies and the splash take about 2830 frames (3230
 // outside Europe, with the rating screen).
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4300";
+// The boot screens' frames drawn under the software rasteriser on a busy machine take minutes.
+const int kBoundMs = 600000;
 
 // A shot after each step: rendered frames after the main menu came up, reference name, the screen shown, the focused option of
 // the main menu (1-based) and the help bar's lit slots (back from the option list the bar shows the
@@ -151,7 +153,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, frames, "VX_VIRTUAL_CLOCK=100",
              "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
-            "gl", &code);
+            "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << drawn;
     // The boot screens came first, in order, and the splash's press led to the main menu.
     const size_t warning = drawn.find("BOOT: LS_Demo_Warning.fng"), splash = drawn.find("BOOT: HV_LS_Splash.fng");
@@ -220,7 +222,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
                                       "VX_RENDER_DEVICE=record"},
-                                     "record", &code);
+                                     "record", &code, kBoundMs);
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;
