@@ -19,6 +19,8 @@
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarSlots.h"
+#include "fe/shell/BootFlow.h"
+#include "feng/FEStartPackage.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/text/LocalisedText.h"
@@ -72,6 +74,8 @@ enum
 static bool sExitOnFailure;
 static bool sFailed;
 static bool sStoppedForStall;
+// Set until the first front-end load of the run has started the boot sequence.
+static bool sFirstFrontEndStart = true;
 static char sFailedFile[kMaxFileName];
 
 void SetExitOnGameDataFailure(bool on) { sExitOnFailure = on; }
@@ -565,24 +569,27 @@ void EndGameFlowLoadingFrontEnd(int32_t)
     FrontEndLoadedNotify();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     if (TheGameFlowManager.SplashReached != 0 && TheAudioManager != nullptr) TheAudioManager->StopMusic(-1);
-    // STAND-IN: the end of the boot sequence (title screens, profile) pushes the main menu. Of
-    // the title screens, the splash's music stop (-2: the first front-end track plays first)
-    // and its splash-reached mark are made here, on the first front-end load of the run.
-    if (TheGameFlowManager.SplashReached == 0)
+    // The first front-end load of the run starts with the boot sequence; later ones go straight
+    // to the start package (the menu a race returns to).
+    if (sFirstFrontEndStart)
     {
-        if (TheAudioManager != nullptr) TheAudioManager->StopMusic(-2);
-        TheGameFlowManager.SplashReached = 1;
+        sFirstFrontEndStart = false;
+        BootFlowManager::Create(TerritoryInfoTable[GetTerritory()].European != 0);
     }
-    if (!FEngIsPackageActive("UI_Main.fng")) FEngPushPackageWithJoy("UI_Main.fng", nullptr);
+    const char *start = FEngGetStartPackage();
+    if (!FEngIsPackageActive(start)) FEngPushPackageWithJoy(start, nullptr);
     WaitForQueuedReads();
     ReleaseMemoryFile(&sFrontEndMemoryFile);
 }
+
+void ResetFirstFrontEndStart() { sFirstFrontEndStart = true; }
 
 void UnloadingFrontEnd(int32_t)
 {
     GameFlowManager &flow = TheGameFlowManager;
     flow.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
     FrontEndUnloadNotify();
+    DestroyBootFlowManager();
     TheCarLoader.UnloadCars();
     CarGeometryPacks(3);
     CarGeometryPacks(2);

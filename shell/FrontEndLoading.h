@@ -40,6 +40,8 @@ void BeginWaitForFrontEnd(int32_t argument);
 void WaitForFrontEnd(int32_t argument);
 void EndGameFlowLoadingFrontEnd(int32_t argument);
 void UnloadingFrontEnd(int32_t argument);
+// Makes the next front-end load the run's first again (it starts the boot sequence).
+void ResetFirstFrontEndStart();
 
 // The showroom platform bundle of the next front-end load, written into the
 // buffer: "FRONTEND\PLATFORMS\SHOWROOM.BIN" unless the front end shows another

@@ -80,6 +80,7 @@
 #include "race/rules/RaceParameters.h"
 #include "shell/loaders/ChunkLoaderTable.h"
 #include "shell/FrontEndLoading.h"
+#include "shell/FrontEndScreenLinks.h"
 #include "shell/GameFlowManager.h"
 #include "shell/InputGameLinks.h"
 #include "shell/InstallSettings.h"
@@ -221,6 +222,7 @@ void InstallServiceLinks()
     InstallCarRenderSoundLinks();
     InstallCarRenderShowcaseLinks();
     InstallAudioFrontEndLinks();
+    InstallFrontEndScreenLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "tools/DemoFrontEndData.h"
 
 #include "base/StringHash.h"
+#include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/FEngPackageWriter.h"
@@ -644,6 +645,7 @@ FEngPackageDesc DemoDialogPackage(const char *name)
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
 {
     if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
+    if (IsDemoBootPackage(package)) return DemoBootPackage(package);
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
@@ -689,7 +691,15 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
     AddFEngPackageChunk(w, DemoButtonGridPackage(), false);
     AddFEngMovieRecordChunk(w, "attract", 100);
+    for (const char *movie : {"blank", "zjlogo", "FMVOpening"})
+        AddFEngMovieRecordChunk(w, movie, 100);
 }
+
+// The boot screens pass by themselves (the intro movie too); once the splash has faded in,
+// Enter leaves it for the main menu a second later.
+static const char kDemoPastTheSplash[] = "# the boot screens pass; Enter on the splash\n"
+                                         "wait splash\n"
+                                         "100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
 
 std::string BuildDemoFrontEndInputScript()
 {
@@ -709,8 +719,9 @@ std::string BuildDemoFrontEndInputScript()
                        "# to the options and accepts; the option list goes down twice and up once, steps the\n"
                        "# effects slider up and backs out.\n"
                        "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
-                       "device keyboard\n"
-                       "wait menu\n";
+                       "device keyboard\n";
+    text += kDemoPastTheSplash;
+    text += "wait menu\n";
     char line[64];
     for (const Press &p : kPresses)
     {
@@ -729,7 +740,8 @@ std::string BuildDemoIntroRaceInputScript()
     return "# The demo event started from the front end on the keyboard: quick race, then the car\n"
            "# select's start.\n"
            "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
-           "device keyboard\n"
+           "device keyboard\n" +
+           std::string(kDemoPastTheSplash) +
            "wait menu\n"
            "# right\n60 0 key 0xCD 1\n62 0 key 0xCD 0\n"
            "# accept\n120 0 key 0x1C 1\n122 0 key 0x1C 0\n"

@@ -1,6 +1,7 @@
 #include "fe/shell/ShellScreens.h"
 
 #include "feng/screens/ScreenFactory.h"
+#include "fe/shell/BootScreens.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/MovieScreen.h"
 #include "fe/shell/MainMenuScreen.h"
@@ -12,6 +13,14 @@ static const FEScreenRow kShellScreens[] = {
     {"UI_PC_Help_Bar.fng", nullptr},
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
     {"IG_PlayMovie.fng", CreateMovieScreen},
+    {"LS_Demo_Warning.fng", CreateDemoWarningScreen},
+    {"LS_Demo_ESRB.fng", CreateDemoESRBScreen},
+    {"LS_BlankMovie.fng", CreateBlankMovieScreen},
+    {"LS_ZJlogo.fng", CreateZJlogoBumper},
+    {"LS_Demo_Legal.fng", CreateDemoLegalScreen},
+    {"LS_Demo_PSA.fng", CreateDemoPSAScreen},
+    {"HV_LS_IntroFMV.fng", CreateIntroFMVScreen},
+    {"HV_LS_Splash.fng", CreateSplashScreen},
     {MAIN_MENU_PACKAGE, CreateUIMain},
     {FE_KEYBOARD_PACKAGE, CreateFEKeyboard},
 };

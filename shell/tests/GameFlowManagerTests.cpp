@@ -18,12 +18,16 @@
 #include "base/files/tests/TestDataFolder.h"
 #include "cars/loader/CarLoader.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "platform/Clock.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "render/packs/StreamingPack.h"
+#include "fe/shell/BootFlow.h"
+#include "feng/FEStartPackage.h"
+#include "shell/FrontEndScreenLinks.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
@@ -44,6 +48,11 @@ protected:
     {
         PlatformUseVirtualClock(10000);
         InstallStartupRegistrations();
+        InstallFrontEndScreenLinks();
+        // A fresh run: its first front-end load starts the boot sequence.
+        ResetFirstFrontEndStart();
+        DestroyBootFlowManager();
+        FEngSetStartPackage(nullptr);
         TheGameFlowManager = GameFlowManager();
         ExitState = EXIT_STATE_RUNNING;
         TheRaceCoordinator = nullptr;
@@ -222,8 +231,9 @@ TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScr
     EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
 }
 
-// The splash of the first front-end load stops the music with -2 (the front end's first
-// track plays first) and marks the splash reached; every later front-end load stops it with -1.
+// The first front-end load starts the boot sequence; its splash stops the music with -2 (the
+// front end's first track plays first) and marks the splash reached; every later front-end load
+// stops it with -1 and starts at the start package, without the boot screens.
 TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoading)
 {
     ASSERT_NE(TheAudioManager, nullptr);
@@ -243,6 +253,19 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
 
     TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Warning.fng")) << "the boot sequence's first screen";
+    EXPECT_FALSE(FEngIsPackageActive("UI_Main.fng"));
+    EXPECT_EQ(TheGameFlowManager.SplashReached, 0);
+    // Step the sequence on to the splash.
+    for (int i = 0; i < 20 && gBootFlowManager != nullptr &&
+                    !FEngIsSamePackageName(gBootFlowManager->Current->Package, "HV_LS_Splash.fng");
+         i++)
+    {
+        ChangeToNextBootFlowScreen(gBootFlowManager->Current->Package, 1);
+        RunMainLoopFrame();
+    }
+    for (int i = 0; i < 10 && FEngFindMenuScreen("HV_LS_Splash.fng") == nullptr; i++) RunMainLoopFrame();
+    ASSERT_NE(FEngFindMenuScreen("HV_LS_Splash.fng"), nullptr);
     EXPECT_EQ(TheGameFlowManager.SplashReached, 1);
     EXPECT_EQ(music->State, MUSIC_STATE_STOP);
     // Track 1 is the only one left to pick, or it has just been picked.
@@ -259,8 +282,13 @@ TEST_F(GameFlowDataTest, TheMusicStopsAtTheSplashAndAtEveryLaterEndOfFrontEndLoa
     music->SetState(MUSIC_STATE_START);
     ASSERT_EQ(music->State, MUSIC_STATE_PLAYING);
     music->FrontEndRemaining = music->FrontEndMask;
+    EXPECT_EQ(gBootFlowManager, nullptr) << "unloading the front end ended the boot sequence";
+    EXPECT_STREQ(FEngGetStartPackage(), "UI_Main.fng") << "the boot screen left as start package";
+    FEngSetStartPackage("UI_DemoOptions.fng");
     TheGameFlowManager.BeginUnloadTrack();
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_TRUE(FEngIsPackageActive("UI_DemoOptions.fng")) << "the start package";
+    EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Warning.fng")) << "no boot screens the second time";
     EXPECT_EQ(music->State, MUSIC_STATE_STOP);
     EXPECT_GE(__builtin_popcount(music->FrontEndRemaining), 2) << music->FrontEndRemaining;
     gJukeboxProfile = &TheFEDatabase.Profiles[0];

@@ -6,6 +6,7 @@
 #include "base/StringHash.h"
 #include "fe/race/postrace/PostRaceMenu.h"
 #include "fe/race/postrace/PostRaceScreenManager.h"
+#include "feng/FEStartPackage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -111,14 +112,14 @@ void QuitToFrontEnd(const char *package)
 {
     gRaceCareerLinks.ResetAfterIdle();
     FEScreenSetValue(package, 0);
-    gPostRaceStartPackage = TheFEDatabase.GetReturnPackageName(false);
+    FEngSetStartPackage(TheFEDatabase.GetReturnPackageName(false));
     PostRaceScreenExit(kExitQuit);
 }
 
 void QuitToCareerCrib(bool popHelpBar)
 {
     gRaceCareerLinks.RaceQuit();
-    gPostRaceStartPackage = "UI_CareerCrib.fng";
+    FEngSetStartPackage("UI_CareerCrib.fng");
     PostRaceScreenExit(kExitQuit);
     if (popHelpBar) PostRacePopHelpBar();
 }

@@ -7,6 +7,7 @@
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/PostRaceStatsScreen.h"
 #include "fe/race/postrace/ReplayMenu.h"
+#include "feng/FEStartPackage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEngine.h"
@@ -151,7 +152,7 @@ void PostRaceMenu::NotificationMessage(uint32_t message, FEObject *object, uint3
     case PR_MSG_QUIT_REQUEST: FEngSendMessageToPackage(PR_MSG_QUIT_EXIT, PackageName); return;
     case PR_MSG_TO_CAREER_CRIB:
         gRaceCareerLinks.RaceQuit();
-        gPostRaceStartPackage = "UI_CareerCrib.fng";
+        FEngSetStartPackage("UI_CareerCrib.fng");
         PostRaceSendCoordinator(POSTRACE_MSG_QUIT_TO_FRONT_END);
         return;
     case PR_MSG_RESTART_ACCEPTED: PostRaceSendCoordinator(POSTRACE_MSG_RACE_AGAIN); return;

@@ -5,6 +5,7 @@
 
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/hud/owner/HudServices.h"
+#include "feng/FEStartPackage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
@@ -34,7 +35,6 @@ const char *const gPostRacePackages[POSTRACE_PACKAGE_COUNT] = {
 };
 
 uint8_t gPostRaceStatsFromMenu = 0;
-const char *gPostRaceStartPackage = nullptr;
 cPostRaceScreenManager *gPostRaceScreenManager = nullptr;
 
 bool PostRaceConditions::IsCareerFreeRoam() const
@@ -97,7 +97,7 @@ void PostRaceScreenExit(int code)
 
 void PostRaceQuitToFrontEnd()
 {
-    gPostRaceStartPackage = TheFEDatabase.GetReturnPackageName(false);
+    FEngSetStartPackage(TheFEDatabase.GetReturnPackageName(false));
     PostRaceSendCoordinator(POSTRACE_MSG_QUIT_TO_FRONT_END);
 }
 
@@ -176,7 +176,7 @@ void cPostRaceScreenManager::Build()
     if (List.IsEmpty())
     {
         // Nothing to show: the race ends at once and play goes on.
-        gPostRaceStartPackage = TheFEDatabase.GetReturnPackageName(false);
+        FEngSetStartPackage(TheFEDatabase.GetReturnPackageName(false));
         TheFEDatabase.CountRace(true);
         PostRaceSendCoordinator(POSTRACE_MSG_CONTINUE);
         return;

@@ -57,9 +57,6 @@ extern const char *const gPostRacePackages[POSTRACE_PACKAGE_COUNT];
 // Set by the menu's statistics option, cleared by the results screen's statistics button; the
 // statistics screen's back button returns to the menu when it is set.
 extern uint8_t gPostRaceStatsFromMenu;
-// The package the front end starts on when a race-end screen quits to it.
-// STAND-IN: the front end's own start package replaces this once the front-end flow keeps one.
-extern const char *gPostRaceStartPackage;
 
 // What decides the walk: the front end's game mode and race kinds, the race's set-up and the
 // career's and online play's state at the race end.

@@ -230,7 +230,8 @@ TEST_F(DamagedRaceDataRunTest, TheSettingsLanguageOpensTheGermanFileWhichDamaged
     bytes.resize(bytes.size() / 2);
     WriteAll(german, bytes);
     int code = -1;
-    const std::string out = Run({"VX_EXIT_AFTER_FRAMES=300", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+    // The boot screens take about 2830 frames (3230 outside Europe) before the menu.
+    const std::string out = Run({"VX_EXIT_AFTER_FRAMES=3700", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
                                  "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript")},
                                 "german", &code);
     EXPECT_EQ(code, 0) << out;

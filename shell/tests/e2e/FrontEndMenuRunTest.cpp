@@ -26,9 +26,13 @@
 
 namespace
 {
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=900";
+// The boot screens come first: warnings, movies and the splash take about 2830 frames (3230
+// outside Europe, with the rating screen).
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4300";
+// The boot screens' frames drawn under the software rasteriser on a busy machine take minutes.
+const int kBoundMs = 600000;
 
-// A shot after each step: rendered frame, reference name, the screen shown, the focused option of
+// A shot after each step: rendered frames after the main menu came up, reference name, the screen shown, the focused option of
 // the main menu (1-based) and the help bar's lit slots (back from the option list the bar shows the
 // menu's buttons again).
 struct Shot
@@ -39,15 +43,15 @@ struct Shot
     int Focus;
     int HelpSlots;
 };
-// The menu comes up on rendered frame 6, from which the script counts; the steps come every 60
+// The script counts from the menu's coming up (its signal "menu"); the steps come every 60
 // frames from 60 (the accept at 240, the list opening on 254; back at 600), the shots 50 frames
 // after each, when the strip has eased to its place.
 const Shot kShots[] = {
-    {56, "frontend-menu", true, 1, 2},           {116, "frontend-right", true, 2, 2},
-    {176, "frontend-right-again", true, 3, 2},   {236, "frontend-right-thrice", true, 4, 2},
-    {356, "frontend-options", false, 0, 3},      {416, "frontend-options-down", false, 0, 3},
-    {476, "frontend-options-down-again", false, 0, 3}, {536, "frontend-options-up", false, 0, 3},
-    {596, "frontend-options-slider", false, 0, 3}, {686, "frontend-menu-again", true, 4, 2},
+    {50, "frontend-menu", true, 1, 2},           {110, "frontend-right", true, 2, 2},
+    {170, "frontend-right-again", true, 3, 2},   {230, "frontend-right-thrice", true, 4, 2},
+    {350, "frontend-options", false, 0, 3},      {410, "frontend-options-down", false, 0, 3},
+    {470, "frontend-options-down-again", false, 0, 3}, {530, "frontend-options-up", false, 0, 3},
+    {590, "frontend-options-slider", false, 0, 3}, {680, "frontend-menu-again", true, 4, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
@@ -142,15 +146,21 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     fs::create_directories(Runner.Base + "/config/vexorun");
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
                   Runner.Base + "/config/vexorun/settings.ini");
-    std::string frames = "VX_SCREENSHOT_FRAMES=";
-    for (const Shot &s : kShots) frames += std::to_string(s.Frame) + ",";
+    std::string frames = "VX_SCREENSHOT_AFTER=";
+    for (const Shot &s : kShots) frames += "menu:" + std::to_string(s.Frame) + ",";
     int code = -1;
     const std::string drawn =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, frames, "VX_VIRTUAL_CLOCK=100",
              "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript"), "VX_RENDER_DEVICE=gl", "LIBGL_ALWAYS_SOFTWARE=1",
              "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
-            "gl", &code);
+            "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << drawn;
+    // The boot screens came first, in order, and the splash's press led to the main menu.
+    const size_t warning = drawn.find("BOOT: LS_Demo_Warning.fng"), splash = drawn.find("BOOT: HV_LS_Splash.fng");
+    EXPECT_NE(warning, std::string::npos) << drawn;
+    EXPECT_NE(splash, std::string::npos) << drawn;
+    EXPECT_LT(warning, splash) << drawn;
+    EXPECT_LT(splash, drawn.find("MAIN MENU: ")) << drawn;
 
     // The title header follows the focus; the accepted option acts once, after the exit, opening the
     // option list, whose focus and slider follow the script until back returns to the menu.
@@ -212,7 +222,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
     const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, "VX_VIRTUAL_CLOCK=100",
                                       "VX_RENDER_DEVICE=record"},
-                                     "record", &code);
+                                     "record", &code, kBoundMs);
     EXPECT_EQ(code, 0) << recorded;
     EXPECT_NE(recorded.find("joylog: playback in step"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("departed"), std::string::npos) << recorded;

@@ -37,11 +37,13 @@
 
 namespace
 {
-// The menu comes up a few frames in; the race is launched about frame 140 and the intro starts
-// about frame 250. A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7
-// of the 10 s scene, 7 s) falls between frames 455 (6.965 s) and 457 (7.035 s), the countdown
-// (8 s) about frame 483; the chase shot is taken during the countdown.
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=600";
+// Frames count from the main menu's coming up (its signal "menu", after the boot screens' 2830 or
+// so frames, 3230 outside Europe); the race is launched about frame 134 after it and the intro
+// starts about frame 244.
+// A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7 of the 10 s
+// scene, 7 s) falls between frames 449 (6.965 s) and 451 (7.035 s), the countdown (8 s) about
+// frame 477; the chase shot is taken during the countdown.
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4200";
 enum
 {
     SHOT_HIGH,
@@ -52,7 +54,7 @@ enum
 };
 // The first shot comes early in the intro, the camera high over the grid looking across the course
 // at the land beyond its left wall.
-const int kShotFrames[SHOT_COUNT] = {330, 455, 457, 540};
+const int kShotFrames[SHOT_COUNT] = {324, 449, 451, 534};
 const char *const kShotNames[SHOT_COUNT] = {"intro-high", "intro-before-cut", "intro-after-cut", "intro-chase"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga", "qrvh2003.tga"};
 const int kBoundMs = 600000;
@@ -97,6 +99,16 @@ struct ShotState
     bool HasDoor = false;
     V3 Door;
 };
+
+// The rendered frame of a shot taken after the menu's signal: the log's "shot F: after menu#1:N".
+int ShotFrameAfterMenu(const std::string &out, int after)
+{
+    const std::string tail = ": after menu#1:" + std::to_string(after) + "\n";
+    const size_t at = out.find(tail);
+    if (at == std::string::npos) return -1;
+    const size_t start = out.rfind("shot ", at);
+    return start == std::string::npos ? -1 : std::atoi(out.c_str() + start + 5);
+}
 
 ShotState ReadShotState(const std::string &out, int frame)
 {
@@ -315,8 +327,8 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         std::string line;
         while (std::getline(in, line)) out << (line == "g_CrowdEnable=0" ? "g_CrowdEnable=1" : line) << "\n";
     }
-    std::string frames = "VX_SCREENSHOT_FRAMES=";
-    for (int f : kShotFrames) frames += std::to_string(f) + ",";
+    std::string frames = "VX_SCREENSHOT_AFTER=";
+    for (int f : kShotFrames) frames += "menu:" + std::to_string(f) + ",";
     int code = -1;
     const std::string drawn =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
@@ -336,7 +348,9 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         SCOPED_TRACE(kShotNames[i]);
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error << "\n" << drawn;
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
-        states[i] = ReadShotState(drawn, kShotFrames[i]);
+        const int frame = ShotFrameAfterMenu(drawn, kShotFrames[i]);
+        ASSERT_GT(frame, 0) << drawn;
+        states[i] = ReadShotState(drawn, frame);
     }
     // The intro films the first two shots, the last comes after it handed the race to the countdown.
     const float length = DEMO_INTRO_LENGTH_FRAMES / 30.0f;

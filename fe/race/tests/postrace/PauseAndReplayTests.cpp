@@ -15,6 +15,7 @@
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "fe/race/postrace/ReplayMenu.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEStartPackage.h"
 #include "feng/FEMessages.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
@@ -27,6 +28,9 @@
 
 namespace
 {
+
+// A start package no race-end screen names: the screens left it alone when it is still set.
+const char kNoStart[] = "NoStartPackage.fng";
 
 typedef std::pair<int, int> Sent;
 
@@ -109,7 +113,7 @@ class PauseMenuScreenTest : public ::testing::Test
         OnJoystickTypeChanged(0, 0, 1, nullptr);
         TheRaceParameters.GameMode = RACE_MODE_RACE;
         TheFEDatabase.GameMode = FE_MODE_QUICK_RACE;
-        gPostRaceStartPackage = nullptr;
+        FEngSetStartPackage(kNoStart);
     }
     void TearDown() override
     {
@@ -157,12 +161,12 @@ TEST_F(PauseMenuScreenTest, AnsweredQuestionsBecomeScreenExits)
     for (const Case &c : cases)
     {
         while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
-        gPostRaceStartPackage = nullptr;
+        FEngSetStartPackage(kNoStart);
         PauseMenu menu(&Data);
         menu.NotificationMessage(c.Answer, nullptr, 1, nullptr);
         EXPECT_EQ(Messages(Rc), std::vector<Sent>{c.Exit}) << std::hex << c.Answer;
-        EXPECT_EQ(gPostRaceStartPackage != nullptr, c.QuitsToFrontEnd) << std::hex << c.Answer;
-        if (c.QuitsToFrontEnd) EXPECT_STREQ(gPostRaceStartPackage, TheFEDatabase.GetReturnPackageName(false));
+        EXPECT_EQ(std::strcmp(FEngGetStartPackage(), kNoStart) != 0, c.QuitsToFrontEnd) << std::hex << c.Answer;
+        if (c.QuitsToFrontEnd) EXPECT_STREQ(FEngGetStartPackage(), TheFEDatabase.GetReturnPackageName(false));
     }
 }
 

@@ -2,15 +2,20 @@
 // walk sends to the race coordinator.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fe/race/postrace/PostRaceScreenManager.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEStartPackage.h"
 #include "race/coordinator/RaceCoordinator.h"
 
 namespace
 {
+
+// A start package no race-end screen names: the screens left it alone when it is still set.
+const char kNoStart[] = "NoStartPackage.fng";
 
 std::vector<int> Messages(const RaceCoordinator &rc)
 {
@@ -42,7 +47,7 @@ class PostRaceFlowTest : public ::testing::Test
     {
         TheFEDatabase.GameMode = FE_MODE_QUICK_RACE;
         TheRaceCoordinator = &Rc;
-        gPostRaceStartPackage = nullptr;
+        FEngSetStartPackage(kNoStart);
     }
     void TearDown() override { TheRaceCoordinator = nullptr; }
 
@@ -104,8 +109,8 @@ TEST_F(PostRaceFlowTest, AnEmptyWalkEndsTheRaceAtOnceAndPlayGoesOn)
     EXPECT_EQ(m.CountPackages(), 0);
     EXPECT_EQ(m.GetCurrentPackage(), nullptr);
     EXPECT_EQ(Messages(Rc), std::vector<int>{POSTRACE_MSG_CONTINUE});
-    ASSERT_NE(gPostRaceStartPackage, nullptr);
-    EXPECT_STREQ(gPostRaceStartPackage, TheFEDatabase.GetReturnPackageName(false));
+    ASSERT_STRNE(FEngGetStartPackage(), kNoStart);
+    EXPECT_STREQ(FEngGetStartPackage(), TheFEDatabase.GetReturnPackageName(false));
     m.Next();
     m.Prev();
     EXPECT_EQ(Messages(Rc).size(), 1u) << "an empty walk has nothing to step through";
@@ -140,7 +145,7 @@ TEST_F(PostRaceFlowTest, TheEndOfTheWalkRunsTheNextRaceOrQuitsByTheGame)
     for (const Case &c : cases)
     {
         while (!Rc.Queue.IsEmpty()) Rc.Queue.RemoveHead();
-        gPostRaceStartPackage = nullptr;
+        FEngSetStartPackage(kNoStart);
         cPostRaceScreenManager m(nullptr, c.Conditions);
         for (int i = 1; i < m.CountPackages(); i++)
         {
@@ -150,7 +155,7 @@ TEST_F(PostRaceFlowTest, TheEndOfTheWalkRunsTheNextRaceOrQuitsByTheGame)
         EXPECT_EQ(std::string(m.GetCurrentPackage()), m.GetPackage(m.CountPackages() - 1)) << c.What;
         m.Next();
         EXPECT_EQ(Messages(Rc), c.Sent) << c.What;
-        EXPECT_EQ(gPostRaceStartPackage != nullptr, c.QuitsToFrontEnd) << c.What;
+        EXPECT_EQ(std::strcmp(FEngGetStartPackage(), kNoStart) != 0, c.QuitsToFrontEnd) << c.What;
     }
 }
 

@@ -1,0 +1,22 @@
+#include "shell/FrontEndScreenLinks.h"
+
+#include "fe/hud/chyron/ChyronScreen.h"
+#include "fe/shell/BootFlow.h"
+#include "fe/shell/BootScreens.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "shell/GameFlowManager.h"
+
+static bool TitleScreenPassedLink() { return gPSASeen != 0; }
+static int GameFlowStateLink() { return (int)TheGameFlowManager.State; }
+static bool IsGamePausedLink() { return TheGameFlowManager.IsGamePaused(); }
+static void SetSplashReachedLink() { TheGameFlowManager.SplashReached = 1; }
+static void SetChyronDelayLink(int seconds) { gChyronPendingDelay = seconds; }
+
+void InstallFrontEndScreenLinks()
+{
+    gFEScreenLinks.TitleScreenPassed = TitleScreenPassedLink;
+    gFEScreenLinks.GameFlowState = GameFlowStateLink;
+    gFEScreenLinks.IsGamePaused = IsGamePausedLink;
+    gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
+    gBootScreenLinks.SetChyronDelay = SetChyronDelayLink;
+}
