@@ -4,12 +4,15 @@
 #include "fe/shell/BootFlow.h"
 #include "fe/shell/BootScreens.h"
 #include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/MemcardOperation.h"
 #include "shell/GameFlowManager.h"
 
 static bool TitleScreenPassedLink() { return gPSASeen != 0; }
 static int GameFlowStateLink() { return (int)TheGameFlowManager.State; }
 static bool IsGamePausedLink() { return TheGameFlowManager.IsGamePaused(); }
 static void SetSplashReachedLink() { TheGameFlowManager.SplashReached = 1; }
+// A splash press loads the saved profile, when there is one.
+static void LoadProfileLink() { LoadProfile(); }
 static void SetChyronDelayLink(int seconds) { gChyronPendingDelay = seconds; }
 
 void InstallFrontEndScreenLinks()
@@ -19,4 +22,5 @@ void InstallFrontEndScreenLinks()
     gFEScreenLinks.IsGamePaused = IsGamePausedLink;
     gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
     gBootScreenLinks.SetChyronDelay = SetChyronDelayLink;
+    gBootScreenLinks.LoadProfile = LoadProfileLink;
 }
