@@ -167,6 +167,8 @@ public:
     virtual bool ValidateTechnique(const char *effectName, uint32_t techniqueIndex) = 0;
     // A free line for the log (effect calls); the GL backend ignores it.
     virtual void Note(const char *text) = 0;
+    // Whether notes are kept at all, so callers can skip formatting them.
+    virtual bool WantsNotes() const { return false; }
 };
 
 RenderBackend *RenderCreateGlBackend();

@@ -128,6 +128,7 @@ static void Note(RenderEffectData *d, const char *format, ...) __attribute__((fo
 // A line for the recording log.
 static void Note(RenderEffectData *d, const char *format, ...)
 {
+    if (!d->Device->Backend->WantsNotes()) return;
     char text[160];
     va_list args;
     va_start(args, format);

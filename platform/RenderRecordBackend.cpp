@@ -89,6 +89,7 @@ public:
     void SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &value) override;
     bool ValidateTechnique(const char *effectName, uint32_t techniqueIndex) override;
     void Note(const char *text) override { Log("%s", text); }
+    bool WantsNotes() const override { return Logging(); }
 
     void Log(const char *format, ...) __attribute__((format(printf, 2, 3)));
     // Whether a line goes anywhere: calls that only log skip their
