@@ -25,7 +25,8 @@
 // before the start, so the human and five racers on full physics start among
 // sixteen moving traffic cars; the teleporter then parks those the human
 // leaves 250 m behind and brings one back a second, so fewer stay in play
-// (traffic_in_play_mean is the average over the timed steps). The budget of
+// (traffic_in_play_first counts them before the first timed step,
+// traffic_in_play_mean is the average over the timed steps). The budget of
 // the full field's step is 20 us (500 times real time at 100 steps a second
 // on one core). Each world also reports the cars on each mover at the end.
 #include "ai/traffic/TrafficModels.h"
@@ -294,6 +295,7 @@ void BM_TrafficWorldStep(benchmark::State &state)
         if (i == 200) TheRace->SetState(RACE_STAGE_RACING);
         t.Step();
     }
+    const int inPlayAtFirst = t.TrafficInPlay();
     int64_t inPlaySum = 0;
     for (auto _ : state)
     {
@@ -302,6 +304,7 @@ void BM_TrafficWorldStep(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["cars"] = t.W->CarCount;
+    state.counters["traffic_in_play_first"] = inPlayAtFirst;
     state.counters["traffic_in_play"] = t.TrafficInPlay();
     state.counters["traffic_in_play_mean"] = (double)inPlaySum / (double)state.iterations();
     CountMovers(state, *t.W);
