@@ -18,13 +18,20 @@
 // the AI's race-car controller, five computer racers (on the physics as well),
 // sixteen traffic cars (ids 50 up, placed at the start by the traffic
 // placement and kept near the human by the teleporter), racers alone, traffic
-// alone and both, over 10 s of racing in 1/100 s steps: the budget is 50 us a
-// step (200 times real time on one core). Only the traffic cars near the
-// human are in play (traffic_in_play; 2 of 16 on the demo circuit's start):
-// the others stand parked on no mover, so the 22-car traffic figure is not
-// yet that of sixteen moving traffic cars.
+// alone and both, over 10 s of racing in 1/100 s steps. Only the traffic cars
+// near the human are in play (traffic_in_play): on the demo circuit's start 2
+// of 16, the others standing parked on no mover. The full field (third
+// argument 1) puts every parked traffic car on the road ahead of the grid
+// before the start, so the human and five racers on full physics start among
+// sixteen moving traffic cars; the teleporter then parks those the human
+// leaves 250 m behind and brings one back a second, so fewer stay in play
+// (traffic_in_play_first counts them before the first timed step,
+// traffic_in_play_mean is the average over the timed steps). The budget of
+// the full field's step is 20 us (500 times real time at 100 steps a second
+// on one core). Each world also reports the cars on each mover at the end.
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
+#include "world/roads/RoadNetwork.h"
 #include "bench/ai/DemoCircuitBench.h"
 #include "race/RaceLinks.h"
 #include "runstate/FrameClock.h"
@@ -224,6 +231,40 @@ struct TrafficWorld
         race->Start(RACE_STAGE_COUNTDOWN);
     }
 
+    // Every traffic car still parked goes into a lane along the race on the
+    // human's road ahead of the grid, within the 250 m a traffic car stays in
+    // play: a spot every 13 m from 40 m on, 12 m clear of the cars of its
+    // lane (before the start no viewer's distance holds a spot back).
+    void PlaceParkedTrafficAhead()
+    {
+        const Car *human = W->Cars[0];
+        RoadSegment *from = TheRoadNetwork.FindNearestSegment(human->Body.position, 50.0f, 0);
+        if (from == nullptr) std::abort();
+        const bVector3 f = human->GetForwardVector();
+        const bool forward = from->GetDirection().x * f.x + from->GetDirection().y * f.y >= 0.0f;
+        float distance = 40.0f;
+        for (int i = W->RacerCount; i < W->CarCount; i++)
+        {
+            Car *car = W->Cars[i];
+            for (; !car->IsInPlay() && distance < TRAFFIC_PLACEMENT_DISTANCE; distance += 13.0f)
+            {
+                RoadSegment *found[4];
+                if (WalkRoads(found, 4, from, distance, forward, false) == 0) continue;
+                bool with = forward;
+                const int lane = PickLaneEither(found[0], &with);
+                if (lane < 0 || !LaneClear(found[0], lane, 0.0f, 12.0f, car)) continue;
+                ReplaceTrafficCar(car, found[0], 0.0f, lane, TRAFFIC_SPEED_LIMIT, 15.0f, TRAFFIC_NO_EMITTER);
+            }
+        }
+    }
+
+    int TrafficInPlay() const
+    {
+        int inPlay = 0;
+        for (int i = W->RacerCount; i < W->CarCount; i++) inPlay += W->Cars[i]->IsInPlay() ? 1 : 0;
+        return inPlay;
+    }
+
     ~TrafficWorld()
     {
         delete TheRace;
@@ -243,30 +284,39 @@ struct TrafficWorld
     static constexpr float kTrafficStep = 1.0f / 100.0f;
 };
 
-// range(0) racers beside the human, range(1) traffic cars.
+// range(0) racers beside the human, range(1) traffic cars; range(2) 1 puts
+// every traffic car in play before the start (the full field).
 void BM_TrafficWorldStep(benchmark::State &state)
 {
     TrafficWorld t((int)state.range(0), (int)state.range(1));
     for (int i = 0; i < 300; i++)
     {
+        if (i == 150 && state.range(2) != 0) t.PlaceParkedTrafficAhead();
         if (i == 200) TheRace->SetState(RACE_STAGE_RACING);
         t.Step();
     }
+    const int inPlayAtFirst = t.TrafficInPlay();
+    int64_t inPlaySum = 0;
     for (auto _ : state)
+    {
         t.Step();
-    int inPlay = 0;
-    for (int i = t.W->RacerCount; i < t.W->CarCount; i++) inPlay += t.W->Cars[i]->IsInPlay() ? 1 : 0;
+        inPlaySum += t.TrafficInPlay();
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["cars"] = t.W->CarCount;
-    state.counters["traffic_in_play"] = inPlay;
+    state.counters["traffic_in_play_first"] = inPlayAtFirst;
+    state.counters["traffic_in_play"] = t.TrafficInPlay();
+    state.counters["traffic_in_play_mean"] = (double)inPlaySum / (double)state.iterations();
     CountMovers(state, *t.W);
     state.counters["game_s_per_cpu_s"] =
         benchmark::Counter((double)state.iterations() * TrafficWorld::kTrafficStep, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TrafficWorldStep)
-    ->Args({5, 0})
-    ->Args({0, 16})
-    ->Args({5, 16})
+    ->Args({5, 0, 0})
+    ->Args({0, 16, 0})
+    ->Args({5, 16, 0})
+    ->Args({0, 16, 1})
+    ->Args({5, 16, 1})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 

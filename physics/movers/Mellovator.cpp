@@ -261,15 +261,20 @@ void Mellovator::UpdateSuspension(int i, float h)
 
 bVector3 Mellovator::ComputeWheelForce(int i)
 {
-    const bVector3 lever = GetContactLever(i);
+    float sn = 0.0f, cs = 1.0f;
+    bSinCos(steering, &sn, &cs);
+    return ComputeWheelForce(i, GetContactLever(i), sn, cs);
+}
+
+bVector3 Mellovator::ComputeWheelForce(int i, const bVector3 &lever, float steerSin, float steerCos)
+{
     bVector3 turn;
     bCross(&turn, body->angularVelocity, lever);
     const bVector3 v = body->velocity + turn;
     const bMatrix4 &m = body->orientation;
     const float bx = bDot(v, m.v0.Vec3()), by = bDot(v, m.v1.Vec3());
     // The front wheels' frame is turned by the steering.
-    float sn = 0.0f, cs = 1.0f;
-    if (i < 2) bSinCos(steering, &sn, &cs);
+    const float sn = i < 2 ? steerSin : 0.0f, cs = i < 2 ? steerCos : 1.0f;
     const float vl = bx * cs + by * sn - spin[i] * GetRadius(i);
     const float vt = by * cs - bx * sn;
     groundData[i][0] = vl;
@@ -328,13 +333,18 @@ bVector3 Mellovator::ComputeWheelForce(int i)
     return f;
 }
 
+// The steering's sine and cosine and each wheel's lever are worked out once
+// for the force and its point.
 void Mellovator::PrepareForces()
 {
+    float sn = 0.0f, cs = 1.0f;
+    if (contact[0] || contact[1]) bSinCos(steering, &sn, &cs);
     for (int i = 0; i < MELLOVATOR_WHEELS; i++)
     {
         if (!contact[i]) continue;
-        const bVector3 f = ComputeWheelForce(i);
-        body->AddForceAtPoint(f, GetContactLever(i));
+        const bVector3 lever = GetContactLever(i);
+        const bVector3 f = ComputeWheelForce(i, lever, sn, cs);
+        body->AddForceAtPoint(f, lever);
     }
 }
 

@@ -123,6 +123,9 @@ class Mellovator : public Behaviour
     bVector3 GetContactLever(int wheel) const;
 
   private:
+    // The same with the wheel's contact lever and the steering's sine and
+    // cosine already worked out (the front wheels turn by them).
+    bVector3 ComputeWheelForce(int wheel, const bVector3 &lever, float steerSin, float steerCos);
     void UpdateSuspension(int wheel, float h);
     void UpdateGearbox();
 };
