@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1 << 20))
         return 0;
-    static movietest::HeapAllocator shapes;
+    static movietest::PoolAllocator shapes;
     ZJGL::SetShapeAllocator(&shapes);
     movietest::ScopedHooks hooks;
     SetVideoDecoder(&movietest::kFakeVideoDecoder);

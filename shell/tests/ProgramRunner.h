@@ -13,6 +13,14 @@
 #include "platform/Process.h"
 #include "tools/DemoData.h"
 
+// How many times longer a run of the program may take in a sanitizer build,
+// whose address and undefined-behaviour checks slow the game several times over.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kSanitizerSlowdown = 5;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
 inline std::string ReadProgramOutput(const std::string &path);
 
 struct ProgramRunner
@@ -59,7 +67,7 @@ struct ProgramRunner
         *code = -1;
         out->clear();
         if (pid <= 0) return false;
-        if (!PlatformWaitProcess(pid, boundMs, code))
+        if (!PlatformWaitProcess(pid, boundMs * kSanitizerSlowdown, code))
         {
             PlatformSignalProcess(pid, true);
             PlatformWaitProcess(pid, 2000, code);

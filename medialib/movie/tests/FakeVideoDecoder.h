@@ -2,25 +2,25 @@
 // picture takes each frame's first byte; sizes above 2048 make no instance.
 #pragma once
 
+#include "medialib/movie/tests/MovieTestSupport.h"
 #include "platform/VideoDecoder.h"
 
 #include <cstring>
-#include <vector>
 
 namespace movietest
 {
 
-inline std::vector<uint8_t> &FakePicture()
+inline PoolPicture &FakePicture()
 {
-    static std::vector<uint8_t> picture;
-    return picture;
+    static PoolPicture *picture = new PoolPicture; // never destroyed: nothing goes back to the pools as the program ends
+    return *picture;
 }
 
 inline const VideoDecoderOps kFakeVideoDecoder = {
     [](int32_t w, int32_t h) -> void * {
         if (w < 1 || h < 1 || w > 2048 || h > 2048)
             return nullptr;
-        FakePicture().assign((size_t)(w + 96) * (size_t)(h + 96) * 3 / 2, 0);
+        FakePicture().Assign((size_t)(w + 96) * (size_t)(h + 96) * 3 / 2, 0);
         return &FakePicture();
     },
     [](void *, int32_t, int32_t) {},

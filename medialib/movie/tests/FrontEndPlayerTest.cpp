@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(Shapes.Live, 0);
     }
     TempFolder Folder;
-    movietest::HeapAllocator Shapes;
+    movietest::PoolAllocator Shapes;
 };
 
 TEST_F(FrontEndMovie, AMovieFilePlaysItsFramesAndStopsAtItsEnd)

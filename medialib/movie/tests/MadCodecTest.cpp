@@ -16,7 +16,7 @@ namespace
 {
 
 using movietest::Chunks;
-using movietest::HeapAllocator;
+using movietest::PoolAllocator;
 
 std::string gMessages;
 void Collect(const char *text)
@@ -69,7 +69,7 @@ protected:
         return Source;
     }
     movietest::ScopedHooks Hooks; // frame records, codecs and sources
-    HeapAllocator Memory;
+    PoolAllocator Memory;
     Chunks Data;
     AV::CodecSource *Source = nullptr;
     AV::MAD_CODEC_INTERNAL *Codec = nullptr;

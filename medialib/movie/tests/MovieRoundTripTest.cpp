@@ -60,7 +60,7 @@ protected:
         SoundBankTest::TearDown();
     }
     movietest::ScopedHooks Hooks;
-    movietest::HeapAllocator Shapes;
+    movietest::PoolAllocator Shapes;
 };
 
 TEST_F(MovieRoundTrip, EveryFrameDecodesAsEncodedAndCloseToItsSource)

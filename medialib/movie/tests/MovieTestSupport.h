@@ -1,9 +1,11 @@
-// What the codec tests share: an allocator over the heap that counts live
-// blocks (128-byte aligned, as the frame pool asks), and a list of chunks a
-// codec source hands out in order, counting the releases.
+// What the codec tests share: an allocator over the memory pools that counts
+// live blocks (128-byte aligned, as the frame pool asks), a picture buffer in
+// the pools, and a list of chunks a codec source hands out in order, counting
+// the releases.
 #pragma once
 
 #include "base/Allocator.h"
+#include "base/MemoryPool.h"
 #include "medialib/movie/Codec.h"
 #include "medialib/movie/MovieMemory.h"
 
@@ -16,20 +18,55 @@
 namespace movietest
 {
 
-struct HeapAllocator : Allocator
+// Blocks come from the memory pools, as the game's shape allocator's do: a
+// frame's shape reaches the decoder's picture through a 32-bit offset, and the
+// pools lie in one reserved range (the C heap of a sanitizer build places
+// blocks of different sizes much further apart than that).
+struct PoolAllocator : Allocator
 {
     int Live = 0;
     void *Alloc(int size, const AllocatorParam *) override
     {
         ++Live;
-        return std::aligned_alloc(128, ((size_t)size + 127) & ~(size_t)127);
+        return bMalloc(size, ALLOC_ALIGN(128));
     }
     void Free(void *memory, int) override
     {
         if (memory)
-            --Live, std::free(memory);
+            --Live, bFree(memory);
     }
     int Release() override { return 1; }
+};
+
+// A fake decoder's picture: bytes in the memory pools, beside the frames' shapes.
+struct PoolPicture
+{
+    uint8_t *Bytes = nullptr;
+    size_t Count = 0;
+
+    PoolPicture() = default;
+    PoolPicture(const PoolPicture &) = delete;
+    PoolPicture &operator=(const PoolPicture &) = delete;
+    ~PoolPicture() { Clear(); }
+    void Clear()
+    {
+        if (Bytes)
+            bFree(Bytes);
+        Bytes = nullptr;
+        Count = 0;
+    }
+    // Makes the picture `count` bytes of `value`.
+    void Assign(size_t count, uint8_t value)
+    {
+        Clear();
+        Bytes = (uint8_t *)bMalloc((int)count, 0);
+        Count = Bytes ? count : 0;
+        if (Bytes)
+            std::memset(Bytes, value, count);
+    }
+    uint8_t *data() const { return Bytes; }
+    size_t size() const { return Count; }
+    uint8_t &operator[](size_t i) const { return Bytes[i]; }
 };
 
 // The movie library's hooks over the heap: they count live blocks and remember the names asked.

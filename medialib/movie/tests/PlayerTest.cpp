@@ -24,7 +24,7 @@
 namespace
 {
 
-using movietest::HeapAllocator;
+using movietest::PoolAllocator;
 using movietest::ScopedHooks;
 
 constexpr int32_t kDuration = 2184533; // 30 frames a second
@@ -91,7 +91,7 @@ protected:
         return AV::Player(movie.data(), size, kBuffer, nullptr, 0, 0, audioOff);
     }
     ScopedHooks Hooks;
-    HeapAllocator Shapes;
+    PoolAllocator Shapes;
 };
 
 TEST_F(MoviePlayer, MissingHooksLeaveThePlayerUnopened)
@@ -298,7 +298,7 @@ protected:
         SoundBankTest::TearDown();
     }
     ScopedHooks Hooks;
-    HeapAllocator Shapes;
+    PoolAllocator Shapes;
 };
 
 TEST_F(MoviePlayerWithSound, TheCallersAudioOffDropsTheSoundChunks)

@@ -15,19 +15,19 @@ namespace
 {
 
 using movietest::Chunks;
-using movietest::HeapAllocator;
+using movietest::PoolAllocator;
 
 // The fake decoder fills its bordered picture with the payload's first byte and counts decodes.
 struct FakeDecoder
 {
-    std::vector<uint8_t> Picture;
+    movietest::PoolPicture Picture;
     int Decodes = 0;
     int Option = -1;
 };
 FakeDecoder *gFake = nullptr;
 const VideoDecoderOps kFakeOps = {
     [](int32_t w, int32_t h) -> void * {
-        gFake->Picture.assign((size_t)(w + 96) * (h + 96) * 3 / 2, 0);
+        gFake->Picture.Assign((size_t)(w + 96) * (h + 96) * 3 / 2, 0);
         return gFake;
     },
     [](void *, int32_t option, int32_t value) { gFake->Option = option * 100 + value; },
@@ -88,7 +88,7 @@ protected:
     }
     FakeDecoder Fake;
     movietest::ScopedHooks Hooks; // frame records, codecs and sources
-    HeapAllocator Memory;
+    PoolAllocator Memory;
     Chunks Data;
     AV::CodecSource *Source = nullptr;
     AV::VP6_CODEC_INTERNAL *Codec = nullptr;

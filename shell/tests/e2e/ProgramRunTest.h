@@ -22,12 +22,14 @@ class ProgramRunTest : public ::testing::Test
     }
 
     // Runs the program to its end; its output, or empty after a failure (a
-    // run longer than boundMs is killed).
+    // run longer than boundMs, kSanitizerSlowdown times that in a sanitizer
+    // build, is killed).
     std::string Run(const std::vector<std::string> &env, const char *tag, int *code, int boundMs = 240000)
     {
         std::string out;
         if (!Runner.RunToEnd(env, tag, code, &out, boundMs))
-            ADD_FAILURE() << tag << ": the program did not start or did not end within " << boundMs / 1000 << " s";
+            ADD_FAILURE() << tag << ": the program did not start or did not end within "
+                          << boundMs / 1000 * kSanitizerSlowdown << " s";
         return out;
     }
 
