@@ -325,6 +325,9 @@ void ReplayMenu::LeaveReplay()
 {
     if (Left) return;
     Left = 1;
+    // Entering the post-race state pops the loading screen, which takes this menu's package and
+    // this menu with it: what the rest needs of the menu is read now.
+    const int playedFrames = PlayedFrames;
     RaceCoordinator *rc = TheRaceCoordinator;
     // The package goes back first: the screens the coordinator shows again find it in place.
     if (sReturnPackage != nullptr) FEngSwitchPackage(PackageName, sReturnPackage, nullptr);
@@ -361,7 +364,7 @@ void ReplayMenu::LeaveReplay()
         if (gPlayersByIndex[i] != nullptr) gPlayersByIndex[i]->RestoreCamera(true);
     gRaceAudioLinks.Pause((int)REPLAY_AUDIO_PAUSE_REASON);
     SysTracePrint(SYS_TRACE_POSTRACE, "REPLAY: back to the present at frame %d, world hash %04x, %d frames played\n", gWorldTime.FrameCounter,
-                WorldHash(), PlayedFrames);
+                WorldHash(), playedFrames);
 }
 
 // A click acts as the pad message of the first button under the pointer.
