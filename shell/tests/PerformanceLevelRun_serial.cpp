@@ -17,6 +17,7 @@
 #include "base/core/SysCPUInfo.h"
 #include "render/engine/RenderOptions.h"
 #include "shell/tests/ProgramRunner.h"
+#include "shell/tests/e2e/ShotLog.h"
 
 namespace
 {
@@ -125,12 +126,17 @@ TEST_F(PerformanceLevelRunTest, AFirstRunsQuickRacePlaysItsIntroWhenTheLevelTurn
     // quick race is started from the front end on the keyboard; the shots' log names the scene the
     // player watches (the recording device draws nothing but logs the shots' state).
     const bool crowd = ExpectedLevel(SysMeasureCPUClock()) >= 2;
+    // The shots count from the main menu's coming up (its signal "menu", after the boot screens).
     const std::string out = Run({"VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Runner.Data + "/DemoIntroRace.inputscript",
-                                 "VX_SCREENSHOT_FRAMES=300,400"},
-                                "intro", 450);
+                                 "VX_SCREENSHOT_AFTER=menu:294,menu:394"},
+                                "intro", 3800);
     ASSERT_NE(out.find("GameFlow: step ServiceNISLoad"), std::string::npos) << "the race was launched\n" << out;
     EXPECT_EQ(Stored("g_CrowdEnable"), crowd ? "1" : "0");
-    EXPECT_EQ(out.find("shot 300: scene ") != std::string::npos, crowd) << out;
-    EXPECT_EQ(out.find("shot 400: scene ") != std::string::npos, crowd) << out;
+    for (int after : {294, 394})
+    {
+        const int frame = ShotFrameAfterSignal(out, "menu", after);
+        ASSERT_GT(frame, 0) << "no shot " << after << " frames after the menu\n" << out;
+        EXPECT_EQ(out.find("shot " + std::to_string(frame) + ": scene ") != std::string::npos, crowd) << out;
+    }
 }
 }  // namespace

@@ -78,11 +78,13 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         ASSERT_EQ(CheckResourceTree(at, (int)size), RESOURCE_BLOCK_PLAIN);
         std::vector<std::string> packages;
         int fonts = 0, movies = 0, textures = 0;
+        std::vector<std::string> movieNames;
         for (const bChunk *c = (const bChunk *)at; (const uint8_t *)c < at + size; c = c->GetNext())
         {
             if (c->GetID() == 0x30201u || c->GetID() == 0x39020u)
             {
                 (c->GetID() == 0x30201u ? fonts : movies)++;
+                if (c->GetID() == 0x39020u) movieNames.emplace_back((const char *)c->GetData(), strnlen((const char *)c->GetData(), 31));
                 continue;
             }
             if (c->GetID() == 0 || c->GetID() == 0x80000000u)
@@ -132,7 +134,9 @@ TEST(DemoDataSetTest, CompressedBundlesDecodeToTheirPackages)
         EXPECT_EQ(packages, expected);
         // The demo fonts and the fallback font are global, so texts draw in a race without the front end.
         EXPECT_EQ(fonts, front ? 0 : DEMO_FONT_COUNT + 1);
-        EXPECT_EQ(movies, front ? 1 : 0);
+        // The front end's movies: the attract loop and the boot screens' blank, logo and opening.
+        EXPECT_EQ(movies, front ? 4 : 0);
+        if (front) EXPECT_EQ(movieNames, (std::vector<std::string>{"attract", "blank", "zjlogo", "FMVOpening"}));
         EXPECT_EQ(textures, 1);
         EXPECT_FALSE(packages.empty());
     }

@@ -26,6 +26,7 @@
 #include "base/StringHash.h"
 #include "render/tests/gl/ReferenceImage.h"
 #include "shell/tests/e2e/ProgramRunTest.h"
+#include "shell/tests/e2e/ShotLog.h"
 #include "tools/DemoCameraTracks.h"
 #include "tools/DemoCarBodies.h"
 #include "tools/DemoSceneMeshes.h"
@@ -99,16 +100,6 @@ struct ShotState
     bool HasDoor = false;
     V3 Door;
 };
-
-// The rendered frame of a shot taken after the menu's signal: the log's "shot F: after menu#1:N".
-int ShotFrameAfterMenu(const std::string &out, int after)
-{
-    const std::string tail = ": after menu#1:" + std::to_string(after) + "\n";
-    const size_t at = out.find(tail);
-    if (at == std::string::npos) return -1;
-    const size_t start = out.rfind("shot ", at);
-    return start == std::string::npos ? -1 : std::atoi(out.c_str() + start + 5);
-}
 
 ShotState ReadShotState(const std::string &out, int frame)
 {
@@ -348,7 +339,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         SCOPED_TRACE(kShotNames[i]);
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error << "\n" << drawn;
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
-        const int frame = ShotFrameAfterMenu(drawn, kShotFrames[i]);
+        const int frame = ShotFrameAfterSignal(drawn, "menu", kShotFrames[i]);
         ASSERT_GT(frame, 0) << drawn;
         states[i] = ReadShotState(drawn, frame);
     }

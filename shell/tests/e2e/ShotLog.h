@@ -4,6 +4,7 @@
 // draws, the cars the mirror draws and the cars' glowing lights.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,6 +32,17 @@ struct ShotLog
     std::vector<ShotCar> InMirror;
     std::vector<ShotGlow> Glows;
 };
+
+// The rendered frame of a shot taken a number of frames after a script signal (the log's
+// "shot F: after SIGNAL#1:N"); -1 when there is none.
+inline int ShotFrameAfterSignal(const std::string &out, const char *signal, int after)
+{
+    const std::string tail = std::string(": after ") + signal + "#1:" + std::to_string(after) + "\n";
+    const size_t at = out.find(tail);
+    if (at == std::string::npos) return -1;
+    const size_t start = out.rfind("shot ", at);
+    return start == std::string::npos ? -1 : std::atoi(out.c_str() + start + 5);
+}
 
 // The shots of a run's output by frame.
 inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
