@@ -12,12 +12,16 @@
 #include <cstring>
 #include <string>
 
-struct RenderProgram
+// This backend's program: the device hands it around as an opaque RenderProgram pointer (the GL
+// backend defines RenderProgram itself), so it has a name of its own and is cast back here only.
+struct RecordProgram
 {
     std::string Name;
     std::string Vertex;
     std::string Fragment;
 };
+
+static RecordProgram *AsRecord(RenderProgram *program) { return reinterpret_cast<RecordProgram *>(program); }
 
 namespace
 {
@@ -84,7 +88,7 @@ public:
     RenderProgram *CreateProgram(const char *name, const char *vertexSource, const char *vertexEntry,
                                  const char *fragmentSource, const char *fragmentEntry, char *errors,
                                  size_t errorsSize) override;
-    void DestroyProgram(RenderProgram *program) override { delete program; }
+    void DestroyProgram(RenderProgram *program) override { delete AsRecord(program); }
     int FindUniform(RenderProgram *program, const char *name) override;
     void SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &value) override;
     bool ValidateTechnique(const char *effectName, uint32_t techniqueIndex) override;
@@ -615,7 +619,7 @@ void RecordBackend::OnStreams()
 void RecordBackend::OnProgram()
 {
     if (!Logging()) return;
-    Log("SetProgram %s", State->Program ? State->Program->Name.c_str() : "fixed-function");
+    Log("SetProgram %s", State->Program ? AsRecord(State->Program)->Name.c_str() : "fixed-function");
 }
 
 void RecordBackend::OnShaderConstants(bool vertex, uint32_t start, uint32_t count)
@@ -723,12 +727,12 @@ RenderProgram *RecordBackend::CreateProgram(const char *name, const char *vertex
                                             size_t errorsSize)
 {
     if (errors && errorsSize) errors[0] = '\0';
-    RenderProgram *program = new RenderProgram();
+    RecordProgram *program = new RecordProgram();
     program->Name = name;
     program->Vertex = vertexSource ? vertexSource : "";
     program->Fragment = fragmentSource ? fragmentSource : "";
     Log("create program %s (%s, %s)", name, vertexEntry ? vertexEntry : "", fragmentEntry ? fragmentEntry : "");
-    return program;
+    return reinterpret_cast<RenderProgram *>(program);
 }
 
 static bool IsNameChar(char c)
@@ -754,8 +758,9 @@ static bool DeclaresUniform(const std::string &text, const char *name)
     return false;
 }
 
-int RecordBackend::FindUniform(RenderProgram *program, const char *name)
+int RecordBackend::FindUniform(RenderProgram *renderProgram, const char *name)
 {
+    const RecordProgram *program = AsRecord(renderProgram);
     return DeclaresUniform(program->Vertex, name) || DeclaresUniform(program->Fragment, name) ? 0 : -1;
 }
 
@@ -775,7 +780,7 @@ void RecordBackend::SetUniform(RenderProgram *program, int, const char *name, co
         text += number;
     }
     if (total > 64) text += " ...";
-    Log("uniform %s %s =%s", program->Name.c_str(), name, text.c_str());
+    Log("uniform %s %s =%s", AsRecord(program)->Name.c_str(), name, text.c_str());
 }
 
 bool RecordBackend::ValidateTechnique(const char *effectName, uint32_t techniqueIndex)
