@@ -91,7 +91,10 @@ ProfileSaveResult SaveProfileTo(ProfileDatabase *database)
     memset(buffer + PROFILE_SAVE_HEADER_SIZE, 0, (size_t)(size - PROFILE_SAVE_HEADER_SIZE));
     database->WriteProfileBlob(buffer + PROFILE_SAVE_HEADER_SIZE, size - PROFILE_SAVE_HEADER_SIZE);
 
-    const int file = PlatformFileOpen(temporary, true, PLATFORM_FILE_CREATE_ALWAYS);
+    // The temporary file is made new: whatever stands in its place (a file left by a stopped save,
+    // or a link pointing elsewhere) is removed first, never written through.
+    PlatformFileDelete(temporary);
+    const int file = PlatformFileOpen(temporary, true, PLATFORM_FILE_CREATE_NEW);
     if (file < 0)
     {
         bFree(buffer);

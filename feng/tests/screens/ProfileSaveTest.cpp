@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,23 @@ TEST_F(ProfileSave, ASaveStoppedBeforeTheRenameKeepsTheOldFileAndSendsTheFailure
     ASSERT_TRUE(LoadProfileFrom(loaded.get()));
     EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xBBBBu);
     EXPECT_FALSE(Folder.Exists(std::string(kSave) + ".tmp"));
+}
+
+TEST_F(ProfileSave, ALinkInTheTemporaryFilesPlaceIsNotWrittenThrough)
+{
+    std::unique_ptr<ProfileDatabase> first = Marked(0xAAAA);
+    ASSERT_EQ(SaveProfileTo(first.get()), PROFILE_SAVE_OK);
+    const std::vector<uint8_t> other = {'k', 'e', 'e', 'p'};
+    ASSERT_TRUE(Folder.Write("elsewhere", other));
+    std::filesystem::create_symlink(Folder.Path("elsewhere"), Folder.Path(std::string(kSave) + ".tmp"));
+
+    std::unique_ptr<ProfileDatabase> second = Marked(0xBBBB);
+    ASSERT_EQ(SaveProfileTo(second.get()), PROFILE_SAVE_OK);
+    EXPECT_EQ(Folder.Read("elsewhere"), other) << "the linked file is untouched";
+    EXPECT_FALSE(std::filesystem::is_symlink(Folder.Path(kSave))) << "the save is a file of its own";
+    std::unique_ptr<ProfileDatabase> loaded(new ProfileDatabase);
+    ASSERT_TRUE(LoadProfileFrom(loaded.get()));
+    EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xBBBBu);
 }
 
 TEST_F(ProfileSave, ASaveThatCannotMakeItsFolderIsReportedAndWritesNothing)
