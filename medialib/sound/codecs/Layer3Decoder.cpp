@@ -10,7 +10,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -20,29 +20,39 @@ const double kPi = 3.14159265358979323846;
 enum
 {
     kMaxQuantised = 8207,    // 15 + 2^13 - 1 escape values, and 0
-    kTreeNodes = 512,
-    kTreeEmpty = -32768,
+    kHuffmanPool = 16384,    // lookup entries of every code table together
+    kHuffmanRootBits = 8,
+    kHuffmanSubBits = 4,
+    kFastBits = 10,          // bits of the whole-pair and whole-quadruple lookups
+    kFastTables = 16,        // pair code tables with their own codes
 };
 
-// A decoding tree per distinct code table: node 0 is the root; a child above
-// 0 is the next node, one of 0 or less the leaf of value -child.
-// First walks the tree for every 8-bit prefix: a leaf reached within them
-// (Next of 0 or less, the value's negative, and the bits it took), a code the
-// table does not hold (kTreeEmpty), or the node the walk stands on after all 8.
-struct HuffmanTree
+// Huffman codes are looked up, not walked: a table of 2^bits entries indexed by
+// the next bits answers either the value and the bits its code takes, or a
+// further table for the longer codes that start with those bits. An entry of
+// 0 is a code the table does not hold. Pair values are stored as x << 4 | y.
+enum : uint32_t
 {
-    int16_t Child[kTreeNodes][2];
-    int Nodes;
-    struct Step
-    {
-        int16_t Next;
-        uint8_t Bits;
-    } First[256];
+    kLookupNode = 0x80000000u,   // | sub-table bits << 24 | the sub-table's first entry
 };
+
+struct HuffmanLookup
+{
+    int Start;              // first entry in the pool; -1 for a table without codes
+    int RootBits;
+    int Fast;               // the table's whole-pair lookup in FastPairs; -1 for none
+};
+
+// A pair or quadruple together with its signs, looked up by the next
+// kFastBits bits when code and signs fit within them (and no escape follows):
+// pairs as x (bits 0-4) and y (5-9), 5-bit signed, quadruples as four 2-bit
+// signed values from bit 6 down; the bits taken at 10-13. An entry of 0 sends
+// the decoder the long way (a longer code, an escape, or a code the table lacks).
+
 
 struct StartupTables
 {
-    float Power43[kMaxQuantised];       // |q|^(4/3)
+    float Power43[2 * kMaxQuantised - 1];   // sign(q) |q|^(4/3), indexed by q + kMaxQuantised - 1
     float QuarterPowers[4];             // 2^(k/4), k = 0..3
     float LongWindows[4][36];           // by block type (2 unused)
     float ShortWindow[12];
@@ -51,49 +61,166 @@ struct StartupTables
     float Window[512];                  // the synthesis window, on the 16-bit scale
     float IntensityLeft[7];             // MPEG-1 ratios by position
     float IntensityRight[7];
-    HuffmanTree Trees[L3_HUFFMAN_TABLES];
+    HuffmanLookup Huffman[L3_HUFFMAN_TABLES];
+    uint16_t FastPairs[kFastTables][1 << kFastBits];
+    uint16_t FastQuads[2][1 << kFastBits];
+    int PoolUsed;
+    uint32_t Pool[kHuffmanPool];
 };
 
 StartupTables gTables;
 
-void BuildTree(HuffmanTree *tree, const Layer3HuffmanTable &table)
+// Vectors of four and eight floats, one time-slot output per lane.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+
+// The 32 outputs of one time slot: each run of 32 window taps meets 32
+// neighbouring entries of the ring v (the offset is a multiple of 64), so the
+// sums go a vector at a time, each output adding its 16 products in the same
+// order at every width.
+template <typename V>
+__attribute__((always_inline)) inline void WindowSum(const float *v, int offset, const float *window, float *pcm)
 {
-    tree->Nodes = 1;
-    tree->Child[0][0] = tree->Child[0][1] = kTreeEmpty;
+    const int lanes = (int)(sizeof(V) / sizeof(float));
+    V sum[8] = {};
+    for (int i = 0; i < 8; i++)
+    {
+        const float *even = v + ((offset + 128 * i) & 2047);
+        const float *odd = v + ((offset + 128 * i + 96) & 2047);
+        const float *w = window + 64 * i;
+        for (int q = 0; q < 32 / lanes; q++)
+        {
+            V a, b, c, d;
+            std::memcpy(&a, even + lanes * q, sizeof(V));
+            std::memcpy(&b, w + lanes * q, sizeof(V));
+            std::memcpy(&c, odd + lanes * q, sizeof(V));
+            std::memcpy(&d, w + 32 + lanes * q, sizeof(V));
+            sum[q] = sum[q] + a * b;
+            sum[q] = sum[q] + c * d;
+        }
+    }
+    for (int q = 0; q < 32 / lanes; q++)
+        std::memcpy(pcm + lanes * q, &sum[q], sizeof(V));
+}
+
+void WindowSumSse2(const float *v, int offset, const float *window, float *pcm)
+{
+    WindowSum<Lanes4>(v, offset, window, pcm);
+}
+
+__attribute__((target("avx2"))) void WindowSumAvx2(const float *v, int offset, const float *window, float *pcm)
+{
+    WindowSum<Lanes8>(v, offset, window, pcm);
+}
+
+// Chosen when the tables are built: the wider variants where the processor has them.
+void (*gWindowSum)(const float *v, int offset, const float *window, float *pcm) = WindowSumSse2;
+void (*gDct32)(const float *s, int stride, float *c) = Layer3Dct32Four;
+int gDct32Lanes = 4;
+
+struct HuffmanCode
+{
+    uint32_t Code;
+    int Length;
+    uint32_t Value;
+};
+
+// The lookup level of the codes that start with prefix (prefixLength bits),
+// indexed by the bits after it; answers its first entry, or -1 when the pool
+// is full.
+int BuildLookupLevel(const HuffmanCode *codes, int count, uint32_t prefix, int prefixLength, int bits)
+{
+    StartupTables &t = gTables;
+    const int start = t.PoolUsed;
+    if (start + (1 << bits) > kHuffmanPool) return -1;
+    t.PoolUsed += 1 << bits;
+    for (int e = 0; e < 1 << bits; e++)
+        t.Pool[start + e] = 0;
+    int longer[1 << kHuffmanRootBits] = {};   // per index: the most bits a code needs beyond this level
+    for (int c = 0; c < count; c++)
+    {
+        const HuffmanCode &h = codes[c];
+        const int rest = h.Length - prefixLength;
+        if (rest <= 0 || (h.Code >> rest) != prefix) continue;
+        const uint32_t tail = h.Code & ((1u << rest) - 1);
+        if (rest <= bits)
+        {
+            const int spread = bits - rest;
+            for (int f = 0; f < 1 << spread; f++)
+                t.Pool[start + (int)(tail << spread) + f] = h.Value | (uint32_t)rest << 8;
+            continue;
+        }
+        const int index = (int)(tail >> (rest - bits));
+        if (rest - bits > longer[index]) longer[index] = rest - bits;
+    }
+    for (int index = 0; index < 1 << bits; index++)
+    {
+        if (longer[index] == 0) continue;
+        const int subBits = longer[index] < kHuffmanSubBits ? longer[index] : kHuffmanSubBits;
+        const int sub = BuildLookupLevel(codes, count, prefix << bits | (uint32_t)index, prefixLength + bits, subBits);
+        if (sub < 0) return -1;
+        t.Pool[start + index] = kLookupNode | (uint32_t)subBits << 24 | (uint32_t)sub;
+    }
+    return start;
+}
+
+void BuildLookup(HuffmanLookup *lookup, const Layer3HuffmanTable &table, bool quadruples)
+{
+    lookup->Start = -1;
+    lookup->RootBits = 0;
     if (table.Codes == nullptr) return;
+    HuffmanCode codes[256];
+    const int count = table.Size * table.Size;
+    int longest = 0;
+    for (int v = 0; v < count; v++)
+    {
+        const uint32_t value = quadruples ? (uint32_t)v : (uint32_t)((v / table.Size) << 4 | v % table.Size);
+        codes[v] = {table.Codes[v], table.Lengths[v], value};
+        if (table.Lengths[v] > longest) longest = table.Lengths[v];
+    }
+    lookup->RootBits = longest < kHuffmanRootBits ? longest : kHuffmanRootBits;
+    lookup->Start = BuildLookupLevel(codes, count, 0, 0, lookup->RootBits);
+}
+
+// Fills the whole-pair (or whole-quadruple) lookup of a code table: every
+// code with its sign bits that fits within kFastBits bits and needs no escape.
+void BuildFastLookup(uint16_t *fast, const Layer3HuffmanTable &table, bool quadruples)
+{
+    for (int e = 0; e < 1 << kFastBits; e++)
+        fast[e] = 0;
     for (int v = 0; v < table.Size * table.Size; v++)
     {
-        const int length = table.Lengths[v];
-        const int code = table.Codes[v];
-        int node = 0;
-        for (int b = length - 1; b > 0; b--)
+        int values[4];
+        int count = 0;
+        if (quadruples)
+            for (int k = 0; k < 4; k++)
+                values[count++] = (v >> (3 - k)) & 1;
+        else
         {
-            const int bit = (code >> b) & 1;
-            int16_t &next = tree->Child[node][bit];
-            if (next == kTreeEmpty)
+            values[count++] = v / table.Size;
+            values[count++] = v % table.Size;
+            if (table.EscapeBits && (values[0] == 15 || values[1] == 15)) continue;
+        }
+        int signs = 0;
+        for (int k = 0; k < count; k++)
+            signs += values[k] != 0;
+        const int length = table.Lengths[v] + signs;
+        if (length > kFastBits) continue;
+        for (int s = 0; s < 1 << signs; s++)
+        {
+            // The sign bits follow the code, one per value other than zero, in order.
+            uint32_t entry = (uint32_t)length << 10;
+            int bit = signs - 1;
+            for (int k = 0; k < count; k++)
             {
-                next = (int16_t)tree->Nodes;
-                tree->Child[tree->Nodes][0] = tree->Child[tree->Nodes][1] = kTreeEmpty;
-                tree->Nodes++;
+                int value = values[k];
+                if (value != 0 && ((s >> bit--) & 1)) value = -value;
+                entry |= quadruples ? (uint32_t)(value & 3) << (6 - 2 * k) : (uint32_t)(value & 31) << (5 * k);
             }
-            node = next;
+            const uint32_t prefix = ((uint32_t)table.Codes[v] << signs | (uint32_t)s) << (kFastBits - length);
+            for (uint32_t f = 0; f < 1u << (kFastBits - length); f++)
+                fast[prefix + f] = (uint16_t)entry;
         }
-        tree->Child[node][code & 1] = (int16_t)-v;
-    }
-    for (int prefix = 0; prefix < 256; prefix++)
-    {
-        int node = 0;
-        int bits = 0;
-        int next = 0;
-        while (bits < 8)
-        {
-            next = tree->Child[node][(prefix >> (7 - bits)) & 1];
-            bits++;
-            if (next <= 0) break;
-            node = next;
-        }
-        tree->First[prefix].Next = (int16_t)next;
-        tree->First[prefix].Bits = (uint8_t)bits;
     }
 }
 
@@ -101,7 +228,11 @@ void BuildTables()
 {
     StartupTables &t = gTables;
     for (int i = 0; i < kMaxQuantised; i++)
-        t.Power43[i] = (float)std::pow((double)i, 4.0 / 3.0);
+    {
+        const float p = (float)std::pow((double)i, 4.0 / 3.0);
+        t.Power43[kMaxQuantised - 1 + i] = p;
+        t.Power43[kMaxQuantised - 1 - i] = -p;
+    }
     for (int k = 0; k < 4; k++)
         t.QuarterPowers[k] = (float)std::pow(2.0, k / 4.0);
     for (int i = 0; i < 36; i++)
@@ -136,9 +267,35 @@ void BuildTables()
         t.IntensityLeft[p] = (float)(ratio / (1.0 + ratio));
         t.IntensityRight[p] = (float)(1.0 / (1.0 + ratio));
     }
+    t.PoolUsed = 0;
+    int fastTables = 0;
     for (int i = 0; i < L3_HUFFMAN_TABLES; i++)
-        BuildTree(&t.Trees[i], kLayer3Huffman[i]);
+    {
+        // Tables that share codes share the lookup.
+        const Layer3HuffmanTable &table = kLayer3Huffman[i];
+        int same = 0;
+        while (same < i && kLayer3Huffman[same].Codes != table.Codes)
+            same++;
+        if (same < i && table.Codes != nullptr)
+            t.Huffman[i] = t.Huffman[same];
+        else
+        {
+            BuildLookup(&t.Huffman[i], table, i >= 32);
+            t.Huffman[i].Fast = -1;
+            if (i >= 32)
+                BuildFastLookup(t.FastQuads[i - 32], table, true);
+            else if (table.Codes != nullptr && fastTables < kFastTables)
+            {
+                t.Huffman[i].Fast = fastTables;
+                BuildFastLookup(t.FastPairs[fastTables++], table, false);
+            }
+        }
+    }
     InitLayer3Transforms();
+    const bool avx2 = Layer3HasAvx2();
+    gWindowSum = avx2 ? WindowSumAvx2 : WindowSumSse2;
+    gDct32 = avx2 ? Layer3Dct32Eight : Layer3Dct32Four;
+    gDct32Lanes = avx2 ? 8 : 4;
 }
 
 const StartupTables &Tables()
@@ -148,67 +305,103 @@ const StartupTables &Tables()
     return gTables;
 }
 
-// Most significant bit first, bounded by the bytes left: a read past them
-// marks the reader overrun and answers zeros.
+// Most significant bit first, bounded by the bytes: reads past them answer
+// zeros and leave the position past the limit (an overrun). The next bits sit
+// at the top of a 64-bit cache that is refilled eight bytes at a time.
 struct BitReader
 {
     const uint8_t *Data;
-    int64_t Limit;
-    int64_t Position;
-    bool Overrun;
+    const uint8_t *End;
+    const uint8_t *Next;    // the next byte to enter the cache
+    uint64_t Cache;         // valid bits from the top; the bits below are the data's next or zeros
+    int Bits;               // valid bits in the cache
+    int64_t Pad;            // zero bytes fed after End
+    int64_t Limit;          // the bits of the data
 
-    uint32_t Bit()
+    void Start(const uint8_t *data, int64_t bytes, int64_t position)
     {
-        if (Position >= Limit)
+        Data = data;
+        End = data + bytes;
+        Limit = bytes * 8;
+        Seek(position);
+    }
+    int64_t Position() const { return (int64_t)(Next - Data + Pad) * 8 - Bits; }
+    bool Overrun() const { return Position() > Limit; }
+    void Seek(int64_t position)
+    {
+        const int64_t byte = position >> 3;
+        const int64_t size = End - Data;
+        Next = Data + (byte < size ? byte : size);
+        Pad = byte < size ? 0 : byte - size;
+        Cache = 0;
+        Bits = 0;
+        Refill();
+        Skip((int)(position & 7));
+    }
+    // At least 57 valid bits afterwards.
+    void Refill()
+    {
+        if (End - Next >= 8)
         {
-            Overrun = true;
-            return 0;
+            uint64_t w;
+            std::memcpy(&w, Next, sizeof(w));
+            Cache |= __builtin_bswap64(w) >> Bits;
+            Next += (63 - Bits) >> 3;
+            Bits |= 56;
+            return;
         }
-        const uint32_t bit = (Data[Position >> 3] >> (7 - (Position & 7))) & 1;
-        Position++;
-        return bit;
+        while (Bits <= 56)
+        {
+            uint64_t byte = 0;
+            if (Next < End)
+                byte = *Next++;
+            else
+                Pad++;
+            Cache |= byte << (56 - Bits);
+            Bits += 8;
+        }
     }
-    // The next 32 bits from Position; only while 32 bits are left.
-    uint32_t Peek32() const
+    // The next n bits (1..32) without taking them; only with n bits valid.
+    uint32_t Peek(int n) const { return (uint32_t)(Cache >> (64 - n)); }
+    void Skip(int n)
     {
-        const uint8_t *p = Data + (Position >> 3);
-        const uint64_t w = (uint64_t)p[0] << 32 | (uint64_t)p[1] << 24 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 8 | p[4];
-        return (uint32_t)(w >> (8 - (Position & 7)));
+        Cache <<= n;
+        Bits -= n;
     }
-    // Whether Peek32 may read: its five bytes lie within the limit.
-    bool Has40() const { return Position + 40 <= Limit; }
+    // The next n bits (0..32), taken.
     uint32_t Read(int n)
     {
-        if (n > 0 && n <= 24 && Has40())
-        {
-            const uint32_t v = Peek32() >> (32 - n);
-            Position += n;
-            return v;
-        }
-        uint32_t v = 0;
-        for (int i = 0; i < n; i++)
-            v = v << 1 | Bit();
+        if (n == 0) return 0;
+        if (Bits < n) Refill();
+        const uint32_t v = Peek(n);
+        Skip(n);
         return v;
     }
-    // One Huffman code of tree; -1 for a code the table does not hold.
-    int Decode(const HuffmanTree &tree)
+    // One bit as 0 or 1 when take is 1, none when it is 0; only with a bit valid.
+    uint32_t TakeIf(uint32_t take)
     {
-        int node = 0;
-        if (Has40())
+        const uint32_t v = (uint32_t)(Cache >> 63) & take;
+        Cache <<= take;
+        Bits -= (int)take;
+        return v;
+    }
+    // One code of a lookup: its value, or -1 for a code the table does not
+    // hold. Only with 19 bits valid (the longest code).
+    int Decode(const HuffmanLookup &lookup)
+    {
+        const uint32_t *pool = gTables.Pool;
+        int bits = lookup.RootBits;
+        uint32_t e = pool[lookup.Start + (int)Peek(bits)];
+        while (e & kLookupNode)
         {
-            const HuffmanTree::Step step = tree.First[Peek32() >> 24];
-            Position += step.Bits;
-            if (step.Next == kTreeEmpty) return -1;
-            if (step.Next <= 0) return -step.Next;
-            node = step.Next;
+            Skip(bits);
+            bits = (int)(e >> 24) & 31;
+            e = pool[(e & 0xFFFFFF) + Peek(bits)];
         }
-        for (;;)
-        {
-            const int next = tree.Child[node][Bit()];
-            if (next == kTreeEmpty || Overrun) return -1;
-            if (next <= 0) return -next;
-            node = next;
-        }
+        const int length = (int)(e >> 8) & 31;
+        if (length == 0) return -1;
+        Skip(length);
+        return (int)(e & 0xFF);
     }
 };
 
@@ -269,7 +462,7 @@ bool ReadSide(BitReader &r, const PacketFormat &f, Layer3ChannelSide *side)
         s.ScalefacScale = (int)r.Read(1);
         s.Count1Table = (int)r.Read(1);
     }
-    return !r.Overrun;
+    return !r.Overrun();
 }
 
 // The long bands of a mixed block's long part.
@@ -422,7 +615,8 @@ void ReadScalesMpeg2(BitReader &r, Layer3ChannelSide &s, bool intensityRight, co
 }
 
 // The Huffman data of one channel up to end (bits); answers the count of
-// lines decoded (q is written up to there only), or -1 for data that does not decode.
+// lines decoded (q holds them; a few lines past them may be written too), or
+// -1 for data that does not decode.
 int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t *q)
 {
     const StartupTables &t = gTables; // built by DecodePacket
@@ -433,43 +627,61 @@ int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t 
         int regionEnd = region == 0 ? s.Region1Start : region == 1 ? s.Region2Start : bigEnd;
         if (regionEnd > bigEnd) regionEnd = bigEnd;
         const int select = s.TableSelect[region];
-        const Layer3HuffmanTable &table = kLayer3Huffman[select];
-        const HuffmanTree &tree = t.Trees[select];
+        const HuffmanLookup &lookup = t.Huffman[select];
+        if (lookup.Start < 0)
+        {
+            // Table 0 codes zeros; 4 and 14 do not exist.
+            if (select != 0 && i < regionEnd) return -1;
+            for (; i < regionEnd; i++)
+                q[i] = 0;
+            continue;
+        }
+        const int escapeBits = kLayer3Huffman[select].EscapeBits;
+        const uint16_t *fast = t.FastPairs[lookup.Fast < 0 ? 0 : lookup.Fast];
         for (; i < regionEnd; i += 2)
         {
-            if (table.Codes == nullptr)
+            if (r.Bits < kFastBits) r.Refill();
+            const uint32_t e = lookup.Fast < 0 ? 0 : fast[r.Peek(kFastBits)];
+            if (e != 0)
             {
-                // Table 0 codes zeros; 4 and 14 do not exist.
-                if (select != 0) return -1;
-                q[i] = q[i + 1] = 0;
+                r.Skip((int)(e >> 10));
+                q[i] = (int32_t)(e << 27) >> 27;
+                q[i + 1] = (int32_t)(e << 22) >> 27;
                 continue;
             }
-            const int v = r.Decode(tree);
+            // One refill covers the long way: a code of up to 19 bits, two
+            // escapes of up to 13 and two signs.
+            r.Refill();
+            const int v = r.Decode(lookup);
             if (v < 0) return -1;
-            int x = v / table.Size, y = v % table.Size;
-            if (table.EscapeBits && x == 15) x += (int)r.Read(table.EscapeBits);
-            if (x && r.Bit()) x = -x;
-            if (table.EscapeBits && y == 15) y += (int)r.Read(table.EscapeBits);
-            if (y && r.Bit()) y = -y;
-            q[i] = x;
-            q[i + 1] = y;
+            int x = v >> 4, y = v & 15;
+            if (escapeBits && x == 15) x += (int)r.Read(escapeBits);
+            const int xs = (int)r.TakeIf(x != 0);
+            if (escapeBits && y == 15) y += (int)r.Read(escapeBits);
+            const int ys = (int)r.TakeIf(y != 0);
+            q[i] = (x ^ -xs) + xs;
+            q[i + 1] = (y ^ -ys) + ys;
         }
     }
-    if (r.Overrun) return -1;
+    if (r.Overrun()) return -1;
     // The quadruples, up to the end of the channel's bits; a quadruple that
     // runs past the end is not part of the data.
-    const HuffmanTree &quads = t.Trees[32 + s.Count1Table];
-    while (i + 4 <= L3_GRANULE_SAMPLES && r.Position < end)
+    const uint16_t *quads = t.FastQuads[s.Count1Table];
+    while (i + 4 <= L3_GRANULE_SAMPLES && r.Position() < end)
     {
-        const int v = r.Decode(quads);
-        if (v < 0) return -1;
-        int values[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
+        if (r.Bits < kFastBits) r.Refill();
+        const uint32_t e = quads[r.Peek(kFastBits)];
+        if (e == 0) return -1;
+        r.Skip((int)(e >> 10));
+        // Written ahead of the checks: lines past the count answered are scratch.
         for (int k = 0; k < 4; k++)
-            if (values[k] && r.Bit()) values[k] = -1;
-        if (r.Overrun) return -1;
-        if (r.Position > end) break;
-        for (int k = 0; k < 4; k++)
-            q[i + k] = values[k];
+        {
+            const int two = (int)(e >> (6 - 2 * k)) & 3;
+            q[i + k] = (two & 1) - (two & 2);
+        }
+        const int64_t position = r.Position();
+        if (position > r.Limit) return -1;
+        if (position > end) break;
         i += 4;
     }
     return i;
@@ -484,24 +696,19 @@ void RequantiseBand(const int32_t *q, int from, int to, int exponent, float *xr)
 {
     const float quarter = gTables.QuarterPowers[exponent & 3];
     const int whole = exponent >> 2;
+    const float *power = gTables.Power43 + kMaxQuantised - 1;
     if (whole < -126 || whole > 127)
     {
         for (int i = from; i < to; i++)
-        {
-            const float v = std::ldexp(gTables.Power43[q[i] < 0 ? -q[i] : q[i]] * quarter, whole);
-            xr[i] = q[i] < 0 ? -v : v;
-        }
+            xr[i] = std::ldexp(power[q[i]] * quarter, whole);
         return;
     }
     const uint32_t bits = (uint32_t)(whole + 127) << 23;
-    float power;
-    std::memcpy(&power, &bits, sizeof(power));
-    const float gain = quarter * power;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    const float gain = quarter * scale;
     for (int i = from; i < to; i++)
-    {
-        const float v = gTables.Power43[q[i] < 0 ? -q[i] : q[i]] * gain;
-        xr[i] = q[i] < 0 ? -v : v;
-    }
+        xr[i] = power[q[i]] * gain;
 }
 
 void RequantiseChannel(const Layer3ChannelSide &s, const PacketFormat &f, const int32_t *q, int lines,
@@ -592,14 +799,15 @@ bool AnyNonZero(const float *x, int from, int to)
     return false;
 }
 
-void JointStereo(const PacketFormat &f, const Layer3ChannelSide &right, const int32_t *scaleLong,
+// lines: the lines past which both channels are zero.
+void JointStereo(const PacketFormat &f, int lines, const Layer3ChannelSide &right, const int32_t *scaleLong,
                  const int32_t (*scaleShort)[3], const int32_t *maxLong, const int32_t (*maxShort)[3], float *l,
                  float *r)
 {
     const bool ms = (f.ModeExtension & 2) != 0;
     if (!(f.ModeExtension & 1))
     {
-        if (ms) MidSide(l, r, 0, L3_GRANULE_SAMPLES);
+        if (ms) MidSide(l, r, 0, lines);
         return;
     }
     const IntensityRatios ratios{f.Mpeg1, right.ScalefacCompress & 1};
@@ -693,18 +901,25 @@ void Reorder(const Layer3ChannelSide &s, const PacketFormat &f, float *xr)
     }
 }
 
+// The butterflies across the first boundaries between subbands: the 8 lines
+// below each boundary (read downwards) with the 8 above it, 4 at a time.
 void AliasReduce(float *xr, int boundaries)
 {
     const StartupTables &t = gTables; // built by DecodePacket
+    const __m128 cs[2] = {_mm_loadu_ps(t.AliasCs), _mm_loadu_ps(t.AliasCs + 4)};
+    const __m128 ca[2] = {_mm_loadu_ps(t.AliasCa), _mm_loadu_ps(t.AliasCa + 4)};
     for (int sb = 1; sb <= boundaries; sb++)
     {
-        float *lower = xr + 18 * sb - 1;
-        float *upper = xr + 18 * sb;
-        for (int i = 0; i < 8; i++)
+        float *boundary = xr + 18 * sb;
+        for (int h = 0; h < 2; h++)
         {
-            const float a = lower[-i], b = upper[i];
-            lower[-i] = a * t.AliasCs[i] - b * t.AliasCa[i];
-            upper[i] = b * t.AliasCs[i] + a * t.AliasCa[i];
+            float *lower = boundary - 4 - 4 * h;
+            float *upper = boundary + 4 * h;
+            const __m128 a = _mm_shuffle_ps(_mm_loadu_ps(lower), _mm_loadu_ps(lower), _MM_SHUFFLE(0, 1, 2, 3));
+            const __m128 b = _mm_loadu_ps(upper);
+            const __m128 below = _mm_sub_ps(_mm_mul_ps(a, cs[h]), _mm_mul_ps(b, ca[h]));
+            _mm_storeu_ps(lower, _mm_shuffle_ps(below, below, _MM_SHUFFLE(0, 1, 2, 3)));
+            _mm_storeu_ps(upper, _mm_add_ps(_mm_mul_ps(b, cs[h]), _mm_mul_ps(a, ca[h])));
         }
     }
 }
@@ -717,7 +932,8 @@ bool Silent(const float *x)
     return silent;
 }
 
-// A long block's 36 IMDCT outputs y windowed and overlapped: its 18 time samples.
+// A long block's 36 IMDCT outputs y windowed and overlapped: its 18 time
+// samples. The overlap holds a sample every 4 floats (four subbands interleaved).
 void WindowLong(float *y, int blockType, float *overlap, float *out)
 {
     const float *window = gTables.LongWindows[blockType];
@@ -725,8 +941,8 @@ void WindowLong(float *y, int blockType, float *overlap, float *out)
         y[i] *= window[i];
     for (int i = 0; i < 18; i++)
     {
-        out[i] = y[i] + overlap[i];
-        overlap[i] = y[i + 18];
+        out[i] = y[i] + overlap[4 * i];
+        overlap[4 * i] = y[i + 18];
     }
 }
 
@@ -739,8 +955,8 @@ void InverseTransform(const float *x, int blockType, float *overlap, float *out)
         // Nothing in the subband: only the overlap comes out.
         for (int i = 0; i < 18; i++)
         {
-            out[i] = overlap[i];
-            overlap[i] = 0.0f;
+            out[i] = overlap[4 * i];
+            overlap[4 * i] = 0.0f;
         }
         return;
     }
@@ -761,48 +977,66 @@ void InverseTransform(const float *x, int blockType, float *overlap, float *out)
     }
     for (int i = 0; i < 18; i++)
     {
-        out[i] = y[i] + overlap[i];
-        overlap[i] = y[i + 18];
+        out[i] = y[i] + overlap[4 * i];
+        overlap[4 * i] = y[i + 18];
     }
 }
 
-void Synthesise(float *v, int32_t *offset, const float (*subbands)[32], float *pcm)
+enum
+{
+    kSlotStride = 24,    // the time samples of a subband, 18 and six zeros for the vectors
+};
+
+// Four slots' matrixed vectors from the transform's outputs (output m of
+// slot j at c[m lanes + j]) into the ring, each slot's outputs summed
+// through the window right after it; slots from 18 on are left out.
+void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first, float *pcm)
 {
     const StartupTables &t = gTables; // built by DecodePacket
-    for (int slot = 0; slot < 18; slot++)
+    __m128 rows[8][4];   // [m / 4][slot]: c[m .. m + 3] of each slot
+    for (int r = 0; r < 8; r++)
     {
-        *offset = (*offset - 64) & 1023;
+        for (int j = 0; j < 4; j++)
+            rows[r][j] = _mm_load_ps(c + lanes * (4 * r + j));
+        _MM_TRANSPOSE4_PS(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
+    }
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int j = 0; j < 4 && first + j < 18; j++)
+    {
+        const int slot = first + j;
+        *offset = (*offset - 64) & 2047;
         float *vv = v + *offset;
-        const float *s = subbands[slot];
+        // vv[i] = c[i + 16] (i < 16), 0, -c[48 - i] (17 <= i <= 48), -c[i - 48] (i > 48).
+        for (int r = 0; r < 4; r++)
+        {
+            _mm_storeu_ps(vv + 4 * r, rows[r + 4][j]);
+            _mm_storeu_ps(vv + 48 + 4 * r, _mm_xor_ps(rows[r][j], sign));
+        }
+        vv[16] = 0.0f;
+        for (int k = 0; k < 8; k++)
+        {
+            const __m128 reversed = _mm_shuffle_ps(rows[7 - k][j], rows[7 - k][j], _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_ps(vv + 17 + 4 * k, _mm_xor_ps(reversed, sign));
+        }
+        gWindowSum(v, *offset, t.Window, pcm + 32 * slot);
+    }
+}
+
+// The polyphase synthesis of one granule: subbands[k][slot] is subband k's
+// sample at time slot; v is the ring of matrixed vectors (32 slots of 64).
+// The matrixing runs four slots at a time, one per lane, then each slot's
+// 64 values go to the ring and its 32 outputs are summed through the window.
+void Synthesise(float *v, int32_t *offset, const float (*subbands)[kSlotStride], float *pcm)
+{
+    const int lanes = gDct32Lanes;
+    for (int group = 0; group < 18; group += lanes)
+    {
         // V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) s[k]: the 64
         // rows fold onto 32 cosine sums c[m] by the cosine's symmetries.
-        float c[32];
-        Layer3Dct32(s, c);
-        for (int i = 0; i < 16; i++)
-            vv[i] = c[i + 16];
-        vv[16] = 0.0f;
-        for (int i = 17; i <= 48; i++)
-            vv[i] = -c[48 - i];
-        for (int i = 49; i < 64; i++)
-            vv[i] = -c[i - 48];
-        // Each run of 32 window taps meets 32 neighbouring entries of v
-        // (the offset is a multiple of 64), so the sums go 32 at a time.
-        __m128 sum[8];
-        for (int j = 0; j < 8; j++)
-            sum[j] = _mm_setzero_ps();
-        for (int i = 0; i < 8; i++)
-        {
-            const float *even = v + ((*offset + 128 * i) & 1023);
-            const float *odd = v + ((*offset + 128 * i + 96) & 1023);
-            const float *w = t.Window + 64 * i;
-            for (int j = 0; j < 8; j++)
-            {
-                sum[j] = _mm_add_ps(sum[j], _mm_mul_ps(_mm_loadu_ps(even + 4 * j), _mm_loadu_ps(w + 4 * j)));
-                sum[j] = _mm_add_ps(sum[j], _mm_mul_ps(_mm_loadu_ps(odd + 4 * j), _mm_loadu_ps(w + 32 + 4 * j)));
-            }
-        }
-        for (int j = 0; j < 8; j++)
-            _mm_storeu_ps(pcm + 32 * slot + 4 * j, sum[j]);
+        alignas(32) float c[32 * 8];
+        gDct32(&subbands[0][group], kSlotStride, c);
+        for (int quad = 0; quad < lanes && group + quad < 18; quad += 4)
+            WriteSlots(v, offset, c + quad, lanes, group + quad, pcm);
     }
 }
 
@@ -842,6 +1076,7 @@ void LayerIIIGranuleDecoder::Open()
     std::memset(Overlap, 0, sizeof(Overlap));
     std::memset(Synthesis, 0, sizeof(Synthesis));
     std::memset(SynthesisOffset, 0, sizeof(SynthesisOffset));
+    std::memset(OverlapBands, 0, sizeof(OverlapBands));
     std::memset(ScaleLong, 0, sizeof(ScaleLong));
     std::memset(ScaleShort, 0, sizeof(ScaleShort));
     Skip = L3_START_DELAY;
@@ -864,7 +1099,8 @@ int LayerIIIGranuleDecoder::DecodePacket()
     // The mode extension counts in joint stereo only.
     f.ModeExtension = f.Mode == 1 ? header & 3 : 0;
 
-    BitReader r{Data, (int64_t)BytesLeft * 8, 16, false};
+    BitReader r;
+    r.Start(Data, BytesLeft, 16);
     const int granule = (int)r.Read(1);
     int scfsi[L3_MAX_CHANNELS] = {0, 0};
     if (f.Mpeg1 && granule)
@@ -881,7 +1117,7 @@ int LayerIIIGranuleDecoder::DecodePacket()
     for (int ch = 0; ch < f.Channels; ch++)
     {
         const Layer3ChannelSide &s = side[ch];
-        const int64_t start = r.Position;
+        const int64_t start = r.Position();
         const int64_t end = start + s.Part23Length;
         if (end > r.Limit) return -1;
         if (f.Mpeg1)
@@ -889,58 +1125,77 @@ int LayerIIIGranuleDecoder::DecodePacket()
         else
             ReadScalesMpeg2(r, side[ch], ch == 1 && (f.ModeExtension & 1), f, ScaleLong[ch], ScaleShort[ch], maxLong,
                             maxShort);
-        if (r.Overrun || r.Position > end) return -1;
+        if (r.Overrun() || r.Position() > end) return -1;
         lines[ch] = ReadSpectrum(r, s, end, quantised);
         if (lines[ch] < 0) return -1;
-        r.Position = end;
+        r.Seek(end);
         RequantiseChannel(side[ch], f, quantised, lines[ch], ScaleLong[ch], ScaleShort[ch], spectrum[ch]);
     }
     if (f.Channels == 2 && f.ModeExtension)
-        JointStereo(f, side[1], ScaleLong[1], ScaleShort[1], maxLong, maxShort, spectrum[0], spectrum[1]);
+        JointStereo(f, lines[0] > lines[1] ? lines[0] : lines[1], side[1], ScaleLong[1], ScaleShort[1], maxLong, maxShort, spectrum[0], spectrum[1]);
 
-    float subbands[18][32];
+    // Lines from bound on are zero; stereo processing mixes the channels' lines.
+    int bound[L3_MAX_CHANNELS] = {lines[0], f.Channels == 2 ? lines[1] : 0};
+    if (f.Channels == 2 && f.ModeExtension) bound[0] = bound[1] = bound[0] > bound[1] ? bound[0] : bound[1];
+    alignas(32) float subbands[32][kSlotStride];
     for (int ch = 0; ch < f.Channels; ch++)
     {
         const Layer3ChannelSide &s = side[ch];
         float *xr = spectrum[ch];
         const bool isShort = s.WindowSwitching && s.BlockType == 2;
+        // Reordering moves lines within their short band: all may hold sound.
+        const int lineBound = isShort ? L3_GRANULE_SAMPLES : bound[ch];
+        // The subbands that hold a line other than zero, once the aliases
+        // are reduced (which reach 8 lines into the next subband).
+        int active = lineBound == 0 ? 0 : (lineBound + 17) / 18 + 1;
+        if (active > 32) active = 32;
         if (isShort) Reorder(s, f, xr);
         if (!isShort)
-            AliasReduce(xr, 31);
+            AliasReduce(xr, active - 1 < 31 ? active - 1 : 31);
         else if (s.Mixed)
             AliasReduce(xr, 1);
+        // Past both the sound and the overlap of the last block, all is zero.
+        const int used = active > OverlapBands[ch] ? active : OverlapBands[ch];
         for (int group = 0; group < 32; group += 4)
         {
+            float *overlap = Overlap[ch] + 18 * group;
+            if (group >= used)
+            {
+                std::memset(subbands[group], 0, sizeof(float) * kSlotStride * (size_t)(32 - group));
+                break;
+            }
             int blockTypes[4];
-            bool allLong = true, anySound = false;
+            bool allLong = true;
             for (int k = 0; k < 4; k++)
             {
                 const int sb = group + k;
                 blockTypes[k] = isShort && s.Mixed && sb < 2 ? 0 : s.WindowSwitching ? s.BlockType : 0;
                 allLong = allLong && blockTypes[k] != 2;
-                anySound = anySound || !Silent(xr + 18 * sb);
             }
             // Four long blocks with sound go through the IMDCT side by side.
-            float y[4][36];
-            if (allLong && anySound)
-                Layer3Imdct36Four(xr + 18 * group, y[0]);
+            if (allLong && group < active)
+            {
+                Layer3Imdct36FourOverlapped(xr + 18 * group, gTables.LongWindows[blockTypes[0]], overlap,
+                                            subbands[group], kSlotStride);
+                continue;
+            }
             for (int k = 0; k < 4; k++)
             {
                 const int sb = group + k;
                 float out[18];
-                if (allLong && anySound && !Silent(xr + 18 * sb))
-                    WindowLong(y[k], blockTypes[k], Overlap[ch] + 18 * sb, out);
-                else
-                    InverseTransform(xr + 18 * sb, blockTypes[k], Overlap[ch] + 18 * sb, out);
+                InverseTransform(xr + 18 * sb, blockTypes[k], overlap + k, out);
                 for (int i = 0; i < 18; i++)
-                    subbands[i][sb] = (sb & 1) && (i & 1) ? -out[i] : out[i];
+                    subbands[sb][i] = (sb & 1) && (i & 1) ? -out[i] : out[i];
+                for (int i = 18; i < kSlotStride; i++)
+                    subbands[sb][i] = 0.0f;
             }
         }
+        OverlapBands[ch] = active;
         Synthesise(Synthesis[ch], &SynthesisOffset[ch], subbands, Output[ch]);
     }
     Channels = f.Channels;
     SampleRate = SampleRateOf(version, rateIndex);
-    return (int)((r.Position + 7) >> 3);
+    return (int)((r.Position() + 7) >> 3);
 }
 
 bool LayerIIIGranuleDecoder::ApplyPatch()

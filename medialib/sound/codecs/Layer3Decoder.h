@@ -62,8 +62,11 @@ struct LayerIIIGranuleDecoder
     // State carried from packet to packet of one stream.
     int32_t ScaleLong[L3_MAX_CHANNELS][22];
     int32_t ScaleShort[L3_MAX_CHANNELS][13][3];
+    // The IMDCT's second halves, by groups of four subbands: sample i of
+    // subband 4 g + s at 72 g + 4 i + s.
     float Overlap[L3_MAX_CHANNELS][L3_GRANULE_SAMPLES];
-    float Synthesis[L3_MAX_CHANNELS][1024];
+    int32_t OverlapBands[L3_MAX_CHANNELS];   // subbands past these have a zero overlap
+    float Synthesis[L3_MAX_CHANNELS][2048];  // the matrixed vectors of the last 32 time slots
     int32_t SynthesisOffset[L3_MAX_CHANNELS];
 
     // Forgets the stream; the next packet opens the decoder again.

@@ -12,7 +12,8 @@
 #include "medialib/sound/codecs/Layer3Transforms.h"
 
 #include <cmath>
-#include <xmmintrin.h>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -177,7 +178,11 @@ inline void Rotate(__m128 &r, __m128 &m, float c, float s)
 
 } // namespace
 
-void Layer3Imdct36Four(const float *x, float *y)
+namespace
+{
+
+// The 36 IMDCT outputs of four subbands side by side (lane s: subband s).
+void Imdct36Lanes(const float *x, __m128 *out)
 {
     const TransformTables &t = Tables();
     // Lane s holds subband s: the lines in transposed order.
@@ -207,7 +212,7 @@ void Layer3Imdct36Four(const float *x, float *y)
         for (int p1 = 1; p1 < 3; p1++)
             Rotate(re[3 * p1 + k2], im[3 * p1 + k2], t.Twiddle9Cos[k2][p1], t.Twiddle9Sin[k2][p1]);
     }
-    __m128 X[20];
+    __m128 X[18];
     for (int p1 = 0; p1 < 3; p1++)
     {
         __m128 *r = re + 3 * p1, *i = im + 3 * p1;
@@ -221,8 +226,6 @@ void Layer3Imdct36Four(const float *x, float *y)
             X[17 - 2 * p] = _mm_sub_ps(_mm_setzero_ps(), zi);
         }
     }
-    // The 36 outputs of each lane, four at a time back to subband order.
-    __m128 out[36];
     const __m128 zero = _mm_setzero_ps();
     for (int i = 0; i < 9; i++)
     {
@@ -231,6 +234,15 @@ void Layer3Imdct36Four(const float *x, float *y)
     }
     for (int i = 9; i < 27; i++)
         out[i] = _mm_sub_ps(zero, X[26 - i]);
+}
+
+} // namespace
+
+void Layer3Imdct36Four(const float *x, float *y)
+{
+    __m128 out[36];
+    Imdct36Lanes(x, out);
+    // The 36 outputs of each lane, four at a time back to subband order.
     for (int i = 0; i < 36; i += 4)
     {
         _MM_TRANSPOSE4_PS(out[i], out[i + 1], out[i + 2], out[i + 3]);
@@ -238,6 +250,31 @@ void Layer3Imdct36Four(const float *x, float *y)
         _mm_storeu_ps(y + 36 + i, out[i + 1]);
         _mm_storeu_ps(y + 72 + i, out[i + 2]);
         _mm_storeu_ps(y + 108 + i, out[i + 3]);
+    }
+}
+
+void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride)
+{
+    __m128 y[36];
+    Imdct36Lanes(x, y);
+    // Odd subbands (lanes 1 and 3) change sign at odd samples.
+    const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, (int)0x80000000, 0, (int)0x80000000));
+    __m128 samples[24];
+    for (int i = 0; i < 18; i++)
+    {
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(y[i], _mm_set1_ps(window[i])), _mm_loadu_ps(overlap + 4 * i));
+        samples[i] = i & 1 ? _mm_xor_ps(sum, flip) : sum;
+        _mm_storeu_ps(overlap + 4 * i, _mm_mul_ps(y[i + 18], _mm_set1_ps(window[i + 18])));
+    }
+    for (int i = 18; i < 24; i++)
+        samples[i] = _mm_setzero_ps();
+    for (int i = 0; i < 24; i += 4)
+    {
+        _MM_TRANSPOSE4_PS(samples[i], samples[i + 1], samples[i + 2], samples[i + 3]);
+        _mm_storeu_ps(out + i, samples[i]);
+        _mm_storeu_ps(out + stride + i, samples[i + 1]);
+        _mm_storeu_ps(out + 2 * stride + i, samples[i + 2]);
+        _mm_storeu_ps(out + 3 * stride + i, samples[i + 3]);
     }
 }
 
@@ -265,16 +302,20 @@ void Layer3Imdct12(const float *x, int stride, float *y)
 namespace
 {
 
+// Side-by-side transforms: lane j of a vector is transform j.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+
 // One halving step over every block of n: the block's sums, then its
 // differences scaled by h. Inlined with n known, so the compiler can lay the
 // loops out in vectors.
-__attribute__((always_inline)) inline void HalveBlocks(const float *from, float *to, int n, const float *h)
+template <typename V> __attribute__((always_inline)) inline void HalveBlocks(const V *from, V *to, int n, const float *h)
 {
     const int half = n / 2;
     for (int o = 0; o < 32; o += n)
         for (int i = 0; i < half; i++)
         {
-            const float p = from[o + i], q = from[o + n - 1 - i];
+            const V p = from[o + i], q = from[o + n - 1 - i];
             to[o + i] = p + q;
             to[o + half + i] = (p - q) * h[i];
         }
@@ -282,7 +323,7 @@ __attribute__((always_inline)) inline void HalveBlocks(const float *from, float 
 
 // The step back: the even outputs of a block of n are its first half's, the
 // odd ones sums of neighbours in its second half.
-__attribute__((always_inline)) inline void JoinBlocks(const float *from, float *to, int n)
+template <typename V> __attribute__((always_inline)) inline void JoinBlocks(const V *from, V *to, int n)
 {
     const int half = n / 2;
     for (int o = 0; o < 32; o += n)
@@ -295,13 +336,16 @@ __attribute__((always_inline)) inline void JoinBlocks(const float *from, float *
     }
 }
 
-} // namespace
-
-void Layer3Dct32(const float *s, float *c)
+// The DCT-II of 32 points on V's lanes: line k of lane j at s[k stride + j],
+// output m of lane j to c[m lanes + j]. Every lane takes the same steps as
+// one transform alone, so all widths give the same floats.
+template <typename V> __attribute__((always_inline)) inline void Dct32Lanes(const float *s, int stride, float *c)
 {
     const float *h = Tables().Halving;
-    float a[32], b[32];
-    HalveBlocks(s, a, 32, h);
+    V a[32], b[32];
+    for (int k = 0; k < 32; k++)
+        std::memcpy(&b[k], s + k * stride, sizeof(V));
+    HalveBlocks(b, a, 32, h);
     HalveBlocks(a, b, 16, h + 16);
     HalveBlocks(b, a, 8, h + 24);
     HalveBlocks(a, b, 4, h + 28);
@@ -310,7 +354,32 @@ void Layer3Dct32(const float *s, float *c)
     JoinBlocks(b, a, 4);
     JoinBlocks(a, b, 8);
     JoinBlocks(b, a, 16);
-    JoinBlocks(a, c, 32);
+    JoinBlocks(a, b, 32);
+    for (int m = 0; m < 32; m++)
+        std::memcpy(c + m * (int)(sizeof(V) / sizeof(float)), &b[m], sizeof(V));
+}
+
+} // namespace
+
+void Layer3Dct32(const float *s, float *c)
+{
+    Dct32Lanes<float>(s, 1, c);
+}
+
+void Layer3Dct32Four(const float *s, int stride, float *c)
+{
+    Dct32Lanes<Lanes4>(s, stride, c);
+}
+
+__attribute__((target("avx2"))) void Layer3Dct32Eight(const float *s, int stride, float *c)
+{
+    Dct32Lanes<Lanes8>(s, stride, c);
+}
+
+bool Layer3HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
 void InitLayer3Transforms()

@@ -11,12 +11,27 @@ void Layer3Imdct36(const float *x, float *y);
 // 4 x 36 samples, each subband's exactly as Layer3Imdct36 gives them.
 void Layer3Imdct36Four(const float *x, float *y);
 
+// Four long-block subbands (x: 4 x 18 lines) through the IMDCT, windowed by
+// window (36 taps) and overlapped: overlap holds the previous block's second
+// halves, sample i of subband s at 4 i + s, and receives this block's. The
+// 18 samples of subband s go to out + s stride, those of odd subbands negated
+// at odd indices, followed by six zeros.
+void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride);
+
 // y[i] = sum over k < 6 of x[stride k] cos(pi / 24 (2 i + 7)(2 k + 1)), i < 12:
 // one short window of a subband whose lines are interleaved by window.
 void Layer3Imdct12(const float *x, int stride, float *y);
 
 // c[m] = sum over k < 32 of s[k] cos(m (2 k + 1) pi / 64), m < 32.
 void Layer3Dct32(const float *s, float *c);
+
+// Layer3Dct32 of four inputs side by side: line k of input j at s[k stride + j],
+// output m of input j to c[4 m + j]; each output the same float as alone.
+void Layer3Dct32Four(const float *s, int stride, float *c);
+// The same for eight inputs (c[8 m + j]); only where Layer3HasAvx2 answers true.
+void Layer3Dct32Eight(const float *s, int stride, float *c);
+// Whether the processor runs the 256-bit variants.
+bool Layer3HasAvx2();
 
 // The transforms' constants; built on first use, or ahead of it by this call.
 void InitLayer3Transforms();
