@@ -74,47 +74,57 @@ StartupTables gTables;
 typedef float Lanes4 __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 
-// The 32 outputs of one time slot: each run of 32 window taps meets 32
-// neighbouring entries of the ring v (the offset is a multiple of 64), so the
-// sums go a vector at a time, each output adding its 16 products in the same
-// order at every width.
-template <typename V>
-__attribute__((always_inline)) inline void WindowSum(const float *v, int offset, const float *window, float *pcm)
+// The 32 outputs of each of `slots` time slots: each run of 32 window taps
+// meets 32 neighbouring entries of the ring v (each offset a multiple of 64),
+// so the sums go a vector at a time, each output adding its 16 products in
+// the same order at every width. Slots summed together share the window's
+// loads and keep more sums in flight.
+template <typename V, int slots>
+__attribute__((always_inline)) inline void WindowSums(const float *v, const int *offsets, const float *window,
+                                                      float *pcm)
 {
     const int lanes = (int)(sizeof(V) / sizeof(float));
-    V sum[8] = {};
+    V sum[slots][32 / lanes] = {};
     for (int i = 0; i < 8; i++)
     {
-        const float *even = v + ((offset + 128 * i) & 2047);
-        const float *odd = v + ((offset + 128 * i + 96) & 2047);
         const float *w = window + 64 * i;
+        // Unrolled, so the sums stay in registers.
+#pragma GCC unroll 8
         for (int q = 0; q < 32 / lanes; q++)
         {
-            V a, b, c, d;
-            std::memcpy(&a, even + lanes * q, sizeof(V));
-            std::memcpy(&b, w + lanes * q, sizeof(V));
-            std::memcpy(&c, odd + lanes * q, sizeof(V));
-            std::memcpy(&d, w + 32 + lanes * q, sizeof(V));
-            sum[q] = sum[q] + a * b;
-            sum[q] = sum[q] + c * d;
+            V even, odd;
+            std::memcpy(&even, w + lanes * q, sizeof(V));
+            std::memcpy(&odd, w + 32 + lanes * q, sizeof(V));
+#pragma GCC unroll 2
+            for (int s = 0; s < slots; s++)
+            {
+                V a, b;
+                std::memcpy(&a, v + ((offsets[s] + 128 * i) & 2047) + lanes * q, sizeof(V));
+                std::memcpy(&b, v + ((offsets[s] + 128 * i + 96) & 2047) + lanes * q, sizeof(V));
+                sum[s][q] = sum[s][q] + a * even;
+                sum[s][q] = sum[s][q] + b * odd;
+            }
         }
     }
-    for (int q = 0; q < 32 / lanes; q++)
-        std::memcpy(pcm + lanes * q, &sum[q], sizeof(V));
+    for (int s = 0; s < slots; s++)
+        for (int q = 0; q < 32 / lanes; q++)
+            std::memcpy(pcm + 32 * s + lanes * q, &sum[s][q], sizeof(V));
 }
 
-void WindowSumSse2(const float *v, int offset, const float *window, float *pcm)
+// Two neighbouring slots (offsets[1] the later's), their outputs one after the other.
+void WindowSumsSse2(const float *v, const int *offsets, const float *window, float *pcm)
 {
-    WindowSum<Lanes4>(v, offset, window, pcm);
+    WindowSums<Lanes4, 1>(v, offsets, window, pcm);
+    WindowSums<Lanes4, 1>(v, offsets + 1, window, pcm + 32);
 }
 
-__attribute__((target("avx2"))) void WindowSumAvx2(const float *v, int offset, const float *window, float *pcm)
+__attribute__((target("avx2"))) void WindowSumsAvx2(const float *v, const int *offsets, const float *window, float *pcm)
 {
-    WindowSum<Lanes8>(v, offset, window, pcm);
+    WindowSums<Lanes8, 2>(v, offsets, window, pcm);
 }
 
 // Chosen when the tables are built: the wider variants where the processor has them.
-void (*gWindowSum)(const float *v, int offset, const float *window, float *pcm) = WindowSumSse2;
+void (*gWindowSums)(const float *v, const int *offsets, const float *window, float *pcm) = WindowSumsSse2;
 void (*gDct32)(const float *s, int stride, float *c) = Layer3Dct32Four;
 int gDct32Lanes = 4;
 
@@ -293,7 +303,7 @@ void BuildTables()
     }
     InitLayer3Transforms();
     const bool avx2 = Layer3HasAvx2();
-    gWindowSum = avx2 ? WindowSumAvx2 : WindowSumSse2;
+    gWindowSums = avx2 ? WindowSumsAvx2 : WindowSumsSse2;
     gDct32 = avx2 ? Layer3Dct32Eight : Layer3Dct32Four;
     gDct32Lanes = avx2 ? 8 : 4;
 }
@@ -1001,10 +1011,14 @@ void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first,
         _MM_TRANSPOSE4_PS(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
     }
     const __m128 sign = _mm_set1_ps(-0.0f);
-    for (int j = 0; j < 4 && first + j < 18; j++)
+    // The ring holds 32 slots: the four written here leave the 15 before
+    // each of them in place.
+    int offsets[4];
+    const int count = first + 4 <= 18 ? 4 : 18 - first;
+    for (int j = 0; j < count; j++)
     {
-        const int slot = first + j;
         *offset = (*offset - 64) & 2047;
+        offsets[j] = *offset;
         float *vv = v + *offset;
         // vv[i] = c[i + 16] (i < 16), 0, -c[48 - i] (17 <= i <= 48), -c[i - 48] (i > 48).
         for (int r = 0; r < 4; r++)
@@ -1018,8 +1032,10 @@ void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first,
             const __m128 reversed = _mm_shuffle_ps(rows[7 - k][j], rows[7 - k][j], _MM_SHUFFLE(0, 1, 2, 3));
             _mm_storeu_ps(vv + 17 + 4 * k, _mm_xor_ps(reversed, sign));
         }
-        gWindowSum(v, *offset, t.Window, pcm + 32 * slot);
     }
+    // 18 slots a granule: always pairs.
+    for (int j = 0; j < count; j += 2)
+        gWindowSums(v, offsets + j, t.Window, pcm + 32 * (first + j));
 }
 
 // The polyphase synthesis of one granule: subbands[k][slot] is subband k's

@@ -312,7 +312,9 @@ typedef float Lanes8 __attribute__((vector_size(32)));
 template <typename V> __attribute__((always_inline)) inline void HalveBlocks(const V *from, V *to, int n, const float *h)
 {
     const int half = n / 2;
+#pragma GCC unroll 16
     for (int o = 0; o < 32; o += n)
+#pragma GCC unroll 16
         for (int i = 0; i < half; i++)
         {
             const V p = from[o + i], q = from[o + n - 1 - i];
@@ -326,10 +328,13 @@ template <typename V> __attribute__((always_inline)) inline void HalveBlocks(con
 template <typename V> __attribute__((always_inline)) inline void JoinBlocks(const V *from, V *to, int n)
 {
     const int half = n / 2;
+#pragma GCC unroll 16
     for (int o = 0; o < 32; o += n)
     {
+#pragma GCC unroll 16
         for (int k = 0; k < half; k++)
             to[o + 2 * k] = from[o + k];
+#pragma GCC unroll 16
         for (int k = 0; k + 1 < half; k++)
             to[o + 2 * k + 1] = from[o + half + k] + from[o + half + k + 1];
         to[o + n - 1] = from[o + n - 1];
