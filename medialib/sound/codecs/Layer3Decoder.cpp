@@ -192,6 +192,13 @@ void BuildLookup(HuffmanLookup *lookup, const Layer3HuffmanTable &table, bool qu
     lookup->Start = BuildLookupLevel(codes, count, 0, 0, lookup->RootBits);
 }
 
+void SelectVectors(bool wide)
+{
+    gWindowSums = wide ? WindowSumsAvx2 : WindowSumsSse2;
+    gDct32 = wide ? Layer3Dct32Eight : Layer3Dct32Four;
+    gDct32Lanes = wide ? 8 : 4;
+}
+
 // Fills the whole-pair (or whole-quadruple) lookup of a code table: every
 // code with its sign bits that fits within kFastBits bits and needs no escape.
 void BuildFastLookup(uint16_t *fast, const Layer3HuffmanTable &table, bool quadruples)
@@ -302,10 +309,7 @@ void BuildTables()
         }
     }
     InitLayer3Transforms();
-    const bool avx2 = Layer3HasAvx2();
-    gWindowSums = avx2 ? WindowSumsAvx2 : WindowSumsSse2;
-    gDct32 = avx2 ? Layer3Dct32Eight : Layer3Dct32Four;
-    gDct32Lanes = avx2 ? 8 : 4;
+    SelectVectors(Layer3HasAvx2());
 }
 
 const StartupTables &Tables()
@@ -1061,6 +1065,35 @@ void Synthesise(float *v, int32_t *offset, const float (*subbands)[kSlotStride],
 void InitLayer3Tables()
 {
     Tables();
+}
+
+void SetLayer3WideVectors(bool enabled)
+{
+    Tables();
+    SelectVectors(enabled && Layer3HasAvx2());
+}
+
+int Layer3DecodeSpectrum(const uint8_t *data, int32_t byteCount, int pairTable, int pairLines, int quadTable,
+                         int32_t endBit, int32_t *values)
+{
+    Tables();
+    if (data == nullptr || byteCount < 0 || pairTable < 0 || pairTable >= 32 || pairLines < 0 ||
+        pairLines > L3_GRANULE_SAMPLES || (pairLines & 1) || quadTable < 0 || quadTable > 1 || endBit < 0 ||
+        endBit > (int64_t)byteCount * 8)
+        return -1;
+    Layer3ChannelSide s;
+    std::memset(&s, 0, sizeof(s));
+    s.BigValues = pairLines / 2;
+    for (int i = 0; i < 3; i++)
+        s.TableSelect[i] = pairTable;
+    s.Region1Start = s.Region2Start = L3_GRANULE_SAMPLES;
+    s.Count1Table = quadTable;
+    BitReader r;
+    r.Start(data, byteCount, 0);
+    int32_t q[L3_GRANULE_SAMPLES];
+    const int lines = ReadSpectrum(r, s, endBit, q);
+    if (lines > 0) std::memcpy(values, q, sizeof(int32_t) * (size_t)lines);
+    return lines;
 }
 
 void LayerIIIGranuleDecoder::Reset()

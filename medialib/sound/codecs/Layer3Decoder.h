@@ -93,6 +93,19 @@ private:
     bool ApplyPatch();
 };
 
-// The start-up tables (power, cosine and window tables, Huffman decoding
-// trees); built on first use, or ahead of it by this call.
+// The start-up tables (power, cosine and window tables, Huffman lookups);
+// built on first use, or ahead of it by this call.
 void InitLayer3Tables();
+
+// The filter bank runs 256-bit vectors where the processor has AVX2 and
+// 128-bit ones elsewhere, with the same results; false keeps it to 128 bits
+// (true goes back to the processor's best). For checks and benchmarks, while
+// no stream decodes.
+void SetLayer3WideVectors(bool enabled);
+
+// The Huffman decoding of one channel's spectral values alone: pairLines
+// lines (even) of pairs in code table pairTable, then quadruples of table
+// 32 + quadTable up to bit endBit of data. Writes the lines to values (room
+// for 576) and answers their count, or -1 for data that does not decode.
+int Layer3DecodeSpectrum(const uint8_t *data, int32_t byteCount, int pairTable, int pairLines, int quadTable,
+                         int32_t endBit, int32_t *values);

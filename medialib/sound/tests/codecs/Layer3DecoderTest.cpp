@@ -1,13 +1,18 @@
 // The granule decoder's stream handling on hand-built packets: the start-up
 // delay, patches and their clipping, budgets, refusals, data that ends the
-// stream, scale-factor reuse across granules, and the looping source.
+// stream, scale-factor reuse across granules, and the looping source; and its
+// Huffman decoding against the code tables.
 #include "medialib/sound/codecs/Layer3Decoder.h"
+#include "medialib/sound/codecs/Layer3Tables.h"
 #include "medialib/sound/sources/SampleSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -85,6 +90,15 @@ void AppendPacket(std::vector<uint8_t> &out, const PacketSpec &p)
         w.Put(1, 2); // (1, 0) in table 1
         w.Put(0, 1); // sign
     }
+}
+
+// One value as coded after its pair's code: an escape when the table has
+// them and the value is 15 or more, then a sign bit when it is not zero.
+void PutValueTail(BitWriter &w, int value, int escapeBits)
+{
+    const int magnitude = value < 0 ? -value : value;
+    if (escapeBits && magnitude >= 15) w.Put((uint32_t)(magnitude - 15), escapeBits);
+    if (magnitude != 0) w.Put(value < 0 ? 1 : 0, 1);
 }
 
 void AppendPatch(std::vector<uint8_t> &out, int offset, int count, int channels, int (*value)(int frame, int ch))
@@ -403,4 +417,144 @@ TEST_F(Layer3DecoderTest, IntensityStereoMovesASilentRightChannelsBandsByPositio
         ASSERT_NEAR(left[i], plainLeft[i] * 0.70710677f, 0.01 + 1e-4 * std::fabs(plainLeft[i])) << i;
         ASSERT_EQ(left[i], right[i]) << i;
     }
+}
+
+// The Huffman lookups against the code tables they are built from: every
+// code of every table, written with its escape and sign bits, reads back as
+// its values with the right number of bits, whether the code is short enough
+// for the one-step lookup or takes the long way (long codes, escapes). Also
+// where the data stops: quadruples past the channel's end, data cut inside a
+// code, tables that do not exist.
+TEST(Layer3Huffman, EveryPairCodeOfEveryTableReadsBack)
+{
+    std::mt19937 rng(7);
+    for (int t = 1; t < 32; t++)
+    {
+        const Layer3HuffmanTable &table = kLayer3Huffman[t];
+        if (table.Codes == nullptr) continue;
+        SCOPED_TRACE("table " + std::to_string(t));
+        // Every code twice, with signs and escapes drawn at random.
+        std::vector<int32_t> expected;
+        const int n = table.Size * table.Size;
+        for (int pass = 0; pass < 2; pass++)
+            for (int v = 0; v < n; v++)
+            {
+                int x = v / table.Size, y = v % table.Size;
+                if (table.EscapeBits && x == 15) x += (int)(rng() & ((1u << table.EscapeBits) - 1));
+                if (table.EscapeBits && y == 15) y += (int)(rng() & ((1u << table.EscapeBits) - 1));
+                const uint32_t signs = rng();
+                expected.push_back(signs & 1 ? -x : x);
+                expected.push_back(signs & 2 ? -y : y);
+            }
+        // A channel holds 576 lines: the pairs go in runs of up to that.
+        for (size_t done = 0; done < expected.size(); done += 576)
+        {
+            const int lines = (int)std::min<size_t>(expected.size() - done, 576);
+            std::vector<uint8_t> bytes;
+            BitWriter w{&bytes, 0};
+            for (int i = 0; i < lines; i += 2)
+            {
+                const int x = expected[done + (size_t)i], y = expected[done + (size_t)i + 1];
+                const int ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+                const int cx = table.EscapeBits && ax > 15 ? 15 : ax, cy = table.EscapeBits && ay > 15 ? 15 : ay;
+                const int v = cx * table.Size + cy;
+                w.Put(table.Codes[v], table.Lengths[v]);
+                PutValueTail(w, x, table.EscapeBits);
+                PutValueTail(w, y, table.EscapeBits);
+            }
+            int32_t values[576];
+            ASSERT_EQ(Layer3DecodeSpectrum(bytes.data(), (int32_t)bytes.size(), t, lines, 0, w.Bit, values), lines);
+            for (int i = 0; i < lines; i++)
+                ASSERT_EQ(values[i], expected[done + (size_t)i]) << "line " << done + (size_t)i;
+        }
+    }
+}
+
+TEST(Layer3Huffman, QuadruplesReadUpToTheChannelsEnd)
+{
+    std::mt19937 rng(11);
+    for (int t = 0; t < 2; t++)
+    {
+        const Layer3HuffmanTable &table = kLayer3Huffman[32 + t];
+        SCOPED_TRACE("quadruple table " + std::to_string(t));
+        // Pairs of table 1 first (two lines), then every quadruple three times.
+        std::vector<uint8_t> bytes;
+        BitWriter w{&bytes, 0};
+        std::vector<int32_t> expected = {1, 0};
+        w.Put(kLayer3Huffman[1].Codes[2], kLayer3Huffman[1].Lengths[2]);
+        w.Put(0, 1);
+        std::vector<int> ends;   // the bit after each quadruple
+        for (int pass = 0; pass < 3; pass++)
+            for (int v = 0; v < 16; v++)
+            {
+                w.Put(table.Codes[v], table.Lengths[v]);
+                for (int k = 0; k < 4; k++)
+                {
+                    int value = (v >> (3 - k)) & 1;
+                    if (value && (rng() & 1))
+                    {
+                        value = -1;
+                        w.Put(1, 1);
+                    }
+                    else if (value)
+                        w.Put(0, 1);
+                    expected.push_back(value);
+                }
+                ends.push_back(w.Bit);
+            }
+        int32_t values[576];
+        ASSERT_EQ(Layer3DecodeSpectrum(bytes.data(), (int32_t)bytes.size(), 1, 2, t, w.Bit, values),
+                  (int)expected.size());
+        for (size_t i = 0; i < expected.size(); i++)
+            ASSERT_EQ(values[i], expected[i]) << "line " << i;
+        // An end one bit short of the last quadruple leaves it out; an end
+        // inside the first one leaves them all out.
+        EXPECT_EQ(Layer3DecodeSpectrum(bytes.data(), (int32_t)bytes.size(), 1, 2, t, w.Bit - 1, values),
+                  (int)expected.size() - 4);
+        EXPECT_EQ(Layer3DecodeSpectrum(bytes.data(), (int32_t)bytes.size(), 1, 2, t, ends[0] - 1, values), 2);
+    }
+}
+
+TEST(Layer3Huffman, DataThatStopsOrTablesThatDoNotExist)
+{
+    // Table 24's longest code, (0, 14), after as many (0, 0) codes as bring
+    // its end to a byte's: whole, it reads back when its sign bit follows,
+    // and not without it, nor cut short.
+    const Layer3HuffmanTable &table = kLayer3Huffman[24];
+    int longest = 0;
+    for (int v = 0; v < 256; v++)
+        if (table.Lengths[v] > table.Lengths[longest]) longest = v;
+    ASSERT_NE(longest % 16, 0);
+    std::vector<uint8_t> bytes;
+    BitWriter w{&bytes, 0};
+    int zeros = 0;
+    while ((w.Bit + table.Lengths[longest]) % 8 != 0 && zeros < 8)
+    {
+        w.Put(table.Codes[0], table.Lengths[0]);
+        zeros++;
+    }
+    ASSERT_EQ((w.Bit + table.Lengths[longest]) % 8, 0);
+    w.Put(table.Codes[longest], table.Lengths[longest]);
+    const int whole = w.Bit / 8;
+    const int lines = 2 * zeros + 2;
+    w.Put(1, 1);   // the sign: negative
+    int32_t values[576];
+    ASSERT_EQ(Layer3DecodeSpectrum(bytes.data(), whole + 1, 24, lines, 0, w.Bit, values), lines);
+    EXPECT_EQ(values[lines - 2], 0);
+    EXPECT_EQ(values[lines - 1], -(longest % 16));
+    EXPECT_EQ(Layer3DecodeSpectrum(bytes.data(), whole, 24, lines, 0, whole * 8, values), -1);
+    EXPECT_EQ(Layer3DecodeSpectrum(bytes.data(), whole - 1, 24, lines, 0, whole * 8 - 8, values), -1);
+    // Tables 4 and 14 do not exist; table 0 codes zeros without bits.
+    const uint8_t any[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Layer3DecodeSpectrum(any, 8, 4, 2, 0, 64, values), -1);
+    EXPECT_EQ(Layer3DecodeSpectrum(any, 8, 14, 2, 0, 64, values), -1);
+    // Table 0: 10 zeros, then quadruples of table B (0b1111 is the value 0,
+    // no signs) until the end at bit 64: 16 of them.
+    ASSERT_EQ(Layer3DecodeSpectrum(any, 8, 0, 10, 1, 64, values), 10 + 64);
+    for (int i = 0; i < 74; i++)
+        ASSERT_EQ(values[i], 0) << i;
+    // Arguments out of range are refused.
+    EXPECT_EQ(Layer3DecodeSpectrum(any, 8, 1, 3, 0, 64, values), -1);
+    EXPECT_EQ(Layer3DecodeSpectrum(any, 8, 1, 2, 0, 65, values), -1);
+    EXPECT_EQ(Layer3DecodeSpectrum(any, 8, 32, 2, 0, 64, values), -1);
 }

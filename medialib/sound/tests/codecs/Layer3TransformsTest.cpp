@@ -113,3 +113,71 @@ TEST(Layer3Transforms, RandomSpectraMatchTheDefiningSum)
             EXPECT_LT(WorstError(t, x), 2e-5);
         }
 }
+
+// The side-by-side transforms give each lane the floats of its transform
+// alone, whatever the other lanes hold: the 32-point DCT on 4 and 8 lanes
+// (8 where the processor has AVX2), and the four-subband IMDCT with its
+// window, overlap and the odd subbands' sign changes.
+TEST(Layer3Transforms, SideBySideLanesMatchTheTransformAlone)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> value(-32768.0f, 32768.0f);
+    const int stride = 24;
+    for (int lanes : {4, 8})
+    {
+        if (lanes == 8 && !Layer3HasAvx2()) continue;
+        for (int run = 0; run < 50; run++)
+        {
+            SCOPED_TRACE("dct32, " + std::to_string(lanes) + " lanes, run " + std::to_string(run));
+            std::vector<float> s(32 * stride);
+            for (float &v : s)
+                v = value(rng);
+            std::vector<float> c(32 * 8);
+            if (lanes == 4)
+                Layer3Dct32Four(s.data() + 3, stride, c.data());
+            else
+                Layer3Dct32Eight(s.data() + 3, stride, c.data());
+            for (int j = 0; j < lanes; j++)
+            {
+                float line[32], alone[32];
+                for (int k = 0; k < 32; k++)
+                    line[k] = s[(size_t)(k * stride + 3 + j)];
+                Layer3Dct32(line, alone);
+                for (int m = 0; m < 32; m++)
+                    ASSERT_EQ(c[(size_t)(m * lanes + j)], alone[m]) << "lane " << j << " output " << m;
+            }
+        }
+    }
+    for (int blockType : {0, 1, 3})
+        for (int run = 0; run < 20; run++)
+        {
+            SCOPED_TRACE("imdct36 overlapped, block type " + std::to_string(blockType) + ", run " + std::to_string(run));
+            float x[4][18], window[36], overlap[72], before[72];
+            for (auto &sub : x)
+                for (float &v : sub)
+                    v = value(rng);
+            for (int i = 0; i < 36; i++)
+                window[i] = blockType == 1 && i >= 30 ? 0.0f : std::fabs(value(rng)) / 32768.0f;
+            for (int i = 0; i < 72; i++)
+                before[i] = overlap[i] = value(rng);
+            float out[4][stride];
+            for (auto &sub : out)
+                for (float &v : sub)
+                    v = 1.0e9f;
+            Layer3Imdct36FourOverlapped(x[0], window, overlap, out[0], stride);
+            for (int s = 0; s < 4; s++)
+            {
+                float y[36];
+                Layer3Imdct36(x[s], y);
+                for (int i = 0; i < 18; i++)
+                {
+                    float sample = y[i] * window[i] + before[4 * i + s];
+                    if ((s & 1) && (i & 1)) sample = -sample;
+                    ASSERT_EQ(out[s][i], sample) << "subband " << s << " sample " << i;
+                    ASSERT_EQ(overlap[4 * i + s], y[i + 18] * window[i + 18]) << "subband " << s << " overlap " << i;
+                }
+                for (int i = 18; i < stride; i++)
+                    ASSERT_EQ(out[s][i], 0.0f) << "subband " << s << " padding " << i;
+            }
+        }
+}

@@ -2,8 +2,10 @@
 // reservoir, mpg123 decodes the frames, the repacker turns the same frames
 // into granule packets and our decoder plays them. Shifted by the 1105
 // samples the decoder drops at the start, every sample that mpg123 did not
-// clip equals its within 2 on the 16-bit scale.
+// clip equals its within 2 on the 16-bit scale. The decoder's vector widths
+// agree to the bit.
 #include "medialib/sound/codecs/Layer3Decoder.h"
+#include "medialib/sound/codecs/Layer3Transforms.h"
 #include "medialib/sound/tests/reference/Layer3ReferenceTools.h"
 #include "tools/Layer3Repacker.h"
 
@@ -90,5 +92,50 @@ TEST(Layer3Reference, MatchesMpg123)
         // The comparison saw the signal, not silence.
         EXPECT_GT(compared, got * c.Channels * 9 / 10);
         EXPECT_GT(energy / compared, 1.0e6);
+    }
+}
+
+// The filter bank's 256-bit and 128-bit vectors give the same floats, sample
+// for sample, on encoded music with long and short blocks, stereo and mono.
+TEST(Layer3Reference, WideAndNarrowVectorsDecodeTheSameFloats)
+{
+    ASSERT_TRUE(HaveTool("lame")) << "lame is missing (scripts/setup.sh installs it)";
+    if (!Layer3HasAvx2()) GTEST_SKIP() << "the processor has no AVX2: only the 128-bit vectors run";
+    const Case cases[] = {{44100, 2, "-m j -b 128", 44100}, {22050, 1, "-m m -b 32", 22050}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.Rate) + " Hz, " + std::to_string(c.Channels) + " channels, " + c.Options);
+        const std::string wav = TempPath("wide.wav"), mp3 = TempPath("wide.mp3");
+        WriteWav(wav, c.Rate, c.Channels, c.Rate * 2);
+        const std::string encode = std::string("lame --quiet --nores -t ") + c.Options + " " + wav + " " + mp3;
+        ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
+        const std::vector<uint8_t> frames = ReadFile(mp3);
+        std::remove(wav.c_str());
+        std::remove(mp3.c_str());
+        std::vector<uint8_t> packets;
+        Layer3RepackInfo info;
+        ASSERT_TRUE(RepackLayer3Frames(frames.data(), (int)frames.size(), &packets, &info));
+        std::vector<float> decoded[2][2];
+        for (int wide = 0; wide < 2; wide++)
+        {
+            SetLayer3WideVectors(wide == 1);
+            auto d = std::make_unique<LayerIIIGranuleDecoder>();
+            d->Reset();
+            ASSERT_EQ(d->SetData(packets.data(), (int)packets.size(), -1), 0);
+            for (auto &v : decoded[wide])
+                v.assign((size_t)c.Rate * 2, 0.0f);
+            float *outputs[2] = {decoded[wide][0].data(), decoded[wide][1].data()};
+            ASSERT_GT(d->Read(outputs, c.Rate * 2), c.Rate);
+        }
+        SetLayer3WideVectors(true);
+        for (int ch = 0; ch < c.Channels; ch++)
+        {
+            EXPECT_EQ(std::memcmp(decoded[0][ch].data(), decoded[1][ch].data(), decoded[0][ch].size() * sizeof(float)), 0)
+                << "channel " << ch;
+            double energy = 0.0;
+            for (float v : decoded[1][ch])
+                energy += (double)v * v;
+            EXPECT_GT(energy, 1.0e6 * c.Rate) << "channel " << ch;
+        }
     }
 }
