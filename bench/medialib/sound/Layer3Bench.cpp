@@ -1,10 +1,17 @@
 // The Layer III granule decoder beside mpg123 on the same stream: 60 s of
 // 44.1 kHz joint stereo that lame encodes at 128 kbit/s without the bit
-// reservoir. Ours decodes the repacked granule packets whole, both channels;
-// mpg123 decodes the original frames to 16-bit samples as a process (its
-// start-up counts). The counter "realtime" is audio seconds per second.
+// reservoir. Ours decodes the repacked granule packets whole, both channels,
+// with the processor's widest vectors and with 128-bit ones only; mpg123
+// decodes the original frames to 16-bit samples on one thread, in this
+// process through libmpg123 where its headers are installed, and as a
+// process (its start-up counts). The counter "realtime" is audio seconds per
+// second.
 #include "medialib/sound/codecs/Layer3Decoder.h"
 #include "tools/Layer3Repacker.h"
+
+#ifdef VX_HAVE_LIBMPG123
+#include <mpg123.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +78,7 @@ const std::vector<uint8_t> &Frames()
     return frames;
 }
 
-void BM_Layer3Decode(benchmark::State &state)
+void Layer3Decode(benchmark::State &state, bool wide)
 {
     const std::vector<uint8_t> &frames = Frames();
     std::vector<uint8_t> packets;
@@ -82,6 +89,7 @@ void BM_Layer3Decode(benchmark::State &state)
         return;
     }
     InitLayer3Tables();
+    SetLayer3WideVectors(wide);
     const int count = kRate * kSeconds;
     std::vector<float> left(count), right(count);
     float *outputs[2] = {left.data(), right.data()};
@@ -92,10 +100,68 @@ void BM_Layer3Decode(benchmark::State &state)
         d->SetData(packets.data(), (int)packets.size(), -1);
         benchmark::DoNotOptimize(d->Read(outputs, count));
     }
+    SetLayer3WideVectors(true);
     state.counters["realtime"] =
         benchmark::Counter((double)kSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_Layer3Decode(benchmark::State &state)
+{
+    Layer3Decode(state, true);
+}
 BENCHMARK(BM_Layer3Decode)->Unit(benchmark::kMillisecond);
+
+void BM_Layer3DecodeNarrowVectors(benchmark::State &state)
+{
+    Layer3Decode(state, false);
+}
+BENCHMARK(BM_Layer3DecodeNarrowVectors)->Unit(benchmark::kMillisecond);
+
+#ifdef VX_HAVE_LIBMPG123
+// libmpg123 fed the whole stream at once, its 16-bit output to memory.
+void BM_Layer3DecodeLibmpg123(benchmark::State &state)
+{
+    const std::vector<uint8_t> &frames = Frames();
+    if (frames.empty())
+    {
+        state.SkipWithError("lame is missing (scripts/setup.sh installs it)");
+        return;
+    }
+    int error = MPG123_OK;
+    mpg123_handle *handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+    {
+        state.SkipWithError("libmpg123 does not start");
+        return;
+    }
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    std::vector<unsigned char> pcm((size_t)kRate * kSeconds * 4 + (1 << 20));
+    size_t total = 0;
+    for (auto _ : state)
+    {
+        mpg123_open_feed(handle);
+        size_t done = 0;
+        total = 0;
+        int result = mpg123_decode(handle, frames.data(), frames.size(), pcm.data(), pcm.size(), &done);
+        total += done;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT)
+        {
+            result = mpg123_decode(handle, nullptr, 0, pcm.data() + total, pcm.size() - total, &done);
+            total += done;
+        }
+        mpg123_close(handle);
+        if (result != MPG123_NEED_MORE) state.SkipWithError("libmpg123 failed");
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    mpg123_delete(handle);
+    // All of it decoded: 16-bit stereo frames of the whole stream.
+    if (total < (size_t)kRate * kSeconds * 4) state.SkipWithError("libmpg123 decoded less than the stream");
+    state.counters["realtime"] =
+        benchmark::Counter((double)kSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Layer3DecodeLibmpg123)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_Layer3DecodeMpg123(benchmark::State &state)
 {
