@@ -328,7 +328,7 @@ struct BitReader
     const uint8_t *End;
     const uint8_t *Next;    // the next byte to enter the cache
     uint64_t Cache;         // valid bits from the top; the bits below are the data's next or zeros
-    int Bits;               // valid bits in the cache
+    int64_t Bits;           // valid bits in the cache; 64 bits wide, so stores to int arrays cannot alias it
     int64_t Pad;            // zero bytes fed after End
     int64_t Limit;          // the bits of the data
 
@@ -353,7 +353,7 @@ struct BitReader
         Skip((int)(position & 7));
     }
     // At least 57 valid bits afterwards.
-    void Refill()
+    __attribute__((always_inline)) void Refill()
     {
         if (End - Next >= 8)
         {
@@ -383,7 +383,7 @@ struct BitReader
         Bits -= n;
     }
     // The next n bits (0..32), taken.
-    uint32_t Read(int n)
+    __attribute__((always_inline)) uint32_t Read(int n)
     {
         if (n == 0) return 0;
         if (Bits < n) Refill();
@@ -392,16 +392,16 @@ struct BitReader
         return v;
     }
     // One bit as 0 or 1 when take is 1, none when it is 0; only with a bit valid.
-    uint32_t TakeIf(uint32_t take)
+    __attribute__((always_inline)) uint32_t TakeIf(uint32_t take)
     {
         const uint32_t v = (uint32_t)(Cache >> 63) & take;
         Cache <<= take;
-        Bits -= (int)take;
+        Bits -= take;
         return v;
     }
     // One code of a lookup: its value, or -1 for a code the table does not
     // hold. Only with 19 bits valid (the longest code).
-    int Decode(const HuffmanLookup &lookup)
+    __attribute__((always_inline)) int Decode(const HuffmanLookup &lookup)
     {
         const uint32_t *pool = gTables.Pool;
         int bits = lookup.RootBits;
@@ -631,9 +631,11 @@ void ReadScalesMpeg2(BitReader &r, Layer3ChannelSide &s, bool intensityRight, co
 // The Huffman data of one channel up to end (bits); answers the count of
 // lines decoded (q holds them; a few lines past them may be written too), or
 // -1 for data that does not decode.
-int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t *q)
+int ReadSpectrum(BitReader &reader, const Layer3ChannelSide &s, int64_t end, int32_t *q)
 {
     const StartupTables &t = gTables; // built by DecodePacket
+    // A copy the compiler can hold in registers; a failure leaves the reader as it was.
+    BitReader r = reader;
     const int bigEnd = s.BigValues * 2;
     int i = 0;
     for (int region = 0; region < 3; region++)
@@ -698,6 +700,7 @@ int ReadSpectrum(BitReader &r, const Layer3ChannelSide &s, int64_t end, int32_t 
         if (position > end) break;
         i += 4;
     }
+    reader = r;
     return i;
 }
 
