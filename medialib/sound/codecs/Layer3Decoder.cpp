@@ -20,7 +20,7 @@ const double kPi = 3.14159265358979323846;
 enum
 {
     kMaxQuantised = 8207,    // 15 + 2^13 - 1 escape values, and 0
-    kHuffmanPool = 16384,    // lookup entries of every code table together
+    kHuffmanPool = 8192,     // lookup entries of every code table together (some 4,400 are used)
     kHuffmanRootBits = 8,
     kHuffmanSubBits = 4,
     kFastBits = 10,          // bits of the whole-pair and whole-quadruple lookups
