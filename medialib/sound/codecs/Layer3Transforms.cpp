@@ -182,11 +182,14 @@ namespace
 {
 
 // The 36 IMDCT outputs of four subbands side by side (lane s: subband s).
-void Imdct36Lanes(const float *x, __m128 *out)
+// Here and in the windowing the loops are unrolled, so the vectors stay in
+// registers.
+__attribute__((always_inline)) inline void Imdct36Lanes(const float *x, __m128 *out)
 {
     const TransformTables &t = Tables();
     // Lane s holds subband s: the lines in transposed order.
     __m128 in[20];
+#pragma GCC unroll 36
     for (int k = 0; k < 16; k += 4)
     {
         in[k] = _mm_loadu_ps(x + k);
@@ -198,6 +201,7 @@ void Imdct36Lanes(const float *x, __m128 *out)
     in[16] = _mm_setr_ps(x[16], x[34], x[52], x[70]);
     in[17] = _mm_setr_ps(x[17], x[35], x[53], x[71]);
     __m128 re[9], im[9];
+#pragma GCC unroll 36
     for (int k = 0; k < 9; k++)
     {
         const __m128 a = in[2 * k], b = in[17 - 2 * k];
@@ -205,18 +209,22 @@ void Imdct36Lanes(const float *x, __m128 *out)
         re[k] = _mm_add_ps(_mm_mul_ps(a, c), _mm_mul_ps(b, s));
         im[k] = _mm_sub_ps(_mm_mul_ps(b, c), _mm_mul_ps(a, s));
     }
+#pragma GCC unroll 36
     for (int k2 = 0; k2 < 3; k2++)
     {
         Dft3Four(re[k2], im[k2], re[3 + k2], im[3 + k2], re[6 + k2], im[6 + k2]);
         if (k2 == 0) continue;
+#pragma GCC unroll 36
         for (int p1 = 1; p1 < 3; p1++)
             Rotate(re[3 * p1 + k2], im[3 * p1 + k2], t.Twiddle9Cos[k2][p1], t.Twiddle9Sin[k2][p1]);
     }
     __m128 X[18];
+#pragma GCC unroll 36
     for (int p1 = 0; p1 < 3; p1++)
     {
         __m128 *r = re + 3 * p1, *i = im + 3 * p1;
         Dft3Four(r[0], i[0], r[1], i[1], r[2], i[2]);
+#pragma GCC unroll 36
         for (int p2 = 0; p2 < 3; p2++)
         {
             const int p = p1 + 3 * p2;
@@ -227,11 +235,13 @@ void Imdct36Lanes(const float *x, __m128 *out)
         }
     }
     const __m128 zero = _mm_setzero_ps();
+#pragma GCC unroll 36
     for (int i = 0; i < 9; i++)
     {
         out[i] = X[i + 9];
         out[i + 27] = _mm_sub_ps(zero, X[i]);
     }
+#pragma GCC unroll 36
     for (int i = 9; i < 27; i++)
         out[i] = _mm_sub_ps(zero, X[26 - i]);
 }
@@ -260,14 +270,17 @@ void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *ove
     // Odd subbands (lanes 1 and 3) change sign at odd samples.
     const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, (int)0x80000000, 0, (int)0x80000000));
     __m128 samples[24];
+#pragma GCC unroll 36
     for (int i = 0; i < 18; i++)
     {
         const __m128 sum = _mm_add_ps(_mm_mul_ps(y[i], _mm_set1_ps(window[i])), _mm_loadu_ps(overlap + 4 * i));
         samples[i] = i & 1 ? _mm_xor_ps(sum, flip) : sum;
         _mm_storeu_ps(overlap + 4 * i, _mm_mul_ps(y[i + 18], _mm_set1_ps(window[i + 18])));
     }
+#pragma GCC unroll 36
     for (int i = 18; i < 24; i++)
         samples[i] = _mm_setzero_ps();
+#pragma GCC unroll 36
     for (int i = 0; i < 24; i += 4)
     {
         _MM_TRANSPOSE4_PS(samples[i], samples[i + 1], samples[i + 2], samples[i + 3]);
