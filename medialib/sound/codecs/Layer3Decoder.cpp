@@ -1010,9 +1010,12 @@ enum
 void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first, float *pcm)
 {
     const StartupTables &t = gTables; // built by DecodePacket
+    // The loops over the rows are unrolled, so the rows stay in registers.
     __m128 rows[8][4];   // [m / 4][slot]: c[m .. m + 3] of each slot
+#pragma GCC unroll 8
     for (int r = 0; r < 8; r++)
     {
+#pragma GCC unroll 8
         for (int j = 0; j < 4; j++)
             rows[r][j] = _mm_load_ps(c + lanes * (4 * r + j));
         _MM_TRANSPOSE4_PS(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
@@ -1028,12 +1031,14 @@ void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first,
         offsets[j] = *offset;
         float *vv = v + *offset;
         // vv[i] = c[i + 16] (i < 16), 0, -c[48 - i] (17 <= i <= 48), -c[i - 48] (i > 48).
+#pragma GCC unroll 8
         for (int r = 0; r < 4; r++)
         {
             _mm_storeu_ps(vv + 4 * r, rows[r + 4][j]);
             _mm_storeu_ps(vv + 48 + 4 * r, _mm_xor_ps(rows[r][j], sign));
         }
         vv[16] = 0.0f;
+#pragma GCC unroll 8
         for (int k = 0; k < 8; k++)
         {
             const __m128 reversed = _mm_shuffle_ps(rows[7 - k][j], rows[7 - k][j], _MM_SHUFFLE(0, 1, 2, 3));
