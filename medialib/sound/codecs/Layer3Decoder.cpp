@@ -43,13 +43,6 @@ struct HuffmanLookup
     int Fast;               // the table's whole-pair lookup in FastPairs; -1 for none
 };
 
-// A pair or quadruple together with its signs, looked up by the next
-// kFastBits bits when code and signs fit within them (and no escape follows):
-// pairs as x (bits 0-4) and y (5-9), 5-bit signed, quadruples as four 2-bit
-// signed values from bit 6 down; the bits taken at 10-13. An entry of 0 sends
-// the decoder the long way (a longer code, an escape, or a code the table lacks).
-
-
 struct StartupTables
 {
     float Power43[2 * kMaxQuantised - 1];   // sign(q) |q|^(4/3), indexed by q + kMaxQuantised - 1
@@ -62,6 +55,11 @@ struct StartupTables
     float IntensityLeft[7];             // MPEG-1 ratios by position
     float IntensityRight[7];
     HuffmanLookup Huffman[L3_HUFFMAN_TABLES];
+    // A pair or quadruple together with its signs, looked up by the next
+    // kFastBits bits when code and signs fit within them (and no escape
+    // follows): pairs as x (bits 0-4) and y (5-9), 5-bit signed, quadruples
+    // as four 2-bit signed values from bit 6 down; the bits taken at 10-13.
+    // An entry of 0 sends the decoder the long way (a longer code, an escape).
     uint16_t FastPairs[kFastTables][1 << kFastBits];
     uint16_t FastQuads[2][1 << kFastBits];
     int PoolUsed;
@@ -1005,8 +1003,8 @@ enum
 };
 
 // Four slots' matrixed vectors from the transform's outputs (output m of
-// slot j at c[m lanes + j]) into the ring, each slot's outputs summed
-// through the window right after it; slots from 18 on are left out.
+// slot j at c[m lanes + j]) into the ring, then their outputs summed through
+// the window two slots at a time; slots from 18 on are left out.
 void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first, float *pcm)
 {
     const StartupTables &t = gTables; // built by DecodePacket
@@ -1052,8 +1050,9 @@ void WriteSlots(float *v, int32_t *offset, const float *c, int lanes, int first,
 
 // The polyphase synthesis of one granule: subbands[k][slot] is subband k's
 // sample at time slot; v is the ring of matrixed vectors (32 slots of 64).
-// The matrixing runs four slots at a time, one per lane, then each slot's
-// 64 values go to the ring and its 32 outputs are summed through the window.
+// The matrixing runs four or eight slots at a time, one per lane, then each
+// slot's 64 values go to the ring and its 32 outputs are summed through the
+// window.
 void Synthesise(float *v, int32_t *offset, const float (*subbands)[kSlotStride], float *pcm)
 {
     const int lanes = gDct32Lanes;
@@ -1189,7 +1188,8 @@ int LayerIIIGranuleDecoder::DecodePacket()
         RequantiseChannel(side[ch], f, quantised, lines[ch], ScaleLong[ch], ScaleShort[ch], spectrum[ch]);
     }
     if (f.Channels == 2 && f.ModeExtension)
-        JointStereo(f, lines[0] > lines[1] ? lines[0] : lines[1], side[1], ScaleLong[1], ScaleShort[1], maxLong, maxShort, spectrum[0], spectrum[1]);
+        JointStereo(f, lines[0] > lines[1] ? lines[0] : lines[1], side[1], ScaleLong[1], ScaleShort[1], maxLong,
+                    maxShort, spectrum[0], spectrum[1]);
 
     // Lines from bound on are zero; stereo processing mixes the channels' lines.
     int bound[L3_MAX_CHANNELS] = {lines[0], f.Channels == 2 ? lines[1] : 0};

@@ -322,7 +322,8 @@ typedef float Lanes8 __attribute__((vector_size(32)));
 // One halving step over every block of n: the block's sums, then its
 // differences scaled by h. Inlined with n known, so the compiler can lay the
 // loops out in vectors.
-template <typename V> __attribute__((always_inline)) inline void HalveBlocks(const V *from, V *to, int n, const float *h)
+template <typename V>
+__attribute__((always_inline)) inline void HalveBlocks(const V *from, V *to, int n, const float *h)
 {
     const int half = n / 2;
 #pragma GCC unroll 16

@@ -151,7 +151,8 @@ TEST(Layer3Transforms, SideBySideLanesMatchTheTransformAlone)
     for (int blockType : {0, 1, 3})
         for (int run = 0; run < 20; run++)
         {
-            SCOPED_TRACE("imdct36 overlapped, block type " + std::to_string(blockType) + ", run " + std::to_string(run));
+            SCOPED_TRACE("imdct36 overlapped, block type " + std::to_string(blockType) + ", run " +
+                         std::to_string(run));
             float x[4][18], window[36], overlap[72], before[72];
             for (auto &sub : x)
                 for (float &v : sub)

@@ -130,8 +130,8 @@ TEST(Layer3Reference, WideAndNarrowVectorsDecodeTheSameFloats)
         SetLayer3WideVectors(true);
         for (int ch = 0; ch < c.Channels; ch++)
         {
-            EXPECT_EQ(std::memcmp(decoded[0][ch].data(), decoded[1][ch].data(), decoded[0][ch].size() * sizeof(float)), 0)
-                << "channel " << ch;
+            const size_t bytes = decoded[0][ch].size() * sizeof(float);
+            EXPECT_EQ(std::memcmp(decoded[0][ch].data(), decoded[1][ch].data(), bytes), 0) << "channel " << ch;
             double energy = 0.0;
             for (float v : decoded[1][ch])
                 energy += (double)v * v;
