@@ -1222,18 +1222,24 @@ int LayerIIIGranuleDecoder::DecodePacket()
                 break;
             }
             int blockTypes[4];
-            bool allLong = true;
+            int shortBlocks = 0;
             for (int k = 0; k < 4; k++)
             {
                 const int sb = group + k;
                 blockTypes[k] = isShort && s.Mixed && sb < 2 ? 0 : s.WindowSwitching ? s.BlockType : 0;
-                allLong = allLong && blockTypes[k] != 2;
+                shortBlocks += blockTypes[k] == 2;
             }
-            // Four long blocks with sound go through the IMDCT side by side.
-            if (allLong && group < active)
+            // Four blocks of one kind with sound go through the IMDCT side by side.
+            if (shortBlocks == 0 && group < active)
             {
                 Layer3Imdct36FourOverlapped(xr + 18 * group, gTables.LongWindows[blockTypes[0]], overlap,
                                             subbands[group], kSlotStride);
+                continue;
+            }
+            if (shortBlocks == 4 && group < active)
+            {
+                Layer3Imdct12FourOverlapped(xr + 18 * group, gTables.ShortWindow, overlap, subbands[group],
+                                            kSlotStride);
                 continue;
             }
             for (int k = 0; k < 4; k++)

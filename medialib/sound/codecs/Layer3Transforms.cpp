@@ -184,11 +184,9 @@ namespace
 // The 36 IMDCT outputs of four subbands side by side (lane s: subband s).
 // Here and in the windowing the loops are unrolled, so the vectors stay in
 // registers.
-__attribute__((always_inline)) inline void Imdct36Lanes(const float *x, __m128 *out)
+// The 18 lines of four subbands (x: 4 x 18), line k of subband s to lane s of in[k].
+__attribute__((always_inline)) inline void LoadLanes(const float *x, __m128 *in)
 {
-    const TransformTables &t = Tables();
-    // Lane s holds subband s: the lines in transposed order.
-    __m128 in[20];
 #pragma GCC unroll 36
     for (int k = 0; k < 16; k += 4)
     {
@@ -200,6 +198,13 @@ __attribute__((always_inline)) inline void Imdct36Lanes(const float *x, __m128 *
     }
     in[16] = _mm_setr_ps(x[16], x[34], x[52], x[70]);
     in[17] = _mm_setr_ps(x[17], x[35], x[53], x[71]);
+}
+
+__attribute__((always_inline)) inline void Imdct36Lanes(const float *x, __m128 *out)
+{
+    const TransformTables &t = Tables();
+    __m128 in[18];
+    LoadLanes(x, in);
     __m128 re[9], im[9];
 #pragma GCC unroll 36
     for (int k = 0; k < 9; k++)
@@ -263,19 +268,22 @@ void Layer3Imdct36Four(const float *x, float *y)
     }
 }
 
-void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride)
+namespace
 {
-    __m128 y[36];
-    Imdct36Lanes(x, y);
+
+// Four subbands' 36 windowed samples y (lane s: subband s) overlapped: the
+// first 18 plus the overlap go to out, the last 18 become the overlap.
+__attribute__((always_inline)) inline void OverlapLanes(const __m128 *y, float *overlap, float *out, int stride)
+{
     // Odd subbands (lanes 1 and 3) change sign at odd samples.
     const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, (int)0x80000000, 0, (int)0x80000000));
     __m128 samples[24];
 #pragma GCC unroll 36
     for (int i = 0; i < 18; i++)
     {
-        const __m128 sum = _mm_add_ps(_mm_mul_ps(y[i], _mm_set1_ps(window[i])), _mm_loadu_ps(overlap + 4 * i));
+        const __m128 sum = _mm_add_ps(y[i], _mm_loadu_ps(overlap + 4 * i));
         samples[i] = i & 1 ? _mm_xor_ps(sum, flip) : sum;
-        _mm_storeu_ps(overlap + 4 * i, _mm_mul_ps(y[i + 18], _mm_set1_ps(window[i + 18])));
+        _mm_storeu_ps(overlap + 4 * i, y[i + 18]);
     }
 #pragma GCC unroll 36
     for (int i = 18; i < 24; i++)
@@ -289,6 +297,68 @@ void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *ove
         _mm_storeu_ps(out + 2 * stride + i, samples[i + 2]);
         _mm_storeu_ps(out + 3 * stride + i, samples[i + 3]);
     }
+}
+
+} // namespace
+
+void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride)
+{
+    __m128 y[36];
+    Imdct36Lanes(x, y);
+#pragma GCC unroll 36
+    for (int i = 0; i < 36; i++)
+        y[i] = _mm_mul_ps(y[i], _mm_set1_ps(window[i]));
+    OverlapLanes(y, overlap, out, stride);
+}
+
+void Layer3Imdct12FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride)
+{
+    const TransformTables &t = Tables();
+    __m128 in[18];
+    LoadLanes(x, in);
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+    __m128 y[36];
+#pragma GCC unroll 36
+    for (int i = 0; i < 36; i++)
+        y[i] = zero;
+    // Each window as Layer3Imdct12 takes it, lane by lane.
+#pragma GCC unroll 3
+    for (int w = 0; w < 3; w++)
+    {
+        __m128 re[3], im[3];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; k++)
+        {
+            const __m128 a = in[w + 6 * k], b = in[w + 3 * (5 - 2 * k)];
+            const __m128 c = _mm_set1_ps(t.Pre3Cos[k]), s = _mm_set1_ps(t.Pre3Sin[k]);
+            re[k] = _mm_add_ps(_mm_mul_ps(a, c), _mm_mul_ps(b, s));
+            im[k] = _mm_sub_ps(_mm_mul_ps(b, c), _mm_mul_ps(a, s));
+        }
+        Dft3Four(re[0], im[0], re[1], im[1], re[2], im[2]);
+        __m128 X[6];
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; p++)
+        {
+            const __m128 c = _mm_set1_ps(t.Post3Cos[p]), s = _mm_set1_ps(t.Post3Sin[p]);
+            X[2 * p] = _mm_add_ps(_mm_mul_ps(re[p], c), _mm_mul_ps(im[p], s));
+            X[5 - 2 * p] = _mm_sub_ps(_mm_mul_ps(re[p], s), _mm_mul_ps(im[p], c));
+        }
+        // The 12 samples (ReadOut with q = 3), windowed, added in at 6 + 6 w.
+        __m128 z[12];
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++)
+        {
+            z[i] = X[i + 3];
+            z[i + 9] = _mm_xor_ps(X[i], sign);
+        }
+#pragma GCC unroll 6
+        for (int i = 3; i < 9; i++)
+            z[i] = _mm_xor_ps(X[8 - i], sign);
+#pragma GCC unroll 12
+        for (int i = 0; i < 12; i++)
+            y[6 + 6 * w + i] = _mm_add_ps(y[6 + 6 * w + i], _mm_mul_ps(z[i], _mm_set1_ps(window[i])));
+    }
+    OverlapLanes(y, overlap, out, stride);
 }
 
 void Layer3Imdct12(const float *x, int stride, float *y)

@@ -18,6 +18,11 @@ void Layer3Imdct36Four(const float *x, float *y);
 // at odd indices, followed by six zeros.
 void Layer3Imdct36FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride);
 
+// The same for four short-block subbands: each subband's three windows
+// (window w's line k at 3 k + w) through Layer3Imdct12, windowed by window
+// (12 taps) and added at 6 + 6 w of its 36 samples.
+void Layer3Imdct12FourOverlapped(const float *x, const float *window, float *overlap, float *out, int stride);
+
 // y[i] = sum over k < 6 of x[stride k] cos(pi / 24 (2 i + 7)(2 k + 1)), i < 12:
 // one short window of a subband whose lines are interleaved by window.
 void Layer3Imdct12(const float *x, int stride, float *y);

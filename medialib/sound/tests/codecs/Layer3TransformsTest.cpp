@@ -116,8 +116,8 @@ TEST(Layer3Transforms, RandomSpectraMatchTheDefiningSum)
 
 // The side-by-side transforms give each lane the floats of its transform
 // alone, whatever the other lanes hold: the 32-point DCT on 4 and 8 lanes
-// (8 where the processor has AVX2), and the four-subband IMDCT with its
-// window, overlap and the odd subbands' sign changes.
+// (8 where the processor has AVX2), and the four-subband IMDCTs of long and
+// short blocks with their windows, overlap and the odd subbands' sign changes.
 TEST(Layer3Transforms, SideBySideLanesMatchTheTransformAlone)
 {
     std::mt19937 rng(5);
@@ -181,4 +181,39 @@ TEST(Layer3Transforms, SideBySideLanesMatchTheTransformAlone)
                     ASSERT_EQ(out[s][i], 0.0f) << "subband " << s << " padding " << i;
             }
         }
+    for (int run = 0; run < 20; run++)
+    {
+        SCOPED_TRACE("imdct12 overlapped, run " + std::to_string(run));
+        float x[4][18], window[12], overlap[72], before[72];
+        for (auto &sub : x)
+            for (float &v : sub)
+                v = value(rng);
+        for (float &w : window)
+            w = std::fabs(value(rng)) / 32768.0f;
+        for (int i = 0; i < 72; i++)
+            before[i] = overlap[i] = value(rng);
+        float out[4][stride];
+        Layer3Imdct12FourOverlapped(x[0], window, overlap, out[0], stride);
+        for (int s = 0; s < 4; s++)
+        {
+            // Each window alone, windowed and added at 6 + 6 w in turn.
+            float y[36] = {};
+            for (int w = 0; w < 3; w++)
+            {
+                float z[12];
+                Layer3Imdct12(x[s] + w, 3, z);
+                for (int i = 0; i < 12; i++)
+                    y[6 + 6 * w + i] += z[i] * window[i];
+            }
+            for (int i = 0; i < 18; i++)
+            {
+                float sample = y[i] + before[4 * i + s];
+                if ((s & 1) && (i & 1)) sample = -sample;
+                ASSERT_EQ(out[s][i], sample) << "subband " << s << " sample " << i;
+                ASSERT_EQ(overlap[4 * i + s], y[i + 18]) << "subband " << s << " overlap " << i;
+            }
+            for (int i = 18; i < stride; i++)
+                ASSERT_EQ(out[s][i], 0.0f) << "subband " << s << " padding " << i;
+        }
+    }
 }
