@@ -114,44 +114,6 @@ static const uint16_t kATanRatioB[113] = {
     16047, 16050, 16052, 16055, 16058,
 };
 
-// Brings the angle into [-pi/2, pi/2] in radians; *sign is -1 when half a turn
-// was taken off (sine and cosine both change sign there).
-static inline float ReduceAngle(int a, float *sign)
-{
-    float c = (float)(a & 0xFFFF) * bANGLE_RADIANS;
-    *sign = 1.0f;
-    if (c >= 4.712389f)
-        c -= 6.2831855f;
-    else if (c >= 1.5707964f)
-    {
-        c -= 3.1415927f;
-        *sign = -1.0f;
-    }
-    return c;
-}
-
-static inline float SinPolynomial(float c, float c2)
-{
-    return c * (1.0f - c2 * (0.16666667f - c2 * (0.008333334f - c2 * (0.0001984127f - c2 * 2.7557319e-6f))));
-}
-
-float bSin(int a)
-{
-    float sign;
-    float c = ReduceAngle(a, &sign);
-    return sign * SinPolynomial(c, c * c);
-}
-
-void bSinCos(int a, float *sine, float *cosine)
-{
-    float sign;
-    float c = ReduceAngle(a, &sign);
-    float c2 = c * c;
-    *sine = sign * SinPolynomial(c, c2);
-    *cosine = sign * (1.0f - c2 * (0.5f - c2 * (0.041666668f - c2 * (0.0013888889f - c2 * (0.000024801588f -
-                                                                                          c2 * 2.755732e-7f)))));
-}
-
 // The sine over the cosine of the same angle (the cosine polynomial of bSinCos differs from
 // bCos by up to half a percent near the poles). At the two poles, 0x4000 and 0xC000, the cosine
 // is exactly zero; there the result is the largest float with the sign of the sine, so that a
@@ -163,11 +125,6 @@ float bTan(int a)
     if (c == 0.0f)
         return s < 0.0f ? -FLT_MAX : FLT_MAX;
     return s / c;
-}
-
-float bSinRadians(float r)
-{
-    return bSin((int)(r * bRADIANS_ANGLE));
 }
 
 float bCosRadians(float r)

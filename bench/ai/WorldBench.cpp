@@ -29,6 +29,14 @@
 // traffic_in_play_mean is the average over the timed steps). The budget of
 // the full field's step is 20 us (500 times real time at 100 steps a second
 // on one core). Each world also reports the cars on each mover at the end.
+//
+// With VX_WORLD_HASH_TRACE set, every world step of these benchmarks (the
+// settling steps numbered below 0, the timed ones from 0) prints a line
+// "world_hash <benchmark> <step> <hash>" to standard error, the hash being
+// the checksum of the world's whole snapshot. A change meant to make the step
+// faster and nothing else must print the same lines as the build before it:
+// scripts/compare_world_hashes.sh runs two builds of this benchmark and
+// compares what they print.
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
 #include "world/roads/RoadNetwork.h"
@@ -52,12 +60,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace
 {
+
+// The line of one world step for VX_WORLD_HASH_TRACE (nothing without it):
+// the benchmark is named by its function and its first ranges arguments.
+void TraceWorldHash(const char *bench, const benchmark::State &state, int ranges, World *w, int step)
+{
+    static const bool trace = getenv("VX_WORLD_HASH_TRACE") != nullptr;
+    if (!trace) return;
+    fprintf(stderr, "world_hash %s", bench);
+    for (int i = 0; i < ranges; i++)
+        fprintf(stderr, "/%lld", (long long)state.range(i));
+    fprintf(stderr, " %d %016llx\n", step, (unsigned long long)w->ComputeDebugHash());
+}
 
 struct BenchWorld
 {
@@ -145,8 +166,12 @@ void CountMovers(benchmark::State &state, const World &w)
 void BM_WorldStep(benchmark::State &state)
 {
     BenchWorld b((int)state.range(0));
+    int step = 0;
     for (auto _ : state)
+    {
         b.W->Update(1.0f / 60.0f);
+        TraceWorldHash("BM_WorldStep", state, 1, b.W.get(), step++);
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["style_racers"] = StyleRacers();
     CountMovers(state, *b.W);
@@ -154,13 +179,20 @@ void BM_WorldStep(benchmark::State &state)
 BENCHMARK(BM_WorldStep)->Arg(1)->Arg(8)->Arg(22);
 
 // Settled on their wheels and under way before the clock starts.
-void RunDrivingWorld(benchmark::State &state, int moverKind)
+void RunDrivingWorld(benchmark::State &state, int moverKind, const char *bench)
 {
     BenchWorld b((int)state.range(0), moverKind);
     for (int i = 0; i < 120; i++)
+    {
         b.W->Update(1.0f / 60.0f);
+        TraceWorldHash(bench, state, 1, b.W.get(), i - 120);
+    }
+    int step = 0;
     for (auto _ : state)
+    {
         b.W->Update(1.0f / 60.0f);
+        TraceWorldHash(bench, state, 1, b.W.get(), step++);
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["style_racers"] = StyleRacers();
     CountMovers(state, *b.W);
@@ -168,14 +200,14 @@ void RunDrivingWorld(benchmark::State &state, int moverKind)
 
 void BM_PhysicsWorldStep(benchmark::State &state)
 {
-    RunDrivingWorld(state, MOVER_KIND_PHYSICS);
+    RunDrivingWorld(state, MOVER_KIND_PHYSICS, "BM_PhysicsWorldStep");
 }
 BENCHMARK(BM_PhysicsWorldStep)->Arg(1)->Arg(8)->Arg(22);
 
 // The racers (and traffic) on the light mover, the human's car on full physics.
 void BM_LightWorldStep(benchmark::State &state)
 {
-    RunDrivingWorld(state, MOVER_KIND_MELLOW);
+    RunDrivingWorld(state, MOVER_KIND_MELLOW, "BM_LightWorldStep");
 }
 BENCHMARK(BM_LightWorldStep)->Arg(8)->Arg(22);
 
@@ -294,12 +326,15 @@ void BM_TrafficWorldStep(benchmark::State &state)
         if (i == 150 && state.range(2) != 0) t.PlaceParkedTrafficAhead();
         if (i == 200) TheRace->SetState(RACE_STAGE_RACING);
         t.Step();
+        TraceWorldHash("BM_TrafficWorldStep", state, 3, t.W.get(), i - 300);
     }
     const int inPlayAtFirst = t.TrafficInPlay();
     int64_t inPlaySum = 0;
+    int step = 0;
     for (auto _ : state)
     {
         t.Step();
+        TraceWorldHash("BM_TrafficWorldStep", state, 3, t.W.get(), step++);
         inPlaySum += t.TrafficInPlay();
     }
     state.SetItemsProcessed(state.iterations());

@@ -197,9 +197,12 @@ void CollisionBodyWitness::Evaluate(bTList<Contact> *pending)
     const bool override =
         TheCollision != nullptr && (float)(now - TheCollision->CreatedTime) * kSecondsPerTick > 0.05f;
     SetSide(override);
-    const bVector3 offsetA = BodyA->GetShapeOffset(), offsetB = BodyB->GetShapeOffset();
-    SetShapeOffsets(ShapeA->Kind == COLLISION_SHAPE_POLYHEDRON ? &offsetA : nullptr,
-                    ShapeB->Kind == COLLISION_SHAPE_POLYHEDRON ? &offsetB : nullptr);
+    // Only a polyhedron is queried with its body's offset.
+    const bool offsetOnA = ShapeA->Kind == COLLISION_SHAPE_POLYHEDRON;
+    const bool offsetOnB = ShapeB->Kind == COLLISION_SHAPE_POLYHEDRON;
+    const bVector3 offsetA = offsetOnA ? BodyA->GetShapeOffset() : bVector3(0, 0, 0);
+    const bVector3 offsetB = offsetOnB ? BodyB->GetShapeOffset() : bVector3(0, 0, 0);
+    SetShapeOffsets(offsetOnA ? &offsetA : nullptr, offsetOnB ? &offsetB : nullptr);
     SetTransforms(BodyA->GetOrientation(), BodyA->GetPosition(), BodyB->GetOrientation(), BodyB->GetPosition());
     GetDistance();
     DisableExtrusion();

@@ -307,14 +307,22 @@ struct GJKSolve
     float Result;
     bVector3 Direction;
 
-    // Accepts, records or finishes with one candidate. elementA/elementB are
-    // the points examined (an early exit needs both extremes among them).
-    void Offer(GJKCandidate &c, const int *elementA, int countA, const int *elementB, int countB, bool mayExit)
+    // The candidate direction separates the sets strictly; ea and eb are the
+    // extreme points of A and B along it. A candidate that fails is dropped
+    // before its closest points are worked out.
+    bool Separates(const bVector3 &direction, int *ea, int *eb) const
     {
         float maxA, minB;
-        const int ea = Extreme(X->PointsA, X->CountA, c.Direction, true, &maxA);
-        const int eb = Extreme(X->PointsB, X->CountB, c.Direction, false, &minB);
-        if (!(maxA < minB)) return;
+        *ea = Extreme(X->PointsA, X->CountA, direction, true, &maxA);
+        *eb = Extreme(X->PointsB, X->CountB, direction, false, &minB);
+        return maxA < minB;
+    }
+
+    // Records or finishes with a separating candidate. elementA/elementB are
+    // the points examined (an early exit needs both extremes among them).
+    void Offer(GJKCandidate &c, int ea, int eb, const int *elementA, int countA, const int *elementB, int countB,
+               bool mayExit)
+    {
         X->ClosestA = c.ClosestA;
         X->ClosestB = c.ClosestB;
         if (mayExit && InFeature(elementA, countA, ea) && InFeature(elementB, countB, eb))
@@ -468,6 +476,8 @@ static void EdgeEdge(GJKSolve *solve, int i, int j, int k, int l)
             }
         }
     }
+    int ea, eb;
+    if (!solve->Separates(v, &ea, &eb)) return;
     GJKCandidate cand;
     cand.ClosestA = ai + e1 * s;
     cand.ClosestB = bk + e2 * t;
@@ -476,7 +486,7 @@ static void EdgeEdge(GJKSolve *solve, int i, int j, int k, int l)
     SetFeature(cand.FeatureA, &cand.CountA, i, j, s);
     SetFeature(cand.FeatureB, &cand.CountB, k, l, t);
     const int elementA[2] = {i, j}, elementB[2] = {k, l};
-    solve->Offer(cand, elementA, 2, elementB, 2, true);
+    solve->Offer(cand, ea, eb, elementA, 2, elementB, 2, true);
 }
 
 // The three indices of a set other than the fourth point of a four-point set.
@@ -632,9 +642,11 @@ float GJKWitness::SolveSubSimplex(bVector3 *direction)
         for (int i = 0; i < m && !solve.Done; i++)
             for (int j = i + 1; j < m && !solve.Done; j++)
             {
-                GJKCandidate c;
                 bVector3 v;
                 const float t = PointSegment(x.PointsA[0], x.PointsB[i], x.PointsB[j], false, &v);
+                int ea, eb;
+                if (!solve.Separates(v, &ea, &eb)) continue;
+                GJKCandidate c;
                 c.ClosestA = x.PointsA[0];
                 c.ClosestB = x.PointsB[i] + (x.PointsB[j] - x.PointsB[i]) * t;
                 c.Direction = v;
@@ -643,7 +655,7 @@ float GJKWitness::SolveSubSimplex(bVector3 *direction)
                 c.CountA = 1;
                 SetFeature(c.FeatureB, &c.CountB, i, j, t);
                 const int elementA[1] = {0}, elementB[2] = {i, j};
-                solve.Offer(c, elementA, 1, elementB, 2, true);
+                solve.Offer(c, ea, eb, elementA, 1, elementB, 2, true);
             }
     }
     else if (m == 1)
@@ -651,9 +663,11 @@ float GJKWitness::SolveSubSimplex(bVector3 *direction)
         for (int i = 0; i < n && !solve.Done; i++)
             for (int j = i + 1; j < n && !solve.Done; j++)
             {
-                GJKCandidate c;
                 bVector3 v;
                 const float t = PointSegment(x.PointsB[0], x.PointsA[i], x.PointsA[j], true, &v);
+                int ea, eb;
+                if (!solve.Separates(v, &ea, &eb)) continue;
+                GJKCandidate c;
                 c.ClosestA = x.PointsA[i] + (x.PointsA[j] - x.PointsA[i]) * t;
                 c.ClosestB = x.PointsB[0];
                 c.Direction = v;
@@ -662,7 +676,7 @@ float GJKWitness::SolveSubSimplex(bVector3 *direction)
                 c.FeatureB[0] = 0;
                 c.CountB = 1;
                 const int elementA[2] = {i, j}, elementB[1] = {0};
-                solve.Offer(c, elementA, 2, elementB, 1, true);
+                solve.Offer(c, ea, eb, elementA, 2, elementB, 1, true);
             }
     }
     else

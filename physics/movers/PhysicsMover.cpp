@@ -333,30 +333,53 @@ void PhysicsMover::ComputeTyreForces()
     RigidBody *b = rigidBody;
     const bVector3 applied = ToBodyFrame(b->orientation, b->forceAccumulator);
     const float yawInverse = (b->onGroundInertia ? b->inverseInertiaGround : b->inverseInertia)(2, 2);
+    // The passes change the tyres' forces, the wheels' torques and the
+    // engine's load, and nothing the engaged coupling reads.
+    DriveTrain::EngagedPasses engaged;
+    const bool isEngaged = driveTrain->PrepareEngagedPasses(&engaged);
+    // What the passes read of the wheels and mounts, read once: only the
+    // tyres' longitudinal forces and the wheels' drive torques move.
+    struct PassWheel
+    {
+        bVector3 AxisX, AxisY, Mount;
+        float Radius, Inertia;
+        bool Relaxed;
+    } pw[PHYSICS_WHEELS];
+    const float inverseMass = b->inverseMass;
+    for (int i = 0; i < PHYSICS_WHEELS; i++)
+    {
+        const Wheel *w = wheels[i];
+        pw[i].AxisX = w->localMatrix.v0.Vec3();
+        pw[i].AxisY = w->localMatrix.v1.Vec3();
+        pw[i].Mount = suspensions[i]->mountOffset;
+        pw[i].Radius = w->GetRadius();
+        pw[i].Inertia = w->inertia;
+        pw[i].Relaxed = !(w->sliding || w->locked) && pw[i].Radius > 0.0f;
+    }
     for (int pass = 0; pass < 5; pass++)
     {
         bVector3 sum = applied;
         float yaw = 0.0f;
         for (int i = 0; i < PHYSICS_WHEELS; i++)
         {
-            const bVector3 f = wheels[i]->GetForceInCarFrame();
-            const bVector3 &m = suspensions[i]->mountOffset;
+            // The wheel's force in the car frame.
+            const bVector3 f = pw[i].AxisX * wheels[i]->forceX + pw[i].AxisY * wheels[i]->forceY;
+            const bVector3 &m = pw[i].Mount;
             sum += f;
             yaw += f.y * m.x - f.x * m.y;
         }
-        const float ax = sum.x * b->inverseMass, ay = sum.y * b->inverseMass;
+        const float ax = sum.x * inverseMass, ay = sum.y * inverseMass;
         const float z = yaw * yawInverse;
         for (int i = 0; i < PHYSICS_WHEELS; i++)
         {
+            if (!pw[i].Relaxed) continue;
             Wheel *w = wheels[i];
-            if (w->sliding || w->locked) continue;
-            const bVector3 &m = suspensions[i]->mountOffset;
-            const bMatrix4 &l = w->localMatrix;
-            const float p = (z * m.x + ay) * l(1, 0) + (ax - z * m.y) * l(0, 0);
-            const float radius = w->GetRadius();
-            if (radius > 0.0f) w->forceX += (w->driveTorque - radius * w->forceX) - w->inertia * p / radius;
+            const bVector3 &m = pw[i].Mount;
+            const float p = (z * m.x + ay) * pw[i].AxisY.x + (ax - z * m.y) * pw[i].AxisX.x;
+            const float radius = pw[i].Radius;
+            w->forceX += (w->driveTorque - radius * w->forceX) - pw[i].Inertia * p / radius;
         }
-        driveTrain->SolveEngaged(engineTorque);
+        if (isEngaged) driveTrain->SolveEngaged(engineTorque, engaged);
     }
     for (int i = 0; i < PHYSICS_WHEELS; i++)
         wheels[i]->ApplyFrictionCircle();

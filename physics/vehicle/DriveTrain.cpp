@@ -435,24 +435,25 @@ void DriveTrain::SetClutchPedal(float x)
     clutch = x;
 }
 
-// Torque t from the clutch to the driven wheels through the gear, the final
-// drives and each axle's limited-slip rule; the engine feels it as load.
-void DriveTrain::ApplyTorque(float t)
+// How a torque from the clutch reaches the driven wheels: through the gear,
+// the final drives and each axle's limited-slip rule; the engine feels it as
+// load in proportion to the wheels on the ground.
+void DriveTrain::MakeTorqueSplit(TorqueSplit *split) const
 {
-    if (currentGear == GEAR_NEUTRAL || gearTuning == nullptr) return;
-    transmittedTorque += t;
+    split->Neutral = currentGear == GEAR_NEUTRAL || gearTuning == nullptr;
+    if (split->Neutral) return;
     int onGround = 0;
     for (int i = 0; i < 4; i++)
         onGround += wheels[i]->onGround ? 1 : 0;
-    engine->loadTorque -= t * bMax(0.25f, (float)onGround / 4.0f);
-    const float a = t * GetRatio(currentGear);
-    const float axleTorque[2] = {(1.0f - rearShare) * gearTuning->FinalDrive[0] * a,
-                                 rearShare * gearTuning->FinalDrive[1] * a};
+    split->LoadShare = bMax(0.25f, (float)onGround / 4.0f);
+    split->Ratio = GetRatio(currentGear);
+    split->AxleFactor[0] = (1.0f - rearShare) * gearTuning->FinalDrive[0];
+    split->AxleFactor[1] = rearShare * gearTuning->FinalDrive[1];
     // Each axle's first wheel (1 in front, 2 at the rear) and its partner.
     const int first[2] = {1, 2}, partner[2] = {0, 3};
     for (int axle = 0; axle < 2; axle++)
     {
-        Wheel *w1 = wheels[first[axle]], *w2 = wheels[partner[axle]];
+        const Wheel *w1 = wheels[first[axle]], *w2 = wheels[partner[axle]];
         const float lock = w1->onGround && w2->onGround ? 0.35f : 0.5f;
         float s;
         const int mode = carState != nullptr ? carState->differentialMode : 0;
@@ -466,9 +467,33 @@ void DriveTrain::ApplyTorque(float t)
             const float r = bAbs(sum) <= 0.00001f ? 0.5f : w1->spinSpeed / sum;
             s = r < lock ? 1.0f - lock * 0.5f : (r > 1.0f - lock ? lock * 0.5f : 0.5f);
         }
-        if (!w1->locked) w1->driveTorque += s * axleTorque[axle];
-        if (!w2->locked) w2->driveTorque += (1.0f - s) * axleTorque[axle];
+        split->Share[axle] = s;
+        split->Partner[axle] = 1.0f - s;
     }
+}
+
+// Torque t from the clutch to the driven wheels, split as worked out.
+void DriveTrain::ApplyTorque(float t, const TorqueSplit &split)
+{
+    if (split.Neutral) return;
+    transmittedTorque += t;
+    engine->loadTorque -= t * split.LoadShare;
+    const float a = t * split.Ratio;
+    const int first[2] = {1, 2}, partner[2] = {0, 3};
+    for (int axle = 0; axle < 2; axle++)
+    {
+        const float axleTorque = split.AxleFactor[axle] * a;
+        Wheel *w1 = wheels[first[axle]], *w2 = wheels[partner[axle]];
+        if (!w1->locked) w1->driveTorque += split.Share[axle] * axleTorque;
+        if (!w2->locked) w2->driveTorque += split.Partner[axle] * axleTorque;
+    }
+}
+
+void DriveTrain::ApplyTorque(float t)
+{
+    TorqueSplit split;
+    MakeTorqueSplit(&split);
+    ApplyTorque(t, split);
 }
 
 float DriveTrain::GetEngineTorque() const
@@ -509,32 +534,54 @@ static float AxleAcceleration(const Wheel *a, const Wheel *b)
     return sum * 0.5f;
 }
 
-void DriveTrain::SolveEngaged(float engineTorque)
+bool DriveTrain::PrepareEngagedPasses(EngagedPasses *passes) const
 {
-    if (clutchPhase != CLUTCH_PHASE_ENGAGED || engine == nullptr || gearTuning == nullptr) return;
+    if (clutchPhase != CLUTCH_PHASE_ENGAGED || engine == nullptr || gearTuning == nullptr) return false;
     const float inertia = engine->GetCrankInertia();
-    if (!(inertia > 0.0f)) return;
+    if (!(inertia > 0.0f)) return false;
+    MakeTorqueSplit(&passes->Split);
     const float ratio = GetRatio(currentGear);
-    const float a = (engineTorque + engine->loadTorque) / inertia;
-    float b = 0.0f, g = 1.0f / inertia;
+    float g = 1.0f / inertia;
+    if (rearShare >= 0.001f)
+    {
+        const float k = ratio * gearTuning->FinalDrive[1];
+        if (wheels[2]->inertia > 0.0f) g += k * k * rearShare / wheels[2]->inertia * 0.5f;
+    }
+    if (rearShare <= 0.999f)
+    {
+        const float k = ratio * gearTuning->FinalDrive[0];
+        if (wheels[0]->inertia > 0.0f) g += k * k * (1.0f - rearShare) / wheels[0]->inertia * 0.5f;
+    }
+    passes->Ratio = ratio;
+    passes->Inertia = inertia;
+    passes->Coupling = g;
+    return true;
+}
+
+void DriveTrain::SolveEngaged(float engineTorque, const EngagedPasses &passes)
+{
+    const float a = (engineTorque + engine->loadTorque) / passes.Inertia;
+    float b = 0.0f;
     int axles = 0;
     if (rearShare >= 0.001f)
     {
         b += AxleAcceleration(wheels[2], wheels[3]) * gearTuning->FinalDrive[1];
-        const float k = ratio * gearTuning->FinalDrive[1];
-        if (wheels[2]->inertia > 0.0f) g += k * k * rearShare / wheels[2]->inertia * 0.5f;
         axles++;
     }
     if (rearShare <= 0.999f)
     {
         b += AxleAcceleration(wheels[0], wheels[1]) * gearTuning->FinalDrive[0];
-        const float k = ratio * gearTuning->FinalDrive[0];
-        if (wheels[0]->inertia > 0.0f) g += k * k * (1.0f - rearShare) / wheels[0]->inertia * 0.5f;
         axles++;
     }
     if (axles == 2) b *= 0.5f;
-    b *= ratio;
-    ApplyTorque((a - b) / g);
+    b *= passes.Ratio;
+    ApplyTorque((a - b) / passes.Coupling, passes.Split);
+}
+
+void DriveTrain::SolveEngaged(float engineTorque)
+{
+    EngagedPasses passes;
+    if (PrepareEngagedPasses(&passes)) SolveEngaged(engineTorque, passes);
 }
 
 void DriveTrain::LockToWheels(float engineTorque)

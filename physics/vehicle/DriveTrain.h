@@ -78,6 +78,34 @@ class DriveTrain : public Behaviour
     void SolveEngaged(float engineTorque);
     void LockToWheels(float engineTorque);
 
+    // How a torque from the clutch splits, and what the engaged relaxation
+    // keeps: the passes of one tyre-force computation change the wheels'
+    // torques and forces and the engine's load, but not the gear, the
+    // wheels' contact, spin and locks or the crank's inertia, so every pass
+    // may use the same split and coupling (the same bits as working them out
+    // again each time).
+    struct TorqueSplit
+    {
+        bool Neutral;          // no gear or no gearbox: the torque goes nowhere
+        float LoadShare;       // of the torque the engine feels as load
+        float Ratio;           // the current gear's
+        float AxleFactor[2];   // front and rear share times the final drive
+        float Share[2];        // of the axle's torque to its first wheel
+        float Partner[2];      // to the axle's other wheel
+    };
+    struct EngagedPasses
+    {
+        TorqueSplit Split;
+        float Ratio;           // the current gear's (0 in neutral)
+        float Inertia;         // the crank's
+        float Coupling;        // the inertia the relaxation divides by
+    };
+    // False when SolveEngaged would do nothing (clutch not engaged, no engine,
+    // gearbox or crank inertia).
+    bool PrepareEngagedPasses(EngagedPasses *passes) const;
+    // SolveEngaged for prepared passes.
+    void SolveEngaged(float engineTorque, const EngagedPasses &passes);
+
     // The wheels' speed seen at the crankshaft through the current gear.
     float GetWheelSideSpeed() const;
     float GetUpshiftRpm(int gear, bool forced) const;
@@ -140,7 +168,9 @@ class DriveTrain : public Behaviour
     uint8_t dragRace;
 
   private:
+    void MakeTorqueSplit(TorqueSplit *split) const;
     void ApplyTorque(float t);
+    void ApplyTorque(float t, const TorqueSplit &split);
     void TakeShiftQuality(float rpm);
     bool StallRisk() const;
 };

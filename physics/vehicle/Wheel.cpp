@@ -285,7 +285,8 @@ float Wheel::GetLateralForce(float l, float angle) const
     if (d < 6.0f)
     {
         const int n = (int)d;
-        f = kLateralCurves[n].GetValue(e) + (d - (float)n) * (kLateralCurves[n + 1].GetValue(e) - kLateralCurves[n].GetValue(e));
+        const float lower = kLateralCurves[n].GetValue(e);
+        f = lower + (d - (float)n) * (kLateralCurves[n + 1].GetValue(e) - lower);
     }
     else
         f = kLateralCurves[6].GetValue(e);

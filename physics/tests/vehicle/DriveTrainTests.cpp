@@ -376,6 +376,98 @@ TEST_F(DriveTrainTest, SpinningDrivenWheelsAreHeldToTheEngine)
     EXPECT_EQ(W[0]->spinSpeed, 4000.0f * ENGINE_RADIAN_PER_RPM / (3.2f * 3.7f)) << "the front wheels roll free";
 }
 
+// The tyre-force computation relaxes the engaged engine against the wheels in
+// passes, with the split and coupling worked out once before them; each pass
+// must leave the same bits as the relaxation worked out afresh, whatever the
+// drive, gear, differential, contact and locks, while the tyres' forces move
+// between the passes.
+TEST_F(DriveTrainTest, PreparedRelaxationPassesMatchFreshOnesBitForBit)
+{
+    struct Case
+    {
+        const char *Name;
+        int Gear;
+        float RearShare;
+        int DifferentialMode;
+        int LockedWheel;   // -1 none
+        int WheelInAir;    // -1 none
+        float Spin[4];
+    };
+    const Case cases[] = {
+        {"rear drive, even spin", GEAR_FIRST, 1.0f, 0, -1, -1, {20, 20, 20, 20}},
+        {"front drive, third gear", GEAR_FIRST + 2, 0.0f, 0, -1, -1, {31, 29, 30, 30}},
+        {"four-wheel drive, uneven axles", GEAR_FIRST + 1, 0.4f, 0, -1, -1, {10, 40, 5, 50}},
+        {"locked differential setting 1", GEAR_FIRST, 0.6f, 1, -1, -1, {12, 18, 12, 18}},
+        {"differential setting 2, a wheel in the air", GEAR_FIRST, 0.6f, 2, -1, 3, {12, 18, 12, 18}},
+        {"a locked rear wheel", GEAR_FIRST, 1.0f, 0, 2, -1, {0, 20, 0, 20}},
+        {"neutral", GEAR_NEUTRAL, 1.0f, 0, -1, -1, {20, 20, 20, 20}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        struct Result
+        {
+            float DriveTorque[4], ForceX[4], Load, Transmitted;
+        } fresh{}, prepared{};
+        for (int way = 0; way < 2; way++)
+        {
+            Make();
+            Engage(c.Gear, 4000.0f);
+            E->throttle = 0.8f;
+            D->rearShare = c.RearShare;
+            State.differentialMode = c.DifferentialMode;
+            for (int i = 0; i < 4; i++)
+            {
+                W[i]->spinSpeed = c.Spin[i];
+                W[i]->locked = i == c.LockedWheel ? 1 : 0;
+                W[i]->onGround = i == c.WheelInAir ? 0 : 1;
+                W[i]->inertia = 0.8f + 0.1f * (float)i;
+                W[i]->forceX = 100.0f * (float)(i + 1);
+            }
+            const float torque = D->GetEngineTorque();
+            D->ApplyClutchTorque(torque);
+            DriveTrain::EngagedPasses passes;
+            ASSERT_TRUE(D->PrepareEngagedPasses(&passes)) << "the clutch is engaged";
+            for (int pass = 0; pass < 5; pass++)
+            {
+                for (int i = 0; i < 4; i++)
+                    W[i]->forceX = W[i]->forceX * 0.7f + W[i]->driveTorque * 0.01f;
+                if (way == 0)
+                {
+                    D->SolveEngaged(torque);
+                }
+                else
+                {
+                    D->SolveEngaged(torque, passes);
+                }
+            }
+            Result &r = way == 0 ? fresh : prepared;
+            for (int i = 0; i < 4; i++)
+            {
+                r.DriveTorque[i] = W[i]->driveTorque;
+                r.ForceX[i] = W[i]->forceX;
+            }
+            r.Load = E->loadTorque;
+            r.Transmitted = D->transmittedTorque;
+        }
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_EQ(fresh.DriveTorque[i], prepared.DriveTorque[i]) << "wheel " << i;
+            EXPECT_EQ(fresh.ForceX[i], prepared.ForceX[i]) << "wheel " << i;
+        }
+        EXPECT_EQ(fresh.Load, prepared.Load);
+        EXPECT_EQ(fresh.Transmitted, prepared.Transmitted);
+        if (c.Gear != GEAR_NEUTRAL)
+        {
+            EXPECT_NE(fresh.Transmitted, 0.0f) << "the passes moved torque";
+        }
+        if (c.LockedWheel >= 0)
+        {
+            EXPECT_EQ(fresh.DriveTorque[c.LockedWheel], 0.0f) << "a locked wheel takes none";
+        }
+    }
+}
+
 TEST_F(DriveTrainTest, SnapshotKeepsGearsAndPhasesInsideTheBox)
 {
     Engage(4, 3000.0f);
