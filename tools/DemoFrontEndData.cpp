@@ -429,12 +429,13 @@ FEngPackageDesc Package(const char *name)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
     {
+        // The movie object names the package's last resource, the movie itself.
         p.Resources.push_back({"MOVIES\\attract.vp6", 4});
         FEngObjectDesc movie;
         movie.Type = 7;
         movie.GUID = 1;
         movie.Name = "MOVIE";
-        movie.ResourceIndex = 3;
+        movie.ResourceIndex = (uint32_t)p.Resources.size() - 1;
         movie.Start = FEngObjectStart(7, 0, 0, 20.0f, 640, 480, 0xFFFFFFFF);
         movie.Scripts.push_back(FEngInitScript());
         p.Objects.push_back(movie);
@@ -642,10 +643,42 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     return p;
 }
 
+// The profile screens' packages: the main menu's strip of icons, two templates for the
+// delete-profile screen's two items, the title (known by hash) showing the screen's label, the
+// profile's name over the strip and the dim scripts on the menu object.
+static FEngPackageDesc DemoProfilePackage(const char *name, int items)
+{
+    FEngPackageDesc p = Base(name);
+    AddMainMenuStrip(p);
+    for (size_t i = 0; i < p.Objects.size();)
+    {
+        FEngObjectDesc &o = p.Objects[i];
+        int template_ = 0;
+        if (std::sscanf(o.Name.c_str(), "option_%d", &template_) == 1 && template_ > items)
+        {
+            p.Objects.erase(p.Objects.begin() + (long)i);
+            continue;
+        }
+        if (o.Name == "TITLE")
+        {
+            o.NameHash = 0x42ADB44Cu;
+            o.Flags = 0;
+        }
+        if (o.NameHash == kMenuObjectHash)
+            for (const char *script : {"DIM", "UNDIM"})
+                o.Scripts.push_back(Named(script, 0));
+        i++;
+    }
+    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
+    return p;
+}
+
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
 {
     if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
     if (IsDemoBootPackage(package)) return DemoBootPackage(package);
+    if (std::strcmp(package, "UI_ProfileManager.fng") == 0) return DemoProfilePackage(package, 4);
+    if (std::strcmp(package, "UI_Deleteprofile.fng") == 0) return DemoProfilePackage(package, 2);
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
