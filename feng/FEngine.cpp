@@ -480,6 +480,12 @@ bool FEngSwitchPackage(const char *from, const char *to, void *userData)
         return false;
     }
     FEPackage *oldPackage = gFEngine->FindActive(from);
+    // A screen may ask to leave while its package is still being built (its movie could not start
+    // and said so at once): the package joins the active list only after that, so it is found
+    // through its file and switched away by the queue once it is in, never left loaded.
+    if (oldPackage == nullptr)
+        if (const FEPackageData *d = FEPackageList::FindByName(from))
+            oldPackage = d->Package;
     if (oldPackage != nullptr)
     {
         if (oldPackage->Data != nullptr && oldPackage->Data->Screen != nullptr)

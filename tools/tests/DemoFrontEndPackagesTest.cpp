@@ -1,7 +1,10 @@
 // The demo front end's packages as written: every movie object names a movie among its package's
-// resources (a movie object pointing at a font would start no movie at all).
+// resources (a movie object pointing at a font would start no movie at all), and the boot
+// screens' movies are files of the data set in each of the demo's languages.
+#include "feng/FEPackage.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,22 @@ TEST(DemoFrontEndPackages, EveryMovieObjectNamesAMovieResource)
         }
     }
     EXPECT_EQ(movies, 4) << "the blank, logo, intro and marketing movies";
+}
+
+TEST(DemoFrontEndPackages, TheBootMoviesAreThereInEachLanguageOfTheDemo)
+{
+    std::vector<DemoFile> files;
+    AppendDemoMovieFiles(files);
+    const int kEnglish = 0, kGerman = 2;
+    for (int language : {kEnglish, kGerman})
+        for (const char *movie : {"blank", "zjlogo", "FMVOpening"})
+        {
+            char path[64];
+            FEMoviePath(movie, language, path, sizeof(path));
+            bool found = false;
+            for (const DemoFile &f : files) found = found || f.Name == path;
+            EXPECT_TRUE(found) << path << " (language " << language << ")";
+        }
 }
 
 } // namespace

@@ -331,6 +331,45 @@ TEST_F(BootFlowTest, ASplashPressBeforeTheFadeInLoadsTheProfileAndStaysTheFirstA
     TheAudioManager = nullptr;
 }
 
+// The packages the engine holds loaded (and draws): a boot screen that leaves while its package is
+// still being built must not leave that package behind, drawn over the next screen.
+static std::vector<std::string> LoadedBootPackages()
+{
+    std::vector<std::string> loaded;
+    for (const FEPackage *p = gFEngine->FirstActive; p != nullptr; p = p->Next)
+        for (const char *boot : kDemoBootPackages)
+            if (FEngIsSamePackageName(p->Name, boot)) loaded.push_back(boot);
+    return loaded;
+}
+
+TEST_F(BootFlowTest, EachBootScreensPackageGoesWhenItLeavesEvenWhileItIsBeingBuilt)
+{
+    for (bool european : {false, true})
+    {
+        SCOPED_TRACE(european ? "Europe" : "outside Europe");
+        Start(european);
+        // A switch takes effect with the engine's next update: for one frame the package that left
+        // may still be loaded, never longer (movie screens whose movie cannot start leave while
+        // their package is being built, one after the other).
+        int staleFrames = 0;
+        for (int i = 0; i < 6000 && Showing() != kMain; i++)
+        {
+            bool stale = false;
+            for (const std::string &loaded : LoadedBootPackages()) stale = stale || loaded != Showing();
+            staleFrames = stale ? staleFrames + 1 : 0;
+            ASSERT_LE(staleFrames, 1) << "a package off the stack is still loaded under " << Showing();
+            if (Showing() == kSplash && gSplashReady) FEngSendMessageToPackage(FE_PAD_ACCEPT, kSplash);
+            Frame();
+        }
+        Frame();
+        EXPECT_EQ(Showing(), kMain);
+        EXPECT_TRUE(LoadedBootPackages().empty());
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+        gPSASeen = gSplashReady = gFEMovieFinished = 0;
+    }
+}
+
 // The help bar, pushed with the front end, is not drawn over any boot screen; the step to the
 // main menu draws it again.
 TEST_F(BootFlowTest, TheHelpBarIsHiddenOverTheBootScreensAndBackWithTheMainMenu)
