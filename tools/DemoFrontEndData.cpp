@@ -718,6 +718,19 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
     for (int i = 0; i < 4; i++)
         textures.push_back(SolidColourTexture(icons[i], 16, kDemoMainMenuIconColours[i]));
+    // The profile screens' item icons, known by the hashes the screens give them.
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        uint32_t Colour;
+    } profileIcons[4] = {{"PROFILE_ICON_CREATE", 0x56026748u, 0xFF60D060}, {"PROFILE_ICON_LOAD", 0x2287E063u, 0xFF30A0E0},
+                         {"PROFILE_ICON_SAVE", 0x228B7E32u, 0xFFE0C040}, {"PROFILE_ICON_DELETE", 0xB9929709u, 0xFFE05030}};
+    for (const auto &icon : profileIcons)
+    {
+        textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
+        textures.back().Hash = icon.Hash;
+    }
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     for (const char *dialog : kDemoDialogPackages)
