@@ -1,5 +1,7 @@
 #include "feng/FEDatabase.h"
 
+#include "audio/AudioNotification.h"
+#include "audio/music/MusicPathController.h"
 #include "base/FEHashFormat.h"
 #include "feng/text/LocalisedText.h"
 
@@ -30,7 +32,10 @@ void FEDatabase::SetDefaults()
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);
         Profiles[player].Reset(player, name != nullptr ? name : "");
+        // The jukebox starts from the track table's places; the music takes the new playlist.
+        SetDefaultJukeboxPlaylist(&Profiles[player]);
     }
+    UpdateJukeboxPlaylist();
 }
 
 int FEDatabase::GetPlayerChaseView(int player) const

@@ -95,7 +95,8 @@ struct FEDatabase : ProfileDatabase
     // The database defaults at start-up.
     void Init();
     // A fresh profile: both players' parts reset, each named by its language string (player 1
-    // 0xD87133BC, player 2 0xD87133BD, the fallback text when missing).
+    // 0xD87133BC, player 2 0xD87133BD, the fallback text when missing), with the default jukebox
+    // playlist handed to the music. Needs the language loaded for the names.
     void SetDefaults();
 
     // The chase camera type a player's drive camera asks for: drive cameras 0..4 show the

@@ -102,12 +102,18 @@ FEPackageData *FEPackageList::First()
     return sFirstData;
 }
 
+// The list's name hash of a package name (a path before the last backslash is skipped).
+static uint32_t EntryNameHash(const char *name)
+{
+    const char *slash = std::strrchr(name, '\\');
+    return FEHashUpper(slash != nullptr ? slash + 1 : name);
+}
+
 FEPackageData *FEPackageList::FindByName(const char *name)
 {
     if (name == nullptr)
         return nullptr;
-    const char *slash = std::strrchr(name, '\\');
-    const uint32_t h = FEHashUpper(slash != nullptr ? slash + 1 : name);
+    const uint32_t h = EntryNameHash(name);
     FEPackageData *prev = nullptr;
     for (FEPackageData *d = sFirstData; d != nullptr; prev = d, d = d->Next)
     {
@@ -121,6 +127,17 @@ FEPackageData *FEPackageList::FindByName(const char *name)
         }
         return d;
     }
+    return nullptr;
+}
+
+FEPackageData *FEPackageList::FindInList(FEPackageData *first, const char *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const uint32_t h = EntryNameHash(name);
+    for (FEPackageData *d = first; d != nullptr && h != 0; d = d->Next)
+        if (d->NameHash == h)
+            return d;
     return nullptr;
 }
 

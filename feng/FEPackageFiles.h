@@ -47,6 +47,8 @@ namespace FEPackageList
 {
 // Skips the name up to its last backslash; the entry moves to the front of the list.
 FEPackageData *FindByName(const char *name);
+// The entry of that name in the list that starts at `first`, which keeps its order.
+FEPackageData *FindInList(FEPackageData *first, const char *name);
 // The package's FEng container (expanding a compressed one); null when no entry has the name or
 // the file cannot be expanded.
 const uint8_t *GetPackageFile(const char *name, uint32_t *size = nullptr);

@@ -480,6 +480,12 @@ bool FEngSwitchPackage(const char *from, const char *to, void *userData)
         return false;
     }
     FEPackage *oldPackage = gFEngine->FindActive(from);
+    // A screen may ask to leave while its package is still being built (its movie could not start
+    // and said so at once): the package joins the active list only after that, so it is found
+    // through its file and switched away by the queue once it is in, never left loaded.
+    if (oldPackage == nullptr)
+        if (const FEPackageData *d = FEPackageList::FindByName(from))
+            oldPackage = d->Package;
     if (oldPackage != nullptr)
     {
         if (oldPackage->Data != nullptr && oldPackage->Data->Screen != nullptr)
@@ -616,18 +622,33 @@ int FEngGetStackIndex(const char *name)
     return e != nullptr ? e->Index : -1;
 }
 
-void FEngSendMessageToPackage(uint32_t message, const char *name)
+// Delivers to the entry's screen when its package is loaded; otherwise the entry is the answer.
+static FEPackageData *DeliverToEntry(FEPackageData *entry, const char *name, uint32_t message)
+{
+    if (entry != nullptr && entry->Package != nullptr && entry->Screen != nullptr)
+    {
+        entry->Screen->HandleMessage(message, nullptr, 0, entry->Package);
+        return nullptr;
+    }
+    if (entry == nullptr)
+        if (FEngStackEntry *stacked = FindEntry(name))
+            if (stacked->FileLessScreen != nullptr)
+                stacked->FileLessScreen->HandleMessage(message, nullptr, 0, nullptr);
+    return entry;
+}
+
+FEPackageData *FEngSendMessageToPackage(uint32_t message, const char *name)
 {
     if (!sInitialised || name == nullptr)
-        return;
-    FEngStackEntry *entry = FindEntry(name);
-    if (entry == nullptr)
-        return;
-    if (entry->FileLessScreen != nullptr)
-        entry->FileLessScreen->HandleMessage(message, nullptr, 0, nullptr);
-    else if (FEPackage *p = gFEngine->FindActive(name))
-        if (p->Data != nullptr && p->Data->Screen != nullptr)
-            p->Data->Screen->HandleMessage(message, nullptr, 0, p);
+        return nullptr;
+    return DeliverToEntry(FEPackageList::FindByName(name), name, message);
+}
+
+FEPackageData *FEngSendMessageToPackageInList(FEPackageData *list, const char *name, uint32_t message)
+{
+    if (!sInitialised || name == nullptr)
+        return nullptr;
+    return DeliverToEntry(FEPackageList::FindInList(list, name), name, message);
 }
 
 void FEngQueuePackageMessage(uint32_t message, const char *name, uint32_t parameter)

@@ -9,6 +9,7 @@
 
 struct FEObject;
 struct FEPackage;
+struct FEPackageData;
 
 struct MemoryPool;
 
@@ -60,9 +61,14 @@ void FEngSetPackageKeepOpen(const char *name, int value);
 int FEngGetPackageCount();
 // The stack index of the named entry; -1 when it is not on the stack.
 int FEngGetStackIndex(const char *name);
-// Hands a message to the screen of a package on the stack (nothing when the
-// package is not there or has no screen).
-void FEngSendMessageToPackage(uint32_t message, const char *name);
+// Hands a message to the screen of a loaded package (found by name in the package-file list)
+// and returns null. A package file that is known but not loaded, or loaded without a screen,
+// gets nothing and is returned; an unknown name returns null (a package without a file still
+// reaches the screen of its stack entry).
+FEPackageData *FEngSendMessageToPackage(uint32_t message, const char *name);
+// The same delivery through a given package-file list, walked from its first entry without
+// reordering it.
+FEPackageData *FEngSendMessageToPackageInList(FEPackageData *list, const char *name, uint32_t message);
 // Queues a message for the screen of the named package through the engine's queue (it arrives
 // with the next dispatch, not at once); nothing when the package is not active.
 void FEngQueuePackageMessage(uint32_t message, const char *name, uint32_t parameter);

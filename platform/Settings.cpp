@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -407,20 +408,12 @@ static bool MakeParentFolders(const char *path)
     return true;
 }
 
-// Writes the lines to a temporary file and renames it over the settings file,
-// so a failed write never leaves half a file; the file is synced before the
-// rename and its folder after it.
+// Writes the lines as the settings file through a replacement (platform/FileReplace.h),
+// so a failed write never leaves half a file.
 static bool WriteLines(const std::vector<std::string> &lines)
 {
     char path[PLATFORM_SETTINGS_PATH_LENGTH];
     if (!PlatformSettingsPath(path, sizeof(path)) || !MakeParentFolders(path))
-    {
-        return false;
-    }
-    std::string temporary = std::string(path) + ".tmp";
-    std::remove(temporary.c_str());
-    int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
     {
         return false;
     }
@@ -430,30 +423,13 @@ static bool WriteLines(const std::vector<std::string> &lines)
         text += line;
         text += '\n';
     }
-    size_t done = 0;
-    while (done < text.size())
+    const PlatformWriteBlock block = {text.data(), int64_t(text.size())};
+    const PlatformReplaceResult written =
+        PlatformReplaceFile(path, &block, 1, PLATFORM_REPLACE_EXACT | PLATFORM_REPLACE_PRIVATE);
+    if (written != PLATFORM_REPLACE_OK && written != PLATFORM_REPLACE_FOLDER_NOT_SYNCED)
     {
-        ssize_t put = write(file, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (put <= 0)
-        {
-            break;
-        }
-        done += size_t(put);
-    }
-    bool ok = done == text.size() && PlatformFileSync(file);
-    ok = close(file) == 0 && ok;
-    if (!ok || !PlatformFileRename(temporary.c_str(), path))
-    {
-        std::remove(temporary.c_str());
         return false;
     }
-    std::string folder(path);
-    folder.resize(folder.rfind('/'));
-    PlatformSyncFolder(folder.c_str());
     struct stat info;
     if (stat(path, &info) == 0)
     {

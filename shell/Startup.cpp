@@ -154,7 +154,9 @@ static void RecordStartupValueLink(uint32_t value) { JoylogWrite(value, 32, JOYL
 
 static void InstallRenderEngineGameLinks()
 {
-    gRenderEngineLinks.SendFrontEndMessage = FEngSendMessageToPackage;
+    gRenderEngineLinks.SendFrontEndMessage = [](uint32_t message, const char *package) {
+        FEngSendMessageToPackage(message, package);
+    };
     gRenderEngineLinks.OpenSystemMouse = OpenSystemMouseLink;
     gRenderEngineLinks.StartAnimGraphics = InitAnimationMemoryHooks;
     gRenderEngineLinks.ReplayStartupValue = ReplayStartupValueLink;
@@ -285,8 +287,8 @@ void InitGame(int argc, char **argv)
     const char *levels = std::getenv("VX_AUDIO_LEVELS");
     if (levels != nullptr && !SetAudioOptionLevels(levels))
         SysPrintAlert("vexorun: VX_AUDIO_LEVELS=%s is not a list of up to seven levels 0..1; the levels stay full\n", levels);
-    // A fresh profile's jukebox playlist, before the music reads it.
-    for (PlayerProfile &profile : TheFEDatabase.Profiles) SetDefaultJukeboxPlaylist(&profile);
+    // A fresh profile (its names in the language, its jukebox playlist), before the music reads it.
+    ResetProfileForStartUp();
     InitAudioData();
     InitCarPartModelPool();
     InitDebugLodModels();
@@ -302,6 +304,12 @@ void InitGame(int argc, char **argv)
     if (!WaitForQueuedFiles(&kAlwaysWait)) ReportStalledGameData();
     ReleaseGlobalMemoryFile();
     if (HasGameDataFailed()) ExitOnGameDataFailure();
+}
+
+void ResetProfileForStartUp()
+{
+    LoadLanguageResources(1, 0, 0, 1);
+    TheFEDatabase.SetDefaults();
 }
 
 void ExitOnDisplayFailure()

@@ -26,6 +26,10 @@ void InstallStartupRegistrations();
 void InstallServiceLinks();
 // The whole start-up, in order.
 void InitGame(int argc, char **argv);
+// Brings the current language's texts in (waiting for them) and resets the profile to its
+// defaults: the players' names come from the language, the jukebox from the track table. InitGame
+// runs it once the global bundles are in.
+void ResetProfileForStartUp();
 // Chooses the first game-flow step: a recorded race, a boot-to-race start or
 // the front end.
 void ChooseFirstGameFlowStep();

@@ -151,8 +151,10 @@ FEngPackageDesc Legal()
 {
     FEngPackageDesc p = BootBase("LS_Demo_Legal.fng", nullptr);
     Page(p, 0xFF05070C);
-    // The first block stands from the start (its fade-in is short); the second waits unseen.
-    FEngObjectDesc first = Words(10, "LicenseBlurb", 0, -120, kBody, FEHashUpper("BOOT_LEGAL_1"), "", 0xFFFFFFFF);
+    // Both blocks start unseen: the screen fades the first in at once and the second after it (a
+    // block that started seen would show whole in the frame the package comes in, before its
+    // fade-in's first key applies).
+    FEngObjectDesc first = Words(10, "LicenseBlurb", 0, -120, kBody, FEHashUpper("BOOT_LEGAL_1"), "", 0x00FFFFFF);
     first.Scripts.push_back(AlphaScript("ANIMATE_1", 0xFFFFFF, 0, 255, kSecond / 2));
     first.Scripts.push_back(AlphaScript("ANIMATE_1_GO", 0xFFFFFF, 255, 0, kSecond / 2));
     p.Objects.push_back(first);
@@ -243,15 +245,28 @@ FEngPackageDesc DemoBootPackage(const char *name)
     return Splash();
 }
 
+namespace
+{
+
+// A text of the demo languages: its label and its English and German words.
+struct DemoText
+{
+    uint32_t Label;
+    const char *English;
+    const char *German;
+};
+
+template <size_t N> void AddTexts(LanguageDesc &l, bool german, const DemoText (&texts)[N])
+{
+    for (const DemoText &t : texts)
+        l.Strings.push_back({t.Label, german ? t.German : t.English});
+}
+
+} // namespace
+
 void AddDemoBootStrings(LanguageDesc &l, bool german)
 {
-    struct BootText
-    {
-        uint32_t Label;
-        const char *English;
-        const char *German;
-    };
-    const BootText texts[] = {
+    const DemoText texts[] = {
         {FEHashUpper("BOOT_WARNING_TITLE"), "WARNING", "WARNUNG"},
         {kWarningText,
          "A FEW PEOPLE MAY HAVE SEIZURES WHEN^SHOWN FLASHING LIGHTS OR PATTERNS.^^"
@@ -273,6 +288,19 @@ void AddDemoBootStrings(LanguageDesc &l, bool german)
         {kPressStartText, "PRESS ENTER", "DR\xdc" "CKE ENTER"},
         {FEHashUpper("BOOT_COPYRIGHT"), "VEXORUN DEMO", "VEXORUN DEMO"},
     };
-    for (const BootText &t : texts)
-        l.Strings.push_back({t.Label, german ? t.German : t.English});
+    AddTexts(l, german, texts);
+}
+
+void AddDemoProfileStrings(LanguageDesc &l, bool german)
+{
+    const DemoText texts[] = {
+        {0xD87133BCu, "PLAYER 1", "SPIELER 1"},
+        {0xBCB18F38u, "PROFILE", "PROFIL"},
+        {0x4AF2E79Eu, "DELETE PROFILE", "PROFIL L\xd6SCHEN"},
+        {0x55423473u, "CREATE NEW", "NEU ANLEGEN"},
+        {0x0018ECFFu, "LOAD", "LADEN"},
+        {0x001C8ACEu, "SAVE", "SPEICHERN"},
+        {0x56B00632u, "DELETE", "L\xd6SCHEN"},
+    };
+    AddTexts(l, german, texts);
 }

@@ -18,3 +18,5 @@ bool IsDemoBootPackage(const char *name);
 FEngPackageDesc DemoBootPackage(const char *name);
 // Adds the boot screens' texts to a demo language.
 void AddDemoBootStrings(LanguageDesc &language, bool german);
+// Adds the profile's default name and the profile screens' titles and items to a demo language.
+void AddDemoProfileStrings(LanguageDesc &language, bool german);

@@ -904,6 +904,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Deleteprofile.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

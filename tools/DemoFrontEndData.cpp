@@ -429,12 +429,13 @@ FEngPackageDesc Package(const char *name)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
     {
+        // The movie object names the package's last resource, the movie itself.
         p.Resources.push_back({"MOVIES\\attract.vp6", 4});
         FEngObjectDesc movie;
         movie.Type = 7;
         movie.GUID = 1;
         movie.Name = "MOVIE";
-        movie.ResourceIndex = 3;
+        movie.ResourceIndex = (uint32_t)p.Resources.size() - 1;
         movie.Start = FEngObjectStart(7, 0, 0, 20.0f, 640, 480, 0xFFFFFFFF);
         movie.Scripts.push_back(FEngInitScript());
         p.Objects.push_back(movie);
@@ -642,10 +643,42 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     return p;
 }
 
+// The profile screens' packages: the main menu's strip of icons, two templates for the
+// delete-profile screen's two items, the title (known by hash) showing the screen's label, the
+// profile's name over the strip and the dim scripts on the menu object.
+static FEngPackageDesc DemoProfilePackage(const char *name, int items)
+{
+    FEngPackageDesc p = Base(name);
+    AddMainMenuStrip(p);
+    for (size_t i = 0; i < p.Objects.size();)
+    {
+        FEngObjectDesc &o = p.Objects[i];
+        int template_ = 0;
+        if (std::sscanf(o.Name.c_str(), "option_%d", &template_) == 1 && template_ > items)
+        {
+            p.Objects.erase(p.Objects.begin() + (long)i);
+            continue;
+        }
+        if (o.Name == "TITLE")
+        {
+            o.NameHash = 0x42ADB44Cu;
+            o.Flags = 0;
+        }
+        if (o.NameHash == kMenuObjectHash)
+            for (const char *script : {"DIM", "UNDIM"})
+                o.Scripts.push_back(Named(script, 0));
+        i++;
+    }
+    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
+    return p;
+}
+
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
 {
     if (std::strcmp(package, "UI_InGameDialog.fng") == 0) return DemoDialogPackage(package);
     if (IsDemoBootPackage(package)) return DemoBootPackage(package);
+    if (std::strcmp(package, "UI_ProfileManager.fng") == 0) return DemoProfilePackage(package, 4);
+    if (std::strcmp(package, "UI_Deleteprofile.fng") == 0) return DemoProfilePackage(package, 2);
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
@@ -685,6 +718,19 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
     for (int i = 0; i < 4; i++)
         textures.push_back(SolidColourTexture(icons[i], 16, kDemoMainMenuIconColours[i]));
+    // The profile screens' item icons, known by the hashes the screens give them.
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        uint32_t Colour;
+    } profileIcons[4] = {{"PROFILE_ICON_CREATE", 0x56026748u, 0xFF60D060}, {"PROFILE_ICON_LOAD", 0x2287E063u, 0xFF30A0E0},
+                         {"PROFILE_ICON_SAVE", 0x228B7E32u, 0xFFE0C040}, {"PROFILE_ICON_DELETE", 0xB9929709u, 0xFFE05030}};
+    for (const auto &icon : profileIcons)
+    {
+        textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
+        textures.back().Hash = icon.Hash;
+    }
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
     for (const char *dialog : kDemoDialogPackages)

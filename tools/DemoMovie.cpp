@@ -158,7 +158,10 @@ void AppendDemoMovieFiles(std::vector<DemoFile> &files)
     // The boot sequence's movies, a second each: the blank lead-in, the studio logo and the
     // opening.
     files.push_back({"MOVIES\\blank.vp6", BuildMovieOf(BlankAt, 30, false, nullptr)});
-    files.push_back({"MOVIES\\zjlogo.vp6", BuildMovieOf(LogoAt, 30, true, nullptr)});
+    // The studio logo is a movie per language: the demo's English and German ones.
+    const std::vector<uint8_t> logo = BuildMovieOf(LogoAt, 30, true, nullptr);
+    for (const char *language : {"en", "gr"})
+        files.push_back({std::string("MOVIES\\zjlogo_") + language + ".vp6", logo});
     files.push_back({"MOVIES\\FMVOpening.vp6", BuildMovieOf(OpeningAt, 30, true, nullptr)});
     files.push_back({std::string("MOVIES\\") + kDemoIntroMovie + ".vp6", BuildDemoMovie()});
     // The marketing screen's attract movie: the first second of the same.

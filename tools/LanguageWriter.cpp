@@ -70,6 +70,7 @@ LanguageDesc DemoLanguage(const char *name)
     add(FEHashUpper("HELP_MAIN_MENU"), german ? "W\xc4HLE EIN RENNEN.^ZUR\xdc" "CK MIT ESC."
                                               : "CHOOSE A RACE.^PRESS ESC TO GO BACK.");
     AddDemoBootStrings(l, german);
+    AddDemoProfileStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

@@ -2,6 +2,7 @@
 
 #include "base/core/SysCrc32.h"
 #include "base/core/SysMemory.h"
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 
 #include <cstdarg>
@@ -226,11 +227,6 @@ static bool MakeRoot(const char *root)
     return true;
 }
 
-static bool WriteAll(int file, const void *data, int64_t size)
-{
-    return size <= 0 || PlatformFileWrite(file, data, size) == size;
-}
-
 static bool ReadAll(int file, void *data, int64_t size)
 {
     return size <= 0 || PlatformFileRead(file, data, size) == size;
@@ -371,11 +367,10 @@ static bool WaitForYes(StorageDevice *device)
 // made new, so a link left in its place is not followed either.
 static bool WriteSave(StorageDevice *device)
 {
-    char folder[kPathLength], path[kPathLength], temporary[kPathLength];
+    char folder[kPathLength], path[kPathLength];
     if (!MakeRoot(device->Root) || !JoinPath(folder, device->Root, device->FolderName, nullptr, "") ||
         !JoinPath(path, device->Root, device->FolderName, device->RecordName, "") ||
-        !JoinPath(temporary, device->Root, device->FolderName, device->RecordName, ".tmp") ||
-        PlatformIsLinkExact(folder))
+        std::strlen(path) + 4 >= (size_t)kPathLength || PlatformIsLinkExact(folder))
     {
         return false;
     }
@@ -385,23 +380,15 @@ static bool WriteSave(StorageDevice *device)
     {
         return false;
     }
-    PlatformFileDeleteExact(temporary);
-    int file = PlatformFileOpenExact(temporary, true, PLATFORM_FILE_CREATE_NEW);
-    if (file < 0)
+    const PlatformWriteBlock blocks[3] = {{&device->Header, STORAGE_HEADER_SIZE},
+                                          {device->SaveBlockA, device->Header.SizeA},
+                                          {device->SaveBlockB, device->Header.SizeB}};
+    if (PlatformReplaceFile(path, blocks, 3, PLATFORM_REPLACE_EXACT) != PLATFORM_REPLACE_OK)
     {
         return false;
     }
-    bool ok = WriteAll(file, &device->Header, STORAGE_HEADER_SIZE) &&
-              WriteAll(file, device->SaveBlockA, device->Header.SizeA) &&
-              WriteAll(file, device->SaveBlockB, device->Header.SizeB) && PlatformFileSync(file);
-    PlatformFileClose(file);
-    if (!ok || !PlatformFileRenameExact(temporary, path))
-    {
-        PlatformFileDeleteExact(temporary);
-        return false;
-    }
-    // The rename lives in the folder's entries, and a new folder in the root's.
-    return PlatformSyncFolderExact(folder) && (!newFolder || PlatformSyncFolderExact(device->Root));
+    // A new folder lives in the root's entries.
+    return !newFolder || PlatformSyncFolderExact(device->Root);
 }
 
 static void StepSave(StorageDevice *device)

@@ -308,6 +308,7 @@ void ProfileDatabase::ResetUserRecord()
     u.OnlineOption = 0;
     memset(u.Block13A, 0, sizeof(u.Block13A));
     memset(u.Block13B, 0, sizeof(u.Block13B));
+    memset(u.JoinGameName, 0, sizeof(u.JoinGameName));
     memset(u.Bytes3, 0, sizeof(u.Bytes3));
     u.OptionA = 0;
     u.OptionB = 1;

@@ -17,6 +17,7 @@ enum
     USER_RECORD_SAVE_SIZE = 51,
     USER_NAME_SIZE = 20,
     USER_NAME_MAX = 16,            // characters a name setter copies
+    USER_JOIN_GAME_NAME_SIZE = 37, // an invitation's game name: 36 characters and the terminator
     GAME_MODE_CAREER = 1,
     GAME_MODE_QUICK_RACE = 4,    // races count in both profiles
     GAME_MODE_SECOND_NAMES = 512,  // the name fields 4..6 are in use
@@ -119,6 +120,8 @@ struct UserRecord
     int32_t MenuState;
     int32_t PreviousMenuState;
     char Names[6][USER_NAME_SIZE]; // name fields 1..6
+    // The game an accepted online challenge joins (not saved).
+    char JoinGameName[USER_JOIN_GAME_NAME_SIZE];
 };
 
 // While set, IsChangedSinceSnapshot compares in blocks of 8 bytes (the save screens set it).

@@ -35,8 +35,15 @@ void InstallHudRaceLinks()
     l.SetHudFeatures = SetFeatures;
     l.UpdatePlayerHud = UpdateHud;
     l.ClearPlayerFinish = ClearFinish;
-    l.PrepareServices = [] { TheHudRaceServices.Prepared = 1; };
-    l.ReleaseServices = [] { TheHudRaceServices.Prepared = 0; };
+    l.PrepareServices = [] {
+        CreateMinimapPools();
+        TheHudRaceServices.Prepared = 1;
+    };
+    // The race's end gives the minimap's pools back; the next race makes them again.
+    l.ReleaseServices = [] {
+        DeleteMinimapPools();
+        TheHudRaceServices.Prepared = 0;
+    };
     l.Refresh = [] { TheHudRaceServices.Refreshes++; };
     l.PauseEnded = [] { TheHudRaceServices.PauseEnds++; };
     l.DialogEnded = [] { TheHudRaceServices.DialogEnds++; };

@@ -2,6 +2,8 @@
 
 #include "feng/FEStartPackage.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
+#include "feng/screens/FEngFunctions.h"
 
 BootFlowManager *gBootFlowManager = nullptr;
 uint8_t gFEMovieFinished = 0;
@@ -53,6 +55,9 @@ BootFlowManager *BootFlowManager::Create(bool european)
 
 void DestroyBootFlowManager()
 {
+    // The help bar the boot screens kept out of sight is drawn again.
+    if (gBootFlowManager != nullptr)
+        FEngSetPackageVisible(GetHelpBarPackageName(), true);
     // A start package still naming a boot screen would bring that screen back on the next
     // front-end load with no sequence to leave it by: the front end starts at the main menu.
     if (BootFlowManager *manager = gBootFlowManager)

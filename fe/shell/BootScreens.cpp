@@ -7,6 +7,7 @@
 #include "fe/shell/BootFlow.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
@@ -42,6 +43,9 @@ BootScreen::BootScreen(const FEScreenCreateData *data) : MenuScreen(data), Start
 {
     // Scripted runs and those who watch them see where the sequence stands.
     SysTracePrint(SYS_TRACE_FE, "BOOT: %s\n", PackageName);
+    // The boot screens are full-screen pages: the help bar is not drawn over them (the step to
+    // the main menu brings it back).
+    FEngSetPackageVisible(GetHelpBarPackageName(), false);
 }
 
 float BootScreen::Elapsed() const

@@ -5,6 +5,8 @@
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/MovieScreen.h"
 #include "fe/shell/MainMenuScreen.h"
+#include "fe/shell/ProfileScreens.h"
+#include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
 static const FEScreenRow kShellScreens[] = {
@@ -23,6 +25,10 @@ static const FEScreenRow kShellScreens[] = {
     {"HV_LS_Splash.fng", CreateSplashScreen},
     {MAIN_MENU_PACKAGE, CreateUIMain},
     {FE_KEYBOARD_PACKAGE, CreateFEKeyboard},
+    // The profile screens show select and back on the help bar.
+    {PROFILE_MANAGER_PACKAGE, CreateUIProfileManager, 0x405},
+    {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
+    {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
 };
 
 void RegisterShellScreens()

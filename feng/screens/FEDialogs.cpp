@@ -137,9 +137,9 @@ FEDialogHandle ShowDialog(FEDialogConfig *request)
     bool found = false;
     if (gFECurrentDialog.Handle != 0)
     {
-        if (gFECurrentDialog.DismissedByOtherDialogMsg != 0)
-            if (FEPackage *parent = FEngFindPackage(gFECurrentDialog.ParentPackage))
-                FEPackageList::SendToPackageScreens(gFECurrentDialog.DismissedByOtherDialogMsg, 0, parent);
+        if (gFECurrentDialog.DismissedByOtherDialogMsg != 0 && gFECurrentDialog.ParentPackage != nullptr)
+            FEngSendMessageToPackageInList(FEPackageList::First(), gFECurrentDialog.ParentPackage,
+                                           gFECurrentDialog.DismissedByOtherDialogMsg);
         if (request->ParentPackage != nullptr && gFECurrentDialog.DialogPackage != nullptr &&
             std::strcmp(request->ParentPackage, gFECurrentDialog.DialogPackage) == 0)
             request->ParentPackage = gFECurrentDialog.ParentPackage;

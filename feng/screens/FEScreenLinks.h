@@ -12,8 +12,6 @@ struct FEScreenLinks
     const char *(*PlayerName)();
     // Records the screen a dialog was called from.
     void (*RecordCallingScreen)(const char *package);
-    // Starts joining the game of an accepted invitation; the owner shows a dialog when it fails.
-    void (*JoinInvitation)();
     // Shows the navigation bar's buttons of the mask for the package.
     void (*ShowNavigationButtons)(const char *package, uint32_t mask);
     // A screen with navigation buttons is going: the bar gives its buttons back to the screen

@@ -6,6 +6,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FrontEndState.h"
+#include "feng/screens/ChallengeAccept.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
@@ -55,7 +56,7 @@ int NoFlow()
 }
 } // namespace
 
-static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage, Nothing,
+static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage,
                                             NoButtons, NoPackage, LongAgo, NotOnline, NoBar, Nothing,
                                             NoDisconnect, NoLabel, NoTerritory, NoDrive,
                                             NotOnline, NoFlow, NotOnline};
@@ -251,7 +252,9 @@ void MenuScreen::HandleMessage(uint32_t message, FEObject *object, uint32_t para
         }
         break;
     case FE_MESSAGE_JOIN_INVITATION:
-        gFEScreenLinks.JoinInvitation();
+        // Challenges are taken only once the online menus are up.
+        if (gFEScreenLinks.OnlineMenuState() > 11)
+            FEAcceptChallenge(PackageName);
         gFEInputBlock = 0;
         break;
     default:

@@ -7,6 +7,7 @@
 #include "base/core/PrintChannels.h"
 #include "base/core/StorageDevice.h"
 #include "cars/garage/ProfileDatabase.h"
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 
 uint8_t gProfileSaveStopBeforeRename;
@@ -34,32 +35,6 @@ bool GetProfileSavePath(char *out, int size)
     return written > 0 && written < size;
 }
 
-// Creates each missing folder along the path.
-static bool MakeFolders(const char *path)
-{
-    char partial[PLATFORM_MAX_PATH];
-    const size_t length = strlen(path);
-    if (length >= sizeof(partial))
-        return false;
-    for (size_t i = 1; i <= length; i++)
-    {
-        if (path[i] != '/' && path[i] != 0)
-            continue;
-        memcpy(partial, path, i);
-        partial[i] = 0;
-        PlatformFileInfo info;
-        if (PlatformFileStat(partial, &info))
-        {
-            if (!info.IsFolder)
-                return false;
-            continue;
-        }
-        if (!PlatformMakeFolder(partial))
-            return false;
-    }
-    return true;
-}
-
 static ProfileSaveResult Failed(ProfileSaveResult result, const char *path)
 {
     static const char *const kWhy[] = {"", "its folder could not be made", "there was no memory for it",
@@ -74,11 +49,9 @@ ProfileSaveResult SaveProfileTo(ProfileDatabase *database)
 {
     char folder[PLATFORM_MAX_PATH];
     char path[PLATFORM_MAX_PATH];
-    char temporary[PLATFORM_MAX_PATH + 8];
     if (database == nullptr || !GetProfileSaveFolder(folder, sizeof(folder)) ||
-        !GetProfileSavePath(path, sizeof(path)) || !MakeFolders(folder))
+        !GetProfileSavePath(path, sizeof(path)) || !PlatformMakeFoldersDurably(folder, 0))
         return Failed(PROFILE_SAVE_NO_FOLDER, nullptr);
-    snprintf(temporary, sizeof(temporary), "%s.tmp", path);
 
     // The whole file is built before anything is opened.
     const int size = GetProfileSaveFileSize();
@@ -91,31 +64,19 @@ ProfileSaveResult SaveProfileTo(ProfileDatabase *database)
     memset(buffer + PROFILE_SAVE_HEADER_SIZE, 0, (size_t)(size - PROFILE_SAVE_HEADER_SIZE));
     database->WriteProfileBlob(buffer + PROFILE_SAVE_HEADER_SIZE, size - PROFILE_SAVE_HEADER_SIZE);
 
-    // The temporary file is made new: whatever stands in its place (a file left by a stopped save,
-    // or a link pointing elsewhere) is removed first, never written through.
-    PlatformFileDelete(temporary);
-    const int file = PlatformFileOpen(temporary, true, PLATFORM_FILE_CREATE_NEW);
-    if (file < 0)
-    {
-        bFree(buffer);
-        return Failed(PROFILE_SAVE_CANNOT_CREATE, path);
-    }
-    const bool written = PlatformFileWrite(file, buffer, size) == size && PlatformFileSync(file);
-    PlatformFileClose(file);
+    // The file is replaced through its temporary twin (platform/FileReplace.h): a save that
+    // fails or stops anywhere keeps the previous save.
+    const PlatformWriteBlock block = {buffer, size};
+    const PlatformReplaceResult written = PlatformWriteReplacement(path, &block, 1, 0);
     bFree(buffer);
-    if (!written)
-    {
-        PlatformFileDelete(temporary);
+    if (written == PLATFORM_REPLACE_CANNOT_CREATE)
+        return Failed(PROFILE_SAVE_CANNOT_CREATE, path);
+    if (written != PLATFORM_REPLACE_OK)
         return Failed(PROFILE_SAVE_WRITE_FAILED, path);
-    }
     if (gProfileSaveStopBeforeRename)
         return Failed(PROFILE_SAVE_RENAME_FAILED, path);
-    if (!PlatformFileRename(temporary, path))
-    {
-        PlatformFileDelete(temporary);
+    if (PlatformCommitReplacement(path, 0) == PLATFORM_REPLACE_RENAME_FAILED)
         return Failed(PROFILE_SAVE_RENAME_FAILED, path);
-    }
-    PlatformSyncFolder(folder);
     return PROFILE_SAVE_OK;
 }
 
@@ -125,7 +86,7 @@ bool LoadProfileFrom(ProfileDatabase *database)
     char path[PLATFORM_MAX_PATH];
     if (database == nullptr || !StorageDefaultRoot(root, sizeof(root)) || !GetProfileSavePath(path, sizeof(path)))
         return false;
-    MakeFolders(root); // reading makes the data folder, never the save's own
+    PlatformMakeFoldersDurably(root, 0); // reading makes the data folder, never the save's own
     const int file = PlatformFileOpen(path, false, PLATFORM_FILE_OPEN_EXISTING);
     if (file < 0)
         return false;

@@ -160,11 +160,16 @@ void FEScrollingText::UpdateScrollBar()
         ScrollBar->Update(LineObjects, LineCount, TopLine + 1);
 }
 
-// The top line stays where a line shows in the first object.
+// The top line stays where a line shows in the first object. A text that fits its box does not
+// move; otherwise the scroll bar's arrow of the direction blinks.
 void FEScrollingText::Scroll(int lines)
 {
-    const int last = LineCount - LineObjects > 0 ? LineCount - LineObjects : 0;
+    if (LineCount <= LineObjects)
+        return;
+    const int last = LineCount - LineObjects;
     int top = TopLine + lines;
+    if (ScrollBar != nullptr && lines != 0)
+        ScrollBar->BlinkArrow(lines < 0 ? 1 : 2);
     TopLine = top < 0 ? 0 : (top > last ? last : top);
     ShowLines();
     UpdateScrollBar();

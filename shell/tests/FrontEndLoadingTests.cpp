@@ -34,9 +34,12 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/parts/PresetRide.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
+#include "feng/FEStartPackage.h"
+#include "fe/shell/BootFlow.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/tests/UnprivilegedScope.h"
@@ -216,13 +219,32 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
     EXPECT_EQ(packs[10], "CARS\\AUDIO\\GEOMETRY.bin");
     EXPECT_EQ(packs[11], "CARS\\WHEELS\\GEOMETRY_RIM_STOCK_16.BIN");
 
-    // Twice: the second load finds everything released by the first unload.
+    // Twice: the second load finds everything released by the first unload. The first load of
+    // the run opens on the boot screens with the help bar out of sight; the second starts at the
+    // start package with the bar drawn.
+    ResetFirstFrontEndStart();
     for (int round = 0; round < 2; round++)
     {
         SCOPED_TRACE(round);
         TheGameFlowManager.SetCallback(LoadingFrontEnd, "LoadingFrontEnd");
         ASSERT_TRUE(RunFlowUntil(GAMEFLOW_STATE_IN_FRONTEND));
         EXPECT_FALSE(HasGameDataFailed());
+        const FEPackageData *bar = FEPackageList::FindByName(GetHelpBarPackageName());
+        ASSERT_NE(bar, nullptr);
+        if (round == 0)
+        {
+            EXPECT_NE(gBootFlowManager, nullptr);
+            EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Warning.fng"));
+            EXPECT_EQ(bar->RenderEnable, 0);
+        }
+        else
+        {
+            EXPECT_EQ(gBootFlowManager, nullptr) << "the boot screens show once a run";
+            EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Warning.fng"));
+            EXPECT_TRUE(FEngIsPackageActive(FEngGetStartPackage())) << FEngGetStartPackage();
+            EXPECT_STREQ(FEngGetStartPackage(), "UI_Main.fng");
+            EXPECT_EQ(bar->RenderEnable, 1);
+        }
         EXPECT_NE(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
         EXPECT_NE(FindResourceFile("FRONTEND\\PLATFORMS\\SHOWROOM.BIN"), nullptr);
         EXPECT_EQ(CountFrontEndBundles(), 2);
@@ -268,6 +290,36 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_NE(eFindSolid(wheel), nullptr) << "kept through its pack's close";
         EXPECT_EQ(eUnloadStreamingSolids(&wheel, 1), 1);
         EXPECT_EQ(eFindSolid(wheel), nullptr);
+    }
+}
+
+// The start-up's fresh profile takes its players' names from the language it brings in, and its
+// jukebox from the track table; it is in use, named and not saving by itself.
+TEST_F(FrontEndLoadingTest, TheStartUpProfileIsNamedInTheLoadedLanguage)
+{
+    WriteData();
+    LoadGlobalA();
+    LoadGlobalB();
+    ASSERT_FALSE(HasGameDataFailed()) << GetFailedGameDataFile();
+    for (PlayerProfile &profile : TheFEDatabase.Profiles)
+    {
+        profile.SetName("");
+        std::memset(profile.Options, 0, sizeof(profile.Options));
+        std::memset(profile.JukeboxPlaylist, 0, sizeof(profile.JukeboxPlaylist));
+    }
+    ResetProfileForStartUp();
+    const char *expected[2] = {"PLAYER 1", "PLAYER 2"};
+    for (int player = 0; player < 2; player++)
+    {
+        SCOPED_TRACE(player);
+        const PlayerProfile &profile = TheFEDatabase.Profiles[player];
+        EXPECT_STREQ(profile.Name, expected[player]);
+        EXPECT_TRUE(profile.IsNamed());
+        EXPECT_EQ(profile.ProfileInUse(), 1);
+        EXPECT_EQ(profile.Options[PROFILE_OPTION_AUTO_SAVE], 0);
+        bool playlist = false;
+        for (uint8_t byte : profile.JukeboxPlaylist) playlist = playlist || byte != 0;
+        EXPECT_TRUE(playlist) << "the jukebox has its default playlist";
     }
 }
 

@@ -14,6 +14,9 @@
 #include "carrender/CarRenderCache.h"
 #include "cars/CarLinks.h"
 #include "feng/FEngine.h"
+#include "fe/shell/BootFlow.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/tests/FEngLoadedPackage.h"
 #include "feng/text/LocalisedText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -134,6 +137,45 @@ TEST_F(ServiceLinksTest, LinksAnswerFromTheGameState)
     EXPECT_EQ(GetShowcaseKind(), 1);
     ClearMagazineMode();
     EXPECT_EQ(GetShowcaseKind(), 0);
+}
+
+// The quit key asks only once the public-service screen has passed, in the front end or in a
+// paused race, as the links the program installs answer from the game's state.
+TEST_F(ServiceLinksTest, QAsksToQuitOnlyOnceThePublicServiceScreenHasPassed)
+{
+    FEngLoadedPackage bar("UI_PC_Help_Bar.fng");
+    ASSERT_NE(bar.Load(), nullptr);
+    RaceCoordinator coordinator = {};
+    const struct
+    {
+        uint8_t PsaSeen;
+        GameFlowState Flow;
+        int Coordinator; // -1 none, else its state
+        bool Asks;
+    } cases[] = {
+        {0, GAMEFLOW_STATE_IN_FRONTEND, -1, false},
+        {1, GAMEFLOW_STATE_IN_FRONTEND, -1, true},
+        {1, GAMEFLOW_STATE_RACING, -1, false},
+        {1, GAMEFLOW_STATE_RACING, RCSTATE_PAUSE, true},
+        {0, GAMEFLOW_STATE_RACING, RCSTATE_PAUSE, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "psa " << (int)c.PsaSeen << " flow " << (int)c.Flow);
+        // A question asked before took the bar's control with its dialog: each case starts afresh.
+        if (gFECurrentDialog.Handle != 0) DismissDialog(gFECurrentDialog.Handle);
+        FEResetDialogs();
+        bar.Package()->SetControlMasks(1);
+        gPSASeen = c.PsaSeen;
+        TheGameFlowManager.State = c.Flow;
+        coordinator.State = (RaceCoordinatorState)(c.Coordinator < 0 ? 0 : c.Coordinator);
+        TheRaceCoordinator = c.Coordinator < 0 ? nullptr : &coordinator;
+        EXPECT_EQ(FEQuitKeyFilter('q'), c.Asks ? 0 : 'q');
+        EXPECT_EQ(gFECurrentDialog.Handle != 0, c.Asks);
+    }
+    gPSASeen = 0;
+    TheRaceCoordinator = nullptr;
+    FEResetDialogs();
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:

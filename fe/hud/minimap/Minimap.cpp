@@ -170,6 +170,16 @@ static void EmptyIcons()
     sInUse = 0;
 }
 
+void DeleteMinimapPools()
+{
+    DestroyMinimap();
+    if (sEntityPool != nullptr) EmptyIcons();
+    bDeleteSlotPool(sEntityPool);
+    bDeleteSlotPool(sElementPool);
+    sEntityPool = nullptr;
+    sElementPool = nullptr;
+}
+
 Minimap::Minimap(const char *package) : Map(nullptr), Mask(nullptr), North(nullptr), Track(nullptr), EventId(0)
 {
     std::snprintf(Package, sizeof(Package), "%s", package);

@@ -70,8 +70,12 @@ struct MinimapMarker
 // The element type of a world-map marker's icon type; 0 for none.
 int MinimapMarkerElementType(int iconType);
 
-// The two 102-slot pools, made once at start-up.
+// The two 102-slot pools "MinimapEntity" and "MinimapElements": made at start-up and again when
+// a race is prepared after they were deleted.
 void CreateMinimapPools();
+// Destroys both pools at the end of a race and clears their globals. A minimap still alive is
+// destroyed first and the free icons are forgotten, so nothing is left pointing into them.
+void DeleteMinimapPools();
 
 class Minimap
 {

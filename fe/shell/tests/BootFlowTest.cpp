@@ -1,6 +1,8 @@
 // The boot sequence on the demo data's boot packages: the order of the screens for both kinds of
 // territory, when each timed screen leaves on the real clock, which presses skip what, the splash's
 // fade-in and press, and the end of the sequence at the main menu.
+#include "audio/AudioManager.h"
+#include "audio/AudioNotification.h"
 #include "fe/shell/BootFlow.h"
 #include "fe/shell/BootScreens.h"
 #include "feng/FEPackage.h"
@@ -8,6 +10,8 @@
 #include "feng/FEStartPackage.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/FrontEndState.h"
+#include "feng/screens/FESounds.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +64,8 @@ class BootFlowTest : public ::testing::Test
         for (const char *package : kDemoBootPackages)
             AddDemoFrontEndPackage(w, package);
         AddDemoFrontEndPackage(w, kMain);
+        AddDemoFrontEndPackage(w, GetHelpBarPackageName());
+        AddDemoFrontEndLibrary(w);
         Files.Register(w);
         // No movie file can be played: each movie ends as soon as it starts (the same message as
         // a movie that played to its end). With the player's own default a movie plays until
@@ -288,6 +295,8 @@ TEST_F(BootFlowMoviesPlayTest, AcceptOrStartSkipsTheIntroMovieButNotTheLogoMovie
 
 TEST_F(BootFlowTest, ASplashPressBeforeTheFadeInLoadsTheProfileAndStaysTheFirstAfterLeaves)
 {
+    AudioManager audio{};
+    TheAudioManager = &audio;
     Start(false);
     ASSERT_TRUE(RunUntil(kSplash));
     EXPECT_EQ(sSplashReached, 1);
@@ -297,6 +306,7 @@ TEST_F(BootFlowTest, ASplashPressBeforeTheFadeInLoadsTheProfileAndStaysTheFirstA
     const int32_t start = splash->StartTime;
     // Up to 16000 ticks after INIT_COMPLETE the splash has not faded in: presses only load.
     int presses = 0;
+    const int sounds = GetFrontEndSoundCount();
     while (TheFrameClock.RealTime4000 + 40 - start <= 16000)
     {
         FEngSendMessageToPackage(FE_PAD_START, kSplash);
@@ -305,6 +315,7 @@ TEST_F(BootFlowTest, ASplashPressBeforeTheFadeInLoadsTheProfileAndStaysTheFirstA
         ASSERT_EQ(gSplashReady, 0);
     }
     EXPECT_EQ(sProfileLoads, presses);
+    EXPECT_EQ(GetFrontEndSoundCount(), sounds) << "a press that stays makes no sound";
     EXPECT_EQ(Showing(), kSplash);
     EXPECT_FALSE(FEngIsScriptRunning(kSplash, FEHashUpper("Group"), "FadeIn"));
     Frame();
@@ -313,8 +324,79 @@ TEST_F(BootFlowTest, ASplashPressBeforeTheFadeInLoadsTheProfileAndStaysTheFirstA
     EXPECT_TRUE(FEngIsScriptRunning(kSplash, 0x4C46F86Au, "FadeIn"));
     FEngSendMessageToPackage(FE_PAD_ACCEPT, kSplash);
     EXPECT_EQ(sProfileLoads, presses + 1);
+    EXPECT_EQ(GetFrontEndSoundCount(), sounds + 1);
+    EXPECT_EQ(GetLastFrontEndSound(), FEngGetSoundId(9, 0)) << "the press that leaves sounds event 9";
     Frame();
     EXPECT_EQ(Showing(), kMain);
+    TheAudioManager = nullptr;
+}
+
+// The packages the engine holds loaded (and draws): a boot screen that leaves while its package is
+// still being built must not leave that package behind, drawn over the next screen.
+static std::vector<std::string> LoadedBootPackages()
+{
+    std::vector<std::string> loaded;
+    for (const FEPackage *p = gFEngine->FirstActive; p != nullptr; p = p->Next)
+        for (const char *boot : kDemoBootPackages)
+            if (FEngIsSamePackageName(p->Name, boot)) loaded.push_back(boot);
+    return loaded;
+}
+
+TEST_F(BootFlowTest, EachBootScreensPackageGoesWhenItLeavesEvenWhileItIsBeingBuilt)
+{
+    for (bool european : {false, true})
+    {
+        SCOPED_TRACE(european ? "Europe" : "outside Europe");
+        Start(european);
+        // A switch takes effect with the engine's next update: for one frame the package that left
+        // may still be loaded, never longer (movie screens whose movie cannot start leave while
+        // their package is being built, one after the other).
+        int staleFrames = 0;
+        for (int i = 0; i < 6000 && Showing() != kMain; i++)
+        {
+            bool stale = false;
+            for (const std::string &loaded : LoadedBootPackages()) stale = stale || loaded != Showing();
+            staleFrames = stale ? staleFrames + 1 : 0;
+            ASSERT_LE(staleFrames, 1) << "a package off the stack is still loaded under " << Showing();
+            if (Showing() == kSplash && gSplashReady) FEngSendMessageToPackage(FE_PAD_ACCEPT, kSplash);
+            Frame();
+        }
+        Frame();
+        EXPECT_EQ(Showing(), kMain);
+        EXPECT_TRUE(LoadedBootPackages().empty());
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+        gPSASeen = gSplashReady = gFEMovieFinished = 0;
+    }
+}
+
+// The help bar, pushed with the front end, is not drawn over any boot screen; the step to the
+// main menu draws it again.
+TEST_F(BootFlowTest, TheHelpBarIsHiddenOverTheBootScreensAndBackWithTheMainMenu)
+{
+    const char *bar = GetHelpBarPackageName();
+    ASSERT_TRUE(FEngPushPackage(bar, nullptr, 255, nullptr));
+    Frame();
+    FEPackageData *barFile = FEPackageList::FindByName(bar);
+    ASSERT_NE(barFile, nullptr);
+    ASSERT_NE(barFile->Package, nullptr) << "the bar is up";
+    EXPECT_EQ(barFile->RenderEnable, 1);
+    Start(false);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6000 && Showing() != kMain; i++)
+    {
+        if (shown.empty() || shown.back() != Showing()) shown.push_back(Showing());
+        ASSERT_EQ(barFile->RenderEnable, 0) << "drawn over " << Showing();
+        if (Showing() == kSplash && gSplashReady) FEngSendMessageToPackage(FE_PAD_ACCEPT, kSplash);
+        Frame();
+    }
+    // Movies that cannot start end within their first frame; every screen was built.
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), kWarning);
+    EXPECT_EQ(shown.back(), kSplash);
+    EXPECT_EQ(sBuilt.size(), 9u);
+    EXPECT_EQ(Showing(), kMain);
+    EXPECT_EQ(barFile->RenderEnable, 1);
 }
 
 // A screen whose package has already been replaced (its switch still queued) cannot step the
@@ -382,6 +464,43 @@ TEST_F(BootFlowTest, EveryBootLabelHasEnglishAndGermanTextsAndSurvivesThePush)
             EXPECT_TRUE(found) << language << ": " << l.Package << " label 0x" << std::hex << l.Hash;
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The legal texts appear only through their fades: neither block is seen in the frame the
+// package comes in, the first fades in, gives way to the second after 4 s, and the second stays
+// until the screen leaves.
+TEST_F(BootFlowTest, TheLegalTextsAppearOnlyThroughTheirFades)
+{
+    Start(false);
+    for (int i = 0; i < 5000 && FEngFindMenuScreen(kLegal) == nullptr; i++) Frame();
+    BootScreen *legal = Screen(kLegal);
+    ASSERT_NE(legal, nullptr);
+    const FEObject *first = FEngFindObject(kLegal, FEHashUpper("LicenseBlurb"));
+    const FEObject *second = FEngFindObject(kLegal, BOOT_OBJECT_LEGAL_SECOND);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    auto alpha = [](const FEObject *o) {
+        FEColor c{};
+        FEngGetObjectColor(&c, o);
+        return c.a;
+    };
+    EXPECT_EQ(alpha(first), 0) << "the frame the package came in";
+    EXPECT_EQ(alpha(second), 0);
+    int firstPeak = 0;
+    while (legal->Elapsed() < 4.0f)
+    {
+        Frame();
+        firstPeak = std::max(firstPeak, alpha(first));
+        ASSERT_EQ(alpha(second), 0) << "at " << legal->Elapsed() << " s";
+    }
+    EXPECT_EQ(firstPeak, 255) << "the first block was shown";
+    while (legal->Elapsed() < 5.0f) Frame();
+    EXPECT_EQ(alpha(first), 0);
+    EXPECT_EQ(alpha(second), 255);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // How messages reach screens: the screen base's filter for packages without control, the
 // broadcast's limit of 32 packages, the help bar's guard against a click falling through as an
 // accept, and the message that takes every screen back to the main menu.
+#include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -188,6 +189,44 @@ TEST_F(Engine, ABroadcastReachesTheFirst32LoadedPackagesOnly)
     delete extra->Screen;
     extra->Screen = nullptr;
     extra->Package = nullptr;
+}
+
+// A send answers null when it delivered and when no package file has the name; a file that is
+// known but not loaded is the answer, and its screen-less entry hears nothing.
+TEST_F(Engine, ASendAnswersTheEntryOnlyForAKnownPackageThatIsNotLoaded)
+{
+    AddPackages({"UI_Up.fng", "UI_Down.fng"});
+    ASSERT_TRUE(FEngPushPackage("UI_Up.fng", nullptr, 1, nullptr));
+    Settle();
+    sHeard.clear();
+    EXPECT_EQ(FEngSendMessageToPackage(0x0BADF00Du, "UI_Up.fng"), nullptr);
+    EXPECT_EQ(sHeard["UI_Up.fng"], (std::vector<uint32_t>{0x0BADF00Du}));
+    FEPackageData *down = FEngSendMessageToPackage(0x0BADF00Du, "UI_Down.fng");
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->NameHash, FEHashUpper("UI_Down.fng"));
+    EXPECT_EQ(down->Package, nullptr);
+    EXPECT_EQ(FEngSendMessageToPackage(0x0BADF00Du, "UI_Nowhere.fng"), nullptr);
+    EXPECT_TRUE(sHeard["UI_Down.fng"].empty());
+    EXPECT_EQ(sHeard["UI_Up.fng"].size(), 1u);
+
+    // Through a given list: the same answers, and the list keeps its order.
+    std::vector<FEPackageData *> before;
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next) before.push_back(d);
+    ASSERT_GE(before.size(), 2u);
+    FEPackageData *last = before.back();
+    const char *lastName = last == down ? "UI_Down.fng" : "UI_Up.fng";
+    EXPECT_EQ(FEngSendMessageToPackageInList(FEPackageList::First(), "UI_Down.fng", 0x0D15C0u), down);
+    EXPECT_EQ(FEngSendMessageToPackageInList(FEPackageList::First(), "UI_Up.fng", 0x0D15C0u), nullptr);
+    EXPECT_EQ(sHeard["UI_Up.fng"].back(), 0x0D15C0u);
+    // A list that starts at its last entry does not know the ones before it.
+    const char *earlier = last == down ? "UI_Up.fng" : "UI_Down.fng";
+    const size_t heard = sHeard[earlier].size();
+    EXPECT_EQ(FEngSendMessageToPackageInList(last, earlier, 0x0D15C1u), nullptr);
+    EXPECT_EQ(sHeard[earlier].size(), heard);
+    EXPECT_EQ(FEngSendMessageToPackageInList(last, lastName, 0x0D15C1u), last == down ? down : nullptr);
+    std::vector<FEPackageData *> after;
+    for (FEPackageData *d = FEPackageList::First(); d != nullptr; d = d->Next) after.push_back(d);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(Engine, BackToTheMainMenuLeavesTheMainMenuOverTheGarage)

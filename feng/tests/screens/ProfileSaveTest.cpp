@@ -14,10 +14,12 @@
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "feng/text/LocalisedText.h"
+#include "platform/Files.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -207,6 +209,47 @@ TEST_F(ProfileSave, ALinkInTheTemporaryFilesPlaceIsNotWrittenThrough)
     std::unique_ptr<ProfileDatabase> loaded(new ProfileDatabase);
     ASSERT_TRUE(LoadProfileFrom(loaded.get()));
     EXPECT_EQ(loaded->Profiles[0].Garage.TunedCars[0].Key, 0xBBBBu);
+}
+
+std::vector<std::pair<int, std::string>> sDurableSteps;
+
+void RecordDurableStep(PlatformDurableStep step, const char *path)
+{
+    sDurableSteps.emplace_back((int)step, path != nullptr ? path : "");
+}
+
+// The first save makes the save's folder and syncs it into its parent before the file is written,
+// so that a crash after the save cannot lose the folder and the file with it; a later save only
+// syncs the file, its rename and its folder.
+TEST_F(ProfileSave, AFirstSaveSyncsTheFolderItMadeIntoItsParent)
+{
+    const std::string folder = Folder.Path("data/vexorun/QRV Halvenmoor 2 Demo");
+    for (int round = 0; round < 2; round++)
+    {
+        SCOPED_TRACE(round);
+        sDurableSteps.clear();
+        PlatformSetDurableListener(RecordDurableStep);
+        std::unique_ptr<ProfileDatabase> saved = Marked(0xC0DE);
+        const ProfileSaveResult result = SaveProfileTo(saved.get());
+        PlatformSetDurableListener(nullptr);
+        ASSERT_EQ(result, PROFILE_SAVE_OK);
+        ASSERT_GE(sDurableSteps.size(), 3u);
+        const std::vector<std::pair<int, std::string>> last(sDurableSteps.end() - 3, sDurableSteps.end());
+        const std::vector<std::pair<int, std::string>> expected = {
+            {PLATFORM_DURABLE_FILE_SYNC, ""},
+            {PLATFORM_DURABLE_RENAME, Folder.Path(kSave)},
+            {PLATFORM_DURABLE_FOLDER_SYNC, folder},
+        };
+        EXPECT_EQ(last, expected);
+        const std::vector<std::pair<int, std::string>> before(sDurableSteps.begin(), sDurableSteps.end() - 3);
+        if (round == 0)
+            EXPECT_NE(std::find(before.begin(), before.end(),
+                                std::make_pair((int)PLATFORM_DURABLE_FOLDER_SYNC, Folder.Path("data/vexorun"))),
+                      before.end())
+                << "the new folder's entry in its parent";
+        else
+            EXPECT_TRUE(before.empty()) << "no folder was made";
+    }
 }
 
 TEST_F(ProfileSave, ASaveThatCannotMakeItsFolderIsReportedAndWritesNothing)

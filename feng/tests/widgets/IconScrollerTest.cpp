@@ -258,12 +258,27 @@ TEST_F(IconScrollers, ThePulseOfTheCurrentIconStaysBounded)
     EXPECT_GT(largest - smallest, 1.0f) << "it does pulse";
 }
 
-TEST_F(IconScrollers, OptionsBeyondTheTemplatesAreRefused)
+int sDestroyed;
+
+class CountedOption : public CountingOption
+{
+  public:
+    using CountingOption::CountingOption;
+    ~CountedOption() override { sDestroyed++; }
+};
+
+TEST_F(IconScrollers, OptionsBeyondTheTemplatesAreRefusedAndDestroyed)
 {
     Menu menu(&Data, 5, &Log);
-    EXPECT_FALSE(menu.AddOption(new ("IconOption") CountingOption(1, 2, &Log))) << "five templates only";
+    sDestroyed = 0;
+    EXPECT_FALSE(menu.AddOption(new ("IconOption") CountedOption(1, 2, &Log))) << "five templates only";
+    EXPECT_EQ(sDestroyed, 1) << "the refused option is not left behind";
     EXPECT_EQ(menu.Scroller.Count(), 5);
     EXPECT_FALSE(menu.AddOption(nullptr));
+    // The first option added is the current one and the package's current button.
+    ASSERT_NE(menu.Scroller.First(), nullptr);
+    EXPECT_EQ(menu.Scroller.GetCurrent(), menu.Scroller.First());
+    EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 1);
 }
 
 } // namespace

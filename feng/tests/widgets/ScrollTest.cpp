@@ -251,6 +251,55 @@ TEST_F(ScrollingTexts, ALaterLongerTextKeepsTheLinesThatFitTheFirstBuffer)
     EXPECT_FALSE(text.ReserveBuffer(64)) << "a buffer exists";
 }
 
+// A text that fits its box never moves; a longer one stops at either end, and each step blinks
+// the scroll bar's arrow of its direction.
+TEST_F(ScrollingTexts, AFittingTextStaysAndALongerOneStopsAtItsEndsBlinkingTheArrowOfItsWay)
+{
+    WidgetObjects pkg("UI_ScrollText.fng");
+    for (const char *part : {"bar_Backing", "bar_Handle", "bar_Arrow_1", "bar_Arrow_2", "bar_Backing_End_1",
+                             "bar_Backing_End_2"})
+        pkg.Image(part, 100, -100, 10, 10);
+    ASSERT_NE(pkg.Load(), nullptr);
+    const FEObject *up = pkg.Find("bar_Arrow_1");
+    const FEObject *down = pkg.Find("bar_Arrow_2");
+    FEScrollBar bar;
+    bar.Init(pkg.Name(), "bar", true, false, false);
+
+    FEScrollingText fits;
+    fits.Init(nullptr, 16.0f + 35.0f, 3, "Body_Text_%d", Font);
+    fits.ScrollBar = &bar;
+    fits.SetText(W("aaa aaa aaa").data());
+    ASSERT_EQ(fits.GetLineCount(), 3);
+    for (uint32_t message : {fits.ScrollDownMessage, fits.ScrollUpMessage})
+        fits.HandleMessage(message);
+    EXPECT_EQ(fits.TopLine, 0);
+    EXPECT_EQ(pkg.Starts(up, "Blink") + pkg.Starts(down, "Blink"), 0) << "nothing moves, nothing blinks";
+
+    FEScrollingText longer;
+    longer.Init(nullptr, 16.0f + 35.0f, 3, "Body_Text_%d", Font);
+    longer.ScrollBar = &bar;
+    longer.SetText(W("aaa aaa aaa aaa aaa").data());
+    ASSERT_EQ(longer.GetLineCount(), 5);
+    const struct
+    {
+        bool Down;
+        int Top;
+        const FEObject *Blinks;
+    } steps[] = {{true, 1, down}, {true, 2, down}, {true, 2, down}, {false, 1, up}, {false, 0, up}, {false, 0, up}};
+    for (const auto &step : steps)
+    {
+        const int before = pkg.Starts(step.Blinks, "Blink");
+        const int other = pkg.Starts(step.Blinks == up ? down : up, "Blink");
+        // A blink still running is not started again: each step starts from still arrows.
+        FEngSetObjectScript(const_cast<FEObject *>(up), "Static", true);
+        FEngSetObjectScript(const_cast<FEObject *>(down), "Static", true);
+        longer.HandleMessage(step.Down ? longer.ScrollDownMessage : longer.ScrollUpMessage);
+        EXPECT_EQ(longer.TopLine, step.Top) << (step.Down ? "down" : "up");
+        EXPECT_EQ(pkg.Starts(step.Blinks, "Blink"), before + 1) << (step.Down ? "down" : "up");
+        EXPECT_EQ(pkg.Starts(step.Blinks == up ? down : up, "Blink"), other);
+    }
+}
+
 } // namespace
 
 namespace

@@ -4,12 +4,15 @@
 // drag race or without a usable track record.
 #include "audio/AudioManager.h"
 #include "audio/AudioNotification.h"
+#include "base/SlotPool.h"
+#include "fe/hud/HudRaceLinks.h"
 #include "fe/hud/minimap/Minimap.h"
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/owner/HudServices.h"
 #include "fe/hud/tests/HudTestRace.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
+#include "race/RaceLinks.h"
 #include "tools/DemoHudData.h"
 #include "world/TrackInfo.h"
 
@@ -124,6 +127,34 @@ TEST_F(MinimapTest, ThePackagesIconsBeyondThePoolAreNotRegistered)
     // Every free icon is a real image of the package.
     DestroyMinimap();
     EXPECT_EQ(MinimapRegisterIcons(HudTestPackage::kName), 0) << "the pool is full";
+}
+
+// The race's end gives both pools back with the minimap that used them; the next race's
+// preparation makes them again and the package's icons register as on the first race.
+TEST_F(MinimapTest, TheRacesEndDeletesBothPoolsAndTheNextRaceMakesThemAgain)
+{
+    const RaceHudLinks saved = gRaceHudLinks;
+    InstallHudRaceLinks();
+    for (int race = 0; race < 2; race++)
+    {
+        SCOPED_TRACE(race);
+        gRaceHudLinks.PrepareServices();
+        ASSERT_NE(bFindSlotPool("MinimapEntity"), nullptr);
+        ASSERT_NE(bFindSlotPool("MinimapElements"), nullptr);
+        {
+            FEngHUD hud(HudTestPackage::kName, 0);
+            ASSERT_NE(gMinimap, nullptr);
+            EXPECT_EQ(MinimapFreeIconCount() + MinimapIconsInUse(), MINIMAP_POOL_SLOTS);
+            EXPECT_GT(bFindSlotPool("MinimapElements")->CountAllocated(), 0) << "the players' elements";
+            gRaceHudLinks.ReleaseServices(); // the HUD outlives the end of the race here
+            EXPECT_EQ(gMinimap, nullptr);
+            EXPECT_EQ(bFindSlotPool("MinimapEntity"), nullptr);
+            EXPECT_EQ(bFindSlotPool("MinimapElements"), nullptr);
+            EXPECT_EQ(MinimapFreeIconCount() + MinimapIconsInUse(), 0);
+        }
+    }
+    gRaceHudLinks = saved;
+    CreateMinimapPools();
 }
 
 TEST_F(MinimapTest, NoMapInADragRaceOrWithoutAUsableTrackRecord)

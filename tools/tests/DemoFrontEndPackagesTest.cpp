@@ -1,0 +1,55 @@
+// The demo front end's packages as written: every movie object names a movie among its package's
+// resources (a movie object pointing at a font would start no movie at all), and the boot
+// screens' movies are files of the data set in each of the demo's languages.
+#include "feng/FEPackage.h"
+#include "tools/DemoBootData.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/DemoMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(DemoFrontEndPackages, EveryMovieObjectNamesAMovieResource)
+{
+    std::vector<std::string> packages(kDemoBootPackages, kDemoBootPackages + DEMO_BOOT_PACKAGES);
+    packages.push_back("LS_Demo_Marketing.fng");
+    int movies = 0;
+    for (const std::string &name : packages)
+    {
+        const FEngPackageDesc p = DemoFrontEndPackageDesc(name.c_str());
+        for (const FEngObjectDesc &o : p.Objects)
+        {
+            if (o.Type != 7)
+                continue;
+            movies++;
+            ASSERT_LT(o.ResourceIndex, p.Resources.size()) << name << " " << o.Name;
+            const FEngResourceDesc &resource = p.Resources[o.ResourceIndex];
+            EXPECT_EQ(resource.Type, 4u) << name << " " << o.Name << " names " << resource.Name;
+            EXPECT_NE(resource.Name.find("MOVIES\\"), std::string::npos) << name << " " << o.Name;
+        }
+    }
+    EXPECT_EQ(movies, 4) << "the blank, logo, intro and marketing movies";
+}
+
+TEST(DemoFrontEndPackages, TheBootMoviesAreThereInEachLanguageOfTheDemo)
+{
+    std::vector<DemoFile> files;
+    AppendDemoMovieFiles(files);
+    const int kEnglish = 0, kGerman = 2;
+    for (int language : {kEnglish, kGerman})
+        for (const char *movie : {"blank", "zjlogo", "FMVOpening"})
+        {
+            char path[64];
+            FEMoviePath(movie, language, path, sizeof(path));
+            bool found = false;
+            for (const DemoFile &f : files) found = found || f.Name == path;
+            EXPECT_TRUE(found) << path << " (language " << language << ")";
+        }
+}
+
+} // namespace
