@@ -8,6 +8,7 @@
 #include "base/bMatrix.h"
 #include "base/bVector.h"
 #include "carrender/CarEffectPoints.h"
+#include "carrender/CarShadow.h"
 #include "cars/loader/CarTextureNames.h"
 #include "cars/ride/RideInfo.h"
 #include "render/lighting/Lighting.h"
@@ -196,6 +197,7 @@ class CarRenderInfo
     const ePositionMarker *MountMarkers[4];
     CarNeonTubes NeonTubes[CAR_NEON_SETS];
     CarRenderInfo *Self;
+    CarShadowOutline DrawnShadow;
     uint8_t VertSplitHood;
     uint8_t HoodPurgePalette, WheelPurgePalette;
     CarEffectPoint EffectPoints[CAR_EFFECT_POINTS];

@@ -8,6 +8,7 @@
 #include "race/world/Car.h"
 #include "render/engine/RenderOptions.h"
 #include "render/passes/MeshRender.h"
+#include "render/passes/RenderFrame.h"
 #include "render/views/eView.h"
 
 #include <algorithm>
@@ -341,6 +342,16 @@ void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix,
         const int c = ShadowChamfer(points, n, sChamfered);
         const int alpha = ShadowProjectedAlpha(k, level, pixels);
         const int strips = alpha > 0 ? BuildShadowStrips(sChamfered, c, ShadowRimScale(k), sStrips) : 0;
+        if (view->ViewIndex == 1)
+        {
+            CarShadowOutline &drawn = info->DrawnShadow;
+            drawn.Frame = eGetRenderedFrameCount();
+            drawn.Alpha = strips > 0 ? alpha : 0;
+            drawn.RimScale = ShadowRimScale(k);
+            drawn.Centre = c >= 3 ? (sChamfered[0] + sChamfered[c / 2]) * 0.5f : position;
+            drawn.Count = n;
+            for (int i = 0; i < n; i++) drawn.Points[i] = points[i];
+        }
         const uint32_t colour = (uint32_t)alpha << 24 | 0x808080u;
         for (int i = 0; i < strips; i++)
         {

@@ -104,6 +104,19 @@ typedef float (*ShadowGroundQuery)(void *context, const bVector3 &at, int *found
 void ShadowGridHeights(bVector3 grid[16], const ShadowGroundPlane wheels[4], ShadowGroundQuery query, void *context,
                        float carZ, const ShadowGroundReference &ground, int failures[4]);
 
+// The projected shadow a car last drew in the first player view, as a shot's log reports it: the
+// thrown outline before its corners are cut (world space, at the ground), the centre its rim is
+// scaled about, the rim's scale, the alpha and the rendered frame it was drawn in (-1: never).
+struct CarShadowOutline
+{
+    int32_t Frame = -1;
+    int32_t Alpha = 0;
+    float RimScale = 0.0f;
+    bVector3 Centre;
+    int32_t Count = 0;
+    bVector3 Points[SHADOW_MAX_HULL_POINTS];
+};
+
 // Both shadows of one car draw (the ground grid only for a traffic car), drawn with the drawing
 // matrix (null: world space as it is).
 void DrawCarShadows(CarRenderInfo *info, eView *view, const bMatrix4 &carMatrix, const bMatrix4 *drawMatrix, int level,

@@ -62,6 +62,9 @@ class CarDriver
     // The desired heading (16-bit angle) that the heading assist turns the
     // car towards; 0 = none.
     virtual int GetPreferredSide() { return 0; }
+    // Whether the driver wants the race camera's fixed placement close behind
+    // the car (no mounted camera meanwhile); the base driver never does.
+    virtual bool AsksForFixedCamera() { return false; }
 
     // Store the value unchanged (the movers clamp as they need); return it.
     float SetGas(float value) { return Gas = value; }

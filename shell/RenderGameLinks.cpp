@@ -205,10 +205,8 @@ static void PrintShotTrafficState(int frame)
     }
 }
 
-// Where a shot's first player view would show each car's light glows: for every car the view
-// draws, each light that glows (its intensity above 0), brake light or headlight, at its place in
-// the world (the car's render matrix and position on the light's marker).
-static void PrintShotGlowState(int frame)
+// Calls f (index, car, render info) for each car with render data that the first player view draws.
+template <class F> static void ForEachCarDrawnInFirstView(F f)
 {
     const eView *view = eGetView(1);
     const Camera *camera = view != nullptr ? view->GetCamera() : nullptr;
@@ -217,7 +215,16 @@ static void PrintShotGlowState(int frame)
     {
         const Car *c = TheWorld->GetCar(i);
         const CarRenderInfo *info = c != nullptr ? (const CarRenderInfo *)c->RenderData : nullptr;
-        if (info == nullptr || !IsCarDrawnInView(c, camera, view)) continue;
+        if (info != nullptr && IsCarDrawnInView(c, camera, view)) f(i, c, info);
+    }
+}
+
+// Where a shot's first player view would show each car's light glows: for every car the view
+// draws, each light that glows (its intensity above 0), brake light or headlight, at its place in
+// the world (the car's render matrix and position on the light's marker).
+static void PrintShotGlowState(int frame)
+{
+    ForEachCarDrawnInFirstView([frame](int i, const Car *c, const CarRenderInfo *info) {
         const bMatrix4 &m = *c->GetRenderMatrix(1);
         const bVector3 &at = *c->GetRenderPosition(1);
         const CarGlowIntensities glow = GetCarGlowIntensities(info, 0);
@@ -232,7 +239,22 @@ static void PrintShotGlowState(int frame)
                      at.y + m(0, 1) * p[0] + m(1, 1) * p[1] + m(2, 1) * p[2],
                      at.z + m(0, 2) * p[0] + m(1, 2) * p[1] + m(2, 2) * p[2]);
         }
-    }
+    });
+}
+
+// Where a shot's first player view drew each car's projected shadow this frame: its alpha, the
+// rim's scale and the centre it is scaled about, then the thrown outline point by point (world).
+static void PrintShotShadowState(int frame)
+{
+    ForEachCarDrawnInFirstView([frame](int i, const Car *, const CarRenderInfo *info) {
+        const CarShadowOutline &s = info->DrawnShadow;
+        if (s.Frame != frame || s.Alpha <= 0) return;
+        HudPrint("shot %d: shadow car %d alpha %d rim %.4f centre %.3f %.3f %.3f\n", frame, i, s.Alpha, s.RimScale,
+                 s.Centre.x, s.Centre.y, s.Centre.z);
+        for (int p = 0; p < s.Count; p++)
+            HudPrint("shot %d: shadow car %d point %.3f %.3f %.3f\n", frame, i, s.Points[p].x, s.Points[p].y,
+                     s.Points[p].z);
+    });
 }
 
 // What a shot shows in the rear-view mirror while it is drawn: the mirror view's camera (its
@@ -265,6 +287,7 @@ static void PrintShotRaceState(int frame)
     PrintShotSceneState(frame);
     PrintShotTrafficState(frame);
     PrintShotGlowState(frame);
+    PrintShotShadowState(frame);
     PrintShotMirrorState(frame);
 }
 

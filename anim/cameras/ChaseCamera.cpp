@@ -141,6 +141,10 @@ const CarCameraEntry *GetCarCameraEntry(const Car *car, int type)
 
 // Look-back placements: forward, side, height and pitch; normal and split screen.
 static const CarCameraEntry kLookBack[2] = {{0, 5200, -17.2f, 6.0f, 0.0f}, {0, 3540, -15.8f, 4.4f, 0.0f}};
+// The fixed placements of two race situations: a quick launch (high and far
+// behind), and a driver that asks for its fixed camera (low and close).
+static const CarCameraEntry kQuickLaunchPlacement = {0, 3003, -10.0f, 5.0f, 0.0f};
+static const CarCameraEntry kDriverFixedPlacement = {0, 910, -5.0f, 1.5f, 0.0f};
 
 // Road shake over the speed (five records from 0 to the speed scale) and the
 // channel gains of the two noise layers: x, y, pitch, yaw.
@@ -331,7 +335,7 @@ int CubicCameraMover::ChooseType()
     {
         const CarCameraEntry *e = GetCarCameraEntry(car, requestedType);
         const bVector3 eye = CarPoint(car, bVector3(e->Forward, e->Side, e->Height));
-        bool fallBack = IsHeld() || IsPointNearOtherCar(car, eye, 0.5f);
+        bool fallBack = IsHeld() || IsPointNearOtherCar(car, eye, 0.5f) || car->AsksForFixedCamera();
         if (!fallBack)
         {
             // Room above the car: a sweep from its focus point up its up axis.
@@ -405,14 +409,16 @@ void CubicCameraMover::ComputeTargets(const CarCameraEntry &e, const ChaseCamera
     }
     if (car->SettleState != 0 && car->SettleFrames > 1) settleTime = gWorldTime.Ticks4000;
 
-    bVector3 o(e.Forward, e.Side, e.Height);
-    int pitch = e.Pitch;
-    if (lookBack && UsesLookBackTable())
-    {
-        const CarCameraEntry &l = kLookBack[eGetViewMode() == VIEW_MODE_SPLIT ? 1 : 0];
-        o = bVector3(l.Forward, l.Side, l.Height);
-        pitch = l.Pitch;
-    }
+    // The placement: the car type's entry, the look-back table, or (over
+    // both) the fixed placement of a quick launch or of a driver that asks for it.
+    const CarCameraEntry *placement = &e;
+    if (lookBack && UsesLookBackTable()) placement = &kLookBack[eGetViewMode() == VIEW_MODE_SPLIT ? 1 : 0];
+    if (RaceIsQuickLaunch())
+        placement = &kQuickLaunchPlacement;
+    else if (car->AsksForFixedCamera())
+        placement = &kDriverFixedPlacement;
+    const bVector3 o(placement->Forward, placement->Side, placement->Height);
+    const int pitch = placement->Pitch;
     const float tanPitch = bTan(pitch);
     const bVector3 look = outside ? bVector3(0, 0, o.z + tanPitch * o.x) : bVector3(o.x + 1.0f, 0, o.z - tanPitch);
     const bVector3 eyeBase = IsHeld() ? o * 1.3f : o;
@@ -477,7 +483,7 @@ void CubicCameraMover::Update()
     const float step = CameraWorldStep();
     activeType = ChooseType();
     ChaseCameraTuning r = GetChaseCameraTuning(activeType);
-    if (RaceIsDrift()) r.eyeGain = bVector3(0, 0, 0);
+    if (RaceIsDrift() || RaceIsQuickLaunch()) r.eyeGain = bVector3(0, 0, 0);
     motionAverage.Add(car->Body.acceleration);
     for (CubicBlend &a : upBlend.Axis) a.Duration = r.upLag;
     fovBlend.Duration = r.fovLag;

@@ -4,6 +4,7 @@
 
 #include "base/StringHash.h"
 #include "carrender/CarDraw.h"
+#include "carrender/CarShadow.h"
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "base/WorldTime.h"
 #include "render/engine/RenderOptions.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -590,4 +592,44 @@ TEST_F(CarDrawTest, TheShadowIsDrawnPulledTowardTheCamera)
     bFree(texels);
     eShutdownMeshRender();
     DestroyCarRenderInfo(info);
+}
+
+// One view's pass queues the shadows of every car it draws before the queue is drawn: six racers'
+// projected shadows (an outline of 12 points: its fan and rim) with their ground grids, and the
+// ground grids of twenty traffic cars, all kept, none dropped.
+TEST_F(CarDrawTest, OneViewQueuesTheShadowsOfSixRacersAndTheTrafficWhole)
+{
+    eInitMeshRender();
+    uint32_t *texels = (uint32_t *)bMalloc(16, 0);
+    TextureInfo *shadow = (TextureInfo *)bMalloc(sizeof(TextureInfo), 0);
+    for (int i = 0; i < 4; i++) texels[i] = 0x80000000u;
+    shadow->Init("TEST_SHADOW", texels, 2, 2, 32, nullptr, 0, 0, 0);
+    bVector3 outline[12], chamfered[36];
+    for (int i = 0; i < 12; i++)
+    {
+        const float a = (float)i * 6.2831853f / 12.0f;
+        outline[i] = bVector3(2.3f * std::cos(a), 1.0f * std::sin(a), 0.06f);
+    }
+    const int points = ShadowChamfer(outline, 12, chamfered);
+    std::vector<ShadowStrip> strips(SHADOW_MAX_STRIPS);
+    const int projected = BuildShadowStrips(chamfered, points, 1.4f, strips.data());
+    ASSERT_GT(projected, 0);
+    auto queue = [&](int count) {
+        for (int s = 0; s < count; s++)
+        {
+            eBeginStrip(shadow, nullptr);
+            for (int v = 0; v < 4; v++) eStripPosition((float)v, 0, 0);
+            eEndStrip();
+        }
+    };
+    eClearRenderStats();
+    const int kGridStrips = 3;
+    for (int racer = 0; racer < 6; racer++) queue(projected + kGridStrips);
+    for (int traffic = 0; traffic < 20; traffic++) queue(kGridStrips);
+    EXPECT_EQ(gRenderStats.DroppedDraws, 0);
+    EXPECT_EQ(eCountQueuedEntries(), 6 * (projected + kGridStrips) + 20 * kGridStrips);
+    eFlushBuckets();
+    bFree(shadow);
+    bFree(texels);
+    eShutdownMeshRender();
 }

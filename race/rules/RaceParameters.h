@@ -105,6 +105,9 @@ struct RaceParameters
     uint8_t Rbrkr;
     uint8_t DriftOpponents;
     uint8_t HumanStartPositions[2];
+    // A quick launch: the race camera takes its fixed high placement behind
+    // the car and no sway of the eye (off by default; not kept in snapshots).
+    uint8_t QuickLaunchFlag;
     RaceRacerLoad RacerLoads[RACE_MAX_DRIVERS];  // by driver index
 
     // Clears every field and sets the defaults: track 2000, 2 laps, one player,
@@ -132,6 +135,7 @@ struct RaceParameters
     bool IsShortTrackRace() const { return RaceKindFlags[3] != 0; }
     bool IsDriftVariantRace() const { return RaceKindFlags[4] != 0; }
     bool IsPointToPoint() const { return PointToPoint != 0; }
+    bool IsQuickLaunch() const { return QuickLaunchFlag != 0; }
     // Variants 2 and 3 take their own catch-up gap graphs.
     bool HasCatchUpVariant() const { return VariantCode == 2 || VariantCode == 3; }
     // True when the track loader plays no intro scene: free roam, or a race of no laps.

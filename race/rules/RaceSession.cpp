@@ -62,6 +62,7 @@ int RaceEventId() { return TheRaceParameters.EventId; }
 int RacePlayerCount() { return TheRaceParameters.NumPlayers; }
 bool RaceIsDrag() { return TheRaceParameters.IsDragRace(); }
 bool RaceIsDrift() { return TheRaceParameters.IsDriftRace(); }
+bool RaceIsQuickLaunch() { return TheRaceParameters.IsQuickLaunch(); }
 bool RaceIsTutorial() { return TheRaceParameters.Tutorial != 0; }
 bool RaceIsReplayStart() { return TheRaceParameters.ReplayStart != 0; }
 bool RaceIsQuickRaceGetAway()

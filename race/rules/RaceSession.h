@@ -33,6 +33,7 @@ int RaceEventId();
 int RacePlayerCount();
 bool RaceIsDrag();
 bool RaceIsDrift();
+bool RaceIsQuickLaunch();
 bool RaceIsTutorial();
 bool RaceIsReplayStart();
 bool RaceIsQuickRaceGetAway();

@@ -723,6 +723,8 @@ bool Car::HasAnyInput() const
     return false;
 }
 
+bool Car::AsksForFixedCamera() const { return Driver != nullptr && Driver->AsksForFixedCamera(); }
+
 bool Car::AnyWheelOnGround() const
 {
     return Body.wheelsOnGround > 0 || HasFloorContact();

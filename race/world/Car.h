@@ -140,6 +140,8 @@ class Car : public bTNode<Car>
     bool NoDrivenWheelOnGround() const;
     bool HasDriverInput() const;
     bool HasAnyInput() const;
+    // The car's driver asks for the race camera's fixed placement.
+    bool AsksForFixedCamera() const;
     // A wheel touches the ground, or the collision body has a floor contact.
     bool AnyWheelOnGround() const;
     bool HasFloorContact() const;

@@ -27,7 +27,10 @@ enum
     MAX_STRIP_VERTICES = 64,
     TEXTURE_BUCKET_SLOTS = 1024,
     MESH_RENDER_SLOTS = 4096,
-    STRIP_SLOTS = 32,
+    // Strips wait in the queue until the pass flushes it, and one view's pass takes every car's
+    // shadows: a racer's projected shadow and ground grid are about two dozen strips, a traffic
+    // car's grid three, so six racers and the traffic round them need far more than 32.
+    STRIP_SLOTS = 256,
     ANIM_TEXTURE_SLOTS = 256,
     // Draw flags of a model.
     DRAW_FLAG_KEEP_SURFACE = 0x80,   // with the environment: keep the diffuse and specular terms

@@ -225,3 +225,145 @@ TEST_F(ChaseCameraTest, LookingBackAndSnapsTellTheWorldOfACut)
         EXPECT_EQ(GetCameraNotices().CutCount, s.Cuts) << s.What;
     }
 }
+
+namespace
+{
+// A driver that asks for the race camera's fixed placement, put in place of the car's own for a test.
+class FixedCameraDriver : public CarDriver
+{
+  public:
+    bool Asks = true;
+    void Update(float) override {}
+    void ReleaseGear() override {}
+    void SetSpeedCommand(float, float, float, bool) override {}
+    int GetCarId() override { return 0; }
+    bool AsksForFixedCamera() override { return Asks; }
+};
+
+class DriverSwap
+{
+  public:
+    DriverSwap(Car *car, CarDriver *driver) : Car_(car), Old(car->Driver) { car->Driver = driver; }
+    ~DriverSwap() { Car_->Driver = Old; }
+
+  private:
+    Car *Car_;
+    CarDriver *Old;
+};
+
+bVector3 LookTarget(const CubicCameraMover *m)
+{
+    float v[3];
+    m->lookBlend.GetTarget(v);
+    return bVector3(v[0], v[1], v[2]);
+}
+} // namespace
+
+// A quick launch puts the camera high and far behind, a driver that asks for its fixed camera low
+// and close behind (and off the bonnet and bumper); a quick launch wins over the driver's ask. The
+// look point lies on the car's vertical axis, lowered by the pitch along the placement's distance.
+TEST_F(ChaseCameraTest, RaceSituationsTakeTheirFixedPlacements)
+{
+    SetCameras({{0, 1000, -6.0f, 2.0f, 0.0f}, {2, 0, 0.5f, 0.8f, 0.0f}, {4, 0, 1.5f, 0.3f, 0.0f}});
+    FixedCameraDriver driver;
+    const struct
+    {
+        const char *What;
+        bool QuickLaunch, DriverAsks;
+        int Requested, Active;
+        float Forward, Height;
+        int Pitch;
+    } kCases[] = {
+        {"the car type's entry", false, false, 0, 0, -6.0f, 2.0f, 1000},
+        {"quick launch", true, false, 0, 0, -10.0f, 5.0f, 3003},
+        {"the driver asks", false, true, 0, 0, -5.0f, 1.5f, 910},
+        {"both: the quick launch wins", true, true, 0, 0, -10.0f, 5.0f, 3003},
+        {"the driver asks off the bonnet", false, true, 4, 0, -5.0f, 1.5f, 910},
+        {"the driver asks off the bumper", false, true, 2, 0, -5.0f, 1.5f, 910},
+        {"the bonnet, nobody asking", false, false, 4, 4, 1.5f, 0.3f, 0},
+    };
+    for (const auto &c : kCases)
+    {
+        TheRaceParameters.QuickLaunchFlag = c.QuickLaunch ? 1 : 0;
+        driver.Asks = c.DriverAsks;
+        DriverSwap swap(Own, &driver);
+        CubicCameraMover *m = Make(c.Requested);
+        m->Update();
+        EXPECT_EQ(m->activeType, c.Active) << c.What;
+        const bVector3 eye = EyeTarget(m), look = LookTarget(m);
+        EXPECT_NEAR(eye.x, c.Forward, 1e-4f) << c.What;
+        EXPECT_NEAR(eye.y, 0.0f, 1e-4f) << c.What;
+        EXPECT_NEAR(eye.z, c.Height, 1e-4f) << c.What;
+        if (c.Active == 0)
+        {
+            EXPECT_NEAR(look.x, 0.0f, 1e-4f) << c.What;
+            EXPECT_NEAR(look.z, c.Height + std::tan(c.Pitch * 6.2831853f / 65536.0f) * c.Forward, 1e-3f) << c.What;
+            // The frame snapped: the camera stands at the placement behind the car.
+            EXPECT_NEAR(Eye(m->camera).x, c.Forward, 0.05f) << c.What;
+            EXPECT_NEAR(Eye(m->camera).z, Own->GetPosition()->z + c.Height, 0.05f) << c.What;
+        }
+        delete m;
+    }
+}
+
+// When the driver stops asking for its fixed camera the bonnet camera comes back by itself, with a
+// snap at each switch.
+TEST_F(ChaseCameraTest, TheBonnetCameraReturnsWhenTheDriverStopsAsking)
+{
+    SetCameras({{0, 0, -6.0f, 2.0f, 0.0f}, {4, 0, 1.5f, 0.3f, 0.0f}});
+    FixedCameraDriver driver;
+    driver.Asks = false;
+    DriverSwap swap(Own, &driver);
+    CubicCameraMover *m = Make(4);
+    m->Update();
+    ASSERT_EQ(m->activeType, 4);
+    const struct
+    {
+        bool Asks;
+        int Active;
+        float EyeX;
+    } kSteps[] = {{true, 0, -5.0f}, {true, 0, -5.0f}, {false, 4, 1.5f}};
+    for (const auto &s : kSteps)
+    {
+        driver.Asks = s.Asks;
+        m->Update();
+        EXPECT_EQ(m->activeType, s.Active) << s.Asks;
+        EXPECT_NEAR(Eye(m->camera).x, s.EyeX, 0.05f) << "snapped, asking " << s.Asks;
+    }
+}
+
+// The car's motion sways the eye unless the race is a drift race or a quick launch: then only the
+// look point sways. The car accelerates forwards at 4 m/s² for the four samples of the average.
+TEST_F(ChaseCameraTest, AQuickLaunchOrADriftRaceTakesNoSwayOfTheEye)
+{
+    SetCameras({{0, 0, -6.0f, 2.0f, 0.0f}});
+    const ChaseCameraTuning r = GetChaseCameraTuning(0);
+    const float sway = std::fmin(std::fmax(4.0f * r.eyeGain.x, r.eyeMin.x), r.eyeMax.x);
+    ASSERT_LT(sway, -0.1f) << "the tuning sways the eye back";
+    const struct
+    {
+        const char *What;
+        bool Drift, QuickLaunch;
+        float Forward;  // the placement's
+        float EyeSway;
+    } kCases[] = {
+        {"a plain race", false, false, -6.0f, sway},
+        {"a drift race", true, false, -6.0f, 0.0f},
+        {"a quick launch", false, true, -10.0f, 0.0f},
+    };
+    for (const auto &c : kCases)
+    {
+        TheRaceParameters.DriftTypeRace = c.Drift ? 1 : 0;
+        TheRaceParameters.QuickLaunchFlag = c.QuickLaunch ? 1 : 0;
+        Own->Body.acceleration = bVector3(0, 0, 0);
+        CubicCameraMover *m = Make(0);
+        m->Update();
+        Own->Body.acceleration = bVector3(4.0f, 0, 0);
+        for (int i = 0; i < 4; i++) m->Update();
+        EXPECT_NEAR(EyeTarget(m).x, c.Forward + c.EyeSway, 1e-4f) << c.What;
+        EXPECT_NEAR(LookTarget(m).x, std::fmin(std::fmax(4.0f * r.lookGain.x, r.lookMin.x), r.lookMax.x), 1e-4f)
+            << c.What << ": the look point still sways";
+        delete m;
+    }
+    Own->Body.acceleration = bVector3(0, 0, 0);
+}

@@ -240,6 +240,139 @@ TEST_F(DemoRaceDefaultLevelRunTest, TheRaceMatchesItsReferencesAndThePlayersBrak
 }
 
 // ---------------------------------------------------------------------------
+// Shadows
+
+// The chase shots the shadows are looked at in (the countdown, the grid and mid-lap); the runs stop
+// after the last of them.
+const int kShadowShotCount = 3;
+const char *const kShadowExitFrames = "VX_EXIT_AFTER_FRAMES=2700";
+
+// The share of the light a shot takes away about a screen point against the same frame drawn
+// without the projected shadows (the ground grids still drawn): 1 - the three channels together
+// over those of the other frame, over the 3 x 3 pixels about it. A black shadow drawn with alpha a
+// takes away a whatever the grid under it left.
+float DarkeningAt(const ImageData &image, const ImageData &without, float x, float y)
+{
+    float drawn = 0.0f, other = 0.0f;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+        {
+            const Rgb c = PixelAt(image, (int)x + dx, (int)y + dy), o = PixelAt(without, (int)x + dx, (int)y + dy);
+            drawn += (float)(c.R + c.G + c.B);
+            other += (float)(o.R + o.G + o.B);
+        }
+    return other > 0.0f ? 1.0f - drawn / other : 0.0f;
+}
+
+// Whether a world point (x, y) lies within a car's shadow grown by its rim: its outline (convex, in
+// order round it) scaled about the centre by the rim's scale.
+bool WithinShadowAndRim(const ShotShadow &w, float x, float y)
+{
+    const size_t n = w.Outline.size();
+    if (n < 3) return false;
+    int sign = 0;
+    for (size_t i = 0; i < n; i++)
+    {
+        const auto &a = w.Outline[i], &b = w.Outline[(i + 1) % n];
+        const float ax = w.Centre[0] + (a[0] - w.Centre[0]) * w.Rim, ay = w.Centre[1] + (a[1] - w.Centre[1]) * w.Rim;
+        const float bx = w.Centre[0] + (b[0] - w.Centre[0]) * w.Rim, by = w.Centre[1] + (b[1] - w.Centre[1]) * w.Rim;
+        const float cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        const int s = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+        if (s == 0) continue;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+// Walks across a car's shadow rim: out from the middle of each edge of its thrown outline to the
+// rim's edge (that middle scaled about the centre by the rim's scale), the share of the light
+// taken away at a fifth, half and four fifths of the way. Only where the shot shows all three: on the
+// screen, clear of the HUD, of nearer cars and of the other cars' shadows, and at least 6 pixels
+// from the first to the last.
+std::vector<std::array<float, 3>> RimWalks(const ImageData &image, const ImageData &without, const ShotLog &s,
+                                           const ShotShadow &w)
+{
+    std::vector<std::array<float, 3>> walks;
+    const size_t n = w.Outline.size();
+    for (size_t e = 0; n >= 3 && e < n; e++)
+    {
+        const auto &a = w.Outline[e], &b = w.Outline[(e + 1) % n];
+        const float mx = (a[0] + b[0]) * 0.5f, my = (a[1] + b[1]) * 0.5f, mz = (a[2] + b[2]) * 0.5f;
+        const float t[3] = {0.2f, 0.5f, 0.8f};
+        float sx[3], sy[3];
+        bool shown = true;
+        for (int k = 0; k < 3 && shown; k++)
+        {
+            const float f = 1.0f + (w.Rim - 1.0f) * t[k];
+            const float p[3] = {w.Centre[0] + (mx - w.Centre[0]) * f, w.Centre[1] + (my - w.Centre[1]) * f, mz};
+            float depth = 0.0f;
+            shown = ProjectToShot(s.Camera, p, &sx[k], &sy[k], &depth) && sx[k] >= 4 && sy[k] >= 4 &&
+                    sx[k] < image.Width - 4 && sy[k] < image.Height - 4 && !UnderHud(image, (int)sx[k], (int)sy[k]) &&
+                    !HiddenByAnotherCar(s, -1, sx[k], sy[k], depth);
+            for (const ShotShadow &other : s.Shadows)
+                shown = shown && (other.Car == w.Car || !WithinShadowAndRim(other, p[0], p[1]));
+        }
+        if (!shown || std::hypot(sx[2] - sx[0], sy[2] - sy[0]) < 6.0f) continue;
+        walks.push_back({DarkeningAt(image, without, sx[0], sy[0]), DarkeningAt(image, without, sx[1], sy[1]),
+                         DarkeningAt(image, without, sx[2], sy[2])});
+    }
+    return walks;
+}
+
+// A soft rim: clearly some light taken away a fifth of the way out, less at half and hardly any at
+// four fifths. A shadow that ends at its outline, or one as dark across the rim as within, is refused.
+::testing::AssertionResult RimFadesOut(const std::array<float, 3> &d)
+{
+    if (d[1] >= 0.02f && d[0] > d[1] + 0.02f && d[1] > d[2] + 0.01f && d[2] >= -0.01f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "light taken away across the rim " << d[0] << ", " << d[1] << ", " << d[2];
+}
+
+// In the chase shots the player's car casts its projected shadow, and across the shadow's rim it
+// takes away less and less of the light out to nothing, against the same race drawn with the
+// ground grids alone (so what the grid under the car darkens is no rim).
+TEST_F(DemoRaceDefaultLevelRunTest, ThePlayersShadowFadesOutAcrossItsRimInTheChaseShots)
+{
+    // The race to the last of the shots with the car shadow option at a value: its output and shots.
+    auto race = [&](int shadowOption, const char *name, std::vector<ImageData> *shots) {
+        EXPECT_TRUE(WriteDefaultLevelRenderSetting(Runner.Base, "g_CarShadowEnable", shadowOption));
+        int code = -1;
+        const std::string out = Run(GlRun({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5",
+                                           "VX_BOOT_GRID_SLOT=6", kShadowExitFrames,
+                                           ShotFrames(kRaceShots, kShadowShotCount),
+                                           "VX_INPUT_SCRIPT=" + Data("DemoRace.inputscript")}),
+                                    name, &code, kBoundMs);
+        EXPECT_EQ(code, 0) << out;
+        TakeShots(kShadowShotCount, shots, out);
+        return out;
+    };
+    std::vector<ImageData> shots, plainShots;
+    const std::string shaded = race(2, "shadows", &shots);
+    if (HasFailure()) return;
+    const std::string plain = race(1, "gridonly", &plainShots);
+    if (HasFailure()) return;
+
+    std::map<int, ShotLog> logs = ReadShotLogs(shaded), plainLogs = ReadShotLogs(plain);
+    for (int i = 0; i < kShadowShotCount; i++)
+    {
+        const int frame = kRaceShots[i];
+        const ShotLog &s = logs[frame];
+        ASSERT_TRUE(s.HasCamera && s.PlayerCar >= 0) << frame;
+        EXPECT_TRUE(plainLogs[frame].Shadows.empty()) << "no projected shadow drawn with the grids alone: " << frame;
+        const ShotShadow *own = nullptr;
+        for (const ShotShadow &w : s.Shadows)
+            if (w.Car == s.PlayerCar) own = &w;
+        ASSERT_NE(own, nullptr) << "the player's car casts its shadow at " << frame;
+        ASSERT_GE(own->Outline.size(), 3u) << frame;
+        EXPECT_GT(own->Rim, 1.0f) << frame;
+        const std::vector<std::array<float, 3>> walks = RimWalks(shots[i], plainShots[i], s, *own);
+        EXPECT_GE(walks.size(), 1u) << "a stretch of the rim the chase camera shows at " << frame;
+        for (const auto &d : walks) EXPECT_TRUE(RimFadesOut(d)) << frame;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The mirror
 
 // The mirror's inside on the screen: its rectangle at the top of the screen less its frame and a

@@ -25,6 +25,24 @@ inline bool WritePinnedRenderSettings(const std::string &base, const char *file,
     return true;
 }
 
+// Writes the pinned settings file under base with the option "name" set to a value; false when the
+// pinned file has no such option.
+inline bool WritePinnedRenderSetting(const std::string &base, const char *file, const char *name, int value)
+{
+    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = "\n" + text.str();
+    const std::string key = "\n" + std::string(name) + "=";
+    const size_t at = s.find(key);
+    if (at == std::string::npos) return false;
+    const size_t from = at + key.size(), end = s.find('\n', from);
+    s.replace(from, (end == std::string::npos ? s.size() : end) - from, std::to_string(value));
+    std::filesystem::create_directories(base + "/config/vexorun");
+    std::ofstream(base + "/config/vexorun/settings.ini", std::ios::trunc) << s.substr(1);
+    return true;
+}
+
 // The demo race's pinned settings.
 inline bool WriteDemoRaceRenderSettings(const std::string &base, const char *name, bool on)
 {
@@ -35,4 +53,9 @@ inline bool WriteDemoRaceRenderSettings(const std::string &base, const char *nam
 inline bool WriteDefaultLevelRenderSettings(const std::string &base, const char *name, bool on)
 {
     return WritePinnedRenderSettings(base, "defaultlevel-render-settings.ini", name, on);
+}
+
+inline bool WriteDefaultLevelRenderSetting(const std::string &base, const char *name, int value)
+{
+    return WritePinnedRenderSetting(base, "defaultlevel-render-settings.ini", name, value);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a run's shot lines say of each shot ("shot N: ..."): the player view's and the mirror's
 // cameras, the player's car and every racer's place, the racers and traffic cars the player view
-// draws, the cars the mirror draws and the cars' glowing lights.
+// draws, the cars the mirror draws, the cars' glowing lights and their projected shadows.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,17 @@ struct ShotGlow
     float At[3] = {};
 };
 
+// A car's projected shadow as the view drew it ("shadow car N alpha A rim S centre x y z", then a
+// "shadow car N point x y z" line for each point of its thrown outline, in order round it).
+struct ShotShadow
+{
+    int Car = -1;
+    int Alpha = 0;
+    float Rim = 0.0f;
+    float Centre[3] = {};
+    std::vector<std::array<float, 3>> Outline;
+};
+
 struct ShotLog
 {
     ShotCamera Camera, Mirror;
@@ -31,6 +42,7 @@ struct ShotLog
     std::vector<ShotCar> Racers, Traffic;    // the cars the player view draws
     std::vector<ShotCar> InMirror;
     std::vector<ShotGlow> Glows;
+    std::vector<ShotShadow> Shadows;
 };
 
 // The rendered frame of a shot taken a number of frames after a script signal (the log's
@@ -73,6 +85,13 @@ inline std::map<int, ShotLog> ReadShotLogs(const std::string &out)
         else if (std::sscanf(rest, "glow car %d brake %d intensity %f at %f %f %f", &g.Car, &g.Brake, &g.Intensity,
                              &g.At[0], &g.At[1], &g.At[2]) == 6)
             s.Glows.push_back(g);
+        else if (std::sscanf(rest, "shadow car %d point %f %f %f", &index, &p[0], &p[1], &p[2]) == 4)
+        {
+            if (!s.Shadows.empty() && s.Shadows.back().Car == index) s.Shadows.back().Outline.push_back(p);
+        }
+        else if (ShotShadow w; std::sscanf(rest, "shadow car %d alpha %d rim %f centre %f %f %f", &w.Car, &w.Alpha,
+                                           &w.Rim, &w.Centre[0], &w.Centre[1], &w.Centre[2]) == 6)
+            s.Shadows.push_back(w);
         else if (std::sscanf(rest, "car %d at %f %f %f", &index, &p[0], &p[1], &p[2]) == 4)
         {
             s.Cars.push_back(p);
