@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/Input.h"
 
 void FrameHistogramClear(FrameTimeHistogram *h) { std::memset(h, 0, sizeof(*h)); }
 
@@ -51,6 +52,17 @@ double FrameHistogramQuantile(const FrameTimeHistogram &h, double fraction)
 namespace
 {
 
+// The frames counted: all, or a window after a signal of the input script.
+struct FrameWindow
+{
+    bool On;
+    char Name[32];
+    int Ordinal;        // the signal's time, from 1
+    int64_t After;      // frames after the signal to the window's first
+    int64_t Length;     // frames in the window; 0: to the run's end
+    int64_t SeenAt;     // the frame the signal was seen at the end of; -1 before
+};
+
 struct FrameReportState
 {
     FrameTimeHistogram Parts[FRAME_PART_COUNT];
@@ -60,10 +72,13 @@ struct FrameReportState
     uint64_t FrameStart;
     uint64_t LastMark;
     bool InFrame;
+    int64_t Frames;     // frames ended, counted or not
+    FrameWindow Window;
 };
 
 int sEnabled = -1;  // -1: not read yet
 FrameReportState *sState;
+bool sWindowRead;
 
 FrameReportState &State()
 {
@@ -80,7 +95,74 @@ double MicrosecondsBetween(uint64_t from, uint64_t to)
     return (double)(to - from) * 1e6 / (double)PlatformCounterFrequency();
 }
 
+// Parses "name[#n]:N[+K]" into a window; false when the text is none.
+bool ParseWindow(const char *text, FrameWindow *w)
+{
+    *w = FrameWindow();
+    w->SeenAt = -1;
+    w->Ordinal = 1;
+    if (text == nullptr) return false;
+    const char *p = text;
+    int n = 0;
+    while (*p != 0 && *p != ':' && *p != '#')
+    {
+        if (n == (int)sizeof(w->Name) - 1) return false;
+        w->Name[n++] = *p++;
+    }
+    w->Name[n] = 0;
+    if (n == 0) return false;
+    char *end = nullptr;
+    if (*p == '#')
+    {
+        const long ordinal = std::strtol(p + 1, &end, 10);
+        if (end == p + 1 || ordinal < 1 || ordinal > 1000000) return false;
+        w->Ordinal = (int)ordinal;
+        p = end;
+    }
+    if (*p != ':') return false;
+    const long long after = std::strtoll(p + 1, &end, 10);
+    if (end == p + 1 || after < 0) return false;
+    w->After = after;
+    p = end;
+    if (*p == '+')
+    {
+        const long long length = std::strtoll(p + 1, &end, 10);
+        if (end == p + 1 || length < 1) return false;
+        w->Length = length;
+        p = end;
+    }
+    if (*p != 0) return false;
+    w->On = true;
+    return true;
+}
+
+// Whether the frame now ending belongs to the window (every frame without one).
+bool FrameInWindow(FrameReportState &s)
+{
+    if (!sWindowRead)
+    {
+        sWindowRead = true;
+        const char *text = std::getenv("VX_FRAME_REPORT_AFTER");
+        if (!ParseWindow(text, &s.Window) && text != nullptr)
+            std::fprintf(stderr, "frame report: VX_FRAME_REPORT_AFTER=\"%s\" is no window (name[#n]:N[+K]); every "
+                                 "frame is counted\n", text);
+    }
+    FrameWindow &w = s.Window;
+    if (!w.On) return true;
+    if (w.SeenAt < 0 && InputScriptSignalCount(w.Name) >= w.Ordinal) w.SeenAt = s.Frames;
+    if (w.SeenAt < 0) return false;
+    const int64_t since = s.Frames - w.SeenAt;
+    return since >= w.After && (w.Length == 0 || since < w.After + w.Length);
+}
+
 } // namespace
+
+bool FrameReportSetWindow(const char *text)
+{
+    FrameReportState &s = State();
+    sWindowRead = true;
+    return ParseWindow(text, &s.Window);
+}
 
 bool FrameReportEnabled()
 {
@@ -95,7 +177,12 @@ bool FrameReportEnabled()
 void FrameReportEnable(bool on)
 {
     sEnabled = on ? 1 : 0;
-    if (on) std::memset(&State(), 0, sizeof(FrameReportState));
+    if (!on) return;
+    FrameReportState &s = State();
+    const FrameWindow window = s.Window;
+    std::memset(&s, 0, sizeof(FrameReportState));
+    s.Window = window;
+    s.Window.SeenAt = -1;
 }
 
 void FrameReportBeginFrame()
@@ -124,6 +211,10 @@ void FrameReportEndFrame()
     FrameReportState &s = State();
     if (!s.InFrame) return;
     const uint64_t now = PlatformReadRealCounter();
+    s.InFrame = false;
+    const bool counted = FrameInWindow(s);
+    s.Frames++;
+    if (!counted) return;
     double work = 0.0;
     for (int part = 0; part < FRAME_PART_COUNT; part++)
     {
@@ -132,7 +223,6 @@ void FrameReportEndFrame()
     }
     FrameHistogramAdd(&s.Work, work);
     FrameHistogramAdd(&s.Frame, MicrosecondsBetween(s.FrameStart, now));
-    s.InFrame = false;
 }
 
 const FrameTimeHistogram &FrameReportPartHistogram(FrameReportPart part) { return State().Parts[part]; }
@@ -154,6 +244,13 @@ void FrameReportPrint(FILE *out)
                                                          "waiting"};
     std::fprintf(out, "frame report: %llu frames, ms a frame        median      99th      mean\n",
                  (unsigned long long)s.Frame.Count);
+    if (s.Window.On)
+    {
+        std::fprintf(out, "  (the frames from %lld after the signal %s#%d", (long long)s.Window.After, s.Window.Name,
+                     s.Window.Ordinal);
+        if (s.Window.Length > 0) std::fprintf(out, ", %lld of them", (long long)s.Window.Length);
+        std::fprintf(out, s.Window.SeenAt < 0 ? "; the signal never came)\n" : ")\n");
+    }
     for (int part = 0; part < FRAME_PART_COUNT; part++) PrintRow(out, kNames[part], s.Parts[part]);
     PrintRow(out, "all but drawing and waiting", s.Work);
     PrintRow(out, "whole frame", s.Frame);

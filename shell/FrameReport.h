@@ -45,6 +45,13 @@ double FrameHistogramQuantile(const FrameTimeHistogram &h, double fraction);
 bool FrameReportEnabled();
 // Turns the report on or off (tests; the program reads the environment).
 void FrameReportEnable(bool on);
+// Counts only the frames of a window that opens a number of frames after the
+// input script's signal of a name, so a run measures one screen or the race
+// alone: VX_FRAME_REPORT_AFTER="name[#n]:N[+K]", the frames from the N-th
+// after the one the signal's n-th time (the first unless given) came in (N 0:
+// that frame) on, K of them (all to the run's end unless given). The text is parsed as the environment's
+// is; false (and every frame counted) for a text that is no such window.
+bool FrameReportSetWindow(const char *text);
 // A frame starts now.
 void FrameReportBeginFrame();
 // The time since the frame's start or its last mark belongs to this part.

@@ -33,10 +33,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static int GetGameFlowState() { return (int)TheGameFlowManager.State; }
 
 static bool IsMainLoopExiting() { return ExitState != EXIT_STATE_RUNNING; }
+
+// VX_DRAW_2D_ONLY=1: every frame draws its 2D passes (the front end, the HUD) and leaves the world
+// pass out, so that a run measures what the HUD alone costs to draw; the world steps as ever.
+static bool Draws2DOnly()
+{
+    static const bool on = [] {
+        const char *value = std::getenv("VX_DRAW_2D_ONLY");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return on;
+}
 
 // VX_SCREENSHOT_FRAMES: rendered frame numbers (from 0, separated by commas or
 // spaces) on which a screenshot is taken as if F12 were pressed.
@@ -306,4 +318,5 @@ void InstallRenderGameLinks()
     gRenderPassLinks.GetGameFlowState = GetGameFlowState;
     gRenderPassLinks.IsMainLoopExiting = IsMainLoopExiting;
     gRenderPassLinks.TakeScreenshotRequest = TakeScreenshotRequest;
+    gRenderPassLinks.Draws2DOnly = Draws2DOnly;
 }

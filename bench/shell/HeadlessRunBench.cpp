@@ -2,27 +2,45 @@
 // as scripts/run-game.sh runs it, on the virtual clock (the default) and on
 // the real clock. Counters: seconds of wall time, and core_share, the
 // processor time of the program over its wall time (1 is one core kept busy).
-// Beside them the demo race booted and raced for 3,000 frames on the GL
-// device (llvmpipe without a graphics card, 640x480) and on the recording
-// device: ms_per_frame of each, their difference the drawing's share (compare
-// with BM_GlEmptyFrame of bench/platform/RenderDeviceBench.cpp); the GL race
-// again with the device drawing as it did before it sent only changed states
-// and joined draws (VX_GL_DRAWS=plain); and the scripted front end (the main
-// menu stepped to the options) for 600 frames on GL both ways and on the
-// recording device.
+//
+// Then the frames a player sees, each measured by the program's own frame
+// report (VX_FRAME_REPORT=1) over a window of frames after an input script's
+// signal, so that neither start-up nor loading counts:
+// - the demo race at the default level (the options a first run saves on the
+//   reference machine: car shadows and headlights, light glows, the crowd,
+//   with fog turned on), 640 x 480, from the start for 1,500 frames, which
+//   holds the five seconds of the bumper camera with its rear-view mirror;
+// - the same race's HUD alone (VX_DRAW_2D_ONLY=1: the world pass is left out,
+//   everything else runs as in the race);
+// - the front end's option screen (the scripted menu stepped to the options),
+//   from its opening to the script backing out;
+// each on the GL device (llvmpipe without a graphics card) as it draws, the
+// GL device drawing as it did before it sent only changed states and joined
+// draws (VX_GL_DRAWS=plain), and the recording device; the race also on the
+// null device (VX_RENDER_DEVICE=none), which gives everything but drawing.
+// Counters in ms: the median and 99th percentile of the whole frame
+// (frame_*), of the drawing (draw_*) and of all but drawing and waiting
+// (work_*); on GL also empty_ms, an empty 640 x 480 frame (clear and present)
+// on the same device measured in the same run just before, and x_empty, the
+// median frame over it.
 //
 // The program runs alone: a copy started while another "vexorun" runs (an e2e
 // test of another build on the machine) leaves at its instance check after a
-// few seconds with exit code 0, which measured nothing. A run waits for the
-// machine to be free of other copies first, and a run that still met one is
-// reported as an error, never as a time.
+// few seconds with exit code 0, which measured nothing. A run that printed no
+// frame report, or counted no frame of its window, is reported as an error,
+// never as a time.
 #include "shell/tests/ProgramRunner.h"
+#include "tools/RenderTestContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 #include <sys/resource.h>
 
@@ -38,22 +56,77 @@ double ChildProcessorSeconds()
            usage.ru_stime.tv_usec * 1e-6;
 }
 
+// The program to run: the build's, or another build's named by VX_BENCH_PROGRAM (a copy of an
+// earlier build, to compare before and after in one sitting).
+std::string ProgramPath()
+{
+    const char *other = std::getenv("VX_BENCH_PROGRAM");
+    return other != nullptr && other[0] != 0 ? other : VX_PROGRAM_PATH;
+}
+
+// One row of the frame report: median, 99th percentile and mean in ms.
+struct ReportRow
+{
+    bool Found = false;
+    double Median = 0.0, P99 = 0.0, Mean = 0.0;
+};
+
+// The report's frame count and the row of the given name from a run's output.
+ReportRow FindReportRow(const std::string &output, const char *name, long long *frames)
+{
+    ReportRow row;
+    const size_t report = output.rfind("frame report: ");
+    if (report == std::string::npos) return row;
+    if (frames) *frames = std::atoll(output.c_str() + report + 14);
+    size_t at = output.find(std::string("  ") + name + " ", report);
+    if (at == std::string::npos) return row;
+    at += 2 + std::strlen(name);
+    row.Found = std::sscanf(output.c_str() + at, "%lf %lf %lf", &row.Median, &row.P99, &row.Mean) == 3;
+    return row;
+}
+
+// Writes the default level's settings (as a first run on the reference machine saves them) with the
+// fog on into the run's home.
+bool WriteDefaultLevelSettings(const std::string &base)
+{
+    std::ifstream in(std::string(VX_SHELL_TEST_DATA) + "/defaultlevel-render-settings.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const size_t fog = s.find("g_FogEnable=0");
+    if (fog == std::string::npos) return false;
+    s.replace(fog, 13, "g_FogEnable=1");
+    std::filesystem::create_directories(base + "/config/vexorun");
+    std::ofstream out(base + "/config/vexorun/settings.ini", std::ios::trunc);
+    out << s;
+    return (bool)out;
+}
+
 // virtualClock: the VX_VIRTUAL_CLOCK value ("0" for the real clock); extra: more environment entries.
+// With a frame window ("go:0+1500") the run reports its frame report's rows of the window's frames.
 void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<std::string> extra = {},
-                 int frames = kFrames)
+                 int frames = kFrames, const char *window = nullptr, bool defaultLevel = false)
 {
     ProgramRunner runner;
     if (!runner.Prepare("vxheadless"))
         return state.SkipWithError("the demo data could not be written");
+    if (defaultLevel && !WriteDefaultLevelSettings(runner.Base))
+        return state.SkipWithError("the default level's settings could not be written");
     const std::string log = runner.Base + "/run.log";
     for (auto _ : state)
     {
         std::vector<std::string> env = {"VX_EXIT_AFTER_FRAMES=" + std::to_string(frames),
                                          std::string("VX_VIRTUAL_CLOCK=") + virtualClock};
+        if (window)
+        {
+            env.push_back("VX_FRAME_REPORT=1");
+            env.push_back(std::string("VX_FRAME_REPORT_AFTER=") + window);
+            env.push_back("VX_TRACE=");  // a person's run traces nothing
+        }
         env.insert(env.end(), extra.begin(), extra.end());
         const double cpuBefore = ChildProcessorSeconds();
         const auto start = std::chrono::steady_clock::now();
-        PlatformProcessId pid = runner.Start(env, log);
+        PlatformProcessId pid = ProgramRunner::StartProgram(ProgramPath(), runner.Base, runner.Data, env, log);
         int exitCode = -1;
         if (pid < 0 || !PlatformWaitProcess(pid, -1, &exitCode) || exitCode != 0)
             return state.SkipWithError("the program did not run to a clean exit");
@@ -62,7 +135,21 @@ void RunHeadless(benchmark::State &state, const char *virtualClock, std::vector<
         state.SetIterationTime(seconds);
         state.counters["seconds"] = seconds;
         state.counters["core_share"] = cpu / seconds;
-        state.counters["ms_per_frame"] = 1000.0 * seconds / frames;
+        if (!window) continue;
+        const std::string output = ReadProgramOutput(log);
+        long long counted = 0;
+        const ReportRow frame = FindReportRow(output, "whole frame", &counted);
+        const ReportRow drawing = FindReportRow(output, "drawing", nullptr);
+        const ReportRow work = FindReportRow(output, "all but drawing and waiting", nullptr);
+        if (!frame.Found || !drawing.Found || !work.Found || counted <= 0)
+            return state.SkipWithError("the run printed no frame report of its window (another copy running?)");
+        state.counters["frames_counted"] = (double)counted;
+        state.counters["frame_median"] = frame.Median;
+        state.counters["frame_p99"] = frame.P99;
+        state.counters["draw_median"] = drawing.Median;
+        state.counters["draw_p99"] = drawing.P99;
+        state.counters["work_median"] = work.Median;
+        state.counters["work_p99"] = work.P99;
     }
     state.counters["frames"] = frames;
 }
@@ -77,60 +164,88 @@ void BM_HeadlessRunRealClock(benchmark::State &state)
     RunHeadless(state, "0");
 }
 
-const int kRaceFrames = 3000;
-
-void BM_DemoRaceFrameGl(benchmark::State &state)
+// An empty 640 x 480 frame on the GL device (cleared and presented), ms, as the median of 300.
+double EmptyGlFrameMs()
 {
-    RunHeadless(state, "100",
-                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", "VX_INPUT_SCRIPT=DemoRace.inputscript",
-                 "VX_RENDER_DEVICE=gl",
-                 "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
-                kRaceFrames);
+    RenderForceSoftwareGl();
+    RenderTestContext context;
+    if (!RenderTestOpen(&context, RenderCreateSystemOf(RENDER_BACKEND_GL), 640, 480)) return 0.0;
+    std::vector<double> times;
+    for (int i = 0; i < 330; i++)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        context.Device->BeginScene();
+        context.Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER | RENDER_CLEAR_STENCIL,
+                              0xFF000000, 1.0f, 0);
+        context.Device->EndScene();
+        context.Device->Present();
+        if (i >= 30) times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    RenderTestClose(&context);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
-void BM_DemoRaceFrameGlPlainDraws(benchmark::State &state)
+// The race from its start for 1,500 frames, 1,800 frames with the boot before it.
+const int kRaceFrames = 1800;
+const char *const kRaceWindow = "go:0+1500";
+
+const char *const kSoftwareGl[] = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"};
+
+// device: "gl", "plain" (gl with VX_GL_DRAWS=plain), "record" or "none"; hudOnly leaves the world out.
+void RunRace(benchmark::State &state, const char *device, bool hudOnly)
 {
-    RunHeadless(state, "100",
-                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", "VX_INPUT_SCRIPT=DemoRace.inputscript",
-                 "VX_RENDER_DEVICE=gl", "VX_GL_DRAWS=plain",
-                 "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
-                kRaceFrames);
+    const bool gl = std::strcmp(device, "gl") == 0 || std::strcmp(device, "plain") == 0;
+    const double empty = gl ? EmptyGlFrameMs() : 0.0;
+    if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
+    std::vector<std::string> env = {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
+                                    "VX_INPUT_SCRIPT=DemoRace.inputscript",
+                                    std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
+    if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
+    if (hudOnly) env.push_back("VX_DRAW_2D_ONLY=1");
+    for (const char *e : kSoftwareGl) env.push_back(e);
+    RunHeadless(state, "100", env, kRaceFrames, kRaceWindow, true);
+    if (gl && state.counters.count("frame_median"))
+    {
+        state.counters["empty_ms"] = empty;
+        state.counters["x_empty"] = state.counters["frame_median"] / empty;
+    }
 }
 
-const int kFrontEndFrames = 600;
+void BM_DemoRaceFrameGl(benchmark::State &state) { RunRace(state, "gl", false); }
+void BM_DemoRaceFrameGlPlainDraws(benchmark::State &state) { RunRace(state, "plain", false); }
+void BM_DemoRaceFrameRecord(benchmark::State &state) { RunRace(state, "record", false); }
+void BM_DemoRaceFrameNullDevice(benchmark::State &state) { RunRace(state, "none", false); }
+void BM_DemoRaceHudGl(benchmark::State &state) { RunRace(state, "gl", true); }
+void BM_DemoRaceHudGlPlainDraws(benchmark::State &state) { RunRace(state, "plain", true); }
+void BM_DemoRaceHudRecord(benchmark::State &state) { RunRace(state, "record", true); }
 
-// The scripted front end on a device: "gl", "gl" with VX_GL_DRAWS=plain, or "record".
-void RunFrontEnd(benchmark::State &state, const char *device, bool plain)
+// The scripted front end: the options open about 250 frames after the main menu's signal and the
+// script backs out of them at 600; the boot screens before the menu take about 33 s.
+const int kFrontEndFrames = 4200;
+const char *const kOptionsWindow = "menu:280+300";
+
+// The option screen on a device: "gl", "plain" or "record".
+void RunOptionScreen(benchmark::State &state, const char *device)
 {
+    const bool gl = std::strcmp(device, "record") != 0;
+    const double empty = gl ? EmptyGlFrameMs() : 0.0;
+    if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
     std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoFrontEnd.inputscript",
-                                    std::string("VX_RENDER_DEVICE=") + device, "LIBGL_ALWAYS_SOFTWARE=1",
-                                    "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"};
-    if (plain) env.push_back("VX_GL_DRAWS=plain");
-    RunHeadless(state, "100", env, kFrontEndFrames);
+                                    std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
+    if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
+    for (const char *e : kSoftwareGl) env.push_back(e);
+    RunHeadless(state, "100", env, kFrontEndFrames, kOptionsWindow, true);
+    if (gl && state.counters.count("frame_median"))
+    {
+        state.counters["empty_ms"] = empty;
+        state.counters["x_empty"] = state.counters["frame_median"] / empty;
+    }
 }
 
-void BM_FrontEndFrameGl(benchmark::State &state)
-{
-    RunFrontEnd(state, "gl", false);
-}
-
-void BM_FrontEndFrameGlPlainDraws(benchmark::State &state)
-{
-    RunFrontEnd(state, "gl", true);
-}
-
-void BM_FrontEndFrameRecord(benchmark::State &state)
-{
-    RunFrontEnd(state, "record", false);
-}
-
-void BM_DemoRaceFrameRecord(benchmark::State &state)
-{
-    RunHeadless(state, "100",
-                {"VX_BOOT_TO_RACE=1", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6",
-                 "VX_INPUT_SCRIPT=DemoRace.inputscript", "VX_RENDER_DEVICE=record"},
-                kRaceFrames);
-}
+void BM_OptionScreenFrameGl(benchmark::State &state) { RunOptionScreen(state, "gl"); }
+void BM_OptionScreenFrameGlPlainDraws(benchmark::State &state) { RunOptionScreen(state, "plain"); }
+void BM_OptionScreenFrameRecord(benchmark::State &state) { RunOptionScreen(state, "record"); }
 
 } // namespace
 
@@ -139,6 +254,10 @@ BENCHMARK(BM_HeadlessRunRealClock)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_DemoRaceFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRaceFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrontEndFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrontEndFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrontEndFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceFrameNullDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceHudGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceHudGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRaceHudRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionScreenFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionScreenFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionScreenFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

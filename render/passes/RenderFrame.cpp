@@ -385,7 +385,7 @@ void eDrawFrameScene()
     {
         for (int i = 1; i <= 3; i++)
             if (eGetView(i)->Active) eBuildViewLightContext(eGetView(i));
-        if (!gRenderPassLinks.IsMainLoopExiting()) eRenderWorld();
+        if (!gRenderPassLinks.IsMainLoopExiting() && !gRenderPassLinks.Draws2DOnly()) eRenderWorld();
         eUpdateExposure();
     }
     eRender2D(false);

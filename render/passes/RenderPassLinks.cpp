@@ -49,6 +49,7 @@ static const RenderPassLinks kNeutralRenderPassLinks = {
     .GetGameFlowState = NoState,
     .IsMainLoopExiting = No,
     .TakeScreenshotRequest = No,
+    .Draws2DOnly = No,
 };
 
 RenderPassLinks gRenderPassLinks = kNeutralRenderPassLinks;

@@ -99,10 +99,12 @@ struct RenderPassLinks
     void (*BroadcastWorldRenderMessage)(int view);
 
     // The program: the game-flow state (RENDER_GAMEFLOW_*), the main loop's exit flag,
-    // the screenshot key (true once per press).
+    // the screenshot key (true once per press), and whether a measuring run asked for the
+    // frames' 2D passes alone (the world pass left out).
     int (*GetGameFlowState)();
     bool (*IsMainLoopExiting)();
     bool (*TakeScreenshotRequest)();
+    bool (*Draws2DOnly)();
 };
 
 extern RenderPassLinks gRenderPassLinks;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/core/tests/TempFolder.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "shell/FrameReport.h"
 
 namespace
@@ -134,6 +136,94 @@ TEST(FrameReport, EachPartGetsTheTimeUpToItsMarkAndWorkLeavesOutDrawingAndWaitin
     FrameReportPrint(out);
     std::fclose(out);
     EXPECT_STREQ(quiet, "");
+}
+
+TEST(FrameReport, AWindowTextIsReadOrRefusedWhole)
+{
+    struct Case
+    {
+        const char *Text;
+        bool Valid;
+    };
+    const Case cases[] = {
+        {"go:0", true},          {"menu#2:280+300", true}, {"results:150+1", true},
+        {nullptr, false},        {"", false},              {":5", false},
+        {"go", false},           {"go:", false},           {"go:-1", false},
+        {"go#0:1", false},       {"go#:1", false},         {"go:1+0", false},
+        {"go:1+", false},        {"go:1x", false},         {"go:1+2,menu:3", false},
+        {"a_name_longer_than_the_thirty_one_letters_kept:1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FrameReportSetWindow(c.Text), c.Valid) << (c.Text ? c.Text : "(null)");
+    FrameReportSetWindow(nullptr);
+}
+
+// Runs frames 0 .. frames-1 with the report on and the window given, signalling "go" within the
+// listed frames; returns the frames counted and the table printed.
+uint64_t CountWindowFrames(const char *window, const std::vector<int> &signalAt, int frames, std::string *table)
+{
+    FrameReportSetWindow(window);
+    FrameReportEnable(true);
+    for (int f = 0; f < frames; f++)
+    {
+        FrameReportBeginFrame();
+        FrameReportMark(FRAME_PART_WORLD);
+        if (std::find(signalAt.begin(), signalAt.end(), f) != signalAt.end()) InputScriptSignal("go");
+        FrameReportEndFrame();
+    }
+    char text[2048] = {};
+    FILE *out = fmemopen(text, sizeof(text) - 1, "w");
+    FrameReportPrint(out);
+    std::fclose(out);
+    *table = text;
+    const uint64_t counted = FrameReportFrameHistogram().Count;
+    EXPECT_EQ(FrameReportPartHistogram(FRAME_PART_WORLD).Count, counted);
+    FrameReportSetWindow(nullptr);
+    FrameReportEnable(false);
+    return counted;
+}
+
+TEST(FrameReport, AWindowCountsOnlyItsFramesAfterTheSignal)
+{
+    // A script of two waits for "go": the signal's first and second time count.
+    TempFolder folder;
+    ASSERT_TRUE(folder.Make("framereport"));
+    const std::string script = folder.Root + "/two.inputscript";
+    FILE *f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("wait go\nwait go\n", f);
+    std::fclose(f);
+
+    struct Case
+    {
+        const char *Window;
+        std::vector<int> SignalAt;  // frames within which "go" is signalled
+        uint64_t Counted;           // of 10 frames
+    };
+    const Case cases[] = {
+        {nullptr, {2}, 10},            // no window: every frame
+        {"go:0", {2}, 8},              // frames 2 .. 9: the frame the signal came in is the window's first
+        {"go:0+3", {2}, 3},            // 2, 3, 4
+        {"go:2+3", {2}, 3},            // 4, 5, 6
+        {"go:5+100", {2}, 3},          // 7, 8, 9: the run ends inside the window
+        {"go#2:1", {2, 5}, 4},         // 6 .. 9
+        {"go#2:0", {2}, 0},            // the second signal never comes
+        {"go:0", {}, 0},               // nor the first
+        {"go:20", {2}, 0},             // the window opens after the run
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Window ? c.Window : "(no window)");
+        InputScriptReset();
+        ASSERT_EQ(InputScriptLoadFile(script.c_str()), 0);
+        std::string table;
+        EXPECT_EQ(CountWindowFrames(c.Window, c.SignalAt, 10, &table), c.Counted);
+        const bool neverCame = table.find("the signal never came") != std::string::npos;
+        EXPECT_EQ(neverCame, c.Window != nullptr && (c.SignalAt.empty() || std::string(c.Window) == "go#2:0"))
+            << table;
+        if (c.Window) EXPECT_NE(table.find("after the signal go"), std::string::npos) << table;
+    }
+    InputScriptReset();
 }
 
 } // namespace
