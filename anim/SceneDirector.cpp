@@ -84,18 +84,29 @@ void InstallAnimRaceLinks()
     l.StopEventScene = [] { D().EventScenePlaying = 0; };
     l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0; };
     l.IsIntroScene = [] { return TheNISDirector.HasIntroScene(); };
-    l.IsSlot1SceneOver = [] { return D().Slot1Scene == 0; };
+    // The race ending of slot 1: chosen and asked for when the race is over (the streamer moves to
+    // the finish), started once its files and the sections round it are in, stopped when it has
+    // run its length or the race leaves its results.
+    l.IsSlot1SceneOver = [] { return TheNISDirector.IsSceneSlot1Finished(); };
     l.StopSlot1Scene = [] {
         D().Slot1Stops++;
-        D().Slot1Scene = 0;
+        TheNISDirector.StopSceneSlot1();
     };
-    l.StartPostRaceSceneLoad = [] { D().PostRaceLoads++; };
-    l.IsPostRaceSceneReady = [] { return true; };
-    l.StartPostRaceScene = [] { D().PostRaceStarts++; };
+    l.StartPostRaceSceneLoad = [] {
+        D().PostRaceLoads++;
+        TheNISDirector.PrepareEnding();
+        TheNISDirector.RequestSceneSlot1();
+    };
+    l.IsPostRaceSceneReady = [] { return TheNISDirector.IsSceneSlot1Ready(); };
+    l.StartPostRaceScene = [] {
+        D().PostRaceStarts++;
+        TheNISDirector.StartSceneSlot1WhenLoaded();
+    };
     l.PreRaceCameraStep = [] {};
     l.Step = [] {
         D().Steps++;
         TheNISDirector.EndIntroWhenDone();
+        TheNISDirector.EndSceneSlot1WhenDone();
     };
     l.ResetCameraDirector = [] { D().DirectorResets++; };
     l.OnlinePreRace = [] { D().OnlinePreRaces++; };
@@ -113,7 +124,7 @@ void InstallAnimRaceLinks()
     l.ClearRecentCameraTracks = [] { TheCameraDatabase.ClearRecentTracks(); };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
-    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };
+    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.IsEventScenePlaying(); };
     InstallEventTrackActions();
 }
 
