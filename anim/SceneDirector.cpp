@@ -24,6 +24,16 @@ static SceneDirector &D() { return TheSceneDirector; }
 
 static bool ValidRequest(int kind) { return kind >= 0 && kind < 3; }
 
+// A request of the director's own, or one a test left in the stand-in's record.
+static bool HasDirectorRequest(int kind)
+{
+    const NISDirector &nis = TheNISDirector;
+    const bool own = kind == RACE_SCENE_REQUEST_DYNO     ? nis.IsDynoSceneRequested()
+                     : kind == RACE_SCENE_REQUEST_FINISH ? nis.IsFinishSceneRequested()
+                                                         : nis.IsStartLineSceneRequested();
+    return own || D().EventRequests[kind] != 0;
+}
+
 // The playing scene's own camera track ("Track <its parameter>"), or null.
 static CameraTrack *SceneCameraTrack()
 {
@@ -73,16 +83,31 @@ void InstallAnimRaceLinks()
         D().ScenePlaying = 0;
         TheNISDirector.StopSlot(0);
     };
-    l.HasEventSceneRequest = [](int kind) { return ValidRequest(kind) && D().EventRequests[kind] != 0; };
-    l.PrepareEventScene = [](int) { D().EventPrepares++; };
-    l.IsEventSceneLoaded = [](int) { return true; };
+    // The event scene of slot 2: the director's dyno, finish and start-line requests, served in
+    // that order while the race runs; the scene starts once loaded and stops at its length.
+    l.HasEventSceneRequest = [](int kind) { return ValidRequest(kind) && HasDirectorRequest(kind); };
+    l.PrepareEventScene = [](int) {
+        D().EventPrepares++;
+        TheNISDirector.PrepareEventScene();
+    };
+    l.IsEventSceneLoaded = [](int) { return TheNISDirector.CheckEventSceneLoaded(); };
     l.ClearEventSceneRequest = [](int kind) {
-        if (ValidRequest(kind)) D().EventRequests[kind] = 0;
+        if (!ValidRequest(kind)) return;
+        D().EventRequests[kind] = 0;
+        if (kind == RACE_SCENE_REQUEST_DYNO) TheNISDirector.ClearDynoSceneRequest();
+        if (kind == RACE_SCENE_REQUEST_FINISH) TheNISDirector.ClearFinishSceneRequest();
+        if (kind == RACE_SCENE_REQUEST_START_LINE) TheNISDirector.ClearStartLineSceneRequest();
     };
     l.HasRequestedEventScene = [] { return D().RequestedEventScene != 0; };
-    l.StepEventScene = [] { return D().EventSceneRaceOver != 0; };
-    l.StopEventScene = [] { D().EventScenePlaying = 0; };
-    l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0; };
+    l.StepEventScene = [] {
+        TheNISDirector.UpdateEventScene();
+        return D().EventSceneRaceOver != 0;
+    };
+    l.StopEventScene = [] {
+        D().EventScenePlaying = 0;
+        TheNISDirector.StopEventScene();
+    };
+    l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0 || TheNISDirector.IsEventScenePlaying(); };
     l.IsIntroScene = [] { return TheNISDirector.HasIntroScene(); };
     // The race ending of slot 1: chosen and asked for when the race is over (the streamer moves to
     // the finish), started once its files and the sections round it are in, stopped when it has

@@ -1,9 +1,9 @@
 #pragma once
 // The scene director as the race sees it: the pre-race scene, the event scenes,
 // the post-race scene in scene slot 1, and the camera director.
-// The race intro (slot 0) and the race ending (slot 1) go through the scripted-scene director.
-// STAND-IN: the race's event-scene requests still only keep what they are asked; a test may also
-// set a scene "playing" here.
+// The race intro (slot 0), the race ending (slot 1) and the event scene (slot 2) go through the
+// scripted-scene director. STAND-IN: the counts below record what the race asks; a test may also
+// leave a request, set a scene "playing" or have the event scene report the race over here.
 #include <cstdint>
 
 struct SceneDirector
