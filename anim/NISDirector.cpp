@@ -6,6 +6,7 @@
 #include "anim/scenes/SceneData.h"
 #include "audio/AudioMemory.h"
 #include "audio/SceneAudio.h"
+#include "platform/Input.h"
 #include "base/StringHash.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
@@ -16,8 +17,19 @@
 #include "race/world/Car.h"
 #include "race/world/World.h"
 #include "render/engine/RenderOptions.h"
+#include "race/rules/Race.h"
+#include "race/rules/RacingCar.h"
+#include "race/rules/RaceSession.h"
+#include "base/MemoryPool.h"
+#include "cars/ride/CarPartDamage.h"
+#include "control/CarDriver.h"
+#include "world/paths/TrackMarkers.h"
+#include "world/sections/TrackStreamer.h"
 
 #include <cstring>
+
+static void NoLink() {}
+NISDirectorLinks gNISDirectorLinks = {NoLink, NoLink, NoLink};
 
 NISDirector TheNISDirector = [] {
     NISDirector d{};
@@ -78,6 +90,8 @@ bool NISDirector::StartSlotSceneWhenLoaded(int index)
     PauseTraffic();
     slot.SceneId = CreateAndPlayScene(slot.SceneHash, slot.Param, slot.ChoiceSource, slot.ChoiceIndex);
     FilmWithSceneCamera(slot.SceneId);
+    // Scripted runs time their shots from the ending's start.
+    if (index == 1 && slot.SceneId != 0) InputScriptSignal("ending");
     return slot.SceneId != 0;
 }
 
@@ -212,48 +226,179 @@ void NISDirector::EndIntroWhenDone()
     slot.SceneHash = 0;
 }
 
-static bool sPending = false;
-static bool sPlaying = false;
-static int sPrepareCount = 0;
-static int sStopSlot1Count = 0;
-
-bool NISDirector::IsEventScenePending()
+// The winner of a finished race as the ending choice sees it: the first car of the result order.
+static void AddEndingSituation(SceneChoiceSituation *s)
 {
-    return sPending;
+    s->FreeMemoryPool1 = (uint32_t)bCountFreeMemory(1);
+    const RacingCar *first = TheRace != nullptr ? TheRace->GetRacer(0) : nullptr;
+    const Car *winner = first != nullptr ? first->TheCar : nullptr;
+    if (winner == nullptr) return;
+    s->WinnerIsLocalHuman = winner->IsLocalHuman();
+    for (int i = 0; i < gPlayerCount; i++)
+        if (gPlayers[i] != nullptr && gPlayers[i]->car == winner) s->WinnerIsPlayerCar = true;
 }
 
-bool NISDirector::IsEventScenePlaying()
+static int RaceDirectionCode() { return TheRaceParameters.Direction == 0 ? 1 : 2; }
+
+// The scene choice tables, when the global bundle brought them.
+static bool ReadChoiceTables(SceneChoiceTables *tables)
 {
-    return sPlaying;
+    uint32_t size = 0;
+    const uint8_t *payload = GetSceneChoiceTables(&size);
+    return payload != nullptr && tables->Read(payload, size);
 }
 
-void NISDirector::SetEventSceneState(bool pending, bool playing)
+bool NISDirector::RequestSceneSlot1()
 {
-    sPending = pending;
-    sPlaying = playing;
+    SceneChoiceTables tables = {};
+    if (!ReadChoiceTables(&tables) && Slots[1].SceneHash == 0) return false;
+    SceneChoiceSituation s = RaceSituation();
+    AddEndingSituation(&s);
+    return RequestSlotScene(1, tables, s, SCENE_CHOICE_ENDING, RaceDirectionCode());
 }
 
-void NISDirector::PrepareEventScene()
+bool NISDirector::IsSceneSlot1Ready() const
 {
-    sPrepareCount++;
+    const NISSceneSlot &slot = Slots[1];
+    return !slot.Pending || (!IsSceneLoading() && IsSceneLoadFinished(slot.SceneHash));
 }
 
-void NISDirector::StopSceneSlot1()
+void NISDirector::SkipSceneSlot1ToCountdown()
 {
-    sStopSlot1Count++;
+    CAnimScene *scene = Slots[1].SceneId != 0 ? FindScene(Slots[1].SceneId) : nullptr;
+    float time;
+    if (scene != nullptr && scene->GetEventTime(bStringHash("StartCountdown"), &time)) scene->Seek(time);
 }
 
-int NISDirector::GetPrepareCount()
+void NISDirector::EndSceneSlot1WhenDone()
 {
-    return sPrepareCount;
+    if (Slots[1].SceneId != 0 && IsSceneFinished(Slots[1].SceneId)) StopSceneSlot1();
 }
 
-int NISDirector::GetStopSlot1Count()
+// A marker's place on the ground plan, else the first car's; false with neither.
+static bool MarkerOrFirstCarPlace(const TrackMarker *marker, bVector2 *place)
 {
-    return sStopSlot1Count;
+    const Car *first = TheWorld != nullptr ? TheWorld->GetCar(0) : nullptr;
+    if (marker != nullptr)
+        *place = bVector2(marker->X, marker->Y);
+    else if (first != nullptr)
+        *place = bVector2(first->GetPosition()->x, first->GetPosition()->y);
+    return marker != nullptr || first != nullptr;
 }
 
-bool NISDirector::CheckEventSceneLoaded() { return true; }
+static const TrackMarker *StartLineMarker()
+{
+    return GetTrackMarkerByName(TheRaceParameters.Direction != 0 ? "BackwardStartLine" : "ForwardStartLine", 0);
+}
+
+// The place of an event scene: its marker (the dyno's or the start line's) when the track has it,
+// else the first car.
+static bool EventScenePlace(const NISDirector &d, bVector2 *place)
+{
+    const uint32_t markerHash = d.DynoSceneRequested ? d.DynoRequestParameter : d.StartLineRequestParameter;
+    return MarkerOrFirstCarPlace(GetTrackMarker(markerHash, 0), place);
+}
+
+bool NISDirector::PrepareEventScene()
+{
+    SceneChoiceTables tables = {};
+    if (!ReadChoiceTables(&tables)) return false;
+    SceneChoiceSituation s = RaceSituation();
+    SceneChoice c;
+    if (!NISSelector::ChooseScene(tables, s, SCENE_CHOICE_SHOP, RaceDirectionCode(), DynoSceneRequested,
+                                  StartLineSceneRequested, &c))
+        return false;
+    NISSceneSlot &slot = Slots[2];
+    slot.SceneHash = c.Hash;
+    slot.Param = c.Param;
+    slot.ChoiceSource = c.Source;
+    slot.ChoiceIndex = c.Index;
+    WorldAnimWakeTime = DynoSceneRequested ? 0.0f : 10.0f;
+    bVector2 place;
+    if (EventScenePlace(*this, &place)) TheTrackStreamer.SetStreamingPosition(0, place);
+    return true;
+}
+
+bool NISDirector::CheckEventSceneLoaded()
+{
+    NISSceneSlot &slot = Slots[2];
+    if (slot.SceneHash != 0 && RequestSceneLoad(slot.SceneHash, slot.Param)) slot.Pending = 1;
+    return slot.Pending != 0;
+}
+
+static const int SCENE_TYPE_SHOP_ENGAGE = 3;
+static const int SCENE_TYPE_DAY_EVENT = 4;
+
+bool NISDirector::UpdateEventScene()
+{
+    NISSceneSlot &slot = Slots[2];
+    bool hudShows = true;
+    if (slot.Pending && !IsSceneLoading() && IsSceneLoadFinished(slot.SceneHash)) StartSlotSceneWhenLoaded(2);
+    if (slot.SceneId == 0 || !IsSceneFinished(slot.SceneId)) return hudShows;
+    const CAnimScene *scene = FindScene(slot.SceneId);
+    const int type = scene != nullptr ? scene->GetType() : -1;
+    if (type == SCENE_TYPE_SHOP_ENGAGE)
+    {
+        StopEventScene();
+        gNISDirectorLinks.FinishShopEngageScene();
+    }
+    else if (type == SCENE_TYPE_DAY_EVENT)
+    {
+        StopEventScene();
+        const Player *p1 = gPlayerCount > 0 ? gPlayers[0] : nullptr;
+        if (p1 != nullptr && p1->car != nullptr && p1->car->Driver != nullptr) p1->car->Driver->DetachInput();
+        gNISDirectorLinks.CompleteDayEventStep();
+    }
+    return hudShows;
+}
+
+void NISDirector::SkipEventScene()
+{
+    CAnimScene *scene = Slots[2].SceneId != 0 ? FindScene(Slots[2].SceneId) : nullptr;
+    if (scene == nullptr || !(scene->Time > 0.5f)) return;
+    float time;
+    if (scene->GetEventTime(bStringHash("StartCountdown"), &time)) scene->Seek(time);
+    if (scene->GetType() != SCENE_TYPE_SHOP_ENGAGE) return;
+    gNISDirectorLinks.PushLoadingScreen();
+    UpdateEventScene();
+}
+
+// A race entered from the front end starts streaming at its start line; free roam and a race
+// booted straight from the command line at the first car.
+bool NISDirector::GetStreamingStartPosition(bVector2 *out) const
+{
+    const bool fromFrontEnd = RaceGameMode() != 0 && !gRaceGameFlowLinks.IsSkippingFrontEnd();
+    return MarkerOrFirstCarPlace(fromFrontEnd ? StartLineMarker() : nullptr, out);
+}
+
+void NISDirector::StreamAroundStartLine()
+{
+    if (DynoSceneRequested || StartLineSceneRequested || FinishSceneRequested || TheRaceParameters.SkipsIntroScene())
+        return;
+    bVector2 place;
+    if (GetStreamingStartPosition(&place)) TheTrackStreamer.SetStreamingPosition(0, place);
+}
+
+void NISDirector::PrepareEnding()
+{
+    for (int i = 0; TheWorld != nullptr && i < TheWorld->CarCount; i++)
+    {
+        Car *car = TheWorld->GetCar(i);
+        if (car == nullptr || car->Damage == nullptr) continue;
+        car->Damage->RepairAll();
+        car->Damage->SetEnabled(false);
+    }
+    for (int i = 0; i < gPlayerCount; i++)
+        if (gPlayers[i] != nullptr) gPlayers[i]->SetCameraMode(0, false);
+    // The ending stands at the finish line of a point-to-point race, else at the start line.
+    const TrackMarker *marker = nullptr;
+    if (TheRaceParameters.PointToPoint)
+        marker = GetTrackMarkerByName(TheRaceParameters.Direction != 0 ? "BackwardFinishLine" : "ForwardFinishLine", 0);
+    if (marker == nullptr) marker = StartLineMarker();
+    bVector2 place;
+    if (MarkerOrFirstCarPlace(marker, &place)) TheTrackStreamer.SetStreamingPosition(0, place);
+}
+
 void NISDirector::PrepareIntroScene() { IntroPrepared = true; }
 void NISDirector::StartIntroSceneLoad() { RequestIntroScene(); }
 bool NISDirector::IsLoaderActive() const { return IsSceneLoading(); }

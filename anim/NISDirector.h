@@ -1,13 +1,10 @@
 #pragma once
-// The director of in-game cinematics (NIS): the event scenes at the finish or
-// start line, the race's intro scene and the loader that streams a scene in;
-// other code asks it whether a scene is about to start or running.
-
-// The scene slots, their choice, loading, start and stop, and the traffic around scenes are the
-// director's own. STAND-IN: the track loader's requests below (the intro's preparation, the
-// loader service, the event-scene state) still answer as before: the slots replace them once
-// the track loading asks the slots.
+// The director of in-game cinematics (NIS): three scene slots, the race intro (0), the race ending
+// (1) and the event scene of a shop or a start line (2), each chosen from the scene choice tables,
+// loaded, started, skipped and stopped here; the traffic around scenes and where the track streams
+// for them. Other code asks it whether a scene is about to start or running.
 #include "anim/scenes/SceneChoice.h"
+#include "base/bVector.h"
 
 #include <cstdint>
 
@@ -91,19 +88,46 @@ struct NISDirector
     uint32_t DynoRequestParameter;      // name hash of the track marker of a dyno scene
     uint32_t StartLineRequestParameter; // name hash of the start-line marker of a start-line scene
     bool TrafficStopped;                // the director stopped the traffic around its scene
+    uint32_t ShopDoorTarget;            // the world-animation door a shop scene opens
+    float WorldAnimWakeTime;            // seconds the world animations wait after an event scene is prepared
 
-    static bool IsEventScenePending();
-    static bool IsEventScenePlaying();
-    static void SetEventSceneState(bool pending, bool playing);
-    // Prepares the loading and scene systems for an event scene (counted).
-    static void PrepareEventScene();
-    // Stops the scene of the first slot (waiting for its queued loads), counted.
-    static void StopSceneSlot1();
-    static int GetPrepareCount();
-    static int GetStopSlot1Count();
+    // Slot 0, stopped (its files released, the traffic given back).
+    void StopIntroScene() { StopSlot(0); }
 
-    // True when the requested event scene has loaded.
+    // Slot 1, the race ending: chosen from the ending table when the race ends and its files asked
+    // for; started once they are in; stopped when it has run its length or the race leaves its
+    // results.
+    bool RequestSceneSlot1();
+    bool StartSceneSlot1WhenLoaded() { return StartSlotSceneWhenLoaded(1); }
+    void SkipSceneSlot1ToCountdown();
+    void StopSceneSlot1() { StopSlot(1); }
+    // Stops slot 1's scene once it has run past its length: the race goes on to its results.
+    void EndSceneSlot1WhenDone();
+    // No ending is loading: none was chosen, or its files are in.
+    bool IsSceneSlot1Ready() const;
+
+    // Slot 2, the event scene of a shop or a start line.
+    bool IsEventScenePending() const { return Slots[2].Pending != 0; }
+    bool IsEventScenePlaying() const { return Slots[2].SceneId != 0; }
+    // Chooses the shop or start-line scene of the dyno or start-line request and streams around
+    // its marker; true when a scene was chosen.
+    bool PrepareEventScene();
+    // Asks for the chosen event scene's files: true while they load.
     bool CheckEventSceneLoaded();
+    // Starts the event scene once its files are in and ends it when it has run its length; the
+    // result says whether the HUD shows during the scene.
+    bool UpdateEventScene();
+    void SkipEventScene();
+    void StopEventScene() { StopSlot(2); }
+
+    // Where the track streamer starts: the first car, or the start line of a race entered from the
+    // front end.
+    bool GetStreamingStartPosition(bVector2 *out) const;
+    // Streams around the start line when no event scene is asked for and the intro may play.
+    void StreamAroundStartLine();
+    // The race is over: part damage off, the race cameras reset, streaming around the finish.
+    void PrepareEnding();
+
     // The intro scene of a race: chosen, then loaded.
     void PrepareIntroScene();
     void StartIntroSceneLoad();
@@ -118,3 +142,14 @@ struct NISDirector
 };
 
 extern NISDirector TheNISDirector;
+
+// What the end of an event scene asks of the screens above: a shop scene returns to the shop's
+// screens (behind the loading screen when skipped), a start-line scene of the career's day event
+// moves the career on. The career installs them; by default nothing happens.
+struct NISDirectorLinks
+{
+    void (*FinishShopEngageScene)();
+    void (*CompleteDayEventStep)();
+    void (*PushLoadingScreen)();
+};
+extern NISDirectorLinks gNISDirectorLinks;

@@ -24,6 +24,16 @@ static SceneDirector &D() { return TheSceneDirector; }
 
 static bool ValidRequest(int kind) { return kind >= 0 && kind < 3; }
 
+// A request of the director's own, or one a test left in the stand-in's record.
+static bool HasDirectorRequest(int kind)
+{
+    const NISDirector &nis = TheNISDirector;
+    const bool own = kind == RACE_SCENE_REQUEST_DYNO     ? nis.IsDynoSceneRequested()
+                     : kind == RACE_SCENE_REQUEST_FINISH ? nis.IsFinishSceneRequested()
+                                                         : nis.IsStartLineSceneRequested();
+    return own || D().EventRequests[kind] != 0;
+}
+
 // The playing scene's own camera track ("Track <its parameter>"), or null.
 static CameraTrack *SceneCameraTrack()
 {
@@ -73,29 +83,55 @@ void InstallAnimRaceLinks()
         D().ScenePlaying = 0;
         TheNISDirector.StopSlot(0);
     };
-    l.HasEventSceneRequest = [](int kind) { return ValidRequest(kind) && D().EventRequests[kind] != 0; };
-    l.PrepareEventScene = [](int) { D().EventPrepares++; };
-    l.IsEventSceneLoaded = [](int) { return true; };
+    // The event scene of slot 2: the director's dyno, finish and start-line requests, served in
+    // that order while the race runs; the scene starts once loaded and stops at its length.
+    l.HasEventSceneRequest = [](int kind) { return ValidRequest(kind) && HasDirectorRequest(kind); };
+    l.PrepareEventScene = [](int) {
+        D().EventPrepares++;
+        TheNISDirector.PrepareEventScene();
+    };
+    l.IsEventSceneLoaded = [](int) { return TheNISDirector.CheckEventSceneLoaded(); };
     l.ClearEventSceneRequest = [](int kind) {
-        if (ValidRequest(kind)) D().EventRequests[kind] = 0;
+        if (!ValidRequest(kind)) return;
+        D().EventRequests[kind] = 0;
+        if (kind == RACE_SCENE_REQUEST_DYNO) TheNISDirector.ClearDynoSceneRequest();
+        if (kind == RACE_SCENE_REQUEST_FINISH) TheNISDirector.ClearFinishSceneRequest();
+        if (kind == RACE_SCENE_REQUEST_START_LINE) TheNISDirector.ClearStartLineSceneRequest();
     };
     l.HasRequestedEventScene = [] { return D().RequestedEventScene != 0; };
-    l.StepEventScene = [] { return D().EventSceneRaceOver != 0; };
-    l.StopEventScene = [] { D().EventScenePlaying = 0; };
-    l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0; };
+    l.StepEventScene = [] {
+        TheNISDirector.UpdateEventScene();
+        return D().EventSceneRaceOver != 0;
+    };
+    l.StopEventScene = [] {
+        D().EventScenePlaying = 0;
+        TheNISDirector.StopEventScene();
+    };
+    l.IsEventScenePlaying = [] { return D().EventScenePlaying != 0 || TheNISDirector.IsEventScenePlaying(); };
     l.IsIntroScene = [] { return TheNISDirector.HasIntroScene(); };
-    l.IsSlot1SceneOver = [] { return D().Slot1Scene == 0; };
+    // The race ending of slot 1: chosen and asked for when the race is over (the streamer moves to
+    // the finish), started once its files and the sections round it are in, stopped when it has
+    // run its length or the race leaves its results.
+    l.IsSlot1SceneOver = [] { return TheNISDirector.IsSceneSlot1Finished(); };
     l.StopSlot1Scene = [] {
         D().Slot1Stops++;
-        D().Slot1Scene = 0;
+        TheNISDirector.StopSceneSlot1();
     };
-    l.StartPostRaceSceneLoad = [] { D().PostRaceLoads++; };
-    l.IsPostRaceSceneReady = [] { return true; };
-    l.StartPostRaceScene = [] { D().PostRaceStarts++; };
+    l.StartPostRaceSceneLoad = [] {
+        D().PostRaceLoads++;
+        TheNISDirector.PrepareEnding();
+        TheNISDirector.RequestSceneSlot1();
+    };
+    l.IsPostRaceSceneReady = [] { return TheNISDirector.IsSceneSlot1Ready(); };
+    l.StartPostRaceScene = [] {
+        D().PostRaceStarts++;
+        TheNISDirector.StartSceneSlot1WhenLoaded();
+    };
     l.PreRaceCameraStep = [] {};
     l.Step = [] {
         D().Steps++;
         TheNISDirector.EndIntroWhenDone();
+        TheNISDirector.EndSceneSlot1WhenDone();
     };
     l.ResetCameraDirector = [] { D().DirectorResets++; };
     l.OnlinePreRace = [] { D().OnlinePreRaces++; };
@@ -113,7 +149,7 @@ void InstallAnimRaceLinks()
     l.ClearRecentCameraTracks = [] { TheCameraDatabase.ClearRecentTracks(); };
     l.UpdateWorldAnimations = UpdateScenes;
     l.SnapshotWorldAnimations = SnapshotWorldAnimations;
-    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.Slots[2].SceneId != 0; };
+    gWorldAnimScenePlaying = [] { return TheNISDirector.HasIntroScene() || TheNISDirector.IsEventScenePlaying(); };
     InstallEventTrackActions();
 }
 

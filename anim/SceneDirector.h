@@ -1,9 +1,9 @@
 #pragma once
 // The scene director as the race sees it: the pre-race scene, the event scenes,
 // the post-race scene in scene slot 1, and the camera director.
-// The race intro goes through the scripted-scene director (slot 0). STAND-IN: the event scenes
-// and the post-race scene still only keep what they are asked; a test may also set a scene
-// "playing" here.
+// The race intro (slot 0), the race ending (slot 1) and the event scene (slot 2) go through the
+// scripted-scene director. STAND-IN: the counts below record what the race asks; a test may also
+// leave a request, set a scene "playing" or have the event scene report the race over here.
 #include <cstdint>
 
 struct SceneDirector
@@ -16,7 +16,6 @@ struct SceneDirector
     uint8_t RequestedEventScene;    // at Begin: a requested event scene opens the race
     uint8_t EventScenePlaying;
     uint8_t EventSceneRaceOver;     // the event scene reports the race over
-    uint8_t Slot1Scene;             // a scene is held in slot 1
     int32_t Slot1Stops;
     int32_t PostRaceLoads;
     int32_t PostRaceStarts;

@@ -74,7 +74,7 @@ void SetFlagByte(uint8_t *const *record)
 
 void SetFirstFlagWhenIdle(int32_t *record)
 {
-    if (!NISDirector::IsEventScenePending() && !NISDirector::IsEventScenePlaying() && *record == 0)
+    if (!TheNISDirector.IsEventScenePending() && !TheNISDirector.IsEventScenePlaying() && *record == 0)
         *record = 1;
 }
 

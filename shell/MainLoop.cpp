@@ -97,8 +97,8 @@ static void PumpFrameJoystickEvents()
 }
 
 // Sets the world time step of this frame and steps the world when a race runs
-// and is neither paused, halted, loading nor held by a replay. Returns true
-// when the world update ran.
+// and is neither paused, halted, loading (but for the ending the loading state
+// plays) nor held by a replay. Returns true when the world update ran.
 static bool StepWorld()
 {
     GameFlowManager &flow = TheGameFlowManager;
@@ -112,7 +112,8 @@ static bool StepWorld()
     {
         if (TheWorld != nullptr) TheWorld->UpdateTimeCallback(TheFrameClock.TimeStep);
         const bool halted = TheWorld != nullptr && TheWorld->IsHalted();
-        const bool loading = TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_LOADING;
+        const bool loading = TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_LOADING &&
+                             !TheRaceCoordinator->IsPlayingPostRaceScene();
         if (halted || loading)
         {
             gWorldTime.TimeStep = TheOnlineRaceManager.AdjustTimeStep(0.0f);

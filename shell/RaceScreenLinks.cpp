@@ -1,5 +1,6 @@
 #include "shell/RaceScreenLinks.h"
 
+#include "anim/NISDirector.h"
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
 #include "fe/career/CareerRaceLinks.h"
@@ -64,6 +65,8 @@ void InstallRaceScreenLinks()
     InstallHudStyleDisplayLinks();
     InstallRaceStyleLinks();
     InstallAnimRaceLinks();
+    // A skipped shop scene goes back to the shop's screens behind the loading screen.
+    gNISDirectorLinks.PushLoadingScreen = PushLoadingScreen;
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();
 }

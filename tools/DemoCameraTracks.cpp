@@ -65,9 +65,24 @@ CameraTrackDesc GetDemoIntroCameraTrack()
     return t;
 }
 
-static std::vector<CameraGroupDesc> IntroGroups()
+CameraTrackDesc GetDemoEndingCameraTrack()
 {
-    return {{bStringHash(DEMO_INTRO_SCENE_NAME), {GetDemoIntroCameraTrack()}}};
+    // "Track 0" of the ending, in the first player's car's frame (x ahead, y to its left): a still
+    // shot from behind and to the left of the car looking at it, then a cut at the scene's middle to
+    // a still shot from ahead and to its right.
+    CameraTrackDesc t = {"Track 0", 0.0f, {}};
+    const bVector3 behind = {DEMO_ENDING_EYE_BEHIND[0], DEMO_ENDING_EYE_BEHIND[1], DEMO_ENDING_EYE_BEHIND[2]};
+    const bVector3 ahead = {DEMO_ENDING_EYE_AHEAD[0], DEMO_ENDING_EYE_AHEAD[1], DEMO_ENDING_EYE_AHEAD[2]};
+    const bVector3 car = {0, 0, 0.8f};
+    t.Keys = {Shot(0.0f, CAMERA_SPACE_CAR, behind, behind, car, car, 35),
+              Shot(0.5f, CAMERA_SPACE_CAR, ahead, ahead, car, car, 35)};
+    return t;
+}
+
+static std::vector<CameraGroupDesc> SceneGroups()
+{
+    return {{bStringHash(DEMO_INTRO_SCENE_NAME), {GetDemoIntroCameraTrack()}},
+            {bStringHash(DEMO_ENDING_SCENE_NAME), {GetDemoEndingCameraTrack()}}};
 }
 
 static std::vector<CameraGroupDesc> CategoryGroups()
@@ -111,7 +126,7 @@ void AppendDemoCameraChunks(std::vector<uint8_t> *tree)
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());
     WriteDemoRouteCameraChunk(w);
-    WriteCameraChunk(w, BCHUNK_SCENE_CAMERAS, IntroGroups());
+    WriteCameraChunk(w, BCHUNK_SCENE_CAMERAS, SceneGroups());
     WriteCameraChunk(w, BCHUNK_GENERIC_CAMERAS, CategoryGroups());
     std::vector<TextureDesc> textures;
     AppendDemoCameraEditorTextures(&textures);

@@ -24,9 +24,12 @@
 #include <string>
 
 const char *const DEMO_INTRO_SCENE_NAME = "IntroNis01";
+const char *const DEMO_ENDING_SCENE_NAME = "EndingNis04";
 
-// The scene's files, in file-table order: group A (the car clips), then group B (the descriptor).
-static const char *const sIntroFiles[] = {"NIS\\Scene_IntroNis01_A.BUN", "NIS\\Scene_IntroNis01_B.BUN"};
+// The scenes' files, in file-table order: the intro's group A (the car clips) and group B (the
+// descriptor), then the ending's group B (its descriptor; it has no group A).
+static const char *const sSceneFiles[] = {"NIS\\Scene_IntroNis01_A.BUN", "NIS\\Scene_IntroNis01_B.BUN",
+                                          "NIS\\Scene_EndingNis04_B.BUN"};
 
 // The grid of the demo circuit seen from its start line: rows of two, 6 m and then every 8 m
 // behind the line, 3 m to either side.
@@ -228,16 +231,17 @@ std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey)
     return bytes;
 }
 
-// The scene tables: the file table holding the intro's entry.
+// The scene tables: the file table holding the intro's and the ending's entries.
 static void AddSceneTables(ChunkWriter &w)
 {
     SceneFileTable table = {};
-    table.Count = 1;
+    table.Count = 2;
     table.Entries[0] = SceneFileEntry{bStringHash(DEMO_INTRO_SCENE_NAME), 1, 0, 1, 1};
-    std::vector<uint8_t> payload(sizeof(table) + sizeof(sIntroFiles) / sizeof(sIntroFiles[0]) * SCENE_FILE_PATH_LENGTH);
+    table.Entries[1] = SceneFileEntry{bStringHash(DEMO_ENDING_SCENE_NAME), 0, 0, 1, 2};
+    std::vector<uint8_t> payload(sizeof(table) + sizeof(sSceneFiles) / sizeof(sSceneFiles[0]) * SCENE_FILE_PATH_LENGTH);
     std::memcpy(payload.data(), &table, sizeof(table));
-    for (size_t k = 0; k < sizeof(sIntroFiles) / sizeof(sIntroFiles[0]); k++)
-        std::strncpy((char *)payload.data() + sizeof(table) + k * SCENE_FILE_PATH_LENGTH, sIntroFiles[k],
+    for (size_t k = 0; k < sizeof(sSceneFiles) / sizeof(sSceneFiles[0]); k++)
+        std::strncpy((char *)payload.data() + sizeof(table) + k * SCENE_FILE_PATH_LENGTH, sSceneFiles[k],
                      SCENE_FILE_PATH_LENGTH - 1);
     // The choice tables: one intro entry, the demo intro for any human grid place and 1 to 8 racers,
     // on tracks of start kind 0; no availability record, so every event may choose it.
@@ -250,6 +254,19 @@ static void AddSceneTables(ChunkWriter &w)
     intro.MinRacers = 1;
     intro.MaxRacers = 8;
     std::memcpy(choice.data() + 28, &intro, sizeof(intro));
+    // Two ending entries, both the demo ending, for every event: one for a race a player's car won
+    // (flag 0x80), one for a race a computer car won; the winner and the runner-up are its cast.
+    const uint32_t endings = 2;
+    std::memcpy(choice.data() + 4, &endings, sizeof(endings));
+    for (uint32_t i = 0; i < endings; i++)
+    {
+        SceneChoiceEnding ending = {};
+        ending.SceneHash = bStringHash(DEMO_ENDING_SCENE_NAME);
+        ending.Flags = (uint8_t)(0x40 | (i == 0 ? 0x80 : 0));
+        ending.CastCar1 = 1;
+        ending.CastCar2 = 2;
+        std::memcpy(choice.data() + 604 + i * sizeof(ending), &ending, sizeof(ending));
+    }
     w.BeginChunk(BCHUNK_SCENE_TABLES);
     w.AddChunk(BCHUNK_SCENE_FILE_TABLE, payload.data(), payload.size());
     w.AddChunk(BCHUNK_SCENE_CHOICE_TABLES, choice.data(), choice.size());
@@ -305,7 +322,25 @@ std::vector<DemoFile> BuildDemoSceneFiles()
         scene.AddChunk(BCHUNK_SCENE_ACTOR, &actor, sizeof(actor));
     }
     scene.EndChunk();
-    return {{sIntroFiles[0], Bundle(cars.Bytes().Bytes())}, {sIntroFiles[1], Bundle(scene.Bytes().Bytes())}};
+
+    // The ending: placed at the finish, it leaves the cars to the race (they roll on past the line
+    // under it) and its camera track films the first player's car.
+    SceneDescriptor e = {};
+    e.NameHash = bStringHash(DEMO_ENDING_SCENE_NAME);
+    e.Type = 1;
+    e.DrivesCars = 0;
+    e.LengthFrames = DEMO_ENDING_LENGTH_FRAMES;
+    e.CountdownEndFrame = DEMO_ENDING_LENGTH_FRAMES;
+    e.CountdownStartFrame = DEMO_ENDING_LENGTH_FRAMES;
+    std::vector<uint8_t> endingDescriptor(sizeof(e) + 12, 0);
+    std::memcpy(endingDescriptor.data(), &e, sizeof(e));
+    ChunkWriter ending;
+    ending.BeginChunk(BCHUNK_SCENE_DESCRIPTIONS);
+    ending.AddChunk(BCHUNK_SCENE_DESCRIPTOR, endingDescriptor.data(), endingDescriptor.size());
+    ending.EndChunk();
+    return {{sSceneFiles[0], Bundle(cars.Bytes().Bytes())},
+            {sSceneFiles[1], Bundle(scene.Bytes().Bytes())},
+            {sSceneFiles[2], Bundle(ending.Bytes().Bytes())}};
 }
 
 DemoFile BuildDemoSceneEventTrackFile()

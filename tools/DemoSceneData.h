@@ -13,7 +13,11 @@
 // - The intro's actors: a 24-bone figure (own skeleton "DemoSceneFigure24", its clips swaying the
 //   pelvis, looping) standing ahead of the grid, and a static podium beside the road; the skeleton
 //   and clips come with the car clips in group A, the actor records after the descriptor.
-// - The choice tables: one intro entry, the demo intro, for every event.
+// - The ending scene "EndingNis04" (the ending that fits in any memory): bundle
+//   "NIS\\Scene_EndingNis04_B.BUN" holds its descriptor (a type-1 scene of 5 s that leaves the cars
+//   to the race); its camera track films the first player's car.
+// - The choice tables: one intro entry, the demo intro, and two ending entries, the demo ending
+//   for a race a player won and for one a computer car won, for every event.
 #include "tools/DemoData.h"
 
 struct SceneActorFileRecord;
@@ -22,6 +26,8 @@ struct SceneActorFileRecord;
 #include <vector>
 
 extern const char *const DEMO_INTRO_SCENE_NAME;   // "IntroNis01"
+extern const char *const DEMO_ENDING_SCENE_NAME;  // "EndingNis04"
+const int DEMO_ENDING_LENGTH_FRAMES = 150;
 const int DEMO_INTRO_LENGTH_FRAMES = 300;
 const int DEMO_INTRO_COUNTDOWN_START_FRAME = 240;
 const int DEMO_INTRO_COUNTDOWN_END_FRAME = 330;
@@ -56,7 +62,7 @@ std::vector<uint8_t> BuildDemoCarPartRecord(uint32_t carTypeKey);
 
 // Appends the car-part bank, a car-part record per demo car type and the scene tables to a tree.
 void AppendDemoAnimationChunks(std::vector<uint8_t> *tree);
-// The intro scene's bundles.
+// The intro's and the ending's bundles.
 std::vector<DemoFile> BuildDemoSceneFiles();
 // The intro's event track file ("NIS\\Scene_IntroNis01_EvtTrk.txt", a text script).
 DemoFile BuildDemoSceneEventTrackFile();

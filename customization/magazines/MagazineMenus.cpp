@@ -107,7 +107,7 @@ void PlayIntroScene(const char *package)
     list.Clear();
     list.Mode = MOVIE_MODE_INTRO;
     list.Add("scene01");
-    NISDirector::PrepareEventScene();
+    TheNISDirector.PrepareEventScene();
     TheFEng.SwitchPackage(package, PLAY_MOVIE_PACKAGE, 0);
 }
 
@@ -119,6 +119,6 @@ void PlayNamedScene(const char *package, const char *sceneName)
     if (sceneName != nullptr && strcmp(sceneName, "Scene07") == 0)
         list.Add("UpperClass");
     list.Mode = MOVIE_MODE_NAMED_SCENE;
-    NISDirector::StopSceneSlot1();
+    TheNISDirector.StopSceneSlot1();
     TheFEng.SwitchPackage(package, PLAY_MOVIE_PACKAGE, 0);
 }

@@ -75,10 +75,14 @@ TEST(GameHelpersTest, StateWordsFlagsAndIdleScenes)
     EXPECT_EQ(flag, 1);
 
     int32_t word = 0;
-    NISDirector::SetEventSceneState(true, false);
+    TheNISDirector.Slots[2].Pending = 1; // an event scene loading
     SetFirstFlagWhenIdle(&word);
     EXPECT_EQ(word, 0);
-    NISDirector::SetEventSceneState(false, false);
+    TheNISDirector.Slots[2].Pending = 0;
+    TheNISDirector.Slots[2].SceneId = 7; // one playing
+    SetFirstFlagWhenIdle(&word);
+    EXPECT_EQ(word, 0);
+    TheNISDirector.Slots[2].SceneId = 0;
     SetFirstFlagWhenIdle(&word);
     EXPECT_EQ(word, 1);
     word = 5;

@@ -112,6 +112,12 @@ void RaceCoordinator::QueueEnterState(int s)
 
 void RaceCoordinator::QueueStart(int s) { QueueMessage(RCMSG_START, s); }
 
+bool RaceCoordinator::IsPlayingPostRaceScene() const
+{
+    return State == RCSTATE_LOADING && NextState == RCSTATE_INSTANT_REPLAY && IntroRunning != 0 &&
+           !gRaceSceneLinks.IsSlot1SceneOver();
+}
+
 void RaceCoordinator::BeginRacing()
 {
     QueueStart(StartState);

@@ -136,6 +136,8 @@ struct RaceCoordinator
     void AssignStartRoutes();
     // The coordinator is in its pause state with a replay menu open.
     bool IsReplayPauseState() const;
+    // The loading state plays the race's ending: the world steps under it (the cars roll on).
+    bool IsPlayingPostRaceScene() const;
     // Block "RaceCoordinator": the world's, the race's, then each player's block.
     void DoSnapshot(SnapshotStream *stream);
 

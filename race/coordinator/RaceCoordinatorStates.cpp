@@ -109,6 +109,8 @@ static bool HandleLoading(RC *rc, int kind, int value)
                 rc->IntroLoading = 0;
                 Scenes().StartPostRaceScene();
                 rc->IntroRunning = 1;
+                // The ending is watched: the loading screen gives way to it.
+                if (!Scenes().IsSlot1SceneOver()) FE().PopLoadingScreen();
             }
             else if (rc->IntroRunning)
             {
@@ -478,17 +480,20 @@ static bool HandlePause(RC *rc, int kind, int value)
 }
 
 // The first post-race entry plays the post-race scene through the loading
-// state; the next one shows the screens with the finisher placed.
+// state; the next one shows the screens with the finisher placed. The screens
+// open once the scene is over, never for the moment before it.
 static void EnterPostRace(RC *rc)
 {
     gRaceAudioLinks.RaceEndSettings();
-    if (!FE().IsDialogUp())
+    if (RaceIsTutorial() && RaceIsDrag()) rc->PostRaceScenePending = 0;
+    const bool replaying = TheReplayManager != nullptr && TheReplayManager->Playing;
+    const bool toScene = rc->PostRaceScenePending && !replaying && !RaceIsTutorial();
+    if (!FE().IsDialogUp() && !toScene)
     {
         gRaceHudLinks.ShowPostRace(rc->PostRaceManager);
         rc->PostRaceShown = rc->PostRaceManager != nullptr;
     }
-    if (RaceIsTutorial() && RaceIsDrag()) rc->PostRaceScenePending = 0;
-    if (TheReplayManager != nullptr && TheReplayManager->Playing) return;
+    if (replaying) return;
     if (rc->PostRaceScenePending)
     {
         rc->PostRaceScenePending = 0;

@@ -54,6 +54,7 @@ namespace
 {
 
 const uint32_t kIntro = bStringHash(DEMO_INTRO_SCENE_NAME);
+const uint32_t kEnding = bStringHash(DEMO_ENDING_SCENE_NAME);
 const float kDt = 0.035f; // the virtual clock's frame at 30 frames a second
 
 // A scene header over a descriptor of the test's own.
@@ -391,6 +392,7 @@ class NISDirectorFlowTest : public AnimSceneManagerTest
     void TearDown() override
     {
         TheNISDirector.StopSlot(0);
+        TheNISDirector.StopSlot(1);
         EXPECT_TRUE(ReleaseSceneFiles());
         TheRenderOptions.CrowdEnable = mCrowd;
         EXPECT_TRUE(Tables.UnloadAll());
@@ -532,4 +534,165 @@ TEST_F(NISDirectorFlowTest, AnIntroStartedAtTheCountdownBeginsAtItsCountdownEven
     EXPECT_EQ(scene->Time, later);
     nis.StopSlot(0);
     world.reset();
+}
+
+// The race ending: chosen for the winner when the race is over (the entry for a player's win or for
+// a computer car's), loaded, played on the first player's camera with its own "Track 0" while the
+// cars stay the race's, and stopped at the first frame past its length with its files released.
+TEST_F(NISDirectorFlowTest, TheEndingIsChosenForTheWinnerPlayedOnItsCameraAndStoppedAtItsLength)
+{
+    NISDirector &nis = TheNISDirector;
+    StockRide(&mRide);
+    for (const bool playerWins : {true, false})
+    {
+        SCOPED_TRACE(playerWins ? "the player's car won" : "a computer car won");
+        std::unique_ptr<World> world = StartCountdown();
+        AddGrid(world.get());
+        Player *player = new Player(0, 0);
+        player->AttachCar(mCars[0]);
+        // The result order: the winner first.
+        const int winner = playerWins ? 0 : 3;
+        TheRace->RacerCount = DEMO_INTRO_CARS;
+        for (int i = 0; i < DEMO_INTRO_CARS; i++) TheRace->Racers[i].Init(mCars[i]);
+        int next = 1;
+        TheRace->Order[0] = &TheRace->Racers[winner];
+        for (int i = 0; i < DEMO_INTRO_CARS; i++)
+            if (i != winner) TheRace->Order[next++] = &TheRace->Racers[i];
+        ASSERT_EQ(TheRace->GetRacer(0)->TheCar, mCars[winner]);
+        const int controller = mCars[0]->ControllerKind;
+
+        EXPECT_TRUE(nis.IsSceneSlot1Ready()) << "nothing asked for, nothing to wait for";
+        ASSERT_TRUE(nis.RequestSceneSlot1());
+        EXPECT_EQ(nis.Slots[1].SceneHash, kEnding);
+        EXPECT_EQ(nis.Slots[1].ChoiceSource, SCENE_CHOICE_ENDING + 1);
+        EXPECT_EQ(nis.Slots[1].ChoiceIndex, playerWins ? 0 : 1) << "the entry of the winner's kind";
+        EXPECT_FALSE(nis.IsSceneSlot1Ready());
+        EXPECT_TRUE(nis.IsSceneSlot1Finished()) << "no scene yet";
+        FinishLoad();
+        EXPECT_TRUE(nis.IsSceneSlot1Ready());
+
+        ASSERT_TRUE(nis.StartSceneSlot1WhenLoaded());
+        const int id = nis.Slots[1].SceneId;
+        ASSERT_NE(id, 0);
+        EXPECT_TRUE(nis.HasSceneSlot1());
+        EXPECT_FALSE(nis.IsSceneSlot1Finished());
+        EXPECT_EQ(player->sceneCamera, id);
+        const CameraTrack *filmed = static_cast<const CameraTrack *>(player->cameraTrack);
+        ASSERT_NE(filmed, nullptr);
+        ASSERT_NE(filmed->Group, nullptr);
+        EXPECT_EQ(filmed->Group, TheCameraDatabase.FindSceneGroup(kEnding)) << "the ending's own track";
+
+        // It plays with the world's steps and leaves the cars to the race; it stops at the first
+        // frame past its length, and the race goes on to its results.
+        const float length = DEMO_ENDING_LENGTH_FRAMES / 30.0f;
+        int stopped = -1;
+        for (int f = 0; f < (int)(length / kDt) + 10 && stopped < 0; f++)
+        {
+            world->Update(kDt);
+            racetest::AdvanceWorldClock(kDt);
+            EXPECT_EQ(mCars[0]->ControllerKind, controller) << f;
+            nis.EndSceneSlot1WhenDone();
+            if (!nis.HasSceneSlot1()) stopped = f;
+        }
+        int expected = 0;
+        for (float t = kDt; !(t > length); t += kDt) expected++;
+        EXPECT_EQ(stopped, expected);
+        EXPECT_TRUE(nis.IsSceneSlot1Finished());
+        EXPECT_EQ(FindScene(id), nullptr);
+        EXPECT_EQ(FindSceneHeader(kEnding), nullptr) << "its files are released";
+        EXPECT_EQ(player->sceneCamera, 0);
+        delete player;
+        world.reset();
+    }
+}
+
+// Where the track streams: a race entered from the front end at its start line (by direction), free
+// roam and a race booted straight into at the first car; when the race is over the race cameras are
+// let go and the streamer moves to the line the ending stands at.
+TEST_F(NISDirectorFlowTest, StreamingStartsAtTheStartLineOfARaceAndTheEndingStreamsAroundItsLine)
+{
+    NISDirector &nis = TheNISDirector;
+    StockRide(&mRide);
+    std::unique_ptr<World> world = StartCountdown();
+    AddGrid(world.get());
+    Player *player = new Player(0, 0);
+    player->AttachCar(mCars[0]);
+    static bool sBooted;
+    gRaceGameFlowLinks.IsSkippingFrontEnd = [] { return sBooted; };
+    const TrackMarker *forward = GetTrackMarkerByName("ForwardStartLine", 0);
+    const TrackMarker *backward = GetTrackMarkerByName("BackwardStartLine", 0);
+    ASSERT_NE(forward, nullptr);
+    ASSERT_NE(backward, nullptr);
+    const bVector3 first = *mCars[0]->GetPosition();
+    // Free roam plays no intro: nothing is streamed for one.
+    struct Case
+    {
+        int GameMode, Direction;
+        bool Booted;
+        float X, Y;
+        bool Streams;
+    } cases[] = {
+        {RACE_MODE_RACE, 0, false, forward->X, forward->Y, true},
+        {RACE_MODE_RACE, 1, false, backward->X, backward->Y, true},
+        {RACE_MODE_RACE, 0, true, first.x, first.y, true},
+        {RACE_MODE_FREE_ROAM, 0, false, first.x, first.y, false},
+    };
+    TheRaceParameters.LapCount = 2;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.GameMode << " direction " << c.Direction << " booted " << c.Booted);
+        TheRaceParameters.GameMode = c.GameMode;
+        TheRaceParameters.Direction = c.Direction;
+        sBooted = c.Booted;
+        bVector2 at;
+        ASSERT_TRUE(nis.GetStreamingStartPosition(&at));
+        EXPECT_FLOAT_EQ(at.x, c.X);
+        EXPECT_FLOAT_EQ(at.y, c.Y);
+        TheTrackStreamer.ClearStreamingPositions();
+        nis.StreamAroundStartLine();
+        ASSERT_EQ(TheTrackStreamer.Positions[0].Valid != 0, c.Streams);
+        if (!c.Streams) continue;
+        EXPECT_FLOAT_EQ(TheTrackStreamer.Positions[0].X, c.X);
+        EXPECT_FLOAT_EQ(TheTrackStreamer.Positions[0].Y, c.Y);
+    }
+    // An event scene asked for streams at its own place instead.
+    TheTrackStreamer.ClearStreamingPositions();
+    nis.RequestStartLineScene(0x1234);
+    nis.StreamAroundStartLine();
+    EXPECT_FALSE(TheTrackStreamer.Positions[0].Valid);
+    nis.ClearStartLineSceneRequest();
+
+    // The ending of a race run backwards: the cameras are let go and the streamer moves to the
+    // backward start line (the circuit has no finish line of its own).
+    TheRaceParameters.GameMode = RACE_MODE_RACE;
+    TheRaceParameters.Direction = 1;
+    ASSERT_NE(player->SetCameraMode(1, false), nullptr);
+    TheTrackStreamer.ClearStreamingPositions();
+    nis.PrepareEnding();
+    EXPECT_EQ(player->cameraMover, nullptr);
+    EXPECT_FLOAT_EQ(TheTrackStreamer.Positions[0].X, backward->X);
+    EXPECT_FLOAT_EQ(TheTrackStreamer.Positions[0].Y, backward->Y);
+    TheRaceParameters.Direction = 0;
+    delete player;
+    world.reset();
+}
+
+// The event scene's slot answers the career and the HUD: loading, then playing; a stop empties it.
+TEST(NISDirectorEventSlotTest, PendingAndPlayingFollowTheEventSlotAndAStopEmptiesIt)
+{
+    NISDirector d{};
+    d.TrafficActive = d.TrafficRunning = 1;
+    EXPECT_FALSE(d.CheckEventSceneLoaded()) << "nothing chosen";
+    EXPECT_FALSE(d.IsEventScenePending());
+    d.Slots[2].Pending = 1;
+    EXPECT_TRUE(d.IsEventScenePending());
+    EXPECT_FALSE(d.IsEventScenePlaying());
+    d.Slots[2] = NISSceneSlot{};
+    d.Slots[2].SceneHash = 0x5678;
+    d.Slots[2].SceneId = 4242; // a scene already gone
+    EXPECT_TRUE(d.IsEventScenePlaying());
+    EXPECT_FALSE(d.IsEventScenePending());
+    d.StopEventScene();
+    EXPECT_FALSE(d.IsEventScenePlaying());
+    EXPECT_EQ(d.Slots[2].SceneHash, 0u);
 }

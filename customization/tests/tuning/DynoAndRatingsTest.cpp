@@ -392,11 +392,11 @@ TEST_F(DynoAndRatingsTest, MovieListsAreFilledBoundedAndSwitchToTheMoviePackage)
     ASSERT_EQ(TheMovieSceneList.Count, 2);
     EXPECT_STREQ(TheMovieSceneList.Names[1], "DriftTut");
     EXPECT_TRUE(Switched(Package->Name, "IG_PlayMovie.fng"));
-    const int stops = NISDirector::GetStopSlot1Count();
+    TheNISDirector.Slots[1].SceneHash = 0x1234; // an ending chosen, not yet loading
     PlayNamedScene(Package->Name, "Scene07");
     EXPECT_EQ(TheMovieSceneList.Mode, MOVIE_MODE_NAMED_SCENE);
     EXPECT_STREQ(TheMovieSceneList.Names[1], "UpperClass");
-    EXPECT_EQ(NISDirector::GetStopSlot1Count(), stops + 1);
+    EXPECT_EQ(TheNISDirector.Slots[1].SceneHash, 0u) << "the ending's slot is stopped before the movie";
     PlayIntroScene(Package->Name);
     EXPECT_EQ(TheMovieSceneList.Count, 1);
     EXPECT_STREQ(TheMovieSceneList.Names[0], "scene01");

@@ -282,10 +282,24 @@ TEST_F(CoordinatorStatesTest, MenuResultsRestartTheRaceOrQuitToFreeRoam)
     EXPECT_EQ(sUnloads, 1) << "state 0 unloads the track on the quit in free roam";
 }
 
+// The ending is watched: once it starts the loading screen gives way to it and the world steps
+// under it; when it is over the post-race screens come.
 TEST_F(CoordinatorStatesTest, TheFirstPostRaceEntryPlaysThePostRaceSceneThroughLoading)
 {
+    static bool sEndingPlays;
+    static int sLoadingPops, sScreenShows;
+    static void (*sShow)(void *);
+    sEndingPlays = true;
+    sLoadingPops = sScreenShows = 0;
+    sShow = gRaceHudLinks.ShowPostRace;
+    gRaceSceneLinks.IsSlot1SceneOver = [] { return !sEndingPlays; };
+    gRaceFrontEndLinks.PopLoadingScreen = [] { sLoadingPops++; };
+    gRaceHudLinks.ShowPostRace = [](void *manager) {
+        sScreenShows++;
+        sShow(manager);
+    };
     StartRace();
-    TheSceneDirector.Slot1Scene = 1;
+    sLoadingPops = 0;
     ASSERT_NE(TheRace, nullptr);
     TheRace->FinishTimeoutStart = Timer(gWorldTime.Ticks4000);
     TheRace->FinishTimeout = 30.0f;
@@ -297,11 +311,17 @@ TEST_F(CoordinatorStatesTest, TheFirstPostRaceEntryPlaysThePostRaceSceneThroughL
     EXPECT_EQ(Rc->NextState, RCSTATE_INSTANT_REPLAY);
     EXPECT_EQ(TheSceneDirector.PostRaceLoads, 1);
     EXPECT_EQ(TheSceneDirector.PostRaceStarts, 1);
+    EXPECT_EQ(sLoadingPops, 1) << "the loading screen is not drawn over the ending";
+    EXPECT_EQ(sScreenShows, 0) << "the results open after the ending, not before it";
+    EXPECT_TRUE(Rc->IsPlayingPostRaceScene());
     Rc->PostMessage(RCMSG_UPDATE, 0);
     EXPECT_EQ(Rc->State, RCSTATE_LOADING) << "while the scene plays";
-    TheSceneDirector.Slot1Scene = 0;
+    EXPECT_TRUE(Rc->IsPlayingPostRaceScene());
+    sEndingPlays = false;
     Rc->PostMessage(RCMSG_UPDATE, 0);
     EXPECT_EQ(Rc->State, RCSTATE_POSTRACE);
+    EXPECT_FALSE(Rc->IsPlayingPostRaceScene());
+    EXPECT_EQ(sScreenShows, 1);
     EXPECT_EQ(Rc->NextState, 0);
     EXPECT_TRUE(((cPostRaceScreenManager *)Rc->PostRaceManager)->Visible);
 }

@@ -236,7 +236,8 @@ std::vector<ResultRow> PrintedResultRows(const std::string &out)
 
 // The results' rows are readable: in each row, the place, the driver and the time show in the
 // text's own colour in their columns, about as many pixels for each character as in the other
-// rows (a band or shade drawn over some rows dims their text) and at least a few. Rows, columns,
+// rows of the same column (a band or shade drawn over some rows dims their text; the columns'
+// glyphs differ, digits against letters) and at least a few. Rows, columns,
 // the table's backing and the text colour come from the results package's data, the texts from
 // the run's result lines.
 void ExpectResultRowsReadable(const ImageData &shot, const std::string &out)
@@ -260,7 +261,7 @@ void ExpectResultRowsReadable(const ImageData &shot, const std::string &out)
     const float k = shot.Width / 640.0f;
     // Pixels of the text's colour per character shown, by row and column (-1: not checked).
     float density[6][4];
-    std::vector<float> all;
+    std::vector<float> byColumn[4];
     for (size_t row = 0; row < rows.size(); row++)
     {
         const int shown[4] = {rows[row].Place >= 10 ? 2 : 1, rows[row].Driver, 0, rows[row].Time};
@@ -282,19 +283,22 @@ void ExpectResultRowsReadable(const ImageData &shot, const std::string &out)
                     if (p.R >= text.R * 4 / 5 && p.G >= text.G * 4 / 5 && p.B >= text.B * 4 / 5) lit++;
                 }
             density[row][c] = (float)lit / (float)shown[c];
-            all.push_back(density[row][c]);
+            byColumn[c].push_back(density[row][c]);
         }
     }
-    std::sort(all.begin(), all.end());
-    const float median = all[all.size() / 2];
-    for (size_t row = 0; row < rows.size(); row++)
-        for (int c = 0; c < 4; c++)
+    for (int c = 0; c < 4; c++)
+    {
+        if (byColumn[c].empty()) continue;
+        std::sort(byColumn[c].begin(), byColumn[c].end());
+        const float median = byColumn[c][byColumn[c].size() / 2];
+        for (size_t row = 0; row < rows.size(); row++)
         {
             if (density[row][c] < 0.0f) continue;
             EXPECT_GE(density[row][c], std::max(3.0f, 0.5f * median))
                 << "row " << row + 1 << ", " << columns[c] << ": pixels of the text's colour per character (the "
-                << "rows' median " << median << ")";
+                << "column's median " << median << ")";
         }
+    }
 }
 
 class DemoRaceRenderRunTest : public ProgramRunTest
