@@ -130,6 +130,14 @@ class MMOptions : public IconOption
     }
 };
 
+// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
+// Pushing one that has neither would leave an empty entry on the stack.
+bool CanShow(const char *package)
+{
+    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
+    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
+}
+
 // The car the showroom shows behind the menu: the career's car once the career has given one,
 // else the opening preset.
 void ShowPlayerCar()
@@ -140,7 +148,7 @@ void ShowPlayerCar()
     else
         ride.ApplyPresetRide(bStringHash("DDAY_PLAYER_CAR"));
     gShellScreenLinks.ShowGarageCar(ride, MAIN_MENU_GARAGE_MODE);
-    if (!FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE))
+    if (!FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE) && CanShow(MAIN_MENU_GARAGE_PACKAGE))
         FEngPushPackageEx(0, MAIN_MENU_GARAGE_PACKAGE, nullptr, 0, nullptr);
 }
 
@@ -168,7 +176,7 @@ UIMain::UIMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
     const int raceKind = TheFEDatabase.SubState;
     TheFEDatabase.RaceOptions.Settings[raceKind >= 0 && raceKind < FE_RACE_SETTINGS_RECORDS ? raceKind : 0].Humans = 1;
     const char *bar = GetHelpBarPackageName();
-    if (!FEngIsPackageActive(bar))
+    if (!FEngIsPackageActive(bar) && CanShow(bar))
         FEngPushPackage(bar, PackageName, 255, nullptr);
     gFEScreenLinks.SetNavigationBarShowing(true);
     gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);

@@ -231,6 +231,30 @@ TEST_F(MainMenuTest, TheShowroomShowsTheCareerCarOnceThereIsOneElseTheOpeningPre
     EXPECT_EQ(sLoginsEnded, 2) << "each opening ends a login flow left from an online visit";
 }
 
+// The showroom's package goes under the menu when the data has it; without it the menu leaves no
+// empty entry on the stack.
+TEST_F(MainMenuTest, TheShowroomsPackageStaysUnderTheMenuWhenThereIsOne)
+{
+    for (bool garage : {true, false})
+    {
+        SCOPED_TRACE(garage ? "with the showroom's package" : "without it");
+        Files.Clear();
+        FEScreenClearRegistrations();
+        if (garage)
+            LoadPackages({MAIN_MENU_GARAGE_PACKAGE});
+        else
+            LoadPackages({});
+        ASSERT_NE(OpenMenu(), nullptr);
+        EXPECT_EQ(FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE), garage);
+        if (garage)
+            EXPECT_LT(FEngGetStackIndex(MAIN_MENU_GARAGE_PACKAGE), FEngGetStackIndex(MAIN_MENU_PACKAGE));
+        else
+            EXPECT_EQ(FEngGetStackIndex(MAIN_MENU_GARAGE_PACKAGE), -1);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+    }
+}
+
 TEST_F(MainMenuTest, QuickRaceStartsTheSetUpFlowOnlyWhenNoneIsUnderWay)
 {
     LoadPackages({QR_CAR_SELECT_PACKAGE});
