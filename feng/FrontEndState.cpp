@@ -21,3 +21,5 @@ const char *GetSelectedPlatformFileName() { return sSelectedPlatform; }
 void SetSelectedPlatformFileName(const char *fileName) { sSelectedPlatform = fileName; }
 bool IsCribPlatformRequested() { return sCribPlatformRequested; }
 void SetCribPlatformRequested(bool on) { sCribPlatformRequested = on; }
+
+FEOptionsEntry gFEOptionsEntry = {nullptr, 0};

@@ -26,3 +26,13 @@ void SetSelectedPlatformFileName(const char *fileName);
 // The one-shot request to show the crib platform at the next front-end load.
 bool IsCribPlatformRequested();
 void SetCribPlatformRequested(bool on);
+
+// What the options screens read when they close: the package they return to (null: they were
+// opened over it and close by going) and the profile's in-use flag when they were opened, so that
+// leaving can tell whether the profile must be saved.
+struct FEOptionsEntry
+{
+    const char *ReturnPackage;
+    uint8_t ProfileInUse;
+};
+extern FEOptionsEntry gFEOptionsEntry;

@@ -64,6 +64,7 @@
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
+#include "fe/shell/LoadingTips.h"
 #include "fe/shell/ShellScreens.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
@@ -269,6 +270,7 @@ void InitGame(int argc, char **argv)
     AudioEnabledSetting = TheJoylogConfig.AudioEnabled;
     InitAudioMemory();
     InitFrontEndEngine();
+    ReserveLoadingTipsScreenMemory();
     // The global bundles are required: without them the run ends here, cleanly.
     SetExitOnGameDataFailure(true);
     LoadGlobalA();

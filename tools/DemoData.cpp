@@ -4,6 +4,7 @@
 #include "tools/DemoEngineFiles.h"
 #include "tools/DemoMixMaps.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoTipPictures.h"
 
 #include "base/StringHash.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -324,6 +325,8 @@ static const DemoPreset sDemoPresets[] = {
     {"DEMO_PRESET_VINYLS_1", "COUPE", 1,
      {{64, "COUPE_VINYL_FLAMES"}, {65, "COUPE_VINYL_STRIPES"}, {77, "VINYL_L1_COLOR03"}, {81, "VINYL_L1_COLOR04"}}},
     {"DEMO_PRESET_VINYLS_2", "COUPE", 1, {{64, "COUPE_VINYL_FULL_ART"}}},
+    // The car the showroom shows before the career has given the player one.
+    {"DDAY_PLAYER_CAR", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}, {29, "RIM_SPORT_17"}, {30, "RIM_SPORT_17"}}},
     // The sponsors' cars (the sponsor table names them).
     {"DEMO_SPONSOR_1", "COUPE", 1, {{63, "GLOSS_L1_COLOR04"}, {29, "RIM_SPORT_17"}, {30, "RIM_SPORT_17"}}},
     {"DEMO_SPONSOR_2", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}}},
@@ -875,6 +878,7 @@ struct DemoPackageDesc
 
 static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "PC_Loading.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "Loading_Tips.fng"},
     {"GLOBAL\\GLOBALB.LZC", "loading_boot.fng"},
     {"GLOBAL\\GLOBALB.LZC", "HUD_SingleRace.fng"},
     {"GLOBAL\\GLOBALB.LZC", "Chyron_IG.fng"},
@@ -901,6 +905,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
@@ -1037,6 +1042,12 @@ static std::vector<uint8_t> BuildDynamicTextures()
             m.Hash = t.Hash;
         }
         members.push_back(m);
+    }
+    for (int i = 0; i < DEMO_TIP_PICTURES; i++)
+    {
+        const std::vector<uint32_t> picture = DrawDemoTipPicture(i);
+        members.push_back(BuildTextureMember(kDemoTipPictureNames[i], DEMO_TIP_PICTURE_WIDTH, DEMO_TIP_PICTURE_HEIGHT, 32,
+                                             picture.data(), nullptr));
     }
     return BuildStreamingPack(1, members);
 }

@@ -20,7 +20,17 @@ const char kLibrary[] = "UI_Library.fng";
 const uint32_t kMenuObjectHash = 0x47FF4E7Cu;
 const uint32_t kExitCompleteMessage = 0xE1FDE1D1u;
 const uint32_t kMainMenuExitLength = 120;
-const uint32_t kDemoMainMenuIconColours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
+} // namespace
+
+const char *const kDemoMainMenuIconNames[DEMO_MAIN_MENU_CHOICES] = {
+    "MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_CAREER", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
+const uint32_t kDemoMainMenuIconHashes[DEMO_MAIN_MENU_CHOICES] = {0x713D99C1u, 0x4E6FBB02u, 0x6F855DD2u, 0x771849A5u,
+                                                                  0x3058FE37u};
+const uint32_t kDemoMainMenuIconColours[DEMO_MAIN_MENU_CHOICES] = {0xFFE05030, 0xFF30A0E0, 0xFFB060E0, 0xFF60D060,
+                                                                   0xFFE0C040};
+
+namespace
+{
 const uint32_t kLibraryButtonGUID = 900;
 // The packages' resources: the button and highlight textures, then the fonts.
 const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
@@ -141,23 +151,34 @@ FEngScriptDesc Named(const char *name, uint32_t length)
     return s;
 }
 
+// A colour track of a script: the keys (time, blue, green, red, alpha) after a zero base key.
+FEngTrackDesc ColourTrack(int32_t length, std::initializer_list<FEngKeyDesc> keys)
+{
+    FEngTrackDesc t;
+    t.ValueType = 6;
+    t.ValueSize = 16;
+    t.Length = length;
+    t.Keys = {{0, {0, 0, 0, 0}}};
+    t.Keys.insert(t.Keys.end(), keys);
+    return t;
+}
+
 // The main menu's icon strip: the hidden template "OPTION_MASTER" whose centre is the strip's,
-// four icons "option_1" to "option_4", the lock and button indicators, the scroll arrows and the
+// five icons "option_1" to "option_5", the lock and button indicators, the scroll arrows and the
 // two header texts (the title "ICON_TITLE" and the unnamed description).
 void AddMainMenuStrip(FEngPackageDesc &p)
 {
     p.Objects.push_back(Backdrop(1, 640, 480, 0xFF203040));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", kTitleFont));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
-    const uint32_t colours[4] = {0xFFE05030, 0xFF30A0E0, 0xFF60D060, 0xFFE0C040};
     char icon[16];
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
         std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
-        p.Objects.push_back(Image(4 + (uint32_t)i, icon, 0, -40, 96, 96, colours[i], 0));
+        p.Objects.push_back(Image(4 + (uint32_t)i, icon, 0, -40, 96, 96, kDemoMainMenuIconColours[i], 0));
     }
-    FEngObjectDesc lock = Image(8, "LOCK_MASTER", 0, 30, 24, 24, 0xFFC02020, 0);
-    FEngObjectDesc button = Image(9, "BUTTON_MASTER", 0, 30, 80, 20, 0xFFFFFFFF, 1);
+    FEngObjectDesc lock = Image(20, "LOCK_MASTER", 0, 30, 24, 24, 0xFFC02020, 0);
+    FEngObjectDesc button = Image(21, "BUTTON_MASTER", 0, 30, 80, 20, 0xFFFFFFFF, 1);
     for (FEngObjectDesc *o : {&lock, &button})
         for (const char *script : {"SHOW", "HIDE", "FadeIn"})
             o->Scripts.push_back(Named(script, 0));
@@ -180,15 +201,51 @@ void AddMainMenuStrip(FEngPackageDesc &p)
                                     0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
-    // The menu's object (known by hash), whose exit animation "FORWARD" the screen runs when it
-    // leaves after an accept or back: a short wait that ends by telling the screen its exit is
-    // complete.
-    FEngObjectDesc menu = Group(14, "MENU_ROOT", 0, 0, 0.0f);
-    menu.NameHash = kMenuObjectHash;
+    // The menu's object (known by hash), in front of the strip: a black veil that the exit
+    // animation "FORWARD" fades in before it tells the screen its exit is complete, and that
+    // "CALL" clears when the menu comes back.
+    FEngObjectDesc veil = Image(14, "MENU_ROOT", 0, 0, 640, 480, 0x00000000, 0);
+    veil.NameHash = kMenuObjectHash;
+    veil.Start = FEngObjectStart(1, 0, 0, 1.0f, 640, 480, 0x00000000);
     FEngScriptDesc forward = Named("FORWARD", kMainMenuExitLength);
+    forward.Tracks.push_back(ColourTrack((int32_t)kMainMenuExitLength, {{0, {0, 0, 0, 0}},
+                                                                        {(int32_t)kMainMenuExitLength, {0, 0, 0, 255}}}));
     forward.Events.push_back({kExitCompleteMessage, -1 /* the screens */, kMainMenuExitLength});
-    menu.Scripts.push_back(forward);
-    p.Objects.push_back(menu);
+    veil.Scripts.push_back(forward);
+    FEngScriptDesc call = Named("CALL", 0);
+    call.Tracks.push_back(ColourTrack(0, {{0, {0, 0, 0, 0}}}));
+    veil.Scripts.push_back(call);
+    p.Objects.push_back(veil);
+}
+
+// The loading tip over the loading screen: the tip's title, its picture in a frame (the package's
+// object known by hash, whose "Show" lights the frame with the picture) and its text wrapped
+// below. The screen finds the title, text and picture by their hashes; they start hidden, so that
+// the package shows nothing until a tip is chosen.
+void AddLoadingTipObjects(FEngPackageDesc &p)
+{
+    const uint32_t kHidden = 0x1;
+    FEngObjectDesc title = Text(2, "TIP_TITLE", 0, -150, "", kTitleFont);
+    title.NameHash = 0x03C44A2Cu;
+    title.Flags |= kHidden;
+    p.Objects.push_back(title);
+    FEngObjectDesc frame = Image(3, "TIP_FRAME", 0, -40, 268, 140, 0x00E0C040, 0);
+    frame.NameHash = kMenuObjectHash;
+    frame.Start = FEngObjectStart(1, 0, -40, 7.0f, 268, 140, 0x00E0C040); // over the loading screen's backdrop
+    FEngScriptDesc show = Named("Show", 0);
+    show.Tracks.push_back(ColourTrack(0, {{0, {0x40, 0xC0, 0xE0, 255}}}));
+    frame.Scripts.push_back(show);
+    p.Objects.push_back(frame);
+    FEngObjectDesc picture = Image(4, "TIP_PICTURE", 0, -40, 256, 128, 0xFFFFFFFF, 0);
+    picture.NameHash = 0xB08E7468u;
+    picture.Start = FEngObjectStart(1, 0, -40, 5.0f, 256, 128, 0xFFFFFFFF); // over the frame
+    picture.Flags |= kHidden;
+    p.Objects.push_back(picture);
+    FEngObjectDesc text = Text(5, "TIP_TEXT", 0, 50, "", kBodyFont);
+    text.NameHash = 0x3B35A98Eu;
+    text.Extra.U32(0x7753, 480);
+    text.Flags |= kHidden;
+    p.Objects.push_back(text);
 }
 
 // The on-screen keyboard: the header and the text display, 13 symbol keys, 34 letter keys in
@@ -370,6 +427,8 @@ FEngPackageDesc Package(const char *name)
         p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 640, 480, 0xFF182848, 0));
         p.Objects.push_back(Text(2, "LOADING", 0, 180, "Loading", 2));
     }
+    else if (std::strcmp(name, "Loading_Tips.fng") == 0)
+        AddLoadingTipObjects(p);
     else if (std::strcmp(name, "loading_boot.fng") == 0)
     {
         FEngObjectDesc cbv = Image(1, "FADE", 0, 0, 640, 480, 0xFF000000, 0);
@@ -421,7 +480,7 @@ FEngPackageDesc Package(const char *name)
     else if (std::strncmp(name, "UI_PostRace", 11) == 0 || std::strncmp(name, "UI_Pause", 8) == 0 ||
              std::strcmp(name, "UI_ReplayControl.fng") == 0)
         AddRacePackageObjects(p, name);
-    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
+    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0 || std::strcmp(name, "UI_OptionsMain.fng") == 0)
         DemoOptionListObjects(p);
     else if (std::strcmp(name, "MU_QuickRaceCarSelect.fng") == 0)
         DemoCarSelectObjects(p);
@@ -623,6 +682,8 @@ FEngPackageDesc DemoDialogPackage(const char *name)
     const float height = large ? 300.0f : med ? 220.0f : 150.0f;
     p.Objects.push_back(Image(1, "BACKGROUND", 0, 0, 420, height, 0xE0101830, 0));
     p.Objects.push_back(Text(2, "message_blurb", 0, -height * 0.25f, "", 2));
+    // Back reaches the dialog's screen from the package.
+    p.PackageResponses.push_back({0x911AB364u, {{2, 0x911AB364u}}});
     p.Buttons = 3;
     static const char *const kButtons[3] = {"Button1", "Button2", "Button3"};
     static const char *const kCaptions[3] = {"BUTTON_TEXT_1", "BUTTON_TEXT_2", "BUTTON_TEXT_3"};
@@ -634,6 +695,8 @@ FEngPackageDesc DemoDialogPackage(const char *name)
         button.Scripts.push_back(Pulse());
         button.Scripts.push_back(Named("UnHighlight", 0));
         button.Scripts.push_back(Named("FadeIn", 600));
+        // Accept on the current button tells the dialog's screen which button was pressed.
+        button.Responses = {{0x0C407210u, {{2, 0x0C407210u}}}};
         p.Objects.push_back(button);
         FEngObjectDesc caption = Text(20 + (uint32_t)i, kCaptions[i], x, y, "", kBodyFont, kCentred);
         caption.Flags = 0;
@@ -710,14 +773,17 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     // The front end's textures, resident while its bundle is: the packages' button and highlight
-    // and the main menu's four icons, one colour each.
+    // the main menu's icons and the profile screens' items, one colour each.
     std::vector<TextureDesc> textures = {
         SolidColourTexture("FE_BUTTON", 16, 0xFFC0C0C0),
         SolidColourTexture("FE_HIGHLIGHT", 16, 0xFFFFC000),
     };
-    const char *const icons[4] = {"MAIN_ICON_FREE_ROAM", "MAIN_ICON_QUICK_RACE", "MAIN_ICON_ONLINE", "MAIN_ICON_OPTIONS"};
-    for (int i = 0; i < 4; i++)
-        textures.push_back(SolidColourTexture(icons[i], 16, kDemoMainMenuIconColours[i]));
+    for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
+    {
+        TextureDesc icon = SolidColourTexture(kDemoMainMenuIconNames[i], 16, kDemoMainMenuIconColours[i]);
+        icon.Hash = kDemoMainMenuIconHashes[i];
+        textures.push_back(icon);
+    }
     // The profile screens' item icons, known by the hashes the screens give them.
     const struct
     {
@@ -757,11 +823,11 @@ std::string BuildDemoFrontEndInputScript()
         const char *Step;
     };
     static const Press kPresses[] = {
-        {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCD, "right"}, {240, 0x1C, "accept"},
-        {360, 0xD0, "down"}, {420, 0xD0, "down"},  {480, 0xC8, "up"},    {540, 0xCD, "slider"},
-        {600, 0x01, "back"},
+        {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCD, "right"}, {240, 0xCD, "right"},
+        {300, 0x1C, "accept"}, {420, 0xD0, "down"}, {480, 0xD0, "down"},  {540, 0xC8, "up"},
+        {600, 0xCD, "slider"}, {660, 0x01, "back"},
     };
-    std::string text = "# The demo front end on the keyboard: the main menu's strip steps right three times\n"
+    std::string text = "# The demo front end on the keyboard: the main menu's strip steps right four times\n"
                        "# to the options and accepts; the option list goes down twice and up once, steps the\n"
                        "# effects slider up and backs out.\n"
                        "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"

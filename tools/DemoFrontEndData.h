@@ -11,6 +11,16 @@
 #include <string>
 #include <vector>
 
+// The main menu's five choices (free roam, quick race, career, online, options): their icon
+// textures' names, the hashes the menu finds them by and the icons' colours.
+enum
+{
+    DEMO_MAIN_MENU_CHOICES = 5,
+};
+extern const char *const kDemoMainMenuIconNames[DEMO_MAIN_MENU_CHOICES];
+extern const uint32_t kDemoMainMenuIconHashes[DEMO_MAIN_MENU_CHOICES];
+extern const uint32_t kDemoMainMenuIconColours[DEMO_MAIN_MENU_CHOICES];
+
 // The dialog packages: a background, "message_blurb", the buttons "Button1" to "Button3" (with
 // Highlight, UnHighlight and FadeIn scripts) and their captions BUTTON_TEXT_1 to BUTTON_TEXT_3.
 enum
@@ -46,7 +56,7 @@ constexpr float kDemoHelpButtonRow = kDemoHelpBarTop + kDemoHelpBarHeight - 14.0
 FEngPackageDesc DemoButtonGridPackage();
 
 // The demo front end's input script "DemoFrontEnd.inputscript": once the main menu is up (the
-// wait "menu") the keyboard steps the icon strip right three times to the options and accepts; in
+// wait "menu") the keyboard steps the icon strip right four times to the options and accepts; in
 // the option list that opens it goes down twice, steps a slider right and backs out.
 std::string BuildDemoFrontEndInputScript();
 // "DemoIntroRace.inputscript": the quick race from the main menu, then the car select's start

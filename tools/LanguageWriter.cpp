@@ -6,6 +6,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoRaceScreenTexts.h"
+#include "tools/DemoTipTexts.h"
 
 #include <algorithm>
 
@@ -132,14 +133,23 @@ LanguageDesc DemoLanguage(const char *name)
     };
     for (const auto &h : more) add(h.Label, h.Text);
     // The main menu's choices and the on-screen keyboard's control keys.
-    add(FEHashUpper("MAIN_FREE_ROAM"), german ? "FREIE FAHRT" : "FREE ROAM");
-    add(FEHashUpper("MAIN_FREE_ROAM_DESC"), german ? "FAHR DURCH DIE STADT." : "DRIVE AROUND THE CITY.");
-    add(FEHashUpper("MAIN_QUICK_RACE"), german ? "SCHNELLES RENNEN" : "QUICK RACE");
-    add(FEHashUpper("MAIN_QUICK_RACE_DESC"), german ? "EIN RENNEN SOFORT." : "A RACE RIGHT NOW.");
-    add(FEHashUpper("MAIN_ONLINE"), "ONLINE");
-    add(FEHashUpper("MAIN_ONLINE_DESC"), german ? "GEGEN ANDERE FAHRER." : "RACE OTHER DRIVERS.");
-    add(FEHashUpper("MAIN_OPTIONS"), german ? "OPTIONEN" : "OPTIONS");
-    add(FEHashUpper("MAIN_OPTIONS_DESC"), german ? "SPIEL EINSTELLEN." : "SET THE GAME UP.");
+    // The main menu's choices (their title labels), the notice of a choice not available and the
+    // loading tips.
+    const struct
+    {
+        uint32_t Label;
+        const char *English;
+        const char *German;
+    } menu[] = {
+        {0x303BB325u, "FREE ROAM", "FREIE FAHRT"},
+        {0x24909FD7u, "QUICK RACE", "SCHNELLES RENNEN"},
+        {FEHashUpper("MM_CAREER"), "CAREER", "KARRIERE"},
+        {0x7B63FF85u, "ONLINE", "ONLINE"},
+        {0xED1F0B2Cu, "OPTIONS", "OPTIONEN"},
+        {FEHashUpper("FE_NOT_AVAILABLE"), "THIS IS NOT AVAILABLE YET.", "DAS GIBT ES NOCH NICHT."},
+    };
+    for (const auto &m : menu) add(m.Label, german ? m.German : m.English);
+    AddDemoLoadingTipTexts(l, german);
     const uint32_t keyboardLabels[5] = {0x0E00AF3Fu, 0x0E0204F4u, 0x0E013D55u, 0xCF4E278Cu, 0xCF52681Au};
     const char *const keyboardTexts[2][5] = {{"DELETE", "DONE", "CAPS", "SHIFT", "SPACE"},
                                              {"L\xd6SCHEN", "FERTIG", "FESTSTELL", "UMSCHALT", "LEER"}};

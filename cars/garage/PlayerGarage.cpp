@@ -234,3 +234,21 @@ bool IsCarTypeFlagSet(const GarageCar &entry)
     const CarTypeInfo *carType = index >= 0 && index < CAR_TYPE_COUNT ? GetCarTypeInfoByIndex(index) : nullptr;
     return carType != nullptr && ((const uint8_t *)carType)[2186] != 0;
 }
+
+GarageCar *PlayerGarage::GetNextCar(uint32_t mask, const GarageCar *after) const
+{
+    int start = 0;
+    for (int i = 0; after != nullptr && i < GARAGE_CAR_POINTERS; i++)
+        if (Cars[i] == after)
+        {
+            start = i + 1;
+            break;
+        }
+    for (int i = start; i < GARAGE_CAR_POINTERS; i++)
+    {
+        GarageCar *car = Cars[i];
+        if (car != nullptr && car->State != 0 && ((uint32_t)car->Status & mask) != 0)
+            return car;
+    }
+    return nullptr;
+}

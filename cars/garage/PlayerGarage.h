@@ -45,6 +45,10 @@ class PlayerGarage
     // Whether one of the counted stock entries has the key.
     bool IsKeyInCarList(uint32_t key) const;
     TunedCarRecord *FindFreeTunedCar();
+    // The next car after `after` in the pointer table (from the first when `after` is null or not
+    // in the table) that is in use (its state word set) and whose status word has a bit of the
+    // mask; null when none. Empty table entries are skipped.
+    GarageCar *GetNextCar(uint32_t mask, const GarageCar *after) const;
     bool HasFreeTunedCar() { return FindFreeTunedCar() != nullptr; }
 
     // Empties the career cars and makes the five slots; slot 0 is built from "DEMO_PRESET_1" and

@@ -2,16 +2,30 @@
 
 #include "feng/FEngine.h"
 
-static const char kLoadingPackage[] = "PC_Loading.fng";
-
-void PushLoadingScreen()
+bool PushLoadingScreen()
 {
-    if (!FEngIsPackageActive(kLoadingPackage)) FEngPushPackageWithJoy(kLoadingPackage, nullptr);
+    bool pushed = true;
+    if (!FEngIsPackageActive(LOADING_SCREEN_PACKAGE))
+        pushed = FEngPushPackageWithJoy(LOADING_SCREEN_PACKAGE, nullptr);
+    if (pushed && !FEngIsPackageActive(LOADING_TIPS_PACKAGE))
+        FEngPushPackage(LOADING_TIPS_PACKAGE, LOADING_SCREEN_PACKAGE, 0, nullptr);
+    return pushed;
 }
 
 void PopLoadingScreen()
 {
-    if (FEngIsPackageActive(kLoadingPackage)) FEngPopPackageWithJoy(kLoadingPackage);
+    if (!FEngIsPackageActive(LOADING_SCREEN_PACKAGE))
+        return;
+    FEngPopPackage(LOADING_TIPS_PACKAGE);
+    FEngPopPackageWithJoy(LOADING_SCREEN_PACKAGE);
 }
 
-bool IsLoadingScreenActive() { return FEngIsPackageActive(kLoadingPackage); }
+bool IsLoadingScreenActive()
+{
+    return FEngIsPackageActive(LOADING_SCREEN_PACKAGE);
+}
+
+const char *GetActiveLoadingScreenName()
+{
+    return IsLoadingScreenActive() ? LOADING_SCREEN_PACKAGE : nullptr;
+}

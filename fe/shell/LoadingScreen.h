@@ -1,8 +1,16 @@
 #pragma once
-// The loading screen "PC_Loading.fng".
+// The loading screen "PC_Loading.fng", which covers the screen while the game loads the front
+// end, a region or a track, with the tips package "Loading_Tips.fng" over it.
 
-// Pushes the loading package unless it is active.
-void PushLoadingScreen();
-// Pops it when it is active.
+#define LOADING_SCREEN_PACKAGE "PC_Loading.fng"
+#define LOADING_TIPS_PACKAGE "Loading_Tips.fng"
+
+// Pushes the loading package on top with the front end's pad handlers, and the tips over it,
+// unless they are active; the push's result (true when the loading package was up already).
+bool PushLoadingScreen();
+// When the loading package is active: one front-end update, then the tips and the loading package
+// go and the pad handlers with them. Nothing otherwise.
 void PopLoadingScreen();
 bool IsLoadingScreenActive();
+// "PC_Loading.fng" while it is active, else null.
+const char *GetActiveLoadingScreenName();

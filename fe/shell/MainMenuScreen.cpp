@@ -1,58 +1,156 @@
 #include "fe/shell/MainMenuScreen.h"
 
-#include "base/core/SysTrace.h"
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
+#include "cars/ride/RideInfo.h"
+#include "fe/race/launch/QuickRaceFlow.h"
+#include "fe/race/launch/RaceLaunch.h"
+#include "fe/race/launch/RaceSetup.h"
+#include "fe/shell/ShellScreenLinks.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
+#include "feng/FEObject.h"
+#include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
+#include "feng/input/FEPadMap.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/widgets/IconOption.h"
-#include "feng/FEObject.h"
 #include "platform/Input.h"
 
-#include <cstdio>
+enum : uint32_t
+{
+    kScriptCall = 0x0013C37Bu, // FEHashUpper("CALL"): brings the menu back after its exit
+};
+
+// A choice whose package has no file would leave the screen empty: the menu stays and tells the
+// player in a one-button notice that the choice is not available. True when refused.
+static bool Refused(const char *from, const char *to)
+{
+    if (FEPackageList::FindByName(to) != nullptr)
+        return false;
+    SysTracePrint(SYS_TRACE_FE, "MAIN MENU: %s is not available\n", to);
+    ShowDialogOKLang(from, "", FENotAvailableLabel());
+    return true;
+}
 
 namespace
 {
 
-// STAND-IN: a demo choice; the main menu's own options replace it. The quick race goes straight
-// to the demo car select (the quick-race set-up screens before it are not built); the others
-// open the demo option list.
-class DemoMainOption : public IconOption
+// Free roam: a fresh career save, the first garage car the free roam allows as player 1's car,
+// and the test track; the race starts at once.
+class MMFreeRoam : public IconOption
 {
   public:
-    DemoMainOption(uint32_t icon, uint32_t label, uint32_t description, bool carSelect)
-        : IconOption(icon, label, description), CarSelect(carSelect)
-    {
-    }
+    MMFreeRoam() : IconOption(MAIN_MENU_ICON_FREE_ROAM, MAIN_MENU_LABEL_FREE_ROAM, 0) {}
     void Act(const char *, uint32_t message, FEObject *, uint32_t, uint32_t) override
     {
-        if (message != FE_MESSAGE_BUTTON_PRESSED) return;
-        // The car select takes the menu's place; the option list opens over the menu, just after
-        // it on the stack, and takes its pad.
-        if (CarSelect)
-            FEngSwitchPackage(MAIN_MENU_PACKAGE, MAIN_MENU_CAR_SELECT_PACKAGE, nullptr);
-        else
-            FEngPushPackageEx(5, MAIN_MENU_OPTIONS_PACKAGE, MAIN_MENU_PACKAGE, 1, nullptr);
+        if (message != FE_MESSAGE_BUTTON_PRESSED)
+            return;
+        gShellScreenLinks.ResetCareer(true);
+        const GarageCar *car = TheFEDatabase.Profiles[0].Garage.GetNextCar(MAIN_MENU_FREE_ROAM_CAR_MASK, nullptr);
+        TheFEDatabase.RaceOptions.SelectedCarKey = car != nullptr ? car->Key : 0;
+        TheFEDatabase.SubState = RACE_KIND_FREE_ROAM;
+        TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber = MAIN_MENU_FREE_ROAM_TRACK;
+        SysTracePrint(SYS_TRACE_FE, "MAIN MENU: free roam\n");
+        LaunchRaceFromFE();
     }
-
-    bool CarSelect;
 };
 
-struct DemoChoice
+// Quick race: the set-up flow starts on its first screen, unless a flow is under way.
+class MMQuickRace : public IconOption
 {
-    const char *Icon;
-    const char *Title;
-    const char *Description;
-    bool CarSelect;
+  public:
+    MMQuickRace() : IconOption(MAIN_MENU_ICON_QUICK_RACE, MAIN_MENU_LABEL_QUICK_RACE, 0) {}
+    void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
+    {
+        if (message != FE_MESSAGE_BUTTON_PRESSED)
+            return;
+        TheFEDatabase.GameMode = MAIN_MENU_GAME_MODE;
+        if (QuickRaceFlowExists())
+            return;
+        const char *first = CreateQuickRaceFlow();
+        if (Refused(package, first))
+            DeleteQuickRaceFlow();
+        else
+            FEngSwitchPackage(package, first, nullptr);
+    }
 };
 
-const DemoChoice kChoices[4] = {
-    {"MAIN_ICON_FREE_ROAM", "MAIN_FREE_ROAM", "MAIN_FREE_ROAM_DESC", false},
-    {"MAIN_ICON_QUICK_RACE", "MAIN_QUICK_RACE", "MAIN_QUICK_RACE_DESC", true},
-    {"MAIN_ICON_ONLINE", "MAIN_ONLINE", "MAIN_ONLINE_DESC", false},
-    {"MAIN_ICON_OPTIONS", "MAIN_OPTIONS", "MAIN_OPTIONS_DESC", false},
+// Career: the career's start screen, in the career game mode.
+class MMCareer : public IconOption
+{
+  public:
+    MMCareer() : IconOption(MAIN_MENU_ICON_CAREER, MAIN_MENU_LABEL_CAREER, 0) {}
+    void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
+    {
+        if (message != FE_MESSAGE_BUTTON_PRESSED)
+            return;
+        if (Refused(package, MAIN_MENU_CAREER_PACKAGE))
+            return;
+        TheFEDatabase.GameMode = GAME_MODE_CAREER;
+        FEngSwitchPackage(package, MAIN_MENU_CAREER_PACKAGE, nullptr);
+    }
 };
+
+// Online: the pressing controller becomes player 1's; the menu's package starts the login.
+class MMOnline : public IconOption
+{
+  public:
+    MMOnline() : IconOption(MAIN_MENU_ICON_ONLINE, MAIN_MENU_LABEL_ONLINE, 0) {}
+    void Act(const char *package, uint32_t message, FEObject *, uint32_t mask, uint32_t) override
+    {
+        if (message != FE_MESSAGE_BUTTON_PRESSED)
+            return;
+        TheFEDatabase.PlayerSettings[0].Port = FEngMaskToPort(mask);
+        FEngSendMessageToPackage(MAIN_MENU_START_ONLINE, package);
+    }
+};
+
+// Options: the options game mode, the package to come back to, a snapshot of the profile to tell
+// on leaving whether it changed, and the profile's in-use flag as it was.
+class MMOptions : public IconOption
+{
+  public:
+    MMOptions() : IconOption(MAIN_MENU_ICON_OPTIONS, MAIN_MENU_LABEL_OPTIONS, 0) {}
+    void Act(const char *package, uint32_t message, FEObject *, uint32_t, uint32_t) override
+    {
+        if (message != FE_MESSAGE_BUTTON_PRESSED)
+            return;
+        if (Refused(package, MAIN_MENU_OPTIONS_PACKAGE))
+            return;
+        TheFEDatabase.GameMode = MAIN_MENU_GAME_MODE_OPTIONS;
+        gFEOptionsEntry.ReturnPackage = MAIN_MENU_PACKAGE;
+        TheFEDatabase.TakeSaveSnapshot(false);
+        FEngSwitchPackage(package, MAIN_MENU_OPTIONS_PACKAGE, nullptr);
+        gFEOptionsEntry.ProfileInUse = TheFEDatabase.Profiles[0].ProfileInUse();
+    }
+};
+
+// Whether a package pushed now would show anything: it has a file, or a screen that needs none.
+// Pushing one that has neither would leave an empty entry on the stack.
+bool CanShow(const char *package)
+{
+    const FEScreenRecord *row = FEScreenFindRecord(FEHashUpper(package));
+    return FEPackageList::FindByName(package) != nullptr || (row != nullptr && row->Create != nullptr);
+}
+
+// The car the showroom shows behind the menu: the career's car once the career has given one,
+// else the opening preset.
+void ShowPlayerCar()
+{
+    RideInfo ride;
+    if (gShellScreenLinks.CareerHasPlayerCar())
+        BuildPlayerRide(0, 0, &ride);
+    else
+        ride.ApplyPresetRide(bStringHash("DDAY_PLAYER_CAR"));
+    gShellScreenLinks.ShowGarageCar(ride, MAIN_MENU_GARAGE_MODE);
+    if (!FEngIsPackageActive(MAIN_MENU_GARAGE_PACKAGE) && CanShow(MAIN_MENU_GARAGE_PACKAGE))
+        FEngPushPackageEx(0, MAIN_MENU_GARAGE_PACKAGE, nullptr, 0, nullptr);
+}
 
 } // namespace
 
@@ -60,8 +158,8 @@ const DemoChoice kChoices[4] = {
 // and those who watch them.
 static void PrintFocus(const IconScrollerMenu &menu)
 {
-    SysTracePrint(SYS_TRACE_FE, "MAIN MENU: option %d of %d, title 0x%08X\n", menu.Scroller.GetCurrentIndex(), menu.Scroller.Count(),
-                menu.TitleHeader != nullptr ? menu.TitleHeader->LabelHash : 0u);
+    SysTracePrint(SYS_TRACE_FE, "MAIN MENU: option %d of %d, title 0x%08X\n", menu.Scroller.GetCurrentIndex(),
+                  menu.Scroller.Count(), menu.TitleHeader != nullptr ? menu.TitleHeader->LabelHash : 0u);
 }
 
 MenuScreen *CreateUIMain(const FEScreenCreateData *data)
@@ -71,28 +169,41 @@ MenuScreen *CreateUIMain(const FEScreenCreateData *data)
 
 UIMain::UIMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
+    TheFEDatabase.GameMode = MAIN_MENU_GAME_MODE;
+    gFEScreenLinks.EndOnlineLogin();
     Setup();
-    if (FEScreenGetValue(PackageName) == 0)
-        FEScreenSetValue(PackageName, 1);
-    Scroller.SetCurrent(Scroller.ItemAt(FEScreenGetValue(PackageName)));
-    Scroller.Moved = 1;
-    UpdateHeaderTexts();
+    ShowPlayerCar();
+    const int raceKind = TheFEDatabase.SubState;
+    TheFEDatabase.RaceOptions.Settings[raceKind >= 0 && raceKind < FE_RACE_SETTINGS_RECORDS ? raceKind : 0].Humans = 1;
+    const char *bar = GetHelpBarPackageName();
+    if (!FEngIsPackageActive(bar) && CanShow(bar))
+        FEngPushPackage(bar, PackageName, 255, nullptr);
+    gFEScreenLinks.SetNavigationBarShowing(true);
+    gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask);
     PrintFocus(*this);
     InputScriptSignal("menu");
 }
 
 void UIMain::Setup()
 {
-    for (const DemoChoice &c : kChoices)
-        AddOption(new ("DemoMainOption") DemoMainOption(FEHashUpper(c.Icon), FEHashUpper(c.Title),
-                                                        FEHashUpper(c.Description), c.CarSelect));
+    AddOption(new ("MMFreeRoam") MMFreeRoam());
+    AddOption(new ("MMQuickRace") MMQuickRace());
+    AddOption(new ("MMCareer") MMCareer());
+    AddOption(new ("MMOnline") MMOnline());
+    AddOption(new ("MMOptions") MMOptions());
+    if (FEScreenGetValue(PackageName) == 0)
+        FEScreenSetValue(PackageName, 1);
+    Scroller.SetCurrent(Scroller.ItemAt(FEScreenGetValue(PackageName)));
+    Scroller.Moved = 1;
+    UpdateHeaderTexts();
 }
 
 // The menu leaves by the package's exit animation ("FORWARD" on its menu object), which ends
 // with EXIT_COMPLETE; a package without one completes the exit at once.
 void UIMain::StartExit(FEPackage *package)
 {
-    FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
+    if (!FEngIsScriptRunningHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD))
+        FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
     if (!FEngIsScriptRunningHash(PackageName, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD))
         IconScrollerMenu::NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, 0, package);
 }
@@ -104,7 +215,11 @@ void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t on
     if (message == FE_MESSAGE_PAD_ACCEPT)
         message = FE_MESSAGE_BUTTON_PRESSED;
     const bool wasStopped = InputStopped;
+    const bool backOver = message == FE_MESSAGE_EXIT_COMPLETE && RememberedMessage == FE_MESSAGE_PAD_BACK;
     IconScrollerMenu::NotificationMessage(message, object, one, package);
+    // The main menu has nothing to go back to: after the exit animation of back it shows again.
+    if (backOver)
+        FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, kScriptCall, true);
     if (Scroller.GetCurrent() != before)
         PrintFocus(*this);
     // An accept the menu took, or back, stops its input until its exit is over.
@@ -115,4 +230,24 @@ void UIMain::NotificationMessage(uint32_t message, FEObject *object, uint32_t on
         SysTracePrint(SYS_TRACE_FE, "MAIN MENU: back\n");
     if ((message == FE_MESSAGE_BUTTON_PRESSED || message == FE_MESSAGE_PAD_BACK) && leaving)
         StartExit(package);
+
+    switch (message)
+    {
+    case MAIN_MENU_COME_BACK:
+    case FE_DIALOG_OK_MESSAGE:
+    case FE_DIALOG_OK_BACK_MESSAGE:
+        // A dialog over the menu closed: the strip takes input again and the menu comes back from
+        // its exit.
+        FEngSendMessageToPackage(FE_MESSAGE_ICON_STOP_DIM, PackageName);
+        FEngSetScriptHash(PackageName, FE_OBJECT_MENU_FORWARD, kScriptCall, true);
+        break;
+    case MAIN_MENU_START_ONLINE:
+        // Without online play the menu stays in its own game mode.
+        TheFEDatabase.GameMode = GAME_MODE_ONLINE;
+        if (!gFEScreenLinks.StartOnlineLogin(PackageName))
+            TheFEDatabase.GameMode = MAIN_MENU_GAME_MODE;
+        break;
+    default:
+        break;
+    }
 }

@@ -3,6 +3,8 @@
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/BootScreens.h"
 #include "fe/shell/DemoMarketingScreen.h"
+#include "fe/shell/LoadingScreen.h"
+#include "fe/shell/LoadingTips.h"
 #include "fe/shell/MovieScreen.h"
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/ProfileScreens.h"
@@ -10,7 +12,8 @@
 #include "feng/widgets/FEKeyboard.h"
 
 static const FEScreenRow kShellScreens[] = {
-    {"PC_Loading.fng", nullptr},
+    {LOADING_SCREEN_PACKAGE, nullptr},
+    {LOADING_TIPS_PACKAGE, CreateLoadingTipsScreen},
     {"loading_boot.fng", nullptr},
     {"UI_PC_Help_Bar.fng", nullptr},
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},

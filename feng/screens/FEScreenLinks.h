@@ -34,6 +34,13 @@ struct FEScreenLinks
     bool (*TitleScreenPassed)();
     int (*GameFlowState)();
     bool (*IsGamePaused)();
+    // Starts the online login flow from the package; false when online play is not available
+    // (the neutral answer, which tells the player so in a one-button dialog over the package).
+    bool (*StartOnlineLogin)(const char *package);
+    // Ends a login flow left from an online visit (nothing when none is left).
+    void (*EndOnlineLogin)();
 };
 extern FEScreenLinks gFEScreenLinks;
+// The language label of the "not available" notice.
+uint32_t FENotAvailableLabel();
 void ResetFEScreenLinks();

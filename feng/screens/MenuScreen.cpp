@@ -54,12 +54,22 @@ int NoFlow()
 {
     return 0;
 }
+bool NoOnlineLogin(const char *package)
+{
+    ShowDialogOKLang(package, "", FENotAvailableLabel());
+    return false;
+}
 } // namespace
+
+uint32_t FENotAvailableLabel()
+{
+    return FEHashUpper("FE_NOT_AVAILABLE");
+}
 
 static const FEScreenLinks kNeutralLinks = {NotOnline, NoState, NoName,       NoPackage,
                                             NoButtons, NoPackage, LongAgo, NotOnline, NoBar, Nothing,
                                             NoDisconnect, NoLabel, NoTerritory, NoDrive,
-                                            NotOnline, NoFlow, NotOnline};
+                                            NotOnline, NoFlow, NotOnline, NoOnlineLogin, Nothing};
 FEScreenLinks gFEScreenLinks = kNeutralLinks;
 
 void ResetFEScreenLinks()

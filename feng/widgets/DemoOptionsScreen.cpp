@@ -4,7 +4,10 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/FEngFunctions.h"
 
 #include <cstdio>
 
@@ -92,6 +95,9 @@ class VolumeRow : public FESliderWidget
 DemoOptionsScreen::DemoOptionsScreen(const FEScreenCreateData *data) : UIWidgetMenu(data)
 {
     Setup();
+    // Standing for a package whose row names no buttons, the list asks for its own.
+    if (Data.HelpBarMask == 0 && FEngFindPackage(GetHelpBarPackageName()) != nullptr)
+        gFEScreenLinks.ShowNavigationButtons(PackageName, FE_DEMO_OPTIONS_HELP_BAR);
 }
 
 void DemoOptionsScreen::Setup()
@@ -117,7 +123,13 @@ void DemoOptionsScreen::NotificationMessage(uint32_t message, FEObject *object, 
     if (leave)
     {
         SysTracePrint(SYS_TRACE_FE, "OPTIONS: left\n");
-        FEngPopPackage(PackageName);
+        // Opened in place of a package, the list gives the place back; opened over one, it goes.
+        const char *back = gFEOptionsEntry.ReturnPackage;
+        gFEOptionsEntry.ReturnPackage = nullptr;
+        if (back != nullptr)
+            FEngSwitchPackage(PackageName, back, nullptr);
+        else
+            FEngPopPackage(PackageName);
     }
 }
 

@@ -2,10 +2,14 @@
 // The demo option list: seven rows (two volume sliders, four choices and one disabled choice) and
 // a done button on "UI_DemoOptions.fng"; back or the done button leaves it. The list prints where
 // its focus went, each volume set and its leaving, for scripted runs and those who watch them.
-// STAND-IN: the game's options screens replace this list; its package stays as demo data.
+// STAND-IN: the game's options screens replace this list; its package stays as demo data. Until
+// then it also stands for the options' main package, which the main menu opens in its place.
 #include "feng/widgets/UIWidgetMenu.h"
 
 #define FE_DEMO_OPTIONS_PACKAGE "UI_DemoOptions.fng"
+#define FE_OPTIONS_MAIN_PACKAGE "UI_OptionsMain.fng"
+// The list's help-bar buttons: the player's name, select and back.
+#define FE_DEMO_OPTIONS_HELP_BAR 0x405u
 
 enum
 {

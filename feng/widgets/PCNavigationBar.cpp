@@ -456,9 +456,10 @@ void RegisterWidgetScreens()
     static const FEScreenRow kRows[] = {
         {"UI_PC_Help_Bar.fng", CreatePCNavigationBar},
         // The option list's bar: the player's name, select and back.
-        {FE_DEMO_OPTIONS_PACKAGE, CreateDemoOptionsScreen, 0x405u},
+        {FE_DEMO_OPTIONS_PACKAGE, CreateDemoOptionsScreen, FE_DEMO_OPTIONS_HELP_BAR},
+        {FE_OPTIONS_MAIN_PACKAGE, CreateDemoOptionsScreen, FE_DEMO_OPTIONS_HELP_BAR},
     };
-    FERegisterScreenRows(kRows, 2);
+    FERegisterScreenRows(kRows, (int)(sizeof(kRows) / sizeof(kRows[0])));
     gFEScreenLinks.ShowNavigationButtons = LinkShowButtons;
     gFEScreenLinks.NavigationPackageClosed = LinkPackageClosed;
     gFEScreenLinks.NavigationBarAge = LinkBarAge;

@@ -52,6 +52,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
 #include "shell/tests/LoadedGameData.h"
+#include "tools/DemoFrontEndData.h"
 #include "tools/CarDataWriter.h"
 #include "tools/DemoData.h"
 
@@ -259,8 +260,10 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_FALSE(TheGameFlowManager.Busy);
         // The front end's textures are resident with its bundle: the packages' button, the main
         // menu's icons and the demo font's glyph texture, which the font has found.
-        for (const char *texture : {"FE_BUTTON", "FE_HIGHLIGHT", "MAIN_ICON_FREE_ROAM", "MAIN_ICON_OPTIONS"})
+        for (const char *texture : {"FE_BUTTON", "FE_HIGHLIGHT"})
             EXPECT_NE(eFindTextureInfo(bStringHash(texture)), nullptr) << texture;
+        for (uint32_t icon : kDemoMainMenuIconHashes)
+            EXPECT_NE(eFindTextureInfo(icon), nullptr) << std::hex << icon;
         const FEFont *font = FEngFindFont(FEHashUpper("Demo_Body"));
         ASSERT_NE(font, nullptr);
         EXPECT_NE(font->Texture, nullptr);
@@ -278,7 +281,8 @@ TEST_F(FrontEndLoadingTest, FrontEndChainLoadsOnTheDemoDataAndUnloadsOnExit)
         EXPECT_EQ(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
         EXPECT_EQ(FindResourceFile("FRONTEND\\PLATFORMS\\SHOWROOM.BIN"), nullptr);
         EXPECT_EQ(CountFrontEndBundles(), 0);
-        EXPECT_EQ(eFindTextureInfo(bStringHash("MAIN_ICON_OPTIONS")), nullptr) << "the textures leave with the bundle";
+        EXPECT_EQ(eFindTextureInfo(kDemoMainMenuIconHashes[DEMO_MAIN_MENU_CHOICES - 1]), nullptr)
+            << "the textures leave with the bundle";
         for (const std::string &pack : packs)
         {
             EXPECT_FALSE(eIsStreamingSolidPackOpen(pack.c_str())) << pack;

@@ -6,6 +6,7 @@
 #include "feng/FEPackageFiles.h"
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
+#include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
@@ -65,6 +66,52 @@ TEST(DemoOptions, TheListBindsToItsPackageWalksStepsASliderAndBacksOut)
     EXPECT_EQ(gFEngine->FindActive(FE_DEMO_OPTIONS_PACKAGE), nullptr) << "back leaves the list";
 
     FEngPopPackageWithJoy(nullptr);
+    files.Clear();
+    FEScreenClearRegistrations();
+    ShutdownFrontEndEngine();
+}
+
+} // namespace
+
+namespace
+{
+
+// Opened by the main menu in its place, the list gives the place back when left; opened over a
+// package, it only goes.
+TEST(DemoOptions, LeavingGivesThePlaceBackToThePackageItWasOpenedFrom)
+{
+    InitFrontEndEngine();
+    FEngTestFiles files;
+    ChunkWriter w;
+    AddDemoFrontEndPackage(w, FE_OPTIONS_MAIN_PACKAGE);
+    AddDemoFrontEndPackage(w, "UI_Main.fng");
+    files.Register(w);
+    RegisterWidgetScreens();
+    for (bool inPlace : {true, false})
+    {
+        SCOPED_TRACE(inPlace ? "in the menu's place" : "over the menu");
+        ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 1, nullptr));
+        gFEngine->Update(20, false);
+        if (inPlace)
+        {
+            gFEOptionsEntry.ReturnPackage = "UI_Main.fng";
+            ASSERT_TRUE(FEngSwitchPackage("UI_Main.fng", FE_OPTIONS_MAIN_PACKAGE, nullptr));
+        }
+        else
+            ASSERT_TRUE(FEngPushPackage(FE_OPTIONS_MAIN_PACKAGE, nullptr, 1, nullptr));
+        for (int i = 0; i < 3 && FEngFindMenuScreen(FE_OPTIONS_MAIN_PACKAGE) == nullptr; i++)
+            gFEngine->Update(20, false);
+        MenuScreen *screen = FEngFindMenuScreen(FE_OPTIONS_MAIN_PACKAGE);
+        ASSERT_NE(screen, nullptr) << "the list stands for the options' main package";
+        EXPECT_EQ(FEngIsPackageActive("UI_Main.fng"), !inPlace);
+        screen->HandleMessage(FE_PAD_BACK, nullptr, 0, gFEngine->FindActive(FE_OPTIONS_MAIN_PACKAGE));
+        for (int i = 0; i < 3; i++)
+            gFEngine->Update(20, false);
+        EXPECT_FALSE(FEngIsPackageActive(FE_OPTIONS_MAIN_PACKAGE));
+        EXPECT_TRUE(FEngIsPackageActive("UI_Main.fng"));
+        EXPECT_EQ(gFEOptionsEntry.ReturnPackage, nullptr);
+        FEngPopPackageWithJoy(nullptr);
+    }
     files.Clear();
     FEScreenClearRegistrations();
     ShutdownFrontEndEngine();

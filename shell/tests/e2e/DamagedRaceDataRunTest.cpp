@@ -237,7 +237,7 @@ TEST_F(DamagedRaceDataRunTest, TheSettingsLanguageOpensTheGermanFileWhichDamaged
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("ResourceFile: LANGUAGES\\GERMAN.BIN refused: chunk tree is malformed"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("MAIN MENU: accepted option 4"), std::string::npos) << out;
+    EXPECT_NE(out.find("MAIN MENU: accepted option 5"), std::string::npos) << out;
 }
 
 TEST_F(DamagedRaceDataRunTest, ARefusedRegionBundleEndsTheRunWithItsName)

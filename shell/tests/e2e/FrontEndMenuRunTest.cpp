@@ -1,13 +1,14 @@
 // The front end driven by the demo input script, on the built program and the demo data, drawn on
-// the GL device under the software rasteriser: the main menu's icon strip steps right three times
-// to the options and accepts, the option list it opens goes down twice and up once, steps the effects
-// slider and is left with back. The run prints where the focus went; a screenshot after each step
-// matches its reference (shell/tests/data, compared as the renderer's references are;
-// VX_WRITE_REFERENCES writes them anew). Independently of the references, the full-size icon
-// stands on the strip's centre in the focused option's colour with its neighbours one slot
-// (icon width plus spacing) either side, and the help bar lights as many slots, from the first,
-// as its screen's mask has buttons. The run recorded on GL plays back in step on the recording
-// device (every frame's checksum, the front end's among them, matching) with the same messages.
+// the GL device under the software rasteriser: the main menu's icon strip steps right four times
+// to the options and accepts, the option list that takes the menu's place goes down twice and up
+// once, steps the effects slider and is left with back, which brings the menu back. The run prints
+// where the focus went; a screenshot after each step matches its reference (shell/tests/data,
+// compared as the renderer's references are; VX_WRITE_REFERENCES writes them anew). Independently
+// of the references, the full-size icon stands on the strip's centre in the focused option's colour
+// with its neighbours one slot (icon width plus spacing) either side, and the help bar lights as
+// many slots, from the first, as its screen's mask has buttons. The run recorded on GL plays back
+// in step on the recording device (every frame's checksum, the front end's among them, matching)
+// with the same messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +34,7 @@ const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4300";
 const int kBoundMs = 600000;
 
 // A shot after each step: rendered frames after the main menu came up, reference name, the screen shown, the focused option of
-// the main menu (1-based) and the help bar's lit slots (back from the option list the bar shows the
-// menu's buttons again).
+// the main menu (1-based) and the help bar's lit slots.
 struct Shot
 {
     int Frame;
@@ -44,14 +44,16 @@ struct Shot
     int HelpSlots;
 };
 // The script counts from the menu's coming up (its signal "menu"); the steps come every 60
-// frames from 60 (the accept at 240, the list opening on 254; back at 600), the shots 50 frames
-// after each, when the strip has eased to its place.
+// frames from 60 (the accept at 300, the list opening some frames after; back at 660), the shots
+// 50 frames after each, when the strip has eased to its place; the menu that back brings is shot
+// 80 frames after back.
 const Shot kShots[] = {
     {50, "frontend-menu", true, 1, 2},           {110, "frontend-right", true, 2, 2},
     {170, "frontend-right-again", true, 3, 2},   {230, "frontend-right-thrice", true, 4, 2},
-    {350, "frontend-options", false, 0, 3},      {410, "frontend-options-down", false, 0, 3},
-    {470, "frontend-options-down-again", false, 0, 3}, {530, "frontend-options-up", false, 0, 3},
-    {590, "frontend-options-slider", false, 0, 3}, {680, "frontend-menu-again", true, 4, 2},
+    {290, "frontend-right-four", true, 5, 2},    {410, "frontend-options", false, 0, 3},
+    {470, "frontend-options-down", false, 0, 3}, {530, "frontend-options-down-again", false, 0, 3},
+    {590, "frontend-options-up", false, 0, 3},   {650, "frontend-options-slider", false, 0, 3},
+    {740, "frontend-menu-again", true, 5, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
 
@@ -66,8 +68,12 @@ Rgb PixelAt(const ImageData &image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-// The four icons' colours (option 1 to 4), as the demo menu's package gives them.
-const Rgb kIconColours[4] = {{0xE0, 0x50, 0x30}, {0x30, 0xA0, 0xE0}, {0x60, 0xD0, 0x60}, {0xE0, 0xC0, 0x40}};
+// The five icons' colours (option 1 to 5), as the demo menu's package gives them.
+Rgb IconColour(int i)
+{
+    const uint32_t argb = kDemoMainMenuIconColours[i];
+    return {(int)(argb >> 16 & 0xFF), (int)(argb >> 8 & 0xFF), (int)(argb & 0xFF)};
+}
 
 // The option whose icon colour a pixel shows (its channels in the same proportions), 0 for none.
 int IconAt(const ImageData &image, int x, int y)
@@ -75,9 +81,9 @@ int IconAt(const ImageData &image, int x, int y)
     const Rgb c = PixelAt(image, x, y);
     const int top = std::max(c.R, std::max(c.G, c.B));
     if (top < 64) return 0; // the backdrop and the bar, darker than any icon
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
-        const Rgb &k = kIconColours[i];
+        const Rgb k = IconColour(i);
         const double s = (double)top / std::max(k.R, std::max(k.G, k.B));
         if (std::abs(c.R - k.R * s) <= 10 && std::abs(c.G - k.G * s) <= 10 && std::abs(c.B - k.B * s) <= 10)
             return i + 1;
@@ -126,10 +132,15 @@ std::vector<std::string> MenuLines(const std::string &output)
     return lines;
 }
 
-std::string Focus(int option, const char *title)
+// The title labels of the menu's choices.
+const uint32_t kTitles[DEMO_MAIN_MENU_CHOICES] = {0x303BB325u, 0x24909FD7u, FEHashUpper("MM_CAREER"), 0x7B63FF85u,
+                                                  0xED1F0B2Cu};
+
+std::string Focus(int option)
 {
     char line[96];
-    std::snprintf(line, sizeof(line), "MAIN MENU: option %d of 4, title 0x%08X", option, FEHashUpper(title));
+    std::snprintf(line, sizeof(line), "MAIN MENU: option %d of %d, title 0x%08X", option, DEMO_MAIN_MENU_CHOICES,
+                  kTitles[option - 1]);
     return line;
 }
 
@@ -166,10 +177,9 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     // option list, whose focus and slider follow the script until back returns to the menu.
     const std::vector<std::string> lines = MenuLines(drawn);
     const std::vector<std::string> expected = {
-        Focus(1, "MAIN_FREE_ROAM"), Focus(2, "MAIN_QUICK_RACE"), Focus(3, "MAIN_ONLINE"),
-        Focus(4, "MAIN_OPTIONS"), "MAIN MENU: accepted option 4", "OPTIONS: row 1 of 7",
+        Focus(1), Focus(2), Focus(3), Focus(4), Focus(5), "MAIN MENU: accepted option 5", "OPTIONS: row 1 of 7",
         "OPTIONS: row 2 of 7", "OPTIONS: row 3 of 7", "OPTIONS: row 2 of 7", "OPTIONS: DEMO_OPT_EFFECTS 90",
-        "OPTIONS: left",
+        "OPTIONS: left", Focus(5),
     };
     EXPECT_EQ(lines, expected) << drawn;
 
@@ -204,7 +214,7 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
         {
             const int neighbour = s.Focus + side;
             const int x = cx + side * 136;
-            if (neighbour < 1 || neighbour > 4)
+            if (neighbour < 1 || neighbour > DEMO_MAIN_MENU_CHOICES)
             {
                 EXPECT_EQ(IconAt(image, x, cy), 0) << "no icon beyond the strip's end";
                 continue;
