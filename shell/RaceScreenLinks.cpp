@@ -66,7 +66,7 @@ void InstallRaceScreenLinks()
     InstallRaceStyleLinks();
     InstallAnimRaceLinks();
     // A skipped shop scene goes back to the shop's screens behind the loading screen.
-    gNISDirectorLinks.PushLoadingScreen = PushLoadingScreen;
+    gNISDirectorLinks.PushLoadingScreen = [] { PushLoadingScreen(); };
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();
 }
