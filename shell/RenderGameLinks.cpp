@@ -152,8 +152,9 @@ static void PrintShotSceneState(int frame)
     {
         HudPrint("shot %d: scene %08x time %.4f\n", frame, scene->GetNameHash(), scene->Time);
         bTList<CAnimSceneActor> &actors = scene->Actors;
-        for (CAnimSceneActor *a = actors.GetHead(); a != actors.EndOfList(); a = a->GetNext())
+        for (bNode *n = actors.HeadNode.Next; n != &actors.HeadNode; n = n->Next)
         {
+            CAnimSceneActor *a = SceneActorOfNode(n);
             SpaceNode *node = a->GetNode();
             if (node == nullptr) continue;
             if (node->Dirty) node->UpdateWorldTransform();

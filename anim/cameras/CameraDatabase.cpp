@@ -62,11 +62,15 @@ CameraChunkRecords *sRetiredRecords;
 
 static bool IsLinked(const CameraTrack *t) { return t->Next != nullptr; }
 
+// Takes a track out of its group. A track out of its group is never chosen, so
+// the recent ring forgets it: its memory may go with its chunk or its owner.
 static void Unlink(CameraTrack *t)
 {
     if (!IsLinked(t)) return;
     t->Remove();
     t->Next = t->Prev = nullptr;
+    for (CameraTrack *&recent : TheCameraDatabase.Recent)
+        if (recent == t) recent = nullptr;
 }
 
 CameraTrack *NewOwnedCameraTrack(CameraTrackGroup *group, const char *name, const CameraKey *keys, int count,
@@ -292,6 +296,7 @@ void CameraDatabase::FreeGroups()
         Groups[k] = nullptr;
         GroupCounts[k] = 0;
     }
+    ClearRecentTracks();
     while (sChunkRecords != nullptr)
     {
         CameraChunkRecords *r = sChunkRecords;
@@ -478,8 +483,6 @@ void CameraDatabase::Unload(bChunk *chunk)
         }
         break;
     }
-    for (int k = 0; k < 3; k++)
-        if (Recent[k] != nullptr && !IsLinked(Recent[k])) Recent[k] = nullptr;
 }
 
 void CameraDatabase::BuildGroupLists()

@@ -357,6 +357,13 @@ void CAnimScene::CreateActors()
     }
 }
 
+// Calls visit on each actor, the last first.
+template <typename Visit> static void ForEachActorLastFirst(bTList<CAnimSceneActor> &actors, Visit visit)
+{
+    for (bNode *n = actors.HeadNode.Prev; n != &actors.HeadNode; n = n->Prev)
+        visit(SceneActorOfNode(n));
+}
+
 void CAnimScene::DestroyActors()
 {
     while (!Actors.IsEmpty())
@@ -370,8 +377,7 @@ void CAnimScene::DestroyActors()
 
 void CAnimScene::RenderActors(eView *view, bool skip)
 {
-    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
-        a->DrawShadow(view, skip);
+    ForEachActorLastFirst(Actors, [&](CAnimSceneActor *a) { a->DrawShadow(view, skip); });
 }
 
 // The scene holds the car: no controller, the scripted mover when it can have one, no collisions.
@@ -498,8 +504,7 @@ void CAnimScene::Update(float dt)
         return;
     Time += dt;
     UpdateCars(dt);
-    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
-        a->Update(dt);
+    ForEachActorLastFirst(Actors, [&](CAnimSceneActor *a) { a->Update(dt); });
     EventTrack.UpdateEventTrack(dt);
     if (GetType() == SCENE_TYPE_INTRO && CarsHeld && (Time >= CountdownStart || Time > Length))
         ReleaseHeldCars();
@@ -527,8 +532,7 @@ void CAnimScene::Pause()
 
 void CAnimScene::Seek(float time)
 {
-    for (CAnimSceneActor *a = Actors.GetTail(); a != Actors.EndOfList(); a = a->GetPrev())
-        a->Seek(time);
+    ForEachActorLastFirst(Actors, [&](CAnimSceneActor *a) { a->Seek(time); });
     for (SceneCarSlot &slot : gSceneCarSlots)
     {
         slot.LastX = slot.LastY = 0.0f;

@@ -78,6 +78,14 @@ class CAnimSceneActor : public bTNode<CAnimSceneActor>
     bool MakeNodeAndModel(const SceneActorFileRecord &record, SpaceNode *parent);
 };
 
+// The actor of a node of a scene's actor list. An actor's node lies after its
+// table of virtual functions, so the list's head node is no actor at any address:
+// a walk compares nodes with the head and makes an actor only of a node that is one.
+inline CAnimSceneActor *SceneActorOfNode(bNode *node)
+{
+    return static_cast<CAnimSceneActor *>(static_cast<bTNode<CAnimSceneActor> *>(node));
+}
+
 class CAnimCharacter : public CAnimSceneActor
 {
   public:

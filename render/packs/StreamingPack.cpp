@@ -318,6 +318,18 @@ static void OnHeaderResourceLoaded(void *argument)
     FinishOpen((eStreamingPack *)argument);
 }
 
+// The allocation name of a pack's header bundle: the file name and the bundle's
+// tag. A file name too long for both keeps its end, which tells packs apart, and
+// the tag stays whole.
+static void HeaderBundleAllocationName(const char *fileName, char (&name)[RESOURCEFILE_ALLOCATION_NAME_LENGTH])
+{
+    static const char kTag[] = ": StrmHdrRes";
+    const size_t room = sizeof(name) - sizeof(kTag);
+    const size_t length = std::strlen(fileName);
+    const char *kept = length > room ? fileName + (length - room) : fileName;
+    std::snprintf(name, sizeof(name), "%.*s%s", (int)room, kept, kTag);
+}
+
 // The header is in memory: the pack kind reads it, then the header's bundle
 // (when the solid list names one) loads before the pack counts as open.
 static void HeaderArrived(eStreamingPack *pack)
@@ -353,7 +365,7 @@ static void HeaderArrived(eStreamingPack *pack)
         if (file != nullptr)
         {
             char name[RESOURCEFILE_ALLOCATION_NAME_LENGTH];
-            std::snprintf(name, sizeof(name), "%s: StrmHdrRes", pack->FileName);
+            HeaderBundleAllocationName(pack->FileName, name);
             const int flags = PoolHasRoom(pack->Pool, (int)list->ResourceSize) ? pack->Pool : 0;
             file->SetAllocationInfo(flags | ALLOC_LOW_END | ALLOC_ALIGN(STREAMING_MEMBER_ALIGNMENT), name);
             pack->HeaderResource = file;

@@ -236,4 +236,26 @@ TEST_F(CameraDatabaseTest, ARestoredRaceStateForgetsTheRecentTracks)
     EXPECT_EQ(db.Recent[0], g->FindTrack("B")) << "the ring starts again at its first entry";
     ResetRaceLinks();
     ASSERT_EQ(UnloadCameraChunk(chunk.Get()), 1);
+    EXPECT_EQ(db.Recent[0], nullptr) << "the chunk's tracks went with it";
+}
+
+TEST_F(CameraDatabaseTest, ATrackTakenOutOfItsGroupLeavesTheRecentRing)
+{
+    const CameraKey key = TestKey(0.0f);
+    CameraTrackGroup *g = db.FindOrAddGroup(CAMERA_GROUP_SCENE, 0x78);
+    CameraTrack *removed = g->AddTrack(&key, 1, 1.0f);
+    CameraTrack *released = g->AddTrack(&key, 1, 1.0f);
+    CameraTrack *kept = g->AddTrack(&key, 1, 1.0f);
+    ASSERT_EQ(g->Count, 3u);
+    db.ClearRecentTracks();
+    db.RememberTrack(removed);
+    db.RememberTrack(released);
+    db.RememberTrack(kept);
+    g->RemoveTrack(removed);     // freed: no camera holds it
+    ReleaseCameraTrack(released);
+    EXPECT_EQ(db.Recent[0], nullptr);
+    EXPECT_EQ(db.Recent[1], nullptr);
+    EXPECT_EQ(db.Recent[2], kept);
+    g->Clear();
+    EXPECT_EQ(db.Recent[2], nullptr) << "a cleared group's tracks leave the ring too";
 }

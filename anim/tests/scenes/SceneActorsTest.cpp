@@ -159,8 +159,8 @@ class SceneActorsTest : public aitest::DemoCircuitTest
     static std::vector<CAnimSceneActor *> ActorsOf(CAnimScene *scene)
     {
         std::vector<CAnimSceneActor *> out;
-        for (CAnimSceneActor *a = scene->Actors.GetHead(); a != scene->Actors.EndOfList(); a = a->GetNext())
-            out.push_back(a);
+        for (bNode *n = scene->Actors.HeadNode.Next; n != &scene->Actors.HeadNode; n = n->Next)
+            out.push_back(SceneActorOfNode(n));
         return out;
     }
 

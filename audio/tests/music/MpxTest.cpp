@@ -160,7 +160,8 @@ TEST_F(MpxBankTest, APlayerStreamHoldsItsFirstSegmentUntilReleased)
 {
     WriteDemoMusic(Folder.Root);
     const int size = MPX_BankMemorySize(4, 16);
-    std::vector<uint64_t> memory((size_t)size / 8 + 2);
+    // The stream's memory stays with the fixture: the stream keeps it until the tear-down closes it.
+    std::vector<uint64_t> &memory = Blocks.emplace_back((size_t)size / 8 + 2);
     const int slot = MPX_OpenStream("music", 16, 4, 0, memory.data(), size);
     ASSERT_GE(slot, 0);
     ASSERT_GE(MpxSlotHeader(slot)->Channel, 0);

@@ -8,6 +8,7 @@
 #include "base/SlotPool.h"
 #include "fe/hud/owner/HudServices.h"
 #include "feng/FEObject.h"
+#include "feng/FEngine.h"
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "base/StringHash.h"
@@ -194,10 +195,13 @@ Minimap::Minimap(const char *package) : Map(nullptr), Mask(nullptr), North(nullp
 
 Minimap::~Minimap()
 {
+    // The icons' images are objects of the HUD's package: once it has left the stack they are
+    // gone with it and are not moved.
+    const bool imagesLive = FEngIsPackageActive(Package);
     while (!Elements.IsEmpty())
     {
         MinimapElement *e = Elements.RemoveHead();
-        if (e->Icon != nullptr) OffScreen(e->Icon->Image);
+        if (e->Icon != nullptr && imagesLive) OffScreen(e->Icon->Image);
         MinimapReleaseIcon(e);
         sElementPool->FreeSlot(e);
     }

@@ -86,7 +86,8 @@ OnlineHUDSupport::OnlineHUDSupport(const char *package, int playerIndex)
     Messages.PlayerIndex = PlayerIndex;
 }
 
-OnlineHUDSupport::~OnlineHUDSupport() { Messages.Clear(); }
+// The ticker's messages and their text go with the HUD's package.
+OnlineHUDSupport::~OnlineHUDSupport() = default;
 
 void OnlineHUDSupport::Update(Player *)
 {

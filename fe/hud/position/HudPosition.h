@@ -25,7 +25,9 @@ struct HUDMessageQueue
     int32_t PlayerIndex = 0;
 
     HUDMessageQueue() : Display(0) {}
-    ~HUDMessageQueue() { Clear(); }
+    // The text is an object of the HUD's package, which may be gone by the time
+    // the queue goes: the queue leaves it alone.
+    ~HUDMessageQueue() = default;
     HUDMessageQueue(const HUDMessageQueue &) = delete;
     HUDMessageQueue &operator=(const HUDMessageQueue &) = delete;
 

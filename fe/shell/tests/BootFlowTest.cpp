@@ -204,6 +204,10 @@ TEST_F(BootFlowTest, TheSequenceRunsEveryScreenToTheMainMenuForEitherKindOfTerri
         EXPECT_EQ(gBootFlowManager, nullptr) << "the step to the main menu destroyed the manager";
         EXPECT_FALSE(ChangeToNextBootFlowScreen(kMain, 1)) << "no step after the main menu";
         EXPECT_EQ(Showing(), kMain);
+        // A screen whose movie ends as its package is made leaves that package at once: it
+        // stays in the engine no more than the packages left in their turn.
+        for (int i = 0; i + 1 < n; i++)
+            EXPECT_EQ(gFEngine->FindActive(names[i]), nullptr) << names[i] << " is still active";
         EXPECT_EQ(gPSASeen, 1);
         EXPECT_EQ(gFEMovieFinished, 1);
         FEngPopPackageWithJoy(nullptr);

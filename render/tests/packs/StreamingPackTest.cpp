@@ -244,22 +244,39 @@ TEST_F(StreamingPackTest, ASolidListsHeaderBundleLoadsWithTheHeader)
         std::memcpy(&file[at + 8 + 108], &size, 4);
         break;
     }
-    Write("HEADERBUN.BIN", file);
-    ASSERT_TRUE(eLoadStreamingSolidPack("HEADERBUN.BIN", Count, nullptr, 0));
-    EXPECT_EQ(sCallbacks, 0);
-    Settle();
-    EXPECT_EQ(sCallbacks, 1) << "the pack is open once its header bundle is in";
-    ASSERT_NE(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr);
-    eStreamingPack *pack = eFindStreamingPack(eGetSolidStreamingLoader(), "HEADERBUN.BIN");
-    ASSERT_NE(pack->HeaderResource, nullptr);
-    const uint8_t *data = (const uint8_t *)pack->HeaderResource->Data;
-    EXPECT_TRUE(eIsStreamingPackInMemoryRange("HEADERBUN.BIN", data - (1 << 20), 2 << 20) ==
-                eIsStreamingPackInMemoryRange("HEADERBUN.BIN", pack->HeaderBuffer - (1 << 20), 2 << 20));
-    EXPECT_FALSE(eIsStreamingPackInMemoryRange("HEADERBUN.BIN", data + 1, 16));
-    eUnloadStreamingSolidPack("HEADERBUN.BIN");
-    Settle();
-    EXPECT_EQ(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr) << "the header bundle went with the pack";
-    EXPECT_EQ(eCountStreamingPacks(), BasePacks);
+    // The header bundle's allocation is named after its pack: a name too long
+    // for the allocation record keeps its end and the bundle's tag.
+    const struct
+    {
+        const char *FileName;
+        const char *AllocationName;
+    } kCases[] = {
+        {"HEADERBUN.BIN", "HEADERBUN.BIN: StrmHdrRes"},
+        {"CARPARTS_WITH_A_HEADER_BUNDLE_AND_A_LONG_NAME_07.BIN", "EADER_BUNDLE_AND_A_LONG_NAME_07.BIN: StrmHdrRes"},
+        {"CARPARTS_WITH_A_HEADER_BUNDLE_AND_A_LONG_NAME_08.BIN", "EADER_BUNDLE_AND_A_LONG_NAME_08.BIN: StrmHdrRes"},
+    };
+    for (const auto &c : kCases)
+    {
+        SCOPED_TRACE(c.FileName);
+        sCallbacks = 0;
+        Write(c.FileName, file);
+        ASSERT_TRUE(eLoadStreamingSolidPack(c.FileName, Count, nullptr, 0));
+        EXPECT_EQ(sCallbacks, 0);
+        Settle();
+        EXPECT_EQ(sCallbacks, 1) << "the pack is open once its header bundle is in";
+        ASSERT_NE(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr);
+        eStreamingPack *pack = eFindStreamingPack(eGetSolidStreamingLoader(), c.FileName);
+        ASSERT_NE(pack->HeaderResource, nullptr);
+        EXPECT_STREQ(pack->HeaderResource->AllocationName, c.AllocationName);
+        const uint8_t *data = (const uint8_t *)pack->HeaderResource->Data;
+        EXPECT_TRUE(eIsStreamingPackInMemoryRange(c.FileName, data - (1 << 20), 2 << 20) ==
+                    eIsStreamingPackInMemoryRange(c.FileName, pack->HeaderBuffer - (1 << 20), 2 << 20));
+        EXPECT_FALSE(eIsStreamingPackInMemoryRange(c.FileName, data + 1, 16));
+        eUnloadStreamingSolidPack(c.FileName);
+        Settle();
+        EXPECT_EQ(eFindTextureInfo(bStringHash("WHEEL_TEXTURE")), nullptr) << "the header bundle went with the pack";
+        EXPECT_EQ(eCountStreamingPacks(), BasePacks);
+    }
 }
 
 } // namespace

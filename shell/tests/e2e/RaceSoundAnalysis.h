@@ -160,8 +160,9 @@ inline double FiringRate(const float *x, size_t n, int rate, double lowHz, doubl
 {
     const size_t minLag = (size_t)std::max(2.0, std::floor(rate / highHz));
     const size_t maxLag = (size_t)std::ceil(rate / lowHz);
-    if (n <= maxLag * 2) return 0.0;
-    const size_t span = n - maxLag;
+    if (n <= maxLag * 2 + 1) return 0.0;
+    // The lags run to maxLag + 1: the span leaves room for the longest.
+    const size_t span = n - maxLag - 1;
     // The window's own mean goes: the envelope's level changes from window to window.
     double m = 0.0;
     for (size_t i = 0; i < n; i++)
