@@ -274,15 +274,6 @@ FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
     if (Host != nullptr)
         Host->InitPackage(package);
     InsertActive(package);
-    // Its screen may have left the package while it was being made (a movie that
-    // cannot be played ends at once and its screen steps to the next package): the
-    // package has lost its stack entry and goes now, screen and resources with it,
-    // instead of staying active with no entry to the end.
-    if (!package->Library && HasStackEntry != nullptr && !HasStackEntry(package->Name))
-    {
-        UnloadPackage(package);
-        return nullptr;
-    }
     return package;
 }
 
