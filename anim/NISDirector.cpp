@@ -20,6 +20,7 @@
 #include "race/rules/Race.h"
 #include "race/rules/RacingCar.h"
 #include "race/rules/RaceSession.h"
+#include "race/style/StylePoints.h"
 #include "base/MemoryPool.h"
 #include "cars/ride/CarPartDamage.h"
 #include "control/CarDriver.h"
@@ -226,12 +227,24 @@ void NISDirector::EndIntroWhenDone()
     slot.SceneHash = 0;
 }
 
-// The winner of a finished race as the ending choice sees it: the first car of the result order.
+// The car heading the style ranking; null when nobody is ranked or the head is an opponent
+// that only exists in the ranking.
+static const Car *StyleRankingWinner()
+{
+    bTList<StyleRankingEntry> *ranking = StylePoints::GetRanking();
+    if (ranking == nullptr || ranking->IsEmpty()) return nullptr;
+    const StyleRankingEntry *head = ranking->GetHead();
+    return head->CarId >= 0 ? World::FindCarById(head->CarId) : nullptr;
+}
+
+// The winner of a finished race as the ending choice sees it: the first car of the result order;
+// in a two-player race of the style events, the first of the style ranking.
 static void AddEndingSituation(SceneChoiceSituation *s)
 {
     s->FreeMemoryPool1 = (uint32_t)bCountFreeMemory(1);
     const RacingCar *first = TheRace != nullptr ? TheRace->GetRacer(0) : nullptr;
     const Car *winner = first != nullptr ? first->TheCar : nullptr;
+    if (s->TwoPlayer && s->EventId >= 4174 && s->EventId <= 4179) winner = StyleRankingWinner();
     if (winner == nullptr) return;
     s->WinnerIsLocalHuman = winner->IsLocalHuman();
     for (int i = 0; i < gPlayerCount; i++)

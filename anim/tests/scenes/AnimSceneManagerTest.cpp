@@ -5,6 +5,7 @@
 // cars where their clips are; a scene that does not place the cars drives none; scene ids wrap.
 #include "anim/SceneDirector.h"
 #include "anim/NISDirector.h"
+#include "race/style/StylePoints.h"
 #include "anim/AnimPools.h"
 #include "base/SlotPool.h"
 #include "anim/banks/AnimBanks.h"
@@ -601,6 +602,55 @@ TEST_F(NISDirectorFlowTest, TheEndingIsChosenForTheWinnerPlayedOnItsCameraAndSto
         EXPECT_EQ(FindScene(id), nullptr);
         EXPECT_EQ(FindSceneHeader(kEnding), nullptr) << "its files are released";
         EXPECT_EQ(player->sceneCamera, 0);
+        delete player;
+        world.reset();
+    }
+}
+
+// A two-player race of the style events takes its winner from the head of the style ranking, not
+// from the result order: the ending of a player's win follows the ranking either way round.
+TEST_F(NISDirectorFlowTest, ATwoPlayerStyleEventsEndingFollowsTheHeadOfTheStyleRanking)
+{
+    NISDirector &nis = TheNISDirector;
+    StockRide(&mRide);
+    struct Case
+    {
+        int EventId, NumPlayers, FirstInOrder, HeadOfRanking, Index;
+    } cases[] = {
+        {4174, 2, 3, 0, 0}, // a computer car finished first, player 1 leads the ranking
+        {4179, 2, 0, 3, 1}, // player 1 finished first, a computer car leads the ranking
+        {4175, 2, 3, -1, 1}, // an opponent of the ranking alone leads: nobody's car won
+        {4180, 2, 3, 0, 1}, // not a style event: the result order holds
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "event " << c.EventId << " head " << c.HeadOfRanking);
+        std::unique_ptr<World> world = StartCountdown();
+        AddGrid(world.get());
+        for (int i = 0; i < DEMO_INTRO_CARS; i++) mCars[i]->CarId = (int16_t)(i + 1); // as a race numbers them
+        Player *player = new Player(0, 0);
+        player->AttachCar(mCars[0]);
+        TheRaceParameters.EventId = c.EventId;
+        TheRaceParameters.NumPlayers = c.NumPlayers;
+        TheRace->RacerCount = DEMO_INTRO_CARS;
+        for (int i = 0; i < DEMO_INTRO_CARS; i++) TheRace->Racers[i].Init(mCars[i]);
+        int next = 1;
+        TheRace->Order[0] = &TheRace->Racers[c.FirstInOrder];
+        for (int i = 0; i < DEMO_INTRO_CARS; i++)
+            if (i != c.FirstInOrder) TheRace->Order[next++] = &TheRace->Racers[i];
+        StylePoints::ClearRanking();
+        StyleRankingEntry head{}, second{};
+        head.CarId = c.HeadOfRanking >= 0 ? mCars[c.HeadOfRanking]->CarId : STYLE_PHANTOM_FIRST_ID;
+        second.CarId = mCars[c.FirstInOrder]->CarId;
+        StylePoints::GetRanking()->AddTail(&head);
+        StylePoints::GetRanking()->AddTail(&second);
+
+        ASSERT_TRUE(nis.RequestSceneSlot1());
+        EXPECT_EQ(nis.Slots[1].ChoiceIndex, c.Index);
+        nis.StopSlot(1);
+        StylePoints::ClearRanking();
+        TheRaceParameters.EventId = 0;
+        TheRaceParameters.NumPlayers = 1;
         delete player;
         world.reset();
     }
