@@ -185,17 +185,24 @@ static SceneChoiceSituation RaceSituation()
     return s;
 }
 
-bool NISDirector::RequestIntroScene()
+static int RaceDirectionCode() { return TheRaceParameters.Direction == 0 ? 1 : 2; }
+
+// The scene choice tables, when the global bundle brought them.
+static bool ReadChoiceTables(SceneChoiceTables *tables)
 {
     uint32_t size = 0;
     const uint8_t *payload = GetSceneChoiceTables(&size);
-    SceneChoiceTables tables;
-    if (!tables.Read(payload, size) && Slots[0].SceneHash == 0) return false;
+    return payload != nullptr && tables->Read(payload, size);
+}
+
+bool NISDirector::RequestIntroScene()
+{
+    SceneChoiceTables tables = {};
+    if (!ReadChoiceTables(&tables) && Slots[0].SceneHash == 0) return false;
     const int kind = StartLineSceneRequested ? SCENE_CHOICE_SHOP
                      : TheRaceParameters.Online != 0 ? SCENE_CHOICE_ONLINE_START
                                                      : SCENE_CHOICE_INTRO;
-    const int direction = TheRaceParameters.Direction == 0 ? 1 : 2;
-    return RequestSlotScene(0, tables, RaceSituation(), kind, direction);
+    return RequestSlotScene(0, tables, RaceSituation(), kind, RaceDirectionCode());
 }
 
 bool NISDirector::IsIntroPlaying() const
@@ -249,16 +256,6 @@ static void AddEndingSituation(SceneChoiceSituation *s)
     s->WinnerIsLocalHuman = winner->IsLocalHuman();
     for (int i = 0; i < gPlayerCount; i++)
         if (gPlayers[i] != nullptr && gPlayers[i]->car == winner) s->WinnerIsPlayerCar = true;
-}
-
-static int RaceDirectionCode() { return TheRaceParameters.Direction == 0 ? 1 : 2; }
-
-// The scene choice tables, when the global bundle brought them.
-static bool ReadChoiceTables(SceneChoiceTables *tables)
-{
-    uint32_t size = 0;
-    const uint8_t *payload = GetSceneChoiceTables(&size);
-    return payload != nullptr && tables->Read(payload, size);
 }
 
 bool NISDirector::RequestSceneSlot1()
