@@ -36,6 +36,8 @@ void FEDatabase::SetDefaults()
         SetDefaultJukeboxPlaylist(&Profiles[player]);
     }
     UpdateJukeboxPlaylist();
+    // A reset profile starts in the menus.
+    GameMode = GAME_MODE_CAREER_MENUS;
 }
 
 int FEDatabase::GetPlayerChaseView(int player) const

@@ -8,6 +8,7 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MemcardOperation.h"
+#include "feng/widgets/NameEntry.h"
 
 static const uint32_t kPlayerNameObject = FEHashUpper("Player_Name");
 
@@ -86,6 +87,7 @@ void UIProfileManager::NotificationMessage(uint32_t message, FEObject *object, u
     // The icons are no buttons of the package: accept reaches the menu as the button message.
     if (message == FE_MESSAGE_PAD_ACCEPT)
         message = FE_MESSAGE_BUTTON_PRESSED;
+    NameEntryNotify(this, message, FEngFindString(PackageName, kPlayerNameObject), nullptr);
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     if (message == FE_MESSAGE_ICON_STOP_DIM)
         Refresh();
@@ -110,6 +112,7 @@ void UIDeleteProfile::NotificationMessage(uint32_t message, FEObject *object, ui
 {
     if (message == FE_MESSAGE_PAD_ACCEPT)
         message = FE_MESSAGE_BUTTON_PRESSED;
+    NameEntryNotify(this, message, FEngFindString(PackageName, kPlayerNameObject), nullptr);
     IconScrollerMenu::NotificationMessage(message, object, one, package);
     if (message == FE_MESSAGE_ICON_STOP_DIM)
         ShowProfileName(PackageName);

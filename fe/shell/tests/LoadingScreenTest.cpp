@@ -306,6 +306,8 @@ TEST_F(LoadingTipsScreenTest, ATipWithoutAPictureShowsOnTheFirstTickOneWithAPict
             ASSERT_NE(frame->CurrentScript, nullptr);
             EXPECT_EQ(frame->CurrentScript->NameHash, LOADING_TIP_SHOW_SCRIPT) << "the picture's frame shows";
             EXPECT_NE(screen->ShownTime, LOADING_TIP_NOT_SHOWN);
+            FrontEndTick();
+            EXPECT_EQ(FEngGetObjectARGB(frame) >> 24, 0xFFu) << "the next frame lights the frame";
         }
         const uint32_t picture = tip->Picture;
         PopLoadingScreen();

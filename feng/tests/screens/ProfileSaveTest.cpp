@@ -319,7 +319,9 @@ TEST(ProfileDefaults, AResetProfileIsNamedInUseAndDoesNotAutoSave)
     EXPECT_FALSE(database->Profiles[0].IsNamed()) << "a fresh record has no name: its Save stays locked";
     database->Profiles[0].RaceStatistics[100] = 9;
     database->Profiles[0].Jukebox[5] = 9;
+    database->GameMode = GAME_MODE_ONLINE;
     database->SetDefaults();
+    EXPECT_EQ(database->GameMode, GAME_MODE_CAREER_MENUS) << "a reset profile starts in the menus";
     char name[40];
     database->Profiles[0].CopyName(name, sizeof(name));
     EXPECT_STREQ(name, "FIRST DRIVER");
