@@ -193,6 +193,7 @@ class DemoRaceTest : public ::testing::Test
     void TearDown() override
     {
         SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
+        SysSetPrintDevice(PRINT_DEV_CONSOLE, true); // the later tests of the process read the console
         SysSetTraceKinds(0);
         TheJoylogConfig = kDefaultJoylogConfig;
         TheRaceCoordinator = nullptr;
