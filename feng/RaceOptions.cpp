@@ -6,33 +6,30 @@
 #include <cstring>
 
 // Offsets inside the block, a per-type record, the extended record and a track entry.
-enum
-{
-    AT_RACE_TYPE = 0,
-    AT_SELECTED_CAR = 4,   // two keys
-    AT_CATEGORY = 12,
-    RECORD_PLAYERS = 0,
-    RECORD_OPPONENTS = 1,
-    RECORD_SKILL = 2,
-    RECORD_SPARE_FLAG = 3,
-    RECORD_TRAFFIC = 4,
-    RECORD_CATCH_UP = 5,
-    RECORD_SPARE = 6,
-    RECORD_TRACK = 8,
-    EXTENDED_SPARE = 5,
-    EXTENDED_POINTS_INDEX = 8,
-    EXTENDED_TIME_INDEX = 12,
-    EXTENDED_POINTS = 20,
-    EXTENDED_LEADER = 24,
-    EXTENDED_CATCH_UP = 25,
-    EXTENDED_SPARE2 = 26,
-    EXTENDED_TRACKS = 28,
-    TRACK_NUMBER = 0,
-    TRACK_LAPS = 2,
-    TRACK_REVERSED = 4,
-    TRACK_KNOCKOUT = 8,
-    TRACK_SPARE = 9,
-};
+static const int AT_RACE_TYPE = 0;
+static const int AT_SELECTED_CAR = 4;   // two keys
+static const int AT_CATEGORY = 12;
+static const int RECORD_PLAYERS = 0;
+static const int RECORD_OPPONENTS = 1;
+static const int RECORD_SKILL = 2;
+static const int RECORD_SPARE_FLAG = 3;
+static const int RECORD_TRAFFIC = 4;
+static const int RECORD_CATCH_UP = 5;
+static const int RECORD_SPARE = 6;
+static const int RECORD_TRACK = 8;
+static const int EXTENDED_SPARE = 5;
+static const int EXTENDED_POINTS_INDEX = 8;
+static const int EXTENDED_TIME_INDEX = 12;
+static const int EXTENDED_POINTS = 20;
+static const int EXTENDED_LEADER = 24;
+static const int EXTENDED_CATCH_UP = 25;
+static const int EXTENDED_SPARE2 = 26;
+static const int EXTENDED_TRACKS = 28;
+static const int TRACK_NUMBER = 0;
+static const int TRACK_LAPS = 2;
+static const int TRACK_REVERSED = 4;
+static const int TRACK_KNOCKOUT = 8;
+static const int TRACK_SPARE = 9;
 
 static const int kPointsToWin[RACE_OPTIONS_POINTS_INDICES] = {10, 20, 30, 40, 50, 100, 255};
 static const int kTimeLimitMinutes[RACE_OPTIONS_TIME_INDICES] = {0, 2, 5, 8, 10};

@@ -5,16 +5,13 @@
 #include "world/TrackInfo.h"
 
 
-static_assert(RACE_RECORDS_SIZE <= PROFILE_RACE_COUNTER_AT, "the records end before the race counter");
+static_assert((int)RACE_RECORDS_SIZE <= (int)PROFILE_RACE_COUNTER_AT, "the records end before the race counter");
 
 // Offsets inside a record.
-enum
-{
-    RECORD_TRACK = 0,
-    RECORD_RACE_TYPE = 2,
-    RECORD_DIRECTION = 3,
-    RECORD_VALUE = 4,
-};
+static const int RECORD_TRACK = 0;
+static const int RECORD_RACE_TYPE = 2;
+static const int RECORD_DIRECTION = 3;
+static const int RECORD_VALUE = 4;
 
 // A time that a race actually measured: not 0, not the unset marker, not negative.
 static bool IsSetTime(int32_t time) { return time > 0 && time != RACE_RECORD_TIME_UNSET; }

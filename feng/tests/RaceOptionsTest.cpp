@@ -247,8 +247,14 @@ TEST(RaceOptionsTest, DamagedTypeAndIndexesReadAsTheirDefaults)
             o.SetNumOpponents(2);
             EXPECT_EQ(b.Bytes[16 + 1], 2) << "writes land in type 0's record";
         }
-        if (!pointsOk) EXPECT_EQ(o.GetPointsToWin(), 30) << value;
-        if (!timeOk) EXPECT_EQ(o.GetTimeLimitMinutes(), 0) << value;
+        if (!pointsOk)
+        {
+            EXPECT_EQ(o.GetPointsToWin(), 30) << value;
+        }
+        if (!timeOk)
+        {
+            EXPECT_EQ(o.GetTimeLimitMinutes(), 0) << value;
+        }
     }
     Block b;
     RaceOptions o = b.Options();

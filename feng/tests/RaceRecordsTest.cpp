@@ -83,15 +83,21 @@ TEST_F(RaceRecordsTest, OnlyABetterUsableResultIsWritten)
     for (const Case &c : cases)
     {
         std::memset(Statistics, 0, sizeof(Statistics));
-        if (c.Stored) ASSERT_TRUE(Records.Submit(c.Kind, 4021, 0, 3, c.Kind == 2 ? 1000 : 1000));
+        if (c.Stored)
+        {
+            ASSERT_TRUE(Records.Submit(c.Kind, 4021, 0, 3, 1000));
+        }
         EXPECT_EQ(Records.Submit(c.Kind, 4021, 0, 3, c.Result), c.Written) << c.Kind << " " << c.Result;
         const int index = Records.Find(4021, 0, 3);
-        if (c.Written)
-            EXPECT_EQ(Records.GetValue(index), c.Result) << c.Kind << " " << c.Result;
-        else if (c.Stored)
-            EXPECT_EQ(Records.GetValue(index), 1000) << c.Kind << " " << c.Result;
+        const int32_t expected = c.Written ? c.Result : 1000;
+        if (c.Written || c.Stored)
+        {
+            EXPECT_EQ(Records.GetValue(index), expected) << c.Kind << " " << c.Result;
+        }
         else
+        {
             EXPECT_EQ(index, RACE_RECORD_NONE) << c.Kind << " " << c.Result;
+        }
     }
 }
 
