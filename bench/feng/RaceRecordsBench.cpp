@@ -12,7 +12,7 @@ namespace
 
 void FillRecords(RaceRecords &records)
 {
-    for (int i = 0; i < RACE_RECORDS; i++) records.Submit(0, 1 + i, 0, 0, 500000);
+    for (int i = 0; i < RACE_RECORDS; i++) records.Submit(0, 1 + i, 0, 0, RACE_RECORD_TIME_UNSET - 1);
 }
 
 void BM_SubmitImprovesTheLastOf320Records(benchmark::State &state)
@@ -21,7 +21,8 @@ void BM_SubmitImprovesTheLastOf320Records(benchmark::State &state)
     std::memset(statistics, 0, sizeof(statistics));
     RaceRecords records(statistics);
     FillRecords(records);
-    int32_t time = 400000;
+    // Room for two thousand million improvements of one tick each.
+    int32_t time = RACE_RECORD_TIME_UNSET - 2;
     for (auto _ : state)
     {
         // Each pass beats the stored time by one tick, so every submit writes.
