@@ -11,16 +11,19 @@ static const uint32_t kSecondPlayerNameLabel = 0xD87133BDu;
 FEDatabase TheFEDatabase;
 
 FEDatabase::FEDatabase()
-    : SubState(0), RecordTable(nullptr), RecordCount(0), CurrentRecord(nullptr), ModeFlag(0), RaceOptions(),
-      PlayerSettings()
+    : RecordTable(nullptr), RecordCount(0), CurrentRecord(nullptr), ModeFlag(0), PlayerSettings()
 {
-    for (int i = 0; i < 2; i++) PlayerSettings[i].Port = i;
+    for (int i = 0; i < 2; i++)
+    {
+        PlayerSettings[i].Port = i;
+        RaceOptions(Profiles[i].RaceOptions).Init();
+    }
 }
 
 void FEDatabase::Init()
 {
     GameMode = 0;
-    SubState = 0;
+    GetRaceOptions().SetRaceType(0);
     CurrentRecord = nullptr;
     ModeFlag = 0;
     ResetUserRecord();
@@ -32,6 +35,8 @@ void FEDatabase::SetDefaults()
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);
         Profiles[player].Reset(player, name != nullptr ? name : "");
+        // Both players' options take their cars from player 1's garage.
+        RaceOptions(Profiles[player].RaceOptions).SetDefaults(Profiles[0].Garage);
         // The jukebox starts from the track table's places; the music takes the new playlist.
         SetDefaultJukeboxPlaylist(&Profiles[player]);
     }
@@ -90,7 +95,14 @@ const char *FEDatabase::GetReturnPackageName(bool forced) const
 
 bool FEDatabase::IsCareerMode() const
 {
-    return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && SubState == FE_SUB_STATE_CAREER_RACE);
+    return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && GetRaceType() == FE_SUB_STATE_CAREER_RACE);
+}
+
+const CarPart *FEDatabase::GetPlayerRideInfo(int player, RideInfo *ride, int flags)
+{
+    if ((player != 0 && player != 1) || ride == nullptr) return nullptr;
+    GarageCar *car = Profiles[player].Garage.FindCar(GetRaceOptions().GetSelectedCar(player));
+    return car != nullptr ? car->BuildRide(player, ride, flags) : nullptr;
 }
 
 bool FEDatabase::HasCurrentRecordInMode() const

@@ -3,6 +3,7 @@
 // record and the profile blob are the car data model's (ProfileDatabase).
 
 #include "cars/garage/ProfileDatabase.h"
+#include "feng/RaceOptions.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ enum
     GAME_MODE_CAREER_MENUS = 2,
     GAME_MODE_ONLINE = 8,
     GAME_MODE_ONLINE_LOBBY = 512,
-    FE_SUB_STATE_CAREER_RACE = 9,    // game mode 2 in this sub-state counts as career
+    FE_SUB_STATE_CAREER_RACE = 9,    // game mode 2 with this race type counts as career
     FE_DATABASE_RECORD_SIZE = 3364,  // the records of the current-record table
 };
 
@@ -30,32 +31,8 @@ struct FEKeyboardRequest
 
 enum
 {
-    FE_RACE_SETTINGS_RECORDS = 14,  // one per race kind 0..12, and record 13 (kind 12's track)
     FE_RACE_KIND_FREE_ROAM = 9,
     FE_RACE_KIND_BREAKAWAY = 8,
-};
-
-// The settings of one race kind as the race screens leave them.
-struct FERaceSettings
-{
-    uint8_t Humans;
-    uint8_t Opponents;
-    uint8_t AiSkill;       // 0..2
-    uint8_t Byte3;
-    uint8_t TrafficLevel;  // 0..3; record 13's is the breakaway start choice
-    uint8_t CatchUp;
-    int16_t TrackNumber;
-    int16_t Laps;
-    int32_t Reversed;
-    uint8_t TrackFlag;     // record 0's marks a career race
-};
-
-// The race the front end has set up: its race kind is the database's
-// sub-state; the settings of every race kind and the selected garage car.
-struct FERaceOptions
-{
-    FERaceSettings Settings[FE_RACE_SETTINGS_RECORDS];
-    uint32_t SelectedCarKey;
 };
 
 enum
@@ -81,16 +58,22 @@ struct FEPlayerSettings
 
 struct FEDatabase : ProfileDatabase
 {
-    int32_t SubState;                // the race sub-kind of the game mode
     const uint8_t *RecordTable;      // the table the current record belongs to, and its count
     int32_t RecordCount;
     const uint8_t *CurrentRecord;    // null when none
     uint8_t ModeFlag;
     FEKeyboardRequest KeyboardRequest;
-    FERaceOptions RaceOptions;
     FEPlayerSettings PlayerSettings[2];
 
     FEDatabase();
+
+    // The race options the front end sets up: player 1's block of the profile. The race type in
+    // it is the race kind of the game mode.
+    RaceOptions GetRaceOptions() { return RaceOptions(Profiles[0].RaceOptions); }
+    int GetRaceType() const { return RaceOptions(const_cast<uint8_t *>(Profiles[0].RaceOptions)).GetRaceType(); }
+    // Player 0's or 1's selected garage car (its key in the race options) fills the ride; null
+    // when the player has no car with that key, else what the car's ride building returns.
+    const CarPart *GetPlayerRideInfo(int player, RideInfo *ride, int flags);
 
     // The database defaults at start-up.
     void Init();
@@ -120,18 +103,18 @@ struct FEDatabase : ProfileDatabase
     // and 2, "UI_QRModeSelect.fng" in mode 4, "PC_OL_Lobby.fng" in modes 8 and 512, else
     // "UI_Main.fng".
     const char *GetReturnPackageName(bool forced) const;
-    // Career (game mode 1, or 2 in sub-state 9) with a current record inside its table.
+    // Career (game mode 1, or 2 with race type 9) with a current record inside its table.
     bool HasCurrentRecordInMode() const;
     // Career (as above) with the mode flag set.
     bool IsModeFlagged() const;
-    // Game mode 1, or 2 in sub-state 9.
+    // Game mode 1, or 2 with race type 9.
     bool IsCareerMode() const;
-    // A breakaway of the quick race: game mode 4 with race kind 8 (the sub-state).
-    bool IsQuickRaceBreakaway() const { return GameMode == GAME_MODE_QUICK_RACE && SubState == FE_RACE_KIND_BREAKAWAY; }
-    // Career free roam: game mode 1, or game mode 2 with race kind 9 (the sub-state).
+    // A breakaway of the quick race: game mode 4 with race kind 8 (the race type).
+    bool IsQuickRaceBreakaway() const { return GameMode == GAME_MODE_QUICK_RACE && GetRaceType() == FE_RACE_KIND_BREAKAWAY; }
+    // Career free roam: game mode 1, or game mode 2 with race kind 9 (the race type).
     bool IsFreeRoamMode() const
     {
-        return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && SubState == FE_SUB_STATE_CAREER_RACE);
+        return GameMode == GAME_MODE_CAREER || (GameMode == GAME_MODE_CAREER_MENUS && GetRaceType() == FE_SUB_STATE_CAREER_RACE);
     }
 };
 

@@ -5,8 +5,12 @@
 // reached), or the save file (the input written as the file and read by LoadProfileFrom: wrong
 // sizes, wrong headers and damaged blocks). A refused input must leave the garage as it was; an
 // accepted one is written and read again to the same bytes (stock car-type indices outside the
-// table having become -1).
+// table having become -1). A loaded blob's race options and race records are then read and
+// changed through their views: any race type, index or record bytes must give values inside
+// their ranges and stay inside the profile's blocks.
 #include "cars/garage/ProfileDatabase.h"
+#include "feng/RaceOptions.h"
+#include "feng/RaceRecords.h"
 #include "feng/screens/ProfileSaveFile.h"
 #include "platform/Files.h"
 
@@ -94,6 +98,50 @@ static int ReadAsSaveFile(ProfileDatabase *database, const uint8_t *data, size_t
     return 0;
 }
 
+// The loaded race options and records through every reader and a few writers.
+static void UseRaceOptionsAndRecords(PlayerProfile *profile, const uint8_t *data, size_t size)
+{
+    RaceOptions options(profile->RaceOptions);
+    const int type = options.GetRaceType();
+    if (type < 0 || type >= RACE_OPTIONS_TYPE_COUNT)
+        std::abort();
+    const int points = options.GetPointsToWin(), minutes = options.GetTimeLimitMinutes();
+    if (points < 10 || points > 255 || minutes < 0 || minutes > 10)
+        std::abort();
+    if (options.HasPointsWinner() && options.HasPointsTie())
+        std::abort();
+    for (int t = -1; t <= RACE_OPTIONS_TYPE_COUNT; t++)
+    {
+        RaceTypeSettings s = options.GetTypeSettings(t);
+        s.SetCatchUp(s.GetCatchUp() ^ 1);
+        RaceTrackSettings track = s.GetTrackSettings();
+        track.SetLaps(track.GetLaps() + track.GetTrackNumber() + track.GetReversed() + track.GetLapKnockout());
+    }
+    options.SetNumPlayers(options.GetNumPlayers() + options.GetNumOpponents() + options.GetAISkill() +
+                          options.GetTrafficLevel());
+    options.ResetPoints();
+
+    RaceRecords records(profile->RaceStatistics);
+    const int32_t counter = profile->GetRaceCount();
+    for (size_t i = 0; i + 8 <= size && i < 64; i += 8)
+    {
+        const int track = data[i] | (data[i + 1] << 8);
+        const int32_t value = (int32_t)(data[i + 4] | (data[i + 5] << 8) | (data[i + 6] << 16) | ((uint32_t)data[i + 7] << 24));
+        const int before = records.Find(track, data[i + 3], data[i + 2]);
+        const bool written = records.Submit(data[i + 2] & 3, track, data[i + 3], data[i + 2], value);
+        const int after = records.Find(track, data[i + 3], data[i + 2]);
+        if (written && (after < 0 || after >= RACE_RECORDS || records.GetValue(after) != value))
+            std::abort();
+        if (!written && before == RACE_RECORD_NONE && after != RACE_RECORD_NONE)
+            std::abort();
+        bool found = false;
+        records.GetBestTime(track, data[i + 3], &found);
+        records.GetBestScore(track, data[i + 3]);
+    }
+    if (profile->GetRaceCount() != counter)
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > (1u << 17))
@@ -141,8 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(&blob[32766], data + 4, 4);
         memcpy(&blob[39226], data + 8, 4);
     }
-    if (!database->ReadProfileBlob(blob.data(), blobSize) && garage.TunedCars[0].Key != 0x600D)
+    const bool loaded = database->ReadProfileBlob(blob.data(), blobSize);
+    if (!loaded && garage.TunedCars[0].Key != 0x600D)
         std::abort();
+    if (loaded)
+        UseRaceOptionsAndRecords(&database->Profiles[0], data, size);
     database->ReadProfileBlob(blob.data(), (int)size); // any other size is refused
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "anim/scenes/SceneChoice.h"
 #include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
+#include "cars/garage/SaveBytes.h"
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
 #include "fuzz/FuzzCarParts.h"
@@ -666,7 +667,30 @@ static bool WriteGarageSeeds(const std::string &dir)
     shortFile.WriteU8(2);
     shortFile.WriteBytes(header, 4);
     shortFile.WriteBytes(blob.data(), blob.size() - 1);
-    return WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole) &&
+    // Whole blobs whose race options hold a race type and indexes outside their tables (the race
+    // type word at 0, the points-to-win and time-limit indexes at 264 and 268) and whose race
+    // records fill all 320 entries with times, the last ones unset.
+    bool ok = true;
+    const int32_t badValues[][3] = {{13, 7, 5}, {-1, -1, -1}, {0x7FFFFFFF, 6, 4}};
+    for (int i = 0; i < 3; i++)
+    {
+        PlayerProfile &p = database.Profiles[0];
+        SaveWriter(p.RaceOptions).Word((uint32_t)badValues[i][0]);
+        SaveWriter(p.RaceOptions + 264).Word((uint32_t)badValues[i][1]);
+        SaveWriter(p.RaceOptions + 268).Word((uint32_t)badValues[i][2]);
+        for (int r = 0; r < 320; r++)
+        {
+            SaveWriter w(p.RaceStatistics + 8 * r);
+            w.Word((uint32_t)(4000 + r) | ((uint32_t)(r % 13) << 16) | ((uint32_t)(r & 1) << 24));
+            w.Word(r >= 318 ? 0x7FFFFFFFu : (uint32_t)(100000 + r));
+        }
+        database.WriteProfileBlob(blob.data(), (int)blob.size());
+        ByteWriter options;
+        options.WriteU8(1);
+        options.WriteBytes(blob.data(), blob.size());
+        ok &= WriteSeed(dir, "garage", 5 + i, options);
+    }
+    return ok && WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole) &&
            WriteSeed(dir, "garage", 2, file) && WriteSeed(dir, "garage", 3, framed) &&
            WriteSeed(dir, "garage", 4, shortFile);
 }

@@ -9,9 +9,9 @@
 
 #include <cstring>
 
-void GetProfileRaceOptions(int index, RaceOptions *out)
+RaceOptions GetProfileRaceOptions(int index)
 {
-    memcpy(out, TheFEDatabase.Profiles[index == 1 ? 1 : 0].RaceOptions, sizeof(RaceOptions));
+    return RaceOptions(TheFEDatabase.Profiles[index == 1 ? 1 : 0].RaceOptions);
 }
 
 static int ModeFromKind(int kind)
@@ -38,41 +38,46 @@ static void AddRacer(int kind, GarageCar *car, int player, const char *name)
     TheRaceParameters.AddDriver(driver);
 }
 
-DriverInfo *SetupRaceFromDatabase(int index, const RaceOptions &options, bool full)
+DriverInfo *SetupRaceFromDatabase(int index, const RaceOptions &options, const RaceOpponentSettings &opponents,
+                                  bool full)
 {
     RaceParameters &race = TheRaceParameters;
-    memcpy(race.OptionWords, options.Header, sizeof(race.OptionWords));
+    const int kind = options.GetRaceType();
+    race.OptionWords[0] = kind;
+    race.OptionWords[1] = (int32_t)options.GetSelectedCar(0);
+    race.OptionWords[2] = (int32_t)options.GetSelectedCar(1);
     race.Started = 1;
-    const TrackInfo *track = TrackInfo::GetTrackInfo(options.TrackNumber);
+    const RaceTrackSettings settings = options.GetTrackSettings();
+    const TrackInfo *track = TrackInfo::GetTrackInfo(settings.GetTrackNumber());
     race.TrackOption = track != nullptr ? track->TrackOption : 0;
-    race.TrackNumber = options.TrackNumber;
-    race.LapCount = options.Laps;
-    race.Direction = options.Direction;
-    race.RaceFlags[0] = options.Kind == 2 ? 1 : 0;
-    race.RaceFlags[1] = options.Kind == 4 ? 1 : 0;
-    race.ModeValue = ModeFromKind(options.Kind);
+    race.TrackNumber = settings.GetTrackNumber();
+    race.LapCount = settings.GetLaps();
+    race.Direction = settings.GetReversed();
+    race.RaceFlags[0] = kind == 2 ? 1 : 0;
+    race.RaceFlags[1] = kind == 4 ? 1 : 0;
+    race.ModeValue = ModeFromKind(kind);
     if (full)
     {
         race.ClearDrivers();
         PlayerGarage &garage = TheFEDatabase.Profiles[index == 1 ? 1 : 0].Garage;
         AddRacer(RACE_DRIVER_HUMAN, garage.FindCar(gGarageLinks.GetCurrentCarKey()), index,
                  TheFEDatabase.GetPlayerNameOrDefault(index));
-        for (uint32_t key : options.OpponentKeys)
+        for (uint32_t key : opponents.OpponentKeys)
         {
             if (key != 0)
                 AddRacer(RACE_DRIVER_COMPUTER, garage.FindCar(key), 1, "");
         }
         race.NumRacers = race.NumDrivers;
-        race.SecondModeValue = options.Kind == 2 || options.Kind == 5 ? 2 : (options.Kind == 3 ? 1 : 3);
+        race.SecondModeValue = kind == 2 || kind == 5 ? 2 : (kind == 3 ? 1 : 3);
     }
-    if (options.Kind == 5)
+    if (kind == 5)
         race.ThirdModeWord = 4;
     else if (race.ThirdModeWord == 4)
         race.ThirdModeWord = 3;
     return race.GetDriverInfo(0);
 }
 
-void MatchOpponentPerformance(const RaceOptions &options)
+void MatchOpponentPerformance(const RaceOpponentSettings *opponents, int raceKind)
 {
     RaceParameters &race = TheRaceParameters;
     DriverInfo *reference = nullptr;
@@ -86,7 +91,7 @@ void MatchOpponentPerformance(const RaceOptions &options)
                                         reference->GetRide().GetPerformance().GetPerformanceIndex(true, -1.0f))
             reference = driver;
     }
-    const bool matchNitrous = race.RaceFlags[1] != 0 || options.Kind == 2;
+    const bool matchNitrous = race.RaceFlags[1] != 0 || raceKind == 2;
     int n = 0;
     for (int i = 0; i < race.NumDrivers; i++)
     {
@@ -95,10 +100,12 @@ void MatchOpponentPerformance(const RaceOptions &options)
             continue;
         n++;
         int target = -1;
-        if (options.AllOpponentsRating > -1)
-            target = options.AllOpponentsRating;
-        else if (n <= RACE_OPTIONS_OPPONENTS && options.OpponentRatings[n - 1] > -1)
-            target = options.OpponentRatings[n - 1];
+        if (opponents == nullptr)
+            target = 0;
+        else if (opponents->AllOpponentsRating > -1)
+            target = opponents->AllOpponentsRating;
+        else if (n <= RACE_SETUP_OPPONENTS && opponents->OpponentRatings[n - 1] > -1)
+            target = opponents->OpponentRatings[n - 1];
         CarPerformance &performance = driver->GetRide().GetPerformance();
         if (target > 0)
             performance.MatchScore((float)target, true, -1.0f);
@@ -108,11 +115,12 @@ void MatchOpponentPerformance(const RaceOptions &options)
     }
 }
 
-DriverInfo *SetupEngageRace(int index, const RaceOptions &options)
+DriverInfo *SetupEngageRace(int index, const RaceOptions &options, const RaceOpponentSettings &opponents)
 {
     TheCareerState.EngageState = ENGAGE_STATE_STARTING;
-    DriverInfo *first = SetupRaceFromDatabase(index, options, true);
-    memcpy(TheCareerState.EngageRacerKeys, options.OpponentKeys, sizeof(TheCareerState.EngageRacerKeys));
+    DriverInfo *first = SetupRaceFromDatabase(index, options, opponents, true);
+    static_assert(sizeof(TheCareerState.EngageRacerKeys) == sizeof(opponents.OpponentKeys), "one key per opponent");
+    memcpy(TheCareerState.EngageRacerKeys, opponents.OpponentKeys, sizeof(TheCareerState.EngageRacerKeys));
     TheCareerState.EngageStarted = 1;
     return first;
 }

@@ -55,6 +55,7 @@
 #include "fe/career/MagazineMode.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEngRaceRuleLinks.h"
 #include "feng/FEngRender.h"
 #include "feng/screens/FESounds.h"
 #include "feng/FEngine.h"
@@ -185,7 +186,7 @@ void InstallStartupRegistrations()
 static void InstallAudioFrontEndLinks()
 {
     gMusicFrontEndLinks.ScreenState = [] { return (int)TheFEDatabase.GameMode; };
-    gMusicFrontEndLinks.ScreenOwnState = [] { return (int)TheFEDatabase.SubState; };
+    gMusicFrontEndLinks.ScreenOwnState = [] { return TheFEDatabase.GetRaceType(); };
     gAudioStreamLinks.FrontEndScreenState = [] { return (int)TheFEDatabase.GameMode; };
 }
 
@@ -226,6 +227,7 @@ void InstallServiceLinks()
     InstallCarRenderShowcaseLinks();
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
+    InstallFEngRaceRuleLinks();
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

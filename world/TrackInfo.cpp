@@ -42,7 +42,9 @@ int TrackInfo::GetRaceKindIndex() const
 int TrackInfo::GetReferenceTicks(int direction) const
 {
     const float ms = direction == 1 ? ReferenceTimeReverse : ReferenceTimeForward;
-    return (int)std::lround(ms * 0.001f * 4000.0f);
+    const float ticks = ms * 0.001f * 4000.0f;
+    if (!(ticks >= 0.0f) || ticks >= 2147483520.0f) return 0;
+    return (int)std::lround(ticks);
 }
 
 int TrackInfo::GetStartPlace(int direction, int slot) const

@@ -74,7 +74,8 @@ struct TrackInfo
     // The race kind the career statistics count: 3 for flag bit 0, 1 for bit 1,
     // 0 for bit 2, 2 for bit 3 (the first set bit wins); -1 for none.
     int GetRaceKindIndex() const;
-    // A reference time in 1/4000 s ticks (direction 1: reverse).
+    // A reference time in 1/4000 s ticks (direction 1: reverse); 0 for a damaged time (not a
+    // number, negative or beyond the 32-bit tick range).
     int GetReferenceTicks(int direction) const;
     // The start place of a car's start slot 1..6; -1 outside the slots.
     int GetStartPlace(int direction, int slot) const;

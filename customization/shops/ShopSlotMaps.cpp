@@ -130,7 +130,7 @@ int GetRaceModeMask()
     if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
     {
         static const int masks[6] = {32, 64, 8, 16, 256, 128};
-        const int kind = TheFEDatabase.SubState;
+        const int kind = TheFEDatabase.GetRaceType();
         return kind >= 0 && kind < 6 ? masks[kind] : 504;
     }
     return 1;

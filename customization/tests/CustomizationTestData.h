@@ -37,7 +37,7 @@ class CustomizationTest : public DemoGarageTest
             gShop.LastAnimatedPart = part;
         };
         TheFEDatabase.GameMode = 0;
-        TheFEDatabase.SubState = 0;
+        TheFEDatabase.GetRaceOptions().SetRaceType(0);
         Garage().Reset(0);
         Context = &TheCustomizationContext;
         Context->CartClear();

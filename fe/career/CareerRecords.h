@@ -2,9 +2,8 @@
 // career state (current event, engage state, rewards) until the career database and career
 // screens are built; the helpers that read them keep these names.
 //
-// What the shared game helpers read of the career: the race options of the profile (a view of
-// its 380-byte block), the event records with their key lists, the territory entries, and the
-// career state.
+// What the shared game helpers read of the career: the event records with their key lists, the
+// territory entries, and the career state.
 #pragma once
 
 #include <cstddef>
@@ -12,29 +11,10 @@
 
 enum
 {
-    RACE_OPTIONS_SIZE = 380,
     RACE_OPTIONS_OPPONENTS = 5,
     CAREER_MAX_REWARDS = 32,
     ENGAGE_STATE_STARTING = 9,
 };
-
-// The race options of a profile: the race the front end has set up.
-struct RaceOptions
-{
-    int32_t Header[3];          // +0 copied into the race parameters
-    uint8_t Kind;               // +12 race kind
-    uint8_t Laps;               // +13
-    uint8_t Direction;          // +14
-    uint8_t Reserved15;
-    int32_t TrackNumber;        // +16
-    int32_t AllOpponentsRating; // +20 -1: none
-    int32_t OpponentRatings[RACE_OPTIONS_OPPONENTS]; // +24 -1: none
-    uint32_t OpponentKeys[RACE_OPTIONS_OPPONENTS];   // +44 the cars of the opponents (stock keys)
-    uint32_t PlayerCarKey;      // +64 the player's car (garage key, 0: none)
-    uint8_t Reserved68[RACE_OPTIONS_SIZE - 68];
-};
-static_assert(sizeof(RaceOptions) == RACE_OPTIONS_SIZE, "race options block");
-static_assert(offsetof(RaceOptions, TrackNumber) == 16, "race options block");
 
 // A keyed list of the career: keys, and a second set of keys.
 struct RecordList

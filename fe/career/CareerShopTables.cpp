@@ -5,7 +5,7 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerRecords.h"
-#include "feng/FEDatabase.h"
+#include "feng/GarageSelection.h"
 
 #include <cstring>
 
@@ -20,22 +20,9 @@ int GetPartRatingValue(int, int slot, const CarPart *part)
     return category->Levels[level - 1].Points;
 }
 
-static RaceOptions *ProfileRaceOptions(int player)
-{
-    return (RaceOptions *)TheFEDatabase.Profiles[player == 1 ? 1 : 0].RaceOptions;
-}
+static uint32_t LinkGetRaceCar(int player) { return GarageSelection::GetSlot(player == 1 ? 1 : 0); }
 
-static uint32_t LinkGetRaceCar(int player)
-{
-    uint32_t key;
-    memcpy(&key, &ProfileRaceOptions(player)->PlayerCarKey, sizeof(key));
-    return key;
-}
-
-static void LinkSetRaceCar(int player, uint32_t key)
-{
-    memcpy(&ProfileRaceOptions(player)->PlayerCarKey, &key, sizeof(key));
-}
+static void LinkSetRaceCar(int player, uint32_t key) { GarageSelection::SetSlot(key, player == 1 ? 1 : 0); }
 
 void InstallCareerCustomizationLinks()
 {

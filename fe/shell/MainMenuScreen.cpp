@@ -8,6 +8,7 @@
 #include "fe/race/launch/RaceSetup.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "feng/FEDatabase.h"
+#include "feng/GarageSelection.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackageFiles.h"
@@ -52,9 +53,10 @@ class MMFreeRoam : public IconOption
             return;
         gShellScreenLinks.ResetCareer(true);
         const GarageCar *car = TheFEDatabase.Profiles[0].Garage.GetNextCar(MAIN_MENU_FREE_ROAM_CAR_MASK, nullptr);
-        TheFEDatabase.RaceOptions.SelectedCarKey = car != nullptr ? car->Key : 0;
-        TheFEDatabase.SubState = RACE_KIND_FREE_ROAM;
-        TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber = MAIN_MENU_FREE_ROAM_TRACK;
+        RaceOptions options = TheFEDatabase.GetRaceOptions();
+        options.SetRaceType(RACE_KIND_FREE_ROAM);
+        GarageSelection::SetSlot(car != nullptr ? car->Key : 0, 0);
+        options.GetTrackSettings().SetTrackNumber(MAIN_MENU_FREE_ROAM_TRACK);
         SysTracePrint(SYS_TRACE_FE, "MAIN MENU: free roam\n");
         LaunchRaceFromFE();
     }
@@ -173,8 +175,7 @@ UIMain::UIMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
     gFEScreenLinks.EndOnlineLogin();
     Setup();
     ShowPlayerCar();
-    const int raceKind = TheFEDatabase.SubState;
-    TheFEDatabase.RaceOptions.Settings[raceKind >= 0 && raceKind < FE_RACE_SETTINGS_RECORDS ? raceKind : 0].Humans = 1;
+    TheFEDatabase.GetRaceOptions().SetNumPlayers(1);
     const char *bar = GetHelpBarPackageName();
     if (!FEngIsPackageActive(bar) && CanShow(bar))
         FEngPushPackage(bar, PackageName, 255, nullptr);

@@ -41,7 +41,7 @@ TEST(FEDatabaseTest, ReturnPackageAndCareerRecordQuestions)
     db->CurrentRecord = table;
     db->GameMode = 2;
     EXPECT_FALSE(db->HasCurrentRecordInMode());
-    db->SubState = 9;
+    db->GetRaceOptions().SetRaceType(9);
     EXPECT_TRUE(db->HasCurrentRecordInMode());
     EXPECT_FALSE(db->IsModeFlagged());
     db->ModeFlag = 1;
@@ -65,7 +65,7 @@ TEST(FEDatabaseTest, FreeRoamIsModeOneOrModeTwoWithRaceKindNineAndBreakawayIsQui
     for (const auto &c : cases)
     {
         db->GameMode = c.mode;
-        db->SubState = c.kind;
+        db->GetRaceOptions().SetRaceType(c.kind);
         EXPECT_EQ(db->IsFreeRoamMode(), c.freeRoam) << c.mode << " " << c.kind;
         EXPECT_EQ(db->IsQuickRaceBreakaway(), c.breakaway) << c.mode << " " << c.kind;
     }

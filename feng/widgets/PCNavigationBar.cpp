@@ -323,7 +323,7 @@ void PCNavigationBar::SetButtonMask(uint32_t mask, const char *package)
     {
         gFELobbyIconFlag = 0;
         FEngSetScript(PackageName, FE_NAV_OL_ICON_GROUP, "Hide", true);
-        if (mode == 1 || (mode == 2 && TheFEDatabase.SubState == 9))
+        if (mode == 1 || (mode == 2 && TheFEDatabase.GetRaceType() == 9))
             StartStatusFade();
         else
             FEngPrintf(PackageName, FE_NAV_PLAYER_NAME, "%s", name != nullptr ? name : "");

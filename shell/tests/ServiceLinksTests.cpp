@@ -182,7 +182,7 @@ TEST_F(ServiceLinksTest, QAsksToQuitOnlyOnceThePublicServiceScreenHasPassed)
 // the database's game mode, with its race kind as the screen's own state.
 TEST_F(ServiceLinksTest, TheAudioReadsTheFrontEndsScreenStateFromTheDatabase)
 {
-    const int32_t mode = TheFEDatabase.GameMode, kind = TheFEDatabase.SubState;
+    const int32_t mode = TheFEDatabase.GameMode, kind = TheFEDatabase.GetRaceType();
     const struct
     {
         int32_t GameMode, SubState;
@@ -191,14 +191,14 @@ TEST_F(ServiceLinksTest, TheAudioReadsTheFrontEndsScreenStateFromTheDatabase)
     for (const auto &c : cases)
     {
         TheFEDatabase.GameMode = c.GameMode;
-        TheFEDatabase.SubState = c.SubState;
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
         EXPECT_EQ(gMusicFrontEndLinks.ScreenState(), c.GameMode);
         EXPECT_EQ(gMusicFrontEndLinks.ScreenOwnState(), c.SubState);
         ASSERT_NE(gAudioStreamLinks.FrontEndScreenState, nullptr);
         EXPECT_EQ(gAudioStreamLinks.FrontEndScreenState(), c.GameMode);
     }
     TheFEDatabase.GameMode = mode;
-    TheFEDatabase.SubState = kind;
+    TheFEDatabase.GetRaceOptions().SetRaceType(kind);
 }
 
 TEST_F(ServiceLinksTest, RenderedFrameChoosesTheMapPollsTheMouseAndScansTheDevices)

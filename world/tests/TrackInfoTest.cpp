@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,14 @@ TEST(TrackInfoTest, RecordFieldsReadAsStored)
     t.ReferenceTimeForward = 61500.25f;
     t.StartPlaces[1][5] = 4;
     EXPECT_EQ(t.GetReferenceTicks(0), 246001);
+    // A damaged reference time reads as no time rather than an undefined conversion.
+    for (float damaged : {-1.0f, std::nanf(""), 1.0e12f, 536871.0f * 1000.0f})
+    {
+        t.ReferenceTimeReverse = damaged;
+        EXPECT_EQ(t.GetReferenceTicks(1), 0) << damaged;
+    }
+    t.ReferenceTimeReverse = 536870.0f * 1000.0f;  // just inside the tick range
+    EXPECT_GT(t.GetReferenceTicks(1), 2147000000);
     EXPECT_EQ(t.GetStartPlace(1, 6), 4);
     EXPECT_EQ(t.GetStartPlace(0, 1), -1);
     EXPECT_EQ(t.GetStartPlace(0, 7), -1);

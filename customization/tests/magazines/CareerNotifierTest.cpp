@@ -76,9 +76,9 @@ TEST_F(CareerNotifierTest, NothingPostsOutsideCareerOrForUnknownKinds)
     EXPECT_EQ(Notification->Posted, 0);
     // Quick race in the career sub-state counts as career.
     TheFEDatabase.GameMode = GAME_MODE_CAREER_MENUS;
-    TheFEDatabase.SubState = 9;
+    TheFEDatabase.GetRaceOptions().SetRaceType(9);
     EXPECT_TRUE(Notifier.HandleEvent(5));
-    TheFEDatabase.SubState = 0;
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
 }
 
 TEST_F(CareerNotifierTest, FirstShopAndIntroNotificationsScheduleFollowUps)

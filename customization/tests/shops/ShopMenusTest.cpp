@@ -402,7 +402,7 @@ TEST_F(ShopMenusTest, UnlocksFollowTheGameModeAndPackagesNeedEveryPart)
                           Case{GAME_MODE_ONLINE, 1, 0, 64, false}})
     {
         TheFEDatabase.GameMode = c.Mode;
-        TheFEDatabase.SubState = c.SubState;
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
         Context->Origin = c.Origin;
         EXPECT_EQ(IsUnlockedForMode(7), c.Unlocked) << c.Mode;
         EXPECT_EQ(sMask, c.Mask) << c.Mode;

@@ -66,16 +66,17 @@ TEST(ShopSlotMapsTest, RaceModeMask)
         int GameMode, SubState, Origin, Mask;
     };
     const Case cases[] = {{1, 0, 1, 2}, {1, 0, 0, 6},  {2, 9, 1, 2},   {2, 3, 1, 1},   {8, 0, 0, 32},
-                          {8, 4, 0, 256}, {8, 5, 0, 128}, {8, 7, 0, 504}, {8, -1, 0, 504}, {0, 0, 0, 1}};
+                          {8, 4, 0, 256}, {8, 5, 0, 128}, {8, 7, 0, 504}, {8, -1, 0, 32}, {0, 0, 0, 1}};
+    // (A stored race type of -1 is damaged and reads as type 0.)
     for (const Case &c : cases)
     {
         TheFEDatabase.GameMode = c.GameMode;
-        TheFEDatabase.SubState = c.SubState;
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
         TheCustomizationContext.Origin = c.Origin;
         EXPECT_EQ(GetRaceModeMask(), c.Mask) << c.GameMode << "/" << c.SubState << "/" << c.Origin;
     }
     TheFEDatabase.GameMode = 0;
-    TheFEDatabase.SubState = 0;
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
     TheCustomizationContext.Origin = 0;
 }
 

@@ -27,20 +27,10 @@ static const int kHandicapFirstFloat = 595;
 
 // --- race kinds' settings ----------------------------------------------------
 
-static int RaceKind() { return TheFEDatabase.SubState; }
+static int RaceKind() { return TheFEDatabase.GetRaceType(); }
 
-// The record of humans, opponents, skill and traffic (kind 12 has its own);
-// out-of-range kinds read kind 0's.
-static FERaceSettings &KindSettings(int kind)
-{
-    return TheFEDatabase.RaceOptions.Settings[kind >= 0 && kind <= RACE_KIND_SPECIAL ? kind : 0];
-}
-
-// The record of the track and the catch-up: kind 12 reads record 13.
-static const FERaceSettings &TrackSettings(int kind)
-{
-    return kind == RACE_KIND_SPECIAL ? TheFEDatabase.RaceOptions.Settings[13] : KindSettings(kind);
-}
+// A race kind's settings in the race options (kind 12 reads the extended record).
+static RaceTypeSettings KindSettings(int kind) { return TheFEDatabase.GetRaceOptions().GetTypeSettings(kind); }
 
 static bool IsOnlineGameMode()
 {
@@ -131,16 +121,16 @@ static void BeginSetup(const SetupKind &k)
 {
     RaceParameters &race = TheRaceParameters;
     const int kind = RaceKind();
-    const FERaceSettings &s = KindSettings(kind);
-    race.NumPlayers = s.Humans;
-    race.OpponentCount = s.Humans == 1 ? s.Opponents : 0;
+    const RaceTypeSettings s = KindSettings(kind);
+    race.NumPlayers = s.GetNumPlayers();
+    race.OpponentCount = s.GetNumPlayers() == 1 ? s.GetNumOpponents() : 0;
     race.GameMode = RACE_MODE_RACE;
-    race.TrafficLevel = s.TrafficLevel;
-    race.AiSkill = s.AiSkill;
-    race.CatchUp = TrackSettings(kind).CatchUp;
+    race.TrafficLevel = s.GetTrafficLevel();
+    race.AiSkill = s.GetAISkill();
+    race.CatchUp = s.GetCatchUp();
     race.DamageOn = 1;
     if (k.CareerRace && TheFEDatabase.GameMode == GAME_MODE_CAREER_MENUS && kind == RACE_KIND_CIRCUIT &&
-        TheFEDatabase.RaceOptions.Settings[0].TrackFlag != 0)
+        s.GetTrackSettings().GetLapKnockout() != 0)
         race.GameMode = RACE_MODE_KNOCKOUT;
     if (IsOnlineGameMode())
     {
@@ -151,10 +141,10 @@ static void BeginSetup(const SetupKind &k)
     }
     else
     {
-        const FERaceSettings &t = TrackSettings(kind);
-        SetEvent(t.TrackNumber);
-        race.LapCount = t.Laps;
-        race.Direction = t.Reversed;
+        const RaceTrackSettings t = s.GetTrackSettings();
+        SetEvent(t.GetTrackNumber());
+        race.LapCount = t.GetLaps();
+        race.Direction = t.GetReversed();
     }
     race.PointToPoint = PointToPointOf(race.EventId);
 }
@@ -222,9 +212,9 @@ void SetupDriftRace()
     }
     else
     {
-        const FERaceSettings &s = KindSettings(RaceKind());
-        const bool opponents = race.DriftOpponents != 0 && race.Online == 0 && s.Humans == 1;
-        race.OpponentCount = opponents ? s.Opponents : 0;
+        const RaceTypeSettings s = KindSettings(RaceKind());
+        const bool opponents = race.DriftOpponents != 0 && race.Online == 0 && s.GetNumPlayers() == 1;
+        race.OpponentCount = opponents ? s.GetNumOpponents() : 0;
     }
     if (race.EventId < 4174 || race.EventId > 4179) race.TrafficLevel = 0;
     EndSetup(k, true);
@@ -246,11 +236,11 @@ void SetupRaceKind11()
 }
 
 // The fields of the free-roam set-ups (breakaway and test track).
-static void FreeRoamFields(const FERaceSettings &s)
+static void FreeRoamFields(const RaceTypeSettings &s)
 {
     RaceParameters &race = TheRaceParameters;
-    race.TrafficLevel = s.TrafficLevel;
-    race.AiSkill = s.AiSkill;
+    race.TrafficLevel = s.GetTrafficLevel();
+    race.AiSkill = s.GetAISkill();
     race.CatchUp = 0;
     race.PlayerScales[0] = race.PlayerScales[1] = 1.0f;
     race.DamageOn = 1;
@@ -283,9 +273,9 @@ void SetupBreakawayRace(bool nextRace)
 void SetupTestTrackRace()
 {
     RaceParameters &race = TheRaceParameters;
-    const FERaceSettings &s = KindSettings(RACE_KIND_FREE_ROAM);
+    const RaceTypeSettings s = KindSettings(RACE_KIND_FREE_ROAM);
     race.NumPlayers = 1;
-    SetEvent(s.TrackNumber);
+    SetEvent(s.GetTrackSettings().GetTrackNumber());
     const bool testTrack = race.EventId == TEST_TRACK_EVENT;
     race.OpponentCount = testTrack ? 3 : 0;
     race.GameMode = testTrack ? RACE_MODE_FREE_ROAM : RACE_MODE_RACE;
@@ -345,9 +335,9 @@ void LaunchOnlineRace()
     race.SetDefaults();
     race.Online = 1;
     TheCareerSaveData.ClearMarkers();
-    FERaceSettings &settings = KindSettings(RaceKind());
-    settings.Humans = 1;
-    settings.Opponents = 0;
+    RaceTypeSettings settings = KindSettings(RaceKind());
+    settings.SetNumPlayers(1);
+    settings.SetNumOpponents(0);
     UserRecord &room = TheFEDatabase.User;
     switch (room.OnlineRaceKind)
     {

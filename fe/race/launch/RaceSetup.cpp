@@ -53,7 +53,7 @@ static bool IsLoadedRacingCarType(int type)
 // The race kind the drivers follow: the online room's when the race is online.
 static int LaunchRaceKind()
 {
-    return TheRaceParameters.Online != 0 ? TheFEDatabase.User.OnlineRaceKind : TheFEDatabase.SubState;
+    return TheRaceParameters.Online != 0 ? TheFEDatabase.User.OnlineRaceKind : TheFEDatabase.GetRaceType();
 }
 
 // A human's ride: the player's garage car with the selected key for the
@@ -61,8 +61,7 @@ static int LaunchRaceKind()
 void BuildPlayerRide(int player, int tuningSet, RideInfo *ride)
 {
     ride->Init(-1, 1, 0, 0);
-    GarageCar *car = TheFEDatabase.Profiles[player].Garage.FindCar(TheFEDatabase.RaceOptions.SelectedCarKey);
-    if (car != nullptr && car->BuildRide(player, ride, tuningSet) != nullptr && ride->GetCarType() >= 0) return;
+    if (TheFEDatabase.GetPlayerRideInfo(player, ride, tuningSet) != nullptr && ride->GetCarType() >= 0) return;
     ride->Init(0, 1, 0, 0);
     ride->SetStockParts(player != 0);
     ride->SetDummySkin(player + 1);
@@ -205,9 +204,7 @@ void ChooseOpponentCar(RideInfo *ride, int slot, int skin, bool allowSameCar, co
 // The opponents' performance follows the humans'.
 static void MatchOpponentsToHumans()
 {
-    RaceOptions options;
-    std::memset(&options, 0, sizeof(options));
-    MatchOpponentPerformance(options);
+    MatchOpponentPerformance(nullptr, 0);
 }
 
 static void AddOpponents(int count, bool testTrack)
@@ -428,7 +425,7 @@ static int Number(int kind, int next)
 // The humans' asked positions of a quick-race breakaway (0: none).
 static void BreakawayPositions(int asked[2])
 {
-    const int start = TheFEDatabase.RaceOptions.Settings[13].TrafficLevel;
+    const int start = TheFEDatabase.GetRaceOptions().GetLeader();
     bool secondFirst = start != 0;
     if (start == 255) secondFirst = bRandom(2) == 1;
     asked[0] = secondFirst ? 2 : 1;

@@ -9,6 +9,7 @@
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/online/OnlineRaceManager.h"
 #include "race/rules/Race.h"
@@ -47,17 +48,23 @@ PostRaceConditions PostRaceReadConditions()
     PostRaceConditions c;
     std::memset(&c, 0, sizeof(c));
     c.GameMode = TheFEDatabase.GameMode;
-    c.RaceKind = TheFEDatabase.SubState;
+    c.RaceKind = TheFEDatabase.GetRaceType();
     c.OnlineRaceKind = TheOnlineRaceManager.OnlineKind;
     c.TestDrive = TheRaceParameters.PerformanceTuning;
-    // STAND-IN: the online room's ranked setting, the career's tournament and sponsor offer, the
-    // online game's more-races flag and the breakaway points replace these once the online
-    // screens, the career and the quick-race options keep them; until then none is set.
+    // STAND-IN: the online room's ranked setting, the career's tournament and sponsor offer and the
+    // online game's more-races flag replace these once the online screens and the career keep
+    // them; until then none is set.
     c.Ranked = 0;
     c.TournamentInProgress = 0;
     c.SponsorOffer = 0;
     c.MoreRaces = 0;
-    c.PointsWinner = 0;
+    // A quick-race breakaway match is decided by the race options' point bytes.
+    if (c.IsQuickRaceBreakaway())
+    {
+        const RaceOptions options = TheFEDatabase.GetRaceOptions();
+        c.PointsWinner = options.HasPointsWinner() ? 1 : 0;
+        c.PointsTie = options.HasPointsTie() ? 1 : 0;
+    }
     return c;
 }
 
@@ -149,6 +156,7 @@ void cPostRaceScreenManager::TakeResults()
     std::memset(Results, 0, sizeof(Results));
     std::memset(Names, 0, sizeof(Names));
     std::memset(CarNames, 0, sizeof(CarNames));
+    std::memset(PlayerIndex, -1, sizeof(PlayerIndex));
     const Race *race = TheRace;
     const int count = race != nullptr ? race->GetRacerCount() : 0;
     for (int i = 0; i < count && ResultCount < POSTRACE_MAX_RESULTS; i++)
@@ -156,6 +164,8 @@ void cPostRaceScreenManager::TakeResults()
         const RacingCar *racer = race->GetRacer(i);
         if (racer == nullptr) continue;
         Results[ResultCount].SetFromCar(racer, false);
+        const Player *player = racer->GetPlayer();
+        if (player != nullptr && (player->index == 0 || player->index == 1)) PlayerIndex[ResultCount] = (int8_t)player->index;
         const Car *car = racer->TheCar;
         std::snprintf(Names[ResultCount], sizeof(Names[ResultCount]), "%s", HudRacerName(car));
         if (car != nullptr && car->CarType != nullptr)
@@ -236,6 +246,7 @@ void cPostRaceScreenManager::EndWalk()
         const PostRaceConditions now = PostRaceReadConditions();
         Conditions.MoreRaces = now.MoreRaces;
         Conditions.PointsWinner = now.PointsWinner;
+        Conditions.PointsTie = now.PointsTie;
     }
     if (Conditions.IsQuickRaceBreakaway())
     {

@@ -71,6 +71,7 @@ struct PostRaceConditions
     uint8_t SponsorOffer;         // the career stage offers a sponsor
     uint8_t MoreRaces;            // the online game runs more races
     uint8_t PointsWinner;         // a breakaway player has the points to win
+    uint8_t PointsTie;            // breakaway players share the lead at the points to win
 
     bool IsCareerFreeRoam() const;
     bool IsQuickRaceBreakaway() const { return GameMode == FE_MODE_QUICK_RACE && RaceKind == FE_RACE_KIND_BREAKAWAY; }
@@ -126,6 +127,7 @@ class cPostRaceScreenManager
     int32_t ResultCount;
     RacerInfo Results[POSTRACE_MAX_RESULTS];
     char Names[POSTRACE_MAX_RESULTS][20];
+    int8_t PlayerIndex[POSTRACE_MAX_RESULTS]; // the human player of each result, -1 for none
     char CarNames[POSTRACE_MAX_RESULTS][32];
     uint8_t ResultsPrinted;    // the result lines went out (once a race)
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/StringHash.h"
 #include "base/Timer.h"
 #include "fe/race/postrace/PostRaceResultsScreen.h"
 #include "feng/FEMessages.h"
@@ -46,22 +47,47 @@ MenuScreen *CreatePostRaceTournamentStandings(const FEScreenCreateData *data)
     return new cPostRaceTournamentStandings(data);
 }
 
-// STAND-IN: the match's points (the quick-race options' point bytes, the career tournament's
-// entrants, the online racers' points) replace these once their owners keep them; until then every
-// racer stands on the points of its place in this race (six for the winner down to one).
+// STAND-IN: the career tournament's entrants and the online racers' points replace these once
+// their owners keep them; until then every racer stands on the points of its place in this race
+// (six for the winner down to one).
 static int32_t RacePoints(const RacerInfo &r)
 {
     return r.Place >= 1 && r.Place <= POSTRACE_MAX_RESULTS ? POSTRACE_MAX_RESULTS + 1 - r.Place : 0;
+}
+
+int PostRaceRankMatchEntrants(const cPostRaceScreenManager &m, PostRaceEntrant out[POSTRACE_MAX_RESULTS])
+{
+    int32_t points[POSTRACE_MAX_RESULTS] = {};
+    int results[POSTRACE_MAX_RESULTS] = {};
+    int count = 0;
+    const int total = m.ResultCount < POSTRACE_MAX_RESULTS ? m.ResultCount : POSTRACE_MAX_RESULTS;
+    if (m.Conditions.IsQuickRaceBreakaway())
+    {
+        // The quick-race breakaway is the two human players' match, on the race options' points.
+        const RaceOptions options = TheFEDatabase.GetRaceOptions();
+        for (int i = 0; i < total; i++)
+            if (m.PlayerIndex[i] == 0 || m.PlayerIndex[i] == 1)
+            {
+                results[count] = i;
+                points[count++] = options.GetPlayerPoints(m.PlayerIndex[i]);
+            }
+    }
+    else
+        for (int i = 0; i < total; i++)
+        {
+            results[count] = i;
+            points[count++] = RacePoints(m.Results[i]);
+        }
+    const int ranked = PostRaceRankEntrants(points, count, out);
+    for (int i = 0; i < ranked; i++) out[i].Result = results[out[i].Result];
+    return ranked;
 }
 
 cPostRaceTournamentResults::cPostRaceTournamentResults(const FEScreenCreateData *data) : MenuScreen(data)
 {
     PostRaceScreenSetup(PackageName);
     const cPostRaceScreenManager *m = gPostRaceScreenManager;
-    int32_t points[POSTRACE_MAX_RESULTS] = {};
-    const int count = m != nullptr ? m->ResultCount : 0;
-    for (int i = 0; i < count; i++) points[i] = RacePoints(m->Results[i]);
-    EntrantCount = PostRaceRankEntrants(points, count, Entrants);
+    EntrantCount = m != nullptr ? PostRaceRankMatchEntrants(*m, Entrants) : 0;
     Fill();
 }
 
@@ -119,4 +145,7 @@ cPostRaceTournamentStandings::cPostRaceTournamentStandings(const FEScreenCreateD
 {
     const cPostRaceScreenManager *m = gPostRaceScreenManager;
     FEngSetStringLabelByName(PackageName, "NEXT", PostRaceStandingsNextLabel(m != nullptr && m->Conditions.PointsWinner));
+    // Overtime: the leaders are tied at the points to win and the match goes on.
+    if (m != nullptr && m->Conditions.IsQuickRaceBreakaway() && m->Conditions.PointsTie)
+        FEngSetScript(PackageName, FEHashUpper("OverTime"), "Show", true);
 }

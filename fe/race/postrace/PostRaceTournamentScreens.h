@@ -27,6 +27,9 @@ struct PostRaceEntrant
 // Orders the entrants by points, higher first (equal points keep their result order), and ranks
 // them; returns their count.
 int PostRaceRankEntrants(const int32_t *points, int count, PostRaceEntrant out[POSTRACE_MAX_RESULTS]);
+// The entrants of the match screens ranked: in a quick-race breakaway the two human players on
+// their point counts of the race options, otherwise every result on the points of its place.
+int PostRaceRankMatchEntrants(const cPostRaceScreenManager &m, PostRaceEntrant out[POSTRACE_MAX_RESULTS]);
 // The standings' "NEXT" button: the match is over once a player has the points to win.
 uint32_t PostRaceStandingsNextLabel(bool pointsWinner);
 

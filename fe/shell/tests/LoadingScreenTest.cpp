@@ -100,7 +100,7 @@ TEST(LoadingTips, TheSituationFollowsTheGameModeTheGameFlowTheCareerAndTheRace)
     {
         SCOPED_TRACE(c.Name);
         TheFEDatabase.GameMode = c.GameMode;
-        TheFEDatabase.SubState = c.SubState;
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.SubState);
         sFlowState = c.Flow;
         sStage = c.Stage;
         sWins = c.Wins;
@@ -115,7 +115,7 @@ TEST(LoadingTips, TheSituationFollowsTheGameModeTheGameFlowTheCareerAndTheRace)
     TheRaceCoordinator = savedCoordinator;
     TheRaceParameters.EventId = savedEvent;
     TheFEDatabase.GameMode = 0;
-    TheFEDatabase.SubState = 0;
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
     ResetShellScreenLinks();
     ResetGameFlowLinks();
 }
@@ -186,7 +186,7 @@ class LoadingTipsScreenTest : public StreamingTestRig
         FEScreenClearRegistrations();
         ShutdownFrontEndEngine();
         TheFEDatabase.GameMode = 0;
-        TheFEDatabase.SubState = 0;
+        TheFEDatabase.GetRaceOptions().SetRaceType(0);
         ResetShellScreenLinks();
         ResetGameFlowLinks();
         gLoadingTipsFinished = 1;
@@ -237,7 +237,7 @@ TEST_F(LoadingTipsScreenTest, PushingTwiceKeepsOneLoadingScreenWithItsTipsOverIt
 TEST_F(LoadingTipsScreenTest, OutsideTheCareerNoTipShowsAndTheTipsAreFinished)
 {
     TheFEDatabase.GameMode = 2;
-    TheFEDatabase.SubState = 0;
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
     sFlowState = 1;
     LoadingTipsScreen *screen = ShowLoadingScreen();
     ASSERT_NE(screen, nullptr);

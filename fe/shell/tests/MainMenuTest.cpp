@@ -208,7 +208,7 @@ TEST_F(MainMenuTest, TheShowroomShowsTheCareerCarOnceThereIsOneElseTheOpeningPre
     garage.StockCars[0].Status = 1;
     garage.StockCars[0].CarTypeIndex = coupe->Index;
     garage.LinkCars();
-    TheFEDatabase.RaceOptions.SelectedCarKey = garage.StockCars[0].Key;
+    TheFEDatabase.GetRaceOptions().SetSelectedCar(0, garage.StockCars[0].Key);
     const struct
     {
         bool CareerCar;
@@ -303,15 +303,15 @@ TEST_F(MainMenuTest, FreeRoamLaunchesTheTestTrackWithTheFirstFreeRoamCarOfPlayer
         garage.PresetCars[i].PresetKey = bStringHash("DEMO_PRESET_2");
     }
     garage.LinkCars();
-    TheFEDatabase.SubState = RACE_KIND_CIRCUIT;
-    TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber = 1002;
+    TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_CIRCUIT);
+    TheFEDatabase.GetRaceOptions().GetTypeSettings(RACE_KIND_FREE_ROAM).GetTrackSettings().SetTrackNumber(1002);
     UIMain *menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     Choose(menu, 1);
     EXPECT_EQ(sResets, 1) << "a fresh career save";
-    EXPECT_EQ(TheFEDatabase.RaceOptions.SelectedCarKey, bStringHash("SPONSOR_FIRST"));
-    EXPECT_EQ(TheFEDatabase.SubState, RACE_KIND_FREE_ROAM);
-    EXPECT_EQ(TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber, MAIN_MENU_FREE_ROAM_TRACK);
+    EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetSelectedCar(0), bStringHash("SPONSOR_FIRST"));
+    EXPECT_EQ(TheFEDatabase.GetRaceType(), RACE_KIND_FREE_ROAM);
+    EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetTrackSettings().GetTrackNumber(), MAIN_MENU_FREE_ROAM_TRACK);
     EXPECT_EQ(TheRaceParameters.EventId, MAIN_MENU_FREE_ROAM_TRACK) << "the race is set up";
     EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_FREE_ROAM);
     EXPECT_EQ(launchtest::gUnloads, 1) << "the game flow leaves the front end at once";

@@ -175,8 +175,8 @@ TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClea
     TheCareerWorldMap.Markers[1] = {3, 1, 1, 0, 0, 1, 0xABCD1234u};
     std::memset(TheCareerSaveData.Markers[5].Bytes, 0x5A, sizeof(TheCareerSaveData.Markers[5].Bytes));
     TheCareerWorldMap.EngagedMarker = &TheCareerWorldMap.Markers[1];
-    Kind(RACE_KIND_CIRCUIT).Humans = 1;
-    TheFEDatabase.SubState = RACE_KIND_CIRCUIT;
+    Kind(RACE_KIND_CIRCUIT).SetNumPlayers(1);
+    TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_CIRCUIT);
     LaunchRaceFromFE();
     EXPECT_TRUE(TheNISDirector.StartLineSceneRequested);
     EXPECT_EQ(TheNISDirector.StartLineRequestParameter, 0xABCD1234u);
@@ -247,8 +247,8 @@ TEST_F(CareerLaunchTest, TheTestTrackDrivesTheCareersForcedPresetFromItsStartPla
 
     // Free roam launched from the front end places its first driver too;
     // without a kept placement nobody gets one.
-    Kind(RACE_KIND_FREE_ROAM).TrackNumber = TEST_TRACK_EVENT;
-    TheFEDatabase.SubState = RACE_KIND_FREE_ROAM;
+    Kind(RACE_KIND_FREE_ROAM).GetTrackSettings().SetTrackNumber(TEST_TRACK_EVENT);
+    TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_FREE_ROAM);
     LaunchRaceFromFE();
     EXPECT_TRUE(TheRaceParameters.GetDriverInfo(0)->HasStartPlacement());
     TheCareerSaveData.StartPlacement.Set = 0;

@@ -103,8 +103,7 @@ class LaunchTest : public ::testing::Test
     {
         FEDatabase &db = TheFEDatabase;
         db.GameMode = 0;
-        db.SubState = 0;
-        db.RaceOptions = FERaceOptions();
+        std::memset(db.Profiles[0].RaceOptions, 0, sizeof(db.Profiles[0].RaceOptions));
         for (int i = 0; i < 2; i++)
         {
             db.PlayerSettings[i] = FEPlayerSettings();
@@ -115,7 +114,7 @@ class LaunchTest : public ::testing::Test
     }
 
     // The settings record of a race kind.
-    static FERaceSettings &Kind(int kind) { return TheFEDatabase.RaceOptions.Settings[kind]; }
+    static RaceTypeSettings Kind(int kind) { return TheFEDatabase.GetRaceOptions().GetTypeSettings(kind); }
 
     static int Count(int kind)
     {

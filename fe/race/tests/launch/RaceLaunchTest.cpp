@@ -31,13 +31,13 @@ void ReleaseAlerts() { SysRegisterPrintDevice(kCaptureDevice, nullptr, nullptr);
 // One human on the kind's track with the kind's opponents and traffic.
 void SetKind(int kind, int track, int humans, int opponents, int traffic)
 {
-    TheFEDatabase.SubState = kind;
-    FERaceSettings &s = TheFEDatabase.RaceOptions.Settings[kind];
-    s.Humans = (uint8_t)humans;
-    s.Opponents = (uint8_t)opponents;
-    s.TrafficLevel = (uint8_t)traffic;
-    s.TrackNumber = (int16_t)track;
-    s.Laps = 3;
+    TheFEDatabase.GetRaceOptions().SetRaceType(kind);
+    RaceTypeSettings s = TheFEDatabase.GetRaceOptions().GetTypeSettings(kind);
+    s.SetNumPlayers(humans);
+    s.SetNumOpponents(opponents);
+    s.SetTrafficLevel(traffic);
+    s.GetTrackSettings().SetTrackNumber(track);
+    s.GetTrackSettings().SetLaps(3);
 }
 
 TEST_F(LaunchTest, FreeRoamIsOnTheTestTrackWithThreeOpponentsElseARaceAlone)

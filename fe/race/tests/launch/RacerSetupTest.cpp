@@ -197,19 +197,19 @@ TEST_F(LaunchTest, TwoShuffledHumansTakeTheTargetPairOfTheDraw)
     EXPECT_EQ(seenC.size(), 4u) << "every draw of c was met";
 }
 
-// A quick-race breakaway's start byte: 0 the first human leads, 255 a draw,
-// others the second human leads.
+// A quick-race breakaway's start byte (the points race's leader byte): 0 the first human leads,
+// 255 a draw, others the second human leads.
 TEST_F(LaunchTest, BreakawayStartByteChoosesWhichHumanStartsFirst)
 {
     TheFEDatabase.GameMode = GAME_MODE_QUICK_RACE;
-    TheFEDatabase.SubState = FE_RACE_KIND_BREAKAWAY;
+    TheFEDatabase.GetRaceOptions().SetRaceType(FE_RACE_KIND_BREAKAWAY);
     for (int start : {0, 3, 255})
     {
         for (unsigned seed = 1; seed <= 8; seed++)
         {
             TheRaceParameters.SetDefaults();
             AddField(2, 0);
-            Kind(13).TrafficLevel = (uint8_t)start;
+            TheFEDatabase.GetRaceOptions().SetLeader(start);
             bSetRandomSeed(seed);
             unsigned copy = seed;
             const bool secondFirst = start == 255 ? bRandomSeeded(2, &copy) == 1 : start != 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fe/race/postrace/PostRaceScreenManager.h"
+#include "fe/race/postrace/PostRaceTournamentScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEStartPackage.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -204,3 +205,74 @@ TEST_F(PostRaceFlowTest, RemovingTheSponsorScreensUnderTheCursorStepsBack)
 }
 
 } // namespace
+
+namespace
+{
+
+// The race options' point bytes decide a quick-race breakaway match: the winner ends the walk, a
+// tie at the target shows overtime, other modes never read them.
+TEST_F(PostRaceFlowTest, TheBreakawayMatchIsDecidedByTheOptionsPoints)
+{
+    uint8_t saved[RACE_OPTIONS_BLOCK_SIZE];
+    std::memcpy(saved, TheFEDatabase.Profiles[0].RaceOptions, sizeof(saved));
+    RaceOptions o = TheFEDatabase.GetRaceOptions();
+    struct Case
+    {
+        int Mode, Type, Index, First, Second;
+        bool Winner, Tie;
+    };
+    const Case cases[] = {
+        {FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY, 2, 31, 30, true, false},
+        {FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY, 2, 30, 30, false, true},
+        {FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY, 2, 12, 29, false, false},
+        {FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY, 6, 255, 0, false, false},
+        {FE_MODE_QUICK_RACE, 0, 2, 31, 30, false, false},
+        {FE_MODE_CAREER_MENUS, FE_RACE_KIND_BREAKAWAY, 2, 31, 30, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        TheFEDatabase.GameMode = c.Mode;
+        o.SetRaceType(c.Type);
+        o.SetPointsToWinIndex(c.Index);
+        o.SetPlayerPoints(0, c.First);
+        o.SetPlayerPoints(1, c.Second);
+        const PostRaceConditions read = PostRaceReadConditions();
+        EXPECT_EQ(read.PointsWinner != 0, c.Winner) << c.Mode << "/" << c.Type << ": " << c.First << "-" << c.Second;
+        EXPECT_EQ(read.PointsTie != 0, c.Tie) << c.Mode << "/" << c.Type << ": " << c.First << "-" << c.Second;
+    }
+    std::memcpy(TheFEDatabase.Profiles[0].RaceOptions, saved, sizeof(saved));
+}
+
+// The match screens of a quick-race breakaway list the two human players on their point bytes;
+// other walks rank every result on its place.
+TEST_F(PostRaceFlowTest, TheBreakawayStandingsShowTheHumansOnTheirPoints)
+{
+    uint8_t saved[RACE_OPTIONS_BLOCK_SIZE];
+    std::memcpy(saved, TheFEDatabase.Profiles[0].RaceOptions, sizeof(saved));
+    RaceOptions o = TheFEDatabase.GetRaceOptions();
+    o.SetPlayerPoints(0, 12);
+    o.SetPlayerPoints(1, 20);
+    PostRaceConditions c = Make(FE_MODE_QUICK_RACE, FE_RACE_KIND_BREAKAWAY);
+    c.TestDrive = 1;  // no walk: the manager only holds the results here
+    cPostRaceScreenManager m(nullptr, c);
+    m.ResultCount = 4;
+    const int8_t players[4] = {-1, 0, -1, 1};
+    for (int i = 0; i < 4; i++)
+    {
+        m.PlayerIndex[i] = players[i];
+        m.Results[i].Place = i + 1;
+    }
+    PostRaceEntrant e[POSTRACE_MAX_RESULTS];
+    ASSERT_EQ(PostRaceRankMatchEntrants(m, e), 2);
+    EXPECT_EQ(e[0].Result, 3);
+    EXPECT_EQ(e[0].Points, 20);
+    EXPECT_EQ(e[1].Result, 1);
+    EXPECT_EQ(e[1].Points, 12);
+    m.Conditions.RaceKind = 0;
+    ASSERT_EQ(PostRaceRankMatchEntrants(m, e), 4);
+    EXPECT_EQ(e[0].Result, 0);
+    EXPECT_EQ(e[0].Points, POSTRACE_MAX_RESULTS);
+    std::memcpy(TheFEDatabase.Profiles[0].RaceOptions, saved, sizeof(saved));
+}
+
+}  // namespace
