@@ -57,9 +57,10 @@ function(vx_library name)
   endif()
 endfunction()
 
-# vx_benchmark(NAME SOURCE DEPS <libs...>): one Google Benchmark executable.
+# vx_benchmark(NAME SOURCE DEPS <libs...>): one Google Benchmark executable, with the
+# benchmarks' main (bench/main/) unless the source has its own.
 function(vx_benchmark name source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark vx_benchmark_main)
 endfunction()

@@ -78,6 +78,12 @@ struct RenderProgram
     uint32_t UploadedTransforms = 0; // its transform version last sent
     uint32_t UploadedConstants = 0;  // its constants version last sent
     std::vector<std::vector<uint8_t>> Values; // the bytes last sent to each uniform slot
+    // The same program without the alpha test, drawn with while the test cannot
+    // drop a pixel: a fragment program that never discards is shorter, and lets
+    // the rasteriser test depth before shading. It takes every value the
+    // program is given (null for the untested program itself).
+    RenderProgram *Untested = nullptr;
+    std::vector<GLint> UntestedSlots; // its location of each uniform slot (-2: not looked up yet)
 };
 
 // Builds a program from an effect's GLSL blocks and entry names; null with

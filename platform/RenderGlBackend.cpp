@@ -275,6 +275,8 @@ private:
     bool SameUserSetup(const RenderDrawCall &call) const;
     void UploadBuiltins(RenderProgram *program);
     void UseProgram(GLuint program);
+    RenderProgram *ProgramToDraw();
+    void SendUniform(GLuint program, GLint location, const RenderUniformValue &value);
 
     PlatformWindow Window = nullptr;
     SDL_Window *Sdl = nullptr;
@@ -1067,6 +1069,17 @@ void GlBackend::UseProgram(GLuint program)
     CurrentProgram = program;
 }
 
+// The bound program, or the fixed-function one; its untested twin while the
+// alpha test passes every pixel (off, or a comparison that always passes).
+RenderProgram *GlBackend::ProgramToDraw()
+{
+    RenderProgram *program = State->Program ? State->Program : Fixed;
+    const uint32_t *rs = State->RenderStates;
+    const uint32_t func = rs[RENDER_RS_ALPHAFUNC];
+    const bool tested = rs[RENDER_RS_ALPHATESTENABLE] && func >= RENDER_CMP_NEVER && func < RENDER_CMP_ALWAYS;
+    return tested || !program->Untested ? program : program->Untested;
+}
+
 // Sends the values the backend keeps for a program: the pixel offset and the
 // alpha test always, the fixed-function state when the program reads it.
 void GlBackend::UploadBuiltins(RenderProgram *p)
@@ -1415,7 +1428,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
     if (!MakeCurrent() || !ApplyTargets()) return;
     ApplyStates();
     ApplyTextures();
-    RenderProgram *program = State->Program ? State->Program : Fixed;
+    RenderProgram *program = ProgramToDraw();
     UseProgram(program->Program);
     GLenum mode = PrimitiveMode(call.PrimitiveType);
     if (call.UserVertices && UseRings)
@@ -1565,7 +1578,8 @@ void GlBackend::DestroyProgram(RenderProgram *program)
     if (!program) return;
     if (MakeCurrent())
     {
-        if (CurrentProgram == program->Program) UseProgram(0);
+        if (CurrentProgram == program->Program || (program->Untested && CurrentProgram == program->Untested->Program))
+            UseProgram(0);
         GlDestroyProgram(program);
     }
     else
@@ -1580,7 +1594,7 @@ int GlBackend::FindUniform(RenderProgram *program, const char *name)
     return glGetUniformLocation(program->Program, name);
 }
 
-void GlBackend::SetUniform(RenderProgram *program, int slot, const char *, const RenderUniformValue &v)
+void GlBackend::SetUniform(RenderProgram *program, int slot, const char *name, const RenderUniformValue &v)
 {
     // A value sent again as it was changes nothing (effects send every value at each pass).
     const size_t bytes = (size_t)v.Elements * (v.Type == RENDER_UNIFORM_MATRIX ? 64u : 4u * v.Columns);
@@ -1593,8 +1607,20 @@ void GlBackend::SetUniform(RenderProgram *program, int slot, const char *, const
     }
     FlushBatch();
     if (!MakeCurrent()) return;
-    UseProgram(program->Program);
+    SendUniform(program->Program, slot, v);
+    RenderProgram *twin = program->Untested;
+    if (!twin || slot < 0 || slot >= 4096) return;
+    if (program->UntestedSlots.size() <= (size_t)slot) program->UntestedSlots.resize((size_t)slot + 1, -2);
+    GLint &location = program->UntestedSlots[(size_t)slot];
+    if (location == -2) location = name ? glGetUniformLocation(twin->Program, name) : -1;
+    if (location >= 0) SendUniform(twin->Program, location, v);
+}
+
+// Sends a value to a program's uniform (the program is made current).
+void GlBackend::SendUniform(GLuint program, GLint slot, const RenderUniformValue &v)
+{
     GLsizei n = (GLsizei)v.Elements;
+    UseProgram(program);
     if (v.Type == RENDER_UNIFORM_MATRIX)
     {
         glUniformMatrix4fv(slot, n, GL_FALSE, (const GLfloat *)v.Data);

@@ -84,6 +84,14 @@ void main()
 }
 )";
 
+// The same without the alpha test, for draws whose test passes every pixel.
+static const char kFragmentMainUntested[] = R"(
+void main()
+{
+    vx_FragColor = %s();
+}
+)";
+
 // The fixed-function vertex program: transforms with the device's matrices,
 // lights with up to eight lights, makes the texture coordinates of each stage.
 static const char kFixedVertex[] = R"(
@@ -436,6 +444,23 @@ static std::string WithEntry(const char *frame, const char *entry)
     return text;
 }
 
+// Links the program and its untested twin (see RenderProgram::Untested) from
+// the fragment source before its main, which has the entry's name.
+static RenderProgram *LinkWithTwin(const char *name, const std::string &vertex, const std::string &fragmentHead,
+                                   const char *fragmentEntry, char *errors, size_t errorsSize)
+{
+    RenderProgram *p = Link(name, vertex, fragmentHead + WithEntry(kFragmentMain, fragmentEntry), errors, errorsSize);
+    if (!p) return nullptr;
+    p->Untested = Link(name, vertex, fragmentHead + WithEntry(kFragmentMainUntested, fragmentEntry), errors,
+                       errorsSize);
+    if (!p->Untested)
+    {
+        GlDestroyProgram(p);
+        return nullptr;
+    }
+    return p;
+}
+
 static bool IsIdentifier(const char *text)
 {
     if (!text || !text[0] || std::strlen(text) > 64) return false;
@@ -456,8 +481,8 @@ RenderProgram *GlBuildProgram(const char *name, const char *vertexCode, const ch
         return nullptr;
     }
     std::string vertex = std::string(kVertexPrelude) + vertexCode + WithEntry(kVertexMain, vertexEntry);
-    std::string fragment = std::string(kFragmentPrelude) + fragmentCode + WithEntry(kFragmentMain, fragmentEntry);
-    return Link(name, vertex, fragment, errors, errorsSize);
+    return LinkWithTwin(name, vertex, std::string(kFragmentPrelude) + fragmentCode, fragmentEntry, errors,
+                        errorsSize);
 }
 
 RenderProgram *GlBuildFixedFunctionProgram(char *errors, size_t errorsSize)
@@ -474,15 +499,15 @@ RenderProgram *GlBuildFixedFunctionProgram(char *errors, size_t errorsSize)
     }
     fragment += "    if (vx_SpecularEnable) current.rgb = clamp(current.rgb + v_Specular.rgb, 0.0, 1.0);\n"
                 "    return current;\n}\n";
-    fragment += WithEntry(kFragmentMain, "vx_FixedFragment");
-    RenderProgram *p = Link("fixed-function", vertex, fragment, errors, errorsSize);
-    if (p) p->FixedFunction = true;
+    RenderProgram *p = LinkWithTwin("fixed-function", vertex, fragment, "vx_FixedFragment", errors, errorsSize);
+    if (p) p->FixedFunction = p->Untested->FixedFunction = true;
     return p;
 }
 
 void GlDestroyProgram(RenderProgram *program)
 {
     if (!program) return;
+    GlDestroyProgram(program->Untested);
     glDeleteProgram(program->Program);
     delete program;
 }

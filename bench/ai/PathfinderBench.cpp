@@ -160,5 +160,3 @@ void BM_PathfinderTicksToRoute(benchmark::State &state)
 BENCHMARK(BM_PathfinderTicksToRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

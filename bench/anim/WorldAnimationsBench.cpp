@@ -80,5 +80,3 @@ static void BM_WorldAnimations66Instances(benchmark::State &state)
     bFree(buffer);
 }
 BENCHMARK(BM_WorldAnimations66Instances);
-
-BENCHMARK_MAIN();

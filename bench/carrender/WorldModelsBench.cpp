@@ -62,5 +62,3 @@ static void BM_RenderWorldModels160(benchmark::State &state)
     bFree(pack);
 }
 BENCHMARK(BM_RenderWorldModels160);
-
-BENCHMARK_MAIN();

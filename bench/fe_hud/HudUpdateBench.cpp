@@ -135,5 +135,3 @@ BENCHMARK(FreeRoamHudUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MinimapDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

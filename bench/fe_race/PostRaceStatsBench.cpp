@@ -56,5 +56,3 @@ void PostRaceStatsPage(benchmark::State &state)
 BENCHMARK(PostRaceStatsPage);
 
 } // namespace
-
-BENCHMARK_MAIN();

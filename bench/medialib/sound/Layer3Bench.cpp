@@ -6,6 +6,7 @@
 // process through libmpg123 where its headers are installed, and as a
 // process (its start-up counts). The counter "realtime" is audio seconds per
 // second.
+#include "bench/main/BenchmarkMain.h"
 #include "medialib/sound/codecs/Layer3Decoder.h"
 #include "tools/Layer3Repacker.h"
 
@@ -186,9 +187,7 @@ BENCHMARK(BM_Layer3DecodeMpg123)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = VxRunBenchmarks(&argc, argv);
     std::remove(Mp3Path().c_str());
-    return 0;
+    return code;
 }

@@ -332,6 +332,111 @@ TEST_F(RenderGl, ManyDrawsFromCallerMemoryEachReachTheirPixel)
     EXPECT_EQ(wrong, 0u);
 }
 
+// Each comparison of the alpha test against vertex alphas of 100 with a
+// reference of 100: the pixels it keeps are drawn, the others left; with the
+// test off even NEVER draws. (A draw whose test passes everything goes through
+// the program's twin without the test.)
+TEST_F(RenderGl, AlphaTestKeepsThePixelsItsComparisonPassesAndOffKeepsThemAll)
+{
+    Open(40, 8);
+    RenderMatrix pixels = RenderTestPixelMatrix(40, 8);
+    Device->SetTransform(RENDER_TS_PROJECTION, &pixels);
+    Device->SetTextureStageState(0, RENDER_TSS_ALPHAOP, RENDER_TOP_SELECTARG1);
+    Device->SetTextureStageState(0, RENDER_TSS_ALPHAARG1, RENDER_TA_DIFFUSE);
+    Device->SetRenderState(RENDER_RS_ALPHAREF, 100);
+    const struct
+    {
+        uint32_t Enable, Func;
+        bool Drawn;
+    } kCases[] = {
+        {1, RENDER_CMP_NEVER, false},     {1, RENDER_CMP_LESS, false},         {1, RENDER_CMP_EQUAL, true},
+        {1, RENDER_CMP_LESSEQUAL, true},  {1, RENDER_CMP_GREATER, false},      {1, RENDER_CMP_NOTEQUAL, false},
+        {1, RENDER_CMP_GREATEREQUAL, true}, {1, RENDER_CMP_ALWAYS, true},      {0, RENDER_CMP_NEVER, true},
+        {0, RENDER_CMP_GREATER, true},
+    };
+    const uint32_t kColour = 0x64C08040;
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    for (uint32_t i = 0; i < 10; i++)
+    {
+        const float x0 = (float)(i * 4), x1 = x0 + 4;
+        const TestVertex quad[4] = {{x0, 0, 0.5f, kColour, 0, 0}, {x1, 0, 0.5f, kColour, 0, 0},
+                                    {x1, 8, 0.5f, kColour, 0, 0}, {x0, 8, 0.5f, kColour, 0, 0}};
+        Device->SetRenderState(RENDER_RS_ALPHATESTENABLE, kCases[i].Enable);
+        Device->SetRenderState(RENDER_RS_ALPHAFUNC, kCases[i].Func);
+        Draw(RENDER_PT_TRIANGLEFAN, 2, quad);
+    }
+    Device->EndScene();
+    const ImageData image = ReadBack();
+    for (uint32_t i = 0; i < 10; i++)
+        EXPECT_EQ(RenderTestPixel(image, i * 4 + 2, 4) & 0x00FFFFFFu,
+                  (kCases[i].Drawn ? kColour : kClear) & 0x00FFFFFFu)
+            << "case " << i << ": func " << kCases[i].Func << ", test " << (kCases[i].Enable ? "on" : "off");
+}
+
+// An effect's values reach the program whether a draw is alpha-tested or not:
+// the tint set before each draw colours it, with the test turned on and off
+// between the draws of one effect.
+TEST_F(RenderGl, AnEffectsValuesReachItsDrawsWithTheAlphaTestOnAndOff)
+{
+    Open(40, 8);
+    RenderTestRegisterEffects();
+    ID3DXEffect *effect = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromResourceA(Device, nullptr, "IDT_TEST_FX", nullptr, nullptr, 0, nullptr, &effect,
+                                            nullptr),
+              RENDER_OK)
+        << RenderLastMessage();
+    RenderTexture *texture = nullptr;
+    ASSERT_EQ(Device->CreateTexture(1, 1, 1, 0, RENDER_FMT_A8R8G8B8, RENDER_POOL_MANAGED, &texture), RENDER_OK);
+    RenderLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), RENDER_OK);
+    const uint32_t kTexel = 0x64FFFFFF; // white, alpha 100
+    std::memcpy(locked.pBits, &kTexel, 4);
+    texture->UnlockRect(0);
+    RenderMatrix pixels = RenderTestPixelMatrix(40, 8);
+    effect->SetMatrix(effect->GetParameterBySemantic(0, "WORLDVIEWPROJECTION"), &pixels);
+    effect->SetTexture(effect->GetParameterBySemantic(0, "DiffuseMap"), texture);
+    ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("Shaded")), RENDER_OK);
+    const struct
+    {
+        int32_t Test, Reference;
+        float Tint[4];
+        uint32_t Expected;
+    } kCases[] = {
+        {0, 0, {1, 0, 0, 1}, 0xFF0000},   // untested, red
+        {1, 150, {0, 1, 0, 1}, kClear},   // alpha 100 is not above 150: dropped
+        {1, 50, {0, 0, 1, 1}, 0x0000FF},  // kept, blue
+        {0, 0, {1, 1, 0, 1}, 0xFFFF00},   // untested again: the yellow set since reaches it
+        {1, 99, {0, 1, 1, 1}, 0x00FFFF},  // tested again: so does cyan
+        {0, 0, {0, 1, 1, 1}, 0x00FFFF},   // and the same value, sent once, to the untested draw
+    };
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET, kClear, 1.0f, 0);
+    for (uint32_t i = 0; i < 6; i++)
+    {
+        const int32_t blend[5] = {kCases[i].Test, kCases[i].Reference, 0, RENDER_BLEND_SRCALPHA,
+                                  RENDER_BLEND_INVSRCALPHA};
+        effect->SetIntArray(effect->GetParameterBySemantic(0, "BLENDSTATE"), blend, 5);
+        effect->SetVector(effect->GetParameterBySemantic(0, "TINTCOLOR"), kCases[i].Tint);
+        const float x0 = (float)(i * 4), x1 = x0 + 4;
+        const TestVertex quad[4] = {{x0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {x1, 0, 0.5f, 0xFFFFFFFF, 1, 0},
+                                    {x1, 8, 0.5f, 0xFFFFFFFF, 1, 1}, {x0, 8, 0.5f, 0xFFFFFFFF, 0, 1}};
+        uint32_t passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, 0), RENDER_OK);
+        ASSERT_EQ(effect->BeginPass(0), RENDER_OK);
+        Draw(RENDER_PT_TRIANGLEFAN, 2, quad);
+        effect->EndPass();
+        effect->End();
+    }
+    Device->EndScene();
+    const ImageData image = ReadBack();
+    for (uint32_t i = 0; i < 6; i++)
+        EXPECT_EQ(RenderTestPixel(image, i * 4 + 2, 4) & 0x00FFFFFFu, kCases[i].Expected & 0x00FFFFFFu)
+            << "case " << i;
+    effect->Release();
+    texture->Release();
+}
+
 TEST_F(RenderGl, DiscardBufferRefilledEveryFrameNeverDrawsAnOlderFramesVertices)
 {
     // 1,000 quads of 2 x 2 pixels tile an 80 x 50 target; each frame fills the
