@@ -53,5 +53,10 @@ std::vector<DemoFile> BuildDemoRaceFiles()
     // The tachometer textures of HUD style 0, the style of a car without a custom HUD.
     files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", BuildDemoTrackMapBundle(DEMO_TRACK_NUMBER)});
+    // The maps the track lists show: the listed circuit with its course, free roam the region's roads.
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_LISTED_TRACK_NUMBER) + ".bin",
+                     BuildTrackMapBundle(DEMO_LISTED_TRACK_NUMBER, DrawDemoTrackMapTexels(true))});
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_FREE_ROAM_TRACK_NUMBER) + ".bin",
+                     BuildTrackMapBundle(DEMO_FREE_ROAM_TRACK_NUMBER, DrawDemoTrackMapTexels(false))});
     return files;
 }
