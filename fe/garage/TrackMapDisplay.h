@@ -46,7 +46,8 @@ class TrackMapDisplay
   public:
     // The image is the owner's, hidden by it until a map is shown.
     explicit TrackMapDisplay(FEObject *image);
-    // Waits for a load in flight to call back, then unloads every bundle the display holds.
+    // Waits for a load in flight to call back, then unloads every bundle the display holds. When the
+    // read stalls the wait gives up and the load is left without its call back.
     virtual ~TrackMapDisplay();
     TrackMapDisplay(const TrackMapDisplay &) = delete;
     TrackMapDisplay &operator=(const TrackMapDisplay &) = delete;
@@ -55,7 +56,8 @@ class TrackMapDisplay
     // the wanted map changes nothing (the earlier view stays). A null view is ignored.
     void Select(const TrackMapView *view);
     // Once a frame: releases the bundle a new map replaced, takes a finished load (or throws it
-    // away when stale), starts the wanted map's load, and moves the zoom on.
+    // away when stale), starts the wanted map's load, and moves the zoom on (by the frame clock's
+    // time step); the frame that ends the zoom lands on the window itself.
     void Update();
 
     // The image's texture corners for zoom position t (0 the whole map, 1 the current window).

@@ -10,6 +10,7 @@
 #include "base/files/QueuedFile.h"
 #include "base/files/ReadWait.h"
 #include "base/files/ResourceFile.h"
+#include "base/files/tests/SilentDevice.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -312,6 +315,57 @@ TEST_F(TrackMapDisplayTest, TheDisplayUnloadsItsBundlesWhenItGoesEvenWithALoadIn
         ASSERT_TRUE(FramesUntilShown(d));
         ASSERT_NE(d.ReleaseFile, nullptr) << "map 1 waits for the next update to go";
     }
+    EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_FRONTEND), 0);
+}
+
+// A display that goes while its map's read never answers gives up waiting; the load, finished
+// once the device answers at last, no longer calls back into the display's memory.
+TEST_F(TrackMapDisplayTest, ADisplayGoneWhileItsReadStallsIsNotCalledBackLater)
+{
+    SilentDevice device("TRACKMAP9.bin", 4096);
+    // Whatever the test's end, the device answers and goes, and the waits are as they were.
+    struct Restore
+    {
+        SilentDevice &Device;
+        int Index;
+        ~Restore()
+        {
+            SysRemoveSearchPath("silent:");
+            PlatformEventSet(Device.Gate);
+            bSetReadStallLimit(0);
+            bSetReadStallClock(nullptr);
+            bClearReadStall();
+            bWaitForReads([](void *) { return IsResourceLoadingIdle(); }, nullptr, READ_WAIT_BUNDLES, "test");
+            if (Index > 0) SysRemoveDevice(Index);
+        }
+    } restore{device, SysAddDevice(&device)};
+    ASSERT_GT(restore.Index, 0);
+    ASSERT_TRUE(SysAddSearchPath("silent:", true));
+    bSetReadStallClock(SilentDevice::StallClock);
+    bSetReadStallLimit(200);
+    alignas(TrackMapDisplay) unsigned char memory[sizeof(TrackMapDisplay)];
+    TrackMapDisplay *d = new (memory) TrackMapDisplay(Image);
+    const TrackMapView v = View(9, 0, 0, 0);
+    d->Select(&v);
+    d->Update();
+    ResourceFile *stalled = d->LoadingFile;
+    ASSERT_NE(stalled, nullptr);
+    testing::internal::CaptureStdout();
+    d->~TrackMapDisplay();
+    std::memset(memory, 0xA5, sizeof(memory));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(stalled->Abandoned, 1) << "the unload gave up on the stalled read";
+
+    // The device answers at last (with a failure): the bundle finishes without a call back.
+    SysRemoveSearchPath("silent:");
+    PlatformEventSet(device.Gate);
+    bSetReadStallLimit(0);
+    bSetReadStallClock(nullptr);
+    bClearReadStall();
+    Service();
+    for (unsigned char b : memory)
+        ASSERT_EQ(b, 0xA5) << "the finished load wrote into the gone display";
+    UnloadResourceFile(stalled);
     EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_FRONTEND), 0);
 }
 
