@@ -1,12 +1,14 @@
 // The track maps of the demo's listed tracks: every road of the region drawn light on a dark
 // ground, the listed circuit's course in amber with a chequered start line and its map window round
-// the course; free roam's map has the roads and no course. Set VX_TRACKMAP_PNG_DIR to a folder to
+// the course; free roam's map has the roads and no course. And the tracks' names and comments. Set VX_TRACKMAP_PNG_DIR to a folder to
 // have the maps written there as PNG files for a look.
+#include "base/StringHash.h"
 #include "tools/DemoData.h"
 #include "tools/DemoRaceData.h"
 #include "tools/DemoTrack.h"
 #include "tools/DemoTrackMap.h"
 #include "tools/ImageFile.h"
+#include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,32 @@ TEST(DemoTrackMap, TheRaceFilesCarryAMapBundlePerListedTrack)
             }
         EXPECT_EQ(found, 1) << name;
     }
+}
+
+// Each listed track has a name and a track-select comment in both languages, the German ones its own.
+TEST(DemoTrackMap, TheListedTracksAreNamedAndCommentedInEnglishAndGerman)
+{
+    const LanguageDesc english = DemoLanguage("ENGLISH"), german = DemoLanguage("GERMAN");
+    auto text = [](const LanguageDesc &l, const std::string &label) {
+        int found = 0;
+        std::string at;
+        for (const LanguageStringDesc &s : l.Strings)
+            if (s.Label == FEHashUpper(label.c_str()))
+            {
+                found++;
+                at = s.Text;
+            }
+        EXPECT_EQ(found, 1) << label;
+        return at;
+    };
+    for (int number : {DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER})
+        for (const std::string &label : {"TRACK_NAME_" + std::to_string(number),
+                                         "QR_TRACK_" + std::to_string(number) + "_COMMENT"})
+        {
+            const std::string en = text(english, label), de = text(german, label);
+            EXPECT_FALSE(en.empty()) << label;
+            EXPECT_FALSE(de.empty()) << label;
+            EXPECT_NE(en, de) << label;
+        }
+    EXPECT_NE(text(english, "TRACK_NAME_4021"), text(english, "TRACK_NAME_4000")) << "two tracks, two names";
 }

@@ -15,9 +15,12 @@
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/screens/FEngFunctions.h"
+#include "render/packs/TextureInfo.h"
 #include "runstate/FrameClock.h"
+#include "shell/loaders/ChunkLoaderTable.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
+#include "tools/DemoTrackMap.h"
 #include "world/TrackInfo.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +370,25 @@ TEST_F(TrackMapDisplayTest, ADisplayGoneWhileItsReadStallsIsNotCalledBackLater)
         ASSERT_EQ(b, 0xA5) << "the finished load wrote into the gone display";
     UnloadResourceFile(stalled);
     EXPECT_EQ(CountResourceFiles(RESOURCE_CATEGORY_FRONTEND), 0);
+}
+
+// The demo's map of the listed circuit through the game's chunk loaders: once shown, the image's
+// texture is the bundle's texture, and it goes with the display.
+TEST_F(TrackMapDisplayTest, TheShownMapsTextureIsTheOneItsBundleLoaded)
+{
+    InstallChunkLoaderTable();
+    const std::vector<uint8_t> bundle = BuildTrackMapBundle(4021, DrawDemoTrackMapTexels(true));
+    ASSERT_TRUE(Data.Write("TRACKS\\TRACKMAP4021.bin", bundle.data(), bundle.size()));
+    const TrackMapView v = View(4021, 0, 0, 0);
+    {
+        TrackMapDisplay d(Image);
+        d.Select(&v);
+        ASSERT_TRUE(FramesUntilShown(d));
+        const TextureInfo *texture = eFindTextureInfo(FEngGetTextureHash(Image));
+        ASSERT_NE(texture, nullptr) << "TRACKMAP4021 is loaded under the hash the image shows";
+        EXPECT_EQ(texture->Width, DEMO_MAP_TEXELS);
+    }
+    EXPECT_EQ(eFindTextureInfo(FEHashFormat("TRACKMAP%d", 4021)), nullptr) << "unloaded with the display";
 }
 
 TEST_F(TrackMapDisplayTest, NullAndRepeatedSelectionsChangeNothing)
