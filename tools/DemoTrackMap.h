@@ -25,7 +25,8 @@ std::vector<uint32_t> ShrinkDemoTrackMap(const std::vector<uint32_t> &texels, in
 
 // The map of a listed track as the track lists show it, over the same placement: the region's
 // roads light with dark edges on a shaded ground, and with course set the circuit in amber with its
-// start line. Texels 0xAARRGGBB, rows from the north.
+// start line (free roam's map has no course; the listed circuit keeps the event's drawing, which its
+// races show on the minimap). Texels 0xAARRGGBB, rows from the north.
 std::vector<uint32_t> DrawDemoTrackMapTexels(bool course);
 // The bundle "TRACKS\\TRACKMAP<number>.bin" holding the square texture "TRACKMAP<number>", side x
 // side texels.

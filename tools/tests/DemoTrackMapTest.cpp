@@ -154,6 +154,18 @@ TEST(DemoTrackMap, TheRaceFilesCarryAMapBundlePerListedTrack)
             }
         EXPECT_EQ(found, 1) << name;
     }
+    // The listed circuit carries the event's drawing, free roam the lists' drawing of the roads.
+    auto holds = [&files](int number, const std::vector<uint32_t> &texels) {
+        const std::string name = "TRACKS\\TRACKMAP" + std::to_string(number) + ".bin";
+        const std::string drawing((const char *)texels.data(), texels.size() * 4);
+        for (const DemoFile &f : files)
+            if (f.Name == name) return std::string(f.Data.begin(), f.Data.end()).find(drawing) != std::string::npos;
+        return false;
+    };
+    EXPECT_TRUE(holds(DEMO_LISTED_TRACK_NUMBER, DrawDemoMinimapTexels()));
+    EXPECT_FALSE(holds(DEMO_LISTED_TRACK_NUMBER, DrawDemoTrackMapTexels(false)));
+    EXPECT_TRUE(holds(DEMO_FREE_ROAM_TRACK_NUMBER, DrawDemoTrackMapTexels(false)));
+    EXPECT_FALSE(holds(DEMO_FREE_ROAM_TRACK_NUMBER, DrawDemoMinimapTexels()));
 }
 
 // Each listed track has a name and a track-select comment in both languages, the German ones its own.
