@@ -37,6 +37,7 @@
 #include "tools/DemoSkeleton.h"
 #include "tools/DemoStyleData.h"
 #include "tools/DemoTrack.h"
+#include "tools/DemoTrackMap.h"
 #include "tools/DemoWorldAnimations.h"
 #include "tools/ElfImageWriter.h"
 #include "tools/HuffEncoder.h"
@@ -135,6 +136,20 @@ static bool WriteBundleSeeds(const std::string &dir)
             claim.WriteBytes(huge.data(), huge.size());
             ok &= WriteSeed(dir, "bundle", 100, claim);
         }
+    }
+    // The track lists' map bundles (a texture pack each), drawn at a side of 32 texels; a plain
+    // bundle is its chunk tree, a seed of the chunk loader too.
+    int mapIndex = 200;
+    for (bool course : {true, false})
+    {
+        const int number = course ? DEMO_LISTED_TRACK_NUMBER : DEMO_FREE_ROAM_TRACK_NUMBER;
+        const std::vector<uint8_t> bundle =
+            BuildTrackMapBundle(number, ShrinkDemoTrackMap(DrawDemoTrackMapTexels(course), 8), DEMO_MAP_TEXELS / 8);
+        ByteWriter seed;
+        seed.WriteBytes(bundle.data(), bundle.size());
+        ok &= WriteSeed(dir, "bundle", mapIndex, seed);
+        ok &= WriteSeed(dir, "chunks", mapIndex, seed);
+        mapIndex++;
     }
     return ok;
 }

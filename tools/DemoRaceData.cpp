@@ -53,5 +53,12 @@ std::vector<DemoFile> BuildDemoRaceFiles()
     // The tachometer textures of HUD style 0, the style of a car without a custom HUD.
     files.push_back({"GLOBAL\\HUD_CustomTextures_00.bin", BuildStreamingPack(1, DemoHudGaugeMembers(0))});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", BuildDemoTrackMapBundle(DEMO_TRACK_NUMBER)});
+    // The maps the track lists show. The listed circuit shows the event's drawing: a race on it (the
+    // boot race's default track) looks as the event's race does, minimap and all. Free roam shows
+    // the region's roads drawn for the lists.
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_LISTED_TRACK_NUMBER) + ".bin",
+                     BuildTrackMapBundle(DEMO_LISTED_TRACK_NUMBER, DrawDemoMinimapTexels())});
+    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_FREE_ROAM_TRACK_NUMBER) + ".bin",
+                     BuildTrackMapBundle(DEMO_FREE_ROAM_TRACK_NUMBER, DrawDemoTrackMapTexels(false))});
     return files;
 }

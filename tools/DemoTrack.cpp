@@ -322,12 +322,41 @@ static TrackInfo MakeDemoTrackInfo()
     return t;
 }
 
+// The circuit again as the quick race lists it: the same region, roads and par times, with its
+// icon category, the circuit race type and its window on the track map.
+static TrackInfo MakeDemoListedCircuitInfo()
+{
+    TrackInfo t = MakeDemoTrackInfo();
+    t.TrackNumber = (int16_t)DEMO_LISTED_TRACK_NUMBER;
+    SetTrackListing(t, 0, 0, false);
+    float left = 0.0f, top = 0.0f, size = 0.0f;
+    GetDemoCourseMapWindow(&left, &top, &size);
+    SetTrackMapWindow(t, left, top, size, false);
+    return t;
+}
+
+// Free roam over the circuit's region: no race type, no route, the whole map.
+static TrackInfo MakeDemoFreeRoamInfo()
+{
+    TrackInfo t = MakeTrackInfo(DEMO_FREE_ROAM_TRACK_NUMBER, DemoTrackRegion, "TRACKS\\DEMO", 0);
+    t.DynamicTextureNumber = 1;
+    t.RenderSettingsKey = DEMO_LIGHTING_KEY;
+    const DemoTrackMapPlacement map = GetDemoTrackMapPlacement();
+    t.MapX = map.OriginX;
+    t.MapY = map.OriginY;
+    t.MapScale = map.Size;
+    t.MapZoomReference = map.ZoomReference;
+    SetTrackListing(t, 0, 0, false);
+    SetTrackMapWindow(t, 0.0f, 0.0f, 0.0f, false);
+    return t;
+}
+
 void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree)
 {
     // The chunk is written as if from the tree's end, so its alignment holds there.
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());
-    WriteTrackInfoChunk(w, {MakeDemoTrackInfo()});
+    WriteTrackInfoChunk(w, {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(), MakeDemoFreeRoamInfo()});
     tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
 }
 
@@ -487,8 +516,12 @@ static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<Stream
 // either way round, and a third of the traffic drives against the race from level 2 on.
 static void WriteDemoTrafficSettings(ChunkWriter &w)
 {
-    const TrackTrafficSettings settings = {DEMO_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}};
-    w.AddChunk(BCHUNK_TRACK_TRAFFIC_SETTINGS, &settings, sizeof(settings));
+    // The same for the circuit as the quick race lists it.
+    const TrackTrafficSettings settings[2] = {
+        {DEMO_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}},
+        {DEMO_LISTED_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}},
+    };
+    w.AddChunk(BCHUNK_TRACK_TRAFFIC_SETTINGS, settings, sizeof(settings));
 }
 
 static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSectionDesc> &streaming)
@@ -504,6 +537,9 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
         sections.Neighbours.push_back({s.Number, all});
     }
     sections.TrackLists.push_back({DEMO_TRACK_NUMBER, all});
+    // The listed circuit and free roam drive the whole region too.
+    sections.TrackLists.push_back({DEMO_LISTED_TRACK_NUMBER, all});
+    sections.TrackLists.push_back({DEMO_FREE_ROAM_TRACK_NUMBER, all});
     sections.Sets.push_back({all, {}});
     WriteTrackSectionsChunk(w, sections);
 
@@ -574,7 +610,8 @@ static void AddDemoTrafficZones(TrackPathDesc *d)
     }
 }
 
-static TrackPathDesc BuildPathDesc()
+// The circuit's paths, with its route and barrier group under a track number.
+static TrackPathDesc BuildPathDesc(int trackNumber)
 {
     TrackPathDesc d;
     const int pointsPerNode = (int)(kPathNodeLength / kPathPointSpacing) + 1;
@@ -624,14 +661,14 @@ static TrackPathDesc BuildPathDesc()
     d.Zones = {trigger, reset, tunnel, overpass};
     AddDemoTrafficZones(&d);
     PathRouteDesc route;
-    route.Key = DEMO_TRACK_NUMBER;
+    route.Key = trackNumber;
     for (float s : sRouteControlDistances)
         route.ControlPoints.push_back(GetDemoTrackPoint(s, 0.0f));
     route.Loop = true;
     route.Branch = false;
     route.Width = 20;
     d.Routes.push_back(route);
-    const std::string group = "BARRIERS_" + std::to_string(DEMO_TRACK_NUMBER);
+    const std::string group = "BARRIERS_" + std::to_string(trackNumber);
     d.Barriers.push_back({GetDemoTrackPoint(56.0f, -kWallOffset - 2.0f), GetDemoTrackPoint(64.0f, -kWallOffset - 2.0f), {group}});
     return d;
 }
@@ -882,15 +919,33 @@ RoadNetworkDesc BuildDemoRoadNetwork()
     return d;
 }
 
+// The circuit's lines, grid and race markers under a track number.
+static void AppendCircuitMarkers(std::vector<TrackMarkerDesc> *markers, int trackNumber)
+{
+    for (const auto &m : sLineMarkers)
+        markers->push_back({m.Name, 0, Point3(m.Distance, 0.0f, 0.0f), HeadingAt(m.Distance), trackNumber});
+    const std::vector<bVector3> starts = GetDemoStartPositions();
+    for (size_t i = 0; i < starts.size(); i++)
+        markers->push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), trackNumber});
+    AppendDemoRaceMarkers(markers, trackNumber);
+}
+
+// The event's markers first, then the listed circuit's.
 static std::vector<TrackMarkerDesc> BuildMarkers()
 {
     std::vector<TrackMarkerDesc> markers;
-    for (const auto &m : sLineMarkers)
-        markers.push_back({m.Name, 0, Point3(m.Distance, 0.0f, 0.0f), HeadingAt(m.Distance), DEMO_TRACK_NUMBER});
+    AppendCircuitMarkers(&markers, DEMO_TRACK_NUMBER);
+    AppendCircuitMarkers(&markers, DEMO_LISTED_TRACK_NUMBER);
+    return markers;
+}
+
+// Free roam's markers: it starts on the circuit's grid.
+static std::vector<TrackMarkerDesc> BuildFreeRoamMarkers()
+{
+    std::vector<TrackMarkerDesc> markers;
     const std::vector<bVector3> starts = GetDemoStartPositions();
     for (size_t i = 0; i < starts.size(); i++)
-        markers.push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), DEMO_TRACK_NUMBER});
-    AppendDemoRaceMarkers(&markers, DEMO_TRACK_NUMBER);
+        markers.push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), DEMO_FREE_ROAM_TRACK_NUMBER});
     return markers;
 }
 
@@ -915,11 +970,20 @@ std::vector<DemoFile> BuildDemoTrackFiles()
     files.push_back({"TRACKS\\" + region + ".BUN", PlainBundle(BuildRegionBundle(streaming))});
 
     ChunkWriter paths;
-    WriteTrackPathChunk(paths, BuildPathDesc());
+    WriteTrackPathChunk(paths, BuildPathDesc(DEMO_TRACK_NUMBER));
     files.push_back({routes + "Paths" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", PlainBundle(paths.Bytes().Bytes())});
+    ChunkWriter listedPaths;
+    WriteTrackPathChunk(listedPaths, BuildPathDesc(DEMO_LISTED_TRACK_NUMBER));
+    files.push_back({routes + "Paths" + std::to_string(DEMO_LISTED_TRACK_NUMBER) + ".bin",
+                     PlainBundle(listedPaths.Bytes().Bytes())});
     ChunkWriter markers;
     WriteTrackMarkerChunk(markers, BuildMarkers());
     files.push_back({routes + "TrackPosMarkersAll.bin", PlainBundle(markers.Bytes().Bytes())});
+    // Free roam (and a listed track without paths of its own) reads the same paths.
+    files.push_back({routes + "PathsFreeRoam.bin", PlainBundle(paths.Bytes().Bytes())});
+    ChunkWriter freeRoamMarkers;
+    WriteTrackMarkerChunk(freeRoamMarkers, BuildFreeRoamMarkers());
+    files.push_back({routes + "TrackPosMarkersFreeRoam.bin", PlainBundle(freeRoamMarkers.Bytes().Bytes())});
 
     std::vector<PrecullRecordDesc> precull;
     for (const auto &p : sPrecull)

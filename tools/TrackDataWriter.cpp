@@ -95,6 +95,21 @@ TrackInfo MakeTrackInfo(int trackNumber, const char *region, const char *worldFo
     return t;
 }
 
+void SetTrackListing(TrackInfo &t, int category, int layout, bool excluded)
+{
+    t.Category = (int16_t)category;
+    t.Layout = (int16_t)layout;
+    t.Excluded = excluded ? 1 : 0;
+}
+
+void SetTrackMapWindow(TrackInfo &t, float left, float top, float size, bool zoomIn)
+{
+    t.MapWindowLeft = left;
+    t.MapWindowTop = top;
+    t.MapWindowSize = size;
+    t.MapZoomIn = zoomIn ? 1 : 0;
+}
+
 void WriteTrackInfoChunk(ChunkWriter &w, const std::vector<TrackInfo> &tracks)
 {
     WriteRecordChunk(w, BCHUNK_TRACK_INFO, tracks, 4);

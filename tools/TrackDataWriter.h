@@ -19,6 +19,12 @@ class ChunkWriter;
 
 // Track information (0x34201).
 TrackInfo MakeTrackInfo(int trackNumber, const char *region, const char *worldFolder, uint32_t flags);
+// How the quick-race lists show a track: its icon category (0..5), layout (0 or 1) and whether it is
+// kept out of the lists.
+void SetTrackListing(TrackInfo &t, int category, int layout, bool excluded);
+// The track's window on its 512 x 512 unit map (size 0: the whole map) and whether the map jumps
+// to it rather than easing in.
+void SetTrackMapWindow(TrackInfo &t, float left, float top, float size, bool zoomIn);
 void WriteTrackInfoChunk(ChunkWriter &w, const std::vector<TrackInfo> &tracks);
 
 // The visible-section tables (0x80034150).

@@ -11,13 +11,15 @@ struct bChunk;
 
 const uint32_t BCHUNK_TRACK_INFO = 0x34201;
 
-// Track flags (+148).
+// Track flags (+148): the race types the track is offered for; the quick-race track list reads
+// bits 0 to 4 and 11 to 13, one a race type.
 enum
 {
     TRACKINFO_KIND_BIT0 = 0x1,
     TRACKINFO_KIND_BIT1 = 0x2,
     TRACKINFO_KIND_BIT2 = 0x4,
     TRACKINFO_KIND_BIT3 = 0x8,
+    TRACKINFO_KIND_BIT4 = 0x10,
     TRACKINFO_ROAD_MODE_4A = 0x800,
     TRACKINFO_ROAD_MODE_4B = 0x1000,
     TRACKINFO_ROAD_MODE_5_OR_6 = 0x2000,
@@ -35,9 +37,11 @@ struct TrackInfo
     int8_t PointToPoint;             // +132: the track does not loop
     uint8_t SecondStart;             // +133: a second start heading (+188) is used
     uint8_t Reversible;              // +134: can be raced in reverse
-    uint8_t Unused135[3];
+    uint8_t Excluded;                // +135: non-zero: never listed for a quick race
+    uint8_t Unused136[2];
     int16_t TrackNumber;             // +138: the key of the table
-    uint8_t Unused140[4];
+    int16_t Category;                // +140: 0..5, picks the track's icon in lists
+    int16_t Layout;                  // +142: 0 or 1
     uint32_t RenderSettingsKey;      // +144
     uint32_t Flags;                  // +148
     uint32_t RouteLength;            // +152: shown as value x 0.000625
@@ -60,7 +64,11 @@ struct TrackInfo
     uint8_t TrackOption;             // +246: copied into the race set-up
     uint8_t Unused247;
     float CatchUpDistance[2];        // +248
-    uint8_t Unused256[24];
+    float MapWindowLeft;             // +256: the track's window on its 512 x 512 map, in map units
+    float MapWindowTop;              // +260
+    float MapWindowSize;             // +264: 0 = the whole map
+    uint8_t MapZoomIn;               // +268: show the window without easing into it
+    uint8_t Unused269[11];
     uint32_t SelectionValues[3];     // +280
     uint8_t SelectionFlag;           // +292
     uint8_t Unused293[3];
@@ -86,12 +94,17 @@ struct TrackInfo
 
 static_assert(sizeof(TrackInfo) == 296, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, RegionName) == 64, "TrackInfo record layout");
+static_assert(__builtin_offsetof(TrackInfo, Excluded) == 135, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, TrackNumber) == 138, "TrackInfo record layout");
+static_assert(__builtin_offsetof(TrackInfo, Category) == 140, "TrackInfo record layout");
+static_assert(__builtin_offsetof(TrackInfo, Layout) == 142, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, Flags) == 148, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, StartHeading) == 186, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, StartPlaces) == 204, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, ObjectCounts) == 236, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, CatchUpDistance) == 248, "TrackInfo record layout");
+static_assert(__builtin_offsetof(TrackInfo, MapWindowLeft) == 256, "TrackInfo record layout");
+static_assert(__builtin_offsetof(TrackInfo, MapZoomIn) == 268, "TrackInfo record layout");
 static_assert(__builtin_offsetof(TrackInfo, SelectionFlag) == 292, "TrackInfo record layout");
 
 // The table: null and 0 while the chunk is not loaded.

@@ -5,6 +5,7 @@
 // close request that unloads it all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -28,6 +29,9 @@
 #include "feng/FrontEndState.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/shell/LoadingScreen.h"
+#include "fe/shell/MainMenuScreen.h"
+#include "feng/FEDatabase.h"
+#include "world/roads/RoadNetwork.h"
 #include "platform/Clock.h"
 #include "race/world/AttributeInstance.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -189,6 +193,8 @@ class DemoRaceTest : public ::testing::Test
         TheRaceParameters.RaceKind = 1;
         TheRaceParameters.NumRacers = 1;
         TheJoylogConfig.BootToRace = 1;
+        // The demo's start-up log names the circuit's event.
+        TheJoylogConfig.BootRaceEventId = DEMO_TRACK_NUMBER;
     }
     void TearDown() override
     {
@@ -345,7 +351,6 @@ TEST_F(DemoRaceTest, ABootToRaceStartStreamsTheGridAndACloseUnloadsItAll)
 // nothing the traffic asked for holds the streamer back between the world's making and the race.
 TEST_F(DemoRaceTest, TheTrafficModelsAreInBeforeTheTrackStreamsIn)
 {
-    TheJoylogConfig.BootRaceEventId = -1;
     TheJoylogConfig.BootRacerCount = 1;
     TheJoylogConfig.BootRaceKind = 1;
     const RaceAILinks links = gRaceAILinks;
@@ -389,10 +394,11 @@ TEST_F(DemoRaceTest, TheBootSettingsNameTheEventTheStartLoads)
     RunMainLoopFrame();
 }
 
-// With no event named the boot race takes the circuit test track; the demo
-// data has none, so the race runs on the data's first track and says so. The
-// race is one human's: its driver on grid slot 1 from port 1, the boot laps.
-TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
+// With no event named the boot race takes the circuit test track, which the
+// demo data lists. An event the data lacks runs on the data's first track and
+// says so. The race is one human's: its driver on grid slot 1 from port 1, the
+// boot laps.
+TEST_F(DemoRaceTest, ABootRaceOnAnEventTheDataLacksRunsOnTheDataFirstTrackWithOneHuman)
 {
     TheJoylogConfig.BootRaceEventId = -1;
     TheJoylogConfig.BootRacerCount = 1;
@@ -400,7 +406,11 @@ TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRunsOnTheDataFirstTrackWithOneHuman)
     TheJoylogConfig.BootRaceSetting5 = 3;
     AlertText().clear();
     SkipFE();
-    EXPECT_NE(AlertText().find("no track 4021"), std::string::npos) << AlertText();
+    EXPECT_EQ(TheRaceParameters.EventId, DEMO_LISTED_TRACK_NUMBER);
+    EXPECT_EQ(AlertText().find("no track"), std::string::npos) << AlertText();
+    TheJoylogConfig.BootRaceEventId = 4999;
+    SkipFE();
+    EXPECT_NE(AlertText().find("no track 4999"), std::string::npos) << AlertText();
     EXPECT_EQ(TheRaceParameters.EventId, DEMO_TRACK_NUMBER);
     EXPECT_EQ(TheRaceParameters.TrackNumber, DEMO_TRACK_NUMBER);
     EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_RACE);
@@ -620,6 +630,84 @@ TEST_F(DemoRaceTest, ASwitchWithinTheRegionReloadsOnlyTheTrack)
     TheGameFlowManager.BeginUnloadTrack();
     RunMainLoopFrame();
     EXPECT_FALSE(TheTrackStreamer.HasArena());
+}
+
+// Without an event named the boot race takes the circuit test track, which the demo lists as
+// the circuit again: it races the same region on its own route, markers and section list.
+TEST_F(DemoRaceTest, ABootRaceWithoutAnEventRacesTheListedCircuit)
+{
+    testing::internal::CaptureStderr();
+    TheJoylogConfig.BootRaceEventId = -1;
+    SkipFE();
+    EXPECT_EQ(TheRaceParameters.EventId, DEMO_LISTED_TRACK_NUMBER);
+    ASSERT_TRUE(RunUntil(Racing));
+    ASSERT_NE(CurrentTrackInfo, nullptr);
+    EXPECT_EQ(CurrentTrackInfo->TrackNumber, DEMO_LISTED_TRACK_NUMBER);
+    EXPECT_TRUE(TheTrackPathManager.RaceRouteActive) << "its own route";
+    EXPECT_EQ(TheTrackStreamer.Positions[0].CurrentSection, 101) << "the grid lies in A1";
+    for (int n : {101, 102, 103, 104})
+        EXPECT_EQ(StateOf(n), SECTION_ACTIVE) << n;
+    for (int i = 0; i < 6; i++)
+        RunMainLoopFrame();
+    const Car *car = TheWorld->FindCar(TheRaceParameters.GetPlayerDriverInfo(0)->GetId());
+    ASSERT_NE(car, nullptr);
+    const bVector3 grid = GetDemoStartPositions()[0];
+    EXPECT_NEAR(car->GetPosition()->x, grid.x, 0.5f);
+    EXPECT_NEAR(car->GetPosition()->y, grid.y, 0.5f);
+    EXPECT_FALSE(HasGameDataFailed());
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("cannot load"), std::string::npos) << errors;
+}
+
+// Free roam as the main menu launches it (race kind 9 on its track) loads the demo circuit's
+// region with every file the free roam reads: the world has the region's roads in the free-roam
+// road mode, no route, and the player's car stands on the circuit's grid on the ground.
+TEST_F(DemoRaceTest, FreeRoamFromTheMainMenuLoadsTheDemoRegionWithItsRoads)
+{
+    testing::internal::CaptureStderr();
+    TheJoylogConfig.BootToRace = 0;
+    TheFEDatabase.SubState = RACE_KIND_FREE_ROAM;
+    TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber = MAIN_MENU_FREE_ROAM_TRACK;
+    AlertText().clear();
+    LaunchRaceFromFE();
+    EXPECT_EQ(TheRaceParameters.EventId, MAIN_MENU_FREE_ROAM_TRACK);
+    EXPECT_EQ(TheRaceParameters.GameMode, RACE_MODE_FREE_ROAM);
+    ASSERT_TRUE(RunUntil(Racing));
+    ASSERT_NE(CurrentTrackInfo, nullptr);
+    EXPECT_EQ(CurrentTrackInfo->TrackNumber, MAIN_MENU_FREE_ROAM_TRACK);
+    char region[8];
+    CurrentTrackInfo->GetRegionName(region);
+    EXPECT_STREQ(region, DemoTrackRegion);
+    EXPECT_FALSE(TheTrackPathManager.RaceRouteActive) << "free roam follows no route";
+    EXPECT_GT(TheRoadNetwork.TotalRoads, 0) << "the region's roads";
+    EXPECT_GT(TheRoadNetwork.EnabledRoadCount, 0);
+    EXPECT_EQ(TheRoadNetwork.RoadMode, 3);
+    for (int n : {101, 102, 103, 104})
+        EXPECT_EQ(StateOf(n), SECTION_ACTIVE) << n;
+    for (int i = 0; i < 6; i++)
+        RunMainLoopFrame();
+    ASSERT_NE(TheWorld, nullptr);
+    const DriverInfo *human = TheRaceParameters.GetPlayerDriverInfo(0);
+    ASSERT_NE(human, nullptr);
+    const Car *car = TheWorld->FindCar(human->GetId());
+    ASSERT_NE(car, nullptr);
+    const bVector3 at = *car->GetPosition();
+    const bVector3 grid = GetDemoStartPositions()[0];
+    EXPECT_NEAR(at.x, grid.x, 0.5f);
+    EXPECT_NEAR(at.y, grid.y, 0.5f);
+    WorldCollider collider;
+    int surface = 0, found = 0;
+    bVector3 normal;
+    const float h = collider.GetWorldHeight(bVector3(at.x, at.y, at.z + 1.0f), &surface, &normal, &found);
+    EXPECT_EQ(found, 1) << "the car is on the region's ground at " << at.x << ", " << at.y;
+    EXPECT_NEAR(h, 0.0f, 0.01f);
+    EXPECT_FALSE(HasGameDataFailed()) << AlertText();
+    TheGameFlowManager.BeginUnloadTrack();
+    RunMainLoopFrame();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("cannot load"), std::string::npos) << errors;
 }
 
 TEST_F(DemoRaceTest, AMissingTrackFileIsReportedByItsName)

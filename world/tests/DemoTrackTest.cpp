@@ -13,6 +13,7 @@
 #include "world/sections/TopologySectionTable.h"
 #include "world/TrackInfo.h"
 #include "world/paths/TrackPathCoordinate.h"
+#include "world/paths/TrackMarkers.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/sections/VisibleSectionManager.h"
 #include "world/surfaces/WorldCollider.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,16 +224,63 @@ TEST_F(DemoTrackTest, TheGlobalBundleAndThePrecullScriptCarryTheTrack)
     CurrentTrackInfo = nullptr;
 }
 
+// The circuit is listed again under the quick race's number, over the same region and par times,
+// with the circuit race type, an icon category and its window on the track map; free roam is a
+// track of its own over the same region with no race type and no window. Read in place from the
+// chunk, so the fields sit where the record's layout puts them.
+TEST_F(DemoTrackTest, TheCircuitIsListedAgainAndFreeRoamRunsOverItsRegion)
+{
+    std::vector<uint8_t> global;
+    AppendDemoTrackInfoChunks(&global);
+    LoadedTree tracks(global);
+    ASSERT_EQ(TrackInfoCount, 3);
+    EXPECT_EQ(TrackInfo::GetTrackInfoByIndex(0)->TrackNumber, DEMO_TRACK_NUMBER) << "the event's record stays first";
+    const TrackInfo *event = TrackInfo::GetTrackInfo(DEMO_TRACK_NUMBER);
+    const TrackInfo *listed = TrackInfo::GetTrackInfo(DEMO_LISTED_TRACK_NUMBER);
+    const TrackInfo *roam = TrackInfo::GetTrackInfo(DEMO_FREE_ROAM_TRACK_NUMBER);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(roam, nullptr);
+    for (const TrackInfo *t : {listed, roam})
+    {
+        char region[8];
+        t->GetRegionName(region);
+        EXPECT_STREQ(region, DemoTrackRegion) << t->TrackNumber;
+        EXPECT_EQ(t->Excluded, 0) << t->TrackNumber;
+        EXPECT_GE(t->Category, 0);
+        EXPECT_LE(t->Category, 5);
+        EXPECT_EQ(t->MapScale, event->MapScale) << "one map placement for the region";
+    }
+    EXPECT_NE(listed->Flags & TRACKINFO_KIND_BIT0, 0u);
+    EXPECT_EQ(listed->ReferenceTimeForward, event->ReferenceTimeForward);
+    EXPECT_EQ(listed->ReferenceTimeReverse, event->ReferenceTimeReverse);
+    EXPECT_EQ(listed->RouteLength, event->RouteLength);
+    EXPECT_GT(listed->MapWindowSize, 0.0f);
+    EXPECT_LE(listed->MapWindowLeft + listed->MapWindowSize, 512.0f);
+    EXPECT_LE(listed->MapWindowTop + listed->MapWindowSize, 512.0f);
+    const uint8_t *bytes = (const uint8_t *)listed;
+    float size = 0.0f;
+    std::memcpy(&size, bytes + 264, 4);
+    EXPECT_EQ(size, listed->MapWindowSize);
+    EXPECT_EQ(GetRoadModeForTrack(DEMO_LISTED_TRACK_NUMBER), 2);
+    EXPECT_EQ(roam->Flags, 0u) << "no race type";
+    EXPECT_EQ(roam->MapWindowSize, 0.0f) << "free roam shows the whole map";
+    EXPECT_EQ(GetRoadModeForTrack(DEMO_FREE_ROAM_TRACK_NUMBER), 3) << "the free-roam road network";
+}
+
 TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
 {
     const std::vector<uint8_t> &markers = Files.at("Tracks\\RoutesDEMO\\TrackPosMarkersAll.bin");
     ASSERT_TRUE(bCheckChunks(markers.data(), (int)markers.size()));
-    int records = 0;
+    std::map<int32_t, int> records;
     for (const bChunk *c = (const bChunk *)markers.data(); (const uint8_t *)c < markers.data() + markers.size();
          c = c->GetNext())
         if (c->GetID() == 0x34146)
-            records += (int)c->GetSize() / 48;
-    // Four lines and eight grid slots, the split boundaries, the backward start line and six backward slots.
-    EXPECT_EQ(records, 22);
+            for (int i = 0; i < (int)c->GetSize() / 48; i++)
+                records[((const TrackMarker *)c->GetData())[i].TrackNumber]++;
+    // Four lines and eight grid slots, the split boundaries, the backward start line and six backward
+    // slots: for the event and again for the circuit as the quick race lists it.
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[DEMO_TRACK_NUMBER], 22);
+    EXPECT_EQ(records[DEMO_LISTED_TRACK_NUMBER], 22);
 }
 }  // namespace
