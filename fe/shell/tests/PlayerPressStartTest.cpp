@@ -4,9 +4,11 @@
 // names that player on the car select; the second player cannot join on the first player's
 // controller; a press of several controllers at once binds the lowest; back answers the car
 // select (before the package goes for the first player, after it for the second); and the screen
-// answers once, whatever else arrives in the same frame.
+// answers once, whatever else arrives in the same frame. The shell's screen table gives the
+// package this screen.
 #include "base/StringHash.h"
 #include "fe/shell/PlayerPressStart.h"
+#include "fe/shell/ShellScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -126,6 +128,15 @@ TEST(PressStartMask, AMaskComesDownToItsLowestController)
         uint32_t Mask, Controller;
     } cases[] = {{1, 1}, {2, 2}, {4, 4}, {8, 8}, {6, 2}, {0xC, 4}, {0xF, 1}, {0x1A, 2}, {0x10, 0}, {0xF0, 0}, {0, 0}};
     for (const auto &c : cases) EXPECT_EQ(PressStartSingleController(c.Mask), c.Controller) << std::hex << c.Mask;
+}
+
+TEST(PressStartRegistration, TheShellsTableGivesThePackageItsScreen)
+{
+    RegisterShellScreens();
+    const FEScreenRecord *record = FEScreenFindRecord(FEHashUpper("2p_pressstart.FNG"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Create, CreatePlayerPressStart);
+    FEScreenClearRegistrations();
 }
 
 TEST_F(PlayerPressStartTest, APressInTheFirstFrameIsIgnoredAndTheNextBindsThePlayer)
