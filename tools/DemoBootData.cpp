@@ -301,6 +301,9 @@ void AddDemoProfileStrings(LanguageDesc &l, bool german)
         {0x0018ECFFu, "LOAD", "LADEN"},
         {0x001C8ACEu, "SAVE", "SPEICHERN"},
         {0x56B00632u, "DELETE", "L\xd6SCHEN"},
+        // The two-player press start's header for each player being set up.
+        {0xFC6731A6u, "PLAYER 1^PRESS START", "SPIELER 1^START DR\xdc" "CKEN"},
+        {0x5BC4BC1Eu, "PLAYER 2^PRESS START", "SPIELER 2^START DR\xdc" "CKEN"},
     };
     AddTexts(l, german, texts);
 }

@@ -907,6 +907,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "2P_PressStart.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},

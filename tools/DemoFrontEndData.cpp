@@ -419,6 +419,20 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
 }
 
 
+// The two-player press start over the car select: the car select dimmed behind a framed panel
+// whose header, set by the screen, asks the player being set up to press start; start and back
+// reach the screen.
+void AddPressStartObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Backdrop(1, 640, 480, 0xA0000000));
+    p.Objects.push_back(Image(2, "FRAME", 0, 0, 372, 132, 0xFFE0A020, 0));
+    FEngObjectDesc panel = Image(3, "PANEL", 0, 0, 364, 124, 0xF0182848, 0);
+    panel.Start = FEngObjectStart(1, 0, 0, 8.0f, 364, 124, 0xF0182848); // over the frame
+    p.Objects.push_back(panel);
+    p.Objects.push_back(Text(4, "Player_header_data", 0, -34, "", kTitleFont));
+    for (uint32_t m : {0xB5AF2461u /* start */, 0x911AB364u /* back */}) p.PackageResponses.push_back({m, {{2, m}}});
+}
+
 FEngPackageDesc Package(const char *name)
 {
     FEngPackageDesc p = Base(name);
@@ -486,6 +500,8 @@ FEngPackageDesc Package(const char *name)
         DemoCarSelectObjects(p);
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
         DemoScrollListObjects(p);
+    else if (std::strcmp(name, "2P_PressStart.fng") == 0)
+        AddPressStartObjects(p);
     else if (std::strcmp(name, "LS_Demo_Marketing.fng") == 0)
     {
         // The movie object names the package's last resource, the movie itself.

@@ -7,6 +7,7 @@
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/MovieScreen.h"
 #include "fe/shell/MainMenuScreen.h"
+#include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
@@ -32,6 +33,7 @@ static const FEScreenRow kShellScreens[] = {
     {PROFILE_MANAGER_PACKAGE, CreateUIProfileManager, 0x405},
     {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
+    {PRESS_START_PACKAGE, CreatePlayerPressStart},
 };
 
 void RegisterShellScreens()
