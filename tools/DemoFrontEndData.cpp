@@ -4,6 +4,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoShellScreens.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -745,6 +746,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
+    if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
+    if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     return Package(package);
 }
 

@@ -2,6 +2,8 @@
 
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/BootScreens.h"
+#include "fe/shell/CreditsScreen.h"
+#include "fe/shell/JukeboxScreen.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shell/LoadingTips.h"
@@ -32,6 +34,9 @@ static const FEScreenRow kShellScreens[] = {
     {PROFILE_MANAGER_PACKAGE, CreateUIProfileManager, 0x405},
     {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
+    {CREDITS_PACKAGE, CreateCreditsScreen},
+    // The jukebox shows select and back on the help bar.
+    {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
 };
 
 void RegisterShellScreens()
