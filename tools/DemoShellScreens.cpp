@@ -83,10 +83,18 @@ void RowLooks(FEngObjectDesc &o, uint32_t argb)
     highlight.Flags = 1;
     highlight.Tracks.push_back(Colours(1200, {{0, {b, g, r, a}}, {600, {128, 200, 255, 255}}, {1200, {b, g, r, a}}}));
     o.Scripts.push_back(highlight);
-    FEngScriptDesc steady = Script("UnHighlight", 0);
-    steady.Tracks.push_back(Colours(0, {{0, {b, g, r, a}}}));
-    o.Scripts.push_back(steady);
-    for (const char *name : {"Enable", "Disable", "Static", "static"})
+    // Leaving the highlight, and being enabled (which the list runs right after), both put the
+    // object back in its own colour wherever the pulse stood; disabled rows are dimmed.
+    for (const char *name : {"UnHighlight", "Enable"})
+    {
+        FEngScriptDesc steady = Script(name, 0);
+        steady.Tracks.push_back(Colours(0, {{0, {b, g, r, a}}}));
+        o.Scripts.push_back(steady);
+    }
+    FEngScriptDesc disabled = Script("Disable", 0);
+    disabled.Tracks.push_back(Colours(0, {{0, {b / 2, g / 2, r / 2, a}}}));
+    o.Scripts.push_back(disabled);
+    for (const char *name : {"Static", "static"})
         o.Scripts.push_back(Script(name, 0));
     FEngScriptDesc blink = Script("Blink", 300);
     blink.Tracks.push_back(Colours(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
@@ -159,7 +167,8 @@ FEngPackageDesc DemoCreditsPackage()
                                       {1800, {255, 255, 255, 255}},
                                       {L - 1800, {255, 255, 255, 255}},
                                       {L, {255, 255, 255, 0}}}));
-    const float none[3] = {0, 0, 0}, from[3] = {0, 230, 0}, to[3] = {0, -190, 0};
+    // Depth 5, as the package's other texts (an object at depth 0 or less is not drawn).
+    const float none[3] = {0, 0, 0}, from[3] = {0, 230, 5}, to[3] = {0, -190, 5};
     roll.Tracks.push_back(FEngVec3Track(L, none, none));
     roll.Tracks.push_back(FEngVec3Track(L, from, to));
     roll.Events.push_back({0x29161540u, (int32_t)kHostTarget, (uint32_t)(L - 1)});
@@ -190,15 +199,19 @@ FEngPackageDesc DemoJukeboxPackage()
     FEngObjectDesc right = Placed(1, 5, "PC_RTrigger_Icon", 0xABA93D3Fu, 130, -168, 20, 20, 0xFFE0C040, 0);
     p.Objects.push_back(left);
     p.Objects.push_back(right);
-    p.Objects.push_back(Placed(1, 6, "Scroll_Area", 0, -13, 20, 540, 310, 0x18FFFFFF, 0));
+    // The list's area: it only gives the rows' bounds, in the backdrop's colour.
+    FEngObjectDesc area = Placed(1, 6, "Scroll_Area", 0, -13, 20, 540, 310, 0xFF101828, 0);
+    area.Start = FEngObjectStart(1, -13, 20, 50.0f, 540, 310, 0xFF101828); // behind the rows
+    p.Objects.push_back(area);
     for (uint32_t n = 1; n <= DEMO_JUKEBOX_ROWS; n++)
     {
         const float y = 80.0f * (float)(n - 1) - 100.0f;
         const uint32_t g = 100 * n, k = n - 1;
         char name[32];
         std::snprintf(name, sizeof(name), "TRACK_BACKING_%u", n);
-        FEngObjectDesc backing = Placed(1, g, name, 0, -13, y, 540, 70, 0x80304870, 0);
-        RowLooks(backing, 0x80304870);
+        FEngObjectDesc backing = Placed(1, g, name, 0, -13, y, 540, 70, 0xFF24344E, 0);
+        backing.Start = FEngObjectStart(1, -13, y, 20.0f, 540, 70, 0xFF24344E); // behind the row's texts
+        RowLooks(backing, 0xFF24344E);
         p.Objects.push_back(backing);
         struct
         {
@@ -208,8 +221,8 @@ FEngPackageDesc DemoJukeboxPackage()
             uint32_t Font, Justify;
         } texts[5] = {
             {"TRACK_NUMBER_%u", 0x8065767Bu + k, -262, y, kTitleFont, kLeftCentredDown},
-            {"TRACK_TITLE_%u", 0x7BCD6704u + k, -210, y - 16, kBodyFont, kLeftCentredDown},
-            {"TRACK_ARTIST_%u", 0x7C51B6D7u + k, -210, y + 14, kSmallFont, kLeftCentredDown},
+            {"TRACK_TITLE_%u", 0, -210, y - 16, kBodyFont, kLeftCentredDown},
+            {"TRACK_ARTIST_%u", 0, -210, y + 14, kSmallFont, kLeftCentredDown},
             {"TRACK_ALBUM_%u", 0, -60, y + 14, kSmallFont, kLeftCentredDown},
             {"TRACK_MODE_%u", 0, 160, y, kBodyFont, kCentred},
         };

@@ -138,8 +138,8 @@ ZJTraxScreen::ZJTraxScreen(const FEScreenCreateData *data)
         FEngSetObjectScript(FEngFindObject(PackageName, JUKEBOX_ROW_NUMBER + (uint32_t)n), "static", true);
         if (n < JUKEBOX_SLOTS)
         {
-            FEngSetObjectScript(FEngFindObject(PackageName, JUKEBOX_ROW_TITLE + (uint32_t)n), "Static", true);
-            FEngSetObjectScript(FEngFindObject(PackageName, JUKEBOX_ROW_ARTIST + (uint32_t)n), "Static", true);
+            FEngSetObjectScript(FEngFindObject(PackageName, JUKEBOX_ROW_LEFT_ARROW + (uint32_t)n), "Static", true);
+            FEngSetObjectScript(FEngFindObject(PackageName, JUKEBOX_ROW_RIGHT_ARROW + (uint32_t)n), "Static", true);
         }
     }
     UpdateModeLabel();
@@ -159,10 +159,9 @@ void ZJTraxScreen::BuildList()
         JukeboxRow *row = new JukeboxRow();
         row->LeftArrow = RowObject(PackageName, "Left_arrow_%d", n, FE_OBJECT_IMAGE);
         row->RightArrow = RowObject(PackageName, "Right_arrow_%d", n, FE_OBJECT_IMAGE);
-        const uint32_t k = (uint32_t)(n - 1);
-        row->NumberText = TypedObject(PackageName, JUKEBOX_ROW_NUMBER + k, FE_OBJECT_STRING);
-        row->TitleText = TypedObject(PackageName, JUKEBOX_ROW_TITLE + k, FE_OBJECT_STRING);
-        row->ArtistText = TypedObject(PackageName, JUKEBOX_ROW_ARTIST + k, FE_OBJECT_STRING);
+        row->NumberText = TypedObject(PackageName, JUKEBOX_ROW_NUMBER + (uint32_t)(n - 1), FE_OBJECT_STRING);
+        row->TitleText = RowObject(PackageName, "TRACK_TITLE_%d", n, FE_OBJECT_STRING);
+        row->ArtistText = RowObject(PackageName, "TRACK_ARTIST_%d", n, FE_OBJECT_STRING);
         row->AlbumText = RowObject(PackageName, "TRACK_ALBUM_%d", n, FE_OBJECT_STRING);
         row->ModeText = RowObject(PackageName, "TRACK_MODE_%d", n, FE_OBJECT_STRING);
         for (FEObject *o : {row->LeftArrow, row->RightArrow, row->NumberText, row->TitleText, row->ArtistText,

@@ -22,10 +22,11 @@ enum
 enum : uint32_t
 {
     JUKEBOX_MESSAGE_GRAB = 0xC519BFC0u,
-    // Row objects: the number, title and artist of row n are these plus n - 1.
+    // Row objects of row n: these plus n - 1 (the number, and the two arrows "Left_arrow_<n>"
+    // and "Right_arrow_<n>").
     JUKEBOX_ROW_NUMBER = 0x8065767Bu,
-    JUKEBOX_ROW_TITLE = 0x7BCD6704u,
-    JUKEBOX_ROW_ARTIST = 0x7C51B6D7u,
+    JUKEBOX_ROW_LEFT_ARROW = 0x7BCD6704u,
+    JUKEBOX_ROW_RIGHT_ARROW = 0x7C51B6D7u,
     JUKEBOX_MODE_OBJECT = 0xCA74A2FAu,   // "TRACKMODE_TYPE"
     JUKEBOX_ARROW_UP = 0x444969FDu,      // "ScrollBar_Arrow_1"
     JUKEBOX_ARROW_DOWN = 0x444969FEu,    // "ScrollBar_Arrow_2"

@@ -122,8 +122,18 @@ TEST_F(Jukebox, TheRowsShowThePlaylistSlotsInPlayOrder)
         EXPECT_EQ(FEngTestObjects::Text(row->AlbumText), kJukeboxTracks[tracks[n]].Album);
         EXPECT_EQ(FEngTestObjects::Text(row->ModeText), modes[n]);
         EXPECT_TRUE(FEngIsObjectVisible(row->TitleText));
+        ASSERT_NE(row->LeftArrow, nullptr);
+        EXPECT_EQ(row->LeftArrow->NameHash, JUKEBOX_ROW_LEFT_ARROW + (uint32_t)n);
+        EXPECT_EQ(row->RightArrow->NameHash, JUKEBOX_ROW_RIGHT_ARROW + (uint32_t)n);
+        EXPECT_TRUE(FEngIsObjectVisible(row->LeftArrow));
     }
-    EXPECT_FALSE(FEngIsObjectVisible(((const JukeboxRow *)screen->List.GetRow(3))->TitleText)) << "a fourth row";
+    const JukeboxRow *fourth = (const JukeboxRow *)screen->List.GetRow(3);
+    int member = 0;
+    for (const FEObject *o : {fourth->TitleText, fourth->LeftArrow, fourth->RightArrow, fourth->Main})
+    {
+        ASSERT_NE(o, nullptr) << member++;
+        EXPECT_FALSE(FEngIsObjectVisible(o)) << "no fourth slot";
+    }
     EXPECT_EQ(ModeLabel(), (uint32_t)JUKEBOX_LABEL_MODE_0);
     // The arrows: up hidden on the first slot, down hidden on the last.
     EXPECT_FALSE(FEngIsObjectVisible(screen->ArrowUp));

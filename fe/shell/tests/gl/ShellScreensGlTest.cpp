@@ -196,15 +196,16 @@ TEST_F(ShellScreensGlTest, TheJukeboxShowsItsThreeSlots)
         {
             const int top = 105 + 80 * row;
             const uint32_t mean = MeanIn(image, 40, top + 5, 80, top + 65);
-            const int blue = (int)(mean & 0xFF), red = (int)(mean >> 16 & 0xFF);
+            // The backing's blue is 0x4E (brighter under the highlight), the backdrop's 0x28.
+            const int blue = (int)(mean & 0xFF);
             if (row < 3)
             {
-                EXPECT_GT(blue, 45) << "row " << row << " has its backing";
+                EXPECT_GT(blue, 0x40) << "row " << row << " has its backing";
                 EXPECT_GT(BrightIn(image, 50, top, 560, top + 70).Pixels, 100) << "row " << row << " has its texts";
             }
             else
             {
-                EXPECT_LT(blue - red, 20) << "no fourth slot";
+                EXPECT_LT(blue, 0x30) << "no fourth slot";
                 EXPECT_EQ(BrightIn(image, 50, top, 560, top + 70).Pixels, 0);
             }
         }
