@@ -62,18 +62,6 @@ FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x
     return o;
 }
 
-// A colour track of four keys (time, blue, green, red, alpha) after the zero base key.
-FEngTrackDesc Colours(int32_t length, std::initializer_list<FEngKeyDesc> keys)
-{
-    FEngTrackDesc t;
-    t.ValueType = 6;
-    t.ValueSize = 16;
-    t.Length = length;
-    t.Keys = {{0, {0, 0, 0, 0}}};
-    t.Keys.insert(t.Keys.end(), keys);
-    return t;
-}
-
 // The row scripts the jukebox's objects answer: a pulsing highlight, the steady look, the
 // enabled looks and a blink.
 void RowLooks(FEngObjectDesc &o, uint32_t argb)
@@ -81,23 +69,23 @@ void RowLooks(FEngObjectDesc &o, uint32_t argb)
     const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
     FEngScriptDesc highlight = Script("Highlight", 1200);
     highlight.Flags = 1;
-    highlight.Tracks.push_back(Colours(1200, {{0, {b, g, r, a}}, {600, {128, 200, 255, 255}}, {1200, {b, g, r, a}}}));
+    highlight.Tracks.push_back(FEngColourTrack(1200, {{0, {b, g, r, a}}, {600, {128, 200, 255, 255}}, {1200, {b, g, r, a}}}));
     o.Scripts.push_back(highlight);
     // Leaving the highlight, and being enabled (which the list runs right after), both put the
     // object back in its own colour wherever the pulse stood; disabled rows are dimmed.
     for (const char *name : {"UnHighlight", "Enable"})
     {
         FEngScriptDesc steady = Script(name, 0);
-        steady.Tracks.push_back(Colours(0, {{0, {b, g, r, a}}}));
+        steady.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
         o.Scripts.push_back(steady);
     }
     FEngScriptDesc disabled = Script("Disable", 0);
-    disabled.Tracks.push_back(Colours(0, {{0, {b / 2, g / 2, r / 2, a}}}));
+    disabled.Tracks.push_back(FEngColourTrack(0, {{0, {b / 2, g / 2, r / 2, a}}}));
     o.Scripts.push_back(disabled);
     for (const char *name : {"Static", "static"})
         o.Scripts.push_back(Script(name, 0));
     FEngScriptDesc blink = Script("Blink", 300);
-    blink.Tracks.push_back(Colours(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
+    blink.Tracks.push_back(FEngColourTrack(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
     o.Scripts.push_back(blink);
 }
 
@@ -163,7 +151,7 @@ FEngPackageDesc DemoCreditsPackage()
     area.Extra.U32(0x6A53, kCentreAcross).Wide(0x7453, "");
     const int32_t L = DEMO_CREDITS_ROLL_LENGTH;
     FEngScriptDesc roll = Script("RollCredit", (uint32_t)L);
-    roll.Tracks.push_back(Colours(L, {{0, {255, 255, 255, 0}},
+    roll.Tracks.push_back(FEngColourTrack(L, {{0, {255, 255, 255, 0}},
                                       {1800, {255, 255, 255, 255}},
                                       {L - 1800, {255, 255, 255, 255}},
                                       {L, {255, 255, 255, 0}}}));
