@@ -1024,6 +1024,36 @@ void FEAddChild(FEObject *group, FEObject *child)
     group->ChildCount++;
 }
 
+void FECopyObjectData(FEObject *target, const FEObject *source)
+{
+    if (target == nullptr || source == nullptr || target->Props == nullptr || source->Props == nullptr)
+        return;
+    std::memcpy(target->Props, source->Props, target->PropSize < source->PropSize ? target->PropSize : source->PropSize);
+    target->Flags |= FE_OBJ_DIRTY;
+}
+
+void FEAddObjectToPackage(FEPackage *package, FEObject *object)
+{
+    if (package != nullptr && object != nullptr)
+        AppendObject(package, object);
+}
+
+bool FERemoveObjectFromPackage(FEPackage *package, FEObject *object)
+{
+    if (package == nullptr || object == nullptr)
+        return false;
+    FEObject *o = package->FirstObject;
+    while (o != nullptr && o != object)
+        o = o->Next;
+    if (o == nullptr)
+        return false;
+    (object->Prev != nullptr ? object->Prev->Next : package->FirstObject) = object->Next;
+    (object->Next != nullptr ? object->Next->Prev : package->LastObject) = object->Prev;
+    object->Next = object->Prev = nullptr;
+    package->ObjectCount--;
+    return true;
+}
+
 FEObject *FECloneObject(const FEObject *src, bool shareKeys)
 {
     FEObject *o = FECreateObject(src->Type, src->PropSize);

@@ -35,6 +35,12 @@ bool FELoadPackageResources(FEPackage *package, FEngHost *host);
 FEObject *FECreateObject(uint32_t type, uint32_t propSize);
 void FEDestroyObject(FEObject *object);
 FEObject *FECloneObject(const FEObject *object, bool shareKeys);
+// Copies an object's data block (its colour, transform and the words after them) onto another
+// of the same size, so that a clone looks like its template.
+void FECopyObjectData(FEObject *target, const FEObject *source);
+// Links an object at the end of a package's objects, or unlinks it (the caller then owns it).
+void FEAddObjectToPackage(FEPackage *package, FEObject *object);
+bool FERemoveObjectFromPackage(FEPackage *package, FEObject *object);
 void FEAddChild(FEObject *group, FEObject *child);
 void FESetObjectName(FEObject *object, const char *name);
 

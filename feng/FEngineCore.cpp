@@ -405,6 +405,29 @@ int FEngine::QueuedMessages() const
     return n;
 }
 
+void FEngine::ForgetObject(const FEObject *object)
+{
+    FEQueuedMessage *kept = nullptr, *last = nullptr;
+    for (FEQueuedMessage *m = mFirstMessage; m != nullptr;)
+    {
+        FEQueuedMessage *next = m->Next;
+        if (m->Object == object || m->TargetObject == object)
+            delete m;
+        else
+        {
+            m->Next = nullptr;
+            (last != nullptr ? last->Next : kept) = m;
+            last = m;
+        }
+        m = next;
+    }
+    mFirstMessage = kept;
+    mLastMessage = last;
+    for (FEPackage *p = FirstActive; p != nullptr; p = p->Next)
+        if (p->CurrentButton == object)
+            p->CurrentButton = nullptr;
+}
+
 void FEngine::DispatchMessages()
 {
     while (mFirstMessage != nullptr)

@@ -151,6 +151,9 @@ public:
                       uint32_t parameter);
     void DispatchMessages();
     int QueuedMessages() const;
+    // Drops every queued message that names the object (as sender or target) and the package
+    // buttons that point at it: the object is about to be deleted.
+    void ForgetObject(const FEObject *object);
     const FEQueuedMessage *FirstQueued() const { return mFirstMessage; }
     // An event of a script (target as events give it).
     void FireEvent(FEPackage *package, FEObject *object, uint32_t message, int32_t target);

@@ -61,6 +61,7 @@
 #include "tools/SolidPlatformWriter.h"
 #include "tools/RawwEncoder.h"
 
+#include "tools/DemoShellScreens.h"
 #include "tools/LanguageWriter.h"
 #include "tools/MadStreamWriter.h"
 
@@ -1569,6 +1570,29 @@ static bool WriteLanguageSeeds(const std::string &dir)
     return ok;
 }
 
+// Credits files: the demo's three (little-endian, big-endian, German with a long line), one
+// without any line break, one of an odd size and one of a single byte.
+static bool WriteCreditsSeeds(const std::string &dir)
+{
+    std::vector<DemoFile> files;
+    AppendDemoCreditsFiles(files);
+    std::vector<uint8_t> unbroken = EncodeCreditsText({std::string(200, 'w') + " " + std::string(50, 'x')}, false, "");
+    std::vector<uint8_t> odd = files[0].Data;
+    odd.push_back(0x41);
+    files.push_back({"UNBROKEN", unbroken});
+    files.push_back({"ODD", odd});
+    files.push_back({"BYTE", {0xFE}});
+    bool ok = true;
+    int index = 0;
+    for (const DemoFile &f : files)
+    {
+        ByteWriter b;
+        b.WriteBytes(f.Data.data(), f.Data.size());
+        ok &= WriteSeed(dir, "credits", index++, b);
+    }
+    return ok;
+}
+
 // Fonts: a layout header and text, then an ASCII font's payload from its texture name on.
 static bool WriteFontSeeds(const std::string &dir)
 {
@@ -1775,6 +1799,7 @@ int main(int argc, char **argv)
     ok &= WriteMixMapSeeds(dir);
     ok &= WriteGinSeeds(dir);
     ok &= WriteLanguageSeeds(dir);
+    ok &= WriteCreditsSeeds(dir);
     ok &= WriteFontSeeds(dir);
     ok &= WriteMovieSeeds(dir);
     ok &= WriteSceneSpeechSeeds(dir);

@@ -3,9 +3,11 @@
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/shell/BootFlow.h"
 #include "fe/shell/BootScreens.h"
+#include "fe/shell/ShellScreenLinks.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/MemcardOperation.h"
 #include "shell/GameFlowManager.h"
+#include "shell/InstallSettings.h"
 
 static bool TitleScreenPassedLink() { return gPSASeen != 0; }
 static int GameFlowStateLink() { return (int)TheGameFlowManager.State; }
@@ -23,4 +25,8 @@ void InstallFrontEndScreenLinks()
     gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
     gBootScreenLinks.SetChyronDelay = SetChyronDelayLink;
     gBootScreenLinks.LoadProfile = LoadProfileLink;
+    // The install's territory picks the credits of the first language; the locale gives no
+    // other territory word, so the same territory serves as the second.
+    gShellScreenLinks.Territory = GetTerritory;
+    gShellScreenLinks.SecondTerritory = GetTerritory;
 }

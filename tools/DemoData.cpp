@@ -1,4 +1,5 @@
 #include "tools/DemoData.h"
+#include "tools/DemoShellScreens.h"
 #include "tools/DemoSceneSpeech.h"
 #include "tools/DemoAudioData.h"
 #include "tools/DemoEngineFiles.h"
@@ -912,6 +913,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Deleteprofile.fng"},
+    {"FRONTEND\\FRONTB.LZC", "Credits.fng"},
+    {"FRONTEND\\FRONTB.LZC", "ZJ_Trax_Jukebox.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry
@@ -1097,6 +1100,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoShopFiles(files);
     AppendDemoMovieFiles(files);
     AppendDemoLanguageFiles(files);
+    AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));
     AppendDemoReplayFiles(files);

@@ -4,6 +4,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoShellScreens.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -151,17 +152,6 @@ FEngScriptDesc Named(const char *name, uint32_t length)
     return s;
 }
 
-// A colour track of a script: the keys (time, blue, green, red, alpha) after a zero base key.
-FEngTrackDesc ColourTrack(int32_t length, std::initializer_list<FEngKeyDesc> keys)
-{
-    FEngTrackDesc t;
-    t.ValueType = 6;
-    t.ValueSize = 16;
-    t.Length = length;
-    t.Keys = {{0, {0, 0, 0, 0}}};
-    t.Keys.insert(t.Keys.end(), keys);
-    return t;
-}
 
 // The main menu's icon strip: the hidden template "OPTION_MASTER" whose centre is the strip's,
 // five icons "option_1" to "option_5", the lock and button indicators, the scroll arrows and the
@@ -208,12 +198,12 @@ void AddMainMenuStrip(FEngPackageDesc &p)
     veil.NameHash = kMenuObjectHash;
     veil.Start = FEngObjectStart(1, 0, 0, 1.0f, 640, 480, 0x00000000);
     FEngScriptDesc forward = Named("FORWARD", kMainMenuExitLength);
-    forward.Tracks.push_back(ColourTrack((int32_t)kMainMenuExitLength, {{0, {0, 0, 0, 0}},
+    forward.Tracks.push_back(FEngColourTrack((int32_t)kMainMenuExitLength, {{0, {0, 0, 0, 0}},
                                                                         {(int32_t)kMainMenuExitLength, {0, 0, 0, 255}}}));
     forward.Events.push_back({kExitCompleteMessage, -1 /* the screens */, kMainMenuExitLength});
     veil.Scripts.push_back(forward);
     FEngScriptDesc call = Named("CALL", 0);
-    call.Tracks.push_back(ColourTrack(0, {{0, {0, 0, 0, 0}}}));
+    call.Tracks.push_back(FEngColourTrack(0, {{0, {0, 0, 0, 0}}}));
     veil.Scripts.push_back(call);
     p.Objects.push_back(veil);
 }
@@ -233,7 +223,7 @@ void AddLoadingTipObjects(FEngPackageDesc &p)
     frame.NameHash = kMenuObjectHash;
     frame.Start = FEngObjectStart(1, 0, -40, 7.0f, 268, 140, 0x00E0C040); // over the loading screen's backdrop
     FEngScriptDesc show = Named("Show", 0);
-    show.Tracks.push_back(ColourTrack(0, {{0, {0x40, 0xC0, 0xE0, 255}}}));
+    show.Tracks.push_back(FEngColourTrack(0, {{0, {0x40, 0xC0, 0xE0, 255}}}));
     frame.Scripts.push_back(show);
     p.Objects.push_back(frame);
     FEngObjectDesc picture = Image(4, "TIP_PICTURE", 0, -40, 256, 128, 0xFFFFFFFF, 0);
@@ -761,6 +751,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
+    if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
+    if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     return Package(package);
 }
 

@@ -213,6 +213,17 @@ FEngScriptDesc FEngInitScript(uint32_t length)
     return s;
 }
 
+FEngTrackDesc FEngColourTrack(int32_t length, std::initializer_list<FEngKeyDesc> keys)
+{
+    FEngTrackDesc t;
+    t.ValueType = 6;
+    t.ValueSize = 16;
+    t.Length = length;
+    t.Keys = {{0, {0, 0, 0, 0}}};
+    t.Keys.insert(t.Keys.end(), keys);
+    return t;
+}
+
 FEngTrackDesc FEngVec3Track(int32_t length, const float *from, const float *to)
 {
     FEngTrackDesc t;

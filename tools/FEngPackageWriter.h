@@ -7,6 +7,7 @@
 #include "tools/ChunkWriter.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,8 @@ FEngObjectDesc FEngPlacedObject(uint32_t type, uint32_t guid, const char *name, 
 void FEngCountButtons(FEngPackageDesc &package);
 // A script named "Init" that holds nothing.
 FEngScriptDesc FEngInitScript(uint32_t length = 0);
+// A colour track of a script: the keys (time, blue, green, red, alpha) after a zero base key.
+FEngTrackDesc FEngColourTrack(int32_t length, std::initializer_list<FEngKeyDesc> keys);
 // A linear track of a property (word offset given by the property index) from a to b over length.
 FEngTrackDesc FEngVec3Track(int32_t length, const float *from, const float *to);
 

@@ -1,5 +1,7 @@
 #include "tools/LanguageWriter.h"
 
+#include "tools/DemoShellScreens.h"
+
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
 #include "feng/text/LanguageChunk.h"
@@ -73,6 +75,7 @@ LanguageDesc DemoLanguage(const char *name)
                                               : "CHOOSE A RACE.^PRESS ESC TO GO BACK.");
     AddDemoBootStrings(l, german);
     AddDemoProfileStrings(l, german);
+    AddDemoShellScreenStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

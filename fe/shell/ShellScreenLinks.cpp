@@ -24,9 +24,14 @@ bool NoTipsFlag()
 {
     return false;
 }
+int FirstTerritory()
+{
+    return 0;
+}
 } // namespace
 
-static const ShellScreenLinks kNeutralLinks = {NoCareerCar, NoReset, NoShowroom, NoStage, NoWins, NoShop, NoTipsFlag};
+static const ShellScreenLinks kNeutralLinks = {NoCareerCar, NoReset, NoShowroom, NoStage, NoWins, NoShop, NoTipsFlag,
+                                                  FirstTerritory, FirstTerritory};
 ShellScreenLinks gShellScreenLinks = kNeutralLinks;
 
 void ResetShellScreenLinks()

@@ -2,7 +2,7 @@
 // What the main menu and the loading tips ask of the career, the showroom and the race set-up,
 // whose records and screens live outside this library. The owners install their entries at
 // start-up; until then each answers as for a career not yet begun: no career car, nothing to
-// reset, no showroom to hand a car to, stage 0 without wins, no engaged shop, no tips flag.
+// reset, no showroom to hand a car to, stage 0 without wins, no engaged shop, no tips flag, territory 0.
 #include <cstdint>
 
 class RideInfo;
@@ -23,6 +23,10 @@ struct ShellScreenLinks
     bool (*EngagedShop)(uint32_t *nameHash, int *kind);
     // The race set-up's tips flag byte.
     bool (*RaceTipsFlag)();
+    // The install's territory and the second territory word that picks the credits of the
+    // first language (0 for both until the program installs them).
+    int (*Territory)();
+    int (*SecondTerritory)();
 };
 extern ShellScreenLinks gShellScreenLinks;
 

@@ -2,6 +2,8 @@
 
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/BootScreens.h"
+#include "fe/shell/CreditsScreen.h"
+#include "fe/shell/JukeboxScreen.h"
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shell/LoadingTips.h"
@@ -34,6 +36,9 @@ static const FEScreenRow kShellScreens[] = {
     {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
+    {CREDITS_PACKAGE, CreateCreditsScreen},
+    // The jukebox shows select and back on the help bar.
+    {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
 };
 
 void RegisterShellScreens()

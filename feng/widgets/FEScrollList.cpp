@@ -339,6 +339,13 @@ bool FEScrollList::FinishStep(ScrollerDatumNode *old)
 
 bool FEScrollList::SelectNext()
 {
+    if (EntryHead == nullptr || RowHead == nullptr)
+        return false;
+    if (OutOfView)
+    {
+        BringIntoView();
+        return false;
+    }
     ScrollerDatumNode *old = CurrentEntry;
     StepForward();
     return FinishStep(old);
@@ -346,9 +353,140 @@ bool FEScrollList::SelectNext()
 
 bool FEScrollList::SelectPrev()
 {
+    if (EntryHead == nullptr || RowHead == nullptr)
+        return false;
+    if (OutOfView)
+    {
+        BringIntoView();
+        return false;
+    }
     ScrollerDatumNode *old = CurrentEntry;
     StepBack();
     return FinishStep(old);
+}
+
+void FEScrollList::SetFirstVisibleFromTop()
+{
+    FirstVisible = EntryHead;
+    for (int i = 1; i < TopIndex && FirstVisible != nullptr; i++)
+        FirstVisible = FirstVisible->Next;
+}
+
+void FEScrollList::FollowCurrentRow()
+{
+    FEHighlightGroup *row = RowOfEntry(CurrentEntry);
+    if (row == CurrentRow)
+        return;
+    if (CurrentRow != nullptr)
+        CurrentRow->SetScript(CurrentRow->UnHighlightScript, "UnHighlight");
+    CurrentRow = row;
+    if (CurrentRow != nullptr)
+        CurrentRow->SetScript(CurrentRow->HighlightScript, "Highlight");
+}
+
+void FEScrollList::BringIntoView()
+{
+    const int index = EntryIndex(CurrentEntry);
+    if (index < TopIndex)
+        TopIndex = index;
+    else if (index >= TopIndex + RowCount)
+        TopIndex = index - RowCount + 1;
+    SetFirstVisibleFromTop();
+    OutOfView = 0;
+    FollowCurrentRow();
+    RefreshRowsEnabled();
+    RebuildRows();
+    if (HasArea)
+        UpdateScrollBar();
+}
+
+void FEScrollList::ScrollWindow(int direction)
+{
+    if (EntryCount <= RowCount || RowHead == nullptr)
+        return;
+    if (direction > 0 && TopIndex + RowCount - 1 < EntryCount)
+        TopIndex++;
+    else if (direction < 0 && TopIndex > 1)
+        TopIndex--;
+    else
+        return;
+    SetFirstVisibleFromTop();
+    const int index = EntryIndex(CurrentEntry);
+    OutOfView = index < TopIndex || index > TopIndex + RowCount - 1 ? 1 : 0;
+    FollowCurrentRow();
+    RefreshRowsEnabled();
+    RebuildRows();
+    if (HasArea)
+        UpdateScrollBar();
+}
+
+void FEScrollList::ScrollToTop()
+{
+    for (int i = 0; i < EntryCount; i++)
+        ScrollWindow(-1);
+}
+
+void FEScrollList::ScrollToBottom()
+{
+    for (int i = 0; i < EntryCount; i++)
+        ScrollWindow(1);
+}
+
+bool FEScrollList::MoveItem(int direction, bool layout)
+{
+    ScrollerDatumNode *item = CurrentEntry;
+    if (item == nullptr)
+        return false;
+    ScrollerDatumNode *other = direction > 0 ? item->Next : item->Prev;
+    if (other == nullptr)
+        return false;
+    // Unlink, then link again on the far side of the neighbour.
+    (item->Prev != nullptr ? item->Prev->Next : EntryHead) = item->Next;
+    (item->Next != nullptr ? item->Next->Prev : EntryTail) = item->Prev;
+    if (direction > 0)
+    {
+        item->Prev = other;
+        item->Next = other->Next;
+        (other->Next != nullptr ? other->Next->Prev : EntryTail) = item;
+        other->Next = item;
+    }
+    else
+    {
+        item->Next = other;
+        item->Prev = other->Prev;
+        (other->Prev != nullptr ? other->Prev->Next : EntryHead) = item;
+        other->Prev = item;
+    }
+    // The window keeps its place unless the item left it.
+    const int index = EntryIndex(item);
+    if (RowCount > 0 && index >= TopIndex + RowCount)
+        TopIndex = index - RowCount + 1;
+    else if (index < TopIndex)
+        TopIndex = index;
+    SetFirstVisibleFromTop();
+    OutOfView = 0;
+    FollowCurrentRow();
+    if (layout)
+        RebuildRows();
+    if (HasArea)
+        UpdateScrollBar();
+    return true;
+}
+
+void FEScrollList::DisableItem(ScrollerDatumNode *entry)
+{
+    if (entry == nullptr)
+        return;
+    entry->Enabled = 0;
+    if (entry == CurrentEntry)
+    {
+        ScrollerDatumNode *old = CurrentEntry;
+        if (!StepForward() && !StepBack())
+            return;
+        FinishStep(old);
+    }
+    if (FEHighlightGroup *row = RowOfEntry(entry))
+        row->Disable();
 }
 
 void FEScrollList::SelectIndex(int n)

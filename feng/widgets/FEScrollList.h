@@ -80,9 +80,25 @@ class FEScrollList
     int EntryIndex(const ScrollerDatumNode *entry) const;
     void DeleteAllEntries();
 
-    // One enabled entry forward or back; true when the current entry changed.
+    // One enabled entry forward or back (wrapping with Wrap set); true when the current entry
+    // changed. Nothing happens without entries or rows. While the current entry lies outside the
+    // window (the wheel moved the window away from it) the step only brings the window back.
     bool SelectNext();
     bool SelectPrev();
+    // Moves the window one entry down (+1) or up (-1) without moving the current entry (the
+    // mouse wheel); the current entry's row keeps the highlight while it is in view, and
+    // OutOfView tells when it is not.
+    void ScrollWindow(int direction);
+    // The window to the first or the last entries.
+    void ScrollToTop();
+    void ScrollToBottom();
+    // Moves the current entry one place down (+1) or up (-1) in the list, the window following
+    // it; false (nothing moved) at either end.
+    bool MoveItem(int direction, bool layout);
+    // Makes an entry not selectable; when it is the current one, the current entry steps forward,
+    // or back when it cannot. The entry's row shows it disabled unless no other entry could take
+    // the selection.
+    void DisableItem(ScrollerDatumNode *entry);
     void SelectIndex(int n);
     void ResetSelection(bool refresh);
     void Refresh(bool rebuild);
@@ -118,8 +134,14 @@ class FEScrollList
     uint8_t IndexMode = 0;
     uint32_t ClickMessage = 0;
     uint8_t ClickToAct = 0;
+    uint8_t OutOfView = 0;
 
   private:
+    // Puts the window back around the current entry and highlights its row.
+    void BringIntoView();
+    // Makes the current entry's row (none when it is out of view) the highlighted one.
+    void FollowCurrentRow();
+    void SetFirstVisibleFromTop();
     bool StepForward();
     bool StepBack();
     bool FinishStep(ScrollerDatumNode *old);

@@ -121,6 +121,18 @@ TEST_F(IconScrollers, StepsStopAtTheEndsUnlessTheyWrapAndSkipDisabledOptions)
     EXPECT_EQ(menu.Scroller.GetCurrentIndex(), 4) << "a horizontal strip ignores up and down";
 }
 
+TEST_F(IconScrollers, AnEmptyScrollerIsAtItsFirstAndLastAndDoesNotStep)
+{
+    Menu menu(&Data, 0, &Log);
+    ASSERT_EQ(menu.Scroller.Count(), 0);
+    EXPECT_TRUE(menu.Scroller.IsCurrentFirst());
+    EXPECT_TRUE(menu.Scroller.IsCurrentLast());
+    menu.Scroller.Wrap = 1;
+    EXPECT_FALSE(menu.Scroller.Step(1));
+    EXPECT_FALSE(menu.Scroller.Step(-1));
+    EXPECT_EQ(menu.Scroller.GetCurrent(), nullptr);
+}
+
 TEST_F(IconScrollers, HeadersShowTheCurrentOptionsLabels)
 {
     Menu menu(&Data, 3, &Log);

@@ -1,6 +1,6 @@
 // Scroll bars, scroll lists and scrolling text: what a full window hides, the arrows' repeat
 // limit, stepping over disabled entries, wrapping back on a short list, and a later text that
-// outgrows the buffer of the first.
+// outgrows the buffer of the first; the window moved by the wheel, entries moved and disabled.
 #include "base/StringHash.h"
 #include "feng/FEPackage.h"
 #include "feng/screens/FEngFunctions.h"
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -326,6 +328,129 @@ TEST_F(Lists, TheMouseOverARowMakesItsEntryCurrentAndTheWheelSteps)
     list->HandleMouse();
     EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 4);
     gFEngMouse = FEngMouseState();
+}
+
+} // namespace
+
+namespace
+{
+
+// The entries' texts in list order.
+std::vector<std::string> Order(const FEScrollList &list)
+{
+    std::vector<std::string> order;
+    for (const ScrollerDatumNode *e = list.EntryHead; e != nullptr; e = e->Next)
+        order.push_back(e->Text);
+    return order;
+}
+
+TEST_F(Lists, StepsStopWhereNothingSelectableIsLeftAndDoNothingOnAnEmptyList)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true, false, false, false}, false));
+    ASSERT_TRUE(list->SelectNext());
+    EXPECT_FALSE(list->SelectNext()) << "the rest cannot be selected";
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2);
+    EXPECT_EQ(list->TopIndex, 1);
+    std::unique_ptr<FEScrollList> wrapping(Make(2, {false, true, false}, true));
+    wrapping->SelectIndex(1);
+    ASSERT_EQ(wrapping->EntryIndex(wrapping->CurrentEntry), 2);
+    EXPECT_FALSE(wrapping->SelectNext()) << "wrapping finds only the entry it left";
+    EXPECT_FALSE(wrapping->SelectPrev());
+    std::unique_ptr<FEScrollList> empty(Make(3, {}, true));
+    EXPECT_FALSE(empty->SelectNext());
+    EXPECT_FALSE(empty->SelectPrev());
+    EXPECT_EQ(empty->CurrentEntry, nullptr);
+}
+
+TEST_F(Lists, WrappingBackFromTheFirstShowsTheLastPage)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true, true, true, true, true, true}, true));
+    ASSERT_TRUE(list->SelectPrev());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 7);
+    EXPECT_EQ(list->TopIndex, 7 - 3 + 1);
+    EXPECT_EQ(list->EntryIndex(list->FirstVisible), 5);
+    EXPECT_EQ(list->CurrentRow, list->GetRow(2));
+    ASSERT_TRUE(list->SelectNext());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 1);
+    EXPECT_EQ(list->TopIndex, 1);
+}
+
+TEST_F(Lists, TheWheelMovesTheWindowAndTheNextStepBringsItBack)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true, true, true, true, true}, false));
+    list->SelectNext(); // entry 2, the window 1..3
+    list->ScrollWindow(1);
+    EXPECT_EQ(list->TopIndex, 2);
+    EXPECT_FALSE(list->OutOfView) << "entry 2 still shows";
+    EXPECT_EQ(list->CurrentRow, list->GetRow(0));
+    list->ScrollWindow(1);
+    EXPECT_EQ(list->TopIndex, 3);
+    EXPECT_TRUE(list->OutOfView);
+    EXPECT_EQ(list->CurrentRow, nullptr) << "no row shows the current entry";
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2) << "the wheel does not move the selection";
+    list->ScrollWindow(1);
+    list->ScrollWindow(1); // stops at the last page
+    EXPECT_EQ(list->TopIndex, 4);
+    EXPECT_EQ(FEngTestObjects::Text(Texts[0]), "entry 4");
+    // The step only brings the window back to the current entry.
+    EXPECT_FALSE(list->SelectNext());
+    EXPECT_FALSE(list->OutOfView);
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2);
+    EXPECT_EQ(list->TopIndex, 2);
+    EXPECT_EQ(list->CurrentRow, list->GetRow(0));
+    ASSERT_TRUE(list->SelectNext());
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 3);
+    list->ScrollToBottom();
+    EXPECT_EQ(list->TopIndex, 4);
+    list->ScrollToTop();
+    EXPECT_EQ(list->TopIndex, 1);
+    EXPECT_FALSE(list->OutOfView);
+    std::unique_ptr<FEScrollList> shortList(Make(3, {true, true}, false));
+    shortList->ScrollWindow(1);
+    EXPECT_EQ(shortList->TopIndex, 1) << "a list that fits its rows does not scroll";
+}
+
+TEST_F(Lists, MovingTheCurrentEntryReordersTheListAndTheWindowFollows)
+{
+    std::unique_ptr<FEScrollList> list(Make(2, {true, true, true, true}, false));
+    EXPECT_FALSE(list->MoveItem(-1, true)) << "the first cannot go up";
+    EXPECT_EQ(Order(*list), (std::vector<std::string>{"entry 1", "entry 2", "entry 3", "entry 4"}));
+    ASSERT_TRUE(list->MoveItem(1, true));
+    EXPECT_EQ(Order(*list), (std::vector<std::string>{"entry 2", "entry 1", "entry 3", "entry 4"}));
+    EXPECT_EQ(list->TopIndex, 1);
+    EXPECT_EQ(FEngTestObjects::Text(Texts[0]), "entry 2");
+    EXPECT_EQ(list->CurrentRow, list->GetRow(1));
+    ASSERT_TRUE(list->MoveItem(1, true)); // past the window's bottom edge
+    EXPECT_EQ(Order(*list), (std::vector<std::string>{"entry 2", "entry 3", "entry 1", "entry 4"}));
+    EXPECT_EQ(list->TopIndex, 2);
+    EXPECT_EQ(FEngTestObjects::Text(Texts[1]), "entry 1");
+    ASSERT_TRUE(list->MoveItem(1, true));
+    EXPECT_FALSE(list->MoveItem(1, true)) << "the last cannot go down";
+    EXPECT_EQ(Order(*list), (std::vector<std::string>{"entry 2", "entry 3", "entry 4", "entry 1"}));
+    EXPECT_EQ(list->EntryTail, list->CurrentEntry);
+    EXPECT_EQ(list->EntryHead->Prev, nullptr);
+    EXPECT_EQ(list->EntryTail->Next, nullptr);
+    // Back up to the top, the window following it up.
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(list->MoveItem(-1, true));
+    EXPECT_EQ(Order(*list), (std::vector<std::string>{"entry 1", "entry 2", "entry 3", "entry 4"}));
+    EXPECT_EQ(list->TopIndex, 1);
+    EXPECT_EQ(list->EntryHead, list->CurrentEntry);
+}
+
+TEST_F(Lists, DisablingTheCurrentEntryMovesTheSelectionOn)
+{
+    std::unique_ptr<FEScrollList> list(Make(3, {true, true, true}, false));
+    list->SelectIndex(2); // the last
+    list->DisableItem(list->CurrentEntry);
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2) << "the last steps back";
+    EXPECT_FALSE(list->EntryTail->Enabled);
+    list->DisableItem(list->EntryHead);
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2) << "another entry leaves the selection";
+    list->DisableItem(list->CurrentEntry);
+    EXPECT_EQ(list->EntryIndex(list->CurrentEntry), 2) << "nowhere to go";
+    EXPECT_FALSE(list->SelectNext());
+    EXPECT_FALSE(list->SelectPrev());
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+// The credits roll and the jukebox drawn on the software rasteriser with the demo's packages,
+// fonts, labels and credits files, in English and German: lines roll up the middle of the
+// screen under the title (the hidden template itself never shows), and the jukebox shows a
+// backing for each of its three slots and none for the fourth row. Each frame is written as a
+// PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
+#include "feng/tests/gl/FEngGlFixture.h"
+
+#include "base/files/tests/TestDataFolder.h"
+#include "fe/shell/CreditsScreen.h"
+#include "fe/shell/JukeboxScreen.h"
+#include "fe/shell/ShellScreenLinks.h"
+#include "feng/FEDatabase.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/text/LocalisedText.h"
+#include "audio/music/MusicPathController.h"
+#include "runstate/FrameClock.h"
+#include "tools/DemoFonts.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/DemoShellScreens.h"
+#include "tools/ImageFile.h"
+#include "tools/LanguageWriter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+struct Ink
+{
+    int Pixels = 0;
+    int Top = 1 << 20, Bottom = -1;
+};
+
+// Bright pixels (text) in a rectangle of the frame.
+Ink BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
+{
+    Ink ink;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+        {
+            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+            const int r = (int)(p >> 16 & 0xFF), g = (int)(p >> 8 & 0xFF), b = (int)(p & 0xFF);
+            if (r + g + b < 3 * 160)
+                continue;
+            ink.Pixels++;
+            ink.Top = std::min(ink.Top, y);
+            ink.Bottom = std::max(ink.Bottom, y);
+        }
+    return ink;
+}
+
+// The mean colour of a rectangle as 0xRRGGBB.
+uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
+{
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++, n++)
+        {
+            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+            r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
+        }
+    return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
+}
+} // namespace
+
+class ShellScreensGlTest : public FEngGlFixture
+{
+protected:
+    void SetUp() override
+    {
+        FEngGlFixture::SetUp();
+        ASSERT_TRUE(Folder.Create("shellgl"));
+        std::vector<DemoFile> files;
+        AppendDemoCreditsFiles(files);
+        for (const DemoFile &f : files)
+            ASSERT_TRUE(Folder.Write(f.Name.c_str(), f.Data.data(), f.Data.size()));
+        const uint32_t white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        RegisterTexture("FE_BUTTON", 4, 4, white);
+        RegisterTexture("FE_HIGHLIGHT", 4, 4, white);
+        ChunkWriter w;
+        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
+        {
+            TrueTypeFont font;
+            std::string error;
+            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
+            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
+            AddFEngFontChunk(w, font.Font);
+        }
+        for (const char *package : {CREDITS_PACKAGE, JUKEBOX_PACKAGE, JUKEBOX_RETURN_PACKAGE})
+            AddDemoFrontEndPackage(w, package);
+        Files.Register(w);
+        FEScreenClearRegistrations();
+        const FEScreenRow rows[] = {{CREDITS_PACKAGE, CreateCreditsScreen}, {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
+        SetDefaultJukeboxPlaylist(&TheFEDatabase.Profiles[0]);
+    }
+    void TearDown() override
+    {
+        FEScreenClearRegistrations();
+        ResetShellScreenLinks();
+        SetCurrentLanguage(-1);
+        Language.reset();
+        FEngGlFixture::TearDown();
+    }
+    void UseLanguage(const char *name, int id)
+    {
+        Language.reset();
+        Language.reset(new LanguageTableFixture(DemoLanguage(name)));
+        ASSERT_TRUE(Language->Loaded());
+        SetCurrentLanguage(id);
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; i++)
+        {
+            TheFrameClock.TimeStep = 0.01f;
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+        }
+    }
+    static void Shot(const ImageData &image, const char *name)
+    {
+        const char *dir = std::getenv("VX_SHOT_DIR");
+        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
+        std::string error;
+        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
+    }
+    TestDataFolder Folder;
+    std::unique_ptr<LanguageTableFixture> Language;
+};
+
+TEST_F(ShellScreensGlTest, TheCreditsRollUpTheMiddleUnderTheTitle)
+{
+    const struct
+    {
+        const char *Language;
+        int Id;
+        const char *Shot;
+    } cases[] = {{"ENGLISH", 0, "shell-credits-en"}, {"GERMAN", 2, "shell-credits-de"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        UseLanguage(c.Language, c.Id);
+        ASSERT_TRUE(FEngPushPackage(CREDITS_PACKAGE, nullptr, 1, nullptr));
+        Frames(1);
+        const ImageData first = Draw();
+        // Nothing rolls yet: the template is hidden, so only the title shows.
+        EXPECT_EQ(BrightIn(first, 0, 60, 640, 480).Pixels, 0);
+        Frames(700);
+        const ImageData image = Draw();
+        Shot(image, c.Shot);
+        const Ink title = BrightIn(image, 0, 0, 640, 40);
+        EXPECT_GT(title.Pixels, 50) << "the title";
+        const Ink roll = BrightIn(image, 60, 60, 580, 470);
+        EXPECT_GT(roll.Pixels, 500) << "the lines";
+        EXPECT_LT(roll.Top, 200) << "lines have reached the upper half";
+        EXPECT_GT(roll.Bottom, 300) << "and new ones come in below";
+        EXPECT_EQ(BrightIn(image, 0, 0, 60, 480).Pixels + BrightIn(image, 580, 0, 640, 480).Pixels, 0)
+            << "the lines are centred and fit the screen";
+        FEngPopPackage(CREDITS_PACKAGE);
+        Frames(1);
+    }
+}
+
+TEST_F(ShellScreensGlTest, TheJukeboxShowsItsThreeSlots)
+{
+    const struct
+    {
+        const char *Language;
+        int Id;
+        const char *Shot;
+    } cases[] = {{"ENGLISH", 0, "shell-jukebox-en"}, {"GERMAN", 2, "shell-jukebox-de"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.Shot);
+        UseLanguage(c.Language, c.Id);
+        SetDefaultJukeboxPlaylist(&TheFEDatabase.Profiles[0]);
+        ASSERT_TRUE(FEngPushPackage(JUKEBOX_PACKAGE, nullptr, 1, nullptr));
+        Frames(30);
+        // Second slot, grabbed and moved down, its play mode one step on.
+        FEngSendMessageToPackage(FE_PAD_DOWN, JUKEBOX_PACKAGE);
+        FEngSendMessageToPackage(JUKEBOX_MESSAGE_GRAB, JUKEBOX_PACKAGE);
+        FEngSendMessageToPackage(FE_PAD_DOWN, JUKEBOX_PACKAGE);
+        FEngSendMessageToPackage(FE_PAD_RIGHT, JUKEBOX_PACKAGE);
+        Frames(30);
+        const ImageData image = Draw();
+        Shot(image, c.Shot);
+        // Rows of 70 units every 80 from 105 (screen pixels): three backings, the fourth row bare.
+        for (int row = 0; row < 4; row++)
+        {
+            const int top = 105 + 80 * row;
+            const uint32_t mean = MeanIn(image, 40, top + 5, 80, top + 65);
+            // The backing's blue is 0x4E (brighter under the highlight), the backdrop's 0x28.
+            const int blue = (int)(mean & 0xFF);
+            if (row < 3)
+            {
+                EXPECT_GT(blue, 0x40) << "row " << row << " has its backing";
+                EXPECT_GT(BrightIn(image, 50, top, 560, top + 70).Pixels, 100) << "row " << row << " has its texts";
+            }
+            else
+            {
+                EXPECT_LT(blue, 0x30) << "no fourth slot";
+                EXPECT_EQ(BrightIn(image, 50, top, 560, top + 70).Pixels, 0);
+            }
+        }
+        FEngPopPackage(JUKEBOX_PACKAGE);
+        Frames(1);
+    }
+}
