@@ -668,8 +668,8 @@ TEST_F(DemoRaceTest, FreeRoamFromTheMainMenuLoadsTheDemoRegionWithItsRoads)
 {
     testing::internal::CaptureStderr();
     TheJoylogConfig.BootToRace = 0;
-    TheFEDatabase.SubState = RACE_KIND_FREE_ROAM;
-    TheFEDatabase.RaceOptions.Settings[RACE_KIND_FREE_ROAM].TrackNumber = MAIN_MENU_FREE_ROAM_TRACK;
+    TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_FREE_ROAM);
+    TheFEDatabase.GetRaceOptions().GetTrackSettings().SetTrackNumber(MAIN_MENU_FREE_ROAM_TRACK);
     AlertText().clear();
     LaunchRaceFromFE();
     EXPECT_EQ(TheRaceParameters.EventId, MAIN_MENU_FREE_ROAM_TRACK);
