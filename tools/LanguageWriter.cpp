@@ -5,6 +5,7 @@
 #include "feng/text/LanguageChunk.h"
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
+#include "tools/DemoOptionTexts.h"
 #include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoTipTexts.h"
 
@@ -156,6 +157,7 @@ LanguageDesc DemoLanguage(const char *name)
     for (int i = 0; i < 5; i++)
         add(keyboardLabels[i], keyboardTexts[german ? 1 : 0][i]);
     AddDemoRaceScreenTexts(l, german);
+    AddDemoOptionTexts(l, german);
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).
     add(FEHashUpper("DEMO_MAPPED_TEXT"), german ? "STRA\xdf" "E \x81\xa1" : "TRADE\x99 \x81\xa1");
     l.Map.SetSingle(0x99, 0x2122);
