@@ -7,8 +7,6 @@
 #include "base/core/PrintChannels.h"
 #include "base/core/StorageDevice.h"
 #include "cars/garage/ProfileDatabase.h"
-#include "feng/FEDatabase.h"
-#include "feng/widgets/OptionRows.h"
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
 
@@ -108,8 +106,5 @@ bool LoadProfileFrom(ProfileDatabase *database)
         }
     }
     PlatformFileClose(file);
-    // The race's units follow the loaded profile.
-    if (loaded && database == &TheFEDatabase)
-        ApplyUnitsOption();
     return loaded;
 }

@@ -136,7 +136,7 @@ TEST_F(ProfileSave, LoadingTheGamesProfileSetsTheRacesUnits)
     EXPECT_EQ(copy->Profiles[0].Game.SpeedoUnits, 1);
     EXPECT_FALSE(UseMetricUnits()) << "a copy leaves the race alone";
     const uint8_t units = TheFEDatabase.Profiles[0].Game.SpeedoUnits;
-    ASSERT_TRUE(LoadProfileFrom(&TheFEDatabase));
+    ASSERT_TRUE(LoadProfile());
     EXPECT_TRUE(UseMetricUnits());
     TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
     SetMetricUnits(false);
