@@ -1,4 +1,3 @@
-// STAND-IN: see the header.
 #include "audio/AudioOptions.h"
 
 #include <cstdlib>

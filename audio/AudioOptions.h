@@ -1,13 +1,12 @@
 #pragma once
-// The profile's audio options record as the audio manager reads it: seven
-// levels 0..1 (master, speech, front-end music, race music, effects, engine,
-// tyres), three further floats, the speaker mode (word 10) and the jukebox's
-// playback mode (word 12).
-//
-// STAND-IN: the profile database's audio options record (kept with the
-// profile and edited on the options screen) replaces this one record, which
-// starts with every level full and can be set for a run from the start-up
-// settings.
+// The audio options as the audio manager reads them: seven levels 0..1 (master, speech,
+// front-end music, race music, effects, engine, tyres), three further floats, the speaker mode
+// (word 10) and the jukebox's playback mode (word 12). The profile's audio options (its first
+// eleven words) are copied in whenever the options apply them; the start-up settings may set the
+// levels for a run. Every level starts full.
+// STAND-IN: the profile load's application of the audio options (the loaded record handed over)
+// replaces the start-up levels once saves carry the options record; until then only the option
+// rows hand it over.
 
 #include <cstddef>
 #include <cstdint>

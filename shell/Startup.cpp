@@ -26,6 +26,7 @@
 #include "base/MemoryPool.h"
 #include "base/Timer.h"
 #include "base/TimerLinks.h"
+#include "feng/widgets/OptionRows.h"
 #include "feng/widgets/PCNavigationBar.h"
 #include "base/bList.h"
 #include "base/bRandom.h"
@@ -314,6 +315,10 @@ void ResetProfileForStartUp()
 {
     LoadLanguageResources(1, 0, 0, 1);
     TheFEDatabase.SetDefaults();
+    // The options record is built now that the language, which picks the units, is known.
+    for (PlayerProfile &profile : TheFEDatabase.Profiles)
+        profile.Game.SetDefaults(GetCurrentLanguage());
+    ApplyUnitsOption();
 }
 
 void ExitOnDisplayFailure()

@@ -2,6 +2,7 @@
 
 #include "base/MemoryPool.h"
 #include "base/bString.h"
+#include "cars/CarLinks.h"
 #include "cars/garage/GarageLinks.h"
 #include "cars/garage/SaveBytes.h"
 #include "render/engine/PlatformSaveData.h"
@@ -17,7 +18,7 @@ PlayerProfile::PlayerProfile()
     memset(Unsaved, 0, sizeof(Unsaved));
     memset(Words1To8, 0, sizeof(Words1To8));
     memset(Options, 0, sizeof(Options));
-    memset(PerPlayer, 0, sizeof(PerPlayer));
+    Game.SetDefaults(gCarLinks.GetCurrentLanguage != nullptr ? gCarLinks.GetCurrentLanguage() : 0);
     memset(RaceOptions, 0, sizeof(RaceOptions));
     Word9 = Word10 = Word11 = 0;
     memset(Jukebox, 0, sizeof(Jukebox));
@@ -154,9 +155,13 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
         b.Advance(CAREER_SAVE_DATA_SIZE);
     }
     b.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
-    b.Bytes(p.Options, sizeof(p.Options));
+    // The flags and the options record's head are one piece.
+    uint8_t options[PROFILE_OPTIONS_SIZE];
+    memcpy(options, p.Options, PROFILE_FLAGS_SIZE);
+    memcpy(options + PROFILE_FLAGS_SIZE, &p.Game, GAME_OPTIONS_HEAD_SIZE);
+    b.Bytes(options, sizeof(options));
     b.Words(p.Words1To8 + 4, 4);
-    b.Bytes(p.PerPlayer, sizeof(p.PerPlayer));
+    b.Bytes(p.Game.Players, sizeof(p.Game.Players));
     b.Words(p.Words1To8, 4);
     b.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
     const int32_t words9And10[2] = {p.Word9, p.Word10};
@@ -193,8 +198,9 @@ bool ProfileDatabase::ReadProfileBlob(const uint8_t *buffer, int size)
     SaveReader r(at + CAREER_SAVE_DATA_SIZE);
     r.Bytes(p.JukeboxPlaylist, sizeof(p.JukeboxPlaylist));
     r.Bytes(p.Options, sizeof(p.Options));
+    r.Bytes(&p.Game, GAME_OPTIONS_HEAD_SIZE);
     r.Words((uint32_t *)p.Words1To8 + 4, 4);
-    r.Bytes(p.PerPlayer, sizeof(p.PerPlayer));
+    r.Bytes(p.Game.Players, sizeof(p.Game.Players));
     r.Words((uint32_t *)p.Words1To8, 4);
     r.Bytes(p.RaceOptions, sizeof(p.RaceOptions));
     p.Word9 = (int32_t)r.Word();

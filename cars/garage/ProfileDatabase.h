@@ -4,6 +4,7 @@
 // flag and the profile snapshot. The profile blob is the exact byte image of profile 1 that the
 // save code writes and that the front end compares with a snapshot to learn whether the profile
 // changed since it was last saved.
+#include "cars/garage/GameOptions.h"
 #include "cars/garage/PlayerGarage.h"
 
 #include <cstdint>
@@ -23,20 +24,14 @@ enum
     GAME_MODE_SECOND_NAMES = 512,  // the name fields 4..6 are in use
 };
 
-// One player's option bytes (40 bytes, saved as they are; the option pages give them meaning).
-struct PlayerOptions
-{
-    uint8_t Bytes[40];
-};
-static_assert(sizeof(PlayerOptions) == 40, "two player-option records fill their 80 saved bytes");
-
 enum
 {
     PROFILE_NAME_SIZE = 32,
-    PROFILE_OPTIONS_SIZE = 60,
+    PROFILE_FLAGS_SIZE = 4,
+    PROFILE_OPTIONS_SIZE = PROFILE_FLAGS_SIZE + GAME_OPTIONS_HEAD_SIZE, // saved as one piece
     PROFILE_JUKEBOX_SIZE = 128,
     PROFILE_RACE_STATISTICS_SIZE = 2640,
-    // Bytes of the options block by offset.
+    // The profile's flag bytes by offset.
     PROFILE_OPTION_IN_USE = 0,     // clear: leaving the options never saves
     PROFILE_OPTION_AUTO_SAVE = 1,
     PROFILE_OPTION_THIRD = 2,      // 1 after a reset
@@ -55,8 +50,8 @@ struct PlayerProfile
     char Name[PROFILE_NAME_SIZE];
     uint8_t Unsaved[8];
     int32_t Words1To8[8];          // W1..W8
-    uint8_t Options[PROFILE_OPTIONS_SIZE];
-    PlayerOptions PerPlayer[2];    // the two players' option records
+    uint8_t Options[PROFILE_FLAGS_SIZE];
+    GameOptions Game;              // saved as its head, then four words, then its player records
     uint8_t RaceOptions[PROFILE_RACE_OPTIONS_SIZE];
     int32_t Word9;                 // an option word, 1 after a reset
     int32_t Word10;                // an option word, 0 after a reset
@@ -133,6 +128,11 @@ struct ProfileDatabase
     int32_t GameMode;
     UserRecord User;
     uint8_t Changed;
+    // Options beside the profile's options record: 0 until a loaded profile sets them (the save
+    // blob does not carry them yet).
+    int32_t CareerDifficulty = 0;  // 0..2
+    uint8_t ShowPlayers = 0;       // online: the players' names shown
+    uint8_t BadConnectionWarning = 0;
     uint8_t *Snapshot;             // null when none
 
     ProfileDatabase();

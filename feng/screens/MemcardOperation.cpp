@@ -3,6 +3,7 @@
 #include "audio/AudioNotification.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
+#include "feng/widgets/OptionRows.h"
 
 MemcardRequest gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
 
@@ -16,6 +17,7 @@ bool LoadProfile()
     if (!LoadProfileFrom(&TheFEDatabase))
         return false;
     UpdateJukeboxPlaylist(); // the music takes the loaded profile's playlist
+    ApplyUnitsOption();      // and the race its units
     return true;
 }
 

@@ -2,7 +2,7 @@
 // Option rows: one widget per row of an option screen, each owning a few objects of the screen's
 // package (a name text, a value text, arrows, a backing image, a slider) and reacting to the pad
 // and mouse messages its screen passes on. Concrete rows derive from these kinds and supply Act,
-// Refresh (and, for slider rows, SliderChanged).
+// Refresh (and, for slider rows, SliderChanged and InitFromSetting).
 #include <cstdint>
 
 #include "feng/FEMessages.h"
@@ -198,7 +198,10 @@ class FESliderWidget : public FESelectorWidget
     int GetSoundScheme() const override { return 1; }
     // The row's own reaction to a change of the slider.
     virtual void SliderChanged() = 0;
-    float GetValue() const { return Slider.Value; }
+    // Sets the slider's range and step and loads the row's setting (when the row is added).
+    virtual void InitFromSetting() {}
+    // The value the row stores: the slider's own unless the row shows its setting converted.
+    virtual float GetValue() const { return Slider.Value; }
 
     FESlider Slider;
 };

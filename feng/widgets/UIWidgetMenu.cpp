@@ -191,11 +191,8 @@ int UIWidgetMenu::AddOptionWidget(FESelectorWidget *row, bool enabled)
     return AddSelectorWidget(row, enabled ? 0 : 2);
 }
 
-int UIWidgetMenu::AddSliderWidget(FESliderWidget *row, float minimum, float maximum, float value, float step)
+void UIWidgetMenu::BindSlider(FESliderWidget *row, int n, float minimum, float maximum, float value, float step)
 {
-    const int n = LinkRow(row);
-    BindOption(row, n);
-    BindArrows(row, n, row->Enabled ? 0 : 2);
     char names[6][32];
     static const char *const prefixes[6] = {"SLIDER_BASE_",  "SLIDER_HANDLE_", "SLIDER_VALUE_",
                                             "SLIDER_KNOB_",  "SLIDER_END_",    "SLIDER_BEG_"};
@@ -215,6 +212,27 @@ int UIWidgetMenu::AddSliderWidget(FESliderWidget *row, float minimum, float maxi
     desc.Step = step;
     desc.Margin = row->Slider.Margin;
     row->Slider.Bind(desc, false);
+}
+
+int UIWidgetMenu::AddSliderWidget(FESliderWidget *row, float minimum, float maximum, float value, float step)
+{
+    const int n = LinkRow(row);
+    BindOption(row, n);
+    BindArrows(row, n, row->Enabled ? 0 : 2);
+    BindSlider(row, n, minimum, maximum, value, step);
+    FINISH_ROW(row);
+    return n;
+}
+
+int UIWidgetMenu::AddSliderWidget(FESliderWidget *row, bool enabled)
+{
+    row->Enabled = enabled ? 1 : 0;
+    const int n = LinkRow(row);
+    BindOption(row, n);
+    const FESlider &s = row->Slider;
+    BindSlider(row, n, s.Minimum, s.Maximum, s.Value, s.StepSize);
+    row->InitFromSetting();
+    BindArrows(row, n, enabled ? 0 : 2);
     FINISH_ROW(row);
     return n;
 }

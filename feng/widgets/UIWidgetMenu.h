@@ -57,6 +57,9 @@ class UIWidgetMenu : public MenuScreen
     // A selector row whose slider binds "SLIDER_BASE_n" (backing), "SLIDER_HANDLE_n" (handle),
     // "SLIDER_VALUE_n" (value text), "SLIDER_KNOB_n" (fill), "SLIDER_END_n" and "SLIDER_BEG_n".
     int AddSliderWidget(FESliderWidget *row, float minimum, float maximum, float value, float step);
+    // The same with the range, step and value the row loads from its setting (InitFromSetting);
+    // a disabled row takes arrow style 2.
+    int AddSliderWidget(FESliderWidget *row, bool enabled);
 
     // Chooses the row the screen opens on (0: the done button); only the first call counts.
     void SelectInitialOption(int n);
@@ -112,6 +115,7 @@ class UIWidgetMenu : public MenuScreen
     int LinkRow(FEWidget *row);
     void BindOption(FEOptionWidget *row, int n);
     void BindArrows(FESelectorWidget *row, int n, int style);
+    void BindSlider(FESliderWidget *row, int n, float minimum, float maximum, float value, float step);
     void ChangeCurrent(FEWidget *row);
     void StepClamped(int direction);
     void StepWrapping(int direction);

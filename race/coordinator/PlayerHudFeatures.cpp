@@ -41,7 +41,8 @@ const char *GetHudFeatureName(int feature)
 static int CoordinatorState() { return TheRaceCoordinator != nullptr ? TheRaceCoordinator->State : RCSTATE_NONE; }
 
 // The profile's HUD option record: race information (0), lap times (1),
-// scores (3), live split (4), the split display (19), the mirror mode (16).
+// scores (3), live split (4), the mirror mode (16, the drive camera's word), the split-time mode
+// (20: 4 shows no split; byte 19 is the drive camera's top byte).
 struct HudOptions
 {
     uint8_t Bytes[40];
@@ -122,7 +123,7 @@ uint64_t Player::GetHudFeatures() const
     uint64_t mask = 0;
     if (o.Bytes[1])
         mask |= HudBit(HUD_FEATURE_CURR_LAP) | HudBit(HUD_FEATURE_BEST_LAP) | HudBit(HUD_FEATURE_LAP_NUM);
-    if (o.Bytes[19] != 4 && !drift) mask |= HudBit(HUD_FEATURE_SPLIT_TIME);
+    if (o.Bytes[20] != 4 && !drift) mask |= HudBit(HUD_FEATURE_SPLIT_TIME);
     if (o.Bytes[0])
     {
         const bool several = RaceRacerTotal() != 1 && !(gameMode == 1 && laps == 0);

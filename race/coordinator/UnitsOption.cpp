@@ -1,4 +1,3 @@
-// STAND-IN: see the header.
 #include "race/coordinator/UnitsOption.h"
 
 static bool sMetric = false;

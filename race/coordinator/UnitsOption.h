@@ -1,6 +1,6 @@
 #pragma once
-// The player's choice of units for speeds, distances and the dyno: metric or imperial.
-
-// STAND-IN: the units byte of the game options replaces this setting; until then imperial.
+// The player's choice of units for speeds, distances and the dyno: metric or imperial. The front
+// end sets it from the profile's options when the profile is built or loaded and when the units
+// row changes it; imperial until then.
 bool UseMetricUnits();
 void SetMetricUnits(bool metric);

@@ -19,6 +19,7 @@ RenderOptions TheRenderOptions;
 RenderOptionMaxima TheRenderOptionMaxima;
 int32_t gPerformanceLevel;
 int32_t ResolutionAvailable[RENDER_RESOLUTION_COUNT];
+uint8_t RenderOptionsChanged = 0;
 RenderAdapterIdentifier TheAdapterIdentifier;
 int32_t gAdapterQuirk;
 int32_t ForceLowestPerformanceFlag;

@@ -114,6 +114,9 @@ extern RenderOptionMaxima TheRenderOptionMaxima;
 extern int32_t gPerformanceLevel;
 // One flag per racing resolution: the adapter lists a mode of that size.
 extern int32_t ResolutionAvailable[RENDER_RESOLUTION_COUNT];
+// Set by the options when a change needs the display mode and the device reset at the next
+// frame render.
+extern uint8_t RenderOptionsChanged;
 // The adapter the options were measured on (vendor and device ids drive every quirk).
 extern RenderAdapterIdentifier TheAdapterIdentifier;
 // Set for adapters that need the discard swap effect and stencil-masked front-end polygons.

@@ -20,7 +20,8 @@ class ProfileBlobTest : public DemoGarageTest
         p.Garage.Reset(0);
         memset(p.Name, 0xA1, sizeof(p.Name));
         memset(p.Options, 0xB2, sizeof(p.Options));
-        memset(p.PerPlayer, 0xC3, sizeof(p.PerPlayer));
+        memset(&p.Game, 0xB2, GAME_OPTIONS_HEAD_SIZE); // the options record's head goes with the flags
+        memset(p.Game.Players, 0xC3, sizeof(p.Game.Players));
         memset(p.Jukebox, 0xD4, sizeof(p.Jukebox));
         memset(p.JukeboxPlaylist, 0xE5, sizeof(p.JukeboxPlaylist));
         memset(p.RaceStatistics, 0xF6, sizeof(p.RaceStatistics));
@@ -237,6 +238,49 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     EXPECT_EQ(other.Profiles[0].Word11, 5);
     EXPECT_EQ(other.Profiles[0].Garage.CareerCars[0].Key, 0x5555u);
     EXPECT_EQ(TheCareerSaveData.Image[100], 0);
+}
+
+// The options record sits in the blob at its fixed offsets: its head after the four flag bytes,
+// its player records after words 5..8; read back, the fields come home.
+TEST_F(ProfileBlobTest, TheOptionsRecordKeepsItsOffsetsInTheBlob)
+{
+    GameOptions &o = Database->Profiles[0].Game;
+    o.SetDefaults(0);
+    o.OptionsPage = 0x01020304;
+    o.SpeedoUnits = 1;
+    o.ExploringMiniMap = 0;
+    o.JumpCams = 127.0f;
+    o.Audio.FEMusicVol = 0.25f;
+    o.Audio.AudioMode = 0;
+    o.Players[0].SplitTimeMode = 4;
+    o.Players[1].ForceStrength = 18.2f;
+    const int size = ProfileDatabase::GetProfileBlobSize();
+    const std::vector<uint8_t> blob = Blob(size);
+    const int head = 50235 + PROFILE_FLAGS_SIZE, players = 50311;
+    EXPECT_EQ(blob[50235], Database->Profiles[0].Options[0]) << "the flags first";
+    EXPECT_EQ(ReadSaveWord(&blob[head]), 0x01020304u);
+    EXPECT_EQ(blob[head + 5], 1) << "units";
+    EXPECT_EQ(blob[head + 7], 0) << "exploring map";
+    const float jump = 127.0f, music = 0.25f, force = 18.2f;
+    uint32_t bits;
+    memcpy(&bits, &jump, 4);
+    EXPECT_EQ(ReadSaveWord(&blob[head + 8]), bits);
+    memcpy(&bits, &music, 4);
+    EXPECT_EQ(ReadSaveWord(&blob[head + 12 + 8]), bits) << "front-end music";
+    EXPECT_EQ(ReadSaveWord(&blob[head + 12 + 40]), 0u) << "audio mode";
+    EXPECT_EQ(blob[players + 20], 4) << "player 1's split-time mode";
+    memcpy(&bits, &force, 4);
+    EXPECT_EQ(ReadSaveWord(&blob[players + 40 + 32]), bits) << "player 2's force strength";
+
+    ProfileDatabase other;
+    other.Profiles[0].Garage.Reset(0);
+    ASSERT_TRUE(other.ReadProfileBlob(blob.data(), size));
+    const GameOptions &r = other.Profiles[0].Game;
+    EXPECT_EQ(r.OptionsPage, 0x01020304);
+    EXPECT_EQ(r.SpeedoUnits, 1);
+    EXPECT_FLOAT_EQ(r.Audio.FEMusicVol, 0.25f);
+    EXPECT_EQ(r.Players[0].SplitTimeMode, 4);
+    EXPECT_FLOAT_EQ(r.Players[1].ForceStrength, 18.2f);
 }
 
 TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)

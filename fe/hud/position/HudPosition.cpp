@@ -9,6 +9,7 @@
 #include "base/WorldTime.h"
 #include "base/bPrintf.h"
 #include "fe/hud/owner/HudText.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
@@ -20,7 +21,6 @@
 
 const uint32_t kHudPositionLabels[7] = {0x37083607, 0xE815BC6D, 0xC9A64EFB, 0x443FAB5A,
                                         0xAC122037, 0x4342D430, 0xEAC720D3};
-int gHudSplitTimeMode[2];
 
 namespace
 {
@@ -366,7 +366,9 @@ void SplitTime::Update(Player *player)
         }
         return;
     }
-    const int mode = gHudSplitTimeMode[PlayerIndex == 1 ? 1 : 0];
+    // The player's split-time mode of the profile; 4 shows none.
+    const int mode = TheFEDatabase.Profiles[0].Game.Players[PlayerIndex == 1 ? 1 : 0].SplitTimeMode;
+    if (mode == PLAYER_OPTION_SPLIT_TIME_OFF) return;
     int32_t value = 0;
     const int lap = r->LapCounter;
     switch (mode)

@@ -116,6 +116,3 @@ struct RaceOverMessage : HUDElement
     void Update(Player *player);
 };
 
-// STAND-IN: the per-player split-time mode (0..3) of the player settings; the options screens set
-// it once they exist. 0 (the gap to the car compared) until then.
-extern int gHudSplitTimeMode[2];

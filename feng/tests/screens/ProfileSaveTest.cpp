@@ -15,6 +15,7 @@
 #include "feng/tests/FEngTestData.h"
 #include "feng/text/LocalisedText.h"
 #include "platform/Files.h"
+#include "race/coordinator/UnitsOption.h"
 #include "tools/LanguageWriter.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,24 @@ TEST_F(ProfileSave, TheFileIsTheHeaderThenTheProfileBlockAndReadsBack)
     loaded->Profiles[0].CopyName(name, sizeof(name));
     EXPECT_STREQ(name, "RACER");
     EXPECT_TRUE(loaded->Profiles[0].IsNamed());
+}
+
+// The race's units follow the profile the game loads (not a copy loaded elsewhere).
+TEST_F(ProfileSave, LoadingTheGamesProfileSetsTheRacesUnits)
+{
+    std::unique_ptr<ProfileDatabase> saved = Marked(0xBEEF);
+    saved->Profiles[0].Game.SpeedoUnits = 1;
+    ASSERT_EQ(SaveProfileTo(saved.get()), PROFILE_SAVE_OK);
+    SetMetricUnits(false);
+    std::unique_ptr<ProfileDatabase> copy(new ProfileDatabase);
+    ASSERT_TRUE(LoadProfileFrom(copy.get()));
+    EXPECT_EQ(copy->Profiles[0].Game.SpeedoUnits, 1);
+    EXPECT_FALSE(UseMetricUnits()) << "a copy leaves the race alone";
+    const uint8_t units = TheFEDatabase.Profiles[0].Game.SpeedoUnits;
+    ASSERT_TRUE(LoadProfile());
+    EXPECT_TRUE(UseMetricUnits());
+    TheFEDatabase.Profiles[0].Game.SpeedoUnits = units;
+    SetMetricUnits(false);
 }
 
 TEST_F(ProfileSave, OnlyAFileOfTheExactSizeWithTheHeaderLoads)

@@ -507,11 +507,12 @@ TEST_F(PlayerTest, ARacingPlayerSeesTheRaceHudAndAFinishedOneTheRaceOverMessage)
         P1->mode = c.Mode;
         EXPECT_EQ(P1->ComputeHudFeatures(), c.Mask) << "mode " << c.Mode;
     }
-    // Split times off (mode 4 in byte 19) and no lap information (byte 1) drop their bits.
+    // Split times off (mode 4 in byte 20, after the drive camera's word) and no lap information
+    // (byte 1) drop their bits.
     gRaceFrontEndLinks.GetHudOptions = [](int index, uint8_t out[40]) {
         GetPlayerHudOptions(index, out);
         out[1] = 0;
-        out[19] = 4;
+        out[20] = 4;
         return true;
     };
     P1->mode = PLAYER_MODE_CAR_RACING;

@@ -3,6 +3,7 @@
 #include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/position/HudPosition.h"
 #include "fe/hud/tests/HudTestRace.h"
+#include "feng/FEDatabase.h"
 #include "feng/screens/FEngFunctions.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ class HudPosition : public HudRaceTest
     {
         HudRaceTest::SetUp();
         gWorldTime.TimeStep = 1.0f / 60.0f;
-        gHudSplitTimeMode[0] = 0;
+        TheFEDatabase.Profiles[0].Game.Players[0].SplitTimeMode = 0;
     }
     void At(float seconds) { gWorldTime.Ticks4000 = 40000 + (int32_t)(seconds * 4000.0f); }
 };
@@ -154,7 +155,7 @@ TEST_F(HudPosition, PointToPointAndStyleEventsShowTheirShareDone)
 TEST_F(HudPosition, SplitModeThreeWaitsForTheSecondLapAndASplitHidesThreeSecondsLater)
 {
     MakeRacers(0);
-    gHudSplitTimeMode[0] = 3;
+    TheFEDatabase.Profiles[0].Game.Players[0].SplitTimeMode = 3;
     FEngHUD hud(HudTestPackage::kName, 0);
     hud.SetFeatures(P1, 1u << 7, 0);
     RacingCar *r = Racer();
@@ -178,6 +179,26 @@ TEST_F(HudPosition, SplitModeThreeWaitsForTheSecondLapAndASplitHidesThreeSeconds
     At(3.0f);
     hud.Update(P1, Car1);
     EXPECT_FALSE(FEngIsObjectVisible(text));
+}
+
+// The player options' split-time mode 4 is off: a completed second lap, which mode 3 splits,
+// shows nothing; the other player's mode does not count.
+TEST_F(HudPosition, SplitModeFourShowsNoSplit)
+{
+    MakeRacers(0);
+    TheFEDatabase.Profiles[0].Game.Players[0].SplitTimeMode = PLAYER_OPTION_SPLIT_TIME_OFF;
+    TheFEDatabase.Profiles[0].Game.Players[1].SplitTimeMode = 3;
+    FEngHUD hud(HudTestPackage::kName, 0);
+    hud.SetFeatures(P1, 1u << 7, 0);
+    RacingCar *r = Racer();
+    At(0.0f);
+    r->LapCounter = 2;
+    r->LapTime[1] = 50 * 4000;
+    r->LapTime[2] = 48 * 4000;
+    r->LapCompleted = 1;
+    hud.Update(P1, Car1);
+    EXPECT_EQ(Text(Object("SplitTimeText")), "") << "mode 3 would show -2.00";
+    TheFEDatabase.Profiles[0].Game.Players[1].SplitTimeMode = 0;
 }
 
 // Crossing the line 37.46 s after the leader: the split reads that time behind, signed, in red.
