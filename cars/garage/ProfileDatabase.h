@@ -133,6 +133,8 @@ struct ProfileDatabase
     int32_t CareerDifficulty = 0;  // 0..2
     uint8_t ShowPlayers = 0;       // online: the players' names shown
     uint8_t BadConnectionWarning = 0;
+    uint8_t NonDefaultLanguage = 0;  // 1 while a language other than the first is chosen
+    uint8_t LanguageId = 0xFF;       // the chosen language's id (0xFF: none chosen yet)
     uint8_t *Snapshot;             // null when none
 
     ProfileDatabase();

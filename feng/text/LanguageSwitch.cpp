@@ -109,9 +109,8 @@ LanguageSwitchResult SetLanguage(int index)
     if (index == -1)
         return LANGUAGE_SWITCH_DONE;
     gLanguageSwitchLinks.Resources(1, race);
-    PlayerProfile &profile = TheFEDatabase.Profiles[0];
-    profile.Options[PROFILE_OPTION_NON_DEFAULT_LANGUAGE] = index != 0 ? 1 : 0;
-    profile.Options[PROFILE_OPTION_LANGUAGE] = (uint8_t)index;
+    TheFEDatabase.NonDefaultLanguage = index != 0 ? 1 : 0;
+    TheFEDatabase.LanguageId = (uint8_t)index;
     char point, separator;
     GetLanguageNumberFormat(index, &point, &separator);
     bPrintfSetNumberFormat(point, separator, 3);

@@ -5,14 +5,6 @@
 // default when none is set, and every String of the active packages shows its label anew.
 #include <cstdint>
 
-enum
-{
-    // The profile's option byte that is 1 while a language other than the first is chosen, and
-    // the byte that keeps the chosen language's id (0xFF: none chosen yet).
-    PROFILE_OPTION_NON_DEFAULT_LANGUAGE = 4,
-    PROFILE_OPTION_LANGUAGE = 5,
-};
-
 const uint32_t LANGUAGE_DEFAULT_PLAYER_NAME = 0xD87133BCu;
 
 enum LanguageSwitchResult

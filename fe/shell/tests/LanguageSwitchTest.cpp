@@ -78,7 +78,7 @@ TEST_F(LanguageSwitch, TheLabelsReadTheNewLanguageAndTheProfileKeepsIt)
     EXPECT_STREQ(FindLanguageString(kCancel), "CANCEL");
     EXPECT_STREQ(TheFEDatabase.PlayerSettings[0].Name, "PLAYER 1") << "the language's default name";
     EXPECT_EQ(TheFEDatabase.PlayerSettings[0].NameSet, 1);
-    EXPECT_EQ(TheFEDatabase.Profiles[0].Options[PROFILE_OPTION_NON_DEFAULT_LANGUAGE], 0);
+    EXPECT_EQ(TheFEDatabase.NonDefaultLanguage, 0);
     EXPECT_EQ(Number(1234567), "1,234,567");
 
     ASSERT_EQ(SetLanguage(2), LANGUAGE_SWITCH_DONE);
@@ -86,8 +86,8 @@ TEST_F(LanguageSwitch, TheLabelsReadTheNewLanguageAndTheProfileKeepsIt)
     EXPECT_STREQ(FindLanguageString(kOff), "AUS");
     EXPECT_STREQ(FindLanguageString(kCancel), "ABBRECHEN");
     EXPECT_EQ(FindResourceFile(GetLanguageBundleName(0)), nullptr) << "the English bundle went";
-    EXPECT_EQ(TheFEDatabase.Profiles[0].Options[PROFILE_OPTION_NON_DEFAULT_LANGUAGE], 1);
-    EXPECT_EQ(TheFEDatabase.Profiles[0].Options[PROFILE_OPTION_LANGUAGE], 2);
+    EXPECT_EQ(TheFEDatabase.NonDefaultLanguage, 1);
+    EXPECT_EQ(TheFEDatabase.LanguageId, 2);
     EXPECT_EQ(Number(1234567), "1.234.567");
     EXPECT_EQ(sReleases, 1);
     EXPECT_EQ(sLoads, 2);
@@ -110,7 +110,7 @@ TEST_F(LanguageSwitch, AMissingBundleIsRefusedAndTheLanguageStays)
     EXPECT_EQ(sLoads, loads);
     EXPECT_EQ(sReleases, releases);
     EXPECT_STREQ(FindLanguageString(kOff), "AUS") << "the German texts are still shown";
-    EXPECT_EQ(TheFEDatabase.Profiles[0].Options[PROFILE_OPTION_LANGUAGE], 2);
+    EXPECT_EQ(TheFEDatabase.LanguageId, 2);
 }
 
 TEST_F(LanguageSwitch, EachLanguageHasItsNumberFormat)
