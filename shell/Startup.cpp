@@ -51,6 +51,7 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
 #include "fe/career/CareerEncounterRecord.h"
+#include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/MagazineMode.h"
 #include "fe/career/PerformancePackageTable.h"
@@ -66,6 +67,7 @@
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/ShellScreens.h"
+#include "fe/shell/ShellScreenLinks.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
 #include "net/LoopbackTransport.h"
@@ -168,6 +170,7 @@ void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
+    RegisterGarageScreens();
     RegisterPostRaceScreens();
     RegisterRaceLaunchScreens();
     RegisterChyronScreens();
@@ -226,6 +229,9 @@ void InstallServiceLinks()
     InstallCarRenderShowcaseLinks();
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
+    InstallGarageLinks();
+    // The main menu hands its car to the showroom behind it.
+    gShellScreenLinks.ShowGarageCar = [](const RideInfo &ride, int mode) { SetGarageCar(&ride, mode, 0); };
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

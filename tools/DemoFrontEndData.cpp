@@ -7,6 +7,7 @@
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -168,7 +169,7 @@ FEngTrackDesc ColourTrack(int32_t length, std::initializer_list<FEngKeyDesc> key
 // two header texts (the title "ICON_TITLE" and the unnamed description).
 void AddMainMenuStrip(FEngPackageDesc &p)
 {
-    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF203040));
+    p.Objects.push_back(Backdrop(1, 640, 480, 0x00203040));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", kTitleFont));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
     char icon[16];
@@ -745,6 +746,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "Chyron_", 7) == 0) return DemoChyronPackage(package);
     if (std::strcmp(package, "UI_InGame_WorldMap.fng") == 0) return DemoInGameWorldMapPackage(package);
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
+    if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     return Package(package);
 }
 
@@ -768,6 +770,41 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "GLOBALFE", textures, 0x424F4C47);
     for (const FEngFontDesc &font : fonts) AddFEngFontChunk(w, font);
+}
+
+// A car's blueprint: a light side view of a car over a grid on blueprint blue, 64 x 32.
+static TextureDesc DemoBlueprintTexture(const char *name)
+{
+    const int w = 64, h = 32;
+    TextureDesc t = SolidColourTexture(name, w, 0xFF1A3A6Au);
+    t.Height = h;
+    t.Texels.assign((size_t)w * h, 0xFF1A3A6Au);
+    auto set = [&](int x, int y, uint32_t c) {
+        if (x >= 0 && x < w && y >= 0 && y < h) t.Texels[(size_t)y * w + x] = c;
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (x % 8 == 0 || y % 8 == 0) set(x, y, 0xFF2A5A9Au);
+    const uint32_t line = 0xFFC8E0FFu;
+    auto hline = [&](int x0, int x1, int y) { for (int x = x0; x <= x1; x++) set(x, y, line); };
+    auto vline = [&](int x, int y0, int y1) { for (int y = y0; y <= y1; y++) set(x, y, line); };
+    hline(6, 58, 23);   // the sills
+    hline(6, 20, 15);   // the bonnet
+    hline(44, 58, 15);  // the boot
+    hline(22, 42, 8);   // the roof
+    vline(6, 15, 23);
+    vline(58, 15, 23);
+    for (int k = 0; k < 7; k++)
+    {
+        set(20 + k / 3, 15 - k, line);  // the windscreen
+        set(44 - k / 3, 15 - k, line);  // the rear screen
+    }
+    for (int a = 0; a < 24; a++)
+    {
+        const float r = 4.0f, angle = 6.2831853f * (float)a / 24.0f;
+        for (int cx : {16, 48}) set(cx + (int)std::lround(r * std::cos(angle)), 23 + (int)std::lround(r * std::sin(angle)), line);
+    }
+    return t;
 }
 
 void AddDemoFrontEndExtras(ChunkWriter &w)
@@ -796,6 +833,14 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     {
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
         textures.back().Hash = icon.Hash;
+    }
+    // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
+    std::vector<std::string> blueprintNames;
+    for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);
+    for (const std::string &name : blueprintNames)
+    {
+        textures.push_back(DemoBlueprintTexture(name.c_str()));
+        textures.back().Hash = FEHashUpper(name.c_str());
     }
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);
