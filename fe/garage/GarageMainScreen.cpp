@@ -6,6 +6,7 @@
 #include "base/StringHash.h"
 #include "base/files/ResourceFile.h"
 #include "carrender/CarPartMotion.h"
+#include "render/passes/RenderFrame.h"
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/ShowroomCars.h"
 #include "cars/loader/CarLoader.h"
@@ -46,21 +47,25 @@ const int kNextDisc[2][3] = {{1, 2, 0}, {2, 0, 1}};
 const float kDegrees = 3.14159265f / 180.0f;
 // The passes the magazine's immediate load may take (each services the bundles once).
 const int kMagazineLoadPasses = 100000;
+// The idle time before the showcase views cycle, and the drawn frames each is held.
+const float kIdleSeconds = 300.0f;
+const int kAutoCycleHoldFrames = 1200;
 
 // The rating bar objects of player 1 (bar, marker); player 2's are each hash plus 1.
 const uint32_t kRatingBarObjects[3][2] = {
     {0xCD20936Bu, 0x19598EF7u}, {0xC34FD0D6u, 0xE3507743u}, {0x0D178B58u, 0x595086E4u}};
 
-// The initial camera of camera set 0: spin, steer, field of view, look-at, eye.
-struct GarageInitialCamera
+// The mover's shot of a view.
+ShowroomShot ShotOf(const GarageCameraView &v)
 {
-    float Spin, Steer, Fov;
-    float Look[3], Eye[3];
-};
-const GarageInitialCamera kInitialCameras[2] = {
-    {305.7729f, 30.0f, 32.0f, {0.0f, 4.0f, 1.3f}, {0.0f, -4.0f, 1.4f}},
-    {305.7729f, 26.0f, 37.0f, {0.0f, 4.0f, 1.5f}, {0.0f, -4.0f, 1.4f}},
-};
+    ShowroomShot shot = {};
+    shot.fov = v.Fov;
+    shot.look = bVector3(v.Look[0], v.Look[1], v.Look[2]);
+    shot.eye = bVector3(v.Eye[0], v.Eye[1], v.Eye[2]);
+    shot.focusCentre = v.Values[0];
+    shot.focusRange = v.Values[1];
+    return shot;
+}
 
 RideInfo sDisplayRides[2];
 int32_t sDisplayTypes[2] = {0, 0};
@@ -145,6 +150,7 @@ GarageMainScreen::GarageMainScreen(const FEScreenCreateData *data) : MenuScreen(
             FEngGetObjectTopLeft(bar.Bar, &bar.Left, &top);
         }
     }
+    Orbit.Init();
     CarLoader = new GarageCarLoader(ViewIndex);
     SetCar(sDisplayRides[0], 1);
     CarouselState = GARAGE_CAROUSEL_IDLE;
@@ -164,15 +170,15 @@ GarageMainScreen::GarageMainScreen(const FEScreenCreateData *data) : MenuScreen(
     if (GetShowcaseKind() != 0) ShowCarAtOnce();
     // The scene: the showroom outside the career, the crib in it.
     SetScene(bStringHash(TheFEDatabase.IsFreeRoamMode() ? "CRIB01" : "SHOWROOM"));
-    const GarageInitialCamera &initial = kInitialCameras[CameraSet];
+    const GarageCameraView *initial = GetGarageInitialCamera(CameraSet);
     CameraMover = new SelectCarCameraMover(ViewIndex);
-    ShowroomShot shot = {};
-    shot.fov = initial.Fov;
-    shot.look = bVector3(initial.Look[0], initial.Look[1], initial.Look[2]);
-    shot.eye = bVector3(initial.Eye[0], initial.Eye[1], initial.Eye[2]);
-    CameraMover->SetHome(shot);
-    SpinAngle = LastSpinAngle = initial.Spin;
-    gGarageSteerAngle = initial.Steer;
+    CameraMover->SetHome(ShotOf(*initial));
+    SpinAngle = LastSpinAngle = initial->Spin;
+    gGarageSteerAngle = initial->Steer;
+    Orbit.Mover = CameraMover;
+    Orbit.Enabled = 1;
+    gGarageCameraIdle.AutoCycle = 0;
+    gGarageCameraIdle.LastInputTime = gGarageCameraIdle.Clock;
     BindPlatformModels();
     FEngHide(PackageName, GARAGE_OBJ_BAR_GROUP);
     if (ModelLogoHidden)
@@ -202,6 +208,7 @@ void GarageMainScreen::ShowCarAtOnce()
 GarageMainScreen::~GarageMainScreen()
 {
     if (sGarageScreen == this) sGarageScreen = nullptr;
+    Orbit.Shutdown();
     delete CameraMover;
     for (GarageRenderer &r : Renderers) delete r.Car;
     delete CarLoader;
@@ -340,7 +347,10 @@ void GarageMainScreen::UpdateCarousel(float frameTime)
             else if (LockShown)
                 LockMarkers[ActiveLockMarker ^ 1].Shown = 0;
             else
+            {
+                ApplyCameraSetOfCar();
                 LockMarkers[0].Shown = LockMarkers[1].Shown = 0;
+            }
             if (CarLoader->HasPending())
             {
                 CarLoader->IssuePending();
@@ -388,7 +398,7 @@ void GarageMainScreen::Update(float frameTime)
 {
     CarLoader->Update();
     UpdateCarousel(frameTime);
-    SpinAngle = Wrap360(SpinAngle);
+    UpdateCamera(frameTime);
     PoseCars(frameTime);
     UpdateRatingBars();
 }
@@ -504,6 +514,128 @@ void GarageMainScreen::Draw(eView *view, bool reflection)
         const bMatrix4 placed = Multiply(TurnedAt(SpinAngle, p[0], p[1], p[2] + GaragePlatformHeight), carousel);
         view->RenderModel(m[GARAGE_PLATFORM_LOCK], &placed, light, 0);
     }
+}
+
+void GarageMainScreen::StartSpin(float spin, float steer)
+{
+    SpinElapsed = 0.0f;
+    SpinStart = Wrap360(SpinAngle);
+    const float delta = GarageSpinDelta(SpinStart, spin);
+    SpinDirection = delta >= 0.0f ? 0 : 1;
+    SpinDelta = std::fabs(delta);
+    SteerStart = gGarageSteerAngle;
+    SteerDelta = steer - SteerStart;
+}
+
+void GarageMainScreen::SetCameraView(const CarPart *part, uint32_t viewId, bool playSound, bool hold)
+{
+    gGarageCameraIdle.LastInputTime = gGarageCameraIdle.Clock;
+    if (const GarageCameraView *view = FindGarageCameraView(viewId, CameraSet, SpecialEngineView != 0, part))
+    {
+        Orbit.PresetSpin = view->Spin;
+        Orbit.PresetSteer = view->Steer;
+        Orbit.Extra = view->Extra;
+        CameraMover->GoToPreset(ShotOf(*view), SpinAngle, view->Spin, gGarageCameraIdle.AutoCycle != 0);
+    }
+    Orbit.YawSpeed = Orbit.PitchSpeed = 0.0f;
+    SpinDuration = CameraMover->duration;
+    if (playSound)
+    {
+        FEngPlaySoundEvent(16, SoundSchemes[NextSoundScheme]);
+        NextSoundScheme = (NextSoundScheme + 1) % 3;
+    }
+    StartSpin(Orbit.PresetSpin, Orbit.PresetSteer);
+    // The engine paint's view opens the hood; the part opened for the last view closes.
+    if (AnimatedPart >= 0)
+    {
+        GarageAnimateCarPart(AnimatedPart, false, 1.0f);
+        AnimatedPart = -1;
+    }
+    if (viewId == 68 && GarageAnimateCarPart(0, true, 1.0f)) AnimatedPart = 0;
+    CurrentView = (int32_t)viewId;
+    ViewRequested = 1;
+    CameraHold = hold ? 1 : 0;
+}
+
+void GarageMainScreen::ReleaseCameraHold(bool returnToFree)
+{
+    CameraHold = 0;
+    CurrentView = -1;
+    gGarageCameraIdle.LastInputTime = gGarageCameraIdle.Clock;
+    CameraMover->ReturnFromPreset(returnToFree);
+    if (AnimatedPart >= 0)
+    {
+        GarageAnimateCarPart(AnimatedPart, false, 1.0f);
+        AnimatedPart = -1;
+    }
+}
+
+void GarageMainScreen::ApplyCameraSetOfCar()
+{
+    const CarTypeInfo *type = GetActiveCar()->Ride.GetCarTypeInfo();
+    // The car type record keeps no camera-set flag: every car uses set 0.
+    const int set = 0;
+    SpecialEngineView = type != nullptr && type->Index == 8 ? 1 : 0;
+    if (set == CameraSet) return;
+    CameraSet = set;
+    CameraMover->GoTo(ShotOf(*GetGarageInitialCamera(set)));
+}
+
+void GarageMainScreen::UpdateCamera(float frameTime)
+{
+    GarageCameraIdle &idle = gGarageCameraIdle;
+    idle.Clock += frameTime;
+    const bool magazine = GetShowcaseKind() != 0;
+    // The idle cycle: after five minutes without input the showcase views take turns, each held
+    // a number of drawn frames after the camera arrives.
+    if (!magazine && idle.Clock - idle.LastInputTime > kIdleSeconds) idle.AutoCycle = 1;
+    if (idle.AutoCycle)
+    {
+        const int frame = idle.GetRenderFrame();
+        if (CameraMover->moveState == SHOWROOM_MOVING) idle.ArrivalFrame = frame;
+        if (frame - idle.ArrivalFrame > kAutoCycleHoldFrames)
+        {
+            for (int k = 1; k <= GARAGE_CAMERA_ROWS; k++)
+            {
+                const int row = (idle.LastRow + k) % GARAGE_CAMERA_ROWS;
+                const GarageCameraView *view = GetGarageCameraRow(CameraSet, row);
+                if (!view->AutoCycle) continue;
+                idle.LastRow = row;
+                CameraMover->StartMove(ShotOf(*view), SpinAngle, view->Spin);
+                idle.ArrivalFrame = frame;
+                Orbit.YawSpeed = Orbit.PitchSpeed = 0.0f;
+                SpinDuration = CameraMover->duration;
+                StartSpin(view->Spin, view->Steer);
+                break;
+            }
+            CameraHold = 0;
+        }
+    }
+    if (!CameraHold)
+    {
+        OrbitActive = Orbit.Apply() ? 1 : 0;
+        if (OrbitActive) ViewRequested = 0;
+    }
+    if (OrbitActive)
+    {
+        idle.LastInputTime = idle.Clock;
+        if (idle.AutoCycle)
+        {
+            idle.AutoCycle = 0;
+            CameraMover->ReturnHome();
+        }
+    }
+    if (CameraMover->temporaryMove || idle.AutoCycle)
+    {
+        SpinElapsed += frameTime;
+        const float fraction = SpinDuration > 0.0f && SpinElapsed < SpinDuration ? SpinElapsed / SpinDuration : 1.0f;
+        SpinAngle = SpinStart + (SpinDirection == 0 ? fraction : -fraction) * SpinDelta;
+        gGarageSteerAngle = SteerStart + fraction * SteerDelta;
+        if (fraction >= 1.0f && !idle.AutoCycle) CameraHold = 0;
+    }
+    else
+        SpinAngle += Orbit.YawSpeed * frameTime * 60.0f;
+    SpinAngle = Wrap360(SpinAngle);
 }
 
 void GarageMainScreen::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
@@ -633,15 +765,55 @@ static void LinkSetGarageCar(const RideInfo *ride, int display, int player) { Se
 
 static void LinkAnimateCarPart(int part, bool open, float speed) { GarageAnimateCarPart(part, open, speed); }
 
-static void LinkSetCameraView(uint32_t view, uint32_t part, int player, int playSound)
+void SetGarageCameraView(uint32_t viewId, const CarPart *part, int player, bool playSound)
 {
-    (void)part;
-    (void)playSound;
     GarageMainScreen *garage = FindGarageScreen(player);
     if (garage == nullptr) return;
-    // The view table is not kept yet: the view is remembered and the camera stays.
-    garage->CurrentView = (int32_t)view;
-    garage->ViewRequested = 1;
+    gGarageCameraIdle.AutoCycle = 0;
+    garage->SetCameraView(part, viewId, playSound, true);
+}
+
+void SetGarageCameraDirect(int player, float spin, float steer, float fov, const float *look, const float *eye,
+                           float value48, float value52, float roll)
+{
+    GarageMainScreen *garage = FindGarageScreen(player);
+    if (garage == nullptr) return;
+    gGarageCameraIdle.AutoCycle = 0;
+    garage->ReleaseCameraHold(false);
+    garage->SpinAngle = spin;
+    gGarageSteerAngle = steer;
+    garage->Orbit.PresetSpin = spin;
+    garage->Orbit.PresetSteer = steer;
+    ShowroomShot shot = {};
+    shot.fov = fov;
+    shot.look = bVector3(look[0], look[1], look[2]);
+    shot.eye = bVector3(eye[0], eye[1], eye[2]);
+    shot.focusCentre = value48;
+    shot.focusRange = value52;
+    garage->CameraMover->SetRoll(roll);
+    garage->CameraMover->GoTo(shot);
+    garage->CameraMover->FinishMove();
+}
+
+void ReleaseGarageCamera(int player, bool returnToFree)
+{
+    if (GarageMainScreen *garage = FindGarageScreen(player)) garage->ReleaseCameraHold(returnToFree);
+}
+
+bool IsGarageSameCarSwapReady()
+{
+    GarageMainScreen *garage = FindGarageScreen(0);
+    return garage != nullptr && garage->CarouselState == GARAGE_CAROUSEL_IDLE && garage->CarLoader->IsLoaded() &&
+           garage->CarLoader->GetLoaded().GetCarType() == garage->CarLoader->GetShown().GetCarType();
+}
+
+// The shops name the part looked at by its key: the shown car's part of that slot when it is the one.
+static void LinkSetCameraView(uint32_t view, uint32_t partKey, int player, int playSound)
+{
+    GarageMainScreen *garage = FindGarageScreen(player);
+    if (garage == nullptr) return;
+    const CarPart *part = garage->CarLoader->GetShown().GetPart((int)view);
+    SetGarageCameraView(view, part != nullptr && part->GetKey() == partKey ? part : nullptr, player, playSound != 0);
 }
 
 // The frame render's world message of a view: the garage draws its scene in it.

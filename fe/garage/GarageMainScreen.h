@@ -5,6 +5,7 @@
 // second) and brings the new car to the front. Other screens steer it only through the entry
 // points below, each of which does nothing while "GarageMain.fng" is not up.
 #include "cars/ride/RideInfo.h"
+#include "fe/garage/GarageCamera.h"
 #include "fe/garage/GarageCarLoader.h"
 #include "fe/garage/GaragePose.h"
 #include "feng/screens/MenuScreen.h"
@@ -110,6 +111,16 @@ class GarageMainScreen : public MenuScreen
 
     DrawableCar *GetActiveCar() const { return Renderers[ActiveRenderer].Car; }
 
+    // Moves the camera to the preset view of a slot (the part looked at may be null) and turns
+    // the car to it the shorter way; with hold the orbit waits until the move is done.
+    void SetCameraView(const CarPart *part, uint32_t viewId, bool playSound, bool hold);
+    // Ends a held preset view: the camera returns to its free place when asked.
+    void ReleaseCameraHold(bool returnToFree);
+    // The camera set of the shown car's type, the camera moving to its initial view on a change.
+    void ApplyCameraSetOfCar();
+    // One frame of the camera: the idle cycle, the orbit and the car's spin and steer.
+    void UpdateCamera(float frameTime);
+
     GarageRenderer Renderers[2];
     int32_t ActiveRenderer = 1;
     GarageLockMarker LockMarkers[2] = {{2, 0}, {1, 0}};
@@ -143,9 +154,12 @@ class GarageMainScreen : public MenuScreen
     int32_t NextSoundScheme = 0;
     GarageCarLoader *CarLoader = nullptr;
     int32_t DisplayType = 1;
+    GarageOrbitControl Orbit;
     float SpinAngle = 0.0f;
 
   private:
+    // Starts the car's spin and steer toward a view's (as a view change does).
+    void StartSpin(float spin, float steer);
     // Loads the requested car and stands it on the current disc (the magazine's cover car).
     void ShowCarAtOnce();
     void StartTurn();
@@ -182,6 +196,15 @@ void SetGarageSecondaryLogo(int carTypeIndex);
 bool IsPlayerCarModelReady(int carType);
 // Opens or closes a body part of the active car; false without a garage or a car.
 bool GarageAnimateCarPart(int part, bool open, float speed);
+// The camera's entry points: a slot's preset view (auto-cycle off), a camera given directly, and
+// the end of a held view; each does nothing without a garage.
+void SetGarageCameraView(uint32_t viewId, const CarPart *part, int player, bool playSound);
+void SetGarageCameraDirect(int player, float spin, float steer, float fov, const float *look, const float *eye,
+                           float value48, float value52, float roll);
+void ReleaseGarageCamera(int player, bool returnToFree);
+// Whether the next update refreshes the car in place: the carousel idle with a loaded car of the
+// shown type.
+bool IsGarageSameCarSwapReady();
 
 // Registers the garage screen's factory row.
 void RegisterGarageScreens();
