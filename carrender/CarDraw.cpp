@@ -529,7 +529,9 @@ void CarRenderInfo::Render(eView *view, const eLightMaterial *, const bVector3 *
             bool seen[4];
             for (int i = 0; i < 4; i++)
             {
-                seen[i] = EffectPoints[i].Visible && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
+                // The showroom's cameras look down on the car from every side: its wheels all show
+                // there, the race's plane test being made for cameras behind and level with the car.
+                seen[i] = (EffectPoints[i].Visible || inFrontEnd) && (TheCar == nullptr || TheCar->Body.wheelPresent[i] != 0);
                 if (!seen[i]) continue;
                 const int slot = i < 2 ? CARSLOT_FRONT_WHEEL : CARSLOT_REAR_WHEEL;
                 const CarWheelAdjust adjust = ComputeCarWheelAdjust(WheelRadius[i], WheelHubOffsets[i][wide ? 1 : 0],

@@ -9,6 +9,7 @@
 #include "render/engine/RenderOptions.h"
 #include "render/lighting/Lighting.h"
 #include "render/packs/Solids.h"
+#include "render/passes/MeshRender.h"
 #include "render/passes/RenderFrame.h"
 #include "render/passes/RenderPassLinks.h"
 #include "render/views/eView.h"
@@ -25,8 +26,6 @@ DrawableCar::DrawableCar(const RideInfo *ride, int viewIndex)
     : RenderInfo(nullptr), Ride(), ViewIndex(viewIndex), LightMaterial(eGetDefaultLightMaterial()),
       Position(0.0f, 0.0f, 0.0f), ExtraModel(nullptr), Visible(1), Shown(1), Hidden(0), Spare{0, 0}
 {
-    // STAND-IN: the default car light material stands for the front end's own until the front
-    // end's light materials are built.
     if (ride != nullptr) Ride = *ride;
     bIdentity(&Matrix);
     for (int i = 0; i < 4; i++)
@@ -100,8 +99,11 @@ int RenderShowroomCars(eView *view, int mirror)
             ShowroomWheelSpin += 0.5f;
             if (ShowroomWheelSpin > 360.0f) ShowroomWheelSpin -= 360.0f;
         }
+        // The car is lit by its scene's light material where its meshes have none of their own.
+        eSetSceneLightMaterial(car->LightMaterial);
         car->RenderInfo->Render(view, car->LightMaterial, &position, &matrix, car->TireMatrices, car->BrakeMatrices, wheels,
                                 0, 0, mirror, minDetail, minDetail);
+        eSetSceneLightMaterial(nullptr);
         drawn++;
     }
     return drawn;

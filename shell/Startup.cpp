@@ -52,6 +52,7 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/CustomizationContext.h"
 #include "fe/career/CareerEncounterRecord.h"
+#include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/MagazineMode.h"
 #include "fe/career/PerformancePackageTable.h"
@@ -68,6 +69,7 @@
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/ShellScreens.h"
+#include "fe/shell/ShellScreenLinks.h"
 #include "physics/PhysicsLinks.h"
 #include "platform/Process.h"
 #include "net/LoopbackTransport.h"
@@ -170,6 +172,7 @@ void InstallStartupRegistrations()
 {
     InstallChunkLoaderTable();
     RegisterShellScreens();
+    RegisterGarageScreens();
     RegisterPostRaceScreens();
     RegisterRaceLaunchScreens();
     RegisterChyronScreens();
@@ -229,6 +232,9 @@ void InstallServiceLinks()
     InstallAudioFrontEndLinks();
     InstallFrontEndScreenLinks();
     InstallFEngRaceRuleLinks();
+    InstallGarageLinks();
+    // The main menu hands its car to the showroom behind it.
+    gShellScreenLinks.ShowGarageCar = [](const RideInfo &ride, int mode) { SetGarageCar(&ride, mode, 0); };
 }
 
 bool IsLowestPerformanceSwitch(int argc, char **argv)

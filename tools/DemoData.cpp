@@ -1,5 +1,6 @@
 #include "tools/DemoData.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoPlatformScenes.h"
 #include "tools/DemoSceneSpeech.h"
 #include "tools/DemoAudioData.h"
 #include "tools/DemoEngineFiles.h"
@@ -904,6 +905,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "HV_LS_IntroFMV.fng"},
     {"FRONTEND\\FRONTB.LZC", "HV_LS_Splash.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Main.fng"},
+    {"FRONTEND\\FRONTB.LZC", "GarageMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Marketing.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
@@ -933,6 +935,11 @@ static const DemoBundleDesc sDemoBundles[] = {
     {"GLOBAL\\GLOBALTEXTURESROW.BIN", BUNDLE_PLAIN, false},
     {"FRONTEND\\PLATFORMS\\SHOWROOM.BIN", BUNDLE_PLAIN, false},
     {"FRONTEND\\PLATFORMS\\CRIB01.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\AUDIOSHOP01.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\CARLOT01.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\MEGALOSHOP01.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\PAINTSHOP01.BIN", BUNDLE_PLAIN, false},
+    {"FRONTEND\\PLATFORMS\\PARTSSHOP01.BIN", BUNDLE_PLAIN, false},
 };
 
 // The dynamic textures ("GLOBAL\\DYNTEX.BIN"): name, name hash (0: the hash of the name), size,
@@ -1008,6 +1015,13 @@ static std::vector<uint8_t> BuildBundle(const DemoBundleDesc &bundle)
         }
         if (strcmp(bundle.Name, "FRONTEND\\FRONTB.LZC") == 0)
             AddDemoFrontEndExtras(w);
+        static const char kPlatforms[] = "FRONTEND\\PLATFORMS\\";
+        if (strncmp(bundle.Name, kPlatforms, sizeof(kPlatforms) - 1) == 0)
+        {
+            // The scene's name: the file name without ".BIN".
+            const std::string scene(bundle.Name + sizeof(kPlatforms) - 1, strlen(bundle.Name) - (sizeof(kPlatforms) - 1) - 4);
+            WriteDemoPlatformScene(w, scene.c_str());
+        }
         if (strcmp(bundle.Name, "GLOBAL\\GLOBALB.LZC") == 0)
         {
             AddDemoFrontEndLibrary(w);

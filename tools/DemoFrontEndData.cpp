@@ -8,6 +8,7 @@
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -158,7 +159,7 @@ FEngScriptDesc Named(const char *name, uint32_t length)
 // two header texts (the title "ICON_TITLE" and the unnamed description).
 void AddMainMenuStrip(FEngPackageDesc &p)
 {
-    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF203040));
+    p.Objects.push_back(Backdrop(1, 640, 480, 0x00203040));
     p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", kTitleFont));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
     char icon[16];
@@ -753,6 +754,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
     if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
+    if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     return Package(package);
 }
 
@@ -776,6 +778,41 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "GLOBALFE", textures, 0x424F4C47);
     for (const FEngFontDesc &font : fonts) AddFEngFontChunk(w, font);
+}
+
+// A car's blueprint: a light side view of a car over a grid on blueprint blue, 64 x 32.
+static TextureDesc DemoBlueprintTexture(const char *name)
+{
+    const int w = 64, h = 32;
+    TextureDesc t = SolidColourTexture(name, w, 0xFF1A3A6Au);
+    t.Height = h;
+    t.Texels.assign((size_t)w * h, 0xFF1A3A6Au);
+    auto set = [&](int x, int y, uint32_t c) {
+        if (x >= 0 && x < w && y >= 0 && y < h) t.Texels[(size_t)y * w + x] = c;
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (x % 8 == 0 || y % 8 == 0) set(x, y, 0xFF2A5A9Au);
+    const uint32_t line = 0xFFC8E0FFu;
+    auto hline = [&](int x0, int x1, int y) { for (int x = x0; x <= x1; x++) set(x, y, line); };
+    auto vline = [&](int x, int y0, int y1) { for (int y = y0; y <= y1; y++) set(x, y, line); };
+    hline(6, 58, 23);   // the sills
+    hline(6, 20, 15);   // the bonnet
+    hline(44, 58, 15);  // the boot
+    hline(22, 42, 8);   // the roof
+    vline(6, 15, 23);
+    vline(58, 15, 23);
+    for (int k = 0; k < 7; k++)
+    {
+        set(20 + k / 3, 15 - k, line);  // the windscreen
+        set(44 - k / 3, 15 - k, line);  // the rear screen
+    }
+    for (int a = 0; a < 24; a++)
+    {
+        const float r = 4.0f, angle = 6.2831853f * (float)a / 24.0f;
+        for (int cx : {16, 48}) set(cx + (int)std::lround(r * std::cos(angle)), 23 + (int)std::lround(r * std::sin(angle)), line);
+    }
+    return t;
 }
 
 void AddDemoFrontEndExtras(ChunkWriter &w)
@@ -804,6 +841,14 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     {
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
         textures.back().Hash = icon.Hash;
+    }
+    // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
+    std::vector<std::string> blueprintNames;
+    for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);
+    for (const std::string &name : blueprintNames)
+    {
+        textures.push_back(DemoBlueprintTexture(name.c_str()));
+        textures.back().Hash = FEHashUpper(name.c_str());
     }
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);

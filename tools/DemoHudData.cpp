@@ -593,3 +593,50 @@ std::vector<StreamingMemberDesc> DemoHudGaugeMembers(int style)
     AddMember(members, Styled("3RDPERSON_TURBODIAL_CUSTOM_%02d", style), Needle(0.0f, 0xFFFFFFFF));
     return members;
 }
+
+FEngPackageDesc DemoGarageMainPackage(const char *name)
+{
+    FEngPackageDesc p;
+    p.Name = name;
+    p.Buttons = 0;
+    p.Resources = HudResources();
+    uint32_t guid = 1;
+    auto add = [&](FEngObjectDesc o, uint32_t hash = 0, uint32_t parent = 0) {
+        o.GUID = guid++;
+        if (hash != 0) o.NameHash = hash;
+        o.Parent = parent;
+        p.Objects.push_back(o);
+        return o.GUID;
+    };
+    // The player's line and the car's name under the car (the garage hides the names at first).
+    add(String(0, "PlayerName_P1", 0, -170, ""));
+    add(String(0, "CarName_P1", 0, 130, ""));
+    add(String(0, "Style_P1", -300, -170, "", {}, kLeft));
+    // The ratings: a label, a dim backing, the bar and its marker for acceleration, top speed and
+    // handling, and the loading text, all in the bar group, which the car screens show.
+    const uint32_t group = add(Group(0, "RatingBars", {}), 0x03B7F8AEu);
+    static const struct
+    {
+        const char *Label, *Bar, *Marker;
+        uint32_t BarHash, MarkerHash;
+    } kBars[3] = {{"ACCELERATION", "Bar_Acceleration", "Marker_Acceleration", 0xCD20936Bu, 0x19598EF7u},
+                  {"TOP SPEED", "Bar_TopSpeed", "Marker_TopSpeed", 0xC34FD0D6u, 0xE3507743u},
+                  {"HANDLING", "Bar_Handling", "Marker_Handling", 0x0D178B58u, 0x595086E4u}};
+    const float left = -300.0f, width = 160.0f;
+    for (int i = 0; i < 3; i++)
+    {
+        const float y = 110.0f + 22.0f * (float)i;
+        add(String(0, kBars[i].Label, left, y - 9.0f, kBars[i].Label, {}, kLeft), 0, group);
+        add(AtDepth(Image(0, "Bar_Backing", left + width * 0.5f, y + 5.0f, width, 6, 0x80202830), 6.0f), 0, group);
+        add(Image(0, kBars[i].Bar, left + width * 0.5f, y + 5.0f, width, 6, 0xFFE0A030), kBars[i].BarHash, group);
+        add(Image(0, kBars[i].Marker, left + width, y + 5.0f, 3, 12, 0xFFFFFFFF), kBars[i].MarkerHash, group);
+    }
+    add(String(0, "LoadingText", 250, 170, "", {}, kRight), 0xD719922Fu, group);
+    // The car type's logo, its blueprint (in its group, with the script the garage restarts) and
+    // the free-roam career's own line.
+    add(Image(0, "ModelLogo", 250, -175, 96, 32, 0xFFFFFFFF), 0xF80DBCAEu);
+    const uint32_t blueprints = add(Group(0, "BlueprintGroup", {}), 0x5D75C3B4u);
+    add(Image(0, "Blueprint", 250, -120, 112, 56, 0xFFFFFFFF), 0x8C016D69u, blueprints);
+    add(String(0, "CareerOnly", 0, -150, ""), 0x0013C45Eu);
+    return p;
+}

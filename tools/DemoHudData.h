@@ -21,6 +21,12 @@ FEngPackageDesc DemoChyronPackage(const char *name);
 // rows 1 to 14 and the first icon of each marker group.
 FEngPackageDesc DemoInGameWorldMapPackage(const char *name);
 
+// The garage showroom's package ("GarageMain.fng"): the player's and car's names and the style
+// line, the rating bar group (labels, bars and markers of acceleration, top speed and handling,
+// known by hash, and the loading text), the model logo, the blueprint in its group and the
+// free-roam career's line.
+FEngPackageDesc DemoGarageMainPackage(const char *name);
+
 // The HUD's resident textures, carried by the global bundle with its packages: the plain panel
 // ("HUD_PANEL", blended by its alpha) that the packages' images start with.
 std::vector<TextureDesc> DemoHudTextures();

@@ -196,6 +196,21 @@ static bool ReleaseChunks(uint8_t *start, uint8_t *end, const char *name)
 // owner before any chunk is offered, so damaged data with an unknown id reaches
 // nobody; an owner that still refuses its chunk has the chunks before it
 // released again, in reverse.
+static const char *sLoadingChunksName;
+
+const char *bLoadingChunksName()
+{
+    return sLoadingChunksName;
+}
+
+// Names the buffer for the loaders while its chunks are offered (loads may nest).
+struct LoadingChunksScope
+{
+    explicit LoadingChunksScope(const char *name) : Outer(sLoadingChunksName) { sLoadingChunksName = name; }
+    ~LoadingChunksScope() { sLoadingChunksName = Outer; }
+    const char *Outer;
+};
+
 bool LoadChunks(bChunk *chunks, int size, const char *name)
 {
     bChunkTreeCheck check = bCheckChunkTree(chunks, size, 0);
@@ -214,6 +229,7 @@ bool LoadChunks(bChunk *chunks, int size, const char *name)
             return false;
         }
     }
+    LoadingChunksScope naming(name);
     for (uint8_t *p = start; p < end; p = (uint8_t *)((bChunk *)p)->GetNext())
     {
         bChunk *chunk = (bChunk *)p;

@@ -85,6 +85,9 @@ int LoadChunk(bChunk *chunk);
 // reported on the alert channel with the buffer's name (the bundle's allocation
 // name) and the chunk's diagnostic name, and the result is false.
 bool LoadChunks(bChunk *chunks, int size, const char *name);
+// The name of the buffer whose chunks LoadChunks is offering to their loaders, so that a loader
+// can say where data it refuses came from; null outside such a load (or for an unnamed buffer).
+const char *bLoadingChunksName();
 
 // Releases every top-level chunk of the buffer from the last to the first,
 // holding at most 64 chunk addresses at a time, then runs RefreshAfterChunkLoad.

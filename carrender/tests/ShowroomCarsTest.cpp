@@ -165,4 +165,36 @@ TEST_F(ShowroomCarsTest, GlowsShowOnlyWithTheShowroomLightsInTheCarsViewAndNeonF
     delete other;
     TheRenderOptions = saved;
 }
+// The race draws a wheel only where its plane test sees it (from its side, its end or below); the
+// showroom's cameras look down on the car from all round, and there every wheel is drawn.
+TEST_F(ShowroomCarsTest, InTheFrontEndTheWheelsShowFromAboveAsFromBelow)
+{
+    Clear();
+    Build({{CARSLOT_BASE, "COUPE_BASE"},
+           {CARSLOT_BODY, "COUPE_BODY"},
+           {CARSLOT_FRONT_WHEEL, "COUPE_RIM"},
+           {CARSLOT_REAR_WHEEL, "COUPE_RIM_R"}});
+    DrawableCar *car = Make(0.0f);
+    eView *view = OpenTestView(1);
+    // The test camera looks along +z: a car upright in +z is seen from below, one whose up is -z
+    // from above.
+    auto drawn = [&](int flow, float up) {
+        sFlowState = flow;
+        bMatrix4 m;
+        bIdentity(&m);
+        m.v1 = bVector4(0.0f, up, 0.0f, 0.0f);
+        m.v2 = bVector4(0.0f, 0.0f, up, 0.0f);
+        FrameMallocReset(FrameMemory, (int)sizeof(FrameMemory));
+        view->ModelsDrawn = 0;
+        car->RenderInfo->Render(view, car->LightMaterial, &car->Position, &m, car->TireMatrices, car->BrakeMatrices,
+                                car->TireMatrices, 0, 0, 0, 0, 0);
+        return view->ModelsDrawn;
+    };
+    const int raceBelow = drawn(RENDER_GAMEFLOW_RACING, 1.0f), raceAbove = drawn(RENDER_GAMEFLOW_RACING, -1.0f);
+    EXPECT_EQ(raceBelow - raceAbove, 4) << "a race hides the four wheels from above";
+    EXPECT_EQ(drawn(RENDER_GAMEFLOW_IN_FRONTEND, -1.0f), drawn(RENDER_GAMEFLOW_IN_FRONTEND, 1.0f));
+    EXPECT_EQ(drawn(RENDER_GAMEFLOW_IN_FRONTEND, -1.0f), raceBelow);
+    delete car;
+}
+
 } // namespace

@@ -2,13 +2,16 @@
 
 #include "base/MemoryPool.h"
 #include "base/core/PrintChannels.h"
+#include "base/files/ChunkLoader.h"
 #include "base/files/bChunk.h"
 #include "platform/RenderDevice.h"
 #include "render/engine/eDisplay.h"
+#include "render/packs/PackReports.h"
 #include "render/packs/PlatformTexture.h"
 #include "render/views/eEffect.h"
 #include "world/WorldLinks.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The race coordinator's racing state, in which scenery buffers wait for their first draw.
@@ -38,6 +41,18 @@ void eInitSolidMeshes(ePlatformSolid *solid)
     solid->IsCar = solid->Effect == EFFECT_CAR;
 }
 
+// Reports a solid's refused data with the bundle it came from, when a bundle is being loaded.
+template <typename... Args> static void ReportSolid(const char *format, Args... args)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), format, args...);
+    const char *bundle = bLoadingChunksName();
+    if (bundle != nullptr)
+        ePackReportNamed(bundle, "%s (in \"%s\")", text, bundle);
+    else
+        ePackReport("%s", text);
+}
+
 // A mesh is kept only when its indices lie inside the index data and name
 // vertices of the solid; a bad one keeps no indices and so is never drawn.
 static void CheckMeshes(ePlatformSolid *s)
@@ -52,8 +67,8 @@ static void CheckMeshes(ePlatformSolid *s)
         for (uint32_t k = 0; ok && k < m.IndexCount; k++) ok = indices[m.IndexOffset + k] < s->VertexCount;
         if (!ok)
         {
-            SysPrintAlert("solid 0x%08X mesh %d: indices outside the solid's data, not drawn\n", (s->Record != nullptr ? s->Record->NameHash : 0),
-                          i);
+            ReportSolid("solid 0x%08X mesh %d: indices outside the solid's data, not drawn",
+                        (s->Record != nullptr ? s->Record->NameHash : 0), i);
             m.IndexCount = 0;
             m.IndexOffset = 0;
         }
@@ -155,8 +170,8 @@ ePlatformSolid *eLoadSolidPlatformData(eSolid *solid, const bChunk *mesh)
     s->VertexBytes = s->VertexCount * stride;
     if (record->VertexStride != stride)
     {
-        SysPrintAlert("solid 0x%08X: vertices of %u bytes where its effect reads %u; not drawn\n", record->NameHash,
-                      record->VertexStride, stride);
+        ReportSolid("solid 0x%08X: vertices of %u bytes where its effect reads %u; not drawn", record->NameHash,
+                    record->VertexStride, stride);
         s->NumMeshes = 0;
     }
     CheckMeshes(s);

@@ -252,6 +252,10 @@ bool eGetSolidDraw(const eSolid *solid, eModelDraw *out)
     return true;
 }
 
+static const eLightMaterial *sSceneLightMaterial = nullptr;
+
+void eSetSceneLightMaterial(const eLightMaterial *material) { sSceneLightMaterial = material; }
+
 void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, eLightContext *lightContext,
                   uint32_t drawFlags, uint32_t extraFlags)
 {
@@ -301,6 +305,8 @@ void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, e
             const eSolidLightEntry &binding = draw.Lights[mesh.LightMaterialIndex];
             material = !binding.Material.IsNull() ? binding.Material.Get() : eFindLightMaterial(binding.Hash);
         }
+        // A mesh left on the default material takes the scene's in its place while one is set.
+        if (sSceneLightMaterial != nullptr && material == eGetDefaultLightMaterial()) material = sSceneLightMaterial;
         const int p = MeshEffect(e, solid->Effect, t, depthVariant);
         eLightContext *context = lightContext;
         if (p == EFFECT_CAR && context == nullptr) context = view->LightContext;

@@ -139,6 +139,9 @@ void eShutdownMeshRender();
 // What the queue draws of a loaded solid: its platform meshes, texture table and light bindings;
 // false while the solid has no platform data.
 bool eGetSolidDraw(const eSolid *solid, eModelDraw *out);
+// The light material that the meshes queued next use where they would take the default one (the
+// front end's scene light for its cars); null goes back to the default.
+void eSetSceneLightMaterial(const eLightMaterial *material);
 // Queues a model's meshes in a view (see the headlight, depth and sky rules).
 void eRenderSolid(eView *view, const eModelDraw &draw, const bMatrix4 *matrix, eLightContext *lightContext,
                   uint32_t drawFlags, uint32_t extraFlags);

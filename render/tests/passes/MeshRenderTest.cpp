@@ -429,3 +429,45 @@ TEST_F(MeshRenderTest, AWorldPolygonIsDrawnInTheMatrixItIsGivenAsItIsNow)
     eRenderPoly(View, poly, t, &wheel);
     EXPECT_EQ(gRenderStats.MatrixChanges, changes) << "an unchanged matrix is not set twice";
 }
+
+// The front end's scene light: while it is set, meshes that would take the default light material
+// take it; a mesh bound to a material of its own keeps that one; cleared, the default is back.
+TEST_F(MeshRenderTest, TheSceneLightMaterialStandsInForTheDefaultOnly)
+{
+    TextureInfo *a = MakeTexture("PAINT_A"), *b = MakeTexture("PAINT_B");
+    ePlatformSolid *s = MakeSolid(0, 2);
+    ASSERT_NE(s, nullptr);
+    // Mesh 1 is bound to a material of its own.
+    s->Meshes[1].LightMaterialIndex = 0;
+    const eLightMaterial none = {};
+    const eLightMaterial *own = (const eLightMaterial *)PoolCopy(&none, sizeof(none));
+    eLightMaterial scene = {};
+    const eSolidLightEntry entry = {0x1234u, {}};
+    eSolidLightEntry *lights = (eSolidLightEntry *)PoolCopy(&entry, sizeof(entry));
+    lights->Material.Set(own);
+    eModelDraw draw = Draw(s, Table({a, b}), 2);
+    draw.Lights = lights;
+    draw.NumLights = 1;
+    auto materialOf = [](TextureInfo *texture) -> const eLightMaterial * {
+        for (int group = 0; group < NUM_DRAW_GROUPS; group++)
+            for (int layer = 0; layer < NUM_DRAW_LAYERS; layer++)
+            {
+                TextureBucket *first = eGetFirstBucket(group, layer, EFFECT_WORLD);
+                if (first == nullptr) continue;
+                const bNode *end = first->Prev;
+                for (TextureBucket *bucket = first; bucket != end; bucket = bucket->GetNext())
+                    if (bucket->Texture == texture && !bucket->Entries.IsEmpty())
+                        return bucket->Entries.GetHead()->LightMaterial;
+            }
+        return nullptr;
+    };
+    eSetSceneLightMaterial(&scene);
+    eRenderSolid(View, draw, &Matrix, nullptr, 0, DRAW_EXTRA_NO_CULL);
+    EXPECT_EQ(materialOf(a), &scene) << "the default's place";
+    EXPECT_EQ(materialOf(b), own) << "a bound material stays";
+    eFlushBuckets();
+    eSetSceneLightMaterial(nullptr);
+    eRenderSolid(View, draw, &Matrix, nullptr, 0, DRAW_EXTRA_NO_CULL);
+    EXPECT_EQ(materialOf(a), eGetDefaultLightMaterial());
+    EXPECT_EQ(materialOf(b), own);
+}
