@@ -1015,9 +1015,11 @@ int FEngDepthBucket(float z)
     return (int)z;
 }
 
+// A track may leave any value in a colour channel, not only 0..255: the product is taken in 64 bits,
+// so it never overflows, and the result keeps the low 32 bits (the packed colour keeps the low byte).
 int32_t FEngComposeChannel(int32_t slot, int32_t object)
 {
-    return (slot * object + 128) >> 8;
+    return (int32_t)(((int64_t)slot * object + 128) >> 8);
 }
 
 void FEngComputeClipRegion(const float c[4][2], FEClipRegion *region)

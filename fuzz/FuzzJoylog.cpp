@@ -23,20 +23,36 @@
 #include <filesystem>
 #include <string>
 
+static int PlayBack(const uint8_t *data, size_t size);
+
+// Playback opens its log in the working folder, so each input runs in a folder of its own and the
+// folder the run started in comes back after it: libFuzzer reads corpus files named relative to
+// that folder between inputs.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static std::string sFolder;
+    static std::filesystem::path sStartFolder;
+    std::error_code error;
     if (sFolder.empty())
     {
         // Playback reports how it ended; a fuzz run prints nothing per input.
         SysEnablePrintDevice(PRINT_DEV_CONSOLE, false);
         sFolder = "/tmp/vxfuzzjoylog-" + std::to_string(PlatformCurrentProcessId());
-        std::error_code error;
         std::filesystem::create_directories(sFolder, error);
-        std::filesystem::current_path(sFolder, error);
+        sStartFolder = std::filesystem::current_path(error);
         if (error) return 0;
         JoylogEnabled = 1;
     }
+    std::filesystem::current_path(sFolder, error);
+    if (error) return 0;
+    PlayBack(data, size);
+    std::filesystem::current_path(sStartFolder, error);
+    if (error) __builtin_trap();
+    return 0;
+}
+
+static int PlayBack(const uint8_t *data, size_t size)
+{
     const int file = PlatformFileOpen("ReplayJoylog.jlg", true, PLATFORM_FILE_CREATE_ALWAYS);
     if (file < 0) return 0;
     PlatformFileWrite(file, data, (int64_t)size);

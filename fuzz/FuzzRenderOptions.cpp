@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static TempFolder sFolder;
     static bool ready = (SysSetPrintChannel(PRINT_CH_ALERT, false), sFolder.Make("fuzzoptions"),
-                         setenv("XDG_CONFIG_HOME", sFolder.Root.c_str(), 1) == 0,
+                         setenv("XDG_CONFIG_HOME", sFolder.Root.c_str(), 1),
                          mkdir((sFolder.Root + "/vexorun").c_str(), 0700), true);
     if (!ready || size > 4096)
         return 0;

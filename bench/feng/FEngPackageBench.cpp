@@ -67,8 +67,14 @@ void BM_BuildPackage(benchmark::State &state)
     FEngine engine;
     for (auto _ : state)
     {
+        // The pointer is not handed to DoNotOptimize: g++'s code for its "+m,r" operand, under the
+        // address sanitizer, passed a null pointer on to the delete and every package leaked.
         FEPackage *package = FEBuildPackage(tree.data(), (uint32_t)tree.size(), &engine, false);
-        benchmark::DoNotOptimize(package);
+        if (package == nullptr)
+        {
+            state.SkipWithError("the package does not build");
+            break;
+        }
         FEDeletePackage(package);
     }
 }

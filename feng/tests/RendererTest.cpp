@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +87,27 @@ TEST_F(Renderer, DepthDecidesWhatIsDrawnAndInWhichOrder)
     EXPECT_EQ(FEngDepthBucket(300.0f), 255);
     EXPECT_EQ(FEngDepthBucket(-3.0f), 0);
     EXPECT_EQ(FEngDepthBucket(10.7f), 10);
+}
+
+// A group's colour and a child's compose per channel as (group x child + 128) >> 8, for any channel
+// values a track can leave: no overflow, and the result is exact whenever it fits in 32 bits.
+TEST(RendererCompose, ChannelsComposeWithoutOverflowForAnyValue)
+{
+    const struct
+    {
+        int32_t Slot, Object, Expected;
+    } cases[] = {
+        {255, 128, 128},
+        {255, 255, 254},
+        {0, 255, 0},
+        {-255, 255, -254},
+        {1 << 24, 256, 1 << 24},                 // the product needs 33 bits
+        {1053609164, 255, 1049493503},           // the bits of 0.4f, as a float track leaves them
+        {INT32_MAX, 2, 1 << 24},                 // (2^32 - 2 + 128) >> 8
+        {INT32_MIN, INT32_MIN, 0},               // 2^62 >> 8: the low 32 bits are 0
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FEngComposeChannel(c.Slot, c.Object), c.Expected) << c.Slot << " x " << c.Object;
 }
 
 TEST_F(Renderer, GroupsComposeColoursAndHideWithAlphaZero)

@@ -196,6 +196,15 @@ OnlineRacer *OnlineRaceManager::FindRacerByDriverIndex(int index) const
     return nullptr;
 }
 
+// The racer's name is a fixed field of ONLINE_RACER_NAME bytes: a name that long fills it with no
+// terminator (readers copy it out with one), a longer one is cut there, a shorter one is zero-padded.
+static void SetRacerName(OnlineRacer *r, const char *name)
+{
+    const size_t length = strnlen(name, sizeof(r->Name));
+    std::memset(r->Name, 0, sizeof(r->Name));
+    std::memcpy(r->Name, name, length);
+}
+
 OnlineRacer *OnlineRaceManager::AddOrUpdateRacer(int slot, bool isLocal, const char *name)
 {
     if (slot < 0 || slot >= ONLINE_MAX_RACERS) return nullptr;
@@ -207,11 +216,11 @@ OnlineRacer *OnlineRaceManager::AddOrUpdateRacer(int slot, bool isLocal, const c
         r->State = 1;
         r->IsLocal = isLocal ? 1 : 0;
         if (isLocal) LocalRacer = r;
-        if (name != nullptr) std::snprintf(r->Name, sizeof(r->Name), "%s", name);
+        if (name != nullptr) SetRacerName(r, name);
     }
     else if (r->IsLocal && name != nullptr)
     {
-        std::snprintf(r->Name, sizeof(r->Name), "%s", name);
+        SetRacerName(r, name);
     }
     return r;
 }

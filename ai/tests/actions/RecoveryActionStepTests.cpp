@@ -79,7 +79,8 @@ TEST_F(RecoveryStepTest, GetUnstuckReversesFasterForARaceCar)
     int id = 20;
     for (const auto &row : rows)
     {
-        Car *car = OnRoad(id++, row.Kind, 40.0f + 30.0f * (float)(id % 2));
+        const int carId = id++;
+        Car *car = OnRoad(carId, row.Kind, 40.0f + 30.0f * (float)(carId % 2));
         AICarController *c = GetAIController(car);
         AIActionGetUnstuck action(500, 5.0f, -1.0f);
         action.Update(&c->DrivingInfo);

@@ -314,7 +314,8 @@ TEST_F(ResourceFileTest, BadBundlesAreRefusedWithoutWalkingChunks)
         corrupt[i] ^= 0x5A;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
     std::vector<uint8_t> raww = Encode(tree, BUNDLE_RAWW); // a stored block cut short: fails to decode
-    raww.resize(raww.size() - 9);
+    ASSERT_GT(raww.size(), 9u);
+    raww.erase(raww.end() - 9, raww.end());
     std::vector<uint8_t> empty = good; // claims no uncompressed bytes at all
     memset(&empty[8], 0, 4);
     std::vector<uint8_t> emptyComp = Encode(tree, BUNDLE_COMP); // the same in another format

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -204,6 +205,33 @@ TEST_F(OnlineRaceManagerTest, AMessageNamingASlotOfSixOrMoreIsDropped)
             m.OnPeerMessage(id, 1, r, gWorldTime.Seconds);
             EXPECT_EQ(RacerBytes() != before, slot == 5) << "message " << id << ", slot " << slot;
         }
+}
+
+// A racer's name fills its 16-byte field: a name of 16 characters keeps all 16 (no terminator),
+// a longer one is cut at 16, a shorter one is zero-padded; a new racer and the local racer's
+// update both store it so, and the racer is found again by the name it was given.
+TEST_F(OnlineRaceManagerTest, ARacerNameKeepsUpToSixteenCharacters)
+{
+    OnlineRaceManager &m = TheOnlineRaceManager;
+    const char *names[] = {"", "R", "FIFTEEN_LETTERS", "SIXTEEN_LETTERS_", "SEVENTEEN_LETTERS"};
+    for (const char *name : names)
+    {
+        char expected[ONLINE_RACER_NAME] = {};
+        std::memcpy(expected, name, std::min(std::strlen(name), sizeof(expected)));
+        if (m.GetRacer(2) != nullptr) m.GetRacer(2)->State = 0;
+        m.RemoveOutRacers(); // slot 2 is free again
+        ASSERT_EQ(m.GetRacer(2), nullptr);
+        OnlineRacer *added = m.AddOrUpdateRacer(2, false, name);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(std::memcmp(added->Name, expected, sizeof(expected)), 0) << "new racer '" << name << "'";
+        OnlineRacer *local = m.AddOrUpdateRacer(0, true, name);
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(std::memcmp(local->Name, expected, sizeof(expected)), 0) << "local racer '" << name << "'";
+        if (name[0] != 0)
+        {
+            EXPECT_EQ(m.FindRacerByName(name), local) << name;
+        }
+    }
 }
 
 TEST_F(OnlineRaceManagerTest, ServerTuningComesFromTheLobbyRecord)

@@ -132,7 +132,7 @@ TEST(BlockAdpcm, DataShorterThanTheBudgetEndsTheStreamAtItsLastWholeBlock)
 {
     std::vector<uint8_t> data = CodedBlock(0, 12, kRamp);
     Append(data, CodedBlock(0, 12, kRamp));
-    data.resize(data.size() - 1); // the second block is cut
+    data.pop_back(); // the second block is cut
     BlockAdpcmDecoder d;
     d.Init();
     ASSERT_EQ(d.SetData(data.data(), (int)data.size(), 1000), 0);
