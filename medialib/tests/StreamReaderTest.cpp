@@ -6,11 +6,13 @@
 
 #include "base/core/SysFileSystem.h"
 #include "base/core/SysThread.h"
+#include "platform/Thread.h"
 #include "base/core/tests/TempFolder.h"
 #include "tools/StreamChunkWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -333,6 +335,40 @@ TEST_F(StreamReaderFileTest, AReaderDestroyedWhileItsFileOpensLeavesNoFileOpen)
     StreamReaderDestroy(h);
 }
 
+// A device whose files open only when the test lets them: the open of a queued file stays in
+// flight for as long as the test needs, however fast the device's worker is. Its one file
+// reads the bytes it is given. The wait is bounded so that a broken reader fails the test
+// instead of hanging it.
+class OpenGateDevice : public SysFileDevice
+{
+  public:
+    explicit OpenGateDevice(std::vector<uint8_t> bytes) : SysFileDevice("opengate:"), Bytes(std::move(bytes))
+    {
+        Gate = PlatformEventCreate(true, false);
+    }
+    ~OpenGateDevice() override { PlatformEventClose(Gate); }
+    intptr_t Open(const char *, int, SysFile **) override
+    {
+        PlatformEventWait(Gate, 30000);
+        return 1;
+    }
+    void Close(intptr_t) override {}
+    int64_t Read(intptr_t, void *destination, int64_t length) override
+    {
+        const int64_t n = std::min<int64_t>(length, (int64_t)Bytes.size() - Position);
+        if (n <= 0) return 0;
+        std::memcpy(destination, Bytes.data() + Position, (size_t)n);
+        Position += n;
+        return n;
+    }
+    int64_t Seek(intptr_t, int64_t position) override { return Position = position; }
+    int64_t Size(intptr_t) override { return (int64_t)Bytes.size(); }
+
+    std::vector<uint8_t> Bytes;
+    int64_t Position = 0;
+    PlatformEvent Gate;
+};
+
 TEST_F(StreamReaderFileTest, LowWaterRaisesThePendingRead)
 {
     ReaderMemory m(8192);
@@ -342,8 +378,10 @@ TEST_F(StreamReaderFileTest, LowWaterRaisesThePendingRead)
     ASSERT_NE(StreamReaderQueueMemory(h, data.data(), 0, kEnd), 0);
     EXPECT_EQ(StreamReaderBufferedBytes(h), 8000);
     StreamReaderSetLowWater(h, 5500);
-    const std::string path = Write("more.dat", data);
-    ASSERT_NE(StreamReaderQueueFile(h, path.c_str(), 0, kEnd), 0);
+    OpenGateDevice device(data);
+    const int index = SysAddDevice(&device);
+    ASSERT_GT(index, 0);
+    ASSERT_NE(StreamReaderQueueFile(h, "opengate:more.dat", 0, kEnd), 0);
     // The memory source is read; the file's open waits at the normal priority
     // (the completion is taken only by the reader's service).
     StreamReaderChannel *two = StreamReaderChannelOf(h, 2);
@@ -359,7 +397,9 @@ TEST_F(StreamReaderFileTest, LowWaterRaisesThePendingRead)
     StreamReaderReleaseBlock(h, b);
     EXPECT_EQ(StreamReaderBufferedBytes(h), 5000);
     EXPECT_EQ(StreamReaderPendingPriority(h), STREAM_READER_URGENT_PRIORITY);
+    PlatformEventSet(device.Gate);
     StreamReaderDestroy(h);
+    EXPECT_TRUE(SysRemoveDevice(index));
 }
 
 TEST_F(StreamReaderFileTest, HeldBackWhileGameAudioSaysSo)

@@ -23,6 +23,7 @@
 #include "world/roads/BuildRoadNetwork.h"
 #include "world/roads/RoadNetwork.h"
 #include "world/sections/TopologySectionTable.h"
+#include "base/StringHash.h"
 #include "world/paths/TrackMarkers.h"
 #include "world/paths/TrackPathCoordinate.h"
 #include "world/events/WorldEventPools.h"
@@ -145,7 +146,8 @@ class DemoRaceTest : public ::testing::Test
 
 TEST_F(DemoRaceTest, TheGridComesFromTheMarkersOnTheGround)
 {
-    EXPECT_EQ(CountTrackMarkersByName("SplitTimeBoundary3"), 1);
+    // The circuit's own markers (the data lists the circuit a second time, with markers of its own).
+    EXPECT_EQ(CountTrackMarkers(DEMO_TRACK_NUMBER, bStringHash("SplitTimeBoundary3")), 1);
     // Markers a metre above the road: the grid stands on the road.
     const int markers = CountTrackMarkersByName("ForwardStartingPosition");
     ASSERT_GE(markers, GRID_SLOTS);
