@@ -232,18 +232,23 @@ void QuickSpline::Evaluate(QuickSplinePoint *out, float t, int basis)
             q[j] = p[k];
         }
     }
+    // The weight of point j sums its basis row in the order of the powers,
+    // each from 0; the point sums the weighted points in the order of j, from
+    // 0: four weights, then the four components, a lane each.
     const float *m = bases + basis * 16;
-    float powers[4] = {1.0f, u, u * u, u * u * u};
-    for (int j = 0; j < 4; j++)
+    const float u2 = u * u;
+    const float powers[4] = {1.0f, u, u2, u2 * u};
+    bFloat4 w = bSplat(0.0f);
+    for (int pw = 0; pw < 4; pw++)
     {
-        float w = 0.0f;
-        for (int pw = 0; pw < 4; pw++)
-            w += powers[pw] * m[pw * 4 + j];
-        out->x += w * q[j].x;
-        out->y += w * q[j].y;
-        out->z += w * q[j].z;
-        out->w += w * q[j].w;
+        bFloat4 row;
+        __builtin_memcpy(&row, m + pw * 4, sizeof(row));
+        w = w + bSplat(powers[pw]) * row;
     }
+    bFloat4 sum = bSplat(0.0f);
+    for (int j = 0; j < 4; j++)
+        sum = sum + bSplat(w[j]) * bLoad4(q[j]);
+    bStore4(out, sum);
 }
 
 void QuickSpline::ComputeArcLengths(int steps)

@@ -7,10 +7,7 @@ void bMulMatrix(bMatrix4 *dst, const bMatrix4 &a, const bMatrix4 &b)
 
 void bMulMatrixVector4(bVector4 *dst, const bMatrix4 &m, const bVector4 &v)
 {
-    bVector4 r;
-    for (int j = 0; j < 4; j++)
-        r[j] = v.x * m(0, j) + v.y * m(1, j) + v.z * m(2, j) + v.w * m(3, j);
-    *dst = r;
+    bStore4(dst, bRowTimes(v, bLoad4(m.v0), bLoad4(m.v1), bLoad4(m.v2), bLoad4(m.v3)));
 }
 
 void bTransposeMatrix(bMatrix4 *dst, const bMatrix4 &m)

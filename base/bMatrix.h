@@ -35,34 +35,41 @@ inline void bCopyMatrixRowsSetPosition(bMatrix4 *dst, const bMatrix4 &src, const
     dst->v2 = src.v2;
     dst->v3.Set(position, 1.0f);
 }
+// Row i of a b: a(i,0) b.v0 + a(i,1) b.v1 + a(i,2) b.v2 + a(i,3) b.v3.
+inline bFloat4 bRowTimes(const bVector4 &row, bFloat4 b0, bFloat4 b1, bFloat4 b2, bFloat4 b3)
+{
+    return bSplat(row.x) * b0 + bSplat(row.y) * b1 + bSplat(row.z) * b2 + bSplat(row.w) * b3;
+}
+
 // dst = a b (dst may be a or b).
 inline void bMatrix4Multiply(bMatrix4 *dst, const bMatrix4 &a, const bMatrix4 &b)
 {
-    bMatrix4 r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
-    *dst = r;
+    const bFloat4 b0 = bLoad4(b.v0), b1 = bLoad4(b.v1), b2 = bLoad4(b.v2), b3 = bLoad4(b.v3);
+    const bFloat4 r0 = bRowTimes(a.v0, b0, b1, b2, b3);
+    const bFloat4 r1 = bRowTimes(a.v1, b0, b1, b2, b3);
+    const bFloat4 r2 = bRowTimes(a.v2, b0, b1, b2, b3);
+    const bFloat4 r3 = bRowTimes(a.v3, b0, b1, b2, b3);
+    bStore4(&dst->v0, r0);
+    bStore4(&dst->v1, r1);
+    bStore4(&dst->v2, r2);
+    bStore4(&dst->v3, r3);
 }
 // dst = b a.
 void bMulMatrix(bMatrix4 *dst, const bMatrix4 &a, const bMatrix4 &b);
 // (p, 1) m: the point transformed with translation.
 inline void bMulMatrixVector3(bVector3 *dst, const bMatrix4 &m, const bVector3 &p)
 {
-    float x = p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0);
-    float y = p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1);
-    float z = p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2);
-    *dst = bVector3(x, y, z);
+    const bFloat4 r = bSplat(p.x) * bLoad4(m.v0) + bSplat(p.y) * bLoad4(m.v1) + bSplat(p.z) * bLoad4(m.v2) +
+                      bLoad4(m.v3);
+    *dst = bVector3(r[0], r[1], r[2]);
 }
 // v m for four components.
 void bMulMatrixVector4(bVector4 *dst, const bMatrix4 &m, const bVector4 &v);
 // The direction transformed without translation.
 inline void bMulMatrixDirection(bVector3 *dst, const bMatrix4 &m, const bVector3 &d)
 {
-    float x = d.x * m(0, 0) + d.y * m(1, 0) + d.z * m(2, 0);
-    float y = d.x * m(0, 1) + d.y * m(1, 1) + d.z * m(2, 1);
-    float z = d.x * m(0, 2) + d.y * m(1, 2) + d.z * m(2, 2);
-    *dst = bVector3(x, y, z);
+    const bFloat4 r = bSplat(d.x) * bLoad4(m.v0) + bSplat(d.y) * bLoad4(m.v1) + bSplat(d.z) * bLoad4(m.v2);
+    *dst = bVector3(r[0], r[1], r[2]);
 }
 void bTransposeMatrix(bMatrix4 *dst, const bMatrix4 &m);
 // Inverse of an affine matrix.

@@ -61,6 +61,20 @@ struct bVector4
 
 static_assert(sizeof(bVector2) == 8 && sizeof(bVector3) == 12 && sizeof(bVector4) == 16, "vector layout");
 
+// Four floats in one SSE register, for sums of products worked four lanes at
+// once. Each lane adds its products in the order the written-out scalar sum
+// would (no operation is fused or regrouped), so a lane keeps the bits of the
+// scalar form.
+typedef float bFloat4 __attribute__((vector_size(16)));
+inline bFloat4 bLoad4(const bVector4 &v)
+{
+    bFloat4 r;
+    __builtin_memcpy(&r, &v, sizeof(r));
+    return r;
+}
+inline void bStore4(bVector4 *dst, bFloat4 v) { __builtin_memcpy(dst, &v, sizeof(v)); }
+inline bFloat4 bSplat(float s) { return bFloat4{s, s, s, s}; }
+
 inline void bFill(bVector3 *dst, float x, float y, float z) { *dst = bVector3(x, y, z); }
 inline void bCopy(bVector3 *dst, const bVector3 &v) { *dst = v; }
 inline void bSub(bVector3 *dst, const bVector3 &a, const bVector3 &b) { *dst = a - b; }

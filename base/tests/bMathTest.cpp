@@ -148,6 +148,75 @@ TEST(bMath, RowVectorMatrices)
     EXPECT_EQ(t.v3, bVector4(4, 5, 6, 1));
 }
 
+// The products as their sums are written out, one element at a time, left to
+// right: the world step's bits depend on this exact order.
+float ScalarRowTimesColumn(const float row[4], const bMatrix4 &b, int j)
+{
+    return row[0] * b(0, j) + row[1] * b(1, j) + row[2] * b(2, j) + row[3] * b(3, j);
+}
+
+uint32_t Bits(float x)
+{
+    uint32_t u;
+    std::memcpy(&u, &x, 4);
+    return u;
+}
+
+// Values whose sums round differently when regrouped or fused: magnitudes far
+// apart, signed zeros, subnormals and near-cancelling pairs.
+bMatrix4 MixedMatrix(uint32_t *seed)
+{
+    static const float kSpecial[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1.0f, -1.0f, 16777216.0f, 1e-8f, 0.1f, 3e30f};
+    bMatrix4 m;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+        {
+            *seed = *seed * 1664525u + 1013904223u;
+            const uint32_t r = *seed >> 8;
+            if (r % 5 == 0)
+                m(i, j) = kSpecial[(r / 5) % 10];
+            else
+                m(i, j) = ((float)(r & 0xFFFF) - 32768.0f) * std::ldexp(1.0f, (int)((r >> 16) % 40) - 30);
+        }
+    return m;
+}
+
+TEST(bMath, MatrixProductsKeepTheBitsOfTheirWrittenOutSums)
+{
+    uint32_t seed = 12345u;
+    for (int n = 0; n < 500; n++)
+    {
+        const bMatrix4 a = MixedMatrix(&seed), b = MixedMatrix(&seed);
+        bMatrix4 ab;
+        bMatrix4Multiply(&ab, a, b);
+        for (int i = 0; i < 4; i++)
+        {
+            const float row[4] = {a(i, 0), a(i, 1), a(i, 2), a(i, 3)};
+            for (int j = 0; j < 4; j++)
+                ASSERT_EQ(Bits(ab(i, j)), Bits(ScalarRowTimesColumn(row, b, j))) << n << ": " << i << "," << j;
+        }
+        const bVector3 p(a(0, 0), a(1, 1), a(2, 2));
+        const float point[4] = {p.x, p.y, p.z, 1.0f};
+        const float direction[4] = {p.x, p.y, p.z, 0.0f};
+        bVector3 moved, turned;
+        bMulMatrixVector3(&moved, b, p);
+        bMulMatrixDirection(&turned, b, p);
+        bVector4 v4;
+        bMulMatrixVector4(&v4, b, bVector4(a(3, 0), a(3, 1), a(3, 2), a(3, 3)));
+        const float row3[4] = {a(3, 0), a(3, 1), a(3, 2), a(3, 3)};
+        for (int j = 0; j < 3; j++)
+        {
+            // The point adds the translation row last, the direction has none.
+            const float movedScalar = point[0] * b(0, j) + point[1] * b(1, j) + point[2] * b(2, j) + b(3, j);
+            const float turnedScalar = direction[0] * b(0, j) + direction[1] * b(1, j) + direction[2] * b(2, j);
+            ASSERT_EQ(Bits(moved[j]), Bits(movedScalar)) << n << ": " << j;
+            ASSERT_EQ(Bits(turned[j]), Bits(turnedScalar)) << n << ": " << j;
+        }
+        for (int j = 0; j < 4; j++)
+            ASSERT_EQ(Bits(v4[j]), Bits(ScalarRowTimesColumn(row3, b, j))) << n << ": " << j;
+    }
+}
+
 TEST(bMath, Quaternions)
 {
     // A quarter turn about z.
