@@ -12,6 +12,7 @@
 #include "base/files/ResourceFile.h"
 #include "base/files/tests/TestDataFolder.h"
 #include "fe/shell/QRTrackSelectLinks.h"
+#include "fe/shell/ShellScreens.h"
 #include "fe/shell/UIQRTrackSelect.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
@@ -395,6 +396,15 @@ TEST_F(UIQRTrackSelectTest, TheTextsDescribeTheCurrentTrack)
         FEngPopPackage(QR_TRACK_SELECT_PACKAGE);
         Frame();
     }
+}
+
+TEST(QRTrackSelectRegistration, TheShellsTableGivesThePackageItsScreen)
+{
+    RegisterShellScreens();
+    const FEScreenRecord *record = FEScreenFindRecord(FEHashUpper("ui_qrtrackselect.FNG"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Create, CreateUIQRTrackSelect);
+    FEScreenClearRegistrations();
 }
 
 } // namespace

@@ -174,13 +174,13 @@ TEST_F(QRTrackSelectGlTest, TheTrackSelectShowsTheRowTheMapAndTheDetails)
     UIQRTrackSelect *screen = dynamic_cast<UIQRTrackSelect *>(FEngFindMenuScreen(QR_TRACK_SELECT_PACKAGE));
     ASSERT_NE(screen, nullptr);
     const ImageData before = Draw();
-    // The map frame (screen x 84..320, y 122..358) holds no map before the row has rested.
-    const int emptyFrame = LitIn(before, 100, 140, 300, 340);
+    // The map's place (screen x 58..282, y 198..422) is empty before the row has rested.
+    const int emptyFrame = LitIn(before, 70, 210, 270, 410);
     Frames(40);
     ASSERT_EQ(screen->Map.Shown, 4021);
     const ImageData image = Draw();
     Shot(image, "shell-qr-track-select");
-    EXPECT_GT(LitIn(image, 100, 140, 300, 340), emptyFrame + 2000) << "the map is drawn in its frame";
+    EXPECT_GT(LitIn(image, 70, 210, 270, 410), emptyFrame + 2000) << "the map is drawn in its frame";
     EXPECT_GT(LitIn(image, 0, 0, 640, 40), 50) << "the title";
     EXPECT_GT(LitIn(image, 200, 60, 440, 150), 300) << "the icon row";
     EXPECT_GT(LitIn(image, 340, 180, 620, 340), 300) << "the track's details";
