@@ -106,7 +106,7 @@ TextureDesc TrackIconTexture(const char *name, uint32_t hash, uint32_t colour, i
 
 FEngObjectDesc Caption(uint32_t guid, const char *name, float x, float y, uint32_t label)
 {
-    FEngObjectDesc o = Label(guid, name, 0, x, y, label, nullptr, kSmallFont, kLeftCentredDown);
+    FEngObjectDesc o = Label(guid, name, 0, x, y, label, "", kSmallFont, kLeftCentredDown);
     o.Start = FEngObjectStart(2, x, y, 5.0f, 1, 1, kCaption);
     return o;
 }

@@ -15,6 +15,7 @@
 #include "fe/shell/ShellScreens.h"
 #include "fe/shell/UIQRTrackSelect.h"
 #include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
@@ -26,6 +27,7 @@
 #include "feng/tests/FEngTestData.h"
 #include "feng/tests/FEngTestObjects.h"
 #include "feng/text/LocalisedText.h"
+#include "feng/widgets/IconOption.h"
 #include "runstate/FrameClock.h"
 #include "tools/BundleWriter.h"
 #include "tools/ChunkWriter.h"
@@ -149,10 +151,10 @@ class UIQRTrackSelectTest : public ::testing::Test
         return dynamic_cast<UIQRTrackSelect *>(FEngFindMenuScreen(QR_TRACK_SELECT_PACKAGE));
     }
     static void Send(uint32_t message) { FEngSendMessageToPackage(message, QR_TRACK_SELECT_PACKAGE); }
-    static std::vector<int> Listed(const UIQRTrackSelect *screen)
+    static std::vector<int> Listed(UIQRTrackSelect *screen)
     {
         std::vector<int> numbers;
-        for (const QRTrackEntry *e = screen->Entries.GetHead(); e != screen->Entries.EndOfList(); e = e->GetNext())
+        for (QRTrackEntry *e = screen->Entries.GetHead(); e != screen->Entries.EndOfList(); e = e->GetNext())
             numbers.push_back(e->Track->TrackNumber);
         return numbers;
     }
