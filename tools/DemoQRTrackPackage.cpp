@@ -135,14 +135,17 @@ FEngPackageDesc DemoQRTrackSelectPackage()
     {
         char name[16];
         std::snprintf(name, sizeof(name), "TRACK_ICON%u", i);
-        p.Objects.push_back(Placed(1, 10 + i, name, 0, 0, -132, 72, 72, 0xFFFFFFFF, 0));
+        FEngObjectDesc icon = Placed(1, 10 + i, name, 0, 0, -132, 72, 72, 0xFFFFFFFF, 0);
+        icon.Flags |= 0x1; // shown by the row once it carries a track
+        p.Objects.push_back(icon);
     }
-    // The highlight frame round the current icon.
-    FEngObjectDesc ring = Placed(1, 20, "ICON_RING", 0, 0, -132, 84, 84, kAccent, 0);
-    ring.Start = FEngObjectStart(1, 0, -132, 20.0f, 84, 84, kAccent);
+    // The highlight frame round the current icon (the row draws its icons a tenth of their height
+    // below its centre).
+    FEngObjectDesc ring = Placed(1, 20, "ICON_RING", 0, 0, -125, 84, 84, kAccent, 0);
+    ring.Start = FEngObjectStart(1, 0, -125, 20.0f, 84, 84, kAccent);
     p.Objects.push_back(ring);
-    FEngObjectDesc hole = Placed(1, 21, "ICON_RING_INNER", 0, 0, -132, 78, 78, 0xFF0A101C, 0);
-    hole.Start = FEngObjectStart(1, 0, -132, 15.0f, 78, 78, 0xFF0A101C);
+    FEngObjectDesc hole = Placed(1, 21, "ICON_RING_INNER", 0, 0, -125, 78, 78, 0xFF0A101C, 0);
+    hole.Start = FEngObjectStart(1, 0, -125, 15.0f, 78, 78, 0xFF0A101C);
     p.Objects.push_back(hole);
 
     // The scroll bar under the row, with the left and right arrows at its ends.
@@ -158,6 +161,8 @@ FEngPackageDesc DemoQRTrackSelectPackage()
         std::snprintf(name, sizeof(name), "ScrollBar%s", kParts[i]);
         const uint32_t colour = i == 1 || i == 2 || i == 3 ? kAccent : 0xFF405070;
         FEngObjectDesc o = Placed(1, 30 + i, name, 0, xs[i], y, ws[i], hs[i], colour, 0);
+        if (i == 1)
+            o.Start = FEngObjectStart(1, xs[i], y, 5.0f, ws[i], hs[i], colour); // over the backing
         RowLooks(o, colour);
         p.Objects.push_back(o);
     }

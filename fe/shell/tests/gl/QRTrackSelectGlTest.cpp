@@ -120,6 +120,7 @@ class QRTrackSelectGlTest : public FEngGlFixture
         Tracks[1].MapWindowLeft = left;
         Tracks[1].MapWindowTop = top;
         Tracks[1].MapWindowSize = size;
+    Tracks[1].ReferenceTimeForward = 60000.0f; // a minute's par time stands for the best time
         TrackInfoTable = Tracks.data();
         TrackInfoCount = (int)Tracks.size();
         TheFEDatabase.GameMode = GAME_MODE_CAREER_MENUS;
