@@ -320,6 +320,9 @@ TEST_F(UIQRTrackSelectTest, LeftOnTheFirstEntryDoesNothingAndItsArrowIsHidden)
     EXPECT_TRUE(FEngIsObjectVisible(left));
     EXPECT_FALSE(FEngIsObjectVisible(right));
     EXPECT_EQ(screen->GetSoundEvent(FE_MESSAGE_PAD_RIGHT, nullptr, 1, nullptr, FE_SOUND_RIGHT), 0);
+    Send(FE_MESSAGE_PAD_LEFT);
+    Frame();
+    EXPECT_EQ(StoredTrack(), 4021) << "left steps back from the last entry";
 }
 
 TEST_F(UIQRTrackSelectTest, AcceptOnALockedTrackDoesNothing)
