@@ -11,6 +11,7 @@
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
+#include "fe/shell/UIQRTrackSelect.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -39,6 +40,8 @@ static const FEScreenRow kShellScreens[] = {
     {CREDITS_PACKAGE, CreateCreditsScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
+    // The quick-race track select shows select and back on the help bar.
+    {QR_TRACK_SELECT_PACKAGE, CreateUIQRTrackSelect, 0x401},
 };
 
 void RegisterShellScreens()
