@@ -4,6 +4,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoQRModePackages.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -718,6 +719,13 @@ FEngPackageDesc DemoDialogPackage(const char *name)
 // profile's name over the strip and the dim scripts on the menu object.
 static FEngPackageDesc DemoProfilePackage(const char *name, int items)
 {
+    FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
+    return p;
+}
+
+FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
+{
     FEngPackageDesc p = Base(name);
     AddMainMenuStrip(p);
     for (size_t i = 0; i < p.Objects.size();)
@@ -739,8 +747,12 @@ static FEngPackageDesc DemoProfilePackage(const char *name, int items)
                 o.Scripts.push_back(Named(script, 0));
         i++;
     }
-    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
     return p;
+}
+
+void AddDemoOptionList(FEngPackageDesc &p)
+{
+    DemoOptionListObjects(p);
 }
 
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
@@ -755,6 +767,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
+    if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     return Package(package);
 }
 
@@ -842,6 +855,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
         textures.back().Hash = icon.Hash;
     }
+    AppendDemoQRModeTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);

@@ -11,6 +11,9 @@
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
+#include "fe/shell/QRModeOptionsScreen.h"
+#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -39,6 +42,9 @@ static const FEScreenRow kShellScreens[] = {
     {CREDITS_PACKAGE, CreateCreditsScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
+    // The quick race's set-up screens show select and back on the help bar.
+    {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect, 0x401},
+    {QR_MODE_OPTIONS_PACKAGE, CreateUIQRModeOptions, 0x401},
 };
 
 void RegisterShellScreens()

@@ -1,0 +1,94 @@
+#include "fe/shell/QRModeOptionsScreen.h"
+
+#include "base/core/SysTrace.h"
+#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/widgets/RaceOptionRows.h"
+#include "platform/Input.h"
+
+MenuScreen *CreateUIQRModeOptions(const FEScreenCreateData *data)
+{
+    return new ("UIQRModeOptions") UIQRModeOptions(data);
+}
+
+UIQRModeOptions::UIQRModeOptions(const FEScreenCreateData *data) : UIWidgetMenu(data)
+{
+    Setup();
+    const int mode = TheFEDatabase.GameMode;
+    if (mode == QR_FLOW_TWO_PLAYER_MODE && TheFEDatabase.GetRaceType() == QR_RACE_TYPE_DRIFT)
+        SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_DRIFT;
+    else if (QRFlowIsOnline(mode))
+        SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_ONLINE;
+    ShowQRScreenHeader(this, {QR_OPTIONS_TITLE, QR_OPTIONS_TITLE_TWO_PLAYER, QR_OPTIONS_TITLE_ONLINE,
+                              QR_OPTIONS_TITLE_LOBBY});
+    SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: %d rows\n", RowCount());
+    InputScriptSignal("modeoptions");
+}
+
+void UIQRModeOptions::Setup()
+{
+    AddRaceOptionRows(this, TheFEDatabase.GameMode, TheFEDatabase.GetRaceType());
+    SelectInitialOption(0);
+}
+
+void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
+{
+    UIWidgetMenu::NotificationMessage(message, object, one, package);
+    switch (message)
+    {
+    case FE_MESSAGE_BUTTON_PRESSED:
+        if (QRFlowIsOnline(TheFEDatabase.GameMode))
+        {
+            // The password row takes accept for its text entry.
+            if (EnterPasswordRow != 0 && SelectedIndex == EnterPasswordRow)
+                break;
+            FEngSendMessageToPackage(QR_OPTIONS_ROOM_CONFIRMED, PackageName);
+            break;
+        }
+        ForwardPending = 1;
+        ExitStartedBy = message;
+        StartQRScreenExit(this, package);
+        break;
+    case QR_OPTIONS_ROOM_CONFIRMED:
+        ForwardPending = 1;
+        ExitStartedBy = FE_MESSAGE_BUTTON_PRESSED;
+        StartQRScreenExit(this, package);
+        break;
+    case FE_MESSAGE_BACK_TO_MAIN_MENU:
+        ReturnToMainMenu(PackageName);
+        break;
+    case QR_OPTIONS_DIALOG_CLOSED:
+    case QR_OPTIONS_DIALOG_CLOSED_2:
+        Dialog = DismissDialog(Dialog);
+        FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
+        break;
+    case QR_OPTIONS_UNDIM:
+        FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
+        break;
+    case FE_MESSAGE_PAD_BACK:
+        ExitStartedBy = message;
+        StartQRScreenExit(this, package);
+        break;
+    case FE_MESSAGE_UNDIM_COMPLETE:
+        RefreshAllOptions();
+        break;
+    case FE_MESSAGE_EXIT_COMPLETE: {
+        const uint32_t started = ExitStartedBy;
+        ExitStartedBy = 0;
+        if (started == FE_MESSAGE_BUTTON_PRESSED && ForwardPending)
+        {
+            ForwardPending = 0;
+            QRTrackSelectScreenManager::GoForward();
+        }
+        else if (started == FE_MESSAGE_PAD_BACK)
+            QRTrackSelectScreenManager::GoBack();
+        break;
+    }
+    default:
+        break;
+    }
+}
