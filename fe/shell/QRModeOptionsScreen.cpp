@@ -1,7 +1,8 @@
 #include "fe/shell/QRModeOptionsScreen.h"
 
+#include "base/MemoryPool.h"
 #include "base/core/SysTrace.h"
-#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRScreenHeader.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
@@ -19,7 +20,7 @@ UIQRModeOptions::UIQRModeOptions(const FEScreenCreateData *data) : UIWidgetMenu(
 {
     Setup();
     const int mode = TheFEDatabase.GameMode;
-    if (mode == QR_FLOW_TWO_PLAYER_MODE && TheFEDatabase.GetRaceType() == QR_RACE_TYPE_DRIFT)
+    if (mode == QR_FLOW_TWO_PLAYER_MODE && TheFEDatabase.GetRaceType() == QR_OPTIONS_DRIFT_RACE)
         SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_DRIFT;
     else if (QRFlowIsOnline(mode))
         SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_ONLINE;

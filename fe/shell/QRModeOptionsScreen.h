@@ -21,6 +21,7 @@ enum : uint32_t
     QR_OPTIONS_DIALOG_CLOSED = 0x34DC1BECu,
     QR_OPTIONS_DIALOG_CLOSED_2 = 0xB4EDEB6Du,
     QR_OPTIONS_UNDIM = 0xFAF20A02u,
+    QR_OPTIONS_DRIFT_RACE = 3,
 };
 
 class UIQRModeOptions : public UIWidgetMenu

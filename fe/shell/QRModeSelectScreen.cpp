@@ -1,5 +1,6 @@
 #include "fe/shell/QRModeSelectScreen.h"
 
+#include "base/MemoryPool.h"
 #include "base/core/SysTrace.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/shell/MainMenuScreen.h"
@@ -53,41 +54,6 @@ void ShowSelectedCar()
 }
 
 } // namespace
-
-void ShowQRScreenHeader(MenuScreen *screen, const QRScreenTitles &titles)
-{
-    const char *package = screen->PackageName;
-    const int mode = TheFEDatabase.GameMode;
-    uint32_t buttons = screen->Data.HelpBarMask;
-    if (QRFlowIsOnline(mode))
-    {
-        FEngSetStringLabel(package, QR_OBJECT_TITLE, mode == QR_FLOW_ONLINE_LOBBY_MODE ? titles.Lobby : titles.Online);
-        if (mode == QR_FLOW_ONLINE_MODE)
-            FEngSetScriptByName(package, "ZJ_MESSENGER_GROUP", "Show", true);
-        FEngSetScript(package, QR_OBJECT_ONLINE_HEADER, "Show", true);
-        FEngShow(package, QR_OBJECT_ONLINE_PANEL);
-        FEngHide(package, QR_OBJECT_OFFLINE_ONLY);
-        buttons |= QR_NAVIGATION_ONLINE_BUTTONS;
-    }
-    else
-    {
-        FEngSetStringLabel(package, QR_OBJECT_TITLE, mode == QR_FLOW_TWO_PLAYER_MODE ? titles.TwoPlayer : titles.Offline);
-        FEngSetScript(package, QR_OBJECT_ONLINE_HEADER, "Hide", true);
-        FEngHide(package, QR_OBJECT_ONLINE_PANEL);
-    }
-    gFEScreenLinks.ShowNavigationButtons(package, buttons);
-}
-
-bool StartQRScreenExit(MenuScreen *screen, FEPackage *package)
-{
-    const char *name = screen->PackageName;
-    if (FEngIsScriptRunningHash(name, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD))
-        return false;
-    FEngSetScriptHash(name, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD, true);
-    if (!FEngIsScriptRunningHash(name, FE_OBJECT_MENU_FORWARD, FE_SCRIPT_FORWARD))
-        screen->NotificationMessage(FE_MESSAGE_EXIT_COMPLETE, nullptr, 1, package);
-    return true;
-}
 
 MenuScreen *CreateUIQRModeSelect(const FEScreenCreateData *data)
 {

@@ -2,6 +2,7 @@
 // The quick race's mode select of "UI_QRModeSelect.fng": an icon menu of the race types over the
 // showroom (circuit, drift). Accept chooses the type and runs the package's exit; when it is over
 // the set-up flow goes forward, or back after back.
+#include "fe/shell/QRScreenHeader.h"
 #include "feng/widgets/IconScrollerMenu.h"
 
 enum : uint32_t
@@ -11,20 +12,12 @@ enum : uint32_t
     QR_MODE_LABEL_CIRCUIT = 0x93FDEE74u,
     QR_MODE_ICON_DRIFT = 0x00119144u,
     QR_MODE_LABEL_DRIFT = 0xD7162CFAu,
-    // The package's objects: the title, the online header shown by its script "Show" (hidden by
-    // "Hide"), the online panel and the object the online modes hide.
-    QR_OBJECT_TITLE = 0x42ADB44Cu,
-    QR_OBJECT_ONLINE_HEADER = 0x2BAC0CEEu,
-    QR_OBJECT_ONLINE_PANEL = 0x4FD28546u,
-    QR_OBJECT_OFFLINE_ONLY = 0xEB406FECu,
     // The mode select's titles: quick race, two-player, online (game mode 8) and lobby (512).
     QR_MODE_TITLE = 0x05416105u,
     QR_MODE_TITLE_TWO_PLAYER = 0xEF9F780Du,
     QR_MODE_TITLE_ONLINE = 0xB6068C57u,
     QR_MODE_TITLE_LOBBY = 0x47B276EFu,
     QR_MODE_SOUND_SCHEME_ONLINE = 0x36BEC45Fu,
-    // The navigation bar's online buttons, added to the screen's own.
-    QR_NAVIGATION_ONLINE_BUTTONS = 0x4000u,
     // The race types the items choose.
     QR_RACE_TYPE_CIRCUIT = 0,
     QR_RACE_TYPE_DRIFT = 3,
@@ -45,16 +38,3 @@ class UIQRModeSelect : public IconScrollerMenu
 
 MenuScreen *CreateUIQRModeSelect(const FEScreenCreateData *data);
 
-// What the quick-race screens share: the online header, panel and messenger group shown in the
-// online game modes and hidden offline, the title of the game mode, and the navigation bar.
-struct QRScreenTitles
-{
-    uint32_t Offline;
-    uint32_t TwoPlayer;
-    uint32_t Online;
-    uint32_t Lobby;
-};
-void ShowQRScreenHeader(MenuScreen *screen, const QRScreenTitles &titles);
-// Starts the package's exit ("FORWARD" on its menu object) unless it runs; true when it runs now.
-// A package without the exit completes it at once.
-bool StartQRScreenExit(MenuScreen *screen, FEPackage *package);

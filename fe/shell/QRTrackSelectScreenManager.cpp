@@ -136,6 +136,8 @@ static void Leave(bool forward)
     const char *from = step->Package;
     const char *next = forward ? step->Forward(*manager) : step->Back(*manager);
     manager->SetCurrentStep(next);
+    if (next == nullptr)
+        return;
     SysTracePrint(SYS_TRACE_FE, "QUICK RACE: %s -> %s\n", from, next);
     const char *exit = forward ? manager->ForwardExit : manager->BackExit;
     const bool leaves = bStrICmp(next, exit) == 0;
