@@ -913,17 +913,23 @@ std::string BuildDemoFrontEndInputScript()
 
 std::string BuildDemoIntroRaceInputScript()
 {
-    // The menu's strip steps right to the quick race and accepts; a second after the car select
-    // is up, accept starts the race. Nothing drives the car: the run watches the intro and the
-    // countdown from the grid.
-    return "# The demo event started from the front end on the keyboard: quick race, then the car\n"
-           "# select's start.\n"
+    // The menu's strip steps right to the quick race and accepts; the set-up takes the circuit on
+    // the mode select, the first track on the track select and the options as they are; a second
+    // after the car select is up, accept starts the race. Nothing drives the car: the run watches
+    // the intro and the countdown from the grid.
+    return "# The demo event started from the front end on the keyboard: quick race, the circuit,\n"
+           "# its first track and options, then the car select's start.\n"
            "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
            "device keyboard\n" +
            std::string(kDemoPastTheSplash) +
            "wait menu\n"
            "# right\n60 0 key 0xCD 1\n62 0 key 0xCD 0\n"
            "# accept\n120 0 key 0x1C 1\n122 0 key 0x1C 0\n"
+           "wait modeselect\n"
+           "# the circuit\n60 0 key 0x1C 1\n62 0 key 0x1C 0\n"
+           "# the track select's first track\n200 0 key 0x1C 1\n202 0 key 0x1C 0\n"
+           "wait modeoptions\n"
+           "# the options as they are\n60 0 key 0x1C 1\n62 0 key 0x1C 0\n"
            "wait carselect\n"
            "# start\n100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
 }

@@ -64,7 +64,9 @@ FEngPackageDesc DemoButtonGridPackage();
 // wait "menu") the keyboard steps the icon strip right four times to the options and accepts; in
 // the option list that opens it goes down twice, steps a slider right and backs out.
 std::string BuildDemoFrontEndInputScript();
-// "DemoIntroRace.inputscript": the quick race from the main menu, then the car select's start
-// (the wait "carselect"): the demo event launched from the front end, which plays its intro.
+// "DemoIntroRace.inputscript": the quick race from the main menu, accept on the mode select (the
+// wait "modeselect"), the track select and the mode options (the wait "modeoptions"), then the car
+// select's start (the wait "carselect"): the demo event launched from the front end, which plays
+// its intro.
 std::string BuildDemoIntroRaceInputScript();
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files);
