@@ -79,14 +79,10 @@ void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, ui
         break;
     case FE_MESSAGE_EXIT_COMPLETE: {
         const uint32_t started = ExitStartedBy;
+        const bool forward = ForwardPending != 0;
         ExitStartedBy = 0;
-        if (started == FE_MESSAGE_BUTTON_PRESSED && ForwardPending)
-        {
-            ForwardPending = 0;
-            QRTrackSelectScreenManager::GoForward();
-        }
-        else if (started == FE_MESSAGE_PAD_BACK)
-            QRTrackSelectScreenManager::GoBack();
+        ForwardPending = 0;
+        FinishQRScreenExit(started, forward);
         break;
     }
     default:

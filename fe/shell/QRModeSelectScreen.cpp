@@ -105,10 +105,7 @@ void UIQRModeSelect::NotificationMessage(uint32_t message, FEObject *object, uin
             StartQRScreenExit(this, package);
         break;
     case FE_MESSAGE_EXIT_COMPLETE:
-        if (started == FE_MESSAGE_BUTTON_PRESSED)
-            QRTrackSelectScreenManager::GoForward();
-        else if (started == FE_MESSAGE_PAD_BACK)
-            QRTrackSelectScreenManager::GoBack();
+        FinishQRScreenExit(started, true);
         break;
     default:
         break;

@@ -42,3 +42,11 @@ bool StartQRScreenExit(MenuScreen *screen, FEPackage *package)
     return true;
 }
 
+
+void FinishQRScreenExit(uint32_t startedBy, bool forwardAllowed)
+{
+    if (startedBy == FE_MESSAGE_BUTTON_PRESSED && forwardAllowed)
+        QRTrackSelectScreenManager::GoForward();
+    else if (startedBy == FE_MESSAGE_PAD_BACK)
+        QRTrackSelectScreenManager::GoBack();
+}

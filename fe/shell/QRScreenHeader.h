@@ -34,3 +34,6 @@ void ShowQRScreenHeader(MenuScreen *screen, const QRScreenTitles &titles);
 // Starts the package's exit ("FORWARD" on its menu object) unless it runs; true when it started.
 // A package without the exit completes it at once.
 bool StartQRScreenExit(MenuScreen *screen, FEPackage *package);
+// The exit is over: the flow goes forward after an accept (when the screen allows it), back after
+// back.
+void FinishQRScreenExit(uint32_t startedBy, bool forwardAllowed);
