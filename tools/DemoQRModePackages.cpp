@@ -59,7 +59,7 @@ FEngScriptDesc Colour(const char *name, uint32_t argb)
 // title.
 void AddModeObjects(FEngPackageDesc &p, const char *hint)
 {
-    FEngObjectDesc band = Object(1, 200, "TITLE_BAND", 0, 0, -196, 640, 56, 0xC0101828, 0, 50.0f);
+    FEngObjectDesc band = Object(1, 200, "TITLE_BAND", 0, 0, -196, 640, 56, 0xFF142038, 0, 50.0f);
     p.Objects.push_back(band);
     p.Objects.push_back(Object(1, 201, "TITLE_RULE", 0, 0, -168, 640, 2, 0xFFE0A020, 0, 40.0f));
     FEngObjectDesc header = Caption(202, "ONLINE_HEADER", kOnlineHeader, 0, -160, "ONLINE", kSmallFont);
@@ -67,7 +67,7 @@ void AddModeObjects(FEngPackageDesc &p, const char *hint)
     header.Scripts.push_back(Colour("Show", 0xFF60D060));
     header.Scripts.push_back(Colour("Hide", 0x00FFFFFF));
     p.Objects.push_back(header);
-    FEngObjectDesc panel = Object(1, 203, "ONLINE_PANEL", kOnlinePanel, 230, -120, 150, 40, 0xC0183020, 0, 30.0f);
+    FEngObjectDesc panel = Object(1, 203, "ONLINE_PANEL", kOnlinePanel, 230, -120, 150, 40, 0xFF183020, 0, 30.0f);
     panel.Flags |= 0x1; // hidden until an online mode shows it
     p.Objects.push_back(panel);
     p.Objects.push_back(Caption(204, "HINT", kOfflineOnly, 0, 150, hint, kSmallFont));
@@ -83,7 +83,7 @@ FEngPackageDesc ModeSelect()
     for (FEngObjectDesc &o : p.Objects)
         if (o.NameHash == kTitleObject)
             o.Start = FEngObjectStart(2, 0, -210, 5.0f, 1, 1, 0xFFFFFFFF);
-    p.Objects.push_back(Object(1, 210, "STRIP_FRAME", 0, 0, -10, 420, 180, 0xA0101828, 0, 60.0f));
+    p.Objects.push_back(Object(1, 210, "STRIP_FRAME", 0, 0, -10, 420, 180, 0xFF0C1424, 0, 60.0f));
     p.Objects.push_back(Object(1, 211, "STRIP_EDGE", 0, 0, 81, 420, 2, 0xFFE0A020, 0, 55.0f));
     AddModeObjects(p, "CHOOSE A RACE TYPE");
     return p;
@@ -125,7 +125,7 @@ FEngPackageDesc ModeOptions()
         }
         i++;
     }
-    p.Objects.push_back(Object(1, 220, "LIST_FRAME", 0, 0, -60, 460, 250, 0xB0101828, 0, 90.0f));
+    p.Objects.push_back(Object(1, 220, "LIST_FRAME", 0, 0, -60, 460, 250, 0xFF0C1424, 0, 90.0f));
     AddModeObjects(p, "ENTER: CAR SELECT   ESC: BACK");
     p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0x0C407210u /* the button message */}}});
     return p;

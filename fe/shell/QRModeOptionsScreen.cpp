@@ -1,5 +1,7 @@
 #include "fe/shell/QRModeOptionsScreen.h"
 
+#include <initializer_list>
+
 #include "base/MemoryPool.h"
 #include "base/core/SysTrace.h"
 #include "fe/shell/QRScreenHeader.h"
@@ -34,6 +36,10 @@ void UIQRModeOptions::Setup()
 {
     AddRaceOptionRows(this, TheFEDatabase.GameMode, TheFEDatabase.GetRaceType());
     SelectInitialOption(0);
+    // The package's row objects beyond the race type's rows show nothing.
+    for (int n = RowCount() + 1; n <= VisibleRows; n++)
+        for (const char *prefix : {"OPTION_NAME_", "OPTION_BACKING_", "OPTION_DATA_", "LEFT_ARROW_", "RIGHT_ARROW_"})
+            FEngHide(PackageName, FEHashUpperFormat("%s%d", prefix, n));
 }
 
 void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)

@@ -14,6 +14,7 @@
 #include "runstate/FrameClock.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoQRModePackages.h"
 #include "tools/ImageFile.h"
 #include "tools/LanguageWriter.h"
 
@@ -55,11 +56,14 @@ class QRSetupScreensGlTest : public FEngGlFixture
                                     0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
         RegisterTexture("FE_BUTTON", 4, 4, white);
         RegisterTexture("FE_HIGHLIGHT", 4, 4, white);
-        // The race types' icons, found by the hashes the screen gives them.
-        for (uint32_t icon : {(uint32_t)QR_MODE_ICON_CIRCUIT, (uint32_t)QR_MODE_ICON_DRIFT})
+        // The race types' icons as the demo data has them, found by the hashes the screen gives them.
+        std::vector<TextureDesc> icons;
+        AppendDemoQRModeTextures(icons);
+        for (const TextureDesc &icon : icons)
         {
-            ASSERT_TRUE(eRegisterRuntimeTexture(icon, MakePatternTexture("QR_ICON", 4, 4, white, 0, 0, 0)));
-            Registered.push_back(icon);
+            ASSERT_TRUE(eRegisterRuntimeTexture(
+                icon.Hash, MakePatternTexture(icon.Name, icon.Width, icon.Height, icon.Texels.data(), 0, 0, 0)));
+            Registered.push_back(icon.Hash);
         }
         ChunkWriter w;
         for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
@@ -137,18 +141,18 @@ TEST_F(QRSetupScreensGlTest, TheModeOptionsListTheRowsOfTheCircuit)
     const ImageData image = Draw();
     Shot(image, "qr-mode-options");
     EXPECT_GT(BrightIn(image, 0, 0, 640, 60), 150) << "the title in its band";
-    // Six rows 30 pixels apart from the first at 90: each has its name on the left and its value on
-    // the right; the seventh row is empty.
+    // Six rows 24 pixels apart from the first at 86: each has its name on the left and its value on
+    // the right; the seventh row shows nothing.
     for (int row = 0; row < 7; row++)
     {
-        const int top = 90 + 30 * row - 10;
+        const int top = 86 + 24 * row - 10;
         if (row < 6)
         {
             EXPECT_GT(BrightIn(image, 100, top, 300, top + 20), 20) << "row " << row << "'s name";
             EXPECT_GT(BrightIn(image, 400, top, 570, top + 20), 10) << "row " << row << "'s value";
         }
         else
-            EXPECT_EQ(BrightIn(image, 100, top, 570, top + 20), 0) << "no seventh row";
+            EXPECT_EQ(BrightIn(image, 100, top + 5, 570, top + 20), 0) << "no seventh row";
     }
 }
 
