@@ -3,6 +3,7 @@
 // current one's name under it, the options' rows with their values, and nothing of the online
 // header offline. Each frame is written as a PNG (into VX_SHOT_DIR, else the temporary folder).
 #include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlShots.h"
 
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
@@ -97,22 +98,8 @@ class QRSetupScreensGlTest : public FEngGlFixture
         Language.reset();
         FEngGlFixture::TearDown();
     }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-        {
-            TheFrameClock.TimeStep = 0.01f;
-            FrontEndTick();
-            gFEngine->DispatchMessages();
-        }
-    }
-    static void Shot(const ImageData &image, const char *name)
-    {
-        const char *dir = std::getenv("VX_SHOT_DIR");
-        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
-        std::string error;
-        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
-    }
+    static void Frames(int n) { RunShellGlFrames(n); }
+    static void Shot(const ImageData &image, const char *name) { WriteShellGlShot(image, name); }
     std::unique_ptr<LanguageTableFixture> Language;
 };
 
