@@ -66,6 +66,9 @@ void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, ui
         StartQRScreenExit(this, package);
         break;
     case FE_MESSAGE_BACK_TO_MAIN_MENU:
+        // Leaving for the main menu ends the flow: one left behind would keep the main menu's
+        // quick race from starting a new one.
+        DeleteQRTrackSelectScreenManager();
         ReturnToMainMenu(PackageName);
         break;
     case QR_OPTIONS_DIALOG_CLOSED:

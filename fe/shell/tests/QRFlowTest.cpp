@@ -14,6 +14,7 @@
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
 #include "feng/widgets/RaceOptionRows.h"
@@ -56,6 +57,7 @@ class QRFlowTest : public launchtest::LaunchTest
         ShutdownFrontEndEngine();
         DeleteQRTrackSelectScreenManager();
         ResetShellScreenLinks();
+        ResetFEScreenLinks();
         LaunchTest::TearDown();
     }
 
@@ -324,6 +326,20 @@ TEST_F(QRFlowTest, AcceptOnTheOptionsGoesToTheCarSelectAndEndsTheFlow)
     Frames(60);
     EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
     EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+}
+
+TEST_F(QRFlowTest, BackToTheMainMenuFromTheOptionsEndsTheFlowSoThatQuickRaceCanStartAgain)
+{
+    // Online the message reaches the screen (offline the screen base returns at once).
+    gFEScreenLinks.IsOnline = [] { return true; };
+    StartOn(QR_MODE_OPTIONS_PACKAGE, 8, 0);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    options->HandleMessage(FE_MESSAGE_BACK_TO_MAIN_MENU, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    Frames(3);
+    EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive(MAIN_MENU_PACKAGE));
+    EXPECT_FALSE(FEngIsPackageActive(QR_MODE_OPTIONS_PACKAGE));
 }
 
 TEST_F(QRFlowTest, TheOptionsOfferTheRowsOfTheRaceTypeAndTwoPlayersGetNoOpponentsOrSkill)
