@@ -910,6 +910,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_DemoOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_QRModeSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_QRModeOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "2P_PressStart.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},

@@ -5,6 +5,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
 #include "tools/DemoQRTrackPackage.h"
+#include "tools/DemoQRModePackages.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -719,6 +720,13 @@ FEngPackageDesc DemoDialogPackage(const char *name)
 // profile's name over the strip and the dim scripts on the menu object.
 static FEngPackageDesc DemoProfilePackage(const char *name, int items)
 {
+    FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
+    return p;
+}
+
+FEngPackageDesc DemoIconMenuPackage(const char *name, int items)
+{
     FEngPackageDesc p = Base(name);
     AddMainMenuStrip(p);
     for (size_t i = 0; i < p.Objects.size();)
@@ -740,8 +748,12 @@ static FEngPackageDesc DemoProfilePackage(const char *name, int items)
                 o.Scripts.push_back(Named(script, 0));
         i++;
     }
-    p.Objects.push_back(Text(40, "Player_Name", 0, -150, "", kBodyFont));
     return p;
+}
+
+void AddDemoOptionList(FEngPackageDesc &p)
+{
+    DemoOptionListObjects(p);
 }
 
 FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
@@ -757,6 +769,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
+    if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
     return Package(package);
 }
 
@@ -844,6 +857,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
         textures.back().Hash = icon.Hash;
     }
+    AppendDemoQRModeTextures(textures);
     // The garage's blueprint of each car type ("BLUEPRINT_<car type>").
     std::vector<std::string> blueprintNames;
     for (const std::string &car : GetDemoCarTypeNames()) blueprintNames.push_back("BLUEPRINT_" + car);
@@ -902,17 +916,23 @@ std::string BuildDemoFrontEndInputScript()
 
 std::string BuildDemoIntroRaceInputScript()
 {
-    // The menu's strip steps right to the quick race and accepts; a second after the car select
-    // is up, accept starts the race. Nothing drives the car: the run watches the intro and the
-    // countdown from the grid.
-    return "# The demo event started from the front end on the keyboard: quick race, then the car\n"
-           "# select's start.\n"
+    // The menu's strip steps right to the quick race and accepts; the set-up takes the circuit on
+    // the mode select, the first track on the track select and the options as they are; a second
+    // after the car select is up, accept starts the race. Nothing drives the car: the run watches
+    // the intro and the countdown from the grid.
+    return "# The demo event started from the front end on the keyboard: quick race, the circuit,\n"
+           "# its first track and options, then the car select's start.\n"
            "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
            "device keyboard\n" +
            std::string(kDemoPastTheSplash) +
            "wait menu\n"
            "# right\n60 0 key 0xCD 1\n62 0 key 0xCD 0\n"
            "# accept\n120 0 key 0x1C 1\n122 0 key 0x1C 0\n"
+           "wait modeselect\n"
+           "# the circuit\n60 0 key 0x1C 1\n62 0 key 0x1C 0\n"
+           "# the track select's first track\n200 0 key 0x1C 1\n202 0 key 0x1C 0\n"
+           "wait modeoptions\n"
+           "# the options as they are\n60 0 key 0x1C 1\n62 0 key 0x1C 0\n"
            "wait carselect\n"
            "# start\n100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
 }

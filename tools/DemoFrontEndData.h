@@ -29,6 +29,11 @@ enum
 };
 extern const char *const kDemoDialogPackages[DEMO_DIALOG_PACKAGES];
 FEngPackageDesc DemoDialogPackage(const char *name);
+// An icon menu like the main menu's with its first items' templates, the title known by hash
+// (0x42ADB44C) and the dim scripts on the menu object.
+FEngPackageDesc DemoIconMenuPackage(const char *name, int items);
+// The demo option list's seven rows, scroll bar, done button and dim object.
+void AddDemoOptionList(FEngPackageDesc &p);
 
 // Writes the package's chunk (and, for the front-end bundle's first package, the library package,
 // the font and the movie record).
@@ -59,7 +64,9 @@ FEngPackageDesc DemoButtonGridPackage();
 // wait "menu") the keyboard steps the icon strip right four times to the options and accepts; in
 // the option list that opens it goes down twice, steps a slider right and backs out.
 std::string BuildDemoFrontEndInputScript();
-// "DemoIntroRace.inputscript": the quick race from the main menu, then the car select's start
-// (the wait "carselect"): the demo event launched from the front end, which plays its intro.
+// "DemoIntroRace.inputscript": the quick race from the main menu, accept on the mode select (the
+// wait "modeselect"), the track select and the mode options (the wait "modeoptions"), then the car
+// select's start (the wait "carselect"): the demo event launched from the front end, which plays
+// its intro.
 std::string BuildDemoIntroRaceInputScript();
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files);

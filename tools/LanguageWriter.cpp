@@ -1,5 +1,6 @@
 #include "tools/LanguageWriter.h"
 
+#include "tools/DemoQRModePackages.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -78,6 +79,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoBootStrings(l, german);
     AddDemoProfileStrings(l, german);
     AddDemoShellScreenStrings(l, german);
+    AddDemoQRModeStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

@@ -3,9 +3,9 @@
 #include "base/StringHash.h"
 #include "base/core/SysTrace.h"
 #include "cars/ride/RideInfo.h"
-#include "fe/race/launch/QuickRaceFlow.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/race/launch/RaceSetup.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "feng/FEDatabase.h"
 #include "feng/GarageSelection.h"
@@ -72,13 +72,11 @@ class MMQuickRace : public IconOption
         if (message != FE_MESSAGE_BUTTON_PRESSED)
             return;
         TheFEDatabase.GameMode = MAIN_MENU_GAME_MODE;
-        if (QuickRaceFlowExists())
+        if (gQRTrackSelectScreenManager != nullptr)
             return;
-        const char *first = CreateQuickRaceFlow();
-        if (Refused(package, first))
-            DeleteQuickRaceFlow();
-        else
-            FEngSwitchPackage(package, first, nullptr);
+        if (Refused(package, QR_MODE_SELECT_PACKAGE) || !CreateQRTrackSelectScreenManager())
+            return;
+        FEngSwitchPackage(package, QR_MODE_SELECT_PACKAGE, nullptr);
     }
 };
 

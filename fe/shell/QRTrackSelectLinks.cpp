@@ -1,15 +1,17 @@
 #include "fe/shell/QRTrackSelectLinks.h"
 
+#include "fe/shell/QRTrackSelectScreenManager.h"
+
 namespace
 {
-void StayPut() {}
 bool Unlocked(int, int)
 {
     return true;
 }
 } // namespace
 
-static const QRTrackSelectLinks kNeutralLinks = {StayPut, StayPut, Unlocked};
+static const QRTrackSelectLinks kNeutralLinks = {QRTrackSelectScreenManager::GoForward, QRTrackSelectScreenManager::GoBack,
+                                                  Unlocked};
 QRTrackSelectLinks gQRTrackSelectLinks = kNeutralLinks;
 
 void ResetQRTrackSelectLinks()

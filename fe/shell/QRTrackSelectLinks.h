@@ -1,8 +1,8 @@
 #pragma once
 // What the quick-race track select asks of the set-up flow and of the career, whose objects live
-// outside the screen: the flow object's forward and back steps, and the career's event-based
-// unlock test of a track. The owners install their entries at start-up; until then the flow
-// does not move and every track counts as unlocked (no career locks anything).
+// outside the screen: the flow object's forward and back steps (the set-up flow's own by default;
+// tests count them instead), and the career's event-based unlock test of a track, which the career
+// installs at start-up; until then every track counts as unlocked (no career locks anything).
 struct QRTrackSelectLinks
 {
     // The quick-race flow's step forward and back from the track select.

@@ -12,6 +12,9 @@
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
 #include "fe/shell/UIQRTrackSelect.h"
+#include "fe/shell/QRModeOptionsScreen.h"
+#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -42,6 +45,9 @@ static const FEScreenRow kShellScreens[] = {
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
     // The quick-race track select shows select and back on the help bar.
     {QR_TRACK_SELECT_PACKAGE, CreateUIQRTrackSelect, 0x401},
+    // The quick race's set-up screens show select and back on the help bar.
+    {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect, 0x401},
+    {QR_MODE_OPTIONS_PACKAGE, CreateUIQRModeOptions, 0x401},
 };
 
 void RegisterShellScreens()

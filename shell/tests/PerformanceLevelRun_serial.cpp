@@ -126,16 +126,17 @@ TEST_F(PerformanceLevelRunTest, AFirstRunsQuickRacePlaysItsIntroWhenTheLevelTurn
     // quick race is started from the front end on the keyboard; the shots' log names the scene the
     // player watches (the recording device draws nothing but logs the shots' state).
     const bool crowd = ExpectedLevel(SysMeasureCPUClock()) >= 2;
-    // The shots count from the main menu's coming up (its signal "menu", after the boot screens).
+    // The shots count from the car select's coming up (its signal "carselect", after the boot
+    // screens and the quick race's set-up screens).
     const std::string out = Run({"VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Runner.Data + "/DemoIntroRace.inputscript",
-                                 "VX_SCREENSHOT_AFTER=menu:294,menu:394"},
-                                "intro", 3800);
+                                 "VX_SCREENSHOT_AFTER=carselect:165,carselect:265"},
+                                "intro", 4300);
     ASSERT_NE(out.find("GameFlow: step ServiceNISLoad"), std::string::npos) << "the race was launched\n" << out;
     EXPECT_EQ(Stored("g_CrowdEnable"), crowd ? "1" : "0");
-    for (int after : {294, 394})
+    for (int after : {165, 265})
     {
-        const int frame = ShotFrameAfterSignal(out, "menu", after);
-        ASSERT_GT(frame, 0) << "no shot " << after << " frames after the menu\n" << out;
+        const int frame = ShotFrameAfterSignal(out, "carselect", after);
+        ASSERT_GT(frame, 0) << "no shot " << after << " frames after the car select\n" << out;
         EXPECT_EQ(out.find("shot " + std::to_string(frame) + ": scene ") != std::string::npos, crowd) << out;
     }
 }

@@ -8,7 +8,6 @@
 #include "feng/FEngine.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
-#include "fe/race/launch/QuickRaceFlow.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "platform/Input.h"
 
@@ -28,8 +27,6 @@ enum : uint32_t
 // garage show the car and its ratings, and tells scripted runs that it is up.
 QRCarSelectScreen::QRCarSelectScreen(const FEScreenCreateData *data) : MenuScreen(data)
 {
-    // The car select is the flow's last step: reaching it ends the flow.
-    DeleteQuickRaceFlow();
     for (const char *name : {"OptionsIcon", "Customize", "HelpIcon", "Help"}) FEngHideByName(PackageName, name);
     FEngSendMessageToPackage(kMenuBarShow, "PC_MenuBar.fng");
     FEngSendMessageToPackage(kGarageShowCar, kGarage);

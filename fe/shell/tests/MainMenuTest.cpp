@@ -8,9 +8,10 @@
 #include "cars/parts/PresetRide.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/race/launch/QRCarSelectScreen.h"
-#include "fe/race/launch/QuickRaceFlow.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "fe/shell/MainMenuScreen.h"
+#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "feng/FEMessages.h"
 #include "feng/FEPackage.h"
@@ -68,7 +69,7 @@ class MainMenuTest : public launchtest::LaunchTest
         };
         gFEScreenLinks.EndOnlineLogin = [] { sLoginsEnded++; };
         gFEOptionsEntry = {nullptr, 0};
-        DeleteQuickRaceFlow();
+        DeleteQRTrackSelectScreenManager();
     }
     void TearDown() override
     {
@@ -79,7 +80,7 @@ class MainMenuTest : public launchtest::LaunchTest
         FEResetDialogs();
         ShutdownFrontEndEngine();
         TheFEDatabase.FreeSaveSnapshot();
-        DeleteQuickRaceFlow();
+        DeleteQRTrackSelectScreenManager();
         ResetShellScreenLinks();
         ResetFEScreenLinks();
         gFEOptionsEntry = {nullptr, 0};
@@ -96,8 +97,10 @@ class MainMenuTest : public launchtest::LaunchTest
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
         Files.Register(w);
-        const FEScreenRow rows[] = {{MAIN_MENU_PACKAGE, CreateUIMain}, {QR_CAR_SELECT_PACKAGE, CreateQRCarSelectScreen}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
+        const FEScreenRow rows[] = {{MAIN_MENU_PACKAGE, CreateUIMain},
+                                    {QR_CAR_SELECT_PACKAGE, CreateQRCarSelectScreen},
+                                    {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 3));
     }
 
     UIMain *OpenMenu()
@@ -257,12 +260,16 @@ TEST_F(MainMenuTest, TheShowroomsPackageStaysUnderTheMenuWhenThereIsOne)
 
 TEST_F(MainMenuTest, QuickRaceStartsTheSetUpFlowOnlyWhenNoneIsUnderWay)
 {
-    LoadPackages({QR_CAR_SELECT_PACKAGE});
+    LoadPackages({QR_MODE_SELECT_PACKAGE});
     for (bool flowAlive : {true, false})
     {
         SCOPED_TRACE(flowAlive ? "a flow under way" : "no flow");
+        QRTrackSelectScreenManager *before = nullptr;
         if (flowAlive)
-            CreateQuickRaceFlow();
+        {
+            CreateQRTrackSelectScreenManager();
+            before = gQRTrackSelectScreenManager;
+        }
         TheFEDatabase.GameMode = GAME_MODE_CAREER;
         UIMain *menu = OpenMenu();
         ASSERT_NE(menu, nullptr);
@@ -270,16 +277,15 @@ TEST_F(MainMenuTest, QuickRaceStartsTheSetUpFlowOnlyWhenNoneIsUnderWay)
         Choose(menu, 2);
         EXPECT_EQ(TheFEDatabase.GameMode, MAIN_MENU_GAME_MODE);
         EXPECT_EQ(FEngIsPackageActive(MAIN_MENU_PACKAGE), flowAlive) << "the menu stays while a flow is under way";
-        EXPECT_EQ(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE), !flowAlive);
+        EXPECT_EQ(FEngIsPackageActive(QR_MODE_SELECT_PACKAGE), !flowAlive);
         EXPECT_EQ(launchtest::gUnloads, 0) << "no race yet";
+        ASSERT_NE(gQRTrackSelectScreenManager, nullptr) << "the flow is under way";
         if (flowAlive)
-        {
-            EXPECT_TRUE(QuickRaceFlowExists());
-            FEngPopPackage(MAIN_MENU_PACKAGE);
-            DeleteQuickRaceFlow();
-        }
+            EXPECT_EQ(gQRTrackSelectScreenManager, before) << "the flow under way stays";
         else
-            EXPECT_FALSE(QuickRaceFlowExists()) << "reaching the car select ends the flow";
+            EXPECT_STREQ(gQRTrackSelectScreenManager->Current->Package, QR_MODE_SELECT_PACKAGE);
+        FEngPopPackageWithJoy(nullptr);
+        DeleteQRTrackSelectScreenManager();
         Frames(1);
     }
 }

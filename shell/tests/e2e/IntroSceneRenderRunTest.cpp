@@ -38,13 +38,13 @@
 
 namespace
 {
-// Frames count from the main menu's coming up (its signal "menu", after the boot screens' 2830 or
-// so frames, 3230 outside Europe); the race is launched about frame 134 after it and the intro
-// starts about frame 244.
+// Frames count from the car select's coming up (its signal "carselect", after the boot screens'
+// 2830 or so frames, 3230 outside Europe, and the quick race's set-up screens); the race is
+// launched about frame 5 after it and the intro starts about frame 115.
 // A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7 of the 10 s
 // scene, 7 s) falls between frames 449 (6.965 s) and 451 (7.035 s), the countdown (8 s) about
 // frame 477; the chase shot is taken during the countdown.
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4200";
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4700";
 enum
 {
     SHOT_HIGH,
@@ -55,7 +55,7 @@ enum
 };
 // The first shot comes early in the intro, the camera high over the grid looking across the course
 // at the land beyond its left wall.
-const int kShotFrames[SHOT_COUNT] = {324, 449, 451, 534};
+const int kShotFrames[SHOT_COUNT] = {195, 320, 322, 405};
 const char *const kShotNames[SHOT_COUNT] = {"intro-high", "intro-before-cut", "intro-after-cut", "intro-chase"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga", "qrvh2003.tga"};
 const int kBoundMs = 600000;
@@ -319,7 +319,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         while (std::getline(in, line)) out << (line == "g_CrowdEnable=0" ? "g_CrowdEnable=1" : line) << "\n";
     }
     std::string frames = "VX_SCREENSHOT_AFTER=";
-    for (int f : kShotFrames) frames += "menu:" + std::to_string(f) + ",";
+    for (int f : kShotFrames) frames += "carselect:" + std::to_string(f) + ",";
     int code = -1;
     const std::string drawn =
         Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", "VX_BOOT_OPPONENTS=5", "VX_BOOT_GRID_SLOT=6", kExitFrames, frames,
@@ -339,7 +339,7 @@ TEST_F(IntroSceneRenderRunTest, TheIntroIsFilmedByItsSceneTrackAcrossTheCutAndHa
         SCOPED_TRACE(kShotNames[i]);
         ASSERT_TRUE(ReadImageFile(Data(kShotFiles[i]).c_str(), &shots[i], &error)) << error << "\n" << drawn;
         ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, shots[i], kShotNames[i]);
-        const int frame = ShotFrameAfterSignal(drawn, "menu", kShotFrames[i]);
+        const int frame = ShotFrameAfterSignal(drawn, "carselect", kShotFrames[i]);
         ASSERT_GT(frame, 0) << drawn;
         states[i] = ReadShotState(drawn, frame);
     }

@@ -4,6 +4,7 @@
 // backing for each of its three slots and none for the fourth row. Each frame is written as a
 // PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlShots.h"
 
 #include "base/files/tests/TestDataFolder.h"
 #include "fe/shell/CreditsScreen.h"
@@ -115,22 +116,8 @@ protected:
         ASSERT_TRUE(Language->Loaded());
         SetCurrentLanguage(id);
     }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-        {
-            TheFrameClock.TimeStep = 0.01f;
-            FrontEndTick();
-            gFEngine->DispatchMessages();
-        }
-    }
-    static void Shot(const ImageData &image, const char *name)
-    {
-        const char *dir = std::getenv("VX_SHOT_DIR");
-        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
-        std::string error;
-        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
-    }
+    static void Frames(int n) { RunShellGlFrames(n); }
+    static void Shot(const ImageData &image, const char *name) { WriteShellGlShot(image, name); }
     TestDataFolder Folder;
     std::unique_ptr<LanguageTableFixture> Language;
 };

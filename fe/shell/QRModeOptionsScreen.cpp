@@ -1,0 +1,100 @@
+#include "fe/shell/QRModeOptionsScreen.h"
+
+#include <initializer_list>
+
+#include "base/MemoryPool.h"
+#include "base/core/SysTrace.h"
+#include "fe/shell/QRScreenHeader.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
+#include "feng/FEDatabase.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/screens/FEngFunctions.h"
+#include "feng/widgets/RaceOptionRows.h"
+#include "platform/Input.h"
+
+MenuScreen *CreateUIQRModeOptions(const FEScreenCreateData *data)
+{
+    return new ("UIQRModeOptions") UIQRModeOptions(data);
+}
+
+UIQRModeOptions::UIQRModeOptions(const FEScreenCreateData *data) : UIWidgetMenu(data)
+{
+    Setup();
+    const int mode = TheFEDatabase.GameMode;
+    if (mode == QR_FLOW_TWO_PLAYER_MODE && TheFEDatabase.GetRaceType() == QR_OPTIONS_DRIFT_RACE)
+        SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_DRIFT;
+    else if (QRFlowIsOnline(mode))
+        SoundScheme = (int32_t)QR_OPTIONS_SOUND_SCHEME_ONLINE;
+    ShowQRScreenHeader(this, {QR_OPTIONS_TITLE, QR_OPTIONS_TITLE_TWO_PLAYER, QR_OPTIONS_TITLE_ONLINE,
+                              QR_OPTIONS_TITLE_LOBBY});
+    SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: %d rows\n", RowCount());
+    InputScriptSignal("modeoptions");
+}
+
+void UIQRModeOptions::Setup()
+{
+    AddRaceOptionRows(this, TheFEDatabase.GameMode, TheFEDatabase.GetRaceType());
+    SelectInitialOption(0);
+    // The package's row objects beyond the race type's rows show nothing.
+    for (int n = RowCount() + 1; n <= VisibleRows; n++)
+        for (const char *prefix : {"OPTION_NAME_", "OPTION_BACKING_", "OPTION_DATA_", "LEFT_ARROW_", "RIGHT_ARROW_"})
+            FEngHide(PackageName, FEHashUpperFormat("%s%d", prefix, n));
+}
+
+void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package)
+{
+    UIWidgetMenu::NotificationMessage(message, object, one, package);
+    switch (message)
+    {
+    case FE_MESSAGE_BUTTON_PRESSED:
+        if (QRFlowIsOnline(TheFEDatabase.GameMode))
+        {
+            // The password row takes accept for its text entry.
+            if (EnterPasswordRow != 0 && SelectedIndex == EnterPasswordRow)
+                break;
+            FEngSendMessageToPackage(QR_OPTIONS_ROOM_CONFIRMED, PackageName);
+            break;
+        }
+        ForwardPending = 1;
+        ExitStartedBy = message;
+        StartQRScreenExit(this, package);
+        break;
+    case QR_OPTIONS_ROOM_CONFIRMED:
+        ForwardPending = 1;
+        ExitStartedBy = FE_MESSAGE_BUTTON_PRESSED;
+        StartQRScreenExit(this, package);
+        break;
+    case FE_MESSAGE_BACK_TO_MAIN_MENU:
+        // Leaving for the main menu ends the flow: one left behind would keep the main menu's
+        // quick race from starting a new one.
+        DeleteQRTrackSelectScreenManager();
+        ReturnToMainMenu(PackageName);
+        break;
+    case QR_OPTIONS_DIALOG_CLOSED:
+    case QR_OPTIONS_DIALOG_CLOSED_2:
+        Dialog = DismissDialog(Dialog);
+        FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
+        break;
+    case QR_OPTIONS_UNDIM:
+        FEngSetScript(PackageName, FE_WIDGET_DIM_OBJECT, "UNDIM", true);
+        break;
+    case FE_MESSAGE_PAD_BACK:
+        ExitStartedBy = message;
+        StartQRScreenExit(this, package);
+        break;
+    case FE_MESSAGE_UNDIM_COMPLETE:
+        RefreshAllOptions();
+        break;
+    case FE_MESSAGE_EXIT_COMPLETE: {
+        const uint32_t started = ExitStartedBy;
+        const bool forward = ForwardPending != 0;
+        ExitStartedBy = 0;
+        ForwardPending = 0;
+        FinishQRScreenExit(started, forward);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,422 @@
+// The quick race's set-up flow on the demo data's packages: which package follows each step
+// either way by game mode and race type, the flow ending at its exits, the race type the mode
+// select chooses with the players and opponents it sets, the car select's way back into the
+// flow, and the options' rows.
+#include "fe/race/launch/QRCarSelectScreen.h"
+#include "fe/race/tests/launch/LaunchTestSupport.h"
+#include "fe/shell/MainMenuScreen.h"
+#include "fe/shell/QRModeOptionsScreen.h"
+#include "fe/shell/QRModeSelectScreen.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
+#include "fe/shell/ShellScreenLinks.h"
+#include "feng/FEMessages.h"
+#include "feng/FEngine.h"
+#include "feng/FEngineCore.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEDialogs.h"
+#include "feng/screens/FEScreenLinks.h"
+#include "feng/screens/ScreenFactory.h"
+#include "feng/tests/FEngTestData.h"
+#include "feng/widgets/RaceOptionRows.h"
+#include "tools/DemoFrontEndData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class QRFlowTest : public launchtest::LaunchTest
+{
+  protected:
+    void SetUp() override
+    {
+        LaunchTest::SetUp();
+        InitFrontEndEngine();
+        FEScreenClearValues();
+        FEResetDialogs();
+        DeleteQRTrackSelectScreenManager();
+        ChunkWriter w;
+        for (const char *name : {MAIN_MENU_PACKAGE, QR_MODE_SELECT_PACKAGE, QR_MODE_OPTIONS_PACKAGE, QR_CAR_SELECT_PACKAGE})
+            AddDemoFrontEndPackage(w, name);
+        Files.Register(w);
+        // The track select is another screen's: a plain package stands for it here.
+        Files.Add(DemoIconMenuPackage(QR_TRACK_SELECT_PACKAGE, 0));
+        const FEScreenRow rows[] = {{QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect},
+                                    {QR_MODE_OPTIONS_PACKAGE, CreateUIQRModeOptions}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        Files.Clear();
+        FEScreenClearRegistrations();
+        FEScreenClearValues();
+        FEResetDialogs();
+        ShutdownFrontEndEngine();
+        DeleteQRTrackSelectScreenManager();
+        ResetShellScreenLinks();
+        ResetFEScreenLinks();
+        LaunchTest::TearDown();
+    }
+
+    static void Frames(int n)
+    {
+        for (int frame = 0; frame < n; frame++)
+            gFEngine->Update(12, false);
+    }
+
+    // The set-up as the main menu leaves it: the game mode, a race type, a fresh flow and the
+    // package of a step on screen.
+    static void StartOn(const char *package, int gameMode, int raceType)
+    {
+        TheFEDatabase.GameMode = gameMode;
+        TheFEDatabase.GetRaceOptions().SetRaceType(raceType);
+        ASSERT_TRUE(CreateQRTrackSelectScreenManager());
+        gQRTrackSelectScreenManager->SetCurrentStep(package);
+        ASSERT_TRUE(FEngPushPackage(package, nullptr, 1, nullptr));
+        Frames(3);
+    }
+
+    static const char *CurrentStep()
+    {
+        if (gQRTrackSelectScreenManager == nullptr || gQRTrackSelectScreenManager->Current == nullptr)
+            return "";
+        return gQRTrackSelectScreenManager->Current->Package;
+    }
+
+    // A step's operation one way, asked of a fresh flow.
+    static std::string Next(const char *step, bool forward)
+    {
+        EXPECT_TRUE(CreateQRTrackSelectScreenManager());
+        const QRFlowStep *s = gQRTrackSelectScreenManager->FindStep(step);
+        EXPECT_NE(s, nullptr);
+        const std::string next = s == nullptr ? "" : (forward ? s->Forward : s->Back)(*gQRTrackSelectScreenManager);
+        DeleteQRTrackSelectScreenManager();
+        return next;
+    }
+
+    FEngTestFiles Files;
+};
+
+TEST_F(QRFlowTest, TheFlowHasItsThreeStepsOnceEachAndFindsThemWithoutRegardToCase)
+{
+    TheFEDatabase.GameMode = 2;
+    ASSERT_TRUE(CreateQRTrackSelectScreenManager());
+    QRTrackSelectScreenManager *manager = gQRTrackSelectScreenManager;
+    EXPECT_STREQ(CurrentStep(), QR_MODE_SELECT_PACKAGE);
+    EXPECT_EQ(manager->Steps.CountElements(), 3);
+    EXPECT_FALSE(manager->AddStep("ui_qrmodeoptions.FNG", nullptr, nullptr)) << "a listed package is not added again";
+    EXPECT_EQ(manager->Steps.CountElements(), 3);
+    EXPECT_EQ(manager->FindStep("ui_qrtrackselect.fng"), manager->FindStep(QR_TRACK_SELECT_PACKAGE));
+    EXPECT_NE(manager->FindStep(QR_TRACK_SELECT_PACKAGE), nullptr);
+    EXPECT_EQ(manager->FindStep(QR_FLOW_CAR_SELECT_PACKAGE), nullptr);
+    EXPECT_EQ(manager->FindStep(nullptr), nullptr);
+    ASSERT_TRUE(CreateQRTrackSelectScreenManager());
+    EXPECT_EQ(gQRTrackSelectScreenManager, manager) << "a flow under way stays";
+}
+
+TEST_F(QRFlowTest, TheExitsAreTheMainMenuAndCarSelectOfflineAndTheLobbyAndGameRoomOnline)
+{
+    const struct
+    {
+        int Mode;
+        const char *Back;
+        const char *Forward;
+    } cases[] = {{2, QR_FLOW_MAIN_MENU_PACKAGE, QR_FLOW_CAR_SELECT_PACKAGE},
+                 {4, QR_FLOW_MAIN_MENU_PACKAGE, QR_FLOW_CAR_SELECT_PACKAGE},
+                 {8, QR_FLOW_LOBBY_PACKAGE, QR_FLOW_GAME_ROOM_PACKAGE},
+                 {512, QR_FLOW_LOBBY_PACKAGE, QR_FLOW_GAME_ROOM_PACKAGE}};
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.GameMode = c.Mode;
+        ASSERT_TRUE(CreateQRTrackSelectScreenManager());
+        EXPECT_STREQ(gQRTrackSelectScreenManager->BackExit, c.Back) << c.Mode;
+        EXPECT_STREQ(gQRTrackSelectScreenManager->ForwardExit, c.Forward) << c.Mode;
+        DeleteQRTrackSelectScreenManager();
+    }
+}
+
+TEST_F(QRFlowTest, EachStepNamesThePackageThatFollowsByGameModeAndRaceType)
+{
+    const struct
+    {
+        const char *Step;
+        bool Forward;
+        int Mode;
+        int Type;       // the race type, or online the online race kind
+        const char *Next;
+    } cases[] = {
+        // Free roam skips the track select and the options; a two-player points race the track.
+        {QR_MODE_SELECT_PACKAGE, true, 2, 9, QR_FLOW_CAR_SELECT_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, true, 2, 0, QR_TRACK_SELECT_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, true, 2, 8, QR_TRACK_SELECT_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, true, 4, 8, QR_MODE_OPTIONS_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, true, 8, 3, QR_TRACK_SELECT_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, true, 8, 8, QR_MODE_OPTIONS_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, false, 2, 0, QR_FLOW_MAIN_MENU_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, false, 8, 0, QR_FLOW_LOBBY_PACKAGE},
+        {QR_MODE_SELECT_PACKAGE, false, 512, 0, QR_FLOW_LOBBY_PACKAGE},
+        {QR_TRACK_SELECT_PACKAGE, true, 2, 0, QR_MODE_OPTIONS_PACKAGE},
+        {QR_TRACK_SELECT_PACKAGE, false, 2, 0, QR_MODE_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, true, 2, 0, QR_FLOW_CAR_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, true, 8, 0, QR_FLOW_GAME_ROOM_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, false, 4, 8, QR_MODE_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, false, 4, 0, QR_TRACK_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, false, 2, 8, QR_TRACK_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, false, 8, 8, QR_MODE_SELECT_PACKAGE},
+        {QR_MODE_OPTIONS_PACKAGE, false, 512, 0, QR_TRACK_SELECT_PACKAGE},
+    };
+    for (const auto &c : cases)
+    {
+        TheFEDatabase.GameMode = c.Mode;
+        TheFEDatabase.GetRaceOptions().SetRaceType(QRFlowIsOnline(c.Mode) ? 0 : c.Type);
+        TheFEDatabase.User.OnlineRaceKind = QRFlowIsOnline(c.Mode) ? c.Type : 0;
+        EXPECT_EQ(Next(c.Step, c.Forward), c.Next) << c.Step << (c.Forward ? " forward" : " back") << ", mode "
+                                                   << c.Mode << ", type " << c.Type;
+    }
+}
+
+TEST_F(QRFlowTest, TheOnlinePointsRaceRunsOnAPresetTrack)
+{
+    TheFEDatabase.GameMode = 8;
+    TheFEDatabase.User.OnlineRaceKind = 8;
+    for (int i = 0; i < 8; i++)
+    {
+        TheFEDatabase.User.OnlineTrack = 0;
+        EXPECT_EQ(Next(QR_MODE_SELECT_PACKAGE, true), QR_MODE_OPTIONS_PACKAGE);
+        EXPECT_GE(TheFEDatabase.User.OnlineTrack, 4091);
+        EXPECT_LE(TheFEDatabase.User.OnlineTrack, 4094);
+    }
+}
+
+TEST_F(QRFlowTest, FreeRoamGoesFromTheModeSelectStraightToTheCarSelectAndEndsTheFlow)
+{
+    StartOn(QR_MODE_SELECT_PACKAGE, 2, 9);
+    ASSERT_NE(FEngFindMenuScreen(QR_MODE_SELECT_PACKAGE), nullptr);
+    QRTrackSelectScreenManager::GoForward();
+    Frames(3);
+    EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE)) << "the car select's package for now";
+    EXPECT_FALSE(FEngIsPackageActive(QR_MODE_SELECT_PACKAGE));
+    // Without a flow, going on asks no step and changes nothing.
+    QRTrackSelectScreenManager::GoForward();
+    QRTrackSelectScreenManager::GoBack();
+    Frames(2);
+    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+}
+
+TEST_F(QRFlowTest, BackFromTheOptionsOfATwoPlayerPointsRaceReturnsToTheModeSelect)
+{
+    StartOn(QR_MODE_OPTIONS_PACKAGE, 4, 8);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->RowCount(), 2) << "points to win and time limit";
+    options->HandleMessage(FE_PAD_BACK, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    Frames(60);
+    EXPECT_TRUE(FEngIsPackageActive(QR_MODE_SELECT_PACKAGE));
+    EXPECT_FALSE(FEngIsPackageActive(QR_MODE_OPTIONS_PACKAGE));
+    EXPECT_STREQ(CurrentStep(), QR_MODE_SELECT_PACKAGE);
+}
+
+TEST_F(QRFlowTest, AcceptOnTheModeSelectChoosesTheItemsRaceTypeAndGoesToTheTrackSelect)
+{
+    const struct
+    {
+        int Steps;   // right steps before the accept
+        int Type;
+    } cases[] = {{0, 0}, {1, 3}};
+    for (const auto &c : cases)
+    {
+        StartOn(QR_MODE_SELECT_PACKAGE, 2, 9);
+        UIQRModeSelect *menu = static_cast<UIQRModeSelect *>(FEngFindMenuScreen(QR_MODE_SELECT_PACKAGE));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->Scroller.Count(), 2);
+        FEPackage *package = gFEngine->FindActive(QR_MODE_SELECT_PACKAGE);
+        for (int i = 0; i < c.Steps; i++)
+            menu->HandleMessage(FE_PAD_RIGHT, nullptr, 0, package);
+        menu->HandleMessage(FE_PAD_ACCEPT, nullptr, 0, package);
+        EXPECT_TRUE(FEngIsPackageActive(QR_MODE_SELECT_PACKAGE)) << "the exit runs first";
+        Frames(60);
+        EXPECT_EQ(TheFEDatabase.GetRaceType(), c.Type);
+        EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetNumPlayers(), 1);
+        EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetNumOpponents(), 3);
+        EXPECT_TRUE(FEngIsPackageActive(QR_TRACK_SELECT_PACKAGE));
+        EXPECT_STREQ(CurrentStep(), QR_TRACK_SELECT_PACKAGE);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+    }
+}
+
+TEST_F(QRFlowTest, BackOnTheModeSelectLeavesForTheMainMenuAndEndsTheFlow)
+{
+    StartOn(QR_MODE_SELECT_PACKAGE, 2, 0);
+    UIQRModeSelect *menu = static_cast<UIQRModeSelect *>(FEngFindMenuScreen(QR_MODE_SELECT_PACKAGE));
+    ASSERT_NE(menu, nullptr);
+    menu->HandleMessage(FE_PAD_BACK, nullptr, 0, gFEngine->FindActive(QR_MODE_SELECT_PACKAGE));
+    Frames(60);
+    EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive(MAIN_MENU_PACKAGE));
+    EXPECT_EQ(TheFEDatabase.GetRaceType(), 0) << "back chooses nothing";
+}
+
+TEST_F(QRFlowTest, SelectRaceTypeSetsTwoPlayersAndTwoOpponentsInTwoPlayerModeElseOneAndThreeOrFive)
+{
+    const struct
+    {
+        int Mode;
+        int Type;
+        int Players;
+        int Opponents;
+    } cases[] = {{4, 0, 2, 2}, {4, 4, 2, 2}, {2, 0, 1, 3}, {2, 3, 1, 3}, {2, 4, 1, 5}, {1, 9, 1, 3}, {8, 4, 1, 5}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type);
+        ResetDatabase();
+        TheFEDatabase.GameMode = c.Mode;
+        TheFEDatabase.User.OnlineRaceKind = 0;
+        SelectRaceType(c.Type);
+        const bool online = QRFlowIsOnline(c.Mode);
+        EXPECT_EQ(TheFEDatabase.GetRaceType(), online ? 0 : c.Type);
+        EXPECT_EQ(TheFEDatabase.User.OnlineRaceKind, online ? c.Type : 0);
+        RaceOptions options = TheFEDatabase.GetRaceOptions();
+        EXPECT_EQ(options.GetNumPlayers(), c.Players);
+        EXPECT_EQ(options.GetNumOpponents(), c.Opponents);
+    }
+}
+
+TEST_F(QRFlowTest, BackFromTheCarSelectResumesOnTheStepTheRaceTypeReturnsTo)
+{
+    for (int type = 0; type <= 12; type++)
+    {
+        SCOPED_TRACE(testing::Message() << "race type " << type);
+        TheFEDatabase.GameMode = 2;
+        TheFEDatabase.GetRaceOptions().SetRaceType(type);
+        ASSERT_TRUE(FEngPushPackage(QR_CAR_SELECT_PACKAGE, nullptr, 1, nullptr));
+        Frames(2);
+        ResumeQuickRaceSetup(QR_CAR_SELECT_PACKAGE);
+        Frames(3);
+        const char *expected = QR_TRACK_SELECT_PACKAGE;
+        if (type <= 4 || type == 7 || type == 8 || type == 10)
+            expected = QR_MODE_OPTIONS_PACKAGE;
+        else if (type == 9)
+            expected = QR_MODE_SELECT_PACKAGE;
+        EXPECT_STREQ(CurrentStep(), expected);
+        EXPECT_TRUE(FEngIsPackageActive(expected));
+        EXPECT_FALSE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+        // With the flow under way, a second call changes nothing.
+        ResumeQuickRaceSetup(expected);
+        Frames(2);
+        EXPECT_TRUE(FEngIsPackageActive(expected));
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+    }
+}
+
+TEST_F(QRFlowTest, AcceptOnTheOptionsGoesToTheCarSelectAndEndsTheFlow)
+{
+    StartOn(QR_MODE_OPTIONS_PACKAGE, 2, 0);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    options->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    EXPECT_EQ(options->ForwardPending, 1);
+    Frames(60);
+    EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+}
+
+TEST_F(QRFlowTest, BackToTheMainMenuFromTheOptionsEndsTheFlowSoThatQuickRaceCanStartAgain)
+{
+    // Online the message reaches the screen (offline the screen base returns at once).
+    gFEScreenLinks.IsOnline = [] { return true; };
+    StartOn(QR_MODE_OPTIONS_PACKAGE, 8, 0);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    options->HandleMessage(FE_MESSAGE_BACK_TO_MAIN_MENU, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    Frames(3);
+    EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
+    EXPECT_TRUE(FEngIsPackageActive(MAIN_MENU_PACKAGE));
+    EXPECT_FALSE(FEngIsPackageActive(QR_MODE_OPTIONS_PACKAGE));
+}
+
+TEST_F(QRFlowTest, TheOptionsOfferTheRowsOfTheRaceTypeAndTwoPlayersGetNoOpponentsOrSkill)
+{
+    const struct
+    {
+        int Mode;
+        int Type;
+        int Rows;
+    } cases[] = {{2, 0, 6}, {4, 0, 3}, {2, 1, 4}, {4, 1, 2}, {2, 4, 4}, {2, 7, 3}, {2, 8, 2}, {2, 9, 1}, {2, 6, 0}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type);
+        StartOn(QR_MODE_OPTIONS_PACKAGE, c.Mode, c.Type);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->RowCount(), c.Rows);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+    }
+}
+
+TEST_F(QRFlowTest, LapKnockoutOnSetsThreeLapsAndThreeOpponentsAndGreysBothRows)
+{
+    TheFEDatabase.GetRaceOptions().GetTrackSettings().SetLaps(7);
+    TheFEDatabase.GetRaceOptions().SetNumOpponents(1);
+    StartOn(QR_MODE_OPTIONS_PACKAGE, 2, 0);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    FEWidget *knockout = options->GetRow(1);
+    FEWidget *laps = options->GetRow(2);
+    FEWidget *opponents = options->GetRow(4);
+    ASSERT_NE(dynamic_cast<TOLapKO *>(knockout), nullptr);
+    ASSERT_NE(dynamic_cast<TONumLaps *>(laps), nullptr);
+    ASSERT_NE(dynamic_cast<MO_QR_NumOpponents *>(opponents), nullptr);
+    EXPECT_TRUE(laps->Enabled && opponents->Enabled);
+    EXPECT_TRUE(knockout->Act(QR_MODE_OPTIONS_PACKAGE, FE_PAD_RIGHT));
+    RaceOptions race = TheFEDatabase.GetRaceOptions();
+    EXPECT_EQ(race.GetTrackSettings().GetLapKnockout(), 1);
+    EXPECT_EQ(race.GetTrackSettings().GetLaps(), 3);
+    EXPECT_EQ(race.GetNumOpponents(), 3);
+    options->RefreshAllOptions();
+    EXPECT_FALSE(laps->Enabled);
+    EXPECT_FALSE(opponents->Enabled);
+    EXPECT_TRUE(knockout->Act(QR_MODE_OPTIONS_PACKAGE, FE_PAD_LEFT));
+    options->RefreshAllOptions();
+    EXPECT_TRUE(laps->Enabled && opponents->Enabled);
+}
+
+TEST_F(QRFlowTest, TheOpponentsWrapBetweenTheirLeastAndMost)
+{
+    const struct
+    {
+        int Mode;
+        int Type;
+        int Track;
+        int First;
+        int Last;
+    } cases[] = {{2, 0, 4021, 0, 3}, {1, 0, 4021, 1, 3}, {2, 4, 4021, 0, 5}, {2, 2, 4402, 0, 2}, {1, 2, 4402, 1, 3}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type << ", track " << c.Track);
+        TheFEDatabase.GameMode = c.Mode;
+        RaceOptions race = TheFEDatabase.GetRaceOptions();
+        race.SetRaceType(c.Type);
+        race.SetNumPlayers(1);
+        race.SetNumOpponents(5);
+        race.GetTrackSettings().SetTrackNumber(c.Track);
+        MO_QR_NumOpponents row;
+        EXPECT_EQ(race.GetNumOpponents(), c.Last == 2 ? 2 : 5) << "the short track allows two at most";
+        race.SetNumOpponents(c.First);
+        EXPECT_TRUE(row.Act("", FE_PAD_LEFT));
+        EXPECT_EQ(race.GetNumOpponents(), c.Last);
+        EXPECT_TRUE(row.Act("", FE_PAD_RIGHT));
+        EXPECT_EQ(race.GetNumOpponents(), c.First);
+    }
+}
+
+} // namespace
