@@ -4,6 +4,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoControllerOptions.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -754,6 +755,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
     if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
+    if (std::strcmp(package, "UI_Options_PC_Controller.fng") == 0) return DemoControllerOptionsPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     return Package(package);
 }

@@ -6,13 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
-const uint32_t kCentreAcross = 1, kLeftCentredDown = 4, kCentred = 5;
-const uint32_t kHostTarget = 0xFFFFFFFFu; // script events and responses to the package's screen
-
-FEngPackageDesc ShellBase(const char *name)
+FEngPackageDesc DemoShellBase(const char *name)
 {
     FEngPackageDesc p;
     p.Name = name;
@@ -24,7 +18,7 @@ FEngPackageDesc ShellBase(const char *name)
     return p;
 }
 
-FEngScriptDesc Script(const char *name, uint32_t length)
+FEngScriptDesc DemoShellScript(const char *name, uint32_t length)
 {
     FEngScriptDesc s = FEngInitScript(length);
     s.Name = name;
@@ -32,7 +26,7 @@ FEngScriptDesc Script(const char *name, uint32_t length)
 }
 
 // An object of a type at its centre (x, y) and size, with its "Init" script.
-FEngObjectDesc Placed(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
+FEngObjectDesc DemoShellPlaced(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
                       float h, uint32_t argb, uint32_t resource)
 {
     FEngObjectDesc o;
@@ -47,10 +41,10 @@ FEngObjectDesc Placed(uint32_t type, uint32_t guid, const char *name, uint32_t n
 }
 
 // A String with a language label (0: its own text) in a font and justification.
-FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, uint32_t label,
+FEngObjectDesc DemoShellLabel(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, uint32_t label,
                      const char *text, uint32_t font, uint32_t justification)
 {
-    FEngObjectDesc o = Placed(2, guid, name, nameHash, x, y, 1, 1, 0xFFFFFFFF, font);
+    FEngObjectDesc o = DemoShellPlaced(2, guid, name, nameHash, x, y, 1, 1, 0xFFFFFFFF, font);
     o.Extra.U32(0x6A53, justification);
     if (label != 0)
         o.Extra.U32(0x4853, label);
@@ -64,10 +58,10 @@ FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x
 
 // The row scripts the jukebox's objects answer: a pulsing highlight, the steady look, the
 // enabled looks and a blink.
-void RowLooks(FEngObjectDesc &o, uint32_t argb)
+void DemoShellRowLooks(FEngObjectDesc &o, uint32_t argb)
 {
     const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    FEngScriptDesc highlight = Script("Highlight", 1200);
+    FEngScriptDesc highlight = DemoShellScript("Highlight", 1200);
     highlight.Flags = 1;
     highlight.Tracks.push_back(FEngColourTrack(1200, {{0, {b, g, r, a}}, {600, {128, 200, 255, 255}}, {1200, {b, g, r, a}}}));
     o.Scripts.push_back(highlight);
@@ -75,35 +69,58 @@ void RowLooks(FEngObjectDesc &o, uint32_t argb)
     // object back in its own colour wherever the pulse stood; disabled rows are dimmed.
     for (const char *name : {"UnHighlight", "Enable"})
     {
-        FEngScriptDesc steady = Script(name, 0);
+        FEngScriptDesc steady = DemoShellScript(name, 0);
         steady.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
         o.Scripts.push_back(steady);
     }
-    FEngScriptDesc disabled = Script("Disable", 0);
+    FEngScriptDesc disabled = DemoShellScript("Disable", 0);
     disabled.Tracks.push_back(FEngColourTrack(0, {{0, {b / 2, g / 2, r / 2, a}}}));
     o.Scripts.push_back(disabled);
     for (const char *name : {"Static", "static"})
-        o.Scripts.push_back(Script(name, 0));
-    FEngScriptDesc blink = Script("Blink", 300);
+        o.Scripts.push_back(DemoShellScript(name, 0));
+    FEngScriptDesc blink = DemoShellScript("Blink", 300);
     blink.Tracks.push_back(FEngColourTrack(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
     o.Scripts.push_back(blink);
 }
 
 // The backdrop whose "Init" tells the screen that the package is up (INIT_COMPLETE).
-FEngObjectDesc Backdrop(uint32_t argb)
+FEngObjectDesc DemoShellBackdrop(uint32_t argb)
 {
-    FEngObjectDesc o = Placed(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, argb, 0);
+    FEngObjectDesc o = DemoShellPlaced(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, argb, 0);
     o.Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, argb);
     o.Scripts[0] = FEngInitScript(12);
     o.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
     return o;
 }
 
-void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
+void DemoShellPassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
 {
     for (uint32_t m : messages)
         p.PackageResponses.push_back({m, {{2, m}}});
 }
+
+void DemoShellScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height)
+{
+    static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
+                                          "_Backing_End_2"};
+    const float ys[6] = {top + height / 2, top + 12, top - 12, top + height + 12, top, top + height};
+    const float hs[6] = {height, 24, 16, 16, 4, 4};
+    for (uint32_t i = 0; i < 6; i++)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s%s", base, kParts[i]);
+        const uint32_t colour = i == 1 ? 0xFFE0E0E0 : 0xFF606060;
+        FEngObjectDesc o = DemoShellPlaced(1, guid + i, name, 0, x, ys[i], 12, hs[i], colour, 0);
+        DemoShellRowLooks(o, colour);
+        p.Objects.push_back(o);
+    }
+}
+
+namespace
+{
+const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
+const uint32_t kCentreAcross = 1, kLeftCentredDown = 4, kCentred = 5;
+const uint32_t kHostTarget = 0xFFFFFFFFu; // script events and responses to the package's screen
 
 const uint32_t kPadUp = 0x72619778u, kPadDown = 0x911C0A4Bu, kPadLeft = 0x9120409Eu, kPadRight = 0xB5971BF1u,
                kPadAccept = 0x406415E3u, kPadBack = 0x911AB364u, kPadLTrigger = 0x5073EF13u,
@@ -143,14 +160,14 @@ uint32_t LabelHash(const char *name)
 // over; a pacer whose looping script asks the screen for a line at a steady beat.
 FEngPackageDesc DemoCreditsPackage()
 {
-    FEngPackageDesc p = ShellBase("Credits.fng");
-    p.Objects.push_back(Backdrop(0xFF0A0E18));
-    FEngObjectDesc area = Label(2, "CreditsArea", 0, 0, 230, 0, "", kBodyFont, kCentreAcross);
+    FEngPackageDesc p = DemoShellBase("Credits.fng");
+    p.Objects.push_back(DemoShellBackdrop(0xFF0A0E18));
+    FEngObjectDesc area = DemoShellLabel(2, "CreditsArea", 0, 0, 230, 0, "", kBodyFont, kCentreAcross);
     area.Flags = 0x2 | 0x1; // its own text, hidden
     area.Extra = FEngFields();
     area.Extra.U32(0x6A53, kCentreAcross).Wide(0x7453, "");
     const int32_t L = DEMO_CREDITS_ROLL_LENGTH;
-    FEngScriptDesc roll = Script("RollCredit", (uint32_t)L);
+    FEngScriptDesc roll = DemoShellScript("RollCredit", (uint32_t)L);
     roll.Tracks.push_back(FEngColourTrack(L, {{0, {255, 255, 255, 0}},
                                       {1800, {255, 255, 255, 255}},
                                       {L - 1800, {255, 255, 255, 255}},
@@ -162,15 +179,15 @@ FEngPackageDesc DemoCreditsPackage()
     roll.Events.push_back({0x29161540u, (int32_t)kHostTarget, (uint32_t)(L - 1)});
     area.Scripts.push_back(roll);
     p.Objects.push_back(area);
-    FEngObjectDesc pacer = Placed(1, 3, "CREDITS_PACER", 0, 0, 0, 1, 1, 0x00000000, 0);
-    pacer.Scripts[0] = Script("Init", DEMO_CREDITS_LINE_INTERVAL);
+    FEngObjectDesc pacer = DemoShellPlaced(1, 3, "CREDITS_PACER", 0, 0, 0, 1, 1, 0x00000000, 0);
+    pacer.Scripts[0] = DemoShellScript("Init", DEMO_CREDITS_LINE_INTERVAL);
     pacer.Scripts[0].Flags = 1;
     pacer.Scripts[0].Events.push_back({0xE6E946B8u, (int32_t)kHostTarget, 1});
     p.Objects.push_back(pacer);
     // The title over the roll, on a band the lines fade out under.
-    p.Objects.push_back(Placed(1, 4, "TITLE_BAND", 0, 0, -212, 640, 56, 0xFF0A0E18, 0));
-    p.Objects.push_back(Label(5, "TITLE", 0, 0, -226, LabelHash("CREDITS_TITLE"), nullptr, kTitleFont, kCentreAcross));
-    PassToScreen(p, {kPadBack});
+    p.Objects.push_back(DemoShellPlaced(1, 4, "TITLE_BAND", 0, 0, -212, 640, 56, 0xFF0A0E18, 0));
+    p.Objects.push_back(DemoShellLabel(5, "TITLE", 0, 0, -226, LabelHash("CREDITS_TITLE"), nullptr, kTitleFont, kCentreAcross));
+    DemoShellPassToScreen(p, {kPadBack});
     return p;
 }
 
@@ -179,16 +196,16 @@ FEngPackageDesc DemoCreditsPackage()
 // arrows.
 FEngPackageDesc DemoJukeboxPackage()
 {
-    FEngPackageDesc p = ShellBase("ZJ_Trax_Jukebox.fng");
-    p.Objects.push_back(Backdrop(0xFF101828));
-    p.Objects.push_back(Label(2, "TITLE", 0, 0, -222, LabelHash("JUKEBOX_TITLE"), nullptr, kTitleFont, kCentreAcross));
-    p.Objects.push_back(Label(3, "TRACKMODE_TYPE", 0xCA74A2FAu, 0, -168, 0, "", kBodyFont, kCentred));
-    FEngObjectDesc left = Placed(1, 4, "PC_LTrigger_Icon", 0xCF6F0439u, -130, -168, 20, 20, 0xFFE0C040, 0);
-    FEngObjectDesc right = Placed(1, 5, "PC_RTrigger_Icon", 0xABA93D3Fu, 130, -168, 20, 20, 0xFFE0C040, 0);
+    FEngPackageDesc p = DemoShellBase("ZJ_Trax_Jukebox.fng");
+    p.Objects.push_back(DemoShellBackdrop(0xFF101828));
+    p.Objects.push_back(DemoShellLabel(2, "TITLE", 0, 0, -222, LabelHash("JUKEBOX_TITLE"), nullptr, kTitleFont, kCentreAcross));
+    p.Objects.push_back(DemoShellLabel(3, "TRACKMODE_TYPE", 0xCA74A2FAu, 0, -168, 0, "", kBodyFont, kCentred));
+    FEngObjectDesc left = DemoShellPlaced(1, 4, "PC_LTrigger_Icon", 0xCF6F0439u, -130, -168, 20, 20, 0xFFE0C040, 0);
+    FEngObjectDesc right = DemoShellPlaced(1, 5, "PC_RTrigger_Icon", 0xABA93D3Fu, 130, -168, 20, 20, 0xFFE0C040, 0);
     p.Objects.push_back(left);
     p.Objects.push_back(right);
     // The list's area: it only gives the rows' bounds, in the backdrop's colour.
-    FEngObjectDesc area = Placed(1, 6, "Scroll_Area", 0, -13, 20, 540, 310, 0xFF101828, 0);
+    FEngObjectDesc area = DemoShellPlaced(1, 6, "Scroll_Area", 0, -13, 20, 540, 310, 0xFF101828, 0);
     area.Start = FEngObjectStart(1, -13, 20, 50.0f, 540, 310, 0xFF101828); // behind the rows
     p.Objects.push_back(area);
     for (uint32_t n = 1; n <= DEMO_JUKEBOX_ROWS; n++)
@@ -197,9 +214,9 @@ FEngPackageDesc DemoJukeboxPackage()
         const uint32_t g = 100 * n, k = n - 1;
         char name[32];
         std::snprintf(name, sizeof(name), "TRACK_BACKING_%u", n);
-        FEngObjectDesc backing = Placed(1, g, name, 0, -13, y, 540, 70, 0xFF24344E, 0);
+        FEngObjectDesc backing = DemoShellPlaced(1, g, name, 0, -13, y, 540, 70, 0xFF24344E, 0);
         backing.Start = FEngObjectStart(1, -13, y, 20.0f, 540, 70, 0xFF24344E); // behind the row's texts
-        RowLooks(backing, 0xFF24344E);
+        DemoShellRowLooks(backing, 0xFF24344E);
         p.Objects.push_back(backing);
         struct
         {
@@ -218,38 +235,26 @@ FEngPackageDesc DemoJukeboxPackage()
         {
             std::snprintf(name, sizeof(name), texts[t].Format, n);
             FEngObjectDesc text =
-                Label(g + 1 + t, name, texts[t].Hash, texts[t].X, texts[t].Y, 0, "", texts[t].Font, texts[t].Justify);
-            RowLooks(text, t == 2 || t == 3 ? 0xFFB0C0D0 : 0xFFFFFFFF);
+                DemoShellLabel(g + 1 + t, name, texts[t].Hash, texts[t].X, texts[t].Y, 0, "", texts[t].Font, texts[t].Justify);
+            DemoShellRowLooks(text, t == 2 || t == 3 ? 0xFFB0C0D0 : 0xFFFFFFFF);
             if (t == 0)
                 for (const char *script : {"Grab", "UnGrab"})
-                    text.Scripts.push_back(Script(script, 0));
+                    text.Scripts.push_back(DemoShellScript(script, 0));
             p.Objects.push_back(text);
         }
         for (uint32_t side = 0; side < 2; side++)
         {
             std::snprintf(name, sizeof(name), side == 0 ? "Left_arrow_%u" : "Right_arrow_%u", n);
-            FEngObjectDesc arrow = Placed(1, g + 10 + side, name, 0, side == 0 ? 95.0f : 225.0f, y, 12, 16,
+            FEngObjectDesc arrow = DemoShellPlaced(1, g + 10 + side, name, 0, side == 0 ? 95.0f : 225.0f, y, 12, 16,
                                           0xFFE0C040, 0);
-            RowLooks(arrow, 0xFFE0C040);
+            DemoShellRowLooks(arrow, 0xFFE0C040);
             p.Objects.push_back(arrow);
         }
     }
     // The scroll bar along the rows' right edge.
-    static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
-                                          "_Backing_End_2"};
-    const float top = -135, height = 310, x = 272;
-    const float ys[6] = {top + height / 2, top + 12, top - 12, top + height + 12, top, top + height};
-    const float hs[6] = {height, 24, 16, 16, 4, 4};
-    for (uint32_t i = 0; i < 6; i++)
-    {
-        char name[40];
-        std::snprintf(name, sizeof(name), "ScrollBar%s", kParts[i]);
-        FEngObjectDesc o = Placed(1, 900 + i, name, 0, x, ys[i], 12, hs[i], i == 1 ? 0xFFE0E0E0 : 0xFF606060, 0);
-        RowLooks(o, i == 1 ? 0xFFE0E0E0 : 0xFF606060);
-        p.Objects.push_back(o);
-    }
-    p.Objects.push_back(Label(950, "HINT", 0, 0, 190, LabelHash("JUKEBOX_HINT"), nullptr, kSmallFont, kCentreAcross));
-    PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadLTrigger, kPadRTrigger, kPadGrab});
+    DemoShellScrollBar(p, 900, "ScrollBar", 272, -135, 310);
+    p.Objects.push_back(DemoShellLabel(950, "HINT", 0, 0, 190, LabelHash("JUKEBOX_HINT"), nullptr, kSmallFont, kCentreAcross));
+    DemoShellPassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadLTrigger, kPadRTrigger, kPadGrab});
     return p;
 }
 

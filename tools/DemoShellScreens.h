@@ -6,6 +6,7 @@
 #include "tools/FEngPackageWriter.h"
 #include "tools/LanguageWriter.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,31 @@ enum
     DEMO_CREDITS_LINE_INTERVAL = 720,
     DEMO_CREDITS_ROLL_LENGTH = 10800,
 };
+
+// The pieces the shell screens' packages are made of (also for the option screens' writer): a
+// package whose resources are the button and highlight images and the body, title and small
+// fonts (resource indices 2, 3 and 4); a script; an object of a type at its centre and size with
+// its "Init"; a String with a label (0: its own text); the rows' looks (Highlight, UnHighlight,
+// Enable, Disable, Static, Blink); the backdrop that sends INIT_COMPLETE; package responses that
+// pass messages on to the screen.
+enum
+{
+    DEMO_SHELL_BODY_FONT = 2,
+    DEMO_SHELL_TITLE_FONT = 3,
+    DEMO_SHELL_SMALL_FONT = 4,
+};
+FEngPackageDesc DemoShellBase(const char *name);
+FEngScriptDesc DemoShellScript(const char *name, uint32_t length);
+FEngObjectDesc DemoShellPlaced(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y,
+                               float w, float h, uint32_t argb, uint32_t resource);
+FEngObjectDesc DemoShellLabel(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, uint32_t label,
+                              const char *text, uint32_t font, uint32_t justification);
+void DemoShellRowLooks(FEngObjectDesc &o, uint32_t argb);
+FEngObjectDesc DemoShellBackdrop(uint32_t argb);
+void DemoShellPassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages);
+// A vertical scroll bar of six objects named base + "_Backing", "_Handle", "_Arrow_1",
+// "_Arrow_2", "_Backing_End_1" and "_Backing_End_2" (GUIDs from guid on) at x over a height.
+void DemoShellScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height);
 
 FEngPackageDesc DemoCreditsPackage();
 FEngPackageDesc DemoJukeboxPackage();

@@ -2,6 +2,7 @@
 
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/BootScreens.h"
+#include "fe/shell/ControllerOptionsScreen.h"
 #include "fe/shell/CreditsScreen.h"
 #include "fe/shell/JukeboxScreen.h"
 #include "fe/shell/DemoMarketingScreen.h"
@@ -37,6 +38,7 @@ static const FEScreenRow kShellScreens[] = {
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
     {CREDITS_PACKAGE, CreateCreditsScreen},
+    {PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
 };
