@@ -6,6 +6,7 @@
 #include "tools/DemoHudData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -756,6 +757,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     if (std::strcmp(package, "UI_Options_PC_Controller.fng") == 0) return DemoControllerOptionsPackage();
+    if (std::strcmp(package, "UI_Trailers.fng") == 0) return DemoTrailersPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     return Package(package);
 }
@@ -860,6 +862,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AddFEngMovieRecordChunk(w, "attract", 100);
     for (const char *movie : {"blank", "zjlogo", "FMVOpening"})
         AddFEngMovieRecordChunk(w, movie, 100);
+    AddDemoTrailerMovieRecords(w);
 }
 
 // The boot screens pass by themselves (the intro movie too); once the splash has faded in,

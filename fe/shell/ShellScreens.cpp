@@ -12,6 +12,7 @@
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
+#include "fe/shell/TrailersScreen.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -39,6 +40,7 @@ static const FEScreenRow kShellScreens[] = {
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
     {CREDITS_PACKAGE, CreateCreditsScreen},
     {PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen},
+    {TRAILERS_PACKAGE, CreateTrailersScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
 };
