@@ -160,6 +160,7 @@ FEngPackageDesc DemoControllerOptionsPackage()
     veil.Scripts.push_back(forward);
     p.Objects.push_back(veil);
     DemoShellPassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadButton0});
+    FEngCountButtons(p);
     return p;
 }
 

@@ -110,6 +110,8 @@ TEST_F(Trailers, EachRowPlaysItsOwnTrailerToItsEnd)
     for (int i = 0; i < TRAILER_COUNT; i++)
     {
         SCOPED_TRACE(i);
+        TearDown();
+        SetUp();
         EXPECT_STREQ(kTrailerNames[i], kDemoTrailerNames[i]) << "the demo writes the rows' movies";
         Choose(*rows[i]);
         ASSERT_TRUE(Playing());
@@ -126,7 +128,6 @@ TEST_F(Trailers, EachRowPlaysItsOwnTrailerToItsEnd)
         EXPECT_TRUE(FEngIsPackageActive(TRAILERS_RETURN_PACKAGE));
         EXPECT_GE(ticks, 2 * kDemoTrailerFrames[i] - 2);
         EXPECT_LE(ticks, 2 * kDemoTrailerFrames[i] + 6);
-        FEngPopPackageWithJoy(nullptr);
     }
 }
 
