@@ -9,7 +9,6 @@
 #include "feng/screens/FESounds.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/widgets/UIWidgetMenu.h"
-#include "platform/WindowInput.h"
 
 #include <initializer_list>
 
@@ -609,12 +608,10 @@ void UIPCControllerOptionsScreen::CaptureTick()
 
 void UIPCControllerOptionsScreen::HandleMouse()
 {
-    float x = 0.0f, y = 0.0f;
-    FEngGetMousePos(&x, &y);
-    const int button = PlatformMouseButtonsSwapped() ? 1 : 0;
-    const bool moved = gFEngMouse.X != LastMouseX || gFEngMouse.Y != LastMouseY;
-    LastMouseX = gFEngMouse.X;
-    LastMouseY = gFEngMouse.Y;
+    const FEWidgetMouse mouse = FEWidgetReadMouse(&LastMouseX, &LastMouseY);
+    const float x = mouse.X, y = mouse.Y;
+    const int button = mouse.Button;
+    const bool moved = mouse.Moved;
     if (gFEngMouse.Clicked[button])
     {
         if (Current != nullptr && Current->Enabled && !Current->Hidden && Current->ContainsPoint(x, y))
