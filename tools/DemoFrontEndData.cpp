@@ -862,7 +862,6 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     AddFEngMovieRecordChunk(w, "attract", 100);
     for (const char *movie : {"blank", "zjlogo", "FMVOpening"})
         AddFEngMovieRecordChunk(w, movie, 100);
-    AddDemoTrailerMovieRecords(w);
 }
 
 // The boot screens pass by themselves (the intro movie too); once the splash has faded in,

@@ -27,9 +27,3 @@ void AppendDemoTrailerMovies(std::vector<DemoFile> &files)
     for (int i = 0; i < DEMO_TRAILER_COUNT; i++)
         files.push_back({std::string("MOVIES\\") + kDemoTrailerNames[i] + ".vp6", BuildDemoMovie(kDemoTrailerFrames[i])});
 }
-
-void AddDemoTrailerMovieRecords(ChunkWriter &w)
-{
-    for (const char *movie : kDemoTrailerNames)
-        AddFEngMovieRecordChunk(w, movie, 100);
-}

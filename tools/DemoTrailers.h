@@ -1,8 +1,7 @@
 #pragma once
 // The demo's trailers: "UI_Trailers.fng" (a full-screen movie object on black that back leaves)
-// and three trailer movies of our own, "MOVIES\\<name>.vp6" with a movie record each, of different
-// lengths so that each row's trailer can be told from the others.
-#include "tools/ChunkWriter.h"
+// and three trailer movies of our own, "MOVIES\\<name>.vp6", of different lengths so that each
+// row's trailer can be told from the others.
 #include "tools/DemoData.h"
 #include "tools/FEngPackageWriter.h"
 
@@ -18,4 +17,3 @@ extern const int kDemoTrailerFrames[DEMO_TRAILER_COUNT];
 
 FEngPackageDesc DemoTrailersPackage();
 void AppendDemoTrailerMovies(std::vector<DemoFile> &files);
-void AddDemoTrailerMovieRecords(ChunkWriter &w);
