@@ -255,6 +255,26 @@ TEST_F(ControllerOptions, ACapturedKeyNeitherMovesTheHighlightNorLeaves)
     }
 }
 
+// Leaving the screen while a capture waits ends the capture: the next key is not bound behind the
+// menus' back.
+TEST_F(ControllerOptions, LeavingDuringACaptureCancelsIt)
+{
+    Devices({});
+    UIPCControllerOptionsScreen *s = Open();
+    ASSERT_NE(s, nullptr);
+    Frame(JOY_EVENT_FENG_SELECT);
+    ASSERT_TRUE(IsBindingCaptureActive());
+    FEngPopPackage(PC_CONTROLLER_PACKAGE);
+    Frame();
+    ASSERT_FALSE(FEngIsPackageActive(PC_CONTROLLER_PACKAGE));
+    EXPECT_FALSE(IsBindingCaptureActive());
+    EXPECT_EQ(gInputDeviceRecords[0].CaptureAction, 0);
+    InputScriptPushKey(Keyboard, kKeyK, true);
+    InputFrame();
+    char name[64];
+    EXPECT_STREQ(gInputDeviceRecords[0].GetActionControlName(3, 0, name, sizeof(name)), "Left");
+}
+
 TEST_F(ControllerOptions, TheGridsEdgesLeadToTheTitleAndTheDoneButton)
 {
     Devices({});
