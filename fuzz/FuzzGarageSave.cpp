@@ -7,12 +7,18 @@
 // accepted one is written and read again to the same bytes (stock car-type indices outside the
 // table having become -1). A loaded blob's race options and race records are then read and
 // changed through their views: any race type, index or record bytes must give values inside
-// their ranges and stay inside the profile's blocks.
+// their ranges and stay inside the profile's blocks. A keyboard and a game pad are open while the
+// blob is read, and the input's bits pick which entries of the blob's bindings block name them,
+// so that the block's entries are applied: the devices must come out with axes inside the
+// joystick state, signs of one and action codes inside the action range, and save again to the
+// bytes they were loaded from.
 #include "cars/garage/ProfileDatabase.h"
 #include "feng/RaceOptions.h"
 #include "feng/RaceRecords.h"
 #include "feng/screens/ProfileSaveFile.h"
+#include "input/InputDevices.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +148,68 @@ static void UseRaceOptionsAndRecords(PlayerProfile *profile, const uint8_t *data
         std::abort();
 }
 
+// A keyboard and an eight-button pad on the scripted input, opened once.
+static void OpenInputDevices()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    InputScriptReset();
+    InputSetEvdevEnabled(false);
+    InputDeviceInfo keyboard = {};
+    keyboard.Type = INPUT_DEVTYPE_KEYBOARD;
+    snprintf(keyboard.Name, sizeof(keyboard.Name), "Fuzz keyboard");
+    InputScriptAddDevice(keyboard);
+    InputDeviceInfo pad = {};
+    pad.Type = INPUT_DEVTYPE_GAMEPAD;
+    pad.Vendor = 0x2222;
+    pad.ProductId = 0x0002;
+    pad.NumButtons = 8;
+    pad.NumHats = 1;
+    pad.NumAxes = 2;
+    pad.HasAxis[0] = pad.HasAxis[1] = 1;
+    snprintf(pad.Name, sizeof(pad.Name), "Fuzz pad");
+    InputScriptAddDevice(pad);
+    StartInputDevices();
+    ScanDevices();
+}
+
+// Names the open devices in the bindings block's entries that the picks' bits choose.
+static void NameDevicesInBindings(uint8_t *block, uint8_t picks)
+{
+    for (int k = 0; k < INPUT_DEVICE_RECORD_COUNT; k++)
+    {
+        const InputDeviceRecord &r = gInputDeviceRecords[(k + (picks >> 6)) % INPUT_DEVICE_RECORD_COUNT];
+        if ((picks >> k & 1) != 0 && r.Channel != -1)
+            memcpy(block + k * INPUT_BINDINGS_ENTRY_SIZE, r.Instance.Bytes, 16);
+    }
+}
+
+static void CheckDeviceBindings()
+{
+    for (const InputDeviceRecord &r : gInputDeviceRecords)
+    {
+        if (r.Channel == -1)
+            continue;
+        const int32_t axes[4] = {r.SteeringAxis, r.ThrottleAxis, r.BrakeAxis, r.CombinedAxis};
+        const int32_t signs[4] = {r.SteeringSign, r.ThrottleSign, r.BrakeSign, r.CombinedSign};
+        for (int i = 0; i < 4; i++)
+            if (axes[i] < 0 || axes[i] >= INPUT_AXIS_COUNT * 4 || axes[i] % 4 != 0 || (signs[i] != 1 && signs[i] != -1))
+                std::abort();
+        for (int32_t code : r.Bindings[0])
+            if (code < 0 || code >= ACTION_COUNT)
+                std::abort();
+    }
+    std::vector<uint8_t> saved(INPUT_BINDINGS_BLOCK_SIZE), again(INPUT_BINDINGS_BLOCK_SIZE);
+    SaveDeviceBindings(saved.data());
+    if (LoadDeviceBindings(saved.data(), (int)saved.size()) < 0)
+        std::abort();
+    SaveDeviceBindings(again.data());
+    if (saved != again)
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > (1u << 17))
@@ -189,7 +257,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(&blob[32766], data + 4, 4);
         memcpy(&blob[39226], data + 8, 4);
     }
+    // The bindings block closes the blob.
+    OpenInputDevices();
+    NameDevicesInBindings(blob.data() + blobSize - INPUT_BINDINGS_BLOCK_SIZE, size > 0 ? data[size - 1] : (uint8_t)0);
     const bool loaded = database->ReadProfileBlob(blob.data(), blobSize);
+    CheckDeviceBindings();
     if (!loaded && garage.TunedCars[0].Key != 0x600D)
         std::abort();
     if (loaded)

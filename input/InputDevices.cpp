@@ -268,6 +268,22 @@ static int AxisOffset(int slot)
     return slot * 4;
 }
 
+// A controller's bindings before its defaults: nothing bound, steering on X, combined pedals on
+// Y, no role of its own for throttle and brake.
+static void ResetControllerRecord(InputDeviceRecord &r)
+{
+    memset(r.Bindings, 0, sizeof(r.Bindings));
+    r.SteeringAxis = AxisOffset(INPUT_AXIS_X);
+    r.SteeringSign = 1;
+    r.CombinedAxis = AxisOffset(INPUT_AXIS_Y);
+    r.CombinedSign = 1;
+    r.CombinedInUse = 1;
+    r.ThrottleSign = -1;
+    r.BrakeSign = -1;
+    r.ThrottleAxis = r.BrakeAxis = 0;
+    r.SteeringOnAxis = r.ThrottleOnAxis = r.BrakeOnAxis = r.CombinedKnown = 0;
+}
+
 // Sets up a newly opened controller's axes and default buttons from its
 // capabilities and the known-device table.
 static void SetupJoystickDefaults(InputDeviceRecord &r, const InputWrapperChannel &ch)
@@ -370,17 +386,8 @@ void OpenJoystickRecord(int channel)
     InputDeviceRecord *r = FreeRecord();
     if (!r)
         return;
-    memset(r->Bindings, 0, sizeof(r->Bindings));
     r->Channel = channel;
-    r->SteeringAxis = AxisOffset(INPUT_AXIS_X);
-    r->SteeringSign = 1;
-    r->CombinedAxis = AxisOffset(INPUT_AXIS_Y);
-    r->CombinedSign = 1;
-    r->CombinedInUse = 1;
-    r->ThrottleSign = -1;
-    r->BrakeSign = -1;
-    r->ThrottleAxis = r->BrakeAxis = 0;
-    r->SteeringOnAxis = r->ThrottleOnAxis = r->BrakeOnAxis = r->CombinedKnown = 0;
+    ResetControllerRecord(*r);
     r->Instance = ch.Instance;
     r->CaptureAction = 0;
     r->CaptureSecond = 0;
@@ -733,6 +740,33 @@ static void ReadJoystickCapture(InputDeviceRecord &r)
         for (int a = 0; a < INPUT_AXIS_COUNT; a++)
             r.CaptureReference[a] = InputJoyStateAxis(*s, a);
     }
+}
+
+void CancelBindingCapture(InputDeviceRecord &record)
+{
+    if (record.CaptureAction == 0 && !sCaptureMode)
+        return;
+    EndCapture(record, record.IsKeyboard());
+}
+
+void PrepareDefaultActionMaps()
+{
+    BuildActionFormats();
+}
+
+void ResetDeviceBindings(InputDeviceRecord &record)
+{
+    if (record.Channel == -1)
+        return;
+    if (record.IsKeyboard())
+    {
+        ResetKeyboardBindings();
+        return;
+    }
+    if (!gInputWrapper || !gInputWrapper->IsChannelOpen(record.Channel))
+        return;
+    ResetControllerRecord(record);
+    SetupJoystickDefaults(record, gInputWrapper->Channels[record.Channel]);
 }
 
 void InputDeviceRecord::StartBindingCapture(int action, int second)

@@ -166,6 +166,14 @@ void GetWheelPadThresholds(int *low, int *high);
 int GetOpenDeviceCount();
 bool IsWheelSteering();
 bool IsBindingCaptureActive();
+// Ends a pending capture on the record without binding anything (the keyboard gets its maps
+// back); nothing when no capture is pending.
+void CancelBindingCapture(InputDeviceRecord &record);
+// Fills the action-format headers of the maps that the resets below apply.
+void PrepareDefaultActionMaps();
+// Gives a present record its default bindings: the keyboard's default map for the keyboard, the
+// controller's own default axes, buttons and hats otherwise. An absent record is left alone.
+void ResetDeviceBindings(InputDeviceRecord &record);
 
 // The bindings block of the profile. Save writes exactly 1086 bytes. Load
 // takes the block and its size; a block of the wrong size is refused, and an

@@ -1,5 +1,6 @@
 #include "tools/DemoData.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoTrailers.h"
 #include "tools/DemoPlatformScenes.h"
 #include "tools/DemoSceneSpeech.h"
 #include "tools/DemoAudioData.h"
@@ -920,6 +921,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "Credits.fng"},
     {"FRONTEND\\FRONTB.LZC", "ZJ_Trax_Jukebox.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_QRTrackSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Options_PC_Controller.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_Trailers.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry
@@ -1116,6 +1119,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
         files.push_back(std::move(f));
     AppendDemoShopFiles(files);
     AppendDemoMovieFiles(files);
+    AppendDemoTrailerMovies(files);
     AppendDemoLanguageFiles(files);
     AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())

@@ -6,7 +6,9 @@
 #include "tools/DemoHudData.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoControllerOptions.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
@@ -767,6 +769,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strncmp(package, "HUD_", 4) == 0) return DemoHudPackage(package);
     if (std::strcmp(package, "Credits.fng") == 0) return DemoCreditsPackage();
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
+    if (std::strcmp(package, "UI_Options_PC_Controller.fng") == 0) return DemoControllerOptionsPackage();
+    if (std::strcmp(package, "UI_Trailers.fng") == 0) return DemoTrailersPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);

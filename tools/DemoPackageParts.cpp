@@ -1,5 +1,7 @@
 #include "tools/DemoPackageParts.h"
 
+#include <cstdio>
+
 #include "tools/DemoFonts.h"
 
 namespace DemoPackageParts
@@ -98,4 +100,21 @@ void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
         p.PackageResponses.push_back({m, {{2, m}}});
 }
 
+
+void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height)
+{
+    static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
+                                          "_Backing_End_2"};
+    const float ys[6] = {top + height / 2, top + 12, top - 12, top + height + 12, top, top + height};
+    const float hs[6] = {height, 24, 16, 16, 4, 4};
+    for (uint32_t i = 0; i < 6; i++)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s%s", base, kParts[i]);
+        const uint32_t colour = i == 1 ? 0xFFE0E0E0 : 0xFF606060;
+        FEngObjectDesc o = Placed(1, guid + i, name, 0, x, ys[i], 12, hs[i], colour, 0);
+        RowLooks(o, colour);
+        p.Objects.push_back(o);
+    }
+}
 } // namespace DemoPackageParts

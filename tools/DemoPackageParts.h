@@ -29,4 +29,7 @@ void RowLooks(FEngObjectDesc &o, uint32_t argb);
 // The backdrop whose "Init" tells the screen that the package is up (INIT_COMPLETE).
 FEngObjectDesc Backdrop(uint32_t argb);
 void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages);
+// A vertical scroll bar of six objects named base + "_Backing", "_Handle", "_Arrow_1",
+// "_Arrow_2", "_Backing_End_1" and "_Backing_End_2" (GUIDs from guid on) at x over a height.
+void ScrollBar(FEngPackageDesc &p, uint32_t guid, const char *base, float x, float top, float height);
 } // namespace DemoPackageParts

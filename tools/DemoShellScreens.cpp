@@ -141,19 +141,7 @@ FEngPackageDesc DemoJukeboxPackage()
         }
     }
     // The scroll bar along the rows' right edge.
-    static const char *const kParts[6] = {"_Backing", "_Handle", "_Arrow_1", "_Arrow_2", "_Backing_End_1",
-                                          "_Backing_End_2"};
-    const float top = -135, height = 310, x = 272;
-    const float ys[6] = {top + height / 2, top + 12, top - 12, top + height + 12, top, top + height};
-    const float hs[6] = {height, 24, 16, 16, 4, 4};
-    for (uint32_t i = 0; i < 6; i++)
-    {
-        char name[40];
-        std::snprintf(name, sizeof(name), "ScrollBar%s", kParts[i]);
-        FEngObjectDesc o = Placed(1, 900 + i, name, 0, x, ys[i], 12, hs[i], i == 1 ? 0xFFE0E0E0 : 0xFF606060, 0);
-        RowLooks(o, i == 1 ? 0xFFE0E0E0 : 0xFF606060);
-        p.Objects.push_back(o);
-    }
+    ScrollBar(p, 900, "ScrollBar", 272, -135, 310);
     p.Objects.push_back(Label(950, "HINT", 0, 0, 190, LabelHash("JUKEBOX_HINT"), nullptr, kSmallFont, kCentreAcross));
     PassToScreen(p, {kPadUp, kPadDown, kPadLeft, kPadRight, kPadAccept, kPadBack, kPadLTrigger, kPadRTrigger, kPadGrab});
     return p;

@@ -8,6 +8,7 @@
 #include "feng/text/LanguageChunk.h"
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
+#include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionTexts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoRaceScreenTexts.h"
@@ -80,6 +81,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoProfileStrings(l, german);
     AddDemoShellScreenStrings(l, german);
     AddDemoQRModeStrings(l, german);
+    AddDemoControllerOptionsStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

@@ -2,6 +2,7 @@
 
 #include "feng/screens/ScreenFactory.h"
 #include "fe/shell/BootScreens.h"
+#include "fe/shell/ControllerOptionsScreen.h"
 #include "fe/shell/CreditsScreen.h"
 #include "fe/shell/JukeboxScreen.h"
 #include "fe/shell/DemoMarketingScreen.h"
@@ -15,6 +16,7 @@
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
+#include "fe/shell/TrailersScreen.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -41,6 +43,8 @@ static const FEScreenRow kShellScreens[] = {
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
     {CREDITS_PACKAGE, CreateCreditsScreen},
+    {PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen},
+    {TRAILERS_PACKAGE, CreateTrailersScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
     // The quick-race track select shows select and back on the help bar.

@@ -509,14 +509,23 @@ void UIWidgetMenu::ClearOptionList()
     ReadLayout();
 }
 
+FEWidgetMouse FEWidgetReadMouse(int32_t *lastX, int32_t *lastY)
+{
+    FEWidgetMouse m;
+    FEngGetMousePos(&m.X, &m.Y);
+    m.Button = PlatformMouseButtonsSwapped() ? 1 : 0;
+    m.Moved = gFEngMouse.X != *lastX || gFEngMouse.Y != *lastY;
+    *lastX = gFEngMouse.X;
+    *lastY = gFEngMouse.Y;
+    return m;
+}
+
 void UIWidgetMenu::HandleMouse()
 {
-    float x = 0.0f, y = 0.0f;
-    FEngGetMousePos(&x, &y);
-    const int button = PlatformMouseButtonsSwapped() ? 1 : 0;
-    const bool moved = gFEngMouse.X != LastMouseX || gFEngMouse.Y != LastMouseY;
-    LastMouseX = gFEngMouse.X;
-    LastMouseY = gFEngMouse.Y;
+    const FEWidgetMouse mouse = FEWidgetReadMouse(&LastMouseX, &LastMouseY);
+    const float x = mouse.X, y = mouse.Y;
+    const int button = mouse.Button;
+    const bool moved = mouse.Moved;
     // A press acts once; holding the button does not repeat it every frame.
     if (gFEngMouse.Clicked[button])
     {

@@ -34,6 +34,17 @@ typedef void (*FEWidgetTextInputOpener)(MenuScreen *screen, uint32_t valueHash, 
                                         char *backup, uint32_t mode);
 extern FEWidgetTextInputOpener gFEWidgetTextInputOpener;
 
+// The mouse as a screen that follows it reads it once a frame: the position, which button is the
+// primary one (they may be swapped), and whether the mouse moved since the position kept in
+// *lastX and *lastY, which are moved on.
+struct FEWidgetMouse
+{
+    float X = 0.0f, Y = 0.0f;
+    int Button = 0;
+    bool Moved = false;
+};
+FEWidgetMouse FEWidgetReadMouse(int32_t *lastX, int32_t *lastY);
+
 class UIWidgetMenu : public MenuScreen
 {
   public:

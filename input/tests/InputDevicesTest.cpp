@@ -268,6 +268,76 @@ TEST_F(InputDevicesTest, KeyCaptureBindsOrEscapeCancels)
     EXPECT_STREQ(k.GetActionControlName(ACTION_NITROUS, 0, name, sizeof(name)), "Left Alt");
 }
 
+TEST_F(InputDevicesTest, ResetGivesEachDeviceItsOwnDefaults)
+{
+    int pad = InputScriptAddDevice(MakeDeviceInfo(INPUT_DEVTYPE_GAMEPAD, 0x2222, 0x0002, 8, 2));
+    int kb = InputScriptAddDevice(MakeKeyboardInfo());
+    Start();
+    Merged();
+    InputDeviceRecord *r = RecordOnChannel(0);
+    ASSERT_NE(r, nullptr);
+    InputDeviceRecord *k = nullptr;
+    for (InputDeviceRecord &d : gInputDeviceRecords)
+        if (d.Channel != -1 && d.IsKeyboard())
+            k = &d;
+    ASSERT_NE(k, nullptr);
+    int defaults[INPUT_ACTION_MAP_COUNT][INPUT_BINDINGS_PER_SET];
+    std::memcpy(defaults, r->Bindings, sizeof(defaults));
+    const int32_t steering = r->SteeringAxis, combined = r->CombinedAxis;
+
+    // Rebind a pad button and the steering axis, and a key.
+    InputJoyState s = Centred();
+    r->StartBindingCapture(ACTION_HANDBRAKE, 0);
+    s.rgbButtons[3] = 0x80;
+    InputScriptSetJoyState(pad, s);
+    Merged();
+    r->StartBindingCapture(ACTION_RIGHT, 0);
+    s.lRx = 5000;
+    InputScriptSetJoyState(pad, s);
+    Merged();
+    ASSERT_EQ(r->Bindings[0][3], ACTION_HANDBRAKE);
+    ASSERT_NE(r->SteeringAxis, steering);
+    k->StartBindingCapture(ACTION_NITROUS, 0);
+    InputScriptPushKey(kb, 0x25, true); // K
+    Merged();
+    char name[64];
+    ASSERT_STREQ(k->GetActionControlName(ACTION_NITROUS, 0, name, sizeof(name)), "K");
+
+    // The pad's reset leaves the keyboard alone, and the keyboard's the pad.
+    PrepareDefaultActionMaps();
+    ResetDeviceBindings(*r);
+    EXPECT_EQ(std::memcmp(defaults, r->Bindings, sizeof(defaults)), 0);
+    EXPECT_EQ(r->SteeringAxis, steering);
+    EXPECT_EQ(r->CombinedAxis, combined);
+    EXPECT_TRUE(r->CombinedInUse);
+    EXPECT_STREQ(k->GetActionControlName(ACTION_NITROUS, 0, name, sizeof(name)), "K");
+    ResetDeviceBindings(*k);
+    EXPECT_STREQ(k->GetActionControlName(ACTION_NITROUS, 0, name, sizeof(name)), "Left Alt");
+
+    // An absent record is left as it is.
+    InputDeviceRecord absent;
+    absent.Bindings[0][0] = 9;
+    ResetDeviceBindings(absent);
+    EXPECT_EQ(absent.Bindings[0][0], 9);
+}
+
+TEST_F(InputDevicesTest, ACancelledCaptureBindsNothing)
+{
+    int kb = InputScriptAddDevice(MakeKeyboardInfo());
+    Start();
+    Merged();
+    InputDeviceRecord &k = gInputDeviceRecords[0];
+    k.StartBindingCapture(ACTION_HANDBRAKE, 0);
+    ASSERT_TRUE(IsBindingCaptureActive());
+    CancelBindingCapture(k);
+    EXPECT_FALSE(IsBindingCaptureActive());
+    EXPECT_EQ(k.CaptureAction, 0);
+    InputScriptPushKey(kb, 0x25, true); // K, after the cancel: an ordinary key
+    Merged();
+    char name[64];
+    EXPECT_STREQ(k.GetActionControlName(ACTION_HANDBRAKE, 0, name, sizeof(name)), "Space");
+}
+
 TEST_F(InputDevicesTest, KeyNamesFollowTheLanguage)
 {
     InputScriptAddDevice(MakeKeyboardInfo());

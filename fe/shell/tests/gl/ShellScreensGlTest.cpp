@@ -1,12 +1,14 @@
-// The credits roll and the jukebox drawn on the software rasteriser with the demo's packages,
+// The credits roll, the jukebox and the controller options drawn on the software rasteriser with the demo's packages,
 // fonts, labels and credits files, in English and German: lines roll up the middle of the
 // screen under the title (the hidden template itself never shows), and the jukebox shows a
-// backing for each of its three slots and none for the fourth row. Each frame is written as a
+// backing for each of its three slots and none for the fourth row; the controller options show
+// seven lines of the keyboard's bindings and nothing of the eighth. Each frame is written as a
 // PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
 #include "fe/shell/tests/gl/ShellGlShots.h"
 
 #include "base/files/tests/TestDataFolder.h"
+#include "fe/shell/ControllerOptionsScreen.h"
 #include "fe/shell/CreditsScreen.h"
 #include "fe/shell/JukeboxScreen.h"
 #include "fe/shell/ShellScreenLinks.h"
@@ -15,6 +17,8 @@
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/text/LocalisedText.h"
+#include "input/JoystickPort.h"
+#include "input/tests/InputTestRig.h"
 #include "audio/music/MusicPathController.h"
 #include "runstate/FrameClock.h"
 #include "tools/DemoFonts.h"
@@ -93,12 +97,14 @@ protected:
             RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
             AddFEngFontChunk(w, font.Font);
         }
-        for (const char *package : {CREDITS_PACKAGE, JUKEBOX_PACKAGE, JUKEBOX_RETURN_PACKAGE})
+        for (const char *package : {CREDITS_PACKAGE, JUKEBOX_PACKAGE, JUKEBOX_RETURN_PACKAGE, PC_CONTROLLER_PACKAGE})
             AddDemoFrontEndPackage(w, package);
         Files.Register(w);
         FEScreenClearRegistrations();
-        const FEScreenRow rows[] = {{CREDITS_PACKAGE, CreateCreditsScreen}, {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
+        const FEScreenRow rows[] = {{CREDITS_PACKAGE, CreateCreditsScreen},
+                                    {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
+                                    {PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 3));
         SetDefaultJukeboxPlaylist(&TheFEDatabase.Profiles[0]);
     }
     void TearDown() override
@@ -199,4 +205,31 @@ TEST_F(ShellScreensGlTest, TheJukeboxShowsItsThreeSlots)
         FEngPopPackage(JUKEBOX_PACKAGE);
         Frames(1);
     }
+}
+
+TEST_F(ShellScreensGlTest, TheControllerOptionsShowSevenLinesOfBindings)
+{
+    InputScriptReset();
+    InputSetEvdevEnabled(false);
+    InputScriptAddDevice(MakeKeyboardInfo());
+    InitJoysticks();
+    ScanDevices();
+    UseLanguage("ENGLISH", 0);
+    ASSERT_TRUE(FEngPushPackage(PC_CONTROLLER_PACKAGE, nullptr, 1, nullptr));
+    Frames(30);
+    const ImageData image = Draw();
+    Shot(image, "shell-controller-en");
+    // Lines of 26 pixels from 147: seven with a label and a primary binding, nothing below.
+    for (int line = 0; line < PCCO_VISIBLE_LINES; line++)
+    {
+        const int top = 147 + 26 * line;
+        EXPECT_GT(BrightIn(image, 40, top, 260, top + 26).Pixels, 20) << "label of line " << line + 1;
+        EXPECT_GT(BrightIn(image, 305, top, 445, top + 26).Pixels, 10) << "binding of line " << line + 1;
+    }
+    EXPECT_EQ(BrightIn(image, 40, 147 + 26 * 7 + 2, 600, 147 + 26 * 7 + 20).Pixels, 0) << "no eighth line";
+    EXPECT_GT(BrightIn(image, 200, 70, 440, 92).Pixels, 20) << "the device title";
+    FEngPopPackage(PC_CONTROLLER_PACKAGE);
+    Frames(1);
+    ShutdownJoysticks();
+    InputScriptReset();
 }
