@@ -1,6 +1,7 @@
 #include "fe/career/PartUnlockTests.h"
 
 #include "cars/parts/CarPart.h"
+#include "customization/CustomizationLinks.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerUnlocks.h"
 #include "fe/career/PerformancePackageTable.h"
@@ -93,4 +94,19 @@ bool IsUnlockedByCareer(int mask, int category, int level)
     if ((mask & RACE_MODE_ONLINE) != 0)
         unlocked = unlocked || IsUnlockLevelOpen(category, level, UNLOCK_FLAG_CAREER_TABLE);
     return unlocked;
+}
+
+static bool LinkIsUnlockAll() { return gUnlockAllSwitch != 0; }
+
+static bool LinkIsPerformancePartUnlocked(int mask, int partId) { return IsPerformancePartUnlocked(mask, partId, 0); }
+
+void InstallCareerUnlockLinks()
+{
+    CustomizationLinks &l = gCustomizationLinks;
+    l.IsUnlockedByCareer = IsUnlockedByCareer;
+    l.IsUnlockedByCareerOrCode = IsUnlockedByCareerOrCode;
+    l.IsUnlockAll = LinkIsUnlockAll;
+    l.IsCareerUnlocked = LinkIsPerformancePartUnlocked;
+    l.IsPartUnlocked = IsPartUnlocked;
+    l.GetPartRatingValue = GetCarPartRatingPoints;
 }

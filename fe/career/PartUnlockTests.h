@@ -25,3 +25,7 @@ bool IsPerformancePartUnlocked(int mask, int partId, int unused);
 bool IsPerformancePartUnlockedByCodeOrLevel(int mask, int partId);
 bool IsUnlockedByCareerOrCode(int mask, int packageCategory, int level);
 bool IsUnlockedByCareer(int mask, int category, int level);
+
+// Points the customisation model's unlock tests and the rating points of parts at these tests
+// (start-up).
+void InstallCareerUnlockLinks();
