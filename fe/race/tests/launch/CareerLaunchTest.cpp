@@ -4,6 +4,7 @@
 #include "anim/NISDirector.h"
 #include "base/StringHash.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "fe/career/CareerRecords.h"
