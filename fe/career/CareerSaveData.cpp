@@ -1,7 +1,8 @@
 #include "fe/career/CareerSaveData.h"
 
-#include "fe/career/CareerSaveBlock.h"
 #include "customization/magazines/CareerNotifier.h"
+#include "fe/career/CareerLookups.h"
+#include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerUnlocks.h"
 #include "feng/FEDatabase.h"
 

@@ -5,8 +5,6 @@
 // persistent part as one 10981-byte block, written and read field by field.
 #include <cstdint>
 
-#include "fe/career/CareerLookups.h"
-
 struct TrackPathZone;
 struct CareerEventRecord;
 struct CareerShopRecord;

@@ -170,7 +170,7 @@ int GetPartRatingPoints(int category, int level)
 
 int GetCarPartRatingPoints(int carTypeIndex, int slot, const CarPart *part)
 {
-    if (part == nullptr || part == (const CarPart *)-1)
+    if (part == nullptr)
         return 0;
     if (slot == CARSLOT_BASE_PAINT)
     {
@@ -178,7 +178,8 @@ int GetCarPartRatingPoints(int carTypeIndex, int slot, const CarPart *part)
         if (type != nullptr && type->StockPaintKey == part->GetKey())
             return 0;
     }
-    return GetPartRatingPoints(PartSlotToUnlockCategory(slot, part), part->GetUpgradeLevel());
+    const int points = GetPartRatingPoints(PartSlotToUnlockCategory(slot, part), part->GetUpgradeLevel());
+    return points == -1 ? 0 : points;
 }
 
 // The number of races of a kind (condition kinds 2 regular, 3 ZEZ, 4 sponsor) completed in a

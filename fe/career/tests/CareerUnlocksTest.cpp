@@ -30,6 +30,7 @@ class CareerUnlocksTest : public ::testing::Test
     {
         CarTypeDesc type;
         type.Name = "UNLOCKCAR";
+        type.StockPaintKey = bStringHash("PAINT_GLOSS");
         Writer.AddCarType(type);
         const char *brands[] = {"GLOSS", "METAL", "PEARL", "HOSE", "RIM", "MUFFLER", "CANDY"};
         for (const char *brand : brands)
@@ -183,6 +184,12 @@ TEST_F(CareerUnlocksTest, PricesFollowTheLevelAndTheDecalRule)
     EXPECT_EQ(GetPartRatingPoints(62, 4), 100);
     EXPECT_EQ(GetPartRatingPoints(40, 4), 0);
     EXPECT_EQ(GetPartRatingPoints(87, 1), 0);
+
+    // Installed on a car, the car type's own stock paint counts nothing.
+    const int car = GetCarTypeInfo(bStringHash("UNLOCKCAR"))->Index;
+    EXPECT_EQ(GetCarPartRatingPoints(car, CARSLOT_BASE_PAINT, Part("PAINT_GLOSS")), 0);
+    EXPECT_EQ(GetCarPartRatingPoints(car, CARSLOT_BASE_PAINT, Part("PAINT_METAL")), 381);
+    EXPECT_EQ(GetCarPartRatingPoints(car, CARSLOT_HOOD, Part("LEVEL_4")), 400);
 
     // A table that stops before the decals: beyond it a category costs 0, rates 0 and is open.
     LoadTable(40);
