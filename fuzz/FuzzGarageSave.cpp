@@ -12,7 +12,11 @@
 // so that the block's entries are applied: the devices must come out with axes inside the
 // joystick state, signs of one and action codes inside the action range, and save again to the
 // bytes they were loaded from.
+// A third choice reads the input as the profile's career block: a short one is refused, any other
+// must give counts, stage and cash in their ranges and write and read again to the same bytes.
 #include "cars/garage/ProfileDatabase.h"
+#include "fe/career/CareerSaveBlock.h"
+#include "fe/career/CareerSaveData.h"
 #include "feng/RaceOptions.h"
 #include "feng/RaceRecords.h"
 #include "feng/screens/ProfileSaveFile.h"
@@ -210,6 +214,37 @@ static void CheckDeviceBindings()
         std::abort();
 }
 
+// The input as the career block (padded with zeros when the first byte asks for it).
+static int ReadAsCareerBlock(const uint8_t *data, size_t size)
+{
+    static CareerSaveData *career = new CareerSaveData();
+    std::vector<uint8_t> block(data, data + size);
+    if (size > 0 && (data[0] & 0x80) != 0 && size < (size_t)CAREER_SAVE_BLOCK_SIZE)
+        block.resize(CAREER_SAVE_BLOCK_SIZE, 0);
+    career->Cash = 0x600D;
+    const uint8_t *end = ReadCareerSaveBlock(career, block.data(), (int)block.size());
+    if (end == nullptr)
+    {
+        if (block.size() >= (size_t)CAREER_SAVE_BLOCK_SIZE || career->Cash != 0x600D)
+            std::abort();
+        return 0;
+    }
+    if (end != block.data() + CAREER_SAVE_BLOCK_SIZE || career->NumEntries < 0 ||
+        career->NumEntries > CAREER_EVENT_ENTRIES || career->CurrentStage < 0 || career->CurrentStage >= CAREER_STAGES ||
+        career->Cash < 0 || career->Mailbox.Count < 0 || career->Mailbox.Count > CAREER_MAILBOX_ENTRIES ||
+        career->Mailbox.UnreadCount > career->Mailbox.Count)
+        std::abort();
+    std::vector<uint8_t> first(CAREER_SAVE_BLOCK_SIZE), second(CAREER_SAVE_BLOCK_SIZE);
+    if (WriteCareerSaveBlock(*career, first.data()) != first.data() + CAREER_SAVE_BLOCK_SIZE)
+        std::abort();
+    if (ReadCareerSaveBlock(career, first.data(), (int)first.size()) == nullptr)
+        std::abort();
+    WriteCareerSaveBlock(*career, second.data());
+    if (first != second)
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > (1u << 17))
@@ -217,8 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static ProfileDatabase *database = new ProfileDatabase;
     const bool wholeBlob = (data[0] & 1) != 0;
     const bool saveFile = (data[0] & 2) != 0;
+    const bool careerBlock = (data[0] & 4) != 0;
     data++;
     size--;
+    if (careerBlock)
+        return ReadAsCareerBlock(data, size);
     if (saveFile)
         return ReadAsSaveFile(database, data, size);
     PlayerGarage &garage = database->Profiles[0].Garage;

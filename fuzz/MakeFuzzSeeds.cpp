@@ -8,6 +8,7 @@
 #include "base/StringHash.h"
 #include "cars/garage/ProfileDatabase.h"
 #include "cars/garage/SaveBytes.h"
+#include "fe/career/CareerSaveData.h"
 #include "gfxlib/device/RenderPackets.h"
 #include "platform/RenderEffect.h"
 #include "fuzz/FuzzCarParts.h"
@@ -706,9 +707,26 @@ static bool WriteGarageSeeds(const std::string &dir)
         options.WriteBytes(blob.data(), blob.size());
         ok &= WriteSeed(dir, "garage", 5 + i, options);
     }
+    // The career block (selector 4): a career with entries, stage races and a moved position,
+    // whole and as a short start padded by the reader (selector bit 0x80 of the second byte).
+    static CareerSaveData career;
+    career.Reset(false);
+    for (uint32_t k = 0; k < 40; k++) career.FindOrAddEventEntry(0x9000u + k)->ProgressState = (uint8_t)(k % 6);
+    career.Stages[1].RegularRaces[0] = 0x700u;
+    career.CurrentStage = 1;
+    career.Cash = 25000;
+    std::vector<uint8_t> block(CAREER_SAVE_BLOCK_SIZE);
+    career.WriteBlock(block.data());
+    ByteWriter careerWhole, careerShort;
+    careerWhole.WriteU8(4);
+    careerWhole.WriteBytes(block.data(), block.size());
+    careerShort.WriteU8(4);
+    careerShort.WriteU8(0x80);
+    careerShort.WriteBytes(block.data() + 1, 2100);
     return ok && WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole) &&
            WriteSeed(dir, "garage", 2, file) && WriteSeed(dir, "garage", 3, framed) &&
-           WriteSeed(dir, "garage", 4, shortFile);
+           WriteSeed(dir, "garage", 4, shortFile) && WriteSeed(dir, "garage", 8, careerWhole) &&
+           WriteSeed(dir, "garage", 9, careerShort);
 }
 
 // World seeds: the demo track's region bundle (sections, streaming table and

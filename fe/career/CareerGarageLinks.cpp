@@ -1,9 +1,10 @@
 // STAND-IN: see CareerGarageTables.h.
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/career/CareerUnlocks.h"
 
 #include "cars/garage/GarageLinks.h"
 
-#include <cstring>
 
 static bool LinkExtraCar(int index, uint32_t *carKey, uint32_t *recordKey, int32_t *value)
 {
@@ -33,15 +34,18 @@ static void LinkSetCurrentCar(uint32_t key)
     FrontEndCurrentCar.IsSet = 1;
 }
 
+static_assert((int)CAREER_SAVE_BLOCK_SIZE == (int)CAREER_SAVE_DATA_SIZE, "the profile's career block");
+
 static void LinkWriteCareer(uint8_t *out)
 {
-    memcpy(out, TheCareerSaveData.Image, CAREER_SAVE_IMAGE_SIZE);
+    TheCareerSaveData.WriteBlock(out);
 }
 
+// The profile reads its career block before the garage: a fresh career first, then the block.
 static bool LinkReadCareer(const uint8_t *in)
 {
-    memcpy(TheCareerSaveData.Image, in, CAREER_SAVE_IMAGE_SIZE);
-    return true;
+    TheCareerSaveData.Reset(false);
+    return TheCareerSaveData.ReadBlock(in, CAREER_SAVE_BLOCK_SIZE) != nullptr;
 }
 
 void InstallCareerGarageLinks()

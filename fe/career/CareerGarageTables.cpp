@@ -13,7 +13,6 @@ static const ExtraCarTableEntry *sExtraCars = nullptr;
 static int sNumExtraCars = 0;
 
 FrontEndCurrentCarRecord FrontEndCurrentCar = {0, 0};
-CareerSaveData TheCareerSaveData;
 
 // Keeps a table of records where it lies; misaligned records are refused (false).
 static bool TakeTable(const void *records, uint32_t size, uint32_t recordSize, uintptr_t alignment,
@@ -81,30 +80,4 @@ const PartUnlockCategory *GetPartUnlockCategory(int category)
     return category >= 1 && category <= sNumCategories && category <= NUM_UNLOCK_CATEGORIES
                ? &sCategories[category - 1]
                : nullptr;
-}
-
-CareerSaveData::CareerSaveData()
-{
-    memset(Image, 0, sizeof(Image));
-    for (CareerWorldMapMarker &marker : Markers)
-        memset(marker.Bytes, 0, 16);
-    SelectionIndex = -1;
-    Flags = 0;
-    memset(Block16, 0, sizeof(Block16));
-    Cash = 0;
-    StartPlacement = CareerStartPlacement{};
-    EngagedEventPresetRide = StoryEventPresetRide = 0;
-    StageLevel = 0.0f;
-}
-
-uint32_t CareerSaveData::GetForcedPresetRide() const
-{
-    return EngagedEventPresetRide != 0 ? EngagedEventPresetRide : StoryEventPresetRide;
-}
-
-bool CareerSaveData::GetStartPlacement(CareerStartPlacement *out) const
-{
-    if (StartPlacement.Set == 0) return false;
-    *out = StartPlacement;
-    return true;
 }

@@ -4,6 +4,7 @@
 #include "cars/parts/CarPart.h"
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerUnlocks.h"
 #include "fe/career/CareerRecords.h"
 #include "feng/GarageSelection.h"
 

@@ -1,6 +1,6 @@
 #include "fe/career/CareerWorldMap.h"
 
-#include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
 
 #include <cstring>
 

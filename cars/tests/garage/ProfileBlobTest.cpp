@@ -4,6 +4,7 @@
 #include "cars/garage/ProfileDatabase.h"
 #include "cars/garage/SaveBytes.h"
 #include "cars/tests/GarageTestData.h"
+#include "fe/career/CareerSaveData.h"
 #include "input/InputDevices.h"
 
 #include <memory>
@@ -37,7 +38,8 @@ class ProfileBlobTest : public DemoGarageTest
         Database->SetNameA("ALPHA");
         Database->SetPlayerName("PLAYER");
         Database->SetNameC("CHARLIE");
-        memset(TheCareerSaveData.Image, 0x2C, sizeof(TheCareerSaveData.Image));
+        TheCareerSaveData = CareerSaveData();
+        TheCareerSaveData.Stages[0].RegularRaces[25] = 0x2C2C2C2Cu;
     }
     void TearDown() override
     {
@@ -76,7 +78,7 @@ TEST_F(ProfileBlobTest, SixteenPiecesFillAFullSizeBuffer)
         int Byte;
     };
     const Piece pieces[] = {
-        {39230, 10981, 0x2C}, {50211, 24, 0xE5}, {50235, 60, 0xB2}, {50311, 80, 0xC3},
+        {50211, 24, 0xE5}, {50235, 60, 0xB2}, {50311, 80, 0xC3},
         {50407, 380, 0x70},   {50801, 2640, 0xF6}, {53441, 128, 0xD4}, {53569, 32, 0xA1},
     };
     for (const Piece &p : pieces)
@@ -84,6 +86,7 @@ TEST_F(ProfileBlobTest, SixteenPiecesFillAFullSizeBuffer)
         for (int i = 0; i < p.Size; i++)
             ASSERT_EQ(blob[p.Offset + i], p.Byte) << "piece at " << p.Offset;
     }
+    EXPECT_EQ(ReadSaveWord(&blob[39230 + 100]), 0x2C2C2C2Cu); // the career block: stage 0's 26th key
     EXPECT_EQ(ReadSaveWord(&blob[50295]), 105u); // W5..W8
     EXPECT_EQ(ReadSaveWord(&blob[50307]), 108u);
     EXPECT_EQ(ReadSaveWord(&blob[50391]), 101u); // W1..W4
@@ -216,9 +219,9 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     std::vector<uint8_t> blob = Blob(size);
     ProfileDatabase other;
     other.Profiles[0].Garage.Reset(0);
-    memset(TheCareerSaveData.Image, 0, sizeof(TheCareerSaveData.Image));
+    TheCareerSaveData.Stages[0].RegularRaces[25] = 0;
     ASSERT_TRUE(other.ReadProfileBlob(blob.data(), size));
-    EXPECT_EQ(TheCareerSaveData.Image[100], 0x2C);
+    EXPECT_EQ(TheCareerSaveData.Stages[0].RegularRaces[25], 0x2C2C2C2Cu);
     EXPECT_EQ(other.Profiles[0].Word11, 111);
     EXPECT_EQ(other.Profiles[0].Jukebox[0], 0xD4);
     EXPECT_STREQ(other.User.Names[2], "CHARLIE");
@@ -231,13 +234,13 @@ TEST_F(ProfileBlobTest, ABlobReadsBackAndADamagedOneChangesNothing)
     SaveWriter(&blob[32766]).Word(6);
     other.Profiles[0].Word11 = 5;
     other.Profiles[0].Garage.CareerCars[0].Key = 0x5555;
-    memset(TheCareerSaveData.Image, 0, sizeof(TheCareerSaveData.Image));
+    TheCareerSaveData.Stages[0].RegularRaces[25] = 0;
     EXPECT_FALSE(other.ReadProfileBlob(blob.data(), size));
     EXPECT_FALSE(other.ReadProfileBlob(blob.data(), size - 1));
     EXPECT_FALSE(other.ReadProfileBlob(nullptr, size));
     EXPECT_EQ(other.Profiles[0].Word11, 5);
     EXPECT_EQ(other.Profiles[0].Garage.CareerCars[0].Key, 0x5555u);
-    EXPECT_EQ(TheCareerSaveData.Image[100], 0);
+    EXPECT_EQ(TheCareerSaveData.Stages[0].RegularRaces[25], 0u);
 }
 
 // The options record sits in the blob at its fixed offsets: its head after the four flag bytes,

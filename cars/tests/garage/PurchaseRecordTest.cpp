@@ -5,6 +5,7 @@
 #include "cars/garage/SaveBytes.h"
 #include "cars/tests/CarTestData.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerUnlocks.h"
 
 #include <cstdio>
 

@@ -3,6 +3,7 @@
 #include "customization/tests/CustomizationTestData.h"
 
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerUnlocks.h"
 
 class CartTest : public CustomizationTest
 {

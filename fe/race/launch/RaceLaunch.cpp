@@ -6,7 +6,7 @@
 #include "base/core/PrintChannels.h"
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
-#include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerWorldMap.h"
 #include "fe/race/launch/RaceSetup.h"

@@ -9,6 +9,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "cars/ride/RideInfo.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerRecords.h"
 #include "feng/FEDatabase.h"
 #include "game/RaceSetup.h"

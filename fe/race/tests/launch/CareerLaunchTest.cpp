@@ -5,6 +5,7 @@
 #include "base/StringHash.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerWorldMap.h"
@@ -202,7 +203,9 @@ TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClea
 TEST_F(CareerLaunchTest, TheTestTrackDrivesTheCareersForcedPresetFromItsStartPlacement)
 {
     const float position[3] = {12.5f, -40.0f, 3.25f};
-    TheCareerSaveData.StartPlacement = {1, {position[0], position[1], position[2]}, -1234};
+    TheCareerSaveData.PositionValid = 1;
+    std::memcpy(TheCareerSaveData.Position, position, sizeof(position));
+    TheCareerSaveData.Heading = (uint16_t)-1234;
     RideInfo garage;
     BuildPlayerRide(0, TUNING_SET_CIRCUIT, &garage);
     RideInfo preset;
@@ -251,7 +254,7 @@ TEST_F(CareerLaunchTest, TheTestTrackDrivesTheCareersForcedPresetFromItsStartPla
     TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_FREE_ROAM);
     LaunchRaceFromFE();
     EXPECT_TRUE(TheRaceParameters.GetDriverInfo(0)->HasStartPlacement());
-    TheCareerSaveData.StartPlacement.Set = 0;
+    TheCareerSaveData.PositionValid = 0;
     LaunchRaceFromFE();
     EXPECT_FALSE(TheRaceParameters.GetDriverInfo(0)->HasStartPlacement());
 }

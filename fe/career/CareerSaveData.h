@@ -1,0 +1,266 @@
+#pragma once
+// The player's career: cash, the stage and its progress, which events, shops and items are
+// known, offered, engaged or completed, the text-message mailbox, the last free-roam position and
+// the notifier's saved part. One global record for the whole run; the profile carries its
+// persistent part as one 10981-byte block, written and read field by field.
+#include <cstdint>
+
+struct TrackPathZone;
+struct CareerEventRecord;
+struct CareerShopRecord;
+struct CareerShowcaseItem;
+struct CareerTaskRecord;
+struct CareerStageRecord;
+struct CareerSMSRecord;
+struct SponsorRecord;
+struct CarPart;
+
+enum
+{
+    CAREER_SAVE_BLOCK_SIZE = 10981,
+    CAREER_STAGES = 8,
+    CAREER_EVENT_ENTRIES = 384,
+    CAREER_MAILBOX_ENTRIES = 256,
+    CAREER_PICKUP_FLAGS = 256,
+    CAREER_MESSAGE_ZONES = 128,
+    CAREER_PICKUP_ZONES = 256,
+    CAREER_ACTIVE_TASKS = 32,
+    CAREER_OFFERED_EVENTS = 64,
+    CAREER_OFFER_ICONS = 16,
+    CAREER_STAGE_FLAGS = 16,
+    CAREER_NOTIFIER_SAVE_SIZE = 400,
+    CAREER_STAGE_REGULAR_RACES = 35,
+    CAREER_STAGE_SPONSOR_RACES = 4,
+    CAREER_STAGE_ZEZ_RACES = 10,
+    CAREER_STAGE_FURTHER_WORDS = 6,
+    CAREER_STAGE_SPONSORS = 5,
+    CAREER_WORLD_MAP_MARKERS = 64,
+
+    // Offer states of an event entry.
+    CAREER_OFFER_NONE = 0,
+    CAREER_OFFER_OFFERED = 1,
+    CAREER_OFFER_OPEN = 2,
+    // Progress states of an event entry.
+    CAREER_PROGRESS_NONE = 0,
+    CAREER_PROGRESS_COMPLETED = 1,
+    CAREER_PROGRESS_ENGAGED = 2,
+    CAREER_PROGRESS_SEEN = 3,
+    CAREER_PROGRESS_LOST = 4,
+    CAREER_PROGRESS_SHOP_VISITED = 5,
+
+    // Intro states: 0 not started, 1..8 its steps, 9 done.
+    CAREER_INTRO_DONE = 9,
+};
+
+// Where the player's car stood in free roam: the race launches start the player there while it
+// is set.
+struct CareerStartPlacement
+{
+    uint8_t Set;
+    float Position[3];
+    int16_t Heading;
+};
+
+// The world-map marker of the save data (24 bytes; the world map fills them).
+struct CareerWorldMapMarker
+{
+    uint8_t Bytes[24];
+};
+
+// The progress of one stage.
+struct CareerStageProgress
+{
+    uint32_t RegularRaces[CAREER_STAGE_REGULAR_RACES]; // keys of completed races
+    uint32_t SponsorRaces[CAREER_STAGE_SPONSOR_RACES];
+    uint32_t ZezRaces[CAREER_STAGE_ZEZ_RACES];
+    uint32_t FurtherWords[CAREER_STAGE_FURTHER_WORDS]; // saved unchanged
+    int32_t BonusCounter;
+    float ScoreSum;
+    int32_t ScoreCount;
+    const SponsorRecord *Sponsors[CAREER_STAGE_SPONSORS]; // [0]: the signed sponsor
+    uint8_t Complete;
+    const CareerStageRecord *Stage;
+};
+
+// What the career knows of one event, shop, showcase item or task, by its key.
+struct CareerEventEntry
+{
+    uint32_t Key;
+    uint8_t OfferState;    // CAREER_OFFER_*
+    uint8_t Flags;         // bit 0: the showcase item was started once
+    uint8_t ProgressState; // CAREER_PROGRESS_*
+    uint8_t Spare;
+};
+
+struct EngageContext
+{
+    int32_t Result;
+    float TimeLeft;
+    const CareerTaskRecord *Task;
+    uint16_t Heading; // the player's car when the task started
+    int32_t State;
+};
+
+struct CareerRaceEntrants
+{
+    uint8_t Flags[5]; // [1]: an engaged career race is running
+    int32_t EntrantCount;
+    int32_t RaceSlotCount;
+};
+
+struct ShowcaseContext
+{
+    int32_t State; // -1 idle
+    uint8_t Flags[3]; // [2]: a showcase shoot is running
+    uint32_t ItemKey;
+    int32_t Unused;
+    uint8_t Timed;
+    float TimeLimit;
+    float TimeLeft;
+    uint8_t CribState;
+    uint8_t CribState2;
+};
+
+struct RandomEncounterCars
+{
+    int32_t ResultCode;     // 7 once armed
+    float InvitationTime;   // 30.0 after reset
+    int32_t InvitationState; // 0 idle, 1 armed, 2 popup shown, 3 popup hidden
+};
+
+struct SMSMailboxEntry
+{
+    const CareerSMSRecord *Message;
+    uint8_t Read;
+    uint8_t Notified;
+    uint8_t Deleted;
+    uint8_t Archived;
+    int32_t BodyKey;
+    int32_t ArgumentKey;
+    int32_t SubjectKey;
+};
+
+struct SMSMailbox
+{
+    SMSMailboxEntry Entries[CAREER_MAILBOX_ENTRIES];
+    int32_t Count;
+    int32_t UnreadCount;
+    int32_t Spare;
+    uint8_t NewMessage;
+    const TrackPathZone *IgnoredZone;
+};
+
+// The selected world-map marker and the copy of the previous selection.
+struct CareerSelection
+{
+    const TrackPathZone *Zone;
+    const CareerEventRecord *Event;
+    const CareerShopRecord *Shop;
+    const CareerShowcaseItem *Item;
+    const CareerTaskRecord *Task;
+};
+
+// A plain record: zeroed at program start (and by value-initialisation), made a career by Reset.
+struct CareerSaveData
+{
+    CareerWorldMapMarker Markers[CAREER_WORLD_MAP_MARKERS];
+    const TrackPathZone *MessageZones[CAREER_MESSAGE_ZONES];
+    const TrackPathZone *PickupZones[CAREER_PICKUP_ZONES];
+    EngageContext Engage;
+    CareerRaceEntrants Entrants;
+    ShowcaseContext Showcase;
+    RandomEncounterCars Encounters;
+    SMSMailbox Mailbox;
+    int32_t Cash; // never negative
+    uint8_t ResultPending;
+    int32_t IntroState;
+    int32_t IntroTime;
+    uint8_t IntroMessageRead;
+    uint8_t IntroFlag2;
+    const CareerTaskRecord *ActiveTasks[CAREER_ACTIVE_TASKS];
+    const CareerEventRecord *OfferedEvents[CAREER_OFFERED_EVENTS];
+    uint8_t OfferCounts[CAREER_OFFER_ICONS];
+    CareerStageProgress Stages[CAREER_STAGES];
+    int32_t CurrentStage; // 0..7
+    int32_t NumEntries;   // 0..384
+    CareerEventEntry Entries[CAREER_EVENT_ENTRIES];
+    const TrackPathZone *SelectedZone;
+    CareerSelection PreviousSelection;
+    const CareerEventRecord *SelectedEvent;
+    const CareerTaskRecord *SelectedTask;
+    const CareerShopRecord *SelectedShop;
+    const CareerShowcaseItem *SelectedItem;
+    int32_t RacesEngaged;
+    const CareerEventRecord *EngagedEvent;
+    const CareerShopRecord *VisitedShop;
+    const CareerEventRecord *StoryEvent;
+    uint8_t CareerFlags[4]; // [1] set with the car slot; [2] set / [3] clear: stage 0 offers nothing
+    uint32_t CareerCarSlot; // the key of the current career car slot
+    uint8_t PositionValid;
+    float Position[3];
+    int32_t PositionSpare; // saved unchanged
+    uint16_t Heading;
+    float PlayTime; // seconds; -1.0 after reset
+    uint8_t PickupTaken[CAREER_PICKUP_FLAGS];
+    uint8_t StoryShopEntered;
+    uint8_t StageFlags[CAREER_STAGE_FLAGS];
+    uint8_t PauseExitStored;
+    uint8_t NotifierSaved[CAREER_NOTIFIER_SAVE_SIZE];
+
+    // STAND-IN: what the race launches read until the career's events and stages are built:
+    // the preset rides that the engaged and the story event force on the player (0: none) and
+    // the current stage's opponent level.
+    uint32_t EngagedEventPresetRide;
+    uint32_t StoryEventPresetRide;
+    float StageLevel;
+
+    // Makes a fresh career (see the .cpp); with `recreateSlots` the first player's career car
+    // slots are made anew.
+    void Reset(bool recreateSlots);
+
+    // The entry of a key, appended (zeroed, with the key) when none exists; null only when all
+    // 384 entries are in use.
+    CareerEventEntry *FindOrAddEventEntry(uint32_t key);
+    CareerEventEntry *FindEventEntry(uint32_t key);
+    const CareerEventEntry *FindEventEntry(uint32_t key) const;
+    // Whether the key's entry exists and is completed.
+    bool TestEventEntry(uint32_t key) const;
+
+    int AddCash(int amount);
+    bool IsResultPending() const { return ResultPending != 0; }
+    void SetResultPending(bool flag) { ResultPending = flag ? 1 : 0; }
+
+    // The selected marker copied into the previous selection; the selection cleared (the
+    // showcase's running flag too when the cleared item is its current one); the copy's first
+    // four pointers cleared.
+    void SaveSelection();
+    void ClearSelection();
+    void ClearSelectionCopy();
+
+    // Buys a part for the current career car: cash minus its price (clamped at 0), the part
+    // recorded as owned and its price added to the car's spent total. A null part does nothing.
+    void BuyPart(int slot, const CarPart *part);
+
+    // The persistent block: CAREER_SAVE_BLOCK_SIZE bytes. Each returns the end of the block in
+    // the buffer. ReadBlock takes back what the career database still knows: a count above 384 is
+    // clamped, a stage outside 0..7 reads as 0; a short buffer (null returned) changes nothing.
+    uint8_t *WriteBlock(uint8_t *buffer) const;
+    const uint8_t *ReadBlock(const uint8_t *buffer, int length);
+
+    // Empties every world-map marker (those the world map shows as well).
+    void ClearMarkers();
+    // The preset ride the career makes the player drive: the engaged event's, else the story
+    // event's; 0 when neither names one.
+    uint32_t GetForcedPresetRide() const;
+    // The player's kept free-roam position and heading; false when none is kept.
+    bool GetStartPlacement(CareerStartPlacement *out) const;
+    // The current stage's level for opponents that follow the stage (0..10).
+    float GetCurrentStageLevel() const { return StageLevel; }
+};
+extern CareerSaveData TheCareerSaveData;
+
+struct CareerIntro
+{
+    // The intro sequence has started and is not done.
+    static bool IsRunning();
+};
