@@ -11,6 +11,7 @@
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
+#include "fe/shell/UIQRCarSelect.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -36,6 +37,9 @@ static const FEScreenRow kShellScreens[] = {
     {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
+    // One create function serves the quick-race and the online car selects.
+    {QR_CAR_SELECT_SCREEN_PACKAGE, CreateUIQRCarSelect},
+    {OL_CAR_SELECT_PACKAGE, CreateUIQRCarSelect},
     {CREDITS_PACKAGE, CreateCreditsScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
