@@ -25,6 +25,7 @@
 #include "platform/Input.h"
 
 #include <cstring>
+#include <initializer_list>
 
 enum : uint32_t
 {
