@@ -1,0 +1,164 @@
+// The quick-race car select drawn on the software rasteriser with the demo's package and fonts over
+// two demo cars: the first car's maker logo and badge show their own textures; stepping to a car
+// without logo textures shows the placeholder in both places. The frames are written as PNGs (into
+// VX_SHOT_DIR, else the temporary folder) for a look.
+#include "feng/tests/gl/FEngGlFixture.h"
+
+#include "cars/garage/PlayerGarage.h"
+#include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "fe/shell/UIQRCarSelect.h"
+#include "feng/FEDatabase.h"
+#include "feng/GarageSelection.h"
+#include "feng/input/FEPadMessages.h"
+#include "feng/screens/ScreenFactory.h"
+#include "runstate/FrameClock.h"
+#include "shell/loaders/ChunkLoaderTable.h"
+#include "tools/DemoFonts.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/ImageFile.h"
+#include "tools/LoadedDemoCars.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The mean colour of a rectangle as 0xRRGGBB.
+uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
+{
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++, n++)
+        {
+            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
+            r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
+        }
+    return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
+}
+
+std::string Field(const char *field, int size)
+{
+    std::string s;
+    for (int i = 0; i < size && field[i] != '\0'; i++) s += field[i];
+    return s;
+}
+
+} // namespace
+
+class QRCarSelectGlTest : public FEngGlFixture
+{
+protected:
+    void SetUp() override
+    {
+        FEngGlFixture::SetUp();
+        InstallChunkLoaderTable();
+        ASSERT_TRUE(Cars.Load());
+        const uint32_t white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        RegisterTexture("FE_BUTTON", 4, 4, white);
+        ChunkWriter w;
+        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
+        {
+            TrueTypeFont font;
+            std::string error;
+            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
+            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
+            AddFEngFontChunk(w, font.Font);
+        }
+        AddDemoFrontEndPackage(w, QR_CAR_SELECT_SCREEN_PACKAGE);
+        Files.Register(w);
+        FEScreenClearRegistrations();
+        const FEScreenRow rows[] = {{QR_CAR_SELECT_SCREEN_PACKAGE, CreateUIQRCarSelect}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+        for (int t = 0; t < CAR_TYPE_COUNT && Types.size() < 2; t++)
+            if (const CarTypeInfo *type = GetCarTypeInfoByIndex(t); type != nullptr && type->Name[0] != '\0' && !type->IsTraffic())
+                Types.push_back(t);
+        ASSERT_EQ(Types.size(), 2u);
+        PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+        garage = PlayerGarage();
+        for (int i = 0; i < 2; i++)
+        {
+            garage.StockCars[i].Key = 500u + (uint32_t)i;
+            garage.StockCars[i].State = 1;
+            garage.StockCars[i].Status = 8;
+            garage.StockCars[i].CarTypeIndex = Types[(size_t)i];
+        }
+        garage.NumStockCars = 2;
+        garage.LinkCars();
+        GarageSelection::SetSlot(0, 0);
+        TheFEDatabase.GameMode = 2;
+    }
+    void TearDown() override
+    {
+        FEngPopPackageWithJoy(nullptr);
+        FEScreenClearRegistrations();
+        TheFEDatabase.Profiles[0].Garage = PlayerGarage();
+        FEngGlFixture::TearDown();
+        EXPECT_TRUE(Cars.Unload());
+        ResetCarPartDatabase();
+    }
+    // A 4 x 4 texture of one colour.
+    void Solid(const std::string &name, uint32_t argb)
+    {
+        std::vector<uint32_t> texels(16, argb);
+        Names.push_back(name);
+        RegisterTexture(Names.back().c_str(), 4, 4, texels.data());
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; i++)
+        {
+            TheFrameClock.TimeStep = 0.01f;
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+        }
+    }
+    static void Shot(const ImageData &image, const char *name)
+    {
+        const char *dir = std::getenv("VX_SHOT_DIR");
+        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
+        std::string error;
+        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
+    }
+    LoadedDemoCars Cars;
+    std::vector<int> Types;
+    std::vector<std::string> Names;
+};
+
+TEST_F(QRCarSelectGlTest, LogosShowTheirTexturesAndThePlaceholderWhereThereIsNone)
+{
+    const CarTypeInfo *first = GetCarTypeInfoByIndex(Types[0]);
+    Names.reserve(8);
+    Solid("CARSELECT_MANUFACTURER_" + Field(first->ManufacturerName, (int)sizeof(first->ManufacturerName)), 0xFFE02020u);
+    Solid("SECONDARY_LOGO_" + Field(first->Name, (int)sizeof(first->Name)), 0xFF2040E0u);
+    Solid("GENERICPLACEHOLDER", 0xFF808080u);
+    ASSERT_TRUE(FEngPushPackage(QR_CAR_SELECT_SCREEN_PACKAGE, nullptr, 1, nullptr));
+    Frames(3);
+    UIQRCarSelect *screen = FindQRCarSelect();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->List.Count, 2);
+    ImageData image = Draw();
+    Shot(image, "shell-qr-carselect-first");
+    // The logo stands left of centre and the badge right, both 140 units above the middle.
+    EXPECT_EQ(MeanIn(image, 85, 102, 95, 108), 0xE02020u) << "the maker's logo";
+    EXPECT_EQ(MeanIn(image, 565, 102, 575, 108), 0x2040E0u) << "the car's badge";
+    FEngSendMessageToPackage(FE_MESSAGE_INIT_COMPLETE, QR_CAR_SELECT_SCREEN_PACKAGE);
+    Frames(1);
+    FEngSendMessageToPackage(FE_PAD_RIGHT, QR_CAR_SELECT_SCREEN_PACKAGE);
+    Frames(1);
+    ASSERT_EQ(screen->List.Position, 2);
+    image = Draw();
+    Shot(image, "shell-qr-carselect-second");
+    const bool sameMaker = Field(first->ManufacturerName, 16) ==
+                           Field(GetCarTypeInfoByIndex(Types[1])->ManufacturerName, 16);
+    if (!sameMaker)
+    {
+        EXPECT_EQ(MeanIn(image, 85, 102, 95, 108), 0x808080u) << "no logo texture: the placeholder";
+    }
+    EXPECT_EQ(MeanIn(image, 565, 102, 575, 108), 0x808080u) << "no badge texture: the placeholder";
+}
