@@ -345,8 +345,8 @@ void UIQRCarSelect::Refresh()
 
 void UIQRCarSelect::Step(uint32_t padMessage)
 {
+    // The step's sound comes with the pad message (GetSoundEvent).
     if (!List.Step(padMessage)) return;
-    FEngPlaySound(nullptr, padMessage == FE_PAD_LEFT ? 4 : 5, SoundScheme);
     SetGarageTurnDirection(0, padMessage);
     GarageSelection::SetSlot(CurrentKey(), Player);
     SelectableCar *car = List.Current;
