@@ -3,6 +3,7 @@
 // without logo textures shows the placeholder in both places. The frames are written as PNGs (into
 // VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarPartDatabase.h"
@@ -27,19 +28,6 @@
 namespace
 {
 
-// The mean colour of a rectangle as 0xRRGGBB.
-uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
-{
-    uint64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++, n++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
-        }
-    return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
-}
-
 std::string Field(const char *field, int size)
 {
     std::string s;
@@ -48,6 +36,10 @@ std::string Field(const char *field, int size)
 }
 
 } // namespace
+
+using shellgl::Frames;
+using shellgl::MeanIn;
+using shellgl::Shot;
 
 class QRCarSelectGlTest : public FEngGlFixture
 {
@@ -108,22 +100,6 @@ protected:
         std::vector<uint32_t> texels(16, argb);
         Names.push_back(name);
         RegisterTexture(Names.back().c_str(), 4, 4, texels.data());
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-        {
-            TheFrameClock.TimeStep = 0.01f;
-            FrontEndTick();
-            gFEngine->DispatchMessages();
-        }
-    }
-    static void Shot(const ImageData &image, const char *name)
-    {
-        const char *dir = std::getenv("VX_SHOT_DIR");
-        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
-        std::string error;
-        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
     }
     LoadedDemoCars Cars;
     std::vector<int> Types;

@@ -4,6 +4,7 @@
 // backing for each of its three slots and none for the fourth row. Each frame is written as a
 // PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "base/files/tests/TestDataFolder.h"
 #include "fe/shell/CreditsScreen.h"
@@ -53,19 +54,9 @@ Ink BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
     return ink;
 }
 
-// The mean colour of a rectangle as 0xRRGGBB.
-uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
-{
-    uint64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++, n++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
-        }
-    return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
-}
 } // namespace
+
+using shellgl::MeanIn;
 
 class ShellScreensGlTest : public FEngGlFixture
 {
@@ -115,22 +106,8 @@ protected:
         ASSERT_TRUE(Language->Loaded());
         SetCurrentLanguage(id);
     }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-        {
-            TheFrameClock.TimeStep = 0.01f;
-            FrontEndTick();
-            gFEngine->DispatchMessages();
-        }
-    }
-    static void Shot(const ImageData &image, const char *name)
-    {
-        const char *dir = std::getenv("VX_SHOT_DIR");
-        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
-        std::string error;
-        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
-    }
+    static void Frames(int n) { shellgl::Frames(n); }
+    static void Shot(const ImageData &image, const char *name) { shellgl::Shot(image, name); }
     TestDataFolder Folder;
     std::unique_ptr<LanguageTableFixture> Language;
 };
