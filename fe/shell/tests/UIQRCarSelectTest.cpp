@@ -46,6 +46,7 @@ struct ShopCall
     uint32_t Key;
 };
 std::vector<ShopCall> sShops;
+int sTransmissionAtLaunch = -1;
 
 const FEScreenRow kRows[] = {
     {QR_CAR_SELECT_SCREEN_PACKAGE, CreateUIQRCarSelect},
@@ -62,6 +63,7 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
         ASSERT_TRUE(FERegisterScreenRows(kRows, 1));
         Files.Add(DemoFrontEndPackageDesc(QR_CAR_SELECT_SCREEN_PACKAGE));
         Files.Add(DemoFrontEndPackageDesc(PRESS_START_PACKAGE));
+        for (const char *dialog : kDemoDialogPackages) Files.Add(DemoDialogPackage(dialog));
         sShops.clear();
         gShopSessionEnter = [](int kind, const char *, int player, uint32_t key) {
             sShops.push_back({kind, player, key});
@@ -73,7 +75,7 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
         {
             const CarTypeInfo *type = GetCarTypeInfoByIndex(t);
             if (type == nullptr || type->Name[0] == '\0' || type->IsTraffic()) continue;
-            (type->FixedClass != 0 ? FixedTypes : Types).push_back(t);
+            if (type->FixedClass == 0) Types.push_back(t);
         }
         ASSERT_GE(Types.size(), 2u) << "two demo car types without a fixed class";
         for (int p = 0; p < 2; p++)
@@ -128,7 +130,12 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
 
     static void Frames(int n)
     {
-        for (int i = 0; i < n; i++) gFEngine->Update(12, false);
+        for (int i = 0; i < n; i++)
+        {
+            TheFrameClock.TimeStep = 0.01f;
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+        }
     }
 
     static void Send(UIQRCarSelect *screen, uint32_t message, uint32_t mask = 0)
@@ -147,7 +154,6 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
 
     FEngTestFiles Files;
     std::vector<int> Types;
-    std::vector<int> FixedTypes;
 };
 
 TEST_F(UIQRCarSelectTest, HoldingRightThroughTenCarsHandsOnlyTheLastToTheGarageAfterTheDelay)
@@ -196,14 +202,21 @@ TEST_F(UIQRCarSelectTest, TheDelayedHandOverShowsTheCarThePlayerStopsOn)
 
 TEST_F(UIQRCarSelectTest, AFixedClassCarShowsAtOnce)
 {
-    if (FixedTypes.empty()) GTEST_FAIL() << "the demo cars have a fixed-class car type";
-    FillGarage(0, {Types[0], FixedTypes[0]});
+    // The second car type's class is fixed for this test.
+    CarTypeInfo *fixed = GetCarTypeInfoByIndex(Types[1]);
+    const int32_t saved = fixed->FixedClass;
+    fixed->FixedClass = 1;
+    FillGarage(0, {Types[0], Types[1]});
     UIQRCarSelect *screen = Open(2);
     ASSERT_NE(screen, nullptr);
     Send(screen, FE_PAD_RIGHT);
-    EXPECT_EQ(ShownType(), FixedTypes[0]) << "no delay for a fixed-class car";
+    EXPECT_EQ(ShownType(), Types[1]) << "no delay for a fixed-class car";
     EXPECT_FALSE(screen->List.IsHandOverPending());
     EXPECT_EQ(GetGarageDisplayType(0), 1);
+    Send(screen, FE_PAD_LEFT);
+    EXPECT_EQ(ShownType(), Types[1]) << "the other car waits for the delay";
+    EXPECT_TRUE(screen->List.IsHandOverPending());
+    fixed->FixedClass = saved;
 }
 
 TEST_F(UIQRCarSelectTest, MouseStepsMoveByOneOrByAPageOfThreeAndStopAtTheEnds)
@@ -307,6 +320,11 @@ TEST_F(UIQRCarSelectTest, AcceptStartsTheRaceAtOnceOrAfterTheTransmissionIsChose
         uint32_t Answer;
         int Transmission;
     } kCases[] = {{false, 0, 7}, {true, QR_CAR_SELECT_MSG_AUTOMATIC, 0}, {true, QR_CAR_SELECT_MSG_MANUAL, 1}};
+    // The transmission the race is launched with.
+    gGameFlowLinks.BeginUnloadingFrontEnd = [] {
+        launchtest::gUnloads++;
+        sTransmissionAtLaunch = GetPlayerOptionsRecord(0).Transmission;
+    };
     FillGarage(0, {Types[0], Types[1]});
     for (const auto &c : kCases)
     {
@@ -321,16 +339,17 @@ TEST_F(UIQRCarSelectTest, AcceptStartsTheRaceAtOnceOrAfterTheTransmissionIsChose
         if (!c.Prompt)
         {
             EXPECT_EQ(launchtest::gUnloads, 1) << "the race starts at once";
+            EXPECT_EQ(gFECurrentDialog.Handle, 0) << "without a dialog";
+            EXPECT_EQ(sTransmissionAtLaunch, c.Transmission) << "the transmission untouched";
         }
         else
         {
             EXPECT_EQ(launchtest::gUnloads, 0) << "the dialog asks first";
             EXPECT_NE(gFECurrentDialog.Handle, 0);
             Send(screen, c.Answer);
-            EXPECT_EQ(GetPlayerOptionsRecord(0).Transmission, c.Transmission);
-            EXPECT_EQ(launchtest::gUnloads, 0) << "the choice is stored before the race";
-            Frames(2);
+            Frames(1);
             EXPECT_EQ(launchtest::gUnloads, 1) << "then the race starts";
+            EXPECT_EQ(sTransmissionAtLaunch, c.Transmission) << "with the answer stored";
         }
         FEngPopPackageWithJoy(nullptr);
         FEResetDialogs();
