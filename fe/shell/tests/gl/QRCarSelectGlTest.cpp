@@ -28,6 +28,18 @@
 namespace
 {
 
+// Whether two colours (0xRRGGBB) differ by at most 2 in each channel (the texture is modulated by
+// the object's white).
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int d = (int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF);
+        if (d < -2 || d > 2) return false;
+    }
+    return true;
+}
+
 std::string Field(const char *field, int size)
 {
     std::string s;
@@ -121,8 +133,8 @@ TEST_F(QRCarSelectGlTest, LogosShowTheirTexturesAndThePlaceholderWhereThereIsNon
     ImageData image = Draw();
     Shot(image, "shell-qr-carselect-first");
     // The logo stands left of centre and the badge right, both 140 units above the middle.
-    EXPECT_EQ(MeanIn(image, 85, 102, 95, 108), 0xE02020u) << "the maker's logo";
-    EXPECT_EQ(MeanIn(image, 565, 102, 575, 108), 0x2040E0u) << "the car's badge";
+    EXPECT_PRED2(Near, MeanIn(image, 85, 102, 95, 108), 0xE02020u) << "the maker's logo";
+    EXPECT_PRED2(Near, MeanIn(image, 565, 102, 575, 108), 0x2040E0u) << "the car's badge";
     FEngSendMessageToPackage(FE_MESSAGE_INIT_COMPLETE, QR_CAR_SELECT_SCREEN_PACKAGE);
     Frames(1);
     FEngSendMessageToPackage(FE_PAD_RIGHT, QR_CAR_SELECT_SCREEN_PACKAGE);
@@ -134,7 +146,7 @@ TEST_F(QRCarSelectGlTest, LogosShowTheirTexturesAndThePlaceholderWhereThereIsNon
                            Field(GetCarTypeInfoByIndex(Types[1])->ManufacturerName, 16);
     if (!sameMaker)
     {
-        EXPECT_EQ(MeanIn(image, 85, 102, 95, 108), 0x808080u) << "no logo texture: the placeholder";
+        EXPECT_PRED2(Near, MeanIn(image, 85, 102, 95, 108), 0x808080u) << "no logo texture: the placeholder";
     }
-    EXPECT_EQ(MeanIn(image, 565, 102, 575, 108), 0x808080u) << "no badge texture: the placeholder";
+    EXPECT_PRED2(Near, MeanIn(image, 565, 102, 575, 108), 0x808080u) << "no badge texture: the placeholder";
 }
