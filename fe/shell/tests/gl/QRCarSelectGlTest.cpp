@@ -53,27 +53,17 @@ using shellgl::Frames;
 using shellgl::MeanIn;
 using shellgl::Shot;
 
-class QRCarSelectGlTest : public FEngGlFixture
+class QRCarSelectGlTest : public shellgl::ShellGlFixture
 {
 protected:
     void SetUp() override
     {
-        FEngGlFixture::SetUp();
+        ShellGlFixture::SetUp();
         InstallChunkLoaderTable();
         ASSERT_TRUE(Cars.Load());
-        const uint32_t white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        RegisterTexture("FE_BUTTON", 4, 4, white);
         ChunkWriter w;
-        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
-        {
-            TrueTypeFont font;
-            std::string error;
-            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
-            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
-            AddFEngFontChunk(w, font.Font);
-        }
+        AddButtonsAndFonts(w);
+        if (HasFatalFailure()) return;
         AddDemoFrontEndPackage(w, QR_CAR_SELECT_SCREEN_PACKAGE);
         Files.Register(w);
         FEScreenClearRegistrations();
@@ -102,7 +92,7 @@ protected:
         FEngPopPackageWithJoy(nullptr);
         FEScreenClearRegistrations();
         TheFEDatabase.Profiles[0].Garage = PlayerGarage();
-        FEngGlFixture::TearDown();
+        ShellGlFixture::TearDown();
         EXPECT_TRUE(Cars.Unload());
         ResetCarPartDatabase();
     }

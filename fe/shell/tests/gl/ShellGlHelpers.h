@@ -1,10 +1,15 @@
 #pragma once
-// What the shell's drawn-screen tests share: front-end frames of 1/100 s, a frame written as a PNG
-// (into VX_SHOT_DIR, else the temporary folder) for a look, and the mean colour of a rectangle.
+// What the shell's drawn-screen tests share: the button textures in white and the demo's fonts,
+// front-end frames of 1/100 s, a frame written as a PNG (into VX_SHOT_DIR, else the temporary
+// folder) for a look, and the mean colour of a rectangle.
+#include "feng/tests/gl/FEngGlFixture.h"
+
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "tools/RenderTestContext.h"
 #include "runstate/FrameClock.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoFonts.h"
 #include "tools/ImageFile.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +18,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace shellgl
 {
+
+class ShellGlFixture : public FEngGlFixture
+{
+protected:
+    // The packages' button and highlight textures in white, and the demo's three fonts: their
+    // glyph textures registered and their chunks added to the writer.
+    void AddButtonsAndFonts(ChunkWriter &w)
+    {
+        const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+        RegisterTexture("FE_BUTTON", 4, 4, white.data());
+        RegisterTexture("FE_HIGHLIGHT", 4, 4, white.data());
+        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
+        {
+            TrueTypeFont font;
+            std::string error;
+            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
+            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
+            AddFEngFontChunk(w, font.Font);
+        }
+    }
+};
 
 inline void Frames(int n)
 {

@@ -58,31 +58,20 @@ Ink BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
 
 using shellgl::MeanIn;
 
-class ShellScreensGlTest : public FEngGlFixture
+class ShellScreensGlTest : public shellgl::ShellGlFixture
 {
 protected:
     void SetUp() override
     {
-        FEngGlFixture::SetUp();
+        ShellGlFixture::SetUp();
         ASSERT_TRUE(Folder.Create("shellgl"));
         std::vector<DemoFile> files;
         AppendDemoCreditsFiles(files);
         for (const DemoFile &f : files)
             ASSERT_TRUE(Folder.Write(f.Name.c_str(), f.Data.data(), f.Data.size()));
-        const uint32_t white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        RegisterTexture("FE_BUTTON", 4, 4, white);
-        RegisterTexture("FE_HIGHLIGHT", 4, 4, white);
         ChunkWriter w;
-        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
-        {
-            TrueTypeFont font;
-            std::string error;
-            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
-            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
-            AddFEngFontChunk(w, font.Font);
-        }
+        AddButtonsAndFonts(w);
+        if (HasFatalFailure()) return;
         for (const char *package : {CREDITS_PACKAGE, JUKEBOX_PACKAGE, JUKEBOX_RETURN_PACKAGE})
             AddDemoFrontEndPackage(w, package);
         Files.Register(w);
@@ -97,7 +86,7 @@ protected:
         ResetShellScreenLinks();
         SetCurrentLanguage(-1);
         Language.reset();
-        FEngGlFixture::TearDown();
+        ShellGlFixture::TearDown();
     }
     void UseLanguage(const char *name, int id)
     {
