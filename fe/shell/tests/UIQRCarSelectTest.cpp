@@ -379,6 +379,54 @@ TEST_F(UIQRCarSelectTest, DeletingTheOnlyTunedCarInMyCarsListsTheStockCars)
     EXPECT_EQ(screen->List.Count, 0) << "the list was rebuilt";
 }
 
+TEST_F(UIQRCarSelectTest, DeletingATunedCarAmongOthersStepsAwayFirst)
+{
+    const struct
+    {
+        int Position;        // of the deleted car
+        int NewPosition;
+        int NewCurrentIndex; // which of the three tuned cars is current after
+    } kCases[] = {{1, 1, 1}, {2, 2, 2}, {3, 2, 2}};
+    for (const auto &c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "deleting car " << c.Position);
+        FillGarage(0, {Types[0]});
+        PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+        garage.StockCars[0].Status = 1;
+        uint32_t keys[3];
+        for (int i = 0; i < 3; i++)
+        {
+            TunedCarRecord *tuned = garage.CreateTunedCar(100);
+            ASSERT_NE(tuned, nullptr);
+            tuned->Status = 8 | GARAGE_CAR_STATUS_TUNED;
+            keys[i] = tuned->Key;
+        }
+        garage.LinkCars();
+        GarageSelection::SetSlot(keys[c.Position - 1], 0);
+        UIQRCarSelect *screen = Open(GAME_MODE_MY_CARS);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->List.Count, 3);
+        ASSERT_EQ(screen->List.Position, c.Position);
+        Send(screen, QR_CAR_SELECT_MSG_DELETE);
+        EXPECT_EQ(garage.FindCar(keys[c.Position - 1]), nullptr);
+        EXPECT_EQ(screen->List.Count, 2);
+        EXPECT_EQ(screen->List.Position, c.NewPosition);
+        ASSERT_NE(screen->List.Current, nullptr);
+        EXPECT_EQ(screen->List.Current, screen->List.At(c.NewPosition));
+        std::vector<uint32_t> left;
+        for (int p = 1; p <= screen->List.Count; p++) left.push_back((uint32_t)screen->List.At(p)->CarKey);
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < 3; i++)
+            if (i != c.Position - 1) expected.push_back(keys[i]);
+        EXPECT_EQ(left, expected) << "the others keep their order";
+        const int current = c.NewCurrentIndex;
+        EXPECT_EQ((uint32_t)screen->List.Current->CarKey, expected[(size_t)current - 1]);
+        EXPECT_EQ(GarageSelection::GetSlot(0), expected[(size_t)current - 1]) << "the new current car is selected";
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+    }
+}
+
 TEST_F(UIQRCarSelectTest, CustomiseInTheCareerMenusEntersTheShopOfKindTwo)
 {
     FillGarage(0, {Types[0], Types[1]});
