@@ -9,6 +9,8 @@
 #include "feng/screens/FEngFunctions.h"
 #include "runstate/FrameClock.h"
 
+#include <cstring>
+
 static const char *const kSliderObjects[CAR_SELECT_RATING_SLIDERS][3] = {
     {"accel_backing", "accel_handle", "accel_cur"},
     {"top_speed_backing", "top_speed_handle", "top_speed_cur"},
@@ -80,7 +82,10 @@ int CarSelectList::Build(int player, uint32_t mask, CarSelectFilter filter, void
         if (filter != nullptr && !filter(*car, context)) continue;
         const int type = car->GetCarTypeIndex();
         const CarTypeInfo *carType = type >= 0 && type < CAR_TYPE_COUNT ? GetCarTypeInfoByIndex(type) : nullptr;
-        SelectableCar *entry = new SelectableCar(carType, car->Word1, (int32_t)car->Key, player, 1);
+        // The slot value is the record's word after its key, kept as its bits.
+        int32_t slotValue = 0;
+        std::memcpy(&slotValue, &car->PerformanceIndex, sizeof(slotValue));
+        SelectableCar *entry = new SelectableCar(carType, slotValue, (int32_t)car->Key, player, 1);
         if (!fillLater) entry->GetRide();
         Append(entry);
     }

@@ -154,6 +154,46 @@ TEST_F(CarSelectListTest, TheHandOverWaitsForThreeTenthsOfASecondAfterTheLastSte
     EXPECT_FALSE(list.UpdateHandOver()) << "once";
 }
 
+TEST_F(CarSelectListTest, DamagedSavedGaragesStillBuildListsWithEveryRideFilled)
+{
+    // The garage of the fixture with a tuned car, saved; each variant overwrites a stride of the
+    // saved bytes (car-type indices, keys, flags, stored rides) before it is read back.
+    PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+    TunedCarRecord *tuned = garage.CreateTunedCar(10);
+    ASSERT_NE(tuned, nullptr);
+    tuned->Status |= 8;
+    std::vector<uint8_t> saved(GARAGE_SAVE_SIZE);
+    uint8_t *out = saved.data();
+    int room = (int)saved.size();
+    ASSERT_TRUE(garage.Write(&out, &room));
+    int read = 0;
+    for (uint32_t variant = 0; variant < 24; variant++)
+    {
+        std::vector<uint8_t> bytes = saved;
+        const size_t stride = 7 + 13 * (size_t)variant;
+        for (size_t at = variant; at < bytes.size(); at += stride) bytes[at] = (uint8_t)(0x5A ^ (at * 31 + variant));
+        const uint8_t *in = bytes.data();
+        int left = (int)bytes.size();
+        if (!garage.Read(&in, &left)) continue;
+        read++;
+        for (uint32_t mask : {8u, 0xFFFFFFFFu})
+        {
+            CarSelectList list;
+            const int count = list.Build(0, mask, nullptr, nullptr, false);
+            ASSERT_GE(count, 0);
+            for (int p = 1; p <= count; p++)
+            {
+                const SelectableCar *car = list.At(p);
+                ASSERT_NE(car, nullptr) << "variant " << variant << " entry " << p;
+                EXPECT_EQ(car->NeedsFill, 0) << "variant " << variant << " entry " << p;
+                EXPECT_GE(car->Ride.GetCarType(), -1);
+                EXPECT_LT(car->Ride.GetCarType(), CAR_TYPE_COUNT);
+            }
+        }
+    }
+    EXPECT_GT(read, 0) << "some variants are readable garages";
+}
+
 TEST_F(CarSelectListTest, MouseStepsStandForPadSteps)
 {
     const struct
