@@ -19,6 +19,7 @@
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
+#include "feng/screens/MemcardOperation.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/text/LocalisedText.h"
 #include "feng/widgets/OptionRows.h"
@@ -57,6 +58,7 @@ enum : uint32_t
     kNavigationMask = 0x1003u,
     kNavigationCustomize = 0x1000u,
     kNavigationDelete = 0x40000u,
+    kMemcardLoadCars = 0x971u,
 };
 
 static const char kOnlineMenu[] = "UI_OLMAIN.fng";
@@ -518,7 +520,13 @@ void UIQRCarSelect::Customize()
         }
     }
     else if (mode == GAME_MODE_QUICK_RACE)
+    {
+        // The player's cars come from the memory card; the answer rebuilds the list.
         MemcardPending = 1;
+        gTwoPlayerSelect.ChoosingPlayer = Player;
+        StartMemcardOperation(PackageName, PackageName, kMemcardLoadCars, nullptr, nullptr, QR_CAR_SELECT_MSG_MEMCARD_DONE,
+                              QR_CAR_SELECT_MSG_MEMCARD_FAILED);
+    }
     else if (!IsReservedKey(Player, key) && !IsCareerCar(Player, key) && Garage(Player).HasFreeTunedCar())
     {
         SetPlayerCarFilter(QR_CAR_FILTER_STOCK);

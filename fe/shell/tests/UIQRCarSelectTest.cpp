@@ -441,6 +441,23 @@ TEST_F(UIQRCarSelectTest, CustomiseInTheCareerMenusEntersTheShopOfKindTwo)
     EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetCarListCategory(), QR_CAR_FILTER_STOCK);
 }
 
+TEST_F(UIQRCarSelectTest, CustomiseInTheTwoPlayerQuickRaceLoadsCarsAndRebuildsTheList)
+{
+    FillGarage(0, {Types[0], Types[1]});
+    UIQRCarSelect *screen = Open(GAME_MODE_QUICK_RACE);
+    ASSERT_NE(screen, nullptr);
+    Frames(1);
+    FEngPopPackage(PRESS_START_PACKAGE);
+    Frames(1);
+    TheFEDatabase.GetRaceOptions().SetCarListCategory(QR_CAR_FILTER_ALL);
+    Send(screen, QR_CAR_SELECT_MSG_CUSTOMIZE, 1);
+    EXPECT_TRUE(sShops.empty()) << "no shop in the two-player race";
+    Frames(1);
+    EXPECT_EQ(screen->MemcardPending, 0) << "the operation answered";
+    EXPECT_EQ(TheFEDatabase.GetRaceOptions().GetCarListCategory(), QR_CAR_FILTER_MEMCARD);
+    EXPECT_EQ(screen->List.Count, 2) << "the list was rebuilt";
+}
+
 TEST_F(UIQRCarSelectTest, AnEmptyListShowsNoCarTakesNoAcceptOrCustomiseAndStillGoesBack)
 {
     FillGarage(0, {});
