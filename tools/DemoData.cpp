@@ -927,6 +927,7 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_Deleteprofile.fng"},
     {"FRONTEND\\FRONTB.LZC", "Credits.fng"},
     {"FRONTEND\\FRONTB.LZC", "ZJ_Trax_Jukebox.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_QRTrackSelect.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

@@ -297,7 +297,7 @@ static TrackInfo MakeDemoTrackInfo()
     TrackInfo t = MakeTrackInfo(DEMO_TRACK_NUMBER, DemoTrackRegion, "TRACKS\\DEMO", TRACKINFO_KIND_BIT0);
     t.DynamicTextureNumber = 1;
     t.RenderSettingsKey = DEMO_LIGHTING_KEY;
-    t.RouteLength = (uint32_t)(DEMO_TRACK_LENGTH / 0.000625f);
+    t.RouteLength = (uint32_t)DEMO_TRACK_LENGTH;
     t.ReferenceTimeForward = 60000.0f;
     t.ReferenceTimeReverse = 60000.0f;
     t.StartHeading = HeadingAt(0.0f);

@@ -8,6 +8,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoOptionTexts.h"
+#include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoRaceScreenTexts.h"
 #include "tools/DemoTrackTexts.h"
 #include "tools/DemoTipTexts.h"
@@ -162,6 +163,7 @@ LanguageDesc DemoLanguage(const char *name)
         add(keyboardLabels[i], keyboardTexts[german ? 1 : 0][i]);
     AddDemoRaceScreenTexts(l, german);
     AddDemoTrackTexts(l, german);
+    AddDemoQRTrackSelectStrings(l, german);
     AddDemoOptionTexts(l, german);
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).
     add(FEHashUpper("DEMO_MAPPED_TEXT"), german ? "STRA\xdf" "E \x81\xa1" : "TRADE\x99 \x81\xa1");

@@ -60,6 +60,11 @@ void TrackInfo::GetRegionName(char out[8]) const
     out[7] = 0;
 }
 
+bool IsDemoTrack(int trackNumber)
+{
+    return trackNumber == 4000 || trackNumber == 4021 || trackNumber == 4177;
+}
+
 int GetRoadModeForTrack(int trackNumber)
 {
     const TrackInfo *info = TrackInfo::GetTrackInfo(trackNumber);

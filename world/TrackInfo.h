@@ -44,7 +44,7 @@ struct TrackInfo
     int16_t Layout;                  // +142: 0 or 1
     uint32_t RenderSettingsKey;      // +144
     uint32_t Flags;                  // +148
-    uint32_t RouteLength;            // +152: shown as value x 0.000625
+    uint32_t RouteLength;            // +152: metres
     float ReferenceTimeForward;      // +156: milliseconds
     float ReferenceTimeReverse;      // +160
     int32_t ReferenceValueForward;   // +164
@@ -116,6 +116,9 @@ extern TrackInfo *CurrentTrackInfo;
 // The road-network mode (0..6) the flags of a track choose; 3 for a track
 // number without a record.
 int GetRoadModeForTrack(int trackNumber);
+
+// The tracks the demo lets the player choose: 4000, 4021 and 4177.
+bool IsDemoTrack(int trackNumber);
 
 // The handlers of chunk 0x34201; 0 for any other id.
 int LoadTrackInfoChunk(bChunk *chunk);

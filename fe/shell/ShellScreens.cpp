@@ -12,6 +12,7 @@
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
 #include "fe/shell/UIQRCarSelect.h"
+#include "fe/shell/UIQRTrackSelect.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 
@@ -43,6 +44,8 @@ static const FEScreenRow kShellScreens[] = {
     {CREDITS_PACKAGE, CreateCreditsScreen},
     // The jukebox shows select and back on the help bar.
     {JUKEBOX_PACKAGE, CreateZJTraxScreen, 0x401},
+    // The quick-race track select shows select and back on the help bar.
+    {QR_TRACK_SELECT_PACKAGE, CreateUIQRTrackSelect, 0x401},
 };
 
 void RegisterShellScreens()

@@ -1,0 +1,101 @@
+#include "tools/DemoPackageParts.h"
+
+#include "tools/DemoFonts.h"
+
+namespace DemoPackageParts
+{
+
+FEngPackageDesc ShellBase(const char *name)
+{
+    FEngPackageDesc p;
+    p.Name = name;
+    p.Resources = {{"FRONTEND\\FE_BUTTON.tga"},
+                   {"FRONTEND\\FE_HIGHLIGHT.tga"},
+                   {kDemoFonts[DEMO_FONT_BODY].Resource},
+                   {kDemoFonts[DEMO_FONT_TITLE].Resource},
+                   {kDemoFonts[DEMO_FONT_SMALL].Resource}};
+    return p;
+}
+
+FEngScriptDesc Script(const char *name, uint32_t length)
+{
+    FEngScriptDesc s = FEngInitScript(length);
+    s.Name = name;
+    return s;
+}
+
+// An object of a type at its centre (x, y) and size, with its "Init" script.
+FEngObjectDesc Placed(uint32_t type, uint32_t guid, const char *name, uint32_t nameHash, float x, float y, float w,
+                      float h, uint32_t argb, uint32_t resource)
+{
+    FEngObjectDesc o;
+    o.Type = type;
+    o.GUID = guid;
+    o.Name = name;
+    o.NameHash = nameHash;
+    o.ResourceIndex = resource;
+    o.Start = FEngObjectStart(type, x, y, type == 2 ? 5.0f : 10.0f, w, h, argb);
+    o.Scripts.push_back(FEngInitScript());
+    return o;
+}
+
+// A String with a language label (0: its own text) in a font and justification.
+FEngObjectDesc Label(uint32_t guid, const char *name, uint32_t nameHash, float x, float y, uint32_t label,
+                     const char *text, uint32_t font, uint32_t justification)
+{
+    FEngObjectDesc o = Placed(2, guid, name, nameHash, x, y, 1, 1, 0xFFFFFFFF, font);
+    o.Extra.U32(0x6A53, justification);
+    if (label != 0)
+        o.Extra.U32(0x4853, label);
+    else
+    {
+        o.Flags = 0x2;
+        o.Extra.Wide(0x7453, text);
+    }
+    return o;
+}
+
+// The row scripts the jukebox's objects answer: a pulsing highlight, the steady look, the
+// enabled looks and a blink.
+void RowLooks(FEngObjectDesc &o, uint32_t argb)
+{
+    const uint32_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    FEngScriptDesc highlight = Script("Highlight", 1200);
+    highlight.Flags = 1;
+    highlight.Tracks.push_back(FEngColourTrack(1200, {{0, {b, g, r, a}}, {600, {128, 200, 255, 255}}, {1200, {b, g, r, a}}}));
+    o.Scripts.push_back(highlight);
+    // Leaving the highlight, and being enabled (which the list runs right after), both put the
+    // object back in its own colour wherever the pulse stood; disabled rows are dimmed.
+    for (const char *name : {"UnHighlight", "Enable"})
+    {
+        FEngScriptDesc steady = Script(name, 0);
+        steady.Tracks.push_back(FEngColourTrack(0, {{0, {b, g, r, a}}}));
+        o.Scripts.push_back(steady);
+    }
+    FEngScriptDesc disabled = Script("Disable", 0);
+    disabled.Tracks.push_back(FEngColourTrack(0, {{0, {b / 2, g / 2, r / 2, a}}}));
+    o.Scripts.push_back(disabled);
+    for (const char *name : {"Static", "static"})
+        o.Scripts.push_back(Script(name, 0));
+    FEngScriptDesc blink = Script("Blink", 300);
+    blink.Tracks.push_back(FEngColourTrack(300, {{0, {64, 200, 255, 255}}, {300, {b, g, r, a}}}));
+    o.Scripts.push_back(blink);
+}
+
+// The backdrop whose "Init" tells the screen that the package is up (INIT_COMPLETE).
+FEngObjectDesc Backdrop(uint32_t argb)
+{
+    FEngObjectDesc o = Placed(1, 1, "BACKGROUND", 0, 0, 0, 640, 480, argb, 0);
+    o.Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, argb);
+    o.Scripts[0] = FEngInitScript(12);
+    o.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
+    return o;
+}
+
+void PassToScreen(FEngPackageDesc &p, std::initializer_list<uint32_t> messages)
+{
+    for (uint32_t m : messages)
+        p.PackageResponses.push_back({m, {{2, m}}});
+}
+
+} // namespace DemoPackageParts
