@@ -587,6 +587,14 @@ std::vector<std::string> GetDemoCarTypeNames()
     return names;
 }
 
+std::vector<std::string> GetDemoCarManufacturerNames()
+{
+    std::vector<std::string> names;
+    for (const DemoCarType &car : sDemoCars)
+        names.push_back(car.Manufacturer);
+    return names;
+}
+
 int GetDemoPresetCount()
 {
     return (int)(sizeof(sDemoPresets) / sizeof(sDemoPresets[0]));
@@ -914,6 +922,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_QRModeSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_QRModeOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "2P_PressStart.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_QRCarSelect.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_OLCarSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_DemoScrollList.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_VirtualKeyboard.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_ProfileManager.fng"},

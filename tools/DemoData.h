@@ -22,6 +22,8 @@ std::vector<DemoFile> BuildDemoCarFiles();
 // The traffic car types that follow the racing ones in the car-type table.
 int GetDemoTrafficCarTypeCount();
 std::vector<std::string> GetDemoCarTypeNames();
+// The manufacturer of each demo car type, in the same order.
+std::vector<std::string> GetDemoCarManufacturerNames();
 // The number of preset rides in the demo's car data.
 int GetDemoPresetCount();
 

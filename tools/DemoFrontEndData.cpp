@@ -12,7 +12,9 @@
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -148,6 +150,7 @@ FEngPackageDesc Library()
 FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
 void DemoCarSelectObjects(FEngPackageDesc &p);
+void DemoQRCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
 // A script of a name that holds nothing but a length.
 FEngScriptDesc Named(const char *name, uint32_t length)
@@ -493,6 +496,8 @@ FEngPackageDesc Package(const char *name)
         DemoOptionListObjects(p);
     else if (std::strcmp(name, "MU_QuickRaceCarSelect.fng") == 0)
         DemoCarSelectObjects(p);
+    else if (std::strcmp(name, "UI_QRCarSelect.fng") == 0 || std::strcmp(name, "UI_OLCarSelect.fng") == 0)
+        DemoQRCarSelectObjects(p);
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
         DemoScrollListObjects(p);
     else if (std::strcmp(name, "2P_PressStart.fng") == 0)
@@ -629,6 +634,68 @@ void DemoCarSelectObjects(FEngPackageDesc &p)
     for (uint32_t i = 0; i < 4; i++) p.Objects.push_back(Image(5 + i, hidden[i], -150 + 100.0f * (float)i, 150, 32, 32, 0xFFE0C040, 0));
     p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0xED5A2448u /* start the race */}}});
     for (uint32_t m : {0x911AB364u /* back */, 0x9120409Eu /* left */, 0xB5971BF1u /* right */})
+        p.PackageResponses.push_back({m, {{2, m}}});
+}
+
+// An object the game knows only by its name hash.
+FEngObjectDesc Hashed(FEngObjectDesc o, uint32_t hash)
+{
+    o.NameHash = hash;
+    return o;
+}
+
+// The quick-race and online car select over the garage: a header, the player's name, the maker's
+// logo and the car's badge, three rating bars, a scroll bar with its two arrows, the customise and
+// car-class hints, the trigger icons and a dimming veil; the pad's messages go to the screen.
+void DemoQRCarSelectObjects(FEngPackageDesc &p)
+{
+    p.Objects.push_back(Hashed(Text(1, "Header", 0, -200, "Choose Your Car", kTitleFont), 0x42ADB44Cu));
+    p.Objects.push_back(Text(2, "Player_Name", 230, -200, "", kBodyFont));
+    p.Objects.push_back(Image(3, "ManufacturerLogo", -240, -140, 96, 48, 0xFFFFFFFF, 0));
+    p.Objects.push_back(Image(4, "CarBadge", 240, -140, 96, 48, 0xFFFFFFFF, 0));
+    const char *const bars[3] = {"accel", "top_speed", "handling"};
+    const char *const captions[3] = {"Acceleration", "Top Speed", "Handling"};
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        const float y = 120.0f + 22.0f * (float)i;
+        const std::string base = bars[i];
+        p.Objects.push_back(Text(10 + 4 * i, "", -200, y - 8, captions[i], kSmallFont, kLeftCentredDown));
+        FEngObjectDesc backing = Image(11 + 4 * i, "", 40, y, 240, 10, 0xFF303840, 0);
+        backing.Name = base + "_backing";
+        p.Objects.push_back(backing);
+        FEngObjectDesc fill = Image(12 + 4 * i, "", 40, y, 240, 10, 0xFF30A0E0, 0);
+        fill.Name = base + "_cur";
+        p.Objects.push_back(fill);
+        FEngObjectDesc handle = Image(13 + 4 * i, "", 40, y, 6, 14, 0xFFF0F0F0, 0);
+        handle.Name = base + "_handle";
+        p.Objects.push_back(handle);
+    }
+    FEngObjectDesc arrows[2] = {Hashed(Image(30, "ArrowLeft", -280, 0, 16, 32, 0xFFFFC000, 0), 0x444969FDu),
+                                Hashed(Image(31, "ArrowRight", 280, 0, 16, 32, 0xFFFFC000, 0), 0x444969FEu)};
+    for (FEngObjectDesc &a : arrows)
+    {
+        a.Scripts.push_back(Named("Static", 0));
+        a.Scripts.push_back(Pulse());
+        a.Scripts.back().Name = "Blink";
+        p.Objects.push_back(a);
+    }
+    ScrollBarObjects(p, 900, "ScrollBar", 300, -60, 120);
+    p.Objects.push_back(Hashed(Text(40, "CustomiseHint", -150, 190, "Customise", kSmallFont), 0xA936C3A2u));
+    p.Objects.push_back(Hashed(Image(41, "CustomiseIcon", -220, 196, 14, 14, 0xFFE0C040, 0), 0x89782734u));
+    p.Objects.push_back(Hashed(Text(42, "CarClass", 150, 190, "Class", kSmallFont), 0x39B2B1C6u));
+    p.Objects.push_back(Hashed(Image(43, "CarClassIcon", 90, 196, 14, 14, 0xFF60D060, 0), 0xE8CA2E25u));
+    p.Objects.push_back(Hashed(Image(44, "TriggerLeft", -300, 200, 20, 14, 0xFFC0C0C0, 0), 0xCF6F0439u));
+    p.Objects.push_back(Hashed(Image(45, "TriggerRight", 300, 200, 20, 14, 0xFFC0C0C0, 0), 0xABA93D3Fu));
+    p.Objects.push_back(Hashed(Text(46, "ListMode", 0, -170, "", kSmallFont), 0x3E81DE59u));
+    p.Objects.push_back(Hashed(Group(47, "Shown", 0, 0, 0.0f), 0xF5A9D520u));
+    p.Objects.push_back(Group(48, "OL_CarMode_Group", 0, 0, 0.0f));
+    p.Objects.push_back(Text(49, "RaceMode_data", 0, -165, "", kSmallFont));
+    FEngObjectDesc veil = Hashed(Image(50, "Veil", 0, 0, 640, 480, 0x00000000, 0), 0x47FF4E7Cu);
+    veil.Scripts.push_back(Named("DIM", 0));
+    veil.Scripts.push_back(Named("UNDIM", 0));
+    p.Objects.push_back(veil);
+    for (uint32_t m : {0x406415E3u /* accept */, 0x911AB364u /* back */, 0x9120409Eu /* left */,
+                       0xB5971BF1u /* right */, 0xC519BFC0u /* customise */})
         p.PackageResponses.push_back({m, {{2, m}}});
 }
 
@@ -834,6 +901,42 @@ static TextureDesc DemoBlueprintTexture(const char *name)
     return t;
 }
 
+// A car select's logo: a plate of the colour with a light rim and a bar across, 32 x 16.
+static TextureDesc DemoLogoTexture(const std::string &name, uint32_t colour)
+{
+    const int w = 32, h = 16;
+    TextureDesc t = SolidColourTexture(name.c_str(), w, colour);
+    t.Height = h;
+    t.Texels.assign((size_t)w * h, colour);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || (y >= 6 && y <= 9 && x >= 6 && x < w - 6))
+                t.Texels[(size_t)y * w + x] = 0xFFF0F0F0u;
+    t.Hash = FEHashUpper(name.c_str());
+    return t;
+}
+
+// The car selects' manufacturer logos and badges of the demo car types, and the placeholder they
+// fall back to.
+// The names live in `names` (a deque keeps them in place) until the pack is written.
+static void AddDemoCarSelectLogos(std::vector<TextureDesc> &textures, std::deque<std::string> &names)
+{
+    static const uint32_t kColours[4] = {0xFFB03030u, 0xFF3060B0u, 0xFF30A050u, 0xFFC08020u};
+    const std::vector<std::string> cars = GetDemoCarTypeNames();
+    const std::vector<std::string> makers = GetDemoCarManufacturerNames();
+    for (size_t i = 0; i < cars.size(); i++)
+    {
+        names.push_back("SECONDARY_LOGO_" + cars[i]);
+        textures.push_back(DemoLogoTexture(names.back(), kColours[i % 4]));
+        const std::string maker = "CARSELECT_MANUFACTURER_" + makers[i];
+        if (std::find(names.begin(), names.end(), maker) != names.end()) continue;
+        names.push_back(maker);
+        textures.push_back(DemoLogoTexture(names.back(), kColours[(i + 2) % 4]));
+    }
+    names.push_back("GENERICPLACEHOLDER");
+    textures.push_back(DemoLogoTexture(names.back(), 0xFF606060u));
+}
+
 void AddDemoFrontEndExtras(ChunkWriter &w)
 {
     // The front end's textures, resident while its bundle is: the packages' button and highlight
@@ -870,6 +973,8 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         textures.push_back(DemoBlueprintTexture(name.c_str()));
         textures.back().Hash = FEHashUpper(name.c_str());
     }
+    std::deque<std::string> logoNames;
+    AddDemoCarSelectLogos(textures, logoNames);
     AppendDemoQRTrackIcons(textures);
     w.AlignNextChunk(16);
     WriteTexturePackChunk(w, "FRONTEND", textures, 0x544E5246);

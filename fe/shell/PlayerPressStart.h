@@ -19,11 +19,9 @@ enum : uint32_t
     PRESS_START_NAME_PLAYER_2 = 0xD87133BDu,
 };
 
-// STAND-IN: the quick-race car select's own fields replace this record once that screen is built;
-// until then the press start reads and writes them here.
-// What the quick-race car select shares with the press start: the player being set up (0 or 1),
-// the control mask each player pressed start with (-1 none) and the car select's byte that tells
-// it not to push the press start again.
+// What the quick-race car select (fe/shell/UIQRCarSelect.h) shares with the press start: the
+// process-wide choosing player (0 or 1), the control mask each player pressed start with (-1 none)
+// and the car select's byte that tells it not to push the press start again.
 struct TwoPlayerSelectState
 {
     int32_t ChoosingPlayer = 0;

@@ -12,6 +12,7 @@
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
+#include "fe/shell/UIQRCarSelect.h"
 #include "fe/shell/UIQRTrackSelect.h"
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
@@ -42,6 +43,9 @@ static const FEScreenRow kShellScreens[] = {
     {DELETE_PROFILE_PACKAGE, CreateUIDeleteProfile, 0x405},
     {VISUAL_RATING_BAR_PACKAGE, CreateVisualRatingBar},
     {PRESS_START_PACKAGE, CreatePlayerPressStart},
+    // One create function serves the quick-race and the online car selects.
+    {QR_CAR_SELECT_SCREEN_PACKAGE, CreateUIQRCarSelect},
+    {OL_CAR_SELECT_PACKAGE, CreateUIQRCarSelect},
     {CREDITS_PACKAGE, CreateCreditsScreen},
     {PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen},
     {TRAILERS_PACKAGE, CreateTrailersScreen},

@@ -3,7 +3,7 @@
 // current one's name under it, the options' rows with their values, and nothing of the online
 // header offline. Each frame is written as a PNG (into VX_SHOT_DIR, else the temporary folder).
 #include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlShots.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
@@ -98,8 +98,8 @@ class QRSetupScreensGlTest : public FEngGlFixture
         Language.reset();
         FEngGlFixture::TearDown();
     }
-    static void Frames(int n) { RunShellGlFrames(n); }
-    static void Shot(const ImageData &image, const char *name) { WriteShellGlShot(image, name); }
+    static void Frames(int n) { shellgl::Frames(n); }
+    static void Shot(const ImageData &image, const char *name) { shellgl::Shot(image, name); }
     std::unique_ptr<LanguageTableFixture> Language;
 };
 

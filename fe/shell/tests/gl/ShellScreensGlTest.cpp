@@ -5,7 +5,7 @@
 // seven lines of the keyboard's bindings and nothing of the eighth. Each frame is written as a
 // PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
-#include "fe/shell/tests/gl/ShellGlShots.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "base/files/tests/TestDataFolder.h"
 #include "fe/shell/ControllerOptionsScreen.h"
@@ -58,45 +58,24 @@ Ink BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
     return ink;
 }
 
-// The mean colour of a rectangle as 0xRRGGBB.
-uint32_t MeanIn(const ImageData &image, int x0, int y0, int x1, int y1)
-{
-    uint64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++, n++)
-        {
-            const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            r += p >> 16 & 0xFF, g += p >> 8 & 0xFF, b += p & 0xFF;
-        }
-    return (uint32_t)(r / n) << 16 | (uint32_t)(g / n) << 8 | (uint32_t)(b / n);
-}
 } // namespace
 
-class ShellScreensGlTest : public FEngGlFixture
+using shellgl::MeanIn;
+
+class ShellScreensGlTest : public shellgl::ShellGlFixture
 {
 protected:
     void SetUp() override
     {
-        FEngGlFixture::SetUp();
+        ShellGlFixture::SetUp();
         ASSERT_TRUE(Folder.Create("shellgl"));
         std::vector<DemoFile> files;
         AppendDemoCreditsFiles(files);
         for (const DemoFile &f : files)
             ASSERT_TRUE(Folder.Write(f.Name.c_str(), f.Data.data(), f.Data.size()));
-        const uint32_t white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        RegisterTexture("FE_BUTTON", 4, 4, white);
-        RegisterTexture("FE_HIGHLIGHT", 4, 4, white);
         ChunkWriter w;
-        for (DemoFontId id : {DEMO_FONT_BODY, DEMO_FONT_TITLE, DEMO_FONT_SMALL})
-        {
-            TrueTypeFont font;
-            std::string error;
-            ASSERT_TRUE(BuildDemoFont(id, &font, &error)) << error;
-            RegisterTexture(font.Texture.Name, font.Texture.Width, font.Texture.Height, font.Texture.Texels.data(), 1);
-            AddFEngFontChunk(w, font.Font);
-        }
+        AddButtonsAndFonts(w);
+        if (HasFatalFailure()) return;
         for (const char *package : {CREDITS_PACKAGE, JUKEBOX_PACKAGE, JUKEBOX_RETURN_PACKAGE, PC_CONTROLLER_PACKAGE})
             AddDemoFrontEndPackage(w, package);
         Files.Register(w);
@@ -113,7 +92,7 @@ protected:
         ResetShellScreenLinks();
         SetCurrentLanguage(-1);
         Language.reset();
-        FEngGlFixture::TearDown();
+        ShellGlFixture::TearDown();
     }
     void UseLanguage(const char *name, int id)
     {
@@ -122,8 +101,8 @@ protected:
         ASSERT_TRUE(Language->Loaded());
         SetCurrentLanguage(id);
     }
-    static void Frames(int n) { RunShellGlFrames(n); }
-    static void Shot(const ImageData &image, const char *name) { WriteShellGlShot(image, name); }
+    static void Frames(int n) { shellgl::Frames(n); }
+    static void Shot(const ImageData &image, const char *name) { shellgl::Shot(image, name); }
     TestDataFolder Folder;
     std::unique_ptr<LanguageTableFixture> Language;
 };
