@@ -1,12 +1,13 @@
 #include "fe/shell/UIQRCarSelect.h"
 
+#include "fe/shell/QRTrackSelectScreenManager.h"
+
 #include "base/core/SysTrace.h"
 #include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "customization/shops/ShopSession.h"
 #include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
-#include "fe/race/launch/QuickRaceFlow.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "feng/FEDatabase.h"
@@ -103,11 +104,11 @@ UIQRCarSelect *FindQRCarSelect()
     return sActive;
 }
 
-// The back step of the quick race's set-up flow: the flow ends and the main menu comes back.
+// The back step of the quick race's set-up flow: the flow is made again on the step the race type
+// returns to.
 static void QuickRaceFlowBack(const char *package)
 {
-    DeleteQuickRaceFlow();
-    FEngSwitchPackage(package, kMainMenu, nullptr);
+    ResumeQuickRaceSetup(package);
 }
 
 static bool IsCareerCar(int player, uint32_t key)

@@ -13,7 +13,7 @@
 #include "customization/shops/ShopSession.h"
 #include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
-#include "fe/race/launch/QuickRaceFlow.h"
+#include "fe/shell/QRTrackSelectScreenManager.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/UIQRCarSelect.h"
@@ -96,7 +96,7 @@ class UIQRCarSelectTest : public launchtest::LaunchTest
         FEResetDialogs();
         ShutdownFrontEndEngine();
         gShopSessionEnter = nullptr;
-        DeleteQuickRaceFlow();
+        DeleteQRTrackSelectScreenManager();
         for (int p = 0; p < 2; p++) TheFEDatabase.Profiles[p].Garage = PlayerGarage();
         LaunchTest::TearDown();
     }
@@ -461,8 +461,7 @@ TEST_F(UIQRCarSelectTest, CustomiseInTheTwoPlayerQuickRaceLoadsCarsAndRebuildsTh
 TEST_F(UIQRCarSelectTest, AnEmptyListShowsNoCarTakesNoAcceptOrCustomiseAndStillGoesBack)
 {
     FillGarage(0, {});
-    Files.Add(DemoFrontEndPackageDesc("UI_Main.fng"));
-    CreateQuickRaceFlow();
+    Files.Add(DemoFrontEndPackageDesc("UI_QRModeOptions.fng"));
     UIQRCarSelect *screen = Open(2);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->List.Count, 0);
@@ -477,7 +476,8 @@ TEST_F(UIQRCarSelectTest, AnEmptyListShowsNoCarTakesNoAcceptOrCustomiseAndStillG
     Send(screen, FE_PAD_BACK, 1);
     Frames(2);
     EXPECT_FALSE(FEngIsPackageActive(QR_CAR_SELECT_SCREEN_PACKAGE)) << "back leaves";
-    EXPECT_FALSE(QuickRaceFlowExists()) << "back ends the set-up flow";
+    ASSERT_NE(gQRTrackSelectScreenManager, nullptr) << "back takes up the set-up flow again";
+    EXPECT_TRUE(FEngIsPackageActive("UI_QRModeOptions.fng")) << "a circuit goes back to its options";
 }
 
 } // namespace
