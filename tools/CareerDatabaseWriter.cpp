@@ -29,14 +29,3 @@ void WriteEmptyCareerDatabase(ChunkWriter &w)
     w.BeginChunk(BCHUNK_CAREER_DATABASE);
     w.EndChunk();
 }
-
-void PassFirstCareerDatabase()
-{
-    if (CareerDatabase::HasSeenFirst())
-        return;
-    alignas(16) uint8_t bytes[8] = {};
-    bChunk *chunk = (bChunk *)bytes;
-    chunk->SetID(BCHUNK_CAREER_DATABASE);
-    chunk->SetSize(0);
-    CareerDatabase::Load(chunk);
-}

@@ -1,8 +1,7 @@
 #pragma once
 // Pieces for writing career databases (container 0x80034A10): a string pool that hands out the
-// 16-bit offsets records refer to, tables on 16-byte payload boundaries, the empty database a
-// bundle carries before the real one, and for tests the step past the run's first database
-// (which the loader takes unread).
+// 16-bit offsets records refer to, tables on 16-byte payload boundaries, and the empty database a
+// bundle carries before the real one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,7 +28,3 @@ template <typename T> void AddCareerTable(ChunkWriter &w, uint32_t id, const std
 
 // A database container without sub-chunks.
 void WriteEmptyCareerDatabase(ChunkWriter &w);
-
-// Hands an empty database to the loader when the run's first has not gone by, so that the next
-// one loaded is read.
-void PassFirstCareerDatabase();

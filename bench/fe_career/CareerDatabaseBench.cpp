@@ -3,7 +3,7 @@
 #include "base/StringHash.h"
 #include "base/core/PrintChannels.h"
 #include "fe/career/CareerDatabase.h"
-#include "tools/CareerDatabaseWriter.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCareerData.h"
 

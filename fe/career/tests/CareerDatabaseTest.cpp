@@ -7,6 +7,7 @@
 #include "base/core/PrintChannels.h"
 #include "performance/PerformancePackage.h"
 #include "performance/TuningSettings.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/CareerDatabaseWriter.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCareerData.h"

@@ -6,7 +6,7 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerGarageTables.h"
-#include "tools/CareerDatabaseWriter.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoCareerData.h"
 

@@ -5,7 +5,7 @@
 #include "performance/PerformanceLinks.h"
 #include "performance/PerformanceUpgrades.h"
 #include "performance/TuningSettings.h"
-#include "tools/CareerDatabaseWriter.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoPerformanceData.h"
 
