@@ -1,12 +1,17 @@
-// Fuzz target: the performance sub-chunks of the career database (packages 0x34A15, tuning-range
-// records 0x34A1A). The input is the database container's payload. It is loaded through the
-// career database's loader; then every part is installed with its prerequisites, parts are
-// chosen for a target, and a small car is computed with every tuning slider, range and display
-// conversion the records allow. Damaged records must be left out, never read past.
+// Fuzz target: the career database, every table (sponsor keys of the stages, string offsets of
+// the records, the performance packages 0x34A15 and tuning-range records 0x34A1A). The input is
+// the database container's payload. Two containers of it go to the loader (the run's first is
+// passed over, a later one replaces the tables), the first is unloaded, and every lookup is asked
+// with the keys and offsets the records hold; then every part is installed with its
+// prerequisites, parts are chosen for a target, and a small car is computed with every tuning
+// slider, range and display conversion the records allow. Damaged records must be left out,
+// never read past.
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerShopTables.h"
 #include "fe/career/PerformancePackageTable.h"
+#include "performance/PerformancePackage.h"
 #include "performance/CarPerformance.h"
 #include "performance/CarPhysicsData.h"
 #include "performance/PerformanceLinks.h"
@@ -101,6 +106,94 @@ static bool LinkCarTypeData(int carType, CarTypePerformanceData *out)
     return true;
 }
 
+template <typename T> static const T *Records(uint32_t id, int *count)
+{
+    return (const T *)CareerDatabase::GetTable(id, count);
+}
+
+static uint32_t StringHash(uint32_t offset)
+{
+    const char *s = GetCareerString(offset);
+    uint32_t h = 0;
+    for (; s != nullptr && *s != 0; s++)
+        h = h * 33 + (uint8_t)*s;
+    return h;
+}
+
+// Every lookup with the keys and offsets the tables hold; a sum of what they answer.
+static uint32_t AskEveryLookup()
+{
+    uint32_t sum = 0;
+    int count = 0;
+    const CareerEventRecord *events = Records<CareerEventRecord>(BCHUNK_CAREER_EVENTS, &count);
+    for (int i = 0; i < count; i++)
+    {
+        sum += FindCareerRecord(events[i].Key) != nullptr;
+        sum += FindCareerEventAtZone(events[i].StartZoneKey) != nullptr;
+        sum += StringHash(events[i].NameOffset) + StringHash(events[i].SceneOffset) + StringHash(events[i].TitleOffset);
+        for (const CareerRaceEntry &race : events[i].Races)
+        {
+            for (const CareerEventRecord *e = FindNextCareerEventOnTrack(nullptr, race.TrackNumber); e != nullptr;
+                 e = FindNextCareerEventOnTrack(e, race.TrackNumber))
+                sum += e->Key;
+        }
+        sum += FindShopByKey(events[i].ObjectiveKey) != nullptr;
+    }
+    sum += GetCareerEvent(count) != nullptr;
+    const CareerShopRecord *shops = Records<CareerShopRecord>(BCHUNK_CAREER_SHOPS, &count);
+    for (int i = 0; i < count; i++)
+        sum += (FindShopByKey(shops[i].Key) != nullptr) + (FindShopByZone(shops[i].ZoneKey) != nullptr);
+    sum += GetUniquesShop() != nullptr;
+    const CareerNameRecord *names = Records<CareerNameRecord>(BCHUNK_CAREER_NAMES, &count);
+    for (int i = 0; i < count; i++)
+    {
+        const char *label = FindNameLabel(names[i].Key);
+        sum += label != nullptr ? (uint32_t)strlen(label) : 0;
+    }
+    const CareerShowcaseItem *items = Records<CareerShowcaseItem>(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
+    for (int i = 0; i < count; i++)
+        sum += (FindShowcaseItem(items[i].Key) != nullptr) + (FindShowcaseItemAtZone(items[i].ZoneKey) != nullptr);
+    const CareerSMSRecord *messages = Records<CareerSMSRecord>(BCHUNK_CAREER_SMS, &count);
+    for (int i = 0; i < count; i++)
+        sum += FindSMSRecordByName(StringHash(messages[i].NameOffset)) != nullptr;
+    const CareerStageRecord *stages = Records<CareerStageRecord>(BCHUNK_CAREER_STAGES, &count);
+    for (int i = 0; i < count; i++)
+    {
+        sum += FindStageRecord(stages[i].Stage) != nullptr;
+        for (int slot = -1; slot <= stages[i].SponsorCount; slot++)
+        {
+            const SponsorRecord *sponsor = stages[i].GetSponsor(slot);
+            sum += sponsor != nullptr ? sponsor->GetTextKey() : 0;
+        }
+    }
+    for (int i = 0; i < GetSponsorCount(); i++)
+        sum += GetSponsor(i)->GetTextKey() + (FindSponsorByName(StringHash(GetSponsor(i)->NameOffset)) != nullptr);
+    const CareerTaskRecord *tasks = Records<CareerTaskRecord>(BCHUNK_CAREER_TASKS, &count);
+    for (int i = 0; i < count; i++)
+    {
+        sum += FindTaskByZoneName(StringHash(tasks[i].ZoneNameOffset)) != nullptr;
+        sum += (FindSMSRecordByName(tasks[i].SMSKey) != nullptr) + (FindShowcaseItem(tasks[i].ShowcaseKey) != nullptr);
+    }
+    const CarUnlockRecord *unlocks = Records<CarUnlockRecord>(BCHUNK_CAREER_CAR_UNLOCKS, &count);
+    for (int i = 0; i < count; i++)
+        sum += (FindCarUnlock(unlocks[i].CarTypeKey) != nullptr) + (FindCareerRecord(unlocks[i].EventKeys[1]) != nullptr);
+    for (int i = 0; i <= GetCashPickupCount(); i++)
+        sum += GetCashPickup(i) != nullptr ? GetCashPickup(i)->Cash : 0;
+    for (int c = -1; c <= NUM_UNLOCK_CATEGORIES + 1; c++)
+        sum += GetPartUnlockCategory(c) != nullptr ? (uint32_t)GetPartUnlockCategory(c)->Levels[2].Price : 0;
+    for (int i = -1; i <= 6; i++)
+        sum += GetExtraCarTableEntry(i) != nullptr ? GetExtraCarTableEntry(i)->CarKey : 0;
+    for (int i = 0; i < GetPerformancePackageCount(); i++)
+        sum += (uint32_t)GetPerformancePackageBrandChoices(GetPerformancePackage(i));
+    for (int id = -1; id <= NUM_PERFORMANCE_PARTS; id++)
+        sum += (GetPerformancePartById(id) != nullptr) + (FindPerformancePackageByPartId(id) != nullptr);
+    int magazines = 0;
+    const MagazinePageRecord *defaultMagazine = nullptr;
+    sum += GetCareerMagazines(&magazines, &defaultMagazine) != nullptr ? (uint32_t)magazines : 0;
+    sum += (uint32_t)CareerDatabase::CheckConsistency();
+    return sum;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool installed = [] {
@@ -112,12 +205,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)installed;
     if (size > (1u << 20))
         return 0;
-    uint8_t *buffer = (uint8_t *)std::malloc(BCHUNK_HEADER_SIZE + size);
-    bChunk *chunk = (bChunk *)buffer;
-    chunk->SetID(BCHUNK_CAREER_DATABASE);
-    chunk->SetSize((uint32_t)size);
-    std::memcpy(buffer + BCHUNK_HEADER_SIZE, data, size);
-    CareerDatabase::Load(chunk);
+    uint8_t *buffers[2];
+    for (uint8_t *&buffer : buffers)
+    {
+        buffer = (uint8_t *)std::malloc(BCHUNK_HEADER_SIZE + size);
+        bChunk *container = (bChunk *)buffer;
+        container->SetID(BCHUNK_CAREER_DATABASE);
+        container->SetSize((uint32_t)size);
+        std::memcpy(buffer + BCHUNK_HEADER_SIZE, data, size);
+        CareerDatabase::Load(container);
+    }
+    CareerDatabase::Unload((bChunk *)buffers[0]);
+    std::free(buffers[0]);
+    bChunk *chunk = (bChunk *)buffers[1];
+    const uint32_t answers = AskEveryLookup();
 
     CarPerformance car;
     car.SetCarType(0);
@@ -146,10 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s.GetSliders().SetFraction(1.0f, TUNING_SETTING_TORQUE_CURVE, 4);
     s.GetSliders().SetFraction(-1.0f, TUNING_SETTING_GEAR_1 + 2, 0);
     car.Update(false, true, false);
-    if (sum == 12345.678f)
+    if (sum == 12345.678f || answers == 0x5EEDu)
         std::abort(); // keeps the reads
 
     CareerDatabase::Unload(chunk);
-    std::free(buffer);
+    std::free(buffers[1]);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "tools/DemoAITuning.h"
 #include "tools/DemoAnimBank.h"
 #include "tools/CarDataWriter.h"
+#include "tools/DemoCareerData.h"
 #include "tools/DemoData.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
@@ -266,7 +267,7 @@ template <typename Write> static ByteWriter ContainerPayload(Write write)
 }
 
 // Performance seeds: the demo's car data chunk and career performance tables, and each with
-// its part sets or packages cut short.
+// its part sets or packages cut short; the demo's whole career database.
 static bool WritePerformanceSeeds(const std::string &dir)
 {
     const CarPerformanceDataDesc carData = BuildDemoCarPerformanceData();
@@ -282,6 +283,7 @@ static bool WritePerformanceSeeds(const std::string &dir)
     const std::vector<PerformancePackageDesc> few(packages.begin(), packages.begin() + 6);
     ok &= WriteSeed(dir, "careerperf", 1,
                     ContainerPayload([&](ChunkWriter &w) { WriteCareerPerformanceChunk(w, few, ranges); }));
+    ok &= WriteSeed(dir, "careerperf", 2, ContainerPayload([&](ChunkWriter &w) { WriteDemoCareerDatabase(w); }));
     return ok;
 }
 

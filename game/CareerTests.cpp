@@ -12,25 +12,25 @@ bool IsKeyInCareerTables(uint32_t key)
     return false;
 }
 
-const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory)
+const CareerRaceEventRecord *GetRecordForTerritory(uint32_t key, int territory)
 {
     for (int i = 0; TheCareerTables.Territory != nullptr && i < TheCareerTables.TerritoryCount; i++)
     {
         const CareerTerritoryEntry &entry = TheCareerTables.Territory[i];
         if (entry.Key == key)
-            return FindCareerRecord(entry.RecordKeys[territory != 0 ? 1 : 0]);
+            return FindCareerRaceEvent(entry.RecordKeys[territory != 0 ? 1 : 0]);
     }
     return nullptr;
 }
 
-bool CareerEventMatches(const CareerEventRecord &event)
+bool CareerEventMatches(const CareerRaceEventRecord &event)
 {
-    const CareerEventRecord *current = TheCareerState.CurrentEvent;
+    const CareerRaceEventRecord *current = TheCareerState.CurrentEvent;
     return current != nullptr && current->Key == event.Key && current->TrackNumber == event.TrackNumber &&
            current->RaceKind == event.RaceKind;
 }
 
-void CareerEvent::Select(const CareerEventRecord &event)
+void CareerEvent::Select(const CareerRaceEventRecord &event)
 {
     TheCareerState.CurrentEvent = &event;
     TheCareerState.SelectedKey = event.Key;
@@ -43,7 +43,7 @@ bool RacerCheck(const CareerRacer &racer)
         return false;
     if (racer.Kind != 1)
         return true;
-    const CareerEventRecord *event = TheCareerState.CurrentEvent;
+    const CareerRaceEventRecord *event = TheCareerState.CurrentEvent;
     return event != nullptr && event->Racers.Contains(racer.Key);
 }
 

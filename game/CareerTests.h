@@ -3,20 +3,20 @@
 // an event allows and rewards given once.
 #include <cstdint>
 
-struct CareerEventRecord;
+struct CareerRaceEventRecord;
 
 // Whether the key occurs in any key list of the career's event groups.
 bool IsKeyInCareerTables(uint32_t key);
 // The career record that the keyed territory entry names for the territory (its second key when
 // the territory is non-zero, else its first); null when the entry is missing.
-const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory);
+const CareerRaceEventRecord *GetRecordForTerritory(uint32_t key, int territory);
 // Whether an event matches the current one by its key, track and race kind.
-bool CareerEventMatches(const CareerEventRecord &event);
+bool CareerEventMatches(const CareerRaceEventRecord &event);
 
 struct CareerEvent
 {
     // Makes the event current and prepares its progress record.
-    static void Select(const CareerEventRecord &event);
+    static void Select(const CareerRaceEventRecord &event);
 };
 
 // A racer of a career race: excluded racers fail, racers not of kind 1 pass, the others pass when

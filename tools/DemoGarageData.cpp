@@ -1,7 +1,7 @@
 #include "tools/DemoGarageData.h"
 
 #include "base/FEHashFormat.h"
-#include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerDatabase.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoShopData.h"
 
@@ -45,26 +45,24 @@ static const DemoExtraCar sDemoExtraCars[6] = {
     {"COUPE", 12000}, {"HATCH", 9000}, {"MUSCLE", 18000}, {"COUPE", 15000}, {"HATCH", 11000}, {"MUSCLE", 22000},
 };
 
-void AppendDemoCareerGarageTables(ChunkWriter &w)
+std::vector<SponsorRecord> BuildDemoSponsors(CareerStringPool &pool)
 {
-    std::vector<char> strings;
     std::vector<SponsorRecord> sponsors;
     for (int i = 0; i < 4; i++)
     {
         SponsorRecord r = {};
-        r.NameOffset = (uint16_t)strings.size();
-        strings.insert(strings.end(), kDemoSponsorNames[i], kDemoSponsorNames[i] + strlen(kDemoSponsorNames[i]) + 1);
+        r.NameOffset = pool.Add(kDemoSponsorNames[i]);
         r.RacePay = (uint16_t)sDemoSponsors[i].RacePay;
         memcpy(r.RaceCodes, sDemoSponsors[i].RaceCodes, 4);
         r.SigningBonus = (int16_t)sDemoSponsors[i].SigningBonus;
         r.Requirement = (int16_t)sDemoSponsors[i].Requirement;
         sponsors.push_back(r);
     }
-    w.AlignNextPayload(16);
-    w.AddChunk(BCHUNK_CAREER_STRINGS, strings.data(), strings.size());
-    w.AlignNextPayload(16);
-    w.AddChunk(BCHUNK_CAREER_SPONSORS, sponsors.data(), sponsors.size() * sizeof(SponsorRecord));
+    return sponsors;
+}
 
+void AppendDemoCareerGarageTables(ChunkWriter &w)
+{
     std::vector<PartUnlockCategory> categories(NUM_UNLOCK_CATEGORIES);
     for (int c = 1; c <= NUM_UNLOCK_CATEGORIES; c++)
     {

@@ -3,7 +3,7 @@
 #include "performance/CarPerformance.h"
 #include "performance/PerformanceUpgrades.h"
 #include "tools/ChunkWriter.h"
-#include "tools/DemoGarageData.h"
+#include "tools/DemoCareerData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -446,8 +446,7 @@ CarPerformanceDataDesc BuildDemoCarPerformanceData()
 
 void AppendDemoPerformanceChunks(ChunkWriter &w)
 {
-    w.AlignNextPayload(16);
-    WriteCareerPerformanceChunk(w, GetDemoPerformancePackages(), GetDemoTuningRanges(), AppendDemoCareerGarageTables);
+    AppendDemoCareerDatabases(w);
     w.AlignNextPayload(16);
     WriteCarPerformanceDataChunk(w, BuildDemoCarPerformanceData());
 }

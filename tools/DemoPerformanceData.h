@@ -27,5 +27,6 @@ void FillDemoPerformanceTables(PerformanceTables &tables);
 // The car data chunk's description, part sets scored with the demo tables.
 CarPerformanceDataDesc BuildDemoCarPerformanceData();
 
-// Appends the career database container (packages and range records) and the car data chunk.
+// Appends the career databases (the empty one the loader passes over, then the demo's) and the
+// car data chunk.
 void AppendDemoPerformanceChunks(ChunkWriter &w);

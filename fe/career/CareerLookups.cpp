@@ -2,7 +2,8 @@
 
 #include "base/StringHash.h"
 #include "fe/career/CareerGarageTables.h"
-#include "fe/career/CareerRecords.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerDatabaseRecords.h"
 
 static uint32_t SponsorNameHash(const SponsorRecord *sponsor)
 {
@@ -22,18 +23,21 @@ static const SponsorRecord *SponsorByName(uint32_t hash)
 
 static uint32_t EventKey(const CareerEventRecord *event) { return event != nullptr ? event->Key : 0; }
 
-static const CareerStageRecord *NoStage(int) { return nullptr; }
-static int NoStageNumber(const CareerStageRecord *) { return 0; }
-static const CareerSMSRecord *NoMessage(uint32_t) { return nullptr; }
-static uint32_t NoMessageHash(const CareerSMSRecord *) { return 0; }
-static uint32_t NoItemKey(const CareerShowcaseItem *) { return 0; }
+static int StageNumber(const CareerStageRecord *record) { return record != nullptr ? record->Stage : 0; }
+static uint32_t MessageHash(const CareerSMSRecord *message)
+{
+    const char *name = message != nullptr ? GetCareerString(message->NameOffset) : nullptr;
+    return name != nullptr ? bStringHash(name) : 0;
+}
+static uint32_t ItemKey(const CareerShowcaseItem *item) { return item != nullptr ? item->Key : 0; }
 static bool ShopOpen(uint32_t) { return true; }
 static bool NoCode(int, int) { return false; }
 static bool NoSwitch() { return false; }
 static int NoCash() { return 0; }
 
 static const CareerLookups sDefaultCareerLookups = {
-    SponsorByName, SponsorNameHash, FindCareerRecord, EventKey, NoStage, NoStageNumber, NoMessage, NoMessageHash, NoItemKey, ShopOpen, NoCode, NoSwitch, NoCash,
+    SponsorByName, SponsorNameHash, FindCareerRecord, EventKey, FindStageRecord, StageNumber,
+    FindSMSRecordByName, MessageHash, ItemKey, ShopOpen, NoCode, NoSwitch, NoCash,
 };
 
 CareerLookups gCareerLookups = sDefaultCareerLookups;

@@ -1,9 +1,9 @@
 #pragma once
 // What the career save data and the unlock tests ask of the career database's records, of the
 // world map's shop test and of the unlock codes above this library. The owners install their
-// entries at start-up; until then the sponsors and events of the loaded tables are found, no
-// stage or message record is known, every shop counts as open, no code is entered and no
-// starting cash is granted.
+// entries at start-up; until then the loaded database's sponsors, events, stages, messages and
+// showcase items are found, every shop counts as open, no code is entered and no starting cash
+// is granted.
 #include <cstdint>
 
 struct CareerEventRecord;

@@ -1,10 +1,7 @@
-// STAND-IN: see CareerShopTables.h. The magazine table and the unlock list.
+// The magazine table of the career database and (STAND-IN) the unlock list; see CareerShopTables.h.
 #include "fe/career/CareerShopTables.h"
 
 #include "customization/CustomizationLinks.h"
-
-static const MagazinePageRecord *sMagazines;
-static int sMagazineCount;
 
 struct MagazineUnlock
 {
@@ -15,30 +12,20 @@ struct MagazineUnlock
 static MagazineUnlock sUnlocks[CAREER_MAGAZINE_UNLOCKS];
 static int sUnlockCount;
 
-bool LoadCareerMagazines(const void *records, uint32_t size)
-{
-    sMagazines = nullptr;
-    sMagazineCount = 0;
-    if (records == nullptr)
-        return true;
-    if (((uintptr_t)records & 3) != 0 || size % sizeof(MagazinePageRecord) != 0)
-        return false;
-    sMagazines = (const MagazinePageRecord *)records;
-    sMagazineCount = (int)(size / sizeof(MagazinePageRecord));
-    return true;
-}
-
 const MagazinePageRecord *GetCareerMagazines(int *count, const MagazinePageRecord **defaultRecord)
 {
-    if (sMagazines == nullptr || sMagazineCount == 0)
+    int stored = 0;
+    const MagazinePageRecord *magazines =
+        (const MagazinePageRecord *)CareerDatabase::GetTable(BCHUNK_CAREER_MAGAZINES, &stored);
+    if (magazines == nullptr)
     {
         *count = 0;
         *defaultRecord = nullptr;
         return nullptr;
     }
-    *count = sMagazineCount - 1;
-    *defaultRecord = &sMagazines[sMagazineCount - 1];
-    return sMagazines;
+    *count = stored - 1;
+    *defaultRecord = &magazines[stored - 1];
+    return magazines;
 }
 
 int GetMagazineUnlockState(int id)

@@ -24,7 +24,7 @@ bool RecordList::ContainsOther(uint32_t key) const
     return HasKey(OtherKeys, OtherCount, key);
 }
 
-const CareerEventRecord *FindCareerRecord(uint32_t key)
+const CareerRaceEventRecord *FindCareerRaceEvent(uint32_t key)
 {
     for (int i = 0; TheCareerTables.Events != nullptr && i < TheCareerTables.EventCount; i++)
     {

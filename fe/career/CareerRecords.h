@@ -51,7 +51,7 @@ static_assert(sizeof(CareerOpponentEntry) == 12, "stored layout");
 static_assert(offsetof(CareerOpponentEntry, Ride) == 4, "stored layout");
 static_assert(offsetof(CareerOpponentEntry, Flag) == 11, "stored layout");
 
-struct CareerEventRecord
+struct CareerRaceEventRecord
 {
     uint32_t Key;
     int32_t TrackNumber;
@@ -71,7 +71,7 @@ struct CareerTerritoryEntry
 
 struct CareerTables
 {
-    const CareerEventRecord *Events;
+    const CareerRaceEventRecord *Events;
     int32_t EventCount;
     const RecordList *Groups; // the key lists of the event groups
     int32_t GroupCount;
@@ -81,11 +81,11 @@ struct CareerTables
 extern CareerTables TheCareerTables;
 
 // The event record with the key; null when none.
-const CareerEventRecord *FindCareerRecord(uint32_t key);
+const CareerRaceEventRecord *FindCareerRaceEvent(uint32_t key);
 
 struct CareerState
 {
-    const CareerEventRecord *CurrentEvent;
+    const CareerRaceEventRecord *CurrentEvent;
     uint32_t SelectedKey;       // the matching sub-record: the selected event's key
     int32_t SelectedProgress;
     int32_t EngageState;        // 0 and 9 idle

@@ -1,18 +1,17 @@
-// STAND-IN: the career database's magazine table and the career's magazine unlock list, the
-// rating points of parts and the player's race car, until the career database and the career
-// save data are built; their own tables then answer the same queries.
-//
-// What the shops read of the career: the magazine records (sub-chunk 0x34A21 of 64-byte records,
-// the last of which is the default record), whether a magazine is unlocked, the rating points of
-// a part (the points of its unlock category's level) and the player's car in the race options.
+// What the shops read of the career: the magazine records of the career database (the project's
+// sub-chunk 0x34A21 of 64-byte records, the last of which is the default record), whether a
+// magazine is unlocked, the rating points of a part (the points of its unlock category's level)
+// and the player's car in the race options.
+// STAND-IN: the magazine unlock list and the rating points, until the career save data and the
+// unlock categories are built.
 #pragma once
+
+#include "fe/career/CareerDatabase.h"
 
 #include <cstdint>
 
 struct CarPart;
 struct MagazinePageRecord;
-
-const uint32_t BCHUNK_CAREER_MAGAZINES = 0x34A21u;
 
 enum
 {

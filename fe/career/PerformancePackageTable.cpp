@@ -1,4 +1,3 @@
-// STAND-IN: the career database's performance package table; see the header.
 #include "fe/career/PerformancePackageTable.h"
 
 #include "base/core/PrintChannels.h"
@@ -8,7 +7,7 @@
 
 enum
 {
-    MAX_PERFORMANCE_PACKAGES = 64,
+    MAX_PERFORMANCE_PACKAGES = 256,
 };
 
 static const PerformancePackage *sPackages[MAX_PERFORMANCE_PACKAGES];
@@ -45,8 +44,7 @@ bool PerformancePackageTable::Load(const void *records, uint32_t size)
         for (uint32_t p = 0; p < package.PartCount; p++)
         {
             const PerformancePart &part = package.Parts[p];
-            if (sParts[part.Id] == nullptr)
-                sParts[part.Id] = &part;
+            sParts[part.Id] = &part;
         }
     }
     return true;

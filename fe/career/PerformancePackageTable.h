@@ -1,17 +1,13 @@
-// STAND-IN: the career database's performance package table until the career database (its
-// part index and lookups) is built; then its own tables answer the same queries.
-//
 // The performance packages of the career database (sub-chunk 0x34A15): 380-byte records used
 // in place, indexed by part id when loaded. Damaged records (a category outside 0..9, a level
-// outside 1..3, more than four parts, part ids outside 0..67) are left out.
+// outside 1..3, more than four parts, part ids outside 0..67) are left out. The part index points
+// each part id at the last entry with that id.
 #pragma once
 
+#include "fe/career/CareerDatabase.h"
 #include "performance/PerformancePackage.h"
 
 #include <cstdint>
-
-const uint32_t BCHUNK_PERFORMANCE_PACKAGE_TABLE = 0x34A15u;
-const uint32_t BCHUNK_TUNING_RANGE_TABLE = 0x34A1Au;
 
 struct PerformancePackageTable
 {

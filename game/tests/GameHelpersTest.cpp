@@ -95,7 +95,7 @@ TEST(GameHelpersTest, CareerRecordsAndRewards)
     static const uint32_t groupKeys[2] = {11, 12};
     static const uint32_t racerKeys[1] = {77};
     static const RecordList groups[1] = {{groupKeys, 2, nullptr, 0}};
-    static const CareerEventRecord events[2] = {{100, 4001, 1, 5, {racerKeys, 1, nullptr, 0}, nullptr, 0},
+    static const CareerRaceEventRecord events[2] = {{100, 4001, 1, 5, {racerKeys, 1, nullptr, 0}, nullptr, 0},
                                                 {200, 4002, 2, 6, {nullptr, 0, nullptr, 0}, nullptr, 0}};
     static const CareerTerritoryEntry territory[1] = {{55, {100, 200}}};
     TheCareerTables = {events, 2, groups, 1, territory, 1};
@@ -110,7 +110,7 @@ TEST(GameHelpersTest, CareerRecordsAndRewards)
     EXPECT_FALSE(CareerEventMatches(events[0]));
     CareerEvent::Select(events[0]);
     EXPECT_TRUE(CareerEventMatches(events[0]));
-    CareerEventRecord moved = events[0];
+    CareerRaceEventRecord moved = events[0];
     moved.TrackNumber = 4003;
     EXPECT_FALSE(CareerEventMatches(moved));
     EXPECT_EQ(TheCareerState.SelectedKey, 100u);

@@ -6,10 +6,9 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerGarageTables.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/ChunkWriter.h"
-#include "tools/DemoGarageData.h"
-#include "tools/DemoPerformanceData.h"
-#include "tools/PerformanceDataWriter.h"
+#include "tools/DemoCareerData.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +21,9 @@ class CareerShopTablesTest : public ::testing::Test
     {
         SysSetPrintChannel(PRINT_CH_ALERT, false);
         ChunkWriter w;
-        WriteCareerPerformanceChunk(w, GetDemoPerformancePackages(), GetDemoTuningRanges(),
-                                    AppendDemoCareerGarageTables);
+        WriteDemoCareerDatabase(w);
         Bytes = w.Bytes().Bytes();
+        PassFirstCareerDatabase();
         ASSERT_TRUE(CareerDatabase::Load((bChunk *)Bytes.data()));
         ClearMagazineUnlocks();
     }

@@ -8,12 +8,16 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarSlots.h"
 #include "cars/tests/CarTestData.h"
+#include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/PartUnlockTests.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
+#include "tools/CareerDatabaseRun.h"
+#include "tools/CareerDatabaseWriter.h"
+#include "tools/ChunkWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +95,9 @@ class CareerUnlocksTest : public ::testing::Test
     void TearDown() override
     {
         gUnlockAllSwitch = 1;
-        LoadCareerUnlockCategories(nullptr, 0);
+        if (!DatabaseBytes.empty())
+            CareerDatabase::Unload((bChunk *)DatabaseBytes.data());
+        DatabaseBytes.clear();
         PerformancePackageTable::Load(nullptr, 0);
         ResetCareerLookups();
         TheCareerSaveData = CareerSaveData();
@@ -106,8 +112,18 @@ class CareerUnlocksTest : public ::testing::Test
     }
     void LoadTable(int count)
     {
-        ASSERT_TRUE(LoadCareerUnlockCategories(Categories.data(), count * sizeof(PartUnlockCategory)));
+        // A database of the first categories alone; the run's first database is passed by unread.
+        PassFirstCareerDatabase();
+        if (!DatabaseBytes.empty())
+            CareerDatabase::Unload((bChunk *)DatabaseBytes.data());
+        ChunkWriter w;
+        w.BeginChunk(BCHUNK_CAREER_DATABASE);
+        AddCareerTable(w, BCHUNK_CAREER_UNLOCK_CATEGORIES, Categories.data(), count * sizeof(PartUnlockCategory));
+        w.EndChunk();
+        DatabaseBytes = w.Bytes().Bytes();
+        ASSERT_TRUE(CareerDatabase::Load((bChunk *)DatabaseBytes.data()));
     }
+    std::vector<uint8_t> DatabaseBytes;
     static const CarPart *Part(const std::string &name)
     {
         const CarPart *part =
@@ -219,6 +235,7 @@ TEST_F(CareerUnlocksTest, LevelsOpenByTheirCareerConditions)
     // Category 68 asks the codes first and then the table.
     Categories[67].Levels[0].ConditionKind = 1;
     Categories[67].Levels[0].ConditionValue = 0x1234;
+    LoadTable(NUM_UNLOCK_CATEGORIES);
     EXPECT_FALSE(IsUnlockLevelOpen(68, 1, 4));
     gCareerLookups.IsCategory68Unlocked = [] { return true; };
     EXPECT_TRUE(IsUnlockLevelOpen(68, 1, 4));

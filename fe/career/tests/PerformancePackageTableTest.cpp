@@ -5,6 +5,7 @@
 #include "performance/PerformanceLinks.h"
 #include "performance/PerformanceUpgrades.h"
 #include "performance/TuningSettings.h"
+#include "tools/CareerDatabaseRun.h"
 #include "tools/ChunkWriter.h"
 #include "tools/DemoPerformanceData.h"
 
@@ -26,6 +27,7 @@ class PerformancePackageTableTest : public ::testing::Test
         ChunkWriter w;
         WriteCareerPerformanceChunk(w, packages, ranges);
         Bytes = w.Bytes().Bytes();
+        PassFirstCareerDatabase();
         return CareerDatabase::Load((bChunk *)Bytes.data());
     }
     std::vector<uint8_t> Bytes;

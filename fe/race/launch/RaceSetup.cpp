@@ -282,7 +282,7 @@ static void SetCareerOpponentPerformance(const CareerOpponentEntry &entry, RideI
     ride->UpdatePerformance(true, true, true, true);
 }
 
-void AddCareerEventOpponents(const CareerEventRecord &event)
+void AddCareerEventOpponents(const CareerRaceEventRecord &event)
 {
     RaceParameters &race = TheRaceParameters;
     const int count = event.Opponents != nullptr && event.OpponentCount > 0 ? event.OpponentCount : 0;

@@ -7,7 +7,7 @@
 // field.
 
 class RideInfo;
-struct CareerEventRecord;
+struct CareerRaceEventRecord;
 
 enum
 {
@@ -65,7 +65,7 @@ void AddTrafficRacers();
 // else its preset ride; an unknown preset is drawn instead), performance by its mode, the name
 // from the career's string pool, the level for the race's AI skill and the entry's flag. Slots
 // 100 up; the race's opponent count becomes the event's.
-void AddCareerEventOpponents(const CareerEventRecord &event);
+void AddCareerEventOpponents(const CareerRaceEventRecord &event);
 
 // Fills `ride` with an opponent's car: the forced or the slot's debug car
 // type when the car table holds it, else the first of the shuffled

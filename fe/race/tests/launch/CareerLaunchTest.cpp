@@ -54,7 +54,7 @@ class CareerLaunchTest : public LaunchTest
     static void AddEvent(const CareerOpponentEntry *entries, int count)
     {
         AddHumanRacers(1, TUNING_SET_CIRCUIT);
-        CareerEventRecord event{};
+        CareerRaceEventRecord event{};
         event.Opponents = entries;
         event.OpponentCount = count;
         AddCareerEventOpponents(event);
@@ -153,7 +153,7 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
         Entry(0, CAREER_OPPONENT_AS_BUILT, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_MATCHED, 0, preset, 1, 1, 1, 0),
     };
-    CareerEventRecord event{};
+    CareerRaceEventRecord event{};
     event.Opponents = entries;
     event.OpponentCount = 5;
     AddCareerEventOpponents(event);

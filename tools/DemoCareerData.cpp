@@ -1,0 +1,290 @@
+#include "tools/DemoCareerData.h"
+
+#include "base/StringHash.h"
+#include "fe/career/CareerDatabase.h"
+#include "tools/CareerDatabaseWriter.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoGarageData.h"
+#include "tools/DemoPerformanceData.h"
+#include "tools/DemoTrack.h"
+#include "tools/PerformanceDataWriter.h"
+
+#include <cstring>
+#include <vector>
+
+const char *const kDemoCircuitEvent = "DEMO_CIRCUIT_1";
+const char *const kDemoUniquesShop = "THE_UNIQUES_SHOP";
+const char *const kDemoUnlockedCarType = "MUSCLE";
+
+// An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
+// entrants, AI skill, automatic, shop objective (null: none).
+struct DemoEvent
+{
+    const char *Name;
+    int Stage;
+    int RaceKind;
+    int EventClass;
+    int Track;
+    int RaceFlags;
+    int Cash;
+    int ExtraEntrants;
+    int AISkill;
+    bool Automatic;
+    const char *ObjectiveShop;
+};
+
+static const DemoEvent sDemoEvents[] = {
+    {"DDAY_EVENT_A", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, true, "DEMO_PAINT_SHOP"},
+    {"DDAY_EVENT_B", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, 0, 0, 0, 0, 0, true, "DEMO_PERFORMANCE_SHOP"},
+    {"DEMO_CIRCUIT_1", 0, CAREER_RACE_CIRCUIT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 0, 2500, 1, 0, false,
+     nullptr},
+    {"DEMO_SPRINT_1", 1, CAREER_RACE_SPRINT, CAREER_EVENT_REGULAR, DEMO_LISTED_TRACK_NUMBER, 1, 3500, 2, 1, false,
+     nullptr},
+    {"DEMO_ZEZ_1", 1, CAREER_RACE_STREET, CAREER_EVENT_ZEZ, DEMO_LISTED_TRACK_NUMBER, 2, 5000, 3, 2, false, nullptr},
+};
+
+// Shops: name, kind, stage from which open, condition kind and the event it names.
+struct DemoShop
+{
+    const char *Name;
+    int Kind;
+    int OpenStage;
+    int ConditionKind;
+    const char *ConditionEvent;
+};
+
+static const DemoShop sDemoShops[] = {
+    {"DEMO_PARTS_SHOP", CAREER_SHOP_GENERIC_PARTS, 0, 0, nullptr},
+    {"DEMO_PAINT_SHOP", CAREER_SHOP_PAINT, 0, 0, nullptr},
+    {"DEMO_PERFORMANCE_SHOP", CAREER_SHOP_PERFORMANCE, 0, 0, nullptr},
+    {"DEMO_CAR_LOT", CAREER_SHOP_CAR_DEALERSHIP, 0, 1, "DEMO_CIRCUIT_1"},
+    {"DEMO_AUDIO_SHOP", CAREER_SHOP_AUDIO, 1, 0, nullptr},
+    {"THE_UNIQUES_SHOP", CAREER_SHOP_UNIQUE_PARTS, 1, 3, nullptr},
+};
+
+// Text messages: name, trigger type and the name whose key is the first value.
+struct DemoMessage
+{
+    const char *Name;
+    int Trigger;
+    const char *Subject;
+};
+
+static const DemoMessage sDemoMessages[] = {
+    {"SMS_WELCOME", 4, nullptr},
+    {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1"},
+    {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP"},
+    {"SMS_TASK_1", 14, "SMS_TASK_1"},
+};
+
+static uint32_t Key(const char *name)
+{
+    return name != nullptr ? bStringHash(name) : 0;
+}
+
+static std::vector<CareerEventRecord> BuildEvents(CareerStringPool &pool)
+{
+    std::vector<CareerEventRecord> events;
+    for (const DemoEvent &d : sDemoEvents)
+    {
+        CareerEventRecord r;
+        memset(&r, 0, sizeof(r));
+        r.NameOffset = pool.Add(d.Name);
+        r.SceneOffset = pool.Add("");
+        r.TitleOffset = r.NameOffset;
+        r.Key = Key(d.Name);
+        r.RaceKind = (uint8_t)d.RaceKind;
+        r.EventClass = (uint8_t)d.EventClass;
+        r.Stage = (uint8_t)d.Stage;
+        r.RequirementKind = 3;
+        r.RequirementValue = (uint32_t)d.Stage << 16;
+        if (d.Track != 0)
+        {
+            r.Races[0] = CareerRaceEntry{(int16_t)d.Track, (uint8_t)d.RaceFlags, 0};
+            r.RaceCount = 1;
+        }
+        r.StartZoneKey = d.Track != 0 ? bStringHashAppend("_START", r.Key) : 0;
+        r.CashReward = d.Cash;
+        r.TrafficLevel = 1;
+        r.ExtraEntrantCount = (uint8_t)d.ExtraEntrants;
+        r.AISkill = (int8_t)d.AISkill;
+        r.IsAutomatic = d.Automatic ? 1 : 0;
+        if (d.ObjectiveShop != nullptr)
+        {
+            r.ObjectiveCount = 1;
+            r.ObjectiveKind = 4;
+            r.ObjectiveKey = Key(d.ObjectiveShop);
+        }
+        events.push_back(r);
+    }
+    return events;
+}
+
+static std::vector<CareerShopRecord> BuildShops()
+{
+    std::vector<CareerShopRecord> shops;
+    for (const DemoShop &d : sDemoShops)
+    {
+        CareerShopRecord r;
+        memset(&r, 0, sizeof(r));
+        strncpy(r.Name, d.Name, sizeof(r.Name) - 1);
+        r.Key = Key(d.Name);
+        r.ZoneKey = d.Kind != CAREER_SHOP_UNIQUE_PARTS ? bStringHashAppend("_ZONE", r.Key) : 0;
+        r.Kind = (uint8_t)d.Kind;
+        r.OpenStage = (uint8_t)d.OpenStage;
+        r.ConditionKind = (uint8_t)d.ConditionKind;
+        r.ConditionValue = d.ConditionEvent != nullptr ? (int32_t)Key(d.ConditionEvent) : d.ConditionKind == 3 ? 2 : 0;
+        shops.push_back(r);
+    }
+    return shops;
+}
+
+// Eight stages: stages 0 and 1 name two sponsors each, the others one.
+static std::vector<CareerStageRecord> BuildStages()
+{
+    std::vector<CareerStageRecord> stages;
+    for (int s = 0; s < NUM_CAREER_STAGES; s++)
+    {
+        CareerStageRecord r;
+        memset(&r, 0, sizeof(r));
+        r.Stage = (uint8_t)s;
+        r.SponsorCount = s < 2 ? 2 : 1;
+        for (int slot = 0; slot < r.SponsorCount; slot++)
+        {
+            r.SponsorKeys[slot] = Key(kDemoSponsorNames[(s + slot) % 4]);
+            r.SponsorRaces[slot] = (int16_t)(slot * 2);
+        }
+        r.BonusCash = (int16_t)(1000 * (s + 1));
+        r.ShowcaseRewardFactor = (int16_t)(100 + 50 * s);
+        r.CompletionEventKey = s == 1 ? Key("DEMO_ZEZ_1") : 0;
+        const uint8_t targets[5] = {2, 1, 1, 1, 2};
+        memcpy(r.RaceTargets, targets, sizeof(targets));
+        r.SUVTarget = s >= 2 ? 1 : 0;
+        r.MaxAutomaticEvents = s == 0 ? -1 : 2;
+        r.RaceCount = (int16_t)(6 + 2 * s);
+        r.StartValue = 1.0f + (float)s;
+        r.EndValue = 2.0f + (float)s;
+        stages.push_back(r);
+    }
+    return stages;
+}
+
+// A magazine item opened by the paint shop and a timed showcase item after the circuit event.
+static std::vector<CareerShowcaseItem> BuildShowcaseItems()
+{
+    std::vector<CareerShowcaseItem> items(2);
+    memset(items.data(), 0, items.size() * sizeof(CareerShowcaseItem));
+    items[0].Key = Key("DEMO_MAGAZINE_1");
+    items[0].Kind = 1;
+    items[0].Stage = 0;
+    items[0].SubjectKey = Key("MAG_TUNER_01");
+    items[0].ZoneKey = Key("DEMO_MAGAZINE_1_ZONE");
+    items[0].Trigger = 1;
+    items[0].TriggerKey = Key("DEMO_PAINT_SHOP");
+    items[1].OpensOnTask = 1;
+    items[1].Key = Key("DEMO_SHOWCASE_1");
+    items[1].Kind = 2;
+    items[1].Stage = 0;
+    items[1].SubjectKey = Key("DEMO_SHOWCASE_1");
+    items[1].ZoneKey = Key("DEMO_SHOWCASE_1_ZONE");
+    items[1].TimeLimit = 90.0f;
+    items[1].Trigger = 2;
+    items[1].CountsForStage = 1;
+    items[1].TriggerKey = Key(kDemoCircuitEvent);
+    items[1].Rating = 3.5f;
+    return items;
+}
+
+static std::vector<CareerSMSRecord> BuildMessages(CareerStringPool &pool)
+{
+    std::vector<CareerSMSRecord> messages;
+    for (const DemoMessage &d : sDemoMessages)
+    {
+        CareerSMSRecord r;
+        memset(&r, 0, sizeof(r));
+        r.NameOffset = pool.Add(d.Name);
+        r.TriggerType = (uint8_t)d.Trigger;
+        r.NotifyAtOnce = d.Trigger == 4 ? 1 : 0;
+        r.Values[0] = (int32_t)Key(d.Subject);
+        r.SenderLabel = Key("SMS_SENDER_CREW");
+        messages.push_back(r);
+    }
+    return messages;
+}
+
+static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
+{
+    CareerTaskRecord r;
+    memset(&r, 0, sizeof(r));
+    r.NameOffset = pool.Add("DEMO_TASK_1");
+    r.ZoneNameOffset = pool.Add("DEMO_TASK_1_ZONE");
+    r.Stage = 0;
+    r.Condition = 0;
+    r.Threshold = 1;
+    r.SMSKey = Key("SMS_TASK_1");
+    r.ShowcaseKey = Key("DEMO_SHOWCASE_1");
+    r.TimeLimit = 120;
+    r.MessageKind = 1;
+    r.Categories[0] = 13;
+    r.Categories[1] = 255;
+    r.Categories[2] = 0;
+    return {r};
+}
+
+static std::vector<CareerNameRecord> BuildNames()
+{
+    static const char *const names[][2] = {{"FLAMES", "Flames"}, {"STRIPES", "Racing stripes"}, {"TRIBAL", "Tribal"}};
+    std::vector<CareerNameRecord> records;
+    for (const auto &n : names)
+    {
+        CareerNameRecord r;
+        memset(&r, 0, sizeof(r));
+        strncpy(r.Identifier, n[0], sizeof(r.Identifier) - 1);
+        strncpy(r.Label, n[1], sizeof(r.Label) - 1);
+        r.Key = Key(n[0]);
+        records.push_back(r);
+    }
+    return records;
+}
+
+static void AppendDemoCareerTables(ChunkWriter &w)
+{
+    CareerStringPool pool;
+    const std::vector<SponsorRecord> sponsors = BuildDemoSponsors(pool);
+    const std::vector<CareerEventRecord> events = BuildEvents(pool);
+    const std::vector<CareerSMSRecord> messages = BuildMessages(pool);
+    const std::vector<CareerTaskRecord> tasks = BuildTasks(pool);
+    // The sponsors and their names come before the stages that name them.
+    AddCareerTable(w, BCHUNK_CAREER_STRINGS, pool.Bytes());
+    AddCareerTable(w, BCHUNK_CAREER_SPONSORS, sponsors);
+    AddCareerTable(w, BCHUNK_CAREER_STAGES, BuildStages());
+    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
+    AddCareerTable(w, BCHUNK_CAREER_SHOPS, BuildShops());
+    AddCareerTable(w, BCHUNK_CAREER_NAMES, BuildNames());
+    AddCareerTable(w, BCHUNK_CAREER_SHOWCASE_ITEMS, BuildShowcaseItems());
+    AddCareerTable(w, BCHUNK_CAREER_SMS, messages);
+    AddCareerTable(w, BCHUNK_CAREER_TASKS, tasks);
+    const std::vector<CashPickupRecord> pickups = {
+        {500, 0, 0, 0, Key("DEMO_CASH_ZONE_1")},
+        {1500, 2, 1, (int32_t)Key(kDemoCircuitEvent), Key("DEMO_CASH_ZONE_2")},
+    };
+    AddCareerTable(w, BCHUNK_CAREER_CASH_PICKUPS, pickups);
+    const std::vector<CarUnlockRecord> unlocks = {
+        {Key(kDemoUnlockedCarType), {Key(kDemoCircuitEvent), Key(kDemoCircuitEvent)}},
+    };
+    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
+    AppendDemoCareerGarageTables(w);
+}
+
+void WriteDemoCareerDatabase(ChunkWriter &w)
+{
+    WriteCareerPerformanceChunk(w, GetDemoPerformancePackages(), GetDemoTuningRanges(), AppendDemoCareerTables);
+}
+
+void AppendDemoCareerDatabases(ChunkWriter &w)
+{
+    w.AlignNextPayload(16);
+    WriteEmptyCareerDatabase(w);
+    w.AlignNextPayload(16);
+    WriteDemoCareerDatabase(w);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The demo's career database: two story events, a circuit event of stage 0 on the listed track,
+// a sprint and a ZEZ event of stage 1, six shops (the uniques shop among them), a magazine and a
+// showcase item, the text messages their triggers need, eight stages, a task, two cash pickups,
+// a car type unlocked by the circuit event and decal labels, beside the performance packages, the
+// tuning ranges and the garage's tables.
+#include <cstdint>
+
+class ChunkWriter;
+
+// The database container.
+void WriteDemoCareerDatabase(ChunkWriter &w);
+// What a bundle carries: the empty database the loader passes over, then the demo's.
+void AppendDemoCareerDatabases(ChunkWriter &w);
+
+// Names the demo's records are keyed by (bStringHash of the name).
+extern const char *const kDemoCircuitEvent;
+extern const char *const kDemoUniquesShop;
+extern const char *const kDemoUnlockedCarType;
