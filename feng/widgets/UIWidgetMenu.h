@@ -6,13 +6,13 @@
 // rows in Setup and reacts to their messages.
 #include <cstdint>
 
+#include "feng/FEMessages.h"
 #include "feng/screens/MenuScreen.h"
 #include "feng/widgets/FEScrollBar.h"
 #include "feng/widgets/FEWidget.h"
 
 enum : uint32_t
 {
-    FE_MESSAGE_UNDIM_COMPLETE = 0x0153E234u,
     FE_MESSAGE_WIDGET_UNDIM = 0x251BF83Eu,
     FE_MESSAGE_WIDGET_UNDIM_INPUT = 0xC9D30688u,
     FE_MESSAGE_WIDGET_DIM = 0x96DDA9E6u,
