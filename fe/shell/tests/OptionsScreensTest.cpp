@@ -217,6 +217,27 @@ TEST_F(OptionsScreensTest, BackSavesTheProfileOnlyWhenItIsInUseAndChangedOrNewly
     }
 }
 
+// The way back to the main menu saves first when the profile is marked as needing it, and
+// clears the mark either way.
+TEST_F(OptionsScreensTest, TheWayBackToTheMainMenuSavesOnlyAProfileThatNeedsIt)
+{
+    for (const uint8_t needed : {(uint8_t)0, (uint8_t)1})
+    {
+        SCOPED_TRACE((int)needed);
+        RemoveSave();
+        ASSERT_NE(Open<UIOptionsMain>(OPTIONS_MAIN_PACKAGE), nullptr);
+        TheFEDatabase.Changed = needed;
+        ReturnToMainMenuWithSave(OPTIONS_MAIN_PACKAGE);
+        Frames(1);
+        EXPECT_EQ(SaveExists(), needed != 0);
+        EXPECT_EQ(TheFEDatabase.Changed, 0);
+        EXPECT_TRUE(FEngIsPackageActive(EXIT_MAIN_MENU_PACKAGE));
+        EXPECT_FALSE(FEngIsPackageActive(OPTIONS_MAIN_PACKAGE));
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+    }
+}
+
 TEST_F(OptionsScreensTest, DefaultsYesRestoresTheDetectedLevelAt640x480AndAsksAResetWritingOnlyOnBack)
 {
     // The detection of this machine, as the dialog's answer will make it.

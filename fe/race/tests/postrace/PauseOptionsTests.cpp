@@ -48,7 +48,6 @@ class PauseOptionsTest : public HudRaceTest
         OnJoystickTypeChanged(0, 0, 1, nullptr);
         TheRaceParameters.DragRace = 0;
         TheRaceParameters.PerformanceTuning = 0;
-        InitFrontEndEngine();
         FEScreenClearValues();
         ChunkWriter w;
         for (const char *name : {PAUSE_MENU_PACKAGE, PAUSE_OPTIONS_PACKAGE, PAUSE_OPTIONS_PAGE_PACKAGE})
@@ -65,7 +64,6 @@ class PauseOptionsTest : public HudRaceTest
     void TearDown() override
     {
         FEngPopPackageWithJoy(nullptr);
-        ShutdownFrontEndEngine();
         Files.Clear();
         FEScreenClearRegistrations();
         FEScreenClearValues();
