@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/core/tests/CoreTestFolder.h"
+#include "ai/controllers/CarControllers.h"
 #include "ai/drivers/RealDriver.h"
 #include "fe/hud/tests/HudTestRace.h"
 #include "fe/race/postrace/PauseMenu.h"
@@ -26,8 +27,10 @@
 #include "input/JoystickPort.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/replay/ReplayManager.h"
+#include "race/world/CarControllerTable.h"
 #include "race/rules/RaceParameters.h"
 #include "render/engine/RenderOptions.h"
+#include "runstate/FrameClock.h"
 #include "tools/DemoFrontEndData.h"
 
 namespace
@@ -87,8 +90,13 @@ class PauseOptionsTest : public HudRaceTest
     }
     static void Frames(int n)
     {
+        // A frame of the front end: its scripts step, then every screen has its tick.
         for (int frame = 0; frame < n; frame++)
-            gFEngine->Update(12, false);
+        {
+            TheFrameClock.TimeStep = 0.01f;
+            FrontEndTick();
+            gFEngine->DispatchMessages();
+        }
     }
     static void Send(const char *package, uint32_t message)
     {
@@ -177,6 +185,9 @@ TEST_F(PauseOptionsTest, ATransmissionChangeReachesTheCarBeforeTheRaceResumesAnd
     ReplayManager replay;
     replay.StartRecording();
     TheReplayManager = &replay;
+    // The player's car under the human controller, whose driver takes the transmission.
+    RegisterCarControllers();
+    ASSERT_TRUE(Car1->SetController(CONTROLLER_KIND_REAL));
     RealDriver *driver = dynamic_cast<RealDriver *>(Car1->Driver);
     ASSERT_NE(driver, nullptr);
     GetPlayerOptionsRecord(0).Transmission = 0;
@@ -201,6 +212,12 @@ TEST_F(PauseOptionsTest, ATransmissionChangeReachesTheCarBeforeTheRaceResumesAnd
     EXPECT_FALSE(FEngIsPackageActive(PAUSE_OPTIONS_PAGE_PACKAGE));
     EXPECT_EQ(Messages(), (std::vector<Sent>{{RCMSG_MENU_RESULT, 1}}));
     TheReplayManager = nullptr;
+    Car1->SetController(CONTROLLER_KIND_NULL);
+    for (int kind = 0; kind < NUM_CONTROLLER_KINDS; kind++)
+    {
+        const CarControllerRow none = {kind, nullptr};
+        RegisterCarControllerRows(&none, 1);
+    }
 }
 
 // Start leaves the display page without writing the settings; back writes them.
