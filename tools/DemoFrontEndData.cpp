@@ -651,8 +651,8 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
     const uint32_t hidden = 0x1;
     const bool pause = std::strcmp(name, "UI_PauseOptions.fng") == 0;
     p.Objects.push_back(Backdrop(1, 640, 480, pause ? 0xC0101820 : 0xFF102030));
-    p.Objects.push_back(Text(2, "Header_text", 0, -205, "", kTitleFont));
-    p.Objects.push_back(Text(5, pause ? "Header_text2" : "PLAYER", 0, -178, "", kBodyFont));
+    p.Objects.push_back(Text(2, "Header_text", 0, -215, "", kTitleFont));
+    p.Objects.push_back(Text(5, pause ? "Header_text2" : "PLAYER", 0, -182, "", kBodyFont));
     if (pause)
         for (uint32_t i = 0; i < 2; i++)
             p.Objects.push_back(Text(6 + i, i == 0 ? "Back_button" : "Select_button", i == 0 ? -200.0f : 200.0f, 120,
@@ -664,8 +664,16 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
     {
         const float y = -150.0f + 30.0f * (float)(n - 1);
         const uint32_t g = 100 * n;
+        // A disabled row is greyed ("Disable" of the plain rows, "Disabled" of the wheel and
+        // vibration rows).
         auto add = [&](FEngObjectDesc o, uint32_t argb) {
             RowScripts(o, argb);
+            for (FEngScriptDesc &script : o.Scripts)
+                if (script.Name == "Disable")
+                    script.Tracks.push_back(FEngColourTrack(0, {{0, {0x80, 0x80, 0x80, 0xFF}}}));
+            FEngScriptDesc disabled = Named("Disabled", 0);
+            disabled.Tracks.push_back(FEngColourTrack(0, {{0, {0x80, 0x80, 0x80, 0xFF}}}));
+            o.Scripts.push_back(disabled);
             o.Flags |= hidden;
             p.Objects.push_back(o);
         };

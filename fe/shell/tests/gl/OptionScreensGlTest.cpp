@@ -1,6 +1,6 @@
 // The options drawn on the software rasteriser with the demo's packages, fonts and labels: the
-// options main menu's strip of group icons, the audio and player pages with a name on every row
-// the page has and none below, and the pause options' player page over the race. Each frame is
+// options main menu's strip of group icons, the audio, player and gameplay pages with a name on
+// every row the window shows, and the pause options' player page with its vibration row greyed. Each frame is
 // written as a PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
 
@@ -26,7 +26,7 @@
 
 namespace
 {
-// Bright pixels (text) in a rectangle of the frame.
+// Light pixels (text, the highlighted row's too) in a rectangle of the frame.
 int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
 {
     int n = 0;
@@ -34,7 +34,7 @@ int BrightIn(const ImageData &image, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; x++)
         {
             const uint32_t p = RenderTestPixel(image, (uint32_t)x, (uint32_t)y);
-            n += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) > 600 ? 1 : 0;
+            n += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) > 450 ? 1 : 0;
         }
     return n;
 }
@@ -128,12 +128,13 @@ class OptionScreensGlTest : public FEngGlFixture
         std::string error;
         EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
     }
-    // The rows of a list page that show a name (the name column, rows 30 units apart from 90).
+    // The rows of a list page that show a name (the name column, rows 24 pixels apart from 86),
+    // and whether the row below the window is bare.
     static int NamedRows(const ImageData &image)
     {
         int rows = 0;
-        for (int n = 0; n < 8; n++)
-            rows += BrightIn(image, 80, 80 + 30 * n, 320, 100 + 30 * n) > 20 ? 1 : 0;
+        for (int n = 0; n < 9; n++)
+            rows += BrightIn(image, 80, 76 + 24 * n, 320, 96 + 24 * n) > 20 ? 1 : 0;
         return rows;
     }
     std::unique_ptr<LanguageTableFixture> Language;
@@ -190,6 +191,10 @@ TEST_F(OptionScreensGlTest, ThePauseOptionsPlayerPageShowsItsRows)
     Frames(30);
     const ImageData image = Draw();
     Shot(image, "pause-options-player-en");
-    EXPECT_EQ(NamedRows(image), 8);
+    // Eight rows in the window; the vibration row (the fourth) greyed, no force-feedback device
+    // being open.
+    EXPECT_EQ(NamedRows(image), 7);
+    EXPECT_LE(BrightIn(image, 80, 76 + 24 * 3, 320, 96 + 24 * 3), 20) << "the vibration row is greyed";
+    EXPECT_GT(BrightIn(image, 80, 76 + 24 * 7, 320, 96 + 24 * 7), 20) << "the eighth row shows";
     EXPECT_GT(BrightIn(image, 200, 20, 440, 60), 20) << "the pause options' header";
 }
