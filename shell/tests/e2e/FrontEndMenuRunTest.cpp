@@ -50,9 +50,9 @@ struct Shot
 const Shot kShots[] = {
     {50, "frontend-menu", true, 1, 2},           {110, "frontend-right", true, 2, 2},
     {170, "frontend-right-again", true, 3, 2},   {230, "frontend-right-thrice", true, 4, 2},
-    {290, "frontend-right-four", true, 5, 2},     {410, "frontend-options", false, 0, 3},
-    {470, "frontend-options-right", false, 0, 3}, {530, "frontend-options-right-again", false, 0, 3},
-    {590, "frontend-options-left", false, 0, 3},  {650, "frontend-options-right-last", false, 0, 3},
+    {290, "frontend-right-four", true, 5, 2},     {410, "frontend-options", false, 0, 2},
+    {470, "frontend-options-right", false, 0, 2}, {530, "frontend-options-right-again", false, 0, 2},
+    {590, "frontend-options-left", false, 0, 2},  {650, "frontend-options-right-last", false, 0, 2},
     {740, "frontend-menu-again", true, 5, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
