@@ -16,7 +16,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/MenuScreen.h"
-#include "feng/widgets/DemoOptionsScreen.h"
+#include "feng/widgets/UIWidgetMenu.h"
 #include "feng/widgets/FEScrollList.h"
 
 #include <cstdint>
@@ -68,12 +68,48 @@ bool SendScrolls(FEObject *o, void *context)
     return true;
 }
 
+// A choice row and a volume row, as the option pages make them.
+class FuzzChoice : public FESelectorWidget
+{
+  public:
+    FuzzChoice(bool enabled) : FESelectorWidget(0, 0, 0, 0, 0, 0, 0, 0, enabled) {}
+    bool Act(const char *, uint32_t message) override
+    {
+        Blink(message);
+        Refresh();
+        return true;
+    }
+    void Refresh() override { FEngPrintfObject(Value, "%d", (int)Enabled); }
+};
+
+class FuzzVolume : public FESliderWidget
+{
+  public:
+    FuzzVolume() : FESliderWidget(0, 0, 0, 0, 0, 0, 0, 0, true) {}
+    bool Act(const char *, uint32_t message) override { return Slider.Step(message); }
+    void SliderChanged() override {}
+    void Refresh() override {}
+};
+
+class FuzzOptionList : public UIWidgetMenu
+{
+  public:
+    explicit FuzzOptionList(const FEScreenCreateData *data) : UIWidgetMenu(data)
+    {
+        AddSliderWidget(new FuzzVolume(), 0.0f, 100.0f, 70.0f, 10.0f);
+        AddSliderWidget(new FuzzVolume(), 0.0f, 100.0f, 80.0f, 10.0f);
+        for (int i = 0; i < 5; i++)
+            AddOptionWidget(new FuzzChoice(i < 4), i < 4);
+        SelectInitialOption(1);
+    }
+};
+
 // The option rows and list rows bind to the package's objects by name, present or not.
 void WalkWidgets(FEPackage *package)
 {
     FEScreenCreateData data{package->Name, package, 0, 0, nullptr};
     {
-        DemoOptionsScreen screen(&data);
+        FuzzOptionList screen(&data);
         for (uint32_t message : {(uint32_t)FE_PAD_DOWN, (uint32_t)FE_PAD_RIGHT, (uint32_t)FE_PAD_LEFT,
                                  (uint32_t)FE_PAD_UP, (uint32_t)FE_MESSAGE_TICK, (uint32_t)FE_MESSAGE_MOUSE_NEWS,
                                  (uint32_t)FE_MESSAGE_BUTTON_PRESSED, (uint32_t)FE_PAD_UP})

@@ -7,6 +7,7 @@
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoControllerOptions.h"
+#include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
 #include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
@@ -152,6 +153,7 @@ void DemoOptionListObjects(FEngPackageDesc &p);
 void DemoCarSelectObjects(FEngPackageDesc &p);
 void DemoQRCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
+void OptionPageObjects(FEngPackageDesc &p, const char *name);
 // A script of a name that holds nothing but a length.
 FEngScriptDesc Named(const char *name, uint32_t length)
 {
@@ -161,19 +163,41 @@ FEngScriptDesc Named(const char *name, uint32_t length)
 }
 
 
+// A menu's object (known by hash), in front of the menu: a black veil that the exit animation
+// "FORWARD" fades in before it tells the screen its exit is complete, and that "CALL" clears when
+// the menu comes back.
+FEngObjectDesc ExitVeil(uint32_t guid)
+{
+    FEngObjectDesc veil = Image(guid, "MENU_ROOT", 0, 0, 640, 480, 0x00000000, 0);
+    veil.NameHash = kMenuObjectHash;
+    veil.Start = FEngObjectStart(1, 0, 0, 1.0f, 640, 480, 0x00000000);
+    FEngScriptDesc forward = Named("FORWARD", kMainMenuExitLength);
+    forward.Tracks.push_back(FEngColourTrack((int32_t)kMainMenuExitLength, {{0, {0, 0, 0, 0}},
+                                                                        {(int32_t)kMainMenuExitLength, {0, 0, 0, 255}}}));
+    forward.Events.push_back({kExitCompleteMessage, -1 /* the screens */, kMainMenuExitLength});
+    veil.Scripts.push_back(forward);
+    FEngScriptDesc call = Named("CALL", 0);
+    call.Tracks.push_back(FEngColourTrack(0, {{0, {0, 0, 0, 0}}}));
+    veil.Scripts.push_back(call);
+    return veil;
+}
+
 // The main menu's icon strip: the hidden template "OPTION_MASTER" whose centre is the strip's,
 // five icons "option_1" to "option_5", the lock and button indicators, the scroll arrows and the
 // two header texts (the title "ICON_TITLE" and the unnamed description).
-void AddMainMenuStrip(FEngPackageDesc &p)
+// The options main menu's strip is the same with its own title and six white templates (its
+// icons' textures give their colours).
+void AddIconMenuStrip(FEngPackageDesc &p, const char *heading, int icons, const uint32_t *colours)
 {
     p.Objects.push_back(Backdrop(1, 640, 480, 0x00203040));
-    p.Objects.push_back(Text(2, "TITLE", 0, -200, "Vexorun", kTitleFont));
+    p.Objects.push_back(Text(2, "TITLE", 0, -200, heading, kTitleFont));
     p.Objects.push_back(Image(3, "OPTION_MASTER", 0, -40, 96, 96, 0xFFFFFFFF, 0));
     char icon[16];
-    for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
+    for (int i = 0; i < icons; i++)
     {
         std::snprintf(icon, sizeof(icon), "option_%d", i + 1);
-        p.Objects.push_back(Image(4 + (uint32_t)i, icon, 0, -40, 96, 96, kDemoMainMenuIconColours[i], 0));
+        p.Objects.push_back(
+            Image(4 + (uint32_t)i, icon, 0, -40, 96, 96, colours != nullptr ? colours[i] : 0xFFFFFFFFu, 0));
     }
     FEngObjectDesc lock = Image(20, "LOCK_MASTER", 0, 30, 24, 24, 0xFFC02020, 0);
     FEngObjectDesc button = Image(21, "BUTTON_MASTER", 0, 30, 80, 20, 0xFFFFFFFF, 1);
@@ -199,21 +223,12 @@ void AddMainMenuStrip(FEngPackageDesc &p)
                                     0x911C0A4Bu /* down */, 0x406415E3u /* accept */, 0x911AB364u /* back */};
     for (uint32_t m : padMessages)
         p.PackageResponses.push_back({m, {{2, m}}});
-    // The menu's object (known by hash), in front of the strip: a black veil that the exit
-    // animation "FORWARD" fades in before it tells the screen its exit is complete, and that
-    // "CALL" clears when the menu comes back.
-    FEngObjectDesc veil = Image(14, "MENU_ROOT", 0, 0, 640, 480, 0x00000000, 0);
-    veil.NameHash = kMenuObjectHash;
-    veil.Start = FEngObjectStart(1, 0, 0, 1.0f, 640, 480, 0x00000000);
-    FEngScriptDesc forward = Named("FORWARD", kMainMenuExitLength);
-    forward.Tracks.push_back(FEngColourTrack((int32_t)kMainMenuExitLength, {{0, {0, 0, 0, 0}},
-                                                                        {(int32_t)kMainMenuExitLength, {0, 0, 0, 255}}}));
-    forward.Events.push_back({kExitCompleteMessage, -1 /* the screens */, kMainMenuExitLength});
-    veil.Scripts.push_back(forward);
-    FEngScriptDesc call = Named("CALL", 0);
-    call.Tracks.push_back(FEngColourTrack(0, {{0, {0, 0, 0, 0}}}));
-    veil.Scripts.push_back(call);
-    p.Objects.push_back(veil);
+    p.Objects.push_back(ExitVeil(14));
+}
+
+void AddMainMenuStrip(FEngPackageDesc &p)
+{
+    AddIconMenuStrip(p, "Vexorun", DEMO_MAIN_MENU_CHOICES, kDemoMainMenuIconColours);
 }
 
 // The loading tip over the loading screen: the tip's title, its picture in a frame (the package's
@@ -385,7 +400,17 @@ void AddRacePackageObjects(FEngPackageDesc &p, const char *name)
             p.Objects.push_back(Text(60 + i, texts[i], -120.0f + 120.0f * (float)i, i == 0 ? -150.0f : 150.0f, "", 2));
     }
     else if (std::strcmp(name, "UI_PauseOptionsMain.fng") == 0)
+    {
+        // The four option groups under the pause options' headers; the exit veil darkens the
+        // game before the page or the pause menu comes.
         RaceMenuStrip(p, 4);
+        const char *const texts[3] = {"Header_text", "Back_button", "Select_button"};
+        for (uint32_t i = 0; i < 3; i++)
+            p.Objects.push_back(Text(60 + i, texts[i], -120.0f + 120.0f * (float)i, i == 0 ? -150.0f : 150.0f, "", 2));
+        p.Objects.push_back(ExitVeil(70));
+    }
+    else if (std::strcmp(name, "UI_PauseOptions.fng") == 0)
+        OptionPageObjects(p, name);
     else if (std::strcmp(name, "UI_ReplayControl.fng") == 0)
     {
         p.Objects.push_back(Image(2, "ScrollBar_Backing", 0, 160, 400, 12, 0xFF404040, 0));
@@ -492,8 +517,13 @@ FEngPackageDesc Package(const char *name)
     else if (std::strncmp(name, "UI_PostRace", 11) == 0 || std::strncmp(name, "UI_Pause", 8) == 0 ||
              std::strcmp(name, "UI_ReplayControl.fng") == 0)
         AddRacePackageObjects(p, name);
-    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0 || std::strcmp(name, "UI_OptionsMain.fng") == 0)
+    else if (std::strcmp(name, "UI_DemoOptions.fng") == 0)
         DemoOptionListObjects(p);
+    else if (std::strcmp(name, "UI_OptionsMain.fng") == 0)
+        AddIconMenuStrip(p, "Options", DEMO_OPTIONS_MAIN_ITEMS, nullptr);
+    else if (std::strcmp(name, "UI_Options.fng") == 0 || std::strcmp(name, "UI_PC_Customize_Options.fng") == 0 ||
+             std::strcmp(name, "UI_Wheel_Options.fng") == 0)
+        OptionPageObjects(p, name);
     else if (std::strcmp(name, "MU_QuickRaceCarSelect.fng") == 0)
         DemoCarSelectObjects(p);
     else if (std::strcmp(name, "UI_QRCarSelect.fng") == 0 || std::strcmp(name, "UI_OLCarSelect.fng") == 0)
@@ -619,6 +649,70 @@ void DemoOptionListObjects(FEngPackageDesc &p)
     dim.Scripts.push_back(Named("DIM", 300));
     dim.Scripts.push_back(Named("UNDIM", 300));
     p.Objects.push_back(dim);
+}
+
+// An option page: the page's headers, the player's name, eight rows (a backing, a name, a value,
+// two arrows and the parts of a slider, all shown only by a row that takes them), the masters
+// that lay them out, a scroll bar and the exit veil. The pad's messages pass to the screen,
+// accept as the row's press.
+void OptionPageObjects(FEngPackageDesc &p, const char *name)
+{
+    const uint32_t hidden = 0x1;
+    const bool pause = std::strcmp(name, "UI_PauseOptions.fng") == 0;
+    p.Objects.push_back(Backdrop(1, 640, 480, pause ? 0xC0101820 : 0xFF102030));
+    p.Objects.push_back(Text(2, "Header_text", 0, -215, "", kTitleFont));
+    p.Objects.push_back(Text(5, pause ? "Header_text2" : "PLAYER", 0, -182, "", kBodyFont));
+    if (pause)
+        for (uint32_t i = 0; i < 2; i++)
+            p.Objects.push_back(Text(6 + i, i == 0 ? "Back_button" : "Select_button", i == 0 ? -200.0f : 200.0f, 120,
+                                     "", kSmallFont));
+    p.Objects.push_back(Image(3, "TITLE_MASTER", -120, -150, 175, 24, 0x00FFFFFF, 0));
+    p.Objects.push_back(Image(4, "DATA_MASTER", 165, -150, 175, 24, 0x00FFFFFF, 0));
+    char object[32];
+    for (uint32_t n = 1; n <= DEMO_OPTION_PAGE_ROWS; n++)
+    {
+        const float y = -150.0f + 30.0f * (float)(n - 1);
+        const uint32_t g = 100 * n;
+        // A disabled row is greyed ("Disable" of the plain rows, "Disabled" of the wheel and
+        // vibration rows).
+        auto add = [&](FEngObjectDesc o, uint32_t argb) {
+            RowScripts(o, argb);
+            for (FEngScriptDesc &script : o.Scripts)
+                if (script.Name == "Disable")
+                    script.Tracks.push_back(FEngColourTrack(0, {{0, {0x80, 0x80, 0x80, 0xFF}}}));
+            FEngScriptDesc disabled = Named("Disabled", 0);
+            disabled.Tracks.push_back(FEngColourTrack(0, {{0, {0x80, 0x80, 0x80, 0xFF}}}));
+            o.Scripts.push_back(disabled);
+            o.Flags |= hidden;
+            p.Objects.push_back(o);
+        };
+        std::snprintf(object, sizeof(object), "OPTION_BACKING_%u", n);
+        add(Image(g, object, 0, y, 6, 14, 0xC0E0C040, 0), 0xC0E0C040);
+        std::snprintf(object, sizeof(object), "OPTION_NAME_%u", n);
+        add(Text(g + 1, object, -120, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
+        std::snprintf(object, sizeof(object), "OPTION_DATA_%u", n);
+        add(Text(g + 2, object, 165, y, "", kBodyFont, kCentred), 0xFFFFFFFF);
+        for (int side = 0; side < 2; side++)
+        {
+            std::snprintf(object, sizeof(object), side == 0 ? "LEFT_ARROW_%u" : "RIGHT_ARROW_%u", n);
+            add(Image(g + 3 + (uint32_t)side, object, side == 0 ? 65.0f : 265.0f, y, 16, 16, 0xFFFFFFFF, 0),
+                0xFFFFFFFF);
+        }
+        static const char *const kSlider[3] = {"SLIDER_BASE_%u", "SLIDER_HANDLE_%u", "SLIDER_KNOB_%u"};
+        const float ws[3] = {192, 10, 1}, hs[3] = {12, 16, 6};
+        const uint32_t colours[3] = {0xFF404040, 0xFFFFFFFF, 0xFF40A0FF};
+        for (int k = 0; k < 3; k++)
+        {
+            std::snprintf(object, sizeof(object), kSlider[k], n);
+            add(Image(g + 10 + (uint32_t)k, object, 165, y, ws[k], hs[k], colours[k], 0), colours[k]);
+        }
+    }
+    ScrollBarObjects(p, 900, "scrollbar", 295, -150, 234);
+    for (uint32_t m : {0x9120409Eu /* left */, 0xB5971BF1u /* right */, 0x72619778u /* up */, 0x911C0A4Bu /* down */,
+                       0x911AB364u /* back */, 0xB5AF2461u /* start */})
+        p.PackageResponses.push_back({m, {{2, m}}});
+    p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0x0C407210u /* the row's press */}}});
+    p.Objects.push_back(ExitVeil(960));
 }
 
 // The demo car select: a backdrop, the title, the current car's two thumbnails and the option
@@ -859,6 +953,8 @@ void AddDemoGlobalFontsAndHudTextures(ChunkWriter &w)
 {
     // The demo fonts' glyph textures and the HUD's textures, then the fonts.
     std::vector<TextureDesc> textures = DemoHudTextures();
+    // The option groups' icons, shown by the options and, during a race, by the pause options.
+    AppendDemoOptionGroupIcons(textures);
     std::vector<FEngFontDesc> fonts;
     CollectDemoFonts(&textures, &fonts);
     w.AlignNextChunk(16);
@@ -1003,12 +1099,12 @@ std::string BuildDemoFrontEndInputScript()
     };
     static const Press kPresses[] = {
         {60, 0xCD, "right"}, {120, 0xCD, "right"}, {180, 0xCD, "right"}, {240, 0xCD, "right"},
-        {300, 0x1C, "accept"}, {420, 0xD0, "down"}, {480, 0xD0, "down"},  {540, 0xC8, "up"},
-        {600, 0xCD, "slider"}, {660, 0x01, "back"},
+        {300, 0x1C, "accept"}, {420, 0xCD, "right"}, {480, 0xCD, "right"}, {540, 0xCB, "left"},
+        {600, 0xCD, "right"},  {660, 0x01, "back"},
     };
     std::string text = "# The demo front end on the keyboard: the main menu's strip steps right four times\n"
-                       "# to the options and accepts; the option list goes down twice and up once, steps the\n"
-                       "# effects slider up and backs out.\n"
+                       "# to the options and accepts; the options' strip steps right twice, left once and\n"
+                       "# right again, and backs out.\n"
                        "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
                        "device keyboard\n";
     text += kDemoPastTheSplash;

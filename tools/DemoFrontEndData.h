@@ -17,6 +17,12 @@ enum
 {
     DEMO_MAIN_MENU_CHOICES = 5,
 };
+// The options main menu's six groups and the rows an option page shows at a time.
+enum
+{
+    DEMO_OPTIONS_MAIN_ITEMS = 6,
+    DEMO_OPTION_PAGE_ROWS = 8,
+};
 extern const char *const kDemoMainMenuIconNames[DEMO_MAIN_MENU_CHOICES];
 extern const uint32_t kDemoMainMenuIconHashes[DEMO_MAIN_MENU_CHOICES];
 extern const uint32_t kDemoMainMenuIconColours[DEMO_MAIN_MENU_CHOICES];
@@ -62,7 +68,7 @@ FEngPackageDesc DemoButtonGridPackage();
 
 // The demo front end's input script "DemoFrontEnd.inputscript": once the main menu is up (the
 // wait "menu") the keyboard steps the icon strip right four times to the options and accepts; in
-// the option list that opens it goes down twice, steps a slider right and backs out.
+// the options main menu that opens it steps right twice, left once and right again, and backs out.
 std::string BuildDemoFrontEndInputScript();
 // "DemoIntroRace.inputscript": the quick race from the main menu, accept on the mode select (the
 // wait "modeselect"), the track select and the mode options (the wait "modeoptions"), then the car

@@ -3,14 +3,7 @@
 namespace
 {
 
-struct OptionText
-{
-    uint32_t Label;
-    const char *English;
-    const char *German;
-};
-
-const OptionText kTexts[] = {
+const DemoScreenText kTexts[] = {
     // Values shared by many rows.
     {0x0000063Cu, "ON", "AN"},
     {0x0000CCFAu, "OFF", "AUS"},
@@ -104,14 +97,19 @@ const OptionText kTexts[] = {
 
 } // namespace
 
-void AddDemoOptionTexts(LanguageDesc &language, bool german)
+void AddDemoScreenTexts(LanguageDesc &language, bool german, const DemoScreenText *texts, int count)
 {
-    for (const OptionText &t : kTexts)
+    for (int i = 0; i < count; i++)
     {
         bool named = false;
         for (const LanguageStringDesc &s : language.Strings)
-            named = named || s.Label == t.Label;
+            named = named || s.Label == texts[i].Label;
         if (!named)
-            language.Strings.push_back({t.Label, german ? t.German : t.English});
+            language.Strings.push_back({texts[i].Label, german ? texts[i].German : texts[i].English});
     }
+}
+
+void AddDemoOptionTexts(LanguageDesc &language, bool german)
+{
+    AddDemoScreenTexts(language, german, kTexts, (int)(sizeof(kTexts) / sizeof(kTexts[0])));
 }

@@ -9,6 +9,7 @@
 #include "tools/ByteWriter.h"
 #include "tools/DemoBootData.h"
 #include "tools/DemoControllerOptions.h"
+#include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoOptionTexts.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoRaceScreenTexts.h"
@@ -169,6 +170,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoTrackTexts(l, german);
     AddDemoQRTrackSelectStrings(l, german);
     AddDemoOptionTexts(l, german);
+    AddDemoOptionScreenTexts(l, german);
     // One character through the map's row 1 and one double-byte character (lead 0x81, row 2).
     add(FEHashUpper("DEMO_MAPPED_TEXT"), german ? "STRA\xdf" "E \x81\xa1" : "TRADE\x99 \x81\xa1");
     l.Map.SetSingle(0x99, 0x2122);

@@ -1,5 +1,8 @@
 #include "fe/shell/ShellScreenLinks.h"
 
+#include "input/InputDevices.h"
+#include "input/JoystickPort.h"
+
 namespace
 {
 bool NoCareerCar()
@@ -28,10 +31,14 @@ int FirstTerritory()
 {
     return 0;
 }
+bool PortForceFeedback(int port)
+{
+    return IsJoystickConnected(port) && IsForceFeedbackDevice();
+}
 } // namespace
 
 static const ShellScreenLinks kNeutralLinks = {NoCareerCar, NoReset, NoShowroom, NoStage, NoWins, NoShop, NoTipsFlag,
-                                                  FirstTerritory, FirstTerritory};
+                                                  FirstTerritory, FirstTerritory, PortForceFeedback};
 ShellScreenLinks gShellScreenLinks = kNeutralLinks;
 
 void ResetShellScreenLinks()

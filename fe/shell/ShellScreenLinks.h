@@ -27,6 +27,9 @@ struct ShellScreenLinks
     // first language (0 for both until the program installs them).
     int (*Territory)();
     int (*SecondTerritory)();
+    // Whether the input device on a port is present and has force feedback (the input layer's
+    // answer by default).
+    bool (*IsForceFeedbackAvailable)(int port);
 };
 extern ShellScreenLinks gShellScreenLinks;
 

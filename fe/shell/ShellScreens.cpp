@@ -9,6 +9,9 @@
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shell/LoadingTips.h"
 #include "fe/shell/MovieScreen.h"
+#include "fe/shell/OptionSubPages.h"
+#include "fe/shell/OptionsMainScreen.h"
+#include "fe/shell/OptionsScreen.h"
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "fe/shell/ProfileScreens.h"
@@ -20,6 +23,7 @@
 #include "fe/shell/TrailersScreen.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
+#include "feng/widgets/OptionsMenuItems.h"
 
 static const FEScreenRow kShellScreens[] = {
     {LOADING_SCREEN_PACKAGE, nullptr},
@@ -56,6 +60,11 @@ static const FEScreenRow kShellScreens[] = {
     // The quick race's set-up screens show select and back on the help bar.
     {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect, 0x401},
     {QR_MODE_OPTIONS_PACKAGE, CreateUIQRModeOptions, 0x401},
+    // The options show the player's name, select and back on the help bar.
+    {OPTIONS_MAIN_PACKAGE, CreateUIOptionsMain, 0x405},
+    {OPTIONS_LIST_PACKAGE, CreateUIOptionsScreen, 0x405},
+    {OPTIONS_PC_CUSTOMIZE_PACKAGE, CreateUIPCCustomizeOptionsScreen, 0x405},
+    {OPTIONS_WHEEL_PACKAGE, CreateUIWheelOptionsMenu, 0x405},
 };
 
 void RegisterShellScreens()

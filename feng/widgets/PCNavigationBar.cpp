@@ -11,7 +11,6 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
-#include "feng/widgets/DemoOptionsScreen.h"
 #include "feng/widgets/FEWidget.h"
 #include "platform/WindowInput.h"
 #include "runstate/FrameClock.h"
@@ -455,9 +454,6 @@ void RegisterWidgetScreens()
 {
     static const FEScreenRow kRows[] = {
         {"UI_PC_Help_Bar.fng", CreatePCNavigationBar},
-        // The option list's bar: the player's name, select and back.
-        {FE_DEMO_OPTIONS_PACKAGE, CreateDemoOptionsScreen, FE_DEMO_OPTIONS_HELP_BAR},
-        {FE_OPTIONS_MAIN_PACKAGE, CreateDemoOptionsScreen, FE_DEMO_OPTIONS_HELP_BAR},
     };
     FERegisterScreenRows(kRows, (int)(sizeof(kRows) / sizeof(kRows[0])));
     gFEScreenLinks.ShowNavigationButtons = LinkShowButtons;

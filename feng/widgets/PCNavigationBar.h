@@ -89,6 +89,6 @@ MenuScreen *CreatePCNavigationBar(const FEScreenCreateData *data);
 extern int (*gFENavigationPlayerCash)();
 // A global flag of the lobby's icons, cleared when the bar shows the quit button.
 extern uint8_t gFELobbyIconFlag;
-// Screen rows of the front end's own widget screens (the help bar and the demo option list), and
+// The screen row of the front end's own widget screen (the help bar), and
 // the navigation-bar links of the screens; called at start-up.
 void RegisterWidgetScreens();

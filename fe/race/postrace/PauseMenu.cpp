@@ -234,8 +234,3 @@ void PauseMenu::NotificationMessage(uint32_t message, FEObject *object, uint32_t
     }
     IconScrollerMenu::NotificationMessage(message, object, one, package);
 }
-
-UIPauseOptionsMain::UIPauseOptionsMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
-{
-    PostRacePushHelpBar();
-}

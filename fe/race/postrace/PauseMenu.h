@@ -1,14 +1,14 @@
 #pragma once
-// The in-race pause menu ("UI_Pause.fng") and its options submenu ("UI_PauseOptionsMain.fng"):
-// resume, restart, quit to free roam, options and quit. Every choice becomes a race coordinator
+// The in-race pause menu ("UI_Pause.fng"): resume, restart, quit to free roam, options (the
+// pause options, fe/race/postrace/PauseOptions.h) and quit. Every choice becomes a race coordinator
 // screen exit or message; input in the frame the menu opened is refused, so the key that paused
 // does not resume at once.
 #include <cstdint>
 
+#include "fe/race/postrace/PauseOptions.h"
 #include "feng/widgets/IconScrollerMenu.h"
 
 #define PAUSE_MENU_PACKAGE "UI_Pause.fng"
-#define PAUSE_OPTIONS_PACKAGE "UI_PauseOptionsMain.fng"
 
 enum PauseOptionKind
 {
@@ -73,12 +73,6 @@ class PauseMenu : public IconScrollerMenu
   private:
     void Exit(uint32_t pending);
     void Complete(uint32_t pending);
-};
-
-class UIPauseOptionsMain : public IconScrollerMenu
-{
-  public:
-    explicit UIPauseOptionsMain(const FEScreenCreateData *data);
 };
 
 MenuScreen *CreatePauseMenu(const FEScreenCreateData *data);

@@ -41,6 +41,7 @@ void InstallPostRaceLinks()
     l.DestroyPostRace = DestroyPostRace;
     gHudResultsLinks.AddOnlineMessage = AddOnlineResultsMessage;
     InstallReplayMenuLinks();
+    InstallPauseOptionLinks();
 }
 
 static const FEScreenRow kPostRaceScreens[] = {
@@ -52,6 +53,7 @@ static const FEScreenRow kPostRaceScreens[] = {
     {POSTRACE_MENU_PACKAGE, CreatePostRaceMenu},
     {PAUSE_MENU_PACKAGE, CreatePauseMenu},
     {PAUSE_OPTIONS_PACKAGE, CreateUIPauseOptionsMain},
+    {PAUSE_OPTIONS_PAGE_PACKAGE, CreateUIPauseOptions},
     {REPLAY_MENU_PACKAGE, CreateReplayMenu},
 };
 

@@ -1,7 +1,7 @@
 // The front end driven by the demo input script, on the built program and the demo data, drawn on
 // the GL device under the software rasteriser: the main menu's icon strip steps right four times
-// to the options and accepts, the option list that takes the menu's place goes down twice and up
-// once, steps the effects slider and is left with back, which brings the menu back. The run prints
+// to the options and accepts, the options main menu that takes the menu's place steps its strip
+// right twice, left once and right again and is left with back, which brings the menu back. The run prints
 // where the focus went; a screenshot after each step matches its reference (shell/tests/data,
 // compared as the renderer's references are; VX_WRITE_REFERENCES writes them anew). Independently
 // of the references, the full-size icon stands on the strip's centre in the focused option's colour
@@ -50,9 +50,9 @@ struct Shot
 const Shot kShots[] = {
     {50, "frontend-menu", true, 1, 2},           {110, "frontend-right", true, 2, 2},
     {170, "frontend-right-again", true, 3, 2},   {230, "frontend-right-thrice", true, 4, 2},
-    {290, "frontend-right-four", true, 5, 2},    {410, "frontend-options", false, 0, 3},
-    {470, "frontend-options-down", false, 0, 3}, {530, "frontend-options-down-again", false, 0, 3},
-    {590, "frontend-options-up", false, 0, 3},   {650, "frontend-options-slider", false, 0, 3},
+    {290, "frontend-right-four", true, 5, 2},     {410, "frontend-options", false, 0, 2},
+    {470, "frontend-options-right", false, 0, 2}, {530, "frontend-options-right-again", false, 0, 2},
+    {590, "frontend-options-left", false, 0, 2},  {650, "frontend-options-right-last", false, 0, 2},
     {740, "frontend-menu-again", true, 5, 2},
 };
 const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
@@ -174,11 +174,11 @@ TEST_F(FrontEndMenuRunTest, TheScriptedMenusFollowTheirStepsOnScreenAndPlayBackI
     EXPECT_LT(splash, drawn.find("MAIN MENU: ")) << drawn;
 
     // The title header follows the focus; the accepted option acts once, after the exit, opening the
-    // option list, whose focus and slider follow the script until back returns to the menu.
+    // options main menu, whose focus follows the script until back returns to the menu.
     const std::vector<std::string> lines = MenuLines(drawn);
     const std::vector<std::string> expected = {
-        Focus(1), Focus(2), Focus(3), Focus(4), Focus(5), "MAIN MENU: accepted option 5", "OPTIONS: row 1 of 7",
-        "OPTIONS: row 2 of 7", "OPTIONS: row 3 of 7", "OPTIONS: row 2 of 7", "OPTIONS: DEMO_OPT_EFFECTS 90",
+        Focus(1), Focus(2), Focus(3), Focus(4), Focus(5), "MAIN MENU: accepted option 5", "OPTIONS: group 1 of 6",
+        "OPTIONS: group 2 of 6", "OPTIONS: group 3 of 6", "OPTIONS: group 2 of 6", "OPTIONS: group 3 of 6",
         "OPTIONS: left", Focus(5),
     };
     EXPECT_EQ(lines, expected) << drawn;
