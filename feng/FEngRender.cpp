@@ -15,6 +15,8 @@
 #include "race/replay/Joylog.h"
 #include "runstate/FrameClock.h"
 #include "render/engine/MovieTexture.h"
+#include "render/engine/RenderOptions.h"
+#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/RenderEngineLinks.h"
@@ -749,6 +751,58 @@ void RenderAfterWorld()
         FEngDrawCursor(input.Mouse.X, input.Mouse.Y);
 }
 
+// Whether a package's top-level object is a picture that will cover the whole screen opaquely:
+// drawn with blending and the alpha test off, not clipped, an upright rectangle over the 640 x 480
+// screen, and drawn before (so its render object and quad exist).
+bool CoversScreenOpaquely(FEObject *o)
+{
+    if (o->Type != FE_OBJECT_IMAGE || (o->Flags & (FE_OBJ_HIDDEN | FE_OBJ_NOT_DRAWN)) != 0)
+        return false;
+    if (o->Render == nullptr || o->Render->FirstPoly == nullptr)
+        return false;
+    int32_t colour[4];
+    float m[16], screen[16], full[16];
+    ObjectTransform(o, 0, 1.0f, m, colour);
+    if (colour[3] == 0 || !(Prop(o, FE_PROP_POSITION, 3, kZero)[2] + Prop(o, FE_PROP_PIVOT, 3, kZero)[2] > 0.0f))
+        return false;
+    const TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
+    if (texture == nullptr || eGetDeviceTexture(texture) == nullptr || texture->BlendMode != 0 ||
+        texture->AlphaTest == 1 || RenderMode(texture) != FE_RENDER_MODE_NORMAL)
+        return false;
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, full);
+    const float unit[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+    float c[4][3];
+    for (int i = 0; i < 4; i++)
+        Apply(full, unit[i], c[i]);
+    const bool upright = c[0][1] == c[1][1] && c[2][1] == c[3][1] && c[0][0] == c[3][0] && c[1][0] == c[2][0];
+    if (!upright)
+        return false;
+    const float x0 = std::fmin(c[0][0], c[1][0]), x1 = std::fmax(c[0][0], c[1][0]);
+    const float y0 = std::fmin(c[0][1], c[2][1]), y1 = std::fmax(c[0][1], c[2][1]);
+    return x0 <= 0.0f && y0 <= 0.0f && x1 >= 640.0f && y1 >= 480.0f;
+}
+
+// Whether the packages drawn over the world this frame hide all of it (see the link).
+bool CoversScreen()
+{
+    if (gFEngine == nullptr || sRenderer == nullptr || gAdapterQuirk != 0)
+        return false;
+    // A frame that had to leave objects out might leave this one out too.
+    const FEngRenderStats &last = sRenderer->Stats;
+    if (last.ItemsDropped != 0 || last.GroupsDropped != 0 || last.BucketDropped != 0)
+        return false;
+    for (FEPackage *p = gFEngine->FirstActive; p != nullptr; p = p->Next)
+    {
+        if (!FEngDecideRenderGate(p, true))
+            continue;
+        for (FEObject *o = p->FirstObject; o != nullptr; o = o->Next)
+            if (CoversScreenOpaquely(o))
+                return true;
+    }
+    return false;
+}
+
 void RenderBeforeWorld()
 {
     if (gFEngine != nullptr)
@@ -1200,5 +1254,6 @@ void InstallFEngRenderPassLinks()
 {
     gRenderPassLinks.FEngRenderBeforeWorld = RenderBeforeWorld;
     gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
+    gRenderPassLinks.FEngCoversScreen = CoversScreen;
     gTexturePackLinks.RefreshFrontEndTextures = RefreshFrontEndTextures;
 }
