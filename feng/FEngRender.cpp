@@ -16,7 +16,6 @@
 #include "runstate/FrameClock.h"
 #include "render/engine/MovieTexture.h"
 #include "render/engine/RenderOptions.h"
-#include "render/packs/PlatformTexture.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/RenderEngineLinks.h"
@@ -766,8 +765,8 @@ bool CoversScreenOpaquely(FEObject *o)
     if (colour[3] == 0 || !(Prop(o, FE_PROP_POSITION, 3, kZero)[2] + Prop(o, FE_PROP_PIVOT, 3, kZero)[2] > 0.0f))
         return false;
     const TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
-    if (texture == nullptr || eGetDeviceTexture(texture) == nullptr || texture->BlendMode != 0 ||
-        texture->AlphaTest == 1 || RenderMode(texture) != FE_RENDER_MODE_NORMAL)
+    if (texture == nullptr || texture->BlendMode != 0 || texture->AlphaTest == 1 ||
+        RenderMode(texture) != FE_RENDER_MODE_NORMAL)
         return false;
     Translation(320.0f, 240.0f, 0.0f, screen);
     Multiply(screen, m, full);
