@@ -223,6 +223,18 @@ void ObjectTransform(const FEObject *o, int slotIndex, float scale, float *m, in
         std::memcpy(colour, c, 16);
 }
 
+// An object's transform onto the 640 x 480 screen (the front end's origin at its centre).
+void ScreenTransform(const FEObject *o, int slotIndex, float scale, float *out, int32_t *colour)
+{
+    float m[16], screen[16];
+    ObjectTransform(o, slotIndex, scale, m, colour);
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, out);
+}
+
+// The corners of an image's unit quad, clockwise from the upper left.
+const float kUnitCorners[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+
 void FreePolys(FERenderObject *ro)
 {
     while (ro->FirstPoly != nullptr)
@@ -392,10 +404,7 @@ void BuildImage(FEObject *o, FERenderObject *ro)
     TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
     ro->Texture = texture;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, 1.0f, ro->Transform, colour);
     const float *ul = Prop(o, FE_PROP_UPPER_LEFT, 2, kZero);
     static const float kOneOne[2] = {1.0f, 1.0f};
     const float *lr = Prop(o, FE_PROP_LOWER_RIGHT, 2, kOneOne);
@@ -435,10 +444,7 @@ void BuildMovie(FEObject *o, FERenderObject *ro)
     TextureInfo *texture = movie != nullptr ? movie : eFindTextureInfo(0);
     ro->Texture = texture;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, 1.0f, ro->Transform, colour);
     // The movie texture is made at the picture's size and spans it whole; a pack's texture is
     // padded to a power of two in height.
     float v1 = 1.0f;
@@ -478,10 +484,7 @@ void BuildString(FEObject *o, FERenderObject *ro)
     const int language = GetCurrentLanguage();
     const float scale = (language == 8 || language == 9) && o->ResourceHandle == 0x9583AA1Au ? 1.6f : 1.0f;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, scale, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, scale, ro->Transform, colour);
     GlyphContext context;
     context.Render = ro;
     context.Clip = ClipFor(o);
@@ -702,17 +705,14 @@ void UpdateClipRegions()
             continue;
         if (s.ClipComputed && !(s.Owner->Flags & FE_OBJ_REBUILD))
             continue;
-        float m[16], screen[16], full[16];
+        float full[16];
         int32_t colour[4];
-        ObjectTransform(s.ClipObject, s.ClipObject->SlotIndex, 1.0f, m, colour);
-        Translation(320.0f, 240.0f, 0.0f, screen);
-        Multiply(screen, m, full);
-        const float unit[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+        ScreenTransform(s.ClipObject, s.ClipObject->SlotIndex, 1.0f, full, colour);
         float corners[4][2];
         for (int i = 0; i < 4; i++)
         {
             float p[3];
-            Apply(full, unit[i], p);
+            Apply(full, kUnitCorners[i], p);
             corners[i][0] = p[0];
             corners[i][1] = p[1];
         }
@@ -760,20 +760,17 @@ bool CoversScreenOpaquely(FEObject *o)
     if (o->Render == nullptr || o->Render->FirstPoly == nullptr)
         return false;
     int32_t colour[4];
-    float m[16], screen[16], full[16];
-    ObjectTransform(o, 0, 1.0f, m, colour);
+    float full[16];
+    ScreenTransform(o, 0, 1.0f, full, colour);
     if (colour[3] == 0 || !(Prop(o, FE_PROP_POSITION, 3, kZero)[2] + Prop(o, FE_PROP_PIVOT, 3, kZero)[2] > 0.0f))
         return false;
     const TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
     if (texture == nullptr || texture->BlendMode != 0 || texture->AlphaTest == 1 ||
         RenderMode(texture) != FE_RENDER_MODE_NORMAL)
         return false;
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, full);
-    const float unit[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
     float c[4][3];
     for (int i = 0; i < 4; i++)
-        Apply(full, unit[i], c[i]);
+        Apply(full, kUnitCorners[i], c[i]);
     const bool upright = c[0][1] == c[1][1] && c[2][1] == c[3][1] && c[0][0] == c[3][0] && c[1][0] == c[2][0];
     if (!upright)
         return false;
