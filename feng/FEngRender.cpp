@@ -15,6 +15,7 @@
 #include "race/replay/Joylog.h"
 #include "runstate/FrameClock.h"
 #include "render/engine/MovieTexture.h"
+#include "render/engine/RenderOptions.h"
 #include "render/packs/TextureInfo.h"
 #include "render/passes/MeshRender.h"
 #include "render/RenderEngineLinks.h"
@@ -222,6 +223,18 @@ void ObjectTransform(const FEObject *o, int slotIndex, float scale, float *m, in
         std::memcpy(colour, c, 16);
 }
 
+// An object's transform onto the 640 x 480 screen (the front end's origin at its centre).
+void ScreenTransform(const FEObject *o, int slotIndex, float scale, float *out, int32_t *colour)
+{
+    float m[16], screen[16];
+    ObjectTransform(o, slotIndex, scale, m, colour);
+    Translation(320.0f, 240.0f, 0.0f, screen);
+    Multiply(screen, m, out);
+}
+
+// The corners of an image's unit quad, clockwise from the upper left.
+const float kUnitCorners[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+
 void FreePolys(FERenderObject *ro)
 {
     while (ro->FirstPoly != nullptr)
@@ -391,10 +404,7 @@ void BuildImage(FEObject *o, FERenderObject *ro)
     TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
     ro->Texture = texture;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, 1.0f, ro->Transform, colour);
     const float *ul = Prop(o, FE_PROP_UPPER_LEFT, 2, kZero);
     static const float kOneOne[2] = {1.0f, 1.0f};
     const float *lr = Prop(o, FE_PROP_LOWER_RIGHT, 2, kOneOne);
@@ -434,10 +444,7 @@ void BuildMovie(FEObject *o, FERenderObject *ro)
     TextureInfo *texture = movie != nullptr ? movie : eFindTextureInfo(0);
     ro->Texture = texture;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, 1.0f, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, 1.0f, ro->Transform, colour);
     // The movie texture is made at the picture's size and spans it whole; a pack's texture is
     // padded to a power of two in height.
     float v1 = 1.0f;
@@ -477,10 +484,7 @@ void BuildString(FEObject *o, FERenderObject *ro)
     const int language = GetCurrentLanguage();
     const float scale = (language == 8 || language == 9) && o->ResourceHandle == 0x9583AA1Au ? 1.6f : 1.0f;
     int32_t colour[4];
-    float m[16], screen[16];
-    ObjectTransform(o, o->SlotIndex, scale, m, colour);
-    Translation(320.0f, 240.0f, 0.0f, screen);
-    Multiply(screen, m, ro->Transform);
+    ScreenTransform(o, o->SlotIndex, scale, ro->Transform, colour);
     GlyphContext context;
     context.Render = ro;
     context.Clip = ClipFor(o);
@@ -701,17 +705,14 @@ void UpdateClipRegions()
             continue;
         if (s.ClipComputed && !(s.Owner->Flags & FE_OBJ_REBUILD))
             continue;
-        float m[16], screen[16], full[16];
+        float full[16];
         int32_t colour[4];
-        ObjectTransform(s.ClipObject, s.ClipObject->SlotIndex, 1.0f, m, colour);
-        Translation(320.0f, 240.0f, 0.0f, screen);
-        Multiply(screen, m, full);
-        const float unit[4][3] = {{-0.5f, -0.5f, 1}, {0.5f, -0.5f, 1}, {0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}};
+        ScreenTransform(s.ClipObject, s.ClipObject->SlotIndex, 1.0f, full, colour);
         float corners[4][2];
         for (int i = 0; i < 4; i++)
         {
             float p[3];
-            Apply(full, unit[i], p);
+            Apply(full, kUnitCorners[i], p);
             corners[i][0] = p[0];
             corners[i][1] = p[1];
         }
@@ -747,6 +748,55 @@ void RenderAfterWorld()
     FEngReadInputFrame(&input);
     if (input.HasMouse && !IsMoviePlaying())
         FEngDrawCursor(input.Mouse.X, input.Mouse.Y);
+}
+
+// Whether a package's top-level object is a picture that will cover the whole screen opaquely:
+// drawn with blending and the alpha test off, not clipped, an upright rectangle over the 640 x 480
+// screen, and drawn before (so its render object and quad exist).
+bool CoversScreenOpaquely(FEObject *o)
+{
+    if (o->Type != FE_OBJECT_IMAGE || (o->Flags & (FE_OBJ_HIDDEN | FE_OBJ_NOT_DRAWN)) != 0)
+        return false;
+    if (o->Render == nullptr || o->Render->FirstPoly == nullptr)
+        return false;
+    int32_t colour[4];
+    float full[16];
+    ScreenTransform(o, 0, 1.0f, full, colour);
+    if (colour[3] == 0 || !(Prop(o, FE_PROP_POSITION, 3, kZero)[2] + Prop(o, FE_PROP_PIVOT, 3, kZero)[2] > 0.0f))
+        return false;
+    const TextureInfo *texture = eFindTextureInfo(o->ResourceHandle);
+    if (texture == nullptr || texture->BlendMode != 0 || texture->AlphaTest == 1 ||
+        RenderMode(texture) != FE_RENDER_MODE_NORMAL)
+        return false;
+    float c[4][3];
+    for (int i = 0; i < 4; i++)
+        Apply(full, kUnitCorners[i], c[i]);
+    const bool upright = c[0][1] == c[1][1] && c[2][1] == c[3][1] && c[0][0] == c[3][0] && c[1][0] == c[2][0];
+    if (!upright)
+        return false;
+    const float x0 = std::fmin(c[0][0], c[1][0]), x1 = std::fmax(c[0][0], c[1][0]);
+    const float y0 = std::fmin(c[0][1], c[2][1]), y1 = std::fmax(c[0][1], c[2][1]);
+    return x0 <= 0.0f && y0 <= 0.0f && x1 >= 640.0f && y1 >= 480.0f;
+}
+
+// Whether the packages drawn over the world this frame hide all of it (see the link).
+bool CoversScreen()
+{
+    if (gFEngine == nullptr || sRenderer == nullptr || gAdapterQuirk != 0)
+        return false;
+    // A frame that had to leave objects out might leave this one out too.
+    const FEngRenderStats &last = sRenderer->Stats;
+    if (last.ItemsDropped != 0 || last.GroupsDropped != 0 || last.BucketDropped != 0)
+        return false;
+    for (FEPackage *p = gFEngine->FirstActive; p != nullptr; p = p->Next)
+    {
+        if (!FEngDecideRenderGate(p, true))
+            continue;
+        for (FEObject *o = p->FirstObject; o != nullptr; o = o->Next)
+            if (CoversScreenOpaquely(o))
+                return true;
+    }
+    return false;
 }
 
 void RenderBeforeWorld()
@@ -1200,5 +1250,6 @@ void InstallFEngRenderPassLinks()
 {
     gRenderPassLinks.FEngRenderBeforeWorld = RenderBeforeWorld;
     gRenderPassLinks.FEngRenderAfterWorld = RenderAfterWorld;
+    gRenderPassLinks.FEngCoversScreen = CoversScreen;
     gTexturePackLinks.RefreshFrontEndTextures = RefreshFrontEndTextures;
 }

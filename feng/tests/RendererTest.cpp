@@ -512,3 +512,61 @@ TEST(ClipRegions, PolygonsAreCutAtTheEdgesWithTheirAttributes)
 }
 
 } // namespace
+
+// The world under the front end is left out only while a package will draw an opaque picture over
+// the whole 640 x 480 screen: unblended, not alpha-tested, upright, shown, and drawn before.
+TEST_F(Renderer, OnlyAnOpaquePictureOverTheWholeScreenHidesTheWorld)
+{
+    const RenderPassLinks keep = gRenderPassLinks;
+    InstallFEngRenderPassLinks();
+    static TextureInfo backdrop = {};
+    backdrop.NameHash = bStringHash("BACKDROP");
+    ASSERT_TRUE(eRegisterRuntimeTexture(backdrop.NameHash, &backdrop));
+    FEngPackageDesc p = FEngTestPackage("UI_Backdrop.fng");
+    p.Resources = {{"FRONTEND\\BACKDROP.tga"}};
+    p.Objects.push_back(FEngTestImage(1, "BACK", 0, 0, 10, 640, 480));
+    p.Objects.back().ResourceIndex = 0;
+    FEPackage *package = Push(p);
+    ASSERT_NE(package, nullptr);
+    EXPECT_FALSE(gRenderPassLinks.FEngCoversScreen()) << "not drawn yet";
+    Render();
+    ASSERT_EQ(sDrawn.size(), 1u);
+    EXPECT_TRUE(gRenderPassLinks.FEngCoversScreen());
+    FEObject *back = FEFindObject(package, FEHashUpper("BACK"));
+    ASSERT_NE(back, nullptr);
+    const struct
+    {
+        const char *What;
+        uint8_t BlendMode, AlphaTest;
+        float Width, X;
+        uint32_t Flags;
+        float Rotation;
+    } cases[] = {
+        {"opaque, whole screen", 0, 0, 640, 0, 0, 0},
+        {"blended", 1, 0, 640, 0, 0, 0},
+        {"added", 2, 0, 640, 0, 0, 0},
+        {"alpha-tested", 0, 1, 640, 0, 0, 0},
+        {"a pixel narrower", 0, 0, 639, 0, 0, 0},
+        {"moved a pixel", 0, 0, 640, 1, 0, 0},
+        {"hidden", 0, 0, 640, 0, FE_OBJ_HIDDEN, 0},
+        {"turned", 0, 0, 640, 0, 0, 0.1f},
+    };
+    const bool expected[] = {true, false, false, false, false, false, false, false};
+    float *size = back->PropFloats(FE_PROP_SIZE, 3);
+    float *position = back->PropFloats(FE_PROP_POSITION, 3);
+    float *rotation = back->PropFloats(FE_PROP_ROTATION, 4);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+    {
+        const auto &c = cases[i];
+        backdrop.BlendMode = c.BlendMode;
+        backdrop.AlphaTest = c.AlphaTest;
+        size[0] = c.Width;
+        position[0] = c.X;
+        back->Flags = (back->Flags & ~(uint32_t)FE_OBJ_HIDDEN) | c.Flags;
+        rotation[2] = std::sin(c.Rotation);
+        rotation[3] = std::cos(c.Rotation);
+        EXPECT_EQ(gRenderPassLinks.FEngCoversScreen(), expected[i]) << c.What;
+    }
+    eUnregisterRuntimeTexture(backdrop.NameHash);
+    gRenderPassLinks = keep;
+}

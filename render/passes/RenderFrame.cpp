@@ -385,7 +385,14 @@ void eDrawFrameScene()
     {
         for (int i = 1; i <= 3; i++)
             if (eGetView(i)->Active) eBuildViewLightContext(eGetView(i));
-        if (!gRenderPassLinks.IsMainLoopExiting() && !gRenderPassLinks.Draws2DOnly()) eRenderWorld();
+        // A front end that covers the screen with an opaque picture hides the world: it is not drawn.
+        if (!gRenderPassLinks.IsMainLoopExiting() && !gRenderPassLinks.Draws2DOnly())
+        {
+            if (gRenderPassLinks.FEngCoversScreen())
+                eSkipWorld();
+            else
+                eRenderWorld();
+        }
         eUpdateExposure();
     }
     eRender2D(false);

@@ -45,6 +45,7 @@ static const RenderPassLinks kNeutralRenderPassLinks = {
     .DeleteMover = NoDelete,
     .FEngRenderBeforeWorld = Nothing,
     .FEngRenderAfterWorld = Nothing,
+    .FEngCoversScreen = No,
     .BroadcastWorldRenderMessage = NoMessage,
     .GetGameFlowState = NoState,
     .IsMainLoopExiting = No,

@@ -96,6 +96,9 @@ struct RenderPassLinks
     // The front end's layers under and over the world; the shops' world message of a view.
     void (*FEngRenderBeforeWorld)();
     void (*FEngRenderAfterWorld)();
+    // Whether the front end's layer over the world will cover the whole screen with an opaque
+    // picture this frame, so that nothing the world pass draws would be seen.
+    bool (*FEngCoversScreen)();
     void (*BroadcastWorldRenderMessage)(int view);
 
     // The program: the game-flow state (RENDER_GAMEFLOW_*), the main loop's exit flag,

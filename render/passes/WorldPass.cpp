@@ -278,6 +278,13 @@ void eRenderWorld()
     FinishWorldPass();
 }
 
+void eSkipWorld()
+{
+    eClearCurrentEffect();
+    eAddVisibilityViews(sVisibleList);
+    FinishWorldPass();
+}
+
 void eDrawOverlayQuad(RenderBaseTexture *texture, uint32_t colour, int sourceBlend, int destBlend)
 {
     RenderDevice *device = eGetRenderDevice();

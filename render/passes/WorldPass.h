@@ -10,6 +10,9 @@ class RenderBaseTexture;
 struct eView;
 
 void eRenderWorld();
+// A frame whose world would be hidden under the front end: nothing is drawn, and the
+// world pass ends as every frame's does (the sky's time of day moves on).
+void eSkipWorld();
 // before: the front end's under-world layer; otherwise the overlays and its top layer.
 void eRender2D(bool before);
 // One quad over the whole current target with identity matrices, the texture and blending
