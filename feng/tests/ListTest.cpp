@@ -8,7 +8,7 @@
 namespace
 {
 
-TEST(FELists, AppendAfterTailLinksBothWaysAndCounts)
+TEST(FECountedLists, AppendAfterTailLinksBothWaysAndCounts)
 {
     FEList list;
     FEListNode a, b, c;
@@ -30,7 +30,7 @@ TEST(FELists, AppendAfterTailLinksBothWaysAndCounts)
     EXPECT_EQ(c.Next, nullptr);
 }
 
-TEST(FELists, GetOneBasedFindsEachNodeAndNothingOutsideTheCount)
+TEST(FECountedLists, GetOneBasedFindsEachNodeAndNothingOutsideTheCount)
 {
     FEList list;
     FEListNode nodes[3];
@@ -46,7 +46,7 @@ TEST(FELists, GetOneBasedFindsEachNodeAndNothingOutsideTheCount)
         EXPECT_EQ(list.GetOneBased(c.Index), c.Expected) << c.Index;
 }
 
-TEST(FELists, BlockStartsAreTheRunningSumOfTheSizesBefore)
+TEST(FECountedLists, BlockStartsAreTheRunningSumOfTheSizesBefore)
 {
     FEBlockList list;
     FEListBlock blocks[3];
