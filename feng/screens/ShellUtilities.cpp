@@ -39,11 +39,21 @@ bool IsInputDeviceKind1(const InputDeviceRecord *record)
     return record != nullptr && record->GetDeviceKindClass() == 1;
 }
 
-uint32_t GetSecondWord(const void *record)
+static uint32_t ReadWordAt(const void *record, int offset)
 {
     uint8_t b[4];
-    memcpy(b, (const uint8_t *)record + 4, 4);
+    memcpy(b, (const uint8_t *)record + offset, 4);
     return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
+}
+
+uint32_t ReadFirstWord(const void *record)
+{
+    return record != nullptr ? ReadWordAt(record, 0) : 0;
+}
+
+uint32_t GetSecondWord(const void *record)
+{
+    return ReadWordAt(record, 4);
 }
 
 void *ReserveScreenMemory(FEReservedScreen screen, size_t size)

@@ -1,6 +1,6 @@
 #pragma once
 // Small operations the shell lends to the rest of the game: colour packing for the customisation
-// and the HUD, the input-device kind test, the record's second word, and the memory reserved once
+// and the HUD, the input-device kind test, a record's first and second words, and the memory reserved once
 // for the two screens that must never fail to be created (the loading tips and the chyron).
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,9 @@ uint32_t PackColourFromFloatsInOrder(float f0, float f1, float f2, float f3);
 // 2, others 0). A null record is not one.
 bool IsInputDeviceKind1(const InputDeviceRecord *record);
 
-// The record's second 32-bit word (little-endian, read without alignment needs).
+// The record's first and second 32-bit words (little-endian, read without alignment needs); the
+// first word of a null record reads 0.
+uint32_t ReadFirstWord(const void *record);
 uint32_t GetSecondWord(const void *record);
 
 enum FEReservedScreen

@@ -40,6 +40,9 @@ class FEIconScroller
     // set; disabled options are skipped unless they may be current. False when nothing moved.
     bool Step(int direction);
     bool StepWrap(int direction);
+    // One step forward or back, wrapping when the scroller wraps.
+    bool StepNext() { return StepFrom(1, Wrap != 0); }
+    bool StepPrevious() { return StepFrom(-1, Wrap != 0); }
     // Makes an option current; refused (false) for a disabled option that may not be current.
     bool SetCurrent(IconOption *option);
 

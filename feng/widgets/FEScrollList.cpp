@@ -35,6 +35,12 @@ void FEHighlightGroup::Disable()
     Enabled = 0;
 }
 
+void FEHighlightGroup::Enable()
+{
+    SetScript("Enable", nullptr);
+    Enabled = 1;
+}
+
 void FEHighlightGroup::Show()
 {
     for (int i = 0; i < MemberCount; i++)
@@ -547,10 +553,7 @@ void FEScrollList::RefreshRowsEnabled()
         if (!e->Enabled)
             row->Disable();
         else
-        {
-            row->SetScript("Enable", nullptr);
-            row->Enabled = 1;
-        }
+            row->Enable();
     }
 }
 

@@ -26,7 +26,9 @@ class FEHighlightGroup
     bool AddMember(FEObject *object);
     // Runs a script on every member, and mainScript (the same one when null) on the main object.
     void SetScript(const char *script, const char *mainScript);
+    // "Disable" or "Enable" on every member and the main object; the row is marked so.
     void Disable();
+    void Enable();
     void Show();
     void Hide();
     // The union of the members' and the main object's rectangles.

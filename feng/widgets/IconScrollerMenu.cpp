@@ -163,10 +163,10 @@ void IconScrollerMenu::NotificationMessage(uint32_t message, FEObject *object, u
         if (!atEnd)
             event = vertical ? (direction < 0 ? FE_SOUND_UP : FE_SOUND_DOWN)
                              : (direction < 0 ? FE_SOUND_LEFT : FE_SOUND_RIGHT);
-        if (Scroller.Wrap)
-            Scroller.StepWrap(direction);
+        if (direction < 0)
+            Scroller.StepPrevious();
         else
-            Scroller.Step(direction);
+            Scroller.StepNext();
         AfterStep();
         break;
     }

@@ -44,10 +44,12 @@ TEST(ShellUtilitiesTest, OnlyTheKeyboardIsKindOne)
     EXPECT_FALSE(IsInputDeviceKind1(nullptr));
 }
 
-TEST(ShellUtilitiesTest, TheSecondWordIsReadLittleEndianFromAnyAddress)
+TEST(ShellUtilitiesTest, TheFirstAndSecondWordsAreReadLittleEndianFromAnyAddress)
 {
-    const uint8_t bytes[9] = {0xEE, 1, 2, 3, 4, 0x78, 0x56, 0x34, 0x12};
+    const uint8_t bytes[9] = {0xEE, 0xEF, 0xBE, 0xAD, 0xDE, 0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(ReadFirstWord(bytes + 1), 0xDEADBEEFu);
     EXPECT_EQ(GetSecondWord(bytes + 1), 0x12345678u);
+    EXPECT_EQ(ReadFirstWord(nullptr), 0u);
 }
 
 TEST(ShellUtilitiesTest, ReservedScreenBlocksHoldTheScreenClassesWhateverTheirSize)

@@ -130,6 +130,8 @@ TEST_F(IconScrollers, AnEmptyScrollerIsAtItsFirstAndLastAndDoesNotStep)
     menu.Scroller.Wrap = 1;
     EXPECT_FALSE(menu.Scroller.Step(1));
     EXPECT_FALSE(menu.Scroller.Step(-1));
+    EXPECT_FALSE(menu.Scroller.StepNext());
+    EXPECT_FALSE(menu.Scroller.StepPrevious());
     EXPECT_EQ(menu.Scroller.GetCurrent(), nullptr);
 }
 

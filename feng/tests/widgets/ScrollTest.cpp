@@ -453,4 +453,22 @@ TEST_F(Lists, DisablingTheCurrentEntryMovesTheSelectionOn)
     EXPECT_FALSE(list->SelectPrev());
 }
 
+TEST(HighlightGroups, EnableAndDisableRunTheirScriptOnEveryMemberAndMarkTheRow)
+{
+    FEngTestObjects objects;
+    FEHighlightGroup row;
+    FEObject *a = objects.Make("RowA", FE_OBJECT_IMAGE, 0, 0, 10, 10);
+    FEObject *b = objects.Make("RowB", FE_OBJECT_STRING, 0, 0, 10, 10);
+    ASSERT_TRUE(row.AddMember(a));
+    row.Main = b;
+    row.Disable();
+    EXPECT_EQ(row.Enabled, 0);
+    EXPECT_EQ(FEngTestObjects::Current(a), FEHashUpper("Disable"));
+    EXPECT_EQ(FEngTestObjects::Current(b), FEHashUpper("Disable"));
+    row.Enable();
+    EXPECT_EQ(row.Enabled, 1);
+    EXPECT_EQ(objects.Starts(a, "Enable"), 1);
+    EXPECT_EQ(objects.Starts(b, "Enable"), 1);
+}
+
 } // namespace
