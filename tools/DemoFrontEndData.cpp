@@ -1044,7 +1044,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     };
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
-        // Drawn in greys: the strip's icons take their colours from their objects.
+        // In shades of the choice's colour alone, the colour that tells the choices apart.
         const DemoIconShape shapes[DEMO_MAIN_MENU_CHOICES] = {DEMO_ICON_ROAD, DEMO_ICON_CHECKERED_FLAG, DEMO_ICON_TROPHY,
                                                               DEMO_ICON_GLOBE, DEMO_ICON_WRENCH};
         textures.push_back(DemoIconTexture(kDemoMainMenuIconNames[i], kDemoMainMenuIconHashes[i],

@@ -114,6 +114,15 @@ struct Palette
     uint32_t Tile, Rim, Stroke, Accent, Shade;
 };
 
+// The colour at the given brightness (255: itself), opaque.
+uint32_t Shade(uint32_t colour, uint32_t level)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((colour >> shift & 0xFF) * level / 255) << shift;
+    return out;
+}
+
 void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
 {
     const float w = 0.07f; // a stroke's width
@@ -254,13 +263,15 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
 }
 } // namespace
 
-TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool tinted)
+TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool oneHue)
 {
-    // A tinted icon's greys keep the tint's proportions everywhere on its tile.
-    const Palette p = tinted ? Palette{0xFF8C8C8Cu, 0xFFC8C8C8u, 0xFFFFFFFFu, 0xFFE6E6E6u, 0xFFA6A6A6u}
+    // A one-hue icon is the accent at a few brightnesses, everywhere on its tile.
+    const Palette p = oneHue ? Palette{Shade(accent, 0x8C), Shade(accent, 0xC8), Shade(accent, 0xFF),
+                                       Shade(accent, 0xE6), Shade(accent, 0xA6)}
                              : Palette{0xFF101826u, accent, 0xFFF2F4F8u, accent, 0xFF2A3448u};
     TextureDesc t = SolidColourTexture(name, kSize, 0x00000000u);
     t.Hash = hash;
+    t.BlendMode = 1; // the corners outside the tile are clear
     const Canvas c{&t.Texels};
     c.Paint(p.Rim, RoundedBox(0.0f, 0.0f, 1.0f, 1.0f, 0.16f));
     c.Paint(p.Tile, RoundedBox(0.05f, 0.05f, 0.95f, 0.95f, 0.12f));

@@ -1,7 +1,7 @@
 #pragma once
 // The front end's menu icons: a pictogram in light strokes on a rounded tile. A coloured icon has
-// a dark tile with an accent rim and accents; a tinted icon is drawn in greys on a mid-grey tile,
-// for a menu whose images take their colour from the object that shows them.
+// a dark tile with an accent rim and accents; a one-hue icon is drawn all in shades of its accent
+// (lighter strokes on a darker tile), so that its colour tells it apart wherever it is seen.
 #include "tools/TexturePackWriter.h"
 
 #include <cstdint>
@@ -24,4 +24,4 @@ enum DemoIconShape
 };
 
 // A 64 x 64 icon known by the given hash (0 for its name's).
-TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool tinted);
+TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool oneHue);
