@@ -1048,7 +1048,7 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
         const DemoIconShape shapes[DEMO_MAIN_MENU_CHOICES] = {DEMO_ICON_ROAD, DEMO_ICON_CHECKERED_FLAG, DEMO_ICON_TROPHY,
                                                               DEMO_ICON_GLOBE, DEMO_ICON_WRENCH};
         textures.push_back(DemoIconTexture(kDemoMainMenuIconNames[i], kDemoMainMenuIconHashes[i],
-                                           kDemoMainMenuIconColours[i], shapes[i], true));
+                                           kDemoMainMenuIconColours[i], shapes[i], DEMO_ICON_ONE_HUE));
     }
     // The profile screens' item icons, known by the hashes the screens give them.
     const struct

@@ -263,12 +263,13 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
 }
 } // namespace
 
-TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool oneHue)
+TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, DemoIconStyle style)
 {
-    // A one-hue icon is the accent at a few brightnesses, everywhere on its tile.
-    const Palette p = oneHue ? Palette{Shade(accent, 0x8C), Shade(accent, 0xC8), Shade(accent, 0xFF),
-                                       Shade(accent, 0xE6), Shade(accent, 0xA6)}
-                             : Palette{0xFF101826u, accent, 0xFFF2F4F8u, accent, 0xFF2A3448u};
+    Palette p = {0xFF101826u, accent, 0xFFF2F4F8u, accent, 0xFF2A3448u};
+    if (style == DEMO_ICON_ONE_HUE)
+        p = {Shade(accent, 0x8C), Shade(accent, 0xC8), Shade(accent, 0xFF), Shade(accent, 0xE6), Shade(accent, 0xA6)};
+    else if (style == DEMO_ICON_ACCENT_TILE)
+        p = {Shade(accent, 0xB8), 0xFFE8ECF2u, 0xFFF8FAFCu, 0xFF101826u, Shade(accent, 0x60)};
     TextureDesc t = SolidColourTexture(name, kSize, 0x00000000u);
     t.Hash = hash;
     t.BlendMode = 1; // the corners outside the tile are clear

@@ -1,7 +1,5 @@
 #pragma once
-// The front end's menu icons: a pictogram in light strokes on a rounded tile. A coloured icon has
-// a dark tile with an accent rim and accents; a one-hue icon is drawn all in shades of its accent
-// (lighter strokes on a darker tile), so that its colour tells it apart wherever it is seen.
+// The front end's menu icons: a pictogram in light strokes on a rounded tile.
 #include "tools/TexturePackWriter.h"
 
 #include <cstdint>
@@ -23,5 +21,13 @@ enum DemoIconShape
     DEMO_ICON_DRIFT,          // a car sliding past its skid marks
 };
 
+enum DemoIconStyle
+{
+    DEMO_ICON_DARK_TILE,   // a dark tile with an accent rim and accents
+    DEMO_ICON_ONE_HUE,     // all in shades of the accent (lighter strokes on a darker tile), so that
+                           // its colour tells it apart wherever it is seen
+    DEMO_ICON_ACCENT_TILE, // a tile of the accent, a shade darker, with a light rim
+};
+
 // A 64 x 64 icon known by the given hash (0 for its name's).
-TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, bool oneHue);
+TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, DemoIconStyle style);

@@ -53,7 +53,7 @@ void AppendDemoOptionGroupIcons(std::vector<TextureDesc> &textures)
     for (int i = 0; i < DEMO_OPTION_GROUP_ICONS; i++)
     {
         textures.push_back(DemoIconTexture(kIconNames[i], kDemoOptionGroupIconHashes[i], kDemoOptionGroupIconColours[i],
-                                           kShapes[i], false));
+                                           kShapes[i], DEMO_ICON_DARK_TILE));
     }
 }
 

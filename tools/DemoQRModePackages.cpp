@@ -155,7 +155,7 @@ void AppendDemoQRModeTextures(std::vector<TextureDesc> &textures)
     } icons[2] = {{"QR_ICON_CIRCUIT", 0xE9638D3Eu, 0xFF30A0E0, DEMO_ICON_CIRCUIT},
                   {"QR_ICON_DRIFT", 0x00119144u, 0xFFE05030, DEMO_ICON_DRIFT}};
     for (const auto &icon : icons)
-        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, false));
+        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
 }
 
 void AddDemoQRModeStrings(LanguageDesc &language, bool german)
