@@ -4,6 +4,7 @@
 #include "tools/DemoBootData.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHudData.h"
+#include "tools/DemoIconTextures.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoControllerOptions.h"
@@ -1043,9 +1044,11 @@ void AddDemoFrontEndExtras(ChunkWriter &w)
     };
     for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
     {
-        TextureDesc icon = SolidColourTexture(kDemoMainMenuIconNames[i], 16, kDemoMainMenuIconColours[i]);
-        icon.Hash = kDemoMainMenuIconHashes[i];
-        textures.push_back(icon);
+        // In shades of the choice's colour alone, the colour that tells the choices apart.
+        const DemoIconShape shapes[DEMO_MAIN_MENU_CHOICES] = {DEMO_ICON_ROAD, DEMO_ICON_CHECKERED_FLAG, DEMO_ICON_TROPHY,
+                                                              DEMO_ICON_GLOBE, DEMO_ICON_WRENCH};
+        textures.push_back(DemoIconTexture(kDemoMainMenuIconNames[i], kDemoMainMenuIconHashes[i],
+                                           kDemoMainMenuIconColours[i], shapes[i], DEMO_ICON_ONE_HUE));
     }
     // The profile screens' item icons, known by the hashes the screens give them.
     const struct

@@ -1,5 +1,6 @@
 #include "tools/DemoOptionScreenTexts.h"
 
+#include "tools/DemoIconTextures.h"
 #include "tools/DemoOptionTexts.h"
 
 const uint32_t kDemoOptionGroupIconHashes[DEMO_OPTION_GROUP_ICONS] = {
@@ -12,6 +13,9 @@ namespace
 const char *const kIconNames[DEMO_OPTION_GROUP_ICONS] = {
     "OPTIONS_ICON_AUDIO",      "OPTIONS_ICON_DISPLAY",      "OPTIONS_ICON_GAMEPLAY", "OPTIONS_ICON_PLAYER",
     "OPTIONS_ICON_CONTROLLER", "OPTIONS_ICON_MUSIC_PLAYER", "OPTIONS_ICON_ONLINE"};
+const DemoIconShape kShapes[DEMO_OPTION_GROUP_ICONS] = {DEMO_ICON_SPEAKER, DEMO_ICON_MONITOR, DEMO_ICON_STEERING_WHEEL,
+                                                        DEMO_ICON_PLAYER,  DEMO_ICON_GAMEPAD, DEMO_ICON_MUSIC_NOTE,
+                                                        DEMO_ICON_GLOBE};
 
 const DemoScreenText kTexts[] = {
     // The groups' titles, also the headers of their pages.
@@ -48,8 +52,8 @@ void AppendDemoOptionGroupIcons(std::vector<TextureDesc> &textures)
 {
     for (int i = 0; i < DEMO_OPTION_GROUP_ICONS; i++)
     {
-        textures.push_back(SolidColourTexture(kIconNames[i], 16, kDemoOptionGroupIconColours[i]));
-        textures.back().Hash = kDemoOptionGroupIconHashes[i];
+        textures.push_back(DemoIconTexture(kIconNames[i], kDemoOptionGroupIconHashes[i], kDemoOptionGroupIconColours[i],
+                                           kShapes[i], DEMO_ICON_DARK_TILE));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/StringHash.h"
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoIconTextures.h"
 
 #include <cstring>
 
@@ -150,12 +151,11 @@ void AppendDemoQRModeTextures(std::vector<TextureDesc> &textures)
         const char *Name;
         uint32_t Hash;
         uint32_t Colour;
-    } icons[2] = {{"QR_ICON_CIRCUIT", 0xE9638D3Eu, 0xFF30A0E0}, {"QR_ICON_DRIFT", 0x00119144u, 0xFFE05030}};
+        DemoIconShape Shape;
+    } icons[2] = {{"QR_ICON_CIRCUIT", 0xE9638D3Eu, 0xFF30A0E0, DEMO_ICON_CIRCUIT},
+                  {"QR_ICON_DRIFT", 0x00119144u, 0xFFE05030, DEMO_ICON_DRIFT}};
     for (const auto &icon : icons)
-    {
-        textures.push_back(SolidColourTexture(icon.Name, 16, icon.Colour));
-        textures.back().Hash = icon.Hash;
-    }
+        textures.push_back(DemoIconTexture(icon.Name, icon.Hash, icon.Colour, icon.Shape, DEMO_ICON_ACCENT_TILE));
 }
 
 void AddDemoQRModeStrings(LanguageDesc &language, bool german)

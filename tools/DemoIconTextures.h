@@ -1,0 +1,33 @@
+#pragma once
+// The front end's menu icons: a pictogram in light strokes on a rounded tile.
+#include "tools/TexturePackWriter.h"
+
+#include <cstdint>
+
+enum DemoIconShape
+{
+    DEMO_ICON_ROAD,           // free roam: a road winding to the horizon
+    DEMO_ICON_CHECKERED_FLAG, // quick race
+    DEMO_ICON_TROPHY,         // career
+    DEMO_ICON_GLOBE,          // online
+    DEMO_ICON_WRENCH,         // options
+    DEMO_ICON_SPEAKER,        // audio
+    DEMO_ICON_MONITOR,        // display
+    DEMO_ICON_STEERING_WHEEL, // gameplay
+    DEMO_ICON_PLAYER,         // player
+    DEMO_ICON_GAMEPAD,        // controller
+    DEMO_ICON_MUSIC_NOTE,     // music player
+    DEMO_ICON_CIRCUIT,        // a lap of a circuit
+    DEMO_ICON_DRIFT,          // a car sliding past its skid marks
+};
+
+enum DemoIconStyle
+{
+    DEMO_ICON_DARK_TILE,   // a dark tile with an accent rim and accents
+    DEMO_ICON_ONE_HUE,     // all in shades of the accent (lighter strokes on a darker tile), so that
+                           // its colour tells it apart wherever it is seen
+    DEMO_ICON_ACCENT_TILE, // a tile of the accent, a shade darker, with a light rim
+};
+
+// A 64 x 64 icon known by the given hash (0 for its name's).
+TextureDesc DemoIconTexture(const char *name, uint32_t hash, uint32_t accent, DemoIconShape shape, DemoIconStyle style);
