@@ -3,6 +3,7 @@
 // every row the window shows, and the pause options' player page with its vibration row greyed. Each frame is
 // written as a PNG (into VX_SHOT_DIR, else the temporary folder) for a look.
 #include "feng/tests/gl/FEngGlFixture.h"
+#include "fe/shell/tests/gl/ShellGlHelpers.h"
 
 #include "fe/race/postrace/PauseOptions.h"
 #include "fe/shell/OptionsMainScreen.h"
@@ -112,22 +113,8 @@ class OptionScreensGlTest : public FEngGlFixture
         ASSERT_TRUE(Language->Loaded());
         SetCurrentLanguage(id);
     }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-        {
-            TheFrameClock.TimeStep = 0.01f;
-            FrontEndTick();
-            gFEngine->DispatchMessages();
-        }
-    }
-    static void Shot(const ImageData &image, const char *name)
-    {
-        const char *dir = std::getenv("VX_SHOT_DIR");
-        const std::string folder = dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
-        std::string error;
-        EXPECT_TRUE(WritePngFile((folder + "/" + name + ".png").c_str(), image, &error)) << error;
-    }
+    static void Frames(int n) { shellgl::Frames(n); }
+    static void Shot(const ImageData &image, const char *name) { shellgl::Shot(image, name); }
     // The rows of a list page that show a name (the name column, rows 24 pixels apart from 86),
     // and whether the row below the window is bare.
     static int NamedRows(const ImageData &image)
