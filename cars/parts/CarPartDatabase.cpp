@@ -29,6 +29,11 @@ static bool IsInKeySet(uint32_t key, const uint32_t *keys, int count)
     return false;
 }
 
+bool IsSUVCarType(uint32_t carTypeKey)
+{
+    return IsInKeySet(carTypeKey, sSUVKeys, sizeof(sSUVKeys) / 4);
+}
+
 static bool ContainsPart(const CarPartPack *pack, const CarPart *part)
 {
     const CarPart *parts = pack->Parts.Get();
@@ -74,7 +79,7 @@ const CarPart *CarPartDatabase::FindPartInPacks(uint32_t carTypeKey, int partTyp
     static const uint32_t excludeSUV = bStringHash("EXCLUDE_SUV");
     bool isHV1 = IsInKeySet(carTypeKey, sHV1Keys, sizeof(sHV1Keys) / 4);
     bool isHV2 = IsInKeySet(carTypeKey, sHV2Keys, sizeof(sHV2Keys) / 4);
-    bool isSUV = IsInKeySet(carTypeKey, sSUVKeys, sizeof(sSUVKeys) / 4);
+    bool isSUV = IsSUVCarType(carTypeKey);
 
     for (const CarPartPack *pack = FirstPack; pack != nullptr; pack = pack->Next.Get())
     {

@@ -84,6 +84,9 @@ extern CarPartDatabase TheCarPartDatabase;
 // result lives in one shared buffer that the next call overwrites.
 const uint32_t *GetSlotSearchKeys(int slot, int carTypeIndex);
 
+// Whether a car type key is one of the three SUV car types.
+bool IsSUVCarType(uint32_t carTypeKey);
+
 // The chunk handler of the car-type and part chunks; 0 for chunks it does not own.
 int LoadCarPartChunks(bChunk *chunk);
 int UnloadCarPartChunks(bChunk *chunk);

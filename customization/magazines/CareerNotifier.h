@@ -32,6 +32,7 @@ struct CareerNotifier
     int32_t CurrentTime; // kept by the owner, 1/4000 s ticks
     int32_t LastPost[CAREER_NOTIFY_KINDS]; // Timer values: 0 and 0x7FFFFFFF mean never
     CareerScheduleSlot Slots[CAREER_NOTIFY_SLOTS];
+    int32_t LastAnnouncedStage; // the stage a pending stage announcement names; 0: none pending
 
     CareerNotifier();
     // Posts the notification of an event kind 0..27 in career; true when one was posted.

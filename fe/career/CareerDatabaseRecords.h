@@ -109,6 +109,9 @@ struct CareerShopRecord
     uint8_t ConditionKind;
     uint8_t OpenStage;
     uint8_t Unused158[2];
+
+    // Whether the career meets the shop's condition (CareerShopConditions.cpp).
+    bool MeetsCondition() const;
 };
 static_assert(sizeof(CareerShopRecord) == 160, "stored layout");
 static_assert(offsetof(CareerShopRecord, Kind) == 80, "stored layout");

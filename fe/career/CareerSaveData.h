@@ -14,6 +14,7 @@ struct CareerStageRecord;
 struct CareerSMSRecord;
 struct SponsorRecord;
 struct CarPart;
+struct CareerStatistics;
 
 enum
 {
@@ -80,6 +81,18 @@ struct CareerStageProgress
     const SponsorRecord *Sponsors[CAREER_STAGE_SPONSORS]; // [0]: the signed sponsor
     uint8_t Complete;
     const CareerStageRecord *Stage;
+
+    // Stage rules (CareerStages.cpp). Wins count the non-zero keys of each list.
+    int CountRegularWins() const;
+    int CountSponsorWins() const;
+    int CountZEZWins() const;
+    float GetAverageScore() const;
+    void Init(int stage);
+    void AddCompletedEvent(const CareerEventRecord *event);
+    void AddRaceScore(float margin, const CareerEventRecord *event);
+    float GetScaledValue() const;
+    bool MeetsEventRequirement(const CareerEventRecord *event) const;
+    bool AllShowcaseItemsDone() const;
 };
 
 // What the career knows of one event, shop, showcase item or task, by its key.
@@ -256,6 +269,18 @@ struct CareerSaveData
     bool GetStartPlacement(CareerStartPlacement *out) const;
     // The current stage's level for opponents that follow the stage (0..10).
     float GetCurrentStageLevel() const { return StageLevel; }
+
+    // Stages and sponsors (CareerStages.cpp).
+    bool AllStageEventsDone(int stage) const;
+    int CountSignedStages() const;
+    void SignSponsor(const SponsorRecord *sponsor);
+    void AdvanceStage(int from);
+    void EventLost(uint32_t key);
+    void UnlockNextCareerSlot();
+    // The offered events and active tasks rebuilt (CareerOffers.cpp).
+    void RefreshOffers();
+    // The career status screen's figures (CareerStatistics.cpp).
+    void GetStatistics(CareerStatistics *out) const;
 };
 extern CareerSaveData TheCareerSaveData;
 
