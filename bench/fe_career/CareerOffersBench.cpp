@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,17 @@ static CareerProgressData MakeStage()
     for (int i = 0; i < 100; i++)
         data.AddEvent(("RACE_" + std::to_string(i)).c_str(), STAGE, CAREER_EVENT_REGULAR, kinds[i % 5]);
     for (int i = 0; i < 10; i++)
-        data.AddEvent(("AUTO_" + std::to_string(i)).c_str(), STAGE, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).IsAutomatic = 1;
+    {
+        CareerEventRecord &event = data.AddEvent(("AUTO_" + std::to_string(i)).c_str(), STAGE, CAREER_EVENT_REGULAR,
+                                                 CAREER_RACE_SPRINT);
+        event.IsAutomatic = 1;
+    }
     for (int i = 0; i < 10; i++)
-        data.AddEvent(("ZEZ_" + std::to_string(i)).c_str(), STAGE, CAREER_EVENT_ZEZ, CAREER_RACE_STREET).RequirementKind = 3;
+    {
+        CareerEventRecord &event = data.AddEvent(("ZEZ_" + std::to_string(i)).c_str(), STAGE, CAREER_EVENT_ZEZ,
+                                                 CAREER_RACE_STREET);
+        event.RequirementKind = 3;
+    }
     memset(data.Stages[STAGE].RaceTargets, 14, sizeof(data.Stages[STAGE].RaceTargets));
     data.Stages[STAGE].MaxAutomaticEvents = 4;
     return data;
@@ -43,10 +50,9 @@ static void BM_RefreshOffers(benchmark::State &state)
         state.SkipWithError("the database did not load");
         return;
     }
-    std::unique_ptr<CareerSaveData> career(new CareerSaveData());
-    career->Reset(false);
-    career->CurrentStage = STAGE;
-    TheCareerSaveData = *career;
+    TheCareerSaveData = CareerSaveData();
+    TheCareerSaveData.Reset(false);
+    TheCareerSaveData.CurrentStage = STAGE;
     bSetRandomSeed(B_RANDOM_DEFAULT_SEED);
     TheCareerSaveData.RefreshOffers();
     if (CountOfferedEvents() != CAREER_OFFERED_EVENTS)

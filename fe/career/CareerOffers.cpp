@@ -85,7 +85,8 @@ bool IsEventOfCategory(const CareerEventRecord *event, int category)
 int CountOfferedOfCategory(int category)
 {
     int n = 0;
-    for (const CareerEventRecord *event : TheCareerSaveData.OfferedEvents) n += IsEventOfCategory(event, category) ? 1 : 0;
+    for (const CareerEventRecord *event : TheCareerSaveData.OfferedEvents)
+        n += IsEventOfCategory(event, category) ? 1 : 0;
     return n;
 }
 

@@ -234,7 +234,8 @@ bool CareerStageProgress::AllShowcaseItemsDone() const
     if (Stage == nullptr)
         return true;
     int count = 0;
-    const CareerShowcaseItem *items = (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
+    const CareerShowcaseItem *items =
+        (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
     for (int i = 0; i < count; i++)
     {
         const CareerShowcaseItem &item = items[i];

@@ -72,7 +72,8 @@ static void CountShops(const CareerSaveData &save, CareerStatistics *out)
 static void CountItems(const CareerSaveData &save, CareerStatistics *out)
 {
     int count = 0;
-    const CareerShowcaseItem *items = (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
+    const CareerShowcaseItem *items =
+        (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
     for (int i = 0; i < count; i++)
     {
         const CareerShowcaseItem &item = items[i];

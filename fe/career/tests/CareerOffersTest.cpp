@@ -58,17 +58,13 @@ TEST(CareerCategories, EventsOfEachCategory)
     };
     for (const CategoryCase &c : cases)
     {
-        CareerEventRecord event = {};
-        event.EventClass = (uint8_t)c.EventClass;
-        event.RaceKind = (uint8_t)c.RaceKind;
-        event.IsSUV = (uint8_t)c.IsSUV;
+        const CareerEventRecord event = EventOf(c.EventClass, c.RaceKind, c.IsSUV);
         for (int category = 0; category <= CAREER_RACE_CATEGORIES; category++)
             EXPECT_EQ(IsEventOfCategory(&event, category), category == c.Category)
                 << c.EventClass << " " << c.RaceKind << " " << c.IsSUV << " in " << category;
     }
     EXPECT_FALSE(IsEventOfCategory(nullptr, 0));
-    CareerEventRecord circuit = {};
-    circuit.EventClass = CAREER_EVENT_REGULAR;
+    const CareerEventRecord circuit = EventOf(CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0);
     EXPECT_FALSE(IsEventOfCategory(&circuit, -1));
 }
 
@@ -306,7 +302,8 @@ TEST_F(CareerOffersTest, CandidatesBeyond32AreLeftOut)
     for (const CareerEventRecord *event : picked) EXPECT_LT(event - Event("CIRCUIT_0"), CAREER_PICK_CANDIDATES);
 
     // Once the first 32 are offered, the later ones become candidates.
-    for (int i = 0; i < CAREER_PICK_CANDIDATES; i++) TheCareerSaveData.OfferedEvents[i] = Event(Numbered("CIRCUIT", i).c_str());
+    for (int i = 0; i < CAREER_PICK_CANDIDATES; i++)
+        TheCareerSaveData.OfferedEvents[i] = Event(Numbered("CIRCUIT", i).c_str());
     const CareerEventRecord *late = PickRandomEventOfCategory(CAREER_CATEGORY_CIRCUIT);
     ASSERT_NE(late, nullptr);
     EXPECT_GE(late - Event("CIRCUIT_0"), CAREER_PICK_CANDIDATES);

@@ -19,6 +19,16 @@ static const uint32_t SUV_CAR_TYPE = 0x03B8D99Eu;
 static const uint32_t COUPE_CAR_TYPE = 0x1234u;
 static const uint32_t CAREER_SLOT_KEY = 0xC0C0u;
 
+// A record of an event's class, race kind and SUV byte, the rest zero.
+static inline CareerEventRecord EventOf(int eventClass, int raceKind, int isSUV)
+{
+    CareerEventRecord event = {};
+    event.EventClass = (uint8_t)eventClass;
+    event.RaceKind = (uint8_t)raceKind;
+    event.IsSUV = (uint8_t)isSUV;
+    return event;
+}
+
 class CareerProgressTest : public ::testing::Test
 {
   protected:

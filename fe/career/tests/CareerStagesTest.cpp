@@ -38,10 +38,7 @@ TEST(CareerRaceScore, ThresholdsOfEachScoreKey)
     };
     for (const ScoreCase &c : cases)
     {
-        CareerEventRecord event = {};
-        event.EventClass = (uint8_t)c.EventClass;
-        event.RaceKind = (uint8_t)c.RaceKind;
-        event.IsSUV = (uint8_t)c.IsSUV;
+        const CareerEventRecord event = EventOf(c.EventClass, c.RaceKind, c.IsSUV);
         EXPECT_EQ(GetRaceScore(c.Margin, &event), c.Score) << c.EventClass << " " << c.RaceKind << " " << c.Margin;
     }
     EXPECT_EQ(GetRaceScore(5.0f, nullptr), 0.0f);
@@ -61,10 +58,7 @@ TEST(CareerRaceScore, MarkerIcons)
     };
     for (const IconCase &c : cases)
     {
-        CareerEventRecord event = {};
-        event.EventClass = (uint8_t)c.EventClass;
-        event.RaceKind = (uint8_t)c.RaceKind;
-        event.IsSUV = (uint8_t)c.IsSUV;
+        const CareerEventRecord event = EventOf(c.EventClass, c.RaceKind, c.IsSUV);
         EXPECT_EQ(GetEventMarkerIcon(&event), c.Icon) << c.EventClass << " " << c.RaceKind << " " << c.IsSUV;
     }
 }

@@ -22,7 +22,8 @@ class CareerStatisticsTest : public CareerProgressTest
         Data.AddItem("MAGAZINE_2", 2, 3);
         // Five showcase items in stage 2: the status screen shows the first four.
         const float ratings[5] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
-        for (int i = 0; i < 5; i++) Data.AddItem(("SHOWCASE_" + std::to_string(i)).c_str(), 2, i % 2 ? 4 : 2).Rating = ratings[i];
+        for (int i = 0; i < 5; i++)
+            Data.AddItem(("SHOWCASE_" + std::to_string(i)).c_str(), 2, i % 2 ? 4 : 2).Rating = ratings[i];
         Data.AddItem("SHOWCASE_STAGE_0", 0, 2).Rating = 0.5f;
         Data.AddShop("OPEN_SHOP", 1).NeedsEventEntry = 1;
         Data.AddShop("CLOSED_SHOP", 1).NeedsEventEntry = 1;
