@@ -4,6 +4,8 @@
 
 #include "fe/career/CareerStages.h"
 #include "fe/career/tests/CareerProgressFixture.h"
+#include "tools/ChunkWriter.h"
+#include "tools/DemoCareerData.h"
 
 #include <gtest/gtest.h>
 
@@ -411,4 +413,32 @@ TEST_F(CareerOffersTest, RandomOfferedAutomaticEvent)
     std::set<const CareerEventRecord *> picked;
     for (int i = 0; i < 100; i++) picked.insert(PickRandomOfferedAutomaticEvent());
     EXPECT_EQ(picked, std::set<const CareerEventRecord *>({Event("AUTO_0"), Event("AUTO_2")}));
+}
+
+TEST_F(CareerOffersTest, DemoCareerOffersItsStagesInTurn)
+{
+    ChunkWriter w;
+    WriteDemoCareerDatabase(w);
+    LoadBytes(w.Bytes().Bytes());
+    CareerSaveData &save = TheCareerSaveData;
+    save.RefreshOffers();
+    EXPECT_EQ(OfferedNames(), std::set<std::string>({"DDAY_EVENT_A", "DDAY_EVENT_B", kDemoCircuitEvent}));
+    EXPECT_EQ(CountActiveTasks(), 0);
+
+    // Winning the circuit race opens the stage's task; the race is not offered again.
+    Complete(kDemoCircuitEvent);
+    save.Stages[0].AddCompletedEvent(Event(kDemoCircuitEvent));
+    save.RefreshOffers();
+    EXPECT_EQ(OfferedNames(), std::set<std::string>({"DDAY_EVENT_A", "DDAY_EVENT_B"}));
+    EXPECT_EQ(CountActiveTasks(), 1);
+
+    // Stage 1: the sprint first, the ZEZ race once a regular race of the stage is won.
+    save.AdvanceStage(0);
+    save.RefreshOffers();
+    EXPECT_EQ(OfferedNames(), std::set<std::string>({"DEMO_SPRINT_1"}));
+    Complete("DEMO_SPRINT_1");
+    save.Stages[1].AddCompletedEvent(Event("DEMO_SPRINT_1"));
+    save.RefreshOffers();
+    EXPECT_EQ(OfferedNames(), std::set<std::string>({"DEMO_ZEZ_1"}));
+    EXPECT_EQ(save.OfferCounts[CAREER_ICON_ZEZ], 1);
 }

@@ -47,11 +47,12 @@ class CareerProgressTest : public ::testing::Test
         garage.NumCareerCars = 0;
     }
     // Loads the database as it stands and starts a fresh career on it.
-    void Load()
+    void Load() { LoadBytes(Data.Write()); }
+    void LoadBytes(const std::vector<uint8_t> &bytes)
     {
         PassFirstCareerDatabase();
         Unload();
-        Bytes = Data.Write();
+        Bytes = bytes;
         ASSERT_TRUE(CareerDatabase::Load((bChunk *)Bytes.data()));
         TheCareerSaveData = CareerSaveData();
         TheCareerSaveData.Reset(false);
