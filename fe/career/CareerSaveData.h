@@ -220,12 +220,10 @@ struct CareerSaveData
     uint8_t PauseExitStored;
     uint8_t NotifierSaved[CAREER_NOTIFIER_SAVE_SIZE];
 
-    // STAND-IN: what the race launches read until the career's events and stages are built:
-    // the preset rides that the engaged and the story event force on the player (0: none) and
-    // the current stage's opponent level.
+    // STAND-IN: what the race launches read until the career's events are built: the preset
+    // rides that the engaged and the story event force on the player (0: none).
     uint32_t EngagedEventPresetRide;
     uint32_t StoryEventPresetRide;
-    float StageLevel;
 
     // Makes a fresh career (see the .cpp); with `recreateSlots` the first player's career car
     // slots are made anew.
@@ -267,8 +265,9 @@ struct CareerSaveData
     uint32_t GetForcedPresetRide() const;
     // The player's kept free-roam position and heading; false when none is kept.
     bool GetStartPlacement(CareerStartPlacement *out) const;
-    // The current stage's level for opponents that follow the stage (0..10).
-    float GetCurrentStageLevel() const { return StageLevel; }
+    // The current stage's level for opponents that follow the stage: its scaled value (0 for a
+    // stage outside 0..7).
+    float GetCurrentStageLevel() const;
 
     // Stages and sponsors (CareerStages.cpp).
     bool AllStageEventsDone(int stage) const;

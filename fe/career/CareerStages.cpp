@@ -245,6 +245,11 @@ bool CareerStageProgress::AllShowcaseItemsDone() const
     return true;
 }
 
+float CareerSaveData::GetCurrentStageLevel() const
+{
+    return CurrentStage >= 0 && CurrentStage < CAREER_STAGES ? Stages[CurrentStage].GetScaledValue() : 0.0f;
+}
+
 bool CareerSaveData::AllStageEventsDone(int stage) const
 {
     for (int i = 0; i < GetCareerEventCount(); i++)

@@ -131,6 +131,14 @@ TEST_F(CareerProgressTest, ScaledValueRunsFromStartToEndWithTheStageWins)
     WinRaces(2, 7, 1, 1); // more wins than the total: the end value
     EXPECT_EQ(stage.GetScaledValue(), 6.0f);
     EXPECT_EQ(TheCareerSaveData.Stages[3].GetScaledValue(), 9.0f); // no race total
+
+    // The race set-up's stage level is the current stage's value.
+    TheCareerSaveData.CurrentStage = 2;
+    EXPECT_EQ(TheCareerSaveData.GetCurrentStageLevel(), 6.0f);
+    TheCareerSaveData.CurrentStage = 3;
+    EXPECT_EQ(TheCareerSaveData.GetCurrentStageLevel(), 9.0f);
+    TheCareerSaveData.CurrentStage = CAREER_STAGES;
+    EXPECT_EQ(TheCareerSaveData.GetCurrentStageLevel(), 0.0f);
 }
 
 TEST_F(CareerProgressTest, EventRequirementsCountTheStageWinsAndItems)

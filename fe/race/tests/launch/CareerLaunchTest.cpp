@@ -4,6 +4,7 @@
 #include "anim/NISDirector.h"
 #include "base/StringHash.h"
 #include "cars/parts/CarTypeInfo.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/PerformancePackageTable.h"
@@ -143,9 +144,12 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
     ASSERT_TRUE(CarPerformance::GetScoreRange(TheRaceParameters.GetDriverInfo(0)->GetCarType(), &low, &high));
     ASSERT_LT(low, high);
     const uint32_t preset = FEHashUpper("DEMO_PRESET_1");
-    // Levels 0 and 10 of a fixed target, 10 from the career stage (12 is
-    // clamped to 10), the same preset as built and matched to the player.
-    TheCareerSaveData.StageLevel = 12.0f;
+    // Levels 0 and 10 of a fixed target, 10 from the career stage (its end
+    // value 12 is clamped to 10), the same preset as built and matched to the
+    // player.
+    static CareerStageRecord stage{};
+    stage.EndValue = 12.0f;
+    TheCareerSaveData.Stages[0].Stage = &stage;
     const CareerOpponentEntry entries[5] = {
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 10, preset, 1, 1, 1, 0),
