@@ -42,25 +42,26 @@ class CareerOffersTest : public CareerProgressTest
     }
 };
 
-TEST(CareerCategories, EventsOfEachCategory)
+TEST(CareerCategories, EventsOfEachCategoryAndIcon)
 {
     struct CategoryCase
     {
-        int EventClass, RaceKind, IsSUV, Category;
+        int EventClass, RaceKind, IsSUV, Category, Icon;
     };
-    // The one category of each event; -1: none.
+    // The one category of each event (-1: none) and its marker icon.
     const CategoryCase cases[] = {
-        {CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0, 0}, {CAREER_EVENT_REGULAR, CAREER_RACE_DRAG, 0, 1},
-        {CAREER_EVENT_REGULAR, CAREER_RACE_DRIFT, 0, 2},   {CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT, 0, 3},
-        {CAREER_EVENT_REGULAR, CAREER_RACE_STREET, 0, 4},  {CAREER_EVENT_REGULAR, CAREER_RACE_STREET, 1, 5},
-        {CAREER_EVENT_SPONSOR, CAREER_RACE_CIRCUIT, 0, 6}, {CAREER_EVENT_SPONSOR, CAREER_RACE_DRAG, 0, 7},
-        {CAREER_EVENT_SPONSOR, CAREER_RACE_DRIFT, 0, 8},   {CAREER_EVENT_SPONSOR, CAREER_RACE_SPRINT, 0, 9},
-        {CAREER_EVENT_SPONSOR, CAREER_RACE_STREET, 0, 10}, {CAREER_EVENT_ZEZ, CAREER_RACE_STREET, 0, -1},
-        {CAREER_EVENT_REGULAR, CAREER_RACE_KIND_3, 0, -1},
+        {CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0, 0, 0}, {CAREER_EVENT_REGULAR, CAREER_RACE_DRAG, 0, 1, 1},
+        {CAREER_EVENT_REGULAR, CAREER_RACE_DRIFT, 0, 2, 3},   {CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT, 0, 3, 4},
+        {CAREER_EVENT_REGULAR, CAREER_RACE_STREET, 0, 4, 2},  {CAREER_EVENT_REGULAR, CAREER_RACE_STREET, 1, 5, 7},
+        {CAREER_EVENT_SPONSOR, CAREER_RACE_CIRCUIT, 0, 6, 0}, {CAREER_EVENT_SPONSOR, CAREER_RACE_DRAG, 0, 7, 1},
+        {CAREER_EVENT_SPONSOR, CAREER_RACE_DRIFT, 0, 8, 3},   {CAREER_EVENT_SPONSOR, CAREER_RACE_SPRINT, 0, 9, 4},
+        {CAREER_EVENT_SPONSOR, CAREER_RACE_STREET, 0, 10, 2}, {CAREER_EVENT_ZEZ, CAREER_RACE_STREET, 0, -1, 5},
+        {CAREER_EVENT_ZEZ, CAREER_RACE_SPRINT, 1, 5, 7},      {CAREER_EVENT_REGULAR, CAREER_RACE_KIND_3, 0, -1, 0},
     };
     for (const CategoryCase &c : cases)
     {
         const CareerEventRecord event = EventOf(c.EventClass, c.RaceKind, c.IsSUV);
+        EXPECT_EQ(GetEventMarkerIcon(&event), c.Icon) << c.EventClass << " " << c.RaceKind << " " << c.IsSUV;
         for (int category = 0; category <= CAREER_RACE_CATEGORIES; category++)
             EXPECT_EQ(IsEventOfCategory(&event, category), category == c.Category)
                 << c.EventClass << " " << c.RaceKind << " " << c.IsSUV << " in " << category;

@@ -44,25 +44,6 @@ TEST(CareerRaceScore, ThresholdsOfEachScoreKey)
     EXPECT_EQ(GetRaceScore(5.0f, nullptr), 0.0f);
 }
 
-TEST(CareerRaceScore, MarkerIcons)
-{
-    struct IconCase
-    {
-        int EventClass, RaceKind, IsSUV, Icon;
-    };
-    const IconCase cases[] = {
-        {CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT, 0, 4}, {CAREER_EVENT_REGULAR, CAREER_RACE_STREET, 0, 2},
-        {CAREER_EVENT_SPONSOR, CAREER_RACE_DRAG, 0, 1},   {CAREER_EVENT_REGULAR, CAREER_RACE_DRIFT, 0, 3},
-        {CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT, 0, 0}, {CAREER_EVENT_ZEZ, CAREER_RACE_SPRINT, 0, 5},
-        {CAREER_EVENT_ZEZ, CAREER_RACE_SPRINT, 1, 7},     {CAREER_EVENT_REGULAR, CAREER_RACE_DRAG, 1, 7},
-    };
-    for (const IconCase &c : cases)
-    {
-        const CareerEventRecord event = EventOf(c.EventClass, c.RaceKind, c.IsSUV);
-        EXPECT_EQ(GetEventMarkerIcon(&event), c.Icon) << c.EventClass << " " << c.RaceKind << " " << c.IsSUV;
-    }
-}
-
 TEST_F(CareerProgressTest, CompletedEventsGoToTheirClassListOnce)
 {
     Data.AddEvent("REGULAR", 1, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
