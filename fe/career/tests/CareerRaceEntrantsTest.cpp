@@ -4,6 +4,7 @@
 
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
+#include "race/style/StylePoints.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,31 @@ TEST_F(CareerRaceEntrantsTest, ASeriesMarginIsThePointsGapOfTheBestTwo)
     Record(1, {Result(1, 0), Result(2, 101), Result(3, 100)});
     // 16 against 10.
     EXPECT_NEAR(E().GetMarginPercent(), 60.0f, 1e-4f);
+}
+
+TEST_F(CareerRaceEntrantsTest, ADriftEventIsWonAndMeasuredOnTheStyleRanking)
+{
+    Event.RaceKind = CAREER_RACE_DRIFT;
+    SetUpEvent(1, 1);
+    // The finishing order puts entrant 100 first; the style ranking decides.
+    Record(0, {Result(1, 100), Result(2, 0)});
+    StyleRankingEntry player, other;
+    player.CarId = CAREER_ENTRANT_PLAYER;
+    player.Score = 30000.0f;
+    other.CarId = 100;
+    other.Score = 20000.0f;
+    bTList<StyleRankingEntry> *ranking = StylePoints::GetRanking();
+    StylePoints::ClearRanking();
+    ranking->AddTail(&player);
+    ranking->AddTail(&other);
+    EXPECT_TRUE(E().DidPlayerWin(true));
+    EXPECT_NEAR(E().GetMarginPercent(), 50.0f, 1e-3f);
+
+    StylePoints::ClearRanking();
+    ranking->AddTail(&other);
+    ranking->AddTail(&player);
+    EXPECT_FALSE(E().DidPlayerWin(true));
+    StylePoints::ClearRanking();
 }
 
 TEST_F(CareerRaceEntrantsTest, SlotResultsPointAtTheirFirstAndSecondPlaces)
