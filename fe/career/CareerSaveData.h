@@ -3,6 +3,7 @@
 // known, offered, engaged or completed, the text-message mailbox, the last free-roam position and
 // the notifier's saved part. One global record for the whole run; the profile carries its
 // persistent part as one 10981-byte block, written and read field by field.
+#include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerRaceEntrants.h"
 
 #include <cstdint>
@@ -116,13 +117,6 @@ struct ShowcaseContext
     float TimeLeft;
     uint8_t CribState;
     uint8_t CribState2;
-};
-
-struct RandomEncounterCars
-{
-    int32_t ResultCode;     // 7 once armed
-    float InvitationTime;   // 30.0 after reset
-    int32_t InvitationState; // 0 idle, 1 armed, 2 popup shown, 3 popup hidden
 };
 
 struct SMSMailboxEntry
