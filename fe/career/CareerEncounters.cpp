@@ -6,6 +6,15 @@
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 
+static void NoPopup(bool) {}
+
+CareerHudLinks gCareerHudLinks = {NoPopup};
+
+void ResetCareerHudLinks()
+{
+    gCareerHudLinks.ShowInvitationPopup = NoPopup;
+}
+
 RideInfo *RandomEncounterCars::GetEncounterRide(int index)
 {
     return index >= 0 && index < CAREER_ENCOUNTER_RIDES ? &Rides[index] : nullptr;
@@ -15,6 +24,12 @@ void RandomEncounterCars::ClearInvitation()
 {
     InvitationTime = 0.0f;
     InvitationState = CAREER_INVITATION_IDLE;
+}
+
+void RandomEncounterCars::SetInvitationPopup(bool show)
+{
+    gCareerHudLinks.ShowInvitationPopup(show);
+    InvitationState = show ? CAREER_INVITATION_SHOWN : CAREER_INVITATION_HIDDEN;
 }
 
 void RandomEncounterCars::UpdateInvitation()

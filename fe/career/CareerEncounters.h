@@ -31,6 +31,8 @@ struct RandomEncounterCars
     void ClearInvitation();
     int GetInvitationResult() const { return ResultCode; }
     bool IsInvitationShown() const { return InvitationState == CAREER_INVITATION_SHOWN; }
+    // Shows or hides the HUD's invitation pop-up.
+    void SetInvitationPopup(bool show);
     // Once a frame: in free roam while racing, the time left runs down by the frame's time step
     // and an idle invitation is armed.
     void UpdateInvitation();
@@ -40,3 +42,14 @@ struct RandomEncounterCars
     // Whether the player is free for an encounter: no engaged task, and not held back as above.
     bool IsEngagedTaskFree() const;
 };
+
+// What the encounters ask of the HUD above this library: the invitation pop-up shown or hidden.
+// The program installs it at start-up; until then nothing is shown.
+struct CareerHudLinks
+{
+    void (*ShowInvitationPopup)(bool show);
+};
+extern CareerHudLinks gCareerHudLinks;
+
+// Puts the links back to showing nothing.
+void ResetCareerHudLinks();

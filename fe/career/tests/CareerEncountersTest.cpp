@@ -98,6 +98,21 @@ TEST_F(CareerEncountersTest, TheFirstStageHoldsEncountersBackWhileItsFlagIsSet)
     EXPECT_TRUE(E().IsEncounterArmed()) << "outside the career";
 }
 
+TEST_F(CareerEncountersTest, ThePopupIsShownOrHiddenThroughTheHud)
+{
+    static int shown, hidden;
+    shown = hidden = 0;
+    gCareerHudLinks.ShowInvitationPopup = [](bool show) { (show ? shown : hidden)++; };
+    E().SetInvitationPopup(true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(E().IsInvitationShown());
+    E().SetInvitationPopup(false);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(E().InvitationState, CAREER_INVITATION_HIDDEN);
+    EXPECT_FALSE(E().IsInvitationShown());
+    ResetCareerHudLinks();
+}
+
 TEST_F(CareerEncountersTest, ThreeOpponentRides)
 {
     for (int i = 0; i < CAREER_ENCOUNTER_RIDES; i++)
