@@ -170,6 +170,17 @@ TEST_F(CareerRaceStartTest, ATaskWithoutAnEntryForItsTargetIsStillDropped)
     EXPECT_EQ(TheCareerSaveData.FindEventEntry(kTargetKey), nullptr);
 }
 
+TEST_F(CareerRaceStartTest, TheProgramsExitDestroysTheEntrants)
+{
+    CareerEventRecord event{};
+    event.ExtraEntrantCount = 2;
+    TheCareerSaveData.Entrants.Setup(&event);
+    ASSERT_EQ(TheCareerSaveData.Entrants.EntrantCount, 3);
+    CareerSaveData::DestroyGlobal();
+    EXPECT_EQ(TheCareerSaveData.Entrants.EntrantCount, 0);
+    EXPECT_EQ(TheCareerSaveData.Entrants.GetEntrant(0), nullptr);
+}
+
 TEST_F(CareerRaceStartTest, FreeRoamIsRaceType0)
 {
     TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
