@@ -1,5 +1,7 @@
 #include "game/CareerTests.h"
 
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerRecords.h"
 
 bool IsKeyInCareerTables(uint32_t key)
@@ -12,15 +14,10 @@ bool IsKeyInCareerTables(uint32_t key)
     return false;
 }
 
-const CareerRaceEventRecord *GetRecordForTerritory(uint32_t key, int territory)
+const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory)
 {
-    for (int i = 0; TheCareerTables.Territory != nullptr && i < TheCareerTables.TerritoryCount; i++)
-    {
-        const CareerTerritoryEntry &entry = TheCareerTables.Territory[i];
-        if (entry.Key == key)
-            return FindCareerRaceEvent(entry.RecordKeys[territory != 0 ? 1 : 0]);
-    }
-    return nullptr;
+    const CarUnlockRecord *entry = FindCarUnlock(key);
+    return entry != nullptr ? FindCareerRecord(entry->EventKeys[territory != 0 ? 1 : 0]) : nullptr;
 }
 
 bool CareerEventMatches(const CareerRaceEventRecord &event)

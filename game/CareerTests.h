@@ -4,12 +4,14 @@
 #include <cstdint>
 
 struct CareerRaceEventRecord;
+struct CareerEventRecord;
 
 // Whether the key occurs in any key list of the career's event groups.
 bool IsKeyInCareerTables(uint32_t key);
-// The career record that the keyed territory entry names for the territory (its second key when
-// the territory is non-zero, else its first); null when the entry is missing.
-const CareerRaceEventRecord *GetRecordForTerritory(uint32_t key, int territory);
+// The career event that unlocks a car type (by its key) in the territory: the database's car
+// unlock entry names one event for territory 0 and another for every other territory; null when
+// the car type has no entry or the event is missing.
+const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory);
 // Whether an event matches the current one by its key, track and race kind.
 bool CareerEventMatches(const CareerRaceEventRecord &event);
 

@@ -3,6 +3,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "cars/garage/GarageLinks.h"
 #include "fe/career/CareerRecords.h"
+#include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
 #include "race/rules/RaceParameters.h"
 #include "world/TrackInfo.h"
@@ -117,7 +118,7 @@ void MatchOpponentPerformance(const RaceOpponentSettings *opponents, int raceKin
 
 DriverInfo *SetupEngageRace(int index, const RaceOptions &options, const RaceOpponentSettings &opponents)
 {
-    TheCareerState.EngageState = ENGAGE_STATE_STARTING;
+    TheCareerSaveData.Engage.State = ENGAGE_STATE_STARTING;
     DriverInfo *first = SetupRaceFromDatabase(index, options, opponents, true);
     static_assert(sizeof(TheCareerState.EngageRacerKeys) == sizeof(opponents.OpponentKeys), "one key per opponent");
     memcpy(TheCareerState.EngageRacerKeys, opponents.OpponentKeys, sizeof(TheCareerState.EngageRacerKeys));

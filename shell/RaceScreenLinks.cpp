@@ -3,10 +3,12 @@
 #include "anim/NISDirector.h"
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
+#include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerRaceLinks.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
 #include "fe/hud/HudRaceLinks.h"
+#include "fe/hud/owner/FEngHUD.h"
 #include "fe/hud/HudStyleDisplay.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/shell/LoadingScreen.h"
@@ -69,4 +71,5 @@ void InstallRaceScreenLinks()
     gNISDirectorLinks.PushLoadingScreen = [] { PushLoadingScreen(); };
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();
+    gCareerHudLinks.ShowInvitationPopup = HUDShowPopup9;
 }

@@ -54,6 +54,7 @@
 #include "fe/career/CareerEncounterRecord.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerGarageTables.h"
+#include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
@@ -369,6 +370,7 @@ void ShutdownPlatform()
     StopInputDevices();
     DestroyAllScenes();
     ReleaseAllSkeletons();
+    CareerSaveData::DestroyGlobal();
     eShutdownEngine();
     EndJoylog();
     bShutdownFiles();

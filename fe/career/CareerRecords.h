@@ -1,9 +1,9 @@
-// STAND-IN: the career database's event records, keyed lists and territory entries and the
+// STAND-IN: the career database's event records and keyed lists and the
 // career state (current event, engage state, rewards) until the career database and career
 // screens are built; the helpers that read them keep these names.
 //
-// What the shared game helpers read of the career: the event records with their key lists, the
-// territory entries, and the career state.
+// What the shared game helpers read of the career: the event records with their key lists and
+// the career state.
 #pragma once
 
 #include <cstddef>
@@ -62,21 +62,12 @@ struct CareerRaceEventRecord
     int32_t OpponentCount;
 };
 
-// The entry of a key that names one career record for territory 0 and another for the others.
-struct CareerTerritoryEntry
-{
-    uint32_t Key;
-    uint32_t RecordKeys[2];
-};
-
 struct CareerTables
 {
     const CareerRaceEventRecord *Events;
     int32_t EventCount;
     const RecordList *Groups; // the key lists of the event groups
     int32_t GroupCount;
-    const CareerTerritoryEntry *Territory;
-    int32_t TerritoryCount;
 };
 extern CareerTables TheCareerTables;
 
@@ -88,7 +79,6 @@ struct CareerState
     const CareerRaceEventRecord *CurrentEvent;
     uint32_t SelectedKey;       // the matching sub-record: the selected event's key
     int32_t SelectedProgress;
-    int32_t EngageState;        // 0 and 9 idle
     int32_t EngageSecondWord;
     uint8_t EngageStarted;
     uint32_t EngageRacerKeys[RACE_OPTIONS_OPPONENTS];

@@ -1,4 +1,9 @@
-// STAND-IN: see the header.
 #include "fe/career/CareerRewardValues.h"
 
-CareerRewardValues GetCareerRewardValues() { return {0.0f, 0}; }
+#include "fe/career/CareerSaveData.h"
+#include "fe/career/CareerStages.h"
+
+CareerRewardValues GetCareerRewardValues()
+{
+    return {TheCareerSaveData.GetRunningRaceScore(), GetSponsorRaceReward()};
+}

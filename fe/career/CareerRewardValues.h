@@ -1,12 +1,12 @@
 #pragma once
-// STAND-IN: the career save data's two values that the post-race rewards screen shows. The career
-// keeps neither yet (nothing says which they are), so both read 0 until its save data holds them.
+// The two career values the post-race rewards screen shows: the score the race earned and what it
+// pays.
 #include <cstdint>
 
 struct CareerRewardValues
 {
-    float First;      // shown to the nearest integer
-    int32_t Second;
+    float First;      // the running race's score, shown to the nearest integer
+    int32_t Second;   // the reward the race pays
 };
 
 CareerRewardValues GetCareerRewardValues();

@@ -144,11 +144,6 @@ void CareerSaveData::BuyPart(int slot, const CarPart *part)
     car->Purchases.MoneySpent += price;
 }
 
-uint32_t CareerSaveData::GetForcedPresetRide() const
-{
-    return EngagedEventPresetRide != 0 ? EngagedEventPresetRide : StoryEventPresetRide;
-}
-
 bool CareerSaveData::GetStartPlacement(CareerStartPlacement *out) const
 {
     if (PositionValid == 0)

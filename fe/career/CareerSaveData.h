@@ -3,6 +3,9 @@
 // known, offered, engaged or completed, the text-message mailbox, the last free-roam position and
 // the notifier's saved part. One global record for the whole run; the profile carries its
 // persistent part as one 10981-byte block, written and read field by field.
+#include "fe/career/CareerEncounters.h"
+#include "fe/career/CareerRaceEntrants.h"
+
 #include <cstdint>
 
 struct TrackPathZone;
@@ -15,6 +18,8 @@ struct CareerSMSRecord;
 struct SponsorRecord;
 struct CarPart;
 struct CareerStatistics;
+class RideInfo;
+class GarageCarRecord;
 
 enum
 {
@@ -114,13 +119,6 @@ struct EngageContext
     int32_t State;
 };
 
-struct CareerRaceEntrants
-{
-    uint8_t Flags[5]; // [1]: an engaged career race is running
-    int32_t EntrantCount;
-    int32_t RaceSlotCount;
-};
-
 struct ShowcaseContext
 {
     int32_t State; // -1 idle
@@ -132,13 +130,6 @@ struct ShowcaseContext
     float TimeLeft;
     uint8_t CribState;
     uint8_t CribState2;
-};
-
-struct RandomEncounterCars
-{
-    int32_t ResultCode;     // 7 once armed
-    float InvitationTime;   // 30.0 after reset
-    int32_t InvitationState; // 0 idle, 1 armed, 2 popup shown, 3 popup hidden
 };
 
 struct SMSMailboxEntry
@@ -220,10 +211,6 @@ struct CareerSaveData
     uint8_t PauseExitStored;
     uint8_t NotifierSaved[CAREER_NOTIFIER_SAVE_SIZE];
 
-    // STAND-IN: what the race launches read until the career's events are built: the preset
-    // rides that the engaged and the story event force on the player (0: none).
-    uint32_t EngagedEventPresetRide;
-    uint32_t StoryEventPresetRide;
 
     // Makes a fresh career (see the .cpp); with `recreateSlots` the first player's career car
     // slots are made anew.
@@ -257,6 +244,41 @@ struct CareerSaveData
     // clamped, a stage outside 0..7 reads as 0; a short buffer (null returned) changes nothing.
     uint8_t *WriteBlock(uint8_t *buffer) const;
     const uint8_t *ReadBlock(const uint8_t *buffer, int length);
+
+    // The player car's position and heading kept, with the position-valid flag set; without a
+    // player car nothing changes.
+    void SavePosition();
+    // A race starts: no engaged event, no career race running, the position valid (and stored in
+    // a get-away race).
+    void OnRaceStart();
+    // The player leaves the career: the position valid (stored in free roam), an engaged task
+    // dropped.
+    void OnLeaveCareer();
+    // The pause menu leaves a career race: the position stored in free roam and the pause-exit
+    // flag set; no engaged event, no career race running, an engaged task dropped.
+    void OnPauseExit();
+    // Drops the engaged task: its target's entry no longer offered, the engage state 0.
+    void DropEngagedTask();
+    // At program exit: the owned entrant objects.
+    static void DestroyGlobal();
+
+    // The score the running race earns: by the margin for the engaged event when the player won,
+    // else 0.
+    float GetRunningRaceScore() const;
+    // Fills the player's ride: the preset ride the engaged event (else the story event) names, on
+    // dummy skin 1; without either (or when the data lacks it) the player's selected garage car.
+    // False when the ride has no car.
+    bool BuildEventRideInfo(RideInfo *ride, int flags) const;
+    // The career car slot of the first garage with the current key; null when none.
+    GarageCarRecord *GetCurrentCareerCar() const;
+    void SetCurrentCareerCar(uint32_t key);
+    // Stage queries (stage 0..7; false or 0 outside): the stage-complete flag, the stage's bonus
+    // cash, the cash reward of its first ZEZ race in table order.
+    bool GetStageCompleteFlag(int stage) const;
+    int GetStageBonusCash(int stage) const;
+    int GetStageZEZReward(int stage) const;
+    // How many of the 16 stage flags are clear.
+    int CountClearedFlags() const;
 
     // Empties every world-map marker (those the world map shows as well).
     void ClearMarkers();

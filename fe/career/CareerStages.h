@@ -46,6 +46,8 @@ float GetRaceScore(float margin, const CareerEventRecord *event);
 // What winning the event pays: for a sponsor race the pay per race of the sponsor signed for the
 // event's stage (0 when none is signed), else the event's cash reward. 0 for no event.
 int GetSponsorRaceReward(const CareerEventRecord *event);
+// What the running race pays: the above for the engaged event when the player won it, else 0.
+int GetSponsorRaceReward();
 
 // Whether a career car slot has been chosen and its car type is an SUV.
 bool IsCareerCarSUV();

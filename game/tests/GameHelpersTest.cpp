@@ -5,13 +5,19 @@
 
 #include "anim/NISDirector.h"
 #include "base/FEHashFormat.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerRecords.h"
 #include "race/rules/RaceParameters.h"
+#include "tools/CareerDatabaseRun.h"
+#include "tools/CareerDatabaseWriter.h"
+#include "tools/ChunkWriter.h"
 #include "world/TrackInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(GameHelpersTest, CycleSelectionWrapsOverFourOrFive)
 {
@@ -97,15 +103,11 @@ TEST(GameHelpersTest, CareerRecordsAndRewards)
     static const RecordList groups[1] = {{groupKeys, 2, nullptr, 0}};
     static const CareerRaceEventRecord events[2] = {{100, 4001, 1, 5, {racerKeys, 1, nullptr, 0}, nullptr, 0},
                                                 {200, 4002, 2, 6, {nullptr, 0, nullptr, 0}, nullptr, 0}};
-    static const CareerTerritoryEntry territory[1] = {{55, {100, 200}}};
-    TheCareerTables = {events, 2, groups, 1, territory, 1};
+    TheCareerTables = {events, 2, groups, 1};
     TheCareerState = CareerState();
 
     EXPECT_TRUE(IsKeyInCareerTables(12));
     EXPECT_FALSE(IsKeyInCareerTables(13));
-    EXPECT_EQ(GetRecordForTerritory(55, 0), &events[0]);
-    EXPECT_EQ(GetRecordForTerritory(55, 3), &events[1]);
-    EXPECT_EQ(GetRecordForTerritory(56, 0), nullptr);
 
     EXPECT_FALSE(CareerEventMatches(events[0]));
     CareerEvent::Select(events[0]);
@@ -127,6 +129,29 @@ TEST(GameHelpersTest, CareerRecordsAndRewards)
     EXPECT_FALSE(CareerReward::AwardOnce(9999)); // the list is full
     TheCareerTables = CareerTables();
     TheCareerState = CareerState();
+}
+
+TEST(GameHelpersTest, ACarTypesUnlockingEventDependsOnTheTerritory)
+{
+    PassFirstCareerDatabase();
+    std::vector<CareerEventRecord> events(3);
+    for (int i = 0; i < 3; i++) events[i].Key = 100u + 100u * i;
+    // Car type 55 is unlocked by event 100 in territory 0 and by 200 elsewhere; car type 56 by a
+    // missing event.
+    const std::vector<CarUnlockRecord> unlocks = {{55, {100, 200}}, {56, {999, 999}}};
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_CAREER_DATABASE);
+    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
+    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
+    w.EndChunk();
+    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
+    EXPECT_EQ(GetRecordForTerritory(55, 0), FindCareerRecord(100));
+    ASSERT_NE(GetRecordForTerritory(55, 3), nullptr);
+    EXPECT_EQ(GetRecordForTerritory(55, 3)->Key, 200u);
+    EXPECT_EQ(GetRecordForTerritory(56, 0), nullptr) << "the unlocking event is missing";
+    EXPECT_EQ(GetRecordForTerritory(57, 0), nullptr) << "no entry for the car type";
+    CareerDatabase::Unload((bChunk *)bytes.data());
 }
 
 TEST(GameHelpersTest, TrackNamesOfKnownTracksOnly)

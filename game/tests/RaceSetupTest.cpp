@@ -6,6 +6,7 @@
 #include "cars/ride/DriverInfo.h"
 #include "cars/tests/GarageTestData.h"
 #include "fe/career/CareerRecords.h"
+#include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
 #include "race/rules/RaceParameters.h"
 
@@ -39,6 +40,7 @@ class RaceSetupTest : public DemoGarageTest
         TheRaceParameters.SetDefaults();
         TheFEDatabase.GameMode = 0;
         TheCareerState = CareerState();
+        TheCareerSaveData.Engage = EngageContext{};
         DemoGarageTest::TearDown();
     }
     uint8_t Block[RACE_OPTIONS_BLOCK_SIZE];
@@ -98,7 +100,7 @@ TEST_F(RaceSetupTest, OpponentsAreBuiltForTheirTargetOrMatchedToThePlayer)
     EXPECT_NEAR(matched.GetPerformanceIndex(true, -1.0f), player.GetPerformanceIndex(true, -1.0f), 3.0f);
 
     SetupEngageRace(0, Options, Opponents);
-    EXPECT_EQ(TheCareerState.EngageState, ENGAGE_STATE_STARTING);
+    EXPECT_EQ(TheCareerSaveData.Engage.State, ENGAGE_STATE_STARTING);
     EXPECT_EQ(TheCareerState.EngageStarted, 1);
     EXPECT_EQ(TheCareerState.EngageRacerKeys[2], Opponents.OpponentKeys[2]);
 }

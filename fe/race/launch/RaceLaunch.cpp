@@ -293,7 +293,7 @@ void SetupTestTrackRace()
 // a race launched from a shop's marker asks for the shop's start-line scene.
 static void ClearEngage()
 {
-    TheCareerState.EngageState = ENGAGE_STATE_STARTING;
+    TheCareerSaveData.Engage.State = ENGAGE_STATE_STARTING;
     uint32_t scene;
     if (GetEngagedShopScene(&scene)) TheNISDirector.RequestStartLineScene(scene);
 }

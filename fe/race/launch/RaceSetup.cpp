@@ -433,6 +433,15 @@ static void BreakawayPositions(int asked[2])
     asked[1] = secondFirst ? 1 : 2;
 }
 
+// The humans' asked positions in a career series (an event of more than one race): each human
+// starts where its entrant finished in the series' race (0: no result, no change).
+static void CareerSeriesPositions(int asked[2])
+{
+    const CareerRaceEntrants &entrants = TheCareerSaveData.Entrants;
+    if (entrants.RaceSlotCount <= 1) return;
+    for (int h = 0; h < 2; h++) asked[h] = entrants.GetFirstSlotPosition(CAREER_ENTRANT_PLAYER + h);
+}
+
 void AssignGridPositions(int type)
 {
     RaceParameters &race = TheRaceParameters;
@@ -447,10 +456,10 @@ void AssignGridPositions(int type)
     int opponents = 0;
     const int n = Humans(humans, &opponents);
     int asked[2] = {0, 0};
-    // STAND-IN: career free roam takes the humans' positions from the career's
-    // race-entrant slots once the career database holds them; until then only
-    // the quick-race breakaway places the humans.
-    if (TheFEDatabase.IsQuickRaceBreakaway()) BreakawayPositions(asked);
+    if (TheFEDatabase.IsFreeRoamMode())
+        CareerSeriesPositions(asked);
+    else if (TheFEDatabase.IsQuickRaceBreakaway())
+        BreakawayPositions(asked);
     if (n + opponents > 1)
     {
         for (int h = 0; h < n; h++)

@@ -226,11 +226,14 @@ TEST_F(CareerLaunchTest, TheTestTrackDrivesTheCareersForcedPresetFromItsStartPla
         {0, FEHashUpper("DEMO_PRESET_3"), preset.GetCarType()},
         {FEHashUpper("NO_SUCH_PRESET"), 0, garage.GetCarType()},
     };
+    CareerEventRecord engaged{}, story{};
+    TheCareerSaveData.EngagedEvent = &engaged;
+    TheCareerSaveData.StoryEvent = &story;
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.type);
-        TheCareerSaveData.EngagedEventPresetRide = c.engaged;
-        TheCareerSaveData.StoryEventPresetRide = c.story;
+        engaged.PresetRideKey = c.engaged;
+        story.PresetRideKey = c.story;
         for (int relaunch = 0; relaunch < 2; relaunch++)
         {
             if (relaunch != 0)

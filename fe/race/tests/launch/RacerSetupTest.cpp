@@ -6,6 +6,7 @@
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 
 #include "cars/parts/CarTypeInfo.h"
+#include "fe/career/CareerSaveData.h"
 
 #include <set>
 #include <string>
@@ -218,6 +219,38 @@ TEST_F(LaunchTest, BreakawayStartByteChoosesWhichHumanStartsFirst)
             EXPECT_EQ(PositionOf(0), secondFirst ? 2 : 1) << "start " << start << " seed " << seed;
         }
     }
+}
+
+// In career free roam a series (an event of more than one race) starts the player where it
+// finished in the series' race; a single race keeps the numbering.
+TEST_F(LaunchTest, ACareerSeriesStartsThePlayerWhereItsRaceResultPlacedIt)
+{
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    CareerRaceEntrants &entrants = TheCareerSaveData.Entrants;
+    RacerInfo results[3] = {};
+    results[0].Place = 2;
+    results[0].CarId = 100;
+    results[1].Place = 3;
+    results[1].CarId = CAREER_ENTRANT_PLAYER;
+    results[2].Place = 1;
+    results[2].CarId = 101;
+    const struct
+    {
+        int Slots, Expect;
+    } cases[] = {{2, 3}, {4, 3}, {1, 1}, {0, 1}};
+    for (const auto &c : cases)
+    {
+        entrants.Init();
+        entrants.RaceSlotCount = c.Slots;
+        entrants.FirstSlot = &entrants.Slots[0];
+        entrants.Slots[0].SetResults(results, 3);
+        TheRaceParameters.SetDefaults();
+        AddField(1, 4);
+        AssignGridPositions(GRID_HUMANS_FIRST);
+        EXPECT_EQ(PositionOf(0), c.Expect) << c.Slots << " races";
+    }
+    entrants.Init();
+    TheFEDatabase.GameMode = 0;
 }
 
 // A human's start-position override moves it there; one beyond the field is refused.

@@ -1,0 +1,62 @@
+#include "fe/career/CareerEncounters.h"
+
+#include "fe/career/CareerSaveData.h"
+#include "feng/FEDatabase.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/FrameClock.h"
+#include "runstate/GameFlowLinks.h"
+
+static void NoPopup(bool) {}
+
+CareerHudLinks gCareerHudLinks = {NoPopup};
+
+void ResetCareerHudLinks()
+{
+    gCareerHudLinks.ShowInvitationPopup = NoPopup;
+}
+
+RideInfo *RandomEncounterCars::GetEncounterRide(int index)
+{
+    return index >= 0 && index < CAREER_ENCOUNTER_RIDES ? &Rides[index] : nullptr;
+}
+
+void RandomEncounterCars::ClearInvitation()
+{
+    InvitationTime = 0.0f;
+    InvitationState = CAREER_INVITATION_IDLE;
+}
+
+void RandomEncounterCars::SetInvitationPopup(bool show)
+{
+    gCareerHudLinks.ShowInvitationPopup(show);
+    InvitationState = show ? CAREER_INVITATION_SHOWN : CAREER_INVITATION_HIDDEN;
+}
+
+void RandomEncounterCars::UpdateInvitation()
+{
+    if (gGameFlowLinks.GetState() != CAREER_GAME_FLOW_RACING || TheRaceParameters.GameMode != RACE_MODE_FREE_ROAM)
+        return;
+    InvitationTime -= TheFrameClock.TimeStep;
+    if (InvitationState == CAREER_INVITATION_IDLE)
+    {
+        InvitationState = CAREER_INVITATION_ARMED;
+        ResultCode = CAREER_INVITATION_RESULT_ARMED;
+    }
+}
+
+// The career's first stage with its third flag set holds encounters back.
+static bool HeldBack()
+{
+    const CareerSaveData &s = TheCareerSaveData;
+    return TheFEDatabase.IsCareerMode() && s.CurrentStage == 0 && s.CareerFlags[2] != 0;
+}
+
+bool RandomEncounterCars::IsEncounterArmed() const
+{
+    return !HeldBack() && InvitationState == CAREER_INVITATION_ARMED;
+}
+
+bool RandomEncounterCars::IsEngagedTaskFree() const
+{
+    return !HeldBack() && TheCareerSaveData.Engage.Task == nullptr;
+}
