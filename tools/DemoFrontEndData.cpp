@@ -546,6 +546,16 @@ FEngPackageDesc Package(const char *name)
         movie.Scripts.push_back(FEngInitScript());
         p.Objects.push_back(movie);
         p.Objects.push_back(Text(2, "PRESS", 0, 200, "Press Enter", 2));
+        // The closing panel (known by hash) over the movie: "ANIMATE_1" fades it in over a
+        // second while the screen holds; it sends no message, so the hold is the screen's own.
+        FEngObjectDesc panel = Image(3, "MARKETING_PANEL", 0, 150, 420, 56, 0x00000000, 0);
+        panel.NameHash = kMenuObjectHash;
+        panel.Start = FEngObjectStart(1, 0, 150, 15.0f, 420, 56, 0x00000000);
+        FEngScriptDesc animate = Named("ANIMATE_1", 1200);
+        animate.Tracks.push_back(FEngColourTrack(1200, {{0, {60, 30, 20, 0}}, {1200, {60, 30, 20, 200}}}));
+        panel.Scripts.push_back(animate);
+        p.Objects.push_back(panel);
+        p.Objects.push_back(Text(4, "MARKETING_TEXT", 0, 140, "Thanks for playing the demo", kTitleFont));
     }
     return p;
 }
