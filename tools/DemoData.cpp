@@ -907,6 +907,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Customize_Options.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_ReplayControl.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Warning.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_ESRB.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_BlankMovie.fng"},

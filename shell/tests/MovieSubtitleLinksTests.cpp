@@ -13,7 +13,7 @@
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
-#include "fe/shell/MovieScreen.h"
+#include "fe/shell/InGamePlayMovie.h"
 #include "fe/shell/ShellScreens.h"
 #include "medialib/MoviePlayer.h"
 #include "platform/Clock.h"
