@@ -503,12 +503,31 @@ FEngPackageDesc Package(const char *name)
             FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
             image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
             image.Scripts.push_back(Named("Init_Pulse", 600));
-            image.Scripts.push_back(Named("Pause_Options", 0));
-            p.Objects.push_back(image);
             FEngObjectDesc text =
                 Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
-            text.Scripts.push_back(Named("Pause_Options", 0));
+            // The looks of the pause modes: in a race, on its results, the pause menu, its options.
+            for (const char *mode : {"Pause_Options", "In_Game", "Event_Results", "Pause_Menu_Main"})
+            {
+                image.Scripts.push_back(Named(mode, 0));
+                text.Scripts.push_back(Named(mode, 0));
+            }
+            p.Objects.push_back(image);
             p.Objects.push_back(text);
+        }
+        // The four messenger status icons at the left of the upper row (mail, challenge, voice,
+        // friend), hidden until the online code sets their bits.
+        for (uint32_t k = 0; k < 4; k++)
+        {
+            char status[24];
+            std::snprintf(status, sizeof(status), "PC_ZJM_Status_%u", k + 1);
+            const float x = -300.0f + 18.0f * (float)k, y = kDemoHelpBarTop + 12.0f;
+            FEngObjectDesc icon = Image(40 + k, "", x, y, 14, 14, 0xFFFFFFFF, 0);
+            icon.Name = status;
+            icon.Flags = 0x1; // hidden
+            icon.Start = FEngObjectStart(1, x, y, 8.0f, 14, 14, 0xFFFFFFFF);
+            icon.Scripts.push_back(Named("active", 0));
+            icon.Scripts.push_back(Named("hide", 0));
+            p.Objects.push_back(icon);
         }
         p.Objects.push_back(Group(30, "RealGroup", 0, 0, 0.0f));
         FEngObjectDesc player = Text(31, "Player_Name", 250, kDemoHelpBarTop + 12.0f, "", kBodyFont, kCentred);

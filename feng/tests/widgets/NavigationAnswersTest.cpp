@@ -175,3 +175,37 @@ TEST_F(NavigationAnswers, AScreenThatComesUpWhileTheBarIsHiddenDoesNotShowIt)
 }
 
 } // namespace
+
+namespace
+{
+
+// The bar's messenger icons on the demo's bar: each set status bit shows its icon in its texture
+// and runs "active"; a clear bit hides it (the voice icon keeps its visibility) and runs "hide".
+TEST_F(NavigationAnswers, TheMessengerIconsFollowTheStatusBits)
+{
+    const uint8_t saved = gFEMessengerFlags;
+    gFEMessengerFlags = 0x1 | 0x8; // mail and friend
+    Bar->HandleMessage(FE_MESSAGE_INIT_COMPLETE, nullptr, 0, nullptr);
+    const struct
+    {
+        const char *Name;
+        bool Shown;
+        const char *Script;
+        const char *Texture;
+    } icons[] = {{"PC_ZJM_Status_1", true, "active", "H2_OLX_Mail"},
+                 {"PC_ZJM_Status_2", false, "hide", nullptr},
+                 {"PC_ZJM_Status_3", false, "hide", nullptr},
+                 {"PC_ZJM_Status_4", true, "active", "H2_OLX_FRIEND"}};
+    for (const auto &i : icons)
+    {
+        const FEObject *icon = FEngFindObjectByName(kBar, i.Name);
+        ASSERT_NE(icon, nullptr) << i.Name;
+        EXPECT_EQ(FEngIsObjectVisible(icon), i.Shown) << i.Name;
+        EXPECT_TRUE(FEngIsObjectScriptRunning(icon, i.Script) || FEngIsObjectScriptDone(icon, i.Script)) << i.Name;
+        if (i.Texture != nullptr)
+            EXPECT_EQ(FEngGetTextureHash(icon), bStringHash(i.Texture)) << i.Name;
+    }
+    gFEMessengerFlags = saved;
+}
+
+} // namespace
