@@ -5,6 +5,7 @@
 // the loading screen leaves it up when it ends.
 #include "base/core/SysFileSystem.h"
 #include "base/core/tests/TempFolder.h"
+#include "fe/shell/tests/DemoMovieFolder.h"
 #include "fe/shell/InGamePlayMovie.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shell/ShellScreenLinks.h"
@@ -59,17 +60,7 @@ struct PlayMovie : ::testing::Test
                         files.end());
         }
         ASSERT_EQ(files.size(), 2u);
-        std::filesystem::create_directories(Folder.Root + "/MOVIES");
-        for (const DemoFile &f : files)
-        {
-            std::string name = f.Name;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            std::ofstream(Folder.Root + "/" + name, std::ios::binary)
-                .write((const char *)f.Data.data(), (std::streamsize)f.Data.size());
-        }
-        ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
-        ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root).c_str()));
-        AV::InstallMovieLibraryLinks();
+        ASSERT_TRUE(UseDemoMovieFolder(Folder.Root, files));
         // The player's opens are counted.
         sOpens = 0;
         sOpen = gMoviePlayerLinks.Open;
