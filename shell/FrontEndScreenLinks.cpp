@@ -24,11 +24,14 @@ void InstallFrontEndScreenLinks()
     gFEScreenLinks.IsGamePaused = IsGamePausedLink;
     gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
     gBootScreenLinks.SetChyronDelay = SetChyronDelay;
-    // A jukebox track that starts shows its now-playing banner.
-    gMusicFrontEndLinks.ShowNowPlaying = ShowChyronForTrack;
     gBootScreenLinks.LoadProfile = LoadProfileLink;
     // The install's territory picks the credits of the first language; the locale gives no
     // other territory word, so the same territory serves as the second.
     gShellScreenLinks.Territory = GetTerritory;
     gShellScreenLinks.SecondTerritory = GetTerritory;
+}
+
+void InstallNowPlayingBannerLink()
+{
+    gMusicFrontEndLinks.ShowNowPlaying = ShowChyronForTrack;
 }

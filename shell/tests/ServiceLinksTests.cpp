@@ -34,6 +34,7 @@
 #include "fe/career/MagazineMode.h"
 #include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
+#include "shell/FrontEndScreenLinks.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/Startup.h"
 #include "shell/TrackLoading.h"
@@ -213,7 +214,14 @@ TEST_F(ServiceLinksTest, TheBarsQuitAnswerRaisesTheProgramsExitRequest)
     EXPECT_EQ(ExitState, EXIT_STATE_EXITING) << "an exit under way is not asked for again";
     ExitState = EXIT_STATE_RUNNING;
     TheRaceCoordinator = nullptr;
-    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack) << "a new track shows its banner";
+}
+
+TEST_F(ServiceLinksTest, TheNowPlayingBannerLinkShowsANewTracksBanner)
+{
+    InstallNowPlayingBannerLink();
+    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
+    ResetMusicFrontEndLinks();
+    InstallServiceLinks();
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:
