@@ -11,6 +11,7 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/DiscErrorScreen.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
@@ -206,6 +207,31 @@ TEST_F(NavigationAnswers, TheMessengerIconsFollowTheStatusBits)
             EXPECT_EQ(FEngGetTextureHash(icon), bStringHash(i.Texture)) << i.Name;
     }
     gFEMessengerFlags = saved;
+}
+
+} // namespace
+
+namespace
+{
+
+// While the disc-error mode is on, only the disc error's package takes input: a screen's pad
+// messages are dropped, its tick is not.
+TEST_F(NavigationAnswers, TheDiscErrorModeLeavesInputToTheDiscErrorScreen)
+{
+    MenuScreen *asking = FEngFindMenuScreen(kAsking);
+    ASSERT_NE(asking, nullptr);
+    EXPECT_FALSE(FEDiscErrorBlocksInput(FE_DISC_ERROR_PACKAGE));
+    gFEDiscErrorMode = 1;
+    EXPECT_TRUE(FEDiscErrorBlocksInput(kAsking));
+    EXPECT_FALSE(FEDiscErrorBlocksInput(FE_DISC_ERROR_PACKAGE));
+    asking->HandleMessage(FE_PAD_BACK, nullptr, 0, nullptr);
+    EXPECT_TRUE(sHeard.empty());
+    asking->HandleMessage(0x12345678u, nullptr, 0, nullptr);
+    EXPECT_EQ(sHeard.size(), 1u) << "a message that is no input still arrives";
+    gFEDiscErrorMode = 0;
+    asking->HandleMessage(FE_PAD_BACK, nullptr, 0, nullptr);
+    ASSERT_EQ(sHeard.size(), 2u);
+    EXPECT_EQ(sHeard[1], (uint32_t)FE_PAD_BACK);
 }
 
 } // namespace
