@@ -1204,14 +1204,21 @@ void FEngStartPackageMovie(FEPackage *package)
     FEForEachObject(package, FirstMovie, &movie);
     if (movie == nullptr)
         return;
+    // With movies switched off no player is made: the movie is over as soon as it starts.
+    if (gMoviesSwitchedOff)
+    {
+        MovieFinished();
+        return;
+    }
     char path[300];
     FEMoviePath(movie->MovieName != nullptr ? movie->MovieName : "", GetCurrentLanguage(), path, sizeof(path));
-    // The movie player's source needs no file: the path names the movie.
+    // A movie whose file cannot be opened is over at once too.
     if (!MoviePlayerStart(path))
     {
         MovieFinished();
         return;
     }
+    gMovieQueueFinished = 0;
     SetMoviePlaying(true);
 }
 

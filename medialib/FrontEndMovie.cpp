@@ -44,6 +44,8 @@ int YuvPlanes::Convert(const MovieFrame &frame, void *target, int pitch, int kin
 }
 
 MovieSceneList TheMovieSceneList = {};
+uint8_t gMoviesSwitchedOff;
+uint8_t gMovieQueueFinished;
 
 void MovieSceneList::Clear()
 {

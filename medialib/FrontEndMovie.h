@@ -47,19 +47,29 @@ enum
     MOVIE_SCENE_NAMES = 4,
     MOVIE_SCENE_NAME_SIZE = 64,
     MOVIE_MODE_TUTORIAL = 1,
+    MOVIE_MODE_OVER_LOADING = 2,
     MOVIE_MODE_NAMED_SCENE = 4,
     MOVIE_MODE_INTRO = 6,
 };
 
-// What the movie package plays next: a mode and up to four scene or movie names.
+// The in-game movie queue: what the movie package plays, one name after the other, and the end
+// action its screen runs after the last (the mode: 1 tutorial, 2 a movie over the loading screen,
+// 4 a named scene, 6 the intro).
 struct MovieSceneList
 {
     int32_t Mode;
     int32_t Count;
     char Names[MOVIE_SCENE_NAMES][MOVIE_SCENE_NAME_SIZE];
+    int32_t Next;   // the entry playing; the names after it follow
 
     void Clear();
     // Appends a name, cut to 63 characters; false when the list is full or the name is null.
     bool Add(const char *name);
 };
 extern MovieSceneList TheMovieSceneList;
+
+// The global option that switches the front end's movies off (0 at start): a package's movie
+// then finishes at once without a player.
+extern uint8_t gMoviesSwitchedOff;
+// Set when the in-game movie queue has played its last entry; a movie's start clears it.
+extern uint8_t gMovieQueueFinished;

@@ -3,7 +3,7 @@
 static void DoNothing() {}
 static int NoState() { return -1; }
 
-GameFlowLinks gGameFlowLinks = {DoNothing, DoNothing, DoNothing, NoState};
+GameFlowLinks gGameFlowLinks = {DoNothing, DoNothing, DoNothing, NoState, DoNothing};
 
 void ResetGameFlowLinks()
 {
@@ -11,4 +11,5 @@ void ResetGameFlowLinks()
     gGameFlowLinks.RequestExitDemoMarketing = DoNothing;
     gGameFlowLinks.BeginUnloadingFrontEnd = DoNothing;
     gGameFlowLinks.GetState = NoState;
+    gGameFlowLinks.RequestExit = DoNothing;
 }

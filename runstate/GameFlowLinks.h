@@ -9,11 +9,13 @@ struct GameFlowLinks
     void (*RequestExitDemoMarketing)(); // the marketing screen is done
     void (*BeginUnloadingFrontEnd)();   // step "UnloadingFrontEnd": leave the front end for a race
     int (*GetState)();                  // the game-flow state (3: in the front end); -1 when not installed
+    void (*RequestExit)();              // the player quits: the program's exit request is raised
 };
 
 enum
 {
     GAME_FLOW_STATE_IN_FRONTEND = 3,
+    GAME_FLOW_STATE_RACING = 6,
 };
 
 extern GameFlowLinks gGameFlowLinks;

@@ -1,5 +1,6 @@
 #include "shell/FrontEndScreenLinks.h"
 
+#include "audio/music/MusicPathController.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/shell/BootFlow.h"
 #include "fe/shell/BootScreens.h"
@@ -15,7 +16,6 @@ static bool IsGamePausedLink() { return TheGameFlowManager.IsGamePaused(); }
 static void SetSplashReachedLink() { TheGameFlowManager.SplashReached = 1; }
 // A splash press loads the saved profile, when there is one.
 static void LoadProfileLink() { LoadProfile(); }
-static void SetChyronDelayLink(int seconds) { gChyronPendingDelay = seconds; }
 
 void InstallFrontEndScreenLinks()
 {
@@ -23,10 +23,15 @@ void InstallFrontEndScreenLinks()
     gFEScreenLinks.GameFlowState = GameFlowStateLink;
     gFEScreenLinks.IsGamePaused = IsGamePausedLink;
     gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
-    gBootScreenLinks.SetChyronDelay = SetChyronDelayLink;
+    gBootScreenLinks.SetChyronDelay = SetChyronDelay;
     gBootScreenLinks.LoadProfile = LoadProfileLink;
     // The install's territory picks the credits of the first language; the locale gives no
     // other territory word, so the same territory serves as the second.
     gShellScreenLinks.Territory = GetTerritory;
     gShellScreenLinks.SecondTerritory = GetTerritory;
+}
+
+void InstallNowPlayingBannerLink()
+{
+    gMusicFrontEndLinks.ShowNowPlaying = ShowChyronForTrack;
 }

@@ -4,7 +4,7 @@
 #include "base/StringHash.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
-#include "fe/shell/MovieScreen.h"
+#include "fe/shell/MovieScreenLinks.h"
 #include "medialib/MoviePlayer.h"
 #include "medialib/MoviePlayerLinks.h"
 

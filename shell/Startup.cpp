@@ -91,6 +91,7 @@
 #include "shell/InputGameLinks.h"
 #include "shell/InstallSettings.h"
 #include "shell/JoylogStartup.h"
+#include "shell/MainLoop.h"
 #include "shell/RunClock.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/RaceScreenLinks.h"
@@ -118,6 +119,11 @@ static int GetGameFlowStateLink() { return TheGameFlowManager.State; }
 static bool IsFreeRoamModeLink() { return TheFEDatabase.IsFreeRoamMode(); }
 static void BeginLoadingRegionLink() { TheGameFlowManager.BeginLoadingRegion(); }
 static void BeginUnloadingFrontEndLink() { TheGameFlowManager.BeginUnloadingFrontEnd(); }
+// The player's quit is taken like the window's close: once, while the run goes on.
+static void RequestExitLink()
+{
+    if (ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
+}
 
 static void InstallGameFlowLinks()
 {
@@ -125,6 +131,7 @@ static void InstallGameFlowLinks()
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
     gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;
     gGameFlowLinks.GetState = GetGameFlowStateLink;
+    gGameFlowLinks.RequestExit = RequestExitLink;
 }
 
 static void InstallCarGameLinks()

@@ -907,6 +907,8 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"GLOBAL\\GLOBALB.LZC", "UI_PC_Customize_Options.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_ReplayControl.fng"},
     {"GLOBAL\\GLOBALB.LZC", "UI_InGameDialog.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "IG_PlayMovie.fng"},
+    {"GLOBAL\\GLOBALB.LZC", "DiscError.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_Warning.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_Demo_ESRB.fng"},
     {"FRONTEND\\FRONTB.LZC", "LS_BlankMovie.fng"},
@@ -977,6 +979,11 @@ static const DemoTextureDesc sDemoDynamicTextures[] = {
     {"FE_BUTTON", 0, 16, 0xFFC0C0C0},
     {"FE_HIGHLIGHT", 0, 16, 0xFFFFC000},
     {"FE_CURSOR", 0, 8, 0xFFFFFFFF},
+    // The messenger status icons of the help bar.
+    {"H2_OLX_Mail", 0, 8, 0xFFE0C040},
+    {"H2_OLX_Challenge_Request", 0, 8, 0xFFE04040},
+    {"H2_OLX_Voice_Request", 0, 8, 0xFF40C0E0},
+    {"H2_OLX_FRIEND", 0, 8, 0xFF40E060},
 };
 
 // Memory files: the memory file and a file of the data set it holds (the file stays in the

@@ -10,6 +10,7 @@
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoShellPackages.h"
 #include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -502,12 +503,31 @@ FEngPackageDesc Package(const char *name)
             FEngObjectDesc image = Image(10 + i, icon, x, row, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0, 0);
             image.Start = FEngObjectStart(1, x, row, 8.0f, kDemoHelpIconSize, kDemoHelpIconSize, 0xFFE0E0E0); // over the bar
             image.Scripts.push_back(Named("Init_Pulse", 600));
-            image.Scripts.push_back(Named("Pause_Options", 0));
-            p.Objects.push_back(image);
             FEngObjectDesc text =
                 Text(20 + i, caption, x + kDemoHelpIconSize * 0.5f + kDemoHelpCaptionGap, row, "", kSmallFont, kLeftCentredDown);
-            text.Scripts.push_back(Named("Pause_Options", 0));
+            // The looks of the pause modes: in a race, on its results, the pause menu, its options.
+            for (const char *mode : {"Pause_Options", "In_Game", "Event_Results", "Pause_Menu_Main"})
+            {
+                image.Scripts.push_back(Named(mode, 0));
+                text.Scripts.push_back(Named(mode, 0));
+            }
+            p.Objects.push_back(image);
             p.Objects.push_back(text);
+        }
+        // The four messenger status icons at the left of the upper row (mail, challenge, voice,
+        // friend), hidden until the online code sets their bits.
+        for (uint32_t k = 0; k < 4; k++)
+        {
+            char status[24];
+            std::snprintf(status, sizeof(status), "PC_ZJM_Status_%u", k + 1);
+            const float x = -300.0f + 18.0f * (float)k, y = kDemoHelpBarTop + 12.0f;
+            FEngObjectDesc icon = Image(40 + k, "", x, y, 14, 14, 0xFFFFFFFF, 0);
+            icon.Name = status;
+            icon.Flags = 0x1; // hidden
+            icon.Start = FEngObjectStart(1, x, y, 8.0f, 14, 14, 0xFFFFFFFF);
+            icon.Scripts.push_back(Named("active", 0));
+            icon.Scripts.push_back(Named("hide", 0));
+            p.Objects.push_back(icon);
         }
         p.Objects.push_back(Group(30, "RealGroup", 0, 0, 0.0f));
         FEngObjectDesc player = Text(31, "Player_Name", 250, kDemoHelpBarTop + 12.0f, "", kBodyFont, kCentred);
@@ -546,6 +566,16 @@ FEngPackageDesc Package(const char *name)
         movie.Scripts.push_back(FEngInitScript());
         p.Objects.push_back(movie);
         p.Objects.push_back(Text(2, "PRESS", 0, 200, "Press Enter", 2));
+        // The closing panel (known by hash) over the movie: "ANIMATE_1" fades it in over a
+        // second while the screen holds; it sends no message, so the hold is the screen's own.
+        FEngObjectDesc panel = Image(3, "MARKETING_PANEL", 0, 150, 420, 56, 0x00000000, 0);
+        panel.NameHash = kMenuObjectHash;
+        panel.Start = FEngObjectStart(1, 0, 150, 15.0f, 420, 56, 0x00000000);
+        FEngScriptDesc animate = Named("ANIMATE_1", 1200);
+        animate.Tracks.push_back(FEngColourTrack(1200, {{0, {60, 30, 20, 0}}, {1200, {60, 30, 20, 200}}}));
+        panel.Scripts.push_back(animate);
+        p.Objects.push_back(panel);
+        p.Objects.push_back(Text(4, "MARKETING_TEXT", 0, 140, "Thanks for playing the demo", kTitleFont));
     }
     return p;
 }
@@ -933,6 +963,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     if (std::strcmp(package, "UI_Options_PC_Controller.fng") == 0) return DemoControllerOptionsPackage();
     if (std::strcmp(package, "UI_Trailers.fng") == 0) return DemoTrailersPackage();
+    if (std::strcmp(package, "IG_PlayMovie.fng") == 0) return DemoPlayMoviePackage();
+    if (std::strcmp(package, "DiscError.fng") == 0) return DemoDiscErrorPackage();
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);

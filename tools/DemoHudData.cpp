@@ -421,7 +421,21 @@ FEngPackageDesc DemoChyronPackage(const char *name)
                                   {"SHORT", "SHORT_GO", "MID", "MID_GO", "LONG", "LONG_GO"});
     banner.NameHash = 0x47FF4E7C;
     p.Objects.push_back(banner);
-    p.Objects.push_back(String(2, "ChyronText", 0, -210, ""));
+    // The track's title, artist and album on the banner (known by hash), in a row.
+    const struct
+    {
+        const char *Name;
+        uint32_t Hash;
+        float X;
+    } texts[] = {{"ChyronTitle", 0xF5387816u, -110}, {"ChyronArtist", 0x11DB9E17u, 10},
+                 {"ChyronAlbum", 0x48097852u, 120}};
+    uint32_t guid = 2;
+    for (const auto &t : texts)
+    {
+        FEngObjectDesc text = String(guid++, t.Name, t.X, -210, "");
+        text.NameHash = t.Hash;
+        p.Objects.push_back(text);
+    }
     return p;
 }
 

@@ -15,7 +15,8 @@
 // the drift total, multiplier and best-drift rows. Every object starts shown.
 FEngPackageDesc DemoHudPackage(const char *name);
 // The music's now-playing banner ("Chyron_FE.fng", "Chyron_IG.fng"): the banner object (known by
-// hash) with the show and hide scripts of each text length, and its text.
+// hash) with the show and hide scripts of each text length, and the track's title, artist and
+// album texts (known by hash).
 FEngPackageDesc DemoChyronPackage(const char *name);
 // The in-game world map ("UI_InGame_WorldMap.fng"): the map, its two region toggles, the legend's
 // rows 1 to 14 and the first icon of each marker group.

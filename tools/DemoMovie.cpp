@@ -166,4 +166,6 @@ void AppendDemoMovieFiles(std::vector<DemoFile> &files)
     files.push_back({std::string("MOVIES\\") + kDemoIntroMovie + ".vp6", BuildDemoMovie()});
     // The marketing screen's attract movie: the first second of the same.
     files.push_back({"MOVIES\\attract.vp6", BuildDemoMovie(30)});
+    // The drift tutorial that follows the tutorial scene 20 in the in-game movie queue: a second.
+    files.push_back({"MOVIES\\DriftTut.vp6", BuildDemoMovie(30)});
 }

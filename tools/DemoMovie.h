@@ -28,5 +28,6 @@ std::vector<int16_t> DemoMovieSound(int frames = DEMO_MOVIE_FRAMES);
 // for each frame go to shown when given.
 std::vector<uint8_t> BuildDemoMovie(int frames = DEMO_MOVIE_FRAMES, bool sound = true,
                                     std::vector<YuvPicture> *shown = nullptr);
-// The demo's movie files: "MOVIES\\<intro>.vp6" and the marketing screen's "MOVIES\\attract.vp6".
+// The demo's movie files: "MOVIES\\<intro>.vp6", the marketing screen's "MOVIES\\attract.vp6" and
+// the drift tutorial "MOVIES\\DriftTut.vp6" (a second).
 void AppendDemoMovieFiles(std::vector<DemoFile> &files);

@@ -8,7 +8,7 @@
 #include "fe/shell/DemoMarketingScreen.h"
 #include "fe/shell/LoadingScreen.h"
 #include "fe/shell/LoadingTips.h"
-#include "fe/shell/MovieScreen.h"
+#include "fe/shell/InGamePlayMovie.h"
 #include "fe/shell/OptionSubPages.h"
 #include "fe/shell/OptionsMainScreen.h"
 #include "fe/shell/OptionsScreen.h"
@@ -31,7 +31,7 @@ static const FEScreenRow kShellScreens[] = {
     {"loading_boot.fng", nullptr},
     {"UI_PC_Help_Bar.fng", nullptr},
     {"LS_Demo_Marketing.fng", CreateDemoMarketingScreen},
-    {"IG_PlayMovie.fng", CreateMovieScreen},
+    {IG_PLAY_MOVIE_PACKAGE, CreateInGamePlayMovie},
     {"LS_Demo_Warning.fng", CreateDemoWarningScreen},
     {"LS_Demo_ESRB.fng", CreateDemoESRBScreen},
     {"LS_BlankMovie.fng", CreateBlankMovieScreen},

@@ -7,6 +7,7 @@
 #include "feng/FEObject.h"
 #include "feng/FrontEndState.h"
 #include "feng/screens/ChallengeAccept.h"
+#include "feng/screens/DiscErrorScreen.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FESounds.h"
@@ -227,7 +228,8 @@ void MenuScreen::HandleMessage(uint32_t message, FEObject *object, uint32_t para
         own->SetControlMasks(0);
     if (!FilterTextInput(message, parameter))
         return;
-    if ((InputOff || own == nullptr || own->InputMasks[0] == 0) && IsInputMessage(message))
+    if ((InputOff || own == nullptr || own->InputMasks[0] == 0 || FEDiscErrorBlocksInput(PackageName)) &&
+        IsInputMessage(message))
         return;
     switch (message)
     {

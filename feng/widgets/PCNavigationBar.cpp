@@ -7,6 +7,7 @@
 #include "feng/FEngine.h"
 #include "feng/FrontEndState.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/DiscErrorScreen.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
@@ -14,6 +15,7 @@
 #include "feng/widgets/FEWidget.h"
 #include "platform/WindowInput.h"
 #include "runstate/FrameClock.h"
+#include "runstate/GameFlowLinks.h"
 
 #include <cstring>
 #include <new>
@@ -384,6 +386,9 @@ void PCNavigationBar::HandleHover(float x, float y)
 
 bool PCNavigationBar::HandleClick(float x, float y)
 {
+    // A hidden bar, or one that shows no buttons, takes no click.
+    if (!Visible || Mask == 0)
+        return false;
     const float fx = x - 320.0f, fy = y - 240.0f;
     for (PCNavigationBarButton &slot : Slots)
     {
@@ -391,7 +396,7 @@ bool PCNavigationBar::HandleClick(float x, float y)
             continue;
         LastClickTicks = Now();
         if (slot.Bit == 0x2u)
-            ShowDialogTwoButtonLang(PackageName, "", 0x545C5292u, FE_LABEL_CANCEL, 0x58C27533u, 0x42CA53FCu,
+            ShowDialogTwoButtonLang(PackageName, "", 0x545C5292u, FE_LABEL_CANCEL, FE_NAV_ANSWER_MAIN_MENU, 0x42CA53FCu,
                                     0x42CA53FCu, 0, 0xAFFF7C7Au);
         else if (slot.Bit == 0x1u)
             ShowQuitQuestion();
@@ -439,8 +444,29 @@ void PCNavigationBar::CrossFade(FEObject *first, FEObject *second, float duratio
     FEngSetObjectScript(second, "Fade_Out", true);
 }
 
+// The quit question is taken in the front end, or in a race while it is paused; a race that runs
+// ignores it.
+static bool QuitAllowed()
+{
+    const int state = gFEScreenLinks.GameFlowState != nullptr ? gFEScreenLinks.GameFlowState() : 0;
+    if (state == GAME_FLOW_STATE_IN_FRONTEND)
+        return true;
+    return state == GAME_FLOW_STATE_RACING && gFEScreenLinks.IsGamePaused != nullptr && gFEScreenLinks.IsGamePaused();
+}
+
 void PCNavigationBar::NotificationMessage(uint32_t message, FEObject *, uint32_t, FEPackage *)
 {
+    if (message == FE_NAV_ANSWER_MAIN_MENU)
+    {
+        FEReturnToMainMenuFromScreen();
+        return;
+    }
+    if (message == FE_NAV_ANSWER_QUIT)
+    {
+        if (QuitAllowed())
+            gGameFlowLinks.RequestExit();
+        return;
+    }
     if (message != FE_MESSAGE_MOUSE_NEWS || !Visible)
         return;
     const float x = (float)gFEngMouse.X, y = (float)gFEngMouse.Y;
@@ -454,6 +480,7 @@ void RegisterWidgetScreens()
 {
     static const FEScreenRow kRows[] = {
         {"UI_PC_Help_Bar.fng", CreatePCNavigationBar},
+        {FE_DISC_ERROR_PACKAGE, CreateDiscErrorScreen},
     };
     FERegisterScreenRows(kRows, (int)(sizeof(kRows) / sizeof(kRows[0])));
     gFEScreenLinks.ShowNavigationButtons = LinkShowButtons;

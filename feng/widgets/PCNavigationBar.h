@@ -15,6 +15,9 @@ enum : uint32_t
     FE_NAV_PLAYER_NAME = 0xEB406FECu,
     FE_NAV_PLAYER_CASH = 0xEB3A688Au,
     FE_NAV_MODE_BITS = 0x8000u | 0x10000u | 0x20000u | 0x80000000u,
+    // The yes answers of the bar's two questions: back to the main menu, and quit the game.
+    FE_NAV_ANSWER_MAIN_MENU = 0x58C27533u,
+    FE_NAV_ANSWER_QUIT = 0x919B1DD9u,
 };
 
 enum
@@ -56,7 +59,8 @@ class PCNavigationBar : public MenuScreen
     // it gets its buttons back (while it is still up).
     void PackageClosed(const char *package);
     void HandleHover(float x, float y);
-    // A click at (x, y) pixels: the first shown slot under it acts; true when one did.
+    // A click at (x, y) pixels while the bar shows with buttons: the first shown slot under it
+    // acts; true when one did.
     bool HandleClick(float x, float y);
     void StartStatusFade();
     void CrossFade(FEObject *first, FEObject *second, float duration, float secondDuration);
@@ -89,6 +93,6 @@ MenuScreen *CreatePCNavigationBar(const FEScreenCreateData *data);
 extern int (*gFENavigationPlayerCash)();
 // A global flag of the lobby's icons, cleared when the bar shows the quit button.
 extern uint8_t gFELobbyIconFlag;
-// The screen row of the front end's own widget screen (the help bar), and
-// the navigation-bar links of the screens; called at start-up.
+// The screen rows of the front end's own screens (the help bar, the disc error screen), and the
+// navigation-bar links of the screens; called at start-up.
 void RegisterWidgetScreens();

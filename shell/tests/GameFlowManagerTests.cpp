@@ -73,13 +73,18 @@ protected:
         PlatformUseRealClock();
     }
 
-    // Runs frames until the loop would end; false when it has not ended in time.
-    static bool RunUntilQuit(int maxFrames)
+    // Runs frames through the marketing screen until the loop ends: true when it ends after the
+    // screen's hold of 5 s of real time and within a second after it.
+    static bool RunThroughMarketing()
     {
-        for (int i = 0; i < maxFrames; i++)
+        const int32_t start = TheFrameClock.RealTime4000;
+        for (int i = 0; i < 2000; i++)
         {
             RunMainLoopFrame();
-            if (ExitState == EXIT_STATE_QUIT) return true;
+            if (ExitState != EXIT_STATE_QUIT) continue;
+            const int32_t held = TheFrameClock.RealTime4000 - start;
+            EXPECT_GT(held, 4 * 4000) << "the marketing screen holds";
+            return held < 7 * 4000;
         }
         return false;
     }
@@ -227,7 +232,7 @@ TEST_F(GameFlowDataTest, FrontEndLoadsAndAnExitEndsTheLoopThroughTheMarketingScr
     EXPECT_TRUE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
     EXPECT_EQ(FEngGetPackageCount(), 1);  // every other package was closed
     EXPECT_EQ(TheAudioManager->FeFrontEnd, nullptr);  // the front end's sound states went with it
-    ASSERT_TRUE(RunUntilQuit(5));
+    ASSERT_TRUE(RunThroughMarketing());
     EXPECT_FALSE(FEngIsPackageActive("LS_Demo_Marketing.fng"));
 }
 
@@ -306,7 +311,7 @@ TEST_F(GameFlowTest, ExitWhileRacingUnloadsTrackAndRegionFirst)
     RunMainLoopFrame();
     EXPECT_EQ(TheRaceCoordinator, nullptr);
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);
-    ASSERT_TRUE(RunUntilQuit(5));
+    ASSERT_TRUE(RunThroughMarketing());
 }
 
 TEST_F(GameFlowDataTest, ExitWhileTheFrontEndLoadsReleasesItsBundlesAndMemoryFiles)
@@ -321,7 +326,7 @@ TEST_F(GameFlowDataTest, ExitWhileTheFrontEndLoadsReleasesItsBundlesAndMemoryFil
     EXPECT_FALSE(IsFrontEndMemoryFileHeld());
     EXPECT_FALSE(IsCarHeadersMemoryFileHeld());
     EXPECT_EQ(FindResourceFile("FRONTEND\\FRONTB.BUN"), nullptr);
-    ASSERT_TRUE(RunUntilQuit(5));
+    ASSERT_TRUE(RunThroughMarketing());
     // A late completion of the front end's loads does not restart it.
     for (int i = 0; i < 3; i++) RunMainLoopFrame();
     EXPECT_EQ(TheGameFlowManager.State, GAMEFLOW_STATE_EXIT_DEMO_DISC);

@@ -13,7 +13,8 @@
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/FEngine.h"
-#include "fe/shell/MovieScreen.h"
+#include "fe/shell/InGamePlayMovie.h"
+#include "fe/shell/ShellScreenLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "medialib/MoviePlayer.h"
 #include "platform/Clock.h"
@@ -58,11 +59,16 @@ class MovieSubtitleLinksTest : public testing::Test
         RegisterShellScreens();
         // The menu the movies are asked for from.
         ASSERT_TRUE(FEngPushPackage("UI_Main.fng", nullptr, 0, nullptr));
-        // The movie package's file: the subtitle area and its String, showing no label.
+        // The movie package's file: the subtitle area and its String, showing no label, and the
+        // movie object (known by hash) the screen names the movie in.
         Movie.Add("Subtitles", FE_OBJECT_GROUP, 0.0f, 0.0f, 0.0f, 0.0f);
         Movie.Desc.Objects[Movie.Add("Subtitles_Text", FE_OBJECT_STRING, 0.0f, 0.0f, 400.0f, 40.0f)]
             .Extra.U32(FE_TAG_STR_LABEL_HASH, 0);
+        Movie.Desc.Objects[Movie.Add("IG_MOVIE", FE_OBJECT_MOVIE, 0.0f, 0.0f, 640.0f, 480.0f)].NameHash =
+            IG_MOVIE_OBJECT;
         Movie.Register();
+        // A territory whose movies always show subtitles.
+        gShellScreenLinks.Territory = [] { return 4; };
     }
     void TearDown() override
     {
@@ -70,6 +76,7 @@ class MovieSubtitleLinksTest : public testing::Test
         Movie.Unload();
         ResetMovieSubtitleLinks();
         ResetMovieScreenLinks();
+        ResetShellScreenLinks();
         ResetMoviePlayerLinks();
         PlatformUseRealClock();
         bShutdownFiles();
@@ -103,7 +110,7 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
     EXPECT_TRUE(FEngIsScriptRunning(Area(), "Show")) << "the subtitle area is shown";
     EXPECT_EQ(Text()->LabelHash, 0u) << "nothing before the movie starts";
 
-    Frame(0.0); // the movie starts on the screen's first frame
+    Frame(0.0); // the movie started with the screen; its first frame shows the first line
     EXPECT_TRUE(MoviePlayerIsPlaying());
     EXPECT_EQ(Text()->LabelHash, lines[0].Label);
     Frame(2.9);

@@ -17,6 +17,9 @@
 #include "fe/shell/BootFlow.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/tests/FEngLoadedPackage.h"
+#include "feng/widgets/PCNavigationBar.h"
+#include "fe/hud/chyron/ChyronScreen.h"
+#include "runstate/GameFlowLinks.h"
 #include "feng/text/LocalisedText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -31,6 +34,7 @@
 #include "fe/career/MagazineMode.h"
 #include "shell/InstallSettings.h"
 #include "shell/MainLoop.h"
+#include "shell/FrontEndScreenLinks.h"
 #include "shell/OptionDescriptors.h"
 #include "shell/Startup.h"
 #include "shell/TrackLoading.h"
@@ -176,6 +180,48 @@ TEST_F(ServiceLinksTest, QAsksToQuitOnlyOnceThePublicServiceScreenHasPassed)
     gPSASeen = 0;
     TheRaceCoordinator = nullptr;
     FEResetDialogs();
+}
+
+// The help bar's quit answer ends the run through the game flow's exit request: in the front end
+// and in a paused race, never in a race that runs; a second answer changes nothing.
+TEST_F(ServiceLinksTest, TheBarsQuitAnswerRaisesTheProgramsExitRequest)
+{
+    FEngLoadedPackage bar("UI_PC_Help_Bar.fng");
+    ASSERT_NE(bar.Load(), nullptr);
+    RaceCoordinator coordinator = {};
+    const struct
+    {
+        GameFlowState Flow;
+        int Coordinator; // -1 none, else its state
+        int32_t Exit;
+    } cases[] = {
+        {GAMEFLOW_STATE_RACING, RCSTATE_RACE_IN_PROGRESS, EXIT_STATE_RUNNING},
+        {GAMEFLOW_STATE_RACING, RCSTATE_PAUSE, EXIT_STATE_REQUESTED},
+        {GAMEFLOW_STATE_IN_FRONTEND, -1, EXIT_STATE_REQUESTED},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flow " << (int)c.Flow << " coordinator " << c.Coordinator);
+        ExitState = EXIT_STATE_RUNNING;
+        TheGameFlowManager.State = c.Flow;
+        coordinator.State = (RaceCoordinatorState)(c.Coordinator < 0 ? 0 : c.Coordinator);
+        TheRaceCoordinator = c.Coordinator < 0 ? nullptr : &coordinator;
+        FEngSendMessageToPackage(FE_NAV_ANSWER_QUIT, "UI_PC_Help_Bar.fng");
+        EXPECT_EQ(ExitState, c.Exit);
+    }
+    ExitState = EXIT_STATE_EXITING;
+    gGameFlowLinks.RequestExit();
+    EXPECT_EQ(ExitState, EXIT_STATE_EXITING) << "an exit under way is not asked for again";
+    ExitState = EXIT_STATE_RUNNING;
+    TheRaceCoordinator = nullptr;
+}
+
+TEST_F(ServiceLinksTest, TheNowPlayingBannerLinkShowsANewTracksBanner)
+{
+    InstallNowPlayingBannerLink();
+    EXPECT_EQ(gMusicFrontEndLinks.ShowNowPlaying, &ShowChyronForTrack);
+    ResetMusicFrontEndLinks();
+    InstallServiceLinks();
 }
 
 // The music's region and the scene streams' camera track read the front end's screen state:

@@ -4,6 +4,7 @@
 // at once.
 #include "base/core/SysFileSystem.h"
 #include "base/core/tests/TempFolder.h"
+#include "fe/shell/tests/DemoMovieFolder.h"
 #include "fe/shell/TrailersScreen.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -45,17 +46,7 @@ struct Trailers : ::testing::Test
         ASSERT_TRUE(Folder.Make("trailers"));
         std::vector<DemoFile> files;
         AppendDemoTrailerMovies(files);
-        std::filesystem::create_directories(Folder.Root + "/MOVIES");
-        for (const DemoFile &f : files)
-        {
-            std::string name = f.Name;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            std::ofstream(Folder.Root + "/" + name, std::ios::binary)
-                .write((const char *)f.Data.data(), (std::streamsize)f.Data.size());
-        }
-        ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
-        ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root).c_str()));
-        AV::InstallMovieLibraryLinks();
+        ASSERT_TRUE(UseDemoMovieFolder(Folder.Root, files));
         InitFrontEndEngine();
         ChunkWriter w;
         for (const char *package : {TRAILERS_PACKAGE, TRAILERS_RETURN_PACKAGE, TRAILERS_GARAGE_PACKAGE})
