@@ -55,6 +55,7 @@
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/MagazineMode.h"
+#include "fe/career/CareerTrackUnlocks.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngRaceRuleLinks.h"
@@ -68,6 +69,7 @@
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "fe/shell/LoadingTips.h"
+#include "fe/shell/QRTrackSelectLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "physics/PhysicsLinks.h"
@@ -206,6 +208,8 @@ void InstallServiceLinks()
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();
     InstallCareerGarageLinks();
+    InstallCareerRaceOptionRowLinks();
+    InstallCareerQRTrackSelectLinks();
     InstallCareerEncounterLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();

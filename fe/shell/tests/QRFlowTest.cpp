@@ -17,7 +17,9 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/RaceOptionRows.h"
+#include "world/TrackInfo.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,9 @@ class QRFlowTest : public launchtest::LaunchTest
         DeleteQRTrackSelectScreenManager();
         ResetShellScreenLinks();
         ResetFEScreenLinks();
+        ResetRaceOptionRowLinks();
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
         LaunchTest::TearDown();
     }
 
@@ -360,6 +365,41 @@ TEST_F(QRFlowTest, TheOptionsOfferTheRowsOfTheRaceTypeAndTwoPlayersGetNoOpponent
         FEngPopPackageWithJoy(nullptr);
         Frames(1);
         DeleteQRTrackSelectScreenManager();
+    }
+}
+
+TEST_F(QRFlowTest, TheDirectionRowNeedsAReversibleTrackAndBeyondTheCircuitTheCareersUnlock)
+{
+    static bool sUnlocked = false;
+    gRaceOptionRowLinks.IsTrackUnlockedByEvents = [](int flags, int) { return flags == 1 && sUnlocked; };
+    const struct
+    {
+        int Type;
+        bool Reversible;
+        bool Unlocked;
+        int Rows;
+    } cases[] = {{1, true, true, 5}, {1, true, false, 4}, {1, false, true, 4},
+                 {0, true, false, 7}, {0, false, false, 6}, {9, true, true, 2}, {9, true, false, 1}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.Type << ", reversible " << c.Reversible << ", unlocked "
+                                        << c.Unlocked);
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.Type);
+        TrackInfo track = {};
+        track.TrackNumber = (int16_t)TheFEDatabase.GetRaceOptions().GetTrackSettings().GetTrackNumber();
+        track.Reversible = c.Reversible ? 1 : 0;
+        TrackInfoTable = &track;
+        TrackInfoCount = 1;
+        sUnlocked = c.Unlocked;
+        StartOn(QR_MODE_OPTIONS_PACKAGE, 2, c.Type);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->RowCount(), c.Rows);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
     }
 }
 
