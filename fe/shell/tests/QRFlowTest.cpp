@@ -84,6 +84,20 @@ class QRFlowTest : public launchtest::LaunchTest
         Frames(3);
     }
 
+    // The rows the options screen offers for a game mode and race type (-1 without the screen);
+    // the screen is closed again.
+    static int OptionRows(int gameMode, int raceType)
+    {
+        StartOn(QR_MODE_OPTIONS_PACKAGE, gameMode, raceType);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        EXPECT_NE(options, nullptr);
+        const int rows = options != nullptr ? options->RowCount() : -1;
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+        return rows;
+    }
+
     static const char *CurrentStep()
     {
         if (gQRTrackSelectScreenManager == nullptr || gQRTrackSelectScreenManager->Current == nullptr)
@@ -358,13 +372,7 @@ TEST_F(QRFlowTest, TheOptionsOfferTheRowsOfTheRaceTypeAndTwoPlayersGetNoOpponent
     for (const auto &c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type);
-        StartOn(QR_MODE_OPTIONS_PACKAGE, c.Mode, c.Type);
-        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
-        ASSERT_NE(options, nullptr);
-        EXPECT_EQ(options->RowCount(), c.Rows);
-        FEngPopPackageWithJoy(nullptr);
-        Frames(1);
-        DeleteQRTrackSelectScreenManager();
+        EXPECT_EQ(OptionRows(c.Mode, c.Type), c.Rows);
     }
 }
 
@@ -391,13 +399,7 @@ TEST_F(QRFlowTest, TheDirectionRowNeedsAReversibleTrackAndBeyondTheCircuitTheCar
         TrackInfoTable = &track;
         TrackInfoCount = 1;
         sUnlocked = c.Unlocked;
-        StartOn(QR_MODE_OPTIONS_PACKAGE, 2, c.Type);
-        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
-        ASSERT_NE(options, nullptr);
-        EXPECT_EQ(options->RowCount(), c.Rows);
-        FEngPopPackageWithJoy(nullptr);
-        Frames(1);
-        DeleteQRTrackSelectScreenManager();
+        EXPECT_EQ(OptionRows(2, c.Type), c.Rows);
         TrackInfoTable = nullptr;
         TrackInfoCount = 0;
     }
