@@ -22,6 +22,7 @@ void InstallFrontEndScreenLinks()
     gFEScreenLinks.TitleScreenPassed = TitleScreenPassedLink;
     gFEScreenLinks.GameFlowState = GameFlowStateLink;
     gFEScreenLinks.IsGamePaused = IsGamePausedLink;
+    gFEScreenLinks.Territory = GetTerritory;
     gBootScreenLinks.SetSplashReached = SetSplashReachedLink;
     gBootScreenLinks.SetChyronDelay = SetChyronDelay;
     gBootScreenLinks.LoadProfile = LoadProfileLink;

@@ -56,6 +56,7 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"
+#include "fe/career/CareerTrackUnlocks.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngRaceRuleLinks.h"
@@ -69,6 +70,7 @@
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
 #include "fe/shell/LoadingTips.h"
+#include "fe/shell/QRTrackSelectLinks.h"
 #include "fe/shell/ShellScreens.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "physics/PhysicsLinks.h"
@@ -214,6 +216,8 @@ void InstallServiceLinks()
     InstallCareerPerformanceLinks();
     InstallRacePerformanceLinks();
     InstallCareerGarageLinks();
+    InstallCareerRaceOptionRowLinks();
+    InstallCareerQRTrackSelectLinks();
     InstallCareerEncounterLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();

@@ -8,6 +8,7 @@
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoTrack.h"
 #include "tools/PerformanceDataWriter.h"
+#include "world/paths/TrackPathRecords.h"
 
 #include <cstring>
 #include <vector>
@@ -15,6 +16,9 @@
 const char *const kDemoCircuitEvent = "DEMO_CIRCUIT_1";
 const char *const kDemoUniquesShop = "THE_UNIQUES_SHOP";
 const char *const kDemoUnlockedCarType = "MUSCLE";
+// The zones of the magazine, the showcase item and the task, and of the two cash pickups.
+static const char *const kDemoItemZones[3] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOWCASE_1_ZONE", "DEMO_TASK_1_ZONE"};
+static const char *const kDemoCashZones[2] = {"DEMO_CASH_ZONE_1", "DEMO_CASH_ZONE_2"};
 
 // An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
 // entrants, AI skill, automatic, shop objective (null: none).
@@ -178,7 +182,7 @@ static std::vector<CareerShowcaseItem> BuildShowcaseItems()
     items[0].Kind = 1;
     items[0].Stage = 0;
     items[0].SubjectKey = Key("MAG_TUNER_01");
-    items[0].ZoneKey = Key("DEMO_MAGAZINE_1_ZONE");
+    items[0].ZoneKey = Key(kDemoItemZones[0]);
     items[0].Trigger = 1;
     items[0].TriggerKey = Key("DEMO_PAINT_SHOP");
     items[1].OpensOnTask = 1;
@@ -186,7 +190,7 @@ static std::vector<CareerShowcaseItem> BuildShowcaseItems()
     items[1].Kind = 2;
     items[1].Stage = 0;
     items[1].SubjectKey = Key("DEMO_SHOWCASE_1");
-    items[1].ZoneKey = Key("DEMO_SHOWCASE_1_ZONE");
+    items[1].ZoneKey = Key(kDemoItemZones[1]);
     items[1].TimeLimit = 90.0f;
     items[1].Trigger = 2;
     items[1].CountsForStage = 1;
@@ -217,7 +221,7 @@ static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
     CareerTaskRecord r;
     memset(&r, 0, sizeof(r));
     r.NameOffset = pool.Add("DEMO_TASK_1");
-    r.ZoneNameOffset = pool.Add("DEMO_TASK_1_ZONE");
+    r.ZoneNameOffset = pool.Add(kDemoItemZones[2]);
     r.Stage = 0;
     r.Condition = 0;
     r.Threshold = 1;
@@ -265,8 +269,8 @@ static void AppendDemoCareerTables(ChunkWriter &w)
     AddCareerTable(w, BCHUNK_CAREER_SMS, messages);
     AddCareerTable(w, BCHUNK_CAREER_TASKS, tasks);
     const std::vector<CashPickupRecord> pickups = {
-        {500, 0, 0, 0, Key("DEMO_CASH_ZONE_1")},
-        {1500, 2, 1, (int32_t)Key(kDemoCircuitEvent), Key("DEMO_CASH_ZONE_2")},
+        {500, 0, 0, 0, Key(kDemoCashZones[0])},
+        {1500, 2, 1, (int32_t)Key(kDemoCircuitEvent), Key(kDemoCashZones[1])},
     };
     AddCareerTable(w, BCHUNK_CAREER_CASH_PICKUPS, pickups);
     const std::vector<CarUnlockRecord> unlocks = {
@@ -287,4 +291,24 @@ void AppendDemoCareerDatabases(ChunkWriter &w)
     WriteEmptyCareerDatabase(w);
     w.AlignNextPayload(16);
     WriteDemoCareerDatabase(w);
+}
+
+std::vector<DemoCareerZone> GetDemoCareerZones()
+{
+    std::vector<DemoCareerZone> zones;
+    for (const DemoEvent &d : sDemoEvents)
+    {
+        if (d.Track != 0)
+            zones.push_back({std::string(d.Name) + "_START", ZONE_RACE_START_TRIGGER});
+    }
+    for (const DemoShop &d : sDemoShops)
+    {
+        if (d.Kind != CAREER_SHOP_UNIQUE_PARTS)
+            zones.push_back({std::string(d.Name) + "_ZONE", ZONE_SHOP_TRIGGER});
+    }
+    for (const char *name : kDemoItemZones)
+        zones.push_back({name, ZONE_SHOWCASE_TRIGGER});
+    for (const char *name : kDemoCashZones)
+        zones.push_back({name, ZONE_BANK_TRIGGER});
+    return zones;
 }

@@ -5,6 +5,8 @@
 // a car type unlocked by the circuit event and decal labels, beside the performance packages, the
 // tuning ranges and the garage's tables.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class ChunkWriter;
 
@@ -17,3 +19,14 @@ void AppendDemoCareerDatabases(ChunkWriter &w);
 extern const char *const kDemoCircuitEvent;
 extern const char *const kDemoUniquesShop;
 extern const char *const kDemoUnlockedCarType;
+
+// A world zone the demo's records name: the zone's name (its key is the name's hash) and its
+// zone type. Race starts of the events on a track, the shops (all but the uniques shop, which
+// has none), the magazine, showcase and task destinations, and the cash pickups; free roam
+// carries them.
+struct DemoCareerZone
+{
+    std::string Name;
+    int Type;
+};
+std::vector<DemoCareerZone> GetDemoCareerZones();

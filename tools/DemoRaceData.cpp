@@ -56,8 +56,9 @@ std::vector<DemoFile> BuildDemoRaceFiles()
     // The maps the track lists show. The listed circuit shows the event's drawing: a race on it (the
     // boot race's default track) looks as the event's race does, minimap and all. Free roam shows
     // the region's roads drawn for the lists.
-    files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_LISTED_TRACK_NUMBER) + ".bin",
-                     BuildTrackMapBundle(DEMO_LISTED_TRACK_NUMBER, DrawDemoMinimapTexels())});
+    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
+        files.push_back({"TRACKS\\TRACKMAP" + std::to_string(listed) + ".bin",
+                         BuildTrackMapBundle(listed, DrawDemoMinimapTexels())});
     files.push_back({"TRACKS\\TRACKMAP" + std::to_string(DEMO_FREE_ROAM_TRACK_NUMBER) + ".bin",
                      BuildTrackMapBundle(DEMO_FREE_ROAM_TRACK_NUMBER, DrawDemoTrackMapTexels(false))});
     return files;

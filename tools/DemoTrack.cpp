@@ -1,4 +1,6 @@
 #include "tools/DemoTrack.h"
+
+#include "tools/DemoCareerData.h"
 #include "tools/DemoWorldAnimations.h"
 
 #include "tools/DemoEffectData.h"
@@ -324,10 +326,10 @@ static TrackInfo MakeDemoTrackInfo()
 
 // The circuit again as the quick race lists it: the same region, roads and par times, with its
 // icon category, the circuit race type and its window on the track map.
-static TrackInfo MakeDemoListedCircuitInfo()
+static TrackInfo MakeDemoListedCircuitInfo(int trackNumber)
 {
     TrackInfo t = MakeDemoTrackInfo();
-    t.TrackNumber = (int16_t)DEMO_LISTED_TRACK_NUMBER;
+    t.TrackNumber = (int16_t)trackNumber;
     SetTrackListing(t, 0, 0, false);
     float left = 0.0f, top = 0.0f, size = 0.0f;
     GetDemoCourseMapWindow(&left, &top, &size);
@@ -356,7 +358,8 @@ void AppendDemoTrackInfoChunks(std::vector<uint8_t> *tree)
     // The chunk is written as if from the tree's end, so its alignment holds there.
     ChunkWriter w;
     w.Bytes().WriteFill(0, tree->size());
-    WriteTrackInfoChunk(w, {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(), MakeDemoFreeRoamInfo()});
+    WriteTrackInfoChunk(w, {MakeDemoTrackInfo(), MakeDemoListedCircuitInfo(DEMO_LISTED_TRACK_NUMBER),
+                            MakeDemoFreeRoamInfo(), MakeDemoListedCircuitInfo(DEMO_SECOND_LISTED_TRACK_NUMBER)});
     tree->insert(tree->end(), w.Bytes().Data() + tree->size(), w.Bytes().Data() + w.Bytes().Size());
 }
 
@@ -517,9 +520,10 @@ static std::vector<SectionGroupDesc> BuildSectionGroups(const std::vector<Stream
 static void WriteDemoTrafficSettings(ChunkWriter &w)
 {
     // The same for the circuit as the quick race lists it.
-    const TrackTrafficSettings settings[2] = {
+    const TrackTrafficSettings settings[3] = {
         {DEMO_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}},
         {DEMO_LISTED_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}},
+        {DEMO_SECOND_LISTED_TRACK_NUMBER, {80.0f, 80.0f}, {0.0f, 0.0f, 0.33f, 0.33f}, {0, 0, 0, 0}},
     };
     w.AddChunk(BCHUNK_TRACK_TRAFFIC_SETTINGS, settings, sizeof(settings));
 }
@@ -540,6 +544,7 @@ static std::vector<uint8_t> BuildRegionBundle(const std::vector<StreamingSection
     // The listed circuit and free roam drive the whole region too.
     sections.TrackLists.push_back({DEMO_LISTED_TRACK_NUMBER, all});
     sections.TrackLists.push_back({DEMO_FREE_ROAM_TRACK_NUMBER, all});
+    sections.TrackLists.push_back({DEMO_SECOND_LISTED_TRACK_NUMBER, all});
     sections.Sets.push_back({all, {}});
     WriteTrackSectionsChunk(w, sections);
 
@@ -936,6 +941,7 @@ static std::vector<TrackMarkerDesc> BuildMarkers()
     std::vector<TrackMarkerDesc> markers;
     AppendCircuitMarkers(&markers, DEMO_TRACK_NUMBER);
     AppendCircuitMarkers(&markers, DEMO_LISTED_TRACK_NUMBER);
+    AppendCircuitMarkers(&markers, DEMO_SECOND_LISTED_TRACK_NUMBER);
     return markers;
 }
 
@@ -947,6 +953,27 @@ static std::vector<TrackMarkerDesc> BuildFreeRoamMarkers()
     for (size_t i = 0; i < starts.size(); i++)
         markers.push_back({"ForwardStartingPosition", (int)i, starts[i], HeadingAt(0.0f), DEMO_FREE_ROAM_TRACK_NUMBER});
     return markers;
+}
+
+// Free roam's paths: the circuit's, with the career's zones in a row around the loop, each a
+// square over the road a driver enters on the way round (the shops, race starts, items and
+// cash pickups the career places its markers and pickups at).
+static TrackPathDesc BuildFreeRoamPathDesc()
+{
+    TrackPathDesc d = BuildPathDesc(DEMO_TRACK_NUMBER);
+    const std::vector<DemoCareerZone> zones = GetDemoCareerZones();
+    const float spacing = DEMO_TRACK_LENGTH / (float)(zones.size() + 1);
+    for (size_t i = 0; i < zones.size(); i++)
+    {
+        const float s = spacing * (float)(i + 1);
+        PathZoneDesc zone;
+        zone.Type = zones[i].Type;
+        zone.Key = bStringHash(zones[i].Name.c_str());
+        zone.Polygon = {GetDemoTrackPoint(s - 6.0f, -10.0f), GetDemoTrackPoint(s + 6.0f, -10.0f),
+                        GetDemoTrackPoint(s + 6.0f, 10.0f), GetDemoTrackPoint(s - 6.0f, 10.0f)};
+        d.Zones.push_back(zone);
+    }
+    return d;
 }
 
 static std::vector<uint8_t> PlainBundle(const std::vector<uint8_t> &tree)
@@ -972,15 +999,20 @@ std::vector<DemoFile> BuildDemoTrackFiles()
     ChunkWriter paths;
     WriteTrackPathChunk(paths, BuildPathDesc(DEMO_TRACK_NUMBER));
     files.push_back({routes + "Paths" + std::to_string(DEMO_TRACK_NUMBER) + ".bin", PlainBundle(paths.Bytes().Bytes())});
-    ChunkWriter listedPaths;
-    WriteTrackPathChunk(listedPaths, BuildPathDesc(DEMO_LISTED_TRACK_NUMBER));
-    files.push_back({routes + "Paths" + std::to_string(DEMO_LISTED_TRACK_NUMBER) + ".bin",
-                     PlainBundle(listedPaths.Bytes().Bytes())});
+    for (int listed : {DEMO_LISTED_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
+    {
+        ChunkWriter listedPaths;
+        WriteTrackPathChunk(listedPaths, BuildPathDesc(listed));
+        files.push_back({routes + "Paths" + std::to_string(listed) + ".bin", PlainBundle(listedPaths.Bytes().Bytes())});
+    }
     ChunkWriter markers;
     WriteTrackMarkerChunk(markers, BuildMarkers());
     files.push_back({routes + "TrackPosMarkersAll.bin", PlainBundle(markers.Bytes().Bytes())});
-    // Free roam (and a listed track without paths of its own) reads the same paths.
-    files.push_back({routes + "PathsFreeRoam.bin", PlainBundle(paths.Bytes().Bytes())});
+    // Free roam (and a listed track without paths of its own) reads the circuit's paths with the
+    // career's zones.
+    ChunkWriter freeRoamPaths;
+    WriteTrackPathChunk(freeRoamPaths, BuildFreeRoamPathDesc());
+    files.push_back({routes + "PathsFreeRoam.bin", PlainBundle(freeRoamPaths.Bytes().Bytes())});
     ChunkWriter freeRoamMarkers;
     WriteTrackMarkerChunk(freeRoamMarkers, BuildFreeRoamMarkers());
     files.push_back({routes + "TrackPosMarkersFreeRoam.bin", PlainBundle(freeRoamMarkers.Bytes().Bytes())});

@@ -16,6 +16,8 @@ const int DEMO_TRACK_NUMBER = 1201;
 // The circuit as the quick race lists it (same region and roads), and free roam over its region.
 const int DEMO_LISTED_TRACK_NUMBER = 4021;
 const int DEMO_FREE_ROAM_TRACK_NUMBER = 4000;
+// The circuit listed a second time, as the harbour loop (same region, roads and route).
+const int DEMO_SECOND_LISTED_TRACK_NUMBER = 4177;
 // The circuit's "TUNNEL" path zone, by distance along the course (on the top straight).
 const float DEMO_TUNNEL_START = 420.0f;
 const float DEMO_TUNNEL_END = 520.0f;

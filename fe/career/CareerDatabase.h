@@ -12,6 +12,7 @@
 
 struct PerformancePackage;
 struct PerformancePart;
+struct TrackPathZone;
 
 const uint32_t BCHUNK_CAREER_DATABASE = 0x80034A10u;
 const uint32_t BCHUNK_CAREER_EVENTS = 0x34A11u;
@@ -98,6 +99,10 @@ const CashPickupRecord *GetCashPickup(int index);
 const PartUnlockCategory *GetPartUnlockCategory(int category);
 // Entry 0..5 of the extra-car table; null when the table has none.
 const ExtraCarTableEntry *GetExtraCarTableEntry(int index);
+
+// The next world zone after `after` (from the first when null) of the marker types (race start,
+// shop and showcase triggers) whose key matches; null when none.
+const TrackPathZone *FindMarkerZone(uint32_t key, const TrackPathZone *after = nullptr);
 
 // A zero-terminated string of the pool; null outside the pool or unterminated.
 const char *GetCareerString(uint32_t offset);

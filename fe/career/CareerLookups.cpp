@@ -34,10 +34,12 @@ static bool ShopOpen(uint32_t) { return true; }
 static bool NoCode(int, int) { return false; }
 static bool NoSwitch() { return false; }
 static int NoCash() { return 0; }
+static bool NotListed(uint32_t) { return false; }
 
 static const CareerLookups sDefaultCareerLookups = {
     SponsorByName, SponsorNameHash, FindCareerRecord, EventKey, FindStageRecord, StageNumber,
     FindSMSRecordByName, MessageHash, ItemKey, ShopOpen, NoCode, NoSwitch, NoCash,
+    NotListed,
 };
 
 CareerLookups gCareerLookups = sDefaultCareerLookups;

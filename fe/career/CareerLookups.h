@@ -2,8 +2,8 @@
 // What the career save data and the unlock tests ask of the career database's records, of the
 // world map's shop test and of the unlock codes above this library. The owners install their
 // entries at start-up; until then the loaded database's sponsors, events, stages, messages and
-// showcase items are found, every shop counts as open, no code is entered and no starting cash
-// is granted.
+// showcase items are found, every shop counts as open, no code is entered, no starting cash
+// is granted and no part key is listed as unlockable.
 #include <cstdint>
 
 struct CareerEventRecord;
@@ -45,6 +45,9 @@ struct CareerLookups
     bool (*IsCodeUnlocked)(int kind, int item);
     bool (*IsCategory68Unlocked)();
     int (*GetStartingCash)();
+    // Whether a part key is one the unlock codes list as unlockable (only those are held back
+    // until a garage car carries them).
+    bool (*IsKeyListedAsUnlockable)(uint32_t key);
 };
 
 extern CareerLookups gCareerLookups;

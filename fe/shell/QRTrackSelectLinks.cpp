@@ -1,5 +1,6 @@
 #include "fe/shell/QRTrackSelectLinks.h"
 
+#include "fe/career/CareerTrackUnlocks.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
 
 namespace
@@ -17,4 +18,9 @@ QRTrackSelectLinks gQRTrackSelectLinks = kNeutralLinks;
 void ResetQRTrackSelectLinks()
 {
     gQRTrackSelectLinks = kNeutralLinks;
+}
+
+void InstallCareerQRTrackSelectLinks()
+{
+    gQRTrackSelectLinks.IsTrackUnlockedByEvents = IsTrackUnlockedByEvents;
 }

@@ -16,3 +16,6 @@ extern QRTrackSelectLinks gQRTrackSelectLinks;
 
 // Puts every entry back to its neutral answer.
 void ResetQRTrackSelectLinks();
+
+// Points the track test at the career's event-based unlock test (start-up).
+void InstallCareerQRTrackSelectLinks();

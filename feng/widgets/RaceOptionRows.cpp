@@ -7,6 +7,7 @@
 #include "feng/FEngine.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/text/LocalisedText.h"
+#include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/UIWidgetMenu.h"
 #include "world/TrackInfo.h"
 
@@ -186,9 +187,11 @@ int AddRaceOptionRows(UIWidgetMenu *menu, int gameMode, int raceType)
     const int layout = info != nullptr ? info->Layout : 0;
     const bool twoPlayer = gameMode == kTwoPlayerMode;
     int added = 0;
-    // The direction row, for a track that can be raced in reverse; else the race runs forward.
+    // The direction row, for a track that can be raced in reverse and, beyond the circuit, that
+    // the career has opened; else the race runs forward.
     auto direction = [&] {
-        if (info != nullptr && info->Reversible)
+        if (info != nullptr && info->Reversible &&
+            (raceType == 0 || gRaceOptionRowLinks.IsTrackUnlockedByEvents(1, track.GetTrackNumber())))
             added += Add<TOTrackDirection>(menu);
         else
             track.SetReversed(0);

@@ -139,7 +139,7 @@ TEST(DemoTrackMap, TheCircuitsWindowHoldsItsCourseWithinTheMap)
 TEST(DemoTrackMap, TheRaceFilesCarryAMapBundlePerListedTrack)
 {
     const std::vector<DemoFile> files = BuildDemoRaceFiles();
-    for (int number : {DEMO_TRACK_NUMBER, DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER})
+    for (int number : {DEMO_TRACK_NUMBER, DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
     {
         const std::string name = "TRACKS\\TRACKMAP" + std::to_string(number) + ".bin";
         const std::string texture = "TRACKMAP" + std::to_string(number);
@@ -184,7 +184,7 @@ TEST(DemoTrackMap, TheListedTracksAreNamedAndCommentedInEnglishAndGerman)
         EXPECT_EQ(found, 1) << label;
         return at;
     };
-    for (int number : {DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER})
+    for (int number : {DEMO_LISTED_TRACK_NUMBER, DEMO_FREE_ROAM_TRACK_NUMBER, DEMO_SECOND_LISTED_TRACK_NUMBER})
         for (const std::string &label : {"TRACK_NAME_" + std::to_string(number),
                                          "QR_TRACK_" + std::to_string(number) + "_COMMENT"})
         {
@@ -194,4 +194,5 @@ TEST(DemoTrackMap, TheListedTracksAreNamedAndCommentedInEnglishAndGerman)
             EXPECT_NE(en, de) << label;
         }
     EXPECT_NE(text(english, "TRACK_NAME_4021"), text(english, "TRACK_NAME_4000")) << "two tracks, two names";
+    EXPECT_NE(text(english, "TRACK_NAME_4177"), text(english, "TRACK_NAME_4021"));
 }

@@ -3,6 +3,7 @@
 // the starting grid stands on road, the walls stop a segment and the triggers fire.
 #include "base/StringHash.h"
 #include "base/files/bChunk.h"
+#include "tools/DemoCareerData.h"
 #include "tools/DemoTrack.h"
 #include "world/scenery/EffectPoints.h"
 #include "world/sections/PrecullScript.h"
@@ -233,14 +234,19 @@ TEST_F(DemoTrackTest, TheCircuitIsListedAgainAndFreeRoamRunsOverItsRegion)
     std::vector<uint8_t> global;
     AppendDemoTrackInfoChunks(&global);
     LoadedTree tracks(global);
-    ASSERT_EQ(TrackInfoCount, 3);
+    ASSERT_EQ(TrackInfoCount, 4);
     EXPECT_EQ(TrackInfo::GetTrackInfoByIndex(0)->TrackNumber, DEMO_TRACK_NUMBER) << "the event's record stays first";
     const TrackInfo *event = TrackInfo::GetTrackInfo(DEMO_TRACK_NUMBER);
     const TrackInfo *listed = TrackInfo::GetTrackInfo(DEMO_LISTED_TRACK_NUMBER);
     const TrackInfo *roam = TrackInfo::GetTrackInfo(DEMO_FREE_ROAM_TRACK_NUMBER);
+    const TrackInfo *second = TrackInfo::GetTrackInfo(DEMO_SECOND_LISTED_TRACK_NUMBER);
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(roam, nullptr);
-    for (const TrackInfo *t : {listed, roam})
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->Flags & TRACKINFO_KIND_BIT0, 0u) << "a second circuit for the track select";
+    EXPECT_EQ(second->RouteLength, event->RouteLength);
+    EXPECT_EQ(GetRoadModeForTrack(DEMO_SECOND_LISTED_TRACK_NUMBER), 2);
+    for (const TrackInfo *t : {listed, roam, second})
     {
         char region[8];
         t->GetRegionName(region);
@@ -267,6 +273,29 @@ TEST_F(DemoTrackTest, TheCircuitIsListedAgainAndFreeRoamRunsOverItsRegion)
     EXPECT_EQ(GetRoadModeForTrack(DEMO_FREE_ROAM_TRACK_NUMBER), 3) << "the free-roam road network";
 }
 
+TEST_F(DemoTrackTest, FreeRoamCarriesTheCareersZonesEachOfItsTypeOnTheRoad)
+{
+    ASSERT_TRUE(Paths.Load(Files.at("Tracks\\Routes" + std::string(DemoTrackRegion) + "\\PathsFreeRoam.bin")));
+    const std::vector<DemoCareerZone> zones = GetDemoCareerZones();
+    ASSERT_FALSE(zones.empty());
+    int shops = 0;
+    for (const DemoCareerZone &z : zones)
+    {
+        const uint32_t key = bStringHash(z.Name.c_str());
+        const TrackPathZone *found = nullptr;
+        for (const TrackPathZone *zone = TheTrackPathManager.FindNextZone(nullptr, z.Type, nullptr); zone != nullptr;
+             zone = TheTrackPathManager.FindNextZone(nullptr, z.Type, zone))
+            if (zone->Key == key)
+                found = zone;
+        ASSERT_NE(found, nullptr) << z.Name;
+        const bVector2 centre(0.5f * (found->BoxMin[0] + found->BoxMax[0]), 0.5f * (found->BoxMin[1] + found->BoxMax[1]));
+        EXPECT_TRUE(found->Contains(centre.x, centre.y)) << z.Name;
+        shops += z.Type == ZONE_SHOP_TRIGGER ? 1 : 0;
+    }
+    EXPECT_EQ(shops, 5) << "every shop but the uniques shop";
+    EXPECT_EQ(TheTrackPathManager.ZoneCount, 6 + (int)zones.size()) << "the circuit's zones besides";
+}
+
 TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
 {
     const std::vector<uint8_t> &markers = Files.at("Tracks\\RoutesDEMO\\TrackPosMarkersAll.bin");
@@ -278,9 +307,10 @@ TEST_F(DemoTrackTest, TheMarkerFileHoldsTheLinesAndTheGrid)
             for (int i = 0; i < (int)c->GetSize() / 48; i++)
                 records[((const TrackMarker *)c->GetData())[i].TrackNumber]++;
     // Four lines and eight grid slots, the split boundaries, the backward start line and six backward
-    // slots: for the event and again for the circuit as the quick race lists it.
-    EXPECT_EQ(records.size(), 2u);
+    // slots: for the event and again for the circuit under both numbers the quick race lists.
+    EXPECT_EQ(records.size(), 3u);
     EXPECT_EQ(records[DEMO_TRACK_NUMBER], 22);
     EXPECT_EQ(records[DEMO_LISTED_TRACK_NUMBER], 22);
+    EXPECT_EQ(records[DEMO_SECOND_LISTED_TRACK_NUMBER], 22);
 }
 }  // namespace

@@ -17,7 +17,9 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/RaceOptionRows.h"
+#include "world/TrackInfo.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,9 @@ class QRFlowTest : public launchtest::LaunchTest
         DeleteQRTrackSelectScreenManager();
         ResetShellScreenLinks();
         ResetFEScreenLinks();
+        ResetRaceOptionRowLinks();
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
         LaunchTest::TearDown();
     }
 
@@ -77,6 +82,20 @@ class QRFlowTest : public launchtest::LaunchTest
         gQRTrackSelectScreenManager->SetCurrentStep(package);
         ASSERT_TRUE(FEngPushPackage(package, nullptr, 1, nullptr));
         Frames(3);
+    }
+
+    // The rows the options screen offers for a game mode and race type (-1 without the screen);
+    // the screen is closed again.
+    static int OptionRows(int gameMode, int raceType)
+    {
+        StartOn(QR_MODE_OPTIONS_PACKAGE, gameMode, raceType);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        EXPECT_NE(options, nullptr);
+        const int rows = options != nullptr ? options->RowCount() : -1;
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+        return rows;
     }
 
     static const char *CurrentStep()
@@ -353,13 +372,36 @@ TEST_F(QRFlowTest, TheOptionsOfferTheRowsOfTheRaceTypeAndTwoPlayersGetNoOpponent
     for (const auto &c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", type " << c.Type);
-        StartOn(QR_MODE_OPTIONS_PACKAGE, c.Mode, c.Type);
-        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
-        ASSERT_NE(options, nullptr);
-        EXPECT_EQ(options->RowCount(), c.Rows);
-        FEngPopPackageWithJoy(nullptr);
-        Frames(1);
-        DeleteQRTrackSelectScreenManager();
+        EXPECT_EQ(OptionRows(c.Mode, c.Type), c.Rows);
+    }
+}
+
+TEST_F(QRFlowTest, TheDirectionRowNeedsAReversibleTrackAndBeyondTheCircuitTheCareersUnlock)
+{
+    static bool sUnlocked = false;
+    gRaceOptionRowLinks.IsTrackUnlockedByEvents = [](int flags, int) { return flags == 1 && sUnlocked; };
+    const struct
+    {
+        int Type;
+        bool Reversible;
+        bool Unlocked;
+        int Rows;
+    } cases[] = {{1, true, true, 5}, {1, true, false, 4}, {1, false, true, 4},
+                 {0, true, false, 7}, {0, false, false, 6}, {9, true, true, 2}, {9, true, false, 1}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.Type << ", reversible " << c.Reversible << ", unlocked "
+                                        << c.Unlocked);
+        TheFEDatabase.GetRaceOptions().SetRaceType(c.Type);
+        TrackInfo track = {};
+        track.TrackNumber = (int16_t)TheFEDatabase.GetRaceOptions().GetTrackSettings().GetTrackNumber();
+        track.Reversible = c.Reversible ? 1 : 0;
+        TrackInfoTable = &track;
+        TrackInfoCount = 1;
+        sUnlocked = c.Unlocked;
+        EXPECT_EQ(OptionRows(2, c.Type), c.Rows);
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
     }
 }
 
