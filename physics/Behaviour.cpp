@@ -10,7 +10,7 @@ static void CopyName(char *dst, const char *name)
     if (name != nullptr) strncpy(dst, name, BEHAVIOUR_NAME_LENGTH - 1);
 }
 
-Behaviour::Behaviour(const char *name)
+Behaviour::Behaviour(const char *name) : ListedStateSize(0), ListedState(nullptr)
 {
     Next = Prev = nullptr;
     CopyName(Name, name);
@@ -44,6 +44,8 @@ bool BehaviourSystem::Append(Behaviour *behaviour)
     if (size < 0 || StateSize + size > BEHAVIOUR_MAX_STATE) return false;
     Behaviours.AddTail(behaviour);
     StateSize += size;
+    behaviour->ListedStateSize = size;
+    behaviour->ListedState = behaviour->GetStateAddress();
     return true;
 }
 
@@ -54,7 +56,7 @@ void BehaviourSystem::GetDerivatives(float *buffer)
     {
         Behaviour *b = Behaviour::FromNode(n);
         b->GetDerivative(buffer + offset);
-        offset += b->GetStateSize();
+        offset += b->ListedStateSize;
     }
 }
 
@@ -66,9 +68,8 @@ void BehaviourSystem::Step(float h)
     for (bNode *n = Behaviours.bList::GetHead(); n != Behaviours.bList::EndOfList(); n = n->GetNext())
     {
         Behaviour *b = Behaviour::FromNode(n);
-        const int count = b->GetStateSize();
-        float *s = b->GetStateAddress();
-        b->GetStateInfo();
+        const int count = b->ListedStateSize;
+        float *s = b->ListedState;
         for (int k = 0; k < count; k++)
             s[k] += h * derivative[offset + k];
         offset += count;

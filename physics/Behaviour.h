@@ -42,7 +42,7 @@ class Behaviour : public bTNode<Behaviour>
     virtual void GetDerivative(float *out) = 0;
     // Recomputes what follows from the state after it changed.
     virtual void Update() {}
-    // Asked before the behaviour is integrated; the answer is not used.
+    // Describes the state floats; the integrator does not need it.
     virtual const void *GetStateInfo() { return nullptr; }
 
     // The behaviour of a node of a system's list. Walks compare nodes with the
@@ -53,6 +53,11 @@ class Behaviour : public bTNode<Behaviour>
     }
 
     char Name[BEHAVIOUR_NAME_LENGTH];
+    // The state size and address, taken once when the behaviour joins a
+    // system (neither changes while it is listed), so that the integrator's
+    // sub-steps ask for them no more.
+    int32_t ListedStateSize;
+    float *ListedState;
 };
 
 class BehaviourSystem
@@ -69,7 +74,8 @@ class BehaviourSystem
     virtual void UpdateBehaviours();
     virtual void ComputeForces() {}
 
-    // Links the behaviour at the tail and adds its state size. A behaviour
+    // Links the behaviour at the tail, adds its state size and notes where
+    // its state lives. A behaviour
     // whose state would take the system past BEHAVIOUR_MAX_STATE floats is
     // refused (false) and stays unlinked and owned by the caller.
     bool Append(Behaviour *behaviour);

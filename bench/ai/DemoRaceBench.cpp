@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -71,6 +72,7 @@ void BM_DemoRaceWorldStep(benchmark::State &state)
         speed += race.W->Cars[i]->Body.speed;
     }
     state.counters["physics_cars"] = racing;
+    state.SetLabel(std::to_string(race.W->CarCount) + " cars: " + std::to_string((int)racing) + " physics");
     state.counters["mean_speed_ms"] = speed / (double)race.W->CarCount;
     state.counters["game_s_per_cpu_s"] =
         benchmark::Counter((double)state.iterations() * kStep, benchmark::Counter::kIsRate);

@@ -26,9 +26,16 @@
 // sixteen moving traffic cars; the teleporter then parks those the human
 // leaves 250 m behind and brings one back a second, so fewer stay in play
 // (traffic_in_play_first counts them before the first timed step,
-// traffic_in_play_mean is the average over the timed steps). The budget of
-// the full field's step is 20 us (500 times real time at 100 steps a second
-// on one core). Each world also reports the cars on each mover at the end.
+// traffic_in_play_mean is the average over the timed steps). The held field
+// (third argument 2) places them a spot every 11 m from 30 m on, and again
+// 0.2 s later for a car the game parks at once (one set down too near
+// another), and holds the teleporter, as a scene that keeps its traffic does,
+// so every traffic car stays in play through the timed steps: the most a
+// race holds, a human, five racers and sixteen traffic cars, all moving. The budget of the
+// full field's step is 20 us (500 times real time at 100 steps a second on
+// one core). Each world also reports the cars on each mover at the end, and
+// its label says the same in words ("22 cars: 6 physics, 16 traffic"), so the
+// figures say what they measure.
 //
 // With VX_WORLD_HASH_TRACE set, every world step of these benchmarks (the
 // settling steps numbered below 0, the timed ones from 0) prints a line
@@ -39,6 +46,7 @@
 // compares what they print.
 #include "ai/traffic/TrafficModels.h"
 #include "ai/traffic/TrafficPlacement.h"
+#include "ai/traffic/TrafficTeleporter.h"
 #include "world/roads/RoadNetwork.h"
 #include "bench/ai/DemoCircuitBench.h"
 #include "race/RaceLinks.h"
@@ -63,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -156,11 +165,19 @@ void CountMovers(benchmark::State &state, const World &w)
         else
             other++;
     }
+    std::string label = std::to_string(w.CarCount) + " cars:";
     for (int k = 0; k < 6; k++)
         if (counts[k] != 0)
+        {
             state.counters[kNames[k]] = counts[k];
+            label += " " + std::to_string(counts[k]) + " " + (kNames[k] + 3);
+        }
     if (other != 0)
+    {
         state.counters["on_other"] = other;
+        label += " " + std::to_string(other) + " other";
+    }
+    state.SetLabel(label);
 }
 
 void BM_WorldStep(benchmark::State &state)
@@ -267,18 +284,18 @@ struct TrafficWorld
     // human's road ahead of the grid, within the 250 m a traffic car stays in
     // play: a spot every 13 m from 40 m on, 12 m clear of the cars of its
     // lane (before the start no viewer's distance holds a spot back).
-    void PlaceParkedTrafficAhead()
+    void PlaceParkedTrafficAhead(float first, float spacing)
     {
         const Car *human = W->Cars[0];
         RoadSegment *from = TheRoadNetwork.FindNearestSegment(human->Body.position, 50.0f, 0);
         if (from == nullptr) std::abort();
         const bVector3 f = human->GetForwardVector();
         const bool forward = from->GetDirection().x * f.x + from->GetDirection().y * f.y >= 0.0f;
-        float distance = 40.0f;
+        float distance = first;
         for (int i = W->RacerCount; i < W->CarCount; i++)
         {
             Car *car = W->Cars[i];
-            for (; !car->IsInPlay() && distance < TRAFFIC_PLACEMENT_DISTANCE; distance += 13.0f)
+            for (; !car->IsInPlay() && distance < TRAFFIC_PLACEMENT_DISTANCE; distance += spacing)
             {
                 RoadSegment *found[4];
                 if (WalkRoads(found, 4, from, distance, forward, false) == 0) continue;
@@ -317,13 +334,19 @@ struct TrafficWorld
 };
 
 // range(0) racers beside the human, range(1) traffic cars; range(2) 1 puts
-// every traffic car in play before the start (the full field).
+// every traffic car in play before the start (the full field), 2 as well and
+// keeps them all in play (the held field).
 void BM_TrafficWorldStep(benchmark::State &state)
 {
     TrafficWorld t((int)state.range(0), (int)state.range(1));
     for (int i = 0; i < 300; i++)
     {
-        if (i == 150 && state.range(2) != 0) t.PlaceParkedTrafficAhead();
+        if (i == 150 && state.range(2) == 1) t.PlaceParkedTrafficAhead(40.0f, 13.0f);
+        if ((i == 150 || i == 170) && state.range(2) == 2)
+        {
+            t.PlaceParkedTrafficAhead(30.0f, 11.0f);
+            if (t.W->Teleporter != nullptr) t.W->Teleporter->Active = 0;
+        }
         if (i == 200) TheRace->SetState(RACE_STAGE_RACING);
         t.Step();
         TraceWorldHash("BM_TrafficWorldStep", state, 3, t.W.get(), i - 300);
@@ -352,6 +375,7 @@ BENCHMARK(BM_TrafficWorldStep)
     ->Args({5, 16, 0})
     ->Args({0, 16, 1})
     ->Args({5, 16, 1})
+    ->Args({5, 16, 2})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
