@@ -10,6 +10,7 @@
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoShellDialogs.h"
 #include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
 #include "tools/TexturePackWriter.h"
@@ -933,6 +934,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "ZJ_Trax_Jukebox.fng") == 0) return DemoJukeboxPackage();
     if (std::strcmp(package, "UI_Options_PC_Controller.fng") == 0) return DemoControllerOptionsPackage();
     if (std::strcmp(package, "UI_Trailers.fng") == 0) return DemoTrailersPackage();
+    if (std::strcmp(package, "UI_DateEntry.fng") == 0) return DemoDateEntryPackage();
+    if (IsDemoShellDialogPackage(package)) return DemoMemoryCardPackage(package);
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
