@@ -42,19 +42,25 @@ FEPoolNode *PopFree(FEPoolNode **free)
 }
 } // namespace
 
-FENodePool::FENodePool(int nodeSize)
-    : NodeSize(RoundedNodeSize(nodeSize)), PerBlock((FE_NODE_POOL_BLOCK_SIZE - kHeader) / RoundedNodeSize(nodeSize))
+FENodePool::FENodePool(int nodeSize, int nodesPerBlock)
+    : NodeSize(RoundedNodeSize(nodeSize)),
+      PerBlock(nodesPerBlock > 0 ? nodesPerBlock : (FE_NODE_POOL_BLOCK_SIZE - kHeader) / RoundedNodeSize(nodeSize))
 {
 }
 
-FENodePool::~FENodePool()
+// A block with every record on its free list, in front of the others.
+FENodeBlock *FENodePool::NewBlock()
 {
-    while (Blocks != nullptr)
-    {
-        FENodeBlock *next = Blocks->Next;
-        bFree(Blocks);
-        Blocks = next;
-    }
+    FENodeBlock *block = (FENodeBlock *)bMallocTagged(kHeader + PerBlock * NodeSize, "FENodeBlock", __LINE__, 0);
+    if (block == nullptr)
+        return nullptr;
+    std::memset(block, 0, (size_t)(kHeader + PerBlock * NodeSize));
+    block->Capacity = PerBlock;
+    for (int i = PerBlock - 1; i >= 0; i--)
+        PushFree(&block->Free, (FEPoolNode *)NodeAt(block, i, NodeSize));
+    block->Next = Blocks;
+    Blocks = block;
+    return block;
 }
 
 void *FENodePool::Acquire()
@@ -62,78 +68,70 @@ void *FENodePool::Acquire()
     FENodeBlock *block = Blocks;
     while (block != nullptr && block->Free == nullptr)
         block = block->Next;
-    if (block == nullptr)
-    {
-        block = (FENodeBlock *)bMallocTagged(FE_NODE_POOL_BLOCK_SIZE, "FENodeBlock", __LINE__, 0);
-        if (block == nullptr)
-            return nullptr;
-        block->Free = nullptr;
-        block->UseCount = 0;
-        block->Capacity = PerBlock;
-        for (int i = PerBlock - 1; i >= 0; i--)
-            PushFree(&block->Free, (FEPoolNode *)NodeAt(block, i, NodeSize));
-        block->Next = Blocks;
-        Blocks = block;
-    }
+    if (block == nullptr && (block = NewBlock()) == nullptr)
+        return nullptr;
     block->UseCount++;
     return PopFree(&block->Free);
 }
 
 bool FENodePool::Release(void *node)
 {
-    for (FENodeBlock *block = Blocks; block != nullptr; block = block->Next)
+    for (FENodeBlock **link = &Blocks; *link != nullptr; link = &(*link)->Next)
     {
+        FENodeBlock *block = *link;
         const uint8_t *first = NodeAt(block, 0, NodeSize), *end = NodeAt(block, PerBlock, NodeSize);
         const uint8_t *p = (const uint8_t *)node;
         if (p < first || p >= end || (p - first) % NodeSize != 0)
             continue;
         PushFree(&block->Free, (FEPoolNode *)node);
         block->UseCount--;
+        if (FreeEmptyBlocks && block->UseCount == 0)
+        {
+            *link = block->Next;
+            bFree(block);
+        }
         return true;
     }
     return false;
+}
+
+bool FENodePool::Init()
+{
+    Destroy();
+    return NewBlock() != nullptr;
+}
+
+int FENodePool::Destroy()
+{
+    int unlinked = 0;
+    while (Blocks != nullptr)
+    {
+        FENodeBlock *block = Blocks;
+        while (FEPoolNode *node = PopFree(&block->Free))
+        {
+            std::memcpy(&node->Next, &FE_NODE_FREED_LINK, sizeof(uint32_t));
+            std::memcpy(&node->Prev, &FE_NODE_FREED_LINK, sizeof(uint32_t));
+            unlinked++;
+        }
+        Blocks = block->Next;
+        bFree(block);
+    }
+    return unlinked;
+}
+
+int FENodePool::FreeCount() const
+{
+    int n = 0;
+    for (const FENodeBlock *block = Blocks; block != nullptr; block = block->Next)
+        for (const FEPoolNode *node = block->Free; node != nullptr; node = node->Next)
+            n++;
+    return n;
 }
 
 int FENodePool::BlockCount() const
 {
     int n = 0;
     for (const FENodeBlock *block = Blocks; block != nullptr; block = block->Next)
-        n++;
-    return n;
-}
-
-bool FEFixedNodePool::Init()
-{
-    Destroy();
-    const int size = RoundedNodeSize(NodeSize);
-    Storage = (uint8_t *)bMallocTagged(Nodes * size, "FEFixedNodePool", __LINE__, 0);
-    if (Storage == nullptr)
-        return false;
-    std::memset(Storage, 0, (size_t)(Nodes * size));
-    for (int i = Nodes - 1; i >= 0; i--)
-        PushFree(&Free, (FEPoolNode *)(Storage + i * size));
-    return true;
-}
-
-int FEFixedNodePool::Destroy()
-{
-    int unlinked = 0;
-    while (FEPoolNode *node = PopFree(&Free))
-    {
-        std::memcpy(&node->Next, &FE_NODE_FREED_LINK, sizeof(uint32_t));
-        std::memcpy(&node->Prev, &FE_NODE_FREED_LINK, sizeof(uint32_t));
-        unlinked++;
-    }
-    if (Storage != nullptr)
-        bFree(Storage);
-    Storage = nullptr;
-    return unlinked;
-}
-
-int FEFixedNodePool::FreeCount() const
-{
-    int n = 0;
-    for (const FEPoolNode *node = Free; node != nullptr; node = node->Next)
         n++;
     return n;
 }

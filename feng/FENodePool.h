@@ -1,8 +1,10 @@
 #pragma once
-// Node pools of the front end's lists: nodes of one size handed out from blocks of 8224 bytes,
-// a new block put in front when every node of every block is in use; and the two fixed pools
-// (64 nodes of 24 bytes, 32 of 52) whose free lists are built at start and taken apart at the
-// end, a taken-apart node's links reading 0xABADCAFE.
+// The front end's pools of small records: records of one size handed out from blocks, each block
+// holding a header, its records, a free list and a use count. A record comes from the first
+// block in the list that has a free one; when none has, a new block goes in front. The two fixed
+// kinds (64 records of 24 bytes: key and response nodes; 32 of 52: scripts) have their first
+// block built at start and taken apart at the end, a taken-apart record's links reading
+// 0xABADCAFE.
 #include <cstdint>
 
 enum
@@ -16,7 +18,7 @@ enum
 
 const uint32_t FE_NODE_FREED_LINK = 0xABADCAFEu;
 
-// A free node's links (the first two words of every node).
+// A free record's links (the first two words of every record).
 struct FEPoolNode
 {
     FEPoolNode *Next;
@@ -26,7 +28,7 @@ struct FEPoolNode
 struct FENodeBlock
 {
     FENodeBlock *Next;
-    FEPoolNode *Free;     // the block's free nodes
+    FEPoolNode *Free;     // the block's free records
     int32_t UseCount;
     int32_t Capacity;
 };
@@ -34,52 +36,45 @@ struct FENodeBlock
 class FENodePool
 {
   public:
-    // Nodes of nodeSize bytes (at least two pointers; rounded up to pointer alignment).
-    explicit FENodePool(int nodeSize);
-    ~FENodePool();
+    // Records of nodeSize bytes (at least two pointers; rounded up to pointer alignment),
+    // nodesPerBlock to a block, or as many as fit in 8224 bytes when 0.
+    explicit FENodePool(int nodeSize, int nodesPerBlock = 0);
+    ~FENodePool() { Destroy(); }
     FENodePool(const FENodePool &) = delete;
     FENodePool &operator=(const FENodePool &) = delete;
 
-    // A node of the first block with a free one; a new block in front when none has. Null only
-    // when no block can be allocated.
+    // A record of the first block with a free one; a new block in front when none has. Null
+    // only when no block can be allocated.
     void *Acquire();
-    // Gives a node back to its block; false for a node no block of this pool holds.
+    // Gives a record back to its block; false for a record no block of this pool holds. With
+    // FreeEmptyBlocks a block whose records are all back is freed.
     bool Release(void *node);
+    // Builds the first block with every record on its free list (the fixed pools' start).
+    bool Init();
+    // Unlinks every free record (its links filled with 0xABADCAFE), then frees every block.
+    // Returns the number of records unlinked.
+    int Destroy();
+    int FreeCount() const;
     int BlockCount() const;
     int NodesPerBlock() const { return PerBlock; }
 
     FENodeBlock *Blocks = nullptr;
     int32_t NodeSize;
     int32_t PerBlock;
+    uint8_t FreeEmptyBlocks = 0;
+
+  private:
+    FENodeBlock *NewBlock();
 };
 
-// A pool of a fixed number of nodes of one size, all on the free list after Init.
-class FEFixedNodePool
+// 64 records of 24 bytes a block: key and response nodes.
+struct FESmallNodePool : FENodePool
 {
-  public:
-    FEFixedNodePool(int nodes, int nodeSize) : Nodes(nodes), NodeSize(nodeSize) {}
-    ~FEFixedNodePool() { Destroy(); }
-    FEFixedNodePool(const FEFixedNodePool &) = delete;
-    FEFixedNodePool &operator=(const FEFixedNodePool &) = delete;
-
-    bool Init();
-    // Unlinks every node of the free list (its links filled with 0xABADCAFE), then frees them.
-    // Returns the number of nodes unlinked.
-    int Destroy();
-    int FreeCount() const;
-
-    uint8_t *Storage = nullptr;
-    FEPoolNode *Free = nullptr;
-    int32_t Nodes;
-    int32_t NodeSize;
+    FESmallNodePool() : FENodePool(FE_SMALL_POOL_NODE_SIZE, FE_SMALL_POOL_NODES) {}
 };
 
-struct FESmallNodePool : FEFixedNodePool
+// 32 records of 52 bytes a block: scripts.
+struct FELargeNodePool : FENodePool
 {
-    FESmallNodePool() : FEFixedNodePool(FE_SMALL_POOL_NODES, FE_SMALL_POOL_NODE_SIZE) {}
-};
-
-struct FELargeNodePool : FEFixedNodePool
-{
-    FELargeNodePool() : FEFixedNodePool(FE_LARGE_POOL_NODES, FE_LARGE_POOL_NODE_SIZE) {}
+    FELargeNodePool() : FENodePool(FE_LARGE_POOL_NODE_SIZE, FE_LARGE_POOL_NODES) {}
 };

@@ -5,9 +5,11 @@
 #include "feng/FEObject.h"
 #include "feng/FEngineCore.h"
 #include "feng/FEListObjects.h"
+#include "feng/FENodePool.h"
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 uint32_t gFEFlagKeepMask = 0;
 
@@ -217,10 +219,27 @@ void EvaluateLinear(const FETrack &track, int32_t t, uint32_t *out)
 
 } // namespace
 
+// Scripts come from blocks of 32; a block is given back when its last script goes, so nothing
+// stays allocated once every package is gone. The pool itself lives for the whole run.
+static FENodePool &ScriptPool()
+{
+    static FENodePool *pool = [] {
+        FENodePool *p = new FENodePool((int)sizeof(FEScript), FE_LARGE_POOL_NODES);
+        p->FreeEmptyBlocks = 1;
+        return p;
+    }();
+    return *pool;
+}
+
+int FEScriptPoolBlockCount()
+{
+    return ScriptPool().BlockCount();
+}
+
 FEScript *FENewScript()
 {
-    FEScript *script = new FEScript();
-    return script;
+    void *record = ScriptPool().Acquire();
+    return record != nullptr ? new (record) FEScript() : new FEScript();
 }
 
 void FEFreeTrackKeys(FETrack *track)
@@ -241,7 +260,9 @@ void FEDeleteScript(FEScript *script)
     delete[] script->Tracks;
     delete[] script->Events;
     delete[] script->Name;
-    delete script;
+    script->~FEScript();
+    if (!ScriptPool().Release(script))
+        ::operator delete(script); // taken from the heap when no block could be made
 }
 
 FEScript *FECopyScript(const FEScript *source, bool shareKeys)

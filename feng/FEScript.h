@@ -89,7 +89,10 @@ struct FEScript
     uint32_t NameHash;
 };
 
+// A script taken from the scripts' pool (blocks of 32), all fields cleared.
 FEScript *FENewScript();
+// Blocks the scripts' pool holds now.
+int FEScriptPoolBlockCount();
 void FEDeleteScript(FEScript *script);
 // A copy keeping every field; with shareKeys the copy's tracks use the source's key lists.
 FEScript *FECopyScript(const FEScript *script, bool shareKeys);

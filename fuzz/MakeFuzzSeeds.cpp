@@ -652,6 +652,33 @@ static bool WriteCarTypeSeeds(const std::string &dir)
            WriteSeed(dir, "cartypes", 2, badCounts);
 }
 
+// Memory-card buffer seeds: a save as the device keeps it (version 269, its size, the profile
+// block), the same framed by the target (selector 1), one of an older version and one cut short.
+static bool WriteMemcardBufferSeeds(const std::string &dir)
+{
+    static ProfileDatabase database;
+    std::vector<uint8_t> blob(ProfileDatabase::GetProfileBlobSize());
+    database.WriteProfileBlob(blob.data(), (int)blob.size());
+    const uint32_t size = 16 + (uint32_t)blob.size();
+    bool ok = true;
+    const uint32_t versions[3] = {269, 268, 269};
+    for (int i = 0; i < 3; i++)
+    {
+        ByteWriter w;
+        w.WriteU8(0);
+        w.WriteU32(versions[i]);
+        w.WriteU32(size);
+        w.WriteU32(0);
+        w.WriteU32(0);
+        w.WriteBytes(blob.data(), i == 2 ? blob.size() / 2 : blob.size());
+        ok &= WriteSeed(dir, "memcardbuffers", i, w);
+    }
+    ByteWriter framed;
+    framed.WriteU8(1);
+    framed.WriteBytes(blob.data(), blob.size());
+    return ok && WriteSeed(dir, "memcardbuffers", 3, framed);
+}
+
 // Garage seeds: the first byte chooses the reader (0 the garage's layout, 1 the whole profile
 // blob, 2 the save file); a garage with a tuned car and purchases, the blob of a profile holding
 // it and save files made of that blob.
@@ -1531,6 +1558,58 @@ static bool WriteFEPackageSeeds(const std::string &dir)
         b.WriteBytes(w.Bytes().Data(), w.Bytes().Size());
         ok &= WriteSeed(dir, "fepackages", index++, b);
     }
+    // Script records out of the ordinary: a header and a base value too short for their records,
+    // a track index no object type has a template for, a key record of 2000 keys read twice, and
+    // tracks selected before any script.
+    FEngPackageDesc scripts;
+    scripts.Name = "UI_ScriptRecords.fng";
+    scripts.Resources = {{"FRONTEND\\FE_BUTTON.tga"}};
+    for (uint32_t i = 0; i < 4; i++)
+    {
+        FEngObjectDesc o;
+        o.Type = i == 3 ? 5 : 1;
+        o.GUID = i + 1;
+        o.ResourceIndex = o.Type == 1 ? 0 : 0xFFFF;
+        o.Start = FEngObjectStart(o.Type, 10.0f * (float)i, 0, 1, 16, 16, 0xFFFFFFFF);
+        FEngFields f;
+        const uint8_t info[8] = {2, 4, 1, 0, 100, 0, 0, 0};
+        switch (i)
+        {
+        case 0:
+            f.Text(0x6E53, "Init").Raw(0x6853, info, 8).Raw(0x4946, info, 8).Raw(0x6254, info, 3);
+            break;
+        case 1:
+        {
+            const uint16_t missing = 40;
+            f.Text(0x6E53, "Init").Words(0x6853, {0x001744B3u, 100, 0, 0}).Raw(0x6954, &missing, 2);
+            const uint16_t colour = 0;
+            f.Raw(0x6954, &colour, 2).Raw(0x7454, "\x03", 1);
+            break;
+        }
+        case 2:
+        {
+            std::vector<uint32_t> keys;
+            for (uint32_t k = 0; k < 2000; k++)
+            {
+                keys.push_back(k * 3);
+                keys.push_back(0x3F800000u + k);
+            }
+            f.Text(0x6E53, "Init").Words(0x6853, {0x001744B3u, 6000, 1, 1}).Raw(0x4946, info, 8);
+            f.Raw(0x644B, keys.data(), keys.size() * 4).Raw(0x644B, keys.data(), 24);
+            break;
+        }
+        default:
+            f.Raw(0x6954, "\x02\x00", 2).Raw(0x644B, info, 8).Words(0x4953, {0x12345678u}).Words(0x6C53, {5});
+            break;
+        }
+        o.RawScripts.push_back(f);
+        scripts.Objects.push_back(o);
+    }
+    ChunkWriter w;
+    AddFEngPackageChunk(w, scripts, false);
+    ByteWriter b;
+    b.WriteBytes(w.Bytes().Data(), w.Bytes().Size());
+    ok &= WriteSeed(dir, "fepackages", index++, b);
     return ok;
 }
 
@@ -1792,6 +1871,7 @@ int main(int argc, char **argv)
     ok &= WriteWorldAnimSeeds(dir);
     ok &= WriteCarPartSeeds(dir);
     ok &= WriteGarageSeeds(dir);
+    ok &= WriteMemcardBufferSeeds(dir);
     ok &= WriteWorldSeeds(dir);
     ok &= WriteCollisionSeeds(dir);
     ok &= WriteAISeeds(dir);

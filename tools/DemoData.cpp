@@ -939,6 +939,11 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_QRTrackSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Options_PC_Controller.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Trailers.fng"},
+    {"FRONTEND\\FRONTB.LZC", "UI_DateEntry.fng"},
+    {"FRONTEND\\FRONTB.LZC", "MC_Main.fng"},
+    {"FRONTEND\\FRONTB.LZC", "MC_Bootup.fng"},
+    {"FRONTEND\\FRONTB.LZC", "MC_List.fng"},
+    {"FRONTEND\\FRONTB.LZC", "MC_Background.fng"},
 };
 
 // The bundles: file name, coding, and whether the car data is their content (the others carry

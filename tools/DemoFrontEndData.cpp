@@ -10,6 +10,7 @@
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
+#include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellPackages.h"
 #include "tools/DemoTrailers.h"
 #include "tools/FEngPackageWriter.h"
@@ -965,6 +966,8 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "UI_Trailers.fng") == 0) return DemoTrailersPackage();
     if (std::strcmp(package, "IG_PlayMovie.fng") == 0) return DemoPlayMoviePackage();
     if (std::strcmp(package, "DiscError.fng") == 0) return DemoDiscErrorPackage();
+    if (std::strcmp(package, "UI_DateEntry.fng") == 0) return DemoDateEntryPackage();
+    if (IsDemoShellDialogPackage(package)) return DemoMemoryCardPackage(package);
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);

@@ -1,6 +1,7 @@
 #include "tools/LanguageWriter.h"
 
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
 
 #include "base/StringHash.h"
@@ -81,6 +82,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoBootStrings(l, german);
     AddDemoProfileStrings(l, german);
     AddDemoShellScreenStrings(l, german);
+    AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");

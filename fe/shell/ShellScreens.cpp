@@ -20,7 +20,9 @@
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
+#include "fe/shell/MemoryCardScreens.h"
 #include "fe/shell/TrailersScreen.h"
+#include "fe/shell/UIDateMenu.h"
 #include "fe/shell/VisualRatingBar.h"
 #include "feng/widgets/FEKeyboard.h"
 #include "feng/widgets/OptionsMenuItems.h"
@@ -65,6 +67,10 @@ static const FEScreenRow kShellScreens[] = {
     {OPTIONS_LIST_PACKAGE, CreateUIOptionsScreen, 0x405},
     {OPTIONS_PC_CUSTOMIZE_PACKAGE, CreateUIPCCustomizeOptionsScreen, 0x405},
     {OPTIONS_WHEEL_PACKAGE, CreateUIWheelOptionsMenu, 0x405},
+    {DATE_ENTRY_PACKAGE, CreateUIDateMenu},
+    // Registered for a memory-card platform layer; without its manager nothing pushes them.
+    {MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu},
+    {MEMCARD_BOOT_PACKAGE, CreateMemCardBootScreen},
 };
 
 void RegisterShellScreens()

@@ -206,6 +206,12 @@ bool MenuScreen::FilterTextInput(uint32_t message, uint32_t parameter)
     }
     if (message == FE_MESSAGE_DISMISS_DIALOG)
     {
+        // The dialog that hosted the entry closed: the entry ends without an answer and its
+        // String is left showing the wiped text.
+        gFETypedText.Active = 0;
+        gFETypedText.Target = nullptr;
+        gFETypedText.Wipe();
+        TextInput->Refresh(true);
         EndTextInput();
         return true;
     }

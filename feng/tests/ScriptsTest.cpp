@@ -272,4 +272,54 @@ TEST(ScriptFile, TrackIndexInsertsByWordOffsetAndInitIsOptional)
     ShutdownFrontEndEngine();
 }
 
+// An object's scripts as records: "Init" becomes current wherever it stands, a second "Kd" of a
+// track replaces its keys, and a track the script does not list ("Ti") comes from the object
+// type's template with the script's length.
+TEST(ScriptFile, InitIsCurrentAndASecondKeyRecordReplacesTheKeys)
+{
+    InitFrontEndEngine();
+    FEngObjectDesc o = FEngTestImage(1, "IMG", 0, 0, 1, 8, 8);
+    o.Scripts.clear();
+    FEngFields f;
+    f.Text(0x6E53, "Fade").Words(0x6853, {FEHashUpper("Fade"), 50, 0, 0});
+    f.Text(0x6E53, "Init").Words(0x6853, {FE_SCRIPT_INIT, 300, 0, 1});
+    const uint8_t info[8] = {FE_VALUE_FLOAT, 4, 1, 0, 0, 0, 0, 0};
+    f.Raw(0x4946, info, 8);
+    const uint32_t three[6] = {0, 0x3F800000u, 100, 0x40000000u, 200, 0x40400000u};
+    f.Raw(0x644B, three, sizeof(three));
+    const uint32_t two[4] = {5, 0x41200000u, 300, 0x41A00000u};
+    f.Raw(0x644B, two, sizeof(two));
+    const uint16_t position = 2; // a property the script does not list
+    f.Raw(0x6954, &position, 2);
+    o.RawScripts.push_back(f);
+    FEngPackageDesc p = FEngTestPackage("UI_ScriptRecords.fng");
+    p.Objects = {o};
+    const std::vector<uint8_t> tree = BuildFEngTree(p);
+    const int blocksBefore = FEScriptPoolBlockCount();
+    FEPackage *built = FEBuildPackage(tree.data(), (uint32_t)tree.size(), gFEngine, false);
+    ASSERT_NE(built, nullptr);
+    EXPECT_GE(FEScriptPoolBlockCount(), 1) << "scripts come from the pool";
+    FEObject *img = FEFindObject(built, FEHashUpper("IMG"));
+    ASSERT_NE(img->CurrentScript, nullptr);
+    EXPECT_EQ(img->CurrentScript->NameHash, FE_SCRIPT_INIT) << "Init is current though it came second";
+    EXPECT_NE(FEFindScript(img, FEHashUpper("Fade")), nullptr);
+    ASSERT_EQ(img->CurrentScript->TrackCount, 2u);
+    const FETrack *keyed = nullptr, *added = nullptr;
+    for (uint32_t i = 0; i < 2; i++)
+        (img->CurrentScript->Tracks[i].ValueType == FE_VALUE_FLOAT && img->CurrentScript->Tracks[i].KeyCount != 0
+             ? keyed
+             : added) = &img->CurrentScript->Tracks[i];
+    ASSERT_NE(keyed, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(keyed->Base.Time, 5) << "the second record's first key is the base";
+    EXPECT_EQ(keyed->Base.Value[0], 0x41200000u);
+    ASSERT_EQ(keyed->KeyCount, 1u) << "the first record's keys are gone";
+    EXPECT_EQ(keyed->Keys[0].Time, 300);
+    EXPECT_EQ(added->Length, 300) << "a template track runs for the script's length";
+    EXPECT_NE(added->ValueSize, 0);
+    FEDeletePackage(built);
+    EXPECT_EQ(FEScriptPoolBlockCount(), blocksBefore) << "the blocks go with their scripts";
+    ShutdownFrontEndEngine();
+}
+
 } // namespace

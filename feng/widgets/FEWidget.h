@@ -244,8 +244,18 @@ class FEDateWidget : public FETextEntryWidget
     bool Act(const char *, uint32_t) override = 0;
     int GetSoundScheme() const override { return 6; }
     FEDateWidget *AsDate() override { return this; }
+    // The row's title, shown over the date entry screen.
     virtual const char *GetText() const { return ""; }
     virtual int GetLatestYear() const { return 2015; }
+    // Takes the date the date entry screen accepted and shows it.
+    virtual void SetDate(int day, int month, int year)
+    {
+        Day = day;
+        Month = month;
+        Year = year;
+        Refresh();
+    }
 
     int32_t Day = 0, Month = 0, Year = 0;
+    const char *ParentPackage = nullptr; // the package of the list that holds the row
 };

@@ -84,12 +84,10 @@ void FEngTextInputObject::Refresh(bool cursor)
     uint16_t wide[258];
     for (int i = 0; i <= n; i++)
         wide[i] = (uint8_t)shown[i];
-    float limit = String->MaxWidth != 0 ? (float)String->MaxWidth : 0.0f;
-    if (limit <= 0.0f)
-    {
-        float height;
-        FEngGetObjectSize(String, &limit, &height);
-    }
+    // The String's width is its maximum width; a String without one is never cut. (Its text box
+    // cannot serve: it is the box of the text shown before, so every refresh would cut the text
+    // back to about its last length.)
+    const float limit = (float)String->MaxWidth;
     const uint16_t *from = wide;
     FEngSetObjectText(String, from);
     float width, height;

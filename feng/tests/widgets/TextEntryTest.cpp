@@ -137,4 +137,65 @@ TEST_F(TextEntry, APasswordShowsStarsWithTheBlinkingCursor)
     owner.EndTextInput();
 }
 
+// Ten pixels a character: the 300-wide field holds 30.
+bool MeasureTenEach(const FEObject *string, float *width, float *height)
+{
+    *width = 10.0f * (float)FEngTestObjects::Text(string).size();
+    *height = 10.0f;
+    return true;
+}
+
+TEST_F(TextEntry, ALongTextDropsItsStartToKeepTheCursorInView)
+{
+    const FEngStringMeasure saved = gFEngStringMeasure;
+    gFEngStringMeasure = MeasureTenEach;
+    Field->MaxWidth = 300;
+    Owner owner(&Data);
+    Open(owner, 0, "", 100);
+    // Growing one key at a time, the text shows whole until it no longer fits.
+    Type("abc");
+    owner.TextInput->Blink = 0;
+    owner.TextInput->Refresh(true);
+    Type("d");
+    owner.TextInput->Refresh(true);
+    EXPECT_EQ(FEngTestObjects::Text(Field), "abcd|");
+    Type("\b\b\b\b");
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    Type(typed.c_str());
+    owner.TextInput->Blink = 0;
+    owner.TextInput->Refresh(true);
+    EXPECT_EQ(FEngTestObjects::Text(Field), typed.substr(typed.size() - 29) + "|") << "the end and the cursor show";
+    Type("\r");
+    EXPECT_EQ(owner.Result, typed) << "the whole text is accepted";
+    EXPECT_EQ(FEngTestObjects::Text(Field), typed.substr(typed.size() - 30)) << "without the cursor";
+    gFEngStringMeasure = saved;
+}
+
+TEST_F(TextEntry, TypingStopsAtTheLimitOf255)
+{
+    Owner owner(&Data);
+    Open(owner, 6, "", 1000);
+    EXPECT_EQ(gFETypedText.MaxLength, 255) << "the limit is capped";
+    for (int i = 0; i < 300; i++)
+        MenuScreen::HandleTypedCharacter('a' + i % 26);
+    EXPECT_EQ(gFETypedText.Length, 255);
+    EXPECT_EQ(std::string(gFETypedText.TypedText).size(), 255u);
+    owner.EndTextInput();
+}
+
+TEST_F(TextEntry, AClosingDialogEndsTheEntryAndReachesTheScreen)
+{
+    Owner owner(&Data);
+    Open(owner, 0, "Start", 20);
+    Type("ed");
+    owner.HandleMessage(FE_MESSAGE_DISMISS_DIALOG, nullptr, 0, nullptr);
+    EXPECT_EQ(owner.Heard, (std::vector<uint32_t>{FE_MESSAGE_DISMISS_DIALOG})) << "no accept, no cancel";
+    EXPECT_EQ(owner.TextInput, nullptr);
+    EXPECT_STREQ(gFETypedText.TypedText, "");
+    EXPECT_STREQ(gFETypedText.EditText, "");
+    EXPECT_FALSE(MenuScreen::HandleTypedCharacter('z')) << "no entry takes keys";
+    const std::string shown = FEngTestObjects::Text(Field);
+    EXPECT_TRUE(shown == "|" || shown == " ") << "the String shows the wiped text: " << shown;
+}
+
 } // namespace
