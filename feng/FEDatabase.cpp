@@ -31,6 +31,8 @@ void FEDatabase::Init()
 
 void FEDatabase::SetDefaults()
 {
+    // The garages first: the race options take their cars from the fresh sponsor list.
+    for (PlayerProfile &profile : Profiles) profile.Garage.Reset(0);
     for (int player = 0; player < 2; player++)
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);

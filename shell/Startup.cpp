@@ -63,7 +63,6 @@
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
-#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
@@ -174,7 +173,6 @@ void InstallStartupRegistrations()
     RegisterShellScreens();
     RegisterGarageScreens();
     RegisterPostRaceScreens();
-    RegisterRaceLaunchScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();
