@@ -770,6 +770,10 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
     p.Objects.push_back(Group(48, "OL_CarMode_Group", 0, 0, 0.0f));
     p.Objects.push_back(Text(49, "RaceMode_data", 0, -165, "", kSmallFont));
     FEngObjectDesc veil = Hashed(Image(50, "Veil", 0, 0, 640, 480, 0x00000000, 0), 0x47FF4E7Cu);
+    // Its "Init" tells the screen that the package is up (INIT_COMPLETE): only then does it take
+    // accept, customise and the steps.
+    veil.Scripts[0] = FEngInitScript(12);
+    veil.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
     veil.Scripts.push_back(Named("DIM", 0));
     veil.Scripts.push_back(Named("UNDIM", 0));
     p.Objects.push_back(veil);
