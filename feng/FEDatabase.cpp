@@ -3,6 +3,7 @@
 #include "audio/AudioNotification.h"
 #include "audio/music/MusicPathController.h"
 #include "base/FEHashFormat.h"
+#include "cars/garage/GarageLists.h"
 #include "feng/text/LocalisedText.h"
 
 // The label of the name the second local player goes by on the race's screens.
@@ -31,6 +32,17 @@ void FEDatabase::Init()
 
 void FEDatabase::SetDefaults()
 {
+    // The garages' lists first (the race options take their cars from the sponsor list): the
+    // stock and sponsor cars, no tuned car. The career slots and extra cars are the career's:
+    // they are made when a career starts or loads, not by this reset.
+    for (PlayerProfile &profile : Profiles)
+    {
+        PlayerGarage &garage = profile.Garage;
+        StockCarList::Init(&garage);
+        for (TunedCarRecord &car : garage.TunedCars) car.Reset();
+        SponsorList::Init(&garage);
+        garage.LinkCars();
+    }
     for (int player = 0; player < 2; player++)
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);

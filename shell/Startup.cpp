@@ -65,7 +65,6 @@
 #include "feng/FEngine.h"
 #include "feng/text/LocalisedText.h"
 #include "fe/race/launch/RaceLaunch.h"
-#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/postrace/PostRaceLinks.h"
 #include "fe/hud/chyron/ChyronScreen.h"
 #include "fe/race/worldmap/InGameWorldMapScreen.h"
@@ -184,7 +183,6 @@ void InstallStartupRegistrations()
     RegisterShellScreens();
     RegisterGarageScreens();
     RegisterPostRaceScreens();
-    RegisterRaceLaunchScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();
     RegisterWidgetScreens();

@@ -330,8 +330,9 @@ static const DemoPreset sDemoPresets[] = {
     {"DEMO_PRESET_VINYLS_2", "COUPE", 1, {{64, "COUPE_VINYL_FULL_ART"}}},
     // The car the showroom shows before the career has given the player one.
     {"DDAY_PLAYER_CAR", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}, {29, "RIM_SPORT_17"}, {30, "RIM_SPORT_17"}}},
-    // The sponsors' cars (the sponsor table names them).
-    {"DEMO_SPONSOR_1", "COUPE", 1, {{63, "GLOSS_L1_COLOR04"}, {29, "RIM_SPORT_17"}, {30, "RIM_SPORT_17"}}},
+    // The sponsors' cars (the sponsor table names them). The first is the quick race's first car
+    // and every race's car until the player chooses: the stock coupe, as the boot race drives it.
+    {"DEMO_SPONSOR_1", "COUPE", 0, {}},
     {"DEMO_SPONSOR_2", "HATCH", 1, {{63, "GLOSS_L2_COLOR01"}}},
     {"DEMO_SPONSOR_3", "MUSCLE", 2, {{63, "METAL_L2_COLOR05"}, {29, "RIM_MUSCLE_18"}, {30, "RIM_MUSCLE_18"}}},
     {"DEMO_SPONSOR_4", "COUPE", 3, {{63, "PEARL_L3_COLOR01"}, {6, "COUPE_KITW01"}}},
@@ -924,7 +925,6 @@ static const DemoPackageDesc sDemoPackages[] = {
     {"FRONTEND\\FRONTB.LZC", "UI_OptionsMain.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Options.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_Wheel_Options.fng"},
-    {"FRONTEND\\FRONTB.LZC", "MU_QuickRaceCarSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_QRModeSelect.fng"},
     {"FRONTEND\\FRONTB.LZC", "UI_QRModeOptions.fng"},
     {"FRONTEND\\FRONTB.LZC", "2P_PressStart.fng"},

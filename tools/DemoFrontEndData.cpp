@@ -153,7 +153,6 @@ FEngPackageDesc Library()
 
 FEngScriptDesc Named(const char *name, uint32_t length);
 void DemoOptionListObjects(FEngPackageDesc &p);
-void DemoCarSelectObjects(FEngPackageDesc &p);
 void DemoQRCarSelectObjects(FEngPackageDesc &p);
 void DemoScrollListObjects(FEngPackageDesc &p);
 void OptionPageObjects(FEngPackageDesc &p, const char *name);
@@ -546,8 +545,6 @@ FEngPackageDesc Package(const char *name)
     else if (std::strcmp(name, "UI_Options.fng") == 0 || std::strcmp(name, "UI_PC_Customize_Options.fng") == 0 ||
              std::strcmp(name, "UI_Wheel_Options.fng") == 0)
         OptionPageObjects(p, name);
-    else if (std::strcmp(name, "MU_QuickRaceCarSelect.fng") == 0)
-        DemoCarSelectObjects(p);
     else if (std::strcmp(name, "UI_QRCarSelect.fng") == 0 || std::strcmp(name, "UI_OLCarSelect.fng") == 0)
         DemoQRCarSelectObjects(p);
     else if (std::strcmp(name, "UI_DemoScrollList.fng") == 0)
@@ -750,19 +747,6 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
 // The demo car select: a backdrop, the title, the current car's two thumbnails and the option
 // and help icons the screen hides. Accept sends the package's start message to the screen; back,
 // left and right pass on.
-void DemoCarSelectObjects(FEngPackageDesc &p)
-{
-    p.Objects.push_back(Backdrop(1, 640, 480, 0xFF101820));
-    p.Objects.push_back(Text(2, "TITLE", 0, -180, "Quick Race", kTitleFont));
-    p.Objects.push_back(Image(3, "car_thumb3", -60, 0, 96, 64, 0xFF30A0E0, 0));
-    p.Objects.push_back(Image(4, "car_thumb", 60, 0, 96, 64, 0xFF30A0E0, 0));
-    const char *const hidden[4] = {"OptionsIcon", "Customize", "HelpIcon", "Help"};
-    for (uint32_t i = 0; i < 4; i++) p.Objects.push_back(Image(5 + i, hidden[i], -150 + 100.0f * (float)i, 150, 32, 32, 0xFFE0C040, 0));
-    p.PackageResponses.push_back({0x406415E3u /* accept */, {{2, 0xED5A2448u /* start the race */}}});
-    for (uint32_t m : {0x911AB364u /* back */, 0x9120409Eu /* left */, 0xB5971BF1u /* right */})
-        p.PackageResponses.push_back({m, {{2, m}}});
-}
-
 // An object the game knows only by its name hash.
 FEngObjectDesc Hashed(FEngObjectDesc o, uint32_t hash)
 {
@@ -817,6 +801,10 @@ void DemoQRCarSelectObjects(FEngPackageDesc &p)
     p.Objects.push_back(Group(48, "OL_CarMode_Group", 0, 0, 0.0f));
     p.Objects.push_back(Text(49, "RaceMode_data", 0, -165, "", kSmallFont));
     FEngObjectDesc veil = Hashed(Image(50, "Veil", 0, 0, 640, 480, 0x00000000, 0), 0x47FF4E7Cu);
+    // Its "Init" tells the screen that the package is up (INIT_COMPLETE): only then does it take
+    // accept, customise and the steps.
+    veil.Scripts[0] = FEngInitScript(12);
+    veil.Scripts[0].Events.push_back({0x35F8620Bu, -1, 12});
     veil.Scripts.push_back(Named("DIM", 0));
     veil.Scripts.push_back(Named("UNDIM", 0));
     p.Objects.push_back(veil);
@@ -1161,8 +1149,9 @@ std::string BuildDemoIntroRaceInputScript()
 {
     // The menu's strip steps right to the quick race and accepts; the set-up takes the circuit on
     // the mode select, the first track on the track select and the options as they are; a second
-    // after the car select is up, accept starts the race. Nothing drives the car: the run watches
-    // the intro and the countdown from the grid.
+    // after the car select is up, accept takes its first car and asks for the transmission, whose
+    // dialog offers automatic first: accept starts the race. Nothing drives the car: the run
+    // watches the intro and the countdown from the grid.
     return "# The demo event started from the front end on the keyboard: quick race, the circuit,\n"
            "# its first track and options, then the car select's start.\n"
            "# Lines: <frame> <device> key <scan code> <1 down, 0 up>.\n"
@@ -1177,7 +1166,8 @@ std::string BuildDemoIntroRaceInputScript()
            "wait modeoptions\n"
            "# the options as they are\n60 0 key 0x1C 1\n62 0 key 0x1C 0\n"
            "wait carselect\n"
-           "# start\n100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
+           "# the first car\n100 0 key 0x1C 1\n102 0 key 0x1C 0\n"
+           "# automatic: the race starts\n160 0 key 0x1C 1\n162 0 key 0x1C 0\n";
 }
 
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files)

@@ -5,7 +5,6 @@
 #include "base/bRandom.h"
 #include "base/bString.h"
 #include "base/core/SysTrace.h"
-#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/launch/RaceLaunch.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
@@ -15,15 +14,6 @@ QRTrackSelectScreenManager *gQRTrackSelectScreenManager = nullptr;
 bool QRFlowIsOnline(int gameMode)
 {
     return gameMode == QR_FLOW_ONLINE_MODE || gameMode == QR_FLOW_ONLINE_LOBBY_MODE;
-}
-
-// STAND-IN: the quick-race car select of "UI_QRCarSelect.fng" replaces the demo car select; until
-// it is built, the flow's forward exit shows the demo one.
-const char *QRFlowShownPackage(const char *name)
-{
-    if (bStrICmp(name, QR_FLOW_CAR_SELECT_PACKAGE) == 0)
-        return QR_CAR_SELECT_PACKAGE;
-    return name;
 }
 
 static int GameMode()
@@ -141,7 +131,7 @@ static void Leave(bool forward)
     SysTracePrint(SYS_TRACE_FE, "QUICK RACE: %s -> %s\n", from, next);
     const char *exit = forward ? manager->ForwardExit : manager->BackExit;
     const bool leaves = bStrICmp(next, exit) == 0;
-    FEngSwitchPackage(from, QRFlowShownPackage(next), nullptr);
+    FEngSwitchPackage(from, next, nullptr);
     // The switch may have ended the flow already (a screen that went with it).
     if (leaves && gQRTrackSelectScreenManager == manager)
         DeleteQRTrackSelectScreenManager();

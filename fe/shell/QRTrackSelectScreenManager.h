@@ -84,5 +84,3 @@ void SelectRaceType(int type);
 
 // Whether the game mode is one of the online ones.
 bool QRFlowIsOnline(int gameMode);
-// The package the flow switches to for a name it goes to.
-const char *QRFlowShownPackage(const char *name);

@@ -9,6 +9,7 @@
 #include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
 #include "fe/race/launch/RaceLaunch.h"
+#include "fe/shell/ExitWithSave.h"
 #include "fe/shell/PlayerPressStart.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
@@ -50,8 +51,8 @@ enum : uint32_t
     kMsgLobbyNo = 0x1190B317u,
     kMsgOnlineNo = 0x1190B316u,
     kConfirmLabel = 0xC4F4678Eu,
-    kLabelAutomatic = 0x1B3A2485u,
-    kLabelManual = 0x61CB0720u,
+    kLabelManual = 0x1B3A2485u,
+    kLabelAutomatic = 0x61CB0720u,
     kLabelYes = 0xF770u,
     kLabelNo = 0x061Cu,
     kPlayerName1 = 0xD87133BCu,
@@ -63,7 +64,6 @@ enum : uint32_t
 };
 
 static const char kOnlineMenu[] = "UI_OLMAIN.fng";
-static const char kMainMenu[] = "UI_Main.fng";
 
 // The process-wide filter of player 1 (player 0's is the race options' car-list category).
 static int32_t sSecondPlayerFilter = QR_CAR_FILTER_ALL;
@@ -415,7 +415,7 @@ void UIQRCarSelect::DeleteCurrentCar()
 void UIQRCarSelect::AskTransmission()
 {
     const PlayerOptions &options = GetPlayerOptionsRecord(Player);
-    ShowDialogTwoButtonF(PackageName, "", kLabelAutomatic, kLabelManual, QR_CAR_SELECT_MSG_MANUAL,
+    ShowDialogTwoButtonF(PackageName, "", kLabelManual, kLabelAutomatic, QR_CAR_SELECT_MSG_MANUAL,
                          QR_CAR_SELECT_MSG_AUTOMATIC, kMsgCancel, options.Transmission != 0 ? 1u : 0u, "%s",
                          GetLanguageString(QR_CAR_SELECT_TRANSMISSION_LABEL));
 }
@@ -441,7 +441,7 @@ bool UIQRCarSelect::IsOwnPort() const
 
 void UIQRCarSelect::StartRace()
 {
-    SysTracePrint(SYS_TRACE_FE, "CAR SELECT: start race\n");
+    SysTracePrint(SYS_TRACE_FE, "CAR SELECT: start race (transmission %d)\n", GetPlayerOptionsRecord(0).Transmission);
     FEngSetPackageControlMask(PackageName, 0xFF);
     LaunchRaceFromFE();
 }
@@ -502,6 +502,7 @@ void UIQRCarSelect::Customize()
     const uint32_t key = CurrentKey();
     if (mode == GAME_MODE_MY_CARS)
     {
+        TheFEDatabase.Changed = 0;
         if (IsTunedCar(Player, key) && !IsCareerCar(Player, key) && !IsReservedKey(Player, key))
             ShowDialogTwoButtonF(PackageName, "", kLabelYes, kLabelNo, QR_CAR_SELECT_MSG_DELETE, kMsgCancel, kMsgCancel, 1,
                                  "%s", GetLanguageString(QR_CAR_SELECT_DELETE_LABEL));
@@ -512,6 +513,7 @@ void UIQRCarSelect::Customize()
         {
             if (!Garage(0).IsKeyInCarList(key) || Garage(0).HasFreeTunedCar())
             {
+                TheFEDatabase.Changed = 0;
                 TheFEDatabase.GameMode = GAME_MODE_ONLINE_CAR_LOT;
                 GarageSelection::SetSlot(ShopSession::EnterShop(4, PackageName, Player, key), Player);
             }
@@ -531,6 +533,7 @@ void UIQRCarSelect::Customize()
     else if (!IsReservedKey(Player, key) && !IsCareerCar(Player, key) && Garage(Player).HasFreeTunedCar())
     {
         SetPlayerCarFilter(QR_CAR_FILTER_STOCK);
+        TheFEDatabase.Changed = 0;
         GarageSelection::SetSlot(ShopSession::EnterShop(2, PackageName, Player, key), Player);
     }
     else
@@ -545,7 +548,7 @@ void UIQRCarSelect::Back()
     const bool pressStartUp = FEngIsPackageActive(PRESS_START_PACKAGE);
     if (!Ready && !pressStartUp && mode != GAME_MODE_ONLINE && mode != GAME_MODE_ONLINE_LOBBY) return;
     if (mode == GAME_MODE_MY_CARS)
-        FEngSwitchPackage(PackageName, kMainMenu, nullptr);
+        ReturnToMainMenuWithSave(PackageName); // through the save when the profile changed
     else if (mode == GAME_MODE_ONLINE || mode == GAME_MODE_ONLINE_CAR_LOT)
     {
         TheFEDatabase.GameMode = GAME_MODE_ONLINE;

@@ -1,5 +1,8 @@
 // The front end's database questions on the game mode, its 16-bit strings and display options.
+#include "base/FEHashFormat.h"
 #include "base/StringHash.h"
+#include "cars/garage/GarageLinks.h"
+#include "cars/garage/PlayerGarage.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEString.h"
 #include "feng/text/LocalisedText.h"
@@ -200,4 +203,30 @@ TEST(FEOptionsRecordTest, Defaults)
     gFENavigationFlag = 1;
     ClearGlobalFlag();
     EXPECT_EQ(gFENavigationFlag, 0);
+}
+
+// A fresh profile: both garages list the career's sponsor cars and free their tuned cars, and
+// both players' race options select the first sponsor car, player 1's garage's.
+TEST(FEDatabaseTest, AFreshProfileListsTheSponsorCarsAndSelectsTheFirst)
+{
+    static const char *const kSponsors[] = {"DEMO_SPONSOR_1", "DEMO_SPONSOR_2"};
+    const GarageLinks saved = gGarageLinks;
+    gGarageLinks.GetSponsorName = [](int index) -> const char * { return index >= 0 && index < 2 ? kSponsors[index] : nullptr; };
+    std::unique_ptr<FEDatabase> db(new FEDatabase);
+    for (PlayerProfile &profile : db->Profiles) profile.Garage.TunedCars[3].Key = 0x7E57u;
+    db->SetDefaults();
+    gGarageLinks = saved;
+    const uint32_t first = FEHashFormat("SPONSOR_%s", kSponsors[0]);
+    for (int player = 0; player < 2; player++)
+    {
+        SCOPED_TRACE(player);
+        const PlayerGarage &garage = db->Profiles[player].Garage;
+        EXPECT_EQ(garage.NumPresetCars, 2);
+        EXPECT_EQ(garage.TunedCars[3].Key, 0u) << "no tuned car";
+        const GarageCar *car = garage.GetNextCar(8, nullptr);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->Key, first);
+        EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(0), first);
+        EXPECT_EQ(RaceOptions(db->Profiles[player].RaceOptions).GetSelectedCar(1), first);
+    }
 }

@@ -129,11 +129,11 @@ TEST_F(PerformanceLevelRunTest, AFirstRunsQuickRacePlaysItsIntroWhenTheLevelTurn
     // The shots count from the car select's coming up (its signal "carselect", after the boot
     // screens and the quick race's set-up screens).
     const std::string out = Run({"VX_VIRTUAL_CLOCK=100", "VX_INPUT_SCRIPT=" + Runner.Data + "/DemoIntroRace.inputscript",
-                                 "VX_SCREENSHOT_AFTER=carselect:165,carselect:265"},
+                                 "VX_SCREENSHOT_AFTER=carselect:227,carselect:327"},
                                 "intro", 4300);
     ASSERT_NE(out.find("GameFlow: step ServiceNISLoad"), std::string::npos) << "the race was launched\n" << out;
     EXPECT_EQ(Stored("g_CrowdEnable"), crowd ? "1" : "0");
-    for (int after : {165, 265})
+    for (int after : {227, 327})
     {
         const int frame = ShotFrameAfterSignal(out, "carselect", after);
         ASSERT_GT(frame, 0) << "no shot " << after << " frames after the car select\n" << out;

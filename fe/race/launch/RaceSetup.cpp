@@ -62,7 +62,10 @@ static int LaunchRaceKind()
 void BuildPlayerRide(int player, int tuningSet, RideInfo *ride)
 {
     ride->Init(-1, 1, 0, 0);
-    if (TheFEDatabase.GetPlayerRideInfo(player, ride, tuningSet) != nullptr && ride->GetCarType() >= 0) return;
+    // What the car answers is its paint part (stock cars) or null (preset and tuned cars): the
+    // ride itself tells whether a car filled it.
+    TheFEDatabase.GetPlayerRideInfo(player, ride, tuningSet);
+    if (ride->GetCarType() >= 0) return;
     ride->Init(0, 1, 0, 0);
     ride->SetStockParts(player != 0);
     ride->SetDummySkin(player + 1);

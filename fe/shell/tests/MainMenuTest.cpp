@@ -7,7 +7,6 @@
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/parts/PresetRide.h"
 #include "cars/ride/RideInfo.h"
-#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
@@ -97,10 +96,8 @@ class MainMenuTest : public launchtest::LaunchTest
         for (const char *dialog : kDemoDialogPackages)
             AddFEngPackageChunk(w, DemoDialogPackage(dialog), false);
         Files.Register(w);
-        const FEScreenRow rows[] = {{MAIN_MENU_PACKAGE, CreateUIMain},
-                                    {QR_CAR_SELECT_PACKAGE, CreateQRCarSelectScreen},
-                                    {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect}};
-        ASSERT_TRUE(FERegisterScreenRows(rows, 3));
+        const FEScreenRow rows[] = {{MAIN_MENU_PACKAGE, CreateUIMain}, {QR_MODE_SELECT_PACKAGE, CreateUIQRModeSelect}};
+        ASSERT_TRUE(FERegisterScreenRows(rows, 2));
     }
 
     UIMain *OpenMenu()

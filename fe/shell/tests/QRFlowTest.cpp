@@ -2,7 +2,6 @@
 // either way by game mode and race type, the flow ending at its exits, the race type the mode
 // select chooses with the players and opponents it sets, the car select's way back into the
 // flow, and the options' rows.
-#include "fe/race/launch/QRCarSelectScreen.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "fe/shell/MainMenuScreen.h"
 #include "fe/shell/QRModeOptionsScreen.h"
@@ -40,7 +39,7 @@ class QRFlowTest : public launchtest::LaunchTest
         FEResetDialogs();
         DeleteQRTrackSelectScreenManager();
         ChunkWriter w;
-        for (const char *name : {MAIN_MENU_PACKAGE, QR_MODE_SELECT_PACKAGE, QR_MODE_OPTIONS_PACKAGE, QR_CAR_SELECT_PACKAGE})
+        for (const char *name : {MAIN_MENU_PACKAGE, QR_MODE_SELECT_PACKAGE, QR_MODE_OPTIONS_PACKAGE, QR_FLOW_CAR_SELECT_PACKAGE})
             AddDemoFrontEndPackage(w, name);
         Files.Register(w);
         // The track select is another screen's: a plain package stands for it here.
@@ -217,13 +216,13 @@ TEST_F(QRFlowTest, FreeRoamGoesFromTheModeSelectStraightToTheCarSelectAndEndsThe
     QRTrackSelectScreenManager::GoForward();
     Frames(3);
     EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
-    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE)) << "the car select's package for now";
+    EXPECT_TRUE(FEngIsPackageActive(QR_FLOW_CAR_SELECT_PACKAGE));
     EXPECT_FALSE(FEngIsPackageActive(QR_MODE_SELECT_PACKAGE));
     // Without a flow, going on asks no step and changes nothing.
     QRTrackSelectScreenManager::GoForward();
     QRTrackSelectScreenManager::GoBack();
     Frames(2);
-    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+    EXPECT_TRUE(FEngIsPackageActive(QR_FLOW_CAR_SELECT_PACKAGE));
 }
 
 TEST_F(QRFlowTest, BackFromTheOptionsOfATwoPlayerPointsRaceReturnsToTheModeSelect)
@@ -313,9 +312,9 @@ TEST_F(QRFlowTest, BackFromTheCarSelectResumesOnTheStepTheRaceTypeReturnsTo)
         SCOPED_TRACE(testing::Message() << "race type " << type);
         TheFEDatabase.GameMode = 2;
         TheFEDatabase.GetRaceOptions().SetRaceType(type);
-        ASSERT_TRUE(FEngPushPackage(QR_CAR_SELECT_PACKAGE, nullptr, 1, nullptr));
+        ASSERT_TRUE(FEngPushPackage(QR_FLOW_CAR_SELECT_PACKAGE, nullptr, 1, nullptr));
         Frames(2);
-        ResumeQuickRaceSetup(QR_CAR_SELECT_PACKAGE);
+        ResumeQuickRaceSetup(QR_FLOW_CAR_SELECT_PACKAGE);
         Frames(3);
         const char *expected = QR_TRACK_SELECT_PACKAGE;
         if (type <= 4 || type == 7 || type == 8 || type == 10)
@@ -324,7 +323,7 @@ TEST_F(QRFlowTest, BackFromTheCarSelectResumesOnTheStepTheRaceTypeReturnsTo)
             expected = QR_MODE_SELECT_PACKAGE;
         EXPECT_STREQ(CurrentStep(), expected);
         EXPECT_TRUE(FEngIsPackageActive(expected));
-        EXPECT_FALSE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+        EXPECT_FALSE(FEngIsPackageActive(QR_FLOW_CAR_SELECT_PACKAGE));
         // With the flow under way, a second call changes nothing.
         ResumeQuickRaceSetup(expected);
         Frames(2);
@@ -344,7 +343,7 @@ TEST_F(QRFlowTest, AcceptOnTheOptionsGoesToTheCarSelectAndEndsTheFlow)
     EXPECT_EQ(options->ForwardPending, 1);
     Frames(60);
     EXPECT_EQ(gQRTrackSelectScreenManager, nullptr);
-    EXPECT_TRUE(FEngIsPackageActive(QR_CAR_SELECT_PACKAGE));
+    EXPECT_TRUE(FEngIsPackageActive(QR_FLOW_CAR_SELECT_PACKAGE));
 }
 
 TEST_F(QRFlowTest, BackToTheMainMenuFromTheOptionsEndsTheFlowSoThatQuickRaceCanStartAgain)

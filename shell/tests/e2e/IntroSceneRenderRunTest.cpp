@@ -39,8 +39,8 @@
 namespace
 {
 // Frames count from the car select's coming up (its signal "carselect", after the boot screens'
-// 2830 or so frames, 3230 outside Europe, and the quick race's set-up screens); the race is
-// launched about frame 5 after it and the intro starts about frame 115.
+// 2830 or so frames, 3230 outside Europe, and the quick race's set-up screens); the car is taken
+// at frame 100 and the transmission at frame 160, which launches the race.
 // A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7 of the 10 s
 // scene, 7 s) falls between frames 449 (6.965 s) and 451 (7.035 s), the countdown (8 s) about
 // frame 477; the chase shot is taken during the countdown.
@@ -55,7 +55,7 @@ enum
 };
 // The first shot comes early in the intro, the camera high over the grid looking across the course
 // at the land beyond its left wall.
-const int kShotFrames[SHOT_COUNT] = {195, 320, 322, 405};
+const int kShotFrames[SHOT_COUNT] = {257, 382, 384, 467};
 const char *const kShotNames[SHOT_COUNT] = {"intro-high", "intro-before-cut", "intro-after-cut", "intro-chase"};
 const char *const kShotFiles[SHOT_COUNT] = {"qrvh2000.tga", "qrvh2001.tga", "qrvh2002.tga", "qrvh2003.tga"};
 const int kBoundMs = 600000;

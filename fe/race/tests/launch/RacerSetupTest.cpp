@@ -5,8 +5,11 @@
 // grid type, the humans' shuffle and the breakaway's start choice.
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 
+#include "base/StringHash.h"
+#include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/career/CareerSaveData.h"
+#include "feng/RaceOptions.h"
 
 #include <set>
 #include <string>
@@ -25,6 +28,44 @@ void AddField(int humans, int opponents)
 }
 
 int PositionOf(int slot) { return TheRaceParameters.FindDriver(slot)->GetGridSlot(); }
+
+// The selected key names a sponsor car (a preset): the human races that preset, its car type and
+// its parts; a key no garage car carries gives the first car type's stock car.
+TEST_F(LaunchTest, AHumanRacesTheSelectedGarageCarAPresetIncluded)
+{
+    PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+    PresetCarEntry &sponsor = garage.PresetCars[0];
+    sponsor.Key = 0x5107u;
+    sponsor.PresetKey = FEHashUpper("DEMO_PRESET_3");
+    sponsor.State = 1;
+    sponsor.Status = 8;
+    garage.LinkCars();
+    RideInfo preset;
+    preset.ApplyPresetRide(FEHashUpper("DEMO_PRESET_3"));
+    ASSERT_GT(preset.GetCarType(), 0) << "a car type other than the fallback's";
+    RideInfo stock;
+    stock.Init(0, 1, 0, 0);
+    stock.SetStockParts(false);
+    const struct
+    {
+        uint32_t Key;
+        const RideInfo *Expect;
+    } cases[] = {{0x5107u, &preset}, {0xBAD0u, &stock}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << std::hex << c.Key);
+        TheFEDatabase.GetRaceOptions().SetSelectedCar(0, c.Key);
+        RideInfo ride;
+        BuildPlayerRide(0, TUNING_SET_CIRCUIT, &ride);
+        EXPECT_EQ(ride.GetCarType(), c.Expect->GetCarType());
+        for (int slot = 0; slot < CAR_SLOT_COUNT; slot++)
+            EXPECT_EQ(ride.GetPart(slot), c.Expect->GetPart(slot)) << "slot " << slot;
+    }
+    sponsor.Key = 0;
+    sponsor.PresetKey = 0;
+    sponsor.State = 0;
+    TheFEDatabase.GetRaceOptions().SetSelectedCar(0, 0);
+}
 
 TEST_F(LaunchTest, TrafficFollowsTheTrackCountUpToSixteenAndNoneOnline)
 {
