@@ -1,5 +1,6 @@
 #include "fe/career/CareerEncounters.h"
 
+#include "ai/AIEncounterLinks.h"
 #include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
 #include "race/rules/RaceParameters.h"
@@ -59,4 +60,25 @@ bool RandomEncounterCars::IsEncounterArmed() const
 bool RandomEncounterCars::IsEngagedTaskFree() const
 {
     return !HeldBack() && TheCareerSaveData.Engage.Task == nullptr;
+}
+
+void InstallCareerEncounterLinks()
+{
+    AIEncounterLinks &l = gAIEncounterLinks;
+    l.GetReadyEncounter = [](int *count, RideInfo *rides) {
+        RandomEncounterCars &e = TheCareerSaveData.Encounters;
+        if (!e.IsEncounterArmed()) return false;
+        *count = 0;
+        for (int i = 0; i < AI_ENCOUNTER_RIDES && i < CAREER_ENCOUNTER_RIDES; i++)
+        {
+            rides[i] = e.Rides[i];
+            if (e.Rides[i].GetCarType() >= 0) (*count)++;
+        }
+        return true;
+    };
+    l.AcceptsChallenge = [] { return TheCareerSaveData.Encounters.IsEngagedTaskFree(); };
+    l.SetChallenger = [](int player, Car *car) {
+        if (player >= 0 && player < 2) TheCareerSaveData.Encounters.SetInvitationPopup(car != nullptr);
+    };
+    l.ResetEncounter = [] { TheCareerSaveData.Encounters.ClearInvitation(); };
 }

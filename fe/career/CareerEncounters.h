@@ -53,3 +53,9 @@ extern CareerHudLinks gCareerHudLinks;
 
 // Puts the links back to showing nothing.
 void ResetCareerHudLinks();
+
+// Installs the encounter record of the career's save data behind the AI's encounter links: an
+// armed invitation offers the rides that carry a car, the challenge is taken while no task is
+// engaged, a challenger shows the invitation pop-up (none hides it), and the reset clears the
+// invitation.
+void InstallCareerEncounterLinks();

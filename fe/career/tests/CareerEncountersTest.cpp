@@ -2,6 +2,7 @@
 // stage while the career says so, and the rides of the three opponents.
 #include "fe/career/CareerEncounters.h"
 
+#include "ai/AIEncounterLinks.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
@@ -119,6 +120,49 @@ TEST_F(CareerEncountersTest, ThreeOpponentRides)
         EXPECT_EQ(E().GetEncounterRide(i), &E().Rides[i]);
     EXPECT_EQ(E().GetEncounterRide(-1), nullptr);
     EXPECT_EQ(E().GetEncounterRide(3), nullptr);
+}
+
+// The AI's random encounters read this record: nothing is offered until the invitation is armed,
+// then the rides that carry a car; a challenger shows the pop-up, none hides it; the reset
+// leaves the invitation idle; an engaged task refuses the challenge.
+TEST_F(CareerEncountersTest, TheAIsEncounterLinksReadTheCareersRecord)
+{
+    InstallCareerEncounterLinks();
+    static int shown, hidden;
+    shown = hidden = 0;
+    gCareerHudLinks.ShowInvitationPopup = [](bool show) { (show ? shown : hidden)++; };
+    int count = -1;
+    RideInfo rides[AI_ENCOUNTER_RIDES];
+    EXPECT_FALSE(gAIEncounterLinks.GetReadyEncounter(&count, rides)) << "idle";
+
+    E().Rides[0].Init(3, 0, 0, 0);
+    E().Rides[1].Init(5, 0, 0, 0);
+    E().UpdateInvitation();
+    ASSERT_TRUE(gAIEncounterLinks.GetReadyEncounter(&count, rides));
+    EXPECT_EQ(count, 2) << "the third ride carries no car";
+    EXPECT_EQ(rides[0].GetCarType(), 3);
+    EXPECT_EQ(rides[1].GetCarType(), 5);
+    EXPECT_EQ(rides[2].GetCarType(), -1);
+
+    EXPECT_TRUE(gAIEncounterLinks.AcceptsChallenge());
+    CareerTaskRecord task{};
+    TheCareerSaveData.Engage.Task = &task;
+    EXPECT_FALSE(gAIEncounterLinks.AcceptsChallenge()) << "a task is engaged";
+    TheCareerSaveData.Engage.Task = nullptr;
+
+    Car *someCar = reinterpret_cast<Car *>(&task); // only its being set is read
+    gAIEncounterLinks.SetChallenger(0, someCar);
+    EXPECT_TRUE(E().IsInvitationShown());
+    gAIEncounterLinks.SetChallenger(0, nullptr);
+    EXPECT_EQ(E().InvitationState, CAREER_INVITATION_HIDDEN);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(hidden, 1);
+
+    gAIEncounterLinks.ResetEncounter();
+    EXPECT_EQ(E().InvitationState, CAREER_INVITATION_IDLE);
+    EXPECT_FALSE(gAIEncounterLinks.GetReadyEncounter(&count, rides)) << "reset";
+    ResetAIEncounterLinks();
+    ResetCareerHudLinks();
 }
 
 } // namespace
