@@ -36,13 +36,7 @@ void FEDatabase::SetDefaults()
     // stock and sponsor cars, no tuned car. The career slots and extra cars are the career's:
     // they are made when a career starts or loads, not by this reset.
     for (PlayerProfile &profile : Profiles)
-    {
-        PlayerGarage &garage = profile.Garage;
-        StockCarList::Init(&garage);
-        for (TunedCarRecord &car : garage.TunedCars) car.Reset();
-        SponsorList::Init(&garage);
-        garage.LinkCars();
-    }
+        profile.Garage.ResetLists();
     for (int player = 0; player < 2; player++)
     {
         const char *name = GetLanguageString(0xD87133BCu + (uint32_t)player);

@@ -744,9 +744,6 @@ void OptionPageObjects(FEngPackageDesc &p, const char *name)
     p.Objects.push_back(ExitVeil(960));
 }
 
-// The demo car select: a backdrop, the title, the current car's two thumbnails and the option
-// and help icons the screen hides. Accept sends the package's start message to the screen; back,
-// left and right pass on.
 // An object the game knows only by its name hash.
 FEngObjectDesc Hashed(FEngObjectDesc o, uint32_t hash)
 {

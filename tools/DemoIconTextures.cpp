@@ -240,7 +240,7 @@ void DrawShape(const Canvas &c, const Palette &p, DemoIconShape shape)
         // A car from above, turned across its path, and the curving marks its tyres leave.
         for (float offset : {0.0f, 0.12f})
             c.Paint(p.Accent, [=](float x, float y) {
-                const float r = Length(x - 0.9f, y - 0.95f - offset * 0.0f);
+                const float r = Length(x - 0.9f, y - 0.95f);
                 return std::fabs(r - (0.58f + offset)) <= 0.025f && x < 0.55f && y > 0.45f;
             });
         c.Paint(p.Stroke, [](float x, float y) {

@@ -208,7 +208,7 @@ void PlayerGarage::InitExtraCars()
     NumExtraCars = GARAGE_EXTRA_CARS;
 }
 
-void PlayerGarage::Reset(int)
+void PlayerGarage::ResetLists()
 {
     StockCarList::Init(this);
     for (TunedCarRecord &car : TunedCars)
@@ -216,8 +216,14 @@ void PlayerGarage::Reset(int)
         car.Key = 0;
         car.Status = GARAGE_CAR_STATUS_TUNED;
     }
-    InitCareerSlots();
     SponsorList::Init(this);
+    LinkCars();
+}
+
+void PlayerGarage::Reset(int)
+{
+    ResetLists();
+    InitCareerSlots();
     InitExtraCars();
     LinkCars();
 }

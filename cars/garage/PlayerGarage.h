@@ -29,6 +29,10 @@ class PlayerGarage
     // Refills the stock and sponsor lists, frees the tuned cars, makes the career slots and the
     // extra cars, and relinks.
     void Reset(int argument);
+    // The part of the reset that every profile gets: the stock list refilled, the tuned records'
+    // headers cleared, the sponsor list refilled and the cars linked; the career slots and extra
+    // cars are left as they are.
+    void ResetLists();
     // Rebuilds the 91-pointer table: stock, tuned, career, preset, extra cars in that order.
     void LinkCars();
 

@@ -50,8 +50,11 @@ bool CareerSaveData::BuildEventRideInfo(RideInfo *ride, int flags) const
         if (ride->GetCarType() >= 0)
             return true;
     }
+    // The garage fills the ride for every kind of car but answers a car record only for stock
+    // ones: the ride itself says whether a car was found.
     ride->Init(-1, 1, 0, 0);
-    return TheFEDatabase.GetPlayerRideInfo(0, ride, flags) != nullptr && ride->GetCarType() >= 0;
+    TheFEDatabase.GetPlayerRideInfo(0, ride, flags);
+    return ride->GetCarType() >= 0;
 }
 
 GarageCarRecord *CareerSaveData::GetCurrentCareerCar() const

@@ -9,7 +9,7 @@
 static const char kAnimation[] = "ANIMATE_1";
 
 DemoMarketingScreen::DemoMarketingScreen(const FEScreenCreateData *data)
-    : MenuScreen(data), StartTime(TheFrameClock.RealTime4000), FinishedCount(0), HoldTime(5.0f), Spare(0)
+    : MenuScreen(data), StartTime(TheFrameClock.RealTime4000), FinishedCount(0), HoldTime(5.0f)
 {
     FEngSetScript(PackageName, MARKETING_ANIMATED_OBJECT, kAnimation, true);
 }
@@ -22,7 +22,6 @@ void DemoMarketingScreen::NotificationMessage(uint32_t message, FEObject *, uint
     {
         FinishedCount++;
         StartTime = TheFrameClock.RealTime4000;
-        if (FinishedCount == 0) FEngSetScript(PackageName, MARKETING_ANIMATED_OBJECT, kAnimation, true);
         return;
     }
     if (message != FE_MESSAGE_TICK) return;

@@ -22,7 +22,6 @@ public:
     int32_t StartTime;        // real ticks (1/4000 s) the hold counts from
     int32_t FinishedCount;    // animations finished
     float HoldTime;           // seconds
-    uint32_t Spare;
 };
 
 MenuScreen *CreateDemoMarketingScreen(const FEScreenCreateData *data);

@@ -17,6 +17,8 @@
 #include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 
+// STAND-IN: the profile's subtitle option, until the options keep one; off, so territories 2 and 5
+// show no subtitles.
 uint8_t gFESubtitlesOn;
 
 static void NoOpen(const char *, const char *) {}

@@ -261,7 +261,7 @@ static void OnSaveEntry(const MemcardSaveEntry *entry)
     for (int i = 0; i < m->EntryCount; i++)
         if (strcmp(m->Entries[i].Name, e.Name) == 0)
         {
-            memcpy(m->Entries[i].Name, e.Name, sizeof(e.Name));
+            m->Entries[i] = e;
             return;
         }
     if (m->EntryCount < MEMCARD_MAX_ENTRIES)

@@ -65,13 +65,12 @@ UIDateMenu::~UIDateMenu()
         gCurrentDateMenu = nullptr;
 }
 
-// February keeps a day of 29 or more to its length; the thirty-day months clamp to 30.
+// The day is kept to its month's length (February's by the year).
 void UIDateMenu::ShowValues(int blinkArrow)
 {
-    if (Month == 2 && Day >= 29)
-        Day = IsLeapYear(Year) ? 29 : 28;
-    else if ((Month == 4 || Month == 6 || Month == 9 || Month == 11) && Day > 30)
-        Day = 30;
+    const int length = DaysInMonth(Month, Year);
+    if (Day > length)
+        Day = length;
     const int values[DATE_FIELDS] = {Month, Day, Year};
     for (int i = 0; i < DATE_FIELDS; i++)
         if (Fields[i] != nullptr)
@@ -119,15 +118,18 @@ void UIDateMenu::SelectField(int field)
 }
 
 // Undims the parent, tells it the outcome (the row taking the date first on accept) and pops.
+// Without a row or its parent there is nobody to tell, but the screen still goes: it would
+// otherwise hold the player with no way out.
 void UIDateMenu::Close(uint32_t parentMessage, bool takeDate)
 {
-    if (Owner == nullptr || Owner->ParentPackage == nullptr)
-        return;
-    const char *parent = Owner->ParentPackage;
-    FEngSetScript(parent, DATE_ENTRY_PARENT_GROUP, "UNDIM", true);
-    if (takeDate)
-        Owner->SetDate(Day, Month, Year);
-    FEngSendMessageToPackage(parentMessage, parent);
+    const char *parent = Owner != nullptr ? Owner->ParentPackage : nullptr;
+    if (parent != nullptr)
+    {
+        FEngSetScript(parent, DATE_ENTRY_PARENT_GROUP, "UNDIM", true);
+        if (takeDate)
+            Owner->SetDate(Day, Month, Year);
+        FEngSendMessageToPackage(parentMessage, parent);
+    }
     FEngPopPackage(PackageName);
 }
 

@@ -73,8 +73,9 @@ protected:
         PlatformUseRealClock();
     }
 
-    // Runs frames through the marketing screen until the loop ends: true when it ends after the
-    // screen's hold of 5 s of real time and within a second after it.
+    // Runs frames through the marketing screen until the loop ends: true when it ends between 4 and
+    // 7 s of real time from the call, about the screen's hold of 5 s (the frames that bring the
+    // screen up and take it down count too).
     static bool RunThroughMarketing()
     {
         const int32_t start = TheFrameClock.RealTime4000;

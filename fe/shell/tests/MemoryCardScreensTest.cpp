@@ -164,8 +164,11 @@ TEST_F(MemoryCard, TheSmallerCallbacksKeepTheirRecords)
     }
     MemcardSaveEntry entry = {"ALPHA", "12 KB", {1, 2}};
     Device.Calls.SaveEntry(&entry);
-    Device.Calls.SaveEntry(&entry);
+    MemcardSaveEntry newer = {"ALPHA", "14 KB", {3, 4}};
+    Device.Calls.SaveEntry(&newer);
     EXPECT_EQ(Manager.EntryCount, 1) << "a known name is not added twice";
+    EXPECT_STREQ(Manager.Entries[0].Text, "14 KB") << "a known name takes the entry's texts";
+    EXPECT_EQ(Manager.Entries[0].Words[1], 4u);
     for (int i = 0; i < MEMCARD_MAX_ENTRIES + 3; i++)
     {
         snprintf(entry.Name, sizeof(entry.Name), "SAVE%d", i);

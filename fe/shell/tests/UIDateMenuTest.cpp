@@ -156,7 +156,7 @@ TEST_F(DateEntry, BackKeepsTheRowsDateAndAcceptHandsItOver)
     EXPECT_EQ(Row.Refreshes, 1) << "the row shows what it took";
 }
 
-TEST_F(DateEntry, ANullOwnerIsHarmless)
+TEST_F(DateEntry, WithoutAnOwnerTheScreenStillCloses)
 {
     ASSERT_TRUE(FEngPushPackage(DATE_ENTRY_PACKAGE, nullptr, 1, nullptr));
     ASSERT_NE(gCurrentDateMenu, nullptr);
@@ -164,8 +164,8 @@ TEST_F(DateEntry, ANullOwnerIsHarmless)
     EXPECT_EQ(Shown("DATA_2"), "31");
     EXPECT_EQ(Shown("DATA_3"), "1980");
     Press(FE_PAD_ACCEPT);
-    Press(FE_PAD_BACK);
-    EXPECT_TRUE(FEngIsPackageActive(DATE_ENTRY_PACKAGE)) << "nobody to hand the date to";
+    EXPECT_FALSE(FEngIsPackageActive(DATE_ENTRY_PACKAGE)) << "nobody to hand the date to, but no trap";
+    EXPECT_TRUE(gListHeard.empty());
 }
 
 } // namespace

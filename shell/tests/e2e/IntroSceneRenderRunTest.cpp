@@ -40,10 +40,10 @@ namespace
 {
 // Frames count from the car select's coming up (its signal "carselect", after the boot screens'
 // 2830 or so frames, 3230 outside Europe, and the quick race's set-up screens); the car is taken
-// at frame 100 and the transmission at frame 160, which launches the race.
-// A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7 of the 10 s
-// scene, 7 s) falls between frames 449 (6.965 s) and 451 (7.035 s), the countdown (8 s) about
-// frame 477; the chase shot is taken during the countdown.
+// at frame 100 and the transmission at frame 160, which launches the race; the intro starts about
+// frame 183. A rendered frame takes 35 ms of scene time: the cut of "Track 0" (parameter 0.7 of
+// the 10 s scene, 7 s) falls between frames 382 (6.965 s) and 384 (7.035 s), the countdown (8 s)
+// about frame 411; the chase shot is taken during the countdown.
 const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=4700";
 enum
 {

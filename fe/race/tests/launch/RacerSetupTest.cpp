@@ -60,6 +60,13 @@ TEST_F(LaunchTest, AHumanRacesTheSelectedGarageCarAPresetIncluded)
         EXPECT_EQ(ride.GetCarType(), c.Expect->GetCarType());
         for (int slot = 0; slot < CAR_SLOT_COUNT; slot++)
             EXPECT_EQ(ride.GetPart(slot), c.Expect->GetPart(slot)) << "slot " << slot;
+        if (c.Expect == &preset)
+        {
+            // Without a forced preset the career's event ride is the selected garage car too.
+            RideInfo event;
+            EXPECT_TRUE(TheCareerSaveData.BuildEventRideInfo(&event, TUNING_SET_CIRCUIT));
+            EXPECT_EQ(event.GetCarType(), preset.GetCarType());
+        }
     }
     sponsor.Key = 0;
     sponsor.PresetKey = 0;
