@@ -17,14 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const int expected = MemcardSaveBufferSize();
-    std::vector<uint8_t> buffer(data + 1, data + size);
+    std::vector<uint8_t> buffer;
     if (data[0] & 1)
     {
+        // The header in front, then the rest as the profile block, padded or cut to its size.
+        const MemcardSaveHeader header = {MEMCARD_SAVE_VERSION, (uint32_t)expected};
+        buffer.resize(sizeof(header));
+        memcpy(buffer.data(), &header, sizeof(header));
+        buffer.insert(buffer.end(), data + 1, data + size);
         buffer.resize((size_t)expected);
-        const uint32_t header[2] = {MEMCARD_SAVE_VERSION, (uint32_t)expected};
-        for (int i = 0; i < 8; i++)
-            buffer[(size_t)i] = (uint8_t)(header[i / 4] >> (8 * (i % 4)));
     }
+    else
+        buffer.assign(data + 1, data + size);
     std::vector<uint8_t> before((size_t)expected);
     MemcardWriteSaveBuffer(&database, before.data(), expected);
     const MemcardLoadResult result =

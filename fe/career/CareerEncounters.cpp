@@ -35,7 +35,7 @@ void RandomEncounterCars::SetInvitationPopup(bool show)
 
 void RandomEncounterCars::UpdateInvitation()
 {
-    if (gGameFlowLinks.GetState() != CAREER_GAME_FLOW_RACING || TheRaceParameters.GameMode != RACE_MODE_FREE_ROAM)
+    if (gGameFlowLinks.GetState() != GAME_FLOW_STATE_RACING || TheRaceParameters.GameMode != RACE_MODE_FREE_ROAM)
         return;
     InvitationTime -= TheFrameClock.TimeStep;
     if (InvitationState == CAREER_INVITATION_IDLE)

@@ -15,8 +15,6 @@ enum
     CAREER_INVITATION_HIDDEN = 3,
     // The result code of an armed invitation.
     CAREER_INVITATION_RESULT_ARMED = 7,
-    // The game-flow state while racing.
-    CAREER_GAME_FLOW_RACING = 6,
 };
 
 struct RandomEncounterCars

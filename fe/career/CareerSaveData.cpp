@@ -48,10 +48,7 @@ void CareerSaveData::Reset(bool recreateSlots)
     if (recreateSlots)
         TheFEDatabase.Profiles[0].Garage.InitCareerSlots();
     for (int i = 0; i < CAREER_STAGES; i++)
-    {
-        Stages[i] = CareerStageProgress{};
-        Stages[i].Stage = gCareerLookups.FindStageRecord(i);
-    }
+        Stages[i].Init(i);
     CurrentStage = 0;
     memset(ActiveTasks, 0, sizeof(ActiveTasks));
     memset(OfferedEvents, 0, sizeof(OfferedEvents));

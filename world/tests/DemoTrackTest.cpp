@@ -289,7 +289,8 @@ TEST_F(DemoTrackTest, FreeRoamCarriesTheCareersZonesEachOfItsTypeOnTheRoad)
                 found = zone;
         ASSERT_NE(found, nullptr) << z.Name;
         const bVector2 centre(0.5f * (found->BoxMin[0] + found->BoxMax[0]), 0.5f * (found->BoxMin[1] + found->BoxMax[1]));
-        EXPECT_TRUE(found->Contains(centre.x, centre.y)) << z.Name;
+        // A zone the player drives into lies by the road network: a path point within 30 m.
+        EXPECT_NE(TheTrackPathManager.FindNearestPathPoint(centre, false, 30.0f), nullptr) << z.Name;
         shops += z.Type == ZONE_SHOP_TRIGGER ? 1 : 0;
     }
     EXPECT_EQ(shops, 5) << "every shop but the uniques shop";

@@ -25,7 +25,7 @@ class CareerEncountersTest : public ::testing::Test
         TheCareerSaveData = CareerSaveData();
         TheCareerSaveData.Reset(false);
         gGameFlowLinks.GetState = [] { return sFlowState; };
-        sFlowState = CAREER_GAME_FLOW_RACING;
+        sFlowState = GAME_FLOW_STATE_RACING;
         TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
         SavedStep = TheFrameClock.TimeStep;
         TheFrameClock.TimeStep = 0.5f;
@@ -68,7 +68,7 @@ TEST_F(CareerEncountersTest, OutsideFreeRoamRacingNothingMoves)
     const struct
     {
         int flow, mode;
-    } cases[] = {{GAME_FLOW_STATE_IN_FRONTEND, RACE_MODE_FREE_ROAM}, {CAREER_GAME_FLOW_RACING, RACE_MODE_RACE}};
+    } cases[] = {{GAME_FLOW_STATE_IN_FRONTEND, RACE_MODE_FREE_ROAM}, {GAME_FLOW_STATE_RACING, RACE_MODE_RACE}};
     for (const auto &c : cases)
     {
         sFlowState = c.flow;
