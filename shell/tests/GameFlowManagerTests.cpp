@@ -28,6 +28,7 @@
 #include "fe/shell/BootFlow.h"
 #include "feng/FEStartPackage.h"
 #include "shell/FrontEndScreenLinks.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "shell/FrontEndLoading.h"
 #include "shell/GameFlowManager.h"
 #include "shell/MainLoop.h"
@@ -70,6 +71,8 @@ protected:
         FEngPopPackageWithJoy(nullptr);
         delete TheRaceCoordinator;  // a test that reached a race leaves its coordinator
         TheRaceCoordinator = nullptr;
+        // The start-up registrations hang the navigation bar on every pushed package.
+        ResetFEScreenLinks();
         PlatformUseRealClock();
     }
 

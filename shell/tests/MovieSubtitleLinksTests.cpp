@@ -12,6 +12,7 @@
 #include "customization/magazines/MagazineMenus.h"
 #include "feng/FEObject.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/FEngine.h"
 #include "fe/shell/InGamePlayMovie.h"
 #include "fe/shell/ShellScreenLinks.h"
@@ -54,6 +55,8 @@ class MovieSubtitleLinksTest : public testing::Test
         ASSERT_TRUE(SysFileSystemInit(nullptr, 0));
         ASSERT_TRUE(SysSetSearchPath(("C:" + Folder.Root).c_str()));
         PlatformUseVirtualClock(1);
+        // No navigation bar joins the movie package on the stack.
+        ResetFEScreenLinks();
         InstallMovieSubtitleLinks();
         InitFrontEndEngine();
         RegisterShellScreens();
@@ -105,7 +108,8 @@ TEST_F(MovieSubtitleLinksTest, TheIntroMovieShowsItsLinesOnTime)
     // The intro scene is asked for from a menu; the movie package takes its place and opens its screen.
     PlayIntroScene("UI_Main.fng");
     EXPECT_EQ(FEngGetStackIndex("UI_Main.fng"), -1);
-    ASSERT_EQ(FEngGetStackIndex("IG_PlayMovie.fng"), 0);
+    // Its place, not the stack's bottom: the garage's persistent package may lie below it.
+    ASSERT_NE(FEngGetStackIndex("IG_PlayMovie.fng"), -1);
     ASSERT_TRUE(FEngIsPackageActive("IG_PlayMovie.fng"));
     EXPECT_TRUE(FEngIsScriptRunning(Area(), "Show")) << "the subtitle area is shown";
     EXPECT_EQ(Text()->LabelHash, 0u) << "nothing before the movie starts";
