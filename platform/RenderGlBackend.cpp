@@ -6,6 +6,7 @@
 
 #include "platform/RenderGl.h"
 
+#include "platform/RenderGlDrawReport.h"
 #include "platform/RenderObjects.h"
 #include "platform/VirtualMemory.h"
 #include "platform/WindowSdl.h"
@@ -70,6 +71,22 @@ enum
     kScratchUnit = 15,
     kStreamRingBytes = 1u << 20,
 };
+
+// The draw report's name of the kind of draw about to be made: program, texture 0 (its serial and
+// size), blending, depth test and writes, alpha test and the target's size.
+static std::string DrawKind(const RenderDeviceState *st, const RenderProgram *program, const char *how)
+{
+    const uint32_t *rs = st->RenderStates;
+    const GlSurface *target = st->RenderTarget != nullptr ? (const GlSurface *)st->RenderTarget->Backend : nullptr;
+    const RenderBaseTexture *t = st->Textures[0];
+    char kind[256];
+    std::snprintf(kind, sizeof(kind), "%s texture #%u %ux%u blend %u depth %u/%u alpha test %u target %ux%u%s",
+                  program != nullptr ? program->Name.c_str() : "?", t ? t->Serial : 0u, t ? t->Width : 0u,
+                  t ? t->Height : 0u, rs[RENDER_RS_ALPHABLENDENABLE],
+                  (unsigned)(rs[RENDER_RS_ZENABLE] != 0 && st->DepthStencil != nullptr), rs[RENDER_RS_ZWRITEENABLE],
+                  rs[RENDER_RS_ALPHATESTENABLE], target ? target->Width : 0u, target ? target->Height : 0u, how);
+    return kind;
+}
 
 static GLenum CompareFunc(uint32_t f)
 {
@@ -298,6 +315,7 @@ private:
     bool UseBatching = true;
     std::vector<uint8_t> Batch;      // triangle-list vertices
     uint32_t BatchStride = 0;        // 0: nothing held
+    std::string BatchReportKind;     // the held draws' kind in the draw report (its states when held)
     uint32_t BatchVertices = 0;
     uint32_t BatchStateVersion = 0, BatchTransformVersion = 0, BatchConstantsVersion = 0;
     const RenderProgram *BatchProgram = nullptr;
@@ -493,6 +511,8 @@ RenderResult GlBackend::CreateDevice(PlatformWindow window, uint32_t, RenderDevi
         const char *draws = std::getenv("VX_GL_DRAWS");
         UseRings = !(draws && std::strcmp(draws, "plain") == 0);
         UseBatching = UseRings && !(draws && std::strcmp(draws, "ring") == 0);
+        const char *report = std::getenv("VX_GL_DRAW_REPORT");
+        if (report && report[0]) GlDrawReportStart(report);
     }
     BatchStride = 0;
     glFrontFace(GL_CCW);
@@ -552,6 +572,7 @@ void GlBackend::DestroyDevice()
     if (!Context) return;
     if (MakeCurrent())
     {
+        GlDrawReportFinish();
         FreeImplicitSurfaces();
         for (GlFramebuffer &f : Framebuffers)
             if (f.Name) glDeleteFramebuffers(1, &f.Name);
@@ -1412,7 +1433,9 @@ void GlBackend::FlushBatch()
     glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
     const uint32_t first = StreamWrite(GL_ARRAY_BUFFER, &VertexRing, Batch.data(), BatchVertices * stride, stride) /
                            stride;
+    if (GlDrawReportOn()) GlDrawReportBegin(BatchReportKind);
     glDrawArrays(GL_TRIANGLES, (GLint)first, (GLsizei)BatchVertices);
+    GlDrawReportEnd();
     Batch.clear();
     BatchVertices = 0;
 }
@@ -1431,6 +1454,11 @@ void GlBackend::Draw(const RenderDrawCall &call)
     RenderProgram *program = ProgramToDraw();
     UseProgram(program->Program);
     GLenum mode = PrimitiveMode(call.PrimitiveType);
+    // Draws held for joining are counted when they go.
+    struct ReportScope
+    {
+        ~ReportScope() { GlDrawReportEnd(); }
+    } reportScope;
     if (call.UserVertices && UseRings)
     {
         // Stream 0 points at the ring's start; the draw starts at its vertices' place there.
@@ -1449,9 +1477,11 @@ void GlBackend::Draw(const RenderDrawCall &call)
             BatchTransformVersion = TransformVersion;
             BatchConstantsVersion = ConstantsVersion;
             BatchProgram = State->Program;
+            if (GlDrawReportOn()) BatchReportKind = DrawKind(State, program, " joined");
             AddToBatch(call);
             return;
         }
+        if (GlDrawReportOn()) GlDrawReportBegin(DrawKind(State, program, ""));
         glBindBuffer(GL_ARRAY_BUFFER, StreamVertices);
         const uint32_t first = StreamWrite(GL_ARRAY_BUFFER, &VertexRing, call.UserVertices,
                                            vertices * call.UserStride, call.UserStride) /
@@ -1476,6 +1506,7 @@ void GlBackend::Draw(const RenderDrawCall &call)
     }
     SetupVertices(call);
     UploadBuiltins(program);
+    if (GlDrawReportOn()) GlDrawReportBegin(DrawKind(State, program, ""));
     if (call.UserVertices)
     {
         uint32_t vertices = call.Indexed ? call.MinIndex + call.NumVertices : call.VertexCount;

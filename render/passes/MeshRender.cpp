@@ -650,7 +650,43 @@ static void DrawMesh(eEffect *effect, const TextureBucket *bucket, MeshRenderEnt
     gRenderStats.MeshesDrawn++;
 }
 
-void eFlushBuckets()
+// Draws one bucket's entries and frees them and the bucket.
+static void DrawBucket(eEffect *effect, bool draw, TextureBucket *bucket)
+{
+    if (draw) eSetTexture(bucket->Texture);
+    while (!bucket->Entries.IsEmpty())
+    {
+        MeshRenderEntry *e = bucket->Entries.RemoveHead();
+        if (draw)
+        {
+            eSetWorldMatrix(e->Matrix, e->View);
+            if (effect->Has(EPARAM_HEADLIGHTTEX)) eSetHeadlightProjection(e->Matrix, 9);
+            eSetLightContext(e->LightContext);
+            eSetLightMaterial(e->LightMaterial, e->DrawFlags);
+            if (e->Strip != nullptr)
+                DrawStrip(effect, e->Strip);
+            else
+                DrawMesh(effect, bucket, e);
+        }
+        else if (e->Strip != nullptr)
+            SlotPool::Free(sStripPool, e->Strip);
+        SlotPool::Free(sEntryPool, e);
+        sQueuedEntries--;
+    }
+    SlotPool::Free(sBucketPool, bucket);
+    sQueuedBuckets--;
+    gRenderStats.BucketsDrawn++;
+}
+
+// A bucket drawn without blending: its pixels hide what lies behind them.
+static bool IsOpaqueBucket(const TextureBucket *bucket)
+{
+    return bucket->Texture == nullptr || bucket->Texture->BlendMode == 0;
+}
+
+// Draws the queued buckets in group, layer and effect order, all of them or
+// only the opaque ones (the others stay queued in their order).
+static void FlushQueued(bool opaqueOnly)
 {
     if (sQueuedBuckets == 0) return;
     RenderDevice *device = eGetRenderDevice();
@@ -661,39 +697,72 @@ void eFlushBuckets()
             {
                 bTList<TextureBucket> &list = sBuckets[group][layer][slot];
                 if (list.IsEmpty()) continue;
+                bTList<TextureBucket> kept;
                 eEffect *effect = eGetEffect(slot);
                 const bool draw = device != nullptr && effect != nullptr && effect->IsValid();
-                if (draw) effect->Begin();
+                bool begun = false;
                 while (!list.IsEmpty())
                 {
                     TextureBucket *bucket = list.RemoveHead();
-                    if (draw) eSetTexture(bucket->Texture);
-                    while (!bucket->Entries.IsEmpty())
+                    if (opaqueOnly && !IsOpaqueBucket(bucket))
                     {
-                        MeshRenderEntry *e = bucket->Entries.RemoveHead();
-                        if (draw)
-                        {
-                            eSetWorldMatrix(e->Matrix, e->View);
-                            if (effect->Has(EPARAM_HEADLIGHTTEX)) eSetHeadlightProjection(e->Matrix, 9);
-                            eSetLightContext(e->LightContext);
-                            eSetLightMaterial(e->LightMaterial, e->DrawFlags);
-                            if (e->Strip != nullptr)
-                                DrawStrip(effect, e->Strip);
-                            else
-                                DrawMesh(effect, bucket, e);
-                        }
-                        else if (e->Strip != nullptr)
-                            SlotPool::Free(sStripPool, e->Strip);
-                        SlotPool::Free(sEntryPool, e);
+                        kept.AddTail(bucket);
+                        continue;
                     }
-                    SlotPool::Free(sBucketPool, bucket);
-                    gRenderStats.BucketsDrawn++;
+                    if (draw && !begun) effect->Begin();
+                    begun = true;
+                    DrawBucket(effect, draw, bucket);
                 }
-                if (draw) effect->EndEffect();
+                while (!kept.IsEmpty()) list.AddTail(kept.RemoveHead());
+                if (draw && begun) effect->EndEffect();
             }
+    if (opaqueOnly && sQueuedBuckets != 0) return;
     sQueuedBuckets = 0;
     sQueuedEntries = 0;
     sGeneration++;
+}
+
+void eFlushBuckets() { FlushQueued(false); }
+
+void eFlushOpaqueBuckets() { FlushQueued(true); }
+
+// The buckets set aside by eHoldQueuedBuckets, with their counts.
+static bTList<TextureBucket> sHeldBuckets[NUM_DRAW_GROUPS][NUM_DRAW_LAYERS][NUM_EFFECTS];
+static int sHeldBucketCount;
+static int sHeldEntryCount;
+
+void eHoldQueuedBuckets()
+{
+    for (int group = 0; group < NUM_DRAW_GROUPS; group++)
+        for (int layer = 0; layer < NUM_DRAW_LAYERS; layer++)
+            for (int slot = 0; slot < NUM_EFFECTS; slot++)
+            {
+                bTList<TextureBucket> &list = sBuckets[group][layer][slot];
+                while (!list.IsEmpty()) sHeldBuckets[group][layer][slot].AddTail(list.RemoveHead());
+            }
+    sHeldBucketCount += sQueuedBuckets;
+    sHeldEntryCount += sQueuedEntries;
+    sQueuedBuckets = 0;
+    sQueuedEntries = 0;
+    // The held buckets are no longer open: what is queued next opens its own.
+    sGeneration++;
+}
+
+void eRestoreHeldBuckets()
+{
+    for (int group = 0; group < NUM_DRAW_GROUPS; group++)
+        for (int layer = 0; layer < NUM_DRAW_LAYERS; layer++)
+            for (int slot = 0; slot < NUM_EFFECTS; slot++)
+            {
+                bTList<TextureBucket> &held = sHeldBuckets[group][layer][slot];
+                bTList<TextureBucket> &list = sBuckets[group][layer][slot];
+                // Held buckets go ahead of any queued since: they were queued first.
+                while (!held.IsEmpty()) list.AddHead(held.RemoveTail());
+            }
+    sQueuedBuckets += sHeldBucketCount;
+    sQueuedEntries += sHeldEntryCount;
+    sHeldBucketCount = 0;
+    sHeldEntryCount = 0;
 }
 
 void eBeginStrip(TextureInfo *texture, const bMatrix4 *matrix)

@@ -153,6 +153,13 @@ bool eQueueMesh(eView *view, TextureInfo *texture, int effect, ePlatformSolid *p
 bool eQueueStrip(eView *view, TextureInfo *texture, int effect, eStrip *strip, const bMatrix4 *matrix);
 // Draws and frees everything queued, group by group, layer by layer, effect by effect.
 void eFlushBuckets();
+// Draws only the queued buckets of textures drawn without blending, in the same order; the blended ones stay
+// queued in theirs.
+void eFlushOpaqueBuckets();
+// Sets everything queued aside (it is no longer open for more entries) and puts it back ahead of what was
+// queued since: something queued later can be drawn first.
+void eHoldQueuedBuckets();
+void eRestoreHeldBuckets();
 // Buckets and entries queued and not yet drawn.
 int eCountQueuedBuckets();
 int eCountQueuedEntries();

@@ -171,8 +171,6 @@ static void PlayerViewPass()
     eFlushBuckets();
     eSetRenderTarget(TARGET_BACK_BUFFER, TARGET_NO_CLEAR);
     const bool racing = eIsRacing();
-    if (racing) gRenderPassLinks.RenderSky(view);
-    eFlushBuckets();
     eRenderViewSections(view);
     BeginEffect(EFFECT_WORLD);
     gRenderPassLinks.RenderWorldObjects(view, 0);
@@ -180,6 +178,17 @@ static void PlayerViewPass()
     // crowd option says; it decides only for the crowd's attached models and the watched scene.
     gRenderPassLinks.RenderWorldModels(view, 0);
     EndEffect(EFFECT_WORLD);
+    if (racing)
+    {
+        // The sky lies behind all of the scenery and writes depth as it does: drawn after the opaque
+        // scenery with the depth test it shades only the pixels left open, with the same result. The
+        // blended scenery still goes over it.
+        eFlushOpaqueBuckets();
+        eHoldQueuedBuckets();
+        gRenderPassLinks.RenderSky(view);
+        eFlushBuckets();
+        eRestoreHeldBuckets();
+    }
     eFlushBuckets();
     BeginEffect(EFFECT_WORLD);
     gRenderPassLinks.BroadcastWorldRenderMessage(1);

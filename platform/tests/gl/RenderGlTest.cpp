@@ -7,6 +7,7 @@
 #include "platform/RenderDevice.h"
 #include "platform/RenderEffect.h"
 #include "platform/RenderGl.h"
+#include "platform/RenderGlDrawReport.h"
 #include "platform/Window.h"
 #include "platform/tests/RenderTestFrame.h"
 #include "tools/ImageCompare.h"
@@ -306,6 +307,42 @@ TEST_F(RenderGl, QuadsFromCallerMemoryKeepTheirOrderAndEachItsOwnStates)
 // More draws from caller memory in a frame than the stream buffer holds at
 // once: 12,000 one-pixel quads, each in its own colour and each after a state
 // change that keeps it a draw of its own, every one reaching its pixel.
+// The draw report counts the samples each kind of draw wrote: a whole-target quad, half of it behind the
+// depth already there, and the same quad once the depth test is off, each under its own kind.
+TEST_F(RenderGl, TheDrawReportCountsTheSamplesEachKindOfDrawWrote)
+{
+    const uint32_t kSize = 32;
+    Open(kSize, kSize);
+    GlDrawReportStart("");
+    ASSERT_EQ(Device->BeginScene(), RENDER_OK);
+    Device->Clear(0, nullptr, RENDER_CLEAR_TARGET | RENDER_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+    const TestVertex nearLeft[4] = {{-1, 1, 0.2f, 0xFFFF0000, 0, 0}, {0, 1, 0.2f, 0xFFFF0000, 0, 0},
+                                    {-1, -1, 0.2f, 0xFFFF0000, 0, 0}, {0, -1, 0.2f, 0xFFFF0000, 0, 0}};
+    const TestVertex farWhole[4] = {{-1, 1, 0.6f, 0xFF00FF00, 0, 0}, {1, 1, 0.6f, 0xFF00FF00, 0, 0},
+                                    {-1, -1, 0.6f, 0xFF00FF00, 0, 0}, {1, -1, 0.6f, 0xFF00FF00, 0, 0}};
+    Device->SetRenderState(RENDER_RS_ZENABLE, RENDER_ZB_TRUE);
+    Device->SetRenderState(RENDER_RS_ZWRITEENABLE, 1);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, nearLeft);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, farWhole);
+    Device->SetRenderState(RENDER_RS_ZENABLE, RENDER_ZB_FALSE);
+    Draw(RENDER_PT_TRIANGLESTRIP, 2, farWhole);
+    Device->EndScene();
+    EXPECT_EQ(Device->Present(), RENDER_OK);
+    const std::vector<GlDrawReportRow> rows = GlDrawReportRows();
+    GlDrawReportFinish();
+    EXPECT_FALSE(GlDrawReportOn());
+    long long tested = 0, untested = 0, draws = 0;
+    for (const GlDrawReportRow &row : rows)
+    {
+        draws += row.Draws;
+        if (row.Kind.find("depth 1/1") != std::string::npos) tested += row.Samples;
+        if (row.Kind.find("depth 0/1") != std::string::npos) untested += row.Samples;
+    }
+    EXPECT_GE(draws, 2) << "the first two draws may go as one";
+    EXPECT_EQ(tested, (long long)(kSize * kSize / 2 + kSize * kSize / 2)) << "the far quad writes only the right half";
+    EXPECT_EQ(untested, (long long)(kSize * kSize));
+}
+
 TEST_F(RenderGl, ManyDrawsFromCallerMemoryEachReachTheirPixel)
 {
     const uint32_t kWidth = 120, kHeight = 100;

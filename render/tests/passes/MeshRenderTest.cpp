@@ -121,6 +121,67 @@ TEST_F(MeshRenderTest, TheFlushRunsByGroupLayerAndEffect)
     EXPECT_EQ(gRenderStats.BucketsDrawn, 4);
 }
 
+// The positions in the log of the binds of the textures' device textures (npos when not bound).
+static std::vector<size_t> BindPositions(const std::string &log, std::initializer_list<TextureInfo *> textures)
+{
+    std::vector<size_t> at;
+    for (TextureInfo *t : textures)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "#%u", eGetDeviceTexture(t)->Serial);
+        at.push_back(log.find(name));
+    }
+    return at;
+}
+
+// The opaque flush draws only the unblended buckets and leaves the blended ones queued; held buckets
+// stay out of a flush and come back ahead of what was queued meanwhile, which is drawn first.
+TEST_F(MeshRenderTest, AnOpaqueFlushLeavesTheBlendedBucketsAndHeldBucketsComeBackAfterALaterDraw)
+{
+    TextureInfo *opaque = MakeTexture("OPAQUE", 0, 0);
+    TextureInfo *blended = MakeTexture("BLENDED", 0, 0, 1);
+    TextureInfo *late = MakeTexture("LATE", 1, 0);
+    TextureInfo *behind = MakeTexture("BEHIND", 0, 0);
+    ePlatformSolid *s = MakeSolid(0, 3), *t = MakeSolid(0, 1);
+    Queue(s, Table({opaque, blended, late}), 3);
+    ASSERT_EQ(eCountQueuedBuckets(), 3);
+    ClearLog();
+    eFlushOpaqueBuckets();
+    std::vector<size_t> at = BindPositions(Log(), {opaque, late, blended});
+    EXPECT_NE(at[0], std::string::npos);
+    EXPECT_LT(at[0], at[1]) << "opaque buckets keep their group order";
+    EXPECT_EQ(at[2], std::string::npos) << "the blended bucket is not drawn";
+    EXPECT_EQ(eCountQueuedBuckets(), 1);
+    EXPECT_EQ(eCountQueuedEntries(), 1);
+    EXPECT_EQ(eGetFirstBucket(0, 0, EFFECT_WORLD)->Texture, blended);
+
+    eHoldQueuedBuckets();
+    EXPECT_EQ(eCountQueuedBuckets(), 0);
+    // Queued after the hold, the same blended texture opens a bucket of its own.
+    Queue(t, Table({behind}), 1);
+    Queue(s, Table({opaque, blended, late}), 3);
+    EXPECT_EQ(eCountQueuedBuckets(), 4);
+    ClearLog();
+    eFlushBuckets();
+    at = BindPositions(Log(), {behind, blended});
+    EXPECT_NE(at[0], std::string::npos);
+    EXPECT_NE(at[1], std::string::npos);
+    EXPECT_EQ(eCountQueuedBuckets(), 0);
+
+    eRestoreHeldBuckets();
+    EXPECT_EQ(eCountQueuedBuckets(), 1);
+    EXPECT_EQ(eCountQueuedEntries(), 1);
+    Queue(t, Table({behind}), 1);
+    ClearLog();
+    gRenderStats.MeshesDrawn = 0;
+    eFlushBuckets();
+    at = BindPositions(Log(), {blended, behind});
+    EXPECT_NE(at[0], std::string::npos);
+    EXPECT_LT(at[0], at[1]) << "the held bucket goes ahead of the one queued after the restore";
+    EXPECT_EQ(gRenderStats.MeshesDrawn, 2);
+    EXPECT_EQ(eCountQueuedBuckets(), 0);
+}
+
 // Headlights: with road reflection 0 goes to 1 and 2 to 3 (without it, 2 to
 // 1); without the flag and without reflection, 1 and 2 go back to 0.
 TEST_F(MeshRenderTest, HeadlightRemaps)
