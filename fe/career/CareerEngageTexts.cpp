@@ -1,0 +1,80 @@
+#include "fe/career/CareerEngageTexts.h"
+
+#include "base/StringHash.h"
+#include "base/bRandom.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerSaveData.h"
+#include "feng/text/LocalisedText.h"
+
+#include <cstdio>
+
+static uint32_t HashOf(const char *format, const char *name)
+{
+    char text[128];
+    snprintf(text, sizeof(text), format, name);
+    return bStringHash(text);
+}
+
+static uint32_t Numbered(const char *format, int count)
+{
+    char text[64];
+    snprintf(text, sizeof(text), format, (int)bRandom((unsigned)count) + 1);
+    return bStringHash(text);
+}
+
+uint32_t GetEngageTextKey(const CareerEventRecord *event)
+{
+    if (event == nullptr)
+        return 0;
+    if (event->RaceKind == CAREER_RACE_CIRCUIT)
+        return 0x68445AD3u;
+    if (event->RaceKind == CAREER_RACE_DRIFT)
+        return 0x6E11E175u;
+    const char *name = GetCareerString(event->NameOffset);
+    // A stage-0 event, and a later event of a race kind without numbered texts, by its own name.
+    const uint32_t own = HashOf("ENGAGE_%s", name != nullptr ? name : "");
+    if (event->Stage == 0)
+        return own;
+    if (event->IsSUV != 0)
+        return Numbered("ENGAGE_SUV_RANDOM_%d", 9);
+    const int kind = event->RaceKind;
+    if (event->EventClass == CAREER_EVENT_SPONSOR)
+    {
+        if (kind == CAREER_RACE_SPRINT) return Numbered("ENGAGE_SPON_SPRINT_RANDOM_%d", 10);
+        if (kind == CAREER_RACE_STREET) return Numbered("ENGAGE_SPON_STREET_RANDOM_%d", 10);
+        if (kind == CAREER_RACE_DRAG) return Numbered("ENGAGE_SPON_DRAG_RANDOM_%d", 8);
+        return own;
+    }
+    if (event->EventClass == CAREER_EVENT_ZEZ)
+        return Numbered("ENGAGE_ZEZ_RANDOM_%d", 12);
+    if (kind == CAREER_RACE_SPRINT) return Numbered("ENGAGE_SPRINT_RANDOM_%d", 15);
+    if (kind == CAREER_RACE_STREET) return Numbered("ENGAGE_STREET_RANDOM_%d", 14);
+    if (kind == CAREER_RACE_DRAG) return Numbered("ENGAGE_DRAG_RANDOM_%d", 12);
+    return own;
+}
+
+uint32_t GetShopBodyTextKey(const CareerShopRecord *shop)
+{
+    if (shop == nullptr)
+        return 0;
+    if (shop->Kind == CAREER_SHOP_GENERIC_PARTS)
+        return 0x987EECDAu;
+    const CareerEventEntry *entry = TheCareerSaveData.FindEventEntry(shop->Key);
+    if (entry != nullptr && entry->ProgressState == CAREER_PROGRESS_SHOP_VISITED)
+        return 0x15D6B438u;
+    char name[sizeof(shop->Name) + 1] = {};
+    for (size_t i = 0; i < sizeof(shop->Name) && shop->Name[i] != '\0'; i++)
+        name[i] = shop->Name[i];
+    const uint32_t body = HashOf("%s_BODY", name);
+    return FindLanguageString(body) != nullptr ? body : 0x15D6B438u;
+}
+
+uint32_t GetShopIconKey(const CareerShopRecord *shop)
+{
+    static const uint32_t kKeys[6] = {0x7CE21662u, 0xA5F04BD7u, 0x0B9253E9u, 0xAF258EE8u, 0x4DC0A646u, 0xA4E5EE6Cu};
+    if (shop == nullptr)
+        return 0;
+    if (shop->Key == bStringHash("CC_MEGALOW"))
+        return 0x6AA654C5u;
+    return shop->Kind < 6 ? kKeys[shop->Kind] : 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The language keys the engage, shop and showcase dialogs print for the career's records.
+#include <cstdint>
+
+struct CareerEventRecord;
+struct CareerShopRecord;
+
+// An event's engage text: fixed keys for race kinds 0 and 5; the hash of "ENGAGE_<name>" in stage
+// 0; later stages a numbered text drawn at each call (see the .cpp).
+uint32_t GetEngageTextKey(const CareerEventRecord *event);
+// A shop's body text: the generic shop's, the visited shop's, or "<name>_BODY" when it exists.
+uint32_t GetShopBodyTextKey(const CareerShopRecord *shop);
+// A shop's icon text by its kind ("CC_MEGALOW" has its own); 0 for other kinds.
+uint32_t GetShopIconKey(const CareerShopRecord *shop);

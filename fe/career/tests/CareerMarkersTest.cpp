@@ -1,0 +1,353 @@
+// The career's world-map markers, navigation target, engaged tasks, cash pickups and the
+// controller's race results, on a small database and a track of trigger zones made in code.
+#include "CareerProgressFixture.h"
+
+#include "base/MemoryPool.h"
+#include "fe/career/CareerEngageTexts.h"
+#include "fe/career/CareerMessageHooks.h"
+#include "fe/career/NavigationTarget.h"
+#include "fe/career/WorldMapMarker.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/GameFlowLinks.h"
+#include "tools/ChunkWriter.h"
+#include "tools/TrackDataWriter.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/paths/TrackPathRecords.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+PathZoneDesc Zone(int type, const char *name, float x)
+{
+    PathZoneDesc z;
+    z.Type = type;
+    z.Key = bStringHash(name);
+    z.Polygon = {bVector2(x, 0), bVector2(x + 10, 0), bVector2(x + 10, 10), bVector2(x, 10)};
+    z.Placement[0] = x + 5.0f;
+    z.Placement[1] = 5.0f;
+    return z;
+}
+
+class CareerMarkersTest : public CareerProgressTest
+{
+  protected:
+    void TearDown() override
+    {
+        UnloadTrack();
+        TheNavigationTarget = NavigationTarget{};
+        gNavigationPlannerLinks = NavigationPlannerLinks{};
+        gCareerMessageLinks = CareerMessageLinks{};
+        TheFEDatabase.GetRaceOptions().SetRaceType(0);
+        CareerProgressTest::TearDown();
+    }
+    void LoadTrack(const std::vector<PathZoneDesc> &zones)
+    {
+        TrackPathDesc d;
+        PathNodeDesc node;
+        node.Key = "NODE";
+        for (int i = 0; i <= 10; i++)
+            node.Points.push_back(bVector2(10.0f * i, 50.0f));
+        d.Nodes.push_back(node);
+        d.Zones = zones;
+        ChunkWriter w;
+        WriteTrackPathChunk(w, d);
+        const std::vector<uint8_t> &tree = w.Bytes().Bytes();
+        Track = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
+        std::memcpy(Track, tree.data(), tree.size());
+        ASSERT_TRUE(TrackPathManager::Load((bChunk *)Track));
+        TheTrackPathManager.LinkPathData();
+    }
+    void UnloadTrack()
+    {
+        if (Track == nullptr)
+            return;
+        TrackPathManager::Unload((bChunk *)Track);
+        bFree(Track);
+        Track = nullptr;
+    }
+    static int CountMarkers()
+    {
+        int n = 0;
+        for (const WorldMapMarker &m : TheCareerSaveData.Markers)
+            n += m.IsEmpty() ? 0 : 1;
+        return n;
+    }
+    static void Open(uint32_t key)
+    {
+        TheCareerSaveData.FindOrAddEventEntry(key)->OfferState = CAREER_OFFER_OPEN;
+    }
+    uint8_t *Track = nullptr;
+};
+
+TEST_F(CareerMarkersTest, ShopKindsShowTheirIconsAndEveryRecordKindHasItsOwn)
+{
+    static const int kIcons[7] = {14, 9, 10, 12, 13, 11, 10};
+    CareerShopRecord shop = {};
+    for (int kind = 0; kind < 7; kind++)
+    {
+        shop.Kind = (uint8_t)kind;
+        EXPECT_EQ((WorldMapMarker{(const TrackPathZone *)&shop, nullptr, &shop, nullptr, nullptr, 0}.GetIconType()),
+                  kIcons[kind])
+            << kind;
+    }
+    CareerShowcaseItem item = {};
+    CareerTaskRecord task = {};
+    CareerEventRecord drag = EventOf(CAREER_EVENT_REGULAR, CAREER_RACE_DRAG, 0);
+    const TrackPathZone *z = (const TrackPathZone *)&shop;
+    EXPECT_EQ((WorldMapMarker{z, nullptr, nullptr, &item, nullptr, 0}.GetIconType()), 6);
+    EXPECT_EQ((WorldMapMarker{z, nullptr, nullptr, nullptr, &task, 0}.GetIconType()), 15);
+    EXPECT_EQ((WorldMapMarker{z, &drag, nullptr, nullptr, nullptr, 0}.GetIconType()), 1);
+    EXPECT_EQ((WorldMapMarker{nullptr, &drag, nullptr, nullptr, nullptr, 0}.GetIconType()), 0) << "empty";
+    EXPECT_EQ((WorldMapMarker{nullptr, &drag, nullptr, nullptr, nullptr, 0}.GetKey()), 0u) << "empty";
+}
+
+TEST_F(CareerMarkersTest, WithAllSixtyFourInUseFurtherShopsEventsAndTasksGetNone)
+{
+    std::vector<PathZoneDesc> zones;
+    char name[32];
+    for (int i = 0; i < 70; i++)
+    {
+        snprintf(name, sizeof(name), "SHOP_%d", i);
+        Data.AddShop(name, 0).ZoneKey = bStringHash(name);
+        zones.push_back(Zone(ZONE_SHOP_TRIGGER, name, 20.0f * i));
+    }
+    LoadTrack(zones);
+    Load();
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 64);
+    EXPECT_EQ(TheCareerSaveData.Markers[63].Shop->Key, bStringHash("SHOP_63")) << "in zone order";
+    const TrackPathZone *zone = TheCareerSaveData.Markers[0].Zone;
+    EXPECT_EQ(AddShopMarker(zone, TheCareerSaveData.Markers[0].Shop), nullptr);
+    CareerEventRecord event = {};
+    EXPECT_EQ(AddEventMarker(zone, &event), nullptr);
+    EXPECT_EQ(AddMarkerCopy(WorldMapMarker{zone, nullptr, nullptr, nullptr, nullptr, 0}), nullptr);
+}
+
+TEST_F(CareerMarkersTest, AnItemAndAnOpenShopAtOneZoneBothGetMarkersTheItemsLast)
+{
+    Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("PLACE");
+    Data.AddItem("ITEM_A", 0, 2).ZoneKey = bStringHash("PLACE");
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "PLACE", 0)});
+    Load();
+    Open(bStringHash("ITEM_A"));
+    TheCareerSaveData.RebuildMarkers();
+    ASSERT_EQ(CountMarkers(), 2);
+    EXPECT_TRUE(TheCareerSaveData.Markers[0].IsShop());
+    EXPECT_EQ(TheCareerSaveData.Markers[1].GetIconType(), 6);
+    EXPECT_EQ(TheCareerSaveData.Markers[1].Zone, TheCareerSaveData.Markers[0].Zone);
+
+    // A completed item is no longer open.
+    TheCareerSaveData.FindEventEntry(bStringHash("ITEM_A"))->ProgressState = CAREER_PROGRESS_COMPLETED;
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 1);
+}
+
+TEST_F(CareerMarkersTest, AnEngagedTaskShowsExactlyOneMarkerAndNextActiveMarkerNeedsCareerMode)
+{
+    Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("SHOP_A_ZONE");
+    Data.AddShop("SHOP_B", 0).ZoneKey = bStringHash("SHOP_B_ZONE");
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.ShowcaseKey = bStringHash("SHOP_B");
+    task.TimeLimit = 30;
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "SHOP_A_ZONE", 0), Zone(ZONE_SHOP_TRIGGER, "SHOP_B_ZONE", 20)});
+    Load();
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 2);
+
+    TheCareerSaveData.Engage.EngageTask(&Data.Tasks[0]);
+    ASSERT_EQ(CountMarkers(), 1);
+    EXPECT_EQ(TheCareerSaveData.Markers[0].GetKey(), bStringHash("SHOP_B"));
+    EXPECT_EQ(TheCareerSaveData.Engage.State, ENGAGE_RUNNING);
+    EXPECT_FLOAT_EQ(TheCareerSaveData.Engage.TimeLeft, 30.0f);
+    EXPECT_EQ(TheCareerSaveData.FindEventEntry(bStringHash("TASK_A"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
+    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(nullptr), nullptr) << "outside career mode";
+    TheFEDatabase.GetRaceOptions().SetRaceType(FE_SUB_STATE_CAREER_RACE);
+    const WorldMapMarker *first = TheCareerSaveData.NextActiveMarker(nullptr);
+    EXPECT_EQ(first, &TheCareerSaveData.Markers[0]);
+    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(first), nullptr);
+}
+
+TEST_F(CareerMarkersTest, ATakenPickupNeverReturnsBeforeReset)
+{
+    CashPickupRecord pickup = {};
+    pickup.Cash = 250;
+    pickup.FlagIndex = 7;
+    pickup.ZoneKey = bStringHash("BANK_1");
+    Data.Pickups.push_back(pickup);
+    pickup.Condition = 1; // the stage above 2
+    pickup.ConditionValue = 2;
+    pickup.FlagIndex = 8;
+    pickup.ZoneKey = bStringHash("BANK_2");
+    Data.Pickups.push_back(pickup);
+    LoadTrack({Zone(ZONE_BANK_TRIGGER, "BANK_1", 0), Zone(ZONE_BANK_TRIGGER, "BANK_2", 20)});
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const int cash = s.Cash;
+    s.RefreshPickups();
+    ASSERT_NE(s.PickupZones[0], nullptr);
+    EXPECT_EQ(s.PickupZones[1], nullptr) << "the stage is not above 2";
+    const TrackPathZone *bank = s.PickupZones[0];
+    s.CollectPickup(bank);
+    EXPECT_EQ(s.Cash, cash + 250);
+    EXPECT_EQ(s.PickupZones[0], nullptr);
+    s.CollectPickup(bank);
+    s.RebuildMarkers();
+    EXPECT_EQ(s.Cash, cash + 250) << "paid once";
+    EXPECT_EQ(s.PickupZones[0], nullptr);
+    s.Reset(false);
+    s.RefreshPickups();
+    EXPECT_EQ(s.PickupZones[0], bank);
+}
+
+TEST_F(CareerMarkersTest, TheNavigationStatusFollowsThePlannersStateAndResult)
+{
+    static int state, result;
+    gNavigationPlannerLinks.GetState = [] { return state; };
+    gNavigationPlannerLinks.GetResult = [] { return result; };
+    NavigationTarget &t = TheNavigationTarget;
+    state = 1;
+    EXPECT_EQ(t.GetStatus(), NAV_STATUS_INACTIVE) << "not active";
+    struct Case
+    {
+        int State, Result, Status;
+    } cases[] = {{1, 0, 0}, {2, 0, 3}, {5, 0, 4}, {1, 3, 2}, {2, 4, 1}};
+    for (const Case &c : cases)
+    {
+        t = NavigationTarget{};
+        t.Active = 1;
+        state = c.State;
+        result = c.Result;
+        EXPECT_EQ(t.GetStatus(), c.Status) << c.State << "/" << c.Result;
+        EXPECT_EQ(t.Reached, c.State == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(CareerMarkersTest, ATimedTaskFailsAtZeroAndARestartSendsExit13)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 2;
+    Load();
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    e.UpdateEngagedTask(1.5f);
+    EXPECT_EQ(e.State, ENGAGE_RUNNING);
+    e.UpdateEngagedTask(0.5f);
+    EXPECT_EQ(e.State, ENGAGE_FAILED);
+    EXPECT_EQ(e.Result, 1);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetHead()->Kind, 17);
+    e.UpdateEngagedTask(1.0f);
+    EXPECT_EQ(coordinator.CountQueued(), 1) << "fails once";
+
+    e.RestartEngagedTask();
+    EXPECT_EQ(e.State, ENGAGE_RESTARTING);
+    EXPECT_EQ(coordinator.LastScreenExit, 13);
+    e.EndEngagedTask();
+    EXPECT_EQ(e.State, ENGAGE_RUNNING) << "engaged again";
+    EXPECT_FLOAT_EQ(e.TimeLeft, 2.0f);
+    TheRaceCoordinator = nullptr;
+}
+
+TEST_F(CareerMarkersTest, ARaceLostAfterItWasWonStaysWonAndNoEngagedEventChangesNothing)
+{
+    Data.AddEvent("RACE_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT).CashReward = 500;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const uint32_t key = bStringHash("RACE_A");
+    s.EventWon(key);
+    EXPECT_EQ(s.FindEventEntry(key)->ProgressState, CAREER_PROGRESS_COMPLETED);
+    EXPECT_EQ(s.Stages[0].RegularRaces[0], key);
+    s.EventLost(key);
+    EXPECT_EQ(s.FindEventEntry(key)->ProgressState, CAREER_PROGRESS_COMPLETED);
+
+    const CareerSaveData before = s;
+    RacerInfo results[1] = {};
+    s.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 1;
+    s.RecordRaceFinish(results, 1);
+    s.FinishEngagedRace();
+    EXPECT_EQ(memcmp(&before.Stages, &s.Stages, sizeof(s.Stages)), 0);
+    EXPECT_EQ(before.NumEntries, s.NumEntries);
+    EXPECT_EQ(before.Cash, s.Cash);
+}
+
+TEST_F(CareerMarkersTest, EnteringStoryEventAsObjectiveShopWinsItAndBeginsB)
+{
+    Data.AddShop("STORY_SHOP", 0).Kind = CAREER_SHOP_PARTS;
+    CareerEventRecord &a = Data.AddEvent("DDAY_EVENT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    a.ObjectiveKind = 4;
+    a.ObjectiveKey = bStringHash("STORY_SHOP");
+    Data.AddEvent("DDAY_EVENT_B", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.BeginStoryEvent(Event("DDAY_EVENT_A"));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("DDAY_EVENT_A"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+    s.OnShopEntered(FindShopByKey(bStringHash("STORY_SHOP")));
+    EXPECT_TRUE(s.TestEventEntry(bStringHash("DDAY_EVENT_A")));
+    EXPECT_EQ(s.StoryEvent, Event("DDAY_EVENT_B"));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("DDAY_EVENT_B"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("STORY_SHOP"))->ProgressState, CAREER_PROGRESS_SHOP_VISITED);
+    EXPECT_EQ(s.VisitedShop, FindShopByKey(bStringHash("STORY_SHOP")));
+}
+
+TEST_F(CareerMarkersTest, AScheduledEntryWaitsWhileSpeechPlaysAndFiresOnTheFirstFreeFrame)
+{
+    Load();
+    static bool speaking;
+    static int fired;
+    speaking = true;
+    fired = 0;
+    gCareerMessageLinks.IsSpeechBusy = [] { return speaking; };
+    gCareerMessageLinks.HandleScheduled = [](int type, int) { fired = type; };
+    gGameFlowLinks.GetState = [] { return (int)GAME_FLOW_STATE_RACING; };
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    RaceCoordinator coordinator;
+    coordinator.State = RCSTATE_RACE_IN_PROGRESS;
+    TheRaceCoordinator = &coordinator;
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    TheCareerNotifier.AddToFreeSlot(4000, 5, 0);
+
+    TheCareerSaveData.Update(0.5f, 0.5f);
+    TheCareerSaveData.Update(0.6f, 0.6f);
+    EXPECT_EQ(fired, 0) << "speech is playing";
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
+    speaking = false;
+    TheCareerSaveData.Update(0.1f, 0.1f);
+    EXPECT_EQ(fired, 5);
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), -1);
+
+    TheRaceCoordinator = nullptr;
+    ResetGameFlowLinks();
+}
+
+TEST_F(CareerMarkersTest, AStageZeroEventUsesItsOwnEngageTextEvenForSUVSponsorAndZEZ)
+{
+    Data.AddEvent("SUV_0", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).IsSUV = 1;
+    Data.AddEvent("SPON_0", 0, CAREER_EVENT_SPONSOR, CAREER_RACE_DRAG);
+    Data.AddEvent("ZEZ_0", 0, CAREER_EVENT_ZEZ, CAREER_RACE_STREET);
+    Data.AddEvent("SPRINT_3", 3, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Data.AddEvent("CIRCUIT_3", 3, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    Load();
+    for (const char *name : {"SUV_0", "SPON_0", "ZEZ_0"})
+        EXPECT_EQ(GetEngageTextKey(Event(name)), bStringHash((std::string("ENGAGE_") + name).c_str())) << name;
+    EXPECT_EQ(GetEngageTextKey(Event("CIRCUIT_3")), 0x68445AD3u);
+    char text[40];
+    bool numbered = false;
+    const uint32_t key = GetEngageTextKey(Event("SPRINT_3"));
+    for (int n = 1; n <= 15; n++)
+    {
+        snprintf(text, sizeof(text), "ENGAGE_SPRINT_RANDOM_%d", n);
+        numbered = numbered || key == bStringHash(text);
+    }
+    EXPECT_TRUE(numbered);
+}
+
+} // namespace
