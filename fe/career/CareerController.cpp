@@ -26,40 +26,6 @@ static CareerStageProgress *StageOf(const CareerEventRecord *event)
     return stage >= 0 && stage < CAREER_STAGES ? &s.Stages[stage] : nullptr;
 }
 
-// Every showcase item opened by winning the event becomes open once the event is completed.
-static void OpenItemsOfEvent(const CareerEventRecord *event)
-{
-    CareerSaveData &s = TheCareerSaveData;
-    int count = 0;
-    const CareerShowcaseItem *items = (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
-    for (int i = 0; items != nullptr && i < count; i++)
-    {
-        if (items[i].Trigger != 2 || items[i].TriggerKey != event->Key || !s.TestEventEntry(event->Key))
-            continue;
-        CareerEventEntry *entry = s.FindOrAddEventEntry(items[i].Key);
-        if (entry != nullptr)
-            entry->OfferState = CAREER_OFFER_OPEN;
-        s.RebuildMarkers();
-    }
-}
-
-// Every showcase item opened by any shop, or by this one, becomes open.
-static void OpenItemsOfShop(const CareerShopRecord *shop)
-{
-    CareerSaveData &s = TheCareerSaveData;
-    int count = 0;
-    const CareerShowcaseItem *items = (const CareerShowcaseItem *)CareerDatabase::GetTable(BCHUNK_CAREER_SHOWCASE_ITEMS, &count);
-    for (int i = 0; items != nullptr && i < count; i++)
-    {
-        if (!(items[i].Trigger == 0 || (items[i].Trigger == 1 && items[i].TriggerKey == shop->Key)))
-            continue;
-        CareerEventEntry *entry = s.FindOrAddEventEntry(items[i].Key);
-        if (entry != nullptr)
-            entry->OfferState = CAREER_OFFER_OPEN;
-        s.RebuildMarkers();
-    }
-}
-
 static void TestStageComplete(int stage)
 {
     CareerSaveData &s = TheCareerSaveData;
@@ -101,7 +67,7 @@ void CareerSaveData::EventWon(uint32_t key)
         if (Cash < 0)
             Cash = 0;
     }
-    OpenItemsOfEvent(event);
+    Showcase.OnEventWon(event);
     CareerMessageHooks::OnEventWon(event);
     if (CareerStageProgress *p = StageOf(event))
         p->AddCompletedEvent(event);
@@ -166,13 +132,15 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
     }
     VisitedShop = shop;
     SavePosition();
-    PositionValid = 1;
-    OpenItemsOfShop(shop);
+    Showcase.OnShopEntered(shop);
     CareerMessageHooks::OnShopEntered(shop);
     EngagedEvent = nullptr;
     Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 0;
     if (Engage.Task != nullptr && Engage.Task->ShowcaseKey == shop->Key)
+    {
         Engage.State = ENGAGE_IN_UNIQUES;
+        BuildTaskPartList(Engage, &Engage.Parts);
+    }
 }
 
 void CareerSaveData::RecordRaceFinish(const RacerInfo *results, int count)
@@ -292,12 +260,8 @@ void CareerSaveData::Update(float worldDt, float frameDt)
     if (Engage.State == ENGAGE_NONE || Engage.State == ENGAGE_STATE_STARTING)
     {
         Encounters.UpdateInvitation();
-        if (Showcase.Timed != 0 && Showcase.Flags[2] != 0 && racing)
-        {
-            Showcase.TimeLeft -= frameDt;
-            if (Showcase.TimeLeft < 0.0f)
-                Showcase.TimeLeft = 0.0f;
-        }
+        if (racing && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM)
+            Showcase.Update(frameDt);
         Engage.UpdateEngagedTask(frameDt);
     }
 }

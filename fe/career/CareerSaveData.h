@@ -5,6 +5,7 @@
 // persistent part as one 10981-byte block, written and read field by field.
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerRaceEntrants.h"
+#include "fe/career/TaskPartList.h"
 #include "fe/career/WorldMapMarker.h"
 
 #include <cstdint>
@@ -128,6 +129,7 @@ struct EngageContext
     const CareerTaskRecord *Task;
     uint16_t Heading; // the player's car when the task started
     int32_t State;
+    TaskPartList Parts; // what the task's shop offers, built on entering it
 
     void EngageTask(const CareerTaskRecord *task);
     // Per frame while running: the clock counts down by the frame time; at 0 the task fails.
@@ -146,6 +148,7 @@ struct EngageContext
     void FinishEvent();
 };
 
+// The showcase: the crib scene and the timed photo shoot of a showcase item (CareerShowcase.cpp).
 struct ShowcaseContext
 {
     int32_t State; // -1 idle
@@ -157,6 +160,23 @@ struct ShowcaseContext
     float TimeLeft;
     uint8_t CribState;
     uint8_t CribState2;
+
+    // The crib scene begins (screen exit 2) and ends (the player's car changed).
+    void Begin();
+    void End();
+    bool IsActive() const { return CribState != 0; }
+    bool GetFlag2() const { return CribState2 != 0; }
+    void SetFlag2(bool on) { CribState2 = on ? 1 : 0; }
+    // The shoot of an item starts: timed when its limit is above 0; the first shoot of an item
+    // asks for the career result screen.
+    void StartShoot(const TrackPathZone *zone, const CareerShowcaseItem *item);
+    // Per frame in free roam while racing: a timed shoot's clock counts down, not below 0.
+    void Update(float dt);
+    // The item's shoot is done: the item completed and its marker gone.
+    void Complete();
+    // Items opened by entering any shop or this one, and by winning the event.
+    void OnShopEntered(const CareerShopRecord *shop);
+    void OnEventWon(const CareerEventRecord *event);
 };
 
 struct SMSMailboxEntry

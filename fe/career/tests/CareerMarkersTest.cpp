@@ -5,6 +5,7 @@
 #include "base/MemoryPool.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerMessageHooks.h"
+#include "fe/career/CareerRaceResults.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/WorldMapMarker.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -348,6 +349,69 @@ TEST_F(CareerMarkersTest, AStageZeroEventUsesItsOwnEngageTextEvenForSUVSponsorAn
         numbered = numbered || key == bStringHash(text);
     }
     EXPECT_TRUE(numbered);
+}
+
+TEST(CareerRaceResultTest, TrackFlagBitsGiveTheResultKinds)
+{
+    struct Case
+    {
+        uint32_t Flags;
+        int Kind;
+    } cases[] = {{1, 3}, {2, 1}, {4, 0}, {8, 2}, {0, 255}, {16, 255}, {6, 1}, {12, 0}, {0xF, 3}};
+    for (const Case &c : cases)
+        EXPECT_EQ(GetRaceResultKind(c.Flags), c.Kind) << c.Flags;
+}
+
+TEST_F(CareerMarkersTest, AShowcaseShootRunsItsClockAndAsksForTheResultOnlyTheFirstTime)
+{
+    CareerShowcaseItem &timed = Data.AddItem("ITEM_T", 0, 2);
+    timed.TimeLimit = 5.0f;
+    Load();
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    ShowcaseContext &c = TheCareerSaveData.Showcase;
+    const CareerShowcaseItem *item = FindShowcaseItem(bStringHash("ITEM_T"));
+    Open(item->Key);
+    c.StartShoot(nullptr, item);
+    EXPECT_EQ(c.Timed, 1);
+    EXPECT_FLOAT_EQ(c.TimeLeft, 5.0f);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetHead()->Kind, 17);
+    c.Update(3.0f);
+    c.Update(3.0f);
+    EXPECT_FLOAT_EQ(c.TimeLeft, 0.0f) << "not below 0";
+
+    TheCareerSaveData.SetResultPending(false);
+    c.StartShoot(nullptr, item);
+    EXPECT_FALSE(TheCareerSaveData.IsResultPending()) << "only the first shoot of an item";
+    EXPECT_EQ(coordinator.CountQueued(), 1);
+
+    c.Complete();
+    EXPECT_TRUE(TheCareerSaveData.TestEventEntry(item->Key));
+    EXPECT_FALSE(IsShowcaseItemOpen(item));
+
+    c.End();
+    EXPECT_EQ(coordinator.Queue.GetTail()->Kind, RCMSG_CAR_CHANGE);
+    EXPECT_NE(RCMSG_CAR_CHANGE, RCMSG_PAUSE);
+    TheRaceCoordinator = nullptr;
+}
+
+TEST_F(CareerMarkersTest, EnteringTheEngagedTasksShopPutsItInTheUniquesState)
+{
+    Data.AddShop("SHOP_T", 0);
+    Data.AddTask("TASK_T", 0, 0, 0).ShowcaseKey = bStringHash("SHOP_T");
+    Data.AddItem("ITEM_ANY_SHOP", 0, 2).Trigger = 0;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.Engage.Task = &Data.Tasks[0];
+    s.Engage.State = ENGAGE_RUNNING;
+    s.EngagedEvent = nullptr;
+    s.PositionValid = 0;
+    s.OnShopEntered(FindShopByKey(bStringHash("SHOP_T")));
+    EXPECT_EQ(s.Engage.State, ENGAGE_IN_UNIQUES);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("ITEM_ANY_SHOP"))->OfferState, CAREER_OFFER_OPEN);
+    EXPECT_EQ(s.PositionValid, 0) << "no player car: nothing kept";
 }
 
 } // namespace
