@@ -1,6 +1,7 @@
 #include "fe/career/CareerEngageTexts.h"
 
 #include "base/StringHash.h"
+#include "base/Timer.h"
 #include "base/bRandom.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
@@ -77,4 +78,91 @@ uint32_t GetShopIconKey(const CareerShopRecord *shop)
     if (shop->Key == bStringHash("CC_MEGALOW"))
         return 0x6AA654C5u;
     return shop->Kind < 6 ? kKeys[shop->Kind] : 0;
+}
+
+static const CareerTaskRecord *SelectedTask() { return TheCareerSaveData.PreviousSelection.Task; }
+
+void GetEngagedTaskSubject(char *buffer, int size)
+{
+    static const uint32_t kKeys[4] = {0x48157D57u, 0xA517FD7Au, 0xBF178F39u, 0xE5B2C887u};
+    const CareerTaskRecord *task = SelectedTask();
+    if (buffer == nullptr || size <= 0 || task == nullptr || task->MessageKind < 1 || task->MessageKind > 4)
+        return;
+    CopyLanguageString(buffer, size, kKeys[task->MessageKind - 1]);
+}
+
+void GetEngagedTaskBody(char *buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return;
+    buffer[0] = '\0';
+    const CareerTaskRecord *task = SelectedTask();
+    if (task == nullptr)
+        return;
+    uint32_t key = 0;
+    switch (task->MessageKind)
+    {
+    case 1: key = Numbered("ENGAGE_VISUAL_GENERIC_%d_BODY", 5); break;
+    case 2: key = Numbered("ENGAGE_PERF_GENERIC_%d_BODY", 3); break;
+    case 4: key = Numbered("ENGAGE_SHOWCASE_GENERIC_%d_BODY", 5); break;
+    default: break;
+    }
+    const char *format = key != 0 ? GetLanguageString(key) : nullptr;
+    if (format == nullptr)
+        return;
+    Timer limit;
+    limit.SetTime((float)task->TimeLimit);
+    char clock[16];
+    limit.Print(clock, 0);
+    // The text is the language's own: only one "%s" is filled, any other '%' prints as it stands.
+    int out = 0;
+    bool filled = false;
+    for (const char *c = format; *c != '\0' && out < size - 1; c++)
+    {
+        if (!filled && c[0] == '%' && c[1] == 's')
+        {
+            for (const char *t = clock; *t != '\0' && out < size - 1; t++)
+                buffer[out++] = *t;
+            filled = true;
+            c++;
+            continue;
+        }
+        buffer[out++] = *c;
+    }
+    buffer[out] = '\0';
+}
+
+void GetShowcaseHelpText(char *buffer, int size)
+{
+    if (buffer != nullptr && size > 0)
+        CopyLanguageString(buffer, size, 0xE514579Du);
+}
+
+static void ItemText(char *buffer, int size, const uint32_t keys[4])
+{
+    if (buffer == nullptr || size <= 0)
+        return;
+    buffer[0] = '\0';
+    const CareerShowcaseItem *item = FindShowcaseItem(TheCareerSaveData.Showcase.ItemKey);
+    if (item != nullptr && item->Kind >= 1 && item->Kind <= 4)
+        CopyLanguageString(buffer, size, keys[item->Kind - 1]);
+}
+
+void GetShowcaseItemBody(char *buffer, int size)
+{
+    static const uint32_t kKeys[4] = {0x8FF3F225u, 0x1DEFB577u, 0x74B2A894u, 0xA747EA86u};
+    ItemText(buffer, size, kKeys);
+}
+
+void GetShowcaseItemTitle(char *buffer, int size)
+{
+    static const uint32_t kKeys[4] = {0x1E4CBC67u, 0x99829679u, 0x16549076u, 0xE0F2E528u};
+    ItemText(buffer, size, kKeys);
+}
+
+const CareerShopRecord *GetVisitedShop()
+{
+    if (TheCareerSaveData.Engage.State == ENGAGE_IN_UNIQUES)
+        return FindShopByKey(bStringHash("THE_UNIQUES_SHOP"));
+    return TheCareerSaveData.VisitedShop;
 }

@@ -351,6 +351,58 @@ TEST_F(CareerMarkersTest, AStageZeroEventUsesItsOwnEngageTextEvenForSUVSponsorAn
     EXPECT_TRUE(numbered);
 }
 
+TEST_F(CareerMarkersTest, TheEndSceneFollowsTheEngagedEventAndTheStage)
+{
+    const uint16_t noScene = Data.Pool.Add("");
+    CareerEventRecord &final = Data.AddEvent("FINAL_EVENT", 5, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    final.Key = 0x04CCE3E1u;
+    final.SceneOffset = noScene;
+    Data.AddEvent("PLAIN_EVENT", 2, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).SceneOffset = noScene;
+    Data.AddEvent("SCENE_EVENT", 2, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).SceneOffset = Data.Pool.Add("Scene42");
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    char scene[64] = "";
+    s.EngagedEvent = FindCareerRecord(0x04CCE3E1u);
+    ASSERT_TRUE(s.GetEndSceneName(false, scene));
+    EXPECT_STREQ(scene, "Scene16");
+    s.FindOrAddEventEntry(0x04CCE3E1u)->ProgressState = CAREER_PROGRESS_COMPLETED;
+    ASSERT_TRUE(s.GetEndSceneName(false, scene));
+    EXPECT_STREQ(scene, "Scene15");
+    s.EngagedEvent = Event("PLAIN_EVENT");
+    EXPECT_FALSE(s.GetEndSceneName(false, scene));
+    s.CurrentStage = 2;
+    ASSERT_TRUE(s.GetEndSceneName(true, scene));
+    EXPECT_STREQ(scene, "Scene07");
+    s.EngagedEvent = Event("SCENE_EVENT");
+    EXPECT_TRUE(s.GetEndSceneName(true, scene)) << "not completed: the stage's scene";
+    EXPECT_STREQ(scene, "Scene07");
+    s.FindOrAddEventEntry(bStringHash("SCENE_EVENT"))->ProgressState = CAREER_PROGRESS_COMPLETED;
+    ASSERT_TRUE(s.GetEndSceneName(true, scene));
+    EXPECT_STREQ(scene, "Scene42");
+    s.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 1;
+    EXPECT_FALSE(s.GetEndSceneName(true, scene)) << "started from the map";
+}
+
+TEST_F(CareerMarkersTest, TaskTextsFollowTheMessageKindAndTheUniquesStateVisitsTheUniquesShop)
+{
+    Data.AddShop("THE_UNIQUES_SHOP", 0).Kind = CAREER_SHOP_UNIQUE_PARTS;
+    Data.AddShop("OTHER_SHOP", 0);
+    Data.AddTask("TASK_K", 0, 0, 0).MessageKind = 0;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.PreviousSelection.Task = &Data.Tasks[0];
+    char buffer[32] = "keep";
+    GetEngagedTaskSubject(buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "keep") << "kind 0 has no subject";
+    GetEngagedTaskBody(buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "") << "kind 0 has no body";
+
+    s.VisitedShop = FindShopByKey(bStringHash("OTHER_SHOP"));
+    EXPECT_EQ(GetVisitedShop(), s.VisitedShop);
+    s.Engage.State = ENGAGE_IN_UNIQUES;
+    EXPECT_EQ(GetVisitedShop(), FindShopByKey(bStringHash("THE_UNIQUES_SHOP")));
+}
+
 TEST(CareerRaceResultTest, TrackFlagBitsGiveTheResultKinds)
 {
     struct Case
