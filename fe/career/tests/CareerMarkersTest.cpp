@@ -5,7 +5,9 @@
 #include "base/MemoryPool.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerMessageHooks.h"
+#include "fe/career/CareerRaceLinks.h"
 #include "fe/career/CareerRaceResults.h"
+#include "race/RaceLinks.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/career/WorldMapMarker.h"
 #include "race/coordinator/RaceCoordinator.h"
@@ -401,6 +403,31 @@ TEST_F(CareerMarkersTest, TaskTextsFollowTheMessageKindAndTheUniquesStateVisitsT
     EXPECT_EQ(GetVisitedShop(), s.VisitedShop);
     s.Engage.State = ENGAGE_IN_UNIQUES;
     EXPECT_EQ(GetVisitedShop(), FindShopByKey(bStringHash("THE_UNIQUES_SHOP")));
+}
+
+TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
+{
+    Data.AddEvent("RACE_Q", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Load();
+    const RaceCareerLinks saved = gRaceCareerLinks;
+    const int32_t gameMode = TheFEDatabase.GameMode;
+    InstallCareerRaceLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    for (const bool career : {false, true})
+    {
+        TheFEDatabase.GameMode = career ? GAME_MODE_CAREER : 0;
+        s.EngagedEvent = Event("RACE_Q");
+        s.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 1;
+        s.RaceAborted = 0;
+        EXPECT_EQ(gRaceCareerLinks.IsActive(), career);
+        gRaceCareerLinks.RaceQuit();
+        EXPECT_EQ(s.EngagedEvent == nullptr, career);
+        EXPECT_EQ(s.RaceAborted, career ? 1 : 0);
+        EXPECT_EQ(s.Entrants.IsRaceRunning(), !career);
+    }
+    EXPECT_EQ(s.FindEventEntry(bStringHash("RACE_Q"))->ProgressState, CAREER_PROGRESS_LOST) << "left unwon";
+    TheFEDatabase.GameMode = gameMode;
+    gRaceCareerLinks = saved;
 }
 
 TEST(CareerRaceResultTest, TrackFlagBitsGiveTheResultKinds)
