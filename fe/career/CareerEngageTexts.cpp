@@ -54,6 +54,22 @@ uint32_t GetEngageTextKey(const CareerEventRecord *event)
     return own;
 }
 
+void GetEventTitle(const CareerEventRecord *event, char *buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return;
+    buffer[0] = '\0';
+    if (event == nullptr)
+        return;
+    if (event->TitleTextKey != 0)
+    {
+        CopyLanguageString(buffer, size, event->TitleTextKey);
+        return;
+    }
+    const char *name = GetCareerString(event->TitleOffset);
+    snprintf(buffer, (size_t)size, "%s", name != nullptr ? name : "");
+}
+
 uint32_t GetShopBodyTextKey(const CareerShopRecord *shop)
 {
     if (shop == nullptr)

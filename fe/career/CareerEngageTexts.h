@@ -8,6 +8,9 @@ struct CareerShopRecord;
 // An event's engage text: fixed keys for race kinds 0 and 5; the hash of "ENGAGE_<name>" in stage
 // 0; later stages a numbered text drawn at each call (see the .cpp).
 uint32_t GetEngageTextKey(const CareerEventRecord *event);
+// An event's title: the text of its title key (with the fallback text) or, when that key is 0, its
+// title name; empty for no event.
+void GetEventTitle(const CareerEventRecord *event, char *buffer, int size);
 // A shop's body text: the generic shop's, the visited shop's, or "<name>_BODY" when it exists.
 uint32_t GetShopBodyTextKey(const CareerShopRecord *shop);
 // A shop's icon text by its kind ("CC_MEGALOW" has its own); 0 for other kinds.

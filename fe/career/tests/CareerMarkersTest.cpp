@@ -430,6 +430,30 @@ TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
     gRaceCareerLinks = saved;
 }
 
+TEST_F(CareerMarkersTest, ADiscoveredShopGetsAMarkerOnceAndOnlyFromItsStage)
+{
+    CareerShopRecord &later = Data.AddShop("SHOP_LATER", 2);
+    later.NeedsEventEntry = 1;
+    Data.AddShop("SHOP_NOW", 0).NeedsEventEntry = 1;
+    Data.AddEvent("AUTO_RACE", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).IsAutomatic = 1;
+    Data.AddEvent("PLAIN_RACE", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const TrackPathZone zone = {};
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_LATER")));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("SHOP_LATER")), nullptr) << "before its stage";
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_NOW")));
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_NOW")));
+    EXPECT_EQ(CountMarkers(), 1) << "once";
+    EXPECT_EQ(s.FindEventEntry(bStringHash("SHOP_NOW"))->OfferState, CAREER_OFFER_OFFERED);
+    DiscoverEvent(&zone, Event("PLAIN_RACE"));
+    EXPECT_EQ(CountMarkers(), 1) << "only an automatic event gets a marker";
+    DiscoverEvent(&zone, Event("AUTO_RACE"));
+    DiscoverEvent(&zone, Event("AUTO_RACE"));
+    EXPECT_EQ(CountMarkers(), 2);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("PLAIN_RACE"))->OfferState, CAREER_OFFER_OFFERED);
+}
+
 TEST(CareerRaceResultTest, TrackFlagBitsGiveTheResultKinds)
 {
     struct Case
