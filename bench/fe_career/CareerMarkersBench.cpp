@@ -1,7 +1,6 @@
 // The career's marker rebuild after a change of state: a track of 80 open shops (64 markers fill
 // up) and 256 cash pickups at bank zones; and the per-frame career update in free roam with an
 // engaged task counting down and the notifier's schedule in use.
-#include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
@@ -11,9 +10,7 @@
 #include "runstate/GameFlowLinks.h"
 #include "tools/CareerDatabaseRun.h"
 #include "tools/CareerProgressData.h"
-#include "tools/ChunkWriter.h"
-#include "tools/TrackDataWriter.h"
-#include "world/paths/TrackPathManager.h"
+#include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathRecords.h"
 
 #include <benchmark/benchmark.h>
@@ -39,18 +36,13 @@ struct MarkerWorld
     MarkerWorld()
     {
         CareerProgressData data;
-        TrackPathDesc d;
-        PathNodeDesc node;
-        node.Key = "NODE";
-        for (int i = 0; i <= 10; i++)
-            node.Points.push_back(bVector2(100.0f * i, 50.0f));
-        d.Nodes.push_back(node);
+        std::vector<PathZoneDesc> zones;
         char name[32];
         for (int i = 0; i < 80; i++)
         {
             snprintf(name, sizeof(name), "BENCH_SHOP_%d", i);
             data.AddShop(name, 0).ZoneKey = bStringHash(name);
-            d.Zones.push_back(Square(ZONE_SHOP_TRIGGER, bStringHash(name), 10.0f * i, 0));
+            zones.push_back(Square(ZONE_SHOP_TRIGGER, bStringHash(name), 10.0f * i, 0));
         }
         CareerTaskRecord &task = data.AddTask("BENCH_TASK", 0, 0, 0);
         task.ShowcaseKey = bStringHash("BENCH_SHOP_0");
@@ -63,15 +55,9 @@ struct MarkerWorld
             pickup.FlagIndex = (uint8_t)i;
             pickup.ZoneKey = bStringHash(name);
             data.Pickups.push_back(pickup);
-            d.Zones.push_back(Square(ZONE_BANK_TRIGGER, pickup.ZoneKey, 10.0f * (i % 64), 20.0f + 10.0f * (i / 64)));
+            zones.push_back(Square(ZONE_BANK_TRIGGER, pickup.ZoneKey, 10.0f * (i % 64), 20.0f + 10.0f * (i / 64)));
         }
-        ChunkWriter w;
-        WriteTrackPathChunk(w, d);
-        const std::vector<uint8_t> &tree = w.Bytes().Bytes();
-        Track = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
-        memcpy(Track, tree.data(), tree.size());
-        TrackPathManager::Load((bChunk *)Track);
-        TheTrackPathManager.LinkPathData();
+        Track = LoadZoneTrack(zones, 1000.0f);
         Database = data.Write();
         PassFirstCareerDatabase();
         CareerDatabase::Load((bChunk *)Database.data());
@@ -81,8 +67,7 @@ struct MarkerWorld
     ~MarkerWorld()
     {
         CareerDatabase::Unload((bChunk *)Database.data());
-        TrackPathManager::Unload((bChunk *)Track);
-        bFree(Track);
+        UnloadZoneTrack(Track);
         TheCareerSaveData = CareerSaveData();
     }
 };

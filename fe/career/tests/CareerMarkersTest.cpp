@@ -2,7 +2,6 @@
 // controller's race results, on a small database and a track of trigger zones made in code.
 #include "CareerProgressFixture.h"
 
-#include "base/MemoryPool.h"
 #include "fe/career/CareerEngageTexts.h"
 #include "fe/career/CareerMessageHooks.h"
 #include "fe/career/CareerRaceLinks.h"
@@ -13,8 +12,7 @@
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
 #include "runstate/GameFlowLinks.h"
-#include "tools/ChunkWriter.h"
-#include "tools/TrackDataWriter.h"
+#include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
 
@@ -49,27 +47,12 @@ class CareerMarkersTest : public CareerProgressTest
     }
     void LoadTrack(const std::vector<PathZoneDesc> &zones)
     {
-        TrackPathDesc d;
-        PathNodeDesc node;
-        node.Key = "NODE";
-        for (int i = 0; i <= 10; i++)
-            node.Points.push_back(bVector2(10.0f * i, 50.0f));
-        d.Nodes.push_back(node);
-        d.Zones = zones;
-        ChunkWriter w;
-        WriteTrackPathChunk(w, d);
-        const std::vector<uint8_t> &tree = w.Bytes().Bytes();
-        Track = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
-        std::memcpy(Track, tree.data(), tree.size());
-        ASSERT_TRUE(TrackPathManager::Load((bChunk *)Track));
-        TheTrackPathManager.LinkPathData();
+        Track = LoadZoneTrack(zones);
+        ASSERT_NE(Track, nullptr);
     }
     void UnloadTrack()
     {
-        if (Track == nullptr)
-            return;
-        TrackPathManager::Unload((bChunk *)Track);
-        bFree(Track);
+        UnloadZoneTrack(Track);
         Track = nullptr;
     }
     static int CountMarkers()
