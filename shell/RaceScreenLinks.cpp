@@ -4,6 +4,7 @@
 #include "anim/SceneDirector.h"
 #include "audio/AudioRaceLinks.h"
 #include "fe/career/CareerEncounters.h"
+#include "fe/career/CareerControllerLinks.h"
 #include "fe/career/CareerRaceLinks.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEngine.h"
@@ -71,5 +72,6 @@ void InstallRaceScreenLinks()
     gNISDirectorLinks.PushLoadingScreen = [] { PushLoadingScreen(); };
     InstallAudioRaceLinks();
     InstallCareerRaceLinks();
+    InstallCareerControllerLinks();
     gCareerHudLinks.ShowInvitationPopup = HUDShowPopup9;
 }

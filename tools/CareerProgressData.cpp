@@ -91,6 +91,8 @@ std::vector<uint8_t> CareerProgressData::Write() const
     AddCareerTable(w, BCHUNK_CAREER_SHOWCASE_ITEMS, Items);
     AddCareerTable(w, BCHUNK_CAREER_TASKS, Tasks);
     AddCareerTable(w, BCHUNK_CAREER_SHOPS, Shops);
+    if (!Pickups.empty())
+        AddCareerTable(w, BCHUNK_CAREER_CASH_PICKUPS, Pickups);
     w.EndChunk();
     return w.Bytes().Bytes();
 }

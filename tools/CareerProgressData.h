@@ -34,5 +34,6 @@ class CareerProgressData
     std::vector<CareerShowcaseItem> Items;
     std::vector<CareerTaskRecord> Tasks;
     std::vector<CareerShopRecord> Shops;
+    std::vector<CashPickupRecord> Pickups; // written only when there are some
     CareerStringPool Pool;
 };

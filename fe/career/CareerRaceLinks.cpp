@@ -1,5 +1,7 @@
 #include "fe/career/CareerRaceLinks.h"
 
+#include "fe/career/CareerSaveData.h"
+#include "feng/FEDatabase.h"
 #include "race/RaceLinks.h"
 
 CareerRaceRecord TheCareerRaceRecord;
@@ -9,15 +11,23 @@ static CareerRaceRecord &R() { return TheCareerRaceRecord; }
 void InstallCareerRaceLinks()
 {
     RaceCareerLinks &l = gRaceCareerLinks;
-    l.IsActive = [] { return R().Active != 0; };
+    l.IsActive = [] { return TheFEDatabase.IsCareerMode(); };
     l.SetMenuFlag = [](bool on) { R().MenuFlag = on ? 1 : 0; };
     l.EnterRaceInProgress = [] { R().RaceInProgressNotices++; };
     l.OpenMessageBox = [](int) { R().MessageBoxOpens++; };
     l.CloseMessageBox = [] { R().MessageBoxCloses++; };
     l.OpenStatus = [](int) { R().StatusOpens++; };
     l.CloseStatus = [] { R().StatusCloses++; };
-    l.RaceQuit = [] { R().RaceQuits++; };
-    l.ResetAfterIdle = [] { R().IdleResets++; };
+    l.RaceQuit = [] {
+        R().RaceQuits++;
+        if (TheFEDatabase.IsCareerMode())
+            TheCareerSaveData.AbortCareerRace();
+    };
+    l.ResetAfterIdle = [] {
+        R().IdleResets++;
+        if (TheFEDatabase.IsCareerMode())
+            TheCareerSaveData.Reset(true);
+    };
     l.IsTutorial = [] { return R().Tutorial != 0; };
     l.GetTutorialPackage = [] { return "UI_Tutorial.fng"; };
     l.TutorialAsksTuning = [] { return R().TutorialAsksTuning != 0; };

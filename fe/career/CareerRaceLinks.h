@@ -1,14 +1,14 @@
 #pragma once
-// What the race asks of the career and the tutorial: the in-race menu flag,
-// the message box and status screen, the race-in-progress and quit notices,
-// the reset after an idle timeout, and the tutorial's questions.
-// STAND-IN: the career's and the tutorial's race handling replace this record; it keeps what it
-// is asked, and the tutorial answers as a test sets it.
+// What the race asks of the career and the tutorial: whether a career runs, the in-race menu flag,
+// the message box and status screen, the race-in-progress and quit notices, the reset after an
+// idle timeout, and the tutorial's questions. In career mode a quit leaves the career race
+// (its result recorded) and an idle timeout resets the career; outside it they are only counted.
+// STAND-IN: the mailbox, the status screens and the tutorial replace the rest of this record; it
+// keeps what it is asked, and the tutorial answers as a test sets it.
 #include <cstdint>
 
 struct CareerRaceRecord
 {
-    uint8_t Active;
     uint8_t MenuFlag;
     int32_t RaceInProgressNotices;
     int32_t MessageBoxOpens, MessageBoxCloses;

@@ -14,6 +14,22 @@ bool IsRaceType0()
     return TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM;
 }
 
+int GetRaceResultKind(uint32_t trackFlags)
+{
+    static const int kKinds[4] = {3, 1, 0, 2};
+    for (int bit = 0; bit < 4; bit++)
+        if ((trackFlags & (1u << bit)) != 0)
+            return kKinds[bit];
+    return 255;
+}
+
+int OnCareerRaceEnd(const RacerInfo *results, int count, uint32_t trackFlags)
+{
+    if (IsRaceType0())
+        TheCareerSaveData.RecordRaceFinish(results, count);
+    return GetRaceResultKind(trackFlags);
+}
+
 float CareerSaveData::GetRunningRaceScore() const
 {
     if (EngagedEvent == nullptr || !Entrants.DidPlayerWin(false))

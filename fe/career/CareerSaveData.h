@@ -5,6 +5,8 @@
 // persistent part as one 10981-byte block, written and read field by field.
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerRaceEntrants.h"
+#include "fe/career/TaskPartList.h"
+#include "fe/career/WorldMapMarker.h"
 
 #include <cstdint>
 
@@ -18,6 +20,7 @@ struct CareerSMSRecord;
 struct SponsorRecord;
 struct CarPart;
 struct CareerStatistics;
+struct CashPickupRecord;
 class RideInfo;
 class GarageCarRecord;
 
@@ -67,12 +70,6 @@ struct CareerStartPlacement
     int16_t Heading;
 };
 
-// The world-map marker of the save data (24 bytes; the world map fills them).
-struct CareerWorldMapMarker
-{
-    uint8_t Bytes[24];
-};
-
 // The progress of one stage.
 struct CareerStageProgress
 {
@@ -110,6 +107,21 @@ struct CareerEventEntry
     uint8_t Spare;
 };
 
+// Engage states.
+enum
+{
+    ENGAGE_NONE = 0,
+    ENGAGE_RUNNING = 1,      // the task's clock runs
+    ENGAGE_SHOP_ENTERED = 2, // the target shop was entered
+    ENGAGE_ITEM_REACHED = 3,
+    ENGAGE_IN_UNIQUES = 4,   // in the uniques shop
+    ENGAGE_DONE = 5,
+    ENGAGE_FAILED = 6,       // the time ran out
+    ENGAGE_CANCELLED = 7,
+    ENGAGE_RESTARTING = 8,
+};
+
+// The engaged task: a timed delivery to a shop or showcase item (EngagedTask.cpp).
 struct EngageContext
 {
     int32_t Result;
@@ -117,8 +129,26 @@ struct EngageContext
     const CareerTaskRecord *Task;
     uint16_t Heading; // the player's car when the task started
     int32_t State;
+    TaskPartList Parts; // what the task's shop offers, built on entering it
+
+    void EngageTask(const CareerTaskRecord *task);
+    // Per frame while running: the clock counts down by the frame time; at 0 the task fails.
+    void UpdateEngagedTask(float dt);
+    void FailEngagedTask();
+    void CancelEngagedTask();
+    void EndEngagedTask();
+    void RestartEngagedTask();
+    void OnTargetShopEntered(const CareerShopRecord *shop);
+    // A marker for the task's target: the shop with the target key at its zone, else the
+    // showcase item; false (and an empty marker) when neither stands on a zone.
+    bool GetEngagedTaskMarker(WorldMapMarker *out) const;
+    bool IsModeOne() const { return State == ENGAGE_RUNNING; }
+    // The engaged task's reward was taken or declined: its entry completed, the engagement
+    // cleared and the markers rebuilt.
+    void FinishEvent();
 };
 
+// The showcase: the crib scene and the timed photo shoot of a showcase item (CareerShowcase.cpp).
 struct ShowcaseContext
 {
     int32_t State; // -1 idle
@@ -130,6 +160,23 @@ struct ShowcaseContext
     float TimeLeft;
     uint8_t CribState;
     uint8_t CribState2;
+
+    // The crib scene begins (screen exit 2) and ends (the player's car changed).
+    void Begin();
+    void End();
+    bool IsActive() const { return CribState != 0; }
+    bool GetFlag2() const { return CribState2 != 0; }
+    void SetFlag2(bool on) { CribState2 = on ? 1 : 0; }
+    // The shoot of an item starts: timed when its limit is above 0; the first shoot of an item
+    // asks for the career result screen.
+    void StartShoot(const TrackPathZone *zone, const CareerShowcaseItem *item);
+    // Per frame in free roam while racing: a timed shoot's clock counts down, not below 0.
+    void Update(float dt);
+    // The item's shoot is done: the item completed and its marker gone.
+    void Complete();
+    // Items opened by entering any shop or this one, and by winning the event.
+    void OnShopEntered(const CareerShopRecord *shop);
+    void OnEventWon(const CareerEventRecord *event);
 };
 
 struct SMSMailboxEntry
@@ -167,7 +214,7 @@ struct CareerSelection
 // A plain record: zeroed at program start (and by value-initialisation), made a career by Reset.
 struct CareerSaveData
 {
-    CareerWorldMapMarker Markers[CAREER_WORLD_MAP_MARKERS];
+    WorldMapMarker Markers[CAREER_WORLD_MAP_MARKERS];
     const TrackPathZone *MessageZones[CAREER_MESSAGE_ZONES];
     const TrackPathZone *PickupZones[CAREER_PICKUP_ZONES];
     EngageContext Engage;
@@ -209,6 +256,9 @@ struct CareerSaveData
     uint8_t StoryShopEntered;
     uint8_t StageFlags[CAREER_STAGE_FLAGS];
     uint8_t PauseExitStored;
+    uint8_t RaceFinished; // the running career race was won and is over for the career
+    uint8_t RaceEnded;    // the last career race ended through EndCareerRace
+    uint8_t RaceAborted;  // the last career race was left through AbortCareerRace
     uint8_t NotifierSaved[CAREER_NOTIFIER_SAVE_SIZE];
 
 
@@ -280,8 +330,40 @@ struct CareerSaveData
     // How many of the 16 stage flags are clear.
     int CountClearedFlags() const;
 
-    // Empties every world-map marker (those the world map shows as well).
+    // Markers (CareerMarkers.cpp). ClearMarkers empties the 64 markers and the message and pickup
+    // zone lists; RebuildMarkers makes them anew from the career's state.
     void ClearMarkers();
+    void RebuildMarkers();
+    // In career mode the next non-empty marker after the given one (from the first for null);
+    // null at the end and outside career mode.
+    const WorldMapMarker *NextActiveMarker(const WorldMapMarker *after) const;
+    bool IsSelectionAvailable() const;
+    // The entry of the record's key (at offset 8) gets progress state 3 (seen).
+    void MarkEntrySeen(const void *record);
+    // The story event's objective shop becomes the navigation target (see the .cpp).
+    void TargetStoryEvent(uint32_t key);
+    void TargetDDayEventB();
+    // The scene to play after a career race; false when none (buffer of 64).
+    bool GetEndSceneName(bool stageChanged, char *buffer) const;
+    // Cash pickups (CareerPickups.cpp).
+    bool IsPickupAvailable(const CashPickupRecord *pickup) const;
+    void RefreshPickups();
+    void CollectPickup(const TrackPathZone *zone);
+
+    // The career controller (CareerController.cpp).
+    void EventWon(uint32_t key);
+    void BeginEvent(const CareerEventRecord *event);
+    void BeginStoryEvent(const CareerEventRecord *event);
+    void OnShopEntered(const CareerShopRecord *shop);
+    void RecordRaceFinish(const RacerInfo *results, int count);
+    void FinishEngagedRace();
+    bool EndCareerRace(char *sceneName);
+    void AbortCareerRace();
+    // Once a frame from the front end's service step.
+    void Update(float worldDt, float frameDt);
+    void ApplyStageBonus(bool add);
+    void EngageTaskFromMessage(const CareerTaskRecord *task);
+    void BuyCarIntoSlot(int slot, uint32_t carKey);
     // The preset ride the career makes the player drive: the engaged event's, else the story
     // event's; 0 when neither names one.
     uint32_t GetForcedPresetRide() const;

@@ -2,24 +2,37 @@
 
 #include "fe/career/CareerSaveData.h"
 
-#include <cstring>
+#include "fe/career/CareerDatabaseRecords.h"
 
 CareerWorldMapState TheCareerWorldMap;
 
-bool WorldMapMarkerIsShown(const WorldMapMarker &marker) { return marker.Active != 0 && marker.ConditionsHold != 0; }
+bool WorldMapMarkerIsShown(const WorldMapLegendMarker &marker) { return marker.Active != 0 && marker.ConditionsHold != 0; }
 
 bool GetEngagedShopScene(uint32_t *scene)
 {
-    const WorldMapMarker *marker = TheCareerWorldMap.EngagedMarker;
+    const WorldMapLegendMarker *marker = TheCareerWorldMap.EngagedMarker;
     if (marker == nullptr || marker->Active == 0 || marker->IsShop == 0) return false;
     *scene = marker->ShopScene;
     return true;
 }
 
-void CareerSaveData::ClearMarkers()
+void CopyMarkersToWorldMap()
 {
-    memset(Markers, 0, sizeof(Markers));
     CareerWorldMapState &map = TheCareerWorldMap;
-    for (WorldMapMarker &marker : map.Markers) marker = WorldMapMarker{};
+    for (WorldMapLegendMarker &marker : map.Markers) marker = WorldMapLegendMarker{};
     map.MarkerCount = 0;
+    map.EngagedMarker = nullptr;
+    const CareerSaveData &s = TheCareerSaveData;
+    map.EngageActive = s.Engage.Task != nullptr ? 1 : 0;
+    for (const WorldMapMarker &m : s.Markers)
+    {
+        if (m.IsEmpty() || map.MarkerCount >= CAREER_MAP_MARKERS) continue;
+        WorldMapLegendMarker &out = map.Markers[map.MarkerCount++];
+        out.IconType = m.GetIconType();
+        out.Active = 1;
+        out.ConditionsHold = m.IsSelectable() ? 1 : 0;
+        out.SponsorRace = m.Event != nullptr && m.Event->EventClass == CAREER_EVENT_SPONSOR ? 1 : 0;
+        out.NameLabel = m.Event != nullptr ? m.Event->TitleTextKey : 0;
+        out.IsShop = m.IsShop() ? 1 : 0;
+    }
 }

@@ -1,8 +1,7 @@
 #pragma once
-// STAND-IN: the career hub's world map replaces this record once the career is built: its markers
-// in the save data with their icon types and visibility tests, the engage context and the map
-// mode, and the world-map widgets (the map, its region toggles and its legend filters), which the
-// in-game world map screen builds from the markers.
+// STAND-IN: the world-map screens of the career replace this record: the map mode, the legend
+// rows the in-game world map screen reads (copied from the career's markers at every rebuild) and
+// the world-map widgets (the map, its region toggles and its legend filters).
 #include <cstdint>
 
 #include "base/bList.h"
@@ -14,11 +13,11 @@ enum
     CAREER_MAP_MARKERS = 64,
 };
 
-// A world-map marker as the screens read it: its icon type (0..15), whether it is active and its
+// A legend row's marker as the screen reads it: its icon type (0..15), whether it is active and its
 // event's stage and unlock conditions hold, and whether it is a race event whose record's kind
 // byte is 1 (a sponsor race); a shop marker names its shop record, which holds the scene number
 // that a race launched from the shop asks for at the start line.
-struct WorldMapMarker
+struct WorldMapLegendMarker
 {
     int32_t IconType;
     uint8_t Active;
@@ -30,17 +29,21 @@ struct WorldMapMarker
 };
 
 // The marker visibility test: active, and its event's conditions hold.
-bool WorldMapMarkerIsShown(const WorldMapMarker &marker);
+bool WorldMapMarkerIsShown(const WorldMapLegendMarker &marker);
 
 struct CareerWorldMapState
 {
-    WorldMapMarker Markers[CAREER_MAP_MARKERS];
+    WorldMapLegendMarker Markers[CAREER_MAP_MARKERS];
     int32_t MarkerCount;
     uint8_t EngageActive;   // a career engage event is in progress
     int32_t MapMode;        // 0: not set
-    const WorldMapMarker *EngagedMarker; // the marker of the engage in progress; null: none
+    const WorldMapLegendMarker *EngagedMarker; // the marker of the engage in progress; null: none
 };
 extern CareerWorldMapState TheCareerWorldMap;
+
+// The legend rows anew from the career's markers: icon, selectability, sponsor race and the
+// event's title text; the engage flag from the engaged task.
+void CopyMarkersToWorldMap();
 
 // The scene number of the shop that the engaged marker names, when that marker is active and
 // names a shop; false otherwise.

@@ -27,6 +27,6 @@ struct TaskPartList
 int MapCategoryToPerformanceType(int category);
 
 // Clears the list and fills it for the engaged task (nothing when no task is engaged); at most
-// TASK_PART_LIST_SIZE entries.
-// STAND-IN: the list is the caller's until the engage context of the world-map markers holds it.
+// TASK_PART_LIST_SIZE entries. The engage context keeps its own list, built when the player enters
+// the task's shop.
 void BuildTaskPartList(const EngageContext &engage, TaskPartList *list);

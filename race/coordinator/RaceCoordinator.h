@@ -54,6 +54,7 @@ enum RaceCoordinatorMessage
     RCMSG_QUIT_RACE = 22,
     RCMSG_IDLE_TIMEOUT = 23,
     RC_MESSAGE_SCREEN_EXIT = 24,  // the tuning and dyno screens' exit with its result code
+    RCMSG_CAR_CHANGE = 25,        // the player's car changed; value the car record id
 };
 
 enum
@@ -121,6 +122,8 @@ struct RaceCoordinator
     void QueueMenuResult(int code) { QueueMessage(RCMSG_MENU_RESULT, code); }
     // Queues the screen-exit message with its result code (1 or 6).
     void QueueScreenExit(int code);
+    // Queues the player's car change (after the showcase ends, or in a tuning screen).
+    void QueueCarChange(int carId) { QueueMessage(RCMSG_CAR_CHANGE, carId); }
     // Exit k: state 0, then the exit message.
     void ExitWith(int kind, int value);
     void EndToState0AndQuit();

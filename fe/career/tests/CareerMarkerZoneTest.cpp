@@ -4,8 +4,7 @@
 #include "base/MemoryPool.h"
 #include "base/StringHash.h"
 #include "fe/career/CareerDatabase.h"
-#include "tools/ChunkWriter.h"
-#include "tools/TrackDataWriter.h"
+#include "tools/ZoneTrackRun.h"
 #include "world/paths/TrackPathManager.h"
 #include "world/paths/TrackPathRecords.h"
 
@@ -31,25 +30,12 @@ TEST(CareerMarkerZoneTest, TheMarkerZoneIsTheNextTriggerZoneWithTheKey)
 {
     const uint32_t shop = bStringHash("DEMO_PARTS_SHOP_ZONE");
     const uint32_t start = bStringHash("DEMO_CIRCUIT_1_START");
-    TrackPathDesc d;
-    PathNodeDesc node;
-    node.Key = "NODE";
-    for (int i = 0; i <= 10; i++)
-        node.Points.push_back(bVector2(10.0f * i, 50.0f));
-    d.Nodes.push_back(node);
-    d.Zones = {Zone(ZONE_NEIGHBOURHOOD, shop, 0),     Zone(ZONE_SHOP_TRIGGER, shop, 20),
-               Zone(ZONE_RACE_START_TRIGGER, start, 40), Zone(ZONE_SHOWCASE_TRIGGER, shop, 60),
-               Zone(ZONE_BANK_TRIGGER, start, 80)};
     EXPECT_EQ(FindMarkerZone(shop), nullptr) << "no track";
-
-    ChunkWriter w;
-    WriteTrackPathChunk(w, d);
     // The path data is pool memory, as a bundle's would be.
-    const std::vector<uint8_t> &tree = w.Bytes().Bytes();
-    uint8_t *bytes = (uint8_t *)bMalloc((int)tree.size(), ALLOC_ALIGN(128));
-    std::memcpy(bytes, tree.data(), tree.size());
-    ASSERT_TRUE(TrackPathManager::Load((bChunk *)bytes));
-    TheTrackPathManager.LinkPathData();
+    uint8_t *bytes = LoadZoneTrack({Zone(ZONE_NEIGHBOURHOOD, shop, 0), Zone(ZONE_SHOP_TRIGGER, shop, 20),
+                                    Zone(ZONE_RACE_START_TRIGGER, start, 40), Zone(ZONE_SHOWCASE_TRIGGER, shop, 60),
+                                    Zone(ZONE_BANK_TRIGGER, start, 80)});
+    ASSERT_NE(bytes, nullptr);
 
     const TrackPathZone *first = FindMarkerZone(shop);
     ASSERT_NE(first, nullptr);
@@ -64,8 +50,7 @@ TEST(CareerMarkerZoneTest, TheMarkerZoneIsTheNextTriggerZoneWithTheKey)
     EXPECT_EQ(FindMarkerZone(start, race), nullptr) << "the bank zone is no marker type";
     EXPECT_EQ(FindMarkerZone(0x1234u), nullptr);
 
-    TrackPathManager::Unload((bChunk *)bytes);
-    bFree(bytes);
+    UnloadZoneTrack(bytes);
     EXPECT_EQ(FindMarkerZone(shop), nullptr);
 }
 

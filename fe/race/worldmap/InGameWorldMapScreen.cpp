@@ -63,7 +63,7 @@ InGameWorldMapScreen::InGameWorldMapScreen(const FEScreenCreateData *data) : Men
     const int count = career.MarkerCount < CAREER_MAP_MARKERS ? career.MarkerCount : CAREER_MAP_MARKERS;
     for (int i = 0; i < count; i++)
     {
-        const WorldMapMarker &marker = career.Markers[i];
+        const WorldMapLegendMarker &marker = career.Markers[i];
         if (!WorldMapMarkerIsShown(marker) && !career.EngageActive) continue;
         const int group = WorldMapLegendGroup(marker.IconType);
         if (group < 0) continue;

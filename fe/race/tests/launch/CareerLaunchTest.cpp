@@ -10,6 +10,7 @@
 #include "fe/career/PerformancePackageTable.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerWorldMap.h"
+#include "world/paths/TrackPathRecords.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "performance/PerformanceLinks.h"
 
@@ -178,7 +179,8 @@ TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClea
 {
     TheCareerWorldMap.MarkerCount = 2;
     TheCareerWorldMap.Markers[1] = {3, 1, 1, 0, 0, 1, 0xABCD1234u};
-    std::memset(TheCareerSaveData.Markers[5].Bytes, 0x5A, sizeof(TheCareerSaveData.Markers[5].Bytes));
+    static const TrackPathZone zone = {};
+    TheCareerSaveData.Markers[5].Zone = &zone;
     TheCareerWorldMap.EngagedMarker = &TheCareerWorldMap.Markers[1];
     Kind(RACE_KIND_CIRCUIT).SetNumPlayers(1);
     TheFEDatabase.GetRaceOptions().SetRaceType(RACE_KIND_CIRCUIT);
@@ -186,7 +188,7 @@ TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClea
     EXPECT_TRUE(TheNISDirector.StartLineSceneRequested);
     EXPECT_EQ(TheNISDirector.StartLineRequestParameter, 0xABCD1234u);
     EXPECT_EQ(TheCareerWorldMap.MarkerCount, 0);
-    EXPECT_EQ(TheCareerSaveData.Markers[5].Bytes[20], 0);
+    EXPECT_TRUE(TheCareerSaveData.Markers[5].IsEmpty());
 
     // The cleared marker is no longer active: the next launch asks for nothing.
     TheNISDirector.StartLineSceneRequested = false;

@@ -37,10 +37,10 @@ class InGameWorldMap : public ::testing::Test
         TheCareerWorldMap = CareerWorldMapState{};
         ShutdownFrontEndEngine();
     }
-    void Markers(std::initializer_list<WorldMapMarker> markers)
+    void Markers(std::initializer_list<WorldMapLegendMarker> markers)
     {
         TheCareerWorldMap.MarkerCount = 0;
-        for (const WorldMapMarker &m : markers) TheCareerWorldMap.Markers[TheCareerWorldMap.MarkerCount++] = m;
+        for (const WorldMapLegendMarker &m : markers) TheCareerWorldMap.Markers[TheCareerWorldMap.MarkerCount++] = m;
     }
     static FEObject *Row(const char *format, int row)
     {
@@ -57,11 +57,11 @@ class InGameWorldMap : public ::testing::Test
     }
 };
 
-WorldMapMarker Shown(int iconType, bool sponsor = false)
+WorldMapLegendMarker Shown(int iconType, bool sponsor = false)
 {
     return {iconType, 1, 1, (uint8_t)(sponsor ? 1 : 0), 0, 0, 0};
 }
-WorldMapMarker Hidden(int iconType) { return {iconType, 1, 0, 0, 0, 0, 0}; }
+WorldMapLegendMarker Hidden(int iconType) { return {iconType, 1, 0, 0, 0, 0, 0}; }
 
 TEST_F(InGameWorldMap, IconTypesMapToTheirLegendGroups)
 {

@@ -1,0 +1,312 @@
+// The career controller: what happens to the career when an event is begun, won or lost, when a
+// career race ends, when the player enters a shop, and once a frame in free roam.
+#include "base/StringHash.h"
+#include "customization/magazines/CareerNotifier.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerMessageHooks.h"
+#include "fe/career/CareerRecords.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/career/CareerStages.h"
+#include "fe/career/NavigationTarget.h"
+#include "fe/hud/minimap/Minimap.h"
+#include "feng/FEDatabase.h"
+#include "race/RaceLinks.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/GameFlowLinks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+static CareerStageProgress *StageOf(const CareerEventRecord *event)
+{
+    CareerSaveData &s = TheCareerSaveData;
+    const int stage = event != nullptr ? event->Stage : s.CurrentStage;
+    return stage >= 0 && stage < CAREER_STAGES ? &s.Stages[stage] : nullptr;
+}
+
+static void TestStageComplete(int stage)
+{
+    CareerSaveData &s = TheCareerSaveData;
+    if (stage < 0 || stage >= CAREER_STAGES)
+        return;
+    CareerStageProgress &p = s.Stages[stage];
+    if (p.Complete != 0)
+        return;
+    const CareerStageRecord *record = p.Stage != nullptr ? p.Stage : FindStageRecord(stage);
+    bool complete;
+    if (record != nullptr && record->CompletionEventKey != 0)
+        complete = s.TestEventEntry(record->CompletionEventKey) && p.AllShowcaseItemsDone();
+    else
+        complete = s.AllStageEventsDone(stage);
+    if (!complete)
+        return;
+    p.Complete = 1;
+    s.AdvanceStage(stage);
+}
+
+void CareerSaveData::EventWon(uint32_t key)
+{
+    const CareerEventRecord *event = FindCareerRecord(key);
+    CareerEventEntry *entry = FindOrAddEventEntry(key);
+    if (entry != nullptr)
+        entry->ProgressState = CAREER_PROGRESS_COMPLETED;
+    if (event == nullptr)
+        return;
+    if (Entrants.Flags[CAREER_ENTRANTS_FIRST_WIN] != 0 && Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] == 0)
+    {
+        if (EngagedEvent != nullptr)
+        {
+            AddCash(GetSponsorRaceReward(EngagedEvent));
+            if (CareerStageProgress *p = StageOf(EngagedEvent))
+                p->AddRaceScore(Entrants.GetMarginPercent(), EngagedEvent);
+        }
+        else
+            AddCash(event->CashReward);
+        if (Cash < 0)
+            Cash = 0;
+    }
+    Showcase.OnEventWon(event);
+    CareerMessageHooks::OnEventWon(event);
+    if (CareerStageProgress *p = StageOf(event))
+        p->AddCompletedEvent(event);
+    TestStageComplete(event->Stage);
+    CareerMessageHooks::NotifyEventResult(event, 1);
+    CareerMessageHooks::SendWinTaskMessages();
+    RebuildMarkers();
+}
+
+void CareerSaveData::BeginStoryEvent(const CareerEventRecord *event)
+{
+    StoryEvent = event;
+    if (event == nullptr)
+        return;
+    CareerEventEntry *entry = FindOrAddEventEntry(event->Key);
+    if (entry != nullptr)
+        entry->ProgressState = CAREER_PROGRESS_ENGAGED;
+    Entrants.Setup(event);
+    CareerMessageHooks::NotifyStoryEvent(event);
+}
+
+void CareerSaveData::BeginEvent(const CareerEventRecord *event)
+{
+    if (event == nullptr)
+        return;
+    EngagedEvent = event;
+    CareerEventEntry *entry = FindOrAddEventEntry(event->Key);
+    if (entry != nullptr && entry->ProgressState != CAREER_PROGRESS_COMPLETED)
+        entry->ProgressState = CAREER_PROGRESS_ENGAGED;
+    Entrants.Setup(event);
+    CareerMessageHooks::NotifyStoryEvent(event);
+    RacesEngaged++;
+    SavePosition();
+}
+
+void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
+{
+    if (shop == nullptr)
+        return;
+    CareerEventEntry *entry = FindOrAddEventEntry(shop->Key);
+    if (entry != nullptr)
+        entry->ProgressState = CAREER_PROGRESS_SHOP_VISITED;
+    TheNavigationTarget.Clear();
+    TheNavigationTarget.Position[0] = TheNavigationTarget.Position[1] = TheNavigationTarget.Position[2] = 0.0f;
+    if (StoryEvent != nullptr)
+    {
+        static const uint32_t storyA = bStringHash("DDAY_EVENT_A");
+        static const uint32_t storyB = bStringHash("DDAY_EVENT_B");
+        if (shop->Kind == CAREER_SHOP_GENERIC_PARTS)
+            StoryShopEntered = 1;
+        const CareerEventRecord *story = StoryEvent;
+        if (HasShopObjective(story, shop))
+        {
+            if (CareerStageProgress *p = StageOf(nullptr))
+                p->AddCompletedEvent(story);
+            EventWon(story->Key);
+            if (story->Key == storyB)
+                StoryEvent = nullptr;
+        }
+        if (story->Key == storyA && StoryEvent == story)
+            BeginStoryEvent(FindCareerRecord(storyB));
+    }
+    VisitedShop = shop;
+    SavePosition();
+    Showcase.OnShopEntered(shop);
+    CareerMessageHooks::OnShopEntered(shop);
+    EngagedEvent = nullptr;
+    Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 0;
+    if (Engage.Task != nullptr && Engage.Task->ShowcaseKey == shop->Key)
+    {
+        Engage.State = ENGAGE_IN_UNIQUES;
+        BuildTaskPartList(Engage, &Engage.Parts);
+    }
+}
+
+void CareerSaveData::RecordRaceFinish(const RacerInfo *results, int count)
+{
+    if (!Entrants.IsRaceRunning() || EngagedEvent == nullptr || Entrants.FirstSlot == nullptr)
+        return;
+    CareerRaceSlot &slot = *Entrants.FirstSlot;
+    slot.State = CAREER_SLOT_RECORDED;
+    slot.SetResults(results, count);
+    if (Entrants.DidPlayerWin(false))
+        if (CareerStageProgress *p = StageOf(EngagedEvent))
+            p->AddCompletedEvent(EngagedEvent);
+}
+
+void CareerSaveData::FinishEngagedRace()
+{
+    if (!Entrants.IsRaceRunning() || RaceFinished != 0 || EngagedEvent == nullptr)
+        return;
+    for (int i = 0; i < Entrants.RaceSlotCount && i < CAREER_RACE_SLOTS; i++)
+    {
+        CareerRaceSlot &slot = Entrants.Slots[i];
+        if (slot.State != CAREER_SLOT_RECORDED)
+            continue;
+        slot.State = CAREER_SLOT_FINISHED;
+        RacerInfo copy[CAREER_SLOT_RESULTS];
+        const int n = slot.ResultCount < CAREER_SLOT_RESULTS ? slot.ResultCount : CAREER_SLOT_RESULTS;
+        memcpy(copy, slot.Results, sizeof(RacerInfo) * (n > 0 ? n : 0));
+        slot.SetResults(copy, n);
+    }
+    const bool won = Entrants.DidPlayerWin(true);
+    if (won)
+        RaceFinished = 1;
+    if (won)
+        EventWon(EngagedEvent->Key);
+    else
+        EventLost(EngagedEvent->Key);
+}
+
+bool CareerSaveData::EndCareerRace(char *sceneName)
+{
+    const CareerEventRecord *event = EngagedEvent;
+    FinishEngagedRace();
+    const bool scene = GetEndSceneName(event != nullptr && event->Stage != CurrentStage, sceneName);
+    EngagedEvent = nullptr;
+    Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 0;
+    RaceFinished = 0;
+    RaceEnded = 1;
+    return scene;
+}
+
+void CareerSaveData::AbortCareerRace()
+{
+    FinishEngagedRace();
+    EngagedEvent = nullptr;
+    Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 0;
+    RaceFinished = 0;
+    RaceAborted = 1;
+}
+
+// The notifier's clocks and schedule, driven by the play time in seconds.
+static int32_t sLastPlayTicks = 0;
+
+static void UpdateNotifier(float playTime)
+{
+    CareerNotifier &n = TheCareerNotifier;
+    int32_t step = 0;
+    if (playTime > 0.0f)
+    {
+        const int32_t ticks = (int32_t)std::lround(playTime * 4000.0f);
+        step = ticks - sLastPlayTicks;
+        sLastPlayTicks = ticks;
+        if (step < 0)
+            step = 0;
+    }
+    n.CurrentTime += step;
+    int lowest = -1;
+    for (int i = 0; i < CAREER_NOTIFY_SLOTS; i++)
+    {
+        CareerScheduleSlot &slot = n.Slots[i];
+        if (slot.Kind == 0 && slot.Delay == 0)
+            continue;
+        slot.Delay -= step;
+        if (lowest < 0 || slot.Delay < n.Slots[lowest].Delay)
+            lowest = i;
+    }
+    if (lowest >= 0 && n.Slots[lowest].Delay < 1 && !CareerMessageHooks::IsSpeechBusy())
+    {
+        const CareerScheduleSlot fired = n.Slots[lowest];
+        n.Slots[lowest] = CareerScheduleSlot{};
+        CareerMessageHooks::HandleScheduled(fired.Kind, fired.Argument);
+    }
+    if (TheCareerSaveData.CurrentStage > 1)
+        CareerMessageHooks::AnnounceNeighbourhood();
+}
+
+void CareerSaveData::Update(float worldDt, float frameDt)
+{
+    if (gRaceSceneLinks.IsScenePlaying != nullptr && gRaceSceneLinks.IsScenePlaying())
+        return;
+    const bool racing = gGameFlowLinks.GetState != nullptr && gGameFlowLinks.GetState() == GAME_FLOW_STATE_RACING;
+    if (racing && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM)
+    {
+        if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_RACE_IN_PROGRESS)
+        {
+            if (CareerIntro::IsRunning())
+                CareerMessageHooks::StepIntro(PlayTime);
+            else
+            {
+                if (PlayTime < 0.0f)
+                    PlayTime = 0.0f;
+                PlayTime += worldDt;
+                UpdateNotifier(PlayTime);
+            }
+        }
+        CareerMessageHooks::OnPlayTime(PlayTime);
+    }
+    if (Engage.State == ENGAGE_NONE || Engage.State == ENGAGE_STATE_STARTING)
+    {
+        Encounters.UpdateInvitation();
+        if (racing && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM)
+            Showcase.Update(frameDt);
+        Engage.UpdateEngagedTask(frameDt);
+    }
+}
+
+void CareerSaveData::ApplyStageBonus(bool add)
+{
+    if (!TheFEDatabase.IsCareerMode())
+        return;
+    const int bonus = GetStageBonusCash(CurrentStage);
+    CareerStageProgress &p = Stages[CurrentStage];
+    if (add)
+    {
+        AddCash(bonus);
+        p.BonusCounter++;
+    }
+    else
+    {
+        AddCash(-bonus);
+        if (Cash < 0)
+            Cash = 0;
+    }
+    CareerMessageHooks::OnStageBonus(add);
+    CareerMessageHooks::SendStageBonusTaskMessages(add);
+    CareerMessageHooks::NotifyStageBonus(add);
+    RebuildMarkers();
+    DestroyMinimap();
+}
+
+void CareerSaveData::EngageTaskFromMessage(const CareerTaskRecord *task)
+{
+    Encounters.ClearInvitation();
+    TheNavigationTarget.Active = 0;
+    TheNavigationTarget.Reached = 0;
+    Engage.EngageTask(task);
+}
+
+void CareerSaveData::BuyCarIntoSlot(int slot, uint32_t carKey)
+{
+    CareerFlags[1] = 1;
+    char name[32];
+    snprintf(name, sizeof(name), "CAREER_SLOT_%d", slot);
+    const uint32_t slotKey = bStringHash(name);
+    SetCurrentCareerCar(slotKey);
+    PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+    for (int i = 0; i < garage.NumCareerCars && i < GARAGE_CAREER_CARS; i++)
+        if (garage.CareerCars[i].Key == slotKey)
+            garage.CareerCars[i].Ride.CarTypeKey = carKey;
+}

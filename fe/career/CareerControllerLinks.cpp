@@ -1,0 +1,109 @@
+#include "fe/career/CareerControllerLinks.h"
+
+#include "customization/CustomizationLinks.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerSaveData.h"
+#include "fe/career/NavigationTarget.h"
+#include "fe/hud/owner/HudServices.h"
+#include "feng/FEDatabase.h"
+#include "race/coordinator/PlayerZoneLinks.h"
+#include "race/rules/RaceParameters.h"
+#include "race/rules/RaceRuleLinks.h"
+
+static bool InCareer() { return TheFEDatabase.IsCareerMode(); }
+
+static bool KnowsEventZone(const TrackPathZone *zone)
+{
+    if (!InCareer() || zone == nullptr)
+        return false;
+    for (const WorldMapMarker &m : TheCareerSaveData.Markers)
+        if (m.Zone == zone)
+            return true;
+    return false;
+}
+
+static void SetPlaceZones(int playerIndex, const TrackPathZone *, const TrackPathZone *bank)
+{
+    if (InCareer() && playerIndex == 0 && bank != nullptr)
+        TheCareerSaveData.CollectPickup(bank);
+}
+
+static void EnterZone(Player *, const TrackPathZone *zone)
+{
+    if (!InCareer())
+        return;
+    const WorldMapMarker at = GetMarkerAtZone(zone);
+    if (at.Event != nullptr)
+        DiscoverEvent(zone, at.Event);
+    else if (at.Shop != nullptr)
+        DiscoverShop(zone, at.Shop);
+}
+
+static bool GetCurrentCareerEvent(CareerEventFacts *out)
+{
+    const CareerSaveData &s = TheCareerSaveData;
+    const CareerEventRecord *event = s.EngagedEvent != nullptr ? s.EngagedEvent : s.StoryEvent;
+    if (!InCareer() || event == nullptr)
+        return false;
+    *out = CareerEventFacts{};
+    out->NameHash = event->Key;
+    out->Byte52 = event->EventClass;
+    out->Stage = event->Stage;
+    const CareerStageRecord *stage = FindStageRecord(event->Stage);
+    out->IsStageFinal = stage != nullptr && stage->CompletionEventKey == event->Key ? 1 : 0;
+    return true;
+}
+
+void InstallCareerControllerLinks()
+{
+    PlayerZoneLinks &zones = gPlayerZoneLinks;
+    zones.IsCareerActive = [] { return InCareer() && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM; };
+    zones.IsCareerBusy = [] { return TheCareerSaveData.IsResultPending(); };
+    zones.SetPlaceZones = SetPlaceZones;
+    zones.KnowsEventZone = KnowsEventZone;
+    zones.EnterZone = EnterZone;
+
+    RaceRuleLinks &rules = gRaceRuleLinks;
+    rules.IsCareerFreeRoam = [] { return InCareer() && TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM; };
+    rules.TellCareerGetAway = [](bool started, bool won) {
+        if (!InCareer() || started)
+            return;
+        const CareerEventRecord *event = TheCareerSaveData.EngagedEvent;
+        if (event == nullptr)
+            return;
+        if (won)
+            TheCareerSaveData.EventWon(event->Key);
+        else
+            TheCareerSaveData.EventLost(event->Key);
+    };
+
+    CustomizationLinks &custom = gCustomizationLinks;
+    custom.GetCash = [] { return InCareer() ? TheCareerSaveData.Cash : 0; };
+    custom.SetCash = [](int cash) {
+        if (InCareer())
+            TheCareerSaveData.Cash = cash < 0 ? 0 : cash;
+    };
+    custom.GetCurrentCareerEvent = GetCurrentCareerEvent;
+
+    HudServiceLinks &hud = gHudServiceLinks;
+    hud.ShowcaseSecondsLeft = [] {
+        const ShowcaseContext &c = TheCareerSaveData.Showcase;
+        return InCareer() && c.Timed != 0 && c.Flags[2] != 0 ? c.TimeLeft : 0.0f;
+    };
+    hud.EngageEventActive = [] { return InCareer() && TheCareerSaveData.Engage.Task != nullptr; };
+    hud.EngageModeOne = [] { return InCareer() && TheCareerSaveData.Engage.IsModeOne(); };
+    hud.CareerCash = [] { return InCareer() ? TheCareerSaveData.Cash : 0; };
+    hud.GpsAvailability = [] {
+        const int status = InCareer() ? TheNavigationTarget.GetStatus() : NAV_STATUS_INACTIVE;
+        return status == NAV_STATUS_INACTIVE ? -1 : status;
+    };
+    hud.GpsTarget = [](float *x, float *y) {
+        if (!InCareer() || TheNavigationTarget.Active == 0)
+            return false;
+        *x = TheNavigationTarget.Position[0];
+        *y = TheNavigationTarget.Position[1];
+        return true;
+    };
+    hud.MarkerActive = [] { return InCareer() && TheCareerSaveData.NextActiveMarker(nullptr) != nullptr; };
+    hud.ShopSelected = [] { return InCareer() && TheCareerSaveData.SelectedShop != nullptr; };
+}

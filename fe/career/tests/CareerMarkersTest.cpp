@@ -1,0 +1,503 @@
+// The career's world-map markers, navigation target, engaged tasks, cash pickups and the
+// controller's race results, on a small database and a track of trigger zones made in code.
+#include "CareerProgressFixture.h"
+
+#include "fe/career/CareerEngageTexts.h"
+#include "fe/career/CareerMessageHooks.h"
+#include "fe/career/CareerRaceLinks.h"
+#include "fe/career/CareerRaceResults.h"
+#include "race/RaceLinks.h"
+#include "fe/career/NavigationTarget.h"
+#include "fe/career/WorldMapMarker.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/GameFlowLinks.h"
+#include "tools/ZoneTrackRun.h"
+#include "world/paths/TrackPathManager.h"
+#include "world/paths/TrackPathRecords.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+PathZoneDesc Zone(int type, const char *name, float x)
+{
+    PathZoneDesc z;
+    z.Type = type;
+    z.Key = bStringHash(name);
+    z.Polygon = {bVector2(x, 0), bVector2(x + 10, 0), bVector2(x + 10, 10), bVector2(x, 10)};
+    z.Placement[0] = x + 5.0f;
+    z.Placement[1] = 5.0f;
+    return z;
+}
+
+class CareerMarkersTest : public CareerProgressTest
+{
+  protected:
+    void TearDown() override
+    {
+        UnloadTrack();
+        TheNavigationTarget = NavigationTarget{};
+        gNavigationPlannerLinks = NavigationPlannerLinks{};
+        gCareerMessageLinks = CareerMessageLinks{};
+        TheFEDatabase.GetRaceOptions().SetRaceType(0);
+        CareerProgressTest::TearDown();
+    }
+    void LoadTrack(const std::vector<PathZoneDesc> &zones)
+    {
+        Track = LoadZoneTrack(zones);
+        ASSERT_NE(Track, nullptr);
+    }
+    void UnloadTrack()
+    {
+        UnloadZoneTrack(Track);
+        Track = nullptr;
+    }
+    static int CountMarkers()
+    {
+        int n = 0;
+        for (const WorldMapMarker &m : TheCareerSaveData.Markers)
+            n += m.IsEmpty() ? 0 : 1;
+        return n;
+    }
+    static void Open(uint32_t key)
+    {
+        TheCareerSaveData.FindOrAddEventEntry(key)->OfferState = CAREER_OFFER_OPEN;
+    }
+    uint8_t *Track = nullptr;
+};
+
+TEST_F(CareerMarkersTest, ShopKindsShowTheirIconsAndEveryRecordKindHasItsOwn)
+{
+    static const int kIcons[7] = {14, 9, 10, 12, 13, 11, 10};
+    CareerShopRecord shop = {};
+    for (int kind = 0; kind < 7; kind++)
+    {
+        shop.Kind = (uint8_t)kind;
+        EXPECT_EQ((WorldMapMarker{(const TrackPathZone *)&shop, nullptr, &shop, nullptr, nullptr, 0}.GetIconType()),
+                  kIcons[kind])
+            << kind;
+    }
+    CareerShowcaseItem item = {};
+    CareerTaskRecord task = {};
+    CareerEventRecord drag = EventOf(CAREER_EVENT_REGULAR, CAREER_RACE_DRAG, 0);
+    const TrackPathZone *z = (const TrackPathZone *)&shop;
+    EXPECT_EQ((WorldMapMarker{z, nullptr, nullptr, &item, nullptr, 0}.GetIconType()), 6);
+    EXPECT_EQ((WorldMapMarker{z, nullptr, nullptr, nullptr, &task, 0}.GetIconType()), 15);
+    EXPECT_EQ((WorldMapMarker{z, &drag, nullptr, nullptr, nullptr, 0}.GetIconType()), 1);
+    EXPECT_EQ((WorldMapMarker{nullptr, &drag, nullptr, nullptr, nullptr, 0}.GetIconType()), 0) << "empty";
+    EXPECT_EQ((WorldMapMarker{nullptr, &drag, nullptr, nullptr, nullptr, 0}.GetKey()), 0u) << "empty";
+}
+
+TEST_F(CareerMarkersTest, WithAllSixtyFourInUseFurtherShopsEventsAndTasksGetNone)
+{
+    std::vector<PathZoneDesc> zones;
+    char name[32];
+    for (int i = 0; i < 70; i++)
+    {
+        snprintf(name, sizeof(name), "SHOP_%d", i);
+        Data.AddShop(name, 0).ZoneKey = bStringHash(name);
+        zones.push_back(Zone(ZONE_SHOP_TRIGGER, name, 20.0f * i));
+    }
+    LoadTrack(zones);
+    Load();
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 64);
+    EXPECT_EQ(TheCareerSaveData.Markers[63].Shop->Key, bStringHash("SHOP_63")) << "in zone order";
+    const TrackPathZone *zone = TheCareerSaveData.Markers[0].Zone;
+    EXPECT_EQ(AddShopMarker(zone, TheCareerSaveData.Markers[0].Shop), nullptr);
+    CareerEventRecord event = {};
+    EXPECT_EQ(AddEventMarker(zone, &event), nullptr);
+    EXPECT_EQ(AddMarkerCopy(WorldMapMarker{zone, nullptr, nullptr, nullptr, nullptr, 0}), nullptr);
+}
+
+TEST_F(CareerMarkersTest, AnItemAndAnOpenShopAtOneZoneBothGetMarkersTheItemsLast)
+{
+    Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("PLACE");
+    Data.AddItem("ITEM_A", 0, 2).ZoneKey = bStringHash("PLACE");
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "PLACE", 0)});
+    Load();
+    Open(bStringHash("ITEM_A"));
+    TheCareerSaveData.RebuildMarkers();
+    ASSERT_EQ(CountMarkers(), 2);
+    EXPECT_TRUE(TheCareerSaveData.Markers[0].IsShop());
+    EXPECT_EQ(TheCareerSaveData.Markers[1].GetIconType(), 6);
+    EXPECT_EQ(TheCareerSaveData.Markers[1].Zone, TheCareerSaveData.Markers[0].Zone);
+
+    // A completed item is no longer open.
+    TheCareerSaveData.FindEventEntry(bStringHash("ITEM_A"))->ProgressState = CAREER_PROGRESS_COMPLETED;
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 1);
+}
+
+TEST_F(CareerMarkersTest, AnEngagedTaskShowsExactlyOneMarkerAndNextActiveMarkerNeedsCareerMode)
+{
+    Data.AddShop("SHOP_A", 0).ZoneKey = bStringHash("SHOP_A_ZONE");
+    Data.AddShop("SHOP_B", 0).ZoneKey = bStringHash("SHOP_B_ZONE");
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.ShowcaseKey = bStringHash("SHOP_B");
+    task.TimeLimit = 30;
+    LoadTrack({Zone(ZONE_SHOP_TRIGGER, "SHOP_A_ZONE", 0), Zone(ZONE_SHOP_TRIGGER, "SHOP_B_ZONE", 20)});
+    Load();
+    TheCareerSaveData.RebuildMarkers();
+    EXPECT_EQ(CountMarkers(), 2);
+
+    TheCareerSaveData.Engage.EngageTask(&Data.Tasks[0]);
+    ASSERT_EQ(CountMarkers(), 1);
+    EXPECT_EQ(TheCareerSaveData.Markers[0].GetKey(), bStringHash("SHOP_B"));
+    EXPECT_EQ(TheCareerSaveData.Engage.State, ENGAGE_RUNNING);
+    EXPECT_FLOAT_EQ(TheCareerSaveData.Engage.TimeLeft, 30.0f);
+    EXPECT_EQ(TheCareerSaveData.FindEventEntry(bStringHash("TASK_A"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+
+    TheFEDatabase.GetRaceOptions().SetRaceType(0);
+    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(nullptr), nullptr) << "outside career mode";
+    TheFEDatabase.GetRaceOptions().SetRaceType(FE_SUB_STATE_CAREER_RACE);
+    const WorldMapMarker *first = TheCareerSaveData.NextActiveMarker(nullptr);
+    EXPECT_EQ(first, &TheCareerSaveData.Markers[0]);
+    EXPECT_EQ(TheCareerSaveData.NextActiveMarker(first), nullptr);
+}
+
+TEST_F(CareerMarkersTest, ATakenPickupNeverReturnsBeforeReset)
+{
+    CashPickupRecord pickup = {};
+    pickup.Cash = 250;
+    pickup.FlagIndex = 7;
+    pickup.ZoneKey = bStringHash("BANK_1");
+    Data.Pickups.push_back(pickup);
+    pickup.Condition = 1; // the stage above 2
+    pickup.ConditionValue = 2;
+    pickup.FlagIndex = 8;
+    pickup.ZoneKey = bStringHash("BANK_2");
+    Data.Pickups.push_back(pickup);
+    LoadTrack({Zone(ZONE_BANK_TRIGGER, "BANK_1", 0), Zone(ZONE_BANK_TRIGGER, "BANK_2", 20)});
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const int cash = s.Cash;
+    s.RefreshPickups();
+    ASSERT_NE(s.PickupZones[0], nullptr);
+    EXPECT_EQ(s.PickupZones[1], nullptr) << "the stage is not above 2";
+    const TrackPathZone *bank = s.PickupZones[0];
+    s.CollectPickup(bank);
+    EXPECT_EQ(s.Cash, cash + 250);
+    EXPECT_EQ(s.PickupZones[0], nullptr);
+    s.CollectPickup(bank);
+    s.RebuildMarkers();
+    EXPECT_EQ(s.Cash, cash + 250) << "paid once";
+    EXPECT_EQ(s.PickupZones[0], nullptr);
+    s.Reset(false);
+    s.RefreshPickups();
+    EXPECT_EQ(s.PickupZones[0], bank);
+}
+
+TEST_F(CareerMarkersTest, TheNavigationStatusFollowsThePlannersStateAndResult)
+{
+    static int state, result;
+    gNavigationPlannerLinks.GetState = [] { return state; };
+    gNavigationPlannerLinks.GetResult = [] { return result; };
+    NavigationTarget &t = TheNavigationTarget;
+    state = 1;
+    EXPECT_EQ(t.GetStatus(), NAV_STATUS_INACTIVE) << "not active";
+    struct Case
+    {
+        int State, Result, Status;
+    } cases[] = {{1, 0, 0}, {2, 0, 3}, {5, 0, 4}, {1, 3, 2}, {2, 4, 1}};
+    for (const Case &c : cases)
+    {
+        t = NavigationTarget{};
+        t.Active = 1;
+        state = c.State;
+        result = c.Result;
+        EXPECT_EQ(t.GetStatus(), c.Status) << c.State << "/" << c.Result;
+        EXPECT_EQ(t.Reached, c.State == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(CareerMarkersTest, ATimedTaskFailsAtZeroAndARestartSendsExit13)
+{
+    CareerTaskRecord &task = Data.AddTask("TASK_A", 0, 0, 0);
+    task.TimeLimit = 2;
+    Load();
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    EngageContext &e = TheCareerSaveData.Engage;
+    e.EngageTask(&Data.Tasks[0]);
+    e.UpdateEngagedTask(1.5f);
+    EXPECT_EQ(e.State, ENGAGE_RUNNING);
+    e.UpdateEngagedTask(0.5f);
+    EXPECT_EQ(e.State, ENGAGE_FAILED);
+    EXPECT_EQ(e.Result, 1);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetHead()->Kind, 17);
+    e.UpdateEngagedTask(1.0f);
+    EXPECT_EQ(coordinator.CountQueued(), 1) << "fails once";
+
+    e.RestartEngagedTask();
+    EXPECT_EQ(e.State, ENGAGE_RESTARTING);
+    EXPECT_EQ(coordinator.LastScreenExit, 13);
+    e.EndEngagedTask();
+    EXPECT_EQ(e.State, ENGAGE_RUNNING) << "engaged again";
+    EXPECT_FLOAT_EQ(e.TimeLeft, 2.0f);
+    TheRaceCoordinator = nullptr;
+}
+
+TEST_F(CareerMarkersTest, ARaceLostAfterItWasWonStaysWonAndNoEngagedEventChangesNothing)
+{
+    Data.AddEvent("RACE_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT).CashReward = 500;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const uint32_t key = bStringHash("RACE_A");
+    s.EventWon(key);
+    EXPECT_EQ(s.FindEventEntry(key)->ProgressState, CAREER_PROGRESS_COMPLETED);
+    EXPECT_EQ(s.Stages[0].RegularRaces[0], key);
+    s.EventLost(key);
+    EXPECT_EQ(s.FindEventEntry(key)->ProgressState, CAREER_PROGRESS_COMPLETED);
+
+    const CareerSaveData before = s;
+    RacerInfo results[1] = {};
+    s.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 1;
+    s.RecordRaceFinish(results, 1);
+    s.FinishEngagedRace();
+    EXPECT_EQ(memcmp(&before.Stages, &s.Stages, sizeof(s.Stages)), 0);
+    EXPECT_EQ(before.NumEntries, s.NumEntries);
+    EXPECT_EQ(before.Cash, s.Cash);
+}
+
+TEST_F(CareerMarkersTest, EnteringStoryEventAsObjectiveShopWinsItAndBeginsB)
+{
+    Data.AddShop("STORY_SHOP", 0).Kind = CAREER_SHOP_PARTS;
+    CareerEventRecord &a = Data.AddEvent("DDAY_EVENT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    a.ObjectiveKind = 4;
+    a.ObjectiveKey = bStringHash("STORY_SHOP");
+    Data.AddEvent("DDAY_EVENT_B", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.BeginStoryEvent(Event("DDAY_EVENT_A"));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("DDAY_EVENT_A"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+    s.OnShopEntered(FindShopByKey(bStringHash("STORY_SHOP")));
+    EXPECT_TRUE(s.TestEventEntry(bStringHash("DDAY_EVENT_A")));
+    EXPECT_EQ(s.StoryEvent, Event("DDAY_EVENT_B"));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("DDAY_EVENT_B"))->ProgressState, CAREER_PROGRESS_ENGAGED);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("STORY_SHOP"))->ProgressState, CAREER_PROGRESS_SHOP_VISITED);
+    EXPECT_EQ(s.VisitedShop, FindShopByKey(bStringHash("STORY_SHOP")));
+}
+
+TEST_F(CareerMarkersTest, AScheduledEntryWaitsWhileSpeechPlaysAndFiresOnTheFirstFreeFrame)
+{
+    Load();
+    static bool speaking;
+    static int fired;
+    speaking = true;
+    fired = 0;
+    gCareerMessageLinks.IsSpeechBusy = [] { return speaking; };
+    gCareerMessageLinks.HandleScheduled = [](int type, int) { fired = type; };
+    gGameFlowLinks.GetState = [] { return (int)GAME_FLOW_STATE_RACING; };
+    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+    RaceCoordinator coordinator;
+    coordinator.State = RCSTATE_RACE_IN_PROGRESS;
+    TheRaceCoordinator = &coordinator;
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    TheCareerNotifier.AddToFreeSlot(4000, 5, 0);
+
+    TheCareerSaveData.Update(0.5f, 0.5f);
+    TheCareerSaveData.Update(0.6f, 0.6f);
+    EXPECT_EQ(fired, 0) << "speech is playing";
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
+    speaking = false;
+    TheCareerSaveData.Update(0.1f, 0.1f);
+    EXPECT_EQ(fired, 5);
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), -1);
+
+    TheRaceCoordinator = nullptr;
+    ResetGameFlowLinks();
+}
+
+TEST_F(CareerMarkersTest, AStageZeroEventUsesItsOwnEngageTextEvenForSUVSponsorAndZEZ)
+{
+    Data.AddEvent("SUV_0", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).IsSUV = 1;
+    Data.AddEvent("SPON_0", 0, CAREER_EVENT_SPONSOR, CAREER_RACE_DRAG);
+    Data.AddEvent("ZEZ_0", 0, CAREER_EVENT_ZEZ, CAREER_RACE_STREET);
+    Data.AddEvent("SPRINT_3", 3, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Data.AddEvent("CIRCUIT_3", 3, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    Load();
+    for (const char *name : {"SUV_0", "SPON_0", "ZEZ_0"})
+        EXPECT_EQ(GetEngageTextKey(Event(name)), bStringHash((std::string("ENGAGE_") + name).c_str())) << name;
+    EXPECT_EQ(GetEngageTextKey(Event("CIRCUIT_3")), 0x68445AD3u);
+    char text[40];
+    bool numbered = false;
+    const uint32_t key = GetEngageTextKey(Event("SPRINT_3"));
+    for (int n = 1; n <= 15; n++)
+    {
+        snprintf(text, sizeof(text), "ENGAGE_SPRINT_RANDOM_%d", n);
+        numbered = numbered || key == bStringHash(text);
+    }
+    EXPECT_TRUE(numbered);
+}
+
+TEST_F(CareerMarkersTest, TheEndSceneFollowsTheEngagedEventAndTheStage)
+{
+    const uint16_t noScene = Data.Pool.Add("");
+    CareerEventRecord &final = Data.AddEvent("FINAL_EVENT", 5, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    final.Key = 0x04CCE3E1u;
+    final.SceneOffset = noScene;
+    Data.AddEvent("PLAIN_EVENT", 2, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).SceneOffset = noScene;
+    Data.AddEvent("SCENE_EVENT", 2, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).SceneOffset = Data.Pool.Add("Scene42");
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    char scene[64] = "";
+    s.EngagedEvent = FindCareerRecord(0x04CCE3E1u);
+    ASSERT_TRUE(s.GetEndSceneName(false, scene));
+    EXPECT_STREQ(scene, "Scene16");
+    s.FindOrAddEventEntry(0x04CCE3E1u)->ProgressState = CAREER_PROGRESS_COMPLETED;
+    ASSERT_TRUE(s.GetEndSceneName(false, scene));
+    EXPECT_STREQ(scene, "Scene15");
+    s.EngagedEvent = Event("PLAIN_EVENT");
+    EXPECT_FALSE(s.GetEndSceneName(false, scene));
+    s.CurrentStage = 2;
+    ASSERT_TRUE(s.GetEndSceneName(true, scene));
+    EXPECT_STREQ(scene, "Scene07");
+    s.EngagedEvent = Event("SCENE_EVENT");
+    EXPECT_TRUE(s.GetEndSceneName(true, scene)) << "not completed: the stage's scene";
+    EXPECT_STREQ(scene, "Scene07");
+    s.FindOrAddEventEntry(bStringHash("SCENE_EVENT"))->ProgressState = CAREER_PROGRESS_COMPLETED;
+    ASSERT_TRUE(s.GetEndSceneName(true, scene));
+    EXPECT_STREQ(scene, "Scene42");
+    s.Entrants.Flags[CAREER_ENTRANTS_FROM_MAP] = 1;
+    EXPECT_FALSE(s.GetEndSceneName(true, scene)) << "started from the map";
+}
+
+TEST_F(CareerMarkersTest, TaskTextsFollowTheMessageKindAndTheUniquesStateVisitsTheUniquesShop)
+{
+    Data.AddShop("THE_UNIQUES_SHOP", 0).Kind = CAREER_SHOP_UNIQUE_PARTS;
+    Data.AddShop("OTHER_SHOP", 0);
+    Data.AddTask("TASK_K", 0, 0, 0).MessageKind = 0;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.PreviousSelection.Task = &Data.Tasks[0];
+    char buffer[32] = "keep";
+    GetEngagedTaskSubject(buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "keep") << "kind 0 has no subject";
+    GetEngagedTaskBody(buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "") << "kind 0 has no body";
+
+    s.VisitedShop = FindShopByKey(bStringHash("OTHER_SHOP"));
+    EXPECT_EQ(GetVisitedShop(), s.VisitedShop);
+    s.Engage.State = ENGAGE_IN_UNIQUES;
+    EXPECT_EQ(GetVisitedShop(), FindShopByKey(bStringHash("THE_UNIQUES_SHOP")));
+}
+
+TEST_F(CareerMarkersTest, AQuitLeavesTheCareerRaceOnlyInCareerMode)
+{
+    Data.AddEvent("RACE_Q", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Load();
+    const RaceCareerLinks saved = gRaceCareerLinks;
+    const int32_t gameMode = TheFEDatabase.GameMode;
+    InstallCareerRaceLinks();
+    CareerSaveData &s = TheCareerSaveData;
+    for (const bool career : {false, true})
+    {
+        TheFEDatabase.GameMode = career ? GAME_MODE_CAREER : 0;
+        s.EngagedEvent = Event("RACE_Q");
+        s.Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 1;
+        s.RaceAborted = 0;
+        EXPECT_EQ(gRaceCareerLinks.IsActive(), career);
+        gRaceCareerLinks.RaceQuit();
+        EXPECT_EQ(s.EngagedEvent == nullptr, career);
+        EXPECT_EQ(s.RaceAborted, career ? 1 : 0);
+        EXPECT_EQ(s.Entrants.IsRaceRunning(), !career);
+    }
+    EXPECT_EQ(s.FindEventEntry(bStringHash("RACE_Q"))->ProgressState, CAREER_PROGRESS_LOST) << "left unwon";
+    TheFEDatabase.GameMode = gameMode;
+    gRaceCareerLinks = saved;
+}
+
+TEST_F(CareerMarkersTest, ADiscoveredShopGetsAMarkerOnceAndOnlyFromItsStage)
+{
+    CareerShopRecord &later = Data.AddShop("SHOP_LATER", 2);
+    later.NeedsEventEntry = 1;
+    Data.AddShop("SHOP_NOW", 0).NeedsEventEntry = 1;
+    Data.AddEvent("AUTO_RACE", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT).IsAutomatic = 1;
+    Data.AddEvent("PLAIN_RACE", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    const TrackPathZone zone = {};
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_LATER")));
+    EXPECT_EQ(s.FindEventEntry(bStringHash("SHOP_LATER")), nullptr) << "before its stage";
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_NOW")));
+    DiscoverShop(&zone, FindShopByKey(bStringHash("SHOP_NOW")));
+    EXPECT_EQ(CountMarkers(), 1) << "once";
+    EXPECT_EQ(s.FindEventEntry(bStringHash("SHOP_NOW"))->OfferState, CAREER_OFFER_OFFERED);
+    DiscoverEvent(&zone, Event("PLAIN_RACE"));
+    EXPECT_EQ(CountMarkers(), 1) << "only an automatic event gets a marker";
+    DiscoverEvent(&zone, Event("AUTO_RACE"));
+    DiscoverEvent(&zone, Event("AUTO_RACE"));
+    EXPECT_EQ(CountMarkers(), 2);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("PLAIN_RACE"))->OfferState, CAREER_OFFER_OFFERED);
+}
+
+TEST(CareerRaceResultTest, TrackFlagBitsGiveTheResultKinds)
+{
+    struct Case
+    {
+        uint32_t Flags;
+        int Kind;
+    } cases[] = {{1, 3}, {2, 1}, {4, 0}, {8, 2}, {0, 255}, {16, 255}, {6, 1}, {12, 0}, {0xF, 3}};
+    for (const Case &c : cases)
+        EXPECT_EQ(GetRaceResultKind(c.Flags), c.Kind) << c.Flags;
+}
+
+TEST_F(CareerMarkersTest, AShowcaseShootRunsItsClockAndAsksForTheResultOnlyTheFirstTime)
+{
+    CareerShowcaseItem &timed = Data.AddItem("ITEM_T", 0, 2);
+    timed.TimeLimit = 5.0f;
+    Load();
+    RaceCoordinator coordinator;
+    TheRaceCoordinator = &coordinator;
+    ShowcaseContext &c = TheCareerSaveData.Showcase;
+    const CareerShowcaseItem *item = FindShowcaseItem(bStringHash("ITEM_T"));
+    Open(item->Key);
+    c.StartShoot(nullptr, item);
+    EXPECT_EQ(c.Timed, 1);
+    EXPECT_FLOAT_EQ(c.TimeLeft, 5.0f);
+    EXPECT_TRUE(TheCareerSaveData.IsResultPending());
+    ASSERT_EQ(coordinator.CountQueued(), 1);
+    EXPECT_EQ(coordinator.Queue.GetHead()->Kind, 17);
+    c.Update(3.0f);
+    c.Update(3.0f);
+    EXPECT_FLOAT_EQ(c.TimeLeft, 0.0f) << "not below 0";
+
+    TheCareerSaveData.SetResultPending(false);
+    c.StartShoot(nullptr, item);
+    EXPECT_FALSE(TheCareerSaveData.IsResultPending()) << "only the first shoot of an item";
+    EXPECT_EQ(coordinator.CountQueued(), 1);
+
+    c.Complete();
+    EXPECT_TRUE(TheCareerSaveData.TestEventEntry(item->Key));
+    EXPECT_FALSE(IsShowcaseItemOpen(item));
+
+    c.End();
+    EXPECT_EQ(coordinator.Queue.GetTail()->Kind, RCMSG_CAR_CHANGE);
+    EXPECT_NE(RCMSG_CAR_CHANGE, RCMSG_PAUSE);
+    TheRaceCoordinator = nullptr;
+}
+
+TEST_F(CareerMarkersTest, EnteringTheEngagedTasksShopPutsItInTheUniquesState)
+{
+    Data.AddShop("SHOP_T", 0);
+    Data.AddTask("TASK_T", 0, 0, 0).ShowcaseKey = bStringHash("SHOP_T");
+    Data.AddItem("ITEM_ANY_SHOP", 0, 2).Trigger = 0;
+    Load();
+    CareerSaveData &s = TheCareerSaveData;
+    s.Engage.Task = &Data.Tasks[0];
+    s.Engage.State = ENGAGE_RUNNING;
+    s.EngagedEvent = nullptr;
+    s.PositionValid = 0;
+    s.OnShopEntered(FindShopByKey(bStringHash("SHOP_T")));
+    EXPECT_EQ(s.Engage.State, ENGAGE_IN_UNIQUES);
+    EXPECT_EQ(s.FindEventEntry(bStringHash("ITEM_ANY_SHOP"))->OfferState, CAREER_OFFER_OPEN);
+    EXPECT_EQ(s.PositionValid, 0) << "no player car: nothing kept";
+}
+
+} // namespace
