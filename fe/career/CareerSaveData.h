@@ -5,6 +5,8 @@
 // persistent part as one 10981-byte block, written and read field by field.
 #include "fe/career/CareerEncounters.h"
 #include "fe/career/CareerRaceEntrants.h"
+#include "fe/career/SMSMailbox.h"
+#include "fe/career/CareerIntro.h"
 
 #include <cstdint>
 
@@ -130,28 +132,6 @@ struct ShowcaseContext
     float TimeLeft;
     uint8_t CribState;
     uint8_t CribState2;
-};
-
-struct SMSMailboxEntry
-{
-    const CareerSMSRecord *Message;
-    uint8_t Read;
-    uint8_t Notified;
-    uint8_t Deleted;
-    uint8_t Archived;
-    int32_t BodyKey;
-    int32_t ArgumentKey;
-    int32_t SubjectKey;
-};
-
-struct SMSMailbox
-{
-    SMSMailboxEntry Entries[CAREER_MAILBOX_ENTRIES];
-    int32_t Count;
-    int32_t UnreadCount;
-    int32_t Spare;
-    uint8_t NewMessage;
-    const TrackPathZone *IgnoredZone;
 };
 
 // The selected world-map marker and the copy of the previous selection.
@@ -300,13 +280,16 @@ struct CareerSaveData
     void UnlockNextCareerSlot();
     // The offered events and active tasks rebuilt (CareerOffers.cpp).
     void RefreshOffers();
+    // Messages (SMSMailboxTriggers.cpp): the race flow's request messages; a zone's message
+    // delivered and its cash paid once; the zone-message zones refilled (type 18 zones whose
+    // message is pending, at most 128); the current stage's task messages of the stage bonus
+    // (when the flag is set) and of the regular wins.
+    void OnRequestMessages();
+    void OnZoneEntered(const TrackPathZone *zone);
+    void RefreshZoneMessageZones();
+    void SendStageBonusTaskMessages(bool flag);
+    void SendWinTaskMessages();
     // The career status screen's figures (CareerStatistics.cpp).
     void GetStatistics(CareerStatistics *out) const;
 };
 extern CareerSaveData TheCareerSaveData;
-
-struct CareerIntro
-{
-    // The intro sequence has started and is not done.
-    static bool IsRunning();
-};
