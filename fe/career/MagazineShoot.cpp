@@ -2,6 +2,10 @@
 
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/MagazineSceneChunk.h"
+#include "customization/CustomizationLinks.h"
+
+#include <cstring>
 
 static uint32_t sMagazineSubjectKey = 0;
 
@@ -47,4 +51,19 @@ int CountDoneShowcaseItems(int mode)
             done++;
     }
     return done;
+}
+
+// The name of a magazine page's environment map: its record's name, when terminated within its
+// 16 characters; null for an unknown key or an unterminated name.
+static const char *LinkEnvironmentMapName(uint32_t key)
+{
+    const MagazineEnvironmentMap *map = FindEnvironmentMap(key);
+    if (map == nullptr || memchr(map->Name, 0, sizeof(map->Name)) == nullptr)
+        return nullptr;
+    return map->Name;
+}
+
+void InstallMagazineSceneLinks()
+{
+    gCustomizationLinks.GetEnvironmentMapName = LinkEnvironmentMapName;
 }

@@ -26,3 +26,6 @@ bool BuildMagazinePhotoName(const char *playerName, int index, char out[MAGAZINE
 // The showcase items whose entry is completed: magazine items (kinds 1 and 3) for mode 1,
 // showcase items (kinds 2 and 4) for any other mode.
 int CountDoneShowcaseItems(int mode);
+
+// Installs the magazine pages' environment-map names from the magazine scene chunk.
+void InstallMagazineSceneLinks();
