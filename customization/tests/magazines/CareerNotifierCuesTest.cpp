@@ -193,4 +193,27 @@ TEST_F(CareerNotifierCuesTest, ANeighbourhoodChangeWithinFiveMinutesIsRemembered
     EXPECT_EQ(Sink.Cues.size(), 1u) << "the offered event's own neighbourhood and an unknown one are not announced";
 }
 
+TEST_F(CareerNotifierCuesTest, TheEngageDialogSpeaksForAnEngagedMarkerOnly)
+{
+    SetSpeechCueSink(&Sink);
+    Notifier.OnEngageDialogShown(false, 0x1BCB7AB0u, 1, 0x601462B5u);
+    EXPECT_TRUE(Sink.Cues.empty()) << "no marker engaged";
+    Notifier.OnEngageDialogShown(true, 0x1BCB7AB0u, 0, 0);
+    ASSERT_EQ(Sink.Cues.size(), 1u);
+    EXPECT_EQ(Sink.Cues[0].Value, 0x200000u);
+    EXPECT_EQ(Sink.Cues[0].Count, 512u);
+    EXPECT_EQ(Notifier.CuePosted, 1);
+    Notifier.OnEngageDialogShown(true, 0x1BCB7AB0u, 0, 0);
+    EXPECT_EQ(Sink.Cues.size(), 1u) << "a story event's cue is posted once";
+    EXPECT_EQ(Notifier.CuePosted, 0);
+    Notifier.OnEngageDialogShown(true, 0, 3, 0x601462B5u);
+    ASSERT_EQ(Sink.Cues.size(), 2u);
+    EXPECT_EQ(Sink.Cues[1].Kind, SPEECH_CUE_MAGAZINE);
+    EXPECT_EQ(Sink.Cues[1].Value, 1u);
+    Notifier.OnEngageDialogShown(true, 0, 4, 0x42u);
+    ASSERT_EQ(Sink.Cues.size(), 3u);
+    EXPECT_EQ(Sink.Cues[2].Kind, SPEECH_CUE_SHOWCASE);
+    EXPECT_EQ(Sink.Cues[2].Value, 0x10u) << "a subject outside the table takes 0x10";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "fe/career/SMSMailbox.h"
 #include "fe/career/CareerIntro.h"
 #include "fe/career/CareerMapLinks.h"
+#include "fe/career/MagazineShoot.h"
 
 #include "customization/magazines/SpeechCue.h"
 #include "fe/career/tests/CareerProgressFixture.h"
@@ -229,6 +230,23 @@ TEST_F(SMSMailboxTest, TriggersMatchTheirKeysAndStageCounts)
         if (cases[i].Arrives != nullptr)
             EXPECT_GE(Mailbox().Find(Message(cases[i].Arrives)), 0) << i;
     }
+}
+
+TEST_F(SMSMailboxTest, DoneCoversAreCountedByKind)
+{
+    const int kinds[5] = {1, 3, 2, 4, 1};
+    const char *names[5] = {"MAG_A", "MAG_B", "SHOW_A", "SHOW_B", "MAG_OPEN"};
+    for (int i = 0; i < 5; i++)
+        Data.AddItem(names[i], 0, kinds[i]);
+    Load();
+    for (int i = 0; i < 4; i++)
+        Complete(names[i]);
+    TheCareerSaveData.FindOrAddEventEntry(bStringHash("MAG_OPEN"))->OfferState = CAREER_OFFER_OPEN;
+    EXPECT_EQ(CountDoneShowcaseItems(1), 2);
+    EXPECT_EQ(CountDoneShowcaseItems(2), 2);
+    EXPECT_EQ(CountDoneShowcaseItems(0), 2);
+    Complete("MAG_OPEN");
+    EXPECT_EQ(CountDoneShowcaseItems(1), 3);
 }
 
 // A speech sink that is busy while told so and records nothing else.
