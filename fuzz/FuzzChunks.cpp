@@ -7,14 +7,18 @@
 // on unload. A tree the check accepts is then re-laid (measured, copied into a
 // buffer of exactly the measured size, checked again) and cleared, none of
 // which may fault. The game's own break handling stays in place: a walk that
-// would stop the game ends the fuzz run.
+// would stop the game ends the fuzz run. Every input is also the payload of the
+// magazine and showcase scene chunks, whose look-ups must stay inside it.
 #include "base/core/PrintChannels.h"
 #include "base/files/ChunkLoader.h"
 #include "base/files/bChunk.h"
 #include "base/files/ChunkLoaderLinks.h"
+#include "fe/career/MagazineSceneChunk.h"
+#include "fe/career/ShowcaseSceneChunk.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The chunks the owners saw, in the order they saw them.
@@ -146,6 +150,71 @@ static void CheckLoaderWalks(uint8_t *data, int n, bool wellFormed)
     Expect(unloaded == allOwned && gUnloaded == expected && gRefreshes == 1);
 }
 
+// The input as the payload of each front-end scene chunk: whatever its counts, every look-up,
+// index and variant pick must stay inside the payload, and a payload too short for its fixed
+// tables must be kept as none.
+static void CheckSceneChunks(const uint8_t *data, size_t size)
+{
+    std::vector<uint32_t> words((size + 8 + 3) / 4 + 1, 0);
+    uint8_t *bytes = (uint8_t *)words.data();
+    const uint32_t ids[2] = {BCHUNK_MAGAZINE_SCENE, BCHUNK_SHOWCASE_SCENE};
+    uint32_t key = 0;
+    if (size >= 4)
+        memcpy(&key, data, 4);
+    for (uint32_t id : ids)
+    {
+        const uint32_t length = (uint32_t)size;
+        memcpy(bytes, &id, 4);
+        memcpy(bytes + 4, &length, 4);
+        memcpy(bytes + 8, data, size);
+        bChunk *chunk = (bChunk *)bytes;
+        const uint8_t *end = bytes + 8 + size;
+        if (id == BCHUNK_MAGAZINE_SCENE)
+        {
+            Expect(MagazineSceneChunk::Load(chunk) == 1 && ShowcaseSceneChunk::Load(chunk) == 0);
+            Expect(MagazineSceneChunk::Payload != nullptr || (MagazineSceneChunk::PoseCount == 0 &&
+                                                              MagazineSceneChunk::BackdropCount == 0));
+            Expect(size >= MAGAZINE_BACKDROPS_OFFSET || MagazineSceneChunk::Payload == nullptr);
+            const MagazineBackdrop *backdrops[2] = {FindBackdrop(key), GetDefaultBackdrop()};
+            for (const MagazineBackdrop *b : backdrops)
+            {
+                Expect(b == nullptr || (const uint8_t *)(b + 1) <= end);
+                uint32_t picks[MAGAZINE_BACKDROP_PICKS];
+                if (b != nullptr)
+                    b->PickVariant(picks);
+            }
+            const MagazineCarPose *pose = FindMagazineCarPose(key);
+            const MagazineEnvironmentMap *map = FindEnvironmentMap(key);
+            Expect(pose == nullptr || (const uint8_t *)(pose + 1) <= end);
+            Expect(map == nullptr || (const uint8_t *)(map + 1) <= end);
+            Expect(MagazineSceneChunk::Unload(chunk) == 1 && MagazineSceneChunk::Payload == nullptr);
+            continue;
+        }
+        Expect(ShowcaseSceneChunk::Load(chunk) == 1 && MagazineSceneChunk::Load(chunk) == 0);
+        Expect(size >= SHOWCASE_SETS_OFFSET || ShowcaseSceneChunk::Payload == nullptr);
+        const int indexes[4] = {-1, 0, ShowcaseSceneChunk::SetCount, (int)key};
+        for (int index : indexes)
+        {
+            const ShowcaseSet *set = GetSetRecord(index);
+            Expect(set == nullptr || (const uint8_t *)(set + 1) <= end);
+            if (set == nullptr)
+                continue;
+            uint32_t out[SHOWCASE_SET_PICKS];
+            set->PickVariant(out);
+            set->NextVariant(out);
+            out[3] = key;
+            set->NextVariant(out);
+        }
+        const ShowcaseSet *found = FindSetRecord(key);
+        const ShowcaseCamera *camera = FindCameraRecord(key);
+        const ShowcasePose *pose = FindPoseRecord(key);
+        Expect(found == nullptr || (const uint8_t *)(found + 1) <= end);
+        Expect(camera == nullptr || (const uint8_t *)(camera + 1) <= end);
+        Expect(pose == nullptr || (const uint8_t *)(pose + 1) <= end);
+        Expect(ShowcaseSceneChunk::Unload(chunk) == 1 && ShowcaseSceneChunk::Payload == nullptr);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool initialised = false;
@@ -161,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (size > (1u << 20))
         return 0;
+    CheckSceneChunks(data, size);
     std::vector<uint8_t> tree(data, data + size);
     const int n = (int)size;
     bChunkTreeCheck check = bCheckChunkTree(tree.data(), n);

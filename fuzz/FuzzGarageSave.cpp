@@ -13,9 +13,11 @@
 // joystick state, signs of one and action codes inside the action range, and save again to the
 // bytes they were loaded from.
 // A third choice reads the input as the profile's career block: a short one is refused, any other
-// must give counts, stage and cash in their ranges and write and read again to the same bytes.
+// must give counts, stage and cash in their ranges and write and read again to the same bytes;
+// its bytes then drive the mailbox (see ExerciseMailbox).
 #include "cars/garage/ProfileDatabase.h"
 #include "fe/career/CareerSaveBlock.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "feng/RaceOptions.h"
 #include "feng/RaceRecords.h"
@@ -214,6 +216,51 @@ static void CheckDeviceBindings()
         std::abort();
 }
 
+// The mailbox as the block left it, then filled from the input's bytes with messages of a local
+// table and driven by them: adds, reads, deletes and look-ups by index. The counts must stay in
+// range, the cached unread count must match the entries and a message is never in twice.
+static void ExerciseMailbox(SMSMailbox *mailbox, const uint8_t *data, size_t size)
+{
+    static CareerSMSRecord messages[SMS_MAILBOX_ENTRIES + 8];
+    for (size_t i = 0; i < size; i++)
+    {
+        const uint8_t op = data[i];
+        const int index = op >> 2;
+        switch (op & 3)
+        {
+        case 0:
+            mailbox->Add(&messages[(op * 7 + i) % (SMS_MAILBOX_ENTRIES + 8)]);
+            break;
+        case 1:
+            mailbox->Delete(mailbox->GetEntry(index));
+            break;
+        case 2:
+            if (SMSMailboxEntry *entry = mailbox->GetEntry(index))
+            {
+                if (entry->Read == 0 && entry->Deleted == 0 && mailbox->UnreadCount > 0)
+                    mailbox->UnreadCount--;
+                entry->Read = 1;
+            }
+            break;
+        default:
+            if (mailbox->GetEntry(index) != nullptr && index >= mailbox->Count)
+                std::abort();
+            break;
+        }
+        if (mailbox->Count < 0 || mailbox->Count > SMS_MAILBOX_ENTRIES ||
+            mailbox->UnreadCount != mailbox->CountUnread(false))
+            std::abort();
+    }
+    for (int i = 0; i < mailbox->Count; i++)
+    {
+        if (mailbox->Find(mailbox->Entries[i].Message) != i || mailbox->Add(mailbox->Entries[i].Message) != nullptr)
+            std::abort();
+    }
+    const SMSMailboxEntry *first = mailbox->FirstUnread();
+    if ((first == nullptr) != (mailbox->CountUnread(false) == 0))
+        std::abort();
+}
+
 // The input as the career block (padded with zeros when the first byte asks for it).
 static int ReadAsCareerBlock(const uint8_t *data, size_t size)
 {
@@ -242,6 +289,7 @@ static int ReadAsCareerBlock(const uint8_t *data, size_t size)
     WriteCareerSaveBlock(*career, second.data());
     if (first != second)
         std::abort();
+    ExerciseMailbox(&career->Mailbox, data, size < 4096 ? size : 4096);
     return 0;
 }
 

@@ -56,6 +56,8 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/MagazineMode.h"
+#include "fe/career/CareerMapLinks.h"
+#include "fe/career/MagazineShoot.h"
 #include "fe/career/CareerTrackUnlocks.h"
 #include "fe/career/PerformancePackageTable.h"
 #include "feng/FEDatabase.h"
@@ -217,6 +219,8 @@ void InstallServiceLinks()
     InstallCareerRaceOptionRowLinks();
     InstallCareerQRTrackSelectLinks();
     InstallCareerEncounterLinks();
+    InstallCareerNotifierLinks();
+    InstallMagazineSceneLinks();
     InstallCustomizationCarLinks();
     RegisterCarControllers();
     InstallAITuningLinks();

@@ -61,6 +61,16 @@ CareerTaskRecord &CareerProgressData::AddTask(const char *name, int stage, int c
     return r;
 }
 
+CareerSMSRecord &CareerProgressData::AddMessage(const char *name, int trigger, int32_t value0, int32_t value1)
+{
+    CareerSMSRecord &r = AddZeroed(Messages);
+    r.NameOffset = Pool.Add(name);
+    r.TriggerType = (uint8_t)trigger;
+    r.Values[0] = value0;
+    r.Values[1] = value1;
+    return r;
+}
+
 CareerShopRecord &CareerProgressData::AddShop(const char *name, int openStage)
 {
     CareerShopRecord &r = AddZeroed(Shops);
@@ -93,6 +103,7 @@ std::vector<uint8_t> CareerProgressData::Write() const
     AddCareerTable(w, BCHUNK_CAREER_SHOPS, Shops);
     if (!Pickups.empty())
         AddCareerTable(w, BCHUNK_CAREER_CASH_PICKUPS, Pickups);
+    AddCareerTable(w, BCHUNK_CAREER_SMS, Messages);
     w.EndChunk();
     return w.Bytes().Bytes();
 }

@@ -21,6 +21,8 @@ class CareerProgressData
     CareerShowcaseItem &AddItem(const char *name, int stage, int kind);
     CareerTaskRecord &AddTask(const char *name, int stage, int condition, int threshold);
     CareerShopRecord &AddShop(const char *name, int openStage);
+    // A text message of a trigger type with its two values.
+    CareerSMSRecord &AddMessage(const char *name, int trigger, int32_t value0, int32_t value1);
     // Offers the sponsor named in slot `slot` of a stage once the stage has `threshold` regular
     // wins; the stage's sponsor count grows to cover the slot.
     void OfferSponsor(int stage, int slot, const char *name, int threshold);
@@ -35,5 +37,6 @@ class CareerProgressData
     std::vector<CareerTaskRecord> Tasks;
     std::vector<CareerShopRecord> Shops;
     std::vector<CashPickupRecord> Pickups; // written only when there are some
+    std::vector<CareerSMSRecord> Messages;
     CareerStringPool Pool;
 };

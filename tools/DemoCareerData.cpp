@@ -79,6 +79,7 @@ static const DemoMessage sDemoMessages[] = {
     {"SMS_CIRCUIT_WON", 1, "DEMO_CIRCUIT_1"},
     {"SMS_PAINT_SHOP", 2, "DEMO_PAINT_SHOP"},
     {"SMS_TASK_1", 14, "SMS_TASK_1"},
+    {"SMS_INSTRUCTION", 0, nullptr}, // delivered by the career's intro
 };
 
 static uint32_t Key(const char *name)

@@ -27,6 +27,7 @@
 #include "tools/DemoCollisionData.h"
 #include "tools/DemoDynoData.h"
 #include "tools/DemoLanguageData.h"
+#include "tools/DemoMagazineData.h"
 #include "tools/DemoPerformanceData.h"
 #include "tools/DemoMovie.h"
 #include "tools/DemoShopData.h"
@@ -1147,6 +1148,7 @@ std::vector<DemoFile> BuildDemoDataFiles()
     AppendDemoMovieFiles(files);
     AppendDemoTrailerMovies(files);
     AppendDemoLanguageFiles(files);
+    AppendDemoMagazineFiles(files);
     AppendDemoCreditsFiles(files);
     for (DemoFile &f : BuildDemoRaceFiles())
         files.push_back(std::move(f));

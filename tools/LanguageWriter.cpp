@@ -1,4 +1,5 @@
 #include "tools/LanguageWriter.h"
+#include "tools/DemoMagazineData.h"
 
 #include "tools/DemoQRModePackages.h"
 #include "tools/DemoShellDialogs.h"
@@ -85,6 +86,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
+    AddDemoMessageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
     add(FEHashUpper("DIALOG_SAVE_FAILED"), german ? "SPEICHERN FEHLGESCHLAGEN." : "THE SAVE FAILED.");
     // The demo option list's rows and choices.

@@ -101,7 +101,10 @@ bool CareerNotifier::HandleEvent(int kind)
         return true;
     }
     if (kind == 2)
+    {
         Kind2Seen = 1;
+        ShowcaseEnabled = 1;
+    }
     const Timer last(LastPost[kind]);
     if (last.IsSet() && CurrentTime - last.Ticks <= CAREER_NOTIFY_GATE_TICKS)
         return false;

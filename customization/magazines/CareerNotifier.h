@@ -11,6 +11,10 @@ enum
     CAREER_NOTIFY_KINDS = 28,
     CAREER_NOTIFY_SLOTS = 8,
     CAREER_NOTIFY_GATE_TICKS = 14400000, // one hour of 1/4000 s ticks
+    CAREER_NOTIFY_FOLLOW_UP_TICKS = 4000,
+    CAREER_NOTIFY_SUBJECTS = 64,
+    CAREER_NOTIFY_RATINGS = 8,
+    CAREER_NEIGHBOURHOOD_GAP_TICKS = 1200000, // 300 s between neighbourhood announcements
 };
 
 // A scheduled follow-up: after `Delay` ticks, kind `Kind` with an argument; a delay of 0 is free.
@@ -34,6 +38,24 @@ struct CareerNotifier
     CareerScheduleSlot Slots[CAREER_NOTIFY_SLOTS];
     int32_t LastAnnouncedStage; // the stage a pending stage announcement names; 0: none pending
 
+    // Speech-cue state.
+    uint8_t StoryCueDone[3] = {};   // the three story events' engage cues
+    uint8_t CuePosted = 0;         // the engage dialog posted a cue
+    int32_t StageAnnouncement = 0; // 0..3
+    uint8_t SponsorCue = 0;        // set while the sponsor choice is open
+    uint8_t SponsorCueDone = 0;    // the first sponsor cue of the career was posted
+    uint32_t AnnouncedSubjects[CAREER_NOTIFY_SUBJECTS] = {};
+    uint8_t AnnouncedCount = 0;
+    uint8_t ShowcaseEnabled = 0;
+    uint8_t ShowcaseSeen = 0;
+    uint8_t RatingFlags[CAREER_NOTIFY_RATINGS] = {};
+    uint8_t GarageCueDone = 0;
+    uint8_t FirstCueDone = 0;      // scheduled type 5
+    uint8_t NeighbourhoodKnown = 0;
+    uint32_t LastNeighbourhood = 0;
+    int32_t LastAnnouncement = 0;  // CurrentTime of the last neighbourhood announcement
+    int32_t PendingShowcase = 0;
+
     CareerNotifier();
     // Posts the notification of an event kind 0..27 in career; true when one was posted.
     bool HandleEvent(int kind);
@@ -43,6 +65,29 @@ struct CareerNotifier
     // Follow-ups of career events; ScheduleForEvent returns the slot holding kind 3 (-1 none).
     int ScheduleForEvent(const CareerEventFacts &event);
     void ScheduleAfterEvent(const CareerEventFacts &event, bool flag);
+
+    // Speech cues (CareerNotifierCues.cpp). The engage dialog shown: for an engaged marker's
+    // story event or showcase item (kind 0: none) its cue once.
+    void OnEngageDialogShown(bool markerEngaged, uint32_t eventKey, int itemKind, uint32_t itemSubject);
+    // A found showcase item's subject remembered and its cue scheduled (see the .cpp).
+    void RegisterShowcaseItem(int kind, uint32_t subjectKey, int rating);
+    void OnSponsorSigned();
+    void StopSponsorCue();
+    void ScheduleType8();
+    void ScheduleType9();
+    void OnGarageEntered();
+    void PostAudioCue();
+    void PostIntroCue1();
+    void PostIntroCue2();
+    void PostIntroCue3();
+    // A new career: the slots, the gates and the cue state cleared.
+    void ClearSchedule();
+    // A scheduled event of type 1..15 fell due.
+    void HandleScheduled(int type, int32_t value);
+    // Each frame from stage 2 on: the player's neighbourhood (its "NEIGHBOURHOOD_%s" hash, 0 none).
+    void AnnounceNeighbourhood(uint32_t current);
+    // Whether the subject key is in the announced list.
+    bool IsSubjectKnown(uint32_t subjectKey) const;
 
     // The first free slot takes the triple; -1 when all eight are in use.
     int AddToFreeSlot(int delay, int kind, int argument);

@@ -150,9 +150,3 @@ bool CareerSaveData::GetStartPlacement(CareerStartPlacement *out) const
     out->Heading = (int16_t)Heading;
     return true;
 }
-
-bool CareerIntro::IsRunning()
-{
-    const int32_t state = TheCareerSaveData.IntroState;
-    return state != 0 && state != CAREER_INTRO_DONE;
-}

@@ -7,6 +7,8 @@
 #include "fe/career/CareerRaceEntrants.h"
 #include "fe/career/TaskPartList.h"
 #include "fe/career/WorldMapMarker.h"
+#include "fe/career/SMSMailbox.h"
+#include "fe/career/CareerIntro.h"
 
 #include <cstdint>
 
@@ -177,28 +179,6 @@ struct ShowcaseContext
     // Items opened by entering any shop or this one, and by winning the event.
     void OnShopEntered(const CareerShopRecord *shop);
     void OnEventWon(const CareerEventRecord *event);
-};
-
-struct SMSMailboxEntry
-{
-    const CareerSMSRecord *Message;
-    uint8_t Read;
-    uint8_t Notified;
-    uint8_t Deleted;
-    uint8_t Archived;
-    int32_t BodyKey;
-    int32_t ArgumentKey;
-    int32_t SubjectKey;
-};
-
-struct SMSMailbox
-{
-    SMSMailboxEntry Entries[CAREER_MAILBOX_ENTRIES];
-    int32_t Count;
-    int32_t UnreadCount;
-    int32_t Spare;
-    uint8_t NewMessage;
-    const TrackPathZone *IgnoredZone;
 };
 
 // The selected world-map marker and the copy of the previous selection.
@@ -382,13 +362,16 @@ struct CareerSaveData
     void UnlockNextCareerSlot();
     // The offered events and active tasks rebuilt (CareerOffers.cpp).
     void RefreshOffers();
+    // Messages (SMSMailboxTriggers.cpp): the race flow's request messages; a zone's message
+    // delivered and its cash paid once; the zone-message zones refilled (type 18 zones whose
+    // message is pending, at most 128); the current stage's task messages of the stage bonus
+    // (when the flag is set) and of the regular wins.
+    void OnRequestMessages();
+    void OnZoneEntered(const TrackPathZone *zone);
+    void RefreshZoneMessageZones();
+    void SendStageBonusTaskMessages(bool flag);
+    void SendWinTaskMessages();
     // The career status screen's figures (CareerStatistics.cpp).
     void GetStatistics(CareerStatistics *out) const;
 };
 extern CareerSaveData TheCareerSaveData;
-
-struct CareerIntro
-{
-    // The intro sequence has started and is not done.
-    static bool IsRunning();
-};
