@@ -47,6 +47,24 @@ static const DemoEvent sDemoEvents[] = {
     {"DEMO_ZEZ_1", 1, CAREER_RACE_STREET, CAREER_EVENT_ZEZ, DEMO_LISTED_TRACK_NUMBER, 2, 5000, 3, 2, false, nullptr},
 };
 
+// The listed opponents: an event's extra entrant j is opponent j. Name, performance mode, target
+// level, ride (a preset's name, or "RANDOM"), AI levels at skill 0..2.
+struct DemoOpponent
+{
+    const char *Name;
+    int Mode;
+    int Target;
+    const char *Ride;
+    uint8_t Levels[3];
+};
+
+static const DemoOpponent sDemoOpponents[] = {
+    {"ROSA", CAREER_OPPONENT_STAGE, 0, "DEMO_PRESET_2", {1, 3, 5}},
+    {"MARCO", CAREER_OPPONENT_MATCHED, 0, "RANDOM", {2, 4, 6}},
+    {"LIANE", CAREER_OPPONENT_FIXED_TARGET, 6, "DEMO_PRESET_3", {3, 5, 7}},
+};
+static_assert(sizeof(sDemoOpponents) / sizeof(sDemoOpponents[0]) <= CAREER_EVENT_MAX_OPPONENTS, "listed opponents");
+
 // Shops: name, kind, stage from which open, condition kind and the event it names.
 struct DemoShop
 {
@@ -111,6 +129,12 @@ static std::vector<CareerEventRecord> BuildEvents(CareerStringPool &pool)
         r.CashReward = d.Cash;
         r.TrafficLevel = 1;
         r.ExtraEntrantCount = (uint8_t)d.ExtraEntrants;
+        for (int j = 0; j < d.ExtraEntrants; j++)
+        {
+            const DemoOpponent &o = sDemoOpponents[j];
+            r.Opponents[j] = CareerOpponentEntry{pool.Add(o.Name), (uint8_t)o.Mode, (uint8_t)o.Target, bStringHash(o.Ride),
+                                                 {o.Levels[0], o.Levels[1], o.Levels[2]}, 1};
+        }
         r.AISkill = (int8_t)d.AISkill;
         r.IsAutomatic = d.Automatic ? 1 : 0;
         if (d.ObjectiveShop != nullptr)

@@ -1,9 +1,9 @@
 #pragma once
 // The demo's career database: two story events, a circuit event of stage 0 on the listed track,
-// a sprint and a ZEZ event of stage 1, six shops (the uniques shop among them), a magazine and a
-// showcase item, the text messages their triggers need, eight stages, a task, two cash pickups,
-// a car type unlocked by the circuit event and decal labels, beside the performance packages, the
-// tuning ranges and the garage's tables.
+// a sprint and a ZEZ event of stage 1 (each race's extra entrants listed as its opponents), six
+// shops (the uniques shop among them), a magazine and a showcase item, the text messages their
+// triggers need, eight stages, a task, two cash pickups, a car type unlocked by the circuit event
+// and decal labels, beside the performance packages, the tuning ranges and the garage's tables.
 #include <cstdint>
 #include <string>
 #include <vector>

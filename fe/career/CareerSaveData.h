@@ -271,6 +271,8 @@ struct CareerSaveData
     bool BuildEventRideInfo(RideInfo *ride, int flags) const;
     // The career car slot of the first garage with the current key; null when none.
     GarageCarRecord *GetCurrentCareerCar() const;
+    // The visual rating (0..10) of the current career car's ride; 0 without a current car.
+    float GetCareerCarReputation() const;
     void SetCurrentCareerCar(uint32_t key);
     // Stage queries (stage 0..7; false or 0 outside): the stage-complete flag, the stage's bonus
     // cash, the cash reward of its first ZEZ race in table order.
