@@ -16,8 +16,11 @@
 const char *const kDemoCircuitEvent = "DEMO_CIRCUIT_1";
 const char *const kDemoUniquesShop = "THE_UNIQUES_SHOP";
 const char *const kDemoUnlockedCarType = "MUSCLE";
-// The zones of the magazine, the showcase item and the task, and of the two cash pickups.
-static const char *const kDemoItemZones[3] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOWCASE_1_ZONE", "DEMO_TASK_1_ZONE"};
+// The zones of the magazine, the showcase item and the two tasks, and of the two cash pickups.
+static const char *const kDemoItemZones[4] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOWCASE_1_ZONE", "DEMO_TASK_1_ZONE",
+                                              "DEMO_SUV_TASK_ZONE"};
+// The task an SUV cannot run: its name hashes to the key the career leaves out for an SUV.
+const char *const kDemoNoSUVTask = "DEMO_SUV_TASK_74BCXA3";
 static const char *const kDemoCashZones[2] = {"DEMO_CASH_ZONE_1", "DEMO_CASH_ZONE_2"};
 
 // An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
@@ -240,6 +243,7 @@ static std::vector<CareerSMSRecord> BuildMessages(CareerStringPool &pool)
     return messages;
 }
 
+// Two tasks after the first regular race: a visual one, and a performance one an SUV cannot run.
 static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
 {
     CareerTaskRecord r;
@@ -256,7 +260,20 @@ static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
     r.Categories[0] = 13;
     r.Categories[1] = 255;
     r.Categories[2] = 0;
-    return {r};
+    CareerTaskRecord suv;
+    memset(&suv, 0, sizeof(suv));
+    suv.NameOffset = pool.Add(kDemoNoSUVTask);
+    suv.ZoneNameOffset = pool.Add(kDemoItemZones[3]);
+    suv.Stage = 0;
+    suv.Condition = 0;
+    suv.Threshold = 1;
+    suv.SMSKey = Key("SMS_TASK_1");
+    suv.TimeLimit = 90;
+    suv.MessageKind = 2;
+    suv.Categories[0] = 3;
+    suv.Categories[1] = 0;
+    suv.Categories[2] = 0;
+    return {r, suv};
 }
 
 static std::vector<CareerNameRecord> BuildNames()

@@ -293,6 +293,10 @@ struct CareerSaveData
     // stage outside 0..7).
     float GetCurrentStageLevel() const;
 
+    // The progress record of the current stage; null for a stage outside 0..7.
+    CareerStageProgress *GetCurrentStageProgress();
+    const CareerStageProgress *GetCurrentStageProgress() const;
+
     // Stages and sponsors (CareerStages.cpp).
     bool AllStageEventsDone(int stage) const;
     int CountSignedStages() const;
