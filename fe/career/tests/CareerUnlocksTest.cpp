@@ -263,16 +263,16 @@ TEST_F(CareerUnlocksTest, BuyingAPartChargesTheCashDownToZeroAndRecordsTheSpendi
 
 TEST_F(CareerUnlocksTest, TheCareerCarsReputationIsTheVisualRatingOfItsStoredRide)
 {
-    // Only the level-3 hood rates, at the top of the rating table.
+    // Only the level-3 part (of the fixture's slot) rates, at the top of the rating table.
     gCustomizationLinks.GetPartRatingValue = [](int, int slot, const CarPart *part) {
-        return slot == CARSLOT_HOOD && part != nullptr && part->Key == bStringHash("LEVEL_3") ? 5000 : 0;
+        return slot == CARSLOT_FRONT_BUMPER && part != nullptr && part->GetKey() == bStringHash("LEVEL_3") ? 5000 : 0;
     };
     GarageCarRecord &car = TheFEDatabase.Profiles[0].Garage.CareerCars[0];
     RideInfo ride;
     ride.Init(GetCarTypeInfo(bStringHash("UNLOCKCAR"))->Index, 1, 0, 0);
     car.Ride.Store(ride);
     EXPECT_EQ(TheCareerSaveData.GetCareerCarReputation(), 0.0f) << "stock parts rate nothing";
-    ride.SetPart(CARSLOT_HOOD, Part("LEVEL_3"));
+    ride.SetPart(CARSLOT_FRONT_BUMPER, Part("LEVEL_3"));
     car.Ride.Store(ride);
     EXPECT_EQ(TheCareerSaveData.GetCareerCarReputation(), 10.0f);
     TheCareerSaveData.CareerCarSlot = 0xDEADu;
