@@ -243,37 +243,44 @@ static std::vector<CareerSMSRecord> BuildMessages(CareerStringPool &pool)
     return messages;
 }
 
-// Two tasks after the first regular race: a visual one, and a performance one an SUV cannot run.
+// Tasks: name, zone, message kind, time limit, showcase item (null: none) and the unlock
+// categories of the parts offered. Both are open after the stage's first regular race.
+struct DemoTask
+{
+    const char *Name;
+    const char *Zone;
+    int MessageKind;
+    int TimeLimit;
+    const char *ShowcaseItem;
+    uint8_t Categories[3];
+};
+
+// A visual task, and a performance task that an SUV cannot run.
+static const DemoTask sDemoTasks[] = {
+    {"DEMO_TASK_1", kDemoItemZones[2], 1, 120, "DEMO_SHOWCASE_1", {13, 255, 0}},
+    {kDemoNoSUVTask, kDemoItemZones[3], 2, 90, nullptr, {3, 0, 0}},
+};
+
 static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
 {
-    CareerTaskRecord r;
-    memset(&r, 0, sizeof(r));
-    r.NameOffset = pool.Add("DEMO_TASK_1");
-    r.ZoneNameOffset = pool.Add(kDemoItemZones[2]);
-    r.Stage = 0;
-    r.Condition = 0;
-    r.Threshold = 1;
-    r.SMSKey = Key("SMS_TASK_1");
-    r.ShowcaseKey = Key("DEMO_SHOWCASE_1");
-    r.TimeLimit = 120;
-    r.MessageKind = 1;
-    r.Categories[0] = 13;
-    r.Categories[1] = 255;
-    r.Categories[2] = 0;
-    CareerTaskRecord suv;
-    memset(&suv, 0, sizeof(suv));
-    suv.NameOffset = pool.Add(kDemoNoSUVTask);
-    suv.ZoneNameOffset = pool.Add(kDemoItemZones[3]);
-    suv.Stage = 0;
-    suv.Condition = 0;
-    suv.Threshold = 1;
-    suv.SMSKey = Key("SMS_TASK_1");
-    suv.TimeLimit = 90;
-    suv.MessageKind = 2;
-    suv.Categories[0] = 3;
-    suv.Categories[1] = 0;
-    suv.Categories[2] = 0;
-    return {r, suv};
+    std::vector<CareerTaskRecord> tasks;
+    for (const DemoTask &d : sDemoTasks)
+    {
+        CareerTaskRecord r;
+        memset(&r, 0, sizeof(r));
+        r.NameOffset = pool.Add(d.Name);
+        r.ZoneNameOffset = pool.Add(d.Zone);
+        r.Stage = 0;
+        r.Condition = 0;
+        r.Threshold = 1;
+        r.SMSKey = Key("SMS_TASK_1");
+        r.ShowcaseKey = Key(d.ShowcaseItem);
+        r.TimeLimit = (uint32_t)d.TimeLimit;
+        r.MessageKind = (uint8_t)d.MessageKind;
+        memcpy(r.Categories, d.Categories, sizeof(r.Categories));
+        tasks.push_back(r);
+    }
+    return tasks;
 }
 
 static std::vector<CareerNameRecord> BuildNames()

@@ -97,6 +97,18 @@ TEST(GameHelpersTest, StateWordsFlagsAndIdleScenes)
     EXPECT_EQ(word, 5);
 }
 
+// A career database of events and car unlocks.
+static std::vector<uint8_t> CareerDatabaseOf(const std::vector<CareerEventRecord> &events,
+                                             const std::vector<CarUnlockRecord> &unlocks)
+{
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_CAREER_DATABASE);
+    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
+    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
+    w.EndChunk();
+    return w.Bytes().Bytes();
+}
+
 TEST(GameHelpersTest, CareerRecordsAndRewards)
 {
     PassFirstCareerDatabase();
@@ -111,11 +123,7 @@ TEST(GameHelpersTest, CareerRecordsAndRewards)
     events[1].Key = 200;
     events[1].ExtraEntrantCount = 1;
     events[1].Opponents[0].Ride = 12;
-    ChunkWriter w;
-    w.BeginChunk(BCHUNK_CAREER_DATABASE);
-    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
-    w.EndChunk();
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    std::vector<uint8_t> bytes = CareerDatabaseOf(events, {});
     ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
     TheCareerSaveData = CareerSaveData();
     TheCareerState = CareerState();
@@ -160,13 +168,7 @@ TEST(GameHelpersTest, ACarTypesUnlockingEventDependsOnTheTerritory)
     for (int i = 0; i < 3; i++) events[i].Key = 100u + 100u * i;
     // Car type 55 is unlocked by event 100 in territory 0 and by 200 elsewhere; car type 56 by a
     // missing event.
-    const std::vector<CarUnlockRecord> unlocks = {{55, {100, 200}}, {56, {999, 999}}};
-    ChunkWriter w;
-    w.BeginChunk(BCHUNK_CAREER_DATABASE);
-    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
-    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
-    w.EndChunk();
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    std::vector<uint8_t> bytes = CareerDatabaseOf(events, {{55, {100, 200}}, {56, {999, 999}}});
     ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
     EXPECT_EQ(GetRecordForTerritory(55, 0), FindCareerRecord(100));
     ASSERT_NE(GetRecordForTerritory(55, 3), nullptr);
