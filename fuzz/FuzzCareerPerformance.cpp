@@ -2,10 +2,10 @@
 // the records, the performance packages 0x34A15 and tuning-range records 0x34A1A). The input is
 // the database container's payload. Two containers of it go to the loader (the run's first is
 // passed over, a later one replaces the tables), the first is unloaded, and every lookup is asked
-// with the keys and offsets the records hold; then every part is installed with its
-// prerequisites, parts are chosen for a target, and a small car is computed with every tuning
-// slider, range and display conversion the records allow. Damaged records must be left out,
-// never read past.
+// with the keys and offsets the records hold (the events' listed opponents too); then every part
+// is installed with its prerequisites, parts are chosen for a target, and a small car is computed
+// with every tuning slider, range and display conversion the records allow. Damaged records must
+// be left out, never read past.
 #include "base/core/PrintChannels.h"
 #include "base/files/bChunk.h"
 #include "fe/career/CareerDatabase.h"
@@ -138,6 +138,16 @@ static uint32_t AskEveryLookup()
                 sum += e->Key;
         }
         sum += FindShopByKey(events[i].ObjectiveKey) != nullptr;
+        // The listed opponents: never more than the record holds, names from the pool.
+        const int opponents = GetCareerEventOpponentCount(events[i]);
+        if (opponents < 0 || opponents > CAREER_EVENT_MAX_OPPONENTS || opponents > events[i].ExtraEntrantCount)
+            std::abort();
+        for (int j = 0; j < opponents; j++)
+        {
+            sum += StringHash(events[i].Opponents[j].NameOffset);
+            if (!IsCareerEventOpponentRide(events[i], events[i].Opponents[j].Ride))
+                std::abort();
+        }
     }
     sum += GetCareerEvent(count) != nullptr;
     const CareerShopRecord *shops = Records<CareerShopRecord>(BCHUNK_CAREER_SHOPS, &count);

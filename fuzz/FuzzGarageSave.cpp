@@ -7,7 +7,8 @@
 // accepted one is written and read again to the same bytes (stock car-type indices outside the
 // table having become -1). A loaded blob's race options and race records are then read and
 // changed through their views: any race type, index or record bytes must give values inside
-// their ranges and stay inside the profile's blocks. A keyboard and a game pad are open while the
+// their ranges and stay inside the profile's blocks; race results from the input are added to
+// the statistics, and the online settings are written into a room of any size. A keyboard and a game pad are open while the
 // blob is read, and the input's bits pick which entries of the blob's bindings block name them,
 // so that the block's entries are applied: the devices must come out with axes inside the
 // joystick state, signs of one and action codes inside the action range, and save again to the
@@ -19,12 +20,14 @@
 #include "fe/career/CareerSaveBlock.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
+#include "fe/career/RaceResultStatistics.h"
 #include "feng/RaceOptions.h"
 #include "feng/RaceRecords.h"
 #include "feng/screens/ProfileSaveFile.h"
 #include "input/InputDevices.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "race/rules/RacerInfo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +154,30 @@ static void UseRaceOptionsAndRecords(PlayerProfile *profile, const uint8_t *data
         records.GetBestScore(track, data[i + 3]);
     }
     if (profile->GetRaceCount() != counter)
+        std::abort();
+
+    // Race results into the statistics: the totals stay after the race counter and the result's
+    // verdict is a yes or no.
+    for (size_t i = 0; i + 16 <= size && i < 128; i += 16)
+    {
+        RacerInfo result = {};
+        memcpy(&result.Place, data + i, 4);
+        memcpy(&result.Status, data + i + 4, 4);
+        memcpy(&result.FinishTime, data + i + 8, 4);
+        memcpy(&result.CarValue, data + i + 12, 4);
+        const int kind = (int8_t)data[i + 1];
+        RecordRaceResult(profile->RaceStatistics, kind, data[i] | (data[i + 2] << 8), data[i + 3] & 1, data[i + 3] >> 1,
+                         (data[i + 5] & 1) != 0, &result);
+        if (result.Reserved204[0] > 1)
+            std::abort();
+    }
+    if (profile->GetRaceCount() != counter)
+        std::abort();
+
+    // The online settings in any room: never past its end.
+    uint8_t settings[USER_RECORD_SAVE_SIZE + 4];
+    const int room = size > 0 ? data[size - 1] % (int)sizeof(settings) : 0;
+    if (WriteOnlineSettings(UserRecord(), settings, settings + room) > settings + room)
         std::abort();
 }
 

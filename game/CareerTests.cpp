@@ -3,12 +3,13 @@
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerRecords.h"
+#include "fe/career/CareerSaveData.h"
 
 bool IsKeyInCareerTables(uint32_t key)
 {
-    for (int i = 0; TheCareerTables.Groups != nullptr && i < TheCareerTables.GroupCount; i++)
+    for (int i = 0; i < GetCareerEventCount(); i++)
     {
-        if (TheCareerTables.Groups[i].Contains(key))
+        if (IsCareerEventOpponentRide(*GetCareerEvent(i), key))
             return true;
     }
     return false;
@@ -20,18 +21,17 @@ const CareerEventRecord *GetRecordForTerritory(uint32_t key, int territory)
     return entry != nullptr ? FindCareerRecord(entry->EventKeys[territory != 0 ? 1 : 0]) : nullptr;
 }
 
-bool CareerEventMatches(const CareerRaceEventRecord &event)
+bool CareerEventMatches(const CareerEventRecord &event)
 {
-    const CareerRaceEventRecord *current = TheCareerState.CurrentEvent;
-    return current != nullptr && current->Key == event.Key && current->TrackNumber == event.TrackNumber &&
+    const CareerEventRecord *current = TheCareerSaveData.EngagedEvent;
+    return current != nullptr && current->Key == event.Key && current->Races[0].TrackNumber == event.Races[0].TrackNumber &&
            current->RaceKind == event.RaceKind;
 }
 
-void CareerEvent::Select(const CareerRaceEventRecord &event)
+void CareerEvent::Select(const CareerEventRecord &event)
 {
-    TheCareerState.CurrentEvent = &event;
-    TheCareerState.SelectedKey = event.Key;
-    TheCareerState.SelectedProgress = 0;
+    TheCareerSaveData.EngagedEvent = &event;
+    TheCareerSaveData.FindOrAddEventEntry(event.Key);
 }
 
 bool RacerCheck(const CareerRacer &racer)
@@ -40,8 +40,8 @@ bool RacerCheck(const CareerRacer &racer)
         return false;
     if (racer.Kind != 1)
         return true;
-    const CareerRaceEventRecord *event = TheCareerState.CurrentEvent;
-    return event != nullptr && event->Racers.Contains(racer.Key);
+    const CareerEventRecord *event = TheCareerSaveData.EngagedEvent;
+    return event != nullptr && IsCareerEventOpponentRide(*event, racer.Key);
 }
 
 bool CareerReward::AwardOnce(uint32_t rewardKey)

@@ -25,5 +25,6 @@ void InstallShopLinks()
     InstallCareerUnlockLinks();
     gCareerLookups.IsCodeUnlocked = IsCodeUnlocked;
     gCareerLookups.GetStartingCash = GetUnlockBonusCash;
+    gCareerLookups.IsKeyListedAsUnlockable = IsKeyListedAsUnlockable;
     InstallMovieSubtitleLinks();
 }

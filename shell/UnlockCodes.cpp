@@ -207,6 +207,16 @@ int UnlockCodeManager::IsUnlocked(int kind, int item) const
     return 0;
 }
 
+bool UnlockCodeManager::ListsKey(uint32_t key) const
+{
+    for (int i = 0; i < Count; i++)
+        if ((Table[i].Kind == UNLOCK_KIND_SPONSOR || Table[i].Kind == UNLOCK_KIND_ADVERT) && (uint32_t)Table[i].Item == key)
+            return true;
+    return false;
+}
+
+bool IsKeyListedAsUnlockable(uint32_t key) { return TheUnlockCodeManager.ListsKey(key); }
+
 bool IsSponsorUnlocked(int item) { return TheUnlockCodeManager.IsUnlocked(UNLOCK_KIND_SPONSOR, item) != 0; }
 bool IsVisualLevelUnlocked(int level) { return TheUnlockCodeManager.IsUnlocked(UNLOCK_KIND_VISUAL_LEVEL, level) != 0; }
 bool IsPerformanceLevelUnlocked(int level)

@@ -56,6 +56,9 @@ struct UnlockCodeManager
     void GiveReward(int reward);
     void ApplyPending();
     int IsUnlocked(int kind, int item) const;
+    // Whether a code of the sponsor or advert lists (the codes that unlock a part key) names the
+    // key.
+    bool ListsKey(uint32_t key) const;
     // Re-reads the territory rule of the first advert (construction does it
     // once; install settings may arrive later).
     void ApplyTerritory();
@@ -63,6 +66,8 @@ struct UnlockCodeManager
 
 extern UnlockCodeManager TheUnlockCodeManager;
 
+// Whether the key is one the codes unlock (held back until a garage car carries it).
+bool IsKeyListedAsUnlockable(uint32_t key);
 bool IsSponsorUnlocked(int item);
 bool IsVisualLevelUnlocked(int level);
 bool IsPerformanceLevelUnlocked(int level);

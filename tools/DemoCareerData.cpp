@@ -16,8 +16,11 @@
 const char *const kDemoCircuitEvent = "DEMO_CIRCUIT_1";
 const char *const kDemoUniquesShop = "THE_UNIQUES_SHOP";
 const char *const kDemoUnlockedCarType = "MUSCLE";
-// The zones of the magazine, the showcase item and the task, and of the two cash pickups.
-static const char *const kDemoItemZones[3] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOWCASE_1_ZONE", "DEMO_TASK_1_ZONE"};
+// The zones of the magazine, the showcase item and the two tasks, and of the two cash pickups.
+static const char *const kDemoItemZones[4] = {"DEMO_MAGAZINE_1_ZONE", "DEMO_SHOWCASE_1_ZONE", "DEMO_TASK_1_ZONE",
+                                              "DEMO_SUV_TASK_ZONE"};
+// The task an SUV cannot run: its name hashes to the key the career leaves out for an SUV.
+const char *const kDemoNoSUVTask = "DEMO_SUV_TASK_74BCXA3";
 static const char *const kDemoCashZones[2] = {"DEMO_CASH_ZONE_1", "DEMO_CASH_ZONE_2"};
 
 // An event: name, stage, race kind, class, track (0: no race), flags of the race, cash, extra
@@ -46,6 +49,24 @@ static const DemoEvent sDemoEvents[] = {
      nullptr},
     {"DEMO_ZEZ_1", 1, CAREER_RACE_STREET, CAREER_EVENT_ZEZ, DEMO_LISTED_TRACK_NUMBER, 2, 5000, 3, 2, false, nullptr},
 };
+
+// The listed opponents: an event's extra entrant j is opponent j. Name, performance mode, target
+// level, ride (a preset's name, or "RANDOM"), AI levels at skill 0..2.
+struct DemoOpponent
+{
+    const char *Name;
+    int Mode;
+    int Target;
+    const char *Ride;
+    uint8_t Levels[3];
+};
+
+static const DemoOpponent sDemoOpponents[] = {
+    {"ROSA", CAREER_OPPONENT_STAGE, 0, "DEMO_PRESET_2", {1, 3, 5}},
+    {"MARCO", CAREER_OPPONENT_MATCHED, 0, "RANDOM", {2, 4, 6}},
+    {"LIANE", CAREER_OPPONENT_FIXED_TARGET, 6, "DEMO_PRESET_3", {3, 5, 7}},
+};
+static_assert(sizeof(sDemoOpponents) / sizeof(sDemoOpponents[0]) <= CAREER_EVENT_MAX_OPPONENTS, "listed opponents");
 
 // Shops: name, kind, stage from which open, condition kind and the event it names.
 struct DemoShop
@@ -112,6 +133,12 @@ static std::vector<CareerEventRecord> BuildEvents(CareerStringPool &pool)
         r.CashReward = d.Cash;
         r.TrafficLevel = 1;
         r.ExtraEntrantCount = (uint8_t)d.ExtraEntrants;
+        for (int j = 0; j < d.ExtraEntrants; j++)
+        {
+            const DemoOpponent &o = sDemoOpponents[j];
+            r.Opponents[j] = CareerOpponentEntry{pool.Add(o.Name), (uint8_t)o.Mode, (uint8_t)o.Target, bStringHash(o.Ride),
+                                                 {o.Levels[0], o.Levels[1], o.Levels[2]}, 1};
+        }
         r.AISkill = (int8_t)d.AISkill;
         r.IsAutomatic = d.Automatic ? 1 : 0;
         if (d.ObjectiveShop != nullptr)
@@ -217,23 +244,44 @@ static std::vector<CareerSMSRecord> BuildMessages(CareerStringPool &pool)
     return messages;
 }
 
+// Tasks: name, zone, message kind, time limit, showcase item (null: none) and the unlock
+// categories of the parts offered. Both are open after the stage's first regular race.
+struct DemoTask
+{
+    const char *Name;
+    const char *Zone;
+    int MessageKind;
+    int TimeLimit;
+    const char *ShowcaseItem;
+    uint8_t Categories[3];
+};
+
+// A visual task, and a performance task that an SUV cannot run.
+static const DemoTask sDemoTasks[] = {
+    {"DEMO_TASK_1", kDemoItemZones[2], 1, 120, "DEMO_SHOWCASE_1", {13, 255, 0}},
+    {kDemoNoSUVTask, kDemoItemZones[3], 2, 90, nullptr, {3, 0, 0}},
+};
+
 static std::vector<CareerTaskRecord> BuildTasks(CareerStringPool &pool)
 {
-    CareerTaskRecord r;
-    memset(&r, 0, sizeof(r));
-    r.NameOffset = pool.Add("DEMO_TASK_1");
-    r.ZoneNameOffset = pool.Add(kDemoItemZones[2]);
-    r.Stage = 0;
-    r.Condition = 0;
-    r.Threshold = 1;
-    r.SMSKey = Key("SMS_TASK_1");
-    r.ShowcaseKey = Key("DEMO_SHOWCASE_1");
-    r.TimeLimit = 120;
-    r.MessageKind = 1;
-    r.Categories[0] = 13;
-    r.Categories[1] = 255;
-    r.Categories[2] = 0;
-    return {r};
+    std::vector<CareerTaskRecord> tasks;
+    for (const DemoTask &d : sDemoTasks)
+    {
+        CareerTaskRecord r;
+        memset(&r, 0, sizeof(r));
+        r.NameOffset = pool.Add(d.Name);
+        r.ZoneNameOffset = pool.Add(d.Zone);
+        r.Stage = 0;
+        r.Condition = 0;
+        r.Threshold = 1;
+        r.SMSKey = Key("SMS_TASK_1");
+        r.ShowcaseKey = Key(d.ShowcaseItem);
+        r.TimeLimit = (uint32_t)d.TimeLimit;
+        r.MessageKind = (uint8_t)d.MessageKind;
+        memcpy(r.Categories, d.Categories, sizeof(r.Categories));
+        tasks.push_back(r);
+    }
+    return tasks;
 }
 
 static std::vector<CareerNameRecord> BuildNames()

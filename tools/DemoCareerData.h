@@ -1,9 +1,10 @@
 #pragma once
 // The demo's career database: two story events, a circuit event of stage 0 on the listed track,
-// a sprint and a ZEZ event of stage 1, six shops (the uniques shop among them), a magazine and a
-// showcase item, the text messages their triggers need, eight stages, a task, two cash pickups,
-// a car type unlocked by the circuit event and decal labels, beside the performance packages, the
-// tuning ranges and the garage's tables.
+// a sprint and a ZEZ event of stage 1 (each race's extra entrants listed as its opponents), six
+// shops (the uniques shop among them), a magazine and a showcase item, the text messages their
+// triggers need, eight stages, two tasks (one an SUV cannot run), two cash pickups, a car type
+// unlocked by the circuit event and decal labels, beside the performance packages, the tuning
+// ranges and the garage's tables.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ void AppendDemoCareerDatabases(ChunkWriter &w);
 extern const char *const kDemoCircuitEvent;
 extern const char *const kDemoUniquesShop;
 extern const char *const kDemoUnlockedCarType;
+extern const char *const kDemoNoSUVTask;
 
 // A world zone the demo's records name: the zone's name (its key is the name's hash) and its
 // zone type. Race starts of the events on a track, the shops (all but the uniques shop, which

@@ -2,6 +2,7 @@
 
 #include "base/FEHashFormat.h"
 #include "base/StringHash.h"
+#include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "cars/garage/GarageLinks.h"
 #include "cars/garage/GarageLists.h"
@@ -257,4 +258,17 @@ GarageCar *PlayerGarage::GetNextCar(uint32_t mask, const GarageCar *after) const
             return car;
     }
     return nullptr;
+}
+
+bool PlayerGarage::HasSUV() const
+{
+    for (const GarageCar *car = GetNextCar(GARAGE_CAR_STATUS_CAREER, nullptr); car != nullptr;
+         car = GetNextCar(GARAGE_CAR_STATUS_CAREER, car))
+    {
+        // Only the career slots keep an owned byte.
+        for (const GarageCarRecord &slot : CareerCars)
+            if (&slot == car && slot.TrailingBytes[1] != 0 && IsSUVCarType(slot.GetCarTypeKey()))
+                return true;
+    }
+    return false;
 }

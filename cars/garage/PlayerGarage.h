@@ -54,6 +54,9 @@ class PlayerGarage
     // mask; null when none. Empty table entries are skipped.
     GarageCar *GetNextCar(uint32_t mask, const GarageCar *after) const;
     bool HasFreeTunedCar() { return FindFreeTunedCar() != nullptr; }
+    // Whether a career car (found with the career status bit) is owned (its second trailing byte
+    // set) and of an SUV car type.
+    bool HasSUV() const;
 
     // Empties the career cars and makes the five slots; slot 0 is built from "DEMO_PRESET_1" and
     // becomes the front end's current car.

@@ -103,16 +103,28 @@ int ProfileDatabase::GetProfileBlobSize()
     return PROFILE_DATA_SIZE + GetPlatformSaveDataSize();
 }
 
-void WriteUserRecordSaveData(const UserRecord &user, uint8_t *out)
+uint8_t *WriteOnlineSettings(const UserRecord &user, uint8_t *buffer, const uint8_t *end)
 {
-    SaveWriter w(out);
-    w.Word(0);
-    w.Word(0);
-    w.Byte(user.OptionA);
-    w.Byte(user.OptionB);
-    w.Byte(user.OptionC);
-    w.Bytes(user.Names[0], USER_NAME_SIZE);
-    w.Bytes(user.Names[2], USER_NAME_SIZE);
+    if (buffer == nullptr || end == nullptr)
+        return buffer;
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    const uint8_t options[3] = {user.OptionA, user.OptionB, user.OptionC};
+    const struct
+    {
+        const void *Data;
+        int Size;
+    } fields[] = {{zero, 4},          {zero, 4},          {&options[0], 1},
+                  {&options[1], 1},   {&options[2], 1},   {user.Names[0], USER_NAME_SIZE},
+                  {user.Names[2], USER_NAME_SIZE}};
+    // The fields in order while each fits in full before the end.
+    for (const auto &field : fields)
+    {
+        if (end - buffer < field.Size)
+            break;
+        memcpy(buffer, field.Data, field.Size);
+        buffer += field.Size;
+    }
+    return buffer;
 }
 
 // Appends one piece when it fits completely in what is left.
@@ -172,11 +184,7 @@ uint8_t *ProfileDatabase::WriteProfileBlob(uint8_t *buffer, int size) const
     b.Bytes(p.RaceStatistics, sizeof(p.RaceStatistics));
     b.Bytes(p.Jukebox, sizeof(p.Jukebox));
     b.Bytes(p.Name, sizeof(p.Name));
-    if (b.Fits(USER_RECORD_SAVE_SIZE))
-    {
-        WriteUserRecordSaveData(User, b.At);
-        b.Advance(USER_RECORD_SAVE_SIZE);
-    }
+    b.Advance((int)(WriteOnlineSettings(User, b.At, b.At + b.Left) - b.At));
     if (b.Fits(GetPlatformSaveDataSize()))
     {
         SaveDeviceBindings(b.At);

@@ -180,9 +180,10 @@ struct ProfileDatabase
     void SetName(int which, const char *text);
 };
 
-// The user record's part of the blob: two zero words, option bytes A, B and C, name fields 1
-// and 3 (51 bytes).
-void WriteUserRecordSaveData(const UserRecord &user, uint8_t *out);
+// The online settings of the user record as the blob keeps them (51 bytes): two zero words, option
+// bytes A, B and C, name fields 1 and 3. The fields are written in order while each fits in full
+// before `end` (the first that does not stops the writing); returns the end of what was written.
+uint8_t *WriteOnlineSettings(const UserRecord &user, uint8_t *buffer, const uint8_t *end);
 
 // Copies profile 1's garage into the caller's garage (relinked) and the word that follows the
 // garage in the profile.

@@ -63,6 +63,10 @@ int GetCareerEventCount();
 const CareerEventRecord *GetCareerEvent(int index);
 // The next event after `after` (from the first when null) with a used race entry on the track.
 const CareerEventRecord *FindNextCareerEventOnTrack(const CareerEventRecord *after, int trackNumber);
+// The listed opponents an event's race takes: its extra entrants, at most the four listed.
+int GetCareerEventOpponentCount(const CareerEventRecord &event);
+// Whether the key is the ride of one of the event's listed opponents.
+bool IsCareerEventOpponentRide(const CareerEventRecord &event, uint32_t rideKey);
 
 // Shops; the uniques shop ("THE_UNIQUES_SHOP") is found once per load.
 const CareerShopRecord *FindShopByKey(uint32_t key);

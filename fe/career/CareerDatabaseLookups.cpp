@@ -96,6 +96,19 @@ const CareerEventRecord *FindNextCareerEventOnTrack(const CareerEventRecord *aft
     return nullptr;
 }
 
+int GetCareerEventOpponentCount(const CareerEventRecord &event)
+{
+    return event.ExtraEntrantCount < CAREER_EVENT_MAX_OPPONENTS ? event.ExtraEntrantCount : CAREER_EVENT_MAX_OPPONENTS;
+}
+
+bool IsCareerEventOpponentRide(const CareerEventRecord &event, uint32_t rideKey)
+{
+    for (int i = 0; i < GetCareerEventOpponentCount(event); i++)
+        if (event.Opponents[i].Ride == rideKey)
+            return true;
+    return false;
+}
+
 const CareerShopRecord *FindShopByKey(uint32_t key)
 {
     return FindFirst<CareerShopRecord>(BCHUNK_CAREER_SHOPS, [key](const CareerShopRecord &r) { return r.Key == key; });

@@ -10,6 +10,7 @@ enum
 {
     NUM_UNLOCK_CATEGORIES = 86,
     CAREER_EVENT_MAX_RACES = 4,
+    CAREER_EVENT_MAX_OPPONENTS = 4,
     CAREER_STAGE_MAX_SPONSORS = 5,
     NUM_CAREER_STAGES = 8,
 };
@@ -54,6 +55,29 @@ struct CareerRaceEntry
 };
 static_assert(sizeof(CareerRaceEntry) == 4, "stored layout");
 
+// How a listed opponent's car performs.
+enum
+{
+    CAREER_OPPONENT_FIXED_TARGET = 0, // the entry's target level
+    CAREER_OPPONENT_MATCHED = 1,      // matched to the player's car
+    CAREER_OPPONENT_AS_BUILT = 2,     // the ride as it comes
+    CAREER_OPPONENT_STAGE = 3,        // the current career stage's level
+};
+
+// One listed opponent of an event: the race's computer driver of the event's extra entrant.
+struct CareerOpponentEntry
+{
+    uint16_t NameOffset;     // into the string pool
+    uint8_t PerformanceMode; // CAREER_OPPONENT_*
+    uint8_t TargetLevel;     // 0..10
+    uint32_t Ride;           // a preset ride key, or bStringHash("RANDOM")
+    uint8_t Levels[3];       // the AI level for AI skill 0..2
+    uint8_t Flag;            // the driver's flag byte
+};
+static_assert(sizeof(CareerOpponentEntry) == 12, "stored layout");
+static_assert(offsetof(CareerOpponentEntry, Ride) == 4, "stored layout");
+static_assert(offsetof(CareerOpponentEntry, Flag) == 11, "stored layout");
+
 struct CareerEventRecord
 {
     uint16_t NameOffset;
@@ -79,7 +103,10 @@ struct CareerEventRecord
     uint8_t Unused57[3];
     uint32_t ObjectiveKey;
     uint16_t TitleOffset;
-    uint8_t Unused66[58];
+    uint8_t Unused66[2];
+    // The extra entrants' opponents, as many as the extra entrant count (at most four listed).
+    CareerOpponentEntry Opponents[CAREER_EVENT_MAX_OPPONENTS];
+    uint8_t Unused116[8];
     uint8_t ExtraEntrantCount;
     int8_t AISkill;
     uint8_t RaceCount;      // race entries used, 0..4
@@ -92,6 +119,7 @@ static_assert(offsetof(CareerEventRecord, Key) == 8, "stored layout");
 static_assert(offsetof(CareerEventRecord, Races) == 24, "stored layout");
 static_assert(offsetof(CareerEventRecord, EventClass) == 52, "stored layout");
 static_assert(offsetof(CareerEventRecord, ObjectiveKey) == 60, "stored layout");
+static_assert(offsetof(CareerEventRecord, Opponents) == 68, "stored layout");
 static_assert(offsetof(CareerEventRecord, ExtraEntrantCount) == 124, "stored layout");
 static_assert(offsetof(CareerEventRecord, TitleTextKey) == 132, "stored layout");
 

@@ -1,6 +1,7 @@
 #include "fe/career/CareerEncounters.h"
 
 #include "ai/AIEncounterLinks.h"
+#include "fe/career/CareerRaceResults.h"
 #include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
 #include "race/rules/RaceParameters.h"
@@ -35,7 +36,7 @@ void RandomEncounterCars::SetInvitationPopup(bool show)
 
 void RandomEncounterCars::UpdateInvitation()
 {
-    if (gGameFlowLinks.GetState() != GAME_FLOW_STATE_RACING || TheRaceParameters.GameMode != RACE_MODE_FREE_ROAM)
+    if (gGameFlowLinks.GetState() != GAME_FLOW_STATE_RACING || !IsRaceType0())
         return;
     InvitationTime -= TheFrameClock.TimeStep;
     if (InvitationState == CAREER_INVITATION_IDLE)

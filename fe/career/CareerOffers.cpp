@@ -22,12 +22,6 @@ static const uint8_t sSponsorCodes[5] = {1, 3, 2, 4, 5};
 // The stage record's target byte (index into RaceTargets) of categories 0..4.
 static const uint8_t sTargetIndex[5] = {0, 1, 3, 4, 2};
 
-static CareerStageProgress *CurrentProgress()
-{
-    CareerSaveData &save = TheCareerSaveData;
-    return save.CurrentStage >= 0 && save.CurrentStage < CAREER_STAGES ? &save.Stages[save.CurrentStage] : nullptr;
-}
-
 static bool IsOffered(const CareerEventRecord *event)
 {
     for (const CareerEventRecord *offered : TheCareerSaveData.OfferedEvents)
@@ -94,7 +88,7 @@ int CountOfferedOfCategory(int category)
 // of the signed sponsor's races are of it, less those of it the stage has completed.
 int GetCategoryTarget(int category)
 {
-    const CareerStageProgress *stage = CurrentProgress();
+    const CareerStageProgress *stage = TheCareerSaveData.GetCurrentStageProgress();
     if (category >= CAREER_CATEGORY_CIRCUIT && category <= CAREER_CATEGORY_STREET)
         return stage != nullptr && stage->Stage != nullptr ? stage->Stage->RaceTargets[sTargetIndex[category]] : 0;
     if (category == CAREER_CATEGORY_SUV)
@@ -226,7 +220,7 @@ void CareerSaveData::RefreshOffers()
     memset(ActiveTasks, 0, sizeof(ActiveTasks));
     memset(OfferCounts, 0, sizeof(OfferCounts));
 
-    CareerStageProgress *stage = CurrentProgress();
+    CareerStageProgress *stage = TheCareerSaveData.GetCurrentStageProgress();
     if (stage == nullptr || Engage.Task != nullptr)
         return;
     if (CurrentStage == 0 && (CareerFlags[3] == 0 || CareerFlags[2] != 0))

@@ -2,6 +2,7 @@
 
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
+#include "race/rules/Race.h"
 #include "race/style/StylePoints.h"
 
 #include <cstring>
@@ -171,7 +172,7 @@ static bool IsDriftEvent(const CareerEventRecord *event)
 
 static bool HasFinished(const RacerInfo *result)
 {
-    return result != nullptr && (result->Status == CAREER_RESULT_FINISHED || result->Status == CAREER_RESULT_FINISHED_LATE);
+    return result != nullptr && (result->Status == RACING_CAR_NORMAL_COMPLETION || result->Status == RACING_CAR_TIMEUP);
 }
 
 bool CareerRaceEntrants::DidPlayerWin(bool strict) const

@@ -31,10 +31,6 @@ enum
     CAREER_ENTRANTS_FROM_MAP = 3,        // started from the crib's world map: no reward
     CAREER_ENTRANTS_COMPLETED = 4,       // the event was completed before
     CAREER_ENTRANTS_FLAGS = 5,
-
-    // Finish states of a result that count as finished.
-    CAREER_RESULT_FINISHED = 1,
-    CAREER_RESULT_FINISHED_LATE = 11,
 };
 
 // The margin of a clear win: no second result, or the override.

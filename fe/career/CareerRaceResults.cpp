@@ -2,6 +2,7 @@
 #include "fe/career/CareerRaceResults.h"
 
 #include "cars/ride/RideInfo.h"
+#include "customization/tuning/RatingBars.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
@@ -76,6 +77,16 @@ bool CareerSaveData::BuildEventRideInfo(RideInfo *ride, int flags) const
 GarageCarRecord *CareerSaveData::GetCurrentCareerCar() const
 {
     return TheFEDatabase.Profiles[0].Garage.FindCareerSlot(CareerCarSlot);
+}
+
+float CareerSaveData::GetCareerCarReputation() const
+{
+    GarageCarRecord *car = GetCurrentCareerCar();
+    if (car == nullptr)
+        return 0.0f;
+    RideInfo ride;
+    car->BuildRide(0, &ride, 0);
+    return GetVisualRating(&ride);
 }
 
 void CareerSaveData::SetCurrentCareerCar(uint32_t key)

@@ -3,6 +3,7 @@
 #include "fe/career/CareerSaveData.h"
 
 #include "fe/career/CareerDatabaseRecords.h"
+#include "fe/career/CareerRaceResults.h"
 #include "race/coordinator/Player.h"
 #include "race/rules/RaceParameters.h"
 #include "race/world/Car.h"
@@ -12,8 +13,6 @@ static const Car *PlayerCar()
     const Player *player = gPlayerCount > 0 ? gPlayers[0] : nullptr;
     return player != nullptr ? player->car : nullptr;
 }
-
-static bool IsFreeRoam() { return TheRaceParameters.GameMode == RACE_MODE_FREE_ROAM; }
 
 void CareerSaveData::SavePosition()
 {
@@ -53,13 +52,13 @@ void CareerSaveData::OnLeaveCareer()
 {
     PositionValid = 1;
     DropEngagedTask();
-    if (IsFreeRoam())
+    if (IsRaceType0())
         SavePosition();
 }
 
 void CareerSaveData::OnPauseExit()
 {
-    if (IsFreeRoam())
+    if (IsRaceType0())
         SavePosition();
     PauseExitStored = 1;
     EngagedEvent = nullptr;

@@ -134,7 +134,7 @@ void CareerSaveData::BuyPart(int slot, const CarPart *part)
         return;
     const int price = GetPartUnlockValue(slot, part);
     Cash = Cash > price ? Cash - price : 0;
-    GarageCarRecord *car = TheFEDatabase.Profiles[0].Garage.FindCareerSlot(CareerCarSlot);
+    GarageCarRecord *car = GetCurrentCareerCar();
     if (car == nullptr)
         return;
     car->MarkPartOwned(slot, part);

@@ -301,6 +301,8 @@ struct CareerSaveData
     bool BuildEventRideInfo(RideInfo *ride, int flags) const;
     // The career car slot of the first garage with the current key; null when none.
     GarageCarRecord *GetCurrentCareerCar() const;
+    // The visual rating (0..10) of the current career car's ride; 0 without a current car.
+    float GetCareerCarReputation() const;
     void SetCurrentCareerCar(uint32_t key);
     // Stage queries (stage 0..7; false or 0 outside): the stage-complete flag, the stage's bonus
     // cash, the cash reward of its first ZEZ race in table order.
@@ -352,6 +354,10 @@ struct CareerSaveData
     // The current stage's level for opponents that follow the stage: its scaled value (0 for a
     // stage outside 0..7).
     float GetCurrentStageLevel() const;
+
+    // The progress record of the current stage; null for a stage outside 0..7.
+    CareerStageProgress *GetCurrentStageProgress();
+    const CareerStageProgress *GetCurrentStageProgress() const;
 
     // Stages and sponsors (CareerStages.cpp).
     bool AllStageEventsDone(int stage) const;

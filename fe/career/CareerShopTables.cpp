@@ -5,7 +5,6 @@
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerUnlocks.h"
-#include "fe/career/CareerRecords.h"
 #include "feng/GarageSelection.h"
 
 #include <cstring>

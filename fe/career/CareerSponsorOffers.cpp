@@ -3,12 +3,6 @@
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerSaveData.h"
 
-static const CareerStageProgress *CurrentStageProgress()
-{
-    const int stage = TheCareerSaveData.CurrentStage;
-    return stage >= 0 && stage < CAREER_STAGES ? &TheCareerSaveData.Stages[stage] : nullptr;
-}
-
 // The number of sponsor slots the stage record offers (0..5).
 static int OfferCount(const CareerStageRecord *record)
 {
@@ -24,7 +18,7 @@ static bool IsThresholdReached(const CareerStageProgress &stage, int slot)
 
 bool SponsorOffers::AnyAvailable()
 {
-    const CareerStageProgress *stage = CurrentStageProgress();
+    const CareerStageProgress *stage = TheCareerSaveData.GetCurrentStageProgress();
     if (stage == nullptr || stage->Sponsors[0] != nullptr || stage->Stage == nullptr)
         return false;
     for (int i = 0; i < OfferCount(stage->Stage); i++)
@@ -37,7 +31,7 @@ bool SponsorOffers::AnyAvailable()
 
 int SponsorOffers::CountAvailable(float limit)
 {
-    const CareerStageProgress *stage = CurrentStageProgress();
+    const CareerStageProgress *stage = TheCareerSaveData.GetCurrentStageProgress();
     if (stage == nullptr || stage->Stage == nullptr)
         return 0;
     int n = 0;
@@ -51,7 +45,7 @@ int SponsorOffers::CountAvailable(float limit)
 
 const SponsorRecord *SponsorOffers::GetOffer(int index)
 {
-    const CareerStageProgress *stage = CurrentStageProgress();
+    const CareerStageProgress *stage = TheCareerSaveData.GetCurrentStageProgress();
     if (stage == nullptr || stage->Stage == nullptr || index < 0 || index >= OfferCount(stage->Stage))
         return nullptr;
     return stage->Stage->GetSponsor(index);

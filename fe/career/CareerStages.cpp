@@ -131,7 +131,7 @@ bool IsCareerCarSUV()
     const CareerSaveData &save = TheCareerSaveData;
     if (save.CareerFlags[1] == 0)
         return false;
-    const GarageCarRecord *car = TheFEDatabase.Profiles[0].Garage.FindCareerSlot(save.CareerCarSlot);
+    const GarageCarRecord *car = save.GetCurrentCareerCar();
     return car != nullptr && IsSUVCarType(car->GetCarTypeKey());
 }
 
@@ -245,9 +245,20 @@ bool CareerStageProgress::AllShowcaseItemsDone() const
     return true;
 }
 
+CareerStageProgress *CareerSaveData::GetCurrentStageProgress()
+{
+    return CurrentStage >= 0 && CurrentStage < CAREER_STAGES ? &Stages[CurrentStage] : nullptr;
+}
+
+const CareerStageProgress *CareerSaveData::GetCurrentStageProgress() const
+{
+    return CurrentStage >= 0 && CurrentStage < CAREER_STAGES ? &Stages[CurrentStage] : nullptr;
+}
+
 float CareerSaveData::GetCurrentStageLevel() const
 {
-    return CurrentStage >= 0 && CurrentStage < CAREER_STAGES ? Stages[CurrentStage].GetScaledValue() : 0.0f;
+    const CareerStageProgress *stage = GetCurrentStageProgress();
+    return stage != nullptr ? stage->GetScaledValue() : 0.0f;
 }
 
 bool CareerSaveData::AllStageEventsDone(int stage) const
@@ -271,16 +282,14 @@ int CareerSaveData::CountSignedStages() const
 // Signing is final for the stage: it opens the next career car slot and pays the bonus.
 void CareerSaveData::SignSponsor(const SponsorRecord *sponsor)
 {
-    if (sponsor == nullptr || CurrentStage < 0 || CurrentStage >= CAREER_STAGES)
-        return;
-    CareerStageProgress &stage = Stages[CurrentStage];
-    if (stage.Sponsors[0] != nullptr)
+    CareerStageProgress *stage = GetCurrentStageProgress();
+    if (sponsor == nullptr || stage == nullptr || stage->Sponsors[0] != nullptr)
         return;
     UnlockNextCareerSlot();
     AddCash(sponsor->SigningBonus);
     if (Cash < 0)
         Cash = 0;
-    stage.Sponsors[0] = sponsor;
+    stage->Sponsors[0] = sponsor;
 }
 
 // The last stage is final: advancing from it changes nothing.

@@ -258,12 +258,6 @@ int CountOpenLevels()
     return count;
 }
 
-// The current career car slot of the first player's garage; null when there is none.
-static const GarageCarRecord *CurrentCareerCar()
-{
-    return TheFEDatabase.Profiles[0].Garage.FindCareerSlot(TheCareerSaveData.CareerCarSlot);
-}
-
 bool IsCareerPartUnlocked(int flags, int slot, const CarPart *part)
 {
     if (part == nullptr)
@@ -272,7 +266,7 @@ bool IsCareerPartUnlocked(int flags, int slot, const CarPart *part)
     bool unlocked = false;
     if ((flags & UNLOCK_FLAG_CAREER_OWNED) != 0)
     {
-        const GarageCarRecord *car = CurrentCareerCar();
+        const GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar();
         unlocked = level == 0 || (car != nullptr && car->IsPartOwned(slot, part));
     }
     if ((flags & UNLOCK_FLAG_CAREER_TABLE) != 0)
@@ -306,7 +300,7 @@ bool IsCareerPerformancePartUnlocked(int flags, int partId)
     bool unlocked = false;
     if ((flags & UNLOCK_FLAG_CAREER_OWNED) != 0)
     {
-        const GarageCarRecord *car = CurrentCareerCar();
+        const GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar();
         unlocked = car != nullptr && car->Purchases.IsPerformancePartBought(partId);
     }
     if ((flags & UNLOCK_FLAG_CAREER_TABLE) != 0)
@@ -323,7 +317,7 @@ bool IsCareerPackageUnlocked(int flags, int packageCategory, int level)
     bool unlocked = false;
     if ((flags & UNLOCK_FLAG_CAREER_OWNED) != 0)
     {
-        const GarageCarRecord *car = CurrentCareerCar();
+        const GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar();
         const PerformancePackage *package = PerformancePackageTable::Find(packageCategory, level);
         for (uint32_t p = 0; car != nullptr && package != nullptr && p < package->PartCount &&
                              p < PERFORMANCE_PACKAGE_MAX_PARTS;

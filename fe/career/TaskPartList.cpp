@@ -29,11 +29,6 @@ int MapCategoryToPerformanceType(int category)
     return -1;
 }
 
-static const GarageCarRecord *CareerCar()
-{
-    return TheFEDatabase.Profiles[0].Garage.FindCareerSlot(TheCareerSaveData.CareerCarSlot);
-}
-
 static void AddPart(TaskPartList *list, const CarPart *part)
 {
     if (list->Count < TASK_PART_LIST_SIZE)
@@ -121,7 +116,7 @@ void BuildTaskPartList(const EngageContext &engage, TaskPartList *list)
     const CareerTaskRecord *task = engage.Task;
     if (task == nullptr)
         return;
-    const GarageCarRecord *car = CareerCar();
+    const GarageCarRecord *car = TheCareerSaveData.GetCurrentCareerCar();
     const int carType = car != nullptr ? car->GetCarTypeIndex() : -1;
     for (uint8_t category : task->Categories)
     {

@@ -8,6 +8,7 @@
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerRecords.h"
+#include "fe/career/CareerSaveData.h"
 #include "race/rules/RaceParameters.h"
 #include "tools/CareerDatabaseRun.h"
 #include "tools/CareerDatabaseWriter.h"
@@ -96,38 +97,67 @@ TEST(GameHelpersTest, StateWordsFlagsAndIdleScenes)
     EXPECT_EQ(word, 5);
 }
 
+// A career database of events and car unlocks.
+static std::vector<uint8_t> CareerDatabaseOf(const std::vector<CareerEventRecord> &events,
+                                             const std::vector<CarUnlockRecord> &unlocks)
+{
+    ChunkWriter w;
+    w.BeginChunk(BCHUNK_CAREER_DATABASE);
+    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
+    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
+    w.EndChunk();
+    return w.Bytes().Bytes();
+}
+
 TEST(GameHelpersTest, CareerRecordsAndRewards)
 {
-    static const uint32_t groupKeys[2] = {11, 12};
-    static const uint32_t racerKeys[1] = {77};
-    static const RecordList groups[1] = {{groupKeys, 2, nullptr, 0}};
-    static const CareerRaceEventRecord events[2] = {{100, 4001, 1, 5, {racerKeys, 1, nullptr, 0}, nullptr, 0},
-                                                {200, 4002, 2, 6, {nullptr, 0, nullptr, 0}, nullptr, 0}};
-    TheCareerTables = {events, 2, groups, 1};
+    PassFirstCareerDatabase();
+    std::vector<CareerEventRecord> events(2);
+    events[0].Key = 100;
+    events[0].Races[0].TrackNumber = 4001;
+    events[0].RaceKind = CAREER_RACE_SPRINT;
+    events[0].ExtraEntrantCount = 2;
+    events[0].Opponents[0].Ride = 11;
+    events[0].Opponents[1].Ride = 77;
+    events[0].Opponents[2].Ride = 12; // beyond the extra entrants: not listed
+    events[1].Key = 200;
+    events[1].ExtraEntrantCount = 1;
+    events[1].Opponents[0].Ride = 12;
+    std::vector<uint8_t> bytes = CareerDatabaseOf(events, {});
+    ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
+    TheCareerSaveData = CareerSaveData();
     TheCareerState = CareerState();
+    const CareerEventRecord &first = *FindCareerRecord(100);
 
     EXPECT_TRUE(IsKeyInCareerTables(12));
+    EXPECT_TRUE(IsKeyInCareerTables(77));
     EXPECT_FALSE(IsKeyInCareerTables(13));
 
-    EXPECT_FALSE(CareerEventMatches(events[0]));
-    CareerEvent::Select(events[0]);
-    EXPECT_TRUE(CareerEventMatches(events[0]));
-    CareerRaceEventRecord moved = events[0];
-    moved.TrackNumber = 4003;
+    EXPECT_FALSE(CareerEventMatches(first));
+    CareerEvent::Select(first);
+    EXPECT_TRUE(CareerEventMatches(first));
+    EXPECT_NE(TheCareerSaveData.FindEventEntry(100), nullptr) << "the selected event has its entry";
+    CareerEventRecord moved = first;
+    moved.Races[0].TrackNumber = 4003;
     EXPECT_FALSE(CareerEventMatches(moved));
-    EXPECT_EQ(TheCareerState.SelectedKey, 100u);
+    moved = first;
+    moved.RaceKind = CAREER_RACE_DRAG;
+    EXPECT_FALSE(CareerEventMatches(moved));
 
     EXPECT_TRUE(RacerCheck({77, 1, 0}));
-    EXPECT_FALSE(RacerCheck({78, 1, 0}));
+    EXPECT_FALSE(RacerCheck({12, 1, 0})) << "listed past the event's extra entrants";
     EXPECT_TRUE(RacerCheck({78, 2, 0}));
     EXPECT_FALSE(RacerCheck({77, 1, 1}));
+    TheCareerSaveData.EngagedEvent = nullptr;
+    EXPECT_FALSE(RacerCheck({77, 1, 0})) << "no engaged event";
 
     EXPECT_TRUE(CareerReward::AwardOnce(5));
     EXPECT_FALSE(CareerReward::AwardOnce(5));
     for (uint32_t key = 1000; key < 1000 + CAREER_MAX_REWARDS; key++)
         CareerReward::AwardOnce(key);
     EXPECT_FALSE(CareerReward::AwardOnce(9999)); // the list is full
-    TheCareerTables = CareerTables();
+    CareerDatabase::Unload((bChunk *)bytes.data());
+    TheCareerSaveData = CareerSaveData();
     TheCareerState = CareerState();
 }
 
@@ -138,13 +168,7 @@ TEST(GameHelpersTest, ACarTypesUnlockingEventDependsOnTheTerritory)
     for (int i = 0; i < 3; i++) events[i].Key = 100u + 100u * i;
     // Car type 55 is unlocked by event 100 in territory 0 and by 200 elsewhere; car type 56 by a
     // missing event.
-    const std::vector<CarUnlockRecord> unlocks = {{55, {100, 200}}, {56, {999, 999}}};
-    ChunkWriter w;
-    w.BeginChunk(BCHUNK_CAREER_DATABASE);
-    AddCareerTable(w, BCHUNK_CAREER_EVENTS, events);
-    AddCareerTable(w, BCHUNK_CAREER_CAR_UNLOCKS, unlocks);
-    w.EndChunk();
-    std::vector<uint8_t> bytes = w.Bytes().Bytes();
+    std::vector<uint8_t> bytes = CareerDatabaseOf(events, {{55, {100, 200}}, {56, {999, 999}}});
     ASSERT_TRUE(CareerDatabase::Load((bChunk *)bytes.data()));
     EXPECT_EQ(GetRecordForTerritory(55, 0), FindCareerRecord(100));
     ASSERT_NE(GetRecordForTerritory(55, 3), nullptr);

@@ -86,6 +86,20 @@ TEST_F(UnlockCodesTest, EveryCodeAnswersItsQuery)
     EXPECT_FALSE(IsVisualLevelUnlocked(2)) << "the query reads the first entry";
 }
 
+TEST_F(UnlockCodesTest, TheSponsorAndAdvertCodesListTheKeysTheyUnlock)
+{
+    for (const char *name : UnlockSponsorNames)
+        EXPECT_TRUE(IsKeyListedAsUnlockable(bStringHash(name))) << name;
+    for (const char *name : UnlockAdvertNames)
+        EXPECT_TRUE(IsKeyListedAsUnlockable(bStringHash(name))) << name;
+    // Levels, rewards and other keys are no part keys of the lists, typed or not.
+    EXPECT_FALSE(IsKeyListedAsUnlockable(1));
+    EXPECT_FALSE(IsKeyListedAsUnlockable(2));
+    EXPECT_FALSE(IsKeyListedAsUnlockable(bStringHash("PAINT_GLOSS")));
+    Type("lendmequilt");
+    EXPECT_TRUE(IsKeyListedAsUnlockable(bStringHash(UnlockSponsorNames[0])));
+}
+
 TEST_F(UnlockCodesTest, MatchingIgnoresCaseNeedsListeningAndFreshCharacters)
 {
     TheUnlockCodeManager.Listening = 0;

@@ -2,6 +2,7 @@
 // cars, the rides each kind builds, and the lookups by key.
 #include "cars/garage/GarageLists.h"
 #include "cars/garage/PlayerGarage.h"
+#include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/PresetRide.h"
 #include "cars/ride/RideInfo.h"
 #include "cars/tests/CarTestData.h"
@@ -224,4 +225,21 @@ TEST(StockCarListTest, ListsAtMost48CarsOfTheFlaggedKind)
     EXPECT_EQ(garage.NumStockCars, 1);
     EXPECT_EQ(garage.StockCars[0].Key, FEHashFormat("STOCK_%s", "CAR6"));
     ResetCarPartDatabase();
+}
+
+TEST_F(PlayerGarageTest, AnOwnedCareerCarOfAnSUVTypeMakesTheGarageHaveAnSUV)
+{
+    const uint32_t suv = 0x03B8D99Eu;
+    ASSERT_TRUE(IsSUVCarType(suv));
+    EXPECT_FALSE(Garage->HasSUV()); // slot 0 is the demo preset's car
+    GarageCarRecord &slot = Garage->CareerCars[2];
+    slot.Ride.CarTypeKey = suv;
+    EXPECT_FALSE(Garage->HasSUV()) << "the slot is not owned yet";
+    slot.TrailingBytes[1] = 1;
+    EXPECT_TRUE(Garage->HasSUV());
+    slot.Status = GARAGE_CAR_STATUS_TUNED;
+    EXPECT_FALSE(Garage->HasSUV()) << "only cars found with the career status count";
+    slot.Status = GARAGE_CAR_STATUS_CAREER;
+    slot.State = 0;
+    EXPECT_FALSE(Garage->HasSUV()) << "a car not in use is not found";
 }

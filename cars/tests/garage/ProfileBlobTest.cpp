@@ -303,7 +303,7 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
     strcpy(database->User.Names[0], "FIRST");
     strcpy(database->User.Names[2], "THIRD");
     uint8_t saved[USER_RECORD_SAVE_SIZE];
-    WriteUserRecordSaveData(database->User, saved);
+    EXPECT_EQ(WriteOnlineSettings(database->User, saved, saved + sizeof(saved)), saved + sizeof(saved));
     struct Case
     {
         int Version;
@@ -320,4 +320,38 @@ TEST(ProfileCopiesTest, DatabaseBlockAndVersionedSettings)
         EXPECT_STREQ(u.Names[0], c.Name1) << c.Version;
         EXPECT_STREQ(u.Names[2], c.Name3) << c.Version;
     }
+}
+
+TEST(OnlineSettingsTest, FieldsAreWrittenInOrderWhileEachFits)
+{
+    UserRecord user = {};
+    user.OptionA = 7;
+    user.OptionB = 8;
+    user.OptionC = 9;
+    strcpy(user.Names[0], "FIRST");
+    strcpy(user.Names[2], "THIRD");
+    struct Case
+    {
+        int Room;
+        int Written;
+    };
+    // Words 4 + 4, three option bytes, two 20-byte names.
+    const Case cases[] = {{3, 0}, {4, 4}, {9, 9}, {10, 10}, {11, 11}, {30, 11}, {31, 31}, {50, 31}, {51, 51},
+                          {60, 51}};
+    for (const Case &c : cases)
+    {
+        uint8_t out[64];
+        memset(out, 0xEE, sizeof(out));
+        const uint8_t *end = WriteOnlineSettings(user, out, out + c.Room);
+        EXPECT_EQ(end - out, c.Written) << c.Room;
+        EXPECT_EQ(out[c.Written], 0xEE) << c.Room; // nothing past what was written
+    }
+    uint8_t out[USER_RECORD_SAVE_SIZE];
+    WriteOnlineSettings(user, out, out + sizeof(out));
+    EXPECT_EQ(ReadSaveWord(out), 0u);
+    EXPECT_EQ(ReadSaveWord(out + 4), 0u);
+    EXPECT_EQ(out[8], 7);
+    EXPECT_EQ(out[10], 9);
+    EXPECT_STREQ((const char *)out + 11, "FIRST");
+    EXPECT_STREQ((const char *)out + 31, "THIRD");
 }

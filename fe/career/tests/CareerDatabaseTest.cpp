@@ -293,6 +293,22 @@ TEST_F(CareerDatabaseTest, TheDemoDatabaseDescribesAPlayableCareer)
     EXPECT_EQ(zez->EventClass, CAREER_EVENT_ZEZ);
     EXPECT_EQ(zez->Stage, 1);
     EXPECT_EQ(FindNextCareerEventOnTrack(zez, DEMO_LISTED_TRACK_NUMBER), nullptr);
+    // Every extra entrant of a race is a listed opponent with a name and a ride.
+    for (const CareerEventRecord *event : {circuit, sprint, zez})
+    {
+        ASSERT_EQ(GetCareerEventOpponentCount(*event), event->ExtraEntrantCount) << event->Key;
+        for (int j = 0; j < event->ExtraEntrantCount; j++)
+        {
+            const CareerOpponentEntry &opponent = event->Opponents[j];
+            ASSERT_NE(GetCareerString(opponent.NameOffset), nullptr);
+            EXPECT_GT(strlen(GetCareerString(opponent.NameOffset)), 0u) << j;
+            EXPECT_NE(opponent.Ride, 0u) << j;
+            EXPECT_LE(opponent.TargetLevel, 10) << j;
+        }
+    }
+    EXPECT_STREQ(GetCareerString(circuit->Opponents[0].NameOffset), "ROSA");
+    EXPECT_EQ(circuit->Opponents[0].Ride, bStringHash("DEMO_PRESET_2"));
+    EXPECT_EQ(zez->Opponents[1].Ride, bStringHash("RANDOM"));
 
     // Shops of kinds 0, 1, 3, 4, 5 and 6 at their zones.
     int kinds = 0;

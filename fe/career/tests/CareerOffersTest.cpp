@@ -426,12 +426,21 @@ TEST_F(CareerOffersTest, DemoCareerOffersItsStagesInTurn)
     EXPECT_EQ(OfferedNames(), std::set<std::string>({"DDAY_EVENT_A", "DDAY_EVENT_B", kDemoCircuitEvent}));
     EXPECT_EQ(CountActiveTasks(), 0);
 
-    // Winning the circuit race opens the stage's task; the race is not offered again.
+    // Winning the circuit race opens the stage's two tasks; the race is not offered again.
     Complete(kDemoCircuitEvent);
     save.Stages[0].AddCompletedEvent(Event(kDemoCircuitEvent));
     save.RefreshOffers();
     EXPECT_EQ(OfferedNames(), std::set<std::string>({"DDAY_EVENT_A", "DDAY_EVENT_B"}));
-    EXPECT_EQ(CountActiveTasks(), 1);
+    EXPECT_EQ(CountActiveTasks(), 2);
+    // A career car of an SUV type leaves out the task it cannot run.
+    ASSERT_EQ(bStringHash(kDemoNoSUVTask), 0xDD15316Eu);
+    ChooseCareerCar(SUV_CAR_TYPE);
+    save.RefreshOffers();
+    ASSERT_EQ(CountActiveTasks(), 1);
+    EXPECT_EQ(save.ActiveTasks[0], FindTaskByZoneName(bStringHash("DEMO_TASK_1_ZONE")));
+    ChooseCareerCar(COUPE_CAR_TYPE);
+    save.RefreshOffers();
+    EXPECT_EQ(CountActiveTasks(), 2);
 
     // Stage 1: the sprint first, the ZEZ race once a regular race of the stage is won.
     save.AdvanceStage(0);

@@ -5,6 +5,7 @@
 #include "fe/career/CareerDatabaseRecords.h"
 #include "fe/career/CareerRewardValues.h"
 #include "fe/career/CareerSaveData.h"
+#include "race/rules/Race.h"
 #include "race/style/StylePoints.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ const uint32_t kEventKey = 0xE0E0u;
 const int kTicksPerSecond = 4000;
 
 // A result: finishing position, entrant id, finish state, time in seconds.
-RacerInfo Result(int place, int entrant, int state = CAREER_RESULT_FINISHED, int seconds = 60)
+RacerInfo Result(int place, int entrant, int state = RACING_CAR_NORMAL_COMPLETION, int seconds = 60)
 {
     RacerInfo r;
     memset(&r, 0, sizeof(r));
@@ -176,7 +177,7 @@ TEST_F(CareerRaceEntrantsTest, OneRaceIsWonInFirstPlaceOnceItsResultsAreIn)
         bool strict, won;
     } cases[] = {
         {"first", {Result(1, 0), Result(2, 100)}, CAREER_SLOT_FINISHED, true, true},
-        {"first, late finish", {Result(1, 0, CAREER_RESULT_FINISHED_LATE), Result(2, 100)}, CAREER_SLOT_FINISHED,
+        {"first, late finish", {Result(1, 0, RACING_CAR_TIMEUP), Result(2, 100)}, CAREER_SLOT_FINISHED,
          true, true},
         {"second", {Result(1, 100), Result(2, 0)}, CAREER_SLOT_FINISHED, true, false},
         {"first, not finished", {Result(1, 0, 9), Result(2, 100)}, CAREER_SLOT_FINISHED, true, false},
@@ -206,13 +207,13 @@ TEST_F(CareerRaceEntrantsTest, AnEventWithoutARaceIsNotWon)
 TEST_F(CareerRaceEntrantsTest, OneRaceMarginIsTheTimeGapToSecondPlace)
 {
     SetUpEvent(1, 1);
-    Record(0, {Result(2, 100, CAREER_RESULT_FINISHED, 50), Result(1, 0, CAREER_RESULT_FINISHED, 40)});
+    Record(0, {Result(2, 100, RACING_CAR_NORMAL_COMPLETION, 50), Result(1, 0, RACING_CAR_NORMAL_COMPLETION, 40)});
     EXPECT_NEAR(E().GetMarginPercent(), 20.0f, 1e-4f);
 
-    Record(0, {Result(1, 0, CAREER_RESULT_FINISHED, 40), Result(2, 100, CAREER_RESULT_FINISHED, 0)});
+    Record(0, {Result(1, 0, RACING_CAR_NORMAL_COMPLETION, 40), Result(2, 100, RACING_CAR_NORMAL_COMPLETION, 0)});
     EXPECT_EQ(E().GetMarginPercent(), 100.0f) << "a second result of 0";
 
-    Record(0, {Result(1, 0, CAREER_RESULT_FINISHED, 40), Result(2, 100, CAREER_RESULT_FINISHED, -10)});
+    Record(0, {Result(1, 0, RACING_CAR_NORMAL_COMPLETION, 40), Result(2, 100, RACING_CAR_NORMAL_COMPLETION, -10)});
     EXPECT_EQ(E().GetMarginPercent(), 0.0f) << "a negative second result";
 }
 
@@ -278,12 +279,12 @@ TEST_F(CareerRaceEntrantsTest, TheRewardsScreenShowsTheScoreAndPayOfAWonRaceOnly
     Event.CashReward = 1500;
     SetUpEvent(1, 1);
     // Won by 40 s against 50 s: a 20% margin, over the circuit's top threshold.
-    Record(0, {Result(1, 0, CAREER_RESULT_FINISHED, 40), Result(2, 100, CAREER_RESULT_FINISHED, 50)});
+    Record(0, {Result(1, 0, RACING_CAR_NORMAL_COMPLETION, 40), Result(2, 100, RACING_CAR_NORMAL_COMPLETION, 50)});
     CareerRewardValues won = GetCareerRewardValues();
     EXPECT_EQ(won.First, 300.0f);
     EXPECT_EQ(won.Second, 1500);
 
-    Record(0, {Result(1, 100, CAREER_RESULT_FINISHED, 40), Result(2, 0, CAREER_RESULT_FINISHED, 50)});
+    Record(0, {Result(1, 100, RACING_CAR_NORMAL_COMPLETION, 40), Result(2, 0, RACING_CAR_NORMAL_COMPLETION, 50)});
     CareerRewardValues second = GetCareerRewardValues();
     EXPECT_EQ(second.First, 0.0f) << "second place scores nothing";
     EXPECT_EQ(second.Second, 0);

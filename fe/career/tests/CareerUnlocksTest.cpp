@@ -7,6 +7,9 @@
 #include "cars/parts/CarPart.h"
 #include "cars/parts/CarPartDatabase.h"
 #include "cars/parts/CarSlots.h"
+#include "cars/parts/CarTypeInfo.h"
+#include "cars/ride/RideInfo.h"
+#include "customization/CustomizationLinks.h"
 #include "cars/tests/CarTestData.h"
 #include "fe/career/CareerDatabase.h"
 #include "fe/career/CareerGarageTables.h"
@@ -100,6 +103,7 @@ class CareerUnlocksTest : public ::testing::Test
         DatabaseBytes.clear();
         PerformancePackageTable::Load(nullptr, 0);
         ResetCareerLookups();
+        ResetCustomizationLinks();
         TheCareerSaveData = CareerSaveData();
         delete Data;
         ResetCarPartDatabase();
@@ -255,6 +259,24 @@ TEST_F(CareerUnlocksTest, BuyingAPartChargesTheCashDownToZeroAndRecordsTheSpendi
     TheCareerSaveData.Cash = 10;
     TheCareerSaveData.BuyPart(CARSLOT_HOOD, nullptr);
     EXPECT_EQ(TheCareerSaveData.Cash, 10);
+}
+
+TEST_F(CareerUnlocksTest, TheCareerCarsReputationIsTheVisualRatingOfItsStoredRide)
+{
+    // Only the level-3 part (of the fixture's slot) rates, at the top of the rating table.
+    gCustomizationLinks.GetPartRatingValue = [](int, int slot, const CarPart *part) {
+        return slot == CARSLOT_FRONT_BUMPER && part != nullptr && part->GetKey() == bStringHash("LEVEL_3") ? 5000 : 0;
+    };
+    GarageCarRecord &car = TheFEDatabase.Profiles[0].Garage.CareerCars[0];
+    RideInfo ride;
+    ride.Init(GetCarTypeInfo(bStringHash("UNLOCKCAR"))->Index, 1, 0, 0);
+    car.Ride.Store(ride);
+    EXPECT_EQ(TheCareerSaveData.GetCareerCarReputation(), 0.0f) << "stock parts rate nothing";
+    ride.SetPart(CARSLOT_FRONT_BUMPER, Part("LEVEL_3"));
+    car.Ride.Store(ride);
+    EXPECT_EQ(TheCareerSaveData.GetCareerCarReputation(), 10.0f);
+    TheCareerSaveData.CareerCarSlot = 0xDEADu;
+    EXPECT_EQ(TheCareerSaveData.GetCareerCarReputation(), 0.0f) << "no current career car";
 }
 
 TEST_F(CareerUnlocksTest, TheUnlockAllSwitchAnswersExceptForPerformancePartsOutsideTheCareerTable)

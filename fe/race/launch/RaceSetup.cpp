@@ -10,7 +10,8 @@
 #include "cars/ride/RideInfo.h"
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
-#include "fe/career/CareerRecords.h"
+#include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerDatabaseRecords.h"
 #include "feng/FEDatabase.h"
 #include "game/RaceSetup.h"
 #include "race/rules/RaceParameters.h"
@@ -285,10 +286,10 @@ static void SetCareerOpponentPerformance(const CareerOpponentEntry &entry, RideI
     ride->UpdatePerformance(true, true, true, true);
 }
 
-void AddCareerEventOpponents(const CareerRaceEventRecord &event)
+void AddCareerEventOpponents(const CareerEventRecord &event)
 {
     RaceParameters &race = TheRaceParameters;
-    const int count = event.Opponents != nullptr && event.OpponentCount > 0 ? event.OpponentCount : 0;
+    const int count = GetCareerEventOpponentCount(event);
     race.OpponentCount = count;
     const RideInfo *player = FirstHumanRide();
     const uint32_t random = bStringHash("RANDOM");

@@ -7,7 +7,7 @@
 // field.
 
 class RideInfo;
-struct CareerRaceEventRecord;
+struct CareerEventRecord;
 
 enum
 {
@@ -61,11 +61,11 @@ void AddTestTrackOpponents(int count);
 // traffic level 0 or without traffic cars.
 void AddTrafficRacers();
 
-// The listed opponents of a career event: each entry's car (drawn near its target for "RANDOM",
-// else its preset ride; an unknown preset is drawn instead), performance by its mode, the name
-// from the career's string pool, the level for the race's AI skill and the entry's flag. Slots
-// 100 up; the race's opponent count becomes the event's.
-void AddCareerEventOpponents(const CareerRaceEventRecord &event);
+// The listed opponents of a career event (its extra entrants): each entry's car (drawn near its
+// target for "RANDOM", else its preset ride; an unknown preset is drawn instead), performance by
+// its mode, the name from the career's string pool, the level for the race's AI skill and the
+// entry's flag. Slots 100 up; the race's opponent count becomes the event's.
+void AddCareerEventOpponents(const CareerEventRecord &event);
 
 // Fills `ride` with an opponent's car: the forced or the slot's debug car
 // type when the car table holds it, else the first of the shuffled

@@ -8,7 +8,6 @@
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/PerformancePackageTable.h"
-#include "fe/career/CareerRecords.h"
 #include "fe/career/CareerWorldMap.h"
 #include "world/paths/TrackPathRecords.h"
 #include "fe/race/tests/launch/LaunchTestSupport.h"
@@ -52,14 +51,19 @@ class CareerLaunchTest : public LaunchTest
 
     PerformanceLinks SavedLinks;
 
+    // An event of `extras` extra entrants listing the first four entries.
+    static CareerEventRecord EventOf(const CareerOpponentEntry *entries, int listed, int extras)
+    {
+        CareerEventRecord event{};
+        for (int j = 0; j < listed && j < CAREER_EVENT_MAX_OPPONENTS; j++) event.Opponents[j] = entries[j];
+        event.ExtraEntrantCount = (uint8_t)extras;
+        return event;
+    }
     // One human on the stock car of the launches, then the event's opponents.
     static void AddEvent(const CareerOpponentEntry *entries, int count)
     {
         AddHumanRacers(1, TUNING_SET_CIRCUIT);
-        CareerRaceEventRecord event{};
-        event.Opponents = entries;
-        event.OpponentCount = count;
-        AddCareerEventOpponents(event);
+        AddCareerEventOpponents(EventOf(entries, count, count));
     }
 
     static DriverInfo *Slot(int slot)
@@ -127,14 +131,25 @@ TEST_F(CareerLaunchTest, AnEventsListedOpponentsJoinInTheirSlotsWithPoolNamesLev
 
 TEST_F(CareerLaunchTest, AnEventWithoutOpponentsAddsNoneAndAFullFieldStopsAdding)
 {
-    AddEvent(nullptr, 5);
+    AddEvent(nullptr, 0);
     EXPECT_EQ(TheRaceParameters.OpponentCount, 0);
     EXPECT_EQ(TheRaceParameters.NumDrivers, 1);
 
-    std::vector<CareerOpponentEntry> many(30, Entry(0, CAREER_OPPONENT_AS_BUILT, 0, FEHashUpper("DEMO_PRESET_1"), 1,
-                                                    1, 1, 0));
+    // Six extra entrants: the record lists four, and the race takes those.
+    const std::vector<CareerOpponentEntry> many(CAREER_EVENT_MAX_OPPONENTS,
+                                                Entry(0, CAREER_OPPONENT_AS_BUILT, 0, FEHashUpper("DEMO_PRESET_1"), 1, 1, 1, 0));
     TheRaceParameters.SetDefaults();
-    AddEvent(many.data(), (int)many.size());
+    AddHumanRacers(1, TUNING_SET_CIRCUIT);
+    AddCareerEventOpponents(EventOf(many.data(), (int)many.size(), 6));
+    EXPECT_EQ(TheRaceParameters.OpponentCount, CAREER_EVENT_MAX_OPPONENTS);
+    EXPECT_EQ(TheRaceParameters.NumDrivers, 1 + CAREER_EVENT_MAX_OPPONENTS);
+
+    // A field two short of full takes two of the four.
+    TheRaceParameters.SetDefaults();
+    AddHumanRacers(1, TUNING_SET_CIRCUIT);
+    AddAIRacers(RACE_MAX_DRIVERS - 3);
+    ASSERT_EQ(TheRaceParameters.NumDrivers, RACE_MAX_DRIVERS - 2);
+    AddCareerEventOpponents(EventOf(many.data(), (int)many.size(), 4));
     EXPECT_EQ(TheRaceParameters.NumDrivers, RACE_MAX_DRIVERS);
 }
 
@@ -151,17 +166,13 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
     static CareerStageRecord stage{};
     stage.EndValue = 12.0f;
     TheCareerSaveData.Stages[0].Stage = &stage;
-    const CareerOpponentEntry entries[5] = {
+    const CareerOpponentEntry entries[4] = {
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_FIXED_TARGET, 10, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_STAGE, 0, preset, 1, 1, 1, 0),
         Entry(0, CAREER_OPPONENT_AS_BUILT, 0, preset, 1, 1, 1, 0),
-        Entry(0, CAREER_OPPONENT_MATCHED, 0, preset, 1, 1, 1, 0),
     };
-    CareerRaceEventRecord event{};
-    event.Opponents = entries;
-    event.OpponentCount = 5;
-    AddCareerEventOpponents(event);
+    AddCareerEventOpponents(EventOf(entries, 4, 4));
     const float bottom = ScoreOf(Slot(100)), top = ScoreOf(Slot(101));
     EXPECT_LT(bottom, top);
     EXPECT_FLOAT_EQ(ScoreOf(Slot(102)), top);
@@ -169,10 +180,13 @@ TEST_F(CareerLaunchTest, FixedTargetOpponentsFollowTheirLevelWithinThePlayersSco
     built.ApplyPresetRide(preset);
     EXPECT_FLOAT_EQ(ScoreOf(Slot(103)), built.GetPerformance().GetScore());
     // The player's stock car scores apart from the preset as built; the
-    // matched opponent scores as the player.
+    // matched opponent (another event's) scores as the player.
     const float player = ScoreOf(TheRaceParameters.GetDriverInfo(0));
     ASSERT_NE(player, built.GetPerformance().GetScore());
-    EXPECT_FLOAT_EQ(ScoreOf(Slot(104)), player);
+    const CareerOpponentEntry matched = Entry(0, CAREER_OPPONENT_MATCHED, 0, preset, 1, 1, 1, 0);
+    TheRaceParameters.SetDefaults();
+    AddEvent(&matched, 1);
+    EXPECT_FLOAT_EQ(ScoreOf(Slot(100)), player);
 }
 
 TEST_F(CareerLaunchTest, ALaunchFromAShopMarkerAsksForItsSceneAndEveryLaunchClearsTheMarkers)
