@@ -116,6 +116,9 @@ RigidBody::RigidBody(const BodyTuning *record) : Behaviour("Rigid"), massRecord(
     yawTorqueLimit = topSpeedLimit = 0.0f;
     performanceScale = 1.0f;
     active = 1;
+    massInput = yawScaleInput = 0.0f;
+    memset(inertiaInput, 0, sizeof(inertiaInput));
+    massInputsValid = 0;
     SetMassProperties();
 }
 
@@ -132,9 +135,30 @@ void RigidBody::SetActive(bool on)
     if (!on) ClearMotion(this);
 }
 
+// The record's fields the mass properties follow from, equal to those of
+// the last computation (compared bit for bit, so a NaN matches itself).
+static bool SameMassInputs(const RigidBody &b, const BodyTuning &r)
+{
+    return memcmp(&b.massInput, &r.Mass, sizeof(r.Mass)) == 0 &&
+           memcmp(b.inertiaInput, r.Inertia, sizeof(r.Inertia)) == 0 &&
+           memcmp(&b.yawScaleInput, &r.YawInertiaScale, sizeof(r.YawInertiaScale)) == 0;
+}
+
 void RigidBody::SetMassProperties()
 {
     mass = massRecord != nullptr ? massRecord->Mass : 0.0f;
+    // Movers set the mass properties every frame from a record that rarely
+    // changes: the inverses worked out last time still hold.
+    if (massRecord != nullptr && massInputsValid && SameMassInputs(*this, *massRecord)) return;
+    if (massRecord != nullptr)
+    {
+        massInput = massRecord->Mass;
+        memcpy(inertiaInput, massRecord->Inertia, sizeof(inertiaInput));
+        yawScaleInput = massRecord->YawInertiaScale;
+        massInputsValid = 1;
+    }
+    else
+        massInputsValid = 0;
     if (mass > 0.0f && std::isfinite(mass))
     {
         bMatrix4 tensor;

@@ -161,4 +161,10 @@ class RigidBody : public Behaviour
     float topSpeedLimit;            // mph; 0: none
     float performanceScale;
     int32_t active;                 // 1 at construction
+    // The body record's mass, inertia and yaw scale the inverses above were
+    // last worked out from: a call with the same record values keeps them.
+    float massInput;
+    float inertiaInput[4][4];
+    float yawScaleInput;
+    int32_t massInputsValid;        // 0 until the first SetMassProperties
 };

@@ -300,6 +300,50 @@ TEST_F(RigidBodyTest, NoMassOrASingularTensorGivesABodyThatDoesNotMove)
     }
 }
 
+// The body works its inverses out again whenever its record's mass, inertia
+// or yaw scale has changed since the last time, to what a body built on the
+// changed record has, and keeps them while the record stays the same.
+TEST_F(RigidBodyTest, MassPropertiesFollowTheRecordWhenItChanges)
+{
+    const struct
+    {
+        const char *name;
+        float mass, inertia22, inertia01, yawScale;
+    } cases[] = {
+        {"mass", 2.1f, 0.0f, 0.0f, 0.0f},
+        {"yaw inertia", 0.0f, 3.5f, 0.0f, 0.0f},
+        {"off-diagonal inertia", 0.0f, 0.0f, 0.2f, 0.0f},
+        {"yaw scale", 0.0f, 0.0f, 0.0f, 0.4f},
+        {"no mass at all", -1.0f, 0.0f, 0.0f, 0.0f},
+        {"a flat tensor", 0.0f, -1.0f, 0.0f, 0.0f},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mass = GetTestTuning()->Body;
+        RigidBody *b = new RigidBody(&Mass);
+        const float inverseMass = b->inverseMass;
+        const bMatrix4 inverse = b->inverseInertia, ground = b->inverseInertiaGround;
+        b->SetMassProperties();
+        EXPECT_EQ(memcmp(&b->inverseInertia, &inverse, sizeof(inverse)), 0) << "the same record keeps its inverses";
+        if (c.mass != 0.0f) Mass.Mass = c.mass < 0.0f ? 0.0f : c.mass;
+        if (c.inertia22 != 0.0f) Mass.Inertia[2][2] = c.inertia22 < 0.0f ? 0.0f : c.inertia22;
+        if (c.inertia01 != 0.0f) Mass.Inertia[0][1] = Mass.Inertia[1][0] = c.inertia01;
+        if (c.yawScale != 0.0f) Mass.YawInertiaScale = c.yawScale;
+        b->SetMassProperties();
+        const bool changed = b->inverseMass != inverseMass || memcmp(&b->inverseInertia, &inverse, sizeof(inverse)) != 0 ||
+                             memcmp(&b->inverseInertiaGround, &ground, sizeof(ground)) != 0;
+        EXPECT_TRUE(changed);
+        const RigidBody *fresh = new RigidBody(&Mass);
+        EXPECT_EQ(b->mass, fresh->mass);
+        EXPECT_EQ(b->inverseMass, fresh->inverseMass);
+        EXPECT_EQ(memcmp(&b->inverseInertia, &fresh->inverseInertia, sizeof(bMatrix4)), 0);
+        EXPECT_EQ(memcmp(&b->inverseInertiaGround, &fresh->inverseInertiaGround, sizeof(bMatrix4)), 0);
+        delete fresh;
+        delete b;
+    }
+}
+
 TEST_F(RigidBodyTest, SetStateTakesMomentaFromTheBodyDiagonal)
 {
     RigidBody *b = Make(1.4f);
