@@ -143,6 +143,16 @@ int RaceOptions::GetPointsToWin() const { return kPointsToWin[GetPointsToWinInde
 
 int RaceOptions::GetTimeLimitMinutes() const { return kTimeLimitMinutes[GetTimeLimitIndex()]; }
 
+int RaceOptions::PointsToWinAt(int index)
+{
+    return kPointsToWin[index >= 0 && index < RACE_OPTIONS_POINTS_INDICES ? index : RACE_OPTIONS_DEFAULT_POINTS_INDEX];
+}
+
+int RaceOptions::TimeLimitMinutesAt(int index)
+{
+    return kTimeLimitMinutes[index >= 0 && index < RACE_OPTIONS_TIME_INDICES ? index : 0];
+}
+
 int RaceOptions::GetPlayerPoints(int player) const
 {
     if (player < 0 || player >= RACE_OPTIONS_POINT_PLAYERS) return 0;

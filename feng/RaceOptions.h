@@ -122,6 +122,10 @@ class RaceOptions
     // The table values: 10, 20, 30, 40, 50, 100 or 255 points; 0, 2, 5, 8 or 10 minutes.
     int GetPointsToWin() const;
     int GetTimeLimitMinutes() const;
+    // The same tables by index (the online room keeps its own indices); an index outside its
+    // table reads as the default index.
+    static int PointsToWinAt(int index);
+    static int TimeLimitMinutesAt(int index);
     // The point count of a points-race player 0..3 (other players read 0 and store nothing).
     int GetPlayerPoints(int player) const;
     void SetPlayerPoints(int player, int points);

@@ -310,16 +310,16 @@ void ProfileDatabase::ResetUserRecord()
 {
     UserRecord &u = User;
     u.MaxPlayers = 6;
-    u.Byte1 = 2;
+    u.MinPlayers = 2;
     u.Word2 = 3;
     u.OnlineRaceKind = 0;
-    u.Byte4 = 1;
-    u.Word5 = 2;
-    u.Word6 = 0;
+    u.PasswordLock = 1;
+    u.OnlinePointsIndex = 2;
+    u.OnlineTimeLimitIndex = 0;
     u.Ranked = 0;
     u.Rbrkr = 1;
     u.CollisionsOn = 1;
-    u.OnlineOption = 0;
+    u.Passworded = 0;
     memset(u.Block13A, 0, sizeof(u.Block13A));
     memset(u.Block13B, 0, sizeof(u.Block13B));
     memset(u.JoinGameName, 0, sizeof(u.JoinGameName));

@@ -89,24 +89,24 @@ struct PlayerProfile
 struct UserRecord
 {
     uint8_t MaxPlayers;            // the online room's player limit
-    uint8_t Byte1;
+    uint8_t MinPlayers;            // the least players the room starts with
     int32_t Word2;
     int32_t OnlineRaceKind;        // the online room's race kind
-    uint8_t Byte4;
-    int32_t Word5;
-    int32_t Word6;
-    uint8_t Ranked;                // the online room counts for the rankings
+    uint8_t PasswordLock;          // the room's password switch may not change
+    int32_t OnlinePointsIndex;     // the room's points race: points to win 0..6, time limit 0..4
+    int32_t OnlineTimeLimitIndex;
+    uint8_t Ranked;                // the room's rules flag: it counts for the rankings
     uint8_t Rbrkr;                 // the online room's RBRKR setting
     uint8_t CollisionsOn;          // the online room's cars collide
-    uint8_t OnlineOption;
-    uint8_t Block13A[13];
+    uint8_t Passworded;            // the room asks a password
+    uint8_t Block13A[13];          // the room's password and its confirmation (12 characters)
     uint8_t Block13B[13];
     int16_t OnlineTrack;           // the online room's track, laps and direction
     int16_t OnlineLaps;
     int32_t OnlineDirection;
     uint8_t Kept6[6];
     uint8_t Bytes3[3];
-    uint8_t Kept1;
+    uint8_t RoomSetUp;             // the room's settings were made on the mode options
     uint8_t OptionA;
     uint8_t OptionB;
     uint8_t OptionC;

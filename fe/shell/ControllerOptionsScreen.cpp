@@ -1,5 +1,7 @@
 #include "fe/shell/ControllerOptionsScreen.h"
 
+#include "fe/shell/OptionsMainScreen.h"
+
 #include "base/StringHash.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -193,6 +195,7 @@ UIPCControllerOptionsScreen::UIPCControllerOptionsScreen(const FEScreenCreateDat
     LayOutWindow();
     RefreshBindings();
     SetCurrent(Row(PCCO_COLUMN_PRIMARY, 1), PCCO_COLUMN_PRIMARY, 1);
+    ShowOptionsLobbyButtons(*this);
     UpdateScrollBar();
 }
 

@@ -14,14 +14,7 @@
 
 namespace
 {
-const uint32_t kHelpBarExtra = 0x4000u;
 const uint32_t kCustomizeHeader = 0x381FE1E9u;
-
-void ShowLobbyButtons(const MenuScreen &screen)
-{
-    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
-        gFEScreenLinks.ShowNavigationButtons(screen.PackageName, screen.Data.HelpBarMask + kHelpBarExtra);
-}
 } // namespace
 
 UIPCCustomizeOptionsScreen::UIPCCustomizeOptionsScreen(const FEScreenCreateData *data) : UIWidgetMenu(data)
@@ -30,7 +23,7 @@ UIPCCustomizeOptionsScreen::UIPCCustomizeOptionsScreen(const FEScreenCreateData 
     FEngSetStringLabel(PackageName, OPTIONS_HEADER_TEXT, kCustomizeHeader);
     ScrollBar.Update(OPTIONS_VISIBLE_ROWS, 22, 1);
     SelectInitialOption(0);
-    ShowLobbyButtons(*this);
+    ShowOptionsLobbyButtons(*this);
 }
 
 void UIPCCustomizeOptionsScreen::BuildPCCustomizePage()
@@ -68,7 +61,7 @@ UIWheelOptionsMenu::UIWheelOptionsMenu(const FEScreenCreateData *data) : UIWidge
     BuildWheelPage();
     ScrollBar.Update(OPTIONS_VISIBLE_ROWS, 4, 1);
     SelectInitialOption(0);
-    ShowLobbyButtons(*this);
+    ShowOptionsLobbyButtons(*this);
 }
 
 void UIWheelOptionsMenu::BuildWheelPage()

@@ -45,6 +45,12 @@ bool StartOptionsExit(const char *package)
     return true;
 }
 
+void ShowOptionsLobbyButtons(const MenuScreen &screen)
+{
+    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
+        gFEScreenLinks.ShowNavigationButtons(screen.PackageName, screen.Data.HelpBarMask + kHelpBarExtra);
+}
+
 UIOptionsMain::UIOptionsMain(const FEScreenCreateData *data) : IconScrollerMenu(data)
 {
     if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
@@ -62,8 +68,7 @@ UIOptionsMain::UIOptionsMain(const FEScreenCreateData *data) : IconScrollerMenu(
     }
     gOptionsPlayer = 0;
     Setup();
-    if (TheFEDatabase.GameMode == GAME_MODE_ONLINE)
-        gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask + kHelpBarExtra);
+    ShowOptionsLobbyButtons(*this);
 }
 
 void UIOptionsMain::Setup()
@@ -140,6 +145,11 @@ void UIDebugTest::NotificationMessage(uint32_t message, FEObject *, uint32_t, FE
 int UIDebugTest::GetSoundEvent(uint32_t, FEObject *, uint32_t, FEPackage *, int suggested)
 {
     return FESoundEventNoUpDown(suggested, true);
+}
+
+MenuScreen *CreateUIDebugTest(const FEScreenCreateData *data)
+{
+    return new UIDebugTest(data);
 }
 
 MenuScreen *CreateUIOptionsMain(const FEScreenCreateData *data)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#define DEBUG_TEST_PACKAGE "UI_DebugTest.fng"
+
 enum : uint32_t
 {
     OPTIONS_MESSAGE_DIALOG_CANCELLED = 0x1FAB5998u,
@@ -34,9 +36,14 @@ class UIDebugTest : public MenuScreen
                       int suggested) override;
 };
 
+MenuScreen *CreateUIDebugTest(const FEScreenCreateData *data);
+
 // The package of an options page (null: the page opens nothing from the main menu).
 const char *OptionsPagePackage(int page);
 // Runs the root object's exit script unless it runs already; false when it did run.
 bool StartOptionsExit(const char *package);
+// In the online lobby (game mode 8) the option screens show their help-bar buttons with the
+// lobby's extra button; elsewhere nothing.
+void ShowOptionsLobbyButtons(const MenuScreen &screen);
 
 MenuScreen *CreateUIOptionsMain(const FEScreenCreateData *data);

@@ -23,7 +23,6 @@ namespace
 const uint32_t kCarStats = 0x010CBA23u;
 const uint32_t kOnlineString = 0xC90DC4ABu;
 const uint32_t kOnlineStringLabel = 0xB0FCF98Eu;
-const uint32_t kHelpBarExtra = 0x4000u;
 const uint32_t kSoundPlayerPage = 11;
 
 // The page's header label and the screen word it sets (0: the word stays).
@@ -109,7 +108,7 @@ UIOptionsScreen::UIOptionsScreen(const FEScreenCreateData *data) : UIWidgetMenu(
     {
         FEngHide(PackageName, kOnlineString);
         FEngHideByName(PackageName, "JOY_EVENT_BUTTON1");
-        gFEScreenLinks.ShowNavigationButtons(PackageName, Data.HelpBarMask + kHelpBarExtra);
+        ShowOptionsLobbyButtons(*this);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "feng/widgets/UIWidgetMenu.h"
 
 #include "feng/screens/FEDialogs.h"
+#include "feng/widgets/OnlineRaceOptionRows.h"
 
 enum : uint32_t
 {
@@ -22,6 +23,13 @@ enum : uint32_t
     QR_OPTIONS_DIALOG_CLOSED_2 = 0xB4EDEB6Du,
     QR_OPTIONS_UNDIM = 0xFAF20A02u,
     QR_OPTIONS_DRIFT_RACE = 3,
+    // The online room's checks: a password of the wrong length (with its limits), a
+    // confirmation that differs, and the question before a room with the rules flag.
+    QR_OPTIONS_PASSWORD_LENGTH_TEXT = 0xD29A1A18u,
+    QR_OPTIONS_PASSWORD_MISMATCH_TEXT = 0xFF99D845u,
+    QR_OPTIONS_RULES_QUESTION_TEXT = 0x442B3936u,
+    QR_OPTIONS_PASSWORD_LEAST = 3,
+    QR_OPTIONS_PASSWORD_MOST = 12,
 };
 
 class UIQRModeOptions : public UIWidgetMenu
@@ -30,6 +38,9 @@ class UIQRModeOptions : public UIWidgetMenu
     explicit UIQRModeOptions(const FEScreenCreateData *data);
     void NotificationMessage(uint32_t message, FEObject *object, uint32_t one, FEPackage *package) override;
     void Setup() override;
+    // Accept in an online room: a wrong password or confirmation is told in a dialog; a room
+    // with the rules flag asks first; otherwise the room is confirmed at once.
+    void ConfirmOnlineRoom();
 
     int32_t EnterPasswordRow = 0;   // the online password rows' numbers (0: none)
     int32_t ConfirmPasswordRow = 0;

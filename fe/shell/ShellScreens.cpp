@@ -68,6 +68,7 @@ static const FEScreenRow kShellScreens[] = {
     {OPTIONS_PC_CUSTOMIZE_PACKAGE, CreateUIPCCustomizeOptionsScreen, 0x405},
     {OPTIONS_WHEEL_PACKAGE, CreateUIWheelOptionsMenu, 0x405},
     {DATE_ENTRY_PACKAGE, CreateUIDateMenu},
+    {DEBUG_TEST_PACKAGE, CreateUIDebugTest},
     // Registered for a memory-card platform layer; without its manager nothing pushes them.
     {MEMCARD_MAIN_PACKAGE, CreateMemoryCardMainMenu},
     {MEMCARD_BOOT_PACKAGE, CreateMemCardBootScreen},

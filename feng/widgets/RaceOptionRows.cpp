@@ -7,6 +7,7 @@
 #include "feng/FEngine.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/text/LocalisedText.h"
+#include "feng/widgets/OnlineRaceOptionRows.h"
 #include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/UIWidgetMenu.h"
 #include "world/TrackInfo.h"
@@ -22,7 +23,6 @@ static const uint32_t kOnOff[2] = {FE_LABEL_OFF, FE_LABEL_ON};
 static const uint32_t kDirection[2] = {RACE_ROW_FORWARD, RACE_ROW_REVERSED};
 static const uint32_t kTraffic[4] = {0x896BCB4Du, 0xB6BD9C95u, 0x907C555Eu, 0xB672F15Au};
 static const uint32_t kSkill[3] = {0xDBBB4E8Fu, 0xCAB262DEu, 0xDBBCF37Cu};
-static const int kPointsToWin[RACE_OPTIONS_POINTS_INDICES] = {10, 20, 30, 40, 50, 100, 255};
 
 static RaceOptions Options()
 {
@@ -74,8 +74,20 @@ TOTrackDirection::TOTrackDirection(bool enabled)
     : FERaceOptionRow(RACE_ROW_LABEL_DIRECTION, kDirection, 1, OPTION_ROW_TOGGLE, enabled)
 {
 }
-int TOTrackDirection::Get() const { return Options().GetTrackSettings().GetReversed() != 0 ? 1 : 0; }
-void TOTrackDirection::Set(int value) { Options().GetTrackSettings().SetReversed(value); }
+// Online the row turns the room's track round.
+int TOTrackDirection::Get() const
+{
+    if (IsOnlineRoomMode(TheFEDatabase.GameMode))
+        return TheFEDatabase.User.OnlineDirection != 0 ? 1 : 0;
+    return Options().GetTrackSettings().GetReversed() != 0 ? 1 : 0;
+}
+void TOTrackDirection::Set(int value)
+{
+    if (IsOnlineRoomMode(TheFEDatabase.GameMode))
+        TheFEDatabase.User.OnlineDirection = value;
+    else
+        Options().GetTrackSettings().SetReversed(value);
+}
 
 TONumLaps::TONumLaps(bool enabled) : FERaceOptionRow(RACE_ROW_LABEL_LAPS, nullptr, RACE_ROW_MAX_LAPS, 0, enabled)
 {
@@ -151,7 +163,7 @@ void MOPointsToWin::Refresh()
     if (index == RACE_OPTIONS_NO_POINTS_TARGET)
         FEngSetLanguageHash(Value, RACE_ROW_NO_POINTS_LIMIT);
     else
-        FEngPrintfObject(Value, "%d", kPointsToWin[index]);
+        FEngPrintfObject(Value, "%d", RaceOptions::PointsToWinAt(index));
 }
 
 MOTimeLimit::MOTimeLimit(bool enabled)

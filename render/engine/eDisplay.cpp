@@ -16,7 +16,6 @@
 
 RenderCaps TheDeviceCaps;
 RenderPresentParameters ThePresentParameters;
-int32_t gRenderApplyFlag;
 const char *const DISPLAY_OPTIONS_PACKAGE = "UI_Options.fng";
 
 enum

@@ -11,9 +11,6 @@
 extern RenderCaps TheDeviceCaps;
 // The present parameters of the last create or reset.
 extern RenderPresentParameters ThePresentParameters;
-// Set by the options screens after a change; the frame render resets the
-// device and clears it.
-extern int32_t gRenderApplyFlag;
 
 // The message the options screen gets when a reset fell back to lower settings.
 const uint32_t DISPLAY_FALLBACK_MESSAGE = 0xAF0BBD92;

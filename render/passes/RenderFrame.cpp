@@ -353,13 +353,14 @@ void ePrepareFrame()
         eSetupViews();
         eSetupCubeViews();
     }
-    if (gRenderApplyFlag != 0)
+    // The options changed something the device holds (resolution, vertical sync, anti-aliasing).
+    if (RenderOptionsChanged != 0)
     {
         int32_t width = 640, height = 480;
         GetRacingResolutionSize(TheRenderOptions.RacingResolution, &width, &height);
         eBuildPresentParameters(width, height);
         eResetDevice();
-        gRenderApplyFlag = 0;
+        RenderOptionsChanged = 0;
     }
     eUpdateViewMode();
     gRenderPassLinks.SetCarDetailFlags(TheRenderOptions.CarLodLevel == 0);

@@ -198,13 +198,13 @@ TEST_F(ProfileBlobTest, ResetUserRecordSetsTheDefaultsAndKeepsTheSixthName)
     Database->ResetUserRecord();
     const UserRecord &u = Database->User;
     EXPECT_EQ(u.MaxPlayers, 6);
-    EXPECT_EQ(u.Byte1, 2);
+    EXPECT_EQ(u.MinPlayers, 2);
     EXPECT_EQ(u.Word2, 3);
-    EXPECT_EQ(u.Word5, 2);
+    EXPECT_EQ(u.OnlinePointsIndex, 2);
     EXPECT_EQ(u.Rbrkr, 1);
     EXPECT_EQ(u.Block13B[12], 0);
     EXPECT_EQ(u.OnlineLaps, 0x3333);
-    EXPECT_EQ(u.Kept1, 0x33);
+    EXPECT_EQ(u.RoomSetUp, 0x33);
     EXPECT_EQ(u.OptionA, 0);
     EXPECT_EQ(u.OptionB, 1);
     EXPECT_EQ(u.OptionC, 1);

@@ -5,6 +5,7 @@
 // names the cells show, and a reset of the selected device.
 #include "base/StringHash.h"
 #include "fe/shell/ControllerOptionsScreen.h"
+#include "feng/FEDatabase.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
@@ -12,6 +13,7 @@
 #include "feng/FEngineCore.h"
 #include "feng/input/FEPadMap.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/FEngFunctions.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
@@ -27,6 +29,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -191,6 +195,38 @@ TEST_F(ControllerOptions, WithOneDeviceTheArrowsAreHiddenAndTheSelectorStays)
         EXPECT_FALSE(FEngIsObjectVisible(s->LeftArrow));
         EXPECT_FALSE(FEngIsObjectVisible(s->RightArrow));
     }
+}
+
+// In the online lobby the grid's help bar carries the lobby's extra button; elsewhere the screen
+// asks for no buttons of its own.
+TEST_F(ControllerOptions, TheLobbyShowsTheHelpBarWithItsExtraButton)
+{
+    static std::vector<std::pair<std::string, uint32_t>> asked;
+    Devices({});
+    FEScreenClearRegistrations();
+    const FEScreenRow rows[] = {{PC_CONTROLLER_PACKAGE, CreateUIPCControllerOptionsScreen, 0xC01}};
+    ASSERT_TRUE(FERegisterScreenRows(rows, 1));
+    const auto show = gFEScreenLinks.ShowNavigationButtons;
+    gFEScreenLinks.ShowNavigationButtons = [](const char *package, uint32_t mask) { asked.push_back({package, mask}); };
+    const int mode = TheFEDatabase.GameMode;
+    for (int gameMode : {16, (int)GAME_MODE_ONLINE, (int)GAME_MODE_ONLINE_LOBBY})
+    {
+        SCOPED_TRACE(gameMode);
+        asked.clear();
+        TheFEDatabase.GameMode = gameMode;
+        ASSERT_NE(Open(), nullptr);
+        const bool lobby = gameMode == GAME_MODE_ONLINE;
+        ASSERT_EQ(asked.size(), lobby ? 1u : 0u);
+        if (lobby)
+        {
+            EXPECT_EQ(asked[0].first, PC_CONTROLLER_PACKAGE);
+            EXPECT_EQ(asked[0].second, 0xC01u + 0x4000u);
+        }
+        FEngPopPackageWithJoy(nullptr);
+        Frame();
+    }
+    TheFEDatabase.GameMode = mode;
+    gFEScreenLinks.ShowNavigationButtons = show;
 }
 
 TEST_F(ControllerOptions, WithTwoDevicesTheSelectorWrapsBothWays)

@@ -4,12 +4,14 @@
 // changed, or newly in use), the display defaults (the detected level at 640 x 480, a device
 // reset asked, the settings written only by back), the wheel row following an unplugged wheel,
 // and the gameplay page's question when the profile left use.
+#include "base/StringHash.h"
 #include "base/core/tests/CoreTestFolder.h"
 #include "fe/shell/ExitWithSave.h"
 #include "fe/shell/OptionSubPages.h"
 #include "fe/shell/OptionsMainScreen.h"
 #include "fe/shell/OptionsScreen.h"
 #include "fe/shell/ShellScreenLinks.h"
+#include "fe/shell/ShellScreens.h"
 #include "feng/FEDatabase.h"
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
@@ -124,6 +126,40 @@ class OptionsScreensTest : public ::testing::Test
     CoreTestFolder Folder;
     FEngTestFiles Files;
 };
+
+// The shell's table gives the debug package its bare screen, which goes back to the options main
+// menu on back and on nothing else.
+TEST(DebugTestScreen, TheShellsTableGivesItsPackageTheScreen)
+{
+    FEScreenClearRegistrations();
+    RegisterShellScreens();
+    const FEScreenRecord *record = FEScreenFindRecord(FEHashUpper("ui_debugtest.FNG"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Create, CreateUIDebugTest);
+    FEScreenClearRegistrations();
+}
+
+TEST_F(OptionsScreensTest, TheDebugScreenGoesBackToTheOptionsOnBackOnly)
+{
+    ChunkWriter w;
+    AddFEngPackageChunk(w, FEngTestPackage(DEBUG_TEST_PACKAGE), false);
+    Files.Register(w);
+    const FEScreenRow row{DEBUG_TEST_PACKAGE, CreateUIDebugTest};
+    ASSERT_TRUE(FERegisterScreenRows(&row, 1));
+    ASSERT_TRUE(FEngPushPackage(DEBUG_TEST_PACKAGE, nullptr, 1, nullptr));
+    Frames(2);
+    ASSERT_NE(dynamic_cast<UIDebugTest *>(FEngFindMenuScreen(DEBUG_TEST_PACKAGE)), nullptr);
+    for (uint32_t message : {FE_MESSAGE_PAD_UP, FE_MESSAGE_PAD_DOWN, FE_MESSAGE_BUTTON_PRESSED, FE_MESSAGE_PAD_LEFT})
+    {
+        Send(DEBUG_TEST_PACKAGE, message);
+        Frames(2);
+        EXPECT_TRUE(FEngIsPackageActive(DEBUG_TEST_PACKAGE)) << std::hex << message;
+    }
+    Send(DEBUG_TEST_PACKAGE, FE_MESSAGE_PAD_BACK);
+    Frames(3);
+    EXPECT_FALSE(FEngIsPackageActive(DEBUG_TEST_PACKAGE));
+    EXPECT_TRUE(FEngIsPackageActive(OPTIONS_MAIN_PACKAGE));
+}
 
 TEST_F(OptionsScreensTest, TheOnlineGroupTakesTheMusicPlayersPlaceFromMenuState12InEveryGameMode)
 {

@@ -4,6 +4,7 @@
 // flow, and the options' rows.
 #include "fe/race/tests/launch/LaunchTestSupport.h"
 #include "fe/shell/MainMenuScreen.h"
+#include "fe/shell/OnlineCarChoice.h"
 #include "fe/shell/QRModeOptionsScreen.h"
 #include "fe/shell/QRModeSelectScreen.h"
 #include "fe/shell/QRTrackSelectScreenManager.h"
@@ -16,6 +17,9 @@
 #include "feng/screens/FEScreenLinks.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/GarageSelection.h"
+#include "feng/widgets/OnlineRaceOptionRows.h"
+#include "feng/widgets/TextEntry.h"
 #include "feng/widgets/RaceOptionRowLinks.h"
 #include "feng/widgets/RaceOptionRows.h"
 #include "world/TrackInfo.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -457,6 +462,239 @@ TEST_F(QRFlowTest, TheOpponentsWrapBetweenTheirLeastAndMost)
         EXPECT_EQ(race.GetNumOpponents(), c.Last);
         EXPECT_TRUE(row.Act("", FE_PAD_RIGHT));
         EXPECT_EQ(race.GetNumOpponents(), c.First);
+    }
+}
+
+// The online room's rows by race kind in the lobby: the password switch and its two text rows
+// always; the points race's two rows; the direction on a reversible track the career opened
+// (mask 504); the laps unless the kind races one; players and collisions; the race breaker but
+// for kinds 3 and 10. Kinds without a builder get none.
+TEST_F(QRFlowTest, TheOnlineRoomOffersTheRowsOfItsRaceKind)
+{
+    static bool sUnlocked = false;
+    gRaceOptionRowLinks.IsTrackUnlockedByEvents = [](int flags, int) { return flags == 504 && sUnlocked; };
+    const struct
+    {
+        int Kind;
+        bool Reversible, Unlocked;
+        int Rows, Laps, Breaker;
+    } cases[] = {{0, false, false, 7, 2, 1}, {0, true, true, 8, 2, 1}, {0, true, false, 7, 2, 1},
+                 {1, false, false, 6, 1, 1}, {8, true, true, 8, 1, 1},  {3, false, false, 6, 4, 0},
+                 {10, false, false, 6, 4, 0}, {6, false, false, 0, 1, 1}, {9, false, false, 0, 1, 1}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", reversible " << c.Reversible << ", unlocked "
+                                        << c.Unlocked);
+        UserRecord &room = TheFEDatabase.User;
+        room.OnlineRaceKind = c.Kind;
+        room.OnlineTrack = 4021;
+        room.OnlineLaps = 1;
+        room.OnlineDirection = 1;
+        room.Rbrkr = 1;
+        room.Passworded = 1;
+        room.Ranked = 1;
+        TrackInfo track = {};
+        track.TrackNumber = 4021;
+        track.Reversible = c.Reversible ? 1 : 0;
+        TrackInfoTable = &track;
+        TrackInfoCount = 1;
+        sUnlocked = c.Unlocked;
+        EXPECT_EQ(OptionRows(GAME_MODE_ONLINE, c.Kind), c.Rows);
+        EXPECT_EQ(room.OnlineLaps, c.Laps);
+        EXPECT_EQ(room.Rbrkr, c.Breaker);
+        if (c.Rows != 0)
+        {
+            EXPECT_EQ(room.OnlineDirection, c.Rows == 8 && c.Kind != 8 ? 1 : 0) << "kept only with its row";
+            EXPECT_EQ(room.Passworded, 0);
+            EXPECT_EQ(room.Ranked, 0) << "the builder clears the rules flag";
+        }
+        TrackInfoTable = nullptr;
+        TrackInfoCount = 0;
+    }
+}
+
+// The room's players start at the most the race allows and wrap between the least (3 with the
+// rules flag) and the most; the laps wrap between the kind's least and 10.
+TEST_F(QRFlowTest, TheRoomsPlayersAndLapsWrapBetweenTheirLeastAndMost)
+{
+    TheFEDatabase.GameMode = GAME_MODE_ONLINE;
+    UserRecord &room = TheFEDatabase.User;
+    const struct
+    {
+        int Kind, Track;
+        uint8_t Rules;
+        int Least, Most;
+    } players[] = {{4, 4021, 0, 2, 6}, {4, 4021, 1, 3, 6}, {2, 4402, 0, 2, 3}, {2, 4021, 0, 2, 4}, {0, 4402, 0, 2, 4}};
+    for (const auto &c : players)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", track " << c.Track << ", rules " << (int)c.Rules);
+        room.OnlineRaceKind = c.Kind;
+        room.OnlineTrack = (int16_t)c.Track;
+        room.Ranked = c.Rules;
+        room.MaxPlayers = 1;
+        MO_OL_NumPlayers row;
+        EXPECT_EQ(room.MaxPlayers, c.Most);
+        EXPECT_EQ(room.MinPlayers, c.Least);
+        EXPECT_TRUE(row.Act("", FE_PAD_RIGHT));
+        EXPECT_EQ(room.MaxPlayers, c.Least) << "past the most";
+        EXPECT_TRUE(row.Act("", FE_PAD_LEFT));
+        EXPECT_EQ(room.MaxPlayers, c.Most) << "below the least";
+        room.MaxPlayers = 1;
+        row.Refresh();
+        EXPECT_EQ(room.MaxPlayers, c.Least) << "shown, too few is raised";
+    }
+    const struct
+    {
+        int Kind, Least;
+    } laps[] = {{0, 2}, {4, 2}, {3, 4}, {5, 4}, {10, 4}, {1, 1}, {2, 1}};
+    for (const auto &c : laps)
+    {
+        SCOPED_TRACE(testing::Message() << "laps of kind " << c.Kind);
+        room.OnlineRaceKind = c.Kind;
+        room.OnlineLaps = 1;
+        TO_OL_NumLaps row;
+        EXPECT_EQ(room.OnlineLaps, c.Least);
+        EXPECT_TRUE(row.Act("", FE_PAD_LEFT));
+        EXPECT_EQ(room.OnlineLaps, 10);
+        EXPECT_TRUE(row.Act("", FE_PAD_RIGHT));
+        EXPECT_EQ(room.OnlineLaps, c.Least);
+    }
+}
+
+// Accept on the room: a switched-on password of 2 or 13 characters is refused with its limits,
+// a confirmation that differs is refused (that dialog kept to be dismissed), the rules flag asks
+// first; a sound room goes forward.
+TEST_F(QRFlowTest, AcceptOnTheRoomChecksThePasswordAndAsksBeforeARankedRoom)
+{
+    gFEScreenLinks.IsOnline = [] { return true; };
+    const struct
+    {
+        uint8_t Passworded;
+        const char *Password, *Confirmation;
+        uint8_t Rules;
+        uint32_t DialogMessage; // the dialog's last button's message, 0 for none
+        bool Forward;
+    } cases[] = {
+        {1, "ab", "ab", 0, QR_OPTIONS_UNDIM, false},
+        {1, "abcdefghijkl", "abcdefghijkl", 0, 0, true},
+        {1, "abcd", "abce", 0, QR_OPTIONS_DIALOG_CLOSED, false},
+        {0, "", "", 0, 0, true},
+        {0, "ab", "x", 1, QR_OPTIONS_ROOM_CONFIRMED, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "password '" << c.Password << "', confirmation '" << c.Confirmation << "'");
+        TheFEDatabase.User.OnlineRaceKind = 1;
+        StartOn(QR_MODE_OPTIONS_PACKAGE, GAME_MODE_ONLINE, 0);
+        UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+        ASSERT_NE(options, nullptr);
+        ASSERT_EQ(options->EnterPasswordRow, 2);
+        ASSERT_EQ(options->ConfirmPasswordRow, 3);
+        UserRecord &room = TheFEDatabase.User;
+        room.Passworded = c.Passworded;
+        std::memset(room.Block13A, 0, sizeof(room.Block13A));
+        std::memset(room.Block13B, 0, sizeof(room.Block13B));
+        std::strncpy((char *)room.Block13A, c.Password, 12);
+        std::strncpy((char *)room.Block13B, c.Confirmation, 12);
+        room.Ranked = c.Rules;
+        FEResetDialogs();
+        options->HandleMessage(FE_MESSAGE_BUTTON_PRESSED, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+        Frames(1);
+        if (c.DialogMessage == 0)
+            EXPECT_EQ(gFECurrentDialog.Handle, 0);
+        else
+        {
+            ASSERT_NE(gFECurrentDialog.Handle, 0);
+            const int buttons = gFECurrentDialog.ButtonCount;
+            EXPECT_EQ(gFECurrentDialog.Message[buttons == 2 ? 0 : 2], c.DialogMessage);
+            EXPECT_EQ(options->Dialog != 0, c.DialogMessage == QR_OPTIONS_DIALOG_CLOSED);
+        }
+        EXPECT_EQ(options->ForwardPending != 0, c.Forward);
+        FEngPopPackageWithJoy(nullptr);
+        Frames(1);
+        DeleteQRTrackSelectScreenManager();
+    }
+}
+
+// The password rows follow the switch, the confirmation only once a password is set, and the
+// switch follows the lock; what is typed into a row (at most 12 characters) becomes the room's.
+TEST_F(QRFlowTest, ThePasswordRowsFollowTheSwitchAndTakeWhatIsTyped)
+{
+    TheFEDatabase.User.OnlineRaceKind = 1;
+    StartOn(QR_MODE_OPTIONS_PACKAGE, GAME_MODE_ONLINE, 0);
+    UIQRModeOptions *options = static_cast<UIQRModeOptions *>(FEngFindMenuScreen(QR_MODE_OPTIONS_PACKAGE));
+    ASSERT_NE(options, nullptr);
+    UserRecord &room = TheFEDatabase.User;
+    EXPECT_EQ(room.PasswordLock, 0) << "the screen lifts the lock";
+    FEWidget *toggle = options->GetRow(1);
+    FEWidget *enter = options->GetRow(2);
+    FEWidget *confirm = options->GetRow(3);
+    ASSERT_NE(dynamic_cast<MO_OL_Passworded *>(toggle), nullptr);
+    ASSERT_NE(dynamic_cast<MO_OL_EnterPassword *>(enter), nullptr);
+    ASSERT_NE(dynamic_cast<MO_OL_ConfirmPassword *>(confirm), nullptr);
+    // The screen's tick, as the front end sends it each frame.
+    auto tick = [options] {
+        options->HandleMessage(FE_MESSAGE_TICK, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    };
+    tick();
+    EXPECT_FALSE(enter->Enabled);
+    EXPECT_FALSE(confirm->Enabled);
+    EXPECT_TRUE(toggle->Act(QR_MODE_OPTIONS_PACKAGE, FE_PAD_RIGHT));
+    EXPECT_EQ(room.Passworded, 1);
+    tick();
+    EXPECT_TRUE(enter->Enabled);
+    EXPECT_FALSE(confirm->Enabled) << "nothing to confirm yet";
+
+    // The entry typed into the row's text input closes.
+    options->Current = enter;
+    options->BeginTextInput(0u, FE_TEXT_MODE_PASSWORD, "", 255);
+    std::strcpy(gFETypedText.TypedText, "averylongpassword");
+    options->NotificationMessage(FE_MESSAGE_TEXT_INPUT_CLOSED, nullptr, 0, gFEngine->FindActive(QR_MODE_OPTIONS_PACKAGE));
+    options->EndTextInput();
+    EXPECT_STREQ((const char *)room.Block13A, "averylongpas");
+    tick();
+    EXPECT_TRUE(confirm->Enabled);
+
+    room.PasswordLock = 1;
+    tick();
+    EXPECT_FALSE(toggle->Enabled);
+}
+
+// A ranked room (not a points race) takes player 1's first extra car made for its race kind.
+TEST_F(QRFlowTest, ARankedRoomTakesTheExtraCarOfItsRaceKind)
+{
+    static int sShown;
+    sShown = 0;
+    gShellScreenLinks.ShowGarageCar = [](const RideInfo &, int mode) { sShown = mode; };
+    PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
+    const uint32_t keys[3] = {0x1111u, 0x2222u, 0x3333u};
+    const int kinds[3] = {1, 3, 3};
+    for (int i = 0; i < 3; i++)
+    {
+        garage.ExtraCars[i].Key = keys[i];
+        garage.ExtraCars[i].State = 1;
+        garage.ExtraCars[i].Status = 16;
+        garage.ExtraCars[i].Word1 = kinds[i];
+    }
+    garage.NumExtraCars = 3;
+    garage.LinkCars();
+    const struct
+    {
+        int Kind;
+        uint8_t Rules;
+        uint32_t Chosen; // 0: the selection stays
+    } cases[] = {{3, 1, 0x2222u}, {1, 1, 0x1111u}, {3, 0, 0}, {8, 1, 0}, {5, 1, 0}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", rules " << (int)c.Rules);
+        TheFEDatabase.User.OnlineRaceKind = c.Kind;
+        TheFEDatabase.User.Ranked = c.Rules;
+        GarageSelection::SetSlot(0x7777u, 0);
+        sShown = 0;
+        const GarageCar *car = SelectOnlineCarForRaceKind();
+        EXPECT_EQ(GarageSelection::GetSlot(0), c.Chosen != 0 ? c.Chosen : 0x7777u);
+        EXPECT_EQ(car != nullptr ? car->Key : 0u, c.Chosen);
+        EXPECT_EQ(sShown, c.Chosen != 0 ? 1 : 0);
     }
 }
 

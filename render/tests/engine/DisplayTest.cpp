@@ -3,6 +3,9 @@
 // options screen, and the failures that end the run.
 #include "render/tests/engine/DisplayTestRig.h"
 
+#include "render/engine/eDisplay.h"
+#include "render/passes/RenderFrame.h"
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -152,6 +155,32 @@ TEST_F(DisplayTest, AFailingResetDropsAntiAliasingThenStepsDownTheResolutions)
     sMessages.clear();
     EXPECT_EQ(eResetDevice(), RENDER_OK);
     EXPECT_TRUE(sMessages.empty());
+}
+
+// A change the options mark takes effect at the next frame: the device is reset at the racing
+// resolution and with the vertical sync now chosen, once; unmarked frames reset nothing.
+TEST_F(DisplayTest, TheNextFrameAfterAnOptionsChangeResetsTheDeviceOnce)
+{
+    ASSERT_EQ(Start(Recording(RenderRecordConfig())), 0) << eGetDisplayFailure();
+    ASSERT_EQ(eGetScreenWidth(), 640);
+    RenderRecordClearLog(eGetRenderSystem());
+    ePrepareFrame();
+    EXPECT_TRUE(Lines(Log(), "Reset").empty()) << "nothing marked, nothing reset";
+
+    TheRenderOptions.RacingResolution = 2;
+    TheRenderOptions.VSyncOn = 1;
+    RenderOptionsChanged = 1;
+    ePrepareFrame();
+    EXPECT_EQ(RenderOptionsChanged, 0);
+    const std::vector<std::string> resets = Lines(Log(), "Reset");
+    ASSERT_FALSE(resets.empty());
+    EXPECT_NE(resets.back().find("1024x768"), std::string::npos) << resets.back();
+    EXPECT_EQ(eGetScreenWidth(), 1024);
+    EXPECT_EQ(ThePresentParameters.PresentationInterval, (uint32_t)RENDER_PRESENT_INTERVAL_ONE);
+
+    RenderRecordClearLog(eGetRenderSystem());
+    ePrepareFrame();
+    EXPECT_TRUE(Lines(Log(), "Reset").empty()) << "the mark is spent";
 }
 
 TEST_F(DisplayTest, AResetThatFailsDownToTheFirstResolutionIsAFailure)
