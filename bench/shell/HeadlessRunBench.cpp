@@ -231,7 +231,7 @@ void RunOptionScreen(benchmark::State &state, const char *device)
     const bool gl = std::strcmp(device, "record") != 0;
     const double empty = gl ? EmptyGlFrameMs() : 0.0;
     if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
-    std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoFrontEnd.inputscript",
+    std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoOptionsMenu.inputscript",
                                     std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
     for (const char *e : kSoftwareGl) env.push_back(e);
