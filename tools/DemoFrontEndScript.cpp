@@ -28,14 +28,24 @@ struct FrontEndScreen
     std::vector<FrontEndPress> Presses;
 };
 
-// Each screen's presses count from its signal; a press is down for two frames.
+// Each screen's presses count from its signal; a press is down for two frames. The loading
+// screen's tips show twice, for the front end's first load and for the race's: their waits hold
+// nothing and let a run count the shows.
 static const FrontEndScreen kToTheRace[] = {
+    {"fe:Loading_Tips.fng", {}},
     {"splash", {{100, 0, "past the splash: defaults, no save"}}},
     {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, 0, "accept the quick race"}}},
-    {"modeselect", {{60, 0, "the circuit"}, {200, 0, "the track select's first track"}}},
+    {"modeselect", {{60, 0, "the circuit"}}},
+    {"fe:UI_QRTrackSelect.fng", {{140, 0, "the track select's first track: the listed circuit"}}},
+    // The options open on their done button; the rows below it: lap knockout, laps, traffic,
+    // opponents (three), skill, catch-up.
     {"modeoptions",
-     {{60, HAT_DOWN, "the laps row"}, {120, HAT_LEFT, "two laps"}, {180, 0, "the options as they are"}}},
+     {{60, HAT_DOWN, "the lap knockout row"},
+      {120, HAT_DOWN, "the laps row"},
+      {180, HAT_LEFT, "two laps"},
+      {240, 0, "the options: on to the car select"}}},
     {"carselect", {{100, 0, "the first car"}, {160, 0, "automatic: the race loads"}}},
+    {"fe:Loading_Tips.fng", {}},
 };
 
 // After the finish: the results, then the post-race menu (restart, the statistics, the replay,

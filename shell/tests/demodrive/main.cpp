@@ -1,7 +1,8 @@
 // vexorun-demodrive: records the demo race's input script by driving it. Run in
 // the demo data folder, it boots the game's demo race (the environment of a
-// boot-to-race run: five computer racers, the human last, the virtual clock of
-// 1/100 s and the recording render device, each unless already set) with a
+// boot-to-race run: five computer racers, the human last, the recording render
+// device, each unless already set, and the virtual clock a scripted run goes
+// by) with a
 // scripted gamepad that only waits for the start; from "GO" a closed-loop
 // driver (tools/DemoRaceDriver.h) sets the pad every few frames from the
 // human car's state, queuing each change for the frame a script line of it
@@ -61,7 +62,6 @@ int main(int argc, char **argv)
         setenv("VX_BOOT_OPPONENTS", "5", 0);
         setenv("VX_BOOT_GRID_SLOT", "6", 0);
     }
-    setenv("VX_VIRTUAL_CLOCK", "100", 0);
     setenv("VX_RENDER_DEVICE", "record", 0);
     setenv("VX_EXIT_AFTER_FRAMES", frontEnd ? "24000" : "16000", 0);
 
