@@ -10,15 +10,20 @@ static const char kDevices[] = "device gamepad 046D C216\n"
 enum
 {
     PAD_ACCEPT = 1,
+    HAT_UP = 0,
     HAT_RIGHT = 9000,
     HAT_DOWN = 18000,
     HAT_LEFT = 27000,
 };
 
+// A press of the accept button rather than the hat, and Q typed on the keyboard.
+constexpr int kAccept = -1;
+constexpr int kTypedQ = -2;
+
 struct FrontEndPress
 {
     int Frame;
-    int Hat;    // a hat position, or 0 for the accept button
+    int Hat;    // a hat position, kAccept or kTypedQ
     const char *What;
 };
 
@@ -33,38 +38,53 @@ struct FrontEndScreen
 // nothing and let a run count the shows.
 static const FrontEndScreen kToTheRace[] = {
     {"fe:Loading_Tips.fng", {}},
-    {"splash", {{100, 0, "past the splash: defaults, no save"}}},
-    {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, 0, "accept the quick race"}}},
-    {"modeselect", {{60, 0, "the circuit"}}},
-    {"fe:UI_QRTrackSelect.fng", {{140, 0, "the track select's first track: the listed circuit"}}},
-    // The options open on their done button; the rows below it: lap knockout, laps, traffic,
-    // opponents (three), skill, catch-up.
+    {"splash", {{100, kAccept, "past the splash: defaults, no save"}}},
+    {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, kAccept, "accept the quick race"}}},
+    {"modeselect", {{60, kAccept, "the circuit"}}},
+    {"fe:UI_QRTrackSelect.fng", {{140, kAccept, "the track select's first track: the listed circuit"}}},
+    // The options open on their done button, below the rows lap knockout, laps, traffic,
+    // opponents (three), skill and catch-up: up from the done button reaches the last row, four
+    // more the laps row; left takes a lap off, down five times goes back to the done button.
     {"modeoptions",
-     {{60, HAT_DOWN, "the lap knockout row"},
-      {120, HAT_DOWN, "the laps row"},
-      {180, HAT_LEFT, "two laps"},
-      {240, 0, "the options: on to the car select"}}},
-    {"carselect", {{100, 0, "the first car"}, {160, 0, "automatic: the race loads"}}},
+     {{60, HAT_UP, "catch-up"},
+      {90, HAT_UP, "skill"},
+      {120, HAT_UP, "opponents"},
+      {150, HAT_UP, "traffic"},
+      {180, HAT_UP, "laps"},
+      {220, HAT_LEFT, "two laps"},
+      {260, HAT_DOWN, "traffic"},
+      {290, HAT_DOWN, "opponents"},
+      {320, HAT_DOWN, "skill"},
+      {350, HAT_DOWN, "catch-up"},
+      {380, HAT_DOWN, "the done button"},
+      {420, kAccept, "done: on to the car select"}}},
+    {"carselect", {{100, kAccept, "the first car"}}},
+    {"fe:GenericDialog_SMALL.fng", {{60, kAccept, "the transmission asked: automatic, the race loads"}}},
     {"fe:Loading_Tips.fng", {}},
 };
 
 // After the finish: the results, then the post-race menu (restart, the statistics, the replay,
 // quit) steps to quit, accepts it and its question, which goes back to the main menu; there the
-// keyboard types Q and the pad accepts the quit question.
+// keyboard types Q and the pad accepts the quit question. A question is answered a second after
+// its dialog's package comes (the dialogs' second waits: the first took the transmission's).
 static const FrontEndScreen kAfterTheRace[] = {
-    {"results", {{300, 0, "the results: on to the menu"}}},
+    {"results", {{300, kAccept, "the results: on to the menu"}}},
     {"postracemenu",
      {{60, HAT_RIGHT, "the statistics"},
       {120, HAT_RIGHT, "the replay"},
       {180, HAT_RIGHT, "quit"},
-      {240, 0, "quit"},
-      {300, 0, "yes, back to the main menu"}}},
+      {240, kAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, kAccept, "yes, back to the main menu"}}},
+    {"menu", {{120, kTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng", {{60, kAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
 static void AddPress(std::string &text, const FrontEndPress &p)
 {
     char line[160];
-    if (p.Hat != 0)
+    if (p.Hat == kTypedQ)
+        std::snprintf(line, sizeof(line), "# %s\n%d 1 char 0x51 1\n", p.What, p.Frame);
+    else if (p.Hat != kAccept)
         std::snprintf(line, sizeof(line), "# %s\n%d 0 hat 0 %d\n%d 0 hat 0 -1\n", p.What, p.Frame, p.Hat, p.Frame + 2);
     else
         std::snprintf(line, sizeof(line), "# %s\n%d 0 button %d 1\n%d 0 button %d 0\n", p.What, p.Frame, PAD_ACCEPT,
@@ -105,9 +125,6 @@ std::string BuildDemoFrontEndInputScript(const std::vector<DemoPadChange> &drive
         text += line;
     }
     AddScreens(text, kAfterTheRace, (int)std::size(kAfterTheRace));
-    text += "wait menu\n"
-            "# Q asks to quit\n120 1 char 0x51 1\n";
-    AddPress(text, {240, 0, "yes, quit: the marketing screen ends the run"});
     return text;
 }
 
