@@ -245,9 +245,7 @@ void FEngine::RemoveActive(FEPackage *package)
         }
 }
 
-// A package that becomes active signals "fe:<package>", so that a scripted run waits for a screen
-// by its package and a traced run shows the screens in their order.
-static void SignalActivePackage(const char *name)
+void SignalActivePackage(const char *name)
 {
     char signal[96];
     std::snprintf(signal, sizeof(signal), "fe:%s", name != nullptr ? name : "");

@@ -31,7 +31,7 @@
 # The scripted runs go by the virtual clock, the person's game by the real one
 # (the program chooses; VX_VIRTUAL_CLOCK, when set, names the clock instead).
 # VX_EXIT_AFTER_FRAMES asks the window to close after that many frames (16000
-# for the demo race, 20000 for the front end, which ends well before, none for
+# for the demo race, 30000 for the front end, which ends well before, none for
 # a person's game).
 # VX_TRACE=hud,fe,postrace,flow (or all) prints what the run does.
 set -euo pipefail
@@ -57,7 +57,7 @@ fi
 cd "$data"
 case "$mode" in
   frontend)
-    export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-20000}"
+    export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-30000}"
     export VX_JOYLOG="${VX_JOYLOG:-0}"
     export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
     export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoFrontEnd.inputscript}"

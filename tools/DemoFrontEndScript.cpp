@@ -65,8 +65,9 @@ static const FrontEndScreen kToTheRace[] = {
 
 // After the finish: the results, then the post-race menu (restart, the statistics, the replay,
 // quit) steps to quit, accepts it and its question, which goes back to the main menu; there the
-// keyboard types Q and the pad accepts the quit question. A question is answered a second after
-// its dialog's package comes (the dialogs' second waits: the first took the transmission's).
+// keyboard types Q and the pad accepts the quit question. A question comes with its second
+// button (no) focused: a second after its dialog's package comes, left focuses yes, and accept
+// answers (the generic dialog's second wait: the first took the transmission's question).
 static const FrontEndScreen kAfterTheRace[] = {
     {"results", {{300, kAccept, "the results: on to the menu"}}},
     {"postracemenu",
@@ -74,9 +75,9 @@ static const FrontEndScreen kAfterTheRace[] = {
       {120, HAT_RIGHT, "the replay"},
       {180, HAT_RIGHT, "quit"},
       {240, kAccept, "quit"}}},
-    {"fe:UI_InGameDialog.fng", {{60, kAccept, "yes, back to the main menu"}}},
+    {"fe:UI_InGameDialog.fng", {{60, HAT_LEFT, "yes"}, {120, kAccept, "yes, back to the main menu"}}},
     {"menu", {{120, kTypedQ, "Q asks to quit"}}},
-    {"fe:GenericDialog_SMALL.fng", {{60, kAccept, "yes, quit: the marketing screen ends the run"}}},
+    {"fe:GenericDialog_SMALL.fng", {{60, HAT_LEFT, "yes"}, {120, kAccept, "yes, quit: the marketing screen ends the run"}}},
 };
 
 static void AddPress(std::string &text, const FrontEndPress &p)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -27,7 +28,7 @@
 
 namespace
 {
-const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=20000";
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=30000";
 // The boot screens, the set-up, two laps and the menus after them drawn under the software
 // rasteriser on a busy machine take many minutes.
 const int kBoundMs = 1800000;
@@ -123,19 +124,32 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     // results and post-race menu, the menu again, the marketing screen.
     const std::vector<std::string> signals = LinesAfter(drawn, "SIGNAL fe:");
     const std::vector<std::string> order = {
-        "HV_LS_Splash.fng",     "UI_Main.fng",      "UI_QRModeSelect.fng", "UI_QRTrackSelect.fng",
-        "UI_QRModeOptions.fng", "UI_QRCarSelect.fng", "PC_Loading.fng",    "Loading_Tips.fng",
-        "UI_Main.fng",          "LS_Demo_Marketing.fng",
+        "HV_LS_Splash.fng",        "UI_Main.fng",         "UI_QRModeSelect.fng",     "UI_QRTrackSelect.fng",
+        "UI_QRModeOptions.fng",    "UI_QRCarSelect.fng",  "GenericDialog_SMALL.fng", "PC_Loading.fng",
+        "Loading_Tips.fng",        "HUD_SingleRace.fng",  "UI_PostRaceResults.fng",  "UI_PostRace.fng",
+        "UI_InGameDialog.fng",     "PC_Loading.fng",      "UI_Main.fng",             "GenericDialog_SMALL.fng",
+        "LS_Demo_Marketing.fng",
     };
     EXPECT_TRUE(InOrder(signals, order)) << drawn;
     EXPECT_NE(drawn.find("MAIN MENU: accepted option 2"), std::string::npos) << drawn;
 
-    // Four racers, the human and three opponents, each ranked once.
+    // Four racers, the human and three opponents, ranked 1 to 4 on the results, each having
+    // finished the two laps.
     std::vector<int> places;
-    for (const std::string &line : LinesAfter(drawn, "RACE REPORT: place "))
-        places.push_back(std::atoi(line.c_str()));
-    std::sort(places.begin(), places.end());
+    bool player = false;
+    for (const std::string &line : LinesAfter(drawn, "POSTRACE: "))
+    {
+        int place = 0, laps = 0, name = 0;
+        const size_t finished = line.find(" finished");
+        if (std::sscanf(line.c_str(), " %d %n", &place, &name) != 1 || finished == std::string::npos) continue;
+        const size_t lapsAt = line.rfind(' ', finished - 1);
+        laps = std::atoi(line.c_str() + lapsAt + 1);
+        EXPECT_EQ(laps, kDemoFrontEndRaceLaps) << line;
+        places.push_back(place);
+        player = player || line.find("PLAYER 1") != std::string::npos;
+    }
     EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4})) << drawn;
+    EXPECT_TRUE(player) << drawn;
 
     for (int i = 0; i < kShotCount; i++)
     {
