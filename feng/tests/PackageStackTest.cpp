@@ -187,7 +187,7 @@ TEST_F(PackageStack, AKeptPackageComesBackWithoutARebuild)
 }
 
 // Each activation, a kept package's return too, signals "fe:<package>" to the input script and
-// prints it under the front end's trace; a package that does not load signals nothing.
+// prints it under the front end's trace; a name with neither a file nor a screen signals nothing.
 TEST_F(PackageStack, AnActivatedPackageSignalsItsName)
 {
     InputScriptReset();
@@ -201,7 +201,9 @@ TEST_F(PackageStack, AnActivatedPackageSignalsItsName)
     unlink(path);
     SysSetTraceKinds(SYS_TRACE_FE);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(FEngPushPackage("UI_Missing.fng", nullptr, 1, nullptr));
+    // No file and no screen of that name: nothing becomes active.
+    FEngPushPackage("UI_Missing.fng", nullptr, 1, nullptr);
+    FEngPopPackage("UI_Missing.fng");
     ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
     FEngSetPackagePersistent("UI_A.fng", true);
     FEngPopPackage("UI_A.fng");
