@@ -10,7 +10,8 @@
 // loading screen, the shots of the main menu, the track select, the car select and the loading
 // screen match their references (shell/tests/data, compared as the renderer's references are;
 // VX_WRITE_REFERENCES writes them anew); the main menu's shot also shows the quick race's icon on
-// the strip's centre.
+// the strip's centre; that run, recorded, plays back in step on the recording device without its
+// shots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,7 +189,7 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
                   Runner.Base + "/config/vexorun/settings.ini", fs::copy_options::overwrite_existing);
     const std::string drawn =
-        Run({"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", kDrawnFrames, shots, script, home, "VX_RENDER_DEVICE=gl",
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kDrawnFrames, shots, script, home, "VX_RENDER_DEVICE=gl",
              "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
             "gl", &code, kBoundMs);
     ASSERT_EQ(code, 0) << drawn;
@@ -213,5 +214,16 @@ TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsT
     EXPECT_EQ(IconAt(menu, 320, 210), 2);
     EXPECT_EQ(IconAt(menu, 320 - 136, 210), 1);
     EXPECT_EQ(IconAt(menu, 320 + 136, 210), 3);
+
+    // The drawn run, its shots taken on GL during the menus and the loading, plays back in step on
+    // the recording device without them.
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Run({"VX_JOYLOG=1", kDrawnFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                      script, home},
+                                     "glplayback", &code, kBoundMs);
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
 }
 } // namespace
