@@ -293,6 +293,7 @@ void LoadNow(FEngStackEntry *entry, uint32_t mask)
     if (FEPackageList::FindByName(entry->PackageName) == nullptr)
     {
         entry->FileLessScreen = FEScreenCreate(FEHashUpper(entry->PackageName), nullptr, entry->UserData);
+        if (entry->FileLessScreen != nullptr) SignalActivePackage(entry->PackageName);
         return;
     }
     gFEngine->LoadPackage(entry->PackageName, 0, mask);

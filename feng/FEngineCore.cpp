@@ -2,13 +2,16 @@
 
 #include "base/StringHash.h"
 #include "base/bString.h"
+#include "base/core/SysTrace.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
 #include "feng/FEPackageFiles.h"
 #include "feng/FEScript.h"
 #include "feng/input/FEInput.h"
+#include "platform/Input.h"
 
+#include <cstdio>
 #include <cstring>
 
 FEngine *gFEngine = nullptr;
@@ -242,6 +245,14 @@ void FEngine::RemoveActive(FEPackage *package)
         }
 }
 
+void SignalActivePackage(const char *name)
+{
+    char signal[96];
+    std::snprintf(signal, sizeof(signal), "fe:%s", name != nullptr ? name : "");
+    SysTracePrint(SYS_TRACE_FE, "SIGNAL %s\n", signal);
+    InputScriptSignal(signal);
+}
+
 FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
 {
     FEPackage *package = nullptr;
@@ -274,6 +285,7 @@ FEPackage *FEngine::LoadPackage(const char *name, int32_t index, uint32_t mask)
     if (Host != nullptr)
         Host->InitPackage(package);
     InsertActive(package);
+    SignalActivePackage(package->Name);
     return package;
 }
 

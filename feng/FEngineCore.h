@@ -208,3 +208,9 @@ private:
 
 // The engine whose packages the per-frame tick updates; null until the front end is created.
 extern FEngine *gFEngine;
+
+// A package that becomes active (or a package's screen made without its file) signals
+// "fe:<package>" to the input script, printed as "SIGNAL fe:<package>" under the front end's
+// trace, so that a scripted run waits for a screen by its package and a traced run shows the
+// screens in their order.
+void SignalActivePackage(const char *name);

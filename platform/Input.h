@@ -301,20 +301,25 @@ void InputScriptLoseDevice(int index, int count);
 // Timed input: an event queued for input frame f is delivered when
 // InputScriptAdvanceFrame reaches f (the game's device scan advances it once
 // per rendered frame). Kinds: key (code, down), button (n,
-// down), axis (slot, value), hat (n, position).
+// down), axis (slot, value), hat (n, position), char (character, 1): a
+// character typed on the device, handed to the character sink.
 enum
 {
     INPUT_SCRIPT_KEY = 0,
     INPUT_SCRIPT_BUTTON,
     INPUT_SCRIPT_AXIS,
     INPUT_SCRIPT_HAT,
+    INPUT_SCRIPT_CHAR,
 };
+// Where a scripted typed character goes (the program posts it to its window,
+// as the system posts a typed one); none set, it is dropped.
+void InputScriptSetCharacterSink(void (*sink)(int character));
 bool InputScriptQueue(uint32_t frame, int index, int kind, int32_t a, int32_t b);
 void InputScriptAdvanceFrame();
 uint32_t InputScriptFrame();
 
 // Loads timed input from a text file, one event a line: "<frame> <device>
-// key|button|axis|hat <a> <b>"; '#' starts a comment. Devices must exist.
+// key|button|axis|hat|char <a> <b>"; '#' starts a comment. Devices must exist.
 // A line "wait <name>" holds the events after it until the program signals
 // the name; their frames then count from the frame of the signal (a script
 // that drives a race waits for "go", as a player waits for the start).

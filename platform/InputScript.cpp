@@ -12,8 +12,8 @@ enum
     SCRIPT_MAX_DEVICES = 16,
     SCRIPT_MAX_KEYS = 64,
     SCRIPT_MAX_EFFECTS = 16,
-    SCRIPT_MAX_TIMED = 512,
-    SCRIPT_MAX_WAITS = 8,
+    SCRIPT_MAX_TIMED = 2048,
+    SCRIPT_MAX_WAITS = 32,
     SCRIPT_WAIT_NAME = 32,
 };
 
@@ -64,6 +64,12 @@ static uint32_t sScriptFrame;
 static uint32_t sInstanceCounter;
 static uint32_t sTouchCounter;
 static InputScriptCounters sCounters;
+static void (*sCharacterSink)(int character);
+
+void InputScriptSetCharacterSink(void (*sink)(int character))
+{
+    sCharacterSink = sink;
+}
 
 static ScriptSlot *SlotAt(int index)
 {
@@ -199,6 +205,10 @@ static void ApplyTimed(const ScriptTimed &t)
         if (t.A >= 0 && t.A < 4)
             s->Joy.rgdwPOV[t.A] = (uint32_t)t.B;
         break;
+    case INPUT_SCRIPT_CHAR:
+        if (sCharacterSink != nullptr && t.A > 0 && t.A < 256)
+            sCharacterSink(t.A);
+        break;
     default:
         break;
     }
@@ -207,7 +217,7 @@ static void ApplyTimed(const ScriptTimed &t)
 // Queues an event, held by a wait (-1: none).
 static bool QueueTimed(int wait, uint32_t frame, int index, int kind, int32_t a, int32_t b)
 {
-    if (sTimedCount == SCRIPT_MAX_TIMED || kind < INPUT_SCRIPT_KEY || kind > INPUT_SCRIPT_HAT)
+    if (sTimedCount == SCRIPT_MAX_TIMED || kind < INPUT_SCRIPT_KEY || kind > INPUT_SCRIPT_CHAR)
         return false;
     ScriptTimed &t = sTimed[sTimedCount++];
     t.Wait = wait;
@@ -334,7 +344,7 @@ static const char *ParseTimedLine(const char *line, int wait)
     char kind[32] = {0};
     if (sscanf(line, "%u %d %31s %i %i%n", &frame, &index, kind, &a, &b, &end) != 5 || !RestIsBlank(line + end))
         return "not a line of the script (\"wait NAME\", \"device KIND [VENDOR PRODUCT]\" or "
-               "\"FRAME DEVICE key|button|axis|hat A B\")";
+               "\"FRAME DEVICE key|button|axis|hat|char A B\")";
     int k = -1;
     if (strcmp(kind, "key") == 0)
         k = INPUT_SCRIPT_KEY;
@@ -344,12 +354,16 @@ static const char *ParseTimedLine(const char *line, int wait)
         k = INPUT_SCRIPT_AXIS;
     else if (strcmp(kind, "hat") == 0)
         k = INPUT_SCRIPT_HAT;
+    else if (strcmp(kind, "char") == 0)
+        k = INPUT_SCRIPT_CHAR;
     if (k < 0)
-        return "no such kind of input (key, button, axis or hat)";
+        return "no such kind of input (key, button, axis, hat or char)";
+    if (k == INPUT_SCRIPT_CHAR && (a <= 0 || a > 255 || b != 1))
+        return "a typed character is a code from 1 to 255 followed by 1";
     if (!SlotAt(index))
         return "no device of that number (devices are numbered from 0 in the order of their lines)";
     if (!QueueTimed(wait, frame, index, k, a, b))
-        return "more timed lines than a script can hold (512)";
+        return "more timed lines than a script can hold (2048)";
     return nullptr;
 }
 
@@ -396,7 +410,7 @@ int InputScriptLoadFile(const char *path)
             if (sscanf(line, "%*s %31s%n", name, &end) != 1 || !RestIsBlank(line + end))
                 ReportScriptLine(path, number, "a wait line names one wait (\"wait NAME\")");
             else if (sWaitCount == SCRIPT_MAX_WAITS)
-                ReportScriptLine(path, number, "more waits than a script can hold (8)");
+                ReportScriptLine(path, number, "more waits than a script can hold (32)");
             else
             {
                 wait = sWaitCount++;

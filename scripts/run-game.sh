@@ -4,33 +4,39 @@
 # generator, and runs the game from the data folder (the game's data folder is
 # its working directory) until it exits.
 #
-#   bash scripts/run-game.sh               # with a display: a race for you to play;
-#                                          # without one: the scripted demo race
+#   bash scripts/run-game.sh               # with a display: the game for you to play;
+#                                          # without one: the scripted front end
+#   bash scripts/run-game.sh --front-end   # the scripted front end, display or not
 #   bash scripts/run-game.sh --demo-race   # the scripted demo race, display or not
-#   bash scripts/run-game.sh --front-end   # the scripted front end
 #
-# A race for a person (a display, DISPLAY or WAYLAND_DISPLAY, and no argument):
-# the run boots past the front end to the demo circuit (VX_BOOT_TO_RACE=1, five
-# computer racers ahead of you on the grid) in a window, with no input script,
-# no start-up log played back and no frame limit, on the real clock; the keys
-# and pad controls are in the README. It ends when you close the window.
+# The game for a person (a display, DISPLAY or WAYLAND_DISPLAY, and no
+# argument): the boot screens, the splash and the main menu in a window, with
+# no input script, no start-up log played back and no frame limit, on the real
+# clock; the keys and pad controls are in the README. It ends when you quit
+# (Q, or the help bar's quit) or close the window.
+#
+# The scripted front end: the demo input script "DemoFrontEnd.inputscript"
+# (VX_INPUT_SCRIPT) passes the boot screens and the splash, takes the main
+# menu's quick race on a pad (the circuit, its listed track, two laps, three
+# opponents, the first car, automatic), races the two laps to the finish,
+# leaves by the post-race menu's quit for the main menu, types Q there and
+# accepts: the marketing screen ends the run by itself.
 #
 # The scripted demo race: the demo's start-up log "BootToRace.jlg" is played
 # back (VX_JOYLOG=1 with it as "ReplayJoylog.jlg", removed again after the
 # run), which boots past the front end to the demo circuit's race, and the demo
 # input script "DemoRace.inputscript" (VX_INPUT_SCRIPT) drives the car two laps
 # to the finish, opens the replay and quits; the result table is printed.
-# The scripted front end: the demo input script "DemoFrontEnd.inputscript"
-# steps the main menu's icon strip and accepts.
 #
-# The scripted runs go by the virtual clock, the person's race by the real one
+# The scripted runs go by the virtual clock, the person's game by the real one
 # (the program chooses; VX_VIRTUAL_CLOCK, when set, names the clock instead).
 # VX_EXIT_AFTER_FRAMES asks the window to close after that many frames (16000
-# for the demo race, 4000 for the front end, none for a person's race).
+# for the demo race, 30000 for the front end, which ends well before, none for
+# a person's game).
 # VX_TRACE=hud,fe,postrace,flow (or all) prints what the run does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mode=race
+mode=frontend
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   mode=person
 fi
@@ -51,17 +57,15 @@ fi
 cd "$data"
 case "$mode" in
   frontend)
-    export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-4000}"
+    export VX_EXIT_AFTER_FRAMES="${VX_EXIT_AFTER_FRAMES:-30000}"
     export VX_JOYLOG="${VX_JOYLOG:-0}"
     export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
     export VX_INPUT_SCRIPT="${VX_INPUT_SCRIPT:-DemoFrontEnd.inputscript}"
     exec "$root/shell/vexorun" "$@"
     ;;
   person)
-    unset VX_INPUT_SCRIPT
-    export VX_BOOT_TO_RACE=1
-    export VX_BOOT_OPPONENTS="${VX_BOOT_OPPONENTS:-5}"
-    export VX_BOOT_GRID_SLOT="${VX_BOOT_GRID_SLOT:-6}"
+    unset VX_INPUT_SCRIPT VX_EXIT_AFTER_FRAMES
+    export VX_BOOT_TO_RACE="${VX_BOOT_TO_RACE:-0}"
     export VX_JOYLOG="${VX_JOYLOG:-0}"
     # A start-up log left behind by a scripted run is not played back.
     if [ "$VX_JOYLOG" = 1 ] && [ -f ReplayJoylog.jlg ] && cmp -s ReplayJoylog.jlg BootToRace.jlg; then

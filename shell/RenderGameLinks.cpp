@@ -95,27 +95,32 @@ static void ReadSignalShots()
     while (p != nullptr && *p != 0 && sSignalShotCount < (int)(sizeof(sSignalShots) / sizeof(sSignalShots[0])))
     {
         while (*p == ',' || *p == ' ') p++;
+        // An entry runs to the next comma; its frames follow its last colon, so that a signal's
+        // name may hold colons ("fe:UI_Main.fng:60"), and its ordinal a '#' before them.
+        const char *end = p;
+        while (*end != 0 && *end != ',') end++;
+        const char *colon = nullptr;
+        for (const char *c = p; c < end; c++)
+            if (*c == ':') colon = c;
+        const char *hash = nullptr;
+        for (const char *c = p; colon != nullptr && c < colon; c++)
+            if (*c == '#') hash = c;
         SignalShot &s = sSignalShots[sSignalShotCount];
-        int n = 0;
-        while (*p != 0 && *p != ':' && *p != '#' && *p != ',' && n < (int)sizeof(s.Name) - 1) s.Name[n++] = *p++;
-        s.Name[n] = 0;
-        char *end = nullptr;
-        s.Count = 1;
-        if (*p == '#')
+        const char *nameEnd = hash != nullptr ? hash : colon;
+        const int n = colon != nullptr ? (int)(nameEnd - p) : 0;
+        char *parsed = nullptr;
+        s.Count = hash != nullptr ? (int)std::strtol(hash + 1, &parsed, 10) : 1;
+        const bool countOk = hash == nullptr || (parsed == colon && parsed != hash + 1);
+        s.Frames = colon != nullptr ? (int)std::strtol(colon + 1, &parsed, 10) : -1;
+        const bool framesOk = colon != nullptr && parsed == end && parsed != colon + 1;
+        if (n > 0 && n < (int)sizeof(s.Name) && countOk && s.Count >= 1 && framesOk && s.Frames >= 0)
         {
-            s.Count = (int)std::strtol(p + 1, &end, 10);
-            p = end;
+            std::memcpy(s.Name, p, (size_t)n);
+            s.Name[n] = 0;
+            s.SeenAt = -1;
+            sSignalShotCount++;
         }
-        if (*p != ':' || n == 0 || s.Count < 1)
-        {
-            while (*p != 0 && *p != ',') p++;
-            continue;
-        }
-        s.Frames = (int)std::strtol(p + 1, &end, 10);
         p = end;
-        s.SeenAt = -1;
-        if (s.Frames >= 0) sSignalShotCount++;
-        while (*p != 0 && *p != ',') p++;
     }
 }
 

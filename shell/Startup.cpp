@@ -75,7 +75,9 @@
 #include "fe/shell/ShellScreens.h"
 #include "fe/shell/ShellScreenLinks.h"
 #include "physics/PhysicsLinks.h"
+#include "platform/Input.h"
 #include "platform/Process.h"
+#include "platform/WindowInput.h"
 #include "net/LoopbackTransport.h"
 #include "race/world/DamageCell.h"
 #include "race/replay/Joylog.h"
@@ -128,8 +130,15 @@ static void RequestExitLink()
     if (ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
 }
 
+// A character a scripted keyboard types reaches the window as one the system posts.
+static void PostScriptedCharacter(int character)
+{
+    PlatformCharEvent(gWindowsLayerLinks.GetMainWindow(), (uint8_t)character);
+}
+
 static void InstallGameFlowLinks()
 {
+    InputScriptSetCharacterSink(PostScriptedCharacter);
     gGameFlowLinks.BeginLoadingRegion = BeginLoadingRegionLink;
     gGameFlowLinks.RequestExitDemoMarketing = RequestExitDemoMarketing;
     gGameFlowLinks.BeginUnloadingFrontEnd = BeginUnloadingFrontEndLink;

@@ -1,4 +1,5 @@
 #include "tools/DemoFrontEndData.h"
+#include "tools/DemoFrontEndScript.h"
 
 #include "base/StringHash.h"
 #include "tools/DemoBootData.h"
@@ -1111,7 +1112,7 @@ static const char kDemoPastTheSplash[] = "# the boot screens pass; Enter on the 
                                          "wait splash\n"
                                          "100 0 key 0x1C 1\n102 0 key 0x1C 0\n";
 
-std::string BuildDemoFrontEndInputScript()
+std::string BuildDemoOptionsMenuInputScript()
 {
     // Frames count from the menu's wait; each key is down for two frames.
     struct Press
@@ -1169,8 +1170,9 @@ std::string BuildDemoIntroRaceInputScript()
 
 void AppendDemoFrontEndScript(std::vector<DemoFile> &files)
 {
-    const std::string text = BuildDemoFrontEndInputScript();
-    files.push_back({"DemoFrontEnd.inputscript", std::vector<uint8_t>(text.begin(), text.end())});
+    const std::string text = BuildDemoOptionsMenuInputScript();
+    files.push_back({"DemoOptionsMenu.inputscript", std::vector<uint8_t>(text.begin(), text.end())});
+    AppendDemoFrontEndRaceScript(files);
     const std::string intro = BuildDemoIntroRaceInputScript();
     files.push_back({"DemoIntroRace.inputscript", std::vector<uint8_t>(intro.begin(), intro.end())});
 }

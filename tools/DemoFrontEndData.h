@@ -66,10 +66,10 @@ constexpr float kDemoHelpButtonRow = kDemoHelpBarTop + kDemoHelpBarHeight - 14.0
 // of the middle, disabled), a caption, and package responses to accept, its release and back.
 FEngPackageDesc DemoButtonGridPackage();
 
-// The demo front end's input script "DemoFrontEnd.inputscript": once the main menu is up (the
-// wait "menu") the keyboard steps the icon strip right four times to the options and accepts; in
-// the options main menu that opens it steps right twice, left once and right again, and backs out.
-std::string BuildDemoFrontEndInputScript();
+// "DemoOptionsMenu.inputscript": once the main menu is up (the wait "menu") the keyboard steps
+// the icon strip right four times to the options and accepts; in the options main menu that opens
+// it steps right twice, left once and right again, and backs out.
+std::string BuildDemoOptionsMenuInputScript();
 // "DemoIntroRace.inputscript": the quick race from the main menu, accept on the mode select (the
 // wait "modeselect"), the track select and the mode options (the wait "modeoptions"), then the car
 // select's start (the wait "carselect"): the demo event launched from the front end, which plays

@@ -14,6 +14,8 @@
 //   everything else runs as in the race);
 // - the front end's option screen (the scripted menu stepped to the options),
 //   from its opening to the script backing out;
+// - the main menu, from its coming up to the accept, its strip stepping (on
+//   the recording device: its update and its draw without the rasteriser);
 // each on the GL device (llvmpipe without a graphics card) as it draws, the
 // GL device drawing as it did before it sent only changed states and joined
 // draws (VX_GL_DRAWS=plain), and the recording device; the race also on the
@@ -220,22 +222,24 @@ void BM_DemoRaceHudGl(benchmark::State &state) { RunRace(state, "gl", true); }
 void BM_DemoRaceHudGlPlainDraws(benchmark::State &state) { RunRace(state, "plain", true); }
 void BM_DemoRaceHudRecord(benchmark::State &state) { RunRace(state, "record", true); }
 
-// The scripted front end: the options open about 250 frames after the main menu's signal and the
-// script backs out of them at 600; the boot screens before the menu take about 33 s.
+// The scripted front end: the main menu comes with its signal and its strip steps every 60
+// frames until the accept at 300; the options open about 250 frames after the main menu's signal
+// and the script backs out of them at 600; the boot screens before the menu take about 33 s.
 const int kFrontEndFrames = 4200;
+const char *const kMainMenuWindow = "menu:0+280";
 const char *const kOptionsWindow = "menu:280+300";
 
-// The option screen on a device: "gl", "plain" or "record".
-void RunOptionScreen(benchmark::State &state, const char *device)
+// A screen of the scripted front end over its window on a device: "gl", "plain" or "record".
+void RunFrontEndScreen(benchmark::State &state, const char *device, const char *window)
 {
     const bool gl = std::strcmp(device, "record") != 0;
     const double empty = gl ? EmptyGlFrameMs() : 0.0;
     if (gl && empty <= 0.0) return state.SkipWithError("no GL device for the empty frame");
-    std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoFrontEnd.inputscript",
+    std::vector<std::string> env = {"VX_JOYLOG=0", "VX_BOOT_TO_RACE=0", "VX_INPUT_SCRIPT=DemoOptionsMenu.inputscript",
                                     std::string("VX_RENDER_DEVICE=") + (gl ? "gl" : device)};
     if (std::strcmp(device, "plain") == 0) env.push_back("VX_GL_DRAWS=plain");
     for (const char *e : kSoftwareGl) env.push_back(e);
-    RunHeadless(state, "100", env, kFrontEndFrames, kOptionsWindow, true);
+    RunHeadless(state, "100", env, kFrontEndFrames, window, true);
     if (gl && state.counters.count("frame_median"))
     {
         state.counters["empty_ms"] = empty;
@@ -243,9 +247,11 @@ void RunOptionScreen(benchmark::State &state, const char *device)
     }
 }
 
-void BM_OptionScreenFrameGl(benchmark::State &state) { RunOptionScreen(state, "gl"); }
-void BM_OptionScreenFrameGlPlainDraws(benchmark::State &state) { RunOptionScreen(state, "plain"); }
-void BM_OptionScreenFrameRecord(benchmark::State &state) { RunOptionScreen(state, "record"); }
+void BM_OptionScreenFrameGl(benchmark::State &state) { RunFrontEndScreen(state, "gl", kOptionsWindow); }
+void BM_OptionScreenFrameGlPlainDraws(benchmark::State &state) { RunFrontEndScreen(state, "plain", kOptionsWindow); }
+void BM_OptionScreenFrameRecord(benchmark::State &state) { RunFrontEndScreen(state, "record", kOptionsWindow); }
+// The main menu's frame, its update and its draw, with the strip stepping and easing.
+void BM_MainMenuFrameRecord(benchmark::State &state) { RunFrontEndScreen(state, "record", kMainMenuWindow); }
 
 } // namespace
 
@@ -261,3 +267,4 @@ BENCHMARK(BM_DemoRaceHudRecord)->Iterations(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_OptionScreenFrameGl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionScreenFrameGlPlainDraws)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionScreenFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuFrameRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

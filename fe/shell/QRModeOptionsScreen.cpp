@@ -87,6 +87,16 @@ void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, ui
     UIWidgetMenu::NotificationMessage(message, object, one, package);
     switch (message)
     {
+    case FE_PAD_UP:
+    case FE_PAD_DOWN:
+    case FE_PAD_LEFT:
+    case FE_PAD_RIGHT:
+    {
+        const RaceOptions options = TheFEDatabase.GetRaceOptions();
+        SysTracePrint(SYS_TRACE_FE, "MODE OPTIONS: row %d, laps %d, opponents %d\n", SelectedIndex,
+                      options.GetTrackSettings().GetLaps(), options.GetNumOpponents());
+    }
+        break;
     case FE_MESSAGE_BUTTON_PRESSED:
         if (QRFlowIsOnline(TheFEDatabase.GameMode))
         {

@@ -1,6 +1,7 @@
 // The engine and its package stack: time steps, stack order by push flags, queued pushes and
 // pops, unloading with queued messages, the stack's limit and unknown switches, kept packages.
 #include "base/StringHash.h"
+#include "base/core/SysTrace.h"
 #include "feng/FEListObjects.h"
 #include "feng/FEObject.h"
 #include "feng/FEPackage.h"
@@ -8,8 +9,12 @@
 #include "feng/FEngine.h"
 #include "feng/FEngineCore.h"
 #include "feng/tests/FEngTestData.h"
+#include "platform/Input.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -179,6 +184,38 @@ TEST_F(PackageStack, AKeptPackageComesBackWithoutARebuild)
     ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
     EXPECT_EQ(gFEngine->FindActive("UI_A.fng"), a) << "the same package";
     EXPECT_EQ(o->CurrentScript->Time, 0) << "Init restarted";
+}
+
+// Each activation, a kept package's return too, signals "fe:<package>" to the input script and
+// prints it under the front end's trace; a name with neither a file nor a screen signals nothing.
+TEST_F(PackageStack, AnActivatedPackageSignalsItsName)
+{
+    InputScriptReset();
+    char path[] = "/tmp/vxfesignalXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string script = "device keyboard\nwait fe:UI_A.fng\nwait fe:UI_B.fng\nwait fe:UI_A.fng\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), (ssize_t)script.size());
+    close(fd);
+    ASSERT_EQ(InputScriptLoadFile(path), 0);
+    unlink(path);
+    SysSetTraceKinds(SYS_TRACE_FE);
+    testing::internal::CaptureStdout();
+    // No file and no screen of that name: nothing becomes active.
+    FEngPushPackage("UI_Missing.fng", nullptr, 1, nullptr);
+    FEngPopPackage("UI_Missing.fng");
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    FEngSetPackagePersistent("UI_A.fng", true);
+    FEngPopPackage("UI_A.fng");
+    ASSERT_TRUE(FEngPushPackage("UI_B.fng", nullptr, 1, nullptr));
+    ASSERT_TRUE(FEngPushPackage("UI_A.fng", nullptr, 1, nullptr));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    SysSetTraceKinds(0);
+    EXPECT_EQ(printed, "SIGNAL fe:UI_A.fng\nSIGNAL fe:UI_B.fng\nSIGNAL fe:UI_A.fng\n");
+    EXPECT_EQ(InputScriptSignalCount("fe:UI_A.fng"), 2);
+    EXPECT_EQ(InputScriptSignalCount("fe:UI_B.fng"), 1);
+    EXPECT_EQ(InputScriptSignalCount("fe:UI_Missing.fng"), 0);
+    InputScriptReset();
 }
 
 } // namespace

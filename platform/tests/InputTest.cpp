@@ -202,6 +202,9 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
         {"device wheel 046d", "a device line is"},
         {"device wheel 046d c294 77", "a device line is"},
         {"wait", "a wait line names one wait"},
+        {"3 0 char 0 1", "a typed character is"},
+        {"3 0 char 256 1", "a typed character is"},
+        {"3 0 char 0x51 0", "a typed character is"},
         {longLine.c_str(), "longer than 254 characters"},
     };
     for (const Case &c : cases)
@@ -215,11 +218,11 @@ TEST_F(InputTest, ScriptFileNamesEachDamagedLine)
     // The timed lines beyond what a script holds are named from the first one over.
     InputScriptReset();
     std::string text = "device keyboard\n";
-    for (int i = 0; i < 514; i++) text += "900 0 key 0x1c 1\n";
+    for (int i = 0; i < 2050; i++) text += "900 0 key 0x1c 1\n";
     std::string path, said;
-    EXPECT_EQ(LoadScriptText(text, &path, &said), 512);
-    EXPECT_NE(said.find("line 514 ignored: more timed lines than a script can hold"), std::string::npos) << said;
-    EXPECT_NE(said.find("line 515 ignored"), std::string::npos) << said;
+    EXPECT_EQ(LoadScriptText(text, &path, &said), 2048);
+    EXPECT_NE(said.find("line 2050 ignored: more timed lines than a script can hold"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 2051 ignored"), std::string::npos) << said;
 }
 
 // Lines after "wait go" are held until the program signals the name; their
@@ -271,6 +274,36 @@ TEST_F(InputTest, ScriptWaitHoldsItsLinesUntilTheSignal)
     InputScriptSignal("go");
     EXPECT_EQ(InputScriptSignalCount("go"), 1) << "its one wait";
     InputReleaseDevice(dev);
+}
+
+// A typed character reaches the sink at its frame, after a wait as any line does; many waits
+// of the same name are released one signal each.
+static std::vector<int> sTyped;
+static void RecordTyped(int character) { sTyped.push_back(character); }
+
+TEST_F(InputTest, ScriptTypedCharactersReachTheSinkAtTheirFrame)
+{
+    InputSetEvdevEnabled(false);
+    InputScriptReset();
+    sTyped.clear();
+    InputScriptSetCharacterSink(RecordTyped);
+    std::string text = "device keyboard\n2 0 char 0x71 1\n";
+    for (int i = 0; i < 20; i++) text += "wait menu\n1 0 char " + std::to_string(0x41 + i) + " 1\n";
+    std::string path, said;
+    ASSERT_EQ(LoadScriptText(text, &path, &said), 21) << said;
+    InputScriptAdvanceFrame();
+    EXPECT_TRUE(sTyped.empty());
+    InputScriptAdvanceFrame();
+    EXPECT_EQ(sTyped, std::vector<int>{0x71});
+    for (int i = 0; i < 20; i++)
+    {
+        InputScriptSignal("menu");
+        InputScriptAdvanceFrame();
+    }
+    ASSERT_EQ(sTyped.size(), 21u);
+    EXPECT_EQ(sTyped.back(), 0x41 + 19) << "the twentieth wait of one name";
+    EXPECT_EQ(InputScriptSignalCount("menu"), 20);
+    InputScriptSetCharacterSink(nullptr);
 }
 
 // Capability bits of one made-up node.

@@ -1,7 +1,8 @@
 // vexorun-demodrive: records the demo race's input script by driving it. Run in
 // the demo data folder, it boots the game's demo race (the environment of a
-// boot-to-race run: five computer racers, the human last, the virtual clock of
-// 1/100 s and the recording render device, each unless already set) with a
+// boot-to-race run: five computer racers, the human last, the recording render
+// device, each unless already set, and the virtual clock a scripted run goes
+// by) with a
 // scripted gamepad that only waits for the start; from "GO" a closed-loop
 // driver (tools/DemoRaceDriver.h) sets the pad every few frames from the
 // human car's state, queuing each change for the frame a script line of it
@@ -16,12 +17,14 @@
 #include "render/passes/RenderFrame.h"
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
+#include "tools/DemoFrontEndScript.h"
 #include "tools/DemoRaceDriver.h"
 #include "tools/DemoTrack.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // The driver looks at the car every this many frames.
@@ -38,24 +41,29 @@ static bool WriteText(const char *path, const std::string &text)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    const bool frontEnd = argc == 3 && std::strcmp(argv[2], "--front-end") == 0;
+    if (argc != 2 && !frontEnd)
     {
-        std::fprintf(stderr, "usage: vexorun-demodrive <output script>\n");
+        std::fprintf(stderr, "usage: vexorun-demodrive <output script> [--front-end]\n");
         return 2;
     }
     const char *const waitScript = "DemoDrive.inputscript";
-    if (!WriteText(waitScript, "device gamepad\nwait go\n"))
+    if (!WriteText(waitScript, frontEnd ? BuildDemoFrontEndLeadIn() : std::string("device gamepad\nwait go\n")))
     {
         std::fprintf(stderr, "vexorun-demodrive: cannot write %s here\n", waitScript);
         return 1;
     }
     setenv("VX_INPUT_SCRIPT", waitScript, 1);
-    setenv("VX_BOOT_TO_RACE", "1", 0);
-    setenv("VX_BOOT_OPPONENTS", "5", 0);
-    setenv("VX_BOOT_GRID_SLOT", "6", 0);
-    setenv("VX_VIRTUAL_CLOCK", "100", 0);
+    if (frontEnd)
+        setenv("VX_BOOT_TO_RACE", "0", 1);
+    else
+    {
+        setenv("VX_BOOT_TO_RACE", "1", 0);
+        setenv("VX_BOOT_OPPONENTS", "5", 0);
+        setenv("VX_BOOT_GRID_SLOT", "6", 0);
+    }
     setenv("VX_RENDER_DEVICE", "record", 0);
-    setenv("VX_EXIT_AFTER_FRAMES", "16000", 0);
+    setenv("VX_EXIT_AFTER_FRAMES", frontEnd ? "24000" : "16000", 0);
 
     InitGame(argc, argv);
     ChooseFirstGameFlowStep();
@@ -66,9 +74,12 @@ int main(int argc, char **argv)
     long goEnd = -1;
     float finishDistance = -1.0f;
     bool done = false;
+    int framesAfter = 0;
     do
     {
         RunMainLoopFrame();
+        // The front end's race has nothing after its laps to record: the run ends soon after.
+        if (done && frontEnd && ++framesAfter == 200 && ExitState == EXIT_STATE_RUNNING) ExitState = EXIT_STATE_REQUESTED;
         if (done || !RaceSessionExists()) continue;
         if (goEnd < 0)
         {
@@ -98,7 +109,8 @@ int main(int argc, char **argv)
             InputScriptQueue((uint32_t)next, 0, INPUT_SCRIPT_AXIS, c.Axis, c.Value);
     } while (ExitState != EXIT_STATE_QUIT);
 
-    const bool written = WriteText(argv[1], FormatDemoRaceScript(driver.Changes()));
+    const bool written = WriteText(argv[1], frontEnd ? BuildDemoFrontEndInputScript(driver.Changes())
+                                                     : FormatDemoRaceScript(driver.Changes()));
     ShutdownPlatform();
     if (!written)
     {

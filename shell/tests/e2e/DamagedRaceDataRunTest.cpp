@@ -232,7 +232,7 @@ TEST_F(DamagedRaceDataRunTest, TheSettingsLanguageOpensTheGermanFileWhichDamaged
     int code = -1;
     // The boot screens take about 2830 frames (3230 outside Europe) before the menu.
     const std::string out = Run({"VX_EXIT_AFTER_FRAMES=3700", "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
-                                 "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript")},
+                                 "VX_INPUT_SCRIPT=" + Data("DemoOptionsMenu.inputscript")},
                                 "german", &code);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("ResourceFile: LANGUAGES\\GERMAN.BIN refused: chunk tree is malformed"), std::string::npos)

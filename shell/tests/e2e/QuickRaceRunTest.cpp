@@ -1,0 +1,229 @@
+// A quick race from the main menu, end to end, on the built program and the demo data with an
+// empty data home: the demo front end's script ("DemoFrontEnd.inputscript") passes the boot
+// screens and the splash, takes the quick race, the circuit's listed track, two laps and three
+// opponents, the first car on automatic, races to the finish, quits the post-race menu for the main
+// menu, types Q and accepts; the marketing screen ends the run by itself, before the frame bound.
+// The whole run goes on the recording device, with the shots taken: the screens come in order
+// (their "fe:" signals), four racers are ranked, and the run, recorded with its shots, plays back in
+// step without them (every frame's world hash and front-end checksum matching): the shots move
+// nothing of the run. Drawn on the GL device under the software rasteriser up to the race's
+// loading screen, the shots of the main menu, the track select, the car select and the loading
+// screen match their references (shell/tests/data, compared as the renderer's references are;
+// VX_WRITE_REFERENCES writes them anew); the main menu's shot also shows the quick race's icon on
+// the strip's centre; that run, recorded, plays back in step on the recording device without its
+// shots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/tests/gl/ReferenceImage.h"
+#include "shell/tests/e2e/ProgramRunTest.h"
+#include "tools/DemoFrontEndData.h"
+#include "tools/DemoFrontEndScript.h"
+#include "tools/ImageFile.h"
+
+namespace
+{
+// A bound the whole run ends well before (about 19,000 frames); the drawn run ends after the race's
+// loading screen (the boot screens take about 2830 frames, the set-up about 1150 more).
+const char *const kExitFrames = "VX_EXIT_AFTER_FRAMES=30000";
+const char *const kDrawnFrames = "VX_EXIT_AFTER_FRAMES=4050";
+// The boot screens and the set-up drawn under the software rasteriser on a busy machine take
+// minutes.
+const int kBoundMs = 900000;
+
+struct Shot
+{
+    const char *After; // the signal and the rendered frames after it
+    const char *Name;  // the reference
+};
+// The main menu with the quick race focused (the strip steps right 60 frames after the menu's
+// signal and has eased to its place 50 frames later), the track select and the car select when
+// they have come in, and the race's loading screen with its tip (the tips' second show: the first
+// is the front end's load at the start).
+const Shot kShots[] = {
+    {"menu:110", "quickrace-menu"},
+    {"fe:UI_QRTrackSelect.fng:100", "quickrace-track-select"},
+    {"carselect:80", "quickrace-car-select"},
+    {"fe:Loading_Tips.fng#2:16", "quickrace-loading"},
+};
+const int kShotCount = (int)(sizeof(kShots) / sizeof(kShots[0]));
+
+// The lines of a run's output that start with a prefix, the prefix taken off.
+std::vector<std::string> LinesAfter(const std::string &output, const std::string &prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+// Whether want appears in have in order (other entries may stand between).
+bool InOrder(const std::vector<std::string> &have, const std::vector<std::string> &want)
+{
+    size_t at = 0;
+    for (const std::string &h : have)
+        if (at < want.size() && h == want[at]) at++;
+    return at == want.size();
+}
+
+struct Rgb
+{
+    int R, G, B;
+};
+
+// The main menu's option (1-based) whose icon colour the pixel shows, 0 for none: its channels in
+// the proportions of the package's icon colour.
+int IconAt(const ImageData &image, int x, int y)
+{
+    const uint8_t *p = &image.Rgba[((size_t)y * image.Width + (size_t)x) * 4];
+    const Rgb c = {p[0], p[1], p[2]};
+    const int top = std::max(c.R, std::max(c.G, c.B));
+    if (top < 64) return 0;
+    for (int i = 0; i < DEMO_MAIN_MENU_CHOICES; i++)
+    {
+        const uint32_t argb = kDemoMainMenuIconColours[i];
+        const Rgb k = {(int)(argb >> 16 & 0xFF), (int)(argb >> 8 & 0xFF), (int)(argb & 0xFF)};
+        const double s = (double)top / std::max(k.R, std::max(k.G, k.B));
+        if (std::abs(c.R - k.R * s) <= 10 && std::abs(c.G - k.G * s) <= 10 && std::abs(c.B - k.B * s) <= 10)
+            return i + 1;
+    }
+    return 0;
+}
+
+class QuickRaceRunTest : public ProgramRunTest
+{
+  protected:
+    void SetUp() override { PrepareRun("quickrace"); }
+};
+
+TEST_F(QuickRaceRunTest, AQuickRaceFromTheMainMenuRunsToTheFinishAndTheQuitEndsTheRun)
+{
+    namespace fs = std::filesystem;
+    // The data home is empty: no save, defaults. The whole run takes the render options detected on
+    // the recording device, the ones the race's recorded lines were driven with (the performance
+    // level changes the race's world).
+    fs::create_directories(Runner.Base + "/emptyhome");
+    const std::string home = "XDG_DATA_HOME=" + Runner.Base + "/emptyhome";
+    const std::string script = "VX_INPUT_SCRIPT=" + Data("DemoFrontEnd.inputscript");
+    std::string shots = "VX_SCREENSHOT_AFTER=";
+    for (const Shot &s : kShots) shots += std::string(s.After) + ",";
+
+    // The whole run on the recording device, recorded, with the shots.
+    int code = -1;
+    const std::string recorded = Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kExitFrames, shots, script, home,
+                                      "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record"},
+                                     "record", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << recorded;
+    // The marketing screen ended the run, not the frame bound.
+    EXPECT_NE(recorded.find("step GameFlowExitDemoMarketing"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("MAIN MENU: accepted option 2"), std::string::npos) << recorded;
+
+    // The screens in their order: the menu, the quick race's set-up and its transmission question,
+    // the loading screen, the race, its results and post-race menu with the quit question, the
+    // front end's loading, the menu again, its quit question, the marketing screen.
+    const std::vector<std::string> signals = LinesAfter(recorded, "SIGNAL fe:");
+    const std::vector<std::string> order = {
+        "HV_LS_Splash.fng",        "UI_Main.fng",         "UI_QRModeSelect.fng",     "UI_QRTrackSelect.fng",
+        "UI_QRModeOptions.fng",    "UI_QRCarSelect.fng",  "GenericDialog_SMALL.fng", "PC_Loading.fng",
+        "Loading_Tips.fng",        "HUD_SingleRace.fng",  "UI_PostRaceResults.fng",  "UI_PostRace.fng",
+        "UI_InGameDialog.fng",     "PC_Loading.fng",      "UI_Main.fng",             "GenericDialog_SMALL.fng",
+        "LS_Demo_Marketing.fng",
+    };
+    EXPECT_TRUE(InOrder(signals, order)) << recorded;
+    ASSERT_FALSE(signals.empty());
+    EXPECT_EQ(signals.back(), "LS_Demo_Marketing.fng");
+
+    // Four racers, the human and three opponents, ranked 1 to 4 on the results, each having
+    // finished the two laps.
+    std::vector<int> places;
+    bool player = false;
+    for (const std::string &line : LinesAfter(recorded, "POSTRACE: "))
+    {
+        int place = 0, name = 0;
+        const size_t finished = line.find(" finished");
+        if (std::sscanf(line.c_str(), " %d %n", &place, &name) != 1 || finished == std::string::npos) continue;
+        const size_t lapsAt = line.rfind(' ', finished - 1);
+        EXPECT_EQ(std::atoi(line.c_str() + lapsAt + 1), kDemoFrontEndRaceLaps) << line;
+        places.push_back(place);
+        player = player || line.find("PLAYER 1") != std::string::npos;
+    }
+    EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4})) << recorded;
+    EXPECT_TRUE(player) << recorded;
+    // Each shot was taken once.
+    int taken = 0;
+    for (const std::string &line : LinesAfter(recorded, "shot "))
+        taken += line.find(": after ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(taken, kShotCount) << recorded;
+
+    // Played back without the shots: every frame's checksums match to the log's end. The typed Q
+    // is no input the log holds: the script types it again, at its frame after the menu's signal.
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string played = Run({"VX_JOYLOG=1", kExitFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                    script, home},
+                                   "playback", &code, kBoundMs);
+    EXPECT_EQ(code, 0) << played;
+    EXPECT_NE(played.find("joylog: playback in step"), std::string::npos) << played;
+    EXPECT_NE(played.find("to the end of the log"), std::string::npos) << played;
+    EXPECT_EQ(LinesAfter(played, "SIGNAL fe:"), signals);
+    fs::remove(Data("ReplayJoylog.jlg"));
+    for (int i = 0; i < kShotCount; i++)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "qrvh%u.tga", 2000u + (uint32_t)i);
+        fs::remove(Data(name));
+    }
+
+    // Drawn on GL up to the race's loading screen, the render options pinned, not detected: the
+    // shots equal their references.
+    fs::create_directories(Runner.Base + "/config/vexorun");
+    fs::copy_file(std::string(VX_SHELL_TEST_DATA) + "/demorace-render-settings.ini",
+                  Runner.Base + "/config/vexorun/settings.ini", fs::copy_options::overwrite_existing);
+    const std::string drawn =
+        Run({"VX_JOYLOG=1", "VX_BOOT_TO_RACE=0", kDrawnFrames, shots, script, home, "VX_RENDER_DEVICE=gl",
+             "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "SDL_VIDEODRIVER=offscreen"},
+            "gl", &code, kBoundMs);
+    ASSERT_EQ(code, 0) << drawn;
+    for (int i = 0; i < kShotCount; i++)
+    {
+        SCOPED_TRACE(kShots[i].Name);
+        char name[32];
+        std::snprintf(name, sizeof(name), "qrvh%u.tga", 2000u + (uint32_t)i);
+        ImageData image;
+        std::string error;
+        ASSERT_TRUE(ReadImageFile(Data(name).c_str(), &image, &error)) << error << "\n" << drawn;
+        ASSERT_EQ(image.Width, 640u);
+        ASSERT_EQ(image.Height, 480u);
+        ExpectMatchesReferenceIn(VX_SHELL_TEST_DATA, image, kShots[i].Name);
+    }
+    // The main menu's strip shows the quick race's icon (option 2) on its centre (the template at
+    // (0, -40) of the 640 x 480 screen, its icons lowered by a tenth of their height), free roam's
+    // one slot (136 pixels) left of it and the career's right of it.
+    ImageData menu;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile(Data("qrvh2000.tga").c_str(), &menu, &error)) << error;
+    EXPECT_EQ(IconAt(menu, 320, 210), 2);
+    EXPECT_EQ(IconAt(menu, 320 - 136, 210), 1);
+    EXPECT_EQ(IconAt(menu, 320 + 136, 210), 3);
+
+    // The drawn run, its shots taken on GL during the menus and the loading, plays back in step on
+    // the recording device without them.
+    ASSERT_TRUE(fs::exists(Data("CaptureJoylog.jlg")));
+    fs::rename(Data("CaptureJoylog.jlg"), Data("ReplayJoylog.jlg"));
+    const std::string replayed = Run({"VX_JOYLOG=1", kDrawnFrames, "VX_VIRTUAL_CLOCK=100", "VX_RENDER_DEVICE=record",
+                                      script, home},
+                                     "glplayback", &code, kBoundMs);
+    EXPECT_EQ(code, 0) << replayed;
+    EXPECT_NE(replayed.find("joylog: playback in step"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("to the end of the log"), std::string::npos) << replayed;
+}
+} // namespace

@@ -1,0 +1,136 @@
+#include "tools/DemoFrontEndScript.h"
+
+#include <cstdio>
+#include <iterator>
+
+// The pad (with a start button, known to the input layer by its ids) and the keyboard.
+static const char kDevices[] = "device gamepad 046D C216\n"
+                               "device keyboard\n";
+
+enum
+{
+    PAD_ACCEPT = 1,
+    HAT_UP = 0,
+    HAT_RIGHT = 9000,
+    HAT_DOWN = 18000,
+    HAT_LEFT = 27000,
+};
+
+// A press of the accept button rather than the hat, and Q typed on the keyboard.
+constexpr int kAccept = -1;
+constexpr int kTypedQ = -2;
+
+struct FrontEndPress
+{
+    int Frame;
+    int Hat;    // a hat position, kAccept or kTypedQ
+    const char *What;
+};
+
+struct FrontEndScreen
+{
+    const char *Wait;
+    std::vector<FrontEndPress> Presses;
+};
+
+// Each screen's presses count from its signal; a press is down for two frames. The loading
+// screen's tips show twice, for the front end's first load and for the race's: their waits hold
+// nothing and let a run count the shows.
+static const FrontEndScreen kToTheRace[] = {
+    {"fe:Loading_Tips.fng", {}},
+    {"splash", {{100, kAccept, "past the splash: defaults, no save"}}},
+    {"menu", {{60, HAT_RIGHT, "the quick race"}, {120, kAccept, "accept the quick race"}}},
+    {"modeselect", {{60, kAccept, "the circuit"}}},
+    {"fe:UI_QRTrackSelect.fng", {{140, kAccept, "the track select's first track: the listed circuit"}}},
+    // The options open on their done button, below the rows lap knockout, laps, traffic,
+    // opponents (three), skill and catch-up: up from the done button reaches the last row, four
+    // more the laps row; left takes a lap off, down five times goes back to the done button.
+    {"modeoptions",
+     {{60, HAT_UP, "catch-up"},
+      {90, HAT_UP, "skill"},
+      {120, HAT_UP, "opponents"},
+      {150, HAT_UP, "traffic"},
+      {180, HAT_UP, "laps"},
+      {220, HAT_LEFT, "two laps"},
+      {260, HAT_DOWN, "traffic"},
+      {290, HAT_DOWN, "opponents"},
+      {320, HAT_DOWN, "skill"},
+      {350, HAT_DOWN, "catch-up"},
+      {380, HAT_DOWN, "the done button"},
+      {420, kAccept, "done: on to the car select"}}},
+    {"carselect", {{100, kAccept, "the first car"}}},
+    {"fe:GenericDialog_SMALL.fng", {{60, kAccept, "the transmission asked: automatic, the race loads"}}},
+    {"fe:Loading_Tips.fng", {}},
+};
+
+// After the finish: the results, then the post-race menu (restart, the statistics, the replay,
+// quit) steps to quit, accepts it and its question, which goes back to the main menu; there the
+// keyboard types Q and the pad accepts the quit question. A question comes with its second
+// button (no) focused: a second after its dialog's package comes, left focuses yes, and accept
+// answers (the generic dialog's second wait: the first took the transmission's question).
+static const FrontEndScreen kAfterTheRace[] = {
+    {"results", {{300, kAccept, "the results: on to the menu"}}},
+    {"postracemenu",
+     {{60, HAT_RIGHT, "the statistics"},
+      {120, HAT_RIGHT, "the replay"},
+      {180, HAT_RIGHT, "quit"},
+      {240, kAccept, "quit"}}},
+    {"fe:UI_InGameDialog.fng", {{60, HAT_LEFT, "yes"}, {120, kAccept, "yes, back to the main menu"}}},
+    {"menu", {{120, kTypedQ, "Q asks to quit"}}},
+    {"fe:GenericDialog_SMALL.fng", {{60, HAT_LEFT, "yes"}, {120, kAccept, "yes, quit: the marketing screen ends the run"}}},
+};
+
+static void AddPress(std::string &text, const FrontEndPress &p)
+{
+    char line[160];
+    if (p.Hat == kTypedQ)
+        std::snprintf(line, sizeof(line), "# %s\n%d 1 char 0x51 1\n", p.What, p.Frame);
+    else if (p.Hat != kAccept)
+        std::snprintf(line, sizeof(line), "# %s\n%d 0 hat 0 %d\n%d 0 hat 0 -1\n", p.What, p.Frame, p.Hat, p.Frame + 2);
+    else
+        std::snprintf(line, sizeof(line), "# %s\n%d 0 button %d 1\n%d 0 button %d 0\n", p.What, p.Frame, PAD_ACCEPT,
+                      p.Frame + 2, PAD_ACCEPT);
+    text += line;
+}
+
+static void AddScreens(std::string &text, const FrontEndScreen *screens, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        text += "wait ";
+        text += screens[i].Wait;
+        text += "\n";
+        for (const FrontEndPress &p : screens[i].Presses) AddPress(text, p);
+    }
+}
+
+std::string BuildDemoFrontEndLeadIn()
+{
+    std::string text = "# The demo front end: a quick race from the main menu on the pad, two laps of the\n"
+                       "# circuit against three opponents, back to the main menu and Q to quit.\n"
+                       "# Lines: <frame> <device> button|hat|axis|char <a> <b>; frames count from the wait.\n";
+    text += kDevices;
+    AddScreens(text, kToTheRace, (int)std::size(kToTheRace));
+    text += "wait go\n";
+    return text;
+}
+
+std::string BuildDemoFrontEndInputScript(const std::vector<DemoPadChange> &drive)
+{
+    std::string text = BuildDemoFrontEndLeadIn();
+    text += "# the race, driven on the sticks (0 steers, 1 is the pedal)\n";
+    char line[64];
+    for (const DemoPadChange &c : drive)
+    {
+        std::snprintf(line, sizeof(line), "%d 0 axis %d %d\n", c.Frame, c.Axis, c.Value);
+        text += line;
+    }
+    AddScreens(text, kAfterTheRace, (int)std::size(kAfterTheRace));
+    return text;
+}
+
+void AppendDemoFrontEndRaceScript(std::vector<DemoFile> &files)
+{
+    const std::string text = BuildDemoFrontEndInputScript(DemoFrontEndRaceDrive());
+    files.push_back({"DemoFrontEnd.inputscript", std::vector<uint8_t>(text.begin(), text.end())});
+}
