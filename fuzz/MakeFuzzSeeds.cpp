@@ -752,6 +752,28 @@ static bool WriteGarageSeeds(const std::string &dir)
     careerShort.WriteU8(4);
     careerShort.WriteU8(0x80);
     careerShort.WriteBytes(block.data() + 1, 2100);
+    // Car-list seeds: the garage above as player 1's and player 2's, and one whose cars are all
+    // in use with every flag, listed at once and when asked for.
+    ByteWriter second;
+    second.WriteU8(1);
+    second.WriteBytes(blob.data(), GARAGE_SAVE_SIZE);
+    ok &= WriteSeed(dir, "carlist", 0, layout) && WriteSeed(dir, "carlist", 1, second);
+    for (GarageCar *car : garage.Cars)
+    {
+        car->State = 1;
+        car->Status = 0x1F;
+    }
+    std::vector<uint8_t> listed(GARAGE_SAVE_SIZE);
+    uint8_t *out = listed.data();
+    int room = (int)listed.size();
+    ok &= garage.Write(&out, &room);
+    for (uint8_t selector : {0, 2})
+    {
+        ByteWriter all;
+        all.WriteU8(selector);
+        all.WriteBytes(listed.data(), listed.size());
+        ok &= WriteSeed(dir, "carlist", 2 + selector, all);
+    }
     return ok && WriteSeed(dir, "garage", 0, layout) && WriteSeed(dir, "garage", 1, whole) &&
            WriteSeed(dir, "garage", 2, file) && WriteSeed(dir, "garage", 3, framed) &&
            WriteSeed(dir, "garage", 4, shortFile) && WriteSeed(dir, "garage", 8, careerWhole) &&

@@ -1,6 +1,5 @@
 #include "fe/garage/CarSelectList.h"
 
-#include "cars/garage/PlayerGarage.h"
 #include "cars/parts/CarTypeInfo.h"
 #include "fe/garage/CarSelectLogos.h"
 #include "fe/garage/GarageMainScreen.h"
@@ -9,132 +8,36 @@
 #include "feng/screens/FEngFunctions.h"
 #include "runstate/FrameClock.h"
 
-#include <cstring>
-
 static const char *const kSliderObjects[CAR_SELECT_RATING_SLIDERS][3] = {
     {"accel_backing", "accel_handle", "accel_cur"},
     {"top_speed_backing", "top_speed_handle", "top_speed_cur"},
     {"handling_backing", "handling_handle", "handling_cur"},
 };
 
-SelectableCar::SelectableCar(const CarTypeInfo *carType, int32_t slotValue, int32_t carKey, int32_t player,
-                             int32_t needsFill)
-    : Player(player), NeedsFill(needsFill), CarType(carType), SlotValue(slotValue), CarKey(carKey)
+ProfileDatabase &GetCarListProfiles()
 {
-    Ride.Init(-1, 1, 0, 0);
-}
-
-RideInfo &SelectableCar::GetRide()
-{
-    if (NeedsFill != 0 && (Player == 0 || Player == 1))
-    {
-        GarageCar *car = TheFEDatabase.Profiles[Player].Garage.FindCar((uint32_t)CarKey);
-        if (car != nullptr) car->BuildRide(Player, &Ride, 0);
-        NeedsFill = 0;
-    }
-    return Ride;
-}
-
-CarSelectList::CarSelectList() : Head(nullptr, 0, 0, 0, 0)
-{
-    Head.Next = &Head;
-    Head.Prev = &Head;
-}
-
-CarSelectList::~CarSelectList()
-{
-    Clear();
+    return TheFEDatabase;
 }
 
 void CarSelectList::Clear()
 {
-    SelectableCar *car = Head.Next;
-    while (car != &Head)
-    {
-        SelectableCar *next = car->Next;
-        delete car;
-        car = next;
-    }
-    Head.Next = &Head;
-    Head.Prev = &Head;
-    Count = 0;
-    Position = 1;
-    Current = nullptr;
+    SelectableCarList::Clear();
     StepPending = 0;
-}
-
-void CarSelectList::Append(SelectableCar *car)
-{
-    car->Prev = Head.Prev;
-    car->Next = &Head;
-    Head.Prev->Next = car;
-    Head.Prev = car;
-    Count++;
 }
 
 int CarSelectList::Build(int player, uint32_t mask, CarSelectFilter filter, void *context, bool fillLater)
 {
-    Clear();
-    if (player != 0 && player != 1) return 0;
-    const PlayerGarage &garage = TheFEDatabase.Profiles[player].Garage;
-    for (GarageCar *car = garage.GetNextCar(mask, nullptr); car != nullptr; car = garage.GetNextCar(mask, car))
-    {
-        if (filter != nullptr && !filter(*car, context)) continue;
-        const int type = car->GetCarTypeIndex();
-        const CarTypeInfo *carType = type >= 0 && type < CAR_TYPE_COUNT ? GetCarTypeInfoByIndex(type) : nullptr;
-        // The slot value is the record's word after its key, kept as its bits.
-        int32_t slotValue = 0;
-        std::memcpy(&slotValue, &car->PerformanceIndex, sizeof(slotValue));
-        SelectableCar *entry = new SelectableCar(carType, slotValue, (int32_t)car->Key, player, 1);
-        if (!fillLater) entry->GetRide();
-        Append(entry);
-    }
-    Current = First();
-    Position = 1;
-    return Count;
-}
-
-bool CarSelectList::SelectKey(uint32_t key)
-{
-    int position = 1;
-    for (SelectableCar *car = First(); car != nullptr && car != &Head; car = car->Next, position++)
-        if ((uint32_t)car->CarKey == key)
-        {
-            Current = car;
-            Position = position;
-            return true;
-        }
-    Current = First();
-    Position = 1;
-    return Current != nullptr;
-}
-
-SelectableCar *CarSelectList::At(int position) const
-{
-    if (position < 1 || position > Count) return nullptr;
-    SelectableCar *car = Head.Next;
-    for (int i = 1; i < position && car != &Head; i++) car = car->Next;
-    return car != &Head ? car : nullptr;
+    StepPending = 0;
+    return SelectableCarList::Build(player, mask, filter, context, fillLater);
 }
 
 bool CarSelectList::Step(uint32_t padMessage)
 {
-    if (Current == nullptr) return false;
-    if (padMessage == FE_PAD_LEFT && Current->Prev != &Head)
-    {
-        if (Package != nullptr) FEngSetScriptByName(Package, "ScrollBar_Arrow_1", "Blink", true);
-        Current = Current->Prev;
-        Position--;
-        return true;
-    }
-    if (padMessage == FE_PAD_RIGHT && Current->Next != &Head)
-    {
-        if (Package != nullptr) FEngSetScriptByName(Package, "ScrollBar_Arrow_2", "Blink", true);
-        Current = Current->Next;
-        Position++;
-        return true;
-    }
-    return false;
+    const int direction = padMessage == FE_PAD_LEFT ? -1 : (padMessage == FE_PAD_RIGHT ? 1 : 0);
+    if (direction == 0 || !Move(direction)) return false;
+    if (Package != nullptr)
+        FEngSetScriptByName(Package, direction < 0 ? "ScrollBar_Arrow_1" : "ScrollBar_Arrow_2", "Blink", true);
+    return true;
 }
 
 void CarSelectList::RecordStep()

@@ -3,14 +3,13 @@
 // in the garage and stepped with left and right. A step shows the new entry's texts at once but
 // hands its car to the garage only 0.3 s after the last step, so fast stepping loads just the car
 // the player stops on.
-#include "cars/ride/RideInfo.h"
+#include "fe/garage/SelectableCarList.h"
 #include "feng/widgets/FEScrollBar.h"
 #include "feng/widgets/FESlider.h"
 
 #include <cstdint>
 
 struct CarTypeInfo;
-class GarageCar;
 struct FEObject;
 
 enum
@@ -20,45 +19,16 @@ enum
     CAR_SELECT_RATING_SLIDERS = 3,
 };
 
-// One list entry: a garage car of a player and the ride built from it (on demand when NeedsFill).
-class SelectableCar
+struct CarSelectList : SelectableCarList
 {
-  public:
-    SelectableCar(const CarTypeInfo *carType, int32_t slotValue, int32_t carKey, int32_t player, int32_t needsFill);
-    // The ride, filled from the player's garage car first when it is still due.
-    RideInfo &GetRide();
-
-    SelectableCar *Next = nullptr;
-    SelectableCar *Prev = nullptr;
-    RideInfo Ride;
-    int32_t Player;
-    int32_t NeedsFill;
-    const CarTypeInfo *CarType;
-    int32_t SlotValue;
-    int32_t CarKey;
-};
-
-// Which garage cars a screen lists (true keeps the car).
-typedef bool (*CarSelectFilter)(const GarageCar &car, void *context);
-
-struct CarSelectList
-{
-    CarSelectList();
-    ~CarSelectList();
+    CarSelectList() = default;
     CarSelectList(const CarSelectList &) = delete;
     CarSelectList &operator=(const CarSelectList &) = delete;
 
-    // Deletes every entry: count 0, position 1, no current entry, no step pending.
+    // Deletes every entry (count 0, position 1, no current entry) and any step pending.
     void Clear();
-    void Append(SelectableCar *car);
-    // Rebuilds from the player's garage cars whose flags match the mask, in garage order, keeping
-    // those the filter passes (all without one). Rides are filled now unless fillLater.
+    // Rebuilds the entries (SelectableCarList::Build); a step pending is dropped.
     int Build(int player, uint32_t mask, CarSelectFilter filter, void *context, bool fillLater);
-    // Makes the entry of the key current (the first when none has it); false on an empty list.
-    bool SelectKey(uint32_t key);
-    SelectableCar *First() const { return Head.Next != &Head ? Head.Next : nullptr; }
-    // The entry at a 1-based position; null outside the list.
-    SelectableCar *At(int position) const;
 
     // PAD_LEFT / PAD_RIGHT within the list (no wrap): blinks the arrow of the direction and
     // moves the current entry; false at either end or for other messages.
@@ -80,10 +50,6 @@ struct CarSelectList
     // second on the last.
     void UpdateScrollBar();
 
-    SelectableCar Head; // sentinel of the intrusive list
-    int32_t Count = 0;
-    int32_t Position = 1;
-    SelectableCar *Current = nullptr;
     int32_t StepTicks = 0;
     uint8_t StepPending = 0;
     const char *Package = nullptr;

@@ -6,6 +6,8 @@
 #include "base/StringHash.h"
 #include "base/files/ResourceFile.h"
 #include "carrender/CarPartMotion.h"
+#include "carrender/CarRenderInfo.h"
+#include "carrender/CarRequests.h"
 #include "render/passes/RenderFrame.h"
 #include "carrender/CarRenderShowcaseLinks.h"
 #include "carrender/ShowroomCars.h"
@@ -751,6 +753,19 @@ bool GarageAnimateCarPart(int part, bool open, float speed)
     // A part that is neither open nor moving has nothing to close.
     if (!open && GetCarPartOpenAmount(type->Key, part) <= 0.0f && !IsCarPartMoving(type->Key, part)) return false;
     return RequestCarPartAnimation(type->Key, part, open, 0, speed, 0) != nullptr;
+}
+
+bool SetGarageCarPartState(int part, float a, int b)
+{
+    GarageMainScreen *garage = FindGarageScreen(0);
+    DrawableCar *car = garage != nullptr ? garage->GetActiveCar() : nullptr;
+    CarRenderInfo *info = car != nullptr ? car->GetRenderInfo() : nullptr;
+    int sub = 0, pair = 0;
+    if (info == nullptr || !ResolveCarEffectRequest(part, a, b, &sub, &pair)) return false;
+    // The showroom car stands still at its own origin.
+    const bVector3 still(0.0f, 0.0f, 0.0f);
+    info->UpdateEffect(part, a, b, sub, still, car->Matrix, still);
+    return true;
 }
 
 static MenuScreen *CreateGarageMainScreen(const FEScreenCreateData *data) { return new GarageMainScreen(data); }

@@ -196,6 +196,10 @@ void SetGarageSecondaryLogo(int carTypeIndex);
 bool IsPlayerCarModelReady(int carType);
 // Opens or closes a body part of the active car; false without a garage or a car.
 bool GarageAnimateCarPart(int part, bool open, float speed);
+// Drives a state of the active car's render data at once: the effect of that kind (13 the nitrous
+// purge from the hood) at the strength and with the parameter given. False without a garage or a
+// drawn car, for a kind outside the effect table and for strength 0 (a cleared state drives nothing).
+bool SetGarageCarPartState(int part, float a, int b);
 // The camera's entry points: a slot's preset view (auto-cycle off), a camera given directly, and
 // the end of a held view; each does nothing without a garage.
 void SetGarageCameraView(uint32_t viewId, const CarPart *part, int player, bool playSound);

@@ -142,6 +142,7 @@ TEST_F(GarageShowroomTest, WithoutAGarageTheEntryPointsDoNothingButTheDisplayRid
     ShowGarageEmptySlot(FE_PAD_LEFT);
     SetGarageScene(0, bStringHash("SHOWROOM"));
     EXPECT_FALSE(GarageAnimateCarPart(0, true, 1.0f));
+    EXPECT_FALSE(SetGarageCarPartState(13, 1.0f, 0));
     EXPECT_FALSE(IsPlayerCarModelReady(Types[0]));
     const RideInfo ride = Ride(Types[1]);
     EXPECT_EQ(SetGarageCar(&ride, 2, 0), 2) << "the display type without a screen";
@@ -339,6 +340,24 @@ TEST_F(GarageShowroomTest, TheSkinSlotsTakeTurnsInViewOne)
     // The garage's first request is the empty display ride; the four cars follow it.
     const std::vector<uint32_t> last(Loader.QueuedWheelSkins.end() - 4, Loader.QueuedWheelSkins.end());
     EXPECT_EQ(last, expected);
+}
+
+TEST_F(GarageShowroomTest, APartStateReachesTheShownCarsRenderData)
+{
+    GarageMainScreen *garage = Open();
+    EXPECT_FALSE(SetGarageCarPartState(13, 1.0f, 0)) << "no car drawn yet";
+    ShowFirst(garage, Types[0]);
+    ASSERT_NE(garage->GetActiveCar()->GetRenderInfo(), nullptr);
+    struct Case
+    {
+        int Part;
+        float Strength;
+        bool Handed;
+    };
+    const Case cases[] = {{13, 1.0f, true}, {14, 0.5f, true}, {13, 0.0f, false}, {0, 1.0f, false}, {-1, 1.0f, false},
+                          {30, 1.0f, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(SetGarageCarPartState(c.Part, c.Strength, 0), c.Handed) << c.Part << " at " << c.Strength;
 }
 
 TEST_F(GarageShowroomTest, TheHydraulicsLevelIsTheTopThreeBitsOfTheHydraulicsPart)
