@@ -1,4 +1,5 @@
-// STAND-IN: see CareerGarageTables.h.
+// The garage's links into the career: extra cars, sponsors, unlock categories, prices and the career
+// block (the front end's current car is a stand-in: see CareerGarageTables.h).
 #include "fe/career/CareerGarageTables.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerUnlocks.h"

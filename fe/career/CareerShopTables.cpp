@@ -1,24 +1,11 @@
-// STAND-IN: see CareerShopTables.h.
+// The shops' links into the career: the magazine table and its unlock list, the race options' car.
 #include "fe/career/CareerShopTables.h"
 
-#include "cars/parts/CarPart.h"
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerGarageTables.h"
-#include "fe/career/CareerUnlocks.h"
 #include "feng/GarageSelection.h"
 
 #include <cstring>
-
-int GetPartRatingValue(int, int slot, const CarPart *part)
-{
-    if (part == nullptr)
-        return 0;
-    const int level = part->GetUpgradeLevel();
-    const PartUnlockCategory *category = GetPartUnlockCategory(PartSlotToUnlockCategory(slot, part));
-    if (category == nullptr || level < 1 || level > 3)
-        return 0;
-    return category->Levels[level - 1].Points;
-}
 
 static uint32_t LinkGetRaceCar(int player) { return GarageSelection::GetSlot(player == 1 ? 1 : 0); }
 
@@ -28,7 +15,6 @@ void InstallCareerCustomizationLinks()
 {
     gCustomizationLinks.GetMagazineTable = GetCareerMagazines;
     gCustomizationLinks.GetMagazineUnlockState = GetMagazineUnlockState;
-    gCustomizationLinks.GetPartRatingValue = GetPartRatingValue;
     gCustomizationLinks.GetRaceOptionsCar = LinkGetRaceCar;
     gCustomizationLinks.SetRaceOptionsCar = LinkSetRaceCar;
 }

@@ -1,16 +1,14 @@
 // What the shops read of the career: the magazine records of the career database (the project's
 // sub-chunk 0x34A21 of 64-byte records, the last of which is the default record), whether a
-// magazine is unlocked, the rating points of a part (the points of its unlock category's level)
-// and the player's car in the race options.
-// STAND-IN: the magazine unlock list and the rating points, until the career save data and the
-// unlock categories are built.
+// magazine is unlocked and the player's car in the race options. A part's rating points are the
+// unlock categories' (GetCarPartRatingPoints, CareerUnlocks.h).
+// STAND-IN: the magazine unlock list, until the career save data keeps the magazines' unlocks.
 #pragma once
 
 #include "fe/career/CareerDatabase.h"
 
 #include <cstdint>
 
-struct CarPart;
 struct MagazinePageRecord;
 
 enum
@@ -29,9 +27,6 @@ const MagazinePageRecord *GetCareerMagazines(int *count, const MagazinePageRecor
 int GetMagazineUnlockState(int id);
 bool SetMagazineUnlockState(int id, int state);
 void ClearMagazineUnlocks();
-
-// The rating points of a part: those of its unlock category at its level (0 at level 0).
-int GetPartRatingValue(int carType, int slot, const CarPart *part);
 
 // Points the customisation model's career links at these tables and the profile's race options
 // (start-up).
