@@ -3,9 +3,14 @@
 #include "audio/AudioNotification.h"
 #include "base/StringHash.h"
 #include "base/Timer.h"
+#include "base/WorldTime.h"
 #include "customization/CustomizationLinks.h"
+#include "customization/magazines/SpeechCue.h"
 #include "feng/FEDatabase.h"
 
+#include "runstate/FrameClock.h"
+
+#include <cmath>
 #include <cstring>
 
 CareerNotifier TheCareerNotifier;
@@ -153,4 +158,61 @@ void CareerNotifier::ScheduleAfterEvent(const CareerEventFacts &event, bool flag
         AddToFreeSlot(4000, 5, 0);
     if (event.IsStageFinal && event.Stage != 5)
         AddToFreeSlot(4000, 7, 0);
+}
+
+// Adds the ticks since the stamp to the total; an unset stamp (0 or 0x7FFFFFFF) only starts.
+static void RunClock(int32_t now, int32_t &stamp, int32_t &total)
+{
+    if (Timer(stamp).IsSet())
+    {
+        const int32_t elapsed = now - stamp;
+        if (elapsed > 0)
+            total += elapsed;
+    }
+    stamp = now;
+}
+
+void CareerNotifier::Update(float playTime, int stage, uint32_t neighbourhood)
+{
+    RunClock(gWorldTime.Ticks4000, WorldStamp, WorldTotal);
+    RunClock(TheFrameClock.RealTime4000, RealStamp, RealTotal);
+    int32_t step = 0;
+    if (playTime > 0.0f)
+    {
+        // Beyond about 6 days of play the ticks would leave 32 bits: the schedule stands still.
+        const float ticks = std::round(playTime * 4000.0f);
+        const int32_t now = ticks < 2147483647.0f ? (int32_t)ticks : LastPlayTicks;
+        step = now - LastPlayTicks;
+        LastPlayTicks = now;
+        if (step < 0)
+            step = 0;
+    }
+    CurrentTime += step;
+    int lowest = -1;
+    for (int i = 0; i < CAREER_NOTIFY_SLOTS; i++)
+    {
+        CareerScheduleSlot &slot = Slots[i];
+        if (slot.Kind == 0 && slot.Delay == 0)
+            continue;
+        slot.Delay -= step;
+        if (lowest < 0 || slot.Delay < Slots[lowest].Delay)
+            lowest = i;
+    }
+    if (lowest >= 0 && Slots[lowest].Delay < 1 && IsSpeechIdle())
+    {
+        const CareerScheduleSlot fired = Slots[lowest];
+        Slots[lowest] = CareerScheduleSlot{};
+        HandleScheduled(fired.Kind, fired.Argument);
+    }
+    if (stage > 1)
+        AnnounceNeighbourhood(neighbourhood);
+    if (PendingPost != 0)
+    {
+        if (Suspended == 0)
+        {
+            ApplyListCue(15, PendingCue);
+            PendingCue = 0;
+        }
+        PendingPost = 0;
+    }
 }

@@ -56,6 +56,19 @@ struct CareerNotifier
     int32_t LastAnnouncement = 0;  // CurrentTime of the last neighbourhood announcement
     int32_t PendingShowcase = 0;
 
+    // The update's clocks: stamps of the world and real clocks (0 or 0x7FFFFFFF: not started) and
+    // the ticks each has run since; the play time of the last update in ticks.
+    int32_t WorldStamp = 0;
+    int32_t RealStamp = 0;
+    int32_t WorldTotal = 0;
+    int32_t RealTotal = 0;
+    int32_t LastPlayTicks = 0;
+    // A front-end notification waiting for the next update: its flag and cue index; nothing is
+    // posted while suspended.
+    uint8_t PendingPost = 0;
+    uint8_t PendingCue = 0;
+    uint8_t Suspended = 0;
+
     CareerNotifier();
     // Posts the notification of an event kind 0..27 in career; true when one was posted.
     bool HandleEvent(int kind);
@@ -86,6 +99,11 @@ struct CareerNotifier
     void HandleScheduled(int type, int32_t value);
     // Each frame from stage 2 on: the player's neighbourhood (its "NEIGHBOURHOOD_%s" hash, 0 none).
     void AnnounceNeighbourhood(uint32_t current);
+    // One frame in free roam (play time in seconds, the career's current stage, the player's
+    // neighbourhood hash): the clocks run, the schedule counts down by the play time and its
+    // earliest due slot fires unless speech is busy, from stage 2 on the neighbourhood is
+    // announced, and a pending notification is posted.
+    void Update(float playTime, int stage, uint32_t neighbourhood);
     // Whether the subject key is in the announced list.
     bool IsSubjectKnown(uint32_t subjectKey) const;
 

@@ -3,7 +3,9 @@
 #include "base/StringHash.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
-#include "fe/career/CareerMessageHooks.h"
+#include "fe/career/CareerEventNotices.h"
+#include "fe/career/CareerIntro.h"
+#include "fe/career/CareerMapLinks.h"
 #include "fe/career/CareerRecords.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerStages.h"
@@ -11,11 +13,12 @@
 #include "fe/hud/minimap/Minimap.h"
 #include "feng/FEDatabase.h"
 #include "race/RaceLinks.h"
+#include "race/coordinator/Player.h"
 #include "race/coordinator/RaceCoordinator.h"
 #include "race/rules/RaceParameters.h"
+#include "runstate/FrameClock.h"
 #include "runstate/GameFlowLinks.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -68,12 +71,12 @@ void CareerSaveData::EventWon(uint32_t key)
             Cash = 0;
     }
     Showcase.OnEventWon(event);
-    CareerMessageHooks::OnEventWon(event);
+    Mailbox.OnEventWon(event->Key);
     if (CareerStageProgress *p = StageOf(event))
         p->AddCompletedEvent(event);
     TestStageComplete(event->Stage);
-    CareerMessageHooks::NotifyEventResult(event, 1);
-    CareerMessageHooks::SendWinTaskMessages();
+    NotifyEventResult(event, true);
+    SendWinTaskMessages();
     RebuildMarkers();
 }
 
@@ -86,7 +89,7 @@ void CareerSaveData::BeginStoryEvent(const CareerEventRecord *event)
     if (entry != nullptr)
         entry->ProgressState = CAREER_PROGRESS_ENGAGED;
     Entrants.Setup(event);
-    CareerMessageHooks::NotifyStoryEvent(event);
+    NotifyEventBegun(event);
 }
 
 void CareerSaveData::BeginEvent(const CareerEventRecord *event)
@@ -98,7 +101,7 @@ void CareerSaveData::BeginEvent(const CareerEventRecord *event)
     if (entry != nullptr && entry->ProgressState != CAREER_PROGRESS_COMPLETED)
         entry->ProgressState = CAREER_PROGRESS_ENGAGED;
     Entrants.Setup(event);
-    CareerMessageHooks::NotifyStoryEvent(event);
+    NotifyEventBegun(event);
     RacesEngaged++;
     SavePosition();
 }
@@ -133,7 +136,7 @@ void CareerSaveData::OnShopEntered(const CareerShopRecord *shop)
     VisitedShop = shop;
     SavePosition();
     Showcase.OnShopEntered(shop);
-    CareerMessageHooks::OnShopEntered(shop);
+    Mailbox.OnShopEntered(shop->Key);
     EngagedEvent = nullptr;
     Entrants.Flags[CAREER_ENTRANTS_RACE_RUNNING] = 0;
     if (Engage.Task != nullptr && Engage.Task->ShowcaseKey == shop->Key)
@@ -200,40 +203,11 @@ void CareerSaveData::AbortCareerRace()
     RaceAborted = 1;
 }
 
-// The notifier's clocks and schedule, driven by the play time in seconds.
-static int32_t sLastPlayTicks = 0;
-
-static void UpdateNotifier(float playTime)
+// The "NEIGHBOURHOOD_%s" hash of the first player's neighbourhood; 0 when none.
+static uint32_t PlayerNeighbourhood()
 {
-    CareerNotifier &n = TheCareerNotifier;
-    int32_t step = 0;
-    if (playTime > 0.0f)
-    {
-        const int32_t ticks = (int32_t)std::lround(playTime * 4000.0f);
-        step = ticks - sLastPlayTicks;
-        sLastPlayTicks = ticks;
-        if (step < 0)
-            step = 0;
-    }
-    n.CurrentTime += step;
-    int lowest = -1;
-    for (int i = 0; i < CAREER_NOTIFY_SLOTS; i++)
-    {
-        CareerScheduleSlot &slot = n.Slots[i];
-        if (slot.Kind == 0 && slot.Delay == 0)
-            continue;
-        slot.Delay -= step;
-        if (lowest < 0 || slot.Delay < n.Slots[lowest].Delay)
-            lowest = i;
-    }
-    if (lowest >= 0 && n.Slots[lowest].Delay < 1 && !CareerMessageHooks::IsSpeechBusy())
-    {
-        const CareerScheduleSlot fired = n.Slots[lowest];
-        n.Slots[lowest] = CareerScheduleSlot{};
-        CareerMessageHooks::HandleScheduled(fired.Kind, fired.Argument);
-    }
-    if (TheCareerSaveData.CurrentStage > 1)
-        CareerMessageHooks::AnnounceNeighbourhood();
+    const Player *player = gPlayers[0];
+    return player != nullptr ? NeighbourhoodHash(player->neighbourhoodZone) : 0;
 }
 
 void CareerSaveData::Update(float worldDt, float frameDt)
@@ -246,16 +220,16 @@ void CareerSaveData::Update(float worldDt, float frameDt)
         if (TheRaceCoordinator != nullptr && TheRaceCoordinator->State == RCSTATE_RACE_IN_PROGRESS)
         {
             if (CareerIntro::IsRunning())
-                CareerMessageHooks::StepIntro(PlayTime);
+                CareerIntro::Update(TheFrameClock.RealTime4000);
             else
             {
                 if (PlayTime < 0.0f)
                     PlayTime = 0.0f;
                 PlayTime += worldDt;
-                UpdateNotifier(PlayTime);
+                TheCareerNotifier.Update(PlayTime, CurrentStage, PlayerNeighbourhood());
             }
         }
-        CareerMessageHooks::OnPlayTime(PlayTime);
+        Mailbox.OnPlayTime(PlayTime);
     }
     if (Engage.State == ENGAGE_NONE || Engage.State == ENGAGE_STATE_STARTING)
     {
@@ -283,9 +257,8 @@ void CareerSaveData::ApplyStageBonus(bool add)
         if (Cash < 0)
             Cash = 0;
     }
-    CareerMessageHooks::OnStageBonus(add);
-    CareerMessageHooks::SendStageBonusTaskMessages(add);
-    CareerMessageHooks::NotifyStageBonus(add);
+    Mailbox.OnStageBonus(add);
+    SendStageBonusTaskMessages(add);
     RebuildMarkers();
     DestroyMinimap();
 }

@@ -2,6 +2,7 @@
 
 #include "customization/CustomizationLinks.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/NavigationTarget.h"
 #include "fe/hud/owner/HudServices.h"
@@ -45,12 +46,7 @@ static bool GetCurrentCareerEvent(CareerEventFacts *out)
     const CareerEventRecord *event = s.EngagedEvent != nullptr ? s.EngagedEvent : s.StoryEvent;
     if (!InCareer() || event == nullptr)
         return false;
-    *out = CareerEventFacts{};
-    out->NameHash = event->Key;
-    out->Byte52 = event->EventClass;
-    out->Stage = event->Stage;
-    const CareerStageRecord *stage = FindStageRecord(event->Stage);
-    out->IsStageFinal = stage != nullptr && stage->CompletionEventKey == event->Key ? 1 : 0;
+    *out = GetCareerEventFacts(*event);
     return true;
 }
 

@@ -32,6 +32,16 @@ static void RebuildMarkers() { gCareerMapLinks.RebuildMarkers(); }
 static void DestroyMinimap() { gCareerMapLinks.DestroyMinimap(); }
 static void AddMessage(uint32_t hash) { TheCareerSaveData.Mailbox.AddByName(hash); }
 
+uint32_t NeighbourhoodHash(const TrackPathZone *zone)
+{
+    const NeighbourhoodName *name = zone != nullptr ? FindNeighbourhood(zone->Key) : nullptr;
+    if (name == nullptr)
+        return 0;
+    char label[96];
+    bSNPrintf(label, sizeof(label), "NEIGHBOURHOOD_%s", name->Name);
+    return FEHashUpper(label);
+}
+
 // The "NEIGHBOURHOOD_%s" hash of the neighbourhood that holds a random offered automatic event's
 // marker zone; 0 when there is no such event, zone or neighbourhood.
 static uint32_t PickOfferedNeighbourhood()
@@ -50,13 +60,7 @@ static uint32_t PickOfferedNeighbourhood()
     if (marker == nullptr)
         return 0;
     const bVector2 point(marker->Placement[0], marker->Placement[1]);
-    const TrackPathZone *area = TheTrackPathManager.FindNextZoneOfTypes(&point, 1u << ZONE_NEIGHBOURHOOD, nullptr);
-    const NeighbourhoodName *name = area != nullptr ? FindNeighbourhood(area->Key) : nullptr;
-    if (name == nullptr)
-        return 0;
-    char label[96];
-    bSNPrintf(label, sizeof(label), "NEIGHBOURHOOD_%s", name->Name);
-    return FEHashUpper(label);
+    return NeighbourhoodHash(TheTrackPathManager.FindNextZoneOfTypes(&point, 1u << ZONE_NEIGHBOURHOOD, nullptr));
 }
 
 void InstallCareerNotifierLinks()

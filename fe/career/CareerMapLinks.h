@@ -17,6 +17,11 @@ extern CareerMapLinks gCareerMapLinks;
 
 void ResetCareerMapLinks();
 
+struct TrackPathZone;
+// The upper-case hash of "NEIGHBOURHOOD_%s" with the name of a neighbourhood zone; 0 for null or
+// a zone that names no neighbourhood.
+uint32_t NeighbourhoodHash(const TrackPathZone *zone);
+
 // Installs the career's entries of the notifier's links (flags, markers, minimap, messages and
 // the offered events' neighbourhoods).
 void InstallCareerNotifierLinks();

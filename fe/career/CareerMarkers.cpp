@@ -4,7 +4,6 @@
 
 #include "base/StringHash.h"
 #include "fe/career/CareerDatabase.h"
-#include "fe/career/CareerMessageHooks.h"
 #include "fe/career/CareerSaveData.h"
 #include "fe/career/CareerShopConditions.h"
 #include "fe/career/CareerStages.h"
@@ -233,7 +232,7 @@ void CareerSaveData::RebuildMarkers()
         CopyMarkersToWorldMap();
         return;
     }
-    CareerMessageHooks::RefreshMessageZones();
+    RefreshZoneMessageZones();
     RefreshPickups();
     RefreshOffers();
     for (const TrackPathZone *zone = TheTrackPathManager.FindNextZoneOfTypes(nullptr, MARKER_ZONE_TYPES, nullptr);

@@ -4,6 +4,7 @@
 #include "cars/parts/CarPartDatabase.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
+#include "fe/career/CareerEventNotices.h"
 #include "fe/career/CareerLookups.h"
 #include "fe/career/CareerSaveData.h"
 #include "feng/FEDatabase.h"
@@ -302,12 +303,12 @@ void CareerSaveData::AdvanceStage(int from)
     TheCareerNotifier.LastAnnouncedStage = from + 1;
 }
 
-// STAND-IN: the notifier's result cue of a lost event comes with the notifier's cues.
 void CareerSaveData::EventLost(uint32_t key)
 {
     CareerEventEntry *entry = FindOrAddEventEntry(key);
     if (entry != nullptr && entry->ProgressState != CAREER_PROGRESS_COMPLETED)
         entry->ProgressState = CAREER_PROGRESS_LOST;
+    NotifyEventResult(FindCareerRecord(key), false);
 }
 
 void CareerSaveData::UnlockNextCareerSlot()

@@ -5,7 +5,9 @@
 #include "customization/magazines/SpeechCue.h"
 
 #include "audio/AudioManager.h"
+#include "base/WorldTime.h"
 #include "base/bRandom.h"
+#include "runstate/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,61 @@ TEST_F(CareerNotifierCuesTest, ANeighbourhoodChangeWithinFiveMinutesIsRemembered
     Notifier.AnnounceNeighbourhood(airport);
     Notifier.AnnounceNeighbourhood(unknown);
     EXPECT_EQ(Sink.Cues.size(), 1u) << "the offered event's own neighbourhood and an unknown one are not announced";
+}
+
+TEST_F(CareerNotifierCuesTest, TheUpdateAnnouncesNeighbourhoodsFromStageTwoOnly)
+{
+    SetSpeechCueSink(&Sink);
+    sOffered = 0xB8FCE39Au;
+    const uint32_t docks = 0x5A5D44A3u, airport = 0xAFA49DECu;
+    Notifier.Update(1.0f, 1, docks);
+    Notifier.Update(400.0f, 1, airport);
+    EXPECT_EQ(Notifier.NeighbourhoodKnown, 0) << "stages 0 and 1 never look";
+    Notifier.Update(401.0f, 2, docks);
+    Notifier.Update(800.0f, 2, airport);
+    ASSERT_EQ(Sink.Cues.size(), 1u);
+    EXPECT_EQ(Sink.Cues[0].Value, 0x40u);
+}
+
+TEST_F(CareerNotifierCuesTest, TheUpdateRunsItsClocksAndPostsAPendingCueOnce)
+{
+    SetSpeechCueSink(&Sink);
+    const WorldTime savedWorld = gWorldTime;
+    const int32_t savedReal = TheFrameClock.RealTime4000;
+    gWorldTime.Ticks4000 = 10000;
+    TheFrameClock.RealTime4000 = 0x7FFFFFFF - 100;
+    Notifier.Update(0.0f, 0, 0);
+    EXPECT_EQ(Notifier.WorldStamp, 10000);
+    EXPECT_EQ(Notifier.WorldTotal, 0) << "the first update only starts the clocks";
+    EXPECT_EQ(Notifier.RealTotal, 0);
+    gWorldTime.Ticks4000 = 14000;
+    TheFrameClock.RealTime4000 = 0x7FFFFFFF;
+    Notifier.Update(0.0f, 0, 0);
+    EXPECT_EQ(Notifier.WorldTotal, 4000);
+    EXPECT_EQ(Notifier.RealTotal, 100);
+    TheFrameClock.RealTime4000 = 50;
+    Notifier.Update(0.0f, 0, 0);
+    EXPECT_EQ(Notifier.RealTotal, 100) << "a stamp of 0x7FFFFFFF counts as unset";
+    EXPECT_EQ(Notifier.CurrentTime, 0) << "no play time, no step";
+
+    Notifier.PendingPost = 1;
+    Notifier.PendingCue = 3;
+    Notifier.Suspended = 1;
+    Notifier.Update(0.0f, 0, 0);
+    EXPECT_TRUE(Sink.Cues.empty()) << "suspended: the flag goes, nothing is posted";
+    EXPECT_EQ(Notifier.PendingPost, 0);
+    EXPECT_EQ(Notifier.PendingCue, 3);
+    Notifier.Suspended = 0;
+    Notifier.PendingPost = 1;
+    Notifier.Update(0.0f, 0, 0);
+    Notifier.Update(0.0f, 0, 0);
+    ASSERT_EQ(Sink.Cues.size(), 1u);
+    EXPECT_EQ(Sink.Cues[0].Kind, SPEECH_CUE_LIST);
+    EXPECT_EQ(Sink.Cues[0].Value, 15u);
+    EXPECT_EQ(Sink.Cues[0].Count, 3u);
+    EXPECT_EQ(Notifier.PendingCue, 0);
+    gWorldTime = savedWorld;
+    TheFrameClock.RealTime4000 = savedReal;
 }
 
 TEST_F(CareerNotifierCuesTest, TheEngageDialogSpeaksForAnEngagedMarkerOnly)

@@ -3,7 +3,6 @@
 #include "CareerProgressFixture.h"
 
 #include "fe/career/CareerEngageTexts.h"
-#include "fe/career/CareerMessageHooks.h"
 #include "fe/career/CareerRaceLinks.h"
 #include "fe/career/CareerRaceResults.h"
 #include "race/RaceLinks.h"
@@ -41,7 +40,6 @@ class CareerMarkersTest : public CareerProgressTest
         UnloadTrack();
         TheNavigationTarget = NavigationTarget{};
         gNavigationPlannerLinks = NavigationPlannerLinks{};
-        gCareerMessageLinks = CareerMessageLinks{};
         TheFEDatabase.GetRaceOptions().SetRaceType(0);
         CareerProgressTest::TearDown();
     }
@@ -282,36 +280,6 @@ TEST_F(CareerMarkersTest, EnteringStoryEventAsObjectiveShopWinsItAndBeginsB)
     EXPECT_EQ(s.FindEventEntry(bStringHash("DDAY_EVENT_B"))->ProgressState, CAREER_PROGRESS_ENGAGED);
     EXPECT_EQ(s.FindEventEntry(bStringHash("STORY_SHOP"))->ProgressState, CAREER_PROGRESS_SHOP_VISITED);
     EXPECT_EQ(s.VisitedShop, FindShopByKey(bStringHash("STORY_SHOP")));
-}
-
-TEST_F(CareerMarkersTest, AScheduledEntryWaitsWhileSpeechPlaysAndFiresOnTheFirstFreeFrame)
-{
-    Load();
-    static bool speaking;
-    static int fired;
-    speaking = true;
-    fired = 0;
-    gCareerMessageLinks.IsSpeechBusy = [] { return speaking; };
-    gCareerMessageLinks.HandleScheduled = [](int type, int) { fired = type; };
-    gGameFlowLinks.GetState = [] { return (int)GAME_FLOW_STATE_RACING; };
-    TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
-    RaceCoordinator coordinator;
-    coordinator.State = RCSTATE_RACE_IN_PROGRESS;
-    TheRaceCoordinator = &coordinator;
-    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
-    TheCareerNotifier.AddToFreeSlot(4000, 5, 0);
-
-    TheCareerSaveData.Update(0.5f, 0.5f);
-    TheCareerSaveData.Update(0.6f, 0.6f);
-    EXPECT_EQ(fired, 0) << "speech is playing";
-    EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
-    speaking = false;
-    TheCareerSaveData.Update(0.1f, 0.1f);
-    EXPECT_EQ(fired, 5);
-    EXPECT_EQ(TheCareerNotifier.FindSlot(5), -1);
-
-    TheRaceCoordinator = nullptr;
-    ResetGameFlowLinks();
 }
 
 TEST_F(CareerMarkersTest, AStageZeroEventUsesItsOwnEngageTextEvenForSUVSponsorAndZEZ)

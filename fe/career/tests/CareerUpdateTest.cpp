@@ -1,0 +1,148 @@
+// The career controller end to end with its mailbox, intro and notifier: what a won or lost
+// event, a begun story event and the per-frame update in free roam reach.
+#include "fe/career/tests/CareerProgressFixture.h"
+
+#include "customization/magazines/SpeechCue.h"
+#include "fe/career/CareerIntro.h"
+#include "fe/career/CareerMapLinks.h"
+#include "fe/career/SMSMailbox.h"
+#include "race/coordinator/RaceCoordinator.h"
+#include "race/rules/RaceParameters.h"
+#include "runstate/FrameClock.h"
+#include "runstate/GameFlowLinks.h"
+
+namespace
+{
+
+class BusySink : public SpeechCueSink
+{
+  public:
+    void Post(const SpeechCue &) override {}
+    bool IsPlaying() const override { return Busy; }
+    bool IsQueued() const override { return false; }
+    bool Busy = false;
+};
+
+// A career in free roam with the race in progress: the frames CareerSaveData::Update acts on.
+class CareerUpdateTest : public CareerProgressTest
+{
+  protected:
+    void SetUp() override
+    {
+        CareerProgressTest::SetUp();
+        gGameFlowLinks.GetState = [] { return (int)GAME_FLOW_STATE_RACING; };
+        SavedMode = TheRaceParameters.GameMode;
+        TheRaceParameters.GameMode = RACE_MODE_FREE_ROAM;
+        Coordinator.State = RCSTATE_RACE_IN_PROGRESS;
+        TheRaceCoordinator = &Coordinator;
+        SavedRealTime = TheFrameClock.RealTime4000;
+    }
+    void TearDown() override
+    {
+        TheRaceCoordinator = nullptr;
+        TheRaceParameters.GameMode = SavedMode;
+        TheFrameClock.RealTime4000 = SavedRealTime;
+        ResetGameFlowLinks();
+        ResetCareerMapLinks();
+        ResetSMSTextCounters();
+        SetSpeechCueSink(nullptr);
+        CareerProgressTest::TearDown();
+    }
+    static SMSMailbox &Mailbox() { return TheCareerSaveData.Mailbox; }
+    static bool Has(const char *message)
+    {
+        return Mailbox().Find(FindSMSRecordByName(bStringHash(message))) >= 0;
+    }
+
+    RaceCoordinator Coordinator;
+    int SavedMode = 0;
+    int32_t SavedRealTime = 0;
+};
+
+TEST_F(CareerUpdateTest, AWonEventPostsItsMessageAndALostOneDoesNot)
+{
+    Data.AddEvent("SPRINT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Data.AddEvent("SPRINT_B", 0, CAREER_EVENT_REGULAR, CAREER_RACE_SPRINT);
+    Data.AddMessage("SMS_AFTER_A", SMS_TRIGGER_EVENT_WON, (int32_t)bStringHash("SPRINT_A"), 0);
+    Data.AddMessage("SMS_AFTER_B", SMS_TRIGGER_EVENT_WON, (int32_t)bStringHash("SPRINT_B"), 0);
+    Load();
+    TheCareerSaveData.EventLost(bStringHash("SPRINT_B"));
+    EXPECT_FALSE(Has("SMS_AFTER_B"));
+    TheCareerSaveData.EventWon(bStringHash("SPRINT_A"));
+    EXPECT_TRUE(Has("SMS_AFTER_A"));
+    EXPECT_EQ(Mailbox().Count, 1);
+    EXPECT_EQ(Mailbox().UnreadCount, 1);
+}
+
+TEST_F(CareerUpdateTest, TheNotifierHearsOfAStoryEventBegunAndOfItsResultWonOrLost)
+{
+    Data.AddEvent("DDAY_EVENT_A", 0, CAREER_EVENT_REGULAR, CAREER_RACE_CIRCUIT);
+    Load();
+    TheCareerSaveData.BeginStoryEvent(Event("DDAY_EVENT_A"));
+    EXPECT_GE(TheCareerNotifier.FindSlot(2), 0) << "the first D-day follow-ups are scheduled";
+    EXPECT_GE(TheCareerNotifier.FindSlot(3), 0);
+    EXPECT_EQ(TheCareerNotifier.State, 0);
+    TheCareerSaveData.EventLost(bStringHash("DDAY_EVENT_A"));
+    EXPECT_EQ(TheCareerNotifier.State, 3) << "a lost result reaches the notifier too";
+    EXPECT_EQ(TheCareerNotifier.DDayDone, 1);
+}
+
+TEST_F(CareerUpdateTest, AScheduledEntryWaitsWhileSpeechPlaysAndFiresOnTheFirstFreeFrame)
+{
+    Load();
+    BusySink sink;
+    sink.Busy = true;
+    SetSpeechCueSink(&sink);
+    TheCareerSaveData.IntroState = CAREER_INTRO_DONE;
+    TheCareerNotifier.AddToFreeSlot(4000, 5, 0); // the first cue, once
+
+    TheCareerSaveData.Update(0.5f, 0.5f);
+    TheCareerSaveData.Update(0.6f, 0.6f);
+    EXPECT_EQ(TheCareerNotifier.FirstCueDone, 0) << "speech is playing";
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
+    EXPECT_EQ(TheCareerNotifier.CurrentTime, 4400);
+    sink.Busy = false;
+    TheCareerSaveData.Update(0.1f, 0.1f);
+    EXPECT_EQ(TheCareerNotifier.FirstCueDone, 1);
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), -1);
+    EXPECT_EQ(TheCareerNotifier.LastPlayTicks, 4800);
+}
+
+TEST_F(CareerUpdateTest, TheIntroRunsOnTheRealClockAndHoldsThePlayTime)
+{
+    Data.AddMessage("SMS_INSTRUCTION", SMS_TRIGGER_REQUEST, 0, 0);
+    Load();
+    CareerIntro::Start();
+    ASSERT_TRUE(CareerIntro::IsRunning());
+    const float played = TheCareerSaveData.PlayTime;
+    struct Step
+    {
+        int32_t Now;
+        int State;
+    };
+    const Step steps[] = {{1000, 2}, {9000, 2}, {9001, 3}, {9002, 5}};
+    for (const Step &step : steps)
+    {
+        TheFrameClock.RealTime4000 = step.Now;
+        TheCareerSaveData.Update(5.0f, 5.0f);
+        EXPECT_EQ(TheCareerSaveData.IntroState, step.State) << step.Now;
+    }
+    EXPECT_EQ(TheCareerSaveData.PlayTime, played) << "play time stands still during the intro";
+    EXPECT_TRUE(Has("SMS_INSTRUCTION"));
+    EXPECT_EQ(TheCareerNotifier.CurrentTime, 0);
+}
+
+TEST_F(CareerUpdateTest, OutsideFreeRoamTheUpdateLeavesClocksIntroAndScheduleAlone)
+{
+    Load();
+    TheRaceParameters.GameMode = 1;
+    TheCareerNotifier.AddToFreeSlot(1, 5, 0);
+    CareerIntro::Start();
+    TheFrameClock.RealTime4000 = 5000;
+    TheCareerSaveData.Update(1.0f, 1.0f);
+    EXPECT_EQ(TheCareerSaveData.IntroState, 1);
+    EXPECT_EQ(TheCareerNotifier.FindSlot(5), 0);
+    EXPECT_EQ(TheCareerNotifier.RealStamp, 0);
+}
+
+} // namespace
