@@ -42,7 +42,8 @@ enum
     PROFILE_JUKEBOX_ENTRIES = PROFILE_JUKEBOX_SIZE / PROFILE_JUKEBOX_ENTRY_SIZE,
 };
 
-// One player's saved state. The race options are kept as the career's opaque block.
+// One player's saved state. The race options are kept as their saved 380 bytes; the front end
+// reads and writes them through its race options view, at the saved offsets.
 struct PlayerProfile
 {
     // The name as saved: a loaded file may fill the field without a terminator, so it is read

@@ -243,3 +243,36 @@ TEST_F(PlayerGarageTest, AnOwnedCareerCarOfAnSUVTypeMakesTheGarageHaveAnSUV)
     slot.State = 0;
     EXPECT_FALSE(Garage->HasSUV()) << "a car not in use is not found";
 }
+
+TEST_F(PlayerGarageTest, AnEmptyCarPointerIsSteppedOver)
+{
+    const uint32_t suv = 0x03B8D99Eu;
+    GarageCarRecord &slot = Garage->CareerCars[2];
+    slot.Ride.CarTypeKey = suv;
+    slot.TrailingBytes[1] = 1;
+    for (GarageCarRecord &career : Garage->CareerCars)
+    {
+        career.State = 1;
+        career.Status = GARAGE_CAR_STATUS_CAREER;
+    }
+    GarageCarRecord *const first = &Garage->CareerCars[0];
+    ASSERT_EQ(Garage->GetNextCar(GARAGE_CAR_STATUS_CAREER, nullptr), first);
+    ASSERT_TRUE(Garage->HasSUV());
+
+    // The pointers before the owned slot and the one after it are empty.
+    Garage->Cars[0] = nullptr;
+    Garage->Cars[68] = nullptr;
+    Garage->Cars[69] = nullptr;
+    Garage->Cars[71] = nullptr;
+    EXPECT_EQ(Garage->GetNextCar(GARAGE_CAR_STATUS_CAREER, nullptr), &slot);
+    EXPECT_TRUE(Garage->HasSUV());
+    EXPECT_EQ(Garage->GetNextCar(GARAGE_CAR_STATUS_CAREER, &slot), &Garage->CareerCars[4])
+        << "after the owned slot the search goes on past the empty entry";
+
+    // A car whose pointer is gone is no longer found, nor counted as the garage's SUV.
+    Garage->Cars[70] = nullptr;
+    EXPECT_FALSE(Garage->HasSUV());
+    for (GarageCar *&car : Garage->Cars)
+        car = nullptr;
+    EXPECT_EQ(Garage->GetNextCar(0xFFFFFFFFu, nullptr), nullptr);
+}
