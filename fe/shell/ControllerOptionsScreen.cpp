@@ -6,6 +6,7 @@
 #include "feng/FEMessages.h"
 #include "feng/FEObject.h"
 #include "feng/FEngine.h"
+#include "feng/input/FEPadMap.h"
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FESounds.h"
@@ -399,6 +400,30 @@ void UIPCControllerOptionsScreen::Rebuild()
     LayOutWindow();
 }
 
+void UIPCControllerOptionsScreen::DevicesChanged()
+{
+    if (!Built)
+        return;
+    const bool wasCapturing = Capturing != 0;
+    const bool hadRow = Current != nullptr;
+    const int kept = SelectedRecord();
+    RescanDevices();
+    CaptureFinished = 0;
+    if (wasCapturing)
+        FEngSetLanguageHash(Instructions, PCCO_LABEL_INSTRUCTIONS);
+    // The selected device keeps its selection where it now stands in the list; when it went,
+    // the selection goes back to the first device.
+    gPCControllerSelectedDevice = 0;
+    for (int s = 0; s < DeviceCount; s++)
+        if (gPCControllerDevices[s].Record == kept)
+            gPCControllerSelectedDevice = s;
+    Rebuild();
+    RefreshBindings();
+    UpdateScrollBar();
+    if (hadRow)
+        LeaveRowsForTitle();
+}
+
 void UIPCControllerOptionsScreen::SetInputMasks(uint32_t mask)
 {
     FEngSetPackageControlMask(PackageName, mask);
@@ -717,6 +742,9 @@ void UIPCControllerOptionsScreen::NotificationMessage(uint32_t message, FEObject
         break;
     case FE_MESSAGE_REBUILD_OPTIONS:
         Rebuild();
+        break;
+    case FE_MESSAGE_CONTROL_DEVICES_CHANGED:
+        DevicesChanged();
         break;
     case FE_MESSAGE_MOUSE_NEWS:
         if (!captureHeld)

@@ -120,6 +120,10 @@ class UIPCControllerOptionsScreen : public MenuScreen
     int SelectedRecord() const;
     // Throws the grid away and builds the one of the selected device's kind.
     void Rebuild();
+    // A controller went away or came: the devices are listed again (a running capture is
+    // cancelled), the selection follows its device (the first one when it went) and the grid is
+    // rebuilt, the device title taking the highlight of a row that was current.
+    void DevicesChanged();
 
     int LineCount() const { return NextLine - 1; }
     // The row of a column on line n (1-based), null when none.

@@ -1,6 +1,8 @@
 #include "feng/input/FEPadMap.h"
 
+#include "feng/FEngine.h"
 #include "feng/input/FEPadMessages.h"
+#include "feng/text/LanguageSwitch.h"
 #include "input/JoystickEvent.h"
 #include "input/JoystickPort.h"
 
@@ -33,6 +35,13 @@ FEPadMap gFEPadMap = {
     {255, 255},
 };
 
+const char *const FEControlConfigPackages[4] = {
+    "PC_Keyboard_Config.fng",
+    "PC_JoyPad_Config.fng",
+    "PC_Wheel_Config.fng",
+    "UI_Options_PC_Controller.fng",
+};
+
 static bool sHandlersInstalled;
 
 static bool InputLayerPortActive(int port)
@@ -52,6 +61,7 @@ void FEngAddJoyHandlers()
         AddJoystickEventHandlerAllPorts((int)row.EventType, FEngJoyHandler, nullptr);
         std::memset(row.State, 0, sizeof(row.State));
     }
+    AddJoystickEventHandler(0, FE_LANGUAGE_CYCLE_EVENT, FEngLanguageCycleHandler, nullptr);
 }
 
 void FEngRemoveJoyHandlers()
@@ -63,6 +73,7 @@ void FEngRemoveJoyHandlers()
         RemoveJoystickEventHandlerAllPorts((int)row.EventType);
         std::memset(row.State, 0, sizeof(row.State));
     }
+    RemoveJoystickEventHandler(0, FE_LANGUAGE_CYCLE_EVENT);
     sHandlersInstalled = false;
 }
 
@@ -80,12 +91,30 @@ void FEngJoyHandler(int port, int eventType, int value, void *)
             row.State[port] = (uint8_t)value != 0 ? 1 : 0;
 }
 
+void FEngLanguageCycleHandler(int port, int eventType, int value, void *)
+{
+    if (port != 0 || eventType != FE_LANGUAGE_CYCLE_EVENT || (uint8_t)value == 0)
+        return;
+    StepLanguage();
+}
+
+static void ClearPortStates(int port)
+{
+    for (FEPadMapEntry &row : gFEPadMap.Rows)
+        row.State[port] = 0;
+}
+
 void FEngClearPort(int port)
 {
     if (port < 0 || port >= FE_PAD_PORTS)
         return;
-    for (FEPadMapEntry &row : gFEPadMap.Rows)
-        row.State[port] = 0;
+    ClearPortStates(port);
+    for (const char *package : FEControlConfigPackages)
+        if (FEngIsPackageActive(package))
+        {
+            FEngQueuePackageMessage(FE_MESSAGE_CONTROL_DEVICES_CHANGED, package, 0);
+            return;
+        }
 }
 
 bool FEngAnyPadInput()
@@ -103,7 +132,7 @@ uint32_t FEngGetPadBits(int port)
         return 0;
     if (!gFEngIsPortActive(port))
     {
-        FEngClearPort(port);
+        ClearPortStates(port);
         return 0;
     }
     uint32_t bits = 0;

@@ -24,6 +24,17 @@ enum : uint32_t
     FE_PAD_BIT_BUTTON0 = 0x200, // buttons 0-9: 0x200 << n
 };
 
+// The joystick event of the language-cycle key, handled on port 0 beside the table's rows. No row
+// of the input layer's mapping produces it from a key or a button; it comes only as an event.
+const int FE_LANGUAGE_CYCLE_EVENT = 52;
+
+// Sent to the first open control-configuration package when a port's controller went away: its
+// screen lists the devices present again and rebuilds its rows.
+const uint32_t FE_MESSAGE_CONTROL_DEVICES_CHANGED = 0x7C0D3A51u;
+
+// The control-configuration packages told of a changed device, in the order they are looked for.
+extern const char *const FEControlConfigPackages[4];
+
 struct FEPadMapEntry
 {
     uint32_t EventType;
@@ -41,14 +52,19 @@ struct FEPadMap
 extern FEPadMap gFEPadMap;
 
 // Registers the front-end handler for every row's event on all ports (once) and clears the
-// states; removing cancels them again.
+// states, then the language-cycle handler on port 0; removing cancels them all again.
 void FEngAddJoyHandlers();
 void FEngRemoveJoyHandlers();
 bool FEngJoyHandlersInstalled();
 // The handler: every row of the event stores whether the value is set as the port's state.
 void FEngJoyHandler(int port, int eventType, int value, void *argument);
-// A port's controller went away: its states are cleared.
+// A port's controller went away: its states are cleared, and the first open control-configuration
+// package is sent FE_MESSAGE_CONTROL_DEVICES_CHANGED (queued: it arrives with the next dispatch,
+// after the input layer has closed the device).
 void FEngClearPort(int port);
+// The language-cycle key: a press (a set value byte) on port 0 makes the next language current,
+// wrapping after the last; languages the switch refuses (bundle missing) are passed over.
+void FEngLanguageCycleHandler(int port, int eventType, int value, void *argument);
 // True when any row has a state set on any port.
 bool FEngAnyPadInput();
 // The pad bits of a port (0-3): 0, with its states cleared, when the port has no controller.

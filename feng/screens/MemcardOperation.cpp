@@ -6,6 +6,7 @@
 #include "feng/widgets/OptionRows.h"
 
 MemcardRequest gMemcardRequest = {0, nullptr, nullptr, nullptr, nullptr, nullptr, MEMCARD_RESULT_IDLE, 0, 0};
+uint32_t gMemcardLastOperation = 0;
 
 ProfileSaveResult SaveProfile()
 {
@@ -42,6 +43,7 @@ uint8_t StartMemcardOperation(const char *fromPackage, const char *targetPackage
 {
     gMemcardRequest = {operation, fromPackage, targetPackage, "MC_Main.fng", callback, argument,
                        gMemcardRequest.ResultMessage, value, value2};
+    gMemcardLastOperation = operation;
     const bool succeeded = RunFileOperation(operation);
     const uint32_t result = succeeded ? value : value2;
     if (result != 0 && fromPackage != nullptr)

@@ -40,6 +40,9 @@ struct MemcardRequest
     uint32_t Value2;
 };
 extern MemcardRequest gMemcardRequest;
+// The code of the last operation started; it outlives the request, which is cleared when the
+// operation ends (tests read which operation a screen asked for).
+extern uint32_t gMemcardLastOperation;
 
 // Runs the file operation of the code's kind (load: the save file into the profile; save: the
 // profile into the save file; every other kind succeeds without one), queues value to the

@@ -123,3 +123,17 @@ LanguageSwitchResult SetLanguage(int index)
     FEngRefreshLanguageTexts();
     return LANGUAGE_SWITCH_DONE;
 }
+
+LanguageSwitchResult StepLanguage()
+{
+    const int current = GetCurrentLanguage();
+    LanguageSwitchResult result = LANGUAGE_SWITCH_UNKNOWN_LANGUAGE;
+    // At most once round the list: coming back to the current language ends the walk.
+    for (int step = 1; step <= LANGUAGE_COUNT; step++)
+    {
+        result = SetLanguage((current + step) % LANGUAGE_COUNT);
+        if (result == LANGUAGE_SWITCH_DONE || result == LANGUAGE_SWITCH_ALREADY_CURRENT)
+            break;
+    }
+    return result;
+}

@@ -20,6 +20,10 @@ enum LanguageSwitchResult
 // loads none. A language whose bundle is not on disc is refused with a message naming the file;
 // nothing changes then.
 LanguageSwitchResult SetLanguage(int index);
+// Makes the next language current (the first after -1, wrapping after the last), passing over
+// languages the switch refuses; answers the switch that ended the walk (the current language
+// again when every other one was refused).
+LanguageSwitchResult StepLanguage();
 // The refusal's or the switch's words ("language switched", "language bundle missing" ...).
 const char *DescribeLanguageSwitch(LanguageSwitchResult result);
 

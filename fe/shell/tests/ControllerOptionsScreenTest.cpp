@@ -418,3 +418,68 @@ TEST_F(ControllerOptions, ReenteredWithAPadTheResetIsThePadsAndTheCaptureTheKeyb
 }
 
 } // namespace
+
+// A pad unplugged while its grid is shown and a capture waits on it: the input layer clears the
+// pad's port, the screen hears of it with the next dispatch, cancels the capture, lists the
+// devices again and falls back to the keyboard's grid with the selector's arrows hidden.
+TEST_F(ControllerOptions, UnpluggingTheShownPadRebuildsTheGridForTheKeyboard)
+{
+    Devices({INPUT_DEVTYPE_GAMEPAD});
+    const int pad = Keyboard + 1;
+    UIPCControllerOptionsScreen *s = Open();
+    ASSERT_NE(s, nullptr);
+    Send(FE_PAD_UP);
+    Send(FE_PAD_RIGHT);
+    ASSERT_EQ(gPCControllerSelectedDevice, 1);
+    ASSERT_EQ(s->LineCount(), PCCO_PAD_LINES);
+    Send(FE_PAD_DOWN);
+    Send(FE_PAD_ACCEPT);
+    ASSERT_EQ(s->Capturing, 1);
+    const int record = s->CaptureRecord;
+    ASSERT_GE(record, 1);
+    EXPECT_EQ(PackageMask(), 0u);
+
+    InputScriptRemoveDevice(pad);
+    for (int frame = 0; frame < 3 && gInputDeviceRecords[record].Channel != -1; frame++)
+        InputFrame();
+    ASSERT_EQ(gInputDeviceRecords[record].Channel, -1) << "the input layer closed the pad";
+    FEngClearPort(1);
+    EXPECT_EQ(s->DeviceCount, 2) << "the news comes with the next dispatch";
+    Frame();
+    EXPECT_EQ(s->DeviceCount, 1);
+    EXPECT_EQ(s->PadCount, 0);
+    EXPECT_EQ(s->Capturing, 0);
+    EXPECT_EQ(gInputDeviceRecords[record].CaptureAction, 0);
+    EXPECT_EQ(PackageMask(), 255u);
+    EXPECT_EQ(gPCControllerSelectedDevice, 0);
+    EXPECT_EQ(s->LineCount(), PCCO_KEYBOARD_LINES);
+    EXPECT_EQ(s->Current, nullptr);
+    EXPECT_TRUE(FEngIsObjectScriptRunning(s->DeviceTitle, "Highlight"));
+    EXPECT_FALSE(FEngIsObjectVisible(s->LeftArrow));
+    EXPECT_FALSE(FEngIsObjectVisible(s->RightArrow));
+    Frame(JOY_EVENT_FENG_PAD_DOWN);
+    EXPECT_EQ(s->Current, s->Row(PCCO_COLUMN_PRIMARY, 1)) << "the keyboard's grid takes input";
+}
+
+// When the device that went is not the shown one, the screen keeps the shown device selected
+// (now one entry earlier in the list) and its grid.
+TEST_F(ControllerOptions, AClearedPortKeepsAShownDeviceThatIsStillThere)
+{
+    Devices({INPUT_DEVTYPE_GAMEPAD, INPUT_DEVTYPE_GAMEPAD});
+    UIPCControllerOptionsScreen *s = Open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->DeviceCount, 3);
+    Send(FE_PAD_UP);
+    Send(FE_PAD_LEFT); // the second pad
+    ASSERT_EQ(gPCControllerSelectedDevice, 2);
+    const int shown = gPCControllerDevices[2].Record;
+    InputScriptRemoveDevice(Keyboard + 1);
+    for (int frame = 0; frame < 3 && gInputDeviceRecords[gPCControllerDevices[1].Record].Channel != -1; frame++)
+        InputFrame();
+    FEngClearPort(0);
+    Frame();
+    EXPECT_EQ(s->DeviceCount, 2);
+    EXPECT_EQ(gPCControllerSelectedDevice, 1) << "the selection follows its device";
+    EXPECT_EQ(gPCControllerDevices[1].Record, shown);
+    EXPECT_EQ(s->LineCount(), PCCO_PAD_LINES);
+}

@@ -239,15 +239,32 @@ TEST_F(Jukebox, ASlotNamingAnUnknownTrackShowsNoTitleAndStillChanges)
     EXPECT_EQ(Slot(2).Mode, 2) << "the third slot is left alone when the track is found";
 }
 
-TEST_F(Jukebox, BackRebuildsThePlaylistAndReturnsToTheOptions)
+TEST_F(Jukebox, BackRebuildsThePlaylistStopsTheMusicAndReturnsToTheOptions)
 {
+    // The music plays with the first slot's track among the front end's: a stop that keeps the
+    // next pick open (any argument but -2) leaves the remaining tracks as they are.
+    MusicPathController music;
+    music.SetState(MUSIC_STATE_START);
+    ASSERT_EQ(music.State, MUSIC_STATE_PLAYING);
+    SetSlot(0, 1, 1);
+    SetSlot(1, 0, 1);
+    SetSlot(2, 2, 0);
+    const PlayerProfile *savedProfile = gJukeboxProfile;
+    gJukeboxProfile = &TheFEDatabase.Profiles[0];
+    Audio.Music = &music;
     ASSERT_NE(Open(), nullptr);
     const int rebuilds = GetJukeboxRebuildCount();
     Send(FE_PAD_BACK);
     Frame();
     EXPECT_EQ(GetJukeboxRebuildCount(), rebuilds + 1);
+    EXPECT_EQ(music.State, MUSIC_STATE_STOP);
+    EXPECT_EQ(music.JukeboxMode, 1);
+    EXPECT_EQ(music.FrontEndMask, 3u) << "the playlist was rebuilt from the slots";
+    EXPECT_EQ(music.FrontEndRemaining, 3u) << "stopped with -1, not with -2";
     EXPECT_FALSE(FEngIsPackageActive(JUKEBOX_PACKAGE));
     EXPECT_TRUE(FEngIsPackageActive(JUKEBOX_RETURN_PACKAGE));
+    Audio.Music = nullptr;
+    gJukeboxProfile = savedProfile;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "feng/input/FEPadMessages.h"
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/FEngFunctions.h"
+#include "feng/screens/MemcardOperation.h"
 #include "feng/screens/ProfileSaveFile.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
@@ -238,6 +239,7 @@ TEST_F(OptionsScreensTest, BackSavesTheProfileOnlyWhenItIsInUseAndChangedOrNewly
     {
         SCOPED_TRACE(std::to_string(c.InUseOnEntry) + " " + std::to_string(c.InUseNow) + " " + std::to_string(c.Change));
         RemoveSave();
+        gMemcardLastOperation = 0;
         PlayerProfile &profile = TheFEDatabase.Profiles[0];
         profile.Options[PROFILE_OPTION_IN_USE] = c.InUseOnEntry;
         TheFEDatabase.FreeSaveSnapshot();
@@ -250,6 +252,7 @@ TEST_F(OptionsScreensTest, BackSavesTheProfileOnlyWhenItIsInUseAndChangedOrNewly
         Send(OPTIONS_MAIN_PACKAGE, FE_MESSAGE_PAD_BACK);
         Frames(100);
         EXPECT_EQ(SaveExists(), c.Saved);
+        EXPECT_EQ(gMemcardLastOperation, c.Saved ? 0x2042u : 0u) << "the options' save-then-switch operation";
         EXPECT_TRUE(FEngIsPackageActive(EXIT_MAIN_MENU_PACKAGE));
         EXPECT_FALSE(FEngIsPackageActive(OPTIONS_MAIN_PACKAGE));
         EXPECT_EQ(TheFEDatabase.Snapshot, nullptr) << "the snapshot is dropped either way";
