@@ -226,7 +226,7 @@ void PlayerGarage::Reset(int)
     ResetLists();
     InitCareerSlots();
     InitExtraCars();
-    LinkCars();
+    LinkCars(); // again: the career slots and extra cars join the lists' links
 }
 
 bool PlayerGarage::IsPartUnlockedOnCurrentCar(const PerformancePart &entry)

@@ -1,5 +1,6 @@
 // The career controller: what happens to the career when an event is begun, won or lost, when a
 // career race ends, when the player enters a shop, and once a frame in free roam.
+#include "base/FEHashFormat.h"
 #include "base/StringHash.h"
 #include "customization/magazines/CareerNotifier.h"
 #include "fe/career/CareerDatabase.h"
@@ -274,9 +275,7 @@ void CareerSaveData::EngageTaskFromMessage(const CareerTaskRecord *task)
 void CareerSaveData::BuyCarIntoSlot(int slot, uint32_t carKey)
 {
     CareerFlags[1] = 1;
-    char name[32];
-    snprintf(name, sizeof(name), "CAREER_SLOT_%d", slot);
-    const uint32_t slotKey = bStringHash(name);
+    const uint32_t slotKey = FEHashFormat("CAREER_SLOT_%d", slot);
     SetCurrentCareerCar(slotKey);
     PlayerGarage &garage = TheFEDatabase.Profiles[0].Garage;
     for (int i = 0; i < garage.NumCareerCars && i < GARAGE_CAREER_CARS; i++)

@@ -44,7 +44,6 @@ void UIQRModeOptions::Setup()
         AddOnlineRaceOptionRows(this, &kept);
         EnterPasswordRow = kept.EnterPassword;
         ConfirmPasswordRow = kept.ConfirmPassword;
-        OnlineLapsRow = kept.Laps;
     }
     else
         AddRaceOptionRows(this, TheFEDatabase.GameMode, TheFEDatabase.GetRaceType());
@@ -148,7 +147,7 @@ void UIQRModeOptions::NotificationMessage(uint32_t message, FEObject *object, ui
     case FE_MESSAGE_TICK:
         if (!QRFlowIsOnline(TheFEDatabase.GameMode))
             break;
-        UpdateOnlinePasswordRows(this, {EnterPasswordRow, ConfirmPasswordRow, OnlineLapsRow});
+        UpdateOnlinePasswordRows(this, {EnterPasswordRow, ConfirmPasswordRow});
         RefreshAllOptions();
         if (TheFEDatabase.GameMode == GAME_MODE_ONLINE && TheFEDatabase.User.Ranked != 0)
         {

@@ -46,7 +46,6 @@ class UIQRModeOptions : public UIWidgetMenu
     int32_t ConfirmPasswordRow = 0;
     uint8_t ForwardPending = 0;     // an accept started the exit
     FEDialogHandle Dialog = 0;      // the dialog kept to be dismissed
-    FEWidget *OnlineLapsRow = nullptr;
     uint32_t ExitStartedBy = 0;     // the message that started the exit (accept or back)
 };
 

@@ -33,11 +33,9 @@ UserRecord &Room()
     return TheFEDatabase.User;
 }
 
-template <typename Row> int Add(UIWidgetMenu *menu, Row **made = nullptr)
+template <typename Row> int Add(UIWidgetMenu *menu)
 {
     Row *row = new (std::nothrow) Row(true);
-    if (made != nullptr)
-        *made = row;
     if (row == nullptr)
         return 0;
     return menu->AddOptionWidget(row, true);
@@ -243,9 +241,7 @@ int AddOnlineRaceOptionRows(UIWidgetMenu *menu, OnlineRoomRows *kept)
         room.OnlineLaps = 1;
     else
     {
-        TO_OL_NumLaps *laps = nullptr;
-        added += Add<TO_OL_NumLaps>(menu, &laps) != 0;
-        kept->Laps = laps;
+        added += Add<TO_OL_NumLaps>(menu) != 0;
     }
     room.Ranked = 0;
     added += Add<MO_OL_NumPlayers>(menu) != 0;

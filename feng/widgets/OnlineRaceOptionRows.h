@@ -138,7 +138,6 @@ struct OnlineRoomRows
 {
     int EnterPassword = 0;
     int ConfirmPassword = 0;
-    FEWidget *Laps = nullptr;
 };
 
 // Adds the rows of the room's online race kind to the menu, clearing the password switch, the

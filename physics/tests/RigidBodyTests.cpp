@@ -324,8 +324,12 @@ TEST_F(RigidBodyTest, MassPropertiesFollowTheRecordWhenItChanges)
         RigidBody *b = new RigidBody(&Mass);
         const float inverseMass = b->inverseMass;
         const bMatrix4 inverse = b->inverseInertia, ground = b->inverseInertiaGround;
+        // A mark in the kept inverse survives while the record stays the same: it is not worked out again.
+        float *kept = reinterpret_cast<float *>(&b->inverseInertia);
+        kept[0] = 12345.0f;
         b->SetMassProperties();
-        EXPECT_EQ(memcmp(&b->inverseInertia, &inverse, sizeof(inverse)), 0) << "the same record keeps its inverses";
+        EXPECT_EQ(kept[0], 12345.0f) << "the same record keeps its inverses";
+        b->inverseInertia = inverse;
         if (c.mass != 0.0f) Mass.Mass = c.mass < 0.0f ? 0.0f : c.mass;
         if (c.inertia22 != 0.0f) Mass.Inertia[2][2] = c.inertia22 < 0.0f ? 0.0f : c.inertia22;
         if (c.inertia01 != 0.0f) Mass.Inertia[0][1] = Mass.Inertia[1][0] = c.inertia01;

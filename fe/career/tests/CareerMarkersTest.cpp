@@ -447,7 +447,6 @@ TEST_F(CareerMarkersTest, AShowcaseShootRunsItsClockAndAsksForTheResultOnlyTheFi
 
     c.End();
     EXPECT_EQ(coordinator.Queue.GetTail()->Kind, RCMSG_CAR_CHANGE);
-    EXPECT_NE(RCMSG_CAR_CHANGE, RCMSG_PAUSE);
     TheRaceCoordinator = nullptr;
 }
 

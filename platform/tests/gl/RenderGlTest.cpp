@@ -304,9 +304,6 @@ TEST_F(RenderGl, QuadsFromCallerMemoryKeepTheirOrderAndEachItsOwnStates)
     }
 }
 
-// More draws from caller memory in a frame than the stream buffer holds at
-// once: 12,000 one-pixel quads, each in its own colour and each after a state
-// change that keeps it a draw of its own, every one reaching its pixel.
 // The draw report counts the samples each kind of draw wrote: a whole-target quad, half of it behind the
 // depth already there, and the same quad once the depth test is off, each under its own kind.
 TEST_F(RenderGl, TheDrawReportCountsTheSamplesEachKindOfDrawWrote)
@@ -343,6 +340,9 @@ TEST_F(RenderGl, TheDrawReportCountsTheSamplesEachKindOfDrawWrote)
     EXPECT_EQ(untested, (long long)(kSize * kSize));
 }
 
+// More draws from caller memory in a frame than the stream buffer holds at
+// once: 12,000 one-pixel quads, each in its own colour and each after a state
+// change that keeps it a draw of its own, every one reaching its pixel.
 TEST_F(RenderGl, ManyDrawsFromCallerMemoryEachReachTheirPixel)
 {
     const uint32_t kWidth = 120, kHeight = 100;
