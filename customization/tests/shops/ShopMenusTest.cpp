@@ -358,13 +358,13 @@ TEST_F(ShopMenusTest, ACarSetBackToStockIsReleased)
     EXPECT_TRUE(ReleaseIfStock(Context));
     EXPECT_EQ(tuned->Key, tunedKey);
 
-    // A changed hood keeps the car.
+    // A changed hood keeps the car, which becomes the race car.
     Context->BeginForCar(0, tuned, true);
     Context->ownedRide.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED"));
     Context->StoreCommitted();
     EXPECT_FALSE(ReleaseIfStock(Context));
     EXPECT_EQ(tuned->Key, tunedKey);
-    EXPECT_EQ(sRaceCar, 0u);
+    EXPECT_EQ(sRaceCar, tunedKey);
 
     // Set back to its stock hood (and its neutral tuning), the car is the stock car again.
     Context->ownedRide.SetPart(CARSLOT_HOOD, Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD"));

@@ -312,14 +312,14 @@ TEST_F(ShopSessionTest, AFrontWheelAlsoFitsTheRearAndATrunkLayoutResetsItsCompon
     ASSERT_NE(small, nullptr);
     ASSERT_NE(stockSmall, nullptr);
     Context->ownedRide.SetPart(CARSLOT_TRUNK_AUDIO_COMP_0, small);
-    Context->ownedRide.SetPart(CARSLOT_TRUNK_AUDIO_COMP_1, small);
+    Context->ownedRide.SetPart(CARSLOT_TRUNK_AUDIO_COMP_0 + 1, small);
     Context->Preview(CARSLOT_TRUNK_AUDIO, Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L3"));
     EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_TRUNK_AUDIO_COMP_0), stockSmall);
     EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_TRUNK_AUDIO_COMP_0), small);
     Context->Install(CARSLOT_TRUNK_AUDIO, Part("COUPE", CARSLOT_TRUNK_AUDIO, "COUPE_TRUNK_AUDIO_L3"));
     EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_TRUNK_AUDIO_COMP_0), stockSmall);
-    EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_TRUNK_AUDIO_COMP_1), stockSmall);
-    for (int slot = CARSLOT_TRUNK_AUDIO_COMP_2; slot <= CARSLOT_TRUNK_AUDIO_COMP_11; slot++)
+    EXPECT_EQ(Context->ownedRide.GetPart(CARSLOT_TRUNK_AUDIO_COMP_0 + 1), stockSmall);
+    for (int slot = CARSLOT_TRUNK_AUDIO_COMP_0 + 2; slot <= CARSLOT_TRUNK_AUDIO_COMP_11; slot++)
         EXPECT_NE(Context->ownedRide.GetPart(slot), small) << slot;
     ExpectStoredRideIsCommitted("trunk audio");
 }
