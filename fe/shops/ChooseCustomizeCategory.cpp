@@ -1,5 +1,6 @@
 #include "fe/shops/ChooseCustomizeCategory.h"
 
+#include "base/MemoryPool.h"
 #include "cars/garage/GarageLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"

@@ -1,5 +1,6 @@
 #include "fe/shops/ChoosePaintShopCategory.h"
 
+#include "base/MemoryPool.h"
 #include "customization/CustomizationLinks.h"
 #include "customization/shops/CustomizationContext.h"
 #include "customization/shops/CustomizationScreenManager.h"

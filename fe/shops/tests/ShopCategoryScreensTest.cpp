@@ -14,6 +14,7 @@
 #include "feng/screens/FEDialogs.h"
 #include "feng/screens/ScreenFactory.h"
 #include "feng/tests/FEngTestData.h"
+#include "feng/widgets/IconOption.h"
 #include "tools/DemoFrontEndData.h"
 
 #include <vector>
@@ -86,6 +87,8 @@ class ShopCategoryScreensTest : public CustomizationTest
             labels.push_back(menu->Scroller.ItemAt(i)->LabelHash);
         return labels;
     }
+
+    FEngTestFiles Files;
 };
 
 TEST_F(ShopCategoryScreensTest, TheTopScreenOffersPaintOutsideTheCribAndTuningFromTheCarSelects)
