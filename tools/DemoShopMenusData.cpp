@@ -68,6 +68,19 @@ void AddCashPanel(FEngPackageDesc &p)
 FEngPackageDesc CategoryMenu(const char *name, int items, const char *hint)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    // The top screen offers up to six items: a sixth template beside the strip's five.
+    for (size_t i = 0; items > DEMO_MAIN_MENU_CHOICES && i < p.Objects.size(); i++)
+    {
+        if (p.Objects[i].Name != "option_5")
+            continue;
+        FEngObjectDesc sixth = p.Objects[i];
+        sixth.GUID = 320;
+        sixth.Name = "option_6";
+        if (sixth.NameHash == FEHashUpper("option_5"))
+            sixth.NameHash = FEHashUpper("option_6");
+        p.Objects.insert(p.Objects.begin() + (long)i + 1, sixth);
+        break;
+    }
     p.Objects.push_back(Object(1, 310, "STRIP_FRAME", 0, 0, -10, 560, 180, 0xFF0C1424, 0, 60.0f));
     p.Objects.push_back(Object(1, 311, "STRIP_EDGE", 0, 0, 81, 560, 2, 0xFFE0A020, 0, 55.0f));
     p.Objects.push_back(Caption(312, "HINT", 0, 0, 150, hint, kSmallFont));
@@ -140,7 +153,7 @@ bool IsDemoShopMenuPackage(const char *name)
 FEngPackageDesc DemoShopMenuPackage(const char *name)
 {
     if (std::strcmp(name, kCustomize) == 0)
-        return CategoryMenu(kCustomize, 5, "CHOOSE WHAT TO CHANGE");
+        return CategoryMenu(kCustomize, 6, "CHOOSE WHAT TO CHANGE");
     if (std::strcmp(name, kPaintCategory) == 0)
         return CategoryMenu(kPaintCategory, 2, "CHOOSE A PAINT JOB");
     if (std::strcmp(name, kDebug) == 0)
