@@ -176,6 +176,30 @@ TEST_F(ShopCategoryScreensTest, AWorldPaintShopOpensOnThePaintCategoryAndBackLea
     EXPECT_EQ(Context->CartCount(), 0) << "backing out empties the cart";
 }
 
+TEST_F(ShopCategoryScreensTest, InFreeRoamBackingOutOfThePaintShopAsksFirst)
+{
+    TheFEDatabase.GameMode = GAME_MODE_CAREER;
+    ASSERT_TRUE(TheFEDatabase.IsFreeRoamMode());
+    Context->startCategory = CUSTOMIZE_CATEGORY_PAINT;
+    EnterFrom(kCrib, CUSTOMIZE_ORIGIN_SHOP);
+    auto *menu = static_cast<ChoosePaintShopCategory *>(FEngFindMenuScreen(kPaintCategory));
+    ASSERT_NE(menu, nullptr);
+    FEPackage *package = gFEngine->FindActive(kPaintCategory);
+    menu->HandleMessage(FE_PAD_BACK, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 0) << "nothing leaves before the answer";
+    menu->HandleMessage(PAINT_CATEGORY_MSG_STAY, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 0) << "staying stays";
+    EXPECT_TRUE(FEngIsPackageActive(kPaintCategory));
+
+    menu->HandleMessage(FE_PAD_BACK, nullptr, 0, package);
+    menu->HandleMessage(PAINT_CATEGORY_MSG_LEAVE, nullptr, 0, package);
+    Frames(60);
+    EXPECT_EQ(sLaunches, 1) << "leaving launches free roam";
+    EXPECT_EQ(Context->ridesLoaded, 0);
+}
+
 TEST_F(ShopCategoryScreensTest, TheDebugCustomiserTriesPartsOnAndFitsTheChosenOne)
 {
     EnterFrom(kCrib, CUSTOMIZE_ORIGIN_QUICK_RACE);
