@@ -1,26 +1,36 @@
 // Speed of rebuilding the shop's preview ride from the owned ride and a full cart.
+#include "base/MemoryPool.h"
 #include "base/StringHash.h"
+#include "base/files/bChunk.h"
 #include "cars/parts/CarPartDatabase.h"
+#include "cars/parts/PresetRide.h"
 #include "customization/shops/CustomizationContext.h"
-#include "shell/loaders/ChunkLoaderTable.h"
-#include "tools/LoadedDemoCars.h"
+#include "tools/DemoData.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 enum
 {
     BENCH_CART_ENTRIES = 40,
 };
 
-// Loads the demo car chunks once for the whole run.
+// The demo's car parts and preset rides, loaded once for the whole run (the block stays).
 static void LoadDemoCars()
 {
-    static LoadedDemoCars cars;
-    static bool loaded = false;
-    if (loaded)
+    static std::vector<uint8_t> bytes;
+    if (!bytes.empty())
         return;
-    InstallChunkLoaderTable();
-    loaded = cars.Load();
+    bytes = BuildDemoCarChunks();
+    uint8_t *block = (uint8_t *)bMalloc((int)bytes.size(), ALLOC_ALIGN(128));
+    memcpy(block, bytes.data(), bytes.size());
+    for (bChunk *c = (bChunk *)block; (uint8_t *)c < block + bytes.size(); c = c->GetNext())
+    {
+        if (c->GetID() != 0 && !LoadCarPartChunks(c))
+            LoadPresetRides(c);
+    }
 }
 
 // The owned ride is a demo preset; the cart holds 40 entries, the first part of each slot in
