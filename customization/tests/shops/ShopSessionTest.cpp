@@ -428,3 +428,62 @@ TEST_F(ShopSessionTest, TheShopOffersBodyPartsByCarbonStateAndVinylsByGroup)
     EXPECT_TRUE(collect(CARSLOT_BODY, 0).empty());
     EXPECT_FALSE(collect(CARSLOT_BASE_PAINT, 0).empty()) << "paints are all offered";
 }
+
+TEST_F(ShopSessionTest, ClearingACategoryTakesOnlyItsEntriesAndRebuildsThePreview)
+{
+    EnterCareerCar(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    const CarPart *hood = Part("COUPE", CARSLOT_HOOD, "COUPE_HOOD_VENTED");
+    const CarPart *paint = Part("COUPE", CARSLOT_BASE_PAINT, "GLOSS_L2_COLOR01");
+    const CarPart *flames = Part("COUPE", 64, "COUPE_VINYL_FLAMES");
+    const CarPart *colour = Part("COUPE", 77, "VINYL_L1_COLOR01");
+    const CarPart *decal = Part("COUPE", 121, "DECAL_STAR");
+    ASSERT_NE(decal, nullptr);
+    Context->CartAppend(CARSLOT_HOOD, hood);
+    Context->CartAppend(CARSLOT_BASE_PAINT, paint);
+    Context->CartAppend(70, Part("COUPE", 70, "CALIPER_L1_COLOR01"));
+    Context->AddCartVinyl(64, flames);
+    Context->AddCartVinylColour(77, colour);
+    Context->CartAppend(121, decal);
+
+    Context->ClearCategory(2);
+    EXPECT_EQ(Count(CARSLOT_BASE_PAINT) + Count(70), 0);
+    EXPECT_EQ(Context->CartCount(), 4);
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_HOOD), hood) << "the preview is the owned car plus the cart";
+    EXPECT_EQ(Context->previewRide.GetPart(CARSLOT_BASE_PAINT), Context->ownedRide.GetPart(CARSLOT_BASE_PAINT));
+    Context->ClearCategory(1);
+    EXPECT_EQ(Count(121), 0);
+    Context->ClearCategory(0);
+    EXPECT_EQ(Count(64) + Count(77), 0);
+    EXPECT_EQ(Context->CartCount(), 1) << "the hood stays";
+}
+
+TEST_F(ShopSessionTest, RemovingALayerRecordsTheOwnedVinylsRemovalAndAWholeCarVinylGoesAsOne)
+{
+    EnterCareerCar(CUSTOMIZE_ORIGIN_CAREER_HOME);
+    const CarPart *flames = Part("COUPE", 65, "COUPE_VINYL_FLAMES");
+    const CarPart *whole = Part("COUPE", 66, "COUPE_VINYL_FULL_ART");
+    for (int layer = 64; layer <= 67; layer++)
+        Context->ownedRide.SetPart(layer, nullptr);
+    Context->ownedRide.SetPart(65, flames);
+    Context->previewRide = Context->ownedRide;
+    Context->RemoveVinylLayer(65);
+    EXPECT_EQ(Context->previewRide.GetPart(65), nullptr);
+    ASSERT_EQ(Count(65), 1);
+    EXPECT_EQ(Context->CartFindPart(65), nullptr) << "committing empties the owned layer";
+    Context->RemoveVinylLayer(64);
+    EXPECT_EQ(Count(64), 0) << "an empty owned layer records nothing";
+
+    Context->ClearCart();
+    Context->ownedRide.SetPart(65, nullptr);
+    Context->ownedRide.SetPart(66, whole);
+    Context->previewRide = Context->ownedRide;
+    Context->AddCartVinyl(67, flames);
+    Context->RemoveVinylLayer(64);
+    for (int layer = 64; layer <= 67; layer++)
+        EXPECT_EQ(Context->previewRide.GetPart(layer), nullptr) << layer;
+    EXPECT_EQ(Count(67), 0);
+    ASSERT_EQ(Count(66), 1) << "the removal is recorded on the whole-car vinyl's layer";
+    EXPECT_EQ(Context->CartFindPart(66), nullptr);
+    EXPECT_TRUE(Context->CommitCart("UI_Somewhere.fng"));
+    EXPECT_EQ(Context->ownedRide.GetPart(66), nullptr);
+}
