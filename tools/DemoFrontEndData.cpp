@@ -8,6 +8,7 @@
 #include "tools/DemoIconTextures.h"
 #include "tools/DemoQRTrackPackage.h"
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoShopScreensData.h"
 #include "tools/DemoControllerOptions.h"
 #include "tools/DemoOptionScreenTexts.h"
 #include "tools/DemoShellScreens.h"
@@ -957,6 +958,7 @@ FEngPackageDesc DemoFrontEndPackageDesc(const char *package)
     if (std::strcmp(package, "GarageMain.fng") == 0) return DemoGarageMainPackage(package);
     if (std::strcmp(package, "UI_QRTrackSelect.fng") == 0) return DemoQRTrackSelectPackage();
     if (IsDemoQRModePackage(package)) return DemoQRModePackage(package);
+    if (IsDemoShopScreenPackage(package)) return DemoShopScreenPackage(package);
     return Package(package);
 }
 

@@ -2,6 +2,7 @@
 #include "tools/DemoMagazineData.h"
 
 #include "tools/DemoQRModePackages.h"
+#include "tools/DemoShopScreensData.h"
 #include "tools/DemoShellDialogs.h"
 #include "tools/DemoShellScreens.h"
 
@@ -85,6 +86,7 @@ LanguageDesc DemoLanguage(const char *name)
     AddDemoShellScreenStrings(l, german);
     AddDemoShellDialogStrings(l, german);
     AddDemoQRModeStrings(l, german);
+    AddDemoShopScreenStrings(l, german);
     AddDemoControllerOptionsStrings(l, german);
     AddDemoMessageStrings(l, german);
     add(FEHashUpper("DIALOG_QUIT_GAME"), german ? "SPIEL BEENDEN?" : "QUIT THE GAME?");
