@@ -91,6 +91,27 @@ void AddCartTotal(FEngPackageDesc &p)
 FEngPackageDesc IconMenu(const char *name, int items, uint32_t backdrop)
 {
     FEngPackageDesc p = DemoIconMenuPackage(name, items);
+    // The icon menu has the main menu's templates; a longer strip gets more like its first.
+    const FEngObjectDesc *first = nullptr;
+    int templates = 0;
+    for (const FEngObjectDesc &o : p.Objects)
+        if (o.Name.compare(0, 7, "option_") == 0)
+        {
+            templates++;
+            if (o.Name == "option_1")
+                first = &o;
+        }
+    if (first != nullptr)
+    {
+        const FEngObjectDesc model = *first;
+        for (int i = templates + 1; i <= items; i++)
+        {
+            FEngObjectDesc o = model;
+            o.GUID = 900 + (uint32_t)i;
+            o.Name = "option_" + std::to_string(i);
+            p.Objects.push_back(o);
+        }
+    }
     for (FEngObjectDesc &o : p.Objects)
         if (o.Name == "BACKGROUND")
             o.Start = FEngObjectStart(1, 0, 0, 100.0f, 640, 480, backdrop);
