@@ -21,7 +21,8 @@ const uint32_t kMenuObject = 0x47FF4E7Cu;
 const uint32_t kExitComplete = 0xE1FDE1D1u;
 const uint32_t kExitScript = 0xDE6EFF34u; // the parts browser's exit animation
 const uint32_t kExitLength = 120;         // front-end time units: 0.1 s
-const uint32_t kBodyFont = 2, kTitleFont = 3, kSmallFont = 4;
+const uint32_t kBodyFont = 2;
+const float kMarkerOffsetX = 152.0f, kMarkerOffsetY = 165.0f; // the paint screen's marker offset
 
 // Objects the screens know by hash only.
 const uint32_t kCartBox = 0x9FF84A88u, kCartTotal = 0x2F5E7DA3u, kEntryLabel = 0x6C9E933Eu;
@@ -171,14 +172,16 @@ FEngPackageDesc Paint()
         char group[24];
         std::snprintf(group, sizeof(group), "SWATCH_ROW_%d", row + 1);
         const float top = 60.0f + (float)row * 28.0f;
-        p.Objects.push_back(Placed(p, 5, group, 0, -280, top, 1, 1, 0xFFFFFFFF, {"Init"}));
+        // The rows stand at the marker's offset from the screen's centre, so that a swatch's
+        // centre in its row plus that offset is where the marker goes.
+        p.Objects.push_back(Placed(p, 5, group, 0, kMarkerOffsetX, kMarkerOffsetY, 1, 1, 0xFFFFFFFF, {"Init"}));
         const uint32_t parent = p.Objects.back().GUID;
         for (int column = 0; column < 20; column++)
         {
             char name[24];
             std::snprintf(name, sizeof(name), "PAINT_SWATCH_%d", row * 20 + column + 1);
-            FEngObjectDesc swatch = Placed(p, 1, name, 0, -280.0f + (float)column * 28.0f, top, 24, 24, 0xFF808080,
-                                           {"Highlight", "UnHighlight"});
+            FEngObjectDesc swatch = Placed(p, 1, name, 0, -280.0f + (float)column * 28.0f - kMarkerOffsetX,
+                                           top - kMarkerOffsetY, 24, 24, 0xFF808080, {"Highlight", "UnHighlight"});
             swatch.Parent = parent;
             p.Objects.push_back(swatch);
         }
