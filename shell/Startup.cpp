@@ -102,6 +102,7 @@
 #include "shell/RaceScreenLinks.h"
 #include "shell/RenderGameLinks.h"
 #include "shell/ShopLinks.h"
+#include "fe/shops/ShopScreens.h"
 #include "shell/WindowsLayer.h"
 #include "shell/WorldGameLinks.h"
 #include "input/InputDevices.h"
@@ -193,6 +194,7 @@ void InstallStartupRegistrations()
     InstallChunkLoaderTable();
     RegisterShellScreens();
     RegisterGarageScreens();
+    RegisterShopScreens();
     RegisterPostRaceScreens();
     RegisterChyronScreens();
     RegisterInGameWorldMapScreen();

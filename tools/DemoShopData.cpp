@@ -95,6 +95,35 @@ void AddDemoShopCarParts(CarDataWriter &w, const std::string &car, uint32_t carK
     vinyl.Attributes = {{bStringHash("TEXTURE"), 0, "STRIPES"}, Attribute("NUMCOLOURS", 4),
                         Attribute("REMAP", 1), Attribute("NUMREMAPCOLOURS", 3)};
     w.AddPart(vinyl);
+    // Carbon-fibre body parts: a carbon hood (which keeps only the hood-group vinyls) and a full
+    // carbon kit; a hood-group vinyl; a stock small audio component for the trunk layouts.
+    const struct
+    {
+        int PartType;
+        const char *Stem;
+        int Level;
+        int Kit;
+        bool Carbon;
+    } carbon[] = {
+        {9, "HOOD_CARBONFIBRE", 2, 0, true},
+        {51, "CARBON_KIT_FULL", 2, 0, true},
+        {50, "VINYL_HOOD_STRIPE", 1, 20, false},
+        {61, "AUDIO_COMP_STOCK_SMALL", 0, 0, false},
+    };
+    for (const auto &c : carbon)
+    {
+        CarPartDesc d;
+        d.CarTypeKey = carKey;
+        d.PartType = c.PartType;
+        d.Name = car + "_" + c.Stem;
+        d.Level = c.Level;
+        d.Kit = c.Kit;
+        if (c.Carbon)
+            d.Attributes.push_back(Attribute("CARBONFIBRE", 1));
+        if (c.PartType == 50)
+            d.Attributes = {{bStringHash("TEXTURE"), 0, "STRIPES"}, Attribute("NUMCOLOURS", 4)};
+        w.AddPart(d);
+    }
     // A custom HUD of its own and the three HUD colours.
     CarPartDesc hud;
     hud.CarTypeKey = carKey;

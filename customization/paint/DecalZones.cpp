@@ -53,7 +53,7 @@ void GetDecalLayoutChoice(uint32_t optionValue, int *zone, int *index)
 
 bool IsWidebodyCar()
 {
-    const CarPart *body = TheCustomizationContext.Committed.GetPart(CARSLOT_WIDE_BODY);
+    const CarPart *body = TheShopSession.ownedRide.GetPart(CARSLOT_WIDE_BODY);
     return body != nullptr && body->GetUpgradeLevel() >= 1;
 }
 
@@ -65,7 +65,7 @@ static int MapZone(int zone)
 // The part of the cart's first entry with a part for the slot; null when none.
 static const CarPart *CartPartOfSlot(int slot)
 {
-    const bList &cart = TheCustomizationContext.Cart;
+    const bList &cart = TheShopSession.pendingList;
     for (const bNode *node = cart.GetHead(); node != cart.EndOfList(); node = node->GetNext())
     {
         const SelectablePart *entry = (const SelectablePart *)node;
@@ -83,7 +83,7 @@ int GetZoneDecalCount(int zone)
     const CarPart *chosen = CartPartOfSlot(zone);
     if (chosen != nullptr)
         return NumDecals(chosen);
-    return NumDecals(TheCustomizationContext.Committed.GetPart(zone));
+    return NumDecals(TheShopSession.ownedRide.GetPart(zone));
 }
 
 const CarPart *FindDecalLayout(int zone, int index)
@@ -91,7 +91,7 @@ const CarPart *FindDecalLayout(int zone, int index)
     if (!IsZone(zone) || index < 1)
         return nullptr;
     zone = MapZone(zone);
-    const int carType = TheCustomizationContext.Committed.GetCarType();
+    const int carType = TheShopSession.ownedRide.GetCarType();
     if (carType < 0)
         return nullptr;
     const int partType = GetPartTypeForSlot(zone);
@@ -136,8 +136,8 @@ bool AnyDecalInZoneFor(uint32_t optionValue)
     const int a = NumDecals(FindDecalLayout(zone, 1));
     const int b = NumDecals(FindDecalLayout(zone, 2));
     const int n = a > b ? a : b;
-    const RideInfo &committed = TheCustomizationContext.Committed;
-    const bList &cart = TheCustomizationContext.Cart;
+    const RideInfo &committed = TheShopSession.ownedRide;
+    const bList &cart = TheShopSession.pendingList;
     for (int slot = first; slot < first + n && slot <= CARSLOT_DECAL_TEX_LAST; slot++)
     {
         bool inCart = false;
@@ -195,7 +195,7 @@ int BuildDecalPartList(int textureSlot, DecalPartList *list, bool sameName)
 {
     if (list == nullptr || textureSlot < CARSLOT_DECAL_HOOD_TEX0 || textureSlot > CARSLOT_DECAL_TEX_LAST)
         return 0;
-    const int carType = TheCustomizationContext.Committed.GetCarType();
+    const int carType = TheShopSession.ownedRide.GetCarType();
     if (carType < 0)
         return 0;
     int added = 0;
@@ -213,7 +213,7 @@ IconOption *AddVinylLayerOption(ShopIconMenu *menu, int layer, uint32_t icon, ui
 {
     if (menu == nullptr || layer < CARSLOT_VINYL_LAYER0 || layer > CARSLOT_VINYL_LAYER3)
         return nullptr;
-    CustomizationContext &context = TheCustomizationContext;
+    ShopSession &context = TheShopSession;
     if (context.CartHasFullVinyl() || (LayerHasFullVinyl(CARSLOT_MISC) && PreviewHasFullVinyl()))
         icon = VINYL_LAYERS_BLOCKED_ICON;
     else if (context.CartHasLayer(layer, true))

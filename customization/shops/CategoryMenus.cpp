@@ -52,7 +52,7 @@ void BuildCustomizeCategoryMenu(ShopIconMenu *menu)
 {
     if (menu == nullptr)
         return;
-    const int origin = TheCustomizationContext.Origin;
+    const int origin = TheShopSession.entryKind;
     if (TheFEDatabase.GameMode == GAME_MODE_CAR_LOT && gCustomizationLinks.IsOnlineCarLotAvailable())
         AddCategory(menu, sOnlineCarLot);
     AddCategory(menu, sParts);
@@ -95,7 +95,7 @@ void BuildPerformanceCategoryMenu(ShopIconMenu *menu)
         return;
     for (int category : sPerformanceMenuOrder)
         AddPerformanceCategoryOption(menu, category, GetCategoryIcon(category), GetCategoryLabel(category));
-    if (TheFEDatabase.IsCareerMode() && TheCustomizationContext.Origin == CUSTOMIZE_ORIGIN_SHOP)
+    if (TheFEDatabase.IsCareerMode() && TheShopSession.entryKind == CUSTOMIZE_ORIGIN_SHOP)
         AddShopExtraOption(menu);
     RefreshMenuAtRememberedOption(menu);
 }
@@ -114,7 +114,7 @@ void BuildUniquePartMenu(ShopIconMenu *menu, const UniquePartList &list)
 {
     if (menu == nullptr)
         return;
-    const int brand = GetChosenRimBrand(TheCustomizationContext.Committed.GetCarType());
+    const int brand = GetChosenRimBrand(TheShopSession.ownedRide.GetCarType());
     for (int i = 0; i < list.Count; i++)
     {
         ShopOption *option = nullptr;
